@@ -1,0 +1,42 @@
+# vorn_library(<target> [DEPS <targets...>])
+#
+# Declares the library of the current folder: every .cpp below src/ is compiled,
+# include/ is the public include root, and every tests/*_test.cpp goes into one
+# GoogleTest executable named <target>_tests that CTest discovers.
+set(VORN_WARNINGS -Wall -Wextra)
+if(VORN_WERROR)
+  list(APPEND VORN_WARNINGS -Werror)
+endif()
+
+function(vorn_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(${target} STATIC ${_sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE ${VORN_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  vorn_tests(${target} DEPS ${ARG_TEST_DEPS})
+endfunction()
+
+# vorn_tests(<target> [DEPS <targets...>]): the GoogleTest executable of a folder.
+function(vorn_tests target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT VORN_TESTS)
+    return()
+  endif()
+  file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  if(NOT _tests)
+    return()
+  endif()
+  add_executable(${target}_tests ${_tests})
+  target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_compile_options(${target}_tests PRIVATE ${VORN_WARNINGS})
+  target_compile_definitions(${target}_tests PRIVATE
+    VORN_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"
+    VORN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test configuration (ASan + UBSan, warnings
+# as errors) and runs every test with CTest. Exits non-zero on any failure.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build/test"
+bash "$ROOT/scripts/setup.sh"
+
+start=$(date +%s)
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_WERROR=ON -DVORN_TESTS=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+cmake --build "$BUILD"
+built=$(date +%s)
+
+status=0
+(cd "$BUILD" && ASAN_OPTIONS=detect_leaks=1 ctest -j"$(nproc)" --output-on-failure --no-tests=error) || status=$?
+done_at=$(date +%s)
+
+echo "build wall time: $((built - start)) s"
+echo "test wall time: $((done_at - built)) s"
+exit $status
