@@ -1,12 +1,68 @@
 #include "vorn/app/entry.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vorn/app/command_line.h"
 
 namespace vorn::app {
+namespace {
 
-int run_main(int, char**) {
-  std::printf("Vorn Viewer %s\n", VORN_VERSION);
-  return 0;
+void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+// The modes below are not in this build yet; each says so plainly and fails.
+// They are replaced by the DWG bridge, the printing library, headless plotting
+// and the window as those arrive.
+int placeholder_run_dwg_worker() {
+  write(stderr, "vorn-viewer: this build cannot run as a DWG worker yet.\n");
+  return 1;
+}
+int placeholder_list_printers() {
+  write(stderr, "vorn-viewer: this build cannot list printers yet.\n");
+  return 1;
+}
+int placeholder_print_headless() {
+  write(stderr, "vorn-viewer: this build cannot plot or print yet.\n");
+  return 1;
+}
+int placeholder_run_window() {
+  write(stderr, "vorn-viewer: this build has no window yet; only --help and --version work.\n");
+  return 1;
+}
+
+int dispatch(const CommandLine& cl) {
+  if (cl.printer_listing) return placeholder_list_printers();
+  if (cl.printer_name && !cl.open_print_dialog) return placeholder_print_headless();
+  if (cl.print_output) return placeholder_print_headless();
+  return placeholder_run_window();
+}
+
+}  // namespace
+
+int run_main(int argc, char** argv) {
+  // A worker copy of this program is recognised before anything else.
+  if (argc > 1 && std::string_view(argv[1]) == "--dwg-worker") return placeholder_run_dwg_worker();
+
+  std::vector<std::string> args;
+  args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  ParseOutcome outcome = parse_command_line(args);
+  if (std::holds_alternative<ShowHelp>(outcome)) {
+    write(stdout, usage_text());
+    return 0;
+  }
+  if (std::holds_alternative<ShowVersion>(outcome)) {
+    write(stdout, std::string(kProgramName) + " " + std::string(kVersion) + "\n");
+    return 0;
+  }
+  if (auto* err = std::get_if<CommandLineError>(&outcome)) {
+    write(stderr, err->text);
+    return 2;
+  }
+  return dispatch(std::get<CommandLine>(outcome));
 }
 
 }  // namespace vorn::app

@@ -31,7 +31,8 @@ Result<std::string> read_file_bounded(const std::filesystem::path& path, std::ui
   }
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size > max_bytes) {
-    return make_error(fmt::format("{} is too large ({} bytes; the limit is {} bytes).", shown, size, max_bytes));
+    return make_error(
+        fmt::format("{} is too large ({} bytes; the limit is {} bytes).", shown, size, max_bytes));
   }
 
   std::string data;

@@ -23,7 +23,7 @@ inline Error make_error(std::string message) { return Error{std::move(message)};
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}      // NOLINT: implicit by design
   Result(Error error) : data_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return data_.index() == 0; }
@@ -87,10 +87,10 @@ class [[nodiscard]] Result<void> {
 
 // Evaluates a Result expression; on error returns the error from the enclosing
 // function, otherwise yields the value (a GNU statement expression).
-#define VORN_TRY(expr)                                   \
-  ({                                                     \
-    auto _vorn_try_result = (expr);                      \
-    if (!_vorn_try_result.ok()) [[unlikely]]             \
-      return std::move(_vorn_try_result).error();        \
-    std::move(_vorn_try_result).value();                 \
+#define VORN_TRY(expr)                            \
+  ({                                              \
+    auto _vorn_try_result = (expr);               \
+    if (!_vorn_try_result.ok()) [[unlikely]]      \
+      return std::move(_vorn_try_result).error(); \
+    std::move(_vorn_try_result).value();          \
   })

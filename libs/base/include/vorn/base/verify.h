@@ -6,8 +6,8 @@ namespace vorn::detail {
 [[noreturn]] void verify_failed(const char* condition, const char* file, int line);
 }
 
-#define VORN_VERIFY(cond)                                               \
-  do {                                                                  \
-    if (!(cond)) [[unlikely]]                                           \
-      ::vorn::detail::verify_failed(#cond, __FILE__, __LINE__);         \
+#define VORN_VERIFY(cond)                                       \
+  do {                                                          \
+    if (!(cond)) [[unlikely]]                                   \
+      ::vorn::detail::verify_failed(#cond, __FILE__, __LINE__); \
   } while (0)
