@@ -1,0 +1,78 @@
+// Name keys: full Unicode upper-casing through ICU's UTF-8 case mapping, with
+// an ASCII fast path for the common case.
+#include "tables/name_key.h"
+
+#include <unicode/ucasemap.h>
+#include <unicode/utypes.h>
+
+#include <memory>
+
+namespace kestrand {
+
+namespace {
+
+struct CaseMapCloser {
+  void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+// One case map per thread: ICU case maps are not safe for concurrent use.
+UCaseMap* thread_case_map() {
+  thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UCaseMap* created = ucasemap_open("", 0, &status);
+    if (U_FAILURE(status)) created = nullptr;
+    return std::unique_ptr<UCaseMap, CaseMapCloser>(created);
+  }();
+  return map.get();
+}
+
+bool is_ascii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string name_key(std::string_view name) {
+  if (is_ascii(name)) return ascii_upper(name);
+  UCaseMap* map = thread_case_map();
+  if (map == nullptr || name.size() > 0x3FFFFFFF) return ascii_upper(name);
+  // Full upper-casing grows a text by at most a factor of three.
+  std::string out(name.size() * 3 + 4, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = ucasemap_utf8ToUpper(map, out.data(), static_cast<int32_t>(out.size()), name.data(),
+                                        static_cast<int32_t>(name.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR && length > 0) {
+    out.assign(static_cast<size_t>(length), '\0');
+    status = U_ZERO_ERROR;
+    length = ucasemap_utf8ToUpper(map, out.data(), static_cast<int32_t>(out.size()), name.data(),
+                                  static_cast<int32_t>(name.size()), &status);
+  }
+  if (U_FAILURE(status) || length < 0) return ascii_upper(name);
+  out.resize(static_cast<size_t>(length));
+  return out;
+}
+
+}  // namespace kestrand

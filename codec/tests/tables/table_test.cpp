@@ -1,0 +1,133 @@
+#include "tables/table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using kestrand::Table;
+
+namespace {
+
+struct Rec {
+  std::string name;
+  uint64_t handle = 0;
+};
+
+}  // namespace
+
+TEST(NameKey, FullUnicodeUpperCase) {
+  EXPECT_EQ(kestrand::name_key("Straße"), "STRASSE");
+  EXPECT_EQ(kestrand::name_key("abc-1_z"), "ABC-1_Z");
+  EXPECT_EQ(kestrand::name_key("слой"), "СЛОЙ");
+  EXPECT_EQ(kestrand::name_key(""), "");
+  // Ill-formed UTF-8 never fails.
+  EXPECT_FALSE(kestrand::name_key(std::string("a\xff\xfe")).empty());
+}
+
+TEST(Table, LookupIgnoresUnicodeCaseAndRefusesDuplicates) {
+  Table<Rec> table;
+  ASSERT_TRUE(table.add({"Straße", 1}).ok());
+  ASSERT_NE(table.get("STRASSE"), nullptr);
+  ASSERT_NE(table.get("strasse"), nullptr);
+  EXPECT_EQ(table.get("strasse")->handle, 1u);
+  auto refused = table.add({"STRASSE", 2});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "Entry 'STRASSE' already exists in table");
+  EXPECT_EQ(table.size(), 1u);
+
+  ASSERT_TRUE(table.add({"ABC", 3}).ok());
+  auto abc = table.add({"abc", 4});
+  ASSERT_FALSE(abc.ok());
+  EXPECT_EQ(abc.error().message, "Entry 'abc' already exists in table");
+  EXPECT_EQ(table.get("Abc")->handle, 3u);
+  EXPECT_TRUE(table.contains("aBc"));
+  EXPECT_FALSE(table.contains("abcd"));
+}
+
+TEST(Table, AddDisambiguatedSuffixes) {
+  Table<Rec> table;
+  table.add_disambiguated({"*Active", 1});
+  table.add_disambiguated({"*Active", 0x2A});
+  table.add_disambiguated({"*Active", 0x2A});
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table.entries()[1].first, std::string("*ACTIVE\0" "2A", 10));
+  EXPECT_EQ(table.entries()[2].first, std::string("*ACTIVE\0" "42-1", 12));
+  EXPECT_EQ(table.get("*active")->handle, 1u);
+
+  Table<Rec> five;
+  for (int i = 0; i < 5; ++i) five.add_disambiguated({"N" + std::to_string(i), 0});
+  five.add_disambiguated({"n0", 0});
+  EXPECT_EQ(five.entries()[5].first, std::string("N0\0" "5", 4));
+  EXPECT_FALSE(five.has_stale_keys());
+}
+
+TEST(Table, InsertReplacesInPlaceOrAppends) {
+  Table<Rec> table;
+  table.insert({"A", 1});
+  table.insert({"B", 2});
+  table.insert({"a", 3});
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.entries()[0].first, "A");
+  EXPECT_EQ(table.entries()[0].second.name, "a");
+  EXPECT_EQ(table.entries()[0].second.handle, 3u);
+}
+
+TEST(Table, RenameThroughGetMutAndRebuild) {
+  Table<Rec> table;
+  ASSERT_TRUE(table.add({"X", 9}).ok());
+  ASSERT_TRUE(table.add({"A", 1}).ok());
+  table.get_mut("a")->name = "B";
+  EXPECT_EQ(table.get("B"), nullptr);
+  EXPECT_NE(table.get("A"), nullptr);
+  EXPECT_TRUE(table.has_stale_keys());
+  auto renamed = table.rebuilt();
+  ASSERT_EQ(renamed.size(), 1u);
+  EXPECT_EQ(renamed[0].first, "A");
+  EXPECT_EQ(renamed[0].second, "B");
+  EXPECT_EQ(table.get("b")->handle, 1u);
+  EXPECT_EQ(table.entries()[1].second.handle, 1u);
+  EXPECT_FALSE(table.has_stale_keys());
+  EXPECT_TRUE(table.rebuilt().empty());
+  EXPECT_TRUE(Table<Rec>().rebuilt().empty());
+}
+
+TEST(Table, RebuildChainedRenamesDisambiguates) {
+  Table<Rec> table;
+  ASSERT_TRUE(table.add({"A", 0x10}).ok());
+  ASSERT_TRUE(table.add({"B", 0x11}).ok());
+  table.entries_mut()[0].second.name = "B";
+  table.entries_mut()[1].second.name = "C";
+  auto renamed = table.rebuilt();
+  ASSERT_EQ(renamed.size(), 2u);
+  EXPECT_EQ(table.entries()[0].first, std::string("B\0" "10", 4));
+  EXPECT_EQ(table.entries()[1].first, "C");
+  EXPECT_FALSE(table.has_stale_keys());
+  // The record now named B sits under a disambiguated key: reachable by iteration only.
+  EXPECT_EQ(table.get("b"), nullptr);
+}
+
+TEST(Table, StalenessRules) {
+  Table<Rec> table;
+  table.add_disambiguated({"abc", 1});
+  table.add_disambiguated({"abc", 2});
+  EXPECT_FALSE(table.has_stale_keys());  // ABC, NUL, 2 counts as current
+
+  Table<Rec> other;
+  ASSERT_TRUE(other.add({"abcd", 1}).ok());
+  other.entries_mut()[0].second.name = "abc";  // key ABCD without NUL is stale
+  EXPECT_TRUE(other.has_stale_keys());
+
+  Table<Rec> empty_name;
+  ASSERT_TRUE(empty_name.add({"", 1}).ok());
+  EXPECT_EQ(empty_name.entries()[0].first, "");
+  EXPECT_NE(empty_name.get(""), nullptr);
+}
+
+TEST(Table, RemoveKeyKeepsOrder) {
+  Table<Rec> table;
+  for (const char* n : {"A", "B", "C"}) ASSERT_TRUE(table.add({n, 0}).ok());
+  EXPECT_TRUE(table.remove_key("B"));
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.entries()[1].second.name, "C");
+  EXPECT_NE(table.get("c"), nullptr);
+}
