@@ -1,0 +1,149 @@
+#include "core/transform_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace kestrand {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+void expect_near(const Vector3& a, const Vector3& b, double tol = 1e-12) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST(TransformMath, EffectiveTransform) {
+  EXPECT_FALSE(is_effective_transform(Matrix4::identity()));
+  for (int i = 0; i < 16; ++i) {
+    Matrix4 m;
+    if (m[i] == 0.0) {
+      m[i] = -0.0;
+      EXPECT_FALSE(is_effective_transform(m)) << i;
+    }
+    Matrix4 n;
+    n[i] = kNan;
+    EXPECT_FALSE(is_effective_transform(n)) << i;
+    Matrix4 inf = Matrix4::translation({1, 0, 0});
+    inf[i] = kInf;
+    EXPECT_FALSE(is_effective_transform(inf)) << i;
+  }
+  EXPECT_TRUE(is_effective_transform(Matrix4::scaling({-1, 1, 1})));
+}
+
+TEST(TransformMath, HomogeneousDivide) {
+  Matrix4 m = Matrix4::translation({1, 2, 3});
+  m[12] = 1.0;
+  m[15] = -1.0;  // w = x - 1 -> 0 at x = 1
+  expect_near(transform_point(m, {1, 0, 0}), {2, 2, 3});
+  m[15] = -1.0 + 5e-11;  // w = 5e-11
+  expect_near(transform_point(m, {1, 0, 0}), {2, 2, 3});
+  Matrix4 k;
+  k[15] = -2e-10;
+  const Vector3 p = transform_point(k, {1, 1, 1});
+  EXPECT_NEAR(p.x, 1.0 / -2e-10, 1.0);
+}
+
+TEST(TransformMath, TransformNormal) {
+  Matrix4 zero_col;
+  zero_col[0] = 0.0;
+  expect_near(transform_normal(zero_col, {0, 0, 1}), {0, 0, 1});
+  expect_near(transform_normal(Matrix4::uniform_scaling(2.0), {0, 0, 3}), {0, 0, 1});
+  expect_near(transform_normal(Matrix4::scaling({1, 1, -1}), {0, 0, 1}), {0, 0, -1});
+  // A shear keeps the image normal perpendicular to the image plane.
+  Matrix4 shear;
+  shear[1] = 1.0;
+  const Vector3 n = transform_normal(shear, {0, 1, 0});
+  EXPECT_NEAR(n.dot(transform_vector(shear, {1, 0, 0})), 0.0, 1e-12);
+}
+
+TEST(TransformMath, OcsAxes) {
+  OcsAxes a = ocs_axes({0, 0, 1});
+  expect_near(a.ax, {1, 0, 0});
+  expect_near(a.ay, {0, 1, 0});
+  a = ocs_axes({0, 0, -1});
+  expect_near(a.ax, {-1, 0, 0});
+  expect_near(a.ay, {0, 1, 0});
+  const double just_below = std::nextafter(1.0 / 64.0, 0.0);
+  Vector3 n{just_below, just_below, std::sqrt(1 - 2 * just_below * just_below)};
+  a = ocs_axes(n);  // world Y rule: ax = Y x N has no y component
+  EXPECT_NEAR(a.ax.y, 0.0, 1e-15);
+  n = {1.0 / 64.0, 0.0, std::sqrt(1 - 1.0 / 4096.0)};
+  a = ocs_axes(n);  // world Z rule: ax = Z x N has no z component
+  EXPECT_NEAR(a.ax.z, 0.0, 1e-15);
+  EXPECT_GT(std::fabs(a.ax.y), 0.9);
+  a = ocs_axes({0, 0, 0});
+  expect_near(a.ax, {0, 0, 0});
+  expect_near(a.ay, {0, 0, 0});
+  const OcsAxes b = ocs_axes({1, 2, 3});
+  const Vector3 p{4, -5, 6};
+  expect_near(world_to_ocs(b, ocs_to_world(b, p)), p);
+}
+
+TEST(TransformMath, RotationBuilders) {
+  EXPECT_EQ(rotation_about_axis_at_point({0, 0, 1e-9}, {3, 4, 5}, 1.0), Matrix4::identity());
+  EXPECT_EQ(rotation_about_axis_at_point({0, 0, 1}, {kNan, 0, 0}, 1.0), Matrix4::identity());
+  const Matrix4 r = rotation_about_axis_at_point({0, 0, 2}, {1, 0, 0}, kPi / 2);
+  expect_near(transform_point(r, {2, 0, 0}), {1, 1, 0});
+  EXPECT_NEAR(*rotation_angle_about_axis({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}), kPi / 2, 1e-15);
+  EXPECT_NEAR(*rotation_angle_about_axis({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}), -kPi / 2, 1e-15);
+  EXPECT_FALSE(rotation_angle_about_axis({0, 0, 0}, {0, 0, 1}, {0, 0, 5}, {0, 1, 0}));
+  EXPECT_FALSE(rotation_angle_about_axis({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 7}));
+}
+
+TEST(TransformMath, GuardedRotateBuilders) {
+  EXPECT_FALSE(rotate_matrix({0, 0, 0}, 1.0));
+  EXPECT_FALSE(rotate_matrix({0, 0, 1}, kNan));
+  EXPECT_FALSE(rotate_matrix({kInf, 0, 1}, 1.0));
+  ASSERT_TRUE(rotate_matrix({0, 0, 5}, kPi));
+  expect_near(transform_point(*rotate_matrix({0, 0, 5}, kPi), {1, 0, 0}), {-1, 0, 0});
+  EXPECT_FALSE(rotate_z_about_matrix({0, 0, 0}, 0.0));
+  EXPECT_FALSE(rotate_about_line_matrix({1, 1, 1}, {1, 1, 1}, 1.0));
+  EXPECT_FALSE(rotate_about_matrix(RotationAxis::world_x({kNan, 0, 0}), 1.0));
+  ASSERT_TRUE(rotate_about_matrix(RotationAxis::world_z({1, 0, 0}), kPi / 2));
+  expect_near(transform_point(*rotate_about_matrix(RotationAxis::world_z({1, 0, 0}), kPi / 2), {2, 0, 0}), {1, 1, 0});
+  ASSERT_TRUE(rotate_z_to_matrix({0, 0, 0}, {1, 0, 0}, {0, 2, 0}));
+  EXPECT_FALSE(rotate_z_to_matrix({0, 0, 0}, {1, 0, 0}, {3, 0, 0}));
+}
+
+TEST(TransformMath, MirrorBuilders) {
+  const Matrix4 line = mirror_matrix_about_line({0, 0, 5}, {1, 1, 9});
+  expect_near(transform_point(line, {1, 0, 7}), {0, 1, 7});
+  EXPECT_EQ(mirror_matrix_about_line({2, 2, 0}, {2, 2, 4}), Matrix4::identity());
+  EXPECT_EQ(mirror_matrix_for_plane(MirrorPlane::three_points({0, 0, 0}, {1, 1, 1}, {2, 2, 2})),
+            Matrix4::identity());
+  EXPECT_EQ(mirror_matrix_for_plane(MirrorPlane::three_points({0, 0, 0}, {1, 0, 0}, {0, kInf, 0})),
+            Matrix4::identity());
+  const Matrix4 tp = mirror_matrix_for_plane(MirrorPlane::three_points({0, 0, 1}, {1, 0, 1}, {0, 1, 1}));
+  expect_near(transform_point(tp, {3, 4, 0}), {3, 4, 2});
+  const Matrix4 yz = mirror_matrix_for_plane(MirrorPlane::yz({2, 0, 0}));
+  expect_near(transform_point(yz, {0, 1, 1}), {4, 1, 1});
+  const Matrix4 big = mirror_matrix_for_plane(MirrorPlane::point_normal({1e300, 1e300, 1e300}, {1e300, 0, 0}));
+  EXPECT_TRUE(is_effective_transform(big));
+  EXPECT_DOUBLE_EQ(big[3], 2e300);
+  EXPECT_DOUBLE_EQ(big[0], -1.0);
+  EXPECT_EQ(mirror_matrix_for_plane(MirrorPlane::point_normal({1e308, 0, 0}, {1, 0, 0})), Matrix4::identity());
+  EXPECT_TRUE(is_mirror_transform(big));
+  EXPECT_FALSE(is_mirror_transform(Matrix4::uniform_scaling(0.0)));
+}
+
+TEST(TransformMath, TextFrameFollowsRotationAndMirror) {
+  double r = 0.0;
+  transform_text_frame(r, {0, 0, 1}, rotation_about_axis_at_point({0, 0, 1}, {}, kPi / 2));
+  EXPECT_NEAR(r, kPi / 2, 1e-15);
+  r = kPi / 4;
+  transform_text_frame(r, {0, 0, 1}, mirror_x_matrix());
+  EXPECT_NEAR(r, 3 * kPi / 4, 1e-15);
+  r = 1.0;
+  transform_text_frame(r, {0, 0, 1}, Matrix4::uniform_scaling(0.0));
+  EXPECT_EQ(r, 1.0);
+}
+
+}  // namespace
+}  // namespace kestrand
