@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/line_weight.h"  // colour and line weight travel together in every record
+
 namespace kestrand {
 
 struct CadColor {

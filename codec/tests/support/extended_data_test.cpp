@@ -1,0 +1,74 @@
+#include "support/extended_data.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace kestrand {
+namespace {
+
+using Item = ExtendedDataItem;
+
+Item S(const char* t) { return Item::string(t); }
+Item I(int v) { return Item::int16(static_cast<std::int16_t>(v)); }
+Item O() { return Item::open_brace(); }
+Item C() { return Item::close_brace(); }
+
+TEST(ExtendedData, UpsertGroupWorkedExamples) {
+  struct Case {
+    std::vector<Item> existing;
+    std::vector<Item> record;
+    std::vector<Item> expected;
+  };
+  const Case cases[] = {
+      {{S("X"), O(), I(1), C(), S("Y")}, {S("X"), O(), I(2), C()}, {S("X"), O(), I(2), C(), S("Y")}},
+      {{S("K"), O(), O(), I(1), C(), C(), S("Z")}, {S("K"), O(), I(9), C()}, {S("K"), O(), I(9), C(), S("Z")}},
+      {{S("a"), I(1), I(2)}, {I(5)}, {S("a"), I(5), I(2)}},
+      {{S("a"), I(1), I(2)}, {I(5), I(6), I(7)}, {S("a"), I(5), I(6), I(7)}},
+      {{I(1), S("b")}, {S("c"), I(2)}, {I(1), S("c"), I(2)}},
+      // Key is the last existing item: the group is appended.
+      {{S("a"), S("K")}, {S("K"), O(), I(1), C()}, {S("a"), S("K"), S("K"), O(), I(1), C()}},
+      // Group never closes after the key: appended.
+      {{S("K"), I(3)}, {S("K"), O(), I(1), C()}, {S("K"), I(3), S("K"), O(), I(1), C()}},
+  };
+  for (const Case& c : cases) {
+    ExtendedData data;
+    data.push_record(ExtendedDataRecord("APP", c.existing));
+    data.push_record(ExtendedDataRecord("OTHER", {S("o")}));
+    data.upsert_group(ExtendedDataRecord("APP", c.record));
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_EQ(data.records[0].application, "OTHER");
+    EXPECT_EQ(data.records[1].application, "APP");
+    EXPECT_EQ(data.records[1].items, c.expected);
+  }
+}
+
+TEST(ExtendedData, UpsertOfAbsentAppWithoutItemsAddsEmptyRecord) {
+  ExtendedData data;
+  data.upsert_group(ExtendedDataRecord("NEW"));
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_TRUE(data.records[0].items.empty());
+}
+
+TEST(ExtendedData, FindRemoveSetAreCaseSensitive) {
+  ExtendedData data;
+  data.push_record(ExtendedDataRecord("ACAD", {S("1")}));
+  data.push_record(ExtendedDataRecord("acad", {S("2")}));
+  EXPECT_EQ(data.find_app("acad")->items[0], S("2"));
+  data.set_app(ExtendedDataRecord("ACAD", {S("3")}));
+  EXPECT_EQ(data.records[0].items[0], S("3"));
+  EXPECT_FALSE(data.remove_app("Acad"));
+  EXPECT_TRUE(data.remove_app("ACAD"));
+  EXPECT_EQ(data.size(), 1u);
+}
+
+TEST(ExtendedData, ItemEqualityFollowsKindAndValue) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_NE(Item::real_value(nan), Item::real_value(nan));
+  EXPECT_NE(Item::int16(1), Item::int32(1));
+  EXPECT_EQ(Item::point_value({1, 2, 3}), Item::point_value({1, 2, 3}));
+  EXPECT_EQ(Item::point_of(Item::Kind::WorldDirection, {}).dxf_group(), 1013);
+}
+
+}  // namespace
+}  // namespace kestrand
