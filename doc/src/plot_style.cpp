@@ -1,0 +1,282 @@
+// Plot-style tables: sanitising, the built-in tables and lookup by name.
+#include "vorn/doc/plot_style.h"
+
+#include <algorithm>
+#include <string>
+
+#include "style_text_p.h"
+
+namespace vorn::doc {
+
+namespace st = style_text;
+
+namespace {
+
+// Lower-cases the letters of the scripts that style names use in practice:
+// ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic. Other characters stay.
+char32_t lower_char(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c < 0x80) return c;
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+  if (c >= 0x100 && c <= 0x137 && (c % 2) == 0) return c + 1;
+  if (c >= 0x139 && c <= 0x148 && (c % 2) == 1) return c + 1;
+  if (c >= 0x14A && c <= 0x177 && (c % 2) == 0) return c + 1;
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x179 && c <= 0x17E && (c % 2) == 1) return c + 1;
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 37;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 63;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  if (c >= 0x460 && c <= 0x4FF && (c % 2) == 0 && !(c >= 0x482 && c <= 0x489)) return c + 1;
+  return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string unicode_lower(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t length = 1;
+    char32_t c = st::utf8_decode(text, i, &length);
+    if (c == 0xFFFD && length == 1) {
+      out += text[i];  // keep a stray byte as it is
+    } else {
+      append_utf8(out, lower_char(c));
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::vector<PlotStyle> color_styles(std::uint8_t first, std::uint8_t last, bool monochrome, bool grayscale) {
+  std::vector<PlotStyle> styles;
+  if (first > last) return styles;
+  styles.reserve(static_cast<std::size_t>(last - first) + 1);
+  for (unsigned n = first; n <= last; ++n) {
+    PlotStyle style;
+    style.name = "Color_" + std::to_string(n);
+    if (monochrome) style.color = color::Rgb{0, 0, 0};
+    style.grayscale = grayscale;
+    styles.push_back(std::move(style));
+  }
+  return styles;
+}
+
+}  // namespace
+
+std::vector<PlotStyle> color_styles_default(std::uint8_t first, std::uint8_t last) {
+  return color_styles(first, last, false, false);
+}
+std::vector<PlotStyle> color_styles_monochrome(std::uint8_t first, std::uint8_t last) {
+  return color_styles(first, last, true, false);
+}
+std::vector<PlotStyle> color_styles_grayscale(std::uint8_t first, std::uint8_t last) {
+  return color_styles(first, last, false, true);
+}
+
+PlotStyleTable sanitize_plot_style_table(PlotStyleTable table) {
+  table.name = st::trim_and_cut(table.name);
+  table.description = st::trim_and_cut(table.description);
+  for (PlotStyle& style : table.styles) {
+    style.name = st::trim_and_cut(style.name);
+    style.description = st::trim_and_cut(style.description);
+    style.screening = std::min<std::uint8_t>(style.screening, 100);
+    if (style.lineweight) style.lineweight = std::min<std::uint16_t>(*style.lineweight, 211);
+    if (style.linetype) {
+      std::string cut = st::trim_and_cut(*style.linetype);
+      if (cut.empty()) {
+        style.linetype.reset();
+      } else {
+        style.linetype = std::move(cut);
+      }
+    }
+  }
+  if (table.kind == PlotStyleTableKind::ColorDependent) {
+    if (table.styles.size() > kColorDependentPlotStyles) table.styles.resize(kColorDependentPlotStyles);
+    table.styles.resize(kColorDependentPlotStyles);
+    for (std::size_t i = 0; i < table.styles.size(); ++i) table.styles[i].name = "Color_" + std::to_string(i + 1);
+    return table;
+  }
+  // Named table: unique non-empty names, at most 1024, "Normal" first.
+  std::vector<PlotStyle> kept;
+  std::vector<std::string> seen;
+  kept.reserve(std::min(table.styles.size(), kMaxNamedPlotStyles + 1));
+  for (PlotStyle& style : table.styles) {
+    if (style.name.empty()) continue;
+    std::string lower = unicode_lower(style.name);
+    if (std::find(seen.begin(), seen.end(), lower) != seen.end()) continue;
+    seen.push_back(std::move(lower));
+    kept.push_back(std::move(style));
+    if (kept.size() == kMaxNamedPlotStyles) break;
+  }
+  auto normal = std::find_if(kept.begin(), kept.end(),
+                             [](const PlotStyle& style) { return st::iequals(style.name, "normal"); });
+  if (normal == kept.end()) {
+    kept.insert(kept.begin(), PlotStyle{});
+    if (kept.size() > kMaxNamedPlotStyles) kept.pop_back();
+  } else if (normal != kept.begin()) {
+    std::rotate(kept.begin(), normal, normal + 1);
+  }
+  kept.front().name = "Normal";
+  table.styles = std::move(kept);
+  return table;
+}
+
+PlotStyleTable PlotStyleTable::new_sanitized(std::string name, std::string description, std::vector<PlotStyle> styles) {
+  PlotStyleTable table;
+  table.name = std::move(name);
+  table.description = std::move(description);
+  table.kind = PlotStyleTableKind::Named;
+  table.styles.reserve(styles.size() + 1);
+  PlotStyle normal;
+  normal.name = "Normal";
+  table.styles.push_back(std::move(normal));
+  for (PlotStyle& style : styles) table.styles.push_back(std::move(style));
+  return sanitize_plot_style_table(std::move(table));
+}
+
+const std::vector<std::string_view>& builtin_plot_style_table_names() {
+  static const std::vector<std::string_view> names = {"default.ctb", "monochrome.ctb", "grayscale.ctb", "default.stb",
+                                                      "monochrome.stb"};
+  return names;
+}
+
+std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name) {
+  std::string key = st::to_ascii_lower(st::trim(name));
+  auto ends_with = [&](std::string_view suffix) {
+    return key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  if (!ends_with(".ctb") && !ends_with(".stb")) key += ".ctb";
+  auto color_table = [](const char* table_name, const char* description, std::vector<PlotStyle> styles) {
+    PlotStyleTable table;
+    table.name = table_name;
+    table.description = description;
+    table.kind = PlotStyleTableKind::ColorDependent;
+    table.styles = std::move(styles);
+    return table;
+  };
+  if (key == "default.ctb") {
+    return color_table("default.ctb", "Object colours, linetypes and lineweights", color_styles_default(1, 255));
+  }
+  if (key == "monochrome.ctb") {
+    return color_table("monochrome.ctb", "Every colour prints black", color_styles_monochrome(1, 255));
+  }
+  if (key == "grayscale.ctb") {
+    return color_table("grayscale.ctb", "Every colour prints as the grey of its luminance",
+                       color_styles_grayscale(1, 255));
+  }
+  if (key == "default.stb") {
+    PlotStyle black;
+    black.name = "Black";
+    black.color = color::Rgb{0, 0, 0};
+    PlotStyle screened;
+    screened.name = "Screened 50%";
+    screened.screening = 50;
+    PlotStyle thick;
+    thick.name = "Thick";
+    thick.lineweight = 50;
+    return PlotStyleTable::new_sanitized("default.stb", "Normal keeps object properties; Black, Screened 50% and Thick",
+                                         {black, screened, thick});
+  }
+  if (key == "monochrome.stb") {
+    PlotStyle screened;
+    screened.name = "Screened 50%";
+    screened.color = color::Rgb{0, 0, 0};
+    screened.screening = 50;
+    PlotStyleTable table =
+        PlotStyleTable::new_sanitized("monochrome.stb", "Normal prints black; Screened 50% prints grey", {screened});
+    table.styles.front().color = color::Rgb{0, 0, 0};
+    return table;
+  }
+  return std::nullopt;
+}
+
+std::optional<PlotStyleTable> find_plot_style_table(const std::vector<PlotStyleTable>& drawing_tables,
+                                                    std::string_view name) {
+  std::string_view trimmed = st::trim(name);
+  if (trimmed.empty() || st::iequals(trimmed, "none")) return std::nullopt;
+  for (const PlotStyleTable& table : drawing_tables) {
+    if (st::iequals(table.name, trimmed)) return table;
+  }
+  return builtin_plot_style_table(trimmed);
+}
+
+std::vector<std::string> list_plot_style_table_names(const std::vector<PlotStyleTable>& drawing_tables) {
+  std::vector<std::string> names;
+  names.reserve(drawing_tables.size() + builtin_plot_style_table_names().size());
+  for (const PlotStyleTable& table : drawing_tables) names.push_back(table.name);
+  for (std::string_view builtin : builtin_plot_style_table_names()) {
+    bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return st::iequals(n, builtin); });
+    if (!listed) names.emplace_back(builtin);
+  }
+  return names;
+}
+
+std::string_view plot_style_table_kind_name(PlotStyleTableKind kind) {
+  switch (kind) {
+    case PlotStyleTableKind::ColorDependent: return "colorDependent";
+    case PlotStyleTableKind::Named: return "named";
+  }
+  return "colorDependent";
+}
+
+std::string_view line_end_name(LineEnd value) {
+  switch (value) {
+    case LineEnd::Object: return "object";
+    case LineEnd::Butt: return "butt";
+    case LineEnd::Square: return "square";
+    case LineEnd::Round: return "round";
+    case LineEnd::Diamond: return "diamond";
+  }
+  return "object";
+}
+
+std::string_view line_join_name(LineJoin value) {
+  switch (value) {
+    case LineJoin::Object: return "object";
+    case LineJoin::Miter: return "miter";
+    case LineJoin::Bevel: return "bevel";
+    case LineJoin::Round: return "round";
+    case LineJoin::Diamond: return "diamond";
+  }
+  return "object";
+}
+
+std::string_view fill_style_name(FillStyle value) {
+  switch (value) {
+    case FillStyle::Object: return "object";
+    case FillStyle::Solid: return "solid";
+    case FillStyle::Checkerboard: return "checkerboard";
+    case FillStyle::Crosshatch: return "crosshatch";
+    case FillStyle::Diamonds: return "diamonds";
+    case FillStyle::HorizontalBars: return "horizontalBars";
+    case FillStyle::SlantLeft: return "slantLeft";
+    case FillStyle::SlantRight: return "slantRight";
+    case FillStyle::SquareDots: return "squareDots";
+    case FillStyle::VerticalBars: return "verticalBars";
+  }
+  return "object";
+}
+
+}  // namespace vorn::doc
