@@ -1,0 +1,892 @@
+// CadObject: the codec's non-graphical object, a tagged union of 36 kinds in
+// a fixed order (the kind's number). Every kind carries its own handle and its
+// owner's handle; the kinds that the DXF format gives reactors and an
+// extension dictionary carry those too. Payloads hold what the readers keep;
+// kinds whose payload the codec does not model member by member keep their
+// handles, typed values and group-coded items in generic lists, so every
+// handle reference stays reachable for remapping.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/cad_color.h"
+#include "core/vector3.h"
+#include "support/extended_data.h"
+
+namespace kestrand {
+
+// ---------------------------------------------------------------------------
+// Shared members and values
+// ---------------------------------------------------------------------------
+
+// Own handle and owner handle (kinds marked H O).
+struct ObjectCommon {
+  uint64_t handle = 0;
+  uint64_t owner = 0;
+  friend bool operator==(const ObjectCommon&, const ObjectCommon&) = default;
+};
+
+// Own handle, owner, reactors and extension dictionary (kinds marked H O R X;
+// the underlay definition, marked H O R, leaves the dictionary absent).
+struct ObjectCommonRx {
+  uint64_t handle = 0;
+  uint64_t owner = 0;
+  std::vector<uint64_t> reactors;
+  std::optional<uint64_t> extension_dictionary;
+  friend bool operator==(const ObjectCommonRx&, const ObjectCommonRx&) = default;
+};
+
+struct Point2Value {
+  double x = 0.0;
+  double y = 0.0;
+  friend bool operator==(const Point2Value&, const Point2Value&) = default;
+};
+
+// A handle held as a value; distinct from the integer kinds.
+struct HandleValue {
+  uint64_t value = 0;
+  friend bool operator==(const HandleValue&, const HandleValue&) = default;
+};
+
+// Typed value of dynamic-block records: none, real, 2-D point, text, 32-bit
+// integer, handle, 16-bit integer. Only the handle kind references a record.
+using TypedValue = std::variant<std::monostate, double, Point2Value, std::string, int32_t, HandleValue, int16_t>;
+
+// One group-coded data item of an XRECORD or of a generic payload.
+struct DataItem {
+  using Value = std::variant<std::string, double, int16_t, int32_t, int64_t, uint8_t, bool, HandleValue, Vector3,
+                             std::vector<uint8_t>>;
+  int32_t code = 0;
+  Value value;
+
+  bool holds_handle() const { return std::holds_alternative<HandleValue>(value); }
+  friend bool operator==(const DataItem&, const DataItem&) = default;
+};
+
+// Members of payloads that the codec keeps without modelling them one by one:
+// handles (in reader order), typed values and group-coded items.
+struct GenericData {
+  std::vector<uint64_t> handles;
+  std::vector<TypedValue> values;
+  std::vector<DataItem> items;
+  friend bool operator==(const GenericData&, const GenericData&) = default;
+};
+
+// ---------------------------------------------------------------------------
+// Kinds 0 to 11
+// ---------------------------------------------------------------------------
+
+struct DictionaryEntry {
+  std::string name;
+  uint64_t handle = 0;
+  friend bool operator==(const DictionaryEntry&, const DictionaryEntry&) = default;
+};
+
+struct Dictionary {
+  ObjectCommonRx common;
+  std::vector<DictionaryEntry> entries;
+  uint8_t hard_owner = 0;       // group 280
+  int16_t cloning = 1;          // duplicate-record cloning, group 281
+  friend bool operator==(const Dictionary&, const Dictionary&) = default;
+};
+
+// The plot settings shared by PLOTSETTINGS objects and layouts.
+struct PlotSettingsData {
+  std::string page_setup_name;
+  std::string printer_name;
+  std::string paper_size;
+  std::string plot_view_name;
+  std::string style_sheet;
+  double margins[4] = {0.0, 0.0, 0.0, 0.0};  // left, bottom, right, top
+  double paper_width = 0.0;
+  double paper_height = 0.0;
+  double origin_x = 0.0;
+  double origin_y = 0.0;
+  double window[4] = {0.0, 0.0, 0.0, 0.0};
+  double scale_numerator = 1.0;
+  double scale_denominator = 1.0;
+  double scale_factor = 1.0;
+  double image_origin_x = 0.0;
+  double image_origin_y = 0.0;
+  int16_t layout_flags = 0;  // group 70 of AcDbPlotSettings
+  int16_t paper_units = 0;
+  int16_t rotation = 0;
+  int16_t plot_type = 4;
+  int16_t standard_scale_type = 0;
+  int16_t shade_plot_mode = 0;
+  int16_t shade_plot_resolution = 2;
+  int16_t shade_plot_custom_dpi = 300;
+  uint64_t plot_view_handle = 0;
+  uint64_t shade_plot_handle = 0;  // group 333
+  friend bool operator==(const PlotSettingsData&, const PlotSettingsData&) = default;
+};
+
+struct Layout {
+  ObjectCommonRx common;
+  PlotSettingsData plot;
+  std::string name;
+  int16_t flags = 0;      // group 70 of AcDbLayout
+  int16_t tab_order = 0;  // group 71
+  Point2Value limits_min;
+  Point2Value limits_max;
+  Vector3 insertion_base;
+  Vector3 extents_min;
+  Vector3 extents_max{12.0, 9.0, 0.0};
+  double elevation = 0.0;
+  Vector3 ucs_origin;
+  Vector3 ucs_x_axis{1.0, 0.0, 0.0};
+  Vector3 ucs_y_axis{0.0, 1.0, 0.0};
+  int16_t ucs_orthographic_type = 0;
+  uint64_t block_record = 0;          // group 330 of AcDbLayout
+  uint64_t last_active_viewport = 0;  // 331
+  uint64_t base_ucs = 0;              // 346
+  uint64_t named_ucs = 0;             // 345
+  std::vector<uint64_t> viewports;
+  // Plot-settings groups kept as read (group code, text).
+  std::vector<std::pair<int32_t, std::string>> extra_pairs;
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+struct XRecord {
+  ObjectCommonRx common;
+  std::string name;  // the name of the dictionary entry that points to it
+  uint8_t record_flag = 1;  // cloning flag, group 280; a new record starts with 1
+  std::vector<DataItem> items;
+  std::vector<uint64_t> references;
+  friend bool operator==(const XRecord&, const XRecord&) = default;
+};
+
+struct Group {
+  ObjectCommon common;
+  std::string name;
+  std::string description;
+  bool unnamed = false;
+  bool selectable = true;
+  std::vector<uint64_t> entities;
+  friend bool operator==(const Group&, const Group&) = default;
+};
+
+struct MLineStyleElement {
+  double offset = 0.0;
+  CadColor color = CadColor::by_layer();
+  std::string line_type = "BYLAYER";
+  friend bool operator==(const MLineStyleElement&, const MLineStyleElement&) = default;
+};
+
+struct MLineStyle {
+  ObjectCommon common;
+  std::string name;
+  std::string description;
+  int16_t flags = 0;
+  CadColor fill_color = CadColor::by_layer();
+  double start_angle = 1.5707963267948966;
+  double end_angle = 1.5707963267948966;
+  std::vector<MLineStyleElement> elements;
+  friend bool operator==(const MLineStyle&, const MLineStyle&) = default;
+};
+
+struct ImageDefinition {
+  ObjectCommon common;
+  std::string file_name;
+  int32_t class_version = 0;
+  Point2Value size;
+  Point2Value pixel_size;
+  bool loaded = true;
+  uint8_t resolution_units = 0;
+  friend bool operator==(const ImageDefinition&, const ImageDefinition&) = default;
+};
+
+struct UnderlayDefinition {
+  ObjectCommonRx common;
+  uint8_t format = 0;  // 0 PDF, 1 DWF, 2 DGN
+  std::string file_name;
+  std::string page_name;
+  friend bool operator==(const UnderlayDefinition&, const UnderlayDefinition&) = default;
+};
+
+struct PlotSettings {
+  ObjectCommonRx common;
+  PlotSettingsData plot;
+  friend bool operator==(const PlotSettings&, const PlotSettings&) = default;
+};
+
+struct MLeaderStyle {
+  ObjectCommon common;
+  std::string name;
+  std::string description;
+  // Groups 340 to 343: line type, arrow head, text style, block content.
+  std::optional<uint64_t> leader_line_type;
+  std::optional<uint64_t> arrow_head;
+  std::optional<uint64_t> text_style;
+  std::optional<uint64_t> block_content;
+  CadColor leader_line_color = CadColor::by_block();  // 91
+  CadColor text_color = CadColor::by_block();         // 93
+  CadColor block_color = CadColor::by_block();        // 94
+  double first_segment_angle = 0.0;     // 40
+  double second_segment_angle = 0.0;    // 41
+  double landing_gap = 0.09;            // 42
+  double dogleg_length = 0.36;          // 43
+  double arrow_size = 0.18;             // 44
+  double text_height = 0.18;            // 45
+  double align_space = 0.0;             // 46
+  double block_scale_x = 1.0;           // 47
+  double block_scale_y = 1.0;           // 49
+  double block_scale_z = 1.0;           // 140
+  double block_rotation = 0.0;          // 141
+  double scale = 1.0;                   // 142
+  double break_gap = 0.125;             // 143
+  int32_t max_points = 2;               // 90
+  int16_t content_type = 2;             // 170
+  int16_t draw_order = 0;               // 171
+  int16_t leader_type = 0;              // 172
+  int16_t text_left_attachment = 1;     // 173
+  int16_t text_angle_type = 1;          // 174
+  int16_t text_alignment = 1;           // 175
+  int16_t block_connection = 0;         // 176
+  int16_t text_right_attachment = 0;    // 177
+  int16_t text_attachment_direction = 1;  // 178
+  // Groups kept as read and not modelled.
+  GenericData extra;
+  friend bool operator==(const MLeaderStyle&, const MLeaderStyle&) = default;
+};
+
+// One border of a table cell style.
+struct CellBorder {
+  int16_t line_weight = -2;  // ByBlock
+  bool visible = true;
+  CadColor color = CadColor::by_block();
+  std::optional<uint32_t> true_color;
+  int16_t extra = 1;
+  friend bool operator==(const CellBorder&, const CellBorder&) = default;
+};
+
+// A cell style of a TABLESTYLE (and of a CELLSTYLEMAP).
+struct CellStyle {
+  std::string text_style_name = "Standard";  // 7
+  std::optional<uint64_t> text_style;
+  double text_height = 0.18;                 // 140
+  int16_t alignment = 5;                     // 170
+  CadColor text_color = CadColor::by_block();  // 62
+  CadColor fill_color = CadColor::index(7);    // 63
+  bool fill_on = false;                      // 283
+  int32_t data_type = 512;                   // 90
+  int32_t unit_type = 0;                     // 91
+  std::string format;                        // 1
+  std::array<CellBorder, 6> borders{};
+  // Further handles a cell style may hold (table cell styles of a CELLSTYLEMAP).
+  std::vector<uint64_t> handles;
+
+  static CellStyle make_default() { return CellStyle{}; }
+  friend bool operator==(const CellStyle&, const CellStyle&) = default;
+};
+
+struct TableStyle {
+  ObjectCommon common;
+  std::string name;  // group 3
+  double horizontal_margin = 0.06;  // 40
+  double vertical_margin = 0.06;    // 41
+  int16_t flow_direction = 0;
+  int16_t flags = 0;
+  bool suppress_title = false;
+  bool suppress_header = false;
+  std::vector<CellStyle> cell_styles;
+
+  // "Standard" style: margins 0.06, three cell styles (data, header, title).
+  static TableStyle make(std::string name);
+  // Sets the text style name and handle of the three cell styles.
+  void set_text_style(const std::string& style_name, uint64_t style_handle);
+  friend bool operator==(const TableStyle&, const TableStyle&) = default;
+};
+
+struct TableContent {
+  ObjectCommonRx common;
+  std::optional<uint64_t> first_handle;
+  std::vector<std::optional<uint64_t>> further_handles;
+  std::vector<uint64_t> handle_list;
+  GenericData data;  // rows, columns, cells and formats as handles and values
+  std::optional<uint64_t> last_handle;
+  friend bool operator==(const TableContent&, const TableContent&) = default;
+};
+
+struct Scale {
+  ObjectCommon common;
+  std::string name;
+  double paper_units = 1.0;
+  double drawing_units = 1.0;
+  bool unit_scale = false;
+  friend bool operator==(const Scale&, const Scale&) = default;
+};
+
+// ---------------------------------------------------------------------------
+// Kinds 12 to 24
+// ---------------------------------------------------------------------------
+
+struct ObjectContextData {
+  ObjectCommonRx common;
+  // 0 annotation scale, 1 block reference, 2 text, 3 MTEXT, 4 dimension,
+  // 5 multileader, 6 MTEXT attribute, 7 leader, 8 tolerance, 9 hatch scale,
+  // 10 hatch view, 11 plain.
+  uint8_t sub_kind = 0;
+  uint8_t dimension_kind = 0;  // for sub-kind 4: aligned, angular, diametric, radial, large radial, ordinate
+  uint64_t scale = 0;          // group 340
+  GenericData data;            // handles of the dimension, multileader, attribute and hatch-view data
+  friend bool operator==(const ObjectContextData&, const ObjectContextData&) = default;
+};
+
+struct SortEntsTable {
+  ObjectCommon common;
+  uint64_t block_record = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> entries;  // (entity, sort handle)
+  friend bool operator==(const SortEntsTable&, const SortEntsTable&) = default;
+};
+
+struct DictionaryVariable {
+  ObjectCommon common;
+  int16_t schema = 0;
+  std::string value;
+  friend bool operator==(const DictionaryVariable&, const DictionaryVariable&) = default;
+};
+
+// One value of a visual style's property list with its flag (group 176).
+struct VisualStyleProperty {
+  using Value = std::variant<int16_t, int32_t, double, bool, CadColor, std::string>;
+  Value value;
+  int16_t flag = 1;
+  friend bool operator==(const VisualStyleProperty&, const VisualStyleProperty&) = default;
+};
+
+struct VisualStyle {
+  ObjectCommonRx common;
+  std::string name;  // description, group 2
+  int16_t style_type = 0;
+  std::vector<VisualStyleProperty> properties;
+  int16_t value_71 = 0;
+  int16_t value_72 = 0;
+  int16_t value_73 = 0;
+  uint32_t bits_90 = 0;
+  int32_t value_74 = 0;
+  int32_t value_91 = 0;
+  int16_t value_177 = 0;
+  uint8_t flag_291 = 0;
+  friend bool operator==(const VisualStyle&, const VisualStyle&) = default;
+};
+
+// The generated two-colour texture of a material channel.
+struct ProceduralMapColor {
+  int32_t kind = 1;
+  int32_t value = 0;
+  double factor = 1.0;
+  bool flag = true;
+  friend bool operator==(const ProceduralMapColor&, const ProceduralMapColor&) = default;
+};
+
+struct ProceduralMap {
+  ProceduralMapColor first;
+  ProceduralMapColor second;
+  uint8_t source_kind = 255;  // 255: no further source
+  std::variant<std::monostate, std::string, std::vector<DataItem>> source;
+  int16_t value_16 = 0;
+  uint8_t value_8 = 0;
+  friend bool operator==(const ProceduralMap&, const ProceduralMap&) = default;
+};
+
+struct MaterialMap {
+  double blend_factor = 1.0;
+  uint8_t projection = 2;
+  uint8_t tiling = 2;
+  uint8_t auto_transform = 2;
+  double scale_u = 1.0;
+  double scale_v = 1.0;
+  double offset_u = 0.0;
+  double offset_v = 0.0;
+  double angle = 0.0;
+  bool use_current_scene = false;
+  std::string file_name;
+  std::optional<ProceduralMap> procedural;
+  friend bool operator==(const MaterialMap&, const MaterialMap&) = default;
+};
+
+struct Material {
+  ObjectCommonRx common;
+  std::string name;
+  std::string description;
+  // Diffuse, specular, reflection, opacity, bump, refraction, normal.
+  std::array<MaterialMap, 7> channels{};
+  GenericData colors_and_factors;  // ambient, diffuse and other values kept as read
+  bool has_advanced_settings = false;
+  int16_t value_270 = 0;
+  int16_t value_272 = 0;
+  int16_t value_273 = 0;
+  bool value_290 = false;
+  bool value_293 = false;
+  double value_460 = 0.0;
+  double value_461 = 0.0;
+  double value_462 = 0.0;
+  double value_463 = 0.0;
+  double value_464 = 0.0;
+
+  // True when a map or projection setting differs from a default material's.
+  bool has_custom_settings() const;
+  friend bool operator==(const Material&, const Material&) = default;
+};
+
+struct ImageDefinitionReactor {
+  ObjectCommon common;
+  int32_t class_version = 2;
+  friend bool operator==(const ImageDefinitionReactor&, const ImageDefinitionReactor&) = default;
+};
+
+struct GeoData {
+  ObjectCommonRx common;
+  uint64_t host_block = 0;  // second group 330
+  GenericData data;
+  friend bool operator==(const GeoData&, const GeoData&) = default;
+};
+
+struct SpatialFilter {
+  ObjectCommon common;
+  GenericData data;
+  friend bool operator==(const SpatialFilter&, const SpatialFilter&) = default;
+};
+
+struct RasterVariables {
+  ObjectCommon common;
+  int32_t class_version = 0;
+  int16_t display_frame = 0;
+  int16_t display_quality = 1;
+  int16_t units = 0;
+  friend bool operator==(const RasterVariables&, const RasterVariables&) = default;
+};
+
+struct DbColor {
+  ObjectCommon common;
+  std::string book_name;
+  std::string color_name;
+  CadColor color;
+  friend bool operator==(const DbColor&, const DbColor&) = default;
+};
+
+struct PlaceHolder {
+  ObjectCommon common;
+  friend bool operator==(const PlaceHolder&, const PlaceHolder&) = default;
+};
+
+struct DictionaryWithDefault {
+  ObjectCommon common;
+  std::vector<DictionaryEntry> entries;
+  uint8_t hard_owner = 0;
+  int16_t cloning = 1;
+  uint64_t default_entry = 0;
+  friend bool operator==(const DictionaryWithDefault&, const DictionaryWithDefault&) = default;
+};
+
+struct WipeoutVariables {
+  ObjectCommon common;
+  int16_t display_frame = 0;
+  friend bool operator==(const WipeoutVariables&, const WipeoutVariables&) = default;
+};
+
+// ---------------------------------------------------------------------------
+// Kinds 25 to 35
+// ---------------------------------------------------------------------------
+
+struct VisibilityState {
+  std::string name;
+  std::vector<uint64_t> entities;
+  std::vector<uint64_t> nodes;
+  friend bool operator==(const VisibilityState&, const VisibilityState&) = default;
+};
+
+// A dynamic block's visibility parameter.
+struct VisibilityParameterRecord {
+  uint64_t handle = 0;
+  uint64_t owner = 0;
+  std::string name;
+  std::string description;
+  TypedValue value;
+  std::vector<uint64_t> entities;
+  std::vector<VisibilityState> states;
+  GenericData extra;  // further values of the parameter, kept as read
+  friend bool operator==(const VisibilityParameterRecord&, const VisibilityParameterRecord&) = default;
+};
+
+struct BlockVisibilityParameter {
+  ObjectCommon common;
+  VisibilityParameterRecord data;
+  friend bool operator==(const BlockVisibilityParameter&, const BlockVisibilityParameter&) = default;
+};
+
+// The value record of a solid-history node.
+struct ShHistoryNodeValue {
+  using Payload = std::variant<std::monostate, std::array<uint64_t, 1>, std::array<uint64_t, 2>, std::string, uint32_t,
+                               uint64_t, uint16_t>;
+  int32_t id = 0;
+  uint16_t code = 0;
+  double real = 0.0;
+  int32_t number = 0;
+  Payload payload;
+
+  // The value as written: an id of 0 becomes -1, a code of 0 with an empty
+  // payload becomes 55537.
+  ShHistoryNodeValue output_value() const;
+  friend bool operator==(const ShHistoryNodeValue&, const ShHistoryNodeValue&) = default;
+};
+
+struct EvalGraphNode {
+  uint64_t handle = 0;
+  int32_t in_edges[2] = {-1, -1};
+  int32_t out_edges[2] = {-1, -1};
+  int32_t index = 0;
+  int32_t flags = 32;
+  int32_t next = 0;
+  std::optional<bool> flag_290;
+  friend bool operator==(const EvalGraphNode&, const EvalGraphNode&) = default;
+};
+
+struct EvalGraphEdge {
+  int32_t index = 0;
+  int32_t value_a = 0;
+  int32_t value_b = 1;
+  int32_t from = 0;
+  int32_t to = 0;
+  int32_t further[5] = {-1, -1, -1, -1, -1};
+  friend bool operator==(const EvalGraphEdge&, const EvalGraphEdge&) = default;
+};
+
+struct EvalGraph {
+  std::vector<EvalGraphNode> nodes;
+  std::vector<EvalGraphEdge> edges;
+  int32_t counter_96 = 0;
+  int32_t counter_97 = 0;
+  friend bool operator==(const EvalGraph&, const EvalGraph&) = default;
+};
+
+// A solid-history step; node kind 0 is the empty node, 1 to 15 the shapes and
+// operations from "AcDbShBox" to "AcDbShRevolve".
+struct ShHistoryNode {
+  uint8_t node_kind = 0;
+  int32_t expression_id = 0;  // group 90 after "AcDbEvalExpr"
+  int32_t history_id = 0;     // group 92 after "AcDbShHistoryNode"
+  ShHistoryNodeValue value;
+  friend bool operator==(const ShHistoryNode&, const ShHistoryNode&) = default;
+};
+
+// A solid history: its evaluation graph handle (360) and group 92 number.
+struct ShHistory {
+  uint64_t graph = 0;
+  int32_t number_92 = 0;
+  friend bool operator==(const ShHistory&, const ShHistory&) = default;
+};
+
+// One record of a dynamic block's evaluation graph or its companions. The
+// sub-kind numbering is that of the readers: 0 the raw record, 22 a
+// visibility parameter, 55 the evaluation graph, 56 the solid history, 57 a
+// solid-history node, the others as listed with the object kinds.
+struct BlockEvaluationObject {
+  static constexpr uint8_t kRaw = 0;
+  static constexpr uint8_t kVisibilityParameter = 22;
+  static constexpr uint8_t kEvaluationGraph = 55;
+  static constexpr uint8_t kShHistory = 56;
+  static constexpr uint8_t kShHistoryNode = 57;
+
+  ObjectCommonRx common;
+  uint8_t sub_kind = kRaw;
+  std::string dxf_name;
+  std::string class_name;
+  std::vector<uint8_t> raw_data;  // the raw record's bytes
+  GenericData data;
+  std::optional<VisibilityParameterRecord> visibility;
+  std::optional<EvalGraph> graph;
+  std::optional<ShHistory> history;
+  std::optional<ShHistoryNode> history_node;
+
+  static BlockEvaluationObject make(std::string dxf_name, std::string class_name);
+  friend bool operator==(const BlockEvaluationObject&, const BlockEvaluationObject&) = default;
+};
+
+// A record of the associative framework (25 sub-kinds, see the remapping).
+struct AssociativeObject {
+  ObjectCommonRx common;
+  uint8_t sub_kind = 0;
+  std::string name;
+  GenericData data;
+  friend bool operator==(const AssociativeObject&, const AssociativeObject&) = default;
+};
+
+// The column of a DATATABLE.
+struct DataTableColumn {
+  std::string name;
+  int32_t value_type = 1;  // 1 to 5 are valid
+  int32_t row_count = 0;
+  std::vector<uint64_t> cells;  // cell handles for the handle-valued types
+  friend bool operator==(const DataTableColumn&, const DataTableColumn&) = default;
+};
+
+struct DataTable {
+  int32_t row_count = 0;
+  std::vector<DataTableColumn> columns;
+  std::string name;
+  friend bool operator==(const DataTable&, const DataTable&) = default;
+};
+
+// Records of other applications and of the rendering and view-representation
+// framework, by sub-kind; sub-kind 0 is unnamed.
+struct ExtendedObject {
+  ObjectCommonRx common;
+  uint8_t sub_kind = 0;
+  GenericData data;
+  std::optional<DataTable> data_table;  // sub-kind "DATATABLE"
+  friend bool operator==(const ExtendedObject&, const ExtendedObject&) = default;
+};
+
+// ---------------------------------------------------------------------------
+// Miscellaneous objects read from DWG records
+// ---------------------------------------------------------------------------
+
+struct BreakDataEntry {
+  int16_t kind_short = 0;
+  bool flag = false;
+  int32_t first_long = 0;
+  int16_t second_short = 0;
+  int32_t second_long = 0;
+  Vector3 first_point;
+  Vector3 second_point;
+  int16_t third_short = 0;
+  friend bool operator==(const BreakDataEntry&, const BreakDataEntry&) = default;
+};
+
+struct TableGeometryEntry {
+  Vector3 first_point;
+  Vector3 second_point;
+  double double_1 = 0.0;
+  double double_2 = 0.0;
+  double double_3 = 0.0;
+  double double_4 = 0.0;
+  int32_t entry_long = 0;
+  friend bool operator==(const TableGeometryEntry&, const TableGeometryEntry&) = default;
+};
+
+struct TableGeometryCell {
+  int32_t cell_long = 0;
+  double first_double = 0.0;
+  double second_double = 0.0;
+  uint64_t handle = 0;
+  std::vector<TableGeometryEntry> geometry;
+  friend bool operator==(const TableGeometryCell&, const TableGeometryCell&) = default;
+};
+
+struct LayerIndexEntry {
+  int32_t index_long = 0;
+  std::string text;
+  uint64_t handle = 0;
+  friend bool operator==(const LayerIndexEntry&, const LayerIndexEntry&) = default;
+};
+
+struct MiscObject {
+  enum class Kind : uint8_t {
+    BreakPointRef = 0,
+    BreakData = 1,
+    CellStyleMap = 2,
+    AcdsRecord = 3,
+    AcdsSchema = 4,
+    Dummy = 5,
+    IdBuffer = 6,
+    Index = 7,
+    LayerIndex = 8,
+    LongTransaction = 9,
+    ObjectPtr = 10,
+    PartialViewingFilter = 11,
+    TableGeometry = 12,
+  };
+  ObjectCommonRx common;
+  Kind kind = Kind::BreakPointRef;
+  int16_t header_short = 0;
+  std::vector<BreakDataEntry> break_entries;
+  uint64_t first_handle = 0;
+  uint64_t second_handle = 0;
+  std::vector<CellStyle> cell_styles;
+  uint8_t leading_byte = 0;
+  std::vector<uint64_t> handles;
+  int32_t first_long = 0;
+  int32_t second_long = 0;
+  std::vector<LayerIndexEntry> layer_entries;
+  std::vector<TableGeometryCell> cells;
+  friend bool operator==(const MiscObject&, const MiscObject&) = default;
+};
+
+struct Field {
+  ObjectCommon common;
+  ExtendedData extended_data;
+  std::string evaluator_id;
+  std::string field_code;
+  std::string format;
+  int32_t evaluation_option = 0;
+  int32_t filing_option = 0;
+  int32_t field_state = 0;
+  int32_t evaluation_status = 0;
+  int32_t error_code = 0;
+  std::string error_message;
+  TypedValue value;  // an object reference is the handle kind
+  std::string value_string;
+  int32_t value_string_length = 0;
+  std::vector<std::pair<std::string, TypedValue>> child_values;
+  std::vector<uint64_t> child_handles;
+  std::vector<uint64_t> object_handles;
+  friend bool operator==(const Field&, const Field&) = default;
+};
+
+struct FieldList {
+  ObjectCommon common;
+  std::vector<uint64_t> field_handles;
+  uint64_t word_1 = 0;
+  uint64_t word_2 = 0;
+  bool flag = false;
+  friend bool operator==(const FieldList&, const FieldList&) = default;
+};
+
+// An object of a registered class the codec does not model.
+struct CustomObject {
+  ObjectCommonRx common;
+  std::string class_name;
+  std::vector<uint8_t> raw_data;
+  std::vector<DataItem> items;
+  std::vector<uint64_t> references;
+  friend bool operator==(const CustomObject&, const CustomObject&) = default;
+};
+
+// Line style definitions: 0 the definition, 1 a component, 2 a named record.
+struct LinetypeStyleObject {
+  ObjectCommonRx common;
+  uint8_t sub_kind = 0;
+  uint8_t component = 0;  // 0 symbol, 1 compound, 2 stroke pattern, 3 point, 4 internal
+  std::string name;       // the named record's own name
+  uint64_t definition_handle = 0;
+  std::vector<std::vector<DataItem>> data_lists;
+  std::vector<DataItem> items;
+  std::vector<uint64_t> references;
+  friend bool operator==(const LinetypeStyleObject&, const LinetypeStyleObject&) = default;
+};
+
+struct ProxyObject {
+  ObjectCommonRx common;
+  int32_t class_number = 0;
+  std::string class_name;
+  std::vector<uint8_t> data;
+  std::vector<uint64_t> object_references;
+  friend bool operator==(const ProxyObject&, const ProxyObject&) = default;
+};
+
+// An object kept as read: its DXF pairs (none when it came from DWG) and its
+// raw DWG data with the release it came from (0 = unknown).
+struct PreservedRecord {
+  ObjectCommon common;
+  std::string record_name;
+  std::optional<std::vector<std::pair<int32_t, std::string>>> dxf_pairs;
+  std::vector<uint8_t> dwg_data;
+  uint8_t dwg_version = 0;
+  friend bool operator==(const PreservedRecord&, const PreservedRecord&) = default;
+};
+
+// ---------------------------------------------------------------------------
+// The union
+// ---------------------------------------------------------------------------
+
+enum class ObjectKind : uint8_t {
+  Dictionary = 0,
+  Layout,
+  XRecord,
+  Group,
+  MLineStyle,
+  ImageDefinition,
+  UnderlayDefinition,
+  PlotSettings,
+  MLeaderStyle,
+  TableStyle,
+  TableContent,
+  Scale,
+  ObjectContextData,
+  SortEntsTable,
+  DictionaryVariable,
+  VisualStyle,
+  Material,
+  ImageDefinitionReactor,
+  GeoData,
+  SpatialFilter,
+  RasterVariables,
+  DbColor,
+  PlaceHolder,
+  DictionaryWithDefault,
+  WipeoutVariables,
+  BlockVisibilityParameter,
+  BlockEvaluationObject,
+  AssociativeObject,
+  ExtendedObject,
+  MiscObject,
+  Field,
+  FieldList,
+  CustomObject,
+  LinetypeStyleObject,
+  ProxyObject,
+  PreservedRecord,
+};
+
+using CadObjectData =
+    std::variant<Dictionary, Layout, XRecord, Group, MLineStyle, ImageDefinition, UnderlayDefinition, PlotSettings,
+                 MLeaderStyle, TableStyle, TableContent, Scale, ObjectContextData, SortEntsTable, DictionaryVariable,
+                 VisualStyle, Material, ImageDefinitionReactor, GeoData, SpatialFilter, RasterVariables, DbColor,
+                 PlaceHolder, DictionaryWithDefault, WipeoutVariables, BlockVisibilityParameter,
+                 BlockEvaluationObject, AssociativeObject, ExtendedObject, MiscObject, Field, FieldList, CustomObject,
+                 LinetypeStyleObject, ProxyObject, PreservedRecord>;
+
+static_assert(std::variant_size_v<CadObjectData> == 36);
+
+class CadObject {
+ public:
+  CadObjectData data;
+
+  CadObject() = default;
+  template <typename T>
+  CadObject(T payload) : data(std::move(payload)) {}  // NOLINT: implicit by design
+
+  ObjectKind kind() const { return static_cast<ObjectKind>(data.index()); }
+  template <typename T>
+  T* as() {
+    return std::get_if<T>(&data);
+  }
+  template <typename T>
+  const T* as() const {
+    return std::get_if<T>(&data);
+  }
+
+  uint64_t handle() const;
+  void set_handle(uint64_t handle);
+  uint64_t owner() const;
+  void set_owner(uint64_t owner);
+  // Null for the kinds without reactors.
+  const std::vector<uint64_t>* reactors() const;
+  std::vector<uint64_t>* reactors_mut();
+  // Null for the kinds without an extension-dictionary member.
+  const std::optional<uint64_t>* extension_dictionary() const;
+  std::optional<uint64_t>* extension_dictionary_mut();
+
+  friend bool operator==(const CadObject&, const CadObject&) = default;
+};
+
+// Names of the sub-kinds, in order.
+extern const std::array<const char*, 50> kExtendedObjectNames;
+extern const std::array<const char*, 13> kMiscObjectNames;
+
+// The DXF names an object is written under; an empty list for the kinds that
+// a writer names itself.
+std::vector<std::string> object_type_name(const CadObject& object);
+
+// ASCII upper-casing, "ACDBASSOC..." loses "ACDB", and two fixed renames.
+std::string canonical_class_name(std::string_view name);
+
+}  // namespace kestrand

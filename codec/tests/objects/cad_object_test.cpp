@@ -1,0 +1,116 @@
+#include "objects/cad_object.h"
+
+#include <gtest/gtest.h>
+
+#include "objects/object_values.h"
+
+using namespace kestrand;
+
+TEST(CadObject, KindOrderAndCommonMembers) {
+  CadObject dictionary = Dictionary{};
+  EXPECT_EQ(dictionary.kind(), ObjectKind::Dictionary);
+  EXPECT_EQ(static_cast<int>(CadObject(PreservedRecord{}).kind()), 35);
+  dictionary.set_handle(0x2A);
+  dictionary.set_owner(12);
+  EXPECT_EQ(dictionary.handle(), 0x2Au);
+  EXPECT_EQ(dictionary.owner(), 12u);
+  EXPECT_NE(dictionary.reactors(), nullptr);
+  EXPECT_NE(dictionary.extension_dictionary(), nullptr);
+
+  CadObject group = Group{};
+  EXPECT_EQ(group.reactors(), nullptr);
+  EXPECT_EQ(group.extension_dictionary(), nullptr);
+  CadObject underlay = UnderlayDefinition{};
+  EXPECT_NE(underlay.reactors(), nullptr);
+  EXPECT_EQ(underlay.extension_dictionary(), nullptr);
+}
+
+TEST(CadObject, DxfNames) {
+  ExtendedObject unnamed;
+  EXPECT_EQ(object_type_name(unnamed), std::vector<std::string>{""});
+  ExtendedObject vba;
+  vba.sub_kind = 4;
+  EXPECT_TRUE(object_type_name(vba).empty());
+  MiscObject dummy;
+  dummy.kind = MiscObject::Kind::Dummy;
+  EXPECT_TRUE(object_type_name(dummy).empty());
+  dummy.kind = MiscObject::Kind::LongTransaction;
+  EXPECT_TRUE(object_type_name(dummy).empty());
+  dummy.kind = MiscObject::Kind::LayerIndex;
+  EXPECT_EQ(object_type_name(dummy), std::vector<std::string>{"LAYER_INDEX"});
+  AssociativeObject network;
+  network.name = "AcDbAssocNetwork";
+  EXPECT_EQ(object_type_name(network), (std::vector<std::string>{"AcDbAssocNetwork", "ACDBASSOCNETWORK"}));
+  EXPECT_TRUE(object_type_name(Dictionary{}).empty());
+  EXPECT_EQ(object_type_name(DictionaryWithDefault{}), std::vector<std::string>{"ACDBDICTIONARYWDFLT"});
+  CustomObject custom;
+  custom.class_name = "MYCLASS";
+  EXPECT_EQ(object_type_name(custom), std::vector<std::string>{"MYCLASS"});
+  custom.raw_data = {1};
+  EXPECT_TRUE(object_type_name(custom).empty());
+  EXPECT_EQ(canonical_class_name("AcDbDimAssoc"), "DIMASSOC");
+  EXPECT_EQ(canonical_class_name("AcDbPersSubentManager"), "PERSUBENTMGR");
+}
+
+TEST(ObjectValues, DefaultCellStyleAndTableStyle) {
+  CellStyle cell = CellStyle::make_default();
+  EXPECT_EQ(cell.text_style_name, "Standard");
+  EXPECT_FALSE(cell.text_style.has_value());
+  EXPECT_EQ(cell.fill_color, CadColor::index(7));
+  EXPECT_EQ(cell.data_type, 512);
+  EXPECT_EQ(cell.borders[5].line_weight, -2);
+  EXPECT_EQ(cell.borders[0].extra, 1);
+
+  TableStyle style = TableStyle::make("Standard");
+  ASSERT_EQ(style.cell_styles.size(), 3u);
+  EXPECT_EQ(style.cell_styles[0].text_height, 0.18);
+  EXPECT_EQ(style.cell_styles[1].alignment, 2);
+  EXPECT_EQ(style.cell_styles[2].text_height, 0.25);
+  style.set_text_style("Standard", 20);
+  for (const CellStyle& c : style.cell_styles) EXPECT_EQ(c.text_style, 20u);
+}
+
+TEST(ObjectValues, DataTableOutputChecks) {
+  DataTable table;
+  table.row_count = -1;
+  auto negative = data_table_output_cells(table);
+  ASSERT_FALSE(negative.ok());
+  EXPECT_EQ(negative.error().message(), "Invalid file format: negative DATATABLE row count");
+
+  table.row_count = 4;
+  table.columns = {{"C1", 1, 4, {}}, {"C2", 2, 3, {}}};
+  auto rows = data_table_output_cells(table);
+  ASSERT_FALSE(rows.ok());
+  EXPECT_EQ(rows.error().message(), "Invalid file format: DATATABLE column C2 has 3 rows, expected 4");
+
+  table.columns = {{"C1", 6, 4, {}}};
+  auto type = data_table_output_cells(table);
+  ASSERT_FALSE(type.ok());
+  EXPECT_EQ(type.error().message(), "Not implemented: DATATABLE cell type 6");
+
+  table.columns = {{"C1", 5, 4, {}}};
+  EXPECT_TRUE(data_table_output_cells(table).ok());
+}
+
+TEST(ObjectValues, HistoryNodeOutputValue) {
+  ShHistoryNodeValue value;
+  ShHistoryNodeValue out = value.output_value();
+  EXPECT_EQ(out.id, -1);
+  EXPECT_EQ(out.code, 55537);
+  value.payload = std::string("text");
+  out = value.output_value();
+  EXPECT_EQ(out.id, -1);
+  EXPECT_EQ(out.code, 0);
+  value.id = 4;
+  value.code = 9;
+  out = value.output_value();
+  EXPECT_EQ(out.id, 4);
+  EXPECT_EQ(out.code, 9);
+}
+
+TEST(ObjectValues, MaterialCustomSettings) {
+  Material material;
+  EXPECT_FALSE(material.has_custom_settings());
+  material.channels[3].scale_u = 2.0;
+  EXPECT_TRUE(material.has_custom_settings());
+}
