@@ -1,0 +1,202 @@
+// Dimension styles: built-in values, DIM-variable lookup, override application
+// and the JSON object and array forms.
+#include "vorn/doc/dim_style.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "vorn/doc/color_json.h"
+
+namespace vorn::doc {
+namespace {
+
+using nlohmann::json;
+
+TEST(DimStyle, StandardAndIso25Values) {
+  const DimStyle standard = DimStyle::standard();
+  EXPECT_EQ(standard.name, "Standard");
+  EXPECT_EQ(standard.arrowSize, 0.18);
+  EXPECT_EQ(standard.extOffset, 0.0625);
+  EXPECT_EQ(standard.decimals, 4);
+  EXPECT_TRUE(standard.textInsideHorizontal);
+  EXPECT_EQ(standard.dimLineColor, color::Color::by_block());
+  EXPECT_EQ(standard.dimLineweight, -2);
+  EXPECT_EQ(standard.fit, 3);
+  EXPECT_EQ(standard.tolJust, 1);
+  EXPECT_EQ(standard.altFactor, 25.4);
+  EXPECT_EQ(standard.breakSize, 0.125);
+
+  const DimStyle iso = DimStyle::iso25();
+  DimStyle expected = standard;
+  expected.name = "ISO-25";
+  expected.arrowSize = 2.5;
+  expected.extOffset = 0.625;
+  expected.extExtend = 1.25;
+  expected.textHeight = 2.5;
+  expected.textGap = 0.625;
+  expected.decimals = 2;
+  expected.textAbove = 1;
+  expected.textInsideHorizontal = false;
+  expected.textOutsideHorizontal = false;
+  expected.centerMark = 2.5;
+  expected.zeroSuppression = 8;
+  expected.baselineSpacing = 3.75;
+  expected.forceLineInside = true;
+  expected.tolJust = 0;
+  EXPECT_EQ(iso, expected);
+  EXPECT_EQ(iso.decimalSeparator, ".");
+}
+
+TEST(DimStyle, DimVarField) {
+  EXPECT_EQ(dim_var_field("DIMASZ"), "arrowSize");
+  EXPECT_EQ(dim_var_field("dimasz"), "arrowSize");
+  EXPECT_EQ(dim_var_field("ARROWSIZE"), "arrowSize");
+  EXPECT_EQ(dim_var_field("DIMTXTDIRECTION"), "textDirection");
+  EXPECT_EQ(dim_var_field("Name"), "name");
+  EXPECT_EQ(dim_var_field("ANNOTATIVE"), "annotative");
+  EXPECT_EQ(dim_var_field("DIMFOO"), std::nullopt);
+  EXPECT_EQ(dim_style_field_names().size(), 77u);
+  EXPECT_EQ(dim_style_field_names().back(), "textDirection");
+}
+
+TEST(DimStyle, EmptyOverridesLeaveStyleUnchanged) {
+  DimStyle style = DimStyle::iso25();
+  EXPECT_TRUE(apply_dim_overrides(style, {}).empty());
+  EXPECT_EQ(style, DimStyle::iso25());
+  EXPECT_EQ(DimStyle::with_overrides(DimStyle::iso25(), {}), DimStyle::iso25());
+}
+
+// One override key and value against a fresh Standard style: whether it is
+// applied and what the field reads afterwards (as JSON).
+struct OverrideCase {
+  const char* key;
+  json value;
+  bool applied;
+  const char* field;
+  json expected;  // the field's JSON value after applying
+};
+
+TEST(DimStyle, SingleOverrideTable) {
+  const OverrideCase cases[] = {
+      {"DIMASZ", 0.25, true, "arrowSize", 0.25},
+      {"dimasz", 0.25, true, "arrowSize", 0.25},
+      {"ARROWSIZE", 0.5, true, "arrowSize", 0.5},
+      {"annotative", true, true, "annotative", true},
+      {"DIMDEC", " 3 ", true, "decimals", 3},
+      {"DIMDEC", 2.5, true, "decimals", 3},
+      {"DIMDEC", 9, false, "decimals", 4},
+      {"DIMDEC", -1, false, "decimals", 4},
+      {"DIMADEC", -1, true, "angularDecimals", 0},
+      {"DIMTAD", 300, false, "textAbove", 0},
+      {"DIMTXT", 0, false, "textHeight", 0.18},
+      {"DIMTXT", "abc", false, "textHeight", 0.18},
+      {"DIMTXT", "inf", false, "textHeight", 0.18},
+      {"DIMLWD", "ByBlock", true, "dimLineweight", -2},
+      {"DIMLWD", "bylayer", true, "dimLineweight", -1},
+      {"DIMLWD", 25.4, true, "dimLineweight", 25},
+      {"DIMLWD", 212, false, "dimLineweight", -2},
+      {"DIMLWD", -4, false, "dimLineweight", -2},
+      {"DIMLWD", true, true, "dimLineweight", 1},
+      {"DIMCLRD", 0, true, "dimLineColor", color_to_json(color::Color::by_block())},
+      {"DIMCLRD", 256, true, "dimLineColor", color_to_json(color::Color::by_layer())},
+      {"DIMCLRD", -1, true, "dimLineColor", color_to_json(color::Color::by_layer())},
+      {"DIMCLRD", 7, true, "dimLineColor", color_to_json(color::Color::index(7))},
+      {"DIMCLRD", 70000, false, "dimLineColor", color_to_json(color::Color::by_block())},
+      {"DIMCLRD", 2.5, false, "dimLineColor", color_to_json(color::Color::by_block())},
+      {"DIMCLRD", "red", true, "dimLineColor", color_to_json(color::Color::index(1))},
+      {"DIMCLRD", "nonsense", false, "dimLineColor", color_to_json(color::Color::by_block())},
+      {"DIMTIH", "YES", true, "textInsideHorizontal", true},
+      {"DIMTIH", "no", true, "textInsideHorizontal", false},
+      {"DIMTIH", "", true, "textInsideHorizontal", false},
+      {"DIMTIH", 0, true, "textInsideHorizontal", false},
+      {"DIMTIH", nullptr, false, "textInsideHorizontal", true},
+      {"DIMTXSTY", 5, true, "textStyle", "5"},
+      {"DIMTXSTY", 1.0, true, "textStyle", "1.0"},
+      {"DIMTXSTY", 2.5, true, "textStyle", "2.5"},
+      {"DIMPOST", true, false, "post", ""},
+      {"DIMJOGANG", 4.9, false, "jogAngle", 45.0},
+      {"DIMJOGANG", 91, false, "jogAngle", 45.0},
+      {"DIMJOGANG", 90, true, "jogAngle", 90},
+      {"DIMJAG", 0.05, false, "jogHeight", 1.5},
+      {"DIMTXTDIRECTION", 2, false, "textDirection", 0},
+      {"DIMATFIT", 4, false, "fit", 3},
+      {"NAME", "Other", false, "name", "Standard"},
+      {"DIMFOO", 1, false, "name", "Standard"},
+  };
+  for (const OverrideCase& c : cases) {
+    DimStyle style = DimStyle::standard();
+    DimOverrides overrides{{c.key, c.value}};
+    std::vector<std::string> rejected = apply_dim_overrides(style, overrides);
+    EXPECT_EQ(rejected.empty(), c.applied) << c.key << " " << c.value.dump();
+    if (!c.applied) {
+      EXPECT_EQ(rejected, std::vector<std::string>{c.key});
+    }
+    json form = dim_style_to_json(style);
+    EXPECT_EQ(form[c.field], c.expected) << c.key << " " << c.value.dump();
+  }
+}
+
+TEST(DimStyle, LaterKeyOfOneFieldWins) {
+  DimStyle style = DimStyle::standard();
+  DimOverrides overrides{{"DIMSCALE", 2}, {"dimscale", 5}, {"scale", 3}};
+  EXPECT_TRUE(apply_dim_overrides(style, overrides).empty());
+  EXPECT_EQ(style.scale, 3.0);
+}
+
+TEST(DimStyle, LaterOverridesSeeEarlierOnes) {
+  DimStyle style = DimStyle::standard();
+  DimOverrides overrides{{"DIMASZ", 0.5}, {"DIMDEC", "x"}, {"DIMTXT", 1.0}};
+  EXPECT_EQ(apply_dim_overrides(style, overrides), std::vector<std::string>{"DIMDEC"});
+  EXPECT_EQ(style.arrowSize, 0.5);
+  EXPECT_EQ(style.textHeight, 1.0);
+}
+
+TEST(DimStyle, NonFiniteFieldBlocksEveryOverride) {
+  DimStyle style = DimStyle::standard();
+  style.linearFactor = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(dim_style_to_json(style)["linearFactor"].is_null());
+  DimOverrides overrides{{"DIMASZ", 0.5}, {"DIMLFAC", 2.0}};
+  EXPECT_EQ(apply_dim_overrides(style, overrides), std::vector<std::string>{"DIMASZ"});
+  EXPECT_EQ(style.linearFactor, 2.0);
+  EXPECT_EQ(style.arrowSize, 0.18);
+}
+
+TEST(DimStyle, JsonRoundTripAndForms) {
+  DimStyle style = DimStyle::iso25();
+  style.textColor = color::Color::true_color(1, 2, 3);
+  Result<DimStyle> back = dim_style_from_json(dim_style_to_json(style));
+  ASSERT_TRUE(back.ok()) << back.error().message;
+  EXPECT_EQ(*back, style);
+
+  Result<DimStyle> partial = dim_style_from_json(json{{"name", "A"}, {"arrowSize", 3}, {"unknown", 1}});
+  ASSERT_TRUE(partial.ok());
+  EXPECT_EQ(partial->name, "A");
+  EXPECT_EQ(partial->arrowSize, 3.0);
+  EXPECT_EQ(partial->textHeight, 0.18);
+
+  Result<DimStyle> short_array = dim_style_from_json(json::array({"B", 2.0}));
+  ASSERT_TRUE(short_array.ok());
+  EXPECT_EQ(short_array->name, "B");
+  EXPECT_EQ(short_array->scale, 2.0);
+  EXPECT_EQ(short_array->arrowSize, 0.18);
+
+  json long_array = json::array();
+  for (int i = 0; i < 78; ++i) long_array.push_back(nullptr);
+  Result<DimStyle> too_long = dim_style_from_json(long_array);
+  ASSERT_FALSE(too_long.ok());
+  EXPECT_EQ(too_long.error().message, "invalid length 78, expected fewer elements in array");
+
+  Result<DimStyle> wrong = dim_style_from_json(json(5));
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_NE(wrong.error().message.find("expected struct DimStyle"), std::string::npos);
+
+  EXPECT_FALSE(dim_style_from_json(json{{"decimals", 2.0}}).ok());
+  EXPECT_FALSE(dim_style_from_json(json{{"decimals", 256}}).ok());
+  EXPECT_FALSE(dim_style_from_json(json{{"dimLineweight", 40000}}).ok());
+  EXPECT_FALSE(dim_style_from_json(json{{"scale", nullptr}}).ok());
+  EXPECT_FALSE(dim_style_from_json(json{{"alt", 1}}).ok());
+}
+
+}  // namespace
+}  // namespace vorn::doc

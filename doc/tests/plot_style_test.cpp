@@ -1,0 +1,144 @@
+// Plot-style tables: sanitising, built-in tables and lookup by name.
+#include "vorn/doc/plot_style.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::doc {
+namespace {
+
+PlotStyle named_style(std::string name) {
+  PlotStyle style;
+  style.name = std::move(name);
+  return style;
+}
+
+TEST(PlotStyleTable, ColorDependentTableIsFilledAndRenamed) {
+  PlotStyleTable table;
+  table.kind = PlotStyleTableKind::ColorDependent;
+  PlotStyle a = named_style("a");
+  a.screening = 40;
+  table.styles = {a, named_style("b"), named_style("c")};
+  PlotStyleTable out = sanitize_plot_style_table(table);
+  ASSERT_EQ(out.styles.size(), 255u);
+  EXPECT_EQ(out.styles[0].name, "Color_1");
+  EXPECT_EQ(out.styles[0].screening, 40);
+  EXPECT_EQ(out.styles[254].name, "Color_255");
+  EXPECT_EQ(out.styles[254].screening, 100);
+
+  table.styles.assign(300, named_style("x"));
+  EXPECT_EQ(sanitize_plot_style_table(table).styles.size(), 255u);
+}
+
+TEST(PlotStyleTable, NamedTableDeduplicatesAndPutsNormalFirst) {
+  PlotStyleTable table;
+  table.kind = PlotStyleTableKind::Named;
+  table.styles = {named_style("Thick"), named_style("NORMAL"), named_style("thick"), named_style("")};
+  PlotStyleTable out = sanitize_plot_style_table(table);
+  ASSERT_EQ(out.styles.size(), 2u);
+  EXPECT_EQ(out.styles[0].name, "Normal");
+  EXPECT_EQ(out.styles[1].name, "Thick");
+
+  // Unicode lower-casing finds duplicates beyond ASCII.
+  table.styles = {named_style("\xC3\x84rger"), named_style("\xC3\xA4rger")};
+  EXPECT_EQ(sanitize_plot_style_table(table).styles.size(), 2u);  // Normal + one
+}
+
+TEST(PlotStyleTable, NamedTableLimits) {
+  PlotStyleTable table;
+  table.kind = PlotStyleTableKind::Named;
+  for (int i = 0; i < 2000; ++i) table.styles.push_back(named_style("s" + std::to_string(i)));
+  PlotStyleTable out = sanitize_plot_style_table(table);
+  ASSERT_EQ(out.styles.size(), 1024u);
+  EXPECT_EQ(out.styles[0].name, "Normal");
+  EXPECT_EQ(out.styles[1].name, "s0");
+  EXPECT_EQ(out.styles[1023].name, "s1022");
+
+  table.styles.resize(1024);
+  out = sanitize_plot_style_table(table);
+  ASSERT_EQ(out.styles.size(), 1024u);
+  EXPECT_EQ(out.styles[1023].name, "s1022");
+}
+
+TEST(PlotStyleTable, StyleValuesAreClamped) {
+  PlotStyleTable table;
+  table.kind = PlotStyleTableKind::Named;
+  PlotStyle style = named_style(std::string(300, 'x'));
+  style.screening = 250;
+  style.lineweight = 500;
+  style.linetype = "   ";
+  PlotStyle keep = named_style("\xC3\xA9" + std::string(299, 'y'));
+  keep.lineweight = 211;
+  keep.linetype = " Dashed ";
+  table.styles = {style, keep};
+  PlotStyleTable out = sanitize_plot_style_table(table);
+  ASSERT_EQ(out.styles.size(), 3u);
+  EXPECT_EQ(out.styles[1].name, std::string(255, 'x'));
+  EXPECT_EQ(out.styles[1].screening, 100);
+  EXPECT_EQ(out.styles[1].lineweight, 211);
+  EXPECT_FALSE(out.styles[1].linetype.has_value());
+  EXPECT_EQ(out.styles[2].name.size(), 256u);  // 255 characters, the first two bytes long
+  EXPECT_EQ(out.styles[2].lineweight, 211);
+  EXPECT_EQ(out.styles[2].linetype, "Dashed");
+}
+
+TEST(PlotStyleTable, BuiltinTables) {
+  auto by_name = [](const char* name) { return builtin_plot_style_table(name); };
+  ASSERT_TRUE(by_name(" DEFAULT.STB ").has_value());
+  EXPECT_EQ(by_name(" DEFAULT.STB ")->name, "default.stb");
+  ASSERT_TRUE(by_name("grayscale").has_value());
+  EXPECT_EQ(by_name("grayscale")->name, "grayscale.ctb");
+  EXPECT_EQ(by_name("Monochrome")->name, "monochrome.ctb");
+  EXPECT_FALSE(by_name("monochrome.pdf").has_value());
+
+  PlotStyleTable mono = *by_name("monochrome.ctb");
+  ASSERT_EQ(mono.styles.size(), 255u);
+  EXPECT_EQ(mono.styles[6].name, "Color_7");
+  EXPECT_EQ(mono.styles[6].color, (color::Rgb{0, 0, 0}));
+  EXPECT_TRUE(by_name("grayscale.ctb")->styles[0].grayscale);
+  EXPECT_FALSE(by_name("default.ctb")->styles[0].color.has_value());
+
+  PlotStyleTable stb = *by_name("default.stb");
+  EXPECT_EQ(stb.kind, PlotStyleTableKind::Named);
+  ASSERT_EQ(stb.styles.size(), 4u);
+  EXPECT_EQ(stb.styles[0], named_style("Normal"));
+  EXPECT_EQ(stb.styles[1].name, "Black");
+  EXPECT_EQ(stb.styles[2].screening, 50);
+  EXPECT_EQ(stb.styles[3].lineweight, 50);
+
+  PlotStyleTable mono_stb = *by_name("monochrome.stb");
+  ASSERT_EQ(mono_stb.styles.size(), 2u);
+  EXPECT_EQ(mono_stb.styles[0].color, (color::Rgb{0, 0, 0}));
+  EXPECT_EQ(mono_stb.styles[1].screening, 50);
+}
+
+TEST(PlotStyleTable, ColorStyleBuilders) {
+  EXPECT_EQ(color_styles_default(1, 255).size(), 255u);
+  EXPECT_TRUE(color_styles_default(5, 4).empty());
+  EXPECT_EQ(color_styles_grayscale(7, 7).front().name, "Color_7");
+}
+
+TEST(PlotStyleTable, DrawingLookupAndNames) {
+  PlotStyleTable custom;
+  custom.name = "custom.stb";
+  custom.kind = PlotStyleTableKind::Named;
+  PlotStyleTable own_default;
+  own_default.name = "Default.ctb";
+  own_default.description = "mine";
+  std::vector<PlotStyleTable> tables = {custom, own_default};
+  EXPECT_FALSE(find_plot_style_table(tables, "").has_value());
+  EXPECT_FALSE(find_plot_style_table(tables, " None ").has_value());
+  EXPECT_FALSE(find_plot_style_table(tables, "NONE").has_value());
+  EXPECT_EQ(find_plot_style_table(tables, "CUSTOM.STB")->name, "custom.stb");
+  EXPECT_EQ(find_plot_style_table(tables, "default.ctb")->description, "mine");
+  EXPECT_EQ(find_plot_style_table(tables, "default.stb")->name, "default.stb");
+
+  PlotStyleTable upper;
+  upper.name = "DEFAULT.CTB";
+  std::vector<std::string> names = list_plot_style_table_names({custom, upper});
+  std::vector<std::string> expected = {"custom.stb",    "DEFAULT.CTB", "monochrome.ctb",
+                                       "grayscale.ctb", "default.stb", "monochrome.stb"};
+  EXPECT_EQ(names, expected);
+}
+
+}  // namespace
+}  // namespace vorn::doc
