@@ -104,7 +104,8 @@ std::vector<double> bspline_basis(std::size_t span, std::size_t degree, std::spa
 FitSettings end_tangents_from_settings(const FitSettings& settings);
 
 // Names the document model and the DXF readers use for the fitting entries.
-// fit_spline: BSpline::fit_through_points.
+// fit_spline: BSpline::fit_through_points with end_tangents_from_settings
+// applied first (short or non-finite tangents are ignored).
 BSpline fit_spline(std::span<const Vec2> points, bool closed, const FitSettings& settings);
 // fit_open_spline: an open fit with no tangents and no tolerance.
 BSpline fit_open_spline(std::span<const Vec2> points);
