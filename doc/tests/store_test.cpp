@@ -1,0 +1,159 @@
+#include "vorn/doc/store.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vorn::doc {
+namespace {
+
+Entity line(std::uint64_t handle, double x = 0.0) {
+  Entity e;
+  e.kind = Line{{x, 0, 0}, {x + 1, 0, 0}};
+  e.handle = Handle{handle};
+  return e;
+}
+
+std::vector<std::uint64_t> handles_of(const ObjectStore& store) {
+  std::vector<std::uint64_t> out;
+  for (const SharedEntity& e : store) out.push_back(e->handle.value);
+  return out;
+}
+
+TEST(ObjectStore, ShardIndexes) {
+  const std::pair<std::uint64_t, std::size_t> cases[] = {{0, 0}, {1, 39}, {2, 15}, {3, 54}, {0x10, 56}, {0x100, 13}};
+  for (auto [handle, shard] : cases) EXPECT_EQ(store_shard_index(Handle{handle}), shard) << handle;
+}
+
+TEST(ObjectStore, FillsChunksOf1024InInsertionOrder) {
+  ObjectStore store;
+  for (std::uint64_t h = 1; h <= 3000; ++h) store.insert(line(h));
+  ASSERT_EQ(store.chunks().size(), 3u);
+  EXPECT_EQ(store.chunks()[0]->records.size(), 1024u);
+  EXPECT_EQ(store.chunks()[1]->records.size(), 1024u);
+  EXPECT_EQ(store.chunks()[2]->records.size(), 952u);
+  EXPECT_EQ(store.chunks()[2]->id, 2);
+  EXPECT_EQ(store.len(), 3000u);
+  const auto order = handles_of(store);
+  for (std::uint64_t h = 1; h <= 3000; ++h) ASSERT_EQ(order[h - 1], h);
+  for (std::uint64_t h = 1; h <= 3000; ++h) ASSERT_EQ(store.get(Handle{h})->handle.value, h);
+  EXPECT_EQ(store.get(Handle{3001}), nullptr);
+  std::size_t shard_total = 0;
+  for (const auto& shard : store.shards()) shard_total += shard->size();
+  EXPECT_EQ(shard_total, 3000u);
+}
+
+TEST(ObjectStore, InsertOfStoredHandleReplacesInPlace) {
+  ObjectStore store;
+  for (std::uint64_t h = 1; h <= 3; ++h) store.insert(line(h));
+  store.insert(line(2, 50.0));
+  EXPECT_EQ(store.len(), 3u);
+  EXPECT_EQ(handles_of(store), (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(std::get<Line>(store.get(Handle{2})->kind).start.x, 50.0);
+}
+
+TEST(ObjectStore, TakeRemovesEmptiedChunkAndIdsAreNeverReused) {
+  ObjectStore store;
+  for (std::uint64_t h = 1; h <= 1025; ++h) store.insert(line(h));
+  // Empty the first chunk.
+  for (std::uint64_t h = 1; h <= 1024; ++h) ASSERT_NE(store.take(Handle{h}), nullptr);
+  ASSERT_EQ(store.chunks().size(), 1u);
+  EXPECT_EQ(store.chunks()[0]->id, 1);
+  // Fill the last chunk and go on: the new chunk gets id 2.
+  for (std::uint64_t h = 2000; h < 2000 + 1024; ++h) store.insert(line(h));
+  ASSERT_EQ(store.chunks().size(), 2u);
+  EXPECT_EQ(store.chunks()[1]->id, 2);
+  EXPECT_EQ(store.get(Handle{1025})->handle.value, 1025u);
+  EXPECT_EQ(store.get(Handle{3023})->handle.value, 3023u);
+}
+
+TEST(ObjectStore, TakeKeepsOrderAndNewRecordsGoLast) {
+  ObjectStore store;
+  for (std::uint64_t h = 1; h <= 5; ++h) store.insert(line(h));
+  const SharedEntity taken = store.take(Handle{2});
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->handle.value, 2u);
+  store.insert(line(9));
+  EXPECT_EQ(handles_of(store), (std::vector<std::uint64_t>{1, 3, 4, 5, 9}));
+  // The hint of records behind the removed one is stale; lookups still work.
+  EXPECT_EQ(store.get(Handle{5})->handle.value, 5u);
+  EXPECT_EQ(store.len(), 5u);
+}
+
+TEST(ObjectStore, MissingHandles) {
+  ObjectStore store;
+  store.insert(line(1));
+  EXPECT_EQ(store.take(Handle{7}), nullptr);
+  EXPECT_FALSE(store.replace(line(7)));
+  bool called = false;
+  EXPECT_FALSE(store.modify_record(Handle{7}, [&](Entity&) { called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(store.len(), 1u);
+}
+
+TEST(ObjectStore, HandleZeroIsStoredLikeAnyOther) {
+  ObjectStore store;
+  store.insert(line(0));
+  EXPECT_TRUE(store.contains(Handle{0}));
+  EXPECT_NE(store.get(Handle{0}), nullptr);
+  EXPECT_NE(store.take(Handle{0}), nullptr);
+  EXPECT_FALSE(store.contains(Handle{0}));
+}
+
+TEST(ObjectStore, CopyIsSnapshotAndWriteCopiesOnlyWhatChanges) {
+  ObjectStore first;
+  for (std::uint64_t h = 1; h <= 2100; ++h) first.insert(line(h));
+  ObjectStore second = first;
+  ASSERT_TRUE(second.modify_record(Handle{5}, [](Entity& e) { std::get<Line>(e.kind).start.x = 99.0; }));
+  EXPECT_EQ(std::get<Line>(first.get(Handle{5})->kind).start.x, 0.0);
+  EXPECT_EQ(std::get<Line>(second.get(Handle{5})->kind).start.x, 99.0);
+  // The chunk of handle 5 was copied; the others and every shard are shared.
+  EXPECT_NE(first.chunks()[0], second.chunks()[0]);
+  EXPECT_EQ(first.chunks()[1], second.chunks()[1]);
+  EXPECT_EQ(first.chunks()[2], second.chunks()[2]);
+  for (std::size_t i = 0; i < kStoreShardCount; ++i) EXPECT_EQ(first.shards()[i], second.shards()[i]);
+  // Other records of the copied chunk are still shared.
+  EXPECT_EQ(first.get(Handle{6}), second.get(Handle{6}));
+  // Taking a record copies just its shard.
+  second.take(Handle{7});
+  std::size_t different = 0;
+  for (std::size_t i = 0; i < kStoreShardCount; ++i) different += first.shards()[i] != second.shards()[i];
+  EXPECT_EQ(different, 1u);
+  EXPECT_NE(first.get(Handle{7}), nullptr);
+}
+
+TEST(ObjectStore, ModifyInPlaceWhenNotShared) {
+  ObjectStore store;
+  store.insert(line(1));
+  const Entity* before = store.get(Handle{1}).get();
+  ASSERT_TRUE(store.modify_record(Handle{1}, [](Entity& e) { e.common.layer = "walls"; }));
+  EXPECT_EQ(store.get(Handle{1}).get(), before);
+  EXPECT_EQ(store.get(Handle{1})->common.layer, "walls");
+}
+
+TEST(ObjectStore, ShardSurvivesManyErasures) {
+  ObjectStore store;
+  for (std::uint64_t h = 1; h <= 5000; ++h) store.insert(line(h * 7919));
+  for (std::uint64_t h = 1; h <= 5000; h += 2) ASSERT_NE(store.take(Handle{h * 7919}), nullptr);
+  for (std::uint64_t h = 1; h <= 5000; ++h) {
+    ASSERT_EQ(store.contains(Handle{h * 7919}), h % 2 == 0) << h;
+  }
+  EXPECT_EQ(store.len(), 2500u);
+}
+
+TEST(ObjectStore, ImporterFillPath) {
+  ObjectStore store;
+  auto chunk = store.push_chunk();
+  EXPECT_EQ(chunk->id, 0);
+  EXPECT_EQ(store.next_chunk_id(), 1);
+  chunk->push_back(std::make_shared<Entity>(line(10)));
+  store.set_shard_entry(Handle{10}, true, chunk->id);
+  store.chunks_mut().push_back(chunk);
+  store.set_len(1);
+  EXPECT_EQ(store.get(Handle{10})->handle.value, 10u);
+  store.set_shard_entry(Handle{10}, false, 0);
+  EXPECT_EQ(store.get(Handle{10}), nullptr);
+}
+
+}  // namespace
+}  // namespace vorn::doc
