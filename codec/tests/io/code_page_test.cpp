@@ -1,0 +1,183 @@
+#include "io/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include "io/utf8.h"
+
+namespace kestrand {
+namespace {
+
+std::string bytes_of(std::initializer_list<int> values) {
+  std::string out;
+  for (const int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+std::string utf8(char32_t c) {
+  std::string out;
+  append_utf8(out, c);
+  return out;
+}
+
+std::string as_string(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(CodePage, FromNumber) {
+  for (const int n : {0, 1, 30, 43, 45, 65535}) EXPECT_EQ(code_page_from_number(static_cast<std::uint16_t>(n)), CodePage::windows_1252()) << n;
+  EXPECT_EQ(code_page_from_number(11), CodePage::oem(437));
+  EXPECT_EQ(code_page_from_number(26), CodePage::johab());
+  EXPECT_EQ(code_page_from_number(42), CodePage::johab());
+  EXPECT_EQ(code_page_from_number(10), CodePage::of(TextEncoding::Windows1254));
+  EXPECT_EQ(code_page_from_number(27), CodePage::of(TextEncoding::Ibm866));
+  EXPECT_EQ(code_page_from_number(38), CodePage::of(TextEncoding::ShiftJis));
+}
+
+TEST(CodePage, FromName) {
+  for (const char* n : {"UTF-8", "Utf8", "UNICODE", "ascii"}) EXPECT_FALSE(code_page_from_name(n)) << n;
+  EXPECT_EQ(code_page_from_name(""), CodePage::windows_1252());
+  EXPECT_EQ(code_page_from_name("latin1"), CodePage::windows_1252());
+  EXPECT_EQ(code_page_from_name("ANSI_932"), CodePage::of(TextEncoding::ShiftJis));
+  EXPECT_EQ(code_page_from_name("Dos437"), CodePage::oem(437));
+  EXPECT_EQ(code_page_from_name(" ANSI_1251"), CodePage::windows_1252());
+  EXPECT_EQ(code_page_from_name("DOS866"), CodePage::of(TextEncoding::Ibm866));
+  EXPECT_EQ(code_page_from_name("iso_8859-15"), CodePage::of(TextEncoding::Iso8859_15));
+  EXPECT_FALSE(lookup_code_page_label("latin1"));
+  EXPECT_FALSE(lookup_code_page_label(""));
+}
+
+TEST(CodePage, NumberFromName) {
+  EXPECT_EQ(code_page_number_from_name(""), 30);
+  EXPECT_EQ(code_page_number_from_name("GB2312"), 31);
+  EXPECT_EQ(code_page_number_from_name("ANSI_936"), 31);
+  EXPECT_EQ(code_page_number_from_name("ansi1258"), 44);
+  EXPECT_EQ(code_page_number_from_name("KOI8-R"), 30);
+  EXPECT_EQ(code_page_number_from_name("unicode"), 43);
+  EXPECT_EQ(code_page_number_from_name("ANSI_932"), 22);
+  EXPECT_EQ(code_page_number_from_name("iso_8859-9"), 10);
+  EXPECT_EQ(code_page_number_from_name("DOS869"), 21);
+}
+
+TEST(CodePage, DecodeByteOrderMarksAndSingleBytes) {
+  const CodePage cp = CodePage::windows_1252();
+  for (const std::string& in : {bytes_of({0xEF, 0xBB, 0xBF, 0x41}), bytes_of({0xFF, 0xFE, 0x41, 0x00}),
+                                bytes_of({0xFE, 0xFF, 0x00, 0x41})}) {
+    const DecodedText d = decode_code_page_text(cp, in);
+    EXPECT_EQ(d.text, "A");
+    EXPECT_FALSE(d.had_errors);
+    EXPECT_EQ(d.code_page, cp);
+  }
+  EXPECT_EQ(decode_code_page_text(cp, bytes_of({0xFF})).text, utf8(0xFF));
+  const DecodedText bad = decode_code_page_text(CodePage::of(TextEncoding::ShiftJis), bytes_of({0x41, 0x81}));
+  EXPECT_TRUE(bad.had_errors);
+  EXPECT_EQ(bad.text.substr(0, 1), "A");
+}
+
+TEST(CodePage, DecodeOemAndJohab) {
+  DecodedText d = decode_code_page_text(CodePage::oem(864), bytes_of({0x25, 0x9B}));
+  EXPECT_EQ(d.text, utf8(0x066A) + utf8(0xFFFD));
+  EXPECT_TRUE(d.had_errors);
+  d = decode_code_page_text(CodePage::oem(437), bytes_of({0x80, 0xDB}));
+  EXPECT_EQ(d.text, utf8(0xC7) + utf8(0x2588));
+  EXPECT_FALSE(d.had_errors);
+  d = decode_code_page_text(CodePage::johab(), bytes_of({0x88, 0x61}));
+  EXPECT_EQ(d.text, utf8(0xAC00));
+  EXPECT_FALSE(d.had_errors);
+  d = decode_code_page_text(CodePage::johab(), bytes_of({0x41, 0x88}));
+  EXPECT_EQ(d.text, "A" + utf8(0xFFFD));
+  EXPECT_TRUE(d.had_errors);
+  EXPECT_FALSE(decode_johab_pair(0xDA, 0xA1));
+  EXPECT_EQ(decode_johab_pair(0x88, 0x41), U'\u3131');   // initial-only form
+  EXPECT_EQ(decode_johab_pair(0xD3, 0xBD), U'\uD7A3');   // last syllable
+}
+
+TEST(CodePage, UnicodeEscapes) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"A\\U+00E9B", "A" + utf8(0xE9) + "B"},
+      {"A\\U+00e9B", "A" + utf8(0xE9) + "B"},
+      {"\\U+D83D\\U+DE00", utf8(0x1F600)},
+      {"\\U+D83D", ""},
+      {"\\U+DC00x", "x"},
+      {"\\U+D83D\\U+0041", "A"},
+      {"\\U+12G4", "\\U+12G4"},
+      {"\\U+12", "\\U+12"},
+      {"\\u+00E9", "\\u+00E9"},
+      {"\\U++0E9", utf8(0xE9)},
+      {"\\U+-0E9", "\\U+-0E9"},
+      {"\\U+00B0C", utf8(0xB0) + "C"},
+      {"plain", "plain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_unicode_escapes(c.in), c.out) << c.in;
+}
+
+TEST(CodePage, MbcsEscapes) {
+  EXPECT_EQ(decode_mbcs_escapes("\\M+18140"), utf8(0x3000));
+  EXPECT_EQ(decode_mbcs_escapes("\\M+68140"), "\\M+68140");
+  EXPECT_EQ(decode_mbcs_escapes("\\M+1FFFF"), "\\M+1FFFF");
+  EXPECT_EQ(decode_mbcs_escapes("\\M+1814"), "\\M+1814");
+  EXPECT_EQ(decode_mbcs_escapes("\\M+48861"), utf8(0xAC00));
+  EXPECT_EQ(decode_text_escapes("\\M+18140\\U+0041"), utf8(0x3000) + "A");
+  EXPECT_TRUE(has_text_escapes("x\\M+"));
+  EXPECT_FALSE(has_text_escapes("\\u+0041"));
+}
+
+TEST(CodePage, EncodeWritesEscapesForMissingCharacters) {
+  EXPECT_EQ(as_string(encode_code_page_text(utf8(0xE9) + utf8(0x20AC), CodePage::oem(437))),
+            bytes_of({0x82}) + "\\U+20AC");
+  EXPECT_EQ(as_string(encode_code_page_text(utf8(0x1F600), CodePage::windows_1252())), "\\U+D83D\\U+DE00");
+  EXPECT_EQ(as_string(encode_code_page_text("5%", CodePage::oem(864))), "5\\U+0025");
+  EXPECT_EQ(as_string(encode_code_page_text(utf8(0x066A), CodePage::oem(864))), "%");
+  const EncodedText t = encode_text_with_table(CodePage::oem(437), utf8(0x20AC));
+  EXPECT_TRUE(t.had_unmappable);
+  EXPECT_EQ(as_string(t.bytes), "?");
+}
+
+TEST(CodePage, WriteDxfTextLine) {
+  DxfTextOutput out;
+  write_dxf_text_line(out, utf8(0xE9));
+  write_dxf_text_line(out, "");
+  EXPECT_EQ(as_string(out.bytes), utf8(0xE9) + "\r\n\r\n");
+  DxfTextOutput latin{CodePage::windows_1252(), {}};
+  write_dxf_text_line(latin, utf8(0xE9));
+  EXPECT_EQ(as_string(latin.bytes), bytes_of({0xE9, 0x0D, 0x0A}));
+}
+
+// Every page a DWG code-page number names: all of its decodable single bytes
+// (and for the double-byte pages a sample of pairs) survive decode then encode.
+TEST(CodePage, RoundTripOfEveryNamedPage) {
+  for (std::uint16_t number = 1; number <= 44; ++number) {
+    const CodePage cp = code_page_from_number(number);
+    std::string sample;
+    for (int b = 0x20; b < 0x80; ++b) sample.push_back(static_cast<char>(b));
+    std::string text;
+    bool single_byte = cp.kind == CodePage::Kind::Oem;
+    if (cp.kind == CodePage::Kind::Encoding) {
+      const TextEncoding e = cp.encoding;
+      single_byte = !(e == TextEncoding::ShiftJis || e == TextEncoding::Big5 || e == TextEncoding::EucKr ||
+                      e == TextEncoding::Gbk);
+    }
+    if (single_byte) {
+      for (int b = 0x80; b < 0x100; ++b) {
+        const DecodedText d = decode_code_page_text(cp, bytes_of({b}));
+        if (!d.had_errors) sample += bytes_of({b});
+      }
+    } else if (cp.kind == CodePage::Kind::Johab) {
+      sample += bytes_of({0x88, 0x61, 0xD3, 0xBD, 0x88, 0x41, 0xD9, 0x31, 0xE0, 0x31});
+    } else {
+      sample += bytes_of({0xB0, 0xA1, 0xC4, 0xA1});  // valid in GBK/EUC-KR/Big5 as pairs
+      if (cp.encoding == TextEncoding::ShiftJis) sample = bytes_of({0x41, 0x81, 0x40, 0x82, 0xA0, 0x88, 0x9F});
+    }
+    // OEM 864 writes '%' as an escape: leave it out of the round trip.
+    if (cp == CodePage::oem(864)) sample.erase(sample.find('%'), 1);
+    const DecodedText d = decode_code_page_text(cp, sample);
+    ASSERT_FALSE(d.had_errors) << number;
+    text = d.text;
+    const std::vector<std::uint8_t> back = encode_code_page_text(text, cp);
+    EXPECT_EQ(as_string(back), sample) << "code page number " << number;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
