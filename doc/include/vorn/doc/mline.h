@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vorn/color/color.h"
@@ -105,5 +106,44 @@ struct MlineGeometry {
 
 // The geometry of one multiline; degenerate input gives empty lists.
 MlineGeometry mline_geometry(const MLine& mline);
+
+// Building blocks of the multiline geometry, also used by the outline code.
+
+// The unit direction of each segment i in [first, last) of a ring of n
+// vertices (segment i runs from vertex i to vertex (i + 1) mod n); (0, 0) for
+// a segment of 1e-9 or shorter. A vertex index beyond the list reads (0, 0).
+std::vector<geom::Vec2> ring_segment_directions(const std::vector<geom::Vec2>& vertices, std::size_t n,
+                                                std::size_t first, std::size_t last);
+
+// The miter vector of every vertex of a multiline with n vertices and d
+// segment directions. `outgoing` holds the direction leaving each vertex and
+// `incoming` the one arriving at it, zero-length segments already replaced by a
+// neighbouring direction; an index beyond a list reads (1, 0). Open ends are
+// turned by the cap angles; inner joints use the bisector, its length capped
+// at 20.
+std::vector<geom::Vec2> mline_miter_vectors(std::size_t n, std::size_t d, bool closed, double start_angle,
+                                            double end_angle, const std::vector<geom::Vec2>& outgoing,
+                                            const std::vector<geom::Vec2>& incoming);
+
+// The points vertex[j] + offsets[element] * miter[j] for i in [first, last)
+// with j = i mod n (n >= 1); missing vertices or miters read (0, 0), a missing
+// offset 0.
+std::vector<geom::Vec2> mline_element_offsets(const std::vector<geom::Vec2>& vertices,
+                                              const std::vector<geom::Vec2>& miters, std::size_t n,
+                                              const std::vector<double>& offsets, std::size_t element,
+                                              std::size_t first, std::size_t last);
+
+// The next gap of one element on a segment of the given length, walking the
+// break list from `cursor` (advanced past the break used): breaks of other
+// elements and non-finite ones are skipped; each gives [max(min, 0), min(max,
+// length)] when that interval is not empty.
+std::optional<std::pair<double, double>> mline_break_interval(const std::vector<MlineBreak>& breaks,
+                                                              std::size_t& cursor, std::uint64_t element,
+                                                              double length);
+
+// Every piece as a line from its start to its end, then the cap and miter
+// segments unchanged.
+std::vector<geom::PolylineSegment> mline_piece_segments(const std::vector<MlinePiece>& pieces,
+                                                        const std::vector<geom::PolylineSegment>& segments);
 
 }  // namespace vorn::doc
