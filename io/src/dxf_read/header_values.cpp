@@ -1,0 +1,74 @@
+// Header variables kept in the program's own dictionary entries: the four
+// dimension variables of VORN_DIMVARS, DIMASSOC and CMLEADERSTYLE.
+#include <charconv>
+
+#include "dxf_read/header_pass_p.h"
+#include "vorn/dxf/tag.h"
+
+namespace vorn::io {
+
+std::optional<std::int64_t> read_decimal_integer(std::string_view text) {
+  text = dxf::trim_text(text);
+  if (text.empty()) return std::nullopt;
+  std::size_t start = 0;
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    start = 1;
+  }
+  if (start >= text.size()) return std::nullopt;
+  for (std::size_t i = start; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  // Parse with the sign so that the most negative value fits.
+  std::string digits;
+  if (negative) digits = "-";
+  digits.append(text.substr(start));
+  std::int64_t value = 0;
+  const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (res.ec != std::errc() || res.ptr != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+void apply_dimvars(const ObjectsContext& objects, doc::HeaderVars& header) {
+  const auto text = dictionary_entry_text(objects, "VORN_DIMVARS");
+  if (!text) return;
+  struct Key {
+    std::string_view name;
+    std::uint64_t max;
+  };
+  static constexpr Key kKeys[] = {{"DIMTXTDIRECTION", 1}, {"DIMUPT", 1}, {"DIMALTTD", 8}, {"DIMALTTZ", 15}};
+  std::string_view rest = *text;
+  while (true) {
+    const std::size_t semi = rest.find(';');
+    const std::string_view item = rest.substr(0, semi);
+    const std::size_t eq = item.find('=');
+    if (eq != std::string_view::npos) {
+      const auto value = read_decimal_integer(item.substr(eq + 1));
+      const std::string_view key = dxf::trim_text(item.substr(0, eq));
+      if (value) {
+        for (const Key& k : kKeys) {
+          if (key == k.name && static_cast<std::uint64_t>(*value) <= k.max) {
+            header.set(k.name, doc::HeaderValue::integer(*value));
+          }
+        }
+      }
+    }
+    if (semi == std::string_view::npos) break;
+    rest.remove_prefix(semi + 1);
+  }
+}
+
+void apply_dimassoc_entry(const ObjectsContext& objects, doc::HeaderVars& header) {
+  const auto text = own_entry_text(objects, "DIMASSOC");
+  if (!text) return;
+  const auto value = read_decimal_integer(*text);
+  if (value && *value >= 0 && *value <= 2) header.set("DIMASSOC", doc::HeaderValue::integer(*value));
+}
+
+void apply_mleader_style_entry(const ObjectsContext& objects, doc::HeaderVars& header) {
+  const auto text = own_entry_text(objects, "MLEADERSTYLE");
+  if (!text || dxf::trim_text(*text).empty()) return;
+  header.set("CMLEADERSTYLE", doc::HeaderValue::text(*text));
+}
+
+}  // namespace vorn::io

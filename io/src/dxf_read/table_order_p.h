@@ -1,0 +1,42 @@
+// The order of the layer, linetype and text-style tables after import: a few
+// names that always come first, then the names in the order the file listed
+// them, then every other record in its previous order.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace vorn::io {
+
+struct TableOrderContext {
+  std::vector<std::string> priority;
+  std::unordered_map<std::string, std::size_t> order;  // lower-cased name -> first listing
+};
+
+TableOrderContext make_table_order(std::span<const std::string> priority, std::span<const std::string> file_names);
+std::pair<std::uint8_t, std::size_t> table_order_key(const TableOrderContext& context, std::string_view name);
+
+// Stable sort of `records` by table_order_key of name_of(record); only when the
+// file listed names for the table and it holds at least two records.
+template <typename Record, typename NameOf>
+void sort_table(std::vector<Record>& records, std::span<const std::string> priority,
+                std::span<const std::string> file_names, NameOf name_of) {
+  if (file_names.empty() || records.size() < 2) return;
+  const TableOrderContext ctx = make_table_order(priority, file_names);
+  std::vector<std::pair<std::pair<std::uint8_t, std::size_t>, std::size_t>> keys;
+  keys.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) keys.push_back({table_order_key(ctx, name_of(records[i])), i});
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Record> sorted;
+  sorted.reserve(records.size());
+  for (const auto& k : keys) sorted.push_back(std::move(records[k.second]));
+  records = std::move(sorted);
+}
+
+}  // namespace vorn::io
