@@ -1,0 +1,56 @@
+// Reading a whole DXF file, text or binary, into one vector of typed tags.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vorn/dxf/error.h"
+#include "vorn/dxf/tag.h"
+
+namespace vorn::dxf {
+
+// The 22 bytes that open a binary DXF file: "AutoCAD Binary DXF" CR LF SUB NUL.
+inline constexpr std::string_view kBinaryDxfSentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
+
+// Default number of groups read from one file.
+inline constexpr std::uint64_t kDefaultDxfTagLimit = 100'000'000;
+
+// Reads the whole file (text DXF in UTF-8 or its declared code page, or binary
+// DXF) into tags, stopping after the group 0 "EOF". A file with more groups than
+// `limit` is refused with TooManyTags before its text is decoded. Bad input
+// never crashes: it gives a DxfError.
+DxfResult<std::vector<DxfTag>> read_dxf_tags(std::string_view data, std::uint64_t limit);
+inline DxfResult<std::vector<DxfTag>> read_dxf_tags(std::span<const std::uint8_t> data, std::uint64_t limit) {
+  return read_dxf_tags(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), limit);
+}
+inline DxfResult<std::vector<DxfTag>> read_dxf_tags(std::span<const std::byte> data, std::uint64_t limit) {
+  return read_dxf_tags(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), limit);
+}
+
+// The tag limit from TOLVERIN_MAX_DXF_TAGS (read on every call), else 100,000,000.
+std::uint64_t dxf_tag_limit_from_env();
+
+// The parse shared by the tag-limit variables: trimmed, '_' removed anywhere, then
+// an optional '+' and ASCII digits within 64 bits. Nothing for an invalid value or 0.
+std::optional<std::uint64_t> parse_dxf_tag_limit(std::string_view value);
+
+// Inner steps, exposed for tests and benchmarks.
+
+// Number of code/value line pairs up to and including the group 0 "EOF" (blank
+// code lines skipped); decides the early refusal and the reserved capacity.
+std::uint64_t count_dxf_pairs(std::string_view bytes);
+// Tokenizes decoded UTF-8 text DXF; `estimate` sizes the tag vector.
+DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit,
+                                                 std::uint64_t estimate);
+// Reads binary DXF; `bytes` is the file without its 22-byte sentinel.
+DxfResult<std::vector<DxfTag>> read_binary_dxf(std::string_view bytes, std::uint64_t limit);
+// Resolves the "\U+XXXX" and "\M+nXXXX" escapes of a tag's text.
+std::string decode_tag_escapes(std::string_view text);
+// True when the text holds "\U+" or "\M+".
+bool has_tag_escapes(std::string_view text);
+
+}  // namespace vorn::dxf

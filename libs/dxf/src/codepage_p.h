@@ -1,0 +1,25 @@
+// Internals of the code-page module shared between its source files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vorn/dxf/codepage.h"
+
+namespace vorn::dxf::detail {
+
+// Bytes 0x80-0xFF of an IBM PC code page (nullptr for a page without a table).
+const std::array<char16_t, 128>* dos_table(std::uint16_t page);
+const std::array<char16_t, 128>& ibm864_table();
+
+// Appends the UTF-8 decoding of `bytes` in `code_page` to `out`.
+void append_decoded(std::string& out, std::string_view bytes, DxfCodePage code_page);
+
+// Decodes two bytes with a standard double-byte decoder without replacement;
+// nothing unless they give exactly one character.
+std::optional<char32_t> decode_standard_pair(StandardEncoding encoding, std::uint8_t lead, std::uint8_t trail);
+
+}  // namespace vorn::dxf::detail

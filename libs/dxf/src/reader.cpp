@@ -1,0 +1,293 @@
+// Text DXF into tags: the pair estimate, the tokenizer, tag escapes, the tag
+// limit, and the entry that picks the text or the binary path.
+#include "vorn/dxf/reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "reader_p.h"
+#include "text_p.h"
+#include "vorn/dxf/codepage.h"
+
+namespace vorn::dxf {
+
+namespace {
+
+// Trims Unicode white space with a shortcut for the usual all-ASCII ends.
+inline std::string_view trim_fast(std::string_view text) {
+  if (text.empty()) return text;
+  const auto first = static_cast<std::uint8_t>(text.front());
+  const auto last = static_cast<std::uint8_t>(text.back());
+  if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return text;
+  return trim_text(text);
+}
+
+// A group code: optional sign and ASCII digits within the signed 32-bit range.
+inline bool parse_group_code(std::string_view text, std::int32_t& code) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  if (i == text.size()) return false;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648LL) return false;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int32_t>::max()) return false;
+  code = static_cast<std::int32_t>(value);
+  return true;
+}
+
+// Fast exact integer parse for the common short case; falls back to the full one.
+inline bool parse_small_int(std::string_view text, std::int64_t& value) {
+  if (text.empty() || text.size() > 18) {
+    const auto exact = parse_dxf_exact_int(text);
+    if (!exact) return false;
+    value = *exact;
+    return true;
+  }
+  std::size_t i = 0;
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    i = 1;
+    if (text.size() == 1) return false;
+  }
+  std::int64_t result = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(text[i]) - '0';
+    if (digit > 9) return false;
+    result = result * 10 + digit;
+  }
+  value = negative ? -result : result;
+  return true;
+}
+
+inline double parse_real_value(std::string_view trimmed) {
+  const auto value = parse_dxf_decimal(trimmed);
+  return (value && std::isfinite(*value)) ? *value : 0.0;
+}
+
+std::int64_t clamp_to_width(std::int64_t value, DxfIntWidth width) {
+  switch (width) {
+    case DxfIntWidth::Bits16:
+      return std::clamp<std::int64_t>(value, -32768, 65535);
+    case DxfIntWidth::Bits32:
+      return std::clamp<std::int64_t>(value, -2147483648LL, 4294967295LL);
+    case DxfIntWidth::Bits64:
+      return value;
+  }
+  return value;
+}
+
+std::int64_t parse_int_value(std::string_view trimmed, std::int32_t code) {
+  std::int64_t exact = 0;
+  if (parse_small_int(trimmed, exact)) return exact;
+  const auto decimal = parse_dxf_decimal(trimmed);
+  if (!decimal || !std::isfinite(*decimal)) return 0;
+  return clamp_to_width(truncate_saturate(*decimal), dxf_int_width(code));
+}
+
+std::string hex_digits_of(std::string_view text) {
+  std::string digits;
+  digits.reserve(text.size() + 1);
+  for (const char c : text)
+    if (detail::hex_digit_value(c) >= 0) digits.push_back(c);
+  if (digits.size() % 2 != 0) digits.push_back('0');
+  return digits;
+}
+
+DxfValue text_value_of(std::string_view line) {
+  if (has_tag_escapes(line)) return DxfValue::from_text(decode_tag_escapes(line));
+  return DxfValue::from_text(std::string(line));
+}
+
+DxfValue typed_value(std::int32_t code, std::string_view line) {
+  switch (dxf_value_kind(code)) {
+    case DxfValueKind::Real:
+      return DxfValue::from_real(parse_real_value(trim_fast(line)));
+    case DxfValueKind::Int:
+      return DxfValue::from_int(parse_int_value(trim_fast(line), code));
+    case DxfValueKind::Bool: {
+      const auto exact = parse_dxf_exact_int(trim_fast(line));
+      return DxfValue::from_bool(exact && *exact != 0);
+    }
+    case DxfValueKind::Hex:
+      return DxfValue::from_hex(hex_digits_of(trim_fast(line)));
+    case DxfValueKind::Text:
+      return text_value_of(line);
+  }
+  return text_value_of(line);
+}
+
+bool is_eof_value(std::string_view text) { return text.size() >= 3 && trim_text_end(text) == "EOF"; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool has_tag_escapes(std::string_view text) {
+  std::size_t pos = text.find('\\');
+  while (pos != std::string_view::npos && pos + 2 < text.size()) {
+    if ((text[pos + 1] == 'U' || text[pos + 1] == 'M') && text[pos + 2] == '+') return true;
+    pos = text.find('\\', pos + 1);
+  }
+  return false;
+}
+
+std::string decode_tag_escapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c != '\\') {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    // "\M+nXXXX": one double-byte character of code page n.
+    if (i + 8 <= text.size() && text[i + 1] == 'M' && text[i + 2] == '+' && text[i + 3] >= '1' &&
+        text[i + 3] <= '5') {
+      const int value = detail::parse_hex4_at(text, i + 4);
+      if (value >= 0) {
+        if (const auto decoded = decode_mbcs_pair(text[i + 3], static_cast<std::uint8_t>(value >> 8),
+                                                  static_cast<std::uint8_t>(value & 0xFF))) {
+          detail::append_utf8(out, *decoded);
+          i += 8;
+          continue;
+        }
+      }
+    }
+    // "\U+XXXX", with surrogate pairs written as two escapes.
+    if (i + 7 <= text.size() && text[i + 1] == 'U' && text[i + 2] == '+') {
+      const int value = detail::parse_hex4_at(text, i + 3);
+      if (value >= 0) {
+        if (value < 0xD800 || value > 0xDFFF) {
+          detail::append_utf8(out, static_cast<char32_t>(value));
+          i += 7;
+          continue;
+        }
+        if (value <= 0xDBFF && i + 14 <= text.size() && text[i + 7] == '\\' && text[i + 8] == 'U' &&
+            text[i + 9] == '+') {
+          const int low = detail::parse_hex4_at(text, i + 10);
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            detail::append_utf8(out, 0x10000 + ((static_cast<char32_t>(value) - 0xD800) << 10) +
+                                         (static_cast<char32_t>(low) - 0xDC00));
+            i += 14;
+            continue;
+          }
+        }
+      }
+    }
+    out.push_back('\\');
+    ++i;
+  }
+  return out;
+}
+
+std::uint64_t count_dxf_pairs(std::string_view bytes) {
+  detail::LineCursor cursor(bytes);
+  std::uint64_t count = 0;
+  std::string_view code_line, value_line;
+  while (true) {
+    do {
+      if (!cursor.next(code_line)) return count;
+      code_line = detail::trim_ascii(code_line);
+    } while (code_line.empty());
+    if (!cursor.next(value_line)) return count;
+    ++count;
+    if (code_line.size() == 1 && code_line[0] == '0' && detail::trim_ascii(value_line) == "EOF") return count;
+  }
+}
+
+DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {
+  std::vector<DxfTag> tags;
+  try {
+    tags.reserve(static_cast<std::size_t>(std::min({limit, estimate, detail::kMaxInitialTagReserve})));
+  } catch (const std::bad_alloc&) {
+    return DxfError::out_of_memory(estimate);
+  } catch (const std::length_error&) {
+    return DxfError::out_of_memory(estimate);
+  }
+  try {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    detail::LineCursor cursor(text);
+    std::string_view code_line, value_line;
+    while (true) {
+      if (!cursor.next(code_line)) {
+        if (tags.empty()) return DxfError::not_dxf();
+        return tags;
+      }
+      code_line = trim_fast(code_line);
+      if (code_line.empty()) continue;
+      std::int32_t code = 0;
+      if (!parse_group_code(code_line, code))
+        return DxfError::bad_group_code(std::string(detail::first_chars(code_line, 40)), cursor.line_number);
+      if (!cursor.next(value_line)) return DxfError::unexpected_eof();
+      tags.push_back(DxfTag{typed_value(code, value_line), code});
+      if (tags.size() > limit) return DxfError::too_many_tags(tags.size(), limit);
+      if (code == 0 && is_eof_value(tags.back().value.stored_text())) return tags;
+    }
+  } catch (const std::bad_alloc&) {
+    return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, tags.size() + 1));
+  } catch (const std::length_error&) {
+    return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, tags.size() + 1));
+  }
+}
+
+DxfResult<std::vector<DxfTag>> read_dxf_tags(std::string_view data, std::uint64_t limit) {
+  if (data.size() >= kBinaryDxfSentinel.size() && data.starts_with(kBinaryDxfSentinel))
+    return read_binary_dxf(data.substr(kBinaryDxfSentinel.size()), limit);
+  if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
+  const std::uint64_t estimate = count_dxf_pairs(data);
+  if (estimate > limit) return DxfError::too_many_tags(estimate, limit);
+  try {
+    const DecodedDxfText text = decode_dxf_text(data);
+    return tokenize_text_dxf(text.view(), limit, estimate);
+  } catch (const std::bad_alloc&) {
+    return DxfError::out_of_memory(estimate);
+  } catch (const std::length_error&) {
+    return DxfError::out_of_memory(estimate);
+  }
+}
+
+std::optional<std::uint64_t> parse_dxf_tag_limit(std::string_view value) {
+  if (!detail::is_valid_utf8(value)) return std::nullopt;
+  const std::string_view trimmed = trim_text(value);
+  std::string digits;
+  for (const char c : trimmed)
+    if (c != '_') digits.push_back(c);
+  std::size_t i = 0;
+  if (!digits.empty() && digits[0] == '+') i = 1;
+  if (i == digits.size()) return std::nullopt;
+  std::uint64_t number = 0;
+  for (; i < digits.size(); ++i) {
+    const char c = digits[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    number = number * 10 + digit;
+  }
+  if (number == 0) return std::nullopt;
+  return number;
+}
+
+std::uint64_t dxf_tag_limit_from_env() {
+  const char* value = std::getenv("TOLVERIN_MAX_DXF_TAGS");
+  if (!value) return kDefaultDxfTagLimit;
+  return parse_dxf_tag_limit(value).value_or(kDefaultDxfTagLimit);
+}
+
+}  // namespace vorn::dxf

@@ -1,0 +1,302 @@
+// DXF tag values: kinds by group code, accessors, trimming and number text.
+#include "vorn/dxf/tag.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "text_p.h"
+
+namespace vorn::dxf {
+
+namespace {
+
+// Kind and integer width of every code from 0 to 1071; codes above and negative
+// codes are Text. Packed as kind in the low nibble, width in bytes above it.
+struct CodeInfo {
+  std::uint8_t kind;
+  std::uint8_t width;
+};
+
+constexpr std::array<CodeInfo, 1072> make_code_table() {
+  std::array<CodeInfo, 1072> table{};
+  for (auto& info : table) info = {static_cast<std::uint8_t>(DxfValueKind::Text), 8};
+  auto set = [&](int first, int last, DxfValueKind kind, int width) {
+    for (int code = first; code <= last; ++code)
+      table[static_cast<std::size_t>(code)] = {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(width)};
+  };
+  set(10, 59, DxfValueKind::Real, 8);
+  set(60, 79, DxfValueKind::Int, 2);
+  set(90, 99, DxfValueKind::Int, 4);
+  set(110, 149, DxfValueKind::Real, 8);
+  set(160, 169, DxfValueKind::Int, 8);
+  set(170, 179, DxfValueKind::Int, 2);
+  set(210, 239, DxfValueKind::Real, 8);
+  set(270, 289, DxfValueKind::Int, 2);
+  set(290, 299, DxfValueKind::Bool, 1);
+  set(310, 319, DxfValueKind::Hex, 1);
+  set(370, 389, DxfValueKind::Int, 2);
+  set(400, 409, DxfValueKind::Int, 2);
+  set(420, 429, DxfValueKind::Int, 4);
+  set(440, 459, DxfValueKind::Int, 4);
+  set(460, 469, DxfValueKind::Real, 8);
+  set(1004, 1004, DxfValueKind::Hex, 1);
+  set(1010, 1059, DxfValueKind::Real, 8);
+  set(1060, 1070, DxfValueKind::Int, 2);
+  set(1071, 1071, DxfValueKind::Int, 4);
+  return table;
+}
+
+constexpr auto kCodeTable = make_code_table();
+
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+}  // namespace
+
+DxfValueKind dxf_value_kind(std::int32_t code) {
+  if (code < 0 || code >= static_cast<std::int32_t>(kCodeTable.size())) return DxfValueKind::Text;
+  return static_cast<DxfValueKind>(kCodeTable[static_cast<std::size_t>(code)].kind);
+}
+
+DxfIntWidth dxf_int_width(std::int32_t code) {
+  if (dxf_value_kind(code) != DxfValueKind::Int) return DxfIntWidth::Bits64;
+  return static_cast<DxfIntWidth>(kCodeTable[static_cast<std::size_t>(code)].width);
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+DxfValue DxfValue::from_text(std::string text) { return DxfValue(Storage(std::in_place_index<0>, std::move(text))); }
+
+DxfValue DxfValue::from_real(double value) {
+  return DxfValue(Storage(std::in_place_index<1>, std::isfinite(value) ? value : 0.0));
+}
+
+DxfValue DxfValue::from_int(std::int64_t value) { return DxfValue(Storage(std::in_place_index<2>, value)); }
+
+DxfValue DxfValue::from_bool(bool value) { return DxfValue(Storage(std::in_place_index<3>, value)); }
+
+DxfValue DxfValue::from_hex(std::string digits) {
+  return DxfValue(Storage(std::in_place_index<4>, HexText{std::move(digits)}));
+}
+
+std::string_view DxfValue::stored_text() const {
+  if (const auto* text = std::get_if<0>(&m_storage)) return *text;
+  if (const auto* hex = std::get_if<4>(&m_storage)) return hex->digits;
+  return {};
+}
+
+double DxfValue::real_value() const {
+  const auto* value = std::get_if<1>(&m_storage);
+  return value ? *value : 0.0;
+}
+
+std::int64_t DxfValue::int_value() const {
+  const auto* value = std::get_if<2>(&m_storage);
+  return value ? *value : 0;
+}
+
+bool DxfValue::bool_value() const {
+  const auto* value = std::get_if<3>(&m_storage);
+  return value ? *value : false;
+}
+
+std::string DxfValue::text() const {
+  switch (kind()) {
+    case DxfValueKind::Text:
+    case DxfValueKind::Hex:
+      return std::string(stored_text());
+    case DxfValueKind::Real:
+      return format_dxf_real(real_value());
+    case DxfValueKind::Int: {
+      char buffer[24];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, int_value());
+      return std::string(buffer, result.ptr);
+    }
+    case DxfValueKind::Bool:
+      return bool_value() ? "1" : "0";
+  }
+  return {};
+}
+
+std::int64_t DxfValue::as_int() const {
+  switch (kind()) {
+    case DxfValueKind::Int:
+      return int_value();
+    case DxfValueKind::Real: {
+      const double value = real_value();
+      return std::isfinite(value) ? truncate_saturate(value) : 0;
+    }
+    case DxfValueKind::Bool:
+      return bool_value() ? 1 : 0;
+    case DxfValueKind::Hex:
+      return 0;
+    case DxfValueKind::Text: {
+      const std::string_view trimmed = trim_text(stored_text());
+      if (const auto exact = parse_dxf_exact_int(trimmed)) return *exact;
+      const auto decimal = parse_dxf_decimal(trimmed);
+      if (!decimal || !std::isfinite(*decimal)) return 0;
+      return truncate_saturate(*decimal);
+    }
+  }
+  return 0;
+}
+
+double DxfValue::as_real() const {
+  switch (kind()) {
+    case DxfValueKind::Real: {
+      const double value = real_value();
+      return std::isfinite(value) ? value : 0.0;
+    }
+    case DxfValueKind::Int:
+      return static_cast<double>(int_value());
+    case DxfValueKind::Bool:
+      return bool_value() ? 1.0 : 0.0;
+    case DxfValueKind::Hex:
+      return 0.0;
+    case DxfValueKind::Text: {
+      const auto decimal = parse_dxf_decimal(trim_text(stored_text()));
+      return (decimal && std::isfinite(*decimal)) ? *decimal : 0.0;
+    }
+  }
+  return 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Trimming
+
+std::string_view trim_text(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const auto byte = static_cast<std::uint8_t>(text[begin]);
+    if (byte < 0x80) {
+      if (!detail::is_unicode_space(byte)) break;
+      ++begin;
+      continue;
+    }
+    std::size_t length = 0;
+    const char32_t c = detail::decode_utf8_at(text, begin, length);
+    if (!detail::is_unicode_space(c)) break;
+    begin += length;
+  }
+  return trim_text_end(text.substr(begin));
+}
+
+std::string_view trim_text_end(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    const auto byte = static_cast<std::uint8_t>(text[end - 1]);
+    if (byte < 0x80) {
+      if (!detail::is_unicode_space(byte)) break;
+      --end;
+      continue;
+    }
+    const std::size_t start = detail::previous_char_start(text, end);
+    std::size_t length = 0;
+    const char32_t c = detail::decode_utf8_at(text, start, length);
+    if (start + length != end || !detail::is_unicode_space(c)) break;
+    end = start;
+  }
+  return text.substr(0, end);
+}
+
+bool is_dxf_keyword(const DxfTag& tag, std::string_view keyword) {
+  return tag.code == 0 && tag.value.has_stored_text() && trim_text_end(tag.value.stored_text()) == keyword;
+}
+
+// ---------------------------------------------------------------------------
+// Numbers
+
+std::optional<std::int64_t> parse_dxf_exact_int(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) return std::nullopt;
+  std::uint64_t magnitude = 0;
+  const std::uint64_t bound = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (magnitude > (bound - digit) / 10) return std::nullopt;
+    magnitude = magnitude * 10 + digit;
+  }
+  if (negative) return static_cast<std::int64_t>(0 - magnitude);
+  return static_cast<std::int64_t>(magnitude);
+}
+
+std::optional<double> parse_dxf_decimal(std::string_view text) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  bool plus = false;
+  if (first < last && *first == '+') {
+    plus = true;
+    ++first;
+  }
+  if (first == last || (plus && *first == '-')) return std::nullopt;
+  // The standard parser also reads "nan(...)"; the decimal syntax has only the word.
+  double value = 0.0;
+  const auto result = std::from_chars(first, last, value, std::chars_format::general);
+  if (result.ptr != last) return std::nullopt;
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large gives infinity, too small a zero of the text's sign.
+    const bool negative = *first == '-';
+    bool exponent_negative = false;
+    bool integer_part_zero = true;
+    bool in_integer_part = true;
+    for (const char* p = first; p < last; ++p) {
+      const char c = *p;
+      if (c == '.') in_integer_part = false;
+      if (c == 'e' || c == 'E') {
+        exponent_negative = p + 1 < last && p[1] == '-';
+        break;
+      }
+      if (in_integer_part && c >= '1' && c <= '9') integer_part_zero = false;
+    }
+    if (exponent_negative || integer_part_zero) return negative ? -0.0 : 0.0;
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+  if (result.ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+std::int64_t truncate_saturate(double value) {
+  if (value >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+std::string format_dxf_real(double value) {
+  if (!std::isfinite(value)) return "0.0";
+  char buffer[400];
+  const double magnitude = std::fabs(value);
+  if (value == 0.0 || (magnitude >= 1e-10 && magnitude < 1e16)) {
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    std::string text(buffer, result.ptr);
+    if (text.find('.') == std::string::npos) text += ".0";
+    return text;
+  }
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view written(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  const std::size_t e = written.find('e');
+  std::string text(written.substr(0, e));
+  if (text.find('.') == std::string::npos) text += ".0";
+  std::string_view exponent = written.substr(e + 1);
+  char sign = '+';
+  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+    sign = exponent[0];
+    exponent.remove_prefix(1);
+  }
+  while (exponent.size() > 2 && exponent[0] == '0') exponent.remove_prefix(1);
+  text += 'E';
+  text += sign;
+  if (exponent.size() < 2) text += '0';
+  text += exponent;
+  return text;
+}
+
+}  // namespace vorn::dxf

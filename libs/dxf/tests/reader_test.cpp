@@ -1,0 +1,177 @@
+#include "vorn/dxf/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "test_support.h"
+
+namespace vorn::dxf {
+namespace {
+
+using namespace vorn::dxf::testing;
+
+const std::vector<DxfTag> kFourTags = {text(0, "SECTION"), text(2, "HEADER"), text(0, "ENDSEC"), text(0, "EOF")};
+
+TEST(ReadDxfTags, EmptyInputsAreNotDxf) {
+  EXPECT_EQ(read_error(""), "not a DXF file");
+  EXPECT_EQ(read_error("\n\n  \r\n\t\n"), "not a DXF file");
+  EXPECT_EQ(read_error("\xEF\xBB\xBF"), "not a DXF file");
+  EXPECT_EQ(read_error(kBinaryDxfSentinel), "not a DXF file");
+}
+
+TEST(ReadDxfTags, LineEndingsBomAndBlankLinesGiveTheSameTags) {
+  const char* files[] = {
+      "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n",
+      "0\r\nSECTION\r\n2\r\nHEADER\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
+      "0\rSECTION\r2\rHEADER\r0\rENDSEC\r0\rEOF\r",
+      "\xEF\xBB\xBF" "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF",
+      "\n0\nSECTION\n\n  \n2\nHEADER\n\n0\nENDSEC\n\t\n0\nEOF\n",
+      "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\nanything \x01\xFF after the end\n",
+  };
+  for (const char* file : files) EXPECT_EQ(read_ok(file), kFourTags) << file;
+}
+
+TEST(ReadDxfTags, ErrorsNameTheFault) {
+  EXPECT_EQ(read_error("0\nSECTION\n2"), "unexpected end of file");
+  EXPECT_EQ(read_error("0\nSECTION\n2\nHEADER\n0\nENDSEC\nabc\nx\n"), "line 7: bad group code `abc`");
+  const std::string long_code(50, 'x');
+  EXPECT_EQ(read_error("0\nA\n" + long_code + "\nB\n"), "line 3: bad group code `" + std::string(40, 'x') + "`");
+  EXPECT_EQ(read_error("2147483648\nA\n"), "line 1: bad group code `2147483648`");
+  EXPECT_EQ(read_error("1.0\nA\n"), "line 1: bad group code `1.0`");
+  EXPECT_EQ(read_error("\n\n -\nA\n"), "line 3: bad group code `-`");
+}
+
+TEST(ReadDxfTags, FileWithoutEofReturnsItsTags) {
+  EXPECT_EQ(read_ok("0\nSECTION\n2\nHEADER\n"), (std::vector<DxfTag>{text(0, "SECTION"), text(2, "HEADER")}));
+}
+
+TEST(ReadDxfTags, CodesInSignedThirtyTwoBitRange) {
+  const auto tags = read_ok("-2147483648\nA\n+999\nB\n-5\nC\n");
+  ASSERT_EQ(tags.size(), 3u);
+  EXPECT_EQ(tags[0], text(-2147483648, "A"));
+  EXPECT_EQ(tags[1], text(999, "B"));
+  EXPECT_EQ(tags[2], text(-5, "C"));
+}
+
+TEST(ReadDxfTags, TypesValuesByCode) {
+  struct Case {
+    const char* file;
+    DxfTag expected;
+  };
+  const Case cases[] = {
+      {" 10 \n 1.5 \n", real(10, 1.5)},
+      {"1\n Hello \n", text(1, " Hello ")},
+      {"10\nabc\n", real(10, 0.0)},
+      {"10\n1e999\n", real(10, 0.0)},
+      {"10\nnan\n", real(10, 0.0)},
+      {"10\n+2.5E2\n", real(10, 250.0)},
+      {"70\n70000\n", integer(70, 70000)},
+      {"70\n70000.0\n", integer(70, 65535)},
+      {"70\n-1e9\n", integer(70, -32768)},
+      {"70\nx\n", integer(70, 0)},
+      {"70\n\n", integer(70, 0)},
+      {"70\n 7 \n", integer(70, 7)},
+      {"90\n4294967295.0\n", integer(90, 4294967295LL)},
+      {"90\n5e9\n", integer(90, 4294967295LL)},
+      {"90\n-5e9\n", integer(90, -2147483648LL)},
+      {"160\n99999999999999999999\n", integer(160, 9223372036854775807LL)},
+      {"160\n-9223372036854775808\n", integer(160, std::numeric_limits<std::int64_t>::min())},
+      {"290\n1\n", boolean(290, true)},
+      {"290\n-3\n", boolean(290, true)},
+      {"290\n0\n", boolean(290, false)},
+      {"290\n1.0\n", boolean(290, false)},
+      {"290\nyes\n", boolean(290, false)},
+      {"290\n\n", boolean(290, false)},
+      {"310\n0a1B2\n", hex(310, "0a1B20")},
+      {"1004\n zz 0F \n", hex(1004, "0F")},
+      {"999\n  keep spaces  \n", text(999, "  keep spaces  ")},
+  };
+  for (const auto& c : cases) {
+    const auto tags = read_ok(c.file);
+    ASSERT_EQ(tags.size(), 1u) << c.file;
+    EXPECT_EQ(tags[0], c.expected) << c.file;
+  }
+}
+
+TEST(ReadDxfTags, EofNeedsExactTextWithOnlyTrailingSpace) {
+  EXPECT_EQ(read_ok("0\nEOF  \n0\nMORE\n").size(), 1u);
+  EXPECT_EQ(read_ok("0\n EOF\n0\nMORE\n").size(), 2u);
+  EXPECT_EQ(read_ok("0\neof\n0\nMORE\n").size(), 2u);
+  EXPECT_EQ(read_ok("1\nEOF\n0\nMORE\n").size(), 2u);
+}
+
+TEST(ReadDxfTags, TagLimitRefusesBeforeDecoding) {
+  const std::string file = "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n";
+  EXPECT_EQ(read_error(file, 3),
+            "drawing too large: 4 DXF group codes, more than the 3 Tolverin reads (set TOLVERIN_MAX_DXF_TAGS to read "
+            "more)");
+  EXPECT_EQ(read_ok(file, 4).size(), 4u);
+  // Over the limit even though a bad code would stop the tokenizer: the estimate decides first.
+  EXPECT_EQ(read_error("x\n1\n2\n3\n", 1).substr(0, 19), "drawing too large: ");
+}
+
+TEST(ReadDxfTags, TokenizerChecksTheLimitOnTagsItReads) {
+  // The estimate takes a vertical tab for a code line, so the pairing differs
+  // from the tokenizer's, which skips it as white space.
+  EXPECT_EQ(count_dxf_pairs("\v\n1\nA\n1\nB\n"), 2u);
+  auto result = tokenize_text_dxf("\v\n1\nA\n1\nB\n1\nC\n", 2, 2);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), DxfError::too_many_tags(3, 2));
+}
+
+TEST(ReadDxfTags, ResolvesUnicodeEscapes) {
+  struct Case {
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"A\\U+00e9B", "A\xC3\xA9" "B"},
+      {"\\U+D83D\\U+DE00", "\xF0\x9F\x98\x80"},
+      {"\\U+D83Dx", "\\U+D83Dx"},
+      {"\\U+DE00", "\\U+DE00"},
+      {"\\\\U+0041", "\\A"},
+      {"\\u+0041", "\\u+0041"},
+      {"\\U+00G1", "\\U+00G1"},
+      {"\\U+004", "\\U+004"},
+      {"\\M+18260", "\xEF\xBC\xA1"},  // Shift_JIS 82 60: U+FF21
+      {"\\M+6ABCD", "\\M+6ABCD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode_tag_escapes(c.value), c.expected) << c.value;
+  }
+  EXPECT_EQ(decode_tag_escapes("\\M+182A0"), "\xE3\x81\x82");  // U+3042
+  EXPECT_EQ(decode_tag_escapes("\\M+48861"), "\xEA\xB0\x80");  // Johab U+AC00
+  const auto tags = read_ok("1\nA\\U+00e9B\n");
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(tags[0], text(1, "A\xC3\xA9" "B"));
+}
+
+TEST(DxfTagLimit, ParsesTheEnvironmentVariable) {
+  struct Case {
+    const char* value;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {
+      {"2_000_000", 2'000'000}, {" 7 ", 7},          {"0", kDefaultDxfTagLimit},
+      {"-5", kDefaultDxfTagLimit}, {"1e6", kDefaultDxfTagLimit}, {"+12", 12},
+      {"+", kDefaultDxfTagLimit}, {"", kDefaultDxfTagLimit},     {"99999999999999999999", kDefaultDxfTagLimit},
+      {"\xFF", kDefaultDxfTagLimit},
+  };
+  for (const auto& c : cases) {
+    ::setenv("TOLVERIN_MAX_DXF_TAGS", c.value, 1);
+    EXPECT_EQ(dxf_tag_limit_from_env(), c.expected) << c.value;
+  }
+  ::unsetenv("TOLVERIN_MAX_DXF_TAGS");
+  EXPECT_EQ(dxf_tag_limit_from_env(), kDefaultDxfTagLimit);
+}
+
+TEST(CountDxfPairs, StopsAtEofAndSkipsBlankCodeLines) {
+  EXPECT_EQ(count_dxf_pairs(""), 0u);
+  EXPECT_EQ(count_dxf_pairs("0\n"), 0u);
+  EXPECT_EQ(count_dxf_pairs("0\nA\n\n\n1\n\n"), 2u);
+  EXPECT_EQ(count_dxf_pairs(" 0 \n EOF \n1\nA\n"), 1u);
+}
+
+}  // namespace
+}  // namespace vorn::dxf

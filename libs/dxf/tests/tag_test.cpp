@@ -1,0 +1,140 @@
+#include "vorn/dxf/tag.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vorn::dxf {
+namespace {
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+DxfTag text_tag(std::string text) { return DxfTag{DxfValue::from_text(std::move(text)), 1}; }
+
+TEST(DxfValueKind, FollowsGroupCodeRanges) {
+  struct Case {
+    std::int32_t code;
+    DxfValueKind kind;
+    DxfIntWidth width;
+  };
+  const Case cases[] = {
+      {0, DxfValueKind::Text, DxfIntWidth::Bits64},     {9, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {10, DxfValueKind::Real, DxfIntWidth::Bits64},    {59, DxfValueKind::Real, DxfIntWidth::Bits64},
+      {60, DxfValueKind::Int, DxfIntWidth::Bits16},     {79, DxfValueKind::Int, DxfIntWidth::Bits16},
+      {80, DxfValueKind::Text, DxfIntWidth::Bits64},    {90, DxfValueKind::Int, DxfIntWidth::Bits32},
+      {100, DxfValueKind::Text, DxfIntWidth::Bits64},   {110, DxfValueKind::Real, DxfIntWidth::Bits64},
+      {150, DxfValueKind::Text, DxfIntWidth::Bits64},   {160, DxfValueKind::Int, DxfIntWidth::Bits64},
+      {170, DxfValueKind::Int, DxfIntWidth::Bits16},    {180, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {210, DxfValueKind::Real, DxfIntWidth::Bits64},   {270, DxfValueKind::Int, DxfIntWidth::Bits16},
+      {290, DxfValueKind::Bool, DxfIntWidth::Bits64},   {300, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {310, DxfValueKind::Hex, DxfIntWidth::Bits64},    {330, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {370, DxfValueKind::Int, DxfIntWidth::Bits16},    {390, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {400, DxfValueKind::Int, DxfIntWidth::Bits16},    {410, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {420, DxfValueKind::Int, DxfIntWidth::Bits32},    {430, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {440, DxfValueKind::Int, DxfIntWidth::Bits32},    {460, DxfValueKind::Real, DxfIntWidth::Bits64},
+      {470, DxfValueKind::Text, DxfIntWidth::Bits64},   {1000, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {1004, DxfValueKind::Hex, DxfIntWidth::Bits64},   {1005, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {1010, DxfValueKind::Real, DxfIntWidth::Bits64},  {1060, DxfValueKind::Int, DxfIntWidth::Bits16},
+      {1070, DxfValueKind::Int, DxfIntWidth::Bits16},   {1071, DxfValueKind::Int, DxfIntWidth::Bits32},
+      {1072, DxfValueKind::Text, DxfIntWidth::Bits64},  {-1, DxfValueKind::Text, DxfIntWidth::Bits64},
+      {-5000, DxfValueKind::Text, DxfIntWidth::Bits64}, {100000, DxfValueKind::Text, DxfIntWidth::Bits64},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dxf_value_kind(c.code), c.kind) << c.code;
+    EXPECT_EQ(dxf_int_width(c.code), c.width) << c.code;
+  }
+}
+
+TEST(DxfTagAsInt, ReadsTextAndOtherKinds) {
+  const std::string twenty_nines(20, '9');
+  struct Case {
+    std::string text;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {" 12 ", 12},       {"+7", 7},           {"-0", 0},      {"1e3", 1000},
+      {"2.9", 2},         {"-2.9", -2},        {"abc", 0},     {"", 0},
+      {"inf", 0},         {"nan", 0},          {"+", 0},       {twenty_nines, kMax},
+      {"-" + twenty_nines, kMin}, {"\xC2\xA0" "5\t", 5}, {"1,5", 0},  {"0x10", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_tag(c.text).as_int(), c.expected) << c.text;
+
+  EXPECT_EQ((DxfTag{DxfValue::from_real(1e300), 10}.as_int()), kMax);
+  EXPECT_EQ((DxfTag{DxfValue::from_real(-1e300), 10}.as_int()), kMin);
+  EXPECT_EQ((DxfTag{DxfValue::from_real(-2.5), 10}.as_int()), -2);
+  EXPECT_EQ((DxfTag{DxfValue::from_hex("0A"), 310}.as_int()), 0);
+  EXPECT_EQ((DxfTag{DxfValue::from_bool(true), 290}.as_int()), 1);
+  EXPECT_EQ((DxfTag{DxfValue::from_int(-42), 70}.as_int()), -42);
+}
+
+TEST(DxfTagAsReal, ReadsTextAndOtherKinds) {
+  EXPECT_EQ(text_tag("1,5").as_real(), 0.0);
+  EXPECT_EQ(text_tag(" 2.5 ").as_real(), 2.5);
+  EXPECT_EQ(text_tag("+.5").as_real(), 0.5);
+  EXPECT_EQ(text_tag("5.").as_real(), 5.0);
+  EXPECT_EQ(text_tag(".").as_real(), 0.0);
+  EXPECT_EQ(text_tag("1e").as_real(), 0.0);
+  EXPECT_EQ(text_tag("+-1").as_real(), 0.0);
+  EXPECT_EQ(text_tag("1e400").as_real(), 0.0);
+  EXPECT_EQ(text_tag("-Infinity").as_real(), 0.0);
+  EXPECT_EQ(text_tag("1 000").as_real(), 0.0);
+  EXPECT_EQ((DxfTag{DxfValue::from_int(-3), 70}.as_real()), -3.0);
+  EXPECT_EQ((DxfTag{DxfValue::from_bool(true), 290}.as_real()), 1.0);
+  EXPECT_EQ((DxfTag{DxfValue::from_hex("FF"), 310}.as_real()), 0.0);
+  EXPECT_EQ((DxfTag{DxfValue::from_real(std::numeric_limits<double>::quiet_NaN()), 10}.as_real()), 0.0);
+}
+
+TEST(DxfTagText, FormatsEveryKind) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case reals[] = {
+      {5.0, "5.0"},
+      {0.1, "0.1"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
+      {1e16, "1.0E+16"},
+      {9.99e15, "9990000000000000.0"},
+      {1e15, "1000000000000000.0"},
+      {1e-10, "0.0000000001"},
+      {1e-11, "1.0E-11"},
+      {1.5e-11, "1.5E-11"},
+      {1e20, "1.0E+20"},
+      {2.5e100, "2.5E+100"},
+      {-1234.5678, "-1234.5678"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {std::numeric_limits<double>::infinity(), "0.0"},
+  };
+  for (const auto& c : reals) {
+    EXPECT_EQ(format_dxf_real(c.value), c.text) << c.text;
+  }
+  EXPECT_EQ((DxfTag{DxfValue::from_real(5.0), 10}.text()), "5.0");
+  EXPECT_EQ((DxfTag{DxfValue::from_int(-42), 70}.text()), "-42");
+  EXPECT_EQ((DxfTag{DxfValue::from_int(0), 70}.text()), "0");
+  EXPECT_EQ((DxfTag{DxfValue::from_bool(false), 290}.text()), "0");
+  EXPECT_EQ((DxfTag{DxfValue::from_bool(true), 290}.text()), "1");
+  EXPECT_EQ((DxfTag{DxfValue::from_hex("0a1B20"), 310}.text()), "0a1B20");
+  EXPECT_EQ(text_tag("  untrimmed ").text(), "  untrimmed ");
+}
+
+TEST(TrimText, RemovesUnicodeWhiteSpaceAtBothEnds) {
+  EXPECT_EQ(trim_text(" \xC2\xA0 \xC2\xA0"), "");
+  EXPECT_EQ(trim_text(" a\tb "), "a\tb");
+  EXPECT_EQ(trim_text("\xE3\x80\x80x\xE2\x80\xA8"), "x");  // U+3000, U+2028
+  EXPECT_EQ(trim_text("\x0B\x0C" "y\x85"), "y\x85");        // a lone byte 0x85 is not U+0085
+  EXPECT_EQ(trim_text("z\xC2\x85"), "z");                    // U+0085
+  EXPECT_EQ(trim_text("\xE2\x80\x8B" "k"), "\xE2\x80\x8B" "k");  // U+200B is not white space
+  EXPECT_EQ(trim_text_end("  EOF \r"), "  EOF");
+}
+
+TEST(DxfTag, KeywordNeedsCodeZeroAndExactText) {
+  EXPECT_TRUE(is_dxf_keyword(DxfTag{DxfValue::from_text("SECTION "), 0}, "SECTION"));
+  EXPECT_FALSE(is_dxf_keyword(DxfTag{DxfValue::from_text(" SECTION"), 0}, "SECTION"));
+  EXPECT_FALSE(is_dxf_keyword(DxfTag{DxfValue::from_text("section"), 0}, "SECTION"));
+  EXPECT_FALSE(is_dxf_keyword(DxfTag{DxfValue::from_text("SECTION"), 1}, "SECTION"));
+}
+
+}  // namespace
+}  // namespace vorn::dxf
