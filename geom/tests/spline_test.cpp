@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "vorn/geom/spline.h"
+
+namespace vorn::geom {
+namespace {
+
+BSpline cubic_arc() {
+  BSpline s;
+  s.degree = 3;
+  s.control_points = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+  s.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  return s;
+}
+
+TEST(BSplineValidity, RejectedRecordsTessellateToTheirControlPoints) {
+  struct Case {
+    const char* name;
+    void (*change)(BSpline&);
+  };
+  const Case cases[] = {
+      {"knot count", [](BSpline& s) { s.knots.pop_back(); }},
+      {"decreasing knots", [](BSpline& s) { s.knots[4] = -1; }},
+      {"NaN knot", [](BSpline& s) { s.knots[0] = NAN; }},
+      {"degree 0", [](BSpline& s) { s.degree = 0; }},
+      {"degree 65", [](BSpline& s) { s.degree = 65; }},
+      {"too few control points", [](BSpline& s) { s.degree = 4; s.knots.push_back(1); }},
+  };
+  for (const Case& c : cases) {
+    BSpline s = cubic_arc();
+    c.change(s);
+    EXPECT_FALSE(s.is_valid()) << c.name;
+    EXPECT_EQ(s.tessellate(0.01), s.control_points) << c.name;
+  }
+  BSpline empty;
+  EXPECT_TRUE(empty.tessellate(0.01).empty());
+}
+
+TEST(BSplineValidity, Degree64IsValid) {
+  BSpline s;
+  s.degree = 64;
+  for (int i = 0; i < 65; ++i) s.control_points.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
+  s.knots.assign(65, 0.0);
+  s.knots.insert(s.knots.end(), 65, 1.0);
+  EXPECT_TRUE(s.is_valid());
+  const std::vector<Vec2> points = s.tessellate(1e-3);
+  EXPECT_EQ(points.size(), 4001u);
+  EXPECT_NEAR(points.back().x, 64.0, 1e-9);
+}
+
+TEST(BSplinePointAt, EvaluatesAndClamps) {
+  const BSpline s = cubic_arc();
+  // Bezier form: the midpoint is (P0 + 3 P1 + 3 P2 + P3) / 8.
+  EXPECT_EQ(*s.point_at(0.5, 0, 1), (Vec2{2, 1.5}));
+  EXPECT_EQ(*s.point_at(-3, 0, 1), (Vec2{0, 0}));
+  EXPECT_EQ(*s.point_at(7, 0, 1), (Vec2{4, 0}));
+  EXPECT_FALSE(s.point_at(0.5, NAN, 1));
+  EXPECT_FALSE(s.point_at(0.5, 0, NAN));
+  EXPECT_FALSE(s.point_at(0.5, 1, 0));
+  BSpline broken = s;
+  broken.knots.resize(3);
+  EXPECT_FALSE(broken.point_at(0.5, 0, 1));
+}
+
+TEST(BSplinePointAt, RepeatedKnotsAndWeights) {
+  BSpline s;
+  s.degree = 2;
+  s.control_points = {{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+  s.knots = {0, 0, 0, 0.5, 1, 1, 1};
+  EXPECT_EQ(*s.point_at(1, 0, 1), (Vec2{3, 1}));
+  s.knots = {0, 0, 0, 1, 1, 1, 1};  // a zero-length span never divides by zero
+  EXPECT_TRUE(s.point_at(0.5, 0, 1)->is_finite());
+
+  BSpline rational = cubic_arc();
+  rational.weights = {0, 0, 0, 0};
+  EXPECT_EQ(*rational.point_at(0.5, 0, 1), (Vec2{0, 0}));  // the unnormalised sum
+  rational.weights = {1, 3};  // missing weights act as 1.0
+  const Vec2 p = *rational.point_at(0.5, 0, 1);
+  EXPECT_NEAR(p.x, (9.0 + 9.0 + 4.0) / 14.0, 1e-15);
+}
+
+TEST(BSplineBasis, PartitionOfUnity) {
+  const std::vector<double> knots{0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1};
+  const std::vector<double> basis = bspline_basis(4, 3, knots, 0.4);
+  ASSERT_EQ(basis.size(), 4u);
+  double sum = 0;
+  for (const double b : basis) sum += b;
+  EXPECT_NEAR(sum, 1.0, 1e-15);
+}
+
+struct TessellationCase {
+  const char* name;
+  std::vector<Vec2> control_points;
+  std::uint64_t degree;
+  double tolerance;
+  std::size_t points;
+};
+
+TEST(BSplineTessellate, SegmentCounts) {
+  const TessellationCase cases[] = {
+      {"zero-length polygon", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 3, 0.01, 25},
+      {"degree 1 sampled", {{0, 0}, {1, 0}}, 1, 1000, 9},
+      {"tolerance 0 acts as 1e-9", {{0, 0}, {1, 0}}, 1, 0, 2001},
+      {"negative tolerance", {{0, 0}, {1, 0}}, 1, -5, 2001},
+      {"NaN tolerance", {{0, 0}, {1, 0}}, 1, NAN, 2001},
+      {"huge polygon", {{0, 0}, {1e9, 0}, {2e9, 1}, {3e9, 0}}, 3, 1e-3, 4001},
+      {"moderate", {{0, 0}, {1, 0}}, 1, 0.01, 21},
+  };
+  for (const TessellationCase& c : cases) {
+    const BSpline s = BSpline::clamped_uniform(c.control_points, c.degree);
+    const std::vector<Vec2> points = s.tessellate(c.tolerance);
+    EXPECT_EQ(points.size(), c.points) << c.name;
+  }
+  const std::vector<Vec2> arc = cubic_arc().tessellate(0.01);
+  EXPECT_EQ(arc.front(), (Vec2{0, 0}));
+  EXPECT_EQ(arc.back(), (Vec2{4, 0}));
+}
+
+TEST(BSplineClampedUniform, KnotVectors) {
+  const std::vector<Vec2> four{{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+  EXPECT_EQ(BSpline::clamped_uniform(four, 3).knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+  const std::vector<Vec2> six{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+  EXPECT_EQ(BSpline::clamped_uniform(six, 3).knots, (std::vector<double>{0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1}));
+  const BSpline raised = BSpline::clamped_uniform(four, 7);
+  EXPECT_EQ(raised.degree, 3u);
+  const BSpline linear = BSpline::clamped_uniform(four, 0);
+  EXPECT_EQ(linear.degree, 1u);
+  EXPECT_EQ(linear.knots, (std::vector<double>{0, 0, 1.0 / 3, 2.0 / 3, 1, 1}));
+  const BSpline single = BSpline::clamped_uniform({{5, 5}}, 3);
+  EXPECT_EQ(single.knots, (std::vector<double>{0, 0, 1, 1}));
+  EXPECT_FALSE(single.is_valid());
+  EXPECT_EQ(single.tessellate(0.1), (std::vector<Vec2>{{5, 5}}));
+}
+
+TEST(BSplineExtents, ControlBoxOrSamples) {
+  // Degree 1 without weights: the control box exactly.
+  const BSpline line = BSpline::clamped_uniform({{0, 0}, {4, 1}, {2, 3}}, 1);
+  EXPECT_EQ(line.extents(), (Extents{0, 0, 4, 3}));
+
+  // A cubic: the sampled box inside the control box, touching the ends.
+  const Extents arc = cubic_arc().extents();
+  EXPECT_EQ(arc.min_x, 0.0);
+  EXPECT_EQ(arc.max_x, 4.0);
+  EXPECT_NEAR(arc.max_y, 1.5, 1e-6);
+  EXPECT_LT(arc.max_y, 2.0);
+
+  // A non-positive weight: sampled even for degree 1.
+  BSpline weighted = line;
+  weighted.weights = {1, 0, 1};
+  const Extents w = weighted.extents();
+  EXPECT_LT(w.max_x, 4.0);
+
+  BSpline point = BSpline::clamped_uniform({{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 3);
+  EXPECT_EQ(point.extents(), (Extents{1, 1, 1, 1}));
+
+  BSpline invalid = cubic_arc();
+  invalid.knots.pop_back();
+  EXPECT_EQ(invalid.extents(), (Extents{0, 0, 4, 2}));
+
+  BSpline infinite = cubic_arc();
+  infinite.control_points[1] = {std::numeric_limits<double>::infinity(), 2};
+  EXPECT_EQ(infinite.extents(), (Extents{0, 0, 4, 2}));
+}
+
+TEST(BSplineExtents, ManySpansUseTheControlBoxOrUniformSamples) {
+  std::vector<Vec2> zigzag;
+  for (int i = 0; i <= 2100; ++i) zigzag.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
+  BSpline many = BSpline::clamped_uniform(zigzag, 3);
+  EXPECT_EQ(many.extents(), (Extents{0, 0, 2100, 1}));
+  many.weights.assign(zigzag.size(), 1.0);
+  many.weights[5] = 0.0;
+  const Extents sampled = many.extents();
+  EXPECT_EQ(sampled.min_x, 0.0);
+  EXPECT_EQ(sampled.max_x, 2100.0);
+  EXPECT_LT(sampled.max_y, 1.0);
+}
+
+TEST(BSplineTransform, ScaleMirrorAndCollapse) {
+  BSpline s = cubic_arc();
+  s.fit_points = {{0, 0}, {4, 0}};
+  s.start_tangent = Vec2{0, 3};
+  s.end_tangent = Vec2{1, 0};
+  BSpline scaled = s;
+  scaled.transform({2, 0, 0, 2, 1, 0});
+  EXPECT_EQ(scaled.control_points[1], (Vec2{3, 4}));
+  EXPECT_EQ(scaled.fit_points[1], (Vec2{9, 0}));
+  EXPECT_EQ(scaled.start_tangent, (Vec2{0, 3}));
+  EXPECT_EQ(scaled.knots, s.knots);
+
+  BSpline mirrored = s;
+  mirrored.transform(Affine2::mirror_about_line({0, 0}, {0, 1}));
+  EXPECT_EQ(mirrored.end_tangent, (Vec2{-1, 0}));
+  EXPECT_EQ(mirrored.knots, s.knots);
+
+  BSpline projected = s;
+  projected.transform({1, 0, 0, 0, 0, 0});  // onto the x axis
+  EXPECT_FALSE(projected.start_tangent);
+  EXPECT_EQ(projected.end_tangent, (Vec2{1, 0}));
+}
+
+}  // namespace
+}  // namespace vorn::geom
