@@ -1,0 +1,219 @@
+#include "geometry/curve_transforms.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "geometry/transform_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using std::numbers::pi;
+using testing_support::expect_near;
+using testing_support::expect_same_angle;
+using testing_support::invertible_matrices;
+
+TEST(CurveTransforms, TransformThenInverseRestoresEveryKind) {
+  for (const auto& pair : invertible_matrices()) {
+    SCOPED_TRACE(pair.name);
+    Line line;
+    line.start = {1, 2, 3};
+    line.end = {-4, 5, 6};
+    line.normal = Vector3{0.2, 0.3, 0.9}.normalized_or_self();
+    Line l2 = line;
+    transform_line(l2, pair.forward);
+    transform_line(l2, pair.inverse);
+    expect_near(l2.start, line.start);
+    expect_near(l2.end, line.end);
+    expect_near(l2.normal, line.normal);
+
+    Arc arc;
+    arc.center = {1, 2, 3};
+    arc.radius = 2.0;
+    arc.start_angle = 0.3;
+    arc.end_angle = 2.0;
+    arc.normal = Vector3{0.1, -0.4, 0.8}.normalized_or_self();
+    Arc a2 = arc;
+    transform_arc(a2, pair.forward);
+    transform_arc(a2, pair.inverse);
+    expect_near(a2.center, arc.center);
+    EXPECT_NEAR(a2.radius, arc.radius, 1e-9);
+    expect_same_angle(a2.start_angle, arc.start_angle);
+    expect_same_angle(a2.end_angle, arc.end_angle);
+    expect_near(a2.normal, arc.normal);
+
+    Circle circle;
+    circle.center = {3, 1, -2};
+    circle.radius = 1.5;
+    circle.normal = {0, 0, -1};
+    Circle c2 = circle;
+    transform_circle(c2, pair.forward);
+    transform_circle(c2, pair.inverse);
+    expect_near(c2.center, circle.center);
+    EXPECT_NEAR(c2.radius, circle.radius, 1e-9);
+    expect_near(c2.normal, circle.normal);
+
+    Ellipse ellipse;
+    ellipse.center = {1, 1, 1};
+    ellipse.major_axis = {2, 1, 0};
+    ellipse.ratio = 0.4;
+    ellipse.start_parameter = 0.5;
+    ellipse.end_parameter = 2.5;
+    Ellipse e2 = ellipse;
+    transform_ellipse(e2, pair.forward);
+    transform_ellipse(e2, pair.inverse);
+    expect_near(e2.center, ellipse.center);
+    expect_near(e2.major_axis, ellipse.major_axis);
+    EXPECT_NEAR(e2.ratio, ellipse.ratio, 1e-9);
+    expect_same_angle(e2.start_parameter, ellipse.start_parameter);
+    EXPECT_NEAR(e2.end_parameter - e2.start_parameter, 2.0, 1e-9);
+    expect_near(e2.normal, ellipse.normal);
+
+    Point point;
+    point.location = {7, 8, 9};
+    point.x_axis_angle = 0.4;
+    Point p2 = point;
+    transform_point_entity(p2, pair.forward);
+    transform_point_entity(p2, pair.inverse);
+    expect_near(p2.location, point.location);
+    expect_same_angle(p2.x_axis_angle, point.x_axis_angle);
+
+    Ray ray;
+    ray.base_point = {1, 2, 3};
+    ray.direction = Vector3{1, 1, 0}.normalized_or_self();
+    Ray r2 = ray;
+    transform_infinite_line(r2, pair.forward);
+    transform_infinite_line(r2, pair.inverse);
+    expect_near(r2.base_point, ray.base_point);
+    expect_near(r2.direction, ray.direction);
+
+    Helix helix;
+    helix.axis_base_point = {0, 0, 0};
+    helix.start_point = {2, 0, 0};
+    helix.radius = 2.0;
+    helix.spline.control_points = {{2, 0, 0}, {0, 2, 0.5}, {-2, 0, 1}};
+    helix.spline.control_tolerance = 1e-3;
+    Helix h2 = helix;
+    transform_helix(h2, pair.forward);
+    transform_helix(h2, pair.inverse);
+    expect_near(h2.axis_base_point, helix.axis_base_point);
+    expect_near(h2.start_point, helix.start_point);
+    expect_near(h2.axis_vector, helix.axis_vector);
+    EXPECT_NEAR(h2.radius, helix.radius, 1e-9);
+    EXPECT_NEAR(h2.turn_height, helix.turn_height, 1e-9);
+    EXPECT_EQ(h2.handedness, helix.handedness);
+    for (std::size_t i = 0; i < helix.spline.control_points.size(); ++i)
+      expect_near(h2.spline.control_points[i], helix.spline.control_points[i]);
+    EXPECT_NEAR(h2.spline.control_tolerance, helix.spline.control_tolerance, 1e-12);
+  }
+}
+
+TEST(CurveTransforms, ArcMirrorExamples) {
+  Arc arc;
+  arc.center = {1, 0, 0};
+  arc.radius = 1;
+  arc.start_angle = 0;
+  arc.end_angle = pi / 2;
+  arc.thickness = 2;
+  Arc a = arc;
+  transform_arc(a, mirror_x_matrix());
+  expect_near(a.center, {-1, 0, 0}, 1e-12);
+  EXPECT_NEAR(a.start_angle, pi / 2, 1e-12);
+  EXPECT_NEAR(a.end_angle, pi, 1e-12);
+  expect_near(a.normal, {0, 0, 1}, 1e-12);
+  a = arc;
+  transform_arc(a, mirror_z_matrix());
+  expect_near(a.normal, {0, 0, -1}, 1e-12);
+  expect_near(a.center, {-1, 0, 0}, 1e-12);
+  EXPECT_NEAR(a.start_angle, pi / 2, 1e-12);
+  EXPECT_NEAR(a.end_angle, pi, 1e-12);
+  EXPECT_EQ(a.thickness, 2);
+  a = arc;
+  transform_arc(a, Matrix4::scaling({2, 1, 1}));
+  EXPECT_EQ(a.radius, 2);
+  a = arc;
+  transform_arc(a, Matrix4::scaling({1, 2, 1}));
+  EXPECT_EQ(a.radius, 1);
+  Arc r = arc;
+  r.center = {0, 0, 0};
+  transform_arc(r, rotation_about_axis_at_point({0, 0, 1}, {}, 3 * pi / 4));
+  EXPECT_NEAR(r.start_angle, 3 * pi / 4, 1e-12);
+  EXPECT_NEAR(r.end_angle, -3 * pi / 4, 1e-12);
+}
+
+TEST(CurveTransforms, EllipseExamples) {
+  Ellipse e;
+  e.major_axis = {1, 0, 0};
+  e.ratio = 0.5;
+  e.start_parameter = 0.2;
+  e.end_parameter = 1.0;
+  Ellipse s = e;
+  transform_ellipse(s, Matrix4::scaling({1, 3, 1}));
+  EXPECT_NEAR(s.major_axis.length(), 1.5, 1e-12);
+  EXPECT_NEAR(std::fabs(s.major_axis.y), 1.5, 1e-12);
+  EXPECT_NEAR(s.ratio, 2.0 / 3.0, 1e-12);
+  expect_near(s.normal, {0, 0, 1}, 1e-12);
+  EXPECT_NEAR(s.start_parameter, 0.2 - pi / 2 + 2 * pi, 1e-12);
+  EXPECT_NEAR(s.end_parameter - s.start_parameter, 0.8, 1e-12);
+  Ellipse mirrored = e;
+  transform_ellipse(mirrored, mirror_x_matrix());
+  expect_near(mirrored.major_axis, {-1, 0, 0}, 1e-12);
+  expect_near(mirrored.normal, {0, 0, -1}, 1e-12);
+  EXPECT_NEAR(mirrored.start_parameter, 0.2, 1e-12);
+  EXPECT_NEAR(mirrored.end_parameter, 1.0, 1e-12);
+  Ellipse full = e;
+  full.start_parameter = 0;
+  full.end_parameter = 2 * pi;
+  transform_ellipse(full, rotation_about_axis_at_point({0, 0, 1}, {}, 1.0));
+  EXPECT_EQ(full.start_parameter, 0);
+  EXPECT_EQ(full.end_parameter, 2 * pi);
+  Ellipse zero_span = e;
+  zero_span.start_parameter = zero_span.end_parameter = 1.0;
+  transform_ellipse(zero_span, Matrix4::translation({1, 0, 0}));
+  EXPECT_NEAR(zero_span.end_parameter - zero_span.start_parameter, 2 * pi, 1e-12);
+  Ellipse flat = e;
+  flat.center = {1, 1, 0};
+  transform_ellipse(flat, Matrix4::scaling({1, 0, 1}));
+  expect_near(flat.center, {1, 0, 0}, 1e-12);
+  EXPECT_EQ(flat.ratio, 0.5);
+  EXPECT_EQ(flat.start_parameter, 0.2);
+}
+
+TEST(CurveTransforms, SplineToleranceAndHelixMirror) {
+  Spline s;
+  s.knot_tolerance = 1;
+  s.control_tolerance = 1;
+  s.fit_tolerance = 1;
+  s.start_tangent = {1, 0, 0};
+  transform_spline(s, Matrix4::uniform_scaling(2));
+  EXPECT_EQ(s.knot_tolerance, 1);
+  EXPECT_EQ(s.control_tolerance, 2);
+  EXPECT_EQ(s.fit_tolerance, 2);
+  expect_near(s.start_tangent, {2, 0, 0});
+  Matrix4 shear;
+  shear[1] = 1;
+  EXPECT_NEAR(linear_scale_factor(shear), 2.0, 1e-12);
+
+  Helix h;
+  h.start_point = {3, 0, 0};
+  h.radius = 1;  // stale: the routine recomputes it
+  h.turn_height = 2;
+  transform_helix(h, mirror_x_matrix());
+  EXPECT_FALSE(h.handedness);
+  EXPECT_EQ(h.turn_height, 2);
+  EXPECT_EQ(h.radius, 3);
+  transform_helix(h, Matrix4::uniform_scaling(2));
+  EXPECT_EQ(h.radius, 6);
+  EXPECT_EQ(h.turn_height, 4);
+  EXPECT_EQ(h.turns, 3);
+
+  Ray ray;
+  ray.base_point = {1, 0, 0};
+  transform_infinite_line(ray, Matrix4::scaling({3, 1, 1}));
+  expect_near(ray.direction, {1, 0, 0});
+  expect_near(ray.base_point, {3, 0, 0});
+}
+
+}  // namespace
+}  // namespace kestrand
