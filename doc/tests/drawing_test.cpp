@@ -1,0 +1,223 @@
+#include "vorn/doc/drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vorn::doc {
+namespace {
+
+Entity line_entity(std::uint64_t handle, std::string layer = "0") {
+  Entity e;
+  e.kind = Line{{0, 0, 0}, {1, 0, 0}};
+  e.common.layer = std::move(layer);
+  e.handle = Handle{handle};
+  return e;
+}
+
+Drawing small_drawing() {
+  Drawing d;
+  d.layers.push_back(Layer::named("0"));
+  d.layers.push_back(Layer::named("Defpoints"));
+  d.layouts.push_back(Layout("Layout1", 1));
+  d.layouts.push_back(Layout("Layout2", 2));
+  return d;
+}
+
+TEST(Drawing, Defaults) {
+  const Layer layer;
+  EXPECT_EQ(layer.name, "0");
+  EXPECT_EQ(layer.color, Color::index(7));
+  EXPECT_EQ(layer.linetype, "Continuous");
+  EXPECT_EQ(layer.lineweight, Lineweight::default_weight());
+  EXPECT_TRUE(layer.on && layer.plot && !layer.frozen && !layer.locked && !layer.vp_freeze_new);
+  EXPECT_EQ(layer.plot_style, "Normal");
+  const PageSetup page;
+  EXPECT_EQ(page.device, "None");
+  EXPECT_EQ(page.plot_area, "layout");
+  EXPECT_EQ(page.paper_units, 2);
+  EXPECT_EQ(page.paper_size[0], 215.9);
+  EXPECT_TRUE(page.rotated);
+  EXPECT_TRUE(page.print_lineweights);
+  const Drawing d;
+  EXPECT_EQ(d.handle_seed, 256u);
+  EXPECT_FALSE(d.model_page_setup.has_value());
+}
+
+TEST(Drawing, NameLookupsIgnoreCaseAndSpacesMatchExactly) {
+  Drawing d = small_drawing();
+  ASSERT_NE(d.layers.find("DEFPOINTS"), nullptr);
+  EXPECT_EQ(d.layers.find("DEFPOINTS")->name, "Defpoints");
+  EXPECT_EQ(d.space_store_mut(Space::paper("layout1")), nullptr);
+  EXPECT_EQ(d.space_store_mut(Space::paper("Layout1")), &d.layouts.items_mut()[0].store);
+  EXPECT_EQ(d.space_store_mut(Space::model()), &d.model);
+}
+
+TEST(NameTable, BuildsIndexOnlyWhenLargeAndBusy) {
+  NameTable<Layer> small;
+  for (int i = 0; i < 127; ++i) small.push_back(Layer::named("L" + std::to_string(i)));
+  for (int i = 0; i < 1000; ++i) ASSERT_NE(small.find("l5"), nullptr);
+  EXPECT_FALSE(small.index_built());
+
+  NameTable<Layer> big;
+  for (int i = 0; i < 128; ++i) big.push_back(Layer::named("L" + std::to_string(i)));
+  for (int i = 0; i < 256; ++i) ASSERT_NE(big.find("l5"), nullptr);
+  EXPECT_FALSE(big.index_built());
+  EXPECT_NE(big.find("l5"), nullptr);  // the 257th lookup builds it
+  EXPECT_TRUE(big.index_built());
+  NameTable<Layer> copy = big;  // a copy shares the built index
+  EXPECT_TRUE(copy.index_built());
+  EXPECT_EQ(copy.linear_lookups(), 0u);
+  big.push_back(Layer::named("new"));  // mutable access drops it
+  EXPECT_FALSE(big.index_built());
+  EXPECT_EQ(big.linear_lookups(), 0u);
+  EXPECT_NE(big.find("NEW"), nullptr);
+}
+
+TEST(NameTable, FirstOfTwoCaseVariantsWinsBeforeAndAfterIndex) {
+  NameTable<Layer> table;
+  table.push_back(Layer::named("walls"));
+  table.push_back(Layer::named("WALLS"));
+  for (int i = 0; i < 200; ++i) table.push_back(Layer::named("x" + std::to_string(i)));
+  EXPECT_EQ(table.find_index("Walls"), 0u);
+  for (int i = 0; i < 300; ++i) (void)table.find("x1");
+  ASSERT_TRUE(table.index_built());
+  EXPECT_EQ(table.find_index("Walls"), 0u);
+}
+
+TEST(NameTable, ConcurrentLookupsBuildOneIndex) {
+  NameTable<Layer> table;
+  for (int i = 0; i < 500; ++i) table.push_back(Layer::named("Layer" + std::to_string(i)));
+  std::vector<std::thread> threads;
+  std::atomic<int> misses{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 500; ++i) {
+        if (table.find_index("LAYER" + std::to_string(i)) != static_cast<std::size_t>(i)) ++misses;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(misses.load(), 0);
+  EXPECT_TRUE(table.index_built());
+}
+
+TEST(BlockTable, ExactNameFirstThenCaseInsensitive) {
+  BlockTable blocks;
+  Block door;
+  door.name = "DOOR";
+  blocks.insert(door);
+  EXPECT_EQ(blocks.find("door")->name, "DOOR");
+  Block lower;
+  lower.name = "door";
+  blocks.insert(lower);
+  EXPECT_EQ(blocks.find("door")->name, "door");
+  EXPECT_EQ(blocks.find("Door")->name, "DOOR");  // "DOOR" sorts before "door"
+  EXPECT_EQ(blocks.block_by_name("Door"), nullptr);
+  EXPECT_EQ(blocks.find("window"), nullptr);
+}
+
+TEST(Drawing, AllocateHandle) {
+  Drawing d = small_drawing();
+  d.handle_seed = 0;
+  EXPECT_EQ(d.allocate_handle().value, 1u);
+
+  d.handle_seed = 5;
+  d.objects_mut().records_by_handle[Handle{5}] = {"BLOCK_RECORD", "A"};
+  d.objects_mut().records_by_handle[Handle{6}] = {"BLOCK_RECORD", "B"};
+  EXPECT_EQ(d.allocate_handle().value, 7u);
+  // A handle that model space uses is never handed out again.
+  d.model.insert(line_entity(7));
+  EXPECT_EQ(d.allocate_handle().value, 8u);
+  // Nor one a block definition uses.
+  Block block;
+  block.name = "B";
+  block.store.insert(line_entity(8));
+  d.blocks.insert(std::move(block));
+  EXPECT_EQ(d.allocate_handle().value, 9u);
+  EXPECT_EQ(d.handle_seed, 5u);  // allocation alone does not move the seed
+}
+
+TEST(Drawing, AllocateHandleWrapsInTopRange) {
+  Drawing d = small_drawing();
+  d.handle_seed = UINT64_MAX;
+  d.layouts.items_mut()[0].store.insert(line_entity(UINT64_MAX));
+  const Handle h = d.allocate_handle();
+  EXPECT_EQ(h.value, 0xFFFFFFFF00000000ull);
+  d.advance_handle_seed(h);
+  EXPECT_EQ(d.handle_seed, 0xFFFFFFFF00000001ull);
+  d.advance_handle_seed(Handle{UINT64_MAX});
+  EXPECT_EQ(d.handle_seed, 0xFFFFFFFF00000000ull);
+  d.reserved_handles.insert(Handle{0xFFFFFFFF00000000ull});
+  EXPECT_EQ(d.allocate_handle().value, 0xFFFFFFFF00000001ull);
+}
+
+TEST(Drawing, AddObjectWithNewHandle) {
+  Drawing d = small_drawing();
+  EntityCommon common;
+  common.layer = "walls";
+  auto added = d.add_object_with_new_handle(Space::paper("Layout2"), common, Line{});
+  ASSERT_TRUE(std::holds_alternative<Handle>(added));
+  EXPECT_EQ(std::get<Handle>(added).value, 256u);
+  EXPECT_EQ(d.handle_seed, 257u);
+  EXPECT_NE(d.layers.find("WALLS"), nullptr);
+  EXPECT_EQ(d.space_of_handle(Handle{256}), Space::paper("Layout2"));
+  EXPECT_NE(d.find_object(Handle{256}), nullptr);
+
+  // A record already stored at the seed is never replaced.
+  d.model.insert(line_entity(257));
+  auto second = d.add_object_with_new_handle(Space::model(), EntityCommon{}, Circle{});
+  ASSERT_TRUE(std::holds_alternative<Handle>(second));
+  EXPECT_EQ(std::get<Handle>(second).value, 258u);
+  EXPECT_TRUE(d.model.get(Handle{257})->is<Line>());
+
+  auto missing = d.add_object_with_new_handle(Space::paper("Nowhere"), EntityCommon{}, Line{});
+  ASSERT_TRUE(std::holds_alternative<EditError>(missing));
+  EXPECT_EQ(std::get<EditError>(missing).to_string(), "no such space Paper(\"Nowhere\")");
+  EXPECT_EQ(d.handle_seed, 260u);  // the seed moved on anyway
+}
+
+TEST(Drawing, FindAndModifyObjects) {
+  Drawing d = small_drawing();
+  d.model.insert(line_entity(10));
+  d.layouts.items_mut()[1].store.insert(line_entity(20));
+  Block block;
+  block.name = "B";
+  block.store.insert(line_entity(30));
+  d.blocks.insert(std::move(block));
+
+  EXPECT_EQ(d.space_of_handle(Handle{10}), Space::model());
+  EXPECT_EQ(d.space_of_handle(Handle{20}), Space::paper("Layout2"));
+  EXPECT_EQ(d.find_object(Handle{30}), nullptr);
+  EXPECT_EQ(d.space_of_handle(Handle{30}), std::nullopt);
+
+  const Drawing snapshot = d;
+  EXPECT_EQ(d.modify_object(Handle{20}, [](Entity& e) { e.common.layer = "moved"; }), std::nullopt);
+  EXPECT_EQ(d.find_object(Handle{20})->common.layer, "moved");
+  EXPECT_EQ(snapshot.find_object(Handle{20})->common.layer, "0");
+
+  bool called = false;
+  const auto error = d.modify_object(Handle{26}, [&](Entity&) { called = true; });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->to_string(), "no such entity Handle(26)");
+  EXPECT_FALSE(called);
+}
+
+TEST(Drawing, EditErrorTexts) {
+  EXPECT_EQ(EditError::no_such_layer("a").to_string(), "no such layer `a`");
+  EXPECT_EQ(EditError::no_such_block("b").to_string(), "no such block `b`");
+  EXPECT_EQ(EditError::message("text").to_string(), "text");
+  EXPECT_EQ(debug_string(Space::model()), "Model");
+}
+
+TEST(Drawing, SnapshotSharesObjectsUntilWritten) {
+  Drawing d;
+  const Drawing snapshot = d;
+  EXPECT_EQ(d.objects, snapshot.objects);
+  d.objects_mut().kept_texts.push_back("x");
+  EXPECT_NE(d.objects, snapshot.objects);
+  EXPECT_TRUE(snapshot.objects->kept_texts.empty());
+}
+
+}  // namespace
+}  // namespace vorn::doc
