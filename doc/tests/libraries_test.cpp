@@ -1,0 +1,120 @@
+// The built-in hatch-pattern and linetype libraries, in inch and metric units.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "style_text_p.h"
+#include "vorn/doc/hatch_pattern.h"
+#include "vorn/doc/linetype.h"
+
+namespace vorn::doc {
+namespace {
+
+HeaderVars with_measurement(HeaderValue value) {
+  HeaderVars header;
+  header.set("MEASUREMENT", std::move(value));
+  return header;
+}
+
+TEST(HatchPatterns, LibraryOrderAndNames) {
+  std::vector<HatchPattern> library = hatch_pattern_library();
+  ASSERT_EQ(library.size(), 48u);
+  EXPECT_EQ(library.front().name, "SOLID");
+  EXPECT_TRUE(library.front().lines.empty());
+  EXPECT_EQ(library[1].name, "ANSI31");
+  EXPECT_EQ(library.back().name, "AR-SAND");
+  std::set<std::string> names;
+  for (const HatchPattern& pattern : library) names.insert(style_text::to_ascii_upper(pattern.name));
+  EXPECT_EQ(names.size(), 48u);
+
+  HatchPattern grass = *find_pattern_by_name(hatch_pattern_library(), "grass");
+  ASSERT_EQ(grass.lines.size(), 3u);
+  EXPECT_EQ(grass.lines[0].offset_x, 0.7071067811865476);
+  EXPECT_EQ(grass.lines[0].dashes, (std::vector<double>{0.1875, -1.226}));
+  HatchPattern earth = *find_pattern_by_name(hatch_pattern_library(), "EARTH");
+  EXPECT_EQ(earth.lines.size(), 6u);
+  EXPECT_EQ(earth.lines[5].origin_x, 0.21875);
+  HatchPattern honey = *find_pattern_by_name(hatch_pattern_library(), "Honey");
+  EXPECT_EQ(honey.lines[2].offset_y, 0.108253);
+  EXPECT_EQ(honey.category, "Nature");
+  HatchPattern sand = *find_pattern_by_name(hatch_pattern_library(), "ar-sand");
+  EXPECT_EQ(sand.lines[2].angle, -32.5);
+  EXPECT_EQ(sand.lines[2].dashes, (std::vector<double>{0, -4.32, 0, -1.76}));
+}
+
+TEST(HatchPatterns, LookupByName) {
+  for (const char* name : {"solid", "Solid", "SOLID"}) {
+    auto pattern = hatch_pattern_for_header(HeaderVars{}, name);
+    ASSERT_TRUE(pattern.has_value());
+    EXPECT_TRUE(pattern->lines.empty());
+  }
+  EXPECT_FALSE(hatch_pattern_for_header(HeaderVars{}, "SOLID ").has_value());
+  EXPECT_FALSE(hatch_pattern_for_header(HeaderVars{}, "NOPE").has_value());
+}
+
+TEST(HatchPatterns, MetricScaling) {
+  for (HeaderValue metric : {HeaderValue::integer(1), HeaderValue::text("1"), HeaderValue::real(0.6)}) {
+    HeaderVars header = with_measurement(metric);
+    HatchPattern ansi31 = *hatch_pattern_for_header(header, "ANSI31");
+    EXPECT_EQ(ansi31.lines[0].angle, 45.0);
+    EXPECT_EQ(ansi31.lines[0].offset_x, 0.0);
+    EXPECT_DOUBLE_EQ(ansi31.lines[0].offset_y, 3.175);
+    HatchPattern dash = *hatch_pattern_for_header(header, "DASH");
+    EXPECT_DOUBLE_EQ(dash.lines[0].dashes[0], 3.175);
+    EXPECT_DOUBLE_EQ(dash.lines[0].dashes[1], -3.175);
+    HatchPattern dots = *hatch_pattern_for_header(header, "DOTS");
+    EXPECT_EQ(dots.lines[0].dashes[0], 0.0);
+    EXPECT_LT(dots.lines[0].dashes[1], 0.0);
+  }
+  for (HeaderVars header : {with_measurement(HeaderValue::integer(0)), with_measurement(HeaderValue::integer(2)),
+                            with_measurement(HeaderValue::text("metric")), HeaderVars{}}) {
+    EXPECT_EQ(hatch_pattern_for_header(header, "ANSI31")->lines[0].offset_y, 0.125);
+  }
+}
+
+TEST(Linetypes, Library) {
+  std::vector<Linetype> library = linetype_library();
+  ASSERT_EQ(library.size(), 19u);
+  EXPECT_EQ(library.front().name, "BORDER");
+  EXPECT_EQ(library.back().name, "ZIGZAG");
+  EXPECT_EQ(library.back().description, "Zig zag /\\/\\/\\/\\/");
+  EXPECT_EQ(library[3].description, "Center (2x) ________  __  ________");
+  std::set<std::string> names;
+  for (const Linetype& linetype : library) {
+    names.insert(style_text::to_ascii_lower(linetype.name));
+    EXPECT_FALSE(linetype.name.empty());
+  }
+  EXPECT_EQ(names.count("continuous"), 0u);
+  const Linetype& center2 = library[2];
+  EXPECT_EQ(center2.name, "CENTER2");
+  EXPECT_EQ(center2.pattern[0].length, 0.75);
+  const Linetype& fence = library[17];
+  EXPECT_EQ(fence.name, "FENCELINE1");
+  ASSERT_EQ(fence.pattern.size(), 4u);
+  EXPECT_EQ(fence.pattern[1].text, "o");
+  EXPECT_EQ(fence.pattern[1].style, "Standard");
+  EXPECT_EQ(fence.pattern[1].scale, 0.1);
+  EXPECT_EQ(fence.pattern[2].length, -0.1);
+  EXPECT_FALSE(fence.pattern[2].text.has_value());
+  EXPECT_TRUE(Linetype::simple("E", "", {}).pattern.empty());
+}
+
+TEST(Linetypes, MetricScaling) {
+  std::vector<Linetype> metric = linetype_library_for_header(with_measurement(HeaderValue::integer(1)));
+  const Linetype& dashed = metric[6];
+  ASSERT_EQ(dashed.name, "DASHED");
+  EXPECT_DOUBLE_EQ(dashed.pattern[0].length, 12.7);
+  EXPECT_DOUBLE_EQ(dashed.pattern[1].length, -6.35);
+  EXPECT_EQ(dashed.pattern[0].scale, 1.0);
+  const Linetype& fence = metric[17];
+  EXPECT_DOUBLE_EQ(fence.pattern[1].length, -2.54);
+  EXPECT_DOUBLE_EQ(fence.pattern[1].scale, 2.54);
+  EXPECT_DOUBLE_EQ(fence.pattern[1].offset_x, -0.889);
+  EXPECT_DOUBLE_EQ(fence.pattern[1].offset_y, -0.889);
+  EXPECT_EQ(fence.pattern[0].scale, 1.0);
+  EXPECT_EQ(metric[10].pattern[0].length, 0.0);  // DOT stays a dot
+  EXPECT_EQ(linetype_library_for_header(HeaderVars{}), linetype_library());
+}
+
+}  // namespace
+}  // namespace vorn::doc
