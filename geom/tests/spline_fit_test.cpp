@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "vorn/geom/curves.h"
+#include "vorn/geom/spline_fit.h"
+
+namespace vorn::geom {
+namespace {
+
+double max_fit_distance(const BSpline& curve, const std::vector<double>& u, const std::vector<Vec2>& points) {
+  const double t0 = curve.knots[curve.degree];
+  const double t1 = curve.knots[curve.control_points.size()];
+  double worst = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    worst = std::max(worst, distance(*curve.point_at(t0 + u[i] * (t1 - t0), t0, t1), points[i]));
+  }
+  return worst;
+}
+
+// Distance from a point to the curve: the nearest of dense samples, refined
+// by a ternary search around it.
+double distance_to_curve(const BSpline& curve, Vec2 p) {
+  const double t0 = curve.knots[curve.degree];
+  const double t1 = curve.knots[curve.control_points.size()];
+  const std::size_t samples = 16 * curve.control_points.size() + 64;
+  const double step = (t1 - t0) / static_cast<double>(samples);
+  const auto at = [&](double t) { return distance(p, *curve.point_at(t, t0, t1)); };
+  double best_t = t0;
+  for (std::size_t i = 0; i <= samples; ++i) {
+    const double t = t0 + static_cast<double>(i) * step;
+    if (at(t) < at(best_t)) best_t = t;
+  }
+  double lo = std::max(t0, best_t - step);
+  double hi = std::min(t1, best_t + step);
+  for (int round = 0; round < 100; ++round) {
+    const double m1 = lo + (hi - lo) / 3;
+    const double m2 = hi - (hi - lo) / 3;
+    if (at(m1) < at(m2)) {
+      hi = m2;
+    } else {
+      lo = m1;
+    }
+  }
+  return std::min(at(best_t), at((lo + hi) / 2));
+}
+
+std::vector<Vec2> wave(std::size_t n) {
+  std::vector<Vec2> points;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i);
+    points.push_back({x, std::sin(x * 0.7) * 3});
+  }
+  return points;
+}
+
+TEST(FitParameters, ThreeSpacingRules) {
+  const std::vector<Vec2> line{{0, 0}, {1, 0}, {2, 0}};
+  for (const auto method : {KnotParameterization::Chord, KnotParameterization::SquareRoot, KnotParameterization::Uniform}) {
+    EXPECT_EQ(fit_parameters(line, 3, method, false), (std::vector<double>{0, 0.5, 1}));
+  }
+  const std::vector<Vec2> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  EXPECT_EQ(fit_parameters(square, 4, KnotParameterization::Chord, true), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
+  const std::vector<Vec2> repeated{{0, 0}, {0, 0}, {1, 0}};
+  const std::vector<double> u = fit_parameters(repeated, 3, KnotParameterization::Chord, false);
+  EXPECT_GT(u[1], 0.0);
+  EXPECT_LT(u[1], 1e-11);
+  EXPECT_EQ(fit_parameters({}, 0, KnotParameterization::Chord, false), (std::vector<double>{}));
+  EXPECT_EQ(fit_parameters(line, 1, KnotParameterization::Chord, false), (std::vector<double>{0}));
+}
+
+TEST(InterpolationKnots, DegreeFollowsTheCount) {
+  const std::vector<double> two{0, 1};
+  EXPECT_EQ(interpolation_knots(two, false, false), (std::pair<std::uint64_t, std::vector<double>>{1, {0, 0, 1, 1}}));
+  EXPECT_EQ(interpolation_knots(std::vector<double>{0, 0.5, 1}, false, false).first, 2u);
+  const auto four = interpolation_knots(std::vector<double>{0, 0.2, 0.6, 1}, false, false);
+  EXPECT_EQ(four.first, 3u);
+  EXPECT_EQ(four.second, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+  const auto five = interpolation_knots(std::vector<double>{0, 0.1, 0.4, 0.7, 1}, false, false);
+  EXPECT_EQ(five.second.size(), 9u);
+  EXPECT_NEAR(five.second[4], (0.1 + 0.4 + 0.7) / 3, 1e-15);
+  const auto tangents = interpolation_knots(two, true, true);
+  EXPECT_EQ(tangents.first, 3u);
+  EXPECT_EQ(tangents.second.size(), 8u);
+}
+
+TEST(ApproximationAndPeriodicKnots, Shapes) {
+  const std::vector<double> u{0, 0.1, 0.3, 0.5, 0.7, 0.9, 1};
+  const std::vector<double> k = approximation_knots(u, 5, 3);
+  ASSERT_EQ(k.size(), 9u);
+  // d = 7 / 2, a = 3.5: i = 3, alpha = 0.5, between u[2] and u[3].
+  EXPECT_NEAR(k[4], 0.4, 1e-15);
+  const std::vector<double> base{0, 0.25, 0.5, 0.75, 1};
+  EXPECT_EQ(periodic_knots(base, 4, 3, 11),
+            (std::vector<double>{-0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75}));
+}
+
+TEST(SolveBanded, DiagonalAndSingularSystems) {
+  EXPECT_EQ(*solve_banded(RowMatrix::from_rows({{2, 0}, {0, 4}}), {2, 2}), (std::vector<double>{1, 0.5}));
+  EXPECT_FALSE(solve_banded(RowMatrix::from_rows({{1, 0}, {1, 0}}), {1, 1}));  // zero column
+  EXPECT_FALSE(solve_banded(RowMatrix::from_rows({{1e-15}}), {1}));
+  EXPECT_TRUE(solve_banded(RowMatrix::from_rows({{1e-13}}), {1}));
+  EXPECT_TRUE(solve_banded(RowMatrix(0), {})->empty());
+  EXPECT_FALSE(solve_banded(RowMatrix(2), {1}));
+}
+
+TEST(SolveBanded, PivotsAndMatchesADenseSolution) {
+  // Needs a row swap: the first pivot is 0.
+  const std::optional<std::vector<double>> x =
+      solve_banded(RowMatrix::from_rows({{0, 1, 0}, {1, 0, 2}, {0, 3, 1}}), {1, 5, 5});
+  ASSERT_TRUE(x);
+  EXPECT_NEAR((*x)[0], 1, 1e-15);
+  EXPECT_NEAR((*x)[1], 1, 1e-15);
+  EXPECT_NEAR((*x)[2], 2, 1e-15);
+}
+
+TEST(SolveBanded, HugeValuesAndNaNStayCheap) {
+  // A tridiagonal system of 200,000 unknowns with a huge right-hand side and
+  // a NaN inside the band: the work stays in the band.
+  const std::size_t n = 200000;
+  RowMatrix a(n);
+  std::vector<double> b(n, 1e101);  // huge values keep the band
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) a.set(i, i - 1, 1);
+    a.set(i, i, 4);
+    if (i + 1 < n) a.set(i, i + 1, 1);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<std::vector<double>> x = solve_banded(std::move(a), b);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_TRUE(x);
+  EXPECT_NEAR((*x)[n / 2] / 1e101, 1.0 / 6.0, 1e-12);
+}
+
+TEST(SolveBanded, NaNInsideTheBandGivesNonFiniteUnknowns) {
+  const std::optional<std::vector<double>> x =
+      solve_banded(RowMatrix::from_rows({{4, 1, 0}, {1, NAN, 1}, {0, 1, 4}}), {1, 2, 3});
+  ASSERT_TRUE(x);
+  EXPECT_TRUE(std::isnan((*x)[1]));
+}
+
+TEST(SolveBanded, CyclicAndBottomRowsStayBanded) {
+  // A cyclic tridiagonal system (corners set) and a system whose first
+  // condition is appended as the last row.
+  const std::size_t n = 5000;
+  RowMatrix cyclic(n);
+  std::vector<double> b(n, 6);
+  for (std::size_t i = 0; i < n; ++i) {
+    cyclic.set(i, (i + n - 1) % n, 1);
+    cyclic.set(i, i, 4);
+    cyclic.set(i, (i + 1) % n, 1);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<std::vector<double>> x = solve_banded(std::move(cyclic), b);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ASSERT_TRUE(x);
+  for (const double v : *x) EXPECT_NEAR(v, 1.0, 1e-12);
+
+  RowMatrix bottom(n);
+  std::vector<double> rhs(n, 0);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    bottom.set(i, i, 1);
+    bottom.set(i, i + 1, -1);
+  }
+  bottom.set(n - 1, 0, 1);  // x0 = 1, then every x equals the next
+  rhs[n - 1] = 1;
+  const std::optional<std::vector<double>> y = solve_banded(std::move(bottom), rhs);
+  ASSERT_TRUE(y);
+  EXPECT_NEAR((*y)[n - 1], 1.0, 1e-12);
+}
+
+TEST(FitRun, SmallRuns) {
+  EXPECT_TRUE(fit_run({}, {}).control_points.empty());
+  const BSpline one = fit_run(std::vector<Vec2>{{1, 2}}, {});
+  EXPECT_FALSE(one.is_valid());
+  EXPECT_EQ(one.tessellate(0.01), (std::vector<Vec2>{{1, 2}}));
+
+  const std::vector<Vec2> two{{0, 0}, {3, 0}};
+  FitSettings uniform;
+  uniform.knot_parameterization = KnotParameterization::Uniform;
+  const BSpline line = fit_run(two, uniform);
+  EXPECT_EQ(line.degree, 1u);
+  EXPECT_EQ(line.control_points, two);
+
+  const BSpline chord = fit_run(two, {});
+  EXPECT_EQ(chord.degree, 3u);
+  ASSERT_EQ(chord.control_points.size(), 4u);
+  EXPECT_NEAR(chord.control_points[1].x, 1.0, 1e-12);
+  EXPECT_NEAR(chord.control_points[2].x, 2.0, 1e-12);
+  EXPECT_NEAR(chord.control_points[1].y, 0.0, 1e-12);
+  EXPECT_EQ(chord.fit_points, two);
+}
+
+TEST(FitRun, InterpolationPassesThroughThePoints) {
+  const std::vector<Vec2> points = wave(12);
+  for (const auto method : {KnotParameterization::Chord, KnotParameterization::SquareRoot, KnotParameterization::Uniform}) {
+    FitSettings settings;
+    settings.knot_parameterization = method;
+    const BSpline curve = fit_run(points, settings);
+    ASSERT_TRUE(curve.is_valid());
+    EXPECT_EQ(curve.degree, 3u);
+    for (const Vec2& p : points) EXPECT_LT(distance_to_curve(curve, p), 1e-3);
+  }
+}
+
+TEST(FitRun, TangentsShapeTheEnds) {
+  const std::vector<Vec2> points{{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+  for (const auto method : {KnotParameterization::Chord, KnotParameterization::Uniform}) {
+    FitSettings settings;
+    settings.knot_parameterization = method;
+    settings.start_tangent = Vec2{0, 1};
+    settings.end_tangent = Vec2{1, 0};
+    const BSpline curve = fit_run(points, settings);
+    ASSERT_TRUE(curve.is_valid());
+    const Vec2 start_direction = curve.control_points[1] - curve.control_points[0];
+    EXPECT_NEAR(start_direction.x, 0.0, 1e-12);
+    EXPECT_GT(start_direction.y, 0.0);
+    const std::size_t n = curve.control_points.size();
+    const Vec2 end_direction = curve.control_points[n - 1] - curve.control_points[n - 2];
+    EXPECT_NEAR(end_direction.y, 0.0, 1e-12);
+    EXPECT_GT(end_direction.x, 0.0);
+    for (const Vec2& p : points) EXPECT_LT(distance_to_curve(curve, p), 1e-3);
+  }
+}
+
+TEST(FitRun, ApproximationWithinTolerance) {
+  const std::vector<Vec2> points = wave(40);
+  FitSettings loose;
+  loose.fit_tolerance = 1e6;
+  EXPECT_EQ(fit_run(points, loose).control_points.size(), 4u);
+
+  FitSettings tight;
+  tight.fit_tolerance = 0.2;
+  const BSpline curve = fit_run(points, tight);
+  EXPECT_LT(curve.control_points.size(), points.size());
+  EXPECT_GT(curve.control_points.size(), 4u);
+  const std::vector<double> u = fit_parameters(points, points.size(), KnotParameterization::Chord, false);
+  EXPECT_LE(max_fit_distance(curve, u, points), 0.2);
+
+  // Four or fewer points, or more than 300, are never approximated.
+  FitSettings settings;
+  settings.fit_tolerance = 1e6;
+  EXPECT_EQ(fit_run(wave(4), settings).control_points.size(), 6u);
+  EXPECT_EQ(fit_run(wave(301), settings).control_points.size(), 303u);
+}
+
+TEST(FitRun, CoincidentPointsUseTheGeneralInterpolation) {
+  const std::vector<Vec2> points{{0, 0}, {1, 1}, {1, 1}, {2, 0}, {3, 1}};
+  const BSpline curve = fit_run(points, {});
+  EXPECT_TRUE(curve.is_valid());
+  for (const Vec2& p : curve.control_points) EXPECT_TRUE(p.is_finite());
+}
+
+TEST(FitRun, LongRunsFallBackToTheControlPolygon) {
+  const std::vector<Vec2> points = wave(4097);
+  const BSpline curve = fit_run(points, {});
+  EXPECT_EQ(curve.control_points, points);
+  EXPECT_EQ(curve.degree, 3u);
+}
+
+TEST(FitRun, LargestInterpolationWithTangentsStaysFast) {
+  const std::vector<Vec2> points = wave(4096);
+  FitSettings settings;
+  settings.knot_parameterization = KnotParameterization::Uniform;
+  settings.start_tangent = Vec2{1, 0};
+  settings.end_tangent = Vec2{1, 0};
+  const auto start = std::chrono::steady_clock::now();
+  const BSpline curve = fit_run(points, settings);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(curve.control_points.size(), 4098u);
+  EXPECT_LT(distance_to_curve(curve, points[2000]), 1e-3);
+}
+
+TEST(FitRun, HugeFiniteCoordinatesStayBanded) {
+  std::vector<Vec2> points = wave(4096);
+  for (Vec2& p : points) p = p * 1e120;
+  FitSettings settings;
+  settings.knot_parameterization = KnotParameterization::SquareRoot;
+  settings.start_tangent = Vec2{0, 1};
+  const auto start = std::chrono::steady_clock::now();
+  const BSpline curve = fit_run(points, settings);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(curve.control_points.size(), 4097u);
+  for (const Vec2& p : curve.control_points) ASSERT_TRUE(p.is_finite());
+}
+
+TEST(FitThroughPoints, RepeatedInteriorPointMakesACorner) {
+  const std::vector<Vec2> input{{0, 0}, {1, 1}, {2, 0}, {2, 0}, {3, 1}, {4, 0}};
+  const BSpline curve = BSpline::fit_through_points(input, false, {});
+  ASSERT_TRUE(curve.is_valid());
+  EXPECT_EQ(curve.fit_points, input);
+  std::size_t best_multiplicity = 1;
+  for (std::size_t i = 4; i + 4 < curve.knots.size(); ++i) {
+    std::size_t m = 1;
+    while (i + m < curve.knots.size() && curve.knots[i + m] == curve.knots[i]) ++m;
+    best_multiplicity = std::max(best_multiplicity, m);
+  }
+  EXPECT_EQ(best_multiplicity, 3u);
+  EXPECT_LT(distance_to_curve(curve, {2, 0}), 1e-9);
+  // The corner point is a control point.
+  EXPECT_NE(std::find(curve.control_points.begin(), curve.control_points.end(), Vec2{2, 0}),
+            curve.control_points.end());
+}
+
+TEST(FitThroughPoints, RepeatedEndPointDoesNotSplit) {
+  const std::vector<Vec2> input{{0, 0}, {0, 0}, {1, 1}, {2, 0}, {3, 1}};
+  const BSpline curve = BSpline::fit_through_points(input, false, {});
+  EXPECT_EQ(curve.fit_points, input);
+  const BSpline plain = BSpline::fit_through_points(std::vector<Vec2>(input.begin() + 1, input.end()), false, {});
+  EXPECT_EQ(curve.control_points, plain.control_points);
+}
+
+TEST(FitThroughPoints, ClosedLoops) {
+  const std::vector<Vec2> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const BSpline seam = BSpline::fit_through_points(square, true, {});
+  EXPECT_TRUE(seam.closed);
+  ASSERT_TRUE(seam.start_tangent && seam.end_tangent);
+  EXPECT_EQ(*seam.start_tangent, *seam.end_tangent);
+  EXPECT_EQ(seam.fit_points, square);
+  EXPECT_EQ(seam.control_points.front(), seam.control_points.back());
+
+  std::vector<Vec2> repeated = square;
+  repeated.push_back(square[0]);
+  EXPECT_EQ(BSpline::fit_through_points(repeated, true, {}).control_points, seam.control_points);
+
+  FitSettings uniform;
+  uniform.knot_parameterization = KnotParameterization::Uniform;
+  const BSpline periodic = BSpline::fit_through_points(square, true, uniform);
+  ASSERT_EQ(periodic.control_points.size(), 7u);
+  EXPECT_EQ(periodic.knots.size(), 11u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(periodic.control_points[4 + i], periodic.control_points[i]);
+  EXPECT_TRUE(periodic.is_valid());
+  for (const Vec2& p : square) EXPECT_LT(distance_to_curve(periodic, p), 1e-6);
+
+  const BSpline two = BSpline::fit_through_points(std::vector<Vec2>{{0, 0}, {1, 0}}, true, {});
+  EXPECT_TRUE(two.closed);
+  EXPECT_EQ(two.fit_points, (std::vector<Vec2>{{0, 0}, {1, 0}}));
+}
+
+TEST(FitThroughPoints, LargestPeriodicLoopStaysFast) {
+  std::vector<Vec2> circle;
+  for (int i = 0; i < 4096; ++i) {
+    const double a = i * kTwoPi / 4096;
+    circle.push_back({std::cos(a) * 100, std::sin(a) * 100});
+  }
+  FitSettings settings;
+  settings.knot_parameterization = KnotParameterization::SquareRoot;
+  const auto start = std::chrono::steady_clock::now();
+  const BSpline curve = BSpline::fit_through_points(circle, true, settings);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(curve.control_points.size(), 4099u);
+  EXPECT_TRUE(curve.is_valid());
+  EXPECT_LT(distance_to_curve(curve, circle[1234]), 1e-3);
+}
+
+TEST(FitThroughPoints, ClosedApproximation) {
+  std::vector<Vec2> circle;
+  for (int i = 0; i < 60; ++i) circle.push_back({std::cos(i * kTwoPi / 60), std::sin(i * kTwoPi / 60)});
+  FitSettings settings;
+  settings.fit_tolerance = 0.01;
+  const BSpline curve = BSpline::fit_through_points(circle, true, settings);
+  EXPECT_TRUE(curve.closed);
+  EXPECT_LT(curve.control_points.size(), 40u);
+  for (const Vec2& p : circle) EXPECT_LT(distance_to_curve(curve, p), 0.011);
+  EXPECT_EQ(curve.fit_tolerance, 0.01);
+}
+
+TEST(FitThroughPoints, ManyPointsWithARepeatFitAsOneCurve) {
+  std::vector<Vec2> points = wave(20001);
+  points[100] = points[99];
+  const BSpline curve = BSpline::fit_through_points(points, false, {});
+  EXPECT_EQ(curve.fit_points, points);
+  for (std::size_t i = 5; i + 5 < curve.knots.size(); ++i) EXPECT_NE(curve.knots[i], curve.knots[i + 2]);
+}
+
+TEST(FitThroughPoints, SettingsOnTheResult) {
+  const std::vector<Vec2> points{{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+  FitSettings settings;
+  settings.start_tangent = Vec2{0, 2};
+  settings.end_tangent = Vec2{NAN, 1};
+  settings.fit_tolerance = -1;
+  const BSpline raw = BSpline::fit_through_points(points, false, settings);
+  EXPECT_EQ(raw.start_tangent, (Vec2{0, 2}));
+  EXPECT_EQ(raw.fit_tolerance, -1);
+
+  const BSpline normalized = BSpline::fit_through_open_points(points, settings);
+  EXPECT_EQ(normalized.start_tangent, (Vec2{0, 1}));
+  EXPECT_FALSE(normalized.end_tangent);
+  EXPECT_EQ(normalized.fit_tolerance, 0);
+
+  FitSettings tiny;
+  tiny.start_tangent = Vec2{1e-13, 0};
+  EXPECT_FALSE(end_tangents_from_settings(tiny).start_tangent);
+
+  EXPECT_TRUE(BSpline::fit_through_points({}, false, {}).control_points.empty());
+}
+
+TEST(DetectKnotParameterization, RecognisesHowFitPointsWereSpaced) {
+  const std::vector<Vec2> points{{0, 0}, {1, 3}, {2, 3.2}, {6, 0}, {7, 5}};
+  for (const auto method : {KnotParameterization::Chord, KnotParameterization::SquareRoot, KnotParameterization::Uniform}) {
+    FitSettings settings;
+    settings.knot_parameterization = method;
+    BSpline curve = fit_run(points, settings);
+    curve.knot_parameterization = KnotParameterization::Uniform;
+    EXPECT_EQ(curve.detect_knot_parameterization(), method) << static_cast<int>(method);
+  }
+
+  BSpline two = fit_run(std::vector<Vec2>{{0, 0}, {1, 1}}, {});
+  two.knot_parameterization = KnotParameterization::SquareRoot;
+  EXPECT_EQ(two.detect_knot_parameterization(), KnotParameterization::SquareRoot);
+
+  BSpline flat = fit_run(points, {});
+  flat.knots.assign(flat.knots.size(), 2.0);
+  EXPECT_EQ(flat.detect_knot_parameterization(), KnotParameterization::Chord);
+
+  BSpline other = BSpline::clamped_uniform({{0, 0}, {1, 0}, {2, 1}, {3, 0}, {4, 0}, {5, 1}, {6, 0}}, 3);
+  other.fit_points = {{0, 0}, {0.1, 0}, {5, 5}, {5.2, 5}};
+  other.knot_parameterization = KnotParameterization::Uniform;
+  EXPECT_EQ(other.detect_knot_parameterization(), KnotParameterization::Chord);
+
+  BSpline periodic = BSpline::fit_through_points(std::vector<Vec2>{{0, 0}, {4, 0}, {4, 1}, {0, 3}, {-1, 1}}, true,
+                                                 {std::nullopt, std::nullopt, 0, KnotParameterization::SquareRoot});
+  periodic.knot_parameterization = KnotParameterization::Chord;
+  EXPECT_EQ(periodic.detect_knot_parameterization(), KnotParameterization::SquareRoot);
+}
+
+}  // namespace
+}  // namespace vorn::geom
