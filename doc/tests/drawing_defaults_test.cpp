@@ -1,0 +1,107 @@
+// The default drawings and the standard annotation scales.
+#include "vorn/doc/drawing_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include "vorn/doc/drawing.h"
+#include "vorn/doc/drawing_styles.h"
+
+namespace vorn::doc {
+namespace {
+
+TEST(DefaultScales, StandardAndDefaultLists) {
+  std::vector<AnnoScale> standard = standard_scales();
+  ASSERT_EQ(standard.size(), 17u);
+  EXPECT_EQ(standard.front(), (AnnoScale{"1:1", 1, 1}));
+  EXPECT_EQ(standard[11], (AnnoScale{"1:100", 1, 100}));
+  EXPECT_EQ(standard[12], (AnnoScale{"2:1", 2, 1}));
+  EXPECT_EQ(standard.back(), (AnnoScale{"100:1", 100, 1}));
+  std::vector<AnnoScale> all = default_annotation_scales();
+  ASSERT_EQ(all.size(), 33u);
+  EXPECT_EQ(all[17], (AnnoScale{"1/128\" = 1'-0\"", 0.0078125, 12}));
+  EXPECT_EQ(all.back(), (AnnoScale{"1'-0\" = 1'-0\"", 12, 12}));
+}
+
+TEST(DefaultDrawing, Contents) {
+  Drawing drawing = Drawing::new_default();
+  EXPECT_TRUE(drawing.header.empty());
+  EXPECT_EQ(drawing.header.get("CLAYER"), nullptr);
+  ASSERT_EQ(drawing.layers.size(), 2u);
+  EXPECT_EQ(drawing.layers[0].name, "0");
+  EXPECT_TRUE(drawing.layers[0].plot);
+  EXPECT_EQ(drawing.layers[0].color, Color::index(7));
+  EXPECT_EQ(drawing.layers[1].name, "Defpoints");
+  EXPECT_FALSE(drawing.layers[1].plot);
+  ASSERT_EQ(drawing.linetypes.size(), 3u);
+  EXPECT_EQ(drawing.linetypes[2].description, "Solid line");
+  ASSERT_EQ(drawing.text_styles.size(), 1u);
+  EXPECT_EQ(drawing.text_styles[0].font, "Vorn Stroke");
+  EXPECT_EQ(drawing.text_styles[0].width_factor, 1.0);
+  ASSERT_EQ(drawing.dim_styles.size(), 1u);
+  EXPECT_EQ(drawing.dim_styles[0], DimStyle::standard());
+  ASSERT_EQ(drawing.mleader_styles.size(), 1u);
+  EXPECT_EQ(drawing.mleader_styles[0].dogleg_length, 0.36);
+  ASSERT_EQ(drawing.table_styles.size(), 1u);
+  EXPECT_EQ(drawing.table_styles[0].cell_margin, 0.06);
+  EXPECT_TRUE(drawing.table_styles[0].cell_styles.empty());
+  ASSERT_EQ(drawing.mline_styles.size(), 1u);
+  EXPECT_EQ(drawing.mline_styles[0].name, "STANDARD");
+  EXPECT_EQ(drawing.blocks.size(), 0u);
+  ASSERT_EQ(drawing.layouts.size(), 2u);
+  EXPECT_EQ(drawing.layouts[0].name, "Layout1");
+  EXPECT_EQ(drawing.layouts[0].tab_order, 1);
+  EXPECT_EQ(drawing.layouts[1].name, "Layout2");
+  EXPECT_EQ(drawing.layouts[1].tab_order, 2);
+  EXPECT_EQ(drawing.layouts[1].page_setup, PageSetup{});
+  EXPECT_FALSE(drawing.model_page_setup.has_value());
+  EXPECT_EQ(drawing.annotation_scales.size(), 33u);
+  EXPECT_EQ(drawing.handle_seed, 256u);
+  EXPECT_TRUE(drawing.reserved_handles.empty());
+  EXPECT_FALSE(drawing.date_text.has_value());
+  EXPECT_TRUE(drawing.field_values.empty());
+  EXPECT_TRUE(drawing.plot_style_tables.empty());
+}
+
+TEST(DefaultDrawing, MetricVariant) {
+  Drawing drawing = Drawing::new_metric_default();
+  EXPECT_EQ(drawing.annotation_scales.size(), 17u);
+  ASSERT_EQ(drawing.dim_styles.size(), 2u);
+  EXPECT_EQ(drawing.dim_styles[0].name, "Standard");
+  EXPECT_EQ(drawing.dim_styles[1], DimStyle::iso25());
+  EXPECT_EQ(drawing.dim_styles.find_index("iso-25"), 1u);
+  EXPECT_EQ(*drawing.header.get("DIMSTYLE"), HeaderValue::text("ISO-25"));
+  EXPECT_EQ(drawing.header.get_int_or("MEASUREMENT", -1), 1);
+  EXPECT_EQ(drawing.header.get_int_or("INSUNITS", -1), 4);
+  EXPECT_EQ(drawing.mleader_styles[0].arrow_size, 2.5);
+  EXPECT_EQ(drawing.mleader_styles[0].dogleg_length, 5.0);
+  EXPECT_EQ(drawing.mleader_styles[0].name, "Standard");
+  EXPECT_EQ(drawing.table_styles[0].text_height, 2.5);
+  EXPECT_EQ(drawing.table_styles[0].cell_margin, 1.0);
+  EXPECT_EQ(drawing.layers.size(), 2u);
+}
+
+TEST(DefaultDrawing, ParametricSettings) {
+  ParametricSettings settings = ParametricSettings::defaults();
+  EXPECT_FALSE(settings.infer);
+  EXPECT_EQ(settings.distance_tolerance, 0.05);
+  ASSERT_EQ(settings.auto_types.size(), 9u);
+  EXPECT_EQ(settings.auto_types.front(), "Coincident");
+  EXPECT_EQ(settings.auto_types.back(), "Equal");
+  EXPECT_EQ(settings.bar_transparency, 50.0);
+}
+
+TEST(DrawingStyles, LookupsUseTheDrawing) {
+  Drawing drawing = Drawing::new_metric_default();
+  EXPECT_DOUBLE_EQ(hatch_pattern_for_drawing(drawing, "ANSI31")->lines[0].offset_y, 3.175);
+  EXPECT_DOUBLE_EQ(linetype_library_for_drawing(drawing)[6].pattern[0].length, 12.7);
+  PlotStyleTable own;
+  own.name = "Default.ctb";
+  own.description = "own";
+  drawing.plot_style_tables.push_back(own);
+  EXPECT_EQ(plot_style_table(drawing, "default.ctb")->description, "own");
+  EXPECT_FALSE(plot_style_table(drawing, " none ").has_value());
+  EXPECT_EQ(plot_style_table_names(drawing).size(), 5u);
+}
+
+}  // namespace
+}  // namespace vorn::doc
