@@ -1,0 +1,172 @@
+#include "geometry/dimension_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "geometry/transform_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using std::numbers::pi;
+using testing_support::expect_near;
+using testing_support::expect_same_angle;
+
+Dimension aligned() {
+  DimensionAligned d;
+  d.first_point = {0, 0, 0};
+  d.second_point = {4, 0, 0};
+  d.dimension_line_point = {4, 2, 0};
+  d.data.definition_point = d.dimension_line_point;
+  d.data.text_middle_point = {2, 2, 0};
+  d.data.insertion_point = {1, 1, 0};
+  d.data.text_rotation = 0.25;
+  d.data.horizontal_direction = 0.5;
+  d.data.insertion_rotation = 0.1;
+  d.data.measurement = 4;
+  return Dimension{d};
+}
+
+Dimension linear() {
+  DimensionLinear d;
+  d.first_point = {0, 0, 0};
+  d.second_point = {3, 4, 0};
+  d.dimension_line_point = {0, 6, 0};
+  d.rotation = 0.0;
+  d.oblique_angle = 0.3;
+  d.data.measurement = 3;
+  return Dimension{d};
+}
+
+Dimension ordinate() {
+  DimensionOrdinate d;
+  d.origin = {1, 1, 0};
+  d.feature_point = {4, 6, 0};
+  d.leader_end = {4, 8, 0};
+  d.x_type = true;
+  d.data.horizontal_direction = 0.2;
+  d.data.text_rotation = 0.7;
+  return Dimension{d};
+}
+
+Dimension arc_dimension() {
+  ArcDimension d;
+  d.arc_center = {0, 0, 0};
+  d.first_point = {2, 0, 0};
+  d.second_point = {0, 2, 0};
+  d.arc_point = {1.5, 1.5, 0};
+  d.arc_start = 0;
+  d.arc_end = pi / 2;
+  return Dimension{d};
+}
+
+TEST(DimensionTransform, TransformThenInverseRestoresPointsAndAngles) {
+  for (const auto& pair : testing_support::invertible_matrices()) {
+    SCOPED_TRACE(pair.name);
+    for (const Dimension& original : {aligned(), linear(), ordinate(), arc_dimension()}) {
+      Dimension d = original;
+      transform_dimension(d, pair.forward);
+      transform_dimension(d, pair.inverse);
+      expect_near(d.definition_point(), original.definition_point());
+      expect_near(d.data().definition_point, original.definition_point());
+      expect_near(d.data().text_middle_point, original.data().text_middle_point);
+      expect_near(d.data().insertion_point, original.data().insertion_point);
+      expect_near(d.data().normal, original.data().normal);
+      expect_same_angle(d.data().text_rotation, original.data().text_rotation);
+      expect_same_angle(d.data().horizontal_direction, original.data().horizontal_direction);
+      expect_same_angle(d.data().insertion_rotation, original.data().insertion_rotation);
+      EXPECT_NEAR(d.data().measurement, dimension_measurement(original), 1e-9);
+    }
+  }
+}
+
+TEST(DimensionTransform, MirrorKeepsTextAnglesButMovesPoints) {
+  Dimension d = aligned();
+  transform_dimension(d, mirror_x_matrix());
+  EXPECT_EQ(d.data().text_rotation, 0.25);
+  EXPECT_EQ(d.data().horizontal_direction, 0.5);
+  EXPECT_NEAR(d.data().insertion_rotation, pi - 0.1, 1e-12);
+  expect_near(std::get<DimensionAligned>(d.value).second_point, {-4, 0, 0});
+  EXPECT_NEAR(d.data().measurement, 4, 1e-12);
+}
+
+TEST(DimensionTransform, ZeroTextRotationStaysZeroAndScaleChangesLengthsOnly) {
+  Dimension d = linear();
+  transform_dimension(d, rotation_about_axis_at_point({0, 0, 1}, {}, 0.4));
+  EXPECT_EQ(d.data().text_rotation, 0.0);
+  EXPECT_NEAR(std::get<DimensionLinear>(d.value).rotation, 0.4, 1e-12);
+  EXPECT_NEAR(std::get<DimensionLinear>(d.value).oblique_angle, 0.7, 1e-12);
+  EXPECT_NEAR(d.data().horizontal_direction, 0.4, 1e-12);
+  DimensionRadius r;
+  r.chord_point = {3, 0, 0};
+  r.leader_length = 1.5;
+  Dimension radius{r};
+  transform_dimension(radius, Matrix4::uniform_scaling(2));
+  EXPECT_NEAR(radius.data().measurement, 6, 1e-12);
+  EXPECT_EQ(std::get<DimensionRadius>(radius.value).leader_length, 1.5);
+  Dimension arc = arc_dimension();
+  transform_dimension(arc, Matrix4::uniform_scaling(3));
+  EXPECT_NEAR(arc.data().measurement, 3 * pi, 1e-12);
+  EXPECT_EQ(std::get<ArcDimension>(arc.value).arc_end, pi / 2);
+}
+
+TEST(DimensionTransform, OrdinateRotationTurnsHorizontalDirectionTheOtherWay) {
+  Dimension d = ordinate();
+  const double before = ordinate_dimension_measurement(std::get<DimensionOrdinate>(d.value));
+  transform_dimension(d, rotation_about_axis_at_point({0, 0, 1}, {}, 0.3));
+  expect_same_angle(d.data().horizontal_direction, 0.2 - 0.3);
+  expect_same_angle(d.data().text_rotation, 0.7);
+  EXPECT_NEAR(d.data().measurement, before, 1e-12);
+}
+
+TEST(DimensionTransform, Measurements) {
+  DimensionAngular3Point a;
+  a.vertex = {0, 0, 0};
+  a.first_point = {1, 0, 0};
+  a.second_point = {std::cos(pi / 3), std::sin(pi / 3), 0};
+  struct Case {
+    Vector3 arc_point;
+    double degrees;
+  };
+  for (const Case& c : {Case{{1, 0.3, 0}, 60.0}, Case{{-1, -0.3, 0}, 60.0}, Case{{-1, 0.3, 0}, 120.0},
+                        Case{{0.3, -1, 0}, 120.0}, Case{{0, 0, 0}, 60.0}}) {
+    a.arc_point = c.arc_point;
+    EXPECT_NEAR(dimension_measurement(Dimension{a}), c.degrees, 1e-9);
+  }
+  a.first_point = a.vertex;
+  EXPECT_EQ(angular_3point_measurement(a), 0.0);
+
+  DimensionAngular2Line two;
+  two.first_line_start = {1, 0, 0};
+  two.first_line_end = {2, 0, 0};
+  two.second_line_start = {0, 1, 0};
+  two.second_line_end = {0, 2, 0};
+  two.arc_point = {1, 1, 0};
+  EXPECT_NEAR(dimension_measurement(Dimension{two}), 90.0, 1e-9);
+  two.second_line_end = {0, 1, 0};
+  two.second_line_start = {5, 1, 0};  // parallel legs: the plain angle
+  EXPECT_NEAR(dimension_measurement(Dimension{two}), 180.0, 1e-9);
+
+  ArcDimension arc = std::get<ArcDimension>(arc_dimension().value);
+  arc.arc_end = arc.arc_start;
+  EXPECT_NEAR(arc_dimension_measurement(arc), pi, 1e-12);
+  arc.arc_end = arc.arc_start + 2 * pi;
+  EXPECT_NEAR(arc_dimension_measurement(arc), 4 * pi, 1e-12);
+
+  DimensionLinear huge = std::get<DimensionLinear>(linear().value);
+  huge.second_point = {1e308, 0, 0};
+  huge.first_point = {-1e308, 0, 0};
+  EXPECT_EQ(linear_dimension_measurement(huge), 0.0);
+
+  DimensionOrdinate o = std::get<DimensionOrdinate>(ordinate().value);
+  o.data.horizontal_direction = 0;
+  o.origin = {5, 5, 0};
+  o.feature_point = {2, 1, 0};
+  EXPECT_EQ(ordinate_dimension_measurement(o), 3);
+  o.x_type = false;
+  EXPECT_EQ(ordinate_dimension_measurement(o), 4);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,81 @@
+#include "geometry/table_merges.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrand {
+namespace {
+
+TableEntity grid(std::size_t rows, std::size_t columns) {
+  TableEntity table;
+  table.rows.resize(rows);
+  table.columns.resize(columns);
+  for (auto& row : table.rows) row.cells.resize(columns);
+  return table;
+}
+
+TableMergeRange range(std::uint64_t t, std::uint64_t l, std::uint64_t b, std::uint64_t r) { return {t, l, b, r}; }
+
+TEST(TableMerges, CollectValidatesClampsAndDeduplicates) {
+  EXPECT_TRUE(collect_table_merge_ranges(grid(0, 3)).empty());
+  TableEntity t = grid(3, 3);
+  t.merged_ranges = {range(0, 0, 5, 5), range(1, 1, 1, 1), range(2, 0, 1, 0), range(3, 0, 3, 1), range(0, 0, 2, 2)};
+  EXPECT_EQ(collect_table_merge_ranges(t), std::vector<TableMergeRange>{range(0, 0, 2, 2)});
+  t.merged_ranges.clear();
+  t.rows[1].cells[1].merged_width = 3;
+  t.rows[1].cells[1].merged_height = 2;
+  t.rows[0].cells[0].merged_width = 0;
+  t.rows[0].cells[0].merged_height = 5;
+  EXPECT_EQ(collect_table_merge_ranges(t), (std::vector<TableMergeRange>{range(0, 0, 2, 0), range(1, 1, 2, 2)}));
+}
+
+TEST(TableMerges, ApplyWritesSpansAndFlags) {
+  TableEntity t = grid(3, 3);
+  t.rows[2].cells[2].merged = true;
+  t.rows[2].cells[2].merged_width = 4;
+  apply_table_merge_ranges(t, {range(0, 0, 1, 1)});
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const TableCell& cell = t.rows[r].cells[c];
+      const bool covered = r < 2 && c < 2 && !(r == 0 && c == 0);
+      EXPECT_EQ(cell.merged, covered) << r << "," << c;
+      if (r == 0 && c == 0) {
+        EXPECT_EQ(cell.merged_width, 2);
+        EXPECT_EQ(cell.merged_height, 2);
+      } else {
+        EXPECT_EQ(cell.merged_width, 1);
+        EXPECT_EQ(cell.merged_height, 1);
+      }
+    }
+  }
+  EXPECT_EQ(t.merged_ranges, std::vector<TableMergeRange>{range(0, 0, 1, 1)});
+  normalize_table_merges(t);
+  EXPECT_EQ(t.merged_ranges, std::vector<TableMergeRange>{range(0, 0, 1, 1)});
+}
+
+TEST(TableMerges, IndexFirstRangeWinsAndShortRowsAreSkipped) {
+  TableEntity t = grid(3, 3);
+  const std::vector<TableMergeRange> ranges = {range(0, 0, 1, 1), range(1, 1, 2, 2)};
+  const TableMergeIndex index = table_cell_merge_index(t, ranges);
+  const std::uint32_t none = TableMergeIndex::kNone;
+  const std::uint32_t expected[3][3] = {{0, 0, none}, {0, 0, 1}, {none, 1, 1}};
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(index.lookup(t, r, c, ranges.size()), expected[r][c]) << r << c;
+  t.rows[1].cells.resize(1);
+  const TableMergeIndex short_index = table_cell_merge_index(t, ranges);
+  EXPECT_EQ(short_index.row_offsets, (std::vector<std::uint64_t>{0, 3, 4, 7}));
+  EXPECT_EQ(short_index.lookup(t, 1, 1, ranges.size()), none);
+  EXPECT_EQ(short_index.lookup(t, 1, 0, ranges.size()), 0u);
+}
+
+TEST(TableMerges, HugeRepeatedRangesStayWithinTheBudget) {
+  TableEntity t = grid(2, 2);
+  std::vector<TableMergeRange> ranges(100000, range(0, 0, ~0ull - 1, ~0ull - 1));
+  apply_table_merge_ranges(t, ranges);
+  EXPECT_FALSE(t.rows[0].cells[0].merged);
+  EXPECT_TRUE(t.rows[1].cells[1].merged);
+  const TableMergeIndex index = table_cell_merge_index(t, t.merged_ranges);
+  EXPECT_EQ(index.lookup(t, 1, 1, ranges.size()), 0u);
+}
+
+}  // namespace
+}  // namespace kestrand
