@@ -1,0 +1,126 @@
+// The per-kind bodies behind the entity interface: for every record type its
+// bounding box (operation 12), translation (13), transform routine (15, applied
+// without a check) and the routine that the checked matrix and mirror
+// operations (28-38) end in. The shared rotation, scaling and mirror bodies
+// build their matrix and hand it to these.
+#pragma once
+
+#include "entities/cad_entity.h"
+
+// Names a routine of the entity geometry library; routines not built yet are
+// served by entity_detail::placeholder_geometry_routine.
+#define KESTRAND_PENDING(routine) ::kestrand::entity_detail::placeholder_geometry_routine
+// The hatch origin kept in the "ACAD" extended data, and its shift by (dx, dy)
+// together with every pattern line's base point.
+#define KESTRAND_PENDING_HATCH_ORIGIN(common) ::kestrand::entity_detail::placeholder_hatch_origin_from_xdata(common)
+#define KESTRAND_PENDING_ACIS_TRANSFORM(acis, m) ::kestrand::entity_detail::placeholder_transform_acis_data(acis, m)
+#define KESTRAND_PENDING_HATCH_ORIGIN_SHIFT(hatch, dx, dy) \
+  ::kestrand::entity_detail::placeholder_shift_hatch_origin(hatch, dx, dy)
+
+namespace kestrand {
+
+#define KESTRAND_DECLARE_KIND_OPERATIONS(kind, record, boxed)                       \
+  BoundingBox entity_bounding_box(const record& entity);                            \
+  void entity_translate(record& entity, const Vector3& offset);                     \
+  void entity_transform(record& entity, const Matrix4& m);                          \
+  void entity_apply_matrix(record& entity, const Matrix4& m, const TextMirrorOptions& options);
+KESTRAND_ENTITY_KINDS(KESTRAND_DECLARE_KIND_OPERATIONS)
+#undef KESTRAND_DECLARE_KIND_OPERATIONS
+
+// ---- Helpers shared by the kinds' bodies ------------------------------------
+
+namespace entity_detail {
+
+// The zero box: minimum and maximum both (0, 0, 0).
+inline BoundingBox zero_box() { return {}; }
+
+// Running per-axis minimum and maximum in which a NaN never replaces a number
+// (a NaN held is replaced by the next number; an axis of NaN values stays NaN).
+class BoxFold {
+ public:
+  // Starts from the first point.
+  explicit BoxFold(const Vector3& first) : m_box{first, first} {}
+  // Starts from an explicit box (e.g. the empty box of +max / -max).
+  explicit BoxFold(const BoundingBox& start) : m_box(start) {}
+
+  void add(const Vector3& p) {
+    fold(m_box.min.x, m_box.max.x, p.x);
+    fold(m_box.min.y, m_box.max.y, p.y);
+    fold(m_box.min.z, m_box.max.z, p.z);
+  }
+  const BoundingBox& box() const { return m_box; }
+
+  static double min_skip_nan(double a, double b) {
+    if (a != a) return b;
+    if (b != b) return a;
+    return b < a ? b : a;
+  }
+  static double max_skip_nan(double a, double b) {
+    if (a != a) return b;
+    if (b != b) return a;
+    return b > a ? b : a;
+  }
+
+ private:
+  static void fold(double& lo, double& hi, double v) {
+    lo = min_skip_nan(lo, v);
+    hi = max_skip_nan(hi, v);
+  }
+  BoundingBox m_box;
+};
+
+// Box of a list of points; the zero box when the list is empty.
+template <class Range, class Get>
+BoundingBox box_of_points(const Range& range, Get get) {
+  auto it = std::begin(range);
+  const auto end = std::end(range);
+  if (it == end) return zero_box();
+  BoxFold fold(get(*it));
+  for (++it; it != end; ++it) fold.add(get(*it));
+  return fold.box();
+}
+
+// Takes a box given in the OCS of `normal` to world coordinates (unchanged when
+// the normal is exactly (0, 0, 1)); the eight corners are folded skipping NaN.
+BoundingBox ocs_box_to_world(const BoundingBox& box, const Vector3& normal);
+
+// The world vector v expressed in the OCS of `normal` (arbitrary-axis rule).
+Vector3 world_vector_to_ocs(const Vector3& v, const Vector3& normal);
+
+// Sum of the character widths of a text: 1.0 per wide East Asian or full-width
+// character, 0.6 per other character.
+double text_character_units(std::string_view text);
+
+// Character width estimate box of a one-line text: from the insertion point
+// along the OCS X axis, `height` high, taken to world coordinates.
+BoundingBox text_box(std::string_view text, const Vector3& insertion_point, double height, double width_factor,
+                     const Vector3& normal);
+
+template <class R>
+CadEntityCommon& record_common(R& record) {
+  return record.common;
+}
+inline CadEntityCommon& record_common(Dimension& record) { return record.common(); }
+
+// Stands in for an entity geometry routine of the transform library that is
+// not available yet: releases the cached geometry and leaves the record's
+// coordinates as they are.
+template <class R>
+void placeholder_geometry_routine(R& record, const Matrix4&) {
+  record_common(record).release_cached_geometry();
+}
+template <class R>
+void placeholder_geometry_routine(R& record, const Matrix4& m, const TextMirrorOptions&) {
+  if (!is_effective_transform(m)) return;
+  record_common(record).release_cached_geometry();
+}
+
+// Stand in for the hatch-origin services of the extended-data library that are
+// not available yet: no origin is read, and translation leaves it alone.
+inline std::optional<Point2d> placeholder_hatch_origin_from_xdata(const CadEntityCommon&) { return std::nullopt; }
+inline void placeholder_shift_hatch_origin(Hatch&, double, double) {}
+// Stands in for the ACIS payload transform: leaves the payload unchanged.
+inline void placeholder_transform_acis_data(AcisData&, const Matrix4&) {}
+
+}  // namespace entity_detail
+}  // namespace kestrand

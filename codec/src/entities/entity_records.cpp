@@ -1,0 +1,259 @@
+// Constructors and small member routines of the entity records.
+#include <cmath>
+#include <cstdlib>
+
+#include "entities/cad_entity.h"
+
+namespace kestrand {
+
+void CadEntityCommon::add_visual_style_handle(std::uint64_t value) {
+  if (!full_visual_style) {
+    full_visual_style = value;
+  } else if (!face_visual_style) {
+    face_visual_style = value;
+  } else if (!edge_visual_style) {
+    edge_visual_style = value;
+  }
+}
+
+Ray Ray::make(const Vector3& base_point, const Vector3& direction) {
+  Ray ray;
+  ray.base_point = base_point;
+  ray.direction = direction.normalized_or_self();
+  return ray;
+}
+
+Block Block::make(std::string name, const Vector3& base_point) {
+  Block block;
+  block.name = std::move(name);
+  block.base_point = base_point;
+  return block;
+}
+
+MText MText::from_owned_text(std::string text, const Vector3& insertion_point) {
+  MText mtext;
+  mtext.text = std::move(text);
+  mtext.insertion_point = insertion_point;
+  return mtext;
+}
+
+MText MText::from_text(std::string_view text, const Vector3& insertion_point) {
+  return from_owned_text(std::string(text), insertion_point);
+}
+
+Attrib Attrib::make(std::string tag, std::string text) {
+  Attrib attrib;
+  attrib.tag = std::move(tag);
+  attrib.text = std::move(text);
+  return attrib;
+}
+
+Insert Insert::make(std::string block_name, std::vector<Attrib> attributes, const Vector3& insertion_point) {
+  Insert insert;
+  insert.block_name = std::move(block_name);
+  insert.attributes = std::move(attributes);
+  insert.insertion_point = insertion_point;
+  return insert;
+}
+
+std::int16_t Polyline3D::dxf_flags() const {
+  return static_cast<std::int16_t>((closed ? 1 : 0) + (spline_fit ? 4 : 0) + (polyline_3d ? 8 : 0) +
+                                   (polygon_mesh ? 16 : 0) + (closed_n ? 32 : 0) + (polyface_mesh ? 64 : 0) +
+                                   (plinegen ? 128 : 0));
+}
+
+namespace {
+
+// |value| carrying the sign of `sign_of` (negative exactly when sign_of < 0).
+std::int16_t signed_as(std::int16_t value, std::int16_t sign_of) {
+  const int magnitude = std::abs(static_cast<int>(value));
+  return static_cast<std::int16_t>(sign_of < 0 ? -magnitude : magnitude);
+}
+
+}  // namespace
+
+void PolyfaceFaceRecord::reverse_winding() {
+  auto& v = vertex_indices;
+  const bool triangle = v[3] == 0 || std::abs(static_cast<int>(v[3])) == std::abs(static_cast<int>(v[2]));
+  if (triangle) {
+    v = {signed_as(v[2], v[1]), signed_as(v[1], v[0]), signed_as(v[0], v[2]), 0};
+  } else {
+    v = {signed_as(v[3], v[2]), signed_as(v[2], v[1]), signed_as(v[1], v[0]), signed_as(v[0], v[3])};
+  }
+}
+
+// ---- Dimension ------------------------------------------------------------
+
+CadEntityCommon& Dimension::common() {
+  return std::visit([](auto& kind) -> CadEntityCommon& { return kind.common; }, value);
+}
+const CadEntityCommon& Dimension::common() const {
+  return std::visit([](const auto& kind) -> const CadEntityCommon& { return kind.common; }, value);
+}
+DimensionData& Dimension::data() {
+  return std::visit([](auto& kind) -> DimensionData& { return kind.data; }, value);
+}
+const DimensionData& Dimension::data() const {
+  return std::visit([](const auto& kind) -> const DimensionData& { return kind.data; }, value);
+}
+
+namespace {
+
+template <class Kind>
+auto& definition_point_of(Kind& kind) {
+  using K = std::remove_const_t<Kind>;
+  if constexpr (std::is_same_v<K, DimensionAligned> || std::is_same_v<K, DimensionLinear>) {
+    return kind.dimension_line_point;
+  } else if constexpr (std::is_same_v<K, DimensionRadius>) {
+    return kind.chord_point;
+  } else if constexpr (std::is_same_v<K, DimensionDiameter>) {
+    return kind.far_chord_point;
+  } else if constexpr (std::is_same_v<K, DimensionAngular2Line>) {
+    return kind.second_line_end;
+  } else if constexpr (std::is_same_v<K, DimensionAngular3Point> || std::is_same_v<K, ArcDimension>) {
+    return kind.arc_point;
+  } else if constexpr (std::is_same_v<K, DimensionOrdinate>) {
+    return kind.origin;
+  } else {
+    static_assert(std::is_same_v<K, LargeRadialDimension>);
+    return kind.center;
+  }
+}
+
+}  // namespace
+
+Vector3& Dimension::definition_point() {
+  return std::visit([](auto& kind) -> Vector3& { return definition_point_of(kind); }, value);
+}
+const Vector3& Dimension::definition_point() const {
+  return std::visit([](const auto& kind) -> const Vector3& { return definition_point_of(kind); }, value);
+}
+
+const char* Dimension::type_name() const {
+  static constexpr const char* kNames[] = {
+      "DIMENSION_ALIGNED",        "DIMENSION_LINEAR",   "DIMENSION_RADIUS", "DIMENSION_DIAMETER",
+      "DIMENSION_ANGULAR_2LINE",  "DIMENSION_ANGULAR_3POINT", "DIMENSION_ORDINATE", "ARC_DIMENSION",
+      "LARGE_RADIAL_DIMENSION",
+  };
+  return kNames[value.index()];
+}
+
+Dimension Dimension::default_of_type(std::uint8_t dimension_type) {
+  Dimension dimension;
+  switch (dimension_type) {
+    case 0: dimension.value.emplace<DimensionLinear>(); break;
+    case 2: dimension.value.emplace<DimensionAngular2Line>(); break;
+    case 3: dimension.value.emplace<DimensionDiameter>(); break;
+    case 4: dimension.value.emplace<DimensionRadius>(); break;
+    case 5: dimension.value.emplace<DimensionAngular3Point>(); break;
+    case 6: dimension.value.emplace<DimensionOrdinate>(); break;
+    default: dimension.value.emplace<DimensionAligned>(); break;
+  }
+  dimension.data().dimension_type = dimension_type;
+  return dimension;
+}
+
+Dimension Dimension::new_diameter(const Vector3& p1, const Vector3& p2) {
+  Dimension dimension = default_of_type(3);
+  auto& diameter = std::get<DimensionDiameter>(dimension.value);
+  diameter.far_chord_point = p2;
+  diameter.chord_point = p1;
+  diameter.leader_length = 0.0;
+  diameter.data.definition_point = p2;
+  diameter.data.measurement = p1.distance(p2);
+  return dimension;
+}
+
+Dimension Dimension::new_radius(const Vector3& p1, const Vector3& p2) {
+  Dimension dimension = default_of_type(4);
+  auto& radius = std::get<DimensionRadius>(dimension.value);
+  radius.center = p1;
+  radius.chord_point = p2;
+  radius.leader_length = 0.0;
+  radius.data.measurement = p1.distance(p2);
+  return dimension;
+}
+
+// ---- Frames ---------------------------------------------------------------
+
+RasterImage RasterImage::make(std::string_view file_path, const Vector3& insertion_point, double width,
+                              double height) {
+  RasterImage image;
+  image.clip_boundary = {{-0.5, -0.5}, {width - 0.5, height - 0.5}};
+  image.file_path = std::string(file_path);
+  image.insertion_point = insertion_point;
+  image.width = width;
+  image.height = height;
+  return image;
+}
+
+Underlay Underlay::default_of_kind(std::uint8_t kind) {
+  Underlay underlay;
+  underlay.kind = kind;
+  return underlay;
+}
+
+void SectionLine::derive_from_vertices() {
+  if (vertices.empty()) return;
+  const SectionLineVertex& first = vertices.front();
+  const SectionLineVertex& last = vertices.back();
+  start_point = {first.position.x, first.position.y};
+  end_point = {last.position.x, last.position.y};
+  start_offset_y = first.offset.y;
+  end_offset_y = last.offset.y;
+  label.clear();
+  for (const auto& vertex : vertices) {
+    if (!vertex.label.empty()) {
+      label = vertex.label;
+      break;
+    }
+  }
+}
+
+// ---- Surfaces -------------------------------------------------------------
+
+Surface Surface::default_of_kind(std::uint8_t kind) {
+  Surface surface;
+  switch (kind) {
+    case 1: surface.data.emplace<1>(); break;
+    case 2: surface.data.emplace<2>(); break;
+    case 3: surface.data.emplace<3>(); break;
+    case 4: surface.data.emplace<4>(); break;
+    case 5: surface.data.emplace<5>(); break;
+    case 6: surface.data.emplace<6>(); break;
+    default: kind = 0; surface.data.emplace<0>(); break;
+  }
+  surface.surface_kind = kind;
+  return surface;
+}
+
+const char* Surface::dxf_name() const {
+  static constexpr const char* kNames[] = {"SURFACE",         "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
+                                           "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE"};
+  return surface_kind < 7 ? kNames[surface_kind] : kNames[0];
+}
+
+// ---- Tables ---------------------------------------------------------------
+
+TableEntity TableEntity::make(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count) {
+  TableEntity table;
+  table.insertion_point = insertion_point;
+  table.columns.resize(column_count);
+  table.rows.resize(row_count);
+  for (auto& row : table.rows) row.cells.resize(column_count);
+  return table;
+}
+
+// ---- Extended entities ----------------------------------------------------
+
+std::uint64_t ExtendedEntity::tag_word() const {
+  if (const auto* dynamic = std::get_if<DynamicBlockEntity>(&payload)) return dynamic->inner_tag;
+  return 73 + payload.index();
+}
+
+ExtendedEntity::Kind ExtendedEntity::kind_of_tag_word(std::uint64_t word) {
+  if (word >= 73 && word - 73 <= 14) return static_cast<Kind>(word - 73);
+  return Kind::DynamicBlock;
+}
+
+}  // namespace kestrand

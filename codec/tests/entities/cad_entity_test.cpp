@@ -1,0 +1,158 @@
+// The entity union, the common data and the accessor and type-name operations.
+#include "entities/cad_entity.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kestrand {
+namespace {
+
+TEST(CadEntityCommon, default_is_the_documented_start_value) {
+  const CadEntityCommon common;
+  EXPECT_EQ(common.handle, 0u);
+  EXPECT_EQ(common.owner_handle, 0u);
+  EXPECT_EQ(common.layer, "0");
+  EXPECT_EQ(common.linetype, "");
+  EXPECT_EQ(common.linetype_scale, 1.0);
+  EXPECT_EQ(common.color, CadColor::by_layer());
+  EXPECT_EQ(common.line_weight, LineWeight::by_layer());
+  EXPECT_EQ(common.transparency, CadTransparency::by_layer());
+  EXPECT_FALSE(common.invisible);
+  EXPECT_FALSE(common.layer_handle || common.linetype_handle || common.color_name || common.proxy_graphics ||
+               common.extension_dictionary || common.color_handle || common.full_visual_style ||
+               common.material_handle || common.auxiliary_record || common.entity_mode || common.plot_style_handle);
+  EXPECT_TRUE(common.reactors.empty());
+  EXPECT_TRUE(common.extended_data.empty());
+  EXPECT_EQ(common.raw_record, nullptr);
+  EXPECT_EQ(common.cached_geometry, nullptr);
+}
+
+TEST(CadEntityCommon, a_fourth_visual_style_handle_is_ignored) {
+  CadEntityCommon common;
+  for (std::uint64_t h : {0x10u, 0x11u, 0x12u, 0x13u}) common.add_visual_style_handle(h);
+  EXPECT_EQ(common.full_visual_style, 0x10u);
+  EXPECT_EQ(common.face_visual_style, 0x11u);
+  EXPECT_EQ(common.edge_visual_style, 0x12u);
+}
+
+TEST(CadEntityCommon, copies_share_the_cached_geometry_and_the_raw_record) {
+  CadEntityCommon common;
+  common.cached_geometry = std::make_shared<CachedGeometry>();
+  common.raw_record = std::make_shared<SourceRecord>();
+  const CadEntityCommon copy = common;
+  EXPECT_EQ(copy.cached_geometry, common.cached_geometry);
+  EXPECT_EQ(copy.raw_record, common.raw_record);
+  EXPECT_EQ(common.cached_geometry.use_count(), 2);
+}
+
+TEST(CadTransparency, group_440_values) {
+  EXPECT_EQ(CadTransparency::from_dxf(0x020000FF), CadTransparency::value(0));
+  EXPECT_EQ(CadTransparency::from_dxf(0x020000FF).to_dxf(), 0x020000FF);
+  EXPECT_EQ(CadTransparency::from_dxf(0x03000000), CadTransparency::value(255));
+  EXPECT_EQ(CadTransparency::from_dxf(0x01000000), CadTransparency::by_block());
+  EXPECT_EQ(CadTransparency::by_block().to_dxf(), 16777216);
+  EXPECT_EQ(CadTransparency::from_dxf(0x04000010), CadTransparency::by_layer());
+  EXPECT_EQ(CadTransparency::from_dxf(0), CadTransparency::by_layer());
+  EXPECT_FALSE(CadTransparency::by_layer().to_dxf().has_value());
+}
+
+TEST(CadEntity, kinds_keep_their_tag_order_and_boxed_records_are_deep_copied) {
+  EXPECT_EQ(CadEntity(Point{}).tag(), 0u);
+  EXPECT_EQ(CadEntity(MText{}).tag(), 10u);
+  EXPECT_EQ(CadEntity(Solid3D{}).tag(), 30u);
+  EXPECT_EQ(CadEntity(UnknownEntity{}).tag(), 47u);
+  EXPECT_EQ(std::variant_size_v<CadEntity::Variant>, kEntityKindCount);
+
+  MText mtext;
+  mtext.text = "first";
+  CadEntity original(mtext);
+  CadEntity copy = original;
+  copy.get_if<MText>()->text = "second";
+  EXPECT_EQ(original.get_if<MText>()->text, "first");
+  EXPECT_EQ(copy.get_if<MText>()->text, "second");
+  EXPECT_EQ(original.get_if<Line>(), nullptr);
+}
+
+TEST(EntityInterface, accessors_act_on_the_common_data) {
+  CadEntity entity(Line{});
+  auto e = entity.as_entity_trait();
+  e.set_handle(0x2A);
+  e.set_layer("Walls");
+  e.set_color(CadColor::index(3));
+  e.set_line_weight(LineWeight::of(35));
+  e.set_transparency(CadTransparency::value(40));
+  e.set_invisible(true);
+  EXPECT_EQ(e.handle(), 0x2Au);
+  EXPECT_EQ(e.layer(), "Walls");
+  EXPECT_EQ(e.color(), CadColor::index(3));
+  EXPECT_EQ(e.line_weight(), LineWeight::of(35));
+  EXPECT_EQ(e.transparency(), CadTransparency::value(40));
+  EXPECT_TRUE(e.is_invisible());
+  EXPECT_EQ(entity.common().layer, "Walls");
+  e.set_layer("");
+  EXPECT_EQ(e.layer(), "");
+}
+
+TEST(EntityInterface, attribute_flag_counts_for_invisibility) {
+  Attrib attrib = Attrib::make("TAG", "value");
+  EXPECT_FALSE(CadEntity(attrib).as_entity_trait().is_invisible());
+  attrib.invisible = true;
+  CadEntity entity(attrib);
+  entity.as_entity_trait().set_invisible(false);
+  EXPECT_TRUE(entity.as_entity_trait().is_invisible());
+  EXPECT_TRUE(entity.get_if<Attrib>()->invisible);
+  AttDef attdef;
+  attdef.invisible = true;
+  EXPECT_TRUE(CadEntity(attdef).as_entity_trait().is_invisible());
+}
+
+TEST(EntityInterface, dimension_accessors_reach_the_active_kind) {
+  Dimension dimension;
+  dimension.value.emplace<ArcDimension>();
+  CadEntity entity(dimension);
+  entity.as_entity_trait().set_layer("Dims");
+  EXPECT_EQ(std::get<ArcDimension>(entity.get_if<Dimension>()->value).common.layer, "Dims");
+  EXPECT_EQ(entity.as_entity_trait().type_name(), "ARC_DIMENSION");
+}
+
+TEST(EntityInterface, type_names) {
+  struct Case {
+    CadEntity entity;
+    std::string_view name;
+  };
+  Insert minsert_flag;
+  minsert_flag.is_minsert = true;
+  Insert two_columns;
+  two_columns.column_count = 2;
+  Insert two_rows;
+  two_rows.row_count = 2;
+  const Case cases[] = {
+      {Insert{}, "INSERT"},
+      {minsert_flag, "MINSERT"},
+      {two_columns, "MINSERT"},
+      {two_rows, "MINSERT"},
+      {Dimension::default_of_type(0), "DIMENSION_LINEAR"},
+      {Dimension::default_of_type(1), "DIMENSION_ALIGNED"},
+      {Dimension::default_of_type(6), "DIMENSION_ORDINATE"},
+      {Underlay::default_of_kind(0), "PDFUNDERLAY"},
+      {Underlay::default_of_kind(1), "DWFUNDERLAY"},
+      {Underlay::default_of_kind(2), "DGNUNDERLAY"},
+      {Polyline2D{}, "POLYLINE"},
+      {PolyfaceMesh{}, "POLYLINE"},
+      {PolygonMesh{}, "POLYLINE"},
+      {Surface::default_of_kind(3), "SURFACE"},
+      {ExtendedEntity{}, "EXTENDED_ENTITY"},
+      {Face3D{}, "3DFACE"},
+      {RasterImage{}, "IMAGE"},
+      {BlockEnd{}, "ENDBLK"},
+      {TableEntity{}, "ACAD_TABLE"},
+      {UnknownEntity{}, "UNKNOWN"},
+      {Attrib::make("T", "v"), "ATTRIB"},
+      {Solid{}, "SOLID"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.entity.as_entity_trait().type_name(), c.name) << c.name;
+}
+
+}  // namespace
+}  // namespace kestrand
