@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +40,7 @@ class Table {
   }
   T* get_mut(std::string_view name) {
     if (m_entries.empty()) return nullptr;
+    ++m_revision;
     auto it = m_index.find(name_key(name));
     return it == m_index.end() ? nullptr : &m_entries[it->second].second;
   }
@@ -47,6 +49,13 @@ class Table {
     return m_index.count(name_key(name)) != 0;
   }
   bool contains_key(const std::string& key) const { return m_index.count(key) != 0; }
+  // Position of the record found by name, if any.
+  std::optional<size_t> position_of(std::string_view name) const {
+    if (m_entries.empty()) return std::nullopt;
+    auto it = m_index.find(name_key(name));
+    if (it == m_index.end()) return std::nullopt;
+    return it->second;
+  }
 
   // Adds the record at the end; a name whose key is taken is refused.
   vorn::Result<void> add(T record) {
@@ -82,6 +91,7 @@ class Table {
     auto it = m_index.find(key);
     if (it != m_index.end()) {
       m_entries[it->second].second = std::move(record);
+      ++m_revision;
       return;
     }
     append(std::move(key), std::move(record));
@@ -101,6 +111,7 @@ class Table {
     for (size_t i = 0; i < m_entries.size(); ++i) {
       if (!table_detail::key_fits(m_entries[i].first, name_key(m_entries[i].second.name))) stale.push_back(i);
     }
+    if (!stale.empty()) ++m_revision;
     std::vector<std::pair<std::string, std::string>> renamed;
     renamed.reserve(stale.size());
     for (size_t position : stale) {
@@ -131,6 +142,7 @@ class Table {
     if (it == m_index.end()) return false;
     size_t position = it->second;
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
+    ++m_revision;
     reindex();
     return true;
   }
@@ -140,6 +152,7 @@ class Table {
     std::vector<Entry> taken = std::move(m_entries);
     m_entries.clear();
     m_index.clear();
+    ++m_revision;
     return taken;
   }
 
@@ -147,13 +160,22 @@ class Table {
   bool empty() const { return m_entries.empty(); }
   const std::vector<Entry>& entries() const { return m_entries; }
   // Records may be changed through this, but never their keys.
-  std::vector<Entry>& entries_mut() { return m_entries; }
+  std::vector<Entry>& entries_mut() {
+    ++m_revision;
+    return m_entries;
+  }
+  // A record for a change that leaves its name and handle as they are, so
+  // indexes built over the table stay valid.
+  T& record_keeping_keys(size_t position) { return m_entries[position].second; }
+  // Grows with every change that may touch names, handles or positions.
+  uint64_t revision() const { return m_revision; }
 
   auto begin() const { return m_entries.begin(); }
   auto end() const { return m_entries.end(); }
 
  private:
   void append(std::string key, T record) {
+    ++m_revision;
     m_index.emplace(key, m_entries.size());
     m_entries.emplace_back(std::move(key), std::move(record));
   }
@@ -164,6 +186,7 @@ class Table {
 
   std::vector<Entry> m_entries;
   std::unordered_map<std::string, size_t> m_index;
+  uint64_t m_revision = 0;
 };
 
 }  // namespace kestrand

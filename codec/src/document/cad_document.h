@@ -1,0 +1,238 @@
+// CadDocument: the codec's in-memory drawing. It holds the header variables,
+// the class list, the ten symbol tables, the entities (shared and copied
+// before change), the objects keyed by handle, a capped notification list,
+// handle-keyed side tables and the handle seed. Every reader of the codec
+// fills one, every writer reads one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/cad_error.h"
+#include "document/classes.h"
+#include "document/header_variables.h"
+#include "document/notifications.h"
+#include "document/object_map.h"
+#include "entities/cad_entity.h"
+#include "objects/cad_object.h"
+#include "support/extended_data.h"
+#include "tables/records.h"
+#include "tables/table.h"
+
+namespace kestrand {
+
+// The DWG release, one byte.
+enum class DwgVersion : uint8_t {
+  Unknown = 0,
+  AC1009,
+  AC1012,
+  AC1014,
+  AC1015,
+  AC1018,
+  AC1021,
+  AC1024,
+  AC1027,
+  AC1032,
+};
+
+// Entities are shared between copies of a document and copied before change.
+using SharedEntity = std::shared_ptr<CadEntity>;
+
+struct SummaryInfo {
+  std::string title;
+  std::string subject;
+  std::string author;
+  std::string keywords;
+  std::string comments;
+  std::string last_saved_by;
+  std::string revision_number;
+  std::string hyperlink_base;
+  std::vector<std::pair<std::string, std::string>> custom_properties;
+  friend bool operator==(const SummaryInfo&, const SummaryInfo&) = default;
+};
+
+// Side-table record of two texts, a handle list and two handles.
+struct HandleListRecord {
+  std::string first_text;
+  std::string second_text;
+  std::vector<uint64_t> handles;
+  uint64_t first_handle = 0;
+  uint64_t second_handle = 0;
+  friend bool operator==(const HandleListRecord&, const HandleListRecord&) = default;
+};
+
+struct NamedHandle {
+  std::string name;
+  uint64_t handle = 0;
+  friend bool operator==(const NamedHandle&, const NamedHandle&) = default;
+};
+
+struct PreviewImage {
+  std::vector<uint8_t> bytes;
+  uint8_t kind = 0;
+  friend bool operator==(const PreviewImage&, const PreviewImage&) = default;
+};
+
+// Data of the source file kept for a DWG writer of the same release.
+struct PreservedFileData {
+  std::vector<uint8_t> bytes;
+};
+
+using ByteTable = std::unordered_map<uint64_t, std::vector<uint8_t>>;
+
+// The result of the solid-history lookup.
+struct SolidHistoryView {
+  bool graph_exists = false;
+  uint64_t graph = 0;
+  std::vector<uint64_t> nodes;
+  uint64_t history = 0;
+  friend bool operator==(const SolidHistoryView&, const SolidHistoryView&) = default;
+};
+
+class CadDocument {
+ public:
+  HeaderVariables header;
+  Table<LayerRecord> layers;
+  Table<LineTypeRecord> line_types;
+  Table<TextStyleRecord> text_styles;
+  Table<BlockRecord> block_records;
+  Table<DimStyleRecord> dim_styles;
+  Table<AppIdRecord> app_ids;
+  Table<ViewRecord> views;
+  Table<VPortRecord> vports;
+  Table<UcsRecord> ucss;
+  Table<VxRecord> vx_table;
+  std::vector<uint64_t> handle_list;
+  ClassCollection classes;
+  NotificationList notifications;
+  std::vector<SharedEntity> entities;
+  std::unordered_map<uint64_t, size_t> entity_index;
+  ObjectMap objects;
+  std::unordered_map<uint64_t, VisibilityParameterRecord> object_side_table;
+  std::unordered_map<uint64_t, uint64_t> handle_links_a;
+  std::unordered_map<uint64_t, uint64_t> handle_links_b;
+  std::unordered_map<uint64_t, HandleListRecord> handle_lists;
+  SummaryInfo summary_info;
+  std::optional<std::string> summary_extra;
+  std::unordered_map<uint64_t, std::string> side_texts;
+  ByteTable side_table_c;
+  std::unordered_map<uint64_t, std::vector<NamedHandle>> side_table_d;
+  std::unordered_map<uint64_t, ExtendedData> record_xdata;
+  std::unordered_map<uint64_t, uint64_t> record_xdictionaries;
+  std::unordered_map<uint64_t, std::vector<uint64_t>> record_reactors;
+  std::unordered_map<uint64_t, std::vector<uint64_t>> record_reactors_b;
+  std::optional<PreviewImage> preview;
+  std::vector<uint64_t> deferred_entity_handles;
+  std::shared_ptr<const PreservedFileData> preserved_file_data;
+  std::optional<std::vector<uint8_t>> r12_raw_data;
+  ByteTable r12_side_table_a;
+  ByteTable r12_side_table_b;
+  std::unordered_map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> shared_side_table;
+  std::unordered_map<uint64_t, CadObject> pending_objects;
+  ByteTable side_table_f;
+  std::vector<std::array<uint64_t, 3>> preserved_handle_layout;
+  ByteTable side_table_g;
+  std::unordered_map<uint64_t, std::vector<uint64_t>> side_table_h;
+  std::vector<uint64_t> builder_list;
+  std::optional<std::array<uint8_t, 128>> file_header_record;
+  uint64_t next_handle = 16;
+  DwgVersion version = DwgVersion::AC1032;
+  uint8_t source_version = 255;  // a DwgVersion, or 255 for none
+  uint8_t maintenance_version = 0;
+
+  // The release the document was read from, or `version` when none is known.
+  DwgVersion effective_source_version() const;
+
+  // -- Handles -------------------------------------------------------------
+
+  // A new handle: the larger of next_handle and $HANDSEED; both become one
+  // more. At the top of the handle space the handle after the largest one in
+  // use cannot be given, so the lowest handle nothing uses is given instead.
+  uint64_t take_handle();
+  // Raises next_handle past every handle in use; returns the new $HANDSEED.
+  uint64_t compute_handle_seed();
+
+  // -- Entities --------------------------------------------------------------
+
+  // Adds the entity with a kept or new handle, an owner and a block-record
+  // listing; returns its handle.
+  CadResult<uint64_t> add_entity(CadEntity entity);
+  // Adds the entity with a kept or new handle only.
+  uint64_t push_entity(CadEntity entity);
+  // Bulk addition; the list is taken over and left empty.
+  void append_entities(std::vector<SharedEntity>& list);
+  const CadEntity* entity(uint64_t handle) const;
+  // The entity for change: made unique, its preserved raw record dropped.
+  CadEntity* entity_mut(uint64_t handle);
+  std::optional<SharedEntity> remove_entity(uint64_t handle);
+  std::optional<CadEntity> take_entity(uint64_t handle);
+
+  // -- Extension dictionaries and object lookups --------------------------------
+
+  std::optional<uint64_t> extension_dictionary_handle(uint64_t handle) const;
+  uint64_t ensure_extension_dictionary(uint64_t handle);
+  uint64_t ensure_extension_record(uint64_t handle, const std::string& name);
+  const XRecord* extension_record(uint64_t handle, const std::string& name) const;
+  std::optional<uint64_t> object_owner(uint64_t handle) const;
+  const BlockEvaluationObject* history_node(uint64_t handle) const;
+
+  // -- Repairs after a read ----------------------------------------------------
+
+  void ensure_layouts();
+  void link_named_references();
+  void sorted_object_entries();
+  void restore_extension_record_data();
+
+  // -- Export preparation --------------------------------------------------
+
+  bool tables_need_rekey() const;
+  size_t rekey_tables();
+  bool has_unassigned_handles() const;
+  void assign_missing_handles();
+
+  // -- Solid histories --------------------------------------------------------
+
+  std::optional<SolidHistoryView> solid_history_view(uint64_t entity_handle) const;
+  std::optional<std::vector<BlockEvaluationObject>> order_history_nodes(uint64_t entity_handle) const;
+  std::optional<SolidHistoryView> ensure_history_evaluation_graph(uint64_t entity_handle);
+
+  // The first block record (table order) with this handle, or null. Served
+  // from an index rebuilt when the block-record table changes.
+  BlockRecord* block_record_by_handle(uint64_t handle);
+
+ private:
+  void keep_handle(uint64_t handle);
+  uint64_t lowest_unused_handle();
+
+  // Block-record index: handle -> position, valid for one table revision.
+  std::unordered_map<uint64_t, size_t> m_block_index;
+  uint64_t m_block_index_revision = UINT64_MAX;
+};
+
+// Copy before change: when the slot's entity is shared, the slot gets a
+// private copy. Returns the slot's entity.
+CadEntity& make_entity_unique(SharedEntity& slot);
+
+// A new document with its default tables, records, dictionaries, layouts,
+// styles and classes at their fixed handles.
+CadDocument new_document();
+
+// Links and repairs a document after a DXF read.
+void link_tables_after_dxf_read(CadDocument& document);
+
+// The colour-book entry of a DBCOLOR object.
+struct ColorBookEntry {
+  uint64_t key = 0;
+  std::string book_name;
+  std::string color_name;
+  CadColor color;
+};
+void resolve_named_reference(const std::vector<ColorBookEntry>& entries, CadEntityCommon& common);
+
+}  // namespace kestrand

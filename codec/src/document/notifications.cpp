@@ -1,0 +1,68 @@
+// Notifications and read diagnostics.
+#include "document/notifications.h"
+
+#include <utility>
+
+namespace kestrand {
+
+namespace {
+
+uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+uint64_t NotificationList::error_count() const {
+  uint64_t stored = 0;
+  for (const Notification& n : entries) {
+    if (n.kind == kNotificationError) ++stored;
+  }
+  return saturating_add(stored, dropped_errors);
+}
+
+std::string cut_message(std::string message) {
+  // Most messages are short: no character can lie beyond 2000 bytes.
+  if (message.size() <= kMaxMessageCharacters) return message;
+  size_t characters = 0;
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (is_continuation(message[i])) continue;
+    if (characters == kMaxMessageCharacters) {
+      message.resize(i);
+      message += "\xE2\x80\xA6 [message truncated]";
+      return message;
+    }
+    ++characters;
+  }
+  return message;
+}
+
+void push_notification(NotificationList& list, uint8_t kind, std::string message) {
+  if (list.entries.size() >= kMaxNotifications) {
+    list.dropped_notifications = saturating_add(list.dropped_notifications, 1);
+    if (kind == kNotificationError) list.dropped_errors = saturating_add(list.dropped_errors, 1);
+    return;
+  }
+  list.entries.push_back(Notification{cut_message(std::move(message)), kind});
+}
+
+ReaderDiagnostic make_diagnostic(std::string code, uint8_t kind, std::string message) {
+  ReaderDiagnostic diagnostic;
+  diagnostic.code = std::move(code);
+  diagnostic.message = cut_message(std::move(message));
+  diagnostic.kind = kind;
+  return diagnostic;
+}
+
+ReaderDiagnostic make_reader_diagnostic(const DxfReaderPosition& position, std::string code, uint8_t kind,
+                                        std::string message) {
+  ReaderDiagnostic diagnostic = make_diagnostic(std::move(code), kind, std::move(message));
+  diagnostic.offset = position.offset;
+  diagnostic.line = position.line;
+  diagnostic.handle = position.handle;
+  diagnostic.location_kind = "file-byte";
+  diagnostic.record_type = position.record_type;
+  return diagnostic;
+}
+
+}  // namespace kestrand

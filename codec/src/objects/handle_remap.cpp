@@ -1,0 +1,268 @@
+// Handle remapping per object kind.
+#include "objects/handle_remap.h"
+
+#include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
+
+namespace kestrand {
+
+namespace {
+
+template <typename Common>
+void remap_common(const HandleMap& map, Common& common) {
+  remap_handle(map, common.owner);
+  if constexpr (requires { common.reactors; }) {
+    remap_handles(map, common.reactors);
+    remap_handle(map, common.extension_dictionary);
+  }
+}
+
+void remap_entries(const HandleMap& map, std::vector<DictionaryEntry>& entries) {
+  for (DictionaryEntry& entry : entries) remap_handle(map, entry.handle);
+}
+
+// Group 333 texts of a layout are hexadecimal handles: one leading "+" is
+// allowed; a text that does not parse is left alone.
+void remap_hex_text(const HandleMap& map, std::string& text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty()) return;
+  uint64_t value = 0;
+  auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return;
+  auto it = map.find(value);
+  if (it == map.end()) return;
+  std::array<char, 20> buffer{};
+  auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), it->second, 16);
+  text.assign(buffer.data(), written.ptr);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+void remap_plot(const HandleMap& map, PlotSettingsData& plot) {
+  remap_handle(map, plot.plot_view_handle);
+  remap_handle(map, plot.shade_plot_handle);
+}
+
+void remap_cell_style(const HandleMap& map, CellStyle& style) {
+  remap_handle(map, style.text_style);
+  remap_handles(map, style.handles);
+}
+
+}  // namespace
+
+void remap_handle(const HandleMap& map, std::optional<uint64_t>& handle) {
+  if (handle) remap_handle(map, *handle);
+}
+
+void remap_handles(const HandleMap& map, std::vector<uint64_t>& handles) {
+  if (map.empty()) return;
+  for (uint64_t& handle : handles) remap_handle(map, handle);
+}
+
+void remap_typed_value(const HandleMap& map, TypedValue& value) {
+  if (auto* handle = std::get_if<HandleValue>(&value)) remap_handle(map, handle->value);
+}
+
+void remap_data_items(const HandleMap& map, std::vector<DataItem>& items) {
+  if (map.empty()) return;
+  for (DataItem& item : items) {
+    if (auto* handle = std::get_if<HandleValue>(&item.value)) remap_handle(map, handle->value);
+  }
+}
+
+void remap_generic(const HandleMap& map, GenericData& data) {
+  if (map.empty()) return;
+  remap_handles(map, data.handles);
+  for (TypedValue& value : data.values) remap_typed_value(map, value);
+  remap_data_items(map, data.items);
+}
+
+void remap_field_handles(Field& field, const HandleMap& map) {
+  remap_handle(map, field.common.owner);
+  remap_handles(map, field.child_handles);
+  remap_handles(map, field.object_handles);
+  remap_typed_value(map, field.value);
+  for (auto& [key, value] : field.child_values) remap_typed_value(map, value);
+}
+
+void remap_field_list_handles(FieldList& field_list, const HandleMap& map) {
+  if (map.empty()) return;
+  remap_handle(map, field_list.common.owner);
+  remap_handles(map, field_list.field_handles);
+}
+
+void remap_table_content_handles(TableContent& table_content, const HandleMap& map) {
+  remap_handle(map, table_content.first_handle);
+  remap_common(map, table_content.common);
+  for (auto& handle : table_content.further_handles) remap_handle(map, handle);
+  remap_handles(map, table_content.handle_list);
+  remap_generic(map, table_content.data);
+  remap_handle(map, table_content.last_handle);
+}
+
+void remap_handles(VisibilityParameterRecord& record, const HandleMap& map) {
+  remap_handle(map, record.handle);
+  remap_handle(map, record.owner);
+  remap_typed_value(map, record.value);
+  remap_handles(map, record.entities);
+  for (VisibilityState& state : record.states) {
+    remap_handles(map, state.entities);
+    remap_handles(map, state.nodes);
+  }
+  remap_generic(map, record.extra);
+}
+
+void remap_block_evaluation_handles(BlockEvaluationObject& object, const HandleMap& map) {
+  remap_common(map, object.common);
+  const uint8_t k = object.sub_kind;
+  // Sub-kinds whose records carry no references.
+  bool none = k == 0 || k == 31 || (k >= 40 && k <= 47) || (k >= 49 && k <= 54);
+  if (!none) remap_generic(map, object.data);
+  if (object.visibility) remap_handles(*object.visibility, map);
+  if (object.graph) {
+    for (EvalGraphNode& node : object.graph->nodes) remap_handle(map, node.handle);
+  }
+  if (object.history) remap_handle(map, object.history->graph);
+}
+
+void remap_associative_handles(AssociativeObject& object, const HandleMap& map) {
+  remap_common(map, object.common);
+  const uint8_t k = object.sub_kind;
+  if (k == 0 || k == 8 || k == 12 || k == 18) return;
+  remap_generic(map, object.data);
+}
+
+void remap_extended_object_handles(ExtendedObject& object, const HandleMap& map) {
+  remap_common(map, object.common);
+  remap_generic(map, object.data);
+  if (object.data_table) {
+    for (DataTableColumn& column : object.data_table->columns) {
+      if (column.value_type >= 5 && column.value_type <= 9) remap_handles(map, column.cells);
+    }
+  }
+}
+
+void remap_object_handles(CadObject& object, const HandleMap& map) {
+  if (map.empty()) return;
+  std::visit(
+      [&map](auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, Dictionary>) {
+          remap_handle(map, v.common.owner);
+          remap_entries(map, v.entries);
+        } else if constexpr (std::is_same_v<T, Layout>) {
+          remap_common(map, v.common);
+          remap_handle(map, v.block_record);
+          remap_handle(map, v.last_active_viewport);
+          remap_handle(map, v.base_ucs);
+          remap_handle(map, v.named_ucs);
+          remap_plot(map, v.plot);
+          remap_handles(map, v.viewports);
+          for (auto& [code, text] : v.extra_pairs) {
+            if (code == 333) remap_hex_text(map, text);
+          }
+        } else if constexpr (std::is_same_v<T, XRecord>) {
+          remap_common(map, v.common);
+          remap_data_items(map, v.items);
+          remap_handles(map, v.references);
+        } else if constexpr (std::is_same_v<T, MLineStyle> || std::is_same_v<T, DictionaryVariable> ||
+                             std::is_same_v<T, PlaceHolder>) {
+          remap_handle(map, v.common.owner);
+        } else if constexpr (std::is_same_v<T, PlotSettings>) {
+          remap_common(map, v.common);
+          remap_plot(map, v.plot);
+        } else if constexpr (std::is_same_v<T, TableContent>) {
+          remap_table_content_handles(v, map);
+        } else if constexpr (std::is_same_v<T, ObjectContextData>) {
+          remap_common(map, v.common);
+          remap_handle(map, v.scale);
+          remap_generic(map, v.data);
+        } else if constexpr (std::is_same_v<T, GeoData>) {
+          remap_common(map, v.common);
+          remap_handle(map, v.host_block);
+        } else if constexpr (std::is_same_v<T, DictionaryWithDefault>) {
+          remap_handle(map, v.common.owner);
+          remap_entries(map, v.entries);
+          remap_handle(map, v.default_entry);
+        } else if constexpr (std::is_same_v<T, BlockVisibilityParameter>) {
+          remap_handle(map, v.common.owner);
+          remap_handles(v.data, map);
+        } else if constexpr (std::is_same_v<T, BlockEvaluationObject>) {
+          remap_block_evaluation_handles(v, map);
+        } else if constexpr (std::is_same_v<T, AssociativeObject>) {
+          remap_associative_handles(v, map);
+        } else if constexpr (std::is_same_v<T, ExtendedObject>) {
+          remap_extended_object_handles(v, map);
+        } else if constexpr (std::is_same_v<T, MiscObject>) {
+          remap_common(map, v.common);
+          switch (v.kind) {
+            case MiscObject::Kind::BreakData:
+              remap_handle(map, v.first_handle);
+              remap_handle(map, v.second_handle);
+              break;
+            case MiscObject::Kind::CellStyleMap:
+              for (CellStyle& style : v.cell_styles) remap_cell_style(map, style);
+              break;
+            case MiscObject::Kind::IdBuffer: remap_handles(map, v.handles); break;
+            case MiscObject::Kind::LayerIndex:
+              for (LayerIndexEntry& entry : v.layer_entries) remap_handle(map, entry.handle);
+              break;
+            case MiscObject::Kind::TableGeometry:
+              for (TableGeometryCell& cell : v.cells) remap_handle(map, cell.handle);
+              break;
+            default: break;
+          }
+        } else if constexpr (std::is_same_v<T, Field>) {
+          remap_field_handles(v, map);
+        } else if constexpr (std::is_same_v<T, FieldList>) {
+          remap_field_list_handles(v, map);
+        } else if constexpr (std::is_same_v<T, CustomObject>) {
+          remap_common(map, v.common);
+          remap_data_items(map, v.items);
+          remap_handles(map, v.references);
+        } else if constexpr (std::is_same_v<T, LinetypeStyleObject>) {
+          remap_common(map, v.common);
+          remap_handle(map, v.definition_handle);
+          for (auto& list : v.data_lists) remap_data_items(map, list);
+          remap_data_items(map, v.items);
+          remap_handles(map, v.references);
+        } else if constexpr (std::is_same_v<T, ProxyObject>) {
+          remap_common(map, v.common);
+          remap_handles(map, v.object_references);
+        } else {
+          // Group, ImageDefinition, UnderlayDefinition, MLeaderStyle,
+          // TableStyle, Scale, SortEntsTable, VisualStyle, Material,
+          // ImageDefinitionReactor, SpatialFilter, RasterVariables, DbColor,
+          // WipeoutVariables, PreservedRecord: their references follow the
+          // map too, so no member keeps pointing at an old number.
+          remap_common(map, v.common);
+          if constexpr (std::is_same_v<T, Group>) remap_handles(map, v.entities);
+          if constexpr (std::is_same_v<T, MLeaderStyle>) {
+            remap_handle(map, v.leader_line_type);
+            remap_handle(map, v.arrow_head);
+            remap_handle(map, v.text_style);
+            remap_handle(map, v.block_content);
+            remap_generic(map, v.extra);
+          }
+          if constexpr (std::is_same_v<T, TableStyle>) {
+            for (CellStyle& style : v.cell_styles) remap_cell_style(map, style);
+          }
+          if constexpr (std::is_same_v<T, SortEntsTable>) {
+            remap_handle(map, v.block_record);
+            for (auto& [entity, sort] : v.entries) {
+              remap_handle(map, entity);
+              remap_handle(map, sort);
+            }
+          }
+          if constexpr (std::is_same_v<T, Material>) remap_generic(map, v.colors_and_factors);
+          if constexpr (std::is_same_v<T, SpatialFilter>) remap_generic(map, v.data);
+        }
+      },
+      object.data);
+}
+
+}  // namespace kestrand

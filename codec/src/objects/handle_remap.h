@@ -1,0 +1,41 @@
+// Handle remapping: rewrites the handle members of objects through an
+// old-to-new handle map. A handle that is a key of the map takes its value;
+// every other handle, 0 included, stays. No list changes length or order.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "objects/cad_object.h"
+
+namespace kestrand {
+
+using HandleMap = std::unordered_map<uint64_t, uint64_t>;
+
+inline void remap_handle(const HandleMap& map, uint64_t& handle) {
+  if (map.empty()) return;
+  auto it = map.find(handle);
+  if (it != map.end()) handle = it->second;
+}
+void remap_handle(const HandleMap& map, std::optional<uint64_t>& handle);
+void remap_handles(const HandleMap& map, std::vector<uint64_t>& handles);
+void remap_typed_value(const HandleMap& map, TypedValue& value);
+void remap_data_items(const HandleMap& map, std::vector<DataItem>& items);
+void remap_generic(const HandleMap& map, GenericData& data);
+
+void remap_field_handles(Field& field, const HandleMap& map);
+void remap_field_list_handles(FieldList& field_list, const HandleMap& map);
+void remap_table_content_handles(TableContent& table_content, const HandleMap& map);
+// A visibility-parameter record; its own handle follows the map too.
+void remap_handles(VisibilityParameterRecord& record, const HandleMap& map);
+void remap_block_evaluation_handles(BlockEvaluationObject& object, const HandleMap& map);
+void remap_associative_handles(AssociativeObject& object, const HandleMap& map);
+void remap_extended_object_handles(ExtendedObject& object, const HandleMap& map);
+
+// Rewrites every handle member of the object that follows renumbered objects:
+// the owner, reactors, extension dictionary and payload references.
+void remap_object_handles(CadObject& object, const HandleMap& map);
+
+}  // namespace kestrand
