@@ -66,10 +66,9 @@ std::optional<Arc2> Arc2::from_bulge(Vec2 p1, Vec2 p2, double bulge) {
   return arc;
 }
 
-std::vector<PolylineSegment> polyline_segments(const Polyline2& polyline) {
-  const std::vector<PolylineVertex>& v = polyline.vertices;
+std::vector<PolylineSegment> polyline_segments(std::span<const PolylineVertex> v, bool closed) {
   const std::size_t n = v.size();
-  const std::size_t count = polyline.closed ? n : (n == 0 ? 0 : n - 1);
+  const std::size_t count = closed ? n : (n == 0 ? 0 : n - 1);
   std::vector<PolylineSegment> segments;
   segments.reserve(n);
   for (std::size_t i = 0; i < count; ++i) {
@@ -100,8 +99,9 @@ void segment_to_points(const PolylineSegment& segment, std::vector<Vec2>& out, d
   if (!arc.ccw) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
 }
 
-std::vector<Vec2> polyline_to_points(const Polyline2& polyline, double tolerance, std::uint64_t& budget) {
-  const std::vector<PolylineSegment> segments = polyline_segments(polyline);
+std::vector<Vec2> polyline_to_points(std::span<const PolylineVertex> vertices, bool closed, double tolerance,
+                                     std::uint64_t& budget) {
+  const std::vector<PolylineSegment> segments = polyline_segments(vertices, closed);
   std::vector<Vec2> result;
   std::vector<Vec2> piece;
   for (const PolylineSegment& segment : segments) {
@@ -125,9 +125,7 @@ std::vector<Vec2> polyline_to_points(const Polyline2& polyline, double tolerance
     if (!result.empty() && !piece.empty() && distance(result.back(), piece.front()) <= 1e-9) ++begin;
     result.insert(result.end(), begin, piece.end());
   }
-  if (result.empty() && !polyline.vertices.empty()) {
-    result.push_back({polyline.vertices.front().x, polyline.vertices.front().y});
-  }
+  if (result.empty() && !vertices.empty()) result.push_back({vertices.front().x, vertices.front().y});
   return result;
 }
 
@@ -139,10 +137,10 @@ double max_ignoring_nan(double a, double b) { return std::fmax(a, b); }
 
 }  // namespace
 
-Extents polyline_extents(const Polyline2& polyline) {
+Extents polyline_extents(std::span<const PolylineVertex> vertices, bool closed) {
   Extents box;
-  for (const PolylineVertex& vertex : polyline.vertices) box.include(vertex.x, vertex.y);
-  for (const PolylineSegment& segment : polyline_segments(polyline)) {
+  for (const PolylineVertex& vertex : vertices) box.include(vertex.x, vertex.y);
+  for (const PolylineSegment& segment : polyline_segments(vertices, closed)) {
     if (const auto* line = std::get_if<LineSegment>(&segment)) {
       // Not filtered for infinities: an infinite vertex skipped above still
       // reaches the box through its straight segments.

@@ -43,6 +43,9 @@ Point3 cross3(Point3 p, Point3 q) {
 // Y (near the poles) or Z axis crossed with the normal, the y axis the normal
 // crossed with the x axis.
 Mat4 arbitrary_axis(Point3 normal) {
+  // A non-finite direction (an infinite component gives an infinite length,
+  // not a NaN) means the world system, like a missing one.
+  if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) return Mat4::identity();
   const Point3 n = normalized_or_zero(normal);
   if (n == Point3{0.0, 0.0, 0.0}) return Mat4::identity();
   if (std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && n.z > 0.0) return Mat4::identity();

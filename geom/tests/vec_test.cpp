@@ -16,7 +16,8 @@ void expect_column(const Mat4& m, int column, Point3 expected) {
 
 TEST(ArbitraryAxis, WorldZAndMissingDirectionsGiveIdentity) {
   for (const Point3 normal : {Point3{0, 0, 1}, Point3{0, 0, 5}, Point3{1e-13, 0, 1}, Point3{0, 0, 0},
-                              Point3{NAN, 0, 1}, Point3{1e-10, 0, 0}}) {
+                              Point3{NAN, 0, 1}, Point3{1e-10, 0, 0}, Point3{INFINITY, 0, 0},
+                              Point3{INFINITY, NAN, 1}}) {
     EXPECT_EQ(arbitrary_axis(normal), Mat4::identity()) << normal.x << " " << normal.y << " " << normal.z;
   }
 }

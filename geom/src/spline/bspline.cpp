@@ -108,6 +108,12 @@ double polygon_length(std::span<const Vec2> points) {
 
 void bspline_basis(std::size_t span, std::size_t degree, std::span<const double> knots, double t,
                    std::span<double> out) {
+  if (degree <= kFixedDegree) {
+    std::array<double, kFixedDegree + 1> left;
+    std::array<double, kFixedDegree + 1> right;
+    basis_into(span, degree, knots, t, out.data(), left.data(), right.data());
+    return;
+  }
   std::vector<double> scratch(2 * (degree + 1));
   basis_into(span, degree, knots, t, out.data(), scratch.data(), scratch.data() + degree + 1);
 }

@@ -182,7 +182,7 @@ std::optional<BSpline> closed_approximation_candidate(std::span<const Vec2> poin
     const std::size_t j = std::min(static_cast<std::size_t>(std::floor(x)), c - 1);
     const double f = x - static_cast<double>(j);
     base[i] = (1.0 - f) * u[j] + f * u[j + 1];
-    if (i > 0 && base[i] - base[i - 1] <= 1e-12) return std::nullopt;
+    if (i > 0 && std::fabs(base[i] - base[i - 1]) <= 1e-12) return std::nullopt;
   }
   std::vector<double> knots = periodic_knots(base, count, 3, count + 7);
   RowMatrix a(count);

@@ -75,6 +75,23 @@ void circle_to_points(const Circle2& circle, std::vector<Vec2>& out, double tole
 void arc_to_points(const Arc2& arc, std::vector<Vec2>& out, double tolerance);
 void ellipse_arc_to_points(const Ellipse2& ellipse, std::vector<Vec2>& out, double tolerance);
 
+// The same points in a fresh vector.
+inline std::vector<Vec2> circle_to_points(const Circle2& circle, double tolerance) {
+  std::vector<Vec2> out;
+  circle_to_points(circle, out, tolerance);
+  return out;
+}
+inline std::vector<Vec2> arc_to_points(const Arc2& arc, double tolerance) {
+  std::vector<Vec2> out;
+  arc_to_points(arc, out, tolerance);
+  return out;
+}
+inline std::vector<Vec2> ellipse_arc_to_points(const Ellipse2& ellipse, double tolerance) {
+  std::vector<Vec2> out;
+  ellipse_arc_to_points(ellipse, out, tolerance);
+  return out;
+}
+
 // The circle through three points; none when a coordinate is not finite, the
 // points are collinear or coincide, or the result is not finite.
 std::optional<Circle2> circle_through_points(Vec2 p1, Vec2 p2, Vec2 p3);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -45,17 +46,27 @@ using PolylineSegment = std::variant<LineSegment, Arc2>;
 
 // The segments in travel order; degenerate ones (zero chord and no bulge) are
 // left out, a bulge between coincident points gives a zero-length line.
-std::vector<PolylineSegment> polyline_segments(const Polyline2& polyline);
+std::vector<PolylineSegment> polyline_segments(std::span<const PolylineVertex> vertices, bool closed);
+inline std::vector<PolylineSegment> polyline_segments(const Polyline2& polyline) {
+  return polyline_segments(polyline.vertices, polyline.closed);
+}
 
 // Appends the points of one segment in travel order.
 void segment_to_points(const PolylineSegment& segment, std::vector<Vec2>& out, double tolerance);
 
 // The points of the whole polyline in travel order. `budget` is lowered by the
 // points each arc costs; once it reaches 0 every arc is drawn as its chord.
-std::vector<Vec2> polyline_to_points(const Polyline2& polyline, double tolerance, std::uint64_t& budget);
+std::vector<Vec2> polyline_to_points(std::span<const PolylineVertex> vertices, bool closed, double tolerance,
+                                     std::uint64_t& budget);
+inline std::vector<Vec2> polyline_to_points(const Polyline2& polyline, double tolerance, std::uint64_t& budget) {
+  return polyline_to_points(polyline.vertices, polyline.closed, tolerance, budget);
+}
 
 // The box of every finite vertex, widened by the extents of every arc segment
 // and the box of every straight segment. No vertices give the empty box.
-Extents polyline_extents(const Polyline2& polyline);
+Extents polyline_extents(std::span<const PolylineVertex> vertices, bool closed);
+inline Extents polyline_extents(const Polyline2& polyline) {
+  return polyline_extents(polyline.vertices, polyline.closed);
+}
 
 }  // namespace vorn::geom
