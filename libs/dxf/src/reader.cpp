@@ -10,6 +10,9 @@
 #include <new>
 #include <stdexcept>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "reader_p.h"
 #include "text_p.h"
 #include "vorn/dxf/codepage.h"
@@ -108,27 +111,43 @@ std::string hex_digits_of(std::string_view text) {
   return digits;
 }
 
-DxfValue text_value_of(std::string_view line) {
-  if (has_tag_escapes(line)) return DxfValue::from_text(decode_tag_escapes(line));
-  return DxfValue::from_text(std::string(line));
+void assign_text_value(DxfValue& value, std::string_view line) {
+  if (has_tag_escapes(line))
+    value.assign_text(decode_tag_escapes(line));
+  else
+    value.assign_text(line);
 }
 
-DxfValue typed_value(std::int32_t code, std::string_view line) {
+void assign_typed_value(DxfValue& value, std::int32_t code, std::string_view line) {
   switch (dxf_value_kind(code)) {
     case DxfValueKind::Real:
-      return DxfValue::from_real(parse_real_value(trim_fast(line)));
+      value.assign_real(parse_real_value(trim_fast(line)));
+      return;
     case DxfValueKind::Int:
-      return DxfValue::from_int(parse_int_value(trim_fast(line), code));
+      value.assign_int(parse_int_value(trim_fast(line), code));
+      return;
     case DxfValueKind::Bool: {
       const auto exact = parse_dxf_exact_int(trim_fast(line));
-      return DxfValue::from_bool(exact && *exact != 0);
+      value.assign_bool(exact && *exact != 0);
+      return;
     }
     case DxfValueKind::Hex:
-      return DxfValue::from_hex(hex_digits_of(trim_fast(line)));
+      value.assign_hex(hex_digits_of(trim_fast(line)));
+      return;
     case DxfValueKind::Text:
-      return text_value_of(line);
+      assign_text_value(value, line);
+      return;
   }
-  return text_value_of(line);
+}
+
+// Asks the kernel to back a large tag vector with huge pages: the reader writes
+// it front to back once, and first-touch page faults dominate otherwise.
+void advise_huge_pages(const void* data, std::size_t bytes) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  if (bytes < 4 * kHugePage) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 bool is_eof_value(std::string_view text) { return text.size() >= 3 && trim_text_end(text) == "EOF"; }
@@ -198,17 +217,37 @@ std::string decode_tag_escapes(std::string_view text) {
 }
 
 std::uint64_t count_dxf_pairs(std::string_view bytes) {
-  detail::LineCursor cursor(bytes);
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  // Past the terminator that starts at `stop`.
+  const auto next_line_start = [end](const char* stop) {
+    if (stop >= end) return end;
+    if (*stop == '\r' && stop + 1 < end && stop[1] == '\n') return stop + 2;
+    return stop + 1;
+  };
+  const auto is_blank_byte = [](char c) { return c == ' ' || c == '\t' || c == '\f'; };
   std::uint64_t count = 0;
-  std::string_view code_line, value_line;
   while (true) {
+    // The code line, blank lines skipped (CR and LF never occur inside a line).
+    const char* first = nullptr;
+    const char* stop = nullptr;
     do {
-      if (!cursor.next(code_line)) return count;
-      code_line = detail::trim_ascii(code_line);
-    } while (code_line.empty());
-    if (!cursor.next(value_line)) return count;
+      if (p >= end) return count;
+      first = p;
+      while (first < end && is_blank_byte(*first)) ++first;
+      stop = detail::find_line_end(first, end);
+      p = next_line_start(stop);
+    } while (first == stop);
+    if (p >= end) return count;
+    const char* value_stop = detail::find_line_end(p, end);
     ++count;
-    if (code_line.size() == 1 && code_line[0] == '0' && detail::trim_ascii(value_line) == "EOF") return count;
+    if (*first == '0') {
+      const char* rest = first + 1;
+      while (rest < stop && is_blank_byte(*rest)) ++rest;
+      if (rest == stop && detail::trim_ascii(std::string_view(p, static_cast<std::size_t>(value_stop - p))) == "EOF")
+        return count;
+    }
+    p = next_line_start(value_stop);
   }
 }
 
@@ -216,6 +255,7 @@ DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uin
   std::vector<DxfTag> tags;
   try {
     tags.reserve(static_cast<std::size_t>(std::min({limit, estimate, detail::kMaxInitialTagReserve})));
+    advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
   } catch (const std::bad_alloc&) {
     return DxfError::out_of_memory(estimate);
   } catch (const std::length_error&) {
@@ -236,7 +276,9 @@ DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uin
       if (!parse_group_code(code_line, code))
         return DxfError::bad_group_code(std::string(detail::first_chars(code_line, 40)), cursor.line_number);
       if (!cursor.next(value_line)) return DxfError::unexpected_eof();
-      tags.push_back(DxfTag{typed_value(code, value_line), code});
+      DxfTag& tag = tags.emplace_back();
+      tag.code = code;
+      assign_typed_value(tag.value, code, value_line);
       if (tags.size() > limit) return DxfError::too_many_tags(tags.size(), limit);
       if (code == 0 && is_eof_value(tags.back().value.stored_text())) return tags;
     }

@@ -52,6 +52,42 @@ constexpr auto kCodeTable = make_code_table();
 
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common "[-]digits[.digits]" form whose digits fit 2^53 and whose fraction has
+// at most 22 digits: both operands are exact doubles, so one correctly rounded
+// division gives the correctly rounded result. Anything else goes to from_chars.
+inline std::optional<double> parse_plain_decimal(const char* p, const char* last) {
+  bool negative = false;
+  if (*p == '-') {
+    negative = true;
+    ++p;
+  }
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int fraction_digits = 0;
+  while (p < last && static_cast<unsigned>(*p - '0') <= 9) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    ++digits;
+    ++p;
+  }
+  if (p < last && *p == '.') {
+    ++p;
+    while (p < last && static_cast<unsigned>(*p - '0') <= 9) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      ++digits;
+      ++fraction_digits;
+      ++p;
+    }
+  }
+  if (p != last || digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53) || fraction_digits > 22)
+    return std::nullopt;
+  double value = static_cast<double>(mantissa);
+  if (fraction_digits > 0) value /= kPowersOfTen[fraction_digits];
+  return negative ? -value : value;
+}
+
 }  // namespace
 
 DxfValueKind dxf_value_kind(std::int32_t code) {
@@ -67,39 +103,105 @@ DxfIntWidth dxf_int_width(std::int32_t code) {
 // ---------------------------------------------------------------------------
 // Values
 
-DxfValue DxfValue::from_text(std::string text) { return DxfValue(Storage(std::in_place_index<0>, std::move(text))); }
+static_assert(sizeof(DxfValue) == 24, "a DxfValue stays three words");
+static_assert(sizeof(DxfTag) == 32, "a DxfTag stays four words");
+
+DxfValue DxfValue::from_text(std::string_view text) {
+  DxfValue value;
+  value.assign_text(text);
+  return value;
+}
 
 DxfValue DxfValue::from_real(double value) {
-  return DxfValue(Storage(std::in_place_index<1>, std::isfinite(value) ? value : 0.0));
+  DxfValue result;
+  result.assign_real(value);
+  return result;
 }
 
-DxfValue DxfValue::from_int(std::int64_t value) { return DxfValue(Storage(std::in_place_index<2>, value)); }
-
-DxfValue DxfValue::from_bool(bool value) { return DxfValue(Storage(std::in_place_index<3>, value)); }
-
-DxfValue DxfValue::from_hex(std::string digits) {
-  return DxfValue(Storage(std::in_place_index<4>, HexText{std::move(digits)}));
+DxfValue DxfValue::from_int(std::int64_t value) {
+  DxfValue result;
+  result.assign_int(value);
+  return result;
 }
 
-std::string_view DxfValue::stored_text() const {
-  if (const auto* text = std::get_if<0>(&m_storage)) return *text;
-  if (const auto* hex = std::get_if<4>(&m_storage)) return hex->digits;
-  return {};
+DxfValue DxfValue::from_bool(bool value) {
+  DxfValue result;
+  result.assign_bool(value);
+  return result;
+}
+
+DxfValue DxfValue::from_hex(std::string_view digits) {
+  DxfValue value;
+  value.assign_hex(digits);
+  return value;
+}
+
+void DxfValue::assign_real(double value) {
+  const double stored = std::isfinite(value) ? value : 0.0;
+  store_number(&stored, DxfValueKind::Real);
+}
+
+void DxfValue::store_text(std::string_view text, DxfValueKind kind) {
+  // The text may point into this value's own storage: copy before releasing.
+  char* old_heap = m_length == kHeapText ? heap_data() : nullptr;
+  if (text.size() <= kInlineText) {
+    std::memmove(m_bytes, text.data(), text.size());
+    m_length = static_cast<std::uint8_t>(text.size());
+  } else {
+    char* data = new char[text.size()];
+    std::memcpy(data, text.data(), text.size());
+    const std::size_t size = text.size();
+    std::memcpy(m_bytes, &data, sizeof data);
+    std::memcpy(m_bytes + 8, &size, sizeof size);
+    m_length = kHeapText;
+  }
+  m_kind = kind;
+  delete[] old_heap;
+}
+
+void DxfValue::assign_from(const DxfValue& other) {
+  if (other.has_stored_text()) {
+    store_text(other.stored_text(), other.m_kind);
+    return;
+  }
+  store_number(other.m_bytes, other.m_kind);
+}
+
+bool operator==(const DxfValue& a, const DxfValue& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case DxfValueKind::Text:
+    case DxfValueKind::Hex:
+      return a.stored_text() == b.stored_text();
+    case DxfValueKind::Real:
+      return a.real_value() == b.real_value();
+    case DxfValueKind::Int:
+      return a.int_value() == b.int_value();
+    case DxfValueKind::Bool:
+      return a.bool_value() == b.bool_value();
+  }
+  return false;
 }
 
 double DxfValue::real_value() const {
-  const auto* value = std::get_if<1>(&m_storage);
-  return value ? *value : 0.0;
+  if (m_kind != DxfValueKind::Real) return 0.0;
+  double value;
+  std::memcpy(&value, m_bytes, sizeof value);
+  return value;
 }
 
 std::int64_t DxfValue::int_value() const {
-  const auto* value = std::get_if<2>(&m_storage);
-  return value ? *value : 0;
+  if (m_kind != DxfValueKind::Int) return 0;
+  std::int64_t value;
+  std::memcpy(&value, m_bytes, sizeof value);
+  return value;
 }
 
 bool DxfValue::bool_value() const {
-  const auto* value = std::get_if<3>(&m_storage);
-  return value ? *value : false;
+  if (m_kind != DxfValueKind::Bool) return false;
+  std::int64_t value;
+  std::memcpy(&value, m_bytes, sizeof value);
+  return value != 0;
 }
 
 std::string DxfValue::text() const {
@@ -238,6 +340,7 @@ std::optional<double> parse_dxf_decimal(std::string_view text) {
     ++first;
   }
   if (first == last || (plus && *first == '-')) return std::nullopt;
+  if (const auto quick = parse_plain_decimal(first, last)) return quick;
   // The standard parser also reads "nan(...)"; the decimal syntax has only the word.
   double value = 0.0;
   const auto result = std::from_chars(first, last, value, std::chars_format::general);

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vorn::dxf::detail {
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -27,6 +31,17 @@ inline std::uint64_t match_byte(std::uint64_t word, std::uint8_t byte) {
 
 // The first CR or LF at or after p, or end.
 inline const char* find_line_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
   while (end - p >= 8) {
     const std::uint64_t word = load8(p);
     const std::uint64_t hits = match_byte(word, '\n') | match_byte(word, '\r');

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace vorn::dxf {
@@ -134,6 +136,64 @@ TEST(DxfTag, KeywordNeedsCodeZeroAndExactText) {
   EXPECT_FALSE(is_dxf_keyword(DxfTag{DxfValue::from_text(" SECTION"), 0}, "SECTION"));
   EXPECT_FALSE(is_dxf_keyword(DxfTag{DxfValue::from_text("section"), 0}, "SECTION"));
   EXPECT_FALSE(is_dxf_keyword(DxfTag{DxfValue::from_text("SECTION"), 1}, "SECTION"));
+}
+
+}  // namespace
+}  // namespace vorn::dxf
+
+namespace vorn::dxf {
+namespace {
+
+TEST(DxfValue, CopiesMovesAndReassignsShortAndLongText) {
+  const std::string long_text(100, 'L');
+  DxfValue inline_value = DxfValue::from_text("short");
+  DxfValue heap_value = DxfValue::from_text(long_text);
+  DxfValue copy = heap_value;
+  EXPECT_EQ(copy.stored_text(), long_text);
+  DxfValue moved = std::move(copy);
+  EXPECT_EQ(moved.stored_text(), long_text);
+  copy = inline_value;  // assigning into a moved-from value
+  EXPECT_EQ(copy.stored_text(), "short");
+  moved = inline_value;  // heap replaced by inline text
+  EXPECT_EQ(moved.stored_text(), "short");
+  moved = heap_value;
+  moved = moved;  // self-assignment keeps the value
+  EXPECT_EQ(moved.stored_text(), long_text);
+  // Assigning a value's own text (or a piece of it) to itself.
+  moved.assign_text(moved.stored_text().substr(10, 50));
+  EXPECT_EQ(moved.stored_text(), std::string(50, 'L'));
+  moved.assign_text(moved.stored_text().substr(1, 5));
+  EXPECT_EQ(moved.stored_text(), "LLLLL");
+  moved.assign_real(2.5);
+  EXPECT_EQ(moved.kind(), DxfValueKind::Real);
+  EXPECT_EQ(moved.stored_text(), "");
+  EXPECT_EQ(moved.real_value(), 2.5);
+  // Text of exactly the inline size and one byte more.
+  const std::string edge(22, 'e'), over(23, 'o');
+  EXPECT_EQ(DxfValue::from_text(edge).stored_text(), edge);
+  EXPECT_EQ(DxfValue::from_hex(over).stored_text(), over);
+  EXPECT_EQ(DxfValue::from_hex(over).kind(), DxfValueKind::Hex);
+  EXPECT_NE(DxfValue::from_hex("AB"), DxfValue::from_text("AB"));
+  std::string with_nul("a\0b", 3);
+  EXPECT_EQ(DxfValue::from_text(with_nul).stored_text(), with_nul);
+}
+
+TEST(ParseDxfDecimal, QuickPathAgreesWithTheGeneralParse) {
+  // Plain decimals take a shortcut; it must give the same doubles as from_chars.
+  const char* texts[] = {"0",          "-0",          "0.1",           "123.456789",   "-9999.999999",
+                         "0.30000000000000004",       "9007199254740993", "9007199254740992.5",
+                         "1234567890123456789",       "0.0000000000000000000001", "5.", "-.5",
+                         "00000000000000000000001.5", "3.141592653589793", "1e5", "2.2250738585072014e-308"};
+  for (const char* text : texts) {
+    const std::string_view view(text);
+    double expected = 0.0;
+    const char* begin = view.data();
+    std::from_chars(begin, begin + view.size(), expected);
+    const auto parsed = parse_dxf_decimal(view);
+    ASSERT_TRUE(parsed.has_value()) << text;
+    EXPECT_EQ(*parsed, expected) << text;
+    EXPECT_EQ(std::signbit(*parsed), std::signbit(expected)) << text;
+  }
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace vorn::dxf {
 
@@ -24,23 +24,51 @@ DxfIntWidth dxf_int_width(std::int32_t code);
 // A typed DXF value. Only Text and Hex own heap memory; numbers are inline.
 class DxfValue {
  public:
-  DxfValue() = default;  // the empty Text
+  DxfValue() noexcept = default;  // the empty Text
+  DxfValue(const DxfValue& other) { assign_from(other); }
+  DxfValue(DxfValue&& other) noexcept { take_from(other); }
+  DxfValue& operator=(const DxfValue& other) {
+    if (this != &other) assign_from(other);
+    return *this;
+  }
+  DxfValue& operator=(DxfValue&& other) noexcept {
+    if (this != &other) {
+      release();
+      take_from(other);
+    }
+    return *this;
+  }
+  ~DxfValue() { release(); }
 
-  static DxfValue from_text(std::string text);
+  static DxfValue from_text(std::string_view text);
   // A non-finite value is stored as 0.0.
   static DxfValue from_real(double value);
   static DxfValue from_int(std::int64_t value);
   static DxfValue from_bool(bool value);
   // Hexadecimal digits of a binary chunk, two per byte.
-  static DxfValue from_hex(std::string digits);
+  static DxfValue from_hex(std::string_view digits);
 
-  DxfValueKind kind() const { return static_cast<DxfValueKind>(m_storage.index()); }
-  bool is_text() const { return kind() == DxfValueKind::Text; }
+  // Replace the value in place (used by the readers to fill tags without moves).
+  void assign_text(std::string_view text) { store_text(text, DxfValueKind::Text); }
+  void assign_real(double value);  // non-finite stored as 0.0
+  void assign_int(std::int64_t value) { store_number(&value, DxfValueKind::Int); }
+  void assign_bool(bool value) {
+    const std::int64_t number = value ? 1 : 0;
+    store_number(&number, DxfValueKind::Bool);
+  }
+  void assign_hex(std::string_view digits) { store_text(digits, DxfValueKind::Hex); }
+
+  DxfValueKind kind() const { return m_kind; }
+  bool is_text() const { return m_kind == DxfValueKind::Text; }
   // Text or Hex: the kinds whose payload is stored text.
-  bool has_stored_text() const { return kind() == DxfValueKind::Text || kind() == DxfValueKind::Hex; }
+  bool has_stored_text() const { return m_kind == DxfValueKind::Text || m_kind == DxfValueKind::Hex; }
 
   // The stored text of a Text or Hex value; empty for the numeric kinds. No copy.
-  std::string_view stored_text() const;
+  std::string_view stored_text() const {
+    if (!has_stored_text()) return {};
+    if (m_length != kHeapText) return std::string_view(m_bytes, m_length);
+    return std::string_view(heap_data(), heap_size());
+  }
   // The raw payload of one kind; 0, 0.0 or false when the value is of another kind.
   double real_value() const;
   std::int64_t int_value() const;
@@ -56,17 +84,47 @@ class DxfValue {
   // result is not finite. Never fails.
   double as_real() const;
 
-  friend bool operator==(const DxfValue&, const DxfValue&) = default;
+  friend bool operator==(const DxfValue& a, const DxfValue& b);
 
  private:
-  struct HexText {
-    std::string digits;
-    friend bool operator==(const HexText&, const HexText&) = default;
-  };
-  using Storage = std::variant<std::string, double, std::int64_t, bool, HexText>;
-  explicit DxfValue(Storage storage) : m_storage(std::move(storage)) {}
+  // Text up to 22 bytes is stored inline; longer text on the heap (pointer and
+  // size in the first 16 bytes, m_length = kHeapText). Numbers use the first 8.
+  // This keeps a tag at 32 bytes: the tag vector is the reader's largest memory.
+  static constexpr std::size_t kInlineText = 22;
+  static constexpr std::uint8_t kHeapText = 0xFF;
 
-  Storage m_storage;
+  char* heap_data() const {
+    char* data;
+    std::memcpy(&data, m_bytes, sizeof data);
+    return data;
+  }
+  std::size_t heap_size() const {
+    std::size_t size;
+    std::memcpy(&size, m_bytes + 8, sizeof size);
+    return size;
+  }
+  void release() noexcept {
+    if (m_length == kHeapText) delete[] heap_data();
+    m_length = 0;
+  }
+  void take_from(DxfValue& other) noexcept {
+    std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
+    m_length = other.m_length;
+    m_kind = other.m_kind;
+    other.m_length = 0;
+    other.m_kind = DxfValueKind::Text;
+  }
+  void assign_from(const DxfValue& other);
+  void store_text(std::string_view text, DxfValueKind kind);
+  void store_number(const void* eight_bytes, DxfValueKind kind) {
+    release();
+    std::memcpy(m_bytes, eight_bytes, 8);
+    m_kind = kind;
+  }
+
+  alignas(8) char m_bytes[kInlineText] = {};
+  std::uint8_t m_length = 0;
+  DxfValueKind m_kind = DxfValueKind::Text;
 };
 
 // One DXF group: a signed 32-bit group code and its value.
