@@ -131,10 +131,6 @@ double ellipse_param_at_point(const Ellipse2& ellipse, Vec2 point) {
 
 // Extents -------------------------------------------------------------------
 
-namespace {
-
-// Whether angle q lies in the counter-clockwise sweep from s0 to s1; a sweep
-// of at most 1e-9 is the full turn and an angle a hair before the start counts.
 bool angle_in_sweep(double s0, double s1, double q) {
   const double d = s1 - s0;
   const double sweep = std::isfinite(d) ? normalize_angle(d) : 0.0;
@@ -143,6 +139,8 @@ bool angle_in_sweep(double s0, double s1, double q) {
   const double offset = std::isfinite(e) ? normalize_angle(e) : 0.0;
   return offset <= limit || kTwoPi - offset < 1e-12;
 }
+
+namespace {
 
 struct QuadrantPoint {
   double angle;

@@ -25,6 +25,16 @@ TEST(ArcSweep, WrapsCounterClockwiseAndTreatsEqualEndsAsFullTurn) {
   EXPECT_EQ(arc_sweep(1.0, NAN), kTwoPi);
 }
 
+TEST(AngleInSweep, LimitsAndFullTurns) {
+  EXPECT_TRUE(angle_in_sweep(6.0, 0.5, 0.0));
+  EXPECT_FALSE(angle_in_sweep(6.0, 0.5, kPi));
+  EXPECT_TRUE(angle_in_sweep(1.0, 1.0, 4.0));  // equal ends: the full turn
+  EXPECT_TRUE(angle_in_sweep(kHalfPi + 1e-13, kPi, kHalfPi));
+  EXPECT_FALSE(angle_in_sweep(kHalfPi + 1e-10, kPi, kHalfPi));
+  EXPECT_TRUE(angle_in_sweep(0.0, 1.0, 1.0 + 5e-13));
+  EXPECT_TRUE(angle_in_sweep(0.0, NAN, 3.0));
+}
+
 struct CircleCountCase {
   double radius;
   double tolerance;

@@ -63,6 +63,11 @@ double normalize_angle(double angle);
 // difference or a sweep of at most 1e-9 is the full turn.
 double arc_sweep(double start, double end);
 
+// Whether `angle` lies in the counter-clockwise sweep from start to end (the
+// test the exact extents use): a sweep of at most 1e-9 is the full turn, and
+// an angle within 1e-12 before the start or after the end counts as inside.
+bool angle_in_sweep(double start, double end, double angle);
+
 enum class CurveKind : std::uint8_t { Circle, Arc, Ellipse };
 
 // Number of chords for a curve of the given radius and sweep so that no chord
