@@ -71,11 +71,13 @@ Vec2 evaluate(const BSpline& spline, double t, double t0, double t1) {
   std::array<double, kFixedDegree + 1> fixed_basis;
   std::array<double, kFixedDegree + 1> fixed_left;
   std::array<double, kFixedDegree + 1> fixed_right;
-  std::vector<double> heap;
   double* basis = fixed_basis.data();
   double* left = fixed_left.data();
   double* right = fixed_right.data();
   if (p > kFixedDegree) {
+    // High degrees reuse one scratch buffer per thread instead of allocating
+    // for every point of a tessellation.
+    thread_local std::vector<double> heap;
     heap.resize(3 * (p + 1));
     basis = heap.data();
     left = basis + (p + 1);
