@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "document/cad_document.h"
+
+using namespace kestrand;
+
+namespace {
+
+CadEntity line_with(uint64_t handle, uint64_t owner = 0) {
+  Line line;
+  line.common.handle = handle;
+  line.common.owner_handle = owner;
+  return CadEntity(line);
+}
+
+CadDocument empty_document(uint64_t next, uint64_t seed) {
+  CadDocument doc;
+  doc.next_handle = next;
+  doc.header.handseed = seed;
+  return doc;
+}
+
+}  // namespace
+
+TEST(EntityAccess, HandleCounters) {
+  CadDocument doc = empty_document(0x20, 0x30);
+  EXPECT_EQ(doc.add_entity(line_with(0)).value(), 0x30u);
+  EXPECT_EQ(doc.next_handle, 0x31u);
+  EXPECT_EQ(doc.header.handseed, 0x31u);
+  EXPECT_EQ(doc.add_entity(line_with(0x10)).value(), 0x10u);
+  EXPECT_EQ(doc.next_handle, 0x31u);
+  EXPECT_EQ(doc.header.handseed, 0x31u);
+  doc.add_entity(line_with(0x4000)).value();
+  EXPECT_EQ(doc.next_handle, 0x4001u);
+  EXPECT_EQ(doc.header.handseed, 0x4001u);
+}
+
+TEST(EntityAccess, HandlesNeverWrapAtTheTop) {
+  CadDocument doc = empty_document(16, 1);
+  doc.add_entity(line_with(UINT64_MAX)).value();
+  EXPECT_EQ(doc.next_handle, UINT64_MAX);
+  EXPECT_EQ(doc.compute_handle_seed(), UINT64_MAX);
+  doc.add_entity(line_with(1)).value();
+  uint64_t a = doc.add_entity(line_with(0)).value();
+  uint64_t b = doc.add_entity(line_with(0)).value();
+  EXPECT_EQ(a, 2u);
+  EXPECT_EQ(b, 3u);
+  for (uint64_t h : {a, b, uint64_t{1}, UINT64_MAX}) EXPECT_NE(doc.entity(h), nullptr);
+  EXPECT_EQ(doc.entities.size(), 4u);
+
+  std::vector<SharedEntity> bulk = {std::make_shared<CadEntity>(line_with(0))};
+  doc.append_entities(bulk);
+  EXPECT_EQ(doc.entities.back()->common().handle, 4u);
+}
+
+TEST(EntityAccess, OwnersAndBlockRecordLists) {
+  CadDocument doc = new_document();
+  const uint64_t model = doc.header.model_space_block_record;
+  Attrib attrib;
+  uint64_t a = doc.add_entity(CadEntity(attrib)).value();
+  EXPECT_EQ(doc.entity(a)->common().owner_handle, model);
+  EXPECT_TRUE(doc.block_records.get("*Model_Space")->entity_handles.empty());
+
+  uint64_t dangling = doc.add_entity(line_with(0, 0x9999)).value();
+  EXPECT_EQ(doc.entity(dangling)->common().owner_handle, model);
+  EXPECT_EQ(doc.block_records.get("*Model_Space")->entity_handles, std::vector<uint64_t>{dangling});
+
+  Line paper;
+  paper.common.entity_mode = 1;
+  uint64_t p = doc.add_entity(CadEntity(paper)).value();
+  EXPECT_EQ(doc.entity(p)->common().owner_handle, doc.header.paper_space_block_record);
+  EXPECT_EQ(doc.block_records.get("*Paper_Space")->entity_handles, std::vector<uint64_t>{p});
+
+  BlockRecord block = BlockRecord::named("B");
+  block.handle = 0x500;
+  ASSERT_TRUE(doc.block_records.add(block).ok());
+  uint64_t in_block = doc.add_entity(line_with(0, 0x500)).value();
+  EXPECT_EQ(doc.block_records.get("b")->entity_handles, std::vector<uint64_t>{in_block});
+
+  CadDocument bare;
+  uint64_t nowhere = bare.add_entity(line_with(0)).value();
+  EXPECT_EQ(bare.entity(nowhere)->common().owner_handle, 0u);
+}
+
+TEST(EntityAccess, DuplicatesRemovalAndTaking) {
+  CadDocument doc = empty_document(16, 1);
+  doc.push_entity(line_with(0x40));
+  Line second;
+  second.common.handle = 0x40;
+  second.thickness = 2.0;
+  doc.push_entity(CadEntity(second));
+  EXPECT_EQ(doc.entities.size(), 2u);
+  EXPECT_EQ(doc.entity(0x40)->get_if<Line>()->thickness, 2.0);
+
+  CadDocument three = empty_document(16, 1);
+  for (uint64_t h : {0x10, 0x11, 0x12}) three.push_entity(line_with(h));
+  three.block_records.insert(BlockRecord::named("*Model_Space"));
+  ASSERT_TRUE(three.remove_entity(0x10).has_value());
+  EXPECT_EQ(three.entities[0]->common().handle, 0x12u);
+  EXPECT_NE(three.entity(0x11), nullptr);
+  EXPECT_NE(three.entity(0x12), nullptr);
+  EXPECT_EQ(three.entity(0x10), nullptr);
+  EXPECT_FALSE(three.remove_entity(0x10).has_value());
+
+  CadDocument copy = three;
+  std::optional<CadEntity> shared = three.take_entity(0x11);
+  ASSERT_TRUE(shared.has_value());
+  EXPECT_EQ(shared->common().handle, 0x11u);
+  EXPECT_NE(copy.entity(0x11), nullptr);
+  std::optional<CadEntity> sole = copy.take_entity(0x12);
+  ASSERT_TRUE(sole.has_value());
+}
+
+TEST(EntityAccess, CopyOnWrite) {
+  CadDocument doc = empty_document(16, 1);
+  for (uint64_t h : {0x10, 0x11, 0x12}) doc.push_entity(line_with(h));
+  auto record = std::make_shared<const SourceRecord>();
+  doc.entities[0]->common_mut().raw_record = record;
+  CadDocument copy = doc;
+  EXPECT_EQ(copy.entities[0].get(), doc.entities[0].get());
+  copy.entity_mut(0x10)->get_if<Line>()->thickness = 5.0;
+  EXPECT_EQ(doc.entity(0x10)->get_if<Line>()->thickness, 0.0);
+  EXPECT_EQ(copy.entity(0x10)->get_if<Line>()->thickness, 5.0);
+  EXPECT_NE(doc.entity(0x10)->common().raw_record, nullptr);
+  EXPECT_EQ(copy.entity(0x10)->common().raw_record, nullptr);
+  // push_entity and append_entities leave the raw record; add_entity drops it.
+  Line with_record;
+  with_record.common.raw_record = record;
+  doc.push_entity(CadEntity(with_record));
+  EXPECT_NE(doc.entities.back()->common().raw_record, nullptr);
+  doc.add_entity(CadEntity(with_record)).value();
+  EXPECT_EQ(doc.entities.back()->common().raw_record, nullptr);
+}
+
+TEST(EntityAccess, AppendEntitiesAndSeedRecompute) {
+  CadDocument doc = empty_document(0x20, 0x20);
+  std::vector<SharedEntity> list = {std::make_shared<CadEntity>(line_with(0)),
+                                    std::make_shared<CadEntity>(line_with(0x20))};
+  doc.append_entities(list);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(doc.entities[0]->common().handle, 0x20u);
+  EXPECT_EQ(doc.entity_index.at(0x20), 1u);
+  EXPECT_EQ(doc.next_handle, 0x21u);
+
+  CadDocument seeded = empty_document(0x20, 0x400);
+  seeded.push_entity(line_with(0x2A7));
+  seeded.next_handle = 0x20;
+  EXPECT_EQ(seeded.compute_handle_seed(), 0x400u);
+  EXPECT_EQ(seeded.next_handle, 0x2A8u);
+}

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include "document/cad_document.h"
+
+using namespace kestrand;
+
+namespace {
+
+template <typename T>
+T named(std::string name, uint64_t handle = 0) {
+  T record;
+  record.name = std::move(name);
+  record.handle = handle;
+  return record;
+}
+
+CadEntity line_with(uint64_t handle, uint64_t owner = 0) {
+  Line line;
+  line.common.handle = handle;
+  line.common.owner_handle = owner;
+  return CadEntity(line);
+}
+
+// A document as a DXF reader leaves it: model and paper space, no defaults.
+CadDocument read_document() {
+  CadDocument doc;
+  doc.next_handle = 1;
+  doc.header.handseed = 1;
+  BlockRecord model = named<BlockRecord>("*Model_Space", 0x1F);
+  model.block_entity = 0x20;
+  model.end_block_entity = 0x21;
+  BlockRecord paper = named<BlockRecord>("*Paper_Space", 0x22);
+  paper.block_entity = 0x23;
+  paper.end_block_entity = 0x24;
+  EXPECT_TRUE(doc.block_records.add(model).ok());
+  EXPECT_TRUE(doc.block_records.add(paper).ok());
+  doc.header.model_space_block_record = 0x1F;
+  doc.header.paper_space_block_record = 0x22;
+  EXPECT_TRUE(doc.app_ids.add(named<AppIdRecord>("ACAD", 0x12)).ok());
+  EXPECT_TRUE(doc.layers.add(named<LayerRecord>("0", 0x10)).ok());
+  return doc;
+}
+
+Dictionary dictionary(uint64_t handle, uint64_t owner, std::vector<DictionaryEntry> entries) {
+  Dictionary d;
+  d.common.handle = handle;
+  d.common.owner = owner;
+  d.entries = std::move(entries);
+  return d;
+}
+
+}  // namespace
+
+TEST(Linking, ConsistentDocumentOnlyGetsSeedsAndSpaceMarkers) {
+  CadDocument doc = read_document();
+  doc.push_entity(line_with(0x30, 0x1F));
+  doc.objects.insert(0x40, dictionary(0x40, 0, {}));
+  CadDocument before = doc;
+  link_tables_after_dxf_read(doc);
+  EXPECT_EQ(doc.next_handle, 0x41u);
+  EXPECT_EQ(doc.header.handseed, 0x41u);
+  EXPECT_TRUE(doc.objects == before.objects);
+  EXPECT_EQ(doc.layers.get("0")->handle, 0x10u);
+  EXPECT_EQ(doc.entity(0x30)->common().entity_mode, 2);
+  EXPECT_EQ(doc.block_records.get("*Model_Space")->block_entity, 0x20u);
+}
+
+TEST(Linking, MissingRecordHandlesAndObjectKeys) {
+  CadDocument doc = read_document();
+  doc.header.handseed = 0x100;
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("Walls")).ok());
+  ASSERT_TRUE(doc.line_types.add(named<LineTypeRecord>("Dashed")).ok());
+  TextStyleRecord stale = named<TextStyleRecord>("Old");
+  ASSERT_TRUE(doc.text_styles.add(stale).ok());
+  doc.text_styles.get_mut("Old")->name = "New";  // found by its old key only
+  doc.objects.insert(0, dictionary(0, 0, {}));
+  Dictionary keyed = dictionary(0, 0, {});
+  doc.objects.insert(0x2A, keyed);
+  link_tables_after_dxf_read(doc);
+  EXPECT_EQ(doc.layers.get("walls")->handle, 0x100u);
+  EXPECT_EQ(doc.line_types.get("dashed")->handle, 0x101u);
+  EXPECT_EQ(doc.text_styles.entries()[0].second.handle, 0u);  // 0x102 was used up
+  EXPECT_FALSE(doc.objects.contains(0));
+  EXPECT_EQ(doc.objects.find(0x103)->handle(), 0x103u);
+  EXPECT_EQ(doc.objects.find(0x2A)->handle(), 0x2Au);
+  EXPECT_EQ(doc.header.handseed, 0x104u);
+}
+
+TEST(Linking, AcadMovesFirst) {
+  CadDocument doc;
+  doc.app_ids.handle = 9;
+  for (const char* n : {"MYAPP", "acad", "OTHER"}) ASSERT_TRUE(doc.app_ids.add(named<AppIdRecord>(n, 0x50)).ok());
+  link_tables_after_dxf_read(doc);
+  ASSERT_EQ(doc.app_ids.size(), 3u);
+  EXPECT_EQ(doc.app_ids.entries()[0].second.name, "acad");
+  EXPECT_EQ(doc.app_ids.entries()[1].second.name, "MYAPP");
+  EXPECT_EQ(doc.app_ids.entries()[2].second.name, "OTHER");
+  EXPECT_EQ(doc.app_ids.handle, 9u);
+
+  CadDocument single;
+  ASSERT_TRUE(single.app_ids.add(named<AppIdRecord>("MYAPP", 0x50)).ok());
+  link_tables_after_dxf_read(single);
+  EXPECT_EQ(single.app_ids.size(), 1u);
+}
+
+TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
+  CadDocument doc = read_document();
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("L", 0x30)).ok());
+  doc.objects.insert(0x30, dictionary(0x30, 0x31, {}));
+  doc.objects.insert(0x31, dictionary(0x31, 0, {{"X", 0x30}}));
+  Line line;
+  line.common.handle = 0x32;
+  line.common.extension_dictionary = 0x30;
+  line.common.reactors = {0x30};
+  doc.push_entity(CadEntity(line));
+  doc.record_xdictionaries[0x10] = 0x30;
+  doc.layers.get_mut("0")->plot_style_handle = 0x30;
+  doc.header.group_dictionary = 0x30;
+  link_tables_after_dxf_read(doc);
+
+  EXPECT_EQ(doc.layers.get("L")->handle, 0x30u);
+  const uint64_t moved = 0x33;
+  ASSERT_NE(doc.objects.find(moved), nullptr);
+  EXPECT_EQ(doc.objects.find(moved)->handle(), moved);
+  EXPECT_FALSE(doc.objects.contains(0x30));
+  EXPECT_EQ(doc.objects.find_as<Dictionary>(0x31)->entries[0].handle, moved);
+  EXPECT_EQ(doc.entity(0x32)->common().extension_dictionary, moved);
+  EXPECT_EQ(doc.entity(0x32)->common().reactors, std::vector<uint64_t>{moved});
+  EXPECT_EQ(doc.record_xdictionaries.at(0x10), moved);
+  EXPECT_EQ(doc.layers.get("0")->plot_style_handle, moved);
+  EXPECT_EQ(doc.header.group_dictionary, moved);
+}
+
+TEST(Linking, TableHandlesAndBlockEntities) {
+  CadDocument doc = read_document();
+  doc.layers.handle = 0x10;  // the same as layer "0"
+  doc.header.layer_control = 0x10;
+  doc.line_types.handle = 0;
+  BlockRecord a = named<BlockRecord>("A", 0x60);
+  a.block_entity = 0x50;
+  a.end_block_entity = 0x61;
+  BlockRecord b = named<BlockRecord>("B", 0x62);
+  b.block_entity = 0x50;
+  b.end_block_entity = 0;
+  ASSERT_TRUE(doc.block_records.add(a).ok());
+  ASSERT_TRUE(doc.block_records.add(b).ok());
+  Block first;
+  first.common.handle = 0x50;
+  Block second;
+  second.common.handle = 0x50;
+  doc.push_entity(CadEntity(first));
+  doc.push_entity(CadEntity(second));
+  doc.objects.insert(0x70, dictionary(0x70, 0, {}));
+  doc.objects.insert(0x90, dictionary(0x90, 0, {}));
+  ASSERT_TRUE(doc.views.add(named<ViewRecord>("V", 0x90)).ok());
+  ASSERT_TRUE(doc.ucss.add(named<UcsRecord>("U", 0x70)).ok());
+  link_tables_after_dxf_read(doc);
+
+  EXPECT_EQ(doc.layers.get("0")->handle, 0x10u);
+  EXPECT_NE(doc.layers.handle, 0x10u);
+  EXPECT_EQ(doc.header.layer_control, doc.layers.handle);
+  EXPECT_EQ(doc.line_types.handle, 0u);
+  EXPECT_EQ(doc.block_records.get("A")->block_entity, 0x50u);
+  const BlockRecord* record_b = doc.block_records.get("B");
+  EXPECT_NE(record_b->block_entity, 0x50u);
+  EXPECT_NE(record_b->end_block_entity, 0u);
+  const CadEntity* renumbered = doc.entity(record_b->block_entity);
+  ASSERT_NE(renumbered, nullptr);
+  EXPECT_EQ(renumbered->common().owner_handle, 0x62u);
+  EXPECT_EQ(doc.entity_index.at(0x50), 1u);
+  EXPECT_EQ(doc.entities[1]->common().handle, 0x50u);
+  // Objects renumbered in ascending key order: 0x70 gets the lower handle.
+  EXPECT_FALSE(doc.objects.contains(0x70));
+  EXPECT_FALSE(doc.objects.contains(0x90));
+  uint64_t low = 0, high = 0;
+  for (const auto& [key, object] : doc.objects) (low == 0 || key < low ? low : high) = key;
+  if (low > high) std::swap(low, high);
+  EXPECT_LT(low, high);
+}
+
+TEST(Linking, ObjectCollidingOnlyWithTableHandleKeepsIt) {
+  CadDocument doc = read_document();
+  doc.layers.handle = 0x44;
+  doc.objects.insert(0x44, dictionary(0x44, 0, {}));
+  link_tables_after_dxf_read(doc);
+  EXPECT_TRUE(doc.objects.contains(0x44));
+  EXPECT_NE(doc.layers.handle, 0x44u);
+}
+
+TEST(Linking, OwnersAndSpaceMarkers) {
+  CadDocument doc = read_document();
+  BlockRecord paper3 = named<BlockRecord>("*Paper_Space3", 0x80);
+  BlockRecord paper3a = named<BlockRecord>("*Paper_Space3a", 0x81);
+  BlockRecord listing = named<BlockRecord>("B", 0x82);
+  listing.entity_handles = {0x95, 0x96};
+  ASSERT_TRUE(doc.block_records.add(paper3).ok());
+  ASSERT_TRUE(doc.block_records.add(paper3a).ok());
+  ASSERT_TRUE(doc.block_records.add(listing).ok());
+  BlockRecord c = named<BlockRecord>("C", 0x83);
+  ASSERT_TRUE(doc.block_records.add(c).ok());
+  doc.push_entity(line_with(0x90));
+  Line paper_line;
+  paper_line.common.handle = 0x91;
+  paper_line.common.entity_mode = 1;
+  doc.push_entity(CadEntity(paper_line));
+  doc.push_entity(line_with(0x92, 0x80));
+  doc.push_entity(line_with(0x93, 0x81));
+  doc.push_entity(line_with(0x94, 0x7777));
+  doc.push_entity(line_with(0x95));
+  doc.push_entity(line_with(0x96, 0x83));
+  link_tables_after_dxf_read(doc);
+  struct Case {
+    uint64_t handle;
+    uint64_t owner;
+    uint8_t marker;
+  };
+  const Case cases[] = {{0x90, 0x1F, 2}, {0x91, 0x22, 1}, {0x92, 0x80, 1}, {0x93, 0x81, 0},
+                        {0x94, 0x7777, 0}, {0x95, 0x82, 0}, {0x96, 0x83, 0}};
+  for (const Case& c : cases) {
+    const CadEntity* e = doc.entity(c.handle);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->common().owner_handle, c.owner) << std::hex << c.handle;
+    EXPECT_EQ(e->common().entity_mode, c.marker) << std::hex << c.handle;
+  }
+}
+
+TEST(Linking, ImagePathsColourBooksAndXRecordNames) {
+  CadDocument doc = read_document();
+  ImageDefinition definition;
+  definition.common.handle = 0x70;
+  definition.file_name = "plan.png";
+  doc.objects.insert(0x70, definition);
+  RasterImage empty_path;
+  empty_path.common.handle = 0x80;
+  empty_path.image_def_handle = 0x70;
+  RasterImage own_path = empty_path;
+  own_path.common.handle = 0x81;
+  own_path.file_path = "mine.png";
+  doc.push_entity(CadEntity(empty_path));
+  doc.push_entity(CadEntity(own_path));
+
+  DbColor color;
+  color.common.handle = 0x71;
+  color.book_name = "BOOK";
+  color.color_name = "RED";
+  color.color = CadColor::rgb(255, 0, 0);
+  doc.objects.insert(0x71, color);
+  struct Case {
+    uint64_t handle;
+    const char* text;
+    bool linked;
+  };
+  const Case cases[] = {{0x82, "Book$Red", true}, {0x83, "Red", false}, {0x84, "$Red", false}};
+  for (const Case& c : cases) {
+    Line line;
+    line.common.handle = c.handle;
+    line.common.color_name = c.text;
+    doc.push_entity(CadEntity(line));
+  }
+
+  XRecord record;
+  record.common.handle = 0x72;
+  doc.objects.insert(0x72, record);
+  doc.objects.insert(0x73, dictionary(0x73, 0, {{"B", 0x72}, {"A", 0x72}}));
+  link_tables_after_dxf_read(doc);
+
+  EXPECT_EQ(doc.entity(0x80)->get_if<RasterImage>()->file_path, "plan.png");
+  EXPECT_EQ(doc.entity(0x81)->get_if<RasterImage>()->file_path, "mine.png");
+  for (const Case& c : cases) {
+    const CadEntityCommon& common = doc.entity(c.handle)->common();
+    if (c.linked) {
+      EXPECT_EQ(common.color_handle, 0x71u);
+      EXPECT_EQ(common.color, CadColor::rgb(255, 0, 0));
+      EXPECT_EQ(common.color_name, "BOOK$RED");
+    } else {
+      EXPECT_FALSE(common.color_handle.has_value());
+      EXPECT_EQ(common.color_name, c.text);
+    }
+  }
+  EXPECT_EQ(doc.objects.find_as<XRecord>(0x72)->name, "B");
+}
