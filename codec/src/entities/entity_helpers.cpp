@@ -56,6 +56,12 @@ double text_character_units(std::string_view text) {
   return sum;
 }
 
+BoundingBox ordered_box(const BoundingBox& box) {
+  BoxFold fold(box.min);
+  fold.add(box.max);
+  return fold.box();
+}
+
 BoundingBox ocs_box_to_world(const BoundingBox& box, const Vector3& normal) {
   if (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) return box;
   const OcsAxes axes = ocs_axes(normal);
@@ -78,7 +84,9 @@ Vector3 world_vector_to_ocs(const Vector3& v, const Vector3& normal) {
 BoundingBox text_box(std::string_view text, const Vector3& insertion_point, double height, double width_factor,
                      const Vector3& normal) {
   const double width = text_character_units(text) * height * width_factor;
-  const BoundingBox ocs{insertion_point, insertion_point + Vector3{width, height, 0.0}};
+  // A negative width factor or height lays the text the other way; the box is
+  // ordered so that its minimum never exceeds its maximum.
+  const BoundingBox ocs = ordered_box({insertion_point, insertion_point + Vector3{width, height, 0.0}});
   return ocs_box_to_world(ocs, normal);
 }
 

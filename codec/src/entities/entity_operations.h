@@ -80,6 +80,9 @@ BoundingBox box_of_points(const Range& range, Get get) {
   return fold.box();
 }
 
+// The box with each axis's two values in order (NaN values skipped).
+BoundingBox ordered_box(const BoundingBox& box);
+
 // Takes a box given in the OCS of `normal` to world coordinates (unchanged when
 // the normal is exactly (0, 0, 1)); the eight corners are folded skipping NaN.
 BoundingBox ocs_box_to_world(const BoundingBox& box, const Vector3& normal);

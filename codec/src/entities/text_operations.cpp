@@ -96,8 +96,10 @@ BoundingBox entity_bounding_box(const Shape& shape) {
   const double half_width = shape.size * shape.width_factor * 0.5;
   const double half_height = shape.size * 0.5;
   const Vector3& p = shape.insertion_point;
-  const BoundingBox ocs{{p.x - half_width, p.y - half_height, p.z},
-                        {p.x + half_width, p.y + half_height, p.z + shape.thickness}};
+  // Ordered, so that a negative thickness or a mirrored (negative) width factor
+  // still gives a box whose minimum lies below its maximum.
+  const BoundingBox ocs = entity_detail::ordered_box({{p.x - half_width, p.y - half_height, p.z},
+                                                      {p.x + half_width, p.y + half_height, p.z + shape.thickness}});
   return ocs_box_to_world(ocs, shape.normal);
 }
 void entity_translate(Shape& shape, const Vector3& offset) {

@@ -1,0 +1,179 @@
+// The shared rotation, scaling, matrix and mirror bodies of the entity
+// interface, exercised on LINE, and the empty bodies of ENDBLK, SEQEND and UNKNOWN.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+
+#include "entities/cad_entity.h"
+
+namespace kestrand {
+namespace {
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kPi = std::numbers::pi;
+
+void expect_near(const Vector3& actual, const Vector3& expected, double tolerance = 1e-12) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+CadEntity make_line(const Vector3& start, const Vector3& end) {
+  Line line;
+  line.start = start;
+  line.end = end;
+  line.common.cached_geometry = std::make_shared<CachedGeometry>();
+  return CadEntity(line);
+}
+
+const Line& line_of(const CadEntity& entity) { return *entity.get_if<Line>(); }
+
+TEST(LineOperations, box_skips_nan_and_ignores_thickness) {
+  Line line;
+  line.start = {0, 5, kNan};
+  line.end = {3, -1, 2};
+  line.thickness = 10;
+  const BoundingBox box = CadEntity(line).as_entity_trait().bounding_box();
+  EXPECT_EQ(box.min, (Vector3{0, -1, 2}));
+  EXPECT_EQ(box.max, (Vector3{3, 5, 2}));
+}
+
+TEST(LineOperations, translate_moves_both_ends_and_keeps_the_cache) {
+  CadEntity entity = make_line({1, 2, 3}, {4, 5, 6});
+  entity.get_if<Line>()->thickness = 2;
+  entity.as_entity_trait().translate({1, 1, 1});
+  EXPECT_EQ(line_of(entity).start, (Vector3{2, 3, 4}));
+  EXPECT_EQ(line_of(entity).end, (Vector3{5, 6, 7}));
+  EXPECT_EQ(line_of(entity).thickness, 2);
+  EXPECT_EQ(line_of(entity).normal, (Vector3{0, 0, 1}));
+  EXPECT_NE(line_of(entity).common.cached_geometry, nullptr);
+}
+
+TEST(LineOperations, rotate_z_about_a_quarter_turn) {
+  CadEntity entity = make_line({1, 0, 0}, {2, 0, 0});
+  entity.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 2);
+  expect_near(line_of(entity).start, {0, 1, 0});
+  expect_near(line_of(entity).end, {0, 2, 0});
+  EXPECT_EQ(line_of(entity).common.cached_geometry, nullptr);
+}
+
+TEST(LineOperations, refused_rotations_change_nothing) {
+  struct Case {
+    const char* name;
+    void (*apply)(EntityInterface&);
+  };
+  const Case cases[] = {
+      {"zero angle", [](EntityInterface& e) { e.rotate_z_about({0, 0, 0}, 0.0); }},
+      {"negative zero angle", [](EntityInterface& e) { e.rotate_z_about({0, 0, 0}, -0.0); }},
+      {"infinite angle", [](EntityInterface& e) { e.rotate_z_about({0, 0, 0}, kInf); }},
+      {"nan centre", [](EntityInterface& e) { e.rotate_z_about({kNan, 0, 0}, 1.0); }},
+      {"tiny axis", [](EntityInterface& e) { e.rotate_about_axis_at({0, 0, 0}, {0, 0, 1e-9}, 1.0); }},
+      {"equal line points", [](EntityInterface& e) { e.rotate_about_line({1, 1, 1}, {1, 1, 1}, 1.0); }},
+      {"zero axis", [](EntityInterface& e) { e.rotate({0, 0, 0}, 1.0); }},
+      {"nan axis", [](EntityInterface& e) { e.rotate({kNan, 0, 1}, 1.0); }},
+      {"nan rotate angle", [](EntityInterface& e) { e.rotate({0, 0, 1}, kNan); }},
+      {"from at centre", [](EntityInterface& e) { e.rotate_z_to({0, 0, 0}, {0, 0, 0}, {0, 5, 0}); }},
+      {"identity matrix", [](EntityInterface& e) { e.apply_matrix(Matrix4::identity()); }},
+      {"nan matrix",
+       [](EntityInterface& e) {
+         Matrix4 m;
+         m[3] = kNan;
+         e.apply_matrix(m);
+       }},
+      {"mirror line of one point", [](EntityInterface& e) { e.mirror_about_line({1, 1}, {1, 1}); }},
+      {"degenerate plane",
+       [](EntityInterface& e) { e.mirror(MirrorPlane::three_points({0, 0, 0}, {1, 0, 0}, {2, 0, 0})); }},
+  };
+  for (const auto& c : cases) {
+    CadEntity entity = make_line({1, 2, 3}, {4, 5, 6});
+    auto e = entity.as_entity_trait();
+    c.apply(e);
+    EXPECT_EQ(line_of(entity).start, (Vector3{1, 2, 3})) << c.name;
+    EXPECT_EQ(line_of(entity).end, (Vector3{4, 5, 6})) << c.name;
+    EXPECT_NE(line_of(entity).common.cached_geometry, nullptr) << c.name;
+  }
+}
+
+TEST(LineOperations, rotation_about_an_axis_of_any_length) {
+  CadEntity entity = make_line({1, 0, 0}, {2, 0, 0});
+  entity.as_entity_trait().rotate_about_axis_at({0, 0, 0}, {0, 0, 2}, kPi / 2);
+  expect_near(line_of(entity).start, {0, 1, 0});
+  CadEntity other = make_line({1, 0, 0}, {2, 0, 0});
+  other.as_entity_trait().rotate_about(RotationAxis::world_z({0, 0, 0}), kPi / 2);
+  expect_near(line_of(other).end, {0, 2, 0});
+  CadEntity third = make_line({1, 0, 0}, {2, 0, 0});
+  third.as_entity_trait().rotate_around_axis({0, 0, 1}, {1, 0, 0}, kPi);
+  expect_near(line_of(third).end, {0, 0, 0});
+}
+
+TEST(LineOperations, rotate_z_to_turns_from_onto_to) {
+  CadEntity entity = make_line({1, 0, 0}, {2, 0, 0});
+  entity.as_entity_trait().rotate_z_to({0, 0, 0}, {1, 0, 0}, {0, 5, 0});
+  expect_near(line_of(entity).start, {0, 1, 0});
+}
+
+TEST(LineOperations, scale_by_one_releases_the_cache) {
+  CadEntity entity = make_line({1, 2, 3}, {4, 5, 6});
+  entity.as_entity_trait().scale(1.0);
+  EXPECT_EQ(line_of(entity).start, (Vector3{1, 2, 3}));
+  EXPECT_EQ(line_of(entity).common.cached_geometry, nullptr);
+}
+
+TEST(LineOperations, scale_about_a_point) {
+  CadEntity entity = make_line({1, 1, 1}, {2, 1, 1});
+  entity.as_entity_trait().scale_about({2, 2, 2}, {1, 1, 1});
+  EXPECT_EQ(line_of(entity).start, (Vector3{1, 1, 1}));
+  EXPECT_EQ(line_of(entity).end, (Vector3{3, 1, 1}));
+}
+
+TEST(LineOperations, mirrors) {
+  CadEntity entity = make_line({1, 2, 3}, {4, 5, 6});
+  entity.as_entity_trait().mirror_x();
+  EXPECT_EQ(line_of(entity).start, (Vector3{-1, 2, 3}));
+  EXPECT_EQ(line_of(entity).end, (Vector3{-4, 5, 6}));
+  EXPECT_EQ(line_of(entity).common.cached_geometry, nullptr);
+
+  CadEntity about_line = make_line({1, 0, 0}, {2, 3, 0});
+  about_line.as_entity_trait().mirror_about_line({0, 0}, {1, 1});
+  expect_near(line_of(about_line).start, {0, 1, 0});
+  expect_near(line_of(about_line).end, {3, 2, 0});
+
+  CadEntity about_plane = make_line({1, 2, 3}, {1, 2, 5});
+  about_plane.as_entity_trait().mirror_about_plane({0, 0, 1}, {0, 0, 1});
+  expect_near(line_of(about_plane).start, {1, 2, -1});
+  expect_near(line_of(about_plane).end, {1, 2, -3});
+}
+
+TEST(LineOperations, transform_applies_even_a_non_finite_matrix) {
+  CadEntity entity = make_line({1, 2, 3}, {4, 5, 6});
+  Matrix4 m;
+  m[3] = kNan;
+  entity.as_entity_trait().transform(m);
+  EXPECT_TRUE(std::isnan(line_of(entity).start.x));
+}
+
+TEST(EmptyKinds, every_operation_leaves_the_record_unchanged) {
+  for (CadEntity entity : {CadEntity(BlockEnd{}), CadEntity(Seqend{}), CadEntity(UnknownEntity{})}) {
+    const auto cache = std::make_shared<CachedGeometry>();
+    entity.common_mut().cached_geometry = cache;
+    auto e = entity.as_entity_trait();
+    EXPECT_EQ(e.bounding_box(), BoundingBox{});
+    e.translate({1, 2, 3});
+    e.transform(Matrix4::scaling({2, 2, 2}));
+    e.rotate({0, 0, 1}, 1.0);
+    e.rotate_z_about({kNan, 0, 0}, kInf);
+    e.scale(3.0);
+    e.scale_xyz({2, 3, 4});
+    e.mirror_x();
+    e.apply_matrix(Matrix4::translation({1, 1, 1}));
+    EXPECT_EQ(entity.common().cached_geometry, cache) << e.type_name();
+    EXPECT_EQ(e.bounding_box(), BoundingBox{});
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
