@@ -59,10 +59,15 @@ double RowMatrix::at(std::size_t row, std::size_t column) const {
 
 namespace {
 
-// One row's non-zero pattern: the sorted columns of its non-zero entries.
-struct Pattern {
-  std::size_t row;
+// The non-zero patterns of all rows in one flat array: row `order[i]` (the
+// i-th row in elimination order) has the sorted columns
+// columns[offsets[order[i]] .. offsets[order[i] + 1]).
+struct Patterns {
   std::vector<std::size_t> columns;
+  std::vector<std::size_t> offsets;
+  std::vector<std::size_t> order;
+
+  std::size_t first(std::size_t row) const { return columns[offsets[row]]; }
 };
 
 struct BandShape {
@@ -71,17 +76,18 @@ struct BandShape {
   std::size_t upper = 0;   // ku of the core columns
 };
 
-// Band widths of the core columns [0, n - border) for rows in `order`.
-BandShape band_for_border(const std::vector<Pattern>& patterns, std::size_t n, std::size_t border) {
+// Band widths of the core columns [0, n - border) in elimination order.
+BandShape band_for_border(const Patterns& patterns, std::size_t n, std::size_t border) {
   BandShape shape;
   shape.border = border;
   const std::size_t core = n - border;
-  for (std::size_t i = 0; i < patterns.size(); ++i) {
-    const std::vector<std::size_t>& columns = patterns[i].columns;
-    if (columns.front() >= core) continue;
-    if (i > columns.front()) shape.lower = std::max(shape.lower, i - columns.front());
-    const auto end = std::lower_bound(columns.begin(), columns.end(), core);
-    const std::size_t last = *(end - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t row = patterns.order[i];
+    const auto begin = patterns.columns.begin() + static_cast<std::ptrdiff_t>(patterns.offsets[row]);
+    const auto end = patterns.columns.begin() + static_cast<std::ptrdiff_t>(patterns.offsets[row + 1]);
+    if (*begin >= core) continue;
+    if (i > *begin) shape.lower = std::max(shape.lower, i - *begin);
+    const std::size_t last = *(std::lower_bound(begin, end, core) - 1);
     if (last > i) shape.upper = std::max(shape.upper, last - i);
   }
   return shape;
@@ -92,6 +98,10 @@ double shape_cost(const BandShape& shape, std::size_t n) {
   const double width = static_cast<double>(shape.lower + shape.upper + shape.border + 1);
   return static_cast<double>(n) * (kl + 1.0) * width + static_cast<double>(n) * width;
 }
+
+// Bands up to this width are used as they are; wider ones look for a border.
+constexpr std::size_t kNarrowBand = 32;
+constexpr std::size_t kMaxBorder = 64;
 
 }  // namespace
 
@@ -104,30 +114,36 @@ std::optional<std::vector<double>> solve_banded(RowMatrix matrix, std::vector<do
   // order keeps the caller's order among equals). A permutation of the rows
   // does not change the solution, and it brings rows that callers append at
   // the bottom (tangent conditions) next to the rows they belong with.
-  std::vector<Pattern> patterns(n);
+  Patterns patterns;
+  patterns.offsets.reserve(n + 1);
+  patterns.offsets.push_back(0);
   for (std::size_t i = 0; i < n; ++i) {
     const RowMatrix::Row& row = matrix.rows()[i];
-    patterns[i].row = i;
     for (std::size_t j = 0; j < row.values.size() && row.first + j < n; ++j) {
-      if (is_nonzero(row.values[j])) patterns[i].columns.push_back(row.first + j);
+      if (is_nonzero(row.values[j])) patterns.columns.push_back(row.first + j);
     }
     // A row without a non-zero entry makes the system singular.
-    if (patterns[i].columns.empty()) return std::nullopt;
+    if (patterns.columns.size() == patterns.offsets.back()) return std::nullopt;
+    patterns.offsets.push_back(patterns.columns.size());
   }
-  std::stable_sort(patterns.begin(), patterns.end(),
-                   [](const Pattern& p, const Pattern& q) { return p.columns.front() < q.columns.front(); });
+  patterns.order.resize(n);
+  std::iota(patterns.order.begin(), patterns.order.end(), std::size_t{0});
+  std::stable_sort(patterns.order.begin(), patterns.order.end(),
+                   [&](std::size_t p, std::size_t q) { return patterns.first(p) < patterns.first(q); });
 
   // Choose how many trailing columns to keep dense: cyclic systems have a few
   // rows that wrap to the far end, which would otherwise widen the band to n.
   BandShape shape = band_for_border(patterns, n, 0);
-  double best_cost = shape_cost(shape, n);
-  const std::size_t max_border = std::min<std::size_t>(n - 1, 64);
-  for (std::size_t border = 1; border <= max_border; ++border) {
-    const BandShape candidate = band_for_border(patterns, n, border);
-    const double cost = shape_cost(candidate, n);
-    if (cost < best_cost) {
-      best_cost = cost;
-      shape = candidate;
+  if (shape.lower + shape.upper > kNarrowBand) {
+    double best_cost = shape_cost(shape, n);
+    const std::size_t max_border = std::min(n - 1, kMaxBorder);
+    for (std::size_t border = 1; border <= max_border; ++border) {
+      const BandShape candidate = band_for_border(patterns, n, border);
+      const double cost = shape_cost(candidate, n);
+      if (cost < best_cost) {
+        best_cost = cost;
+        shape = candidate;
+      }
     }
   }
 
@@ -149,9 +165,12 @@ std::optional<std::vector<double>> solve_banded(RowMatrix matrix, std::vector<do
   };
 
   for (std::size_t i = 0; i < n; ++i) {
-    const Pattern& pattern = patterns[i];
-    b[i] = rhs[pattern.row];
-    for (const std::size_t c : pattern.columns) entry(i, c) = matrix.at(pattern.row, c);
+    const std::size_t row = patterns.order[i];
+    b[i] = rhs[row];
+    for (std::size_t j = patterns.offsets[row]; j < patterns.offsets[row + 1]; ++j) {
+      const std::size_t c = patterns.columns[j];
+      entry(i, c) = matrix.at(row, c);
+    }
   }
   matrix = RowMatrix();
 
