@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include "document/cad_document.h"
+
+using namespace kestrand;
+
+namespace {
+
+Dictionary dictionary(uint64_t handle, uint64_t owner, std::vector<DictionaryEntry> entries = {}) {
+  Dictionary d;
+  d.common.handle = handle;
+  d.common.owner = owner;
+  d.entries = std::move(entries);
+  return d;
+}
+
+template <typename T>
+T named(std::string name, uint64_t handle = 0) {
+  T record;
+  record.name = std::move(name);
+  record.handle = handle;
+  return record;
+}
+
+}  // namespace
+
+TEST(ExtensionDictionaries, Lookups) {
+  CadDocument doc = new_document();
+  EXPECT_FALSE(doc.extension_dictionary_handle(0).has_value());
+  doc.objects.insert(0x200, dictionary(0x200, 0));
+  EXPECT_FALSE(doc.extension_dictionary_handle(0).has_value());
+
+  Line line;
+  line.common.extension_dictionary = 0;
+  uint64_t entity = doc.add_entity(CadEntity(line)).value();
+  doc.record_xdictionaries[entity] = 0x300;
+  doc.objects.insert(0x201, dictionary(0x201, entity));
+  EXPECT_FALSE(doc.extension_dictionary_handle(entity).has_value());
+
+  // A dictionary without its own member finds no owned dictionary.
+  doc.objects.insert(0x202, dictionary(0x202, 0x200));
+  EXPECT_FALSE(doc.extension_dictionary_handle(0x200).has_value());
+  // Any other record finds the dictionary it owns.
+  EXPECT_EQ(doc.extension_dictionary_handle(0x9000), std::nullopt);
+  doc.objects.insert(0x204, dictionary(0x204, 0x9000));
+  doc.objects.insert(0x203, dictionary(0x203, 0x9000));
+  EXPECT_EQ(doc.extension_dictionary_handle(0x9000), 0x203u);
+}
+
+TEST(ExtensionDictionaries, EnsureDictionaryAndRecord) {
+  CadDocument doc = new_document();
+  uint64_t layer = doc.layers.get("0")->handle;
+  uint64_t seed = doc.next_handle;
+  uint64_t d = doc.ensure_extension_dictionary(layer);
+  EXPECT_EQ(d, seed);
+  EXPECT_EQ(doc.next_handle, seed + 1);
+  EXPECT_EQ(doc.header.handseed, seed + 1);
+  EXPECT_EQ(doc.extension_dictionary_handle(layer), d);
+  EXPECT_EQ(doc.objects.find_as<Dictionary>(d)->hard_owner, 1);
+  EXPECT_EQ(doc.ensure_extension_dictionary(layer), d);
+  EXPECT_EQ(doc.next_handle, seed + 1);
+
+  uint64_t x = doc.ensure_extension_record(layer, "ACAD_XREC_ROUNDTRIP");
+  uint64_t after = doc.next_handle;
+  EXPECT_EQ(doc.ensure_extension_record(layer, "ACAD_XREC_ROUNDTRIP"), x);
+  EXPECT_EQ(doc.next_handle, after);
+  ASSERT_NE(doc.extension_record(layer, "acad_xrec_roundtrip"), nullptr);
+  EXPECT_EQ(doc.extension_record(layer, "acad_xrec_roundtrip")->common.owner, d);
+
+  // An entry naming a GROUP is pointed at a new XRECORD; the group stays.
+  Group group;
+  group.common.handle = 0x700;
+  doc.objects.insert(0x700, group);
+  doc.objects.find_mut_as<Dictionary>(d)->entries.push_back({"MYDATA", 0x700});
+  uint64_t fresh = doc.ensure_extension_record(layer, "mydata");
+  const Dictionary* dict = doc.objects.find_as<Dictionary>(d);
+  EXPECT_EQ(dict->entries.back().name, "MYDATA");
+  EXPECT_EQ(dict->entries.back().handle, fresh);
+  EXPECT_EQ(doc.objects.find_as<XRecord>(fresh)->name, "mydata");
+  EXPECT_TRUE(doc.objects.contains(0x700));
+
+  Line line;
+  uint64_t entity = doc.add_entity(CadEntity(line)).value();
+  uint64_t entity_dict = doc.ensure_extension_dictionary(entity);
+  EXPECT_EQ(doc.entity(entity)->common().extension_dictionary, entity_dict);
+}
+
+TEST(ExtensionDictionaries, OwnerAndHistoryNodeLookups) {
+  CadDocument doc;
+  UnderlayDefinition underlay;
+  underlay.common.owner = 5;
+  doc.objects.insert(0x10, underlay);
+  doc.objects.insert(0x11, dictionary(0x11, 0));
+  EXPECT_FALSE(doc.object_owner(0x10).has_value());
+  EXPECT_EQ(doc.object_owner(0x11), 0u);
+  EXPECT_FALSE(doc.object_owner(0x12).has_value());
+  BlockEvaluationObject history = BlockEvaluationObject::make("", "AcDbShHistory");
+  history.sub_kind = BlockEvaluationObject::kShHistory;
+  history.history = ShHistory{};
+  doc.objects.insert(0x13, history);
+  EXPECT_EQ(doc.history_node(0x13), nullptr);
+}
+
+TEST(Layouts, ModelLayoutCreatedWhenMissing) {
+  struct Case {
+    bool with_layout_dictionary;
+    uint64_t layout;
+    uint64_t seed;
+  };
+  for (const Case& c : {Case{true, 0x100, 0x101}, Case{false, 0x101, 0x102}}) {
+    CadDocument doc;
+    doc.next_handle = 0x100;
+    doc.header.handseed = 0x100;
+    doc.header.named_objects_dictionary = 0xC;
+    doc.objects.insert(0xC, dictionary(0xC, 0));
+    if (c.with_layout_dictionary) {
+      doc.objects.insert(0x1A, dictionary(0x1A, 0xC));
+      doc.header.layout_dictionary = 0x1A;
+    }
+    ASSERT_TRUE(doc.block_records.add(named<BlockRecord>("*Model_Space", 0x1F)).ok());
+    BlockRecord paper = named<BlockRecord>("*Paper_Space", 0x20);
+    paper.layout = 0x55;
+    ASSERT_TRUE(doc.block_records.add(paper).ok());
+    doc.ensure_layouts();
+    const BlockRecord* model = doc.block_records.get("*Model_Space");
+    EXPECT_EQ(model->layout, c.layout);
+    const Layout* layout = doc.objects.find_as<Layout>(c.layout);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->name, "Model");
+    EXPECT_EQ(layout->block_record, 0x1Fu);
+    EXPECT_EQ(doc.next_handle, c.seed);
+    EXPECT_EQ(doc.block_records.get("*Paper_Space")->layout, 0u);
+    const Dictionary* layouts = doc.objects.find_as<Dictionary>(doc.header.layout_dictionary);
+    ASSERT_NE(layouts, nullptr);
+    EXPECT_EQ(layouts->entries.back().name, "Model");
+    if (!c.with_layout_dictionary) {
+      EXPECT_EQ(doc.objects.find_as<Dictionary>(0xC)->entries.back().name, "ACAD_LAYOUT");
+    }
+    // Idempotent.
+    size_t count = doc.objects.size();
+    doc.ensure_layouts();
+    EXPECT_EQ(doc.objects.size(), count);
+  }
+}
+
+TEST(Layouts, RelinkingRules) {
+  CadDocument doc;
+  BlockRecord relinked = named<BlockRecord>("A", 0x30);
+  relinked.layout = 0x99;  // missing object
+  BlockRecord not_layout = named<BlockRecord>("B", 0x31);
+  not_layout.layout = 0x40;
+  BlockRecord self = named<BlockRecord>("C", 0x32);
+  self.layout = 0x32;
+  for (auto* r : {&relinked, &not_layout, &self}) ASSERT_TRUE(doc.block_records.add(*r).ok());
+  Layout layout;
+  layout.common.handle = 0x50;
+  layout.block_record = 0x30;
+  doc.objects.insert(0x50, layout);
+  doc.objects.insert(0x40, dictionary(0x40, 0));
+  doc.ensure_layouts();
+  EXPECT_EQ(doc.block_records.get("A")->layout, 0x50u);
+  EXPECT_EQ(doc.block_records.get("B")->layout, 0u);
+  EXPECT_EQ(doc.block_records.get("C")->layout, 0x32u);
+  EXPECT_EQ(doc.objects.size(), 2u);
+}
+
+TEST(ExportPreparation, RekeyCarriesLayerAndLineTypeNames) {
+  CadDocument doc = new_document();
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("Walls", 0x100)).ok());
+  ASSERT_TRUE(doc.line_types.add(named<LineTypeRecord>("Dash", 0x101)).ok());
+  LayerRecord dashed = named<LayerRecord>("Dashed", 0x102);
+  dashed.line_type = "dash";
+  ASSERT_TRUE(doc.layers.add(dashed).ok());
+  ASSERT_TRUE(doc.text_styles.add(named<TextStyleRecord>("Notes", 0x103)).ok());
+  ASSERT_TRUE(doc.dim_styles.add(named<DimStyleRecord>("Dim", 0x104)).ok());
+  doc.header.clayer = "Walls";
+  doc.header.textstyle = "notes";
+  Line on_walls;
+  on_walls.common.layer = "walls";
+  on_walls.common.linetype = "DASH";
+  uint64_t a = doc.add_entity(CadEntity(on_walls)).value();
+  Line other;
+  uint64_t b = doc.add_entity(CadEntity(other)).value();
+  CadDocument original = doc;
+  EXPECT_FALSE(doc.tables_need_rekey());
+  EXPECT_EQ(doc.rekey_tables(), 0u);
+
+  doc.layers.get_mut("Walls")->name = "Walls-A";
+  doc.line_types.get_mut("Dash")->name = "Dash2";
+  doc.text_styles.get_mut("Notes")->name = "Notes2";
+  doc.dim_styles.get_mut("Dim")->name = "Dim2";
+  EXPECT_TRUE(doc.tables_need_rekey());
+  EXPECT_EQ(doc.rekey_tables(), 4u);
+  EXPECT_FALSE(doc.tables_need_rekey());
+  EXPECT_EQ(doc.header.clayer, "Walls-A");
+  EXPECT_EQ(doc.header.textstyle, "Notes2");
+  EXPECT_EQ(doc.entity(a)->common().layer, "Walls-A");
+  EXPECT_EQ(doc.entity(a)->common().linetype, "Dash2");
+  EXPECT_EQ(doc.layers.get("Dashed")->line_type, "Dash2");
+  EXPECT_EQ(doc.entities[1].get(), original.entities[1].get());  // untouched entity not copied
+  EXPECT_EQ(doc.entity(b)->common().layer, "0");
+  EXPECT_EQ(original.entity(a)->common().layer, "walls");
+  EXPECT_EQ(doc.rekey_tables(), 0u);
+}
+
+TEST(ExportPreparation, RenamedIntoAnOldName) {
+  CadDocument doc;
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("Walls", 1)).ok());
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("Floor", 2)).ok());
+  Line on_walls;
+  on_walls.common.layer = "Walls";
+  Line on_floor;
+  on_floor.common.layer = "Floor";
+  uint64_t w = doc.add_entity(CadEntity(on_walls)).value();
+  uint64_t f = doc.add_entity(CadEntity(on_floor)).value();
+  doc.layers.entries_mut()[0].second.name = "Walls-A";
+  doc.layers.entries_mut()[1].second.name = "Walls";
+  doc.rekey_tables();
+  EXPECT_EQ(doc.entity(w)->common().layer, "Walls");
+  EXPECT_EQ(doc.entity(f)->common().layer, "Walls");
+}
+
+TEST(ExportPreparation, AssignMissingHandles) {
+  CadDocument doc;
+  doc.next_handle = 256;
+  doc.header.handseed = 128;
+  EXPECT_FALSE(doc.has_unassigned_handles());
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("A")).ok());
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("B")).ok());
+  ASSERT_TRUE(doc.block_records.add(named<BlockRecord>("X")).ok());
+  doc.vports.add_disambiguated(named<VPortRecord>("*Active", 7));
+  doc.vports.add_disambiguated(named<VPortRecord>("*Active", 0));
+  EXPECT_TRUE(doc.has_unassigned_handles());
+  doc.assign_missing_handles();
+  EXPECT_EQ(doc.layers.get("A")->handle, 256u);
+  EXPECT_EQ(doc.layers.get("B")->handle, 257u);
+  EXPECT_EQ(doc.vports.entries()[0].second.handle, 7u);
+  EXPECT_EQ(doc.vports.entries()[1].second.handle, 258u);
+  EXPECT_EQ(doc.block_records.get("X")->handle, 259u);
+  EXPECT_EQ(doc.next_handle, 260u);
+  EXPECT_EQ(doc.header.handseed, 260u);
+  EXPECT_FALSE(doc.has_unassigned_handles());
+}
