@@ -1,0 +1,572 @@
+// ACIS SAB reader and writer.
+#include "support/acis_sab.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "io/utf8.h"
+#include "support/acis_model.h"
+#include "support/acis_sat.h"
+
+namespace kestrand {
+
+namespace {
+
+constexpr std::string_view kAcisMagic = "ACIS BinaryFile";
+constexpr std::string_view kAsmMagic = "ASM BinaryFile";
+
+CadError sab_error(const char* what) { return CadError::invalid_format(std::string("SAB data: ") + what); }
+
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t before = i;
+    const char32_t c = next_utf8(s, i);
+    if (c == 0xFFFD && !(i - before == 3 && static_cast<unsigned char>(s[before]) == 0xEF)) return false;
+  }
+  return true;
+}
+
+class SabReader {
+ public:
+  explicit SabReader(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+
+  std::size_t position() const { return m_pos; }
+  void seek(std::size_t p) { m_pos = p; }
+  bool at_end() const { return m_pos >= m_bytes.size(); }
+  std::uint8_t peek() const { return at_end() ? 0 : m_bytes[m_pos]; }
+  bool has(std::size_t n) const { return m_pos <= m_bytes.size() && m_bytes.size() - m_pos >= n; }
+
+  std::optional<std::uint64_t> read_uint(std::size_t n) {
+    if (!has(n)) return std::nullopt;
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{m_bytes[m_pos + i]} << (8 * i);
+    m_pos += n;
+    return v;
+  }
+  std::vector<std::uint8_t> take(std::size_t n) {
+    std::vector<std::uint8_t> out(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos),
+                                  m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
+    m_pos += n;
+    return out;
+  }
+
+ private:
+  const std::vector<std::uint8_t>& m_bytes;
+  std::size_t m_pos = 0;
+};
+
+std::size_t prefix_size(std::uint8_t type) {
+  switch (type) {
+    case 7:
+    case 13:
+    case 14:
+      return 1;
+    case 8:
+      return 2;
+    case 9:
+    case 18:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Reads a string token's text (after its type byte) into `out`.
+CadResult<std::string> read_string_payload(SabReader& reader, std::uint8_t type) {
+  const auto length = reader.read_uint(prefix_size(type));
+  if (!length || !reader.has(*length)) return sab_error("truncated");
+  const std::vector<std::uint8_t> bytes = reader.take(static_cast<std::size_t>(*length));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::size_t fixed_payload(std::uint8_t type) {
+  switch (type) {
+    case 2: return 1;
+    case 3: return 2;
+    case 4: case 5: case 12: case 21: return 4;
+    case 6: case 23: return 8;
+    case 19: case 20: return 24;
+    case 22: return 16;
+    default: return 0;
+  }
+}
+
+// Names the logicals of a record with the words SAT text uses.
+void name_sab_logicals(const std::string& type_name, std::vector<AcisToken>& values) {
+  std::vector<std::size_t> logicals;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i].kind == AcisToken::Kind::True || values[i].kind == AcisToken::Kind::False) logicals.push_back(i);
+  }
+  if (logicals.empty()) return;
+  const auto name = [&values](std::size_t i, const char* if_false, const char* if_true) {
+    values[i] = AcisToken::keyword(values[i].kind == AcisToken::Kind::True ? if_true : if_false);
+  };
+  const std::string_view head = std::string_view(type_name).substr(0, type_name.find('-'));
+  const auto last_three = [&](const char* const (*pairs)[2]) {
+    const std::size_t n = logicals.size();
+    const std::size_t first = n > 3 ? n - 3 : 0;
+    for (std::size_t k = first; k < n; ++k) name(logicals[k], pairs[k - first][0], pairs[k - first][1]);
+  };
+  if (head == "transform") {
+    static const char* const kPairs[3][2] = {{"rotate", "no_rotate"}, {"reflect", "no_reflect"}, {"shear", "no_shear"}};
+    last_three(kPairs);
+  } else if (head == "coedge" || head == "edge") {
+    name(logicals.front(), "reversed", "forward");
+  } else if (head == "face") {
+    static const char* const kPairs[3][2] = {{"reversed", "forward"}, {"double", "single"}, {"in", "out"}};
+    last_three(kPairs);
+  } else if (head == "wire") {
+    name(logicals.back(), "in", "out");
+  } else if (type_name == "cone-surface") {
+    for (std::size_t k = 0; k < logicals.size(); ++k) {
+      if (k == 2) {
+        name(logicals[k], "reversed", "forward");
+      } else {
+        name(logicals[k], "F", "I");
+      }
+    }
+  } else if (type_name.size() >= 8 && type_name.ends_with("-surface")) {
+    for (std::size_t k = 0; k < logicals.size(); ++k) {
+      if (k == 0) {
+        name(logicals[k], "reverse_v", "forward_v");
+      } else {
+        name(logicals[k], "F", "I");
+      }
+    }
+  } else if (type_name == "ellipse-curve" || type_name == "straight-curve") {
+    for (const std::size_t i : logicals) name(i, "F", "I");
+  } else if (type_name.ends_with("-curve")) {
+    for (std::size_t k = 0; k < logicals.size(); ++k) {
+      if (k == 0) {
+        name(logicals[k], "reversed", "forward");
+      } else {
+        name(logicals[k], "F", "I");
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+void put_uint(std::vector<std::uint8_t>& out, std::uint64_t v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void put_double(std::vector<std::uint8_t>& out, double v) { put_uint(out, std::bit_cast<std::uint64_t>(v), 8); }
+
+void write_sab_text(std::vector<std::uint8_t>& out, std::string_view text) {
+  if (text.size() < 256) {
+    out.push_back(7);
+    put_uint(out, text.size(), 1);
+  } else if (text.size() < 65536) {
+    out.push_back(8);
+    put_uint(out, text.size(), 2);
+  } else {
+    out.push_back(9);
+    put_uint(out, text.size(), 4);
+  }
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+std::optional<bool> sab_logical_for_word(std::string_view w) {
+  for (const char* t : {"I", "in", "surf2", "single", "forward", "no_shear", "forward_v", "no_rotate", "no_reflect"}) {
+    if (w == t) return true;
+  }
+  for (const char* f :
+       {"F", "out", "shear", "surf1", "double", "rotate", "reflect", "reversed", "reverse_v", "reversed_v"}) {
+    if (w == f) return false;
+  }
+  return std::nullopt;
+}
+
+void write_sab_value(std::vector<std::uint8_t>& out, const AcisToken& v, bool integers_as_doubles) {
+  switch (v.kind) {
+    case AcisToken::Kind::Word:
+      if (v.text == "{") {
+        out.push_back(15);
+        return;
+      }
+      if (v.text == "}") {
+        out.push_back(16);
+        return;
+      }
+      [[fallthrough]];
+    case AcisToken::Kind::CountedString:
+      if (const auto logical = sab_logical_for_word(v.text)) {
+        out.push_back(*logical ? 11 : 10);
+      } else {
+        write_sab_text(out, v.text);
+      }
+      return;
+    case AcisToken::Kind::Pointer:
+      out.push_back(12);
+      put_uint(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(v.integer)), 4);
+      return;
+    case AcisToken::Kind::Integer:
+      if (integers_as_doubles) {
+        out.push_back(6);
+        put_double(out, static_cast<double>(v.integer));
+      } else {
+        out.push_back(4);
+        put_uint(out, static_cast<std::uint32_t>(v.integer), 4);
+      }
+      return;
+    case AcisToken::Kind::Real:
+      out.push_back(6);
+      put_double(out, v.real);
+      return;
+    case AcisToken::Kind::Position:
+      out.push_back(19);
+      for (const double c : v.xyz) put_double(out, c);
+      return;
+    case AcisToken::Kind::True:
+      out.push_back(11);
+      return;
+    case AcisToken::Kind::False:
+      out.push_back(10);
+      return;
+    case AcisToken::Kind::Terminator:
+      out.push_back(17);
+      return;
+    case AcisToken::Kind::Keyword: {
+      if (const auto logical = sab_logical_for_word(v.text)) {
+        out.push_back(*logical ? 11 : 10);
+        return;
+      }
+      int enumeration = -1;
+      if (v.text == "full" || v.text == "open" || v.text == "none" || v.text == "UNEXTENDED") enumeration = 0;
+      if (v.text == "closed") enumeration = 1;
+      if (v.text == "periodic") enumeration = 2;
+      if (enumeration >= 0) {
+        out.push_back(21);
+        put_uint(out, static_cast<std::uint32_t>(enumeration), 4);
+      } else {
+        write_sab_text(out, v.text);
+      }
+      return;
+    }
+    case AcisToken::Kind::Sab:
+      out.push_back(v.sab.type);
+      out.insert(out.end(), v.sab.data.begin(), v.sab.data.end());
+      return;
+  }
+}
+
+enum class LayoutEntry { Position, Vector, Number };
+
+std::vector<LayoutEntry> layout_of(std::string_view name) {
+  using L = LayoutEntry;
+  if (name == "point") return {L::Position};
+  if (name == "straight-curve") return {L::Position, L::Vector};
+  if (name == "ellipse-curve" || name == "plane-surface" || name == "cone-surface" || name == "plane" || name == "cone") {
+    return {L::Position, L::Vector, L::Vector};
+  }
+  if (name == "sphere-surface" || name == "sphere") return {L::Position, L::Number, L::Vector, L::Vector};
+  if (name == "torus-surface" || name == "torus") return {L::Position, L::Vector, L::Number, L::Number, L::Vector};
+  return {};
+}
+
+bool integers_as_doubles_for(std::string_view name) {
+  for (const char* n : {"edge", "tedge-edge", "tcoedge-coedge", "point", "straight-curve", "ellipse-curve",
+                        "plane-surface", "cone-surface", "sphere-surface", "torus-surface"}) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
+bool plain_number(const AcisToken& t) { return t.kind == AcisToken::Kind::Integer || t.kind == AcisToken::Kind::Real; }
+double number_of(const AcisToken& t) { return t.kind == AcisToken::Kind::Integer ? static_cast<double>(t.integer) : t.real; }
+
+std::optional<std::string_view> text_of(const AcisToken& t) {
+  if (t.kind == AcisToken::Kind::CountedString) return std::nullopt;
+  return sab_value_as_str(t);
+}
+
+void write_general(std::vector<std::uint8_t>& out, const std::string& type_name, const std::vector<AcisToken>& values) {
+  std::vector<LayoutEntry> layout = layout_of(type_name);
+  const bool as_doubles = integers_as_doubles_for(type_name);
+  std::size_t cursor = 0;
+  int depth = 0;
+  std::size_t first_number = values.size();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (plain_number(values[i])) {
+      first_number = i;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const AcisToken& v = values[i];
+    if (v.kind == AcisToken::Kind::Sab) {
+      write_sab_value(out, v, false);
+      if ((v.sab.type == 19 || v.sab.type == 20)) ++cursor;
+      continue;
+    }
+    if (v.kind == AcisToken::Kind::Position) {
+      write_sab_value(out, v, false);
+      ++cursor;
+      continue;
+    }
+    if (v.kind == AcisToken::Kind::Word && depth > 0 && v.text != "{" && v.text != "}" && !sab_logical_for_word(v.text)) {
+      out.push_back(13);
+      put_uint(out, v.text.size() & 0xFF, 1);
+      out.insert(out.end(), v.text.begin(), v.text.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(v.text.size(), 255)));
+      if (v.text == "cone" || v.text == "sphere" || v.text == "plane" || v.text == "torus") {
+        layout = layout_of(v.text);
+        cursor = 0;
+      }
+      continue;
+    }
+    if (i >= first_number && cursor < layout.size()) {
+      const LayoutEntry entry = layout[cursor];
+      if (entry == LayoutEntry::Number) {
+        write_sab_value(out, v, as_doubles && depth == 0);
+        ++cursor;
+      } else if (i + 2 < values.size() && plain_number(v) && plain_number(values[i + 1]) && plain_number(values[i + 2])) {
+        out.push_back(entry == LayoutEntry::Position ? 19 : 20);
+        for (std::size_t k = 0; k < 3; ++k) put_double(out, number_of(values[i + k]));
+        i += 2;
+        ++cursor;
+        continue;
+      } else {
+        write_sab_value(out, v, as_doubles && depth == 0);
+      }
+    } else {
+      write_sab_value(out, v, as_doubles && depth == 0);
+    }
+    const std::optional<std::string_view> text = text_of(v);
+    if (text && *text == "{") ++depth;
+    if (text && *text == "}" && depth > 0) --depth;
+  }
+}
+
+void write_record(std::vector<std::uint8_t>& out, const AcisRecord& record) {
+  std::string_view name = record.type_name;
+  while (true) {
+    const std::size_t hyphen = name.find('-');
+    const std::string_view part = name.substr(0, hyphen);
+    out.push_back(hyphen == std::string_view::npos ? 13 : 14);
+    const std::size_t n = std::min<std::size_t>(part.size(), 255);
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.insert(out.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(n));
+    if (hyphen == std::string_view::npos) break;
+    name.remove_prefix(hyphen + 1);
+  }
+  out.push_back(12);
+  put_uint(out, static_cast<std::uint32_t>(record.link), 4);
+  out.push_back(4);
+  put_uint(out, static_cast<std::uint32_t>(record.link_value), 4);
+
+  // "in" and "out" become the logicals that read back to the same words.
+  std::vector<AcisToken> values;
+  values.reserve(record.tokens.size());
+  for (const AcisToken& t : record.tokens) values.push_back(copy_token_for_sab(t));
+
+  const bool has_binary =
+      std::any_of(values.begin(), values.end(), [](const AcisToken& t) { return t.kind == AcisToken::Kind::Sab; });
+  if (record.type_name == "transform" && !has_binary) {
+    std::vector<const AcisToken*> rest;
+    for (const AcisToken& t : values) {
+      if (t.kind != AcisToken::Kind::Pointer) rest.push_back(&t);
+    }
+    const std::size_t matrix = std::min<std::size_t>(rest.size(), 12) / 3 * 3;
+    for (std::size_t i = 0; i < matrix; i += 3) {
+      out.push_back(20);
+      for (std::size_t k = 0; k < 3; ++k) put_double(out, sab_value_is_numeric(*rest[i + k]).value_or(0.0));
+    }
+    std::size_t next = std::min<std::size_t>(rest.size(), 12);
+    if (rest.size() >= 13) {
+      out.push_back(6);
+      put_double(out, sab_value_is_numeric(*rest[12]).value_or(1.0));
+      next = 13;
+    }
+    for (std::size_t i = next; i < rest.size(); ++i) write_sab_value(out, *rest[i], false);
+    out.push_back(17);
+    return;
+  }
+  if (record.type_name.starts_with("face")) {
+    // The last three sense words become logicals by their position.
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const AcisToken& t = values[i];
+      if (t.kind == AcisToken::Kind::True || t.kind == AcisToken::Kind::False) {
+        candidates.push_back(i);
+      } else if (const auto s = text_of(t)) {
+        if (*s == "single" || *s == "double" || *s == "forward" || *s == "reversed") candidates.push_back(i);
+      }
+    }
+    const std::size_t first = candidates.size() > 3 ? candidates.size() - 3 : 0;
+    static const char* const kPairs[3][2] = {{"reversed", "forward"}, {"double", "single"}, {"in", "out"}};
+    for (std::size_t k = first; k < candidates.size(); ++k) {
+      AcisToken& t = values[candidates[k]];
+      const auto s = text_of(t);
+      if (!s) continue;
+      if (*s == kPairs[k - first][0]) t = AcisToken::logical(false);
+      if (*s == kPairs[k - first][1]) t = AcisToken::logical(true);
+    }
+  }
+  write_general(out, record.type_name, values);
+  out.push_back(17);
+}
+
+}  // namespace
+
+CadResult<SabReadResult> parse_sab_with_position(const std::vector<std::uint8_t>& bytes) {
+  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 15));
+  const bool acis = head.size() == 15 && head == kAcisMagic;
+  const bool asm_form = head.size() >= 14 && head.substr(0, 14) == kAsmMagic;
+  if (!acis && !asm_form) return sab_error("the header text is missing");
+  SabReader reader(bytes);
+  reader.seek(15);
+  SabReadResult result;
+  AcisHeader& h = result.model.header;
+  const auto version = reader.read_uint(4);
+  const auto records = reader.read_uint(4);
+  const auto bodies = reader.read_uint(4);
+  const auto flags = reader.read_uint(4);
+  if (!version || !records || !bodies || !flags) return sab_error("truncated");
+  h.set_version_number(static_cast<std::uint32_t>(static_cast<std::int32_t>(*version)));
+  h.record_count = static_cast<std::uint64_t>(static_cast<std::int32_t>(*records));
+  h.body_count = static_cast<std::uint64_t>(static_cast<std::int32_t>(*bodies));
+  h.history_flag = (*flags & 1) != 0;
+  std::string* strings[3] = {&h.product_id, &h.acis_version, &h.date};
+  for (std::string* s : strings) {
+    const std::uint8_t type = reader.peek();
+    if (type != 7 && type != 8 && type != 9 && type != 18) return sab_error("unexpected type");
+    reader.read_uint(1);
+    CadResult<std::string> text = read_string_payload(reader, type);
+    if (!text.ok()) return std::move(text).error();
+    if (!valid_utf8(*text)) return sab_error("invalid text");
+    *s = std::move(text).value();
+  }
+  double* doubles[2] = {&h.units, &h.resabs};
+  for (double* d : doubles) {
+    if (reader.peek() != 6) return sab_error("unexpected type");
+    reader.read_uint(1);
+    const auto bits = reader.read_uint(8);
+    if (!bits) return sab_error("truncated");
+    *d = std::bit_cast<double>(*bits);
+  }
+  h.resnor.reset();
+  if (!reader.at_end() && reader.peek() == 6) {
+    reader.read_uint(1);
+    const auto bits = reader.read_uint(8);
+    if (!bits) return sab_error("truncated");
+    h.resnor = std::bit_cast<double>(*bits);
+  }
+  while (!reader.at_end()) {
+    AcisRecord record;
+    std::string name;
+    std::optional<std::string> head_part;
+    while (true) {
+      const std::uint8_t type = reader.peek();
+      if (reader.at_end() || (type != 13 && type != 14)) return sab_error("unexpected type");
+      reader.read_uint(1);
+      CadResult<std::string> part = read_string_payload(reader, type);
+      if (!part.ok()) return std::move(part).error();
+      if (!valid_utf8(*part)) return sab_error("invalid text");
+      if (!name.empty() || type == 14) {
+        if (!head_part) head_part = *part;
+      }
+      if (!name.empty()) name += '-';
+      name += *part;
+      if (type == 13) break;
+    }
+    if (name == "End-of-ACIS-data" || name == "End-of-ASM-data") break;
+    record.type_name = name;
+    if (name.find('-') != std::string::npos) record.name_head = name.substr(0, name.find('-'));
+    record.index = static_cast<std::int32_t>(result.model.records.size());
+    if (!reader.at_end() && reader.peek() == 12) {
+      reader.read_uint(1);
+      const auto v = reader.read_uint(4);
+      if (!v) return sab_error("truncated");
+      record.link = static_cast<std::int32_t>(*v);
+    }
+    if (!reader.at_end() && reader.peek() == 4) {
+      reader.read_uint(1);
+      const auto v = reader.read_uint(4);
+      if (!v) return sab_error("truncated");
+      record.link_value = static_cast<std::int32_t>(*v);
+    }
+    while (!reader.at_end()) {
+      const std::uint8_t type = reader.peek();
+      if (type < 2 || type > 23) return sab_error("unexpected type");
+      reader.read_uint(1);
+      if (type == 17) break;
+      if (type == 10 || type == 11) {
+        record.tokens.push_back(AcisToken::logical(type == 11));
+        continue;
+      }
+      if (type == 12) {
+        const auto v = reader.read_uint(4);
+        if (!v) return sab_error("truncated");
+        record.tokens.push_back(AcisToken::pointer(static_cast<std::int32_t>(*v)));
+        continue;
+      }
+      if (type == 15 || type == 16) {
+        record.tokens.push_back(AcisToken::raw(type, {}));
+        continue;
+      }
+      std::size_t size = fixed_payload(type);
+      if (const std::size_t prefix = prefix_size(type); prefix != 0) {
+        const std::size_t at = reader.position();
+        const auto length = reader.read_uint(prefix);
+        if (!length || !reader.has(*length)) return sab_error("truncated");
+        reader.seek(at);
+        size = prefix + static_cast<std::size_t>(*length);
+      }
+      if (!reader.has(size)) return sab_error("truncated");
+      record.tokens.push_back(AcisToken::raw(type, reader.take(size)));
+    }
+    result.model.records.push_back(std::move(record));
+  }
+  result.end_position = reader.position();
+  for (AcisRecord& record : result.model.records) {
+    if (h.version_number() < 700) normalize_pre7_values(record.type_name, record.tokens);
+  }
+  for (AcisRecord& record : result.model.records) name_sab_logicals(record.type_name, record.tokens);
+  return result;
+}
+
+CadResult<AcisModel> parse_sab(const std::vector<std::uint8_t>& bytes) {
+  CadResult<SabReadResult> result = parse_sab_with_position(bytes);
+  if (!result.ok()) return std::move(result).error();
+  return std::move(result).value().model;
+}
+
+std::vector<std::uint8_t> write_sab(const AcisModel& input) {
+  const std::optional<AcisModel> reordered = reorder_acis_records(input);
+  const AcisModel& model = reordered ? *reordered : input;
+  const AcisHeader& h = model.header;
+  std::vector<std::uint8_t> out;
+  out.reserve(8192);
+  out.insert(out.end(), kAcisMagic.begin(), kAcisMagic.end());
+  const std::uint32_t number = h.version_number();
+  put_uint(out, number, 4);
+  put_uint(out, h.version_major > 6 ? 0 : h.record_count, 4);
+  put_uint(out, h.body_count, 4);
+  put_uint(out, (h.history_flag ? 1u : 0u) + (number >= 21800 ? 12u : 0u), 4);
+  write_sab_text(out, h.product_id);
+  write_sab_text(out, h.acis_version);
+  write_sab_text(out, h.date);
+  out.push_back(6);
+  put_double(out, h.units);
+  out.push_back(6);
+  put_double(out, h.resabs);
+  if (h.resnor) {
+    out.push_back(6);
+    put_double(out, *h.resnor);
+  }
+  for (const AcisRecord& record : model.records) write_record(out, record);
+  const std::string_view marker_parts[4] = {"End", "of", number >= 21800 ? "ASM" : "ACIS", "data"};
+  for (int i = 0; i < 4; ++i) {
+    out.push_back(i < 3 ? 14 : 13);
+    out.push_back(static_cast<std::uint8_t>(marker_parts[i].size()));
+    out.insert(out.end(), marker_parts[i].begin(), marker_parts[i].end());
+  }
+  return out;
+}
+
+}  // namespace kestrand

@@ -1,0 +1,531 @@
+// ACIS SAT parser and writer.
+#include "support/acis_sat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "support/acis_model.h"
+
+namespace kestrand {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_token_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> split_words(std::string_view s) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && is_space(s[i])) ++i;
+    const std::size_t start = i;
+    while (i < s.size() && !is_space(s[i])) ++i;
+    if (i > start) words.push_back(s.substr(start, i - start));
+  }
+  return words;
+}
+
+template <class T>
+std::optional<T> parse_integer(std::string_view word) {
+  if (!word.empty() && word.front() == '+') {
+    word.remove_prefix(1);
+    if (!word.empty() && word.front() == '-') return std::nullopt;
+  }
+  if (word.empty()) return std::nullopt;
+  T value{};
+  const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (result.ec != std::errc() || result.ptr != word.data() + word.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parse_double(std::string_view word) {
+  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  if (word.empty()) return std::nullopt;
+  double value = 0.0;
+  const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (result.ec != std::errc() || result.ptr != word.data() + word.size()) {
+    if (result.ec == std::errc::result_out_of_range && result.ptr == word.data() + word.size()) {
+      return std::strtod(std::string(word).c_str(), nullptr);
+    }
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool is_integer_literal(std::string_view word) {
+  std::string_view digits = word;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty()) return false;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  return parse_integer<std::int64_t>(word).has_value();
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// One string of the product line: "@n text" or "n text".
+std::optional<std::string> read_product_string(std::string_view line, std::size_t& pos, bool at_form) {
+  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+  if (at_form) {
+    if (pos >= line.size() || line[pos] != '@') return std::nullopt;
+    ++pos;
+  }
+  const std::size_t digits_start = pos;
+  while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') ++pos;
+  if (pos == digits_start) return std::nullopt;
+  const auto count = parse_integer<std::uint64_t>(line.substr(digits_start, pos - digits_start));
+  if (!count) return std::nullopt;
+  if (pos < line.size() && line[pos] == ' ') ++pos;
+  if (line.size() - pos >= *count) {
+    std::string s(line.substr(pos, *count));
+    pos += *count;
+    return s;
+  }
+  std::string s(trim(line.substr(pos)));
+  pos = line.size();
+  return s;
+}
+
+bool passes_record_start(std::string_view piece) {
+  while (!piece.empty() && is_space(piece.front())) piece.remove_prefix(1);
+  if (piece.empty() || piece.starts_with("End-of-")) return true;
+  std::size_t i = 0;
+  if (piece[0] == '-') {
+    ++i;
+    const std::size_t digits = i;
+    while (i < piece.size() && piece[i] >= '0' && piece[i] <= '9') ++i;
+    if (i == digits || i >= piece.size() || !is_space(piece[i])) return false;
+    while (i < piece.size() && is_space(piece[i])) ++i;
+  }
+  const std::vector<std::string_view> words = split_words(piece.substr(i));
+  if (words.size() < 2) return false;
+  const std::string_view first = words[0];
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(first[0])) return false;
+  for (const char c : first) {
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '_') return false;
+  }
+  return words[1].front() == '$' || is_integer_literal(words[1]);
+}
+
+// The record tokenizer.
+class SatCursor {
+ public:
+  SatCursor(std::string_view text, bool counted_strings) : m_text(text), m_counted(counted_strings) {}
+
+  void skip_space() {
+    while (m_pos < m_text.size() && is_token_space(m_text[m_pos])) ++m_pos;
+  }
+  std::string_view peek_word() {
+    skip_space();
+    std::size_t end = m_pos;
+    while (end < m_text.size() && !is_token_space(m_text[end])) ++end;
+    return m_text.substr(m_pos, end - m_pos);
+  }
+  std::string_view take_word() {
+    const std::string_view word = peek_word();
+    m_pos += word.size();
+    return word;
+  }
+
+  std::optional<AcisToken> next() {
+    skip_space();
+    if (m_pos >= m_text.size()) return std::nullopt;
+    const char first = m_text[m_pos];
+    if (first == '$' || (first == '@' && m_counted)) {
+      std::size_t k = m_pos + 1;
+      while (k < m_text.size() && is_token_space(m_text[k])) ++k;
+      if (k >= m_text.size()) {
+        m_pos = m_text.size();
+        return std::nullopt;
+      }
+    }
+    if (first == '@' && m_counted) {
+      ++m_pos;
+      const auto count = parse_integer<std::uint64_t>(take_word()).value_or(0);
+      skip_space();
+      if (m_text.size() - m_pos >= count) {
+        std::string s(m_text.substr(m_pos, count));
+        m_pos += count;
+        return AcisToken::counted_string(std::move(s));
+      }
+      std::string s(trim(m_text.substr(m_pos)));
+      m_pos = m_text.size();
+      return AcisToken::counted_string(std::move(s));
+    }
+    if (first == '#') {
+      ++m_pos;
+      return AcisToken::terminator();
+    }
+    if (first == '$') {
+      ++m_pos;
+      skip_space();
+      return AcisToken::pointer(parse_integer<std::int32_t>(take_word()).value_or(-1));
+    }
+    return classify(take_word());
+  }
+
+  static AcisToken classify(std::string_view word) {
+    if (is_integer_literal(word)) {
+      const std::int64_t v = *parse_integer<std::int64_t>(word);
+      if (v == 0 && word.front() == '-') return AcisToken::real_value(-0.0);
+      return AcisToken::integer_value(v);
+    }
+    if (const auto d = parse_double(word)) return AcisToken::real_value(*d);
+    if (word == "F") return AcisToken::logical(false);
+    if (word == "T") return AcisToken::logical(true);
+    const std::string low = lower(word);
+    if (low == "true") return AcisToken::logical(true);
+    if (low == "false") return AcisToken::logical(false);
+    if (low == "in" || low == "out" || low == "single" || low == "double" || low == "forward" || low == "unknown" ||
+        low == "reversed") {
+      return AcisToken::keyword(low);
+    }
+    return AcisToken::word(std::string(word));
+  }
+
+ private:
+  std::string_view m_text;
+  std::size_t m_pos = 0;
+  bool m_counted;
+};
+
+std::optional<AcisRecord> parse_sat_record(std::string_view text, std::uint32_t major, std::int64_t& counter) {
+  SatCursor cursor(text, major >= 7);
+  AcisRecord record;
+  record.index = static_cast<std::int32_t>(counter);
+  bool numbered = false;
+  if (major >= 7) {
+    const std::string_view first = cursor.peek_word();
+    if (first.size() >= 1 && first[0] == '-') {
+      bool digits = true;
+      for (std::size_t i = 1; i < first.size(); ++i) digits = digits && first[i] >= '0' && first[i] <= '9';
+      if (digits) {
+        cursor.take_word();
+        const auto n = parse_integer<std::int32_t>(first);
+        const std::int64_t index = n ? std::llabs(static_cast<std::int64_t>(*n)) : counter;
+        record.index = static_cast<std::int32_t>(index);
+        counter = index + 1;
+        numbered = true;
+      }
+    }
+  }
+  if (!numbered) ++counter;
+  const std::string_view type_name = cursor.take_word();
+  if (type_name.empty()) return std::nullopt;
+  record.type_name = std::string(type_name);
+  if (const auto attribute = cursor.next()) {
+    if (attribute->kind == AcisToken::Kind::Pointer || attribute->kind == AcisToken::Kind::Integer) {
+      record.link = static_cast<std::int32_t>(attribute->integer);
+    }
+  }
+  if (major >= 7) {
+    const std::string_view next = cursor.peek_word();
+    if (!next.empty() && next[0] != '#' && next[0] != '$' && next[0] != '@' && is_integer_literal(next)) {
+      const auto token = cursor.next();
+      if (token && token->kind == AcisToken::Kind::Integer) record.link_value = static_cast<std::int32_t>(token->integer);
+    }
+  }
+  while (const auto token = cursor.next()) {
+    if (token->kind == AcisToken::Kind::Terminator) break;
+    record.tokens.push_back(*token);
+  }
+  if (major >= 7) {
+    if (record.type_name == "transform" &&
+        (record.tokens.empty() || record.tokens.front().kind != AcisToken::Kind::Pointer)) {
+      record.tokens.insert(record.tokens.begin(), AcisToken::pointer(-1));
+    }
+  } else {
+    normalize_pre7_values(record.type_name, record.tokens);
+  }
+  record.source_text = std::string(text);
+  return record;
+}
+
+std::string shortest(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+void append_int(std::string& out, std::int64_t v) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string_view acis_base_name(std::string_view type_name) {
+  const std::size_t hyphen = type_name.rfind('-');
+  return hyphen == std::string_view::npos ? type_name : type_name.substr(hyphen + 1);
+}
+
+void normalize_pre7_values(std::string_view type_name, std::vector<AcisToken>& values) {
+  const std::string_view base = acis_base_name(type_name);
+  const std::size_t before = values.size();
+  if (base == "lump") {
+    values.insert(values.begin() + (values.empty() ? 0 : 1), AcisToken::pointer(-1));
+  } else if (base == "shell") {
+    values.insert(values.size() < 2 ? values.end() : values.begin() + 2, AcisToken::pointer(-1));
+  } else if (base == "body" || base == "wire" || base == "face" || base == "loop" || base == "edge" ||
+             base == "point" || base == "curve" || base == "vertex" || base == "coedge" || base == "pcurve" ||
+             base == "surface" || base == "subshell" || base == "transform") {
+    values.insert(values.begin(), AcisToken::pointer(-1));
+  } else {
+    return;
+  }
+  if (base == "edge" && before >= 2 && values[1].kind == AcisToken::Kind::Pointer &&
+      values[2].kind == AcisToken::Kind::Pointer) {
+    values.insert(values.begin() + 2, AcisToken::real_value(0.0));
+    if (values.size() >= 5) values.insert(values.begin() + 4, AcisToken::real_value(0.0));
+  }
+}
+
+CadResult<AcisModel> parse_sat(std::string_view text) {
+  text = trim(text);
+  if (text.empty()) return CadError::parse("empty ACIS text");
+  std::size_t pos = 0;
+  const auto read_line = [&](bool consume) -> std::optional<std::string_view> {
+    if (pos >= text.size()) return std::nullopt;
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (consume) pos = end < text.size() ? end + 1 : text.size();
+    return line;
+  };
+  AcisModel model;
+  AcisHeader& h = model.header;
+  const std::vector<std::string_view> words = split_words(*read_line(true));
+  if (words.empty()) return CadError::parse("empty header line");
+  const auto version = parse_integer<std::uint32_t>(words[0]);
+  if (!version) return CadError::parse("invalid version: " + std::string(words[0]));
+  h.set_version_number(*version);
+  h.body_count = words.size() > 2 ? parse_integer<std::uint64_t>(words[2]).value_or(0) : 0;
+  h.history_flag = words.size() > 3 && parse_integer<std::uint32_t>(words[3]).value_or(0) != 0;
+  const auto set_missing_header = [&] {
+    h.product_id.clear();
+    h.acis_version.clear();
+    h.date.clear();
+    h.units = 1e-6;
+    h.resabs = 1e-10;
+    h.resnor.reset();
+  };
+  if (pos >= text.size()) {
+    set_missing_header();
+    h.record_count = 0;
+    return model;
+  }
+  const std::optional<std::string_view> peek = read_line(false);
+  if (peek && peek->find('$') != std::string_view::npos) {
+    set_missing_header();
+  } else {
+    const std::optional<std::string_view> product = read_line(true);
+    if (!product) return CadError::parse("missing");
+    std::size_t p = 0;
+    const bool at_form = trim(*product).starts_with("@");
+    h.product_id = read_product_string(*product, p, at_form).value_or("");
+    h.acis_version = read_product_string(*product, p, at_form).value_or("");
+    const auto date = read_product_string(*product, p, at_form);
+    h.date = date ? *date : std::string(trim(product->substr(std::min(p, product->size()))));
+    const std::optional<std::string_view> units = read_line(true);
+    if (!units) return CadError::parse("missing");
+    const std::vector<std::string_view> unit_words = split_words(*units);
+    h.units = unit_words.size() > 0 ? parse_double(unit_words[0]).value_or(1e-6) : 1e-6;
+    h.resabs = unit_words.size() > 1 ? parse_double(unit_words[1]).value_or(1e-6) : 1e-6;
+    h.resnor = unit_words.size() > 2 ? parse_double(unit_words[2]) : std::nullopt;
+  }
+  // Records: line breaks removed, split at '#', pieces rejoined where a '#'
+  // stood inside a string.
+  std::string body;
+  body.reserve(text.size() - pos);
+  for (std::size_t i = pos; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') body.push_back(text[i]);
+  }
+  std::vector<std::string> record_texts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t hash = body.find('#', start);
+    const std::string_view piece =
+        std::string_view(body).substr(start, hash == std::string::npos ? std::string::npos : hash - start);
+    if (passes_record_start(piece) || record_texts.empty()) {
+      record_texts.emplace_back(piece);
+    } else {
+      record_texts.back() += '#';
+      record_texts.back() += piece;
+    }
+    if (hash == std::string::npos) break;
+    start = hash + 1;
+  }
+  std::int64_t counter = 0;
+  for (const std::string& raw : record_texts) {
+    std::string_view record_text = trim(raw);
+    if (record_text.empty()) continue;
+    if (record_text.starts_with("End-of-ACIS-data") || record_text.starts_with("End-of-ASM-data")) break;
+    const std::size_t marker = std::min(record_text.find("End-of-ACIS-data"), record_text.find("End-of-ASM-data"));
+    const bool ends = marker != std::string_view::npos;
+    if (ends) record_text = trim(record_text.substr(0, record_text.find("End-of-")));
+    if (!record_text.empty()) {
+      if (auto record = parse_sat_record(record_text, h.version_major, counter)) {
+        model.records.push_back(std::move(*record));
+      }
+    }
+    if (ends) break;
+  }
+  h.record_count = model.records.size();
+  return model;
+}
+
+std::string format_sat_number(double x) {
+  if (x == 0.0) return std::signbit(x) ? "-0" : "0";
+  if (std::fabs(x) < 1e15 && std::trunc(x) == x) {
+    std::string out;
+    append_int(out, static_cast<std::int64_t>(x));
+    return out;
+  }
+  if (std::isnan(x)) return "NaN";
+  if (std::fabs(x) < 0.001 || std::fabs(x) >= 1e15) {
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+    std::string s(buffer, result.ptr);
+    const std::size_t e = s.find('e');
+    std::string mantissa = s.substr(0, e);
+    const int exponent = std::stoi(s.substr(e + 1));
+    if (mantissa.find('.') != std::string::npos) {
+      while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+      if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
+    }
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "e%c%03d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    return mantissa + tail;
+  }
+  return shortest(x);
+}
+
+namespace {
+
+void write_sat_value(std::string& out, const AcisToken& value, std::uint32_t major) {
+  switch (value.kind) {
+    case AcisToken::Kind::Real:
+      out += format_sat_number(value.real);
+      break;
+    case AcisToken::Kind::CountedString:
+      if (major >= 7) out += '@';
+      append_int(out, static_cast<std::int64_t>(value.text.size()));
+      out += ' ';
+      out += value.text;
+      break;
+    case AcisToken::Kind::Position:
+      out += format_sat_number(value.xyz[0]) + " " + format_sat_number(value.xyz[1]) + " " +
+             format_sat_number(value.xyz[2]);
+      break;
+    case AcisToken::Kind::True:
+      out += 'T';
+      break;
+    case AcisToken::Kind::False:
+      out += 'F';
+      break;
+    case AcisToken::Kind::Word:
+    case AcisToken::Kind::Keyword:
+      out += value.text;
+      break;
+    case AcisToken::Kind::Pointer:
+      out += '$';
+      append_int(out, value.integer);
+      break;
+    case AcisToken::Kind::Integer:
+      append_int(out, value.integer);
+      break;
+    case AcisToken::Kind::Terminator:
+      out += '#';
+      break;
+    case AcisToken::Kind::Sab:
+      out += sab_value_text(value);
+      break;
+  }
+}
+
+bool left_out_pre7(std::string_view base, std::size_t position) {
+  if (base == "lump") return position == 1;
+  if (base == "shell") return position == 2;
+  if (base == "edge") return position == 0 || position == 2 || position == 4 || position >= 8;
+  if (base == "body" || base == "wire" || base == "face" || base == "loop" || base == "point" || base == "curve" ||
+      base == "vertex" || base == "coedge" || base == "pcurve" || base == "surface" || base == "subshell" ||
+      base == "transform") {
+    return position == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string write_sat(const AcisModel& input) {
+  const std::optional<AcisModel> reordered = reorder_acis_records(input);
+  const AcisModel& model = reordered ? *reordered : input;
+  const AcisHeader& h = model.header;
+  const std::uint32_t major = h.version_major;
+  std::string out;
+  append_int(out, h.version_number());
+  out += ' ';
+  append_int(out, major == 7 ? 0 : major < 7 ? static_cast<std::int64_t>(h.record_count)
+                                            : static_cast<std::int64_t>(model.records.size()));
+  out += ' ';
+  append_int(out, static_cast<std::int64_t>(h.body_count));
+  out += h.history_flag ? " 1\n" : " 0\n";
+  for (const std::string* s : {&h.product_id, &h.acis_version, &h.date}) {
+    if (s != &h.product_id) out += ' ';
+    append_int(out, static_cast<std::int64_t>(s->size()));
+    out += ' ';
+    out += *s;
+  }
+  out += '\n';
+  out += format_sat_number(h.units) + " " + format_sat_number(h.resabs);
+  if (h.resnor) out += " " + format_sat_number(*h.resnor);
+  out += '\n';
+  for (const AcisRecord& record : model.records) {
+    out += record.type_name;
+    out += " $";
+    append_int(out, record.link);
+    if (major >= 7) {
+      out += ' ';
+      append_int(out, record.link_value);
+    }
+    if (record.type_name == "transform") {
+      std::size_t first = 0;
+      while (first < record.tokens.size() && record.tokens[first].kind == AcisToken::Kind::Pointer) ++first;
+      for (std::size_t i = first; i < record.tokens.size(); ++i) {
+        out += ' ';
+        write_sat_value(out, record.tokens[i], major);
+      }
+    } else {
+      const std::string_view base = acis_base_name(record.type_name);
+      for (std::size_t i = 0; i < record.tokens.size(); ++i) {
+        if (major < 7 && left_out_pre7(base, i)) continue;
+        out += ' ';
+        write_sat_value(out, record.tokens[i], major);
+      }
+    }
+    out += " #\n";
+  }
+  out += "End-of-ACIS-data\n";
+  return out;
+}
+
+}  // namespace kestrand

@@ -1,0 +1,26 @@
+// ACIS SAT text: parsing into an AcisModel and writing a model back as text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cad_error.h"
+#include "support/acis_data.h"
+
+namespace kestrand {
+
+// Lenient parser: unreadable header values take defaults and records without a
+// type name are dropped; fails only on empty text, a bad version line or a
+// missing units line.
+CadResult<AcisModel> parse_sat(std::string_view text);
+// The header lines, every record (after reorder_acis_records) and the end marker.
+std::string write_sat(const AcisModel& model);
+// The number format of SAT output ("1", "0.5", "1e-006", "-0").
+std::string format_sat_number(double value);
+// Inserts the placeholder values that give a pre-7 record the version-7 layout.
+void normalize_pre7_values(std::string_view type_name, std::vector<AcisToken>& values);
+// The part of a type name after its last hyphen.
+std::string_view acis_base_name(std::string_view type_name);
+
+}  // namespace kestrand

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "support/acis_model.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
+
+namespace kestrand {
+namespace {
+
+constexpr const char* kSolid =
+    "700 0 1 0\n"
+    "@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n"
+    "1 9.9999999999999995e-007 1e-010\n"
+    "body $-1 -1 $-1 $1 $-1 $-1 #\n"
+    "lump $-1 -1 $-1 $-1 $2 $0 #\n"
+    "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n"
+    "face $-1 -1 $-1 $-1 $-1 $2 $-1 $-1 forward double out #\n"
+    "point $-1 -1 $-1 1 2 3 #\n"
+    "End-of-ACIS-data\n";
+
+AcisModel parsed(const char* text) {
+  CadResult<AcisModel> model = parse_sat(text);
+  EXPECT_TRUE(model.ok());
+  return std::move(model).value();
+}
+
+TEST(AcisSat, ParsesHeaderRecordsAndTokens) {
+  const AcisModel model = parsed(kSolid);
+  EXPECT_EQ(model.header.version_number(), 700u);
+  EXPECT_EQ(model.header.product_id, "kestrand");
+  EXPECT_EQ(model.header.acis_version, "ACIS 7.0");
+  EXPECT_EQ(model.header.units, 1.0);
+  EXPECT_EQ(model.header.resabs, 1e-6);
+  EXPECT_EQ(model.header.resnor, 1e-10);
+  ASSERT_EQ(model.records.size(), 5u);
+  EXPECT_EQ(model.header.record_count, 5u);
+  EXPECT_EQ(model.records[3].tokens.back(), AcisToken::keyword("out"));
+  EXPECT_EQ(model.records[4].tokens[1], AcisToken::integer_value(1));
+  EXPECT_FALSE(parse_sat("   ").ok());
+  EXPECT_EQ(parse_sat("abc 0 1 0").error().message(), "Parse error: invalid version: abc");
+  EXPECT_FALSE(parse_sat("700 0 1 0\n@8 kestrand @8 ACIS 7.0 @4 date").ok());
+  const AcisModel bare = parsed("700 0 1 0\nbody $-1 -1 $-1 $1 $-1 $2 #\n");
+  EXPECT_EQ(bare.header.units, 1e-6);
+  EXPECT_EQ(bare.header.resabs, 1e-10);
+  EXPECT_FALSE(bare.header.resnor);
+  EXPECT_EQ(bare.records.size(), 1u);
+}
+
+TEST(AcisSat, TokenClassesAndCountedStringsAcrossHash) {
+  const AcisModel model = parsed(
+      "700 0 1 0\n3 abc 3 def 4 date\n1 1e-6\n"
+      "-5 name $-1 -1 @5 a#b#c 2.5 $abc -0 0 99999999999999999999 FORWARD forward_v I t #\n"
+      "other $-1 -1 #\n");
+  ASSERT_EQ(model.records.size(), 2u);
+  const AcisRecord& r = model.records[0];
+  EXPECT_EQ(r.index, 5);
+  EXPECT_EQ(model.records[1].index, 6);
+  ASSERT_EQ(r.tokens.size(), 10u);
+  EXPECT_EQ(r.tokens[0], AcisToken::counted_string("a#b#c"));
+  EXPECT_EQ(r.tokens[1], AcisToken::real_value(2.5));
+  EXPECT_EQ(r.tokens[2], AcisToken::pointer(-1));
+  EXPECT_TRUE(std::signbit(r.tokens[3].real));
+  EXPECT_EQ(r.tokens[4], AcisToken::integer_value(0));
+  EXPECT_EQ(r.tokens[5].kind, AcisToken::Kind::Real);
+  EXPECT_EQ(r.tokens[6], AcisToken::keyword("forward"));
+  EXPECT_EQ(r.tokens[7], AcisToken::word("forward_v"));
+  EXPECT_EQ(r.tokens[8], AcisToken::word("I"));
+  EXPECT_EQ(r.tokens[9], AcisToken::word("t"));
+}
+
+TEST(AcisSat, WriterNumberFormatAndEmptyModel) {
+  EXPECT_EQ(format_sat_number(1.0), "1");
+  EXPECT_EQ(format_sat_number(-3.0), "-3");
+  EXPECT_EQ(format_sat_number(0.5), "0.5");
+  EXPECT_EQ(format_sat_number(0.001), "0.001");
+  EXPECT_EQ(format_sat_number(0.000999), "9.99e-004");
+  EXPECT_EQ(format_sat_number(1e15), "1e+015");
+  EXPECT_EQ(format_sat_number(25.4), "25.4");
+  EXPECT_EQ(format_sat_number(-0.0), "-0");
+  AcisModel empty;
+  empty.header.product_id.clear();
+  empty.header.acis_version.clear();
+  empty.header.date.clear();
+  empty.header.units = 1e-6;
+  empty.header.resabs = 1e-10;
+  empty.header.resnor.reset();
+  EXPECT_EQ(write_sat(empty), "700 0 0 0\n0  0  0 \n1e-006 1e-010\nEnd-of-ACIS-data\n");
+}
+
+TEST(AcisSat, EdgeRecordInVersion7AndVersion4) {
+  AcisModel model = parsed("700 0 1 0\n1 a 1 b 1 c\n1 1e-6\n");
+  AcisRecord edge;
+  edge.type_name = "edge";
+  edge.tokens = {AcisToken::pointer(-1), AcisToken::pointer(3), AcisToken::integer_value(0), AcisToken::pointer(4),
+                 AcisToken::real_value(1.5), AcisToken::pointer(5), AcisToken::pointer(6), AcisToken::keyword("forward"),
+                 AcisToken::counted_string("unknown")};
+  model.records = {edge};
+  model.header.body_count = 1;
+  EXPECT_NE(write_sat(model).find("edge $-1 -1 $-1 $3 0 $4 1.5 $5 $6 forward @7 unknown #\n"), std::string::npos);
+  model.header.set_version_number(400);
+  EXPECT_NE(write_sat(model).find("edge $-1 $3 $4 $5 $6 forward #\n"), std::string::npos);
+}
+
+TEST(AcisSat, ReadWriteReadGivesTheSameRecords) {
+  const AcisModel first = parsed(kSolid);
+  const AcisModel second = parsed(write_sat(first).c_str());
+  ASSERT_EQ(first.records.size(), second.records.size());
+  for (std::size_t i = 0; i < first.records.size(); ++i) {
+    EXPECT_EQ(first.records[i].type_name, second.records[i].type_name);
+    EXPECT_EQ(first.records[i].tokens, second.records[i].tokens) << i;
+  }
+}
+
+TEST(AcisSab, RoundTripKeepsInAndOutSenses) {
+  AcisModel model = parsed(kSolid);
+  AcisRecord wire;
+  wire.type_name = "wire";
+  wire.tokens = {AcisToken::pointer(-1), AcisToken::pointer(-1), AcisToken::keyword("in")};
+  model.records.push_back(wire);
+  const std::vector<std::uint8_t> bytes = write_sab(model);
+  const CadResult<AcisModel> back = parse_sab(bytes);
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  ASSERT_EQ(back->records.size(), model.records.size());
+  const AcisRecord& face = back->records[3];
+  ASSERT_GE(face.tokens.size(), 3u);
+  EXPECT_EQ(face.tokens[face.tokens.size() - 3], AcisToken::keyword("forward"));
+  EXPECT_EQ(face.tokens[face.tokens.size() - 2], AcisToken::keyword("double"));
+  EXPECT_EQ(face.tokens.back(), AcisToken::keyword("out"));
+  EXPECT_EQ(back->records.back().tokens.back(), AcisToken::keyword("in"));
+  EXPECT_EQ(back->header.product_id, "kestrand");
+  EXPECT_EQ(back->header.resnor, 1e-10);
+  // Written again, the bytes are the same.
+  EXPECT_EQ(write_sab(*back), bytes);
+  EXPECT_EQ(load_acis_model_checked(AcisData{{}, bytes, 2, true, {}, 0, 0, 0, {}}), Vector3(1, 2, 3));
+}
+
+TEST(AcisSab, HeaderChecks) {
+  const std::string asm_only = "ASM BinaryFile";
+  EXPECT_FALSE(parse_sab(std::vector<std::uint8_t>(asm_only.begin(), asm_only.end())).ok());
+  EXPECT_FALSE(parse_sab({1, 2, 3}).ok());
+}
+
+TEST(AcisModel, TransformRecordsAndReferencePoints) {
+  AcisData data;
+  data.sat_text = sat_text_body(kSolid);
+  EXPECT_FALSE(load_acis_model(data));
+  EXPECT_EQ(load_acis_model_checked(data), Vector3(1, 2, 3));
+
+  AcisModel model = parsed(kSolid);
+  add_acis_transform_record(model, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {10, 0, 0}, 2);
+  ASSERT_EQ(model.records.size(), 6u);
+  EXPECT_EQ(model.records[5].type_name, "transform");
+  EXPECT_EQ(model.records[0].tokens[3], AcisToken::pointer(5));
+  EXPECT_EQ(model.header.record_count, 6u);
+  data.sat_text = sat_text_body(write_sat(model));
+  EXPECT_EQ(load_acis_model_checked(data), Vector3(12, 4, 6));
+  EXPECT_EQ(load_acis_model(data), Vector3(10, 0, 0));
+
+  AcisModel words = parsed(kSolid);
+  add_acis_transform_record(words, {1, 0, 0, 0, 1, 0, 0, 0, -1}, {}, 1);
+  const auto& t = words.records.back().tokens;
+  EXPECT_EQ(t[14].text, "no_rotate");
+  EXPECT_EQ(t[15].text, "reflect");
+  EXPECT_EQ(t[16].text, "no_shear");
+  add_acis_transform_record(words, {1, 1, 0, 0, 1, 0, 0, 0, 1}, {}, 1);
+  EXPECT_EQ(words.records.size(), 6u);
+  EXPECT_EQ(words.records.back().tokens[14].text, "rotate");
+  EXPECT_EQ(words.records.back().tokens[15].text, "no_reflect");
+  EXPECT_EQ(words.records.back().tokens[16].text, "shear");
+}
+
+TEST(AcisModel, TransformAcisDataComposesPlacement) {
+  AcisModel model = parsed(kSolid);
+  add_acis_transform_record(model, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0}, 2);
+  for (const bool binary : {false, true}) {
+    AcisData data;
+    data.is_binary = binary;
+    if (binary) {
+      data.sab_data = write_sab(model);
+    } else {
+      data.sat_text = sat_text_body(write_sat(model));
+    }
+    transform_acis_data(data, Matrix4::translation({0, 5, 0}));
+    const std::optional<AcisModel> back = parse_acis_data_for_transform(data);
+    ASSERT_TRUE(back);
+    const AcisTransform t = read_acis_transform(*back);
+    EXPECT_EQ(t.a, (std::array<double, 9>{2, 0, 0, 0, 2, 0, 0, 0, 2}));
+    EXPECT_EQ(t.translation, Vector3(1, 5, 0));
+    EXPECT_EQ(t.scale, 1.0);
+    if (binary) {
+      EXPECT_TRUE(data.sat_text.empty());
+      EXPECT_EQ(std::string(data.sab_data.begin(), data.sab_data.begin() + 15), "ACIS BinaryFile");
+    }
+  }
+  AcisData empty;
+  transform_acis_data(empty, Matrix4::translation({1, 0, 0}));
+  EXPECT_TRUE(empty.sat_text.empty());
+}
+
+TEST(AcisModel, PrepareAndReorder) {
+  AcisModel model = parsed(
+      "700 0 0 0\n1 a 1 b 1 c\n25 1e-6\n"
+      "lump $-1 -1 $1 $2 #\nbody $-1 -1 $0 #\nname_attrib-gen-attrib $-1 -1 $0 #\n");
+  const std::optional<AcisModel> reordered = reorder_acis_records(model);
+  ASSERT_TRUE(reordered);
+  EXPECT_EQ(reordered->records[0].type_name, "body");
+  EXPECT_EQ(reordered->records[0].tokens[0], AcisToken::pointer(1));
+  EXPECT_EQ(reordered->records[1].tokens[0], AcisToken::pointer(0));
+  EXPECT_EQ(reordered->header.body_count, 1u);
+  prepare_acis_model_for_write(model);
+  ASSERT_EQ(model.records.size(), 2u);
+  EXPECT_EQ(model.records[0].tokens[1], AcisToken::pointer(-1));
+  EXPECT_EQ(model.header.units, 1.0);
+  model.header.set_version_number(600);
+  EXPECT_FALSE(reorder_acis_records(model));
+}
+
+TEST(AcisText, BodyAndDxfSubstitution) {
+  EXPECT_EQ(sat_text_body("a\r\nb\nEnd-of-ACIS-data\nc\n"), "a\nb\n");
+  EXPECT_EQ(sat_text_body("End-of-ACIS-dataX\n"), "");
+  EXPECT_EQ(sat_text_body("End-of-ASM-dat\n"), "End-of-ASM-dat\n");
+  EXPECT_EQ(sat_text_body("a\rb"), "a\rb\n");
+  EXPECT_EQ(sat_text_body("\n\n"), "\n\n");
+  EXPECT_EQ(encode_dxf_acis_text("ABC", true), "^ ]\\");
+  EXPECT_EQ(encode_dxf_acis_text("ABC", false), "^]\\");
+  EXPECT_EQ(decode_dxf_acis_text("^ ]\\", true), "ABC");
+  EXPECT_EQ(decode_dxf_acis_text("^ ]\\", false), "A BC");
+  EXPECT_EQ(encode_dxf_acis_text("09 ", false), "of ");
+  EXPECT_EQ(decode_dxf_acis_text(encode_dxf_acis_text("body $-1 \xC3\xA9", false), false), "body $-1 \xC3\xA9");
+}
+
+}  // namespace
+}  // namespace kestrand
