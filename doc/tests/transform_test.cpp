@@ -1,0 +1,345 @@
+#include "vorn/doc/transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "vorn/doc/drawing.h"
+#include "vorn/doc/ole_frame.h"
+
+namespace vorn::doc {
+namespace {
+
+using geom::Affine2;
+constexpr double kPi = geom::kPi;
+const Affine2 kMirrorY{-1, 0, 0, 1, 0, 0};
+const Affine2 kQuarterTurn{0, 1, -1, 0, 0, 0};
+
+template <typename T>
+T transformed(T payload, const Affine2& m) {
+  Entity e;
+  e.kind = std::move(payload);
+  transform_entity(e, m);
+  return std::get<T>(e.kind);
+}
+
+TEST(Transform, NormalizeAngle) {
+  EXPECT_EQ(normalize_angle_n(NAN), 0.0);
+  EXPECT_EQ(normalize_angle_n(INFINITY), 0.0);
+  EXPECT_NEAR(normalize_angle_n(-kPi / 2), 3 * kPi / 2, 1e-12);
+  EXPECT_NEAR(normalize_angle_n(7.0), 7.0 - geom::kTwoPi, 1e-12);
+  EXPECT_EQ(normalize_angle_n(geom::kTwoPi), 0.0);
+}
+
+TEST(Transform, IdentityNormalisesOnly) {
+  const Affine2 id;
+  const Arc arc = transformed(Arc{{1, 2, 3}, 2, -kPi / 2, kPi}, id);
+  EXPECT_NEAR(arc.start_angle, 3 * kPi / 2, 1e-12);
+  EXPECT_NEAR(arc.end_angle, kPi, 1e-12);
+  EXPECT_EQ(arc.center, (Point3{1, 2, 3}));
+  const XLine x = transformed(XLine{{0, 0, 0}, {3, 4, 5}}, id);
+  EXPECT_NEAR(x.direction.x, 0.6, 1e-12);
+  EXPECT_NEAR(x.direction.y, 0.8, 1e-12);
+  EXPECT_EQ(x.direction.z, 0.0);
+  Dimension dim;
+  dim.block_name = "*D1";
+  EXPECT_FALSE(transformed(dim, id).block_name.has_value());
+}
+
+TEST(Transform, MoveAndScale) {
+  const Line line = transformed(Line{{0, 0, 7}, {1, 0, 7}}, Affine2::translation(5, 0));
+  EXPECT_EQ(line.start, (Point3{5, 0, 7}));
+  EXPECT_EQ(line.end, (Point3{6, 0, 7}));
+  EXPECT_EQ(transformed(Circle{{0, 0, 0}, 1}, Affine2{2, 0, 0, 2, 0, 0}).radius, 2.0);
+  EXPECT_EQ(transformed(Circle{{0, 0, 0}, 1}, Affine2{2, 0, 0, 8, 0, 0}).radius, 4.0);
+}
+
+TEST(Transform, MirrorAboutYAxis) {
+  const Arc arc = transformed(Arc{{0, 0, 0}, 1, 0, kPi / 2}, kMirrorY);
+  EXPECT_NEAR(arc.start_angle, kPi / 2, 1e-12);
+  EXPECT_NEAR(arc.end_angle, kPi, 1e-12);
+
+  LwPolyline poly;
+  poly.vertices = {{0, 0, 0.5, 0, 0}, {1, 0, 0, 0, 0}};
+  EXPECT_EQ(transformed(poly, kMirrorY).vertices[0].bulge, -0.5);
+
+  Helix helix;
+  helix.ccw = true;
+  EXPECT_FALSE(transformed(helix, kMirrorY).ccw);
+
+  Text text;
+  text.rotation = kPi / 6;
+  text.insertion = {2, 0, 0};
+  const Text mirrored_text = transformed(text, kMirrorY);
+  EXPECT_NEAR(mirrored_text.rotation, kPi / 6, 1e-12);
+  EXPECT_EQ(mirrored_text.insertion.x, -2.0);
+
+  MText mtext;
+  EXPECT_NEAR(transformed(mtext, kMirrorY).rotation, kPi, 1e-12);
+
+  Insert insert;
+  const Insert mirrored_insert = transformed(insert, kMirrorY);
+  EXPECT_EQ(mirrored_insert.scale.x, -1.0);
+  EXPECT_NEAR(mirrored_insert.rotation, 0.0, 1e-12);
+
+  MLine mline;
+  EXPECT_EQ(transformed(mline, kMirrorY).scale, -1.0);
+}
+
+TEST(Transform, QuarterTurn) {
+  Text text;
+  EXPECT_NEAR(transformed(text, kQuarterTurn).rotation, kPi / 2, 1e-12);
+  Ellipse el;
+  el.major_axis = {2, 0, 0};
+  const Ellipse turned = transformed(el, kQuarterTurn);
+  EXPECT_NEAR(turned.major_axis.x, 0.0, 1e-12);
+  EXPECT_NEAR(turned.major_axis.y, 2.0, 1e-12);
+  EXPECT_EQ(turned.start_param, 0.0);
+  EXPECT_EQ(turned.end_param, geom::kTwoPi);
+}
+
+TEST(Transform, PartialEllipseFollowsItsEndPoints) {
+  Ellipse el;
+  el.major_axis = {2, 0, 0};
+  el.ratio = 0.5;
+  el.start_param = 0;
+  el.end_param = kPi / 2;
+  const Ellipse moved = transformed(el, Affine2::translation(1, 1));
+  EXPECT_NEAR(moved.start_param, 0.0, 1e-12);
+  EXPECT_NEAR(moved.end_param, kPi / 2, 1e-12);
+  // Mirrored in y: the arc from (2,0) to (0,1) becomes the one from (0,1) to (-2,0).
+  const Ellipse mirrored = transformed(el, kMirrorY);
+  EXPECT_NEAR(mirrored.major_axis.x, -2.0, 1e-12);
+  EXPECT_NEAR(mirrored.start_param, 3 * kPi / 2, 1e-9);
+  EXPECT_NEAR(mirrored.end_param, 0.0, 1e-9);
+}
+
+TEST(Transform, DegenerateDirections) {
+  const XLine x = transformed(XLine{{0, 0, 0}, {1, 0, 0}}, Affine2{1e-10, 0, 0, 1, 0, 0});
+  EXPECT_EQ(x.direction, (Point3{0, 0, 0}));
+  Tolerance tol;
+  tol.direction = {0, 0, 0};
+  const Tolerance rotated = transformed(tol, Affine2::rotation_about_point({0, 0}, 0.5));
+  EXPECT_NEAR(rotated.direction.x, std::cos(0.5), 1e-12);
+  EXPECT_NEAR(rotated.direction.y, std::sin(0.5), 1e-12);
+  const Tolerance mirrored = transformed(tol, kMirrorY);
+  EXPECT_EQ(mirrored.direction, (Point3{1, 0, 0}));
+}
+
+TEST(Transform, DimensionExtensionAngleReflectsUnderDiagonalMirror) {
+  Dimension dim;
+  dim.kind = DimensionKind::rotated(0.0);
+  dim.extension_angle = kPi / 6;
+  // Reflection in the line y = x: a direction at angle phi goes to pi/2 - phi.
+  const Affine2 diagonal = Affine2::mirror_about_line({0, 0}, {1, 1});
+  const Dimension mirrored = transformed(dim, diagonal);
+  ASSERT_TRUE(mirrored.extension_angle.has_value());
+  EXPECT_NEAR(*mirrored.extension_angle, kPi / 3, 1e-12);
+  EXPECT_NEAR(mirrored.kind.angle, kPi / 2, 1e-12);
+  const Dimension turned = transformed(dim, kQuarterTurn);
+  EXPECT_NEAR(*turned.extension_angle, kPi / 6 + kPi / 2, 1e-12);
+}
+
+TEST(Transform, AttributesAndMultiLineForm) {
+  Insert insert;
+  AttributeRecord att;
+  att.insertion = {1, 0, 0};
+  att.height = 1;
+  MTextData form;
+  form.insertion = {1, 0, 0};
+  form.height = 1;
+  att.multiline = std::make_pair(form, std::string("text"));
+  insert.attributes.push_back(att);
+  const Insert scaled = transformed(insert, Affine2{2, 0, 0, 2, 0, 0});
+  EXPECT_EQ(scaled.attributes[0].insertion.x, 2.0);
+  EXPECT_EQ(scaled.attributes[0].height, 2.0);
+  EXPECT_EQ(scaled.attributes[0].multiline->first.height, 2.0);
+  EXPECT_EQ(scaled.attributes[0].multiline->second, "text");
+  EXPECT_EQ(scaled.scale, (Point3{2, 2, 2}));
+}
+
+TEST(Transform, MultileaderBlocksFollowInsertRules) {
+  MultiLeader ml;
+  ml.blocks.push_back(InsertData{});
+  ml.leaders.push_back(LeaderLine{{{{1, 0, 0}, {2, 0, 0}}}, {3, 0, 0}, 1.0});
+  const MultiLeader mirrored = transformed(ml, kMirrorY);
+  EXPECT_EQ(mirrored.blocks[0].scale.x, -1.0);
+  EXPECT_EQ(mirrored.leaders[0].lines[0][1].x, -2.0);
+  EXPECT_EQ(mirrored.leaders[0].connection.x, -3.0);
+  EXPECT_EQ(mirrored.leaders[0].dogleg_length, 1.0);
+}
+
+TEST(Transform, UnsupportedOnlyOleFrames) {
+  Unsupported ole{"OLE2FRAME", {{"1", 10}, {"4", 20}, {"3", 11}, {"2", 21}}, {}};
+  const Unsupported moved = transformed(ole, Affine2::translation(10, 0));
+  EXPECT_EQ(moved.groups[0].text, "11");
+  EXPECT_EQ(moved.groups[2].text, "13");
+  Entity child;
+  child.kind = Line{{0, 0, 0}, {1, 0, 0}};
+  Unsupported proxy{"ACAD_PROXY_ENTITY", {{"1", 10}}, {child}};
+  EXPECT_EQ(transformed(proxy, Affine2::translation(10, 0)), proxy);
+}
+
+TEST(ViewportTransform, ScalesAndGuardsTheViewHeight) {
+  Viewport vp;
+  vp.center = {100, 50, 0};
+  vp.height = 20;
+  vp.view_center = {0, 0};
+  vp.view_height = 10;
+  EXPECT_EQ(viewport_transform(vp), (Affine2{2, 0, 0, 2, 100, 50}));
+  vp.twist = NAN;
+  EXPECT_EQ(viewport_transform(vp), (Affine2{2, 0, 0, 2, 100, 50}));
+  for (double h : {0.0, -1.0, double(NAN), double(INFINITY)}) {
+    vp.view_height = h;
+    EXPECT_FALSE(viewport_transform(vp).has_value()) << h;
+  }
+  vp.view_height = 1e-320;  // the scale would overflow
+  EXPECT_FALSE(viewport_transform(vp).has_value());
+}
+
+TEST(ArrayItems, OffsetsRowsOuterColumnsInner) {
+  EXPECT_EQ(array_offsets(0, 2, 3, 5, 7),
+            (std::vector<Vec2>{{0, 0}, {5, 0}, {10, 0}, {0, 7}, {5, 7}, {10, 7}}));
+}
+
+TEST(ArrayItems, CopiesGetHandlesTagsAndOffsets) {
+  Drawing drawing;
+  drawing.handle_seed = 0x100;
+  Entity source;
+  source.kind = Line{{0, 0, 0}, {1, 0, 0}};
+  source.handle = Handle{0x50};
+  source.common.xdata = {{"AcDbBlockArrayActionTag", 1001}, {"0", 1070}, {"APP", 1001}, {"60", 1005}};
+  const std::vector<Vec2> offsets = {{0, 0}, {10, 0}};
+  const std::map<std::pair<Handle, std::size_t>, Handle> given = {{{Handle{0x50}, 1}, Handle{0x900}}};
+  std::vector<std::pair<Handle, Handle>> pairs;
+  ArrayCopyInput input;
+  input.source = &source;
+  input.offsets = offsets;
+  input.given_handles = &given;
+  input.repoint = Handle{0x60};
+  const auto copies = array_copies(input, drawing, pairs);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].handle.value, 0x100u);
+  EXPECT_EQ(copies[1].handle.value, 0x900u);
+  EXPECT_EQ(drawing.handle_seed, 0x101u);
+  EXPECT_EQ(std::get<Line>(copies[1].kind).start.x, 10.0);
+  EXPECT_EQ(copies[0].common.xdata,
+            (std::vector<RawGroup>{{"APP", 1001}, {"100", 1005}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
+  EXPECT_EQ(pairs, (std::vector<std::pair<Handle, Handle>>{{Handle{0x50}, Handle{0x100}}, {Handle{0x50}, Handle{0x900}}}));
+}
+
+TEST(StretchVertices, LinesAndFlatPolylines) {
+  ObjectStore store;
+  Entity line;
+  line.kind = Line{{1, 2, 0}, {3, 4, 0}};
+  line.handle = Handle{1};
+  store.insert(line);
+  Entity poly;
+  LwPolyline p;
+  p.vertices = {{5, 6, 0, 0, 0}};
+  poly.kind = p;
+  poly.handle = Handle{2};
+  store.insert(poly);
+  poly.handle = Handle{3};
+  poly.common.extrusion = {0.1, 0, 1};
+  store.insert(poly);
+  const std::vector<Handle> handles = {Handle{1}, Handle{9}, Handle{2}, Handle{3}};
+  EXPECT_EQ(stretch_vertices(store, handles),
+            (std::vector<StretchVertex>{{{1, 2}, Handle{1}, 0}, {{3, 4}, Handle{1}, 1}, {{5, 6}, Handle{2}, 0}}));
+}
+
+// ---------------------------------------------------------------------------
+// OLE frames
+
+std::vector<RawGroup> frame_groups() { return {{"1", 10}, {"4", 20}, {"3", 11}, {"2", 21}}; }
+
+std::string header_hex(double x1, double y1, double x2, double y2, bool lower) {
+  std::uint8_t bytes[98] = {};
+  auto put = [&](int at, double v) { std::memcpy(bytes + at, &v, 8); };
+  put(2, x1);
+  put(10, y1);
+  put(26, x2);
+  put(34, y1);
+  put(50, x2);
+  put(58, y2);
+  put(74, x1);
+  put(82, y2);
+  std::string out;
+  for (std::uint8_t b : bytes) out += lower ? fmt::format("{:02x}", b) : fmt::format("{:02X}", b);
+  return out;
+}
+
+TEST(OleFrame, CornerRewrites) {
+  struct Case {
+    Affine2 m;
+    const char* x1;
+    const char* y1;
+    const char* x2;
+    const char* y2;
+  };
+  const Case cases[] = {
+      {Affine2::translation(10, 0), "11", "4", "13", "2"},
+      {Affine2{-1, 0, 0, 1, 0, 0}, "-3", "4", "-1", "2"},
+      {Affine2{0, 1, -1, 0, 0, 0}, "-4", "3", "-2", "1"},
+  };
+  for (const Case& c : cases) {
+    auto groups = frame_groups();
+    transform_ole_frame_groups(groups, c.m);
+    EXPECT_EQ(groups[0].text, c.x1);
+    EXPECT_EQ(groups[1].text, c.y1);
+    EXPECT_EQ(groups[2].text, c.x2);
+    EXPECT_EQ(groups[3].text, c.y2);
+  }
+  // A turn of 30 degrees keeps the frame axis-parallel and the same size about the turned centre.
+  auto groups = frame_groups();
+  const Affine2 turn = Affine2::rotation_about_point({0, 0}, kPi / 6);
+  transform_ole_frame_groups(groups, turn);
+  const auto read = scan_tags_skipping_brace_groups(groups);
+  ASSERT_TRUE(read.has_value());
+  const Vec2 centre = turn.apply_point({2, 3});
+  EXPECT_NEAR((*read)[0].second, centre.x - 1, 1e-9);
+  EXPECT_NEAR((*read)[1].second, centre.y + 1, 1e-9);
+  EXPECT_NEAR((*read)[2].second, centre.x + 1, 1e-9);
+  EXPECT_NEAR((*read)[3].second, centre.y - 1, 1e-9);
+}
+
+TEST(OleFrame, ScanSkipsBraceGroupsAndRejectsBadNumbers) {
+  std::vector<RawGroup> groups = {{"{ACAD_REACTORS", 102}, {"99", 10}, {"}", 102}, {"1", 10},
+                                  {"4", 20},           {"3", 11},  {"2", 21}};
+  const auto read = scan_tags_skipping_brace_groups(groups);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ((*read)[0].first, 3u);
+  EXPECT_EQ((*read)[0].second, 1.0);
+  groups[4].text = "abc";
+  EXPECT_FALSE(scan_tags_skipping_brace_groups(groups).has_value());
+  auto unchanged = groups;
+  transform_ole_frame_groups(unchanged, Affine2::translation(1, 1));
+  EXPECT_EQ(unchanged, groups);
+  EXPECT_FALSE(scan_tags_skipping_brace_groups(frame_groups()).has_value() == false);
+  EXPECT_FALSE(scan_tags_skipping_brace_groups(std::vector<RawGroup>{{"1", 10}, {"2", 20}, {"3", 11}}).has_value());
+}
+
+TEST(OleFrame, BinaryHeaderFollowsAndKeepsLetterCase) {
+  for (bool lower : {false, true}) {
+    const std::string hex = header_hex(1, 4, 3, 2, lower);
+    auto groups = frame_groups();
+    groups.push_back({hex.substr(0, 100), 310});
+    groups.push_back({hex.substr(100), 310});
+    transform_ole_frame_groups(groups, Affine2::translation(10, 0));
+    const std::string expected = header_hex(11, 4, 13, 2, lower);
+    EXPECT_EQ(groups[4].text + groups[5].text, expected) << lower;
+  }
+  // Only 60 bytes of binary data: the corner groups change, the data does not.
+  auto groups = frame_groups();
+  const std::string short_hex = header_hex(1, 4, 3, 2, false).substr(0, 120);
+  groups.push_back({short_hex, 310});
+  transform_ole_frame_groups(groups, Affine2::translation(10, 0));
+  EXPECT_EQ(groups[0].text, "11");
+  EXPECT_EQ(groups[4].text, short_hex);
+}
+
+}  // namespace
+}  // namespace vorn::doc
