@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "document/cad_document.h"
+
+using namespace kestrand;
+
+namespace {
+
+Dictionary dictionary(uint64_t handle, uint64_t owner, std::vector<DictionaryEntry> entries = {}) {
+  Dictionary d;
+  d.common.handle = handle;
+  d.common.owner = owner;
+  d.entries = std::move(entries);
+  return d;
+}
+
+XRecord xrecord(uint64_t handle, std::vector<DataItem> items) {
+  XRecord r;
+  r.common.handle = handle;
+  r.items = std::move(items);
+  return r;
+}
+
+DataItem text(int32_t code, const char* value) { return {code, std::string(value)}; }
+
+}  // namespace
+
+TEST(RestoreRecords, NothingToRestoreCopiesNothing) {
+  CadDocument doc;
+  doc.push_entity(CadEntity(Line{}));
+  CadDocument copy = doc;
+  doc.restore_extension_record_data();
+  EXPECT_EQ(doc.entities[0].get(), copy.entities[0].get());
+}
+
+TEST(RestoreRecords, AttributeTags) {
+  CadDocument doc;
+  Insert insert;
+  insert.common.handle = 0x10;
+  Attrib tagged;
+  tagged.common.handle = 0x11;
+  tagged.tag = "OLD";
+  Attrib kept = tagged;
+  kept.common.handle = 0x12;
+  insert.attributes = {tagged, kept};
+  doc.push_entity(CadEntity(insert));
+  AttDef definition;
+  definition.common.handle = 0x13;
+  doc.push_entity(CadEntity(definition));
+  doc.objects.insert(0x20, dictionary(0x20, 0x11, {{"acad_mlatt", 0x21}}));
+  doc.objects.insert(0x21, xrecord(0x21, {text(2, "NEWTAG")}));
+  doc.objects.insert(0x22, dictionary(0x22, 0x12, {{"ACAD_MLATT", 0x23}}));
+  doc.objects.insert(0x23, xrecord(0x23, {text(1, "x"), text(2, "IGNORED")}));
+  doc.objects.insert(0x24, dictionary(0x24, 0x13, {{"Acad_MLatt", 0x25}}));
+  doc.objects.insert(0x25, xrecord(0x25, {DataItem{70, int16_t{1}}, text(2, "DEFTAG")}));
+  doc.restore_extension_record_data();
+  const Insert* out = doc.entity(0x10)->get_if<Insert>();
+  EXPECT_EQ(out->attributes[0].tag, "NEWTAG");
+  EXPECT_EQ(out->attributes[1].tag, "OLD");
+  EXPECT_EQ(doc.entity(0x13)->get_if<AttDef>()->tag, "DEFTAG");
+}
+
+TEST(RestoreRecords, MaterialSettingsAndCheckerMaps) {
+  CadDocument doc;
+  Material material;
+  material.common.handle = 0x10;
+  material.common.extension_dictionary = 0x20;
+  doc.objects.insert(0x10, material);
+  Material plain;
+  plain.common.handle = 0x11;
+  doc.objects.insert(0x11, plain);
+  doc.objects.insert(0x20, dictionary(0x20, 0x10,
+                                      {{"ADVMATERIAL", 0x21}, {"diffuse", 0x22}, {"SPECULAR", 0x23},
+                                       {"BUMP", 0x24}, {"BUMP", 0x25}}));
+  doc.objects.insert(0x21, xrecord(0x21, {{460, 50.0}, {464, 50.0}, {270, int16_t{3}}, {271, int16_t{9}}}));
+  doc.objects.insert(0x22, xrecord(0x22, {text(301, "Checker"), text(300, "map1"), {420, uint8_t{255}},
+                                          text(300, "MAP2"), {420, int32_t{16711680}}}));
+  doc.objects.insert(0x23, xrecord(0x23, {text(301, "checker"), text(300, "map1"), text(300, "mapper"),
+                                          {420, int32_t{1}}, text(300, "map2"), {420, int32_t{2}}}));
+  doc.objects.insert(0x24, xrecord(0x24, {text(300, "map1"), {420, int32_t{1}}, text(300, "map2"), {420, int32_t{2}}}));
+  doc.objects.insert(0x25, xrecord(0x25, {text(301, "checker"), text(300, "map1"), {420, int32_t{1}},
+                                          text(300, "map2"), {420, int32_t{2}}}));
+  CadObject plain_before = *doc.objects.find(0x11);
+  doc.restore_extension_record_data();
+  const Material* out = doc.objects.find_as<Material>(0x10);
+  EXPECT_TRUE(out->has_advanced_settings);
+  EXPECT_DOUBLE_EQ(out->value_460, 0.5);
+  EXPECT_DOUBLE_EQ(out->value_464, 50.0);
+  EXPECT_EQ(out->value_270, 3);
+  ASSERT_TRUE(out->channels[0].procedural.has_value());
+  EXPECT_EQ(out->channels[0].procedural->first.value, 255);
+  EXPECT_EQ(out->channels[0].procedural->second.value, 16711680);
+  EXPECT_EQ(out->channels[0].procedural->source_kind, 255);
+  EXPECT_FALSE(out->channels[1].procedural.has_value());  // "mapper" disarmed slot 0
+  EXPECT_FALSE(out->channels[4].procedural.has_value());  // first BUMP entry lacks "checker"
+  EXPECT_TRUE(*doc.objects.find(0x11) == plain_before);
+
+  CadDocument empty_record;
+  Material m;
+  m.common.extension_dictionary = 0x20;
+  empty_record.objects.insert(0x10, m);
+  empty_record.objects.insert(0x20, dictionary(0x20, 0x10, {{"ADVMATERIAL", 0x21}}));
+  empty_record.objects.insert(0x21, xrecord(0x21, {}));
+  empty_record.restore_extension_record_data();
+  EXPECT_TRUE(empty_record.objects.find_as<Material>(0x10)->has_advanced_settings);
+}
+
+namespace {
+
+BlockEvaluationObject history_object(uint64_t graph, int32_t number) {
+  BlockEvaluationObject history = BlockEvaluationObject::make("ACSH_HISTORY_CLASS", "AcDbShHistory");
+  history.sub_kind = BlockEvaluationObject::kShHistory;
+  history.history = ShHistory{graph, number};
+  return history;
+}
+
+BlockEvaluationObject node_object(uint64_t owner, int32_t id, int32_t link, uint8_t kind = 1) {
+  BlockEvaluationObject node = BlockEvaluationObject::make("ACSH_BOX_CLASS", "AcDbShBox");
+  node.sub_kind = BlockEvaluationObject::kShHistoryNode;
+  node.common.owner = owner;
+  ShHistoryNode data;
+  data.node_kind = kind;
+  data.history_id = id;
+  data.value.id = link;
+  node.history_node = data;
+  return node;
+}
+
+CadDocument history_document(int32_t number, std::vector<std::pair<int32_t, int32_t>> nodes) {
+  CadDocument doc;
+  doc.next_handle = 0x100;
+  Solid3D solid;
+  solid.common.handle = 0x10;
+  solid.history_handle = 0x20;
+  doc.push_entity(CadEntity(solid));
+  doc.objects.insert(0x20, history_object(0, number));
+  uint64_t handle = 0x30;
+  for (auto [id, link] : nodes) doc.objects.insert(handle++, node_object(0x20, id, link));
+  return doc;
+}
+
+}  // namespace
+
+TEST(HistoryGraph, BuildsChainOldestFirst) {
+  CadDocument doc = history_document(3, {{3, 2}, {1, 0}, {2, 1}});
+  auto view = doc.ensure_history_evaluation_graph(0x10);
+  ASSERT_TRUE(view.has_value());
+  EXPECT_TRUE(view->graph_exists);
+  EXPECT_EQ(view->graph, 0x100u);
+  const auto* graph = doc.objects.find_as<BlockEvaluationObject>(0x100);
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->graph.has_value());
+  ASSERT_EQ(graph->graph->nodes.size(), 3u);
+  EXPECT_EQ(graph->graph->nodes[0].handle, 0x31u);  // id 1
+  EXPECT_EQ(graph->graph->nodes[1].handle, 0x32u);  // id 2
+  EXPECT_EQ(graph->graph->nodes[2].handle, 0x30u);  // id 3
+  EXPECT_EQ(graph->graph->nodes[0].in_edges[0], -1);
+  EXPECT_EQ(graph->graph->nodes[2].out_edges[1], -1);
+  EXPECT_EQ(graph->graph->nodes[2].next, 3);
+  ASSERT_EQ(graph->graph->edges.size(), 2u);
+  EXPECT_EQ(graph->graph->edges[1].from, 1);
+  EXPECT_EQ(graph->graph->edges[1].to, 2);
+  EXPECT_EQ(graph->graph->counter_96, 3);
+  EXPECT_EQ(graph->common.owner, 0x20u);
+  EXPECT_EQ(doc.objects.find_as<BlockEvaluationObject>(0x20)->history->graph, 0x100u);
+  EXPECT_EQ(doc.objects.find_as<BlockEvaluationObject>(0x20)->history->number_92, 3);
+  EXPECT_TRUE(doc.classes.contains("ACAD_EVALUATION_GRAPH"));
+  size_t classes = doc.classes.size();
+  // An existing graph is left alone.
+  EXPECT_TRUE(doc.ensure_history_evaluation_graph(0x10)->graph_exists);
+  EXPECT_EQ(doc.classes.size(), classes);
+  EXPECT_EQ(doc.next_handle, 0x101u);
+}
+
+TEST(HistoryGraph, SingleNode) {
+  CadDocument doc = history_document(1, {{1, 0}});
+  ASSERT_TRUE(doc.ensure_history_evaluation_graph(0x10).has_value());
+  const auto& graph = *doc.objects.find_as<BlockEvaluationObject>(0x100)->graph;
+  ASSERT_EQ(graph.nodes.size(), 1u);
+  EXPECT_EQ(graph.nodes[0].in_edges[1], -1);
+  EXPECT_EQ(graph.nodes[0].out_edges[0], -1);
+  EXPECT_EQ(graph.nodes[0].next, 1);
+  EXPECT_TRUE(graph.edges.empty());
+}
+
+TEST(HistoryGraph, InconsistentHistoriesGetNoGraph) {
+  const std::vector<std::pair<int32_t, std::vector<std::pair<int32_t, int32_t>>>> cases = {
+      {1, {{1, 0}, {1, 0}}},  // ambiguous head
+      {2, {{2, 7}}},          // broken link
+      {2, {{2, 1}, {1, 2}}},  // cycle
+      {2, {{2, 0}, {1, 0}}},  // a node the chain does not reach
+  };
+  for (const auto& [number, nodes] : cases) {
+    CadDocument doc = history_document(number, nodes);
+    size_t objects = doc.objects.size();
+    EXPECT_FALSE(doc.ensure_history_evaluation_graph(0x10).has_value());
+    EXPECT_EQ(doc.objects.size(), objects);
+    EXPECT_EQ(doc.next_handle, 0x100u);
+    EXPECT_FALSE(doc.classes.contains("ACAD_EVALUATION_GRAPH"));
+  }
+}
+
+TEST(HistoryGraph, OwnerChainDepth) {
+  for (int depth : {16, 17}) {
+    CadDocument doc = history_document(1, {});
+    // A chain of dictionaries from the node up to the history.
+    uint64_t owner = 0x20;
+    for (int i = 0; i < depth; ++i) {
+      doc.objects.insert(0x200 + i, dictionary(0x200 + i, owner));
+      owner = 0x200 + i;
+    }
+    doc.objects.insert(0x30, node_object(owner, 1, 0));
+    auto view = doc.solid_history_view(0x10);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->nodes.size(), depth == 16 ? 1u : 0u) << depth;
+  }
+}
