@@ -1,0 +1,77 @@
+#include "support/entity_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include "entities/annotation_entities.h"
+#include "entities/frame_entities.h"
+#include "entities/modeler_entities.h"
+
+namespace kestrand {
+namespace {
+
+TEST(EntityDefaults, TextMTextAndAttDef) {
+  const Text text;
+  EXPECT_FALSE(text.alignment_point);
+  EXPECT_EQ(text.style_name, "Standard");
+  EXPECT_EQ(text.height, 1.0);
+  EXPECT_EQ(text.width_factor, 1.0);
+  EXPECT_EQ(text.normal, Vector3(0, 0, 1));
+  EXPECT_EQ(text.common.layer, "0");
+  const MText mtext;
+  EXPECT_EQ(mtext.reference_width, 10.0);
+  EXPECT_EQ(mtext.background_scale, 1.5);
+  EXPECT_EQ(mtext.attachment_point, 1);
+  EXPECT_EQ(mtext.drawing_direction, 1);
+  EXPECT_EQ(mtext.line_spacing_style, 1);
+  EXPECT_FALSE(mtext.defined_height);
+  EXPECT_FALSE(mtext.x_axis_direction);
+  const AttDef attdef = new_attdef("", "P", "");
+  EXPECT_EQ(attdef.tag, "");
+  EXPECT_EQ(attdef.prompt, "P");
+  EXPECT_EQ(attdef.height, 2.5);
+  EXPECT_EQ(attdef.line_count, 1);
+  EXPECT_FALSE(attdef.embedded_mtext);
+  EXPECT_FALSE(attdef.invisible || attdef.constant || attdef.verify || attdef.preset);
+}
+
+TEST(EntityDefaults, DimensionConstructors) {
+  const Dimension diameter = Dimension::new_diameter({0, 0, 0}, {3, 4, 0});
+  EXPECT_EQ(diameter.data().measurement, 5);
+  EXPECT_EQ(diameter.data().attachment_point, 5);
+  EXPECT_EQ(diameter.data().style_name, "Standard");
+  EXPECT_EQ(std::get<DimensionDiameter>(diameter.value).leader_length, 0);
+  const Dimension x = new_ordinate_dimension({3, -4, 0}, {5, 5, 0}, true);
+  EXPECT_EQ(x.data().measurement, 3);
+  EXPECT_EQ(x.data().definition_point, Vector3(0, 0, 0));
+  EXPECT_EQ(new_ordinate_dimension({3, -4, 0}, {5, 5, 0}, false).data().measurement, 4);
+  const Dimension base = Dimension::default_of_type(1);
+  EXPECT_EQ(base.data().insertion_scale, Vector3(1, 1, 1));
+  EXPECT_EQ(base.data().line_spacing_style, 1);
+  EXPECT_EQ(base.data().dwg_flags, 1);
+}
+
+TEST(EntityDefaults, MLineUnderlayWipeoutSurface) {
+  const MLine mline;
+  EXPECT_EQ(mline.mline_style_name, "Standard");
+  EXPECT_EQ(mline.element_count, 2u);
+  EXPECT_EQ(mline.justification, 1);
+  EXPECT_EQ(mline.mline_flags, 1);
+  const Underlay dwf = Underlay::default_of_kind(1);
+  EXPECT_EQ(dwf.kind, 1);
+  EXPECT_EQ(dwf.flags, 2);
+  EXPECT_EQ(dwf.contrast, 100);
+  const Wipeout wipeout;
+  ASSERT_EQ(wipeout.clip_boundary.size(), 2u);
+  EXPECT_EQ(wipeout.clip_boundary[0], (Point2d{-0.5, -0.5}));
+  EXPECT_EQ(wipeout.display_flags, 7);
+  EXPECT_TRUE(wipeout.clipping);
+  const Surface lofted = Surface::default_of_kind(3);
+  EXPECT_EQ(lofted.surface_kind, 3);
+  EXPECT_EQ(lofted.u_isolines, 4);
+  EXPECT_EQ(lofted.reserved_short, 1);
+  EXPECT_TRUE(lofted.acis.is_empty());
+  EXPECT_EQ(lofted.acis.version, 1);
+}
+
+}  // namespace
+}  // namespace kestrand
