@@ -1,0 +1,87 @@
+// The public sample drawings: every DXF reads to tags or to one of the reader's
+// own messages, and a few known files give the expected structure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "vorn/base/file.h"
+#include "vorn/dxf/reader.h"
+#include "vorn/dxf/sections.h"
+
+namespace vorn::dxf {
+namespace {
+
+const std::filesystem::path kTestData = VORN_TESTDATA_DIR;
+
+std::string read_sample(const std::string& relative) {
+  auto bytes = vorn::read_file_bounded(kTestData / relative, std::uint64_t{64} << 20);
+  EXPECT_TRUE(bytes.ok()) << relative;
+  return bytes.ok() ? std::move(bytes).value() : std::string();
+}
+
+// Names of the DXF files listed in the index (kind dxf-ascii or dxf-binary).
+std::vector<std::string> dxf_samples() {
+  std::vector<std::string> names;
+  auto index = vorn::read_file_bounded(kTestData / "INDEX.tsv", std::uint64_t{16} << 20);
+  if (!index.ok()) return names;
+  std::string_view rest = *index;
+  while (!rest.empty()) {
+    const std::size_t stop = rest.find('\n');
+    const std::string_view line = rest.substr(0, stop);
+    rest = stop == std::string_view::npos ? std::string_view() : rest.substr(stop + 1);
+    std::vector<std::string_view> columns;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+      const std::size_t tab = line.find('\t', start);
+      columns.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+      if (tab == std::string_view::npos) break;
+      start = tab + 1;
+    }
+    if (columns.size() > 5 && columns[5].starts_with("dxf-")) names.emplace_back(columns[0]);
+  }
+  return names;
+}
+
+TEST(SampleDrawings, EveryDxfReadsOrFailsWithAMessage) {
+  const auto names = dxf_samples();
+  if (names.empty()) GTEST_SKIP() << "no sample drawings at " << kTestData;
+  std::size_t read = 0;
+  for (const auto& name : names) {
+    const std::string bytes = read_sample(name);
+    auto result = read_dxf_tags(bytes, kDefaultDxfTagLimit);
+    if (!result.ok()) {
+      const DxfErrorKind kind = result.error().kind;
+      EXPECT_TRUE(kind == DxfErrorKind::BadGroupCode || kind == DxfErrorKind::UnexpectedEof ||
+                  kind == DxfErrorKind::NotDxf)
+          << name << ": " << result.error().fmt();
+      continue;
+    }
+    ++read;
+    EXPECT_FALSE(result->empty()) << name;
+    index_sections(*result);
+  }
+  EXPECT_GT(read, names.size() * 9 / 10);
+}
+
+TEST(SampleDrawings, TrashAfterEofIsIgnored) {
+  const auto tags = read_dxf_tags(read_sample("ezdxf/integration_tests/data/R12_with_trash_beyond_EOF.dxf"),
+                                  kDefaultDxfTagLimit);
+  ASSERT_TRUE(tags.ok()) << tags.error().fmt();
+  EXPECT_TRUE(is_dxf_keyword(tags->back(), "EOF"));
+}
+
+TEST(SampleDrawings, BinaryFilesHaveTheirSections) {
+  for (const char* name : {"ezdxf/integration_tests/data/bin_dxf_r12.dxf", "ezdxf/integration_tests/data/bin_dxf_r2000.dxf",
+                           "libredwg/test/test-data/example_2018.dxfb"}) {
+    const auto tags = read_dxf_tags(read_sample(name), kDefaultDxfTagLimit);
+    ASSERT_TRUE(tags.ok()) << name << ": " << tags.error().fmt();
+    const auto sections = index_sections(*tags);
+    bool has_entities = false;
+    for (const auto& section : sections) has_entities |= section.name == "ENTITIES";
+    EXPECT_TRUE(has_entities) << name;
+    EXPECT_TRUE(is_dxf_keyword(tags->back(), "EOF")) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::dxf
