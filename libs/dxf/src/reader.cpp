@@ -276,6 +276,11 @@ DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uin
       if (!parse_group_code(code_line, code))
         return DxfError::bad_group_code(std::string(detail::first_chars(code_line, 40)), cursor.line_number);
       if (!cursor.next(value_line)) return DxfError::unexpected_eof();
+      if (tags.size() == tags.capacity()) {
+        // Past the first reservation the vector grows as tags are really read.
+        tags.reserve(tags.capacity() * 2 + 16);
+        advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+      }
       DxfTag& tag = tags.emplace_back();
       tag.code = code;
       assign_typed_value(tag.value, code, value_line);

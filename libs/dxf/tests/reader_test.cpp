@@ -120,6 +120,15 @@ TEST(ReadDxfTags, TokenizerChecksTheLimitOnTagsItReads) {
   EXPECT_EQ(result.error(), DxfError::too_many_tags(3, 2));
 }
 
+TEST(ReadDxfTags, TokenizerGrowsPastAnEstimateThatIsTooSmall) {
+  std::string file;
+  for (int i = 0; i < 100; ++i) file += "1\nvalue\n";
+  auto result = tokenize_text_dxf(file, 1000, 1);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result->size(), 100u);
+  EXPECT_EQ(result->back(), text(1, "value"));
+}
+
 TEST(ReadDxfTags, ResolvesUnicodeEscapes) {
   struct Case {
     const char* value;
