@@ -1,0 +1,169 @@
+#include "geometry/polyline_transforms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "geometry/transform_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using testing_support::expect_near;
+
+LwPolyline lw() {
+  LwPolyline p;
+  p.vertices = {{1, 2, 0.5, 0.1, 0.2, 7}, {3, -1, 0.0, 0, 0, 8}, {0, 4, -0.3, 0, 0, 9}};
+  p.elevation = 2;
+  p.constant_width = 0.25;
+  return p;
+}
+
+TEST(PolylineTransforms, TransformThenInverseRestoresEveryKind) {
+  for (const auto& pair : testing_support::invertible_matrices()) {
+    SCOPED_TRACE(pair.name);
+    LwPolyline a = lw();
+    a.normal = Vector3{0.3, 0.1, 0.9}.normalized_or_self();
+    LwPolyline b = a;
+    transform_lwpolyline(b, pair.forward);
+    transform_lwpolyline(b, pair.inverse);
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+      EXPECT_NEAR(b.vertices[i].x, a.vertices[i].x, 1e-9);
+      EXPECT_NEAR(b.vertices[i].y, a.vertices[i].y, 1e-9);
+      EXPECT_EQ(b.vertices[i].bulge, a.vertices[i].bulge);
+    }
+    EXPECT_NEAR(b.elevation, a.elevation, 1e-9);
+    expect_near(b.normal, a.normal);
+
+    Polyline2D p2;
+    p2.vertices = {{{1, 2, 3}, 0, 0, 0.4}, {{-1, 0, 3}, 0, 0, 0}};
+    p2.normal = {0, 0, -1};
+    Polyline2D q2 = p2;
+    transform_polyline_2d(q2, pair.forward);
+    transform_polyline_2d(q2, pair.inverse);
+    expect_near(q2.vertices[0].location, p2.vertices[0].location);
+    EXPECT_EQ(q2.vertices[0].bulge, 0.4);
+
+    Solid s;
+    s.corner1 = {0, 0, 1};
+    s.corner2 = {1, 0, 1};
+    s.corner3 = {0, 1, 1};
+    s.corner4 = {1, 1, 1};
+    s.normal = Vector3{1, 1, 1}.normalized_or_self();
+    Solid t = s;
+    transform_solid(t, pair.forward);
+    transform_solid(t, pair.inverse);
+    expect_near(t.corner4, s.corner4);
+    expect_near(t.normal, s.normal);
+
+    MLine ml;
+    ml.vertices = {{{}, {1, 2, 3}, {1, 0, 0}, {0, 1, 0}}};
+    ml.start_point = {1, 2, 3};
+    MLine mm = ml;
+    transform_mline(mm, pair.forward);
+    transform_mline(mm, pair.inverse);
+    expect_near(mm.vertices[0].position, ml.vertices[0].position);
+    expect_near(mm.vertices[0].direction, ml.vertices[0].direction);
+    EXPECT_EQ(mm.scale_factor, 1.0);
+
+    Leader le;
+    le.vertices = {{0, 0, 0}, {5, 5, 0}};
+    le.block_offset = {1, 0, 0};
+    le.origin = {2, 2, 2};
+    Leader lf = le;
+    transform_leader(lf, pair.forward);
+    transform_leader(lf, pair.inverse);
+    expect_near(lf.vertices[1], le.vertices[1]);
+    expect_near(lf.block_offset, le.block_offset);
+    expect_near(lf.origin, le.origin);
+
+    Mesh mesh;
+    mesh.vertices = {{1, 2, 3}};
+    Mesh mesh2 = mesh;
+    transform_mesh(mesh2, pair.forward);
+    transform_mesh(mesh2, pair.inverse);
+    expect_near(mesh2.vertices[0], mesh.vertices[0]);
+  }
+}
+
+TEST(PolylineTransforms, LwPolylineMirrorsAndTranslation) {
+  LwPolyline p = lw();
+  transform_lwpolyline(p, mirror_x_matrix());
+  EXPECT_EQ(p.vertices[0].x, -1);
+  EXPECT_EQ(p.vertices[0].y, 2);
+  EXPECT_EQ(p.vertices[0].bulge, -0.5);
+  EXPECT_TRUE(std::signbit(p.vertices[1].bulge));
+  EXPECT_EQ(p.elevation, 2);
+  EXPECT_EQ(p.vertices[0].start_width, 0.1);
+
+  LwPolyline z = lw();
+  transform_lwpolyline(z, mirror_z_matrix());
+  expect_near(z.normal, {0, 0, -1}, 1e-15);
+  EXPECT_EQ(z.vertices[0].x, -1);
+  EXPECT_EQ(z.vertices[0].y, 2);
+  EXPECT_EQ(z.elevation, 2);
+  EXPECT_EQ(z.vertices[0].bulge, -0.5);
+
+  LwPolyline up = lw();
+  up.elevation = 1;
+  transform_lwpolyline(up, Matrix4::translation({0, 0, 5}));
+  EXPECT_EQ(up.elevation, 6);
+  EXPECT_EQ(up.vertices[0].x, 1);
+
+  LwPolyline flat = lw();
+  transform_lwpolyline(flat, Matrix4::scaling({1, 1, 0}));
+  EXPECT_EQ(flat.normal, Vector3(0, 0, 0));
+  EXPECT_EQ(flat.vertices[0].bulge, 0.5);
+
+  Polyline2D p2;
+  p2.vertices = {{{1, 1, 0}}};
+  p2.elevation = 3;
+  transform_polyline_2d(p2, Matrix4::translation({0, 0, 5}));
+  EXPECT_EQ(p2.vertices[0].location.z, 5);
+  EXPECT_EQ(p2.elevation, 3);
+}
+
+TEST(PolylineTransforms, MLineLeaderSolidExamples) {
+  MLine ml;
+  ml.vertices = {{{}, {1, 0, 0}, {1, 0, 0}, {0, 0, 0}}};
+  apply_matrix_mline(ml, mirror_x_matrix());
+  EXPECT_EQ(ml.scale_factor, -1.0);
+  expect_near(ml.vertices[0].direction, {-1, 0, 0});
+  EXPECT_EQ(ml.vertices[0].miter, Vector3(0, 0, 0));
+  apply_matrix_mline(ml, mirror_x_matrix());
+  EXPECT_EQ(ml.scale_factor, 1.0);
+  apply_matrix_mline(ml, Matrix4::identity());
+  EXPECT_EQ(ml.scale_factor, 1.0);
+  transform_mline(ml, Matrix4::uniform_scaling(3));
+  EXPECT_EQ(ml.scale_factor, 1.0);
+
+  Leader le;
+  le.vertices = {{11, 0, 0}};
+  le.block_offset = {1, 0, 0};
+  transform_leader(le, rotation_about_axis_at_point({0, 0, 1}, {10, 0, 0}, std::numbers::pi / 2));
+  expect_near(le.vertices[0], {10, 1, 0});
+  expect_near(le.block_offset, {0, 1, 0});
+  Leader nan_leader;
+  Matrix4 nan;
+  nan[0] = std::numeric_limits<double>::quiet_NaN();
+  apply_matrix_leader(nan_leader, nan);
+  EXPECT_EQ(nan_leader.normal, Vector3(0, 0, 1));
+
+  Solid s;
+  s.corner1 = {1, 2, 3};
+  transform_solid(s, mirror_z_matrix());
+  expect_near(s.normal, {0, 0, -1});
+  expect_near(s.corner1, {-1, 2, 3});
+
+  Face3D f;
+  f.corners = {Vector3{1, 0, 0}, Vector3{2, 0, 0}, Vector3{2, 1, 0}, Vector3{1, 1, 0}};
+  f.invisible_edges = 5;
+  transform_face(f, mirror_x_matrix());
+  EXPECT_EQ(f.corners[0], Vector3(-1, 0, 0));
+  EXPECT_EQ(f.invisible_edges, 5);
+}
+
+}  // namespace
+}  // namespace kestrand
