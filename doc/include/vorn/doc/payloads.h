@@ -17,6 +17,7 @@
 #include "vorn/doc/hatch_pattern.h"
 #include "vorn/doc/mline.h"
 #include "vorn/geom/curves.h"
+#include "vorn/geom/polyline.h"
 #include "vorn/geom/spline.h"
 
 namespace vorn::doc {
@@ -62,16 +63,11 @@ struct Ellipse {
   friend bool operator==(const Ellipse&, const Ellipse&) = default;
 };
 
-// A polyline vertex: the bulge (tan of a quarter of the included angle,
-// positive counter-clockwise) belongs to the segment that starts here.
-struct LwVertex {
-  double x = 0.0;
-  double y = 0.0;
-  double bulge = 0.0;
-  double start_width = 0.0;
-  double end_width = 0.0;
-  friend bool operator==(const LwVertex&, const LwVertex&) = default;
-};
+// A polyline vertex (x, y, bulge, start width, end width): the bulge (tan of a
+// quarter of the included angle, positive counter-clockwise) belongs to the
+// segment that starts here. The kernel's vertex record, so vertex lists pass
+// to the kernel's polyline operations as they are.
+using LwVertex = geom::PolylineVertex;
 
 struct LwPolyline {
   std::vector<LwVertex> vertices;

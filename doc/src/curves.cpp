@@ -1,0 +1,266 @@
+// Outline curves of entities.
+#include "vorn/doc/curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vorn/color/text.h"
+#include "vorn/doc/mline.h"
+#include "vorn/doc/transform.h"
+
+namespace vorn::doc {
+
+namespace {
+
+using geom::LineSegment;
+
+Vec2 xy(const Point3& p) { return {p.x, p.y}; }
+
+void add_line(std::vector<OutlineCurve>& out, Vec2 a, Vec2 b) { out.emplace_back(geom::PolylineSegment{LineSegment{a, b}}); }
+
+// A line from each point to the next (nothing for fewer than two points).
+template <typename Points, typename ToVec2>
+void consecutive_lines(std::vector<OutlineCurve>& out, const Points& points, ToVec2 to_vec2) {
+  for (std::size_t i = 1; i < points.size(); ++i) add_line(out, to_vec2(points[i - 1]), to_vec2(points[i]));
+}
+
+void loop_segments(std::vector<OutlineCurve>& out, const std::vector<BoundaryLoop>& loops) {
+  for (const BoundaryLoop& loop : loops) {
+    for (auto& segment : geom::polyline_segments(loop.vertices, true)) out.emplace_back(std::move(segment));
+  }
+}
+
+// Edge i from corner i to corner (i + 1) mod 4, unless its bit is set or its
+// corners are equal (exactly; a NaN makes them different).
+void four_edge_outline(std::vector<OutlineCurve>& out, const std::array<Point3, 4>& corners, std::uint8_t bits) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (bits & (1u << i)) continue;
+    const Point3& a = corners[i];
+    const Point3& b = corners[(i + 1) % 4];
+    if (a.x == b.x && a.y == b.y && a.z == b.z) continue;
+    add_line(out, xy(a), xy(b));
+  }
+}
+
+OutlineRay ray_curve(const Point3& base, const Point3& direction, bool one_sided) {
+  const double len = std::hypot(direction.x, direction.y);
+  const Vec2 dir = len > 1e-9 ? Vec2{direction.x / len, direction.y / len} : Vec2{0.0, 0.0};
+  return {xy(base), dir, one_sided};
+}
+
+void viewport_rectangle(std::vector<OutlineCurve>& out, const Viewport& vp) {
+  const double hw = vp.width / 2.0;
+  const double hh = vp.height / 2.0;
+  const double lx = std::fmin(vp.center.x - hw, vp.center.x + hw);
+  const double hx = std::fmax(vp.center.x - hw, vp.center.x + hw);
+  const double ly = std::fmin(vp.center.y - hh, vp.center.y + hh);
+  const double hy = std::fmax(vp.center.y - hh, vp.center.y + hh);
+  const Vec2 c[4] = {{lx, ly}, {hx, ly}, {hx, hy}, {lx, hy}};
+  for (int i = 0; i < 4; ++i) add_line(out, c[i], c[(i + 1) % 4]);
+}
+
+}  // namespace
+
+geom::BSpline helix_curve(const Helix& h) {
+  std::uint64_t n = 8;
+  if (std::isfinite(h.turns)) {
+    const double wanted = std::ceil(8.0 * std::clamp(h.turns, 0.001, 500.0));
+    n = static_cast<std::uint64_t>(wanted);
+    if (n < 4) n = 4;
+  }
+  std::vector<Vec2> points;
+  points.reserve(static_cast<std::size_t>(n + 1));
+  const double sweep = h.ccw ? geom::kTwoPi : -geom::kTwoPi;
+  for (std::uint64_t i = 0; i <= n; ++i) {
+    const double t = static_cast<double>(i) / static_cast<double>(n);
+    const double angle = h.start_angle + t * h.turns * sweep;
+    const double radius = h.radius + (h.top_radius - h.radius) * t;
+    points.push_back({h.axis_base.x + radius * std::cos(angle), h.axis_base.y + radius * std::sin(angle)});
+  }
+  return geom::spline_to_points(points, geom::FitSettings{});
+}
+
+std::vector<OutlineCurve> entity_curves(const Entity& entity) {
+  std::vector<OutlineCurve> out;
+  switch (entity.type()) {
+    case EntityType::Line: {
+      const auto& p = std::get<Line>(entity.kind);
+      add_line(out, xy(p.start), xy(p.end));
+      break;
+    }
+    case EntityType::Point: out.emplace_back(OutlinePoint{xy(std::get<Point>(entity.kind).position)}); break;
+    case EntityType::Circle: {
+      const auto& p = std::get<Circle>(entity.kind);
+      out.emplace_back(OutlineCircle{xy(p.center), std::fabs(p.radius)});
+      break;
+    }
+    case EntityType::Arc: {
+      const auto& p = std::get<Arc>(entity.kind);
+      geom::Arc2 arc;
+      arc.center = xy(p.center);
+      arc.radius = std::fabs(p.radius);
+      arc.start_angle = normalize_angle_n(p.start_angle);
+      arc.end_angle = normalize_angle_n(p.end_angle);
+      arc.ccw = true;
+      out.emplace_back(geom::PolylineSegment{arc});
+      break;
+    }
+    case EntityType::Ellipse: {
+      const auto& p = std::get<Ellipse>(entity.kind);
+      out.emplace_back(OutlineEllipse{xy(p.center), xy(p.major_axis), p.ratio, p.start_param, p.end_param});
+      break;
+    }
+    case EntityType::LwPolyline: {
+      const auto& p = std::get<LwPolyline>(entity.kind);
+      for (auto& segment : geom::polyline_segments(p.vertices, p.closed)) out.emplace_back(std::move(segment));
+      break;
+    }
+    case EntityType::Polyline3d: {
+      const auto& p = std::get<Polyline3d>(entity.kind);
+      consecutive_lines(out, p.vertices, xy);
+      if (p.closed && !p.vertices.empty()) add_line(out, xy(p.vertices.back()), xy(p.vertices.front()));
+      break;
+    }
+    case EntityType::Spline: out.emplace_back(static_cast<const geom::BSpline&>(std::get<Spline>(entity.kind))); break;
+    case EntityType::Helix: out.emplace_back(helix_curve(std::get<Helix>(entity.kind))); break;
+    case EntityType::Ray: {
+      const auto& p = std::get<Ray>(entity.kind);
+      out.emplace_back(ray_curve(p.base, p.direction, true));
+      break;
+    }
+    case EntityType::XLine: {
+      const auto& p = std::get<XLine>(entity.kind);
+      out.emplace_back(ray_curve(p.base, p.direction, false));
+      break;
+    }
+    case EntityType::Text: out.emplace_back(OutlinePoint{xy(std::get<Text>(entity.kind).insertion)}); break;
+    case EntityType::MText: out.emplace_back(OutlinePoint{xy(std::get<MText>(entity.kind).insertion)}); break;
+    case EntityType::AttDef: out.emplace_back(OutlinePoint{xy(std::get<AttDef>(entity.kind).insertion)}); break;
+    case EntityType::Insert: out.emplace_back(OutlinePoint{xy(std::get<Insert>(entity.kind).insertion)}); break;
+    case EntityType::Dimension:
+      out.emplace_back(OutlinePoint{xy(std::get<Dimension>(entity.kind).definition_point)});
+      break;
+    case EntityType::MLine: {
+      const MlineGeometry geometry = mline_geometry(std::get<MLine>(entity.kind));
+      for (const MlinePiece& piece : geometry.pieces) add_line(out, piece.start, piece.end);
+      for (const auto& segment : geometry.segments) out.emplace_back(segment);
+      break;
+    }
+    case EntityType::Leader: consecutive_lines(out, std::get<Leader>(entity.kind).vertices, xy); break;
+    case EntityType::MultiLeader: {
+      const auto& p = std::get<MultiLeader>(entity.kind);
+      for (const LeaderLine& leader : p.leaders) {
+        for (const auto& line : leader.lines) consecutive_lines(out, line, xy);
+      }
+      for (const InsertData& block : p.blocks) out.emplace_back(OutlinePoint{xy(block.insertion)});
+      break;
+    }
+    case EntityType::Hatch: loop_segments(out, std::get<Hatch>(entity.kind).loops); break;
+    case EntityType::MPolygon: loop_segments(out, std::get<MPolygon>(entity.kind).loops); break;
+    case EntityType::Trace:
+    case EntityType::Solid: {
+      const auto& c = entity.is<Trace>() ? std::get<Trace>(entity.kind).corners : std::get<Solid>(entity.kind).corners;
+      out.emplace_back(OutlinePolygon{{xy(c[0]), xy(c[1]), xy(c[3]), xy(c[2])}});
+      break;
+    }
+    case EntityType::Face3d: {
+      const auto& p = std::get<Face3d>(entity.kind);
+      four_edge_outline(out, p.corners, p.invisible_edges);
+      break;
+    }
+    case EntityType::PolyfaceMesh: {
+      const auto& p = std::get<PolyfaceMesh>(entity.kind);
+      for (const PolyfaceFace& face : p.faces) {
+        if (const auto resolved = PolyfaceFace::resolve(face, p.vertices))
+          four_edge_outline(out, resolved->corners, resolved->edge_bits);
+      }
+      break;
+    }
+    case EntityType::Region: loop_segments(out, std::get<Region>(entity.kind).loops); break;
+    case EntityType::Viewport: viewport_rectangle(out, std::get<Viewport>(entity.kind)); break;
+    case EntityType::Image: out.emplace_back(OutlinePoint{xy(std::get<Image>(entity.kind).insertion)}); break;
+    case EntityType::Underlay: {
+      const std::vector<Vec2> ring = underlay_clip_outline(std::get<Underlay>(entity.kind));
+      for (std::size_t i = 0; i < ring.size(); ++i) add_line(out, ring[i], ring[(i + 1) % ring.size()]);
+      break;
+    }
+    case EntityType::Wipeout: {
+      const std::vector<Vec2> closed = close_polyline_points(std::get<Wipeout>(entity.kind).outline);
+      consecutive_lines(out, closed, [](Vec2 v) { return v; });
+      break;
+    }
+    case EntityType::Table: out.emplace_back(OutlinePoint{xy(std::get<Table>(entity.kind).insertion)}); break;
+    case EntityType::Tolerance: out.emplace_back(OutlinePoint{xy(std::get<Tolerance>(entity.kind).insertion)}); break;
+    case EntityType::Unsupported:
+      for (const Entity& child : std::get<Unsupported>(entity.kind).children) {
+        if (child.is<Hatch>()) continue;
+        auto nested = entity_curves(child);
+        std::move(nested.begin(), nested.end(), std::back_inserter(out));
+      }
+      break;
+  }
+  return out;
+}
+
+std::vector<Vec2> clip_polygon(const ClipBoundary& clip) {
+  const auto& pts = clip.points;
+  if (pts.size() > 4096 || pts.size() < 2) return {};
+  for (const Vec2& p : pts) {
+    if (!p.is_finite()) return {};
+  }
+  if (pts.size() == 2) {
+    const double x0 = std::min(pts[0].x, pts[1].x);
+    const double x1 = std::max(pts[0].x, pts[1].x);
+    const double y0 = std::min(pts[0].y, pts[1].y);
+    const double y1 = std::max(pts[0].y, pts[1].y);
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  }
+  return pts;
+}
+
+bool has_clip_polygon(const ClipBoundary& clip) { return clip.enabled && clip_polygon(clip).size() > 2; }
+
+std::vector<Vec2> underlay_clip_outline(const Underlay& u) {
+  const double w = u.page_size.x;
+  const double h = u.page_size.y;
+  std::vector<Vec2> points;
+  if (u.clip.size() < 2) {
+    points = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  } else if (u.clip.size() == 2) {
+    const double x0 = std::min(u.clip[0].x, u.clip[1].x);
+    const double x1 = std::max(u.clip[0].x, u.clip[1].x);
+    const double y0 = std::min(u.clip[0].y, u.clip[1].y);
+    const double y1 = std::max(u.clip[0].y, u.clip[1].y);
+    points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  } else {
+    points = u.clip;
+  }
+  const double fw = w > 0.0 ? 1.0 / w : 0.0;
+  const double fh = h > 0.0 ? 1.0 / h : 0.0;
+  const Vec2 o = xy(u.insertion);
+  const Vec2 uu = xy(u.u);
+  const Vec2 vv = xy(u.v);
+  for (Vec2& p : points) p = o + (p.x * fw) * uu + (p.y * fh) * vv;
+  return points;
+}
+
+std::string underlay_page_key(const Underlay& u) {
+  return std::string(color::trim_unicode_space(u.file_name)) + "#" + std::to_string(u.page == 0 ? 1 : u.page);
+}
+
+std::optional<std::vector<Vec2>> leader_polyline_points(const MultiLeader& multileader,
+                                                        const std::vector<Point3>& polyline, Point3 connection) {
+  std::vector<Vec2> points;
+  points.reserve(polyline.size() + 1);
+  for (const Point3& p : polyline) points.push_back(xy(p));
+  points.push_back(xy(connection));
+  if (multileader.spline_leaders && polyline.size() > 1) {
+    const geom::BSpline spline = geom::spline_to_points(points, geom::FitSettings{});
+    std::vector<Vec2> flat = spline.tessellate(0.001);
+    if (flat.empty()) return std::nullopt;
+    return flat;
+  }
+  return points;
+}
+
+}  // namespace vorn::doc

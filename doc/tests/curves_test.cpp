@@ -1,0 +1,195 @@
+#include "vorn/doc/curves.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace vorn::doc {
+namespace {
+
+constexpr double kPi = geom::kPi;
+
+std::vector<OutlineCurve> curves_of(EntityKind kind) {
+  Entity e;
+  e.kind = std::move(kind);
+  return entity_curves(e);
+}
+
+geom::LineSegment line_at(const std::vector<OutlineCurve>& curves, std::size_t i) {
+  return std::get<geom::LineSegment>(std::get<geom::PolylineSegment>(curves.at(i)));
+}
+
+using Seg = geom::LineSegment;
+
+TEST(Curves, LineArcAndCircle) {
+  auto c = curves_of(Line{{0, 0, 5}, {3, 4, 9}});
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(line_at(c, 0), (Seg{{0, 0}, {3, 4}}));
+
+  c = curves_of(Arc{{0, 0, 0}, -2, -kPi / 2, 7});
+  const auto arc = std::get<geom::Arc2>(std::get<geom::PolylineSegment>(c.at(0)));
+  EXPECT_EQ(arc.radius, 2.0);
+  EXPECT_NEAR(arc.start_angle, 3 * kPi / 2, 1e-12);
+  EXPECT_NEAR(arc.end_angle, 7 - 2 * kPi, 1e-12);
+  EXPECT_TRUE(arc.ccw);
+
+  c = curves_of(Circle{{1, 2, 3}, -4});
+  EXPECT_EQ(std::get<OutlineCircle>(c.at(0)), (OutlineCircle{{1, 2}, 4}));
+}
+
+TEST(Curves, Polylines) {
+  LwPolyline poly;
+  poly.vertices = {{0, 0, 1, 0, 0}, {2, 0, 0, 0, 0}, {2, 2, 0, 0, 0}};
+  poly.closed = true;
+  auto c = curves_of(poly);
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<geom::Arc2>(std::get<geom::PolylineSegment>(c[0])));
+  EXPECT_EQ(line_at(c, 1), (Seg{{2, 0}, {2, 2}}));
+  EXPECT_EQ(line_at(c, 2), (Seg{{2, 2}, {0, 0}}));
+
+  c = curves_of(Polyline3d{{{1, 1, 1}}, true});
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(line_at(c, 0), (Seg{{1, 1}, {1, 1}}));
+  EXPECT_TRUE(curves_of(Polyline3d{{{1, 1, 1}}, false}).empty());
+}
+
+TEST(Curves, CornersAndFaces) {
+  Solid solid;
+  solid.corners = {Point3{0, 0, 0}, Point3{1, 0, 0}, Point3{0, 1, 0}, Point3{1, 1, 0}};
+  auto c = curves_of(solid);
+  EXPECT_EQ(std::get<OutlinePolygon>(c.at(0)).points, (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+
+  Face3d face;
+  face.corners = {Point3{0, 0, 0}, Point3{1, 0, 0}, Point3{1, 1, 0}, Point3{0, 1, 0}};
+  face.invisible_edges = 5;
+  c = curves_of(face);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(line_at(c, 0), (Seg{{1, 0}, {1, 1}}));
+  EXPECT_EQ(line_at(c, 1), (Seg{{0, 1}, {0, 0}}));
+  face.invisible_edges = 0;
+  face.corners[3] = face.corners[2];
+  EXPECT_EQ(curves_of(face).size(), 3u);
+
+  PolyfaceMesh mesh;
+  mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  mesh.faces = {PolyfaceFace{{1, 2, 3, 0}}, PolyfaceFace{{1, 2, 9, 0}}};
+  EXPECT_EQ(curves_of(mesh).size(), 3u);  // the triangle's repeated corner adds no edge
+}
+
+TEST(Curves, WipeoutHelixViewport) {
+  auto c = curves_of(Wipeout{{{0, 0}, {1, 0}, {1, 1}}});
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(line_at(c, 2), (Seg{{1, 1}, {0, 0}}));
+  EXPECT_EQ(curves_of(Wipeout{{{0, 0}, {1, 0}, {0, 0}}}).size(), 2u);
+
+  const std::pair<double, std::size_t> helix_cases[] = {{2.0, 17}, {0.1, 5}, {NAN, 9}};
+  for (auto [turns, points] : helix_cases) {
+    Helix helix;
+    helix.turns = turns;
+    c = curves_of(helix);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(std::get<geom::BSpline>(c[0]).fit_points.size(), points) << turns;
+  }
+
+  Viewport vp;
+  vp.center = {10, 10, 0};
+  vp.width = 4;
+  vp.height = 2;
+  c = curves_of(vp);
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_EQ(line_at(c, 0), (Seg{{8, 9}, {12, 9}}));
+  EXPECT_EQ(line_at(c, 1), (Seg{{12, 9}, {12, 11}}));
+  EXPECT_EQ(line_at(c, 2), (Seg{{12, 11}, {8, 11}}));
+  EXPECT_EQ(line_at(c, 3), (Seg{{8, 11}, {8, 9}}));
+}
+
+TEST(Curves, PointsAndRays) {
+  Text text;
+  text.insertion = {4, 5, 6};
+  EXPECT_EQ(std::get<OutlinePoint>(curves_of(text).at(0)).point, (Vec2{4, 5}));
+  auto c = curves_of(Ray{{1, 1, 0}, {3, 4, 0}});
+  EXPECT_EQ(std::get<OutlineRay>(c.at(0)), (OutlineRay{{1, 1}, {0.6, 0.8}, true}));
+  c = curves_of(XLine{{0, 0, 0}, {1e-10, 0, 0}});
+  EXPECT_EQ(std::get<OutlineRay>(c.at(0)), (OutlineRay{{0, 0}, {0, 0}, false}));
+}
+
+TEST(Curves, UnsupportedSkipsNestedHatches) {
+  Entity line;
+  line.kind = Line{{0, 0, 0}, {1, 0, 0}};
+  Entity hatch;
+  Hatch h;
+  h.loops.push_back(BoundaryLoop{std::nullopt, {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}}, {}, true});
+  hatch.kind = h;
+  EXPECT_EQ(entity_curves(hatch).size(), 3u);
+  const auto c = curves_of(Unsupported{"X", {}, {line, hatch}});
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(line_at(c, 0), (Seg{{0, 0}, {1, 0}}));
+}
+
+TEST(Curves, MultileaderLinesThenBlockPoints) {
+  MultiLeader ml;
+  ml.leaders.push_back(LeaderLine{{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, {5, 5, 0}, 0});
+  InsertData block;
+  block.insertion = {7, 8, 0};
+  ml.blocks.push_back(block);
+  const auto c = curves_of(ml);
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(std::get<OutlinePoint>(c[2]).point, (Vec2{7, 8}));
+}
+
+TEST(ClipPolygon, Rules) {
+  ClipBoundary clip;
+  clip.points.assign(4097, Vec2{0, 0});
+  EXPECT_TRUE(clip_polygon(clip).empty());
+  clip.points = {{3, 5}, {1, 2}};
+  EXPECT_EQ(clip_polygon(clip), (std::vector<Vec2>{{1, 2}, {3, 2}, {3, 5}, {1, 5}}));
+  EXPECT_FALSE(has_clip_polygon(clip));
+  clip.enabled = true;
+  EXPECT_TRUE(has_clip_polygon(clip));
+  clip.points = {{1, 1}};
+  EXPECT_TRUE(clip_polygon(clip).empty());
+  clip.points = {{0, 0}, {NAN, 1}, {2, 2}};
+  EXPECT_TRUE(clip_polygon(clip).empty());
+}
+
+TEST(Underlay, OutlineAndPageKey) {
+  Underlay u;
+  u.page_size = {8, 4};
+  u.insertion = {100, 100, 0};
+  u.u = {16, 0, 0};
+  u.v = {0, 8, 0};
+  EXPECT_EQ(underlay_clip_outline(u), (std::vector<Vec2>{{100, 100}, {116, 100}, {116, 108}, {100, 108}}));
+  EXPECT_EQ(curves_of(u).size(), 4u);
+  u.page_size = {0, 4};
+  EXPECT_EQ(underlay_clip_outline(u)[1], (Vec2{100, 100}));
+
+  u.file_name = " plans.pdf ";
+  u.page = 0;
+  EXPECT_EQ(underlay_page_key(u), "plans.pdf#1");
+  u.page = 3;
+  EXPECT_EQ(underlay_page_key(u), "plans.pdf#3");
+  const std::map<std::string, int> pages = {{"plans.pdf#3", 42}};
+  ASSERT_NE(underlay_page_lookup(pages, u), nullptr);
+  EXPECT_EQ(*underlay_page_lookup(pages, u), 42);
+  u.page = 2;
+  EXPECT_EQ(underlay_page_lookup(pages, u), nullptr);
+}
+
+TEST(LeaderPolyline, StraightOrSpline) {
+  MultiLeader ml;
+  ml.spline_leaders = true;
+  auto pts = leader_polyline_points(ml, {{0, 0, 0}}, {5, 0, 0});
+  ASSERT_TRUE(pts.has_value());
+  EXPECT_EQ(*pts, (std::vector<Vec2>{{0, 0}, {5, 0}}));
+  pts = leader_polyline_points(ml, {{0, 0, 0}, {2, 2, 0}}, {5, 0, 0});
+  ASSERT_TRUE(pts.has_value());
+  EXPECT_GT(pts->size(), 3u);
+  EXPECT_NEAR(pts->front().x, 0.0, 1e-9);
+  EXPECT_NEAR(pts->back().x, 5.0, 1e-9);
+  ml.spline_leaders = false;
+  EXPECT_EQ(leader_polyline_points(ml, {{0, 0, 0}, {2, 2, 0}}, {5, 0, 0})->size(), 3u);
+}
+
+}  // namespace
+}  // namespace vorn::doc
