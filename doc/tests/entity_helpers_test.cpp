@@ -1,0 +1,147 @@
+// Helpers of the entity code: segments, face edges, multileader outlines,
+// helix samples, binary graphics points and value texts.
+#include "vorn/doc/entity_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace vorn::doc {
+namespace {
+
+TEST(EntityHelpers, PolylineSegments) {
+  const Vec2 one[] = {{1, 1}};
+  EXPECT_TRUE(polyline_segments_2d(one).empty());
+  const Vec2 same[] = {{1, 1}, {1, 1}};
+  EXPECT_EQ(polyline_segments_2d(same).size(), 1u);
+  const Point3 three[] = {{0, 0, 5}, {1, 0, 6}, {1, 1, 7}};
+  auto lines = polyline_segments_3d(three);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].end, (Vec2{1, 1}));
+}
+
+TEST(EntityHelpers, FourEdgeOutline) {
+  std::array<Point3, 4> square = {Point3{0, 0, 0}, Point3{1, 0, 0}, Point3{1, 1, 0}, Point3{0, 1, 0}};
+  auto edges = four_edge_outline(square, 0b0101);
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_EQ(edges[0].first, square[1]);
+  EXPECT_EQ(edges[1].first, square[3]);
+  EXPECT_EQ(edges[1].second, square[0]);
+  std::array<Point3, 4> triangle = {Point3{0, 0, 0}, Point3{1, 0, 0}, Point3{1, 1, 0}, Point3{1, 1, 0}};
+  EXPECT_EQ(four_edge_outline(triangle, 0).size(), 3u);
+  std::array<Point3, 4> nan_corner = triangle;
+  nan_corner[3].x = std::numeric_limits<double>::quiet_NaN();
+  nan_corner[2].x = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(four_edge_outline(nan_corner, 0).size(), 4u);
+  EXPECT_EQ(segments_to_line_curves(edges).size(), 2u);
+}
+
+TEST(EntityHelpers, RectangleAndRing) {
+  std::array<Vec2, 4> corners = {Vec2{0, 0}, Vec2{2, 0}, Vec2{2, 1}, Vec2{0, 1}};
+  auto rect = rectangle_outline(corners);
+  ASSERT_EQ(rect.size(), 4u);
+  EXPECT_EQ(rect[3].end, (Vec2{0, 0}));
+  const Vec2 ring[] = {{0, 0}, {1, 0}, {0, 1}};
+  auto lines = closed_ring_lines(ring);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2].start, (Vec2{0, 1}));
+  EXPECT_EQ(lines[2].end, (Vec2{0, 0}));
+}
+
+TEST(EntityHelpers, MultileaderWithBlockContentOnly) {
+  MultiLeader leader;
+  InsertData block;
+  block.insertion = {3, 4, 0};
+  leader.blocks.push_back(block);
+  MultileaderOutline outline = multileader_curves(leader);
+  EXPECT_TRUE(outline.segments.empty());
+  ASSERT_EQ(outline.points.size(), 1u);
+  EXPECT_EQ(outline.points[0], (Vec2{3, 4}));
+  LeaderLine line;
+  line.lines = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{5, 5, 0}}};
+  leader.leaders.push_back(line);
+  EXPECT_EQ(multileader_curves(leader).segments.size(), 2u);
+}
+
+TEST(EntityHelpers, BoundaryPolylinesAreClosedCopies) {
+  BoundaryLoop loop;
+  loop.vertices = {{0, 0, 0.5, 0, 0}, {1, 0, 0, 0, 0}};
+  const BoundaryLoop loops[] = {loop};
+  auto polylines = closed_boundary_polylines(loops);
+  ASSERT_EQ(polylines.size(), 1u);
+  EXPECT_TRUE(polylines[0].closed);
+  EXPECT_EQ(polylines[0].vertices[0].bulge, 0.5);
+}
+
+TEST(EntityHelpers, HelixSamples) {
+  Helix helix;
+  helix.axis_base = {0, 0, 2};
+  helix.radius = 1;
+  helix.top_radius = 1;
+  helix.turns = 1;
+  helix.height = 8;
+  helix.ccw = true;
+  auto points = helix_sample_points(helix, 8, 0, 8);
+  ASSERT_EQ(points.size(), 9u);
+  EXPECT_NEAR(points[2].x, 0.0, 1e-12);
+  EXPECT_NEAR(points[2].y, 1.0, 1e-12);
+  EXPECT_EQ(points[2].z, 4.0);
+  helix.ccw = false;
+  EXPECT_NEAR(helix_sample_points(helix, 8, 2, 2)[0].y, -1.0, 1e-12);
+
+  const double knots[] = {0, 0, 0, 0.5, 1, 1, 1};
+  auto elevations = helix_control_elevations(knots, 2, 4, helix);
+  ASSERT_EQ(elevations.size(), 4u);
+  EXPECT_EQ(elevations[0], 2.0);
+  EXPECT_EQ(elevations[1], 2.0 + 8 * 0.25);
+  EXPECT_EQ(elevations[3], 10.0);
+}
+
+TEST(EntityHelpers, GraphicsPointsStopAtBadValues) {
+  std::vector<std::uint8_t> bytes;
+  auto put = [&](double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
+  };
+  for (int i = 0; i < 3; ++i) {
+    put(i);
+    put(i);
+    put(0);
+  }
+  put(std::numeric_limits<double>::infinity());
+  put(0);
+  put(0);
+  put(9);
+  GraphicsCursor cursor{bytes, 0};
+  const GraphicsTransform shift = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 0};
+  auto points = read_graphics_points(cursor, 10, std::span<const GraphicsTransform>(&shift, 1));
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[2], (Vec2{12, 22}));
+  EXPECT_EQ(cursor.position, 4u * 24u);
+}
+
+TEST(EntityHelpers, TextsAndLengths) {
+  const std::string_view pieces[] = {"ab", "\xC3\xA9\xC3\xA9\xC3\xA9"};
+  EXPECT_EQ(longest_piece_chars(pieces, 1), 3u);
+  EXPECT_EQ(longest_piece_chars(pieces, 9), 9u);
+
+  struct Case {
+    std::optional<HeaderValue> luprec;
+    const char* expected;
+  };
+  const Case cases[] = {{HeaderValue::integer(12), "2.50000000"}, {HeaderValue::integer(-2), "2"},
+                        {HeaderValue::text("3"), "2.500"},         {HeaderValue::real(2.5), "2.500"},
+                        {std::nullopt, "2.5000"},                  {HeaderValue::text("x"), "2.5000"}};
+  const double values[] = {1.25};
+  for (const Case& c : cases) {
+    HeaderVars header;
+    if (c.luprec) header.set("LUPREC", *c.luprec);
+    EXPECT_EQ(format_lengths_luprec(values, 2.0, header), std::vector<std::string>{c.expected});
+  }
+}
+
+}  // namespace
+}  // namespace vorn::doc
