@@ -132,29 +132,45 @@ void append_double_byte(std::string& out, std::string_view bytes, StandardEncodi
   if (bytes.empty()) return;
   UConverter* converter = converter_for(encoding);
   if (!converter) {
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-      detail::append_utf8(out, static_cast<std::uint8_t>(bytes[i]) < 0x80 ? char32_t(bytes[i]) : char32_t(0xFFFD));
+    for (const char c : bytes)
+      detail::append_utf8(out, static_cast<std::uint8_t>(c) < 0x80 ? char32_t(c) : char32_t(0xFFFD));
     return;
   }
   UErrorCode error = U_ZERO_ERROR;
   ucnv_setToUCallBack(converter, to_unicode_replacement, nullptr, nullptr, nullptr, &error);
-  // Every input byte gives at most three bytes of UTF-8.
-  const std::size_t start = out.size();
-  std::size_t capacity = bytes.size() * 3 + 16;
-  out.resize(start + capacity);
-  error = U_ZERO_ERROR;
-  int32_t length = ucnv_toAlgorithmic(UCNV_UTF8, converter, out.data() + start, static_cast<int32_t>(capacity),
-                                      bytes.data(), static_cast<int32_t>(bytes.size()), &error);
-  if (error == U_BUFFER_OVERFLOW_ERROR && length > 0) {
-    capacity = static_cast<std::size_t>(length) + 16;
-    out.resize(start + capacity);
-    ucnv_reset(converter);
+  // Streams through a fixed UTF-16 buffer, so files of any size convert without
+  // a second whole-file buffer; a surrogate pair split between two rounds is
+  // joined through `pending_high`.
+  constexpr std::size_t kChunk = 16384;
+  UChar buffer[kChunk];
+  const char* source = bytes.data();
+  const char* const source_end = bytes.data() + bytes.size();
+  char16_t pending_high = 0;
+  while (true) {
+    UChar* target = buffer;
     error = U_ZERO_ERROR;
-    length = ucnv_toAlgorithmic(UCNV_UTF8, converter, out.data() + start, static_cast<int32_t>(capacity),
-                                bytes.data(), static_cast<int32_t>(bytes.size()), &error);
+    ucnv_toUnicode(converter, &target, buffer + kChunk, &source, source_end, nullptr, true, &error);
+    for (const UChar* unit = buffer; unit < target; ++unit) {
+      const char16_t c = static_cast<char16_t>(*unit);
+      if (pending_high != 0) {
+        if (c >= 0xDC00 && c <= 0xDFFF) {
+          detail::append_utf8(out, 0x10000 + ((char32_t(pending_high) - 0xD800) << 10) + (char32_t(c) - 0xDC00));
+          pending_high = 0;
+          continue;
+        }
+        detail::append_utf8(out, 0xFFFD);
+        pending_high = 0;
+      }
+      if (c >= 0xD800 && c <= 0xDBFF)
+        pending_high = c;
+      else if (c >= 0xDC00 && c <= 0xDFFF)
+        detail::append_utf8(out, 0xFFFD);
+      else
+        detail::append_utf8(out, c);
+    }
+    if (error != U_BUFFER_OVERFLOW_ERROR) break;
   }
-  if (U_FAILURE(error) && error != U_STRING_NOT_TERMINATED_WARNING) length = 0;
-  out.resize(start + static_cast<std::size_t>(std::max<int32_t>(length, 0)));
+  if (pending_high != 0) detail::append_utf8(out, 0xFFFD);
 }
 
 // --- Johab --------------------------------------------------------------------

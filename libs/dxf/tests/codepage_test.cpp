@@ -117,6 +117,16 @@ TEST(DecodeWithCodePage, DoubleByteAndJohab) {
   EXPECT_EQ(decode_with_dxf_code_page("A\x88", DxfCodePage::johab()), "A\xEF\xBF\xBD");
 }
 
+TEST(DecodeWithCodePage, LongDoubleByteTextKeepsPairsAcrossBufferRounds) {
+  // A four-byte GB 18030 character decodes to a surrogate pair; put it where the
+  // converter's fixed buffer fills up.
+  for (const std::size_t prefix : {16382u, 16383u, 16384u, 40000u}) {
+    const std::string bytes = std::string(prefix, 'a') + "\x95\x32\x82\x36" + "z";
+    const std::string expected = std::string(prefix, 'a') + "\xF0\xA0\x80\x80" + "z";  // U+20000
+    EXPECT_TRUE(decode_with_dxf_code_page(bytes, DxfCodePage::of(StandardEncoding::Gbk)) == expected) << prefix;
+  }
+}
+
 TEST(DecodeJohabPair, HangulLettersAndSymbols) {
   EXPECT_EQ(decode_johab_pair(0x88, 0x61), U'\uAC00');
   EXPECT_EQ(decode_johab_pair(0x84, 0x41), U'\u3164');
