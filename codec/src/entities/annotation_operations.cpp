@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "entities/entity_operations.h"
+#include "geometry/polyline_transforms.h"
 #include "geometry/dimension_transform.h"
 
 namespace kestrand {
@@ -233,9 +234,9 @@ void entity_translate(Leader& leader, const Vector3& offset) {
   for (auto& vertex : leader.vertices) vertex += offset;
   leader.origin += offset;
 }
-void entity_transform(Leader& leader, const Matrix4& m) { KESTRAND_PENDING(transform_leader)(leader, m); }
+void entity_transform(Leader& leader, const Matrix4& m) { transform_leader(leader, m); }
 void entity_apply_matrix(Leader& leader, const Matrix4& m, const TextMirrorOptions&) {
-  KESTRAND_PENDING(apply_matrix_leader)(leader, m);
+  apply_matrix_leader(leader, m);
 }
 
 // ---- MULTILEADER -------------------------------------------------------------
@@ -288,9 +289,9 @@ void entity_translate(MLine& mline, const Vector3& offset) {
   mline.start_point += offset;
   for (auto& vertex : mline.vertices) vertex.position += offset;
 }
-void entity_transform(MLine& mline, const Matrix4& m) { KESTRAND_PENDING(transform_mline)(mline, m); }
+void entity_transform(MLine& mline, const Matrix4& m) { transform_mline(mline, m); }
 void entity_apply_matrix(MLine& mline, const Matrix4& m, const TextMirrorOptions&) {
-  KESTRAND_PENDING(apply_matrix_mline)(mline, m);
+  apply_matrix_mline(mline, m);
 }
 
 // ---- LIGHT -------------------------------------------------------------------

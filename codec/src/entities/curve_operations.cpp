@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "entities/entity_operations.h"
+#include "geometry/polyline_transforms.h"
+#include "geometry/insert_transforms.h"
 #include "geometry/curve_transforms.h"
 
 namespace kestrand {
@@ -216,7 +218,7 @@ void entity_translate(Solid& solid, const Vector3& offset) {
   solid.corner3 += d;
   solid.corner4 += d;
 }
-void entity_transform(Solid& solid, const Matrix4& m) { KESTRAND_PENDING(transform_solid)(solid, m); }
+void entity_transform(Solid& solid, const Matrix4& m) { transform_solid(solid, m); }
 void entity_apply_matrix(Solid& solid, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked_and_release(solid, m);
 }
@@ -245,7 +247,7 @@ BoundingBox entity_bounding_box(const Face3D& face) {
 void entity_translate(Face3D& face, const Vector3& offset) {
   for (auto& corner : face.corners) corner += offset;
 }
-void entity_transform(Face3D& face, const Matrix4& m) { KESTRAND_PENDING(transform_face)(face, m); }
+void entity_transform(Face3D& face, const Matrix4& m) { transform_face(face, m); }
 // The matrix and mirror operations reverse the corner order under a mirroring
 // matrix, so the face keeps its orientation; the edge bits follow the corners.
 void entity_apply_matrix(Face3D& face, const Matrix4& m, const TextMirrorOptions&) {
@@ -265,7 +267,7 @@ void entity_apply_matrix(Face3D& face, const Matrix4& m, const TextMirrorOptions
 
 BoundingBox entity_bounding_box(const Block& block) { return {block.base_point, block.base_point}; }
 void entity_translate(Block& block, const Vector3& offset) { block.base_point += offset; }
-void entity_transform(Block& block, const Matrix4& m) { KESTRAND_PENDING(transform_block_base)(block, m); }
+void entity_transform(Block& block, const Matrix4& m) { transform_block_base(block, m); }
 void entity_apply_matrix(Block& block, const Matrix4& m, const TextMirrorOptions&) { apply_checked(block, m); }
 
 // ---- ENDBLK, SEQEND, UNKNOWN: no geometry, every geometric operation is empty --

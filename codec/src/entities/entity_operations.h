@@ -13,7 +13,6 @@
 // The hatch origin kept in the "ACAD" extended data, and its shift by (dx, dy)
 // together with every pattern line's base point.
 #define KESTRAND_PENDING_HATCH_ORIGIN(common) ::kestrand::entity_detail::placeholder_hatch_origin_from_xdata(common)
-#define KESTRAND_PENDING_ACIS_TRANSFORM(acis, m) ::kestrand::entity_detail::placeholder_transform_acis_data(acis, m)
 #define KESTRAND_PENDING_HATCH_ORIGIN_SHIFT(hatch, dx, dy) \
   ::kestrand::entity_detail::placeholder_shift_hatch_origin(hatch, dx, dy)
 
@@ -122,8 +121,6 @@ void placeholder_geometry_routine(R& record, const Matrix4& m, const TextMirrorO
 // not available yet: no origin is read, and translation leaves it alone.
 inline std::optional<Point2d> placeholder_hatch_origin_from_xdata(const CadEntityCommon&) { return std::nullopt; }
 inline void placeholder_shift_hatch_origin(Hatch&, double, double) {}
-// Stands in for the ACIS payload transform: leaves the payload unchanged.
-inline void placeholder_transform_acis_data(AcisData&, const Matrix4&) {}
 
 }  // namespace entity_detail
 }  // namespace kestrand

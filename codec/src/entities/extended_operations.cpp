@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "entities/entity_operations.h"
+#include "geometry/text_transforms.h"
 
 namespace kestrand {
 
@@ -150,7 +151,7 @@ struct TransformVisitor {
     const double f = transform_vector(m, {1.0, 0.0, 0.0}).length();
     marker.radius *= f;
     marker.landing_gap *= f;
-    if (marker.embedded_mtext) KESTRAND_PENDING(transform_mtext)(*marker.embedded_mtext, m);
+    if (marker.embedded_mtext) transform_mtext(*marker.embedded_mtext, m);
     return true;
   }
   bool operator()(ExtendedCoordinationModel& model) const {

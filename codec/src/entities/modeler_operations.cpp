@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "entities/entity_operations.h"
+#include "support/acis_model.h"
 
 namespace kestrand {
 
@@ -30,7 +31,7 @@ BoundingBox wire_box(const std::vector<ModelerWire>& wires) {
 template <class R>
 void translate_body(R& body, const Vector3& offset) {
   body.point += offset;
-  KESTRAND_PENDING_ACIS_TRANSFORM(body.acis, Matrix4::translation(offset));
+  transform_acis_data(body.acis, Matrix4::translation(offset));
   for (auto& wire : body.wires) {
     for (auto& p : wire.points) p += offset;
   }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "entities/entity_operations.h"
+#include "geometry/polyline_transforms.h"
 
 namespace kestrand {
 
@@ -39,7 +40,7 @@ void translate_locations(Vertices& vertices, const Vector3& offset) {
 
 BoundingBox entity_bounding_box(const Polyline& polyline) { return box_of_points(polyline.vertices, location_of); }
 void entity_translate(Polyline& polyline, const Vector3& offset) { translate_locations(polyline.vertices, offset); }
-void entity_transform(Polyline& polyline, const Matrix4& m) { KESTRAND_PENDING(transform_polyline)(polyline, m); }
+void entity_transform(Polyline& polyline, const Matrix4& m) { transform_polyline(polyline, m); }
 void entity_apply_matrix(Polyline& polyline, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked(polyline, m);
 }
@@ -55,7 +56,7 @@ void entity_translate(Polyline2D& polyline, const Vector3& offset) {
   translate_locations(polyline.vertices, d);
 }
 void entity_transform(Polyline2D& polyline, const Matrix4& m) {
-  KESTRAND_PENDING(transform_polyline_2d)(polyline, m);
+  transform_polyline_2d(polyline, m);
 }
 void entity_apply_matrix(Polyline2D& polyline, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked_and_release(polyline, m);
@@ -91,7 +92,7 @@ void entity_translate(LwPolyline& polyline, const Vector3& offset) {
   polyline.elevation += d.z;
 }
 void entity_transform(LwPolyline& polyline, const Matrix4& m) {
-  KESTRAND_PENDING(transform_lwpolyline)(polyline, m);
+  transform_lwpolyline(polyline, m);
 }
 void entity_apply_matrix(LwPolyline& polyline, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked_and_release(polyline, m);
@@ -101,7 +102,7 @@ void entity_apply_matrix(LwPolyline& polyline, const Matrix4& m, const TextMirro
 
 BoundingBox entity_bounding_box(const PolygonMesh& mesh) { return box_of_points(mesh.vertices, location_of); }
 void entity_translate(PolygonMesh& mesh, const Vector3& offset) { translate_locations(mesh.vertices, offset); }
-void entity_transform(PolygonMesh& mesh, const Matrix4& m) { KESTRAND_PENDING(transform_polygon_mesh)(mesh, m); }
+void entity_transform(PolygonMesh& mesh, const Matrix4& m) { transform_polygon_mesh(mesh, m); }
 // Under a mirroring matrix every complete row is reversed, so the grid's faces
 // keep their orientation.
 void entity_apply_matrix(PolygonMesh& mesh, const Matrix4& m, const TextMirrorOptions&) {
@@ -123,7 +124,7 @@ void entity_apply_matrix(PolygonMesh& mesh, const Matrix4& m, const TextMirrorOp
 
 BoundingBox entity_bounding_box(const PolyfaceMesh& mesh) { return box_of_points(mesh.vertices, location_of); }
 void entity_translate(PolyfaceMesh& mesh, const Vector3& offset) { translate_locations(mesh.vertices, offset); }
-void entity_transform(PolyfaceMesh& mesh, const Matrix4& m) { KESTRAND_PENDING(transform_polyface_mesh)(mesh, m); }
+void entity_transform(PolyfaceMesh& mesh, const Matrix4& m) { transform_polyface_mesh(mesh, m); }
 // Under a mirroring matrix every face's winding is reversed, keeping each edge's
 // visibility on the same edge.
 void entity_apply_matrix(PolyfaceMesh& mesh, const Matrix4& m, const TextMirrorOptions&) {

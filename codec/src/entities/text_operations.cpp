@@ -3,6 +3,8 @@
 // consulted. The matrix and mirror operations of the text-like kinds go through
 // the mirror-aware routines, which keep mirrored text readable unless asked not to.
 #include "entities/entity_operations.h"
+#include "geometry/text_transforms.h"
+#include "geometry/insert_transforms.h"
 
 namespace kestrand {
 
@@ -35,9 +37,9 @@ void entity_translate(Text& text, const Vector3& offset) {
   text.insertion_point += d;
   if (text.alignment_point) *text.alignment_point += d;
 }
-void entity_transform(Text& text, const Matrix4& m) { KESTRAND_PENDING(transform_text)(text, m); }
+void entity_transform(Text& text, const Matrix4& m) { transform_text(text, m); }
 void entity_apply_matrix(Text& text, const Matrix4& m, const TextMirrorOptions& options) {
-  KESTRAND_PENDING(transform_text_mirror_aware)(text, m, options);
+  transform_text_mirror_aware(text, m, options);
 }
 
 // ---- MTEXT -------------------------------------------------------------------
@@ -47,9 +49,9 @@ BoundingBox entity_bounding_box(const MText& mtext) {
   return {mtext.insertion_point, mtext.insertion_point + Vector3{mtext.reference_width, h, 0.0}};
 }
 void entity_translate(MText& mtext, const Vector3& offset) { mtext.insertion_point += offset; }
-void entity_transform(MText& mtext, const Matrix4& m) { KESTRAND_PENDING(transform_mtext)(mtext, m); }
+void entity_transform(MText& mtext, const Matrix4& m) { transform_mtext(mtext, m); }
 void entity_apply_matrix(MText& mtext, const Matrix4& m, const TextMirrorOptions& options) {
-  KESTRAND_PENDING(transform_mtext_mirror_aware)(mtext, m, options);
+  transform_mtext_mirror_aware(mtext, m, options);
 }
 
 // ---- ATTDEF ------------------------------------------------------------------
@@ -62,9 +64,9 @@ void entity_translate(AttDef& attdef, const Vector3& offset) {
   attdef.insertion_point += d;
   attdef.alignment_point += d;
 }
-void entity_transform(AttDef& attdef, const Matrix4& m) { KESTRAND_PENDING(transform_attdef)(attdef, m); }
+void entity_transform(AttDef& attdef, const Matrix4& m) { transform_attdef(attdef, m); }
 void entity_apply_matrix(AttDef& attdef, const Matrix4& m, const TextMirrorOptions& options) {
-  KESTRAND_PENDING(transform_attdef_mirror_aware)(attdef, m, options);
+  transform_attdef_mirror_aware(attdef, m, options);
 }
 
 // ---- ATTRIB ------------------------------------------------------------------
@@ -73,9 +75,9 @@ BoundingBox entity_bounding_box(const Attrib& attrib) {
   return text_box(attrib.text, attrib.insertion_point, attrib.height, attrib.width_factor, attrib.normal);
 }
 void entity_translate(Attrib& attrib, const Vector3& offset) { translate_attribute(attrib, offset); }
-void entity_transform(Attrib& attrib, const Matrix4& m) { KESTRAND_PENDING(transform_attrib)(attrib, m); }
+void entity_transform(Attrib& attrib, const Matrix4& m) { transform_attrib(attrib, m); }
 void entity_apply_matrix(Attrib& attrib, const Matrix4& m, const TextMirrorOptions& options) {
-  KESTRAND_PENDING(transform_attrib_mirror_aware)(attrib, m, options);
+  transform_attrib_mirror_aware(attrib, m, options);
 }
 
 // ---- INSERT ------------------------------------------------------------------
@@ -85,9 +87,9 @@ void entity_translate(Insert& insert, const Vector3& offset) {
   insert.insertion_point += world_vector_to_ocs(offset, insert.normal);
   for (auto& attrib : insert.attributes) translate_attribute(attrib, offset);
 }
-void entity_transform(Insert& insert, const Matrix4& m) { KESTRAND_PENDING(transform_insert)(insert, m); }
+void entity_transform(Insert& insert, const Matrix4& m) { transform_insert(insert, m); }
 void entity_apply_matrix(Insert& insert, const Matrix4& m, const TextMirrorOptions& options) {
-  KESTRAND_PENDING(apply_matrix_insert)(insert, m, options);
+  apply_matrix_insert(insert, m, options);
 }
 
 // ---- SHAPE -------------------------------------------------------------------
@@ -105,11 +107,11 @@ BoundingBox entity_bounding_box(const Shape& shape) {
 void entity_translate(Shape& shape, const Vector3& offset) {
   shape.insertion_point += world_vector_to_ocs(offset, shape.normal);
 }
-void entity_transform(Shape& shape, const Matrix4& m) { KESTRAND_PENDING(transform_shape)(shape, m); }
+void entity_transform(Shape& shape, const Matrix4& m) { transform_shape(shape, m); }
 // A shape is always turned back to a readable orientation after a mirror,
 // whatever the options say.
 void entity_apply_matrix(Shape& shape, const Matrix4& m, const TextMirrorOptions&) {
-  KESTRAND_PENDING(transform_shape_mirror_aware)(shape, m);
+  transform_shape_mirror_aware(shape, m);
 }
 
 // ---- TOLERANCE ---------------------------------------------------------------
