@@ -1,0 +1,126 @@
+#include "vorn/doc/text_estimate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vorn::doc {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+void expect_box(const geom::Extents& box, double x0, double y0, double x1, double y1, const char* what) {
+  EXPECT_NEAR(box.min_x, x0, 1e-9) << what;
+  EXPECT_NEAR(box.min_y, y0, 1e-9) << what;
+  EXPECT_NEAR(box.max_x, x1, 1e-9) << what;
+  EXPECT_NEAR(box.max_y, y1, 1e-9) << what;
+}
+
+Text abcd() {
+  Text t;
+  t.text = "ABCD";
+  t.height = 2;
+  return t;
+}
+
+TEST(TextBox, Alignments) {
+  expect_box(text_box_estimate(abcd(), 4), 0, 0, 7.2, 2, "left baseline");
+  Text centred = abcd();
+  centred.horizontal_alignment = 1;
+  centred.alignment_point = Point3{10, 0, 0};
+  expect_box(text_box_estimate(centred, 4), 6.4, 0, 13.6, 2, "centred");
+  Text right = abcd();
+  right.horizontal_alignment = 2;
+  expect_box(text_box_estimate(right, 4), -7.2, 0, 0, 2, "right without point");
+  Text bottom = abcd();
+  bottom.vertical_alignment = 1;
+  expect_box(text_box_estimate(bottom, 4), 0, 2.0 / 3, 7.2, 2 + 2.0 / 3, "bottom");
+  Text middle = abcd();
+  middle.horizontal_alignment = 4;
+  middle.vertical_alignment = 3;
+  expect_box(text_box_estimate(middle, 4), -3.6, -1, 3.6, 1, "middle overrides top");
+  Text wide = abcd();
+  wide.width_factor = -2;
+  expect_box(text_box_estimate(wide, 4), 0, 0, 14.4, 2, "negative width factor");
+  wide.width_factor = 0;
+  expect_box(text_box_estimate(wide, 4), 0, 0, 0.072, 2, "zero width factor");
+  Text turned = abcd();
+  turned.rotation = kPi / 2;
+  expect_box(text_box_estimate(turned, 4), -2, 0, 0, 7.2, "rotated");
+  expect_box(text_box_estimate(abcd(), 0), 0, 0, 1.8, 2, "count 0");
+  Text broken = abcd();
+  broken.height = NAN;
+  EXPECT_FALSE(text_box_estimate(broken, 4).is_valid());
+}
+
+TEST(TextBox, FixedRatioMeasurer) {
+  const FixedRatioMeasurer m;
+  EXPECT_EQ(m.width("", 2), 0.0);
+  EXPECT_NEAR(m.width("abc", 2), 5.4, 1e-12);
+  EXPECT_NEAR(m.width("\xC3\xA9x", 2), 3.6, 1e-12);
+}
+
+TEST(MText, BlankText) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},           {"\\~\\~ ", true},       {"\\P", false}, {"\xE3\x80\x80", true},
+      {"   ", true},        {"\\~", true},          {"a", false},   {"\\", false},
+  };
+  for (auto [text, blank] : cases) EXPECT_EQ(is_blank_text(text), blank) << text;
+}
+
+TEST(MText, AttributeForm) {
+  AttributeRecord att;
+  att.text = "same";
+  EXPECT_FALSE(attribute_mtext(att).has_value());
+  MTextData form;
+  form.content = "stored {\\fArial;x}";
+  form.height = 3;
+  att.multiline = std::make_pair(form, std::string("same"));
+  EXPECT_EQ(*attribute_mtext(att), form);
+  att.text = "A{1}\\B\nC";
+  const MTextData changed = *attribute_mtext(att);
+  EXPECT_EQ(changed.content, "A\\{1\\}\\\\B\\PC");
+  EXPECT_EQ(changed.height, 3.0);
+  EXPECT_EQ(escape_as_mtext("a\r\nb"), "a\\Pb");
+}
+
+TEST(MText, BoxEstimate) {
+  MTextData m;
+  m.height = 1;
+  m.content = "ab\\Pcdef";
+  expect_box(estimate_mtext_box(m), 0, -3.32, 3.2, 0, "two lines");
+  m.reference_width = 2;
+  expect_box(estimate_mtext_box(m), 0, -3.32, 2, 0, "reference width");
+  m.columns = MTextColumns{};
+  m.columns->count = 3;
+  m.columns->gutter = 0.5;
+  expect_box(estimate_mtext_box(m), 0, -3.32, 7, 0, "columns");
+  m.columns->gutter = -1;
+  expect_box(estimate_mtext_box(m), 0, -3.32, 6, 0, "negative gutter");
+  m.columns->heights = {5, NAN};
+  expect_box(estimate_mtext_box(m), 0, -5, 6, 0, "column height");
+
+  MTextData a;
+  a.height = 1;
+  a.content = "abcd";  // W = 3.2, H = 1.66
+  a.insertion = {10, 10, 0};
+  a.attachment = 5;
+  expect_box(estimate_mtext_box(a), 8.4, 9.17, 11.6, 10.83, "middle centre");
+  a.attachment = 9;
+  expect_box(estimate_mtext_box(a), 6.8, 10, 10, 11.66, "bottom right");
+  a.attachment = 0;
+  expect_box(estimate_mtext_box(a), 10, 8.34, 13.2, 10, "attachment 0 as 1");
+  a.attachment = 1;
+  a.insertion = {0, 0, 0};
+  a.rotation = kPi / 2;
+  expect_box(estimate_mtext_box(a), 0, 0, 1.66, 3.2, "rotated");
+  a.insertion = {NAN, 0, 0};
+  EXPECT_FALSE(estimate_mtext_box(a).is_valid());
+  MTextData lower;
+  lower.height = 1;
+  lower.content = "ab\\pcd";
+  expect_box(estimate_mtext_box(lower), 0, -1.66, 4.8, 0, "lower-case p is no break");
+}
+
+}  // namespace
+}  // namespace vorn::doc
