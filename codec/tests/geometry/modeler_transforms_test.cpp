@@ -1,0 +1,79 @@
+#include "geometry/modeler_transforms.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "entities/cad_entity.h"
+#include "geometry/transform_test_support.h"
+#include "support/acis_model.h"
+#include "support/acis_sat.h"
+
+namespace kestrand {
+namespace {
+
+using testing_support::expect_near;
+
+constexpr const char* kSat =
+    "700 0 1 0\n@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n1 1e-06 1e-10\n"
+    "body $-1 -1 $-1 $-1 $-1 $-1 #\npoint $-1 -1 $-1 1 2 3 #\n";
+
+TEST(ModelerTransforms, TranslationAddsPlacementAndMovesParts) {
+  Solid3D solid;
+  solid.acis.sat_text = kSat;
+  solid.point = {1, 1, 1};
+  ModelerWire wire;
+  wire.points = {{0, 0, 0}};
+  solid.wires = {wire};
+  ModelerSilhouette silhouette;
+  silhouette.view_direction = {0, 0, 2};
+  silhouette.wires = {wire};
+  solid.silhouettes = {silhouette};
+  translate_modeler_body(solid, {1, 2, 3});
+  EXPECT_EQ(solid.point, Vector3(2, 3, 4));
+  EXPECT_EQ(solid.wires[0].points[0], Vector3(1, 2, 3));
+  EXPECT_EQ(solid.silhouettes[0].wires[0].points[0], Vector3(1, 2, 3));
+  EXPECT_EQ(solid.silhouettes[0].view_direction, Vector3(0, 0, 2));
+  const std::optional<AcisModel> model = parse_acis_data_for_transform(solid.acis);
+  ASSERT_TRUE(model);
+  const AcisRecord& body = model->records[0];
+  EXPECT_EQ(body.tokens[3], AcisToken::pointer(2));
+  const AcisTransform t = read_acis_transform(*model);
+  EXPECT_EQ(t.translation, Vector3(1, 2, 3));
+  EXPECT_EQ(load_acis_model_checked(solid.acis), Vector3(2, 4, 6));
+}
+
+TEST(ModelerTransforms, TransformThenInverseRestoresReferencePoint) {
+  for (const auto& pair : testing_support::invertible_matrices()) {
+    SCOPED_TRACE(pair.name);
+    Solid3D solid;
+    solid.acis.sat_text = kSat;
+    solid.point = {1, 2, 3};
+    ModelerSilhouette silhouette;
+    silhouette.view_direction = {0, 0, 0};
+    silhouette.up_direction = {0, 3, 0};
+    solid.silhouettes = {silhouette};
+    transform_modeler_body(solid, pair.forward);
+    expect_near(*load_acis_model_checked(solid.acis), transform_point(pair.forward, {1, 2, 3}));
+    EXPECT_EQ(solid.silhouettes[0].view_direction, Vector3(0, 0, 0));
+    EXPECT_NEAR(solid.silhouettes[0].up_direction.length(), 1.0, 1e-12);
+    transform_modeler_body(solid, pair.inverse);
+    expect_near(solid.point, {1, 2, 3});
+    expect_near(*load_acis_model_checked(solid.acis), {1, 2, 3});
+  }
+}
+
+TEST(ModelerTransforms, SurfaceLoftMatrixAndCachedGeometry) {
+  Surface surface = Surface::default_of_kind(3);
+  translate_surface(surface, {1, 2, 3});
+  const auto& loft = std::get<LoftedSurfaceData>(surface.data);
+  EXPECT_EQ(loft.transform[12], 1);
+  EXPECT_EQ(loft.transform[13], 2);
+  EXPECT_EQ(loft.transform[14], 3);
+  EXPECT_EQ(loft.transform[0], 1);
+  EXPECT_TRUE(surface.acis.sat_text.empty());
+  EXPECT_EQ(surface.point, Vector3(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace kestrand
