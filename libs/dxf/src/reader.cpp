@@ -216,39 +216,90 @@ std::string decode_tag_escapes(std::string_view text) {
   return out;
 }
 
-std::uint64_t count_dxf_pairs(std::string_view bytes) {
-  const char* p = bytes.data();
-  const char* const end = p + bytes.size();
-  // Past the terminator that starts at `stop`.
-  const auto next_line_start = [end](const char* stop) {
-    if (stop >= end) return end;
-    if (*stop == '\r' && stop + 1 < end && stop[1] == '\n') return stop + 2;
-    return stop + 1;
-  };
-  const auto is_blank_byte = [](char c) { return c == ' ' || c == '\t' || c == '\f'; };
-  std::uint64_t count = 0;
-  while (true) {
-    // The code line, blank lines skipped (CR and LF never occur inside a line).
-    const char* first = nullptr;
-    const char* stop = nullptr;
-    do {
-      if (p >= end) return count;
-      first = p;
-      while (first < end && is_blank_byte(*first)) ++first;
-      stop = detail::find_line_end(first, end);
-      p = next_line_start(stop);
-    } while (first == stop);
-    if (p >= end) return count;
-    const char* value_stop = detail::find_line_end(p, end);
-    ++count;
-    if (*first == '0') {
-      const char* rest = first + 1;
-      while (rest < stop && is_blank_byte(*rest)) ++rest;
-      if (rest == stop && detail::trim_ascii(std::string_view(p, static_cast<std::size_t>(value_stop - p))) == "EOF")
-        return count;
+namespace {
+
+// The pairing state of count_dxf_pairs, fed one line at a time.
+class PairCounter {
+ public:
+  // Returns false once the group 0 "EOF" has been counted.
+  bool line(const char* begin, const char* end) {
+    if (m_expect_code) {
+      const char* p = begin;
+      while (p < end && is_blank_byte(*p)) ++p;
+      if (p == end) return true;  // blank code lines do not shift the pairing
+      m_code_is_zero = false;
+      if (*p == '0') {
+        const char* rest = p + 1;
+        while (rest < end && is_blank_byte(*rest)) ++rest;
+        m_code_is_zero = rest == end;
+      }
+      m_expect_code = false;
+      return true;
     }
-    p = next_line_start(value_stop);
+    ++m_count;
+    m_expect_code = true;
+    return !(m_code_is_zero && detail::trim_ascii(std::string_view(begin, static_cast<std::size_t>(end - begin))) == "EOF");
   }
+  std::uint64_t count() const { return m_count; }
+
+ private:
+  static bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\f'; }
+
+  std::uint64_t m_count = 0;
+  bool m_expect_code = true;
+  bool m_code_is_zero = false;
+};
+
+// Bit i set where block[i] is CR or LF.
+inline std::uint64_t line_end_mask(const char* block) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  std::uint64_t mask = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const auto bits = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+    mask |= std::uint64_t{bits} << (16 * part);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i)
+    if (block[i] == '\n' || block[i] == '\r') mask |= std::uint64_t{1} << i;
+  return mask;
+#endif
+}
+
+}  // namespace
+
+std::uint64_t count_dxf_pairs(std::string_view bytes) {
+  // Walks the line ends 64 bytes at a time as bit masks; the LF of a CR LF pair is
+  // skipped because the next line already starts after it.
+  const char* const data = bytes.data();
+  const std::size_t n = bytes.size();
+  PairCounter counter;
+  std::size_t line_start = 0;
+  const auto visit_block = [&](std::size_t base, std::uint64_t mask) {
+    while (mask != 0) {
+      const std::size_t pos = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+      mask &= mask - 1;
+      if (pos < line_start) continue;
+      if (!counter.line(data + line_start, data + pos)) return false;
+      line_start = (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n') ? pos + 2 : pos + 1;
+    }
+    return true;
+  };
+  std::size_t base = 0;
+  for (; base + 64 <= n; base += 64)
+    if (!visit_block(base, line_end_mask(data + base))) return counter.count();
+  if (base < n) {
+    char tail[64] = {};
+    std::memcpy(tail, data + base, n - base);
+    if (!visit_block(base, line_end_mask(tail) & ((std::uint64_t{1} << (n - base)) - 1))) return counter.count();
+  }
+  if (line_start < n) counter.line(data + line_start, data + n);
+  return counter.count();
 }
 
 DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {

@@ -184,3 +184,52 @@ TEST(CountDxfPairs, StopsAtEofAndSkipsBlankCodeLines) {
 
 }  // namespace
 }  // namespace vorn::dxf
+
+namespace vorn::dxf {
+namespace {
+
+// The pair estimate written the plain way, line by line, to check the fast one.
+std::uint64_t reference_pair_count(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t stop = pos;
+    while (stop < bytes.size() && bytes[stop] != '\n' && bytes[stop] != '\r') ++stop;
+    lines.push_back(bytes.substr(pos, stop - pos));
+    if (stop == bytes.size()) break;
+    pos = (bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n') ? stop + 2 : stop + 1;
+  }
+  const auto trim = [](std::string_view line) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+    return line;
+  };
+  std::uint64_t count = 0;
+  std::size_t i = 0;
+  while (true) {
+    while (i < lines.size() && trim(lines[i]).empty()) ++i;
+    if (i + 1 >= lines.size()) return count;
+    ++count;
+    if (trim(lines[i]) == "0" && trim(lines[i + 1]) == "EOF") return count;
+    i += 2;
+  }
+}
+
+TEST(CountDxfPairs, AgreesWithTheLineByLineCount) {
+  const char* pieces[] = {"0", "EOF", " ", "\r", "\n", "\r\n", "\t", "x", "\v", "10", "\f", "1.5"};
+  std::uint64_t state = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(state % 90);
+    for (int k = 0; k < length; ++k) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      text += pieces[(state >> 33) % std::size(pieces)];
+    }
+    state = state * 6364136223846793005ULL + 1;
+    ASSERT_EQ(count_dxf_pairs(text), reference_pair_count(text)) << ::testing::PrintToString(text);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::dxf
