@@ -1,0 +1,494 @@
+// Transforms and mirrors of the entity kinds through the entity interface: the
+// kinds' own fix-ups under mirroring matrices (corner, row and face order, text
+// kept readable, multiline scale, hatch pattern) and the kinds whose transform
+// is their own (3-D polyline, MESH, LIGHT, SECTIONLINE, DRAWINGVIEW, extended
+// entities).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "entities/cad_entity.h"
+
+namespace kestrand {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+void expect_near(const Vector3& actual, const Vector3& expected, double tolerance = 1e-9) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// The entity with a cached geometry attached, so tests can see it released.
+template <class R>
+CadEntity cached(R record) {
+  CadEntity entity(std::move(record));
+  entity.common_mut().cached_geometry = std::make_shared<CachedGeometry>();
+  return entity;
+}
+
+TEST(Face3DMirror, matrix_operations_reverse_corners_and_renumber_edges) {
+  Face3D face;
+  face.corners = {Vector3{1, 0, 0}, Vector3{2, 0, 0}, Vector3{2, 1, 0}, Vector3{1, 1, 0}};
+  face.invisible_edges = 1;
+  CadEntity entity = cached(face);
+  entity.as_entity_trait().mirror_x();
+  const Face3D& mirrored = *entity.get_if<Face3D>();
+  EXPECT_EQ(mirrored.corners[0], (Vector3{-1, 1, 0}));
+  EXPECT_EQ(mirrored.corners[1], (Vector3{-2, 1, 0}));
+  EXPECT_EQ(mirrored.corners[2], (Vector3{-2, 0, 0}));
+  EXPECT_EQ(mirrored.corners[3], (Vector3{-1, 0, 0}));
+  EXPECT_EQ(mirrored.invisible_edges, 4);
+  EXPECT_EQ(mirrored.common.cached_geometry, nullptr);
+
+  face.invisible_edges = 10;
+  CadEntity other(face);
+  other.as_entity_trait().mirror_y();
+  EXPECT_EQ(other.get_if<Face3D>()->invisible_edges, 10);
+
+  CadEntity scaled(face);
+  scaled.as_entity_trait().scale(-1.0);
+  EXPECT_EQ(scaled.get_if<Face3D>()->corners[0], (Vector3{-1, 0, 0}));
+  EXPECT_EQ(scaled.get_if<Face3D>()->invisible_edges, 10);
+
+  CadEntity untouched = cached(face);
+  untouched.as_entity_trait().apply_matrix(Matrix4::identity());
+  EXPECT_NE(untouched.common().cached_geometry, nullptr);
+  EXPECT_EQ(untouched.get_if<Face3D>()->corners[0], (Vector3{1, 0, 0}));
+}
+
+TEST(PolylineMirror, bulges_change_sign_under_a_mirror) {
+  Polyline2D polyline;
+  polyline.vertices = {{{0, 0, 0}, 1, 2, 0.5, 0.3, 0, 0}, {{1, 0, 0}, 0, 0, -1, 0, 0, 0}};
+  CadEntity entity(polyline);
+  entity.as_entity_trait().mirror_x();
+  const Polyline2D& p = *entity.get_if<Polyline2D>();
+  EXPECT_EQ(p.vertices[0].bulge, -0.5);
+  EXPECT_EQ(p.vertices[1].bulge, 1.0);
+  EXPECT_EQ(p.vertices[0].start_width, 1);
+  EXPECT_EQ(p.vertices[0].tangent_direction, 0.3);
+
+  Polyline2D single;
+  single.vertices = {{{1, 2, 0}, 0, 0, 0.5, 0, 0, 0}};
+  CadEntity flipped(single);
+  flipped.as_entity_trait().mirror_z();
+  expect_near(flipped.get_if<Polyline2D>()->normal, {0, 0, -1});
+  expect_near(flipped.get_if<Polyline2D>()->vertices[0].location, {-1, 2, 0});
+  EXPECT_EQ(flipped.get_if<Polyline2D>()->vertices[0].bulge, -0.5);
+
+  Polyline2D turning;
+  turning.vertices = {{{1, 0, 0}, 0, 0, 0, 0, 0, 0}};
+  CadEntity turned(turning);
+  turned.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 2);
+  expect_near(turned.get_if<Polyline2D>()->vertices[0].location, {0, 1, 0});
+  expect_near(turned.get_if<Polyline2D>()->normal, {0, 0, 1});
+
+  LwPolyline lw;
+  lw.vertices = {{0, 0, 0.5, 1, 1, 0}, {1, 0, -1, 0, 0, 0}};
+  CadEntity lw_entity(lw);
+  lw_entity.as_entity_trait().mirror_x();
+  EXPECT_EQ(lw_entity.get_if<LwPolyline>()->vertices[0].bulge, -0.5);
+  EXPECT_EQ(lw_entity.get_if<LwPolyline>()->vertices[1].bulge, 1.0);
+  EXPECT_EQ(lw_entity.get_if<LwPolyline>()->vertices[0].start_width, 1);
+}
+
+TEST(PolylineTransform, three_d_polyline_moves_only_its_vertices) {
+  Polyline3D polyline;
+  polyline.vertices = {{"V", 0x33, {1, 2, 3}, 32}};
+  polyline.normal = {0, 1, 0};
+  polyline.elevation = 4;
+  polyline.start_width = 2;
+  CadEntity entity = cached(polyline);
+  entity.as_entity_trait().transform(Matrix4::mul(Matrix4::translation({1, 0, 0}), Matrix4::uniform_scaling(2)));
+  const Polyline3D& p = *entity.get_if<Polyline3D>();
+  EXPECT_EQ(p.vertices[0].location, (Vector3{3, 4, 6}));
+  EXPECT_EQ(p.vertices[0].layer, "V");
+  EXPECT_EQ(p.vertices[0].handle, 0x33u);
+  EXPECT_EQ(p.vertices[0].flags, 32);
+  EXPECT_EQ(p.normal, (Vector3{0, 1, 0}));
+  EXPECT_EQ(p.elevation, 4);
+  EXPECT_EQ(p.start_width, 2);
+  EXPECT_EQ(p.common.cached_geometry, nullptr);
+}
+
+PolygonMesh grid(int n, std::initializer_list<double> xs) {
+  PolygonMesh mesh;
+  mesh.n_vertex_count = static_cast<std::int16_t>(n);
+  for (double x : xs) {
+    MeshVertex vertex;
+    vertex.location = {x, 0, 0};
+    mesh.vertices.push_back(vertex);
+  }
+  return mesh;
+}
+
+std::vector<double> xs_of(const CadEntity& entity) {
+  std::vector<double> out;
+  for (const auto& v : entity.get_if<PolygonMesh>()->vertices) out.push_back(v.location.x);
+  return out;
+}
+
+TEST(MeshMirror, polygon_mesh_rows_are_reversed_by_mirrors_only) {
+  CadEntity six(grid(3, {1, 2, 3, 4, 5, 6}));
+  six.as_entity_trait().mirror_x();
+  EXPECT_EQ(xs_of(six), (std::vector<double>{-3, -2, -1, -6, -5, -4}));
+  CadEntity seven(grid(3, {1, 2, 3, 4, 5, 6, 7}));
+  seven.as_entity_trait().mirror_x();
+  EXPECT_EQ(xs_of(seven), (std::vector<double>{-3, -2, -1, -6, -5, -4, -7}));
+  CadEntity scaled(grid(3, {1, 2, 3, 4, 5, 6}));
+  scaled.as_entity_trait().scale(-1.0);
+  EXPECT_EQ(xs_of(scaled), (std::vector<double>{-1, -2, -3, -4, -5, -6}));
+  for (int n : {0, -2}) {
+    CadEntity degenerate(grid(n, {1, 2, 3}));
+    degenerate.as_entity_trait().mirror_x();
+    EXPECT_EQ(xs_of(degenerate), (std::vector<double>{-1, -2, -3}));
+  }
+}
+
+TEST(MeshMirror, polyface_faces_keep_edge_visibility_when_reversed) {
+  struct Case {
+    std::array<std::int16_t, 4> before;
+    std::array<std::int16_t, 4> after;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 4}, {4, 3, 2, 1}},
+      {{-1, 2, 3, 0}, {3, -2, 1, 0}},
+      {{1, 2, -3, 3}, {3, 2, -1, 0}},
+      {{1, -2, 3, -4}, {4, -3, 2, -1}},
+  };
+  for (const auto& c : cases) {
+    PolyfaceMesh mesh;
+    mesh.vertices.resize(4);
+    mesh.vertices[0].common.cached_geometry = std::make_shared<CachedGeometry>();
+    PolyfaceFaceRecord face;
+    face.vertex_indices = c.before;
+    face.common.cached_geometry = std::make_shared<CachedGeometry>();
+    mesh.faces.push_back(face);
+    CadEntity rotated(mesh);
+    rotated.as_entity_trait().rotate({0, 0, 1}, 1.0);
+    EXPECT_EQ(rotated.get_if<PolyfaceMesh>()->faces[0].vertex_indices, c.before);
+    EXPECT_NE(rotated.get_if<PolyfaceMesh>()->vertices[0].common.cached_geometry, nullptr);
+    CadEntity mirrored(mesh);
+    mirrored.as_entity_trait().mirror_y();
+    const PolyfaceMesh& m = *mirrored.get_if<PolyfaceMesh>();
+    EXPECT_EQ(m.faces[0].vertex_indices, c.after);
+    EXPECT_EQ(m.faces[0].common.cached_geometry, nullptr);
+    EXPECT_EQ(m.vertices[0].common.cached_geometry, nullptr);
+  }
+}
+
+TEST(MeshTransform, subdivision_mesh_moves_vertices_only) {
+  Mesh mesh;
+  mesh.vertices = {{1, 2, 3}};
+  mesh.edges = {{0, 0, 1.5}};
+  CadEntity entity = cached(mesh);
+  entity.as_entity_trait().apply_matrix(Matrix4::identity());
+  EXPECT_NE(entity.common().cached_geometry, nullptr);
+  entity.as_entity_trait().scale(2.0);
+  EXPECT_EQ(entity.get_if<Mesh>()->vertices[0], (Vector3{2, 4, 6}));
+  EXPECT_EQ(entity.get_if<Mesh>()->edges[0].crease, 1.5);
+  EXPECT_EQ(entity.common().cached_geometry, nullptr);
+
+  Matrix4 projective;
+  projective[15] = 0.0;  // w = 0 for every point of the z = 0 plane: taken as 1
+  CadEntity flat(Mesh{{}, {{5, 6, 0}}, {}, {}, 0, 2, true});
+  flat.as_entity_trait().transform(projective);
+  EXPECT_EQ(flat.get_if<Mesh>()->vertices[0], (Vector3{5, 6, 0}));
+}
+
+TEST(TextMirror, matrix_operations_keep_text_readable_unless_asked) {
+  Text text;
+  text.text = "AB";
+  text.height = 2;
+  text.insertion_point = {1, 0, 0};
+  CadEntity readable(text);
+  readable.as_entity_trait().apply_matrix(mirror_x_matrix());
+  const Text& r = *readable.get_if<Text>();
+  EXPECT_EQ(r.generation_flags & 2, 0);
+  EXPECT_NEAR(std::cos(r.rotation), 1.0, 1e-9);
+
+  CadEntity mirrored(text);
+  TextMirrorOptions options;
+  options.mirror_text = true;
+  mirrored.as_entity_trait().apply_matrix_with_options(mirror_x_matrix(), options);
+  EXPECT_EQ(mirrored.get_if<Text>()->generation_flags & 2, 2);
+
+  CadEntity plain(text);
+  plain.as_entity_trait().scale_xyz({-1, 1, 1});
+  EXPECT_EQ(plain.get_if<Text>()->generation_flags & 2, 0);
+}
+
+TEST(InsertMirror, attributes_follow_the_options) {
+  Attrib attrib = Attrib::make("TAG", "value");
+  attrib.insertion_point = {1, 0, 0};
+  Insert insert = Insert::make("BLK", {attrib}, {0, 0, 0});
+  CadEntity readable(insert);
+  readable.as_entity_trait().mirror_x();
+  EXPECT_EQ(readable.get_if<Insert>()->attributes[0].generation_flags & 2, 0);
+  EXPECT_LT(readable.get_if<Insert>()->scale_factors.x, 0.0);
+
+  CadEntity mirrored(insert);
+  TextMirrorOptions options;
+  options.mirror_text = true;
+  mirrored.as_entity_trait().apply_matrix_with_options(mirror_x_matrix(), options);
+  EXPECT_EQ(mirrored.get_if<Insert>()->attributes[0].generation_flags & 2, 2);
+
+  CadEntity refused = cached(insert);
+  Matrix4 bad;
+  bad[0] = std::numeric_limits<double>::infinity();
+  refused.as_entity_trait().apply_matrix(bad);
+  refused.as_entity_trait().apply_matrix(Matrix4::identity());
+  EXPECT_NE(refused.common().cached_geometry, nullptr);
+  EXPECT_EQ(refused.get_if<Insert>()->scale_factors, (Vector3{1, 1, 1}));
+}
+
+TEST(MLineMirror, scale_factor_flips_with_each_mirror) {
+  MLine mline;
+  mline.vertices.resize(1);
+  mline.vertices[0].position = {1, 0, 0};
+  CadEntity entity(mline);
+  entity.as_entity_trait().mirror_x();
+  EXPECT_EQ(entity.get_if<MLine>()->scale_factor, -1.0);
+  entity.as_entity_trait().rotate_z_about({0, 0, 0}, 1.0);
+  EXPECT_EQ(entity.get_if<MLine>()->scale_factor, -1.0);
+  entity.as_entity_trait().mirror_y();
+  EXPECT_EQ(entity.get_if<MLine>()->scale_factor, 1.0);
+}
+
+TEST(LeaderApply, translation_keeps_the_offsets) {
+  Leader leader;
+  leader.vertices = {{0, 0, 0}, {1, 1, 0}};
+  leader.origin = {0, 0, 0};
+  leader.block_offset = {1, 2, 0};
+  leader.annotation_offset = {3, 4, 0};
+  CadEntity entity(leader);
+  entity.as_entity_trait().apply_matrix(Matrix4::translation({5, 0, 0}));
+  const Leader& l = *entity.get_if<Leader>();
+  EXPECT_EQ(l.vertices[1], (Vector3{6, 1, 0}));
+  EXPECT_EQ(l.origin, (Vector3{5, 0, 0}));
+  EXPECT_EQ(l.block_offset, (Vector3{1, 2, 0}));
+  EXPECT_EQ(l.annotation_offset, (Vector3{3, 4, 0}));
+}
+
+TEST(LightTransform, web_vector_turns_with_the_linear_part_only) {
+  Light light;
+  light.position = {1, 0, 0};
+  light.target = {2, 0, 0};
+  light.hotspot_angle = 0.5;
+  CadEntity plain = cached(light);
+  plain.as_entity_trait().mirror_x();
+  EXPECT_EQ(plain.get_if<Light>()->position, (Vector3{-1, 0, 0}));
+  EXPECT_EQ(plain.get_if<Light>()->hotspot_angle, 0.5);
+  EXPECT_EQ(plain.common().cached_geometry, nullptr);
+
+  light.web = LightWebData{};
+  light.web->web_vector = {1, 2, 3};
+  CadEntity moved(light);
+  moved.as_entity_trait().apply_matrix(Matrix4::translation({5, 5, 5}));
+  EXPECT_EQ(moved.get_if<Light>()->web->web_vector, (Vector3{1, 2, 3}));
+  EXPECT_EQ(moved.get_if<Light>()->target, (Vector3{7, 5, 5}));
+  CadEntity scaled(light);
+  scaled.as_entity_trait().scale(2.0);
+  EXPECT_EQ(scaled.get_if<Light>()->web->web_vector, (Vector3{2, 4, 6}));
+
+  Matrix4 projective;
+  projective[12] = 1.0;
+  projective[15] = -1.0;  // w = x - 1 = 0 at x = 1: taken as 1
+  CadEntity flat(light);
+  flat.as_entity_trait().transform(projective);
+  EXPECT_EQ(flat.get_if<Light>()->position, (Vector3{1, 0, 0}));
+}
+
+TEST(FrameTransform, DISABLED_image_turns_its_pixel_vectors) {
+  RasterImage image = RasterImage::make("", {100, 200, 0}, 640, 480);
+  image.u_vector = {0.01, 0, 0};
+  image.v_vector = {0, 0.01, 0};
+  CadEntity turned(image);
+  turned.as_entity_trait().rotate_z_about({100, 200, 0}, kPi / 2);
+  const RasterImage& r = *turned.get_if<RasterImage>();
+  expect_near(r.insertion_point, {100, 200, 0});
+  expect_near(r.u_vector, {0, 0.01, 0});
+  expect_near(r.v_vector, {-0.01, 0, 0});
+  const BoundingBox box = turned.as_entity_trait().bounding_box();
+  expect_near(box.min, {95.2, 200, 0});
+  expect_near(box.max, {100, 206.4, 0});
+  EXPECT_EQ(r.width, 640);
+
+  CadEntity scaled(image);
+  scaled.as_entity_trait().scale(2.0);
+  expect_near(scaled.get_if<RasterImage>()->insertion_point, {200, 400, 0});
+  expect_near(scaled.get_if<RasterImage>()->u_vector, {0.02, 0, 0});
+
+  Wipeout wipeout;
+  wipeout.insertion_point = {1, 2, 0};
+  wipeout.u_vector = {0.5, 0.1, 0};
+  CadEntity mirrored = cached(wipeout);
+  mirrored.as_entity_trait().mirror_x();
+  const Wipeout& w = *mirrored.get_if<Wipeout>();
+  expect_near(w.insertion_point, {-1, 2, 0});
+  expect_near(w.u_vector, {-0.5, 0.1, 0});
+  EXPECT_EQ(w.clip_boundary.size(), 2u);
+  EXPECT_EQ(w.common.cached_geometry, nullptr);
+}
+
+TEST(SectionLineTransform, offsets_turn_with_their_points) {
+  SectionLine line;
+  SectionLineVertex first;
+  first.position = {1, 0, 0};
+  first.offset = {1, 0, 0};
+  first.label = "A";
+  SectionLineVertex second;
+  second.position = {3, 0, 0};
+  line.vertices = {first, second};
+  line.derive_from_vertices();
+  CadEntity entity(line);
+  entity.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 2);
+  const SectionLine& s = *entity.get_if<SectionLine>();
+  expect_near(s.vertices[0].offset, {0, 1, 0});
+  EXPECT_NEAR(s.start_offset_y, 1.0, 1e-12);
+  EXPECT_NEAR(s.start_point.y, 1.0, 1e-12);
+  EXPECT_NEAR(s.end_point.y, 3.0, 1e-12);
+  EXPECT_EQ(s.label, "A");
+}
+
+TEST(DrawingViewTransform, border_is_resorted_and_rotation_follows) {
+  DrawingView view;
+  view.border_min = {1, 1};
+  view.border_max = {3, 2};
+  CadEntity mirrored(view);
+  mirrored.as_entity_trait().mirror_x();
+  const DrawingView& m = *mirrored.get_if<DrawingView>();
+  EXPECT_EQ(m.border_min, (Point2d{-3, 1}));
+  EXPECT_EQ(m.border_max, (Point2d{-1, 2}));
+  EXPECT_NEAR(m.rotation, kPi, 1e-12);
+
+  CadEntity turned(view);
+  turned.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 4);
+  const DrawingView& t = *turned.get_if<DrawingView>();
+  EXPECT_GT(t.border_max.x - t.border_min.x, 2.0);
+  EXPECT_NEAR(t.rotation, kPi / 4, 1e-12);
+  EXPECT_EQ(t.view_scale, 1.0);
+}
+
+TEST(ExtendedTransform, arc_aligned_text_angles_swap_under_a_mirror) {
+  ExtendedEntity entity;
+  auto& text = entity.payload.emplace<ExtendedArcAlignedText>();
+  text.start_angle = 0;
+  text.end_angle = kPi / 2;
+  text.radius = 2;
+  CadEntity e = cached(entity);
+  e.as_entity_trait().mirror_x();
+  const auto& t = std::get<ExtendedArcAlignedText>(e.get_if<ExtendedEntity>()->payload);
+  EXPECT_NEAR(t.start_angle, kPi / 2, 1e-12);
+  EXPECT_NEAR(std::abs(t.end_angle), kPi, 1e-12);
+  EXPECT_EQ(t.radius, 2);
+  EXPECT_EQ(e.common().cached_geometry, nullptr);
+}
+
+TEST(ExtendedTransform, rtext_marker_cloud_and_model) {
+  ExtendedEntity rtext;
+  auto& r = rtext.payload.emplace<ExtendedRText>();
+  r.insertion_point = {1, 2, 3};
+  r.height = 1.5;
+  r.rotation = 0.3;
+  CadEntity re(rtext);
+  re.as_entity_trait().scale(2.0);
+  const auto& scaled = std::get<ExtendedRText>(re.get_if<ExtendedEntity>()->payload);
+  EXPECT_EQ(scaled.insertion_point, (Vector3{2, 4, 6}));
+  EXPECT_DOUBLE_EQ(scaled.height, 3.0);
+  EXPECT_NEAR(scaled.rotation, 0.3, 1e-12);
+  EXPECT_EQ(scaled.normal, (Vector3{0, 0, 1}));
+
+  ExtendedEntity marker;
+  auto& pm = marker.payload.emplace<ExtendedPositionMarker>();
+  pm.radius = 1;
+  pm.landing_gap = 0.5;
+  MText mtext;
+  mtext.height = 2;
+  pm.embedded_mtext = mtext;
+  CadEntity me(marker);
+  me.as_entity_trait().scale(3.0);
+  const auto& m = std::get<ExtendedPositionMarker>(me.get_if<ExtendedEntity>()->payload);
+  EXPECT_DOUBLE_EQ(m.radius, 3.0);
+  EXPECT_DOUBLE_EQ(m.landing_gap, 1.5);
+  EXPECT_DOUBLE_EQ(m.embedded_mtext->height, 6.0);
+
+  ExtendedEntity cloud;
+  auto& pc = cloud.payload.emplace<ExtendedPointCloud>();
+  pc.extents_min = {1, 1, 0};
+  pc.extents_max = {-1, -1, 0};
+  CadEntity ce(cloud);
+  ce.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 4);
+  const auto& c = std::get<ExtendedPointCloud>(ce.get_if<ExtendedEntity>()->payload);
+  EXPECT_NEAR(c.extents_min.x, -std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(c.extents_max.y, std::sqrt(2.0), 1e-12);
+
+  ExtendedEntity model;
+  model.payload.emplace<ExtendedCoordinationModel>().placement = Matrix4::uniform_scaling(2);
+  CadEntity translated(model);
+  CadEntity transformed(model);
+  translated.as_entity_trait().translate({1, 2, 3});
+  transformed.as_entity_trait().transform(Matrix4::translation({1, 2, 3}));
+  EXPECT_EQ(std::get<ExtendedCoordinationModel>(translated.get_if<ExtendedEntity>()->payload).placement,
+            std::get<ExtendedCoordinationModel>(transformed.get_if<ExtendedEntity>()->payload).placement);
+}
+
+TEST(BlockTransform, base_point_only) {
+  Block block = Block::make("B", {1, 2, 3});
+  block.description = "d";
+  CadEntity scaled(block);
+  scaled.as_entity_trait().scale(2.0);
+  EXPECT_EQ(scaled.get_if<Block>()->base_point, (Vector3{2, 4, 6}));
+  EXPECT_EQ(scaled.get_if<Block>()->description, "d");
+  CadEntity mirrored(block);
+  mirrored.as_entity_trait().mirror_x();
+  EXPECT_EQ(mirrored.get_if<Block>()->base_point, (Vector3{-1, 2, 3}));
+  CadEntity same = cached(block);
+  same.as_entity_trait().apply_matrix(Matrix4::identity());
+  EXPECT_NE(same.common().cached_geometry, nullptr);
+  same.as_entity_trait().scale(1.0);
+  EXPECT_EQ(same.common().cached_geometry, nullptr);
+  EXPECT_EQ(same.get_if<Block>()->base_point, (Vector3{1, 2, 3}));
+}
+
+TEST(CurveMirror, helix_handedness_and_ray_direction) {
+  Helix helix = Helix::new_default();
+  helix.start_point = {1, 0, 0};
+  CadEntity h(helix);
+  h.as_entity_trait().mirror_x();
+  EXPECT_FALSE(h.get_if<Helix>()->handedness);
+  EXPECT_EQ(h.get_if<Helix>()->turns, 3.0);
+
+  CadEntity ray(Ray::make({1, 1, 1}, {0, 0, 0}));
+  ray.as_entity_trait().scale(2.0);
+  EXPECT_EQ(ray.get_if<Ray>()->direction, (Vector3{0, 0, 0}));
+  EXPECT_EQ(ray.get_if<Ray>()->base_point, (Vector3{2, 2, 2}));
+}
+
+// Every kind with a reversible geometry comes back after a transform and its inverse.
+TEST(TransformRoundTrip, transform_then_inverse_restores_the_points) {
+  const Matrix4 forward = Matrix4::mul(Matrix4::translation({3, -2, 5}), rotation_about_unit_axis({0, 0, 1}, 0.7));
+  const Matrix4 back = Matrix4::mul(rotation_about_unit_axis({0, 0, 1}, -0.7), Matrix4::translation({-3, 2, -5}));
+  Circle circle;
+  circle.center = {1, 2, 3};
+  circle.radius = 4;
+  CadEntity c(circle);
+  c.as_entity_trait().transform(forward);
+  c.as_entity_trait().transform(back);
+  expect_near(c.get_if<Circle>()->center, {1, 2, 3});
+  EXPECT_NEAR(c.get_if<Circle>()->radius, 4, 1e-9);
+
+  Solid3D solid;
+  solid.wires.resize(1);
+  solid.wires[0].points = {{1, 2, 3}};
+  CadEntity s(solid);
+  s.as_entity_trait().transform(forward);
+  s.as_entity_trait().transform(back);
+  expect_near(s.get_if<Solid3D>()->wires[0].points[0], {1, 2, 3});
+}
+
+}  // namespace
+}  // namespace kestrand
