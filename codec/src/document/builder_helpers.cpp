@@ -1,0 +1,172 @@
+// Lookup maps and numbering helpers of the document builders.
+#include "document/builder_helpers.h"
+
+#include <string_view>
+
+#include "tables/name_key.h"
+
+namespace kestrand {
+
+namespace {
+
+template <typename T>
+std::unordered_map<uint64_t, std::string> names_by_handle(const Table<T>& table) {
+  std::unordered_map<uint64_t, std::string> names;
+  names.reserve(table.size());
+  for (const auto& entry : table) names.insert_or_assign(entry.second.handle, entry.second.name);
+  return names;
+}
+
+}  // namespace
+
+std::unordered_map<uint64_t, std::string> dim_style_names_by_handle(const Table<DimStyleRecord>& table) {
+  return names_by_handle(table);
+}
+std::unordered_map<uint64_t, std::string> app_id_names_by_handle(const Table<AppIdRecord>& table) {
+  return names_by_handle(table);
+}
+std::unordered_map<uint64_t, std::string> layer_names_by_handle(const Table<LayerRecord>& table) {
+  return names_by_handle(table);
+}
+
+std::unordered_map<uint64_t, std::string> collect_group_names(const ObjectMap& objects) {
+  std::unordered_map<uint64_t, std::string> names;
+  for (uint64_t key : objects.sorted_keys()) {
+    const auto* dictionary = objects.find_as<Dictionary>(key);
+    if (dictionary == nullptr) continue;
+    for (const DictionaryEntry& entry : dictionary->entries) {
+      if (objects.find_as<Group>(entry.handle) != nullptr) names.insert_or_assign(entry.handle, entry.name);
+    }
+  }
+  return names;
+}
+
+std::unordered_map<uint64_t, std::vector<uint64_t>> viewports_by_block_record(const CadDocument& document) {
+  std::unordered_map<uint64_t, std::vector<uint64_t>> out;
+  for (const auto& entry : document.block_records) {
+    std::vector<uint64_t> viewports;
+    for (uint64_t handle : entry.second.entity_handles) {
+      const CadEntity* entity = document.entity(handle);
+      if (entity != nullptr && entity->kind() == EntityKind::Viewport) viewports.push_back(handle);
+    }
+    out.insert_or_assign(entry.second.handle, std::move(viewports));
+  }
+  return out;
+}
+
+std::unordered_map<uint64_t, std::pair<uint16_t, uint8_t>> vx_viewport_numbers(const std::vector<uint64_t>& handles,
+                                                                             uint16_t start,
+                                                                             const Table<VxRecord>& vx_table) {
+  // First VX record per own handle, instead of a scan per listed handle.
+  std::unordered_map<uint64_t, const VxRecord*> by_handle;
+  for (const auto& entry : vx_table) by_handle.emplace(entry.second.handle, &entry.second);
+  std::unordered_map<uint64_t, std::pair<uint16_t, uint8_t>> out;
+  uint16_t counter = start;
+  for (uint64_t handle : handles) {
+    auto it = by_handle.find(handle);
+    if (it != by_handle.end()) {
+      const VxRecord& record = *it->second;
+      out.insert_or_assign(record.viewport_entity, std::make_pair(counter, static_cast<uint8_t>(record.dwg_flag_1)));
+    }
+    ++counter;
+  }
+  return out;
+}
+
+std::unordered_map<uint64_t, std::string> number_anonymous_blocks(
+    const std::vector<uint64_t>& handles, const std::unordered_map<uint64_t, std::string>& names, uint64_t start) {
+  std::unordered_map<uint64_t, std::string> out;
+  uint64_t counter = start;
+  for (uint64_t handle : handles) {
+    auto it = names.find(handle);
+    if (it == names.end()) continue;
+    const std::string& name = it->second;
+    if (name.size() == 2 && name[0] == '*') out.insert_or_assign(handle, name + std::to_string(counter));
+    ++counter;
+  }
+  return out;
+}
+
+std::optional<uint64_t> parse_record_handle(std::string_view text) {
+  if (text.empty() || text == "+" || text == "-") return std::nullopt;
+  if (text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  int significant = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else {
+      return std::nullopt;
+    }
+    if (significant > 0 || digit != 0) ++significant;
+    if (significant > 16) return std::nullopt;
+    value = value * 16 + static_cast<uint64_t>(digit);
+  }
+  return value;
+}
+
+namespace {
+
+template <typename Number>
+void insert_record_number(std::unordered_map<uint64_t, Number>& out, const TextRecord& record, bool dimstyle_rule) {
+  int32_t group = dimstyle_rule && record.type_name == "DIMSTYLE" ? 105 : 5;
+  for (const auto& [code, text] : record.pairs) {
+    if (code != group) continue;
+    auto handle = parse_record_handle(text);
+    if (handle && record.number) out.insert_or_assign(*handle, static_cast<Number>(*record.number));
+    return;
+  }
+}
+
+}  // namespace
+
+std::unordered_map<uint64_t, int32_t> record_numbers_by_handle(const std::vector<TextRecord>& records) {
+  std::unordered_map<uint64_t, int32_t> out;
+  for (const TextRecord& record : records) insert_record_number(out, record, false);
+  return out;
+}
+
+std::unordered_map<uint64_t, int16_t> table_record_numbers_by_handle(const std::vector<TextRecord>& first,
+                                                                     const std::vector<std::vector<TextRecord>>& groups,
+                                                                     const std::vector<TextRecord>& last) {
+  std::unordered_map<uint64_t, int16_t> out;
+  for (const TextRecord& record : first) insert_record_number(out, record, true);
+  for (const auto& group : groups) {
+    for (const TextRecord& record : group) insert_record_number(out, record, true);
+  }
+  for (const TextRecord& record : last) insert_record_number(out, record, true);
+  return out;
+}
+
+std::unordered_map<uint32_t, uint32_t> record_ordinals(const std::vector<std::optional<DecodedRecordKey>>& first,
+                                                       const std::vector<std::optional<DecodedRecordKey>>& second,
+                                                       const std::vector<std::optional<DecodedRecordKey>>& third,
+                                                       uint32_t start) {
+  std::unordered_map<uint32_t, uint32_t> out;
+  uint32_t counter = start;
+  for (const auto* run : {&first, &second, &third}) {
+    for (const auto& record : *run) {
+      if (!record || record->flag != 0) continue;
+      out.insert_or_assign(record->key, counter++);
+    }
+  }
+  return out;
+}
+
+std::optional<DxfClass> first_use_of_class(std::string_view name, const ClassCollection& classes,
+                                           std::unordered_set<std::string>& used) {
+  const DxfClass* found = classes.find(name);
+  if (found == nullptr) return std::nullopt;
+  DxfClass copy = *found;
+  copy.dxf_name = ascii_upper(copy.dxf_name);
+  if (!used.insert(copy.dxf_name).second) return std::nullopt;
+  return copy;
+}
+
+}  // namespace kestrand

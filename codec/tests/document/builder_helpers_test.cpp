@@ -1,0 +1,116 @@
+#include "document/builder_helpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrand;
+
+TEST(BuilderHelpers, GroupNames) {
+  ObjectMap objects;
+  Group group;
+  objects.insert(0x10, group);
+  objects.insert(0x11, Layout{});
+  Dictionary first;
+  first.entries = {{"FIRST", 0x10}, {"LAYOUT", 0x11}, {"MISSING", 0x99}};
+  Dictionary second;
+  second.entries = {{"SECOND", 0x10}};
+  objects.insert(0x20, first);
+  objects.insert(0x21, second);
+  auto names = collect_group_names(objects);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names.at(0x10), "SECOND");
+}
+
+TEST(BuilderHelpers, ViewportsOfBlockRecords) {
+  CadDocument doc;
+  BlockRecord with = BlockRecord::named("A");
+  with.handle = 0x1;
+  with.entity_handles = {0x10, 0x11, 0x99, 0x12};
+  BlockRecord without = BlockRecord::named("B");
+  without.handle = 0x2;
+  ASSERT_TRUE(doc.block_records.add(with).ok());
+  ASSERT_TRUE(doc.block_records.add(without).ok());
+  Line line;
+  line.common.handle = 0x10;
+  doc.push_entity(CadEntity(line));
+  for (uint64_t h : {0x11, 0x12}) {
+    Viewport viewport;
+    viewport.common.handle = h;
+    doc.push_entity(CadEntity(viewport));
+  }
+  auto map = viewports_by_block_record(doc);
+  EXPECT_EQ(map.at(0x1), (std::vector<uint64_t>{0x11, 0x12}));
+  EXPECT_TRUE(map.at(0x2).empty());
+}
+
+TEST(BuilderHelpers, VxNumbersAndAnonymousBlocks) {
+  Table<VxRecord> vx;
+  VxRecord r1;
+  r1.handle = 0xA1;
+  r1.viewport_entity = 0x100;
+  VxRecord r3;
+  r3.handle = 0xA3;
+  r3.viewport_entity = 0x300;
+  r3.dwg_flag_1 = true;
+  vx.add_disambiguated(r1);
+  vx.add_disambiguated(r3);
+  auto numbers = vx_viewport_numbers({0xA1, 0xA2, 0xA3}, 0, vx);
+  EXPECT_EQ(numbers.at(0x100), std::make_pair(uint16_t{0}, uint8_t{0}));
+  EXPECT_EQ(numbers.at(0x300), std::make_pair(uint16_t{2}, uint8_t{1}));
+
+  std::unordered_map<uint64_t, std::string> names = {{1, "*U"}, {2, "MYBLOCK"}, {3, "*D"}, {5, "*U7"}};
+  auto renamed = number_anonymous_blocks({1, 2, 3, 4, 5}, names, 0);
+  EXPECT_EQ(renamed.at(1), "*U0");
+  EXPECT_EQ(renamed.count(2), 0u);
+  EXPECT_EQ(renamed.at(3), "*D2");
+  EXPECT_EQ(renamed.count(5), 0u);
+  EXPECT_EQ(renamed.size(), 2u);
+}
+
+TEST(BuilderHelpers, RecordHandlesAndNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<uint64_t> expected;
+  };
+  const Case cases[] = {{"+1F", 0x1F}, {"-1F", std::nullopt}, {"+", std::nullopt}, {"", std::nullopt},
+                        {"0000000000000001F", 0x1F}, {"1234567890ABCDEF1", std::nullopt}, {"1g", std::nullopt},
+                        {"FFFFFFFFFFFFFFFF", UINT64_MAX}};
+  for (const Case& c : cases) EXPECT_EQ(parse_record_handle(c.text), c.expected) << c.text;
+
+  TextRecord dimstyle{"DIMSTYLE", {{5, "10"}}, 4};
+  TextRecord dimstyle_105{"DIMSTYLE", {{105, "11"}}, 5};
+  TextRecord layer{"LAYER", {{5, "12"}}, 6};
+  TextRecord unnumbered{"LAYER", {{5, "13"}}, std::nullopt};
+  auto table_numbers = table_record_numbers_by_handle({dimstyle}, {{dimstyle_105, layer}}, {unnumbered});
+  EXPECT_EQ(table_numbers.count(0x10), 0u);
+  EXPECT_EQ(table_numbers.at(0x11), 5);
+  EXPECT_EQ(table_numbers.at(0x12), 6);
+  EXPECT_EQ(table_numbers.count(0x13), 0u);
+  auto numbers = record_numbers_by_handle({dimstyle, layer});
+  EXPECT_EQ(numbers.at(0x10), 4);
+
+  std::vector<std::optional<DecodedRecordKey>> run = {DecodedRecordKey{7, 0}, std::nullopt, DecodedRecordKey{8, 1},
+                                                      DecodedRecordKey{9, 0}};
+  auto ordinals = record_ordinals(run, {}, {DecodedRecordKey{10, 0}}, 0);
+  EXPECT_EQ(ordinals.at(7), 0u);
+  EXPECT_EQ(ordinals.at(9), 1u);
+  EXPECT_EQ(ordinals.at(10), 2u);
+  EXPECT_EQ(ordinals.count(8), 0u);
+}
+
+TEST(BuilderHelpers, ClassesInUseAndMerging) {
+  ClassCollection classes;
+  insert_class(classes, DxfClass::make("ACDBPLACEHOLDER", "AcDbPlaceHolder"));
+  std::unordered_set<std::string> used;
+  auto first = first_use_of_class("ACDBPLACEHOLDER", classes, used);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(first_use_of_class("acdbplaceholder", classes, used).has_value());
+  EXPECT_FALSE(first_use_of_class("UNKNOWN", classes, used).has_value());
+
+  std::unordered_map<uint64_t, std::string> into = {{1, "a"}, {2, "b"}};
+  std::unordered_map<uint64_t, std::string> from = {{2, "c"}, {3, "d"}};
+  merge_decoded_map(into, std::move(from));
+  EXPECT_EQ(into.at(2), "c");
+  EXPECT_EQ(into.size(), 3u);
+  auto names = layer_names_by_handle(Table<LayerRecord>{});
+  EXPECT_TRUE(names.empty());
+}
