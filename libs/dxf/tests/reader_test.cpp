@@ -42,6 +42,18 @@ TEST(ReadDxfTags, ErrorsNameTheFault) {
   EXPECT_EQ(read_error("\n\n -\nA\n"), "line 3: bad group code `-`");
 }
 
+TEST(DxfError, DisplayTexts) {
+  EXPECT_EQ(DxfError::out_of_memory(123456789).fmt(),
+            "not enough memory to read this drawing's 123456789 DXF group codes");
+  EXPECT_EQ(DxfError::unexpected_eof().to_error().message, "unexpected end of file");
+  // The code line is cut after 40 characters, not bytes.
+  std::string code;
+  for (int i = 0; i < 45; ++i) code += "\xC3\xA9";
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += "\xC3\xA9";
+  EXPECT_EQ(read_error(code + "\nA\n"), "line 1: bad group code `" + expected + "`");
+}
+
 TEST(ReadDxfTags, FileWithoutEofReturnsItsTags) {
   EXPECT_EQ(read_ok("0\nSECTION\n2\nHEADER\n"), (std::vector<DxfTag>{text(0, "SECTION"), text(2, "HEADER")}));
 }
