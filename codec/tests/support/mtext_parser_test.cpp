@@ -1,0 +1,198 @@
+#include "support/mtext_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "io/utf8.h"
+
+namespace kestrand {
+namespace {
+
+std::vector<MTextParagraph> parse(std::string_view text, bool merge = true) { return mtext_runs_for_explode(text, merge); }
+
+// The single run of a one-paragraph, one-run parse.
+MTextRun only_run(std::string_view text) {
+  const auto paragraphs = parse(text);
+  EXPECT_EQ(paragraphs.size(), 1u) << text;
+  if (paragraphs.size() != 1 || paragraphs[0].runs.empty()) return {};
+  EXPECT_EQ(paragraphs[0].runs.size(), 1u) << text;
+  return paragraphs[0].runs.back();
+}
+
+std::string u(char32_t c) {
+  std::string s;
+  append_utf8(s, c);
+  return s;
+}
+
+TEST(MTextParser, ParagraphsAndColumns) {
+  EXPECT_TRUE(parse("").empty());
+  const auto abc = parse("abc");
+  ASSERT_EQ(abc.size(), 1u);
+  EXPECT_EQ(abc[0].runs[0].text, "abc");
+  EXPECT_EQ(abc[0].runs[0].format, MTextFormatState{});
+  EXPECT_EQ(parse("A\\PB").size(), 2u);
+  EXPECT_EQ(parse("A\\P").size(), 1u);
+  const auto leading = parse("\\PA");
+  ASSERT_EQ(leading.size(), 2u);
+  EXPECT_TRUE(leading[0].runs.empty());
+  const auto column = parse("A\\NB");
+  ASSERT_EQ(column.size(), 2u);
+  EXPECT_TRUE(column[1].starts_column);
+  EXPECT_EQ(parse("a\nb^Jc").size(), 3u);
+  EXPECT_EQ(join_paragraph_texts(parse("a\tb^Ic\x01")), "a\tb\tc ");
+}
+
+TEST(MTextParser, GroupsAndMerging) {
+  const auto grouped = parse("{\\H2x;B}C");
+  ASSERT_EQ(grouped[0].runs.size(), 2u);
+  EXPECT_EQ(grouped[0].runs[0].format.height, (MTextHeight{MTextHeight::Kind::Factor, 2}));
+  EXPECT_EQ(grouped[0].runs[1].format.height.kind, MTextHeight::Kind::Unset);
+  EXPECT_EQ(parse("x}y")[0].runs.size(), 1u);
+  EXPECT_EQ(parse("x}y", false)[0].runs.size(), 2u);
+  EXPECT_EQ(join_paragraph_texts(parse("x}y")), "xy");
+}
+
+TEST(MTextParser, SizeCodes) {
+  EXPECT_EQ(only_run("\\H2x;\\H3x;t").format.height, (MTextHeight{MTextHeight::Kind::Factor, 6}));
+  EXPECT_EQ(only_run("\\H10;\\H0.5x;t").format.height, (MTextHeight{MTextHeight::Kind::Absolute, 5}));
+  EXPECT_EQ(only_run("\\W-2;t").format.width_factor, 2.0);
+  EXPECT_EQ(only_run("\\W2;\\w1.5x;t").format.width_factor, 3.0);
+  EXPECT_EQ(only_run("\\T-0.5;t").format.tracking, -0.5);
+  EXPECT_EQ(only_run("\\T2x;t").format.tracking, 2.0);
+  EXPECT_EQ(only_run("\\Hx;t").format, MTextFormatState{});
+  EXPECT_EQ(only_run("\\Q-15;t").format.oblique_angle, -15.0);
+  EXPECT_EQ(only_run("\\Qabc;t").format.oblique_angle, std::nullopt);
+}
+
+TEST(MTextParser, ColourCodes) {
+  EXPECT_EQ(only_run("\\C;t").format.color, std::nullopt);
+  const MTextRun red = only_run("\\C1;\\Cred;");
+  EXPECT_EQ(red.text, "red;");
+  EXPECT_EQ(red.format.color, std::nullopt);
+  EXPECT_EQ(only_run("\\C300;t").format.color, std::nullopt);
+  const MTextRun two = only_run("\\C1;2;t");
+  EXPECT_EQ(two.format.color, (MTextColor{MTextColor::Kind::Index, 1}));
+  EXPECT_EQ(two.format.second_color, (MTextColor{MTextColor::Kind::Index, 2}));
+  EXPECT_EQ(only_run("\\C0;t").format.color, (MTextColor{MTextColor::Kind::ByBlock, 0}));
+  EXPECT_EQ(only_run("\\C256;t").format.color, (MTextColor{MTextColor::Kind::ByLayer, 0}));
+  const MTextRun true_color = only_run("\\C3;\\c255;t");
+  EXPECT_EQ(true_color.format.true_color, (std::array<std::uint8_t, 3>{255, 0, 0}));
+  EXPECT_EQ(true_color.format.color, std::nullopt);
+}
+
+TEST(MTextParser, FlagAlignmentAndFontCodes) {
+  EXPECT_EQ(only_run("\\L\\O\\Kt").format.flags, 7);
+  EXPECT_EQ(only_run("\\L\\O\\K\\l\\o\\kt").format.flags, 0);
+  EXPECT_EQ(only_run("\\b1;t").format.flags, MTextFormatState::kStrikeThrough);
+  EXPECT_EQ(only_run("\\K\\b0;t").format.flags, 0);
+  EXPECT_EQ(only_run("\\A1;t").format.alignment, 1);
+  EXPECT_EQ(only_run("\\A5;t").format.alignment, 0);
+  EXPECT_EQ(only_run("\\A;t").format.alignment, 0);
+  EXPECT_EQ(only_run("\\A 1;t").format.alignment, 0);
+  const MTextRun font = only_run("\\fArial|b1|i0|c0|p34;t");
+  ASSERT_TRUE(font.format.font);
+  EXPECT_EQ(font.format.font->face_name, "Arial");
+  EXPECT_EQ(font.format.font->bold, true);
+  EXPECT_EQ(font.format.font->italic, false);
+  EXPECT_EQ(font.format.font->charset, 0);
+  EXPECT_EQ(font.format.font->pitch, 34);
+  EXPECT_TRUE(font.format.font->options.empty());
+  EXPECT_EQ(only_run("\\fArial,b1;t").format.font->bold, true);
+  EXPECT_EQ(only_run("\\fArial,x9, ;t").format.font->options, std::vector<std::string>{"x9"});
+  EXPECT_FALSE(only_run("\\f|b1;t").format.font);
+  const MTextRun named = only_run("\\FNsimplex.shx;t");
+  EXPECT_EQ(named.format.font->face_name, "simplex.shx");
+  EXPECT_EQ(only_run("\\Fromans|i1;t").format.font->italic, true);
+  EXPECT_EQ(only_run("\\Bx;\\tq;\\Xt").text, "t");
+}
+
+TEST(MTextParser, StackedFractions) {
+  struct Case {
+    const char* text;
+    const char* numerator;
+    const char* denominator;
+    int kind;
+  };
+  const Case cases[] = {{"\\S1/2;", "1", "2", 0}, {"\\S1^ 2;", "1", "2", 2}, {"\\S1/2/3;", "1", "2/3", 0},
+                        {"\\S12;", "12", "", 0},   {"\\S3#4;", "3", "4", 1}};
+  for (const Case& c : cases) {
+    const MTextRun run = only_run(c.text);
+    ASSERT_TRUE(run.fraction) << c.text;
+    EXPECT_EQ(run.fraction->numerator, c.numerator);
+    EXPECT_EQ(run.fraction->denominator, c.denominator);
+    EXPECT_EQ(run.fraction->kind, c.kind);
+  }
+  EXPECT_EQ(join_paragraph_texts(parse("a\\S1/2;b\\S3^4;")), "a1/2b3 4");
+}
+
+TEST(MTextParser, SpecialsAndLiteralCodes) {
+  struct Case {
+    const char* text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"%%c10", u(0xD8) + "10"},
+      {"%%d%%p", u(0xB0) + u(0xB1)},
+      {"a%%%", "a%"},
+      {"a%%%%", "a%"},
+      {"ab%%", "ab"},
+      {"%%\\P", "%%\\P"},
+      {"5%", "5%"},
+      {"\\U+0041", "A"},
+      {"\\U+00B0C", u(0xB0) + "C"},
+      {"\\U+0041BC", "ABC"},
+      {"\\U+D83D\\U+DE00", u(0x1F600)},
+      {"\\U+12", "\\U+12"},
+      {"\\M+18140x", u(0x3000) + "x"},
+      {"\\M+1FFFF", "\\M+1FFFF"},
+      {"\\M+18", "\\M+18"},
+      {"\\q", "\\q"},
+      {"a\\", "a\\"},
+      {"a^", "a^"},
+      {"a^Mb", "ab"},
+      {"a^b", "a^b"},
+      {"\\\\\\{\\}\\;", "\\{};"},
+      {"a\\~b", "a" + u(0xA0) + "b"},
+      {"\\7x", "\\7x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(join_paragraph_texts(parse(c.text)), c.expected) << c.text;
+}
+
+TEST(MTextParser, ParagraphProperties) {
+  const auto reset = parse("\\H2;a\\p;b");
+  ASSERT_EQ(reset.size(), 2u);
+  EXPECT_EQ(reset[1].runs[0].text, ";b");
+  EXPECT_EQ(reset[1].runs[0].format, MTextFormatState{});
+  const auto centred = parse("text\\pxqc;more");
+  ASSERT_EQ(centred.size(), 1u);
+  EXPECT_EQ(centred[0].alignment, 3);
+  EXPECT_EQ(join_paragraph_texts(centred), "textmore");
+  EXPECT_FALSE(parse("t\\pxl-2;")[0].left_indent);
+  const auto indents = parse("t\\pxi-1.5,l3,r2,b1,a0.5,se2;");
+  EXPECT_EQ(indents[0].first_line_indent, -1.5);
+  EXPECT_EQ(indents[0].left_indent, 3.0);
+  EXPECT_EQ(indents[0].right_indent, 2.0);
+  EXPECT_EQ(indents[0].space_before, 1.0);
+  EXPECT_EQ(indents[0].space_after, 0.5);
+  EXPECT_EQ(indents[0].line_spacing, (MTextLineSpacing{MTextLineSpacing::Kind::Exact, 2.0}));
+  const auto tabs = parse("t\\pxtc5,r10,d.4,8,d,6;");
+  const std::vector<MTextTabStop> expected = {{MTextTabStop::Kind::Center, 5, 0},
+                                              {MTextTabStop::Kind::Right, 10, 0},
+                                              {MTextTabStop::Kind::DecimalWithSeparator, 4, '.'},
+                                              {MTextTabStop::Kind::Left, 8, 0},
+                                              {MTextTabStop::Kind::DecimalWithSeparator, 6, ','}};
+  EXPECT_EQ(tabs[0].tab_stops, expected);
+  EXPECT_EQ(parse("t\\pxq*;")[0].alignment, 4);
+  EXPECT_EQ(parse("t\\pxs*;")[0].line_spacing, (MTextLineSpacing{MTextLineSpacing::Kind::Reset, 0}));
+}
+
+TEST(MTextParser, WholeTextInBracesAndUnclosedGroups) {
+  const auto braced = parse("{\\H2;ab}c");
+  ASSERT_EQ(braced[0].runs.size(), 2u);
+  EXPECT_EQ(braced[0].runs[1].format.height.kind, MTextHeight::Kind::Unset);
+  const auto open = parse("{\\L{a");
+  EXPECT_EQ(open[0].runs[0].format.flags, MTextFormatState::kUnderline);
+}
+
+}  // namespace
+}  // namespace kestrand
