@@ -112,8 +112,8 @@ class Boxed {
   Boxed() : m_value(std::make_unique<T>()) {}
   Boxed(T value) : m_value(std::make_unique<T>(std::move(value))) {}
   Boxed(const Boxed& other) : m_value(std::make_unique<T>(*other.m_value)) {}
-  // A moved-from box stays valid (it holds a fresh default record), so a
-  // CadEntity never exposes a null record.
+  // Moving takes the record over without a new allocation; a moved-from box
+  // holds nothing and may only be assigned to or destroyed.
   Boxed(Boxed&& other) noexcept : m_value(std::exchange(other.m_value, nullptr)) {}
   Boxed& operator=(const Boxed& other) {
     if (this != &other) m_value = std::make_unique<T>(*other.m_value);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "entities/entity_operations.h"
+#include "geometry/frame_transforms.h"
 
 namespace kestrand {
 
@@ -48,7 +49,7 @@ BoundingBox entity_bounding_box(const Viewport& viewport) {
 // The view stays where it is, so the viewport shows the same part of the model
 // at its new place on the sheet.
 void entity_translate(Viewport& viewport, const Vector3& offset) { viewport.center += offset; }
-void entity_transform(Viewport& viewport, const Matrix4& m) { KESTRAND_PENDING(transform_viewport)(viewport, m); }
+void entity_transform(Viewport& viewport, const Matrix4& m) { transform_viewport(viewport, m); }
 void entity_apply_matrix(Viewport& viewport, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked(viewport, m);
 }
@@ -57,14 +58,14 @@ void entity_apply_matrix(Viewport& viewport, const Matrix4& m, const TextMirrorO
 
 BoundingBox entity_bounding_box(const Wipeout& wipeout) { return frame_box(wipeout); }
 void entity_translate(Wipeout& wipeout, const Vector3& offset) { wipeout.insertion_point += offset; }
-void entity_transform(Wipeout& wipeout, const Matrix4& m) { KESTRAND_PENDING(transform_wipeout)(wipeout, m); }
+void entity_transform(Wipeout& wipeout, const Matrix4& m) { transform_wipeout(wipeout, m); }
 void entity_apply_matrix(Wipeout& wipeout, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked(wipeout, m);
 }
 
 BoundingBox entity_bounding_box(const RasterImage& image) { return frame_box(image); }
 void entity_translate(RasterImage& image, const Vector3& offset) { image.insertion_point += offset; }
-void entity_transform(RasterImage& image, const Matrix4& m) { KESTRAND_PENDING(transform_image)(image, m); }
+void entity_transform(RasterImage& image, const Matrix4& m) { transform_image(image, m); }
 void entity_apply_matrix(RasterImage& image, const Matrix4& m, const TextMirrorOptions&) { apply_checked(image, m); }
 
 // ---- OLE2FRAME ---------------------------------------------------------------
@@ -78,7 +79,7 @@ void entity_translate(Ole2Frame& frame, const Vector3& offset) {
   frame.first_corner += offset;
   frame.second_corner += offset;
 }
-void entity_transform(Ole2Frame& frame, const Matrix4& m) { KESTRAND_PENDING(transform_ole_frame)(frame, m); }
+void entity_transform(Ole2Frame& frame, const Matrix4& m) { transform_ole_frame(frame, m); }
 void entity_apply_matrix(Ole2Frame& frame, const Matrix4& m, const TextMirrorOptions&) { apply_checked(frame, m); }
 
 // ---- UNDERLAY ----------------------------------------------------------------
@@ -103,9 +104,9 @@ BoundingBox entity_bounding_box(const Underlay& underlay) {
 }
 // The clip boundary is in the underlay's own coordinates and moves with it.
 void entity_translate(Underlay& underlay, const Vector3& offset) { underlay.insertion_point += offset; }
-void entity_transform(Underlay& underlay, const Matrix4& m) { KESTRAND_PENDING(transform_underlay)(underlay, m); }
+void entity_transform(Underlay& underlay, const Matrix4& m) { transform_underlay(underlay, m); }
 void entity_apply_matrix(Underlay& underlay, const Matrix4& m, const TextMirrorOptions&) {
-  KESTRAND_PENDING(apply_matrix_underlay)(underlay, m);
+  apply_matrix_underlay(underlay, m);
 }
 
 // ---- SECTIONLINE -------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "entities/entity_operations.h"
-#include "support/acis_model.h"
+#include "geometry/modeler_transforms.h"
 
 namespace kestrand {
 
@@ -26,23 +26,6 @@ BoundingBox wire_box(const std::vector<ModelerWire>& wires) {
   return seen ? fold.box() : zero_box();
 }
 
-// Moves the point, the wires and the silhouettes by v and the ACIS body by the
-// translation matrix of v. The wire transforms are not changed.
-template <class R>
-void translate_body(R& body, const Vector3& offset) {
-  body.point += offset;
-  transform_acis_data(body.acis, Matrix4::translation(offset));
-  for (auto& wire : body.wires) {
-    for (auto& p : wire.points) p += offset;
-  }
-  for (auto& silhouette : body.silhouettes) {
-    silhouette.target += offset;
-    for (auto& wire : silhouette.wires) {
-      for (auto& p : wire.points) p += offset;
-    }
-  }
-}
-
 template <class R>
 void apply_checked_and_release(R& record, const Matrix4& m) {
   if (!is_effective_transform(m)) return;
@@ -54,9 +37,9 @@ void apply_checked_and_release(R& record, const Matrix4& m) {
 
 #define KESTRAND_MODELER_KIND_OPERATIONS(record)                                                       \
   BoundingBox entity_bounding_box(const record& body) { return wire_box(body.wires); }                 \
-  void entity_translate(record& body, const Vector3& offset) { translate_body(body, offset); }          \
+  void entity_translate(record& body, const Vector3& offset) { translate_modeler_body(body, offset); }  \
   void entity_transform(record& body, const Matrix4& m) {                                               \
-    KESTRAND_PENDING(transform_modeler_body)(static_cast<ModelerGeometry&>(body), m);                   \
+    transform_modeler_body(static_cast<ModelerGeometry&>(body), m);                   \
   }                                                                                                     \
   void entity_apply_matrix(record& body, const Matrix4& m, const TextMirrorOptions&) {                  \
     apply_checked_and_release(body, m);                                                                 \
@@ -71,23 +54,10 @@ KESTRAND_MODELER_KIND_OPERATIONS(Body)
 
 BoundingBox entity_bounding_box(const Surface& surface) { return wire_box(surface.wires); }
 
-// Unlike the other kinds, translating a surface releases its cached geometry.
-// A lofted surface's transform matrix is moved as well (each stored column
-// (x, y, z, w) gains v times w); the other kinds' parameters stay.
-void entity_translate(Surface& surface, const Vector3& offset) {
-  surface.common.release_cached_geometry();
-  if (auto* lofted = std::get_if<LoftedSurfaceData>(&surface.data)) {
-    auto& m = lofted->transform;
-    for (int column = 0; column < 4; ++column) {
-      const double w = m[static_cast<std::size_t>(4 * column + 3)];
-      m[static_cast<std::size_t>(4 * column + 0)] += offset.x * w;
-      m[static_cast<std::size_t>(4 * column + 1)] += offset.y * w;
-      m[static_cast<std::size_t>(4 * column + 2)] += offset.z * w;
-    }
-  }
-  translate_body(surface, offset);
-}
-void entity_transform(Surface& surface, const Matrix4& m) { KESTRAND_PENDING(transform_surface)(surface, m); }
+// Unlike the other kinds, translating a surface releases its cached geometry;
+// a lofted surface's transform matrix moves with it.
+void entity_translate(Surface& surface, const Vector3& offset) { translate_surface(surface, offset); }
+void entity_transform(Surface& surface, const Matrix4& m) { transform_surface(surface, m); }
 void entity_apply_matrix(Surface& surface, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked_and_release(surface, m);
 }

@@ -3,6 +3,7 @@
 // consulted. The matrix and mirror operations of the text-like kinds go through
 // the mirror-aware routines, which keep mirrored text readable unless asked not to.
 #include "entities/entity_operations.h"
+#include "geometry/frame_transforms.h"
 #include "geometry/text_transforms.h"
 #include "geometry/insert_transforms.h"
 
@@ -129,7 +130,7 @@ BoundingBox entity_bounding_box(const Tolerance& tolerance) {
 }
 void entity_translate(Tolerance& tolerance, const Vector3& offset) { tolerance.insertion_point += offset; }
 void entity_transform(Tolerance& tolerance, const Matrix4& m) {
-  KESTRAND_PENDING(transform_tolerance)(tolerance, m);
+  transform_tolerance(tolerance, m);
 }
 void entity_apply_matrix(Tolerance& tolerance, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked(tolerance, m);

@@ -302,7 +302,7 @@ TEST(LightTransform, web_vector_turns_with_the_linear_part_only) {
   EXPECT_EQ(flat.get_if<Light>()->position, (Vector3{1, 0, 0}));
 }
 
-TEST(FrameTransform, DISABLED_image_turns_its_pixel_vectors) {
+TEST(FrameTransform, image_turns_its_pixel_vectors) {
   RasterImage image = RasterImage::make("", {100, 200, 0}, 640, 480);
   image.u_vector = {0.01, 0, 0};
   image.v_vector = {0, 0.01, 0};
