@@ -1,0 +1,142 @@
+#include "vorn/doc/tolerance_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "vorn/doc/drawing.h"
+
+namespace vorn::doc {
+namespace {
+
+ToleranceSegment text(const char* s) { return ToleranceText{s}; }
+ToleranceSegment symbol(GdtSymbol k) { return ToleranceSymbol{k}; }
+
+TEST(ToleranceText, Parses) {
+  struct Case {
+    const char* text;
+    std::vector<ToleranceRow> rows;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"%%v  %%v ", {}},
+      {"{\\Fgdt;j}%%v0.1", {{{symbol(0)}, {text("0.1")}}}},
+      {"{\\Fgdt;j}j", {{{symbol(0), text("j")}}}},
+      {"\\Fgdtx;n", {{{symbol(14)}}}},
+      {"\\Fgd;n", {{{text("n")}}}},
+      {"\\FGDT|b0|i0;n", {{{symbol(14)}}}},
+      {"%%C", {{{symbol(14)}}}},
+      {"%%D%%p", {{{text("\xC2\xB0\xC2\xB1")}}}},
+      {"%%Q", {{{text("%%q")}}}},
+      {"%%%", {{{text("%")}}}},
+      {"a\\H2.5;b", {{{text("ab")}}}},
+      {"a\\H2.5b", {{{text("a")}}}},
+      {"\\Zx", {{{text("\\Zx")}}}},
+      {"a\\Pb^Jc\nd\r", {{{text("a")}}, {{text("b")}}, {{text("c")}}, {{text("d")}}}},
+      {"\\{\\}\\\\\\~x\\Lu", {{{text("{}\\ xu")}}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_tolerance_text(c.text), c.rows) << c.text;
+}
+
+TEST(ToleranceText, Limits) {
+  std::string nine_rows;
+  for (int i = 0; i < 9; ++i) nine_rows += "r\n";
+  EXPECT_EQ(parse_tolerance_text(nine_rows).size(), 8u);
+  std::string fields = "a";
+  for (int i = 0; i < 12; ++i) fields += "%%vb";
+  const auto rows = parse_tolerance_text(fields);
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].size(), 12u);
+  EXPECT_EQ(rows[0][11], (ToleranceField{text("bb")}));
+  std::string long_text(4096, 'x');
+  long_text += "YYY";
+  EXPECT_EQ(std::get<ToleranceText>(parse_tolerance_text(long_text)[0][0][0]).text.size(), 4096u);
+}
+
+struct InfiniteMeasurer final : TextMeasurer {
+  double width(std::string_view, double) const override { return INFINITY; }
+};
+
+TEST(ToleranceFrame, HeightGapAndBoxes) {
+  const FixedRatioMeasurer fixed;
+  auto g = tolerance_frame_geometry("AB", fixed, 0, 0, 0, 1, 0.01);
+  // Content 1.8 wide, gap clamped to 0.25: box width max(2.3, 2) = 2.3.
+  EXPECT_NEAR(g.bounds.max_x, 2.3, 1e-12);
+  EXPECT_NEAR(g.bounds.min_y, -1.0, 1e-12);
+  EXPECT_NEAR(g.bounds.max_y, 1.0, 1e-12);
+  ASSERT_EQ(g.texts.size(), 1u);
+  EXPECT_NEAR(g.texts[0].position.x, 0.25, 1e-12);
+  EXPECT_NEAR(g.texts[0].position.y, -0.5, 1e-12);
+  g = tolerance_frame_geometry("AB", fixed, 0, 0, 0, 1, 5);
+  EXPECT_NEAR(g.bounds.max_x, 5.8, 1e-12);
+  g = tolerance_frame_geometry("AB", fixed, 0, 0, 0, 1, NAN);
+  EXPECT_NEAR(g.bounds.max_x, 2.8, 1e-12);
+  g = tolerance_frame_geometry("AB", fixed, 0, 0, 0, -1, NAN);
+  EXPECT_NEAR(g.bounds.max_y, 0.18, 1e-12);
+  const InfiniteMeasurer infinite;
+  g = tolerance_frame_geometry("AB", infinite, 0, 0, 0, 1, 0.5);
+  EXPECT_NEAR(g.bounds.max_x, 2.0, 1e-12);
+  g = tolerance_frame_geometry("%%v", fixed, 3, 4, 0, 1, 0.5);
+  EXPECT_TRUE(g.lines.empty());
+  EXPECT_EQ(g.bounds, (geom::Extents{3, 4, 3, 4}));
+}
+
+TEST(ToleranceFrame, EdgesOfRows) {
+  const FixedRatioMeasurer fixed;
+  // Row 0 is wider than row 1: no top edge for row 1.
+  auto g = tolerance_frame_geometry("AAAAAA\nA", fixed, 0, 0, 0, 1, 0.5);
+  // Row 0: left edge, right, top, bottom; row 1: left, right, bottom.
+  EXPECT_EQ(g.lines.size(), 7u);
+  g = tolerance_frame_geometry("A\nAAAAAA", fixed, 0, 0, 0, 1, 0.5);
+  ASSERT_EQ(g.lines.size(), 8u);
+  const auto& partial_top = std::get<FramePolyline>(g.lines[6]).points;
+  EXPECT_NEAR(partial_top[0].x, 2.0, 1e-12);
+  EXPECT_NEAR(partial_top[0].y, -1.0, 1e-12);
+}
+
+TEST(ToleranceFrame, SymbolsArePlacedInTheirCell) {
+  const FixedRatioMeasurer fixed;
+  const auto g = tolerance_frame_geometry("%%c", fixed, 10, 0, 0, 1, 0.5);
+  ASSERT_EQ(g.symbols.size(), 2u);
+  const auto& c = std::get<FrameCircle>(g.symbols[0]);
+  EXPECT_NEAR(c.radius, 0.35, 1e-12);
+  EXPECT_NEAR(c.center.x, 10 + 1.0, 1e-12);  // box 2 wide, symbol 1 wide starting at 0.5
+  EXPECT_NEAR(c.center.y, 0.0, 1e-12);
+  EXPECT_EQ(gdt_symbol_primitives(42), gdt_symbol_primitives(0));
+  const auto runout = gdt_symbol_primitives(12);
+  const auto& head = std::get<FrameTriangle>(runout[1]);
+  EXPECT_EQ(head.points[0], (Vec2{0.7, 0.95}));
+  EXPECT_EQ(gdt_symbol_for_letter('o'), std::nullopt);
+  EXPECT_EQ(gdt_symbol_name(*gdt_symbol_for_letter('t')), "totalrunout");
+}
+
+TEST(ToleranceFrame, MetricsFromStyle) {
+  Drawing d;
+  Tolerance tol;
+  tol.style = "missing";
+  auto [h, gap] = tolerance_text_metrics(tol, d);
+  EXPECT_NEAR(h, 0.18, 1e-12);
+  EXPECT_NEAR(gap, 0.09, 1e-12);
+  TextStyle fixed_height;
+  fixed_height.name = "Standard";
+  fixed_height.height = 2.5;
+  d.text_styles.push_back(fixed_height);
+  EXPECT_NEAR(tolerance_text_metrics(tol, d).first, 2.5, 1e-12);
+  DimStyle zero_scale = DimStyle::standard();
+  zero_scale.name = "Z";
+  zero_scale.scale = 0;
+  zero_scale.textStyle = "none";
+  d.dim_styles.push_back(zero_scale);
+  tol.style = "z";
+  d.header.set("DIMSCALE", HeaderValue::real(2));
+  EXPECT_NEAR(tolerance_text_metrics(tol, d).first, 0.36, 1e-12);
+  d.header.set("DIMSCALE", HeaderValue::text("x"));
+  EXPECT_NEAR(tolerance_text_metrics(tol, d).first, 0.18, 1e-12);
+  tol.direction = {0, 0, 0};
+  EXPECT_EQ(tolerance_rotation(tol), 0.0);
+  tol.direction = {0, -1, 0};
+  EXPECT_NEAR(tolerance_rotation(tol), 3 * geom::kPi / 2, 1e-12);
+}
+
+}  // namespace
+}  // namespace vorn::doc
