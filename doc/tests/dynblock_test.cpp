@@ -1,0 +1,339 @@
+// Dynamic blocks: the group cursor, the evaluation-graph reader, node values,
+// property texts, representation data and the properties of a reference.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "vorn/doc/drawing.h"
+#include "vorn/doc/dynblock_graph.h"
+#include "vorn/doc/dynblock_properties.h"
+
+namespace vorn::doc {
+namespace {
+
+using Groups = std::vector<RawGroup>;
+using RV = RepresentationValue;
+
+// A drawing with one dynamic block "DOOR" whose BLOCK_RECORD (handle 10) has
+// the extension dictionary 11 naming the evaluation graph 12, and a reference
+// (handle 50) in model space.
+class DynBlockFixture : public ::testing::Test {
+ protected:
+  Drawing drawing = Drawing::new_default();
+
+  void SetUp() override {
+    Block block;
+    block.name = "Door";
+    block.base_point = {2, 3, 0};
+    drawing.blocks.insert(block);
+    ObjectsPart& objects = drawing.objects_mut();
+    objects.symbols_by_name[{"BLOCK_RECORD", "DOOR"}] = SymbolRecordRef{Handle{0x10}, std::nullopt};
+    objects.symbols_by_handle[Handle{0x10}] = SymbolName{"BLOCK_RECORD", "Door"};
+    objects.entity_links[Handle{0x10}].extension_dictionary = Handle{0x11};
+    add_object("DICTIONARY", 0x11, {{"acad_enhancedblock", 3}, {"12", 350}});
+    Insert insert;
+    insert.block_name = "DOOR";
+    insert.scale = {-2, 1, 1};
+    Entity entity{insert, {}, Handle{0x50}};
+    drawing.model.insert(entity);
+  }
+
+  void add_object(std::string type, std::uint64_t handle, Groups groups) {
+    drawing.objects_mut().kept_objects.push_back(KeptObject{std::move(type), std::move(groups), Handle{handle}});
+  }
+
+  // The graph object listing the node handles.
+  void set_graph(std::vector<std::uint64_t> nodes) {
+    Groups groups = {{"AcDbEvalGraph", 100}};
+    for (std::uint64_t node : nodes) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(node));
+      groups.push_back({text, 360});
+    }
+    add_object("acad_evaluation_graph", 0x12, groups);
+  }
+
+  static Groups node_header(std::int32_t id, const char* name, bool show) {
+    return {{"AcDbEvalExpr", 100},      {std::to_string(id), 90}, {"AcDbBlockElement", 100},
+            {name, 300},                {"AcDbBlockParameter", 100}, {show ? "1" : "0", 280}};
+  }
+};
+
+TEST(GroupCursor, FindsForwardAndSpendsBudget) {
+  Groups groups = {{"1", 70}, {" 12 ", 90}, {"x", 1}, {"2.5 ", 40}, {"7", 90}};
+  GroupCursor cursor = GroupCursor::over(groups);
+  EXPECT_EQ(cursor.budget, 16u * 5u + 1024u);
+  EXPECT_EQ(cursor.int_value(90), 12);
+  EXPECT_EQ(cursor.real(40), 2.5);
+  EXPECT_EQ(cursor.text(1), "");  // already passed
+  EXPECT_EQ(cursor.int_value(90), 7);
+
+  GroupCursor small{groups, 0, 0, 6};
+  EXPECT_EQ(small.int_value(999), 0);  // examines all five
+  EXPECT_EQ(small.examined, 5u);
+  EXPECT_EQ(small.next, 0u);
+  EXPECT_EQ(small.int_value(999), 0);
+  EXPECT_TRUE(small.spent());
+  EXPECT_EQ(small.int_value(70), 0);  // present, but the budget is spent
+
+  Groups bad = {{"1e400", 40}, {"2147483648", 90}};
+  GroupCursor values = GroupCursor::over(bad);
+  EXPECT_EQ(values.real(40), 0.0);
+  EXPECT_EQ(values.int_value(90), 0);
+}
+
+TEST(DynGraph, SubclassSectionsAndGraphReal) {
+  Groups groups = {{"a", 1}, {"AcDbX", 100}, {"b", 2}, {"AcDbY", 100}};
+  auto sections = split_subclass_sections(groups);
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[0].marker, "");
+  EXPECT_EQ(sections[1].marker, "AcDbX");
+  EXPECT_EQ(sections[1].groups.size(), 1u);
+  EXPECT_TRUE(sections[2].groups.empty());
+
+  Groups reals = {{" 12.5 ", 144}, {"abc", 144}, {"3", 144}};
+  GroupCursor cursor = GroupCursor::over(reals);
+  EXPECT_EQ(parse_graph_real(cursor, 141), 12.5);
+  EXPECT_EQ(parse_graph_real(cursor, 141), std::nullopt);
+  EXPECT_EQ(parse_graph_real(cursor, 141), 3.0);
+}
+
+TEST_F(DynBlockFixture, NoGraphCases) {
+  EXPECT_FALSE(load_block_evaluation_graph(drawing, "DOOR").has_value());  // graph object missing
+  EXPECT_FALSE(load_block_evaluation_graph(drawing, "Window").has_value());
+  add_object("XRECORD", 0x12, {});
+  EXPECT_FALSE(load_block_evaluation_graph(drawing, "DOOR").has_value());  // not a graph
+}
+
+TEST_F(DynBlockFixture, EnhancedBlockEntryMustBeFollowedByAHandle) {
+  drawing.objects_mut().kept_objects[0].groups = {{"ACAD_ENHANCEDBLOCK", 3}, {"12", 340},
+                                                  {"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}};
+  set_graph({});
+  EXPECT_FALSE(load_block_evaluation_graph(drawing, "DOOR").has_value());
+}
+
+TEST_F(DynBlockFixture, EmptyGraphKeepsBasePointAndDuplicatesCountOnce) {
+  set_graph({});
+  auto graph = load_block_evaluation_graph(drawing, " door ");
+  ASSERT_TRUE(graph.has_value());
+  EXPECT_TRUE(graph->parameters.empty());
+  EXPECT_EQ(graph->base_point, (Point3{2, 3, 0}));
+
+  drawing.objects_mut().kept_objects.pop_back();
+  set_graph({0x20, 0x20, 0x21, 0x22});
+  add_object("BlockMoveAction", 0x20, {{"AcDbBlockAction", 100}, {"0", 70}, {"1", 71}, {"50", 330},
+                                       {"1", 1010}, {"2", 1020}, {"9", 1070}, {"3", 1030},
+                                       {"AcDbBlockMoveAction", 100}, {"41", 141}, {"40", 140},
+                                       {"7", 92}, {"UpdatedX", 301}});
+  add_object("BLOCKGRIP", 0x21, {{"AcDbBlockGrip", 100}, {"4", 1010}, {"5", 1020}, {"6", 1030}});
+  add_object("FOOGRIPS", 0x22, {});
+  graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->actions.size(), 1u);
+  const DynAction& move = graph->actions[0];
+  EXPECT_EQ(move.kind, DynActionKind::Move);
+  EXPECT_EQ(move.selection, std::vector<Handle>{Handle{0x50}});
+  EXPECT_EQ(move.location, (Point3{1, 2, 0}));  // the z group does not follow y directly
+  EXPECT_EQ(move.multiplier, 40.0);
+  EXPECT_EQ(move.angle_offset, 0.0);  // 141 lies before 140
+  ASSERT_EQ(move.connections.size(), 2u);
+  EXPECT_EQ(move.connections[0], (DynConnection{7, "UpdatedX"}));
+  EXPECT_EQ(move.connections[1], (DynConnection{0, ""}));
+  EXPECT_EQ(graph->grips.size(), 1u);
+  EXPECT_EQ(graph->grip_locations[0].point, (Point3{4, 5, 6}));
+  EXPECT_EQ(graph->other_nodes, (std::vector<std::string>{"BLOCKGRIP", "FOOGRIPS"}));
+}
+
+TEST_F(DynBlockFixture, ParametersAndLookupAction) {
+  set_graph({0x30, 0x31, 0x32, 0x33, 0x34});
+  Groups linear = node_header(1, "Width", true);
+  Groups two_point = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"0", 1030},
+                      {"3", 1011}, {"4", 1021}, {"12", 1031}, {"7", 170}, {"5", 91}, {"0", 91},
+                      {"0", 91}, {"0", 91}, {"0", 91}};
+  linear.insert(linear.end(), two_point.begin(), two_point.end());
+  Groups linear_own = {{"AcDbBlockLinearParameter", 100}, {"Distance1", 305}, {"desc", 306}, {"x", 307},
+                       {"8", 96}, {"1", 141}, {"9", 142}, {"1", 143}, {"3", 175}, {"1", 144},
+                       {"abc", 144}, {"2", 144}};
+  linear.insert(linear.end(), linear_own.begin(), linear_own.end());
+  add_object("BLOCKLINEARPARAMETER", 0x30, linear);
+
+  Groups visibility = node_header(2, "Vis", true);
+  Groups vis_own = {{"AcDbBlock1PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"+12", 93},
+                    {"AcDbBlockVisibilityParameter", 100}, {"Visibility1", 301}, {"", 302}, {"0", 93},
+                    {"2", 92}, {"Open", 303}, {"0", 94}, {"0", 95}, {"Closed", 303}, {"0", 94}, {"0", 95}};
+  visibility.insert(visibility.end(), vis_own.begin(), vis_own.end());
+  add_object("BLOCKVISIBILITYPARAMETER", 0x31, visibility);
+
+  Groups lookup = node_header(3, "Lookup", true);
+  Groups lookup_own = {{"AcDbBlock1PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"-", 93},
+                       {"AcDbBlockLookupParameter", 100}, {"Size", 303}, {"", 304}};
+  lookup.insert(lookup.end(), lookup_own.begin(), lookup_own.end());
+  add_object("BLOCKLOOKUPPARAMETER", 0x32, lookup);
+
+  // Lookup table: an input column (the linear distance) and the lookup column.
+  Groups table = {{"AcDbEvalExpr", 100}, {"9", 90}, {"AcDbBlockLookupAction", 100}, {"2", 92}, {"2", 93},
+                  {"", 301}, {"13.0000001", 302}, {"Big", 302}, {"5", 302}, {"Small", 302},
+                  {"", 303}, {"1", 94}, {"0", 282}, {"Distance", 305}, {"", 304},
+                  {"", 303}, {"3", 94}, {"1", 282}, {"LookupString", 305}, {"Other", 304}};
+  add_object("BLOCKLOOKUPACTION", 0x33, table);
+  Groups short_table = {{"AcDbBlockLookupAction", 100}, {"2", 92}, {"3", 93}, {"", 301}, {"a", 302},
+                        {"b", 302}, {"c", 302}, {"d", 302}, {"e", 302}};
+  add_object("BlockFooAction", 0x34, short_table);
+
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->parameters.size(), 3u);
+  const DynParameter& p = graph->parameters[0];
+  EXPECT_EQ(p.kind, DynParameterKind::Linear);
+  EXPECT_EQ(p.id, 1);
+  EXPECT_EQ(p.name, "Width");
+  EXPECT_TRUE(p.show_properties);
+  EXPECT_EQ(p.linked_node_ids, (std::vector<std::int32_t>{5, 0}));
+  EXPECT_EQ(p.second, (Point3{3, 4, 12}));
+  EXPECT_EQ(p.label, "Distance1");
+  EXPECT_EQ(p.values.kind_flags, 8);
+  EXPECT_EQ(p.values.maximum, 9.0);
+  EXPECT_EQ(p.values.values, (std::vector<double>{1.0, 2.0}));
+  const DynParameter& vis = graph->parameters[1];
+  EXPECT_EQ(vis.linked_node_ids, std::vector<std::int32_t>{12});
+  ASSERT_EQ(vis.states.size(), 2u);
+  EXPECT_EQ(vis.states[1].name, "Closed");
+  EXPECT_TRUE(graph->parameters[2].linked_node_ids.empty());
+  ASSERT_EQ(graph->actions.size(), 2u);
+  EXPECT_EQ(graph->actions[0].rows.size(), 2u);
+  EXPECT_EQ(graph->actions[0].columns[1].unmatched_text, "Other");
+  EXPECT_EQ(graph->actions[1].kind, DynActionKind::Unknown);
+  EXPECT_EQ(graph->actions[1].unknown_type, "BLOCKFOOACTION");
+
+  // Node values and property texts.
+  NodeValues none;
+  EXPECT_EQ(dynblock_node_value(*graph, none, 2), (RV{RV::Text{"Open"}}));
+  EXPECT_FALSE(dynblock_node_value(*graph, none, 3).has_value());
+  EXPECT_FALSE(dynblock_node_value(*graph, none, 99).has_value());
+  EXPECT_EQ(dynblock_property_value(*graph, none, 1, "UpdatedDistance"), "13");
+  EXPECT_EQ(dynblock_property_value(*graph, none, 1, "updatedangle"), std::nullopt);
+
+  // Properties of the reference without stored representation data.
+  auto properties = DynBlockProperties::read(drawing, Handle{0x50});
+  ASSERT_TRUE(properties.has_value());
+  EXPECT_EQ(properties->block_name, "Door");
+  ASSERT_EQ(properties->properties.size(), 3u);
+  const DynBlockProperty& width = properties->properties[0];
+  EXPECT_EQ(width.name, "Distance1");
+  EXPECT_EQ(width.value, "26.0000");  // 13 x |-2|
+  EXPECT_EQ(width.choices, (std::vector<std::string>{"2.0000", "4.0000"}));
+  EXPECT_EQ(properties->properties[1].value, "Open");
+  EXPECT_EQ(properties->properties[1].choices, (std::vector<std::string>{"Open", "Closed"}));
+  const DynBlockProperty& size = properties->properties[2];
+  EXPECT_EQ(size.name, "Size");
+  EXPECT_EQ(size.value, "Big");  // 13.0000001 matches 13 within 1e-6
+  EXPECT_EQ(size.choices, (std::vector<std::string>{"Big", "Small"}));
+  EXPECT_TRUE(size.settable);
+
+  auto by_name = property_values_by_name(properties->properties);
+  EXPECT_EQ(by_name["SIZE"], "Big");
+}
+
+TEST_F(DynBlockFixture, StoredRepresentationData) {
+  set_graph({0x30, 0x31});
+  Groups flip = node_header(4, "Flip", true);
+  Groups flip_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"1", 1011}, {"0", 1021},
+                     {"AcDbBlockFlipParameter", 100}, {"Flip state", 305}, {"", 306}, {"Not flipped", 307},
+                     {"Flipped", 308}};
+  flip.insert(flip.end(), flip_own.begin(), flip_own.end());
+  add_object("BLOCKFLIPPARAMETER", 0x30, flip);
+  Groups angle = node_header(5, "Angle", true);
+  Groups angle_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"1", 1011}, {"0", 1021},
+                      {"AcDbBlockRotationParameter", 100}, {"Angle1", 305}};
+  angle.insert(angle.end(), angle_own.begin(), angle_own.end());
+  add_object("BLOCKROTATIONPARAMETER", 0x31, angle);
+
+  // Reference 50 -> xdict 60 -> AcDbBlockRepresentation 61 -> AcDbRepData 62 (340 -> record 10)
+  //                                                         -> AppDataCache 63 -> data 64.
+  drawing.objects_mut().entity_links[Handle{0x50}].extension_dictionary = Handle{0x60};
+  add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+  add_object("DICTIONARY", 0x61, {{"acdbrepdata", 3}, {"62", 360}, {"AppDataCache", 3}, {"63", 360}});
+  add_object("XRECORD", 0x62, {{"ZZ", 340}, {"10", 340}});
+  EXPECT_FALSE(find_block_representation(drawing, Handle{0x50}).has_value());  // first 340 is no handle
+  drawing.objects_mut().kept_objects.back().groups = {{"10", 340}};
+  add_object("DICTIONARY", 0x63, {{"ACAD_ENHANCEDBLOCKDATA", 3}, {"64", 360}});
+  add_object("DICTIONARY", 0x64, {{" 4 ", 3}, {"70", 360}, {"5", 3}, {"71", 360}, {"12a", 3}, {"70", 360}});
+  add_object("XRECORD", 0x70, {{"0", 10}, {"0", 20}, {"2", 10}, {"0", 20}});  // Points for a flip node
+  add_object("XRECORD", 0x71, {{"0", 10}, {"0", 20}, {"0", 10}, {"-1", 20}, {" 1 ", 70}});  // rotated -90
+
+  auto representation = find_block_representation(drawing, Handle{0x50});
+  ASSERT_TRUE(representation.has_value());
+  EXPECT_EQ(representation->block_name, "Door");
+  ASSERT_EQ(representation->values.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<RV::FlipPoints>(representation->values.at(4).value));
+  EXPECT_TRUE(std::holds_alternative<RV::Points>(representation->values.at(5).value));
+
+  drawing.header.set("AUPREC", HeaderValue::integer(1));
+  auto properties = DynBlockProperties::read(drawing, Handle{0x50});
+  ASSERT_TRUE(properties.has_value());
+  ASSERT_EQ(properties->properties.size(), 2u);
+  EXPECT_EQ(properties->properties[0].value, "Not flipped");
+  EXPECT_EQ(properties->properties[1].value, "270.0");
+
+  NodeValues values = representation->values;
+  EXPECT_EQ(set_dynblock_property(load_block_evaluation_graph(drawing, "DOOR").value(), 5, "UpdatedAngle",
+                                  values.at(5)),
+            "4.71238898038469");
+}
+
+TEST(DynBlockValues, RepresentationValues) {
+  EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"vis", 1}}), (RV{RV::Text{"vis"}}));
+  EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}}), (RV{RV::Point{{1, 2, 0}}}));
+  EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"x", 30}, {"1", 70}}),
+            (RV{RV::Point{{1, 2, 0}}}));
+  EXPECT_EQ(read_representation_value(Groups{{"1", 70}, {"1", 10}, {"2", 20}, {"3", 10}, {"4", 20}}),
+            (RV{RV::Points{{1, 2, 0}, {3, 4, 0}}}));
+  EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"3", 10}, {"4", 20}, {"01", 70}}),
+            (RV{RV::FlipPoints{false, {1, 2, 0}, {3, 4, 0}}}));
+  EXPECT_FALSE(read_representation_value(Groups{{"nan", 10}, {"2", 20}}).has_value());
+  EXPECT_FALSE(read_representation_value(Groups{}).has_value());
+}
+
+TEST(DynBlockValues, GraphValueById) {
+  DynBlockGraph graph;
+  DynParameter linear;
+  linear.kind = DynParameterKind::Linear;
+  linear.id = 1;
+  linear.first = {0, 0, 0};
+  linear.second = {10, 0, 0};
+  graph.parameters.push_back(linear);
+  NodeValues stored{{1, RV{RV::Points{{1, 2, 0}, {12, 5, 0}}}}};
+  EvaluationContext context{graph, stored, {{1, RV{RV::Points{{0, 0, 0}, {10, 0, 0}}}}}};
+  EXPECT_EQ(graph_value_by_id(DynConnection{1, "UpdatedBaseX"}, context), -1.0);
+  EXPECT_EQ(graph_value_by_id(DynConnection{1, "UpdatedX"}, context), -2.0);
+  EXPECT_EQ(graph_value_by_id(DynConnection{1, "Distance"}, context), -5.0);
+  EXPECT_EQ(graph_value_by_id(std::nullopt, context), 0.0);
+  EXPECT_EQ(graph_value_by_id(DynConnection{2, "UpdatedX"}, context), 0.0);
+}
+
+TEST(DynBlockValues, IndexesAndPositions) {
+  Groups groups = {{"1", 70}, {"x", 1}, {"2", 70}};
+  EXPECT_EQ(positions_of_code_70(groups), (std::vector<std::size_t>{0, 2}));
+
+  AttDef definition;
+  definition.tag = "width";
+  Entity record{definition, {}, Handle{7}};
+  std::map<Handle, std::vector<PlacementStep>> steps{{Handle{7}, {{2, {1, 2}}, {1, {0, 1, -1, 0, 5, 0}}}}};
+  std::unordered_map<std::string, AttdefPlacement> index;
+  index_names_case_insensitive(record, steps, index);
+  ASSERT_EQ(index.count("WIDTH"), 1u);
+  EXPECT_EQ(index["WIDTH"].translation, (Vec2{3, 1}));
+  EXPECT_EQ(index["WIDTH"].x_axis, (Vec2{0, 1}));
+
+  LwPolyline closed;
+  closed.closed = true;
+  closed.vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+  std::map<Handle, std::vector<LwVertex>> polylines;
+  index_closed_polylines(Entity{closed, {}, Handle{9}}, polylines);
+  LwPolyline open;
+  index_closed_polylines(Entity{open, {}, Handle{10}}, polylines);
+  EXPECT_EQ(polylines.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorn::doc
