@@ -1,0 +1,173 @@
+#include "geometry/explode_primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "geometry/transform_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using std::numbers::pi;
+using testing_support::expect_near;
+
+LwPolyline open_polyline(double bulge) {
+  LwPolyline p;
+  p.vertices = {{0, 0}, {10, 0, bulge}, {10, 10}};
+  p.common.layer = "WALLS";
+  p.common.handle = 0x2A;
+  p.common.reactors = {1, 2};
+  return p;
+}
+
+TEST(ExplodePrimitives, LwPolylineLinesAndArcs) {
+  const auto parts = explode_lwpolyline(open_polyline(1));
+  ASSERT_EQ(parts.size(), 2u);
+  const Line* line = parts[0].get_if<Line>();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->start, Vector3(0, 0, 0));
+  EXPECT_EQ(line->end, Vector3(10, 0, 0));
+  EXPECT_EQ(line->common.layer, "WALLS");
+  EXPECT_EQ(line->common.handle, 0u);
+  EXPECT_TRUE(line->common.reactors.empty());
+  const Arc* arc = parts[1].get_if<Arc>();
+  ASSERT_TRUE(arc);
+  EXPECT_NEAR(arc->radius, 5, 1e-12);
+  expect_near(arc->center, {10, 5, 0}, 1e-12);
+  EXPECT_NEAR(arc->start_angle, 3 * pi / 2, 1e-12);
+  EXPECT_NEAR(arc->end_angle, pi / 2, 1e-12);
+
+  const auto reversed_parts = explode_lwpolyline(open_polyline(-1));
+  const Arc* reversed = reversed_parts[1].get_if<Arc>();
+  ASSERT_TRUE(reversed);
+  expect_near(reversed->center, {10, 5, 0}, 1e-12);
+  EXPECT_NEAR(reversed->start_angle, pi / 2, 1e-12);
+  EXPECT_NEAR(reversed->end_angle, 3 * pi / 2, 1e-12);
+
+  EXPECT_TRUE(explode_lwpolyline(open_polyline(1e-11))[1].is<Line>());
+
+  LwPolyline closed;
+  closed.vertices = {{0, 0}, {1, 0}};
+  closed.closed = true;
+  EXPECT_EQ(explode_lwpolyline(closed).size(), 2u);
+
+  LwPolyline coincident;
+  coincident.vertices = {{2, 3, 0.5}, {2, 3}};
+  coincident.thickness = 4;
+  const auto point_parts = explode_lwpolyline(coincident);
+  const Point* point = point_parts[0].get_if<Point>();
+  ASSERT_TRUE(point);
+  EXPECT_EQ(point->location, Vector3(2, 3, 0));
+  EXPECT_EQ(point->thickness, 4);
+
+  LwPolyline below;
+  below.vertices = {{1, 2}, {3, 2}};
+  below.normal = {0, 0, -1};
+  below.elevation = 3;
+  const auto below_parts = explode_lwpolyline(below);
+  expect_near(below_parts[0].get_if<Line>()->start, {-1, 2, -3});
+  EXPECT_TRUE(explode_lwpolyline(LwPolyline{}).empty());
+}
+
+TEST(ExplodePrimitives, OtherPolylinesSolidAndFace) {
+  Polyline2D p2;
+  p2.vertices = {{{0, 0, 1}}, {{1, 0, 2}}};
+  const auto p2_parts = explode_polyline_2d(p2);
+  const Line* l2 = p2_parts[0].get_if<Line>();
+  EXPECT_EQ(l2->start.z, 1);
+  EXPECT_EQ(l2->end.z, 2);
+  Polyline3D p3;
+  p3.vertices = {{"", 0, {0, 0, 0}}, {"", 0, {1, 1, 1}}, {"", 0, {2, 0, 0}}};
+  p3.closed = true;
+  EXPECT_EQ(explode_polyline_3d(p3).size(), 3u);
+  Polyline plain;
+  plain.vertices = {{{0, 0, 0}}, {{1, 0, 0}}};
+  EXPECT_EQ(explode_polyline(plain).size(), 1u);
+
+  Solid triangle;
+  triangle.corner1 = {0, 0, 0};
+  triangle.corner2 = {1, 0, 0};
+  triangle.corner3 = {0, 1, 0};
+  triangle.corner4 = {0, 1, 1e-11};
+  EXPECT_EQ(explode_solid(triangle).size(), 3u);
+  Solid quad = triangle;
+  quad.corner4 = {1, 1, 0};
+  const auto edges = explode_solid(quad);
+  ASSERT_EQ(edges.size(), 4u);
+  EXPECT_EQ(edges[1].get_if<Line>()->start, Vector3(1, 0, 0));
+  EXPECT_EQ(edges[1].get_if<Line>()->end, Vector3(1, 1, 0));
+  EXPECT_EQ(edges[3].get_if<Line>()->end, Vector3(0, 0, 0));
+
+  Face3D face;
+  face.corners = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 0}};
+  face.invisible_edges = 5;
+  const auto visible = explode_face(face);
+  ASSERT_EQ(visible.size(), 2u);
+  EXPECT_EQ(visible[0].get_if<Line>()->start, Vector3(1, 0, 0));
+  EXPECT_EQ(visible[1].get_if<Line>()->start, Vector3(0, 1, 0));
+  face.invisible_edges = 15;
+  EXPECT_TRUE(explode_face(face).empty());
+}
+
+TEST(ExplodePrimitives, EllipseAsSpline) {
+  Ellipse e;
+  e.major_axis = {2, 0, 0};
+  const auto full = explode_ellipse(e);
+  ASSERT_EQ(full.size(), 1u);
+  const Spline* s = full[0].get_if<Spline>();
+  EXPECT_TRUE(s->closed);
+  EXPECT_EQ(s->control_points.size(), 37u);
+  EXPECT_EQ(s->knots.size(), 41u);
+  e.end_parameter = pi;
+  const auto half_parts = explode_ellipse(e);
+  const Spline* half = half_parts[0].get_if<Spline>();
+  EXPECT_FALSE(half->closed);
+  ASSERT_EQ(half->control_points.size(), 25u);
+  expect_near(half->control_points.front(), {2, 0, 0});
+  expect_near(half->control_points.back(), {-2, 0, 0});
+  e.start_parameter = 5;
+  e.end_parameter = 1;
+  const auto wrap_parts = explode_ellipse(e);
+  const Spline* wrap = wrap_parts[0].get_if<Spline>();
+  expect_near(wrap->control_points.back(), {2 * std::cos(1.0), std::sin(1.0), 0});
+  e.major_axis = {};
+  EXPECT_TRUE(explode_ellipse(e).empty());
+}
+
+TEST(ExplodePrimitives, SplineSampling) {
+  Spline s;
+  s.degree = 3;
+  s.control_points = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+  s.knots = {0, 1};
+  const auto points = spline_polyline_points(s);
+  ASSERT_EQ(points.size(), 17u);
+  EXPECT_EQ(points.front(), Vector3(0, 0, 0));
+  expect_near(points.back(), {3, 0, 0});
+  Spline high;
+  high.degree = 5;
+  high.control_points = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+  EXPECT_EQ(spline_polyline_points(high).size(), 17u);
+  Spline closed = s;
+  closed.closed = true;
+  closed.control_points.back() = {0, 0, 0};
+  EXPECT_EQ(spline_polyline_points(closed).size(), 17u);
+  closed.control_points.back() = {0, 1e-9, 0};
+  EXPECT_EQ(spline_polyline_points(closed).size(), 18u);
+  Spline fit;
+  fit.fit_points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  fit.closed = true;
+  EXPECT_EQ(spline_polyline_points(fit).size(), 4u);
+  // Weights equal to one within 1e-12 are not rational.
+  const auto plain = sample_bspline(2, high.control_points, {}, {});
+  const auto weighted = sample_bspline(2, high.control_points, {1, 1 + 1e-13, 1}, {});
+  EXPECT_EQ(plain, weighted);
+  const auto rational = sample_bspline(2, high.control_points, {1, 3, 1}, {});
+  EXPECT_GT(rational[8].y, plain[8].y);
+  const auto built = build_explode_entity(3, {{0, 0, 0}, {1, 0, 0}});
+  EXPECT_EQ(built.degree, 1);
+  EXPECT_EQ(built.knots, (std::vector<double>{0, 0, 1, 1}));
+}
+
+}  // namespace
+}  // namespace kestrand
