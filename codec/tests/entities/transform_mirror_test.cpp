@@ -490,5 +490,54 @@ TEST(TransformRoundTrip, transform_then_inverse_restores_the_points) {
   expect_near(s.get_if<Solid3D>()->wires[0].points[0], {1, 2, 3});
 }
 
+TEST(UnderlayTransform, checked_operations_derive_each_scale_on_its_own) {
+  Underlay underlay = Underlay::default_of_kind(0);
+  underlay.insertion_point = {1, 0, 0};
+  CadEntity plain(underlay);
+  plain.as_entity_trait().scale_xyz({2, 1, 1});
+  const Underlay& p = *plain.get_if<Underlay>();
+  EXPECT_NEAR(p.scale_x, 2, 1e-12);
+  EXPECT_NEAR(p.scale_y, 2, 1e-12);
+  EXPECT_NEAR(p.scale_z, 2, 1e-12);
+  CadEntity checked(underlay);
+  checked.as_entity_trait().apply_matrix(Matrix4::scaling({2, 1, 1}));
+  const Underlay& c = *checked.get_if<Underlay>();
+  EXPECT_NEAR(c.scale_x, 2, 1e-12);
+  EXPECT_NEAR(c.scale_y, 1, 1e-12);
+  EXPECT_EQ(c.insertion_point, p.insertion_point);
+}
+
+TEST(DimensionMirror, mirrors_keep_text_angles_and_rotations_turn_them) {
+  Dimension dimension = Dimension::default_of_type(1);
+  auto& aligned = std::get<DimensionAligned>(dimension.value);
+  aligned.first_point = {0, 0, 0};
+  aligned.second_point = {10, 0, 0};
+  aligned.dimension_line_point = {10, 5, 0};
+  aligned.data.text_rotation = 0.25;
+  aligned.data.horizontal_direction = 0.5;
+  CadEntity mirrored(dimension);
+  mirrored.as_entity_trait().mirror_x();
+  const DimensionData& m = mirrored.get_if<Dimension>()->data();
+  EXPECT_EQ(m.text_rotation, 0.25);
+  EXPECT_EQ(m.horizontal_direction, 0.5);
+  EXPECT_EQ(m.definition_point, (Vector3{-10, 5, 0}));
+  CadEntity turned(dimension);
+  turned.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 2);
+  const DimensionData& t = turned.get_if<Dimension>()->data();
+  EXPECT_NEAR(t.text_rotation, 0.25 + kPi / 2, 1e-9);
+  EXPECT_NEAR(t.horizontal_direction, 0.5 + kPi / 2, 1e-9);
+  EXPECT_NEAR(t.measurement, 10, 1e-9);
+}
+
+TEST(ModelerMirror, wires_follow_and_the_cache_is_released) {
+  Solid3D solid;
+  solid.wires.resize(1);
+  solid.wires[0].points = {{1, 2, 3}};
+  CadEntity entity = cached(solid);
+  entity.as_entity_trait().mirror_x();
+  EXPECT_EQ(entity.get_if<Solid3D>()->wires[0].points[0], (Vector3{-1, 2, 3}));
+  EXPECT_EQ(entity.common().cached_geometry, nullptr);
+}
+
 }  // namespace
 }  // namespace kestrand
