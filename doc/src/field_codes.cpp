@@ -14,7 +14,7 @@ namespace st = style_text;
 
 namespace {
 
-constexpr std::size_t kNoClose = std::numeric_limits<std::size_t>::max();
+constexpr std::uint32_t kNoClose = std::numeric_limits<std::uint32_t>::max();
 
 bool at_pair(std::string_view text, std::size_t i, char a, char b) {
   return i + 1 < text.size() && text[i] == a && text[i + 1] == b;
@@ -52,29 +52,35 @@ std::string_view first_word(std::string_view text, std::string_view* rest) {
 std::vector<FieldSpan> scan_field_brackets(std::string_view text) {
   std::vector<FieldSpan> spans;
   const std::size_t n = text.size();
-  if (n < 4 || text.find("%<") == std::string_view::npos) return spans;
-  // close[p]: the position just past the ">%" that brings the depth from 1 to
-  // 0 when the token scan starts at p with depth 1, or kNoClose. Token scans
-  // that meet at one position go on identically, so each position is solved
-  // once, from the end backwards: this keeps texts full of unclosed "%<"
-  // linear instead of rescanning the rest of the text for every marker.
-  std::vector<std::size_t> close(n + 1, kNoClose);
-  for (std::size_t p = n; p-- > 0;) {
+  const std::size_t first_marker = text.find("%<");
+  if (n < 4 || first_marker == std::string_view::npos || n >= kNoClose) return spans;
+  // close[p - base]: the position just past the ">%" that brings the depth
+  // from 1 to 0 when the token scan starts at p with depth 1, or kNoClose.
+  // Token scans that meet at one position go on identically, so each position
+  // is solved once, from the end backwards: this keeps texts full of unclosed
+  // "%<" linear instead of rescanning the rest of the text for every marker.
+  // Positions before the first marker are never asked for.
+  const std::size_t base = first_marker;
+  std::vector<std::uint32_t> close(n + 1 - base, kNoClose);
+  auto close_at = [&](std::size_t p) -> std::uint32_t { return close[p - base]; };
+  for (std::size_t p = n; p-- > base;) {
     if (p + 1 >= n) continue;  // no room for a closing pair
+    std::uint32_t result = kNoClose;
     if (at_pair(text, p, '%', '<')) {
-      std::size_t inner = close[p + 2];
-      close[p] = inner == kNoClose ? kNoClose : close[inner];
+      std::uint32_t inner = close_at(p + 2);
+      result = inner == kNoClose ? kNoClose : close_at(inner);
     } else if (at_pair(text, p, '>', '%')) {
-      close[p] = p + 2;
+      result = static_cast<std::uint32_t>(p + 2);
     } else {
       std::size_t next = p + st::utf8_char_length(text, p);
-      close[p] = next <= n ? close[next] : kNoClose;
+      result = next <= n ? close_at(next) : kNoClose;
     }
+    close[p - base] = result;
   }
-  std::size_t i = 0;
+  std::size_t i = base;
   while (i + 1 < n) {
-    if (at_pair(text, i, '%', '<') && i + 3 < n && close[i + 2] != kNoClose) {
-      std::size_t end = close[i + 2];
+    if (at_pair(text, i, '%', '<') && i + 3 < n && close_at(i + 2) != kNoClose) {
+      std::size_t end = close_at(i + 2);
       spans.push_back(FieldSpan{i, end, classify_field_code(text.substr(i, end - i))});
       i = end;
       continue;

@@ -143,6 +143,43 @@ static std::optional<T> parse_signed(std::string_view text) {
 std::optional<std::int64_t> parse_i64(std::string_view text) { return parse_signed<std::int64_t>(text); }
 std::optional<std::int32_t> parse_i32(std::string_view text) { return parse_signed<std::int32_t>(text); }
 
+// True when the decimal text (digits, optional point, optional exponent) has
+// its first significant digit at or above the units place.
+static bool decimal_magnitude_is_large(std::string_view body) {
+  std::size_t i = 0;
+  long long position = 0;  // decimal exponent of the first significant digit
+  bool found = false;
+  long long integer_digits = 0;
+  while (i < body.size() && body[i] >= '0' && body[i] <= '9') {
+    if (found || body[i] != '0') {
+      found = true;
+      ++integer_digits;
+    }
+    ++i;
+  }
+  if (found) {
+    position = integer_digits - 1;
+  } else if (i < body.size() && body[i] == '.') {
+    ++i;
+    long long zeros = 0;
+    while (i < body.size() && body[i] == '0') ++zeros, ++i;
+    position = -(zeros + 1);
+  }
+  while (i < body.size() && body[i] != 'e' && body[i] != 'E') ++i;
+  long long exponent = 0;
+  if (i < body.size()) {
+    ++i;
+    bool negative = false;
+    if (i < body.size() && (body[i] == '+' || body[i] == '-')) negative = body[i++] == '-';
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') {
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (body[i] - '0');
+      ++i;
+    }
+    if (negative) exponent = -exponent;
+  }
+  return position + exponent >= 0;
+}
+
 std::optional<double> parse_f64(std::string_view text) {
   if (text.empty()) return std::nullopt;
   std::string_view body = text;
@@ -177,15 +214,9 @@ std::optional<double> parse_f64(std::string_view text) {
   double value = 0.0;
   auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
   if (ec == std::errc::result_out_of_range) {
-    // Overflow reads as infinity, underflow as zero, as decimal readers do.
-    bool tiny = false;
-    for (std::size_t k = 0; k < body.size(); ++k) {
-      if (body[k] == 'e' || body[k] == 'E') {
-        tiny = k + 1 < body.size() && body[k + 1] == '-';
-        break;
-      }
-    }
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    // Overflow reads as infinity and underflow as zero, as decimal readers do;
+    // the decimal exponent of the first significant digit tells them apart.
+    value = decimal_magnitude_is_large(body) ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (ec != std::errc() || ptr != body.data() + body.size()) {
     return std::nullopt;
   }
