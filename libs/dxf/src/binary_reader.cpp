@@ -97,18 +97,18 @@ class BinaryCursor {
     return value;
   }
   std::string_view take(std::size_t count) {
-    const std::string_view piece = m_bytes.substr(m_pos, count);
+    const std::string_view fragment = m_bytes.substr(m_pos, count);
     m_pos += count;
-    return piece;
+    return fragment;
   }
   // The bytes up to the next NUL, which is consumed; nothing when there is none.
   std::optional<std::string_view> c_string() {
     const void* nul = std::memchr(m_bytes.data() + m_pos, 0, m_bytes.size() - m_pos);
     if (!nul) return std::nullopt;
     const auto length = static_cast<std::size_t>(static_cast<const char*>(nul) - (m_bytes.data() + m_pos));
-    const std::string_view piece = m_bytes.substr(m_pos, length);
+    const std::string_view fragment = m_bytes.substr(m_pos, length);
     m_pos += length + 1;
-    return piece;
+    return fragment;
   }
 
  private:

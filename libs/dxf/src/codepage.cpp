@@ -613,11 +613,11 @@ DecodedDxfText decode_dxf_text(std::string_view bytes) {
     std::size_t stop = static_cast<std::size_t>(detail::find_line_end(bytes.data() + start, bytes.data() + bytes.size()) -
                                                  bytes.data());
     stop = stop < bytes.size() ? stop + 1 : stop;
-    const std::string_view piece = bytes.substr(start, stop - start);
-    if (detail::is_valid_utf8(piece))
-      out.append(piece);
+    const std::string_view fragment = bytes.substr(start, stop - start);
+    if (detail::is_valid_utf8(fragment))
+      out.append(fragment);
     else
-      detail::append_decoded(out, piece, code_page);
+      detail::append_decoded(out, fragment, code_page);
     start = stop;
   }
   return DecodedDxfText::owned(std::move(out));

@@ -229,14 +229,14 @@ std::uint64_t reference_pair_count(std::string_view bytes) {
 }
 
 TEST(CountDxfPairs, AgreesWithTheLineByLineCount) {
-  const char* pieces[] = {"0", "EOF", " ", "\r", "\n", "\r\n", "\t", "x", "\v", "10", "\f", "1.5"};
+  const char* fragments[] = {"0", "EOF", " ", "\r", "\n", "\r\n", "\t", "x", "\v", "10", "\f", "1.5"};
   std::uint64_t state = 12345;
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     const int length = static_cast<int>(state % 90);
     for (int k = 0; k < length; ++k) {
       state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-      text += pieces[(state >> 33) % std::size(pieces)];
+      text += fragments[(state >> 33) % std::size(fragments)];
     }
     state = state * 6364136223846793005ULL + 1;
     ASSERT_EQ(count_dxf_pairs(text), reference_pair_count(text)) << ::testing::PrintToString(text);

@@ -159,7 +159,7 @@ TEST(DxfValue, CopiesMovesAndReassignsShortAndLongText) {
   moved = heap_value;
   moved = moved;  // self-assignment keeps the value
   EXPECT_EQ(moved.stored_text(), long_text);
-  // Assigning a value's own text (or a piece of it) to itself.
+  // Assigning a value's own text (or a fragment of it) to itself.
   moved.assign_text(moved.stored_text().substr(10, 50));
   EXPECT_EQ(moved.stored_text(), std::string(50, 'L'));
   moved.assign_text(moved.stored_text().substr(1, 5));

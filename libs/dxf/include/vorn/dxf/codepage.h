@@ -70,7 +70,7 @@ enum class AcadVersionClass : std::uint8_t { R2000OrOlder = 0, R2004, R2007, R20
 // Nothing for an unknown name.
 std::optional<DxfCodePage> dxf_code_page_from_name(std::string_view name);
 
-// Decodes one piece of bytes (a file, a line or a string) to UTF-8.
+// Decodes one fragment of bytes (a file, a line or a string) to UTF-8.
 std::string decode_with_dxf_code_page(std::string_view bytes, DxfCodePage code_page);
 
 // Whole text DXF (without its byte-order mark) as UTF-8. A file that needs no
