@@ -12,6 +12,10 @@ PACKAGES=(
   libimgui-dev libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth
 )
+# The libFuzzer build (README) needs clang-16; asked for with --fuzz.
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang-16 libclang-rt-16-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
