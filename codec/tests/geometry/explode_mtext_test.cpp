@@ -1,0 +1,125 @@
+#include "geometry/explode_mtext.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "geometry/transform_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using testing_support::expect_near;
+
+MText mtext(std::string text) {
+  MText m = MText::from_owned_text(std::move(text), {0, 0, 0});
+  m.height = 1.0;
+  return m;
+}
+
+std::vector<Text> texts(const std::vector<CadEntity>& entities) {
+  std::vector<Text> out;
+  for (const CadEntity& e : entities) {
+    const Text* t = e.get_if<Text>();
+    EXPECT_TRUE(t);
+    if (t) out.push_back(*t);
+  }
+  return out;
+}
+
+TEST(ExplodeMText, PlainLayout) {
+  EXPECT_TRUE(explode_mtext(mtext("")).empty());
+  const auto one = texts(explode_mtext(mtext("Hello")));
+  ASSERT_EQ(one.size(), 1u);
+  expect_near(one[0].insertion_point, {0, -1, 0});
+  EXPECT_FALSE(one[0].alignment_point);
+  EXPECT_EQ(one[0].width_factor, 1.0);
+  EXPECT_EQ(one[0].horizontal_alignment, 0);
+
+  MText centred = mtext("a\\Pb\\Pc");
+  centred.attachment_point = 5;
+  const auto three = texts(explode_mtext(centred));
+  ASSERT_EQ(three.size(), 3u);
+  const double pitch = 5.0 / 3.0;
+  expect_near(three[0].insertion_point, {0, (2 * pitch + 1) / 2 - 1, 0});
+  expect_near(three[1].insertion_point, {0, (2 * pitch + 1) / 2 - 1 - pitch, 0});
+  EXPECT_EQ(three[0].horizontal_alignment, 1);
+  EXPECT_EQ(*three[2].alignment_point, three[2].insertion_point);
+
+  MText narrow = mtext("aaa bbb ccc");
+  narrow.reference_width = 3.0;
+  EXPECT_EQ(explode_mtext(narrow).size(), 3u);
+  narrow.text = "abcdefghijkl";
+  EXPECT_EQ(explode_mtext(narrow).size(), 1u);
+  MText unwrapped = mtext("aaa bbb ccc");
+  unwrapped.reference_width = 0;
+  EXPECT_EQ(explode_mtext(unwrapped).size(), 1u);
+
+  const auto gap = texts(explode_mtext(mtext("a\\P\\Pb")));
+  ASSERT_EQ(gap.size(), 2u);
+  EXPECT_NEAR(gap[0].insertion_point.y - gap[1].insertion_point.y, 2 * pitch, 1e-12);
+
+  MText turned = mtext("x");
+  turned.x_axis_direction = Vector3{0, 1, 0};
+  EXPECT_NEAR(texts(explode_mtext(turned))[0].rotation, std::numbers::pi / 2, 1e-12);
+}
+
+TEST(ExplodeMText, WordWrap) {
+  EXPECT_EQ(wrap_mtext_line("aaa bbb ccc", 3, 0.6), (std::vector<std::string>{"aaa", "bbb", "ccc"}));
+  EXPECT_EQ(wrap_mtext_line("", 3, 0.6), std::vector<std::string>{""});
+  EXPECT_EQ(wrap_mtext_line("  a", 10, 1), std::vector<std::string>{"a"});
+  EXPECT_EQ(wrap_mtext_line("a  b", 10, 1), std::vector<std::string>{"a  b"});
+  EXPECT_EQ(wrap_mtext_line("abc", std::numeric_limits<double>::quiet_NaN(), 1), std::vector<std::string>{"abc"});
+  EXPECT_EQ(wrap_mtext_line("ab cd", 1e-3, 1), (std::vector<std::string>{"ab", "cd"}));
+}
+
+TEST(ExplodeMText, FormattedLayout) {
+  const auto runs = texts(explode_mtext(mtext("{\\H2x;Big} small")));
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "Big");
+  EXPECT_EQ(runs[0].height, 2);
+  expect_near(runs[0].insertion_point, {0, -1, 0});
+  EXPECT_EQ(runs[1].text, " small");
+  EXPECT_EQ(runs[1].height, 1);
+  expect_near(runs[1].insertion_point, {3.6, -1, 0});
+
+  EXPECT_EQ(texts(explode_mtext(mtext("\\fArial;x")))[0].style_name, "Arial");
+
+  MText columns = mtext("\\La\\Pb\\Pc\\Pd");
+  columns.column_type = 1;
+  columns.column_count = 2;
+  columns.reference_width = 10;
+  columns.column_gutter = 2;
+  const auto placed = texts(explode_mtext(columns));
+  ASSERT_EQ(placed.size(), 4u);
+  expect_near(placed[1].insertion_point, {0, -1 - 5.0 / 3.0, 0});
+  expect_near(placed[2].insertion_point, {12, -1, 0});
+  columns.column_flow_reversed = true;
+  expect_near(texts(explode_mtext(columns))[0].insertion_point, {12, -1, 0});
+
+  MText turned = mtext("\\Lx");
+  turned.x_axis_direction = Vector3{0, 1, 0};
+  const auto along_y = texts(explode_mtext(turned));
+  EXPECT_EQ(along_y[0].rotation, 0.0);
+  expect_near(along_y[0].insertion_point, {1, 0, 0});
+}
+
+TEST(ExplodeMText, MendedLayoutFaults) {
+  // An oblique code slants the run instead of turning it.
+  const auto slanted = texts(explode_mtext(mtext("\\Q15;ab")));
+  EXPECT_EQ(slanted[0].rotation, 0.0);
+  EXPECT_NEAR(slanted[0].oblique_angle, 15 * std::numbers::pi / 180, 1e-12);
+  // The pen moves on after a stacked fraction.
+  const auto fraction = texts(explode_mtext(mtext("\\S1/2;x")));
+  ASSERT_EQ(fraction.size(), 2u);
+  EXPECT_EQ(fraction[0].text, "1/2");
+  expect_near(fraction[1].insertion_point, {3 * 0.6, -1, 0});
+  // True colours from \c are kept; index colours from \C too.
+  const auto coloured = texts(explode_mtext(mtext("\\c255;a\\C3;b")));
+  ASSERT_EQ(coloured.size(), 2u);
+  EXPECT_EQ(coloured[0].common.color, CadColor::rgb(255, 0, 0));
+  EXPECT_EQ(coloured[1].common.color, CadColor::index(3));
+}
+
+}  // namespace
+}  // namespace kestrand
