@@ -1,0 +1,137 @@
+#include "vorn/doc/annotation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "vorn/doc/drawing.h"
+
+namespace vorn::doc {
+namespace {
+
+Drawing drawing_with_scales() {
+  Drawing d;
+  d.annotation_scales = {{"1:1", 1, 1}, {"1:50", 1, 50}, {"bad", 0, 10}};
+  d.layouts.push_back(Layout("Layout1", 1));
+  return d;
+}
+
+Entity annotative_text(std::vector<AnnoScale> scales, std::uint64_t handle = 10) {
+  Entity e;
+  Text t;
+  t.height = 2.5;
+  e.kind = t;
+  e.common.annotation_scales = std::move(scales);
+  e.handle = Handle{handle};
+  return e;
+}
+
+TEST(Annotation, CurrentScale) {
+  Drawing d;
+  EXPECT_EQ(current_annotation_scale(d), (CurrentAnnotationScale{"1:1", 1, 1}));
+  d = drawing_with_scales();
+  d.header.set("CANNOSCALE", HeaderValue::text("1:50 "));
+  EXPECT_EQ(current_annotation_scale(d), (CurrentAnnotationScale{"1:50", 1, 50}));
+  d.header.set("CANNOSCALE", HeaderValue::text("BAD"));
+  EXPECT_EQ(current_annotation_scale(d).name, "1:1");
+  EXPECT_EQ(anno_scale_ratio({"x", 0, 5}), 1.0);
+  EXPECT_TRUE(annotation_ratios_match(50, 50.00000001));
+  EXPECT_FALSE(annotation_ratios_match(50, 50.001));
+}
+
+TEST(Annotation, VisibilityAnswers) {
+  Drawing d = drawing_with_scales();
+  d.header.set("CANNOSCALE", HeaderValue::text("1:50"));
+  const Entity both = annotative_text({{"1:1", 1, 1}, {"1:50", 1, 50}});
+  d.model.insert(both);
+  auto [answer, ratio] = is_hidden_by_annotation_scale(d, both);
+  EXPECT_EQ(answer, AnnotationVisibility::Shown);
+  EXPECT_EQ(ratio, 50.0);
+  EXPECT_EQ(std::get<Text>(annotation_scaled_entity(both, ratio).kind).height, 125.0);
+
+  const Entity only_one = annotative_text({{"1:1", 1, 1}}, 11);
+  d.header.set("ANNOALLVISIBLE", HeaderValue::integer(0));
+  EXPECT_EQ(is_hidden_by_annotation_scale(d, only_one).first, AnnotationVisibility::Hidden);
+  d.header.set("ANNOALLVISIBLE", HeaderValue::integer(1));
+  EXPECT_EQ(is_hidden_by_annotation_scale(d, only_one), std::make_pair(AnnotationVisibility::Shown, 1.0));
+
+  Entity line;
+  line.kind = Line{};
+  line.common.annotation_scales = {{"1:1", 1, 1}};
+  EXPECT_EQ(is_hidden_by_annotation_scale(d, line).first, AnnotationVisibility::NotAnnotative);
+
+  const Entity on_paper = annotative_text({{"1:1", 1, 1}}, 12);
+  d.layouts.items_mut()[0].store.insert(on_paper);
+  EXPECT_EQ(is_hidden_by_annotation_scale(d, on_paper), std::make_pair(AnnotationVisibility::Shown, 1.0));
+}
+
+TEST(Annotation, ScaledCopies) {
+  for (double bad : {-2.0, double(NAN)}) {
+    const Entity text = annotative_text({{"1:1", 1, 1}});
+    EXPECT_EQ(std::get<Text>(annotation_scaled_entity(text, bad).kind).height, 2.5);
+    Entity dim;
+    Dimension d;
+    d.block_name = "*D2";
+    dim.kind = d;
+    const Entity scaled = annotation_scaled_entity(dim, bad);
+    EXPECT_EQ(std::get<Dimension>(scaled.kind).style_overrides.at("scale"), 1.0);
+    EXPECT_FALSE(std::get<Dimension>(scaled.kind).block_name.has_value());
+  }
+  Entity dim;
+  dim.kind = Dimension{};
+  EXPECT_EQ(std::get<Dimension>(annotation_scaled_entity(dim, 20).kind).style_overrides.at("scale"), 20.0);
+
+  Entity offset = annotative_text({{"1:1", 1, 1}, {"1:50", 1, 50}});
+  offset.common.annotation_offsets = {{"1:50", {0, 5}}, {"1:1", {9, 9}}};
+  EXPECT_EQ(std::get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, (Point3{0, 5, 0}));
+  offset.common.annotation_offsets = {{"1:1", {9, 9}}};
+  EXPECT_EQ(std::get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, (Point3{0, 0, 0}));
+
+  Entity ml;
+  MultiLeader m;
+  m.leaders.push_back(LeaderLine{{{{0, 0, 0}, {1, 1, 0}}}, {1, 1, 0}, 2.0});
+  m.content = MTextData{};
+  m.content->insertion = {3, 1, 0};
+  ml.kind = m;
+  const Entity scaled_entity = annotation_scaled_entity(ml, 2);
+  const auto& scaled_ml = std::get<MultiLeader>(scaled_entity.kind);
+  EXPECT_EQ(scaled_ml.content->insertion, (Point3{5, 1, 0}));
+  EXPECT_EQ(scaled_ml.leaders[0].lines[0][1], (Point3{1, 1, 0}));
+  EXPECT_EQ(scaled_ml.leaders[0].dogleg_length, 4.0);
+
+  Entity lonely;
+  MultiLeader no_leaders;
+  no_leaders.content = MTextData{};
+  no_leaders.content->insertion = {3, 1, 0};
+  lonely.kind = no_leaders;
+  const Entity grown_entity = annotation_scaled_entity(lonely, 2);
+  const auto& grown = std::get<MultiLeader>(grown_entity.kind);
+  ASSERT_EQ(grown.leaders.size(), 1u);
+  EXPECT_TRUE(grown.leaders[0].lines.empty());
+  EXPECT_EQ(grown.content->insertion, (Point3{6, 2, 0}));
+
+  Entity hatch;
+  Hatch h;
+  h.pattern_scale = 2;
+  h.solid = true;
+  hatch.kind = h;
+  EXPECT_EQ(std::get<Hatch>(annotation_scaled_entity(hatch, 3).kind).pattern_scale, 2.0);
+  std::get<Hatch>(hatch.kind).solid = false;
+  EXPECT_EQ(std::get<Hatch>(annotation_scaled_entity(hatch, 3).kind).pattern_scale, 6.0);
+}
+
+TEST(Annotation, ViewportRatio) {
+  Drawing d = drawing_with_scales();
+  Viewport vp;
+  vp.height = 10;
+  vp.view_height = 500;
+  EXPECT_EQ(viewport_annotation_ratio(d, vp), std::make_pair(true, 50.0));
+  vp.annotation_scale = " 1:1 ";
+  EXPECT_EQ(viewport_annotation_ratio(d, vp), std::make_pair(true, 1.0));
+  vp.annotation_scale = "unknown";
+  vp.view_height = 0;
+  EXPECT_EQ(viewport_annotation_ratio(d, vp), std::make_pair(false, 1.0));
+}
+
+}  // namespace
+}  // namespace vorn::doc
