@@ -281,6 +281,55 @@ TEST_F(DynBlockFixture, StoredRepresentationData) {
             "4.71238898038469");
 }
 
+TEST_F(DynBlockFixture, RepresentationEdgeCases) {
+  set_graph({0x30, 0x31});
+  Groups lookup = node_header(3, "Lookup", true);
+  Groups lookup_own = {{"AcDbBlock1PtParameter", 100}, {"0", 1010}, {"0", 1020},
+                       {"AcDbBlockLookupParameter", 100}, {"Size", 303}, {"", 304}};
+  lookup.insert(lookup.end(), lookup_own.begin(), lookup_own.end());
+  add_object("BLOCKLOOKUPPARAMETER", 0x30, lookup);
+  Groups polar = node_header(6, "Polar", true);
+  Groups polar_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"1", 1011}, {"0", 1021},
+                      {"AcDbBlockPolarParameter", 100}, {"Dist", 305}, {"", 306}, {"Ang", 307}};
+  polar.insert(polar.end(), polar_own.begin(), polar_own.end());
+  add_object("BLOCKPOLARPARAMETER", 0x31, polar);
+
+  drawing.header.set("ANGDIR", HeaderValue::integer(1));
+  drawing.header.set("ANGBASE", HeaderValue::real(M_PI / 2));
+  drawing.header.set("LUPREC", HeaderValue::integer(-3));
+  auto properties = DynBlockProperties::read(drawing, Handle{0x50});
+  ASSERT_TRUE(properties.has_value());
+  ASSERT_EQ(properties->properties.size(), 3u);
+  EXPECT_EQ(properties->properties[0], (DynBlockProperty{"Size", "Custom", {}, false}));
+  EXPECT_EQ(properties->properties[1].value, "2");  // 1 x |-2| without decimals
+  EXPECT_EQ(properties->properties[2].value, "90");
+
+  // A representation dictionary without "AcDbRepData" gives none.
+  drawing.objects_mut().entity_links[Handle{0x50}].extension_dictionary = Handle{0x60};
+  add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+  add_object("DICTIONARY", 0x61, {{"AppDataCache", 3}, {"63", 360}});
+  EXPECT_FALSE(find_block_representation(drawing, Handle{0x50}).has_value());
+  EXPECT_FALSE(DynBlockProperties::read(drawing, Handle{0x50}).has_value());
+  // Not a block reference.
+  drawing.model.insert(Entity{Line{}, {}, Handle{0x51}});
+  EXPECT_FALSE(find_block_representation(drawing, Handle{0x51}).has_value());
+}
+
+TEST(DynBlockValues, DictionaryEntries) {
+  std::vector<KeptObject> objects = {
+      {"DICTIONARY", {{"first", 3}, {"A", 340}, {"first", 3}, {"B", 350}, {"x", 3}, {"y", 3}, {"C", 360}, {"ZZ", 350}},
+       Handle{1}}};
+  KeptObjectIndex index{{1, &objects[0]}};
+  EXPECT_FALSE(dictionary_entry(index, Handle{1}, "FIRST").has_value());  // the first match has no pointer
+  EXPECT_EQ(dictionary_entry(index, Handle{1}, "Y"), Handle{0xC});
+  EXPECT_FALSE(dictionary_entry(index, Handle{2}, "y").has_value());
+  auto entries = dictionary_entries(index, Handle{1});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0], (std::pair<std::string, Handle>{"first", Handle{0xB}}));
+  EXPECT_EQ(entries[1], (std::pair<std::string, Handle>{"y", Handle{0xC}}));
+  EXPECT_TRUE(dictionary_entries(index, Handle{9}).empty());
+}
+
 TEST(DynBlockValues, RepresentationValues) {
   EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}, {"vis", 1}}), (RV{RV::Text{"vis"}}));
   EXPECT_EQ(read_representation_value(Groups{{"1", 10}, {"2", 20}}), (RV{RV::Point{{1, 2, 0}}}));

@@ -46,6 +46,63 @@ TEST(FieldCodes, ScanStaysLinearWithManyUnclosedMarkers) {
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 5);
 }
 
+// The scan as a direct loop: every "%<" searches forward for its match.
+std::vector<std::pair<std::size_t, std::size_t>> reference_scan(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  auto char_length = [&](std::size_t i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    return c < 0x80 ? 1u : (c >= 0xF0 ? 4u : (c >= 0xE0 ? 3u : 2u));
+  };
+  std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i + 1 < n) {
+    if (text[i] == '%' && text[i + 1] == '<' && i + 3 < n) {
+      int depth = 1;
+      std::size_t j = i + 2;
+      std::size_t end = 0;
+      while (j + 1 < n) {
+        if (text[j] == '%' && text[j + 1] == '<') {
+          ++depth;
+          j += 2;
+        } else if (text[j] == '>' && text[j + 1] == '%') {
+          --depth;
+          j += 2;
+          if (depth == 0) {
+            end = j;
+            break;
+          }
+        } else {
+          j += char_length(j);
+        }
+      }
+      if (end != 0) {
+        spans.emplace_back(i, end);
+        i = end;
+        continue;
+      }
+    }
+    i += char_length(i);
+  }
+  return spans;
+}
+
+TEST(FieldCodes, ScanMatchesDirectSearchOnRandomTexts) {
+  const char* pieces[] = {"%", "<", ">", "a", " ", "\xC3\xA9", "%<", ">%"};
+  std::uint32_t state = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int length = static_cast<int>(state % 24);
+    for (int k = 0; k < length; ++k) {
+      state = state * 1664525u + 1013904223u;
+      text += pieces[(state >> 16) % 8];
+    }
+    state = state * 1664525u + 1013904223u;
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    for (const FieldSpan& span : scan_field_brackets(text)) found.emplace_back(span.start, span.end);
+    ASSERT_EQ(found, reference_scan(text)) << text;
+  }
+}
+
 TEST(FieldCodes, Classify) {
   FieldCode date = classify_field_code("%<\\AcVar Date \\f \"yyyy-MM-dd\">%");
   EXPECT_EQ(date.kind, FieldKind::AcVar);
