@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "entities/entity_operations.h"
+#include "entities/hatch_origin.h"
 #include "geometry/polyline_transforms.h"
 #include "geometry/dimension_transform.h"
 
@@ -157,7 +158,10 @@ BoundingBox entity_bounding_box(const Hatch& hatch) {
 
 void entity_translate(Hatch& hatch, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, hatch.normal);
-  KESTRAND_PENDING_HATCH_ORIGIN_SHIFT(hatch, d.x, d.y);
+  // The pattern origin (and with it every pattern line) follows the boundary;
+  // a hatch without an origin item gets one.
+  const Point2d origin = hatch_origin_from_xdata(hatch.common).value_or(Point2d{});
+  translate_hatch_with_origin(hatch, origin.x + d.x, origin.y + d.y);
   hatch.elevation += d.z;
   for (auto& path : hatch.boundary_paths) {
     for (auto& edge : path.edges) {
@@ -199,7 +203,7 @@ void entity_apply_matrix(Hatch& hatch, const Matrix4& m, const TextMirrorOptions
   if (!is_effective_transform(m)) return;
   const double determinant = linear_determinant(m);
   const auto origin_or_zero = [&hatch]() {
-    const std::optional<Point2d> origin = KESTRAND_PENDING_HATCH_ORIGIN(hatch.common);
+    const std::optional<Point2d> origin = hatch_origin_from_xdata(hatch.common);
     return origin ? *origin : Point2d{};
   };
   const Point2d origin_before = origin_or_zero();

@@ -10,11 +10,6 @@
 // Names a routine of the entity geometry library; routines not built yet are
 // served by entity_detail::placeholder_geometry_routine.
 #define KESTRAND_PENDING(routine) ::kestrand::entity_detail::placeholder_geometry_routine
-// The hatch origin kept in the "ACAD" extended data, and its shift by (dx, dy)
-// together with every pattern line's base point.
-#define KESTRAND_PENDING_HATCH_ORIGIN(common) ::kestrand::entity_detail::placeholder_hatch_origin_from_xdata(common)
-#define KESTRAND_PENDING_HATCH_ORIGIN_SHIFT(hatch, dx, dy) \
-  ::kestrand::entity_detail::placeholder_shift_hatch_origin(hatch, dx, dy)
 
 namespace kestrand {
 
@@ -117,10 +112,6 @@ void placeholder_geometry_routine(R& record, const Matrix4& m, const TextMirrorO
   record_common(record).release_cached_geometry();
 }
 
-// Stand in for the hatch-origin services of the extended-data library that are
-// not available yet: no origin is read, and translation leaves it alone.
-inline std::optional<Point2d> placeholder_hatch_origin_from_xdata(const CadEntityCommon&) { return std::nullopt; }
-inline void placeholder_shift_hatch_origin(Hatch&, double, double) {}
 
 }  // namespace entity_detail
 }  // namespace kestrand

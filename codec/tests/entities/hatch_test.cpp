@@ -1,0 +1,108 @@
+// HATCH: the pattern origin kept in extended data, translation of boundary,
+// seeds, elevation and pattern, and the matrix operations that keep the
+// pattern unmirrored.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "entities/cad_entity.h"
+#include "entities/hatch_origin.h"
+
+namespace kestrand {
+namespace {
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+Hatch patterned_hatch() {
+  Hatch hatch;
+  hatch.pattern_name = "ANSI31";
+  hatch.solid_fill = false;
+  hatch.pattern_angle = std::numbers::pi / 4;
+  hatch.pattern_scale = 2;
+  hatch.pattern_lines.push_back({0.5, {0, 0}, {1, 1}, {0.5, -0.25}});
+  hatch.boundary_paths.push_back({{HatchLineEdge{{1, 0}, {3, 0}}, HatchCircularArcEdge{{2, 2}, 1, 0, 1, true}}, {}, 0});
+  hatch.seed_points = {{2, 1}};
+  return hatch;
+}
+
+TEST(HatchOrigin, read_from_the_first_top_level_point_of_acad) {
+  CadEntityCommon common;
+  EXPECT_FALSE(hatch_origin_from_xdata(common).has_value());
+  common.extended_data.push_record(ExtendedDataRecord(
+      "ACAD", {ExtendedDataItem::open_brace(), ExtendedDataItem::point_value({9, 9, 0}),
+               ExtendedDataItem::close_brace(), ExtendedDataItem::point_value({1, 2, 0}),
+               ExtendedDataItem::point_value({5, 5, 0})}));
+  EXPECT_EQ(hatch_origin_from_xdata(common), (Point2d{1, 2}));
+  common.extended_data.records[0].items[3] = ExtendedDataItem::point_value({kNan, 2, 0});
+  EXPECT_FALSE(hatch_origin_from_xdata(common).has_value());
+}
+
+TEST(HatchOrigin, set_replaces_adds_or_creates) {
+  CadEntityCommon common;
+  EXPECT_FALSE(set_hatch_origin_xdata(common, kNan, 0));
+  EXPECT_TRUE(common.extended_data.empty());
+  EXPECT_TRUE(set_hatch_origin_xdata(common, 1, 2));
+  ASSERT_EQ(common.extended_data.size(), 1u);
+  EXPECT_EQ(common.extended_data.records[0].application, "ACAD");
+  EXPECT_TRUE(set_hatch_origin_xdata(common, 3, 4));
+  EXPECT_EQ(common.extended_data.records[0].items.size(), 1u);
+  EXPECT_EQ(hatch_origin_from_xdata(common), (Point2d{3, 4}));
+
+  CadEntityCommon grouped;
+  grouped.extended_data.push_record(ExtendedDataRecord(
+      "ACAD", {ExtendedDataItem::open_brace(), ExtendedDataItem::point_value({9, 9, 0}), ExtendedDataItem::close_brace()}));
+  EXPECT_TRUE(set_hatch_origin_xdata(grouped, 5, 6));
+  EXPECT_EQ(grouped.extended_data.records[0].items.size(), 4u);
+  EXPECT_EQ(grouped.extended_data.records[0].items[1].point, (Vector3{9, 9, 0}));
+  EXPECT_EQ(hatch_origin_from_xdata(grouped), (Point2d{5, 6}));
+}
+
+TEST(HatchOrigin, translate_with_origin_moves_the_pattern_or_nothing) {
+  Hatch hatch = patterned_hatch();
+  EXPECT_TRUE(translate_hatch_with_origin(hatch, 2, 3));
+  EXPECT_EQ(hatch.pattern_lines[0].base_point, (Point2d{2, 3}));
+  EXPECT_EQ(hatch_origin_from_xdata(hatch), (Point2d{2, 3}));
+  Hatch refused = patterned_hatch();
+  refused.pattern_lines[0].base_point.x = std::numeric_limits<double>::max();
+  EXPECT_FALSE(translate_hatch_with_origin(refused, std::numeric_limits<double>::max(), 0));
+  EXPECT_TRUE(refused.common.extended_data.empty());
+}
+
+TEST(HatchTranslate, boundary_seeds_elevation_and_pattern_move) {
+  CadEntity entity(patterned_hatch());
+  entity.as_entity_trait().translate({1, 2, 3});
+  const Hatch& h = *entity.get_if<Hatch>();
+  const auto& line = std::get<HatchLineEdge>(h.boundary_paths[0].edges[0]);
+  EXPECT_EQ(line.start, (Point2d{2, 2}));
+  EXPECT_EQ(line.end, (Point2d{4, 2}));
+  EXPECT_EQ(std::get<HatchCircularArcEdge>(h.boundary_paths[0].edges[1]).center, (Point2d{3, 4}));
+  EXPECT_EQ(h.seed_points[0], (Point2d{3, 3}));
+  EXPECT_EQ(h.elevation, 3);
+  EXPECT_EQ(h.pattern_lines[0].base_point, (Point2d{1, 2}));
+  EXPECT_EQ(hatch_origin_from_xdata(h), (Point2d{1, 2}));
+  EXPECT_EQ(h.pattern_lines[0].offset, (Point2d{1, 1}));
+
+  Hatch flipped = patterned_hatch();
+  flipped.normal = {0, 0, -1};
+  CadEntity f(flipped);
+  f.as_entity_trait().translate({1, 0, 0});
+  EXPECT_EQ(std::get<HatchLineEdge>(f.get_if<Hatch>()->boundary_paths[0].edges[0]).start, (Point2d{0, 0}));
+}
+
+TEST(HatchApply, refused_matrices_change_nothing) {
+  Hatch hatch = patterned_hatch();
+  hatch.common.cached_geometry = std::make_shared<CachedGeometry>();
+  CadEntity entity(hatch);
+  Matrix4 bad;
+  bad[5] = kNan;
+  entity.as_entity_trait().apply_matrix(bad);
+  entity.as_entity_trait().apply_matrix(Matrix4::identity());
+  EXPECT_NE(entity.common().cached_geometry, nullptr);
+  EXPECT_TRUE(entity.common().extended_data.empty());
+  EXPECT_EQ(std::get<HatchLineEdge>(entity.get_if<Hatch>()->boundary_paths[0].edges[0]).start, (Point2d{1, 0}));
+}
+
+}  // namespace
+}  // namespace kestrand
