@@ -304,6 +304,8 @@ std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tag
     if (!kind) return std::nullopt;
     return ReadEntityResult{std::move(common), std::move(*kind)};
   }
+  if (type_name == "SPLINE") return ReadEntityResult{std::move(common), read_spline(tags)};
+  if (type_name == "HELIX") return ReadEntityResult{std::move(common), read_helix(tags)};
   if (type_name == "TEXT") {
     doc::Text t = read_text_record(tags, false);
     return ReadEntityResult{std::move(common), std::move(t)};

@@ -23,6 +23,9 @@ std::optional<doc::EntityKind> read_lwpolyline(Tags tags, doc::EntityCommon& com
 // for a downward extrusion. Shared by LWPOLYLINE and 2-D POLYLINE.
 void resolve_polyline_ocs(doc::LwPolyline& polyline, doc::EntityCommon& common, std::uint64_t& point_budget);
 
+doc::Spline read_spline(Tags tags);
+doc::Helix read_helix(Tags tags);
+
 // Caret codes of DXF text: ^I tab, ^J line feed (when `newline`), "^ " caret.
 std::string decode_caret_codes(std::string_view text, bool newline);
 // Single-line text (TEXT, and the text part of ATTRIB and ATTDEF).
