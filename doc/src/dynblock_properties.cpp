@@ -403,21 +403,22 @@ void lookup_property(const DynBlockGraph& graph, const NodeValues& values, const
         property.choices.push_back(row[j]);
       }
     }
+    // The current text of each input column does not depend on the row, so
+    // it is worked out once per column.
+    std::vector<std::optional<std::string>> input_texts(action.columns.size());
+    for (std::size_t c = 0; c < action.columns.size(); ++c) {
+      const DynLookupColumn& column = action.columns[c];
+      if (column.is_lookup) continue;
+      std::optional<RepresentationValue> current = dynblock_node_value(graph, values, column.node_id);
+      if (current) input_texts[c] = set_dynblock_property(graph, column.node_id, column.property, *current);
+    }
     // The first row whose input cells all equal the current property texts.
     std::optional<std::string> match;
     for (const std::vector<std::string>& row : action.rows) {
       bool matches = true;
       for (std::size_t c = 0; c < action.columns.size() && matches; ++c) {
-        const DynLookupColumn& column = action.columns[c];
-        if (column.is_lookup) continue;
-        if (row.size() <= c) {
-          matches = false;
-          break;
-        }
-        std::optional<RepresentationValue> current = dynblock_node_value(graph, values, column.node_id);
-        std::optional<std::string> text =
-            current ? set_dynblock_property(graph, column.node_id, column.property, *current) : std::nullopt;
-        matches = text && cells_equal(row[c], *text);
+        if (action.columns[c].is_lookup) continue;
+        matches = c < row.size() && input_texts[c] && cells_equal(row[c], *input_texts[c]);
       }
       if (matches) {
         if (row.size() > j) match = row[j];

@@ -218,7 +218,9 @@ struct DynBlockGraph {
 };
 
 // The extension dictionary recorded for the BLOCK_RECORD of a block name
-// (trimmed, ASCII upper-cased).
+// (trimmed, ASCII upper-cased): the record is found in the kept symbols by
+// ("BLOCK_RECORD", NAME) and its dictionary in the entity links under the
+// record's handle, where the import records the links of table records too.
 std::optional<Handle> block_record_xdict_handle(const Drawing& drawing, std::string_view block_name);
 // The graph of a block, or none when the block record has no extension
 // dictionary naming an evaluation graph.
