@@ -1,0 +1,223 @@
+#include "vorn/doc/proxy_graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace vorn::doc {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// Builds a proxy-graphics stream record by record.
+class Stream {
+ public:
+  Stream() { m_bytes.assign(8, 0); }
+  Stream& record(std::uint32_t type, const std::vector<std::uint8_t>& payload) {
+    put_u32(m_bytes, static_cast<std::uint32_t>(payload.size() + 8));
+    put_u32(m_bytes, type);
+    m_bytes.insert(m_bytes.end(), payload.begin(), payload.end());
+    return *this;
+  }
+  const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+
+  static void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  static void put_real(std::vector<std::uint8_t>& out, double v) {
+    std::uint8_t b[8];
+    std::memcpy(b, &v, 8);
+    out.insert(out.end(), b, b + 8);
+  }
+
+ private:
+  std::vector<std::uint8_t> m_bytes;
+};
+
+struct Payload {
+  std::vector<std::uint8_t> bytes;
+  Payload& real(double v) {
+    Stream::put_real(bytes, v);
+    return *this;
+  }
+  Payload& point(double x, double y, double z = 0) { return real(x).real(y).real(z); }
+  Payload& u32(std::uint32_t v) {
+    Stream::put_u32(bytes, v);
+    return *this;
+  }
+  Payload& text8(const std::string& s) {
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    bytes.push_back(0);
+    while (bytes.size() % 4 != 0) bytes.push_back(0);
+    return *this;
+  }
+  Payload& zeros(std::size_t n) {
+    bytes.insert(bytes.end(), n, 0);
+    return *this;
+  }
+  operator const std::vector<std::uint8_t>&() const { return bytes; }
+};
+
+std::vector<Entity> decode(const Stream& s, const ProxyNameTables& tables = {}) {
+  return decode_proxy_graphics(s.bytes(), tables, Handle{77});
+}
+
+Payload matrix(double sx, double sy) {
+  Payload m;
+  const double values[16] = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (double v : values) m.real(v);
+  return m;
+}
+
+TEST(ProxyGraphics, StreamLimits) {
+  EXPECT_TRUE(decode_proxy_graphics(std::vector<std::uint8_t>(15, 0), {}, Handle{1}).empty());
+  Stream ok;
+  ok.record(2, Payload().point(1, 2, 3).real(1));
+  std::vector<std::uint8_t> bytes = ok.bytes();
+  // A record of size 7 ends decoding.
+  Stream::put_u32(bytes, 7);
+  Stream::put_u32(bytes, 2);
+  bytes.resize(bytes.size() + 40, 0);
+  EXPECT_EQ(decode_proxy_graphics(bytes, {}, Handle{1}).size(), 1u);
+  // A record reaching past the end ends decoding, keeping what came before.
+  std::vector<std::uint8_t> past = ok.bytes();
+  Stream::put_u32(past, 1000);
+  Stream::put_u32(past, 2);
+  EXPECT_EQ(decode_proxy_graphics(past, {}, Handle{1}).size(), 1u);
+}
+
+TEST(ProxyGraphics, Circles) {
+  EXPECT_TRUE(decode(Stream().record(2, Payload().point(0, 0).real(0))).empty());
+  EXPECT_TRUE(decode(Stream().record(2, Payload().point(NAN, 0).real(1))).empty());
+  auto out = decode(Stream().record(2, Payload().point(1, 2, 3).real(4)));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(std::get<Circle>(out[0].kind), (Circle{{1, 2, 0}, 4}));
+  EXPECT_EQ(out[0].handle.value, 77u);
+  EXPECT_EQ(out[0].common.color, Color::by_block());
+  EXPECT_EQ(out[0].common.linetype, "ByBlock");
+  EXPECT_EQ(out[0].common.lineweight, Lineweight::by_block());
+
+  out = decode(Stream().record(29, matrix(2, 1)).record(2, Payload().point(0, 0).real(1)));
+  ASSERT_EQ(out.size(), 1u);
+  const auto& e = std::get<Ellipse>(out[0].kind);
+  EXPECT_NEAR(std::fabs(e.major_axis.x), 2.0, 1e-12);
+  EXPECT_NEAR(e.ratio, 0.5, 1e-12);
+  EXPECT_EQ(e.start_param, 0.0);
+  EXPECT_EQ(e.end_param, 2 * kPi);
+
+  out = decode(Stream().record(29, matrix(2, 0)).record(2, Payload().point(5, 0).real(1)));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(std::get<Line>(out[0].kind), (Line{{8, 0, 0}, {12, 0, 0}}));  // the centre maps to (10, 0)
+}
+
+TEST(ProxyGraphics, PolylinesAndFills) {
+  auto tri = Payload().u32(3).point(0, 0).point(1, 0).point(0, 1);
+  auto out = decode(Stream().record(20, Payload().u32(1)).record(7, tri));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(std::get<Hatch>(out[0].kind).pattern_name, "SOLID");
+  EXPECT_TRUE(std::get<Hatch>(out[0].kind).solid);
+  EXPECT_TRUE(std::get<LwPolyline>(out[1].kind).closed);
+  EXPECT_EQ(decode(Stream().record(7, tri)).size(), 1u);
+
+  out = decode(Stream().record(6, Payload().u32(2).point(0, 0).point(1, 1)));
+  EXPECT_EQ(std::get<Line>(out.at(0).kind), (Line{{0, 0, 0}, {1, 1, 0}}));
+  out = decode(Stream().record(6, Payload().u32(1).point(4, 4)));
+  EXPECT_EQ(std::get<LwPolyline>(out.at(0).kind).vertices.size(), 1u);
+  out = decode(Stream().record(32, Payload().u32(5).point(0, 0).point(1, 0).point(2, 0)));
+  EXPECT_EQ(std::get<LwPolyline>(out.at(0).kind).vertices.size(), 3u);
+}
+
+TEST(ProxyGraphics, Arcs) {
+  auto out = decode(Stream().record(4, Payload().point(0, 0).real(1).point(0, 0, -1).point(1, 0).real(kPi / 2)));
+  ASSERT_EQ(out.size(), 1u);
+  const auto& arc = std::get<Arc>(out[0].kind);
+  EXPECT_NEAR(arc.start_angle, -kPi / 2, 1e-12);
+  EXPECT_NEAR(arc.end_angle, 0.0, 1e-12);
+  EXPECT_NEAR(arc.radius, 1.0, 1e-12);
+
+  out = decode(Stream().record(4, Payload().point(0, 0).real(1).point(0, 0, 1).point(1, 0).real(2 * kPi - 1e-10)));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(out[0].is<Circle>());
+
+  out = decode(Stream().record(5, Payload().point(1, 0).point(0, 1).point(-1, 0)));
+  ASSERT_EQ(out.size(), 1u);
+  const auto& upper = std::get<Arc>(out[0].kind);
+  EXPECT_NEAR(upper.start_angle, 0.0, 1e-12);
+  EXPECT_NEAR(upper.end_angle, kPi, 1e-12);
+  out = decode(Stream().record(5, Payload().point(0, 0).point(1, 1).point(2, 2)));
+  EXPECT_TRUE(out.at(0).is<Line>());
+}
+
+TEST(ProxyGraphics, Properties) {
+  ProxyNameTables tables;
+  tables.layers = {"0", "walls"};
+  tables.linetypes = {"DASHED"};
+  const auto circle = Payload().point(0, 0).real(1);
+  auto out = decode(Stream()
+                        .record(14, Payload().u32(300))
+                        .record(2, circle)
+                        .record(14, Payload().u32(0))
+                        .record(16, Payload().u32(1))
+                        .record(18, Payload().u32(32766))
+                        .record(2, circle)
+                        .record(22, Payload().u32(0xC3000000))
+                        .record(16, Payload().u32(9))
+                        .record(18, Payload().u32(9))
+                        .record(23, Payload().u32(50))
+                        .record(2, circle),
+                    tables);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].common.color, Color::by_layer());
+  EXPECT_EQ(out[1].common.color, Color::by_block());
+  EXPECT_EQ(out[1].common.layer, "walls");
+  EXPECT_EQ(out[1].common.linetype, "ByBlock");
+  EXPECT_EQ(out[2].common.color, Color::by_block());
+  EXPECT_EQ(out[2].common.layer, "walls");
+  EXPECT_EQ(out[2].common.linetype, "ByLayer");
+  EXPECT_EQ(out[2].common.lineweight, Lineweight::value(50));
+}
+
+TEST(ProxyGraphics, TransformStackIsBounded) {
+  Stream s;
+  for (int i = 0; i < 64; ++i) s.record(29, matrix(1, 1));
+  s.record(29, matrix(3, 3));  // the 65th push is ignored
+  s.record(31, {});            // pops the 64th
+  s.record(2, Payload().point(1, 0).real(1));
+  const auto out = decode(s);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(std::get<Circle>(out[0].kind).radius, 1.0);
+}
+
+TEST(ProxyGraphics, Texts) {
+  ProxyNameTables tables;
+  tables.text_styles = {{"Plain", "txt.shx"}, {"Roman", "romans.shx"}};
+  auto text11 = [](const std::string& value, std::int32_t length, const std::string& font) {
+    Payload p;
+    p.point(1, 2).point(0, 0, 1).point(1, 0).text8(value).u32(static_cast<std::uint32_t>(length)).zeros(4);
+    p.real(2.5).real(1).real(0).zeros(28).text8(font);
+    return p;
+  };
+  auto out = decode(Stream().record(11, text11("HELLO", 3, "C:\\Fonts\\ROMANS.SHX")), tables);
+  ASSERT_EQ(out.size(), 1u);
+  const auto& t = std::get<Text>(out[0].kind);
+  EXPECT_EQ(t.text, "HEL");
+  EXPECT_EQ(t.style, "Roman");
+  EXPECT_EQ(t.height, 2.5);
+  EXPECT_EQ(t.insertion, (Point3{1, 2, 0}));
+  for (std::int32_t length : {0, -1}) {
+    out = decode(Stream().record(11, text11("HELLO", length, "x")), tables);
+    EXPECT_EQ(std::get<Text>(out.at(0).kind).text, "HELLO");
+    EXPECT_EQ(std::get<Text>(out.at(0).kind).style, "Standard");
+  }
+  EXPECT_TRUE(decode(Stream().record(11, text11("", 0, "x")), tables).empty());
+  auto text10 = Payload().point(0, 0).point(0, 0, 1).point(0, 1).real(1).real(0).real(0).text8("\xE9");
+  out = decode(Stream().record(10, text10));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(std::get<Text>(out[0].kind).text, "\xC3\xA9");
+  EXPECT_NEAR(std::get<Text>(out[0].kind).rotation, kPi / 2, 1e-12);
+  EXPECT_EQ(std::get<Text>(out[0].kind).width_factor, 1.0);
+}
+
+}  // namespace
+}  // namespace vorn::doc
