@@ -406,7 +406,10 @@ DynAction read_action(const KeptObject& object, const std::vector<SubclassSectio
       std::size_t rows = read_count(own, 92);
       std::size_t columns = read_count(own, 93);
       own.find(301);
-      std::size_t cells = std::min(rows * columns, own_groups.size());
+      // Like every counted list, the cells never claim more entries than
+      // groups remain after the position.
+      std::size_t left = own.next < own_groups.size() ? own_groups.size() - own.next : 0;
+      std::size_t cells = std::min(rows * columns, left);
       std::size_t width = std::max<std::size_t>(columns, 1);
       for (std::size_t i = 0; i < cells; ++i) {
         if (i % width == 0) a.rows.emplace_back();

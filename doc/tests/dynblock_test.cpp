@@ -145,7 +145,7 @@ TEST_F(DynBlockFixture, EmptyGraphKeepsBasePointAndDuplicatesCountOnce) {
 }
 
 TEST_F(DynBlockFixture, ParametersAndLookupAction) {
-  set_graph({0x30, 0x31, 0x32, 0x33, 0x34});
+  set_graph({0x30, 0x31, 0x32, 0x33, 0x34, 0x35});
   Groups linear = node_header(1, "Width", true);
   Groups two_point = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"0", 1030},
                       {"3", 1011}, {"4", 1021}, {"12", 1031}, {"7", 170}, {"5", 91}, {"0", 91},
@@ -178,7 +178,9 @@ TEST_F(DynBlockFixture, ParametersAndLookupAction) {
   add_object("BLOCKLOOKUPACTION", 0x33, table);
   Groups short_table = {{"AcDbBlockLookupAction", 100}, {"2", 92}, {"3", 93}, {"", 301}, {"a", 302},
                         {"b", 302}, {"c", 302}, {"d", 302}, {"e", 302}};
-  add_object("BlockFooAction", 0x34, short_table);
+  add_object("BLOCKLOOKUPACTION", 0x34, short_table);
+  add_object("BlockFooAction", 0x35, {{"AcDbBlockAction", 100}, {"0", 70}, {"1", 71}, {"2A", 330},
+                                      {"7", 1010}, {"8", 1020}});
 
   auto graph = load_block_evaluation_graph(drawing, "DOOR");
   ASSERT_TRUE(graph.has_value());
@@ -199,11 +201,17 @@ TEST_F(DynBlockFixture, ParametersAndLookupAction) {
   ASSERT_EQ(vis.states.size(), 2u);
   EXPECT_EQ(vis.states[1].name, "Closed");
   EXPECT_TRUE(graph->parameters[2].linked_node_ids.empty());
-  ASSERT_EQ(graph->actions.size(), 2u);
+  ASSERT_EQ(graph->actions.size(), 3u);
   EXPECT_EQ(graph->actions[0].rows.size(), 2u);
   EXPECT_EQ(graph->actions[0].columns[1].unmatched_text, "Other");
-  EXPECT_EQ(graph->actions[1].kind, DynActionKind::Unknown);
-  EXPECT_EQ(graph->actions[1].unknown_type, "BLOCKFOOACTION");
+  ASSERT_EQ(graph->actions[1].rows.size(), 2u);
+  EXPECT_EQ(graph->actions[1].rows[0], (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(graph->actions[1].rows[1], (std::vector<std::string>{"d", "e"}));
+  EXPECT_EQ(graph->actions[2].kind, DynActionKind::Unknown);
+  EXPECT_EQ(graph->actions[2].unknown_type, "BLOCKFOOACTION");
+  EXPECT_EQ(graph->actions[2].selection, std::vector<Handle>{Handle{0x2A}});
+  EXPECT_EQ(graph->actions[2].location, (Point3{7, 8, 0}));
+  EXPECT_TRUE(graph->actions[2].connections.empty());
 
   // Node values and property texts.
   NodeValues none;
@@ -279,6 +287,20 @@ TEST_F(DynBlockFixture, StoredRepresentationData) {
   EXPECT_EQ(set_dynblock_property(load_block_evaluation_graph(drawing, "DOOR").value(), 5, "UpdatedAngle",
                                   values.at(5)),
             "4.71238898038469");
+}
+
+TEST_F(DynBlockFixture, NodeHandleBudget) {
+  std::vector<std::uint64_t> nodes;
+  for (std::uint64_t h = 0x1000; h < 0x1000 + 10'001; ++h) nodes.push_back(h);
+  set_graph(nodes);
+  for (std::uint64_t h : {std::uint64_t{0x1000}, std::uint64_t{0x1000 + 9'999}, std::uint64_t{0x1000 + 10'000}}) {
+    add_object("BLOCKBASEPOINTPARAMETER", h, {});
+  }
+  auto graph = load_block_evaluation_graph(drawing, "DOOR");
+  ASSERT_TRUE(graph.has_value());
+  EXPECT_EQ(graph->parameters.size(), 2u);  // the 10,001st handle is past the budget
+  EXPECT_EQ(graph->parameters[0].kind, DynParameterKind::BasePoint);
+  EXPECT_EQ(dynblock_node_value(*graph, {}, 0), (RV{RV::Point{{2, 3, 0}}}));
 }
 
 TEST_F(DynBlockFixture, RepresentationEdgeCases) {
