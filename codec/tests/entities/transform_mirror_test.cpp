@@ -541,3 +541,35 @@ TEST(ModelerMirror, wires_follow_and_the_cache_is_released) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(ShapeMirror, a_mirrored_shape_is_turned_back_to_read_forward) {
+  Shape shape;
+  shape.size = 2;
+  shape.rotation = std::numbers::pi - 4.0;  // mirror_x turns it to 4.0
+  shape.oblique_angle = 0.2;  // left as it is by the plain transform
+  CadEntity entity(shape);
+  entity.as_entity_trait().mirror_x();
+  const Shape& s = *entity.get_if<Shape>();
+  EXPECT_NEAR(s.rotation, 0.8584073464102069, 1e-9);
+  EXPECT_NEAR(s.size, 1.9601331556824833, 1e-9);
+  EXPECT_NEAR(s.width_factor, -1.0203388449411928, 1e-9);
+  EXPECT_NEAR(s.oblique_angle, -0.2, 1e-9);
+
+  CadEntity with_options(shape);
+  TextMirrorOptions options;
+  options.mirror_text = true;
+  with_options.as_entity_trait().apply_matrix_with_options(mirror_x_matrix(), options);
+  EXPECT_NEAR(with_options.get_if<Shape>()->rotation, 0.8584073464102069, 1e-9);
+
+  CadEntity scaled(shape);
+  scaled.as_entity_trait().scale_xyz({-1, 1, 1});
+  EXPECT_NEAR(std::cos(scaled.get_if<Shape>()->rotation), std::cos(4.0), 1e-9);
+  EXPECT_NEAR(std::sin(scaled.get_if<Shape>()->rotation), std::sin(4.0), 1e-9);
+  EXPECT_GT(scaled.get_if<Shape>()->width_factor, 0.0);
+}
+
+}  // namespace
+}  // namespace kestrand
