@@ -1,0 +1,157 @@
+#include "geometry/explode_meshes.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/explode_hatch.h"
+#include "geometry/transform_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using testing_support::expect_near;
+
+TEST(ExplodeMeshes, MeshFacesFan) {
+  Mesh mesh;
+  for (int i = 0; i < 10; ++i) mesh.vertices.push_back({static_cast<double>(i), 1, 0});
+  mesh.faces = {{{0, 1}}, {{0, 1, 2, 3}}, {{0, 99, 2}}};
+  const auto faces = explode_mesh(mesh);
+  ASSERT_EQ(faces.size(), 3u);
+  EXPECT_EQ(faces[1].get_if<Face3D>()->corners[1], Vector3(2, 1, 0));
+  EXPECT_EQ(faces[1].get_if<Face3D>()->corners[3], Vector3(3, 1, 0));
+  EXPECT_EQ(faces[2].get_if<Face3D>()->corners[1], Vector3(0, 0, 0));
+}
+
+TEST(ExplodeMeshes, PolygonAndPolyfaceMeshes) {
+  PolygonMesh grid;
+  grid.m_vertex_count = 3;
+  grid.n_vertex_count = 4;
+  grid.vertices.resize(12);
+  for (int i = 0; i < 12; ++i) grid.vertices[static_cast<std::size_t>(i)].location = {static_cast<double>(i % 4), static_cast<double>(i / 4), 0};
+  const auto faces = explode_polygon_mesh(grid);
+  ASSERT_EQ(faces.size(), 6u);
+  EXPECT_EQ(faces[0].get_if<Face3D>()->corners[2], Vector3(1, 1, 0));
+  grid.m_vertex_count = 1;
+  EXPECT_TRUE(explode_polygon_mesh(grid).empty());
+  grid.m_vertex_count = 4;
+  EXPECT_TRUE(explode_polygon_mesh(grid).empty());
+
+  PolyfaceMesh pf;
+  pf.vertices.resize(4);
+  for (int i = 0; i < 4; ++i) pf.vertices[static_cast<std::size_t>(i)].location = {static_cast<double>(i + 1), 0, 0};
+  pf.faces.resize(3);
+  pf.faces[0].vertex_indices = {1, 2, 3, 0};
+  pf.faces[1].vertex_indices = {1, 2, -3, 4};
+  pf.faces[2].vertex_indices = {1, 2, 3, -3};
+  const auto triangles = explode_polyface_mesh(pf);
+  ASSERT_EQ(triangles.size(), 3u);
+  EXPECT_EQ(triangles[0].get_if<Face3D>()->corners[3], Vector3(3, 0, 0));
+  EXPECT_EQ(triangles[1].get_if<Face3D>()->invisible_edges, 4);
+  EXPECT_EQ(triangles[2].get_if<Face3D>()->corners[3], Vector3(3, 0, 0));
+  EXPECT_EQ(triangles[2].get_if<Face3D>()->invisible_edges, 8);
+}
+
+MultiLeader leader_with_line(std::vector<Vector3> vertices) {
+  MultiLeader leader;
+  leader.context.arrowhead_size = 1.0;
+  MultiLeaderRoot root;
+  root.connection_point = vertices.back();
+  MultiLeaderLine line;
+  line.vertices = std::move(vertices);
+  root.lines.push_back(line);
+  leader.context.roots.push_back(root);
+  return leader;
+}
+
+TEST(ExplodeMeshes, MultiLeader) {
+  MultiLeader leader = leader_with_line({{0, 0, 0}, {10, 0, 0}});
+  leader.context.has_text = true;
+  leader.context.text = "Note";
+  leader.context.text_location = {12, 0, 0};
+  const auto parts = explode_leader(leader);
+  ASSERT_EQ(parts.size(), 3u);
+  const Solid* arrow = parts[0].get_if<Solid>();
+  ASSERT_TRUE(arrow);
+  expect_near(arrow->corner2, {1, -1.0 / 6, 0});
+  expect_near(parts[1].get_if<Line>()->start, {1, 0, 0});
+  EXPECT_EQ(parts[2].get_if<MText>()->text, "Note");
+
+  MultiLeader invisible = leader;
+  invisible.leader_line_type = 0;
+  EXPECT_EQ(explode_leader(invisible).size(), 1u);
+
+  MultiLeader short_line = leader_with_line({{0, 0, 0}, {0.5, 0, 0}});
+  const auto no_arrow = explode_leader(short_line);
+  ASSERT_EQ(no_arrow.size(), 1u);
+  EXPECT_EQ(no_arrow[0].get_if<Line>()->start, Vector3(0, 0, 0));
+
+  MultiLeader block_arrow = leader_with_line({{0, 0, 0}, {10, 0, 0}});
+  block_arrow.context.roots[0].lines[0].override_flags = 32;
+  block_arrow.context.roots[0].lines[0].arrowhead_handle = 0x1F;
+  EXPECT_FALSE(explode_leader(block_arrow)[0].is<Solid>());
+
+  MultiLeader broken = leader_with_line({{0, 0, 0}, {10, 0, 0}});
+  broken.context.arrowhead_size = 0;
+  broken.context.roots[0].lines[0].breaks = {{{2, 0, 0}, {4, 0, 0}}, {{3, 0, 0}, {6, 0, 0}}};
+  const auto pieces = explode_leader(broken);
+  ASSERT_EQ(pieces.size(), 2u);
+  expect_near(pieces[0].get_if<Line>()->end, {2, 0, 0});
+  expect_near(pieces[1].get_if<Line>()->start, {6, 0, 0});
+
+  MultiLeader spline = leader_with_line({{0, 0, 0}, {5, 5, 0}, {10, 0, 0}});
+  spline.context.arrowhead_size = 0;
+  spline.context.roots[0].lines[0].leader_type = 2;
+  const auto curved = explode_leader(spline);
+  ASSERT_EQ(curved.size(), 1u);
+  EXPECT_EQ(curved[0].get_if<Spline>()->degree, 2);
+
+  MultiLeader landing = leader_with_line({{0, 0, 0}, {10, 0, 0}});
+  landing.context.arrowhead_size = 0;
+  landing.context.roots[0].dogleg_length = 2;
+  landing.context.roots[0].dogleg_direction = {3, 0, 0};
+  const auto with_landing = explode_leader(landing);
+  ASSERT_EQ(with_landing.size(), 2u);
+  expect_near(with_landing[1].get_if<Line>()->end, {12, 0, 0});
+}
+
+TEST(ExplodeHatchAndMLine, HatchBoundaries) {
+  Hatch hatch;
+  hatch.elevation = 2;
+  HatchBoundaryPath path;
+  path.edges.push_back(HatchCircularArcEdge{{0, 0}, 1, 0, 2 * std::numbers::pi, true});
+  path.edges.push_back(HatchCircularArcEdge{{0, 0}, 1, 0.5, 1.5, false});
+  path.edges.push_back(HatchEllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.5, 1.5, false});
+  path.edges.push_back(HatchSplineEdge{3, false, false, {}, {{1, 1, 1}}, {}, {}, {}});
+  path.edges.push_back(HatchPolylineEdge{{{0, 0, 1}, {2, 0, 0.5}, {2, 0, 0}}, false});
+  hatch.boundary_paths.push_back(path);
+  const auto parts = explode_hatch(hatch);
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_NEAR(parts[0].get_if<Arc>()->end_angle, 0, 1e-12);
+  EXPECT_NEAR(parts[1].get_if<Arc>()->start_angle, 2 * std::numbers::pi - 1.5, 1e-12);
+  EXPECT_EQ(parts[2].get_if<Ellipse>()->start_parameter, -1.5);
+  const Arc* half = parts[3].get_if<Arc>();
+  expect_near(half->center, {1, 0, 2});
+  EXPECT_NEAR(half->start_angle, std::numbers::pi, 1e-12);
+  EXPECT_NEAR(half->end_angle, 0, 1e-12);
+  EXPECT_EQ(parts[4].get_if<Point>()->location, Vector3(2, 0, 2));
+}
+
+TEST(ExplodeHatchAndMLine, MLineElements) {
+  MLine m;
+  m.mline_style_name = "STANDARD";
+  m.scale_factor = 2;
+  for (int i = 0; i < 3; ++i) m.vertices.push_back({{}, {static_cast<double>(i), 0, 0}, {1, 0, 0}, {0, 2, 0}});
+  const auto lines = explode_mline(m);
+  ASSERT_EQ(lines.size(), 4u);
+  expect_near(lines[0].get_if<Line>()->start, {0, 1, 0});
+  expect_near(lines[2].get_if<Line>()->start, {0, -1, 0});
+  m.mline_flags = 2 | 1;
+  EXPECT_EQ(explode_mline(m).size(), 6u);
+  m.mline_flags = 1;
+  m.mline_style_name = "Other";
+  EXPECT_EQ(explode_mline(m).size(), 2u);
+  m.vertices.resize(1);
+  EXPECT_TRUE(explode_mline(m).empty());
+}
+
+}  // namespace
+}  // namespace kestrand
