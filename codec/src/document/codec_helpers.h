@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/classes.h"
+#include "document/object_map.h"
 #include "tables/records.h"
 
 namespace kestrand {
@@ -119,3 +120,19 @@ std::vector<EncodedPage> encode_pages_in_parallel(std::span<const uint8_t> data,
 }  // namespace kestrand
 
 #include "document/codec_helpers_inl.h"
+
+namespace kestrand {
+
+// (handle, record) for every object the filter accepts, in handle order. The
+// filter is the round-trip code's loft-options decoder.
+template <typename Filter>
+auto collect_loft_options(const ObjectMap& objects, Filter&& filter) {
+  using Result = decltype(filter(objects, uint64_t{0}, std::declval<const CadObject&>()));
+  std::vector<typename Result::value_type> out;
+  for (uint64_t key : objects.sorted_keys()) {
+    if (auto found = filter(objects, key, *objects.find(key))) out.push_back(std::move(*found));
+  }
+  return out;
+}
+
+}  // namespace kestrand

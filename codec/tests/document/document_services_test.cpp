@@ -241,3 +241,38 @@ TEST(ExportPreparation, AssignMissingHandles) {
   EXPECT_EQ(doc.header.handseed, 260u);
   EXPECT_FALSE(doc.has_unassigned_handles());
 }
+
+#include "document/codec_helpers.h"
+#include "document/export_view.h"
+
+TEST(ExportPreparation, ViewCopiesOnlyWhenNeeded) {
+  CadDocument doc = new_document();
+  doc.add_entity(CadEntity(Line{})).value();
+  ExportView current(doc);
+  prepare_tables_for_export(current);
+  EXPECT_FALSE(current.copied());
+
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("Other", 0x300)).ok());
+  doc.layers.get_mut("Other")->name = "Zero";
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("New")).ok());
+  ExportView stale(doc);
+  prepare_tables_for_export(stale);
+  EXPECT_TRUE(stale.copied());
+  EXPECT_NE(stale.get().layers.get("zero"), nullptr);
+  EXPECT_NE(stale.get().layers.get("new")->handle, 0u);
+  EXPECT_EQ(doc.layers.get("zero"), nullptr);
+  // The entity's layer kept its name, so the copy still shares the entity.
+  EXPECT_EQ(doc.layers.get("new")->handle, 0u);
+  EXPECT_EQ(stale.get().entities[0].get(), doc.entities[0].get());
+}
+
+TEST(CodecHelpers, LoftOptionsInHandleOrder) {
+  ObjectMap objects;
+  for (uint64_t h : {0x30, 0x10, 0x20}) objects.insert(h, Dictionary{});
+  auto found = collect_loft_options(objects, [](const ObjectMap&, uint64_t key, const CadObject&) {
+    return key != 0x20 ? std::optional<std::pair<uint64_t, int>>({key, 1}) : std::nullopt;
+  });
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].first, 0x10u);
+  EXPECT_EQ(found[1].first, 0x30u);
+}

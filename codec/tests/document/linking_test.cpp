@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "document/cad_document.h"
 
 using namespace kestrand;
@@ -278,4 +280,40 @@ TEST(Linking, ImagePathsColourBooksAndXRecordNames) {
     }
   }
   EXPECT_EQ(doc.objects.find_as<XRecord>(0x72)->name, "B");
+}
+
+TEST(Linking, TopOfHandleSpaceNeverWrapsOrRepeats) {
+  CadDocument doc = read_document();
+  doc.push_entity(line_with(UINT64_MAX, 0x1F));
+  ASSERT_TRUE(doc.layers.add(named<LayerRecord>("NoHandle")).ok());
+  ASSERT_TRUE(doc.line_types.add(named<LineTypeRecord>("L", 0x40)).ok());
+  doc.objects.insert(0x40, dictionary(0x40, 0, {}));  // collides with the line type
+  doc.objects.insert(0, dictionary(0, 0, {}));
+  link_tables_after_dxf_read(doc);
+
+  std::unordered_set<uint64_t> seen;
+  auto unique = [&seen](uint64_t h) {
+    EXPECT_NE(h, 0u);
+    EXPECT_TRUE(seen.insert(h).second) << std::hex << h;
+  };
+  for (const auto& entry : doc.layers) unique(entry.second.handle);
+  for (const auto& entry : doc.line_types) unique(entry.second.handle);
+  for (const auto& entry : doc.app_ids) unique(entry.second.handle);
+  for (const auto& entry : doc.block_records) {
+    unique(entry.second.handle);
+    unique(entry.second.block_entity);
+    unique(entry.second.end_block_entity);
+  }
+  for (const SharedEntity& e : doc.entities) unique(e->common().handle);
+  EXPECT_EQ(doc.objects.size(), 2u);
+  for (const auto& [key, object] : doc.objects) {
+    EXPECT_EQ(key, object.handle());
+    unique(key);
+  }
+  EXPECT_EQ(doc.header.handseed, UINT64_MAX);
+
+  // New handles of the document keep clear of every handle in use, too.
+  uint64_t extra = doc.take_handle();
+  EXPECT_EQ(seen.count(extra), 0u);
+  EXPECT_NE(extra, 0u);
 }
