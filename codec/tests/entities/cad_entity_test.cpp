@@ -156,3 +156,24 @@ TEST(EntityInterface, type_names) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(ExtendedEntityRecord, tag_words_decode_to_kinds) {
+  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(87), ExtendedEntity::Kind::Named);
+  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(73), ExtendedEntity::Kind::Camera);
+  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(72), ExtendedEntity::Kind::DynamicBlock);
+  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(64), ExtendedEntity::Kind::DynamicBlock);
+  EXPECT_EQ(ExtendedEntity::kind_of_tag_word(16), ExtendedEntity::Kind::DynamicBlock);
+  ExtendedEntity legacy;
+  legacy.payload.emplace<ExtendedLegacy>().legacy_kind = 2;
+  EXPECT_EQ(legacy.tag_word(), 85u);
+  ExtendedEntity dynamic;
+  dynamic.payload.emplace<DynamicBlockEntity>().inner_tag = 64;
+  EXPECT_EQ(dynamic.tag_word(), 64u);
+  EXPECT_EQ(CadEntity(dynamic).as_entity_trait().type_name(), "EXTENDED_ENTITY");
+}
+
+}  // namespace
+}  // namespace kestrand
