@@ -1,0 +1,310 @@
+#include "vorn/doc/extents.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vorn::doc {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+void expect_box(const Extents& box, Extents want, const std::string& what) {
+  EXPECT_NEAR(box.min_x, want.min_x, 1e-9) << what;
+  EXPECT_NEAR(box.min_y, want.min_y, 1e-9) << what;
+  EXPECT_NEAR(box.max_x, want.max_x, 1e-9) << what;
+  EXPECT_NEAR(box.max_y, want.max_y, 1e-9) << what;
+}
+
+Entity make(EntityKind kind, std::uint64_t handle = 0) {
+  Entity e;
+  e.kind = std::move(kind);
+  e.handle = Handle{handle};
+  return e;
+}
+
+Extents measure(const Drawing& d, const Entity& e) {
+  BlockSummaryCache cache;
+  return compute_extents(d, e, 0, cache, true);
+}
+
+Block block_named(std::string name, std::vector<Entity> entities) {
+  Block b;
+  b.name = std::move(name);
+  for (auto& e : entities) b.store.insert(std::move(e));
+  return b;
+}
+
+TEST(Extents, EmptySpaces) {
+  Drawing d;
+  d.layouts.push_back(Layout("Layout1", 1));
+  const Extents empty{kInf, kInf, -kInf, -kInf};
+  EXPECT_EQ(space_extents(d), empty);
+  EXPECT_EQ(space_extents(d, "layout1"), empty);
+  EXPECT_EQ(space_extents(d, "Layout1"), empty);
+}
+
+TEST(Extents, ByKind) {
+  const Drawing d;
+  Text abcd;
+  abcd.text = "ABCD";
+  abcd.height = 2;
+  Text spaces;
+  spaces.text = "   ";
+  Text tilde;
+  tilde.text = "\\~";
+  AttDef empty_tag;
+  empty_tag.height = 1;
+  LwPolyline wide;
+  wide.vertices = {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}};
+  wide.constant_width = 2;
+  LwPolyline bulged;
+  bulged.vertices = {{0, 0, 1, 0, 0}, {2, 0, 0, 0, 0}};
+  Image image;
+  image.insertion = {1, 1, 0};
+  image.size = {4, 2};
+  Table table;
+  table.insertion = {0, 10, 0};
+  table.column_widths = {2, 3};
+  table.row_heights = {1, 1, 1};
+  Solid solid;
+  solid.corners = {Point3{0, 0, 0}, Point3{2, 0, 0}, Point3{0, 3, 0}, Point3{2, 3, 0}};
+  Unsupported ole{"ole2frame", {{"0", 10}, {"0", 20}, {"4", 11}, {"3", 21}}, {}};
+  Unsupported ole_braced{
+      "OLE2FRAME", {{"0", 10}, {"0", 20}, {"{ACAD_XDICTIONARY", 102}, {"99", 11}, {"}", 102}, {"4", 11}, {"3", 21}}, {}};
+  Unsupported ole_missing{"OLE2FRAME", {{"0", 10}, {"0", 20}, {"4", 11}}, {}};
+  Viewport vp;
+  vp.center = {10, 10, 0};
+  vp.width = 4;
+  vp.height = 2;
+  const Extents empty{};
+
+  struct Case {
+    const char* what;
+    EntityKind kind;
+    Extents box;
+  };
+  const Case cases[] = {
+      {"line", Line{{0, 0, 0}, {10, 5, 0}}, {0, 0, 10, 5}},
+      {"ray", Ray{{0, 0, 0}, {1, 0, 0}}, empty},
+      {"xline", XLine{{0, 0, 0}, {1, 0, 0}}, empty},
+      {"point", Point{{3, 4, 0}, 0}, {3, 4, 3, 4}},
+      {"circle", Circle{{1, 1, 0}, -2}, {-1, -1, 3, 3}},
+      {"arc", Arc{{0, 0, 0}, 1, 0, geom::kPi / 2}, {0, 0, 1, 1}},
+      {"ellipse", Ellipse{{0, 0, 0}, {2, 0, 0}, 0.5, 0, geom::kTwoPi}, {-2, -1, 2, 1}},
+      {"text", abcd, {0, 0, 7.2, 2}},
+      {"spaces", spaces, empty},
+      {"tilde", tilde, empty},
+      {"attdef with empty tag", empty_tag, {0, 0, 0.9, 1}},
+      {"wide polyline", wide, {0, -1, 10, 1}},
+      {"bulged polyline", bulged, {0, -1, 2, 0}},
+      {"solid", solid, {0, 0, 2, 3}},
+      {"image", image, {1, 1, 5, 3}},
+      {"table", table, {0, 7, 5, 10}},
+      {"viewport", vp, {8, 9, 12, 11}},
+      {"ole frame", ole, {0, 0, 4, 3}},
+      {"ole frame braced", ole_braced, {0, 0, 4, 3}},
+      {"ole frame missing", ole_missing, empty},
+      {"wipeout", Wipeout{{{0, 0}, {1, 2}}}, {0, 0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    const Extents box = measure(d, make(c.kind));
+    if (!c.box.is_valid()) {
+      EXPECT_FALSE(box.is_valid()) << c.what;
+    } else {
+      expect_box(box, c.box, c.what);
+    }
+  }
+}
+
+TEST(Extents, TextRotationSuppressedByAnnotationData) {
+  const Drawing d;
+  Text text;
+  text.text = "ABCD";
+  text.height = 2;
+  text.rotation = geom::kPi / 2;
+  Entity e = make(text);
+  expect_box(measure(d, e), {-2, 0, 0, 7.2}, "rotated");
+  e.common.xdata = {{"AcadAnnoPO", 1001}, {"1", 1070}};
+  expect_box(measure(d, e), {0, 0, 7.2, 2}, "unrotated");
+  e.common.xdata = {{"AcadAnnoPO", 1001}, {"0", 1070}};
+  expect_box(measure(d, e), {-2, 0, 0, 7.2}, "flag 0");
+  e.common.xdata = {{"AcadAnnoPO", 1001}, {"Other", 1001}, {"1", 1070}};
+  EXPECT_FALSE(suppresses_text_rotation(e));
+  e.common.xdata = {{" acadannopo ", 1001}, {"+1", 1070}};
+  EXPECT_TRUE(suppresses_text_rotation(e));
+  e.common.xdata = {{"AcadAnnoPO", 1001}, {"-", 1070}};
+  EXPECT_FALSE(suppresses_text_rotation(e));
+}
+
+TEST(Extents, BlockReferences) {
+  Drawing d;
+  d.blocks.insert(block_named("DOOR", {make(Line{{0, 0, 0}, {1, 1, 0}}, 1)}));
+  Insert ref;
+  ref.block_name = "door";
+  ref.insertion = {10, 0, 0};
+  expect_box(measure(d, make(ref)), {10, 0, 11, 1}, "case-insensitive block");
+  d.blocks.insert(block_named("door", {make(Line{{0, 0, 0}, {2, 2, 0}}, 2)}));
+  expect_box(measure(d, make(ref)), {10, 0, 12, 2}, "exact name first");
+
+  Insert minsert;
+  minsert.block_name = "DOOR";
+  minsert.columns = 3;
+  minsert.column_spacing = 10;
+  expect_box(measure(d, make(minsert)), {0, 0, 21, 1}, "minsert");
+  minsert.columns = 20000;
+  expect_box(measure(d, make(minsert)), {0, 0, 99991, 1}, "minsert capped");
+
+  Insert clipped;
+  clipped.block_name = "DOOR";
+  clipped.clip = ClipBoundary{{{0, 0}, {0.5, 0.5}}, true, false};
+  expect_box(measure(d, make(clipped)), {0, 0, 0.5, 0.5}, "clipped");
+  clipped.clip->inverted = true;
+  expect_box(measure(d, make(clipped)), {0, 0, 1, 1}, "inverted clip ignored");
+
+  Insert scaled;
+  scaled.block_name = "DOOR";
+  scaled.scale = {2, 3, 1};
+  scaled.rotation = geom::kPi / 2;
+  expect_box(measure(d, make(scaled)), {-3, 0, 0, 2}, "scaled and turned");
+}
+
+TEST(Extents, NestingIsCutAt16Levels) {
+  Drawing d;
+  d.blocks.insert(block_named("B0", {make(Line{{0, 0, 0}, {1, 1, 0}}, 1)}));
+  for (int i = 1; i <= 16; ++i) {
+    Insert inner;
+    inner.block_name = "B" + std::to_string(i - 1);
+    d.blocks.insert(block_named("B" + std::to_string(i), {make(inner, 100 + static_cast<std::uint64_t>(i))}));
+  }
+  // B15 wraps 15 further references: the line sits at depth 15 + 1 and still counts.
+  Insert top15;
+  top15.block_name = "B15";
+  expect_box(measure(d, make(top15)), {0, 0, 1, 1}, "depth 15");
+  Insert top16;
+  top16.block_name = "B16";
+  EXPECT_FALSE(measure(d, make(top16)).is_valid());
+}
+
+TEST(Extents, ConstantAttributes) {
+  Drawing d;
+  AttDef constant;
+  constant.tag = "NO";
+  constant.text = "AB";
+  constant.height = 1;
+  constant.constant = true;
+  constant.insertion = {5, 5, 0};
+  AttDef invisible = constant;
+  invisible.tag = "HID";
+  invisible.invisible = true;
+  invisible.insertion = {-5, -5, 0};
+  d.blocks.insert(block_named("B", {make(Line{{0, 0, 0}, {1, 1, 0}}, 1), make(constant, 2), make(invisible, 3)}));
+  Insert ref;
+  ref.block_name = "B";
+  expect_box(measure(d, make(ref)), {0, 0, 6.8, 6}, "constant definition counts");
+  AttributeRecord att;
+  att.tag = "no";
+  att.invisible = true;
+  ref.attributes.push_back(att);
+  expect_box(measure(d, make(ref)), {0, 0, 1, 1}, "hidden by attribute of the same tag");
+  ref.attributes.clear();
+  d.header.set("ATTMODE", HeaderValue::integer(0));
+  expect_box(measure(d, make(ref)), {0, 0, 1, 1}, "ATTMODE 0");
+  d.header.set("ATTMODE", HeaderValue::integer(2));
+  expect_box(measure(d, make(ref)), {-5, -5, 6.8, 6}, "ATTMODE 2");
+}
+
+TEST(Extents, Dimensions) {
+  Drawing d;
+  d.blocks.insert(block_named("*D1", {make(Line{{0, 0, 0}, {10, 1, 0}}, 1)}));
+  Dimension dim;
+  dim.style_name = "none";
+  dim.definition_point = {0, 0, 0};
+  dim.point13 = {0, 0, 0};
+  dim.point14 = {0, 0, 0};
+  d.header.set("DIMSCALE", HeaderValue::real(2));
+  expect_box(measure(d, make(dim)), {-0.9, -0.9, 0.9, 0.9}, "padded by 2.5 x 0.18 x 2");
+  dim.block_name = "*D1";
+  dim.clone_point = {5, 0, 0};
+  expect_box(measure(d, make(dim)), {-0.9, -0.9, 15, 1}, "block moved by clone point");
+  dim.clone_point = {0, 0, 0};
+  expect_box(measure(d, make(dim)), {-0.9, -0.9, 10, 1}, "block unmoved");
+  DimStyle style = DimStyle::standard();
+  style.name = "Mine";
+  style.scale = 4;
+  d.dim_styles.push_back(style);
+  dim.block_name.reset();
+  dim.style_name = "MINE";
+  expect_box(measure(d, make(dim)), {-1.8, -1.8, 1.8, 1.8}, "style scale");
+}
+
+TEST(Extents, SpaceSkipsFrozenHiddenAndInvisible) {
+  Drawing d;
+  Layer off = Layer::named("off");
+  off.on = false;
+  Layer frozen = Layer::named("frozen");
+  frozen.frozen = true;
+  d.layers.push_back(off);
+  d.layers.push_back(frozen);
+  Entity a = make(Line{{0, 0, 0}, {1, 1, 0}}, 1);
+  a.common.layer = "off";
+  Entity b = make(Line{{0, 0, 0}, {50, 50, 0}}, 2);
+  b.common.layer = "frozen";
+  Entity c = make(Line{{0, 0, 0}, {60, 60, 0}}, 3);
+  c.common.visible = false;
+  Entity e = make(Line{{0, 0, 0}, {70, 70, 0}}, 4);
+  d.hidden_handles.insert(Handle{4});
+  for (auto* x : {&a, &b, &c, &e}) d.model.insert(*x);
+  expect_box(space_extents(d), {0, 0, 1, 1}, "only the off layer counts");
+}
+
+TEST(Extents, NestedContentFollowsLayerRule) {
+  Drawing d;
+  Layer off = Layer::named("off");
+  off.on = false;
+  d.layers.push_back(off);
+  Entity hidden = make(Line{{0, 0, 0}, {9, 9, 0}}, 1);
+  hidden.common.layer = "off";
+  Entity child = hidden;
+  d.blocks.insert(block_named("B", {make(Line{{0, 0, 0}, {1, 1, 0}}, 2), hidden}));
+  Insert ref;
+  ref.block_name = "B";
+  BlockSummaryCache cache;
+  expect_box(compute_extents(d, make(ref), 0, cache, false), {0, 0, 1, 1}, "off layer excluded");
+  BlockSummaryCache cache2;
+  expect_box(compute_extents(d, make(ref), 0, cache2, true), {0, 0, 9, 9}, "off layer included");
+  Entity proxy = make(Unsupported{"ACAD_PROXY_ENTITY", {}, {child, make(Line{{0, 0, 0}, {2, 2, 0}})}});
+  BlockSummaryCache cache3;
+  expect_box(compute_extents(d, proxy, 0, cache3, false), {0, 0, 2, 2}, "proxy children");
+}
+
+TEST(Extents, AnnotativeEntityAtDepthZero) {
+  Drawing d;
+  d.annotation_scales = {{"1:1", 1, 1}, {"1:2", 1, 2}};
+  d.header.set("CANNOSCALE", HeaderValue::text("1:2"));
+  Text text;
+  text.text = "AB";
+  text.height = 1;
+  Entity e = make(text, 5);
+  e.common.annotation_scales = {{"1:2", 1, 2}};
+  d.model.insert(e);
+  expect_box(space_extents(d), {0, 0, 3.6, 2}, "scaled by 2");
+  d.header.set("ANNOALLVISIBLE", HeaderValue::integer(0));
+  d.header.set("CANNOSCALE", HeaderValue::text("1:1"));
+  EXPECT_FALSE(space_extents(d).is_valid());
+}
+
+TEST(Extents, MultileaderWithBlockContent) {
+  Drawing d;
+  d.blocks.insert(block_named("TAG", {make(Circle{{0, 0, 0}, 1}, 1)}));
+  MultiLeader ml;
+  ml.leaders.push_back(LeaderLine{{{{0, 0, 0}, {5, 5, 0}}}, {6, 5, 0}, 0});
+  InsertData block;
+  block.block_name = "TAG";
+  block.insertion = {10, 5, 0};
+  ml.blocks.push_back(block);
+  expect_box(measure(d, make(ml)), {0, 0, 11, 6}, "leaders and block");
+}
+
+}  // namespace
+}  // namespace vorn::doc
