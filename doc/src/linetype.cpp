@@ -26,8 +26,8 @@ struct LinetypeRow {
 Linetype fenceline(const char* name, const char* description) {
   Linetype linetype = Linetype::simple(name, description, {0.25, -0.1, -0.1, 0.5});
   LinetypeElement& circle = linetype.pattern[1];
-  circle.text = "o";
-  circle.style = "Standard";
+  circle.text.emplace("o");
+  circle.style.emplace("Standard");
   circle.scale = 0.1;
   circle.rotation = 0.0;
   circle.offset_x = -0.035;

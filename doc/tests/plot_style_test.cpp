@@ -46,7 +46,11 @@ TEST(PlotStyleTable, NamedTableDeduplicatesAndPutsNormalFirst) {
 TEST(PlotStyleTable, NamedTableLimits) {
   PlotStyleTable table;
   table.kind = PlotStyleTableKind::Named;
-  for (int i = 0; i < 2000; ++i) table.styles.push_back(named_style("s" + std::to_string(i)));
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(name.begin(), 's');
+    table.styles.push_back(named_style(name));
+  }
   PlotStyleTable out = sanitize_plot_style_table(table);
   ASSERT_EQ(out.styles.size(), 1024u);
   EXPECT_EQ(out.styles[0].name, "Normal");

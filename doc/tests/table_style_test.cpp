@@ -96,7 +96,8 @@ TEST(TableStyle, ReplacingAndLimit) {
   style.cell_styles.clear();
   for (int i = 0; i < 64; ++i) {
     CellStyle cell;
-    cell.name = "s" + std::to_string(i);
+    cell.name = std::to_string(i);
+    cell.name.insert(cell.name.begin(), 's');
     TableStyle::add_cell_style(style, cell);
   }
   CellStyle extra;
