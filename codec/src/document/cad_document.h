@@ -16,6 +16,7 @@
 
 #include "core/cad_error.h"
 #include "document/classes.h"
+#include "document/dwg_version.h"
 #include "document/header_variables.h"
 #include "document/notifications.h"
 #include "document/object_map.h"
@@ -26,20 +27,6 @@
 #include "tables/table.h"
 
 namespace kestrand {
-
-// The DWG release, one byte.
-enum class DwgVersion : uint8_t {
-  Unknown = 0,
-  AC1009,
-  AC1012,
-  AC1014,
-  AC1015,
-  AC1018,
-  AC1021,
-  AC1024,
-  AC1027,
-  AC1032,
-};
 
 // Entities are shared between copies of a document and copied before change.
 using SharedEntity = std::shared_ptr<CadEntity>;

@@ -276,3 +276,23 @@ TEST(CodecHelpers, LoftOptionsInHandleOrder) {
   EXPECT_EQ(found[0].first, 0x10u);
   EXPECT_EQ(found[1].first, 0x30u);
 }
+
+TEST(ObjectMapIndex, FollowsChangesInPlaceAndRemovals) {
+  ObjectMap objects;
+  objects.insert(0x10, dictionary(0x10, 0x99));
+  EXPECT_EQ(objects.dictionaries_owned_by(0x99), std::vector<uint64_t>{0x10});
+  objects.find_mut(0x10)->set_owner(0x98);
+  EXPECT_TRUE(objects.dictionaries_owned_by(0x99).empty());
+  EXPECT_EQ(objects.dictionaries_owned_by(0x98), std::vector<uint64_t>{0x10});
+  objects.insert(0x10, Group{});  // replaced by an object of another kind
+  EXPECT_TRUE(objects.dictionaries_owned_by(0x98).empty());
+  objects.insert(0x11, dictionary(0x11, 0x98));
+  ObjectMap copy = objects;
+  EXPECT_EQ(copy.dictionaries_owned_by(0x98), std::vector<uint64_t>{0x11});
+  objects.remove(0x11);
+  EXPECT_TRUE(objects.dictionaries_owned_by(0x98).empty());
+  for (uint64_t h = 0x100; h < 0x140; ++h) objects.insert(h, dictionary(h, 0x77));
+  for (uint64_t h = 0x100; h < 0x140; ++h) objects.find_mut(h)->set_owner(0x78);
+  EXPECT_EQ(objects.dictionaries_owned_by(0x78).size(), 0x40u);
+  EXPECT_TRUE(objects.dictionaries_owned_by(0x77).empty());
+}
