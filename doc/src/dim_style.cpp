@@ -3,6 +3,7 @@
 #include "vorn/doc/dim_style.h"
 
 #include <cmath>
+#include <type_traits>
 #include <unordered_map>
 
 #include "style_text_p.h"
@@ -308,10 +309,57 @@ bool in_range(std::string_view field, double v) {
 
 }  // namespace
 
+namespace {
+
+// The per-field operations of the JSON form, in declared order.
+struct FieldOps {
+  std::string_view name;
+  Json (*write)(const DimStyle&);
+  bool (*read)(DimStyle&, const Json&);  // assigns only when the value is accepted
+  bool (*is_null)(const DimStyle&);       // written as null (a non-finite real)
+};
+
+template <typename T>
+bool non_finite(const T& value) {
+  if constexpr (std::is_same_v<T, double>) {
+    return !std::isfinite(value);
+  } else {
+    return false;
+  }
+}
+
+constexpr FieldOps kFieldOps[] = {
+#define VORN_OPS(member, kind, variable)                                              \
+  FieldOps{#member, [](const DimStyle& s) { return write_##kind(s.member); },          \
+           [](DimStyle& s, const Json& v) {                                           \
+             auto read = read_##kind(v);                                              \
+             if (!read) return false;                                                 \
+             s.member = std::move(read).value();                                      \
+             return true;                                                             \
+           },                                                                         \
+           [](const DimStyle& s) { return non_finite(s.member); }},
+    VORN_DIM_STYLE_FIELDS(VORN_OPS)
+#undef VORN_OPS
+};
+
+const FieldOps& field_ops(std::string_view name) {
+  for (const FieldOps& ops : kFieldOps) {
+    if (ops.name == name) return ops;
+  }
+  VORN_VERIFY(false);  // dim_var_field gives only names of the table
+  return kFieldOps[0];
+}
+
+}  // namespace
+
+// The overrides are judged one field at a time: the JSON form of the whole
+// style reads back exactly when the changed field's value is accepted and no
+// other field is written as null, so only that field is converted and read.
 std::vector<std::string> apply_dim_overrides(DimStyle& style, const DimOverrides& overrides) {
   std::vector<std::string> not_applied;
   if (overrides.empty()) return not_applied;
-  Json object = dim_style_to_json(style);
+  std::size_t null_fields = 0;
+  for (const FieldOps& ops : kFieldOps) null_fields += ops.is_null(style) ? 1 : 0;
   const auto winners = collect_dim_overrides(overrides);
   for (const auto& [key, value] : overrides) {
     std::optional<std::string_view> field = dim_var_field(key);
@@ -321,8 +369,8 @@ std::vector<std::string> apply_dim_overrides(DimStyle& style, const DimOverrides
     }
     auto winner = winners.find(*field);
     if (winner == winners.end() || winner->second != key) continue;
-    const std::string field_name(*field);
-    const Json previous = object[field_name];
+    const FieldOps& ops = field_ops(*field);
+    const Json previous = ops.write(style);
     Json converted = convert_override(previous, value, *field);
     if (previous.is_number() && converted.is_number()) {
       if (is_lineweight_field(*field)) {
@@ -349,14 +397,13 @@ std::vector<std::string> apply_dim_overrides(DimStyle& style, const DimOverrides
       not_applied.push_back(key);
       continue;
     }
-    object[field_name] = std::move(converted);
-    Result<DimStyle> read = dim_style_from_json(object);
-    if (!read) {
+    const bool was_null = ops.is_null(style);
+    const std::size_t other_nulls = null_fields - (was_null ? 1 : 0);
+    if (other_nulls > 0 || !ops.read(style, converted)) {
       not_applied.push_back(key);
-      object[field_name] = previous;
       continue;
     }
-    style = std::move(read).value();
+    null_fields = other_nulls + (ops.is_null(style) ? 1 : 0);
   }
   return not_applied;
 }
