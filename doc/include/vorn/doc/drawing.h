@@ -97,8 +97,10 @@ struct NamedView {
 // A saved layer state (from the program's layer-state payload).
 struct LayerState {
   std::string name;
-  std::string description;
   std::vector<Layer> layers;
+  std::uint32_t mask = 2047;  // the layer properties the state covers (not interpreted)
+  std::string current;        // the current layer saved with the state
+  std::string description;
 
   friend bool operator==(const LayerState&, const LayerState&) = default;
 };

@@ -1,0 +1,51 @@
+#include "vorn/doc/model_json.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::doc {
+namespace {
+
+TEST(LineweightJson, Forms) {
+  EXPECT_EQ(*lineweight_from_json(Json("default")), Lineweight::default_weight());
+  EXPECT_EQ(*lineweight_from_json(Json::parse(R"({"byBlock": null})")), Lineweight::by_block());
+  EXPECT_EQ(*lineweight_from_json(Json::parse(R"({"mm100": 25})")), Lineweight::value(25));
+  EXPECT_FALSE(lineweight_from_json(Json("mm100")).ok());
+  EXPECT_FALSE(lineweight_from_json(Json::parse(R"({"mm100": -1})")).ok());
+  EXPECT_FALSE(lineweight_from_json(Json("ByLayer")).ok());
+  for (Lineweight lw : {Lineweight::by_layer(), Lineweight::by_block(), Lineweight::default_weight(), Lineweight::value(211)})
+    EXPECT_EQ(*lineweight_from_json(lineweight_to_json(lw)), lw);
+}
+
+TEST(LayerJson, RoundTripAndDefaults) {
+  Layer layer = Layer::named("walls");
+  layer.color = Color::true_color(1, 2, 3);
+  layer.lineweight = Lineweight::value(50);
+  layer.frozen = true;
+  layer.transparency = 40;
+  layer.plot_style = "Style1";
+  layer.vp_freeze_new = true;
+  const Json written = layer_to_json(layer);
+  EXPECT_TRUE(written.contains("plotStyle"));
+  EXPECT_TRUE(written.contains("vpFreezeNew"));
+  EXPECT_EQ(*layer_from_json(written), layer);
+
+  const Layer partial = *layer_from_json(Json::parse(R"({"name": "a", "unknown": 5})"));
+  EXPECT_EQ(partial, Layer::named("a"));
+  const Layer from_array = *layer_from_json(Json::parse(R"(["b", {"kind": "index", "value": 3}])"));
+  EXPECT_EQ(from_array.color, Color::index(3));
+  EXPECT_EQ(from_array.linetype, "Continuous");
+  EXPECT_FALSE(layer_from_json(Json::parse(R"({"on": 1})")).ok());
+  EXPECT_EQ(layer_from_json(Json::parse(R"({"on": 1})")).error().message, "invalid type: integer `1`, expected a boolean");
+  EXPECT_FALSE(layer_from_json(Json::array({"a", nullptr, "c", "d", true, true, true, true, 0, "", "", true, 1})).ok());
+}
+
+TEST(AnnoScaleJson, RequiredMembers) {
+  const AnnoScale scale{"1:50", 1, 50};
+  EXPECT_EQ(*anno_scale_from_json(anno_scale_to_json(scale)), scale);
+  EXPECT_EQ(anno_scale_from_json(Json::parse(R"({"name": "x", "paperUnits": 1})")).error().message,
+            "missing field `drawingUnits`");
+  EXPECT_EQ(*anno_scale_from_json(Json::parse(R"(["1:2", 1, 2])")), (AnnoScale{"1:2", 1, 2}));
+}
+
+}  // namespace
+}  // namespace vorn::doc
