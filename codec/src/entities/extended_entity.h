@@ -13,6 +13,7 @@
 
 #include "entities/entity_common.h"
 #include "entities/text_entities.h"
+#include "support/compound_file.h"
 
 namespace kestrand {
 
@@ -167,8 +168,8 @@ struct ExtendedProxyEntity {
 };
 
 struct ExtendedOleFrame {
-  // The OLE object's data bytes, which hold an OLE2 compound file.
-  std::vector<std::uint8_t> data;
+  // The OLE object's data, read as a compound file.
+  CompoundFile document;
   std::int16_t value_70 = 0;
   std::int16_t value_71 = 0;
 };
