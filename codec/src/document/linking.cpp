@@ -169,7 +169,15 @@ void put_acad_first(CadDocument& d) {
   d.app_ids.remove_key(name_key("ACAD"));
   auto rest = d.app_ids.take_entries();
   d.app_ids.insert(std::move(acad));
-  for (auto& entry : rest) d.app_ids.insert(std::move(entry.second));
+  // A record that shared its name with another (kept under a suffixed key)
+  // would replace that one on insert; it is filed under a suffix again.
+  for (auto& entry : rest) {
+    if (d.app_ids.contains(entry.second.name)) {
+      d.app_ids.add_disambiguated(std::move(entry.second));
+    } else {
+      d.app_ids.insert(std::move(entry.second));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -317,3 +317,16 @@ TEST(Linking, TopOfHandleSpaceNeverWrapsOrRepeats) {
   EXPECT_EQ(seen.count(extra), 0u);
   EXPECT_NE(extra, 0u);
 }
+
+TEST(Linking, AcadReorderKeepsDuplicateNames) {
+  CadDocument doc;
+  doc.app_ids.add_disambiguated(named<AppIdRecord>("MYAPP", 0x50));
+  doc.app_ids.add_disambiguated(named<AppIdRecord>("MyApp", 0x51));
+  doc.app_ids.add_disambiguated(named<AppIdRecord>("ACAD", 0x52));
+  link_tables_after_dxf_read(doc);
+  ASSERT_EQ(doc.app_ids.size(), 3u);
+  EXPECT_EQ(doc.app_ids.entries()[0].second.name, "ACAD");
+  EXPECT_EQ(doc.app_ids.entries()[1].second.handle, 0x50u);
+  EXPECT_EQ(doc.app_ids.entries()[2].second.handle, 0x51u);
+  EXPECT_EQ(doc.app_ids.get("myapp")->handle, 0x50u);
+}
