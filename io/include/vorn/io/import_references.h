@@ -1,0 +1,53 @@
+// The DXF import's shared references: created empty by import_dxf, lent to
+// every section reader and dropped at the end of the import.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "vorn/doc/handle.h"
+#include "vorn/doc/table_style.h"
+
+namespace vorn::io {
+
+inline constexpr std::uint64_t kBoundaryPointBudget = 16'000'000;
+inline constexpr std::uint64_t kEntityPointBudget = 4'000'000;
+
+struct ImportReferences {
+  // Handle key -> name maps filled by the TABLES reader.
+  std::unordered_map<std::string, std::string> layer_names;
+  std::unordered_map<std::string, std::string> linetype_names;
+  std::unordered_map<std::string, std::string> text_style_names;
+  std::unordered_map<std::string, std::string> block_record_names;
+  std::unordered_map<std::string, std::string> ucs_names;
+  // The ACAD_PLOTSTYLENAME dictionary: handle key -> plot style name.
+  std::unordered_map<std::string, std::string> plot_style_names;
+
+  // LAYER, LTYPE and STYLE record names in file order.
+  std::vector<std::string> layer_order;
+  std::vector<std::string> linetype_order;
+  std::vector<std::string> text_style_order;
+
+  // VIEWPORT records carrying the program's paper-view marker.
+  std::vector<doc::Handle> paperview_viewports;
+  // INSERT records left for the annotative-scale step: (name, INSERT handle).
+  std::vector<std::pair<std::string, doc::Handle>> insert_records;
+  // Block names the drawing's entities refer to, ASCII upper-cased.
+  std::unordered_set<std::string> referenced_block_names;
+  // IMAGE entities and the handle key of their image definition.
+  std::vector<std::pair<doc::Handle, std::string>> pending_images;
+  // TABLE entities and the handle key of their table style.
+  std::vector<std::pair<doc::Handle, std::string>> table_style_refs;
+  // Cell styles collected per table style name.
+  std::vector<std::pair<std::string, std::vector<doc::CellStyle>>> cell_style_sets;
+
+  std::uint64_t boundary_point_budget = kBoundaryPointBudget;
+  std::uint64_t hatches_over_boundary_budget = 0;
+  std::uint64_t linetypes_over_dash_limit = 0;
+};
+
+}  // namespace vorn::io

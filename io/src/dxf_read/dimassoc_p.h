@@ -1,0 +1,19 @@
+// Dimension associations from DIMASSOC objects.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "vorn/doc/drawing.h"
+#include "vorn/dxf/tag.h"
+
+namespace vorn::io {
+
+// Applies one DIMASSOC record to the DIMENSION it names (the first record for
+// a dimension wins).
+void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> tags);
+// The index of the vertex nearest to a point (first of equal distances).
+std::optional<std::size_t> nearest_vertex_index(std::span<const doc::LwVertex> vertices, geom::Vec2 point);
+
+}  // namespace vorn::io

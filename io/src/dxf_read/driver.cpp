@@ -1,0 +1,176 @@
+// The DXF import driver: tokenizes the file once, cuts it into sections and
+// runs the section passes and the completing passes in their fixed order.
+#include <fmt/format.h>
+
+#include "dxf_read/driver_p.h"
+#include "dxf_read/handle_seed_p.h"
+#include "dxf_read/header_pass_p.h"
+#include "dxf_read/mline_p.h"
+#include "dxf_read/section_readers_p.h"
+#include "dxf_read/table_order_p.h"
+#include "vorn/dxf/reader.h"
+#include "vorn/io/open.h"
+#include "vorn/io/text_keys.h"
+
+namespace vorn::io {
+namespace {
+
+constexpr std::string_view kBinaryLetters = "AutoCAD Binary DXF";
+
+bool eof_record_present(std::span<const dxf::DxfTag> tags) {
+  if (tags.empty() || tags.back().code != 0) return false;
+  const std::string text = tags.back().text();
+  return text.size() == 3 && equals_ignoring_ascii_case(text, "EOF");
+}
+
+}  // namespace
+
+OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+
+  // 1. An incomplete binary sentinel.
+  if (bytes.size() >= kBinaryLetters.size() && bytes.starts_with(kBinaryLetters) &&
+      (bytes.size() < dxf::kBinaryDxfSentinel.size() || !bytes.starts_with(dxf::kBinaryDxfSentinel))) {
+    return OpenError::message("binary DXF: the file must start with the 22 bytes `AutoCAD Binary DXF\\r\\n\\x1a\\0`");
+  }
+
+  // 2. Tags.
+  auto tags_or_error = dxf::read_dxf_tags(bytes, max_dxf_tags());
+  if (!tags_or_error.ok()) return OpenError::message(tags_or_error.error().fmt());
+  const std::vector<dxf::DxfTag> tags = std::move(tags_or_error).value();
+
+  // 3, 4. EOF record and sections.
+  const bool eof_missing = !eof_record_present(tags);
+  const std::vector<dxf::DxfSection> sections = dxf::index_sections(tags);
+  if (sections.empty()) return OpenError::message("no sections found");
+
+  // 5. The starting drawing.
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.header = doc::HeaderVars::imperial_defaults();
+  drawing.layouts = {};
+  drawing.header.set("INSUNITS", doc::HeaderValue::integer(0));
+
+  // 6. References.
+  ImportReferences refs;
+  std::uint64_t entity_point_budget = kEntityPointBudget;
+  refs.plot_style_names = placeholder_read_plot_style_names(sections);
+  const std::unordered_set<std::uint64_t> entities_handles = for_each_entities_record(sections);
+  HandleRegistry handles;
+
+  // 7. Handle seed scan.
+  scan_handle_seed(sections, drawing.handle_seed, drawing.reserved_handles);
+
+  // 8. Records outside sections.
+  StrayCounts stray;
+  if (const std::uint64_t n = count_records_outside_sections(tags); n > 0) add_saturating(stray["(no section)"], n);
+
+  // 9. Section passes in file order.
+  std::vector<doc::Block> pending_blocks;
+  std::vector<ReadEntity> pending_entities;
+  ObjectsContext objects;
+  std::vector<LayoutRecord> layout_objects;
+  for (const dxf::DxfSection& section : sections) {
+    if (section.name == "HEADER") {
+      placeholder_store_header_section(section.tags, drawing);
+    } else if (section.name == "TABLES") {
+      placeholder_read_tables(section.tags, drawing, refs);
+    } else if (section.name == "BLOCKS") {
+      auto blocks = placeholder_import_blocks_section(section.tags, drawing, refs, entity_point_budget, stray, handles,
+                                                      entities_handles);
+      std::move(blocks.begin(), blocks.end(), std::back_inserter(pending_blocks));
+    } else if (section.name == "OBJECTS") {
+      placeholder_read_layout_objects(section.tags, objects, layout_objects);
+    } else if (section.name == "ENTITIES") {
+      const auto starts = dxf::record_starts(section.tags);
+      const auto records = dxf::split_records(section.tags, starts);
+      std::uint64_t entity_stray = 0;
+      if (!section.tags.empty() && section.tags.front().code != 0) entity_stray = 1;
+      auto entities = placeholder_read_block_entities(records, drawing, refs, entity_stray, entity_point_budget,
+                                                      handles, entities_handles, true);
+      if (pending_entities.empty()) pending_entities = std::move(entities);
+      else std::move(entities.begin(), entities.end(), std::back_inserter(pending_entities));
+      if (entity_stray > 0) add_saturating(stray["ENTITIES"], entity_stray);
+    }
+  }
+
+  // 10. Table order.
+  {
+    auto& layers = drawing.layers.items_mut();
+    sort_table(layers, {}, refs.layer_order, [](const doc::Layer& l) -> const std::string& { return l.name; });
+    static const std::string kLinetypePriority[] = {"ByBlock", "ByLayer"};
+    sort_table(drawing.linetypes.items_mut(), kLinetypePriority, refs.linetype_order,
+               [](const doc::Linetype& l) -> const std::string& { return l.name; });
+    sort_table(drawing.text_styles.items_mut(), {}, refs.text_style_order,
+               [](const doc::TextStyle& s) -> const std::string& { return s.name; });
+  }
+
+  // 11. The program's stored handle seed.
+  std::optional<std::uint64_t> seed_override;
+  {
+    auto text = dictionary_entry_text(objects, "VORN_HANDSEED");
+    if (!text) text = dictionary_entry_text(objects, "TOLVERIN_HANDSEED");
+    if (text) seed_override = doc::parse_hex_handle(*text);
+  }
+
+  // 12 to 18. Layouts, blocks, entities, annotative scales, fix-ups, block records.
+  const Placement placement = placeholder_read_paper_space_layouts(drawing, layout_objects, refs);
+  placeholder_store_block_definitions(drawing, std::move(pending_blocks), refs, placement);
+  placeholder_store_remaining_block_records(drawing, std::move(pending_entities), refs, placement);
+  placeholder_apply_annotative_scales(drawing, refs);
+  fix_dimension_blocks(drawing);
+  fix_viewport_ids(drawing, paperview_layout_names(drawing, refs.paperview_viewports));
+  placeholder_read_block_records(drawing, objects.sort_tables, refs, placement);
+
+  // 19 to 21. Header pass, image definitions, second OBJECTS pass.
+  apply_header_variables(std::move(objects), drawing, refs);
+  resolve_image_definitions(sections, drawing, refs.pending_images);
+  placeholder_read_objects_second_pass(sections, drawing);
+
+  // 22. Multiline styles.
+  {
+    std::vector<doc::MlineStyle> styles;
+    for (const dxf::DxfSection& section : sections) {
+      if (section.name != "OBJECTS") continue;
+      const auto starts = dxf::record_starts(section.tags);
+      for (const auto& record : dxf::split_records(section.tags, starts)) {
+        read_mline_style_object(styles, record.type_name, record.tags);
+      }
+    }
+    merge_mline_styles(drawing.mline_styles, std::move(styles));
+    fix_mline_styles(drawing);
+  }
+
+  // 23, 24. Seed completion, layer "0", retained content.
+  complete_handle_seed(drawing.header, seed_override, drawing.handle_seed);
+  fix_layer_zero(drawing);
+  placeholder_retain_unmodelled(sections, drawing);
+  placeholder_read_extension_dictionaries(drawing);
+
+  // 25. The driver's warnings.
+  if (refs.linetypes_over_dash_limit == 1) {
+    drawing.notices.push_back(
+        "DXF: 1 linetype has more than 256 dash elements; only its first 256 were read.");
+  } else if (refs.linetypes_over_dash_limit > 1) {
+    drawing.notices.push_back(fmt::format(
+        "DXF: {} linetypes have more than 256 dash elements; only the first 256 of each were read.",
+        refs.linetypes_over_dash_limit));
+  }
+  if (const std::uint64_t n = refs.hatches_over_boundary_budget; n > 0) {
+    drawing.notices.push_back(fmt::format(
+        "DXF: {} {} more boundary curve points than Vorn reads from one file; past that, elliptic and spline "
+        "edges were read coarsely.",
+        n, n == 1 ? "hatch has" : "hatches have"));
+  }
+  drawing.left_out_counts = std::move(stray);
+  if (eof_missing) {
+    drawing.notices.push_back(
+        "DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");
+  }
+
+  // 26, 27. High handles and the aligned and fit text index.
+  drawing.reserved_handles.clear();
+  build_text_index(drawing);
+  return drawing;
+}
+
+}  // namespace vorn::io

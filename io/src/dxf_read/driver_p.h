@@ -1,0 +1,32 @@
+// The completing passes of the DXF import driver.
+#pragma once
+
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vorn/doc/drawing.h"
+#include "vorn/dxf/sections.h"
+#include "vorn/io/import_references.h"
+#include "vorn/io/objects_context.h"
+
+namespace vorn::io {
+
+// The header pass: stored header values, payloads, styles, groups, layer
+// states, layout views and coordinate systems, dimension associations.
+void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const ImportReferences& refs);
+
+// Copies image definition paths, names and sizes into IMAGE entities.
+void resolve_image_definitions(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing,
+                               std::span<const std::pair<doc::Handle, std::string>> pending);
+
+// Fix-ups.
+void fix_dimension_blocks(doc::Drawing& drawing);
+std::set<std::string> paperview_layout_names(const doc::Drawing& drawing, std::span<const doc::Handle> viewports);
+void fix_viewport_ids(doc::Drawing& drawing, const std::set<std::string>& paperview_layouts);
+void fix_mline_styles(doc::Drawing& drawing);
+void fix_layer_zero(doc::Drawing& drawing);
+void build_text_index(doc::Drawing& drawing);
+
+}  // namespace vorn::io

@@ -1,0 +1,101 @@
+// The narrow interface between the DXF import driver and the section readers
+// (header, tables, entities, blocks, layouts, objects, retention).
+//
+// Every entry point named placeholder_* stands in for a reader that the entity,
+// table, block and object import provides later: it keeps what it cannot model
+// as unsupported records or counts it, so nothing read is dropped silently.
+// When a real reader lands, the driver's call switches to it and the
+// placeholder is deleted.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "vorn/doc/drawing.h"
+#include "vorn/dxf/sections.h"
+#include "vorn/io/import_references.h"
+#include "vorn/io/objects_context.h"
+
+namespace vorn::io {
+
+using Tags = std::span<const dxf::DxfTag>;
+using StrayCounts = std::map<std::string, std::uint64_t>;
+
+// Adds n to a saturating counter.
+void add_saturating(std::uint64_t& counter, std::uint64_t n);
+
+// An entity as read from an ENTITIES section, with what filing needs.
+struct ReadEntity {
+  doc::Entity entity;
+  std::string owner;         // handle key of the owning block record (group 330), may be empty
+  bool paper_space = false;  // group 67 = 1
+};
+
+// A LAYOUT object as read.
+struct LayoutRecord {
+  std::string name;
+  std::string handle;               // handle key of the LAYOUT object
+  std::string block_record;         // handle key of its block record (group 330 of AcDbLayout)
+  std::int32_t tab_order = 0;       // group 71
+  doc::PageSetup page_setup;
+};
+
+// Where the records of a block record go: model space or a layout.
+struct Placement {
+  std::unordered_map<std::string, std::string> paper_block_layouts;  // block record handle key -> layout name
+  std::unordered_set<std::string> model_block_records;               // handle keys of *Model_Space
+  std::string default_layout;                                        // for *Paper_Space and group 67
+};
+
+// Handles given to imported entities, shared by the BLOCKS and ENTITIES passes.
+struct HandleRegistry {
+  std::unordered_set<std::uint64_t> taken;
+};
+
+// Allocates the drawing's next free handle that is not yet taken.
+doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleRegistry& registry);
+
+// Helpers the driver uses directly (also stand-ins for the shared ones).
+std::uint64_t count_records_outside_sections(Tags tags);
+std::unordered_set<std::uint64_t> for_each_entities_record(std::span<const dxf::DxfSection> sections);
+
+// The page setup of a LAYOUT object (its AcDbPlotSettings part and own data).
+doc::PageSetup read_plot_settings(Tags settings_tags, Tags all_tags);
+
+// --- Stand-ins for the entity, table, block and object readers ---------------
+
+std::unordered_map<std::string, std::string> placeholder_read_plot_style_names(
+    std::span<const dxf::DxfSection> sections);
+void placeholder_store_header_section(Tags tags, doc::Drawing& drawing);
+void placeholder_read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs);
+std::vector<doc::Block> placeholder_import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
+                                                          std::uint64_t& entity_point_budget, StrayCounts& stray,
+                                                          HandleRegistry& handles,
+                                                          const std::unordered_set<std::uint64_t>& entities_handles);
+void placeholder_read_layout_objects(Tags tags, ObjectsContext& objects, std::vector<LayoutRecord>& layouts);
+std::vector<ReadEntity> placeholder_read_block_entities(std::span<const dxf::DxfRecordView> records,
+                                                        doc::Drawing& drawing, ImportReferences& refs,
+                                                        std::uint64_t& stray, std::uint64_t& entity_point_budget,
+                                                        HandleRegistry& handles,
+                                                        const std::unordered_set<std::uint64_t>& entities_handles,
+                                                        bool top_level);
+Placement placeholder_read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutRecord>& layouts,
+                                               ImportReferences& refs);
+void placeholder_store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> blocks,
+                                         ImportReferences& refs, const Placement& placement);
+void placeholder_store_remaining_block_records(doc::Drawing& drawing, std::vector<ReadEntity> entities,
+                                               ImportReferences& refs, const Placement& placement);
+void placeholder_apply_annotative_scales(doc::Drawing& drawing, ImportReferences& refs);
+void placeholder_read_block_records(doc::Drawing& drawing, std::span<const SortentsTable> sort_tables,
+                                    ImportReferences& refs, const Placement& placement);
+void placeholder_read_objects_second_pass(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing);
+void placeholder_retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing);
+void placeholder_read_extension_dictionaries(doc::Drawing& drawing);
+
+}  // namespace vorn::io

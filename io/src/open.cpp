@@ -1,0 +1,93 @@
+// The single open entry: the first bytes and the path's extension choose the
+// import. DWG goes through the DWG bridge and comes back as DXF text.
+#include <fmt/format.h>
+
+#include "dxf_read/placeholder_record_helpers.h"
+#include "open_p.h"
+#include "utf8_p.h"
+#include "vorn/io/open.h"
+
+namespace vorn::io {
+namespace {
+
+bool is_ascii_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+// The warnings of the DXF import that still hold for converted text: a
+// truncated conversion and the read budgets must not look complete.
+bool kept_for_converted_text(std::string_view warning) {
+  return warning.starts_with("DXF: the file ends without its EOF record") ||
+         warning.find("dash elements; only") != std::string_view::npos ||
+         warning.find("more boundary curve points than Vorn reads") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string OpenError::display() const {
+  if (kind_ == Kind::Message) return payload_;
+  return fmt::format("unsupported file type `{}`", payload_);
+}
+
+bool is_dwg_data(std::span<const std::uint8_t> data) {
+  return data.size() >= 7 && data[0] == 'A' && data[1] == 'C' && data[2] == '1' && data[3] == '0' &&
+         is_ascii_digit(data[4]) && is_ascii_digit(data[5]);
+}
+
+Result<ConvertedDwg> placeholder_convert_dwg(std::span<const std::uint8_t> data, std::uint64_t max_input,
+                                             std::uint64_t) {
+  if (data.size() > max_input) {
+    return make_error(fmt::format("DWG: the file is {}, larger than the {} accepted by this bridge", data.size(),
+                                  max_input));
+  }
+  return make_error("DWG: this build of Vorn has no DWG converter yet, so DWG and DWT files can't be opened; "
+                    "save the drawing as DXF to view it.");
+}
+
+std::vector<std::uint8_t> placeholder_fix_converted_hatches(std::vector<std::uint8_t> text) { return text; }
+
+OpenResult<OpenedDrawing> open_converted_dwg(std::span<const std::uint8_t> data, const DwgConverter& convert) {
+  auto converted = convert(data, kDwgInputLimit, kDwgOutputLimit);
+  if (!converted.ok()) return OpenError::message(reword_converter_message(converted.error().message));
+  ConvertedDwg dwg = std::move(converted).value();
+  std::vector<std::uint8_t> text = placeholder_fix_converted_hatches(std::move(dwg.dxf));
+  auto imported = import_dxf(text);
+  if (!imported.ok()) {
+    return OpenError::message(fmt::format("{} (in the DXF converted from this DWG)", imported.error().display()));
+  }
+  doc::Drawing drawing = std::move(imported).value();
+  if (drawing.header.get("DIMASSOC") == nullptr) drawing.header.set("DIMASSOC", doc::HeaderValue::integer(2));
+  std::vector<std::string> notices = reword_converter_warnings(std::move(dwg.notices));
+  for (std::string& w : drawing.notices) {
+    if (kept_for_converted_text(w)) notices.push_back(std::move(w));
+  }
+  drawing.notices = std::move(notices);
+  return OpenedDrawing{std::move(drawing), std::move(text)};
+}
+
+OpenResult<OpenedDrawing> open_drawing_with(std::span<const std::uint8_t> data, const std::filesystem::path& path,
+                                            const DwgConverter& convert) {
+  if (is_dwg_data(data)) return open_converted_dwg(data, convert);
+
+  const placeholder::FileKind kind = placeholder::file_kind_from_extension(path);
+  using placeholder::FileKind;
+  if (kind == FileKind::Svg || kind == FileKind::Svgz) {
+    auto r = import_svg(data);
+    if (!r.ok()) return std::move(r).error();
+    return OpenedDrawing{std::move(r).value(), std::nullopt};
+  }
+  if (kind == FileKind::Dxf) {
+    auto r = import_dxf(data);
+    if (!r.ok()) return std::move(r).error();
+    return OpenedDrawing{std::move(r).value(), std::nullopt};
+  }
+  const std::string ext = repair_utf8(placeholder::lower_extension(path));
+  if (data.size() <= 4) return OpenError::unsupported_file_type(ext);
+  auto r = import_dxf(data);
+  if (!r.ok()) return OpenError::unsupported_file_type(ext);
+  return OpenedDrawing{std::move(r).value(), std::nullopt};
+}
+
+OpenResult<OpenedDrawing> open_drawing(std::span<const std::uint8_t> data, const std::filesystem::path& path) {
+  return open_drawing_with(data, path, placeholder_convert_dwg);
+}
+
+}  // namespace vorn::io

@@ -1,0 +1,33 @@
+// Open-entry internals, exposed to the tests.
+#pragma once
+
+#include <functional>
+
+#include "vorn/io/open.h"
+
+namespace vorn::io {
+
+// What the DWG bridge returns: the DXF text and the converter's notices.
+struct ConvertedDwg {
+  std::vector<std::uint8_t> dxf;
+  std::vector<std::string> notices;
+};
+
+using DwgConverter = std::function<Result<ConvertedDwg>(std::span<const std::uint8_t>, std::uint64_t max_input,
+                                                        std::uint64_t max_output)>;
+
+// At least 7 bytes beginning "AC10" and two ASCII digits.
+bool is_dwg_data(std::span<const std::uint8_t> data);
+
+// Stand-in for the DWG bridge (convert_dwg) until it is built: refuses with a
+// "DWG: ..." sentence. The viewer never converts DWG in its own process.
+Result<ConvertedDwg> placeholder_convert_dwg(std::span<const std::uint8_t> data, std::uint64_t max_input,
+                                             std::uint64_t max_output);
+// Stand-in for the HATCH correction of converted text; returns it unchanged.
+std::vector<std::uint8_t> placeholder_fix_converted_hatches(std::vector<std::uint8_t> text);
+
+OpenResult<OpenedDrawing> open_converted_dwg(std::span<const std::uint8_t> data, const DwgConverter& convert);
+OpenResult<OpenedDrawing> open_drawing_with(std::span<const std::uint8_t> data, const std::filesystem::path& path,
+                                            const DwgConverter& convert);
+
+}  // namespace vorn::io

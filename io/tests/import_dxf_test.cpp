@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "vorn/io/open.h"
+
+namespace vorn::io {
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> fixture(const char* name) {
+  std::ifstream in(std::string(VORN_SOURCE_DIR) + "/io/tests/fixtures/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return bytes_of(ss.str());
+}
+
+OpenResult<doc::Drawing> import_text(std::string_view text) {
+  auto bytes = bytes_of(text);
+  return import_dxf(bytes);
+}
+
+std::vector<std::string> layer_names(const doc::Drawing& d) {
+  std::vector<std::string> names;
+  for (const auto& l : d.layers) names.push_back(l.name);
+  return names;
+}
+
+TEST(ImportDxf, SmallFixture) {
+  auto r = import_dxf(fixture("small.dxf"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  const doc::Drawing& d = r.value();
+  EXPECT_TRUE(d.notices.empty()) << d.notices.front();
+  // Table order: the file's order first, then what the file did not list.
+  auto names = layer_names(d);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>(names.begin(), names.begin() + 3)),
+            (std::vector<std::string>{"Walls", "0", "Doors"}));
+  EXPECT_EQ(d.linetypes[0].name, "ByBlock");
+  EXPECT_EQ(d.linetypes[1].name, "BYLAYER");
+  // The layouts are the file's, not the default drawing's.
+  ASSERT_EQ(d.layouts.size(), 1u);
+  EXPECT_EQ(d.layouts[0].name, "Sheet 1");
+  EXPECT_EQ(d.layouts[0].page_setup.paper_name, "ISO A4 (210.00 x 297.00 MM)");
+  EXPECT_EQ(d.layouts[0].page_setup.paper_units, 1);
+  EXPECT_EQ(d.layouts[0].page_setup.plot_area, "layout");
+  EXPECT_EQ(d.layouts[0].store.size(), 1u);  // the CIRCLE owned by *Paper_Space
+  EXPECT_EQ(d.model.size(), 2u);
+  EXPECT_TRUE(d.model.contains(doc::Handle{0x1F4}));
+  ASSERT_TRUE(d.blocks.find("DOOR"));
+  EXPECT_EQ(d.blocks.find("DOOR")->store.size(), 1u);
+  EXPECT_EQ(d.header.get_int_or("DIMASSOC", -1), 1);
+  EXPECT_EQ(d.header.get_int_or("INSUNITS", -1), 4);
+  EXPECT_EQ(d.handle_seed, 0x20001u);  // the header seed itself is a group-5 handle
+  EXPECT_TRUE(d.reserved_handles.empty());
+  EXPECT_TRUE(d.layers.find("Notes"));  // a layer named only by an entity is created
+}
+
+TEST(ImportDxf, RefusalsBeforeAnyPass) {
+  auto binary = import_text(std::string("AutoCAD Binary DXF\r\n") + std::string(10, 'x'));
+  ASSERT_FALSE(binary.ok());
+  EXPECT_EQ(binary.error().display(),
+            "binary DXF: the file must start with the 22 bytes `AutoCAD Binary DXF\\r\\n\\x1a\\0`");
+  auto none = import_text("0\nLINE\n8\n0\n0\nEOF\n");
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().display(), "no sections found");
+  auto empty = import_text("");
+  ASSERT_FALSE(empty.ok());
+  EXPECT_FALSE(empty.error().display().empty());
+}
+
+TEST(ImportDxf, TruncationWarningAndStrayRecords) {
+  auto r = import_text(
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n100\n0\nSEQEND\n0\nENDSEC\n0\nLINE\n0\nCIRCLE\n"
+      "0\nSECTION\n2\nENTITIES\n0\nVERTEX\n0\nENDSEC\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Drawing& d = r.value();
+  ASSERT_FALSE(d.notices.empty());
+  EXPECT_EQ(d.notices.back(),
+            "DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");
+  EXPECT_EQ(d.left_out_counts.at("(no section)"), 2u);
+  EXPECT_EQ(d.left_out_counts.at("ENTITIES"), 2u);
+  auto lower = import_text("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\neof\n");
+  ASSERT_TRUE(lower.ok());
+  EXPECT_TRUE(lower.value().notices.empty());
+}
+
+TEST(ImportDxf, LinetypeDashWarnings) {
+  auto linetype = [](const char* name) {
+    std::string s = std::string("0\nLTYPE\n2\n") + name + "\n";
+    for (int i = 0; i < 300; ++i) s += "49\n0.5\n";
+    return s;
+  };
+  auto one = import_text("0\nSECTION\n2\nTABLES\n" + linetype("A") + "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(one.ok());
+  EXPECT_EQ(one.value().notices.at(0), "DXF: 1 linetype has more than 256 dash elements; only its first 256 were read.");
+  auto two = import_text("0\nSECTION\n2\nTABLES\n" + linetype("A") + linetype("B") + "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(two.ok());
+  EXPECT_EQ(two.value().notices.at(0),
+            "DXF: 2 linetypes have more than 256 dash elements; only the first 256 of each were read.");
+}
+
+TEST(ImportDxf, TagLimitFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    bool refused;
+  } cases[] = {{" 0_0_2 ", true}, {"0", false}, {"-5", false}, {"abc", false}, {"1e6", false}};
+  const std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nEOF\n";
+  for (const Case& c : cases) {
+    setenv("VORN_MAX_DXF_TAGS", c.value, 1);
+    auto r = import_text(text);
+    EXPECT_EQ(!r.ok(), c.refused) << c.value;
+  }
+  unsetenv("VORN_MAX_DXF_TAGS");
+  EXPECT_EQ(max_dxf_tags(), 100'000'000u);
+}
+
+TEST(ImportDxf, DuplicateHandlesGetNewOnes) {
+  auto r = import_text(
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n300\n0\nLINE\n5\n300\n0\nLINE\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Drawing& d = r.value();
+  EXPECT_EQ(d.model.size(), 3u);
+  EXPECT_TRUE(d.model.contains(doc::Handle{0x300}));
+  EXPECT_GT(d.handle_seed, 0x302u);
+}
+
+}  // namespace
+}  // namespace vorn::io
