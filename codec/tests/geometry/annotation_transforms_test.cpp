@@ -1,0 +1,153 @@
+#include "geometry/annotation_transforms.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "geometry/transform_test_support.h"
+#include "support/hatch_origin.h"
+
+namespace kestrand {
+namespace {
+
+using std::numbers::pi;
+using testing_support::expect_near;
+using testing_support::expect_same_angle;
+
+Hatch sample_hatch() {
+  Hatch h;
+  h.elevation = 1.5;
+  HatchBoundaryPath path;
+  path.edges.push_back(HatchLineEdge{{0, 0}, {2, 0}});
+  path.edges.push_back(HatchCircularArcEdge{{1, 2}, 1.0, 0.5, 1.5, true});
+  path.edges.push_back(HatchEllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.2, 1.2, true});
+  path.edges.push_back(HatchPolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true});
+  path.edges.push_back(HatchSplineEdge{3, false, false, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 1}, {1, 1, 1}, {2, 1, 1}, {3, 0, 1}}, {}, {1, 0}, {1, 0}});
+  h.boundary_paths.push_back(path);
+  h.seed_points = {{0.5, 0.5}};
+  h.pattern_lines = {HatchPatternLine{0.3, {1, 2}, {0.5, 0.25}, {1.0, -0.5}}};
+  h.pattern_angle = 0.3;
+  return h;
+}
+
+TEST(AnnotationTransforms, HatchTransformThenInverse) {
+  for (const auto& pair : testing_support::invertible_matrices()) {
+    SCOPED_TRACE(pair.name);
+    const Hatch original = sample_hatch();
+    Hatch h = original;
+    transform_hatch(h, pair.forward);
+    transform_hatch(h, pair.inverse);
+    expect_near(h.normal, original.normal);
+    EXPECT_NEAR(h.elevation, original.elevation, 1e-9);
+    const auto& edges = h.boundary_paths[0].edges;
+    const auto& line = std::get<HatchLineEdge>(edges[0]);
+    EXPECT_NEAR(line.end.x, 2, 1e-9);
+    const auto& arc = std::get<HatchCircularArcEdge>(edges[1]);
+    EXPECT_TRUE(arc.counter_clockwise);
+    EXPECT_NEAR(arc.radius, 1, 1e-9);
+    expect_same_angle(arc.start_angle, 0.5);
+    EXPECT_NEAR(arc.center.y, 2, 1e-9);
+    const auto& ellipse = std::get<HatchEllipticArcEdge>(edges[2]);
+    EXPECT_NEAR(ellipse.major_axis_end.x, 2, 1e-9);
+    EXPECT_NEAR(ellipse.minor_ratio, 0.5, 1e-9);
+    expect_same_angle(ellipse.start_angle, 0.2);
+    EXPECT_EQ(std::get<HatchPolylineEdge>(edges[3]).vertices[0].bulge, 0.5);
+    EXPECT_NEAR(h.pattern_lines[0].base_point.y, 2, 1e-9);
+    EXPECT_NEAR(h.pattern_lines[0].dashes[0], 1, 1e-9);
+    expect_same_angle(h.pattern_angle, 0.3);
+    EXPECT_NEAR(h.seed_points[0].x, 0.5, 1e-9);
+  }
+}
+
+TEST(AnnotationTransforms, HatchMirrorAndNonUniformScale) {
+  Hatch h = sample_hatch();
+  transform_hatch(h, mirror_x_matrix());
+  const auto& arc = std::get<HatchCircularArcEdge>(h.boundary_paths[0].edges[1]);
+  EXPECT_FALSE(arc.counter_clockwise);
+  EXPECT_NEAR(arc.center.x, -1, 1e-12);
+  EXPECT_NEAR(arc.start_angle, pi + 0.5, 1e-12);
+  EXPECT_NEAR(arc.end_angle, pi + 1.5, 1e-12);
+  EXPECT_EQ(std::get<HatchPolylineEdge>(h.boundary_paths[0].edges[3]).vertices[0].bulge, -0.5);
+  EXPECT_FALSE(std::get<HatchEllipticArcEdge>(h.boundary_paths[0].edges[2]).counter_clockwise);
+  EXPECT_NEAR(h.pattern_lines[0].base_point.x, -1, 1e-12);
+  EXPECT_NEAR(h.pattern_lines[0].offset.x, -0.5, 1e-12);
+
+  Hatch wide = sample_hatch();
+  transform_hatch(wide, Matrix4::scaling({2, 1, 1}));
+  const auto* from_arc = std::get_if<HatchEllipticArcEdge>(&wide.boundary_paths[0].edges[1]);
+  ASSERT_TRUE(from_arc);
+  EXPECT_NEAR(from_arc->major_axis_end.x, 2, 1e-12);
+  EXPECT_NEAR(from_arc->minor_ratio, 0.5, 1e-12);
+
+  Hatch tall = sample_hatch();
+  transform_hatch(tall, Matrix4::scaling({1, 2, 1}));
+  const auto* turned = std::get_if<HatchEllipticArcEdge>(&tall.boundary_paths[0].edges[1]);
+  ASSERT_TRUE(turned);
+  EXPECT_NEAR(turned->major_axis_end.y, 2, 1e-12);
+  EXPECT_NEAR(turned->minor_ratio, 0.5, 1e-12);
+  EXPECT_NEAR(turned->start_angle, 0.5 - pi / 2 + 2 * pi, 1e-12);
+
+  Hatch stretched = sample_hatch();
+  transform_hatch(stretched, Matrix4::scaling({1, 3, 1}));
+  const auto& e = std::get<HatchEllipticArcEdge>(stretched.boundary_paths[0].edges[2]);
+  EXPECT_NEAR(e.major_axis_end.y, 3, 1e-12);
+  EXPECT_NEAR(e.minor_ratio, 2.0 / 3.0, 1e-12);
+}
+
+TEST(AnnotationTransforms, HatchOriginIsKeptInExtendedData) {
+  Hatch h;
+  h.elevation = 0;
+  transform_hatch(h, Matrix4::translation({3, 4, 0}));
+  const auto origin = hatch_origin_from_xdata(h.common);
+  ASSERT_TRUE(origin);
+  EXPECT_EQ(origin->x, 3);
+  EXPECT_EQ(origin->y, 4);
+  h.pattern_lines = {HatchPatternLine{0, {1, 1}, {}, {}}};
+  EXPECT_TRUE(translate_hatch_with_origin(h, 5, 5));
+  EXPECT_EQ(h.pattern_lines[0].base_point.x, 3);
+  EXPECT_FALSE(set_hatch_origin_xdata(h.common, std::numeric_limits<double>::infinity(), 0));
+  // A point inside a brace group is not the origin.
+  CadEntityCommon nested;
+  nested.extended_data.push_record(ExtendedDataRecord(
+      "ACAD", {ExtendedDataItem::open_brace(), ExtendedDataItem::point_value({9, 9, 0}), ExtendedDataItem::close_brace()}));
+  EXPECT_FALSE(hatch_origin_from_xdata(nested));
+  EXPECT_TRUE(set_hatch_origin_xdata(nested, 1, 2));
+  EXPECT_EQ(nested.extended_data.find_app("ACAD")->items.size(), 4u);
+}
+
+TEST(AnnotationTransforms, MultiLeaderAndTable) {
+  MultiLeader leader;
+  leader.context.text_rotation = 0.2;
+  leader.context.text_location = {1, 0, 0};
+  MultiLeaderRoot root;
+  root.connection_point = {1, 1, 0};
+  root.dogleg_length = 1;
+  MultiLeaderLine line;
+  line.vertices = {{0, 0, 0}};
+  root.lines.push_back(line);
+  leader.context.roots.push_back(root);
+  MultiLeader rotated = leader;
+  transform_multileader(rotated, rotation_about_axis_at_point({0, 0, 1}, {}, pi / 2));
+  EXPECT_NEAR(rotated.context.text_rotation, 0.2 + pi / 2, 1e-12);
+  expect_near(rotated.context.text_location, {0, 1, 0});
+  EXPECT_NEAR(rotated.context.text_height, 0.18, 1e-15);
+  MultiLeader scaled = leader;
+  transform_multileader(scaled, Matrix4::uniform_scaling(2));
+  EXPECT_NEAR(scaled.context.text_height, 0.36, 1e-15);
+  EXPECT_NEAR(scaled.context.roots[0].dogleg_length, 2, 1e-15);
+  EXPECT_NEAR(scaled.dogleg_length, 0.72, 1e-15);
+  MultiLeader mirrored = leader;
+  transform_multileader(mirrored, mirror_x_matrix());
+  EXPECT_NEAR(mirrored.context.text_rotation, pi - 0.2, 1e-12);
+
+  TableEntity table = TableEntity::make({1, 1, 0}, 2, 2);
+  const double row = table.rows[0].size;
+  transform_table(table, Matrix4::uniform_scaling(2));
+  EXPECT_EQ(table.rows[0].size, 2 * row);
+  EXPECT_EQ(table.insertion_point, Vector3(2, 2, 0));
+  transform_table(table, mirror_z_matrix());
+  EXPECT_EQ(table.normal, Vector3(0, 0, -1));
+}
+
+}  // namespace
+}  // namespace kestrand
