@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "entities/entity_operations.h"
-#include "entities/hatch_origin.h"
+#include "support/hatch_origin.h"
 #include "geometry/polyline_transforms.h"
 #include "geometry/dimension_transform.h"
 

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "entities/cad_entity.h"
-#include "entities/hatch_origin.h"
+#include "support/hatch_origin.h"
 
 namespace kestrand {
 namespace {
@@ -63,7 +63,7 @@ TEST(HatchOrigin, translate_with_origin_moves_the_pattern_or_nothing) {
   Hatch hatch = patterned_hatch();
   EXPECT_TRUE(translate_hatch_with_origin(hatch, 2, 3));
   EXPECT_EQ(hatch.pattern_lines[0].base_point, (Point2d{2, 3}));
-  EXPECT_EQ(hatch_origin_from_xdata(hatch), (Point2d{2, 3}));
+  EXPECT_EQ(hatch_origin_from_xdata(hatch.common), (Point2d{2, 3}));
   Hatch refused = patterned_hatch();
   refused.pattern_lines[0].base_point.x = std::numeric_limits<double>::max();
   EXPECT_FALSE(translate_hatch_with_origin(refused, std::numeric_limits<double>::max(), 0));
@@ -81,7 +81,7 @@ TEST(HatchTranslate, boundary_seeds_elevation_and_pattern_move) {
   EXPECT_EQ(h.seed_points[0], (Point2d{3, 3}));
   EXPECT_EQ(h.elevation, 3);
   EXPECT_EQ(h.pattern_lines[0].base_point, (Point2d{1, 2}));
-  EXPECT_EQ(hatch_origin_from_xdata(h), (Point2d{1, 2}));
+  EXPECT_EQ(hatch_origin_from_xdata(h.common), (Point2d{1, 2}));
   EXPECT_EQ(h.pattern_lines[0].offset, (Point2d{1, 1}));
 
   Hatch flipped = patterned_hatch();
