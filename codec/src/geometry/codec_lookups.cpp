@@ -1,0 +1,47 @@
+// Group value kinds, OCS rotation and text cell values.
+#include "geometry/codec_lookups.h"
+
+#include "core/transform_math.h"
+
+namespace kestrand {
+
+GroupValueKind object_group_value_kind(std::int32_t c) {
+  const auto in = [c](std::int32_t lo, std::int32_t hi) { return c >= lo && c <= hi; };
+  if (c < 0) return GroupValueKind::Handle;
+  if (in(0, 4) || in(6, 9) || in(100, 102) || in(300, 309) || in(410, 419) || in(430, 439) || in(470, 479) ||
+      in(999, 1003)) {
+    return GroupValueKind::Text;
+  }
+  if (in(10, 37) || in(110, 139) || in(210, 269) || in(1010, 1039) || in(1043, 1059)) return GroupValueKind::Point;
+  if (in(38, 59) || in(140, 149) || in(460, 469) || in(1040, 1042)) return GroupValueKind::Real;
+  if (in(280, 289)) return GroupValueKind::Int8;
+  if (in(60, 79) || in(170, 179) || in(270, 279) || in(370, 389) || in(400, 409) || in(1060, 1070)) {
+    return GroupValueKind::Int16;
+  }
+  if (in(80, 99) || in(420, 429) || in(440, 459) || c == 1071) return GroupValueKind::Int32;
+  if (in(150, 169)) return GroupValueKind::Int64;
+  if (c == 5 || c == 105 || in(320, 329) || in(390, 399) || c == 480 || c == 481 || c == 1005) {
+    return GroupValueKind::Handle;
+  }
+  if (in(330, 369)) return GroupValueKind::ObjectReference;
+  if (in(290, 299)) return GroupValueKind::Boolean;
+  if (in(310, 319) || c == 1004) return GroupValueKind::ByteChunk;
+  return GroupValueKind::Other;
+}
+
+std::array<double, 9> dimension_ocs_rotation(const Vector3& normal) {
+  const OcsAxes a = ocs_axes(normal);
+  return {a.ax.x, a.ay.x, a.n.x, a.ax.y, a.ay.y, a.n.y, a.ax.z, a.ay.z, a.n.z};
+}
+
+TableCellValue owned_bytes_record(std::string_view text) {
+  TableCellValue value;
+  value.flags = 0;
+  value.data_type = 4;
+  value.unit_type = 0;
+  value.text = std::string(text);
+  value.value_string = std::string(text);
+  return value;
+}
+
+}  // namespace kestrand

@@ -1,0 +1,36 @@
+// Small lookup tables and builders shared by the codec's readers and writers:
+// how the OBJECTS reader takes a group's value, the OCS rotation of a normal,
+// and the TABLE cell value that holds a text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/vector3.h"
+#include "entities/table_entity.h"
+
+namespace kestrand {
+
+enum class GroupValueKind : std::uint8_t {
+  Text = 0,
+  Point = 1,
+  Real = 2,
+  Int8 = 3,
+  Int16 = 4,
+  Int32 = 5,
+  Int64 = 6,
+  Handle = 7,
+  ObjectReference = 8,
+  Boolean = 9,
+  ByteChunk = 10,
+  Other = 11,
+};
+
+GroupValueKind object_group_value_kind(std::int32_t code);
+// Row-major 3x3 matrix whose columns are the OCS axes Ax, Ay and N of the normal.
+std::array<double, 9> dimension_ocs_rotation(const Vector3& normal);
+// A text cell value: data type 4, the text as both text and value string.
+TableCellValue owned_bytes_record(std::string_view text);
+
+}  // namespace kestrand

@@ -1,0 +1,33 @@
+#include "geometry/codec_lookups.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrand {
+namespace {
+
+TEST(CodecLookups, GroupValueKinds) {
+  struct Case {
+    std::int32_t code;
+    GroupValueKind kind;
+  };
+  using K = GroupValueKind;
+  const Case cases[] = {{-1, K::Handle}, {-5, K::Handle},  {5, K::Handle},   {6, K::Text},     {38, K::Real},
+                        {37, K::Point},  {280, K::Int8},   {290, K::Boolean}, {320, K::Handle}, {330, K::ObjectReference},
+                        {1004, K::ByteChunk}, {1005, K::Handle}, {1059, K::Point}, {1060, K::Int16}, {1070, K::Int16},
+                        {1071, K::Int32}, {1072, K::Other}, {999, K::Text},   {103, K::Other},  {160, K::Int64}};
+  for (const Case& c : cases) EXPECT_EQ(object_group_value_kind(c.code), c.kind) << c.code;
+}
+
+TEST(CodecLookups, OcsRotationAndTextValue) {
+  EXPECT_EQ(dimension_ocs_rotation({0, 0, 1}), (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(dimension_ocs_rotation({0, 0, 5}), (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(dimension_ocs_rotation({0, 0, -1}), (std::array<double, 9>{-1, 0, 0, 0, 1, 0, 0, 0, -1}));
+  const TableCellValue value = owned_bytes_record("abc");
+  EXPECT_EQ(value.data_type, 4);
+  EXPECT_EQ(value.text, "abc");
+  EXPECT_EQ(value.value_string, "abc");
+  EXPECT_TRUE(value.format.empty());
+}
+
+}  // namespace
+}  // namespace kestrand
