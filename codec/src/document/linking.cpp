@@ -206,8 +206,7 @@ void move_entry(std::unordered_map<uint64_t, T>& table, uint64_t from, uint64_t 
   table.insert_or_assign(to, std::move(value));
 }
 
-void remap_entity(const HandleMap& map, CadEntity& entity) {
-  CadEntityCommon& common = entity.common_mut();
+void remap_common_references(const HandleMap& map, CadEntityCommon& common) {
   remap_handle(map, common.color_handle);
   remap_handle(map, common.extension_dictionary);
   // References to objects beyond the color book and extension dictionary
@@ -218,9 +217,13 @@ void remap_entity(const HandleMap& map, CadEntity& entity) {
   remap_handle(map, common.full_visual_style);
   remap_handle(map, common.face_visual_style);
   remap_handle(map, common.edge_visual_style);
+}
+
+void remap_entity(const HandleMap& map, CadEntity& entity) {
+  remap_common_references(map, entity.common_mut());
   if (auto* insert = entity.get_if<Insert>()) {
     remap_handle(map, insert->view_rep_handle);
-    for (Attrib& attribute : insert->attributes) remap_handle(map, attribute.common.extension_dictionary);
+    for (Attrib& attribute : insert->attributes) remap_common_references(map, attribute.common);
   } else if (auto* image = entity.get_if<RasterImage>()) {
     remap_handle(map, image->image_def_handle);
     remap_handle(map, image->image_def_reactor_handle);

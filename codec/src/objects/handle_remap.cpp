@@ -152,7 +152,9 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
       [&map](auto& v) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, Dictionary>) {
-          remap_handle(map, v.common.owner);
+          // Reactors and extension dictionary follow too, so no reference
+          // keeps an old number.
+          remap_common(map, v.common);
           remap_entries(map, v.entries);
         } else if constexpr (std::is_same_v<T, Layout>) {
           remap_common(map, v.common);

@@ -115,13 +115,19 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   line.common.extension_dictionary = 0x30;
   line.common.reactors = {0x30};
   doc.push_entity(CadEntity(line));
+  Insert insert;
+  insert.common.handle = 0x34;
+  Attrib attribute;
+  attribute.common.reactors = {0x30};
+  insert.attributes = {attribute};
+  doc.push_entity(CadEntity(insert));
   doc.record_xdictionaries[0x10] = 0x30;
   doc.layers.get_mut("0")->plot_style_handle = 0x30;
   doc.header.group_dictionary = 0x30;
   link_tables_after_dxf_read(doc);
 
   EXPECT_EQ(doc.layers.get("L")->handle, 0x30u);
-  const uint64_t moved = 0x33;
+  const uint64_t moved = 0x35;
   ASSERT_NE(doc.objects.find(moved), nullptr);
   EXPECT_EQ(doc.objects.find(moved)->handle(), moved);
   EXPECT_FALSE(doc.objects.contains(0x30));
@@ -131,6 +137,7 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   EXPECT_EQ(doc.record_xdictionaries.at(0x10), moved);
   EXPECT_EQ(doc.layers.get("0")->plot_style_handle, moved);
   EXPECT_EQ(doc.header.group_dictionary, moved);
+  EXPECT_EQ(doc.entity(0x34)->get_if<Insert>()->attributes[0].common.reactors, std::vector<uint64_t>{moved});
 }
 
 TEST(Linking, TableHandlesAndBlockEntities) {
