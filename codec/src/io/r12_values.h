@@ -1,0 +1,58 @@
+// Value helpers of the R12 (AC1009) entity writer: points, angles, strings and
+// table indexes from DXF group pairs appended to a record buffer, the sample
+// points that stand in for curves R12 cannot hold, and the column records of a
+// block lookup action.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cad_error.h"
+#include "core/vector3.h"
+#include "io/code_page.h"
+
+namespace kestrand {
+
+// One DXF group pair of the R12 entity writer.
+struct R12Pair {
+  std::int32_t code = 0;
+  std::string value;
+};
+using R12PairList = std::vector<R12Pair>;
+
+// The R12 record being written and the output code page.
+struct R12RecordBuffer {
+  std::vector<std::uint8_t> bytes;
+  CodePage code_page;
+};
+
+struct BlockLookupColumn {
+  std::string first_text;   // 305
+  std::string second_text;  // 304
+  std::int32_t first = 0;   // 94
+  std::int32_t second = 0;  // 95
+  std::int32_t third = 0;   // 96
+  bool first_flag = false;  // 282
+  bool second_flag = false; // 281
+  friend bool operator==(const BlockLookupColumn&, const BlockLookupColumn&) = default;
+};
+
+// Appends the angle of the code (degrees in the pair) in radians; 0 when
+// missing or invalid.
+void r12_group_real(R12RecordBuffer& buffer, const R12PairList& pairs, std::int32_t code);
+// Appends the reals of c and c + 10, and of c + 20 when asked (default 1.0 for 210).
+void r12_group_real_or(R12RecordBuffer& buffer, const R12PairList& pairs, std::int32_t code, bool with_z);
+CadResult<void> r12_write_string(R12RecordBuffer& buffer, std::string_view text);
+CadResult<void> r12_write_table_index(R12RecordBuffer& buffer, std::uint16_t index);
+void fold_arc_points(double a0, double a1, std::uint32_t count, const Vector3& centre, const Vector3& u,
+                     const Vector3& v, std::uint32_t first, std::uint32_t last, std::vector<Vector3>& out);
+void fold_arc_points_f64(double a0, double a1, std::uint32_t count, double cx, double cy, double radius,
+                         std::uint32_t first, std::uint32_t last, std::vector<std::pair<double, double>>& out);
+// Lists in the order 305, 304, 94, 95, 96, 282, 281.
+void fold_group_pairs(const std::array<std::vector<std::string>, 7>& lists, std::size_t count,
+                      std::vector<BlockLookupColumn>& out);
+
+}  // namespace kestrand
