@@ -186,6 +186,7 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
         } else if constexpr (std::is_same_v<T, GeoData>) {
           remap_common(map, v.common);
           remap_handle(map, v.host_block);
+          remap_generic(map, v.data);
         } else if constexpr (std::is_same_v<T, DictionaryWithDefault>) {
           remap_handle(map, v.common.owner);
           remap_entries(map, v.entries);
