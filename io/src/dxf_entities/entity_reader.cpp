@@ -304,6 +304,18 @@ std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tag
     if (!kind) return std::nullopt;
     return ReadEntityResult{std::move(common), std::move(*kind)};
   }
+  if (type_name == "HATCH") {
+    auto hatch = read_hatch(tags, budgets);
+    if (!hatch) return std::nullopt;
+    resolve_hatch_ocs(*hatch, common, budgets.outline_points);
+    return ReadEntityResult{std::move(common), std::move(*hatch)};
+  }
+  if (type_name == "MPOLYGON") {
+    auto mpolygon = read_mpolygon(tags, budgets);
+    if (!mpolygon) return std::nullopt;
+    return ReadEntityResult{std::move(common), std::move(*mpolygon)};
+  }
+  if (type_name == "VIEWPORT") return ReadEntityResult{std::move(common), read_viewport(tags)};
   if (type_name == "SPLINE") return ReadEntityResult{std::move(common), read_spline(tags)};
   if (type_name == "HELIX") return ReadEntityResult{std::move(common), read_helix(tags)};
   if (type_name == "TEXT") {

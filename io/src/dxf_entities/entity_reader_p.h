@@ -35,6 +35,8 @@ struct EntityBudgets {
   std::uint64_t& table_cells;     // cells of ACAD_TABLE entities
   std::uint64_t& hatch_points;    // boundary points of hatches
   std::uint64_t& outline_points;  // arc points of outlines brought to world coordinates
+  // Hatches whose curved edges were read coarsely once hatch_points ran out.
+  std::uint64_t* coarse_hatches = nullptr;
 };
 
 struct ReadEntityResult {

@@ -23,6 +23,18 @@ std::optional<doc::EntityKind> read_lwpolyline(Tags tags, doc::EntityCommon& com
 // for a downward extrusion. Shared by LWPOLYLINE and 2-D POLYLINE.
 void resolve_polyline_ocs(doc::LwPolyline& polyline, doc::EntityCommon& common, std::uint64_t& point_budget);
 
+// Boundary paths of a HATCH or MPOLYGON; none when malformed (the record
+// then yields no entity). Curved edges draw on budgets.hatch_points.
+std::optional<std::vector<doc::BoundaryLoop>> read_hatch_boundaries(Tags tags, EntityBudgets& budgets);
+// The pattern lines, brought back into the pattern's own frame.
+std::vector<doc::PatternLine> read_hatch_pattern(Tags tags, double scale, double angle, geom::Vec2 origin);
+std::optional<doc::Hatch> read_hatch(Tags tags, EntityBudgets& budgets);
+std::optional<doc::MPolygon> read_mpolygon(Tags tags, EntityBudgets& budgets);
+// Brings a HATCH from its OCS to world coordinates (or mirrors it).
+void resolve_hatch_ocs(doc::Hatch& hatch, doc::EntityCommon& common, std::uint64_t& point_budget);
+
+doc::Viewport read_viewport(Tags tags);
+
 doc::Spline read_spline(Tags tags);
 doc::Helix read_helix(Tags tags);
 

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "entity_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+using testing::read_first;
+
+doc::Viewport viewport(const std::string& body) {
+  const auto e = read_first("0\nVIEWPORT\n" + body);
+  return std::get<doc::Viewport>(e->kind);
+}
+
+TEST(Viewports, TwistIdAndViewCentre) {
+  EXPECT_NEAR(viewport("51\n-90\n").twist, 3 * std::numbers::pi / 2, 1e-12);
+  EXPECT_EQ(viewport("69\n0\n").id, 0u);
+  EXPECT_EQ(viewport("69\n40000\n").id, 0u);
+  EXPECT_EQ(viewport("69\n2\n").id, 2u);
+  const auto vp = viewport("12\n1\n22\n0\n17\n5\n27\n5\n51\n90\n");
+  EXPECT_NEAR(vp.view_center.x, 5.0, 1e-12);
+  EXPECT_NEAR(vp.view_center.y, 4.0, 1e-12);
+  EXPECT_EQ(vp.width, 1.0);
+}
+
+TEST(Viewports, StatusBits) {
+  EXPECT_FALSE(viewport("90\n131072\n").on);
+  EXPECT_TRUE(viewport("").on);
+  EXPECT_EQ(viewport("90\n65536\n340\n1F\n").clip_entity, doc::Handle{0x1F});
+  EXPECT_FALSE(viewport("90\n65536\n340\n0\n").clip_entity);
+  EXPECT_TRUE(viewport("90\n16384\n").locked);
+}
+
+TEST(Viewports, OwnLayerOverrides) {
+  const auto vp = viewport(
+      "1001\nVORN\n1000\nOUTER\n1002\n{\n1000\nVPFROZEN\n1002\n{\n1000\nHidden\n1002\n}\n1002\n}\n"
+      "1000\nVPCOLORS\n1002\n{\n1000\nA\n1000\nred\n1000\nB\n1000\nnot a colour\n1000\nC\n1002\n}\n");
+  EXPECT_EQ(vp.frozen_layers, (std::vector<std::string>{"Hidden"}));
+  ASSERT_EQ(vp.color_overrides.size(), 1u);
+  EXPECT_EQ(vp.color_overrides[0].first, "A");
+  EXPECT_EQ(vp.color_overrides[0].second, doc::Color::index(1));
+}
+
+}  // namespace
+}  // namespace vorn::io
