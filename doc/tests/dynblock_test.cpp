@@ -303,6 +303,53 @@ TEST_F(DynBlockFixture, NodeHandleBudget) {
   EXPECT_EQ(dynblock_node_value(*graph, {}, 0), (RV{RV::Point{{2, 3, 0}}}));
 }
 
+// Random groups in every node kind never crash the reader or the property
+// lister, and counts never claim more than the groups present.
+TEST_F(DynBlockFixture, RandomNodeContentIsReadLeniently) {
+  const char* types[] = {"BLOCKLINEARPARAMETER", "BLOCKPOLARPARAMETER", "BLOCKXYPARAMETER",
+                         "BLOCKROTATIONPARAMETER", "BLOCKFLIPPARAMETER", "BLOCKPOINTPARAMETER",
+                         "BLOCKVISIBILITYPARAMETER", "BLOCKLOOKUPPARAMETER", "BLOCKSTRETCHACTION",
+                         "BLOCKLOOKUPACTION", "BLOCKSCALEACTION", "BLOCKROTATEACTION", "BLOCKARRAYACTION",
+                         "BLOCKPOLARSTRETCHACTION", "BLOCKXYGRIP"};
+  const char* markers[] = {"AcDbEvalExpr", "AcDbBlockElement", "AcDbBlockParameter", "AcDbBlock2PtParameter",
+                           "AcDbBlock1PtParameter", "AcDbBlockAction", "AcDbBlockActionWithBasePt",
+                           "AcDbBlockLookupAction", "AcDbBlockVisibilityParameter", "AcDbBlockPolarStretchAction",
+                           "AcDbBlockLinearParameter", "AcDbBlockGrip"};
+  const std::int32_t codes[] = {70, 71, 72, 73, 74, 75, 78, 79, 90, 91, 92, 93, 94, 95, 96, 97, 98, 141, 144,
+                                170, 175, 280, 282, 301, 302, 303, 304, 305, 330, 331, 332, 1010, 1020, 1030};
+  const char* texts[] = {"1", "3", "-1", "99999", "2A", "x", "", "1e400", "0.5", "50"};
+  std::uint32_t state = 7;
+  auto next = [&](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  for (int round = 0; round < 20; ++round) {
+    drawing.objects_mut().kept_objects.resize(1);  // keep the block record's dictionary
+    std::vector<std::uint64_t> nodes;
+    for (std::uint64_t h = 0x100; h < 0x100 + 60; ++h) {
+      nodes.push_back(h);
+      Groups groups;
+      int count = static_cast<int>(next(80));
+      for (int k = 0; k < count; ++k) {
+        if (next(6) == 0) {
+          groups.push_back({markers[next(std::size(markers))], 100});
+        } else {
+          groups.push_back({texts[next(std::size(texts))], codes[next(std::size(codes))]});
+        }
+      }
+      add_object(types[next(std::size(types))], h, groups);
+    }
+    set_graph(nodes);
+    auto graph = load_block_evaluation_graph(drawing, "DOOR");
+    ASSERT_TRUE(graph.has_value());
+    EXPECT_EQ(graph->parameters.size() + graph->actions.size() + graph->other_nodes.size(), 60u);
+    for (const DynAction& action : graph->actions) {
+      for (const auto& row : action.rows) EXPECT_LE(row.size(), 80u);
+    }
+    (void)DynBlockProperties::read(drawing, Handle{0x50});
+  }
+}
+
 TEST_F(DynBlockFixture, RepresentationEdgeCases) {
   set_graph({0x30, 0x31});
   Groups lookup = node_header(3, "Lookup", true);
