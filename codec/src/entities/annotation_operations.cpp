@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "entities/entity_operations.h"
+#include "geometry/annotation_transforms.h"
 #include "support/hatch_origin.h"
 #include "geometry/polyline_transforms.h"
 #include "geometry/dimension_transform.h"
@@ -194,7 +195,7 @@ void entity_translate(Hatch& hatch, const Vector3& offset) {
   for (auto& seed : hatch.seed_points) move_point2d(seed, d.x, d.y);
 }
 
-void entity_transform(Hatch& hatch, const Matrix4& m) { KESTRAND_PENDING(transform_hatch)(hatch, m); }
+void entity_transform(Hatch& hatch, const Matrix4& m) { transform_hatch(hatch, m); }
 
 // Applies the matrix to the boundary; under a mirroring matrix the pattern
 // (definition, angle, scale, origin, gradient angle) is kept unless the options
@@ -278,7 +279,7 @@ void entity_translate(MultiLeader& leader, const Vector3& offset) {
   }
 }
 void entity_transform(MultiLeader& leader, const Matrix4& m) {
-  KESTRAND_PENDING(transform_multileader)(leader, m);
+  transform_multileader(leader, m);
 }
 void entity_apply_matrix(MultiLeader& leader, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked(leader, m);
@@ -337,7 +338,7 @@ BoundingBox entity_bounding_box(const TableEntity& table) {
   return fold.box();
 }
 void entity_translate(TableEntity& table, const Vector3& offset) { table.insertion_point += offset; }
-void entity_transform(TableEntity& table, const Matrix4& m) { KESTRAND_PENDING(transform_table)(table, m); }
+void entity_transform(TableEntity& table, const Matrix4& m) { transform_table(table, m); }
 void entity_apply_matrix(TableEntity& table, const Matrix4& m, const TextMirrorOptions&) {
   apply_checked(table, m);
 }

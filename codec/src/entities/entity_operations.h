@@ -7,9 +7,6 @@
 
 #include "entities/cad_entity.h"
 
-// Names a routine of the entity geometry library; routines not built yet are
-// served by entity_detail::placeholder_geometry_routine.
-#define KESTRAND_PENDING(routine) ::kestrand::entity_detail::placeholder_geometry_routine
 
 namespace kestrand {
 
@@ -92,26 +89,6 @@ double text_character_units(std::string_view text);
 // along the OCS X axis, `height` high, taken to world coordinates.
 BoundingBox text_box(std::string_view text, const Vector3& insertion_point, double height, double width_factor,
                      const Vector3& normal);
-
-template <class R>
-CadEntityCommon& record_common(R& record) {
-  return record.common;
-}
-inline CadEntityCommon& record_common(Dimension& record) { return record.common(); }
-
-// Stands in for an entity geometry routine of the transform library that is
-// not available yet: releases the cached geometry and leaves the record's
-// coordinates as they are.
-template <class R>
-void placeholder_geometry_routine(R& record, const Matrix4&) {
-  record_common(record).release_cached_geometry();
-}
-template <class R>
-void placeholder_geometry_routine(R& record, const Matrix4& m, const TextMirrorOptions&) {
-  if (!is_effective_transform(m)) return;
-  record_common(record).release_cached_geometry();
-}
-
 
 }  // namespace entity_detail
 }  // namespace kestrand

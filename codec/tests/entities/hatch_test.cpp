@@ -106,3 +106,49 @@ TEST(HatchApply, refused_matrices_change_nothing) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(HatchApply, a_mirror_keeps_the_pattern) {
+  Hatch hatch = patterned_hatch();
+  set_hatch_origin_xdata(hatch.common, 1, 1);
+  const Hatch before = hatch;
+  CadEntity entity(hatch);
+  entity.as_entity_trait().mirror_x();
+  const Hatch& h = *entity.get_if<Hatch>();
+  EXPECT_EQ(std::get<HatchLineEdge>(h.boundary_paths[0].edges[0]).start.x, -1);
+  EXPECT_EQ(h.pattern_angle, before.pattern_angle);
+  EXPECT_EQ(h.pattern_scale, before.pattern_scale);
+  EXPECT_EQ(h.pattern_lines[0].base_point, before.pattern_lines[0].base_point);
+  EXPECT_EQ(h.pattern_lines[0].angle, before.pattern_lines[0].angle);
+  EXPECT_EQ(h.pattern_lines[0].dashes, before.pattern_lines[0].dashes);
+  EXPECT_EQ(h.common.extended_data, before.common.extended_data);
+
+  CadEntity with_pattern(hatch);
+  TextMirrorOptions options;
+  options.mirror_hatch_pattern = true;
+  with_pattern.as_entity_trait().apply_matrix_with_options(mirror_x_matrix(), options);
+  EXPECT_EQ(with_pattern.get_if<Hatch>()->pattern_angle, before.pattern_angle);
+  EXPECT_NE(with_pattern.common().extended_data, before.common.extended_data);
+}
+
+TEST(HatchApply, a_translation_gives_a_hatch_without_origin_one) {
+  CadEntity entity(patterned_hatch());
+  entity.as_entity_trait().apply_matrix(Matrix4::translation({5, 0, 0}));
+  EXPECT_EQ(hatch_origin_from_xdata(entity.common()), (Point2d{5, 0}));
+
+  CadEntity rotated(patterned_hatch());
+  rotated.as_entity_trait().apply_matrix(rotation_about_unit_axis({0, 0, 1}, 0.5));
+  EXPECT_TRUE(rotated.common().extended_data.empty());
+}
+
+TEST(HatchApply, a_negative_scale_mirrors_the_pattern_with_the_boundary) {
+  Hatch hatch = patterned_hatch();
+  CadEntity entity(hatch);
+  entity.as_entity_trait().scale_xyz({-1, 1, 1});
+  EXPECT_NE(entity.get_if<Hatch>()->pattern_lines[0].angle, hatch.pattern_lines[0].angle);
+}
+
+}  // namespace
+}  // namespace kestrand

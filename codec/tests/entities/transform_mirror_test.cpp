@@ -573,3 +573,29 @@ TEST(ShapeMirror, a_mirrored_shape_is_turned_back_to_read_forward) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(AnnotationTransform, table_and_multileader_scale) {
+  TableEntity table = TableEntity::make({1, 1, 0}, 2, 2);
+  CadEntity entity(table);
+  entity.as_entity_trait().scale(2.0);
+  const BoundingBox box = entity.as_entity_trait().bounding_box();
+  expect_near(box.min, {2, -8, 0});
+  expect_near(box.max, {12, 2, 0});
+
+  MultiLeader leader;
+  leader.context.content_base_point = {1, 0, 0};
+  leader.context.roots.resize(1);
+  leader.context.roots[0].lines.resize(1);
+  leader.context.roots[0].lines[0].vertices = {{2, 2, 0}};
+  CadEntity ml(leader);
+  ml.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 2);
+  const BoundingBox ml_box = ml.as_entity_trait().bounding_box();
+  expect_near(ml_box.min, {-2, 1, 0});
+  expect_near(ml_box.max, {0, 2, 0});
+}
+
+}  // namespace
+}  // namespace kestrand
