@@ -2,12 +2,14 @@
 // runs the section passes and the completing passes in their fixed order.
 #include <fmt/format.h>
 
+#include "dxf_entities/entity_reader_p.h"
 #include "dxf_read/driver_p.h"
 #include "dxf_read/handle_seed_p.h"
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/mline_p.h"
 #include "dxf_read/section_readers_p.h"
 #include "dxf_read/table_order_p.h"
+#include "dxf_tables/tables_p.h"
 #include "vorn/dxf/reader.h"
 #include "vorn/io/open.h"
 #include "vorn/io/text_keys.h"
@@ -53,7 +55,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   // 6. References.
   ImportReferences refs;
   std::uint64_t entity_point_budget = kEntityPointBudget;
-  refs.plot_style_names = placeholder_read_plot_style_names(sections);
+  refs.plot_style_names = read_plot_style_names(sections);
   const std::unordered_set<std::uint64_t> entities_handles = for_each_entities_record(sections);
   HandleRegistry handles;
 
@@ -73,7 +75,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
     if (section.name == "HEADER") {
       placeholder_store_header_section(section.tags, drawing);
     } else if (section.name == "TABLES") {
-      placeholder_read_tables(section.tags, drawing, refs);
+      read_tables(section.tags, drawing, refs);
     } else if (section.name == "BLOCKS") {
       auto blocks = placeholder_import_blocks_section(section.tags, drawing, refs, entity_point_budget, stray, handles,
                                                       entities_handles);

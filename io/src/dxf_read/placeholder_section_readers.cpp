@@ -87,10 +87,6 @@ std::unordered_set<std::uint64_t> for_each_entities_record(std::span<const dxf::
   return set;
 }
 
-std::unordered_map<std::string, std::string> placeholder_read_plot_style_names(std::span<const dxf::DxfSection>) {
-  return {};
-}
-
 void placeholder_store_header_section(Tags tags, doc::Drawing& drawing) {
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (tags[i].code != 9) continue;
@@ -117,65 +113,6 @@ void placeholder_store_header_section(Tags tags, doc::Drawing& drawing) {
     if (key == "ANGBASE" && v && v->is_real()) v = doc::HeaderValue::real(*v->as_real_ptr() * 0.017453292519943295);
     if (v) drawing.header.set(key, std::move(*v));
     i = end - 1;
-  }
-}
-
-void placeholder_read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs) {
-  for (const auto& r : records_of(tags)) {
-    const std::string_view type = dxf::trim_text_end(r.type_name);
-    const std::string name = tag_text(r.tags, 2);
-    const dxf::DxfTag* handle_tag = placeholder::first_tag(r.tags, 5);
-    const std::string handle = handle_tag ? handle_key(handle_tag->text()) : std::string{};
-    if (type == "LAYER" && !name.empty()) {
-      doc::Layer layer = doc::Layer::named(name);
-      if (const dxf::DxfTag* c = placeholder::first_tag(r.tags, 62)) {
-        const std::int64_t n = c->as_int();
-        layer.on = n >= 0;
-        layer.color = doc::Color::index(static_cast<std::uint8_t>(std::clamp<std::int64_t>(std::llabs(n), 1, 255)));
-      }
-      if (const dxf::DxfTag* lt = placeholder::first_tag(r.tags, 6)) layer.linetype = lt->text();
-      if (const dxf::DxfTag* f = placeholder::first_tag(r.tags, 70)) {
-        layer.frozen = (f->as_int() & 1) != 0;
-        layer.locked = (f->as_int() & 4) != 0;
-      }
-      if (const dxf::DxfTag* p = placeholder::first_tag(r.tags, 290)) layer.plot = p->as_int() != 0;
-      if (auto i = drawing.layers.find_index(name)) drawing.layers.items_mut()[*i] = std::move(layer);
-      else drawing.layers.push_back(std::move(layer));
-      refs.layer_order.push_back(name);
-      if (!handle.empty()) refs.layer_names[handle] = name;
-    } else if (type == "LTYPE" && !name.empty()) {
-      std::vector<double> lengths;
-      std::uint64_t elements = 0;
-      for (const auto& t : r.tags) {
-        if (t.code != 49) continue;
-        ++elements;
-        if (lengths.size() < 256) lengths.push_back(placeholder::tag_number(t));
-      }
-      if (elements > 256) add_saturating(refs.linetypes_over_dash_limit, 1);
-      doc::Linetype lt = doc::Linetype::simple(name, tag_text(r.tags, 3), lengths);
-      if (auto i = drawing.linetypes.find_index(name)) drawing.linetypes.items_mut()[*i] = std::move(lt);
-      else drawing.linetypes.push_back(std::move(lt));
-      refs.linetype_order.push_back(name);
-      if (!handle.empty()) refs.linetype_names[handle] = name;
-    } else if (type == "STYLE" && !name.empty()) {
-      doc::TextStyle style;
-      style.name = name;
-      style.font = tag_text(r.tags, 3);
-      style.big_font = tag_text(r.tags, 4);
-      if (const dxf::DxfTag* h = placeholder::first_tag(r.tags, 40)) style.height = placeholder::tag_number(*h);
-      if (const dxf::DxfTag* w = placeholder::first_tag(r.tags, 41)) style.width_factor = placeholder::tag_number(*w);
-      if (auto i = drawing.text_styles.find_index(name)) drawing.text_styles.items_mut()[*i] = std::move(style);
-      else drawing.text_styles.push_back(std::move(style));
-      refs.text_style_order.push_back(name);
-      if (!handle.empty()) refs.text_style_names[handle] = name;
-    } else if (type == "BLOCK_RECORD" && !name.empty()) {
-      if (!handle.empty()) refs.block_record_names[handle] = name;
-    } else if (type == "UCS" && !name.empty()) {
-      doc::NamedUcs ucs{name, placeholder::read_tag_point(r.tags, 10), placeholder::read_tag_point(r.tags, 11),
-                        placeholder::read_tag_point(r.tags, 12)};
-      drawing.ucs_table.push_back(std::move(ucs));
-      if (!handle.empty()) refs.ucs_names[handle] = name;
-    }
   }
 }
 

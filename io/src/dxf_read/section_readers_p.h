@@ -70,10 +70,7 @@ doc::PageSetup read_plot_settings(Tags settings_tags, Tags all_tags);
 
 // --- Stand-ins for the entity, table, block and object readers ---------------
 
-std::unordered_map<std::string, std::string> placeholder_read_plot_style_names(
-    std::span<const dxf::DxfSection> sections);
 void placeholder_store_header_section(Tags tags, doc::Drawing& drawing);
-void placeholder_read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs);
 std::vector<doc::Block> placeholder_import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
                                                           std::uint64_t& entity_point_budget, StrayCounts& stray,
                                                           HandleRegistry& handles,
