@@ -1,0 +1,60 @@
+// Runs the block and entity passes over small DXF texts for the block tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dxf_blocks/blocks_p.h"
+#include "tag_fixture.h"
+
+namespace vorn::io::testing {
+
+// One import's state for the passes under test.
+struct BlockImport {
+  doc::Drawing drawing = [] {
+    doc::Drawing d = doc::Drawing::new_default();
+    d.layouts = {};
+    return d;
+  }();
+  ImportReferences refs;
+  BlockPassState state;
+  HandleRegistry handles;
+  std::unordered_set<std::uint64_t> entities_handles;
+  std::uint64_t point_budget = kEntityPointBudget;
+  StrayCounts stray;
+  std::vector<std::vector<dxf::DxfTag>> kept;  // tag lists the records view
+
+  std::span<const dxf::DxfTag> keep(std::string_view text) {
+    kept.push_back(tags_of(text));
+    return kept.back();
+  }
+
+  std::vector<ReadEntity> entities(std::string_view text, bool top_level, std::uint64_t& unread) {
+    const auto tags = keep(text);
+    const auto starts = dxf::record_starts(tags);
+    const auto records = dxf::split_records(tags, starts);
+    return read_block_entities(records, drawing, refs, state, unread, point_budget, handles, entities_handles,
+                               top_level);
+  }
+
+  std::vector<doc::Block> blocks(std::string_view text) {
+    return import_blocks_section(keep(text), drawing, refs, state, point_budget, stray, handles, entities_handles);
+  }
+};
+
+inline std::vector<std::uint64_t> handles_of(const std::vector<ReadEntity>& list) {
+  std::vector<std::uint64_t> out;
+  for (const auto& e : list) out.push_back(e.entity.handle.value);
+  return out;
+}
+
+inline std::vector<std::uint64_t> handles_of(const doc::ObjectStore& store) {
+  std::vector<std::uint64_t> out;
+  for (const auto& e : store) out.push_back(e->handle.value);
+  return out;
+}
+
+}  // namespace vorn::io::testing

@@ -1,0 +1,115 @@
+#include "blocks_fixture.h"
+
+namespace vorn::io::testing {
+namespace {
+
+LayoutNames one_layout(BlockImport& im, std::string name = "Layout1") {
+  im.drawing.layouts.push_back(doc::Layout(name, 1));
+  return LayoutNames{{}, std::move(name)};
+}
+
+TEST(Blocks, StraysBeforeTheFirstBlockAreCountedAndLoneEndblkIsNot) {
+  BlockImport im;
+  auto blocks = im.blocks("0\nLINE\n0\nCIRCLE\n0\nENDBLK\n0\nBLOCK\n2\nA\n0\nLINE\n0\nENDBLK\n");
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].store.len(), 1u);
+  EXPECT_EQ(im.stray.at("BLOCKS"), 2u);
+}
+
+TEST(Blocks, BlockWithoutEndblkTakesTheNextBlocksContent) {
+  BlockImport im;
+  auto blocks = im.blocks("0\nBLOCK\n2\nA\n0\nLINE\n0\nBLOCK\n2\nB\n0\nCIRCLE\n0\nENDBLK\n");
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].name, "A");
+  EXPECT_EQ(blocks[0].store.len(), 2u);
+  EXPECT_EQ(im.stray.count("BLOCKS"), 0u);
+}
+
+TEST(Blocks, HeaderFieldsAndExternalReferences) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::string> path;
+    bool overlay;
+    std::uint64_t entities;
+  };
+  const Case cases[] = {
+      {"0\nBLOCK\n2\nX\n70\n4\n1\nc:\\a.dwg\n0\nLINE\n0\nENDBLK\n", "c:\\a.dwg", false, 0},
+      {"0\nBLOCK\n2\nX\n70\n12\n1\nb.dwg\n0\nENDBLK\n", "b.dwg", true, 0},
+      {"0\nBLOCK\n2\nX\n70\n4\n0\nENDBLK\n", "", false, 0},
+      {"0\nBLOCK\n2\nX\n70\n2\n1\nignored\n0\nLINE\n0\nENDBLK\n", std::nullopt, false, 1},
+  };
+  for (const Case& c : cases) {
+    BlockImport im;
+    const LayoutNames layouts = one_layout(im);
+    store_block_definitions(im.drawing, im.blocks(c.text), im.refs, im.state, layouts);
+    const doc::SharedBlock block = im.drawing.blocks.block_by_name("X");
+    ASSERT_TRUE(block) << c.text;
+    EXPECT_EQ(block->xref_path, c.path) << c.text;
+    EXPECT_EQ((block->flags & 8) != 0, c.overlay) << c.text;
+    EXPECT_EQ(block->store.len(), c.entities) << c.text;
+  }
+}
+
+TEST(Blocks, BaseDescriptionAndLaterDefinitionWins) {
+  BlockImport im;
+  const LayoutNames layouts = one_layout(im);
+  auto blocks = im.blocks(
+      "0\nBLOCK\n2\nDoor\n4\nfirst\n0\nENDBLK\n0\nBLOCK\n2\nDoor\n4\nsecond\n10\n1\n20\n2\n30\n3\n0\nLINE\n0\nENDBLK\n"
+      "0\nBLOCK\n2\nDOOR\n0\nENDBLK\n");
+  store_block_definitions(im.drawing, std::move(blocks), im.refs, im.state, layouts);
+  ASSERT_EQ(im.drawing.blocks.size(), 2u);
+  const doc::SharedBlock door = im.drawing.blocks.block_by_name("Door");
+  ASSERT_TRUE(door);
+  EXPECT_EQ(door->description, "second");
+  EXPECT_EQ(door->base_point, (geom::Point3{1, 2, 3}));
+  EXPECT_EQ(door->store.len(), 1u);
+}
+
+TEST(Blocks, ModelSpaceContentCreatesMissingLayersOnce) {
+  BlockImport im;
+  const LayoutNames layouts = one_layout(im);
+  auto blocks = im.blocks(
+      "0\nBLOCK\n2\n*Model_Space\n0\nLINE\n8\nWalls\n0\nLINE\n8\nWALLS\n0\nENDBLK\n"
+      "0\nBLOCK\n2\n*Paper_Space\n0\nLINE\n8\nSheet\n0\nENDBLK\n");
+  const std::size_t layers_before = im.drawing.layers.size();
+  store_block_definitions(im.drawing, std::move(blocks), im.refs, im.state, layouts);
+  EXPECT_EQ(im.drawing.model.len(), 2u);
+  EXPECT_EQ(im.drawing.layers.size(), layers_before + 1);
+  EXPECT_EQ(im.drawing.layers.items().back().name, "Walls");
+  EXPECT_EQ(im.drawing.layouts[0].store.len(), 1u);
+  EXPECT_EQ(im.drawing.blocks.size(), 0u);
+}
+
+TEST(Blocks, NumberedPaperSpaceGoesToItsLayoutOrTheDefault) {
+  BlockImport im;
+  im.drawing.layouts.push_back(doc::Layout("A", 1));
+  im.drawing.layouts.push_back(doc::Layout("B", 2));
+  const LayoutNames layouts{{{"*PAPER_SPACE0", "B"}}, "A"};
+  auto blocks = im.blocks(
+      "0\nBLOCK\n2\n*Paper_Space0\n0\nLINE\n0\nENDBLK\n0\nBLOCK\n2\n*Paper_Space7\n0\nLINE\n0\nLINE\n0\nENDBLK\n");
+  store_block_definitions(im.drawing, std::move(blocks), im.refs, im.state, layouts);
+  EXPECT_EQ(im.drawing.layouts[0].store.len(), 2u);
+  EXPECT_EQ(im.drawing.layouts[1].store.len(), 1u);
+  EXPECT_EQ(im.drawing.blocks.size(), 0u);
+}
+
+TEST(Blocks, TableBlocksAreLeftOut) {
+  BlockImport im;
+  const LayoutNames layouts = one_layout(im);
+  im.state.completion.table_block_names.insert("*T1");
+  auto blocks = im.blocks("0\nBLOCK\n2\n*t1\n0\nLINE\n0\nENDBLK\n0\nBLOCK\n2\n*U2\n0\nENDBLK\n");
+  store_block_definitions(im.drawing, std::move(blocks), im.refs, im.state, layouts);
+  EXPECT_FALSE(im.drawing.blocks.block_by_name("*t1"));
+  EXPECT_TRUE(im.drawing.blocks.block_by_name("*U2"));
+  EXPECT_EQ(im.state.dropped_table_blocks, 1u);
+}
+
+TEST(Blocks, ArrowheadNames) {
+  EXPECT_TRUE(is_builtin_arrowhead_name("_Open"));
+  EXPECT_TRUE(is_builtin_arrowhead_name("_oPEN30"));
+  EXPECT_FALSE(is_builtin_arrowhead_name("_Open45"));
+  EXPECT_FALSE(is_builtin_arrowhead_name("Open"));
+}
+
+}  // namespace
+}  // namespace vorn::io::testing

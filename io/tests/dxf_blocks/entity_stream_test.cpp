@@ -1,0 +1,114 @@
+#include "blocks_fixture.h"
+
+namespace vorn::io::testing {
+namespace {
+
+TEST(EntityStream, DuplicateHandleGetsAFreshOne) {
+  BlockImport im;
+  im.drawing.handle_seed = 0x100;
+  std::uint64_t unread = 0;
+  auto list = im.entities("0\nLINE\n5\n1A\n0\nLINE\n5\n01a\n", true, unread);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].entity.handle.value, 0x1Au);
+  EXPECT_NE(list[1].entity.handle.value, 0x1Au);
+  EXPECT_GE(list[1].entity.handle.value, 0x100u);
+  EXPECT_EQ(unread, 0u);
+}
+
+TEST(EntityStream, BlockEntityWithAnEntitiesHandleGetsAFreshOne) {
+  BlockImport im;
+  im.entities_handles = {0x30};
+  std::uint64_t unread = 0;
+  auto in_block = im.entities("0\nLINE\n5\n30\n", false, unread);
+  auto top = im.entities("0\nLINE\n5\n30\n", true, unread);
+  ASSERT_EQ(in_block.size(), 1u);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_NE(in_block[0].entity.handle.value, 0x30u);
+  EXPECT_EQ(top[0].entity.handle.value, 0x30u);
+}
+
+TEST(EntityStream, HandleSeedMovesPastFileHandlesBelowTheTopRange) {
+  BlockImport im;
+  im.drawing.handle_seed = 0x10;
+  std::uint64_t unread = 0;
+  im.entities("0\nLINE\n5\n40\n0\nLINE\n5\nFFFFFFFF00000010\n0\nLINE\n5\n8\n", true, unread);
+  EXPECT_EQ(im.drawing.handle_seed, 0x41u);
+  auto fresh = im.entities("0\nLINE\n", true, unread);
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_EQ(fresh[0].entity.handle.value, 0x41u);
+  EXPECT_EQ(im.drawing.handle_seed, 0x42u);
+}
+
+TEST(EntityStream, InsertTakesItsAttributesOnlyWithGroup66) {
+  const std::string_view attribs = "0\nATTRIB\n2\nA\n1\nx\n0\nATTRIB\n2\nB\n1\ny\n0\nSEQEND\n";
+  {
+    BlockImport im;
+    std::uint64_t unread = 0;
+    auto list = im.entities(std::string("0\nINSERT\n2\nDOOR\n66\n1\n").append(attribs), true, unread);
+    ASSERT_EQ(list.size(), 1u);
+    const auto* insert = list[0].entity.get_if<doc::Insert>();
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(insert->attributes.size(), 2u);
+    EXPECT_EQ(unread, 0u);
+    EXPECT_TRUE(im.refs.referenced_block_names.contains("DOOR"));
+  }
+  {
+    BlockImport im;
+    std::uint64_t unread = 0;
+    auto list = im.entities(std::string("0\nINSERT\n2\nDOOR\n").append(attribs), true, unread);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(list[0].entity.get_if<doc::Insert>()->attributes.empty());
+    EXPECT_EQ(unread, 2u);
+  }
+}
+
+TEST(EntityStream, StraySequenceRecordsAndFailedRecords) {
+  BlockImport im;
+  std::uint64_t unread = 0;
+  auto list = im.entities("0\nVERTEX\n10\n0\n0\nSEQEND\n0\nPOLYLINE\n70\n64\n0\nSEQEND\n0\nLINE\n", true, unread);
+  // The polyface mesh without faces gives no entity: one unread record; the
+  // stray VERTEX another; the SEQEND records nothing.
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(unread, 2u);
+}
+
+TEST(EntityStream, OwnerAndPaperSpaceFlag) {
+  BlockImport im;
+  std::uint64_t unread = 0;
+  auto list = im.entities(
+      "0\nLINE\n102\n{ACAD_REACTORS\n330\n99\n102\n}\n330\n 01f \n67\n1\n0\nLINE\n67\n0\n", true, unread);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].owner, "1F");
+  EXPECT_TRUE(list[0].paper_space);
+  EXPECT_EQ(list[1].owner, "");
+  EXPECT_FALSE(list[1].paper_space);
+}
+
+TEST(EntityStream, UnderlayLinkIsTrimmedAndUpperCased) {
+  BlockImport im;
+  std::uint64_t unread = 0;
+  im.entities("0\nPDFUNDERLAY\n5\n2B\n340\n  3c4  \n", true, unread);
+  ASSERT_TRUE(im.state.underlay_links.contains(doc::Handle{0x2B}));
+  EXPECT_EQ(im.state.underlay_links.at(doc::Handle{0x2B}), "3C4");
+}
+
+TEST(EntityStream, PaperviewViewportIsListed) {
+  BlockImport im;
+  std::uint64_t unread = 0;
+  im.entities("0\nVIEWPORT\n5\n2C\n1001\nVORN\n1000\nPaperView\n", true, unread);
+  ASSERT_EQ(im.refs.paperview_viewports.size(), 1u);
+  EXPECT_EQ(im.refs.paperview_viewports[0].value, 0x2Cu);
+}
+
+TEST(EntityStream, FreshHandlesSkipReservedAndUsedOnes) {
+  BlockImport im;
+  im.drawing.handle_seed = 5;
+  std::unordered_set<std::uint64_t> used{5};
+  const std::unordered_set<std::uint64_t> reserved{6};
+  EXPECT_EQ(assign_fresh_entity_handle(im.drawing, used, reserved).value, 7u);
+  EXPECT_TRUE(used.contains(7));
+  EXPECT_EQ(im.drawing.handle_seed, 8u);
+}
+
+}  // namespace
+}  // namespace vorn::io::testing
