@@ -45,4 +45,25 @@ void lookup_by_handle(benchmark::State& state) {
 }
 BENCHMARK(lookup_by_handle)->Unit(benchmark::kMillisecond);
 
+// Linking after a read over a document of 1,000,000 entities, each listed
+// by its block record and read without owner.
+void link_after_read(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    kestrand::CadDocument doc = kestrand::new_document();
+    std::vector<kestrand::SharedEntity> list;
+    list.reserve(kEntities);
+    for (int64_t i = 0; i < kEntities; ++i) list.push_back(std::make_shared<kestrand::CadEntity>(make_line(i)));
+    doc.append_entities(list);
+    state.ResumeTiming();
+    kestrand::link_tables_after_dxf_read(doc);
+    benchmark::DoNotOptimize(doc.entities.data());
+    state.PauseTiming();
+    doc = kestrand::CadDocument();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(link_after_read)->Unit(benchmark::kMillisecond);
+
 }  // namespace
