@@ -81,10 +81,6 @@ BoundingBox ocs_box_to_world(const BoundingBox& box, const Vector3& normal);
 // The world vector v expressed in the OCS of `normal` (arbitrary-axis rule).
 Vector3 world_vector_to_ocs(const Vector3& v, const Vector3& normal);
 
-// Sum of the character widths of a text: 1.0 per wide East Asian or full-width
-// character, 0.6 per other character.
-double text_character_units(std::string_view text);
-
 // Character width estimate box of a one-line text: from the insertion point
 // along the OCS X axis, `height` high, taken to world coordinates.
 BoundingBox text_box(std::string_view text, const Vector3& insertion_point, double height, double width_factor,
