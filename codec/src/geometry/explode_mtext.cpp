@@ -72,16 +72,21 @@ std::vector<std::string> wrap_mtext_line(std::string_view line, double width, do
   }
   std::vector<std::string> result;
   std::string current;
+  std::size_t current_length = 0;  // in characters, kept alongside to stay linear
   std::size_t start = 0;
   while (true) {
     const std::size_t space = line.find(' ', start);
     const std::string_view word = line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
-    std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
-    if (utf8_length(candidate) > limit && !current.empty()) {
+    const std::size_t word_length = utf8_length(word);
+    const std::size_t candidate_length = current.empty() ? word_length : current_length + 1 + word_length;
+    if (candidate_length > limit && !current.empty()) {
       result.push_back(std::move(current));
       current = std::string(word);
+      current_length = word_length;
     } else {
-      current = std::move(candidate);
+      if (!current.empty()) current.push_back(' ');
+      current += word;
+      current_length = candidate_length;
     }
     if (space == std::string_view::npos) break;
     start = space + 1;

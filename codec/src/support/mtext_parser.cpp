@@ -222,14 +222,23 @@ class Parser {
     return std::u32string_view(m_p.chars).substr(start, end - start);
   }
 
+  // The argument up to ";" read as a decimal integer. Only a sign and digits
+  // can form one, so the scan stops at the first other character instead of
+  // running on to the ";": a failed number costs no more than its digits, and
+  // text full of colour codes without semicolons stays linear.
   std::optional<std::int32_t> read_code_number() {
     if (!at_end() && peek() == ';') {
       ++m_p.position;
       return std::nullopt;
     }
     const std::size_t start = m_p.position;
-    const auto value = parse_int32(read_code_argument());
-    if (!value) m_p.position = start;
+    std::size_t end = start;
+    if (end < m_p.chars.size() && (m_p.chars[end] == '+' || m_p.chars[end] == '-')) ++end;
+    while (end < m_p.chars.size() && m_p.chars[end] >= '0' && m_p.chars[end] <= '9') ++end;
+    if (end < m_p.chars.size() && m_p.chars[end] != ';') return std::nullopt;
+    const auto value = parse_int32(std::u32string_view(m_p.chars).substr(start, end - start));
+    if (!value) return std::nullopt;
+    m_p.position = end < m_p.chars.size() ? end + 1 : end;
     return value;
   }
 
