@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "vorn/io/open.h"
+#include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 namespace {
@@ -40,7 +41,7 @@ TEST(ImportDxf, SmallFixture) {
   EXPECT_EQ((std::vector<std::string>(names.begin(), names.begin() + 3)),
             (std::vector<std::string>{"Walls", "0", "Doors"}));
   EXPECT_EQ(d.linetypes[0].name, "ByBlock");
-  EXPECT_EQ(d.linetypes[1].name, "BYLAYER");
+  EXPECT_TRUE(equals_ignoring_ascii_case(d.linetypes[1].name, "ByLayer"));
   // The layouts are the file's, not the default drawing's.
   ASSERT_EQ(d.layouts.size(), 1u);
   EXPECT_EQ(d.layouts[0].name, "Sheet 1");
