@@ -1,7 +1,10 @@
 // Checked JSON readers with the standard error wording.
 #include "vorn/doc/json_read.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
+#include <vector>
 #include <limits>
 
 #include <fmt/format.h>
@@ -143,8 +146,31 @@ Result<double> json_read_f64(const Json& value) {
 }
 
 Result<Json> json_parse(std::string_view text) {
-  Json parsed = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  // The parser keeps the last of two equal keys; a stack of the keys seen in
+  // each open object finds the repeats, which the program's forms reject.
+  std::vector<std::vector<std::string>> open_objects;
+  std::optional<std::string> duplicate;
+  auto callback = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
+      case Json::parse_event_t::object_end:
+        if (!open_objects.empty()) open_objects.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!open_objects.empty() && parsed.is_string()) {
+          const std::string& key = parsed.get_ref<const std::string&>();
+          auto& seen = open_objects.back();
+          if (!duplicate && std::find(seen.begin(), seen.end(), key) != seen.end()) duplicate = key;
+          seen.push_back(key);
+        }
+        break;
+      default: break;
+    }
+    return true;
+  };
+  Json parsed = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) return make_error("The JSON text is not well-formed.");
+  if (duplicate) return json_duplicate_field(*duplicate);
   return parsed;
 }
 

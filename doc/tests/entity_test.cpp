@@ -195,6 +195,10 @@ TEST(ColorJson, WritesAndReads) {
   EXPECT_EQ(json_read_bool(Json::parse("null")).error().message, "invalid type: null, expected a boolean");
   EXPECT_EQ(json_read_string(Json::parse("[1]")).error().message, "invalid type: sequence, expected a string");
   EXPECT_FALSE(json_parse("{").ok());
+  EXPECT_EQ(json_parse(R"({"kind": "index", "kind": "true"})").error().message, "duplicate field `kind`");
+  EXPECT_EQ(json_parse(R"({"a": {"value": 1, "value": 2}})").error().message, "duplicate field `value`");
+  EXPECT_TRUE(json_parse(R"([{"kind": 1}, {"kind": 2}])").ok());
+  EXPECT_EQ(*color_from_json(*json_parse(R"({"value": 5, "kind": "index"})")), Color::index(5));
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ Result<std::int32_t> json_read_i32(const Json& value);         // "i32"
 Result<std::int64_t> json_read_i64(const Json& value);         // "i64"
 Result<double> json_read_f64(const Json& value);               // "f64": any JSON number
 
-// Parses JSON text without exceptions; a syntax error gives the parser's
-// position and reason as a sentence.
+// Parses JSON text without exceptions. A syntax error fails; a key repeated
+// within one object fails with "duplicate field `key`".
 Result<Json> json_parse(std::string_view text);
 
 }  // namespace vorn::doc
