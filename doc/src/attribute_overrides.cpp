@@ -4,8 +4,8 @@
 namespace vorn::doc {
 
 AttributeOverrides AttributeOverrides::of(const AttributeRecord& attribute) {
-  return AttributeOverrides{attribute.layer_override, attribute.linetype_override, attribute.lineweight_override,
-                            attribute.color_override};
+  return AttributeOverrides{attribute.layer_override, attribute.linetype_override,
+                            attribute.lineweight_override, attribute.color_override};
 }
 
 EntityCommon apply_property_overrides(const AttributeOverrides& overrides, const EntityCommon& base) {

@@ -16,83 +16,83 @@ namespace vorn::doc {
 namespace st = style_text;
 
 // Every field in declared order: member, value kind, DIM variable ("" for none).
-#define VORN_DIM_STYLE_FIELDS(X)                          \
-  X(name, Text, "")                                       \
-  X(scale, Real, "DIMSCALE")                              \
-  X(arrowSize, Real, "DIMASZ")                            \
-  X(extOffset, Real, "DIMEXO")                            \
-  X(extExtend, Real, "DIMEXE")                            \
-  X(textHeight, Real, "DIMTXT")                           \
-  X(textGap, Real, "DIMGAP")                              \
-  X(decimals, U8, "DIMDEC")                               \
-  X(angularDecimals, U8, "DIMADEC")                       \
-  X(linearFactor, Real, "DIMLFAC")                        \
-  X(textAbove, U8, "DIMTAD")                              \
-  X(textInsideHorizontal, Flag, "DIMTIH")                 \
-  X(textOutsideHorizontal, Flag, "DIMTOH")                \
-  X(arrowBlock, Text, "DIMBLK")                           \
-  X(tickSize, Real, "DIMTSZ")                             \
-  X(dimLineColor, Colour, "DIMCLRD")                      \
-  X(extLineColor, Colour, "DIMCLRE")                      \
-  X(textColor, Colour, "DIMCLRT")                         \
-  X(textFill, U8, "DIMTFILL")                             \
-  X(textFillColor, Colour, "DIMTFILLCLR")                 \
-  X(textStyle, Text, "DIMTXSTY")                          \
-  X(post, Text, "DIMPOST")                                \
-  X(centerMark, Real, "DIMCEN")                           \
-  X(zeroSuppression, U8, "DIMZIN")                        \
-  X(linearUnit, U8, "DIMLUNIT")                           \
-  X(tolerance, Flag, "DIMTOL")                            \
-  X(tolPlus, Real, "DIMTP")                               \
-  X(tolMinus, Real, "DIMTM")                              \
-  X(baselineSpacing, Real, "DIMDLI")                      \
-  X(annotative, Flag, "")                                 \
-  X(arrowBlock1, Text, "DIMBLK1")                         \
-  X(arrowBlock2, Text, "DIMBLK2")                         \
-  X(dimLineExtend, Real, "DIMDLE")                        \
-  X(textJust, U8, "DIMJUST")                              \
-  X(round, Real, "DIMRND")                                \
-  X(decimalSeparator, Text, "DIMDSEP")                    \
-  X(fractionFormat, U8, "DIMFRAC")                        \
-  X(limits, Flag, "DIMLIM")                               \
-  X(tolDecimals, U8, "DIMTDEC")                           \
-  X(tolScale, Real, "DIMTFAC")                            \
-  X(tolZeroSuppression, U8, "DIMTZIN")                    \
-  X(alt, Flag, "DIMALT")                                  \
-  X(altFactor, Real, "DIMALTF")                           \
-  X(altDecimals, U8, "DIMALTD")                           \
-  X(altPost, Text, "DIMAPOST")                            \
-  X(altRound, Real, "DIMALTRND")                          \
-  X(altUnit, U8, "DIMALTU")                               \
-  X(altZeroSuppression, U8, "DIMALTZ")                    \
-  X(altTolDecimals, U8, "DIMALTTD")                       \
-  X(altTolZeroSuppression, U8, "DIMALTTZ")                \
-  X(angularUnit, U8, "DIMAUNIT")                          \
-  X(suppressExt1, Flag, "DIMSE1")                         \
-  X(suppressExt2, Flag, "DIMSE2")                         \
-  X(suppressDim1, Flag, "DIMSD1")                         \
-  X(suppressDim2, Flag, "DIMSD2")                         \
-  X(fit, U8, "DIMATFIT")                                  \
-  X(textInside, Flag, "DIMTIX")                           \
-  X(suppressOutsideArrows, Flag, "DIMSOXD")               \
-  X(forceLineInside, Flag, "DIMTOFL")                     \
-  X(textMove, U8, "DIMTMOVE")                             \
-  X(textVerticalPos, Real, "DIMTVP")                      \
-  X(tolJust, U8, "DIMTOLJ")                               \
-  X(angularZeroSuppression, U8, "DIMAZIN")                \
-  X(arcSymbol, U8, "DIMARCSYM")                           \
-  X(leaderArrowBlock, Text, "DIMLDRBLK")                  \
-  X(dimLinetype, Text, "DIMLTYPE")                        \
-  X(extLinetype1, Text, "DIMLTEX1")                       \
-  X(extLinetype2, Text, "DIMLTEX2")                       \
-  X(dimLineweight, I16, "DIMLWD")                         \
-  X(extLineweight, I16, "DIMLWE")                         \
-  X(fixedExt, Flag, "DIMFXLON")                           \
-  X(fixedExtLength, Real, "DIMFXL")                       \
-  X(jogAngle, Real, "DIMJOGANG")                          \
-  X(jogHeight, Real, "DIMJAG")                            \
-  X(breakSize, Real, "DIMBREAKSIZE")                      \
-  X(userPositionedText, Flag, "DIMUPT")                   \
+#define VORN_DIM_STYLE_FIELDS(X)            \
+  X(name, Text, "")                         \
+  X(scale, Real, "DIMSCALE")                \
+  X(arrowSize, Real, "DIMASZ")              \
+  X(extOffset, Real, "DIMEXO")              \
+  X(extExtend, Real, "DIMEXE")              \
+  X(textHeight, Real, "DIMTXT")             \
+  X(textGap, Real, "DIMGAP")                \
+  X(decimals, U8, "DIMDEC")                 \
+  X(angularDecimals, U8, "DIMADEC")         \
+  X(linearFactor, Real, "DIMLFAC")          \
+  X(textAbove, U8, "DIMTAD")                \
+  X(textInsideHorizontal, Flag, "DIMTIH")   \
+  X(textOutsideHorizontal, Flag, "DIMTOH")  \
+  X(arrowBlock, Text, "DIMBLK")             \
+  X(tickSize, Real, "DIMTSZ")               \
+  X(dimLineColor, Colour, "DIMCLRD")        \
+  X(extLineColor, Colour, "DIMCLRE")        \
+  X(textColor, Colour, "DIMCLRT")           \
+  X(textFill, U8, "DIMTFILL")               \
+  X(textFillColor, Colour, "DIMTFILLCLR")   \
+  X(textStyle, Text, "DIMTXSTY")            \
+  X(post, Text, "DIMPOST")                  \
+  X(centerMark, Real, "DIMCEN")             \
+  X(zeroSuppression, U8, "DIMZIN")          \
+  X(linearUnit, U8, "DIMLUNIT")             \
+  X(tolerance, Flag, "DIMTOL")              \
+  X(tolPlus, Real, "DIMTP")                 \
+  X(tolMinus, Real, "DIMTM")                \
+  X(baselineSpacing, Real, "DIMDLI")        \
+  X(annotative, Flag, "")                   \
+  X(arrowBlock1, Text, "DIMBLK1")           \
+  X(arrowBlock2, Text, "DIMBLK2")           \
+  X(dimLineExtend, Real, "DIMDLE")          \
+  X(textJust, U8, "DIMJUST")                \
+  X(round, Real, "DIMRND")                  \
+  X(decimalSeparator, Text, "DIMDSEP")      \
+  X(fractionFormat, U8, "DIMFRAC")          \
+  X(limits, Flag, "DIMLIM")                 \
+  X(tolDecimals, U8, "DIMTDEC")             \
+  X(tolScale, Real, "DIMTFAC")              \
+  X(tolZeroSuppression, U8, "DIMTZIN")      \
+  X(alt, Flag, "DIMALT")                    \
+  X(altFactor, Real, "DIMALTF")             \
+  X(altDecimals, U8, "DIMALTD")             \
+  X(altPost, Text, "DIMAPOST")              \
+  X(altRound, Real, "DIMALTRND")            \
+  X(altUnit, U8, "DIMALTU")                 \
+  X(altZeroSuppression, U8, "DIMALTZ")      \
+  X(altTolDecimals, U8, "DIMALTTD")         \
+  X(altTolZeroSuppression, U8, "DIMALTTZ")  \
+  X(angularUnit, U8, "DIMAUNIT")            \
+  X(suppressExt1, Flag, "DIMSE1")           \
+  X(suppressExt2, Flag, "DIMSE2")           \
+  X(suppressDim1, Flag, "DIMSD1")           \
+  X(suppressDim2, Flag, "DIMSD2")           \
+  X(fit, U8, "DIMATFIT")                    \
+  X(textInside, Flag, "DIMTIX")             \
+  X(suppressOutsideArrows, Flag, "DIMSOXD") \
+  X(forceLineInside, Flag, "DIMTOFL")       \
+  X(textMove, U8, "DIMTMOVE")               \
+  X(textVerticalPos, Real, "DIMTVP")        \
+  X(tolJust, U8, "DIMTOLJ")                 \
+  X(angularZeroSuppression, U8, "DIMAZIN")  \
+  X(arcSymbol, U8, "DIMARCSYM")             \
+  X(leaderArrowBlock, Text, "DIMLDRBLK")    \
+  X(dimLinetype, Text, "DIMLTYPE")          \
+  X(extLinetype1, Text, "DIMLTEX1")         \
+  X(extLinetype2, Text, "DIMLTEX2")         \
+  X(dimLineweight, I16, "DIMLWD")           \
+  X(extLineweight, I16, "DIMLWE")           \
+  X(fixedExt, Flag, "DIMFXLON")             \
+  X(fixedExtLength, Real, "DIMFXL")         \
+  X(jogAngle, Real, "DIMJOGANG")            \
+  X(jogHeight, Real, "DIMJAG")              \
+  X(breakSize, Real, "DIMBREAKSIZE")        \
+  X(userPositionedText, Flag, "DIMUPT")     \
   X(textDirection, U8, "DIMTXTDIRECTION")
 
 namespace {
@@ -125,7 +125,9 @@ Result<bool> read_Flag(const Json& value) { return json_read_bool(value); }
 Result<std::string> read_Text(const Json& value) { return json_read_string(value); }
 Result<Color> read_Colour(const Json& value) { return color_from_json(value); }
 
-bool is_lineweight_field(std::string_view field) { return field == "dimLineweight" || field == "extLineweight"; }
+bool is_lineweight_field(std::string_view field) {
+  return field == "dimLineweight" || field == "extLineweight";
+}
 
 }  // namespace
 
@@ -192,18 +194,19 @@ Json dim_style_to_json(const DimStyle& style) {
 Result<DimStyle> dim_style_from_json(const Json& value) {
   DimStyle style = DimStyle::standard();
   if (value.is_object()) {
-#define VORN_READ(member, kind, variable)              \
+#define VORN_READ(member, kind, variable)                 \
   if (auto it = value.find(#member); it != value.end()) { \
-    auto read = read_##kind(*it);                      \
-    if (!read) return std::move(read).error();         \
-    style.member = std::move(read).value();            \
+    auto read = read_##kind(*it);                         \
+    if (!read) return std::move(read).error();            \
+    style.member = std::move(read).value();               \
   }
     VORN_DIM_STYLE_FIELDS(VORN_READ)
 #undef VORN_READ
     return style;
   }
   if (value.is_array()) {
-    if (value.size() > kDimStyleFieldCount) return json_invalid_length(value.size(), "fewer elements in array");
+    if (value.size() > kDimStyleFieldCount)
+      return json_invalid_length(value.size(), "fewer elements in array");
     std::size_t index = 0;
 #define VORN_READ(member, kind, variable)      \
   if (index < value.size()) {                  \
@@ -258,8 +261,9 @@ Json convert_override(const Json& current, const Json& value, std::string_view f
   }
   if (is_color_json(current)) {
     if (value.is_number_integer()) {
-      bool fits = value.is_number_unsigned() ? value.get<std::uint64_t>() <= 32767u
-                                             : (value.get<std::int64_t>() >= -32768 && value.get<std::int64_t>() <= 32767);
+      bool fits = value.is_number_unsigned()
+                      ? value.get<std::uint64_t>() <= 32767u
+                      : (value.get<std::int64_t>() >= -32768 && value.get<std::int64_t>() <= 32767);
       if (!fits) return value;
       std::int64_t n = value.is_number_unsigned() ? static_cast<std::int64_t>(value.get<std::uint64_t>())
                                                   : value.get<std::int64_t>();
@@ -299,7 +303,8 @@ bool in_range(std::string_view field, double v) {
     return !(v < 0 || v > 8);
   }
   if (field == "textDirection") return !(v < 0 || v > 1);
-  if (field == "textFill" || field == "textMove" || field == "tolJust" || field == "arcSymbol") return !(v > 2);
+  if (field == "textFill" || field == "textMove" || field == "tolJust" || field == "arcSymbol")
+    return !(v > 2);
   if (field == "fit" || field == "angularZeroSuppression") return !(v > 3);
   if (field == "jogAngle") return !(v < 5 || v > 90);
   if (field == "jogHeight") return !(v < 0.1 || v > 10);
@@ -316,7 +321,7 @@ struct FieldOps {
   std::string_view name;
   Json (*write)(const DimStyle&);
   bool (*read)(DimStyle&, const Json&);  // assigns only when the value is accepted
-  bool (*is_null)(const DimStyle&);       // written as null (a non-finite real)
+  bool (*is_null)(const DimStyle&);      // written as null (a non-finite real)
 };
 
 template <typename T>
@@ -329,14 +334,14 @@ bool non_finite(const T& value) {
 }
 
 constexpr FieldOps kFieldOps[] = {
-#define VORN_OPS(member, kind, variable)                                              \
-  FieldOps{#member, [](const DimStyle& s) { return write_##kind(s.member); },          \
-           [](DimStyle& s, const Json& v) {                                           \
-             auto read = read_##kind(v);                                              \
-             if (!read) return false;                                                 \
-             s.member = std::move(read).value();                                      \
-             return true;                                                             \
-           },                                                                         \
+#define VORN_OPS(member, kind, variable)                                      \
+  FieldOps{#member, [](const DimStyle& s) { return write_##kind(s.member); }, \
+           [](DimStyle& s, const Json& v) {                                   \
+             auto read = read_##kind(v);                                      \
+             if (!read) return false;                                         \
+             s.member = std::move(read).value();                              \
+             return true;                                                     \
+           },                                                                 \
            [](const DimStyle& s) { return non_finite(s.member); }},
     VORN_DIM_STYLE_FIELDS(VORN_OPS)
 #undef VORN_OPS
@@ -382,9 +387,8 @@ std::vector<std::string> apply_dim_overrides(DimStyle& style, const DimOverrides
         if (converted.is_number_float() || !is_non_negative_integer(converted)) {
           double real = number_of(converted);
           double floor_value = *field == "angularDecimals" ? -1.0 : 0.0;
-          std::optional<std::int64_t> rounded = std::isfinite(real) && real >= floor_value
-                                                    ? st::round_saturating(real)
-                                                    : std::nullopt;
+          std::optional<std::int64_t> rounded =
+              std::isfinite(real) && real >= floor_value ? st::round_saturating(real) : std::nullopt;
           if (!rounded || *rounded > 255) {
             not_applied.push_back(key);
             continue;

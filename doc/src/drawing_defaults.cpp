@@ -32,13 +32,14 @@ std::vector<AnnoScale> default_annotation_scales() {
       {"1'-0\" = 1'-0\"", 12.0},
   };
   scales.reserve(scales.size() + std::size(kArchitectural));
-  for (const Architectural& scale : kArchitectural) scales.push_back(AnnoScale{scale.name, scale.paper_units, 12.0});
+  for (const Architectural& scale : kArchitectural)
+    scales.push_back(AnnoScale{scale.name, scale.paper_units, 12.0});
   return scales;
 }
 
 ParametricSettings ParametricSettings::defaults() {
   ParametricSettings settings;
-  settings.auto_types = {"Coincident", "Collinear", "Parallel", "Perpendicular", "Horizontal",
+  settings.auto_types = {"Coincident", "Collinear", "Parallel",   "Perpendicular", "Horizontal",
                          "Vertical",   "Tangent",   "Concentric", "Equal"};
   return settings;
 }

@@ -153,8 +153,8 @@ std::vector<Handle> read_handles(GroupCursor& cursor, std::int32_t count_code, s
   return handles;
 }
 
-DynValueSet read_value_set(GroupCursor& cursor, std::int32_t skip, std::int32_t flags, std::int32_t first_real,
-                           std::int32_t count) {
+DynValueSet read_value_set(GroupCursor& cursor, std::int32_t skip, std::int32_t flags,
+                           std::int32_t first_real, std::int32_t count) {
   DynValueSet set;
   cursor.find(skip);
   set.kind_flags = cursor.int_value(flags);
@@ -203,7 +203,8 @@ std::vector<DynStretchEntry> read_stretch_entries(GroupCursor& cursor, std::int3
     entry.handle = *handle;
     std::size_t m = read_count(cursor, index_count_code);
     for (std::size_t k = 0; k < m; ++k) {
-      if (const RawGroup* index = cursor.find(index_code)) entry.indexes.push_back(parse_int_text(index->text));
+      if (const RawGroup* index = cursor.find(index_code))
+        entry.indexes.push_back(parse_int_text(index->text));
     }
     entries.push_back(std::move(entry));
   }
@@ -250,7 +251,8 @@ DynParameter read_parameter(const KeptObject& object, const std::vector<Subclass
     GroupCursor cursor = GroupCursor::over(one_point);
     read_point(cursor, 1010, 1020, 1030);
     if (const RawGroup* group = cursor.find(93)) {
-      if (std::optional<std::int32_t> id = st::parse_i32(st::trim(group->text))) p.linked_node_ids.push_back(*id);
+      if (std::optional<std::int32_t> id = st::parse_i32(st::trim(group->text)))
+        p.linked_node_ids.push_back(*id);
     }
   }
 
@@ -534,7 +536,8 @@ std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const
   std::optional<Handle> graph_handle;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].code != 3 || !st::iequals(entries[i].text, "ACAD_ENHANCEDBLOCK")) continue;
-    if (i + 1 >= entries.size() || (entries[i + 1].code != 360 && entries[i + 1].code != 350)) return std::nullopt;
+    if (i + 1 >= entries.size() || (entries[i + 1].code != 360 && entries[i + 1].code != 350))
+      return std::nullopt;
     graph_handle = parse_handle_text(entries[i + 1].text);
     if (!graph_handle) return std::nullopt;
     break;
@@ -565,7 +568,8 @@ std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const
   return graph;
 }
 
-std::optional<DynBlockGraph> load_block_evaluation_graph(const Drawing& drawing, std::string_view block_name) {
+std::optional<DynBlockGraph> load_block_evaluation_graph(const Drawing& drawing,
+                                                         std::string_view block_name) {
   if (!block_record_xdict_handle(drawing, block_name)) return std::nullopt;
   return read_evaluation_graph(drawing, index_kept_objects(drawing), block_name);
 }

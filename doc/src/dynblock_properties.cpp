@@ -108,8 +108,8 @@ std::optional<DynProperty> dyn_property_from_name(const DynParameter& parameter,
   return std::nullopt;
 }
 
-std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std::int32_t id, std::string_view name,
-                                                 const RepresentationValue& value) {
+std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std::int32_t id,
+                                                 std::string_view name, const RepresentationValue& value) {
   const DynParameter* node = find_parameter(graph, id);
   if (!node) return std::nullopt;
   std::optional<DynProperty> property = dyn_property_from_name(*node, name);
@@ -175,7 +175,8 @@ std::optional<std::string> dynblock_property_value(const DynBlockGraph& graph, c
 // ---------------------------------------------------------------------------
 // Kept dictionaries and values
 
-std::optional<Handle> dictionary_entry(const KeptObjectIndex& index, Handle dictionary, std::string_view name) {
+std::optional<Handle> dictionary_entry(const KeptObjectIndex& index, Handle dictionary,
+                                       std::string_view name) {
   auto it = index.find(dictionary.value);
   if (it == index.end()) return std::nullopt;
   const std::vector<RawGroup>& groups = it->second->groups;
@@ -189,7 +190,8 @@ std::optional<Handle> dictionary_entry(const KeptObjectIndex& index, Handle dict
   return std::nullopt;
 }
 
-std::vector<std::pair<std::string, Handle>> dictionary_entries(const KeptObjectIndex& index, Handle dictionary) {
+std::vector<std::pair<std::string, Handle>> dictionary_entries(const KeptObjectIndex& index,
+                                                               Handle dictionary) {
   std::vector<std::pair<std::string, Handle>> entries;
   auto it = index.find(dictionary.value);
   if (it == index.end()) return entries;
@@ -315,7 +317,8 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
   if (!graph) return std::nullopt;
 
   std::optional<Handle> cache = dictionary_entry(index, *representation, "AppDataCache");
-  std::optional<Handle> store = cache ? dictionary_entry(index, *cache, "ACAD_ENHANCEDBLOCKDATA") : std::nullopt;
+  std::optional<Handle> store =
+      cache ? dictionary_entry(index, *cache, "ACAD_ENHANCEDBLOCKDATA") : std::nullopt;
   if (!store) return result;
   std::vector<std::pair<std::string, Handle>> entries = dictionary_entries(index, *store);
   constexpr std::size_t kMaxStoredValues = 10'000;
@@ -327,9 +330,9 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
     if (value_object == index.end()) continue;
     std::optional<RepresentationValue> value = read_representation_value(value_object->second->groups);
     if (!value) continue;
-    const bool flip_node = std::any_of(graph->parameters.begin(), graph->parameters.end(), [&](const DynParameter& p) {
-      return p.id == *id && p.kind == DynParameterKind::Flip;
-    });
+    const bool flip_node =
+        std::any_of(graph->parameters.begin(), graph->parameters.end(),
+                    [&](const DynParameter& p) { return p.id == *id && p.kind == DynParameterKind::Flip; });
     if (flip_node) {
       if (const auto* pair = std::get_if<RV::Points>(&value->value)) {
         *value = RV{RV::FlipPoints{false, pair->first, pair->second}};
@@ -462,8 +465,10 @@ std::optional<DynBlockProperties> DynBlockProperties::read(const Drawing& drawin
   const double sx = std::fabs(insert->scale.x);
   const double sy = std::fabs(insert->scale.y);
   TextSettings settings;
-  settings.length_precision = static_cast<int>(std::clamp<std::int64_t>(drawing.header.get_int_or("LUPREC", 4), 0, 8));
-  settings.angle_precision = static_cast<int>(std::clamp<std::int64_t>(drawing.header.get_int_or("AUPREC", 0), 0, 8));
+  settings.length_precision =
+      static_cast<int>(std::clamp<std::int64_t>(drawing.header.get_int_or("LUPREC", 4), 0, 8));
+  settings.angle_precision =
+      static_cast<int>(std::clamp<std::int64_t>(drawing.header.get_int_or("AUPREC", 0), 0, 8));
   settings.angle_base = drawing.header.get_real_or("ANGBASE", 0.0);
   settings.angle_direction = drawing.header.get_int_or("ANGDIR", 0);
   auto length_text = [&](double value) { return st::fixed_text(value, settings.length_precision); };
@@ -521,8 +526,10 @@ std::optional<DynBlockProperties> DynBlockProperties::read(const Drawing& drawin
         if (stored) {
           if (const auto* flip = std::get_if<RV::FlipPoints>(&stored->value)) flipped = flip->flipped;
         }
-        result.properties.push_back({node.label, flipped ? node.flipped_state : node.unflipped_state,
-                                     {node.unflipped_state, node.flipped_state}, true});
+        result.properties.push_back({node.label,
+                                     flipped ? node.flipped_state : node.unflipped_state,
+                                     {node.unflipped_state, node.flipped_state},
+                                     true});
         break;
       }
       case DynParameterKind::Point: {
@@ -595,7 +602,8 @@ std::vector<std::size_t> positions_of_code_70(std::span<const RawGroup> groups) 
   return positions;
 }
 
-void index_names_case_insensitive(const Entity& record, const std::map<Handle, std::vector<PlacementStep>>& steps,
+void index_names_case_insensitive(const Entity& record,
+                                  const std::map<Handle, std::vector<PlacementStep>>& steps,
                                   std::unordered_map<std::string, AttdefPlacement>& index) {
   const AttDef* definition = record.get_if<AttDef>();
   if (!definition) return;
@@ -623,7 +631,8 @@ void index_closed_polylines(const Entity& record, std::map<Handle, std::vector<L
   index.insert_or_assign(record.handle, polyline->vertices);
 }
 
-std::unordered_map<std::string, std::string> property_values_by_name(std::vector<DynBlockProperty> properties) {
+std::unordered_map<std::string, std::string> property_values_by_name(
+    std::vector<DynBlockProperty> properties) {
   std::unordered_map<std::string, std::string> values;
   values.reserve(properties.size());
   for (DynBlockProperty& property : properties) {

@@ -40,12 +40,14 @@ MultileaderOutline multileader_curves(const MultiLeader& multileader) {
     }
   }
   out.points.reserve(multileader.blocks.size());
-  for (const InsertData& block : multileader.blocks) out.points.push_back({block.insertion.x, block.insertion.y});
+  for (const InsertData& block : multileader.blocks)
+    out.points.push_back({block.insertion.x, block.insertion.y});
   return out;
 }
 
-std::vector<std::pair<Point3, Point3>> four_edge_outline(const std::array<Point3, 4>& corners, std::uint8_t edge_bits,
-                                                         std::size_t first, std::size_t last) {
+std::vector<std::pair<Point3, Point3>> four_edge_outline(const std::array<Point3, 4>& corners,
+                                                         std::uint8_t edge_bits, std::size_t first,
+                                                         std::size_t last) {
   std::vector<std::pair<Point3, Point3>> out;
   last = std::min<std::size_t>(last, 4);
   for (std::size_t i = first; i < last; ++i) {
@@ -74,7 +76,8 @@ std::vector<geom::LineSegment> rectangle_outline(const std::array<Vec2, 4>& corn
   return out;
 }
 
-std::vector<geom::LineSegment> closed_ring_lines(std::span<const Vec2> ring, std::size_t first, std::size_t last) {
+std::vector<geom::LineSegment> closed_ring_lines(std::span<const Vec2> ring, std::size_t first,
+                                                 std::size_t last) {
   std::vector<geom::LineSegment> out;
   last = std::min(last, ring.size());
   if (last > first) out.reserve(last - first);
@@ -101,7 +104,8 @@ std::vector<geom::Polyline2> closed_boundary_polylines(std::span<const BoundaryL
   return out;
 }
 
-std::vector<Point3> helix_sample_points(const Helix& helix, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+std::vector<Point3> helix_sample_points(const Helix& helix, std::uint64_t n, std::uint64_t first,
+                                        std::uint64_t last) {
   std::vector<Point3> out;
   if (last < first) return out;
   out.reserve(static_cast<std::size_t>(last - first + 1));
@@ -142,7 +146,8 @@ std::vector<Vec2> read_graphics_points(GraphicsCursor& cursor, std::uint64_t cou
   auto read_double = [&](double* value) {
     if (cursor.position > cursor.bytes.size() || cursor.bytes.size() - cursor.position < 8) return false;
     std::uint64_t bits = 0;
-    for (int b = 7; b >= 0; --b) bits = (bits << 8) | cursor.bytes[cursor.position + static_cast<std::size_t>(b)];
+    for (int b = 7; b >= 0; --b)
+      bits = (bits << 8) | cursor.bytes[cursor.position + static_cast<std::size_t>(b)];
     std::memcpy(value, &bits, sizeof bits);
     cursor.position += 8;
     return true;
@@ -181,7 +186,8 @@ std::vector<std::string> format_lengths_luprec(std::span<const double> values, d
                                                const HeaderVars& header) {
   std::int64_t precision = 4;
   if (const HeaderValue* luprec = header.get("LUPREC")) {
-    if (std::optional<std::int64_t> whole = luprec->as_int()) precision = std::clamp<std::int64_t>(*whole, 0, 8);
+    if (std::optional<std::int64_t> whole = luprec->as_int())
+      precision = std::clamp<std::int64_t>(*whole, 0, 8);
   }
   std::vector<std::string> out;
   out.reserve(values.size());

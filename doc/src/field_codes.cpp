@@ -160,7 +160,8 @@ FieldCode classify_field_code(std::string_view span_text) {
         quoted = !quoted;
         continue;
       }
-      if (!quoted && c == '\\' && i + 1 < expression.size() && (expression[i + 1] == 'f' || expression[i + 1] == 'F')) {
+      if (!quoted && c == '\\' && i + 1 < expression.size() &&
+          (expression[i + 1] == 'f' || expression[i + 1] == 'F')) {
         std::string_view after = st::trim_start(expression.substr(i + 2));
         if (!after.empty() && after[0] == '"') {
           cut = i;
@@ -315,7 +316,8 @@ void append_run(std::string& out, char letter, std::size_t n, const FieldDateTim
         append_padded(out, static_cast<std::uint64_t>(((t.year % 100) + 100) % 100), 2);
       } else {
         if (t.year < 0) out += '-';
-        append_padded(out, static_cast<std::uint64_t>(t.year < 0 ? -static_cast<std::int64_t>(t.year) : t.year), 4);
+        append_padded(
+            out, static_cast<std::uint64_t>(t.year < 0 ? -static_cast<std::int64_t>(t.year) : t.year), 4);
       }
       return;
     case 'H':
@@ -348,7 +350,15 @@ void append_run(std::string& out, char letter, std::size_t n, const FieldDateTim
 
 bool is_pattern_letter(char c) {
   switch (c) {
-    case 'd': case 'M': case 'y': case 'H': case 'h': case 'm': case 's': case 't': case 'f':
+    case 'd':
+    case 'M':
+    case 'y':
+    case 'H':
+    case 'h':
+    case 'm':
+    case 's':
+    case 't':
+    case 'f':
       return true;
     default:
       return false;
@@ -419,11 +429,21 @@ std::string format_file_name(std::string_view path, const std::optional<std::str
       std::size_t code_at = i + 3;
       char code = code_at < trimmed.size() ? trimmed[code_at] : '\0';
       switch (code) {
-        case '0': out.append(path); break;
-        case '2': out.append(stem); break;
-        case '3': out.append(extension); break;
-        case '4': out.append(folder); break;
-        default: out.append(file_name); break;
+        case '0':
+          out.append(path);
+          break;
+        case '2':
+          out.append(stem);
+          break;
+        case '3':
+          out.append(extension);
+          break;
+        case '4':
+          out.append(folder);
+          break;
+        default:
+          out.append(file_name);
+          break;
       }
       i = code_at < trimmed.size() ? code_at + st::utf8_char_length(trimmed, code_at) : trimmed.size();
       continue;
@@ -454,10 +474,11 @@ FieldValue evaluate_named_field(const FieldCode& code, const FieldContext& conte
   auto number_or = [](const std::optional<std::uint32_t>& value, const char* reason) {
     return value ? FieldValue::value(std::to_string(*value)) : FieldValue::failure(reason);
   };
-  if (name == "date") return FieldValue::value(format_windows_date(context.now, code.format.value_or("M/d/yyyy")));
+  if (name == "date")
+    return FieldValue::value(format_windows_date(context.now, code.format.value_or("M/d/yyyy")));
   if (name == "savedate") {
-    return FieldValue::value(
-        format_windows_date(context.save_time.value_or(context.now), code.format.value_or("M/d/yyyy h:mm:ss tt")));
+    return FieldValue::value(format_windows_date(context.save_time.value_or(context.now),
+                                                 code.format.value_or("M/d/yyyy h:mm:ss tt")));
   }
   if (name == "filename") {
     if (!context.file_path) return FieldValue::failure("the drawing has no file name");

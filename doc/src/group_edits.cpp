@@ -38,7 +38,8 @@ void drop_records_with_ids(std::vector<std::vector<RawGroup>>& records, std::spa
   });
 }
 
-std::pair<std::int32_t, std::vector<RawGroup>> grip_location_record(std::int32_t id, double x, double y, double z) {
+std::pair<std::int32_t, std::vector<RawGroup>> grip_location_record(std::int32_t id, double x, double y,
+                                                                    double z) {
   std::vector<RawGroup> groups;
   if (std::fabs(x) < 1e-9 && std::fabs(y) < 1e-9 && std::fabs(z) < 1e-9) return {id, std::move(groups)};
   groups.reserve(5);

@@ -169,7 +169,8 @@ std::vector<HatchPattern> hatch_pattern_library() {
   for (const PatternRow& row : kPatterns) {
     HatchPattern pattern{row.name, row.description, row.category, {}};
     if (!row.families.empty()) {
-      for (std::string_view family : split(row.families, " / ")) pattern.lines.push_back(parse_family(family));
+      for (std::string_view family : split(row.families, " / "))
+        pattern.lines.push_back(parse_family(family));
     }
     library.push_back(std::move(pattern));
   }

@@ -90,11 +90,14 @@ std::vector<Vec2> ring_segment_directions(const std::vector<Vec2>& vertices, std
   return out;
 }
 
-std::vector<Vec2> mline_miter_vectors(std::size_t n, std::size_t d, bool closed, double start_angle, double end_angle,
-                                      const std::vector<Vec2>& outgoing, const std::vector<Vec2>& incoming) {
+std::vector<Vec2> mline_miter_vectors(std::size_t n, std::size_t d, bool closed, double start_angle,
+                                      double end_angle, const std::vector<Vec2>& outgoing,
+                                      const std::vector<Vec2>& incoming) {
   std::vector<Vec2> miters;
   miters.reserve(n);
-  auto at = [](const std::vector<Vec2>& list, std::size_t i) { return i < list.size() ? list[i] : Vec2{1.0, 0.0}; };
+  auto at = [](const std::vector<Vec2>& list, std::size_t i) {
+    return i < list.size() ? list[i] : Vec2{1.0, 0.0};
+  };
   auto end_miter = [](Vec2 f, double theta) {
     double s = std::sin(theta);
     double c = std::cos(theta);
@@ -129,8 +132,8 @@ std::vector<Vec2> mline_miter_vectors(std::size_t n, std::size_t d, bool closed,
 }
 
 std::vector<Vec2> mline_element_offsets(const std::vector<Vec2>& vertices, const std::vector<Vec2>& miters,
-                                        std::size_t n, const std::vector<double>& offsets, std::size_t element,
-                                        std::size_t first, std::size_t last) {
+                                        std::size_t n, const std::vector<double>& offsets,
+                                        std::size_t element, std::size_t first, std::size_t last) {
   std::vector<Vec2> out;
   if (last <= first || n == 0) return out;
   out.reserve(last - first);
@@ -151,7 +154,8 @@ std::optional<std::pair<double, double>> mline_break_interval(const std::vector<
     const MlineBreak& gap = breaks[cursor++];
     if (gap.element != element || !std::isfinite(gap.from) || !std::isfinite(gap.to)) continue;
     double lo = std::max(std::min(gap.from, gap.to), 0.0);
-    double hi = std::isnan(length) ? std::max(gap.from, gap.to) : std::min(std::max(gap.from, gap.to), length);
+    double hi =
+        std::isnan(length) ? std::max(gap.from, gap.to) : std::min(std::max(gap.from, gap.to), length);
     if (lo < hi) return std::make_pair(lo, hi);
   }
   return std::nullopt;
@@ -228,7 +232,8 @@ MlineGeometry mline_geometry(const MLine& mline) {
       if (!(length > 1e-12)) continue;
       gaps.clear();
       std::size_t cursor = 0;
-      while (auto gap = mline_break_interval(mline.vertices[k].breaks, cursor, j, length)) gaps.push_back(*gap);
+      while (auto gap = mline_break_interval(mline.vertices[k].breaks, cursor, j, length))
+        gaps.push_back(*gap);
       std::stable_sort(gaps.begin(), gaps.end(), [](const auto& x, const auto& y) {
         return total_order_key(x.first) < total_order_key(y.first);
       });

@@ -115,7 +115,8 @@ PlotStyleTable sanitize_plot_style_table(PlotStyleTable table) {
   if (table.kind == PlotStyleTableKind::ColorDependent) {
     if (table.styles.size() > kColorDependentPlotStyles) table.styles.resize(kColorDependentPlotStyles);
     table.styles.resize(kColorDependentPlotStyles);
-    for (std::size_t i = 0; i < table.styles.size(); ++i) table.styles[i].name = "Color_" + std::to_string(i + 1);
+    for (std::size_t i = 0; i < table.styles.size(); ++i)
+      table.styles[i].name = "Color_" + std::to_string(i + 1);
     return table;
   }
   // Named table: unique non-empty names, at most 1024, "Normal" first.
@@ -143,7 +144,8 @@ PlotStyleTable sanitize_plot_style_table(PlotStyleTable table) {
   return table;
 }
 
-PlotStyleTable PlotStyleTable::new_sanitized(std::string name, std::string description, std::vector<PlotStyle> styles) {
+PlotStyleTable PlotStyleTable::new_sanitized(std::string name, std::string description,
+                                             std::vector<PlotStyle> styles) {
   PlotStyleTable table;
   table.name = std::move(name);
   table.description = std::move(description);
@@ -157,8 +159,8 @@ PlotStyleTable PlotStyleTable::new_sanitized(std::string name, std::string descr
 }
 
 const std::vector<std::string_view>& builtin_plot_style_table_names() {
-  static const std::vector<std::string_view> names = {"default.ctb", "monochrome.ctb", "grayscale.ctb", "default.stb",
-                                                      "monochrome.stb"};
+  static const std::vector<std::string_view> names = {"default.ctb", "monochrome.ctb", "grayscale.ctb",
+                                                      "default.stb", "monochrome.stb"};
   return names;
 }
 
@@ -177,7 +179,8 @@ std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name) {
     return table;
   };
   if (key == "default.ctb") {
-    return color_table("default.ctb", "Object colours, linetypes and lineweights", color_styles_default(1, 255));
+    return color_table("default.ctb", "Object colours, linetypes and lineweights",
+                       color_styles_default(1, 255));
   }
   if (key == "monochrome.ctb") {
     return color_table("monochrome.ctb", "Every colour prints black", color_styles_monochrome(1, 255));
@@ -196,7 +199,8 @@ std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name) {
     PlotStyle thick;
     thick.name = "Thick";
     thick.lineweight = 50;
-    return PlotStyleTable::new_sanitized("default.stb", "Normal keeps object properties; Black, Screened 50% and Thick",
+    return PlotStyleTable::new_sanitized("default.stb",
+                                         "Normal keeps object properties; Black, Screened 50% and Thick",
                                          {black, screened, thick});
   }
   if (key == "monochrome.stb") {
@@ -204,8 +208,8 @@ std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name) {
     screened.name = "Screened 50%";
     screened.color = color::Rgb{0, 0, 0};
     screened.screening = 50;
-    PlotStyleTable table =
-        PlotStyleTable::new_sanitized("monochrome.stb", "Normal prints black; Screened 50% prints grey", {screened});
+    PlotStyleTable table = PlotStyleTable::new_sanitized(
+        "monochrome.stb", "Normal prints black; Screened 50% prints grey", {screened});
     table.styles.front().color = color::Rgb{0, 0, 0};
     return table;
   }
@@ -227,7 +231,8 @@ std::vector<std::string> list_plot_style_table_names(const std::vector<PlotStyle
   names.reserve(drawing_tables.size() + builtin_plot_style_table_names().size());
   for (const PlotStyleTable& table : drawing_tables) names.push_back(table.name);
   for (std::string_view builtin : builtin_plot_style_table_names()) {
-    bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return st::iequals(n, builtin); });
+    bool listed = std::any_of(names.begin(), names.end(),
+                              [&](const std::string& n) { return st::iequals(n, builtin); });
     if (!listed) names.emplace_back(builtin);
   }
   return names;
@@ -235,46 +240,68 @@ std::vector<std::string> list_plot_style_table_names(const std::vector<PlotStyle
 
 std::string_view plot_style_table_kind_name(PlotStyleTableKind kind) {
   switch (kind) {
-    case PlotStyleTableKind::ColorDependent: return "colorDependent";
-    case PlotStyleTableKind::Named: return "named";
+    case PlotStyleTableKind::ColorDependent:
+      return "colorDependent";
+    case PlotStyleTableKind::Named:
+      return "named";
   }
   return "colorDependent";
 }
 
 std::string_view line_end_name(LineEnd value) {
   switch (value) {
-    case LineEnd::Object: return "object";
-    case LineEnd::Butt: return "butt";
-    case LineEnd::Square: return "square";
-    case LineEnd::Round: return "round";
-    case LineEnd::Diamond: return "diamond";
+    case LineEnd::Object:
+      return "object";
+    case LineEnd::Butt:
+      return "butt";
+    case LineEnd::Square:
+      return "square";
+    case LineEnd::Round:
+      return "round";
+    case LineEnd::Diamond:
+      return "diamond";
   }
   return "object";
 }
 
 std::string_view line_join_name(LineJoin value) {
   switch (value) {
-    case LineJoin::Object: return "object";
-    case LineJoin::Miter: return "miter";
-    case LineJoin::Bevel: return "bevel";
-    case LineJoin::Round: return "round";
-    case LineJoin::Diamond: return "diamond";
+    case LineJoin::Object:
+      return "object";
+    case LineJoin::Miter:
+      return "miter";
+    case LineJoin::Bevel:
+      return "bevel";
+    case LineJoin::Round:
+      return "round";
+    case LineJoin::Diamond:
+      return "diamond";
   }
   return "object";
 }
 
 std::string_view fill_style_name(FillStyle value) {
   switch (value) {
-    case FillStyle::Object: return "object";
-    case FillStyle::Solid: return "solid";
-    case FillStyle::Checkerboard: return "checkerboard";
-    case FillStyle::Crosshatch: return "crosshatch";
-    case FillStyle::Diamonds: return "diamonds";
-    case FillStyle::HorizontalBars: return "horizontalBars";
-    case FillStyle::SlantLeft: return "slantLeft";
-    case FillStyle::SlantRight: return "slantRight";
-    case FillStyle::SquareDots: return "squareDots";
-    case FillStyle::VerticalBars: return "verticalBars";
+    case FillStyle::Object:
+      return "object";
+    case FillStyle::Solid:
+      return "solid";
+    case FillStyle::Checkerboard:
+      return "checkerboard";
+    case FillStyle::Crosshatch:
+      return "crosshatch";
+    case FillStyle::Diamonds:
+      return "diamonds";
+    case FillStyle::HorizontalBars:
+      return "horizontalBars";
+    case FillStyle::SlantLeft:
+      return "slantLeft";
+    case FillStyle::SlantRight:
+      return "slantRight";
+    case FillStyle::SquareDots:
+      return "squareDots";
+    case FillStyle::VerticalBars:
+      return "verticalBars";
   }
   return "object";
 }

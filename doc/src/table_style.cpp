@@ -81,7 +81,8 @@ bool same_but_name(const CellStyle& a, const CellStyle& b) {
 
 void TableStyle::add_cell_style(TableStyle& style, CellStyle cell) {
   CellStyle cleaned = sanitize_cell_style(std::move(cell));
-  std::erase_if(style.cell_styles, [&](const CellStyle& stored) { return st::iequals(stored.name, cleaned.name); });
+  std::erase_if(style.cell_styles,
+                [&](const CellStyle& stored) { return st::iequals(stored.name, cleaned.name); });
   if (std::optional<CellStyle> builtin = builtin_cell_style(style, cleaned.name)) {
     if (same_but_name(cleaned, *builtin)) return;
   }
@@ -90,36 +91,50 @@ void TableStyle::add_cell_style(TableStyle& style, CellStyle cell) {
 
 std::optional<MleaderContent> mleader_content_from_dxf(std::int64_t value) {
   switch (value) {
-    case 2: return MleaderContent::MText;
-    case 1: return MleaderContent::Block;
-    case 0: return MleaderContent::None;
-    default: return std::nullopt;
+    case 2:
+      return MleaderContent::MText;
+    case 1:
+      return MleaderContent::Block;
+    case 0:
+      return MleaderContent::None;
+    default:
+      return std::nullopt;
   }
 }
 
 std::int64_t mleader_content_to_dxf(MleaderContent value) {
   switch (value) {
-    case MleaderContent::MText: return 2;
-    case MleaderContent::Block: return 1;
-    case MleaderContent::None: return 0;
+    case MleaderContent::MText:
+      return 2;
+    case MleaderContent::Block:
+      return 1;
+    case MleaderContent::None:
+      return 0;
   }
   return 2;
 }
 
 std::optional<MleaderLineType> mleader_line_type_from_dxf(std::int64_t value) {
   switch (value) {
-    case 1: return MleaderLineType::Straight;
-    case 2: return MleaderLineType::Spline;
-    case 0: return MleaderLineType::Invisible;
-    default: return std::nullopt;
+    case 1:
+      return MleaderLineType::Straight;
+    case 2:
+      return MleaderLineType::Spline;
+    case 0:
+      return MleaderLineType::Invisible;
+    default:
+      return std::nullopt;
   }
 }
 
 std::int64_t mleader_line_type_to_dxf(MleaderLineType value) {
   switch (value) {
-    case MleaderLineType::Straight: return 1;
-    case MleaderLineType::Spline: return 2;
-    case MleaderLineType::Invisible: return 0;
+    case MleaderLineType::Straight:
+      return 1;
+    case MleaderLineType::Spline:
+      return 2;
+    case MleaderLineType::Invisible:
+      return 0;
   }
   return 1;
 }

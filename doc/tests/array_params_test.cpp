@@ -56,7 +56,8 @@ TEST(ArrayParams, PolarAngles) {
     double fill;
     std::vector<double> degrees;
   };
-  const Case cases[] = {{4, 360, {0, 90, 180, 270}}, {3, 180, {0, 90, 180}}, {1, 77, {0}}, {4, -360, {0, -90, -180, -270}}};
+  const Case cases[] = {
+      {4, 360, {0, 90, 180, 270}}, {3, 180, {0, 90, 180}}, {1, 77, {0}}, {4, -360, {0, -90, -180, -270}}};
   for (const Case& c : cases) {
     auto items = ArrayParams::items(polar(c.items, c.fill, {-10, 0}));
     ASSERT_TRUE(items.has_value());

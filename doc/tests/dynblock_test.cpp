@@ -39,7 +39,8 @@ class DynBlockFixture : public ::testing::Test {
   }
 
   void add_object(std::string type, std::uint64_t handle, Groups groups) {
-    drawing.objects_mut().kept_objects.push_back(KeptObject{std::move(type), std::move(groups), Handle{handle}});
+    drawing.objects_mut().kept_objects.push_back(
+        KeptObject{std::move(type), std::move(groups), Handle{handle}});
   }
 
   // The graph object listing the node handles.
@@ -54,8 +55,8 @@ class DynBlockFixture : public ::testing::Test {
   }
 
   static Groups node_header(std::int32_t id, const char* name, bool show) {
-    return {{"AcDbEvalExpr", 100},      {std::to_string(id), 90}, {"AcDbBlockElement", 100},
-            {name, 300},                {"AcDbBlockParameter", 100}, {show ? "1" : "0", 280}};
+    return {{"AcDbEvalExpr", 100}, {std::to_string(id), 90},    {"AcDbBlockElement", 100},
+            {name, 300},           {"AcDbBlockParameter", 100}, {show ? "1" : "0", 280}};
   }
 };
 
@@ -106,8 +107,8 @@ TEST_F(DynBlockFixture, NoGraphCases) {
 }
 
 TEST_F(DynBlockFixture, EnhancedBlockEntryMustBeFollowedByAHandle) {
-  drawing.objects_mut().kept_objects[0].groups = {{"ACAD_ENHANCEDBLOCK", 3}, {"12", 340},
-                                                  {"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}};
+  drawing.objects_mut().kept_objects[0].groups = {
+      {"ACAD_ENHANCEDBLOCK", 3}, {"12", 340}, {"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}};
   set_graph({});
   EXPECT_FALSE(load_block_evaluation_graph(drawing, "DOOR").has_value());
 }
@@ -121,10 +122,20 @@ TEST_F(DynBlockFixture, EmptyGraphKeepsBasePointAndDuplicatesCountOnce) {
 
   drawing.objects_mut().kept_objects.pop_back();
   set_graph({0x20, 0x20, 0x21, 0x22});
-  add_object("BlockMoveAction", 0x20, {{"AcDbBlockAction", 100}, {"0", 70}, {"1", 71}, {"50", 330},
-                                       {"1", 1010}, {"2", 1020}, {"9", 1070}, {"3", 1030},
-                                       {"AcDbBlockMoveAction", 100}, {"41", 141}, {"40", 140},
-                                       {"7", 92}, {"UpdatedX", 301}});
+  add_object("BlockMoveAction", 0x20,
+             {{"AcDbBlockAction", 100},
+              {"0", 70},
+              {"1", 71},
+              {"50", 330},
+              {"1", 1010},
+              {"2", 1020},
+              {"9", 1070},
+              {"3", 1030},
+              {"AcDbBlockMoveAction", 100},
+              {"41", 141},
+              {"40", 140},
+              {"7", 92},
+              {"UpdatedX", 301}});
   add_object("BLOCKGRIP", 0x21, {{"AcDbBlockGrip", 100}, {"4", 1010}, {"5", 1020}, {"6", 1030}});
   add_object("FOOGRIPS", 0x22, {});
   graph = load_block_evaluation_graph(drawing, "DOOR");
@@ -147,40 +158,94 @@ TEST_F(DynBlockFixture, EmptyGraphKeepsBasePointAndDuplicatesCountOnce) {
 TEST_F(DynBlockFixture, ParametersAndLookupAction) {
   set_graph({0x30, 0x31, 0x32, 0x33, 0x34, 0x35});
   Groups linear = node_header(1, "Width", true);
-  Groups two_point = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"0", 1030},
-                      {"3", 1011}, {"4", 1021}, {"12", 1031}, {"7", 170}, {"5", 91}, {"0", 91},
-                      {"0", 91}, {"0", 91}, {"0", 91}};
+  Groups two_point = {{"AcDbBlock2PtParameter", 100},
+                      {"0", 1010},
+                      {"0", 1020},
+                      {"0", 1030},
+                      {"3", 1011},
+                      {"4", 1021},
+                      {"12", 1031},
+                      {"7", 170},
+                      {"5", 91},
+                      {"0", 91},
+                      {"0", 91},
+                      {"0", 91},
+                      {"0", 91}};
   linear.insert(linear.end(), two_point.begin(), two_point.end());
-  Groups linear_own = {{"AcDbBlockLinearParameter", 100}, {"Distance1", 305}, {"desc", 306}, {"x", 307},
-                       {"8", 96}, {"1", 141}, {"9", 142}, {"1", 143}, {"3", 175}, {"1", 144},
-                       {"abc", 144}, {"2", 144}};
+  Groups linear_own = {{"AcDbBlockLinearParameter", 100},
+                       {"Distance1", 305},
+                       {"desc", 306},
+                       {"x", 307},
+                       {"8", 96},
+                       {"1", 141},
+                       {"9", 142},
+                       {"1", 143},
+                       {"3", 175},
+                       {"1", 144},
+                       {"abc", 144},
+                       {"2", 144}};
   linear.insert(linear.end(), linear_own.begin(), linear_own.end());
   add_object("BLOCKLINEARPARAMETER", 0x30, linear);
 
   Groups visibility = node_header(2, "Vis", true);
-  Groups vis_own = {{"AcDbBlock1PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"+12", 93},
-                    {"AcDbBlockVisibilityParameter", 100}, {"Visibility1", 301}, {"", 302}, {"0", 93},
-                    {"2", 92}, {"Open", 303}, {"0", 94}, {"0", 95}, {"Closed", 303}, {"0", 94}, {"0", 95}};
+  Groups vis_own = {{"AcDbBlock1PtParameter", 100},
+                    {"0", 1010},
+                    {"0", 1020},
+                    {"+12", 93},
+                    {"AcDbBlockVisibilityParameter", 100},
+                    {"Visibility1", 301},
+                    {"", 302},
+                    {"0", 93},
+                    {"2", 92},
+                    {"Open", 303},
+                    {"0", 94},
+                    {"0", 95},
+                    {"Closed", 303},
+                    {"0", 94},
+                    {"0", 95}};
   visibility.insert(visibility.end(), vis_own.begin(), vis_own.end());
   add_object("BLOCKVISIBILITYPARAMETER", 0x31, visibility);
 
   Groups lookup = node_header(3, "Lookup", true);
-  Groups lookup_own = {{"AcDbBlock1PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"-", 93},
+  Groups lookup_own = {{"AcDbBlock1PtParameter", 100},    {"0", 1010},   {"0", 1020}, {"-", 93},
                        {"AcDbBlockLookupParameter", 100}, {"Size", 303}, {"", 304}};
   lookup.insert(lookup.end(), lookup_own.begin(), lookup_own.end());
   add_object("BLOCKLOOKUPPARAMETER", 0x32, lookup);
 
   // Lookup table: an input column (the linear distance) and the lookup column.
-  Groups table = {{"AcDbEvalExpr", 100}, {"9", 90}, {"AcDbBlockLookupAction", 100}, {"2", 92}, {"2", 93},
-                  {"", 301}, {"13.0000001", 302}, {"Big", 302}, {"5", 302}, {"Small", 302},
-                  {"", 303}, {"1", 94}, {"0", 282}, {"Distance", 305}, {"", 304},
-                  {"", 303}, {"3", 94}, {"1", 282}, {"LookupString", 305}, {"Other", 304}};
+  Groups table = {{"AcDbEvalExpr", 100},
+                  {"9", 90},
+                  {"AcDbBlockLookupAction", 100},
+                  {"2", 92},
+                  {"2", 93},
+                  {"", 301},
+                  {"13.0000001", 302},
+                  {"Big", 302},
+                  {"5", 302},
+                  {"Small", 302},
+                  {"", 303},
+                  {"1", 94},
+                  {"0", 282},
+                  {"Distance", 305},
+                  {"", 304},
+                  {"", 303},
+                  {"3", 94},
+                  {"1", 282},
+                  {"LookupString", 305},
+                  {"Other", 304}};
   add_object("BLOCKLOOKUPACTION", 0x33, table);
-  Groups short_table = {{"AcDbBlockLookupAction", 100}, {"2", 92}, {"3", 93}, {"", 301}, {"a", 302},
-                        {"b", 302}, {"c", 302}, {"d", 302}, {"e", 302}};
+  Groups short_table = {{"AcDbBlockLookupAction", 100},
+                        {"2", 92},
+                        {"3", 93},
+                        {"", 301},
+                        {"a", 302},
+                        {"b", 302},
+                        {"c", 302},
+                        {"d", 302},
+                        {"e", 302}};
   add_object("BLOCKLOOKUPACTION", 0x34, short_table);
-  add_object("BlockFooAction", 0x35, {{"AcDbBlockAction", 100}, {"0", 70}, {"1", 71}, {"2A", 330},
-                                      {"7", 1010}, {"8", 1020}});
+  add_object("BlockFooAction", 0x35,
+             {{"AcDbBlockAction", 100}, {"0", 70}, {"1", 71}, {"2A", 330}, {"7", 1010}, {"8", 1020}});
 
   auto graph = load_block_evaluation_graph(drawing, "DOOR");
   ASSERT_TRUE(graph.has_value());
@@ -245,14 +310,22 @@ TEST_F(DynBlockFixture, ParametersAndLookupAction) {
 TEST_F(DynBlockFixture, StoredRepresentationData) {
   set_graph({0x30, 0x31});
   Groups flip = node_header(4, "Flip", true);
-  Groups flip_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"1", 1011}, {"0", 1021},
-                     {"AcDbBlockFlipParameter", 100}, {"Flip state", 305}, {"", 306}, {"Not flipped", 307},
+  Groups flip_own = {{"AcDbBlock2PtParameter", 100},
+                     {"0", 1010},
+                     {"0", 1020},
+                     {"1", 1011},
+                     {"0", 1021},
+                     {"AcDbBlockFlipParameter", 100},
+                     {"Flip state", 305},
+                     {"", 306},
+                     {"Not flipped", 307},
                      {"Flipped", 308}};
   flip.insert(flip.end(), flip_own.begin(), flip_own.end());
   add_object("BLOCKFLIPPARAMETER", 0x30, flip);
   Groups angle = node_header(5, "Angle", true);
-  Groups angle_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"1", 1011}, {"0", 1021},
-                      {"AcDbBlockRotationParameter", 100}, {"Angle1", 305}};
+  Groups angle_own = {
+      {"AcDbBlock2PtParameter", 100},      {"0", 1010},    {"0", 1020}, {"1", 1011}, {"0", 1021},
+      {"AcDbBlockRotationParameter", 100}, {"Angle1", 305}};
   angle.insert(angle.end(), angle_own.begin(), angle_own.end());
   add_object("BLOCKROTATIONPARAMETER", 0x31, angle);
 
@@ -293,7 +366,8 @@ TEST_F(DynBlockFixture, NodeHandleBudget) {
   std::vector<std::uint64_t> nodes;
   for (std::uint64_t h = 0x1000; h < 0x1000 + 10'001; ++h) nodes.push_back(h);
   set_graph(nodes);
-  for (std::uint64_t h : {std::uint64_t{0x1000}, std::uint64_t{0x1000 + 9'999}, std::uint64_t{0x1000 + 10'000}}) {
+  for (std::uint64_t h :
+       {std::uint64_t{0x1000}, std::uint64_t{0x1000 + 9'999}, std::uint64_t{0x1000 + 10'000}}) {
     add_object("BLOCKBASEPOINTPARAMETER", h, {});
   }
   auto graph = load_block_evaluation_graph(drawing, "DOOR");
@@ -306,17 +380,26 @@ TEST_F(DynBlockFixture, NodeHandleBudget) {
 // Random groups in every node kind never crash the reader or the property
 // lister, and counts never claim more than the groups present.
 TEST_F(DynBlockFixture, RandomNodeContentIsReadLeniently) {
-  const char* types[] = {"BLOCKLINEARPARAMETER", "BLOCKPOLARPARAMETER", "BLOCKXYPARAMETER",
-                         "BLOCKROTATIONPARAMETER", "BLOCKFLIPPARAMETER", "BLOCKPOINTPARAMETER",
-                         "BLOCKVISIBILITYPARAMETER", "BLOCKLOOKUPPARAMETER", "BLOCKSTRETCHACTION",
-                         "BLOCKLOOKUPACTION", "BLOCKSCALEACTION", "BLOCKROTATEACTION", "BLOCKARRAYACTION",
-                         "BLOCKPOLARSTRETCHACTION", "BLOCKXYGRIP"};
-  const char* markers[] = {"AcDbEvalExpr", "AcDbBlockElement", "AcDbBlockParameter", "AcDbBlock2PtParameter",
-                           "AcDbBlock1PtParameter", "AcDbBlockAction", "AcDbBlockActionWithBasePt",
-                           "AcDbBlockLookupAction", "AcDbBlockVisibilityParameter", "AcDbBlockPolarStretchAction",
-                           "AcDbBlockLinearParameter", "AcDbBlockGrip"};
-  const std::int32_t codes[] = {70, 71, 72, 73, 74, 75, 78, 79, 90, 91, 92, 93, 94, 95, 96, 97, 98, 141, 144,
-                                170, 175, 280, 282, 301, 302, 303, 304, 305, 330, 331, 332, 1010, 1020, 1030};
+  const char* types[] = {"BLOCKLINEARPARAMETER",     "BLOCKPOLARPARAMETER",     "BLOCKXYPARAMETER",
+                         "BLOCKROTATIONPARAMETER",   "BLOCKFLIPPARAMETER",      "BLOCKPOINTPARAMETER",
+                         "BLOCKVISIBILITYPARAMETER", "BLOCKLOOKUPPARAMETER",    "BLOCKSTRETCHACTION",
+                         "BLOCKLOOKUPACTION",        "BLOCKSCALEACTION",        "BLOCKROTATEACTION",
+                         "BLOCKARRAYACTION",         "BLOCKPOLARSTRETCHACTION", "BLOCKXYGRIP"};
+  const char* markers[] = {"AcDbEvalExpr",
+                           "AcDbBlockElement",
+                           "AcDbBlockParameter",
+                           "AcDbBlock2PtParameter",
+                           "AcDbBlock1PtParameter",
+                           "AcDbBlockAction",
+                           "AcDbBlockActionWithBasePt",
+                           "AcDbBlockLookupAction",
+                           "AcDbBlockVisibilityParameter",
+                           "AcDbBlockPolarStretchAction",
+                           "AcDbBlockLinearParameter",
+                           "AcDbBlockGrip"};
+  const std::int32_t codes[] = {70,  71,  72,  73,  74,  75,  78,  79,   90,   91,  92,  93,
+                                94,  95,  96,  97,  98,  141, 144, 170,  175,  280, 282, 301,
+                                302, 303, 304, 305, 330, 331, 332, 1010, 1020, 1030};
   const char* texts[] = {"1", "3", "-1", "99999", "2A", "x", "", "1e400", "0.5", "50"};
   std::uint32_t state = 7;
   auto next = [&](std::uint32_t n) {
@@ -353,13 +436,13 @@ TEST_F(DynBlockFixture, RandomNodeContentIsReadLeniently) {
 TEST_F(DynBlockFixture, RepresentationEdgeCases) {
   set_graph({0x30, 0x31});
   Groups lookup = node_header(3, "Lookup", true);
-  Groups lookup_own = {{"AcDbBlock1PtParameter", 100}, {"0", 1010}, {"0", 1020},
+  Groups lookup_own = {{"AcDbBlock1PtParameter", 100},    {"0", 1010},   {"0", 1020},
                        {"AcDbBlockLookupParameter", 100}, {"Size", 303}, {"", 304}};
   lookup.insert(lookup.end(), lookup_own.begin(), lookup_own.end());
   add_object("BLOCKLOOKUPPARAMETER", 0x30, lookup);
   Groups polar = node_header(6, "Polar", true);
-  Groups polar_own = {{"AcDbBlock2PtParameter", 100}, {"0", 1010}, {"0", 1020}, {"1", 1011}, {"0", 1021},
-                      {"AcDbBlockPolarParameter", 100}, {"Dist", 305}, {"", 306}, {"Ang", 307}};
+  Groups polar_own = {{"AcDbBlock2PtParameter", 100},   {"0", 1010},   {"0", 1020}, {"1", 1011}, {"0", 1021},
+                      {"AcDbBlockPolarParameter", 100}, {"Dist", 305}, {"", 306},   {"Ang", 307}};
   polar.insert(polar.end(), polar_own.begin(), polar_own.end());
   add_object("BLOCKPOLARPARAMETER", 0x31, polar);
 
@@ -386,7 +469,8 @@ TEST_F(DynBlockFixture, RepresentationEdgeCases) {
 
 TEST(DynBlockValues, DictionaryEntries) {
   std::vector<KeptObject> objects = {
-      {"DICTIONARY", {{"first", 3}, {"A", 340}, {"first", 3}, {"B", 350}, {"x", 3}, {"y", 3}, {"C", 360}, {"ZZ", 350}},
+      {"DICTIONARY",
+       {{"first", 3}, {"A", 340}, {"first", 3}, {"B", 350}, {"x", 3}, {"y", 3}, {"C", 360}, {"ZZ", 350}},
        Handle{1}}};
   KeptObjectIndex index{{1, &objects[0]}};
   EXPECT_FALSE(dictionary_entry(index, Handle{1}, "FIRST").has_value());  // the first match has no pointer

@@ -132,9 +132,12 @@ TEST(EntityHelpers, TextsAndLengths) {
     std::optional<HeaderValue> luprec;
     const char* expected;
   };
-  const Case cases[] = {{HeaderValue::integer(12), "2.50000000"}, {HeaderValue::integer(-2), "2"},
-                        {HeaderValue::text("3"), "2.500"},         {HeaderValue::real(2.5), "2.500"},
-                        {std::nullopt, "2.5000"},                  {HeaderValue::text("x"), "2.5000"}};
+  const Case cases[] = {{HeaderValue::integer(12), "2.50000000"},
+                        {HeaderValue::integer(-2), "2"},
+                        {HeaderValue::text("3"), "2.500"},
+                        {HeaderValue::real(2.5), "2.500"},
+                        {std::nullopt, "2.5000"},
+                        {HeaderValue::text("x"), "2.5000"}};
   const double values[] = {1.25};
   for (const Case& c : cases) {
     HeaderVars header;

@@ -167,9 +167,9 @@ TEST(FieldCodes, FileNameFormats) {
     std::optional<std::string> format;
     const char* expected;
   };
-  const Case cases[] = {{std::nullopt, "plan.dwg"}, {"  ", "plan.dwg"},  {"%fn0", "/a/b/plan.dwg"},
-                        {"%fn2", "plan"},          {"%FN3", "dwg"},      {"%fn4", "/a/b"},
-                        {"%fn7", "plan.dwg"},      {"x %fn", "x plan.dwg"}, {"plain", "plain"}};
+  const Case cases[] = {{std::nullopt, "plan.dwg"}, {"  ", "plan.dwg"},      {"%fn0", "/a/b/plan.dwg"},
+                        {"%fn2", "plan"},           {"%FN3", "dwg"},         {"%fn4", "/a/b"},
+                        {"%fn7", "plan.dwg"},       {"x %fn", "x plan.dwg"}, {"plain", "plain"}};
   for (const Case& c : cases) EXPECT_EQ(format_file_name(path, c.format), c.expected);
   EXPECT_EQ(format_file_name(".hidden", std::string("%fn2")), ".hidden");
   EXPECT_EQ(format_file_name("..", std::string("%fn3")), "");
@@ -202,8 +202,9 @@ TEST(FieldCodes, TextEvaluation) {
   EXPECT_FALSE(unchanged.changed());
   EXPECT_EQ(unchanged.view().data(), plain.data());
 
-  EXPECT_EQ(evaluate_text_fields(drawing, std::nullopt, "Date: %<\\AcVar Date \\f \"yyyy-MM-dd\">%!", false).str(),
-            "Date: 2024-01-05!");
+  EXPECT_EQ(
+      evaluate_text_fields(drawing, std::nullopt, "Date: %<\\AcVar Date \\f \"yyyy-MM-dd\">%!", false).str(),
+      "Date: 2024-01-05!");
   const std::string docname = "%<\\AcVar DocName>%";
   FieldText code = evaluate_text_fields(drawing, std::nullopt, docname, false);
   EXPECT_FALSE(code.changed());
@@ -218,7 +219,8 @@ TEST(FieldCodes, TextEvaluation) {
   EXPECT_EQ(evaluate_text_fields(drawing, std::nullopt, "= " + expr, false).str(), "= " + expr);
 
   drawing.date_text = "2024-02-30";  // not a date: the current time
-  std::string today = evaluate_text_fields(drawing, std::nullopt, "%<\\AcVar Date \\f \"yyyy\">%", false).str();
+  std::string today =
+      evaluate_text_fields(drawing, std::nullopt, "%<\\AcVar Date \\f \"yyyy\">%", false).str();
   EXPECT_EQ(today, std::to_string(FieldDateTime::now_utc().year));
 }
 

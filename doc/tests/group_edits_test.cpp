@@ -17,7 +17,13 @@ TEST(GroupEdits, StripIdentityGroups) {
   };
   const Case cases[] = {
       {false,
-       {{"1A", 5}, {"{ACAD_REACTORS", 102}, {"2B", 330}, {"}", 102}, {"AcDbXrecord", 100}, {"3C", 330}, {"x", 1}},
+       {{"1A", 5},
+        {"{ACAD_REACTORS", 102},
+        {"2B", 330},
+        {"}", 102},
+        {"AcDbXrecord", 100},
+        {"3C", 330},
+        {"x", 1}},
        {{"AcDbXrecord", 100}, {"x", 1}},
        false},
       {false, {{"{A", 102}, {"x", 1}, {"", 102}, {"y", 1}}, {{"y", 1}}, false},
@@ -35,8 +41,14 @@ TEST(GroupEdits, StripIdentityGroups) {
 
 TEST(GroupEdits, DropRecordsWithIds) {
   std::vector<Groups> records = {
-      {{" 12 ", 1071}, {"a", 1}}, {{"+12", 1071}}, {{"12.0", 1071}}, {{"012x", 1071}},
-      {{"2147483648", 1071}},     {{"12", 1070}},  {},                {{"13", 1071}},
+      {{" 12 ", 1071}, {"a", 1}},
+      {{"+12", 1071}},
+      {{"12.0", 1071}},
+      {{"012x", 1071}},
+      {{"2147483648", 1071}},
+      {{"12", 1070}},
+      {},
+      {{"13", 1071}},
   };
   std::vector<Groups> kept = records;
   const std::int32_t ids[] = {12};

@@ -50,7 +50,9 @@ TEST(HeaderValue, AsIntTable) {
       {HeaderValue::text("  42 "), 42},
       {HeaderValue::text("+7"), 7},
       {HeaderValue::text("-7"), -7},
-      {HeaderValue::text("\xE3\x80\x80" "5\t"), 5},  // ideographic space
+      {HeaderValue::text("\xE3\x80\x80"
+                         "5\t"),
+       5},  // ideographic space
       {HeaderValue::text("4.2"), std::nullopt},
       {HeaderValue::text(""), std::nullopt},
       {HeaderValue::text("+"), std::nullopt},

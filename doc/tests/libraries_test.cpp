@@ -66,8 +66,9 @@ TEST(HatchPatterns, MetricScaling) {
     EXPECT_EQ(dots.lines[0].dashes[0], 0.0);
     EXPECT_LT(dots.lines[0].dashes[1], 0.0);
   }
-  for (HeaderVars header : {with_measurement(HeaderValue::integer(0)), with_measurement(HeaderValue::integer(2)),
-                            with_measurement(HeaderValue::text("metric")), HeaderVars{}}) {
+  for (HeaderVars header :
+       {with_measurement(HeaderValue::integer(0)), with_measurement(HeaderValue::integer(2)),
+        with_measurement(HeaderValue::text("metric")), HeaderVars{}}) {
     EXPECT_EQ(hatch_pattern_for_header(header, "ANSI31")->lines[0].offset_y, 0.125);
   }
 }

@@ -53,10 +53,7 @@ TEST(MlineStyle, SanitizedTable) {
   std::vector<double> sixteen_sorted;
   for (int i = 15; i >= 0; --i) sixteen_sorted.push_back(i);
   const Case cases[] = {
-      {{1, kNan, 2e12, -1}, {1, -1}},
-      {{0.25, 1.0, -3.0}, {1.0, 0.25, -3.0}},
-      {{1e12}, {0.0}},
-      {{}, {0.0}},
+      {{1, kNan, 2e12, -1}, {1, -1}}, {{0.25, 1.0, -3.0}, {1.0, 0.25, -3.0}}, {{1e12}, {0.0}}, {{}, {0.0}},
       {twenty, sixteen_sorted},
   };
   for (const Case& c : cases) {
@@ -86,7 +83,10 @@ TEST(MlineGeometry, StraightTwoVertexLine) {
     double y0;
     double y1;
   };
-  const Case cases[] = {{1, 1.0, 0.5, -0.5}, {0, 1.0, 0.0, -1.0}, {2, 1.0, 1.0, 0.0}, {1, -1.0, -0.5, 0.5},
+  const Case cases[] = {{1, 1.0, 0.5, -0.5},
+                        {0, 1.0, 0.0, -1.0},
+                        {2, 1.0, 1.0, 0.0},
+                        {1, -1.0, -0.5, 0.5},
                         {1, kNan, 0.5, -0.5}};
   for (const Case& c : cases) {
     MLine mline = line_through({{0, 0}, {10, 0}}, c.justification);
@@ -108,12 +108,8 @@ TEST(MlineGeometry, BreaksCutGaps) {
     std::vector<std::pair<double, double>> spans;  // x ranges of element 0
   };
   const Case cases[] = {
-      {{0, 2, 3}, {{0, 2}, {3, 10}}},
-      {{0, 8, 20}, {{0, 8}}},
-      {{0, 3, 2}, {{0, 2}, {3, 10}}},
-      {{0, -5, -1}, {{0, 10}}},
-      {{0, kNan, 3}, {{0, 10}}},
-      {{1, 2, 3}, {{0, 10}}},
+      {{0, 2, 3}, {{0, 2}, {3, 10}}}, {{0, 8, 20}, {{0, 8}}},    {{0, 3, 2}, {{0, 2}, {3, 10}}},
+      {{0, -5, -1}, {{0, 10}}},       {{0, kNan, 3}, {{0, 10}}}, {{1, 2, 3}, {{0, 10}}},
   };
   for (const Case& c : cases) {
     MLine mline = line_through({{0, 0}, {10, 0}});

@@ -28,67 +28,67 @@ using DimOverrides = std::map<std::string, nlohmann::json>;
 // -3 default).
 struct DimStyle {
   std::string name = "Standard";
-  double scale = 1.0;                 // DIMSCALE
-  double arrowSize = 0.18;            // DIMASZ
-  double extOffset = 0.0625;          // DIMEXO
-  double extExtend = 0.18;            // DIMEXE
-  double textHeight = 0.18;           // DIMTXT
-  double textGap = 0.09;              // DIMGAP
-  std::uint8_t decimals = 4;          // DIMDEC
-  std::uint8_t angularDecimals = 0;   // DIMADEC
-  double linearFactor = 1.0;          // DIMLFAC
-  std::uint8_t textAbove = 0;         // DIMTAD
-  bool textInsideHorizontal = true;   // DIMTIH
-  bool textOutsideHorizontal = true;  // DIMTOH
-  std::string arrowBlock;             // DIMBLK
-  double tickSize = 0.0;              // DIMTSZ
+  double scale = 1.0;                                     // DIMSCALE
+  double arrowSize = 0.18;                                // DIMASZ
+  double extOffset = 0.0625;                              // DIMEXO
+  double extExtend = 0.18;                                // DIMEXE
+  double textHeight = 0.18;                               // DIMTXT
+  double textGap = 0.09;                                  // DIMGAP
+  std::uint8_t decimals = 4;                              // DIMDEC
+  std::uint8_t angularDecimals = 0;                       // DIMADEC
+  double linearFactor = 1.0;                              // DIMLFAC
+  std::uint8_t textAbove = 0;                             // DIMTAD
+  bool textInsideHorizontal = true;                       // DIMTIH
+  bool textOutsideHorizontal = true;                      // DIMTOH
+  std::string arrowBlock;                                 // DIMBLK
+  double tickSize = 0.0;                                  // DIMTSZ
   color::Color dimLineColor = color::Color::by_block();   // DIMCLRD
   color::Color extLineColor = color::Color::by_block();   // DIMCLRE
   color::Color textColor = color::Color::by_block();      // DIMCLRT
   std::uint8_t textFill = 0;                              // DIMTFILL
   color::Color textFillColor = color::Color::by_block();  // DIMTFILLCLR
-  std::string textStyle = "Standard";  // DIMTXSTY
-  std::string post;                    // DIMPOST
-  double centerMark = 0.09;            // DIMCEN
-  std::uint8_t zeroSuppression = 0;    // DIMZIN
-  std::uint8_t linearUnit = 2;         // DIMLUNIT
-  bool tolerance = false;              // DIMTOL
-  double tolPlus = 0.0;                // DIMTP
-  double tolMinus = 0.0;               // DIMTM
-  double baselineSpacing = 0.38;       // DIMDLI
+  std::string textStyle = "Standard";                     // DIMTXSTY
+  std::string post;                                       // DIMPOST
+  double centerMark = 0.09;                               // DIMCEN
+  std::uint8_t zeroSuppression = 0;                       // DIMZIN
+  std::uint8_t linearUnit = 2;                            // DIMLUNIT
+  bool tolerance = false;                                 // DIMTOL
+  double tolPlus = 0.0;                                   // DIMTP
+  double tolMinus = 0.0;                                  // DIMTM
+  double baselineSpacing = 0.38;                          // DIMDLI
   bool annotative = false;
-  std::string arrowBlock1;             // DIMBLK1
-  std::string arrowBlock2;             // DIMBLK2
-  double dimLineExtend = 0.0;          // DIMDLE
-  std::uint8_t textJust = 0;           // DIMJUST
-  double round = 0.0;                  // DIMRND
-  std::string decimalSeparator = ".";  // DIMDSEP
-  std::uint8_t fractionFormat = 0;     // DIMFRAC
-  bool limits = false;                 // DIMLIM
-  std::uint8_t tolDecimals = 4;        // DIMTDEC
-  double tolScale = 1.0;               // DIMTFAC
-  std::uint8_t tolZeroSuppression = 0;     // DIMTZIN
-  bool alt = false;                        // DIMALT
-  double altFactor = 25.4;                 // DIMALTF
-  std::uint8_t altDecimals = 2;            // DIMALTD
-  std::string altPost;                     // DIMAPOST
-  double altRound = 0.0;                   // DIMALTRND
-  std::uint8_t altUnit = 2;                // DIMALTU
-  std::uint8_t altZeroSuppression = 0;     // DIMALTZ
-  std::uint8_t altTolDecimals = 2;         // DIMALTTD
-  std::uint8_t altTolZeroSuppression = 0;  // DIMALTTZ
-  std::uint8_t angularUnit = 0;            // DIMAUNIT
-  bool suppressExt1 = false;               // DIMSE1
-  bool suppressExt2 = false;               // DIMSE2
-  bool suppressDim1 = false;               // DIMSD1
-  bool suppressDim2 = false;               // DIMSD2
-  std::uint8_t fit = 3;                    // DIMATFIT
-  bool textInside = false;                 // DIMTIX
-  bool suppressOutsideArrows = false;      // DIMSOXD
-  bool forceLineInside = false;            // DIMTOFL
-  std::uint8_t textMove = 0;               // DIMTMOVE
-  double textVerticalPos = 0.0;            // DIMTVP
-  std::uint8_t tolJust = 1;                // DIMTOLJ
+  std::string arrowBlock1;                  // DIMBLK1
+  std::string arrowBlock2;                  // DIMBLK2
+  double dimLineExtend = 0.0;               // DIMDLE
+  std::uint8_t textJust = 0;                // DIMJUST
+  double round = 0.0;                       // DIMRND
+  std::string decimalSeparator = ".";       // DIMDSEP
+  std::uint8_t fractionFormat = 0;          // DIMFRAC
+  bool limits = false;                      // DIMLIM
+  std::uint8_t tolDecimals = 4;             // DIMTDEC
+  double tolScale = 1.0;                    // DIMTFAC
+  std::uint8_t tolZeroSuppression = 0;      // DIMTZIN
+  bool alt = false;                         // DIMALT
+  double altFactor = 25.4;                  // DIMALTF
+  std::uint8_t altDecimals = 2;             // DIMALTD
+  std::string altPost;                      // DIMAPOST
+  double altRound = 0.0;                    // DIMALTRND
+  std::uint8_t altUnit = 2;                 // DIMALTU
+  std::uint8_t altZeroSuppression = 0;      // DIMALTZ
+  std::uint8_t altTolDecimals = 2;          // DIMALTTD
+  std::uint8_t altTolZeroSuppression = 0;   // DIMALTTZ
+  std::uint8_t angularUnit = 0;             // DIMAUNIT
+  bool suppressExt1 = false;                // DIMSE1
+  bool suppressExt2 = false;                // DIMSE2
+  bool suppressDim1 = false;                // DIMSD1
+  bool suppressDim2 = false;                // DIMSD2
+  std::uint8_t fit = 3;                     // DIMATFIT
+  bool textInside = false;                  // DIMTIX
+  bool suppressOutsideArrows = false;       // DIMSOXD
+  bool forceLineInside = false;             // DIMTOFL
+  std::uint8_t textMove = 0;                // DIMTMOVE
+  double textVerticalPos = 0.0;             // DIMTVP
+  std::uint8_t tolJust = 1;                 // DIMTOLJ
   std::uint8_t angularZeroSuppression = 0;  // DIMAZIN
   std::uint8_t arcSymbol = 0;               // DIMARCSYM
   std::string leaderArrowBlock;             // DIMLDRBLK

@@ -17,15 +17,15 @@ std::vector<AnnoScale> default_annotation_scales();
 
 // The settings of parametric constraints (JSON names in the comments).
 struct ParametricSettings {
-  bool infer = false;                   // "infer"
-  double distance_tolerance = 0.05;     // "distanceTolerance"
-  double angle_tolerance = 1.0;         // "angleTolerance"
-  std::vector<std::string> auto_types;  // "autoTypes"
-  bool bars_visible = true;             // "barsVisible"
+  bool infer = false;                       // "infer"
+  double distance_tolerance = 0.05;         // "distanceTolerance"
+  double angle_tolerance = 1.0;             // "angleTolerance"
+  std::vector<std::string> auto_types;      // "autoTypes"
+  bool bars_visible = true;                 // "barsVisible"
   std::vector<std::string> bar_exceptions;  // "barExceptions"
-  bool dims_visible = true;             // "dimsVisible"
+  bool dims_visible = true;                 // "dimsVisible"
   std::vector<std::string> dim_exceptions;  // "dimExceptions"
-  double bar_transparency = 50.0;       // "barTransparency"
+  double bar_transparency = 50.0;           // "barTransparency"
 
   // The defaults, with the nine automatic constraint types.
   static ParametricSettings defaults();

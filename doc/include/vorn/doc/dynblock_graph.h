@@ -139,10 +139,10 @@ struct DynStretchEntry {
 };
 
 struct DynLookupColumn {
-  std::int32_t node_id = 0;        // group 94: the parameter of the column
-  bool is_lookup = false;          // group 282: the lookup parameter's own column
-  std::string property;            // group 305: the property name
-  std::string unmatched_text;      // group 304: the text shown when no row matches
+  std::int32_t node_id = 0;    // group 94: the parameter of the column
+  bool is_lookup = false;      // group 282: the lookup parameter's own column
+  std::string property;        // group 305: the property name
+  std::string unmatched_text;  // group 304: the text shown when no row matches
 
   friend bool operator==(const DynLookupColumn&, const DynLookupColumn&) = default;
 };

@@ -98,8 +98,8 @@ std::optional<DynProperty> dyn_property_from_name(const DynParameter& parameter,
 
 // The text of property `name` of parameter node `id` for a value; none when
 // the node is missing, the name selects nothing or the value is of another kind.
-std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std::int32_t id, std::string_view name,
-                                                 const RepresentationValue& value);
+std::optional<std::string> set_dynblock_property(const DynBlockGraph& graph, std::int32_t id,
+                                                 std::string_view name, const RepresentationValue& value);
 // dynblock_node_value followed by set_dynblock_property.
 std::optional<std::string> dynblock_property_value(const DynBlockGraph& graph, const NodeValues& values,
                                                    std::int32_t id, std::string_view name);
@@ -111,9 +111,11 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
 
 // The handle an entry of a kept dictionary names: the first group 3 equal to
 // the name (ASCII case ignored) followed directly by a 350 or 360 handle.
-std::optional<Handle> dictionary_entry(const KeptObjectIndex& index, Handle dictionary, std::string_view name);
+std::optional<Handle> dictionary_entry(const KeptObjectIndex& index, Handle dictionary,
+                                       std::string_view name);
 // Every (name, handle) entry of a kept dictionary in order.
-std::vector<std::pair<std::string, Handle>> dictionary_entries(const KeptObjectIndex& index, Handle dictionary);
+std::vector<std::pair<std::string, Handle>> dictionary_entries(const KeptObjectIndex& index,
+                                                               Handle dictionary);
 
 std::optional<RepresentationValue> read_representation_value(std::span<const RawGroup> groups);
 // Point n (0 or 1) from the (n + 1)-th groups 10, 20 and 30.
@@ -154,11 +156,13 @@ struct AttdefPlacement {
 };
 // Adds the composed placement of an attribute definition that has steps,
 // keyed by its upper-cased tag.
-void index_names_case_insensitive(const Entity& record, const std::map<Handle, std::vector<PlacementStep>>& steps,
+void index_names_case_insensitive(const Entity& record,
+                                  const std::map<Handle, std::vector<PlacementStep>>& steps,
                                   std::unordered_map<std::string, AttdefPlacement>& index);
 // Adds a closed lightweight polyline's vertices under its handle.
 void index_closed_polylines(const Entity& record, std::map<Handle, std::vector<LwVertex>>& index);
 // Upper-cased property name to value text; a later name replaces an earlier one.
-std::unordered_map<std::string, std::string> property_values_by_name(std::vector<DynBlockProperty> properties);
+std::unordered_map<std::string, std::string> property_values_by_name(
+    std::vector<DynBlockProperty> properties);
 
 }  // namespace vorn::doc

@@ -36,15 +36,17 @@ MultileaderOutline multileader_curves(const MultiLeader& multileader);
 // The visible, non-degenerate edges i in [first, last) (below 4) of a
 // four-corner face: corner i to corner (i + 1) mod 4, skipped when bit i of the
 // edge flags is set or the corners are exactly equal.
-std::vector<std::pair<Point3, Point3>> four_edge_outline(const std::array<Point3, 4>& corners, std::uint8_t edge_bits,
-                                                         std::size_t first = 0, std::size_t last = 4);
+std::vector<std::pair<Point3, Point3>> four_edge_outline(const std::array<Point3, 4>& corners,
+                                                         std::uint8_t edge_bits, std::size_t first = 0,
+                                                         std::size_t last = 4);
 // Each pair as a line between the x, y of its points.
 std::vector<geom::LineSegment> segments_to_line_curves(std::span<const std::pair<Point3, Point3>> pairs);
 // Lines from corner i to corner (i + 1) mod 4 for i in [first, last) (below 4).
 std::vector<geom::LineSegment> rectangle_outline(const std::array<Vec2, 4>& corners, std::size_t first = 0,
                                                  std::size_t last = 4);
 // Lines from p[i] to p[i + 1] (p[0] after the last) for i in [first, last).
-std::vector<geom::LineSegment> closed_ring_lines(std::span<const Vec2> ring, std::size_t first, std::size_t last);
+std::vector<geom::LineSegment> closed_ring_lines(std::span<const Vec2> ring, std::size_t first,
+                                                 std::size_t last);
 std::vector<geom::LineSegment> closed_ring_lines(std::span<const Vec2> ring);
 // Each boundary loop as a closed polyline holding a copy of its vertices.
 std::vector<geom::Polyline2> closed_boundary_polylines(std::span<const BoundaryLoop> loops);
@@ -52,7 +54,8 @@ std::vector<geom::Polyline2> closed_boundary_polylines(std::span<const BoundaryL
 // The points of a helix for samples i = first .. last (both included) of n:
 // t = i / n, radius from base to top radius, angle turned by 2*pi*turns*t
 // (clockwise unless counter-clockwise), height * t above the base.
-std::vector<Point3> helix_sample_points(const Helix& helix, std::uint64_t n, std::uint64_t first, std::uint64_t last);
+std::vector<Point3> helix_sample_points(const Helix& helix, std::uint64_t n, std::uint64_t first,
+                                        std::uint64_t last);
 // The elevation of each control point of the plan curve fitted through the
 // helix samples, from the Greville abscissae of its knot vector.
 std::vector<double> helix_control_elevations(std::span<const double> knots, std::size_t degree,

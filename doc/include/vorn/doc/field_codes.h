@@ -19,8 +19,8 @@ struct Drawing;
 enum class FieldKind : std::uint8_t { AcVar = 0, AcExpr = 1, AcDiesel = 2, Other = 3 };
 
 struct FieldCode {
-  std::string name;  // AcVar: the variable name as written
-  std::string body;  // AcVar: text after the name; AcExpr/AcDiesel: the expression
+  std::string name;                   // AcVar: the variable name as written
+  std::string body;                   // AcVar: text after the name; AcExpr/AcDiesel: the expression
   std::vector<std::string> switches;  // switch tokens other than the format (kept, unused)
   std::string source;                 // the whole field text, "%<" to ">%"
   std::optional<std::string> format;  // the text of the last \f switch

@@ -23,6 +23,7 @@ void drop_records_with_ids(std::vector<std::vector<RawGroup>>& records, std::spa
 
 // A grip-location record of a parameter: (1071 id, 300 "GRIPLOC", 11 x, 21 y,
 // 31 z), or no groups when the point lies within 1e-9 of the origin on every axis.
-std::pair<std::int32_t, std::vector<RawGroup>> grip_location_record(std::int32_t id, double x, double y, double z);
+std::pair<std::int32_t, std::vector<RawGroup>> grip_location_record(std::int32_t id, double x, double y,
+                                                                    double z);
 
 }  // namespace vorn::doc

@@ -28,9 +28,13 @@ class HeaderValue {
   using Storage = std::variant<std::int64_t, double, std::string, HeaderPoint>;
 
   HeaderValue() = default;
-  static HeaderValue integer(std::int64_t value) { return HeaderValue(Storage(std::in_place_index<0>, value)); }
+  static HeaderValue integer(std::int64_t value) {
+    return HeaderValue(Storage(std::in_place_index<0>, value));
+  }
   static HeaderValue real(double value) { return HeaderValue(Storage(std::in_place_index<1>, value)); }
-  static HeaderValue text(std::string value) { return HeaderValue(Storage(std::in_place_index<2>, std::move(value))); }
+  static HeaderValue text(std::string value) {
+    return HeaderValue(Storage(std::in_place_index<2>, std::move(value)));
+  }
   static HeaderValue point(double x, double y, double z = 0.0) {
     return HeaderValue(Storage(std::in_place_index<3>, HeaderPoint{x, y, z}));
   }

@@ -18,11 +18,11 @@ struct LinetypeElement {
   std::optional<std::string> text;   // a text drawn at this element
   std::optional<std::string> style;  // the text style of that text
   std::optional<std::uint16_t> shape;
-  double scale = 1.0;                // size of the text or shape
+  double scale = 1.0;  // size of the text or shape
   double rotation = 0.0;
   double offset_x = 0.0;
   double offset_y = 0.0;
-  bool rotation_absolute = false;    // rotation from the X axis, not the line
+  bool rotation_absolute = false;  // rotation from the X axis, not the line
 
   friend bool operator==(const LinetypeElement&, const LinetypeElement&) = default;
 };

@@ -99,8 +99,8 @@ struct MlinePiece {
 };
 
 struct MlineGeometry {
-  std::vector<MlinePiece> pieces;                  // visible pieces of the elements
-  std::vector<geom::PolylineSegment> segments;     // cap lines, cap arcs, miters
+  std::vector<MlinePiece> pieces;                   // visible pieces of the elements
+  std::vector<geom::PolylineSegment> segments;      // cap lines, cap arcs, miters
   std::vector<std::vector<geom::Vec2>> fill_rings;  // empty when not filled
 };
 

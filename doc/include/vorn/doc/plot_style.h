@@ -33,10 +33,10 @@ enum class FillStyle : std::uint8_t {
 struct PlotStyle {
   std::string name;
   std::string description;
-  std::optional<color::Rgb> color;        // absent: the object's own colour
+  std::optional<color::Rgb> color;  // absent: the object's own colour
   bool grayscale = false;
-  std::uint8_t screening = 100;           // percent, 0 to 100
-  std::optional<std::string> linetype;    // absent: the object's own linetype
+  std::uint8_t screening = 100;             // percent, 0 to 100
+  std::optional<std::string> linetype;      // absent: the object's own linetype
   std::optional<std::uint16_t> lineweight;  // hundredths of a millimetre, at most 211
   LineEnd end = LineEnd::Object;
   LineJoin join = LineJoin::Object;
@@ -53,7 +53,8 @@ struct PlotStyleTable {
 
   // A named table of a default "Normal" style followed by the given styles,
   // sanitised.
-  static PlotStyleTable new_sanitized(std::string name, std::string description, std::vector<PlotStyle> styles);
+  static PlotStyleTable new_sanitized(std::string name, std::string description,
+                                      std::vector<PlotStyle> styles);
 
   friend bool operator==(const PlotStyleTable&, const PlotStyleTable&) = default;
 };
