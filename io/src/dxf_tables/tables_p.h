@@ -42,6 +42,9 @@ inline constexpr std::size_t kMaxLinetypeElements = 256;
 // goes to refs.linetypes_over_dash_limit for the driver's notice.
 void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, TableExtras* extras = nullptr);
 
+// Copies every variable of one HEADER section into drawing.header.
+void import_header_section(Tags tags, doc::Drawing& drawing);
+
 // The joined texts of the 1000 tags of a BLOCK_RECORD's own "ARRAY" list
 // (at most its first 4096 tags); none without such a list.
 std::optional<std::string> read_array_params_text(Tags record);
