@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace vorn::doc {
@@ -139,6 +141,39 @@ TEST(ObjectStore, ShardSurvivesManyErasures) {
     ASSERT_EQ(store.contains(Handle{h * 7919}), h % 2 == 0) << h;
   }
   EXPECT_EQ(store.len(), 2500u);
+}
+
+TEST(ObjectStore, SnapshotsAreReadWhileTheOwnerWrites) {
+  ObjectStore store;
+  for (std::uint64_t h = 1; h <= 5000; ++h) store.insert(line(h));
+  const ObjectStore snapshot = store;
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> mismatches{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 3; ++t) {
+    readers.emplace_back([&] {
+      while (!stop.load()) {
+        std::uint64_t count = 0;
+        for (const SharedEntity& e : snapshot) {
+          if (std::get<Line>(e->kind).start.x != 0.0) ++mismatches;
+          ++count;
+        }
+        if (count != 5000) ++mismatches;
+        for (std::uint64_t h = 1; h <= 5000; h += 97) {
+          if (!snapshot.get(Handle{h})) ++mismatches;
+        }
+      }
+    });
+  }
+  for (std::uint64_t h = 1; h <= 5000; h += 3) {
+    store.modify_record(Handle{h}, [](Entity& e) { std::get<Line>(e.kind).start.x = 1.0; });
+    if (h % 2 == 0) store.take(Handle{h});
+    store.insert(line(h + 10000));
+  }
+  stop = true;
+  for (auto& r : readers) r.join();
+  EXPECT_EQ(mismatches.load(), 0u);
+  EXPECT_EQ(snapshot.len(), 5000u);
 }
 
 TEST(ObjectStore, ImporterFillPath) {
