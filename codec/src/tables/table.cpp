@@ -2,6 +2,7 @@
 #include "tables/table.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 
 namespace kestrand::table_detail {
@@ -20,6 +21,11 @@ std::string decimal(uint64_t value) {
   std::array<char, 24> buffer{};
   auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   return std::string(buffer.data(), result.ptr);
+}
+
+uint64_t next_revision() {
+  static std::atomic<uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 bool key_fits(std::string_view key, std::string_view plain) {

@@ -23,6 +23,9 @@ std::string hex_upper(uint64_t value);
 std::string decimal(uint64_t value);
 // True when `key` is the key `plain` itself or `plain`, NUL and a suffix.
 bool key_fits(std::string_view key, std::string_view plain);
+// A number no table has used before, so two tables never share a revision
+// unless one is a copy of the other.
+uint64_t next_revision();
 }  // namespace table_detail
 
 template <typename T>
@@ -40,7 +43,7 @@ class Table {
   }
   T* get_mut(std::string_view name) {
     if (m_entries.empty()) return nullptr;
-    ++m_revision;
+    m_revision = table_detail::next_revision();
     auto it = m_index.find(name_key(name));
     return it == m_index.end() ? nullptr : &m_entries[it->second].second;
   }
@@ -91,7 +94,7 @@ class Table {
     auto it = m_index.find(key);
     if (it != m_index.end()) {
       m_entries[it->second].second = std::move(record);
-      ++m_revision;
+      m_revision = table_detail::next_revision();
       return;
     }
     append(std::move(key), std::move(record));
@@ -111,7 +114,7 @@ class Table {
     for (size_t i = 0; i < m_entries.size(); ++i) {
       if (!table_detail::key_fits(m_entries[i].first, name_key(m_entries[i].second.name))) stale.push_back(i);
     }
-    if (!stale.empty()) ++m_revision;
+    if (!stale.empty()) m_revision = table_detail::next_revision();
     std::vector<std::pair<std::string, std::string>> renamed;
     renamed.reserve(stale.size());
     for (size_t position : stale) {
@@ -142,7 +145,7 @@ class Table {
     if (it == m_index.end()) return false;
     size_t position = it->second;
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
-    ++m_revision;
+    m_revision = table_detail::next_revision();
     reindex();
     return true;
   }
@@ -152,7 +155,7 @@ class Table {
     std::vector<Entry> taken = std::move(m_entries);
     m_entries.clear();
     m_index.clear();
-    ++m_revision;
+    m_revision = table_detail::next_revision();
     return taken;
   }
 
@@ -161,7 +164,7 @@ class Table {
   const std::vector<Entry>& entries() const { return m_entries; }
   // Records may be changed through this, but never their keys.
   std::vector<Entry>& entries_mut() {
-    ++m_revision;
+    m_revision = table_detail::next_revision();
     return m_entries;
   }
   // A record for a change that leaves its name and handle as they are, so
@@ -175,7 +178,7 @@ class Table {
 
  private:
   void append(std::string key, T record) {
-    ++m_revision;
+    m_revision = table_detail::next_revision();
     m_index.emplace(key, m_entries.size());
     m_entries.emplace_back(std::move(key), std::move(record));
   }
@@ -186,7 +189,7 @@ class Table {
 
   std::vector<Entry> m_entries;
   std::unordered_map<std::string, size_t> m_index;
-  uint64_t m_revision = 0;
+  uint64_t m_revision = table_detail::next_revision();
 };
 
 }  // namespace kestrand

@@ -148,3 +148,23 @@ TEST(EntityAccess, AppendEntitiesAndSeedRecompute) {
   EXPECT_EQ(seeded.compute_handle_seed(), 0x400u);
   EXPECT_EQ(seeded.next_handle, 0x2A8u);
 }
+
+TEST(EntityAccess, BlockRecordIndexFollowsTableReplacement) {
+  CadDocument doc;
+  BlockRecord a = BlockRecord::named("A");
+  a.handle = 0x10;
+  ASSERT_TRUE(doc.block_records.add(a).ok());
+  doc.add_entity(line_with(0, 0x10)).value();
+  EXPECT_EQ(doc.block_records.get("A")->entity_handles.size(), 1u);
+
+  Table<BlockRecord> other;
+  BlockRecord b = BlockRecord::named("B");
+  b.handle = 0x20;
+  ASSERT_TRUE(other.add(b).ok());
+  doc.block_records = other;
+  EXPECT_EQ(doc.block_record_by_handle(0x10), nullptr);
+  ASSERT_NE(doc.block_record_by_handle(0x20), nullptr);
+  doc.block_records.get_mut("B")->handle = 0x30;
+  EXPECT_EQ(doc.block_record_by_handle(0x20), nullptr);
+  EXPECT_NE(doc.block_record_by_handle(0x30), nullptr);
+}
