@@ -1,0 +1,349 @@
+// Loft round-trip records.
+#include "support/loft_roundtrip.h"
+
+#include <algorithm>
+
+namespace kestrand {
+
+namespace {
+
+constexpr std::size_t kChunkSize = 127;
+constexpr std::uint64_t kMaxCurveBits = std::uint64_t{1} << 26;
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::optional<std::int64_t> integer_of(const DataItem& item) {
+  if (const auto* v = std::get_if<std::int16_t>(&item.value)) return *v;
+  if (const auto* v = std::get_if<std::int32_t>(&item.value)) return *v;
+  if (const auto* v = std::get_if<std::uint8_t>(&item.value)) return *v;
+  return std::nullopt;
+}
+
+const LoftedSurfaceData* lofted(const CadEntity& entity) {
+  const Surface* surface = entity.get_if<Surface>();
+  return surface ? std::get_if<LoftedSurfaceData>(&surface->data) : nullptr;
+}
+
+LoftedSurfaceData* lofted_mut(CadEntity* entity) {
+  Surface* surface = entity ? entity->get_if<Surface>() : nullptr;
+  return surface ? std::get_if<LoftedSurfaceData>(&surface->data) : nullptr;
+}
+
+bool has_references(const LoftedSurfaceData& d) {
+  return !d.cross_section_handles.empty() || !d.guide_handles.empty() || d.path_handle.has_value();
+}
+
+bool has_curves(const LoftedSurfaceData& d) { return !d.cross_sections.empty() || !d.guides.empty() || d.path.has_value(); }
+
+const XRecord* dictionary_record(const CadDocument& document, std::uint64_t entity, const char* key) {
+  return document.extension_record(entity, key);
+}
+
+bool dictionary_has(const CadDocument& document, std::uint64_t entity, const char* key) {
+  const auto dictionary_handle = document.extension_dictionary_handle(entity);
+  if (!dictionary_handle) return false;
+  const auto* dictionary = document.objects.find_as<Dictionary>(*dictionary_handle);
+  if (dictionary == nullptr) return false;
+  return std::any_of(dictionary->entries.begin(), dictionary->entries.end(),
+                     [key](const DictionaryEntry& e) { return iequals(e.name, key); });
+}
+
+// Removes the key's entries from the entity's extension dictionary, and the
+// record itself when the dictionary owned it and no other entry refers to it.
+void remove_record(CadDocument& document, std::uint64_t entity, const char* key) {
+  const auto dictionary_handle = document.extension_dictionary_handle(entity);
+  if (!dictionary_handle) return;
+  auto* dictionary = document.objects.find_mut_as<Dictionary>(*dictionary_handle);
+  if (dictionary == nullptr) return;
+  std::vector<std::uint64_t> removed;
+  std::erase_if(dictionary->entries, [&](const DictionaryEntry& e) {
+    if (!iequals(e.name, key)) return false;
+    removed.push_back(e.handle);
+    return true;
+  });
+  for (const std::uint64_t handle : removed) {
+    const bool still_used = std::any_of(dictionary->entries.begin(), dictionary->entries.end(),
+                                        [handle](const DictionaryEntry& e) { return e.handle == handle; });
+    const auto* record = document.objects.find_as<XRecord>(handle);
+    if (!still_used && record != nullptr && record->common.owner == *dictionary_handle) document.objects.remove(handle);
+  }
+}
+
+void write_record(CadDocument& document, std::uint64_t entity, const char* key, std::vector<DataItem> items) {
+  const std::uint64_t handle = document.ensure_extension_record(entity, key);
+  if (auto* record = document.objects.find_mut_as<XRecord>(handle)) {
+    record->items = std::move(items);
+    record->references.clear();
+    for (const DataItem& item : record->items) {
+      if (const auto* h = std::get_if<HandleValue>(&item.value)) record->references.push_back(h->value);
+    }
+  }
+}
+
+}  // namespace
+
+LoftCurveCodec placeholder_loft_curve_codec() {
+  return {[](const CadEntity&) -> std::optional<EncodedLoftCurve> { return std::nullopt; },
+          [](std::int32_t, std::uint64_t, const std::vector<std::uint8_t>&) -> std::optional<CadEntity> {
+            return std::nullopt;
+          }};
+}
+
+std::optional<std::int32_t> loft_curve_type_code(const CadEntity& entity) {
+  switch (entity.kind()) {
+    case EntityKind::Point: return 27;
+    case EntityKind::Line: return 19;
+    case EntityKind::Arc: return 17;
+    case EntityKind::Circle: return 18;
+    case EntityKind::Ellipse: return 35;
+    case EntityKind::Spline: return 36;
+    case EntityKind::LwPolyline: return 77;
+    case EntityKind::Region: return 37;
+    case EntityKind::Ray: return 40;
+    case EntityKind::XLine: return 41;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<EmbeddedEntity> clone_entity_by_handle(const CadDocument& document, std::uint64_t handle) {
+  const CadEntity* entity = document.entity(handle);
+  if (entity == nullptr || !loft_curve_type_code(*entity)) return std::nullopt;
+  return std::make_shared<const CadEntity>(*entity);
+}
+
+std::vector<DataItem> loft_references_items(const LoftReferences& r) {
+  std::vector<DataItem> items;
+  items.reserve(4 + r.cross_sections.size() + r.guides.size() + 1);
+  items.push_back({90, std::int32_t{1}});
+  items.push_back({91, static_cast<std::int32_t>(r.cross_sections.size())});
+  items.push_back({92, static_cast<std::int32_t>(r.guides.size())});
+  items.push_back({93, std::int32_t{r.path ? 1 : 0}});
+  for (const std::uint64_t h : r.cross_sections) items.push_back({330, HandleValue{h}});
+  for (const std::uint64_t h : r.guides) items.push_back({330, HandleValue{h}});
+  if (r.path) items.push_back({330, HandleValue{*r.path}});
+  return items;
+}
+
+std::optional<std::vector<DataItem>> loft_curves_items(const LoftCurves& curves, const LoftCurveCodec& codec) {
+  std::vector<DataItem> items;
+  items.push_back({90, std::int32_t{1}});
+  const auto add = [&](const EmbeddedEntity& curve, std::int16_t role) {
+    if (!curve) return false;
+    const std::optional<EncodedLoftCurve> encoded = codec.encode(*curve);
+    if (!encoded) return false;
+    items.push_back({70, role});
+    items.push_back({91, encoded->type_code});
+    items.push_back({92, static_cast<std::int32_t>(encoded->bit_length)});
+    for (std::size_t at = 0; at < encoded->bytes.size(); at += kChunkSize) {
+      const std::size_t n = std::min(kChunkSize, encoded->bytes.size() - at);
+      items.push_back({310, std::vector<std::uint8_t>(encoded->bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                                      encoded->bytes.begin() + static_cast<std::ptrdiff_t>(at + n))});
+    }
+    return true;
+  };
+  for (const EmbeddedEntity& c : curves.cross_sections) {
+    if (!add(c, 0)) return std::nullopt;
+  }
+  for (const EmbeddedEntity& c : curves.guides) {
+    if (!add(c, 1)) return std::nullopt;
+  }
+  if (curves.path && !add(*curves.path, 2)) return std::nullopt;
+  return items;
+}
+
+std::optional<LoftCurves> decode_loft_embedded_entities(const std::vector<DataItem>& items,
+                                                        const LoftCurveCodec& codec) {
+  if (items.empty() || items[0].code != 90 || integer_of(items[0]) != 1) return std::nullopt;
+  LoftCurves curves;
+  std::size_t i = 1;
+  while (i < items.size()) {
+    if (i + 3 > items.size() || items[i].code != 70 || items[i + 1].code != 91 || items[i + 2].code != 92) {
+      return std::nullopt;
+    }
+    const auto role = integer_of(items[i]);
+    const auto type_code = integer_of(items[i + 1]);
+    const auto bits = integer_of(items[i + 2]);
+    if (!role || !type_code || !bits || *bits < 1 || static_cast<std::uint64_t>(*bits) > kMaxCurveBits) {
+      return std::nullopt;
+    }
+    const std::size_t expected = (static_cast<std::size_t>(*bits) + 7) / 8;
+    i += 3;
+    std::vector<std::uint8_t> bytes;
+    while (i < items.size() && items[i].code == 310) {
+      const auto* chunk = std::get_if<std::vector<std::uint8_t>>(&items[i].value);
+      if (chunk == nullptr || bytes.size() + chunk->size() > expected) return std::nullopt;
+      bytes.insert(bytes.end(), chunk->begin(), chunk->end());
+      ++i;
+    }
+    if (bytes.size() != expected) return std::nullopt;
+    std::optional<CadEntity> curve =
+        codec.decode(static_cast<std::int32_t>(*type_code), static_cast<std::uint64_t>(*bits), bytes);
+    if (!curve) return std::nullopt;
+    auto shared = std::make_shared<const CadEntity>(std::move(*curve));
+    if (*role == 0) {
+      curves.cross_sections.push_back(std::move(shared));
+    } else if (*role == 1) {
+      curves.guides.push_back(std::move(shared));
+    } else if (*role == 2 && !curves.path) {
+      curves.path = std::move(shared);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return curves;
+}
+
+std::optional<LoftReferences> loft_references_from_items(const std::vector<DataItem>& items) {
+  const auto first = [&items](std::int32_t code) -> std::optional<std::int64_t> {
+    for (const DataItem& item : items) {
+      if (item.code == code) return integer_of(item);
+    }
+    return std::nullopt;
+  };
+  const auto version = first(90);
+  const auto cross = first(91);
+  const auto guides = first(92);
+  const auto path = first(93);
+  if (version != 1 || !cross || !guides || !path || *cross < 0 || *guides < 0 || (*path != 0 && *path != 1)) {
+    return std::nullopt;
+  }
+  std::vector<std::uint64_t> handles;
+  for (const DataItem& item : items) {
+    if (item.code == 330) {
+      if (const auto* h = std::get_if<HandleValue>(&item.value)) handles.push_back(h->value);
+    }
+  }
+  if (static_cast<std::int64_t>(handles.size()) != *cross + *guides + *path) return std::nullopt;
+  LoftReferences r;
+  r.cross_sections.assign(handles.begin(), handles.begin() + *cross);
+  r.guides.assign(handles.begin() + *cross, handles.begin() + *cross + *guides);
+  if (*path == 1) r.path = handles.back();
+  return r;
+}
+
+bool needs_loft_roundtrip_records(const CadDocument& document) {
+  for (const SharedEntity& entity : document.entities) {
+    if (!entity) continue;
+    const LoftedSurfaceData* d = lofted(*entity);
+    if (d == nullptr) continue;
+    if (has_curves(*d) || has_references(*d)) return true;
+    const std::uint64_t handle = entity->common().handle;
+    if (dictionary_has(document, handle, kLoftCurvesKey) || dictionary_has(document, handle, kLoftReferencesKey)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec) {
+  std::vector<std::uint64_t> surfaces;
+  for (const SharedEntity& entity : document.entities) {
+    if (entity && lofted(*entity) != nullptr) surfaces.push_back(entity->common().handle);
+  }
+  for (const std::uint64_t handle : surfaces) {
+    const CadEntity* entity = document.entity(handle);
+    if (entity == nullptr || lofted(*entity) == nullptr) continue;
+    const LoftedSurfaceData data = *lofted(*entity);
+    // References.
+    if (has_references(data)) {
+      LoftCurves copies;
+      bool all_cross = true;
+      for (const std::uint64_t h : data.cross_section_handles) {
+        auto c = clone_entity_by_handle(document, h);
+        all_cross = all_cross && c.has_value();
+        if (c) copies.cross_sections.push_back(std::move(*c));
+      }
+      bool all_guides = true;
+      for (const std::uint64_t h : data.guide_handles) {
+        auto c = clone_entity_by_handle(document, h);
+        all_guides = all_guides && c.has_value();
+        if (c) copies.guides.push_back(std::move(*c));
+      }
+      const std::optional<EmbeddedEntity> path =
+          data.path_handle ? clone_entity_by_handle(document, *data.path_handle) : std::nullopt;
+      if (LoftedSurfaceData* target = lofted_mut(document.entity_mut(handle))) {
+        if (target->cross_sections.empty() && all_cross) target->cross_sections = copies.cross_sections;
+        if (target->guides.empty() && all_guides) target->guides = copies.guides;
+        if (!target->path) target->path = path;
+      }
+      write_record(document, handle, kLoftReferencesKey,
+                   loft_references_items({handle, data.cross_section_handles, data.guide_handles, data.path_handle}));
+    } else if (dictionary_has(document, handle, kLoftReferencesKey)) {
+      remove_record(document, handle, kLoftReferencesKey);
+    }
+    // Curves.
+    const CadEntity* updated = document.entity(handle);
+    const LoftedSurfaceData* now = updated ? lofted(*updated) : nullptr;
+    if (now == nullptr) continue;
+    if (has_curves(*now)) {
+      const LoftCurves curves{now->cross_sections, now->guides, now->path};
+      if (std::optional<std::vector<DataItem>> items = loft_curves_items(curves, codec)) {
+        write_record(document, handle, kLoftCurvesKey, std::move(*items));
+      }
+      // Curves the codec cannot encode leave any stored record as it is.
+    } else if (dictionary_has(document, handle, kLoftCurvesKey)) {
+      // A stored record that does not decode holds curves this codec cannot
+      // read; it is kept and written back unchanged instead of being lost.
+      const XRecord* record = dictionary_record(document, handle, kLoftCurvesKey);
+      if (record != nullptr && !decode_loft_embedded_entities(record->items, codec)) continue;
+      remove_record(document, handle, kLoftCurvesKey);
+    }
+  }
+}
+
+void restore_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec) {
+  std::vector<std::pair<std::uint64_t, LoftReferences>> references;
+  std::vector<std::pair<std::uint64_t, LoftCurves>> curves;
+  for (const SharedEntity& entity : document.entities) {
+    if (!entity) continue;
+    const LoftedSurfaceData* d = lofted(*entity);
+    if (d == nullptr) continue;
+    const std::uint64_t handle = entity->common().handle;
+    if (!has_references(*d)) {
+      if (const XRecord* record = dictionary_record(document, handle, kLoftReferencesKey)) {
+        if (auto r = loft_references_from_items(record->items)) references.emplace_back(handle, std::move(*r));
+      }
+    }
+    if (!has_curves(*d)) {
+      if (const XRecord* record = dictionary_record(document, handle, kLoftCurvesKey)) {
+        if (auto c = decode_loft_embedded_entities(record->items, codec)) curves.emplace_back(handle, std::move(*c));
+      }
+    }
+  }
+  for (auto& [handle, r] : references) {
+    if (LoftedSurfaceData* d = lofted_mut(document.entity_mut(handle))) {
+      d->cross_section_handles = std::move(r.cross_sections);
+      d->guide_handles = std::move(r.guides);
+      d->path_handle = r.path;
+    }
+  }
+  for (auto& [handle, c] : curves) {
+    if (LoftedSurfaceData* d = lofted_mut(document.entity_mut(handle))) {
+      d->cross_sections = std::move(c.cross_sections);
+      d->guides = std::move(c.guides);
+      d->path = std::move(c.path);
+    }
+  }
+}
+
+std::vector<std::uint64_t> xrecord_referenced_handles(const XRecord& record) {
+  std::vector<std::uint64_t> handles = record.references;
+  for (const DataItem& item : record.items) {
+    if (const auto* h = std::get_if<HandleValue>(&item.value)) handles.push_back(h->value);
+  }
+  std::sort(handles.begin(), handles.end());
+  handles.erase(std::unique(handles.begin(), handles.end()), handles.end());
+  return handles;
+}
+
+}  // namespace kestrand

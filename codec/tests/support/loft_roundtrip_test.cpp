@@ -1,0 +1,140 @@
+#include "support/loft_roundtrip.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "document/new_document.h"
+
+namespace kestrand {
+namespace {
+
+// A codec for the tests: a LINE travels as its six coordinates.
+LoftCurveCodec line_codec() {
+  LoftCurveCodec codec;
+  codec.encode = [](const CadEntity& entity) -> std::optional<EncodedLoftCurve> {
+    const Line* line = entity.get_if<Line>();
+    if (line == nullptr) return std::nullopt;
+    EncodedLoftCurve out;
+    for (const double v : {line->start.x, line->start.y, line->start.z, line->end.x, line->end.y, line->end.z}) {
+      auto bits = std::bit_cast<std::uint64_t>(v);
+      for (int i = 0; i < 8; ++i, bits >>= 8) out.bytes.push_back(static_cast<std::uint8_t>(bits));
+    }
+    out.bit_length = out.bytes.size() * 8;
+    out.type_code = 19;
+    return out;
+  };
+  codec.decode = [](std::int32_t type, std::uint64_t, const std::vector<std::uint8_t>& bytes) -> std::optional<CadEntity> {
+    if (type != 19 || bytes.size() != 48) return std::nullopt;
+    double v[6];
+    for (int k = 0; k < 6; ++k) {
+      std::uint64_t bits = 0;
+      for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[static_cast<std::size_t>(8 * k + i)];
+      v[k] = std::bit_cast<double>(bits);
+    }
+    Line line;
+    line.start = {v[0], v[1], v[2]};
+    line.end = {v[3], v[4], v[5]};
+    return CadEntity{line};
+  };
+  return codec;
+}
+
+struct Fixture {
+  CadDocument document = new_document();
+  std::uint64_t line = 0;
+  std::uint64_t text = 0;
+  std::uint64_t surface = 0;
+
+  Fixture() {
+    Line l;
+    l.start = {1, 2, 3};
+    l.end = {4, 5, 6};
+    line = document.add_entity(CadEntity{l}).value();
+    text = document.add_entity(CadEntity{Text{}}).value();
+    Surface s = Surface::default_of_kind(3);
+    auto& loft = std::get<LoftedSurfaceData>(s.data);
+    loft.cross_section_handles = {line, line, line};
+    loft.path_handle = line;
+    surface = document.add_entity(CadEntity{std::move(s)}).value();
+  }
+  const LoftedSurfaceData& loft() const { return std::get<LoftedSurfaceData>(document.entity(surface)->get_if<Surface>()->data); }
+  LoftedSurfaceData& loft_mut() { return std::get<LoftedSurfaceData>(document.entity_mut(surface)->get_if<Surface>()->data); }
+};
+
+TEST(LoftRoundTrip, ReferencesRecordAndCurveCopies) {
+  Fixture f;
+  EXPECT_TRUE(needs_loft_roundtrip_records(f.document));
+  build_loft_roundtrip_records(f.document, line_codec());
+  const XRecord* references = f.document.extension_record(f.surface, kLoftReferencesKey);
+  ASSERT_TRUE(references);
+  ASSERT_EQ(references->items.size(), 8u);
+  EXPECT_EQ(references->items[1], (DataItem{91, std::int32_t{3}}));
+  EXPECT_EQ(references->items[3], (DataItem{93, std::int32_t{1}}));
+  EXPECT_EQ(f.loft().cross_sections.size(), 3u);
+  const XRecord* curves = f.document.extension_record(f.surface, kLoftCurvesKey);
+  ASSERT_TRUE(curves);
+  // Version, then per curve role, type, bits and one 48-byte chunk.
+  EXPECT_EQ(curves->items.size(), 1u + 4u * 4u);
+
+  // After reading, the surface gets its handles and curves back.
+  f.loft_mut() = LoftedSurfaceData{};
+  restore_loft_roundtrip_records(f.document, line_codec());
+  EXPECT_EQ(f.loft().cross_section_handles, (std::vector<std::uint64_t>{f.line, f.line, f.line}));
+  EXPECT_EQ(f.loft().path_handle, f.line);
+  ASSERT_EQ(f.loft().cross_sections.size(), 3u);
+  EXPECT_EQ(f.loft().cross_sections[0]->get_if<Line>()->end, Vector3(4, 5, 6));
+  ASSERT_TRUE(f.loft().path);
+}
+
+TEST(LoftRoundTrip, TextReferenceFillsNoCurvesButIsListed) {
+  Fixture f;
+  f.loft_mut().cross_section_handles = {f.line, f.text};
+  f.loft_mut().path_handle.reset();
+  build_loft_roundtrip_records(f.document, line_codec());
+  EXPECT_TRUE(f.loft().cross_sections.empty());
+  EXPECT_EQ(f.document.extension_record(f.surface, kLoftReferencesKey)->items.size(), 6u);
+}
+
+TEST(LoftRoundTrip, UndecodableCurvesAreKeptAndStaleReferencesRemoved) {
+  Fixture f;
+  build_loft_roundtrip_records(f.document, line_codec());
+  const std::vector<DataItem> stored = f.document.extension_record(f.surface, kLoftCurvesKey)->items;
+  // Read back by a codec that cannot decode the curves: the surface stays
+  // without curves, and the next export keeps the record as it was.
+  f.loft_mut() = LoftedSurfaceData{};
+  restore_loft_roundtrip_records(f.document, placeholder_loft_curve_codec());
+  EXPECT_TRUE(f.loft().cross_sections.empty());
+  f.loft_mut().cross_section_handles.clear();
+  f.loft_mut().path_handle.reset();
+  build_loft_roundtrip_records(f.document, placeholder_loft_curve_codec());
+  const XRecord* kept = f.document.extension_record(f.surface, kLoftCurvesKey);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->items, stored);
+  EXPECT_FALSE(f.document.extension_record(f.surface, kLoftReferencesKey));
+}
+
+TEST(LoftRoundTrip, DecodeRejectsMalformedRecords) {
+  const LoftCurveCodec codec = line_codec();
+  const std::vector<std::uint8_t> bytes(48, 0);
+  const auto record = [&](std::int32_t bits, std::size_t chunk, std::int16_t role) {
+    return std::vector<DataItem>{{90, std::int32_t{1}}, {70, role}, {91, std::int32_t{19}}, {92, bits},
+                                 {310, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(chunk))}};
+  };
+  EXPECT_TRUE(decode_loft_embedded_entities(record(384, 48, 0), codec));
+  EXPECT_FALSE(decode_loft_embedded_entities(record(0, 0, 0), codec));
+  EXPECT_FALSE(decode_loft_embedded_entities(record(384, 47, 0), codec));
+  EXPECT_FALSE(decode_loft_embedded_entities(record(384, 48, 3), codec));
+  auto two_paths = record(384, 48, 2);
+  const auto again = record(384, 48, 2);
+  two_paths.insert(two_paths.end(), again.begin() + 1, again.end());
+  EXPECT_FALSE(decode_loft_embedded_entities(two_paths, codec));
+  const auto empty = decode_loft_embedded_entities({{90, std::int16_t{1}}}, codec);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->cross_sections.empty());
+  EXPECT_FALSE(loft_references_from_items({{93, std::int32_t{2}}, {92, std::int32_t{0}}, {91, std::int32_t{0}}, {90, std::int32_t{1}}}));
+  EXPECT_TRUE(loft_references_from_items({{93, std::int32_t{0}}, {92, std::int32_t{0}}, {91, std::int32_t{1}}, {90, std::int32_t{1}}, {330, HandleValue{5}}}));
+}
+
+}  // namespace
+}  // namespace kestrand
