@@ -308,6 +308,12 @@ struct MLine {
   std::uint64_t element_count = 2;
   std::uint16_t justification = 1;
   std::uint16_t mline_flags = 1;
+
+  // DXF group 71 as written: bits 2, 4 and 8 as stored, bit 1 exactly when
+  // there are vertices.
+  std::uint16_t dxf_flags() const {
+    return static_cast<std::uint16_t>((mline_flags & 0x0Eu) | (vertices.empty() ? 0u : 1u));
+  }
 };
 
 // ---- LIGHT ----------------------------------------------------------------

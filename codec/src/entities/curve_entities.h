@@ -79,6 +79,17 @@ struct Spline {
   bool planar = false;
   bool linear = false;
   bool flag_bit512 = false;
+
+  // A spline defined by its fit points: method bit 1, or fit points without
+  // control points.
+  bool is_fit_point_spline() const {
+    return (method_flags & 1u) != 0 || (!fit_points.empty() && control_points.empty());
+  }
+  // DXF group 70 as written: the stored bits from 2048 up, the six flags, and
+  // the parameterization and method bits.
+  std::uint16_t dxf_flags() const;
+  // Sets the flags, parameterization and method from a group 70 value read.
+  void set_dxf_flags(std::uint16_t value);
 };
 
 struct Helix {

@@ -257,3 +257,94 @@ ExtendedEntity::Kind ExtendedEntity::kind_of_tag_word(std::uint64_t word) {
 }
 
 }  // namespace kestrand
+
+namespace kestrand {
+
+// ---- Flag words ----------------------------------------------------------------
+
+std::uint16_t Spline::dxf_flags() const {
+  unsigned value = spline_flags & ~0x7FFu;
+  value |= (closed ? 1u : 0u) | (periodic ? 2u : 0u) | (rational ? 4u : 0u) | (planar ? 8u : 0u) |
+           (linear ? 16u : 0u) | (flag_bit512 ? 512u : 0u);
+  const bool fit = is_fit_point_spline();
+  unsigned parameterization = 0;
+  switch (knot_parameterization) {
+    case 0: parameterization = 32; break;
+    case 1: parameterization = 64; break;
+    case 2: parameterization = 128; break;
+    case 15: parameterization = 256; break;
+    default: break;
+  }
+  if (parameterization == 0) {
+    value |= spline_flags & 0x1E0u;
+  } else if (knot_parameterization == 0 && !fit) {
+    if ((spline_flags & 0x1E0u) != 0) value |= 32u;
+  } else {
+    value |= parameterization;
+  }
+  if (fit) value |= 1024u;
+  return static_cast<std::uint16_t>(value);
+}
+
+void Spline::set_dxf_flags(std::uint16_t value) {
+  spline_flags = value;
+  closed = (value & 1u) != 0;
+  periodic = (value & 2u) != 0;
+  rational = (value & 4u) != 0;
+  planar = (value & 8u) != 0;
+  linear = (value & 16u) != 0;
+  flag_bit512 = (value & 512u) != 0;
+  if (value & 32u) {
+    knot_parameterization = 0;
+  } else if (value & 64u) {
+    knot_parameterization = 1;
+  } else if (value & 128u) {
+    knot_parameterization = 2;
+  } else if (value & 256u) {
+    knot_parameterization = 15;
+  }
+  method_flags = 0;
+  if (value & 1024u) method_flags = (value & 1u) ? 13u : 9u;
+  if (value & 512u) method_flags += 2u;
+}
+
+namespace {
+
+template <class R>
+std::int16_t attribute_flags_of(const R& record) {
+  return static_cast<std::int16_t>((record.invisible ? 1 : 0) | (record.constant ? 2 : 0) | (record.verify ? 4 : 0) |
+                                   (record.preset ? 8 : 0) | (record.flag_bit4 ? 16 : 0) |
+                                   (record.flag_bit7 ? 128 : 0));
+}
+
+template <class R>
+void set_attribute_flags_of(R& record, std::int16_t value) {
+  record.invisible = (value & 1) != 0;
+  record.constant = (value & 2) != 0;
+  record.verify = (value & 4) != 0;
+  record.preset = (value & 8) != 0;
+  record.flag_bit4 = (value & 16) != 0;
+  record.flag_bit7 = (value & 128) != 0;
+}
+
+}  // namespace
+
+std::int16_t AttDef::attribute_flags() const { return attribute_flags_of(*this); }
+void AttDef::set_attribute_flags(std::int16_t value) { set_attribute_flags_of(*this, value); }
+std::int16_t Attrib::attribute_flags() const { return attribute_flags_of(*this); }
+void Attrib::set_attribute_flags(std::int16_t value) { set_attribute_flags_of(*this, value); }
+
+std::int16_t Dimension::dxf_type_flags() const {
+  static constexpr std::int16_t kTypes[] = {1, 0, 4, 3, 2, 5, 6, 8, 4};
+  std::int16_t value = kTypes[this->value.index()];
+  if (const auto* ordinate = std::get_if<DimensionOrdinate>(&this->value); ordinate && ordinate->x_type) value |= 64;
+  if (data().user_text_position) value |= 128;
+  return value;
+}
+
+std::uint8_t Dimension::dwg_flags_for_output() const {
+  const DimensionData& d = data();
+  return static_cast<std::uint8_t>((d.dwg_flags & ~1u) | (d.user_text_position ? 0u : 1u));
+}
+
+}  // namespace kestrand

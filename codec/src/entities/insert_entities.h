@@ -179,6 +179,13 @@ struct Dimension {
   const Vector3& definition_point() const;
   // "DIMENSION_ALIGNED", ..., "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION".
   const char* type_name() const;
+  // DXF group 70 as written: the kind's type (0 LINEAR, 1 ALIGNED, 2 ANGULAR_2LINE,
+  // 3 DIAMETER, 4 RADIUS and LARGE_RADIAL, 5 ANGULAR_3POINT, 6 ORDINATE, 8 ARC),
+  // plus 64 for an X-type ordinate and 128 for a text at a user position.
+  std::int16_t dxf_type_flags() const;
+  // The DWG dimension flags byte as written: bit 1 is the inverse of
+  // `user_text_position`.
+  std::uint8_t dwg_flags_for_output() const;
 
   // The record of a group-70 dimension type 0-6 (other values give ALIGNED):
   // 0 LINEAR, 1 ALIGNED, 2 ANGULAR_2LINE, 3 DIAMETER, 4 RADIUS, 5 ANGULAR_3POINT,

@@ -93,6 +93,9 @@ struct LwPolyline {
   Vector3 normal{0.0, 0.0, 1.0};
   bool closed = false;
   bool plinegen = false;
+
+  // DXF group 70: closed + 128 x plinegen.
+  std::int16_t dxf_flags() const { return static_cast<std::int16_t>((closed ? 1 : 0) + (plinegen ? 128 : 0)); }
 };
 
 struct MeshVertex {

@@ -126,6 +126,10 @@ struct AttDef {
   std::uint8_t vertical_alignment = 0;
   std::uint8_t mtext_flag = 0;  // 2 multiline attribute, 4 constant multiline definition
   std::uint8_t horizontal_alignment = 0;
+
+  // DXF group 70: invisible 1, constant 2, verify 4, preset 8, bit 16, bit 128.
+  std::int16_t attribute_flags() const;
+  void set_attribute_flags(std::int16_t value);
 };
 
 struct Attrib {
@@ -156,6 +160,10 @@ struct Attrib {
   std::uint8_t vertical_alignment = 0;
   std::uint8_t mtext_flag = 0;
   std::uint8_t horizontal_alignment = 0;
+
+  // DXF group 70: invisible 1, constant 2, verify 4, preset 8, bit 16, bit 128.
+  std::int16_t attribute_flags() const;
+  void set_attribute_flags(std::int16_t value);
 
   // An attribute with the given tag and value and every other field at its default.
   static Attrib make(std::string tag, std::string text);

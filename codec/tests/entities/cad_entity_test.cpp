@@ -177,3 +177,82 @@ TEST(ExtendedEntityRecord, tag_words_decode_to_kinds) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(FlagWords, spline_group_70) {
+  Spline control;
+  control.control_points = {{0, 0, 0}};
+  EXPECT_EQ(control.dxf_flags(), 0);
+  control.spline_flags = 64;  // read with a parameterization bit
+  EXPECT_EQ(control.dxf_flags(), 32);
+  control.closed = true;
+  control.rational = true;
+  control.flag_bit512 = true;
+  control.spline_flags = 4096 | 64;
+  EXPECT_EQ(control.dxf_flags(), 4096 + 512 + 32 + 4 + 1);
+
+  Spline fit;
+  fit.fit_points = {{0, 0, 0}, {1, 1, 0}};
+  EXPECT_EQ(fit.dxf_flags(), 1024 + 32);
+  fit.knot_parameterization = 15;
+  EXPECT_EQ(fit.dxf_flags(), 1024 + 256);
+  fit.knot_parameterization = 7;
+  fit.spline_flags = 128;
+  EXPECT_EQ(fit.dxf_flags(), 1024 + 128);
+
+  Spline read;
+  read.set_dxf_flags(1024 + 512 + 128 + 8 + 1);
+  EXPECT_TRUE(read.closed);
+  EXPECT_TRUE(read.planar);
+  EXPECT_TRUE(read.flag_bit512);
+  EXPECT_EQ(read.knot_parameterization, 2u);
+  EXPECT_EQ(read.method_flags, 15u);
+}
+
+TEST(FlagWords, attributes_dimensions_lines) {
+  Attrib attrib;
+  attrib.set_attribute_flags(1 | 8 | 128);
+  EXPECT_TRUE(attrib.invisible && attrib.preset && attrib.flag_bit7);
+  EXPECT_FALSE(attrib.constant || attrib.verify || attrib.flag_bit4);
+  EXPECT_EQ(attrib.attribute_flags(), 137);
+  AttDef attdef;
+  attdef.set_attribute_flags(2 | 4 | 16);
+  EXPECT_EQ(attdef.attribute_flags(), 22);
+
+  Dimension ordinate = Dimension::default_of_type(6);
+  std::get<DimensionOrdinate>(ordinate.value).x_type = true;
+  ordinate.data().user_text_position = true;
+  EXPECT_EQ(ordinate.dxf_type_flags(), 6 + 64 + 128);
+  EXPECT_EQ(ordinate.dwg_flags_for_output(), 0);
+  EXPECT_EQ(Dimension::default_of_type(0).dxf_type_flags(), 0);
+  Dimension arc;
+  arc.value.emplace<ArcDimension>();
+  EXPECT_EQ(arc.dxf_type_flags(), 8);
+  EXPECT_EQ(arc.dwg_flags_for_output(), 1);
+
+  LwPolyline lw;
+  lw.closed = true;
+  lw.plinegen = true;
+  EXPECT_EQ(lw.dxf_flags(), 129);
+  MLine mline;
+  mline.mline_flags = 0x0F;
+  EXPECT_EQ(mline.dxf_flags(), 0x0E);
+  mline.vertices.resize(1);
+  mline.mline_flags = 0;
+  EXPECT_EQ(mline.dxf_flags(), 1);
+  Polyline3D polyline;
+  polyline.closed = true;
+  polyline.plinegen = true;
+  EXPECT_EQ(polyline.dxf_flags(), 1 + 8 + 128);
+  Underlay underlay;
+  underlay.flags = 18 & 0x1F;
+  underlay.flags_bit4 = true;
+  EXPECT_EQ(underlay.dxf_flags(), 18);
+  underlay.flags_bit4 = false;
+  EXPECT_EQ(underlay.dxf_flags(), 2);
+}
+
+}  // namespace
+}  // namespace kestrand
