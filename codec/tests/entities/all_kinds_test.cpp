@@ -3,6 +3,8 @@
 // the identity and keep the cached geometry, an applied matrix releases it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -86,6 +88,32 @@ TEST(AllKinds, a_copy_is_independent_but_shares_the_cache) {
     copy.as_entity_trait().set_layer("copy");
     EXPECT_EQ(with_cache.common().layer, "0");
     EXPECT_EQ(copy.common().cached_geometry, with_cache.common().cached_geometry);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+// A rigid motion with scaling, then its inverse, gives every kind back its box.
+TEST(AllKinds, transform_then_inverse_restores_the_box) {
+  const Matrix4 forward = Matrix4::mul(Matrix4::translation({3, -2, 5}),
+                                       Matrix4::mul(rotation_about_unit_axis({0, 0, 1}, 0.7), Matrix4::uniform_scaling(2)));
+  const Matrix4 back = Matrix4::mul(Matrix4::uniform_scaling(0.5),
+                                    Matrix4::mul(rotation_about_unit_axis({0, 0, 1}, -0.7), Matrix4::translation({-3, 2, -5})));
+  for (CadEntity& entity : one_of_each_kind()) {
+    auto e = entity.as_entity_trait();
+    e.translate({1, 2, 3});
+    const BoundingBox before = e.bounding_box();
+    e.transform(forward);
+    e.transform(back);
+    const BoundingBox after = e.bounding_box();
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
+    EXPECT_TRUE(near(after.min.x, before.min.x) && near(after.min.y, before.min.y) && near(after.min.z, before.min.z) &&
+                near(after.max.x, before.max.x) && near(after.max.y, before.max.y) && near(after.max.z, before.max.z))
+        << e.type_name();
   }
 }
 
