@@ -150,6 +150,203 @@ void name_sab_logicals(const std::string& type_name, std::vector<AcisToken>& val
 }
 
 // ---------------------------------------------------------------------------
+// Enumeration words. SAB stores enumerations as numbers where SAT text writes
+// words; these two passes give them back their words so that a model read
+// from SAB writes as readable SAT.
+
+std::optional<std::string_view> value_text(const AcisToken& t) {
+  if (t.kind == AcisToken::Kind::CountedString) return std::nullopt;
+  return sab_value_as_str(t);
+}
+
+bool is_enumeration(const AcisToken& t) { return t.kind == AcisToken::Kind::Sab && t.sab.type == 21; }
+
+std::optional<std::uint32_t> enumeration_number(const AcisToken& t) {
+  if (!is_enumeration(t) || t.sab.data.size() < 4) return std::nullopt;
+  return static_cast<std::uint32_t>(t.sab.data[0] | (t.sab.data[1] << 8) | (t.sab.data[2] << 16) |
+                                    (std::uint32_t{t.sab.data[3]} << 24));
+}
+
+const char* closure_word(std::uint32_t e) { return e == 0 ? "open" : e == 1 ? "closed" : "periodic"; }
+
+void name_curve_block_enums(std::vector<AcisToken>& values) {
+  std::uint32_t depth = 0;
+  bool in_curve = false;
+  std::int32_t counter = 0;
+  bool parcur_block = false;
+  bool run = false;
+  const auto name_enum = [&](AcisToken& t) {
+    const auto e = enumeration_number(t);
+    if (!e) return;
+    if (counter == 0 && *e == 0) {
+      t = AcisToken::keyword("full");
+    } else if (counter == 2 && *e < 3) {
+      t = AcisToken::keyword(closure_word(*e));
+    } else if (counter > 2 && *e == 0) {
+      t = AcisToken::keyword("UNEXTENDED");
+    }
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::optional<std::string_view> text = value_text(values[i]);
+    const std::optional<std::string_view> next = i + 1 < values.size() ? value_text(values[i + 1]) : std::nullopt;
+    if (text && *text == "{") {
+      bool fresh = false;
+      if (depth == 0) {
+        depth = 1;
+        parcur_block = next && *next == "parcur";
+        fresh = true;
+      } else {
+        ++depth;
+        if (run) {
+          ++counter;
+          run = false;
+        }
+      }
+      if (fresh && next && next->size() >= 3 && next->ends_with("cur")) {
+        in_curve = true;
+        counter = 0;
+      }
+      continue;
+    }
+    if (text && *text == "}") {
+      if (depth == 0) {
+        in_curve = false;
+        continue;
+      }
+      depth = run ? 0 : depth - 1;
+      if (depth == 0 && in_curve && i > 0) {
+        AcisToken& before = values[i - 1];
+        if (before.kind == AcisToken::Kind::Keyword && before.text.size() == 1 &&
+            (before.text == "F" || before.text == "I")) {
+          if (parcur_block) {
+            before = AcisToken::word(before.text == "F" ? "surf1" : "surf2");
+          } else {
+            parcur_block = false;
+          }
+        }
+      }
+      if (depth == 0) in_curve = false;
+      run = false;
+      continue;
+    }
+    if (text && (*text == "nubs" || *text == "nurbs")) {
+      if (run) {
+        if (counter <= 2147483646) counter = 2;
+        run = false;
+        continue;
+      }
+      if (in_curve && counter >= 1) {
+        counter = 2;
+        continue;
+      }
+    }
+    if (depth == 1 && in_curve) {
+      if (run) {
+        ++counter;
+        if (is_enumeration(values[i])) {
+          name_enum(values[i]);
+        } else {
+          run = false;
+        }
+      } else if (is_enumeration(values[i])) {
+        name_enum(values[i]);
+        run = true;
+      }
+    }
+  }
+}
+
+void name_spline_record_words(const std::string& type_name, std::vector<AcisToken>& values) {
+  if (type_name != "pcurve" && type_name != "intcurve-curve" && type_name != "spline-surface") return;
+  struct Frame {
+    std::string name;
+    std::int32_t counter = 0;
+  };
+  std::vector<Frame> stack;
+  std::optional<std::pair<const char*, const char*>> pending;
+  if (type_name != "intcurve-curve") pending = std::make_pair("forward", "reversed");
+  int skip = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    AcisToken& v = values[i];
+    const std::optional<std::string_view> text = value_text(v);
+    if (text && *text == "{") {
+      const std::optional<std::string_view> next = i + 1 < values.size() ? value_text(values[i + 1]) : std::nullopt;
+      stack.push_back({next ? std::string(*next) : std::string(), 0});
+      continue;
+    }
+    if (text && *text == "}") {
+      if (!stack.empty()) stack.pop_back();
+      continue;
+    }
+    if (!stack.empty() && text) {
+      if (*text == "nubs" || *text == "nurbs") {
+        stack.back().counter = 1;
+        continue;
+      }
+      if (*text == "cone") {
+        pending = std::make_pair("forward", "reversed");
+        skip = 2;
+        continue;
+      }
+      if (*text == "plane" || *text == "torus" || *text == "sphere") {
+        pending = std::make_pair("forward_v", "reverse_v");
+        skip = 0;
+        continue;
+      }
+      if (*text == "spline") {
+        pending = std::make_pair("forward", "reversed");
+        skip = 0;
+        continue;
+      }
+    }
+    std::optional<bool> truth;
+    if (v.kind == AcisToken::Kind::True) truth = true;
+    if (v.kind == AcisToken::Kind::False) truth = false;
+    if (v.kind == AcisToken::Kind::Keyword) {
+      if (v.text == "I" || v.text == "forward" || v.text == "forward_v") truth = true;
+      if (v.text == "F" || v.text == "reversed" || v.text == "reverse_v") truth = false;
+    }
+    if (truth) {
+      if (pending) {
+        if (skip == 0) {
+          v = AcisToken::keyword(*truth ? pending->first : pending->second);
+          pending.reset();
+        } else {
+          --skip;
+        }
+      }
+      continue;
+    }
+    if (is_enumeration(v) && !stack.empty()) {
+      Frame& frame = stack.back();
+      const auto e = enumeration_number(v);
+      if (frame.name == "exppc" && frame.counter == 1) {
+        if (e && *e < 3) v = AcisToken::keyword(closure_word(*e));
+        frame.counter = 2;
+      } else if (frame.name == "exactsur") {
+        if (frame.counter == 0) {
+          if (e && *e == 0) v = AcisToken::keyword("full");
+        } else if (frame.counter == 1 || frame.counter == 2) {
+          if (e && *e < 3) v = AcisToken::keyword(closure_word(*e));
+          ++frame.counter;
+        } else if (frame.counter >= 3) {
+          if (e && *e == 0 && frame.counter < 5) v = AcisToken::keyword("none");
+          ++frame.counter;
+        }
+      } else if (frame.counter != 0) {
+        ++frame.counter;
+      }
+    }
+  }
+  if (type_name == "pcurve") {
+    for (AcisToken& v : values) {
+      if (v.kind == AcisToken::Kind::True) v = AcisToken::keyword("I");
+      if (v.kind == AcisToken::Kind::False) v = AcisToken::keyword("F");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Writing.
 
 void put_uint(std::vector<std::uint8_t>& out, std::uint64_t v, std::size_t n) {
@@ -526,7 +723,11 @@ CadResult<SabReadResult> parse_sab_with_position(const std::vector<std::uint8_t>
   for (AcisRecord& record : result.model.records) {
     if (h.version_number() < 700) normalize_pre7_values(record.type_name, record.tokens);
   }
-  for (AcisRecord& record : result.model.records) name_sab_logicals(record.type_name, record.tokens);
+  for (AcisRecord& record : result.model.records) {
+    name_sab_logicals(record.type_name, record.tokens);
+    name_curve_block_enums(record.tokens);
+    name_spline_record_words(record.type_name, record.tokens);
+  }
   return result;
 }
 

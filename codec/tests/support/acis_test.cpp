@@ -231,3 +231,39 @@ TEST(AcisText, BodyAndDxfSubstitution) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+AcisToken enumeration(std::uint32_t e) {
+  return AcisToken::raw(21, {static_cast<std::uint8_t>(e), 0, 0, 0});
+}
+
+TEST(AcisSab, EnumerationsGetTheirSatWords) {
+  AcisModel model;
+  model.header.body_count = 1;
+  AcisRecord curve;
+  curve.type_name = "intcurve-curve";
+  curve.tokens = {AcisToken::pointer(-1), AcisToken::word("{"), AcisToken::word("exactcur"), enumeration(0),
+                  AcisToken::word("nubs"), AcisToken::integer_value(3), enumeration(1), AcisToken::word("}")};
+  AcisRecord pcurve;
+  pcurve.type_name = "pcurve";
+  pcurve.tokens = {AcisToken::pointer(-1), AcisToken::logical(true), AcisToken::logical(false),
+                   AcisToken::logical(true)};
+  model.records = {curve, pcurve};
+  const CadResult<AcisModel> back = parse_sab(write_sab(model));
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  const auto& tokens = back->records[0].tokens;
+  ASSERT_EQ(tokens.size(), 8u);
+  EXPECT_EQ(tokens[3], AcisToken::keyword("full"));
+  EXPECT_EQ(tokens[6], AcisToken::keyword("closed"));
+  const auto& logicals = back->records[1].tokens;
+  EXPECT_EQ(logicals[1], AcisToken::keyword("forward"));
+  EXPECT_EQ(logicals[2], AcisToken::keyword("F"));
+  EXPECT_EQ(logicals[3], AcisToken::keyword("I"));
+  // The words write back to the same SAB values.
+  EXPECT_EQ(write_sab(*back), write_sab(model));
+}
+
+}  // namespace
+}  // namespace kestrand
