@@ -50,6 +50,18 @@ void BM_Lookup(benchmark::State& state) {
 }
 BENCHMARK(BM_Lookup);
 
+// The same lookup without taking a reference to the record.
+void BM_LookupNoReference(benchmark::State& state) {
+  const Drawing& d = big_drawing();
+  std::mt19937_64 rng(42);
+  std::uniform_int_distribution<std::uint64_t> pick(1, kCount);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(d.model.find(Handle{pick(rng) + 0x100}));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LookupNoReference);
+
 void BM_Snapshot(benchmark::State& state) {
   const Drawing& d = big_drawing();
   for (auto _ : state) {

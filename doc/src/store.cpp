@@ -201,6 +201,12 @@ SharedEntity ObjectStore::get(Handle handle) const {
   return (*m_chunks)[at.chunk]->records[at.record];
 }
 
+const Entity* ObjectStore::find(Handle handle) const {
+  Location at;
+  if (!locate(handle, at)) return nullptr;
+  return (*m_chunks)[at.chunk]->records[at.record].get();
+}
+
 bool ObjectStore::contains(Handle handle) const {
   return m_shards[store_shard_index(handle)]->find(handle.value).has_value();
 }

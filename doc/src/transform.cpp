@@ -410,7 +410,9 @@ std::optional<geom::Affine2> viewport_transform(const Viewport& vp) {
 std::vector<Vec2> array_offsets(std::uint64_t first_row, std::uint64_t end_row, std::uint64_t columns,
                                 double column_spacing, double row_spacing) {
   std::vector<Vec2> out;
-  if (end_row > first_row && columns > 0 && (end_row - first_row) <= out.max_size() / columns)
+  // Reserve only a sane amount up front; a larger array grows as it is filled.
+  constexpr std::uint64_t kReserveLimit = 1u << 20;
+  if (end_row > first_row && columns > 0 && (end_row - first_row) <= kReserveLimit / columns)
     out.reserve(static_cast<std::size_t>((end_row - first_row) * columns));
   for (std::uint64_t r = first_row; r < end_row; ++r) {
     for (std::uint64_t c = 0; c < columns; ++c) {

@@ -39,7 +39,9 @@ TEST(ObjectStore, FillsChunksOf1024InInsertionOrder) {
   const auto order = handles_of(store);
   for (std::uint64_t h = 1; h <= 3000; ++h) ASSERT_EQ(order[h - 1], h);
   for (std::uint64_t h = 1; h <= 3000; ++h) ASSERT_EQ(store.get(Handle{h})->handle.value, h);
+  for (std::uint64_t h = 1; h <= 3000; ++h) ASSERT_EQ(store.find(Handle{h})->handle.value, h);
   EXPECT_EQ(store.get(Handle{3001}), nullptr);
+  EXPECT_EQ(store.find(Handle{3001}), nullptr);
   std::size_t shard_total = 0;
   for (const auto& shard : store.shards()) shard_total += shard->size();
   EXPECT_EQ(shard_total, 3000u);

@@ -82,6 +82,9 @@ class ObjectStore {
 
   // The record with that handle, or null.
   SharedEntity get(Handle handle) const;
+  // The record without taking a reference: valid while this store (or a copy
+  // sharing the record) lives and the record is not replaced. For hot readers.
+  const Entity* find(Handle handle) const;
   // True when the handle has a shard entry (the record is stored here).
   bool contains(Handle handle) const;
 
