@@ -89,6 +89,7 @@ TableIndexes build_indexes(const doc::Drawing& drawing) {
 void read_ucs_record(Tags record, doc::Drawing& drawing) {
   const std::string name = first_text(record, 2);
   if (name.empty()) return;
+  // The axes are stored as read; a zero or parallel pair is checked where the UCS is used.
   doc::NamedUcs ucs{name, read_tag_point(record, 10), read_tag_point(record, 11), read_tag_point(record, 12)};
   for (auto& existing : drawing.ucs_table) {
     if (equals_ignoring_ascii_case(existing.name, name)) {
@@ -98,6 +99,44 @@ void read_ucs_record(Tags record, doc::Drawing& drawing) {
   }
   if (drawing.ucs_table.size() >= kMaxTableEntries) return;
   drawing.ucs_table.push_back(std::move(ucs));
+}
+
+// The text of the 1000 tag right after the first 1000 tag that equals the key.
+std::optional<std::string> xdata_value_after_key(Tags data, std::string_view key) {
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (data[i].code != 1000 || data[i].stored_text() != key) continue;
+    if (i + 1 < data.size() && data[i + 1].code == 1000) return data[i + 1].text();
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void read_view_record(Tags record, doc::Drawing& drawing) {
+  const std::string name = first_text(record, 2);
+  const double h = tag_real_or(record, 40, 0.0);
+  const double w = tag_real_or(record, 41, 0.0);
+  if (h <= 0.0 || w <= 0.0 || name.empty()) return;
+  const double twist = reduce_angle(tag_real_or(record, 50, 0.0) * kDegreesToRadians);
+  const geom::Vec2 centre = rotated_tag_point(record, 10, 12, twist);
+  if (!centre.is_finite()) return;
+  doc::NamedView view;
+  view.name = name;
+  view.center_x = centre.x;
+  view.center_y = centre.y;
+  view.height = h;
+  view.width = w;
+  const std::int64_t flags = first_int_or(record, 70, 0);
+  view.flags = static_cast<std::uint64_t>(flags);
+  const Tags own = xdata_of_application(record, "VORN");
+  view.layer_state = xdata_value_after_key(own, "LAYERSTATE");
+  for (auto& existing : drawing.views) {
+    if (equals_ignoring_ascii_case(existing.name, name)) {
+      existing = std::move(view);
+      return;
+    }
+  }
+  if (drawing.views.size() >= kMaxTableEntries) return;
+  drawing.views.push_back(std::move(view));
 }
 
 }  // namespace
@@ -114,6 +153,7 @@ void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, Table
     else if (type == "LTYPE") read_linetype_record(r.tags, drawing, refs, indexes);
     else if (type == "STYLE") read_text_style_record(r.tags, drawing, indexes);
     else if (type == "UCS") read_ucs_record(r.tags, drawing);
+    else if (type == "VIEW") read_view_record(r.tags, drawing);
   }
 }
 

@@ -204,3 +204,35 @@ TEST(TextStyles, NumbersFlagsAndAnnotative) {
 
 }  // namespace
 }  // namespace vorn::io
+
+namespace vorn::io {
+namespace {
+
+TEST(NamedViews, CentreSizeAndReplacement) {
+  TablesFixture f;
+  f.read(
+      "0\nVIEW\n2\nTop\n40\n10\n41\n20\n10\n5\n20\n5\n12\n100\n22\n0\n50\n0\n"
+      "1001\nVORN\n1000\nLAYERSTATE\n1000\nPlan\n"
+      "0\nVIEW\n2\nFlat\n40\n0\n41\n20\n0\nVIEW\n2\nTurned\n40\n1\n41\n1\n50\n450\n"
+      "1001\nVORN\n1000\nLAYERSTATE\n1070\n1\n");
+  ASSERT_EQ(f.drawing.views.size(), 2u);
+  EXPECT_EQ(f.drawing.views[0].center_x, 105.0);
+  EXPECT_EQ(f.drawing.views[0].center_y, 5.0);
+  EXPECT_EQ(f.drawing.views[0].layer_state, "Plan");
+  EXPECT_FALSE(f.drawing.views[1].layer_state);
+  f.read("0\nVIEW\n2\nTOP\n40\n3\n41\n4\n");
+  ASSERT_EQ(f.drawing.views.size(), 2u);
+  EXPECT_EQ(f.drawing.views[0].name, "TOP");
+}
+
+TEST(NamedUcs, ReplacedByNameIgnoringCase) {
+  TablesFixture f;
+  const std::size_t before = f.drawing.ucs_table.size();
+  f.read("0\nUCS\n2\nFront\n11\n1\n22\n0\n32\n1\n0\nUCS\n2\nFRONT\n10\n7\n0\nUCS\n10\n1\n");
+  ASSERT_EQ(f.drawing.ucs_table.size(), before + 1);
+  EXPECT_EQ(f.drawing.ucs_table.back().name, "FRONT");
+  EXPECT_EQ(f.drawing.ucs_table.back().origin.x, 7.0);
+}
+
+}  // namespace
+}  // namespace vorn::io
