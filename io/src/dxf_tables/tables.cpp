@@ -147,6 +147,7 @@ void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, Table
   first_pass(records, refs, extras);
   TableIndexes indexes = build_indexes(drawing);
   index_styles(records, indexes);
+  bool active_vport_read = false;
   for (const auto& r : records) {
     const std::string_view type = r.type_name;
     if (type == "LAYER") read_layer_record(r.tags, drawing, refs, indexes);
@@ -154,6 +155,7 @@ void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, Table
     else if (type == "STYLE") read_text_style_record(r.tags, drawing, indexes);
     else if (type == "UCS") read_ucs_record(r.tags, drawing);
     else if (type == "VIEW") read_view_record(r.tags, drawing);
+    else if (type == "VPORT" && !active_vport_read) active_vport_read = read_active_vport_record(r.tags, drawing);
   }
 }
 

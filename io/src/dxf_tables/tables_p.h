@@ -45,6 +45,10 @@ void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, Table
 // Copies every variable of one HEADER section into drawing.header.
 void import_header_section(Tags tags, doc::Drawing& drawing);
 
+// The current view and drafting settings of a VPORT record named "*Active";
+// false (nothing read) for any other record.
+bool read_active_vport_record(Tags record, doc::Drawing& drawing);
+
 // The joined texts of the 1000 tags of a BLOCK_RECORD's own "ARRAY" list
 // (at most its first 4096 tags); none without such a list.
 std::optional<std::string> read_array_params_text(Tags record);

@@ -236,3 +236,27 @@ TEST(NamedUcs, ReplacedByNameIgnoringCase) {
 
 }  // namespace
 }  // namespace vorn::io
+
+namespace vorn::io {
+namespace {
+
+TEST(ActiveViewport, ViewAndDraftingSettingsFromTheFirstActiveRecord) {
+  TablesFixture f;
+  f.read(
+      "0\nVPORT\n2\n*ACTIVE\n10\n0\n20\n0\n11\n1\n21\n1\n12\n3\n22\n-5\n17\n100\n27\n200\n40\n10\n51\n90\n"
+      "14\n0.5\n24\n0\n15\n0\n25\n0\n74\n7\n50\n15\n"
+      "0\nVPORT\n2\n*Active\n12\n0\n22\n0\n40\n99\n74\n1\n");
+  const doc::HeaderValue* centre = f.drawing.header.get("VIEWCTR");
+  ASSERT_TRUE(centre && centre->as_point_ptr());
+  EXPECT_NEAR(centre->as_point_ptr()->x, 95.0, 1e-9);
+  EXPECT_NEAR(centre->as_point_ptr()->y, 197.0, 1e-9);
+  EXPECT_EQ(f.drawing.header.get_real_or("VIEWSIZE", 0), 10.0);
+  EXPECT_FALSE(f.drawing.header.get("SNAPUNIT") && f.drawing.header.get("SNAPUNIT")->as_point_ptr() &&
+               f.drawing.header.get("SNAPUNIT")->as_point_ptr()->x == 0.5);
+  EXPECT_TRUE(f.drawing.header.get("GRIDUNIT"));
+  EXPECT_EQ(f.drawing.header.get_int_or("UCSICON", -1), 3);
+  EXPECT_EQ(f.drawing.header.get_real_or("SNAPANG", 0), 15.0);
+}
+
+}  // namespace
+}  // namespace vorn::io
