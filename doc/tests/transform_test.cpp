@@ -304,6 +304,18 @@ TEST(OleFrame, CornerRewrites) {
   EXPECT_NEAR((*read)[1].second, centre.y + 1, 1e-9);
   EXPECT_NEAR((*read)[2].second, centre.x + 1, 1e-9);
   EXPECT_NEAR((*read)[3].second, centre.y - 1, 1e-9);
+
+  // A uniform scale of 2 with the same turn doubles both half sizes.
+  groups = frame_groups();
+  const Affine2 scaled_turn = compose(turn, Affine2{2, 0, 0, 2, 0, 0});
+  transform_ole_frame_groups(groups, scaled_turn);
+  const auto scaled = scan_tags_skipping_brace_groups(groups);
+  ASSERT_TRUE(scaled.has_value());
+  const Vec2 scaled_centre = scaled_turn.apply_point({2, 3});
+  EXPECT_NEAR((*scaled)[0].second, scaled_centre.x - 2, 1e-9);
+  EXPECT_NEAR((*scaled)[1].second, scaled_centre.y + 2, 1e-9);
+  EXPECT_NEAR((*scaled)[2].second, scaled_centre.x + 2, 1e-9);
+  EXPECT_NEAR((*scaled)[3].second, scaled_centre.y - 2, 1e-9);
 }
 
 TEST(OleFrame, ScanSkipsBraceGroupsAndRejectsBadNumbers) {
