@@ -75,6 +75,9 @@ void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, 
                      ImportReferences& refs, EntityImportState& state) {
   if (auto* insert = entity.get_if<doc::Insert>(); insert && type_name == "INSERT") {
     complete_insert(tags, handle, *insert, refs, state);
+  } else if (auto* leader = entity.get_if<doc::MultiLeader>();
+             leader && (type_name == "MULTILEADER" || type_name == "MLEADER")) {
+    complete_multileader(tags, handle, *leader, refs);
   } else if (auto* viewport = entity.get_if<doc::Viewport>(); viewport && type_name == "VIEWPORT") {
     complete_viewport_layers(tags, *viewport, refs);
   } else if (entity.is<doc::Image>() && type_name == "IMAGE") {

@@ -315,6 +315,9 @@ std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tag
     if (!mpolygon) return std::nullopt;
     return ReadEntityResult{std::move(common), std::move(*mpolygon)};
   }
+  if (type_name == "MULTILEADER" || type_name == "MLEADER") {
+    return ReadEntityResult{std::move(common), read_multileader(tags)};
+  }
   if (type_name == "VIEWPORT") return ReadEntityResult{std::move(common), read_viewport(tags)};
   if (type_name == "SPLINE") return ReadEntityResult{std::move(common), read_spline(tags)};
   if (type_name == "HELIX") return ReadEntityResult{std::move(common), read_helix(tags)};

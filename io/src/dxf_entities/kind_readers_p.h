@@ -35,6 +35,13 @@ void resolve_hatch_ocs(doc::Hatch& hatch, doc::EntityCommon& common, std::uint64
 
 doc::Viewport read_viewport(Tags tags);
 
+struct MultileaderParse;
+MultileaderParse parse_multileader(Tags tags);
+doc::MultiLeader read_multileader(Tags tags);
+// Resolves the text style and content block by handle and registers the
+// block names in use.
+void complete_multileader(Tags tags, doc::Handle handle, doc::MultiLeader& leader, ImportReferences& refs);
+
 doc::Spline read_spline(Tags tags);
 doc::Helix read_helix(Tags tags);
 
