@@ -3,7 +3,48 @@
 
 #include "core/transform_math.h"
 
+#include <iterator>
+#include <variant>
+
 namespace kestrand {
+
+std::string_view extended_entity_type_name(const ExtendedEntity& entity) {
+  static constexpr std::string_view kFixed[] = {"CAMERA",         "SECTIONOBJECT",     "ARCALIGNEDTEXT",
+                                                "RTEXT",          "POSITIONMARKER",    "COORDINATION_MODEL",
+                                                "ACDBPOINTCLOUD", "ACDBPOINTCLOUDEX",  "ACAD_PROXY_ENTITY",
+                                                "OLEFRAME",       "LAYOUTPRINTCONFIG", "Format"};
+  static constexpr std::string_view kLegacy[] = {"REPEAT", "ENDREP", "LOAD", "JUMP"};
+  static constexpr std::string_view kDynamicBlock[] = {"ALIGNMENTPARAMETERENTITY",
+                                                       "BASEPOINTPARAMETERENTITY",
+                                                       "FLIPPARAMETERENTITY",
+                                                       "LINEARPARAMETERENTITY",
+                                                       "POINTPARAMETERENTITY",
+                                                       "ROTATIONPARAMETERENTITY",
+                                                       "VISIBILITYPARAMETERENTITY",
+                                                       "XYPARAMETERENTITY",
+                                                       "BLOCKANGULARCONSTRAINTPARAMETERENTITY",
+                                                       "FLIPGRIPENTITY",
+                                                       "LINEARGRIPENTITY",
+                                                       "POLARGRIPENTITY",
+                                                       "ROTATIONGRIPENTITY",
+                                                       "VISIBILITYGRIPENTITY",
+                                                       "XYGRIPENTITY"};
+
+  if (const auto* legacy = std::get_if<ExtendedLegacy>(&entity.payload)) {
+    // A sub-kind outside 0-3 cannot come from a reader; it keeps the first name.
+    return legacy->legacy_kind < 4 ? kLegacy[legacy->legacy_kind] : kLegacy[0];
+  }
+  if (const auto* dynamic = std::get_if<DynamicBlockEntity>(&entity.payload)) {
+    const std::uint64_t v = dynamic->inner_tag;
+    const std::uint64_t index = v >= 16 ? v - 56 : 17;  // wraps for 16..55: outside the table
+    return index < 15 ? kDynamicBlock[index] : std::string_view("DYNAMICBLOCKENTITY");
+  }
+  if (const auto* named = std::get_if<ExtendedNamed>(&entity.payload)) {
+    return named->name;
+  }
+  const auto kind = static_cast<std::size_t>(entity.kind());
+  return kind < std::size(kFixed) ? kFixed[kind] : std::string_view();
+}
 
 GroupValueKind object_group_value_kind(std::int32_t c) {
   const auto in = [c](std::int32_t lo, std::int32_t hi) { return c >= lo && c <= hi; };
@@ -12,7 +53,8 @@ GroupValueKind object_group_value_kind(std::int32_t c) {
       in(999, 1003)) {
     return GroupValueKind::Text;
   }
-  if (in(10, 37) || in(110, 139) || in(210, 269) || in(1010, 1039) || in(1043, 1059)) return GroupValueKind::Point;
+  if (in(10, 37) || in(110, 139) || in(210, 269) || in(1010, 1039) || in(1043, 1059))
+    return GroupValueKind::Point;
   if (in(38, 59) || in(140, 149) || in(460, 469) || in(1040, 1042)) return GroupValueKind::Real;
   if (in(280, 289)) return GroupValueKind::Int8;
   if (in(60, 79) || in(170, 179) || in(270, 279) || in(370, 389) || in(400, 409) || in(1060, 1070)) {

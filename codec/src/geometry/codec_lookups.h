@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/vector3.h"
+#include "entities/extended_entity.h"
 #include "entities/table_entity.h"
 
 namespace kestrand {
@@ -26,6 +27,11 @@ enum class GroupValueKind : std::uint8_t {
   ByteChunk = 10,
   Other = 11,
 };
+
+// The DXF type name (and DWG class name) of an extended entity: a fixed name per
+// kind, the legacy sub-kind's or dynamic-block inner kind's name, or the stored
+// class name of a named entity (which lives as long as the record).
+std::string_view extended_entity_type_name(const ExtendedEntity& entity);
 
 GroupValueKind object_group_value_kind(std::int32_t code);
 // Row-major 3x3 matrix whose columns are the OCS axes Ax, Ay and N of the normal.

@@ -5,16 +5,67 @@
 namespace kestrand {
 namespace {
 
+ExtendedEntity extended_of_tag_word(std::uint64_t word) {
+  ExtendedEntity e;
+  switch (ExtendedEntity::kind_of_tag_word(word)) {
+    case ExtendedEntity::Kind::Camera:
+      e.payload = ExtendedCamera{};
+      break;
+    case ExtendedEntity::Kind::Format:
+      e.payload = ExtendedFormat{};
+      break;
+    case ExtendedEntity::Kind::DynamicBlock:
+      e.payload = DynamicBlockEntity{word, {}, {}};
+      break;
+    case ExtendedEntity::Kind::Named:
+      e.payload = ExtendedNamed{};
+      break;
+    default:
+      break;
+  }
+  return e;
+}
+
+TEST(CodecLookups, ExtendedEntityTypeNames) {
+  struct Case {
+    std::uint64_t word;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {73, "CAMERA"},
+      {84, "Format"},
+      {87, ""},  // a named entity with an empty stored name
+      {72, "DYNAMICBLOCKENTITY"},
+      {64, "BLOCKANGULARCONSTRAINTPARAMETERENTITY"},
+      {56, "ALIGNMENTPARAMETERENTITY"},
+      {70, "XYGRIPENTITY"},
+      {16, "DYNAMICBLOCKENTITY"},
+      {3, "DYNAMICBLOCKENTITY"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(extended_entity_type_name(extended_of_tag_word(c.word)), c.name) << c.word;
+  }
+
+  ExtendedEntity legacy;
+  legacy.payload = ExtendedLegacy{};
+  std::get<ExtendedLegacy>(legacy.payload).legacy_kind = 2;
+  EXPECT_EQ(extended_entity_type_name(legacy), "LOAD");
+  ExtendedEntity named;
+  named.payload = ExtendedNamed{"MYCLASS", {}, {}};
+  EXPECT_EQ(extended_entity_type_name(named), "MYCLASS");
+}
+
 TEST(CodecLookups, GroupValueKinds) {
   struct Case {
     std::int32_t code;
     GroupValueKind kind;
   };
   using K = GroupValueKind;
-  const Case cases[] = {{-1, K::Handle}, {-5, K::Handle},  {5, K::Handle},   {6, K::Text},     {38, K::Real},
-                        {37, K::Point},  {280, K::Int8},   {290, K::Boolean}, {320, K::Handle}, {330, K::ObjectReference},
-                        {1004, K::ByteChunk}, {1005, K::Handle}, {1059, K::Point}, {1060, K::Int16}, {1070, K::Int16},
-                        {1071, K::Int32}, {1072, K::Other}, {999, K::Text},   {103, K::Other},  {160, K::Int64}};
+  const Case cases[] = {
+      {-1, K::Handle},      {-5, K::Handle},   {5, K::Handle},    {6, K::Text},     {38, K::Real},
+      {37, K::Point},       {280, K::Int8},    {290, K::Boolean}, {320, K::Handle}, {330, K::ObjectReference},
+      {1004, K::ByteChunk}, {1005, K::Handle}, {1059, K::Point},  {1060, K::Int16}, {1070, K::Int16},
+      {1071, K::Int32},     {1072, K::Other},  {999, K::Text},    {103, K::Other},  {160, K::Int64}};
   for (const Case& c : cases) EXPECT_EQ(object_group_value_kind(c.code), c.kind) << c.code;
 }
 
