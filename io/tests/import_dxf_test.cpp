@@ -83,7 +83,7 @@ TEST(ImportDxf, TruncationWarningAndStrayRecords) {
   EXPECT_EQ(d.notices.back(),
             "DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");
   EXPECT_EQ(d.left_out_counts.at("(no section)"), 2u);
-  EXPECT_EQ(d.left_out_counts.at("ENTITIES"), 2u);
+  EXPECT_EQ(d.left_out_counts.at("ENTITIES"), 1u);  // the stray VERTEX; a stray SEQEND is not counted
   auto lower = import_text("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\neof\n");
   ASSERT_TRUE(lower.ok());
   EXPECT_TRUE(lower.value().notices.empty());

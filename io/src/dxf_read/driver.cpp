@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "dxf_entities/entity_reader_p.h"
+#include "dxf_blocks/blocks_p.h"
 #include "dxf_read/driver_p.h"
 #include "dxf_read/handle_seed_p.h"
 #include "dxf_read/header_pass_p.h"
@@ -77,18 +78,18 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
     } else if (section.name == "TABLES") {
       read_tables(section.tags, drawing, refs);
     } else if (section.name == "BLOCKS") {
-      auto blocks = placeholder_import_blocks_section(section.tags, drawing, refs, entity_point_budget, stray, handles,
-                                                      entities_handles);
+      auto blocks = import_blocks_section(section.tags, drawing, refs, entity_point_budget, stray, handles,
+                                          entities_handles);
       std::move(blocks.begin(), blocks.end(), std::back_inserter(pending_blocks));
     } else if (section.name == "OBJECTS") {
-      placeholder_read_layout_objects(section.tags, objects, layout_objects);
+      read_layout_objects(section.tags, objects, layout_objects);
     } else if (section.name == "ENTITIES") {
       const auto starts = dxf::record_starts(section.tags);
       const auto records = dxf::split_records(section.tags, starts);
       std::uint64_t entity_stray = 0;
       if (!section.tags.empty() && section.tags.front().code != 0) entity_stray = 1;
-      auto entities = placeholder_read_block_entities(records, drawing, refs, entity_stray, entity_point_budget,
-                                                      handles, entities_handles, true);
+      auto entities = read_block_entities(records, drawing, refs, entity_stray, entity_point_budget, handles,
+                                          entities_handles, true);
       if (pending_entities.empty()) pending_entities = std::move(entities);
       else std::move(entities.begin(), entities.end(), std::back_inserter(pending_entities));
       if (entity_stray > 0) add_saturating(stray["ENTITIES"], entity_stray);
@@ -115,13 +116,13 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   }
 
   // 12 to 18. Layouts, blocks, entities, annotative scales, fix-ups, block records.
-  const Placement placement = placeholder_read_paper_space_layouts(drawing, layout_objects, refs);
-  placeholder_store_block_definitions(drawing, std::move(pending_blocks), refs, placement);
-  placeholder_store_remaining_block_records(drawing, std::move(pending_entities), refs, placement);
+  const Placement placement = read_paper_space_layouts(drawing, layout_objects, refs);
+  store_block_definitions(drawing, std::move(pending_blocks), refs, placement);
+  store_section_entities(drawing, std::move(pending_entities), refs, placement);
   placeholder_apply_annotative_scales(drawing, refs);
   fix_dimension_blocks(drawing);
   fix_viewport_ids(drawing, paperview_layout_names(drawing, refs.paperview_viewports));
-  placeholder_read_block_records(drawing, objects.sort_tables, refs, placement);
+  apply_draw_orders(drawing, objects.sort_tables, refs, placement);
 
   // 19 to 21. Header pass, image definitions, second OBJECTS pass.
   apply_header_variables(std::move(objects), drawing, refs);

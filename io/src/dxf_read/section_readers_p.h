@@ -71,26 +71,7 @@ doc::PageSetup read_plot_settings(Tags settings_tags, Tags all_tags);
 // --- Stand-ins for the entity, table, block and object readers ---------------
 
 void placeholder_store_header_section(Tags tags, doc::Drawing& drawing);
-std::vector<doc::Block> placeholder_import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
-                                                          std::uint64_t& entity_point_budget, StrayCounts& stray,
-                                                          HandleRegistry& handles,
-                                                          const std::unordered_set<std::uint64_t>& entities_handles);
-void placeholder_read_layout_objects(Tags tags, ObjectsContext& objects, std::vector<LayoutRecord>& layouts);
-std::vector<ReadEntity> placeholder_read_block_entities(std::span<const dxf::DxfRecordView> records,
-                                                        doc::Drawing& drawing, ImportReferences& refs,
-                                                        std::uint64_t& stray, std::uint64_t& entity_point_budget,
-                                                        HandleRegistry& handles,
-                                                        const std::unordered_set<std::uint64_t>& entities_handles,
-                                                        bool top_level);
-Placement placeholder_read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutRecord>& layouts,
-                                               ImportReferences& refs);
-void placeholder_store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> blocks,
-                                         ImportReferences& refs, const Placement& placement);
-void placeholder_store_remaining_block_records(doc::Drawing& drawing, std::vector<ReadEntity> entities,
-                                               ImportReferences& refs, const Placement& placement);
 void placeholder_apply_annotative_scales(doc::Drawing& drawing, ImportReferences& refs);
-void placeholder_read_block_records(doc::Drawing& drawing, std::span<const SortentsTable> sort_tables,
-                                    ImportReferences& refs, const Placement& placement);
 void placeholder_read_objects_second_pass(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing);
 void placeholder_retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing);
 void placeholder_read_extension_dictionaries(doc::Drawing& drawing);

@@ -1,0 +1,89 @@
+// Links of raw DXF records (own handle, owner, reactors, extension
+// dictionary), dictionary entries, and the small lookups the import's passes
+// share: handle keys, proxy class names, handle-ordered maps, joins through
+// key texts, and the name indexes of the import.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "vorn/doc/drawing.h"
+#include "vorn/dxf/sections.h"
+
+namespace vorn::io {
+
+using RecordTags = std::span<const dxf::DxfTag>;
+
+// The links of one raw record (its tags after the group-0 tag), as handle keys.
+struct RecordLinks {
+  std::vector<std::string> reactors;
+  std::optional<std::string> handle;
+  std::optional<std::string> owner;
+  std::optional<std::string> extension_dictionary;
+  bool has_reactor_group = false;
+};
+
+struct DictionaryEntry {
+  std::string name;    // the group-3 text as read
+  std::string handle;  // handle key of the following 350 or 360
+};
+
+// Reads the links up to the first group code of 1000 or more.
+RecordLinks scan_record_links(RecordTags tags);
+// The named entries of a dictionary record, in tag order.
+std::vector<DictionaryEntry> dictionary_entries_of(RecordTags tags);
+// "ACAD_PROXY_OBJECT" or "ACAD_PROXY_ENTITY" after trimming, ASCII case ignored.
+bool is_proxy_class_name(std::string_view text);
+// (value, a, b) when the key is a non-zero hexadecimal handle.
+std::optional<std::tuple<std::uint64_t, std::string, std::string>> numeric_handle_entry(std::string_view key,
+                                                                                      const std::string& a,
+                                                                                      const std::string& b);
+// The keys whose name is exactly "ACAD_LAYERSTATES" ignoring ASCII case (not trimmed).
+std::unordered_set<std::string> find_layer_states_dictionaries(
+    const std::unordered_map<std::string, std::string>& entry_names);
+
+// Entity handle -> the definition its key text names; pairs without a
+// definition give nothing.
+template <typename Definition>
+std::unordered_map<doc::Handle, Definition> join_through_key(
+    const std::unordered_map<doc::Handle, std::string>& references,
+    const std::unordered_map<std::string, Definition>& definitions) {
+  std::unordered_map<doc::Handle, Definition> out;
+  for (const auto& [handle, key] : references) {
+    auto it = definitions.find(key);
+    if (it != definitions.end()) out.insert_or_assign(handle, it->second);
+  }
+  return out;
+}
+
+// --- Lookup helpers of the import --------------------------------------------
+
+// STYLE handle (trimmed, upper-cased) -> its name, or its font file when the
+// name is blank; later records replace earlier ones.
+std::unordered_map<std::string, std::string> index_text_style_records(std::span<const dxf::DxfRecordView> records);
+// Lower-cased name -> position; the later record of a name wins.
+std::unordered_map<std::string, std::size_t> index_layers_by_name(std::span<const doc::Layer> layers);
+std::unordered_map<std::string, std::size_t> index_text_styles_by_name(std::span<const doc::TextStyle> styles);
+std::unordered_set<std::string> linetype_name_set(std::span<const doc::Linetype> linetypes);
+std::unordered_set<std::string> layer_state_name_set(std::span<const doc::LayerState> states);
+// Trimmed, upper-cased name -> the layer; the later layer of a name wins.
+std::unordered_map<std::string, doc::Layer> index_layers_by_upper_name(std::span<const doc::Layer> layers);
+// Upper-cased block name -> the name as stored; of names differing only in
+// case, the last in byte order wins.
+std::unordered_map<std::string, std::string> index_block_names_by_upper_name(const doc::BlockTable& blocks);
+// The value of the first given key found in the map.
+std::optional<std::string> lookup_first_present(const std::optional<std::string>& first,
+                                                const std::optional<std::string>& second,
+                                                const std::unordered_map<std::string, std::string>& map);
+// The trimmed text as a signed decimal: one optional sign, digits only, in range.
+std::optional<std::int64_t> tag_int_strict(const dxf::DxfTag& tag);
+
+}  // namespace vorn::io
