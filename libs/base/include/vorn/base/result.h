@@ -1,6 +1,7 @@
 // Result<T>: a value or an error sentence, the return type of every fallible
 // operation on the viewer's side. The error text is the exact English sentence
-// that reaches the user.
+// that reaches the user. Result<T, E> carries another error type (the codec's
+// error enumeration, a reader's typed error) with the same surface.
 #pragma once
 
 #include <string>
@@ -20,11 +21,14 @@ struct Error {
 
 inline Error make_error(std::string message) { return Error{std::move(message)}; }
 
-template <typename T>
+template <typename T, typename E = Error>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}      // NOLINT: implicit by design
-  Result(Error error) : data_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+  using value_type = T;
+  using error_type = E;
+
+  Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(E error) : data_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return data_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -46,40 +50,43 @@ class [[nodiscard]] Result {
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const Error& error() const& {
+  const E& error() const& {
     VORN_VERIFY(!ok());
     return std::get<1>(data_);
   }
-  Error&& error() && {
+  E&& error() && {
     VORN_VERIFY(!ok());
     return std::get<1>(std::move(data_));
   }
 
  private:
-  std::variant<T, Error> data_;
+  std::variant<T, E> data_;
 };
 
 // Result<void>: success or an error.
-template <>
-class [[nodiscard]] Result<void> {
+template <typename E>
+class [[nodiscard]] Result<void, E> {
  public:
+  using value_type = void;
+  using error_type = E;
+
   Result() = default;
-  Result(Error error) : error_(std::move(error)), failed_(true) {}  // NOLINT
+  Result(E error) : error_(std::move(error)), failed_(true) {}  // NOLINT
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
   void value() const { VORN_VERIFY(ok()); }
-  const Error& error() const& {
+  const E& error() const& {
     VORN_VERIFY(!ok());
     return error_;
   }
-  Error&& error() && {
+  E&& error() && {
     VORN_VERIFY(!ok());
     return std::move(error_);
   }
 
  private:
-  Error error_;
+  E error_{};
   bool failed_ = false;
 };
 
