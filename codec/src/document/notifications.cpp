@@ -57,7 +57,7 @@ ReaderDiagnostic make_diagnostic(std::string code, uint8_t kind, std::string mes
 ReaderDiagnostic make_reader_diagnostic(const DxfReaderPosition& position, std::string code, uint8_t kind,
                                         std::string message) {
   ReaderDiagnostic diagnostic = make_diagnostic(std::move(code), kind, std::move(message));
-  diagnostic.offset = position.offset;
+  diagnostic.offset = position.byte_offset;
   diagnostic.line = position.line;
   diagnostic.handle = position.handle;
   diagnostic.location_kind = "file-byte";

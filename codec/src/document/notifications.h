@@ -44,9 +44,10 @@ struct ReaderDiagnostic {
 };
 
 // Where a DXF pair reader stands: byte offset and line of the current pair,
-// the handle of the record being read and its type name.
+// the handle of the record being read and its type name. The pair streams
+// (io/dxf/pair_stream.h, as ReaderPosition) fill it.
 struct DxfReaderPosition {
-  std::optional<uint64_t> offset;
+  std::optional<uint64_t> byte_offset;
   std::optional<uint64_t> line;
   std::optional<uint64_t> handle;
   std::optional<std::string> record_type;

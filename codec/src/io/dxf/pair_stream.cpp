@@ -1,0 +1,449 @@
+// DXF pair streams over ASCII and binary DXF held in memory, and the push-back
+// wrapper that captures extended data.
+#include "io/dxf/pair_stream.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "io/utf8.h"
+
+namespace kestrand {
+
+namespace {
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+std::string decimal(std::int64_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+bool is_ascii(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    const char32_t c = next_utf8(bytes, i);
+    // next_utf8 gives U+FFFD and one byte for a malformed sequence; a real
+    // U+FFFD is three bytes long.
+    if (c == 0xFFFD && i - start != 3) return false;
+    if (c == 0xFFFD && bytes.substr(start, 3) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
+// Code pages whose ASCII range is plain ASCII, so pure-ASCII bytes need no converter.
+bool ascii_transparent(const CodePage& page) {
+  if (page.kind == CodePage::Kind::Oem) return page.oem_number != 864;
+  if (page.kind == CodePage::Kind::Encoding) {
+    return page.encoding != TextEncoding::ShiftJis && page.encoding != TextEncoding::Utf16Le &&
+           page.encoding != TextEncoding::Utf16Be;
+  }
+  return true;
+}
+
+std::string decode_value_bytes(std::string_view bytes, const std::optional<CodePage>& page, bool latin1_fallback) {
+  if (page && !(is_ascii(bytes) && ascii_transparent(*page))) {
+    return decode_code_page_text(*page, bytes).text;
+  }
+  if (page || is_valid_utf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  if (latin1_fallback) {
+    for (const char c : bytes) append_utf8(out, static_cast<unsigned char>(c));
+  } else {
+    for (std::size_t i = 0; i < bytes.size();) append_utf8(out, next_utf8(bytes, i));
+  }
+  return out;
+}
+
+void apply_text_escapes(std::string& text) {
+  if (has_text_escapes(text)) text = decode_text_escapes(text);
+}
+
+// Follows the current record: a 0 pair starts one, 105 (or 5 outside DIMSTYLE) names its handle.
+void record_pair_position(ReaderPosition& position, const DxfPair& pair) {
+  if (pair.code == 0) {
+    position.record_type = pair.text;
+    position.handle.reset();
+  } else if (pair.code == 105 || (pair.code == 5 && !(position.record_type && *position.record_type == "DIMSTYLE"))) {
+    position.handle = pair_handle_value(pair);
+  }
+}
+
+// One line of the input from the cursor: the bytes without LF and one CR, and
+// whether a line was there at all.
+bool take_line(DxfTextCursor& cursor, std::string_view& line) {
+  const std::size_t start = static_cast<std::size_t>(
+      std::min<std::uint64_t>(cursor.byte_counter, static_cast<std::uint64_t>(cursor.input.size())));
+  if (start >= cursor.input.size()) return false;
+  const std::size_t newline = cursor.input.find('\n', start);
+  const std::size_t end = newline == std::string_view::npos ? cursor.input.size() : newline + 1;
+  cursor.line_counter = saturating_add(cursor.line_counter, 1);
+  cursor.byte_counter = saturating_add(cursor.byte_counter, end - start);
+  line = cursor.input.substr(start, end - start);
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return true;
+}
+
+CadError short_read() { return CadError::io(std::string("failed to fill whole buffer")); }
+
+}  // namespace
+
+std::string decode_caret_escapes(std::string_view text) {
+  std::string out(text);
+  if (out.find('^') == std::string::npos) return out;
+  constexpr std::pair<std::string_view, char> kReplacements[] = {{"^J", '\n'}, {"^M", '\r'}, {"^I", '\t'}, {"^ ", '^'}};
+  for (const auto& [sequence, replacement] : kReplacements) {
+    if (out.find(sequence) == std::string::npos) continue;
+    std::string next;
+    next.reserve(out.size());
+    for (std::size_t i = 0; i < out.size();) {
+      if (out.compare(i, 2, sequence) == 0) {
+        next.push_back(replacement);
+        i += 2;
+      } else {
+        next.push_back(out[i]);
+        ++i;
+      }
+    }
+    out = std::move(next);
+  }
+  return out;
+}
+
+std::string format_binary_double(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  // scientific is "[-]d[.ddd]e(+|-)XX": split into sign, digits and exponent.
+  std::string out;
+  std::size_t i = 0;
+  if (scientific[0] == '-') {
+    out.push_back('-');
+    i = 1;
+  }
+  const std::size_t e_pos = scientific.find('e');
+  std::string digits;
+  for (std::size_t k = i; k < e_pos; ++k) {
+    if (scientific[k] != '.') digits.push_back(scientific[k]);
+  }
+  int exponent = 0;
+  std::string_view exponent_text = scientific.substr(e_pos + 1);
+  if (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  if (value == 0.0) exponent = 0;
+  const int count = static_cast<int>(digits.size());
+  if (exponent >= -5 && exponent <= 15) {
+    if (exponent >= 0) {
+      if (count <= exponent + 1) {
+        out += digits;
+        out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
+        out += ".0";
+      } else {
+        out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+        out.push_back('.');
+        out.append(digits, static_cast<std::size_t>(exponent + 1));
+      }
+    } else {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    }
+    return out;
+  }
+  out.push_back(digits[0]);
+  if (count > 1) {
+    out.push_back('.');
+    out.append(digits, 1);
+  }
+  out.push_back('e');
+  out += decimal(exponent);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// ASCII DXF
+
+PairResult read_dxf_line(DxfTextCursor& cursor) {
+  cursor.position.byte_offset = cursor.byte_counter;
+  cursor.position.line = saturating_add(cursor.line_counter, 1);
+
+  std::string_view code_line;
+  if (!take_line(cursor, code_line)) return std::optional<DxfPair>();
+  const std::uint64_t code_line_number = cursor.line_counter;
+  if (!is_valid_utf8(code_line)) {
+    return CadError::parse("Invalid UTF-8 in code at line " + std::to_string(code_line_number));
+  }
+  const auto code = parse_int32_value(code_line);
+  if (!code) {
+    return CadError::parse("Invalid DXF code at line " + std::to_string(code_line_number) + ": '" +
+                           std::string(code_line) + "'");
+  }
+
+  std::string_view value_line;
+  if (!take_line(cursor, value_line)) {
+    return CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
+                           std::to_string(code_line_number));
+  }
+  std::string text = decode_value_bytes(value_line, cursor.code_page, true);
+  apply_text_escapes(text);
+  if (text.find('^') != std::string::npos) text = decode_caret_escapes(text);
+
+  DxfPair pair = parse_group_value(*code, std::move(text));
+  cursor.position.line = cursor.line_counter == 0 ? 0 : cursor.line_counter - 1;
+  record_pair_position(cursor.position, pair);
+  return std::optional<DxfPair>(std::move(pair));
+}
+
+PairResult DxfTextReader::next_group_pair() {
+  if (pushed_) {
+    std::optional<DxfPair> pair = std::move(pushed_);
+    pushed_.reset();
+    return pair;
+  }
+  return read_dxf_line(cursor_);
+}
+
+CadResult<std::optional<std::int32_t>> DxfTextReader::peek_code() {
+  if (!pushed_) {
+    PairResult result = read_dxf_line(cursor_);
+    if (!result.ok()) return std::move(result).error();
+    if (!result.value()) return std::optional<std::int32_t>();
+    pushed_ = std::move(*result.value());
+  }
+  return std::optional<std::int32_t>(pushed_->code);
+}
+
+CadResult<void> DxfTextReader::rewind() {
+  cursor_.byte_counter = 0;
+  cursor_.line_counter = 0;
+  cursor_.position = ReaderPosition{};
+  pushed_.reset();
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// Binary DXF
+
+CadResult<BufferedPairReader> BufferedPairReader::create(std::string_view input) {
+  if (input.size() < kBinaryDxfSentinel.size()) return short_read();
+  if (input.substr(0, kBinaryDxfSentinel.size()) != kBinaryDxfSentinel) {
+    return CadError::parse("Invalid binary DXF sentinel");
+  }
+  if (input.size() < kBinaryDxfSentinel.size() + 2) return short_read();
+  const auto first = static_cast<unsigned char>(input[kBinaryDxfSentinel.size()]);
+  const auto second = static_cast<unsigned char>(input[kBinaryDxfSentinel.size() + 1]);
+  return BufferedPairReader(input, first == 0 && second >= 32 && second <= 126);
+}
+
+CadResult<void> BufferedPairReader::rewind() {
+  pushed_.reset();
+  position_ = ReaderPosition{};
+  offset_ = kBinaryDxfSentinel.size();
+  if (input_.size() < kBinaryDxfSentinel.size()) return short_read();
+  if (input_.substr(0, kBinaryDxfSentinel.size()) != kBinaryDxfSentinel) {
+    return CadError::parse("Invalid binary DXF sentinel");
+  }
+  if (input_.size() < kBinaryDxfSentinel.size() + 2) return short_read();
+  return {};
+}
+
+PairResult BufferedPairReader::read_pair() {
+  position_.byte_offset = offset_;
+  position_.line.reset();
+  const std::size_t left = input_.size() - std::min(offset_, input_.size());
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(input_[offset_ + k]); };
+  const auto read_le = [&](std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < width; ++k) value |= static_cast<std::uint64_t>(byte(k)) << (8 * k);
+    offset_ += width;
+    return value;
+  };
+
+  std::int32_t code = 0;
+  if (one_byte_codes_) {
+    if (left < 1) return std::optional<DxfPair>();
+    const unsigned char first = byte(0);
+    ++offset_;
+    if (first == 255) {
+      if (left < 3) {
+        offset_ = input_.size();
+        return short_read();
+      }
+      code = static_cast<std::int16_t>(read_le(2));
+    } else {
+      code = first;
+    }
+  } else {
+    if (left < 2) return std::optional<DxfPair>();
+    code = static_cast<std::int16_t>(read_le(2));
+  }
+
+  const std::size_t remaining = input_.size() - offset_;
+  const GroupValueKind kind = group_value_kind(code);
+  const auto need = [&](std::size_t width) { return remaining >= width; };
+  DxfPair pair;
+  switch (kind) {
+    case GroupValueKind::Bool: {
+      if (!need(1)) break;
+      const bool on = read_le(1) != 0;
+      pair = make_pair(code, on ? "1" : "0", PairValue::from_bool(on));
+      record_pair_position(position_, pair);
+      return std::optional<DxfPair>(std::move(pair));
+    }
+    case GroupValueKind::Int8:
+    case GroupValueKind::Int16:
+    case GroupValueKind::Int32:
+    case GroupValueKind::Int64: {
+      const std::size_t width = kind == GroupValueKind::Int32 ? 4 : kind == GroupValueKind::Int64 ? 8 : 2;
+      if (!need(width)) break;
+      const std::uint64_t raw = read_le(width);
+      std::int64_t value = 0;
+      if (width == 2) value = static_cast<std::int16_t>(raw);
+      if (width == 4) value = static_cast<std::int32_t>(raw);
+      if (width == 8) value = static_cast<std::int64_t>(raw);
+      pair = make_pair(code, decimal(value), PairValue::from_int(value));
+      record_pair_position(position_, pair);
+      return std::optional<DxfPair>(std::move(pair));
+    }
+    case GroupValueKind::Double: {
+      if (!need(8)) break;
+      const std::uint64_t raw = read_le(8);
+      double value = 0;
+      std::memcpy(&value, &raw, sizeof value);
+      pair = make_pair(code, format_binary_double(value), PairValue::from_double(value));
+      record_pair_position(position_, pair);
+      return std::optional<DxfPair>(std::move(pair));
+    }
+    case GroupValueKind::Binary: {
+      if (!need(1)) break;
+      const std::size_t length = static_cast<std::size_t>(read_le(1));
+      if (remaining - 1 < length) break;
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      std::string text;
+      text.reserve(2 * length);
+      for (std::size_t k = 0; k < length; ++k) {
+        const unsigned char b = byte(k);
+        text.push_back(kHex[b >> 4]);
+        text.push_back(kHex[b & 0xF]);
+      }
+      offset_ += length;
+      pair = parse_group_value(code, std::move(text));
+      record_pair_position(position_, pair);
+      return std::optional<DxfPair>(std::move(pair));
+    }
+    case GroupValueKind::Unknown:
+    case GroupValueKind::String:
+    case GroupValueKind::Handle: {
+      const std::size_t nul = input_.find('\0', offset_);
+      const std::size_t end = nul == std::string_view::npos ? input_.size() : nul;
+      std::string text = decode_value_bytes(input_.substr(offset_, end - offset_), code_page_, false);
+      offset_ = nul == std::string_view::npos ? input_.size() : nul + 1;
+      apply_text_escapes(text);
+      pair = parse_group_value(code, std::move(text));
+      record_pair_position(position_, pair);
+      return std::optional<DxfPair>(std::move(pair));
+    }
+  }
+  // A value cut short by the end of the input.
+  offset_ = input_.size();
+  return short_read();
+}
+
+PairResult BufferedPairReader::next_group_pair() {
+  if (pushed_) {
+    std::optional<DxfPair> pair = std::move(pushed_);
+    pushed_.reset();
+    return pair;
+  }
+  return read_pair();
+}
+
+CadResult<std::optional<std::int32_t>> BufferedPairReader::peek_code() {
+  if (!pushed_) {
+    PairResult result = read_pair();
+    if (!result.ok()) return std::move(result).error();
+    if (!result.value()) return std::optional<std::int32_t>();
+    pushed_ = std::move(*result.value());
+  }
+  return std::optional<std::int32_t>(pushed_->code);
+}
+
+// ---------------------------------------------------------------------------
+// Push-back and capture
+
+PairResult PushBackPairReader::next_group_pair() {
+  if (!stack_.empty()) {
+    std::optional<DxfPair> pair(std::move(stack_.back()));
+    stack_.pop_back();
+    return pair;
+  }
+  PairResult result = inner_->next_group_pair();
+  if (!capture_ || !result.ok() || !result.value()) return result;
+  const DxfPair& pair = *result.value();
+  if (pair.code == 1001) {
+    in_xdata_ = true;
+    captured_.pairs.push_back(pair);
+  } else if (pair.code < 1000 || pair.code > 1071) {
+    in_xdata_ = false;
+  } else if (in_xdata_) {
+    captured_.pairs.push_back(pair);
+  }
+  if ((pair.code == 5 || pair.code == 105) && !captured_.handle_text) {
+    captured_.handle_text = std::string(trim_white_space(pair.text));
+  }
+  return result;
+}
+
+CadResult<std::optional<std::int32_t>> PushBackPairReader::peek_code() {
+  if (!stack_.empty()) return std::optional<std::int32_t>(stack_.back().code);
+  return inner_->peek_code();
+}
+
+CadResult<void> PushBackPairReader::rewind() {
+  stack_.clear();
+  return inner_->rewind();
+}
+
+void PushBackPairReader::set_xdata_capture(bool on) {
+  capture_ = on;
+  in_xdata_ = false;
+  captured_ = CapturedXdata{};
+}
+
+CapturedXdata PushBackPairReader::take_captured_xdata() {
+  CapturedXdata out = std::move(captured_);
+  captured_ = CapturedXdata{};
+  return out;
+}
+
+CadResult<std::unique_ptr<DxfPairStream>> open_dxf_pair_stream(std::string_view input) {
+  std::unique_ptr<DxfPairStream> inner;
+  if (input.substr(0, 18) == kBinaryDxfSentinel.substr(0, 18)) {
+    auto binary = KESTRAND_TRY(BufferedPairReader::create(input));
+    inner = std::make_unique<BufferedPairReader>(std::move(binary));
+  } else {
+    inner = std::make_unique<DxfTextReader>(input);
+  }
+  return std::unique_ptr<DxfPairStream>(std::make_unique<PushBackPairReader>(std::move(inner)));
+}
+
+}  // namespace kestrand

@@ -1,0 +1,432 @@
+#include "io/dxf/pair_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "vorn/base/file.h"
+
+namespace kestrand {
+namespace {
+
+DxfPair next(DxfPairStream& stream) {
+  PairResult result = stream.next_group_pair();
+  EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().message());
+  if (!result.ok() || !result.value()) return DxfPair{"<end>", {}, 0, -1};
+  return std::move(*result.value());
+}
+
+bool at_end(DxfPairStream& stream) {
+  PairResult result = stream.next_group_pair();
+  return result.ok() && !result.value();
+}
+
+std::string error_of(DxfPairStream& stream) {
+  PairResult result = stream.next_group_pair();
+  return result.ok() ? std::string("<no error>") : result.error().message();
+}
+
+TEST(DxfTextReader, LineEndsReadTheSameValue) {
+  for (const char* input : {"  10\r\n1.5\r\n", "10\n1.5\n", "10\n1.5", "10\r1.5\r"}) {
+    DxfTextReader reader(input);
+    if (std::string_view(input) == "10\r1.5\r") {
+      // A lone CR is no line end: the whole input is one code line.
+      EXPECT_EQ(error_of(reader), "Parse error: Invalid DXF code at line 1: '10\r1.5'");
+      continue;
+    }
+    const DxfPair pair = next(reader);
+    EXPECT_EQ(pair.code, 10);
+    EXPECT_EQ(pair.text, "1.5");
+    EXPECT_EQ(pair.value.as_double(), 1.5);
+    EXPECT_TRUE(at_end(reader));
+  }
+}
+
+TEST(DxfTextReader, MalformedInputGivesItsErrors) {
+  struct Case {
+    const char* input;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0", "Parse error: Unexpected EOF after code 0 at line 1"},
+      {"0\nSECTION\n2\nHEADER\n9\n$ACADVER\nABC\nx\n", "Parse error: Invalid DXF code at line 7: 'ABC'"},
+      {"\n", "Parse error: Invalid DXF code at line 1: ''"},
+      {"+\nx\n", "Parse error: Invalid DXF code at line 1: '+'"},
+      {"99999999999\nx\n", "Parse error: Invalid DXF code at line 1: '99999999999'"},
+      {"1\xFF\nx\n", "Parse error: Invalid UTF-8 in code at line 1"},
+  };
+  for (const Case& c : cases) {
+    DxfTextReader reader(c.input);
+    std::string message;
+    for (int i = 0; i < 10 && message.empty(); ++i) {
+      PairResult result = reader.next_group_pair();
+      if (!result.ok()) message = result.error().message();
+      else if (!result.value()) break;
+    }
+    EXPECT_EQ(message, c.message);
+  }
+  DxfTextReader empty("");
+  EXPECT_TRUE(at_end(empty));
+  EXPECT_EQ(empty.peek_code().value(), std::nullopt);
+}
+
+TEST(DxfTextReader, ReadsOnAfterAnError) {
+  DxfTextReader reader("ABC\n0\nLINE\n");
+  EXPECT_EQ(error_of(reader), "Parse error: Invalid DXF code at line 1: 'ABC'");
+  EXPECT_EQ(reader.position().line, 1u);
+  // The next line is taken as a code line: resynchronising by reading forward works.
+  const DxfPair pair = next(reader);
+  EXPECT_EQ(pair.code, 0);
+  EXPECT_EQ(pair.text, "LINE");
+}
+
+TEST(DxfTextReader, CodePageSwitch) {
+  const std::string input = "1\ncaf\xE9 \x80\n1\ncaf\xE9 \x80\n1\nplain\n";
+  DxfTextReader reader(input);
+  EXPECT_EQ(next(reader).text, "caf\xC3\xA9 \xC2\x80");  // Latin-1 reading
+  reader.set_code_page(CodePage::windows_1252());
+  EXPECT_EQ(next(reader).text, "caf\xC3\xA9 \xE2\x82\xAC");  // Windows-1252: 0x80 is the euro sign
+  EXPECT_EQ(next(reader).text, "plain");
+  reader.set_code_page(std::nullopt);
+  ASSERT_TRUE(reader.rewind().ok());
+  EXPECT_EQ(next(reader).text, "caf\xC3\xA9 \xC2\x80");
+}
+
+TEST(DxfTextReader, EscapesAndCarets) {
+  struct Case {
+    const char* value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a^Jb", "a\nb"},
+      {"a^^Jb", "a^\nb"},
+      {"a^ Jb", "a^Jb"},
+      {"x^My^Iz", "x\ry\tz"},
+      {"\\U+00B0C", "\xC2\xB0" "C"},
+      {"100\\U+00B0^J", "100\xC2\xB0\n"},
+      {"caret ^ alone", "caret ^alone"},  // "^ " is an escaped caret
+      {"no caret", "no caret"},
+  };
+  for (const Case& c : cases) {
+    const std::string input = std::string("1\n") + c.value + "\n";
+    DxfTextReader reader(input);
+    EXPECT_EQ(next(reader).text, c.text) << c.value;
+  }
+}
+
+TEST(DxfTextReader, PositionFollowsTheRecord) {
+  const std::string input =
+      "0\nDIMSTYLE\n5\nAA\n105\n1B\n0\nLINE\n5\n2C\n8\nL\n0\nCIRCLE\n";
+  DxfTextReader reader(input);
+  next(reader);
+  EXPECT_EQ(reader.position().record_type, "DIMSTYLE");
+  EXPECT_EQ(reader.position().line, 1u);
+  EXPECT_EQ(reader.position().byte_offset, 0u);
+  next(reader);  // 5 in DIMSTYLE leaves the handle alone
+  EXPECT_EQ(reader.position().handle, std::nullopt);
+  next(reader);
+  EXPECT_EQ(reader.position().handle, 0x1Bu);
+  next(reader);
+  EXPECT_EQ(reader.position().record_type, "LINE");
+  EXPECT_EQ(reader.position().handle, std::nullopt);
+  next(reader);
+  EXPECT_EQ(reader.position().handle, 0x2Cu);
+  EXPECT_EQ(reader.position().line, 9u);
+  EXPECT_EQ(reader.position().byte_offset, input.find("5\n2C"));
+  // A pushed-back pair read again leaves the position alone.
+  DxfPair layer = next(reader);
+  reader.push_back(std::move(layer));
+  EXPECT_EQ(next(reader).text, "L");
+  EXPECT_EQ(reader.position().line, 11u);
+  next(reader);
+  EXPECT_EQ(reader.position().record_type, "CIRCLE");
+
+  // The position is what read diagnostics are placed at.
+  const ReaderDiagnostic diagnostic = make_reader_diagnostic(reader.position(), "record-read-failed", 5, "m");
+  EXPECT_EQ(diagnostic.line, 13u);
+  EXPECT_EQ(diagnostic.offset, input.rfind("0\nCIRCLE"));
+  EXPECT_EQ(diagnostic.record_type, "CIRCLE");
+}
+
+TEST(DxfTextReader, PushBackPeekAndRewind) {
+  DxfTextReader reader("0\nLINE\n8\nA\n");
+  EXPECT_EQ(reader.peek_code().value(), 0);
+  EXPECT_EQ(reader.position().record_type, "LINE");
+  const DxfPair first = next(reader);
+  const DxfPair second = next(reader);
+  reader.push_back(first);
+  reader.push_back(second);  // one slot: the second replaces the first
+  EXPECT_EQ(reader.peek_code().value(), 8);
+  EXPECT_EQ(next(reader).text, "A");
+  EXPECT_TRUE(at_end(reader));
+  ASSERT_TRUE(reader.rewind().ok());
+  EXPECT_EQ(reader.position().line, std::nullopt);
+  EXPECT_EQ(next(reader).text, "LINE");
+  EXPECT_EQ(reader.position().line, 1u);
+}
+
+TEST(DxfTextReader, DoesNotCaptureExtendedData) {
+  DxfTextReader reader("1001\nAPP\n1000\nx\n");
+  reader.set_xdata_capture(true);
+  next(reader);
+  next(reader);
+  const CapturedXdata captured = reader.take_captured_xdata();
+  EXPECT_EQ(captured.handle_text, std::nullopt);
+  EXPECT_TRUE(captured.pairs.empty());
+}
+
+TEST(ReadDxfLine, ReadsOverABorrowedText) {
+  DxfTextCursor cursor("0\nEOF\n");
+  PairResult pair = read_dxf_line(cursor);
+  ASSERT_TRUE(pair.ok());
+  EXPECT_EQ(pair.value()->text, "EOF");
+  EXPECT_FALSE(read_dxf_line(cursor).value().has_value());
+}
+
+// ---------------------------------------------------------------------------
+// Binary DXF
+
+struct BinaryWriter {
+  std::string bytes{kBinaryDxfSentinel};
+  bool one_byte = false;
+
+  BinaryWriter& code(std::int32_t c) {
+    if (one_byte && c < 255 && c >= 0) {
+      bytes.push_back(static_cast<char>(c));
+      return *this;
+    }
+    if (one_byte) bytes.push_back(static_cast<char>(255));
+    return le(static_cast<std::uint16_t>(c), 2);
+  }
+  BinaryWriter& le(std::uint64_t v, int width) {
+    for (int k = 0; k < width; ++k) bytes.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+    return *this;
+  }
+  BinaryWriter& str(std::string_view s) {
+    bytes += s;
+    bytes.push_back('\0');
+    return *this;
+  }
+  BinaryWriter& real(double d) {
+    std::uint64_t raw = 0;
+    std::memcpy(&raw, &d, 8);
+    return le(raw, 8);
+  }
+};
+
+TEST(BufferedPairReader, ReadsValuesByKind) {
+  for (const bool one_byte : {false, true}) {
+    BinaryWriter w;
+    w.one_byte = one_byte;
+    w.code(0).str("LINE").code(5).str("2A").code(10).real(1234.5).code(70).le(0xFFFF, 2);
+    w.code(90).le(70000, 4).code(160).le(static_cast<std::uint64_t>(-3), 8).code(280).le(7, 2);
+    w.code(290).le(2, 1).code(310).le(3, 1).str("\x01\xAB").code(1004).le(0, 1).code(1000).str("tail");
+    auto created = BufferedPairReader::create(w.bytes);
+    ASSERT_TRUE(created.ok());
+    BufferedPairReader reader = std::move(created.value());
+    EXPECT_EQ(reader.one_byte_codes(), one_byte);
+    EXPECT_EQ(next(reader).text, "LINE");
+    EXPECT_EQ(next(reader).text, "2A");
+    EXPECT_EQ(reader.position().handle, 0x2Au);
+    EXPECT_EQ(reader.position().line, std::nullopt);
+    const DxfPair real = next(reader);
+    EXPECT_EQ(real.text, "1234.5");
+    EXPECT_EQ(real.value.as_double(), 1234.5);
+    const DxfPair flags = next(reader);
+    EXPECT_EQ(flags.text, "-1");
+    EXPECT_EQ(flags.value.as_int(), -1);
+    EXPECT_EQ(next(reader).value.as_int(), 70000);
+    EXPECT_EQ(next(reader).text, "-3");
+    EXPECT_EQ(next(reader).value.as_int(), 7);
+    const DxfPair flag = next(reader);
+    EXPECT_EQ(flag.text, "1");
+    EXPECT_EQ(flag.value.as_bool(), true);
+    EXPECT_EQ(next(reader).text, "01AB00");  // the length byte counts the NUL str() added
+    EXPECT_EQ(next(reader).text, "");
+    EXPECT_EQ(next(reader).text, "tail");
+    EXPECT_TRUE(at_end(reader));
+  }
+}
+
+TEST(BufferedPairReader, EscapeCodeAndUnterminatedString) {
+  BinaryWriter w;
+  w.one_byte = true;
+  w.code(0).str("X");
+  w.bytes += "\xFF\xE8\x03";  // 255, then 1000 little-endian
+  w.bytes += "no nul";
+  auto reader = BufferedPairReader::create(w.bytes);
+  ASSERT_TRUE(reader.ok());
+  next(*reader);
+  const DxfPair pair = next(*reader);
+  EXPECT_EQ(pair.code, 1000);
+  EXPECT_EQ(pair.text, "no nul");
+  EXPECT_TRUE(at_end(*reader));
+}
+
+TEST(BufferedPairReader, SentinelAndTruncation) {
+  EXPECT_EQ(BufferedPairReader::create("AutoCAD Binary DXF\r\n\x1a").error().kind(), CadErrorKind::Io);
+  EXPECT_EQ(BufferedPairReader::create(std::string("AutoCAD Binary DXF\r\n\x1b\0\0\0", 24)).error().message(),
+            "Parse error: Invalid binary DXF sentinel");
+  EXPECT_EQ(BufferedPairReader::create(std::string(kBinaryDxfSentinel)).error().kind(), CadErrorKind::Io);
+
+  struct Case {
+    std::string tail;
+    bool one_byte;
+    bool error;
+  };
+  const Case cases[] = {
+      {std::string("\x0A\x00\x01\x02", 4), false, true},  // a real cut short
+      {std::string("\x5A\x00\x01", 3), false, true},       // an Int32 cut short
+      {std::string("\x36\x01\x05\x01", 4), false, true},   // a binary chunk cut short
+      {std::string("\x00", 1), false, false},               // half a code: end of stream
+      {std::string("\xFF\xE8", 2), true, true},             // inside the code after 255
+  };
+  for (const Case& c : cases) {
+    std::string bytes(kBinaryDxfSentinel);
+    bytes += c.one_byte ? std::string("\x00X\x00", 3) : std::string("\x00\x00X\x00", 4);
+    bytes += c.tail;
+    auto reader = BufferedPairReader::create(bytes);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(reader->one_byte_codes(), c.one_byte);
+    EXPECT_EQ(next(*reader).text, "X");
+    PairResult result = reader->next_group_pair();
+    EXPECT_EQ(!result.ok(), c.error) << c.tail.size();
+    if (!result.ok()) {
+      EXPECT_EQ(result.error().kind(), CadErrorKind::Io);
+    }
+    // Nothing is left to read after a cut-short value.
+    EXPECT_TRUE(at_end(*reader));
+  }
+}
+
+TEST(BufferedPairReader, CodePageAndRewind) {
+  BinaryWriter w;
+  w.code(1).str("\xE9").code(1).str("\xE9");
+  auto reader = BufferedPairReader::create(w.bytes);
+  ASSERT_TRUE(reader.ok());
+  EXPECT_EQ(next(*reader).text, "\xEF\xBF\xBD");  // invalid UTF-8 becomes U+FFFD
+  reader->set_code_page(CodePage::windows_1252());
+  EXPECT_EQ(next(*reader).text, "\xC3\xA9");
+  ASSERT_TRUE(reader->rewind().ok());
+  EXPECT_EQ(reader->position().byte_offset, std::nullopt);
+  EXPECT_EQ(next(*reader).text, "\xC3\xA9");
+  EXPECT_EQ(reader->position().byte_offset, 22u);
+}
+
+TEST(FormatBinaryDouble, ShortestText) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.0, "1.0"},       {0.00001, "0.00001"}, {1234.5, "1234.5"},         {1e16, "1e16"},
+      {1e-6, "1e-6"},     {1.5e-7, "1.5e-7"},   {1e15, "1000000000000000.0"}, {-0.0, "-0.0"},
+      {0.0, "0.0"},       {-2.25, "-2.25"},     {0.1, "0.1"},               {1.5e300, "1.5e300"},
+      {1.0 / 0.0, "inf"}, {-1.0 / 0.0, "-inf"}, {0.0 / 0.0, "NaN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_binary_double(c.value), c.text);
+}
+
+// ---------------------------------------------------------------------------
+// Push-back and capture
+
+TEST(PushBackPairReader, LastInFirstOut) {
+  PushBackPairReader reader(std::make_unique<DxfTextReader>("1\na\n1\nb\n1\nc\n"));
+  DxfPair a = next(reader);
+  DxfPair b = next(reader);
+  reader.push_back(a);
+  reader.push_back(b);
+  EXPECT_EQ(reader.peek_code().value(), 1);
+  EXPECT_EQ(next(reader).text, "b");
+  EXPECT_EQ(next(reader).text, "a");
+  EXPECT_EQ(next(reader).text, "c");
+  EXPECT_TRUE(at_end(reader));
+  reader.push_back(a);
+  ASSERT_TRUE(reader.rewind().ok());
+  EXPECT_EQ(next(reader).text, "a");
+  EXPECT_EQ(reader.position().line, 1u);
+}
+
+TEST(PushBackPairReader, CapturesExtendedData) {
+  const char* input =
+      "0\nLAYER\n1001\nAPP\n1000\nx\n1040\n2.5\n5\n 1F \n1040\n9\n105\n20\n1001\nB\n1071\n7\n0\nNEXT\n";
+  PushBackPairReader reader(std::make_unique<DxfTextReader>(input));
+  reader.set_xdata_capture(true);
+  next(reader);
+  next(reader);
+  DxfPair x = next(reader);
+  reader.push_back(std::move(x));
+  EXPECT_EQ(next(reader).text, "x");  // a popped pair is not captured a second time
+  while (!at_end(reader)) {
+  }
+  CapturedXdata captured = reader.take_captured_xdata();
+  EXPECT_EQ(captured.handle_text, "1F");
+  std::vector<std::pair<std::int32_t, std::string>> codes;
+  for (const DxfPair& p : captured.pairs) codes.emplace_back(p.code, p.text);
+  const std::vector<std::pair<std::int32_t, std::string>> expected = {
+      {1001, "APP"}, {1000, "x"}, {1040, "2.5"}, {1001, "B"}, {1071, "7"}};
+  EXPECT_EQ(codes, expected);
+  const CapturedXdata again = reader.take_captured_xdata();
+  EXPECT_TRUE(again.pairs.empty());
+  EXPECT_EQ(again.handle_text, std::nullopt);
+}
+
+TEST(PushBackPairReader, SwitchingCaptureStartsEmpty) {
+  PushBackPairReader reader(std::make_unique<DxfTextReader>("1001\nA\n1000\nx\n1000\ny\n"));
+  reader.set_xdata_capture(true);
+  next(reader);
+  reader.set_xdata_capture(true);  // clears the pairs and the in-extended-data flag
+  next(reader);
+  EXPECT_TRUE(reader.take_captured_xdata().pairs.empty());
+  reader.set_xdata_capture(false);
+  next(reader);
+  EXPECT_TRUE(reader.take_captured_xdata().pairs.empty());
+}
+
+TEST(OpenDxfPairStream, ChoosesTheReaderByTheSentinel) {
+  auto text = open_dxf_pair_stream("0\nEOF\n");
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(next(**text).text, "EOF");
+  BinaryWriter w;
+  w.code(0).str("EOF");
+  auto binary = open_dxf_pair_stream(w.bytes);
+  ASSERT_TRUE(binary.ok());
+  EXPECT_EQ(next(**binary).text, "EOF");
+  EXPECT_EQ((*binary)->position().line, std::nullopt);
+  EXPECT_FALSE(open_dxf_pair_stream("AutoCAD Binary DXF\n").ok());
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(DxfPairStreams, SampleDrawingsReadToTheirEnd) {
+  const char* files[] = {
+      "ezdxf/integration_tests/data/bin_dxf_r12.dxf",   "ezdxf/integration_tests/data/bin_dxf_r13.dxf",
+      "ezdxf/integration_tests/data/bin_dxf_r14.dxf",   "ezdxf/integration_tests/data/bin_dxf_r2000.dxf",
+      "libredwg/test/test-data/example_2000.dxf",
+  };
+  for (const char* name : files) {
+    auto bytes = vorn::read_file_bounded(std::filesystem::path(VORN_TESTDATA_DIR) / name, 64u << 20);
+    ASSERT_TRUE(bytes.ok()) << name;
+    auto stream = open_dxf_pair_stream(*bytes);
+    ASSERT_TRUE(stream.ok()) << name;
+    std::size_t pairs = 0;
+    std::string last;
+    while (true) {
+      PairResult result = (*stream)->next_group_pair();
+      ASSERT_TRUE(result.ok()) << name << ": " << result.error().message() << " after " << pairs << " pairs";
+      if (!result.value()) break;
+      ++pairs;
+      if (result.value()->code == 0) last = result.value()->text;
+    }
+    EXPECT_EQ(last, "EOF") << name;
+    EXPECT_GT(pairs, 100u) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
