@@ -64,6 +64,43 @@ struct TableBorder {
   bool visible = true;
 };
 
+// One content of a cell (text value or block reference) with the format
+// overrides that apply to it alone.
+struct CellContent {
+  TableCellValue value;
+  std::uint8_t has_block_reference = 0;
+  std::optional<std::uint64_t> text_style_handle;
+  std::string text_style;
+  double text_height = 0.0;
+  CadColor content_color = CadColor::by_block();
+  std::uint32_t format_override_flags = 0;  // 0x20 colour, 0x40 text style, 0x80 text height
+  std::uint32_t value_type = 0;             // 0 unset; 4 and 512 are written as text
+};
+
+// One border record of a cell style override.
+struct CellBorderOverride {
+  std::uint8_t flags = 0;
+  CadColor color = CadColor::by_block();
+  LineWeight line_weight = LineWeight::by_block();
+  bool visible = true;
+};
+
+// The style override of a cell: what differs from the cell style, with masks
+// saying which parts apply to the contents and which to the cell and its borders.
+struct CellStyleOverride {
+  std::optional<std::uint64_t> text_style_handle;
+  std::array<CellBorderOverride, 4> borders{};
+  std::string text_style;
+  double text_height = 0.0;
+  CadColor background_color = CadColor::by_block();
+  CadColor content_color = CadColor::by_block();
+  std::uint32_t content_mask = 0;
+  std::uint32_t cell_mask = 0;
+  std::uint8_t border_presence = 0;  // bits 1, 2, 4, 8 for the four borders
+  std::uint8_t apply_flag = 0;       // active when non-zero
+  std::uint8_t background_flag = 0;  // keeps the background colour when non-zero
+};
+
 struct TableCell {
   std::uint8_t cell_type = 1;  // 1 text, 2 block
   std::uint8_t flags = 0;
@@ -89,6 +126,8 @@ struct TableCell {
   double text_height = 0.0;
   std::array<TableBorder, 4> borders{};  // top, right, bottom, left
   std::optional<TableFormat> format;
+  std::vector<CellContent> contents;
+  std::optional<CellStyleOverride> style_override;
 };
 
 // A row (size = height) or a column (size = width) with its cells and format.
