@@ -430,3 +430,48 @@ TEST(DxfPairStreams, SampleDrawingsReadToTheirEnd) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+// Mutated input never crashes a reader, and reading on after errors always
+// reaches the end: every read consumes input or ends the stream.
+TEST(DxfPairStreams, MutatedInputReadsOnToTheEnd) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n10\n1.5\n1001\nAPP\n1000\n\\U+00B0^J\n0\nEOF\n";
+  std::string binary(kBinaryDxfSentinel);
+  binary += std::string("\x00SECTION\x00\x02" "ENTITIES\x00\x0A", 20);
+  binary += std::string("\x00\x00\x00\x00\x00\x00\xF8\x3F\xFF\x36\x01\x03\x01\x02\x03\x00" "EOF\x00", 20);
+  std::uint32_t seed = 12345;
+  const auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (const std::string* original : {&text, &binary}) {
+    for (int round = 0; round < 300; ++round) {
+      std::string input = *original;
+      const int edits = 1 + static_cast<int>(random() % 4);
+      for (int e = 0; e < edits; ++e) {
+        const std::size_t at = 22 + random() % (input.size() - 22);
+        switch (random() % 3) {
+          case 0: input[at] = static_cast<char>(random()); break;
+          case 1: input.erase(at, 1 + random() % 3); break;
+          default: input.insert(at, 1, static_cast<char>(random())); break;
+        }
+      }
+      auto stream = open_dxf_pair_stream(input);
+      if (!stream.ok()) continue;
+      (*stream)->set_xdata_capture(true);
+      std::size_t reads = 0;
+      while (reads < 10 * input.size()) {
+        ++reads;
+        PairResult result = (*stream)->next_group_pair();
+        if (result.ok() && !result.value()) break;
+      }
+      EXPECT_LT(reads, 10 * input.size());
+      (void)(*stream)->take_captured_xdata();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
