@@ -74,7 +74,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   std::vector<LayoutRecord> layout_objects;
   for (const dxf::DxfSection& section : sections) {
     if (section.name == "HEADER") {
-      placeholder_store_header_section(section.tags, drawing);
+      import_header_section(section.tags, drawing);
     } else if (section.name == "TABLES") {
       read_tables(section.tags, drawing, refs);
     } else if (section.name == "BLOCKS") {

@@ -61,35 +61,6 @@ std::unordered_set<std::uint64_t> for_each_entities_record(std::span<const dxf::
   return set;
 }
 
-void placeholder_store_header_section(Tags tags, doc::Drawing& drawing) {
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i].code != 9) continue;
-    std::string name(dxf::trim_text(tags[i].text()));
-    std::size_t end = i + 1;
-    while (end < tags.size() && tags[end].code != 9) ++end;
-    Tags value = tags.subspan(i + 1, end - i - 1);
-    if (value.empty()) continue;
-    std::optional<doc::HeaderValue> v;
-    if (placeholder::has_tag_with_code(value, 10) || placeholder::has_tag_with_code(value, 20)) {
-      const geom::Point3 p = placeholder::read_tag_point(value, 10);
-      v = doc::HeaderValue::point(p.x, p.y, p.z);
-    } else {
-      const dxf::DxfTag& t = value.front();
-      switch (t.kind()) {
-        case dxf::DxfValueKind::Int: v = doc::HeaderValue::integer(t.value.int_value()); break;
-        case dxf::DxfValueKind::Bool: v = doc::HeaderValue::integer(t.value.bool_value() ? 1 : 0); break;
-        case dxf::DxfValueKind::Real: v = doc::HeaderValue::real(t.value.real_value()); break;
-        case dxf::DxfValueKind::Text:
-        case dxf::DxfValueKind::Hex: v = doc::HeaderValue::text(t.text()); break;
-      }
-    }
-    const std::string key = doc::HeaderVars::normalize_name(name);
-    if (key == "ANGBASE" && v && v->is_real()) v = doc::HeaderValue::real(*v->as_real_ptr() * 0.017453292519943295);
-    if (v) drawing.header.set(key, std::move(*v));
-    i = end - 1;
-  }
-}
-
 void placeholder_apply_annotative_scales(doc::Drawing&, ImportReferences&) {}
 void placeholder_read_objects_second_pass(std::span<const dxf::DxfSection>, doc::Drawing&) {}
 void placeholder_retain_unmodelled(std::span<const dxf::DxfSection>, doc::Drawing&) {}
