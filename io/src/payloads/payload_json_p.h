@@ -1,0 +1,39 @@
+// The program's own JSON payloads: strict parsing (one value, a repeated
+// member or too deep a nesting fails the text) and the record reader that
+// takes a record in object form (members by name, unknown ones skipped) or in
+// array form (values in declaration order).
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vorn/base/result.h"
+#include "vorn/doc/array_params.h"
+#include "vorn/doc/json_read.h"
+
+namespace vorn::io {
+
+using doc::Json;
+
+inline constexpr std::size_t kMaxPayloadDepth = 256;
+
+// One JSON value with only white space around it; a member named twice in one
+// object, or nesting deeper than kMaxPayloadDepth, fails.
+Result<Json> parse_payload_json(std::string_view text);
+
+// The member values of a record, one slot per field in declaration order
+// (null pointer: absent). An array longer than the field list, or a value that
+// is neither an object nor an array, fails.
+Result<std::vector<const Json*>> record_fields(const Json& value, std::initializer_list<std::string_view> fields);
+Result<std::vector<const Json*>> record_fields(const Json& value, std::span<const std::string_view> fields);
+
+// The associative-array parameters of a block record's "ARRAYASSOC" text.
+Result<doc::ArrayParams> array_params_from_json(std::string_view text);
+// The same, kept only when the parameters pass their validity test.
+std::optional<doc::ArrayParams> decode_array_params(std::string_view text);
+
+}  // namespace vorn::io
