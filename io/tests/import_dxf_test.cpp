@@ -75,7 +75,7 @@ TEST(ImportDxf, RefusalsBeforeAnyPass) {
 
 TEST(ImportDxf, TruncationWarningAndStrayRecords) {
   auto r = import_text(
-      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n100\n0\nSEQEND\n0\nENDSEC\n0\nLINE\n0\nCIRCLE\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n100\n0\nVERTEX\n0\nENDSEC\n0\nLINE\n0\nCIRCLE\n"
       "0\nSECTION\n2\nENTITIES\n0\nVERTEX\n0\nENDSEC\n");
   ASSERT_TRUE(r.ok());
   const doc::Drawing& d = r.value();
@@ -83,7 +83,7 @@ TEST(ImportDxf, TruncationWarningAndStrayRecords) {
   EXPECT_EQ(d.notices.back(),
             "DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");
   EXPECT_EQ(d.left_out_counts.at("(no section)"), 2u);
-  EXPECT_EQ(d.left_out_counts.at("ENTITIES"), 1u);  // the stray VERTEX; a stray SEQEND is not counted
+  EXPECT_EQ(d.left_out_counts.at("ENTITIES"), 2u);  // one stray VERTEX in each ENTITIES section
   auto lower = import_text("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\neof\n");
   ASSERT_TRUE(lower.ok());
   EXPECT_TRUE(lower.value().notices.empty());

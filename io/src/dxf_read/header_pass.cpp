@@ -7,6 +7,7 @@
 #include "dxf_read/dimassoc_p.h"
 #include "dxf_read/driver_p.h"
 #include "dxf_read/header_pass_p.h"
+#include "dxf_read/layer_states_p.h"
 #include "dxf_read/placeholder_record_helpers.h"
 #include "vorn/doc/drawing_defaults.h"
 #include "vorn/io/text_keys.h"
@@ -186,9 +187,9 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
     drawing.annotation_scales = doc::default_annotation_scales();
   }
 
-  // 11 (annotation payload), 12 (layer states) and 13 (plot-style payload) wait
-  // for the payload decoders; without them the layer states read are none.
-  drawing.layer_states.clear();
+  // 11 (annotation payload) and 13 (plot-style payload) wait for the payload
+  // decoders; 12 reads the ACAD_LAYERSTATES records.
+  apply_layer_states(objects, drawing, refs);
 
   // 14 to 19.
   apply_mleader_styles(objects, drawing, refs.text_style_names, refs.block_record_names);
