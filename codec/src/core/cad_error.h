@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "vorn/base/result.h"
 #include "vorn/base/verify.h"
 
 namespace kestrand {
@@ -42,22 +43,32 @@ class CadError {
   // Io carries the operating system's error code and its text.
   static CadError io(std::error_code code);
   static CadError io(std::string message);
-  static CadError unsupported_version(std::string text) { return {CadErrorKind::UnsupportedVersion, std::move(text)}; }
+  static CadError unsupported_version(std::string text) {
+    return {CadErrorKind::UnsupportedVersion, std::move(text)};
+  }
   static CadError compression(std::string text) { return {CadErrorKind::Compression, std::move(text)}; }
   static CadError parse(std::string text) { return {CadErrorKind::Parse, std::move(text)}; }
   static CadError invalid_dxf_code(std::int32_t code);
   static CadError invalid_handle(std::uint64_t handle);
   static CadError object_not_found(std::uint64_t handle);
-  static CadError invalid_entity_type(std::string text) { return {CadErrorKind::InvalidEntityType, std::move(text)}; }
+  static CadError invalid_entity_type(std::string text) {
+    return {CadErrorKind::InvalidEntityType, std::move(text)};
+  }
   static CadError checksum_mismatch(std::uint32_t expected, std::uint32_t actual);
   static CadError invalid_header(std::string text) { return {CadErrorKind::InvalidHeader, std::move(text)}; }
   static CadError invalid_format(std::string text) { return {CadErrorKind::InvalidFormat, std::move(text)}; }
-  static CadError recovery_failed(std::string text) { return {CadErrorKind::RecoveryFailed, std::move(text)}; }
-  static CadError invalid_sentinel(std::string text) { return {CadErrorKind::InvalidSentinel, std::move(text)}; }
+  static CadError recovery_failed(std::string text) {
+    return {CadErrorKind::RecoveryFailed, std::move(text)};
+  }
+  static CadError invalid_sentinel(std::string text) {
+    return {CadErrorKind::InvalidSentinel, std::move(text)};
+  }
   static CadError decompression(std::string text) { return {CadErrorKind::Decompression, std::move(text)}; }
   static CadError decryption(std::string text) { return {CadErrorKind::Decryption, std::move(text)}; }
   static CadError encoding(std::string text) { return {CadErrorKind::Encoding, std::move(text)}; }
-  static CadError not_implemented(std::string text) { return {CadErrorKind::NotImplemented, std::move(text)}; }
+  static CadError not_implemented(std::string text) {
+    return {CadErrorKind::NotImplemented, std::move(text)};
+  }
   static CadError custom(std::string text) { return {CadErrorKind::Custom, std::move(text)}; }
 
   CadErrorKind kind() const { return kind_; }
@@ -98,75 +109,16 @@ CadError make_cad_error(CadErrorKind kind, std::string text);
 std::string alternate_upper_hex(std::uint64_t value);
 
 template <typename T>
-class [[nodiscard]] CadResult {
- public:
-  CadResult(T value) : data_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  CadResult(CadError error) : data_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
-
-  bool ok() const { return data_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & {
-    VORN_VERIFY(ok());
-    return std::get<0>(data_);
-  }
-  const T& value() const& {
-    VORN_VERIFY(ok());
-    return std::get<0>(data_);
-  }
-  T&& value() && {
-    VORN_VERIFY(ok());
-    return std::get<0>(std::move(data_));
-  }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-
-  const CadError& error() const& {
-    VORN_VERIFY(!ok());
-    return std::get<1>(data_);
-  }
-  CadError&& error() && {
-    VORN_VERIFY(!ok());
-    return std::get<1>(std::move(data_));
-  }
-
- private:
-  std::variant<T, CadError> data_;
-};
-
-template <>
-class [[nodiscard]] CadResult<void> {
- public:
-  CadResult() = default;
-  CadResult(CadError error) : error_(std::move(error)), failed_(true) {}  // NOLINT
-
-  bool ok() const { return !failed_; }
-  explicit operator bool() const { return ok(); }
-  void value() const { VORN_VERIFY(ok()); }
-  const CadError& error() const& {
-    VORN_VERIFY(!ok());
-    return error_;
-  }
-  CadError&& error() && {
-    VORN_VERIFY(!ok());
-    return std::move(error_);
-  }
-
- private:
-  CadError error_ = CadError::custom({});
-  bool failed_ = false;
-};
+using CadResult = vorn::Result<T, CadError>;
 
 }  // namespace kestrand
 
 // Evaluates a CadResult expression; on error returns the error from the
 // enclosing function, otherwise yields the value.
-#define KESTRAND_TRY(expr)                                \
-  ({                                                      \
-    auto _kestrand_try_result = (expr);                   \
-    if (!_kestrand_try_result.ok()) [[unlikely]]          \
-      return std::move(_kestrand_try_result).error();     \
-    std::move(_kestrand_try_result).value();              \
+#define KESTRAND_TRY(expr)                            \
+  ({                                                  \
+    auto _kestrand_try_result = (expr);               \
+    if (!_kestrand_try_result.ok()) [[unlikely]]      \
+      return std::move(_kestrand_try_result).error(); \
+    std::move(_kestrand_try_result).value();          \
   })

@@ -49,39 +49,7 @@ struct OpenedDrawing {
 
 // A value or an OpenError.
 template <typename T>
-class [[nodiscard]] OpenResult {
- public:
-  OpenResult(T value) : data_(std::in_place_index<0>, std::move(value)) {}           // NOLINT
-  OpenResult(OpenError error) : data_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
-
-  bool ok() const { return data_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & {
-    VORN_VERIFY(ok());
-    return std::get<0>(data_);
-  }
-  const T& value() const& {
-    VORN_VERIFY(ok());
-    return std::get<0>(data_);
-  }
-  T&& value() && {
-    VORN_VERIFY(ok());
-    return std::get<0>(std::move(data_));
-  }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  const OpenError& error() const& {
-    VORN_VERIFY(!ok());
-    return std::get<1>(data_);
-  }
-  OpenError&& error() && {
-    VORN_VERIFY(!ok());
-    return std::get<1>(std::move(data_));
-  }
-
- private:
-  std::variant<T, OpenError> data_;
-};
+using OpenResult = vorn::Result<T, OpenError>;
 
 inline constexpr std::uint64_t kDwgInputLimit = 536'870'912;
 inline constexpr std::uint64_t kDwgOutputLimit = 1'073'741'824;

@@ -4,6 +4,7 @@
 // error enumeration, a reader's typed error) with the same surface.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -71,23 +72,22 @@ class [[nodiscard]] Result<void, E> {
   using error_type = E;
 
   Result() = default;
-  Result(E error) : error_(std::move(error)), failed_(true) {}  // NOLINT
+  Result(E error) : error_(std::move(error)) {}  // NOLINT
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }
   void value() const { VORN_VERIFY(ok()); }
   const E& error() const& {
     VORN_VERIFY(!ok());
-    return error_;
+    return *error_;
   }
   E&& error() && {
     VORN_VERIFY(!ok());
-    return std::move(error_);
+    return *std::move(error_);
   }
 
  private:
-  E error_{};
-  bool failed_ = false;
+  std::optional<E> error_;
 };
 
 }  // namespace vorn

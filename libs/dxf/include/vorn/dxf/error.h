@@ -42,42 +42,6 @@ struct DxfError {
 // A value or a DxfError; the same surface as vorn::Result, and its error converts
 // to vorn::Error (with the display text) so VORN_TRY works in viewer code.
 template <typename T>
-class [[nodiscard]] DxfResult {
- public:
-  DxfResult(T value) : m_data(std::in_place_index<0>, std::move(value)) {}        // NOLINT
-  DxfResult(DxfError error) : m_data(std::in_place_index<1>, std::move(error)) {}  // NOLINT
-
-  bool ok() const { return m_data.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & {
-    VORN_VERIFY(ok());
-    return std::get<0>(m_data);
-  }
-  const T& value() const& {
-    VORN_VERIFY(ok());
-    return std::get<0>(m_data);
-  }
-  T&& value() && {
-    VORN_VERIFY(ok());
-    return std::get<0>(std::move(m_data));
-  }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-
-  const DxfError& error() const& {
-    VORN_VERIFY(!ok());
-    return std::get<1>(m_data);
-  }
-  DxfError&& error() && {
-    VORN_VERIFY(!ok());
-    return std::get<1>(std::move(m_data));
-  }
-
- private:
-  std::variant<T, DxfError> m_data;
-};
+using DxfResult = vorn::Result<T, DxfError>;
 
 }  // namespace vorn::dxf
