@@ -4,7 +4,7 @@
 #include <array>
 
 #include "dxf_blocks/blocks_p.h"
-#include "dxf_blocks/placeholder_services_p.h"
+#include "dxf_read/arrowheads_p.h"
 #include "dxf_tables/tables_p.h"
 #include "vorn/io/text_keys.h"
 
@@ -138,7 +138,7 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> bloc
     }
     if (block.name.size() < 16 && is_builtin_arrowhead_name(block.name) &&
         !refs.referenced_block_names.contains(upper) &&
-        placeholder_block_matches_builtin_arrowhead(block.name, block.store)) {
+        block_matches_builtin_arrowhead(block.name, block.store)) {
       continue;
     }
 
