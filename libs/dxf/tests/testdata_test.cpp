@@ -13,8 +13,20 @@ namespace {
 
 const std::filesystem::path kTestData = VORN_TESTDATA_DIR;
 
+// A sample's path: as given relative to the test-data folder, or, for a bare
+// file name, wherever that file sits below the folder.
+std::filesystem::path sample_path(const std::string& relative) {
+  std::error_code ec;
+  if (std::filesystem::exists(kTestData / relative, ec)) return kTestData / relative;
+  for (std::filesystem::recursive_directory_iterator it(kTestData, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().filename() == relative) return it->path();
+  }
+  return kTestData / relative;
+}
+
 std::string read_sample(const std::string& relative) {
-  auto bytes = vorn::read_file_bounded(kTestData / relative, std::uint64_t{64} << 20);
+  auto bytes = vorn::read_file_bounded(sample_path(relative), std::uint64_t{64} << 20);
   EXPECT_TRUE(bytes.ok()) << relative;
   return bytes.ok() ? std::move(bytes).value() : std::string();
 }
@@ -33,7 +45,8 @@ std::vector<std::string> dxf_samples() {
     std::size_t start = 0;
     while (start <= line.size()) {
       const std::size_t tab = line.find('\t', start);
-      columns.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+      columns.push_back(
+          line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
       if (tab == std::string_view::npos) break;
       start = tab + 1;
     }
@@ -64,15 +77,13 @@ TEST(SampleDrawings, EveryDxfReadsOrFailsWithAMessage) {
 }
 
 TEST(SampleDrawings, TrashAfterEofIsIgnored) {
-  const auto tags = read_dxf_tags(read_sample("ezdxf/integration_tests/data/R12_with_trash_beyond_EOF.dxf"),
-                                  kDefaultDxfTagLimit);
+  const auto tags = read_dxf_tags(read_sample("R12_with_trash_beyond_EOF.dxf"), kDefaultDxfTagLimit);
   ASSERT_TRUE(tags.ok()) << tags.error().fmt();
   EXPECT_TRUE(is_dxf_keyword(tags->back(), "EOF"));
 }
 
 TEST(SampleDrawings, BinaryFilesHaveTheirSections) {
-  for (const char* name : {"ezdxf/integration_tests/data/bin_dxf_r12.dxf", "ezdxf/integration_tests/data/bin_dxf_r2000.dxf",
-                           "libredwg/test/test-data/example_2018.dxfb"}) {
+  for (const char* name : {"bin_dxf_r12.dxf", "bin_dxf_r2000.dxf", "example_2018.dxfb"}) {
     const auto tags = read_dxf_tags(read_sample(name), kDefaultDxfTagLimit);
     ASSERT_TRUE(tags.ok()) << name << ": " << tags.error().fmt();
     const auto sections = index_sections(*tags);

@@ -61,8 +61,10 @@ TEST(DxfTextReader, MalformedInputGivesItsErrors) {
     std::string message;
     for (int i = 0; i < 10 && message.empty(); ++i) {
       PairResult result = reader.next_group_pair();
-      if (!result.ok()) message = result.error().message();
-      else if (!result.value()) break;
+      if (!result.ok())
+        message = result.error().message();
+      else if (!result.value())
+        break;
     }
     EXPECT_EQ(message, c.message);
   }
@@ -103,7 +105,9 @@ TEST(DxfTextReader, EscapesAndCarets) {
       {"a^^Jb", "a^\nb"},
       {"a^ Jb", "a^Jb"},
       {"x^My^Iz", "x\ry\tz"},
-      {"\\U+00B0C", "\xC2\xB0" "C"},
+      {"\\U+00B0C",
+       "\xC2\xB0"
+       "C"},
       {"100\\U+00B0^J", "100\xC2\xB0\n"},
       {"caret ^ alone", "caret ^alone"},  // "^ " is an escaped caret
       {"no caret", "no caret"},
@@ -116,8 +120,7 @@ TEST(DxfTextReader, EscapesAndCarets) {
 }
 
 TEST(DxfTextReader, PositionFollowsTheRecord) {
-  const std::string input =
-      "0\nDIMSTYLE\n5\nAA\n105\n1B\n0\nLINE\n5\n2C\n8\nL\n0\nCIRCLE\n";
+  const std::string input = "0\nDIMSTYLE\n5\nAA\n105\n1B\n0\nLINE\n5\n2C\n8\nL\n0\nCIRCLE\n";
   DxfTextReader reader(input);
   next(reader);
   EXPECT_EQ(reader.position().record_type, "DIMSTYLE");
@@ -277,10 +280,10 @@ TEST(BufferedPairReader, SentinelAndTruncation) {
   };
   const Case cases[] = {
       {std::string("\x0A\x00\x01\x02", 4), false, true},  // a real cut short
-      {std::string("\x5A\x00\x01", 3), false, true},       // an Int32 cut short
-      {std::string("\x36\x01\x05\x01", 4), false, true},   // a binary chunk cut short
-      {std::string("\x00", 1), false, false},               // half a code: end of stream
-      {std::string("\xFF\xE8", 2), true, true},             // inside the code after 255
+      {std::string("\x5A\x00\x01", 3), false, true},      // an Int32 cut short
+      {std::string("\x36\x01\x05\x01", 4), false, true},  // a binary chunk cut short
+      {std::string("\x00", 1), false, false},             // half a code: end of stream
+      {std::string("\xFF\xE8", 2), true, true},           // inside the code after 255
   };
   for (const Case& c : cases) {
     std::string bytes(kBinaryDxfSentinel);
@@ -320,10 +323,21 @@ TEST(FormatBinaryDouble, ShortestText) {
     const char* text;
   };
   const Case cases[] = {
-      {1.0, "1.0"},       {0.00001, "0.00001"}, {1234.5, "1234.5"},         {1e16, "1e16"},
-      {1e-6, "1e-6"},     {1.5e-7, "1.5e-7"},   {1e15, "1000000000000000.0"}, {-0.0, "-0.0"},
-      {0.0, "0.0"},       {-2.25, "-2.25"},     {0.1, "0.1"},               {1.5e300, "1.5e300"},
-      {1.0 / 0.0, "inf"}, {-1.0 / 0.0, "-inf"}, {0.0 / 0.0, "NaN"},
+      {1.0, "1.0"},
+      {0.00001, "0.00001"},
+      {1234.5, "1234.5"},
+      {1e16, "1e16"},
+      {1e-6, "1e-6"},
+      {1.5e-7, "1.5e-7"},
+      {1e15, "1000000000000000.0"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
+      {-2.25, "-2.25"},
+      {0.1, "0.1"},
+      {1.5e300, "1.5e300"},
+      {1.0 / 0.0, "inf"},
+      {-1.0 / 0.0, "-inf"},
+      {0.0 / 0.0, "NaN"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_binary_double(c.value), c.text);
 }
@@ -403,14 +417,22 @@ TEST(OpenDxfPairStream, ChoosesTheReaderByTheSentinel) {
 namespace kestrand {
 namespace {
 
+// The sample drawing of that file name anywhere under the test-data folder.
+std::filesystem::path find_sample(std::string_view file_name) {
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(VORN_TESTDATA_DIR, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().filename() == file_name) return it->path();
+  }
+  return std::filesystem::path(VORN_TESTDATA_DIR) / file_name;
+}
+
 TEST(DxfPairStreams, SampleDrawingsReadToTheirEnd) {
   const char* files[] = {
-      "ezdxf/integration_tests/data/bin_dxf_r12.dxf",   "ezdxf/integration_tests/data/bin_dxf_r13.dxf",
-      "ezdxf/integration_tests/data/bin_dxf_r14.dxf",   "ezdxf/integration_tests/data/bin_dxf_r2000.dxf",
-      "libredwg/test/test-data/example_2000.dxf",
+      "bin_dxf_r12.dxf", "bin_dxf_r13.dxf", "bin_dxf_r14.dxf", "bin_dxf_r2000.dxf", "example_2000.dxf",
   };
   for (const char* name : files) {
-    auto bytes = vorn::read_file_bounded(std::filesystem::path(VORN_TESTDATA_DIR) / name, 64u << 20);
+    auto bytes = vorn::read_file_bounded(find_sample(name), 64u << 20);
     ASSERT_TRUE(bytes.ok()) << name;
     auto stream = open_dxf_pair_stream(*bytes);
     ASSERT_TRUE(stream.ok()) << name;
@@ -437,10 +459,17 @@ namespace {
 // Mutated input never crashes a reader, and reading on after errors always
 // reaches the end: every read consumes input or ends the stream.
 TEST(DxfPairStreams, MutatedInputReadsOnToTheEnd) {
-  std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n10\n1.5\n1001\nAPP\n1000\n\\U+00B0^J\n0\nEOF\n";
+  std::string text =
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n10\n1.5\n1001\nAPP\n1000\n\\U+00B0^J\n0\nEOF\n";
   std::string binary(kBinaryDxfSentinel);
-  binary += std::string("\x00SECTION\x00\x02" "ENTITIES\x00\x0A", 20);
-  binary += std::string("\x00\x00\x00\x00\x00\x00\xF8\x3F\xFF\x36\x01\x03\x01\x02\x03\x00" "EOF\x00", 20);
+  binary += std::string(
+      "\x00SECTION\x00\x02"
+      "ENTITIES\x00\x0A",
+      20);
+  binary += std::string(
+      "\x00\x00\x00\x00\x00\x00\xF8\x3F\xFF\x36\x01\x03\x01\x02\x03\x00"
+      "EOF\x00",
+      20);
   std::uint32_t seed = 12345;
   const auto random = [&seed] {
     seed = seed * 1664525u + 1013904223u;
@@ -453,9 +482,15 @@ TEST(DxfPairStreams, MutatedInputReadsOnToTheEnd) {
       for (int e = 0; e < edits; ++e) {
         const std::size_t at = 22 + random() % (input.size() - 22);
         switch (random() % 3) {
-          case 0: input[at] = static_cast<char>(random()); break;
-          case 1: input.erase(at, 1 + random() % 3); break;
-          default: input.insert(at, 1, static_cast<char>(random())); break;
+          case 0:
+            input[at] = static_cast<char>(random());
+            break;
+          case 1:
+            input.erase(at, 1 + random() % 3);
+            break;
+          default:
+            input.insert(at, 1, static_cast<char>(random()));
+            break;
         }
       }
       auto stream = open_dxf_pair_stream(input);
