@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "vorn/base/utf8.h"
+
 namespace vorn::color {
 
 bool is_unicode_space(char32_t c) {
@@ -11,47 +13,11 @@ bool is_unicode_space(char32_t c) {
          c == 0x3000;
 }
 
-namespace {
-
-// Decodes the code point that starts at text[pos]; gives its length in bytes,
-// or 0 when the bytes there are not a well-formed sequence.
-std::size_t decode_at(std::string_view text, std::size_t pos, char32_t& out) {
-  const auto b0 = static_cast<std::uint8_t>(text[pos]);
-  if (b0 < 0x80) {
-    out = b0;
-    return 1;
-  }
-  std::size_t len = 0;
-  char32_t cp = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3;
-    cp = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4;
-    cp = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (pos + len > text.size()) return 0;
-  for (std::size_t i = 1; i < len; ++i) {
-    const auto b = static_cast<std::uint8_t>(text[pos + i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  out = cp;
-  return len;
-}
-
-}  // namespace
-
 std::string_view trim_unicode_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     char32_t c = 0;
-    const std::size_t len = decode_at(text, begin, c);
+    const std::size_t len = utf8_decode_at(text, begin, c);
     if (len == 0 || !is_unicode_space(c)) break;
     begin += len;
   }
@@ -59,9 +25,10 @@ std::string_view trim_unicode_space(std::string_view text) {
   while (end > begin) {
     // Step back to the start of the last code point (at most four bytes).
     std::size_t start = end - 1;
-    while (start > begin && end - start < 4 && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
+    while (start > begin && end - start < 4 && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80)
+      --start;
     char32_t c = 0;
-    const std::size_t len = decode_at(text, start, c);
+    const std::size_t len = utf8_decode_at(text, start, c);
     if (len == 0 || start + len != end || !is_unicode_space(c)) break;
     end = start;
   }
