@@ -258,6 +258,7 @@ struct ClipBoundary {
   std::vector<Vec2> points;
   bool enabled = false;
   bool inverted = false;  // keeps the outside of the outline
+  bool show_frame = true;  // the clip frame is drawn
   friend bool operator==(const ClipBoundary&, const ClipBoundary&) = default;
 };
 
@@ -473,6 +474,7 @@ struct Image {
   std::uint8_t brightness = 50;
   std::uint8_t contrast = 50;
   std::uint8_t fade = 0;
+  std::uint8_t resolution_units = 0;  // of the image definition: 0 none, 2 centimetres, 5 inches
   friend bool operator==(const Image&, const Image&) = default;
 };
 
