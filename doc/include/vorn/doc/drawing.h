@@ -122,6 +122,27 @@ struct ParametricData {
   friend bool operator==(const ParametricData&, const ParametricData&) = default;
 };
 
+// A named selection set of entities (a GROUP object named by its dictionary entry).
+struct Group {
+  std::string name;
+  std::string description;
+  std::vector<Handle> handles;
+  bool selectable = true;
+
+  friend bool operator==(const Group&, const Group&) = default;
+};
+
+// One text or attribute record with the text style its style name resolves to.
+struct StyledTextRecord {
+  AttributeRecord record;
+  TextStyle style;
+
+  friend bool operator==(const StyledTextRecord&, const StyledTextRecord&) = default;
+};
+
+// Aligned and fitted texts by the handle of their TEXT, ATTDEF or INSERT entity.
+using TextIndex = std::map<Handle, std::vector<StyledTextRecord>>;
+
 // ---------------------------------------------------------------------------
 // Page setups and layouts
 
@@ -398,6 +419,11 @@ struct Drawing {
   std::optional<std::string> date_text;
   std::map<std::pair<Handle, std::string>, std::string> field_values;
   std::vector<std::string> extra_texts;
+  std::vector<Group> groups;
+  // Layer names in the order the file's LAYER table lists them.
+  std::vector<std::string> layer_order;
+  // Shared; replaced whole, never changed in place.
+  std::shared_ptr<const TextIndex> text_index = std::make_shared<const TextIndex>();
 
   // The default drawings (built with the standard styles and scales).
   static Drawing new_default();
