@@ -62,7 +62,7 @@ TEST(EntityUpdates, SpaceFormChangesTheLayoutHoldingTheHandleOnly) {
   assoc.point = "p13";
   assoc.handle = doc::Handle{0x99};
   EXPECT_TRUE(update_entity_for_dimassoc(drawing, doc::Handle{0x21}, {assoc}).ok());
-  const auto* dim = drawing.layouts[0].store.get(doc::Handle{0x21})->get_if<doc::Dimension>();
+  const auto* dim = drawing.layouts.items().back().store.get(doc::Handle{0x21})->get_if<doc::Dimension>();
   ASSERT_EQ(dim->association.size(), 1u);
   EXPECT_EQ(dim->association[0].handle, doc::Handle{0x99});
   EXPECT_EQ(drawing.model.chunks()[0], model_before.chunks()[0]);
