@@ -2,7 +2,8 @@
 // import. DWG goes through the DWG bridge and comes back as DXF text.
 #include <fmt/format.h>
 
-#include "dxf_read/placeholder_record_helpers.h"
+#include "dxf_read/converted_hatches_p.h"
+#include "import_helpers_p.h"
 #include "open_p.h"
 #include "utf8_p.h"
 #include "vorn/io/open.h"
@@ -42,13 +43,11 @@ Result<ConvertedDwg> placeholder_convert_dwg(std::span<const std::uint8_t> data,
                     "save the drawing as DXF to view it.");
 }
 
-std::vector<std::uint8_t> placeholder_fix_converted_hatches(std::vector<std::uint8_t> text) { return text; }
-
 OpenResult<OpenedDrawing> open_converted_dwg(std::span<const std::uint8_t> data, const DwgConverter& convert) {
   auto converted = convert(data, kDwgInputLimit, kDwgOutputLimit);
   if (!converted.ok()) return OpenError::message(reword_converter_message(converted.error().message));
   ConvertedDwg dwg = std::move(converted).value();
-  std::vector<std::uint8_t> text = placeholder_fix_converted_hatches(std::move(dwg.dxf));
+  std::vector<std::uint8_t> text = fix_converted_hatches(std::move(dwg.dxf));
   auto imported = import_dxf(text);
   if (!imported.ok()) {
     return OpenError::message(fmt::format("{} (in the DXF converted from this DWG)", imported.error().display()));
@@ -67,8 +66,7 @@ OpenResult<OpenedDrawing> open_drawing_with(std::span<const std::uint8_t> data, 
                                             const DwgConverter& convert) {
   if (is_dwg_data(data)) return open_converted_dwg(data, convert);
 
-  const placeholder::FileKind kind = placeholder::file_kind_from_extension(path);
-  using placeholder::FileKind;
+  const FileKind kind = file_kind_from_extension(path);
   if (kind == FileKind::Svg || kind == FileKind::Svgz) {
     auto r = import_svg(data);
     if (!r.ok()) return std::move(r).error();
@@ -79,7 +77,7 @@ OpenResult<OpenedDrawing> open_drawing_with(std::span<const std::uint8_t> data, 
     if (!r.ok()) return std::move(r).error();
     return OpenedDrawing{std::move(r).value(), std::nullopt};
   }
-  const std::string ext = repair_utf8(placeholder::lower_extension(path));
+  const std::string ext = lower_extension(path);
   if (data.size() <= 4) return OpenError::unsupported_file_type(ext);
   auto r = import_dxf(data);
   if (!r.ok()) return OpenError::unsupported_file_type(ext);

@@ -23,8 +23,6 @@ bool is_dwg_data(std::span<const std::uint8_t> data);
 // "DWG: ..." sentence. The viewer never converts DWG in its own process.
 Result<ConvertedDwg> placeholder_convert_dwg(std::span<const std::uint8_t> data, std::uint64_t max_input,
                                              std::uint64_t max_output);
-// Stand-in for the HATCH correction of converted text; returns it unchanged.
-std::vector<std::uint8_t> placeholder_fix_converted_hatches(std::vector<std::uint8_t> text);
 
 OpenResult<OpenedDrawing> open_converted_dwg(std::span<const std::uint8_t> data, const DwgConverter& convert);
 OpenResult<OpenedDrawing> open_drawing_with(std::span<const std::uint8_t> data, const std::filesystem::path& path,

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "import_helpers_p.h"
 #include "svg_import_p.h"
 #include "utf8_p.h"
 #include "vorn/geom/curves.h"
@@ -326,9 +328,10 @@ Result<void> map_svg_shape(SvgVisitorEnv& env, const svg::SvgEvent& event) {
   if (const auto* r = std::get_if<svg::Rect>(&shape)) {
     doc::LwPolyline pl;
     pl.closed = true;
-    for (svg::Point p : {svg::Point{r->x, r->y}, svg::Point{r->x + r->width, r->y},
-                         svg::Point{r->x + r->width, r->y + r->height}, svg::Point{r->x, r->y + r->height}}) {
-      const geom::Vec2 q = map_point(t, p);
+    const std::array<geom::Vec2, 4> corners{geom::Vec2{r->x, r->y}, geom::Vec2{r->x + r->width, r->y},
+                                            geom::Vec2{r->x + r->width, r->y + r->height},
+                                            geom::Vec2{r->x, r->y + r->height}};
+    for (const geom::Vec2& q : transform_rect_corners(corners, std::span<const svg::Transform>(&t, 1))) {
       pl.vertices.push_back({q.x, q.y});
     }
     error = add_svg_entity(state, std::move(pl));
@@ -369,23 +372,16 @@ Result<void> map_svg_shape(SvgVisitorEnv& env, const svg::SvgEvent& event) {
 std::vector<std::string> svg_warnings(const std::map<std::uint8_t, std::uint64_t>& left_out,
                                       std::uint64_t invalid_count) {
   std::vector<std::string> out;
-  if (!left_out.empty()) {
-    static constexpr const char* kNames[][2] = {
-        {"text", "texts"},
-        {"raster image", "raster images"},
-        {"`<use>` copy", "`<use>` copies"},
-        {"`<style>` sheet (its class rules aren't applied)", "`<style>` sheets (their class rules aren't applied)"},
-        {"rectangle with rounded corners (drawn square)", "rectangles with rounded corners (drawn square)"},
-    };
-    std::string text = "SVG: Vorn doesn't read these yet, so they were left out: ";
-    bool first = true;
-    for (const auto& [code, count] : left_out) {
-      if (code >= std::size(kNames)) continue;
-      if (!first) text += ", ";
-      first = false;
-      text += fmt::format("{} {}", count, kNames[code][count == 1 ? 0 : 1]);
+  std::map<SvgLeftOutKind, std::uint64_t> counts;
+  for (const auto& [code, count] : left_out) {
+    if (code <= static_cast<std::uint8_t>(SvgLeftOutKind::RoundedRectangle) && count > 0) {
+      counts[static_cast<SvgLeftOutKind>(code)] = count;
     }
-    out.push_back(std::move(text));
+  }
+  if (!counts.empty()) {
+    const std::vector<std::string> items = svg_left_out_items(counts);
+    out.push_back(fmt::format("SVG: Vorn doesn't read these yet, so they were left out: {}",
+                              join_svg_left_out_list(items, ", ")));
   }
   if (invalid_count == 1) {
     out.emplace_back("SVG: 1 shape was left out as invalid: its coordinates or size are too large to represent");
