@@ -22,6 +22,7 @@
 
 #include "dxf_entities/record_helpers_p.h"
 #include "vorn/doc/entity.h"
+#include "vorn/doc/proxy_graphics.h"
 #include "vorn/dxf/sections.h"
 #include "vorn/io/import_references.h"
 
@@ -93,15 +94,33 @@ struct MleaderCollectionMember {
   std::uint32_t position = 0;
 };
 
+// Entities that decoded proxy graphics may add to one import.
+inline constexpr std::uint64_t kProxyEntityBudget = 1'000'000;
+
 // What the completion step collects beyond ImportReferences, for later passes.
 struct EntityImportState {
   std::vector<MleaderCollectionMember> mleader_collection_members;
   std::unordered_set<std::string> table_block_names;  // upper-case
+  // Entities and points that proxy graphics may still add. Points come from
+  // the import's entity point budget when completion is given the budgets,
+  // else from proxy_points.
+  std::uint64_t proxy_entities = kProxyEntityBudget;
+  std::uint64_t proxy_points = kEntityPointBudget;
+  // Kept records whose proxy graphics were cut or skipped for the budgets.
+  std::uint64_t proxy_graphics_cut = 0;
+  // The layer and linetype names the proxy-graphics decoder resolves indexes with.
+  doc::ProxyNameTables proxy_names;
+  // IMAGE entity handle -> its position in ImportReferences::pending_images.
+  std::unordered_map<doc::Handle, std::size_t> image_reference_index;
 };
 
 // Finishes an entity once its handle is known: resolves handle references by
 // name and registers the entity in the import's lists. Never fails.
 void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, doc::Entity& entity,
                      ImportReferences& refs, EntityImportState& state);
+// The same, with the decoded proxy graphics counted against the import's
+// entity point budget (budgets.outline_points).
+void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, doc::Entity& entity,
+                     ImportReferences& refs, EntityImportState& state, EntityBudgets& budgets);
 
 }  // namespace vorn::io
