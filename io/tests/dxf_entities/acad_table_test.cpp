@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "dxf_entities/entity_fixture.h"
+#include "vorn/base/file.h"
+#include "vorn/dxf/reader.h"
 
 namespace vorn::io {
 namespace {
@@ -210,6 +213,40 @@ TEST(AcadTable, TablesLeftEmptyBecomeNotices) {
   std::vector<std::string> none;
   append_table_notices(TablesLeftEmpty{}, none);
   EXPECT_TRUE(none.empty());
+}
+
+// The sample drawing of that file name anywhere under the test-data folder.
+std::filesystem::path find_sample(std::string_view file_name) {
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(VORN_TESTDATA_DIR, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().filename() == file_name) return it->path();
+  }
+  return std::filesystem::path(VORN_TESTDATA_DIR) / file_name;
+}
+
+TEST(AcadTable, SampleDrawingTable) {
+  auto bytes = read_file_bounded(find_sample("example_2000.dxf"), 64u << 20);
+  if (!bytes.ok()) GTEST_SKIP() << "no sample drawing";
+  auto tags = dxf::read_dxf_tags(std::string_view(bytes.value()), 50'000'000);
+  ASSERT_TRUE(tags.ok());
+  const auto starts = dxf::record_starts(tags.value());
+  const auto records = dxf::split_records(tags.value(), starts);
+  auto table = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.type_name == "ACAD_TABLE"; });
+  ASSERT_NE(table, records.end());
+  std::uint64_t budget = kTableCellBudget;
+  const doc::Table t = read_acad_table(table->tags, budget);
+  EXPECT_EQ(budget, kTableCellBudget - 180);
+  ASSERT_EQ(t.rows.size(), 20u);
+  ASSERT_EQ(t.column_widths.size(), 9u);
+  EXPECT_EQ(t.row_heights[0], 11.0);
+  EXPECT_EQ(t.row_heights[1], 9.0);
+  EXPECT_EQ(t.column_widths[8], 63.5);
+  EXPECT_EQ(t.rows[0][0].text, "test");
+  EXPECT_EQ(t.rows[0][0].column_span, 9u);
+  EXPECT_TRUE(t.has_title_row);
+  EXPECT_EQ(t.style, "Standard");
+  EXPECT_NEAR(t.insertion.x, 3298.794776911746, 1e-9);
 }
 
 }  // namespace

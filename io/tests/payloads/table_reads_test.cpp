@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "tag_fixture.h"
+#include "vorn/base/file.h"
+#include "vorn/dxf/reader.h"
 
 namespace vorn::io {
 namespace {
@@ -184,6 +188,41 @@ TEST(TableStyleObject, CellStylesPayloadReplacesTheGroups) {
   ASSERT_EQ(s.cell_styles.size(), 63u);
   EXPECT_EQ(s.cell_styles.front().name, "S1");
   EXPECT_EQ(s.cell_styles.back().name, "S63");
+}
+
+// The sample drawing of that file name anywhere under the test-data folder.
+std::filesystem::path find_sample(std::string_view file_name) {
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(VORN_TESTDATA_DIR, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().filename() == file_name) return it->path();
+  }
+  return std::filesystem::path(VORN_TESTDATA_DIR) / file_name;
+}
+
+TEST(TableStyleObject, SampleDrawingStyle) {
+  auto bytes = read_file_bounded(find_sample("example_2000.dxf"), 64u << 20);
+  if (!bytes.ok()) GTEST_SKIP() << "no sample drawing";
+  auto tags = dxf::read_dxf_tags(std::string_view(bytes.value()), 50'000'000);
+  ASSERT_TRUE(tags.ok());
+  const auto starts = dxf::record_starts(tags.value());
+  const auto records = dxf::split_records(tags.value(), starts);
+  auto object = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.type_name == "TABLESTYLE"; });
+  ASSERT_NE(object, records.end());
+  const doc::TableStyle s = read_table_style("Standard", object->tags);
+  EXPECT_EQ(s.cell_margin, 1.5);
+  EXPECT_EQ(s.text_height, 4.5);
+  EXPECT_TRUE(s.show_title);
+  EXPECT_TRUE(s.show_header);
+  ASSERT_EQ(s.cell_styles.size(), 3u);
+  EXPECT_EQ(s.cell_styles[0].name, "Data");
+  EXPECT_EQ(s.cell_styles[0].align, 2);
+  EXPECT_EQ(s.cell_styles[0].marginV, 1.5);
+  EXPECT_EQ(s.cell_styles[1].name, "Header");
+  EXPECT_EQ(s.cell_styles[1].textHeight, 6.0);
+  EXPECT_EQ(s.cell_styles[2].name, "Title");
+  EXPECT_EQ(s.cell_styles[2].textHeight, 4.5);
+  EXPECT_TRUE(s.cell_styles[2].merge);
 }
 
 // --- TABLEX -----------------------------------------------------------------------------
