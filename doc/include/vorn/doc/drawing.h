@@ -294,6 +294,13 @@ struct KeptObject {
 struct EntityLink {
   std::optional<Handle> extension_dictionary;
   std::vector<Handle> reactors;
+  // Extended data of other applications (kept here for table and block records;
+  // an entity carries its own in its common part).
+  std::vector<RawGroup> xdata;
+  // Material and shadow-mode groups, and the background fill of an MTEXT.
+  std::vector<RawGroup> extra_properties;
+  // Colour-book colour: the true-colour value text and the colour name.
+  std::optional<std::pair<std::string, std::string>> color_book;
   friend bool operator==(const EntityLink&, const EntityLink&) = default;
 };
 
@@ -311,19 +318,31 @@ struct SymbolName {
 
 struct ObjectsPart {
   std::map<Handle, std::vector<std::string>> texts_by_owner;
+  // The kept CLASS records, each as its groups after the type, in file order.
   std::vector<std::vector<RawGroup>> kept_group_lists;
   std::vector<KeptObject> kept_objects;
+  // Kept objects filed in the named-object dictionary: entry name as written, handle.
+  std::vector<std::pair<std::string, Handle>> named_objects;
+  // Every group of the file's ACDSDATA section.
   std::vector<RawGroup> kept_groups;
+  // Links and extras of entities by handle, and of the table and block records
+  // of symbols_by_name by the record's handle.
   std::map<Handle, EntityLink> entity_links;
   // (table type name, record name upper-cased and trimmed) -> record.
   std::map<std::pair<std::string, std::string>, SymbolRecordRef> symbols_by_name;
+  // Records that kept groups refer to by handle: (kind, upper-cased name).
   std::map<Handle, SymbolName> symbols_by_handle;
+  // Upper-cased names of the file's CLASS records (500 + position = class
+  // number), kept when the file has proxy records.
   std::vector<std::string> kept_texts;
   // Further records of the file by handle; allocate_handle treats them as used.
   std::map<Handle, SymbolName> records_by_handle;
   std::vector<RawGroup> class_groups;
+  // The file's $ACADVER value, kept with the other content.
   std::optional<std::string> source_name;
+  // The names of the file's registered applications (APPID records).
   std::vector<std::string> source_notes;
+  // Every CLASS record is kept, so a position in kept_group_lists gives the class number.
   bool complete = false;
 
   friend bool operator==(const ObjectsPart&, const ObjectsPart&) = default;
