@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "retention_fixture.h"
+
+namespace vorn::io::testing {
+namespace {
+
+using Groups = std::vector<doc::RawGroup>;
+
+TEST(RetainedClasses, ProxyClassId) {
+  struct Case {
+    Groups groups;
+    std::optional<std::int64_t> id;
+  };
+  const Case cases[] = {
+      {{{"5", 5}, {"+501", 91}}, 501},
+      {{{" -3 ", 91}}, -3},
+      {{{"{ACAD_REACTORS", 102}, {"501", 91}, {"}", 102}}, std::nullopt},
+      {{{"{ACAD_REACTORS", 102}, {"501", 91}, {"}", 102}, {"502", 91}}, 502},
+      {{{"X", 1001}, {"501", 91}}, std::nullopt},
+      {{{"5 01", 91}}, std::nullopt},
+      {{{"-", 91}}, std::nullopt},
+      {{{"12345678901234567890", 91}}, std::nullopt},
+      {{{"1.0", 91}, {"7", 91}}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(proxy_record_class_id(c.groups), c.id) << c.groups.front().text;
+}
+
+std::string classes_text(int n) {
+  std::string body;
+  for (int i = 0; i < n; ++i) body += "0\nCLASS\n1\nCLASS" + std::to_string(i) + "\n2\nAcDbThing\n";
+  return body;
+}
+
+TEST(RetainedClasses, ClassesOfKeptTypesWithoutProxies) {
+  const SectionsFixture f(section("CLASSES", classes_text(3) + "0\nCLASS\n1\n acdbxrecord \n0\nCLASS\n1\nUNUSED\n"));
+  doc::Drawing d;
+  d.model.insert(entity_with(0x20, true, "class1"));
+  const std::vector<doc::KeptObject> objects{{"ACDBXRECORD", {}, doc::Handle{0x30}}};
+  const RetainedClasses kept = retain_classes(d, cut_retention_records(f.sections).classes, objects);
+  ASSERT_EQ(kept.classes.size(), 2u);
+  EXPECT_EQ(kept.classes[0], (Groups{{"CLASS1", 1}, {"AcDbThing", 2}}));
+  EXPECT_EQ(kept.classes[1].front().text, " acdbxrecord ");
+  EXPECT_FALSE(kept.all_classes);
+  EXPECT_TRUE(kept.class_names.empty());
+}
+
+TEST(RetainedClasses, AProxyRecordKeepsEveryClass) {
+  const SectionsFixture f(section("CLASSES", classes_text(40)));
+  doc::Drawing d;
+  d.model.insert(entity_with(0x20, true, " acad_proxy_entity ", {{"499", 91}}));
+  const RetainedClasses kept = retain_classes(d, cut_retention_records(f.sections).classes, {});
+  EXPECT_EQ(kept.classes.size(), 40u);
+  EXPECT_EQ(kept.class_names.size(), 40u);
+  EXPECT_EQ(kept.class_names[39], "CLASS39");
+  EXPECT_TRUE(kept.all_classes);
+}
+
+TEST(RetainedClasses, ProxyClassNumbersSelectClasses) {
+  const SectionsFixture f(section("CLASSES", classes_text(3)));
+  const auto records = cut_retention_records(f.sections);
+  std::vector<std::string> names = collect_class_names(records.classes, 2);
+  EXPECT_EQ(names, (std::vector<std::string>{"CLASS0", "CLASS1"}));
+  // The class number through a kept proxy object; a number past the list adds nothing.
+  const std::vector<doc::KeptObject> objects{{"ACAD_PROXY_OBJECT", {{"502", 91}}, doc::Handle{0x30}},
+                                             {"ACAD_PROXY_OBJECT", {{"503", 91}}, doc::Handle{0x31}}};
+  doc::Drawing d;
+  const RetainedClasses kept = retain_classes(d, records.classes, objects);
+  EXPECT_TRUE(kept.all_classes);
+  EXPECT_EQ(kept.classes.size(), 3u);
+}
+
+TEST(RetainedClasses, WholeFilePieces) {
+  const SectionsFixture f(section("HEADER", "9\n$acadver\n9\n$X\n1\nAC1015\n9\n$ACADVER\n1\nAC1032\n") +
+                          section("acdsdata", "70\n2\n0\nACDSSCHEMA\n") + section("ACDSDATA", "70\n3\n") +
+                          section("TABLES", "0\nAPPID\n2\n Vorn \n0\nAPPID\n70\n0\n0\nAPPID\n2\nACAD\n"));
+  EXPECT_FALSE(header_acad_version(f.sections));
+  EXPECT_EQ(acdsdata_groups(f.sections), (Groups{{"2", 70}, {"ACDSSCHEMA", 0}}));
+  EXPECT_EQ(collect_app_ids(cut_retention_records(f.sections).tables, 10), (std::vector<std::string>{"Vorn", "ACAD"}));
+  EXPECT_EQ(collect_app_ids(cut_retention_records(f.sections).tables, 1), (std::vector<std::string>{"Vorn"}));
+
+  const SectionsFixture g(section("HEADER", "9\n $ACADVER \n1\n AC1027 \n"));
+  EXPECT_EQ(header_acad_version(g.sections), std::optional<std::string>("AC1027"));
+}
+
+}  // namespace
+}  // namespace vorn::io::testing

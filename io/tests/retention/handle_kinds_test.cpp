@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "retention_fixture.h"
+
+namespace vorn::io::testing {
+namespace {
+
+TEST(HandleKinds, SplitsRecordsAndSkipsLeadingTags) {
+  const auto tags = tags_of("5\n1\n0\nA\n5\n2\n0\nB\n0\nC\n8\n0\n");
+  const auto records = split_section_records(tags);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].type_name, "A");
+  EXPECT_EQ(records[0].start, 1u);
+  EXPECT_EQ(records[0].tags.size(), 1u);
+  EXPECT_TRUE(records[1].tags.empty());
+  EXPECT_EQ(records[2].tags.size(), 1u);
+  EXPECT_TRUE(split_section_records(tags_of("5\n1\n")).empty());
+}
+
+TEST(HandleKinds, RecordIndexOfTablesBlocksAndNamedDictionary) {
+  const SectionsFixture f(
+      section("TABLES",
+              "0\nTABLE\n2\nLAYER\n5\n2\n0\nLAYER\n5\n10\n2\n Walls \n0\nLAYER\n5\n11\n2\n\n0\nLAYER\n2\nNoHandle\n"
+              "0\nENDTAB\n") +
+      section("BLOCKS", "0\nENDBLK\n5\n20\n0\nBLOCK\n5\n21\n2\nDoor\n0\nLINE\n5\n22\n0\nENDBLK\n5\n23\n") +
+      section("OBJECTS",
+              "0\nDICTIONARY\n5\nC\n3\nACAD_GROUP\n350\nD\n3\nMy Dict\n350\n0E\n"
+              "0\nDICTIONARY\n5\nD\n330\nC\n3\n g1 \n350\n40\n"
+              "0\nDICTIONARY\n5\nE\n330\nC\n"));
+  doc::Drawing d;
+  const HandleKinds kinds = build_handle_kinds(d, cut_retention_records(f.sections));
+  const auto kind = [&](std::string_view key) {
+    auto it = kinds.records.find(std::string(key));
+    return it == kinds.records.end() ? std::string("-") : it->second.type_name + "|" + it->second.name;
+  };
+  EXPECT_EQ(kind("2"), "TABLE|LAYER");
+  EXPECT_EQ(kind("10"), "LAYER|WALLS");
+  EXPECT_EQ(kind("11"), "-");  // empty name
+  EXPECT_EQ(kind("20"), "ENDBLK|");
+  EXPECT_EQ(kind("21"), "BLOCK|DOOR");
+  EXPECT_EQ(kind("22"), "-");
+  EXPECT_EQ(kind("23"), "ENDBLK|DOOR");
+  EXPECT_EQ(kind("C"), "NOD|");
+  EXPECT_EQ(kind("D"), "NOD|ACAD_GROUP");
+  EXPECT_EQ(kind("E"), "NOD|MY DICT");
+  EXPECT_EQ(kind("40"), "NOD/ACAD_GROUP|G1");
+  EXPECT_EQ(kinds.named_dictionary, std::optional<std::string>("C"));
+  EXPECT_EQ(kinds.named_entries.at("E"), "My Dict");
+}
+
+TEST(HandleKinds, NoNamedDictionaryWhenTheFirstObjectIsNotOne) {
+  const SectionsFixture f(section("OBJECTS", "0\nXRECORD\n5\nB\n0\nDICTIONARY\n5\nC\n3\nX\n350\nD\n"));
+  doc::Drawing d;
+  const HandleKinds kinds = build_handle_kinds(d, cut_retention_records(f.sections));
+  EXPECT_FALSE(kinds.named_dictionary);
+  EXPECT_TRUE(kinds.named_entries.empty());
+  EXPECT_TRUE(kinds.records.empty());
+}
+
+TEST(HandleKinds, PositionsHardOwnersAndExtensionDictionaries) {
+  const SectionsFixture f(
+      section("ENTITIES", "0\nLINE\n5\n30\n102\n{ACAD_XDICTIONARY\n360\n31\n102\n}\n") +
+      section("OBJECTS",
+              "0\nDICTIONARY\n5\n31\n330\n30\n360\n40\n360\n40\n"
+              "0\nXRECORD\n5\n40\n0\nXRECORD\n5\n040\n0\nXRECORD\n5\n30\n0\nXRECORD\n5\n0\n0\nXRECORD\n5\nZZ\n"
+              "0\nDICTIONARY\n5\n41\n360\n40\n1001\nAPP\n360\n99\n"));
+  doc::Drawing d;
+  d.model.insert(entity_with(0x30));
+  const HandleKinds kinds = build_handle_kinds(d, cut_retention_records(f.sections));
+  EXPECT_EQ(kinds.extension_dictionaries.at("30"), "31");
+  EXPECT_EQ(kinds.positions.at("40"), 1u);  // the first record of a handle
+  EXPECT_EQ(kinds.positions.count("30"), 0u);  // an entity's handle
+  EXPECT_EQ(kinds.positions.count("0"), 0u);
+  EXPECT_EQ(kinds.positions.count("ZZ"), 0u);
+  EXPECT_EQ(kinds.hard_owners.at("40"), (std::vector<std::string>{"31", "41"}));
+  EXPECT_EQ(kinds.hard_owners.count("99"), 0u);  // extended data is not read
+  EXPECT_FALSE(kinds.entities.at("30"));
+
+  const RetentionRecords records = cut_retention_records(f.sections);
+  const auto by_handle = objects_by_handle(records.objects);
+  EXPECT_EQ(by_handle.at("40"), &records.objects[1]);  // of two records with one handle, the first
+}
+
+}  // namespace
+}  // namespace vorn::io::testing

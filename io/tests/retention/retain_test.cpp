@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "retention_fixture.h"
+
+namespace vorn::io::testing {
+namespace {
+
+using Groups = std::vector<doc::RawGroup>;
+
+const doc::KeptObject* kept_object(const doc::Drawing& d, std::uint64_t handle) {
+  for (const doc::KeptObject& o : d.objects->kept_objects)
+    if (o.handle.value == handle) return &o;
+  return nullptr;
+}
+
+TEST(Retain, NothingToKeepLeavesTheDrawingAsItWas) {
+  const SectionsFixture f(section("HEADER", "9\n$ACADVER\n1\nAC1032\n") + section("ENTITIES", "0\nLINE\n5\n30\n"));
+  doc::Drawing d;
+  d.model.insert(entity_with(0x30));
+  const auto before = d.objects;
+  retain_unmodelled(f.sections, d);
+  EXPECT_EQ(d.objects, before);
+}
+
+TEST(Retain, ExtensionDictionaryOfAModelledEntityLosesModelledEntries) {
+  const std::string line = "0\nLINE\n5\n30\n102\n{ACAD_XDICTIONARY\n360\n31\n102\n}\n";
+  const std::string entries = "3\nACAD_SORTENTS\n350\n33\n3\nFOREIGN\n360\n34\n3\n acad_sortents \n350\n35\n";
+  const std::string children = "0\nXRECORD\n5\n34\n330\n31\n";
+  {
+    const SectionsFixture f(section("HEADER", "9\n$ACADVER\n1\nAC1032\n") + section("ENTITIES", line) +
+                            section("OBJECTS", "0\nDICTIONARY\n5\nC\n0\nDICTIONARY\n5\n31\n330\n30\n" + entries + children));
+    doc::Drawing d;
+    d.model.insert(entity_with(0x30));
+    retain_unmodelled(f.sections, d);
+    const doc::KeptObject* dict = kept_object(d, 0x31);
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(dict->groups, (Groups{{"31", 5}, {"30", 330}, {"FOREIGN", 3}, {"34", 360}}));
+    ASSERT_NE(kept_object(d, 0x34), nullptr);
+    EXPECT_EQ(d.objects->entity_links.at(doc::Handle{0x30}).extension_dictionary, doc::Handle{0x31});
+    EXPECT_EQ(d.objects->source_name, std::optional<std::string>("AC1032"));
+  }
+  {
+    // The same dictionary owned by an OBJECTS record that is kept keeps every entry.
+    const SectionsFixture f(section("OBJECTS", "0\nDICTIONARY\n5\nC\n3\nMINE\n350\n40\n"
+                                               "0\nDICTIONARY\n5\n40\n330\nC\n360\n31\n"
+                                               "0\nDICTIONARY\n5\n31\n330\n40\n" +
+                                               entries));
+    doc::Drawing d;
+    retain_unmodelled(f.sections, d);
+    const doc::KeptObject* dict = kept_object(d, 0x31);
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(dict->groups.size(), 8u);
+    EXPECT_EQ(d.objects->named_objects, (std::vector<std::pair<std::string, doc::Handle>>{{"MINE", doc::Handle{0x40}}}));
+    EXPECT_FALSE(d.objects->source_name);  // no header
+  }
+}
+
+TEST(Retain, ForeignExtendedDataReachesEntitiesInEveryStore) {
+  const SectionsFixture f(section(
+      "BLOCKS",
+      "0\nBLOCK\n5\n20\n2\nB\n1001\nFOREIGN\n0\nCIRCLE\n5\n21\n1001\nAPP\n1000\nin block\n0\nENDBLK\n5\n22\n") +
+      section("ENTITIES",
+              "0\nLINE\n5\n30\n1001\nAPP\n1000\nfirst\n1001\nVORN\n1000\nmine\n"
+              "0\nLINE\n5\n30\n1001\nAPP\n1000\nsecond\n"
+              "0\nLINE\n5\n31\n1001\nAPP\n1000\nsheet\n"
+              "0\nLINE\n5\n99\n1001\nAPP\n1000\nnot in the drawing\n"));
+  doc::Drawing d;
+  doc::Entity line = entity_with(0x30);
+  line.common.xdata = {{"VORN", 1001}, {"mine", 1000}};
+  d.model.insert(line);
+  doc::Layout sheet("Sheet", 1);
+  sheet.store.insert(entity_with(0x31));
+  d.layouts.push_back(std::move(sheet));
+  doc::Block block;
+  block.name = "B";
+  block.store.insert(entity_with(0x21));
+  d.blocks.insert(std::move(block));
+  const doc::Drawing snapshot = d;
+
+  retain_unmodelled(f.sections, d);
+  EXPECT_EQ(d.model.find(doc::Handle{0x30})->common.xdata, (Groups{{"APP", 1001}, {"first", 1000}}));
+  EXPECT_EQ(d.layouts.items()[0].store.find(doc::Handle{0x31})->common.xdata,
+            (Groups{{"APP", 1001}, {"sheet", 1000}}));
+  EXPECT_EQ(d.blocks.find("B")->store.find(doc::Handle{0x21})->common.xdata,
+            (Groups{{"APP", 1001}, {"in block", 1000}}));
+  // The snapshot taken before is untouched.
+  EXPECT_EQ(snapshot.model.find(doc::Handle{0x30})->common.xdata, line.common.xdata);
+  EXPECT_TRUE(snapshot.blocks.find("B")->store.find(doc::Handle{0x21})->common.xdata.empty());
+  // The BLOCK record's own foreign data is kept with its record.
+  const auto ref = d.objects->symbols_by_name.find({"BLOCK", "B"});
+  ASSERT_NE(ref, d.objects->symbols_by_name.end());
+  EXPECT_EQ(d.objects->entity_links.at(ref->second.handle).xdata, (Groups{{"FOREIGN", 1001}}));
+  EXPECT_EQ(d.objects->entity_links.count(doc::Handle{0x99}), 0u);
+}
+
+TEST(Retain, BlockRecordLinksReferencedRecordsAndRecordHandles) {
+  const SectionsFixture f(
+      section("TABLES",
+              "0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n0\nBLOCK_RECORD\n5\n1F\n330\n1\n2\n Door \n"
+              "102\n{ACAD_XDICTIONARY\n360\n50\n102\n}\n"
+              "0\nBLOCK_RECORD\n5\n2F\n2\nWindow\n0\nLAYER\n5\n30\n2\nClash\n0\nENDTAB\n") +
+      section("ENTITIES", "0\nINSERT\n5\n30\n2\nDoor\n") +
+      section("OBJECTS", "0\nDICTIONARY\n5\nC\n0\nDICTIONARY\n5\n50\n330\n1F\n3\nACAD_ENHANCEDBLOCK\n360\n51\n"
+                         "0\nXRECORD\n5\n51\n330\n50\n340\n2F\n340\n1F\n331\n0\n331\n30\n"));
+  doc::Drawing d;
+  d.model.insert(entity_with(0x30));
+  retain_unmodelled(f.sections, d);
+  const doc::ObjectsPart& part = *d.objects;
+  EXPECT_EQ(part.kept_objects.size(), 2u);
+  const auto ref = part.symbols_by_name.find({"BLOCK_RECORD", "DOOR"});
+  ASSERT_NE(ref, part.symbols_by_name.end());
+  EXPECT_EQ(ref->second.handle, doc::Handle{0x1F});
+  EXPECT_EQ(ref->second.owner, doc::Handle{0x1});
+  EXPECT_EQ(part.entity_links.at(doc::Handle{0x1F}).extension_dictionary, doc::Handle{0x50});
+  // Records the kept groups refer to (the layer shares its handle with an entity).
+  EXPECT_EQ(part.symbols_by_handle,
+            (std::map<doc::Handle, doc::SymbolName>{{doc::Handle{0x1F}, {"BLOCK_RECORD", "DOOR"}},
+                                                    {doc::Handle{0x2F}, {"BLOCK_RECORD", "WINDOW"}},
+                                                    {doc::Handle{0x30}, {"LAYER", "CLASH"}}}));
+  // Every record by handle except those an entity uses.
+  EXPECT_EQ(part.records_by_handle,
+            (std::map<doc::Handle, doc::SymbolName>{{doc::Handle{0x1}, {"TABLE", "BLOCK_RECORD"}},
+                                                    {doc::Handle{0xC}, {"NOD", ""}},
+                                                    {doc::Handle{0x1F}, {"BLOCK_RECORD", "DOOR"}},
+                                                    {doc::Handle{0x2F}, {"BLOCK_RECORD", "WINDOW"}}}));
+  // The allocator never hands out a kept record's handle.
+  d.handle_seed = 0x1F;
+  EXPECT_EQ(d.allocate_handle(), doc::Handle{0x20});
+}
+
+TEST(Retain, UnmodelledEntitiesKeepTheirObjectsAndClasses) {
+  const SectionsFixture f(
+      section("CLASSES", "0\nCLASS\n1\nMYOBJECT\n0\nCLASS\n1\nOTHER\n") +
+      section("TABLES", "0\nAPPID\n2\nACAD\n") +
+      section("OBJECTS", "0\nDICTIONARY\n5\nC\n0\nMYOBJECT\n5\n60\n330\n50\n0\nXRECORD\n5\n0\n330\n50\n"));
+  doc::Drawing d;
+  d.model.insert(entity_with(0x50, true, "MYENTITY", {{"60", 360}}));
+  retain_unmodelled(f.sections, d);
+  const doc::ObjectsPart& part = *d.objects;
+  ASSERT_EQ(part.kept_objects.size(), 1u);
+  EXPECT_EQ(part.kept_objects[0].type_name, "MYOBJECT");
+  ASSERT_EQ(part.kept_group_lists.size(), 1u);
+  EXPECT_EQ(part.kept_group_lists[0], (Groups{{"MYOBJECT", 1}}));
+  EXPECT_FALSE(part.complete);
+  EXPECT_EQ(part.source_notes, (std::vector<std::string>{"ACAD"}));
+}
+
+}  // namespace
+}  // namespace vorn::io::testing
