@@ -129,5 +129,55 @@ TEST(ImportDxf, DuplicateHandlesGetNewOnes) {
   EXPECT_GT(d.handle_seed, 0x302u);
 }
 
+TEST(ImportDxf, GroupsNamedByDictionaryEntries) {
+  auto r = import_text(
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A0\n0\nCIRCLE\n5\n2A1\n40\n1\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n"
+      "0\nDICTIONARY\n5\nC\n3\nDoors\n350\nA1\n3\nWINDOWS\n350\nA2\n3\ndoors\n350\nA3\n"
+      "0\nGROUP\n5\nA1\n330\nC\n300\nfirst\n70\n0\n71\n0\n340\n2A0\n"
+      "0\nGROUP\n5\nA2\n330\nC\n340\n2A1\n340\nFFF\n340\n-5\n340\n2A0\n"
+      "0\nGROUP\n5\nA3\n330\nC\n300\nsecond\n71\n1\n340\n2A1\n"
+      "0\nGROUP\n5\nA4\n330\nC\n340\n2A1\n"  // no dictionary entry names it
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const std::vector<doc::Group>& groups = r.value().groups;
+  ASSERT_EQ(groups.size(), 2u);
+  // "doors" replaces "Doors" in its place and carries its own spelling.
+  EXPECT_EQ(groups[0].name, "doors");
+  EXPECT_EQ(groups[0].description, "second");
+  EXPECT_TRUE(groups[0].selectable);
+  EXPECT_EQ(groups[0].handles, (std::vector<doc::Handle>{doc::Handle{0x2A1}}));
+  // Only handles of records that exist, in tag order; selectable without 71.
+  EXPECT_EQ(groups[1].name, "WINDOWS");
+  EXPECT_TRUE(groups[1].selectable);
+  EXPECT_EQ(groups[1].handles, (std::vector<doc::Handle>{doc::Handle{0x2A1}, doc::Handle{0x2A0}}));
+}
+
+TEST(ImportDxf, RegionsMultilinesAndLayerOrder) {
+  auto r = import_text(
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWalls\n0\nLAYER\n2\n0\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLWPOLYLINE\n5\n300\n90\n3\n70\n1\n10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n"
+      "1001\nVORN\n1000\nREGION\n1002\n{\n1000\nLOOP\n1010\n1\n1020\n1\n1010\n2\n1020\n1\n1002\n}\n"
+      "0\nLWPOLYLINE\n5\n301\n90\n2\n10\n0\n20\n0\n10\n1\n20\n1\n1001\nVORN\n1000\nREGIONPART\n"
+      "0\nMLINE\n5\n302\n100\nAcDbMline\n2\nstandard \n11\n0\n21\n0\n12\n1\n22\n0\n13\n0\n23\n1\n"
+      "74\n2\n41\n0.5\n41\n0\n74\n2\n41\n-0.5\n41\n0\n11\n5\n21\n0\n"
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Drawing& d = r.value();
+  EXPECT_EQ(d.layer_order, (std::vector<std::string>{"Walls", "0"}));
+  const doc::SharedEntity region = d.find_object(doc::Handle{0x300});
+  ASSERT_TRUE(region);
+  ASSERT_TRUE(region->is<doc::Region>());
+  EXPECT_EQ(region->get_if<doc::Region>()->loops.size(), 2u);
+  EXPECT_FALSE(d.find_object(doc::Handle{0x301}));  // a region piece yields no entity
+  const doc::SharedEntity mline = d.find_object(doc::Handle{0x302});
+  ASSERT_TRUE(mline);
+  ASSERT_TRUE(mline->is<doc::MLine>());
+  // The table's STANDARD style has as many elements as the MLINE's own one.
+  EXPECT_EQ(mline->get_if<doc::MLine>()->style, doc::MlineStyle::standard());
+  EXPECT_EQ(mline->get_if<doc::MLine>()->vertices.size(), 2u);
+}
+
 }  // namespace
 }  // namespace vorn::io

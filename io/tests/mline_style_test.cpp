@@ -60,5 +60,53 @@ TEST(MlineStyleObject, MergeReplacesIgnoringCase) {
   EXPECT_EQ(table[1].name, "Other");
 }
 
+doc::MLine mline_of(std::string_view body) { return read_mline(testing::tags_of(body)); }
+
+TEST(MlineEntity, StyleRebuiltFromTheFirstVertex) {
+  // Two element lists of 0.5 and -0.5 along the miter (0, 1), travel (1, 0), scale 2.
+  const doc::MLine m = mline_of(
+      "100\nAcDbMline\n40\n2\n70\n1\n71\n6\n"
+      "11\n0\n21\n0\n31\n0\n12\n1\n22\n0\n32\n0\n13\n0\n23\n1\n33\n0\n"
+      "74\n2\n41\n0.5\n41\n0\n74\n2\n41\n-0.5\n41\n0\n"
+      "11\n10\n21\n0\n31\n0\n41\n99\n74\n1\n41\n0\n");
+  EXPECT_EQ(m.style_name, "STANDARD");
+  EXPECT_EQ(m.style.name, "STANDARD");
+  ASSERT_EQ(m.style.elements.size(), 2u);
+  EXPECT_DOUBLE_EQ(m.style.elements[0].offset, 0.25);
+  EXPECT_DOUBLE_EQ(m.style.elements[1].offset, -0.25);
+  EXPECT_EQ(m.style.elements[0].linetype, "ByLayer");
+  EXPECT_EQ(m.scale, 2.0);
+  EXPECT_EQ(m.justification, 1);
+  EXPECT_TRUE(m.closed && m.suppress_start_caps && !m.suppress_end_caps);
+  ASSERT_EQ(m.vertices.size(), 2u);
+  EXPECT_EQ(m.vertices[1].position.x, 10.0);
+  // The 41 after the second 11 (before any 74) is ignored: its one list has
+  // a single number, so it makes no break.
+  EXPECT_TRUE(m.vertices[1].breaks.empty());
+}
+
+TEST(MlineEntity, OrientationFallbacks) {
+  struct Case {
+    const char* first;
+    const char* second;
+    double offset;
+  } cases[] = {
+      // No direction: travel from the first to the second vertex (0, 1), no miter: u = (-1, 0), cross = 1.
+      {"11\n0\n21\n0\n", "11\n0\n21\n5\n", 0.5},
+      // A miter against the travel direction flips the side.
+      {"11\n0\n21\n0\n12\n1\n22\n0\n13\n0\n23\n-3\n", "", -0.5},
+      // A single vertex without direction travels along +x.
+      {"11\n0\n21\n0\n", "", 0.5},
+  };
+  for (const Case& c : cases) {
+    const doc::MLine m = mline_of(std::string("2\nWALL\n") + c.first + "74\n1\n41\n0.5\n" + c.second);
+    EXPECT_EQ(m.style_name, "WALL");
+    ASSERT_EQ(m.style.elements.size(), 1u) << c.first;
+    EXPECT_DOUBLE_EQ(m.style.elements[0].offset, c.offset) << c.first << c.second;
+  }
+  // No vertex at all: one element at offset 0.
+  EXPECT_EQ(mline_of("2\nX\n").style.elements.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vorn::io

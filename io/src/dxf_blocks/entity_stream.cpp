@@ -60,7 +60,8 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
                                             bool top_level) {
   std::vector<ReadEntity> out;
   out.reserve(records.size());
-  EntityBudgets budgets{state.table_cells, refs.boundary_point_budget, entity_point_budget};
+  EntityBudgets budgets{state.table_cells, refs.boundary_point_budget, entity_point_budget,
+                        &refs.hatches_over_boundary_budget};
 
   std::size_t p = 0;
   while (p < records.size()) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "dxf_entities/kind_readers_p.h"
+#include "dxf_read/mline_p.h"
+#include "dxf_read/region_p.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -272,23 +274,7 @@ std::optional<doc::EntityKind> read_lwpolyline(Tags tags, doc::EntityCommon& com
   resolve_polyline_ocs(p, common, budgets.outline_points);
 
   // Outlines the program wrote for its own regions.
-  bool region = false;
-  for (const auto& t : own_app_xdata(tags)) {
-    if (t.code != 1000) continue;
-    const std::string_view s = dxf::trim_text(t.stored_text());
-    if (s == "REGIONPART") return std::nullopt;
-    if (s == "REGION") region = true;
-  }
-  if (region) {
-    doc::Region r;
-    doc::BoundaryLoop loop;
-    for (const auto& v : p.vertices) {
-      if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.bulge)) loop.vertices.push_back(v);
-    }
-    if (!loop.vertices.empty()) r.loops.push_back(std::move(loop));
-    return r;
-  }
-  return p;
+  return read_region(tags, std::move(p));
 }
 
 // --- Dispatch ----------------------------------------------------------------------
@@ -319,6 +305,7 @@ std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tag
     return ReadEntityResult{std::move(common), read_multileader(tags)};
   }
   if (type_name == "VIEWPORT") return ReadEntityResult{std::move(common), read_viewport(tags)};
+  if (type_name == "MLINE") return ReadEntityResult{std::move(common), read_mline(tags)};
   if (type_name == "SPLINE") return ReadEntityResult{std::move(common), read_spline(tags)};
   if (type_name == "HELIX") return ReadEntityResult{std::move(common), read_helix(tags)};
   if (type_name == "TEXT") {

@@ -59,6 +59,9 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   refs.plot_style_names = read_plot_style_names(sections);
   const std::unordered_set<std::uint64_t> entities_handles = for_each_entities_record(sections);
   HandleRegistry handles;
+  TableExtras table_extras;
+  BlockPassState block_state;
+  block_state.tables = &table_extras;
 
   // 7. Handle seed scan.
   scan_handle_seed(sections, drawing.handle_seed, drawing.reserved_handles);
@@ -71,15 +74,15 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   std::vector<doc::Block> pending_blocks;
   std::vector<ReadEntity> pending_entities;
   ObjectsContext objects;
-  std::vector<LayoutRecord> layout_objects;
+  std::vector<LayoutObject> layout_objects;
   for (const dxf::DxfSection& section : sections) {
     if (section.name == "HEADER") {
       import_header_section(section.tags, drawing);
     } else if (section.name == "TABLES") {
-      read_tables(section.tags, drawing, refs);
+      read_tables(section.tags, drawing, refs, &table_extras);
     } else if (section.name == "BLOCKS") {
-      auto blocks = import_blocks_section(section.tags, drawing, refs, entity_point_budget, stray, handles,
-                                          entities_handles);
+      auto blocks = import_blocks_section(section.tags, drawing, refs, block_state, entity_point_budget, stray,
+                                          handles, entities_handles);
       std::move(blocks.begin(), blocks.end(), std::back_inserter(pending_blocks));
     } else if (section.name == "OBJECTS") {
       read_layout_objects(section.tags, objects, layout_objects);
@@ -88,8 +91,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
       const auto records = dxf::split_records(section.tags, starts);
       std::uint64_t entity_stray = 0;
       if (!section.tags.empty() && section.tags.front().code != 0) entity_stray = 1;
-      auto entities = read_block_entities(records, drawing, refs, entity_stray, entity_point_budget, handles,
-                                          entities_handles, true);
+      auto entities = read_block_entities(records, drawing, refs, block_state, entity_stray, entity_point_budget,
+                                          handles, entities_handles, true);
       if (pending_entities.empty()) pending_entities = std::move(entities);
       else std::move(entities.begin(), entities.end(), std::back_inserter(pending_entities));
       if (entity_stray > 0) add_saturating(stray["ENTITIES"], entity_stray);
@@ -100,6 +103,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   {
     auto& layers = drawing.layers.items_mut();
     sort_table(layers, {}, refs.layer_order, [](const doc::Layer& l) -> const std::string& { return l.name; });
+    drawing.layer_order = refs.layer_order;
     static const std::string kLinetypePriority[] = {"ByBlock", "ByLayer"};
     sort_table(drawing.linetypes.items_mut(), kLinetypePriority, refs.linetype_order,
                [](const doc::Linetype& l) -> const std::string& { return l.name; });
@@ -116,13 +120,13 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   }
 
   // 12 to 18. Layouts, blocks, entities, annotative scales, fix-ups, block records.
-  const Placement placement = read_paper_space_layouts(drawing, layout_objects, refs);
-  store_block_definitions(drawing, std::move(pending_blocks), refs, placement);
-  store_section_entities(drawing, std::move(pending_entities), refs, placement);
+  const LayoutNames layout_names = read_paper_space_layouts(drawing, std::move(layout_objects), refs);
+  store_block_definitions(drawing, std::move(pending_blocks), refs, block_state, layout_names);
+  store_section_entities(drawing, std::move(pending_entities), refs, layout_names);
   placeholder_apply_annotative_scales(drawing, refs);
   fix_dimension_blocks(drawing);
   fix_viewport_ids(drawing, paperview_layout_names(drawing, refs.paperview_viewports));
-  apply_draw_orders(drawing, objects.sort_tables, refs, placement);
+  apply_draw_orders(drawing, objects.sort_tables, refs, layout_names);
 
   // 19 to 21. Header pass, image definitions, second OBJECTS pass.
   apply_header_variables(std::move(objects), drawing, refs);

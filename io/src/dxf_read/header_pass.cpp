@@ -8,7 +8,7 @@
 #include "dxf_read/driver_p.h"
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/layer_states_p.h"
-#include "dxf_read/placeholder_record_helpers.h"
+#include "dxf_entities/record_helpers_p.h"
 #include "vorn/doc/drawing_defaults.h"
 #include "vorn/io/text_keys.h"
 
@@ -123,7 +123,7 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
     const std::span<const dxf::DxfTag> tags = object.tags;
     doc::MleaderStyle style;
     style.name = name_it->second;
-    auto first = [&](std::int32_t code) { return placeholder::first_tag(tags, code); };
+    auto first = [&](std::int32_t code) { return first_tag(tags, code); };
     if (const auto* t = first(342)) {
       auto it = text_style_names.find(handle_key(t->text()));
       if (it != text_style_names.end() && !it->second.empty()) style.text_style = it->second;
@@ -169,6 +169,42 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
   }
 }
 
+std::vector<doc::Handle> placeholder_collect_code340_handles(std::span<const dxf::DxfTag> tags,
+                                                             const doc::Drawing& drawing, std::size_t limit) {
+  std::vector<doc::Handle> out;
+  for (const dxf::DxfTag& t : tags) {
+    if (out.size() >= limit) break;
+    if (t.code != 340) continue;
+    const auto h = doc::parse_hex_handle(t.text());
+    if (h && drawing.find_object(doc::Handle{*h})) out.push_back(doc::Handle{*h});
+  }
+  return out;
+}
+
+void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing) {
+  if (objects.group_objects.empty() || objects.entry_names.empty()) return;
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < drawing.groups.size(); ++i) index.try_emplace(ascii_lower(drawing.groups[i].name), i);
+  for (const HandleAndTags& object : objects.group_objects) {
+    auto name_it = objects.entry_names.find(object.handle);
+    if (name_it == objects.entry_names.end() || name_it->second.empty()) continue;
+    const std::span<const dxf::DxfTag> tags = object.tags;
+    doc::Group group;
+    group.name = name_it->second;
+    group.handles = placeholder_collect_code340_handles(tags, drawing, kMaxObjectsListEntries);
+    if (const dxf::DxfTag* t = first_tag(tags, 300)) group.description = t->text();
+    if (const dxf::DxfTag* t = first_tag(tags, 71)) group.selectable = t->as_int() != 0;
+    const std::string key = ascii_lower(group.name);
+    auto it = index.find(key);
+    if (it != index.end() && it->second < drawing.groups.size()) {
+      drawing.groups[it->second] = std::move(group);
+    } else {
+      index.insert_or_assign(key, drawing.groups.size());
+      drawing.groups.push_back(std::move(group));
+    }
+  }
+}
+
 void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const ImportReferences& refs) {
   // 1 to 5: header variables.
   if (objects.wipeout_frame) drawing.header.set("WIPEOUTFRAME", doc::HeaderValue::integer(*objects.wipeout_frame));
@@ -195,6 +231,7 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
   apply_mleader_styles(objects, drawing, refs.text_style_names, refs.block_record_names);
   apply_layout_views(objects, drawing);
   apply_layout_ucs(objects, drawing, refs.ucs_names);
+  apply_groups(objects, drawing);
   for (const TagList& tags : objects.dimassoc_objects) read_dim_assoc(drawing, tags);
 }
 
