@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dxf_entities/record_helpers_p.h"
+#include "dxf_read/entity_updates_p.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -183,15 +184,8 @@ void write_underlays(doc::ObjectStore& store, const ResolvedUnderlays& resolved,
     const std::uint64_t cost = definition.file_path.size() + definition.name.size();
     const bool texts_allowed = budget >= cost;
     if (texts_allowed) budget -= cost;
-    store.modify_record(handle, [&](doc::Entity& entity) {
-      auto* underlay = entity.get_if<doc::Underlay>();
-      if (underlay == nullptr) return;
-      if (texts_allowed) {
-        underlay->file_name = definition.file_path;
-        underlay->name = definition.name;
-      }
-      underlay->page = definition.page;
-    });
+    update_entity_for_underlay_defs(store, handle, definition.file_path, definition.name, definition.page,
+                                    texts_allowed);
   }
 }
 
