@@ -1,0 +1,65 @@
+// The clip of a clipped block reference, read from the records the import
+// kept: the INSERT's extension dictionary holds "ACAD_FILTER", that dictionary
+// holds "SPATIAL", a SPATIAL_FILTER with the boundary, its plane, clipping
+// flags and two transforms. An inverted clip may sit in an
+// "ACAD_XREC_ROUNDTRIP" XRECORD of the filter's own extension dictionary.
+// Reading only: nothing here changes the kept records.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "vorn/doc/drawing.h"
+#include "vorn/doc/handle.h"
+#include "vorn/geom/vec.h"
+
+namespace vorn::io {
+
+inline constexpr std::size_t kMaxClipBoundaryPoints = 4096;
+
+// Kept records by handle: the position of the first record with each handle.
+using KeptObjectIndex = std::unordered_map<doc::Handle, std::size_t>;
+
+KeptObjectIndex index_kept_objects(std::span<const doc::KeptObject> objects);
+// The kept record a handle names; null when the handle is not indexed or its
+// position lies past the end of the list.
+const doc::KeptObject* find_kept_object(std::span<const doc::KeptObject> objects, const KeptObjectIndex& index,
+                                        doc::Handle handle);
+
+// A dictionary entry: the first group 3 whose text equals the key ignoring
+// ASCII case (untrimmed) and that is directly followed by a group 350 or 360;
+// the handle read from that group. None when there is no such entry or its
+// handle text is no handle (later entries of the same name are not tried).
+std::optional<doc::Handle> dictionary_entry_handle(std::span<const doc::RawGroup> groups, std::string_view key);
+// The handle of the first group 102 "{ACAD_XDICTIONARY" (trimmed, ASCII case
+// ignored) that is directly followed by a group 360; none when there is no such
+// pair or its 360 text is no handle.
+std::optional<doc::Handle> extension_dictionary_handle(std::span<const doc::RawGroup> groups);
+
+// `count` points from the pairs of groups 10 and 20, in order; none when the
+// count is above the limit, a group 10 is not directly followed by a 20, more
+// pairs than `count` are found, fewer are found or a coordinate does not parse.
+std::optional<std::vector<geom::Vec2>> read_boundary_points(std::span<const doc::RawGroup> groups,
+                                                            std::size_t count);
+
+struct SpatialFilterClip {
+  doc::Handle insert;
+  std::vector<geom::Vec2> boundary;  // block coordinates, 2 to 4096 points
+  bool show_frame = true;
+  bool inverted = false;
+};
+
+// The clip the INSERT's kept records give, or none.
+std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::EntityLink& link,
+                                                          std::span<const doc::KeptObject> objects,
+                                                          const KeptObjectIndex& index);
+
+// Stands in for scene building's clip-region builder until that exists: true
+// when the closed polygon has at least three finite points and a non-zero area.
+bool placeholder_build_clip_region(std::span<const geom::Vec2> polygon);
+
+}  // namespace vorn::io
