@@ -3,6 +3,7 @@
 // the lists later passes work through.
 #include <charconv>
 
+#include "dxf_entities/dimensions_p.h"
 #include "dxf_entities/kind_readers_p.h"
 #include "vorn/io/text_keys.h"
 
@@ -92,6 +93,8 @@ void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, 
       }
       if (!replaced) refs.pending_images.emplace_back(handle, key);
     }
+  } else if (auto* dimension = entity.get_if<doc::Dimension>(); dimension && type_name == "DIMENSION") {
+    complete_dimension(tags, DimHandleMaps::of(refs), *dimension);
   } else if (entity.is<doc::Table>() && type_name == "ACAD_TABLE") {
     complete_table(tags, handle, refs, state);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dxf_entities/dimensions_p.h"
 #include "dxf_entities/kind_readers_p.h"
 #include "dxf_read/mline_p.h"
 #include "dxf_read/region_p.h"
@@ -320,6 +321,10 @@ std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tag
   if (type_name == "INSERT") {
     doc::Insert ins = read_insert_record(tags, common);
     return ReadEntityResult{std::move(common), std::move(ins)};
+  }
+  if (type_name == "DIMENSION") {
+    doc::Dimension d = read_dimension(tags, common);
+    return ReadEntityResult{std::move(common), std::move(d)};
   }
   if (type_name == "ATTDEF") {
     doc::AttDef d = read_attdef_record(tags, common);
