@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "vorn/doc/constraints.h"
 #include "vorn/doc/dim_style.h"
 #include "vorn/doc/entity.h"
 #include "vorn/doc/header_vars.h"
@@ -233,6 +234,7 @@ struct Block {
   std::uint8_t scale_uniformly = 0;
   std::uint8_t is_layout = 0;
   std::uint8_t reserved = 0;
+  bool annotative = false;  // set by the program's annotation data
 };
 
 using SharedBlock = std::shared_ptr<const Block>;
@@ -443,6 +445,9 @@ struct Drawing {
   std::vector<std::string> layer_order;
   // Shared; replaced whole, never changed in place.
   std::shared_ptr<const TextIndex> text_index = std::make_shared<const TextIndex>();
+  // Constraints, parameters and parametric settings from the program's
+  // constraints payload (VORN_CONSTRAINTS), replaced whole by the import.
+  ConstraintSet constraint_set;
 
   // The default drawings (built with the standard styles and scales).
   static Drawing new_default();
