@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dxf_entities/acad_table_p.h"
 #include "dxf_entities/dimensions_p.h"
 #include "dxf_entities/kind_readers_p.h"
 #include "dxf_read/mline_p.h"
@@ -326,6 +327,7 @@ std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tag
     doc::Dimension d = read_dimension(tags, common);
     return ReadEntityResult{std::move(common), std::move(d)};
   }
+  if (type_name == "ACAD_TABLE") return ReadEntityResult{std::move(common), read_acad_table(tags, budgets.table_cells)};
   if (type_name == "ATTDEF") {
     doc::AttDef d = read_attdef_record(tags, common);
     return ReadEntityResult{std::move(common), std::move(d)};

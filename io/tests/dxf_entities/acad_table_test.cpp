@@ -69,6 +69,16 @@ TEST(AcadTable, GridLimits) {
   EXPECT_EQ(t.rows[2][1].text, "");
 }
 
+TEST(AcadTable, EntityReaderMakesATableEntity) {
+  const auto read = testing::read_first("0\nACAD_TABLE\n8\nGrid\n100\nAcDbTable\n91\n1\n92\n1\n171\n1\n1\nX\n");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->common.layer, "Grid");
+  const auto* table = std::get_if<doc::Table>(&read->kind);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rows.size(), 1u);
+  EXPECT_EQ(table->rows[0][0].text, "X");
+}
+
 TEST(AcadTable, RunsBeyondTheGridAreNotRead) {
   const doc::Table t = read_text(table_text(1, 2, 5));
   ASSERT_EQ(t.rows.size(), 1u);
