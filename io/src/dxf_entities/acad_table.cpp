@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "dxf_read/table_reads_p.h"
+#include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 namespace {
@@ -221,6 +222,21 @@ doc::Table read_acad_table(Tags tags, std::uint64_t& cell_budget) {
   read_table_extra(tags, table);
   table.insertion = insertion_of(tags);
   return table;
+}
+
+void complete_table_entity(Tags tags, doc::Handle handle, const doc::Table& table, ImportReferences& refs,
+                           EntityImportState& state) {
+  (void)table;
+  state.table_block_names.insert(ascii_upper(first_text(tags, 2)));
+  const Tags own = own_app_xdata(tags);
+  const bool own_style = std::any_of(own.begin(), own.end(), [](const dxf::DxfTag& t) {
+    return t.code == 1000 && t.stored_text() == "TABLE";
+  });
+  if (!own_style) {
+    const dxf::DxfTag* style = first_tag(tags, 342);
+    refs.table_style_refs.emplace_back(handle, style ? handle_key(style->text()) : std::string{});
+  }
+  if (auto cells = read_table_cells(tags)) refs.cell_style_sets.push_back(std::move(*cells));
 }
 
 void count_table_left_empty(Tags tags, const doc::Table& table, TablesLeftEmpty& counts) {

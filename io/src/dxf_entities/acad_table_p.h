@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf_entities/entity_reader_p.h"
 #include "dxf_entities/record_helpers_p.h"
 #include "vorn/doc/payloads.h"
 
@@ -36,6 +37,12 @@ TableGrid read_table_grid(Tags tags);
 // `cell_budget`; when the budget cannot pay for them the table is the empty
 // default table at the record's insertion point.
 doc::Table read_acad_table(Tags tags, std::uint64_t& cell_budget);
+
+// The completion step of a table entity: registers its block among the table
+// block names, its table style reference (unless the program's own data name
+// the style) and the cell styles of its TABLECELLS payload.
+void complete_table_entity(Tags tags, doc::Handle handle, const doc::Table& table, ImportReferences& refs,
+                           EntityImportState& state);
 
 // Tables an import left empty, by reason.
 struct TablesLeftEmpty {

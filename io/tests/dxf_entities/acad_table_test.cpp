@@ -225,6 +225,35 @@ TEST(AcadTable, TablesLeftEmptyBecomeNotices) {
   EXPECT_TRUE(none.empty());
 }
 
+TEST(AcadTable, CompletionRegistersBlockStyleAndCellStyles) {
+  struct Case {
+    const char* xdata;
+    bool style_reference;
+    bool cell_styles;
+  } cases[] = {
+      {"", true, false},
+      {"1001\nVORN\n1000\nTABLE\n1000\nMine\n", false, false},
+      {"1001\nVORN\n1000\nTABLECELLS\n1000\n{\"v\": 1, \"style\": \"Mine\", \"styles\": [{}]}\n", true, true},
+      {"1001\nTOLVERIN\n1000\nTABLE\n1000\nTABLECELLS\n1000\n{\"v\": 1, \"style\": \"Mine\", \"styles\": []}\n",
+       false, true},
+  };
+  for (const Case& c : cases) {
+    RecordFixture f(std::string("0\nACAD_TABLE\n2\n*t7\n342\n 02b \n100\nAcDbTable\n") + c.xdata);
+    ImportReferences refs;
+    EntityImportState state;
+    complete_table_entity(f.record(), doc::Handle{0x31}, doc::Table{}, refs, state);
+    EXPECT_TRUE(state.table_block_names.contains("*T7")) << c.xdata;
+    ASSERT_EQ(refs.table_style_refs.size(), c.style_reference ? 1u : 0u) << c.xdata;
+    if (c.style_reference) {
+      EXPECT_EQ(refs.table_style_refs[0], (std::pair<doc::Handle, std::string>{doc::Handle{0x31}, "2B"}));
+    }
+    ASSERT_EQ(refs.cell_style_sets.size(), c.cell_styles ? 1u : 0u) << c.xdata;
+    if (c.cell_styles) {
+      EXPECT_EQ(refs.cell_style_sets[0].first, "Mine");
+    }
+  }
+}
+
 // The sample drawing of that file name anywhere under the test-data folder.
 std::filesystem::path find_sample(std::string_view file_name) {
   std::error_code ec;
