@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <map>
 
+#include "objects/extension_dictionaries_p.h"
 #include "objects/spatial_filter_p.h"
+#include "retention/retention_p.h"
 #include "objects/walks_p.h"
 #include "vorn/base/file.h"
 #include "vorn/dxf/reader.h"
+#include "vorn/io/open.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -88,6 +91,34 @@ TEST(ClipRealFiles, TriangleClipIsMovedIntoBlockCoordinates) {
   const SpatialFilterClip& clip = found->clips[0];
   EXPECT_EQ(clip.boundary, (std::vector<geom::Vec2>{{0, 0}, {7, 0}, {3.5, 7}}));
   EXPECT_TRUE(clip.show_frame);
+}
+
+// The whole road: the import keeps the filter records, the extension-dictionary
+// pass stores the clip in the INSERT and drops the records it consumed.
+TEST(ClipRealFiles, ImportedInsertTakesItsClipAndTheFilterRecordsGo) {
+  const std::filesystem::path path = std::filesystem::path(VORN_TESTDATA_DIR) / "ezdxf/exploration/BlockClipped.dxf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no test drawings";
+  auto bytes = read_file_bounded(path, 8'000'000);
+  ASSERT_TRUE(bytes.ok());
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+  auto imported = import_dxf(data);
+  ASSERT_TRUE(imported.ok());
+  doc::Drawing drawing = std::move(imported).value();
+  auto tags = dxf::read_dxf_tags(std::string_view(*bytes), 10'000'000);
+  ASSERT_TRUE(tags.ok());
+  retain_unmodelled(dxf::index_sections(*tags), drawing);
+  read_extension_dictionaries(drawing);
+
+  std::vector<std::vector<geom::Vec2>> clips;
+  for (const doc::SharedEntity& e : drawing.model) {
+    const auto* insert = e->get_if<doc::Insert>();
+    if (insert && insert->clip) clips.push_back(insert->clip->points);
+  }
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips[0], (std::vector<geom::Vec2>{{0, 0}, {7, 0}, {3.5, 7}}));
+  for (const doc::KeptObject& object : drawing.objects->kept_objects) {
+    EXPECT_FALSE(equals_ignoring_ascii_case(object.type_name, "SPATIAL_FILTER"));
+  }
 }
 
 }  // namespace
