@@ -179,5 +179,34 @@ TEST(ImportDxf, RegionsMultilinesAndLayerOrder) {
   EXPECT_EQ(mline->get_if<doc::MLine>()->vertices.size(), 2u);
 }
 
+TEST(ImportDxf, AlignedAndFitTextIndex) {
+  auto r = import_text(
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nNotes\n3\nromans.shx\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nTAG\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nTEXT\n5\n400\n7\nNotes\n1\nfit\n10\n0\n20\n0\n40\n1\n72\n5\n11\n5\n21\n0\n"
+      "0\nTEXT\n5\n401\n1\ncentred\n10\n0\n20\n0\n40\n1\n72\n1\n11\n5\n21\n0\n"
+      "0\nINSERT\n5\n402\n2\nTAG\n66\n1\n10\n0\n20\n0\n"
+      "0\nATTRIB\n5\n403\n1\nA\n2\nT1\n10\n0\n20\n0\n40\n1\n"
+      "0\nATTRIB\n5\n404\n7\nMissing\n1\nB\n2\nT2\n10\n0\n20\n0\n40\n1\n72\n3\n11\n4\n21\n0\n"
+      "0\nSEQEND\n5\n405\n"
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::TextIndex& index = *r.value().text_index;
+  ASSERT_EQ(index.size(), 2u);
+  const auto& fit = index.at(doc::Handle{0x400});
+  ASSERT_EQ(fit.size(), 1u);
+  EXPECT_EQ(fit[0].record.text, "fit");
+  EXPECT_EQ(fit[0].style.name, "Notes");
+  EXPECT_EQ(fit[0].style.font, "romans.shx");
+  EXPECT_FALSE(index.contains(doc::Handle{0x401}));
+  const auto& attributes = index.at(doc::Handle{0x402});
+  ASSERT_EQ(attributes.size(), 2u);
+  EXPECT_EQ(attributes[0].record.tag, "T1");
+  EXPECT_EQ(attributes[1].record.text, "B");
+  EXPECT_EQ(attributes[1].style.name, "Standard");  // no such style: the built-in stand-in
+  EXPECT_EQ(attributes[1].style.font, "Vorn Stroke");
+}
+
 }  // namespace
 }  // namespace vorn::io

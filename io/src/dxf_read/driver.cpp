@@ -8,6 +8,8 @@
 #include "dxf_read/handle_seed_p.h"
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/mline_p.h"
+#include "dxf_read/underlays_p.h"
+#include "retention/retention_p.h"
 #include "dxf_read/section_readers_p.h"
 #include "dxf_read/table_order_p.h"
 #include "dxf_tables/tables_p.h"
@@ -131,7 +133,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   // 19 to 21. Header pass, image definitions, second OBJECTS pass.
   apply_header_variables(std::move(objects), drawing, refs);
   resolve_image_definitions(sections, drawing, refs.pending_images);
-  placeholder_read_objects_second_pass(sections, drawing);
+  read_objects_second_pass(sections, drawing, block_state.underlay_links);
 
   // 22. Multiline styles.
   {
@@ -150,7 +152,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   // 23, 24. Seed completion, layer "0", retained content.
   complete_handle_seed(drawing.header, seed_override, drawing.handle_seed);
   fix_layer_zero(drawing);
-  placeholder_retain_unmodelled(sections, drawing);
+  retain_unmodelled(sections, drawing);
   placeholder_read_extension_dictionaries(drawing);
 
   // 25. The driver's warnings.

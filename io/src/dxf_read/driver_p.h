@@ -27,6 +27,12 @@ std::set<std::string> paperview_layout_names(const doc::Drawing& drawing, std::s
 void fix_viewport_ids(doc::Drawing& drawing, const std::set<std::string>& paperview_layouts);
 void fix_mline_styles(doc::Drawing& drawing);
 void fix_layer_zero(doc::Drawing& drawing);
+// Each record followed by the text style its style name resolves to ("Standard"
+// with the built-in stroke font when the table has no such style).
+std::vector<doc::StyledTextRecord> collect_text_styles(std::span<const doc::AttributeRecord> records,
+                                                       const doc::Drawing& drawing);
+// The drawing's index of aligned and fitted texts (TEXT, ATTDEF and the
+// attributes of an INSERT, any of them aligned or fit) with their styles.
 void build_text_index(doc::Drawing& drawing);
 
 }  // namespace vorn::io

@@ -1,8 +1,11 @@
 // Fix-ups of an imported drawing: dimensions shown through their blocks,
 // viewport numbering, multiline styles and layer "0".
+#include <algorithm>
 #include <map>
+#include <memory>
 
 #include "dxf_read/driver_p.h"
+#include "dxf_read/entity_updates_p.h"
 #include "vorn/dxf/tag.h"
 #include "vorn/io/text_keys.h"
 
@@ -34,12 +37,17 @@ std::optional<doc::Entity> dimension_block_reference(const doc::Drawing& drawing
   return out;
 }
 
+// A kept dimension record keeps its raw tags and draws as the block reference
+// it now carries.
 void replace_dimensions(const doc::Drawing& drawing, doc::ObjectStore& store) {
   std::vector<doc::Entity> answers;
   for (const doc::SharedEntity& e : store) {
     if (auto insert = dimension_block_reference(drawing, *e)) answers.push_back(std::move(*insert));
   }
-  for (doc::Entity& e : answers) store.replace(std::move(e));
+  for (doc::Entity& e : answers) {
+    const doc::Handle handle = e.handle;
+    update_entity_after_import(store, handle, std::move(e));
+  }
 }
 
 }  // namespace
@@ -122,17 +130,11 @@ void fix_viewport_ids(doc::Drawing& drawing, const std::set<std::string>& paperv
 namespace {
 
 void restyle_mlines(const std::map<std::string, const doc::MlineStyle*>& index, doc::ObjectStore& store) {
-  std::vector<doc::Entity> changed;
+  std::vector<doc::Handle> mlines;
   for (const doc::SharedEntity& e : store) {
-    const auto* mline = e->get_if<doc::MLine>();
-    if (!mline) continue;
-    auto it = index.find(ascii_upper(dxf::trim_text(mline->style_name)));
-    if (it == index.end() || it->second->elements.size() != mline->style.elements.size()) continue;
-    doc::Entity copy = *e;
-    copy.get_if<doc::MLine>()->style = *it->second;
-    changed.push_back(std::move(copy));
+    if (e->is<doc::MLine>()) mlines.push_back(e->handle);
   }
-  for (doc::Entity& e : changed) store.replace(std::move(e));
+  for (doc::Handle h : mlines) update_entities_after_import(store, h, index);
 }
 
 }  // namespace
@@ -164,9 +166,61 @@ void fix_layer_zero(doc::Drawing& drawing) {
   layers.insert(layers.begin(), doc::Layer{});
 }
 
-void build_text_index(doc::Drawing&) {
-  // The document model keeps no aligned and fit text index yet; text layout
-  // resolves the styles of aligned and fitted texts itself.
+std::vector<doc::StyledTextRecord> collect_text_styles(std::span<const doc::AttributeRecord> records,
+                                                       const doc::Drawing& drawing) {
+  std::vector<doc::StyledTextRecord> out;
+  out.reserve(records.size());
+  for (const doc::AttributeRecord& record : records) {
+    doc::StyledTextRecord styled{record, {}};
+    if (const doc::TextStyle* style = drawing.text_styles.find(record.style)) {
+      styled.style = *style;
+    } else {
+      styled.style.name = "Standard";
+      styled.style.font = "Vorn Stroke";
+    }
+    out.push_back(std::move(styled));
+  }
+  return out;
+}
+
+namespace {
+
+bool aligned_or_fit(const doc::Text& text) {
+  return text.horizontal_alignment == 3 || text.horizontal_alignment == 5;
+}
+
+void index_store(const doc::Drawing& drawing, const doc::ObjectStore& store, doc::TextIndex& index) {
+  for (const doc::SharedEntity& e : store) {
+    std::vector<doc::AttributeRecord> records;
+    if (const auto* text = e->get_if<doc::Text>()) {
+      if (!aligned_or_fit(*text)) continue;
+      doc::AttributeRecord record;
+      static_cast<doc::Text&>(record) = *text;
+      records.push_back(std::move(record));
+    } else if (const auto* attdef = e->get_if<doc::AttDef>()) {
+      if (!aligned_or_fit(*attdef)) continue;
+      records.push_back(*attdef);
+    } else if (const auto* insert = e->get_if<doc::Insert>()) {
+      if (std::none_of(insert->attributes.begin(), insert->attributes.end(),
+                       [](const doc::AttributeRecord& a) { return aligned_or_fit(a); })) {
+        continue;
+      }
+      records = insert->attributes;
+    } else {
+      continue;
+    }
+    index.insert_or_assign(e->handle, collect_text_styles(records, drawing));
+  }
+}
+
+}  // namespace
+
+void build_text_index(doc::Drawing& drawing) {
+  auto index = std::make_shared<doc::TextIndex>();
+  index_store(drawing, drawing.model, *index);
+  for (const doc::Layout& layout : drawing.layouts) index_store(drawing, layout.store, *index);
+  for (const auto& [name, block] : drawing.blocks) index_store(drawing, block->store, *index);
+  drawing.text_index = std::move(index);
 }
 
 }  // namespace vorn::io

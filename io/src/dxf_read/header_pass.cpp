@@ -5,6 +5,8 @@
 #include <map>
 
 #include "dxf_read/dimassoc_p.h"
+#include "dxf_read/entity_updates_p.h"
+#include "dxf_read/table_reads_p.h"
 #include "dxf_read/driver_p.h"
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/layer_states_p.h"
@@ -169,6 +171,40 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
   }
 }
 
+void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, const ImportReferences& refs) {
+  auto find_style = [&](std::string_view name) -> doc::TableStyle* {
+    for (doc::TableStyle& style : drawing.table_styles) {
+      if (equals_ignoring_ascii_case(style.name, name)) return &style;
+    }
+    return nullptr;
+  };
+  // 6: table styles from TABLESTYLE objects.
+  if (!objects.entry_names.empty()) {
+    for (const HandleAndTags& object : objects.table_style_objects) {
+      auto name_it = objects.entry_names.find(object.handle);
+      if (name_it == objects.entry_names.end() || name_it->second.empty()) continue;
+      doc::TableStyle style = read_table_style(name_it->second, object.tags);
+      if (doc::TableStyle* existing = find_style(name_it->second)) *existing = std::move(style);
+      else drawing.table_styles.push_back(std::move(style));
+    }
+  }
+  // 7: cell styles collected for table styles.
+  for (const auto& [name, cells] : refs.cell_style_sets) {
+    doc::TableStyle* style = find_style(name);
+    if (style == nullptr) continue;
+    style->cell_styles.clear();
+    for (const doc::CellStyle& cell : cells) doc::TableStyle::add_cell_style(*style, cell);
+  }
+  // 8: the style name and text height of TABLE entities.
+  for (const auto& [entity, style_handle] : refs.table_style_refs) {
+    std::optional<std::string> name;
+    if (!objects.entry_names.empty()) {
+      if (auto it = objects.entry_names.find(style_handle); it != objects.entry_names.end()) name = it->second;
+    }
+    (void)update_entity_from_header(drawing, entity, std::move(name));
+  }
+}
+
 std::vector<doc::Handle> placeholder_collect_code340_handles(std::span<const dxf::DxfTag> tags,
                                                              const doc::Drawing& drawing, std::size_t limit) {
   std::vector<doc::Handle> out;
@@ -213,8 +249,9 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
   apply_mleader_style_entry(objects, drawing.header);
   apply_ucs_name(objects, drawing);
 
-  // 6 to 8 (table styles and TABLE entities) and 9 (constraints) wait for the
-  // table-style reader and the payload decoders of the object import.
+  // 6 to 8: table styles and the TABLE entities that use them.
+  apply_table_styles(objects, drawing, refs);
+  // 9 (constraints) waits for its payload decoder.
 
   // 10: annotation scale list.
   if (!objects.scales.empty()) {

@@ -22,6 +22,7 @@ void apply_mleader_style_entry(const ObjectsContext& objects, doc::HeaderVars& h
 }  // namespace vorn::io
 
 #include "vorn/doc/drawing.h"
+#include "vorn/io/import_references.h"
 
 namespace vorn::io {
 
@@ -36,6 +37,9 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
                           const std::unordered_map<std::string, std::string>& text_style_names,
                           const std::unordered_map<std::string, std::string>& block_names);
 
+// Steps 6 to 8: table styles from TABLESTYLE objects, their collected cell
+// styles, and the style name and text height of TABLE entities.
+void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, const ImportReferences& refs);
 // Step 18: groups named by dictionary entries.
 void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing);
 // The handles of group-340 tags naming records of model space or a layout, at

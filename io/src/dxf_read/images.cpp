@@ -6,7 +6,8 @@
 
 #include "dxf_read/driver_p.h"
 #include "dxf_read/images_p.h"
-#include "dxf_read/placeholder_record_helpers.h"
+#include "dxf_entities/record_helpers_p.h"
+#include "dxf_read/entity_updates_p.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -41,16 +42,10 @@ void apply_to_store(doc::ObjectStore& store, const std::unordered_map<doc::Handl
     if (e->is<doc::Image>() && resolved.contains(e->handle)) targets.push_back(e->handle);
   for (doc::Handle h : targets) {
     const ImageDefinition& def = *resolved.at(h);
-    store.modify_record(h, [&](doc::Entity& e) {
-      auto* image = e.get_if<doc::Image>();
-      if (!image) return;
-      const std::uint64_t cost = def.name.size() + def.file_path.size();
-      if (budget >= cost) {
-        budget -= cost;
-        image->image = def.file_path;
-        image->image_name = def.name;
-      }
-    });
+    const std::uint64_t cost = def.name.size() + def.file_path.size();
+    const bool texts_allowed = budget >= cost;
+    if (texts_allowed) budget -= cost;
+    update_entity_for_image_defs(store, h, def, texts_allowed);
   }
 }
 
@@ -62,26 +57,26 @@ doc::Image read_raster_image(std::span<const dxf::DxfTag> record) {
   image.clip.clear();
   std::vector<double> us, vs;
   for (const auto& t : tags) {
-    if (t.code == 14 && us.size() < 100'000) us.push_back(placeholder::tag_number(t));
-    if (t.code == 24 && vs.size() < 100'000) vs.push_back(placeholder::tag_number(t));
+    if (t.code == 14 && us.size() < 100'000) us.push_back(tag_number(t));
+    if (t.code == 24 && vs.size() < 100'000) vs.push_back(tag_number(t));
   }
   for (std::size_t i = 0; i < std::min(us.size(), vs.size()); ++i) image.clip.push_back({us[i], vs[i]});
-  if (const auto* t = placeholder::first_tag(tags, 71); t && t->as_int() == 1 && image.clip.size() > 2) {
+  if (const auto* t = first_tag(tags, 71); t && t->as_int() == 1 && image.clip.size() > 2) {
     image.clip.resize(2);
   }
-  image.insertion = placeholder::read_tag_point(tags, 10);
-  image.u = placeholder::read_tag_point(tags, 11);
-  image.v = placeholder::read_tag_point(tags, 12);
-  const auto* su = placeholder::first_tag(tags, 13);
-  const auto* sv = placeholder::first_tag(tags, 23);
-  image.size = {su ? placeholder::tag_number(*su) : 1.0, sv ? placeholder::tag_number(*sv) : 1.0};
-  if (const auto* t = placeholder::first_tag(tags, 280)) image.clipping = t->as_int() != 0;
-  const auto* flags = placeholder::first_tag(tags, 70);
+  image.insertion = read_tag_point(tags, 10);
+  image.u = read_tag_point(tags, 11);
+  image.v = read_tag_point(tags, 12);
+  const auto* su = first_tag(tags, 13);
+  const auto* sv = first_tag(tags, 23);
+  image.size = {su ? tag_number(*su) : 1.0, sv ? tag_number(*sv) : 1.0};
+  if (const auto* t = first_tag(tags, 280)) image.clipping = t->as_int() != 0;
+  const auto* flags = first_tag(tags, 70);
   image.display_flags =
       flags && flags->as_int() >= 0 && flags->as_int() < 65536 ? static_cast<std::uint16_t>(flags->as_int()) : 7;
-  image.brightness = percent(placeholder::first_tag(tags, 281), 50);
-  image.contrast = percent(placeholder::first_tag(tags, 282), 50);
-  image.fade = percent(placeholder::first_tag(tags, 283), 0);
+  image.brightness = percent(first_tag(tags, 281), 50);
+  image.contrast = percent(first_tag(tags, 282), 50);
+  image.fade = percent(first_tag(tags, 283), 0);
   image.image.clear();
   image.image_name.clear();
   return image;
@@ -101,19 +96,19 @@ void collect_image_object(std::unordered_map<std::string, ImageDefinition>& defi
       }
     }
   } else if (type == "IMAGEDEF") {
-    const auto* h = placeholder::first_tag(tags, 5);
+    const auto* h = first_tag(tags, 5);
     const std::string handle = h ? handle_key(h->text()) : std::string{};
     const Tags part = subclass_part(tags, "AcDbRasterImageDef");
     ImageDefinition def;
-    const auto* u = placeholder::first_tag(part, 11);
-    const auto* v = placeholder::first_tag(part, 21);
-    if (u && v && placeholder::tag_number(*u) > 0.0 && placeholder::tag_number(*v) > 0.0) {
-      def.pixel_size = geom::Vec2{placeholder::tag_number(*u), placeholder::tag_number(*v)};
+    const auto* u = first_tag(part, 11);
+    const auto* v = first_tag(part, 21);
+    if (u && v && tag_number(*u) > 0.0 && tag_number(*v) > 0.0) {
+      def.pixel_size = geom::Vec2{tag_number(*u), tag_number(*v)};
     }
-    if (const auto* r = placeholder::first_tag(part, 281); r && r->as_int() >= 0 && r->as_int() <= 255) {
+    if (const auto* r = first_tag(part, 281); r && r->as_int() >= 0 && r->as_int() <= 255) {
       def.resolution_units = static_cast<std::uint8_t>(r->as_int());
     }
-    if (const auto* p = placeholder::first_tag(part, 1)) def.file_path = p->text();
+    if (const auto* p = first_tag(part, 1)) def.file_path = p->text();
     definitions[handle] = std::move(def);
   }
 }

@@ -62,8 +62,6 @@ std::unordered_set<std::uint64_t> for_each_entities_record(std::span<const dxf::
 }
 
 void placeholder_apply_annotative_scales(doc::Drawing&, ImportReferences&) {}
-void placeholder_read_objects_second_pass(std::span<const dxf::DxfSection>, doc::Drawing&) {}
-void placeholder_retain_unmodelled(std::span<const dxf::DxfSection>, doc::Drawing&) {}
 void placeholder_read_extension_dictionaries(doc::Drawing&) {}
 
 }  // namespace vorn::io
