@@ -1,10 +1,12 @@
 // The completion step: runs once an entity's handle is known, resolves
 // references by handle through the import's maps and registers the entity in
 // the lists later passes work through.
+#include <algorithm>
 #include <charconv>
 
 #include "dxf_entities/dimensions_p.h"
 #include "dxf_entities/kind_readers_p.h"
+#include "vorn/doc/proxy_graphics.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -70,10 +72,60 @@ void complete_table(Tags tags, doc::Handle handle, ImportReferences& refs, Entit
   refs.table_style_refs.emplace_back(handle, style ? handle_key(style->text()) : std::string{});
 }
 
-}  // namespace
+// Points a decoded entity adds: its vertices for outlines and fills, else 1.
+std::uint64_t proxy_entity_points(const doc::Entity& entity) {
+  if (const auto* p = entity.get_if<doc::LwPolyline>()) return std::max<std::uint64_t>(p->vertices.size(), 1);
+  if (const auto* h = entity.get_if<doc::Hatch>()) {
+    std::uint64_t n = 1;
+    for (const auto& loop : h->loops) n += loop.vertices.size();
+    return n;
+  }
+  return 1;
+}
 
-void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, doc::Entity& entity,
-                     ImportReferences& refs, EntityImportState& state) {
+void add_saturating_one(std::uint64_t& counter) {
+  if (counter != UINT64_MAX) ++counter;
+}
+
+// Proxy graphics of a kept record become its nested entities. What one
+// import decodes is bounded by its entity and point budgets: a record that
+// does not fit keeps the entities that do (in stream order), and once a
+// budget is spent no further stream is decoded.
+void complete_proxy_graphics(doc::Unsupported& kept, doc::Handle handle, const ImportReferences& refs,
+                             EntityImportState& state, std::uint64_t& points) {
+  const std::vector<std::uint8_t> bytes = doc::extract_proxy_graphics(kept.type_name, kept.groups);
+  if (bytes.empty()) {
+    kept.children.clear();
+    return;
+  }
+  if (state.proxy_entities == 0 || points == 0) {
+    kept.children.clear();
+    add_saturating_one(state.proxy_graphics_cut);
+    return;
+  }
+  // The name tables are read before any entity; build the decoder's copy once.
+  doc::ProxyNameTables& names = state.proxy_names;
+  if (names.layers.size() != refs.layer_order.size() || names.linetypes.size() != refs.linetype_order.size()) {
+    names.layers = refs.layer_order;
+    names.linetypes = refs.linetype_order;
+  }
+  std::vector<doc::Entity> decoded = doc::decode_proxy_graphics(bytes, names, handle);
+  std::size_t kept_count = 0;
+  for (; kept_count < decoded.size(); ++kept_count) {
+    const std::uint64_t cost = proxy_entity_points(decoded[kept_count]);
+    if (state.proxy_entities == 0 || cost > points) break;
+    --state.proxy_entities;
+    points -= cost;
+  }
+  if (kept_count < decoded.size()) {
+    decoded.erase(decoded.begin() + static_cast<std::ptrdiff_t>(kept_count), decoded.end());
+    add_saturating_one(state.proxy_graphics_cut);
+  }
+  kept.children = std::move(decoded);
+}
+
+void complete(std::string_view type_name, Tags tags, doc::Handle handle, doc::Entity& entity, ImportReferences& refs,
+              EntityImportState& state, std::uint64_t& proxy_points) {
   if (auto* insert = entity.get_if<doc::Insert>(); insert && type_name == "INSERT") {
     complete_insert(tags, handle, *insert, refs, state);
   } else if (auto* leader = entity.get_if<doc::MultiLeader>();
@@ -83,24 +135,34 @@ void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, 
     complete_viewport_layers(tags, *viewport, refs);
   } else if (entity.is<doc::Image>() && type_name == "IMAGE") {
     if (const dxf::DxfTag* def = first_tag(tags, 340)) {
-      const std::string key = handle_key(def->text());
-      bool replaced = false;
-      for (auto& [h, text] : refs.pending_images) {
-        if (h == handle) {
-          text = key;
-          replaced = true;
-        }
+      std::string key = handle_key(def->text());
+      const auto [at, added] = state.image_reference_index.try_emplace(handle, refs.pending_images.size());
+      if (!added && at->second < refs.pending_images.size() && refs.pending_images[at->second].first == handle) {
+        refs.pending_images[at->second].second = std::move(key);
+      } else {
+        at->second = refs.pending_images.size();
+        refs.pending_images.emplace_back(handle, std::move(key));
       }
-      if (!replaced) refs.pending_images.emplace_back(handle, key);
     }
   } else if (auto* dimension = entity.get_if<doc::Dimension>(); dimension && type_name == "DIMENSION") {
     complete_dimension(tags, DimHandleMaps::of(refs), *dimension);
   } else if (entity.is<doc::Table>() && type_name == "ACAD_TABLE") {
     complete_table(tags, handle, refs, state);
+  } else if (auto* kept = entity.get_if<doc::Unsupported>()) {
+    complete_proxy_graphics(*kept, handle, refs, state, proxy_points);
   }
-  // Proxy graphics of unmodelled entities are decoded into their nested
-  // entities once the document model offers the decoder; until then the
-  // record keeps its groups (and with them the graphics bytes) unchanged.
+}
+
+}  // namespace
+
+void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, doc::Entity& entity,
+                     ImportReferences& refs, EntityImportState& state) {
+  complete(type_name, tags, handle, entity, refs, state, state.proxy_points);
+}
+
+void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, doc::Entity& entity,
+                     ImportReferences& refs, EntityImportState& state, EntityBudgets& budgets) {
+  complete(type_name, tags, handle, entity, refs, state, budgets.outline_points);
 }
 
 }  // namespace vorn::io
