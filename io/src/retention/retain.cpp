@@ -4,6 +4,7 @@
 // and the drawing's shared ObjectsPart.
 #include <array>
 
+#include "dxf_read/entity_updates_p.h"
 #include "retention/retention_p.h"
 #include "vorn/io/text_keys.h"
 
@@ -59,7 +60,7 @@ void give_xdata(doc::ObjectStore& store, XdataByHandle& waiting) {
     if (it == waiting.end()) continue;  // a handle listed twice in one store
     std::vector<doc::RawGroup> groups = std::move(it->second);
     waiting.erase(it);
-    store.modify_record(h, [&](doc::Entity& entity) { entity.common.xdata = std::move(groups); });
+    update_entity_for_retention(store, h, std::move(groups));
   }
 }
 
