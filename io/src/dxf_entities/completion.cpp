@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "dxf_entities/acad_table_p.h"
 #include "dxf_entities/dimensions_p.h"
 #include "dxf_entities/kind_readers_p.h"
 #include "vorn/doc/proxy_graphics.h"
@@ -61,15 +62,6 @@ void complete_viewport_layers(Tags tags, doc::Viewport& viewport, const ImportRe
   }
   for (const auto& n : viewport.frozen_layers) add(n);
   viewport.frozen_layers = std::move(names);
-}
-
-void complete_table(Tags tags, doc::Handle handle, ImportReferences& refs, EntityImportState& state) {
-  state.table_block_names.insert(ascii_upper(first_text(tags, 2)));
-  for (const auto& t : own_app_xdata(tags)) {
-    if (t.code == 1000 && t.stored_text() == "TABLE") return;
-  }
-  const dxf::DxfTag* style = first_tag(tags, 342);
-  refs.table_style_refs.emplace_back(handle, style ? handle_key(style->text()) : std::string{});
 }
 
 // Points a decoded entity adds: its vertices for outlines and fills, else 1.
@@ -146,8 +138,8 @@ void complete(std::string_view type_name, Tags tags, doc::Handle handle, doc::En
     }
   } else if (auto* dimension = entity.get_if<doc::Dimension>(); dimension && type_name == "DIMENSION") {
     complete_dimension(tags, DimHandleMaps::of(refs), *dimension);
-  } else if (entity.is<doc::Table>() && type_name == "ACAD_TABLE") {
-    complete_table(tags, handle, refs, state);
+  } else if (auto* table = entity.get_if<doc::Table>(); table && type_name == "ACAD_TABLE") {
+    complete_table_entity(tags, handle, *table, refs, state);
   } else if (auto* kept = entity.get_if<doc::Unsupported>()) {
     complete_proxy_graphics(*kept, handle, refs, state, proxy_points);
   }
