@@ -10,6 +10,7 @@
 #include "dxf_entities/entity_fixture.h"
 #include "vorn/base/file.h"
 #include "vorn/dxf/reader.h"
+#include "vorn/io/open.h"
 
 namespace vorn::io {
 namespace {
@@ -252,6 +253,57 @@ TEST(AcadTable, CompletionRegistersBlockStyleAndCellStyles) {
       EXPECT_EQ(refs.cell_style_sets[0].first, "Mine");
     }
   }
+}
+
+TEST(AcadTable, ImportedWithItsStyleAndWithoutItsBlock) {
+  const std::string text =
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n5\n20\n2\n*T1\n70\n1\n10\n0\n20\n0\n30\n0\n3\n*T1\n"
+      "0\nLINE\n5\n21\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+      "0\nENDBLK\n5\n22\n"
+      "0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nACAD_TABLE\n5\n30\n8\n0\n100\nAcDbEntity\n100\nAcDbBlockReference\n2\n*T1\n"
+      "10\n5\n20\n6\n30\n0\n100\nAcDbTable\n342\n2B\n91\n1\n92\n2\n141\n1\n142\n3\n142\n4\n"
+      "171\n1\n1\nLeft\n171\n1\n1\nRight\n"
+      "1001\nVORN\n1000\nTABLECELLS\n1000\n{\"v\": 1, \"style\": \"fancy\", \"styles\": [{\"align\": 1}]}\n"
+      "0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n"
+      "0\nDICTIONARY\n5\nC\n3\nACAD_TABLESTYLE\n350\n2A\n"
+      "0\nDICTIONARY\n5\n2A\n3\nFancy\n350\n2B\n"
+      "0\nTABLESTYLE\n5\n2B\n100\nAcDbTableStyle\n40\n0.1\n7\nStandard\n140\n0.25\n170\n2\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  auto opened = import_dxf(bytes);
+  ASSERT_TRUE(opened.ok()) << opened.error().display();
+  const doc::Drawing& d = opened.value();
+
+  EXPECT_FALSE(d.blocks.find("*T1"));
+  const doc::SharedEntity* found = nullptr;
+  for (const doc::SharedEntity& e : d.model) {
+    if (e->is<doc::Table>()) found = &e;
+  }
+  ASSERT_NE(found, nullptr);
+  const doc::Table& t = *(*found)->get_if<doc::Table>();
+  ASSERT_EQ(t.rows.size(), 1u);
+  ASSERT_EQ(t.rows[0].size(), 2u);
+  EXPECT_EQ(t.rows[0][1].text, "Right");
+  EXPECT_EQ(t.column_widths, (std::vector<double>{3.0, 4.0}));
+  EXPECT_EQ(t.insertion, (geom::Point3{5, 6, 0}));
+  EXPECT_EQ(t.style, "Fancy");
+  EXPECT_EQ(t.text_height, 0.25);
+
+  const doc::TableStyle* fancy = nullptr;
+  for (const doc::TableStyle& s : d.table_styles) {
+    if (s.name == "Fancy") fancy = &s;
+  }
+  ASSERT_NE(fancy, nullptr);
+  EXPECT_EQ(fancy->cell_margin, 0.1);
+  EXPECT_EQ(fancy->text_height, 0.25);
+  // The table's cell styles replace those of the style's groups.
+  ASSERT_EQ(fancy->cell_styles.size(), 1u);
+  EXPECT_EQ(fancy->cell_styles[0].name, "Data");
+  EXPECT_EQ(fancy->cell_styles[0].align, 1);
 }
 
 // The sample drawing of that file name anywhere under the test-data folder.
