@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dxf_entities/kind_readers_p.h"
+#include "payloads/override_payload_p.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -115,7 +116,7 @@ MultileaderParse parse_multileader(Tags tags) {
           case 344: m.block_entity = handle_text(t); break;
           case 173: if (!m.left_attachment) m.left_attachment = t.as_int(); break;
           case 95: if (!m.right_attachment) m.right_attachment = t.as_int(); break;
-          case 330: pending_handle = ascii_upper(dxf::trim_text(t.text())); break;
+          case 330: pending_handle = handle_text(t); break;
           case 302:
             if (pending_handle && m.attribute_values.size() < kMaxAttributePairs) {
               m.attribute_values.emplace_back(std::move(*pending_handle), t.text());
@@ -279,11 +280,12 @@ doc::MultiLeader read_multileader(Tags tags) {
   out.color_override = m.color;
   out.frame = m.frame.value_or(false);
   out.gap = m.landing_gap;
+  apply_multileader_overrides(own_app_xdata(tags), out);
   return out;
 }
 
-void complete_multileader(Tags tags, doc::Handle, doc::MultiLeader& leader, ImportReferences& refs) {
-  const MultileaderParse m = parse_multileader(tags);
+void complete_multileader(Tags tags, doc::Handle handle, doc::MultiLeader& leader, ImportReferences& refs) {
+  MultileaderParse m = parse_multileader(tags);
   auto lookup = [](const std::unordered_map<std::string, std::string>& map, const std::optional<std::string>& first,
                    const std::optional<std::string>& second) -> std::optional<std::string> {
     for (const auto* h : {&first, &second}) {
@@ -304,6 +306,7 @@ void complete_multileader(Tags tags, doc::Handle, doc::MultiLeader& leader, Impo
     else leader.blocks.front().block_name = *name;
   }
   for (const auto& b : leader.blocks) refs.referenced_block_names.insert(ascii_upper(b.block_name));
+  refs.multileader_records.push_back({handle, std::move(m.attribute_values), std::move(m.leader_style)});
 }
 
 }  // namespace vorn::io

@@ -77,5 +77,27 @@ TEST(Multileaders, CompletionResolvesBlockOrDropsIt) {
   EXPECT_TRUE(std::get<doc::MultiLeader>(e2.kind).blocks.empty());
 }
 
+TEST(Multileaders, CompletionRecordsAttributeValuesAndStyleHandle) {
+  RecordFixture f(std::string("0\nMULTILEADER\n100\nAcDbMLeader\n340\n 0a2 \n330\n1c\n302\nFirst\n302\nlost\n"
+                              "330\n0\n302\nno handle\n330\n1D\n302\n second \n") +
+                  kOneLeader + "301\n}\n");
+  testing::Budgets b;
+  auto r = read_entity("MLEADER", f.record(), b.refs);
+  ASSERT_TRUE(r);
+  doc::Entity e{std::move(r->kind), std::move(r->common), doc::Handle{0x33}};
+  ImportReferences refs;
+  EntityImportState state;
+  complete_entity("MLEADER", f.record(), e.handle, e, refs, state);
+  ASSERT_EQ(refs.multileader_records.size(), 1u);
+  const MultileaderReference& record = refs.multileader_records[0];
+  EXPECT_EQ(record.handle, doc::Handle{0x33});
+  EXPECT_EQ(record.style_handle, "0A2");
+  EXPECT_EQ(record.attribute_values,
+            (std::vector<std::pair<std::string, std::string>>{{"1C", "First"}, {"1D", " second "}}));
+  // A record of another type name is not completed as a multileader.
+  complete_entity("INSERT", f.record(), e.handle, e, refs, state);
+  EXPECT_EQ(refs.multileader_records.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vorn::io

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,15 @@ namespace vorn::io {
 
 inline constexpr std::uint64_t kBoundaryPointBudget = 16'000'000;
 inline constexpr std::uint64_t kEntityPointBudget = 4'000'000;
+
+// A multileader whose style and content-block attributes are resolved once
+// every entity and block definition is stored.
+struct MultileaderReference {
+  doc::Handle handle;
+  // (attribute definition handle text, attribute value) pairs, at most 4096.
+  std::vector<std::pair<std::string, std::string>> attribute_values;
+  std::optional<std::string> style_handle;  // group 340, trimmed and upper-cased
+};
 
 struct ImportReferences {
   // Handle key -> name maps filled by the TABLES reader.
@@ -44,6 +54,8 @@ struct ImportReferences {
   std::vector<std::pair<doc::Handle, std::string>> table_style_refs;
   // Cell styles collected per table style name.
   std::vector<std::pair<std::string, std::vector<doc::CellStyle>>> cell_style_sets;
+  // Multileaders left for the completion pass after the header pass.
+  std::vector<MultileaderReference> multileader_records;
 
   std::uint64_t boundary_point_budget = kBoundaryPointBudget;
   std::uint64_t hatches_over_boundary_budget = 0;
