@@ -1,7 +1,10 @@
 #include "dxf_read/layer_states_p.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
+#include "payloads/layer_states_payload_p.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -31,20 +34,141 @@ std::optional<std::string> LayerStateResolvers::plot_style_name_for_handle(std::
   return it->second;
 }
 
-doc::LayerState placeholder_read_layer_state_xrecord(const std::string& name, std::span<const dxf::DxfTag> tags,
-                                                     const LayerStateResolvers& resolvers, bool,
-                                                     std::uint64_t& budget) {
+namespace {
+
+std::optional<std::int64_t> int_of(const dxf::DxfTag& t) {
+  const std::string text = t.text();
+  return dxf::parse_dxf_exact_int(dxf::trim_text(text));
+}
+
+// An unsigned 32-bit decimal: one optional '+', digits only, in range.
+std::optional<std::uint32_t> mask_of(const dxf::DxfTag& t) {
+  const std::string text = t.text();
+  const std::string_view trimmed = dxf::trim_text(text);
+  if (trimmed.starts_with('-')) return std::nullopt;
+  const auto v = dxf::parse_dxf_exact_int(trimmed);
+  if (!v || *v > 0xFFFF'FFFFll) return std::nullopt;
+  return static_cast<std::uint32_t>(*v);
+}
+
+// Applies the groups of one layer's run (after its 330) to the layer.
+void apply_layer_run(std::span<const dxf::DxfTag> run, doc::Layer& layer, const LayerStateResolvers& resolvers,
+                     bool colour_dependent) {
+  std::optional<std::uint32_t> true_colour;
+  for (const dxf::DxfTag& t : run) {
+    switch (t.code) {
+      case 1:
+        if (!colour_dependent) layer.plot_style = t.text();
+        break;
+      case 62:
+        if (const auto v = int_of(t); v && *v != 0 && *v > -256 && *v < 256) {
+          layer.color = doc::Color::index(static_cast<std::uint8_t>(*v < 0 ? -*v : *v));
+        }
+        break;
+      case 90:
+        if (const auto v = int_of(t)) {
+          layer.on = (*v & 1) == 0;
+          layer.frozen = (*v & 2) != 0;
+          layer.locked = (*v & 4) != 0;
+          layer.plot = (*v & 8) != 0;
+          layer.vp_freeze_new = (*v & 16) != 0;
+        }
+        break;
+      case 92: {
+        true_colour.reset();
+        if (const auto v = int_of(t)) {
+          const auto word = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v));
+          if ((word >> 24) == 0xC2) true_colour = word;
+        }
+        break;
+      }
+      case 331:
+        if (auto name = resolvers.linetype_name_for_handle(t.text())) layer.linetype = std::move(*name);
+        break;
+      case 370:
+        if (const auto v = int_of(t); v && *v >= INT16_MIN && *v <= INT16_MAX) {
+          if (*v == -3) layer.lineweight = doc::Lineweight::default_weight();
+          else if (*v == -2) layer.lineweight = doc::Lineweight::by_block();
+          else if (*v >= 0 && *v <= 211) layer.lineweight = doc::Lineweight::value(static_cast<std::int16_t>(*v));
+          else layer.lineweight = doc::Lineweight::by_layer();
+        }
+        break;
+      case 390:
+        if (auto name = resolvers.plot_style_name_for_handle(t.text())) layer.plot_style = std::move(*name);
+        break;
+      case 440:
+        if (const auto v = int_of(t)) {
+          const auto word = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v));
+          if ((word >> 24) == 2) {
+            const std::uint32_t alpha = word & 0xFF;
+            layer.transparency = static_cast<std::uint8_t>(std::min<std::uint32_t>(90, 100 - (alpha * 100 + 127) / 255));
+          } else {
+            layer.transparency = 0;
+          }
+        }
+        break;
+      default: break;
+    }
+  }
+  if (true_colour) {
+    layer.color = doc::Color::true_color(static_cast<std::uint8_t>(*true_colour >> 16),
+                                         static_cast<std::uint8_t>(*true_colour >> 8),
+                                         static_cast<std::uint8_t>(*true_colour));
+  }
+}
+
+}  // namespace
+
+std::uint64_t layer_state_entry_cost(const doc::Layer& layer) {
+  return 112 + layer.name.size() + layer.linetype.size() + layer.description.size() + layer.plot_style.size();
+}
+
+doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<const dxf::DxfTag> tags,
+                                         const LayerStateResolvers& resolvers, bool colour_dependent,
+                                         std::uint64_t& budget) {
   doc::LayerState state;
   state.name = name;
-  bool in_data = false;
-  for (const auto& t : tags) {
-    if (t.code == 100) in_data = true;
-    if (!in_data || t.code != 330) continue;
-    auto layer = resolvers.layer_for_handle(t.text());
+  std::size_t i = 0;
+  while (i < tags.size() && !(tags[i].code == 100 && dxf::trim_text(tags[i].text()) == "AcDbXrecord")) ++i;
+  if (i == tags.size()) return state;
+  // The state-wide header, up to the first 330.
+  for (++i; i < tags.size() && tags[i].code != 330; ++i) {
+    const dxf::DxfTag& t = tags[i];
+    if (t.code == 91) state.mask = mask_of(t).value_or(2047);
+    else if (t.code == 301) state.description = t.text();
+    else if (t.code == 302) state.current = t.text();
+  }
+  // One run per layer, each opened by a 330.
+  std::unordered_map<std::string, std::size_t> positions;
+  while (i < tags.size()) {
+    const std::size_t open = i;
+    std::size_t end = i + 1;
+    while (end < tags.size() && tags[end].code != 330) ++end;
+    const std::span<const dxf::DxfTag> run = tags.subspan(open + 1, end - open - 1);
+    i = end;
+    const std::string handle = tags[open].text();
+    std::string key = handle_key(handle);
+    if (auto seen = positions.find(key); seen != positions.end()) {
+      doc::Layer& entry = state.layers[seen->second];
+      doc::Layer updated = entry;
+      apply_layer_run(run, updated, resolvers, colour_dependent);
+      const std::uint64_t old_cost = layer_state_entry_cost(entry);
+      const std::uint64_t new_cost = layer_state_entry_cost(updated);
+      const std::uint64_t refunded = budget > UINT64_MAX - old_cost ? UINT64_MAX : budget + old_cost;
+      // When the changed entry does not fit, the entry read before stays,
+      // still paid for, and reading stops.
+      if (new_cost > refunded) break;
+      budget = refunded - new_cost;
+      entry = std::move(updated);
+      continue;
+    }
+    auto layer = resolvers.layer_for_handle(handle);
     if (!layer) continue;
-    const std::uint64_t cost = layer->name.size() + layer->linetype.size() + layer->plot_style.size() + 64;
-    if (budget < cost) continue;
+    apply_layer_run(run, *layer, resolvers, colour_dependent);
+    const std::uint64_t cost = layer_state_entry_cost(*layer);
+    if (budget < cost) break;
     budget -= cost;
+    positions.emplace(std::move(key), state.layers.size());
     state.layers.push_back(std::move(*layer));
   }
   return state;
@@ -94,6 +218,18 @@ void apply_layer_states(const ObjectsContext& objects, doc::Drawing& drawing, co
       const std::string& state_name = n != names.end() ? n->second : name->second;
       const TagList& tags = t != tags_by_key.end() ? *t->second : xrecord->second;
       states.push_back(reader(state_name, tags, resolvers, colour_dependent, budget));
+    }
+  }
+  // The program's own payload adds the states whose exact names are new.
+  if (const auto text = own_entry_text(objects, "LAYERSTATES")) {
+    if (auto decoded = parse_layer_states_payload(*text)) {
+      std::unordered_set<std::string> names;
+      for (const doc::LayerState& s : states) names.insert(s.name);
+      for (doc::LayerState& s : *decoded) {
+        if (states.size() >= kMaxLayerStates) break;
+        if (!names.insert(s.name).second) continue;
+        states.push_back(std::move(s));
+      }
     }
   }
   drawing.layer_states = std::move(states);

@@ -38,15 +38,23 @@ using LayerStateReader = std::function<doc::LayerState(const std::string& name, 
                                                       const LayerStateResolvers& resolvers, bool colour_dependent,
                                                       std::uint64_t& budget)>;
 
-// Stand-in for that reader until it exists: the state's name and the layers
-// its entries name (through layer_for_handle), without their saved settings.
-doc::LayerState placeholder_read_layer_state_xrecord(const std::string& name, std::span<const dxf::DxfTag> tags,
-                                                     const LayerStateResolvers& resolvers, bool colour_dependent,
-                                                     std::uint64_t& budget);
+// The layer-state reader: one state from the tags of an ACAD_LAYERSTATES
+// XRECORD (from its group-0 tag to the next). The header after the
+// "AcDbXrecord" marker gives the mask (91), description (301) and current
+// layer (302); each 330 then opens the settings of one layer, resolved through
+// `resolvers`. Every entry is charged to `budget` (shared by all states of one
+// drawing) before it is kept; once an entry does not fit, reading stops.
+doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<const dxf::DxfTag> tags,
+                                         const LayerStateResolvers& resolvers, bool colour_dependent,
+                                         std::uint64_t& budget);
+
+// What one kept layer entry costs against the budget.
+std::uint64_t layer_state_entry_cost(const doc::Layer& layer);
 
 // Step 12 of the header pass: the drawing's layer states from the
-// ACAD_LAYERSTATES XRECORDs (the payload of the program is added by its decoder).
+// ACAD_LAYERSTATES XRECORDs, then the states of the program's VORN_LAYERSTATES
+// (else TOLVERIN_LAYERSTATES) payload whose names are not taken yet.
 void apply_layer_states(const ObjectsContext& objects, doc::Drawing& drawing, const ImportReferences& refs,
-                        const LayerStateReader& reader = placeholder_read_layer_state_xrecord);
+                        const LayerStateReader& reader = read_layer_state_xrecord);
 
 }  // namespace vorn::io
