@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "retention_fixture.h"
+#include "vorn/io/open.h"
 
 namespace vorn::io::testing {
 namespace {
@@ -143,6 +144,40 @@ TEST(Retain, UnmodelledEntitiesKeepTheirObjectsAndClasses) {
   EXPECT_EQ(part.kept_group_lists[0], (Groups{{"MYOBJECT", 1}}));
   EXPECT_FALSE(part.complete);
   EXPECT_EQ(part.source_notes, (std::vector<std::string>{"ACAD"}));
+}
+
+}  // namespace
+}  // namespace vorn::io::testing
+
+namespace vorn::io::testing {
+namespace {
+
+TEST(Retain, ThroughTheImport) {
+  const std::string text =
+      section("HEADER", "9\n$ACADVER\n1\nAC1032\n") +
+      section("TABLES", "0\nTABLE\n2\nAPPID\n5\n9\n0\nAPPID\n5\n12\n2\nAPP\n70\n0\n0\nENDTAB\n") +
+      section("ENTITIES",
+              "0\nLINE\n5\n30\n100\nAcDbEntity\n8\n0\n347\nA0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+              "1001\nAPP\n1000\nkept\n1001\nVORN\n1000\nmine\n") +
+      section("OBJECTS",
+              "0\nDICTIONARY\n5\nC\n3\nMY_MATERIALS\n350\nE\n0\nDICTIONARY\n5\nE\n330\nC\n3\nSTEEL\n350\nE1\n"
+              "0\nMATERIAL\n5\nE1\n330\nE\n1\nSteel\n") +
+      "0\nEOF\n";
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  auto opened = import_dxf(data);
+  ASSERT_TRUE(opened.ok());
+  const doc::Drawing& d = *opened;
+  const doc::Entity* line = d.model.find(doc::Handle{0x30});
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->common.xdata, (Groups{{"APP", 1001}, {"kept", 1000}}));
+  EXPECT_EQ(d.objects->entity_links.at(doc::Handle{0x30}).extra_properties, (Groups{{"A0", 347}}));
+  ASSERT_EQ(d.objects->kept_objects.size(), 2u);
+  EXPECT_EQ(d.objects->kept_objects[1].type_name, "MATERIAL");
+  EXPECT_EQ(d.objects->named_objects,
+            (std::vector<std::pair<std::string, doc::Handle>>{{"MY_MATERIALS", doc::Handle{0xE}}}));
+  EXPECT_EQ(d.objects->source_name, std::optional<std::string>("AC1032"));
+  EXPECT_EQ(d.objects->source_notes, (std::vector<std::string>{"APP"}));
+  EXPECT_EQ(d.objects->records_by_handle.count(doc::Handle{0x12}), 1u);
 }
 
 }  // namespace
