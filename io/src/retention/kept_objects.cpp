@@ -34,6 +34,13 @@ bool is_modelled_root_entry(std::string_view name) {
   return std::find(kModelledRootEntries.begin(), kModelledRootEntries.end(), key) != kModelledRootEntries.end();
 }
 
+// The record's links, from the ones read once when there are, else read into `scratch`.
+const RecordLinks& links_of(const KeepInputs& in, std::size_t position, RecordLinks& scratch) {
+  if (in.links.size() == in.objects.size()) return in.links[position];
+  scratch = scan_record_links(in.objects[position].tags);
+  return scratch;
+}
+
 const std::size_t* position_of(const HandleKinds& kinds, const std::string& key) {
   auto it = kinds.positions.find(key);
   return it == kinds.positions.end() ? nullptr : &it->second;
@@ -51,7 +58,8 @@ bool walk_chain(ExtensionDictionaryMemo& memo, const KeepInputs& in, const KeptP
     if (chain.size() >= kMaxOwnerChain) return false;
     chain.push_back(c);
     if (c >= n) return false;
-    const RecordLinks links = scan_record_links(in.objects[c].tags);
+    RecordLinks scratch;
+    const RecordLinks& links = links_of(in, c, scratch);
     if (!links.handle) return false;
 
     std::string parent;
@@ -111,7 +119,8 @@ bool is_kept_extension_dictionary(ExtensionDictionaryMemo& memo, const KeepInput
   if (auto it = memo.find(position); it != memo.end()) return it->second;
   bool answer = false;
   if (position < in.objects.size()) {
-    const RecordLinks links = scan_record_links(in.objects[position].tags);
+    RecordLinks scratch;
+    const RecordLinks& links = links_of(in, position, scratch);
     if (links.handle && links.owner && in.kinds.positions.count(*links.owner) == 0) {
       auto xdict = in.kinds.extension_dictionaries.find(*links.owner);
       if (xdict != in.kinds.extension_dictionaries.end() && xdict->second == *links.handle)
@@ -141,7 +150,10 @@ KeptPositions keep_pass(ExtensionDictionaryMemo& memo, const KeepInputs& in, con
   return result;
 }
 
-KeptPositions decide_kept_objects(const KeepInputs& in) {
+KeptPositions decide_kept_objects(const KeepInputs& given) {
+  KeepInputs in{given.objects, given.kinds};
+  in.links.reserve(in.objects.size());
+  for (const SectionRecord& record : in.objects) in.links.push_back(scan_record_links(record.tags));
   ExtensionDictionaryMemo memo;
   KeptPositions result = keep_pass(memo, in, {});
   if (!has_shared_children(in.kinds)) return result;

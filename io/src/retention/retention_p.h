@@ -100,6 +100,8 @@ std::optional<std::uint64_t> nonzero_handle(std::string_view key);
 struct KeepInputs {
   std::span<const SectionRecord> objects;
   const HandleKinds& kinds;
+  // The links of each OBJECTS record, read once; empty: read on demand.
+  std::vector<RecordLinks> links = {};
 };
 
 using KeptPositions = std::map<std::size_t, bool>;
