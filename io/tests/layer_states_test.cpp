@@ -5,6 +5,7 @@
 
 #include "dxf_read/layer_states_p.h"
 #include "tag_fixture.h"
+#include "vorn/io/open.h"
 
 namespace vorn::io {
 namespace {
@@ -275,6 +276,31 @@ TEST(LayerStates, PayloadUnderTheLegacyNameOnlyWithoutTheOwnName) {
             (std::vector<std::string>{"New"}));
   EXPECT_TRUE(states_with(both, "{\"version\": 2}").empty());  // no fall-back to the legacy text
   EXPECT_EQ(states_with("5\nC\n3\nTOLVERIN_LAYERSTATES\n350\nE1\n", ""), (std::vector<std::string>{"Old"}));
+}
+
+TEST(LayerStates, ReadThroughTheImport) {
+  const std::string text =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+      "0\nLAYER\n5\n2A\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n2\nWALLS\n70\n0\n62\n7\n6\nContinuous\n"
+      "0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n"
+      "0\nDICTIONARY\n5\nC\n3\nACAD_LAYERSTATES\n360\nD1\n3\nVORN_LAYERSTATES\n350\nE0\n"
+      "0\nDICTIONARY\n5\nD1\n330\nC\n3\nPlan\n350\nA1\n"
+      "0\nXRECORD\n5\nA1\n330\nD1\n100\nAcDbXrecord\n302\nWALLS\n330\n2A\n62\n3\n90\n2\n"
+      "0\nXRECORD\n5\nE0\n330\nC\n100\nAcDbXrecord\n1\n{\"version\": 1, \"states\": [{\"name\": \"Saved\"}]}\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  auto r = import_dxf(bytes);
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  const auto& states = r.value().layer_states;
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0].name, "Plan");
+  EXPECT_EQ(states[0].current, "WALLS");
+  ASSERT_EQ(states[0].layers.size(), 1u);
+  EXPECT_EQ(states[0].layers[0].name, "WALLS");
+  EXPECT_EQ(states[0].layers[0].color, doc::Color::index(3));
+  EXPECT_TRUE(states[0].layers[0].frozen);
+  EXPECT_EQ(states[1].name, "Saved");
 }
 
 }  // namespace
