@@ -6,6 +6,7 @@
 
 #include "dxf_entities/entity_fixture.h"
 #include "dxf_read/underlays_p.h"
+#include "vorn/io/open.h"
 
 namespace vorn::io {
 namespace {
@@ -245,6 +246,38 @@ TEST(ObjectsSecondPass, NothingToDoLeavesTheDrawingAlone) {
   read_objects_second_pass(sections_of(tags), drawing, {{doc::Handle{0x10}, "D9"}});
   EXPECT_EQ(drawing.model.chunks().front(), chunk);
   EXPECT_EQ(stored(drawing.model, 0x10).file_name, "own.pdf");
+}
+
+}  // namespace
+}  // namespace vorn::io
+
+namespace vorn::io {
+namespace {
+
+TEST(PdfUnderlayImport, UnderlaysReachTheDrawingWithTheirDefinition) {
+  const std::string dxf =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nPDFUNDERLAY\n5\n40\n100\nAcDbEntity\n8\n0\n100\nAcDbUnderlayReference\n340\n4a\n"
+      "10\n1\n20\n2\n30\n0\n41\n2\n42\n2\n280\n2\n"
+      "0\nPDFUNDERLAY\n5\n41\n100\nAcDbEntity\n8\n0\n100\nAcDbUnderlayReference\n340\n99\n1\nown.pdf\n"
+      "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+      "0\nDICTIONARY\n5\nC\n3\nACAD_PDFDEFINITIONS\n350\n4B\n"
+      "0\nDICTIONARY\n5\n4B\n3\nPlan - 1\n350\n4A\n"
+      "0\nPDFDEFINITION\n5\n4A\n100\nAcDbUnderlayDefinition\n1\nplans/site.pdf\n2\n2\n"
+      "0\nENDSEC\n0\nEOF\n";
+  auto r = import_dxf(std::span(reinterpret_cast<const std::uint8_t*>(dxf.data()), dxf.size()));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  const doc::SharedEntity linked = r->find_object(doc::Handle{0x40});
+  ASSERT_TRUE(linked && linked->is<doc::Underlay>());
+  const doc::Underlay& u = *linked->get_if<doc::Underlay>();
+  EXPECT_EQ(u.file_name, "plans/site.pdf");
+  EXPECT_EQ(u.name, "Plan - 1");
+  EXPECT_EQ(u.page, 2u);
+  EXPECT_EQ(u.insertion, (geom::Point3{1, 2, 0}));
+  EXPECT_EQ(u.u, (geom::Point3{2, 0, 0}));
+  const doc::SharedEntity unlinked = r->find_object(doc::Handle{0x41});
+  ASSERT_TRUE(unlinked && unlinked->is<doc::Underlay>());
+  EXPECT_EQ(unlinked->get_if<doc::Underlay>()->file_name, "own.pdf");
 }
 
 }  // namespace

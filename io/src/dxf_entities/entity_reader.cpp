@@ -8,6 +8,7 @@
 #include "dxf_entities/kind_readers_p.h"
 #include "dxf_read/mline_p.h"
 #include "dxf_read/region_p.h"
+#include "dxf_read/underlays_p.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -328,6 +329,7 @@ std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tag
     return ReadEntityResult{std::move(common), std::move(d)};
   }
   if (type_name == "ACAD_TABLE") return ReadEntityResult{std::move(common), read_acad_table(tags, budgets.table_cells)};
+  if (type_name == "PDFUNDERLAY") return ReadEntityResult{std::move(common), read_pdf_underlay(tags)};
   if (type_name == "ATTDEF") {
     doc::AttDef d = read_attdef_record(tags, common);
     return ReadEntityResult{std::move(common), std::move(d)};
