@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dxf_read/converted_hatches_p.h"
+#include "open_p.h"
 
 namespace vorn::io {
 namespace {
@@ -55,6 +56,26 @@ TEST(ConvertedHatches, UnchangedTextComesBackAsTheSameBuffer) {
     EXPECT_EQ(out.data(), data);
     EXPECT_EQ(text_of(out), text);
   }
+}
+
+TEST(ConvertedHatches, OnlyTheDwgPathRewritesTheConvertedText) {
+  const std::string text =
+      "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n2\nSOLID\n70\n1\n91\n1\n92\n1\n93\n1\n72\n3\n10\n0\n20\n0\n"
+      "11\n2\n21\n0\n40\n0.5\n50\n0\n51\n3.141592653589793\n73\n1\n97\n0\n0\nENDSEC\n0\nEOF\n";
+  const DwgConverter convert = [&](std::span<const std::uint8_t>, std::uint64_t, std::uint64_t) -> Result<ConvertedDwg> {
+    return ConvertedDwg{bytes_of(text), {}};
+  };
+  auto dwg = bytes_of("AC1032 and the rest of a drawing");
+  auto opened = open_drawing_with(dwg, "site.dwg", convert);
+  ASSERT_TRUE(opened.ok()) << opened.error().display();
+  ASSERT_TRUE(opened->converted_dxf.has_value());
+  const std::string converted = text_of(*opened->converted_dxf);
+  EXPECT_NE(converted.find("\n50\n0\n51\n180\n"), std::string::npos) << converted;
+
+  auto dxf = bytes_of(text);
+  auto from_disk = open_drawing_with(dxf, "site.dxf", convert);
+  ASSERT_TRUE(from_disk.ok()) << from_disk.error().display();
+  EXPECT_FALSE(from_disk->converted_dxf.has_value());
 }
 
 }  // namespace
