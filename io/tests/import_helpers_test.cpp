@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf_read/arrowheads_p.h"
 #include "import_helpers_p.h"
 
 namespace vorn::io {
@@ -80,6 +81,18 @@ TEST(TransformRectCorners, MapsThroughTheTopOfTheStack) {
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(mapped[i].x, expected[i].x) << i;
     EXPECT_EQ(mapped[i].y, expected[i].y) << i;
+  }
+}
+
+TEST(ArrowheadBlockName, ClosedFilledOnlyForItsOwnNames) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint8_t> kind;
+  } cases[] = {{"_ClosedFilled", 0}, {"closedfilled", 0}, {"__Filled", 0}, {"_Dot", 3},
+               {"", std::nullopt},   {"   ", std::nullopt}, {"Door", std::nullopt}, {"_", std::nullopt}};
+  for (const Case& c : cases) {
+    const auto found = is_arrowhead_block_name(c.name);
+    EXPECT_EQ(found ? std::optional<std::uint8_t>(found->first) : std::nullopt, c.kind) << c.name;
   }
 }
 
