@@ -145,33 +145,115 @@ Result<double> json_read_f64(const Json& value) {
   return value.get<double>();
 }
 
-Result<Json> json_parse(std::string_view text) {
-  // The parser keeps the last of two equal keys; a stack of the keys seen in
-  // each open object finds the repeats, which the program's forms reject.
-  std::vector<std::vector<std::string>> open_objects;
-  std::optional<std::string> duplicate;
-  auto callback = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_objects.empty() && parsed.is_string()) {
-          const std::string& key = parsed.get_ref<const std::string&>();
-          auto& seen = open_objects.back();
-          if (!duplicate && std::find(seen.begin(), seen.end(), key) != seen.end()) duplicate = key;
-          seen.push_back(key);
-        }
-        break;
-      default: break;
+namespace {
+
+// Builds the tree from the parser's events. Values are placed straight into
+// their parent, so the work per value is constant (a key lookup in its object
+// aside), unlike the callback form of the parser, which rescans the parent
+// after every member it ends.
+class CheckedTreeBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit CheckedTreeBuilder(std::size_t max_depth) : m_max_depth(max_depth) {}
+
+  bool null() { return put(Json(nullptr)) != nullptr; }
+  bool boolean(bool v) { return put(Json(v)) != nullptr; }
+  bool number_integer(number_integer_t v) { return put(Json(v)) != nullptr; }
+  bool number_unsigned(number_unsigned_t v) { return put(Json(v)) != nullptr; }
+  bool number_float(number_float_t v, const string_t& /*text*/) { return put(Json(v)) != nullptr; }
+  bool string(string_t& v) { return put(Json(std::move(v))) != nullptr; }
+  bool binary(binary_t& v) { return put(Json::binary(std::move(v))) != nullptr; }
+
+  bool start_object(std::size_t /*size*/) { return open(Json::object()); }
+  bool start_array(std::size_t /*size*/) { return open(Json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(string_t& k) {
+    Json& object = *m_stack.back();
+    auto& members = object.get_ref<Json::object_t&>();
+    auto [it, inserted] = members.try_emplace(std::move(k));
+    if (!inserted) {
+      m_outcome.status = JsonParseOutcome::Status::duplicate;
+      m_outcome.duplicate_key = it->first;
+      return false;
     }
+    m_member = &it->second;
     return true;
-  };
-  Json parsed = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return make_error("The JSON text is not well-formed.");
-  if (duplicate) return json_duplicate_field(*duplicate);
-  return parsed;
+  }
+
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const nlohmann::detail::exception& /*e*/) {
+    if (m_outcome.status == JsonParseOutcome::Status::ok) m_outcome.status = JsonParseOutcome::Status::malformed;
+    return false;
+  }
+
+  JsonParseOutcome finish(bool parsed) {
+    if (m_outcome.status == JsonParseOutcome::Status::ok && !parsed) {
+      m_outcome.status = JsonParseOutcome::Status::malformed;
+    }
+    if (m_outcome.status == JsonParseOutcome::Status::ok) m_outcome.value = std::move(m_root);
+    return std::move(m_outcome);
+  }
+
+ private:
+  Json* put(Json&& value) {
+    if (m_stack.empty()) {
+      m_root = std::move(value);
+      return &m_root;
+    }
+    Json& parent = *m_stack.back();
+    if (parent.is_array()) {
+      auto& items = parent.get_ref<Json::array_t&>();
+      items.push_back(std::move(value));
+      return &items.back();
+    }
+    *m_member = std::move(value);
+    return m_member;
+  }
+
+  bool open(Json&& container) {
+    if (m_stack.size() >= m_max_depth) {
+      m_outcome.status = JsonParseOutcome::Status::too_deep;
+      return false;
+    }
+    m_stack.push_back(put(std::move(container)));
+    return true;
+  }
+
+  bool close() {
+    m_stack.pop_back();
+    return true;
+  }
+
+  std::size_t m_max_depth;
+  Json m_root;
+  std::vector<Json*> m_stack;
+  Json* m_member = nullptr;
+  JsonParseOutcome m_outcome;
+};
+
+}  // namespace
+
+JsonParseOutcome json_parse_checked(std::string_view text, std::size_t max_depth) {
+  CheckedTreeBuilder builder(max_depth);
+  const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder);
+  return builder.finish(parsed);
+}
+
+Result<Json> json_parse(std::string_view text) {
+  JsonParseOutcome outcome = json_parse_checked(text, std::numeric_limits<std::size_t>::max());
+  switch (outcome.status) {
+    case JsonParseOutcome::Status::ok: return std::move(outcome.value);
+    case JsonParseOutcome::Status::duplicate: return json_duplicate_field(outcome.duplicate_key);
+    case JsonParseOutcome::Status::malformed:
+    case JsonParseOutcome::Status::too_deep: break;
+  }
+  return make_error("The JSON text is not well-formed.");
 }
 
 }  // namespace vorn::doc

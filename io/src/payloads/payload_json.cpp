@@ -4,7 +4,6 @@
 
 #include <array>
 #include <string>
-#include <unordered_set>
 
 namespace vorn::io {
 namespace {
@@ -127,31 +126,14 @@ Result<doc::ReplacedItem> replaced_item_from_json(const Json& value) {
 }  // namespace
 
 Result<Json> parse_payload_json(std::string_view text) {
-  std::vector<std::unordered_set<std::string>> open_objects;
-  bool duplicate = false;
-  bool too_deep = false;
-  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    if (depth > static_cast<int>(kMaxPayloadDepth)) too_deep = true;
-    switch (event) {
-      case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_objects.empty() && parsed.is_string() &&
-            !open_objects.back().insert(parsed.get_ref<const std::string&>()).second) {
-          duplicate = true;
-        }
-        break;
-      default: break;
-    }
-    return !too_deep;
-  };
-  Json parsed = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
-  if (too_deep) return fail("The JSON text is nested too deeply.");
-  if (parsed.is_discarded()) return fail("The JSON text is not well-formed.");
-  if (duplicate) return fail("The JSON text names a member twice.");
-  return parsed;
+  doc::JsonParseOutcome outcome = doc::json_parse_checked(text, kMaxPayloadDepth);
+  switch (outcome.status) {
+    case doc::JsonParseOutcome::Status::ok: return std::move(outcome.value);
+    case doc::JsonParseOutcome::Status::too_deep: return fail("The JSON text is nested too deeply.");
+    case doc::JsonParseOutcome::Status::duplicate: return fail("The JSON text names a member twice.");
+    case doc::JsonParseOutcome::Status::malformed: break;
+  }
+  return fail("The JSON text is not well-formed.");
 }
 
 Result<std::vector<const Json*>> record_fields(const Json& value, std::initializer_list<std::string_view> fields) {

@@ -49,4 +49,19 @@ Result<double> json_read_f64(const Json& value);               // "f64": any JSO
 // within one object fails with "duplicate field `key`".
 Result<Json> json_parse(std::string_view text);
 
+// What json_parse_checked found. The tree is built in one linear pass (no
+// rescans of a container when one of its members ends), so a long list of
+// objects parses in time proportional to the text.
+struct JsonParseOutcome {
+  enum class Status { ok, malformed, too_deep, duplicate };
+  Status status = Status::ok;
+  Json value;                 // the parsed value when the status is ok
+  std::string duplicate_key;  // the repeated key when the status is duplicate
+};
+
+// Parses one JSON value with only white space around it. More than
+// `max_depth` nested objects and arrays fail as too deep; a key repeated
+// within one object fails as a duplicate; parsing stops at the first fault.
+JsonParseOutcome json_parse_checked(std::string_view text, std::size_t max_depth);
+
 }  // namespace vorn::doc
