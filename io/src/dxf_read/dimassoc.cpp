@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dxf_read/dimassoc_p.h"
-#include "dxf_read/placeholder_record_helpers.h"
+#include "dxf_entities/record_helpers_p.h"
 
 namespace vorn::io {
 namespace {
@@ -59,9 +59,9 @@ doc::DimAssoc make(std::uint8_t snap, std::string point, doc::Handle handle) {
 
 std::vector<doc::DimAssoc> radial(const doc::Drawing& drawing, const doc::Dimension& dim, Tags tags) {
   for (Tags ref : point_references(tags)) {
-    const dxf::DxfTag* snap = placeholder::first_tag(ref, 72);
+    const dxf::DxfTag* snap = first_tag(ref, 72);
     if (!snap || (snap->as_int() != 3 && snap->as_int() != 4)) continue;
-    const auto handle = handle_of(placeholder::first_tag(ref, 331));
+    const auto handle = handle_of(first_tag(ref, 331));
     if (!handle) continue;
     const doc::SharedEntity object = drawing.find_object(*handle);
     if (!object) continue;
@@ -88,7 +88,7 @@ std::vector<doc::DimAssoc> radial(const doc::Drawing& drawing, const doc::Dimens
 
 std::optional<doc::DimAssoc> intersection(const doc::Drawing& drawing, Tags ref, std::string point,
                                           doc::Handle handle) {
-  const auto second = handle_of(placeholder::first_tag(ref, 332));
+  const auto second = handle_of(first_tag(ref, 332));
   if (!second || !drawing.find_object(*second)) return std::nullopt;
   doc::DimAssoc a = make(Intersection, std::move(point), handle);
   a.second_handle = *second;
@@ -96,14 +96,14 @@ std::optional<doc::DimAssoc> intersection(const doc::Drawing& drawing, Tags ref,
 }
 
 std::optional<doc::DimAssoc> associate(const doc::Drawing& drawing, Tags ref, const std::string& point) {
-  const auto handle = handle_of(placeholder::first_tag(ref, 331));
+  const auto handle = handle_of(first_tag(ref, 331));
   if (!handle) return std::nullopt;
-  const geom::Point3 snap_point = placeholder::read_tag_point(ref, 10);
-  const dxf::DxfTag* marker_tag = placeholder::first_tag(ref, 91);
+  const geom::Point3 snap_point = read_tag_point(ref, 10);
+  const dxf::DxfTag* marker_tag = first_tag(ref, 91);
   const std::int64_t marker = marker_tag ? marker_tag->as_int() : 0;
-  const dxf::DxfTag* sub_type = placeholder::first_tag(ref, 73);
+  const dxf::DxfTag* sub_type = first_tag(ref, 73);
   const bool edge = marker > 0 && sub_type && sub_type->as_int() == 2;
-  const dxf::DxfTag* snap_tag = placeholder::first_tag(ref, 72);
+  const dxf::DxfTag* snap_tag = first_tag(ref, 72);
   const std::int64_t snap = snap_tag ? snap_tag->as_int() : 0;
   const doc::SharedEntity object = drawing.find_object(*handle);
   if (!object) return std::nullopt;
@@ -191,7 +191,7 @@ void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> all) {
   }
   if (start == all.size()) return;
   const Tags tags = all.subspan(start);
-  const auto handle = handle_of(placeholder::first_tag(tags, 330));
+  const auto handle = handle_of(first_tag(tags, 330));
   if (!handle) return;
   const doc::SharedEntity record = drawing.find_object(*handle);
   if (!record) return;
@@ -211,7 +211,7 @@ void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> all) {
                                             : dim->kind.tag == Tag::Angular3Point ? kThreePoint
                                             : dim->kind.tag == Tag::Ordinate      ? kOrdinate
                                                                                   : kLinear;
-    const dxf::DxfTag* flags_tag = placeholder::first_tag(tags, 90);
+    const dxf::DxfTag* flags_tag = first_tag(tags, 90);
     const std::int64_t flags = flags_tag ? flags_tag->as_int() : 0;
     std::vector<std::string> associated;
     for (std::size_t bit = 0; bit < names.size(); ++bit)

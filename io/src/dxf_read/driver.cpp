@@ -9,6 +9,7 @@
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/mline_p.h"
 #include "dxf_read/underlays_p.h"
+#include "objects/extension_dictionaries_p.h"
 #include "retention/retention_p.h"
 #include "dxf_read/section_readers_p.h"
 #include "dxf_read/table_order_p.h"
@@ -153,7 +154,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   complete_handle_seed(drawing.header, seed_override, drawing.handle_seed);
   fix_layer_zero(drawing);
   retain_unmodelled(sections, drawing);
-  placeholder_read_extension_dictionaries(drawing);
+  read_extension_dictionaries(drawing);
 
   // 25. The driver's warnings.
   if (refs.linetypes_over_dash_limit == 1) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "dxf_read/annotation_pass_p.h"
 #include "dxf_read/dimassoc_p.h"
 #include "dxf_read/entity_updates_p.h"
 #include "dxf_read/table_reads_p.h"
@@ -11,6 +12,8 @@
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/layer_states_p.h"
 #include "dxf_entities/record_helpers_p.h"
+#include "payloads/constraints_payload_p.h"
+#include "payloads/plot_styles_payload_p.h"
 #include "vorn/doc/drawing_defaults.h"
 #include "vorn/io/text_keys.h"
 
@@ -251,7 +254,10 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
 
   // 6 to 8: table styles and the TABLE entities that use them.
   apply_table_styles(objects, drawing, refs);
-  // 9 (constraints) waits for its payload decoder.
+  // 9: constraints and parametric data.
+  if (auto text = own_entry_text(objects, "CONSTRAINTS")) {
+    if (auto payload = parse_constraints_payload(*text)) store_constraints_payload(drawing.constraint_set, std::move(*payload));
+  }
 
   // 10: annotation scale list.
   if (!objects.scales.empty()) {
@@ -260,9 +266,16 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
     drawing.annotation_scales = doc::default_annotation_scales();
   }
 
-  // 11 (annotation payload) and 13 (plot-style payload) wait for the payload
-  // decoders; 12 reads the ACAD_LAYERSTATES records.
+  // 11: annotation scaling.
+  if (auto text = own_entry_text(objects, "ANNOTATION")) {
+    if (auto payload = parse_anno_payload(*text)) apply_annotation_payload(drawing, std::move(*payload));
+  }
+  // 12: layer states.
   apply_layer_states(objects, drawing, refs);
+  // 13: plot-style tables.
+  if (auto text = own_entry_text(objects, "PLOTSTYLES")) {
+    if (auto tables = parse_plot_styles_payload(*text)) drawing.plot_style_tables = std::move(*tables);
+  }
 
   // 14 to 19.
   apply_mleader_styles(objects, drawing, refs.text_style_names, refs.block_record_names);

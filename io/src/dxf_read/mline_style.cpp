@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "dxf_read/placeholder_record_helpers.h"
+#include "dxf_entities/record_helpers_p.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -43,14 +43,14 @@ void read_mline_style_object(std::vector<doc::MlineStyle>& styles, std::string_v
       }
       case 49:
         if (style.elements.size() < 16) {
-          style.elements.push_back({"ByLayer", placeholder::tag_number(t), color::Color::by_layer()});
+          style.elements.push_back({"ByLayer", tag_number(t), color::Color::by_layer()});
         }
         break;
       case 6:
         if (!style.elements.empty()) style.elements.back().linetype = t.text();
         break;
-      case 51: start_angle = placeholder::tag_number(t) * 0.017453292519943295; break;
-      case 52: end_angle = placeholder::tag_number(t) * 0.017453292519943295; break;
+      case 51: start_angle = tag_number(t) * 0.017453292519943295; break;
+      case 52: end_angle = tag_number(t) * 0.017453292519943295; break;
       case 70: flags = t.as_int(); break;
       default: break;
     }

@@ -1,6 +1,8 @@
 // The first pass over OBJECTS records: files what the header pass and the
 // driver need from ten object types, within fixed caps.
-#include "dxf_read/placeholder_record_helpers.h"
+#include "dxf_blocks/blocks_p.h"
+#include "dxf_entities/record_helpers_p.h"
+#include "dxf_read/annotation_pass_p.h"
 #include "vorn/io/objects_context.h"
 #include "vorn/io/text_keys.h"
 
@@ -26,21 +28,21 @@ void collect_layout(ObjectsContext& ctx, Tags tags) {
       break;
     }
   }
-  const dxf::DxfTag* name_tag = placeholder::first_tag(sub, 1);
+  const dxf::DxfTag* name_tag = first_tag(sub, 1);
   if (!name_tag) return;
   const std::string name = name_tag->text();
 
-  Tags view = placeholder::xdata_braced_list(placeholder::own_app_xdata(tags), "PSVIEW");
-  const dxf::DxfTag* x = placeholder::first_tag(view, 1010);
-  const dxf::DxfTag* y = placeholder::first_tag(view, 1020);
-  const dxf::DxfTag* size = placeholder::first_tag(view, 1040);
+  Tags view = xdata_braced_list(own_app_xdata(tags), "PSVIEW");
+  const dxf::DxfTag* x = first_tag(view, 1010);
+  const dxf::DxfTag* y = first_tag(view, 1020);
+  const dxf::DxfTag* size = first_tag(view, 1040);
   if (x && y && size) ctx.layout_views.push_back({name, x->as_real(), y->as_real(), size->as_real()});
 
-  if (placeholder::has_tag_with_code(sub, 13) && placeholder::has_tag_with_code(sub, 16) &&
-      placeholder::has_tag_with_code(sub, 17)) {
-    LayoutUcs ucs{name, placeholder::read_tag_point(sub, 13), placeholder::read_tag_point(sub, 16),
-                  placeholder::read_tag_point(sub, 17), std::nullopt};
-    if (const dxf::DxfTag* h = placeholder::first_tag(sub, 345)) ucs.ucs_handle = h->text();
+  if (has_tag(sub, 13) && has_tag(sub, 16) &&
+      has_tag(sub, 17)) {
+    LayoutUcs ucs{name, read_tag_point(sub, 13), read_tag_point(sub, 16),
+                  read_tag_point(sub, 17), std::nullopt};
+    if (const dxf::DxfTag* h = first_tag(sub, 345)) ucs.ucs_handle = h->text();
     ctx.layout_ucs.push_back(std::move(ucs));
   }
 }
@@ -75,7 +77,7 @@ void collect_object_record(ObjectsContext& ctx, std::string_view type, std::span
   const std::string handle = record_handle(tags);
   if (type == "SCALE") {
     if (ctx.scales.size() >= kMaxScales) return;
-    if (auto scale = placeholder::read_scale_object(tags)) {
+    if (auto scale = read_scale_object(tags)) {
       if (!has_name_ignoring_case(ctx.scales, scale->name)) ctx.scales.push_back(std::move(*scale));
     }
   } else if (type == "GROUP" || type == "TABLESTYLE" || type == "MLEADERSTYLE") {
@@ -95,9 +97,9 @@ void collect_object_record(ObjectsContext& ctx, std::string_view type, std::span
     collect_dictionary(ctx, handle, tags);
   } else if (type == "SORTENTSTABLE") {
     if (ctx.sort_tables.size() >= kMaxObjectsListEntries) return;
-    if (auto table = placeholder::read_sortents_table(tags)) ctx.sort_tables.push_back(std::move(*table));
+    if (auto table = read_sortents_table(tags)) ctx.sort_tables.push_back(std::move(*table));
   } else if (type == "WIPEOUTVARIABLES") {
-    const dxf::DxfTag* t = placeholder::first_tag(tags, 70);
+    const dxf::DxfTag* t = first_tag(tags, 70);
     const std::int64_t v = t ? t->as_int() : -1;
     if (v >= 0 && v <= 2) ctx.wipeout_frame = v;
     else ctx.wipeout_frame.reset();

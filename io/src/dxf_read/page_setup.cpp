@@ -2,7 +2,7 @@
 // of its LAYOUT object and from the program's own extended data.
 #include <cmath>
 
-#include "dxf_read/placeholder_record_helpers.h"
+#include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/section_readers_p.h"
 #include "vorn/io/text_keys.h"
 
@@ -10,13 +10,13 @@ namespace vorn::io {
 namespace {
 
 std::optional<double> real_of(Tags tags, std::int32_t code) {
-  const dxf::DxfTag* t = placeholder::first_tag(tags, code);
+  const dxf::DxfTag* t = first_tag(tags, code);
   if (!t) return std::nullopt;
-  return placeholder::tag_number(*t);
+  return tag_number(*t);
 }
 
 std::optional<std::int64_t> int_of(Tags tags, std::int32_t code) {
-  const dxf::DxfTag* t = placeholder::first_tag(tags, code);
+  const dxf::DxfTag* t = first_tag(tags, code);
   if (!t) return std::nullopt;
   return t->as_int();
 }
@@ -43,9 +43,9 @@ doc::PageSetup read_plot_settings(Tags s, Tags all) {
 
   // 3. Paper units: the program's PSUNITS list first, then group 72.
   std::optional<std::int64_t> units;
-  placeholder::Tags own = placeholder::xdata_of_application(all, "VORN");
-  if (own.empty()) own = placeholder::xdata_of_application(all, "TOLVERIN");
-  if (const dxf::DxfTag* u = placeholder::first_tag(placeholder::xdata_braced_list(own, "PSUNITS"), 1070)) {
+  Tags own = xdata_of_application(all, "VORN");
+  if (own.empty()) own = xdata_of_application(all, "TOLVERIN");
+  if (const dxf::DxfTag* u = first_tag(xdata_braced_list(own, "PSUNITS"), 1070)) {
     const std::int64_t v = u->as_int();
     if (v >= 0 && v <= 2) units = v;
   }
@@ -64,14 +64,14 @@ doc::PageSetup read_plot_settings(Tags s, Tags all) {
   }
 
   // 6, 7. Paper and device names.
-  if (const dxf::DxfTag* t = placeholder::first_tag(s, 4)) {
+  if (const dxf::DxfTag* t = first_tag(s, 4)) {
     std::string name = t->text();
     if (!name.empty()) {
       std::replace(name.begin(), name.end(), '_', ' ');
       ps.paper_name = std::move(name);
     }
   }
-  if (const dxf::DxfTag* t = placeholder::first_tag(s, 2)) {
+  if (const dxf::DxfTag* t = first_tag(s, 2)) {
     const std::string text = t->text();
     const std::string_view device = dxf::trim_text(text);
     if (!device.empty() && !equals_ignoring_ascii_case(device, "none_device")) ps.device = std::string(device);
@@ -117,7 +117,7 @@ doc::PageSetup read_plot_settings(Tags s, Tags all) {
                real_of(s, 141).value_or(0.0)};
 
   // 13. Plot style table.
-  if (const dxf::DxfTag* t = placeholder::first_tag(s, 7)) ps.plot_style_table = t->text();
+  if (const dxf::DxfTag* t = first_tag(s, 7)) ps.plot_style_table = t->text();
 
   // 14. Image origin.
   const auto ox = real_of(s, 148), oy = real_of(s, 149);

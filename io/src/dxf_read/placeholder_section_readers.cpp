@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dxf_read/placeholder_record_helpers.h"
+#include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/section_readers_p.h"
 #include "vorn/io/text_keys.h"
 
@@ -53,7 +53,7 @@ std::unordered_set<std::uint64_t> for_each_entities_record(std::span<const dxf::
   for (const auto& s : sections) {
     if (s.name != "ENTITIES") continue;
     for (const auto& r : records_of(s.tags)) {
-      if (const dxf::DxfTag* t = placeholder::first_tag(r.tags, 5)) {
+      if (const dxf::DxfTag* t = first_tag(r.tags, 5)) {
         if (auto h = doc::parse_hex_handle(t->text())) set.insert(*h);
       }
     }
@@ -62,6 +62,5 @@ std::unordered_set<std::uint64_t> for_each_entities_record(std::span<const dxf::
 }
 
 void placeholder_apply_annotative_scales(doc::Drawing&, ImportReferences&) {}
-void placeholder_read_extension_dictionaries(doc::Drawing&) {}
 
 }  // namespace vorn::io

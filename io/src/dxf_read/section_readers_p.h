@@ -71,6 +71,5 @@ doc::PageSetup read_plot_settings(Tags settings_tags, Tags all_tags);
 // --- Stand-ins for the entity, table, block and object readers ---------------
 
 void placeholder_apply_annotative_scales(doc::Drawing& drawing, ImportReferences& refs);
-void placeholder_read_extension_dictionaries(doc::Drawing& drawing);
 
 }  // namespace vorn::io
