@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "dxf_entities/entity_reader_p.h"
+#include "dxf_entities/multileader_completion_p.h"
 #include "dxf_blocks/blocks_p.h"
 #include "dxf_read/driver_p.h"
 #include "dxf_read/handle_seed_p.h"
@@ -126,6 +127,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   const LayoutNames layout_names = read_paper_space_layouts(drawing, std::move(layout_objects), refs);
   store_block_definitions(drawing, std::move(pending_blocks), refs, block_state, layout_names);
   store_section_entities(drawing, std::move(pending_entities), refs, layout_names);
+  attach_multileader_collection_members(drawing, block_state.completion.mleader_collection_members);
   placeholder_apply_annotative_scales(drawing, refs);
   fix_dimension_blocks(drawing);
   fix_viewport_ids(drawing, paperview_layout_names(drawing, refs.paperview_viewports));

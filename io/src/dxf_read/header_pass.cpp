@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "dxf_entities/multileader_completion_p.h"
 #include "dxf_read/annotation_pass_p.h"
 #include "dxf_read/dimassoc_p.h"
 #include "dxf_read/entity_updates_p.h"
@@ -270,6 +271,7 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
   if (auto text = own_entry_text(objects, "ANNOTATION")) {
     if (auto payload = parse_anno_payload(*text)) apply_annotation_payload(drawing, std::move(*payload));
   }
+  resolve_multileader_references(drawing, refs.multileader_records, objects.entry_names);
   // 12: layer states.
   apply_layer_states(objects, drawing, refs);
   // 13: plot-style tables.
