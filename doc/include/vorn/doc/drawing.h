@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "vorn/doc/array_params.h"
 #include "vorn/doc/constraints.h"
 #include "vorn/doc/dim_style.h"
 #include "vorn/doc/entity.h"
@@ -91,8 +92,34 @@ struct NamedView {
   double height = 0.0;  // group 40
   double width = 0.0;   // group 41
   std::uint64_t flags = 0;
+  std::optional<std::string> layout;  // the paper-space layout of a paper-space view
+  double twist = 0.0;                 // radians in [0, 2pi)
 
   friend bool operator==(const NamedView&, const NamedView&) = default;
+};
+
+// One tile of a tiled model-space viewport configuration (a VPORT record).
+struct ViewportTile {
+  // Corners in the 0..1 display square.
+  double lower_left_x = 0.0;
+  double lower_left_y = 0.0;
+  double upper_right_x = 1.0;
+  double upper_right_y = 1.0;
+  double center_x = 0.0;  // view centre, world coordinates
+  double center_y = 0.0;
+  double height = 0.0;  // view height, > 0
+  double aspect = 0.0;  // 0 when not given
+  double twist = 0.0;   // radians in [0, 2pi)
+
+  friend bool operator==(const ViewportTile&, const ViewportTile&) = default;
+};
+
+// The tiles of one named viewport configuration; "*Active" is the current one.
+struct ViewportConfig {
+  std::string name;
+  std::vector<ViewportTile> tiles;  // at most 64, in file order
+
+  friend bool operator==(const ViewportConfig&, const ViewportConfig&) = default;
 };
 
 // A saved layer state (from the program's layer-state payload).
@@ -235,6 +262,8 @@ struct Block {
   std::uint8_t is_layout = 0;
   std::uint8_t reserved = 0;
   bool annotative = false;  // set by the program's annotation data
+  // The parameters of an associative array block (from its block record).
+  std::optional<ArrayParams> array_params;
 };
 
 using SharedBlock = std::shared_ptr<const Block>;
@@ -418,6 +447,7 @@ struct Drawing {
   std::vector<NamedView> views;
   std::vector<std::pair<std::string, std::string>> dictionary_texts;
   std::vector<NamedUcs> ucs_table;
+  std::vector<ViewportConfig> viewport_configs;
   std::vector<LayerState> layer_states;
   std::vector<ConstraintRecord> parameters;
   std::vector<PlotStyleTable> plot_style_tables;
