@@ -2,6 +2,8 @@
 // a main pass that hands each record to the reader of its table.
 #include "dxf_tables/tables_p.h"
 
+#include "dxf_read/array_items_p.h"
+#include "payloads/payload_json_p.h"
 #include "vorn/dxf/sections.h"
 #include "vorn/io/text_keys.h"
 
@@ -10,7 +12,8 @@ namespace vorn::io {
 std::optional<std::string> read_array_params_text(Tags record) {
   Tags data = xdata_of_application(record, "VORN");
   if (data.empty()) data = xdata_of_application(record, "TOLVERIN");
-  const Tags list = xdata_braced_list(data, "ARRAY");
+  Tags list = xdata_braced_list(data, "ARRAYASSOC");
+  if (list.empty()) list = xdata_braced_list(data, "ARRAY");
   if (list.empty()) return std::nullopt;
   std::string joined;
   const std::size_t n = std::min<std::size_t>(list.size(), 4096);
@@ -18,6 +21,25 @@ std::optional<std::string> read_array_params_text(Tags record) {
     if (list[i].code == 1000) joined += list[i].text();
   }
   return joined;
+}
+
+std::optional<doc::ArrayParams> read_array_params(Tags record) {
+  const auto text = read_array_params_text(record);
+  if (!text) return std::nullopt;
+  return decode_array_params(*text);
+}
+
+void attach_block_array_params(doc::Drawing& drawing, const TableExtras& extras) {
+  for (const auto& [key, params] : extras.block_arrays) {
+    const doc::SharedBlock block = drawing.blocks.find(key);
+    if (!block) continue;
+    std::vector<doc::SharedEntity> entities;
+    entities.reserve(block->store.size());
+    for (const doc::SharedEntity& e : block->store) entities.push_back(e);
+    doc::ArrayParams checked = params;
+    if (!recover_array_items(checked, entities)) continue;
+    if (doc::Block* writable = drawing.blocks.block_mut(block->name)) writable->array_params = std::move(checked);
+  }
 }
 
 namespace {
@@ -62,7 +84,10 @@ void first_pass(std::span<const dxf::DxfRecordView> records, ImportReferences& r
         extras->block_record_flags[block_key] = {
             static_cast<std::uint8_t>(units >= 0 && units <= 255 ? units : 0),
             explode == nullptr || explode->as_int() != 0};
-        if (auto text = read_array_params_text(r.tags)) extras->block_array_texts[block_key] = std::move(*text);
+        if (auto text = read_array_params_text(r.tags)) {
+          if (auto params = decode_array_params(*text)) extras->block_arrays.insert_or_assign(block_key, std::move(*params));
+          extras->block_array_texts[block_key] = std::move(*text);
+        }
       }
       refs.block_record_names[key] = name;
     } else if (type == "STYLE") {
@@ -83,6 +108,8 @@ TableIndexes build_indexes(const doc::Drawing& drawing) {
   for (const auto& lt : drawing.linetypes.items()) ix.linetypes.insert(ascii_lower(lt.name));
   const auto& styles = drawing.text_styles.items();
   for (std::size_t i = 0; i < styles.size(); ++i) ix.text_styles.try_emplace(ascii_lower(styles[i].name), i);
+  const auto& dim_styles = drawing.dim_styles.items();
+  for (std::size_t i = 0; i < dim_styles.size(); ++i) ix.dim_styles.try_emplace(ascii_lower(dim_styles[i].name), i);
   return ix;
 }
 
@@ -127,7 +154,9 @@ void read_view_record(Tags record, doc::Drawing& drawing) {
   view.width = w;
   const std::int64_t flags = first_int_or(record, 70, 0);
   view.flags = static_cast<std::uint64_t>(flags);
+  view.twist = twist;
   const Tags own = xdata_of_application(record, "VORN");
+  if ((flags & 1) != 0) view.layout = xdata_value_after_key(own, "LAYOUT");
   view.layer_state = xdata_value_after_key(own, "LAYERSTATE");
   for (auto& existing : drawing.views) {
     if (equals_ignoring_ascii_case(existing.name, name)) {
@@ -155,8 +184,10 @@ void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, Table
     else if (type == "STYLE") read_text_style_record(r.tags, drawing, indexes);
     else if (type == "UCS") read_ucs_record(r.tags, drawing);
     else if (type == "VIEW") read_view_record(r.tags, drawing);
-    else if (type == "VPORT" && !active_vport_read) active_vport_read = read_active_vport_record(r.tags, drawing);
+    else if (type == "DIMSTYLE") read_dim_style_record(r.tags, drawing, refs, indexes.dim_styles);
+    else if (type == "VPORT") read_vport_table_record(r.tags, drawing, active_vport_read);
   }
+  retain_active_vports(drawing.viewport_configs);
 }
 
 }  // namespace vorn::io

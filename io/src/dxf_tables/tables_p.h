@@ -28,8 +28,11 @@ struct BlockRecordFlags {
 // object readers. Keys are block keys (the record name, ASCII upper-cased).
 struct TableExtras {
   std::unordered_map<std::string, BlockRecordFlags> block_record_flags;
-  // The joined JSON text of a block's "ARRAY" list (the program's own data).
+  // The joined JSON text of a block's "ARRAYASSOC" (legacy "ARRAY") list of
+  // the program's own data.
   std::unordered_map<std::string, std::string> block_array_texts;
+  // The decoded text, when it is valid associative-array parameters.
+  std::unordered_map<std::string, doc::ArrayParams> block_arrays;
   // (style name, primary font file) in file order.
   std::vector<std::pair<std::string, std::string>> style_fonts;
 };
@@ -45,13 +48,27 @@ void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, Table
 // Copies every variable of one HEADER section into drawing.header.
 void import_header_section(Tags tags, doc::Drawing& drawing);
 
-// The current view and drafting settings of a VPORT record named "*Active";
-// false (nothing read) for any other record.
-bool read_active_vport_record(Tags record, doc::Drawing& drawing);
+// One VPORT record: a tile of the viewport configuration of its name. The
+// first "*Active" record of a TABLES section (`active_handled` still false)
+// also sets the current view and the drafting settings of the header.
+void read_vport_table_record(Tags record, doc::Drawing& drawing, bool& active_handled);
+// Adds the record's tile; with `active`, an "*Active" record sets VIEWCTR and VIEWSIZE.
+void read_vport_record(doc::Drawing& drawing, Tags record, bool active);
+// Drops "*Active" configurations of one untwisted tile: the header holds their view.
+void retain_active_vports(std::vector<doc::ViewportConfig>& configs);
 
-// The joined texts of the 1000 tags of a BLOCK_RECORD's own "ARRAY" list
-// (at most its first 4096 tags); none without such a list.
+// The joined texts of the 1000 tags of a BLOCK_RECORD's own "ARRAYASSOC"
+// list, or of its legacy "ARRAY" list (at most the list's first 4096 tags);
+// none without such a list.
 std::optional<std::string> read_array_params_text(Tags record);
+// The record's associative-array parameters; none when there are none or they
+// do not decode or are not valid.
+std::optional<doc::ArrayParams> read_array_params(Tags record);
+
+// Gives every block definition whose record carried array parameters those
+// parameters, when the block's references bear them out. Runs once the block
+// definitions are stored.
+void attach_block_array_params(doc::Drawing& drawing, const TableExtras& extras);
 
 // Working indexes of one read_tables call, keyed by the ASCII lower-cased name.
 struct TableIndexes {
@@ -59,11 +76,16 @@ struct TableIndexes {
   std::unordered_set<std::string> linetypes;
   std::unordered_map<std::string, std::size_t> text_styles;
   std::unordered_map<std::string, std::string> style_by_handle;  // handle key -> name or font
+  std::map<std::string, std::size_t> dim_styles;
 };
 
 void read_layer_record(Tags record, doc::Drawing& drawing, const ImportReferences& refs, TableIndexes& indexes);
 void read_linetype_record(Tags record, doc::Drawing& drawing, ImportReferences& refs, TableIndexes& indexes);
 void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& indexes);
+// A DIMSTYLE record: its variables applied to the standard style; a style of
+// an existing name (index key: the name ASCII lower-cased) is replaced in place.
+void read_dim_style_record(Tags record, doc::Drawing& drawing, const ImportReferences& refs,
+                           std::map<std::string, std::size_t>& dim_style_index);
 
 // The standard TrueType file a free metric-compatible family with optional
 // style words stands for ("Liberation Sans Bold" -> "arialbd.ttf"); none for
