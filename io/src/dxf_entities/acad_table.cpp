@@ -226,7 +226,6 @@ doc::Table read_acad_table(Tags tags, std::uint64_t& cell_budget) {
 
 void complete_table_entity(Tags tags, doc::Handle handle, const doc::Table& table, ImportReferences& refs,
                            EntityImportState& state) {
-  (void)table;
   state.table_block_names.insert(ascii_upper(first_text(tags, 2)));
   const Tags own = own_app_xdata(tags);
   const bool own_style = std::any_of(own.begin(), own.end(), [](const dxf::DxfTag& t) {
@@ -237,6 +236,7 @@ void complete_table_entity(Tags tags, doc::Handle handle, const doc::Table& tabl
     refs.table_style_refs.emplace_back(handle, style ? handle_key(style->text()) : std::string{});
   }
   if (auto cells = read_table_cells(tags)) refs.cell_style_sets.push_back(std::move(*cells));
+  count_table_left_empty(tags, table, refs.tables_left_empty);
 }
 
 void count_table_left_empty(Tags tags, const doc::Table& table, TablesLeftEmpty& counts) {

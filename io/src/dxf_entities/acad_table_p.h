@@ -40,15 +40,10 @@ doc::Table read_acad_table(Tags tags, std::uint64_t& cell_budget);
 
 // The completion step of a table entity: registers its block among the table
 // block names, its table style reference (unless the program's own data name
-// the style) and the cell styles of its TABLECELLS payload.
+// the style) and the cell styles of its TABLECELLS payload, and counts it in
+// refs.tables_left_empty when the reader left it empty.
 void complete_table_entity(Tags tags, doc::Handle handle, const doc::Table& table, ImportReferences& refs,
                            EntityImportState& state);
-
-// Tables an import left empty, by reason.
-struct TablesLeftEmpty {
-  std::uint64_t over_cell_budget = 0;  // the file's cell budget could not pay for the grid
-  std::uint64_t refused_grid = 0;      // the grid was implausible
-};
 
 // Counts the table when the reader left it empty although its record declares
 // cells.

@@ -202,14 +202,16 @@ TEST(AcadTable, ExtrasApplyToTheCells) {
 }
 
 TEST(AcadTable, TablesLeftEmptyBecomeNotices) {
-  TablesLeftEmpty counts;
+  ImportReferences refs;
+  EntityImportState state;
   std::uint64_t budget = 3;
   for (const std::string& text : {table_text(2, 2, 4), table_text(2, 2, 4), table_text(200, 100, 0),
                                   table_text(1, 1, 1), table_text(0, 0, 0)}) {
     RecordFixture f(text);
     const doc::Table t = read_acad_table(f.record(), budget);
-    count_table_left_empty(f.record(), t, counts);
+    complete_table_entity(f.record(), doc::Handle{1}, t, refs, state);
   }
+  const TablesLeftEmpty& counts = refs.tables_left_empty;
   EXPECT_EQ(counts.over_cell_budget, 2u);
   EXPECT_EQ(counts.refused_grid, 1u);
 

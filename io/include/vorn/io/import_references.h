@@ -27,6 +27,13 @@ struct MultileaderReference {
   std::optional<std::string> style_handle;  // group 340, trimmed and upper-cased
 };
 
+// Tables the import left empty although their records declare cells; each
+// reason gives the user a drawing notice.
+struct TablesLeftEmpty {
+  std::uint64_t over_cell_budget = 0;  // the file's cell budget could not pay for the grid
+  std::uint64_t refused_grid = 0;      // the grid was implausible
+};
+
 struct ImportReferences {
   // Handle key -> name maps filled by the TABLES reader.
   std::unordered_map<std::string, std::string> layer_names;
@@ -60,6 +67,7 @@ struct ImportReferences {
   std::uint64_t boundary_point_budget = kBoundaryPointBudget;
   std::uint64_t hatches_over_boundary_budget = 0;
   std::uint64_t linetypes_over_dash_limit = 0;
+  TablesLeftEmpty tables_left_empty;
 };
 
 }  // namespace vorn::io
