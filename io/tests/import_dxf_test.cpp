@@ -208,5 +208,23 @@ TEST(ImportDxf, AlignedAndFitTextIndex) {
   EXPECT_EQ(attributes[1].style.font, "Vorn Stroke");
 }
 
+TEST(ImportDxf, ImagesTakeTheirDefinition) {
+  auto r = import_text(
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nIMAGE\n5\n500\n100\nAcDbRasterImage\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n13\n64\n23\n32\n340\n1A0\n"
+      "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+      "0\nDICTIONARY\n5\nD\n3\nlogo\n350\n1a0\n"
+      "0\nIMAGEDEF\n5\n1A0\n100\nAcDbRasterImageDef\n1\nimages/logo.png\n10\n640\n20\n480\n11\n0.5\n21\n0.25\n281\n5\n"
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::SharedEntity e = r.value().find_object(doc::Handle{0x500});
+  ASSERT_TRUE(e && e->is<doc::Image>());
+  const doc::Image& image = *e->get_if<doc::Image>();
+  EXPECT_EQ(image.image, "images/logo.png");
+  EXPECT_EQ(image.image_name, "logo");
+  EXPECT_EQ(image.size, (geom::Vec2{0.5, 0.25}));
+  EXPECT_EQ(image.resolution_units, 5);
+}
+
 }  // namespace
 }  // namespace vorn::io

@@ -6,6 +6,7 @@
 #include "dxf_entities/acad_table_p.h"
 #include "dxf_entities/dimensions_p.h"
 #include "dxf_entities/kind_readers_p.h"
+#include "dxf_read/images_p.h"
 #include "dxf_read/mline_p.h"
 #include "dxf_read/region_p.h"
 #include "dxf_read/underlays_p.h"
@@ -309,6 +310,7 @@ std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tag
   }
   if (type_name == "VIEWPORT") return ReadEntityResult{std::move(common), read_viewport(tags)};
   if (type_name == "MLINE") return ReadEntityResult{std::move(common), read_mline(tags)};
+  if (type_name == "IMAGE") return ReadEntityResult{std::move(common), read_raster_image(tags)};
   if (type_name == "SPLINE") return ReadEntityResult{std::move(common), read_spline(tags)};
   if (type_name == "HELIX") return ReadEntityResult{std::move(common), read_helix(tags)};
   if (type_name == "TEXT") {
