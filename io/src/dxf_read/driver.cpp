@@ -2,6 +2,7 @@
 // runs the section passes and the completing passes in their fixed order.
 #include <fmt/format.h>
 
+#include "dxf_entities/acad_table_p.h"
 #include "dxf_entities/entity_reader_p.h"
 #include "dxf_entities/multileader_completion_p.h"
 #include "dxf_blocks/blocks_p.h"
@@ -173,6 +174,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
         "edges were read coarsely.",
         n, n == 1 ? "hatch has" : "hatches have"));
   }
+  append_table_notices(refs.tables_left_empty, drawing.notices);
   drawing.left_out_counts = std::move(stray);
   if (eof_missing) {
     drawing.notices.push_back(
