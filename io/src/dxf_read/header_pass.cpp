@@ -9,6 +9,7 @@
 #include "dxf_read/dimassoc_p.h"
 #include "dxf_read/entity_updates_p.h"
 #include "dxf_read/table_reads_p.h"
+#include "objects/walks_p.h"
 #include "dxf_read/driver_p.h"
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/layer_states_p.h"
@@ -209,18 +210,6 @@ void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, co
   }
 }
 
-std::vector<doc::Handle> placeholder_collect_code340_handles(std::span<const dxf::DxfTag> tags,
-                                                             const doc::Drawing& drawing, std::size_t limit) {
-  std::vector<doc::Handle> out;
-  for (const dxf::DxfTag& t : tags) {
-    if (out.size() >= limit) break;
-    if (t.code != 340) continue;
-    const auto h = doc::parse_hex_handle(t.text());
-    if (h && drawing.find_object(doc::Handle{*h})) out.push_back(doc::Handle{*h});
-  }
-  return out;
-}
-
 void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing) {
   if (objects.group_objects.empty() || objects.entry_names.empty()) return;
   std::unordered_map<std::string, std::size_t> index;
@@ -231,7 +220,7 @@ void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing) {
     const std::span<const dxf::DxfTag> tags = object.tags;
     doc::Group group;
     group.name = name_it->second;
-    group.handles = placeholder_collect_code340_handles(tags, drawing, kMaxObjectsListEntries);
+    group.handles = collect_code340_handles(tags, drawing, kMaxObjectsListEntries);
     if (const dxf::DxfTag* t = first_tag(tags, 300)) group.description = t->text();
     if (const dxf::DxfTag* t = first_tag(tags, 71)) group.selectable = t->as_int() != 0;
     const std::string key = ascii_lower(group.name);

@@ -42,10 +42,6 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
 void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, const ImportReferences& refs);
 // Step 18: groups named by dictionary entries.
 void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing);
-// The handles of group-340 tags naming records of model space or a layout, at
-// most `limit` of them, in tag order.
-std::vector<doc::Handle> placeholder_collect_code340_handles(std::span<const dxf::DxfTag> tags,
-                                                             const doc::Drawing& drawing, std::size_t limit);
 
 bool is_valid_ucs_axes(geom::Point3 x_axis, geom::Point3 y_axis);
 std::optional<doc::NamedUcs> find_matching_named_ucs(std::span<const doc::NamedUcs> records, std::string_view name,
