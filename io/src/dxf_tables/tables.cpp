@@ -115,7 +115,8 @@ TableIndexes build_indexes(const doc::Drawing& drawing) {
 
 void read_ucs_record(Tags record, doc::Drawing& drawing) {
   const std::string name = first_text(record, 2);
-  if (name.empty()) return;
+  // At the limit even a record that would only replace an entry is passed over.
+  if (name.empty() || drawing.ucs_table.size() >= kMaxTableEntries) return;
   // The axes are stored as read; a zero or parallel pair is checked where the UCS is used.
   doc::NamedUcs ucs{name, read_tag_point(record, 10), read_tag_point(record, 11), read_tag_point(record, 12)};
   for (auto& existing : drawing.ucs_table) {
@@ -124,7 +125,6 @@ void read_ucs_record(Tags record, doc::Drawing& drawing) {
       return;
     }
   }
-  if (drawing.ucs_table.size() >= kMaxTableEntries) return;
   drawing.ucs_table.push_back(std::move(ucs));
 }
 
@@ -142,7 +142,7 @@ void read_view_record(Tags record, doc::Drawing& drawing) {
   const std::string name = first_text(record, 2);
   const double h = tag_real_or(record, 40, 0.0);
   const double w = tag_real_or(record, 41, 0.0);
-  if (h <= 0.0 || w <= 0.0 || name.empty()) return;
+  if (h <= 0.0 || w <= 0.0 || name.empty() || drawing.views.size() >= kMaxTableEntries) return;
   const double twist = reduce_angle(tag_real_or(record, 50, 0.0) * kDegreesToRadians);
   const geom::Vec2 centre = rotated_tag_point(record, 10, 12, twist);
   if (!centre.is_finite()) return;
@@ -164,7 +164,6 @@ void read_view_record(Tags record, doc::Drawing& drawing) {
       return;
     }
   }
-  if (drawing.views.size() >= kMaxTableEntries) return;
   drawing.views.push_back(std::move(view));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tag_fixture.h"
 #include "vorn/doc/color_json.h"
 
@@ -109,6 +111,22 @@ TEST(DimOverrides, NormaliseThroughTheStyle) {
   EXPECT_FALSE(normalise_dim_value("name", json("x")));
   EXPECT_FALSE(normalise_dim_value("textHeight", json(0.0)));
   EXPECT_EQ(normalise_dim_value("dimLineColor", json(5)), color(doc::Color::index(5)));
+}
+
+TEST(DimOverrides, JsonFormTheNormalisingReadsBack) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.scale = std::nan("");
+  style.dimLineweight = -2;
+  const json object = doc::dim_style_to_json(style);
+  EXPECT_TRUE(object.at("scale").is_null());
+  EXPECT_TRUE(object.at("dimLineweight").is_number_integer());
+  EXPECT_EQ(object.at("dimLineweight"), json(-2));
+  EXPECT_TRUE(object.at("dimLineColor").is_object());
+  EXPECT_EQ(object.size(), doc::kDimStyleFieldCount);
+  // Whatever JSON kind the raw value had, the field's own kind comes back.
+  EXPECT_EQ(normalise_dim_value("DIMDEC", json(3.0)), json(3));
+  EXPECT_TRUE(normalise_dim_value("DIMDEC", json(3.0))->is_number_integer());
+  EXPECT_EQ(normalise_dim_value("DIMTIH", json(0)), json(false));
 }
 
 TEST(DimOverrides, TrueColours) {
