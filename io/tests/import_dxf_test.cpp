@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,10 @@ TEST(ImportDxf, TruncationWarningAndStrayRecords) {
             "DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");
   EXPECT_EQ(d.left_out_counts.at("(no section)"), 2u);
   EXPECT_EQ(d.left_out_counts.at("ENTITIES"), 2u);  // one stray VERTEX in each ENTITIES section
+  // The user learns about the records left out, not only the tally.
+  EXPECT_NE(std::find_if(d.notices.begin(), d.notices.end(),
+                         [](const std::string& n) { return n.starts_with("DXF: 4 records were"); }),
+            d.notices.end());
   auto lower = import_text("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\neof\n");
   ASSERT_TRUE(lower.ok());
   EXPECT_TRUE(lower.value().notices.empty());

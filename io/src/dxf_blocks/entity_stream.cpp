@@ -150,7 +150,7 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
     read.entity.kind = std::move(result->kind);
     read.entity.common = std::move(result->common);
     read.entity.handle = decided;
-    complete_entity(type, tags, decided, read.entity, refs, state.completion);
+    complete_entity(type, tags, decided, read.entity, refs, state.completion, budgets);
 
     // 10. The entity and the further faces of a polyface mesh.
     if (further.empty()) {

@@ -10,6 +10,7 @@
 #include "dxf_read/handle_seed_p.h"
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/mline_p.h"
+#include "dxf_read/record_walkers_p.h"
 #include "dxf_read/underlays_p.h"
 #include "objects/extension_dictionaries_p.h"
 #include "retention/retention_p.h"
@@ -62,7 +63,10 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   ImportReferences refs;
   std::uint64_t entity_point_budget = kEntityPointBudget;
   refs.plot_style_names = read_plot_style_names(sections);
-  const std::unordered_set<std::uint64_t> entities_handles = for_each_entities_record(sections);
+  std::unordered_set<std::uint64_t> entities_handles;
+  for_each_entities_record(sections, [&](const dxf::DxfRecordView& record) {
+    collect_record_handle(record, entities_handles);
+  });
   HandleRegistry handles;
   TableExtras table_extras;
   BlockPassState block_state;
@@ -127,6 +131,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   // 12 to 18. Layouts, blocks, entities, annotative scales, fix-ups, block records.
   const LayoutNames layout_names = read_paper_space_layouts(drawing, std::move(layout_objects), refs);
   store_block_definitions(drawing, std::move(pending_blocks), refs, block_state, layout_names);
+  attach_block_array_params(drawing, table_extras);
   store_section_entities(drawing, std::move(pending_entities), refs, layout_names);
   attach_multileader_collection_members(drawing, block_state.completion.mleader_collection_members);
   placeholder_apply_annotative_scales(drawing, refs);
@@ -175,6 +180,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
         n, n == 1 ? "hatch has" : "hatches have"));
   }
   append_table_notices(refs.tables_left_empty, drawing.notices);
+  if (auto notice = left_out_records_notice(stray)) drawing.notices.push_back(std::move(*notice));
   drawing.left_out_counts = std::move(stray);
   if (eof_missing) {
     drawing.notices.push_back(

@@ -15,11 +15,6 @@ namespace {
 
 std::string_view text_of(const dxf::DxfTag& t) { return t.value.has_stored_text() ? t.stored_text() : std::string_view{}; }
 
-std::vector<dxf::DxfRecordView> records_of(Tags tags) {
-  const auto starts = dxf::record_starts(tags);
-  return dxf::split_records(tags, starts);
-}
-
 }  // namespace
 
 void add_saturating(std::uint64_t& counter, std::uint64_t n) {
@@ -42,23 +37,12 @@ std::uint64_t count_records_outside_sections(Tags tags) {
     const std::string_view s = dxf::trim_text_end(text_of(t));
     if (s == "SECTION") inside = true;
     else if (s == "ENDSEC") inside = false;
-    else if (s == "EOF") continue;
+    // The driver takes "eof" in any letter case as the end record, so it is
+    // never a record out of place either.
+    else if (s.size() == 3 && equals_ignoring_ascii_case(s, "EOF")) continue;
     else if (!inside) add_saturating(n, 1);
   }
   return n;
-}
-
-std::unordered_set<std::uint64_t> for_each_entities_record(std::span<const dxf::DxfSection> sections) {
-  std::unordered_set<std::uint64_t> set;
-  for (const auto& s : sections) {
-    if (s.name != "ENTITIES") continue;
-    for (const auto& r : records_of(s.tags)) {
-      if (const dxf::DxfTag* t = first_tag(r.tags, 5)) {
-        if (auto h = doc::parse_hex_handle(t->text())) set.insert(*h);
-      }
-    }
-  }
-  return set;
 }
 
 void placeholder_apply_annotative_scales(doc::Drawing&, ImportReferences&) {}

@@ -22,7 +22,7 @@ void collect_record_handle(const dxf::DxfRecordView& record, std::unordered_set<
   }
 }
 
-std::optional<std::string> placeholder_layout_name_of_owner(const std::optional<std::string>& owner, bool paper_space,
+std::optional<std::string> layout_name_of_owner(const std::optional<std::string>& owner, bool paper_space,
                                                             const LayoutNameTables& tables) {
   std::optional<std::string> block;
   if (owner) {
@@ -41,7 +41,7 @@ void collect_layout_names(std::span<const LayoutNameEntry> entries, const Layout
                           std::unordered_set<std::string>& names) {
   for (const LayoutNameEntry& entry : entries) {
     if (const auto* owned = std::get_if<OwnedLayoutEntry>(&entry)) {
-      if (auto name = placeholder_layout_name_of_owner(owned->owner, owned->paper_space, tables)) {
+      if (auto name = layout_name_of_owner(owned->owner, owned->paper_space, tables)) {
         names.insert(std::move(*name));
       }
       continue;

@@ -66,8 +66,7 @@ struct LayoutNameTables {
 
 // The owner-to-layout resolution: the layout an entity with this owner and
 // flag belongs to; none for model space and for owners outside paper space.
-// Stands in for the block pass's own resolver, which does not exist yet.
-std::optional<std::string> placeholder_layout_name_of_owner(const std::optional<std::string>& owner, bool paper_space,
+std::optional<std::string> layout_name_of_owner(const std::optional<std::string>& owner, bool paper_space,
                                                             const LayoutNameTables& tables);
 
 // Adds the layout name of each entry: owned entries through the owner

@@ -63,7 +63,6 @@ doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleRegistry& registry
 
 // Helpers the driver uses directly (also stand-ins for the shared ones).
 std::uint64_t count_records_outside_sections(Tags tags);
-std::unordered_set<std::uint64_t> for_each_entities_record(std::span<const dxf::DxfSection> sections);
 
 // The page setup of a LAYOUT object (its AcDbPlotSettings part and own data).
 doc::PageSetup read_plot_settings(Tags settings_tags, Tags all_tags);
