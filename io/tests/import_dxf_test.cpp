@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "vorn/doc/drawing_defaults.h"
 #include "vorn/io/open.h"
 #include "vorn/io/text_keys.h"
 
@@ -92,6 +93,23 @@ TEST(ImportDxf, TruncationWarningAndStrayRecords) {
   auto lower = import_text("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\neof\n");
   ASSERT_TRUE(lower.ok());
   EXPECT_TRUE(lower.value().notices.empty());
+}
+
+// Without SCALE objects a metric drawing gets the standard 17 scales (a real
+// MEASUREMENT rounds first); an imperial one keeps the default list.
+TEST(ImportDxf, MetricDrawingsGetTheStandardScales) {
+  auto header = [](const char* value) {
+    return std::string("0\nSECTION\n2\nHEADER\n9\n$MEASUREMENT\n") + value + "\n0\nENDSEC\n0\nEOF\n";
+  };
+  auto metric = import_text(header("70\n1"));
+  ASSERT_TRUE(metric.ok());
+  EXPECT_EQ(metric.value().annotation_scales, doc::standard_scales());
+  auto rounded = import_text(header("40\n1.2"));
+  ASSERT_TRUE(rounded.ok());
+  EXPECT_EQ(rounded.value().annotation_scales.size(), 17u);
+  auto imperial = import_text(header("70\n0"));
+  ASSERT_TRUE(imperial.ok());
+  EXPECT_EQ(imperial.value().annotation_scales, doc::Drawing::new_default().annotation_scales);
 }
 
 TEST(ImportDxf, LinetypeDashWarnings) {

@@ -253,7 +253,7 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
   if (!objects.scales.empty()) {
     drawing.annotation_scales = objects.scales;
   } else if (const doc::HeaderValue* m = drawing.header.get("MEASUREMENT"); m && m->as_int() == 1) {
-    drawing.annotation_scales = doc::default_annotation_scales();
+    drawing.annotation_scales = doc::standard_scales();
   }
 
   // 11: annotation scaling.
