@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dxf_entities/kind_readers_p.h"
+#include "dxf_read/section_steps_p.h"
 #include "vorn/geom/curves.h"
 
 namespace vorn::io {
@@ -66,13 +67,7 @@ doc::EntityKind read_wipeout(Tags tags) {
   const geom::Point3 u = read_tag_point(tags, 11);
   const geom::Point3 v = read_tag_point(tags, 12);
   doc::Wipeout w;
-  const auto points = tag_points_2d(tags, 14);
-  w.outline.reserve(points.size());
-  for (const geom::Vec2 q : points) {
-    const double a = q.x + 0.5;
-    const double b = 0.5 - q.y;
-    w.outline.push_back({p.x + a * u.x + b * v.x, p.y + a * u.y + b * v.y});
-  }
+  w.outline = image_clip_to_world(tag_points_2d(tags, 14), p, u, v);
   return w;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dxf_entities/kind_readers_p.h"
+#include "dxf_read/section_steps_p.h"
 
 namespace vorn::io {
 namespace {
@@ -100,15 +101,16 @@ std::optional<PolylineSequenceResult> read_polyline_sequence(std::span<const dxf
       const auto& v = vertices[i * n + j];
       return geom::Point3{v.x, v.y, v.z};
     };
-    std::vector<doc::EntityKind> quads;
+    std::vector<doc::Face3d> faces;
     for (std::uint64_t i = 0; i < rows; ++i) {
       for (std::uint64_t j = 0; j < columns; ++j) {
         const std::uint64_t i2 = (i + 1) % m;
         const std::uint64_t j2 = (j + 1) % n;
-        quads.push_back(doc::Face3d{{corner(i, j), corner(i, j2), corner(i2, j2), corner(i2, j)}, 0});
+        faces.push_back(doc::Face3d{{corner(i, j), corner(i, j2), corner(i2, j2), corner(i2, j)}, 0});
       }
     }
-    if (quads.empty()) return std::nullopt;
+    if (faces.empty()) return std::nullopt;
+    std::vector<doc::Face3d> quads = faces_to_3dface_payloads(faces);
     result.kind = std::move(quads.front());
     result.further.reserve(quads.size() - 1);
     for (std::size_t k = 1; k < quads.size(); ++k) result.further.push_back(std::move(quads[k]));

@@ -79,8 +79,7 @@ double number_of_group(std::span<const dxf::DxfTag> tags, std::deque<std::int32_
   if (codes.empty()) return 0.0;
   const std::int32_t code = codes.front();
   codes.pop_front();
-  const dxf::DxfTag* t = first_tag(tags, code);
-  return t ? tag_number(*t) : 0.0;
+  return tag_real_or(tags, code, 0.0);
 }
 
 std::vector<doc::Face3d> faces_to_3dface_payloads(std::span<const doc::Face3d> faces) {

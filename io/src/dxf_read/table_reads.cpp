@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dxf_read/section_steps_p.h"
 #include "payloads/table_payloads_p.h"
 #include "vorn/base/utf8.h"
 
@@ -224,11 +225,8 @@ void read_table_extra(Tags tags, doc::Table& table) {
   if (!decoded.ok() || decoded->v != 1) return;
   TableExtra& extra = decoded.value();
 
-  const std::size_t row_count = table.rows.size();
-  table.row_styles.clear();
-  const std::size_t named_rows = std::min(extra.rows.size(), row_count);
-  table.row_styles.reserve(named_rows);
-  for (std::size_t r = 0; r < named_rows; ++r) table.row_styles.push_back(cut_chars(extra.rows[r], kMaxStyleNameChars));
+  // The JSON text is well-formed UTF-8, so counting lead bytes counts characters.
+  table.row_styles = cut_names_to_255(extra.rows, table.rows.size());
 
   auto cell_at = [&](std::uint64_t r, std::uint64_t c) -> doc::TableCell* {
     if (r >= table.rows.size() || c >= table.rows[r].size()) return nullptr;
