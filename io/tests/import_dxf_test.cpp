@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dxf_read/driver_p.h"
 #include "vorn/doc/drawing_defaults.h"
 #include "vorn/io/open.h"
 #include "vorn/io/text_keys.h"
@@ -110,6 +111,14 @@ TEST(ImportDxf, MetricDrawingsGetTheStandardScales) {
   auto imperial = import_text(header("70\n0"));
   ASSERT_TRUE(imperial.ok());
   EXPECT_EQ(imperial.value().annotation_scales, doc::Drawing::new_default().annotation_scales);
+}
+
+TEST(ImportDxf, ProxyGraphicsNotice) {
+  EXPECT_FALSE(proxy_graphics_notice(0).has_value());
+  EXPECT_EQ(proxy_graphics_notice(1),
+            "DXF: 1 proxy record has more graphics than Vorn decodes from one file; only part of it is shown.");
+  EXPECT_EQ(proxy_graphics_notice(3),
+            "DXF: 3 proxy records have more graphics than Vorn decodes from one file; only part of them is shown.");
 }
 
 TEST(ImportDxf, LinetypeDashWarnings) {

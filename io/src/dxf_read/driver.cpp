@@ -34,6 +34,17 @@ bool eof_record_present(std::span<const dxf::DxfTag> tags) {
 
 }  // namespace
 
+std::optional<std::string> proxy_graphics_notice(std::uint64_t cut_records) {
+  if (cut_records == 0) return std::nullopt;
+  if (cut_records == 1) {
+    return std::string(
+        "DXF: 1 proxy record has more graphics than Vorn decodes from one file; only part of it is shown.");
+  }
+  return fmt::format(
+      "DXF: {} proxy records have more graphics than Vorn decodes from one file; only part of them is shown.",
+      cut_records);
+}
+
 OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
 
@@ -180,6 +191,9 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
         n, n == 1 ? "hatch has" : "hatches have"));
   }
   append_table_notices(refs.tables_left_empty, drawing.notices);
+  if (auto notice = proxy_graphics_notice(block_state.completion.proxy_graphics_cut)) {
+    drawing.notices.push_back(std::move(*notice));
+  }
   if (auto notice = left_out_records_notice(stray)) drawing.notices.push_back(std::move(*notice));
   drawing.left_out_counts = std::move(stray);
   if (eof_missing) {

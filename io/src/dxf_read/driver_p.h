@@ -1,6 +1,8 @@
 // The completing passes of the DXF import driver.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -34,5 +36,9 @@ std::vector<doc::StyledTextRecord> collect_text_styles(std::span<const doc::Attr
 // The drawing's index of aligned and fitted texts (TEXT, ATTDEF and the
 // attributes of an INSERT, any of them aligned or fit) with their styles.
 void build_text_index(doc::Drawing& drawing);
+
+// The notice for proxy records whose graphics were decoded only in part (or
+// not at all) because the import's proxy budgets ran out; none for 0.
+std::optional<std::string> proxy_graphics_notice(std::uint64_t cut_records);
 
 }  // namespace vorn::io
