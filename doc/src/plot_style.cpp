@@ -5,6 +5,7 @@
 #include <string>
 
 #include "style_text_p.h"
+#include "vorn/base/utf8.h"
 
 namespace vorn::doc {
 
@@ -34,24 +35,6 @@ char32_t lower_char(char32_t c) {
   return c;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string unicode_lower(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -62,7 +45,7 @@ std::string unicode_lower(std::string_view text) {
     if (c == 0xFFFD && length == 1) {
       out += text[i];  // keep a stray byte as it is
     } else {
-      append_utf8(out, lower_char(c));
+      utf8_append(out, lower_char(c));
     }
     i += length;
   }

@@ -21,24 +21,6 @@ constexpr std::string_view kSymbolNames[19] = {
     "mmc",          "lmc",           "rfs",            "projected",
 };
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 char32_t ascii_lower(char32_t c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 bool positive_finite(double v) { return std::isfinite(v) && v > 0.0; }
@@ -114,7 +96,7 @@ std::vector<ToleranceRow> parse_tolerance_text(std::string_view text) {
   };
   auto give_char = [&](char32_t c) {
     std::string s;
-    append_utf8(s, c);
+    utf8_append(s, c);
     give_text(s);
   };
   auto give_symbol = [&](GdtSymbol k) { rows.back().back().push_back(ToleranceSymbol{k}); };
@@ -155,7 +137,7 @@ std::vector<ToleranceRow> parse_tolerance_text(std::string_view text) {
         if (rows.back().size() <= 11) rows.back().push_back(ToleranceField{});
       } else {
         std::string s = "%%";
-        append_utf8(s, x);
+        utf8_append(s, x);
         give_text(s);
       }
     } else if (c == '\\') {
@@ -171,7 +153,7 @@ std::vector<ToleranceRow> parse_tolerance_text(std::string_view text) {
         while (j < n && chars[j] != ';') ++j;
         if (j >= n) break;
         std::string name;
-        for (std::size_t k = i + 2; k < j && chars[k] != '|'; ++k) append_utf8(name, chars[k]);
+        for (std::size_t k = i + 2; k < j && chars[k] != '|'; ++k) utf8_append(name, chars[k]);
         const std::string folded = color::ascii_lower(color::trim_unicode_space(name));
         gdt = folded.size() >= 3 && folded.compare(0, 3, "gdt") == 0;
         i = j + 1;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "vorn/base/utf8.h"
 #include "vorn/doc/color_json.h"
 #include "vorn/io/text_keys.h"
 
@@ -109,25 +110,6 @@ constexpr bool rows_sorted() {
 }
 static_assert(rows_sorted());
 
-// Appends the UTF-8 form of a Unicode scalar value.
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // A handle-valued variable: the record's name from the map. For blocks and
 // linetypes an empty text or the null handle "0" means the default (empty).
 std::optional<nlohmann::json> resolve_handle(const dxf::DxfTag& tag, const DimHandleMaps::Map* map,
@@ -171,7 +153,7 @@ std::optional<nlohmann::json> convert_dim_value(DimValueKind kind, const dxf::Dx
       const bool scalar = c >= 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
       if (!scalar || c < 32 || (c >= 127 && c <= 159)) return std::nullopt;
       std::string text;
-      append_utf8(text, static_cast<std::uint32_t>(c));
+      utf8_append(text, static_cast<char32_t>(c));
       return nlohmann::json(std::move(text));
     }
     case DimValueKind::TextStyle: return resolve_handle(value, maps.text_styles, false);

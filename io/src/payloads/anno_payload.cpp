@@ -18,15 +18,6 @@ Result<double> required_real(const Json* value, std::string_view name) {
   return doc::json_read_f64(*value);
 }
 
-template <typename T, typename Read>
-Result<std::vector<T>> list_from_json(const Json& value, Read read) {
-  if (!value.is_array()) return doc::json_invalid_type(value, "a sequence");
-  std::vector<T> out;
-  out.reserve(value.size());
-  for (const Json& element : value) out.push_back(VORN_TRY(read(element)));
-  return out;
-}
-
 Result<doc::AnnoScale> scale_from_json(const Json& value) {
   auto f = VORN_TRY(record_fields(value, {"name", "paperUnits", "drawingUnits"}));
   doc::AnnoScale scale;

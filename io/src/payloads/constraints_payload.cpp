@@ -106,15 +106,6 @@ Result<std::string> optional_string(const Json* value) {
   return doc::json_read_string(*value);
 }
 
-template <typename T, typename Read>
-Result<std::vector<T>> list_from_json(const Json& value, Read read) {
-  if (!value.is_array()) return doc::json_invalid_type(value, "a sequence");
-  std::vector<T> out;
-  out.reserve(value.size());
-  for (const Json& element : value) out.push_back(VORN_TRY(read(element)));
-  return out;
-}
-
 Result<Constraint> constraint_from_json(const Json& value) {
   auto f = VORN_TRY(record_fields(value, {"id", "kind", "refs", "name", "expr"}));
   Constraint c;

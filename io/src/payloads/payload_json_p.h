@@ -31,6 +31,20 @@ Result<Json> parse_payload_json(std::string_view text);
 Result<std::vector<const Json*>> record_fields(const Json& value, std::initializer_list<std::string_view> fields);
 Result<std::vector<const Json*>> record_fields(const Json& value, std::span<const std::string_view> fields);
 
+// A list member: a JSON array whose elements `read` turns into values; any
+// other value, or the first element `read` refuses, fails.
+template <typename T, typename Read>
+Result<std::vector<T>> list_from_json(const Json& value, Read&& read) {
+  if (!value.is_array()) return doc::json_invalid_type(value, "a sequence");
+  std::vector<T> out;
+  out.reserve(value.size());
+  for (const Json& element : value) {
+    auto item = VORN_TRY(read(element));
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
 // The associative-array parameters of a block record's "ARRAYASSOC" text.
 Result<doc::ArrayParams> array_params_from_json(std::string_view text);
 // The same, kept only when the parameters pass their validity test.

@@ -13,19 +13,6 @@ namespace {
 
 using doc::Json;
 
-// A list member: a JSON array whose elements `read` turns into values.
-template <typename T, typename Read>
-Result<std::vector<T>> read_list(const Json& value, Read&& read) {
-  if (!value.is_array()) return doc::json_invalid_type(value, "a sequence");
-  std::vector<T> out;
-  out.reserve(value.size());
-  for (const Json& element : value) {
-    auto item = VORN_TRY(read(element));
-    out.push_back(std::move(item));
-  }
-  return out;
-}
-
 // An entry of "cells", "aligns" or "heights": an array of exactly n elements.
 Result<void> check_entry(const Json& value, std::size_t n, std::string_view expected) {
   if (!value.is_array()) return doc::json_invalid_type(value, expected);
@@ -34,7 +21,7 @@ Result<void> check_entry(const Json& value, std::size_t n, std::string_view expe
 }
 
 Result<std::vector<doc::CellStyle>> cell_styles_from_json(const Json& value) {
-  return read_list<doc::CellStyle>(value, [](const Json& v) { return doc::cell_style_from_json(v); });
+  return list_from_json<doc::CellStyle>(value, [](const Json& v) { return doc::cell_style_from_json(v); });
 }
 
 Result<geom::Vec2> vec2_from_json(const Json& value) {
@@ -116,9 +103,9 @@ Result<std::optional<doc::TableBreak>> table_break_from_json(const Json& value) 
   if (f[2]) b.repeat_top = VORN_TRY(doc::json_read_bool(*f[2]));
   if (f[3]) b.repeat_bottom = VORN_TRY(doc::json_read_bool(*f[3]));
   if (f[4]) b.height = VORN_TRY(doc::json_read_f64(*f[4]));
-  if (f[5]) b.heights = VORN_TRY(read_list<double>(*f[5], [](const Json& v) { return doc::json_read_f64(v); }));
+  if (f[5]) b.heights = VORN_TRY(list_from_json<double>(*f[5], [](const Json& v) { return doc::json_read_f64(v); }));
   if (f[6]) b.spacing = VORN_TRY(doc::json_read_f64(*f[6]));
-  if (f[7]) b.offsets = VORN_TRY(read_list<geom::Vec2>(*f[7], vec2_from_json));
+  if (f[7]) b.offsets = VORN_TRY(list_from_json<geom::Vec2>(*f[7], vec2_from_json));
   return std::optional<doc::TableBreak>{std::move(b)};
 }
 
@@ -161,10 +148,10 @@ Result<TableExtra> table_extra_from_json(std::string_view text) {
   if (!f[0]) return doc::json_missing_field("v");
   TableExtra extra;
   extra.v = VORN_TRY(doc::json_read_u32(*f[0]));
-  if (f[1]) extra.rows = VORN_TRY(read_list<std::string>(*f[1], [](const Json& v) { return doc::json_read_string(v); }));
-  if (f[2]) extra.cells = VORN_TRY(read_list<TableExtraCell>(*f[2], extra_cell_from_json));
-  if (f[3]) extra.aligns = VORN_TRY(read_list<TableExtraAlign>(*f[3], extra_align_from_json));
-  if (f[4]) extra.heights = VORN_TRY(read_list<TableExtraHeight>(*f[4], extra_height_from_json));
+  if (f[1]) extra.rows = VORN_TRY(list_from_json<std::string>(*f[1], [](const Json& v) { return doc::json_read_string(v); }));
+  if (f[2]) extra.cells = VORN_TRY(list_from_json<TableExtraCell>(*f[2], extra_cell_from_json));
+  if (f[3]) extra.aligns = VORN_TRY(list_from_json<TableExtraAlign>(*f[3], extra_align_from_json));
+  if (f[4]) extra.heights = VORN_TRY(list_from_json<TableExtraHeight>(*f[4], extra_height_from_json));
   if (f[5]) extra.breaks = VORN_TRY(table_break_from_json(*f[5]));
   if (f[6]) extra.link = VORN_TRY(data_link_from_json(*f[6]));
   return extra;

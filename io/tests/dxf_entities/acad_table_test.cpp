@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dxf_entities/entity_fixture.h"
+#include "tag_fixture.h"
 #include "vorn/base/file.h"
 #include "vorn/dxf/reader.h"
 #include "vorn/io/open.h"
@@ -15,6 +16,7 @@
 namespace vorn::io {
 namespace {
 
+using testing::find_sample;
 using testing::RecordFixture;
 
 // An ACAD_TABLE record at (1, 2, 3) with the given grid, `runs` cell runs
@@ -306,16 +308,6 @@ TEST(AcadTable, ImportedWithItsStyleAndWithoutItsBlock) {
   ASSERT_EQ(fancy->cell_styles.size(), 1u);
   EXPECT_EQ(fancy->cell_styles[0].name, "Data");
   EXPECT_EQ(fancy->cell_styles[0].align, 1);
-}
-
-// The sample drawing of that file name anywhere under the test-data folder.
-std::filesystem::path find_sample(std::string_view file_name) {
-  std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator it(VORN_TESTDATA_DIR, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->path().filename() == file_name) return it->path();
-  }
-  return std::filesystem::path(VORN_TESTDATA_DIR) / file_name;
 }
 
 TEST(AcadTable, SampleDrawingTable) {

@@ -15,6 +15,7 @@
 namespace vorn::io {
 namespace {
 
+using testing::find_sample;
 using testing::tags_of;
 
 std::vector<dxf::DxfTag> with_own_data(std::string_view body, std::string_view application = "VORN") {
@@ -188,16 +189,6 @@ TEST(TableStyleObject, CellStylesPayloadReplacesTheGroups) {
   ASSERT_EQ(s.cell_styles.size(), 63u);
   EXPECT_EQ(s.cell_styles.front().name, "S1");
   EXPECT_EQ(s.cell_styles.back().name, "S63");
-}
-
-// The sample drawing of that file name anywhere under the test-data folder.
-std::filesystem::path find_sample(std::string_view file_name) {
-  std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator it(VORN_TESTDATA_DIR, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->path().filename() == file_name) return it->path();
-  }
-  return std::filesystem::path(VORN_TESTDATA_DIR) / file_name;
 }
 
 TEST(TableStyleObject, SampleDrawingStyle) {

@@ -124,7 +124,7 @@ void append_with_table(std::string& out, std::string_view bytes, const Table& ta
     if (byte < 0x80)
       out.push_back(c);
     else
-      detail::append_utf8(out, static_cast<char32_t>(table[byte - 0x80]));
+      utf8_append(out, static_cast<char32_t>(table[byte - 0x80]));
   }
 }
 
@@ -133,7 +133,7 @@ void append_double_byte(std::string& out, std::string_view bytes, StandardEncodi
   UConverter* converter = converter_for(encoding);
   if (!converter) {
     for (const char c : bytes)
-      detail::append_utf8(out, static_cast<std::uint8_t>(c) < 0x80 ? char32_t(c) : char32_t(0xFFFD));
+      utf8_append(out, static_cast<std::uint8_t>(c) < 0x80 ? char32_t(c) : char32_t(0xFFFD));
     return;
   }
   UErrorCode error = U_ZERO_ERROR;
@@ -154,23 +154,23 @@ void append_double_byte(std::string& out, std::string_view bytes, StandardEncodi
       const char16_t c = static_cast<char16_t>(*unit);
       if (pending_high != 0) {
         if (c >= 0xDC00 && c <= 0xDFFF) {
-          detail::append_utf8(out, 0x10000 + ((char32_t(pending_high) - 0xD800) << 10) + (char32_t(c) - 0xDC00));
+          utf8_append(out, 0x10000 + ((char32_t(pending_high) - 0xD800) << 10) + (char32_t(c) - 0xDC00));
           pending_high = 0;
           continue;
         }
-        detail::append_utf8(out, 0xFFFD);
+        utf8_append(out, 0xFFFD);
         pending_high = 0;
       }
       if (c >= 0xD800 && c <= 0xDBFF)
         pending_high = c;
       else if (c >= 0xDC00 && c <= 0xDFFF)
-        detail::append_utf8(out, 0xFFFD);
+        utf8_append(out, 0xFFFD);
       else
-        detail::append_utf8(out, c);
+        utf8_append(out, c);
     }
     if (error != U_BUFFER_OVERFLOW_ERROR) break;
   }
-  if (pending_high != 0) detail::append_utf8(out, 0xFFFD);
+  if (pending_high != 0) utf8_append(out, 0xFFFD);
 }
 
 // --- Johab --------------------------------------------------------------------
@@ -192,17 +192,17 @@ void append_johab(std::string& out, std::string_view bytes) {
       continue;
     }
     if (i + 1 >= bytes.size()) {
-      detail::append_utf8(out, 0xFFFD);
+      utf8_append(out, 0xFFFD);
       ++i;
       continue;
     }
     const auto t = static_cast<std::uint8_t>(bytes[i + 1]);
     if (const auto c = decode_johab_pair(b, t)) {
-      detail::append_utf8(out, *c);
+      utf8_append(out, *c);
       i += 2;
       continue;
     }
-    detail::append_utf8(out, 0xFFFD);
+    utf8_append(out, 0xFFFD);
     i += (is_johab_lead(b) && is_johab_trail_for(b, t)) ? 2 : 1;
   }
 }
@@ -323,7 +323,7 @@ std::string quoted_name(std::string_view name) {
       text.append(buffer, result.ptr);
       text += '}';
     } else {
-      detail::append_utf8(text, c);
+      utf8_append(text, c);
     }
     i += length;
   }
@@ -400,11 +400,11 @@ void append_decoded(std::string& out, std::string_view bytes, DxfCodePage code_p
       for (const char c : bytes) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (byte == '%')
-          append_utf8(out, 0x066A);
+          utf8_append(out, 0x066A);
         else if (byte < 0x80)
           out.push_back(c);
         else
-          append_utf8(out, table[byte - 0x80]);
+          utf8_append(out, table[byte - 0x80]);
       }
       return;
     }
@@ -596,7 +596,7 @@ DecodedDxfText decode_dxf_text(std::string_view bytes) {
     std::size_t i = 0;
     while (i < name_bytes->size()) {
       std::size_t length = 0;
-      detail::append_utf8(name, detail::decode_utf8_at(*name_bytes, i, length));
+      utf8_append(name, detail::decode_utf8_at(*name_bytes, i, length));
       i += length;
     }
     if (const auto found = dxf_code_page_from_name(name))

@@ -45,7 +45,7 @@ std::optional<std::uint16_t> parse_hex4(std::string_view text, std::size_t posit
 
 void push_escaped_char(std::string& output, char32_t character) {
   if (character == '\\' || character == '{' || character == '}') output.push_back('\\');
-  detail::append_utf8(output, character);
+  utf8_append(output, character);
 }
 
 std::string decode_dxf_escapes(std::string input) {

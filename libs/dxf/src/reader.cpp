@@ -183,7 +183,7 @@ std::string decode_tag_escapes(std::string_view text) {
       if (value >= 0) {
         if (const auto decoded = decode_mbcs_pair(text[i + 3], static_cast<std::uint8_t>(value >> 8),
                                                   static_cast<std::uint8_t>(value & 0xFF))) {
-          detail::append_utf8(out, *decoded);
+          utf8_append(out, *decoded);
           i += 8;
           continue;
         }
@@ -194,7 +194,7 @@ std::string decode_tag_escapes(std::string_view text) {
       const int value = detail::parse_hex4_at(text, i + 3);
       if (value >= 0) {
         if (value < 0xD800 || value > 0xDFFF) {
-          detail::append_utf8(out, static_cast<char32_t>(value));
+          utf8_append(out, static_cast<char32_t>(value));
           i += 7;
           continue;
         }
@@ -202,7 +202,7 @@ std::string decode_tag_escapes(std::string_view text) {
             text[i + 9] == '+') {
           const int low = detail::parse_hex4_at(text, i + 10);
           if (low >= 0xDC00 && low <= 0xDFFF) {
-            detail::append_utf8(out, 0x10000 + ((static_cast<char32_t>(value) - 0xD800) << 10) +
+            utf8_append(out, 0x10000 + ((static_cast<char32_t>(value) - 0xD800) << 10) +
                                          (static_cast<char32_t>(low) - 0xDC00));
             i += 14;
             continue;
