@@ -11,6 +11,7 @@ PACKAGES=(
   libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libimgui-dev libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth
+  libqpdf-dev cups-client poppler-utils
 )
 # The libFuzzer build (README) needs clang-16; asked for with --fuzz.
 if [ "${1:-}" = "--fuzz" ]; then
