@@ -74,8 +74,8 @@ std::optional<double> parse_real(std::string_view text, RealSyntax syntax) {
   if (syntax.words && !syntax.finite_only) {
     if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity"))
       return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    if (equals_ignoring_ascii_case(body, "nan"))
-      return negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
+    // A NaN carries no sign.
+    if (equals_ignoring_ascii_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
   }
   if (body.empty() || body[0] == '+' || body[0] == '-' || !is_decimal_real_syntax(body)) return std::nullopt;
   double value = 0.0;

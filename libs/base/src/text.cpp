@@ -54,6 +54,12 @@ std::string_view trim_ascii_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::string_view trim_ascii_space_end(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && is_ascii_space(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
 std::string_view trim_unicode_space_start(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {

@@ -57,6 +57,7 @@ TEST(Numbers, RealWordsAndFiniteOnly) {
   EXPECT_EQ(parse_real("-Infinity", words), -std::numeric_limits<double>::infinity());
   EXPECT_EQ(parse_real("INF", words), std::numeric_limits<double>::infinity());
   EXPECT_TRUE(std::isnan(*parse_real("NaN", words)));
+  EXPECT_FALSE(std::signbit(*parse_real("-nan", words)));
   EXPECT_EQ(parse_real("nan(1)", words), std::nullopt);
   const RealSyntax finite{.words = true, .finite_only = true};
   EXPECT_EQ(parse_real("inf", finite), std::nullopt);

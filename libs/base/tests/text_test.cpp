@@ -56,7 +56,7 @@ TEST(Text, TrimmingWhiteSpace) {
       {"\xE2\x80\x83\xE2\x80\xA8 y \xC2\x85", "y", "\xE2\x80\x83\xE2\x80\xA8 y \xC2\x85"},
       {"\xE2\x80\x8B" "z", "\xE2\x80\x8B" "z", "\xE2\x80\x8B" "z"},  // zero-width space is not white space
       {"\xA0 q \xA0", "\xA0 q \xA0", "\xA0 q \xA0"},                  // a lone byte is never white space
-      {" \v\f ", "", ""},
+      {" \v\f ", "", "\v"},
       {"", "", ""},
   };
   for (const Case& c : cases) {
@@ -65,6 +65,17 @@ TEST(Text, TrimmingWhiteSpace) {
   }
   EXPECT_EQ(trim_unicode_space_start("\xC2\xA0 a "), "a ");
   EXPECT_EQ(trim_unicode_space_end(" a\xC2\xA0"), " a");
+  EXPECT_EQ(trim_ascii_space_end(" a\r\n"), " a");
+}
+
+TEST(Text, TrimsUnicodeSpaceAroundColourTexts) {
+  EXPECT_EQ(trim_unicode_space("  a b \n"), "a b");
+  EXPECT_EQ(trim_unicode_space("\xE3\x80\x80x\xE2\x80\xA8"), "x");
+  EXPECT_EQ(trim_unicode_space("\xC3\xA9"), "\xC3\xA9");  // é is not space
+  EXPECT_EQ(trim_unicode_space("\xFF "), "\xFF");          // a malformed byte stays
+  EXPECT_EQ(trim_unicode_space("   "), "");
+  EXPECT_TRUE(equals_ignoring_ascii_case("DefPoints", "DEFPOINTS"));
+  EXPECT_FALSE(equals_ignoring_ascii_case("a", "ab"));
 }
 
 TEST(Text, HexDigits) {

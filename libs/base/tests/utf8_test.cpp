@@ -81,6 +81,23 @@ TEST(Utf8, RepairReplacesEachIllFormedSequence) {
   EXPECT_EQ(utf8_repair(""), "");
 }
 
+TEST(Utf8, RepairOfCommandLineArguments) {
+  struct Case {
+    std::string in, out;
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"\xC3\xA9", "\xC3\xA9"},
+      {"\xC0\xAF", r + r},          // overlong form
+      {"\xED\xA0\x80", r + r + r},  // surrogate
+      {"\xE2\x82", r},              // truncated sequence
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_repair(c.in), c.out);
+}
+
+
 TEST(Utf8, ValidityScanHandlesLongAsciiRuns) {
   std::string text(40, 'a');
   EXPECT_TRUE(utf8_is_valid(text));

@@ -15,7 +15,7 @@ std::optional<std::int64_t> parse_int64(std::string_view text);
 std::optional<std::uint64_t> parse_uint64(std::string_view text);
 
 struct RealSyntax {
-  bool words = false;        // also "inf", "infinity" and "nan" after the sign, in any ASCII case
+  bool words = false;        // also "inf", "infinity" and "nan" (unsigned) after the sign, in any ASCII case
   bool finite_only = false;  // refuse values that overflow to infinity (and the words)
 };
 

@@ -11,6 +11,8 @@ namespace vorn {
 
 constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char32_t ascii_lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c; }
+constexpr char32_t ascii_upper(char32_t c) { return (c >= U'a' && c <= U'z') ? c - U'a' + U'A' : c; }
 
 // A copy with the ASCII letters folded; other bytes unchanged.
 std::string ascii_lowercase(std::string_view text);
@@ -49,9 +51,10 @@ struct AsciiCaseInsensitiveLess {
   bool operator()(std::string_view a, std::string_view b) const { return compare_ignoring_ascii_case(a, b) < 0; }
 };
 
-// Space, tab, LF, VT, FF and CR.
-constexpr bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// ASCII white space: space, tab, LF, FF and CR (not VT).
+constexpr bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 std::string_view trim_ascii_space(std::string_view text);
+std::string_view trim_ascii_space_end(std::string_view text);
 
 // The code points with the Unicode White_Space property.
 constexpr bool is_unicode_space(char32_t c) {

@@ -39,6 +39,13 @@ inline char32_t utf8_next(std::string_view text, std::size_t& pos) {
   return c;
 }
 
+// The number of bytes the lossy decoder reads at text[pos] (at least 1).
+inline std::size_t utf8_step(std::string_view text, std::size_t pos) {
+  std::size_t length = 1;
+  utf8_decode_lossy_at(text, pos, length);
+  return length;
+}
+
 // Appends the UTF-8 form of a code point; a value that is not a Unicode scalar
 // value (a surrogate, or past U+10FFFF) is written as U+FFFD.
 void utf8_append(std::string& out, char32_t c);
