@@ -152,6 +152,24 @@ Result<void, PdfError> embed_font(QPDF& pdf, const FontToEmbed& font, QPDFObject
   hb_ot_metrics_get_position_with_fallback(hb_font.get(), HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descender);
   hb_ot_metrics_get_position_with_fallback(hb_font.get(), HB_OT_METRICS_TAG_CAP_HEIGHT, &cap_height);
 
+  // Glyphs drawn without their characters get them from the font's character
+  // map, so the text can still be extracted.
+  std::map<std::uint32_t, std::string> glyph_texts = font.glyphs;
+  bool missing = false;
+  for (const auto& [gid, text] : glyph_texts) missing = missing || text.empty();
+  if (missing) {
+    hb_set_t* unicodes = hb_set_create();
+    hb_face_collect_unicodes(face.get(), unicodes);
+    hb_codepoint_t cp = HB_SET_VALUE_INVALID;
+    while (hb_set_next(unicodes, &cp)) {
+      hb_codepoint_t gid = 0;
+      if (!hb_font_get_nominal_glyph(hb_font.get(), cp, &gid)) continue;
+      auto it = glyph_texts.find(gid);
+      if (it != glyph_texts.end() && it->second.empty()) utf8_append(it->second, static_cast<char32_t>(cp));
+    }
+    hb_set_destroy(unicodes);
+  }
+
   const std::string base_name = subset_tag(font) + "+" + postscript_name(face.get(), font.serial);
   using H = QPDFObjectHandle;
 
@@ -204,7 +222,7 @@ Result<void, PdfError> embed_font(QPDF& pdf, const FontToEmbed& font, QPDFObject
   if (!is_cff) cid_font.replaceKey("/CIDToGIDMap", H::newName("/Identity"));
 
   H to_unicode = H::newStream(&pdf);
-  to_unicode.replaceStreamData(to_unicode_cmap(font.glyphs), H::newNull(), H::newNull());
+  to_unicode.replaceStreamData(to_unicode_cmap(glyph_texts), H::newNull(), H::newNull());
 
   type0.replaceKey("/Type", H::newName("/Font"));
   type0.replaceKey("/Subtype", H::newName("/Type0"));

@@ -29,6 +29,7 @@ class ContentStream {
   void fill_nonzero() { out_ += "f\n"; }
   void fill_even_odd() { out_ += "f*\n"; }
   void clip_nonzero() { out_ += "W n\n"; }
+  void clip_even_odd() { out_ += "W* n\n"; }
 
   void stroke_rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b);
   void fill_rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b);
