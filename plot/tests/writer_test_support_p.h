@@ -164,11 +164,21 @@ struct Ppm {
 
 inline std::optional<Ppm> read_ppm(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
+  // Header fields, with "#" comment lines between them.
+  auto field = [&in]() {
+    std::string token;
+    while (in >> token) {
+      if (token[0] != '#') return token;
+      std::getline(in, token);
+    }
+    return std::string();
+  };
   Ppm ppm;
-  in >> magic >> ppm.width >> ppm.height >> maxval;
-  if (!in || magic != "P6" || maxval != 255) return std::nullopt;
+  const std::string magic = field();
+  ppm.width = std::atoi(field().c_str());
+  ppm.height = std::atoi(field().c_str());
+  const int maxval = std::atoi(field().c_str());
+  if (!in || magic != "P6" || maxval != 255 || ppm.width <= 0 || ppm.height <= 0) return std::nullopt;
   in.get();
   ppm.rgb.resize(static_cast<std::size_t>(ppm.width) * ppm.height * 3);
   in.read(reinterpret_cast<char*>(ppm.rgb.data()), static_cast<std::streamsize>(ppm.rgb.size()));

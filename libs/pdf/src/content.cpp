@@ -2,23 +2,23 @@
 
 #include <fmt/format.h>
 
-#include "number_p.h"
+#include "vorn/pdf/number_text.h"
 
 namespace vorn::pdf {
 
 void ContentStream::number(double v) {
-  append_number(out_, v);
+  append_number_text(out_, v);
   out_ += ' ';
 }
 
 void ContentStream::transform(double a, double b, double c, double d, double e, double f) {
-  append_number(out_, a, 6);
+  append_number_text(out_, a, 6);
   out_ += ' ';
-  append_number(out_, b, 6);
+  append_number_text(out_, b, 6);
   out_ += ' ';
-  append_number(out_, c, 6);
+  append_number_text(out_, c, 6);
   out_ += ' ';
-  append_number(out_, d, 6);
+  append_number_text(out_, d, 6);
   out_ += ' ';
   number(e);
   number(f);
@@ -56,20 +56,20 @@ void ContentStream::rectangle(double x, double y, double w, double h) {
 }
 
 void ContentStream::stroke_rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  append_number(out_, r / 255.0, 4);
+  append_number_text(out_, r / 255.0, 4);
   out_ += ' ';
-  append_number(out_, g / 255.0, 4);
+  append_number_text(out_, g / 255.0, 4);
   out_ += ' ';
-  append_number(out_, b / 255.0, 4);
+  append_number_text(out_, b / 255.0, 4);
   out_ += " RG\n";
 }
 
 void ContentStream::fill_rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  append_number(out_, r / 255.0, 4);
+  append_number_text(out_, r / 255.0, 4);
   out_ += ' ';
-  append_number(out_, g / 255.0, 4);
+  append_number_text(out_, g / 255.0, 4);
   out_ += ' ';
-  append_number(out_, b / 255.0, 4);
+  append_number_text(out_, b / 255.0, 4);
   out_ += " rg\n";
 }
 
@@ -102,13 +102,13 @@ void ContentStream::show_glyph(FontId font, std::uint32_t glyph, std::string_vie
   fonts_.insert(font);
   glyph_texts_.try_emplace({font, glyph}, text);
   out_ += fmt::format("BT /F{} 1 Tf ", font);
-  append_number(out_, a, 5);
+  append_number_text(out_, a, 5);
   out_ += ' ';
-  append_number(out_, b, 5);
+  append_number_text(out_, b, 5);
   out_ += ' ';
-  append_number(out_, c, 5);
+  append_number_text(out_, c, 5);
   out_ += ' ';
-  append_number(out_, d, 5);
+  append_number_text(out_, d, 5);
   out_ += ' ';
   number(e);
   number(f);

@@ -1,11 +1,11 @@
-#include "number_p.h"
+#include "vorn/pdf/number_text.h"
 
 #include <charconv>
 #include <cmath>
 
 namespace vorn::pdf {
 
-void append_number(std::string& out, double v, int decimals) {
+void append_number_text(std::string& out, double v, int decimals) {
   if (!std::isfinite(v)) v = 0;
   // PDF readers handle reals up to about ±3.4e38; drawings stay far below.
   if (v > 1e9) v = 1e9;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "font_embed_p.h"
-#include "number_p.h"
+#include "vorn/pdf/number_text.h"
 
 namespace vorn::pdf {
 namespace {
@@ -20,7 +20,7 @@ TEST(PdfNumber, CompactFixedPoint) {
                {std::numeric_limits<double>::quiet_NaN(), 3, "0"}, {0.123456, 5, "0.12346"}};
   for (const Case& c : cases) {
     std::string s;
-    append_number(s, c.v, c.decimals);
+    append_number_text(s, c.v, c.decimals);
     EXPECT_EQ(s, c.text) << c.v;
   }
 }

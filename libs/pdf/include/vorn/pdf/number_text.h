@@ -1,4 +1,4 @@
-// Compact fixed-point numbers for PDF operators: at most `decimals` digits
+// Compact fixed-point numbers for PDF and PostScript operators: at most `decimals` digits
 // after the point, trailing zeros dropped, never "-0", non-finite values as 0.
 #pragma once
 
@@ -6,6 +6,6 @@
 
 namespace vorn::pdf {
 
-void append_number(std::string& out, double v, int decimals = 3);
+void append_number_text(std::string& out, double v, int decimals = 3);
 
 }  // namespace vorn::pdf
