@@ -328,7 +328,7 @@ TEST(BinaryChunks, SplitAndJoin) {
 
   BinaryChunks beyond;
   beyond.total_bits = 8;
-  beyond.chunks.push_back(BinaryChunk{{1, 2, 3}, 0, 100, 24});
+  beyond.chunks.push_back(BinaryChunk{0, 100, 24, {1, 2, 3}});
   EXPECT_EQ(join_binary_chunks(beyond), Bytes(1, 0));
 }
 

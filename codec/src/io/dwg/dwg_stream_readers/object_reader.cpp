@@ -237,7 +237,7 @@ BinaryChunks split_binary_chunks(std::span<const std::uint8_t> bytes, std::uint3
                                  std::uint8_t bit_exact) {
   BinaryChunks result;
   result.total_bits = total_bits;
-  result.bit_exact = bit_exact;
+  result.flag = bit_exact;
   std::uint32_t start = 0;
   for (std::size_t pos = 0, index = 0; pos < bytes.size(); pos += 127, ++index) {
     const std::size_t length = std::min<std::size_t>(127, bytes.size() - pos);
@@ -247,7 +247,7 @@ BinaryChunks split_binary_chunks(std::span<const std::uint8_t> bytes, std::uint3
     chunk.index = static_cast<std::uint32_t>(index);
     chunk.start_bit = start;
     const std::uint64_t available = total_bits > start ? total_bits - start : 0;
-    chunk.bit_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(length * 8, available));
+    chunk.bit_count = std::min<std::uint64_t>(length * 8, available);
     const std::uint64_t next = std::uint64_t{start} + chunk.bit_count;
     start = next > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(next);
     result.chunks.push_back(std::move(chunk));
@@ -261,13 +261,12 @@ std::vector<std::uint8_t> join_binary_chunks(const BinaryChunks& chunks) {
   for (const BinaryChunk& chunk : chunks.chunks) ordered.push_back(&chunk);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const BinaryChunk* a, const BinaryChunk* b) { return a->index < b->index; });
-  const std::size_t size = (std::size_t{chunks.total_bits} + 7) / 8;
+  const std::size_t size = static_cast<std::size_t>((std::min<std::uint64_t>(chunks.total_bits, 0xFFFFFFFFu) + 7) / 8);
   std::vector<std::uint8_t> out(size, 0);
   for (const BinaryChunk* chunk : ordered) {
-    const std::size_t at = chunk->start_bit / 8;
-    if (chunk->bit_count == 0 || at >= size) continue;
-    const std::size_t count =
-        std::min({(std::size_t{chunk->bit_count} + 7) / 8, chunk->bytes.size(), size - at});
+    if (chunk->bit_count == 0 || chunk->start_bit / 8 >= size) continue;
+    const auto at = static_cast<std::size_t>(chunk->start_bit / 8);
+    const std::size_t count = std::min({static_cast<std::size_t>((chunk->bit_count + 7) / 8), chunk->bytes.size(), size - at});
     std::memcpy(out.data() + at, chunk->bytes.data(), count);
   }
   if (chunks.total_bits % 8 != 0 && !out.empty()) {

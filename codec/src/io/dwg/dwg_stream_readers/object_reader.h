@@ -12,6 +12,7 @@
 
 #include "core/cad_error.h"
 #include "document/classes.h"
+#include "entities/extended_entity.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
 #include "io/dwg/version_info.h"
 
@@ -85,20 +86,8 @@ using HeaderSectionReader = std::variant<BitReader, MergedReader>;
 CadResult<HeaderSectionReader> open_header_section_reader(std::vector<std::uint8_t> data, DwgVersion version,
                                                           CodePage code_page);
 
-struct BinaryChunk {
-  std::vector<std::uint8_t> bytes;
-  std::uint32_t index = 0;
-  std::uint32_t start_bit = 0;
-  std::uint32_t bit_count = 0;
-  friend bool operator==(const BinaryChunk&, const BinaryChunk&) = default;
-};
-
-struct BinaryChunks {
-  std::vector<BinaryChunk> chunks;
-  std::uint32_t total_bits = 0;
-  std::uint8_t bit_exact = 0;  // 1: the last byte may be partly used
-  friend bool operator==(const BinaryChunks&, const BinaryChunks&) = default;
-};
+// Data cut into the 127-byte chunks of DXF group 310 (the entity model's type).
+using BinaryChunks = ChunkedBinaryData;
 
 BinaryChunks split_binary_chunks(std::span<const std::uint8_t> bytes, std::uint32_t total_bits, std::uint8_t bit_exact);
 std::vector<std::uint8_t> join_binary_chunks(const BinaryChunks& chunks);
