@@ -3,6 +3,7 @@
 // settled from group 3, the "ACAD" data or the program's own "FONT" value.
 #include <array>
 
+#include "vorn/base/text.h"
 #include "dxf_tables/tables_p.h"
 #include "vorn/io/text_keys.h"
 
@@ -33,7 +34,7 @@ std::string_view last_path_part(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> placeholder_parse_font_style_words(std::string_view text) {
-  std::string s = ascii_lower(dxf::trim_text(last_path_part(dxf::trim_text(text))));
+  std::string s = ascii_lowercase(trim_unicode_space(last_path_part(trim_unicode_space(text))));
   for (const std::string_view ending : {".ttf", ".otf"}) {
     if (s.ends_with(ending)) s.resize(s.size() - ending.size());
   }
@@ -78,10 +79,10 @@ void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& in
   style.name = name;
   style.font = first_text(record, 3);
   bool from_acad = false;
-  if (dxf::trim_text(style.font).empty()) {
+  if (trim_unicode_space(style.font).empty()) {
     for (const auto& t : xdata_of_application(record, "ACAD")) {
       if (t.code != 1000) continue;
-      const std::string_view family = dxf::trim_text(t.stored_text());
+      const std::string_view family = trim_unicode_space(t.stored_text());
       if (!family.empty()) {
         style.font = std::string(family);
         from_acad = true;
@@ -100,8 +101,8 @@ void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& in
         }
       }
     }
-    if (value && !dxf::trim_text(*value).empty()) {
-      const std::string lower = ascii_lower(dxf::trim_text(style.font));
+    if (value && !trim_unicode_space(*value).empty()) {
+      const std::string lower = ascii_lowercase(trim_unicode_space(style.font));
       if (lower == "txt" || lower == "txt.shx") {
         style.font = *value;
       } else {
@@ -129,7 +130,7 @@ void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& in
     }
   }
 
-  const std::string key = ascii_lower(name);
+  const std::string key = ascii_lowercase(name);
   auto& items = drawing.text_styles.items_mut();
   if (const auto found = indexes.text_styles.find(key);
       found != indexes.text_styles.end() && found->second < items.size()) {
