@@ -2,6 +2,8 @@
 
 #include "complex_linetype_p.h"
 #include "vorn/color/text.h"
+#include "vorn/fonts/shx.h"
+#include "vorn/shx/shape.h"
 
 namespace vorn::render {
 namespace {
@@ -33,10 +35,24 @@ std::uint64_t layout_points(const TextLayout& layout) {
 
 double positive_or_one(double v) { return std::isfinite(v) && v > 0.0 ? v : 1.0; }
 
-// A shape of an SHX file: its polylines in font units and advance. Shape files
-// come with the fonts library; until then no shape is found.
-std::optional<TextLayout> placeholder_find_shx_shape(std::string_view /*file*/, std::uint16_t /*shape*/, double /*k*/) {
-  return std::nullopt;
+// A shape of an SHX file as a layout at k drawing units per font unit.
+std::optional<TextLayout> shx_shape_layout(std::string_view file, std::uint16_t shape, double scale) {
+  const fonts::ShxFontRef font = fonts::find_shx_font(file);
+  if (!font) return std::nullopt;
+  const shx::ShxGlyphRef glyph = shx::glyph_cache_get(*font, shape, false);
+  if (!glyph) return std::nullopt;
+  const double h = font->above > 0.0 ? font->above : 1.0;
+  const double k = scale / h;
+  if (!(std::isfinite(k) && k > 0.0)) return std::nullopt;
+  TextLayout layout;
+  for (const shx::ShapePolyline& polyline : glyph->polylines) {
+    std::vector<Vec2> points;
+    points.reserve(polyline.size());
+    for (const shx::Point& p : polyline) points.push_back({p.x * k, p.y * k});
+    layout.strokes.push_back(std::move(points));
+  }
+  layout.advance = glyph->end.x * k;
+  return layout;
 }
 
 }  // namespace
@@ -84,12 +100,12 @@ std::vector<TextLayout> linetype_element_glyphs(const doc::Drawing& drawing, std
       params.oblique = std::isfinite(style.oblique_angle) ? style.oblique_angle : 0.0;
       params.mirror_x = style.backward;
       params.mirror_y = style.upside_down;
-      layout = placeholder_layout_text_line(style, *e.text, params);
+      layout = layout_text_line(style, *e.text, params);
     } else if (e.shape && *e.shape != 0 && e.style && !trim_unicode_ws(*e.style).empty()) {
       const std::string_view name = trim_unicode_ws(*e.style);
       const doc::TextStyle* style = drawing.text_styles.find(name);
       const std::string file = style != nullptr ? style->font : std::string(name);
-      layout = placeholder_find_shx_shape(file, *e.shape, element_scale * s);
+      layout = shx_shape_layout(file, *e.shape, element_scale * s);
     }
     if (!layout) continue;
     Template t;

@@ -69,13 +69,12 @@ struct MTextParams {
   std::uint8_t attachment = 1;
 };
 
-// Stand-ins for the text-layout services of the fonts library: every visible
-// character is drawn as a box stroke in a fixed-pitch cell (0.6 of the height
-// wide), placed, aligned, slanted, mirrored and rotated as the real layout does.
-TextLayout placeholder_layout_text_line(const doc::TextStyle& style, std::string_view text,
-                                        const TextLineParams& params);
-std::vector<MTextFragment> placeholder_layout_text(const doc::TextStyle& style, std::string_view text,
-                                                   const MTextParams& params);
+// The text-layout services of the fonts library in scene-building terms: the
+// style's font resolved, the laid-out glyphs taken over as strokes, outline
+// groups and glyph references.
+TextLayout layout_text_line(const doc::TextStyle& style, std::string_view text, const TextLineParams& params);
+std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_view text, const MTextParams& params,
+                                       const std::optional<doc::MTextColumns>& columns = std::nullopt);
 
 // A copy of the drawing's text style of that name (ASCII case ignored), else
 // "Standard" with the built-in stroke font.
