@@ -13,6 +13,7 @@ PACKAGES=(
   libimgui-dev libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth
   libqpdf-dev cups-client poppler-utils
+  qpdf cups printer-driver-cups-pdf ghostscript fonts-nanum
 )
 # The libFuzzer build (README) needs clang-16; asked for with --fuzz.
 if [ "${1:-}" = "--fuzz" ]; then
