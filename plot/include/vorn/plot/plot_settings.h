@@ -53,6 +53,8 @@ class PlotResult {
   T&& value() && { return std::get<0>(std::move(m_data)); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
   const PlotError& error() const { return std::get<1>(m_data); }
 
  private:
