@@ -7,6 +7,7 @@
 
 #include "plot_test_support.h"
 #include "vorn/color/color.h"
+#include "vorn/plot/pc3.h"
 #include "vorn/plot/plot_file.h"
 #include "vorn/plot/plot_style_file.h"
 
@@ -216,6 +217,29 @@ TEST(PlotStyleParser, SampleFiles) {
   EXPECT_EQ(stb->table.kind, doc::PlotStyleTableKind::Named);
   EXPECT_GE(stb->table.styles.size(), 2u);
   EXPECT_EQ(stb->table.styles[0].name, "Normal");
+}
+
+TEST(Pc3Papers, SizesMarginsAndDefault) {
+  const std::string text =
+      "meta{\n default_paper=\"Gone\n}\nudm{\n media{\n  size{\n   0{\n    name=\"ISO_A4_(210.00_x_297.00_MM)\n"
+      "    localized_name=\"ISO A4 (210.00 x 297.00 MM)\n   }\n   1{\n    name=\"Wide\n    size=11in, 17in\n"
+      "    printable_area=5, 5 5;5\n   }\n   2{\n    name=\"Broken\n   }\n  }\n  description{\n   0{\n"
+      "    name=\"ISO_A4_(210.00_x_297.00_MM)\n    media_bounds{\n     urx=210.0\n     ury=297.0\n    }\n"
+      "    printable_bounds{\n     llx=6\n     lly=7\n     urx=200\n     ury=290\n    }\n   }\n  }\n }\n}\n";
+  auto list = read_pc3_paper_sizes(plot_file(text), "plotter.pc3");
+  ASSERT_TRUE(list.ok()) << list.error().text;
+  ASSERT_EQ(list->papers.size(), 2u);
+  EXPECT_EQ(list->papers[0], (Pc3Paper{"ISO A4 (210.00 x 297.00 MM)", 210, 297, {6, 7, 10, 7}}));
+  EXPECT_EQ(list->papers[1].name, "Wide");
+  EXPECT_NEAR(list->papers[1].height_mm, 431.8, 1e-9);
+  EXPECT_EQ(list->papers[1].margins, (std::array<double, 4>{5, 5, 5, 5}));
+  EXPECT_EQ(list->default_paper, "Gone");
+  EXPECT_EQ(list->warnings, std::vector<std::string>{"the default paper `Gone` is not in the configuration's list"});
+
+  std::vector<std::uint8_t> big(kPlotFileMaxBytes + 1);
+  EXPECT_EQ(read_pc3_paper_sizes(big, "big.pc3").error().text,
+            "the plotter configuration `big.pc3` is larger than 4194304 bytes");
+  EXPECT_EQ(read_pc3_paper_sizes({}, "x.pc3").error().text, "not a CTB, STB or PC3 file (no PIA file header)");
 }
 
 }  // namespace
