@@ -4,12 +4,11 @@
 #include "vorn/plot/pdf_page.h"
 
 #include <cmath>
-#include <string_view>
 
 #include "item_style_p.h"
 #include "placeholder_plot_helpers_p.h"
-#include "vorn/base/utf8.h"
 #include "vorn/pdf/content.h"
+#include "vorn/plot/plot_text.h"
 
 namespace vorn::plot {
 namespace {
@@ -17,17 +16,6 @@ namespace {
 using render::Scene;
 using render::SceneItem;
 using render::SceneItemKind;
-
-// The first `count` characters of a UTF-8 text.
-std::string_view first_chars(std::string_view text, std::size_t count) {
-  std::size_t pos = 0;
-  for (std::size_t n = 0; n < count && pos < text.size(); ++n) {
-    char32_t c;
-    const std::size_t len = utf8_decode_at(text, pos, c);
-    pos += len ? len : 1;
-  }
-  return text.substr(0, pos);
-}
 
 // Graphics state already set in the content stream, so unchanged values are
 // not written again.
@@ -275,7 +263,7 @@ void write_pdf_layer_groups(LayerGroupMap& groups, pdf::PdfDocument& document, c
     if (groups.size() >= kMaxLayerGroups) return;
     if (layer >= drawing.layers.size() || groups.contains(layer)) continue;
     const doc::Layer& l = drawing.layers[layer];
-    groups.emplace(layer, document.add_layer(first_chars(l.name, 1000), l.on));
+    groups.emplace(layer, document.add_layer(take_chars(l.name, 1000), l.on));
   }
 }
 
