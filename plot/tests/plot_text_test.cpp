@@ -66,3 +66,49 @@ TEST(EntityHyperlink, ReadsThePeUrlApplication) {
 
 }  // namespace
 }  // namespace vorn::plot
+
+namespace vorn::plot {
+namespace {
+
+doc::Entity linked(std::uint64_t handle, std::string address) {
+  doc::Entity e{doc::Line{}, {}, doc::Handle{handle}};
+  e.common.xdata = {{"PE_URL", 1001}, {std::move(address), 1000}};
+  return e;
+}
+
+TEST(CollectHyperlinks, OwnPairsFirstThenEntityLinksByHandle) {
+  doc::Drawing d;
+  d.model.insert(linked(0x30, "https://model/30"));
+  d.model.insert(linked(0x10, "https://model/10"));
+  d.model.insert(linked(0x20, "https://model/20"));
+  doc::Layout layout;
+  layout.name = "Sheet";
+  layout.store.insert(linked(0x15, "https://layout/15"));
+  d.layouts = doc::NameTable<doc::Layout>(std::vector<doc::Layout>{layout});
+  doc::Block block;
+  block.name = "B";
+  block.store.insert(linked(0x5, "https://block/5"));
+  d.blocks.insert(block);
+
+  const std::vector<HyperlinkPair> own{{doc::Handle{0x20}, "https://own/20"},
+                                       {doc::Handle{0x99}, std::string(2049, 'x')},
+                                       {doc::Handle{0x1}, "https://own/1"}};
+  auto links = collect_hyperlinks(d, own, true);
+  std::vector<std::uint64_t> handles;
+  for (const auto& l : links) handles.push_back(l.first.value);
+  EXPECT_EQ(handles, (std::vector<std::uint64_t>{0x20, 0x1, 0x5, 0x10, 0x15, 0x30}));
+  EXPECT_EQ(links[0].second, "https://own/20");
+  EXPECT_EQ(collect_hyperlinks(d, own, false).size(), 2u);
+}
+
+TEST(CollectHyperlinks, AtMostTenThousand) {
+  doc::Drawing d;
+  for (std::uint64_t h = 1; h <= 10005; ++h) d.model.insert(linked(h + 0x100, "u"));
+  std::vector<HyperlinkPair> own{{doc::Handle{7}, "own"}};
+  auto links = collect_hyperlinks(d, own, true);
+  ASSERT_EQ(links.size(), kMaxHyperlinks);
+  EXPECT_EQ(links.back().first.value, 9999u + 0x100);
+}
+
+}  // namespace
+}  // namespace vorn::plot
