@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "item_style_p.h"
-#include "placeholder_plot_helpers_p.h"
+#include "placement_p.h"
 #include "vorn/pdf/content.h"
 #include "vorn/plot/plot_text.h"
 
@@ -43,7 +43,7 @@ class PagePainter {
     for (std::uint32_t g : unlinked_glyphs_) paint_glyph(scene_.glyphs[g], {0, 0, 0});
 
     std::vector<pdf::LinkAnnotation> links;
-    for (const PageLink& l : plot_.links) links.push_back({l.x0, l.y0, l.x1, l.y1, l.address});
+    for (const PageLink& l : plot_.links) links.push_back({l.rect[0], l.rect[1], l.rect[2], l.rect[3], l.address});
     const double w = plot_.paper_width * plot_.placement.factor;
     const double h = plot_.paper_height * plot_.placement.factor;
     if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
@@ -116,8 +116,7 @@ class PagePainter {
   }
 
   bool place(std::span<const geom::Vec2> pts) {
-    placeholder_place_points(pts, plot_.placement, placed_);
-    return placeholder_path_points_ok(placed_);
+    return place_path(pts, plot_.placement, placed_);
   }
 
   Result<void, PlotError> paint_item(std::size_t index) {
@@ -174,8 +173,8 @@ class PagePainter {
   // An infinite line or ray, cut to a length that crosses the whole page.
   Result<void, PlotError> paint_construction_line(const SceneItem& item, std::span<const geom::Vec2> pts) {
     if (pts.size() < 2) return {};
-    const geom::Vec2 base = placeholder_place_point(pts[0], plot_.placement);
-    const geom::Vec2 ahead = placeholder_place_point(pts[0] + pts[1], plot_.placement);
+    const geom::Vec2 base = place_point(pts[0], plot_.placement);
+    const geom::Vec2 ahead = place_point(pts[0] + pts[1], plot_.placement);
     geom::Vec2 dir = ahead - base;
     const double len = std::hypot(dir.x, dir.y);
     if (!(len > 0) || !base.is_finite()) return {};
@@ -185,7 +184,7 @@ class PagePainter {
     const geom::Vec2 a = (item.construction_flags & 1) ? base : base - dir * reach;
     const geom::Vec2 b = base + dir * reach;
     const geom::Vec2 seg[2] = {a, b};
-    if (!placeholder_path_points_ok(seg)) return {};
+    if (!page_points_ok(seg)) return {};
     set_opacity(item_opacity(item));
     set_stroke(item_plot_rgb(item));
     set_width(0.0);
@@ -198,16 +197,26 @@ class PagePainter {
   Result<void, PlotError> paint_image(const SceneItem& item) {
     if (item.image >= scene_.images.size()) return {};
     const render::SceneImage& image = scene_.images[item.image];
-    auto planes = placeholder_pdf_image_from_raster(image);
+    auto planes = scene_image_planes(image);
     if (!planes) return {};
-    auto id = doc_.add_image(pdf::RasterImage{planes->width, planes->height, planes->rgb, planes->alpha, false});
+    PdfRasterInput input;
+    input.width = planes->width;
+    input.height = planes->height;
+    input.rgb = std::move(planes->rgb);
+    if (!planes->alpha.empty()) input.alpha = std::move(planes->alpha);
+    PdfRasterResult raster = pdf_image_from_raster(std::move(input));
+    if (!raster.image) return {};
+    const PdfRasterImage& r = *raster.image;
+    const std::span<const std::uint8_t> alpha =
+        r.alpha_zlib ? std::span<const std::uint8_t>(*r.alpha_zlib) : std::span<const std::uint8_t>();
+    auto id = doc_.add_deflated_image(pdf::DeflatedImage{r.width, r.height, r.rgb_zlib, alpha, r.flag, r.hash});
     if (!id.ok()) return PlotError::message(id.error().message);
     const double s = plot_.placement.scale * plot_.placement.factor;
     const geom::Vec2 u = image.u_step * (s * planes->width);
     const geom::Vec2 v = image.v_step * (s * planes->height);
-    const geom::Vec2 o = placeholder_place_point(image.origin, plot_.placement) + v;
+    const geom::Vec2 o = place_point(image.origin, plot_.placement) + v;
     const geom::Vec2 corners[3] = {o, o + u, o - v};
-    if (!placeholder_path_points_ok(corners)) return {};
+    if (!page_points_ok(corners)) return {};
     out_.save();
     bool clipped = false;
     for (const auto& ring : image.clip_rings) {
@@ -233,10 +242,10 @@ class PagePainter {
       it = ctx_.fonts.emplace(key, id).first;
     }
     const double s = plot_.placement.scale * plot_.placement.factor;
-    const geom::Vec2 o = placeholder_place_point(glyph.origin, plot_.placement);
+    const geom::Vec2 o = place_point(glyph.origin, plot_.placement);
     const geom::Vec2 x = glyph.x_axis * s, y = glyph.y_axis * s;
     const geom::Vec2 check[3] = {o, x, y};
-    if (!placeholder_path_points_ok(check)) return;
+    if (!page_points_ok(check)) return;
     set_fill(rgb);
     out_.show_glyph(it->second, glyph.code, {}, x.x, x.y, y.x, y.y, o.x, o.y);
   }

@@ -1,30 +1,30 @@
-// Text helpers of the plot writers: trimming, cutting by characters, lengths
-// with units, and the check of link addresses.
+// Text helpers of plotting: Unicode white-space trimming, cutting a text to
+// a number of characters, ASCII case folding and strict number parsing.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vorn::plot {
 
-// The text without Unicode white space at both ends.
-std::string trim_str(std::string_view text);
+// True for the Unicode white-space characters.
+bool is_unicode_space(char32_t c);
 
+// The text without leading and trailing Unicode white space.
+std::string_view trim_str(std::string_view text);
 // At most the first `count` characters (not bytes) of the text.
 std::string take_chars(std::string_view text, std::size_t count);
 
-// A length in millimetres from text such as "12.5", "12.5mm", "0.5in", "1 inch"
-// or "2\"" (inches are multiplied by 25.4); none when the number is missing
-// or not finite.
-std::optional<double> parse_length_mm(std::string_view text);
+std::string ascii_lower(std::string_view text);
+bool iequals_ascii(std::string_view a, std::string_view b);
 
-inline constexpr std::size_t kMaxLinkAddressBytes = 2048;
-
-// A link address fit for a page: trimmed, 1 to 2048 bytes, not a "data",
-// "vbscript" or "javascript" address; bytes outside "!" to "~" written as
-// %XX escapes. None when refused.
-std::optional<std::string> clean_link_address(std::string_view address);
+// An optional sign, then decimal digits only, within 64 bits.
+std::optional<std::int64_t> parse_int(std::string_view text);
+// An optional "+", then decimal digits only, within 64 bits.
+std::optional<std::uint64_t> parse_unsigned(std::string_view text);
+// Decimal floating-point text (sign, fraction, exponent); the whole text.
+std::optional<double> parse_real(std::string_view text);
 
 }  // namespace vorn::plot
