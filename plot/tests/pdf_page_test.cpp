@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "writer_test_support_p.h"
 
 namespace vorn::plot {
@@ -68,6 +71,37 @@ TEST(PdfPage, PaintsASheetThatPopplerReadsBack) {
   EXPECT_EQ(ppm->at(25, 297 - 55), (std::array<std::uint8_t, 3>{255, 0, 0}));        // image pixel (0, 0)
   EXPECT_EQ(ppm->at(35, 297 - 55), (std::array<std::uint8_t, 3>{0, 255, 0}));        // image pixel (1, 0)
   EXPECT_EQ(ppm->at(25, 297 - 45), (std::array<std::uint8_t, 3>{0, 0, 255}));        // image pixel (0, 1)
+}
+
+TEST(PdfPage, HangulGlyphsAreEmbeddedAndExtractable) {
+  std::ifstream in("/usr/share/fonts/truetype/nanum/NanumGothic.ttf", std::ios::binary);
+  if (!in) GTEST_SKIP() << "NanumGothic.ttf is not installed (package fonts-nanum, in the setup script)";
+  render::SharedFontData font = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                                 std::istreambuf_iterator<char>());
+  SheetPlot plot;
+  plot.paper_width = 210;
+  plot.paper_height = 297;
+  plot.placement.factor = 72.0 / 25.4;
+  double x = 20;
+  for (char32_t c : std::u32string(U"\uD55C\uAE00 OK")) {
+    auto [gid, adv] = glyph_of(*font, c);
+    render::SceneGlyph g;
+    g.face = font;
+    g.origin = {x, 150};
+    g.x_axis = {10, 0};
+    g.y_axis = {0, 10};
+    g.code = gid;
+    plot.scene.glyphs.push_back(g);  // not linked to a fill item
+    x += 10 * adv;
+  }
+  auto bytes = plot_to_pdf(plot, true, doc::Drawing{});
+  if (!have_tool("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  auto path = write_temp(bytes, "hangul.pdf");
+  EXPECT_EQ(run_tool("qpdf --check " + path.string()).status, 0);
+  EXPECT_NE(run_tool("pdffonts " + path.string()).output.find("+NanumGothic"), std::string::npos);
+  auto text = run_tool("pdftotext " + path.string() + " -").output;
+  EXPECT_NE(text.find("\xED\x95\x9C\xEA\xB8\x80"), std::string::npos) << text;
+  EXPECT_NE(text.find("OK"), std::string::npos) << text;
 }
 
 TEST(PdfPage, WithoutFontEmbeddingGlyphsAreFilledOutlines) {
