@@ -1,23 +1,10 @@
-#include "placeholder_plot_helpers_p.h"
+#include <algorithm>
 
-#include <cmath>
+#include "placement_p.h"
 
 namespace vorn::plot {
 
-void placeholder_place_points(std::span<const geom::Vec2> points, const Placement& placement,
-                              std::vector<geom::Vec2>& out) {
-  out.resize(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i) out[i] = placeholder_place_point(points[i], placement);
-}
-
-bool placeholder_path_points_ok(std::span<const geom::Vec2> points) {
-  for (const geom::Vec2& p : points) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e7 || std::fabs(p.y) > 1e7) return false;
-  }
-  return true;
-}
-
-std::optional<RasterPlanes> placeholder_pdf_image_from_raster(const render::SceneImage& image) {
+std::optional<RasterPlanes> scene_image_planes(const render::SceneImage& image) {
   if (!image.pixels) return std::nullopt;
   const render::PixelBuffer& px = *image.pixels;
   const std::size_t n = static_cast<std::size_t>(px.width) * px.height;
