@@ -82,13 +82,6 @@ void write_record(CadDocument& document, std::uint64_t entity, const char* key, 
 
 }  // namespace
 
-LoftCurveCodec placeholder_loft_curve_codec() {
-  return {[](const CadEntity&) -> std::optional<EncodedLoftCurve> { return std::nullopt; },
-          [](std::int32_t, std::uint64_t, const std::vector<std::uint8_t>&) -> std::optional<CadEntity> {
-            return std::nullopt;
-          }};
-}
-
 std::optional<std::int32_t> loft_curve_type_code(const CadEntity& entity) {
   switch (entity.kind()) {
     case EntityKind::Point: return 27;
