@@ -135,7 +135,8 @@ void draw_dimension(SceneBuilder& builder, const EntityContext& context, const d
   if (dimension.block_name) block = drawing.blocks.find(*dimension.block_name);
   const doc::DimStyle style = effective_style(drawing, dimension);
   if (block && context.depth < kMaxNestingDepth) {
-    const Vec2 offset{0.0, 0.0};
+    // The block content is moved by the dimension's block insertion point.
+    const Vec2 offset{dimension.clone_point.x, dimension.clone_point.y};
     EntityContext child = nested_entity_context(context, entity, Affine2::translation(offset.x, offset.y));
     child.block_plot_style_known = builder.plot_style_known;
     child.block_plot_style_index = builder.plot_style_index;
