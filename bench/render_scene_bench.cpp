@@ -84,12 +84,21 @@ void BM_BuildModelSpace(benchmark::State& state) {
   options.chord_tolerance = 0.05;
   options.vertex_budget = 64'000'000;
   std::size_t vertices = 0;
+  std::size_t items = 0;
   for (auto _ : state) {
     render::Scene scene = render::build_scene(drawing(), doc::Space::model(), options, render::kModeScreen);
     vertices = scene.points.size() + scene.fill_points.size();
+    items = scene.items.size();
     benchmark::DoNotOptimize(scene.items.data());
   }
   state.counters["vertices"] = static_cast<double>(vertices);
+  state.counters["items"] = static_cast<double>(items);
+  // Pool points (16 bytes each) plus the fixed-size items, per vertex.
+  state.counters["bytes_per_vertex"] =
+      vertices == 0 ? 0.0
+                    : (static_cast<double>(vertices) * sizeof(render::Vec2) +
+                       static_cast<double>(items) * sizeof(render::SceneItem)) /
+                          static_cast<double>(vertices);
   state.counters["records"] = static_cast<double>(drawing().model.size());
 }
 
