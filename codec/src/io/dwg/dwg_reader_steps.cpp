@@ -27,19 +27,7 @@ std::string section_name_from_field(std::span<const std::uint8_t> field) {
   const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
   const std::string_view raw(reinterpret_cast<const char*>(field.data()),
                              static_cast<std::size_t>(end - field.begin()));
-  std::string name;
-  for (std::size_t i = 0; i < raw.size();) {
-    char32_t c = 0;
-    const std::size_t len = vorn::utf8_decode_at(raw, i, c);
-    if (len == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-      vorn::utf8_append(name, 0xFFFD);
-      i += 1;
-    } else {
-      name.append(raw.substr(i, len));
-      i += len;
-    }
-  }
-  return name;
+  return vorn::utf8_repair(raw);
 }
 
 std::string read_summary_string(std::span<const std::uint8_t> bytes, std::size_t& cursor, bool unicode,
