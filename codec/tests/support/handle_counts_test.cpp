@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "document/cad_document.h"
+#include "support/assoc_class_names.h"
 #include "support/class_names.h"
+#include "objects/cad_object.h"
 #include "support/handle_counts.h"
 
 namespace kestrand {
@@ -78,6 +80,25 @@ TEST(ClassNames, Tables) {
   EXPECT_TRUE(is_auxiliary_object_class("blockxygrip"));
   EXPECT_FALSE(is_auxiliary_object_class("BLOCKXYGRIP "));
   EXPECT_FALSE(is_auxiliary_object_class("ACDB_DYNAMICBLOCKPURGEPREVENTER"));
+}
+
+TEST(ClassNames, AssociativeFamily) {
+  using Name = std::optional<std::string_view>;
+  EXPECT_EQ(classify_class_name("assocnetwork"), Name("AcDbAssocNetwork"));
+  EXPECT_EQ(classify_class_name("ACDBASSOCNETWORK"), Name("AcDbAssocNetwork"));
+  EXPECT_EQ(classify_class_name("dimassoc"), Name("AcDbDimAssoc"));
+  EXPECT_EQ(classify_class_name("AcDbPersSubentManager"), Name("AcDbPersSubentManager"));
+  EXPECT_EQ(classify_class_name("ACDBPERSUBENTMGR"), std::nullopt);
+  EXPECT_EQ(classify_class_name("PERSSUBENTMANAGER"), std::nullopt);
+  EXPECT_EQ(classify_class_name("AcDbAssocAligneDimActionBody"), Name("AcDbAssocAlignedDimActionBody"));
+  EXPECT_EQ(classify_class_name("AssocAlignedDimActionBody"), Name("AcDbAssocAlignedDimActionBody"));
+  EXPECT_EQ(classify_class_name("CenterMarkActionBody"), std::nullopt);
+  EXPECT_EQ(classify_class_name("acdbcentermarkactionbody"), Name("AcDbCenterMarkActionBody"));
+  EXPECT_EQ(classify_class_name("ACDBASSOC"), std::nullopt);
+  EXPECT_EQ(classify_class_name("AcDbAssocNetwork "), std::nullopt);
+  EXPECT_EQ(classify_class_name(""), std::nullopt);
+  EXPECT_TRUE(is_assoc_class_name("AcDbAssocRestoreEntityStateActionBody"));
+  EXPECT_EQ(canonical_class_name("AcDbAssocNetwork"), "ASSOCNETWORK");
 }
 
 }  // namespace

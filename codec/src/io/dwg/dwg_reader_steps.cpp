@@ -6,6 +6,7 @@
 
 #include "io/dwg/dwg_stream_readers/bit_reader.h"
 #include "support/eed_codec.h"
+#include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 
 namespace kestrand {
@@ -116,13 +117,6 @@ void attach_deferred_field_xdata(DwgReadState& state) {
 
 namespace {
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // The insertion units of a "DesignCenter Data" group, or none for another shape.
 std::optional<std::int32_t> design_center_units(const std::vector<std::uint8_t>& bytes) {
   const std::optional<std::vector<ExtendedDataItem>> items = read_eed(bytes, false);
@@ -143,7 +137,7 @@ void apply_design_center_units(DwgReadState& state) {
   CadDocument& document = state.document;
   std::optional<std::uint64_t> acad;
   for (const auto& entry : document.app_ids.entries()) {
-    if (ascii_iequal(entry.second.name, "ACAD")) {
+    if (vorn::equals_ignoring_ascii_case(entry.second.name, "ACAD")) {
       acad = entry.second.handle;
       break;
     }
