@@ -6,12 +6,6 @@
 
 namespace kestrand {
 
-bool is_model_space_name(std::string_view name) { return vorn::equals_ignoring_ascii_case(name, "*Model_Space"); }
-
-bool is_paper_space_name(std::string_view name) {
-  return name.size() >= 12 && vorn::equals_ignoring_ascii_case(name.substr(0, 12), "*Paper_Space");
-}
-
 std::optional<std::string> join_dollar_name(const std::optional<std::string>& prefix,
                                             const std::optional<std::string>& suffix) {
   const bool has_prefix = prefix && !prefix->empty();
