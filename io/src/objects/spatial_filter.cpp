@@ -9,6 +9,7 @@
 #include "vorn/base/text.h"
 #include "vorn/doc/curves.h"
 #include "vorn/dxf/tag.h"
+#include "vorn/geom/clip.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -264,20 +265,8 @@ std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, co
 
   doc::ClipBoundary probe;
   probe.points = clip.boundary;
-  if (!placeholder_build_clip_region(doc::clip_polygon(probe))) return std::nullopt;
+  if (!geom::build_clip_region(doc::clip_polygon(probe))) return std::nullopt;
   return clip;
-}
-
-bool placeholder_build_clip_region(std::span<const geom::Vec2> polygon) {
-  if (polygon.size() < 3) return false;
-  double twice_area = 0.0;
-  for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const geom::Vec2 a = polygon[i];
-    const geom::Vec2 b = polygon[(i + 1) % polygon.size()];
-    if (!std::isfinite(a.x) || !std::isfinite(a.y)) return false;
-    twice_area += a.x * b.y - b.x * a.y;
-  }
-  return std::isfinite(twice_area) && twice_area != 0.0;
 }
 
 }  // namespace vorn::io
