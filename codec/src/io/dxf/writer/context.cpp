@@ -106,7 +106,8 @@ std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint6
 }
 
 std::uint64_t next_free_handle(const CadDocument& document) {
-  std::uint64_t top = 1;
+  // The handle seed counts too, so reserved handles never fall below it.
+  std::uint64_t top = std::max<std::uint64_t>(1, document.next_handle);
   for (const SharedEntity& entity : document.entities) {
     if (entity) raise(top, entity->common().handle);
   }
@@ -124,7 +125,10 @@ std::uint64_t next_free_handle(const CadDocument& document) {
   tables(document.views);
   tables(document.vports);
   tables(document.ucss);
+  // VX records too, so reserved handles never collide with theirs.
+  tables(document.vx_table);
   for (const auto& entry : document.block_records.entries()) {
+    for (const std::uint64_t handle : entry.second.entity_handles) raise(top, handle);
     raise(top, entry.second.block_entity);
     raise(top, entry.second.end_block_entity);
   }
