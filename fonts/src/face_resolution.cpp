@@ -108,7 +108,7 @@ std::optional<FontFace> search(detail::FontCatalogue& c, const std::string& key)
 }  // namespace
 
 std::optional<FontFace> find_outline_face(std::string_view name) {
-  std::string key(detail::trim_white_space(name));
+  std::string key(trim_unicode_space(name));
   for (char& ch : key)
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
   for (std::string_view suffix : {".ttf", ".otf", ".ttc", ".otc"})

@@ -214,7 +214,7 @@ FontEnvironment FontEnvironment::from_process() {
 }
 
 bool is_config_file_name(std::string_view name) {
-  return detail::is_valid_utf8(name) && name.size() >= 5 && name.front() >= '0' && name.front() <= '9' &&
+  return utf8_is_valid(name) && name.size() >= 5 && name.front() >= '0' && name.front() <= '9' &&
          name.ends_with(".conf");
 }
 
@@ -244,7 +244,7 @@ ConfigSource read_config_source(const std::filesystem::path& path) {
   std::fclose(file);
   if (failed || got > kMaxConfigBytes) return ConfigUnreadable{};
   content.resize(got);
-  if (!detail::is_valid_utf8(content)) return ConfigUnreadable{};
+  if (!utf8_is_valid(content)) return ConfigUnreadable{};
   return ConfigFile{std::move(content)};
 }
 
@@ -297,7 +297,7 @@ std::vector<ConfigEntry> scan_config_entries(std::string_view text) {
     }
     const std::size_t next = text.find('<', pos);
     const std::string_view content =
-        detail::trim_white_space(text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos));
+        trim_unicode_space(text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos));
     if (content.empty()) continue;
     entries.push_back({std::string(name), std::move(prefix), decode_entities(std::string(content))});
   }

@@ -64,7 +64,7 @@ std::optional<std::vector<unsigned char>> search_directories(const std::string& 
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
       if (ec || ++examined > kMaxEntriesPerDirectory) break;
       const std::string name = it->path().filename().string();
-      if (!detail::is_valid_utf8(name) || !detail::equal_ignore_ascii_case(name, key)) continue;
+      if (!utf8_is_valid(name) || !equals_ignoring_ascii_case(name, key)) continue;
       if (auto bytes = read_shx_candidate(dir / name)) return bytes;
       break;
     }
@@ -83,9 +83,9 @@ ShxFontRef load(const std::optional<std::vector<unsigned char>>& bytes) {
 }  // namespace
 
 std::optional<std::string> normalize_shx_name(std::string_view name) {
-  std::string_view s = detail::trim_white_space(name);
+  std::string_view s = trim_unicode_space(name);
   const std::size_t cut = s.find_last_of("/\\");
-  if (cut != std::string_view::npos) s = detail::trim_white_space(s.substr(cut + 1));
+  if (cut != std::string_view::npos) s = trim_unicode_space(s.substr(cut + 1));
   if (s.empty() || s.size() > kMaxNameBytes || s.find(':') != std::string_view::npos) return std::nullopt;
   std::size_t pos = 0;
   while (pos < s.size()) {

@@ -45,8 +45,8 @@ std::optional<StrokeGlyph> stroke_font_glyph(char32_t c) {
 }
 
 bool is_stroke_font_name(std::string_view name) {
-  const std::string_view t = detail::trim_white_space(name);
-  return detail::equal_ignore_ascii_case(t, "vorn stroke") || detail::equal_ignore_ascii_case(t, "tolverin stroke");
+  const std::string_view t = trim_unicode_space(name);
+  return equals_ignoring_ascii_case(t, "vorn stroke") || equals_ignoring_ascii_case(t, "tolverin stroke");
 }
 
 double stroke_char_advance(char32_t c, double height, double width_factor) {

@@ -10,8 +10,8 @@ namespace vorn::fonts {
 
 StyleFont resolve_style_font(std::string_view font_file, std::string_view big_font_file, bool vertical) {
   if (auto face = find_outline_face(font_file)) return StyleFont::outline_face(std::move(*face));
-  const std::string_view main_name = detail::trim_white_space(font_file);
-  const std::string_view big_name = detail::trim_white_space(big_font_file);
+  const std::string_view main_name = trim_unicode_space(font_file);
+  const std::string_view big_name = trim_unicode_space(big_font_file);
   ShxFontRef main;
   ShxFontRef big;
   if (!main_name.empty() && !is_stroke_font_name(main_name)) main = find_shx_font(main_name);
