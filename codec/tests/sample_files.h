@@ -1,5 +1,5 @@
-// Finding the shared sample drawings of the codec tests: $VORN_TESTDATA when
-// set, else the test-data folder beside the repository. A missing file skips the
+// Finding the shared sample drawings of the codec tests, through the shared
+// finder: $VORN_TESTDATA when set, else the test-data folder beside the repository. A missing file skips the
 // test with the reason, and fails it when CI=true.
 #pragma once
 
@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "vorn/base/file.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace kestrand::testing {
 
+// The folder of the shared finder (vorn/testing/sample_drawings.h).
 inline std::filesystem::path sample_root() {
-  const char* env = std::getenv("VORN_TESTDATA");
-  return env != nullptr && *env != '\0' ? std::filesystem::path(env) : std::filesystem::path(VORN_TESTDATA_DIR);
+  const vorn::testdata::SampleDrawings found = vorn::testdata::find_sample_drawings();
+  return found.root ? *found.root : std::filesystem::path();
 }
 
 // The sample drawing of that file name anywhere under the test-data folder
@@ -38,10 +40,7 @@ inline std::optional<std::filesystem::path> find_sample_file(std::string_view re
   return found;
 }
 
-inline bool running_in_ci() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string_view(ci) == "true";
-}
+inline bool running_in_ci() { return vorn::testdata::find_sample_drawings().required; }
 
 // The bytes of a sample drawing, or none when it is absent.
 inline std::optional<std::vector<std::uint8_t>> load_sample(std::string_view relative) {

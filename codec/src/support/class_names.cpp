@@ -133,7 +133,7 @@ std::string_view extended_object_type_name(std::uint32_t kind) {
 
 std::int64_t extended_entity_kind_from_name(std::string_view name) {
   if (name.empty()) return -1;
-  const std::string upper = ascii_upper(name);
+  const std::string upper = vorn::ascii_uppercase(name);
   for (const NamedKind& entry : kExtendedEntityKinds) {
     if (entry.name == upper) return entry.kind;
   }
@@ -142,7 +142,7 @@ std::int64_t extended_entity_kind_from_name(std::string_view name) {
 
 bool is_auxiliary_object_class(std::string_view name) {
   if (name.empty()) return false;
-  const std::string upper = ascii_upper(name);
+  const std::string upper = vorn::ascii_uppercase(name);
   for (const std::string_view entry : kAuxiliaryClasses) {
     if (entry == upper) return true;
   }

@@ -3,8 +3,8 @@
 // settled from group 3, the "ACAD" data or the program's own "FONT" value.
 #include <array>
 
-#include "vorn/base/text.h"
 #include "dxf_tables/tables_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

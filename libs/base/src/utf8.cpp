@@ -42,14 +42,21 @@ std::size_t utf8_decode_at(std::string_view text, std::size_t pos, char32_t& out
   const std::size_t length = utf8_sequence_length(text, pos, bad);
   const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[pos + k]); };
   switch (length) {
-    case 1: out = byte(0); break;
-    case 2: out = (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F); break;
-    case 3: out = (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F); break;
-    case 4:
-      out = (char32_t(byte(0) & 0x07) << 18) | (char32_t(byte(1) & 0x3F) << 12) | (char32_t(byte(2) & 0x3F) << 6) |
-            (byte(3) & 0x3F);
+    case 1:
+      out = byte(0);
       break;
-    default: break;
+    case 2:
+      out = (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+      break;
+    case 3:
+      out = (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+      break;
+    case 4:
+      out = (char32_t(byte(0) & 0x07) << 18) | (char32_t(byte(1) & 0x3F) << 12) |
+            (char32_t(byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+      break;
+    default:
+      break;
   }
   return length;
 }
