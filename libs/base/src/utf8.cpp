@@ -134,17 +134,25 @@ bool is_ascii(std::string_view text) {
 std::string utf8_repair(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
+  std::size_t run = 0;  // start of the well-formed bytes not yet copied
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.size() - i >= 8 && (load8(text.data() + i) & kHighBits) == 0) {
+      i += 8;
+      continue;
+    }
     std::size_t bad = 1;
     const std::size_t length = utf8_sequence_length(text, i, bad);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      i += bad;
-    } else {
-      out.append(text.substr(i, length));
+    if (length != 0) {
       i += length;
+      continue;
     }
+    out.append(text.substr(run, i - run));
+    out += "\xEF\xBF\xBD";
+    i += bad;
+    run = i;
   }
+  out.append(text.substr(run));
   return out;
 }
 
