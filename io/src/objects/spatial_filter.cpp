@@ -20,7 +20,9 @@ using Groups = std::span<const doc::RawGroup>;
 constexpr double kTolerance = 1e-9;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::optional<double> parse_number(std::string_view text) { return dxf::parse_dxf_decimal(trim_unicode_space(text)); }
+std::optional<double> parse_number(std::string_view text) {
+  return dxf::parse_dxf_decimal(trim_unicode_space(text));
+}
 
 std::optional<double> finite_number(std::string_view text) {
   const auto value = parse_number(text);
