@@ -127,6 +127,34 @@ TEST(PdfPage, LayerGroupsAreMadeOncePerLayerWithinTheTable) {
   EXPECT_EQ(doc.layer_count(), 2u);
 }
 
+TEST(PdfPage, LayerGroupsStopAt4096AndTakeTheFirst1000Characters) {
+  doc::Drawing d;
+  std::vector<doc::Layer> layers;
+  std::string long_name;
+  for (int i = 0; i < 1500; ++i) long_name += "\xED\x95\x9C";
+  layers.push_back(doc::Layer::named(long_name));
+  for (int i = 1; i < 5000; ++i) layers.push_back(doc::Layer::named("L" + std::to_string(i)));
+  d.layers = doc::NameTable<doc::Layer>(std::move(layers));
+  std::vector<std::uint32_t> used(5000);
+  for (std::uint32_t i = 0; i < used.size(); ++i) used[i] = i;
+  auto doc = pdf::create_pdf_document({}, {});
+  LayerGroupMap groups;
+  write_pdf_layer_groups(groups, doc, d, used);
+  EXPECT_EQ(groups.size(), kMaxLayerGroups);
+  EXPECT_TRUE(groups.contains(4095));
+  EXPECT_FALSE(groups.contains(4096));
+  auto bytes = pdf::finish_pdf_document(std::move(doc));
+  ASSERT_TRUE(bytes.ok());
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  auto path = write_temp(*bytes, "groups.pdf");
+  auto qdf = run_tool("qpdf --qdf --object-streams=disable " + path.string() + " -").output;
+  // The long name is written as UTF-16: 1000 characters of U+D55C, then the end of the string.
+  std::string expected = "<feff";
+  for (int i = 0; i < 1000; ++i) expected += "d55c";
+  expected += ">";
+  EXPECT_NE(qdf.find(expected), std::string::npos);
+}
+
 TEST(PdfPage, PathsBeyondTheCoordinateLimitAreLeftOut) {
   SheetPlot plot;
   plot.paper_width = 100;
