@@ -30,7 +30,7 @@ std::vector<std::uint8_t> plot_to_pdf(const SheetPlot& plot, bool embed, const d
   PdfPaintContext ctx;
   ctx.embed_fonts = embed;
   auto painted = paint_pdf_page(doc, plot, groups, ctx);
-  EXPECT_TRUE(painted.ok()) << painted.error().to_string();
+  EXPECT_TRUE(painted.ok()) << painted.error().display();
   if (groups_out) *groups_out = groups;
   auto bytes = pdf::finish_pdf_document(std::move(doc));
   EXPECT_TRUE(bytes.ok()) << bytes.error().message;
@@ -41,7 +41,7 @@ TEST(PdfPage, PaintsASheetThatPopplerReadsBack) {
   auto font = load_dejavu();
   if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
   SheetPlot plot = sample_sheet(font);
-  plot.links.push_back(PageLink{{28, 560, 120, 600}, "https://example.com/"});
+  plot.links.push_back({28, 560, 120, 600, "https://example.com/"});
   LayerGroupMap groups;
   auto bytes = plot_to_pdf(plot, true, drawing_with_layers(), &groups);
   EXPECT_EQ(groups.size(), 2u);
@@ -179,7 +179,7 @@ TEST(PdfPage, PaperWithoutSizeIsAnError) {
   PdfPaintContext ctx;
   auto r = paint_pdf_page(doc, plot, {}, ctx);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().to_string(), "the sheet's paper has no size");
+  EXPECT_EQ(r.error().display(), "the sheet's paper has no size");
 }
 
 }  // namespace
