@@ -1,5 +1,6 @@
 #include "dxf_read/arrowheads_p.h"
 
+#include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
 
 namespace vorn::io {
@@ -11,12 +12,12 @@ constexpr std::string_view kBlockNames[20] = {
     "_BoxFilled",    "_BoxBlank",    "_DatumFilled", "_DatumBlank", "_Integral", "_None"};
 
 std::string normalized(std::string_view name) {
-  name = dxf::trim_text(name);
+  name = trim_unicode_space(name);
   while (!name.empty() && name.front() == '_') name.remove_prefix(1);
   std::string out;
   for (char c : name) {
-    if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
-    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
+    const char lower = ascii_lower(c);
+    if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) out += lower;
   }
   return out;
 }
@@ -49,7 +50,7 @@ std::uint8_t arrowhead_kind_by_name(std::string_view name) {
 std::string_view arrowhead_block_name(std::uint8_t kind) { return kind < 20 ? kBlockNames[kind] : kBlockNames[0]; }
 
 std::optional<std::pair<std::uint8_t, std::string>> is_arrowhead_block_name(std::string_view name) {
-  const std::string_view trimmed = dxf::trim_text(name);
+  const std::string_view trimmed = trim_unicode_space(name);
   if (trimmed.empty()) return std::nullopt;
   const std::uint8_t kind = arrowhead_kind_by_name(trimmed);
   if (kind == 0) {
