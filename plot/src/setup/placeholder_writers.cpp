@@ -9,7 +9,6 @@
 #include "vorn/doc/extents.h"
 #include "vorn/plot/png_writer.h"
 #include "vorn/plot/plot_text.h"
-#include "vorn/plot/svg_writer.h"
 
 namespace vorn::plot {
 

@@ -11,6 +11,7 @@
 
 #include "vorn/doc/drawing.h"
 #include "vorn/plot/plot_helpers.h"
+#include "vorn/plot/sheet_plot.h"
 #include "vorn/plot/plot_settings.h"
 
 namespace vorn::plot {
