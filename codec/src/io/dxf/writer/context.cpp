@@ -13,10 +13,6 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
 }
 
-void raise(std::uint64_t& top, std::uint64_t handle) {
-  if (handle != UINT64_MAX && handle + 1 > top) top = handle + 1;
-}
-
 }  // namespace
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
@@ -105,71 +101,6 @@ std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint6
   return out;
 }
 
-std::uint64_t next_free_handle(const CadDocument& document) {
-  std::uint64_t top = 1;
-  for (const SharedEntity& entity : document.entities) {
-    if (entity) raise(top, entity->common().handle);
-  }
-  for (const auto& [handle, object] : document.objects) raise(top, handle);
-  const auto tables = [&top](const auto& table) {
-    raise(top, table.handle);
-    for (const auto& entry : table.entries()) raise(top, entry.second.handle);
-  };
-  tables(document.layers);
-  tables(document.line_types);
-  tables(document.text_styles);
-  tables(document.block_records);
-  tables(document.dim_styles);
-  tables(document.app_ids);
-  tables(document.views);
-  tables(document.vports);
-  tables(document.ucss);
-  for (const auto& entry : document.block_records.entries()) {
-    raise(top, entry.second.block_entity);
-    raise(top, entry.second.end_block_entity);
-  }
-  for (const SharedEntity& entity : document.entities) {
-    if (!entity) continue;
-    if (const Insert* insert = entity->get_if<Insert>()) {
-      for (const Attrib& attrib : insert->attributes) raise(top, attrib.common.handle);
-      if (insert->seqend_handle) raise(top, *insert->seqend_handle);
-    } else if (const Polyline3D* polyline = entity->get_if<Polyline3D>()) {
-      for (const Vertex3D& vertex : polyline->vertices) raise(top, vertex.handle);
-    } else if (const PolyfaceMesh* mesh = entity->get_if<PolyfaceMesh>()) {
-      for (const PolyfaceVertex& vertex : mesh->vertices) raise(top, vertex.common.handle);
-      for (const PolyfaceFaceRecord& face : mesh->faces) raise(top, face.common.handle);
-      if (mesh->seqend_handle) raise(top, *mesh->seqend_handle);
-    } else if (const PolygonMesh* grid = entity->get_if<PolygonMesh>()) {
-      for (const MeshVertex& vertex : grid->vertices) raise(top, vertex.common.handle);
-    }
-  }
-  return top;
-}
-
-std::uint64_t count_write_allocated_handles(const CadDocument& document, DwgVersion) {
-  std::uint64_t count = 0;
-  for (const SharedEntity& entity : document.entities) {
-    if (!entity) continue;
-    switch (entity->kind()) {
-      case EntityKind::Polyline: count += entity->get_if<Polyline>()->vertices.size() + 1; break;
-      case EntityKind::Polyline2D: count += entity->get_if<Polyline2D>()->vertices.size() + 1; break;
-      case EntityKind::Polyline3D: count += entity->get_if<Polyline3D>()->vertices.size() + 1; break;
-      case EntityKind::PolyfaceMesh: {
-        const PolyfaceMesh* mesh = entity->get_if<PolyfaceMesh>();
-        count += mesh->vertices.size() + mesh->faces.size() + 1;
-        break;
-      }
-      case EntityKind::PolygonMesh: count += entity->get_if<PolygonMesh>()->vertices.size() + 1; break;
-      case EntityKind::Insert: count += entity->get_if<Insert>()->attributes.size() + 1; break;
-      default: break;
-    }
-  }
-  for (const auto& entry : document.layers.entries()) {
-    if (entry.second.handle == 0) ++count;
-  }
-  return count + 1;  // the loft application id
-}
-
 void prepare_dxf_export(SectionWriterContext& context, const CadDocument& document) {
   context.source_version = document.source_version != 255 ? document.source_version
                                                           : static_cast<std::uint8_t>(document.version);
@@ -204,11 +135,48 @@ void prepare_dxf_export(SectionWriterContext& context, const CadDocument& docume
   }
   for (const auto& [handle, position] : document.entity_index) exported.insert(handle);
 
-  context.loft_references.clear();
   for (const SharedEntity& entity : document.entities) {
     if (!entity) continue;
     if (const Insert* insert = entity->get_if<Insert>()) {
       for (const Attrib& attrib : insert->attributes) exported.insert(attrib.common.handle);
+    }
+  }
+
+  // Lofted surfaces: the curves they refer to are copied, and one application
+  // id is reserved for the loft-reference extended data when the document lacks it.
+  context.loft_references.clear();
+  for (const SharedEntity& entity : document.entities) {
+    const Surface* surface = entity ? entity->get_if<Surface>() : nullptr;
+    const LoftedSurfaceData* loft = surface ? std::get_if<LoftedSurfaceData>(&surface->data) : nullptr;
+    if (loft == nullptr) continue;
+    const bool has_references = !loft->cross_section_handles.empty() || !loft->guide_handles.empty() ||
+                                loft->path_handle.has_value();
+    if (has_references && !document.app_ids.contains(kLoftReferencesApp) && !context.loft_appid_handle) {
+      context.loft_appid_handle = context.next_handle;
+      ++context.next_handle;
+      ++context.handle_limit;
+      exported.insert(*context.loft_appid_handle);
+    }
+    std::vector<std::uint64_t> references = loft->cross_section_handles;
+    references.insert(references.end(), loft->guide_handles.begin(), loft->guide_handles.end());
+    if (loft->path_handle) references.push_back(*loft->path_handle);
+    for (std::uint64_t handle : references) {
+      const auto found = document.entity_index.find(handle);
+      if (found == document.entity_index.end() || !document.entities[found->second]) continue;
+      const CadEntity& curve = *document.entities[found->second];
+      switch (curve.kind()) {
+        case EntityKind::Point:
+        case EntityKind::Line:
+        case EntityKind::Circle:
+        case EntityKind::Arc:
+        case EntityKind::Ellipse:
+        case EntityKind::LwPolyline:
+        case EntityKind::Spline:
+        case EntityKind::Ray:
+        case EntityKind::XLine:
+        case EntityKind::Region: context.loft_references.insert_or_assign(handle, curve); break;
+        default: break;
+      }
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include "io/dxf/writer/section_writer.h"
 #include "objects/cad_object.h"
+#include "support/handle_counts.h"
 
 namespace kestrand {
 namespace {
