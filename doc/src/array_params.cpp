@@ -42,7 +42,7 @@ bool ArrayParams::is_valid(const ArrayParams& params) {
     counts_ok = item_count(polar.items, polar.rows, params.levels).has_value();
     reals_ok = finite({polar.center.x, polar.center.y, polar.fill, polar.rowSpacing, polar.rowElevation});
   }
-  return counts_ok && reals_ok && !st::trim(params.source).empty() && std::isfinite(params.levelSpacing) &&
+  return counts_ok && reals_ok && !trim_unicode_space(params.source).empty() && std::isfinite(params.levelSpacing) &&
          params.replaced.size() <= kMaxArrayItems;
 }
 

@@ -206,11 +206,19 @@ ShxFontRef find_shx_font(std::string_view name) {
     r.cache.clear();
     r.byte_total = 0;
   }
+  // When another thread cached the same key meanwhile, its font leaves the total
+  // before ours enters, so the total counts each cached font once.
+  std::uint64_t base = r.byte_total;
+  const auto existing = r.cache.find(*key);
+  if (existing != r.cache.end() && existing->second) base -= std::min<std::uint64_t>(base, existing->second->bytes.size());
   const std::uint64_t size = font ? font->bytes.size() : 0;
-  const std::uint64_t total = r.byte_total + size < r.byte_total ? UINT64_MAX : r.byte_total + size;
+  const std::uint64_t total = base + size < base ? UINT64_MAX : base + size;
   if (total <= kMaxCachedBytes) {
-    r.byte_total = total;
-    r.cache.insert_or_assign(*key, font);
+    if (existing != r.cache.end())
+      existing->second = font;
+    else
+      r.cache.emplace(*key, font);
+    r.byte_total = total;  // only after the insertion succeeded
   }
   return font;
 }

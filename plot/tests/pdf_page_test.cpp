@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "writer_test_support_p.h"
 
 namespace vorn::plot {
@@ -27,7 +30,7 @@ std::vector<std::uint8_t> plot_to_pdf(const SheetPlot& plot, bool embed, const d
   PdfPaintContext ctx;
   ctx.embed_fonts = embed;
   auto painted = paint_pdf_page(doc, plot, groups, ctx);
-  EXPECT_TRUE(painted.ok()) << painted.error().display();
+  EXPECT_TRUE(painted.ok()) << painted.error().to_string();
   if (groups_out) *groups_out = groups;
   auto bytes = pdf::finish_pdf_document(std::move(doc));
   EXPECT_TRUE(bytes.ok()) << bytes.error().message;
@@ -38,7 +41,7 @@ TEST(PdfPage, PaintsASheetThatPopplerReadsBack) {
   auto font = load_dejavu();
   if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
   SheetPlot plot = sample_sheet(font);
-  plot.links.push_back({28, 560, 120, 600, "https://example.com/"});
+  plot.links.push_back(PageLink{{28, 560, 120, 600}, "https://example.com/"});
   LayerGroupMap groups;
   auto bytes = plot_to_pdf(plot, true, drawing_with_layers(), &groups);
   EXPECT_EQ(groups.size(), 2u);
@@ -68,6 +71,37 @@ TEST(PdfPage, PaintsASheetThatPopplerReadsBack) {
   EXPECT_EQ(ppm->at(25, 297 - 55), (std::array<std::uint8_t, 3>{255, 0, 0}));        // image pixel (0, 0)
   EXPECT_EQ(ppm->at(35, 297 - 55), (std::array<std::uint8_t, 3>{0, 255, 0}));        // image pixel (1, 0)
   EXPECT_EQ(ppm->at(25, 297 - 45), (std::array<std::uint8_t, 3>{0, 0, 255}));        // image pixel (0, 1)
+}
+
+TEST(PdfPage, HangulGlyphsAreEmbeddedAndExtractable) {
+  std::ifstream in("/usr/share/fonts/truetype/nanum/NanumGothic.ttf", std::ios::binary);
+  if (!in) GTEST_SKIP() << "NanumGothic.ttf is not installed (package fonts-nanum, in the setup script)";
+  render::SharedFontData font = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                                 std::istreambuf_iterator<char>());
+  SheetPlot plot;
+  plot.paper_width = 210;
+  plot.paper_height = 297;
+  plot.placement.factor = 72.0 / 25.4;
+  double x = 20;
+  for (char32_t c : std::u32string(U"\uD55C\uAE00 OK")) {
+    auto [gid, adv] = glyph_of(*font, c);
+    render::SceneGlyph g;
+    g.face = font;
+    g.origin = {x, 150};
+    g.x_axis = {10, 0};
+    g.y_axis = {0, 10};
+    g.code = gid;
+    plot.scene.glyphs.push_back(g);  // not linked to a fill item
+    x += 10 * adv;
+  }
+  auto bytes = plot_to_pdf(plot, true, doc::Drawing{});
+  if (!have_tool("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  auto path = write_temp(bytes, "hangul.pdf");
+  EXPECT_EQ(run_tool("qpdf --check " + path.string()).status, 0);
+  EXPECT_NE(run_tool("pdffonts " + path.string()).output.find("+NanumGothic"), std::string::npos);
+  auto text = run_tool("pdftotext " + path.string() + " -").output;
+  EXPECT_NE(text.find("\xED\x95\x9C\xEA\xB8\x80"), std::string::npos) << text;
+  EXPECT_NE(text.find("OK"), std::string::npos) << text;
 }
 
 TEST(PdfPage, WithoutFontEmbeddingGlyphsAreFilledOutlines) {
@@ -117,7 +151,7 @@ TEST(PdfPage, PaperWithoutSizeIsAnError) {
   PdfPaintContext ctx;
   auto r = paint_pdf_page(doc, plot, {}, ctx);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().display(), "the sheet's paper has no size");
+  EXPECT_EQ(r.error().to_string(), "the sheet's paper has no size");
 }
 
 }  // namespace

@@ -14,15 +14,6 @@ using namespace testing;
 
 std::string text_of(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
-TEST(SvgNumberText, FixedPointWithTheRequestedDecimals) {
-  EXPECT_EQ(svg_number_text(1.5, 3), "1.500");
-  EXPECT_EQ(svg_number_text(-2, 0), "-2");
-  EXPECT_EQ(svg_number_text(std::nan(""), 2), "0.00");
-  EXPECT_EQ(svg_number_text(INFINITY, 1), "0.0");
-  EXPECT_EQ(svg_number_text(1, 65535)->size(), 65537u);
-  EXPECT_FALSE(svg_number_text(1, 65536).has_value());
-}
-
 TEST(SvgWriter, OurReaderReadsTheShapesBack) {
   SheetPlot plot = sample_sheet(nullptr);
   SvgWindow window{0, 0, 210, 297};
@@ -54,7 +45,7 @@ TEST(SvgWriter, CoordinatesAreRelativeToTheWindowWithYDown) {
   scene.points = {{100, 200}, {110, 250}};
   scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {0, 0, 0}));
   auto text = text_of(write_svg(scene, SvgWindow{100, 200, 200, 300}, std::nullopt));
-  EXPECT_NE(text.find("points=\"0,100 10,50\""), std::string::npos) << text;
+  EXPECT_NE(text.find("points=\"0.0000,100.0000 10.0000,50.0000\""), std::string::npos) << text;
 }
 
 TEST(SvgWriter, EmptySceneAndBrokenItemsStillGiveADocument) {

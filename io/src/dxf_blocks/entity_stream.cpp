@@ -2,6 +2,7 @@
 // to the entity reader, POLYLINE and INSERT sequences are joined, and every
 // entity gets a handle that no other entity of the file carries.
 #include "dxf_blocks/blocks_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -105,7 +106,7 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
     // 4. Underlay links.
     if (type == "PDFUNDERLAY" && handle) {
       const dxf::DxfTag* def = first_tag(tags, 340);
-      state.underlay_links[doc::Handle{*handle}] = ascii_upper(dxf::trim_text(def ? def->text() : std::string{}));
+      state.underlay_links[doc::Handle{*handle}] = ascii_uppercase(trim_unicode_space(def ? def->text() : std::string{}));
     }
 
     // 5. Plot style.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vorn/base/text.h"
 #include "dxf_entities/acad_table_p.h"
 #include "dxf_entities/dimensions_p.h"
 #include "dxf_entities/kind_readers_p.h"
@@ -15,7 +16,7 @@
 namespace vorn::io {
 namespace {
 
-bool is_group_open(const dxf::DxfTag& t) { return dxf::trim_text(t.stored_text()).starts_with("{"); }
+bool is_group_open(const dxf::DxfTag& t) { return trim_unicode_space(t.stored_text()).starts_with("{"); }
 
 // End of the entity part: after an "AcDbEntity" marker the first other 100
 // or a 101 outside 102 groups; without that marker the first 101.
@@ -207,7 +208,7 @@ std::unordered_map<std::string, std::string> read_plot_style_names(std::span<con
     std::size_t count = 0;
     for (auto& [name, handle] : dictionary_entries(r.tags)) {
       if (++count > 100'000) break;
-      if (dxf::trim_text(name).empty()) continue;
+      if (trim_unicode_space(name).empty()) continue;
       std::string value = name.size() > 255 ? name.substr(0, 255) : name;
       map.insert_or_assign(handle, std::move(value));
     }

@@ -2,6 +2,7 @@
 // of its LAYOUT object and from the program's own extended data.
 #include <cmath>
 
+#include "vorn/base/text.h"
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/section_readers_p.h"
 #include "vorn/io/text_keys.h"
@@ -73,7 +74,7 @@ doc::PageSetup read_plot_settings(Tags s, Tags all) {
   }
   if (const dxf::DxfTag* t = first_tag(s, 2)) {
     const std::string text = t->text();
-    const std::string_view device = dxf::trim_text(text);
+    const std::string_view device = trim_unicode_space(text);
     if (!device.empty() && !equals_ignoring_ascii_case(device, "none_device")) ps.device = std::string(device);
   }
 

@@ -3,6 +3,8 @@
 // SNAPUNIT and GRIDUNIT validated.
 #include <cmath>
 
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 #include "dxf_tables/tables_p.h"
 #include "vorn/io/text_keys.h"
 
@@ -65,7 +67,7 @@ void import_header_section(Tags tags, doc::Drawing& drawing) {
     std::string text = raw.empty() ? tags[i].text() : std::string(raw);
     std::size_t skip = 0;
     while (skip < text.size() && text[skip] == '$') ++skip;
-    const std::string name = ascii_upper(std::string_view(text).substr(skip));
+    const std::string name = ascii_uppercase(std::string_view(text).substr(skip));
     std::size_t end = i + 1;
     while (end < tags.size() && tags[end].code != 9) ++end;
     const Tags value = tags.subspan(i + 1, end - i - 1);

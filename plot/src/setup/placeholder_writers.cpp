@@ -10,6 +10,7 @@
 #include "vorn/doc/extents.h"
 #include "vorn/plot/png_writer.h"
 #include "vorn/plot/plot_text.h"
+#include "vorn/plot/svg_writer.h"
 
 namespace vorn::plot {
 
@@ -250,9 +251,9 @@ std::vector<std::uint8_t> placeholder_write_svg(const PlaceholderScene& scene, c
   PlotRect r{0, 0, 1, 1};
   if (window) r = *window;
   else if (scene.bounds.is_valid()) r = {scene.bounds.min_x, scene.bounds.min_y, scene.bounds.max_x, scene.bounds.max_y};
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + svg_number_text(r.min_x, 4) + " " +
-                    svg_number_text(-r.max_y, 4) + " " + svg_number_text(r.max_x - r.min_x, 4) + " " +
-                    svg_number_text(r.max_y - r.min_y, 4) + "\"/>\n";
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + *svg_number_text(r.min_x, 4) + " " +
+                    *svg_number_text(-r.max_y, 4) + " " + *svg_number_text(r.max_x - r.min_x, 4) + " " +
+                    *svg_number_text(r.max_y - r.min_y, 4) + "\"/>\n";
   return std::vector<std::uint8_t>(svg.begin(), svg.end());
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "vorn/plot/plot_text.h"
+#include "vorn/plot/svg_writer.h"
 
 namespace vorn::plot {
 
@@ -219,24 +220,12 @@ std::vector<double> parse_lengths_mm(std::string_view text, char c1, char c2, ch
   return out;
 }
 
-std::string svg_number_text(double value, std::uint32_t precision) {
-  if (!std::isfinite(value)) value = 0.0;
-  char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(std::min<std::uint32_t>(precision, 300)),
-                              value);
-  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
-  std::string big(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), "%.*f", static_cast<int>(std::min<std::uint32_t>(precision, 300)), value);
-  big.resize(static_cast<std::size_t>(n));
-  return big;
-}
-
 bool write_svg_point_list(std::string& sink, const std::vector<Vec2>& points, Vec2 origin, std::uint32_t precision) {
   if (precision > 65535) return false;
   for (const Vec2& p : points) {
-    sink += svg_number_text(p.x - origin.x, precision);
+    sink += *svg_number_text(p.x - origin.x, precision);
     sink += ',';
-    sink += svg_number_text(origin.y - p.y, precision);
+    sink += *svg_number_text(origin.y - p.y, precision);
     sink += ' ';
   }
   return true;
@@ -250,9 +239,9 @@ bool write_svg_triangle_path(std::string& sink, const std::vector<Vec2>& points,
     const char* ops[3] = {"M", "L", "L"};
     for (std::size_t k = 0; k < 3; ++k) {
       sink += ops[k];
-      sink += svg_number_text(points[start + k].x - origin.x, precision);
+      sink += *svg_number_text(points[start + k].x - origin.x, precision);
       sink += ' ';
-      sink += svg_number_text(origin.y - points[start + k].y, precision);
+      sink += *svg_number_text(origin.y - points[start + k].y, precision);
     }
     sink += 'Z';
   }

@@ -25,8 +25,4 @@ inline constexpr std::size_t kSvgEmbeddedImageLimit = 2u << 20;
 std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<SvgWindow> window,
                                     const std::optional<std::filesystem::path>& output_path);
 
-// Fixed-point text with `decimals` digits after the point; a value that is not
-// finite is written as 0. None for a precision above 65535.
-std::optional<std::string> svg_number_text(double value, std::uint32_t decimals);
-
 }  // namespace vorn::plot
