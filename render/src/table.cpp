@@ -4,7 +4,7 @@
 
 #include "dispatch_p.h"
 #include "text_p.h"
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/field_codes.h"
 #include "vorn/doc/table_layout.h"
 #include "vorn/doc/table_style.h"
@@ -98,7 +98,7 @@ TableGraphics layout_fragment(const doc::Drawing& drawing, const doc::Table& tab
   TableGraphics g;
   const doc::TableStyle* found = nullptr;
   for (const auto& s : drawing.table_styles)
-    if (color::ascii_iequals(s.name, table.style)) {
+    if (equals_ignoring_ascii_case(s.name, table.style)) {
       found = &s;
       break;
     }
@@ -157,7 +157,7 @@ TableGraphics layout_fragment(const doc::Drawing& drawing, const doc::Table& tab
       std::string name;
       if (cell != nullptr && !trim(cell->style).empty()) name = std::string(trim(cell->style));
       else name = row_style_name(table, r);
-      const std::string key = color::ascii_lower(name);
+      const std::string key = ascii_lowercase(name);
       auto it = style_index.find(key);
       if (it == style_index.end()) {
         doc::CellStyle cs_style = doc::TableStyle::cell_style(style, name);

@@ -13,6 +13,10 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
 }
 
+void raise(std::uint64_t& top, std::uint64_t handle) {
+  if (handle != UINT64_MAX && handle + 1 > top) top = handle + 1;
+}
+
 }  // namespace
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
@@ -99,6 +103,75 @@ std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint6
     if (context.exported_handles.count(handle) != 0) out.push_back(handle);
   }
   return out;
+}
+
+std::uint64_t next_free_handle(const CadDocument& document) {
+  // The handle seed counts too, so reserved handles never fall below it.
+  std::uint64_t top = std::max<std::uint64_t>(1, document.next_handle);
+  for (const SharedEntity& entity : document.entities) {
+    if (entity) raise(top, entity->common().handle);
+  }
+  for (const auto& [handle, object] : document.objects) raise(top, handle);
+  const auto tables = [&top](const auto& table) {
+    raise(top, table.handle);
+    for (const auto& entry : table.entries()) raise(top, entry.second.handle);
+  };
+  tables(document.layers);
+  tables(document.line_types);
+  tables(document.text_styles);
+  tables(document.block_records);
+  tables(document.dim_styles);
+  tables(document.app_ids);
+  tables(document.views);
+  tables(document.vports);
+  tables(document.ucss);
+  // VX records too, so reserved handles never collide with theirs.
+  tables(document.vx_table);
+  for (const auto& entry : document.block_records.entries()) {
+    for (const std::uint64_t handle : entry.second.entity_handles) raise(top, handle);
+    raise(top, entry.second.block_entity);
+    raise(top, entry.second.end_block_entity);
+  }
+  for (const SharedEntity& entity : document.entities) {
+    if (!entity) continue;
+    if (const Insert* insert = entity->get_if<Insert>()) {
+      for (const Attrib& attrib : insert->attributes) raise(top, attrib.common.handle);
+      if (insert->seqend_handle) raise(top, *insert->seqend_handle);
+    } else if (const Polyline3D* polyline = entity->get_if<Polyline3D>()) {
+      for (const Vertex3D& vertex : polyline->vertices) raise(top, vertex.handle);
+    } else if (const PolyfaceMesh* mesh = entity->get_if<PolyfaceMesh>()) {
+      for (const PolyfaceVertex& vertex : mesh->vertices) raise(top, vertex.common.handle);
+      for (const PolyfaceFaceRecord& face : mesh->faces) raise(top, face.common.handle);
+      if (mesh->seqend_handle) raise(top, *mesh->seqend_handle);
+    } else if (const PolygonMesh* grid = entity->get_if<PolygonMesh>()) {
+      for (const MeshVertex& vertex : grid->vertices) raise(top, vertex.common.handle);
+    }
+  }
+  return top;
+}
+
+std::uint64_t count_write_allocated_handles(const CadDocument& document, DwgVersion) {
+  std::uint64_t count = 0;
+  for (const SharedEntity& entity : document.entities) {
+    if (!entity) continue;
+    switch (entity->kind()) {
+      case EntityKind::Polyline: count += entity->get_if<Polyline>()->vertices.size() + 1; break;
+      case EntityKind::Polyline2D: count += entity->get_if<Polyline2D>()->vertices.size() + 1; break;
+      case EntityKind::Polyline3D: count += entity->get_if<Polyline3D>()->vertices.size() + 1; break;
+      case EntityKind::PolyfaceMesh: {
+        const PolyfaceMesh* mesh = entity->get_if<PolyfaceMesh>();
+        count += mesh->vertices.size() + mesh->faces.size() + 1;
+        break;
+      }
+      case EntityKind::PolygonMesh: count += entity->get_if<PolygonMesh>()->vertices.size() + 1; break;
+      case EntityKind::Insert: count += entity->get_if<Insert>()->attributes.size() + 1; break;
+      default: break;
+    }
+  }
+  for (const auto& entry : document.layers.entries()) {
+    if (entry.second.handle == 0) ++count;
+  }
+  return count + 1;  // the loft application id
 }
 
 void prepare_dxf_export(SectionWriterContext& context, const CadDocument& document) {

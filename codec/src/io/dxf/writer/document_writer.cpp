@@ -2,7 +2,6 @@
 
 #include "io/dxf/writer/section_writer.h"
 #include "objects/cad_object.h"
-#include "support/handle_counts.h"
 
 namespace kestrand {
 namespace {

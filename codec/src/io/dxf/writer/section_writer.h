@@ -84,6 +84,10 @@ std::vector<std::uint64_t> collect_exported_reactors(const std::vector<std::uint
                                                      const SectionWriterContext& context);
 std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint64_t>& handles,
                                                     const SectionWriterContext& context);
+// One above the largest handle the document uses (at least 1).
+std::uint64_t next_free_handle(const CadDocument& document);
+// An upper bound of the handles the writer hands out to records the document lacks.
+std::uint64_t count_write_allocated_handles(const CadDocument& document, DwgVersion version);
 
 // -- Pre-pass and common groups -------------------------------------------------
 
