@@ -174,18 +174,6 @@ std::vector<std::uint8_t> encode_wmf_text(const std::u32string& characters) {
   return out;
 }
 
-std::optional<std::string> svg_number_text(double value, std::uint32_t decimals) {
-  if (decimals > 65535) return std::nullopt;
-  if (!std::isfinite(value)) value = 0.0;
-  const int precision = static_cast<int>(std::min<std::uint32_t>(decimals, 1074));
-  const int n = std::snprintf(nullptr, 0, "%.*f", precision, value);
-  std::string text(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%.*f", precision, value);
-  text.resize(static_cast<std::size_t>(n));
-  if (decimals > 1074) text.append(decimals - 1074, '0');
-  return text;
-}
-
 bool write_svg_point_list(std::string& sink, const std::vector<Vec2>& points, Vec2 origin, std::uint32_t precision) {
   if (precision > 65535) return false;
   for (const Vec2& p : points) {

@@ -14,6 +14,7 @@
 
 #include "vorn/doc/drawing.h"
 #include "vorn/geom/vec.h"
+#include "vorn/plot/plot_error.h"
 
 namespace vorn::plot {
 
@@ -21,19 +22,6 @@ using geom::Vec2;
 using HyperlinkPair = std::pair<doc::Handle, std::string>;
 
 inline constexpr std::size_t kMaxLinkAddress = 2048;
-
-struct PageLink {
-  double rect[4] = {0.0, 0.0, 0.0, 0.0};  // x0, y0, x1, y1 on the page
-  std::string address;
-};
-
-// The placement of a walked sheet: ((p - area anchor) * scale + paper anchor) * factor.
-struct Placement {
-  Vec2 area_anchor;
-  Vec2 paper_anchor;
-  double scale = 1.0;
-  double factor = 1.0;
-};
 
 // The trimmed address with every byte outside "!".."~" escaped; none when
 // empty, longer than 2048 bytes or of the schemes data, vbscript, javascript.
