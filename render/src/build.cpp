@@ -5,7 +5,7 @@
 #include "clip_items_p.h"
 #include "dispatch_p.h"
 #include "driver_p.h"
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/extents.h"
 
 namespace vorn::render {

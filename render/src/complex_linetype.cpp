@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "complex_linetype_p.h"
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 #include "vorn/fonts/shx.h"
 #include "vorn/shx/shape.h"
 

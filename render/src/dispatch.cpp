@@ -3,7 +3,7 @@
 
 #include "dispatch_p.h"
 #include "text_p.h"
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/annotation.h"
 #include "vorn/doc/curves.h"
 #include "vorn/doc/extents.h"

@@ -6,7 +6,7 @@
 #include "vorn/fonts/style_font.h"
 #include "vorn/fonts/text_layout.h"
 #include "vorn/fonts/text_line.h"
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/field_codes.h"
 #include "vorn/geom/even_odd_fill.h"
 

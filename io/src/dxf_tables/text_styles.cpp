@@ -49,7 +49,7 @@ void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& in
       }
     }
     if (value && !dxf::trim_text(*value).empty()) {
-      const std::string lower = ascii_lower(dxf::trim_text(style.font));
+      const std::string lower = ascii_lowercase(dxf::trim_text(style.font));
       if (lower == "txt" || lower == "txt.shx") {
         style.font = *value;
       } else {
@@ -77,7 +77,7 @@ void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& in
     }
   }
 
-  const std::string key = ascii_lower(name);
+  const std::string key = ascii_lowercase(name);
   auto& items = drawing.text_styles.items_mut();
   if (const auto found = indexes.text_styles.find(key);
       found != indexes.text_styles.end() && found->second < items.size()) {
