@@ -8,6 +8,7 @@
 #include "vorn/app/command_line.h"
 #include "vorn/app/printer_listing.h"
 #include "vorn/print/printers.h"
+#include "vorn/ui/window.h"
 
 namespace vorn::app {
 namespace {
@@ -25,9 +26,10 @@ int placeholder_print_headless() {
   write(stderr, "vorn-viewer: this build cannot plot or print yet.\n");
   return 1;
 }
-int placeholder_run_window() {
-  write(stderr, "vorn-viewer: this build has no window yet; only --help and --version work.\n");
-  return 1;
+int run_window(const CommandLine& cl) {
+  ui::WindowRun run;
+  run.files = cl.files;
+  return ui::run_viewer_window(run).status;
 }
 
 int dispatch(const CommandLine& cl) {
@@ -37,7 +39,7 @@ int dispatch(const CommandLine& cl) {
   }
   if (cl.printer_name && !cl.open_print_dialog) return placeholder_print_headless();
   if (cl.print_output) return placeholder_print_headless();
-  return placeholder_run_window();
+  return run_window(cl);
 }
 
 }  // namespace
