@@ -27,7 +27,8 @@ void read_all(std::string_view input) {
     }
     if (!result.value()) break;
     const kestrand::DxfPair& pair = *result.value();
-    if (pair.code == 3 && pair.text.size() < 32) stream.set_code_page(kestrand::code_page_from_name(pair.text));
+    if (pair.code == 3 && pair.text.size() < 32)
+      stream.set_code_page(kestrand::code_page_from_name(pair.text));
     if ((pairs & 31) == 7) stream.push_back(pair);
     if (pair.code == 0) (void)stream.take_captured_xdata();
   }

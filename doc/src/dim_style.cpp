@@ -166,7 +166,8 @@ const std::vector<std::string_view>& dim_style_field_names() {
 std::optional<std::string_view> dim_var_field(std::string_view key) {
   for (const FieldRow& row : kFields) {
     if (row.variable.empty()) continue;
-    if (equals_ignoring_ascii_case(key, row.variable) || equals_ignoring_ascii_case(key, row.field)) return row.field;
+    if (equals_ignoring_ascii_case(key, row.variable) || equals_ignoring_ascii_case(key, row.field))
+      return row.field;
   }
   if (equals_ignoring_ascii_case(key, "name")) return std::string_view("name");
   if (equals_ignoring_ascii_case(key, "annotative")) return std::string_view("annotative");

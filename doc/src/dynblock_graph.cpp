@@ -28,7 +28,9 @@ std::size_t saturating_add(std::size_t a, std::size_t b) {
   return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
 }
 
-std::int32_t parse_int_text(std::string_view text) { return parse_int32(trim_unicode_space(text)).value_or(0); }
+std::int32_t parse_int_text(std::string_view text) {
+  return parse_int32(trim_unicode_space(text)).value_or(0);
+}
 
 double parse_real_text(std::string_view text) {
   std::optional<double> value = parse_real(trim_unicode_space(text), st::kRealWithWords);
@@ -516,7 +518,8 @@ void read_node(const KeptObject& object, DynBlockGraph& graph) {
 
 std::optional<Handle> block_record_xdict_handle(const Drawing& drawing, std::string_view block_name) {
   const ObjectsPart& objects = *drawing.objects;
-  auto record = objects.symbols_by_name.find({"BLOCK_RECORD", ascii_uppercase(trim_unicode_space(block_name))});
+  auto record =
+      objects.symbols_by_name.find({"BLOCK_RECORD", ascii_uppercase(trim_unicode_space(block_name))});
   if (record == objects.symbols_by_name.end()) return std::nullopt;
   auto link = objects.entity_links.find(record->second.handle);
   if (link == objects.entity_links.end()) return std::nullopt;
@@ -528,7 +531,8 @@ std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const
   std::optional<Handle> dictionary = block_record_xdict_handle(drawing, block_name);
   if (!dictionary) return std::nullopt;
   DynBlockGraph graph;
-  if (SharedBlock block = drawing.blocks.find(trim_unicode_space(block_name))) graph.base_point = block->base_point;
+  if (SharedBlock block = drawing.blocks.find(trim_unicode_space(block_name)))
+    graph.base_point = block->base_point;
 
   auto dictionary_object = index.find(dictionary->value);
   if (dictionary_object == index.end()) return std::nullopt;
@@ -544,7 +548,8 @@ std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const
   }
   if (!graph_handle) return std::nullopt;
   auto graph_object = index.find(graph_handle->value);
-  if (graph_object == index.end() || !equals_ignoring_ascii_case(graph_object->second->type_name, "ACAD_EVALUATION_GRAPH")) {
+  if (graph_object == index.end() ||
+      !equals_ignoring_ascii_case(graph_object->second->type_name, "ACAD_EVALUATION_GRAPH")) {
     return std::nullopt;
   }
 

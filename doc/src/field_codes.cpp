@@ -425,7 +425,8 @@ std::string format_file_name(std::string_view path, const std::optional<std::str
   out.reserve(trimmed.size() + path.size());
   std::size_t i = 0;
   while (i < trimmed.size()) {
-    if (trimmed[i] == '%' && i + 2 < trimmed.size() && equals_ignoring_ascii_case(trimmed.substr(i + 1, 2), "fn")) {
+    if (trimmed[i] == '%' && i + 2 < trimmed.size() &&
+        equals_ignoring_ascii_case(trimmed.substr(i + 1, 2), "fn")) {
       std::size_t code_at = i + 3;
       char code = code_at < trimmed.size() ? trimmed[code_at] : '\0';
       switch (code) {

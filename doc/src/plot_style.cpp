@@ -115,8 +115,9 @@ PlotStyleTable sanitize_plot_style_table(PlotStyleTable table) {
     kept.push_back(std::move(style));
     if (kept.size() == kMaxNamedPlotStyles) break;
   }
-  auto normal = std::find_if(kept.begin(), kept.end(),
-                             [](const PlotStyle& style) { return equals_ignoring_ascii_case(style.name, "normal"); });
+  auto normal = std::find_if(kept.begin(), kept.end(), [](const PlotStyle& style) {
+    return equals_ignoring_ascii_case(style.name, "normal");
+  });
   if (normal == kept.end()) {
     kept.insert(kept.begin(), PlotStyle{});
     if (kept.size() > kMaxNamedPlotStyles) kept.pop_back();

@@ -81,8 +81,9 @@ bool same_but_name(const CellStyle& a, const CellStyle& b) {
 
 void TableStyle::add_cell_style(TableStyle& style, CellStyle cell) {
   CellStyle cleaned = sanitize_cell_style(std::move(cell));
-  std::erase_if(style.cell_styles,
-                [&](const CellStyle& stored) { return equals_ignoring_ascii_case(stored.name, cleaned.name); });
+  std::erase_if(style.cell_styles, [&](const CellStyle& stored) {
+    return equals_ignoring_ascii_case(stored.name, cleaned.name);
+  });
   if (std::optional<CellStyle> builtin = builtin_cell_style(style, cleaned.name)) {
     if (same_but_name(cleaned, *builtin)) return;
   }

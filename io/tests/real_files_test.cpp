@@ -21,8 +21,8 @@ namespace {
 constexpr std::uint64_t kOpenLimit = 8'000'000;
 constexpr std::uint64_t kRetentionLimit = 2'000'000;
 
-void check_retention(const std::filesystem::path& path, std::span<const std::uint8_t> data, doc::Drawing drawing,
-                     std::size_t& with_objects) {
+void check_retention(const std::filesystem::path& path, std::span<const std::uint8_t> data,
+                     doc::Drawing drawing, std::size_t& with_objects) {
   auto tags = dxf::read_dxf_tags(data, 50'000'000);
   ASSERT_TRUE(tags.ok()) << path;
   const auto sections = dxf::index_sections(*tags);
@@ -33,7 +33,8 @@ void check_retention(const std::filesystem::path& path, std::span<const std::uin
   std::unordered_set<std::uint64_t> kept;
   for (const doc::KeptObject& o : first->kept_objects) {
     EXPECT_NE(o.handle.value, 0u) << path;
-    EXPECT_TRUE(kept.insert(o.handle.value).second) << path << " keeps " << doc::hex_text(o.handle) << " twice";
+    EXPECT_TRUE(kept.insert(o.handle.value).second)
+        << path << " keeps " << doc::hex_text(o.handle) << " twice";
     EXPECT_EQ(entity_handles.count(o.handle.value), 0u) << path;
   }
   for (const auto& [handle, name] : first->records_by_handle)
@@ -73,8 +74,8 @@ TEST(SampleDrawings, EveryDxfAndSvgOpensOrFailsWithASentence) {
   }
   EXPECT_GT(opened, 0u);
   EXPECT_GT(retained, 0u);
-  std::printf("opened %zu, refused %zu; retention checked on %zu, %zu with kept objects\n", opened, refused, retained,
-              with_objects);
+  std::printf("opened %zu, refused %zu; retention checked on %zu, %zu with kept objects\n", opened, refused,
+              retained, with_objects);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using namespace testing;
 
 TEST(Eps, GhostscriptDrawsTheSheet) {
   auto eps = write_eps(sample_sheet(nullptr));
-  ASSERT_TRUE(eps.ok()) << eps.error().to_string();
+  ASSERT_TRUE(eps.ok()) << eps.error().display();
   const std::string text(eps->begin(), eps->end());
   EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u);
   EXPECT_NE(text.find("%%BoundingBox: 0 0 596 842\n"), std::string::npos);
@@ -39,7 +39,7 @@ TEST(Eps, PaperWithoutSizeIsAnError) {
   SheetPlot plot;
   auto r = write_eps(plot);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().to_string(), "the sheet's paper has no size");
+  EXPECT_EQ(r.error().display(), "the sheet's paper has no size");
 }
 
 std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> plot_to_pdf(const SheetPlot& plot, bool embed, const d
   PdfPaintContext ctx;
   ctx.embed_fonts = embed;
   auto painted = paint_pdf_page(doc, plot, groups, ctx);
-  EXPECT_TRUE(painted.ok()) << painted.error().to_string();
+  EXPECT_TRUE(painted.ok()) << painted.error().display();
   if (groups_out) *groups_out = groups;
   auto bytes = pdf::finish_pdf_document(std::move(doc));
   EXPECT_TRUE(bytes.ok()) << bytes.error().message;
@@ -41,7 +41,7 @@ TEST(PdfPage, PaintsASheetThatPopplerReadsBack) {
   auto font = load_dejavu();
   if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
   SheetPlot plot = sample_sheet(font);
-  plot.links.push_back(PageLink{{28, 560, 120, 600}, "https://example.com/"});
+  plot.links.push_back({28, 560, 120, 600, "https://example.com/"});
   LayerGroupMap groups;
   auto bytes = plot_to_pdf(plot, true, drawing_with_layers(), &groups);
   EXPECT_EQ(groups.size(), 2u);
@@ -127,6 +127,34 @@ TEST(PdfPage, LayerGroupsAreMadeOncePerLayerWithinTheTable) {
   EXPECT_EQ(doc.layer_count(), 2u);
 }
 
+TEST(PdfPage, LayerGroupsStopAt4096AndTakeTheFirst1000Characters) {
+  doc::Drawing d;
+  std::vector<doc::Layer> layers;
+  std::string long_name;
+  for (int i = 0; i < 1500; ++i) long_name += "\xED\x95\x9C";
+  layers.push_back(doc::Layer::named(long_name));
+  for (int i = 1; i < 5000; ++i) layers.push_back(doc::Layer::named("L" + std::to_string(i)));
+  d.layers = doc::NameTable<doc::Layer>(std::move(layers));
+  std::vector<std::uint32_t> used(5000);
+  for (std::uint32_t i = 0; i < used.size(); ++i) used[i] = i;
+  auto doc = pdf::create_pdf_document({}, {});
+  LayerGroupMap groups;
+  write_pdf_layer_groups(groups, doc, d, used);
+  EXPECT_EQ(groups.size(), kMaxLayerGroups);
+  EXPECT_TRUE(groups.contains(4095));
+  EXPECT_FALSE(groups.contains(4096));
+  auto bytes = pdf::finish_pdf_document(std::move(doc));
+  ASSERT_TRUE(bytes.ok());
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  auto path = write_temp(*bytes, "groups.pdf");
+  auto qdf = run_tool("qpdf --qdf --object-streams=disable " + path.string() + " -").output;
+  // The long name is written as UTF-16: 1000 characters of U+D55C, then the end of the string.
+  std::string expected = "<feff";
+  for (int i = 0; i < 1000; ++i) expected += "d55c";
+  expected += ">";
+  EXPECT_NE(qdf.find(expected), std::string::npos);
+}
+
 TEST(PdfPage, PathsBeyondTheCoordinateLimitAreLeftOut) {
   SheetPlot plot;
   plot.paper_width = 100;
@@ -151,7 +179,7 @@ TEST(PdfPage, PaperWithoutSizeIsAnError) {
   PdfPaintContext ctx;
   auto r = paint_pdf_page(doc, plot, {}, ctx);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().to_string(), "the sheet's paper has no size");
+  EXPECT_EQ(r.error().display(), "the sheet's paper has no size");
 }
 
 }  // namespace

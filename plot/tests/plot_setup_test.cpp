@@ -77,7 +77,7 @@ TEST(PlotSettings, LayoutsAndWindows) {
 
   auto missing = plot_settings_for_layout(d, std::string("Nope"));
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().display(), "no layout `Nope`");
+  EXPECT_EQ(missing.error().to_string(), "no layout `Nope`");
   auto found = plot_settings_for_layout(d, std::string("second"));
   ASSERT_TRUE(found.ok());
   EXPECT_EQ(found->area, PlotArea::Layout);

@@ -14,6 +14,15 @@ using namespace testing;
 
 std::string text_of(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
+TEST(SvgNumberText, FixedPointWithTheRequestedDecimals) {
+  EXPECT_EQ(svg_number_text(1.5, 3), "1.500");
+  EXPECT_EQ(svg_number_text(-2, 0), "-2");
+  EXPECT_EQ(svg_number_text(std::nan(""), 2), "0.00");
+  EXPECT_EQ(svg_number_text(INFINITY, 1), "0.0");
+  EXPECT_EQ(svg_number_text(1, 65535)->size(), 65537u);
+  EXPECT_FALSE(svg_number_text(1, 65536).has_value());
+}
+
 TEST(SvgWriter, OurReaderReadsTheShapesBack) {
   SheetPlot plot = sample_sheet(nullptr);
   SvgWindow window{0, 0, 210, 297};

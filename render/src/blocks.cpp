@@ -59,7 +59,7 @@ bool build_cell_records(SceneBuilder& target, const EntityContext& child, const 
       if (attmode == 0 || !attdef->constant) continue;
       if (attdef->invisible && attmode != 2) continue;
       if (!tags) tags = doc::collect_attribute_tags(payload);
-      if (tags->count(vorn::ascii_lowercase(attdef->tag)) != 0) continue;
+      if (tags->count(ascii_lowercase(attdef->tag)) != 0) continue;
       doc::Entity text{doc::EntityKind{}, record.common, record.handle};
       if (attdef->multiline) {
         doc::MText mtext;
@@ -113,8 +113,8 @@ EntityContext nested_entity_context(const EntityContext& parent, const doc::Enti
       break;
   }
   const std::string& linetype = holder.common.linetype;
-  if (vorn::equals_ignoring_ascii_case(linetype, "byblock")) child.block_linetype = parent.block_linetype;
-  else if (vorn::equals_ignoring_ascii_case(linetype, "bylayer")) child.block_linetype = layer != nullptr ? layer->linetype : "Continuous";
+  if (equals_ignoring_ascii_case(linetype, "byblock")) child.block_linetype = parent.block_linetype;
+  else if (equals_ignoring_ascii_case(linetype, "bylayer")) child.block_linetype = layer != nullptr ? layer->linetype : "Continuous";
   else child.block_linetype = linetype;
   child.transform = compose_parent(parent.transform, local);
   const double lts = holder.common.linetype_scale;
@@ -201,7 +201,7 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
   std::map<std::string, const doc::AttDef*> definitions;
   if (block) {
     for (const doc::SharedEntity& shared : block->store) {
-      if (const doc::AttDef* def = shared->get_if<doc::AttDef>()) definitions.emplace(vorn::ascii_lowercase(def->tag), def);
+      if (const doc::AttDef* def = shared->get_if<doc::AttDef>()) definitions.emplace(ascii_lowercase(def->tag), def);
     }
   }
   std::optional<SceneBuilder> sub;
@@ -212,7 +212,7 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
   const SceneOptions& options = builder.options();
   for (const doc::AttributeRecord& attribute : payload.attributes) {
     if (attmode != 2 && attribute.invisible) continue;
-    const auto it = definitions.find(vorn::ascii_lowercase(attribute.tag));
+    const auto it = definitions.find(ascii_lowercase(attribute.tag));
     const doc::AttDef* definition = it == definitions.end() ? nullptr : it->second;
     const bool overrides_unset = !attribute.layer_override && !attribute.linetype_override &&
                                  !attribute.lineweight_override && !attribute.color_override;

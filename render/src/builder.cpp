@@ -45,7 +45,7 @@ std::uint8_t nearest_aci(Rgb rgb) {
 std::optional<Color> layer_color_by_name(const EntityContext& context, std::string_view name) {
   if (context.layer_colors != nullptr) {
     for (const auto& [layer, colour] : *context.layer_colors)
-      if (vorn::equals_ignoring_ascii_case(layer, name)) return colour;
+      if (equals_ignoring_ascii_case(layer, name)) return colour;
   }
   if (context.drawing != nullptr) {
     if (const doc::Layer* layer = context.drawing->layers.find(name)) return layer->color;
@@ -81,7 +81,7 @@ PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_
     PlotLinetype entry;
     if (style.linetype) {
       const std::string& name = *style.linetype;
-      if (vorn::equals_ignoring_ascii_case(name, "solid") || vorn::equals_ignoring_ascii_case(name, "continuous")) {
+      if (equals_ignoring_ascii_case(name, "solid") || equals_ignoring_ascii_case(name, "continuous")) {
         entry.kind = PlotLinetype::Kind::Solid;
       } else {
         const doc::Linetype* found = drawing.linetypes.find(name);
@@ -91,7 +91,7 @@ PreparedPlotStyles prepare_plot_styles(const doc::Drawing& drawing, std::shared_
             library_built = true;
           }
           for (const doc::Linetype& lt : library)
-            if (vorn::equals_ignoring_ascii_case(lt.name, name)) {
+            if (equals_ignoring_ascii_case(lt.name, name)) {
               found = &lt;
               break;
             }
@@ -112,7 +112,7 @@ namespace {
 std::optional<std::size_t> style_named(const doc::PlotStyleTable& table, std::string_view name) {
   for (std::size_t i = 0; i < table.styles.size(); ++i) {
     const std::string& n = table.styles[i].name;
-    if (n.size() == name.size() && vorn::equals_ignoring_ascii_case(n, name)) return i;
+    if (n.size() == name.size() && equals_ignoring_ascii_case(n, name)) return i;
   }
   return std::nullopt;
 }
@@ -137,11 +137,11 @@ std::pair<bool, std::uint64_t> entity_plot_style(const PreparedPlotStyles& prepa
     if (const auto i = style_named(table, "Normal")) return {true, *i};
     return {false, 0};
   };
-  if (vorn::equals_ignoring_ascii_case(name, "ByBlock")) {
+  if (equals_ignoring_ascii_case(name, "ByBlock")) {
     if (context.block_plot_style_known) return {true, context.block_plot_style_index};
     return normal();
   }
-  if (name.empty() || vorn::equals_ignoring_ascii_case(name, "ByLayer")) {
+  if (name.empty() || equals_ignoring_ascii_case(name, "ByLayer")) {
     if (context.drawing != nullptr) {
       if (const doc::Layer* l = context.drawing->layers.find(layer)) {
         if (const auto i = style_named(table, trim_ws(l->plot_style))) return {true, *i};

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dim/text_p.h"
 #include "dimension_p.h"
 #include "dispatch_p.h"
 #include "text_p.h"
@@ -31,15 +32,6 @@ struct ComputedDimension {
   double text_angle = 0.0;
   double text_height = 0.18;
 };
-
-std::string format_length(double value, int decimals) {
-  if (!std::isfinite(value)) value = 0.0;
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 8), value);
-  std::string out = buffer;
-  if (out.find_first_not_of("-0.") == std::string::npos && !out.empty() && out[0] == '-') out.erase(0, 1);
-  return out;
-}
 
 Vec2 v2(const geom::Point3& p) { return {p.x, p.y}; }
 
@@ -85,7 +77,7 @@ ComputedDimension simplified_dimension_graphics(const doc::Drawing& drawing, con
         out.fills.insert(out.fills.end(), g.triangles.begin(), g.triangles.end());
       }
     }
-    out.text = format_length(measurement * style.linearFactor, style.decimals);
+    out.text = format_dimension_text(dimension, style, "", measurement);
     out.text_position = dimension.text_user_position ? v2(dimension.text_midpoint) : (a + b) * 0.5;
     double angle = std::atan2(dir.y, dir.x);
     if (angle > geom::kPi / 2.0 + 1e-9 || angle <= -geom::kPi / 2.0 + 1e-9) angle += geom::kPi;
@@ -94,14 +86,32 @@ ComputedDimension simplified_dimension_graphics(const doc::Drawing& drawing, con
     const Vec2 pts[4] = {v2(dimension.point13), v2(dimension.point14), v2(dimension.point15), v2(dimension.definition_point)};
     out.dimension_lines.push_back({pts[3], pts[2]});
     out.text_position = v2(dimension.text_midpoint);
-  }
-  if (!dimension.text.empty()) {
-    std::string replaced;
-    const std::string& t = dimension.text;
-    const auto at = t.find("<>");
-    if (t.find_first_not_of(" \t") == std::string::npos) out.text.clear();
-    else if (at != std::string::npos) out.text = t.substr(0, at) + out.text + t.substr(at + 2);
-    else out.text = t;
+    const double r = distance(pts[3], pts[2]);
+    if (tag == Tag::Radius) {
+      out.text = format_dimension_text(dimension, style, "R", r);
+    } else if (tag == Tag::Diameter) {
+      out.text = format_dimension_text(dimension, style, "%%c", r);
+    } else if (tag == Tag::Ordinate) {
+      const Vec2 f = pts[0] - pts[3];
+      out.text = format_dimension_text(dimension, style, "", std::fabs(dimension.kind.x_type ? f.x : f.y));
+      out.dimension_lines.back() = {pts[0], pts[1]};
+    } else if (tag == Tag::Angular3Point || tag == Tag::Angular2Line) {
+      const Vec2 vertex = tag == Tag::Angular3Point ? pts[2] : pts[1];
+      const Vec2 r1 = (tag == Tag::Angular3Point ? pts[0] : pts[0]) - vertex;
+      const Vec2 r2 = (tag == Tag::Angular3Point ? pts[1] : pts[2] - pts[3]);
+      const double angle = std::fabs(std::atan2(cross(r1, r2), dot(r1, r2)));
+      std::string text = apply_post_template(
+          style.post, format_dimension_angle(style.angularUnit, style.angularDecimals,
+                                             static_cast<std::uint8_t>((style.angularZeroSuppression & 3) * 4),
+                                             style.decimalSeparator, angle));
+      if (!dimension.text.empty()) {
+        text = dimension.text.find_first_not_of(" \t") == std::string::npos ? std::string()
+                                                                             : insert_measurement_text(dimension.text, text);
+      }
+      out.text = join_inspection_texts(std::move(text), dimension);
+    } else if (tag == Tag::ArcLength) {
+      out.text = format_dimension_text(dimension, style, style.arcSymbol == 0 ? "\u2312" : "", r);
+    }
   }
   if (dimension.text_rotation != 0.0 && std::isfinite(dimension.text_rotation)) out.text_angle = dimension.text_rotation;
   return out;
@@ -125,7 +135,8 @@ void draw_dimension(SceneBuilder& builder, const EntityContext& context, const d
   if (dimension.block_name) block = drawing.blocks.find(*dimension.block_name);
   const doc::DimStyle style = effective_style(drawing, dimension);
   if (block && context.depth < kMaxNestingDepth) {
-    const Vec2 offset{0.0, 0.0};
+    // The block content is moved by the dimension's block insertion point.
+    const Vec2 offset{dimension.clone_point.x, dimension.clone_point.y};
     EntityContext child = nested_entity_context(context, entity, Affine2::translation(offset.x, offset.y));
     child.block_plot_style_known = builder.plot_style_known;
     child.block_plot_style_index = builder.plot_style_index;

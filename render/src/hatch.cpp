@@ -324,7 +324,7 @@ void build_hatch(SceneBuilder& builder, const EntityContext& context, const doc:
   const double sigma = std::sqrt((p + r) / 2.0 + std::sqrt((p - r) * (p - r) / 4.0 + q * q));
   const double px = std::isfinite(sigma) && sigma > 1e-12 ? options.fine_tolerance * 0.5 / sigma : 0.0;
   const double scale = std::isfinite(hatch.pattern_scale) && hatch.pattern_scale > 1e-9 ? hatch.pattern_scale : 1.0;
-  const bool named_solid = vorn::equals_ignoring_ascii_case(hatch.pattern_name, "solid");
+  const bool named_solid = equals_ignoring_ascii_case(hatch.pattern_name, "solid");
   std::vector<doc::PatternLine> lines;
   bool dense = false;
   if (!hatch.solid && !named_solid && !hatch.gradient) {
@@ -357,7 +357,7 @@ void build_hatch(SceneBuilder& builder, const EntityContext& context, const doc:
     middle.rgb = mix(0.5);
     middle.contrast = false;
     builder.push_triangles(context.source, middle, triangles, context.transform);
-    std::string name = vorn::ascii_lowercase(g.name);
+    std::string name = ascii_lowercase(g.name);
     for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     bool inverted = false;
     if (name.rfind("INV", 0) == 0) {

@@ -56,7 +56,7 @@ void draw_multileader(SceneBuilder& builder, const EntityContext& context, const
   std::optional<std::string> arrow_name;
   if (ml.arrow_override) {
     const std::string& name = *ml.arrow_override;
-    if (name.empty() || (name.size() == 4 && vorn::equals_ignoring_ascii_case(name, "none"))) arrows = false;
+    if (name.empty() || (name.size() == 4 && equals_ignoring_ascii_case(name, "none"))) arrows = false;
     else arrow_name = name;
   }
   const double s = ml.arrow_size;
@@ -73,7 +73,7 @@ void draw_multileader(SceneBuilder& builder, const EntityContext& context, const
       bool default_triangle = true;
       if (arrow_name) {
         const std::string_view trimmed = trim(*arrow_name);
-        if (!trimmed.empty() && !vorn::equals_ignoring_ascii_case(trimmed, "none")) {
+        if (!trimmed.empty() && !equals_ignoring_ascii_case(trimmed, "none")) {
           if (drawing.blocks.find(trimmed)) {
             doc::InsertData insert;
             insert.block_name = std::string(trimmed);
@@ -154,7 +154,7 @@ void draw_multiline(SceneBuilder& builder, const EntityContext& context, const d
   for (const auto& element : elements) {
     doc::EntityCommon common = entity.common;
     if (element.color.is_index() || element.color.is_true()) common.color = element.color;
-    if (!element.linetype.empty() && !vorn::equals_ignoring_ascii_case(element.linetype, "byblock")) common.linetype = element.linetype;
+    if (!element.linetype.empty() && !equals_ignoring_ascii_case(element.linetype, "byblock")) common.linetype = element.linetype;
     const EntityDisplayStyle st = entity_display_style(context, common, builder.mode);
     const doc::Linetype* pattern = st.linetype;
     if (builder.plot_styles != nullptr) {

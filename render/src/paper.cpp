@@ -93,7 +93,7 @@ ResolvedPlotArea resolve_plot_area(const doc::PageSetup& setup) {
   area.center = setup.centered;
   const bool scale_applies = std::isfinite(setup.scale) && setup.scale > 0.0 && std::fabs(setup.scale - 1.0) > 1e-9;
   const auto& w = setup.window;
-  if (vorn::equals_ignoring_ascii_case(setup.plot_area, "window") && std::isfinite(w[0]) && std::isfinite(w[1]) &&
+  if (equals_ignoring_ascii_case(setup.plot_area, "window") && std::isfinite(w[0]) && std::isfinite(w[1]) &&
       std::isfinite(w[2]) && std::isfinite(w[3])) {
     const double x0 = std::min(w[0], w[2]);
     const double x1 = std::max(w[0], w[2]);
@@ -113,7 +113,7 @@ ResolvedPlotArea resolve_plot_area(const doc::PageSetup& setup) {
   if (!setup.fit_to_paper) {
     area.custom_scale = scale_applies;
   } else {
-    area.fit_to_paper = vorn::equals_ignoring_ascii_case(setup.plot_area, "extents");
+    area.fit_to_paper = equals_ignoring_ascii_case(setup.plot_area, "extents");
   }
   return area;
 }

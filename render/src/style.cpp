@@ -65,7 +65,7 @@ EntityDisplayStyle entity_display_style(const EntityContext& context, const doc:
   if (layer != nullptr && (!layer->on || layer->frozen || (mode != 0 && !layer->plot))) visible = false;
   if (visible && context.frozen_layers != nullptr) {
     for (const std::string& frozen : *context.frozen_layers)
-      if (frozen.size() == layer_name.size() && vorn::equals_ignoring_ascii_case(frozen, layer_name)) {
+      if (frozen.size() == layer_name.size() && equals_ignoring_ascii_case(frozen, layer_name)) {
         visible = false;
         break;
       }
@@ -101,9 +101,9 @@ EntityDisplayStyle entity_display_style(const EntityContext& context, const doc:
   }
 
   std::string_view linetype_name = common.linetype;
-  if (vorn::equals_ignoring_ascii_case(linetype_name, "bylayer")) {
+  if (equals_ignoring_ascii_case(linetype_name, "bylayer")) {
     linetype_name = layer != nullptr ? std::string_view(layer->linetype) : std::string_view("Continuous");
-  } else if (vorn::equals_ignoring_ascii_case(linetype_name, "byblock")) {
+  } else if (equals_ignoring_ascii_case(linetype_name, "byblock")) {
     linetype_name = context.block_linetype;
   }
   if (const doc::Linetype* lt = drawing.linetypes.find(linetype_name); lt != nullptr && !lt->pattern.empty())

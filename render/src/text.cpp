@@ -192,9 +192,34 @@ void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor col
       for (const auto& contour : group) push_stroke(contour);
     return;
   }
-  for (const auto& group : text.outlines) {
-    const auto triangles = fill_glyph_outlines(group);
-    builder.push_triangles(context.source, colour, triangles, context.transform);
+  std::size_t next_ref = 0;
+  for (std::size_t i = 0; i < text.outlines.size(); ++i) {
+    const auto triangles = fill_glyph_outlines(text.outlines[i]);
+    const std::size_t before = builder.scene.items.size();
+    const bool pushed = builder.push_triangles(context.source, colour, triangles, context.transform);
+    while (next_ref < text.glyphs.size() && text.glyphs[next_ref].group < i) ++next_ref;
+    const GlyphRef* ref =
+        next_ref < text.glyphs.size() && text.glyphs[next_ref].group == i ? &text.glyphs[next_ref] : nullptr;
+    if (!pushed || ref == nullptr || builder.mode != kModePlot || before >= kGlyphNoItem) continue;
+    const SceneItem& item = builder.scene.items.back();
+    SceneGlyph glyph;
+    SceneBounds box;
+    for (const Vec2 p : builder.scene.item_points(item)) box.add(p);
+    if (box.valid()) {
+      glyph.fill_min = {box.min_x, box.min_y};
+      glyph.fill_max = {box.max_x, box.max_y};
+    }
+    glyph.face = ref->face;
+    glyph.face_index = ref->face_index;
+    glyph.outline_number = ref->group;
+    glyph.origin = context.transform.apply_point(ref->origin);
+    glyph.x_axis = context.transform.apply_vector(ref->x_axis);
+    glyph.y_axis = context.transform.apply_vector(ref->y_axis);
+    glyph.style_flags = ref->style;
+    glyph.code = ref->glyph_id;
+    glyph.item = static_cast<std::uint32_t>(before);
+    glyph.fill_count = item.count;
+    builder.scene.glyphs.push_back(std::move(glyph));
   }
 }
 

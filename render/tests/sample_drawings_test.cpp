@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "vorn/base/file.h"
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 #include "vorn/io/open.h"
 #include "vorn/render/build.h"
 
@@ -28,7 +28,7 @@ TEST(SampleDrawings, EverySheetBuildsAScene) {
   std::size_t files = 0, sheets = 0, truncated = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    const std::string ext = color::ascii_lower(entry.path().extension().string());
+    const std::string ext = ascii_lowercase(entry.path().extension().string());
     if (ext != ".dxf" && ext != ".svg" && ext != ".svgz") continue;
     if (entry.file_size() > 8'000'000) continue;  // keeps the sanitizer run short
     auto bytes = read_file_bounded(entry.path(), 8'000'000);

@@ -85,8 +85,9 @@ uint64_t CadDocument::ensure_extension_record(uint64_t handle, const std::string
   record.name = name;
   objects.insert(record_handle, std::move(record));
   if (auto* dictionary = objects.find_mut_as<Dictionary>(dictionary_handle)) {
-    auto it = std::find_if(dictionary->entries.begin(), dictionary->entries.end(),
-                           [&name](const DictionaryEntry& entry) { return vorn::equals_ignoring_ascii_case(entry.name, name); });
+    auto it = std::find_if(
+        dictionary->entries.begin(), dictionary->entries.end(),
+        [&name](const DictionaryEntry& entry) { return vorn::equals_ignoring_ascii_case(entry.name, name); });
     if (it != dictionary->entries.end()) {
       it->handle = record_handle;
     } else {
@@ -145,7 +146,8 @@ void CadDocument::ensure_layouts() {
   }
   const BlockRecord* model = nullptr;
   for (const auto& entry : block_records) {
-    if (entry.second.name.size() == 12 && vorn::equals_ignoring_ascii_case(entry.second.name, "*Model_Space")) {
+    if (entry.second.name.size() == 12 &&
+        vorn::equals_ignoring_ascii_case(entry.second.name, "*Model_Space")) {
       model = &entry.second;
       break;
     }

@@ -448,7 +448,8 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
 
 bool is_paper_space_name(const std::string& name) {
   constexpr std::string_view prefix = "*PAPER_SPACE";
-  if (name.size() < prefix.size() || !vorn::equals_ignoring_ascii_case(std::string_view(name).substr(0, prefix.size()), prefix)) {
+  if (name.size() < prefix.size() ||
+      !vorn::equals_ignoring_ascii_case(std::string_view(name).substr(0, prefix.size()), prefix)) {
     return false;
   }
   for (size_t i = prefix.size(); i < name.size(); ++i) {
@@ -555,7 +556,8 @@ void resolve_named_reference(const std::vector<ColorBookEntry>& entries, CadEnti
     auto [book, color] = split_dollar(*common.color_name);
     if (!book || !color) return;
     for (const ColorBookEntry& entry : entries) {
-      if (vorn::equals_ignoring_ascii_case(entry.book_name, *book) && vorn::equals_ignoring_ascii_case(entry.color_name, *color)) {
+      if (vorn::equals_ignoring_ascii_case(entry.book_name, *book) &&
+          vorn::equals_ignoring_ascii_case(entry.color_name, *color)) {
         found = &entry;
         break;
       }

@@ -8,8 +8,8 @@
 
 #include "core/transform_math.h"
 #include "geometry/explode_primitives.h"
-#include "vorn/base/utf8.h"
 #include "support/mtext_parser.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 

@@ -15,7 +15,6 @@
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 
-
 namespace kestrand {
 
 namespace {
@@ -23,8 +22,17 @@ namespace {
 // The codec reads the OEM pages its label table produces; any other number has no table.
 const vorn::OemCodePage* oem_page(std::uint16_t number) {
   switch (number) {
-    case 437: case 850: case 852: case 855: case 857: case 860:
-    case 861: case 863: case 864: case 865: case 869:
+    case 437:
+    case 850:
+    case 852:
+    case 855:
+    case 857:
+    case 860:
+    case 861:
+    case 863:
+    case 864:
+    case 865:
+    case 869:
       return vorn::find_oem_code_page(number);
     default:
       return nullptr;

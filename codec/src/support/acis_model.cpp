@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "vorn/base/utf8.h"
 #include "support/acis_sab.h"
 #include "support/acis_sat.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "vorn/base/utf8.h"
 #include "support/acis_model.h"
 #include "support/acis_sat.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 

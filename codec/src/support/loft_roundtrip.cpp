@@ -44,8 +44,9 @@ bool dictionary_has(const CadDocument& document, std::uint64_t entity, const cha
   if (!dictionary_handle) return false;
   const auto* dictionary = document.objects.find_as<Dictionary>(*dictionary_handle);
   if (dictionary == nullptr) return false;
-  return std::any_of(dictionary->entries.begin(), dictionary->entries.end(),
-                     [key](const DictionaryEntry& e) { return vorn::equals_ignoring_ascii_case(e.name, key); });
+  return std::any_of(dictionary->entries.begin(), dictionary->entries.end(), [key](const DictionaryEntry& e) {
+    return vorn::equals_ignoring_ascii_case(e.name, key);
+  });
 }
 
 // Removes the key's entries from the entity's extension dictionary, and the

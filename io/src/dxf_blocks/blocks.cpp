@@ -3,10 +3,10 @@
 // the blocks are filed into model space, the layouts and the block table.
 #include <array>
 
-#include "vorn/base/text.h"
 #include "dxf_blocks/blocks_p.h"
 #include "dxf_read/arrowheads_p.h"
 #include "dxf_tables/tables_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

@@ -3,8 +3,8 @@
 // the store's own order is the draw order.
 #include <algorithm>
 
-#include "vorn/base/text.h"
 #include "dxf_blocks/blocks_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

@@ -106,7 +106,8 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
     // 4. Underlay links.
     if (type == "PDFUNDERLAY" && handle) {
       const dxf::DxfTag* def = first_tag(tags, 340);
-      state.underlay_links[doc::Handle{*handle}] = ascii_uppercase(trim_unicode_space(def ? def->text() : std::string{}));
+      state.underlay_links[doc::Handle{*handle}] =
+          ascii_uppercase(trim_unicode_space(def ? def->text() : std::string{}));
     }
 
     // 5. Plot style.

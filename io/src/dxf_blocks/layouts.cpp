@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vorn/base/text.h"
 #include "dxf_blocks/blocks_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

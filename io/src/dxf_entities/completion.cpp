@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <charconv>
 
-#include "vorn/base/text.h"
 #include "dxf_entities/acad_table_p.h"
 #include "dxf_entities/dimensions_p.h"
 #include "dxf_entities/kind_readers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/proxy_graphics.h"
 #include "vorn/io/text_keys.h"
 

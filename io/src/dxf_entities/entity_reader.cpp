@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vorn/base/text.h"
 #include "dxf_entities/acad_table_p.h"
 #include "dxf_entities/dimensions_p.h"
 #include "dxf_entities/kind_readers_p.h"
@@ -11,6 +10,7 @@
 #include "dxf_read/mline_p.h"
 #include "dxf_read/region_p.h"
 #include "dxf_read/underlays_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vorn/base/text.h"
 #include "dxf_entities/kind_readers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/color/color.h"
 #include "vorn/geom/curves.h"
 #include "vorn/geom/spline.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vorn/base/text.h"
 #include "dxf_entities/kind_readers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/dxf/mtext.h"
 #include "vorn/io/text_keys.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vorn/base/text.h"
 #include "dxf_entities/kind_readers_p.h"
 #include "payloads/override_payload_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "vorn/base/text.h"
 #include "dxf_entities/record_helpers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/geom/curves.h"
 #include "vorn/io/text_keys.h"
 

@@ -1,8 +1,8 @@
 #include <map>
 #include <tuple>
 
-#include "vorn/base/text.h"
 #include "dxf_read/array_items_p.h"
+#include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
 #include "vorn/io/text_keys.h"
 

@@ -2,6 +2,7 @@
 
 #include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
+#include "vorn/geom/arrowhead.h"
 
 namespace vorn::io {
 namespace {
@@ -31,20 +32,15 @@ bool underscore_then_alnum(std::string_view s) {
 
 }  // namespace
 
-std::optional<ArrowheadShape> placeholder_arrowhead_geometry(std::uint8_t) { return std::nullopt; }
+std::optional<ArrowheadShape> builtin_arrowhead_shape(std::uint8_t kind) {
+  if (kind > static_cast<std::uint8_t>(geom::ArrowheadKind::None)) return std::nullopt;
+  geom::ArrowheadGeometry g =
+      geom::arrowhead_geometry(static_cast<geom::ArrowheadKind>(kind), {0.0, 0.0}, {1.0, 0.0}, 1.0);
+  return ArrowheadShape{std::move(g.polylines), std::move(g.triangles)};
+}
 
 std::uint8_t arrowhead_kind_by_name(std::string_view name) {
-  static const std::pair<std::string_view, std::uint8_t> kNames[] = {
-      {"closedblank", 1}, {"blank", 1},      {"closed", 2},         {"dot", 3},          {"dotsmall", 4},
-      {"dotblank", 5},    {"oblique", 6},    {"archtick", 7},       {"tick", 7},         {"architecturaltick", 7},
-      {"open", 8},        {"open90", 9},     {"rightangle", 9},     {"open30", 10},      {"origin", 11},
-      {"originindicator", 11}, {"origin2", 12}, {"originindicator2", 12}, {"small", 13}, {"boxfilled", 14},
-      {"boxblank", 15},   {"box", 15},       {"datumfilled", 16},   {"datumtrianglefilled", 16},
-      {"datumblank", 17}, {"datumtriangle", 17}, {"integral", 18},  {"none", 19}};
-  const std::string n = normalized(name);
-  for (const auto& [key, kind] : kNames)
-    if (n == key) return kind;
-  return 0;
+  return static_cast<std::uint8_t>(geom::arrowhead_kind_by_name(name));
 }
 
 std::string_view arrowhead_block_name(std::uint8_t kind) { return kind < 20 ? kBlockNames[kind] : kBlockNames[0]; }

@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
-#include "vorn/base/text.h"
 #include "dxf_read/driver_p.h"
 #include "dxf_read/entity_updates_p.h"
+#include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
 #include "vorn/io/text_keys.h"
 
@@ -142,7 +142,8 @@ void restyle_mlines(const std::map<std::string, const doc::MlineStyle*>& index, 
 
 void fix_mline_styles(doc::Drawing& drawing) {
   std::map<std::string, const doc::MlineStyle*> index;
-  for (const doc::MlineStyle& s : drawing.mline_styles) index.try_emplace(ascii_uppercase(trim_unicode_space(s.name)), &s);
+  for (const doc::MlineStyle& s : drawing.mline_styles)
+    index.try_emplace(ascii_uppercase(trim_unicode_space(s.name)), &s);
   if (index.empty()) return;
   restyle_mlines(index, drawing.model);
   for (std::size_t i = 0; i < drawing.layouts.size(); ++i) restyle_mlines(index, drawing.layouts.items_mut()[i].store);

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <map>
 
-#include "vorn/base/text.h"
 #include "dxf_entities/multileader_completion_p.h"
+#include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/annotation_pass_p.h"
 #include "dxf_read/dimassoc_p.h"
-#include "dxf_read/entity_updates_p.h"
-#include "dxf_read/table_reads_p.h"
-#include "objects/walks_p.h"
 #include "dxf_read/driver_p.h"
+#include "dxf_read/entity_updates_p.h"
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/layer_states_p.h"
-#include "dxf_entities/record_helpers_p.h"
+#include "dxf_read/table_reads_p.h"
+#include "objects/walks_p.h"
 #include "payloads/constraints_payload_p.h"
 #include "payloads/plot_styles_payload_p.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/drawing_defaults.h"
 #include "vorn/io/text_keys.h"
 
@@ -214,7 +214,8 @@ void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, co
 void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing) {
   if (objects.group_objects.empty() || objects.entry_names.empty()) return;
   std::unordered_map<std::string, std::size_t> index;
-  for (std::size_t i = 0; i < drawing.groups.size(); ++i) index.try_emplace(ascii_lowercase(drawing.groups[i].name), i);
+  for (std::size_t i = 0; i < drawing.groups.size(); ++i)
+    index.try_emplace(ascii_lowercase(drawing.groups[i].name), i);
   for (const HandleAndTags& object : objects.group_objects) {
     auto name_it = objects.entry_names.find(object.handle);
     if (name_it == objects.entry_names.end() || name_it->second.empty()) continue;

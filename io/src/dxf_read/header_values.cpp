@@ -2,8 +2,8 @@
 // dimension variables of VORN_DIMVARS, DIMASSOC and CMLEADERSTYLE.
 #include <charconv>
 
-#include "vorn/base/text.h"
 #include "dxf_read/header_pass_p.h"
+#include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
 
 namespace vorn::io {

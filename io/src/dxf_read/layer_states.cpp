@@ -4,15 +4,16 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "vorn/base/text.h"
 #include "payloads/layer_states_payload_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 
 LayerStateResolvers::LayerStateResolvers(const doc::Drawing& drawing, const ImportReferences& refs)
     : drawing_(drawing), refs_(refs) {
-  for (std::size_t i = 0; i < drawing.layers.size(); ++i) layers_.try_emplace(ascii_lowercase(drawing.layers[i].name), i);
+  for (std::size_t i = 0; i < drawing.layers.size(); ++i)
+    layers_.try_emplace(ascii_lowercase(drawing.layers[i].name), i);
 }
 
 std::optional<doc::Layer> LayerStateResolvers::layer_for_handle(std::string_view handle) const {
@@ -130,7 +131,8 @@ doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<cons
   doc::LayerState state;
   state.name = name;
   std::size_t i = 0;
-  while (i < tags.size() && !(tags[i].code == 100 && trim_unicode_space(tags[i].text()) == "AcDbXrecord")) ++i;
+  while (i < tags.size() && !(tags[i].code == 100 && trim_unicode_space(tags[i].text()) == "AcDbXrecord"))
+    ++i;
   if (i == tags.size()) return state;
   // The state-wide header, up to the first 330.
   for (++i; i < tags.size() && tags[i].code != 330; ++i) {

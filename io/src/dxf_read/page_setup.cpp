@@ -2,9 +2,9 @@
 // of its LAYOUT object and from the program's own extended data.
 #include <cmath>
 
-#include "vorn/base/text.h"
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/section_readers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

@@ -1,9 +1,9 @@
 // Regions stored as LWPOLYLINE records with the program's extended data.
 #include <cmath>
 
-#include "vorn/base/text.h"
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/region_p.h"
+#include "vorn/base/text.h"
 
 namespace vorn::io {
 namespace {

@@ -9,7 +9,8 @@ TableOrderContext make_table_order(std::span<const std::string> priority, std::s
   TableOrderContext ctx;
   ctx.priority.assign(priority.begin(), priority.end());
   ctx.order.reserve(file_names.size());
-  for (std::size_t i = 0; i < file_names.size(); ++i) ctx.order.try_emplace(ascii_lowercase(file_names[i]), i);
+  for (std::size_t i = 0; i < file_names.size(); ++i)
+    ctx.order.try_emplace(ascii_lowercase(file_names[i]), i);
   return ctx;
 }
 

@@ -139,7 +139,8 @@ std::optional<std::string> table_payload_text(Tags tags, std::string_view marker
   const Tags own = own_app_xdata(tags);
   std::string scratch;
   std::size_t i = 0;
-  while (i < own.size() && !(own[i].code == 1000 && trim_unicode_space(text_of(own[i], scratch)) == marker)) ++i;
+  while (i < own.size() && !(own[i].code == 1000 && trim_unicode_space(text_of(own[i], scratch)) == marker))
+    ++i;
   if (i == own.size()) return std::nullopt;
   std::string text;
   for (++i; i < own.size(); ++i) {
@@ -269,7 +270,8 @@ void read_table_extra(Tags tags, doc::Table& table) {
   }
 
   table.link.reset();
-  if (extra.link && !trim_unicode_space(extra.link->path).empty() && extra.link->path.size() <= kMaxLinkPathBytes) {
+  if (extra.link && !trim_unicode_space(extra.link->path).empty() &&
+      extra.link->path.size() <= kMaxLinkPathBytes) {
     table.link = std::move(extra.link);
   }
 }

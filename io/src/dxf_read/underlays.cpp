@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "vorn/base/text.h"
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/entity_updates_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

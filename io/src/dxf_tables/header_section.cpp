@@ -3,9 +3,9 @@
 // SNAPUNIT and GRIDUNIT validated.
 #include <cmath>
 
+#include "dxf_tables/tables_p.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
-#include "dxf_tables/tables_p.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

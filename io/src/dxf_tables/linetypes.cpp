@@ -2,8 +2,8 @@
 // elements with their style, scale, rotation and offsets), at most 256.
 #include <cstdint>
 
-#include "vorn/base/text.h"
 #include "dxf_tables/tables_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

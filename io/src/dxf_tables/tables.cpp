@@ -108,9 +108,11 @@ TableIndexes build_indexes(const doc::Drawing& drawing) {
   for (std::size_t i = 0; i < layers.size(); ++i) ix.layers.try_emplace(ascii_lowercase(layers[i].name), i);
   for (const auto& lt : drawing.linetypes.items()) ix.linetypes.insert(ascii_lowercase(lt.name));
   const auto& styles = drawing.text_styles.items();
-  for (std::size_t i = 0; i < styles.size(); ++i) ix.text_styles.try_emplace(ascii_lowercase(styles[i].name), i);
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    ix.text_styles.try_emplace(ascii_lowercase(styles[i].name), i);
   const auto& dim_styles = drawing.dim_styles.items();
-  for (std::size_t i = 0; i < dim_styles.size(); ++i) ix.dim_styles.try_emplace(ascii_lowercase(dim_styles[i].name), i);
+  for (std::size_t i = 0; i < dim_styles.size(); ++i)
+    ix.dim_styles.try_emplace(ascii_lowercase(dim_styles[i].name), i);
   return ix;
 }
 

@@ -3,6 +3,7 @@
 // settled from group 3, the "ACAD" data or the program's own "FONT" value.
 #include "dxf_tables/tables_p.h"
 #include "vorn/fonts/catalogue.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

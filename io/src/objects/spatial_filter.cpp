@@ -9,6 +9,7 @@
 #include "vorn/base/text.h"
 #include "vorn/doc/curves.h"
 #include "vorn/dxf/tag.h"
+#include "vorn/geom/clip.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -19,7 +20,9 @@ using Groups = std::span<const doc::RawGroup>;
 constexpr double kTolerance = 1e-9;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::optional<double> parse_number(std::string_view text) { return dxf::parse_dxf_decimal(trim_unicode_space(text)); }
+std::optional<double> parse_number(std::string_view text) {
+  return dxf::parse_dxf_decimal(trim_unicode_space(text));
+}
 
 std::optional<double> finite_number(std::string_view text) {
   const auto value = parse_number(text);
@@ -264,20 +267,8 @@ std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, co
 
   doc::ClipBoundary probe;
   probe.points = clip.boundary;
-  if (!placeholder_build_clip_region(doc::clip_polygon(probe))) return std::nullopt;
+  if (!geom::build_clip_region(doc::clip_polygon(probe))) return std::nullopt;
   return clip;
-}
-
-bool placeholder_build_clip_region(std::span<const geom::Vec2> polygon) {
-  if (polygon.size() < 3) return false;
-  double twice_area = 0.0;
-  for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const geom::Vec2 a = polygon[i];
-    const geom::Vec2 b = polygon[(i + 1) % polygon.size()];
-    if (!std::isfinite(a.x) || !std::isfinite(a.y)) return false;
-    twice_area += a.x * b.y - b.x * a.y;
-  }
-  return std::isfinite(twice_area) && twice_area != 0.0;
 }
 
 }  // namespace vorn::io

@@ -3,8 +3,8 @@
 // registered application names.
 #include <unordered_set>
 
-#include "vorn/base/text.h"
 #include "retention/retention_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -76,7 +76,8 @@ std::optional<std::string> header_acad_version(std::span<const dxf::DxfSection> 
   for (const dxf::DxfSection& s : sections) {
     if (!equals_ignoring_ascii_case(s.name, "HEADER")) continue;
     for (std::size_t i = 0; i < s.tags.size(); ++i) {
-      if (s.tags[i].code != 9 || !equals_ignoring_ascii_case(trim_unicode_space(s.tags[i].text()), "$ACADVER"))
+      if (s.tags[i].code != 9 ||
+          !equals_ignoring_ascii_case(trim_unicode_space(s.tags[i].text()), "$ACADVER"))
         continue;
       if (i + 1 >= s.tags.size() || s.tags[i + 1].code == 9) return std::nullopt;
       std::string value(trim_unicode_space(s.tags[i + 1].text()));

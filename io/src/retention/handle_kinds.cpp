@@ -3,8 +3,8 @@
 // entries, extension dictionaries and hard owners.
 #include <algorithm>
 
-#include "vorn/base/text.h"
 #include "retention/retention_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

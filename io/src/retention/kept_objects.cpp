@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "vorn/base/text.h"
 #include "retention/retention_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

@@ -4,9 +4,9 @@
 // and the drawing's shared ObjectsPart.
 #include <array>
 
-#include "vorn/base/text.h"
 #include "dxf_read/entity_updates_p.h"
 #include "retention/retention_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {

@@ -8,8 +8,8 @@
 
 #include "objects/extension_dictionaries_p.h"
 #include "objects/spatial_filter_p.h"
-#include "retention/retention_p.h"
 #include "objects/walks_p.h"
+#include "retention/retention_p.h"
 #include "vorn/base/file.h"
 #include "vorn/dxf/reader.h"
 #include "vorn/io/open.h"

@@ -40,7 +40,9 @@ std::optional<T> parse_integer(std::string_view text) {
 
 std::optional<std::int32_t> parse_int32(std::string_view text) { return parse_integer<std::int32_t>(text); }
 std::optional<std::int64_t> parse_int64(std::string_view text) { return parse_integer<std::int64_t>(text); }
-std::optional<std::uint64_t> parse_uint64(std::string_view text) { return parse_integer<std::uint64_t>(text); }
+std::optional<std::uint64_t> parse_uint64(std::string_view text) {
+  return parse_integer<std::uint64_t>(text);
+}
 
 bool is_decimal_real_syntax(std::string_view text) {
   std::size_t i = 0;

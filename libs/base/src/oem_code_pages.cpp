@@ -9,6 +9,7 @@ namespace vorn {
 
 namespace {
 
+// clang-format off
 constexpr OemCodePage kPages[] = {
     {437,
      {{
@@ -277,6 +278,7 @@ constexpr OemCodePage kPages[] = {
          0x00B0, 0x00A8, 0x03C9, 0x03CB, 0x03B0, 0x03CE, 0x25A0, 0x00A0,
      }}},
 };
+// clang-format on
 
 }  // namespace
 

@@ -42,14 +42,21 @@ std::size_t utf8_decode_at(std::string_view text, std::size_t pos, char32_t& out
   const std::size_t length = utf8_sequence_length(text, pos, bad);
   const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[pos + k]); };
   switch (length) {
-    case 1: out = byte(0); break;
-    case 2: out = (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F); break;
-    case 3: out = (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F); break;
-    case 4:
-      out = (char32_t(byte(0) & 0x07) << 18) | (char32_t(byte(1) & 0x3F) << 12) | (char32_t(byte(2) & 0x3F) << 6) |
-            (byte(3) & 0x3F);
+    case 1:
+      out = byte(0);
       break;
-    default: break;
+    case 2:
+      out = (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+      break;
+    case 3:
+      out = (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+      break;
+    case 4:
+      out = (char32_t(byte(0) & 0x07) << 18) | (char32_t(byte(1) & 0x3F) << 12) |
+            (char32_t(byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+      break;
+    default:
+      break;
   }
   return length;
 }
@@ -127,17 +134,25 @@ bool is_ascii(std::string_view text) {
 std::string utf8_repair(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
+  std::size_t run = 0;  // start of the well-formed bytes not yet copied
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.size() - i >= 8 && (load8(text.data() + i) & kHighBits) == 0) {
+      i += 8;
+      continue;
+    }
     std::size_t bad = 1;
     const std::size_t length = utf8_sequence_length(text, i, bad);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      i += bad;
-    } else {
-      out.append(text.substr(i, length));
+    if (length != 0) {
       i += length;
+      continue;
     }
+    out.append(text.substr(run, i - run));
+    out += "\xEF\xBF\xBD";
+    i += bad;
+    run = i;
   }
+  out.append(text.substr(run));
   return out;
 }
 

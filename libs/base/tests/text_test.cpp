@@ -24,8 +24,9 @@ TEST(Text, ComparisonIgnoringAsciiCase) {
     int order;
   };
   const Case cases[] = {
-      {"Standard", "STANDARD", 0}, {"abc", "abd", -1}, {"ABD", "abc", 1}, {"ab", "abc", -1},
-      {"", "", 0},                 {"_", "a", -1},     {"\xC3\xA9", "\xC3\x89", 1},
+      {"Standard", "STANDARD", 0}, {"abc", "abd", -1}, {"ABD", "abc", 1},
+      {"ab", "abc", -1},           {"", "", 0},        {"_", "a", -1},
+      {"\xC3\xA9", "\xC3\x89", 1},
   };
   for (const Case& c : cases) {
     const int got = compare_ignoring_ascii_case(c.a, c.b);
@@ -38,7 +39,8 @@ TEST(Text, ComparisonIgnoringAsciiCase) {
 }
 
 TEST(Text, CaseInsensitiveMapsFindKeysInAnyCase) {
-  std::unordered_map<std::string, int, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> hashed{{"Layer0", 1}};
+  std::unordered_map<std::string, int, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> hashed{
+      {"Layer0", 1}};
   EXPECT_EQ(hashed.count("LAYER0"), 1u);
   EXPECT_EQ(AsciiCaseInsensitiveHash{}("AbC"), AsciiCaseInsensitiveHash{}("aBc"));
   std::map<std::string, int, AsciiCaseInsensitiveLess> ordered{{"b", 2}, {"A", 1}};
@@ -52,10 +54,15 @@ TEST(Text, TrimmingWhiteSpace) {
   };
   const Case cases[] = {
       {"  a b \t\r\n", "a b", "a b"},
-      {"\xC2\xA0x\xE3\x80\x80", "x", "\xC2\xA0x\xE3\x80\x80"},         // no-break space, ideographic space
+      {"\xC2\xA0x\xE3\x80\x80", "x", "\xC2\xA0x\xE3\x80\x80"},  // no-break space, ideographic space
       {"\xE2\x80\x83\xE2\x80\xA8 y \xC2\x85", "y", "\xE2\x80\x83\xE2\x80\xA8 y \xC2\x85"},
-      {"\xE2\x80\x8B" "z", "\xE2\x80\x8B" "z", "\xE2\x80\x8B" "z"},  // zero-width space is not white space
-      {"\xA0 q \xA0", "\xA0 q \xA0", "\xA0 q \xA0"},                  // a lone byte is never white space
+      {"\xE2\x80\x8B"
+       "z",
+       "\xE2\x80\x8B"
+       "z",
+       "\xE2\x80\x8B"
+       "z"},                                          // zero-width space is not white space
+      {"\xA0 q \xA0", "\xA0 q \xA0", "\xA0 q \xA0"},  // a lone byte is never white space
       {" \v\f ", "", "\v"},
       {"", "", ""},
   };
@@ -72,7 +79,7 @@ TEST(Text, TrimsUnicodeSpaceAroundColourTexts) {
   EXPECT_EQ(trim_unicode_space("  a b \n"), "a b");
   EXPECT_EQ(trim_unicode_space("\xE3\x80\x80x\xE2\x80\xA8"), "x");
   EXPECT_EQ(trim_unicode_space("\xC3\xA9"), "\xC3\xA9");  // é is not space
-  EXPECT_EQ(trim_unicode_space("\xFF "), "\xFF");          // a malformed byte stays
+  EXPECT_EQ(trim_unicode_space("\xFF "), "\xFF");         // a malformed byte stays
   EXPECT_EQ(trim_unicode_space("   "), "");
   EXPECT_TRUE(equals_ignoring_ascii_case("DefPoints", "DEFPOINTS"));
   EXPECT_FALSE(equals_ignoring_ascii_case("a", "ab"));

@@ -15,9 +15,16 @@ TEST(Utf8, AppendAndDecodeAtTheLengthEdges) {
     std::string bytes;
   };
   const Case cases[] = {
-      {U'A', "A"},         {0x7F, "\x7F"},         {0x80, "\xC2\x80"},          {0x7FF, "\xDF\xBF"},
-      {0x800, "\xE0\xA0\x80"}, {0xD7FF, "\xED\x9F\xBF"}, {0xE000, "\xEE\x80\x80"}, {0xFFFD, "\xEF\xBF\xBD"},
-      {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {U'A', "A"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xD7FF, "\xED\x9F\xBF"},
+      {0xE000, "\xEE\x80\x80"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
   };
   for (const Case& c : cases) {
     std::string out = "x";
@@ -59,9 +66,15 @@ TEST(Utf8, IllFormedSequences) {
       {"stray continuation", "\x80", 1},
       {"two-byte cut short", "\xC3", 1},
       {"three-byte cut short after two", "\xE2\x82", 2},
-      {"three-byte broken by ASCII", "\xE2\x82" "A", 2},
+      {"three-byte broken by ASCII",
+       "\xE2\x82"
+       "A",
+       2},
       {"four-byte cut short after three", "\xF0\x9F\x98", 3},
-      {"four-byte broken after two", "\xF0\x9F" "A", 2},
+      {"four-byte broken after two",
+       "\xF0\x9F"
+       "A",
+       2},
   };
   for (const Case& c : cases) {
     char32_t out = U'?';
@@ -75,7 +88,12 @@ TEST(Utf8, IllFormedSequences) {
 }
 
 TEST(Utf8, RepairReplacesEachIllFormedSequence) {
-  EXPECT_EQ(utf8_repair("a\xE2\x82" "b\xFF\xFE" "c"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c");
+  EXPECT_EQ(utf8_repair("a\xE2\x82"
+                        "b\xFF\xFE"
+                        "c"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\xEF\xBF\xBD"
+            "c");
   EXPECT_EQ(utf8_repair("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(utf8_repair("caf\xC3\xA9"), "caf\xC3\xA9");
   EXPECT_EQ(utf8_repair(""), "");
@@ -97,7 +115,6 @@ TEST(Utf8, RepairOfCommandLineArguments) {
   for (const auto& c : cases) EXPECT_EQ(utf8_repair(c.in), c.out);
 }
 
-
 TEST(Utf8, ValidityScanHandlesLongAsciiRuns) {
   std::string text(40, 'a');
   EXPECT_TRUE(utf8_is_valid(text));
@@ -112,7 +129,9 @@ TEST(Utf8, ValidityScanHandlesLongAsciiRuns) {
 }
 
 TEST(Utf8, CountingCuttingAndWalkingBack) {
-  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" "b";  // a é € 😀 b
+  const std::string text =
+      "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"
+      "b";  // a é € 😀 b
   EXPECT_EQ(utf8_length(text), 5u);
   EXPECT_EQ(utf8_prefix(text, 2), "a\xC3\xA9");
   EXPECT_EQ(utf8_prefix(text, 99), text);
@@ -120,7 +139,9 @@ TEST(Utf8, CountingCuttingAndWalkingBack) {
   EXPECT_EQ(utf8_previous_start(text, 3), 1u);
   EXPECT_EQ(utf8_to_u32(text), (std::u32string{U'a', 0xE9, 0x20AC, 0x1F600, U'b'}));
   EXPECT_EQ(u32_to_utf8(utf8_to_u32(text)), text);
-  EXPECT_EQ(utf8_length("\xE2\x82" "A"), 2u);
+  EXPECT_EQ(utf8_length("\xE2\x82"
+                        "A"),
+            2u);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 
 #include "codepage_p.h"
 
-#include "vorn/base/oem_code_pages.h"
 #include "text_p.h"
+#include "vorn/base/oem_code_pages.h"
 #include "vorn/dxf/tag.h"
 
 namespace vorn::dxf {
@@ -394,7 +394,8 @@ void append_decoded(std::string& out, std::string_view bytes, DxfCodePage code_p
         append_with_table(out, bytes, single_byte_table(StandardEncoding::Windows1252));
         return;
       }
-      for (const char c : bytes) utf8_append(out, oem_decode_byte(*page, static_cast<std::uint8_t>(c), kReplacementChar));
+      for (const char c : bytes)
+        utf8_append(out, oem_decode_byte(*page, static_cast<std::uint8_t>(c), kReplacementChar));
       return;
     }
     case DxfCodePageKind::Dos864: {

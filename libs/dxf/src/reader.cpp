@@ -238,7 +238,8 @@ class PairCounter {
     }
     ++m_count;
     m_expect_code = true;
-    return !(m_code_is_zero && trim_ascii_space(std::string_view(begin, static_cast<std::size_t>(end - begin))) == "EOF");
+    return !(m_code_is_zero &&
+             trim_ascii_space(std::string_view(begin, static_cast<std::size_t>(end - begin))) == "EOF");
   }
   std::uint64_t count() const { return m_count; }
 

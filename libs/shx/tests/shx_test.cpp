@@ -177,6 +177,18 @@ TEST(ShxGlyphCache, CachesRendersAndFailures) {
   EXPECT_EQ(f.glyph_cache.map.size(), 2u);
 }
 
+TEST(ShxGlyphCache, EmptiesWholeWhenFull) {
+  std::vector<Shape> shapes;
+  for (unsigned n = 1; n <= 16385; ++n) shapes.push_back({static_cast<std::uint16_t>(n), "", {0x10, 0}});
+  const ShxFont& f = loaded(testing::shapes_font(shapes));
+  for (std::uint16_t n = 1; n <= 16384; ++n) ASSERT_TRUE(glyph_cache_get(f, n, false));
+  EXPECT_EQ(f.glyph_cache.map.size(), 16384u);
+  EXPECT_EQ(f.glyph_cache.point_total, 2u * 16384u);
+  ASSERT_TRUE(glyph_cache_get(f, 16385, false));
+  EXPECT_EQ(f.glyph_cache.map.size(), 1u);
+  EXPECT_EQ(f.glyph_cache.point_total, 2u);
+}
+
 TEST(ShxFile, SampleFontsLoad) {
   const char* env = std::getenv("VORN_TESTDATA");
   const std::filesystem::path root = env != nullptr ? std::filesystem::path(env) : std::filesystem::path(VORN_TESTDATA_DIR);

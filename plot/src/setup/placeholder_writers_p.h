@@ -41,7 +41,10 @@ std::optional<SheetRaster> placeholder_paint_scene_raster(const PlaceholderScene
 void placeholder_mask_outside_rect(SheetRaster& raster, double x0, double y0, double x1, double y1);
 std::optional<std::vector<std::uint8_t>> placeholder_scene_image_to_png(const SheetRaster& raster);
 
-std::unique_ptr<PdfPageWriter> placeholder_pdf_page_writer();
+// The walked sheet: its paper, the placement of the plot area on it and the
+// plotted scene (empty until scene building is in the build), without links.
+PlotResult<SheetPlot> placeholder_walk_sheet(const doc::Drawing& drawing, const Sheet& sheet,
+                                             const PlotOptions& options, const std::vector<HyperlinkPair>& hyperlinks);
 PlotResult<std::vector<std::uint8_t>> placeholder_plot_sheet_eps(const doc::Drawing& drawing, const Sheet& sheet,
                                                                  const PlotOptions& options);
 PlotResult<std::vector<std::uint8_t>> placeholder_write_wmf(const doc::Drawing& drawing, const Sheet& sheet,

@@ -43,7 +43,7 @@ class PagePainter {
     for (std::uint32_t g : unlinked_glyphs_) paint_glyph(scene_.glyphs[g], {0, 0, 0});
 
     std::vector<pdf::LinkAnnotation> links;
-    for (const PageLink& l : plot_.links) links.push_back({l.rect[0], l.rect[1], l.rect[2], l.rect[3], l.address});
+    for (const PageLink& l : plot_.links) links.push_back({l.x0, l.y0, l.x1, l.y1, l.address});
     const double w = plot_.paper_width * plot_.placement.factor;
     const double h = plot_.paper_height * plot_.placement.factor;
     if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {

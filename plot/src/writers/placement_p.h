@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "vorn/plot/placeholder_scene.h"
+#include "vorn/render/scene.h"
 #include "vorn/plot/plot_helpers.h"
 
 namespace vorn::plot {

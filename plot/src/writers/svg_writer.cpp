@@ -98,6 +98,17 @@ void style(xml::XmlWriter& w, const SceneItem& item) {
 
 }  // namespace
 
+std::optional<std::string> svg_number_text(double value, std::uint32_t decimals) {
+  if (decimals > 65535) return std::nullopt;
+  if (!std::isfinite(value)) value = 0;
+  // Fixed notation of doubles needs at most 309 integer digits plus the decimals.
+  std::string out(400 + decimals, '\0');
+  auto r = std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, static_cast<int>(decimals));
+  if (r.ec != std::errc()) return std::nullopt;
+  out.resize(static_cast<std::size_t>(r.ptr - out.data()));
+  return out;
+}
+
 std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<SvgWindow> window,
                                     const std::optional<std::filesystem::path>& output_path) {
   SvgWindow win;

@@ -21,7 +21,7 @@ constexpr Row kRows[] = {
 
 const Row* row_named(std::string_view name) {
   for (const Row& row : kRows) {
-    if (ascii_iequals(row.name, name)) return &row;
+    if (vorn::equals_ignoring_ascii_case(row.name, name)) return &row;
   }
   return nullptr;
 }

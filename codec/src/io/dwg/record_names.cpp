@@ -6,12 +6,6 @@
 
 namespace kestrand {
 
-bool is_model_space_name(std::string_view name) { return ascii_iequals(name, "*Model_Space"); }
-
-bool is_paper_space_name(std::string_view name) {
-  return name.size() >= 12 && ascii_iequals(name.substr(0, 12), "*Paper_Space");
-}
-
 std::optional<std::string> join_dollar_name(const std::optional<std::string>& prefix,
                                             const std::optional<std::string>& suffix) {
   const bool has_prefix = prefix && !prefix->empty();
@@ -78,7 +72,7 @@ std::vector<DxfClass> prepare_classes_for_writing(const std::vector<DxfClass>& c
     } else if (writer_flag && dxf_class.dwg_version == 0 && dxf_class.maintenance_version == 0) {
       dxf_class.instance_count = 0;
       bool keep = false;
-      for (const std::string_view name : kKeepZombieFlag) keep = keep || ascii_iequals(dxf_class.dxf_name, name);
+      for (const std::string_view name : kKeepZombieFlag) keep = keep || vorn::equals_ignoring_ascii_case(dxf_class.dxf_name, name);
       if (!keep) dxf_class.was_a_proxy = true;
     }
   }

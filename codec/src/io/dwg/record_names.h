@@ -1,5 +1,5 @@
-// Small helpers the DWG and DXF readers and writers share: model- and
-// paper-space block names, book$name colour names, the "DesignCenter Data"
+// Small helpers the DWG and DXF readers and writers share (the model- and
+// paper-space name tests live with the DXF section writer): book$name colour names, the "DesignCenter Data"
 // insertion-unit items, the message of a failed record decoder, the face
 // reversal of polyface meshes and the class list prepared for writing.
 #pragma once
@@ -18,9 +18,6 @@
 #include "support/extended_data.h"
 
 namespace kestrand {
-
-bool is_model_space_name(std::string_view name);
-bool is_paper_space_name(std::string_view name);
 
 std::optional<std::string> join_dollar_name(const std::optional<std::string>& prefix,
                                             const std::optional<std::string>& suffix);

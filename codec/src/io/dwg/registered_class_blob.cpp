@@ -27,16 +27,6 @@ void put_text(std::vector<std::uint8_t>& out, const std::string& text) {
   put_bytes(out, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-bool valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    const std::size_t len = vorn::utf8_decode_at(text, i, c);
-    if (len == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
-    i += len;
-  }
-  return true;
-}
-
 class Cursor {
  public:
   explicit Cursor(const std::vector<std::uint8_t>& data) : data_(data) {}
@@ -61,7 +51,7 @@ class Cursor {
     std::optional<std::vector<std::uint8_t>> raw = bytes();
     if (!raw) return std::nullopt;
     std::string out(raw->begin(), raw->end());
-    if (!valid_utf8(out)) return std::nullopt;
+    if (!vorn::utf8_is_valid(out)) return std::nullopt;
     return out;
   }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <system_error>
 
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -40,22 +41,6 @@ constexpr std::array<bool, kListedLast - kListedFirst + 1> make_listed_table() {
 constexpr auto kListedTable = make_listed_table();
 
 constexpr bool in(std::int32_t code, std::int32_t first, std::int32_t last) { return code >= first && code <= last; }
-
-template <typename T>
-std::optional<T> parse_decimal(std::string_view text, bool allow_minus) {
-  text = trim_white_space(text);
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
-  } else if (!allow_minus && !text.empty() && text.front() == '-') {
-    return std::nullopt;
-  }
-  if (text.empty()) return std::nullopt;
-  T value{};
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -92,12 +77,12 @@ std::int32_t listed_group_code(std::int32_t code) {
 std::string_view trim_white_space(std::string_view text) { return vorn::trim_unicode_space(text); }
 
 std::optional<std::uint64_t> parse_unsigned_value(std::string_view text) {
-  return parse_decimal<std::uint64_t>(text, false);
+  return vorn::parse_uint64(trim_white_space(text));
 }
 
-std::optional<std::int32_t> parse_int32_value(std::string_view text) { return parse_decimal<std::int32_t>(text, true); }
+std::optional<std::int32_t> parse_int32_value(std::string_view text) { return vorn::parse_int32(trim_white_space(text)); }
 
-std::optional<std::int64_t> parse_int64_value(std::string_view text) { return parse_decimal<std::int64_t>(text, true); }
+std::optional<std::int64_t> parse_int64_value(std::string_view text) { return vorn::parse_int64(trim_white_space(text)); }
 
 std::optional<double> parse_double_value(std::string_view text) {
   text = trim_white_space(text);

@@ -128,7 +128,8 @@ class NameTable {
     }
     std::call_once(cell->once, [&] {
       cell->positions.reserve(m_items.size());
-      for (std::size_t i = 0; i < m_items.size(); ++i) cell->positions.emplace(ascii_lowercase(m_items[i].name), i);
+      for (std::size_t i = 0; i < m_items.size(); ++i)
+        cell->positions.emplace(ascii_lowercase(m_items[i].name), i);
       cell->built.store(true, std::memory_order_release);
     });
     return *cell;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vorn/plot/placeholder_scene.h"
+#include "vorn/render/scene.h"
 
 namespace vorn::plot {
 
@@ -24,5 +24,9 @@ inline constexpr std::size_t kSvgEmbeddedImageLimit = 2u << 20;
 // write fails every image is embedded.
 std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<SvgWindow> window,
                                     const std::optional<std::filesystem::path>& output_path);
+
+// Fixed-point text with `decimals` digits after the point; a value that is not
+// finite is written as 0. None for a precision above 65535.
+std::optional<std::string> svg_number_text(double value, std::uint32_t decimals);
 
 }  // namespace vorn::plot

@@ -75,7 +75,7 @@ class Counter {
 bool has_record(const std::vector<R12ImportRecord>& table, std::string_view name, std::uint64_t handle, bool dimstyle) {
   for (const R12ImportRecord& record : table) {
     const std::string* record_name = first_value(record, 2);
-    if (record_name != nullptr && ascii_iequals(*record_name, name)) return true;
+    if (record_name != nullptr && vorn::equals_ignoring_ascii_case(*record_name, name)) return true;
     const std::string* record_handle = first_value(record, dimstyle ? 105 : 5);
     if (record_handle != nullptr && parse_handle(*record_handle) == handle) return true;
   }
@@ -122,7 +122,7 @@ CadResult<R12HandleBase> assign_r12_import_handles(std::uint64_t base_in, R12Imp
   counter.set(c + 4);
   const bool has_active = std::any_of(tables[6].begin(), tables[6].end(), [](const R12ImportRecord& record) {
     const std::string* name = first_value(record, 2);
-    return name != nullptr && ascii_iequals(*name, "*ACTIVE") && (int_value(record, 70) & 128) == 0;
+    return name != nullptr && vorn::equals_ignoring_ascii_case(*name, "*ACTIVE") && (int_value(record, 70) & 128) == 0;
   });
   if (!has_active) {
     R12ImportRecord vport;
@@ -155,11 +155,11 @@ CadResult<R12HandleBase> assign_r12_import_handles(std::uint64_t base_in, R12Imp
     const std::string style_name = style != nullptr && !style->empty() ? *style : "STANDARD";
     for (const R12ImportRecord& style_record : tables[2]) {
       const std::string* name = first_value(style_record, 2);
-      if (name == nullptr || !ascii_iequals(*name, style_name)) continue;
+      if (name == nullptr || !vorn::equals_ignoring_ascii_case(*name, style_name)) continue;
       auto font = [&](std::int32_t code) {
         const std::string* value = first_value(style_record, code);
         const std::string text = value != nullptr ? *value : std::string();
-        return convert ? convert(text) : ascii_upper(text);
+        return convert ? convert(text) : vorn::ascii_uppercase(text);
       };
       if (font_pairs.emplace(font(3), font(4)).second) KESTRAND_TRY(counter.take());
       break;

@@ -43,7 +43,28 @@ CadResult<void> write_entity_with_xdata(SectionWriterContext& c, const CadEntity
     case EntityKind::UnknownEntity: return c.status();
     default: break;
   }
-  write_xdata(c, entity.common().extended_data);
+  const Surface* surface = entity.get_if<Surface>();
+  const LoftedSurfaceData* loft = surface ? std::get_if<LoftedSurfaceData>(&surface->data) : nullptr;
+  if (loft == nullptr) {
+    write_xdata(c, entity.common().extended_data);
+    return c.status();
+  }
+  // A lofted surface carries its curve references in extended data of its own;
+  // a stale record of that application is replaced.
+  ExtendedData data = entity.common().extended_data;
+  data.remove_app(kLoftReferencesApp);
+  if (!loft->cross_section_handles.empty() || !loft->guide_handles.empty() || loft->path_handle) {
+    ExtendedDataRecord record{std::string(kLoftReferencesApp)};
+    record.items.push_back(ExtendedDataItem::int16(1));
+    record.items.push_back(ExtendedDataItem::int32(static_cast<std::int32_t>(loft->cross_section_handles.size())));
+    record.items.push_back(ExtendedDataItem::int32(static_cast<std::int32_t>(loft->guide_handles.size())));
+    record.items.push_back(ExtendedDataItem::int32(loft->path_handle ? 1 : 0));
+    for (std::uint64_t handle : loft->cross_section_handles) record.items.push_back(ExtendedDataItem::handle_value(handle));
+    for (std::uint64_t handle : loft->guide_handles) record.items.push_back(ExtendedDataItem::handle_value(handle));
+    if (loft->path_handle) record.items.push_back(ExtendedDataItem::handle_value(*loft->path_handle));
+    data.push_record(std::move(record));
+  }
+  write_xdata(c, data);
   return c.status();
 }
 

@@ -106,7 +106,8 @@ std::vector<std::uint64_t> collect_exported_handles(const std::vector<std::uint6
 }
 
 std::uint64_t next_free_handle(const CadDocument& document) {
-  std::uint64_t top = 1;
+  // The handle seed counts too, so reserved handles never fall below it.
+  std::uint64_t top = std::max<std::uint64_t>(1, document.next_handle);
   for (const SharedEntity& entity : document.entities) {
     if (entity) raise(top, entity->common().handle);
   }
@@ -124,7 +125,10 @@ std::uint64_t next_free_handle(const CadDocument& document) {
   tables(document.views);
   tables(document.vports);
   tables(document.ucss);
+  // VX records too, so reserved handles never collide with theirs.
+  tables(document.vx_table);
   for (const auto& entry : document.block_records.entries()) {
+    for (const std::uint64_t handle : entry.second.entity_handles) raise(top, handle);
     raise(top, entry.second.block_entity);
     raise(top, entry.second.end_block_entity);
   }
@@ -204,11 +208,48 @@ void prepare_dxf_export(SectionWriterContext& context, const CadDocument& docume
   }
   for (const auto& [handle, position] : document.entity_index) exported.insert(handle);
 
-  context.loft_references.clear();
   for (const SharedEntity& entity : document.entities) {
     if (!entity) continue;
     if (const Insert* insert = entity->get_if<Insert>()) {
       for (const Attrib& attrib : insert->attributes) exported.insert(attrib.common.handle);
+    }
+  }
+
+  // Lofted surfaces: the curves they refer to are copied, and one application
+  // id is reserved for the loft-reference extended data when the document lacks it.
+  context.loft_references.clear();
+  for (const SharedEntity& entity : document.entities) {
+    const Surface* surface = entity ? entity->get_if<Surface>() : nullptr;
+    const LoftedSurfaceData* loft = surface ? std::get_if<LoftedSurfaceData>(&surface->data) : nullptr;
+    if (loft == nullptr) continue;
+    const bool has_references = !loft->cross_section_handles.empty() || !loft->guide_handles.empty() ||
+                                loft->path_handle.has_value();
+    if (has_references && !document.app_ids.contains(kLoftReferencesApp) && !context.loft_appid_handle) {
+      context.loft_appid_handle = context.next_handle;
+      ++context.next_handle;
+      ++context.handle_limit;
+      exported.insert(*context.loft_appid_handle);
+    }
+    std::vector<std::uint64_t> references = loft->cross_section_handles;
+    references.insert(references.end(), loft->guide_handles.begin(), loft->guide_handles.end());
+    if (loft->path_handle) references.push_back(*loft->path_handle);
+    for (std::uint64_t handle : references) {
+      const auto found = document.entity_index.find(handle);
+      if (found == document.entity_index.end() || !document.entities[found->second]) continue;
+      const CadEntity& curve = *document.entities[found->second];
+      switch (curve.kind()) {
+        case EntityKind::Point:
+        case EntityKind::Line:
+        case EntityKind::Circle:
+        case EntityKind::Arc:
+        case EntityKind::Ellipse:
+        case EntityKind::LwPolyline:
+        case EntityKind::Spline:
+        case EntityKind::Ray:
+        case EntityKind::XLine:
+        case EntityKind::Region: context.loft_references.insert_or_assign(handle, curve); break;
+        default: break;
+      }
     }
   }
 

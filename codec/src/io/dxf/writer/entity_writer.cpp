@@ -132,18 +132,7 @@ void write_text(SectionWriterContext& c, const Text& e) {
 void write_attdef(SectionWriterContext& c, const AttDef& e) {
   GroupWriter& w = c.writer;
   const bool multi_line = c.version == DwgVersion::AC1032 && (e.embedded_mtext.has_value() || e.is_multiline);
-  w.write_string(100, "AcDbText");
-  w.write_point3(10, e.insertion_point);
-  w.write_double(40, e.height);
-  write_attribute_text(w, multi_line, e.text, e.embedded_mtext.get());
-  w.write_double(50, e.rotation * kDegreesPerRadian);
-  w.write_double(41, e.width_factor);
-  w.write_double(51, e.oblique_angle * kDegreesPerRadian);
-  w.write_string(7, e.style_name);
-  w.write_i16(71, e.generation_flags);
-  w.write_i16(72, e.horizontal_alignment);
-  w.write_point3(11, e.alignment_point);
-  w.write_point3(210, e.normal);
+  write_attribute_text_part(w, e, multi_line);
   w.write_string(100, "AcDbAttributeDefinition");
   if (c.at_least(DwgVersion::AC1024)) w.write_byte(280, 0);
   w.write_string(3, e.prompt);

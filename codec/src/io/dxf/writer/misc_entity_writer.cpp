@@ -6,10 +6,9 @@
 #include "io/dxf/writer/entity_writer_p.h"
 
 namespace kestrand {
-namespace {
 
 void write_raw_color(GroupWriter& w, std::int32_t code, CadColor color) {
-  std::uint32_t value = 0;
+  std::uint32_t value = 0xC0000000u;
   switch (color.kind) {
     case CadColor::Kind::ByLayer: value = 0xC0000000u; break;
     case CadColor::Kind::ByBlock: value = 0xC1000000u; break;
@@ -19,6 +18,8 @@ void write_raw_color(GroupWriter& w, std::int32_t code, CadColor color) {
   }
   w.write_i32(code, static_cast<std::int32_t>(value));
 }
+
+namespace {
 
 std::int16_t line_weight_value(LineWeight weight) {
   switch (weight.kind) {
@@ -71,13 +72,19 @@ void write_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, 
   write_proxy_data(c, application_class, common, data);
 }
 
-}  // namespace
+void write_leader_line_breaks(GroupWriter& w, const MultiLeaderLine& line) {
+  if (line.breaks.empty()) return;
+  w.write_i32(90, line.line_index);
+  for (const PointPair& pair : line.breaks) {
+    w.write_point3(11, pair.start);
+    w.write_point3(12, pair.end);
+  }
+}
 
-void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
+// The context block of a multileader, between "CONTEXT_DATA{" and its "}".
+void write_mleader_context(SectionWriterContext& c, const MultiLeaderContext& m, std::int16_t bottom_attachment,
+                           std::int16_t top_attachment) {
   GroupWriter& w = c.writer;
-  const MultiLeaderContext& m = e.context;
-  w.write_string(100, "AcDbMLeader");
-  w.write_i16(270, e.version);
   w.write_string(300, "CONTEXT_DATA{");
   w.write_double(40, m.content_scale);
   w.write_point3(10, m.content_base_point);
@@ -92,7 +99,7 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   if (m.has_text) {
     w.write_string(304, m.text);
     w.write_point3(11, m.text_normal);
-    w.write_handle(340, m.text_style_handle.value_or(0));
+    if (m.text_style_handle) w.write_handle(340, *m.text_style_handle);
     w.write_point3(12, m.text_location);
     w.write_point3(13, m.text_direction);
     w.write_double(42, m.text_rotation);
@@ -114,16 +121,19 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
     w.write_double(143, m.column_gutter);
     w.write_bool(294, m.column_flow_reversed);
     for (double size : m.column_sizes) w.write_double(144, size);
-    w.write_bool(295, m.word_break);
+    if (c.at_least(DwgVersion::AC1027)) w.write_bool(295, m.word_break);
   }
   w.write_bool(296, m.has_block);
   if (m.has_block) {
-    w.write_handle(341, m.block_handle.value_or(0));
+    if (m.block_handle) w.write_handle(341, *m.block_handle);
     w.write_point3(14, m.block_normal);
     w.write_point3(15, m.block_location);
     w.write_point3(16, m.block_scale);
     w.write_double(46, m.block_rotation);
     write_raw_color(w, 93, m.block_color);
+    // The block transform, row by row: the record keeps no transform of its
+    // own, so the identity is written.
+    for (int i = 0; i < 16; ++i) w.write_double(47, i % 5 == 0 ? 1.0 : 0.0);
   }
   w.write_point3(110, m.plane_origin);
   w.write_point3(111, m.plane_x_axis);
@@ -135,41 +145,62 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
     w.write_bool(291, root.has_dogleg_vector);
     w.write_point3(10, root.connection_point);
     w.write_point3(11, root.dogleg_direction);
+    w.write_i32(90, root.branch_index);
     for (const PointPair& pair : root.breaks) {
       w.write_point3(12, pair.start);
       w.write_point3(13, pair.end);
     }
-    w.write_i32(90, root.branch_index);
     w.write_double(40, root.dogleg_length);
     for (const MultiLeaderLine& line : root.lines) {
       w.write_string(304, "LEADER_LINE{");
       for (const Vector3& vertex : line.vertices) w.write_point3(10, vertex);
-      for (const PointPair& pair : line.breaks) {
-        w.write_point3(11, pair.start);
-        w.write_point3(12, pair.end);
-      }
+      write_leader_line_breaks(w, line);
       w.write_i32(91, line.line_index);
+      w.write_i16(170, line.leader_type);
+      write_raw_color(w, 92, line.line_color);
+      w.write_handle(340, line.linetype_handle.value_or(0));
+      w.write_i16(171, line_weight_value(line.line_weight));
+      w.write_double(40, line.arrow_size);
+      w.write_handle(341, line.arrowhead_handle.value_or(0));
+      w.write_i32(93, line.override_flags);
       w.write_string(305, "}");
     }
-    w.write_i16(271, root.attachment_direction);
+    if (c.at_least(DwgVersion::AC1024)) w.write_i16(271, root.attachment_direction);
     w.write_string(303, "}");
   }
+  if (c.at_least(DwgVersion::AC1024)) {
+    w.write_i16(272, bottom_attachment);
+    w.write_i16(273, top_attachment);
+  }
   w.write_string(301, "}");
-  w.write_handle(340, e.style_handle.value_or(0));
+}
+
+}  // namespace
+
+void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
+  GroupWriter& w = c.writer;
+  w.write_string(100, "AcDbMLeader");
+  if (c.at_least(DwgVersion::AC1024)) w.write_i16(270, e.version);
+  write_mleader_context(c, e.context, e.text_bottom_attachment, e.text_top_attachment);
+  if (e.style_handle) w.write_handle(340, *e.style_handle);
   w.write_i32(90, e.property_override_flags);
   w.write_i16(170, e.leader_line_type);
   write_raw_color(w, 91, e.leader_line_color);
-  w.write_handle(341, e.leader_linetype_handle.value_or(c.bylayer_linetype));
+  std::uint64_t linetype = c.bylayer_linetype;
+  if (e.leader_linetype_handle && *e.leader_linetype_handle != 0 && *e.leader_linetype_handle != c.byblock_linetype) {
+    linetype = *e.leader_linetype_handle;
+  }
+  if (linetype != 0) w.write_handle(341, linetype);
   w.write_i16(171, line_weight_value(e.leader_line_weight));
   w.write_bool(290, e.landing_enabled);
   w.write_bool(291, e.dogleg_enabled);
   w.write_double(41, e.dogleg_length);
-  if (e.arrowhead_handle) w.write_handle(342, *e.arrowhead_handle);
+  if (e.arrowhead_handle && *e.arrowhead_handle != 0) w.write_handle(342, *e.arrowhead_handle);
   w.write_double(42, e.arrowhead_size);
   w.write_i16(172, e.content_type);
-  w.write_handle(343, e.text_style_handle.value_or(0));
+  if (e.text_style_handle) w.write_handle(343, *e.text_style_handle);
   w.write_i16(173, e.text_left_attachment);
-  w.write_i16(95, e.text_right_attachment);
+  w.write_i32(95, e.text_right_attachment);
   w.write_i16(174, e.text_angle_type);
   w.write_i16(175, e.text_alignment_type);
   write_raw_color(w, 92, e.text_color);
@@ -178,6 +209,7 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   write_raw_color(w, 93, e.block_color);
   w.write_point3(10, e.block_scale);
   w.write_double(43, e.block_rotation);
+  w.write_double(45, e.context.content_scale);
   w.write_i16(176, e.block_connection_type);
   w.write_bool(293, e.annotative_scale_enabled);
   for (const MultiLeaderArrowheadOverride& item : e.arrowhead_overrides) {
@@ -193,7 +225,6 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   w.write_bool(294, e.text_direction_negative);
   w.write_i16(178, e.text_align_in_ipe);
   w.write_i16(179, e.text_attachment_point);
-  w.write_double(45, 1.0);
   if (c.at_least(DwgVersion::AC1024)) {
     w.write_i16(271, e.text_attachment_direction);
     w.write_i16(272, e.text_bottom_attachment);

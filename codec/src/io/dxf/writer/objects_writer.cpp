@@ -57,7 +57,8 @@ void write_dictionary_object(SectionWriterContext& c, const CadDocument& documen
   for (const DictionaryEntry& entry : d.entries) {
     if (!document.objects.contains(entry.handle) || !c.passes_export_filter(entry.handle)) continue;
     w.write_string(3, entry.name);
-    w.write_handle(d.hard_owner != 0 ? 360 : 350, entry.handle);
+    const bool hard = d.hard_owner != 0 || equals_ignoring_ascii_case(entry.name, "ACAD_FIELD");
+    w.write_handle(hard ? 360 : 350, entry.handle);
   }
 }
 
@@ -183,6 +184,97 @@ void write_sortents(SectionWriterContext& c, const SortEntsTable& t) {
   }
 }
 
+// MLINESTYLE colours: a true colour has no number of its own there and reads as ByLayer.
+std::int16_t mline_style_color(CadColor color) { return color.is_rgb() ? 256 : inline_color_number(color); }
+
+void write_mleader_style(SectionWriterContext& c, const MLeaderStyle& s) {
+  GroupWriter& w = c.writer;
+  framing(w, "MLEADERSTYLE", s.common);
+  w.write_string(100, "AcDbMLeaderStyle");
+  w.write_i16(170, s.content_type);
+  w.write_i16(171, s.draw_order);
+  w.write_i16(172, 0);
+  w.write_i32(90, s.max_points);
+  w.write_double(40, s.first_segment_angle);
+  w.write_double(41, s.second_segment_angle);
+  w.write_i16(173, s.leader_type);
+  write_raw_color(w, 91, s.leader_line_color);
+  const std::uint64_t linetype =
+      s.leader_line_type && *s.leader_line_type != 0 ? *s.leader_line_type : c.bylayer_linetype;
+  if (linetype != 0) w.write_handle(340, linetype);
+  w.write_i32(92, -2);
+  w.write_bool(290, true);
+  w.write_double(42, s.landing_gap);
+  w.write_bool(291, true);
+  w.write_double(43, s.dogleg_length);
+  w.write_string(3, s.description);
+  if (s.arrow_head) w.write_handle(341, *s.arrow_head);
+  w.write_double(44, s.arrow_size);
+  w.write_string(300, "");
+  if (s.text_style) w.write_handle(342, *s.text_style);
+  w.write_i16(174, s.text_left_attachment);
+  w.write_i16(175, s.text_angle_type);
+  w.write_i16(176, s.text_alignment);
+  w.write_i16(178, s.text_right_attachment);
+  write_raw_color(w, 93, s.text_color);
+  w.write_double(45, s.text_height);
+  w.write_bool(292, false);
+  w.write_bool(297, false);
+  w.write_double(46, s.align_space);
+  if (s.block_content) w.write_handle(343, *s.block_content);
+  write_raw_color(w, 94, s.block_color);
+  w.write_double(47, s.block_scale_x);
+  w.write_double(49, s.block_scale_y);
+  w.write_double(140, s.block_scale_z);
+  w.write_bool(293, true);
+  w.write_double(141, s.block_rotation);
+  w.write_bool(294, true);
+  w.write_i16(177, s.block_connection);
+  w.write_double(142, s.scale);
+  w.write_bool(295, false);
+  w.write_bool(296, false);
+  w.write_double(143, s.break_gap);
+}
+
+// Cell-style colours of a TABLESTYLE: a true colour is written as 7 with its
+// RGB value in a group of its own.
+std::int16_t table_style_color(CadColor color) { return color.is_rgb() ? 7 : inline_color_number(color); }
+
+void write_table_style(GroupWriter& w, const TableStyle& t) {
+  framing(w, "TABLESTYLE", t.common);
+  w.write_string(100, "AcDbTableStyle");
+  w.write_string(3, t.name);
+  w.write_i16(70, t.flow_direction);
+  const bool title = t.suppress_title || (t.flags & 1) != 0;
+  const bool header = t.suppress_header || (t.flags & 2) != 0;
+  w.write_i16(71, ((t.flags & ~2) | (t.suppress_title ? 1 : 0)) + 2 * (header ? 1 : 0));
+  w.write_double(40, t.horizontal_margin);
+  w.write_double(41, t.vertical_margin);
+  w.write_byte(280, title ? 1 : 0);
+  w.write_byte(281, header ? 1 : 0);
+  for (std::size_t i = 0; i < t.cell_styles.size() && i < 3; ++i) {
+    const CellStyle& cell = t.cell_styles[i];
+    w.write_string(7, cell.text_style_name);
+    w.write_double(140, cell.text_height);
+    w.write_i16(170, cell.alignment);
+    w.write_i16(62, table_style_color(cell.text_color));
+    w.write_i16(63, table_style_color(cell.fill_color));
+    w.write_byte(283, cell.fill_on ? 1 : 0);
+    w.write_i32(90, cell.data_type);
+    w.write_i32(91, cell.unit_type);
+    w.write_string(1, cell.format);
+    for (std::int32_t k = 0; k < 6; ++k) {
+      const CellBorder& border = cell.borders[static_cast<std::size_t>(k)];
+      w.write_i16(274 + k, border.line_weight);
+      w.write_byte(284 + k, border.visible ? 1 : 0);
+      w.write_i16(64 + k, table_style_color(border.color));
+      if (border.color.is_rgb()) w.write_i32(422 + k, border.color.rgb24());
+    }
+    if (cell.text_color.is_rgb()) w.write_i32(420, cell.text_color.rgb24());
+    if (cell.fill_color.is_rgb()) w.write_i32(421, cell.fill_color.rgb24());
+  }
+}
+
 // Writes one object; returns false when the object is skipped (no extended data follows).
 bool write_object(SectionWriterContext& c, const CadDocument& document, const CadObject& object) {
   GroupWriter& w = c.writer;
@@ -220,13 +312,13 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       w.write_string(2, s.name);
       w.write_i16(70, s.flags);
       w.write_string(3, s.description);
-      w.write_color(62, s.fill_color);
+      w.write_i16(62, mline_style_color(s.fill_color));
       w.write_double(51, s.start_angle * kDegreesPerRadian);
       w.write_double(52, s.end_angle * kDegreesPerRadian);
       w.write_i16(71, static_cast<std::int64_t>(s.elements.size()));
       for (const MLineStyleElement& element : s.elements) {
         w.write_double(49, element.offset);
-        w.write_color(62, element.color);
+        w.write_i16(62, mline_style_color(element.color));
         w.write_string(6, element.line_type);
       }
       return true;
@@ -306,7 +398,13 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       w.write_string(100, "AcDbColor");
       w.write_color(62, d.color);
       if (d.color.is_rgb()) w.write_i32(420, d.color.rgb24());
-      if (!d.book_name.empty() || !d.color_name.empty()) w.write_string(430, d.book_name + "$" + d.color_name);
+      if (!d.book_name.empty() && !d.color_name.empty()) {
+        w.write_string(430, d.book_name + "$" + d.color_name);
+      } else if (!d.book_name.empty()) {
+        w.write_string(430, d.book_name + "$");
+      } else if (!d.color_name.empty()) {
+        w.write_string(430, d.color_name);
+      }
       return true;
     }
     case ObjectKind::PlaceHolder: {
@@ -332,6 +430,8 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       w.write_handle(340, d.default_entry);
       return true;
     }
+    case ObjectKind::MLeaderStyle: write_mleader_style(c, *object.as<MLeaderStyle>()); return true;
+    case ObjectKind::TableStyle: write_table_style(w, *object.as<TableStyle>()); return false;
     case ObjectKind::ProxyObject: {
       const ProxyObject& p = *object.as<ProxyObject>();
       framing(w, "ACAD_PROXY_OBJECT", p.common);

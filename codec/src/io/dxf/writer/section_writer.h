@@ -64,6 +64,9 @@ struct SectionWriterContext {
   }
 };
 
+// The application whose extended data carries the curves a lofted surface refers to.
+inline constexpr std::string_view kLoftReferencesApp = "QUORVANE_LOFT_REFERENCES";
+
 // -- Names and small helpers ---------------------------------------------------
 
 bool is_model_space_name(std::string_view name);

@@ -73,9 +73,15 @@ void write_annotative_record_xdata(SectionWriterContext& c, const CadDocument& d
   write_record_xdata(c, document, handle, extra);
 }
 
-void write_ambient(GroupWriter& w, CadColor color) {
-  w.write_color(63, color);
-  if (color.is_rgb()) w.write_i32(421, color.rgb24());
+// The lighting groups that close VPORT and VIEW records from AC1021 on.
+template <typename Record>
+void write_lighting(GroupWriter& w, const Record& r) {
+  w.write_bool(292, r.default_lighting_on);
+  w.write_byte(282, static_cast<std::uint8_t>(r.default_lighting_type));
+  w.write_double(141, r.brightness);
+  w.write_double(142, r.contrast);
+  w.write_color(63, r.ambient_color);
+  if (r.ambient_color.is_rgb()) w.write_i32(421, r.ambient_color.rgb24());
 }
 
 void write_vport(SectionWriterContext& c, const CadDocument& document, const VPortRecord& r, std::uint64_t owner) {
@@ -125,11 +131,7 @@ void write_vport(SectionWriterContext& c, const CadDocument& document, const VPo
     if (r.background_handle != 0) w.write_handle(332, r.background_handle);
     if (r.visual_style_handle != 0) w.write_handle(348, r.visual_style_handle);
     if (r.sun_handle != 0) w.write_handle(361, r.sun_handle);
-    w.write_bool(292, r.default_lighting_on);
-    w.write_byte(282, static_cast<std::uint8_t>(r.default_lighting_type));
-    w.write_double(141, r.brightness);
-    w.write_double(142, r.contrast);
-    write_ambient(w, r.ambient_color);
+    write_lighting(w, r);
   }
   write_record_xdata(c, document, r.handle, {});
 }
@@ -284,11 +286,7 @@ void write_view(SectionWriterContext& c, const CadDocument& document, const View
     if (r.live_section_handle != 0) w.write_handle(334, r.live_section_handle);
     if (r.visual_style_handle != 0) w.write_handle(348, r.visual_style_handle);
     if (r.sun_handle != 0) w.write_handle(361, r.sun_handle);
-    w.write_bool(292, r.default_lighting_on);
-    w.write_byte(282, static_cast<std::uint8_t>(r.default_lighting_type));
-    w.write_double(141, r.brightness);
-    w.write_double(142, r.contrast);
-    write_ambient(w, r.ambient_color);
+    write_lighting(w, r);
   }
   write_record_xdata(c, document, r.handle, {});
 }

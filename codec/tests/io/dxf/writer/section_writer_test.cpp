@@ -252,6 +252,117 @@ TEST(EntitiesSection, EntityListedTwiceIsWrittenOnceAndUnlistedIsReported) {
   EXPECT_EQ(context.diagnostics[0], "1 entity is listed by no block record and was not written.");
 }
 
+TEST(LoftedSurfaces, ReferencesTravelInExtendedData) {
+  CadDocument doc = new_document();
+  Circle section;
+  section.common.handle = 0x700;
+  Helix path;
+  path.common.handle = 0x701;
+  (void)doc.add_entity(CadEntity(section));
+  (void)doc.add_entity(CadEntity(path));
+  Surface loft = Surface::default_of_kind(3);
+  auto& data = std::get<LoftedSurfaceData>(loft.data);
+  data.cross_section_handles = {0x700, 0x700};
+  data.path_handle = 0x701;
+  loft.common.extended_data.push_record(ExtendedDataRecord(std::string(kLoftReferencesApp), {}));
+  (void)doc.add_entity(CadEntity(loft));
+  (void)doc.add_entity(CadEntity(loft));
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x800, 0x900);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(context.loft_appid_handle.has_value());
+  EXPECT_EQ(*context.loft_appid_handle, 0x800u);
+  EXPECT_EQ(context.next_handle, 0x801u);
+  EXPECT_EQ(context.handle_limit, 0x901u);
+  EXPECT_EQ(context.loft_references.count(0x700), 1u);
+  EXPECT_EQ(context.loft_references.count(0x701), 0u);  // a HELIX is no loft curve
+
+  const CadEntity* surface = doc.entity(doc.entities.back()->common().handle);
+  ASSERT_TRUE(write_entity_with_xdata(context, *surface, 0).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  const auto app = std::find(g.begin(), g.end(), "1001|QUORVANE_LOFT_REFERENCES");
+  ASSERT_NE(app, g.end());
+  EXPECT_EQ(std::vector<std::string>(app + 1, g.end()),
+            (std::vector<std::string>{"1070|1", "1071|2", "1071|0", "1071|1", "1005|700", "1005|700", "1005|701"}));
+  EXPECT_EQ(std::count(g.begin(), g.end(), "1001|QUORVANE_LOFT_REFERENCES"), 1);
+}
+
+TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
+  MultiLeader leader;
+  leader.common.handle = 0x90;
+  leader.leader_linetype_handle = 0x15;  // the ByBlock linetype
+  MultiLeaderRoot root;
+  root.lines.push_back(MultiLeaderLine{});
+  leader.context.roots.push_back(root);
+  const auto groups = [&leader](DwgVersion version) {
+    Fixture f(version);
+    f.context.bylayer_linetype = 0x14;
+    f.context.byblock_linetype = 0x15;
+    EXPECT_TRUE(write_entity(f.context, CadEntity(leader), 0).ok());
+    return f.groups();
+  };
+  std::vector<std::string> g = groups(DwgVersion::AC1021);
+  for (const char* code : {"270|", "271|", "272|", "273|", "295|"}) {
+    EXPECT_EQ(std::count_if(g.begin(), g.end(), [code](const std::string& s) { return s.starts_with(code); }), 0)
+        << code;
+  }
+  EXPECT_NE(std::find(g.begin(), g.end(), "341|14"), g.end());
+  EXPECT_NE(std::find(g.begin(), g.end(), "340|0"), g.end());  // a leader line without a linetype
+  g = groups(DwgVersion::AC1027);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("295|"); }), 1);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("271|"); }), 2);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("272|"); }), 2);
+}
+
+TEST(ClassesSection, InstanceCountFromAC1018) {
+  CadDocument doc;
+  DxfClass dxf_class = DxfClass::make("WIPEOUT", "AcDbWipeout");
+  dxf_class.proxy_flags = 0x8000;
+  dxf_class.instance_count = 3;
+  doc.classes.push_class(dxf_class);
+  const auto groups = [&doc](DwgVersion version) {
+    TextWriter writer;
+    SectionWriterContext context(writer, 1, 2);
+    context.version = version;
+    EXPECT_TRUE(write_classes_section(context, doc).ok());
+    return groups_of(writer.output());
+  };
+  std::vector<std::string> g = groups(DwgVersion::AC1015);
+  EXPECT_EQ(g[6], "90|32768");
+  EXPECT_EQ(g[7], "280|0");
+  g = groups(DwgVersion::AC1018);
+  EXPECT_EQ(g[7], "91|3");
+  CadDocument empty;
+  TextWriter writer;
+  SectionWriterContext context(writer, 1, 2);
+  ASSERT_TRUE(write_classes_section(context, empty).ok());
+  EXPECT_EQ(groups_of(writer.output()), (std::vector<std::string>{"0|SECTION", "2|CLASSES", "0|ENDSEC"}));
+}
+
+TEST(AcdsDataSection, SolidsOfLaterReleasesQueueTheirModelerData) {
+  CadDocument doc = new_document();
+  Solid3D solid;
+  solid.acis.is_binary = true;
+  solid.acis.sab_data.assign(254, 0x5A);
+  (void)doc.add_entity(CadEntity(solid));
+  auto output = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1027), false});
+  ASSERT_TRUE(output.ok());
+  const std::vector<std::string> g = groups_of(output->bytes);
+  const auto section = std::find(g.begin(), g.end(), "2|ACDSDATA");
+  ASSERT_NE(section, g.end());
+  EXPECT_EQ(std::count(g.begin(), g.end(), "0|ACDSSCHEMA"), 6);
+  const auto record = std::find(section, g.end(), "0|ACDSRECORD");
+  ASSERT_NE(record, g.end());
+  EXPECT_EQ(*std::find(record, g.end(), "94|254"), "94|254");
+  EXPECT_EQ(g[g.size() - 2], "0|ENDSEC");
+
+  CadDocument plain = new_document();
+  auto without = write_dxf_document({&plain, 255, false});
+  ASSERT_TRUE(without.ok());
+  EXPECT_EQ(without->bytes.find("ACDSDATA"), std::string::npos);
+}
+
 TEST(HeaderSection, ReleaseGates) {
   CadDocument doc = new_document();
   doc.summary_info.title = "T";

@@ -31,7 +31,8 @@ constexpr bool starts_with_ignoring_ascii_case(std::string_view text, std::strin
   return text.size() >= prefix.size() && equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
 }
 constexpr bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && equals_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
+  return text.size() >= suffix.size() &&
+         equals_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
 }
 // Orders texts by their bytes after folding ASCII letters to lower case: <0, 0 or >0.
 int compare_ignoring_ascii_case(std::string_view a, std::string_view b);
@@ -48,7 +49,9 @@ struct AsciiCaseInsensitiveEqual {
 };
 struct AsciiCaseInsensitiveLess {
   using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return compare_ignoring_ascii_case(a, b) < 0; }
+  bool operator()(std::string_view a, std::string_view b) const {
+    return compare_ignoring_ascii_case(a, b) < 0;
+  }
 };
 
 // ASCII white space: space, tab, LF, FF and CR (not VT).
@@ -60,8 +63,8 @@ std::string_view trim_ascii_space_end(std::string_view text);
 constexpr bool is_unicode_space(char32_t c) {
   if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
   if (c < 0x85) return false;
-  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
+  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 // The UTF-8 text without leading and trailing Unicode white space; ill-formed
 // bytes are never white space.

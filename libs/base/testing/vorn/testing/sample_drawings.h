@@ -35,7 +35,8 @@ inline SampleDrawings find_sample_drawings() {
 #ifdef VORN_TESTDATA_DIR
   const std::filesystem::path folder = from_variable ? std::filesystem::path(variable) : VORN_TESTDATA_DIR;
 #else
-  const std::filesystem::path folder = from_variable ? std::filesystem::path(variable) : std::filesystem::path();
+  const std::filesystem::path folder =
+      from_variable ? std::filesystem::path(variable) : std::filesystem::path();
 #endif
   std::error_code ec;
   if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
@@ -62,10 +63,10 @@ inline std::filesystem::path find_sample(const std::filesystem::path& root, std:
 
 // Declares `const std::filesystem::path& var` (the sample-drawing folder) or
 // ends the test: skipped, or failed under CI=true.
-#define VORN_REQUIRE_SAMPLE_DRAWINGS(var)                                          \
+#define VORN_REQUIRE_SAMPLE_DRAWINGS(var)                                                        \
   const ::vorn::testdata::SampleDrawings var##_found = ::vorn::testdata::find_sample_drawings(); \
-  if (!var##_found.root) {                                                         \
-    if (var##_found.required) FAIL() << var##_found.reason << "; CI=true needs them"; \
-    GTEST_SKIP() << var##_found.reason;                                            \
-  }                                                                                \
+  if (!var##_found.root) {                                                                       \
+    if (var##_found.required) FAIL() << var##_found.reason << "; CI=true needs them";            \
+    GTEST_SKIP() << var##_found.reason;                                                          \
+  }                                                                                              \
   const std::filesystem::path& var = *var##_found.root
