@@ -2,6 +2,8 @@
 // (its table of well-formed sequences), and encoding.
 #include "vorn/base/utf8.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace vorn {
@@ -190,6 +192,29 @@ std::string u32_to_utf8(std::u32string_view text) {
   out.reserve(text.size());
   for (const char32_t c : text) utf8_append(out, c);
   return out;
+}
+
+std::u16string utf8_to_u16(std::string_view text, std::size_t limit) {
+  std::u16string units;
+  units.reserve(std::min(text.size(), limit));
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    std::size_t len = utf8_decode_at(text, i, c);
+    if (len == 0) {
+      c = 0xFFFD;
+      len = 1;
+    }
+    i += len;
+    const std::size_t need = c >= 0x10000 ? 2 : 1;
+    if (units.size() + need > limit) break;
+    if (c >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return units;
 }
 
 }  // namespace vorn

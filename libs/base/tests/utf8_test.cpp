@@ -144,5 +144,13 @@ TEST(Utf8, CountingCuttingAndWalkingBack) {
             2u);
 }
 
+TEST(Utf8, Utf16UnitsUseSurrogatePairsAndNeverSplitOneAtTheLimit) {
+  const std::string text = "a\xF0\x9F\x98\x80\xFF" "b";  // a 😀, a stray byte, b
+  EXPECT_EQ(utf8_to_u16(text), (std::u16string{u'a', 0xD83D, 0xDE00, 0xFFFD, u'b'}));
+  EXPECT_EQ(utf8_to_u16(text, 2), std::u16string{u'a'});
+  EXPECT_EQ(utf8_to_u16(text, 3), (std::u16string{u'a', 0xD83D, 0xDE00}));
+  EXPECT_EQ(utf8_to_u16("", 0), std::u16string{});
+}
+
 }  // namespace
 }  // namespace vorn

@@ -68,5 +68,8 @@ std::size_t utf8_previous_start(std::string_view text, std::size_t end);
 
 std::u32string utf8_to_u32(std::string_view text);
 std::string u32_to_utf8(std::u32string_view text);
+// UTF-16 code units of the text (U+FFFD for each ill-formed byte), at most
+// `limit` units and never ending inside a surrogate pair.
+std::u16string utf8_to_u16(std::string_view text, std::size_t limit = std::u16string::npos);
 
 }  // namespace vorn
