@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "headless_print.h"
 #include "vorn/app/command_line.h"
 #include "vorn/app/printer_listing.h"
 #include "vorn/print/printers.h"
@@ -15,15 +16,15 @@ namespace {
 
 void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-// The modes below are not in this build yet; each says so plainly and fails.
-// They are replaced by the DWG bridge, the printing library, headless plotting
-// and the window as those arrive.
+// The DWG worker mode is not in this build yet; it says so plainly and fails.
 int placeholder_run_dwg_worker() {
   write(stderr, "vorn-viewer: this build cannot run as a DWG worker yet.\n");
   return 1;
 }
-int placeholder_print_headless() {
-  write(stderr, "vorn-viewer: this build cannot plot or print yet.\n");
+int print_without_window(const CommandLine& cl) {
+  Result<void, std::string> printed = print_headless(cl);
+  if (printed) return 0;
+  write(stderr, "vorn-viewer: " + printed.error() + "\n");
   return 1;
 }
 int run_window(const CommandLine& cl) {
@@ -37,8 +38,8 @@ int dispatch(const CommandLine& cl) {
     write(stdout, printer_listing_text(print::list_printers()));
     return 0;
   }
-  if (cl.printer_name && !cl.open_print_dialog) return placeholder_print_headless();
-  if (cl.print_output) return placeholder_print_headless();
+  if (cl.printer_name && !cl.open_print_dialog) return print_without_window(cl);
+  if (cl.print_output) return print_without_window(cl);
   return run_window(cl);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "vorn/io/open.h"
 #include "vorn/plot/pdf_pages.h"
 #include "vorn/plot/plot_output.h"
 
@@ -255,6 +256,49 @@ TEST(PlotPdf, TitleLinksLayersAndFailures) {
   pages.assign(1, PlotPage{std::nullopt, {}});
   ASSERT_TRUE(write_pdf_document(retry, d, pages, PlotOptions{}).ok());
   EXPECT_FALSE(retry.embed_seen);  // the second attempt draws text as outlines
+}
+
+// Output of a poppler tool run on the PDF (`tool 'file' tail`), or none without it.
+std::optional<std::string> poppler_output(const std::vector<std::uint8_t>& pdf, const std::string& tool,
+                                          const std::string& tail) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "vorn_plot_content_test.pdf";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+  }
+  const std::string command = tool + " '" + file.string() + "' " + tail + " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+  const int status = pclose(pipe);
+  std::filesystem::remove(file);
+  if (status != 0) return std::nullopt;
+  return text;
+}
+
+TEST(PlotPdf, DrawingGeometryAndTextReachThePage) {
+  const std::string dxf =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n"
+      "0\nTEXT\n5\n31\n8\n0\n10\n10\n20\n20\n30\n0\n40\n8\n1\nVORN-PLOT\n"
+      "0\nENDSEC\n0\nEOF\n";
+  auto opened = io::import_dxf(std::span(reinterpret_cast<const std::uint8_t*>(dxf.data()), dxf.size()));
+  ASSERT_TRUE(opened.ok());
+  const doc::Drawing& d = opened.value();
+  auto pdf = plot_sheets_to_pdf(d, {plot_settings_for_layout(d, std::nullopt).value()});
+  ASSERT_TRUE(pdf.ok()) << pdf.error().text;
+  const auto text = poppler_output(*pdf, "pdftotext", "-");
+  if (!text) GTEST_SKIP() << "pdftotext is not installed";
+  if (text->find("VORN-PLOT") != std::string::npos) return;
+  // Text drawn as outlines: the page must still show dark pixels.
+  const auto image = poppler_output(*pdf, "pdftoppm -gray -r 30", "");
+  ASSERT_TRUE(image.has_value());
+  std::size_t dark = 0;
+  for (std::size_t i = image->size() > 64 ? 64 : 0; i < image->size(); ++i)
+    if (static_cast<unsigned char>((*image)[i]) < 128) ++dark;
+  EXPECT_GT(dark, 10u);
 }
 
 TEST(PlotFiles, WrittenThroughATemporaryFile) {

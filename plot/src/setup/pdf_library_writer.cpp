@@ -2,10 +2,10 @@
 // walked into their plotted scene on the sheet's paper and painted as pages.
 #include <cmath>
 
-#include "placeholder_writers_p.h"
 #include "vorn/pdf/document.h"
 #include "vorn/plot/pdf_page.h"
 #include "vorn/plot/pdf_pages.h"
+#include "walk_sheet_p.h"
 
 namespace vorn::plot {
 
@@ -27,7 +27,7 @@ class LibraryPdfPageWriter final : public PdfPageWriter {
 
   PlotResult<WalkedSheet> walk_sheet(const doc::Drawing& drawing, const PlotPage& page,
                                      const std::vector<HyperlinkPair>& hyperlinks) override {
-    PlotResult<SheetPlot> plot = placeholder_walk_sheet(drawing, page.sheet, page.options, hyperlinks);
+    PlotResult<SheetPlot> plot = walk_plot_sheet(drawing, page.sheet, page.options, hyperlinks);
     if (!plot) return plot.error();
     WalkedSheet sheet;
     sheet.links = std::move(plot->links);

@@ -147,38 +147,6 @@ std::optional<std::vector<std::uint8_t>> placeholder_scene_image_to_png(const Sh
   return out;
 }
 
-PlotResult<SheetPlot> placeholder_walk_sheet(const doc::Drawing& drawing, const Sheet& sheet,
-                                             const PlotOptions& given, const std::vector<HyperlinkPair>&) {
-  const PlotOptions options = placeholder_resolve_sheet_area(drawing, sheet, given);
-  PlotResult<PaperFrame> framed = sheet_paper_in_drawing_units(drawing, sheet, options);
-  if (!framed) return framed.error();
-  const PaperFrame& frame = framed.value();
-  SheetPlot plot;
-  plot.paper_width = frame.paper_size[0];
-  plot.paper_height = frame.paper_size[1];
-  const bool model_like = !sheet || options.fit_to_paper == kOn;
-  const double custom = options.scale && *options.scale > 0.0 && std::isfinite(*options.scale) ? *options.scale : 1.0;
-  PlotRect area{};
-  const bool valid_window = options.window && options.window->max_x >= options.window->min_x &&
-                            options.window->max_y >= options.window->min_y;
-  if (valid_window) {
-    area = *options.window;
-  } else {
-    const geom::Extents e = placeholder_build_scene(drawing, sheet).bounds;
-    area = {e.min_x, e.min_y, e.max_x, e.max_y};
-  }
-  const PlotRect printable{frame.printable_min[0], frame.printable_min[1], frame.printable_max[0],
-                           frame.printable_max[1]};
-  plot.placement.scale = model_like && options.fit_to_paper != kOff ? fit_scale(printable, area) : custom;
-  if (valid_window || model_like) {
-    const auto anchors = placeholder_plot_transform(!sheet || valid_window, area, model_like, frame, options);
-    plot.placement.area_anchor = anchors.first;
-    plot.placement.paper_anchor = anchors.second;
-  }
-  plot.placement.factor = 72.0 / 25.4 * frame.unit_factor;
-  return plot;
-}
-
 PlotResult<std::vector<std::uint8_t>> placeholder_plot_sheet_eps(const doc::Drawing&, const Sheet&,
                                                                  const PlotOptions&) {
   return PlotError::message("EPS export is not available in this build");
