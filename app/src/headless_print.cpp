@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vorn/base/file.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 #include "vorn/doc/dynblock_eval.h"
@@ -28,25 +29,6 @@ void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 
 
 std::string shown(const std::filesystem::path& path) { return utf8_repair(path.string()); }
 
-std::string os_error_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
-
-// Reads at most limit + 1 bytes, so an endless or oversized file is recognised
-// without reading it whole. Gives the errno of a failed open or read.
-int read_bounded(const std::filesystem::path& path, std::uint64_t limit, std::vector<std::uint8_t>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno;
-  std::uint8_t buffer[1 << 16];
-  while (out.size() <= limit) {
-    const std::size_t want = std::min<std::uint64_t>(sizeof buffer, limit + 1 - out.size());
-    const std::size_t got = std::fread(buffer, 1, want, f);
-    out.insert(out.end(), buffer, buffer + got);
-    if (got < want) break;
-  }
-  const int err = std::ferror(f) ? EIO : 0;
-  std::fclose(f);
-  return err;
-}
-
 std::uint64_t drawing_size_limit(const std::filesystem::path& path) {
   const std::string ext = path.extension().string();
   if (equals_ignoring_ascii_case(ext, ".dwg") || equals_ignoring_ascii_case(ext, ".dwt")) return 536870912ULL;
@@ -56,7 +38,7 @@ std::uint64_t drawing_size_limit(const std::filesystem::path& path) {
 Result<doc::Drawing, std::string> load_drawing(const std::filesystem::path& path, std::vector<std::string>& warnings) {
   const std::uint64_t limit = drawing_size_limit(path);
   std::vector<std::uint8_t> data;
-  if (const int err = read_bounded(path, limit, data)) return shown(path) + ": " + os_error_text(err);
+  if (const int err = read_at_most(path, limit, data)) return shown(path) + ": " + os_error_text(err);
   if (data.size() > limit) {
     char mb[32];
     std::snprintf(mb, sizeof mb, "%.1f", static_cast<double>(data.size()) / (1024.0 * 1024.0));
@@ -73,7 +55,7 @@ Result<doc::Drawing, std::string> load_drawing(const std::filesystem::path& path
 Result<std::vector<std::uint8_t>, std::string> read_side_file(const std::filesystem::path& path,
                                                               std::uint64_t limit) {
   std::vector<std::uint8_t> data;
-  if (const int err = read_bounded(path, limit, data))
+  if (const int err = read_at_most(path, limit, data))
     return "cannot read `" + shown(path) + "`: " + os_error_text(err);
   if (data.size() > limit)
     return "`" + shown(path) + "` is larger than the " + std::to_string(limit) + "-byte limit";

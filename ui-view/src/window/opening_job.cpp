@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "vorn/base/file.h"
 #include "vorn/base/text.h"
 #include "vorn/io/open.h"
 #include "vorn/ui/sheet_order.h"
@@ -14,33 +15,11 @@
 namespace vorn::ui {
 namespace {
 
-std::string os_error_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
-
 OpeningOutcome failed(std::string message) {
   OpeningOutcome out;
   out.kind = OpeningOutcome::Kind::Failed;
   out.message = std::move(message);
   return out;
-}
-
-// Reads at most limit + 1 bytes so that an endless or oversized file is
-// recognised without reading it whole.
-bool read_bounded(const std::filesystem::path& path, std::uint64_t limit, std::vector<std::uint8_t>& out, int& err) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    err = errno;
-    return false;
-  }
-  std::uint8_t buffer[1 << 16];
-  while (out.size() <= limit) {
-    const std::size_t want = std::min<std::uint64_t>(sizeof buffer, limit + 1 - out.size());
-    const std::size_t got = std::fread(buffer, 1, want, f);
-    out.insert(out.end(), buffer, buffer + got);
-    if (got < want) break;
-  }
-  err = std::ferror(f) ? EIO : 0;
-  std::fclose(f);
-  return err == 0;
 }
 
 }  // namespace
@@ -57,8 +36,7 @@ OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::
   stage(0);
   const std::uint64_t limit = file_size_limit(path);
   std::vector<std::uint8_t> data;
-  int err = 0;
-  if (!read_bounded(path, limit, data, err)) return failed(shown + ": " + os_error_text(err));
+  if (const int err = read_at_most(path, limit, data)) return failed(shown + ": " + os_error_text(err));
   if (data.size() > limit) {
     char mb[32];
     std::snprintf(mb, sizeof mb, "%.1f", static_cast<double>(data.size()) / (1024.0 * 1024.0));
