@@ -1,0 +1,264 @@
+// The records the DWG entity body readers fill. Kinds whose body maps one to
+// one onto an entity record (LINE, ARC, CIRCLE, POINT, ELLIPSE, SOLID/TRACE,
+// 3DFACE, SHAPE) are read straight into that record; the others get a record of
+// their own, holding the values as read, which the record decoder turns into the
+// entity (defaults, clamping and handle resolution are its business).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/cad_color.h"
+#include "core/vector3.h"
+#include "entities/curve_entities.h"
+#include "entities/polyline_entities.h"
+#include "entities/text_entities.h"
+
+namespace kestrand {
+
+// VERTEX_2D; `handle` is the record's own handle, set by the record decoder.
+struct Vertex2DRecord {
+  std::uint64_t handle = 0;
+  Vertex2D vertex;  // flags, point, widths, bulge, vertex id, tangent direction
+};
+
+// VERTEX_3D, VERTEX_MESH and VERTEX_PFACE.
+struct Vertex3DRecord {
+  std::uint64_t handle = 0;
+  Vector3 point;
+  std::uint8_t flags = 0;
+};
+
+// VERTEX_PFACE_FACE: 1-based vertex indices, sign (edge visibility) included.
+struct PfaceFaceRecord {
+  std::uint64_t handle = 0;
+  std::array<std::int16_t, 4> vertex_indices{};
+};
+
+// The owned-object count is the number of vertex handles the record carries
+// from AC1018 on; the record decoder reads those handles itself.
+struct Polyline2DRecord {
+  double start_width = 0.0;
+  double end_width = 0.0;
+  double thickness = 0.0;
+  double elevation = 0.0;
+  Vector3 extrusion{0.0, 0.0, 1.0};
+  std::int32_t owned_count = 0;
+  std::uint16_t flags = 0;
+  std::uint16_t curve_type = 0;
+};
+
+struct Polyline3DRecord {
+  std::uint8_t spline_type = 0;
+  std::uint8_t closed_flags = 0;
+  std::int32_t owned_count = 0;
+};
+
+struct PolylinePfaceRecord {
+  std::uint16_t vertex_count = 0;
+  std::uint16_t face_count = 0;
+  std::int32_t owned_count = 0;
+};
+
+struct PolylineMeshRecord {
+  std::uint16_t flags = 0;
+  std::uint16_t curve_type = 0;
+  std::uint16_t m_vertex_count = 0;
+  std::uint16_t n_vertex_count = 0;
+  std::uint16_t m_density = 0;
+  std::uint16_t n_density = 0;
+  std::int32_t owned_count = 0;
+};
+
+// LWPOLYLINE: flag 0x200 closed, 0x100 linetype generation.
+struct LwPolylineRecord {
+  std::vector<LwPolylineVertex> vertices;
+  std::uint16_t flags = 0;
+  double constant_width = 0.0;
+  double elevation = 0.0;
+  double thickness = 0.0;
+  Vector3 normal{0.0, 0.0, 1.0};
+};
+
+struct InsertRecord {
+  Vector3 insertion_point;
+  Vector3 scale{1.0, 1.0, 1.0};
+  double rotation = 0.0;
+  Vector3 extrusion{0.0, 0.0, 1.0};
+  std::uint64_t block_header = 0;
+  bool has_attributes = false;
+};
+
+struct MInsertRecord {
+  double column_spacing = 0.0;
+  double row_spacing = 0.0;
+  InsertRecord insert;
+  std::uint16_t column_count = 0;
+  std::uint16_t row_count = 0;
+};
+
+struct MTextRecord {
+  std::string text;
+  std::vector<double> column_heights;
+  Vector3 insertion_point;
+  Vector3 extrusion{0.0, 0.0, 1.0};
+  Vector3 x_axis_direction{1.0, 0.0, 0.0};
+  double reference_width = 0.0;
+  double reference_height = 0.0;
+  double text_height = 0.0;
+  double extents_first = 0.0;
+  double extents_second = 0.0;
+  std::uint64_t style_handle = 0;
+  double line_spacing_factor = 1.0;
+  double background_scale = 1.5;
+  double column_width = 0.0;
+  double column_gutter = 0.0;
+  CadColor background_color = CadColor::by_block();  // colour number 0 when absent
+  std::int32_t background_flags = 0;
+  std::int32_t background_transparency = 0;
+  std::int32_t column_count = 0;
+  std::uint16_t attachment = 0;
+  std::uint16_t drawing_direction = 0;
+  std::uint16_t line_spacing_style = 1;
+  std::uint16_t column_type = 0;
+  bool spare_flag = false;
+  bool no_context = false;
+  bool column_flow_reversed = false;
+  bool column_auto_height = false;
+};
+
+// The single-line text data TEXT, ATTRIB and ATTDEF begin with. Both points
+// carry the elevation as Z.
+struct TextDataRecord {
+  std::string text;
+  Vector3 insertion_point;
+  Vector3 alignment_point;
+  Vector3 extrusion{0.0, 0.0, 1.0};
+  double thickness = 0.0;
+  double oblique_angle = 0.0;
+  double rotation = 0.0;
+  double height = 0.0;
+  double width_factor = 1.0;
+  std::uint64_t style_handle = 0;
+  std::uint16_t generation_flags = 0;
+  std::uint16_t horizontal_alignment = 0;
+  std::uint16_t vertical_alignment = 0;
+};
+
+// ATTRIB and ATTDEF (the prompt stays empty for ATTRIB).
+struct AttributeRecord {
+  TextDataRecord data;
+  std::optional<MTextRecord> embedded_mtext;
+  std::string tag;
+  std::string prompt;
+  std::int16_t field_length = 0;
+  bool lock_position = false;
+  std::uint8_t version = 0;
+  std::uint8_t attribute_type = 1;  // 1 single line
+  std::uint8_t flags = 0;
+};
+
+// The data every DIMENSION record begins with.
+struct DimensionCommonRecord {
+  std::string user_text;
+  Vector3 extrusion{0.0, 0.0, 1.0};
+  double text_midpoint_x = 0.0;
+  double text_midpoint_y = 0.0;
+  double elevation = 0.0;
+  std::uint8_t flags = 0;
+  double text_rotation = 0.0;
+  double horizontal_direction = 0.0;
+  Vector3 insertion_scale{1.0, 1.0, 1.0};
+  double insertion_rotation = 0.0;
+  std::uint16_t attachment = 0;
+  std::uint16_t line_spacing_style = 1;
+  double line_spacing_factor = 1.0;
+  double actual_measurement = 0.0;
+  bool spare_flag = false;
+  bool flip_arrow1 = false;
+  bool flip_arrow2 = false;
+  std::uint8_t version = 0;
+  double clone_insertion_x = 0.0;
+  double clone_insertion_y = 0.0;
+  std::uint64_t dimension_style = 0;
+  std::uint64_t block = 0;
+};
+
+struct DimensionOrdinateRecord {
+  DimensionCommonRecord common;
+  Vector3 definition_point;   // 10
+  Vector3 feature_location;   // 13
+  Vector3 leader_end;         // 14
+  bool x_type = false;
+};
+
+struct DimensionLinearRecord {
+  DimensionCommonRecord common;
+  Vector3 first_point;           // 13
+  Vector3 second_point;          // 14
+  Vector3 dimension_line_point;  // 10
+  double oblique_angle = 0.0;    // 52
+  double rotation = 0.0;         // 50
+};
+
+struct DimensionAlignedRecord {
+  DimensionCommonRecord common;
+  Vector3 first_point;           // 13
+  Vector3 second_point;          // 14
+  Vector3 dimension_line_point;  // 10
+  double oblique_angle = 0.0;    // 52
+};
+
+struct DimensionAngular3PointRecord {
+  DimensionCommonRecord common;
+  Vector3 dimension_line_point;  // 10
+  Vector3 first_point;           // 13
+  Vector3 second_point;          // 14
+  Vector3 vertex;                // 15
+};
+
+struct DimensionAngular2LineRecord {
+  DimensionCommonRecord common;
+  double arc_point_x = 0.0;  // 16, stored without Z
+  double arc_point_y = 0.0;
+  Vector3 first_line_start;   // 13
+  Vector3 first_line_end;     // 14
+  Vector3 second_line_start;  // 15
+  Vector3 second_line_end;    // 10
+};
+
+// RADIUS and DIAMETER share the layout.
+struct DimensionRadialRecord {
+  DimensionCommonRecord common;
+  Vector3 definition_point;  // 10
+  Vector3 chord_point;       // 15
+  double leader_length = 0.0;
+};
+
+struct ArcDimensionRecord {
+  DimensionCommonRecord common;
+  Vector3 definition_point;  // 10
+  Vector3 first_point;       // 13
+  Vector3 second_point;      // 14
+  Vector3 arc_center;        // 15
+  bool is_partial = false;
+  double arc_start = 0.0;
+  double arc_end = 0.0;
+  bool has_leader = false;
+  Vector3 leader_point1;  // 16
+  Vector3 leader_point2;  // 17
+};
+
+struct LargeRadialDimensionRecord {
+  DimensionCommonRecord common;
+  Vector3 definition_point;  // 10
+  Vector3 chord_point;       // 15
+  double leader_length = 0.0;
+  Vector3 override_center;  // 13
+  Vector3 jog_point;        // 14
+};
+
+}  // namespace kestrand
