@@ -89,6 +89,9 @@ class DwgObjectReader {
   static void read_arc_dimension(ArcDimensionRecord& out, MergedReader& reader, DwgVersionClass version_class);
   static void read_large_radial_dimension(LargeRadialDimensionRecord& out, MergedReader& reader,
                                           DwgVersionClass version_class);
+  static void read_viewport(ViewportRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  // HATCH, or MPOLYGON when `is_mpolygon`; the path handles are left to the caller.
+  static void read_hatch(HatchBody& out, MergedReader& reader, DwgVersionClass version_class, bool is_mpolygon);
 
  private:
   DwgBytes record_bytes_;

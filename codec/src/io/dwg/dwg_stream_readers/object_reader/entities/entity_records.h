@@ -13,6 +13,7 @@
 
 #include "core/cad_color.h"
 #include "core/vector3.h"
+#include "entities/annotation_entities.h"
 #include "entities/curve_entities.h"
 #include "entities/polyline_entities.h"
 #include "entities/text_entities.h"
@@ -259,6 +260,89 @@ struct LargeRadialDimensionRecord {
   double leader_length = 0.0;
   Vector3 override_center;  // 13
   Vector3 jog_point;        // 14
+};
+
+// VIEWPORT; values a release does not store stay zero. The frozen-layer
+// handles (frozen_layer_count of them) and the other handles are read by the
+// record decoder after the body.
+struct ViewportRecord {
+  std::string plot_style_sheet;
+  Vector3 center;
+  double width = 0.0;
+  double height = 0.0;
+  Vector3 view_target;
+  Vector3 view_direction;
+  double twist_angle = 0.0;
+  double view_height = 0.0;
+  double lens_length = 0.0;
+  double front_clip_z = 0.0;
+  double back_clip_z = 0.0;
+  double snap_angle = 0.0;
+  Point2d view_center;
+  Point2d snap_base;
+  Point2d snap_spacing;
+  Point2d grid_spacing;
+  std::uint16_t circle_zoom = 0;
+  std::uint16_t major_grid_lines = 0;
+  std::int32_t frozen_layer_count = 0;
+  std::int32_t status_flags = 0;
+  std::uint8_t render_mode = 0;
+  bool ucs_at_origin = false;
+  bool ucs_per_viewport = false;
+  Vector3 ucs_origin;
+  Vector3 ucs_x_axis;
+  Vector3 ucs_y_axis;
+  double ucs_elevation = 0.0;
+  std::uint16_t ucs_ortho_type = 0;
+  std::uint16_t shade_plot_mode = 0;
+  bool use_default_lights = false;
+  std::uint8_t default_lighting_type = 0;
+  double brightness = 0.0;
+  double contrast = 0.0;
+  CadColor ambient_color = CadColor::by_layer();
+};
+
+// One HATCH boundary path or MPOLYGON loop as read: the edges of an edge path
+// (line, circular arc, elliptic arc and spline edges only) or the vertices of a
+// polyline path, with the count of boundary-object handles that follow in the
+// handle stream.
+struct HatchPathRecord {
+  std::vector<HatchEdge> edges;
+  std::vector<HatchPolylineVertex> vertices;
+  std::uint32_t flags = 0;  // 2 polyline path, 4 derived
+  std::uint32_t object_count = 0;
+  bool closed = false;
+};
+
+// The body of HATCH and MPOLYGON.
+struct HatchBody {
+  std::vector<GradientColor> gradient_colors;
+  std::string gradient_name;
+  std::string pattern_name;
+  std::vector<HatchPathRecord> paths;
+  std::vector<HatchPatternLine> pattern_lines;
+  std::vector<Point2d> seeds;
+  std::vector<HatchPathRecord> extra_loops;  // MPOLYGON only
+  double gradient_angle = 0.0;
+  double gradient_shift = 0.0;
+  double gradient_tint = 0.0;
+  double elevation = 0.0;
+  Vector3 normal{0.0, 0.0, 1.0};
+  double pattern_angle = 0.0;
+  double pattern_scale = 1.0;
+  double pixel_size = 0.0;
+  Point2d offset;
+  CadColor fill_color = CadColor::by_layer();
+  std::uint32_t gradient_reserved = 0;
+  std::int16_t mpolygon_version = 0;
+  std::int16_t style = 0;
+  std::int16_t pattern_type = 0;
+  bool is_mpolygon = false;
+  bool is_gradient = false;
+  bool gradient_single_color = false;
+  bool solid_fill = false;
+  bool associative = false;
+  bool pattern_double = false;
 };
 
 }  // namespace kestrand

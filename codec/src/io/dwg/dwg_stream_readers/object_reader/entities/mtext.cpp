@@ -53,8 +53,8 @@ void read_context_block(MTextRecord& out, MergedReader& reader) {
   out.column_auto_height = flag(reader);
   out.column_flow_reversed = flag(reader);
   if (out.column_type == 2 && !out.column_auto_height && out.column_count > 0) {
-    out.column_heights.resize(static_cast<std::size_t>(out.column_count));
-    for (double& height : out.column_heights) height = reader.read_bit_double();
+    entity_fields::read_list(reader, out.column_heights, out.column_count, 2,
+                             [&] { return reader.read_bit_double(); });
   }
 }
 
