@@ -92,6 +92,10 @@ class DwgObjectReader {
   static void read_viewport(ViewportRecord& out, MergedReader& reader, DwgVersionClass version_class);
   // HATCH, or MPOLYGON when `is_mpolygon`; the path handles are left to the caller.
   static void read_hatch(HatchBody& out, MergedReader& reader, DwgVersionClass version_class, bool is_mpolygon);
+  // `version_class` is not used: the release decides the header form.
+  static void read_spline(SplineRecord& out, MergedReader& reader, DwgVersionClass version_class, DwgVersion version);
+  static void read_leader(LeaderRecord& out, MergedReader& reader, DwgVersionClass version_class, DwgVersion version);
+  static void read_tolerance(ToleranceRecord& out, MergedReader& reader, DwgVersionClass version_class);
 
  private:
   DwgBytes record_bytes_;

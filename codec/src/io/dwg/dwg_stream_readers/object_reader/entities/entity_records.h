@@ -345,4 +345,64 @@ struct HatchBody {
   bool pattern_double = false;
 };
 
+// SPLINE, also the curve of HELIX and splines stored inside other records.
+// Scenario 1: control points, knots and weights; 2: fit points and tangents.
+struct SplineRecord {
+  std::vector<double> knots;
+  std::vector<Vector3> control_points;
+  std::vector<double> weights;  // one per control point when weighted
+  std::vector<Vector3> fit_points;
+  double knot_tolerance = 0.0;
+  double control_tolerance = 0.0;
+  double fit_tolerance = 0.0;
+  Vector3 start_tangent;
+  Vector3 end_tangent;
+  std::int32_t scenario = 1;
+  std::int32_t degree = 0;
+  std::int32_t knot_parameter = 0;  // AC1027 and later
+  std::int32_t spline_flags = 0;    // AC1027 and later
+  bool rational = false;
+  bool closed = false;
+  bool periodic = false;
+};
+
+// LEADER; fields a release does not store stay zero.
+struct LeaderRecord {
+  bool flag1 = false;
+  std::uint16_t annotation_type = 0;  // 0 MTEXT, 1 tolerance, 2 block reference, 3 none
+  std::uint16_t path_type = 0;        // 0 straight, 1 spline
+  std::vector<Vector3> vertices;
+  Vector3 origin;
+  Vector3 extrusion;
+  Vector3 x_direction;
+  Vector3 block_offset;
+  Vector3 end_point_projection;
+  double dimension_gap = 0.0;
+  double box_height = 0.0;
+  double box_width = 0.0;
+  bool hookline_on_x_direction = false;
+  bool arrowhead_enabled = false;
+  std::uint16_t arrowhead_type = 0;
+  double arrowhead_size = 0.0;
+  bool flag2 = false;
+  bool flag3 = false;
+  bool flag4 = false;
+  bool flag5 = false;
+  std::uint16_t word1 = 0;
+  std::uint16_t by_block_color = 0;  // the second 16-bit word
+  std::uint64_t annotation_handle = 0;
+  std::uint64_t dimension_style = 0;
+};
+
+struct ToleranceRecord {
+  std::string text;
+  Vector3 insertion_point;
+  Vector3 x_direction;
+  Vector3 extrusion;
+  std::uint64_t dimension_style = 0;
+  double text_height = 0.18;
+  double dimension_gap = 0.09;
+  std::uint16_t word = 0;
+};
+
 }  // namespace kestrand
