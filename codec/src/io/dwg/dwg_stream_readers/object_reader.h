@@ -14,6 +14,7 @@
 #include "document/classes.h"
 #include "entities/extended_entity.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
 #include "io/dwg/version_info.h"
 
 namespace kestrand {
@@ -22,6 +23,32 @@ using DwgClassMap = std::unordered_map<std::uint16_t, DxfClass>;
 
 class DwgObjectReader {
  public:
+  // Object body readers. Each reads one record body from the streams of the
+  // record's merged reader, which stand after the common object data; none
+  // fails: faults stay in the streams' first-error slots.
+  static void read_dictionary(DictionaryBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_dictionary_with_default(DictionaryWithDefaultBody& out, MergedReader& r);
+  static void read_dictionary_var(DictionaryVarBody& out, MergedReader& r);
+  static void read_xrecord(XrecordBody& out, MergedReader& r);
+  static void read_plot_settings(PlotSettingsBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_layout(LayoutBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_group(GroupBody& out, MergedReader& r);
+  static void read_sortents_table(SortEntsTableBody& out, MergedReader& r);
+  static void read_scale(ScaleBody& out, MergedReader& r);
+  static void read_mlinestyle(MLineStyleBody& out, MergedReader& r, DwgVersionClass version_class,
+                              DwgVersion version);
+  static void read_table_style(TableStyleBody& out, MergedReader& r, DwgVersionClass version_class);
+  static RowCellStyle read_table_row_style(MergedReader& r, DwgVersionClass version_class);
+  static TableCellStyle read_table_cell_style(MergedReader& r);
+  static void read_mleader_style(MLeaderStyleBody& out, MergedReader& r, DwgVersionClass version_class,
+                                 DwgVersion version);
+  static void read_image_def(ImageDefBody& out, MergedReader& r);
+  static void read_raster_variables(RasterVariablesBody& out, MergedReader& r);
+  static std::int16_t read_wipeout_variables(MergedReader& r);
+  static void read_underlay_definition(UnderlayDefinitionBody& out, MergedReader& r);
+  // Upper-cased class name of the complex line-style family.
+  static void read_dwg_linetype_style(LinetypeStyleBody& out, MergedReader& r, std::string_view class_name);
+
   static CadResult<DwgObjectReader> create(DwgBytes record_bytes, DwgVersion version, DwgClassMap classes);
   // With explicit MESH limits instead of the memory budget's.
   static CadResult<DwgObjectReader> create(DwgBytes record_bytes, DwgVersion version, DwgClassMap classes,
