@@ -48,6 +48,10 @@ class DwgObjectReader {
   static void read_underlay_definition(UnderlayDefinitionBody& out, MergedReader& r);
   // Upper-cased class name of the complex line-style family.
   static void read_dwg_linetype_style(LinetypeStyleBody& out, MergedReader& r, std::string_view class_name);
+  // Stand-alone: the object context data record (whose root count may be
+  // bit-coded), not the data inside a MULTILEADER entity.
+  static MLeaderContextData read_mleader_context_data(MergedReader& r, DwgVersionClass version_class,
+                                                      bool stand_alone);
 
   static CadResult<DwgObjectReader> create(DwgBytes record_bytes, DwgVersion version, DwgClassMap classes);
   // With explicit MESH limits instead of the memory budget's.
