@@ -52,6 +52,8 @@ class DwgObjectReader {
   // bit-coded), not the data inside a MULTILEADER entity.
   static MLeaderContextData read_mleader_context_data(MergedReader& r, DwgVersionClass version_class,
                                                       bool stand_alone);
+  // The TABLECONTENT data; the ACAD_TABLE reader passes release class 5.
+  static TableContentData read_table_content(MergedReader& r, DwgVersionClass version_class);
 
   static CadResult<DwgObjectReader> create(DwgBytes record_bytes, DwgVersion version, DwgClassMap classes);
   // With explicit MESH limits instead of the memory budget's.

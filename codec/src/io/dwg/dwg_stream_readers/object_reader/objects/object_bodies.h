@@ -17,6 +17,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/linetype_style_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_context_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/style_bodies.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/table_content_bodies.h"
 #include "objects/cad_object.h"
 
 namespace kestrand {
