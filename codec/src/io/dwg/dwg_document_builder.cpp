@@ -12,6 +12,9 @@
 
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/record_decoder.h"
+#include "io/dwg/record_names.h"
+#include "io/dwg/table_record_readers.h"
+#include "io/dwg/dwg_stream_readers/common_data.h"
 
 namespace kestrand {
 
@@ -139,15 +142,209 @@ struct Builder {
     progress(110);
   }
 
-  void pass1() {
-    const std::uint64_t start = monotonic_ns();
-    // The symbol-table records are not decoded yet: the document keeps the
-    // default tables of a new drawing.
-    if (perf) {
-      std::fprintf(stderr, "[perf] dwg-build pass1=%.1fms tables=%d blocks=%zu owner-links=%d\n", elapsed_ms(start), 0,
-                   document.block_records.size(), 0);
+  // Pass-1 state: the kept block headers and the block control's entries.
+  std::vector<BlockHeaderRecord> block_headers;
+  std::uint64_t tables_kept = 0;
+
+  void report_table(std::string code, std::string message, const DecodeWorkItem& item) {
+    report_issue(std::move(code), std::move(message), item.handle, static_cast<std::uint64_t>(item.offset),
+                 item.dispatch_code);
+    table_skipped = saturating_add(table_skipped, 1);
+  }
+
+  void set_control_handle(std::int16_t code, std::uint64_t handle) {
+    HeaderVariables& h = document.header;
+    switch (code) {
+      case 48: document.block_records.handle = handle; h.block_record_control = handle; break;
+      case 50: document.layers.handle = handle; h.layer_control = handle; break;
+      case 52: document.text_styles.handle = handle; h.text_style_control = handle; break;
+      case 56: document.line_types.handle = handle; h.line_type_control = handle; break;
+      case 60: document.views.handle = handle; h.view_control = handle; break;
+      case 62: document.ucss.handle = handle; h.ucs_control = handle; break;
+      case 64: document.vports.handle = handle; h.vport_control = handle; break;
+      case 66: document.app_ids.handle = handle; h.app_id_control = handle; break;
+      case 68: document.dim_styles.handle = handle; h.dim_style_control = handle; break;
+      case 70: document.vx_table.handle = handle; h.vx_control = handle; break;
+      default: break;
     }
   }
+
+  // Files the record under its name, replacing a default record of that name.
+  template <class T>
+  static void file_record(Table<T>& table, T record) {
+    if (record.name.empty()) return;
+    table.insert(std::move(record));
+  }
+
+  void accept(TableRecord record, std::uint64_t handle) {
+    std::visit(
+        [&](auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, BlockControlRecord>) {
+            if (value.model_space_handle != 0) document.header.model_space_block_record = value.model_space_handle;
+            if (value.paper_space_handle != 0) document.header.paper_space_block_record = value.paper_space_handle;
+          } else if constexpr (std::is_same_v<T, VxControlRecord>) {
+          } else if constexpr (std::is_same_v<T, BlockHeaderRecord>) {
+            value.record.handle = handle;
+            names.block_records[handle] = value.record.name;
+            block_headers.push_back(std::move(value));
+          } else {
+            value.handle = handle;
+            if constexpr (std::is_same_v<T, LayerRecord>) {
+              std::string name = value.name;
+              if (const auto at = name.rfind(" @ "); at != std::string::npos && at > 0 && at + 3 < name.size() &&
+                                                   name.find_first_not_of("0123456789", at + 3) == std::string::npos) {
+                name.resize(at);
+              }
+              names.layers[handle] = std::move(name);
+              layers.push_back(std::move(value));
+            } else if constexpr (std::is_same_v<T, TextStyleRecord>) {
+              names.text_styles[handle] = value.name;
+              file_record(document.text_styles, std::move(value));
+            } else if constexpr (std::is_same_v<T, LineTypeRecord>) {
+              names.line_types[handle] = value.name;
+              file_record(document.line_types, std::move(value));
+            } else if constexpr (std::is_same_v<T, DimStyleRecord>) {
+              names.dim_styles[handle] = value.name;
+              file_record(document.dim_styles, std::move(value));
+            } else if constexpr (std::is_same_v<T, ViewRecord>) {
+              file_record(document.views, std::move(value));
+            } else if constexpr (std::is_same_v<T, UcsRecord>) {
+              file_record(document.ucss, std::move(value));
+            } else if constexpr (std::is_same_v<T, VPortRecord>) {
+              file_record(document.vports, std::move(value));
+            } else if constexpr (std::is_same_v<T, AppIdRecord>) {
+              file_record(document.app_ids, std::move(value));
+            } else if constexpr (std::is_same_v<T, VxRecord>) {
+              file_record(document.vx_table, std::move(value));
+            }
+            ++tables_kept;
+          }
+        },
+        record);
+  }
+
+  std::vector<LayerRecord> layers;
+
+  void pass1() {
+    const std::uint64_t start = monotonic_ns();
+    const DwgObjectReader& reader = input.reader;
+    for (const DecodeWorkItem& item : catalog) {
+      const std::int16_t code = item.dispatch_code;
+      if (code < 48 || code > 71) continue;
+      auto framed = read_object_record_at(reader, static_cast<std::uint64_t>(item.offset));
+      if (!framed.ok()) {
+        report_table("record-read-failed",
+                     fmt::format("Could not read table record at handle {}: {}", alternate_upper_hex(item.handle),
+                                 framed.error().message()),
+                     item);
+        continue;
+      }
+      MergedReader& record = framed.value().reader;
+      ObjectCommonData common = read_object_common_data(reader, record, static_cast<std::uint16_t>(item.stored_type));
+      if (auto error = record.first_stream_error()) {
+        report_table("record-decode-failed",
+                     fmt::format("Invalid table common data at handle {}: {}", alternate_upper_hex(item.handle),
+                                 error->message()),
+                     item);
+        continue;
+      }
+      const std::uint64_t handle = common.handle_and_eed.handle;
+      set_control_handle(code, handle);
+      if (common.has_extension_dictionary) document.record_xdictionaries[handle] = common.extension_dictionary;
+      if (!common.reactors.empty()) document.record_reactors[handle] = common.reactors;
+      std::optional<TableRecord> result;
+      std::optional<std::string> failure;
+      try {
+        result = read_table_record(code, record, reader.version_class(), reader.version());
+      } catch (...) {
+        failure = decoder_failure_message(std::current_exception());
+      }
+      if (auto error = record.first_stream_error()) failure = error->message();
+      if (failure) {
+        report_table("record-decode-failed",
+                     fmt::format("Skipped corrupt table record at handle {}, type_code={}: {}",
+                                 alternate_upper_hex(item.handle), code, *failure),
+                     item);
+        continue;
+      }
+      if (result) accept(std::move(*result), handle);
+    }
+    finish_tables();
+    if (perf) {
+      std::fprintf(stderr, "[perf] dwg-build pass1=%.1fms tables=%llu blocks=%zu owner-links=%zu\n",
+                   elapsed_ms(start), static_cast<unsigned long long>(tables_kept), document.block_records.size(),
+                   block_headers.size());
+    }
+  }
+
+  // Layers get their line-type names, block records their file handles.
+  void finish_tables() {
+    for (LayerRecord& layer : layers) {
+      const std::uint64_t type = std::strtoull(layer.line_type.c_str(), nullptr, 10);
+      const auto it = names.line_types.find(type);
+      layer.line_type = it != names.line_types.end() ? it->second : "Continuous";
+      file_record(document.layers, std::move(layer));
+    }
+    layers.clear();
+    for (const BlockHeaderRecord& header : block_headers) {
+      BlockRecord record = header.record;
+      record.entity_handles.clear();
+      if (record.handle == document.header.model_space_block_record) record.name = "*Model_Space";
+      if (record.handle == document.header.paper_space_block_record && record.name.empty()) record.name = "*Paper_Space";
+      names.block_records[record.handle] = record.name;
+      if (record.name.empty()) continue;
+      file_record(document.block_records, std::move(record));
+    }
+  }
+
+  // Every block record lists the entities it owns: in the order its header
+  // gives (owned list, or the entity chain of older files), then any other
+  // entity whose owner is the block.
+  void assign_owners() {
+    const std::uint64_t start = monotonic_ns();
+    std::unordered_map<std::uint64_t, std::uint64_t> next;
+    for (const auto& [from, to] : next_links) next[from] = to;
+    std::unordered_set<std::uint64_t> placed;
+    for (const BlockHeaderRecord& header : block_headers) {
+      BlockRecord* block = document.block_record_by_handle(header.record.handle);
+      if (!block) continue;
+      auto place = [&](std::uint64_t handle) {
+        const auto it = document.entity_index.find(handle);
+        if (it == document.entity_index.end() || placed.count(handle)) return;
+        SharedEntity& slot = document.entities[it->second];
+        if (slot->is<Block>() || slot->is<BlockEnd>()) return;
+        placed.insert(handle);
+        block->entity_handles.push_back(handle);
+        if (slot->common().owner_handle != block->handle) make_entity_unique(slot).common_mut().owner_handle = block->handle;
+      };
+      if (header.has_owned_count) {
+        for (std::uint64_t handle : header.owned_handles) place(handle);
+      } else if (header.first_entity && *header.first_entity != 0) {
+        std::uint64_t at = *header.first_entity;
+        for (std::size_t guard = 0; guard <= document.entities.size() && at != 0; ++guard) {
+          place(at);
+          if (header.last_entity && at == *header.last_entity) break;
+          const auto it = next.find(at);
+          if (it == next.end()) break;
+          at = it->second;
+        }
+      }
+    }
+    for (SharedEntity& slot : document.entities) {
+      const std::uint64_t handle = slot->common().handle;
+      if (placed.count(handle) || slot->is<Block>() || slot->is<BlockEnd>()) continue;
+      if (BlockRecord* block = document.block_record_by_handle(slot->common().owner_handle)) {
+        block->entity_handles.push_back(handle);
+      }
+    }
+    if (perf) {
+      std::fprintf(stderr, "[perf] dwg-build ownership=%.1fms entities=%zu blocks=%zu\n", elapsed_ms(start),
+                   document.entities.size(), document.block_records.size());
+    }
+  }
+
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> next_links;
 
   void commit(DecodedChunk& chunk) {
     for (const BuildDiagnostic& d : chunk.diagnostics) {
@@ -173,6 +370,7 @@ struct Builder {
     for (auto& [handle, dictionary] : chunk.object_xdictionaries) document.record_xdictionaries[handle] = dictionary;
     for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
     for (auto& [type, count] : chunk.kept_raw_by_type) kept_raw[type] += count;
+    for (const auto& link : chunk.next_entity_links) next_links.push_back(link);
   }
 
   std::map<std::int16_t, std::uint64_t> kept_raw;
@@ -188,8 +386,14 @@ struct Builder {
     context.entity_class_numbers = &entity_class_numbers;
     context.model_space_handle = 0;
     context.paper_space_handle = 0;
-    if (const BlockRecord* model = find_block("*MODEL_SPACE")) context.model_space_handle = model->handle;
-    if (const BlockRecord* paper = find_block("*PAPER_SPACE")) context.paper_space_handle = paper->handle;
+    context.model_space_handle = document.header.model_space_block_record;
+    context.paper_space_handle = document.header.paper_space_block_record;
+    if (context.model_space_handle == 0) {
+      if (const BlockRecord* model = find_block("*MODEL_SPACE")) context.model_space_handle = model->handle;
+    }
+    if (context.paper_space_handle == 0) {
+      if (const BlockRecord* paper = find_block("*PAPER_SPACE")) context.paper_space_handle = paper->handle;
+    }
     document.objects = ObjectMap{};
     document.entities.reserve(document.entities.size() + catalog.size());
     document.entity_index.reserve(document.entity_index.size() + catalog.size());
@@ -260,6 +464,7 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   builder.pass1();
   builder.pass2();
   builder.progress(925);
+  builder.assign_owners();
   builder.summary();
   if (builder.perf) std::fprintf(stderr, "[perf] dwg-build tail=%.1fms total=%.1fms\n", 0.0, elapsed_ms(start));
   builder.outcome.records_processed = builder.processed;

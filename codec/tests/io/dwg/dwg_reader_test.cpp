@@ -65,6 +65,18 @@ TEST(DwgReader, EverySampleDrawingReadsWithItsStructure) {
     // aside), and nothing was lost on well-formed files.
     EXPECT_GT(report.records_processed, 0u);
     EXPECT_GT(report.entities + report.objects, 0u);
+    EXPECT_EQ(report.records_skipped, 0u);
+    // The symbol tables come from the file: model space has its file handle
+    // and at least one layer besides the defaults' "0" carries a handle.
+    const CadDocument& document = result.value().document;
+    ASSERT_NE(document.header.model_space_block_record, 0u);
+    const BlockRecord* model = document.block_records.get("*Model_Space");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->handle, document.header.model_space_block_record);
+    const LayerRecord* zero = document.layers.get("0");
+    ASSERT_NE(zero, nullptr);
+    EXPECT_NE(zero->handle, 0u);
+    EXPECT_FALSE(model->entity_handles.empty());
     for (const ReaderDiagnostic& issue : report.issues) ADD_FAILURE() << issue.code << ": " << issue.message;
   }
 }
