@@ -15,6 +15,7 @@
 #include "entities/extended_entity.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
 #include "io/dwg/version_info.h"
 
 namespace kestrand {
@@ -23,6 +24,38 @@ using DwgClassMap = std::unordered_map<std::uint16_t, DxfClass>;
 
 class DwgObjectReader {
  public:
+  // Object body readers. Each reads one record body from the streams of the
+  // record's merged reader, which stand after the common object data; none
+  // fails: faults stay in the streams' first-error slots.
+  static void read_dictionary(DictionaryBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_dictionary_with_default(DictionaryWithDefaultBody& out, MergedReader& r);
+  static void read_dictionary_var(DictionaryVarBody& out, MergedReader& r);
+  static void read_xrecord(XrecordBody& out, MergedReader& r);
+  static void read_plot_settings(PlotSettingsBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_layout(LayoutBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_group(GroupBody& out, MergedReader& r);
+  static void read_sortents_table(SortEntsTableBody& out, MergedReader& r);
+  static void read_scale(ScaleBody& out, MergedReader& r);
+  static void read_mlinestyle(MLineStyleBody& out, MergedReader& r, DwgVersionClass version_class,
+                              DwgVersion version);
+  static void read_table_style(TableStyleBody& out, MergedReader& r, DwgVersionClass version_class);
+  static RowCellStyle read_table_row_style(MergedReader& r, DwgVersionClass version_class);
+  static TableCellStyle read_table_cell_style(MergedReader& r);
+  static void read_mleader_style(MLeaderStyleBody& out, MergedReader& r, DwgVersionClass version_class,
+                                 DwgVersion version);
+  static void read_image_def(ImageDefBody& out, MergedReader& r);
+  static void read_raster_variables(RasterVariablesBody& out, MergedReader& r);
+  static std::int16_t read_wipeout_variables(MergedReader& r);
+  static void read_underlay_definition(UnderlayDefinitionBody& out, MergedReader& r);
+  // Upper-cased class name of the complex line-style family.
+  static void read_dwg_linetype_style(LinetypeStyleBody& out, MergedReader& r, std::string_view class_name);
+  // Stand-alone: the object context data record (whose root count may be
+  // bit-coded), not the data inside a MULTILEADER entity.
+  static MLeaderContextData read_mleader_context_data(MergedReader& r, DwgVersionClass version_class,
+                                                      bool stand_alone);
+  // The TABLECONTENT data; the ACAD_TABLE reader passes release class 5.
+  static TableContentData read_table_content(MergedReader& r, DwgVersionClass version_class);
+
   static CadResult<DwgObjectReader> create(DwgBytes record_bytes, DwgVersion version, DwgClassMap classes);
   // With explicit MESH limits instead of the memory budget's.
   static CadResult<DwgObjectReader> create(DwgBytes record_bytes, DwgVersion version, DwgClassMap classes,
