@@ -10,6 +10,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/hatch_paths.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/surface_records.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ BitReader stream_over(std::span<const std::uint8_t> bytes, DwgVersion version) {
 }
 
 void run_reader(std::uint8_t which, MergedReader& r, DwgVersionClass c, DwgVersion v) {
-  switch (which % 52) {
+  switch (which % 57) {
     case 0: { Line o; DwgObjectReader::read_line(o, r, c); break; }
     case 1: { Arc o; DwgObjectReader::read_arc(o, r); break; }
     case 2: { Circle o; DwgObjectReader::read_circle(o, r); break; }
@@ -80,7 +81,12 @@ void run_reader(std::uint8_t which, MergedReader& r, DwgVersionClass c, DwgVersi
     case 48: (void)DwgObjectReader::read_modeler_geometry(r, c, v, (which & 0x80) != 0); break;
     case 49: (void)DwgObjectReader::read_embedded_modeler_payload(r, c, v, static_cast<std::int64_t>(which) * 64); break;
     case 50: (void)DwgObjectReader::read_history_modeler_payload(r, c, v); break;
-    default: (void)read_hatch_boundary_path(r, c, which & 0x80 ? 2 : 0, true); break;
+    case 51: (void)read_hatch_boundary_path(r, c, which & 0x80 ? 2 : 0, true); break;
+    case 52: { MultiLeaderRecord o; DwgObjectReader::read_multileader(o, r, c, v); break; }
+    case 53: (void)DwgObjectReader::read_surface(r, c, v, (which & 0x80) != 0, static_cast<std::uint8_t>(which % 7)); break;
+    case 54: { ExtendedRText o; DwgObjectReader::read_rtext(o, r); break; }
+    case 55: { ExtendedArcAlignedText o; DwgObjectReader::read_arc_aligned_text(o, r); break; }
+    default: (void)DwgObjectReader::read_surface_profile(r, c, v); break;
   }
 }
 

@@ -161,6 +161,19 @@ class DwgObjectReader {
                                                                   DwgVersion version, std::int64_t bit_length);
   static ModelerData read_history_modeler_payload(MergedReader& reader, DwgVersionClass version_class,
                                                   DwgVersion version);
+  // The seven surface kinds 0-6 (SURFACE, PLANESURFACE, EXTRUDEDSURFACE,
+  // LOFTEDSURFACE, REVOLVEDSURFACE, SWEPTSURFACE, NURBSURFACE).
+  static SurfaceRecord read_surface(MergedReader& reader, DwgVersionClass version_class, DwgVersion version,
+                                    bool data_store, std::uint8_t kind);
+  static SweepOptions read_sweep_options(MergedReader& reader);
+  // Read row by row, kept column by column.
+  static ColumnMajorMatrix read_matrix16(MergedReader& reader);
+  static std::optional<SurfaceProfile> read_surface_profile(MergedReader& reader, DwgVersionClass version_class,
+                                                            DwgVersion version);
+  static void read_rtext(ExtendedRText& out, MergedReader& reader);
+  static void read_multileader(MultiLeaderRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                               DwgVersion version);
+  static void read_arc_aligned_text(ExtendedArcAlignedText& out, MergedReader& reader);
 
  private:
   DwgBytes record_bytes_;

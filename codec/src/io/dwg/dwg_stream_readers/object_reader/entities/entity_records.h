@@ -20,6 +20,7 @@
 #include "entities/modeler_entities.h"
 #include "entities/polyline_entities.h"
 #include "entities/text_entities.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_context_bodies.h"
 
 namespace kestrand {
 
@@ -594,6 +595,69 @@ struct ModelerData {
   std::array<std::uint8_t, 8> guid_data4{};
   std::uint32_t guid_trailer = 0;
 };
+
+struct MultiLeaderBlockLabel {
+  std::optional<std::uint64_t> attribute_definition;
+  std::string text;
+  double width = 0.0;
+  std::uint16_t index = 0;
+};
+
+// AC1021 and earlier only.
+struct MultiLeaderArrowhead {
+  std::optional<std::uint64_t> handle;
+  std::int32_t index = 0;  // position in the list
+  bool is_default = false;
+};
+
+// MULTILEADER: the context data, then the entity-level style overrides.
+// Attachment, alignment, angle and connection codes are kept as read.
+struct MultiLeaderRecord {
+  MLeaderContextData context;
+  std::vector<MultiLeaderBlockLabel> block_labels;
+  std::vector<MultiLeaderArrowhead> arrowheads;
+  std::uint16_t version = 2;
+  std::uint64_t leader_style = 0;
+  std::uint32_t override_flags = 0;
+  std::uint16_t leader_line_type = 0;  // 0 invisible, 1 straight, 2 spline
+  CadColor leader_line_color = CadColor::by_block();
+  std::uint64_t leader_line_type_handle = 0;
+  std::int32_t leader_line_weight_raw = 0;
+  std::int16_t leader_line_weight_value = 0;  // the low 16 bits
+  LineWeight leader_line_weight = LineWeight::by_layer();
+  bool landing_enabled = false;
+  bool dogleg_enabled = false;
+  double landing_distance = 0.0;
+  std::uint64_t arrowhead = 0;
+  double arrowhead_size = 0.0;
+  std::uint16_t content_type = 0;
+  std::uint64_t mtext_style = 0;
+  std::uint16_t text_left_attachment = 0;
+  std::uint16_t text_right_attachment = 0;
+  std::uint16_t text_angle_type = 0;
+  std::uint16_t text_alignment_type = 0;
+  CadColor text_color = CadColor::by_block();
+  bool text_frame = false;
+  std::uint64_t block_content = 0;
+  CadColor block_content_color = CadColor::by_block();
+  Vector3 block_content_scale{1.0, 1.0, 1.0};
+  double block_content_rotation = 0.0;
+  std::uint16_t block_connection_type = 0;
+  bool annotation_scale = false;
+  bool text_direction_negative = false;
+  std::uint16_t text_align_in_ipe = 0;
+  std::uint16_t text_attachment_point = 0;
+  double scale_factor = 0.0;
+  std::uint16_t text_attachment_direction = 0;
+  std::uint16_t bottom_text_attachment = 9;
+  std::uint16_t top_text_attachment = 9;
+  bool extended_to_text = false;
+};
+
+// The surface reader's result and a profile curve of a surface (defined with
+// the embedded-entity records).
+struct SurfaceRecord;
+struct SurfaceProfile;
 
 // The proxy reader's result: a proxy, or the entity of a registered class the
 // codec itself stored as a proxy (defined with the registered-class record).

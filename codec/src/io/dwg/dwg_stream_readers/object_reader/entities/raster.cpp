@@ -7,16 +7,8 @@ namespace kestrand {
 
 using entity_fields::bd3;
 using entity_fields::flag;
+using entity_fields::rd2;
 using entity_fields::read_list;
-
-namespace {
-
-Point2d rd2(MergedReader& reader) {
-  const auto p = reader.read_2rd();
-  return Point2d{p[0], p[1]};
-}
-
-}  // namespace
 
 void DwgObjectReader::read_raster_entity(RasterBody& out, MergedReader& reader, DwgVersionClass version_class) {
   out = RasterBody{};

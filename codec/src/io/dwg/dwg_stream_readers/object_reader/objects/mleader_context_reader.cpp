@@ -145,7 +145,7 @@ MLeaderContextData DwgObjectReader::read_mleader_context_data(MergedReader& r, D
   out.roots.reserve(static_cast<std::size_t>(root_count));
   for (std::int32_t i = 0; i < root_count; ++i) out.roots.push_back(read_root(r, late));
   out.content_scale = r.read_bit_double();
-  out.content_base_point = read_point(r);
+  out.content_base_point = object_reading::read_point(r);
   out.text_height = r.read_bit_double();
   out.arrowhead_size = r.read_bit_double();
   out.landing_gap = r.read_bit_double();
@@ -161,9 +161,9 @@ MLeaderContextData DwgObjectReader::read_mleader_context_data(MergedReader& r, D
     out.has_block = read_flag(r);
     if (out.has_block) read_block_content(out.block, r);
   }
-  out.plane_origin = read_point(r);
-  out.plane_x_axis = read_point(r);
-  out.plane_y_axis = read_point(r);
+  out.plane_origin = object_reading::read_point(r);
+  out.plane_x_axis = object_reading::read_point(r);
+  out.plane_y_axis = object_reading::read_point(r);
   out.plane_normal_reversed = read_flag(r);
   if (late) {
     out.text_top_attachment = attachment_below_11(r.read_bit_short());
