@@ -54,6 +54,10 @@ class DwgObjectReader {
                                                       bool stand_alone);
   // The TABLECONTENT data; the ACAD_TABLE reader passes release class 5.
   static TableContentData read_table_content(MergedReader& r, DwgVersionClass version_class);
+  static void read_block_visibility_parameter(VisibilityParameter& out, MergedReader& r);
+  // Nothing, and no bit read, for a class name that is not a dynamic-block one.
+  static void read_dynamic_block_object(std::optional<AuxiliaryObjectBody>& out, MergedReader& r,
+                                        std::string_view class_name);
 
   static CadResult<DwgObjectReader> create(DwgBytes record_bytes, DwgVersion version, DwgClassMap classes);
   // With explicit MESH limits instead of the memory budget's.

@@ -14,6 +14,7 @@
 #include "core/cad_color.h"
 #include "core/line_weight.h"
 #include "core/vector3.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/dynamic_block_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/linetype_style_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_context_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/style_bodies.h"
