@@ -112,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run(s, [&](MergedReader& r) { (void)R::read_mleader_context_data(r, c, false); });
   run(s, [&](MergedReader& r) { (void)R::read_table_content(r, c); });
   run(s, [&](MergedReader& r) { kestrand::VisibilityParameter out; R::read_block_visibility_parameter(out, r); });
+  run(s, [&](MergedReader& r) { kestrand::SpatialFilterBody out; R::read_spatial_filter(out, r); });
+  run(s, [&](MergedReader& r) { kestrand::MaterialBody out; R::read_material(out, r, c); });
+  run(s, [&](MergedReader& r) { kestrand::VisualStyleBody out; R::read_visual_style(out, r, c, v); });
+  run(s, [&](MergedReader& r) { kestrand::DbColorBody out; R::read_dbcolor(out, r); });
+  run(s, [&](MergedReader& r) { kestrand::GeoDataBody out; R::read_geodata(out, r); });
   for (const std::string_view name : kLinetypeNames) {
     run(s, [&](MergedReader& r) { kestrand::LinetypeStyleBody out; R::read_dwg_linetype_style(out, r, name); });
   }

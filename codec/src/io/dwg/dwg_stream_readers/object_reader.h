@@ -54,6 +54,12 @@ class DwgObjectReader {
                                                       bool stand_alone);
   // The TABLECONTENT data; the ACAD_TABLE reader passes release class 5.
   static TableContentData read_table_content(MergedReader& r, DwgVersionClass version_class);
+  static void read_material(MaterialBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_visual_style(VisualStyleBody& out, MergedReader& r, DwgVersionClass version_class,
+                                DwgVersion version);
+  static void read_spatial_filter(SpatialFilterBody& out, MergedReader& r);
+  static void read_dbcolor(DbColorBody& out, MergedReader& r);
+  static void read_geodata(GeoDataBody& out, MergedReader& r);
   static void read_block_visibility_parameter(VisibilityParameter& out, MergedReader& r);
   // Nothing, and no bit read, for a class name that is not a dynamic-block one.
   static void read_dynamic_block_object(std::optional<AuxiliaryObjectBody>& out, MergedReader& r,
