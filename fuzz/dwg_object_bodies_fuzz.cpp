@@ -35,6 +35,12 @@ constexpr std::string_view kDynamicBlockNames[] = {
     "BLOCKPOLARSTRETCHACTION", "BLOCKANGULARCONSTRAINTPARAMETERENTITY", "EVALUATION_GRAPH",
     "ACAD_EVALUATION_GRAPH", "UNKNOWNCLASS"};
 
+constexpr std::string_view kSolidHistoryNames[] = {
+    "ACSH_HISTORY_CLASS", "ACSH_BOX_CLASS",   "ACSH_WEDGE_CLASS",   "ACSH_SPHERE_CLASS",   "ACSH_CYLINDER_CLASS",
+    "ACSH_CONE_CLASS",    "ACSH_PYRAMID_CLASS", "ACSH_TORUS_CLASS", "ACSH_BOOLEAN_CLASS",  "ACSH_BREP_CLASS",
+    "ACSH_FILLET_CLASS",  "ACSH_CHAMFER_CLASS", "ACSH_SWEEP_CLASS", "ACSH_EXTRUSION_CLASS", "ACSH_LOFT_CLASS",
+    "ACSH_REVOLVE_CLASS"};
+
 constexpr std::string_view kLinetypeNames[] = {"LSDEFINITION", "LSSYMBOLCOMPONENT", "LSPOINTCOMPONENT",
                                                "LSINTERNALCOMPONENT", "LSSTROKEPATTERNCOMPONENT",
                                                "LSCOMPOUNDCOMPONENT"};
@@ -124,6 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run(s, [&](MergedReader& r) {
       std::optional<kestrand::AuxiliaryObjectBody> out;
       R::read_dynamic_block_object(out, r, name);
+    });
+  }
+  for (const std::string_view name : kSolidHistoryNames) {
+    run(s, [&](MergedReader& r) {
+      std::optional<kestrand::SolidHistoryRecord> out;
+      R::read_solid_history_object(out, r, name, c, v);
     });
   }
   return 0;

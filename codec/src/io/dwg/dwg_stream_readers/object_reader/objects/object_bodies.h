@@ -19,6 +19,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/linetype_style_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/material_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_context_bodies.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/solid_history_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/style_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/table_content_bodies.h"
 #include "objects/cad_object.h"
