@@ -41,6 +41,9 @@ constexpr std::string_view kSolidHistoryNames[] = {
     "ACSH_FILLET_CLASS",  "ACSH_CHAMFER_CLASS", "ACSH_SWEEP_CLASS", "ACSH_EXTRUSION_CLASS", "ACSH_LOFT_CLASS",
     "ACSH_REVOLVE_CLASS"};
 
+constexpr std::string_view kExtendedObjectNames[] = {"MOTIONPATH", "ACDBCURVEPATH", "POINTPATH", "DATATABLE",
+                                                     "DATALINK", "SPATIAL_INDEX", "SUNSTUDY"};
+
 constexpr std::string_view kLinetypeNames[] = {"LSDEFINITION", "LSSYMBOLCOMPONENT", "LSPOINTCOMPONENT",
                                                "LSINTERNALCOMPONENT", "LSSTROKEPATTERNCOMPONENT",
                                                "LSCOMPOUNDCOMPONENT"};
@@ -130,6 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run(s, [&](MergedReader& r) {
       std::optional<kestrand::AuxiliaryObjectBody> out;
       R::read_dynamic_block_object(out, r, name);
+    });
+  }
+  for (const std::string_view name : kExtendedObjectNames) {
+    run(s, [&](MergedReader& r) {
+      std::optional<kestrand::ExtendedObjectBody> out;
+      R::read_object_by_class(out, r, name, c, v);
     });
   }
   for (const std::string_view name : kSolidHistoryNames) {

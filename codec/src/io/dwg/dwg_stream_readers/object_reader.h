@@ -62,6 +62,10 @@ class DwgObjectReader {
   static void read_dbcolor(DbColorBody& out, MergedReader& r);
   static void read_geodata(GeoDataBody& out, MergedReader& r);
   static void read_block_visibility_parameter(VisibilityParameter& out, MergedReader& r);
+  // Nothing, and no bit read, for a class name (any case) this reader does
+  // not decode.
+  static void read_object_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view name,
+                                   DwgVersionClass version_class, DwgVersion version);
   // Nothing, and no bit read, for a class name (upper-cased by the caller)
   // that is not one of the solid-history classes.
   static void read_solid_history_object(std::optional<SolidHistoryRecord>& out, MergedReader& r,

@@ -7,7 +7,7 @@
 namespace kestrand {
 
 using object_reading::read_flag;
-using object_reading::read_point;
+using object_reading::read_vector;
 
 namespace {
 
@@ -72,8 +72,8 @@ void DwgObjectReader::read_spatial_filter(SpatialFilterBody& out, MergedReader& 
   const std::int32_t count = r.checked_array_count(static_cast<std::uint16_t>(r.read_bit_short()));
   out.boundary.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) out.boundary.push_back(read_2rd(r));
-  out.normal = read_point(r);
-  out.origin = read_point(r);
+  out.normal = read_vector(r);
+  out.origin = read_vector(r);
   out.display_boundary = r.read_bit_short() != 0;
   if (r.read_bit_short() != 0) out.front_clip = r.read_bit_double();
   if (r.read_bit_short() != 0) out.back_clip = r.read_bit_double();
@@ -100,13 +100,13 @@ void DwgObjectReader::read_geodata(GeoDataBody& out, MergedReader& r) {
   out.host_block = r.read_handle_reference();
   out.coordinate_type = r.read_bit_short();
   if (out.object_version != 1) {
-    out.design_point = read_point(r);
-    out.reference_point = read_point(r);
+    out.design_point = read_vector(r);
+    out.reference_point = read_vector(r);
     out.horizontal_unit_scale = r.read_bit_double();
     out.horizontal_units = r.read_bit_long();
     out.vertical_unit_scale = r.read_bit_double();
     out.vertical_units = r.read_bit_long();
-    out.up_direction = read_point(r);
+    out.up_direction = read_vector(r);
     out.north_direction = read_2rd(r);
     out.scale_estimation = r.read_bit_long();
     out.user_scale = r.read_bit_double();
@@ -118,15 +118,15 @@ void DwgObjectReader::read_geodata(GeoDataBody& out, MergedReader& r) {
     read_observation_and_mesh(out, r);
     return;
   }
-  out.reference_point = read_point(r);
+  out.reference_point = read_vector(r);
   out.horizontal_units = r.read_bit_long();
   out.vertical_units = out.horizontal_units;
-  out.design_point = read_point(r);
-  out.second_point = read_point(r);
-  out.up_direction = read_point(r);
+  out.design_point = read_vector(r);
+  out.second_point = read_vector(r);
+  out.up_direction = read_vector(r);
   const double angle = r.read_bit_double();
   out.north_direction = {std::sin(angle), std::cos(angle)};
-  out.scale = read_point(r);
+  out.scale = read_vector(r);
   out.coordinate_system = r.read_text();
   out.geo_rss_tag = r.read_text();
   out.horizontal_unit_scale = r.read_bit_double();

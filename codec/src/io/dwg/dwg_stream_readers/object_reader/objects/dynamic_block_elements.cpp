@@ -7,7 +7,7 @@
 namespace kestrand {
 
 using object_reading::read_flag;
-using object_reading::read_point;
+using object_reading::read_vector;
 
 EvalValue read_eval_value(MergedReader& r, std::int16_t value_type) {
   switch (value_type) {
@@ -79,7 +79,7 @@ OnePointParameter read_one_point_parameter(MergedReader& r) {
   parameter.element = read_block_element(r);
   parameter.flag280 = read_flag(r);
   parameter.flag281 = read_flag(r);
-  parameter.point = read_point(r);
+  parameter.point = read_vector(r);
   for (ConnectionList& list : parameter.connections) list = read_connection_list(r);
   parameter.value93 = r.read_bit_long();
   return parameter;
@@ -90,8 +90,8 @@ TwoPointParameter read_two_point_parameter(MergedReader& r) {
   parameter.element = read_block_element(r);
   parameter.flag280 = read_flag(r);
   parameter.flag281 = read_flag(r);
-  parameter.base_point = read_point(r);
-  parameter.end_point = read_point(r);
+  parameter.base_point = read_vector(r);
+  parameter.end_point = read_vector(r);
   for (ConnectionList& list : parameter.connections) list = read_connection_list(r);
   for (std::int32_t& id : parameter.ids91) id = r.read_bit_long();
   parameter.value177 = r.read_bit_short();
@@ -103,7 +103,7 @@ BlockGrip read_block_grip(MergedReader& r) {
   grip.element = read_block_element(r);
   grip.id91 = r.read_bit_long();
   grip.id92 = r.read_bit_long();
-  grip.location = read_point(r);
+  grip.location = read_vector(r);
   grip.flag280 = read_flag(r);
   grip.value93 = r.read_bit_long();
   return grip;
@@ -112,7 +112,7 @@ BlockGrip read_block_grip(MergedReader& r) {
 BlockAction read_block_action(MergedReader& r) {
   BlockAction action;
   action.element = read_block_element(r);
-  action.location = read_point(r);
+  action.location = read_vector(r);
   const std::int32_t handles = r.read_checked_count();
   action.handles.reserve(static_cast<std::size_t>(handles));
   for (std::int32_t i = 0; i < handles; ++i) action.handles.push_back(r.read_handle_reference());
@@ -125,10 +125,10 @@ BlockAction read_block_action(MergedReader& r) {
 ActionWithBasePoint read_action_with_base_point(MergedReader& r) {
   ActionWithBasePoint action;
   action.action = read_block_action(r);
-  action.offset1011 = read_point(r);
+  action.offset1011 = read_vector(r);
   for (Connection& connection : action.connections) connection = read_connection(r);
   action.flag280 = read_flag(r);
-  action.base_point = read_point(r);
+  action.base_point = read_vector(r);
   return action;
 }
 

@@ -10,7 +10,7 @@
 namespace kestrand {
 
 using object_reading::read_flag;
-using object_reading::read_point;
+using object_reading::read_vector;
 
 namespace {
 
@@ -144,8 +144,8 @@ AngularConstraintBody read_angular_constraint(MergedReader& r) {
   AngularConstraintBody body;
   body.parameter = read_two_point_parameter(r);
   body.handle330 = r.read_handle_reference();
-  body.point1011 = read_point(r);
-  body.point1012 = read_point(r);
+  body.point1011 = read_vector(r);
+  body.point1012 = read_vector(r);
   body.text305 = r.read_text();
   body.text306 = r.read_text();
   body.value140 = r.read_bit_double();
@@ -158,7 +158,7 @@ template <typename Grip>
 Grip oriented_grip(MergedReader& r) {
   Grip grip;
   grip.grip = read_block_grip(r);
-  grip.grip_vector = read_point(r);
+  grip.grip_vector = read_vector(r);
   return grip;
 }
 
@@ -187,8 +187,8 @@ AuxiliaryObjectBody read_parameter(Kind kind, MergedReader& r) {
     case Kind::BasePointParameter: {
       BasePointParameter p;
       p.parameter = read_one_point_parameter(r);
-      p.point1011 = read_point(r);
-      p.point1012 = read_point(r);
+      p.point1011 = read_vector(r);
+      p.point1012 = read_vector(r);
       return p;
     }
     case Kind::FlipParameter: {
@@ -198,7 +198,7 @@ AuxiliaryObjectBody read_parameter(Kind kind, MergedReader& r) {
       p.text306 = r.read_text();
       p.text307 = r.read_text();
       p.text308 = r.read_text();
-      p.point1012 = read_point(r);
+      p.point1012 = read_vector(r);
       p.value96 = r.read_bit_long();
       p.text309 = r.read_text();
       return p;
@@ -225,7 +225,7 @@ AuxiliaryObjectBody read_parameter(Kind kind, MergedReader& r) {
       p.parameter = read_one_point_parameter(r);
       p.text303 = r.read_text();
       p.text304 = r.read_text();
-      p.point1011 = read_point(r);
+      p.point1011 = read_vector(r);
       return p;
     }
     case Kind::PolarParameter: {
@@ -243,7 +243,7 @@ AuxiliaryObjectBody read_parameter(Kind kind, MergedReader& r) {
     case Kind::RotationParameter: {
       RotationParameter p;
       p.parameter = read_two_point_parameter(r);
-      p.point1011 = read_point(r);
+      p.point1011 = read_vector(r);
       p.text305 = r.read_text();
       p.text306 = r.read_text();
       p.value140 = r.read_bit_double();
@@ -418,7 +418,7 @@ AuxiliaryObjectBody read_body(Kind kind, MergedReader& r) {
       FlipGrip grip;
       grip.grip = read_block_grip(r);
       grip.flip_word = r.read_bit_long();
-      grip.grip_vector = read_point(r);
+      grip.grip_vector = read_vector(r);
       return grip;
     }
     case Kind::LookupGrip: return plain_grip<LookupGrip>(r);

@@ -16,6 +16,7 @@
 #include "core/vector3.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/data_object_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dynamic_block_bodies.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/linetype_style_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/material_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_context_bodies.h"

@@ -7,7 +7,7 @@
 namespace kestrand {
 
 using object_reading::read_flag;
-using object_reading::read_point;
+using object_reading::read_vector;
 
 namespace {
 
@@ -58,7 +58,7 @@ HistorySweepBase read_history_sweep_base(MergedReader& r, DwgVersionClass c, Dwg
   HistorySweepBase base;
   base.word90 = r.read_bit_long();
   base.word91 = r.read_bit_long();
-  base.direction = read_point(r);
+  base.direction = read_vector(r);
   base.draft_angle = r.read_bit_double();
   base.start_draft_distance = r.read_bit_double();
   base.end_draft_distance = r.read_bit_double();
@@ -72,7 +72,7 @@ HistorySweepBase read_history_sweep_base(MergedReader& r, DwgVersionClass c, Dwg
   base.bank = read_flag(r);
   base.base_point_set = read_flag(r);
   base.sweep_transform_computed = read_flag(r);
-  base.twist_reference = read_point(r);
+  base.twist_reference = read_vector(r);
   base.path_transform_computed = read_flag(r);
   base.sweep_transform = read_matrix(r);
   base.path_transform = read_matrix(r);
@@ -191,8 +191,8 @@ ShNodeRecord read_node(MergedReader& r, std::uint8_t kind, DwgVersionClass c, Dw
     }
     default: {
       auto body = read_words<ShRevolveBody>(r);
-      body.axis_point = read_point(r);
-      body.axis_direction = read_point(r);
+      body.axis_point = read_vector(r);
+      body.axis_direction = read_vector(r);
       body.revolve_angle = r.read_bit_double();
       body.start_angle = r.read_bit_double();
       body.draft_angle = r.read_bit_double();
