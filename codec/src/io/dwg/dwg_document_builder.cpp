@@ -345,6 +345,23 @@ struct Builder {
   }
 
   std::vector<std::pair<std::uint64_t, std::uint64_t>> next_links;
+  std::unordered_map<std::uint64_t, std::vector<Attrib>> staged_attributes;
+
+  // Sub-entities join their owners: INSERTs receive their attributes.
+  void post_pass() {
+    const std::uint64_t start = monotonic_ns();
+    for (auto& [owner, attributes] : staged_attributes) {
+      const auto it = document.entity_index.find(owner);
+      if (it == document.entity_index.end()) continue;
+      SharedEntity& slot = document.entities[it->second];
+      if (!slot->is<Insert>()) continue;
+      Insert* insert = make_entity_unique(slot).get_if<Insert>();
+      for (Attrib& attrib : attributes) insert->attributes.push_back(std::move(attrib));
+      processed = saturating_add(processed, attributes.size());
+    }
+    staged_attributes.clear();
+    if (perf) std::fprintf(stderr, "[perf] dwg-build post=%.1fms\n", elapsed_ms(start));
+  }
 
   void commit(DecodedChunk& chunk) {
     for (const BuildDiagnostic& d : chunk.diagnostics) {
@@ -371,6 +388,7 @@ struct Builder {
     for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
     for (auto& [type, count] : chunk.kept_raw_by_type) kept_raw[type] += count;
     for (const auto& link : chunk.next_entity_links) next_links.push_back(link);
+    for (auto& [owner, attrib] : chunk.attributes) staged_attributes[owner].push_back(std::move(attrib));
   }
 
   std::map<std::int16_t, std::uint64_t> kept_raw;
@@ -463,6 +481,7 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   builder.build_catalog();
   builder.pass1();
   builder.pass2();
+  builder.post_pass();
   builder.progress(925);
   builder.assign_owners();
   builder.summary();
