@@ -471,3 +471,54 @@ TEST(ConvertProxyRecords, NumbersClassesByTheirPositionInTheList) {
 
 }  // namespace
 }  // namespace vorn::dwg
+
+namespace vorn::dwg {
+namespace {
+
+kestrand::UnknownEntity application_entity(std::uint64_t handle, std::string dxf_name, std::int16_t type) {
+  kestrand::UnknownEntity entity;
+  entity.common.handle = handle;
+  entity.dxf_name = std::move(dxf_name);
+  entity.dwg_object_type = type;
+  entity.raw_dwg_record = std::vector<std::uint8_t>{1, 2, 3};
+  return entity;
+}
+
+TEST(ConvertProxyRecords, ApplicationEntitiesTakeTheirClassPosition) {
+  kestrand::CadDocument document;
+  document.version = kestrand::DwgVersion::AC1027;
+  const auto add_class = [&](std::string name, std::int16_t number) {
+    kestrand::DxfClass c;
+    c.dxf_name = name;
+    c.cpp_class_name = "Cpp" + name;
+    c.class_number = number;
+    c.is_an_entity = true;
+    document.classes.push_class(c);
+  };
+  add_class("WALL", 512);
+  add_class("DOOR", 520);
+  add_class("DOOR", 521);  // the same name twice: ambiguous
+  document.push_entity(application_entity(0x30, "WALL", 512));
+  document.push_entity(application_entity(0x31, "DOOR", 520));
+  document.push_entity(application_entity(0x32, "GHOST", 600));
+  kestrand::UnknownEntity empty = application_entity(0x33, "WALL", 512);
+  empty.raw_dwg_record.reset();
+  document.push_entity(empty);
+
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  ASSERT_NE(document.entity(0x30), nullptr);
+  EXPECT_EQ(document.entity(0x30)->get_if<kestrand::UnknownEntity>()->dwg_object_type, 500);
+  EXPECT_EQ(document.entity(0x31), nullptr);
+  EXPECT_EQ(document.entity(0x32), nullptr);
+  EXPECT_EQ(document.entity(0x33), nullptr);
+  const std::vector<std::string> expected = {
+      "DWG: partial read; application proxy records left out (entities: 3, objects: 0)",
+      "DWG: proxy entity 0x31 left out: missing or ambiguous application CLASS for DOOR (CppDOOR)",
+      "DWG: proxy entity 0x32 left out: missing or ambiguous application CLASS for GHOST ()",
+      "DWG: proxy entity 0x33 left out: no DXF data, DWG payload, or proxy graphics",
+  };
+  EXPECT_EQ(notices, expected);
+}
+
+}  // namespace
+}  // namespace vorn::dwg
