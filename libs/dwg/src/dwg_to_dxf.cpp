@@ -28,14 +28,6 @@ auto guarded(std::string_view stage_text, F&& stage) -> std::optional<std::strin
   }
 }
 
-// The first diagnostic's message without its leading "Failsafe: " marks.
-std::string unread_objects_message(const DwgReadReport& report) {
-  if (report.diagnostics.empty()) return "the file's objects couldn't be read";
-  std::string_view message = report.diagnostics.front().message;
-  while (message.starts_with("Failsafe: ")) message.remove_prefix(10);
-  return std::string(message);
-}
-
 }  // namespace
 
 std::string format_megabytes(std::uint64_t bytes) {

@@ -112,6 +112,16 @@ TEST(FailedRecordNotice, CountsTypesAndChoosesItsWords) {
             "1, e \u00d7 1, f \u00d7 1, 2 more types); saving over the original file would lose them");
 }
 
+TEST(UnreadObjectsMessage, DropsTheFailsafeMarks) {
+  DwgReadReport report;
+  EXPECT_EQ(unread_objects_message(report), "the file's objects couldn't be read");
+  report.diagnostics.push_back(failed_record(std::nullopt));
+  report.diagnostics.front().message = "Failsafe: Failsafe: object map is damaged";
+  EXPECT_EQ(unread_objects_message(report), "object map is damaged");
+  report.diagnostics.front().message = "Failsafe: ";
+  EXPECT_EQ(unread_objects_message(report), "");
+}
+
 TEST(UnpreservedObjectNotice, CountsUndecodedObjectsByClassName) {
   CadDocument document;
   EXPECT_FALSE(unpreserved_object_notice(document).has_value());
