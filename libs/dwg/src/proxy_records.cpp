@@ -4,6 +4,7 @@
 // are left out and reported.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -113,7 +114,8 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
   std::uint64_t objects_left_out = 0;
 
   // Proxy entities, and entities of application classes kept as their raw DWG
-  // record (written as proxy entities), in entity-list order.
+  // record (written as proxy entities), visited in handle order so that the
+  // records named in the notices do not depend on the list's order.
   std::vector<std::uint64_t> candidates;
   for (const kestrand::SharedEntity& entity : document.entities) {
     if (!entity) continue;
@@ -123,6 +125,7 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
       if (!unknown->raw_pairs && unknown->dwg_object_type >= 500) candidates.push_back(unknown->common.handle);
     }
   }
+  std::sort(candidates.begin(), candidates.end());
   const ClassNameMap names = class_name_map(document);
   const auto leave_out = [&](std::uint64_t handle, const std::string& message) {
     document.take_entity(handle);
