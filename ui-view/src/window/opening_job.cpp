@@ -49,6 +49,7 @@ OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::
   // A cancel while a DWG is decoded stops its worker process.
   const dwg::ScopedCancelCheck cancel_reaches_worker(cancelled);
   auto opened = io::open_drawing(data, path);
+  if (!opened && cancelled()) return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}};
   if (!opened) return failed(shown + ": " + opened.error().display());
   data = {};
   if (cancelled()) return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}};
