@@ -49,7 +49,11 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
                                          static_cast<float>(p.y - mesh.origin_y), rgba});
     return static_cast<std::uint32_t>(mesh.vertices.size() - 1);
   };
-  for (const render::SceneItem& item : scene.items) {
+  for (std::size_t index = 0; index < scene.items.size(); ++index) {
+    const render::SceneItem& item = scene.items[index];
+    if (item.kind == render::SceneItemKind::Image) ++mesh.image_count;
+    if (item.kind == render::SceneItemKind::Point || item.kind == render::SceneItemKind::ConstructionLine)
+      mesh.special_items.push_back(static_cast<std::uint32_t>(index));
     const auto pts = scene.item_points(item);
     const bool fill = item.uses_fill_pool();
     if (!fill && item.kind != render::SceneItemKind::Polyline) continue;
@@ -97,6 +101,8 @@ void SceneBuffers::upload(const SceneMesh& mesh) {
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
   }
+  special_items = mesh.special_items;
+  image_count = mesh.image_count;
   origin_x_ = mesh.origin_x;
   origin_y_ = mesh.origin_y;
   std::vector<std::uint32_t> indices = mesh.triangle_indices;

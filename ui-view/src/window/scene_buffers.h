@@ -22,6 +22,8 @@ struct SceneMesh {
   std::vector<CanvasVertex> vertices;
   std::vector<std::uint32_t> triangle_indices;
   std::vector<std::uint32_t> line_indices;
+  std::vector<std::uint32_t> special_items;  // points and construction lines, painted by the toolkit
+  std::uint64_t image_count = 0;             // image items, not painted yet
 };
 
 // `background` is packed R | G << 8 | B << 16.
@@ -35,6 +37,8 @@ class SceneBuffers {
   ~SceneBuffers();
 
   void upload(const SceneMesh& mesh);
+  std::vector<std::uint32_t> special_items;
+  std::uint64_t image_count = 0;
   // Draws with drawing units mapped to clip space by scale and centre.
   void draw(double centre_x, double centre_y, double scale_x, double scale_y) const;
 
