@@ -269,12 +269,14 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
       end_canvas_frame();
       if (run.probe || last) {
         const float scale = ImGui::GetIO().DisplaySize.x > 0 ? fb_w / ImGui::GetIO().DisplaySize.x : 1.0f;
-        const PixelSummary pixels = canvas.shown ? read_canvas(canvas, fb_h, scale, bg) : PixelSummary{};
+        const bool read = canvas.shown && (last || run.probe_pixels);
+        const PixelSummary pixels = read ? read_canvas(canvas, fb_h, scale, bg) : PixelSummary{};
         outcome.drawn_pixels = pixels.drawn;
         if (run.probe) {
           FrameProbe probe{app, frame, pixels.hash, pixels.drawn, canvas.min.x, canvas.min.y,
                            canvas.max.x - canvas.min.x, canvas.max.y - canvas.min.y};
           run.probe(probe);
+          if (probe.stop) running = false;
         }
       }
       SDL_GL_SwapWindow(window);

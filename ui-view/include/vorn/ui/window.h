@@ -31,6 +31,7 @@ struct FrameProbe {
   std::uint64_t canvas_hash = 0;  // of the canvas pixels
   std::size_t drawn_pixels = 0;   // canvas pixels unlike the canvas background
   float canvas_x = 0, canvas_y = 0, canvas_w = 0, canvas_h = 0;
+  bool stop = false;  // set by the probe to end the run after this frame
 };
 
 struct WindowRun {
@@ -45,6 +46,7 @@ struct WindowRun {
   bool builtin_file_dialog = false;  // never ask the desktop for file dialogs
   std::function<void(std::uint32_t frame, ScriptedInput&)> script;
   std::function<void(FrameProbe&)> probe;
+  bool probe_pixels = true;  // read the canvas back for the probe
 };
 
 struct WindowOutcome {
