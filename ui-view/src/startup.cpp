@@ -51,6 +51,8 @@ void create_viewer_app(ViewerApp& app, const WindowRun& run) {
     run_search(app);
   }
   if (!run.open_print_dialog) return;
+  // The dialog opens on the first drawing named that opened.
+  if (!app.documents.empty()) app.current_document = 0;
   const ViewerDocument* document = app.current();
   if (document == nullptr) return;
   app.print_job.refresh_from_document(*document);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 #include "vorn/base/utf8.h"
 #include "vorn/doc/extents.h"
@@ -196,7 +197,17 @@ void request_open(ViewerApp& app, std::filesystem::path path) {
     app.pending_paths.push_back(std::move(path));
     return;
   }
-  app.opening_job.emplace(std::move(path));
+  try {
+    app.opening_job.emplace(path);
+  } catch (const std::system_error&) {
+    // No thread could be started: the drawing opens on this thread instead.
+    app.status_line = std::string(tr(app.language, 34)) + " " + path_title(path);
+    OpeningOutcome outcome = open_drawing_inline(path);
+    if (outcome.kind == OpeningOutcome::Kind::Opened && outcome.document)
+      add_document(app, make_document(std::move(*outcome.document)));
+    else
+      app.status_line = std::string(tr(app.language, 30)) + ": " + outcome.message;
+  }
 }
 
 void poll_opening_job(ViewerApp& app) {

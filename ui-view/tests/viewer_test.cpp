@@ -544,6 +544,19 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   EXPECT_TRUE(app.show_search);
   EXPECT_EQ(app.search_results.size(), 1u);
 
+  WindowRun dialog;
+  dialog.files = {good, good};
+  dialog.open_print_dialog = true;
+  dialog.print_target = PrintTarget::Model;
+  dialog.printer_name = "DEFAULT";
+  ViewerApp printing;
+  create_viewer_app(printing, dialog);
+  EXPECT_EQ(printing.current_document, 0u);
+  EXPECT_TRUE(printing.print_job.open);
+  EXPECT_EQ(printing.print_job.target, PrintTarget::Model);
+  EXPECT_TRUE(printing.print_job.to_printer);
+  EXPECT_FALSE(printing.print_job.printer);
+
   WindowRun background;
   background.files = {good, good, good};
   ViewerApp queued;

@@ -31,6 +31,20 @@ const char* kDrawing =
 
 int failures = 0;
 
+void write_shot(const std::string& suffix) {
+  const char* shot = std::getenv("VORN_WINDOW_SHOT");
+  if (shot == nullptr || *shot == '\0') return;
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  std::ofstream out(std::string(shot) + suffix, std::ios::binary);
+  out << "P6\n" << w << " " << h << "\n255\n";
+  for (int y = h - 1; y >= 0; --y)
+    out.write(reinterpret_cast<const char*>(&rgb[static_cast<std::size_t>(y) * w * 3]), static_cast<std::streamsize>(w) * 3);
+}
+
 void check(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
   if (!ok) ++failures;
@@ -108,16 +122,7 @@ void interactive_run(const std::filesystem::path& sample) {
     }
     if (phase == Done) measured = app.measuring.measurement;
     // VORN_WINDOW_SHOT names a PPM file that receives the whole window once.
-    if (const char* shot = std::getenv("VORN_WINDOW_SHOT"); shot && phase == Done && step == 0) {
-      const ImVec2 size = ImGui::GetIO().DisplaySize;
-      const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-      std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-      std::ofstream out(shot, std::ios::binary);
-      out << "P6\n" << w << " " << h << "\n255\n";
-      for (int y = h - 1; y >= 0; --y) out.write(reinterpret_cast<const char*>(&rgb[static_cast<std::size_t>(y) * w * 3]), w * 3);
-    }
+    if (phase == Done && step == 0) write_shot("");
     const ImFont* font = ImGui::GetIO().FontDefault;
     glyphs = font != nullptr && font->FindGlyphNoFallback(0x0416) && font->FindGlyphNoFallback(0x2014) &&
              font->FindGlyphNoFallback(0x00D7) && font->FindGlyphNoFallback(0x25B8);
@@ -164,6 +169,21 @@ int main(int argc, char** argv) {
   check(failed.status_line.rfind(std::string(vorn::ui::tr(vorn::ui::ui_language(), 30)) + ": ", 0) == 0,
         "the status line says why (" + failed.status_line + ")");
 
-  if (argc > 2) interactive_run(argv[2]);
+  if (argc > 2) {
+    interactive_run(argv[2]);
+    // The Print dialog opened from the start shows the sheet's preview.
+    vorn::ui::WindowRun print;
+    print.files = {argv[2]};
+    print.open_print_dialog = true;
+    print.frame_limit = 30;
+    print.builtin_file_dialog = true;
+    bool previewed = false;
+    print.probe = [&](vorn::ui::FrameProbe& probe) {
+      const auto& job = probe.app.print_job;
+      previewed = previewed || (job.open && job.preview && job.preview->width > 0 && job.preview->texture_id != 0);
+      if (probe.frame == 25) write_shot(".print.ppm");
+    };
+    check(vorn::ui::run_viewer_window(print).status == 0 && previewed, "the Print dialog shows its preview");
+  }
   return failures == 0 ? 0 : 1;
 }
