@@ -9,6 +9,7 @@
 #include <map>
 
 #include "vorn/ui/editor.h"
+#include "window/portal_dialog_p.h"
 #include "vorn/ui/layers.h"
 #include "vorn/ui/measure.h"
 #include "vorn/ui/print_job.h"
@@ -422,6 +423,15 @@ TEST(Editor, FindsTheProgramAndNeverTheCurrentFolder) {
     }
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(FileDialog, WithoutASessionBusThePortalIsNotUsed) {
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnv display("DISPLAY", std::nullopt);
+  PortalRequest request;
+  request.title = "Open";
+  request.filters.push_back({"Vorn drawings", {"*.dxf", "*.dwg", "*.dwt"}});
+  EXPECT_FALSE(portal_file_dialog(request));
 }
 
 // ---------------------------------------------------------------- printing

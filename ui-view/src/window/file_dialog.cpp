@@ -11,6 +11,7 @@
 #include <set>
 
 #include "frame_p.h"
+#include "portal_dialog_p.h"
 #include <imgui_stdlib.h>
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
@@ -125,6 +126,18 @@ std::vector<std::filesystem::path> split_lines(std::string_view text, char separ
 std::optional<std::vector<std::filesystem::path>> desktop_dialog(FilePurpose purpose, const std::string& suggested) {
   std::string patterns;
   for (const std::string& e : extensions(purpose)) patterns += (patterns.empty() ? "*." : " *.") + e;
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
+    PortalRequest request;
+    request.title = saving(purpose) ? "Save" : "Open";
+    request.save = saving(purpose);
+    request.multiple = purpose == FilePurpose::OpenDrawings;
+    request.suggested_name = suggested;
+    std::vector<std::string> globs;
+    for (const std::string& e : extensions(purpose)) globs.push_back("*." + e);
+    request.filters.emplace_back(filter_name(purpose), globs);
+    if (purpose == FilePurpose::OpenDrawings) request.filters.push_back({"All files", {"*"}});
+    if (auto chosen = portal_file_dialog(request)) return chosen;
+  }
   if (const auto zenity = find_program("zenity")) {
     std::vector<std::string> args{"--file-selection", "--file-filter=" + filter_name(purpose) + " | " + patterns};
     if (purpose == FilePurpose::OpenDrawings) {
