@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "frame_p.h"
 #include "portal_dialog_p.h"
@@ -30,6 +31,7 @@ struct Browser {
   std::string name;
   std::set<std::string> chosen;
   bool all_files = false;
+  bool confirm = false;
 };
 Browser g_browser;
 
@@ -182,6 +184,13 @@ bool matches_filter(const std::filesystem::path& p, FilePurpose purpose) {
 
 bool file_browser_open() { return g_browser.open; }
 
+void choose_in_file_browser(const std::filesystem::path& path) {
+  if (!g_browser.open) return;
+  g_browser.name = path.native();
+  g_browser.chosen.clear();
+  g_browser.confirm = true;
+}
+
 std::optional<std::vector<std::filesystem::path>> ask_for_files(FilePurpose purpose, bool builtin_dialogs,
                                                                 const std::string& suggested_name) {
   if (!builtin_dialogs)
@@ -244,7 +253,8 @@ std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> file_b
     ImGui::EndChild();
     ImGui::InputText("##file-name", &b.name);
     ImGui::SameLine();
-    if (ImGui::Button(saving(b.purpose) ? "OK##browser-ok" : "Open##browser-ok")) {
+    const bool confirmed = std::exchange(b.confirm, false);
+    if (ImGui::Button(saving(b.purpose) ? "OK##browser-ok" : "Open##browser-ok") || confirmed) {
       std::vector<std::filesystem::path> paths;
       if (b.purpose == FilePurpose::OpenDrawings && b.chosen.size() > 1) {
         for (const std::string& n : b.chosen) paths.push_back(b.folder / n);

@@ -76,5 +76,8 @@ std::optional<std::vector<std::filesystem::path>> ask_for_files(FilePurpose purp
 // Draws the built-in browser while it is open; gives the purpose and the chosen paths once confirmed.
 std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> file_browser_frame(Language language);
 bool file_browser_open();
+// What typing a name into the open built-in browser and pressing its Open or
+// OK button does; the browser takes it in its next frame.
+void choose_in_file_browser(const std::filesystem::path& path);
 
 }  // namespace vorn::ui

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "vorn/ui/viewer_state.h"
+#include "window/frame_p.h"
 #include "vorn/ui/window.h"
 
 namespace {
@@ -162,6 +163,21 @@ int main(int argc, char** argv) {
   check(after_errors.status == 0, "the window ran on after broken files");
   check(after_errors.open_documents == 1,
         "only the good drawing after two bad ones opened (" + std::to_string(after_errors.open_documents) + " tabs)");
+
+  // The built-in file browser opens a drawing chosen in it.
+  vorn::ui::WindowRun browse;
+  browse.frame_limit = 120;
+  browse.builtin_file_dialog = true;
+  bool browser_seen = false;
+  browse.probe = [&](vorn::ui::FrameProbe& probe) {
+    if (probe.frame == 2) vorn::ui::open_file_dialog(probe.app, true);
+    if (probe.frame == 4) {
+      browser_seen = vorn::ui::file_browser_open();
+      vorn::ui::choose_in_file_browser(drawing);
+    }
+  };
+  const vorn::ui::WindowOutcome browsed = vorn::ui::run_viewer_window(browse);
+  check(browser_seen && browsed.open_documents == 1, "a drawing chosen in the built-in file browser opens");
 
   run.files = {broken};
   const vorn::ui::WindowOutcome failed = vorn::ui::run_viewer_window(run);
