@@ -41,7 +41,8 @@ const render::Scene& sheet_scene(ViewerDocument& document) {
     render::SceneOptions options;
     options.chord_tolerance = tolerance;
     options.vertex_budget = 1'000'000;
-    options.show_lineweights = false;
+    // Items carry their lineweights; the canvas widens lines only while its switch is on.
+    options.show_lineweights = true;
     options.show_transparency = true;
     const doc::Space space = sheet.layout ? doc::Space::paper(*sheet.layout) : doc::Space::model();
     sheet.scene = render::build_scene(*document.drawing, space, options, render::kModeScreen);

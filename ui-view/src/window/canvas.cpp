@@ -21,6 +21,7 @@ struct GpuPass {
   const SceneBuffers* buffers = nullptr;
   double cx = 0, cy = 0, sx = 0, sy = 0;
   ImVec2 min, max;
+  bool lineweights = false;
 };
 
 // Passes live until the frame's draw data is rendered.
@@ -36,7 +37,8 @@ void draw_scene_pass(const ImDrawList*, const ImDrawCmd* cmd) {
   const int y = fb_h - static_cast<int>(pass.max.y * scale_y);
   glViewport(x, y, w, h);
   glScissor(x, y, w, h);
-  pass.buffers->draw(pass.cx, pass.cy, pass.sx, pass.sy);
+  pass.buffers->draw(pass.cx, pass.cy, pass.sx, pass.sy, pass.lineweights, static_cast<float>(w),
+                     static_cast<float>(h));
 }
 
 double valid_height(double h) { return (h > 0.0 && std::isfinite(h)) ? h : 1.0; }
@@ -198,7 +200,7 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     list->AddPolyline(corners, 4, to_u32(colors.paper_outline), ImDrawFlags_Closed, 1.0f);
   }
   const double sy = 2.0 / valid_height(document->view_height);
-  g_passes.push_back(GpuPass{sheet.buffers.get(), document->view_center.x, document->view_center.y, sy * h / w, sy, min, max});
+  g_passes.push_back(GpuPass{sheet.buffers.get(), document->view_center.x, document->view_center.y, sy * h / w, sy, min, max, app.show_lineweights});
   list->AddCallback(draw_scene_pass, &g_passes.back());
   list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
   draw_special_items(list, m, scene, sheet.buffers->special_items, colors.canvas_background, min, max);

@@ -25,7 +25,7 @@ namespace {
 
 const char* kDrawing =
     "0\nSECTION\n2\nENTITIES\n"
-    "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n100\n31\n0\n"
+    "0\nLINE\n8\n0\n62\n1\n370\n211\n10\n0\n20\n0\n30\n0\n11\n100\n21\n100\n31\n0\n"
     "0\nLINE\n8\n0\n62\n3\n10\n0\n20\n100\n30\n0\n11\n100\n21\n0\n31\n0\n"
     "0\nCIRCLE\n8\n0\n62\n5\n10\n50\n20\n50\n30\n0\n40\n40\n"
     "0\nENDSEC\n0\nEOF\n";
@@ -153,7 +153,21 @@ int main(int argc, char** argv) {
   vorn::ui::WindowRun run;
   run.files = {drawing};
   run.frame_limit = 240;
+  std::size_t thin = 0, wide = 0;
+  run.probe = [&](vorn::ui::FrameProbe& probe) {
+    if (probe.frame == 150) {
+      thin = probe.drawn_pixels;
+      probe.app.show_lineweights = true;
+    }
+    if (probe.frame == 200) {
+      wide = probe.drawn_pixels;
+      write_shot(".lineweights.ppm");
+    }
+  };
   const vorn::ui::WindowOutcome shown = vorn::ui::run_viewer_window(run);
+  run.probe = nullptr;
+  check(wide > thin + 500, "lineweights widen the heavy line (" + std::to_string(thin) + " to " + std::to_string(wide) +
+                              " pixels)");
   check(shown.status == 0, "the window ran");
   check(shown.open_documents == 1, "the drawing opened in a tab");
   check(shown.drawn_pixels > 200, "the canvas shows the drawing (" + std::to_string(shown.drawn_pixels) + " pixels)");
