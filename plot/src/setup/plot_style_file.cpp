@@ -9,6 +9,7 @@
 
 #include "vorn/color/color.h"
 #include "vorn/plot/plot_file.h"
+#include "vorn/plot/plot_helpers.h"
 #include "vorn/plot/plot_text.h"
 
 namespace vorn::plot {
@@ -224,11 +225,7 @@ PlotStyleFile parse_plot_style_text(std::string_view text, std::string_view file
   table.description = description;
   table.kind = color_dependent ? doc::PlotStyleTableKind::ColorDependent : doc::PlotStyleTableKind::Named;
   if (color_dependent) {
-    for (std::size_t i = 0; i < doc::kColorDependentPlotStyles; ++i) {
-      doc::PlotStyle style;
-      style.name = "Color_" + std::to_string(i + 1);
-      table.styles.push_back(std::move(style));
-    }
+    default_color_styles(0, doc::kColorDependentPlotStyles, table.styles);
     for (const ParsedStyle& parsed : styles) table.styles[parsed.index] = convert(parsed, lineweights, factor, warnings);
   } else {
     for (const ParsedStyle& parsed : styles) {
