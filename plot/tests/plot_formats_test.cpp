@@ -2,12 +2,11 @@
 // PDF by qpdf and poppler, PNG by libpng, SVG by pugixml, EPS by Ghostscript
 // and WMF record by record; plus the shared sample drawings.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <pugixml.hpp>
 #include <span>
 
+#include "png_decode_p.h"
 #include "vorn/io/open.h"
 #include "vorn/plot/plot_output.h"
 #include "vorn/plot/wmf.h"
@@ -76,24 +75,7 @@ TEST(PlotFormats, PdfPassesQpdfAndShowsPageLayersLinkAndText) {
   EXPECT_NE(text.output.find("VORNPLOT"), std::string::npos) << text.output;
 }
 
-struct DecodedPng {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-};
-
-std::optional<DecodedPng> decode_png(const std::vector<std::uint8_t>& bytes) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  DecodedPng out;
-  out.width = image.width;
-  out.height = image.height;
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) return std::nullopt;
-  return out;
-}
+using testing::decode_png;
 
 TEST(PlotFormats, PngDecodesToThePaperWithTheDrawingInside) {
   const doc::Drawing d = small_drawing();
