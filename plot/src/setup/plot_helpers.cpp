@@ -207,12 +207,4 @@ PdfRasterResult pdf_image_from_raster(PdfRasterInput input) {
   return {std::move(image), {}};
 }
 
-void default_color_styles(std::size_t start, std::size_t end, std::vector<doc::PlotStyle>& out) {
-  for (std::size_t i = start; i < end; ++i) {
-    doc::PlotStyle style;
-    style.name = "Color_" + std::to_string(i + 1);
-    out.push_back(std::move(style));
-  }
-}
-
 }  // namespace vorn::plot

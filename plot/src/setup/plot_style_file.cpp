@@ -9,7 +9,6 @@
 
 #include "vorn/color/color.h"
 #include "vorn/plot/plot_file.h"
-#include "vorn/plot/plot_helpers.h"
 #include "vorn/plot/plot_text.h"
 
 namespace vorn::plot {
@@ -252,6 +251,14 @@ PlotResult<PlotStyleFile> read_plot_style_table(std::span<const std::uint8_t> by
   if (!unpacked) return unpacked.error();
   if (unpacked->text.size() > kPlotFileMaxText) return PlotError::message("the plot style table's text is too large");
   return parse_plot_style_text(unpacked->text, file_name, std::move(unpacked->warnings));
+}
+
+void default_color_styles(std::size_t start, std::size_t end, std::vector<doc::PlotStyle>& out) {
+  for (std::size_t i = start; i < end; ++i) {
+    doc::PlotStyle style;
+    style.name = "Color_" + std::to_string(i + 1);
+    out.push_back(std::move(style));
+  }
 }
 
 }  // namespace vorn::plot

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "vorn/doc/drawing.h"
-#include "vorn/doc/plot_style.h"
 #include "vorn/geom/vec.h"
 #include "vorn/plot/plot_error.h"
 
@@ -78,9 +77,5 @@ struct PdfRasterResult {
   std::string error;
 };
 PdfRasterResult pdf_image_from_raster(PdfRasterInput input);
-
-// Appends the default style of every colour index in [start, end): "Color_{i + 1}",
-// printing objects unchanged.
-void default_color_styles(std::size_t start, std::size_t end, std::vector<doc::PlotStyle>& out);
 
 }  // namespace vorn::plot
