@@ -8,6 +8,8 @@
 #include "headless_print.h"
 #include "vorn/app/command_line.h"
 #include "vorn/app/printer_listing.h"
+#include "vorn/dwg/bridge.h"
+#include "vorn/dwg/worker.h"
 #include "vorn/print/printers.h"
 #include "vorn/ui/window.h"
 
@@ -16,11 +18,6 @@ namespace {
 
 void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-// The DWG worker mode is not in this build yet; it says so plainly and fails.
-int placeholder_run_dwg_worker() {
-  write(stderr, "vorn-viewer: this build cannot run as a DWG worker yet.\n");
-  return 1;
-}
 int print_without_window(const CommandLine& cl) {
   Result<void, std::string> printed = print_headless(cl);
   if (printed) return 0;
@@ -46,8 +43,11 @@ int dispatch(const CommandLine& cl) {
 }  // namespace
 
 int run_main(int argc, char** argv) {
-  // A worker copy of this program is recognised before anything else.
-  if (argc > 1 && std::string_view(argv[1]) == "--dwg-worker") return placeholder_run_dwg_worker();
+  // A worker copy of this program is recognised before anything else; it
+  // answers one request and ends without touching the window system.
+  const dwg::WorkerRun worker = dwg::run_worker_if_requested(argc, argv);
+  if (worker.is_worker) return worker.write_failed ? 1 : 0;
+  dwg::use_own_worker();
 
   std::vector<std::string> args;
   args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);

@@ -156,7 +156,7 @@ std::optional<std::string_view> metric_substitute_file(std::string_view file_nam
       {"dejavusans", {"verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"}},
       {"dejavuserif", {"times.ttf", "timesbd.ttf", "timesi.ttf", "timesbi.ttf"}},
   };
-  std::string_view s = detail::trim_spaces(file_name);
+  std::string_view s = trim_ascii_space(file_name);
   const std::size_t cut = s.find_last_of("/\\");
   if (cut != std::string_view::npos) s = s.substr(cut + 1);
   // Lower-casing: the family keys are ASCII, so the ASCII letters decide the match.

@@ -63,13 +63,13 @@ struct Parser {
 std::pair<std::string_view, bool> factor_suffix(std::string_view arg) {
   if (!arg.empty() && (arg.back() == 'x' || arg.back() == 'X')) {
     arg.remove_suffix(1);
-    return {detail::trim_spaces(arg), true};
+    return {trim_ascii_space(arg), true};
   }
   return {arg, false};
 }
 
 void apply_code(Parser& p, char32_t code, std::string_view raw) {
-  const std::string_view arg = detail::trim_spaces(raw);
+  const std::string_view arg = trim_ascii_space(raw);
   switch (code) {
     case 'A': {
       if (arg == "+" || arg == "-") return;
@@ -124,7 +124,7 @@ void apply_code(Parser& p, char32_t code, std::string_view raw) {
     case 'F':
     case 'f': {
       const std::size_t bar = arg.find('|');
-      const std::string_view name = detail::trim_spaces(arg.substr(0, bar));
+      const std::string_view name = trim_ascii_space(arg.substr(0, bar));
       if (name.empty()) return;
       bool bold = false;
       bool italic = false;

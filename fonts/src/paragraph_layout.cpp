@@ -53,12 +53,12 @@ bool read_tab_item(std::string_view item, std::vector<TabStop>& tabs) {
 std::optional<double> parse_finite_number(std::string_view text) { return detail::parse_finite(text); }
 
 void apply_paragraph_code(ParagraphSettings& s, std::string_view argument) {
-  std::string_view arg = detail::trim_spaces(argument);
+  std::string_view arg = trim_ascii_space(argument);
   if (!arg.empty() && arg.front() == 'x') arg.remove_prefix(1);
   bool tab_mode = false;
   while (true) {
     const std::size_t comma = arg.find(',');
-    const std::string_view item = detail::trim_spaces(arg.substr(0, comma));
+    const std::string_view item = trim_ascii_space(arg.substr(0, comma));
     if (tab_mode && read_tab_item(item, s.tabs)) {
       // still in tab mode
     } else if (!item.empty()) {

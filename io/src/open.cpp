@@ -6,6 +6,7 @@
 #include "import_helpers_p.h"
 #include "open_p.h"
 #include "vorn/base/utf8.h"
+#include "vorn/dwg/bridge.h"
 #include "vorn/io/open.h"
 
 namespace vorn::io {
@@ -33,14 +34,12 @@ bool is_dwg_data(std::span<const std::uint8_t> data) {
          is_ascii_digit(data[4]) && is_ascii_digit(data[5]);
 }
 
-Result<ConvertedDwg> placeholder_convert_dwg(std::span<const std::uint8_t> data, std::uint64_t max_input,
-                                             std::uint64_t) {
-  if (data.size() > max_input) {
-    return make_error(fmt::format("DWG: the file is {}, larger than the {} accepted by this bridge", data.size(),
-                                  max_input));
-  }
-  return make_error("DWG: this build of Vorn has no DWG converter yet, so DWG and DWT files can't be opened; "
-                    "save the drawing as DXF to view it.");
+Result<ConvertedDwg> convert_dwg_in_worker(std::span<const std::uint8_t> data, std::uint64_t max_input,
+                                           std::uint64_t max_output) {
+  dwg::ConversionResult converted = dwg::convert_dwg(data, max_input, max_output);
+  if (!converted.ok()) return std::move(converted).error();
+  dwg::ConversionOutput output = std::move(converted).value();
+  return ConvertedDwg{std::move(output.payload), std::move(output.notices)};
 }
 
 OpenResult<OpenedDrawing> open_converted_dwg(std::span<const std::uint8_t> data, const DwgConverter& convert) {
@@ -85,7 +84,7 @@ OpenResult<OpenedDrawing> open_drawing_with(std::span<const std::uint8_t> data, 
 }
 
 OpenResult<OpenedDrawing> open_drawing(std::span<const std::uint8_t> data, const std::filesystem::path& path) {
-  return open_drawing_with(data, path, placeholder_convert_dwg);
+  return open_drawing_with(data, path, convert_dwg_in_worker);
 }
 
 }  // namespace vorn::io

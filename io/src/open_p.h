@@ -19,10 +19,10 @@ using DwgConverter = std::function<Result<ConvertedDwg>(std::span<const std::uin
 // At least 7 bytes beginning "AC10" and two ASCII digits.
 bool is_dwg_data(std::span<const std::uint8_t> data);
 
-// Stand-in for the DWG bridge (convert_dwg) until it is built: refuses with a
-// "DWG: ..." sentence. The viewer never converts DWG in its own process.
-Result<ConvertedDwg> placeholder_convert_dwg(std::span<const std::uint8_t> data, std::uint64_t max_input,
-                                             std::uint64_t max_output);
+// The DWG bridge's conversion: the DWG is read in a worker process and comes
+// back as DXF text with the converter's notices.
+Result<ConvertedDwg> convert_dwg_in_worker(std::span<const std::uint8_t> data, std::uint64_t max_input,
+                                           std::uint64_t max_output);
 
 OpenResult<OpenedDrawing> open_converted_dwg(std::span<const std::uint8_t> data, const DwgConverter& convert);
 OpenResult<OpenedDrawing> open_drawing_with(std::span<const std::uint8_t> data, const std::filesystem::path& path,

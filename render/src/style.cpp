@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "style_p.h"
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 
 namespace vorn::render {
@@ -19,14 +19,7 @@ std::optional<double> header_real(const doc::HeaderVars& header, std::string_vie
   if (const auto* i = value->as_integer_ptr()) return static_cast<double>(*i);
   if (const auto* r = value->as_real_ptr()) return *r;
   if (const auto* t = value->as_text_ptr()) {
-    std::string_view s = *t;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double out = 0.0;
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    if (ec != std::errc{} || ptr != s.data() + s.size() || s.empty()) return std::nullopt;
-    return out;
+    return parse_real(trim_ascii_space(*t));
   }
   return std::nullopt;
 }

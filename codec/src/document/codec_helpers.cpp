@@ -3,8 +3,9 @@
 
 #include <tbb/parallel_for.h>
 
-#include <charconv>
 #include <cstring>
+
+#include "vorn/base/numbers.h"
 
 namespace kestrand {
 
@@ -21,37 +22,14 @@ std::string_view trim(std::string_view text) {
 }
 
 // An unsigned decimal count: optional "+", digits; anything else gives 0.
-uint64_t parse_count(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return 0;
-  uint64_t value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return 0;
-  return value;
-}
+uint64_t parse_count(std::string_view text) { return vorn::parse_uint64(text).value_or(0); }
 
-int32_t parse_int32(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return 0;
-  }
-  if (text.empty() || text == "-") return 0;
-  int32_t value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return 0;
-  return value;
-}
+int32_t parse_int32(std::string_view text) { return vorn::parse_int32(text).value_or(0); }
 
 }  // namespace
 
 std::optional<uint64_t> parse_hex_u64(std::string_view text) {
-  text = trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
-  uint64_t value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-  return value;
+  return vorn::parse_hex_uint64(trim(text));
 }
 
 std::vector<uint64_t> collect_hex_handles(const std::vector<std::string>& texts, size_t start, size_t count) {

@@ -2,7 +2,6 @@
 #include "io/r12_values.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -23,18 +22,7 @@ std::string_view trimmed(std::string_view s) {
 }
 
 std::optional<double> parse_real(std::string_view s) {
-  s = trimmed(s);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) return std::nullopt;
-  }
-  if (s.empty()) return std::nullopt;
-  double v = 0.0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return negative ? -v : v;
+  return vorn::parse_real(trimmed(s), vorn::RealSyntax{.words = true});
 }
 
 std::optional<std::int32_t> parse_int(std::string_view s) { return vorn::parse_int32(trimmed(s)); }

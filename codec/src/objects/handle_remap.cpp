@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "vorn/base/numbers.h"
+
 namespace kestrand {
 
 namespace {
@@ -26,13 +28,9 @@ void remap_entries(const HandleMap& map, std::vector<DictionaryEntry>& entries) 
 // Group 333 texts of a layout are hexadecimal handles: one leading "+" is
 // allowed; a text that does not parse is left alone.
 void remap_hex_text(const HandleMap& map, std::string& text) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return;
-  uint64_t value = 0;
-  auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return;
-  auto it = map.find(value);
+  const std::optional<uint64_t> value = vorn::parse_hex_uint64(text);
+  if (!value) return;
+  auto it = map.find(*value);
   if (it == map.end()) return;
   std::array<char, 20> buffer{};
   auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), it->second, 16);

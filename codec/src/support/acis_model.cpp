@@ -10,6 +10,7 @@
 
 #include "support/acis_sab.h"
 #include "support/acis_sat.h"
+#include "vorn/base/numbers.h"
 #include "vorn/base/utf8.h"
 
 namespace kestrand {
@@ -198,10 +199,10 @@ AcisTransform read_acis_transform(const AcisModel& model) {
         ++i;
       }
       if (i == start) break;
-      double v = 0;
-      const auto r = std::from_chars(text.data() + start, text.data() + i, v);
-      if (r.ec != std::errc() || r.ptr != text.data() + i) return;
-      values.push_back(v);
+      const std::optional<double> v =
+          vorn::parse_real(text.substr(start, i - start), vorn::RealSyntax{.words = true});
+      if (!v) return;
+      values.push_back(*v);
     }
   };
   for (const AcisToken& t : record->tokens) {

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 #include "support/acis_model.h"
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -34,31 +36,23 @@ std::vector<std::string_view> split_words(std::string_view s) {
   return words;
 }
 
+// Whole-word integers of the type's range, one optional sign.
 template <class T>
 std::optional<T> parse_integer(std::string_view word) {
-  if (!word.empty() && word.front() == '+') {
-    word.remove_prefix(1);
-    if (!word.empty() && word.front() == '-') return std::nullopt;
+  if constexpr (std::is_signed_v<T>) {
+    const std::optional<std::int64_t> value = vorn::parse_int64(word);
+    if (!value || *value < std::numeric_limits<T>::min() || *value > std::numeric_limits<T>::max()) return std::nullopt;
+    return static_cast<T>(*value);
+  } else {
+    const std::optional<std::uint64_t> value = vorn::parse_uint64(word);
+    if (!value || *value > std::numeric_limits<T>::max()) return std::nullopt;
+    return static_cast<T>(*value);
   }
-  if (word.empty()) return std::nullopt;
-  T value{};
-  const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (result.ec != std::errc() || result.ptr != word.data() + word.size()) return std::nullopt;
-  return value;
 }
 
+// Decimal reals and the words "inf" and "nan" that SAT text writes.
 std::optional<double> parse_double(std::string_view word) {
-  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
-  if (word.empty()) return std::nullopt;
-  double value = 0.0;
-  const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (result.ec != std::errc() || result.ptr != word.data() + word.size()) {
-    if (result.ec == std::errc::result_out_of_range && result.ptr == word.data() + word.size()) {
-      return std::strtod(std::string(word).c_str(), nullptr);
-    }
-    return std::nullopt;
-  }
-  return value;
+  return vorn::parse_real(word, vorn::RealSyntax{.words = true});
 }
 
 bool is_integer_literal(std::string_view word) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "io/code_page.h"
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 
@@ -35,53 +36,30 @@ std::string ascii_of(std::u32string_view s, bool& ok) {
   return out;
 }
 
+// Numbers of the format codes: the base library's decimal syntax (with the
+// words "inf" and "nan"), on texts that are plain ASCII.
 std::optional<double> parse_real(std::u32string_view s) {
   bool ok = false;
-  std::string text = ascii_of(s, ok);
-  if (!ok || text.empty()) return std::nullopt;
-  std::string_view view = text;
-  bool negative = false;
-  if (view.front() == '+' || view.front() == '-') {
-    negative = view.front() == '-';
-    view.remove_prefix(1);
-    if (view.empty() || view.front() == '+' || view.front() == '-') return std::nullopt;
-  }
-  double value = 0.0;
-  const auto result = std::from_chars(view.data(), view.data() + view.size(), value);
-  if (result.ptr != view.data() + view.size()) return std::nullopt;
-  if (result.ec == std::errc::result_out_of_range) {
-    value = std::strtod(std::string(view).c_str(), nullptr);
-  } else if (result.ec != std::errc()) {
-    return std::nullopt;
-  }
-  return negative ? -value : value;
+  const std::string text = ascii_of(s, ok);
+  if (!ok) return std::nullopt;
+  return vorn::parse_real(text, vorn::RealSyntax{.words = true});
 }
 
 template <class T>
 std::optional<T> parse_unsigned(std::u32string_view s) {
   bool ok = false;
   const std::string text = ascii_of(s, ok);
-  if (!ok || text.empty()) return std::nullopt;
-  std::string_view view = text;
-  if (view.front() == '+') view.remove_prefix(1);
-  if (view.empty()) return std::nullopt;
-  T value{};
-  const auto result = std::from_chars(view.data(), view.data() + view.size(), value);
-  if (result.ec != std::errc() || result.ptr != view.data() + view.size()) return std::nullopt;
-  return value;
+  if (!ok) return std::nullopt;
+  const std::optional<std::uint64_t> value = vorn::parse_uint64(text);
+  if (!value || *value > std::numeric_limits<T>::max()) return std::nullopt;
+  return static_cast<T>(*value);
 }
 
 std::optional<std::int32_t> parse_int32(std::u32string_view s) {
   bool ok = false;
   const std::string text = ascii_of(s, ok);
-  if (!ok || text.empty()) return std::nullopt;
-  std::string_view view = text;
-  if (view.front() == '+') view.remove_prefix(1);
-  if (view.empty() || view.front() == '+') return std::nullopt;
-  std::int32_t value = 0;
-  const auto result = std::from_chars(view.data(), view.data() + view.size(), value);
-  if (result.ec != std::errc() || result.ptr != view.data() + view.size()) return std::nullopt;
-  return value;
+  if (!ok) return std::nullopt;
+  return vorn::parse_int32(text);
 }
 
 std::string utf8(std::u32string_view s) { return vorn::u32_to_utf8(s); }

@@ -44,6 +44,18 @@ std::optional<std::uint64_t> parse_uint64(std::string_view text) {
   return parse_integer<std::uint64_t>(text);
 }
 
+std::optional<std::uint64_t> parse_hex_uint64(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    const int digit = hex_digit_value(c);
+    if (digit < 0 || value > (std::numeric_limits<std::uint64_t>::max() >> 4)) return std::nullopt;
+    value = (value << 4) | static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
 bool is_decimal_real_syntax(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();

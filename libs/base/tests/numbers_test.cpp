@@ -40,6 +40,15 @@ TEST(Numbers, Integers) {
   EXPECT_EQ(parse_uint64("+1"), 1u);
 }
 
+TEST(Numbers, HexadecimalHandles) {
+  EXPECT_EQ(parse_hex_uint64("1F"), 0x1Fu);
+  EXPECT_EQ(parse_hex_uint64("+a0"), 0xA0u);
+  EXPECT_EQ(parse_hex_uint64("FFFFFFFFFFFFFFFF"), UINT64_MAX);
+  EXPECT_EQ(parse_hex_uint64("0000000000000000001"), 1u);  // leading zeros do not overflow
+  for (const char* bad : {"", "+", "-1", "1G", "0x1F", " 1F", "10000000000000000", "++1"})
+    EXPECT_EQ(parse_hex_uint64(bad), std::nullopt) << bad;
+}
+
 TEST(Numbers, Reals) {
   struct Case {
     std::string_view text;

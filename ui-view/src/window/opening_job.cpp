@@ -9,6 +9,7 @@
 
 #include "vorn/base/file.h"
 #include "vorn/base/text.h"
+#include "vorn/dwg/bridge.h"
 #include "vorn/io/open.h"
 #include "vorn/ui/sheet_order.h"
 
@@ -45,6 +46,8 @@ OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::
   }
   if (cancelled()) return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}};
   stage(1);
+  // A cancel while a DWG is decoded stops its worker process.
+  const dwg::ScopedCancelCheck cancel_reaches_worker(cancelled);
   auto opened = io::open_drawing(data, path);
   if (!opened) return failed(shown + ": " + opened.error().display());
   data = {};

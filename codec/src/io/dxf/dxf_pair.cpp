@@ -3,10 +3,7 @@
 #include "io/dxf/dxf_pair.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <limits>
-#include <system_error>
 
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
@@ -41,8 +38,6 @@ constexpr std::array<bool, kListedLast - kListedFirst + 1> make_listed_table() {
 constexpr auto kListedTable = make_listed_table();
 
 constexpr bool in(std::int32_t code, std::int32_t first, std::int32_t last) { return code >= first && code <= last; }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -84,81 +79,9 @@ std::optional<std::int32_t> parse_int32_value(std::string_view text) { return vo
 
 std::optional<std::int64_t> parse_int64_value(std::string_view text) { return vorn::parse_int64(trim_white_space(text)); }
 
+// Decimal reals, and the words "inf", "infinity" and "nan" after an optional sign.
 std::optional<double> parse_double_value(std::string_view text) {
-  text = trim_white_space(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  if (vorn::equals_ignoring_ascii_case(text, "inf") || vorn::equals_ignoring_ascii_case(text, "infinity")) {
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  }
-  if (vorn::equals_ignoring_ascii_case(text, "nan")) {
-    return negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
-  }
-  // Check the grammar here, so from_chars sees only plain decimal forms.
-  std::size_t i = 0;
-  std::size_t integer_digits = 0;
-  std::size_t integer_leading_zeros = 0;
-  bool integer_nonzero = false;
-  while (i < text.size() && is_digit(text[i])) {
-    if (text[i] != '0') integer_nonzero = true;
-    if (!integer_nonzero) ++integer_leading_zeros;
-    ++integer_digits;
-    ++i;
-  }
-  std::size_t fraction_digits = 0;
-  std::size_t fraction_leading_zeros = 0;
-  bool fraction_nonzero = false;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) {
-      if (text[i] != '0') fraction_nonzero = true;
-      if (!fraction_nonzero) ++fraction_leading_zeros;
-      ++fraction_digits;
-      ++i;
-    }
-  }
-  if (integer_digits + fraction_digits == 0) return std::nullopt;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    const std::size_t exponent_start = i;
-    while (i < text.size() && is_digit(text[i])) ++i;
-    if (i == exponent_start) return std::nullopt;
-  }
-  if (i != text.size()) return std::nullopt;
-
-  double value = 0.0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Beyond the double range: the nearest double is an infinity or a zero.
-    const std::size_t e_pos = text.find_first_of("eE");
-    std::int64_t exponent = 0;
-    if (e_pos != std::string_view::npos) {
-      std::string_view digits = text.substr(e_pos + 1);
-      const bool exponent_negative = !digits.empty() && digits.front() == '-';
-      if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-      // Saturate long exponents; their size alone decides the side.
-      std::int64_t magnitude = 0;
-      for (const char c : digits) {
-        magnitude = magnitude > 100000000 ? magnitude : magnitude * 10 + (c - '0');
-      }
-      exponent = exponent_negative ? -magnitude : magnitude;
-    }
-    std::int64_t scale = 0;
-    if (integer_nonzero) {
-      scale = exponent + static_cast<std::int64_t>(integer_digits - integer_leading_zeros) - 1;
-    } else {
-      scale = exponent - static_cast<std::int64_t>(fraction_leading_zeros) - 1;
-    }
-    value = scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return negative ? -value : value;
+  return vorn::parse_real(trim_white_space(text), vorn::RealSyntax{.words = true});
 }
 
 DxfPair make_pair(std::int32_t code, std::string text, PairValue value) {
@@ -195,13 +118,7 @@ DxfPair parse_group_value(std::int32_t code, std::string text) {
 }
 
 std::optional<std::uint64_t> parse_handle_text(std::string_view text) {
-  text = trim_white_space(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-  return value;
+  return vorn::parse_hex_uint64(trim_white_space(text));
 }
 
 std::optional<std::uint64_t> pair_handle_value(const DxfPair& pair) { return parse_handle_text(pair.text); }

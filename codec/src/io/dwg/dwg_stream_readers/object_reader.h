@@ -14,6 +14,8 @@
 #include "document/classes.h"
 #include "entities/extended_entity.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
 #include "io/dwg/version_info.h"
 
 namespace kestrand {
@@ -22,6 +24,38 @@ using DwgClassMap = std::unordered_map<std::uint16_t, DxfClass>;
 
 class DwgObjectReader {
  public:
+  // Object body readers. Each reads one record body from the streams of the
+  // record's merged reader, which stand after the common object data; none
+  // fails: faults stay in the streams' first-error slots.
+  static void read_dictionary(DictionaryBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_dictionary_with_default(DictionaryWithDefaultBody& out, MergedReader& r);
+  static void read_dictionary_var(DictionaryVarBody& out, MergedReader& r);
+  static void read_xrecord(XrecordBody& out, MergedReader& r);
+  static void read_plot_settings(PlotSettingsBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_layout(LayoutBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_group(GroupBody& out, MergedReader& r);
+  static void read_sortents_table(SortEntsTableBody& out, MergedReader& r);
+  static void read_scale(ScaleBody& out, MergedReader& r);
+  static void read_mlinestyle(MLineStyleBody& out, MergedReader& r, DwgVersionClass version_class,
+                              DwgVersion version);
+  static void read_table_style(TableStyleBody& out, MergedReader& r, DwgVersionClass version_class);
+  static RowCellStyle read_table_row_style(MergedReader& r, DwgVersionClass version_class);
+  static TableCellStyle read_table_cell_style(MergedReader& r);
+  static void read_mleader_style(MLeaderStyleBody& out, MergedReader& r, DwgVersionClass version_class,
+                                 DwgVersion version);
+  static void read_image_def(ImageDefBody& out, MergedReader& r);
+  static void read_raster_variables(RasterVariablesBody& out, MergedReader& r);
+  static std::int16_t read_wipeout_variables(MergedReader& r);
+  static void read_underlay_definition(UnderlayDefinitionBody& out, MergedReader& r);
+  // Upper-cased class name of the complex line-style family.
+  static void read_dwg_linetype_style(LinetypeStyleBody& out, MergedReader& r, std::string_view class_name);
+  // Stand-alone: the object context data record (whose root count may be
+  // bit-coded), not the data inside a MULTILEADER entity.
+  static MLeaderContextData read_mleader_context_data(MergedReader& r, DwgVersionClass version_class,
+                                                      bool stand_alone);
+  // The TABLECONTENT data; the ACAD_TABLE reader passes release class 5.
+  static TableContentData read_table_content(MergedReader& r, DwgVersionClass version_class);
+
   static CadResult<DwgObjectReader> create(DwgBytes record_bytes, DwgVersion version, DwgClassMap classes);
   // With explicit MESH limits instead of the memory budget's.
   static CadResult<DwgObjectReader> create(DwgBytes record_bytes, DwgVersion version, DwgClassMap classes,
@@ -36,6 +70,65 @@ class DwgObjectReader {
   std::uint64_t max_mesh_face_indices() const { return limits_.max_mesh_face_indices; }
   DwgVersionClass version_class() const { return version_class_; }
   DwgVersion version() const { return version_; }
+
+  // Entity body readers. Each reads one entity body from the record's streams,
+  // positioned after the common entity data, and never fails: overruns and its
+  // own checks are left in the streams' first-error slots.
+  static void read_line(Line& out, MergedReader& reader, DwgVersionClass version_class);
+  static void read_arc(Arc& out, MergedReader& reader);
+  static void read_circle(Circle& out, MergedReader& reader);
+  static void read_point(Point& out, MergedReader& reader);
+  static void read_ellipse(Ellipse& out, MergedReader& reader);
+  // SOLID and TRACE.
+  static void read_solid(Solid& out, MergedReader& reader);
+  static void read_3dface(Face3D& out, MergedReader& reader, DwgVersionClass version_class);
+  static void read_shape(Shape& out, MergedReader& reader);
+  static void read_vertex_2d(Vertex2DRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  // VERTEX_3D, VERTEX_MESH and VERTEX_PFACE.
+  static void read_vertex_3d(Vertex3DRecord& out, MergedReader& reader);
+  static void read_pface_face(PfaceFaceRecord& out, MergedReader& reader);
+  static void read_polyline_2d(Polyline2DRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  static Polyline3DRecord read_polyline_3d(MergedReader& reader, DwgVersionClass version_class);
+  static PolylinePfaceRecord read_polyline_pface(MergedReader& reader, DwgVersionClass version_class);
+  static void read_polyline_mesh(PolylineMeshRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  // `embedded`: the polyline lies inside another record (points always 2RD).
+  static void read_lwpolyline(LwPolylineRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                              bool embedded);
+  static void read_insert(InsertRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  static void read_minsert(MInsertRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  // layout 1 reads the background fields also for a frame-only background.
+  static void read_mtext_body(MTextRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                              DwgVersion version, int layout);
+  static void read_mtext(MTextRecord& out, MergedReader& reader, DwgVersionClass version_class, DwgVersion version);
+  static void read_embedded_mtext(MTextRecord& out, MergedReader& reader, DwgVersion version);
+  static void read_text_data(TextDataRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  static void read_text(TextDataRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  static void read_attrib(AttributeRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                          DwgVersion version);
+  static void read_attdef(AttributeRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                          DwgVersion version);
+  static void read_dimension_common(DimensionCommonRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  static void read_dimension_ordinate(DimensionOrdinateRecord& out, MergedReader& reader,
+                                      DwgVersionClass version_class);
+  static void read_dimension_linear(DimensionLinearRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  static void read_dimension_aligned(DimensionAlignedRecord& out, MergedReader& reader,
+                                     DwgVersionClass version_class);
+  static void read_dimension_angular_3point(DimensionAngular3PointRecord& out, MergedReader& reader,
+                                            DwgVersionClass version_class);
+  static void read_dimension_angular_2line(DimensionAngular2LineRecord& out, MergedReader& reader,
+                                           DwgVersionClass version_class);
+  // RADIUS and DIAMETER.
+  static void read_dimension_radial(DimensionRadialRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  static void read_arc_dimension(ArcDimensionRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  static void read_large_radial_dimension(LargeRadialDimensionRecord& out, MergedReader& reader,
+                                          DwgVersionClass version_class);
+  static void read_viewport(ViewportRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  // HATCH, or MPOLYGON when `is_mpolygon`; the path handles are left to the caller.
+  static void read_hatch(HatchBody& out, MergedReader& reader, DwgVersionClass version_class, bool is_mpolygon);
+  // `version_class` is not used: the release decides the header form.
+  static void read_spline(SplineRecord& out, MergedReader& reader, DwgVersionClass version_class, DwgVersion version);
+  static void read_leader(LeaderRecord& out, MergedReader& reader, DwgVersionClass version_class, DwgVersion version);
+  static void read_tolerance(ToleranceRecord& out, MergedReader& reader, DwgVersionClass version_class);
 
  private:
   DwgBytes record_bytes_;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tables/name_key.h"
+#include "vorn/base/numbers.h"
 
 namespace kestrand {
 
@@ -38,12 +39,9 @@ const std::string* first_value(const R12ImportRecord& record, std::int32_t code)
 }
 
 std::optional<std::uint64_t> parse_handle(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.size() > 16) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
+  // At most sixteen digits after the sign, leading zeros included.
+  if (text.size() - (text.starts_with('+') ? 1 : 0) > 16) return std::nullopt;
+  return vorn::parse_hex_uint64(text);
 }
 
 std::int64_t int_value(const R12ImportRecord& record, std::int32_t code) {
@@ -52,10 +50,7 @@ std::int64_t int_value(const R12ImportRecord& record, std::int32_t code) {
   std::string_view trimmed = *text;
   while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-  if (!trimmed.empty() && trimmed.front() == '+') trimmed.remove_prefix(1);
-  std::int64_t value = 0;
-  const auto [ptr, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-  return ec == std::errc() && ptr == trimmed.data() + trimmed.size() ? value : 0;
+  return vorn::parse_int64(trimmed).value_or(0);
 }
 
 class Counter {

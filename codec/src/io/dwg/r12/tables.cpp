@@ -7,34 +7,19 @@
 #include <cmath>
 #include <optional>
 
+#include "vorn/base/numbers.h"
+#include "vorn/base/text.h"
+
 namespace kestrand {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t\r\n\f\v");
-  return text.substr(first, last - first + 1);
-}
-
+// The first pair of the code as a real; a number beyond a double's range reads
+// as infinite (and is then refused as such), one too small as zero.
 std::optional<double> pair_number(const R12PairList& pairs, std::int32_t code) {
   for (const R12Pair& pair : pairs) {
     if (pair.code != code) continue;
-    const std::string_view text = trim(pair.value);
-    if (text.empty()) return std::nullopt;
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ptr != text.data() + text.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-      // A number beyond the range of a double reads as infinite (and is then
-      // refused as such), one too small as zero.
-      const std::size_t e = text.find_first_of("eE");
-      if (e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-') return 0.0;
-      return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
-    }
-    if (ec != std::errc()) return std::nullopt;
-    return value;
+    return vorn::parse_real(vorn::trim_ascii_space(pair.value), vorn::RealSyntax{.words = true});
   }
   return std::nullopt;
 }
@@ -156,7 +141,7 @@ CadResult<void> R12TableRecordWriter::write_point_pairs(const R12PairList& pairs
 bool find_complex_linetype_element(const R12PairList& pairs, std::size_t& index) {
   while (index < pairs.size()) {
     const R12Pair& pair = pairs[index++];
-    if (pair.code == 74 && trim(pair.value) != "0") return true;
+    if (pair.code == 74 && vorn::trim_ascii_space(pair.value) != "0") return true;
   }
   return false;
 }

@@ -1,5 +1,5 @@
 // Number texts as the readers take them: whole-text decimal integers and reals
-// with one optional sign, no white space and no hexadecimal forms.
+// with one optional sign, no white space; hexadecimal only where asked for.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,10 @@ namespace vorn {
 std::optional<std::int32_t> parse_int32(std::string_view text);
 std::optional<std::int64_t> parse_int64(std::string_view text);
 std::optional<std::uint64_t> parse_uint64(std::string_view text);
+
+// Hexadecimal digits of either case after one optional '+' (handles are
+// written this way); none when the value needs more than 64 bits.
+std::optional<std::uint64_t> parse_hex_uint64(std::string_view text);
 
 struct RealSyntax {
   bool words = false;        // also "inf", "infinity" and "nan" (unsigned) after the sign, in any ASCII case

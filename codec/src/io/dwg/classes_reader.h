@@ -1,0 +1,19 @@
+// The AcDb:Classes section of a DWG file: sentinel, size, the class records as
+// bit-coded data (texts in their own stream from AC1021 on) and a CRC.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/cad_error.h"
+#include "document/classes.h"
+#include "document/dwg_version.h"
+#include "io/code_page.h"
+
+namespace kestrand {
+
+CadResult<std::vector<DxfClass>> read_dwg_classes_section(std::span<const std::uint8_t> bytes, DwgVersion version,
+                                                          std::uint8_t maintenance_version, CodePage code_page);
+
+}  // namespace kestrand

@@ -1,0 +1,476 @@
+#include "io/dwg/dwg_document_builder.h"
+
+#include <fmt/format.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <unordered_set>
+
+#include "io/dwg/dwg_file_structure.h"
+#include "io/dwg/record_decoder.h"
+#include "io/dwg/record_names.h"
+#include "io/dwg/table_record_readers.h"
+#include "io/dwg/dwg_stream_readers/common_data.h"
+
+namespace kestrand {
+
+namespace {
+
+constexpr std::size_t kBatchPerThread = 2048;
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+struct Builder {
+  Builder(BuilderInput& in, CadDocument& doc, const EntityHook& entity_hook)
+      : input(in), document(doc), hook(entity_hook), perf(perf_enabled()) {}
+
+  BuilderInput& input;
+  CadDocument& document;
+  const EntityHook& hook;
+  BuildOutcome outcome;
+  bool perf = false;
+
+  // Catalog and class tables.
+  std::vector<DecodeWorkItem> catalog;
+  std::unordered_map<std::int16_t, std::int16_t> class_dispatch_codes;
+  std::unordered_set<std::int16_t> entity_class_numbers;
+  std::uint64_t handle_count = 0;
+  std::uint64_t catalog_failures = 0;
+  std::uint64_t table_skipped = 0;
+  std::uint64_t decode_skipped = 0;
+  std::uint64_t processed = 0;
+  TableNameMaps names;
+
+  void progress(std::uint32_t value) const {
+    if (input.progress && *input.progress) (*input.progress)(value);
+  }
+
+  void report_issue(std::string code, std::string message, std::optional<std::uint64_t> handle,
+                    std::optional<std::uint64_t> position, std::optional<std::int16_t> type) {
+    push_notification(outcome.notifications, kNotificationError, message);
+    ReaderDiagnostic issue = make_diagnostic(std::move(code), 5, std::move(message));
+    issue.handle = handle;
+    issue.offset = position;
+    issue.section = "AcDb:AcDbObjects";
+    issue.location_kind = "object-section-byte";
+    if (type) issue.record_type = fmt::format("{}", *type);
+    outcome.issues.push_with_limit_notice(std::move(issue));
+  }
+
+  void build_catalog() {
+    const DwgObjectReader& reader = input.reader;
+    std::vector<std::uint64_t> handles;
+    handles.reserve(input.handle_map.size());
+    for (const auto& entry : input.handle_map) handles.push_back(entry.first);
+    std::sort(handles.begin(), handles.end());
+    handle_count = handles.size();
+    progress(55);
+    for (const DxfClass& c : document.classes.classes) {
+      if (c.class_number < 500) continue;
+      if (auto code = dwg_type_code_for_class(c.dxf_name)) class_dispatch_codes[c.class_number] = *code;
+      if (c.is_an_entity) entity_class_numbers.insert(c.class_number);
+    }
+    const std::uint64_t start = monotonic_ns();
+    struct Outcome {
+      DecodeWorkItem item;
+      int failure = 0;  // 1 no offset, 2 negative offset, 3 unreadable type
+    };
+    std::vector<Outcome> outcomes(handles.size());
+    oneapi::tbb::parallel_for(
+        oneapi::tbb::blocked_range<std::size_t>(0, handles.size(), 1024),
+        [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+          for (std::size_t i = range.begin(); i != range.end(); ++i) {
+            Outcome& out = outcomes[i];
+            out.item.handle = handles[i];
+            const auto it = input.handle_map.find(handles[i]);
+            if (it == input.handle_map.end()) {
+              out.failure = 1;
+              continue;
+            }
+            out.item.offset = it->second;
+            if (it->second < 0) {
+              out.failure = 2;
+              continue;
+            }
+            auto type = frame_object_record(reader, static_cast<std::uint64_t>(it->second));
+            if (!type.ok()) {
+              out.failure = 3;
+              continue;
+            }
+            const auto stored = static_cast<std::int16_t>(type.value());
+            out.item.stored_type = stored;
+            out.item.dispatch_code = stored;
+            if (stored >= 500) {
+              if (const auto code = class_dispatch_codes.find(stored); code != class_dispatch_codes.end()) {
+                out.item.dispatch_code = code->second;
+              }
+            }
+          }
+        });
+    catalog.reserve(outcomes.size());
+    for (const Outcome& out : outcomes) {
+      const std::uint64_t handle = out.item.handle;
+      switch (out.failure) {
+        case 0: catalog.push_back(out.item); break;
+        case 1:
+          catalog_failures = saturating_add(catalog_failures, 1);
+          report_issue("record-catalog-failed",
+                       fmt::format("No source offset for handle {}", alternate_upper_hex(handle)), handle,
+                       std::nullopt, std::nullopt);
+          break;
+        case 2:
+          catalog_failures = saturating_add(catalog_failures, 1);
+          report_issue("record-catalog-failed",
+                       fmt::format("Negative source offset {} for handle {}", out.item.offset,
+                                   alternate_upper_hex(handle)),
+                       handle, std::nullopt, std::nullopt);
+          break;
+        default:
+          catalog_failures = saturating_add(catalog_failures, 1);
+          report_issue("record-catalog-failed",
+                       fmt::format("Could not read record type at handle {}", alternate_upper_hex(handle)), handle,
+                       static_cast<std::uint64_t>(out.item.offset), std::nullopt);
+          break;
+      }
+    }
+    progress(75);
+    if (perf) std::fprintf(stderr, "[perf] dwg-build catalog=%.1fms records=%zu\n", elapsed_ms(start), catalog.size());
+    progress(110);
+  }
+
+  // Pass-1 state: the kept block headers and the block control's entries.
+  std::vector<BlockHeaderRecord> block_headers;
+  std::uint64_t tables_kept = 0;
+
+  void report_table(std::string code, std::string message, const DecodeWorkItem& item) {
+    report_issue(std::move(code), std::move(message), item.handle, static_cast<std::uint64_t>(item.offset),
+                 item.dispatch_code);
+    table_skipped = saturating_add(table_skipped, 1);
+  }
+
+  void set_control_handle(std::int16_t code, std::uint64_t handle) {
+    HeaderVariables& h = document.header;
+    switch (code) {
+      case 48: document.block_records.handle = handle; h.block_record_control = handle; break;
+      case 50: document.layers.handle = handle; h.layer_control = handle; break;
+      case 52: document.text_styles.handle = handle; h.text_style_control = handle; break;
+      case 56: document.line_types.handle = handle; h.line_type_control = handle; break;
+      case 60: document.views.handle = handle; h.view_control = handle; break;
+      case 62: document.ucss.handle = handle; h.ucs_control = handle; break;
+      case 64: document.vports.handle = handle; h.vport_control = handle; break;
+      case 66: document.app_ids.handle = handle; h.app_id_control = handle; break;
+      case 68: document.dim_styles.handle = handle; h.dim_style_control = handle; break;
+      case 70: document.vx_table.handle = handle; h.vx_control = handle; break;
+      default: break;
+    }
+  }
+
+  // Files the record under its name, replacing a default record of that name.
+  template <class T>
+  static void file_record(Table<T>& table, T record) {
+    if (record.name.empty()) return;
+    table.insert(std::move(record));
+  }
+
+  void accept(TableRecord record, std::uint64_t handle) {
+    std::visit(
+        [&](auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, BlockControlRecord>) {
+            if (value.model_space_handle != 0) document.header.model_space_block_record = value.model_space_handle;
+            if (value.paper_space_handle != 0) document.header.paper_space_block_record = value.paper_space_handle;
+          } else if constexpr (std::is_same_v<T, VxControlRecord>) {
+          } else if constexpr (std::is_same_v<T, BlockHeaderRecord>) {
+            value.record.handle = handle;
+            names.block_records[handle] = value.record.name;
+            block_headers.push_back(std::move(value));
+          } else {
+            value.handle = handle;
+            if constexpr (std::is_same_v<T, LayerRecord>) {
+              std::string name = value.name;
+              if (const auto at = name.rfind(" @ "); at != std::string::npos && at > 0 && at + 3 < name.size() &&
+                                                   name.find_first_not_of("0123456789", at + 3) == std::string::npos) {
+                name.resize(at);
+              }
+              names.layers[handle] = std::move(name);
+              layers.push_back(std::move(value));
+            } else if constexpr (std::is_same_v<T, TextStyleRecord>) {
+              names.text_styles[handle] = value.name;
+              file_record(document.text_styles, std::move(value));
+            } else if constexpr (std::is_same_v<T, LineTypeRecord>) {
+              names.line_types[handle] = value.name;
+              file_record(document.line_types, std::move(value));
+            } else if constexpr (std::is_same_v<T, DimStyleRecord>) {
+              names.dim_styles[handle] = value.name;
+              file_record(document.dim_styles, std::move(value));
+            } else if constexpr (std::is_same_v<T, ViewRecord>) {
+              file_record(document.views, std::move(value));
+            } else if constexpr (std::is_same_v<T, UcsRecord>) {
+              file_record(document.ucss, std::move(value));
+            } else if constexpr (std::is_same_v<T, VPortRecord>) {
+              file_record(document.vports, std::move(value));
+            } else if constexpr (std::is_same_v<T, AppIdRecord>) {
+              file_record(document.app_ids, std::move(value));
+            } else if constexpr (std::is_same_v<T, VxRecord>) {
+              file_record(document.vx_table, std::move(value));
+            }
+            ++tables_kept;
+          }
+        },
+        record);
+  }
+
+  std::vector<LayerRecord> layers;
+
+  void pass1() {
+    const std::uint64_t start = monotonic_ns();
+    const DwgObjectReader& reader = input.reader;
+    for (const DecodeWorkItem& item : catalog) {
+      const std::int16_t code = item.dispatch_code;
+      if (code < 48 || code > 71) continue;
+      auto framed = read_object_record_at(reader, static_cast<std::uint64_t>(item.offset));
+      if (!framed.ok()) {
+        report_table("record-read-failed",
+                     fmt::format("Could not read table record at handle {}: {}", alternate_upper_hex(item.handle),
+                                 framed.error().message()),
+                     item);
+        continue;
+      }
+      MergedReader& record = framed.value().reader;
+      ObjectCommonData common = read_object_common_data(reader, record, static_cast<std::uint16_t>(item.stored_type));
+      if (auto error = record.first_stream_error()) {
+        report_table("record-decode-failed",
+                     fmt::format("Invalid table common data at handle {}: {}", alternate_upper_hex(item.handle),
+                                 error->message()),
+                     item);
+        continue;
+      }
+      const std::uint64_t handle = common.handle_and_eed.handle;
+      set_control_handle(code, handle);
+      if (common.has_extension_dictionary) document.record_xdictionaries[handle] = common.extension_dictionary;
+      if (!common.reactors.empty()) document.record_reactors[handle] = common.reactors;
+      std::optional<TableRecord> result;
+      std::optional<std::string> failure;
+      try {
+        result = read_table_record(code, record, reader.version_class(), reader.version());
+      } catch (...) {
+        failure = decoder_failure_message(std::current_exception());
+      }
+      if (auto error = record.first_stream_error()) failure = error->message();
+      if (failure) {
+        report_table("record-decode-failed",
+                     fmt::format("Skipped corrupt table record at handle {}, type_code={}: {}",
+                                 alternate_upper_hex(item.handle), code, *failure),
+                     item);
+        continue;
+      }
+      if (result) accept(std::move(*result), handle);
+    }
+    finish_tables();
+    if (perf) {
+      std::fprintf(stderr, "[perf] dwg-build pass1=%.1fms tables=%llu blocks=%zu owner-links=%zu\n",
+                   elapsed_ms(start), static_cast<unsigned long long>(tables_kept), document.block_records.size(),
+                   block_headers.size());
+    }
+  }
+
+  // Layers get their line-type names, block records their file handles.
+  void finish_tables() {
+    for (LayerRecord& layer : layers) {
+      const std::uint64_t type = std::strtoull(layer.line_type.c_str(), nullptr, 10);
+      const auto it = names.line_types.find(type);
+      layer.line_type = it != names.line_types.end() ? it->second : "Continuous";
+      file_record(document.layers, std::move(layer));
+    }
+    layers.clear();
+    for (const BlockHeaderRecord& header : block_headers) {
+      BlockRecord record = header.record;
+      record.entity_handles.clear();
+      if (record.handle == document.header.model_space_block_record) record.name = "*Model_Space";
+      if (record.handle == document.header.paper_space_block_record && record.name.empty()) record.name = "*Paper_Space";
+      names.block_records[record.handle] = record.name;
+      if (record.name.empty()) continue;
+      file_record(document.block_records, std::move(record));
+    }
+  }
+
+  // Every block record lists the entities it owns: in the order its header
+  // gives (owned list, or the entity chain of older files), then any other
+  // entity whose owner is the block.
+  void assign_owners() {
+    const std::uint64_t start = monotonic_ns();
+    std::unordered_map<std::uint64_t, std::uint64_t> next;
+    for (const auto& [from, to] : next_links) next[from] = to;
+    std::unordered_set<std::uint64_t> placed;
+    for (const BlockHeaderRecord& header : block_headers) {
+      BlockRecord* block = document.block_record_by_handle(header.record.handle);
+      if (!block) continue;
+      auto place = [&](std::uint64_t handle) {
+        const auto it = document.entity_index.find(handle);
+        if (it == document.entity_index.end() || placed.count(handle)) return;
+        SharedEntity& slot = document.entities[it->second];
+        if (slot->is<Block>() || slot->is<BlockEnd>()) return;
+        placed.insert(handle);
+        block->entity_handles.push_back(handle);
+        if (slot->common().owner_handle != block->handle) make_entity_unique(slot).common_mut().owner_handle = block->handle;
+      };
+      if (header.has_owned_count) {
+        for (std::uint64_t handle : header.owned_handles) place(handle);
+      } else if (header.first_entity && *header.first_entity != 0) {
+        std::uint64_t at = *header.first_entity;
+        for (std::size_t guard = 0; guard <= document.entities.size() && at != 0; ++guard) {
+          place(at);
+          if (header.last_entity && at == *header.last_entity) break;
+          const auto it = next.find(at);
+          if (it == next.end()) break;
+          at = it->second;
+        }
+      }
+    }
+    for (SharedEntity& slot : document.entities) {
+      const std::uint64_t handle = slot->common().handle;
+      if (placed.count(handle) || slot->is<Block>() || slot->is<BlockEnd>()) continue;
+      if (BlockRecord* block = document.block_record_by_handle(slot->common().owner_handle)) {
+        block->entity_handles.push_back(handle);
+      }
+    }
+    if (perf) {
+      std::fprintf(stderr, "[perf] dwg-build ownership=%.1fms entities=%zu blocks=%zu\n", elapsed_ms(start),
+                   document.entities.size(), document.block_records.size());
+    }
+  }
+
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> next_links;
+
+  void commit(DecodedChunk& chunk) {
+    for (const BuildDiagnostic& d : chunk.diagnostics) {
+      if ((d.flags & 1) == 0) decode_skipped = saturating_add(decode_skipped, 1);
+      report_issue(d.code, d.message, d.handle, d.position, d.type_code);
+    }
+    for (SharedEntity& entity : chunk.entities) {
+      if (hook) {
+        std::optional<CadEntity> kept = hook(document, *entity);
+        if (!kept) continue;
+        entity = std::make_shared<CadEntity>(std::move(*kept));
+      }
+      const std::uint64_t handle = entity->common().handle;
+      if (document.entity_index.count(handle) != 0) continue;
+      document.entity_index.emplace(handle, document.entities.size());
+      document.entities.push_back(std::move(entity));
+      processed = saturating_add(processed, 1);
+    }
+    for (auto& [handle, object] : chunk.objects) {
+      document.objects.insert(handle, std::move(object));
+      processed = saturating_add(processed, 1);
+    }
+    for (auto& [handle, dictionary] : chunk.object_xdictionaries) document.record_xdictionaries[handle] = dictionary;
+    for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
+    for (auto& [type, count] : chunk.kept_raw_by_type) kept_raw[type] += count;
+    for (const auto& link : chunk.next_entity_links) next_links.push_back(link);
+  }
+
+  std::map<std::int16_t, std::uint64_t> kept_raw;
+
+  void pass2() {
+    const std::uint64_t start = monotonic_ns();
+    const bool raw_all = std::getenv("KESTRAND_RAW_ALL") != nullptr;
+    DecodeContext context;
+    context.reader = &input.reader;
+    context.failsafe = input.failsafe;
+    context.raw_all = raw_all;
+    context.names = &names;
+    context.entity_class_numbers = &entity_class_numbers;
+    context.model_space_handle = 0;
+    context.paper_space_handle = 0;
+    context.model_space_handle = document.header.model_space_block_record;
+    context.paper_space_handle = document.header.paper_space_block_record;
+    if (context.model_space_handle == 0) {
+      if (const BlockRecord* model = find_block("*MODEL_SPACE")) context.model_space_handle = model->handle;
+    }
+    if (context.paper_space_handle == 0) {
+      if (const BlockRecord* paper = find_block("*PAPER_SPACE")) context.paper_space_handle = paper->handle;
+    }
+    document.objects = ObjectMap{};
+    document.entities.reserve(document.entities.size() + catalog.size());
+    document.entity_index.reserve(document.entity_index.size() + catalog.size());
+    const auto threads = static_cast<std::size_t>(std::max(1, oneapi::tbb::this_task_arena::max_concurrency()));
+    const std::size_t batch = threads * kBatchPerThread;
+    double decode_ms = 0;
+    double commit_ms = 0;
+    for (std::size_t first = 0; first < catalog.size(); first += batch) {
+      const std::size_t last = std::min(catalog.size(), first + batch);
+      const std::size_t chunks = (last - first + kMaxChunkItems - 1) / kMaxChunkItems;
+      std::vector<DecodedChunk> results(chunks);
+      const std::uint64_t decode_start = monotonic_ns();
+      oneapi::tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t c) {
+        const std::size_t from = first + c * kMaxChunkItems;
+        const std::size_t to = std::min(last, from + kMaxChunkItems);
+        results[c] = decode_record_chunk(context, std::span(catalog).subspan(from, to - from));
+      });
+      decode_ms += elapsed_ms(decode_start);
+      const std::uint64_t commit_start = monotonic_ns();
+      for (DecodedChunk& chunk : results) commit(chunk);
+      commit_ms += elapsed_ms(commit_start);
+      progress(static_cast<std::uint32_t>(std::min<std::uint64_t>(110 + 760 * last / catalog.size(), 870)));
+    }
+    for (const auto& [type, count] : kept_raw) {
+      push_notification(outcome.notifications, 2,
+                        fmt::format("DWG: {} record(s) of type {} kept as raw data: no reader for the type yet", count,
+                                    type));
+    }
+    progress(875);
+    if (perf) {
+      std::fprintf(stderr, "[perf] dwg-build pass2=%.1fms decode=%.1fms commit=%.1fms records=%zu threads=%zu\n",
+                   elapsed_ms(start), decode_ms, commit_ms, catalog.size(), threads);
+    }
+  }
+
+  const BlockRecord* find_block(std::string_view upper_name) {
+    for (const auto& [key, record] : document.block_records) {
+      std::string upper = record.name;
+      for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+      if (upper == upper_name) return &record;
+    }
+    return nullptr;
+  }
+
+  void summary() {
+    const std::uint64_t skipped = saturating_add(saturating_add(table_skipped, catalog_failures), decode_skipped);
+    push_notification(outcome.notifications, 2,
+                      fmt::format("DWG build summary: {} of {} handles processed, {} records skipped ({} table, {} "
+                                  "entity/object)",
+                                  processed, handle_count, skipped, table_skipped,
+                                  saturating_add(catalog_failures, decode_skipped)));
+  }
+};
+
+}  // namespace
+
+void set_builder_progress(BuilderInput& input, std::shared_ptr<const ReadProgress> progress) {
+  input.progress = std::move(progress);
+}
+
+BuildOutcome build_document(BuilderInput input, CadDocument& document, const EntityHook& entity_hook) {
+  Builder builder(input, document, entity_hook);
+  builder.outcome.notifications = std::move(input.notifications);
+  const std::uint64_t start = monotonic_ns();
+  builder.build_catalog();
+  builder.pass1();
+  builder.pass2();
+  builder.progress(925);
+  builder.assign_owners();
+  builder.summary();
+  if (builder.perf) std::fprintf(stderr, "[perf] dwg-build tail=%.1fms total=%.1fms\n", 0.0, elapsed_ms(start));
+  builder.outcome.records_processed = builder.processed;
+  builder.outcome.records_skipped =
+      saturating_add(saturating_add(builder.table_skipped, builder.catalog_failures), builder.decode_skipped);
+  return std::move(builder.outcome);
+}
+
+}  // namespace kestrand

@@ -1,0 +1,112 @@
+// The file structure of one DWG read: where the sections of the file lie, for
+// each layout of the releases (locator records before AC1018, masked and
+// compressed pages from AC1018 on, Reed-Solomon coded pages for AC1021), and
+// the extraction of one section's bytes by name.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/cad_error.h"
+#include "io/dwg/dwg_reader.h"
+
+namespace kestrand {
+
+enum class DwgVersionFamily : std::uint8_t { AC9, AC12, AC15, AC18, AC21, AC24 };
+
+std::string_view version_family_name(DwgVersionFamily family);
+// "AC1009" -> AC9 ... "AC1032" -> AC24, also with the prefix "AD".
+std::optional<DwgVersionFamily> version_family_from_name(std::string_view name);
+
+struct SectionPage {
+  std::int64_t page_number = 0;
+  std::int64_t offset = 0;
+  std::int64_t size = 0;
+  std::int64_t decompressed_size = 0;
+  std::int64_t compressed_size = 0;
+  std::uint64_t checksum = 0;
+  std::uint64_t crc = 0;
+};
+
+struct SectionDescriptor {
+  std::string name;
+  std::vector<SectionPage> pages;
+  std::uint64_t size = 0;
+  std::int64_t page_size = 0;
+  std::int64_t encryption = 0;
+  std::int64_t hash = 0;
+  std::int64_t compression = 0;
+  std::int64_t page_count = 0;
+};
+
+struct DwgFileStructure {
+  std::uint8_t layout = 0;
+  std::optional<std::uint64_t> ac21_crc;
+  std::optional<std::uint64_t> ac21_key;
+  std::optional<std::uint64_t> ac21_compressed_crc;
+  std::string version_text;
+  std::vector<SectionDescriptor> sections;
+  std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> page_map;
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> locators;
+  std::int64_t objects_base = 0;
+  std::int32_t preview_address = 0;
+  std::int32_t security_flags = 0;
+  std::int32_t summary_info_address = 0;
+  std::int32_t vba_project_address = 0;
+  std::uint16_t code_page = 0;
+  bool paged = false;
+  DwgVersionFamily family = DwgVersionFamily::AC15;
+  std::uint8_t maintenance_version = 0;
+  std::uint8_t app_version = 0;
+  std::uint8_t app_maintenance_version = 0;
+  std::optional<std::array<std::uint8_t, 0x110>> ac21_metadata;
+};
+
+// The $DWGCODEPAGE text for a DWG code-page number ("ANSI_1252" for unknown ones).
+std::string code_page_name(std::uint16_t number);
+
+// "{name} {value} is outside the accepted range {min}..={max} bytes" unless
+// 0 <= value and min <= value <= max.
+CadResult<void> check_size_range(std::string_view name, std::int64_t value, std::int64_t min, std::int64_t max);
+
+// File headers, one per layout; each fills the structure from the cursor on.
+CadResult<void> read_ac15_file_header(DwgReadOptions& options, DwgFileStructure& structure);
+CadResult<void> read_paged_file_header(DwgReadOptions& options, DwgFileStructure& structure);
+CadResult<void> read_ac18_inner_header(DwgReadOptions& options, DwgFileStructure& structure);
+CadResult<void> read_ac21_file_header(DwgReadOptions& options, DwgFileStructure& structure);
+
+// One section's bytes by name, in the layout the structure was read with.
+CadResult<std::vector<std::uint8_t>> read_section(DwgReadOptions& options, std::string_view name,
+                                                  const DwgFileStructure& structure);
+CadResult<std::vector<std::uint8_t>> read_ac15_section(DwgReadOptions& options, std::string_view name,
+                                                       const DwgFileStructure& structure);
+CadResult<std::vector<std::uint8_t>> read_ac18_section(DwgReadOptions& options, std::string_view name,
+                                                       const DwgFileStructure& structure);
+CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, std::string_view name,
+                                                       const DwgFileStructure& structure);
+
+// Page and truncation issues of the section readers (stage 6, file-byte
+// positions) go to the options' section-issue list.
+void record_section_issue(DwgReadOptions& options, std::string code, std::string_view section,
+                          std::optional<std::uint64_t> position, std::string message);
+
+// Fixed-layout reads at the options' cursor; a short read moves the cursor to
+// the end and fails with Io "failed to fill whole buffer".
+CadError short_file_error();
+CadResult<std::span<const std::uint8_t>> take_bytes(DwgReadOptions& options, std::uint64_t count);
+void seek_cursor(DwgReadOptions& options, std::uint64_t position);
+
+// Whether PERF is present in the environment (any value) and the elapsed
+// milliseconds of a monotonic clock start.
+bool perf_enabled();
+double elapsed_ms(std::uint64_t start_ns);
+std::uint64_t monotonic_ns();
+
+}  // namespace kestrand

@@ -1,0 +1,322 @@
+// The AC1021 layout: a Reed-Solomon coded file header with compressed
+// metadata, page map and section map system pages, and sections assembled
+// from coded (or plain) data pages appended in entry order. Parity is not
+// checked; missing bytes past the end of the file read as zeros.
+#include <fmt/format.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <variant>
+
+#include "io/dwg/decompressor_ac21.h"
+#include "io/dwg/dwg_file_structure.h"
+#include "io/dwg/reed_solomon.h"
+
+namespace kestrand {
+
+namespace {
+
+constexpr std::uint64_t kPageBase = 0x480;
+
+std::uint64_t le_u64(std::span<const std::uint8_t> b, std::size_t at) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+  return v;
+}
+std::int64_t le_i64(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int64_t>(le_u64(b, at)); }
+
+std::string hex16(std::uint64_t v) { return fmt::format("0x{:016X}", v); }
+
+// count bytes from the offset; bytes past the end of the file read as zeros.
+std::vector<std::uint8_t> take_padded(DwgReadOptions& options, std::uint64_t offset, std::uint64_t count) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(count), 0);
+  const std::uint64_t size = options.input.size();
+  if (offset < size) {
+    const std::uint64_t present = std::min(count, size - offset);
+    std::copy_n(options.input.begin() + static_cast<std::ptrdiff_t>(offset), present, out.begin());
+    seek_cursor(options, offset + present);
+  } else {
+    seek_cursor(options, size);
+  }
+  return out;
+}
+
+std::int64_t clamp_i64(std::uint64_t v) {
+  return v > std::uint64_t{std::numeric_limits<std::int64_t>::max()} ? std::numeric_limits<std::int64_t>::max()
+                                                                       : static_cast<std::int64_t>(v);
+}
+
+CadResult<std::vector<std::uint8_t>> read_system_page(DwgReadOptions& options, std::uint64_t offset,
+                                                      std::uint64_t compressed, std::uint64_t uncompressed,
+                                                      std::uint64_t factor) {
+  const std::uint64_t aligned = ((compressed + 7) & ~std::uint64_t{7}) & 0xFFFFFFFFu;
+  const auto layout = KESTRAND_TRY(ac21_page_layout(aligned, factor, kAc21SystemBlockData));
+  if (offset > std::numeric_limits<std::uint64_t>::max() - kPageBase) return short_file_error();
+  const auto coded = take_padded(options, offset + kPageBase, layout.coded_size);
+  return read_ac21_page_data(coded, layout.total, layout.block_count, kAc21SystemBlockData, compressed, uncompressed);
+}
+
+CadResult<void> read_page_map(DwgReadOptions& options, DwgFileStructure& structure, const Ac21Metadata& meta) {
+  KESTRAND_TRY(check_size_range("AC21 page map compressed size", clamp_i64(meta.pages_map_size_compressed()), 1,
+                                16777216));
+  KESTRAND_TRY(check_size_range("AC21 page map decompressed size", clamp_i64(meta.pages_map_size_uncompressed()),
+                                1, 16777216));
+  const auto data = KESTRAND_TRY(read_system_page(options, meta.pages_map_offset(), meta.pages_map_size_compressed(),
+                                                  meta.pages_map_size_uncompressed(),
+                                                  meta.pages_map_correction_factor()));
+  std::int64_t running = 0;
+  std::size_t at = 0;
+  for (; at + 16 <= data.size(); at += 16) {
+    const std::int64_t size = le_i64(data, at);
+    const std::int64_t id = le_i64(data, at + 8);
+    if (size == 0 && id == 0) break;
+    const std::uint64_t magnitude = id < 0 ? 0 - static_cast<std::uint64_t>(id) : static_cast<std::uint64_t>(id);
+    structure.page_map[static_cast<std::int32_t>(magnitude)] = {running, size};
+    running = static_cast<std::int64_t>(static_cast<std::uint64_t>(running) + static_cast<std::uint64_t>(size));
+  }
+  if (at < data.size() && data.size() - at < 16) return short_file_error();
+  push_notification(options.diagnostics, 2,
+                    fmt::format("AC1021: Read {} page records from page map", structure.page_map.size()));
+  return {};
+}
+
+CadResult<void> read_section_map(DwgReadOptions& options, DwgFileStructure& structure, const Ac21Metadata& meta) {
+  const std::uint64_t id = meta.sections_map_id();
+  const auto page = structure.page_map.find(static_cast<std::int32_t>(id));
+  if (page == structure.page_map.end()) {
+    return CadError::invalid_format(fmt::format("Section map page ID {} not found in page records", id));
+  }
+  KESTRAND_TRY(check_size_range("AC21 section map compressed size", clamp_i64(meta.sections_map_size_compressed()), 1,
+                                16777216));
+  KESTRAND_TRY(check_size_range("AC21 section map decompressed size",
+                                clamp_i64(meta.sections_map_size_uncompressed()), 1, 16777216));
+  if (page->second.first < 0) return short_file_error();
+  const auto data = KESTRAND_TRY(read_system_page(
+      options, static_cast<std::uint64_t>(page->second.first), meta.sections_map_size_compressed(),
+      meta.sections_map_size_uncompressed(), meta.sections_map_correction_factor()));
+  std::size_t at = 0;
+  while (data.size() - at >= 64) {
+    SectionDescriptor section;
+    section.size = le_u64(data, at);
+    section.page_size = le_i64(data, at + 8);
+    section.encryption = le_i64(data, at + 16);
+    section.hash = le_i64(data, at + 24);
+    const std::int64_t name_length = le_i64(data, at + 32);
+    section.compression = le_i64(data, at + 48);
+    section.page_count = le_i64(data, at + 56);
+    at += 64;
+    if (name_length > 0) {
+      if (static_cast<std::uint64_t>(name_length) > data.size() - at) break;
+      std::u16string units;
+      for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(name_length); i += 2) {
+        units.push_back(static_cast<char16_t>(data[at + i] | (data[at + i + 1] << 8)));
+      }
+      at += static_cast<std::size_t>(name_length);
+      while (!units.empty() && units.back() == 0) units.pop_back();
+      for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+          c = 0xFFFD;
+        }
+        if (c < 0x80) {
+          section.name.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+          section.name.push_back(static_cast<char>(0xC0 | (c >> 6)));
+          section.name.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+          section.name.push_back(static_cast<char>(0xE0 | (c >> 12)));
+          section.name.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+          section.name.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+          section.name.push_back(static_cast<char>(0xF0 | (c >> 18)));
+          section.name.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+          section.name.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+          section.name.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+      }
+    }
+    for (std::int64_t p = 0; p < section.page_count && data.size() - at >= 56; ++p, at += 56) {
+      SectionPage entry;
+      entry.page_number = le_i64(data, at + 16);
+      entry.offset = le_i64(data, at);
+      entry.size = le_i64(data, at + 8);
+      entry.decompressed_size = le_i64(data, at + 24);
+      entry.compressed_size = le_i64(data, at + 32);
+      entry.checksum = le_u64(data, at + 40);
+      entry.crc = le_u64(data, at + 48);
+      push_notification(options.diagnostics, 2,
+                        fmt::format("  Section '{}' page {}: CRC={}, Checksum={}, CompSize={}, DecompSize={}",
+                                    section.name, entry.page_number, hex16(entry.crc), hex16(entry.checksum),
+                                    entry.compressed_size, entry.decompressed_size));
+      section.pages.push_back(entry);
+    }
+    if (name_length > 0) structure.sections.push_back(std::move(section));
+  }
+  push_notification(options.diagnostics, 2,
+                    fmt::format("AC1021: Read {} section descriptors from section map", structure.sections.size()));
+  return {};
+}
+
+}  // namespace
+
+CadResult<void> read_ac21_file_header(DwgReadOptions& options, DwgFileStructure& structure) {
+  seek_cursor(options, 0x80);
+  const auto block = KESTRAND_TRY(take_bytes(options, 1024));
+  std::vector<std::uint8_t> data;
+  data.reserve(717);
+  for (std::size_t word = 0; word < 3; ++word) {
+    for (std::size_t j = 0; j < 239; ++j) data.push_back(block[3 * j + word]);
+  }
+  const std::uint64_t crc = le_u64(data, 0);
+  const std::uint64_t key = le_u64(data, 8);
+  const std::uint64_t compressed_crc = le_u64(data, 16);
+  const auto length = static_cast<std::int32_t>(data[24] | (data[25] << 8) | (data[26] << 16) |
+                                                (static_cast<std::uint32_t>(data[27]) << 24));
+  structure.ac21_crc = crc;
+  structure.ac21_key = key;
+  structure.ac21_compressed_crc = compressed_crc;
+  push_notification(options.diagnostics, 2,
+                    fmt::format("AC1021 header: CRC={}, UnknownKey={}, CompressedDataCRC={}, ComprLen={}", hex16(crc),
+                                hex16(key), hex16(compressed_crc), length));
+  std::array<std::uint8_t, Ac21Metadata::kSize> raw{};
+  const std::span<const std::uint8_t> payload = std::span(data).subspan(0x20);
+  if (length < 0) {
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(-static_cast<std::int64_t>(length)),
+                                                    std::min(raw.size(), payload.size()));
+    std::copy_n(payload.begin(), count, raw.begin());
+  } else {
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(static_cast<std::size_t>(length), payload.size()));
+    decompress_ac21_page(payload, 0, count, raw);
+  }
+  const auto meta = KESTRAND_TRY(Ac21Metadata::from_bytes(raw));
+  push_notification(options.diagnostics, 2, fmt::format("AC1021 Header CRC-64 extracted: {}", hex16(meta.header_crc64())));
+  push_notification(options.diagnostics, 2,
+                    fmt::format("AC1021 CRC Seeds: CrcSeed={}, CrcSeedEncoded={}, RandomSeed={}",
+                                hex16(meta.crc_seed()), hex16(meta.crc_seed_encoded()), hex16(meta.random_seed())));
+  push_notification(options.diagnostics, 2,
+                    fmt::format("AC1021 Pages Map CRC: compressed={}, uncompressed={}, seed={}",
+                                hex16(meta.pages_map_crc_compressed()), hex16(meta.pages_map_crc_uncompressed()),
+                                hex16(meta.pages_map_crc_seed())));
+  push_notification(options.diagnostics, 2,
+                    fmt::format("AC1021 Sections Map CRC: compressed={}, uncompressed={}, seed={}",
+                                hex16(meta.sections_map_crc_compressed()),
+                                hex16(meta.sections_map_crc_uncompressed()), hex16(meta.sections_map_crc_seed())));
+  KESTRAND_TRY(read_page_map(options, structure, meta));
+  KESTRAND_TRY(read_section_map(options, structure, meta));
+  structure.layout = 1;
+  structure.ac21_metadata = raw;
+  return {};
+}
+
+CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, std::string_view name,
+                                                       const DwgFileStructure& structure) {
+  const std::uint64_t clock = monotonic_ns();
+  const bool perf = perf_enabled();
+  const auto found = std::find_if(structure.sections.begin(), structure.sections.end(),
+                                  [&](const SectionDescriptor& s) { return s.name == name; });
+  if (found == structure.sections.end()) return CadError::parse(fmt::format("Section '{}' not found in file", name));
+  const SectionDescriptor& section = *found;
+  KESTRAND_TRY(check_size_range(fmt::format("AC21 section '{}' size", name), clamp_i64(section.size), 0, 1073741824));
+  std::uint64_t total = 0;
+  for (const SectionPage& page : section.pages) {
+    KESTRAND_TRY(check_size_range(fmt::format("AC21 section '{}' page {} decompressed size", name, page.page_number),
+                                  page.decompressed_size, 0, 4194304));
+    KESTRAND_TRY(check_size_range(fmt::format("AC21 section '{}' page {} compressed size", name, page.page_number),
+                                  page.compressed_size, 0, 4194304));
+    total += static_cast<std::uint64_t>(page.decompressed_size);
+  }
+  KESTRAND_TRY(check_size_range(fmt::format("AC21 section '{}' page total", name), clamp_i64(total), 0, 1073741824));
+  std::vector<std::uint8_t> buffer;
+  buffer.reserve(static_cast<std::size_t>(std::min(total, section.size)));
+  const std::size_t batch =
+      std::max<std::size_t>(2, 2 * static_cast<std::size_t>(oneapi::tbb::this_task_arena::max_concurrency()));
+  std::uint64_t failures = 0;
+  struct Pending {
+    std::vector<std::uint8_t> bytes;
+    std::optional<Ac21PageLayout> layout;  // coded pages
+    std::optional<std::string> failure;
+    std::vector<std::uint8_t> result;
+  };
+  for (std::size_t first = 0; first < section.pages.size(); first += batch) {
+    const std::size_t last = std::min(section.pages.size(), first + batch);
+    std::vector<Pending> pending(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+      const SectionPage& page = section.pages[i];
+      Pending& slot = pending[i - first];
+      const auto it = structure.page_map.find(static_cast<std::int32_t>(static_cast<std::uint32_t>(page.page_number)));
+      if (it == structure.page_map.end()) {
+        if (!options.failsafe) return CadError::parse(fmt::format("Page {} not found in page map", page.page_number));
+        slot.failure = fmt::format("page {} not found in page map", page.page_number);
+        continue;
+      }
+      const std::uint64_t offset = static_cast<std::uint64_t>(it->second.first) + kPageBase;
+      if (section.compression == 1) {
+        seek_cursor(options, offset);
+        auto taken = offset <= options.input.size()
+                         ? take_bytes(options, static_cast<std::uint64_t>(page.decompressed_size))
+                         : CadResult<std::span<const std::uint8_t>>(short_file_error());
+        if (offset > options.input.size()) seek_cursor(options, options.input.size());
+        if (!taken.ok()) {
+          if (!options.failsafe) return std::move(taken).error();
+          slot.failure = taken.error().message();
+          continue;
+        }
+        slot.bytes.assign(taken.value().begin(), taken.value().end());
+        continue;
+      }
+      const std::uint64_t compressed = static_cast<std::uint64_t>(page.compressed_size);
+      const std::uint64_t aligned = (compressed + 7) & ~std::uint64_t{7};
+      auto layout = ac21_page_layout(aligned, 1, kAc21DataBlockData);
+      if (!layout.ok()) {
+        if (!options.failsafe) return std::move(layout).error();
+        slot.failure = layout.error().message();
+        continue;
+      }
+      slot.layout = layout.value();
+      slot.bytes = take_padded(options, offset, layout.value().coded_size);
+    }
+    oneapi::tbb::parallel_for(std::size_t{0}, pending.size(), [&](std::size_t i) {
+      Pending& slot = pending[i];
+      if (slot.failure) return;
+      const SectionPage& page = section.pages[first + i];
+      if (!slot.layout) {
+        slot.result = std::move(slot.bytes);
+        return;
+      }
+      slot.result = read_ac21_page_data(slot.bytes, slot.layout->total, slot.layout->block_count, kAc21DataBlockData,
+                                        static_cast<std::uint64_t>(page.compressed_size),
+                                        static_cast<std::uint64_t>(page.decompressed_size));
+      slot.bytes.clear();
+    });
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      const SectionPage& page = section.pages[first + i];
+      if (pending[i].failure) {
+        ++failures;
+        push_notification(options.diagnostics, 3,
+                          fmt::format("Failsafe: skipped corrupt page {} in section '{}': {}", page.page_number, name,
+                                      *pending[i].failure));
+        buffer.resize(buffer.size() + static_cast<std::size_t>(page.decompressed_size), 0);
+      } else {
+        buffer.insert(buffer.end(), pending[i].result.begin(), pending[i].result.end());
+      }
+    }
+  }
+  if (failures > 0) {
+    push_notification(options.diagnostics, 2,
+                      fmt::format("Failsafe: {} of {} pages skipped in section '{}'", failures, section.pages.size(),
+                                  name));
+  }
+  if (buffer.size() > section.size) buffer.resize(static_cast<std::size_t>(section.size));
+  if (perf) {
+    std::fprintf(stderr, "[perf] dwg-section name=%.*s format=ac21 time=%.1fms bytes=%zu pages=%zu\n",
+                 static_cast<int>(name.size()), name.data(), elapsed_ms(clock), buffer.size(), section.pages.size());
+  }
+  return buffer;
+}
+
+}  // namespace kestrand

@@ -1,0 +1,389 @@
+#include "io/dwg/dwg_reader.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "io/code_page.h"
+#include "io/dwg/classes_reader.h"
+#include "io/dwg/dwg_document_builder.h"
+#include "io/dwg/dwg_file_structure.h"
+#include "io/dwg/dwg_reader_steps.h"
+#include "io/dwg/dwg_stream_readers/handle_reader.h"
+#include "io/dwg/header_reader.h"
+#include "io/dwg/post_read_fixups.h"
+#include "io/dwg/version_info.h"
+
+namespace kestrand {
+
+namespace {
+
+constexpr std::uint8_t kPreviewSentinel[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                                               0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+
+void report(const DwgReadOptions& options, std::uint32_t value) {
+  if (options.progress && *options.progress) (*options.progress)(value);
+}
+
+DwgVersion parse_version(std::string_view text) {
+  const std::uint8_t number = parse_dwg_version(text);
+  if (number == 0 || number > static_cast<std::uint8_t>(DwgVersion::AC1032)) return DwgVersion::Unknown;
+  return static_cast<DwgVersion>(number);
+}
+
+std::string version_name(DwgVersion version) {
+  switch (version) {
+    case DwgVersion::Unknown: return "Unknown";
+    case DwgVersion::AC1009: return "AC1009";
+    case DwgVersion::AC1012: return "AC1012";
+    case DwgVersion::AC1014: return "AC1014";
+    case DwgVersion::AC1015: return "AC1015";
+    case DwgVersion::AC1018: return "AC1018";
+    case DwgVersion::AC1021: return "AC1021";
+    case DwgVersion::AC1024: return "AC1024";
+    case DwgVersion::AC1027: return "AC1027";
+    case DwgVersion::AC1032: return "AC1032";
+  }
+  return "Unknown";
+}
+
+// Moves every notification of the source into the target under the target's
+// limits; the source's dropped counters are added.
+void push_diagnostics(NotificationList& target, NotificationList& source) {
+  for (Notification& entry : source.entries) push_notification(target, entry.kind, std::move(entry.message));
+  auto add = [](std::uint64_t& to, std::uint64_t value) {
+    to = to > UINT64_MAX - value ? UINT64_MAX : to + value;
+  };
+  add(target.dropped_notifications, source.dropped_notifications);
+  add(target.dropped_errors, source.dropped_errors);
+  source = NotificationList{};
+}
+
+void record_read_issue(DwgReadOptions& options, ReadDiagnostics& issues, std::string code, std::uint8_t stage,
+                       std::optional<std::string> section, std::string message) {
+  report_read_issue(options.diagnostics, issues, std::move(code), stage, std::move(section), std::move(message));
+}
+
+ReadReport make_read_report(const CadDocument& document, ReadDiagnostics issues) {
+  ReadReport report;
+  report.version_name = version_name(document.version);
+  report.issues = std::move(issues.entries);
+  report.entities = count_document_entities(document);
+  report.objects = document.objects.size();
+  report.table_records = count_table_records(document);
+  report.error_notifications = document.notifications.error_count();
+  report.maintenance_version = document.maintenance_version;
+  return report;
+}
+
+// The AC1009 reader of the R12 codec; until it exists every AC1009 file is
+// refused with a clear error.
+CadResult<CadDocument> placeholder_read_r12_dwg(std::span<const std::uint8_t> bytes,
+                                                const std::shared_ptr<R12ReadHook>& hook,
+                                                const std::optional<std::string>& code_page_override) {
+  (void)bytes;
+  (void)hook;
+  (void)code_page_override;
+  return CadError::not_implemented("DWG: AC1009 (R12) drawings cannot be read yet.");
+}
+
+CadResult<DwgReadResult> read_r12(DwgReadOptions& options, const EntityHook& entity_hook) {
+  auto document = placeholder_read_r12_dwg(options.input, options.r12_hook, options.code_page_override);
+  if (!document.ok()) {
+    // A refusal of the release itself is never turned into an empty document.
+    if (!options.failsafe || document.error().kind() == CadErrorKind::NotImplemented) {
+      return std::move(document).error();
+    }
+    ReadDiagnostics issues;
+    record_read_issue(options, issues, "legacy-read-failed", 5, std::nullopt,
+                      fmt::format("Failsafe: legacy AC1009 read failed: {}", document.error().message()));
+    CadDocument empty = new_document();
+    push_diagnostics(empty.notifications, options.diagnostics);
+    ReadReport report = make_read_report(empty, std::move(issues));
+    report.object_sections = 1;
+    report.records_skipped = 1;
+    report.objects_decoded = 0;
+    report.failsafe = 1;
+    report.structure_read = 0;
+    return DwgReadResult{std::move(empty), std::move(report)};
+  }
+  CadDocument doc = std::move(document).value();
+  if (entity_hook) {
+    std::vector<std::uint64_t> handles;
+    for (const SharedEntity& entity : doc.entities) {
+      if (entity && !entity->is<Block>() && !entity->is<BlockEnd>()) handles.push_back(entity->common().handle);
+    }
+    for (std::uint64_t handle : handles) {
+      const CadEntity* found = doc.entity(handle);
+      if (!found) continue;
+      std::optional<CadEntity> replacement = entity_hook(doc, *found);
+      doc.remove_entity(handle);
+      if (replacement) KESTRAND_TRY(doc.add_entity(std::move(*replacement)));
+    }
+  }
+  report(options, 1000);
+  const std::uint64_t count = count_document_entities(doc);
+  ReadReport read_report = make_read_report(doc, ReadDiagnostics{});
+  read_report.object_sections = 1;
+  read_report.records_listed = count;
+  read_report.records_processed = count;
+  read_report.objects_decoded = 1;
+  read_report.structure_read = 1;
+  return DwgReadResult{std::move(doc), std::move(read_report)};
+}
+
+CadResult<void> read_file_header(DwgReadOptions& options, DwgFileStructure& structure) {
+  switch (structure.family) {
+    case DwgVersionFamily::AC12:
+    case DwgVersionFamily::AC15:
+      return read_ac15_file_header(options, structure);
+    case DwgVersionFamily::AC18:
+    case DwgVersionFamily::AC24:
+      KESTRAND_TRY(read_paged_file_header(options, structure));
+      return read_ac18_inner_header(options, structure);
+    case DwgVersionFamily::AC21:
+      KESTRAND_TRY(read_paged_file_header(options, structure));
+      return read_ac21_file_header(options, structure);
+    case DwgVersionFamily::AC9:
+      break;
+  }
+  return CadError::unsupported_version(structure.version_text);
+}
+
+void read_preview(DwgReadOptions& options, const DwgFileStructure& structure, CadDocument& document) {
+  if (structure.preview_address <= 0) return;
+  const auto address = static_cast<std::uint64_t>(structure.preview_address);
+  seek_cursor(options, address);
+  const std::uint64_t size = options.input.size();
+  if (address >= size || size - address < 20) return;
+  const auto head = options.input.subspan(static_cast<std::size_t>(address), 20);
+  options.cursor = address + 20;
+  if (std::memcmp(head.data(), kPreviewSentinel, 16) != 0) return;
+  const std::uint32_t length = head[16] | (head[17] << 8) | (head[18] << 16) | (std::uint32_t{head[19]} << 24);
+  if (length < 1 || length > 67108863) return;
+  const std::uint64_t block = std::uint64_t{length} + 36;
+  if (size - address < block) return;
+  const auto bytes = options.input.subspan(static_cast<std::size_t>(address), static_cast<std::size_t>(block));
+  options.cursor = address + block;
+  // The preview's own decoding belongs to the R12 codec's preview reader; the
+  // block is kept whole until then.
+  document.preview = PreviewImage{std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 0};
+}
+
+}  // namespace
+
+std::uint64_t count_document_entities(const CadDocument& document) {
+  std::uint64_t count = 0;
+  for (const SharedEntity& entity : document.entities) {
+    if (entity && !entity->is<Block>() && !entity->is<BlockEnd>()) ++count;
+  }
+  return count;
+}
+
+std::uint64_t count_table_records(const CadDocument& document) {
+  return document.layers.size() + document.line_types.size() + document.text_styles.size() +
+         document.block_records.size() + document.dim_styles.size() + document.app_ids.size() +
+         document.views.size() + document.vports.size() + document.ucss.size() + document.vx_table.size();
+}
+
+CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook& entity_hook) {
+  const bool perf = perf_enabled();
+  const std::uint64_t total_clock = monotonic_ns();
+  report(options, 0);
+  options.cursor = 0;
+  if (options.input.size() < 6) {
+    options.cursor = options.input.size();
+    return short_file_error();
+  }
+  const std::string_view magic(reinterpret_cast<const char*>(options.input.data()), 6);
+  if (magic == "AC1009" || magic == "AD1009") return read_r12(options, entity_hook);
+
+  ReadDiagnostics issues;
+  const std::uint64_t header_clock = monotonic_ns();
+  DwgFileStructure structure;
+  structure.version_text = decode_code_page_text(CodePage::of(TextEncoding::Utf8), magic).text;
+  options.cursor = 6;
+  auto header_result = [&]() -> CadResult<void> {
+    const auto family = version_family_from_name(magic);
+    if (!family) return CadError::unsupported_version(structure.version_text);
+    structure.family = *family;
+    push_notification(options.diagnostics, 2,
+                      fmt::format("Reading DWG file version: {} ({})", structure.version_text,
+                                  version_family_name(*family)));
+    return read_file_header(options, structure);
+  }();
+  if (!header_result.ok()) {
+    if (!options.failsafe) return std::move(header_result).error();
+    record_read_issue(options, issues, "file-header-read-failed", 0, std::nullopt,
+                      fmt::format("Failsafe: file header read failed, returning partial document: {}",
+                                  header_result.error().message()));
+    CadDocument empty = new_document();
+    push_diagnostics(empty.notifications, options.diagnostics);
+    ReadReport read_report = make_read_report(empty, std::move(issues));
+    read_report.failsafe = 1;
+    return DwgReadResult{std::move(empty), std::move(read_report)};
+  }
+  if (perf) {
+    std::fprintf(stderr, "[perf] dwg-read header=%.1fms sections=%zu pages=%zu\n", elapsed_ms(header_clock),
+                 structure.sections.size(), structure.page_map.size());
+  }
+  const DwgVersion version = parse_version(structure.version_text);
+  report(options, 20);
+  CadDocument document = new_document();
+  document.version = version;
+  document.source_version = static_cast<std::uint8_t>(version);
+  document.maintenance_version = structure.maintenance_version;
+  const CodePage code_page = code_page_from_number(structure.code_page);
+
+  // Classes.
+  if (auto bytes = read_section(options, "AcDb:Classes", structure); bytes.ok()) {
+    auto classes = read_dwg_classes_section(bytes.value(), version, structure.maintenance_version, code_page);
+    if (classes.ok()) {
+      document.classes = ClassCollection{};
+      for (DxfClass& c : classes.value()) document.classes.push_class(std::move(c));
+    } else {
+      record_read_issue(options, issues, "classes-decode-failed", 1, "AcDb:Classes",
+                        fmt::format("Failed to read classes: {}", classes.error().message()));
+    }
+  } else {
+    record_read_issue(options, issues, "classes-extract-failed", 1, "AcDb:Classes",
+                      fmt::format("Failed to extract classes section: {}", bytes.error().message()));
+  }
+  report(options, 30);
+
+  // Header variables.
+  if (auto bytes = read_section(options, "AcDb:Header", structure); bytes.ok()) {
+    auto header = check_header_section(bytes.value(), version, structure.maintenance_version, code_page);
+    if (header.ok()) {
+      document.header = std::move(header).value();
+    } else {
+      if (!options.failsafe) return std::move(header).error();
+      record_read_issue(options, issues, "header-decode-failed", 2, "AcDb:Header",
+                        fmt::format("Failed to read header: {}", header.error().message()));
+    }
+  } else {
+    record_read_issue(options, issues, "header-extract-failed", 2, "AcDb:Header",
+                      fmt::format("Failed to extract header section: {}", bytes.error().message()));
+  }
+  document.header.dwgcodepage = code_page_name(structure.code_page);
+
+  // Template.
+  if (auto bytes = read_section(options, "AcDb:Template", structure); bytes.ok()) {
+    auto measurement = read_template_section(bytes.value(), version);
+    if (measurement.ok()) {
+      document.header.measurement = static_cast<std::int16_t>(measurement.value());
+    } else {
+      if (!options.failsafe) return std::move(measurement).error();
+      record_read_issue(options, issues, "template-decode-failed", 2, "AcDb:Template", measurement.error().message());
+    }
+  }
+  report(options, 40);
+
+  // Handle map.
+  HandleMap handle_map;
+  std::uint64_t object_sections = 0;
+  if (auto bytes = read_section(options, "AcDb:Handles", structure); bytes.ok()) {
+    ++object_sections;
+    handle_map = read_handle_map(bytes.value());
+    if (structure.objects_base != 0) {
+      for (auto& entry : handle_map) {
+        entry.second = static_cast<std::int64_t>(static_cast<std::uint64_t>(entry.second) -
+                                                 static_cast<std::uint64_t>(structure.objects_base));
+      }
+    }
+  } else {
+    record_read_issue(options, issues, "handles-extract-failed", 3, "AcDb:Handles",
+                      fmt::format("Failed to extract handles section: {}", bytes.error().message()));
+  }
+  report(options, 50);
+
+  // Objects.
+  const std::uint64_t objects_clock = monotonic_ns();
+  const std::uint64_t records_listed = handle_map.size();
+  std::uint64_t processed = 0;
+  std::uint64_t skipped = 0;
+  std::uint8_t objects_decoded = 0;
+  if (!handle_map.empty()) {
+    auto bytes = read_section(options, "AcDb:AcDbObjects", structure);
+    if (!bytes.ok()) {
+      record_read_issue(options, issues, "objects-extract-failed", 4, "AcDb:AcDbObjects",
+                        fmt::format("Failed to extract objects section: {}", bytes.error().message()));
+    } else {
+      ++object_sections;
+      DwgClassMap class_map;
+      for (const DxfClass& c : document.classes.classes) class_map[static_cast<std::uint16_t>(c.class_number)] = c;
+      MeshLimits limits = read_meminfo();
+      if (options.max_mesh_faces) limits.max_mesh_faces = *options.max_mesh_faces;
+      if (options.max_mesh_face_indices) limits.max_mesh_face_indices = *options.max_mesh_face_indices;
+      auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(bytes).value()), version, std::move(class_map),
+                                            limits);
+      if (!reader.ok()) {
+        record_read_issue(options, issues, "objects-init-failed", 4, "AcDb:AcDbObjects",
+                          fmt::format("Failed to init object reader: {}", reader.error().message()));
+      } else {
+        reader.value().set_code_page(code_page);
+        objects_decoded = 1;
+        BuilderInput input{std::move(reader).value(), std::move(handle_map), {}, nullptr, options.failsafe};
+        if (options.progress) set_builder_progress(input, options.progress);
+        BuildOutcome outcome = build_document(std::move(input), document, entity_hook);
+        if (!options.failsafe && outcome.records_skipped > 0) {
+          for (const ReaderDiagnostic& issue : outcome.issues.entries) {
+            if (issue.code != "auxiliary-object-preserved") return CadError::parse(issue.message);
+          }
+          return CadError::parse("Invalid DWG object records");
+        }
+        for (ReaderDiagnostic& issue : outcome.issues.entries) issues.push_with_limit_notice(std::move(issue));
+        push_diagnostics(options.diagnostics, outcome.notifications);
+        processed = outcome.records_processed;
+        skipped = outcome.records_skipped;
+      }
+    }
+  }
+  report(options, 930);
+  if (perf) {
+    std::fprintf(stderr, "[perf] dwg-read objects=%.1fms handles=%llu entities=%llu objects=%zu\n",
+                 elapsed_ms(objects_clock), static_cast<unsigned long long>(records_listed),
+                 static_cast<unsigned long long>(count_document_entities(document)), document.objects.size());
+  }
+
+  report(options, 970);
+
+  read_preview(options, structure, document);
+
+  // Summary information: an extraction failure leaves no record.
+  if (auto bytes = read_section(options, "AcDb:SummaryInfo", structure); bytes.ok()) {
+    const bool wide = structure.family == DwgVersionFamily::AC21 || structure.family == DwgVersionFamily::AC24;
+    document.summary_info = read_summary_info(bytes.value(), wide, code_page);
+  }
+
+  if (structure.family == DwgVersionFamily::AC12 || structure.family == DwgVersionFamily::AC15) {
+    apply_gradient_hatch_xdata(document);
+    apply_mtext_roundtrip_xdata(document);
+  }
+
+  push_diagnostics(document.notifications, options.diagnostics);
+  if (perf) {
+    std::fprintf(stderr, "[perf] dwg-read total=%.1fms entities=%llu objects=%zu classes=%zu\n",
+                 elapsed_ms(total_clock), static_cast<unsigned long long>(count_document_entities(document)),
+                 document.objects.size(), document.classes.size());
+  }
+  report(options, 1000);
+  for (ReaderDiagnostic& issue : options.section_issues.entries) issues.push_with_limit_notice(std::move(issue));
+  options.section_issues = ReadDiagnostics{};
+  ReadReport read_report = make_read_report(document, std::move(issues));
+  read_report.object_sections = object_sections;
+  read_report.records_listed = records_listed;
+  read_report.records_processed = processed;
+  read_report.records_skipped = skipped;
+  read_report.objects_decoded = objects_decoded;
+  read_report.failsafe = options.failsafe ? 1 : 0;
+  read_report.structure_read = 1;
+  return DwgReadResult{std::move(document), std::move(read_report)};
+}
+
+CadResult<DwgReadResult> read_dwg_file_entry(DwgReadOptions& options, const EntityHook& entity_hook) {
+  return read_dwg_file(options, entity_hook);
+}
+
+}  // namespace kestrand

@@ -1,0 +1,61 @@
+// DICTIONARY, ACDBDICTIONARYWDFLT and DICTIONARYVAR bodies.
+#include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_readers.h"
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+
+namespace kestrand {
+
+namespace {
+
+// Names alternate with handles; without a handle stream both come from the
+// main stream in that order.
+void read_entries(DictionaryBody& out, MergedReader& r, std::int32_t count) {
+  out.entries.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+  for (std::int32_t i = 0; i < count; ++i) {
+    DictionaryEntry entry;
+    entry.name = clean_entry_name(r.read_text());
+    entry.handle = r.read_handle_reference();
+    out.entries.push_back(std::move(entry));
+  }
+}
+
+}  // namespace
+
+std::string clean_entry_name(std::string name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (static_cast<unsigned char>(name[i]) < 0x20) {
+      name.resize(i);
+      break;
+    }
+  }
+  return name;
+}
+
+void DwgObjectReader::read_dictionary(DictionaryBody& out, MergedReader& r, DwgVersionClass version_class) {
+  out = {};
+  const std::int32_t count = r.read_checked_count();
+  if (r.version() == DwgVersion::AC1014) {
+    out.hard_owner = r.read_raw_char() != 0;
+  } else if (version_class >= 2) {
+    out.cloning = r.read_bit_short();
+    out.hard_owner = r.read_raw_char() != 0;
+  }
+  read_entries(out, r, count);
+}
+
+void DwgObjectReader::read_dictionary_with_default(DictionaryWithDefaultBody& out, MergedReader& r) {
+  out = {};
+  const std::int32_t count = r.read_checked_count();
+  out.dictionary.cloning = r.read_bit_short();
+  out.dictionary.hard_owner = r.read_raw_char() != 0;
+  read_entries(out.dictionary, r, count);
+  out.default_entry = r.read_handle_reference();
+}
+
+void DwgObjectReader::read_dictionary_var(DictionaryVarBody& out, MergedReader& r) {
+  out = {};
+  out.schema = r.read_raw_char();
+  out.value = r.read_text();
+}
+
+}  // namespace kestrand

@@ -1,0 +1,38 @@
+// Small reading steps the object body readers share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/line_weight.h"
+#include "core/vector3.h"
+#include "io/dwg/dwg_stream_readers/merged_reader.h"
+
+namespace kestrand::object_reading {
+
+// One B read by hand: false (and the truncation recorded) when no bit is left.
+inline bool read_flag(MergedReader& r) { return r.main().ensure_bits(1) && r.read_bit(); }
+
+inline Vector3 read_point(MergedReader& r) {
+  const std::array<double, 3> p = r.read_3bd();
+  return {p[0], p[1], p[2]};
+}
+
+// A 16-bit line weight word: -1 ByLayer, -2 ByBlock, -3 Default, else explicit.
+inline LineWeight line_weight_from_word(std::int32_t word) {
+  return LineWeight::from_dxf(static_cast<std::int16_t>(word));
+}
+
+// A count of items kept up to `cap`: how many to keep and how many to read and
+// leave out, so the fields after the list are read from the right place.
+struct CappedCount {
+  std::uint32_t keep = 0;
+  std::uint32_t drop = 0;
+};
+inline CappedCount cap_count(std::int64_t count, std::uint32_t cap) {
+  if (count <= 0) return {};
+  const auto n = static_cast<std::uint64_t>(count);
+  return n > cap ? CappedCount{cap, static_cast<std::uint32_t>(n - cap)} : CappedCount{static_cast<std::uint32_t>(n), 0};
+}
+
+}  // namespace kestrand::object_reading

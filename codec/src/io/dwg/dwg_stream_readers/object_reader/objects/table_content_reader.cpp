@@ -1,0 +1,163 @@
+// TABLECONTENT data, read for TABLECONTENT objects and for the table content
+// embedded in ACAD_TABLE entities.
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+
+namespace kestrand {
+
+namespace {
+
+std::optional<std::uint64_t> optional_handle(MergedReader& r) {
+  const std::uint64_t handle = r.read_handle_reference();
+  return handle != 0 ? std::optional<std::uint64_t>(handle) : std::nullopt;
+}
+
+std::vector<CustomDataItem> read_custom_items(MergedReader& r, DwgVersionClass version_class) {
+  const std::int32_t count = r.read_checked_count();
+  std::vector<CustomDataItem> items;
+  items.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) {
+    CustomDataItem item;
+    item.name = r.read_text();
+    item.value = placeholder_read_cell_value(r, version_class);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void read_content_format(ContentFormat& format, MergedReader& r) {
+  format.override_flags = r.read_bit_long();
+  format.property_flags = r.read_bit_long();
+  format.value_data_type = r.read_bit_long();
+  format.value_unit_type = r.read_bit_long();
+  format.value_format = r.read_text();
+  format.rotation = r.read_bit_double();
+  format.block_scale = r.read_bit_double();
+  format.alignment = r.read_bit_long();
+  format.color = r.read_color();
+  format.text_style = optional_handle(r);
+  format.text_height = r.read_bit_double();
+}
+
+TableCellContentData read_content(MergedReader& r, DwgVersionClass version_class) {
+  TableCellContentData content;
+  switch (r.read_bit_long()) {
+    case 1:
+      content.content_type = 1;
+      content.value = placeholder_read_cell_value(r, version_class);
+      break;
+    case 2:
+      content.content_type = 2;
+      content.field = optional_handle(r);
+      break;
+    case 4:
+      content.content_type = 4;
+      content.block_record = optional_handle(r);
+      break;
+    default: break;
+  }
+  const std::int32_t attributes = r.read_checked_count();
+  for (std::int32_t i = 0; i < attributes; ++i) {
+    ContentAttribute attribute;
+    attribute.definition = r.read_handle_reference();
+    attribute.value = r.read_text();
+    attribute.index = r.read_bit_long();
+    content.attributes.push_back(std::move(attribute));
+  }
+  if (r.read_bit_short() != 0) read_content_format(content.format, r);
+  return content;
+}
+
+TableContentCell read_cell(MergedReader& r, DwgVersionClass version_class) {
+  TableContentCell cell;
+  cell.state_flags = r.read_bit_long();
+  cell.tooltip = r.read_text();
+  cell.custom_data = r.read_bit_long();
+  cell.custom_items = read_custom_items(r, version_class);
+  if (r.read_bit_long() == 1) {
+    cell.has_linked_data = true;
+    cell.data_link = optional_handle(r);
+    cell.link_rows = r.read_bit_long();
+    cell.link_columns = r.read_bit_long();
+    cell.link_value = r.read_bit_long();
+  }
+  const std::int32_t contents = r.read_checked_count();
+  for (std::int32_t i = 0; i < contents; ++i) cell.contents.push_back(read_content(r, version_class));
+  cell.format = placeholder_read_table_format(r);
+  cell.style_id = r.read_bit_long();
+  if (r.read_bit_long() != 0) {
+    cell.geometry_flags = r.read_bit_long();
+    cell.geometry_width = r.read_bit_double();
+    cell.geometry_height = r.read_bit_double();
+    cell.geometry_object = optional_handle(r);
+    cell.geometry_count = r.read_checked_count();
+    cell.geometry.reserve(static_cast<std::size_t>(cell.geometry_count));
+    for (std::int32_t i = 0; i < cell.geometry_count; ++i) {
+      CellContentGeometry geometry;
+      for (double& v : geometry.first) v = r.read_bit_double();
+      for (double& v : geometry.second) v = r.read_bit_double();
+      for (double& v : geometry.values) v = r.read_bit_double();
+      geometry.word = r.read_bit_long();
+      if (static_cast<std::size_t>(i) < cell.contents.size()) cell.contents[static_cast<std::size_t>(i)].geometry = geometry;
+      cell.geometry.push_back(geometry);
+    }
+    if (!cell.geometry.empty()) cell.first_geometry = cell.geometry.front();
+  }
+  return cell;
+}
+
+std::uint64_t range_index(std::int32_t value) { return value > 0 ? static_cast<std::uint64_t>(value) : 0; }
+
+}  // namespace
+
+TableContentData DwgObjectReader::read_table_content(MergedReader& r, DwgVersionClass version_class) {
+  TableContentData out;
+  out.name = r.read_text();
+  out.description = r.read_text();
+
+  const std::int32_t column_count = r.read_checked_count();
+  out.columns.reserve(static_cast<std::size_t>(column_count));
+  for (std::int32_t i = 0; i < column_count; ++i) {
+    TableContentColumn column;
+    column.name = r.read_text();
+    column.custom_data = r.read_bit_long();
+    column.custom_items = read_custom_items(r, version_class);
+    column.format = placeholder_read_table_format(r);
+    column.style_id = r.read_bit_long();
+    column.width = r.read_bit_double();
+    out.columns.push_back(std::move(column));
+  }
+
+  const std::int32_t row_count = r.read_checked_count();
+  out.rows.reserve(static_cast<std::size_t>(row_count));
+  for (std::int32_t i = 0; i < row_count; ++i) {
+    TableContentRow row;
+    const std::int32_t cell_count = r.read_checked_count();
+    row.cells.reserve(static_cast<std::size_t>(cell_count));
+    for (std::int32_t j = 0; j < cell_count; ++j) row.cells.push_back(read_cell(r, version_class));
+    row.custom_data = r.read_bit_long();
+    row.custom_items = read_custom_items(r, version_class);
+    row.format = placeholder_read_table_format(r);
+    row.style_id = r.read_bit_long();
+    row.height = r.read_bit_double();
+    out.rows.push_back(std::move(row));
+  }
+
+  const std::int32_t handle_count = r.read_checked_count();
+  out.object_handles.reserve(static_cast<std::size_t>(handle_count));
+  for (std::int32_t i = 0; i < handle_count; ++i) out.object_handles.push_back(r.read_handle_reference());
+  out.table_format = placeholder_read_table_format(r);
+  const std::int32_t range_count = r.read_checked_count();
+  out.merged_ranges.reserve(static_cast<std::size_t>(range_count));
+  for (std::int32_t i = 0; i < range_count; ++i) {
+    CellRange range;
+    range.top_row = range_index(r.read_bit_long());
+    range.left_column = range_index(r.read_bit_long());
+    range.bottom_row = range_index(r.read_bit_long());
+    range.right_column = range_index(r.read_bit_long());
+    out.merged_ranges.push_back(range);
+  }
+  out.table_style = r.read_handle_reference();
+  return out;
+}
+
+}  // namespace kestrand

@@ -1,0 +1,467 @@
+// The header variables of the AcDb:Header body, in the release's fixed order:
+// prologue, mode flags, integer and real settings, dates, current entities,
+// paper and model space geometry, dimension variables, table-control and
+// dictionary handles, the later releases' settings and the trailing values.
+// Values the document does not keep are read and dropped.
+#include <variant>
+
+#include "io/dwg/header_reader.h"
+#include "io/dwg/record_decoder.h"
+
+namespace kestrand {
+
+namespace {
+
+// Where each kind of value comes from: numbers from the main stream, texts and
+// handles from their own streams from R2007 on.
+struct HeaderSource {
+  BitReader& main;
+  MergedReader* merged = nullptr;
+
+  bool b() { return main.read_bit(); }
+  std::int16_t bs() { return main.read_bit_short(); }
+  std::int32_t bl() { return main.read_bit_long(); }
+  double bd() { return main.read_bit_double(); }
+  std::uint8_t rc() { return main.read_raw_char(); }
+  Vector3 p3() {
+    const auto p = main.read_3bd();
+    return {p[0], p[1], p[2]};
+  }
+  HeaderPoint2 p2() {
+    const auto p = main.read_2rd();
+    return {p[0], p[1]};
+  }
+  std::string t() { return merged ? merged->read_text() : main.read_variable_text(); }
+  std::uint64_t h() { return merged ? merged->read_handle_reference() : MergedReader::read_handle_in(main, 0); }
+  CadColor cmc() { return merged ? merged->read_color_without_names() : main.read_cmc_color(); }
+  double date() {
+    const std::int32_t days = bl();
+    const std::int32_t ms = bl();
+    return days + ms / 86400000.0;
+  }
+  void skip_bd(int n) {
+    for (int i = 0; i < n; ++i) bd();
+  }
+};
+
+// Two code bits and, for codes 1 and 0, 8 or 16 more bits.
+bool trailing_bs_fits(const BitReader& main) {
+  const std::int64_t end = static_cast<std::int64_t>(main.byte_length() * 8);
+  const std::int64_t at = main.bit_position();
+  if (end - at < 2) return false;
+  BitReader probe = main;
+  const std::uint8_t code = probe.read_2bits();
+  const std::int64_t need = code == 0 ? 16 : (code == 1 ? 8 : 0);
+  return end - at - 2 >= need;
+}
+
+}  // namespace
+
+void read_header_variables(HeaderSectionReader& streams, DwgVersion version, HeaderVariables& hv) {
+  MergedReader* merged = std::get_if<MergedReader>(&streams);
+  HeaderSource s{merged ? merged->main() : std::get<BitReader>(streams), merged};
+  const auto at_least = [&](DwgVersion floor) { return version_at_least(version, floor); };
+  const bool r13_14 = !at_least(DwgVersion::AC1015);
+  const bool r2000 = at_least(DwgVersion::AC1015);
+  const bool r2004 = at_least(DwgVersion::AC1018);
+  const bool r2007 = at_least(DwgVersion::AC1021);
+  const bool r2010 = at_least(DwgVersion::AC1024);
+  const bool r2013 = at_least(DwgVersion::AC1027);
+
+  // Prologue.
+  if (r2013) {
+    const unsigned count = (s.b() ? 4u : 0u) | (s.b() ? 2u : 0u) | (s.b() ? 1u : 0u);
+    for (unsigned i = 0; i < count; ++i) s.rc();
+  }
+  s.skip_bd(4);
+  for (int i = 0; i < 4; ++i) s.t();
+  s.bl();
+  s.bl();
+  if (r13_14) s.bs();
+  if (!r2004) s.h();
+
+  // Mode flags.
+  s.b();  // DIMASO
+  s.b();  // DIMSHO
+  if (r13_14) s.b();
+  hv.plinegen = s.b();
+  hv.orthomode = s.b();
+  hv.regenmode = s.b();
+  hv.fillmode = s.b();
+  hv.qtextmode = s.b();
+  hv.psltscale = s.b();
+  s.b();  // LIMCHECK
+  if (r13_14) s.b();
+  if (r2004) s.b();
+  s.b();  // USRTIMER
+  hv.skpoly = s.b() ? 1 : 0;
+  hv.angdir = s.b() ? 1 : 0;
+  hv.splframe = s.b();
+  if (r13_14) {
+    s.b();
+    s.b();
+  }
+  hv.mirrtext = s.b();
+  hv.worldview = s.b();
+  if (r13_14) s.b();
+  hv.tilemode = s.b();
+  hv.plimcheck = s.b();
+  hv.visretain = s.b();
+  if (r13_14) s.b();
+  hv.dispsilh = s.b();
+  s.b();
+
+  // Integer settings.
+  s.bs();  // PROXYGRAPHICS
+  if (r13_14) s.bs();
+  s.bs();  // TREEDEPTH
+  hv.lunits = s.bs();
+  hv.luprec = s.bs();
+  hv.aunits = s.bs();
+  hv.auprec = s.bs();
+  if (r13_14) hv.osmode = s.bs();
+  hv.attmode = s.bs();
+  if (r13_14) s.bs();
+  hv.pdmode = s.bs();
+  if (r13_14) s.bs();
+  if (r2004) {
+    s.bl();
+    s.bl();
+    s.bl();
+  }
+  for (int i = 0; i < 5; ++i) s.bs();  // USERI1-5
+  hv.splinesegs = s.bs();
+  hv.surfu = s.bs();
+  hv.surfv = s.bs();
+  hv.surftype = s.bs();
+  hv.surftab1 = s.bs();
+  hv.surftab2 = s.bs();
+  hv.splinetype = s.bs();
+  s.bs();  // SHADEDGE
+  s.bs();  // SHADEDIF
+  s.bs();  // UNITMODE
+  hv.maxactvp = s.bs();
+  s.bs();  // ISOLINES
+  s.bs();  // CMLJUST
+  s.bs();  // TEXTQLTY
+
+  // Real settings.
+  hv.ltscale = s.bd();
+  hv.textsize = s.bd();
+  hv.tracewid = s.bd();
+  hv.sketchinc = s.bd();
+  hv.filletrad = s.bd();
+  hv.thickness = s.bd();
+  hv.angbase = s.bd();
+  hv.pdsize = s.bd();
+  hv.plinewid = s.bd();
+  s.skip_bd(5);  // USERR1-5
+  hv.chamfera = s.bd();
+  hv.chamferb = s.bd();
+  s.bd();  // CHAMFERC
+  s.bd();  // CHAMFERD
+  s.bd();  // FACETRES
+  s.bd();  // CMLSCALE
+  hv.celtscale = s.bd();
+
+  // Menu, dates, current colour and entities.
+  s.t();
+  hv.tdcreate = s.date();
+  hv.tducreate = hv.tdcreate;
+  hv.tdupdate = s.date();
+  hv.tduupdate = hv.tdupdate;
+  if (r2004) {
+    s.bl();
+    s.bl();
+    s.bl();
+  }
+  hv.tdindwg = s.date();
+  s.date();  // TDUSRTIMER
+  hv.cecolor = s.cmc();
+  hv.handseed = MergedReader::read_handle_in(s.main, 0);
+  hv.current_layer_handle = s.h();
+  hv.current_text_style_handle = s.h();
+  hv.current_line_type_handle = s.h();
+  if (r2007) s.h();
+  hv.current_dim_style_handle = s.h();
+  hv.current_mline_style_handle = s.h();
+  if (r2000) s.bd();  // PSVPSCALE
+
+  // Paper space.
+  s.p3();  // PINSBASE
+  hv.pextmin = s.p3();
+  hv.pextmax = s.p3();
+  s.p2();
+  s.p2();
+  hv.pelevation = s.bd();
+  s.p3();
+  s.p3();
+  s.p3();
+  s.h();
+  if (r2000) {
+    s.h();
+    s.bs();
+    s.h();
+    for (int i = 0; i < 6; ++i) s.p3();
+  }
+  // Model space.
+  hv.insbase = s.p3();
+  hv.extmin = s.p3();
+  hv.extmax = s.p3();
+  hv.limmin = s.p2();
+  hv.limmax = s.p2();
+  hv.elevation = s.bd();
+  hv.ucsorg = s.p3();
+  hv.ucsxdir = s.p3();
+  hv.ucsydir = s.p3();
+  s.h();
+  if (r2000) {
+    s.h();
+    s.bs();
+    s.h();
+    for (int i = 0; i < 6; ++i) s.p3();
+    hv.dimpost = s.t();
+    hv.dimapost = s.t();
+  }
+
+  // Dimension variables.
+  if (r13_14) {
+    hv.dimtol = s.b();
+    hv.dimlim = s.b();
+    hv.dimtih = s.b();
+    hv.dimtoh = s.b();
+    hv.dimse1 = s.b();
+    hv.dimse2 = s.b();
+    hv.dimalt = s.b();
+    hv.dimtofl = s.b();
+    hv.dimsah = s.b();
+    hv.dimtix = s.b();
+    hv.dimsoxd = s.b();
+    hv.dimaltd = s.rc();
+    hv.dimzin = s.rc();
+    hv.dimsd1 = s.b();
+    hv.dimsd2 = s.b();
+    hv.dimtolj = s.rc();
+    hv.dimjust = s.rc();
+    hv.dimatfit = s.rc();
+    s.b();  // DIMUPT
+    hv.dimtzin = s.rc();
+    hv.dimaltz = s.rc();
+    hv.dimalttz = s.rc();
+    hv.dimtad = s.rc();
+    s.bs();
+    hv.dimadec = s.bs();
+    hv.dimdec = s.bs();
+    hv.dimtdec = s.bs();
+    hv.dimaltu = s.bs();
+    hv.dimalttd = s.bs();
+    hv.dim_text_style_handle = s.h();
+  }
+  hv.dimscale = s.bd();
+  hv.dimasz = s.bd();
+  hv.dimexo = s.bd();
+  hv.dimdli = s.bd();
+  hv.dimexe = s.bd();
+  hv.dimrnd = s.bd();
+  hv.dimdle = s.bd();
+  hv.dimtp = s.bd();
+  hv.dimtm = s.bd();
+  if (r2007) {
+    hv.dimfxl = s.bd();
+    hv.dimjogang = s.bd();
+    hv.dimtfill = s.bs();
+    hv.dimtfillclr = s.cmc();
+  }
+  if (r2000) {
+    hv.dimtol = s.b();
+    hv.dimlim = s.b();
+    hv.dimtih = s.b();
+    hv.dimtoh = s.b();
+    hv.dimse1 = s.b();
+    hv.dimse2 = s.b();
+    hv.dimtad = s.bs();
+    hv.dimzin = s.bs();
+    s.bs();  // DIMAZIN
+  }
+  if (r2007) s.bs();
+  hv.dimtxt = s.bd();
+  hv.dimcen = s.bd();
+  hv.dimtsz = s.bd();
+  hv.dimaltf = s.bd();
+  hv.dimlfac = s.bd();
+  hv.dimtvp = s.bd();
+  hv.dimtfac = s.bd();
+  hv.dimgap = s.bd();
+  if (r13_14) {
+    hv.dimpost = s.t();
+    hv.dimapost = s.t();
+    s.t();
+    s.t();
+    s.t();
+  }
+  if (r2000) {
+    s.bd();  // DIMALTRND
+    hv.dimalt = s.b();
+    hv.dimaltd = s.bs();
+    hv.dimtofl = s.b();
+    hv.dimsah = s.b();
+    hv.dimtix = s.b();
+    hv.dimsoxd = s.b();
+  }
+  hv.dimclrd = s.cmc();
+  hv.dimclre = s.cmc();
+  hv.dimclrt = s.cmc();
+  if (r2000) {
+    hv.dimadec = s.bs();
+    hv.dimdec = s.bs();
+    hv.dimtdec = s.bs();
+    hv.dimaltu = s.bs();
+    hv.dimalttd = s.bs();
+    hv.dimaunit = s.bs();
+    hv.dimfrac = s.bs();
+    hv.dimlunit = s.bs();
+    hv.dimdsep = static_cast<std::int16_t>(static_cast<std::uint16_t>(s.bs()) & 0xFF);
+    hv.dimtmove = s.bs();
+    hv.dimjust = s.bs();
+    hv.dimsd1 = s.b();
+    hv.dimsd2 = s.b();
+    hv.dimtolj = s.bs();
+    hv.dimtzin = s.bs();
+    hv.dimaltz = s.bs();
+    hv.dimalttz = s.bs();
+    s.b();  // DIMUPT
+    hv.dimatfit = s.bs();
+  }
+  if (r2007) s.b();
+  if (r2010) {
+    s.b();
+    s.bd();
+    s.t();
+    s.bd();
+    s.t();
+  }
+  if (r2000) {
+    hv.dim_text_style_handle = s.h();
+    for (int i = 0; i < 4; ++i) s.h();
+  }
+  if (r2007) {
+    hv.dim_line_type_handle = s.h();
+    hv.dim_ext1_line_type_handle = s.h();
+    hv.dim_ext2_line_type_handle = s.h();
+  }
+  if (r2000) {
+    hv.dimlwd = s.bs();
+    hv.dimlwe = s.bs();
+  }
+
+  // Table controls and the first dictionaries.
+  hv.block_record_control = s.h();
+  hv.layer_control = s.h();
+  hv.text_style_control = s.h();
+  hv.line_type_control = s.h();
+  hv.view_control = s.h();
+  hv.ucs_control = s.h();
+  hv.vport_control = s.h();
+  hv.app_id_control = s.h();
+  hv.dim_style_control = s.h();
+  if (!r2004) hv.vx_control = s.h();
+  hv.group_dictionary = s.h();
+  hv.mline_style_dictionary = s.h();
+  hv.named_objects_dictionary = s.h();
+
+  // R2000 and later settings.
+  if (r2000) {
+    s.bs();
+    s.bs();
+    hv.hyperlinkbase = s.t();
+    s.t();  // STYLESHEET
+    hv.layout_dictionary = s.h();
+    hv.plot_settings_dictionary = s.h();
+    hv.plot_style_name_dictionary = s.h();
+    if (r2004) {
+      hv.material_dictionary = s.h();
+      hv.color_dictionary = s.h();
+    }
+    if (r2007) hv.visual_style_dictionary = s.h();
+    if (r2013) s.h();
+    const auto flags = static_cast<std::uint32_t>(s.bl());
+    hv.celweight = line_weight_from_index(static_cast<std::uint8_t>(flags & 0x1F)).to_dxf();
+    hv.lwdisplay = (flags & 0x200) == 0;
+    hv.pstylemode = (flags & 0x2000) != 0;
+    hv.insunits = s.bs();
+    const std::int16_t plot_style_type = s.bs();
+    if (plot_style_type == 3) s.h();
+    hv.fingerprintguid = s.t();
+    hv.versionguid = s.t();
+  }
+
+  // R2004 and later settings.
+  if (r2004) {
+    s.rc();  // SORTENTS
+    s.rc();  // INDEXCTL
+    s.rc();  // HIDETEXT
+    hv.xclipframe = s.rc();
+    s.rc();  // DIMASSOC
+    s.rc();  // HALOGAP
+    s.bs();  // OBSCOLOR
+    s.bs();  // INTERSECTIONCOLOR
+    s.rc();
+    s.rc();
+    s.t();  // PROJECTNAME
+  }
+
+  // Space blocks and standard line types.
+  hv.paper_space_block_record = s.h();
+  hv.model_space_block_record = s.h();
+  hv.bylayer_line_type = s.h();
+  hv.byblock_line_type = s.h();
+  hv.continuous_line_type = s.h();
+  if (version == DwgVersion::AC1012) return;
+
+  if (r2007) {
+    s.b();  // CAMERADISPLAY
+    s.bl();
+    s.bl();
+    s.bd();
+    s.bd();  // STEPSPERSEC
+    s.bd();  // STEPSIZE
+    hv.dwfprec_3d = s.bd();
+    s.bd();  // LENSLENGTH
+    s.bd();  // CAMERAHEIGHT
+    hv.solidhist = s.rc() != 0;
+    hv.showhist = s.rc() != 0;
+    hv.psolwidth = s.bd();
+    hv.psolheight = s.bd();
+    s.skip_bd(4);  // LOFTANG1-2, LOFTMAG1-2
+    s.bs();        // LOFTPARAM
+    s.rc();        // LOFTNORMALS
+    hv.latitude = s.bd();
+    hv.longitude = s.bd();
+    s.bd();  // NORTHDIRECTION
+    s.bl();  // TIMEZONE
+    hv.lightglyphdisplay = s.rc() != 0;
+    hv.tilemodelightsynch = s.rc() != 0;
+    hv.dwfframe = s.rc();
+    hv.dgnframe = s.rc();
+    hv.realworldscale = s.b();
+    hv.interferecolor = s.cmc();
+    s.h();
+    s.h();
+    s.h();
+    s.rc();
+    s.bd();  // SHADOWPLANELOCATION
+  }
+
+  if (version == DwgVersion::AC1014) {
+    for (int i = 0; i < 4 && !s.main.failed() && trailing_bs_fits(s.main); ++i) s.bs();
+    return;
+  }
+  for (int i = 0; i < 4; ++i) s.bs();
+  if (r2004) {
+    s.bl();
+    s.bl();
+    s.b();
+  }
+}
+
+}  // namespace kestrand

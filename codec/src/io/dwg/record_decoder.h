@@ -1,0 +1,105 @@
+// The record decoder: one framed DWG record of the object section becomes an
+// entity, an object or a staged piece of a complex entity, chosen by the
+// record's dispatch code. Records are decoded in chunks of at most 512 catalog
+// items, each chunk on its own into a DecodedChunk; a failed record leaves a
+// diagnostic and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_stream_readers/common_data.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+
+namespace kestrand {
+
+inline constexpr std::size_t kMaxChunkItems = 512;
+
+struct DecodeWorkItem {
+  std::uint64_t handle = 0;
+  std::int64_t offset = 0;
+  std::int16_t stored_type = 0;
+  std::int16_t dispatch_code = 0;
+  friend bool operator==(const DecodeWorkItem&, const DecodeWorkItem&) = default;
+};
+
+// Handle -> name lookups of the symbol-table records.
+struct TableNameMaps {
+  std::unordered_map<std::uint64_t, std::string> layers;
+  std::unordered_map<std::uint64_t, std::string> block_records;
+  std::unordered_map<std::uint64_t, std::string> text_styles;
+  std::unordered_map<std::uint64_t, std::string> line_types;
+  std::unordered_map<std::uint64_t, std::string> dim_styles;
+};
+
+struct BuildDiagnostic {
+  std::string message;
+  const char* code = "";
+  std::uint64_t handle = 0;
+  std::uint64_t position = 0;
+  std::int16_t type_code = 0;
+  std::uint8_t flags = 0;  // bit 0: the record survives as a preserved object
+};
+
+struct RawRecordCopy {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t handle = 0;
+  std::int16_t stored_type = 0;
+  std::uint64_t handle_stream_bits = 0;
+};
+
+struct DecodedChunk {
+  std::vector<SharedEntity> entities;
+  // Objects in record order (handles are unique within a catalog).
+  std::vector<std::pair<std::uint64_t, CadObject>> objects;
+  std::vector<std::pair<std::uint64_t, std::vector<EedGroup>>> object_eed;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> object_xdictionaries;
+  std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> object_reactors;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> next_entity_links;
+  std::vector<BuildDiagnostic> diagnostics;
+  std::vector<RawRecordCopy> raw_records;
+  // Records kept raw because their type has no reader: dispatch code -> count.
+  std::map<std::int16_t, std::uint64_t> kept_raw_by_type;
+  std::uint64_t model_space_handle = 0;
+  std::uint64_t paper_space_handle = 0;
+  DwgVersion version = DwgVersion::Unknown;
+};
+
+// Read-only context shared by every chunk of one build.
+struct DecodeContext {
+  const DwgObjectReader* reader = nullptr;
+  bool failsafe = false;
+  bool raw_all = false;
+  const TableNameMaps* names = nullptr;
+  const std::unordered_set<std::int16_t>* entity_class_numbers = nullptr;
+  std::uint8_t lighting_units = 0;
+  std::uint64_t model_space_handle = 0;
+  std::uint64_t paper_space_handle = 0;
+};
+
+DecodedChunk decode_record_chunk(const DecodeContext& context, std::span<const DecodeWorkItem> items);
+
+// Decodes one framed record into the chunk; errors stay in the record reader.
+void decode_object(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
+                   DecodedChunk& chunk);
+
+// Entity dispatch codes: 1-41, 43-47, 74, 77, 78, 498, -28..-1, and class
+// numbers above 499 flagged as entity classes.
+bool is_entity_code(std::int16_t code, const std::unordered_set<std::int16_t>& entity_class_numbers);
+
+// The line weight of a five-bit DWG line-weight index.
+LineWeight line_weight_from_index(std::uint8_t index);
+
+// The dispatch code of a class DXF record name, or none.
+std::optional<std::int16_t> dwg_type_code_for_class(std::string_view name);
+
+std::string lookup_class_name(const DwgClassMap& classes, std::int16_t number);
+
+}  // namespace kestrand

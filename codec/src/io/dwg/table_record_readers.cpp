@@ -1,0 +1,432 @@
+#include "io/dwg/table_record_readers.h"
+
+#include <algorithm>
+
+#include "io/dwg/record_decoder.h"
+
+namespace kestrand {
+
+namespace {
+
+struct EntryPrefix {
+  bool flag64 = false;
+  bool xref_index_256 = false;
+  bool xref_dependent = false;
+};
+
+EntryPrefix read_prefix(MergedReader& r, DwgVersionClass version_class) {
+  EntryPrefix prefix;
+  if (version_class <= 3) {
+    prefix.flag64 = r.read_bit();
+    prefix.xref_index_256 = r.read_bit_short() == 256;
+    prefix.xref_dependent = r.read_bit();
+  } else {
+    prefix.xref_index_256 = r.read_bit_short() == 256;
+    prefix.xref_dependent = prefix.xref_index_256;
+  }
+  return prefix;
+}
+
+Point3 read_point3(MergedReader& r) {
+  const auto p = r.read_3bd();
+  return {p[0], p[1], p[2]};
+}
+
+Point2 read_point2(MergedReader& r) {
+  const auto p = r.read_2rd();
+  return {p[0], p[1]};
+}
+
+LayerRecord read_layer(MergedReader& r, DwgVersionClass vc, DwgVersion version) {
+  LayerRecord layer;
+  layer.name = r.read_text();
+  layer.xref_dependent = read_prefix(r, vc).xref_dependent;
+  if (vc <= 1) {
+    layer.frozen = r.read_bit();
+    r.read_bit();
+    layer.frozen_in_new_viewports = r.read_bit();
+    layer.locked = r.read_bit();
+    layer.plot = true;
+    layer.line_weight = LineWeight::of(0);
+  } else {
+    const auto values = static_cast<std::uint16_t>(r.read_bit_short());
+    layer.frozen = values & 1;
+    layer.frozen_in_new_viewports = values & 4;
+    layer.locked = values & 8;
+    layer.plot = values & 16;
+    layer.line_weight = line_weight_from_index(static_cast<std::uint8_t>((values >> 5) & 0x1F));
+  }
+  const NamedColor color = r.read_color_with_names();
+  layer.color = color.color;
+  layer.color_name = color.name;
+  layer.color_book = color.book;
+  layer.xref_block_handle = r.read_handle_reference();
+  if (vc >= 2) layer.plot_style_handle = r.read_handle_reference();
+  if (vc >= 4) layer.material_handle = r.read_handle_reference();
+  // The line type by handle; its name is filled in once every line type is known.
+  layer.line_type = std::to_string(r.read_handle_reference());
+  if (version_at_least(version, DwgVersion::AC1027)) r.read_handle_reference();
+  return layer;
+}
+
+TextStyleRecord read_text_style(MergedReader& r, DwgVersionClass vc) {
+  TextStyleRecord style;
+  style.name = r.read_text();
+  style.xref_dependent = read_prefix(r, vc).xref_dependent;
+  style.vertical = r.read_bit();
+  style.shape_file = r.read_bit();
+  style.fixed_height = r.read_bit_double();
+  style.width_factor = r.read_bit_double();
+  style.oblique_angle = r.read_bit_double();
+  const std::uint8_t generation = r.read_raw_char();
+  style.backwards = generation & 2;
+  style.upside_down = generation & 4;
+  style.last_height = r.read_bit_double();
+  style.font_file = r.read_text();
+  style.big_font_file = r.read_text();
+  style.xref_block_handle = r.read_handle_reference();
+  return style;
+}
+
+LineTypeRecord read_line_type(MergedReader& r, DwgVersionClass vc) {
+  LineTypeRecord type;
+  type.name = r.read_text();
+  read_prefix(r, vc);
+  type.description = r.read_text();
+  type.pattern_length = r.read_bit_double();
+  type.alignment = static_cast<char32_t>(r.read_raw_char());
+  const std::uint8_t count = r.read_raw_char();
+  type.elements.reserve(count);
+  bool any_text = false;
+  std::vector<std::int16_t> shape_numbers;
+  for (std::uint8_t i = 0; i < count && !r.any_failed(); ++i) {
+    LineTypeElement element;
+    element.length = r.read_bit_double();
+    const std::int16_t number = r.read_bit_short();
+    element.offset_x = r.read_raw_double();
+    element.offset_y = r.read_raw_double();
+    element.scale = r.read_bit_double();
+    element.rotation = r.read_bit_double();
+    const auto flags = static_cast<std::uint16_t>(r.read_bit_short());
+    element.raw_flags = static_cast<std::uint8_t>(flags);
+    element.absolute_rotation = flags & 1;
+    if (flags & 2) {
+      any_text = true;
+    } else if (flags & 4) {
+      element.shape_or_text = LineTypeElement::Shape{number};
+    }
+    shape_numbers.push_back(number);
+    type.elements.push_back(std::move(element));
+  }
+  std::vector<std::uint8_t> area;
+  if (vc <= 3) {
+    area = r.read_bytes(256);
+  } else if (any_text) {
+    area = r.read_bytes(512);
+  }
+  for (std::size_t i = 0; i < type.elements.size(); ++i) {
+    LineTypeElement& element = type.elements[i];
+    if ((element.raw_flags & 2) == 0 || area.empty()) continue;
+    std::string text;
+    if (vc <= 3) {
+      const auto start = static_cast<std::size_t>(std::clamp<int>(shape_numbers[i], 0, 255));
+      for (std::size_t at = start; at < area.size() && area[at] != 0; ++at) text.push_back(static_cast<char>(area[at]));
+    } else {
+      const int offset = shape_numbers[i];
+      for (int at = offset; at >= 0 && at <= 510; at += 2) {
+        const auto unit = static_cast<char16_t>(area[static_cast<std::size_t>(at)] |
+                                                (area[static_cast<std::size_t>(at) + 1] << 8));
+        if (unit == 0) break;
+        if (unit < 0x80) {
+          text.push_back(static_cast<char>(unit));
+        } else if (unit < 0x800) {
+          text.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+          text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else {
+          text.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+          text.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+          text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        }
+      }
+    }
+    element.shape_or_text = std::move(text);
+  }
+  type.xref_block_handle = r.read_handle_reference();
+  for (LineTypeElement& element : type.elements) element.style_handle = r.read_handle_reference();
+  return type;
+}
+
+AppIdRecord read_app_id(MergedReader& r, DwgVersionClass vc) {
+  AppIdRecord app;
+  app.name = r.read_text();
+  read_prefix(r, vc);
+  r.read_raw_char();
+  r.read_handle_reference();
+  return app;
+}
+
+BlockControlRecord read_block_control(MergedReader& r) {
+  BlockControlRecord control;
+  const std::int32_t count = r.read_checked_count();
+  control.entry_handles.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) control.entry_handles.push_back(r.read_handle_reference());
+  control.model_space_handle = r.read_handle_reference();
+  control.paper_space_handle = r.read_handle_reference();
+  return control;
+}
+
+VxControlRecord read_vx_control(MergedReader& r) {
+  VxControlRecord control;
+  const auto count = static_cast<std::uint16_t>(r.read_bit_short());
+  if (count == 0 || (count & 0x8000)) return control;
+  control.entry_handles.reserve(count);
+  for (std::uint16_t i = 0; i < count && !r.any_failed(); ++i) control.entry_handles.push_back(r.read_handle_reference());
+  return control;
+}
+
+VxRecord read_vx_record(MergedReader& r) {
+  VxRecord vx;
+  vx.name = r.read_text();
+  vx.dwg_flag_1 = r.read_bit();
+  vx.dwg_short = r.read_bit_short();
+  vx.xref_dependent = r.read_bit();
+  vx.dwg_flag_2 = r.read_bit();
+  vx.xref_block_handle = r.read_handle_reference();
+  vx.viewport_entity = r.read_handle_reference();
+  vx.vx_link_handle = r.read_handle_reference();
+  return vx;
+}
+
+BlockHeaderRecord read_block_header(MergedReader& r, DwgVersionClass vc) {
+  BlockHeaderRecord header;
+  BlockRecord& block = header.record;
+  block.name = r.read_text();
+  read_prefix(r, vc);
+  block.is_anonymous = r.read_bit();
+  block.has_attributes = r.read_bit();
+  block.is_xref = r.read_bit();
+  block.is_overlay = r.read_bit();
+  if (vc >= 2) r.read_bit();
+  std::int32_t owned = 0;
+  if (vc >= 3 && !block.is_xref && !block.is_overlay) {
+    owned = r.read_checked_count();
+    header.has_owned_count = true;
+  }
+  block.base_point = read_point3(r);
+  block.xref_path = r.read_text();
+  std::size_t insert_count = 0;
+  if (vc >= 2) {
+    while (!r.any_failed() && r.read_raw_char() != 0) ++insert_count;
+    block.description = r.read_text();
+    const std::int32_t preview = r.read_checked_count();
+    if (preview > 0) block.preview = r.read_bytes(static_cast<std::uint64_t>(preview));
+  }
+  if (vc >= 4) {
+    block.insert_units = static_cast<std::uint16_t>(r.read_bit_short());
+    block.explodable = r.read_bit();
+    block.scalable = r.read_raw_char() != 0;
+  }
+  r.read_handle_reference();
+  block.block_entity = r.read_handle_reference();
+  if ((vc == 1 || vc == 2) && !block.is_xref && !block.is_overlay) {
+    header.first_entity = r.read_handle_reference();
+    header.last_entity = r.read_handle_reference();
+  }
+  if (header.has_owned_count) {
+    header.owned_handles.reserve(static_cast<std::size_t>(owned));
+    for (std::int32_t i = 0; i < owned && !r.any_failed(); ++i) header.owned_handles.push_back(r.read_handle_reference());
+  }
+  block.end_block_entity = r.read_handle_reference();
+  if (vc >= 2) {
+    for (std::size_t i = 0; i < insert_count && !r.any_failed(); ++i) block.insert_handles.push_back(r.read_handle_reference());
+    block.layout = r.read_handle_reference();
+  }
+  return header;
+}
+
+UcsRecord read_ucs(MergedReader& r, DwgVersionClass vc) {
+  UcsRecord ucs;
+  ucs.name = r.read_text();
+  const EntryPrefix prefix = read_prefix(r, vc);
+  ucs.referenced = prefix.flag64;
+  ucs.xref_dependent = prefix.xref_dependent;
+  ucs.origin = read_point3(r);
+  ucs.x_axis = read_point3(r);
+  ucs.y_axis = read_point3(r);
+  if (vc >= 2) {
+    ucs.elevation = r.read_bit_double();
+    ucs.value_79 = r.read_bit_short();
+    ucs.orthographic_type = r.read_bit_short();
+  }
+  ucs.xref_block_handle = r.read_handle_reference();
+  if (vc >= 2) {
+    ucs.base_ucs_handle = r.read_handle_reference();
+    ucs.named_ucs_handle = r.read_handle_reference();
+  }
+  return ucs;
+}
+
+ViewRecord read_view(MergedReader& r, DwgVersionClass vc) {
+  ViewRecord view;
+  view.name = r.read_text();
+  const EntryPrefix prefix = read_prefix(r, vc);
+  view.referenced = prefix.flag64;
+  view.xref_dependent = prefix.xref_dependent;
+  view.height = r.read_bit_double();
+  view.width = r.read_bit_double();
+  const Point2 center = read_point2(r);
+  view.center = {center.x, center.y, 0.0};
+  view.target = read_point3(r);
+  view.view_direction = read_point3(r);
+  view.twist = r.read_bit_double();
+  view.lens_length = r.read_bit_double();
+  view.front_clip = r.read_bit_double();
+  view.back_clip = r.read_bit_double();
+  view.perspective = r.read_bit();
+  view.front_clip_on = r.read_bit();
+  view.back_clip_on = r.read_bit();
+  view.front_clip_not_at_eye = r.read_bit();
+  if (vc >= 2) view.render_mode = r.read_raw_char();
+  if (vc >= 4) {
+    view.default_lighting_on = r.read_bit();
+    view.default_lighting_type = r.read_raw_char();
+    view.brightness = r.read_bit_double();
+    view.contrast = r.read_bit_double();
+    view.ambient_color = r.read_color_without_names();
+  }
+  view.paper_space = r.read_bit();
+  if (vc >= 2) view.ucs_associated = r.read_bit();
+  if (view.ucs_associated) {
+    view.ucs_origin = read_point3(r);
+    view.ucs_x_axis = read_point3(r);
+    view.ucs_y_axis = read_point3(r);
+    view.ucs_elevation = r.read_bit_double();
+    view.orthographic_type = r.read_bit_short();
+  }
+  if (vc >= 4) view.camera_plottable = r.read_bit();
+  view.xref_block_handle = r.read_handle_reference();
+  if (vc >= 4) {
+    view.background_handle = r.read_handle_reference();
+    view.visual_style_handle = r.read_handle_reference();
+    view.sun_handle = r.read_handle_reference();
+  }
+  if (view.ucs_associated) {
+    view.base_ucs_handle = r.read_handle_reference();
+    view.named_ucs_handle = r.read_handle_reference();
+  }
+  if (vc >= 4) view.live_section_handle = r.read_handle_reference();
+  return view;
+}
+
+VPortRecord read_vport(MergedReader& r, DwgVersionClass vc) {
+  VPortRecord vport;
+  vport.name = r.read_text();
+  const EntryPrefix prefix = read_prefix(r, vc);
+  vport.referenced = prefix.flag64;
+  vport.xref_dependent = prefix.xref_dependent;
+  vport.view_height = r.read_bit_double();
+  const double ratio_times_height = r.read_bit_double();
+  vport.aspect_ratio = vport.view_height != 0.0 ? ratio_times_height / vport.view_height : 1.0;
+  vport.view_center = read_point2(r);
+  vport.view_target = read_point3(r);
+  vport.view_direction = read_point3(r);
+  vport.view_twist = r.read_bit_double();
+  vport.lens_length = r.read_bit_double();
+  vport.front_clip = r.read_bit_double();
+  vport.back_clip = r.read_bit_double();
+  vport.perspective = r.read_bit();
+  vport.front_clip_on = r.read_bit();
+  vport.back_clip_on = r.read_bit();
+  vport.front_clip_not_at_eye = r.read_bit();
+  if (vc >= 2) vport.render_mode = r.read_raw_char();
+  if (vc >= 4) {
+    vport.default_lighting_on = r.read_bit();
+    vport.default_lighting_type = r.read_raw_char();
+    vport.brightness = r.read_bit_double();
+    vport.contrast = r.read_bit_double();
+    vport.ambient_color = r.read_color_without_names();
+  }
+  vport.lower_left = read_point2(r);
+  vport.upper_right = read_point2(r);
+  vport.ucs_follow = r.read_bit();
+  vport.circle_zoom_percent = r.read_bit_short();
+  vport.fast_zoom = r.read_bit();
+  vport.ucs_icon_on = r.read_bit();
+  vport.ucs_icon_at_origin = r.read_bit();
+  vport.grid_on = r.read_bit();
+  vport.grid_spacing = read_point2(r);
+  vport.snap_on = r.read_bit();
+  vport.snap_style = r.read_bit();
+  vport.snap_isopair = r.read_bit_short();
+  vport.snap_rotation = r.read_bit_double();
+  vport.snap_base = read_point2(r);
+  vport.snap_spacing = read_point2(r);
+  if (vc >= 2) {
+    vport.dwg_flag = r.read_bit();
+    vport.ucs_per_viewport = r.read_bit();
+    vport.ucs_origin = read_point3(r);
+    vport.ucs_x_axis = read_point3(r);
+    vport.ucs_y_axis = read_point3(r);
+    vport.elevation = r.read_bit_double();
+    vport.orthographic_type = r.read_bit_short();
+  }
+  if (vc >= 4) {
+    const auto grid = static_cast<std::uint16_t>(r.read_bit_short());
+    vport.grid_beyond_limits = grid & 1;
+    vport.adaptive_grid = grid & 2;
+    vport.grid_subdivision = grid & 4;
+    vport.grid_follows_dynamic_ucs = grid & 8;
+    vport.major_grid_lines = r.read_bit_short();
+  }
+  vport.xref_block_handle = r.read_handle_reference();
+  if (vc >= 4) {
+    vport.background_handle = r.read_handle_reference();
+    vport.visual_style_handle = r.read_handle_reference();
+    vport.sun_handle = r.read_handle_reference();
+  }
+  if (vc >= 2) {
+    vport.named_ucs_handle = r.read_handle_reference();
+    vport.base_ucs_handle = r.read_handle_reference();
+  }
+  return vport;
+}
+
+}  // namespace
+
+DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc);
+
+std::optional<TableRecord> read_table_record(std::int16_t code, MergedReader& reader, DwgVersionClass version_class,
+                                             DwgVersion version) {
+  switch (code) {
+    case 48: return read_block_control(reader);
+    case 49: return read_block_header(reader, version_class);
+    case 51: return read_layer(reader, version_class, version);
+    case 53: return read_text_style(reader, version_class);
+    case 57: return read_line_type(reader, version_class);
+    case 61: return read_view(reader, version_class);
+    case 63: return read_ucs(reader, version_class);
+    case 65: return read_vport(reader, version_class);
+    case 67: return read_app_id(reader, version_class);
+    case 69: return read_dim_style(reader, version_class);
+    case 70: return read_vx_control(reader);
+    case 71: return read_vx_record(reader);
+    default: return std::nullopt;
+  }
+}
+
+std::string table_record_name(const TableRecord& record) {
+  return std::visit(
+      [](const auto& value) -> std::string {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, BlockHeaderRecord>) {
+          return value.record.name;
+        } else if constexpr (std::is_same_v<T, BlockControlRecord> || std::is_same_v<T, VxControlRecord>) {
+          return {};
+        } else {
+          return value.name;
+        }
+      },
+      record);
+}
+
+}  // namespace kestrand

@@ -1,0 +1,49 @@
+// Readers of the DWG symbol-table records and of the block and VX table
+// control objects. Each reads the type-specific body of one record, after its
+// common object data, into the document's record type; no reader fails: a
+// read past the end leaves its error in the record reader for the caller.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_stream_readers/merged_reader.h"
+#include "io/dwg/version_class.h"
+
+namespace kestrand {
+
+struct BlockControlRecord {
+  std::vector<std::uint64_t> entry_handles;
+  std::uint64_t model_space_handle = 0;
+  std::uint64_t paper_space_handle = 0;
+};
+
+struct VxControlRecord {
+  std::vector<std::uint64_t> entry_handles;
+};
+
+// A block header with the entity handles its record lists.
+struct BlockHeaderRecord {
+  BlockRecord record;
+  std::optional<std::uint64_t> first_entity;
+  std::optional<std::uint64_t> last_entity;
+  std::vector<std::uint64_t> owned_handles;
+  bool has_owned_count = false;
+};
+
+using TableRecord = std::variant<BlockControlRecord, BlockHeaderRecord, LayerRecord, TextStyleRecord, LineTypeRecord,
+                                 ViewRecord, UcsRecord, VPortRecord, AppIdRecord, DimStyleRecord, VxControlRecord,
+                                 VxRecord>;
+
+// The reader of the type code (48-71), or nothing for codes without one.
+std::optional<TableRecord> read_table_record(std::int16_t code, MergedReader& reader, DwgVersionClass version_class,
+                                             DwgVersion version);
+
+// The name a record is filed under, and its handle.
+std::string table_record_name(const TableRecord& record);
+
+}  // namespace kestrand

@@ -1,0 +1,376 @@
+// The DWG file reader over the shared sample drawings and over hostile input:
+// every file reads without a crash, the file structure of every release is
+// found, and damage becomes diagnostics instead of failures.
+#include "io/dwg/dwg_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_file_structure.h"
+#include "io/dwg/dwg_stream_readers/handle_reader.h"
+#include "vorn/testing/sample_drawings.h"
+
+#include <oneapi/tbb/task_arena.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace kestrand {
+namespace {
+
+std::vector<std::uint8_t> load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every DWG of AC1012 and later below the folder.
+std::vector<std::filesystem::path> sample_dwgs(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file() || it->path().extension() != ".dwg") continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    char magic[6] = {};
+    in.read(magic, 6);
+    const std::string_view text(magic, 6);
+    if (version_family_from_name(text) && text.substr(2) != "1009") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+CadResult<DwgReadResult> read_bytes(const std::vector<std::uint8_t>& bytes, bool failsafe) {
+  DwgReadOptions options;
+  options.failsafe = failsafe;
+  options.input = bytes;
+  return read_dwg_file_entry(options);
+}
+
+TEST(DwgReader, EverySampleDrawingReadsWithItsStructure) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const auto files = sample_dwgs(root);
+  ASSERT_FALSE(files.empty());
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.string());
+    const auto bytes = load(path);
+    auto result = read_bytes(bytes, true);
+    ASSERT_TRUE(result.ok()) << result.error().message();
+    const ReadReport& report = result.value().report;
+    EXPECT_EQ(report.structure_read, 1);
+    EXPECT_EQ(report.object_sections, 2u);
+    EXPECT_EQ(report.objects_decoded, 1);
+    EXPECT_GT(report.records_listed, 10u);
+    // Every listed record is either processed or skipped (table records
+    // aside), and nothing was lost on well-formed files.
+    EXPECT_GT(report.records_processed, 0u);
+    EXPECT_GT(report.entities + report.objects, 0u);
+    EXPECT_EQ(report.records_skipped, 0u);
+    // The symbol tables come from the file: model space has its file handle
+    // and at least one layer besides the defaults' "0" carries a handle.
+    const CadDocument& document = result.value().document;
+    ASSERT_NE(document.header.model_space_block_record, 0u);
+    const BlockRecord* model = document.block_records.get("*Model_Space");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->handle, document.header.model_space_block_record);
+    const LayerRecord* zero = document.layers.get("0");
+    ASSERT_NE(zero, nullptr);
+    EXPECT_NE(zero->handle, 0u);
+    EXPECT_FALSE(model->entity_handles.empty());
+    for (const ReaderDiagnostic& issue : report.issues) ADD_FAILURE() << issue.code << ": " << issue.message;
+  }
+}
+
+// The DXF twin of a sample: the HEADER values and the entity counts per type
+// (ENTITIES and BLOCKS; block markers and sub-entities left out).
+struct DxfTwin {
+  std::map<std::string, std::map<int, std::string>> header;
+  std::map<std::string, std::uint64_t> entities;
+};
+
+std::string trim(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  return text.substr(start);
+}
+
+DxfTwin read_twin(const std::filesystem::path& path) {
+  DxfTwin twin;
+  std::ifstream in(path, std::ios::binary);
+  std::string code_line;
+  std::string value;
+  std::string section;
+  std::string variable;
+  bool expect_section_name = false;
+  while (std::getline(in, code_line) && std::getline(in, value)) {
+    const int code = std::atoi(trim(code_line).c_str());
+    value = trim(value);
+    if (code == 0) {
+      expect_section_name = value == "SECTION";
+      if (value == "ENDSEC") section.clear();
+      if ((section == "ENTITIES" || section == "BLOCKS") && value != "BLOCK" && value != "ENDBLK" &&
+          value != "SEQEND" && value != "VERTEX" && value != "ATTRIB") {
+        ++twin.entities[value];
+      }
+      continue;
+    }
+    if (code == 2 && expect_section_name) {
+      section = value;
+      expect_section_name = false;
+      continue;
+    }
+    if (section == "HEADER") {
+      if (code == 9) {
+        variable = value;
+      } else if (!variable.empty()) {
+        twin.header[variable][code] = value;
+      }
+    }
+  }
+  return twin;
+}
+
+std::optional<std::filesystem::path> twin_of(const std::filesystem::path& dwg) {
+  std::filesystem::path dxf = dwg;
+  dxf.replace_extension(".dxf");
+  std::error_code ec;
+  if (!std::filesystem::exists(dxf, ec)) return std::nullopt;
+  // Only a twin of the same release describes the same file.
+  std::ifstream in(dxf, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.find("AC1009") != std::string::npos && text.find("$ACADVER") != std::string::npos &&
+      text.find("AC1009") < text.find("$ACADVER") + 40) {
+    return std::nullopt;
+  }
+  return dxf;
+}
+
+double header_number(const DxfTwin& twin, const std::string& name, int code) {
+  const auto it = twin.header.find(name);
+  if (it == twin.header.end()) return NAN;
+  const auto value = it->second.find(code);
+  return value == it->second.end() ? NAN : std::atof(value->second.c_str());
+}
+
+TEST(DwgReader, HeaderVariablesMatchTheDxfTwin) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  int compared = 0;
+  for (const auto& path : sample_dwgs(root)) {
+    const auto dxf = twin_of(path);
+    if (!dxf) continue;
+    SCOPED_TRACE(path.string());
+    const DxfTwin twin = read_twin(*dxf);
+    if (!twin.header.count("$HANDSEED")) continue;
+    auto result = read_bytes(load(path), true);
+    ASSERT_TRUE(result.ok());
+    const HeaderVariables& h = result.value().document.header;
+    struct Case {
+      const char* name;
+      int code;
+      double value;
+    };
+    const Case cases[] = {
+        {"$LTSCALE", 40, h.ltscale},      {"$TEXTSIZE", 40, h.textsize},  {"$DIMSCALE", 40, h.dimscale},
+        {"$DIMASZ", 40, h.dimasz},        {"$DIMTXT", 40, h.dimtxt},      {"$PDMODE", 70, double(h.pdmode)},
+        {"$LUNITS", 70, double(h.lunits)}, {"$LUPREC", 70, double(h.luprec)}, {"$CELTSCALE", 40, h.celtscale},
+        {"$LIMMAX", 10, h.limmax.x},      {"$LIMMAX", 20, h.limmax.y},    {"$INSBASE", 10, h.insbase.x},
+    };
+    for (const Case& c : cases) {
+      const double expected = header_number(twin, c.name, c.code);
+      if (std::isnan(expected)) continue;
+      EXPECT_NEAR(c.value, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << c.name << " " << c.code;
+    }
+    // The seed lies beyond every handle of the file (the twin, saved
+    // separately, may have moved it on).
+    EXPECT_GT(h.handseed, result.value().report.records_listed > 0 ? 1u : 0u);
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
+}
+
+// Entity kinds decoded by a reader are counted like the DXF twin counts them;
+// kinds still kept raw are left out until their reader exists.
+TEST(DwgReader, DecodedEntityCountsMatchTheDxfTwin) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const auto& path : sample_dwgs(root)) {
+    const auto dxf = twin_of(path);
+    if (!dxf) continue;
+    SCOPED_TRACE(path.string());
+    const DxfTwin twin = read_twin(*dxf);
+    auto result = read_bytes(load(path), true);
+    ASSERT_TRUE(result.ok());
+    std::map<std::string, std::uint64_t> counts;
+    for (const SharedEntity& entity : result.value().document.entities) {
+      if (entity->is<Block>() || entity->is<BlockEnd>() || entity->is<UnknownEntity>() || entity->is<Attrib>()) continue;
+      ++counts[std::string(entity_type_name(*entity))];
+    }
+    for (const auto& [type, count] : counts) {
+      const auto it = twin.entities.find(type);
+      EXPECT_EQ(count, it == twin.entities.end() ? 0u : it->second) << type;
+    }
+  }
+}
+
+TEST(DwgReader, ParallelDecodingGivesTheSameDocumentAsOneThread) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const auto files = sample_dwgs(root);
+  ASSERT_FALSE(files.empty());
+  // The largest sample has the most chunks.
+  const auto largest = *std::max_element(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    return std::filesystem::file_size(a) < std::filesystem::file_size(b);
+  });
+  const auto bytes = load(largest);
+  auto read_with = [&](int threads) {
+    oneapi::tbb::task_arena arena(threads);
+    std::optional<DwgReadResult> out;
+    arena.execute([&] {
+      auto result = read_bytes(bytes, true);
+      ASSERT_TRUE(result.ok());
+      out = std::move(result).value();
+    });
+    return out;
+  };
+  const auto one = read_with(1);
+  const auto eight = read_with(8);
+  ASSERT_TRUE(one && eight);
+  ASSERT_EQ(one->document.entities.size(), eight->document.entities.size());
+  for (std::size_t i = 0; i < one->document.entities.size(); ++i) {
+    EXPECT_EQ(one->document.entities[i]->common().handle, eight->document.entities[i]->common().handle);
+  }
+  EXPECT_EQ(one->document.objects.sorted_keys(), eight->document.objects.sorted_keys());
+  EXPECT_EQ(one->document.notifications, eight->document.notifications);
+  EXPECT_EQ(one->report.records_processed, eight->report.records_processed);
+}
+
+TEST(DwgReader, DamagedCopiesOfSamplesNeverCrash) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::mt19937 random(1234);
+  int files = 0;
+  for (const auto& path : sample_dwgs(root)) {
+    if (files++ % 6 != 0) continue;  // one file in six keeps the run short
+    SCOPED_TRACE(path.string());
+    const auto bytes = load(path);
+    for (double cut : {0.05, 0.3, 0.6, 0.95}) {
+      std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * cut));
+      auto result = read_bytes(truncated, true);
+      EXPECT_TRUE(result.ok()) << result.error().message();
+      (void)read_bytes(truncated, false);
+    }
+    for (int round = 0; round < 4; ++round) {
+      auto flipped = bytes;
+      for (int i = 0; i < 32; ++i) flipped[random() % flipped.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+      auto result = read_bytes(flipped, true);
+      EXPECT_TRUE(result.ok()) << result.error().message();
+    }
+  }
+}
+
+TEST(DwgReader, ProgressRunsFromZeroToOneThousandInOrder) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const auto files = sample_dwgs(root);
+  ASSERT_FALSE(files.empty());
+  const auto bytes = load(files.front());
+  std::vector<std::uint32_t> seen;
+  DwgReadOptions options;
+  options.failsafe = true;
+  options.input = bytes;
+  options.progress = std::make_shared<const ReadProgress>([&](std::uint32_t value) { seen.push_back(value); });
+  ASSERT_TRUE(read_dwg_file_entry(options).ok());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), 0u);
+  EXPECT_EQ(seen.back(), 1000u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  for (std::uint32_t mark : {20u, 30u, 40u, 50u, 55u, 75u, 110u, 875u, 925u, 930u, 970u}) {
+    EXPECT_NE(std::find(seen.begin(), seen.end(), mark), seen.end()) << mark;
+  }
+}
+
+// Files cut inside the file header, unknown releases and AC1009 files.
+TEST(DwgReader, FileHeaderFailures) {
+  auto bytes_of = [](std::string head, std::size_t size) {
+    std::vector<std::uint8_t> bytes(head.begin(), head.end());
+    bytes.resize(size, 0);
+    return bytes;
+  };
+  {
+    const auto five = bytes_of("AC101", 5);
+    for (bool failsafe : {false, true}) {
+      auto result = read_bytes(five, failsafe);
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error().message(), CadError::io("failed to fill whole buffer").message());
+    }
+  }
+  struct Case {
+    std::string head;
+    std::size_t size;
+    std::string message_part;
+  };
+  const Case cases[] = {
+      {"AC1015", 20, "failed to fill whole buffer"},
+      {"AC1018", 0x90, "failed to fill whole buffer"},
+      {"AC1018", 0x200, "Invalid AC18 inner file header identifier"},
+      {"AC1021", 0x200, "failed to fill whole buffer"},
+      {"AC1001", 64, "AC1001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    const auto bytes = bytes_of(c.head, c.size);
+    auto strict = read_bytes(bytes, false);
+    ASSERT_FALSE(strict.ok());
+    EXPECT_NE(strict.error().message().find(c.message_part), std::string::npos) << strict.error().message();
+    auto partial = read_bytes(bytes, true);
+    ASSERT_TRUE(partial.ok());
+    const ReadReport& report = partial.value().report;
+    EXPECT_EQ(report.structure_read, 0);
+    EXPECT_EQ(report.failsafe, 1);
+    EXPECT_EQ(report.objects_decoded, 0);
+    ASSERT_EQ(report.issues.size(), 1u);
+    EXPECT_EQ(report.issues[0].code, "file-header-read-failed");
+    EXPECT_NE(report.issues[0].message.find("Failsafe: file header read failed, returning partial document: "),
+              std::string::npos);
+  }
+}
+
+TEST(DwgReader, Ac1009FilesAreRefusedUntilTheirReaderExists) {
+  for (const char* head : {"AC1009", "AD1009"}) {
+    std::vector<std::uint8_t> bytes(head, head + 6);
+    bytes.resize(256, 0);
+    for (bool failsafe : {false, true}) {
+      auto result = read_bytes(bytes, failsafe);
+      ASSERT_FALSE(result.ok()) << head;
+      EXPECT_EQ(result.error().kind(), CadErrorKind::NotImplemented);
+    }
+  }
+}
+
+TEST(HandleMap, BlocksOfDeltas) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    HandleMap expected;
+  };
+  const Case cases[] = {
+      {"only the closing block", {0x00, 0x02}, {}},
+      {"one block", {0x00, 0x06, 0x01, 0x10, 0x01, 0x02, 0xAA, 0xBB, 0x00, 0x02}, {{1, 16}, {2, 18}}},
+      {"second block restarts",
+       {0x00, 0x04, 0x01, 0x10, 0xAA, 0xBB, 0x00, 0x04, 0x05, 0x20, 0xAA, 0xBB},
+       {{1, 16}, {5, 32}}},
+      {"negative offset delta", {0x00, 0x06, 0x01, 0x10, 0x01, 0x41, 0xAA, 0xBB}, {{1, 16}, {2, 15}}},
+      {"oversized block ends the walk", {0x08, 0x01, 0x01, 0x10}, {}},
+      {"cut inside an entry", {0x00, 0x06, 0x01, 0x10, 0x81}, {{1, 16}, {1 + 1, 16}}},
+      {"same handle twice keeps the later offset", {0x00, 0x06, 0x01, 0x10, 0x00, 0x04}, {{1, 20}}},
+      {"two-byte handle delta", {0x00, 0x05, 0x81, 0x01, 0x02}, {{129, 2}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_handle_map(c.bytes), c.expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

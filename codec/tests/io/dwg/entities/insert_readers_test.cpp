@@ -1,0 +1,113 @@
+// INSERT and MINSERT bodies: the packed scale of AC1015 and later.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/entities/entity_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing_support::EntityRecordBuilder;
+using testing_support::error_of;
+
+void write_insert_tail(EntityRecordBuilder& b) {
+  b.main.write_bit_double(0.5);               // rotation
+  b.main.write_bd_point(0.0, 0.0, 1.0);       // extrusion, three BD
+  b.main.write_bit(true);                     // has attributes
+  b.write_handle(0x1F);                       // block header
+}
+
+TEST(InsertReader, PackedScaleCodes) {
+  struct Case {
+    const char* name;
+    std::function<void(BitWriter&)> write_scale;
+    Vector3 expected;
+  };
+  const Case cases[] = {
+      {"code 3: no values", [](BitWriter& w) { w.write_2bits(3); }, {1.0, 1.0, 1.0}},
+      {"code 1: Y and Z against 1.0",
+       [](BitWriter& w) {
+         w.write_2bits(1);
+         w.write_bit_double_with_default(1.0, 1.0);
+         w.write_bit_double_with_default(1.0, 1.0);
+       },
+       {1.0, 1.0, 1.0}},
+      {"code 2: one value for all",
+       [](BitWriter& w) {
+         w.write_2bits(2);
+         w.write_raw_double(2.5);
+       },
+       {2.5, 2.5, 2.5}},
+      {"code 0: mirrored",
+       [](BitWriter& w) {
+         w.write_2bits(0);
+         w.write_raw_double(-1.0);
+         w.write_bit_double_with_default(-1.0, -1.0);
+         w.write_bit_double_with_default(-1.0, -1.0);
+       },
+       {-1.0, -1.0, -1.0}},
+      {"code 0: Y against X",
+       [](BitWriter& w) {
+         w.write_2bits(0);
+         w.write_raw_double(2.0);
+         w.write_bit_double_with_default(3.0, 2.0);
+         w.write_bit_double_with_default(2.0, 2.0);
+       },
+       {2.0, 3.0, 2.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(DwgVersion::AC1015);
+    b.main.write_bd_point(10.0, 20.0, 0.0);
+    c.write_scale(b.main);
+    write_insert_tail(b);
+    MergedReader r = b.reader();
+    InsertRecord insert;
+    DwgObjectReader::read_insert(insert, r, b.version_class());
+    EXPECT_EQ(insert.insertion_point, (Vector3{10.0, 20.0, 0.0}));
+    EXPECT_EQ(insert.scale, c.expected);
+    EXPECT_EQ(insert.rotation, 0.5);
+    EXPECT_TRUE(insert.has_attributes);
+    EXPECT_EQ(insert.block_header, 0x1Fu);
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+TEST(InsertReader, R14ScaleIsThreeDoublesWithoutCode) {
+  EntityRecordBuilder b(DwgVersion::AC1014);
+  b.main.write_bd_point(1.0, 1.0, 1.0);
+  b.main.write_bd_point(2.0, 3.0, 4.0);
+  write_insert_tail(b);
+  MergedReader r = b.reader();
+  InsertRecord insert;
+  DwgObjectReader::read_insert(insert, r, 1);
+  EXPECT_EQ(insert.scale, (Vector3{2.0, 3.0, 4.0}));
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+}
+
+TEST(MInsertReader, ArrayValuesFollowTheInsert) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  b.main.write_bd_point(0.0, 0.0, 0.0);
+  b.main.write_2bits(3);
+  write_insert_tail(b);
+  b.main.write_bit_short(1);
+  b.main.write_bit_short(1);
+  b.main.write_bit_double(12.5);
+  b.main.write_bit_double(7.0);
+  MergedReader r = b.reader();
+  MInsertRecord minsert;
+  DwgObjectReader::read_minsert(minsert, r, b.version_class());
+  EXPECT_EQ(minsert.column_count, 1);
+  EXPECT_EQ(minsert.row_count, 1);
+  EXPECT_EQ(minsert.column_spacing, 12.5);
+  EXPECT_EQ(minsert.row_spacing, 7.0);
+  EXPECT_EQ(minsert.insert.block_header, 0x1Fu);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,188 @@
+// TABLECONTENT data: columns, rows, cells with their contents, attributes,
+// formats and geometry, merged ranges and the table style. Table formats are
+// written absent (style type, then data flags 0).
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/objects/object_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing::RecordBuilder;
+
+void write_absent_format(RecordBuilder& b) {
+  b.main.write_bit_long(1);
+  b.main.write_bit_short(0);
+}
+
+void write_tail(RecordBuilder& b, const std::vector<std::array<std::int32_t, 4>>& ranges) {
+  b.main.write_bit_long(2);
+  b.write_handle(0x81);
+  b.write_handle(0);
+  write_absent_format(b);
+  b.main.write_bit_long(static_cast<std::int32_t>(ranges.size()));
+  for (const auto& range : ranges) {
+    for (std::int32_t v : range) b.main.write_bit_long(v);
+  }
+  b.write_handle(0x99);
+}
+
+TEST(TableContentReader, EmptyListsAndTheStyleHandleReadLast) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.write_text("Table");
+  b.write_text("");
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  write_absent_format(b);
+  b.main.write_bit_long(0);
+  b.write_handle(0x99);
+  MergedReader r = b.reader();
+  const TableContentData out = DwgObjectReader::read_table_content(r, b.version_class());
+  EXPECT_EQ(out.name, "Table");
+  EXPECT_TRUE(out.columns.empty());
+  EXPECT_TRUE(out.rows.empty());
+  EXPECT_EQ(out.table_format, std::nullopt);
+  EXPECT_EQ(out.table_style, 0x99u);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+TEST(TableContentReader, ColumnsRowsCellsAndContents) {
+  RecordBuilder b(DwgVersion::AC1024);
+  b.write_text("T");
+  b.write_text("d");
+  b.main.write_bit_long(1);  // one column
+  b.write_text("A");
+  b.main.write_bit_long(4);
+  b.main.write_bit_long(0);
+  write_absent_format(b);
+  b.main.write_bit_long(2);
+  b.main.write_bit_double(30.0);
+  b.main.write_bit_long(1);  // one row of two cells
+  b.main.write_bit_long(2);
+  // Cell 1: linked-data word 2 reads no link; contents of type 3, 4 (handle 0)
+  // and 2; the second has a format flag of 256; two geometry entries.
+  b.main.write_bit_long(0x10);
+  b.write_text("tip");
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(2);  // linked-data word
+  b.main.write_bit_long(3);  // three contents
+  b.main.write_bit_long(3);  // type 3: nothing read, stored as 0
+  b.main.write_bit_long(1);
+  b.write_handle(0x55);
+  b.write_text("ATT");
+  b.main.write_bit_long(6);
+  b.main.write_bit_short(0);
+  b.main.write_bit_long(4);
+  b.write_handle(0);
+  b.main.write_bit_long(0);
+  b.main.write_2bits(3);  // format present: 256
+  for (std::int32_t v : {1, 2, 3, 4}) b.main.write_bit_long(v);
+  b.write_text("%.2f");
+  b.main.write_bit_double(0.5);
+  b.main.write_bit_double(2.0);
+  b.main.write_bit_long(5);
+  b.main.write_cmc_color(CadColor::index(3));
+  b.write_handle(0x44);
+  b.main.write_bit_double(0.25);
+  b.main.write_bit_long(2);
+  b.write_handle(0x66);
+  b.main.write_bit_long(0);
+  b.main.write_bit_short(0);
+  write_absent_format(b);
+  b.main.write_bit_long(7);
+  b.main.write_bit_long(1);  // geometry present
+  b.main.write_bit_long(9);
+  b.main.write_bit_double(10.0);
+  b.main.write_bit_double(5.0);
+  b.write_handle(0);
+  b.main.write_bit_long(2);
+  for (int g = 0; g < 2; ++g) {
+    for (int k = 0; k < 10; ++k) b.main.write_bit_double(g * 10 + k);
+    b.main.write_bit_long(g);
+  }
+  // Cell 2: linked data, no contents, no geometry.
+  b.main.write_bit_long(0);
+  b.write_text("");
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  b.write_handle(0x77);
+  b.main.write_bit_long(3);
+  b.main.write_bit_long(4);
+  b.main.write_bit_long(5);
+  b.main.write_bit_long(0);
+  write_absent_format(b);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  // Row tail.
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(0);
+  write_absent_format(b);
+  b.main.write_bit_long(3);
+  b.main.write_bit_double(8.0);
+  write_tail(b, {{-1, 2, 0, 5}});
+  MergedReader r = b.reader();
+  const TableContentData out = DwgObjectReader::read_table_content(r, b.version_class());
+  ASSERT_EQ(r.first_stream_error(), std::nullopt) << r.first_stream_error()->text();
+
+  ASSERT_EQ(out.columns.size(), 1u);
+  EXPECT_EQ(out.columns[0].name, "A");
+  EXPECT_EQ(out.columns[0].custom_data, 4);
+  EXPECT_EQ(out.columns[0].width, 30.0);
+  ASSERT_EQ(out.rows.size(), 1u);
+  EXPECT_EQ(out.rows[0].height, 8.0);
+  ASSERT_EQ(out.rows[0].cells.size(), 2u);
+
+  const TableContentCell& cell = out.rows[0].cells[0];
+  EXPECT_EQ(cell.tooltip, "tip");
+  EXPECT_FALSE(cell.has_linked_data);
+  ASSERT_EQ(cell.contents.size(), 3u);
+  EXPECT_EQ(cell.contents[0].content_type, 0);
+  EXPECT_EQ(cell.contents[0].attributes, (std::vector<ContentAttribute>{{0x55, "ATT", 6}}));
+  EXPECT_EQ(cell.contents[0].format, ContentFormat{});
+  EXPECT_EQ(cell.contents[1].content_type, 4);
+  EXPECT_EQ(cell.contents[1].block_record, std::nullopt);
+  EXPECT_EQ(cell.contents[1].format.value_format, "%.2f");
+  EXPECT_EQ(cell.contents[1].format.color, CadColor::index(3));
+  EXPECT_EQ(cell.contents[1].format.text_style, std::optional<std::uint64_t>(0x44));
+  EXPECT_EQ(cell.contents[2].content_type, 2);
+  EXPECT_EQ(cell.contents[2].field, std::optional<std::uint64_t>(0x66));
+  EXPECT_EQ(cell.style_id, 7);
+  EXPECT_EQ(cell.geometry_count, 2);
+  EXPECT_EQ(cell.geometry_object, std::nullopt);
+  ASSERT_EQ(cell.geometry.size(), 2u);
+  EXPECT_EQ(cell.contents[0].geometry, cell.geometry[0]);
+  EXPECT_EQ(cell.contents[1].geometry, cell.geometry[1]);
+  EXPECT_EQ(cell.contents[2].geometry, std::nullopt);
+  EXPECT_EQ(cell.first_geometry, cell.geometry[0]);
+  EXPECT_EQ(cell.geometry[1].values, (std::array<double, 4>{16.0, 17.0, 18.0, 19.0}));
+
+  const TableContentCell& linked = out.rows[0].cells[1];
+  EXPECT_TRUE(linked.has_linked_data);
+  EXPECT_EQ(linked.data_link, std::optional<std::uint64_t>(0x77));
+  EXPECT_EQ(linked.link_rows, 3);
+  EXPECT_EQ(linked.link_value, 5);
+
+  EXPECT_EQ(out.object_handles, (std::vector<std::uint64_t>{0x81, 0}));
+  EXPECT_EQ(out.merged_ranges, (std::vector<CellRange>{{0, 2, 0, 5}}));
+  EXPECT_EQ(out.table_style, 0x99u);
+}
+
+TEST(TableContentReader, AColumnCountBeyondTheRecordYieldsNoColumns) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.write_text("T");
+  b.write_text("");
+  b.main.write_bit_long(1000000);
+  MergedReader r = b.reader();
+  const TableContentData out = DwgObjectReader::read_table_content(r, b.version_class());
+  EXPECT_TRUE(out.columns.empty());
+  EXPECT_TRUE(out.rows.empty());
+  ASSERT_TRUE(r.first_stream_error().has_value());
+  EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 1000000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,208 @@
+// XRECORD bodies: the item block split by group-code class, its bounds, the
+// handle list and the substitution of object handles into items 330-369.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/objects/object_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing::RecordBuilder;
+using Bytes = std::vector<std::uint8_t>;
+
+template <typename T>
+void put(Bytes& block, T value) {
+  std::uint8_t raw[sizeof(T)];
+  std::memcpy(raw, &value, sizeof(T));
+  block.insert(block.end(), raw, raw + sizeof(T));
+}
+
+XrecordBody read_block(DwgVersion version, const Bytes& block, const std::vector<std::uint64_t>& handles = {},
+                       MergedReader* keep = nullptr) {
+  RecordBuilder b(version);
+  b.main.write_bit_long(static_cast<std::int32_t>(block.size()));
+  b.main.write_raw_bytes(block);
+  if (version_at_least(version, DwgVersion::AC1015)) b.main.write_bit_short(1);
+  for (const std::uint64_t h : handles) b.write_handle(h, 3);
+  MergedReader r = b.reader();
+  XrecordBody out;
+  DwgObjectReader::read_xrecord(out, r);
+  if (keep) *keep = std::move(r);
+  return out;
+}
+
+TEST(XrecordReader, TextItemsByRelease) {
+  Bytes narrow;
+  put<std::int16_t>(narrow, 1);
+  put<std::uint16_t>(narrow, 1);
+  put<std::uint8_t>(narrow, 30);  // code page 1252
+  narrow.push_back('A');
+  XrecordBody out = read_block(DwgVersion::AC1015, narrow);
+  ASSERT_EQ(out.items.size(), 1u);
+  EXPECT_EQ(out.items[0].code, 1);
+  EXPECT_EQ(out.items[0].value, DataItem::Value(std::string("A")));
+  EXPECT_TRUE(out.parsed_completely);
+  EXPECT_EQ(out.cloning, 1);
+  EXPECT_EQ(out.data, narrow);
+  EXPECT_EQ(out.data_byte_count, 6);
+
+  Bytes wide;
+  put<std::int16_t>(wide, 1);
+  put<std::uint16_t>(wide, 1);
+  put<std::uint16_t>(wide, u'\u00e9');
+  out = read_block(DwgVersion::AC1021, wide);
+  ASSERT_EQ(out.items.size(), 1u);
+  EXPECT_EQ(out.items[0].value, DataItem::Value(std::string("\xC3\xA9")));
+  EXPECT_TRUE(out.parsed_completely);
+}
+
+TEST(XrecordReader, ValueClassesAndTheirSizes) {
+  Bytes block;
+  put<std::int16_t>(block, 1060);  // a point, not a real
+  put(block, 1.0);
+  put(block, 2.0);
+  put(block, 3.0);
+  put<std::int16_t>(block, 39);  // a real
+  put(block, 0.5);
+  put<std::int16_t>(block, 155);  // 64-bit
+  put<std::int64_t>(block, -2);
+  put<std::int16_t>(block, 1070);
+  put<std::int16_t>(block, -7);
+  put<std::int16_t>(block, 1071);
+  put<std::int32_t>(block, 70000);
+  put<std::int16_t>(block, 285);
+  put<std::uint8_t>(block, 9);
+  put<std::int16_t>(block, 291);
+  put<std::uint8_t>(block, 2);
+  put<std::int16_t>(block, 1004);  // binary of length 0
+  put<std::uint8_t>(block, 0);
+  put<std::int16_t>(block, 310);
+  put<std::uint8_t>(block, 2);
+  block.push_back(0xAB);
+  block.push_back(0xCD);
+  put<std::int16_t>(block, -5);  // negative codes are handles
+  put<std::uint64_t>(block, 0x42);
+  const XrecordBody out = read_block(DwgVersion::AC1018, block);
+  const std::vector<DataItem> expected{
+      {1060, Vector3{1.0, 2.0, 3.0}},
+      {39, 0.5},
+      {155, std::int64_t{-2}},
+      {1070, std::int16_t{-7}},
+      {1071, std::int32_t{70000}},
+      {285, std::uint8_t{9}},
+      {291, true},
+      {1004, Bytes{}},
+      {310, Bytes{0xAB, 0xCD}},
+      {-5, HandleValue{0x42}},
+  };
+  EXPECT_EQ(out.items, expected);
+  EXPECT_TRUE(out.parsed_completely);
+}
+
+TEST(XrecordReader, FaultsInTheBlockStopTheSplit) {
+  struct Case {
+    const char* what;
+    Bytes block;
+    std::size_t items;
+    bool complete;
+  };
+  Bytes one_item;
+  put<std::int16_t>(one_item, 70);
+  put<std::int16_t>(one_item, 3);
+  Bytes trailing = one_item;
+  trailing.push_back(0);
+  Bytes unknown = one_item;
+  put<std::int16_t>(unknown, 2000);
+  put<std::int16_t>(unknown, 70);
+  put<std::int16_t>(unknown, 4);
+  Bytes short_text = one_item;
+  put<std::int16_t>(short_text, 1);
+  put<std::uint16_t>(short_text, 5);
+  put<std::uint8_t>(short_text, 30);
+  short_text.push_back('x');
+  Bytes short_real;
+  put<std::int16_t>(short_real, 40);
+  put<std::int32_t>(short_real, 0);
+  const Case cases[] = {
+      {"empty block", {}, 0, true},
+      {"one stray byte", {0x01}, 0, false},
+      {"byte after a complete item", trailing, 1, false},
+      {"unknown code", unknown, 1, false},
+      {"text longer than the block", short_text, 1, false},
+      {"real cut short", short_real, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const XrecordBody out = read_block(DwgVersion::AC1015, c.block);
+    EXPECT_EQ(out.items.size(), c.items);
+    EXPECT_EQ(out.parsed_completely, c.complete);
+    EXPECT_EQ(out.data, c.block);
+  }
+}
+
+TEST(XrecordReader, ObjectHandlesReplaceItems330To369InTurn) {
+  Bytes block;
+  put<std::int16_t>(block, 330);
+  put<std::uint64_t>(block, 0x99);
+  put<std::int16_t>(block, 340);
+  put<std::uint64_t>(block, 0x98);
+  put<std::int16_t>(block, 320);  // keeps its block value
+  put<std::uint64_t>(block, 0x97);
+
+  XrecordBody out = read_block(DwgVersion::AC1018, block, {0x1A, 0x1B});
+  ASSERT_EQ(out.items.size(), 3u);
+  EXPECT_EQ(out.items[0].value, DataItem::Value(HandleValue{0x1A}));
+  EXPECT_EQ(out.items[1].value, DataItem::Value(HandleValue{0x1B}));
+  EXPECT_EQ(out.items[2].value, DataItem::Value(HandleValue{0x97}));
+  EXPECT_EQ(out.object_handles, (std::vector<XrecordHandle>{{0x1A, 2}, {0x1B, 2}}));
+
+  out = read_block(DwgVersion::AC1018, block, {0x1A});
+  EXPECT_EQ(out.items[0].value, DataItem::Value(HandleValue{0x1A}));
+  EXPECT_EQ(out.items[1].value, DataItem::Value(HandleValue{0x98}));
+
+  // A zero handle ends the list even when more handles follow.
+  out = read_block(DwgVersion::AC1018, block, {0x1A, 0, 0x1C});
+  EXPECT_EQ(out.object_handles, (std::vector<XrecordHandle>{{0x1A, 2}}));
+}
+
+TEST(XrecordReader, ReferenceKindsFollowTheHandleCode) {
+  RecordBuilder b(DwgVersion::AC1015);
+  b.main.write_bit_long(0);
+  b.main.write_bit_short(0);
+  b.write_handle(0x10, 2);
+  b.write_handle(0x11, 4);
+  b.write_handle(0x12, 5);
+  b.handles.write_handle_reference(6, 0);  // own + 1, a relative code
+  MergedReader r = b.reader();
+  XrecordBody out;
+  DwgObjectReader::read_xrecord(out, r);
+  EXPECT_EQ(out.object_handles, (std::vector<XrecordHandle>{{0x10, 1}, {0x11, 3}, {0x12, 4}, {0x101, 0}}));
+}
+
+TEST(XrecordReader, NoCloningFlagBeforeR2000) {
+  RecordBuilder b(DwgVersion::AC1014);
+  b.main.write_bit_long(0);
+  b.main.write_bit_short(9);  // would be misread as the cloning flag
+  MergedReader r = b.reader();
+  XrecordBody out;
+  DwgObjectReader::read_xrecord(out, r);
+  EXPECT_EQ(out.cloning, 0);
+}
+
+TEST(XrecordReader, ABlockSizeBeyondTheRecordIsRejected) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(5000);
+  b.main.write_raw_char(1);
+  MergedReader r = b.reader();
+  XrecordBody out;
+  DwgObjectReader::read_xrecord(out, r);
+  EXPECT_EQ(out.data_byte_count, 0);
+  EXPECT_TRUE(out.data.empty());
+  EXPECT_TRUE(r.first_stream_error().has_value());
+}
+
+}  // namespace
+}  // namespace kestrand

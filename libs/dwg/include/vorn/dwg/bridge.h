@@ -1,0 +1,76 @@
+// The parent's half of the DWG bridge: which program serves as the DWG worker,
+// and one conversion in a fresh worker process under a deadline. Every way the
+// worker can fail reaches the caller as one sentence.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "vorn/dwg/protocol.h"
+
+namespace vorn::dwg {
+
+// Log target of the bridge's warnings.
+inline constexpr const char* kWorkerLogTarget = "vorn_dwg::worker";
+
+// Replaces the worker program and its arguments (for this process).
+void use_worker(std::filesystem::path program, std::vector<std::string> args);
+// Makes this program itself, with "--dwg-worker", the worker. When the running
+// executable can't be found, logs a warning and leaves the configuration.
+void use_own_worker();
+
+// With it on, a conversion for which no worker is configured runs in this
+// process. Off at start; the viewer never turns it on.
+void set_allow_in_process(bool allow);
+
+struct NotConfigured {};
+struct WorkerFailed {
+  std::string message;
+};
+using WorkerOutcome = std::variant<NotConfigured, WorkerFailed, ConversionOutput>;
+
+// True when the running operation should stop; checked a few times a second.
+using CancelCheck = std::function<bool()>;
+
+struct RunLimits {
+  // From the start of the worker, on the monotonic clock.
+  std::chrono::milliseconds deadline = std::chrono::seconds(1800);
+  // How long a worker may take to exit once its reply has ended.
+  std::chrono::milliseconds linger = std::chrono::seconds(10);
+  // Empty: the check of the thread's ScopedCancelCheck, if any.
+  CancelCheck cancelled;
+};
+
+// Runs the configured worker once: writes the header and the payload to its
+// standard input while reading at most `read_limit` bytes of its standard
+// output; kills it at the deadline or on cancel and always reaps it. `what`
+// names the operation in the messages ("reading this file").
+WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<const std::uint8_t> payload,
+                            std::uint64_t read_limit, std::string_view what, const RunLimits& limits = {});
+
+// The DWG file as DXF text with notices, converted in a worker process, or one
+// message. The viewer passes 512 MiB and 1 GiB as the limits.
+ConversionResult convert_dwg(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,
+                             std::uint64_t max_output_bytes, const RunLimits& limits = {});
+
+// While it lives, conversions started on this thread stop their worker when
+// the check says so (the opening job's cancel).
+class ScopedCancelCheck {
+ public:
+  explicit ScopedCancelCheck(CancelCheck check);
+  ~ScopedCancelCheck();
+  ScopedCancelCheck(const ScopedCancelCheck&) = delete;
+  ScopedCancelCheck& operator=(const ScopedCancelCheck&) = delete;
+
+ private:
+  CancelCheck previous_;
+};
+
+}  // namespace vorn::dwg

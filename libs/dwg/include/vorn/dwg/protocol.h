@@ -1,0 +1,90 @@
+// The messages between the viewer and its DWG worker process. One request
+// travels on the worker's standard input and one reply on its standard output;
+// neither has a length field: each ends at end of file. Integers are unsigned
+// little-endian.
+//
+// Request: version byte 2, kind byte, max input bytes (u64), max output bytes
+// (u64), label length L (u8), L bytes of UTF-8 label; for kind 2 a floor length
+// M (u8) and M bytes of UTF-8 version floor; then the payload to end of file.
+//
+// Reply: status 0, notice count (u32), per notice its length (u32) and bytes,
+// payload length (u64) and exactly that many payload bytes; or status 1 and a
+// UTF-8 message to end of file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "vorn/base/result.h"
+
+namespace vorn::dwg {
+
+inline constexpr std::uint8_t kProtocolVersion = 2;
+inline constexpr std::size_t kRequestHeaderSize = 19;
+
+enum class RequestKind : std::uint8_t {
+  DwgToDxf = 1,
+  DxfToDwg = 2,
+  Abort = 255,
+};
+
+// The result of a successful conversion on either side of the pipe: the
+// converted bytes and the notices of what was left out or changed, in order.
+struct ConversionOutput {
+  std::vector<std::uint8_t> payload;
+  std::vector<std::string> notices;
+
+  friend bool operator==(const ConversionOutput&, const ConversionOutput&) = default;
+};
+
+// A conversion gives its output or one message.
+using ConversionResult = Result<ConversionOutput>;
+
+inline constexpr std::string_view kUnreadableRequest =
+    "the DWG worker got a request it can't read (a different bridge version?)";
+
+// A request as the worker reads it; the texts and the payload are views into
+// the buffer that was parsed.
+struct WorkerRequest {
+  RequestKind kind = RequestKind::DwgToDxf;
+  std::uint64_t max_input_bytes = 0;
+  std::uint64_t max_output_bytes = 0;
+  std::string_view label;
+  // Kind 2 only; none when its length byte is 0.
+  std::optional<std::string_view> version_floor;
+  std::span<const std::uint8_t> payload;
+};
+
+// The 19-byte header and the label (at most 255 bytes; the caller keeps to
+// that). The payload is sent after it from the caller's own buffer.
+std::vector<std::uint8_t> build_request_header(RequestKind kind, std::uint64_t max_input_bytes,
+                                               std::uint64_t max_output_bytes, std::string_view label);
+
+// The request, or kUnreadableRequest for every fault.
+Result<WorkerRequest> parse_worker_request(std::span<const std::uint8_t> request);
+
+// The reply bytes of a result, written to a file descriptor as they are built
+// (the payload straight from the output); returns 0 or the errno of the first
+// failed write. Interrupted writes are repeated.
+int write_worker_reply(int fd, const ConversionResult& result);
+
+// What the parent makes of the reply bytes.
+struct InvalidReply {
+  friend bool operator==(const InvalidReply&, const InvalidReply&) = default;
+};
+struct WorkerMessage {
+  std::string text;
+  friend bool operator==(const WorkerMessage&, const WorkerMessage&) = default;
+};
+using ParsedReply = std::variant<InvalidReply, WorkerMessage, ConversionOutput>;
+
+// Takes the reply buffer over; a converted payload reuses it (the bytes in
+// front of the payload are moved out of the way).
+ParsedReply parse_worker_reply(std::vector<std::uint8_t> reply);
+
+}  // namespace vorn::dwg

@@ -1,0 +1,27 @@
+// The in-memory output of a DWG-to-DXF conversion with a byte limit. A write
+// that would pass the limit fails as a whole and trips the sink; every later
+// non-empty write fails too, so the text is cut at a clean point.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vorn::dwg {
+
+inline constexpr std::string_view kSizeLimitReached = "DXF size limit reached";
+
+struct CappedSink {
+  std::vector<std::uint8_t> buffer;
+  std::uint64_t limit = 0;
+  bool limit_hit = false;
+
+  // True when all bytes were appended; false (kSizeLimitReached) otherwise.
+  bool write_all(std::span<const std::uint8_t> bytes);
+  bool write_all(std::string_view text) {
+    return write_all(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+};
+
+}  // namespace vorn::dwg

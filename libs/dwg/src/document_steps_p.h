@@ -1,0 +1,44 @@
+// The steps that bring a codec document read from DWG into the shape the DXF
+// writer expresses best, between the read and the write of a conversion.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/cad_document.h"
+
+namespace vorn::dwg {
+
+// Where a class number of the DWG file leads in the written CLASSES section:
+// usable when the number occurs once and its new number fits 16 bits.
+struct ClassNumber {
+  bool usable = false;
+  std::int32_t output = 0;
+};
+using ClassNumberMap = std::unordered_map<std::int32_t, ClassNumber>;
+
+// Proxy objects get the new number of their class; those whose class is
+// missing or ambiguous are removed, counted and named (at most six notices in
+// all), in handle order.
+void remap_proxy_object_classes(kestrand::CadDocument& document, const ClassNumberMap& map,
+                                std::uint64_t& left_out, std::vector<std::string>& notices);
+
+// Proxy records get the class numbers of the written CLASSES section; those
+// whose class can't be told are left out. Returns the notices, in order.
+std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document);
+
+// The header's current dimension and text style names follow their handles.
+void sync_header_style_names(kestrand::CadDocument& document);
+// Merged cell ranges of ACAD_TABLE entities become spans on their cells.
+void apply_table_merges(kestrand::CadDocument& document);
+// Cell text heights from the cells' content formats.
+void apply_table_cell_text_heights(kestrand::CadDocument& document);
+// Table-style suppression switches from the flag word (AC1024 on).
+void fill_table_style_suppression_flags(kestrand::CadDocument& document);
+// DGN line-style components that no definition reaches are removed; the
+// notice says how many.
+std::optional<std::string> purge_orphan_line_style_components(kestrand::CadDocument& document);
+
+}  // namespace vorn::dwg

@@ -1,0 +1,24 @@
+// The notices that tell the user what a DWG-to-DXF conversion left out: the
+// object records the reader could not read, and the undecoded objects that
+// have no DXF form.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "document/cad_document.h"
+#include "dwg_read_p.h"
+
+namespace vorn::dwg {
+
+// The label of a record type text: the DWG type name of a number, "type {n}"
+// for numbers without a name, the text itself otherwise, "unknown" for none.
+std::string record_type_label(const std::optional<std::string>& object_type);
+
+// Called when the report counts failed records.
+std::string failed_record_notice(const DwgReadReport& report);
+
+// None when every undecoded object keeps a DXF form.
+std::optional<std::string> unpreserved_object_notice(const kestrand::CadDocument& document);
+
+}  // namespace vorn::dwg

@@ -1,0 +1,473 @@
+// The steps of the DWG-to-DXF conversion that do not need a DWG file: limits,
+// notices, the header fill-in, the MTEXT rewrite and the document fix-ups.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "capped_sink.h"
+#include "document_steps_p.h"
+#include "header_fill_p.h"
+#include "mtext_rewrite_p.h"
+#include "read_notices_p.h"
+#include "vorn/dwg/dwg_to_dxf.h"
+
+namespace vorn::dwg {
+namespace {
+
+using kestrand::CadDocument;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(FormatMegabytes, OneDecimalBelowAHundred) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {10'485'760, "10.0 MB"},   {1'572'864, "1.5 MB"},   {104'805'172, "100.0 MB"},
+      {157'286'400, "150 MB"},   {536'870'912, "512 MB"}, {629'145'600, "600 MB"},
+      {1'073'741'824, "1024 MB"}, {52'428'800, "50.0 MB"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(format_megabytes(bytes), text) << bytes;
+}
+
+TEST(DwgToDxf, RefusesInputLargerThanItsLimitBeforeReading) {
+  const Bytes input(11, 0);
+  auto refused = dwg_to_dxf(input, 10, 100);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "DWG: the file is 0.0 MB, larger than the 0.0 MB accepted by this bridge");
+  // At the limit the file is read (and here refused by the reader, with its prefix).
+  auto read = dwg_to_dxf(Bytes(10, 0), 10, 100);
+  ASSERT_FALSE(read.ok());
+  EXPECT_TRUE(read.error().message.starts_with("DWG: ")) << read.error().message;
+}
+
+TEST(CappedSink, RefusesTheWriteThatPassesTheLimitAndEveryLaterOne) {
+  CappedSink sink;
+  sink.limit = 10;
+  EXPECT_TRUE(sink.write_all("abcd"));
+  EXPECT_TRUE(sink.write_all("efghij"));
+  EXPECT_FALSE(sink.limit_hit);
+  EXPECT_FALSE(sink.write_all("k"));
+  EXPECT_TRUE(sink.limit_hit);
+  EXPECT_EQ(text_of(sink.buffer), "abcdefghij");
+
+  CappedSink tripped;
+  tripped.limit = 10;
+  ASSERT_TRUE(tripped.write_all("12345678"));
+  EXPECT_FALSE(tripped.write_all("12345"));
+  EXPECT_FALSE(tripped.write_all("12"));  // would fit, but the sink is tripped
+  EXPECT_TRUE(tripped.write_all(""));
+  EXPECT_EQ(tripped.buffer.size(), 8u);
+
+  CappedSink zero;
+  EXPECT_TRUE(zero.write_all(""));
+  EXPECT_FALSE(zero.write_all("x"));
+}
+
+// ---------------------------------------------------------------------------
+// Notices
+
+TEST(RecordTypeLabel, NamesTypeNumbersAndKeepsOtherTexts) {
+  const std::pair<std::optional<std::string>, const char*> cases[] = {
+      {std::nullopt, "unknown"}, {"19", "LINE"},       {"+19", "LINE"},        {"12", "VERTEX"},
+      {"22", "DIMENSION"},       {"500", "type 500"}, {"-3", "type -3"},       {"9", "type 9"},
+      {"82", "LAYOUT"},          {"", ""},            {"ACAD_TABLE", "ACAD_TABLE"}, {"40000", "40000"},
+      {"+-1", "+-1"},            {"0x13", "0x13"},
+  };
+  for (const auto& [text, label] : cases) EXPECT_EQ(record_type_label(text), label) << text.value_or("<none>");
+}
+
+kestrand::ReaderDiagnostic failed_record(std::optional<std::string> type, std::optional<std::uint64_t> handle = 1) {
+  kestrand::ReaderDiagnostic d;
+  d.handle = handle;
+  d.record_type = std::move(type);
+  d.message = "record failed";
+  return d;
+}
+
+TEST(FailedRecordNotice, CountsTypesAndChoosesItsWords) {
+  DwgReadReport one;
+  one.failed_record_count = 1;
+  EXPECT_EQ(failed_record_notice(one),
+            "DWG: 1 object record couldn't be read and was left out; saving over the original file would lose it");
+  one.object_record_count = 250;
+  EXPECT_EQ(failed_record_notice(one),
+            "DWG: 1 of 250 object records couldn't be read and was left out; saving over the original file would "
+            "lose it");
+
+  DwgReadReport lines;
+  lines.failed_record_count = 5;
+  lines.diagnostics = {failed_record("+19"), failed_record("19"), failed_record("17"), failed_record("19"),
+                       failed_record("19", std::nullopt)};
+  EXPECT_EQ(failed_record_notice(lines),
+            "DWG: 5 object records couldn't be read and were left out (LINE \u00d7 3, ARC \u00d7 1); saving over "
+            "the original file would lose them");
+
+  DwgReadReport eight;
+  eight.failed_record_count = 8;
+  for (const char* type : {"h", "g", "f", "e", "d", "c", "b", "A"}) eight.diagnostics.push_back(failed_record(type));
+  EXPECT_EQ(failed_record_notice(eight),
+            "DWG: 8 object records couldn't be read and were left out (A \u00d7 1, b \u00d7 1, c \u00d7 1, d \u00d7 "
+            "1, e \u00d7 1, f \u00d7 1, 2 more types); saving over the original file would lose them");
+}
+
+TEST(UnpreservedObjectNotice, CountsUndecodedObjectsByClassName) {
+  CadDocument document;
+  EXPECT_FALSE(unpreserved_object_notice(document).has_value());
+  std::uint64_t handle = 0x100;
+  const auto add = [&](std::string name, bool with_groups) {
+    kestrand::CustomObject object;
+    object.common.handle = ++handle;
+    object.class_name = std::move(name);
+    if (with_groups) object.items.push_back(kestrand::DataItem{1, std::string("x")});
+    document.objects.insert(handle, object);
+  };
+  for (int i = 0; i < 4; ++i) add("B", false);
+  for (int i = 0; i < 3; ++i) add("A", false);
+  add("KEPT", true);
+  add(std::string(70, 'Z'), false);
+  EXPECT_EQ(*unpreserved_object_notice(document),
+            "DWG: 8 objects of types this bridge can't preserve were left out (A \u00d7 3, B \u00d7 4, " +
+                std::string(60, 'Z') + " \u00d7 1); saving over the original file would lose them");
+}
+
+// ---------------------------------------------------------------------------
+// Header fill-in
+
+constexpr std::string_view kHeaderOpen = "  0\r\nSECTION\r\n  2\r\nHEADER\r\n";
+constexpr std::string_view kHeaderClose = "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+
+std::string all_seven() {
+  std::string text;
+  for (const char* name : {"$ANGBASE", "$ANGDIR", "$FILLETRAD", "$CHAMFERA", "$CHAMFERB", "$ELEVATION", "$THICKNESS"}) {
+    text += std::string("  9\r\n") + name + "\r\n 40\r\n1.0\r\n";
+  }
+  return text;
+}
+
+TEST(AddMissingHeaderVariables, AddsOnlyWhatTheSectionLacks) {
+  CadDocument document;
+  document.header.angbase = M_PI / 2;
+  document.header.angdir = -1;
+  document.header.filletrad = std::nan("");
+  document.header.chamfera = 0.5;
+  document.header.thickness = 1e20;
+
+  const std::string full = std::string(kHeaderOpen) + all_seven() + std::string(kHeaderClose);
+  EXPECT_EQ(text_of(add_missing_header_variables(bytes_of(full), document)), full);
+
+  // "$ANGBASEX" on a line does not count; a value line ending in "$CHAMFERB" does.
+  const std::string partial = std::string(kHeaderOpen) + "  9\r\n$ANGBASEX\r\n 50\r\n0\r\n999\r\nsee $CHAMFERB\r\n" +
+                              std::string(kHeaderClose);
+  const std::string expected = std::string(kHeaderOpen) + "  9\r\n$ANGBASEX\r\n 50\r\n0\r\n999\r\nsee $CHAMFERB\r\n" +
+                               "  9\r\n$ANGBASE\r\n 50\r\n90\r\n  9\r\n$ANGDIR\r\n 70\r\n-1\r\n"
+                               "  9\r\n$CHAMFERA\r\n 40\r\n0.5\r\n  9\r\n$ELEVATION\r\n 40\r\n0\r\n"
+                               "  9\r\n$THICKNESS\r\n 40\r\n100000000000000000000\r\n" +
+                               std::string(kHeaderClose);
+  EXPECT_EQ(text_of(add_missing_header_variables(bytes_of(partial), document)), expected);
+
+  for (const std::string& other : {std::string("999\r\ncomment\r\n") + std::string(kHeaderOpen) + std::string(kHeaderClose),
+                                  std::string("AutoCAD Binary DXF\r\n\x1a") + std::string(1, '\0'),
+                                  std::string(kHeaderOpen) + "  9\r\n$ACADVER\r\n"}) {
+    EXPECT_EQ(text_of(add_missing_header_variables(bytes_of(other), document)), other);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// MTEXT rewrite
+
+CadDocument document_with_mtext(std::uint64_t handle, std::string text) {
+  CadDocument document;
+  kestrand::MText mtext;
+  mtext.common.handle = handle;
+  mtext.text = std::move(text);
+  document.entities.push_back(std::make_shared<kestrand::CadEntity>(std::move(mtext)));
+  document.version = kestrand::DwgVersion::AC1024;
+  return document;
+}
+
+std::optional<std::string> rewrite(const CadDocument& document, std::string_view written, std::string& out) {
+  CappedSink sink;
+  sink.limit = 1 << 20;
+  sink.buffer = bytes_of(written);
+  auto failure = rewrite_mtext_text_groups(document, sink);
+  out = text_of(sink.buffer);
+  return failure;
+}
+
+TEST(RewriteMtextTextGroups, ReplacesTheTextGroupsOfEntitiesThatNeedIt) {
+  std::string line(300, 'a');
+  line[10] = '\t';
+  const CadDocument document = document_with_mtext(0x2A, line);
+  const std::string written =
+      "  0\r\nMTEXT\r\n  5\r\n2A\r\n  8\r\n0\r\n  3\r\nold\r\n  1\r\nold\r\n 50\r\n0.0\r\n"
+      "  0\r\nTEXT\r\n  5\r\n2A\r\n  1\r\nkept\r\n  0\r\nMTEXT\r\n  5\r\n-2A\r\n  1\r\nkept too\r\n"
+      "  0\r\nMTEXT\r\n  5\r\n2a\r\n101\r\nEmbedded Object\r\n  1\r\nafter 101\r\n";
+  std::string out;
+  ASSERT_FALSE(rewrite(document, written, out).has_value());
+  std::string escaped = line;
+  escaped.replace(10, 1, "^I");
+  const std::string expected = "  0\r\nMTEXT\r\n  5\r\n2A\r\n  8\r\n0\r\n  3\r\n" + escaped.substr(0, 126) +
+                               "\r\n  3\r\n" + escaped.substr(126, 125) + "\r\n  1\r\n" + escaped.substr(251) +
+                               "\r\n 50\r\n0.0\r\n" + written.substr(written.find("  0\r\nTEXT"));
+  EXPECT_EQ(out, expected);
+}
+
+TEST(RewriteMtextTextGroups, LeavesPlainTextsAndRefusesAHalfPair) {
+  std::string out;
+  const std::string written = "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\nplain\r\n";
+  EXPECT_FALSE(rewrite(document_with_mtext(1, "plain"), written, out).has_value());
+  EXPECT_EQ(out, written);
+  EXPECT_EQ(rewrite(document_with_mtext(1, "a^b"), "  0\r\nMTEXT\r\n  5\r\n", out),
+            std::optional<std::string>("incomplete DWG bridge DXF pair"));
+  std::string exact;
+  ASSERT_FALSE(rewrite(document_with_mtext(1, std::string(124, 'x') + "^"), "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\nx\r\n",
+                       exact).has_value());
+  EXPECT_EQ(exact, "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\n" + std::string(124, 'x') + "^ \r\n");
+}
+
+TEST(RewriteMtextTextGroups, WritesTheDrawingsCodePageBeforeAc1021) {
+  CadDocument document = document_with_mtext(1, "\xC3\xA9^");
+  document.version = kestrand::DwgVersion::AC1018;
+  document.header.dwgcodepage = "ANSI_1252";
+  std::string out;
+  ASSERT_FALSE(rewrite(document, "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\nx\r\n", out).has_value());
+  EXPECT_EQ(out, "  0\r\nMTEXT\r\n  5\r\n1\r\n  1\r\n\xE9^ \r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Document fix-ups
+
+TEST(SyncHeaderStyleNames, FollowsHandlesThatNameARecord) {
+  CadDocument document;
+  kestrand::DimStyleRecord dim;
+  dim.name = "Arch";
+  dim.handle = 0x27;
+  ASSERT_TRUE(document.dim_styles.add(dim).ok());
+  document.header.current_dim_style_handle = 0x27;
+  document.header.current_text_style_handle = 0x99;  // names nothing
+  document.header.textstyle = "Kept";
+  sync_header_style_names(document);
+  EXPECT_EQ(document.header.dimstyle, "Arch");
+  EXPECT_EQ(document.header.textstyle, "Kept");
+}
+
+kestrand::TableEntity table(std::size_t rows, std::size_t columns, std::vector<kestrand::TableMergeRange> ranges) {
+  kestrand::TableEntity t = kestrand::TableEntity::make({}, rows, columns);
+  t.merged_ranges = std::move(ranges);
+  return t;
+}
+
+const kestrand::TableEntity& table_at(const CadDocument& document, std::size_t i) {
+  return *document.entities[i]->get_if<kestrand::TableEntity>();
+}
+
+TEST(ApplyTableMerges, SpansTheAnchorAndMarksTheCoveredCells) {
+  CadDocument document;
+  document.entities.push_back(std::make_shared<kestrand::CadEntity>(table(3, 3, {{0, 0, 1, 2}})));
+  // Reaches past the last row and column: cut at the edge, then one cell: skipped.
+  document.entities.push_back(std::make_shared<kestrand::CadEntity>(table(2, 2, {{1, 1, 9, 9}})));
+  kestrand::TableEntity spanned = table(2, 2, {{0, 0, 1, 1}});
+  spanned.rows[0].cells[1].merged_width = 2;
+  document.entities.push_back(std::make_shared<kestrand::CadEntity>(spanned));
+  apply_table_merges(document);
+
+  const kestrand::TableEntity& first = table_at(document, 0);
+  EXPECT_EQ(first.rows[0].cells[0].merged_width, 3);
+  EXPECT_EQ(first.rows[0].cells[0].merged_height, 2);
+  for (std::size_t r = 0; r < 2; ++r) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      EXPECT_TRUE(first.rows[r].cells[c].merged);
+      if (r + c > 0) {
+        EXPECT_EQ(first.rows[r].cells[c].merged_width, 0);
+      }
+    }
+  }
+  EXPECT_FALSE(first.rows[2].cells[0].merged);
+  EXPECT_FALSE(table_at(document, 1).rows[1].cells[1].merged);
+  EXPECT_FALSE(table_at(document, 2).rows[0].cells[0].merged);  // spans already set: untouched
+}
+
+TEST(ApplyTableMerges, SharesOneCellBudgetAcrossTables) {
+  CadDocument document;
+  // Two ranges of 10,000,000 cells: the second no longer fits the budget.
+  for (int i = 0; i < 2; ++i) {
+    document.entities.push_back(std::make_shared<kestrand::CadEntity>(table(1, 1, {})));
+  }
+  // Only the first row holds a cell, so the test stays fast; the ranges still
+  // count 10,000 × 1,000 cells each.
+  kestrand::TableEntity& a = *document.entities[0]->get_if<kestrand::TableEntity>();
+  kestrand::TableEntity& b = *document.entities[1]->get_if<kestrand::TableEntity>();
+  a.rows.resize(10'000);
+  a.columns.resize(1'000);
+  a.merged_ranges = {{0, 0, 9'999, 999}};
+  b.rows.resize(10'000);
+  b.columns.resize(1'000);
+  b.merged_ranges = {{0, 0, 9'999, 999}};
+  a.rows[0].cells.resize(1);
+  b.rows[0].cells.resize(1);
+  apply_table_merges(document);
+  EXPECT_EQ(table_at(document, 0).rows[0].cells[0].merged_width, 1000);
+  EXPECT_FALSE(table_at(document, 1).rows[0].cells[0].merged);
+}
+
+TEST(ApplyTableCellTextHeights, TakesTheContentFormatsHeight) {
+  struct Case {
+    const char* name;
+    std::uint8_t cell_type;
+    std::uint32_t format_flags;
+    double format_height;
+    std::int32_t own_flags;
+    double expected;
+    std::uint8_t expected_type;
+  };
+  const Case cases[] = {
+      {"text cell with override", 1, 0x80, 0.25, 0, 0.25, 1},
+      {"negative height", 1, 0x80, -1.0, 0, 0.0, 1},
+      {"NaN height", 1, 0x80, std::nan(""), 0, 0.0, 1},
+      {"own override keeps", 1, 0x80, -1.0, 0x80, 7.0, 1},
+      {"no override bit", 1, 0x00, 0.25, 0, 0.0, 1},
+      {"block cell keeps its block", 2, 0x80, 0.25, 0, 0.25, 2},
+      {"block cell without format", 2, 0x00, 0.25, 0, 7.0, 2},
+  };
+  for (const Case& c : cases) {
+    CadDocument document;
+    kestrand::TableEntity t = table(1, 1, {});
+    kestrand::TableCell& cell = t.rows[0].cells[0];
+    cell.cell_type = c.cell_type;
+    cell.text_height = 7.0;
+    cell.override_flags = c.own_flags;
+    kestrand::CellContent content;
+    content.format_override_flags = c.format_flags;
+    content.text_height = c.format_height;
+    cell.contents.push_back(content);
+    document.entities.push_back(std::make_shared<kestrand::CadEntity>(t));
+    apply_table_cell_text_heights(document);
+    const kestrand::TableCell& after = table_at(document, 0).rows[0].cells[0];
+    EXPECT_EQ(after.text_height, c.expected) << c.name;
+    EXPECT_EQ(after.cell_type, c.expected_type) << c.name;
+  }
+}
+
+TEST(FillTableStyleSuppressionFlags, OnlyFromAc1024On) {
+  for (const auto version : {kestrand::DwgVersion::AC1018, kestrand::DwgVersion::AC1024}) {
+    CadDocument document;
+    document.version = version;
+    kestrand::TableStyle style = kestrand::TableStyle::make("Standard");
+    style.common.handle = 0x40;
+    style.flags = 3;
+    document.objects.insert(0x40, style);
+    fill_table_style_suppression_flags(document);
+    const auto* after = document.objects.find_as<kestrand::TableStyle>(0x40);
+    const bool set = version == kestrand::DwgVersion::AC1024;
+    EXPECT_EQ(after->suppress_title, set);
+    EXPECT_EQ(after->suppress_header, set);
+  }
+}
+
+kestrand::LinetypeStyleObject line_style(std::uint64_t handle, std::uint8_t sub_kind, std::vector<std::uint64_t> refs) {
+  kestrand::LinetypeStyleObject style;
+  style.common.handle = handle;
+  style.sub_kind = sub_kind;
+  if (sub_kind == 0) {
+    style.definition_handle = refs.empty() ? 0 : refs.front();
+  } else {
+    style.references = std::move(refs);
+  }
+  return style;
+}
+
+TEST(PurgeOrphanLineStyleComponents, RemovesWhatNoDefinitionReaches) {
+  CadDocument document;
+  document.objects.insert(0x10, line_style(0x10, 0, {0x20}));
+  document.objects.insert(0x20, line_style(0x20, 1, {0x21}));
+  document.objects.insert(0x21, line_style(0x21, 1, {}));  // reached through 0x20
+  document.objects.insert(0x30, line_style(0x30, 1, {}));
+  kestrand::Dictionary dictionary;
+  dictionary.common.handle = 0x5;
+  dictionary.entries = {{"orphan", 0x30}, {"used", 0x20}};
+  document.objects.insert(0x5, dictionary);
+  EXPECT_EQ(purge_orphan_line_style_components(document),
+            std::optional<std::string>(
+                "DWG: 1 DGN line style component that no line style definition uses was left out"));
+  EXPECT_FALSE(document.objects.contains(0x30));
+  EXPECT_TRUE(document.objects.contains(0x21));
+  const auto* after = document.objects.find_as<kestrand::Dictionary>(0x5);
+  ASSERT_EQ(after->entries.size(), 1u);
+  EXPECT_EQ(after->entries[0].name, "used");
+
+  CadDocument three;
+  for (std::uint64_t h : {0x40, 0x41, 0x42}) three.objects.insert(h, line_style(h, 1, {}));
+  EXPECT_EQ(purge_orphan_line_style_components(three),
+            std::optional<std::string>(
+                "DWG: 3 DGN line style components that no line style definition uses were left out"));
+  EXPECT_FALSE(purge_orphan_line_style_components(three).has_value());
+}
+
+// ---------------------------------------------------------------------------
+// Proxy records
+
+kestrand::ProxyObject proxy(std::uint64_t handle, std::int32_t class_number) {
+  kestrand::ProxyObject object;
+  object.common.handle = handle;
+  object.class_number = class_number;
+  return object;
+}
+
+TEST(RemapProxyObjectClasses, RenumbersResolvableClassesAndLeavesOutTheRest) {
+  CadDocument document;
+  ClassNumberMap map;
+  map[510] = {true, 503};
+  map[600] = {false, 505};  // ambiguous
+  for (std::uint64_t h = 1; h <= 10; ++h) document.objects.insert(0x100 + h, proxy(0x100 + h, 999));
+  document.objects.insert(0x50, proxy(0x50, 510));
+  document.objects.insert(0x51, proxy(0x51, 600));
+  kestrand::Dictionary other;
+  other.common.handle = 0x60;
+  document.objects.insert(0x60, other);
+  std::uint64_t left_out = 0;
+  std::vector<std::string> notices;
+  remap_proxy_object_classes(document, map, left_out, notices);
+  EXPECT_EQ(document.objects.find_as<kestrand::ProxyObject>(0x50)->class_number, 503);
+  EXPECT_FALSE(document.objects.contains(0x51));
+  EXPECT_TRUE(document.objects.contains(0x60));
+  EXPECT_EQ(left_out, 11u);
+  ASSERT_EQ(notices.size(), 6u);
+  // Examples come in handle order.
+  EXPECT_EQ(notices[0], "DWG: proxy object 0x51 left out: proxy names missing or ambiguous application class 600");
+  EXPECT_EQ(notices[1], "DWG: proxy object 0x101 left out: proxy names missing or ambiguous application class 999");
+
+  std::uint64_t full = UINT64_MAX;
+  CadDocument one;
+  one.objects.insert(7, proxy(7, 1));
+  remap_proxy_object_classes(one, {}, full, notices);
+  EXPECT_EQ(full, UINT64_MAX);
+}
+
+TEST(ConvertProxyRecords, NumbersClassesByTheirPositionInTheList) {
+  CadDocument document;
+  document.version = kestrand::DwgVersion::AC1018;
+  for (std::int16_t number : {507, 508, 509, 510, 509}) {
+    kestrand::DxfClass c;
+    c.dxf_name = "APP" + std::to_string(number);
+    c.class_number = number;
+    document.classes.push_class(c);
+  }
+  document.objects.insert(0x20, proxy(0x20, 510));
+  document.objects.insert(0x21, proxy(0x21, 509));
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  EXPECT_EQ(document.objects.find_as<kestrand::ProxyObject>(0x20)->class_number, 503);
+  EXPECT_FALSE(document.objects.contains(0x21));
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0], "DWG: partial read; application proxy records left out (entities: 0, objects: 1)");
+
+  CadDocument r12;
+  r12.version = kestrand::DwgVersion::AC1009;
+  r12.objects.insert(0x21, proxy(0x21, 509));
+  EXPECT_TRUE(convert_proxy_records(r12).empty());
+  EXPECT_TRUE(r12.objects.contains(0x21));
+}
+
+}  // namespace
+}  // namespace vorn::dwg

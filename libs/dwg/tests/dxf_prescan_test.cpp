@@ -1,0 +1,101 @@
+#include "dxf_prescan_p.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorn::dwg {
+namespace {
+
+std::string header(std::string_view version, std::string_view code_page = {}) {
+  std::string text = "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\n" + std::string(version) + "\r\n";
+  if (!code_page.empty()) text += "  9\r\n$DWGCODEPAGE\r\n  3\r\n" + std::string(code_page) + "\r\n";
+  return text + "  0\r\nENDSEC\r\n";
+}
+
+TEST(FindTrimmedLine, FindsHeaderValuesInTheFirstSectionOnly) {
+  const std::string text = header("   AC1015  ");
+  const auto hit = find_trimmed_line(text, "$ACADVER");
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->value, "AC1015");
+  EXPECT_EQ(text.substr(hit->offset, 6), "AC1015");
+  EXPECT_FALSE(find_trimmed_line(text, "$acadver").has_value());
+  EXPECT_FALSE(find_trimmed_line("  0\r\nENDSEC\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n", "$ACADVER").has_value());
+  EXPECT_FALSE(find_trimmed_line("  9\r\n$ACADVER\r\n  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_1252\r\n", "$ACADVER"));
+  EXPECT_FALSE(find_trimmed_line("  9\r\n$ACADVER\r\n", "$ACADVER").has_value());
+}
+
+TEST(ReadDxfVersionAndCodePage, ChoosesHowValuesAreDecoded) {
+  EXPECT_FALSE(read_dxf_version_and_code_page("AutoCAD Binary DXF\r\n\x1a").has_value());
+  EXPECT_TRUE(read_dxf_version_and_code_page("AutoCAD Binary DX").has_value());
+  const auto utf8 = read_dxf_version_and_code_page(header("AC1021", "ANSI_1252"));
+  EXPECT_TRUE(utf8->utf8);
+  EXPECT_FALSE(utf8->code_page.has_value());
+  const auto cyrillic = read_dxf_version_and_code_page(header("AC1015", "ANSI_1251"));
+  EXPECT_FALSE(cyrillic->utf8);
+  EXPECT_TRUE(cyrillic->code_page.has_value());
+  const auto none = read_dxf_version_and_code_page("  0\r\nEOF\r\n");
+  EXPECT_FALSE(none->utf8);
+  EXPECT_FALSE(none->code_page.has_value());
+}
+
+PrescanResult next(std::string_view text, bool utf8 = false) {
+  PrescanCursor cursor;
+  cursor.remaining = text;
+  cursor.utf8 = utf8;
+  return next_prescan_pair(cursor);
+}
+
+TEST(NextPrescanPair, ReadsPairsAndRefusesBrokenOnes) {
+  PrescanCursor cursor;
+  cursor.remaining = "  0\r\nSECTION\r\n  2";
+  const PrescanResult first = next_prescan_pair(cursor);
+  ASSERT_TRUE(std::holds_alternative<PrescanPair>(first));
+  EXPECT_EQ(std::get<PrescanPair>(first).code, 0);
+  EXPECT_EQ(std::get<PrescanPair>(first).value, "SECTION");
+  EXPECT_TRUE(std::holds_alternative<PrescanUnreadable>(next_prescan_pair(cursor)));
+  EXPECT_TRUE(std::holds_alternative<PrescanEnd>(next("   \r\n")));
+  EXPECT_TRUE(std::holds_alternative<PrescanEnd>(next("  ")));
+
+  EXPECT_EQ(std::get<PrescanPair>(next("+70\n1\n")).code, 70);
+  for (const char* bad : {"7O\n1\n", "\n1\n", "-\n1\n", "2147483648\n1\n"}) {
+    EXPECT_TRUE(std::holds_alternative<PrescanUnreadable>(next(bad))) << bad;
+  }
+  EXPECT_EQ(std::get<PrescanPair>(next("1\nA^JB\n")).value, "A\nB");
+  EXPECT_EQ(std::get<PrescanPair>(next("1\n^ J\n")).value, "^J");
+  EXPECT_EQ(std::get<PrescanPair>(next("1\n\\U+0041\n")).value, "A");
+  EXPECT_EQ(std::get<PrescanPair>(next("1\n\xE9\n")).value, "\xC3\xA9");
+  EXPECT_EQ(std::get<PrescanPair>(next("1\n\xE9\n", true)).value, "\xEF\xBF\xBD");
+}
+
+std::string classes(std::string_view records) {
+  return header("AC1027") + "  0\r\nSECTION\r\n  2\r\nCLASSES\r\n" + std::string(records) +
+         "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+}
+
+std::string class_record(std::string_view name, std::string_view instances = "0", std::string_view entity = "0") {
+  return "  0\r\nCLASS\r\n  1\r\n" + std::string(name) + "\r\n  2\r\nAcDb" + std::string(name) +
+         "\r\n  3\r\nApp\r\n 90\r\n    1\r\n 91\r\n" + std::string(instances) + "\r\n280\r\n0\r\n281\r\n" +
+         std::string(entity) + "\r\n";
+}
+
+TEST(ReadDxfClasses, ListsValidClassRecordsByPosition) {
+  const auto list = read_dxf_classes(classes(class_record("A") + class_record("B", "3000000000") +
+                                             class_record(" C", "2", "1")));
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0].dxf_name, "A");
+  EXPECT_EQ((*list)[0].class_number, 500);
+  EXPECT_EQ((*list)[0].item_class_id, 499);
+  EXPECT_EQ((*list)[1].dxf_name, " C");  // values are not trimmed
+  EXPECT_EQ((*list)[1].class_number, 502);
+  EXPECT_EQ((*list)[1].item_class_id, 498);
+
+  EXPECT_EQ(read_dxf_classes(header("AC1015"))->size(), 0u);
+  EXPECT_FALSE(read_dxf_classes(classes("  1\r\nstray\r\n")).has_value());
+  EXPECT_FALSE(read_dxf_classes(classes("  0\r\nLINE\r\n")).has_value());
+  EXPECT_FALSE(read_dxf_classes("AutoCAD Binary DXF\r\n\x1a").has_value());
+}
+
+}  // namespace
+}  // namespace vorn::dwg

@@ -1,0 +1,131 @@
+#include "vorn/dwg/worker.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace vorn::dwg {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes request(std::uint8_t kind, std::string_view label, std::string_view rest = {}) {
+  Bytes out = build_request_header(static_cast<RequestKind>(kind), 1 << 20, 1 << 20, label);
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+std::string message_of(const ConversionResult& result) { return result.ok() ? "<converted>" : result.error().message; }
+
+TEST(AnswerRequest, RefusesWhatItCannotRead) {
+  const std::string cant_read(kUnreadableRequest);
+  Bytes short_header = request(1, "");
+  short_header.resize(12);
+  EXPECT_EQ(message_of(answer_request({})), cant_read);
+  EXPECT_EQ(message_of(answer_request(short_header)), cant_read);
+  EXPECT_EQ(message_of(answer_request(request(9, ""))), cant_read);
+  EXPECT_EQ(message_of(answer_request(request(1, "\xc3"))), cant_read);
+}
+
+TEST(AnswerRequest, KindTwoSaysThisBuildCannotWriteDwg) {
+  const std::string payload = std::string("\0", 1) + "  0\r\nEOF\r\n";
+  EXPECT_EQ(message_of(answer_request(request(2, "AC1032", payload))),
+            "DWG write: this build of Vorn can't write DWG files, so the DXF to DWG conversion is not available");
+  // A target that can't be named is refused by its own sentence first.
+  EXPECT_EQ(message_of(answer_request(request(2, "AC1009", payload))),
+            "DWG version `AC1009` can't be written (this bridge writes 2000, 2004, 2007, 2010, 2013, 2018)");
+}
+
+TEST(ParseDwgTargetVersion, AcceptsTheSixWritableReleases) {
+  auto accepted = parse_dwg_target_version(" ac1032 ");
+  ASSERT_TRUE(accepted.ok());
+  EXPECT_EQ(*accepted, 9);
+  EXPECT_EQ(*parse_dwg_target_version("AC1015"), 4);
+  for (const char* refused : {"AC1009", "AC1014", "2018", "", " ac1012"}) {
+    auto result = parse_dwg_target_version(refused);
+    ASSERT_FALSE(result.ok()) << refused;
+    EXPECT_EQ(result.error().message, "DWG version `" + std::string(refused) +
+                                          "` can't be written (this bridge writes 2000, 2004, 2007, 2010, 2013, 2018)");
+  }
+}
+
+TEST(AnswerRequest, KindTwoFiftyFiveAbortsWithoutAReply) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT((void)answer_request(request(255, "")), testing::KilledBySignal(SIGABRT), "");
+}
+
+TEST(RunWorkerIfRequested, OnlyTheExactFirstArgumentSelectsWorkerMode) {
+  const char* second[] = {"vorn-viewer", "a.dwg", "--dwg-worker"};
+  const char* longer[] = {"vorn-viewer", "--dwg-workers"};
+  const char* none[] = {"vorn-viewer"};
+  EXPECT_FALSE(run_worker_if_requested(3, second).is_worker);
+  EXPECT_FALSE(run_worker_if_requested(2, longer).is_worker);
+  EXPECT_FALSE(run_worker_if_requested(1, none).is_worker);
+}
+
+// Runs the stand-in as a real worker with these stdin bytes; returns its exit
+// status (or -signal) and what it wrote.
+struct WorkerProcess {
+  int status = 0;
+  Bytes out;
+};
+
+WorkerProcess run_worker_process(const Bytes& input, bool close_output_first) {
+  int in[2];
+  int out[2];
+  EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  const char* argv[] = {VORN_STAND_IN_WORKER, "--dwg-worker", nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), nullptr), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  if (close_output_first) ::close(out[0]);
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  for (std::size_t at = 0; at < input.size();) {
+    const ssize_t n = ::write(in[1], input.data() + at, input.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  std::signal(SIGPIPE, previous);
+  ::close(in[1]);
+  WorkerProcess result;
+  if (!close_output_first) {
+    std::uint8_t buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) result.out.insert(result.out.end(), buffer, buffer + n);
+    ::close(out[0]);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return result;
+}
+
+TEST(WorkerProcess, AnswersOnStandardOutputAndExits) {
+  const WorkerProcess empty = run_worker_process({}, false);
+  EXPECT_EQ(empty.status, 0);
+  Bytes expected = {1};
+  expected.insert(expected.end(), kUnreadableRequest.begin(), kUnreadableRequest.end());
+  EXPECT_EQ(empty.out, expected);
+
+  const WorkerProcess abort = run_worker_process(request(255, ""), false);
+  EXPECT_EQ(abort.status, -SIGABRT);
+  EXPECT_TRUE(abort.out.empty());
+
+  // The reply can't be written: the worker exits with status 1.
+  EXPECT_EQ(run_worker_process(request(1, ""), true).status, 1);
+}
+
+}  // namespace
+}  // namespace vorn::dwg
