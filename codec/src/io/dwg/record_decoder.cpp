@@ -6,6 +6,7 @@
 #include <array>
 #include <exception>
 
+#include "io/dwg/entity_decoders.h"
 #include "io/dwg/record_names.h"
 
 namespace kestrand {
@@ -203,12 +204,9 @@ void decode_entity(const DecodeContext& context, const DecodeWorkItem& item, Mer
     chunk.next_entity_links.emplace_back(item.handle, next);
   }
   CadEntityCommon common = entity_common(context, data, record);
-  switch (item.dispatch_code) {
-    // Each entity type's reader is called here once it exists; until then
-    // its records are kept raw.
-    default:
-      keep_entity_raw(context, item, std::move(common), record, chunk);
-      break;
+  // Types whose body reader does not exist yet are kept raw.
+  if (!decode_entity_body(context, item, record, common, chunk)) {
+    keep_entity_raw(context, item, std::move(common), record, chunk);
   }
 }
 
@@ -248,13 +246,14 @@ void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& ite
 
 // Takes back everything a failed record added to the chunk.
 struct ChunkMark {
-  std::size_t entities, objects, eed, xdictionaries, reactors, links, raw;
+  std::size_t entities, objects, eed, xdictionaries, reactors, links, raw, attributes;
   std::map<std::int16_t, std::uint64_t> kept;
 };
 
 ChunkMark mark(const DecodedChunk& chunk) {
   return {chunk.entities.size(), chunk.objects.size(),     chunk.object_eed.size(),  chunk.object_xdictionaries.size(),
-          chunk.object_reactors.size(), chunk.next_entity_links.size(), chunk.raw_records.size(), chunk.kept_raw_by_type};
+          chunk.object_reactors.size(), chunk.next_entity_links.size(), chunk.raw_records.size(), chunk.attributes.size(),
+          chunk.kept_raw_by_type};
 }
 
 void roll_back(DecodedChunk& chunk, ChunkMark& at) {
@@ -265,6 +264,7 @@ void roll_back(DecodedChunk& chunk, ChunkMark& at) {
   chunk.object_reactors.resize(at.reactors);
   chunk.next_entity_links.resize(at.links);
   chunk.raw_records.resize(at.raw);
+  chunk.attributes.resize(at.attributes);
   chunk.kept_raw_by_type = std::move(at.kept);
 }
 

@@ -55,6 +55,25 @@ class DwgObjectReader {
                                                       bool stand_alone);
   // The TABLECONTENT data; the ACAD_TABLE reader passes release class 5.
   static TableContentData read_table_content(MergedReader& r, DwgVersionClass version_class);
+  static void read_material(MaterialBody& out, MergedReader& r, DwgVersionClass version_class);
+  static void read_visual_style(VisualStyleBody& out, MergedReader& r, DwgVersionClass version_class,
+                                DwgVersion version);
+  static void read_spatial_filter(SpatialFilterBody& out, MergedReader& r);
+  static void read_dbcolor(DbColorBody& out, MergedReader& r);
+  static void read_geodata(GeoDataBody& out, MergedReader& r);
+  static void read_block_visibility_parameter(VisibilityParameter& out, MergedReader& r);
+  // Nothing, and no bit read, for a class name (any case) this reader does
+  // not decode.
+  static void read_object_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view name,
+                                   DwgVersionClass version_class, DwgVersion version);
+  // Nothing, and no bit read, for a class name (upper-cased by the caller)
+  // that is not one of the solid-history classes.
+  static void read_solid_history_object(std::optional<SolidHistoryRecord>& out, MergedReader& r,
+                                        std::string_view class_name, DwgVersionClass version_class,
+                                        DwgVersion version);
+  // Nothing, and no bit read, for a class name that is not a dynamic-block one.
+  static void read_dynamic_block_object(std::optional<AuxiliaryObjectBody>& out, MergedReader& r,
+                                        std::string_view class_name);
 
   static CadResult<DwgObjectReader> create(DwgBytes record_bytes, DwgVersion version, DwgClassMap classes);
   // With explicit MESH limits instead of the memory budget's.
