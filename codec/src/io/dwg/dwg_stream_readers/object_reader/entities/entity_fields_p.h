@@ -19,7 +19,7 @@ inline Vector3 vec(const std::array<double, 3>& p) { return Vector3{p[0], p[1], 
 // truncation). The same helpers serve the object readers.
 inline bool flag(MergedReader& reader) { return object_reading::read_flag(reader); }
 
-inline Vector3 bd3(MergedReader& reader) { return object_reading::read_point(reader); }
+inline Vector3 bd3(MergedReader& reader) { return object_reading::read_vector(reader); }
 
 inline Point2d rd2(MergedReader& reader) {
   const auto p = reader.read_2rd();
