@@ -25,7 +25,7 @@ BitReader stream_over(std::span<const std::uint8_t> bytes, DwgVersion version) {
 }
 
 void run_reader(std::uint8_t which, MergedReader& r, DwgVersionClass c, DwgVersion v) {
-  switch (which % 57) {
+  switch (which % 59) {
     case 0: { Line o; DwgObjectReader::read_line(o, r, c); break; }
     case 1: { Arc o; DwgObjectReader::read_arc(o, r); break; }
     case 2: { Circle o; DwgObjectReader::read_circle(o, r); break; }
@@ -86,7 +86,9 @@ void run_reader(std::uint8_t which, MergedReader& r, DwgVersionClass c, DwgVersi
     case 53: (void)DwgObjectReader::read_surface(r, c, v, (which & 0x80) != 0, static_cast<std::uint8_t>(which % 7)); break;
     case 54: { ExtendedRText o; DwgObjectReader::read_rtext(o, r); break; }
     case 55: { ExtendedArcAlignedText o; DwgObjectReader::read_arc_aligned_text(o, r); break; }
-    default: (void)DwgObjectReader::read_surface_profile(r, c, v); break;
+    case 56: (void)DwgObjectReader::read_surface_profile(r, c, v); break;
+    case 57: { PointCloudRecord o; DwgObjectReader::read_pointcloud(o, r, c, v); break; }
+    default: { PointCloudExRecord o; DwgObjectReader::read_pointcloud_ex(o, r); break; }
   }
 }
 

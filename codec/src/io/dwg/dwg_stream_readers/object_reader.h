@@ -192,6 +192,9 @@ class DwgObjectReader {
   static void read_rtext(ExtendedRText& out, MergedReader& reader);
   static void read_multileader(MultiLeaderRecord& out, MergedReader& reader, DwgVersionClass version_class,
                                DwgVersion version);
+  static void read_pointcloud(PointCloudRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                              DwgVersion version);
+  static void read_pointcloud_ex(PointCloudExRecord& out, MergedReader& reader);
   static void read_arc_aligned_text(ExtendedArcAlignedText& out, MergedReader& reader);
 
  private:

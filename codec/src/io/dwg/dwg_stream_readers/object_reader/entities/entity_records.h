@@ -654,6 +654,83 @@ struct MultiLeaderRecord {
   bool extended_to_text = false;
 };
 
+struct PointCloudClipRegion {
+  std::vector<Point2d> points;
+  double value_a = 0.0;  // kind 1 only
+  double value_b = 0.0;
+  std::int16_t kind = 0;
+  bool flag = false;
+};
+
+// ACDBPOINTCLOUD.
+struct PointCloudRecord {
+  std::int16_t version = 0;
+  Vector3 position;
+  std::string name;
+  std::vector<std::string> names;
+  Vector3 point_a;
+  Vector3 point_b;
+  std::uint64_t point_count = 0;
+  std::string second_name;
+  Vector3 origin;
+  Vector3 axis_x{1.0, 0.0, 0.0};
+  Vector3 axis_y{0.0, 1.0, 0.0};
+  Vector3 axis_z{0.0, 0.0, 1.0};
+  std::uint64_t definition = 0;  // AC1027 and later
+  std::uint64_t reactor = 0;
+  bool flag_a = false;
+  std::int16_t short_a = 0;
+  double real_a = 0.0;
+  double real_b = 0.0;
+  double real_c = 0.0;
+  double real_d = 0.0;
+  bool flag_b = false;
+  std::vector<PointCloudClipRegion> clip_regions;
+};
+
+struct PointCloudCropping {
+  std::uint16_t kind = 0;  // 280
+  bool flag_a = false;
+  bool flag_b = false;
+  Vector3 plane_13;
+  Vector3 vector_213a;
+  Vector3 vector_213b;
+  std::vector<Vector3> points;
+};
+
+// ACDBPOINTCLOUDEX; fields named after the DXF groups they are written under.
+struct PointCloudExRecord {
+  std::int16_t version = 0;
+  Vector3 point_10;
+  Vector3 point_11;
+  Vector3 point_12;
+  Vector3 axis_210;
+  Vector3 axis_211;
+  Vector3 axis_212;
+  bool flag_290 = false;
+  std::uint64_t definition = 0;
+  std::uint64_t reactor = 0;
+  std::string name;
+  bool flag_291 = false;
+  bool flag_295 = false;
+  std::vector<PointCloudCropping> croppings;
+  std::vector<std::string> texts;
+  std::vector<std::int32_t> values;
+  std::int16_t short_71 = 0;
+  std::string text_a;
+  std::string text_b;
+  std::string text_c;
+  double real_40 = 0.0;
+  double real_41 = 0.0;
+  std::uint32_t long_90 = 0;
+  std::uint32_t long_91 = 0;
+  std::int16_t short_71b = 0;
+  std::int16_t short_72 = 0;
+  bool flag_292 = false;
+  bool flag_293 = false;
+  bool flag_294 = false;
+};
+
 // The surface reader's result and a profile curve of a surface (defined with
 // the embedded-entity records).
 struct SurfaceRecord;
