@@ -8,29 +8,12 @@
 #include <cstdio>
 #include <limits>
 
+#include "vorn/pdf/document.h"
 #include "vorn/plot/plot_text.h"
 
 namespace vorn::plot {
 
 namespace {
-
-// 128-bit content hash of an image (two FNV-1a lanes with different seeds).
-std::array<std::uint64_t, 2> placeholder_pdf_image_hash(const PdfRasterInput& input) {
-  std::array<std::uint64_t, 2> h = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
-  auto feed = [&](const std::uint8_t* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-      h[0] = (h[0] ^ data[i]) * 0x100000001b3ull;
-      h[1] = (h[1] ^ data[i]) * 0x100000001b3ull + 0x9E3779B97F4A7C15ull;
-    }
-  };
-  feed(input.rgb.data(), input.rgb.size());
-  const std::uint8_t has_alpha = input.alpha ? 1 : 0;
-  feed(&has_alpha, 1);
-  if (input.alpha) feed(input.alpha->data(), input.alpha->size());
-  const std::uint32_t meta[3] = {input.width, input.height, input.flag ? 1u : 0u};
-  feed(reinterpret_cast<const std::uint8_t*>(meta), sizeof meta);
-  return h;
-}
 
 std::vector<std::uint8_t> deflate_level6(const std::vector<std::uint8_t>& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -209,7 +192,13 @@ PdfRasterResult pdf_image_from_raster(PdfRasterInput input) {
   if (input.alpha && input.alpha->size() != n)
     return {std::nullopt, "alpha channel length doesn't match the image dimensions"};
   PdfRasterImage image;
-  image.hash = placeholder_pdf_image_hash(input);
+  pdf::RasterImage hashed;
+  hashed.width = input.width;
+  hashed.height = input.height;
+  hashed.rgb = input.rgb;
+  if (input.alpha) hashed.alpha = *input.alpha;
+  hashed.interpolate = input.flag;
+  image.hash = pdf::pdf_image_hash(hashed);
   image.rgb_zlib = deflate_level6(input.rgb);
   if (input.alpha) image.alpha_zlib = deflate_level6(*input.alpha);
   image.width = input.width;

@@ -4,7 +4,7 @@
 
 namespace kestrand {
 
-using object_reading::read_point;
+using object_reading::read_vector;
 
 void DwgObjectReader::read_plot_settings(PlotSettingsBody& out, MergedReader& r, DwgVersionClass version_class) {
   out = {};
@@ -44,15 +44,15 @@ void DwgObjectReader::read_layout(LayoutBody& out, MergedReader& r, DwgVersionCl
   out.name = r.read_text();
   out.tab_order = r.read_bit_short();
   out.flags = r.read_bit_short();
-  out.insertion_base = read_point(r);
+  out.insertion_base = read_vector(r);
   for (double& limit : out.limits) limit = r.read_raw_double();
-  out.ucs_origin = read_point(r);
-  out.ucs_x_axis = read_point(r);
-  out.ucs_y_axis = read_point(r);
+  out.ucs_origin = read_vector(r);
+  out.ucs_x_axis = read_vector(r);
+  out.ucs_y_axis = read_vector(r);
   out.elevation = r.read_bit_double();
   out.orthographic_type = r.read_bit_short();
-  out.extents_min = read_point(r);
-  out.extents_max = read_point(r);
+  out.extents_min = read_vector(r);
+  out.extents_max = read_vector(r);
   if (version_class >= 3) out.viewport_count = r.read_checked_count();
   out.block_record = r.read_handle_reference();
   out.last_active_viewport = r.read_handle_reference();

@@ -7,7 +7,7 @@ namespace kestrand {
 
 using object_reading::line_weight_from_word;
 using object_reading::read_flag;
-using object_reading::read_point;
+using object_reading::read_vector;
 
 namespace {
 
@@ -71,8 +71,8 @@ MLeaderRoot read_root(MergedReader& r, bool late) {
   MLeaderRoot root;
   root.has_last_point = read_flag(r);
   root.has_dogleg = read_flag(r);
-  root.last_point = read_point(r);
-  root.dogleg_vector = read_point(r);
+  root.last_point = read_vector(r);
+  root.dogleg_vector = read_vector(r);
   root.breaks = read_break_pairs(r);
   root.branch_index = r.read_bit_long();
   root.dogleg_length = r.read_bit_double();
@@ -85,10 +85,10 @@ MLeaderRoot read_root(MergedReader& r, bool late) {
 
 void read_text_content(MLeaderTextContent& text, MergedReader& r) {
   text.label = r.read_text();
-  text.normal = read_point(r);
+  text.normal = read_vector(r);
   text.style = optional_handle(r);
-  text.location = read_point(r);
-  text.direction = read_point(r);
+  text.location = read_vector(r);
+  text.direction = read_vector(r);
   text.rotation = r.read_bit_double();
   text.boundary_width = r.read_bit_double();
   text.boundary_height = r.read_bit_double();
@@ -118,9 +118,9 @@ void read_text_content(MLeaderTextContent& text, MergedReader& r) {
 
 void read_block_content(MLeaderBlockContent& block, MergedReader& r) {
   block.block_record = optional_handle(r);
-  block.normal = read_point(r);
-  block.location = read_point(r);
-  block.scale = read_point(r);
+  block.normal = read_vector(r);
+  block.location = read_vector(r);
+  block.scale = read_vector(r);
   block.rotation = r.read_bit_double();
   block.color = r.read_color_with_names().color;
   for (double& value : block.transform) value = r.read_bit_double();
@@ -145,7 +145,7 @@ MLeaderContextData DwgObjectReader::read_mleader_context_data(MergedReader& r, D
   out.roots.reserve(static_cast<std::size_t>(root_count));
   for (std::int32_t i = 0; i < root_count; ++i) out.roots.push_back(read_root(r, late));
   out.content_scale = r.read_bit_double();
-  out.content_base_point = read_point(r);
+  out.content_base_point = read_vector(r);
   out.text_height = r.read_bit_double();
   out.arrowhead_size = r.read_bit_double();
   out.landing_gap = r.read_bit_double();
@@ -161,9 +161,9 @@ MLeaderContextData DwgObjectReader::read_mleader_context_data(MergedReader& r, D
     out.has_block = read_flag(r);
     if (out.has_block) read_block_content(out.block, r);
   }
-  out.plane_origin = read_point(r);
-  out.plane_x_axis = read_point(r);
-  out.plane_y_axis = read_point(r);
+  out.plane_origin = read_vector(r);
+  out.plane_x_axis = read_vector(r);
+  out.plane_y_axis = read_vector(r);
   out.plane_normal_reversed = read_flag(r);
   if (late) {
     out.text_top_attachment = attachment_below_11(r.read_bit_short());

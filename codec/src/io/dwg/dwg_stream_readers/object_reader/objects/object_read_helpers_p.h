@@ -13,7 +13,7 @@ namespace kestrand::object_reading {
 // One B read by hand: false (and the truncation recorded) when no bit is left.
 inline bool read_flag(MergedReader& r) { return r.main().ensure_bits(1) && r.read_bit(); }
 
-inline Vector3 read_point(MergedReader& r) {
+inline Vector3 read_vector(MergedReader& r) {
   const std::array<double, 3> p = r.read_3bd();
   return {p[0], p[1], p[2]};
 }

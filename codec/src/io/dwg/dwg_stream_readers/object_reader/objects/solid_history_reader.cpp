@@ -1,0 +1,237 @@
+// Solid-history records: the history root and the node of each primitive or
+// operation, chosen by the record's upper-cased class name.
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/dynamic_block_elements.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+
+namespace kestrand {
+
+using object_reading::read_flag;
+using object_reading::read_vector;
+
+namespace {
+
+struct NamedNode {
+  std::string_view name;
+  std::uint8_t kind;  // 0: the history root
+};
+
+constexpr NamedNode kNodes[] = {
+    {"ACSH_HISTORY_CLASS", 0}, {"ACSH_BOX_CLASS", 1},       {"ACSH_WEDGE_CLASS", 2},
+    {"ACSH_SPHERE_CLASS", 3},  {"ACSH_CYLINDER_CLASS", 4},  {"ACSH_CONE_CLASS", 5},
+    {"ACSH_PYRAMID_CLASS", 6}, {"ACSH_TORUS_CLASS", 7},     {"ACSH_BOOLEAN_CLASS", 8},
+    {"ACSH_BREP_CLASS", 9},    {"ACSH_FILLET_CLASS", 10},   {"ACSH_CHAMFER_CLASS", 11},
+    {"ACSH_SWEEP_CLASS", 12},  {"ACSH_EXTRUSION_CLASS", 13}, {"ACSH_LOFT_CLASS", 14},
+    {"ACSH_REVOLVE_CLASS", 15},
+};
+
+// Sixteen values read row by row, kept column by column.
+std::array<double, 16> read_matrix(MergedReader& r) {
+  std::array<double, 16> m{};
+  for (std::size_t k = 0; k < 16; ++k) m[(k % 4) * 4 + k / 4] = r.read_bit_double();
+  return m;
+}
+
+// An option word read as a BS and kept as a byte.
+std::uint8_t read_option_byte(MergedReader& r) {
+  switch (r.read_2bits()) {
+    case 0: {
+      const std::int16_t value = r.read_raw_short();
+      return value <= 0 ? 0 : value >= 255 ? 255 : static_cast<std::uint8_t>(value);
+    }
+    case 1: return r.read_raw_char();
+    case 2: return 0;
+    default: return 255;
+  }
+}
+
+template <typename T, typename Read>
+std::vector<T> read_counted(MergedReader& r, Read read) {
+  const std::int32_t count = r.read_checked_count();
+  std::vector<T> items;
+  items.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) items.push_back(read());
+  return items;
+}
+
+HistorySweepBase read_history_sweep_base(MergedReader& r, DwgVersionClass c, DwgVersion v) {
+  HistorySweepBase base;
+  base.word90 = r.read_bit_long();
+  base.word91 = r.read_bit_long();
+  base.direction = read_vector(r);
+  base.draft_angle = r.read_bit_double();
+  base.start_draft_distance = r.read_bit_double();
+  base.end_draft_distance = r.read_bit_double();
+  base.twist_angle = r.read_bit_double();
+  base.scale_factor = r.read_bit_double();
+  base.align_angle = r.read_bit_double();
+  base.solid = read_flag(r);
+  base.alignment_option = read_option_byte(r);
+  base.second_option = read_option_byte(r);
+  base.align_start = read_flag(r);
+  base.bank = read_flag(r);
+  base.base_point_set = read_flag(r);
+  base.sweep_transform_computed = read_flag(r);
+  base.twist_reference = read_vector(r);
+  base.path_transform_computed = read_flag(r);
+  base.sweep_transform = read_matrix(r);
+  base.path_transform = read_matrix(r);
+  base.sweep_profile = placeholder_read_history_profile(r, c, v);
+  base.path_profile = placeholder_read_history_profile(r, c, v);
+  return base;
+}
+
+std::vector<HistoryProfile> read_profile_list(MergedReader& r, DwgVersionClass c, DwgVersion v) {
+  const std::int32_t count = r.read_checked_count();
+  std::vector<HistoryProfile> profiles;
+  profiles.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) {
+    // A profile that reads as nothing is left out.
+    if (auto profile = placeholder_read_history_profile(r, c, v)) profiles.push_back(std::move(*profile));
+  }
+  return profiles;
+}
+
+template <typename Body>
+Body read_words(MergedReader& r) {
+  Body body;
+  body.word90 = r.read_bit_long();
+  body.word91 = r.read_bit_long();
+  return body;
+}
+
+ShNodeRecord read_node(MergedReader& r, std::uint8_t kind, DwgVersionClass c, DwgVersion v) {
+  ShNodeRecord node;
+  node.node_kind = kind;
+  ShNodeHeader& h = node.header;
+  h.expression = read_eval_expr(r);
+  h.word1 = r.read_bit_long();
+  h.word2 = r.read_bit_long();
+  h.transform = read_matrix(r);
+  h.color = r.read_color_with_names().color;
+  h.step_id = r.read_bit_long();
+  h.material = r.read_handle_reference();
+  switch (kind) {
+    case 1:
+    case 2: {
+      auto body = read_words<ShBoxBody>(r);
+      for (double& d : body.dimensions) d = r.read_bit_double();
+      node.body = body;
+      break;
+    }
+    case 3: {
+      auto body = read_words<ShSphereBody>(r);
+      body.radius = r.read_bit_double();
+      node.body = body;
+      break;
+    }
+    case 4:
+    case 5: {
+      auto body = read_words<ShCylinderBody>(r);
+      for (double& d : body.dimensions) d = r.read_bit_double();
+      node.body = body;
+      break;
+    }
+    case 6: {
+      auto body = read_words<ShPyramidBody>(r);
+      body.value40 = r.read_bit_double();
+      body.value92 = r.read_bit_long();
+      body.value41 = r.read_bit_double();
+      body.value42 = r.read_bit_double();
+      node.body = body;
+      break;
+    }
+    case 7: {
+      auto body = read_words<ShTorusBody>(r);
+      for (double& d : body.radii) d = r.read_bit_double();
+      node.body = body;
+      break;
+    }
+    case 8: {
+      auto body = read_words<ShBooleanBody>(r);
+      body.operation = r.read_raw_char();
+      body.first_operand = r.read_bit_long();
+      body.second_operand = r.read_bit_long();
+      node.body = body;
+      break;
+    }
+    case 9: node.body = ShBrepBody{placeholder_read_history_modeler_payload(r, c, v)}; break;
+    case 10: {
+      auto body = read_words<ShFilletBody>(r);
+      body.value92 = r.read_bit_long();
+      body.items94 = read_counted<std::int32_t>(r, [&r] { return r.read_bit_long(); });
+      body.values41 = read_counted<double>(r, [&r] { return r.read_bit_double(); });
+      body.values42 = read_counted<double>(r, [&r] { return r.read_bit_double(); });
+      body.values43 = read_counted<double>(r, [&r] { return r.read_bit_double(); });
+      node.body = std::move(body);
+      break;
+    }
+    case 11: {
+      auto body = read_words<ShChamferBody>(r);
+      body.value92 = r.read_bit_long();
+      body.value41 = r.read_bit_double();
+      body.value42 = r.read_bit_double();
+      body.items94 = read_counted<std::int32_t>(r, [&r] { return r.read_bit_long(); });
+      body.value95 = r.read_bit_long();
+      node.body = std::move(body);
+      break;
+    }
+    case 12:
+    case 13: node.body = read_history_sweep_base(r, c, v); break;
+    case 14: {
+      ShLoftBody body;
+      body.cross_sections = read_profile_list(r, c, v);
+      body.guides = read_profile_list(r, c, v);
+      body.path = placeholder_read_history_profile(r, c, v);
+      for (double& d : body.draft) d = r.read_bit_double();
+      for (bool& flag : body.flags) flag = read_flag(r);
+      body.lofting_type = r.read_bit_long();
+      node.body = std::move(body);
+      break;
+    }
+    default: {
+      auto body = read_words<ShRevolveBody>(r);
+      body.axis_point = read_vector(r);
+      body.axis_direction = read_vector(r);
+      body.revolve_angle = r.read_bit_double();
+      body.start_angle = r.read_bit_double();
+      body.draft_angle = r.read_bit_double();
+      body.start_draft_distance = r.read_bit_double();
+      body.end_draft_distance = r.read_bit_double();
+      body.twist_angle = r.read_bit_double();
+      body.solid = read_flag(r);
+      body.close_to_axis = read_flag(r);
+      body.profile = placeholder_read_history_profile(r, c, v);
+      node.body = std::move(body);
+      break;
+    }
+  }
+  return node;
+}
+
+}  // namespace
+
+void DwgObjectReader::read_solid_history_object(std::optional<SolidHistoryRecord>& out, MergedReader& r,
+                                                std::string_view class_name, DwgVersionClass version_class,
+                                                DwgVersion version) {
+  out.reset();
+  const NamedNode* match = nullptr;
+  for (const NamedNode& node : kNodes) {
+    if (node.name == class_name) match = &node;
+  }
+  if (!match) return;
+  if (match->kind == 0) {
+    ShHistoryRoot root;
+    root.word1 = r.read_bit_long();
+    root.word2 = r.read_bit_long();
+    root.handle = r.read_handle_reference();
+    root.node_id = r.read_bit_long();
+    root.first_flag = read_flag(r);
+    root.second_flag = read_flag(r);
+    out = root;
+    return;
+  }
+  out = read_node(r, match->kind, version_class, version);
+}
+
+}  // namespace kestrand

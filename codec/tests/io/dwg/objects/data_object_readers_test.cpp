@@ -1,0 +1,302 @@
+// SPATIAL_FILTER, DBCOLOR, GEODATA and MATERIAL bodies.
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/objects/object_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing::RecordBuilder;
+
+TEST(SpatialFilterReader, BoundaryClipsAndTransforms) {
+  struct Case {
+    std::int16_t front_flag;
+    std::int16_t back_flag;
+  };
+  for (const Case c : {Case{0, 1}, Case{256, 0}, Case{1, 1}}) {
+    RecordBuilder b(DwgVersion::AC1018);
+    b.main.write_bit_short(2);
+    b.main.write_2rd(0.0, 0.0);
+    b.main.write_2rd(10.0, 5.0);
+    b.main.write_bd_point(0.0, 0.0, 1.0);
+    b.main.write_bd_point(1.0, 2.0, 0.0);
+    b.main.write_bit_short(1);
+    b.main.write_bit_short(c.front_flag);
+    if (c.front_flag != 0) b.main.write_bit_double(3.0);
+    b.main.write_bit_short(c.back_flag);
+    if (c.back_flag != 0) b.main.write_bit_double(-3.0);
+    for (int i = 0; i < 24; ++i) b.main.write_bit_double(i % 5 == 0 ? 1.0 : 0.25);
+    MergedReader r = b.reader();
+    SpatialFilterBody out;
+    DwgObjectReader::read_spatial_filter(out, r);
+    EXPECT_EQ(out.boundary, (std::vector<Point2Value>{{0.0, 0.0}, {10.0, 5.0}}));
+    EXPECT_EQ(out.origin, (Vector3{1.0, 2.0, 0.0}));
+    EXPECT_TRUE(out.display_boundary);
+    EXPECT_EQ(out.front_clip, c.front_flag != 0 ? std::optional<double>(3.0) : std::nullopt);
+    EXPECT_EQ(out.back_clip, c.back_flag != 0 ? std::optional<double>(-3.0) : std::nullopt);
+    EXPECT_EQ(out.inverse_block_transform[0], 1.0);
+    EXPECT_EQ(out.clip_transform[11], 0.25);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+TEST(DbColorReader, ColoursByRelease) {
+  struct Case {
+    DwgVersion version;
+    std::int16_t index;
+    std::uint32_t value;
+    std::uint8_t flags;
+    CadColor expected;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1015, 5, 0, 0, CadColor::index(5)},
+      {DwgVersion::AC1015, -3, 0, 0, CadColor::index(3)},
+      {DwgVersion::AC1015, 300, 0, 0, CadColor::index(7)},
+      {DwgVersion::AC1018, 1, 0xC3000000u, 0, CadColor::by_block()},
+      {DwgVersion::AC1018, 1, 0xC1000005u, 0, CadColor::by_block()},
+      {DwgVersion::AC1024, 1, 0xC2FF8000u, 3, CadColor::rgb(255, 128, 0)},
+      {DwgVersion::AC1032, 1, 0xC8000000u, 1, CadColor::special()},
+      {DwgVersion::AC1021, 1, 0xC3000011u, 2, CadColor::index(17)},
+  };
+  for (const Case& c : cases) {
+    RecordBuilder b(c.version);
+    b.main.write_bit_short(c.index);
+    if (b.version_class() >= 3) {
+      b.main.write_bit_long(static_cast<std::int32_t>(c.value));
+      b.main.write_raw_char(c.flags);
+      if (c.flags & 1) b.write_text("ORANGE 1");
+      if (c.flags & 2) b.write_text("BOOK");
+    }
+    MergedReader r = b.reader();
+    DbColorBody out;
+    DwgObjectReader::read_dbcolor(out, r);
+    EXPECT_EQ(out.color, c.expected);
+    EXPECT_EQ(out.color_name, (c.flags & 1) ? "ORANGE 1" : "");
+    EXPECT_EQ(out.book_name, (c.flags & 2) ? "BOOK" : "");
+  }
+}
+
+void write_mesh(RecordBuilder& b, std::int32_t points, std::int32_t faces) {
+  b.write_text("from");
+  b.write_text("to");
+  b.write_text("cover");
+  b.main.write_bit_long(points);
+  for (std::int32_t i = 0; i < points; ++i) {
+    b.main.write_2rd(i, 0.0);
+    b.main.write_raw_double(i + 0.5);
+    b.main.write_raw_double(1.0);
+  }
+  b.main.write_bit_long(faces);
+  for (std::int32_t i = 0; i < faces; ++i) {
+    for (std::int32_t k = 0; k < 3; ++k) b.main.write_bit_long(i + k);
+  }
+}
+
+TEST(GeoDataReader, LaterLayoutAndTheMeshLimit) {
+  RecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit_long(3);
+  b.write_handle(0x1F);
+  b.main.write_bit_short(2);
+  b.main.write_bd_point(1.0, 2.0, 0.0);
+  b.main.write_bd_point(100.0, 200.0, 0.0);
+  b.main.write_bit_double(1.0);
+  b.main.write_bit_long(6);
+  b.main.write_bit_double(1.0);
+  b.main.write_bit_long(6);
+  b.main.write_bd_point(0.0, 0.0, 1.0);
+  b.main.write_2rd(0.0, 1.0);
+  b.main.write_bit_long(1);
+  b.main.write_bit_double(1.0);
+  b.main.write_bit(true);
+  b.main.write_bit_double(12.0);
+  b.main.write_bit_double(6378137.0);
+  b.write_text("<xml/>");
+  b.write_text("rss");
+  write_mesh(b, 50003, 2);
+  b.main.write_bit_long(0x77);  // a field after the record
+  MergedReader r = b.reader();
+  GeoDataBody out;
+  DwgObjectReader::read_geodata(out, r);
+  EXPECT_EQ(out.host_block, 0x1Fu);
+  EXPECT_EQ(out.reference_point, (Vector3{100.0, 200.0, 0.0}));
+  EXPECT_EQ(out.north_direction, (Point2Value{0.0, 1.0}));
+  EXPECT_TRUE(out.sea_level_correction);
+  EXPECT_EQ(out.coordinate_system, "<xml/>");
+  EXPECT_EQ(out.observation_coverage, "cover");
+  ASSERT_EQ(out.mesh_points.size(), 50000u);
+  EXPECT_EQ(out.dropped_mesh_points, 3u);
+  EXPECT_EQ(out.mesh_points[49999].destination_x, 49999.5);
+  EXPECT_EQ(out.faces, (std::vector<std::array<std::int32_t, 3>>{{0, 1, 2}, {1, 2, 3}}));
+  EXPECT_EQ(r.read_bit_long(), 0x77);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+TEST(GeoDataReader, VersionOneLayout) {
+  RecordBuilder b(DwgVersion::AC1021);
+  b.main.write_bit_long(1);
+  b.write_handle(0x1F);
+  b.main.write_bit_short(1);
+  b.main.write_bd_point(100.0, 200.0, 0.0);
+  b.main.write_bit_long(2);
+  b.main.write_bd_point(1.0, 2.0, 0.0);
+  b.main.write_bd_point(3.0, 4.0, 0.0);
+  b.main.write_bd_point(0.0, 0.0, 1.0);
+  b.main.write_bit_double(0.0);  // north angle 0: north is (0, 1)
+  b.main.write_bd_point(1.0, 1.0, 1.0);
+  b.write_text("cs");
+  b.write_text("rss");
+  b.main.write_bit_double(0.5);
+  b.write_text("t1");
+  b.write_text("t2");
+  write_mesh(b, 1, 0);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  b.main.write_2rd(1.0, 2.0);
+  b.main.write_2rd(3.0, 4.0);
+  b.main.write_bit_long(5);
+  b.main.write_bit_long(6);
+  b.main.write_bit(true);
+  b.main.write_2rd(5.0, 6.0);
+  b.main.write_2rd(7.0, 8.0);
+  b.main.write_bit(false);
+  b.main.write_bit_double(9.0);
+  b.main.write_bit_double(10.0);
+  b.main.write_bit_long(2);
+  b.main.write_bit_double(1.5);
+  b.main.write_bit(true);
+  b.main.write_bit_double(4.0);
+  b.main.write_bit_double(5.0);
+  MergedReader r = b.reader();
+  GeoDataBody out;
+  DwgObjectReader::read_geodata(out, r);
+  EXPECT_EQ(out.reference_point, (Vector3{100.0, 200.0, 0.0}));
+  EXPECT_EQ(out.horizontal_units, 2);
+  EXPECT_EQ(out.vertical_units, 2);
+  EXPECT_EQ(out.second_point, (Vector3{3.0, 4.0, 0.0}));
+  EXPECT_EQ(out.north_direction, (Point2Value{0.0, 1.0}));
+  EXPECT_EQ(out.horizontal_unit_scale, 0.5);
+  EXPECT_EQ(out.vertical_unit_scale, 0.5);
+  EXPECT_EQ(out.version1_texts[1], "t2");
+  EXPECT_EQ(out.mesh_points.size(), 1u);
+  EXPECT_EQ(out.version1_tail.points[3], (Point2Value{7.0, 8.0}));
+  EXPECT_EQ(out.version1_tail.words[1], 6);
+  EXPECT_EQ(out.version1_tail.values[1], 10.0);
+  EXPECT_EQ(out.scale_estimation, 2);
+  EXPECT_EQ(out.user_scale, 1.5);
+  EXPECT_EQ(out.projection_radius, 5.0);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+void write_color(RecordBuilder& b, std::uint8_t method, std::int32_t value = 0) {
+  b.main.write_raw_char(method);
+  b.main.write_bit_double(0.75);
+  if (method == 1) b.main.write_bit_long(value);
+}
+
+void write_map(RecordBuilder& b, std::uint8_t source) {
+  b.main.write_bit_double(1.0);
+  b.main.write_raw_char(1);
+  b.main.write_raw_char(2);
+  b.main.write_raw_char(3);
+  for (int i = 0; i < 16; ++i) b.main.write_bit_double(i % 5 == 0 ? 1.0 : 0.0);
+  b.main.write_raw_char(source);
+  if (source == 1) b.write_text("wood.jpg");
+}
+
+// A generic texture holding `depth` nested named lists of one entry, the
+// innermost entry a real value.
+void write_nested_texture(RecordBuilder& b, int depth) {
+  b.main.write_bit_short(2);
+  b.main.write_2bits(1);
+  if (depth == 0) {
+    b.main.write_raw_char(3);
+    b.main.write_bit_double(0.5);
+    return;
+  }
+  b.main.write_raw_char(6);
+  b.main.write_bit_short(1);
+  b.write_text("level");
+  write_nested_texture(b, depth - 1);
+  b.main.write_bit(true);
+}
+
+void write_material(RecordBuilder& b, int nesting) {
+  b.write_text("Wood");
+  b.write_text("");
+  write_color(b, 0);
+  write_color(b, 1, 0x00FF00);
+  write_map(b, 1);
+  write_color(b, 0);
+  write_map(b, 0);
+  b.main.write_bit_double(0.5);
+  write_map(b, 3);
+  b.main.write_bit_double(0.9);
+  write_map(b, 2);
+  write_nested_texture(b, nesting);
+  write_map(b, 0);
+  b.main.write_bit_double(1.0);
+  write_map(b, 0);
+  if (b.version_class() >= 4) {
+    b.main.write_bit_double(0.1);
+    b.main.write_bit_double(0.2);
+    b.main.write_bit_double(0.3);
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(63);
+    b.main.write_bit_long(2);
+  }
+}
+
+TEST(MaterialReader, MapsColoursAndReleaseFields) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021}) {
+    RecordBuilder b(version);
+    write_material(b, 1);
+    MergedReader r = b.reader();
+    MaterialBody out;
+    DwgObjectReader::read_material(out, r, b.version_class());
+    EXPECT_EQ(out.name, "Wood");
+    EXPECT_EQ(out.ambient, (MaterialColor{0, 0.75, std::nullopt}));
+    EXPECT_EQ(out.diffuse, (MaterialColor{1, 0.75, 0x00FF00}));
+    EXPECT_EQ(out.diffuse_map.file_name, "wood.jpg");
+    EXPECT_EQ(out.diffuse_map.transform[15], 1.0);
+    EXPECT_EQ(out.reflection_map.source, 3);
+    EXPECT_EQ(out.opacity, 0.9);
+    ASSERT_TRUE(out.opacity_map.procedural.has_value());
+    const MaterialTypedValue& value = out.opacity_map.procedural->generic;
+    EXPECT_EQ(value.kind, 5);
+    const auto& list = std::get<NamedTextureList>(value.value);
+    EXPECT_EQ(list.names, (std::vector<std::string>{"level"}));
+    EXPECT_EQ(list.textures[0].generic.kind, 2);
+    EXPECT_TRUE(list.flag);
+    const bool late = version == DwgVersion::AC1021;
+    EXPECT_EQ(out.channel_flags, late ? 63 : 127);
+    EXPECT_EQ(out.reflectivity, late ? 0.3 : 0.0);
+    EXPECT_EQ(out.dropped_nested_lists, 0u);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+TEST(MaterialReader, ListsNestedPastTheLimitAreReadThroughAndLeftOut) {
+  RecordBuilder b(DwgVersion::AC1024);
+  write_material(b, 10);
+  MergedReader r = b.reader();
+  MaterialBody out;
+  DwgObjectReader::read_material(out, r, b.version_class());
+  EXPECT_EQ(out.dropped_nested_lists, 1u);
+  // Eight lists are kept; the ninth holds no value.
+  const ProceduralTexture* texture = &*out.opacity_map.procedural;
+  for (int level = 0; level < 8; ++level) {
+    const auto* list = std::get_if<NamedTextureList>(&texture->generic.value);
+    ASSERT_NE(list, nullptr) << level;
+    texture = &list->textures[0];
+  }
+  EXPECT_EQ(texture->generic.kind, 255);
+  // The fields after the texture are still in place.
+  EXPECT_EQ(out.refraction_index, 1.0);
+  EXPECT_EQ(out.channel_flags, 63);
+  EXPECT_EQ(out.mode, 2);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,458 @@
+// Dynamic-block bodies: the class-name dispatch, evaluation expressions and
+// value sets, parameters, grips, actions, constraint parameters, the graph,
+// the companion records and the visibility parameter.
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/objects/object_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing::RecordBuilder;
+
+void write_expr(RecordBuilder& b, std::int16_t type = 90, std::int32_t expr_id = 7) {
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(98);
+  b.main.write_bit_long(99);
+  b.main.write_bit_short(type);
+  switch (type) {
+    case 1: b.write_text("value"); break;
+    case 10:
+    case 11:
+      b.main.write_raw_double(1.5);
+      b.main.write_raw_double(2.5);
+      break;
+    case 40: b.main.write_bit_double(0.25); break;
+    case 70: b.main.write_bit_short(-3); break;
+    case 90: b.main.write_bit_long(123); break;
+    case 91: b.write_handle(0x5A); break;
+    default: break;
+  }
+  b.main.write_bit_long(expr_id);
+}
+
+void write_element(RecordBuilder& b, std::string_view name = "Distance1") {
+  write_expr(b);
+  b.write_text(name);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(11);
+}
+
+void write_grip(RecordBuilder& b) {
+  write_element(b, "Grip");
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.main.write_bd_point(3.0, 4.0, 0.0);
+  b.main.write_bit(true);
+  b.main.write_bit_long(93);
+}
+
+void write_two_point(RecordBuilder& b) {
+  write_element(b);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  b.main.write_bd_point(0.0, 0.0, 0.0);
+  b.main.write_bd_point(10.0, 0.0, 0.0);
+  for (int list = 0; list < 4; ++list) {
+    b.main.write_bit_long(list == 0 ? 1 : 0);
+    if (list == 0) {
+      b.main.write_bit_long(5);
+      b.write_text("UpdatedBase");
+    }
+  }
+  for (std::int32_t id : {1, 2, 3, 4}) b.main.write_bit_long(id);
+  b.main.write_bit_short(177);
+}
+
+void write_value_set(RecordBuilder& b, std::int16_t count) {
+  b.main.write_bit_long(2);
+  b.main.write_bit_double(0.0);
+  b.main.write_bit_double(100.0);
+  b.main.write_bit_double(5.0);
+  b.main.write_bit_short(count);
+  for (std::int16_t i = 0; i < count; ++i) b.main.write_bit_double(10.0 * (i + 1));
+}
+
+std::optional<AuxiliaryObjectBody> read(RecordBuilder& b, std::string_view name, MergedReader* keep = nullptr) {
+  MergedReader r = b.reader();
+  std::optional<AuxiliaryObjectBody> out;
+  DwgObjectReader::read_dynamic_block_object(out, r, name);
+  if (keep) *keep = std::move(r);
+  return out;
+}
+
+TEST(DynamicBlockDispatch, NamesThatSelectNothingReadNothing) {
+  for (const char* name : {"", "BLOCKVISIBILITYPARAMETER", "BLOCKLINEARGRIPX", "ACDBBLOCKLINEARGRIP",
+                           "ABCDEFGHIJKL", "ACAD_EVALUATION_GRAPHS"}) {
+    RecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_long(1);
+    MergedReader r = b.reader();
+    std::optional<AuxiliaryObjectBody> out;
+    DwgObjectReader::read_dynamic_block_object(out, r, name);
+    EXPECT_FALSE(out.has_value()) << name;
+    EXPECT_EQ(r.main().bit_position(), 0) << name;
+  }
+}
+
+TEST(DynamicBlockDispatch, CaseAndAliases) {
+  RecordBuilder grip(DwgVersion::AC1018);
+  write_grip(grip);
+  grip.main.write_bd_point(0.0, 1.0, 0.0);
+  const auto linear = read(grip, "blockLinearGrip");
+  ASSERT_TRUE(linear.has_value());
+  const auto* body = std::get_if<LinearGrip>(&*linear);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->grip.element.name, "Grip");
+  EXPECT_EQ(body->grip.location, (Vector3{3.0, 4.0, 0.0}));
+  EXPECT_EQ(body->grip_vector, (Vector3{0.0, 1.0, 0.0}));
+
+  std::optional<AuxiliaryObjectBody> first;
+  for (const char* name : {"BLOCKREPRESENTATION", "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION",
+                           "dynamicblockpurgepreventer", "ACDB_BLOCKREPRESENTATION_DATA"}) {
+    RecordBuilder b(DwgVersion::AC1027);
+    b.main.write_bit_short(1);
+    b.write_handle(0x3F);
+    const auto out = read(b, name);
+    ASSERT_TRUE(out.has_value()) << name;
+    EXPECT_EQ(std::get<RepresentationData>(*out), (RepresentationData{1, 0x3F}));
+    if (first) {
+      EXPECT_EQ(*out, *first);
+    }
+    first = out;
+  }
+}
+
+TEST(DynamicBlockElements, EvaluationValuesByType) {
+  struct Case {
+    std::int16_t type;
+    EvalValue value;
+  };
+  const Case cases[] = {
+      {1, std::string("value")}, {10, Point2Value{1.5, 2.5}}, {11, Point2Value{1.5, 2.5}},
+      {40, 0.25},                {70, std::int16_t{-3}},       {90, std::int32_t{123}},
+      {91, HandleValue{0x5A}},   {0, std::monostate{}},        {2, std::monostate{}},
+  };
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.type);
+      RecordBuilder b(version);
+      write_expr(b, c.type, 77);
+      const auto out = read(b, "DYNAMICBLOCKPROXYNODE");
+      const EvalExpr& expr = std::get<ProxyNode>(*out).expr;
+      EXPECT_EQ(expr.value_type, c.type);
+      EXPECT_EQ(expr.value, c.value);
+      EXPECT_EQ(expr.group98, 98);
+      EXPECT_EQ(expr.expr_id, 77);
+    }
+  }
+}
+
+TEST(DynamicBlockParameters, LinearAndRotationWithValueSets) {
+  RecordBuilder b(DwgVersion::AC1021);
+  write_two_point(b);
+  b.write_text("Distance");
+  b.write_text("desc");
+  b.main.write_bit_double(10.0);
+  write_value_set(b, 3);
+  auto out = read(b, "BLOCKLINEARPARAMETER");
+  const auto& linear = std::get<LinearParameter>(*out);
+  EXPECT_TRUE(linear.parameter.flag280);
+  EXPECT_EQ(linear.parameter.end_point, (Vector3{10.0, 0.0, 0.0}));
+  EXPECT_EQ(linear.parameter.connections[0], (ConnectionList{{"UpdatedBase", 5}}));
+  EXPECT_TRUE(linear.parameter.connections[3].empty());
+  EXPECT_EQ(linear.parameter.ids91, (std::array<std::int32_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(linear.parameter.value177, 177);
+  EXPECT_EQ(linear.text305, "Distance");
+  EXPECT_EQ(linear.value_set.values, (std::vector<double>{10.0, 20.0, 30.0}));
+  EXPECT_EQ(linear.value_set.maximum, 100.0);
+  EXPECT_EQ(linear.value_set.label, "");
+
+  // Rotation: its own point comes before the two texts.
+  RecordBuilder rot(DwgVersion::AC1015);
+  write_two_point(rot);
+  rot.main.write_bd_point(1.0, 1.0, 0.0);
+  rot.write_text("Angle");
+  rot.write_text("");
+  rot.main.write_bit_double(0.5);
+  write_value_set(rot, 0);
+  MergedReader r;
+  out = read(rot, "BLOCKROTATIONPARAMETER", &r);
+  const auto& rotation = std::get<RotationParameter>(*out);
+  EXPECT_EQ(rotation.point1011, (Vector3{1.0, 1.0, 0.0}));
+  EXPECT_EQ(rotation.text305, "Angle");
+  EXPECT_EQ(rotation.value140, 0.5);
+  EXPECT_TRUE(rotation.value_set.values.empty());
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+TEST(DynamicBlockParameters, ANegativeValueSetCountIsRejectedAndReadingGoesOn) {
+  RecordBuilder b(DwgVersion::AC1024);
+  write_two_point(b);
+  b.write_text("A");
+  b.write_text("B");
+  b.write_text("C");
+  b.write_text("D");
+  b.main.write_bit_double(1.0);
+  b.main.write_bit_long(2);
+  b.main.write_bit_double(0.0);
+  b.main.write_bit_double(0.0);
+  b.main.write_bit_double(0.0);
+  b.main.write_bit_short(static_cast<std::int16_t>(40000));
+  write_value_set(b, 1);
+  MergedReader r;
+  const auto out = read(b, "BLOCKPOLARPARAMETER", &r);
+  const auto& polar = std::get<PolarParameter>(*out);
+  EXPECT_TRUE(polar.value_set1.values.empty());
+  ASSERT_TRUE(r.first_stream_error().has_value());
+  EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count -25536"), std::string::npos);
+}
+
+TEST(DynamicBlockParameters, UserParameterValueByType) {
+  for (const std::int16_t type : {1, 40, 0}) {
+    RecordBuilder b(DwgVersion::AC1024);
+    write_element(b);
+    b.main.write_bit(false);
+    b.main.write_bit(false);
+    b.main.write_bd_point(0.0, 0.0, 0.0);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(93);
+    b.main.write_bit_short(2);
+    b.write_handle(0x44);
+    b.write_text("User1");
+    b.main.write_bit_short(type);
+    if (type == 1) b.write_text("abc");
+    if (type == 40) b.main.write_bit_double(2.5);
+    b.main.write_bit_short(170);
+    const auto out = read(b, "BLOCKUSERPARAMETER");
+    const auto& user = std::get<UserParameter>(*out);
+    EXPECT_EQ(user.parameter.value93, 93);
+    EXPECT_EQ(user.handle330, 0x44u);
+    EXPECT_EQ(user.text301, "User1");
+    const EvalValue expected = type == 1 ? EvalValue(std::string("abc")) : type == 40 ? EvalValue(2.5) : EvalValue();
+    EXPECT_EQ(user.value, expected);
+    EXPECT_EQ(user.value170, 170);
+  }
+}
+
+TEST(DynamicBlockGrips, FlipGripReadsItsWordBeforeTheVector) {
+  RecordBuilder b(DwgVersion::AC1018);
+  write_grip(b);
+  b.main.write_bit_long(0x1234);
+  b.main.write_bd_point(1.0, 0.0, 0.0);
+  const auto out = read(b, "BLOCKFLIPGRIP");
+  const auto& grip = std::get<FlipGrip>(*out);
+  EXPECT_EQ(grip.flip_word, 0x1234);
+  EXPECT_EQ(grip.grip_vector, (Vector3{1.0, 0.0, 0.0}));
+  EXPECT_EQ(grip.grip.value93, 93);
+}
+
+void write_action(RecordBuilder& b) {
+  write_element(b, "Move");
+  b.main.write_bd_point(1.0, 2.0, 3.0);
+  b.main.write_bit_long(2);
+  b.write_handle(0x70);
+  b.write_handle(0x71);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(9);
+}
+
+void write_connection(RecordBuilder& b, std::int32_t id, std::string_view name) {
+  b.main.write_bit_long(id);
+  b.write_text(name);
+}
+
+TEST(DynamicBlockActions, ScaleActionTrailingByteOnlyWhenBitsRemain) {
+  for (const bool with_byte : {true, false}) {
+    RecordBuilder b(DwgVersion::AC1024);
+    write_action(b);
+    b.main.write_bd_point(0.0, 0.0, 0.0);
+    write_connection(b, 1, "a");
+    write_connection(b, 2, "b");
+    b.main.write_bit(true);
+    b.main.write_bd_point(5.0, 5.0, 0.0);
+    for (std::int32_t id = 3; id <= 5; ++id) write_connection(b, id, "c");
+    if (with_byte) b.main.write_raw_char(0xAB);
+    MergedReader r = b.reader();
+    r.main().set_end_limit(static_cast<std::int64_t>(b.main.bit_position()));
+    std::optional<AuxiliaryObjectBody> out;
+    DwgObjectReader::read_dynamic_block_object(out, r, "BLOCKSCALEACTION");
+    const auto& scale = std::get<ScaleAction>(*out);
+    EXPECT_EQ(scale.action.action.handles, (std::vector<std::uint64_t>{0x70, 0x71}));
+    EXPECT_EQ(scale.action.action.ids, (std::vector<std::int32_t>{9}));
+    EXPECT_EQ(scale.action.base_point, (Vector3{5.0, 5.0, 0.0}));
+    EXPECT_EQ(scale.extra_connections[2], (Connection{"c", 5}));
+    EXPECT_EQ(scale.trailing_byte, with_byte ? 0xAB : 0);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+TEST(DynamicBlockActions, LookupCellCountSaturates) {
+  RecordBuilder b(DwgVersion::AC1018);
+  write_action(b);
+  b.main.write_bit_long(65536);
+  b.main.write_bit_long(65536);
+  MergedReader r;
+  const auto out = read(b, "BLOCKLOOKUPACTION", &r);
+  const auto& lookup = std::get<LookupAction>(*out);
+  EXPECT_TRUE(lookup.cells.empty());
+  EXPECT_TRUE(lookup.columns.empty());
+  ASSERT_TRUE(r.first_stream_error().has_value());
+  EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 2147483647"), std::string::npos);
+}
+
+TEST(DynamicBlockActions, StretchActionPointsAndEntries) {
+  RecordBuilder b(DwgVersion::AC1021);
+  write_action(b);
+  write_connection(b, 1, "x");
+  write_connection(b, 2, "y");
+  b.main.write_bit_long(2);
+  for (double v : {0.0, 0.0, 4.0, 2.0}) b.main.write_raw_double(v);
+  b.main.write_bit_long(1);
+  b.write_handle(0x90);
+  b.main.write_bit_short(2);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(42);
+  b.main.write_bit_short(1);
+  b.main.write_bit_long(3);
+  b.main.write_bit_double(1.0);
+  b.main.write_bit_double(0.0);
+  b.main.write_raw_char(7);
+  MergedReader r;
+  const auto out = read(b, "BLOCKSTRETCHACTION", &r);
+  const auto& stretch = std::get<StretchAction>(*out);
+  EXPECT_EQ(stretch.points, (std::vector<Point2Value>{{0.0, 0.0}, {4.0, 2.0}}));
+  EXPECT_EQ(stretch.handle_entries, (std::vector<StretchFrameEntry>{{0x90, 0, {0, 1}}}));
+  EXPECT_EQ(stretch.id_entries, (std::vector<StretchFrameEntry>{{0, 42, {3}}}));
+  EXPECT_EQ(stretch.value140, 1.0);
+  EXPECT_EQ(stretch.byte280, 7);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+TEST(DynamicBlockConstraints, AngularBodiesMatchForObjectAndEntity) {
+  std::optional<AuxiliaryObjectBody> object;
+  for (const char* name : {"BLOCKANGULARCONSTRAINTPARAMETER", "BLOCKANGULARCONSTRAINTPARAMETERENTITY"}) {
+    RecordBuilder b(DwgVersion::AC1024);
+    write_two_point(b);
+    b.write_handle(0x12);
+    b.main.write_bd_point(1.0, 0.0, 0.0);
+    b.main.write_bd_point(0.0, 1.0, 0.0);
+    b.write_text("Angle");
+    b.write_text("");
+    b.main.write_bit_double(0.75);
+    b.main.write_bit(true);
+    write_value_set(b, 0);
+    const auto out = read(b, name);
+    ASSERT_TRUE(out.has_value());
+    const AngularConstraintBody& body =
+        object ? static_cast<const AngularConstraintBody&>(std::get<AngularConstraintParameterEntity>(*out))
+               : static_cast<const AngularConstraintBody&>(std::get<AngularConstraintParameter>(*out));
+    EXPECT_EQ(body.handle330, 0x12u);
+    EXPECT_EQ(body.point1012, (Vector3{0.0, 1.0, 0.0}));
+    EXPECT_EQ(body.value140, 0.75);
+    EXPECT_TRUE(body.flag280);
+    if (object) {
+      EXPECT_EQ(body, static_cast<const AngularConstraintBody&>(std::get<AngularConstraintParameter>(*object)));
+    }
+    object = out;
+  }
+  RecordBuilder b(DwgVersion::AC1018);
+  write_two_point(b);
+  b.write_handle(0x13);
+  b.write_text("d1");
+  b.write_text("");
+  b.main.write_bit_double(2.0);
+  write_value_set(b, 1);
+  const auto out = read(b, "BLOCKHORIZONTALCONSTRAINTPARAMETER");
+  const auto& horizontal = std::get<HorizontalConstraintParameter>(*out);
+  EXPECT_EQ(horizontal.handle330, 0x13u);
+  EXPECT_EQ(horizontal.text305, "d1");
+  EXPECT_EQ(horizontal.value_set.values, (std::vector<double>{10.0}));
+}
+
+TEST(DynamicBlockGraph, NodesEdgesAndARejectedNodeCount) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(5);
+  b.main.write_bit_long(6);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(32);
+  b.main.write_bit_long(-1);
+  b.write_handle(0xAA);
+  for (std::int32_t id : {-1, -1, 0, -1}) b.main.write_bit_long(id);
+  b.main.write_bit_long(1);
+  for (std::int32_t w = 0; w < 10; ++w) b.main.write_bit_long(w);
+  const auto out = read(b, "ACAD_EVALUATION_GRAPH");
+  const auto& graph = std::get<EvaluationGraph>(*out);
+  EXPECT_EQ(graph.value96, 5);
+  ASSERT_EQ(graph.nodes.size(), 1u);
+  EXPECT_EQ(graph.nodes[0].object, 0xAAu);
+  EXPECT_EQ(graph.nodes[0].edge_ids, (std::array<std::int32_t, 4>{-1, -1, 0, -1}));
+  EXPECT_EQ(graph.nodes[0].flag290, std::nullopt);
+  ASSERT_EQ(graph.edges.size(), 1u);
+  EXPECT_EQ(graph.edges[0].words[9], 9);
+
+  RecordBuilder bad(DwgVersion::AC1018);
+  bad.main.write_bit_long(0);
+  bad.main.write_bit_long(0);
+  bad.main.write_bit_long(100000);
+  bad.main.write_bit_long(0);
+  MergedReader r;
+  const auto rejected = read(bad, "EVALUATION_GRAPH", &r);
+  EXPECT_TRUE(std::get<EvaluationGraph>(*rejected).nodes.empty());
+  EXPECT_TRUE(r.first_stream_error().has_value());
+}
+
+TEST(VisibilityParameterReader, StatesWithTheirEntities) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    for (const int states : {0, 2}) {
+      RecordBuilder b(version);
+      write_element(b, "Visibility1");
+      b.main.write_bit(true);
+      b.main.write_bit(false);
+      b.main.write_bd_point(1.0, 2.0, 0.0);
+      b.main.write_bit_long(0);
+      b.main.write_bit_long(0);
+      b.main.write_bit_long(0);
+      b.main.write_bit(true);
+      b.write_text("Visibility State");
+      b.write_text("states");
+      b.main.write_bit(false);
+      b.main.write_bit_long(3);
+      for (std::uint64_t h : {0x30, 0x31, 0x32}) b.write_handle(h);
+      b.main.write_bit_long(states);
+      if (states == 2) {
+        b.write_text("Open");
+        b.main.write_bit_long(3);
+        for (std::uint64_t h : {0x30, 0x31, 0x32}) b.write_handle(h);
+        b.main.write_bit_long(0);
+        b.write_text("Closed");
+        b.main.write_bit_long(0);
+        b.main.write_bit_long(1);
+        b.write_handle(0x40);
+      }
+      MergedReader r = b.reader();
+      VisibilityParameter out;
+      DwgObjectReader::read_block_visibility_parameter(out, r);
+      EXPECT_EQ(out.parameter.element.name, "Visibility1");
+      EXPECT_EQ(out.parameter.point, (Vector3{1.0, 2.0, 0.0}));
+      EXPECT_TRUE(out.first_flag);
+      EXPECT_EQ(out.name, "Visibility State");
+      EXPECT_EQ(out.entities.size(), 3u);
+      ASSERT_EQ(out.states.size(), static_cast<std::size_t>(states));
+      if (states == 2) {
+        EXPECT_EQ(out.states[0].entities.size(), 3u);
+        EXPECT_TRUE(out.states[1].entities.empty());
+        EXPECT_EQ(out.states[1].second_handles, (std::vector<std::uint64_t>{0x40}));
+      }
+      EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,178 @@
+// Solid-history records: the root, node headers, bodies by class, sweep
+// option bytes and loft profile lists.
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/objects/object_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing::RecordBuilder;
+
+void write_header(RecordBuilder& b) {
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_short(0);
+  b.main.write_bit_long(4);
+  b.main.write_bit_long(20);
+  b.main.write_bit_long(21);
+  for (int k = 0; k < 16; ++k) b.main.write_bit_double(k);
+  b.main.write_cmc_color(CadColor::index(1));
+  b.main.write_bit_long(3);
+  b.write_handle(0x47);
+}
+
+std::optional<SolidHistoryRecord> read(RecordBuilder& b, std::string_view name, MergedReader* keep = nullptr) {
+  MergedReader r = b.reader();
+  std::optional<SolidHistoryRecord> out;
+  DwgObjectReader::read_solid_history_object(out, r, name, b.version_class(), b.version());
+  if (keep) *keep = std::move(r);
+  return out;
+}
+
+TEST(SolidHistoryReader, RootAndUnknownNames) {
+  RecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.write_handle(0x99);
+  b.main.write_bit_long(5);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  const auto root = read(b, "ACSH_HISTORY_CLASS");
+  EXPECT_EQ(std::get<ShHistoryRoot>(*root), (ShHistoryRoot{1, 2, 0x99, 5, true, false}));
+
+  for (const char* name : {"acsh_box_class", "ACSH_BOX", "ACSH_BOX_CLASSES", ""}) {
+    MergedReader r;
+    EXPECT_FALSE(read(b, name, &r).has_value()) << name;
+    EXPECT_EQ(r.main().bit_position(), 0);
+  }
+}
+
+TEST(SolidHistoryReader, BoxAndWedgeShareTheirLayout) {
+  for (const auto& [name, kind] : {std::pair{"ACSH_BOX_CLASS", 1}, std::pair{"ACSH_WEDGE_CLASS", 2}}) {
+    RecordBuilder b(DwgVersion::AC1024);
+    write_header(b);
+    b.main.write_bit_long(33);
+    b.main.write_bit_long(34);
+    for (double d : {1.0, 2.0, 3.0}) b.main.write_bit_double(d);
+    MergedReader r;
+    const auto out = read(b, name, &r);
+    const auto& node = std::get<ShNodeRecord>(*out);
+    EXPECT_EQ(node.node_kind, kind);
+    EXPECT_EQ(node.header.expression.value, EvalValue{});
+    EXPECT_EQ(node.header.expression.expr_id, 4);
+    EXPECT_EQ(node.header.word1, 20);
+    // Read row by row, kept column by column.
+    EXPECT_EQ(node.header.transform[1], 4.0);
+    EXPECT_EQ(node.header.transform[4], 1.0);
+    EXPECT_EQ(node.header.color, CadColor::index(1));
+    EXPECT_EQ(node.header.material, 0x47u);
+    EXPECT_EQ(std::get<ShBoxBody>(node.body), (ShBoxBody{33, 34, {1.0, 2.0, 3.0}}));
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+TEST(SolidHistoryReader, SweepOptionWordsBecomeBytes) {
+  struct Case {
+    std::uint8_t code;
+    std::int16_t raw;
+    std::uint8_t expected;
+  };
+  const Case cases[] = {{0, 300, 255}, {0, 0, 0}, {0, -4, 0}, {0, 17, 17}, {1, 200, 200}, {2, 0, 0}, {3, 0, 255}};
+  for (const Case& c : cases) {
+    RecordBuilder b(DwgVersion::AC1018);
+    write_header(b);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);
+    b.main.write_bd_point(0.0, 0.0, 1.0);
+    for (int i = 0; i < 6; ++i) b.main.write_bit_double(0.0);
+    b.main.write_bit(true);
+    b.main.write_2bits(c.code);
+    if (c.code == 0) b.main.write_raw_short(c.raw);
+    if (c.code == 1) b.main.write_raw_char(static_cast<std::uint8_t>(c.raw));
+    b.main.write_bit_short(2);
+    for (int i = 0; i < 4; ++i) b.main.write_bit(false);
+    b.main.write_bd_point(1.0, 0.0, 0.0);
+    b.main.write_bit(true);
+    for (int i = 0; i < 32; ++i) b.main.write_bit_double(0.0);
+    b.main.write_bit_long(0);  // no sweep profile
+    b.main.write_bit_long(0);  // no path profile
+    MergedReader r;
+    const auto out = read(b, "ACSH_EXTRUSION_CLASS", &r);
+    const auto& node = std::get<ShNodeRecord>(*out);
+    EXPECT_EQ(node.node_kind, 13);
+    const auto& sweep = std::get<HistorySweepBase>(node.body);
+    EXPECT_EQ(sweep.alignment_option, c.expected);
+    EXPECT_EQ(sweep.second_option, 2);
+    EXPECT_TRUE(sweep.path_transform_computed);
+    EXPECT_EQ(sweep.sweep_profile, std::nullopt);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+TEST(SolidHistoryReader, LoftProfileLists) {
+  // An embedded LINE profile: three 3BD.
+  BitWriter line(DwgVersion::AC1018, CodePage::windows_1252());
+  line.write_bd_point(0.0, 0.0, 0.0);
+  line.write_bd_point(1.0, 0.0, 0.0);
+  line.write_bd_point(0.0, 0.0, 1.0);
+  const std::uint64_t line_bits = line.bit_position();
+  const std::vector<std::uint8_t> line_bytes = line.to_bytes();
+
+  RecordBuilder b(DwgVersion::AC1018);
+  write_header(b);
+  b.main.write_bit_long(2);  // cross sections: a LINE and a profile of type 0
+  b.main.write_bit_long(19);
+  b.main.write_bit_long(static_cast<std::int32_t>(line_bits));
+  BitReader copy = BitReader::over_copy(line_bytes, DwgVersion::AC1018);
+  for (std::uint64_t i = 0; i < line_bits; ++i) b.main.write_bit(copy.read_bit());
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1000000);  // guide count refused
+  b.main.write_bit_long(0);        // the path: nothing
+  MergedReader r;
+  const auto out = read(b, "ACSH_LOFT_CLASS", &r);
+  const auto& loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
+  ASSERT_EQ(loft.cross_sections.size(), 1u);
+  EXPECT_EQ(loft.cross_sections[0].type_code, 19);
+  EXPECT_TRUE(loft.cross_sections[0].embedded.has_value());
+  EXPECT_TRUE(loft.guides.empty());
+  EXPECT_EQ(loft.path, std::nullopt);
+  ASSERT_TRUE(r.first_stream_error().has_value());
+  EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 1000000"), std::string::npos);
+}
+
+TEST(SolidHistoryReader, BooleanFilletAndChamferBodies) {
+  RecordBuilder b(DwgVersion::AC1027);
+  write_header(b);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.main.write_raw_char(3);
+  b.main.write_bit_long(7);
+  b.main.write_bit_long(8);
+  auto out = read(b, "ACSH_BOOLEAN_CLASS");
+  EXPECT_EQ(std::get<ShBooleanBody>(std::get<ShNodeRecord>(*out).body), (ShBooleanBody{1, 2, 3, 7, 8}));
+
+  RecordBuilder f(DwgVersion::AC1027);
+  write_header(f);
+  f.main.write_bit_long(1);
+  f.main.write_bit_long(2);
+  f.main.write_bit_long(3);
+  f.main.write_bit_long(2);
+  f.main.write_bit_long(10);
+  f.main.write_bit_long(11);
+  for (int list = 0; list < 3; ++list) {
+    f.main.write_bit_long(1);
+    f.main.write_bit_double(0.5 + list);
+  }
+  MergedReader r;
+  out = read(f, "ACSH_FILLET_CLASS", &r);
+  const auto& fillet = std::get<ShFilletBody>(std::get<ShNodeRecord>(*out).body);
+  EXPECT_EQ(fillet.items94, (std::vector<std::int32_t>{10, 11}));
+  EXPECT_EQ(fillet.values43, (std::vector<double>{2.5}));
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kestrand

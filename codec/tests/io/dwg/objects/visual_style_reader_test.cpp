@@ -1,0 +1,112 @@
+// VISUALSTYLE bodies in the fixed form and the property-list form.
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/objects/object_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing::RecordBuilder;
+
+TEST(VisualStyleReader, PropertyListForm) {
+  const std::string_view codes = "LLLLDDCLLCCLLDLCDLLLCLLLBLDLBBBBBBBBBLDDLCLLCBLLLBLCDLTBDD";
+  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
+    SCOPED_TRACE(testing::version_name(version));
+    RecordBuilder b(version);
+    b.write_text("Realistic");
+    b.main.write_bit_long(7);
+    b.main.write_bit_short(3);
+    b.main.write_bit(true);
+    const std::size_t count = version == DwgVersion::AC1024 ? 28 : 58;
+    for (std::size_t i = 0; i < count; ++i) {
+      switch (codes[i]) {
+        case 'L': b.main.write_bit_long(static_cast<std::int32_t>(100 + i)); break;
+        case 'D': b.main.write_bit_double(0.5); break;
+        case 'C': b.main.write_cmc_color(CadColor::index(static_cast<std::uint8_t>(i))); break;
+        case 'B': b.main.write_bit(true); break;
+        default: b.write_text("shadow"); break;
+      }
+      if (i == 5) {
+        b.main.write_2bits(3);  // operation 256
+      } else {
+        b.main.write_bit_short(0);
+      }
+    }
+    MergedReader r = b.reader();
+    VisualStyleBody out;
+    DwgObjectReader::read_visual_style(out, r, b.version_class(), version);
+    EXPECT_EQ(out.description, "Realistic");
+    EXPECT_EQ(out.style_type, 7);
+    EXPECT_EQ(out.leading_word, 3);
+    EXPECT_TRUE(out.internal_flag);
+    ASSERT_EQ(out.properties.size(), count);
+    EXPECT_EQ(out.face_lighting_model, 100);
+    EXPECT_EQ(out.face_modifiers, 103);
+    EXPECT_EQ(out.edge_model, 107);
+    EXPECT_EQ(out.edge_style, 108);
+    EXPECT_EQ(out.properties[5].operation, 256);
+    EXPECT_EQ(out.properties[6].value, VisualStyleValue::Value(CadColor::index(6)));
+    EXPECT_EQ(out.properties[24].value, VisualStyleValue::Value(true));
+    if (count == 58) {
+      EXPECT_EQ(out.properties[54].value, VisualStyleValue::Value(std::string("shadow")));
+    }
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+TEST(VisualStyleReader, FixedFormUpToAC1021) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021}) {
+    RecordBuilder b(version);
+    b.write_text("Hidden");
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(3);
+    b.main.write_bit_long(4);
+    b.main.write_bit_double(0.6);
+    b.main.write_bit_double(30.0);
+    b.main.write_cmc_color(CadColor::index(1));
+    b.main.write_bit_long(5);
+    b.main.write_bit_long(6);
+    b.main.write_bit_long(7);
+    b.main.write_cmc_color(CadColor::index(2));
+    b.main.write_cmc_color(CadColor::index(3));
+    b.main.write_bit_long(8);
+    b.main.write_bit_double(1.0);
+    b.main.write_bit_long(9);
+    b.main.write_cmc_color(CadColor::index(4));
+    b.main.write_bit_double(0.0);
+    b.main.write_bit_short(10);
+    b.main.write_bit_short(11);
+    b.main.write_bit_long(12);
+    b.main.write_cmc_color(CadColor::index(5));
+    b.main.write_bit_short(13);
+    b.main.write_raw_char(14);
+    b.main.write_bit_short(15);
+    b.main.write_bit(true);
+    b.main.write_bit_short(16);
+    b.main.write_bit_short(17);
+    b.main.write_bit_long(18);
+    b.main.write_bit_long(19);
+    b.main.write_bit_long(20);
+    if (version == DwgVersion::AC1021) b.main.write_bit_double(0.25);
+    b.main.write_bit(true);
+    MergedReader r = b.reader();
+    VisualStyleBody out;
+    DwgObjectReader::read_visual_style(out, r, b.version_class(), version);
+    EXPECT_EQ(out.face_lighting_model, 2);
+    EXPECT_EQ(out.face_color_mode, 4);
+    EXPECT_EQ(out.face_modifiers, 5);
+    EXPECT_EQ(out.edge_style, 7);
+    EXPECT_EQ(out.leading_word, 2);
+    ASSERT_EQ(out.properties.size(), 24u);
+    EXPECT_EQ(out.properties[15].value, VisualStyleValue::Value(std::int32_t{14}));
+    EXPECT_EQ(out.properties[17].value, VisualStyleValue::Value(true));
+    EXPECT_EQ(out.properties[23].value, VisualStyleValue::Value(version == DwgVersion::AC1021 ? 0.25 : 0.0));
+    EXPECT_TRUE(out.internal_flag);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
