@@ -82,6 +82,10 @@ TEST(DwgReader, EverySampleDrawingReadsWithItsStructure) {
     const LayerRecord* zero = document.layers.get("0");
     ASSERT_NE(zero, nullptr);
     EXPECT_NE(zero->handle, 0u);
+    // The root dictionary named by the header is read with its entries.
+    const Dictionary* root = document.objects.find_as<Dictionary>(document.header.named_objects_dictionary);
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->entries.empty());
     std::size_t owned = 0;
     for (const auto& [key, block] : document.block_records) owned += block.entity_handles.size();
     EXPECT_GT(owned, 0u);
