@@ -97,6 +97,22 @@ void BM_LineDrawingToPng4000x3000(benchmark::State& state) {
   run(state, line_drawing(), s);
 }
 
+// The same sheet painted into its 4000 × 3000 raster, without the PNG encoding.
+void BM_LineDrawingRaster4000x3000(benchmark::State& state) {
+  plot::PlotSettings s = settings_for(line_drawing(), plot::PlotFormat::Png);
+  s.paper_name = "custom";
+  s.paper_width_mm = 762;
+  s.paper_height_mm = 1016;
+  plot::PlotOptions options = plot::resolve_plot_paper(s);
+  for (auto _ : state) {
+    auto raster = plot::render_sheet_raster(line_drawing(), std::nullopt, options, 100);
+    if (!raster.ok() || raster->width != 4000) {
+      state.SkipWithError("the raster was not painted at 4000 x 3000");
+      return;
+    }
+  }
+}
+
 // state.range(0) multi-line texts.
 void BM_TextDrawingToPdf(benchmark::State& state) {
   const doc::Drawing drawing = make_text_drawing(static_cast<int>(state.range(0)));
@@ -108,6 +124,7 @@ BENCHMARK(BM_LineDrawingToSvg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LineDrawingToWmf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LineDrawingToEps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LineDrawingToPng4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LineDrawingRaster4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextDrawingToPdf)->Arg(250)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -209,17 +209,17 @@ TEST(PlotHelpers, PointsTextAndImages) {
   EXPECT_EQ(encode_wmf_text(U"Ёж…éΩ\x85"), (std::vector<std::uint8_t>{168, 230, 133, 233, 63, 63}));
 
   std::string sink;
-  ASSERT_TRUE(write_svg_point_list(sink, {{12, 5}, {10, 20}}, {10, 20}, 2));
+  ASSERT_TRUE(write_svg_point_list(sink, std::vector<Vec2>{{12, 5}, {10, 20}}, {10, 20}, 2));
   EXPECT_EQ(sink, "2.00,15.00 0.00,0.00 ");
   sink.clear();
-  write_svg_point_list(sink, {{std::nan(""), 20}}, {0, 20}, 1);
+  write_svg_point_list(sink, std::vector<Vec2>{{std::nan(""), 20}}, {0, 20}, 1);
   EXPECT_EQ(sink, "0.0,0.0 ");
   sink.clear();
   std::vector<Vec2> seven(7, Vec2{0, 0});
   write_svg_triangle_path(sink, seven, {0, 0}, 0);
   EXPECT_EQ(sink, "M0 0L0 0L0 0ZM0 0L0 0L0 0Z");
   sink.clear();
-  write_svg_triangle_path(sink, {{0, 0}, {1, 1}}, {0, 0}, 0);
+  write_svg_triangle_path(sink, std::vector<Vec2>{{0, 0}, {1, 1}}, {0, 0}, 0);
   EXPECT_EQ(sink, "");
 
   PdfRasterInput good{std::vector<std::uint8_t>(12, 7), std::vector<std::uint8_t>(4, 1), 2, 2, false};

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -157,28 +158,50 @@ std::vector<std::uint8_t> encode_wmf_text(const std::u32string& characters) {
   return out;
 }
 
-bool write_svg_point_list(std::string& sink, const std::vector<Vec2>& points, Vec2 origin, std::uint32_t precision) {
+namespace {
+
+// svg_number_text appended to the sink without a temporary text per number
+// (the common precisions fit a stack buffer).
+void append_svg_number(std::string& sink, double value, std::uint32_t precision) {
+  if (precision > 64) {
+    sink += *svg_number_text(value, precision);
+    return;
+  }
+  if (!std::isfinite(value)) value = 0;
+  char buffer[400 + 64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                               static_cast<int>(precision));
+  if (r.ec != std::errc()) {
+    sink += *svg_number_text(value, precision);
+    return;
+  }
+  sink.append(buffer, r.ptr);
+}
+
+}  // namespace
+
+bool write_svg_point_list(std::string& sink, std::span<const Vec2> points, Vec2 origin, std::uint32_t precision) {
   if (precision > 65535) return false;
   for (const Vec2& p : points) {
-    sink += *svg_number_text(p.x - origin.x, precision);
+    append_svg_number(sink, p.x - origin.x, precision);
     sink += ',';
-    sink += *svg_number_text(origin.y - p.y, precision);
+    append_svg_number(sink, origin.y - p.y, precision);
     sink += ' ';
   }
   return true;
 }
 
-bool write_svg_triangle_path(std::string& sink, const std::vector<Vec2>& points, Vec2 origin,
-                             std::uint32_t precision, std::size_t group_size) {
+bool write_svg_triangle_path(std::string& sink, std::span<const Vec2> points, Vec2 origin, std::uint32_t precision,
+                             std::size_t group_size) {
   if (precision > 65535 || group_size == 0) return false;
   for (std::size_t start = 0; start < points.size(); start += group_size) {
     if (points.size() - start < group_size || group_size != 3) continue;
-    const char* ops[3] = {"M", "L", "L"};
+    const char ops[3] = {'M', 'L', 'L'};
     for (std::size_t k = 0; k < 3; ++k) {
       sink += ops[k];
-      sink += *svg_number_text(points[start + k].x - origin.x, precision);
+      append_svg_number(sink, points[start + k].x - origin.x, precision);
       sink += ' ';
-      sink += *svg_number_text(origin.y - points[start + k].y, precision);
+      append_svg_number(sink, origin.y - points[start + k].y, precision);
     }
     sink += 'Z';
   }
