@@ -9,9 +9,11 @@ PACKAGES=(
   libtbb-dev libfmt-dev libspdlog-dev nlohmann-json3-dev libpugixml-dev
   zlib1g-dev libpng-dev libicu-dev
   libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
+  fonts-tlwg-loma-ttf
   libimgui-dev libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth
   libqpdf-dev cups-client poppler-utils
+  qpdf cups printer-driver-cups-pdf ghostscript fonts-nanum
 )
 # The libFuzzer build (README) needs clang-16; asked for with --fuzz.
 if [ "${1:-}" = "--fuzz" ]; then

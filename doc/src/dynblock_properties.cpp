@@ -272,10 +272,14 @@ const Insert* as_insert(const SharedEntity& entity) { return entity ? entity->ge
 }  // namespace
 
 std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, Handle handle) {
+  return find_block_representation(drawing, index_kept_objects(drawing), handle);
+}
+
+std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const KeptObjectIndex& index,
+                                                             Handle handle) {
   SharedEntity record = drawing.find_object(handle);
   const Insert* insert = as_insert(record);
   if (!insert) return std::nullopt;
-  const KeptObjectIndex index = index_kept_objects(drawing);
   const ObjectsPart& objects = *drawing.objects;
 
   std::optional<Handle> representation;

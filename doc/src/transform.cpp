@@ -1,6 +1,7 @@
 // Entity transforms.
 #include "vorn/doc/transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -423,18 +424,29 @@ std::vector<Vec2> array_offsets(std::uint64_t first_row, std::uint64_t end_row, 
 }
 
 void array_action_tag(std::vector<RawGroup>& groups, bool set) {
-  std::vector<RawGroup> kept;
-  kept.reserve(groups.size() + 2);
-  bool skipping = false;
-  for (RawGroup& g : groups) {
-    if (g.code == 1001) skipping = g.text == "AcDbBlockArrayActionTag";
-    if (!skipping) kept.push_back(std::move(g));
+  // Only the first tag section goes (its name compared ignoring ASCII case);
+  // a set tag is appended once at the end.
+  constexpr std::string_view kTag = "AcDbBlockArrayActionTag";
+  auto is_tag = [&](const RawGroup& g) {
+    if (g.code != 1001 || g.text.size() != kTag.size()) return false;
+    for (std::size_t i = 0; i < kTag.size(); ++i) {
+      char c = g.text[i];
+      char t = kTag[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (t >= 'A' && t <= 'Z') t = static_cast<char>(t - 'A' + 'a');
+      if (c != t) return false;
+    }
+    return true;
+  };
+  const auto first = std::find_if(groups.begin(), groups.end(), is_tag);
+  if (first != groups.end()) {
+    const auto last = std::find_if(first + 1, groups.end(), [](const RawGroup& g) { return g.code == 1001; });
+    groups.erase(first, last);
   }
   if (set) {
-    kept.push_back({"AcDbBlockArrayActionTag", 1001});
-    kept.push_back({"1", 1070});
+    groups.push_back({std::string(kTag), 1001});
+    groups.push_back({"1", 1070});
   }
-  groups = std::move(kept);
 }
 
 std::vector<Entity> array_copies(const ArrayCopyInput& input, Drawing& drawing,

@@ -169,7 +169,7 @@ struct ExtendedProxyEntity {
 
 struct ExtendedOleFrame {
   // The OLE object's data, read as a compound file.
-  CompoundFile document;
+  CompoundPayload document;
   std::int16_t value_70 = 0;
   std::int16_t value_71 = 0;
 };

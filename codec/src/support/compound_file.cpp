@@ -1,62 +1,311 @@
-// Compound-file framing used by the OLE2FRAME payload.
+// Reading OLE2 compound files: header, DIFAT, FAT, directory, mini stream and
+// the storage tree, with every chain and tree walk guarded against loops.
 #include "support/compound_file.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
+#include <unordered_set>
+
+#include "io/dwg/dwg_stream_readers/bit_reader.h"
+#include "tables/name_key.h"
 
 namespace kestrand {
 
 namespace {
+
 constexpr std::array<std::uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-constexpr std::size_t kChunkSize = 4096;
-}  // namespace
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr std::uint32_t kFree = 0xFFFFFFFF;
+constexpr std::uint32_t kFirstSpecial = 0xFFFFFFFC;
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 
-std::vector<CompoundChunk> split_into_chunks(const std::uint8_t* data, std::size_t size) {
-  std::vector<CompoundChunk> chunks;
-  chunks.reserve((size + kChunkSize - 1) / kChunkSize);
-  for (std::size_t offset = 0; offset < size; offset += kChunkSize) {
-    const std::size_t n = std::min(kChunkSize, size - offset);
-    chunks.push_back({std::vector<std::uint8_t>(data + offset, data + offset + n),
-                      static_cast<std::int32_t>(chunks.size())});
-  }
-  return chunks;
+std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
 
-std::vector<std::uint8_t> collect_entry_refs(const std::vector<CompoundChunk>& chunks) {
-  std::vector<const CompoundChunk*> order;
-  order.reserve(chunks.size());
-  std::size_t total = 0;
-  for (const CompoundChunk& c : chunks) {
-    order.push_back(&c);
-    total += c.bytes.size();
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const CompoundChunk* a, const CompoundChunk* b) { return a->sequence < b->sequence; });
-  std::vector<std::uint8_t> out;
-  out.reserve(total);
-  for (const CompoundChunk* c : order) out.insert(out.end(), c->bytes.begin(), c->bytes.end());
-  return out;
+std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-CompoundFile placeholder_read_compound_file(const std::vector<std::uint8_t>& data) {
-  CompoundFile compound;
-  std::size_t at = data.size();
-  if (data.size() >= kSignature.size() + 512) {
-    const auto it = std::search(data.begin(), data.end(), kSignature.begin(), kSignature.end());
-    if (it != data.end() && static_cast<std::size_t>(data.end() - it) >= kSignature.size() + 512) {
-      at = static_cast<std::size_t>(it - data.begin());
+struct DirEntry {
+  std::string name;
+  std::uint8_t type = 0;
+  std::uint32_t left = kNoEntry;
+  std::uint32_t right = kNoEntry;
+  std::uint32_t child = kNoEntry;
+  std::array<std::uint8_t, 16> clsid{};
+  std::uint32_t state_bits = 0;
+  std::array<std::uint8_t, 16> times{};
+  std::uint32_t start = kEndOfChain;
+  std::uint64_t size = 0;
+};
+
+class CompoundReader {
+ public:
+  explicit CompoundReader(std::span<const std::uint8_t> data) : data_(data) {}
+
+  std::optional<CompoundFile> read(std::uint64_t& occupied) {
+    if (data_.size() < 512) return std::nullopt;
+    const std::uint16_t sector_shift = le16(data_, 0x1E);
+    const std::uint16_t mini_shift = le16(data_, 0x20);
+    if (sector_shift < 9 || sector_shift > 12 || mini_shift < 6 || mini_shift >= sector_shift) return std::nullopt;
+    sector_size_ = std::size_t{1} << sector_shift;
+    mini_size_ = std::size_t{1} << mini_shift;
+    if (sector_size_ > data_.size()) return std::nullopt;
+    major_ = le16(data_, 0x1A);
+    cutoff_ = le32(data_, 0x38);
+    if (!load_fat()) return std::nullopt;
+
+    parse_directory(read_chain(le32(data_, 0x30), fat_, sector_bytes()));
+    const std::vector<std::uint8_t> mini_fat_bytes = read_chain(le32(data_, 0x3C), fat_, sector_bytes());
+    const std::uint64_t mini_limit = std::uint64_t{le32(data_, 0x40)} * (sector_size_ / 4);
+    for (std::size_t at = 0; at + 4 <= mini_fat_bytes.size() && mini_fat_.size() < mini_limit; at += 4) {
+      mini_fat_.push_back(le32(mini_fat_bytes, at));
+    }
+    const auto root = std::find_if(entries_.begin(), entries_.end(), [](const DirEntry& e) { return e.type == 5; });
+    if (root == entries_.end()) return std::nullopt;
+    mini_stream_ = read_chain(root->start, fat_, sector_bytes());
+    if (mini_stream_.size() > root->size) mini_stream_.resize(static_cast<std::size_t>(root->size));
+
+    CompoundFile file;
+    std::unordered_set<std::uint32_t> visited;
+    std::optional<CompoundStorage> storage =
+        build_storage_node(static_cast<std::uint32_t>(root - entries_.begin()), true, visited);
+    if (!storage) return std::nullopt;
+    file.root = std::move(*storage);
+    file.transaction_signature = le32(data_, 0x34);
+    file.minor_version = le16(data_, 0x18);
+    file.major_version = major_;
+
+    std::uint64_t last_used = 0;
+    bool any_used = false;
+    for (std::size_t i = 0; i < fat_.size(); ++i) {
+      if (fat_[i] != kFree) {
+        last_used = i;
+        any_used = true;
+      }
+    }
+    const std::uint64_t sectors = any_used ? last_used + 2 : 1;
+    if (sectors > std::numeric_limits<std::uint64_t>::max() / sector_size_) return std::nullopt;
+    occupied = std::min<std::uint64_t>(data_.size(), sectors * sector_size_);
+    return file;
+  }
+
+ private:
+  // The bytes of regular sector n, or an empty span when it does not lie wholly inside the data.
+  std::span<const std::uint8_t> sector(std::uint64_t n) const {
+    const std::uint64_t at = (n + 1) * sector_size_;
+    if (n >= data_.size() || at > data_.size() || data_.size() - at < sector_size_) return {};
+    return data_.subspan(static_cast<std::size_t>(at), sector_size_);
+  }
+
+  std::span<const std::uint8_t> sector_bytes() const { return data_; }
+
+  bool load_fat() {
+    std::vector<std::uint32_t> fat_sectors;
+    for (int i = 0; i < 109; ++i) {
+      const std::uint32_t n = le32(data_, 0x4C + 4 * static_cast<std::size_t>(i));
+      if (n < kFirstSpecial) fat_sectors.push_back(n);
+    }
+    std::uint32_t difat = le32(data_, 0x44);
+    const std::uint64_t difat_limit = std::min<std::uint64_t>(le32(data_, 0x48), data_.size() / sector_size_);
+    for (std::uint64_t walked = 0; walked < difat_limit && difat < kFirstSpecial; ++walked) {
+      const auto bytes = sector(difat);
+      if (bytes.empty()) return false;
+      const std::size_t per = sector_size_ / 4 - 1;
+      for (std::size_t i = 0; i < per; ++i) {
+        const std::uint32_t n = le32(bytes, 4 * i);
+        if (n != kFree) fat_sectors.push_back(n);
+      }
+      difat = le32(bytes, 4 * per);
+    }
+    const std::size_t count = std::min<std::size_t>(fat_sectors.size(), le32(data_, 0x2C));
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto bytes = sector(fat_sectors[i]);
+      if (bytes.empty()) return false;
+      for (std::size_t at = 0; at < sector_size_; at += 4) fat_.push_back(le32(bytes, at));
+    }
+    return !fat_.empty();
+  }
+
+  // A chain of regular sectors through the FAT, stopping at loops, at sectors
+  // outside the data and after FAT length + 1 sectors.
+  std::vector<std::uint8_t> read_chain(std::uint32_t start, const std::vector<std::uint32_t>& table,
+                                       std::span<const std::uint8_t>) const {
+    std::vector<std::uint8_t> out;
+    std::unordered_set<std::uint32_t> visited;
+    const std::size_t limit = table.size() + 1;
+    for (std::uint32_t n = start; n < kFirstSpecial && visited.size() < limit;) {
+      if (!visited.insert(n).second) break;
+      const auto bytes = sector(n);
+      if (bytes.empty()) break;
+      out.insert(out.end(), bytes.begin(), bytes.end());
+      n = n < table.size() ? table[n] : kEndOfChain;
+    }
+    return out;
+  }
+
+  std::vector<std::uint8_t> read_mini_chain(std::uint32_t start, std::uint64_t size) const {
+    std::vector<std::uint8_t> out;
+    std::unordered_set<std::uint32_t> visited;
+    const std::size_t limit = mini_fat_.size() + 1;
+    for (std::uint32_t n = start; n < kFirstSpecial && visited.size() < limit && out.size() < size;) {
+      if (!visited.insert(n).second) break;
+      const std::uint64_t at = std::uint64_t{n} * mini_size_;
+      if (at > mini_stream_.size() || mini_stream_.size() - at < mini_size_) break;
+      out.insert(out.end(), mini_stream_.begin() + static_cast<std::ptrdiff_t>(at),
+                 mini_stream_.begin() + static_cast<std::ptrdiff_t>(at + mini_size_));
+      n = n < mini_fat_.size() ? mini_fat_[n] : kEndOfChain;
+    }
+    return out;
+  }
+
+  std::vector<std::uint8_t> read_stream_data(std::uint64_t size, std::uint32_t start) const {
+    if (size == 0) return {};
+    std::vector<std::uint8_t> out = size < cutoff_ ? read_mini_chain(start, size) : read_chain(start, fat_, data_);
+    if (out.size() > size) out.resize(static_cast<std::size_t>(size));
+    return out;
+  }
+
+  void parse_directory(const std::vector<std::uint8_t>& bytes) {
+    const std::span<const std::uint8_t> b(bytes);
+    for (std::size_t at = 0; at + 128 <= bytes.size(); at += 128) {
+      DirEntry e;
+      const std::uint16_t length = le16(b, at + 0x40);
+      if (length >= 2 && length <= 64) {
+        e.name = decode_utf16le_units(b.subspan(at, (length / 2 - 1) * 2), true);
+      }
+      e.type = b[at + 0x42];
+      e.left = le32(b, at + 0x44);
+      e.right = le32(b, at + 0x48);
+      e.child = le32(b, at + 0x4C);
+      std::memcpy(e.clsid.data(), b.data() + at + 0x50, 16);
+      e.state_bits = le32(b, at + 0x60);
+      std::memcpy(e.times.data(), b.data() + at + 0x64, 16);
+      e.start = le32(b, at + 0x74);
+      e.size = major_ < 4 ? le32(b, at + 0x78) : (le32(b, at + 0x78) | (std::uint64_t{le32(b, at + 0x7C)} << 32));
+      entries_.push_back(std::move(e));
     }
   }
-  compound.leading_chunks = split_into_chunks(data.data(), at);
-  compound.file.assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.end());
-  return compound;
+
+  std::vector<std::uint32_t> list_sibling_tree(std::uint32_t first) const {
+    std::vector<std::uint32_t> out;
+    std::unordered_set<std::uint32_t> visited;
+    // Iterative in-order walk: left subtree, node, then continue right.
+    std::vector<std::uint32_t> stack;
+    std::uint32_t n = first;
+    while (true) {
+      while (n != kNoEntry && n < entries_.size() && visited.insert(n).second) {
+        stack.push_back(n);
+        n = entries_[n].left;
+      }
+      if (stack.empty()) break;
+      const std::uint32_t node = stack.back();
+      stack.pop_back();
+      out.push_back(node);
+      n = entries_[node].right;
+    }
+    return out;
+  }
+
+  std::optional<CompoundStorage> build_storage_node(std::uint32_t index, bool is_root,
+                                                    std::unordered_set<std::uint32_t>& visited) const {
+    if (index >= entries_.size() || !visited.insert(index).second) return std::nullopt;
+    const DirEntry& entry = entries_[index];
+    CompoundStorage storage;
+    storage.name = entry.name.empty() && is_root ? "Root Entry" : entry.name;
+    storage.clsid = entry.clsid;
+    storage.times = entry.times;
+    storage.state_bits = entry.state_bits;
+    const std::vector<std::uint32_t> children = list_sibling_tree(entry.child);
+
+    std::optional<VbaDirStream> vba_dir;
+    std::vector<VbaModuleEntry> modules;
+    if (ascii_iequals(entry.name, "VBA")) {
+      for (const std::uint32_t c : children) {
+        if (entries_[c].type == 2 && ascii_iequals(entries_[c].name, "dir")) {
+          vba_dir = parse_vba_dir_stream(read_stream_data(entries_[c].size, entries_[c].start));
+          if (vba_dir) modules = parse_vba_dir_records(*vba_dir);
+          break;
+        }
+      }
+    }
+    for (const std::uint32_t c : children) {
+      const DirEntry& child = entries_[c];
+      if (child.type == 1) {
+        if (std::optional<CompoundStorage> sub = build_storage_node(c, false, visited)) {
+          storage.children.push_back(CompoundNode{std::move(*sub)});
+        }
+        continue;
+      }
+      if (child.type != 2) continue;
+      const std::vector<std::uint8_t> bytes = read_stream_data(child.size, child.start);
+      CompoundStream stream;
+      stream.name = child.name;
+      stream.clsid = child.clsid;
+      stream.times = child.times;
+      stream.state_bits = child.state_bits;
+      bool decided = false;
+      if (vba_dir && ascii_iequals(child.name, "dir")) {
+        stream.content = *vba_dir;
+        decided = true;
+      } else if (!modules.empty()) {
+        for (const VbaModuleEntry& module : modules) {
+          if (!ascii_iequals(module.stream_name, child.name)) continue;
+          if (std::optional<VbaModuleStream> source = read_vba_module_source(bytes, module.text_offset, module.code_page)) {
+            stream.content = std::move(*source);
+            decided = true;
+          }
+          break;
+        }
+      }
+      if (!decided) stream.content = classify_stream(child.name, bytes);
+      storage.children.push_back(CompoundNode{std::move(stream)});
+    }
+    return storage;
+  }
+
+  std::span<const std::uint8_t> data_;
+  std::size_t sector_size_ = 512;
+  std::size_t mini_size_ = 64;
+  std::uint16_t major_ = 3;
+  std::uint32_t cutoff_ = 4096;
+  std::vector<std::uint32_t> fat_;
+  std::vector<std::uint32_t> mini_fat_;
+  std::vector<DirEntry> entries_;
+  std::vector<std::uint8_t> mini_stream_;
+};
+
+}  // namespace
+
+StreamContent classify_stream(std::string_view name, std::span<const std::uint8_t> bytes) {
+  if (ascii_iequals(name, "dir")) {
+    if (std::optional<VbaDirStream> dir = parse_vba_dir_stream(bytes)) return std::move(*dir);
+  }
+  if ((!name.empty() && static_cast<std::uint8_t>(name[0]) == 0x05) ||
+      (bytes.size() > 1 && bytes[0] == 0xFE && bytes[1] == 0xFF)) {
+    if (std::optional<PropertySetStream> set = parse_property_set(bytes)) return std::move(*set);
+  }
+  return split_into_chunks(bytes);
 }
 
-std::vector<std::uint8_t> placeholder_build_compound_file(const CompoundFile& compound) {
-  std::vector<std::uint8_t> out = collect_entry_refs(compound.leading_chunks);
-  out.insert(out.end(), compound.file.begin(), compound.file.end());
-  out.insert(out.end(), compound.trailing.begin(), compound.trailing.end());
-  return out;
+CompoundPayload read_compound_file(std::span<const std::uint8_t> bytes) {
+  CompoundPayload payload;
+  const auto it = bytes.size() >= 8 ? std::search(bytes.begin(), bytes.end(), kSignature.begin(), kSignature.end())
+                                    : bytes.end();
+  if (it != bytes.end()) {
+    const auto at = static_cast<std::size_t>(it - bytes.begin());
+    std::uint64_t occupied = 0;
+    CompoundReader reader(bytes.subspan(at));
+    if (std::optional<CompoundFile> file = reader.read(occupied)) {
+      payload.prefix = split_into_chunks(bytes.first(at));
+      payload.suffix = split_into_chunks(bytes.subspan(at + static_cast<std::size_t>(occupied)));
+      payload.compound = std::move(file);
+      return payload;
+    }
+  }
+  payload.prefix = split_into_chunks(bytes);
+  return payload;
 }
 
 }  // namespace kestrand

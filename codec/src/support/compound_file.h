@@ -1,36 +1,80 @@
-// The OLE2 compound file held inside OLE2FRAME data, as the OLE2FRAME payload
-// code needs it: leading byte chunks, the compound file, and trailing bytes.
+// OLE2 compound files (the payload of OLE frames and VBA projects): reading a
+// byte run into the bytes before the compound file, the file as a tree of
+// storages and streams with decoded contents, and the bytes after it; and
+// writing such a payload back with a fresh layout (512-byte sectors).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
 #include <vector>
+
+#include "support/chunked_bytes.h"
+#include "support/property_set.h"
+#include "support/vba_project.h"
 
 namespace kestrand {
 
-// A byte run of at most 4096 bytes and its sequence number.
-struct CompoundChunk {
-  std::vector<std::uint8_t> bytes;
-  std::int32_t sequence = 0;
-  friend bool operator==(const CompoundChunk&, const CompoundChunk&) = default;
+using StreamContent = std::variant<PropertySetStream, VbaDirStream, VbaModuleStream, ChunkedBytes>;
+
+struct CompoundStream {
+  std::string name;
+  StreamContent content;
+  std::array<std::uint8_t, 16> clsid{};
+  std::array<std::uint8_t, 16> times{};
+  std::uint32_t state_bits = 0;
+  friend bool operator==(const CompoundStream&, const CompoundStream&) = default;
 };
 
+struct CompoundNode;
+
+struct CompoundStorage {
+  std::string name;
+  std::vector<CompoundNode> children;
+  std::array<std::uint8_t, 16> clsid{};
+  std::array<std::uint8_t, 16> times{};
+  std::uint32_t state_bits = 0;
+  friend bool operator==(const CompoundStorage&, const CompoundStorage&);
+};
+
+struct CompoundNode {
+  std::variant<CompoundStorage, CompoundStream> value;
+  friend bool operator==(const CompoundNode&, const CompoundNode&) = default;
+};
+
+inline bool operator==(const CompoundStorage& a, const CompoundStorage& b) {
+  return a.name == b.name && a.children == b.children && a.clsid == b.clsid && a.times == b.times &&
+         a.state_bits == b.state_bits;
+}
+
 struct CompoundFile {
-  std::vector<CompoundChunk> leading_chunks;
-  std::vector<std::uint8_t> file;      // from the signature on
-  std::vector<std::uint8_t> trailing;  // bytes after the compound file
+  CompoundStorage root;
+  std::uint32_t transaction_signature = 0;
+  std::uint16_t minor_version = 0;
+  std::uint16_t major_version = 3;
   friend bool operator==(const CompoundFile&, const CompoundFile&) = default;
 };
 
-// Cuts bytes into chunks of at most 4096 bytes numbered from 0.
-std::vector<CompoundChunk> split_into_chunks(const std::uint8_t* data, std::size_t size);
-// The chunks in sequence order (stable), concatenated.
-std::vector<std::uint8_t> collect_entry_refs(const std::vector<CompoundChunk>& chunks);
+struct CompoundPayload {
+  ChunkedBytes prefix;
+  ChunkedBytes suffix;
+  std::optional<CompoundFile> compound;
+  friend bool operator==(const CompoundPayload&, const CompoundPayload&) = default;
+};
 
-// Stand-in for the DWG file-structure reader of compound files: finds the OLE2
-// signature (with at least 512 bytes after it) and keeps everything from it on
-// as the file, without parsing the file's own structure to find where it ends.
-CompoundFile placeholder_read_compound_file(const std::vector<std::uint8_t>& data);
-// Writes the leading chunks, the file and the trailing bytes back.
-std::vector<std::uint8_t> placeholder_build_compound_file(const CompoundFile& compound);
+// Never fails: without a usable compound file the whole input is the prefix.
+CompoundPayload read_compound_file(std::span<const std::uint8_t> bytes);
+// The content a stream of that name and bytes is read as.
+StreamContent classify_stream(std::string_view name, std::span<const std::uint8_t> bytes);
+
+// Prefix, the compound file written anew, suffix.
+std::vector<std::uint8_t> build_compound_file(const CompoundPayload& payload);
+std::vector<std::uint8_t> write_compound_file(const CompoundFile& file);
+// Whether entry name a orders before b in a sibling tree (shorter first, then
+// by the upper-cased UTF-8 bytes).
+bool compare_entry_names(std::string_view a, std::string_view b);
 
 }  // namespace kestrand

@@ -32,8 +32,8 @@ bool near(double a, double b) { return std::fabs(a - b) <= (std::max(std::fabs(a
 
 Ole2FramePayload parse_ole2frame_payload(const std::vector<std::uint8_t>& data) {
   Ole2FramePayload payload;
-  payload.compound = placeholder_read_compound_file(data);
-  const std::vector<std::uint8_t> prefix = collect_entry_refs(payload.compound.leading_chunks);
+  payload.compound = read_compound_file(data);
+  const std::vector<std::uint8_t> prefix = collect_entry_refs(payload.compound.prefix);
   if (prefix.size() >= kHeaderSize) {
     const auto header_word = static_cast<std::int16_t>(prefix[0] | (prefix[1] << 8));
     double v[12];
@@ -47,15 +47,15 @@ Ole2FramePayload parse_ole2frame_payload(const std::vector<std::uint8_t>& data) 
       payload.prefix.kind = OleFramePrefix::Kind::Parsed;
       payload.prefix.header_word = header_word;
       payload.prefix.chunks = split_into_chunks(prefix.data() + kHeaderSize, prefix.size() - kHeaderSize);
-      payload.compound.leading_chunks.clear();
+      payload.compound.prefix.clear();
       payload.upper_left = {v[0], v[1], v[2]};
       payload.lower_right = {v[6], v[7], v[8]};
       return payload;
     }
   }
   payload.prefix.kind = OleFramePrefix::Kind::Raw;
-  payload.prefix.chunks = std::move(payload.compound.leading_chunks);
-  payload.compound.leading_chunks.clear();
+  payload.prefix.chunks = std::move(payload.compound.prefix);
+  payload.compound.prefix.clear();
   payload.upper_left = {1.0, 1.0, 0.0};
   payload.lower_right = {0.0, 0.0, 0.0};
   return payload;
@@ -82,7 +82,7 @@ std::vector<std::uint8_t> build_ole2frame_payload(const Ole2FramePayload& payloa
       break;
     }
   }
-  const std::vector<std::uint8_t> compound = placeholder_build_compound_file(payload.compound);
+  const std::vector<std::uint8_t> compound = build_compound_file(payload.compound);
   out.insert(out.end(), compound.begin(), compound.end());
   return out;
 }

@@ -19,7 +19,7 @@ struct OleFramePrefix {
 };
 
 struct Ole2FramePayload {
-  CompoundFile compound;
+  CompoundPayload compound;
   OleFramePrefix prefix;
   Vector3 upper_left{1.0, 1.0, 0.0};
   Vector3 lower_right;

@@ -35,7 +35,7 @@ TEST(Ole2FramePayload, FrameHeaderParsesAndRebuildsByteForByte) {
   EXPECT_EQ(p.prefix.header_word, 0x1234);
   EXPECT_EQ(p.upper_left, Vector3(0, 10, 0));
   EXPECT_EQ(p.lower_right, Vector3(20, 0, 0));
-  EXPECT_TRUE(p.compound.leading_chunks.empty());
+  EXPECT_TRUE(p.compound.prefix.empty());
   EXPECT_EQ(build_ole2frame_payload(p), data);
 }
 

@@ -108,6 +108,9 @@ std::optional<std::string> dynblock_property_value(const DynBlockGraph& graph, c
 // Representation data
 
 std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, Handle handle);
+// The same over an index of the kept objects built once by the caller.
+std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const KeptObjectIndex& index,
+                                                             Handle handle);
 
 // The handle an entry of a kept dictionary names: the first group 3 equal to
 // the name (ASCII case ignored) followed directly by a 350 or 360 handle.

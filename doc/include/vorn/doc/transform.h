@@ -55,8 +55,8 @@ struct ArrayCopyInput {
 std::vector<Entity> array_copies(const ArrayCopyInput& input, Drawing& drawing,
                                  std::vector<std::pair<Handle, Handle>>& new_handles);
 
-// Removes every "AcDbBlockArrayActionTag" application group; when `set`,
-// appends 1001 "AcDbBlockArrayActionTag" and 1070 "1".
+// Removes the first "AcDbBlockArrayActionTag" section (name compared ignoring
+// ASCII case); when `set`, appends 1001 "AcDbBlockArrayActionTag" and 1070 "1".
 void array_action_tag(std::vector<RawGroup>& groups, bool set);
 
 struct StretchVertex {

@@ -1,0 +1,109 @@
+#include "io/dwg/dwg_stream_writers/header_section.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "io/dwg/dwg_crc.h"
+
+namespace kestrand {
+
+HeaderVariableWriter placeholder_write_header_variables() {
+  return [](HeaderStreamWriter&, DwgVersion, const HeaderVariables&) {};
+}
+
+std::vector<std::uint8_t> frame_header_section(DwgVersion version, std::uint8_t maintenance_version,
+                                               std::span<const std::uint8_t> data) {
+  static constexpr std::uint8_t kStart[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
+                                              0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+  static constexpr std::uint8_t kEnd[16] = {0x30, 0x84, 0xE0, 0xDC, 0x02, 0x21, 0xC7, 0x56,
+                                            0xA0, 0x83, 0x97, 0x47, 0xB1, 0x92, 0xCC, 0xA0};
+  const bool zero_word = version == DwgVersion::AC1032 ||
+                         ((version == DwgVersion::AC1024 || version == DwgVersion::AC1027) && maintenance_version > 3);
+  std::vector<std::uint8_t> out(std::begin(kStart), std::end(kStart));
+  out.reserve(data.size() + 66);
+  const auto size = static_cast<std::uint32_t>(data.size());
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+  if (zero_word) out.insert(out.end(), 4, 0);
+  out.insert(out.end(), data.begin(), data.end());
+  const std::uint16_t crc = dwg_crc16(std::span(out).subspan(16), 0xC0C1);
+  out.push_back(static_cast<std::uint8_t>(crc));
+  out.push_back(static_cast<std::uint8_t>(crc >> 8));
+  out.insert(out.end(), std::begin(kEnd), std::end(kEnd));
+  if (version_at_least(version, DwgVersion::AC1018)) out.insert(out.end(), 8, 0);
+  return out;
+}
+
+std::vector<std::uint8_t> write_dwg_header_section(DwgVersion version, const HeaderVariables& header,
+                                                   std::uint8_t maintenance_version, CodePage code_page,
+                                                   const HeaderVariableWriter& write_variables) {
+  HeaderStreamWriter writer(version, code_page);
+  if (write_variables) write_variables(writer, version, header);
+  const std::vector<std::uint8_t> data = std::move(writer).into_bytes();
+  return frame_header_section(version, maintenance_version, data);
+}
+
+namespace {
+
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+  void round() {
+    v0 += v1;
+    v1 = std::rotl(v1, 13);
+    v1 ^= v0;
+    v0 = std::rotl(v0, 32);
+    v2 += v3;
+    v3 = std::rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = std::rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = std::rotl(v1, 17);
+    v1 ^= v2;
+    v2 = std::rotl(v2, 32);
+  }
+};
+
+}  // namespace
+
+std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> bytes) {
+  SipState s{k0 ^ 0x736f6d6570736575ull, k1 ^ 0x646f72616e646f6dull, k0 ^ 0x6c7967656e657261ull,
+             k1 ^ 0x7465646279746573ull};
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t m = 0;
+    for (int b = 7; b >= 0; --b) m = (m << 8) | bytes[i + static_cast<std::size_t>(b)];
+    s.v3 ^= m;
+    s.round();
+    s.v0 ^= m;
+  }
+  std::uint64_t last = static_cast<std::uint64_t>(n & 0xFF) << 56;
+  for (std::size_t b = 0; i + b < n; ++b) last |= std::uint64_t{bytes[i + b]} << (8 * b);
+  s.v3 ^= last;
+  s.round();
+  s.v0 ^= last;
+  s.v2 ^= 0xFF;
+  for (int r = 0; r < 3; ++r) s.round();
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+std::vector<DataStoreFingerprint> data_storage_fingerprints(
+    const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& records) {
+  std::vector<DataStoreFingerprint> out;
+  out.reserve(records.size());
+  std::vector<std::uint8_t> message;
+  for (const auto& [handle, bytes] : records) {
+    message.clear();
+    const std::uint64_t length = bytes.size();
+    for (int i = 0; i < 8; ++i) message.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    message.insert(message.end(), bytes.begin(), bytes.end());
+    out.push_back({handle, length, siphash13(0, 0, message)});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const DataStoreFingerprint& a, const DataStoreFingerprint& b) {
+    return static_cast<std::int64_t>(a.handle) < static_cast<std::int64_t>(b.handle);
+  });
+  return out;
+}
+
+}  // namespace kestrand

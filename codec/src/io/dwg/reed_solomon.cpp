@@ -1,0 +1,156 @@
+#include "io/dwg/reed_solomon.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "io/dwg/decompressor_ac21.h"
+
+namespace kestrand {
+
+namespace {
+
+[[noreturn]] void misuse(const std::string& message) {
+  std::fprintf(stderr, "reed_solomon_interleave: %s\n", message.c_str());
+  std::abort();
+}
+
+// GF(256) over one field polynomial: powers of 2 stored twice (index sums up to
+// 509 need no reduction) and their logarithms.
+struct GaloisField {
+  std::array<std::uint8_t, 510> exp{};
+  std::array<std::uint16_t, 256> log{};
+
+  explicit GaloisField(std::uint16_t polynomial) {
+    unsigned value = 1;
+    for (unsigned i = 0; i < 255; ++i) {
+      exp[i] = static_cast<std::uint8_t>(value);
+      exp[i + 255] = static_cast<std::uint8_t>(value);
+      log[value] = static_cast<std::uint16_t>(i);
+      value <<= 1;
+      if (value & 0x100) value ^= polynomial;
+    }
+  }
+  std::uint8_t mul(std::uint8_t a, std::uint8_t b) const {
+    if (a == 0 || b == 0) return 0;
+    return exp[log[a] + log[b]];
+  }
+};
+
+}  // namespace
+
+CadResult<Ac21PageLayout> ac21_page_layout(std::uint64_t compressed_size, std::uint64_t factor,
+                                           std::uint64_t block_data) {
+  const std::uint64_t aligned = (compressed_size + 7) & ~std::uint64_t{7};
+  const bool overflow = factor != 0 && aligned > 100000000 / factor + 1;
+  const std::uint64_t total = overflow ? 100000001 : aligned * factor;
+  if (total < 1 || total > 100000000 || block_data == 0) {
+    return CadError::invalid_format(fmt::format("Invalid page buffer size: {} (compressed={}, factor={}, aligned={})",
+                                                total, compressed_size, factor, aligned));
+  }
+  Ac21PageLayout layout;
+  layout.total = total;
+  layout.block_count = (total + block_data - 1) / block_data;
+  layout.coded_size = layout.block_count * 255;
+  return layout;
+}
+
+std::vector<std::uint8_t> read_ac21_page_data(std::span<const std::uint8_t> coded, std::uint64_t total,
+                                              std::uint64_t block_count, std::uint64_t block_data,
+                                              std::uint64_t compressed_size, std::uint64_t decompressed_size) {
+  // The caller's layout bounds total (at most 100,000,000 bytes).
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(total), 0);
+  std::uint64_t filled = 0;
+  for (std::uint64_t i = 0; i < block_count && filled < total; ++i) {
+    const std::uint64_t n = std::min(block_data, total - filled);
+    for (std::uint64_t j = 0; j < n; ++j) {
+      const std::uint64_t at = j * block_count + i;
+      data[static_cast<std::size_t>(filled + j)] = at < coded.size() ? coded[static_cast<std::size_t>(at)] : 0;
+    }
+    filled += n;
+  }
+  if (compressed_size == decompressed_size) {
+    data.resize(static_cast<std::size_t>(std::min(compressed_size, total)));
+    return data;
+  }
+  // The declared size is bounded like a page: never more than the layout's cap.
+  const std::uint64_t out_size = std::min<std::uint64_t>(decompressed_size, 100000000);
+  data.resize(data.size() + 64, 0);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(out_size) + 64, 0);
+  const auto stream = static_cast<std::uint32_t>(std::min<std::uint64_t>(compressed_size, 0xFFFFFFFFu));
+  decompress_ac21(data, 0, stream, out);
+  out.resize(static_cast<std::size_t>(out_size));
+  return out;
+}
+
+void reed_solomon_interleave(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, std::uint64_t factor,
+                             std::uint64_t block_data, std::uint16_t field_polynomial) {
+  if (out.size() != factor * 255) {
+    misuse(fmt::format("buffer must be factor({}) × 255 = {} bytes, got {}", factor, factor * 255, out.size()));
+  }
+  if (data.size() > factor * block_data) {
+    misuse(fmt::format("data length {} exceeds factor({}) × block_size({}) = {}", data.size(), factor, block_data,
+                       factor * block_data));
+  }
+  if (block_data < 1 || block_data > 254) misuse(fmt::format("block size {} outside 1..254", block_data));
+  const GaloisField field(field_polynomial);
+  const std::size_t parity = 255 - static_cast<std::size_t>(block_data);
+  // Generator: product of (x - 2^r) for r = block_data .. 254, leading 1 first.
+  std::vector<std::uint8_t> g{1};
+  for (unsigned r = static_cast<unsigned>(block_data); r <= 254; ++r) {
+    const std::uint8_t root = field.exp[r % 255];
+    std::vector<std::uint8_t> next(g.size() + 1, 0);
+    for (std::size_t k = 0; k < g.size(); ++k) {
+      next[k] ^= g[k];
+      next[k + 1] ^= field.mul(g[k], root);
+    }
+    g = std::move(next);
+  }
+  std::fill(out.begin(), out.end(), 0);
+  std::array<std::uint8_t, 255> word{};
+  std::vector<std::uint8_t> reg(parity);
+  for (std::uint64_t i = 0; i < factor; ++i) {
+    word.fill(0);
+    const std::uint64_t from = i * block_data;
+    if (from < data.size()) {
+      const std::uint64_t n = std::min<std::uint64_t>(block_data, data.size() - from);
+      std::memcpy(word.data(), data.data() + from, static_cast<std::size_t>(n));
+    }
+    std::fill(reg.begin(), reg.end(), 0);
+    for (std::size_t b = 0; b < block_data; ++b) {
+      const std::uint8_t f = word[b] ^ reg[0];
+      std::memmove(reg.data(), reg.data() + 1, parity - 1);
+      reg[parity - 1] = 0;
+      if (f != 0) {
+        for (std::size_t k = 0; k < parity; ++k) reg[k] ^= field.mul(f, g[k + 1]);
+      }
+    }
+    std::memcpy(word.data() + block_data, reg.data(), parity);
+    for (std::size_t j = 0; j < 255; ++j) out[static_cast<std::size_t>(j * factor + i)] = word[j];
+  }
+}
+
+CadResult<Ac21Metadata> Ac21Metadata::from_bytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kSize) {
+    return CadError::invalid_format(
+        fmt::format("AC1021 metadata buffer too small: {} bytes, expected at least 0x110 (272)", bytes.size()));
+  }
+  Ac21Metadata metadata;
+  std::memcpy(metadata.bytes_.data(), bytes.data(), kSize);
+  return metadata;
+}
+
+std::uint64_t Ac21Metadata::field(std::size_t offset) const {
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | bytes_[offset + static_cast<std::size_t>(i)];
+  return value;
+}
+
+void Ac21Metadata::set_field(std::size_t offset, std::uint64_t value) {
+  for (std::size_t i = 0; i < 8; ++i) bytes_[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace kestrand

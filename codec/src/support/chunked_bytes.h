@@ -1,0 +1,27 @@
+// A byte run kept for writing back unchanged, as pieces of at most 4096 bytes
+// with a sequence number each.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kestrand {
+
+struct CompoundChunk {
+  std::vector<std::uint8_t> bytes;
+  std::int32_t sequence = 0;
+  friend bool operator==(const CompoundChunk&, const CompoundChunk&) = default;
+};
+
+using ChunkedBytes = std::vector<CompoundChunk>;
+
+// Pieces of 4096 bytes in order (the last one shorter), numbered from 0.
+ChunkedBytes split_into_chunks(const std::uint8_t* data, std::size_t size);
+inline ChunkedBytes split_into_chunks(std::span<const std::uint8_t> bytes) {
+  return split_into_chunks(bytes.data(), bytes.size());
+}
+// The pieces in sequence order (stable), concatenated.
+std::vector<std::uint8_t> collect_entry_refs(const ChunkedBytes& chunks);
+
+}  // namespace kestrand

@@ -1,0 +1,443 @@
+// Bit-level reading and writing of DWG data: every primitive written and read
+// back, the exact bytes of the writer's chosen forms, and the reader's
+// behaviour at and past its end.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "io/dwg/dwg_stream_readers/bit_reader.h"
+#include "io/dwg/dwg_stream_readers/merged_reader.h"
+#include "io/dwg/dwg_stream_writers/bit_writer.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Builds bytes from a string of '0'/'1' characters (other characters ignored).
+Bytes bits(std::string_view pattern) {
+  Bytes out;
+  int used = 0;
+  for (const char c : pattern) {
+    if (c != '0' && c != '1') continue;
+    if (used == 0) out.push_back(0);
+    if (c == '1') out.back() = static_cast<std::uint8_t>(out.back() | (0x80 >> used));
+    used = (used + 1) % 8;
+  }
+  return out;
+}
+
+BitReader reader_of(const Bytes& bytes, DwgVersion version = DwgVersion::AC1018) {
+  return BitReader::over_copy(bytes, version);
+}
+
+const DwgVersion kAllVersions[] = {DwgVersion::AC1012, DwgVersion::AC1014, DwgVersion::AC1015, DwgVersion::AC1018,
+                                   DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032};
+
+TEST(BitStreams, EveryPrimitiveRoundTripsAtEveryBitOffset) {
+  for (const DwgVersion version : kAllVersions) {
+    for (int offset = 0; offset < 8; ++offset) {
+      SCOPED_TRACE(::testing::Message() << "version " << int(version) << " offset " << offset);
+      BitWriter w(version, CodePage::windows_1252());
+      for (int i = 0; i < offset; ++i) w.write_bit(i % 2 == 0);
+      const std::int16_t shorts[] = {0, 1, 255, 256, 257, -1, -32768, 32767};
+      for (auto s : shorts) w.write_bit_short(s);
+      const std::int32_t longs[] = {0, 1, 255, 256, -1, std::numeric_limits<std::int32_t>::min()};
+      for (auto l : longs) w.write_bit_long(l);
+      const std::uint64_t long_longs[] = {0, 1, 0x1234, 0x00FFFFFFFFFFFFFFull};
+      for (auto v : long_longs) w.write_bit_long_long(v);
+      const double doubles[] = {0.0, 1.0, -2.5, 1e300};
+      for (auto d : doubles) w.write_bit_double(d);
+      w.write_bit_double_with_default(1.0, 1.0);
+      w.write_bit_double_with_default(1.5, 1.0);
+      w.write_bit_double_with_default(std::bit_cast<double>(0x3FF0123400000000ull), 1.0);
+      w.write_bit_double_with_default(std::bit_cast<double>(0x3FF0000012345678ull), 1.0);
+      w.write_raw_char(0xAB);
+      w.write_raw_short(-2);
+      w.write_raw_long(0x12345678);
+      w.write_raw_double(3.25);
+      w.write_bit_extrusion(0, 0, 1);
+      w.write_bit_extrusion(1, 2, 3);
+      w.write_bit_thickness(0.0);
+      w.write_bit_thickness(4.0);
+      const std::uint16_t types[] = {1, 255, 499, 751, 752, 0x1234};
+      for (auto t : types) w.write_object_type(t);
+      w.write_handle_reference(5, 0x1234);
+      w.write_handle_reference(3, 0);
+      w.write_variable_text("");
+      w.write_variable_text("Straße");
+      w.write_variable_text("\xE6\x97\xA5\xE6\x9C\xAC");  // two CJK characters
+      w.write_color_by_version(CadColor::rgb(1, 2, 3));
+      w.write_bit(true);
+      const Bytes data = std::move(w).into_bytes();
+
+      BitReader r = reader_of(data, version);
+      for (int i = 0; i < offset; ++i) EXPECT_EQ(r.read_bit(), i % 2 == 0);
+      for (auto s : shorts) EXPECT_EQ(r.read_bit_short(), s);
+      for (auto l : longs) EXPECT_EQ(r.read_bit_long(), l);
+      for (auto v : long_longs) EXPECT_EQ(r.read_bit_long_long(), v);
+      for (auto d : doubles) EXPECT_EQ(r.read_bit_double(), d);
+      EXPECT_EQ(r.read_bit_double_with_default(1.0), 1.0);
+      EXPECT_EQ(r.read_bit_double_with_default(1.0), 1.5);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(r.read_bit_double_with_default(1.0)), 0x3FF0123400000000ull);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(r.read_bit_double_with_default(1.0)), 0x3FF0000012345678ull);
+      EXPECT_EQ(r.read_raw_char(), 0xAB);
+      EXPECT_EQ(r.read_raw_short(), -2);
+      EXPECT_EQ(r.read_raw_long(), 0x12345678);
+      EXPECT_EQ(r.read_raw_double(), 3.25);
+      EXPECT_EQ(r.read_bit_extrusion(), (std::array<double, 3>{0, 0, 1}));
+      EXPECT_EQ(r.read_bit_extrusion(), (std::array<double, 3>{1, 2, 3}));
+      EXPECT_EQ(r.read_bit_thickness(), 0.0);
+      EXPECT_EQ(r.read_bit_thickness(), 4.0);
+      for (auto t : types) EXPECT_EQ(r.read_object_type(), t);
+      EXPECT_EQ(MergedReader::read_handle_in(r, 0), 0x1234u);
+      EXPECT_EQ(MergedReader::read_handle_in(r, 0), 0u);
+      EXPECT_EQ(r.read_variable_text(), "");
+      EXPECT_EQ(r.read_variable_text(), "Straße");
+      // Before AC1021 the CJK characters travel as escapes and come back whole.
+      EXPECT_EQ(r.read_variable_text(), "\xE6\x97\xA5\xE6\x9C\xAC");
+      const NamedColor color = r.read_cmc_color_with_names();
+      if (version_at_least(version, DwgVersion::AC1018)) {
+        EXPECT_EQ(color.color, CadColor::rgb(1, 2, 3));
+      } else {
+        EXPECT_EQ(color.color, cad_color_from_number(cad_color_to_number(CadColor::rgb(1, 2, 3))));
+      }
+      EXPECT_TRUE(r.read_bit());
+      EXPECT_EQ(r.first_error(), std::nullopt);
+    }
+  }
+}
+
+TEST(BitStreams, ModularAndReversedSizesHaveTheirBytes) {
+  struct Case {
+    void (*write)(BitWriter&);
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {[](BitWriter& w) { w.write_modular_char(127); }, {0x7F}},
+      {[](BitWriter& w) { w.write_modular_char(128); }, {0x80, 0x01}},
+      {[](BitWriter& w) { w.write_modular_short(0x7FFF); }, {0xFF, 0x7F}},
+      {[](BitWriter& w) { w.write_modular_short(0x8000); }, {0x00, 0x80, 0x01, 0x00}},
+      {[](BitWriter& w) { w.write_reversed_modular_short(0x8000); }, {0x01, 0x00, 0x00, 0x80}},
+      {[](BitWriter& w) { w.write_handle_reference(5, 0); }, {0x50}},
+      {[](BitWriter& w) { w.write_handle_reference(5, 0x1234); }, {0x52, 0x12, 0x34}},
+      {[](BitWriter& w) { w.write_relative_handle(0x500, 0x500); }, {0xA0}},
+      {[](BitWriter& w) { w.write_relative_handle(0x500, 0x4FF); }, {0x80}},
+      {[](BitWriter& w) { w.write_relative_handle(0x500, 0x400); }, {0xC2, 0x01, 0x00}},
+      {[](BitWriter& w) { w.write_bit_long_long(0x1234); }, bits("010 00110100 00010010")},
+      // Eight significant bytes do not fit the 3-bit count: the low seven are kept.
+      {[](BitWriter& w) { w.write_bit_long_long(0xAA00000000000001ull); },
+       bits("111 00000001 00000000 00000000 00000000 00000000 00000000 00000000")},
+      {[](BitWriter& w) { w.write_bit_short(257); }, bits("00 00000001 00000001")},
+      {[](BitWriter& w) { w.write_bit_short(-1); }, bits("00 11111111 11111111")},
+      {[](BitWriter& w) { w.write_bit_long(256); }, bits("00 00000000 00000001 00000000 00000000")},
+      {[](BitWriter& w) { w.write_bit_double(-0.0); }, bits("10")},
+      {[](BitWriter& w) { w.write_bit_double(2.0); }, bits("00 00000000 00000000 00000000 00000000 00000000 00000000 00000000 01000000")},
+      {[](BitWriter& w) { w.write_appinfo_string("A"); }, {0x02, 0x00, 0x41, 0x00, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
+    c.write(w);
+    EXPECT_EQ(std::move(w).into_bytes(), c.expected);
+  }
+}
+
+TEST(BitStreams, WriterChoosesObjectTypeAndExtrusionFormsByClass) {
+  auto written = [](DwgVersion version, auto fn) {
+    BitWriter w(version, CodePage::windows_1252());
+    fn(w);
+    return std::move(w).into_bytes();
+  };
+  EXPECT_EQ(written(DwgVersion::AC1024, [](BitWriter& w) { w.write_object_type(499); }), bits("01 00000011"));
+  EXPECT_EQ(written(DwgVersion::AC1024, [](BitWriter& w) { w.write_object_type(752); }),
+            bits("10 11110000 00000010"));
+  EXPECT_EQ(written(DwgVersion::AC1021, [](BitWriter& w) { w.write_object_type(499); }),
+            bits("00 11110011 00000001"));
+  EXPECT_EQ(written(DwgVersion::AC1015, [](BitWriter& w) { w.write_bit_extrusion(0, 0, 1); }), bits("1"));
+  EXPECT_EQ(written(DwgVersion::AC1014, [](BitWriter& w) { w.write_bit_extrusion(0, 0, 1); }), bits("10 10 01"));
+  for (const DwgVersion v : kAllVersions) {
+    EXPECT_EQ(written(v, [](BitWriter& w) { w.write_variable_text(""); }), bits("10")) << int(v);
+  }
+}
+
+TEST(BitStreams, WriterPartialByteSeekAndCopies) {
+  BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
+  w.write_bit(true);
+  w.write_bit(false);
+  w.write_bit(true);
+  w.write_raw_char(0xAB);
+  EXPECT_EQ(w.bits_used(), 3);
+  EXPECT_EQ(w.pending_byte(), 0x60);
+  EXPECT_EQ(w.to_bytes(), (Bytes{0xB5, 0x60}));
+  EXPECT_EQ(w.to_bytes(), (Bytes{0xB5, 0x60}));
+  EXPECT_EQ(w.bits_used(), 3);
+  EXPECT_EQ(w.cursor(), 1u);
+
+  w.seek_bit(1);
+  w.write_bit(true);
+  w.seek_bit(11);
+  EXPECT_EQ(std::move(w).into_bytes(), (Bytes{0xF5, 0x60}));
+}
+
+TEST(BitStreams, ReaderDecodesWorkedValues) {
+  // DD code 2 over 1.0 with payload 11 22 33 44 55 66.
+  BitReader dd = reader_of(bits("10 00010001 00100010 00110011 01000100 01010101 01100110"));
+  const double value = dd.read_bit_double_with_default(1.0);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(value), 0x3FF0221166554433ull);
+
+  BitReader codes = reader_of(bits("11 11 11"));
+  EXPECT_EQ(codes.read_bit_short(), 256);
+  EXPECT_EQ(codes.read_bit_long(), 0);
+  EXPECT_EQ(codes.read_bit_double(), 0.0);
+
+  BitReader ot = reader_of(bits("01 00000101 10 00110100 00010010"), DwgVersion::AC1024);
+  EXPECT_EQ(ot.read_object_type(), 0x1F5);
+  EXPECT_EQ(ot.read_object_type(), 0x1234);
+
+  // A T whose length is 0x8000 (negative) is empty and reads nothing more.
+  BitReader t = reader_of(bits("00 00000000 10000000 1"), DwgVersion::AC1015);
+  EXPECT_EQ(t.read_variable_text(), "");
+  EXPECT_TRUE(t.read_bit());
+}
+
+TEST(BitStreams, ColourRules) {
+  EXPECT_EQ(dwg_color_from_value(0xC3000000), CadColor::by_block());
+  EXPECT_EQ(dwg_color_from_value(0xC3000005), CadColor::index(5));
+  EXPECT_EQ(dwg_color_from_value(0xC2102030), CadColor::rgb(0x10, 0x20, 0x30));
+  EXPECT_EQ(dwg_color_from_value(0xC0000000), CadColor::by_layer());
+  EXPECT_EQ(dwg_color_from_value(0xC8000000), CadColor::special());
+  EXPECT_EQ(dwg_color_from_number(-300), CadColor::index(255));
+  EXPECT_EQ(dwg_color_from_number(300), CadColor::index(7));
+  EXPECT_EQ(dwg_color_from_number(257), CadColor::special());
+
+  struct EncCase {
+    std::uint16_t v;
+    CadColor color;
+    bool book;
+    bool reads_transparency;
+  };
+  // 0x105 is no colour index, so the index rule gives 7 (not 5).
+  const EncCase cases[] = {{0x2105, CadColor::index(7), false, true},
+                           {0x2005, CadColor::index(5), false, true},
+                           {0x0101, CadColor::special(), false, false},
+                           {0x0200, CadColor::index(7), false, false},
+                           {0x4100, CadColor::by_layer(), true, false}};
+  for (const EncCase& c : cases) {
+    BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
+    w.write_bit_short(static_cast<std::int16_t>(c.v));
+    if (c.reads_transparency) w.write_bit_long(0x0200001E);
+    w.write_bit(true);
+    BitReader r = reader_of(std::move(w).into_bytes());
+    const EncColor enc = r.read_enc_color();
+    EXPECT_EQ(enc.color, c.color) << std::hex << c.v;
+    EXPECT_EQ(enc.book, c.book);
+    if (c.reads_transparency) {
+      EXPECT_EQ(enc.transparency, CadTransparency::value(255 - 0x1E));
+    }
+    EXPECT_TRUE(r.read_bit()) << "the reader stands just after the ENC";
+  }
+
+  // The writer's ENC forms read back.
+  const struct {
+    CadColor color;
+    CadTransparency transparency;
+    bool book;
+  } round[] = {{CadColor::rgb(9, 8, 7), CadTransparency::value(40), false},
+               {CadColor::index(3), CadTransparency::by_block(), false},
+               {CadColor::by_layer(), CadTransparency::by_layer(), false},
+               {CadColor::index(12), CadTransparency::by_layer(), true}};
+  for (const auto& c : round) {
+    BitWriter w(DwgVersion::AC1032, CodePage::windows_1252());
+    w.write_color(c.color, c.transparency, c.book);
+    BitReader r = reader_of(std::move(w).into_bytes(), DwgVersion::AC1032);
+    const EncColor enc = r.read_enc_color();
+    EXPECT_EQ(enc.color, c.color);
+    EXPECT_EQ(enc.transparency, c.transparency);
+    EXPECT_EQ(enc.book, c.book);
+  }
+}
+
+TEST(BitStreams, OverrunIsRecordedOnceAndYieldsZeros) {
+  BitReader r = reader_of(bits("1011 0101 11"));  // 2 bytes
+  r.seek_bits(14);
+  EXPECT_EQ(r.read_raw_char(), 0);
+  const std::string expected = "Truncated DWG stream at bit 14: requested 8 bits, 2 remain";
+  ASSERT_TRUE(r.first_error().has_value());
+  EXPECT_EQ(r.first_error()->text(), expected);
+  EXPECT_EQ(r.first_error()->kind(), CadErrorKind::Parse);
+  EXPECT_EQ(r.bit_position(), 14);
+  EXPECT_FALSE(r.read_bit()) << "a failed reader yields zero even where bits remain";
+  EXPECT_EQ(r.read_bit_double_with_default(2.5), 2.5);
+  EXPECT_EQ(r.read_bit_extrusion(), (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(r.read_variable_text(), "");
+  EXPECT_EQ(r.first_error()->text(), expected);
+
+  BitReader three = reader_of(bits("00000000"));
+  three.seek_bits(6);
+  EXPECT_EQ(three.read_2bits(), 0);
+  EXPECT_FALSE(three.failed());
+  EXPECT_FALSE(three.ensure_bits(1));
+  EXPECT_EQ(three.first_error()->text(), "Truncated DWG stream at bit 8: requested 1 bits, 0 remain");
+
+  BitReader handle = reader_of(Bytes(16, 0xFF));
+  EXPECT_EQ(handle.read_handle_value(9), 0u);
+  EXPECT_EQ(handle.bit_position(), 0);
+  EXPECT_EQ(handle.first_error()->text(), "DWG handle exceeds 64 bits");
+
+  BitReader seek = reader_of(Bytes(2, 0));
+  seek.seek_bits(16);
+  EXPECT_FALSE(seek.failed());
+  seek.seek_bits(17);
+  EXPECT_EQ(seek.first_error()->text(), "DWG bit seek exceeds input data");
+
+  BitReader huge = reader_of(Bytes(4, 0));
+  EXPECT_TRUE(huge.read_bytes(0x2000000000000000ull).empty());
+  EXPECT_EQ(huge.first_error()->text(), "DWG byte length overflows stream bounds");
+}
+
+TEST(BitStreams, TryReadsMeasureBeforeReading) {
+  // BL code 0 with 20 bits after it: 0, not absent.
+  BitReader long_reader = reader_of(bits("00 00000000 00000000 0000"));
+  EXPECT_EQ(long_reader.try_read_bit_long(), std::optional<std::int32_t>(0));
+  EXPECT_FALSE(long_reader.failed());
+  // BS code 0 with 10 bits after it: absent.
+  BitReader short_reader = reader_of(bits("00 00000000 00 0000"));
+  EXPECT_EQ(short_reader.try_read_bit_short(), std::nullopt);
+  EXPECT_FALSE(short_reader.failed());
+  // A TU whose units are not all there: absent.
+  BitReader tu = reader_of(bits("01 00000011 00000000 01000001"), DwgVersion::AC1021);
+  EXPECT_EQ(tu.try_read_unicode_text(), std::nullopt);
+  EXPECT_FALSE(tu.failed());
+}
+
+TEST(BitStreams, UnicodeTextsDecodeSurrogatesAndEscapes) {
+  EXPECT_EQ(decode_utf16le_units(Bytes{0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(decode_utf16le_units(Bytes{0x3D, 0xD8, 0x41, 0x00}), "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(decode_utf16le_units(Bytes{0x41, 0x00, 0x00, 0x00, 0x42, 0x00}), "AB");
+  EXPECT_EQ(decode_dwg_text_escapes("a\\U+00E9b"), "a\xC3\xA9" "b");
+  EXPECT_EQ(decode_dwg_text_escapes("plain"), "plain");
+  const Bytes t{'x', 0, 'y'};
+  EXPECT_EQ(decode_dwg_text_bytes(CodePage::windows_1252(), t), std::string("x\0y", 3));
+}
+
+// A record of AC1021 layout: main data, strings, their size word and the
+// presence bit, then the handle stream.
+struct TextRecord {
+  Bytes bytes;
+  std::int64_t presence_bit = 0;
+};
+
+TextRecord text_record(std::int64_t main_bits, std::string_view text) {
+  BitWriter strings(DwgVersion::AC1021, CodePage::windows_1252());
+  strings.write_variable_text(text);
+  const std::uint64_t text_bits = strings.bit_position();
+  BitWriter w(DwgVersion::AC1021, CodePage::windows_1252());
+  for (std::int64_t i = 0; i < main_bits; ++i) w.write_bit(true);
+  BitReader copy = BitReader::over_copy(std::move(strings).into_bytes(), DwgVersion::AC1021);
+  for (std::uint64_t i = 0; i < text_bits; ++i) w.write_bit(copy.read_bit());
+  w.write_reversed_modular_short(text_bits);
+  w.write_bit(true);
+  TextRecord record;
+  record.presence_bit = static_cast<std::int64_t>(w.bit_position()) - 1;
+  w.write_raw_char(0x51);  // a handle H of code 5 and one byte
+  w.write_raw_char(0x42);
+  record.bytes = std::move(w).into_bytes();
+  return record;
+}
+
+TEST(BitStreams, TextStreamIsLocatedFromItsPresenceBit) {
+  const TextRecord record = text_record(5, "Layer");
+  BitReader r = reader_of(record.bytes, DwgVersion::AC1021);
+  const std::int64_t start = locate_text_stream(r, record.presence_bit);
+  EXPECT_EQ(start, 5);
+  EXPECT_EQ(r.text_cursor(), 5);
+  EXPECT_EQ(r.read_variable_text(), "Layer");
+  EXPECT_FALSE(r.failed());
+
+  // No strings: the presence bit is 0.
+  BitReader none = reader_of(bits("11111 0"), DwgVersion::AC1021);
+  EXPECT_EQ(locate_text_stream(none, 5), 5);
+  EXPECT_EQ(none.text_cursor(), -1);
+  EXPECT_EQ(none.text_end(), 5);
+
+  // A size larger than what lies before the size word.
+  BitWriter bad(DwgVersion::AC1021, CodePage::windows_1252());
+  bad.write_bit(true);
+  bad.write_reversed_modular_short(100);
+  bad.write_bit(true);
+  BitReader bad_reader = reader_of(std::move(bad).into_bytes(), DwgVersion::AC1021);
+  EXPECT_EQ(locate_text_stream(bad_reader, 17), 0);
+  EXPECT_EQ(bad_reader.first_error()->text(), "Invalid DWG text-stream size");
+}
+
+TEST(MergedReader, HandleReferencesResolveAgainstTheOwner) {
+  struct Case {
+    Bytes bytes;
+    std::uint64_t expected;
+    std::int64_t bits_read;
+  };
+  const Case cases[] = {{{0x61, 0xFF}, 0x101, 8},       {{0x81, 0xFF}, 0xFF, 8},  {{0xA1, 0x05}, 0x105, 16},
+                        {{0xC1, 0x05}, 0xFB, 16},       {{0x71, 0xFF}, 0, 8},      {{0x32, 0x12, 0x34}, 0x1234, 24}};
+  for (const Case& c : cases) {
+    MergedReader m(c.bytes, DwgVersion::AC1018, CodePage::windows_1252());
+    m.owner_handle = 0x100;
+    EXPECT_EQ(m.read_handle_reference(), c.expected);
+    EXPECT_EQ(m.main().bit_position(), c.bits_read);
+  }
+  MergedReader wide(Bytes{0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0}, DwgVersion::AC1018, CodePage::windows_1252());
+  EXPECT_EQ(wide.read_handle_reference(), 0u);
+  EXPECT_EQ(wide.first_stream_error()->text(), "DWG handle exceeds 64 bits");
+}
+
+TEST(MergedReader, CountsAreCheckedAgainstTheBitsLeft) {
+  MergedReader m(Bytes(19, 0), DwgVersion::AC1018, CodePage::windows_1252());
+  m.seek_main_bits(2);  // 150 bits remain
+  EXPECT_EQ(m.checked_count_per_item(3, 64), 0);
+  EXPECT_EQ(m.first_stream_error()->text(), "Invalid DWG count 3: needs 64 main bits per item, 150 remain");
+  EXPECT_EQ(m.checked_array_count(1), 0) << "a failed reader answers 0";
+  EXPECT_EQ(m.main_bits_remaining(), 0u);
+
+  MergedReader ok(Bytes(24, 0), DwgVersion::AC1018, CodePage::windows_1252());
+  EXPECT_EQ(ok.checked_count_per_item(3, 64), 3);
+  EXPECT_EQ(ok.checked_array_count(192), 192);
+  EXPECT_EQ(ok.checked_array_count(-1), 0);
+  // Without a handle stream the main stream's bits count twice: once as main
+  // data and once as handle data.
+  EXPECT_EQ(ok.first_stream_error()->text(), "Invalid DWG array count -1: 384 record bits remain");
+}
+
+TEST(MergedReader, ColourNamesComeFromTheTextStream) {
+  const TextRecord record = text_record(0, "Book");
+  // Main stream: BS 0, BL colour, RC flags 0x02 in front of the strings.
+  BitWriter main(DwgVersion::AC1021, CodePage::windows_1252());
+  main.write_bit_short(0);
+  main.write_bit_long(static_cast<std::int32_t>(0xC3000005u));
+  main.write_raw_char(0x02);
+  const Bytes head = std::move(main).into_bytes();
+  BitReader main_reader = BitReader::over_copy(head, DwgVersion::AC1021);
+  BitReader text = BitReader::over_copy(record.bytes, DwgVersion::AC1021);
+  locate_text_stream(text, record.presence_bit);
+  MergedReader m(std::move(main_reader), std::move(text), std::nullopt);
+  const NamedColor color = m.read_color_with_names();
+  EXPECT_EQ(color.color, CadColor::index(5));
+  EXPECT_EQ(color.name, std::nullopt);
+  EXPECT_EQ(color.book, std::optional<std::string>("Book"));
+  EXPECT_EQ(m.first_stream_error(), std::nullopt);
+}
+
+TEST(MergedReader, FirstErrorPrefersMainThenTextThenHandle) {
+  BitReader main = BitReader::over_copy(Bytes(1, 0), DwgVersion::AC1021);
+  BitReader text = BitReader::over_copy(Bytes(1, 0), DwgVersion::AC1021);
+  BitReader handle = BitReader::over_copy(Bytes(1, 0), DwgVersion::AC1021);
+  text.record_error("text");
+  handle.record_error("handle");
+  MergedReader m(main, text, handle);
+  EXPECT_EQ(m.first_stream_error()->text(), "text");
+  m.main().record_error("main");
+  EXPECT_EQ(m.first_stream_error()->text(), "main");
+}
+
+}  // namespace
+}  // namespace kestrand

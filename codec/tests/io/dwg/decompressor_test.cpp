@@ -1,0 +1,391 @@
+// The R2004 and R2007 decompressors and the R2007 page coding: hand-made
+// streams for each instruction form, and real pages of the sample drawings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "io/dwg/decompressor_ac18.h"
+#include "io/dwg/decompressor_ac21.h"
+#include "io/dwg/reed_solomon.h"
+#include "sample_files.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes sequence(std::size_t n, std::uint8_t first = 1) {
+  Bytes out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(first + i);
+  return out;
+}
+
+TEST(DecompressAc18, InstructionForms) {
+  EXPECT_TRUE(decompress_ac18(Bytes{0x02, 1, 2, 3}, 0).empty());
+  EXPECT_TRUE(decompress_ac18(Bytes{0x11}, 10).empty());
+  EXPECT_TRUE(decompress_ac18(Bytes{}, 10).empty());
+  EXPECT_EQ(decompress_ac18(Bytes{0x02, 0x61, 0x62, 0x63, 0x64, 0x65, 0x11}, 100),
+            (Bytes{0x61, 0x62, 0x63, 0x64, 0x65}));
+  EXPECT_EQ(decompress_ac18(Bytes{0x01, 0x61, 0x62, 0x63, 0x64, 0x40, 0x00, 0x11}, 100),
+            (Bytes{0x61, 0x62, 0x63, 0x64, 0x64, 0x64, 0x64}));
+
+  // Long literal run: 0x12 + 255 + 1 bytes after the byte 01.
+  Bytes long_run{0x00, 0x00, 0x01};
+  const Bytes payload = sequence(274);
+  long_run.insert(long_run.end(), payload.begin(), payload.end());
+  long_run.push_back(0x11);
+  EXPECT_EQ(decompress_ac18(long_run, 1000), payload);
+
+  // A back reference first: zeros.
+  EXPECT_EQ(decompress_ac18(Bytes{0x40, 0x00, 0x11}, 100), Bytes(3, 0));
+
+  // Opcode 0x20, long count 00 05 (260) and offset bytes 04 00: 293 bytes from distance 2.
+  Bytes near{0x01, 'a', 'b', 'c', 'd', 0x20, 0x00, 0x05, 0x04, 0x00, 0x11};
+  const Bytes near_out = decompress_ac18(near, 1000);
+  ASSERT_EQ(near_out.size(), 4u + 293u);
+  for (std::size_t i = 4; i < near_out.size(); ++i) EXPECT_EQ(near_out[i], near_out[i - 2]) << i;
+
+  // Opcode 0x1A, offset 00 00: distance 0x8000, clamped to the start.
+  EXPECT_EQ(decompress_ac18(Bytes{0x01, 'w', 'x', 'y', 'z', 0x1A, 0x00, 0x00, 0x11}, 100),
+            (Bytes{'w', 'x', 'y', 'z', 'w', 'x', 'y', 'z'}));
+
+  // Trailing literals after a short back reference (op & 3 = 2).
+  EXPECT_EQ(decompress_ac18(Bytes{0x01, 'a', 'b', 'c', 'd', 0x42, 0x00, 'X', 'Y', 0x11}, 100),
+            (Bytes{'a', 'b', 'c', 'd', 'd', 'd', 'd', 'X', 'Y'}));
+}
+
+TEST(DecompressAc18, DamageClipsOrEndsTheOutput) {
+  // 4 literals then a long near reference of 293: cut at the expected size.
+  const Bytes stream{0x01, 'a', 'b', 'c', 'd', 0x20, 0x00, 0x05, 0x04, 0x00, 0x11};
+  EXPECT_EQ(decompress_ac18(stream, 60).size(), 60u);
+  // Without the end opcode: what was produced before the input ended.
+  EXPECT_EQ(decompress_ac18(Bytes{0x02, 1, 2, 3, 4, 5}, 100), (Bytes{1, 2, 3, 4, 5}));
+  // A literal run cut by the end of the input.
+  EXPECT_EQ(decompress_ac18(Bytes{0x05, 1, 2}, 100), (Bytes{1, 2}));
+  // Operand bytes cut off.
+  EXPECT_EQ(decompress_ac18(Bytes{0x01, 1, 2, 3, 4, 0x21, 0x00}, 100), (Bytes{1, 2, 3, 4}));
+  // Long count running to the end of the input copies nothing.
+  EXPECT_TRUE(decompress_ac18(Bytes{0x00, 0x00, 0x00}, 100).empty());
+  // A huge declared size never allocates ahead of data.
+  EXPECT_EQ(decompress_ac18(Bytes{0x01, 1, 2, 3, 4}, ~std::uint64_t{0}).size(), 4u);
+}
+
+TEST(DecompressAc21, LiteralOrderAndTails) {
+  // Tail of 6: s5, s1..s4, s0; tail of 3: s2, s1, s0.
+  Bytes out(8, 0);
+  copy_ac21_literal_tail(Bytes{0, 1, 2, 3, 4, 5}, 0, out, 0, 6);
+  EXPECT_EQ(out, (Bytes{5, 1, 2, 3, 4, 0, 0, 0}));
+  Bytes three(3, 0);
+  copy_ac21_literal_tail(Bytes{0, 1, 2}, 0, three, 0, 3);
+  EXPECT_EQ(three, (Bytes{2, 1, 0}));
+  // Every tail length writes each stream byte exactly once.
+  for (unsigned n = 1; n <= 31; ++n) {
+    Bytes dst(n, 0xEE);
+    copy_ac21_literal_tail(sequence(n, 0), 0, dst, 0, n);
+    Bytes sorted = dst;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, sequence(n, 0)) << n;
+  }
+
+  // First byte 0x20 with fourth byte 0x03: a 3-byte run at the fifth byte.
+  Bytes dst(32, 0);
+  decompress_ac21(Bytes{0x20, 0xAA, 0xBB, 0x03, 'a', 'b', 'c'}, 0, 7, dst);
+  EXPECT_EQ((Bytes(dst.begin(), dst.begin() + 4)), (Bytes{'c', 'b', 'a', 0}));
+
+  // First byte 0x00: 8 bytes in stream order.
+  Bytes eight_in{0x00};
+  const Bytes eight = sequence(8);
+  eight_in.insert(eight_in.end(), eight.begin(), eight.end());
+  Bytes eight_out(32, 0);
+  decompress_ac21(eight_in, 0, static_cast<std::uint32_t>(eight_in.size()), eight_out);
+  EXPECT_EQ((Bytes(eight_out.begin(), eight_out.begin() + 8)), eight);
+
+  // A run of 40 (opcode 0x20 = 32 + 8): one block with its units reversed, then 8 in order.
+  // 0x20 whose fourth byte has no count bits is a literal opcode (0x20 + 8 = 40
+  // bytes) whose run begins at the fifth byte.
+  Bytes forty_in{0x20, 0xAA, 0xBB, 0x08};
+  const Bytes forty = sequence(40);
+  forty_in.insert(forty_in.end(), forty.begin(), forty.end());
+  Bytes forty_out(64, 0);
+  decompress_ac21(forty_in, 0, static_cast<std::uint32_t>(forty_in.size()), forty_out);
+  Bytes expected;
+  const Bytes stream(forty_in.begin() + 4, forty_in.end());
+  for (int unit = 3; unit >= 0; --unit) {
+    expected.insert(expected.end(), stream.begin() + unit * 8, stream.begin() + unit * 8 + 8);
+  }
+  EXPECT_EQ((Bytes(forty_out.begin(), forty_out.begin() + 32)), expected);
+}
+
+TEST(DecompressAc21, BackReferenceForms) {
+  // 8 literals, then short form 0x31 with e = 0x08: 3 bytes from distance 18
+  // (before the start: zeros), then no literals and the end.
+  Bytes stream{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x31, 0x08};
+  Bytes out(40, 0xEE);
+  std::fill(out.begin(), out.end(), 0);
+  decompress_ac21(stream, 0, static_cast<std::uint32_t>(stream.size()), out);
+  EXPECT_EQ((Bytes(out.begin(), out.begin() + 11)), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0}));
+
+  // Opcode 0x24, lo 5, hi 0, e 0x10: 20 bytes from distance 5, then the end.
+  Bytes copy{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x24, 0x05, 0x00, 0x10};
+  Bytes copy_out(64, 0);
+  decompress_ac21(copy, 0, static_cast<std::uint32_t>(copy.size()), copy_out);
+  for (std::size_t i = 8; i < 28; ++i) EXPECT_EQ(copy_out[i], copy_out[i - 5]) << i;
+  EXPECT_EQ(copy_out[28], 0);
+
+  // Opcode 0x20 with e = 0: nothing copied; short form then with 2 literals.
+  Bytes zero{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x20, 0x00, 0x00, 0x00, 0x30, 0x02, 'x', 'y'};
+  Bytes zero_out(32, 0);
+  decompress_ac21(zero, 0, static_cast<std::uint32_t>(zero.size()), zero_out);
+  // 0x30: length 3 from distance 1 (bytes 8, 8, 8), then "yx".
+  EXPECT_EQ((Bytes(zero_out.begin() + 8, zero_out.begin() + 13)), (Bytes{8, 8, 8, 'y', 'x'}));
+
+  // After a reference with no trailing literals, 0xF3 is the long form (length
+  // 0x16 from o + ((e & 0x78) << 5) + 1).
+  Bytes f3{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x10, 0x00, 0x00, 0xF3, 0x00, 0x00};
+  Bytes f3_out(64, 0);
+  decompress_ac21(f3, 0, static_cast<std::uint32_t>(f3.size()), f3_out);
+  // 0x10: 3 bytes from distance 1; then 0x16 bytes from distance 1.
+  for (std::size_t i = 8; i < 8 + 3 + 0x16; ++i) EXPECT_EQ(f3_out[i], 8) << i;
+  EXPECT_EQ(f3_out[8 + 3 + 0x16], 0);
+
+  // Nothing to decode.
+  Bytes untouched(32, 0);
+  decompress_ac21(Bytes{0x05}, 0, 1, untouched);
+  EXPECT_EQ(untouched, Bytes(32, 0));
+}
+
+TEST(DecompressAc21, DamageNeverLeavesTheBuffers) {
+  // A literal run longer than the output and than the input; an opcode whose
+  // operands are missing; a long-length run with its words cut.
+  const Bytes streams[] = {
+      {0x0F, 0xFF, 0xFF, 0xFF, 0x02, 0x00},
+      {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x28, 0x01},
+      {0x0F, 0xFF, 0xFF},
+      {0x07, 1, 2},
+  };
+  for (const Bytes& stream : streams) {
+    Bytes out(16, 0);
+    decompress_ac21(stream, 0, static_cast<std::uint32_t>(stream.size()), out);
+    decompress_ac21(stream, 0, 1000, out);  // a length beyond the buffer
+  }
+  // A short target goes through 32 bytes of scratch space.
+  Bytes stream{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x24, 0x05, 0x00, 0x10};
+  Bytes wide(32, 0);
+  decompress_ac21(stream, 0, static_cast<std::uint32_t>(stream.size()), wide);
+  Bytes narrow(16, 0);
+  decompress_ac21_page(stream, 0, static_cast<std::uint32_t>(stream.size()), narrow);
+  EXPECT_EQ(narrow, Bytes(wide.begin(), wide.begin() + 16));
+}
+
+TEST(Ac21Pages, LayoutAndDeinterleave) {
+  const auto layout = ac21_page_layout(100, 3, 239);
+  ASSERT_TRUE(layout.ok());
+  EXPECT_EQ(*layout, (Ac21PageLayout{312, 2, 510}));
+  EXPECT_EQ(ac21_page_layout(0, 3, 239).error().text(), "Invalid page buffer size: 0 (compressed=0, factor=3, aligned=0)");
+  EXPECT_FALSE(ac21_page_layout(100, 0, 239).ok());
+  EXPECT_FALSE(ac21_page_layout(200000000, 1, 251).ok());
+
+  Bytes coded(510);
+  for (std::size_t i = 0; i < coded.size(); ++i) coded[i] = static_cast<std::uint8_t>(i * 7);
+  const Bytes data = read_ac21_page_data(coded, 312, 2, 239, 312, 312);
+  ASSERT_EQ(data.size(), 312u);
+  EXPECT_EQ(data[0], coded[0]);
+  EXPECT_EQ(data[1], coded[2]);
+  EXPECT_EQ(data[239], coded[1]);
+  // Equal sizes: no decompression, cut to the smaller of size and total.
+  EXPECT_EQ(read_ac21_page_data(coded, 312, 2, 239, 100, 100).size(), 100u);
+  // Zero-filled coded bytes decode as zero data.
+  EXPECT_EQ(read_ac21_page_data(Bytes(510, 0), 312, 2, 239, 50, 50), Bytes(50, 0));
+  EXPECT_EQ(read_ac21_page_data(Bytes{}, 312, 2, 239, 50, 50), Bytes(50, 0));
+}
+
+TEST(Ac21Pages, ReedSolomonEncodesAndReadsBack) {
+  // All-zero data, all-zero parity.
+  Bytes zero_out(2 * 255, 0xAA);
+  reed_solomon_interleave(Bytes(400, 0), zero_out, 2, 251, kAc21DataPolynomial);
+  EXPECT_EQ(zero_out, Bytes(510, 0));
+
+  for (const auto& [block_data, polynomial] :
+       {std::pair{kAc21DataBlockData, kAc21DataPolynomial}, std::pair{kAc21SystemBlockData, kAc21SystemPolynomial}}) {
+    const Bytes data = sequence(600, 3);
+    const std::uint64_t factor = (data.size() + block_data - 1) / block_data;
+    Bytes out(factor * 255, 0);
+    reed_solomon_interleave(data, out, factor, block_data, polynomial);
+    EXPECT_EQ(read_ac21_page_data(out, data.size(), factor, block_data, data.size(), data.size()), data);
+
+    // Each code word is a multiple of the generator: it vanishes at 2^r for
+    // r = block_data .. 254 (checked by Horner's rule in the field).
+    std::array<std::uint8_t, 510> exp{};
+    std::array<int, 256> log{};
+    unsigned v = 1;
+    for (int i = 0; i < 255; ++i) {
+      exp[i] = exp[i + 255] = static_cast<std::uint8_t>(v);
+      log[v] = i;
+      v <<= 1;
+      if (v & 0x100) v ^= polynomial;
+    }
+    auto mul = [&](std::uint8_t a, std::uint8_t b) -> std::uint8_t {
+      return a == 0 || b == 0 ? 0 : exp[log[a] + log[b]];
+    };
+    for (std::uint64_t word = 0; word < factor; ++word) {
+      for (unsigned r = static_cast<unsigned>(block_data); r <= 254; ++r) {
+        std::uint8_t acc = 0;
+        for (std::size_t j = 0; j < 255; ++j) acc = static_cast<std::uint8_t>(mul(acc, exp[r]) ^ out[j * factor + word]);
+        EXPECT_EQ(acc, 0) << "word " << word << " root " << r;
+      }
+    }
+  }
+}
+
+TEST(Ac21Pages, MetadataBlock) {
+  EXPECT_EQ(Ac21Metadata::from_bytes(Bytes(271, 0)).error().text(),
+            "AC1021 metadata buffer too small: 271 bytes, expected at least 0x110 (272)");
+  Bytes bytes(300, 0);
+  bytes[0] = 0x70;
+  bytes[232] = 0x00;
+  bytes[233] = 0x01;
+  bytes[234] = 0x06;
+  bytes[280] = 0xFF;
+  const auto metadata = Ac21Metadata::from_bytes(bytes);
+  ASSERT_TRUE(metadata.ok());
+  EXPECT_EQ(metadata->header_size(), 0x70u);
+  EXPECT_EQ(metadata->stream_version(), 0x60100u);
+  EXPECT_EQ(metadata->to_bytes(), Bytes(bytes.begin(), bytes.begin() + 272));
+}
+
+// --- Real pages -------------------------------------------------------------
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+
+std::uint64_t le64(const Bytes& b, std::size_t at) {
+  return le32(b, at) | (std::uint64_t{le32(b, at + 4)} << 32);
+}
+
+// The R2004-layout file header at 0x80, with its byte mask removed.
+Bytes r2004_file_header(const Bytes& file) {
+  Bytes header(file.begin() + 0x80, file.begin() + 0x80 + 0x6C);
+  std::uint32_t seed = 1;
+  for (std::uint8_t& byte : header) {
+    seed = seed * 0x343FD + 0x269EC3;
+    byte = static_cast<std::uint8_t>(byte ^ (seed >> 16));
+  }
+  return header;
+}
+
+struct SystemPage {
+  std::uint32_t type = 0;
+  std::uint32_t decompressed = 0;
+  Bytes data;
+};
+
+SystemPage r2004_system_page(const Bytes& file, std::uint64_t address) {
+  SystemPage page;
+  if (address + 20 > file.size()) return page;
+  page.type = le32(file, address);
+  page.decompressed = le32(file, address + 4);
+  const std::uint32_t compressed = le32(file, address + 8);
+  if (address + 20 + compressed > file.size()) return page;
+  page.data = decompress_ac18(std::span(file.data() + address + 20, compressed), page.decompressed);
+  return page;
+}
+
+bool contains(const Bytes& haystack, std::string_view needle) {
+  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+class R2004Samples : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(R2004Samples, PageAndSectionMapsDecompress) {
+  KESTRAND_LOAD_SAMPLE_OR_SKIP(file, GetParam());
+  ASSERT_GT(file.size(), 0x100u);
+  const Bytes header = r2004_file_header(file);
+  ASSERT_EQ(std::string(header.begin(), header.begin() + 11), "AcFssFcAJMB");
+  const std::uint32_t section_map_id = le32(header, 0x5C);
+  const std::uint64_t page_map_address = le64(header, 0x54) + 0x100;
+
+  const SystemPage page_map = r2004_system_page(file, page_map_address);
+  EXPECT_EQ(page_map.type, 0x41630E3Bu);
+  ASSERT_EQ(page_map.data.size(), page_map.decompressed);
+  // The page map lists (number, size) pairs whose sizes add up, from 0x100, to
+  // the addresses of the pages (ending near the end of the file); the section
+  // map is one of them.
+  std::uint64_t address = 0x100;
+  std::optional<std::uint64_t> section_map_address;
+  for (std::size_t at = 0; at + 8 <= page_map.data.size(); at += 8) {
+    const auto number = static_cast<std::int32_t>(le32(page_map.data, at));
+    const std::uint32_t size = le32(page_map.data, at + 4);
+    if (number == static_cast<std::int32_t>(section_map_id)) section_map_address = address;
+    if (number < 0) at += 16;  // a gap entry carries four more words
+    address += size;
+  }
+  EXPECT_NEAR(static_cast<double>(address), static_cast<double>(file.size()), 0x1000);
+  ASSERT_TRUE(section_map_address.has_value());
+
+  const SystemPage section_map = r2004_system_page(file, *section_map_address);
+  EXPECT_EQ(section_map.type, 0x4163003Bu);
+  ASSERT_EQ(section_map.data.size(), section_map.decompressed);
+  EXPECT_TRUE(contains(section_map.data, "AcDb:Header"));
+  EXPECT_TRUE(contains(section_map.data, "AcDb:AcDbObjects"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleDrawings, R2004Samples,
+                         ::testing::Values("example_2004.dwg", "example_2010.dwg", "example_2013.dwg",
+                                           "example_2018.dwg"));
+
+TEST(R2007Samples, FileHeaderMetadataAndPageMapDecode) {
+  KESTRAND_LOAD_SAMPLE_OR_SKIP(file, "example_2007.dwg");
+  ASSERT_GT(file.size(), 0x480u);
+  // Three interleaved 255-byte code words of 239 data bytes each.
+  const Bytes coded(file.begin() + 0x80, file.begin() + 0x80 + 3 * 255);
+  const Bytes data = read_ac21_page_data(coded, 3 * 239, 3, 239, 3 * 239, 3 * 239);
+  const auto compressed_length = static_cast<std::int32_t>(le32(data, 24));
+  Bytes block(272, 0);
+  if (compressed_length < 0) {
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(-static_cast<std::int64_t>(compressed_length)), 272);
+    std::copy_n(data.begin() + 32, n, block.begin());
+  } else {
+    decompress_ac21_page(data, 32, static_cast<std::uint32_t>(compressed_length), block);
+  }
+  const auto metadata = Ac21Metadata::from_bytes(block);
+  ASSERT_TRUE(metadata.ok());
+  EXPECT_EQ(metadata->header_size(), 0x70u);
+  EXPECT_EQ(metadata->field(112), 0x20u);
+  EXPECT_EQ(metadata->field(120), 0x40u);
+  EXPECT_EQ(metadata->field(136), 0xF800u);
+  EXPECT_EQ(metadata->stream_version(), 0x60100u);
+  EXPECT_EQ(metadata->file_size(), file.size());
+
+  // The page map: (size, id) pairs of 64-bit values whose sizes add up to the
+  // data area after 0x480.
+  const auto layout = ac21_page_layout(metadata->pages_map_size_compressed(),
+                                       metadata->pages_map_correction_factor(), kAc21SystemBlockData);
+  ASSERT_TRUE(layout.ok());
+  const std::uint64_t at = 0x480 + metadata->pages_map_offset();
+  ASSERT_LE(at, file.size());
+  Bytes page_coded(layout->coded_size, 0);
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at),
+              std::min<std::uint64_t>(layout->coded_size, file.size() - at), page_coded.begin());
+  const Bytes page_map =
+      read_ac21_page_data(page_coded, layout->total, layout->block_count, kAc21SystemBlockData,
+                          metadata->pages_map_size_compressed(), metadata->pages_map_size_uncompressed());
+  ASSERT_EQ(page_map.size(), metadata->pages_map_size_uncompressed());
+  std::uint64_t total = 0;
+  std::uint64_t pages = 0;
+  bool has_section_map = false;
+  for (std::size_t i = 0; i + 16 <= page_map.size(); i += 16) {
+    total += le64(page_map, i);
+    const auto id = static_cast<std::int64_t>(le64(page_map, i + 8));
+    if (id == static_cast<std::int64_t>(metadata->sections_map_id())) has_section_map = true;
+    ++pages;
+  }
+  EXPECT_NEAR(static_cast<double>(0x480 + total), static_cast<double>(file.size()), 0x1000);
+  EXPECT_TRUE(has_section_map);
+  EXPECT_GE(pages, metadata->pages_amount());
+}
+
+}  // namespace
+}  // namespace kestrand

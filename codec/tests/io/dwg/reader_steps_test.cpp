@@ -1,0 +1,269 @@
+// The DWG reader's steps between and after its section reads, the version
+// names and memory budget, the post-read fix-ups of older drawings, and the
+// record and header-section writers.
+#include <gtest/gtest.h>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_reader_steps.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_writers/header_section.h"
+#include "io/dwg/dwg_stream_writers/merged_writer.h"
+#include "io/dwg/post_read_fixups.h"
+#include "io/dwg/version_info.h"
+#include "support/eed_codec.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Item = ExtendedDataItem;
+
+TEST(ReaderSteps, TemplateSection) {
+  EXPECT_EQ(read_template_section(Bytes{1}, DwgVersion::AC1018).error().text(), "Truncated Template length");
+  EXPECT_EQ(read_template_section(Bytes{0xFF, 0xFF, 0, 0}, DwgVersion::AC1018).error().text(),
+            "Negative Template description length");
+  const Bytes section{3, 0, 'a', 'b', 'c', 1, 0, 0, 0, 0};
+  EXPECT_EQ(read_template_section(section, DwgVersion::AC1021).value(), 0);  // at offset 8
+  EXPECT_EQ(read_template_section(section, DwgVersion::AC1018).value(), 1);  // at offset 5
+  EXPECT_EQ(read_template_section(Bytes{0, 0, 2, 0}, DwgVersion::AC1018).error().text(), "Invalid MEASUREMENT value: 2");
+  EXPECT_EQ(read_template_section(Bytes{5, 0, 1}, DwgVersion::AC1018).error().text(), "Truncated Template payload");
+}
+
+TEST(ReaderSteps, SectionNamesAndSummary) {
+  Bytes field(64, 'A');
+  EXPECT_EQ(section_name_from_field(field).size(), 64u);
+  field[11] = 0;
+  field[5] = 0xFF;
+  EXPECT_EQ(section_name_from_field(field), "AAAAA\xEF\xBF\xBD" "AAAAA");
+
+  // Unicode string of 5 units whose last two are NUL: 3 characters.
+  const Bytes unicode{5, 0, 'a', 0, 'b', 0, 'c', 0, 0, 0, 0, 0};
+  std::size_t cursor = 0;
+  EXPECT_EQ(read_summary_string(unicode, cursor, true, CodePage::windows_1252()), "abc");
+  EXPECT_EQ(cursor, unicode.size());
+
+  Bytes section;
+  auto add = [&section](std::string_view text) {
+    section.push_back(static_cast<std::uint8_t>(text.size()));
+    section.push_back(0);
+    section.insert(section.end(), text.begin(), text.end());
+  };
+  for (const char* text : {"Title", "Subject", "Author", "", "", "", "", ""}) add(text);
+  EXPECT_EQ(read_summary_info(section, false, CodePage::windows_1252()).custom_properties.size(), 0u);
+  section.insert(section.end(), 24, 0);
+  section.push_back(0xE8);  // 1000 properties declared
+  section.push_back(0x03);
+  add("");
+  add("value without name");
+  add("Key");
+  add("Value");
+  add("");
+  add("");
+  add("after the end");
+  add("x");
+  const SummaryInfo info = read_summary_info(section, false, CodePage::windows_1252());
+  EXPECT_EQ(info.title, "Title");
+  EXPECT_EQ(info.author, "Author");
+  ASSERT_EQ(info.custom_properties.size(), 2u);
+  EXPECT_EQ(info.custom_properties[0].second, "value without name");
+  EXPECT_EQ(info.custom_properties[1].first, "Key");
+}
+
+TEST(ReaderSteps, DeferredFieldDataAndDesignCenterUnits) {
+  CadDocument document = new_document();
+  AppIdRecord app;
+  app.name = "MYAPP";
+  app.handle = 0x300;
+  document.app_ids.insert(app);
+  const std::uint64_t acad = document.app_ids.get("ACAD")->handle;
+  Field field;
+  field.common.handle = 0x500;
+  document.objects.insert(0x500, CadObject(field));
+
+  DwgReadState state{document, DwgVersion::AC1021, {}, {}};
+  const Bytes good = write_eed(true, {Item::int16(7)}, CodePage::windows_1252(), 30);
+  state.pending_eed[0x500] = {{0x300, good}, {0x999, good}};
+  attach_deferred_field_xdata(state);
+  const Field* attached = document.objects.find_as<Field>(0x500);
+  ASSERT_EQ(attached->extended_data.size(), 1u);
+  EXPECT_EQ(attached->extended_data.records[0].application, "MYAPP");
+  ASSERT_EQ(state.pending_eed.at(0x500).size(), 1u);
+  EXPECT_EQ(state.pending_eed.at(0x500)[0].first, 0x999u);
+
+  BlockRecord block;
+  block.name = "B";
+  block.handle = 0x700;
+  document.block_records.insert(block);
+  const Bytes units = write_eed(false,
+                                {Item::string("DesignCenter Data"), Item::open_brace(), Item::int16(1), Item::int16(4),
+                                 Item::close_brace()},
+                                CodePage::windows_1252(), 30);
+  DwgReadState old{document, DwgVersion::AC1018, {}, {}};
+  old.pending_eed[0x700] = {{acad, units}};
+  apply_design_center_units(old);
+  EXPECT_EQ(document.block_records.get("B")->insert_units, 4);
+  EXPECT_TRUE(old.pending_eed.empty());
+
+  DwgReadState later{document, DwgVersion::AC1021, {}, {}};
+  later.pending_eed[0x700] = {{acad, units}};
+  apply_design_center_units(later);
+  EXPECT_EQ(later.pending_eed.size(), 1u);
+}
+
+TEST(ReaderSteps, ReportedIssuesReachBothLists) {
+  NotificationList notifications;
+  ReadDiagnostics diagnostics;
+  report_read_issue(notifications, diagnostics, "template-decode-failed", 2, "AcDb:Template", "Bad template");
+  ASSERT_EQ(notifications.entries.size(), 1u);
+  EXPECT_EQ(notifications.entries[0].kind, kNotificationError);
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics.entries[0].code, "template-decode-failed");
+  EXPECT_EQ(diagnostics.entries[0].section, std::optional<std::string>("AcDb:Template"));
+}
+
+TEST(VersionInfo, NamesFamiliesAndBudget) {
+  EXPECT_EQ(parse_dwg_version("AC1015"), 4);
+  EXPECT_EQ(parse_dwg_version("AD1015"), 4);
+  EXPECT_EQ(parse_dwg_version("ac1015"), 255);
+  EXPECT_EQ(parse_dwg_version("AC1016"), 255);
+  EXPECT_EQ(parse_dwg_version("AC10155"), 255);
+  EXPECT_EQ(dwg_version_family(DwgVersion::AC1027).value(), 5);
+  EXPECT_EQ(dwg_version_family(DwgVersion::Unknown).error().text(), "Unknown");
+  const Bytes name{'A', 'C', '1', '0', '2', '1'};
+  EXPECT_EQ(dwg_version_family_from_name(name), 4);
+
+  EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 16000000 kB\nMemAvailable: 8000000 kB\n"),
+            (MeshLimits{8533333, 42666666}));
+  EXPECT_EQ(mesh_limits_from_meminfo("MemTotal:  1000000 kB\nMemFree:  200000 kB\n"), (MeshLimits{250000, 1066666}));
+  EXPECT_EQ(mesh_limits_from_meminfo(""), MeshLimits{});
+  EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 0 kB\n"), MeshLimits{});
+}
+
+TEST(PostReadFixups, GradientHatchFromExtendedData) {
+  CadDocument document = new_document();
+  XRecord record;
+  record.common.handle = 0x901;
+  record.items.push_back(DataItem{310, std::vector<std::uint8_t>{'x', 'i', 'n', 'v', 's', 'p', 'h', 'e', 'r', 'i',
+                                                                 'c', 'a', 'l', 0}});
+  document.objects.insert(0x901, CadObject(record));
+  Dictionary dictionary;
+  dictionary.common.handle = 0x900;
+  dictionary.entries.push_back({"ACAD_XREC_ROUNDTRIP", 0x901});
+  document.objects.insert(0x900, CadObject(dictionary));
+
+  auto make_hatch = [](std::uint64_t handle, bool with_dictionary) {
+    Hatch hatch;
+    hatch.common.handle = handle;
+    hatch.common.extended_data.push_record(ExtendedDataRecord("GradientColor1ACI", {Item::int16(5)}));
+    hatch.common.extended_data.push_record(ExtendedDataRecord("gradientcolor2aci", {Item::int16(5)}));
+    if (with_dictionary) hatch.common.extension_dictionary = 0x900;
+    return hatch;
+  };
+  document.push_entity(make_hatch(0x800, true));
+  document.push_entity(make_hatch(0x801, false));
+  EXPECT_EQ(apply_gradient_hatch_xdata(document), 1u);
+  const Hatch* changed = document.entity(0x800)->get_if<Hatch>();
+  EXPECT_TRUE(changed->is_gradient);
+  EXPECT_TRUE(changed->single_color_gradient);
+  EXPECT_EQ(changed->gradient_name, "INVSPHERICAL");
+  ASSERT_EQ(changed->gradient_colors.size(), 2u);
+  EXPECT_EQ(changed->gradient_colors[1].value, 1.0);
+  EXPECT_EQ(changed->gradient_colors[1].color, CadColor::index(5));
+  EXPECT_FALSE(document.entity(0x801)->get_if<Hatch>()->is_gradient);
+}
+
+TEST(PostReadFixups, MTextBackgroundFromRoundTripData) {
+  CadDocument document = new_document();
+  auto make_mtext = [](std::uint64_t handle, std::int32_t flags_item) {
+    MText mtext;
+    mtext.common.handle = handle;
+    mtext.common.extended_data.push_record(ExtendedDataRecord(
+        "ACAD", {Item::string("ACAD_MTEXT_BBRT"), Item::int16(91), Item::int32(flags_item), Item::int16(64),
+                 Item::int32(static_cast<std::int32_t>(0xC2FF0000u)), Item::string("ACAD_MTEXT_BERT")}));
+    return mtext;
+  };
+  document.push_entity(make_mtext(0x600, 3));
+  document.push_entity(make_mtext(0x601, 0));
+  apply_mtext_roundtrip_xdata(document);
+  const MText* filled = document.entity(0x600)->get_if<MText>();
+  EXPECT_EQ(filled->background_fill_flags, 3);
+  EXPECT_EQ(filled->background_color, CadColor::rgb(0xFF, 0, 0));
+  EXPECT_EQ(filled->background_scale, 1.0);
+  EXPECT_EQ(document.entity(0x601)->get_if<MText>()->background_fill_flags, 0);
+}
+
+TEST(RecordWriters, MergedRecordLayouts) {
+  // Merged, no strings: main data, a 0 bit, then the handles; size field main_bits + 1.
+  MergedWriter none(5, DwgVersion::AC1024, CodePage::windows_1252());
+  none.main.write_object_type(0x1F3);
+  none.reserve_size_field();
+  none.main.write_bit_long(42);
+  none.handles.write_handle_reference(5, 0x1234);
+  const std::uint64_t main_bits = none.main.bit_position();
+  const Bytes record = none.into_record_bytes();
+  EXPECT_EQ(none.handle_stream_start, main_bits + 1);
+  BitReader r = BitReader::over_copy(record, DwgVersion::AC1024);
+  r.read_object_type();
+  EXPECT_EQ(static_cast<std::uint64_t>(r.read_raw_long()), main_bits + 1);
+  EXPECT_EQ(r.read_bit_long(), 42);
+  EXPECT_FALSE(r.read_bit());
+  EXPECT_EQ(MergedReader::read_handle_in(r, 0), 0x1234u);
+
+  // Merged with strings: the text follows the main data, then its size and a 1 bit.
+  MergedWriter with_text(4, DwgVersion::AC1021, CodePage::windows_1252());
+  with_text.main.write_object_type(0x1F3);
+  with_text.reserve_size_field();
+  with_text.write_text("Hi");
+  with_text.handles.write_handle_reference(3, 0x10);
+  const std::uint64_t text_bits = with_text.text.bit_position();
+  const std::uint64_t main_end = with_text.main.bit_position();
+  const Bytes text_record = with_text.into_record_bytes();
+  const DwgObjectReader reader = DwgObjectReader::create(make_dwg_bytes({}), DwgVersion::AC1021, {}, MeshLimits{}).value();
+  auto streams = split_object_streams(reader, text_record, 0);
+  ASSERT_TRUE(streams.ok()) << streams.error().text();
+  EXPECT_EQ(streams->reader.handle_stream_start, static_cast<std::int64_t>(main_end + text_bits + 17));
+  EXPECT_EQ(streams->reader.read_text(), "Hi");
+  EXPECT_EQ(streams->reader.read_handle_reference(), 0x10u);
+
+  // Single stream: texts never reach the record from the text stream.
+  MergedWriter single(2, DwgVersion::AC1015, CodePage::windows_1252());
+  single.main.write_bit(true);
+  single.text.write_raw_char(0xEE);
+  single.handles.write_raw_char(0x51);
+  const Bytes single_record = single.into_record_bytes();
+  EXPECT_EQ(single_record, (Bytes{0x80, 0x51}));
+  EXPECT_EQ(single.handle_stream_start, 8u);
+
+  HeaderStreamWriter r2004(DwgVersion::AC1018, CodePage::windows_1252());
+  EXPECT_FALSE(r2004.is_merged());
+  HeaderStreamWriter r2007(DwgVersion::AC1021, CodePage::windows_1252());
+  EXPECT_TRUE(r2007.is_merged());
+  header_write_bit(r2007, true);
+  const Bytes header = std::move(r2007).into_bytes();
+  // The first four bytes hold where the handle data begin: 32 + 1 + 1 bits.
+  EXPECT_EQ(header[0], 34);
+}
+
+TEST(RecordWriters, HeaderSectionFrame) {
+  const Bytes r2000 = frame_header_section(DwgVersion::AC1015, 0, {});
+  ASSERT_EQ(r2000.size(), 38u);
+  EXPECT_EQ(r2000.back(), 0xA0);
+  const Bytes r2004 = frame_header_section(DwgVersion::AC1018, 0, {});
+  EXPECT_EQ(r2004.size(), 46u);
+  EXPECT_EQ(frame_header_section(DwgVersion::AC1027, 3, Bytes{1}).size(), 47u);
+  EXPECT_EQ(frame_header_section(DwgVersion::AC1027, 4, Bytes{1}).size(), 51u);
+  EXPECT_EQ(frame_header_section(DwgVersion::AC1032, 0, Bytes{1}).size(), 51u);
+  const Bytes section = write_dwg_header_section(DwgVersion::AC1021, HeaderVariables{}, 0, CodePage::windows_1252(),
+                                                 placeholder_write_header_variables());
+  EXPECT_EQ(section[16], 5);  // the 4-byte handle position and the flag bit
+
+  const auto prints = data_storage_fingerprints({{5, Bytes{1, 2}}, {3, Bytes{1, 2}}, {4, Bytes{}}});
+  ASSERT_EQ(prints.size(), 3u);
+  EXPECT_EQ(prints[0].handle, 3u);
+  EXPECT_EQ(prints[2].length, 2u);
+  EXPECT_EQ(prints[0].hash, prints[2].hash);
+  EXPECT_NE(prints[0].hash, prints[1].hash);
+}
+
+}  // namespace
+}  // namespace kestrand

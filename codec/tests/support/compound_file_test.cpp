@@ -1,0 +1,399 @@
+// OLE2 compound files, VBA project streams and property sets: reading what the
+// writer lays out, keeping the bytes around the file, and the decoders' limits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/compound_file.h"
+#include "support/ole2frame_payload.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes text_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+CompoundNode stream_node(std::string name, Bytes data) {
+  CompoundStream stream;
+  stream.name = std::move(name);
+  stream.content = split_into_chunks(data);
+  stream.state_bits = 7;
+  stream.times[3] = 9;
+  return CompoundNode{std::move(stream)};
+}
+
+const CompoundStream* find_stream(const CompoundStorage& storage, std::string_view name) {
+  for (const CompoundNode& node : storage.children) {
+    if (const auto* stream = std::get_if<CompoundStream>(&node.value); stream && stream->name == name) return stream;
+  }
+  return nullptr;
+}
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+
+// The directory entry of that index in a file written by write_compound_file.
+std::size_t directory_entry(const Bytes& file, std::size_t index) {
+  return 512 * (1 + le32(file, 0x30)) + 128 * index;
+}
+
+TEST(CompoundFile, WrittenTreeReadsBack) {
+  CompoundFile file;
+  file.minor_version = 0x3E;
+  file.transaction_signature = 77;
+  file.root.name = "Root Entry";
+  file.root.clsid[0] = 0x11;
+  CompoundStorage inner;
+  inner.name = "Inner";
+  inner.children.push_back(stream_node("deep", text_bytes("in the storage")));
+  file.root.children.push_back(stream_node("small", Bytes(4095, 0xAB)));
+  file.root.children.push_back(stream_node("large", Bytes(4096, 0xCD)));
+  file.root.children.push_back(CompoundNode{inner});
+  file.root.children.push_back(stream_node("empty", {}));
+  const Bytes written = write_compound_file(file);
+  EXPECT_EQ(written.size() % 512, 0u);
+
+  const Bytes prefix = text_bytes("HEAD");
+  const Bytes suffix = text_bytes("TAIL");
+  Bytes input = prefix;
+  input.insert(input.end(), written.begin(), written.end());
+  input.insert(input.end(), suffix.begin(), suffix.end());
+  const CompoundPayload payload = read_compound_file(input);
+  ASSERT_TRUE(payload.compound.has_value());
+  EXPECT_EQ(collect_entry_refs(payload.prefix), prefix);
+  EXPECT_EQ(collect_entry_refs(payload.suffix), suffix);
+  EXPECT_EQ(payload.compound->minor_version, 0x3E);
+  EXPECT_EQ(payload.compound->major_version, 3);
+  EXPECT_EQ(payload.compound->transaction_signature, 77u);
+  const CompoundStorage& root = payload.compound->root;
+  EXPECT_EQ(root.clsid[0], 0x11);
+  // Children come back in sibling-tree order: shorter names first.
+  ASSERT_EQ(root.children.size(), 4u);
+  const CompoundStream* small = find_stream(root, "small");
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(small->content)), Bytes(4095, 0xAB));
+  EXPECT_EQ(small->state_bits, 7u);
+  EXPECT_EQ(small->times[3], 9);
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(root, "large")->content)), Bytes(4096, 0xCD));
+  EXPECT_TRUE(collect_entry_refs(std::get<ChunkedBytes>(find_stream(root, "empty")->content)).empty());
+  bool found_inner = false;
+  for (const CompoundNode& node : root.children) {
+    if (const auto* storage = std::get_if<CompoundStorage>(&node.value)) {
+      found_inner = true;
+      EXPECT_EQ(storage->name, "Inner");
+      EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(*storage, "deep")->content)),
+                text_bytes("in the storage"));
+    }
+  }
+  EXPECT_TRUE(found_inner);
+  // Writing the read payload and reading it again gives the same payload.
+  EXPECT_EQ(read_compound_file(build_compound_file(payload)), payload);
+}
+
+TEST(CompoundFile, EmptyRootLayout) {
+  CompoundFile file;
+  file.root.name = "Root Entry";
+  const Bytes written = write_compound_file(file);
+  const std::size_t root = directory_entry(written, 0);
+  EXPECT_EQ(le32(written, root + 0x4C), 0xFFFFFFFFu);  // no child
+  EXPECT_EQ(le32(written, root + 0x74), 0xFFFFFFFEu);  // no mini stream
+  EXPECT_EQ(le32(written, 0x3C), 0xFFFFFFFEu);
+  EXPECT_EQ(le32(written, 0x40), 0u);
+  EXPECT_EQ(le32(written, 0x2C), 1u);
+  EXPECT_EQ(le32(written, 0x44), 0xFFFFFFFEu);
+  for (std::size_t i = 1; i < 4; ++i) {
+    const std::size_t at = directory_entry(written, i);
+    EXPECT_EQ(Bytes(written.begin() + at, written.begin() + at + 128), Bytes(128, 0));
+  }
+}
+
+TEST(CompoundFile, SiblingTreeOrderAndColours) {
+  EXPECT_TRUE(compare_entry_names("a", "B"));
+  EXPECT_TRUE(compare_entry_names("B", "AA"));
+  EXPECT_FALSE(compare_entry_names("b", "B"));
+  CompoundFile file;
+  file.root.name = "R";
+  for (const char* name : {"B", "AA", "a"}) file.root.children.push_back(stream_node(name, {1}));
+  const Bytes written = write_compound_file(file);
+  // Entries 1-3 are B, AA, a in stored order; B is the middle of a, B, AA.
+  EXPECT_EQ(le32(written, directory_entry(written, 0) + 0x4C), 1u);
+  EXPECT_EQ(le32(written, directory_entry(written, 1) + 0x44), 3u);  // left: a
+  EXPECT_EQ(le32(written, directory_entry(written, 1) + 0x48), 2u);  // right: AA
+  EXPECT_EQ(written[directory_entry(written, 1) + 0x43], 1);  // black root
+  EXPECT_EQ(written[directory_entry(written, 2) + 0x43], 0);  // red leaves
+  EXPECT_EQ(written[directory_entry(written, 3) + 0x43], 0);
+}
+
+TEST(CompoundFile, ManyFatSectorsUseDifatSectors) {
+  CompoundFile file;
+  file.root.name = "R";
+  // 110 FAT sectors need more than 14,000 sectors of data.
+  file.root.children.push_back(stream_node("big", Bytes(512 * 14200, 3)));
+  const Bytes written = write_compound_file(file);
+  EXPECT_GE(le32(written, 0x48), 1u);
+  const CompoundPayload back = read_compound_file(written);
+  ASSERT_TRUE(back.compound.has_value());
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(back.compound->root, "big")->content)).size(),
+            512u * 14200);
+}
+
+TEST(CompoundFile, UnusableInputIsKeptWholeAsPrefix) {
+  Bytes input(9000, 0x41);
+  const CompoundPayload none = read_compound_file(input);
+  EXPECT_FALSE(none.compound.has_value());
+  ASSERT_EQ(none.prefix.size(), 3u);
+  EXPECT_EQ(none.prefix[2].sequence, 2);
+  EXPECT_EQ(build_compound_file(none), input);
+
+  // A signature followed by garbage: no compound file, nothing lost.
+  Bytes bad = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  bad.resize(700, 0x5A);
+  EXPECT_FALSE(read_compound_file(bad).compound.has_value());
+  EXPECT_EQ(build_compound_file(read_compound_file(bad)), bad);
+}
+
+TEST(CompoundFile, LoopingChainsAndBadDirectoryEntriesAreAbsorbed) {
+  CompoundFile file;
+  file.root.name = "R";
+  file.root.children.push_back(stream_node("big", Bytes(8192, 1)));
+  Bytes written = write_compound_file(file);
+  // Point the stream's second sector back at its first.
+  const std::uint32_t fat_sector = le32(written, 0x4C);
+  const std::size_t fat = 512 * (1 + fat_sector);
+  const std::uint32_t start = le32(written, directory_entry(written, 1) + 0x74);
+  const std::size_t link = fat + 4 * (start + 1);
+  written[link] = static_cast<std::uint8_t>(start);
+  written[link + 1] = written[link + 2] = written[link + 3] = 0;
+  // And give the root a name length of 0.
+  written[directory_entry(written, 0) + 0x40] = 0;
+  const CompoundPayload back = read_compound_file(written);
+  ASSERT_TRUE(back.compound.has_value());
+  EXPECT_EQ(back.compound->root.name, "Root Entry");
+  EXPECT_EQ(collect_entry_refs(std::get<ChunkedBytes>(find_stream(back.compound->root, "big")->content)).size(), 1024u);
+}
+
+TEST(CompoundFile, OleFramePayloadKeepsItsCompoundFile) {
+  CompoundFile file;
+  file.root.name = "Root Entry";
+  file.root.children.push_back(stream_node("Contents", text_bytes("ole data")));
+  const Bytes written = write_compound_file(file);
+  Bytes data(2, 0x12);
+  for (const double v : {0.0, 10.0, 0.0, 20.0, 10.0, 0.0, 20.0, 0.0, 0.0, 0.0, 0.0, 0.0}) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) data.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  }
+  data.insert(data.end(), written.begin(), written.end());
+  const Ole2FramePayload payload = parse_ole2frame_payload(data);
+  EXPECT_EQ(payload.prefix.kind, OleFramePrefix::Kind::Parsed);
+  ASSERT_TRUE(payload.compound.compound.has_value());
+  EXPECT_NE(find_stream(payload.compound.compound->root, "Contents"), nullptr);
+  EXPECT_EQ(build_ole2frame_payload(payload), data);
+}
+
+// --- VBA ----------------------------------------------------------------------
+
+TEST(VbaStreams, Decompression) {
+  EXPECT_EQ(decompress_vba(Bytes{}), std::nullopt);
+  EXPECT_EQ(decompress_vba(Bytes{0x02}), std::nullopt);
+  EXPECT_EQ(decompress_vba(Bytes{0x01}), std::optional<Bytes>(Bytes{}));
+  EXPECT_EQ(decompress_vba(Bytes{0x01, 0x00}), std::nullopt);  // a single trailing byte
+  // A compressed chunk: literals "abc", then a copy token of offset 3, length 6.
+  // With 3 bytes decoded the offset has 4 bits: token = (2 << 12) | 3.
+  Bytes chunk{0b00001000, 'a', 'b', 'c', 0x03, 0x20};
+  Bytes stream{0x01};
+  const std::uint16_t header = static_cast<std::uint16_t>(0xB000 | (chunk.size() + 2 - 3));
+  stream.push_back(static_cast<std::uint8_t>(header));
+  stream.push_back(static_cast<std::uint8_t>(header >> 8));
+  stream.insert(stream.end(), chunk.begin(), chunk.end());
+  EXPECT_EQ(decompress_vba(stream), std::optional<Bytes>(text_bytes("abcabcabc")));
+  // A copy token first (nothing decoded yet) fails.
+  Bytes first{0x01, 0x02, 0xB0, 0x01, 0x00, 0x00};
+  EXPECT_EQ(decompress_vba(first), std::nullopt);
+  // A chunk header without the 0b011 signature fails.
+  EXPECT_EQ(decompress_vba(Bytes{0x01, 0x00, 0x00, 0x61}), std::nullopt);
+  // Raw chunks round-trip.
+  const Bytes data(5000, 0x42);
+  EXPECT_EQ(decompress_vba(compress_vba_raw(data)), std::optional<Bytes>(data));
+  EXPECT_EQ(compress_vba_raw(Bytes{}), Bytes{0x01});
+}
+
+void put_record(Bytes& out, std::uint16_t id, const Bytes& payload, std::uint32_t size_field) {
+  out.push_back(static_cast<std::uint8_t>(id));
+  out.push_back(static_cast<std::uint8_t>(id >> 8));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size_field >> (8 * i)));
+  out.insert(out.end(), payload.begin(), payload.end());
+}
+
+void put_record(Bytes& out, std::uint16_t id, const Bytes& payload) {
+  put_record(out, id, payload, static_cast<std::uint32_t>(payload.size()));
+}
+
+Bytes vba_dir_bytes() {
+  Bytes dir;
+  put_record(dir, 0x03, {0xE4, 0x04});                      // code page 1252
+  put_record(dir, 0x09, {1, 0, 0, 0, 2, 0}, 4);             // version, size field 4
+  put_record(dir, 0x19, text_bytes("First"));                // module name
+  put_record(dir, 0x47, {'M', 0, 'o', 0, 'd', 0, '1', 0});  // later name wins
+  put_record(dir, 0x1A, text_bytes("Mod1"));                 // stream name
+  put_record(dir, 0x31, {4, 0, 0, 0});                       // text offset
+  put_record(dir, 0x2B, {});
+  put_record(dir, 0x19, text_bytes("NoStream"));
+  put_record(dir, 0x2B, {});
+  dir.insert(dir.end(), 5, 0);
+  return compress_vba_raw(dir);
+}
+
+TEST(VbaStreams, DirRecordsModulesAndRoundTrip) {
+  const Bytes stream = vba_dir_bytes();
+  const std::optional<VbaDirStream> dir = parse_vba_dir_stream(stream);
+  ASSERT_TRUE(dir.has_value());
+  EXPECT_EQ(dir->code_page, 1252);
+  ASSERT_EQ(dir->records.size(), 9u);
+  EXPECT_EQ(std::get<VbaVersion>(dir->records[1].value), (VbaVersion{1, 2}));
+  const std::vector<VbaModuleEntry> modules = parse_vba_dir_records(*dir);
+  ASSERT_EQ(modules.size(), 1u);
+  EXPECT_EQ(modules[0].name, "Mod1");
+  EXPECT_EQ(modules[0].stream_name, "Mod1");
+  EXPECT_EQ(modules[0].text_offset, 4u);
+  EXPECT_EQ(write_vba_dir_stream(*dir), stream);
+
+  VbaDirStream changed = *dir;
+  std::get<VbaText>(changed.records[2].value).text = "Renamed";
+  const std::optional<VbaDirStream> reread = parse_vba_dir_stream(write_vba_dir_stream(changed));
+  ASSERT_TRUE(reread.has_value());
+  EXPECT_EQ(std::get<VbaText>(reread->records[2].value).text, "Renamed");
+  EXPECT_EQ(std::get<VbaVersion>(reread->records[1].value), (VbaVersion{1, 2}));
+
+  EXPECT_EQ(parse_vba_dir_stream(Bytes{0x01})->records.size(), 0u);
+}
+
+TEST(VbaStreams, ProjectInsideACompoundFile) {
+  Bytes module{0xCA, 0xFE, 0xBA, 0xBE};
+  const Bytes source = compress_vba_raw(text_bytes("Sub Main()\r\nEnd Sub\r\n"));
+  module.insert(module.end(), source.begin(), source.end());
+  CompoundStorage vba;
+  vba.name = "vba";
+  vba.children.push_back(stream_node("DIR", vba_dir_bytes()));
+  vba.children.push_back(stream_node("mod1", module));
+  CompoundFile file;
+  file.root.name = "Root Entry";
+  file.root.children.push_back(CompoundNode{vba});
+  const Bytes written = write_compound_file(file);
+  const CompoundPayload payload = read_compound_file(written);
+  ASSERT_TRUE(payload.compound.has_value());
+  const auto& storage = std::get<CompoundStorage>(payload.compound->root.children.at(0).value);
+  const CompoundStream* dir = find_stream(storage, "DIR");
+  const CompoundStream* mod = find_stream(storage, "mod1");
+  ASSERT_TRUE(dir && mod);
+  EXPECT_TRUE(std::holds_alternative<VbaDirStream>(dir->content));
+  ASSERT_TRUE(std::holds_alternative<VbaModuleStream>(mod->content));
+  EXPECT_EQ(std::get<VbaModuleStream>(mod->content).source, "Sub Main()\r\nEnd Sub\r\n");
+  EXPECT_EQ(write_compound_file(*payload.compound), written);
+
+  // Changing the source rewrites the module stream after its kept prefix.
+  VbaModuleStream edited = std::get<VbaModuleStream>(mod->content);
+  edited.source = "Sub Other()\r\nEnd Sub\r\n";
+  const Bytes rewritten = write_vba_module_stream(edited);
+  EXPECT_EQ(Bytes(rewritten.begin(), rewritten.begin() + 4), (Bytes{0xCA, 0xFE, 0xBA, 0xBE}));
+  EXPECT_EQ(read_vba_module_source(rewritten, 4, 1252)->source, "Sub Other()\r\nEnd Sub\r\n");
+  EXPECT_EQ(read_vba_module_source(module, static_cast<std::uint32_t>(module.size()), 1252), std::nullopt);
+  EXPECT_EQ(decode_vba_text(Bytes{0xEF, 0xBB, 0xBF, 0xC3, 0xA9}, 932), "\xC3\xA9");
+}
+
+// --- Property sets ------------------------------------------------------------
+
+PropertySetStream sample_property_set() {
+  PropertySetStream stream;
+  stream.version = 1;
+  stream.system_identifier = 0x00020006;
+  PropertySection section;
+  section.fmtid[0] = 0xE0;
+  PropertyValue code_page;
+  code_page.kind = PropertyValue::Kind::I2;
+  code_page.integer = 1252;
+  PropertyValue title;
+  title.kind = PropertyValue::Kind::CodePageString;
+  title.code_page_string.text = "Caf\xC3\xA9";
+  title.code_page_string.code_page = 1252;
+  title.code_page_string.code_page_as_read = 0;  // changed: encoded on writing
+  PropertyValue count;
+  count.kind = PropertyValue::Kind::I4;
+  count.integer = -5;
+  PropertyValue names;
+  names.kind = PropertyValue::Kind::Vector;
+  names.vector.element_type = 31;
+  PropertyValue a;
+  a.kind = PropertyValue::Kind::UnicodeString;
+  a.text = "one";
+  names.vector.elements = {a, a};
+  PropertyValue dictionary;
+  dictionary.kind = PropertyValue::Kind::Dictionary;
+  dictionary.dictionary.entries = {{2, "Title"}, {5, "Count"}};
+  section.properties = {{0, dictionary}, {1, code_page}, {2, title}, {5, count}, {7, names}};
+  stream.sections.push_back(section);
+  return stream;
+}
+
+TEST(PropertySets, WriteAndParseAgain) {
+  const Bytes written = write_property_set(sample_property_set());
+  const std::optional<PropertySetStream> parsed = parse_property_set(written);
+  ASSERT_TRUE(parsed.has_value());
+  ASSERT_EQ(parsed->sections.size(), 1u);
+  const auto& properties = parsed->sections[0].properties;
+  ASSERT_EQ(properties.size(), 5u);
+  ASSERT_EQ(properties[0].second.dictionary.entries.size(), 2u);
+  EXPECT_EQ(properties[0].second.dictionary.entries[1].second, "Count");
+  EXPECT_EQ(properties[2].second.code_page_string.text, "Caf\xC3\xA9");
+  EXPECT_EQ(properties[3].second.integer, -5);
+  ASSERT_EQ(properties[4].second.vector.elements.size(), 2u);
+  EXPECT_EQ(properties[4].second.vector.elements[1].text, "one");
+  // A parsed stream writes back to bytes that parse the same.
+  EXPECT_EQ(parse_property_set(write_property_set(*parsed)), parsed);
+  // Inside a compound file, a stream named with 0x05 is read as a property set.
+  CompoundFile file;
+  file.root.name = "Root Entry";
+  file.root.children.push_back(stream_node("\x05SummaryInformation", written));
+  const CompoundPayload payload = read_compound_file(write_compound_file(file));
+  ASSERT_TRUE(payload.compound.has_value());
+  EXPECT_TRUE(std::holds_alternative<PropertySetStream>(
+      std::get<CompoundStream>(payload.compound->root.children.at(0).value).content));
+}
+
+TEST(PropertySets, RejectedStreamsAndCaps) {
+  EXPECT_EQ(parse_property_set(Bytes(27, 0)), std::nullopt);
+  Bytes other(48, 0);
+  EXPECT_EQ(parse_property_set(other), std::nullopt);
+  Bytes many(28, 0);
+  many[0] = 0xFE;
+  many[1] = 0xFF;
+  many[24] = 65;
+  EXPECT_EQ(parse_property_set(many), std::nullopt);
+  // A vector declaring 1,000,001 elements reads only the elements its bytes hold.
+  Bytes vector{0x02, 0x10, 0, 0, 0x41, 0x42, 0x0F, 0x00, 1, 0, 0, 0, 2, 0, 0, 0};
+  const PropertyValue capped = parse_property_value(vector);
+  ASSERT_EQ(capped.vector.elements.size(), 2u);
+  EXPECT_EQ(capped.vector.elements[1].integer, 2);
+  // VT_DATE becomes R8, VT_ERROR becomes I4.
+  EXPECT_EQ(write_property_value(parse_property_value(Bytes{7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8})).first, 5u);
+  EXPECT_EQ(write_property_value(parse_property_value(Bytes{10, 0, 0, 0, 1, 2, 3, 4})).first, 3u);
+  // A code-page string without its final 0 byte gains one.
+  PropertyValue s = parse_property_value(Bytes{30, 0, 0, 0, 2, 0, 0, 0, 'h', 'i'});
+  decode_property_strings(s, 1252);
+  EXPECT_EQ(s.code_page_string.text, "hi");
+  EXPECT_EQ(write_property_value(s).second, (Bytes{3, 0, 0, 0, 'h', 'i', 0}));
+  // A negative VT_I2 code page is ignored; VT_UI2 selects it.
+  PropertyValue i2;
+  i2.kind = PropertyValue::Kind::I2;
+  i2.integer = static_cast<std::int16_t>(0xFDE9);
+  EXPECT_EQ(property_code_page(i2), std::nullopt);
+  PropertyValue ui2;
+  ui2.kind = PropertyValue::Kind::UI2;
+  ui2.unsigned_value = 65001;
+  EXPECT_EQ(property_code_page(ui2), std::optional<std::uint16_t>(65001));
+}
+
+}  // namespace
+}  // namespace kestrand

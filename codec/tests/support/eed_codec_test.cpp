@@ -1,0 +1,143 @@
+// The binary extended-data item codec, the bounded diagnostics list and the
+// classes-section frame with its CRC.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_crc.h"
+#include "support/eed_codec.h"
+#include "support/read_diagnostics.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Item = ExtendedDataItem;
+
+TEST(EedCodec, EveryKindRoundTripsInBothTextForms) {
+  const std::vector<Item> items = {
+      Item::string("Straße"),
+      Item::open_brace(),
+      Item::binary(Bytes{1, 2, 3}),
+      Item::handle_value(0x1A2B),
+      Item::point_value({1, 2, 3}),
+      Item::point_of(Item::Kind::WorldPosition, {4, 5, 6}),
+      Item::point_of(Item::Kind::WorldDisplacement, {7, 8, 9}),
+      Item::point_of(Item::Kind::WorldDirection, {0, 0, 1}),
+      Item::real_value(1.5),
+      Item::real_of(Item::Kind::Distance, 2.5),
+      Item::real_of(Item::Kind::ScaleFactor, 3.5),
+      Item::int16(-7),
+      Item::int32(123456789),
+      Item::close_brace(),
+      Item::string(""),
+  };
+  for (const bool unicode : {false, true}) {
+    const Bytes bytes = write_eed(unicode, items, CodePage::windows_1252(), 30);
+    const auto back = read_eed(bytes, unicode);
+    ASSERT_TRUE(back.has_value()) << unicode;
+    EXPECT_EQ(*back, items) << unicode;
+  }
+  EXPECT_EQ(read_eed(Bytes{}, false), std::optional<std::vector<Item>>(std::vector<Item>{}));
+  EXPECT_TRUE(write_eed(false, {}, CodePage::windows_1252(), 30).empty());
+}
+
+TEST(EedCodec, ExactBytes) {
+  EXPECT_EQ(write_eed(false, {Item::handle_value(0x1A2B)}, CodePage::windows_1252(), 30),
+            (Bytes{5, 0, 0, 0, 0, 0, 0, 0x1A, 0x2B}));
+  EXPECT_EQ(write_eed(false, {Item::string("A")}, CodePage::windows_1252(), 30), (Bytes{0, 1, 0x00, 0x1E, 'A'}));
+  EXPECT_EQ(write_eed(true, {Item::string("")}, CodePage::windows_1252(), 30), (Bytes{0, 0, 0}));
+  EXPECT_EQ(write_eed(false, {Item::control("x")}, CodePage::windows_1252(), 30), (Bytes{2, 0}));
+  EXPECT_TRUE(write_eed(false, {Item::binary({})}, CodePage::windows_1252(), 30).empty());
+  const Bytes big = write_eed(false, {Item::binary(Bytes(600, 7))}, CodePage::windows_1252(), 30);
+  const auto pieces = read_eed(big, false);
+  ASSERT_TRUE(pieces.has_value());
+  ASSERT_EQ(pieces->size(), 3u);
+  EXPECT_EQ((*pieces)[2].bytes.size(), 90u);
+}
+
+TEST(EedCodec, ReadingRules) {
+  // Code-page bytes in either order; 00 00 gives the default page.
+  EXPECT_EQ(read_eed(Bytes{0, 1, 0x1E, 0x00, 0xE9}, false)->at(0).text, "\xC3\xA9");
+  EXPECT_EQ(read_eed(Bytes{0, 1, 0x00, 0x1E, 0xE9}, false)->at(0).text, "\xC3\xA9");
+  EXPECT_EQ(read_eed(Bytes{0, 1, 0x00, 0x00, 0xE9}, false)->at(0).text, "\xC3\xA9");
+  // Escapes decode in the code-page form only.
+  EXPECT_EQ(read_eed(Bytes{0, 8, 0, 30, '\\', 'U', '+', '0', '0', 'E', '9', 'x'}, false)->at(0).text, "\xC3\xA9x");
+  // Control byte 2 reads as "{".
+  EXPECT_EQ(read_eed(Bytes{2, 2}, false)->at(0), Item::open_brace());
+  // Code 1 anywhere, or a point one byte short, spoils the whole group.
+  EXPECT_EQ(read_eed(Bytes{70, 1, 0, 1, 0}, false), std::nullopt);
+  Bytes short_point(24, 0);
+  short_point[0] = 10;
+  EXPECT_EQ(read_eed(short_point, false), std::nullopt);
+  EXPECT_EQ(read_eed(Bytes{4, 0}, false)->at(0), Item::binary({}));
+  // UTF-16: surrogate pair joined, lone surrogate replaced.
+  EXPECT_EQ(read_eed(Bytes{0, 2, 0, 0x3D, 0xD8, 0x00, 0xDE}, true)->at(0).text, "\xF0\x9F\x98\x80");
+  EXPECT_EQ(read_eed(Bytes{0, 1, 0, 0x3D, 0xD8}, true)->at(0).text, "\xEF\xBF\xBD");
+  // A NaN point never equals itself.
+  const Bytes nan = write_eed(false, {Item::point_value({std::nan(""), 0, 0})}, CodePage::windows_1252(), 30);
+  EXPECT_NE(read_eed(nan, false)->at(0), Item::point_value({std::nan(""), 0, 0}));
+}
+
+TEST(EedCodec, LayerItemsResolveThroughTheDocument) {
+  CadDocument document = new_document();
+  LayerRecord walls;
+  walls.name = "Walls";
+  walls.handle = 0x99;
+  document.layers.insert(walls);
+  const std::vector<Item> items = {Item::layer_name("walls")};
+  const Bytes twin = write_eed_twin(false, items, CodePage::windows_1252(), 30, document);
+  EXPECT_EQ(twin, (Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0x99}));
+  EXPECT_EQ(write_eed(false, items, CodePage::windows_1252(), 30), (Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(read_eed(twin, false)->at(0).text, "");
+  EXPECT_EQ(read_eed_in_writer(twin, false, document)->at(0).text, "Walls");
+  EXPECT_EQ(read_eed_in_writer(Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0x77}, false, document)->at(0).text, "");
+}
+
+TEST(EedCodec, LongTextsAreCutToWhatTheLengthFieldHolds) {
+  const std::string long_text(300, 'x');
+  const auto back = read_eed(write_eed(false, {Item::string(long_text)}, CodePage::windows_1252(), 30), false);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->at(0).text, std::string(255, 'x'));
+}
+
+TEST(ReadDiagnosticsList, StopsAtTheLimitWithANotice) {
+  ReadDiagnostics list;
+  for (int i = 0; i < 1200; ++i) list.push_with_limit_notice(make_diagnostic("c", 1, std::to_string(i)));
+  ASSERT_EQ(list.size(), 1000u);
+  EXPECT_EQ(list.entries[998].message, "998");
+  EXPECT_EQ(list.entries[999], diagnostic_limit_notice());
+  EXPECT_EQ(list.entries[999].code, "diagnostic-limit-reached");
+  EXPECT_EQ(list.entries[999].kind, 5);
+
+  ReadDiagnostics full;
+  full.entries.resize(1000);
+  full.push_with_limit_notice(make_diagnostic("c", 1, "late"));
+  EXPECT_EQ(full.size(), 1000u);
+  EXPECT_EQ(full.entries.back(), ReaderDiagnostic{});
+}
+
+TEST(ClassesSectionFrame, WorkedExamples) {
+  const Bytes abc{'a', 'b', 'c'};
+  const Bytes r2004 = frame_classes_section(DwgVersion::AC1018, 0, abc);
+  ASSERT_EQ(r2004.size(), 49u);
+  EXPECT_EQ((Bytes(r2004.begin() + 16, r2004.begin() + 25)), (Bytes{3, 0, 0, 0, 'a', 'b', 'c', 0xCA, 0x5B}));
+  EXPECT_EQ((Bytes(r2004.end() - 8, r2004.end())), Bytes(8, 0));
+
+  const Bytes r2018 = frame_classes_section(DwgVersion::AC1032, 0, abc);
+  EXPECT_EQ((Bytes(r2018.begin() + 16, r2018.begin() + 29)),
+            (Bytes{3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c', 0xCA, 0x10}));
+
+  const Bytes empty = frame_classes_section(DwgVersion::AC1015, 0, {});
+  ASSERT_EQ(empty.size(), 38u);
+  EXPECT_EQ(empty[20], 0x3D);
+  EXPECT_EQ(empty[21], 0xC0);
+  EXPECT_EQ(dwg_crc16(Bytes{0, 0, 0, 0}, 0xC0C1), 0xC03D);
+
+  EXPECT_EQ(frame_classes_section(DwgVersion::AC1024, 3, abc).size(), 49u);
+  EXPECT_EQ(frame_classes_section(DwgVersion::AC1024, 4, abc).size(), 53u);
+}
+
+}  // namespace
+}  // namespace kestrand

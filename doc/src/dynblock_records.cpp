@@ -1,0 +1,225 @@
+// The kept records of dynamic block evaluation: a block record of its own for
+// a dynamic block, the release of an anonymous block that nothing uses any
+// more, and the state of one evaluation pass over a drawing.
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "style_text_p.h"
+#include "vorn/doc/dynblock_eval.h"
+
+namespace vorn::doc {
+
+namespace st = style_text;
+
+Handle register_block_record(Drawing& drawing, std::string_view block_name) {
+  const Handle h = drawing.allocate_handle();
+  drawing.advance_handle_seed(h);
+  drawing.objects_mut().symbols_by_handle.insert_or_assign(h, SymbolName{"BLOCK_RECORD", st::to_ascii_upper(block_name)});
+  return h;
+}
+
+bool block_name_in_use(const ObjectStore::ChunkList& chunks, std::string_view name) {
+  for (const auto& chunk : chunks) {
+    for (const SharedEntity& record : chunk->records) {
+      const Insert* insert = record->get_if<Insert>();
+      if (insert != nullptr && st::iequals(insert->block_name, name)) return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+bool name_used_anywhere(const Drawing& drawing, std::string_view name) {
+  if (block_name_in_use(drawing.model.chunks(), name)) return true;
+  for (const Layout& layout : drawing.layouts) {
+    if (block_name_in_use(layout.store.chunks(), name)) return true;
+  }
+  for (const auto& [block_name, block] : drawing.blocks) {
+    if (block && block_name_in_use(block->store.chunks(), name)) return true;
+  }
+  return false;
+}
+
+void erase_table_record(ObjectsPart& objects, const std::string& table, const std::string& name) {
+  auto it = objects.symbols_by_name.find({table, name});
+  if (it == objects.symbols_by_name.end()) return;
+  objects.entity_links.erase(it->second.handle);
+  objects.symbols_by_name.erase(it);
+}
+
+}  // namespace
+
+void release_anonymous_block(Drawing& drawing, std::string_view name, DynEvalSession* session) {
+  if (name.empty() || name.front() != '*') return;
+  const bool used = session != nullptr ? session->name_in_use(name) : name_used_anywhere(drawing, name);
+  if (used) return;
+  auto& blocks = drawing.blocks.blocks_mut();  // discards the cached block index
+  auto it = blocks.find(name);
+  if (it == blocks.end()) return;
+  SharedBlock removed = std::move(it->second);
+  blocks.erase(it);
+  if (session != nullptr && removed) session->count_uses(removed->store, -1);
+  ObjectsPart& objects = drawing.objects_mut();
+  const std::string upper = st::to_ascii_upper(name);
+  erase_table_record(objects, "BLOCK_RECORD", upper);
+  erase_table_record(objects, "BLOCK", upper);
+  if (removed) {
+    for (const SharedEntity& record : removed->store) objects.entity_links.erase(record->handle);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// DynEvalSession
+
+struct DynEvalSession::State {
+  std::shared_ptr<const ObjectsPart> objects;  // keeps the indexed objects alive
+  KeptObjectIndex index;
+  std::unordered_map<std::string, std::shared_ptr<const DynBlockGraph>> graphs;
+  std::unordered_set<std::uint64_t> anonymous_numbers;
+  std::uint64_t next_anonymous = 1;
+  std::unordered_map<std::string, std::int64_t> uses;
+  std::unordered_map<std::string, Handle> block_records;
+  std::vector<std::uint64_t> used_handles;  // sorted, at or above the seed at the start
+  std::size_t used_position = 0;
+};
+
+namespace {
+
+std::optional<std::uint64_t> anonymous_number(std::string_view name) {
+  if (name.size() < 3 || name[0] != '*' || (name[1] != 'U' && name[1] != 'u') || name[2] == '0') return std::nullopt;
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(name.data() + 2, name.data() + name.size(), n);
+  if (ec != std::errc() || end != name.data() + name.size()) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+DynEvalSession::DynEvalSession(const Drawing& drawing, std::uint64_t record_budget)
+    : m_state(std::make_unique<State>()), m_record_budget(record_budget) {
+  State& s = *m_state;
+  s.objects = drawing.objects;
+  s.index = index_kept_objects(drawing);
+  const std::uint64_t seed = drawing.handle_seed;
+  auto note_store = [&](const ObjectStore& store) {
+    for (const auto& chunk : store.chunks()) {
+      for (const std::uint64_t h : chunk->handles) {
+        if (h >= seed) s.used_handles.push_back(h);
+      }
+    }
+    count_uses(store, 1);
+  };
+  note_store(drawing.model);
+  for (const Layout& layout : drawing.layouts) note_store(layout.store);
+  for (const auto& [name, block] : drawing.blocks) {
+    if (std::optional<std::uint64_t> n = anonymous_number(name)) s.anonymous_numbers.insert(*n);
+    if (block) note_store(block->store);
+  }
+  if (drawing.objects) {
+    for (const auto& [h, record] : drawing.objects->records_by_handle) {
+      if (h.value >= seed) s.used_handles.push_back(h.value);
+    }
+  }
+  for (const Handle h : drawing.reserved_handles) {
+    if (h.value >= seed) s.used_handles.push_back(h.value);
+  }
+  std::sort(s.used_handles.begin(), s.used_handles.end());
+}
+
+DynEvalSession::~DynEvalSession() = default;
+
+const KeptObjectIndex& DynEvalSession::index() const { return m_state->index; }
+
+std::shared_ptr<const DynBlockGraph> DynEvalSession::graph(const Drawing& drawing, std::string_view block_name) {
+  const bool anonymous = !block_name.empty() && block_name.front() == '*';
+  if (!anonymous) {
+    if (auto it = m_state->graphs.find(std::string(block_name)); it != m_state->graphs.end()) return it->second;
+  }
+  std::optional<DynBlockGraph> read = read_evaluation_graph(drawing, m_state->index, block_name);
+  std::shared_ptr<const DynBlockGraph> graph =
+      read ? std::make_shared<const DynBlockGraph>(std::move(*read)) : std::shared_ptr<const DynBlockGraph>();
+  if (!anonymous) m_state->graphs.emplace(std::string(block_name), graph);
+  return graph;
+}
+
+std::optional<std::string> DynEvalSession::next_anonymous_name(const Drawing& drawing) {
+  State& s = *m_state;
+  for (std::uint64_t n = s.next_anonymous; n <= 1'000'001; ++n) {
+    if (s.anonymous_numbers.count(n) != 0) continue;
+    std::string name = "*U" + std::to_string(n);
+    s.next_anonymous = n + 1;
+    if (drawing.blocks.find(name)) {
+      s.anonymous_numbers.insert(n);
+      continue;
+    }
+    s.anonymous_numbers.insert(n);
+    return name;
+  }
+  s.next_anonymous = 1'000'002;
+  return std::nullopt;
+}
+
+Handle DynEvalSession::take_handle(Drawing& drawing) {
+  State& s = *m_state;
+  std::uint64_t c = drawing.handle_seed == 0 ? 1 : drawing.handle_seed;
+  for (;;) {
+    while (s.used_position < s.used_handles.size() && s.used_handles[s.used_position] < c) ++s.used_position;
+    if (s.used_position < s.used_handles.size() && s.used_handles[s.used_position] == c) {
+      ++c;
+      continue;
+    }
+    break;
+  }
+  drawing.advance_handle_seed(Handle{c});
+  return Handle{c};
+}
+
+Handle DynEvalSession::dynamic_block_record(Drawing& drawing, std::string_view block_name) {
+  std::string upper = st::to_ascii_upper(block_name);
+  if (auto it = m_state->block_records.find(upper); it != m_state->block_records.end()) return it->second;
+  std::optional<Handle> found;
+  if (drawing.objects) {
+    for (const auto& [h, symbol] : drawing.objects->symbols_by_handle) {
+      if (symbol.type_name == "BLOCK_RECORD" && symbol.name == upper) {
+        found = h;
+        break;
+      }
+    }
+  }
+  if (!found) {
+    found = take_handle(drawing);
+    drawing.objects_mut().symbols_by_handle.insert_or_assign(*found, SymbolName{"BLOCK_RECORD", upper});
+  }
+  m_state->block_records.emplace(std::move(upper), *found);
+  return *found;
+}
+
+void DynEvalSession::count_uses(const ObjectStore& store, std::int64_t delta) {
+  for (const SharedEntity& record : store) {
+    if (const Insert* insert = record->get_if<Insert>()) m_state->uses[st::to_ascii_lower(insert->block_name)] += delta;
+  }
+}
+
+void DynEvalSession::rename_use(std::string_view from, std::string_view to) {
+  m_state->uses[st::to_ascii_lower(from)] -= 1;
+  m_state->uses[st::to_ascii_lower(to)] += 1;
+}
+
+bool DynEvalSession::name_in_use(std::string_view name) const {
+  auto it = m_state->uses.find(st::to_ascii_lower(name));
+  return it != m_state->uses.end() && it->second > 0;
+}
+
+bool DynEvalSession::reserve_records(std::uint64_t count) {
+  if (m_budget_spent || count > m_record_budget - m_records_used) {
+    m_budget_spent = true;
+    return false;
+  }
+  m_records_used += count;
+  return true;
+}
+
+}  // namespace vorn::doc

@@ -1,0 +1,691 @@
+// Evaluation of dynamic block references: the actions on small blocks with
+// their expected geometry, the anonymous block and the reference's update,
+// the release of old anonymous blocks, hatch snapping and the driver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "vorn/doc/drawing.h"
+#include "vorn/doc/dynblock_eval.h"
+#include "vorn/doc/transform.h"
+
+namespace vorn::doc {
+namespace {
+
+using Groups = std::vector<RawGroup>;
+using RV = RepresentationValue;
+
+std::string hex(std::uint64_t h) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(h));
+  return text;
+}
+std::string num(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+Groups eval_header(std::int32_t id, const std::string& name) {
+  return {{"AcDbEvalExpr", 100}, {std::to_string(id), 90}, {"AcDbBlockElement", 100}, {name, 300}};
+}
+
+void append(Groups& g, const Groups& more) { g.insert(g.end(), more.begin(), more.end()); }
+
+Groups point_groups(int code, Point3 p) {
+  return {{num(p.x), code}, {num(p.y), code + 10}, {num(p.z), code + 20}};
+}
+
+// Two-point parameter (Linear, XY, Rotation, Flip ...).
+Groups two_point_parameter(std::int32_t id, Point3 base, Point3 end, const std::string& own_section) {
+  Groups g = eval_header(id, "P" + std::to_string(id));
+  append(g, {{"AcDbBlockParameter", 100}, {"1", 280}, {"AcDbBlock2PtParameter", 100}});
+  append(g, point_groups(1010, base));
+  append(g, point_groups(1011, end));
+  append(g, {{"0", 170}, {own_section, 100}});
+  return g;
+}
+
+Groups one_point_parameter(std::int32_t id, Point3 at, const std::string& own_section) {
+  Groups g = eval_header(id, "P" + std::to_string(id));
+  append(g, {{"AcDbBlockParameter", 100}, {"1", 280}, {"AcDbBlock1PtParameter", 100}});
+  append(g, point_groups(1010, at));
+  append(g, {{own_section, 100}});
+  return g;
+}
+
+Groups action_header(std::int32_t id, const std::vector<std::uint64_t>& selection) {
+  Groups g = eval_header(id, "Action" + std::to_string(id));
+  append(g, {{"AcDbBlockAction", 100}, {"0", 70}, {std::to_string(selection.size()), 71}});
+  for (std::uint64_t h : selection) g.push_back({hex(h), 330});
+  append(g, point_groups(1010, {}));
+  return g;
+}
+
+Groups connections(std::int32_t node, std::vector<std::string> names) {
+  Groups g;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    g.push_back({std::to_string(node), static_cast<std::int32_t>(92 + k)});
+    g.push_back({names[k], static_cast<std::int32_t>(301 + k)});
+  }
+  return g;
+}
+
+// A drawing with the dynamic block "DYN" (record 0x10, dictionary 0x11, graph
+// 0x12) and a reference 0x50 in model space whose stored values live under
+// the dictionaries 0x60 to 0x64.
+class DynEval : public ::testing::Test {
+ protected:
+  Drawing drawing = Drawing::new_default();
+  std::vector<std::uint64_t> nodes;
+  std::vector<std::pair<std::int32_t, Groups>> stored;
+
+  void SetUp() override {
+    drawing.handle_seed = 0x1000;
+    ObjectsPart& objects = drawing.objects_mut();
+    objects.symbols_by_name[{"BLOCK_RECORD", "DYN"}] = SymbolRecordRef{Handle{0x10}, std::nullopt};
+    objects.symbols_by_handle[Handle{0x10}] = SymbolName{"BLOCK_RECORD", "DYN"};
+    objects.entity_links[Handle{0x10}].extension_dictionary = Handle{0x11};
+    add_object("DICTIONARY", 0x11, {{"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}});
+  }
+
+  void add_object(std::string type, std::uint64_t handle, Groups groups) {
+    drawing.objects_mut().kept_objects.push_back(KeptObject{std::move(type), std::move(groups), Handle{handle}});
+  }
+  void add_node(std::string type, std::uint64_t handle, Groups groups) {
+    nodes.push_back(handle);
+    add_object(std::move(type), handle, std::move(groups));
+  }
+  void store_points(std::int32_t id, Point3 base, Point3 end) {
+    Groups g = {{num(base.x), 10}, {num(base.y), 20}, {num(base.z), 30},
+                {num(end.x), 10},  {num(end.y), 20},  {num(end.z), 30}};
+    stored.emplace_back(id, g);
+  }
+  void store_point(std::int32_t id, Point3 p) { stored.emplace_back(id, Groups{{num(p.x), 10}, {num(p.y), 20}, {num(p.z), 30}}); }
+  void store_text(std::int32_t id, std::string text) { stored.emplace_back(id, Groups{{text, 1}}); }
+  void store_flip(std::int32_t id, Point3 base, Point3 end, bool flipped) {
+    Groups g = {{num(base.x), 10}, {num(base.y), 20}, {num(base.z), 30}, {num(end.x), 10},
+                {num(end.y), 20},  {num(end.z), 30},  {flipped ? "1" : "0", 70}};
+    stored.emplace_back(id, g);
+  }
+
+  // Block "DYN" with the given entities, the graph, the stored values and
+  // `references` references in model space (0x50, 0x51, ...).
+  void finish(std::vector<Entity> entities, int references = 1, Point3 base = {}) {
+    Block block;
+    block.name = "DYN";
+    block.base_point = base;
+    for (Entity& e : entities) block.store.insert(std::move(e));
+    drawing.blocks.insert(std::move(block));
+    Groups graph = {{"AcDbEvalGraph", 100}};
+    for (std::uint64_t h : nodes) graph.push_back({hex(h), 360});
+    add_object("ACAD_EVALUATION_GRAPH", 0x12, graph);
+
+    add_object("DICTIONARY", 0x61, {{"AcDbRepData", 3}, {"62", 360}, {"AppDataCache", 3}, {"63", 360}});
+    add_object("ACDB_BLOCKREPRESENTATION_DATA", 0x62, {{"10", 340}});
+    add_object("DICTIONARY", 0x63, {{"ACAD_ENHANCEDBLOCKDATA", 3}, {"64", 360}});
+    Groups values;
+    std::uint64_t value_handle = 0x70;
+    for (const auto& [id, groups] : stored) {
+      values.push_back({std::to_string(id), 3});
+      values.push_back({hex(value_handle), 360});
+      add_object("XRECORD", value_handle++, groups);
+    }
+    add_object("DICTIONARY", 0x64, values);
+    for (int r = 0; r < references; ++r) add_reference(0x50 + r);
+  }
+
+  bool representation_added = false;
+  void add_reference(std::uint64_t handle, Point3 at = {}, double rotation = 0.0) {
+    if (!representation_added) add_object("DICTIONARY", 0x60, {{"AcDbBlockRepresentation", 3}, {"61", 360}});
+    representation_added = true;
+    drawing.objects_mut().entity_links[Handle{handle}].extension_dictionary = Handle{0x60};
+    Insert insert;
+    insert.block_name = "DYN";
+    insert.insertion = at;
+    insert.rotation = rotation;
+    drawing.model.insert(Entity{insert, {}, Handle{handle}});
+  }
+
+  static Entity line(std::uint64_t h, Point3 a, Point3 b) { return Entity{Line{a, b}, {}, Handle{h}}; }
+
+  const Insert& reference(std::uint64_t h = 0x50) { return *drawing.model.get(Handle{h})->get_if<Insert>(); }
+  SharedBlock evaluated_block(std::uint64_t h = 0x50) { return drawing.blocks.find(reference(h).block_name); }
+  std::vector<SharedEntity> records(std::uint64_t h = 0x50) {
+    std::vector<SharedEntity> out;
+    for (const SharedEntity& e : evaluated_block(h)->store) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(DynEval, DrawingWithoutReferencesOrGraphsIsUnchanged) {
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 0u);
+  Insert insert;
+  insert.block_name = "PLAIN";
+  drawing.model.insert(Entity{insert, {}, Handle{0x90}});
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 0u);
+  EXPECT_EQ(dynamic_blocks_notice(0), std::nullopt);
+  EXPECT_EQ(dynamic_blocks_notice(3), "3 dynamic block reference(s) evaluated to their current state");
+}
+
+TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x100});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  store_points(1, {0, 0, 0}, {13, 4, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0}), line(0x101, {5, 5, 0}, {6, 5, 0})});
+
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_EQ(reference().block_name, "*U1");
+  ASSERT_TRUE(drawing.blocks.find("DYN"));  // the definition stays
+  const auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0]->get_if<Line>()->start, (Point3{3, 4, 0}));
+  EXPECT_EQ(r[0]->get_if<Line>()->end, (Point3{4, 4, 0}));
+  EXPECT_EQ(r[1]->get_if<Line>()->start, (Point3{5, 5, 0}));
+  EXPECT_GE(r[0]->handle.value, 0x1000u);
+  EXPECT_EQ(r[1]->handle.value, r[0]->handle.value + 1);
+  // The new block's record links back to the dynamic block's record.
+  const auto& objects = *drawing.objects;
+  auto record = objects.symbols_by_name.find({"BLOCK_RECORD", "*U1"});
+  ASSERT_NE(record, objects.symbols_by_name.end());
+  const Groups expected = {{"AcDbBlockRepBTag", 1001}, {"1", 1070}, {"10", 1005}};
+  EXPECT_EQ(objects.entity_links.at(record->second.handle).xdata, expected);
+  // The block definition's own entities are untouched.
+  EXPECT_EQ(drawing.blocks.find("DYN")->store.get(Handle{0x100})->get_if<Line>()->start, (Point3{0, 0, 0}));
+}
+
+TEST_F(DynEval, StoredValuesEqualToTheDefinitionStillBuildABlock) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {10, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_EQ(reference().block_name, "*U1");
+  EXPECT_EQ(records()[0]->get_if<Line>()->end, (Point3{1, 0, 0}));
+}
+
+TEST_F(DynEval, ReferencesWithoutValuesOrOnOtherBlocksAreNotEvaluated) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  // No stored values: false, not counted.
+  auto by_handle = evaluate_dynamic_reference_by_handle(drawing, Handle{0x50});
+  ASSERT_TRUE(by_handle.ok());
+  EXPECT_FALSE(by_handle.value());
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 0u);
+  EXPECT_EQ(reference().block_name, "DYN");
+  auto missing = evaluate_dynamic_reference_by_handle(drawing, Handle{0x999});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message, "Not a dynamic block reference.");
+}
+
+TEST_F(DynEval, BlockNameComparisonFoldsAsciiOnly) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {12, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  add_reference(0x50);
+  drawing.model.modify_record(Handle{0x50}, [](Entity& e) { e.get_if<Insert>()->block_name = "dyn"; });
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_EQ(reference().block_name, "*U1");
+}
+
+TEST_F(DynEval, StretchMovesOnlyPointsInsideTheFrame) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100, 0x101, 0x20});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"1", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {10, 0, 0}), line(0x101, {0, 5, 0}, {1, 5, 0})});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  EXPECT_EQ(r[0]->get_if<Line>()->start, (Point3{0, 0, 0}));
+  EXPECT_EQ(r[0]->get_if<Line>()->end, (Point3{15, 0, 0}));
+  // Nothing of the second line is inside: it moves whole.
+  EXPECT_EQ(r[1]->get_if<Line>()->start, (Point3{5, 5, 0}));
+}
+
+TEST_F(DynEval, ScaleRotateAndFlip) {
+  struct Case {
+    const char* name;
+    std::string parameter_type;
+    std::string parameter_section;
+    std::string action_type;
+    Groups action_tail;
+    bool flip;
+    Point3 stored_end;
+    Point3 expected_end;
+  };
+  Groups base_point = {{"0", 92}, {"", 301}, {"0", 93}, {"", 302}, {"0", 1011}, {"0", 1021}, {"0", 1031},
+                       {"0", 280}, {"0", 1012}, {"0", 1022}, {"0", 1032}};
+  Groups scale_tail = {{"AcDbBlockActionWithBasePt", 100}};
+  append(scale_tail, base_point);
+  scale_tail[1].text = "1";
+  scale_tail[2].text = "Distance";
+  append(scale_tail, {{"AcDbBlockScaleAction", 100}, {"1", 94}, {"XSCALE", 303}});
+  Groups rotate_tail = {{"AcDbBlockActionWithBasePt", 100}};
+  append(rotate_tail, base_point);
+  append(rotate_tail, {{"AcDbBlockRotationAction", 100}, {"1", 94}, {"AngleDelta", 303}});
+  Groups flip_tail = {{"AcDbBlockFlipAction", 100}};
+  append(flip_tail, connections(1, {"UpdatedFlip"}));
+  const std::vector<Case> cases = {
+      {"scale", "BLOCKLINEARPARAMETER", "AcDbBlockLinearParameter", "BLOCKSCALEACTION", scale_tail, false,
+       {20, 0, 0}, {4, 0, 0}},
+      {"rotate", "BLOCKROTATIONPARAMETER", "AcDbBlockRotationParameter", "BLOCKROTATEACTION", rotate_tail, false,
+       {0, 10, 0}, {0, 2, 0}},
+      {"flip", "BLOCKFLIPPARAMETER", "AcDbBlockFlipParameter", "BLOCKFLIPACTION", flip_tail, true, {0, 10, 0},
+       {2, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    drawing = Drawing::new_default();
+    nodes.clear();
+    stored.clear();
+    representation_added = false;
+    SetUp();
+    if (c.flip) {
+      add_node(c.parameter_type, 0x20, two_point_parameter(1, {0, 0, 0}, {0, 10, 0}, c.parameter_section));
+      store_flip(1, {0, 0, 0}, {0, 10, 0}, true);
+    } else {
+      add_node(c.parameter_type, 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, c.parameter_section));
+      store_points(1, {0, 0, 0}, c.stored_end);
+    }
+    Groups action = action_header(2, {0x100});
+    append(action, c.action_tail);
+    add_node(c.action_type, 0x21, action);
+    finish({line(0x100, {0, 0, 0}, {c.flip ? -2.0 : 2.0, 0, 0})});
+    ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+    const Point3 end = records()[0]->get_if<Line>()->end;
+    EXPECT_NEAR(end.x, c.expected_end.x, 1e-9);
+    EXPECT_NEAR(end.y, c.expected_end.y, 1e-9);
+  }
+}
+
+TEST_F(DynEval, ScaleFromZeroDistanceFailsAndLeavesTheReference) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {0, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups action = action_header(2, {0x100});
+  append(action, {{"AcDbBlockActionWithBasePt", 100}, {"1", 92}, {"scale", 301}});
+  add_node("BLOCKSCALEACTION", 0x21, action);
+  store_points(1, {0, 0, 0}, {0, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {2, 0, 0})});
+  auto done = evaluate_dynamic_reference_by_handle(drawing, Handle{0x50});
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().message, "Action2 can't scale objects from a distance of 0.");
+  EXPECT_EQ(reference().block_name, "DYN");
+  EXPECT_EQ(drawing.handle_seed, 0x1000u);
+}
+
+TEST(DynActions, ScaleFactorLimits) {
+  struct Case {
+    double stored_length;
+    const char* error;  // null: accepted
+  };
+  const Case cases[] = {{1e-9, nullptr},
+                        {1e9, nullptr},
+                        {1e9 * 1.0000001, "S would scale objects more than 1000000000 times."},
+                        {1e-10, "S would scale objects to nothing."}};
+  for (const Case& c : cases) {
+    DynEvalContext context;
+    DynParameter p;
+    p.kind = DynParameterKind::Linear;
+    p.id = 1;
+    p.second = {1, 0, 0};
+    context.graph.parameters.push_back(p);
+    context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {c.stored_length, 0, 0}}};
+    context.entity_keys[Handle{5}] = Handle{5};
+    DynAction action;
+    action.name = "S";
+    action.kind = DynActionKind::Scale;
+    action.connections = {{1, "Scale"}};
+    action.selection = {Handle{5}};
+    Result<void> done = apply_scale_stretch_action(context, action);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(done.ok()) << c.stored_length;
+      EXPECT_EQ(context.pending[Handle{5}].size(), 1u);
+    } else {
+      ASSERT_FALSE(done.ok());
+      EXPECT_EQ(done.error().message, c.error);
+      EXPECT_TRUE(context.pending.empty());
+    }
+  }
+}
+
+TEST(DynActions, MoveSkipsParametersWithStoredValuesAndRepeats) {
+  DynEvalContext context;
+  DynParameter driver;
+  driver.kind = DynParameterKind::Linear;
+  driver.id = 1;
+  driver.handle = Handle{0x20};
+  driver.second = {10, 0, 0};
+  DynParameter carried;
+  carried.kind = DynParameterKind::Point;
+  carried.id = 2;
+  carried.handle = Handle{0x22};
+  carried.location = {3, 3, 1};
+  context.graph.parameters = {driver, carried};
+  context.parameter_handles = {{Handle{0x20}, 1}, {Handle{0x22}, 2}};
+  context.stored_values[1] = RV{RV::Points{{0, 0, 0}, {12, 1, 0}}};
+  context.evaluated_values = context.stored_values;
+  DynAction move;
+  move.kind = DynActionKind::Move;
+  move.connections = {{1, "UpdatedX"}, {1, "UpdatedY"}};
+  move.selection = {Handle{0x22}, Handle{0x22}, Handle{0x20}};
+  ASSERT_TRUE(apply_scale_stretch_action(context, move).ok());
+  EXPECT_EQ(context.evaluated_values.at(2), (RV{RV::Point{{5, 4, 1}}}));
+  EXPECT_EQ(context.evaluated_values.at(1), (RV{RV::Points{{0, 0, 0}, {12, 1, 0}}}));
+}
+
+TEST(DynActions, PointInFrame) {
+  const std::vector<Vec2> box = {{0, 0}, {2, 1}};
+  EXPECT_TRUE(point_in_frame(box, 2, 1));
+  EXPECT_FALSE(point_in_frame(box, 2 + 1e-15 * 4, 1));
+  EXPECT_TRUE(point_in_frame(std::vector<Vec2>{{5, 5}}, -100, 100));
+  const std::vector<Vec2> triangle = {{0, 0}, {10, 0}, {0, 10}};
+  EXPECT_TRUE(point_in_frame(triangle, 1, 1));
+  EXPECT_FALSE(point_in_frame(triangle, 6, 6));
+  EXPECT_TRUE(point_in_frame(triangle, 5, 5));          // on the edge
+  EXPECT_TRUE(point_in_frame(triangle, 5, -1e-12));     // within |edge| x 1e-9
+  const std::vector<Vec2> ends = {{1, 0}, {9, 0}};
+  EXPECT_EQ(frame_point_indices(std::vector<Vec2>{{5, -1}, {10, 1}}, ends), std::vector<std::int32_t>{1});
+}
+
+TEST(DynActions, MirroredTextStaysReadable) {
+  Text text;
+  text.insertion = {1, 0, 2};
+  const geom::Affine2 vertical = geom::Affine2::mirror_about_line({0, 0}, {0, 1});
+  apply_action_transform(text, vertical);
+  EXPECT_EQ(text.rotation, 0.0);
+  EXPECT_EQ(text.horizontal_alignment, 2);
+  ASSERT_TRUE(text.alignment_point.has_value());
+  EXPECT_EQ(text.insertion, (Point3{-1, 0, 2}));
+  EXPECT_EQ(*text.alignment_point, (Point3{-1, 0, 2}));
+
+  Text baseline;
+  apply_action_transform(baseline, geom::Affine2::mirror_about_line({0, 0}, {1, 0}));
+  EXPECT_EQ(baseline.rotation, 0.0);
+  EXPECT_EQ(baseline.vertical_alignment, 3);
+}
+
+TEST(DynValues, RepresentationTag) {
+  EXPECT_EQ(block_representation_etag(Groups{{"acdbblockrepetag", 1001}, {"x", 1000}, {" 42 ", 1071}}), 42);
+  EXPECT_EQ(block_representation_etag(Groups{{"AcDbBlockRepETag", 1001}, {"B", 1001}, {"42", 1071}}), std::nullopt);
+  EXPECT_EQ(block_representation_etag(Groups{{"AcDbBlockRepETag", 1001}, {"+", 1071}}), std::nullopt);
+  EXPECT_EQ(block_representation_etag(Groups{{"AcDbBlockRepETag", 1001}, {"99999999999999999999", 1071}}),
+            std::nullopt);
+}
+
+TEST(DynArrays, OffsetsAndLimits) {
+  auto context_for = [](DynParameterKind kind, Point3 end, double columns, double rows) {
+    DynEvalContext context;
+    DynParameter p;
+    p.kind = kind;
+    p.id = 1;
+    p.second = {1, 1, 0};
+    context.graph.parameters.push_back(p);
+    context.evaluated_values[1] = RV{RV::Points{{0, 0, 0}, end}};
+    context.entity_keys[Handle{5}] = Handle{5};
+    DynAction array;
+    array.kind = DynActionKind::Array;
+    array.connections = {{1, ""}};
+    array.selection = {Handle{5}};
+    array.column_spacing = columns;
+    array.row_spacing = rows;
+    context.graph.actions.push_back(array);
+    return context;
+  };
+  {
+    DynEvalContext c = context_for(DynParameterKind::Linear, {10, 0, 0}, 2.5, 0);
+    auto offsets = apply_array_actions(c);
+    ASSERT_TRUE(offsets.ok());
+    const std::vector<Vec2> expected = {{2.5, 0}, {5, 0}, {7.5, 0}};
+    EXPECT_EQ(offsets->at(Handle{5}), expected);
+  }
+  {
+    DynEvalContext c = context_for(DynParameterKind::XY, {-6, 4, 0}, 2, 2);
+    auto offsets = apply_array_actions(c);
+    ASSERT_TRUE(offsets.ok());
+    const std::vector<Vec2> expected = {{-2, 0}, {-4, 0}, {0, 2}, {-2, 2}, {-4, 2}};
+    EXPECT_EQ(offsets->at(Handle{5}), expected);
+  }
+  for (double spacing : {0.0, -1.0, std::nan("")}) {
+    DynEvalContext c = context_for(DynParameterKind::Linear, {10, 0, 0}, spacing, 0);
+    auto offsets = apply_array_actions(c);
+    ASSERT_TRUE(offsets.ok());
+    EXPECT_TRUE(offsets->at(Handle{5}).empty());
+  }
+  {
+    DynEvalContext c = context_for(DynParameterKind::Linear, {2.9999999995, 0, 0}, 1, 0);
+    EXPECT_EQ(apply_array_actions(c)->at(Handle{5}).size(), 2u);
+  }
+  {
+    DynEvalContext ok = context_for(DynParameterKind::Linear, {100000, 0, 0}, 1, 0);
+    EXPECT_TRUE(apply_array_actions(ok).ok());
+    DynEvalContext c = context_for(DynParameterKind::Linear, {100001, 0, 0}, 1, 0);
+    auto offsets = apply_array_actions(c);
+    ASSERT_FALSE(offsets.ok());
+    EXPECT_EQ(offsets.error().message, "The array would make more than 100000 copies.");
+  }
+  {
+    // Two arrays of 60,000 on different entities fail; on the same entity the second replaces the first.
+    DynEvalContext c = context_for(DynParameterKind::Linear, {60000, 0, 0}, 1, 0);
+    c.graph.actions.push_back(c.graph.actions.front());
+    ASSERT_TRUE(apply_array_actions(c).ok());
+    c.graph.actions.back().selection = {Handle{6}};
+    c.entity_keys[Handle{6}] = Handle{6};
+    auto offsets = apply_array_actions(c);
+    ASSERT_FALSE(offsets.ok());
+    EXPECT_EQ(offsets.error().message, "The arrays would make more than 100000 copies.");
+  }
+}
+
+TEST_F(DynEval, ArrayCopiesAreTaggedAndFollowTheEntity) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups array = action_header(2, {0x100});
+  append(array, {{"AcDbBlockArrayAction", 100}});
+  append(array, connections(1, {"", "", "", ""}));
+  append(array, {{"0", 140}, {"2.5", 141}});
+  add_node("BLOCKARRAYACTION", 0x21, array);
+  store_points(1, {0, 0, 0}, {10, 0, 0});
+  Entity l = line(0x100, {0, 0, 0}, {1, 0, 0});
+  l.common.xdata = {{"AcDbBlockArrayActionTag", 1001}, {"1", 1070}, {"APP", 1001}, {"100", 1005}};
+  finish({l});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0]->common.xdata, (Groups{{"APP", 1001}, {hex(r[0]->handle.value), 1005}}));
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(r[i]->get_if<Line>()->start.x, 2.5 * i);
+    const Groups tagged = {{"APP", 1001}, {hex(r[i]->handle.value), 1005}, {"AcDbBlockArrayActionTag", 1001},
+                           {"1", 1070}};
+    EXPECT_EQ(r[i]->common.xdata, tagged);
+  }
+}
+
+TEST_F(DynEval, TooManyCopiesFailsButLaterReferencesGoOn) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups array = action_header(2, {0x100});
+  append(array, {{"AcDbBlockArrayAction", 100}});
+  append(array, connections(1, {""}));
+  append(array, {{"0", 140}, {"0.0001", 141}});
+  add_node("BLOCKARRAYACTION", 0x21, array);
+  store_points(1, {0, 0, 0}, {100, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 2);
+  auto done = evaluate_dynamic_reference_by_handle(drawing, Handle{0x50});
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().message, "The array would make more than 100000 copies.");
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 0u);
+  EXPECT_EQ(reference().block_name, "DYN");
+}
+
+TEST_F(DynEval, DrawingWideRecordBudgetStopsWithANotice) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups array = action_header(2, {0x100});
+  append(array, {{"AcDbBlockArrayAction", 100}});
+  append(array, connections(1, {""}));
+  append(array, {{"0", 140}, {"1", 141}});
+  add_node("BLOCKARRAYACTION", 0x21, array);
+  store_points(1, {0, 0, 0}, {10, 0, 0});  // 10 records a reference
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 5);
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing, 35), 3u);
+  EXPECT_EQ(reference(0x53).block_name, "DYN");
+  ASSERT_FALSE(drawing.notices.empty());
+  EXPECT_NE(drawing.notices.back().find("more than 35 records"), std::string::npos);
+}
+
+TEST_F(DynEval, VisibilityStatesHideControlledEntities) {
+  Groups vis = eval_header(1, "Visibility");
+  append(vis, {{"AcDbBlockParameter", 100}, {"1", 280}, {"AcDbBlock1PtParameter", 100}});
+  append(vis, point_groups(1010, {}));
+  append(vis, {{"AcDbBlockVisibilityParameter", 100}, {"Vis", 301}, {"", 302}, {"2", 93}, {"100", 331},
+               {"101", 331}, {"2", 92}, {"Open", 303}, {"1", 94}, {"100", 332}, {"0", 95},
+               {"Closed", 303}, {"1", 94}, {"101", 332}, {"0", 95}});
+  add_node("BLOCKVISIBILITYPARAMETER", 0x20, vis);
+  store_text(1, "closed");
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0}), line(0x101, {0, 1, 0}, {1, 1, 0}), line(0x102, {0, 2, 0}, {1, 2, 0})});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  EXPECT_FALSE(r[0]->common.visible);
+  EXPECT_TRUE(r[1]->common.visible);
+  EXPECT_TRUE(r[2]->common.visible);  // not controlled
+}
+
+TEST_F(DynEval, BasePointShiftMovesTheInsertionBack) {
+  add_node("BLOCKBASEPOINTPARAMETER", 0x20, one_point_parameter(1, {0, 0, 0}, "AcDbBlockBasePointParameter"));
+  store_point(1, {1, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  add_reference(0x50, {10, 10, 0}, std::numbers::pi / 2);
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_NEAR(reference().insertion.x, 10.0, 1e-12);
+  EXPECT_NEAR(reference().insertion.y, 11.0, 1e-12);
+  EXPECT_EQ(records()[0]->get_if<Line>()->start, (Point3{-1, 0, 0}));
+}
+
+TEST_F(DynEval, AnonymousNamesSkipTakenNumbersIgnoringCase) {
+  for (const char* name : {"*U1", "*U2", "*u3"}) {
+    Block b;
+    b.name = name;
+    drawing.blocks.insert(b);
+  }
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {3, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 2);
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 2u);
+  EXPECT_EQ(reference(0x50).block_name, "*U4");
+  EXPECT_EQ(reference(0x51).block_name, "*U5");
+}
+
+TEST_F(DynEval, AssociativeHatchFollowsItsStretchedLines) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100, 0x101, 0x102});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"9", 1011}, {"-1", 1021}, {"11", 1011}, {"11", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});
+  Hatch hatch;
+  hatch.associative = true;
+  BoundaryLoop loop;
+  loop.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  loop.sources = {Handle{0x100}, Handle{0x101}, Handle{0x102}, Handle{0x103}};
+  hatch.loops = {loop};
+  finish({line(0x100, {0, 0, 0}, {10, 0, 0}), line(0x101, {10, 0, 0}, {10, 10, 0}),
+          line(0x102, {10, 10, 0}, {0, 10, 0}), line(0x103, {0, 10, 0}, {0, 0, 0}),
+          Entity{hatch, {}, Handle{0x104}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  const Hatch* moved = r[4]->get_if<Hatch>();
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->loops[0].vertices[1].x, 15.0);
+  EXPECT_EQ(moved->loops[0].vertices[2].x, 15.0);
+  EXPECT_EQ(moved->loops[0].vertices[3].x, 0.0);
+  EXPECT_EQ(moved->loops[0].sources[0], r[0]->handle);
+}
+
+TEST(HatchSnap, GridRules) {
+  std::vector<GridVertex> vertices;
+  for (int i = 0; i < 17; ++i) vertices.push_back({1, 1, Handle{static_cast<std::uint64_t>(i + 1)}, 0});
+  VertexGrid crowded = VertexGrid::build(vertices);
+  EXPECT_EQ(crowded.nearest(1, 1), std::nullopt);
+  vertices.pop_back();
+  VertexGrid sixteen = VertexGrid::build(vertices);
+  ASSERT_TRUE(sixteen.nearest(1, 1).has_value());
+  EXPECT_EQ(sixteen.nearest(1, 1)->first, Handle{1});
+  EXPECT_EQ(sixteen.nearest(1.5, 1), std::nullopt);
+  EXPECT_EQ(sixteen.nearest(std::nan(""), 1), std::nullopt);
+
+  Entity poly{LwPolyline{{{1, 2}, {3, 4}}}, {}, Handle{9}};
+  poly.common.extrusion = {0, 0, -1};
+  EXPECT_EQ(entity_vertex_points(poly, 0, 5).size(), 2u);
+  poly.common.extrusion = {0, 0.5, 0.8};
+  EXPECT_TRUE(entity_vertex_points(poly, 0, 5).empty());
+
+  ObjectStore store;
+  const VertexGrid empty;
+  EXPECT_EQ(collect_snapped_vertices({}, empty, {}, store), std::vector<Vec2>{});
+}
+
+TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
+  Drawing drawing = Drawing::new_default();
+  Block old;
+  old.name = "*U7";
+  old.store.insert(Entity{Line{}, {}, Handle{0x30}});
+  drawing.blocks.insert(old);
+  ObjectsPart& objects = drawing.objects_mut();
+  objects.symbols_by_name[{"BLOCK_RECORD", "*U7"}] = {Handle{0x31}, std::nullopt};
+  objects.entity_links[Handle{0x31}].xdata = {{"x", 1000}};
+  objects.entity_links[Handle{0x30}].reactors = {Handle{1}};
+  Insert user;
+  user.block_name = "*u7";
+  drawing.model.insert(Entity{user, {}, Handle{0x40}});
+
+  release_anonymous_block(drawing, "*U7");
+  EXPECT_TRUE(drawing.blocks.find("*U7"));
+  release_anonymous_block(drawing, "DYN");
+  release_anonymous_block(drawing, "");
+
+  const Drawing snapshot = drawing;
+  drawing.model.take(Handle{0x40});
+  release_anonymous_block(drawing, "*U7");
+  EXPECT_FALSE(drawing.blocks.find("*U7"));
+  EXPECT_EQ(drawing.objects->symbols_by_name.count({"BLOCK_RECORD", "*U7"}), 0u);
+  EXPECT_EQ(drawing.objects->entity_links.count(Handle{0x30}), 0u);
+  EXPECT_TRUE(snapshot.blocks.find("*U7"));
+  EXPECT_EQ(snapshot.objects->entity_links.count(Handle{0x30}), 1u);
+}
+
+TEST(AnonymousBlocks, RecordAndArrayTag) {
+  Drawing drawing = Drawing::new_default();
+  drawing.handle_seed = 0x50000;
+  const Handle h = register_block_record(drawing, "door");
+  EXPECT_EQ(h.value, 0x50000u);
+  EXPECT_EQ(drawing.handle_seed, 0x50001u);
+  EXPECT_EQ(drawing.objects->symbols_by_handle.at(h), (SymbolName{"BLOCK_RECORD", "DOOR"}));
+
+  Groups two = {{"acdbblockarrayactiontag", 1001}, {"1", 1070}, {"A", 1001}, {"AcDbBlockArrayActionTag", 1001},
+                {"1", 1070}};
+  array_action_tag(two, false);
+  EXPECT_EQ(two, (Groups{{"A", 1001}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
+  array_action_tag(two, true);
+  EXPECT_EQ(two, (Groups{{"A", 1001}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
+  Groups none = {{"A", 1001}};
+  array_action_tag(none, false);
+  EXPECT_EQ(none, (Groups{{"A", 1001}}));
+}
+
+TEST_F(DynEval, EvaluationCapStopsAtTenThousand) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {3, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 0);
+  for (std::uint64_t i = 0; i < 10001; ++i) add_reference(0x100000 + i);
+  EXPECT_EQ(evaluate_dynamic_blocks(drawing), 10000u);
+  EXPECT_EQ(reference(0x100000 + 9999).block_name.substr(0, 2), "*U");
+  EXPECT_EQ(reference(0x100000 + 10000).block_name, "DYN");
+}
+
+}  // namespace
+}  // namespace vorn::doc

@@ -1,0 +1,42 @@
+// The process-wide font catalogue and exclusive access to it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "vorn/fonts/catalogue.h"
+#include "vorn/fonts/font_directories.h"
+
+namespace vorn::fonts::detail {
+
+struct FontCatalogue {
+  FontFileMap sources;
+  std::unordered_map<std::string, FontData> font_data;
+  std::uint64_t font_data_bytes = 0;
+  std::unordered_map<std::string, std::optional<FontFace>> resolved;
+  std::vector<FontFace> fallback_faces;
+  std::unordered_map<std::uint32_t, std::pair<bool, std::uint64_t>> char_fallback;
+  std::optional<std::vector<std::string>> general_fallback_names;
+  std::uint64_t general_next = 0;
+  std::uint64_t general_loads = 0;
+  std::uint64_t general_bytes = 0;
+  bool scanned = false;
+};
+
+struct CatalogueAccess {
+  std::unique_lock<std::mutex> lock;
+  FontCatalogue& catalogue;
+};
+
+// Takes the catalogue's lock and runs the first-use scan when needed.
+CatalogueAccess font_catalogue();
+std::optional<FontData> load_font_data(FontCatalogue& catalogue, const std::string& name);
+// Every key of sources followed by every key of font_data.
+std::vector<std::string> all_names(const FontCatalogue& catalogue);
+
+}  // namespace vorn::fonts::detail

@@ -1,0 +1,160 @@
+// Resolving a font file or family name to one face of an installed font file.
+#include <algorithm>
+#include <tuple>
+
+#include "catalogue_p.h"
+#include "text_p.h"
+#include "vorn/fonts/special_codes.h"
+#include "vorn/fonts/stroke_font.h"
+
+namespace vorn::fonts {
+
+namespace {
+
+constexpr std::size_t kMaxResolved = 4096;
+constexpr std::size_t kPrefixCandidates = 6;
+constexpr std::size_t kWordCandidates = 24;
+
+std::string_view trim_unicode(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size()) {
+    char32_t c = 0;
+    const std::size_t len = utf8_decode_at(s, b, c);
+    if (len == 0 || !is_white_space(c)) break;
+    b += len;
+  }
+  std::size_t e = s.size();
+  while (e > b) {
+    std::size_t start = e - 1;
+    while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    char32_t c = 0;
+    const std::size_t len = utf8_decode_at(s, start, c);
+    if (len == 0 || start + len != e || !is_white_space(c)) break;
+    e = start;
+  }
+  return s.substr(b, e - b);
+}
+
+bool refused(const std::string& key) {
+  if (key.empty()) return true;
+  std::string lower = key;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  if (lower.ends_with(".shx")) return true;
+  const std::size_t slash = key.find_last_of("/\\");
+  const std::string_view component = std::string_view(lower).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = component.rfind('.');
+  if (dot != std::string_view::npos && dot != 0 && component.substr(dot + 1) == "shx") return true;
+  if (is_stroke_font_name(key)) return true;
+  return key == "simplex" || key == "romans" || key == "txt";
+}
+
+std::size_t common_prefix(std::string_view a, std::string_view b) {
+  const auto x = detail::code_points(a);
+  const auto y = detail::code_points(b);
+  std::size_t n = 0;
+  while (n < x.size() && n < y.size() && x[n] == y[n]) ++n;
+  return n;
+}
+
+std::optional<FontFace> search(detail::FontCatalogue& c, const std::string& key) {
+  std::string compact;
+  for (char ch : key)
+    if (ch != ' ') compact.push_back(ch);
+  for (const std::string& candidate : {key, compact, key + " regular", compact + "-regular"}) {
+    if (const auto data = detail::load_font_data(c, candidate)) {
+      const auto faces = font_faces(*data);
+      if (!faces.empty()) return faces.front();
+    }
+  }
+  const std::string target = normalize_font_name(key);
+  if (target.size() < 5) return std::nullopt;
+  const std::vector<std::string> names = detail::all_names(c);
+
+  std::vector<std::tuple<unsigned, std::size_t, std::string>> prefix;
+  for (const auto& name : names) {
+    const std::size_t p = common_prefix(normalize_font_name(name), target);
+    if (p >= 5) prefix.emplace_back(style_word_penalty(name, target), p, name);
+  }
+  std::sort(prefix.begin(), prefix.end(), [](const auto& a, const auto& b) {
+    if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+    if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) > std::get<1>(b);
+    return std::get<2>(a) < std::get<2>(b);
+  });
+  std::vector<std::string> list;
+  for (const auto& [pen, p, name] : prefix) {
+    if (!list.empty() && list.back() == name) continue;
+    list.push_back(name);
+    if (list.size() == kPrefixCandidates) break;
+  }
+
+  std::size_t space = 0;
+  while (space < key.size()) {
+    char32_t ch = 0;
+    const std::size_t len = utf8_decode_at(key, space, ch);
+    if (len == 0 || is_white_space(ch)) break;
+    space += len;
+  }
+  const std::string word = normalize_font_name(std::string_view(key).substr(0, space));
+  if (detail::code_points(word).size() >= 4) {
+    std::vector<std::tuple<unsigned, std::size_t, std::string>> words;
+    for (const auto& name : names) {
+      if (!normalize_font_name(name).starts_with(word)) continue;
+      if (std::find(list.begin(), list.end(), name) != list.end()) continue;
+      words.emplace_back(style_word_penalty(name, target), name.size(), name);
+    }
+    std::sort(words.begin(), words.end());
+    std::size_t added = 0;
+    std::string previous;
+    for (const auto& [pen, size, name] : words) {
+      if (added > 0 && previous == name) continue;
+      previous = name;
+      list.push_back(name);
+      if (++added == kWordCandidates) break;
+    }
+  }
+  for (const auto& name : list) {
+    const auto data = detail::load_font_data(c, name);
+    if (!data) continue;
+    for (const auto& face : font_faces(*data)) {
+      for (const auto& declared : face_names(face)) {
+        if (declared == target || declared + "regular" == target) return face;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FontFace> find_outline_face(std::string_view name) {
+  std::string key(trim_unicode(name));
+  for (char& ch : key)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+  for (std::string_view suffix : {".ttf", ".otf", ".ttc", ".otc"})
+    while (key.ends_with(suffix)) key.resize(key.size() - suffix.size());
+  if (refused(key)) return std::nullopt;
+  auto access = detail::font_catalogue();
+  detail::FontCatalogue& c = access.catalogue;
+  if (const auto it = c.resolved.find(key); it != c.resolved.end()) return it->second;
+  std::optional<FontFace> result = search(c, key);
+  if (c.resolved.size() >= kMaxResolved) c.resolved.clear();
+  c.resolved.emplace(key, result);
+  return result;
+}
+
+std::optional<FontFace> match_bold_italic_face(std::string_view family, bool bold, bool italic) {
+  if (!bold && !italic) return std::nullopt;
+  const std::string style = bold && italic ? "bold italic" : bold ? "bold" : "italic";
+  const std::string letters = bold ? "bd" : "i";
+  std::string compact_style;
+  for (char ch : style)
+    if (ch != ' ') compact_style.push_back(ch);
+  const std::string f(family);
+  for (const std::string& candidate : {f + " " + style, f + "-" + compact_style, f + letters}) {
+    if (auto face = find_outline_face(candidate)) return face;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorn::fonts

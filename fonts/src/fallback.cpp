@@ -1,0 +1,183 @@
+// Script fallback faces for characters a text's own font lacks, and
+// metric-compatible substitute file names.
+#include <algorithm>
+#include <tuple>
+
+#include "catalogue_p.h"
+#include "freetype_p.h"
+#include "number_p.h"
+#include "text_p.h"
+#include "vorn/fonts/special_codes.h"
+
+namespace vorn::fonts {
+
+namespace {
+
+constexpr std::size_t kMaxFallbackFaces = 256;
+constexpr std::size_t kMaxCharEntries = 50000;
+constexpr std::size_t kScriptCandidates = 4;
+constexpr std::uint64_t kMaxGeneralLoads = 23;
+constexpr std::uint64_t kMaxGeneralBytes = 167772159;
+
+constexpr std::string_view kArabic[] = {"vazirmatn", "vazir",    "notonaskharabic", "notosansarabic", "notokufiarabic",
+                                        "amiri",     "sahel",    "samim",           "geezapro",       "segoeui",
+                                        "tahoma",    "arial",    "dejavusans"};
+constexpr std::string_view kHebrew[] = {"notosanshebrew", "notoserifhebrew", "arial", "tahoma", "segoeui", "dejavusans"};
+constexpr std::string_view kThai[] = {"cordia",   "angsa",     "browa",        "ibmplexsansthai", "notosansthai",
+                                      "notoserifthai", "thonburi", "sukhumvit", "leelawui",  "leelawadeeui",
+                                      "leelawad", "tahoma",    "kinnari",      "norasi",          "garuda",
+                                      "loma",     "waree",     "sarabun"};
+constexpr std::string_view kGeneral[] = {
+    "notosanscjk", "sourcehansans", "notoserifcjk", "sourcehanserif", "wqyzenhei", "wqymicrohei",
+    "droidsansfallback", "pingfang", "hiraginosans", "stheiti", "msjh", "msyh",
+    "yugoth", "msgothic", "malgun", "simsun", "mingliu", "arialuni",
+    "notosans", "dejavusans", "segoeui", "arial", "freeserif", "unifont"};
+
+template <std::size_t N>
+std::size_t fragment_index(const std::string& normalised, const std::string_view (&list)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (normalised.find(list[i]) != std::string::npos) return i;
+  return N;
+}
+
+bool maps_char(const FontFace& face, char32_t c) { return has_glyph(face, c); }
+
+std::optional<std::size_t> script_search(detail::FontCatalogue& cat, char32_t c) {
+  const std::string_view* list = nullptr;
+  std::size_t size = 0;
+  if ((c >= 0x0600 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) {
+    list = kArabic;
+    size = std::size(kArabic);
+  } else if ((c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F)) {
+    list = kHebrew;
+    size = std::size(kHebrew);
+  } else if (c >= 0x0E00 && c <= 0x0E7F) {
+    list = kThai;
+    size = std::size(kThai);
+  } else {
+    return std::nullopt;
+  }
+  std::vector<std::tuple<unsigned, std::size_t, std::string>> ranked;
+  for (const auto& name : detail::all_names(cat)) {
+    const std::string n = normalize_font_name(name);
+    std::size_t idx = size;
+    for (std::size_t i = 0; i < size; ++i)
+      if (n.find(list[i]) != std::string::npos) {
+        idx = i;
+        break;
+      }
+    if (idx == size) continue;
+    ranked.emplace_back(style_word_penalty(name, ""), idx, name);
+  }
+  std::sort(ranked.begin(), ranked.end());
+  ranked.erase(std::unique(ranked.begin(), ranked.end(),
+                           [](const auto& a, const auto& b) { return std::get<2>(a) == std::get<2>(b); }),
+               ranked.end());
+  std::optional<FontFace> found;
+  for (std::size_t i = 0; i < ranked.size() && i < kScriptCandidates && !found; ++i) {
+    const auto data = detail::load_font_data(cat, std::get<2>(ranked[i]));
+    if (!data) continue;
+    for (const auto& face : font_faces(*data))
+      if (maps_char(face, c)) {
+        found = face;
+        break;
+      }
+  }
+  if (!found) return std::nullopt;
+  for (std::size_t i = 0; i < cat.fallback_faces.size(); ++i)
+    if (cat.fallback_faces[i] == *found) return i;
+  if (cat.fallback_faces.size() < kMaxFallbackFaces) {
+    cat.fallback_faces.push_back(*found);
+    return cat.fallback_faces.size() - 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> general_search(detail::FontCatalogue& cat, char32_t c) {
+  for (std::size_t i = 0; i < kMaxFallbackFaces; ++i) {
+    while (i >= cat.fallback_faces.size()) {
+      if (!cat.general_fallback_names) {
+        std::vector<std::tuple<std::size_t, unsigned, std::string>> ranked;
+        for (const auto& name : detail::all_names(cat))
+          ranked.emplace_back(fragment_index(normalize_font_name(name), kGeneral), style_word_penalty(name, ""), name);
+        std::sort(ranked.begin(), ranked.end());
+        std::vector<std::string> names;
+        for (auto& [idx, pen, name] : ranked)
+          if (names.empty() || names.back() != name) names.push_back(std::move(name));
+        cat.general_fallback_names = std::move(names);
+      }
+      if (cat.general_loads > kMaxGeneralLoads || cat.general_bytes > kMaxGeneralBytes ||
+          cat.general_next >= cat.general_fallback_names->size())
+        return std::nullopt;
+      const std::string name = (*cat.general_fallback_names)[cat.general_next++];
+      if (const auto data = detail::load_font_data(cat, name)) {
+        ++cat.general_loads;
+        const std::uint64_t sum = cat.general_bytes + (*data)->size();
+        cat.general_bytes = sum < cat.general_bytes ? UINT64_MAX : sum;
+        for (auto& face : font_faces(*data)) cat.fallback_faces.push_back(std::move(face));
+      }
+    }
+    if (maps_char(cat.fallback_faces[i], c)) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FontFace> fallback_face_for_char(char32_t c) {
+  if (is_white_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c & 0xFFFE) == 0xFFFE ||
+      (c >= 0xE000 && c <= 0xF8FF) || c > 0xEFFFF)
+    return std::nullopt;
+  auto access = detail::font_catalogue();
+  detail::FontCatalogue& cat = access.catalogue;
+  if (const auto it = cat.char_fallback.find(c); it != cat.char_fallback.end()) {
+    if (it->second.first && it->second.second < cat.fallback_faces.size()) return cat.fallback_faces[it->second.second];
+    return std::nullopt;
+  }
+  std::optional<std::size_t> position = script_search(cat, c);
+  if (!position) position = general_search(cat, c);
+  if (cat.char_fallback.size() >= kMaxCharEntries) cat.char_fallback.clear();
+  cat.char_fallback[c] = {position.has_value(), position.value_or(0)};
+  if (position) return cat.fallback_faces[*position];
+  return std::nullopt;
+}
+
+std::optional<std::string_view> metric_substitute_file(std::string_view file_name) {
+  struct Row {
+    std::string_view family;
+    std::string_view files[4];
+  };
+  static constexpr Row kRows[] = {
+      {"liberationsans", {"arial.ttf", "arialbd.ttf", "ariali.ttf", "arialbi.ttf"}},
+      {"liberationserif", {"times.ttf", "timesbd.ttf", "timesi.ttf", "timesbi.ttf"}},
+      {"liberationmono", {"cour.ttf", "courbd.ttf", "couri.ttf", "courbi.ttf"}},
+      {"opensans", {"arial.ttf", "arialbd.ttf", "ariali.ttf", "arialbi.ttf"}},
+      {"dejavusansmono", {"cour.ttf", "courbd.ttf", "couri.ttf", "courbi.ttf"}},
+      {"dejavusans", {"verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"}},
+      {"dejavuserif", {"times.ttf", "timesbd.ttf", "timesi.ttf", "timesbi.ttf"}},
+  };
+  std::string_view s = detail::trim_spaces(file_name);
+  const std::size_t cut = s.find_last_of("/\\");
+  if (cut != std::string_view::npos) s = s.substr(cut + 1);
+  // Lower-casing: the family keys are ASCII, so the ASCII letters decide the match.
+  std::string lower;
+  for (char ch : s) lower.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch);
+  if (lower.ends_with(".ttf") || lower.ends_with(".otf")) lower.resize(lower.size() - 4);
+  if (lower.find('.') != std::string::npos) return std::nullopt;
+  std::string text;
+  for (char ch : lower)
+    if (ch != ' ' && ch != '-' && ch != '_') text.push_back(ch);
+  for (const auto& row : kRows) {
+    if (!text.starts_with(row.family)) continue;
+    const std::string_view style = std::string_view(text).substr(row.family.size());
+    if (style.find("narrow") != std::string_view::npos || style.find("condensed") != std::string_view::npos)
+      return std::nullopt;
+    const bool bold = style.find("bold") != std::string_view::npos;
+    const bool italic =
+        style.find("italic") != std::string_view::npos || style.find("oblique") != std::string_view::npos;
+    return row.files[(bold ? 1 : 0) + (italic ? 2 : 0)];
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorn::fonts

@@ -1,0 +1,35 @@
+// Pieces shared by the two paths of multi-line layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vorn/fonts/text_layout.h"
+
+namespace vorn::fonts::detail {
+
+constexpr std::uint64_t kLayoutPointBudget = 8000000;
+
+// Parameters after the substitutions both paths make.
+TextLayoutParams sanitize_layout_params(const TextLayoutParams& params);
+
+// Appends a piece's plain text to a line text; gives the number of characters added.
+std::size_t append_piece_text(const TextPiece& piece, std::string& line_text);
+
+std::uint64_t geometry_points(const TextGeometry& g);
+
+// Adds a placed piece geometry to the fragments, joining the last one when the colours match.
+void merge_fragment(std::vector<TextFragment>& fragments, TextGeometry&& g, const ColorOverride& color);
+
+void flatten_fragments(TextLayout& layout);
+
+// Bounds of a local rectangle rotated and moved to the insertion point; empty when no corner is finite.
+Box2 rotated_box(double x0, double y0, double x1, double y1, double rotation, geom::Vec2 insertion);
+
+TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& params, const FormatEntry& start);
+
+double piece_list_width(const std::vector<TextPiece>& pieces, const FormatTable& formats);
+
+}  // namespace vorn::fonts::detail

@@ -1,0 +1,3 @@
+#pragma once
+#include "vorn/fonts/shaping.h"
+namespace vorn::fonts::detail { using vorn::fonts::shape_text_run; }

@@ -1,0 +1,218 @@
+// Finding SHX fonts by name on the SHX search path, with a process-wide cache.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include "text_p.h"
+#include "vorn/fonts/shx.h"
+#include "vorn/fonts/special_codes.h"
+#include "vorn/fonts/stroke_font.h"
+
+namespace vorn::fonts {
+
+namespace {
+
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr std::size_t kMaxDirectories = 32;
+constexpr std::size_t kMaxEntriesPerDirectory = 10000;
+constexpr std::size_t kMaxCacheEntries = 511;
+constexpr std::uint64_t kMaxCachedBytes = 268435456;
+
+std::string_view trim_unicode(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size()) {
+    char32_t c = 0;
+    const std::size_t len = utf8_decode_at(s, b, c);
+    if (len == 0 || !is_white_space(c)) break;
+    b += len;
+  }
+  std::size_t e = s.size();
+  while (e > b) {
+    std::size_t start = e - 1;
+    while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    char32_t c = 0;
+    const std::size_t len = utf8_decode_at(s, start, c);
+    if (len == 0 || start + len != e || !is_white_space(c)) break;
+    e = start;
+  }
+  return s.substr(b, e - b);
+}
+
+struct ShxRegistry {
+  std::mutex lock;
+  std::vector<std::filesystem::path> search_path;
+  std::unordered_map<std::string, ShxFontRef> cache;
+  std::uint64_t byte_total = 0;
+};
+
+std::vector<std::filesystem::path> search_path_from_environment() {
+  const char* value = std::getenv("VORN_SHXPATH");
+  if (value == nullptr) value = std::getenv("TOLVERIN_SHXPATH");
+  if (value == nullptr) return {};
+  return split_shx_path(value);
+}
+
+ShxRegistry& registry() {
+  static ShxRegistry* instance = [] {
+    auto* r = new ShxRegistry;  // lives for the whole process
+    r->search_path = search_path_from_environment();
+    return r;
+  }();
+  return *instance;
+}
+
+std::string ascii_upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+bool equal_ignore_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool valid_utf8(std::string_view s) {
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    char32_t c = 0;
+    const std::size_t len = utf8_decode_at(s, pos, c);
+    if (len == 0) return false;
+    pos += len;
+  }
+  return true;
+}
+
+std::optional<std::vector<unsigned char>> search_directories(const std::string& key,
+                                                             const std::vector<std::filesystem::path>& dirs) {
+  for (const auto& dir : dirs) {
+    if (auto bytes = read_shx_candidate(dir / key)) return bytes;
+    if (auto bytes = read_shx_candidate(dir / ascii_upper(key))) return bytes;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    if (ec) continue;
+    std::size_t examined = 0;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      if (ec || ++examined > kMaxEntriesPerDirectory) break;
+      const std::string name = it->path().filename().string();
+      if (!valid_utf8(name) || !equal_ignore_ascii_case(name, key)) continue;
+      if (auto bytes = read_shx_candidate(dir / name)) return bytes;
+      break;
+    }
+    if (ec) continue;
+  }
+  return std::nullopt;
+}
+
+ShxFontRef load(const std::optional<std::vector<unsigned char>>& bytes) {
+  if (!bytes || bytes->size() > shx::kMaxShxFileBytes) return nullptr;
+  auto font = shx::ShxFont::from_bytes(*bytes);
+  if (!font) return nullptr;
+  return ShxFontRef(std::move(font).value());
+}
+
+}  // namespace
+
+std::optional<std::string> normalize_shx_name(std::string_view name) {
+  std::string_view s = trim_unicode(name);
+  const std::size_t cut = s.find_last_of("/\\");
+  if (cut != std::string_view::npos) s = trim_unicode(s.substr(cut + 1));
+  if (s.empty() || s.size() > kMaxNameBytes || s.find(':') != std::string_view::npos) return std::nullopt;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    char32_t c = 0;
+    std::size_t len = utf8_decode_at(s, pos, c);
+    if (len == 0) {
+      len = 1;
+      c = static_cast<unsigned char>(s[pos]);
+    }
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return std::nullopt;
+    pos += len;
+  }
+  std::string key(s);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  if (key.ends_with(".shx")) {
+    if (key == ".shx") return std::nullopt;
+    return key;
+  }
+  const std::size_t dot = key.rfind('.');
+  if (dot != std::string::npos && dot != 0) return std::nullopt;
+  if (is_stroke_font_name(key)) return std::nullopt;
+  if (key.find(' ') != std::string::npos) return std::nullopt;
+  return key + ".shx";
+}
+
+std::vector<std::filesystem::path> split_shx_path(std::string_view value) {
+  std::vector<std::filesystem::path> out;
+  while (out.size() < kMaxDirectories) {
+    const std::size_t colon = value.find(':');
+    const std::string_view piece = value.substr(0, colon);
+    if (!piece.empty()) out.emplace_back(std::string(piece));
+    if (colon == std::string_view::npos) break;
+    value.remove_prefix(colon + 1);
+  }
+  return out;
+}
+
+const std::vector<std::filesystem::path>& shx_search_path() { return registry().search_path; }
+
+std::optional<std::vector<unsigned char>> read_shx_candidate(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<std::uint64_t>(st.st_size) > shx::kMaxShxFileBytes) return std::nullopt;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size) + 1);
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  bytes.resize(got);
+  return bytes;
+}
+
+ShxFontRef find_shx_font_in(std::string_view name, const std::vector<std::filesystem::path>& directories) {
+  const auto key = normalize_shx_name(name);
+  if (!key) return nullptr;
+  return load(search_directories(*key, directories));
+}
+
+ShxFontRef find_shx_font(std::string_view name) {
+  const auto key = normalize_shx_name(name);
+  if (!key) return nullptr;
+  ShxRegistry& r = registry();
+  std::vector<std::filesystem::path> dirs;
+  {
+    std::lock_guard lock(r.lock);
+    if (const auto it = r.cache.find(*key); it != r.cache.end()) return it->second;
+    dirs = r.search_path;
+  }
+  ShxFontRef font = load(search_directories(*key, dirs));
+  std::lock_guard lock(r.lock);
+  if (r.cache.size() > kMaxCacheEntries) {
+    r.cache.clear();
+    r.byte_total = 0;
+  }
+  const std::uint64_t size = font ? font->bytes.size() : 0;
+  const std::uint64_t total = r.byte_total + size < r.byte_total ? UINT64_MAX : r.byte_total + size;
+  if (total <= kMaxCachedBytes) {
+    r.byte_total = total;
+    r.cache.insert_or_assign(*key, font);
+  }
+  return font;
+}
+
+}  // namespace vorn::fonts

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_fonts.h"
+#include "vorn/fonts/bidi.h"
+#include "vorn/fonts/catalogue.h"
+#include "vorn/fonts/font_face.h"
+#include "vorn/fonts/outline_text.h"
+#include "vorn/fonts/shaping.h"
+#include "vorn/fonts/stroke_font.h"
+#include "vorn/fonts/style_font.h"
+#include "vorn/fonts/text_line.h"
+
+namespace vorn::fonts {
+namespace {
+
+using testing::kDejaVuDir;
+using testing::kThaiDir;
+
+FontFace dejavu() {
+  auto face = find_outline_face("DejaVuSans.ttf");
+  EXPECT_TRUE(face.has_value());
+  return face.value_or(FontFace{});
+}
+
+TEST(FontNames, NormaliseAndPenalise) {
+  EXPECT_EQ(normalize_font_name("Noto Sans-CJK_SC"), "notosanscjksc");
+  EXPECT_EQ(normalize_font_name("\u00C9TOILE"), "\u00E9toile");
+  EXPECT_EQ(style_word_penalty("Arial Bold Italic", ""), 2u);
+  EXPECT_EQ(style_word_penalty("DejaVu Sans SemiBold", ""), 2u);
+  EXPECT_EQ(style_word_penalty("DejaVu Sans SemiBold", "dejavusanssemibold"), 0u);
+  EXPECT_EQ(style_word_penalty("Roboto ExtraLight", "roboto"), 1u);
+}
+
+TEST(FontNames, MetricSubstitutes) {
+  struct Case {
+    const char* file;
+    std::optional<std::string_view> want;
+  };
+  const Case cases[] = {{"LiberationSans-Bold.ttf", "arialbd.ttf"},
+                        {"/usr/share/fonts/truetype/liberation/LiberationSerif-BoldItalic.ttf", "timesbi.ttf"},
+                        {"C:\\Fonts\\DejaVuSansMono-Oblique.ttf", "couri.ttf"},
+                        {"DejaVuSans.ttf", "verdana.ttf"},
+                        {"OpenSans-Italic", "ariali.ttf"},
+                        {"LiberationSansNarrow-Bold.ttf", std::nullopt},
+                        {"DejaVuSansCondensed.ttf", std::nullopt},
+                        {"LiberationSans-Bold.woff2", std::nullopt},
+                        {"Arial.ttf", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(metric_substitute_file(c.file), c.want) << c.file;
+}
+
+TEST(FontFaces, RejectsShortAndUnknownData) {
+  EXPECT_TRUE(font_faces(std::make_shared<const FontBytes>(FontBytes{0, 1, 0, 0})).empty());
+  FontBytes woff(64, 0);
+  woff[0] = 'w';
+  woff[1] = 'O';
+  woff[2] = 'F';
+  woff[3] = 'F';
+  EXPECT_TRUE(font_faces(std::make_shared<const FontBytes>(woff)).empty());
+  FontBytes ttc(16, 0);
+  ttc[0] = 't';
+  ttc[1] = 't';
+  ttc[2] = 'c';
+  ttc[3] = 'f';
+  ttc[11] = 40;  // declares 40 fonts it cannot hold
+  EXPECT_TRUE(font_faces(std::make_shared<const FontBytes>(ttc)).empty());
+}
+
+TEST(OutlineFaceResolution, RefusesShxAndStrokeNamesAndFindsInstalledFaces) {
+  for (const char* name : {"", "   ", ".ttf", "romans.shx", "ROMANS.SHX", "txt", "Simplex", "Vorn Stroke"})
+    EXPECT_FALSE(find_outline_face(name).has_value()) << name;
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const auto plain = find_outline_face("  DejaVuSans.TTF ");
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(family_name(*plain), "DejaVu Sans");
+  const auto by_family = find_outline_face("DejaVu Sans");
+  ASSERT_TRUE(by_family.has_value());
+  EXPECT_EQ(by_family->data, plain->data);
+  const auto bold = find_outline_face("DejaVu Sans Bold");
+  ASSERT_TRUE(bold.has_value());
+  const auto names = face_names(*bold);
+  EXPECT_NE(std::find(names.begin(), names.end(), "dejavusansbold"), names.end());
+  // DejaVu Sans names its slanted faces "Oblique", so only the serif family has a bold italic.
+  EXPECT_FALSE(match_bold_italic_face("DejaVu Sans", true, true).has_value());
+  const auto bold_italic = match_bold_italic_face("DejaVu Serif", true, true);
+  ASSERT_TRUE(bold_italic.has_value());
+  EXPECT_EQ(family_name(*bold_italic), "DejaVu Serif");
+  EXPECT_FALSE(match_bold_italic_face("DejaVu Sans", false, false).has_value());
+  EXPECT_FALSE(find_outline_face("fonts/arial.ttf").has_value());
+}
+
+TEST(OutlineGlyphs, GlyphsMetricsAndCache) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const OutlineGlyphRef h = glyph_outline(face, GlyphKey::character('H'));
+  EXPECT_TRUE(h->found);
+  EXPECT_GT(h->point_count, 4u);
+  EXPECT_NEAR(h->cap_height, 1493.0 / 2048.0 * 1000.0, 1.0);
+  for (const auto& contour : *h->contours) EXPECT_EQ(contour.front(), contour.back());
+  EXPECT_EQ(glyph_outline(face, GlyphKey::character('H')), h);  // cached
+  const OutlineGlyphRef missing = glyph_outline(face, GlyphKey::character(0xE000));
+  EXPECT_FALSE(missing->found);
+  EXPECT_EQ(missing->glyph_id, 0u);
+  const OutlineGlyphRef zero = glyph_outline(face, GlyphKey::glyph(0));
+  EXPECT_TRUE(zero->found);
+  EXPECT_EQ(zero->point_count, missing->point_count);
+  EXPECT_TRUE(has_glyph(face, 'A'));
+  EXPECT_FALSE(has_glyph(face, 0xE000));
+  EXPECT_TRUE(glyph_index(face, 'A').has_value());
+  const auto adv = advance_per_mille(face, *glyph_index(face, 'A'));
+  ASSERT_TRUE(adv.has_value());
+  EXPECT_GT(*adv, 0.5);
+  EXPECT_TRUE(has_joining_features(face));
+  const auto ratio = outline_descent_ratio(face);
+  ASSERT_TRUE(ratio.has_value());
+  EXPECT_GT(*ratio, 0.2);
+  const FontFace broken{std::make_shared<const FontBytes>(FontBytes(100, 7)), 0};
+  EXPECT_FALSE(glyph_outline(broken, GlyphKey::character('A'))->face.has_value());
+  EXPECT_FALSE(measure_outline_text(broken, "A", 1.0, 1.0).has_value());
+  EXPECT_FALSE(has_joining_features(broken));
+}
+
+TEST(CapHeightSetting, ParsesPiecesAndSkipsBadOnes) {
+  const auto entries = parse_cap_height_setting("Arial=716; Noto Sans-Bold = 714 ;bad=abc;x=0.5");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0], (std::pair<std::string, double>{"arial", 716}));
+  EXPECT_EQ(entries[1], (std::pair<std::string, double>{"notosansbold", 714}));
+  const auto few = parse_cap_height_setting("=5;A=;B=1e400;C=0.99;D=1");
+  ASSERT_EQ(few.size(), 1u);
+  EXPECT_EQ(few[0].first, "d");
+}
+
+TEST(OutlineText, MeasuresAndDrawsLikeTheAdvancesSay) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  EXPECT_EQ(measure_outline_text(face, "AB", 0.0, 1.0), 0.0);
+  EXPECT_LT(*measure_outline_text(face, "AB", -1.0, 1.0), 0.0);
+  const double w = *measure_outline_text(face, "AB", 2.0, 1.0);
+  const auto g = outline_text_polylines(face, "AB", kDirectionLtr, 2.0, 1.0, 0.0);
+  ASSERT_TRUE(g.has_value());
+  EXPECT_NEAR(g->width, w, 1e-9);
+  ASSERT_EQ(g->glyphs.size(), 2u);
+  EXPECT_EQ(g->outlines.size(), 2u);
+  EXPECT_EQ(g->glyphs[1].outline_index, 1u);
+  EXPECT_EQ(g->glyphs[0].character, 'A');
+  const auto under = outline_text_polylines(face, "%%ua\u200Bb", kDirectionLtr, 2.0, 1.0, 0.0);
+  ASSERT_EQ(under->polylines.size(), 1u);
+  EXPECT_NEAR(under->polylines[0][0].y, -0.4, 1e-12);
+  EXPECT_NEAR(under->polylines[0][1].x, under->width, 1e-9);
+  // An escaped Hebrew letter is placed simply (the raw text holds no Hebrew).
+  EXPECT_TRUE(outline_text_polylines(face, "\\U+05D0", kDirectionAuto, 1.0, 1.0, 0.0).has_value());
+}
+
+TEST(OutlineText, SingleLineLayoutWithAnOutlineFace) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const StyleFont font = resolve_style_font("DejaVuSans.ttf", "anything.shx", false);
+  ASSERT_EQ(font.kind(), StyleFont::Kind::Outline);
+  TextLineParams p;
+  p.height = 10.0;
+  const auto l = layout_text_line(font, "H", p);
+  ASSERT_FALSE(l.geometry.outlines.empty());
+  double top = -1e300;
+  for (const auto& c : l.geometry.outlines[0])
+    for (const auto& q : c) top = std::max(top, q.y);
+  EXPECT_NEAR(top, 10.0, 1e-6);  // text height is cap height
+  EXPECT_LT(l.box_min.y, -1.0);
+}
+
+TEST(Bidi, VisualRunsAndLevels) {
+  const std::u32string text = U"abc\u05D0\u05D1\u05D2";
+  const std::vector<char32_t> chars(text.begin(), text.end());
+  EXPECT_EQ(bidi_visual_runs(chars, 0), (std::vector<VisualRun>{{0, 3, false}, {3, 6, true}}));
+  EXPECT_EQ(bidi_visual_runs(chars, 1), (std::vector<VisualRun>{{3, 6, true}, {0, 3, false}}));
+  EXPECT_EQ(bidi_char_levels("\u05D0 ", 2), (std::vector<std::uint8_t>{1, 1}));
+  EXPECT_EQ(bidi_char_levels("12", 2), (std::vector<std::uint8_t>{0, 0}));
+  EXPECT_TRUE(bidi_visual_runs({}, 0).empty());
+}
+
+TEST(Bidi, ArabicJoiningForms) {
+  auto forms = [](std::u32string s) {
+    std::vector<char32_t> chars(s.begin(), s.end());
+    std::u32string out;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      const auto f = arabic_joining_forms(chars)[i];
+      out.push_back(f ? presentation_form(chars[i], *f).value_or(chars[i]) : chars[i]);
+    }
+    return out;
+  };
+  EXPECT_EQ(forms(U"\u0628"), U"\uFE8F");
+  EXPECT_EQ(forms(U"\u0628\u0628"), U"\uFE91\uFE90");
+  EXPECT_EQ(forms(U"\u0628\u0627"), U"\uFE91\uFE8E");
+  EXPECT_EQ(forms(U"\u0627\u0628"), U"\uFE8D\uFE8F");
+  EXPECT_EQ(forms(U"\u0628\u064E\u0628"), U"\uFE91\u064E\uFE90");
+  EXPECT_EQ(forms(U"\u0628\u0640\u0628"), U"\uFE91\u0640\uFE90");
+  EXPECT_EQ(joining_class(0x0621), 0);
+  EXPECT_EQ(joining_class(0x200D), 3);
+}
+
+TEST(Bidi, LamAlefLigaturesNeedAFaceThatMapsThem) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  auto reshape = [&](std::u32string s) {
+    std::vector<char32_t> chars(s.begin(), s.end());
+    std::u32string out;
+    for (const auto& [c, i] : reshape_arabic_run(chars, face)) out.push_back(c);
+    return out;
+  };
+  EXPECT_EQ(reshape(U"\u0644\u0627"), U"\uFEFB");
+  EXPECT_EQ(reshape(U"\u0628\u0644\u0627"), U"\uFE91\uFEFC");
+  EXPECT_EQ(reshape(U"\u0644\u0651\u0627"), U"\uFEFB\u0651");
+}
+
+TEST(Shaping, HebrewIsOneRightToLeftRun) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const auto g = shape_text_run(face, "\u05D0\u05D1\u05D2", kDirectionAuto, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(g.has_value());
+  EXPECT_EQ(g->outlines.size(), 3u);
+  EXPECT_TRUE(g->glyphs.empty());  // right-to-left glyphs carry no character references
+  EXPECT_GT(g->width, 0.0);
+  // The first outline drawn (leftmost) is the last letter.
+  const auto gimel = glyph_outline(face, GlyphKey::character(0x05D2));
+  EXPECT_EQ(g->outlines[0].size(), gimel->contours->size());
+}
+
+TEST(Shaping, StrokeFontTextWithHebrewFallsBackPerCharacter) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const auto g = shape_text_run(std::nullopt, "(a)\u05D0", kDirectionRtl, 6.0, 1.0, 0.0);
+  ASSERT_TRUE(g.has_value());
+  EXPECT_FALSE(g->outlines.empty());  // the Hebrew letter from a fallback face
+  EXPECT_FALSE(shape_text_run(std::nullopt, "", kDirectionLtr, 1, 1, 0).has_value());
+  EXPECT_FALSE(shape_text_run(std::nullopt, std::string(10001, 'a'), kDirectionLtr, 1, 1, 0).has_value());
+  EXPECT_TRUE(shape_text_run(std::nullopt, std::string(10000, 'a'), kDirectionLtr, 1, 1, 0).has_value());
+}
+
+TEST(Shaping, ArabicJoinsInAFaceWithJoiningFeatures) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const auto isolated = shape_text_run(face, "\u0628", kDirectionAuto, 1.0, 1.0, 0.0);
+  const auto joined = shape_text_run(face, "\u0628\u0628", kDirectionAuto, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(isolated && joined);
+  ASSERT_EQ(joined->outlines.size(), 2u);
+  // Joined forms are narrower than two isolated letters.
+  EXPECT_LT(joined->width, 2.0 * isolated->width);
+}
+
+TEST(Shaping, LigatureInLeftToRightTextReferencesBothCharacters) {
+  std::vector<char32_t> chars{U'f', U'i'};
+  std::vector<std::pair<bool, std::uint32_t>> nominal{{true, 10}, {true, 11}};
+  std::vector<std::uint32_t> glyphs{99};
+  const auto ordered = assign_cluster_chars(chars, nominal, glyphs, true);
+  ASSERT_TRUE(ordered.has_value());
+  EXPECT_EQ((*ordered)[0], (std::vector<std::size_t>{0, 1}));
+  EXPECT_FALSE(assign_cluster_chars(chars, nominal, {}, true).has_value());
+}
+
+TEST(Fallback, ScriptCharactersFindAFace) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  for (char32_t c : {char32_t{0x20}, char32_t{0xA0}, char32_t{0x3000}, char32_t{0x09}, char32_t{0xE000},
+                     char32_t{0xF8FF}, char32_t{0xFFFE}, char32_t{0x10FFFD}})
+    EXPECT_FALSE(fallback_face_for_char(c).has_value());
+  const auto hebrew = fallback_face_for_char(0x05D0);
+  ASSERT_TRUE(hebrew.has_value());
+  EXPECT_TRUE(has_glyph(*hebrew, 0x05D0));
+  EXPECT_FALSE(fallback_face_for_char(0x4E00).has_value());  // no CJK font among the test fonts
+  VORN_REQUIRE_FONT_DIR(kThaiDir);
+  const auto thai = fallback_face_for_char(0x0E01);
+  ASSERT_TRUE(thai.has_value());
+  EXPECT_TRUE(family_name(*thai)->starts_with("Loma"));
+}
+
+}  // namespace
+}  // namespace vorn::fonts

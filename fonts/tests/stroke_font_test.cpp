@@ -1,0 +1,159 @@
+#include "vorn/fonts/stroke_font.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "vorn/fonts/special_codes.h"
+
+namespace vorn::fonts {
+namespace {
+
+using P = geom::Vec2;
+
+void expect_polyline(const Polyline& line, std::initializer_list<P> points) {
+  ASSERT_EQ(line.size(), points.size());
+  std::size_t i = 0;
+  for (const P& p : points) {
+    EXPECT_NEAR(line[i].x, p.x, 1e-9) << "point " << i;
+    EXPECT_NEAR(line[i].y, p.y, 1e-9) << "point " << i;
+    ++i;
+  }
+}
+
+TEST(StrokeFontTable, HoldsTheListedCharactersAndTheirAdvances) {
+  struct Case {
+    char32_t c;
+    double advance;
+  };
+  const Case cases[] = {{U' ', 2.4}, {U'!', 1}, {U'I', 2}, {U'f', 3}, {U'A', 4}, {0x00C5, 4}, {0x00EF, 1},
+                        {0x00CC, 2}, {0x042E, 5}, {0x0433, 3}, {0x2116, 5}, {0x2300, 4}, {0x0178, 4}, {0x0401, 4}};
+  for (const auto& c : cases) {
+    const auto g = stroke_font_glyph(c.c);
+    ASSERT_TRUE(g.has_value()) << static_cast<std::uint32_t>(c.c);
+    EXPECT_EQ(g->advance, c.advance) << static_cast<std::uint32_t>(c.c);
+  }
+  for (char32_t missing : {char32_t{0x00C6}, char32_t{0x00D7}, char32_t{0x00DF}, char32_t{0x00F7}, char32_t{0x4E00},
+                           char32_t{0x7F}, char32_t{0x1F}}) {
+    EXPECT_FALSE(stroke_font_glyph(missing).has_value()) << static_cast<std::uint32_t>(missing);
+  }
+  EXPECT_EQ(stroke_font_glyph(U'A')->strokes, "0c2i4c 1f3f");
+  EXPECT_EQ(stroke_font_glyph(0x0410)->strokes, stroke_font_glyph(U'A')->strokes);
+  EXPECT_EQ(stroke_font_glyph(0x041E)->strokes, stroke_font_glyph(U'0')->strokes);
+  EXPECT_EQ(stroke_font_glyph(0x00C1)->strokes, "0c2i4c 1f3f 1j3k");
+  EXPECT_EQ(stroke_font_glyph(0x00E7)->strokes, std::string(stroke_font_glyph(U'c')->strokes) + " 2c3b2a1a");
+  EXPECT_EQ(stroke_font_glyph(0x00F8)->strokes, stroke_font_glyph(0x2300)->strokes);
+  EXPECT_EQ(stroke_font_glyph(0x2013)->strokes, stroke_font_glyph(U'-')->strokes);
+}
+
+TEST(StrokeFontName, MatchesBothNamesTrimmedAndCaseFolded) {
+  EXPECT_TRUE(is_stroke_font_name("Vorn Stroke"));
+  EXPECT_TRUE(is_stroke_font_name("  VORN STROKE "));
+  EXPECT_TRUE(is_stroke_font_name("tolverin stroke"));
+  EXPECT_FALSE(is_stroke_font_name("vorn  stroke"));
+  EXPECT_FALSE(is_stroke_font_name("vornstroke"));
+  EXPECT_FALSE(is_stroke_font_name(""));
+}
+
+TEST(StrokeText, DrawsLetterAOnTheGrid) {
+  const TextGeometry g = stroke_text_polylines("A", kDirectionLtr, 6.0, 1.0, 0.0);
+  ASSERT_EQ(g.polylines.size(), 2u);
+  expect_polyline(g.polylines[0], {{0, 0}, {2, 6}, {4, 0}});
+  expect_polyline(g.polylines[1], {{1, 3}, {3, 3}});
+  EXPECT_DOUBLE_EQ(g.width, 4.0);
+}
+
+TEST(StrokeText, WidthsDropTheLastGap) {
+  EXPECT_NEAR(stroke_text_polylines("AB", kDirectionLtr, 6.0, 1.0, 0.0).width, 9.6, 1e-12);
+  EXPECT_NEAR(measure_stroke_text("AB", 6.0, 1.0), 9.6, 1e-12);
+  EXPECT_NEAR(stroke_text_polylines(" ", kDirectionLtr, 6.0, 1.0, 0.0).width, 2.4, 1e-12);
+  EXPECT_NEAR(measure_stroke_text("A ", 6.0, 1.0) - measure_stroke_text("A", 6.0, 1.0), 4.0, 1e-12);
+  EXPECT_EQ(stroke_text_polylines("", kDirectionLtr, 6.0, 1.0, 0.0).width, 0.0);
+  EXPECT_TRUE(stroke_text_polylines("", kDirectionLtr, 6.0, 1.0, 0.0).polylines.empty());
+  EXPECT_EQ(measure_stroke_text("", 6.0, 1.0), 0.0);
+}
+
+TEST(StrokeText, PeriodAndZeroWidthCharacters) {
+  const TextGeometry g = stroke_text_polylines(".", kDirectionLtr, 6.0, 1.0, 0.0);
+  ASSERT_EQ(g.polylines.size(), 1u);
+  expect_polyline(g.polylines[0], {{0, 0}, {0, 1}});
+  // A zero-width joiner changes neither width nor geometry.
+  EXPECT_NEAR(measure_stroke_text("A\u200DB", 6.0, 1.0), 9.6, 1e-12);
+  std::vector<Polyline> single;
+  stroke_glyph_polylines("2e", 0.0, 1.0, 3.0, 0.0, single);
+  ASSERT_EQ(single.size(), 1u);
+  expect_polyline(single[0], {{2 * 3.0, 2}, {2 * 3.0 + 0.2, 2}});
+}
+
+TEST(StrokeText, UnderlineAndOverlineRuns) {
+  const TextGeometry g = stroke_text_polylines("%%uAB%%uC", kDirectionLtr, 6.0, 1.0, 0.0);
+  // A, B and C strokes (2 + 2 + 1), then the underline from 0 to the pen before C.
+  ASSERT_EQ(g.polylines.size(), 6u);
+  expect_polyline(g.polylines.back(), {{0, -1.2}, {11.2, -1.2}});
+  const TextGeometry open = stroke_text_polylines("%%oA", kDirectionLtr, 6.0, 1.0, 0.0);
+  expect_polyline(open.polylines.back(), {{0, 7.2}, {4.0, 7.2}});
+}
+
+TEST(StrokeText, SanitisesHeightWidthFactorAndSlant) {
+  const TextGeometry a = stroke_text_polylines("A", kDirectionLtr, -3.0, 0.0, 0.0);
+  EXPECT_NEAR(a.width, 4.0 / 6.0, 1e-12);
+  const TextGeometry nan_wf = stroke_text_polylines("A", kDirectionLtr, 6.0, std::nan(""), 0.0);
+  EXPECT_NEAR(nan_wf.width, 4.0, 1e-12);
+  const TextGeometry slanted = stroke_text_polylines("A", kDirectionLtr, 6.0, 1.0, std::numbers::pi / 4);
+  EXPECT_NEAR(slanted.polylines[0][1].x, 2.0 + 6.0, 1e-9);
+  const TextGeometry steep = stroke_text_polylines("A", kDirectionLtr, 6.0, 1.0, 89.9 * std::numbers::pi / 180);
+  EXPECT_NEAR(steep.polylines[0][1].x, 2.0 + 60.0, 1e-9);
+}
+
+TEST(StrokeText, CharacterWithoutAnyGlyphDrawsABox) {
+  // A private-use character is never looked up in fallback faces.
+  const TextGeometry g = stroke_text_polylines("\uE000", kDirectionLtr, 6.0, 1.0, 0.0);
+  ASSERT_EQ(g.polylines.size(), 1u);
+  expect_polyline(g.polylines[0], {{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}});
+  EXPECT_NEAR(stroke_char_advance(0xE000, 6.0, 1.0), 5.6, 1e-12);
+  EXPECT_NEAR(g.width, 4.0, 1e-12);
+}
+
+TEST(SpecialCodes, DecodesSymbolsToggleCodesAndNumbers) {
+  auto text = [](std::string_view s) {
+    std::u32string out;
+    for (const auto& c : decode_special_codes(s)) out.push_back(c.character);
+    return out;
+  };
+  EXPECT_EQ(text("%%c25"), U"\u230025");
+  EXPECT_EQ(text("%%D"), U"\u00B0");
+  EXPECT_EQ(text("%%P0.05"), U"\u00B10.05");
+  EXPECT_EQ(text("100%"), U"100%");
+  EXPECT_EQ(text("%%"), U"%%");
+  EXPECT_EQ(text("%%%%"), U"%%");
+  EXPECT_EQ(text("%%x"), U"%%x");
+  EXPECT_EQ(text("%%065"), U"A");
+  EXPECT_EQ(text("%%1234"), U"{4");
+  EXPECT_EQ(text("%%2x"), std::u32string(U"\u0002x"));
+  EXPECT_EQ(text("%%0"), std::u32string(1, U'\0'));
+  EXPECT_EQ(text("\\u+00e9"), U"\u00E9");
+  EXPECT_EQ(text("\\U+00E"), U"\\U+00E");
+  EXPECT_EQ(text("\\U+D800"), U"\\U+D800");
+  EXPECT_EQ(text("\\U+1F600"), U"\u1F600");
+  const auto flags = decode_special_codes("%%uAB%%uC");
+  ASSERT_EQ(flags.size(), 3u);
+  EXPECT_TRUE(flags[0].underline && flags[1].underline);
+  EXPECT_FALSE(flags[2].underline);
+  const auto both = decode_special_codes("%%o%%uX");
+  ASSERT_EQ(both.size(), 1u);
+  EXPECT_TRUE(both[0].underline && both[0].overline);
+}
+
+TEST(SpecialCodes, CodeEscapesGivePlainText) {
+  EXPECT_EQ(decode_code_escapes("{\\fArial|b1;Bold} text\\Pnext"), "Bold text\nnext");
+  EXPECT_EQ(decode_code_escapes("\u00D812\\S+0.1^-0.2;"), "\u00D812+0.1/-0.2");
+  EXPECT_EQ(decode_code_escapes("1\\S1/2;"), "1 1/2");
+  EXPECT_EQ(decode_code_escapes("C:\\temp"), "C:\\temp");
+  EXPECT_EQ(decode_code_escapes("\\U+005CP"), "\\P");
+  EXPECT_EQ(decode_code_escapes("a\\~b\\Nc"), "a b\nc");
+  EXPECT_EQ(decode_code_escapes("x\\S3/;"), "x3");
+}
+
+}  // namespace
+}  // namespace vorn::fonts

@@ -1,0 +1,131 @@
+#include "vorn/fonts/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "vorn/fonts/stroke_font.h"
+
+namespace vorn::fonts {
+namespace {
+
+TextLayoutParams base(double height = 1.0) {
+  TextLayoutParams p;
+  p.font = StyleFont::stroke();
+  p.height = height;
+  return p;
+}
+
+TEST(TextLayout, SanitisesParameters) {
+  TextLayoutParams p = base(0.0);
+  p.rotation = std::nan("");
+  const TextLayout l = layout_text("A", p);
+  EXPECT_NEAR(l.bounds.max_y - l.bounds.min_y, 1.0, 1e-12);
+  EXPECT_NEAR(l.bounds.max_x, 4.0 / 6.0, 1e-12);
+}
+
+TEST(TextLayout, WordsSpacesAndWrapping) {
+  EXPECT_EQ(layout_text("A B", base()).line_texts, (std::vector<std::string>{"A B"}));
+  TextLayoutParams boxed = base();
+  const double a = measure_stroke_text("A", 1.0, 1.0);
+  const double b = measure_stroke_text("B", 1.0, 1.0);
+  boxed.box_width = a + b + 0.1;  // narrower than "A B", wider than "B"
+  EXPECT_EQ(layout_text("A B", boxed).line_texts, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(layout_text("  A  B", base()).line_texts, (std::vector<std::string>{"A B"}));
+  EXPECT_EQ(layout_text("A\\PB\\P", base()).line_texts, (std::vector<std::string>{"A", "B", ""}));
+  boxed.box_width = 0.5;
+  EXPECT_EQ(layout_text("ABCDEF", boxed).line_texts, (std::vector<std::string>{"ABCDEF"}));
+}
+
+TEST(TextLayout, EmptyTextGivesOneEmptyLine) {
+  const TextLayout l = layout_text("", base(2.0));
+  EXPECT_TRUE(l.fragments.empty());
+  EXPECT_EQ(l.line_texts, (std::vector<std::string>{""}));
+  ASSERT_EQ(l.frames.size(), 1u);
+  EXPECT_DOUBLE_EQ(l.bounds.max_y - l.bounds.min_y, 2.0);
+}
+
+TEST(TextLayout, AttachmentPlacesTheFrame) {
+  TextLayoutParams p = base(3.0);
+  p.attachment = 5;
+  const TextLayout centre = layout_text("A", p);
+  const double w = measure_stroke_text("A", 3.0, 1.0);
+  EXPECT_NEAR(centre.bounds.min_y, -1.5, 1e-12);
+  EXPECT_NEAR(centre.bounds.max_y, 1.5, 1e-12);
+  EXPECT_NEAR(centre.bounds.min_x, -w / 2, 1e-12);
+  p.attachment = 9;
+  const TextLayout corner = layout_text("A", p);
+  EXPECT_NEAR(corner.bounds.max_x, 0.0, 1e-12);
+  EXPECT_NEAR(corner.bounds.min_y, 0.0, 1e-12);
+  // The last baseline passes through the insertion point.
+  EXPECT_NEAR(corner.polylines[0][0].y, 0.0, 1e-12);
+}
+
+TEST(TextLayout, LineSpacingFactorIsClamped) {
+  auto pitch = [](double factor) {
+    TextLayoutParams p = base();
+    p.line_spacing_factor = factor;
+    const TextLayout l = layout_text("A\\PA", p);
+    return l.bounds.max_y - l.bounds.min_y - 1.0;
+  };
+  EXPECT_NEAR(pitch(10.0), 5.0 / 3.0 * 4.0, 1e-12);
+  EXPECT_NEAR(pitch(0.1), 5.0 / 3.0 * 0.25, 1e-12);
+  EXPECT_NEAR(pitch(-1.0), 5.0 / 3.0, 1e-12);
+}
+
+TEST(TextLayout, StackedFractions) {
+  const double h = 1.0;
+  const double wn = measure_stroke_text("1", 0.7 * h, 1.0);
+  const double wd = measure_stroke_text("2", 0.7 * h, 1.0);
+  const FormatEntry format{StyleFont::stroke(), {}, h, 1.0, 0.0, false, false, 1};
+  EXPECT_NEAR(piece_width(StackRun{"1", "2", '#', 0}, format), wn + wd + 0.5 * h, 1e-12);
+  EXPECT_NEAR(piece_width(StackRun{"1", "2", '/', 0}, format), std::max(wn, wd) + 0.2 * h, 1e-12);
+  EXPECT_NEAR(piece_width(StackRun{"1", "2", '^', 0}, format), std::max(wn, wd), 1e-12);
+  const TextGeometry bar = layout_piece(StackRun{"1", "2", '/', 0}, format, 0.0);
+  EXPECT_EQ(bar.polylines.back(), (Polyline{{0, 0.45}, {std::max(wn, wd) + 0.2, 0.45}}));
+  EXPECT_EQ(layout_text("\\S1/2;", base()).line_texts, (std::vector<std::string>{"1/2"}));
+}
+
+TEST(TextLayout, UnderlineCoversPiecesNotSpaces) {
+  const TextLayout l = layout_text("\\LA B", base());
+  std::size_t underlines = 0;
+  for (const auto& line : l.polylines)
+    if (line.size() == 2 && std::fabs(line[0].y + 1.2) < 1e-12 && std::fabs(line[1].y + 1.2) < 1e-12) ++underlines;
+  EXPECT_EQ(underlines, 2u);
+}
+
+TEST(TextLayout, ColourOverridesMakeFragments) {
+  const TextLayout l = layout_text("\\C1;A \\C1;B \\C3;C D", base());
+  ASSERT_EQ(l.fragments.size(), 2u);
+  EXPECT_EQ(l.fragments[0].color, ColorOverride::index(1));
+  EXPECT_EQ(l.fragments[1].color, ColorOverride::index(3));
+}
+
+TEST(TextLayout, HebrewWordsAreReorderedInALeftToRightParagraph) {
+  const TextLayout l = layout_text("ab \u05D0\u05D1 \u05D2\u05D3", base());
+  ASSERT_EQ(l.line_texts.size(), 1u);
+  EXPECT_EQ(l.line_texts[0], "ab \u05D0\u05D1 \u05D2\u05D3");
+  EXPECT_EQ(first_strong_direction("\u05D0a"), 1);
+  EXPECT_EQ(first_strong_direction("123"), 2);
+  EXPECT_EQ(first_strong_direction("\u2067\u05D0\u2069a"), 0);
+}
+
+TEST(TextLayout, InsertionPointNaNLeavesBoundsEmpty) {
+  TextLayoutParams p = base();
+  p.insertion = {std::nan(""), 0.0};
+  EXPECT_TRUE(layout_text("A", p).bounds.is_empty());
+}
+
+TEST(TextLayout, RotationTurnsTheText) {
+  TextLayoutParams p = base();
+  p.rotation = std::numbers::pi / 2;
+  p.insertion = {5, 5};
+  const TextLayout l = layout_text("A", p);
+  // The first stroke point (0, -1) relative to the insertion rotates to (1, 0).
+  EXPECT_NEAR(l.polylines[0][0].x, 6.0, 1e-12);
+  EXPECT_NEAR(l.polylines[0][0].y, 5.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace vorn::fonts

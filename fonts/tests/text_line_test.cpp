@@ -1,0 +1,107 @@
+#include "vorn/fonts/text_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace vorn::fonts {
+namespace {
+
+TextLineParams params_at(geom::Vec2 p, double height) {
+  TextLineParams params;
+  params.first_point = p;
+  params.height = height;
+  return params;
+}
+
+TEST(TextLine, LeftBaselineStrokeA) {
+  const auto layout = layout_text_line(StyleFont::stroke(), "A", params_at({10, 20}, 6));
+  ASSERT_EQ(layout.geometry.polylines.size(), 2u);
+  EXPECT_EQ(layout.geometry.polylines[0], (Polyline{{10, 20}, {12, 26}, {14, 20}}));
+  EXPECT_EQ(layout.geometry.polylines[1], (Polyline{{11, 23}, {13, 23}}));
+  EXPECT_EQ(layout.box_min, (geom::Vec2{10, 18}));
+  EXPECT_EQ(layout.box_max, (geom::Vec2{14, 26}));
+  EXPECT_DOUBLE_EQ(layout.geometry.width, 4.0);
+}
+
+TEST(TextLine, HorizontalJustificationsUseTheReferencePoint) {
+  TextLineParams right = params_at({0, 0}, 6);
+  right.halign = TextHAlign::Right;
+  right.second_point = geom::Vec2{10, 20};
+  const auto r = layout_text_line(StyleFont::stroke(), "A", right);
+  EXPECT_DOUBLE_EQ(r.box_min.x, 6.0);
+  EXPECT_DOUBLE_EQ(r.box_max.x, 10.0);
+
+  TextLineParams center = params_at({10, 0}, 6);
+  center.halign = TextHAlign::Center;
+  const auto c = layout_text_line(StyleFont::stroke(), "A", center);
+  EXPECT_DOUBLE_EQ(c.box_min.x, 8.0);
+  EXPECT_DOUBLE_EQ(c.box_max.x, 12.0);
+}
+
+TEST(TextLine, VerticalJustifications) {
+  struct Case {
+    TextVAlign valign;
+    double min_y;
+  };
+  for (const Case& c : {Case{TextVAlign::Baseline, -2.0}, Case{TextVAlign::Bottom, 0.0}, Case{TextVAlign::Middle, -5.0},
+                        Case{TextVAlign::Top, -8.0}}) {
+    TextLineParams p = params_at({0, 0}, 6);
+    p.valign = c.valign;
+    p.halign = TextHAlign::Center;
+    const auto l = layout_text_line(StyleFont::stroke(), "A", p);
+    EXPECT_DOUBLE_EQ(l.box_min.y, c.min_y) << static_cast<int>(c.valign);
+  }
+  TextLineParams middle = params_at({0, 0}, 6);
+  middle.halign = TextHAlign::Middle;
+  middle.valign = TextVAlign::Top;  // ignored
+  const auto m = layout_text_line(StyleFont::stroke(), "A", middle);
+  EXPECT_DOUBLE_EQ(m.geometry.polylines[0][1].y, 3.0);
+  EXPECT_DOUBLE_EQ(m.geometry.polylines[0][0].y, -3.0);
+  const auto spaces = layout_text_line(StyleFont::stroke(), "  ", middle);
+  EXPECT_DOUBLE_EQ(spaces.box_max.y, 3.0);
+}
+
+TEST(TextLine, AlignedAndFitBetweenTwoPoints) {
+  TextLineParams aligned = params_at({0, 0}, 6);
+  aligned.halign = TextHAlign::Aligned;
+  aligned.second_point = geom::Vec2{0, 10};
+  const auto fitted = fit_text_line(StyleFont::stroke(), "AB", aligned);
+  EXPECT_NEAR(fitted.rotation, std::numbers::pi / 2, 1e-12);
+  EXPECT_NEAR(fitted.height, 6.25, 1e-12);
+
+  TextLineParams fit = params_at({0, 0}, 6);
+  fit.halign = TextHAlign::Fit;
+  fit.second_point = geom::Vec2{20, 0};
+  const auto f = fit_text_line(StyleFont::stroke(), "AB", fit);
+  EXPECT_NEAR(f.width_factor, 20.0 / 9.6, 1e-12);
+  EXPECT_DOUBLE_EQ(f.height, 6.0);
+  const auto laid = layout_text_line(StyleFont::stroke(), "AB", fit);
+  EXPECT_NEAR(laid.box_max.x, 20.0, 1e-9);
+
+  TextLineParams same = params_at({3, 4}, 6);
+  same.halign = TextHAlign::Aligned;
+  same.second_point = geom::Vec2{3, 4};
+  const auto s = layout_text_line(StyleFont::stroke(), "A", same);
+  EXPECT_EQ(s.geometry.polylines[0][0], (geom::Vec2{3, 4}));
+}
+
+TEST(TextLine, BackwardsRotationAndBadNumbers) {
+  TextLineParams back = params_at({0, 0}, 6);
+  back.backwards = true;
+  const auto b = layout_text_line(StyleFont::stroke(), "A", back);
+  EXPECT_DOUBLE_EQ(b.box_min.x, -4.0);
+  EXPECT_DOUBLE_EQ(b.box_max.x, 0.0);
+
+  TextLineParams bad = params_at({0, 0}, 0.0);
+  bad.rotation = std::nan("");
+  const auto n = layout_text_line(StyleFont::stroke(), "A", bad);
+  EXPECT_NEAR(n.box_max.y, 1.0, 1e-12);
+  EXPECT_NEAR(n.box_max.x, 4.0 / 6.0, 1e-12);
+}
+
+TEST(TextLine, StrokeSpaceWidth) { EXPECT_NEAR(space_width(StyleFont::stroke(), 6.0, 1.0), 5.6, 1e-12); }
+
+}  // namespace
+}  // namespace vorn::fonts

@@ -1,0 +1,51 @@
+#include "vorn/image_codecs/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+namespace vorn::image_codecs {
+namespace {
+
+TEST(Image, CreateChecksTheByteCount) {
+  EXPECT_TRUE(Image::create(2, 3, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(24)).ok());
+  EXPECT_FALSE(Image::create(2, 3, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(23)).ok());
+  EXPECT_TRUE(Image::create(2, 3, ColorModel::Gray, SampleType::U16, std::vector<std::uint8_t>(12)).ok());
+  EXPECT_TRUE(Image::create(0, 0, ColorModel::Rgb, SampleType::U8, {}).ok());
+}
+
+TEST(Image, CreateRefusesSizesThatOverflow) {
+  const auto max = std::numeric_limits<std::uint32_t>::max();
+  auto r = Image::create(max, max, ColorModel::Rgba, SampleType::F32, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "The image size overflows.");
+}
+
+TEST(Image, ConvertBetweenModelsAndTypes) {
+  auto img = Image::create(2, 1, ColorModel::Rgb, SampleType::U8, {255, 0, 0, 10, 20, 30}).value();
+  EXPECT_EQ(img.convert(ColorModel::Rgb, SampleType::U8).pixels(), img.pixels());
+
+  auto rgba = img.convert(ColorModel::Rgba, SampleType::U8);
+  EXPECT_EQ(rgba.pixels(), (std::vector<std::uint8_t>{255, 0, 0, 255, 10, 20, 30, 255}));
+
+  auto gray = img.convert(ColorModel::Gray, SampleType::U8);
+  ASSERT_EQ(gray.pixels().size(), 2u);
+  EXPECT_EQ(gray.pixels()[0], 76);  // 0.299 × 255
+
+  auto wide = img.convert(ColorModel::Rgb, SampleType::U16);
+  std::uint16_t first;
+  std::memcpy(&first, wide.pixels().data(), 2);
+  EXPECT_EQ(first, 65535);
+  EXPECT_EQ(wide.convert(ColorModel::Rgb, SampleType::U8).pixels(), img.pixels());
+}
+
+TEST(Image, PngKeepsIntegerFormatsAndWidensFloats) {
+  auto rgba8 = Image::create(1, 1, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(4)).value();
+  EXPECT_EQ(negotiate_pixel_format(rgba8, ImageFormat::Png, {}), (PixelFormat{ColorModel::Rgba, SampleType::U8}));
+  auto grayf = Image::create(1, 1, ColorModel::GrayA, SampleType::F32, std::vector<std::uint8_t>(8)).value();
+  EXPECT_EQ(negotiate_pixel_format(grayf, ImageFormat::Png, {}), (PixelFormat{ColorModel::GrayA, SampleType::U16}));
+}
+
+}  // namespace
+}  // namespace vorn::image_codecs

@@ -1,0 +1,191 @@
+#include "vorn/image_codecs/png.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "png_filter_p.h"
+
+namespace vorn::image_codecs {
+namespace {
+
+struct Decoded {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// Reads PNG bytes back through libpng, as 8-bit RGBA.
+std::optional<Decoded> decode(const std::vector<std::uint8_t>& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  Decoded d;
+  d.width = image.width;
+  d.height = image.height;
+  d.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, d.rgba.data(), 0, nullptr)) return std::nullopt;
+  return d;
+}
+
+std::vector<std::uint8_t> pattern(std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+      p[0] = static_cast<std::uint8_t>(x * 7 + y);
+      p[1] = static_cast<std::uint8_t>(y * 3);
+      p[2] = static_cast<std::uint8_t>((x ^ y) * 11);
+      p[3] = static_cast<std::uint8_t>(x % 5 == 0 ? 128 : 255);
+    }
+  }
+  return px;
+}
+
+TEST(Png, RoundTripsThroughLibpngAcrossPieceSizesAndThreads) {
+  struct Case {
+    std::uint32_t w, h, rows_per_piece;
+    unsigned threads;
+    int level;
+  } cases[] = {{1, 1, 0, 1, 6}, {17, 9, 1, 4, 6}, {64, 100, 7, 3, 9}, {300, 40, 0, 0, 1}, {5, 5, 2, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " rpp " << c.rows_per_piece);
+    auto px = pattern(c.w, c.h);
+    auto img = Image::create(c.w, c.h, ColorModel::Rgba, SampleType::U8, px).value();
+    EncoderOptions opt;
+    opt.rows_per_piece = c.rows_per_piece;
+    opt.threads = c.threads;
+    opt.deflate_level = c.level;
+    auto bytes = encode_png(img, opt);
+    ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+    auto back = decode(*bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->width, c.w);
+    EXPECT_EQ(back->height, c.h);
+    EXPECT_EQ(back->rgba, px);
+  }
+}
+
+TEST(Png, OutputDoesNotDependOnTheThreadCount) {
+  auto img = Image::create(200, 120, ColorModel::Rgba, SampleType::U8, pattern(200, 120)).value();
+  EncoderOptions one{6, 1, 5}, many{6, 4, 5};
+  EXPECT_EQ(encode_png(img, one).value(), encode_png(img, many).value());
+}
+
+TEST(Png, RowWiseStreamMatchesWholeImage) {
+  auto px = pattern(33, 20);
+  auto img = Image::create(33, 20, ColorModel::Rgba, SampleType::U8, px).value();
+  EncoderOptions opt{6, 2, 3};
+  auto stream = PngStream::begin(33, 20, ColorModel::Rgba, SampleType::U8, opt).value();
+  for (int y = 0; y < 20; ++y) {
+    std::vector<std::uint8_t> row(px.begin() + y * 33 * 4, px.begin() + (y + 1) * 33 * 4);
+    ASSERT_TRUE(stream.write_image(Image::create(33, 1, ColorModel::Rgba, SampleType::U8, row).value()).ok());
+  }
+  auto bytes = stream.finish().value();
+  EXPECT_EQ(decode(bytes)->rgba, px);
+}
+
+TEST(Png, SixteenBitGreyIsWrittenBigEndian) {
+  std::vector<std::uint8_t> px(4);
+  const std::uint16_t a = 0x1234, b = 0xFFFF;
+  std::memcpy(px.data(), &a, 2);
+  std::memcpy(px.data() + 2, &b, 2);
+  auto img = Image::create(2, 1, ColorModel::Gray, SampleType::U16, px).value();
+  auto bytes = encode_png(img).value();
+  EXPECT_EQ(bytes[24], 16);  // bit depth
+  EXPECT_EQ(bytes[25], 0);   // grey
+  // IDAT follows IHDR: inflate it and read the filtered row (filter None).
+  ASSERT_EQ(std::memcmp(bytes.data() + 37, "IDAT", 4), 0);
+  const uLong idat = (uLong{bytes[33]} << 24) | (bytes[34] << 16) | (bytes[35] << 8) | bytes[36];
+  std::vector<std::uint8_t> raw(5);
+  uLongf raw_size = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &raw_size, bytes.data() + 41, idat), Z_OK);
+  EXPECT_EQ(raw, (std::vector<std::uint8_t>{0, 0x12, 0x34, 0xFF, 0xFF}));
+}
+
+TEST(Png, ChunkFramingAndCrc) {
+  auto img = Image::create(1, 1, ColorModel::Rgba, SampleType::U8, {1, 2, 3, 4}).value();
+  auto bytes = encode_png(img).value();
+  const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  ASSERT_GT(bytes.size(), 8u + 25u + 12u);
+  EXPECT_EQ(std::memcmp(bytes.data(), sig, 8), 0);
+  EXPECT_EQ(std::memcmp(bytes.data() + 12, "IHDR", 4), 0);
+  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, bytes.data() + 12, 17));
+  const std::uint8_t* c = bytes.data() + 29;
+  EXPECT_EQ((std::uint32_t{c[0]} << 24) | (c[1] << 16) | (c[2] << 8) | c[3], crc);
+  const std::uint8_t iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  EXPECT_EQ(std::memcmp(bytes.data() + bytes.size() - 12, iend, 12), 0);
+}
+
+TEST(Png, StreamRefusesMisuse) {
+  EXPECT_FALSE(PngStream::begin(0, 1, ColorModel::Rgba, SampleType::U8).ok());
+  EXPECT_FALSE(PngStream::begin(1, 1, ColorModel::Rgba, SampleType::F32).ok());
+  auto s = PngStream::begin(2, 2, ColorModel::Rgba, SampleType::U8).value();
+  EXPECT_FALSE(s.write_rows(std::vector<std::uint8_t>(7)).ok());
+  ASSERT_TRUE(s.write_rows(std::vector<std::uint8_t>(8)).ok());
+  EXPECT_FALSE(s.finish().ok());
+  auto wide = Image::create(3, 1, ColorModel::Rgba, SampleType::U8, std::vector<std::uint8_t>(12)).value();
+  EXPECT_FALSE(s.write_image(wide).ok());
+}
+
+TEST(PngPieces, ConcatenateIntoOneDeflateStream) {
+  auto px = pattern(10, 9);
+  PngRowRun run;
+  run.rows = px;
+  run.row_bytes = 40;
+  run.bytes_per_pixel = 4;
+  run.rows_per_piece = 4;
+  run.last = true;
+  run.threads = 3;
+  auto pieces = encode_png(run);
+  ASSERT_TRUE(pieces.has_value());
+  ASSERT_EQ(pieces->size(), 3u);
+  EXPECT_EQ((*pieces)[0].raw_length, 4u * 41);
+  EXPECT_EQ((*pieces)[2].raw_length, 1u * 41);
+  std::vector<std::uint8_t> all;
+  for (auto& p : *pieces) all.insert(all.end(), p.compressed.begin(), p.compressed.end());
+  std::vector<std::uint8_t> raw(9 * 41);
+  z_stream zs{};
+  ASSERT_EQ(inflateInit2(&zs, -15), Z_OK);
+  zs.next_in = all.data();
+  zs.avail_in = static_cast<uInt>(all.size());
+  zs.next_out = raw.data();
+  zs.avail_out = static_cast<uInt>(raw.size());
+  EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END);
+  inflateEnd(&zs);
+  EXPECT_EQ((*pieces)[1].adler, adler32(1, raw.data() + 4 * 41, 4 * 41));
+}
+
+TEST(PngPieces, RefusesPartialRows) {
+  std::vector<std::uint8_t> px(10);
+  PngRowRun run;
+  run.rows = px;
+  run.row_bytes = 4;
+  EXPECT_FALSE(encode_png(run).has_value());
+  run.row_bytes = 5;
+  run.previous = std::span<const std::uint8_t>(px.data(), 3);
+  EXPECT_FALSE(encode_png(run).has_value());
+}
+
+TEST(PngFilter, ChoosesTheSmallestAbsoluteSumKeepingTheEarlierOnTies) {
+  struct Case {
+    std::vector<std::uint8_t> row, prev;
+    std::size_t bpp;
+    std::uint8_t filter;
+  } cases[] = {
+      {{0, 0, 0, 0}, {}, 1, 0},                 // all filters tie: None
+      {{10, 20, 30, 40}, {}, 1, 1},             // a ramp: Sub
+      {{200, 201, 202, 90}, {200, 201, 202, 90}, 1, 2},  // same as above: Up
+      {{100, 100, 100, 100}, {100, 100, 100, 100}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> out(c.row.size() + 1);
+    filter_png_row(c.row.data(), c.prev.empty() ? nullptr : c.prev.data(), c.row.size(), c.bpp, out.data());
+    EXPECT_EQ(out[0], c.filter);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::image_codecs

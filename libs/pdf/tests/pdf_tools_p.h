@@ -1,0 +1,46 @@
+// Runs the command-line PDF tools (qpdf, poppler) on bytes written by a test.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vorn::pdf::testing {
+
+inline bool have_tool(const char* name) {
+  const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string output;
+};
+
+// The command's standard output and error, with its exit status.
+inline ToolRun run_tool(const std::string& command) {
+  ToolRun run;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return run;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) run.output.append(buf.data(), n);
+  const int rc = pclose(p);
+  run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return run;
+}
+
+inline std::filesystem::path write_temp(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("vorn_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto path = dir / name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+}  // namespace vorn::pdf::testing

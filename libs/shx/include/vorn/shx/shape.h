@@ -1,0 +1,25 @@
+// The SHX shape interpreter: runs one shape's pen program (vectors, displacements,
+// arcs, scale changes, a position stack, subshapes) and returns its polylines and
+// end point in shape units. Every resource is bounded; a malformed or runaway
+// shape gives none.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "vorn/shx/font.h"
+
+namespace vorn::shx {
+
+struct ShapeRender {
+  std::vector<ShapePolyline> polylines;
+  Point end;
+};
+
+std::optional<ShapeRender> render_shape(const ShxFont& font, std::uint16_t number, bool vertical_mode);
+
+// The cached glyph of a shape (rendered once per font, number and vertical flag).
+ShxGlyphRef glyph_cache_get(const ShxFont& font, std::uint16_t number, bool vertical_requested);
+
+}  // namespace vorn::shx

@@ -1,0 +1,278 @@
+// Helpers of the plot writers: links, points, WMF text bytes, list parsers,
+// SVG coordinate text and PDF raster images.
+#include "vorn/plot/plot_helpers.h"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "vorn/plot/plot_text.h"
+
+namespace vorn::plot {
+
+namespace {
+
+// 128-bit content hash of an image (two FNV-1a lanes with different seeds).
+std::array<std::uint64_t, 2> placeholder_pdf_image_hash(const PdfRasterInput& input) {
+  std::array<std::uint64_t, 2> h = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
+  auto feed = [&](const std::uint8_t* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      h[0] = (h[0] ^ data[i]) * 0x100000001b3ull;
+      h[1] = (h[1] ^ data[i]) * 0x100000001b3ull + 0x9E3779B97F4A7C15ull;
+    }
+  };
+  feed(input.rgb.data(), input.rgb.size());
+  const std::uint8_t has_alpha = input.alpha ? 1 : 0;
+  feed(&has_alpha, 1);
+  if (input.alpha) feed(input.alpha->data(), input.alpha->size());
+  const std::uint32_t meta[3] = {input.width, input.height, input.flag ? 1u : 0u};
+  feed(reinterpret_cast<const std::uint8_t*>(meta), sizeof meta);
+  return h;
+}
+
+std::vector<std::uint8_t> deflate_level6(const std::vector<std::uint8_t>& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::vector<std::uint8_t> out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK) return {};
+  out.resize(size);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> clean_link_address(std::string_view address) {
+  const std::string_view trimmed = trim_str(address);
+  if (trimmed.empty() || trimmed.size() > kMaxLinkAddress) return std::nullopt;
+  const std::size_t colon = trimmed.find(':');
+  const std::string scheme = ascii_lower(colon == std::string_view::npos ? trimmed : trimmed.substr(0, colon));
+  if (scheme == "data" || scheme == "vbscript" || scheme == "javascript") return std::nullopt;
+  std::string out;
+  out.reserve(trimmed.size());
+  for (const char ch : trimmed) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= '!' && b <= '~') {
+      out.push_back(ch);
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", b);
+      out += escape;
+    }
+  }
+  return out;
+}
+
+std::optional<HyperlinkPair> entity_hyperlink(const doc::Entity& entity) {
+  const auto& groups = entity.common.xdata;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].code != 1001 || !iequals_ascii(trim_str(groups[i].text), "PE_URL")) continue;
+    for (std::size_t j = i + 1; j < groups.size() && groups[j].code != 1001; ++j) {
+      if (groups[j].code != 1000) continue;
+      const std::string_view address = trim_str(groups[j].text);
+      if (address.empty() || address.size() > kMaxLinkAddress) return std::nullopt;
+      return HyperlinkPair{entity.handle, std::string(address)};
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::vector<PageLink> sanitize_page_links(std::vector<PageLink> links) {
+  std::vector<PageLink> kept;
+  kept.reserve(links.size());
+  for (PageLink& link : links) {
+    if (clean_link_address(link.address)) kept.push_back(std::move(link));
+  }
+  return kept;
+}
+
+std::vector<HyperlinkPair> entity_link_pairs(const doc::Drawing& drawing,
+                                             const std::unordered_set<doc::Handle, HandleHasher>& skip) {
+  std::vector<HyperlinkPair> out;
+  auto walk = [&](const doc::ObjectStore& store) {
+    for (const doc::SharedEntity& e : store) {
+      if (skip.count(e->handle) != 0) continue;
+      if (std::optional<HyperlinkPair> pair = entity_hyperlink(*e)) out.push_back(std::move(*pair));
+    }
+  };
+  walk(drawing.model);
+  for (const doc::Layout& layout : drawing.layouts) walk(layout.store);
+  for (const auto& [name, block] : drawing.blocks) {
+    if (block) walk(block->store);
+  }
+  return out;
+}
+
+std::vector<HyperlinkPair> own_hyperlinks(const std::vector<HyperlinkPair>& pairs, std::size_t n) {
+  std::vector<HyperlinkPair> out;
+  for (const HyperlinkPair& pair : pairs) {
+    if (out.size() >= n) break;
+    if (pair.second.size() <= kMaxLinkAddress) out.push_back(pair);
+  }
+  return out;
+}
+
+std::optional<std::vector<std::array<float, 2>>> path_points_f32(const std::vector<Vec2>& points) {
+  std::vector<std::array<float, 2>> out;
+  out.reserve(points.size());
+  for (const Vec2& p : points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e7 || std::fabs(p.y) > 1e7)
+      return std::nullopt;
+    out.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+  }
+  return out;
+}
+
+std::vector<Vec2> place_points(const std::vector<Vec2>& points, const Placement& placement) {
+  std::vector<Vec2> out;
+  out.reserve(points.size());
+  for (const Vec2& p : points) {
+    out.push_back({((p.x - placement.area_anchor.x) * placement.scale + placement.paper_anchor.x) * placement.factor,
+                   ((p.y - placement.area_anchor.y) * placement.scale + placement.paper_anchor.y) * placement.factor});
+  }
+  return out;
+}
+
+std::vector<std::vector<Vec2>> glyph_strokes_to_em(const std::vector<std::vector<Vec2>>& polylines) {
+  std::vector<std::vector<Vec2>> out = polylines;
+  for (auto& line : out) {
+    for (Vec2& p : line) {
+      p.x /= 1000.0;
+      p.y /= 1000.0;
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> encode_wmf_text(const std::u32string& characters) {
+  std::vector<std::uint8_t> out;
+  out.reserve(characters.size());
+  for (const char32_t c : characters) {
+    std::uint8_t b = 63;
+    if (c <= 127 || (c >= 160 && c <= 255)) b = static_cast<std::uint8_t>(c);
+    else if (c >= 1040 && c <= 1103) b = static_cast<std::uint8_t>(c - 848);
+    else {
+      switch (c) {
+        case 1025: b = 168; break;
+        case 1105: b = 184; break;
+        case 8211: b = 150; break;
+        case 8212: b = 151; break;
+        case 8216: b = 145; break;
+        case 8217: b = 146; break;
+        case 8220: b = 147; break;
+        case 8221: b = 148; break;
+        case 8226: b = 149; break;
+        case 8230: b = 133; break;
+        case 8364: b = 136; break;
+        case 8470: b = 185; break;
+        default: b = 63;
+      }
+    }
+    out.push_back(b);
+  }
+  return out;
+}
+
+std::vector<std::string> split_trimmed(std::string_view text, char c1, char c2) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == c1 || text[i] == c2) {
+      out.emplace_back(trim_str(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+std::optional<double> parse_length_mm(std::string_view text) {
+  std::string_view t = trim_str(text);
+  bool inches = false;
+  auto strip = [&](std::string_view suffix) {
+    if (t.size() >= suffix.size() && iequals_ascii(t.substr(t.size() - suffix.size()), suffix)) {
+      t.remove_suffix(suffix.size());
+      return true;
+    }
+    return false;
+  };
+  if (!strip("mm")) {
+    if (strip("inch") || strip("in") || strip("\"")) inches = true;
+  }
+  t = trim_str(t);
+  const std::optional<double> value = parse_real(t);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return inches ? *value * 25.4 : *value;
+}
+
+std::vector<double> parse_lengths_mm(std::string_view text, char c1, char c2, char c3) {
+  std::vector<double> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == c1 || text[i] == c2 || text[i] == c3) {
+      const std::string_view piece = trim_str(text.substr(start, i - start));
+      start = i + 1;
+      if (piece.empty()) continue;
+      if (std::optional<double> v = parse_length_mm(piece)) out.push_back(*v);
+    }
+  }
+  return out;
+}
+
+std::string svg_number_text(double value, std::uint32_t precision) {
+  if (!std::isfinite(value)) value = 0.0;
+  char buffer[512];
+  const int n = std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(std::min<std::uint32_t>(precision, 300)),
+                              value);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
+  std::string big(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(big.data(), big.size(), "%.*f", static_cast<int>(std::min<std::uint32_t>(precision, 300)), value);
+  big.resize(static_cast<std::size_t>(n));
+  return big;
+}
+
+bool write_svg_point_list(std::string& sink, const std::vector<Vec2>& points, Vec2 origin, std::uint32_t precision) {
+  if (precision > 65535) return false;
+  for (const Vec2& p : points) {
+    sink += svg_number_text(p.x - origin.x, precision);
+    sink += ',';
+    sink += svg_number_text(origin.y - p.y, precision);
+    sink += ' ';
+  }
+  return true;
+}
+
+bool write_svg_triangle_path(std::string& sink, const std::vector<Vec2>& points, Vec2 origin,
+                             std::uint32_t precision, std::size_t group_size) {
+  if (precision > 65535 || group_size == 0) return false;
+  for (std::size_t start = 0; start < points.size(); start += group_size) {
+    if (points.size() - start < group_size || group_size != 3) continue;
+    const char* ops[3] = {"M", "L", "L"};
+    for (std::size_t k = 0; k < 3; ++k) {
+      sink += ops[k];
+      sink += svg_number_text(points[start + k].x - origin.x, precision);
+      sink += ' ';
+      sink += svg_number_text(origin.y - points[start + k].y, precision);
+    }
+    sink += 'Z';
+  }
+  return true;
+}
+
+PdfRasterResult pdf_image_from_raster(PdfRasterInput input) {
+  const unsigned __int128 n = static_cast<unsigned __int128>(input.width) * input.height;
+  if (n * 3 > std::numeric_limits<std::uint64_t>::max()) return {std::nullopt, "image dimensions are too large"};
+  if (input.rgb.size() != n * 3) return {std::nullopt, "color channel length doesn't match the image dimensions"};
+  if (input.alpha && input.alpha->size() != n)
+    return {std::nullopt, "alpha channel length doesn't match the image dimensions"};
+  PdfRasterImage image;
+  image.hash = placeholder_pdf_image_hash(input);
+  image.rgb_zlib = deflate_level6(input.rgb);
+  if (input.alpha) image.alpha_zlib = deflate_level6(*input.alpha);
+  image.width = input.width;
+  image.height = input.height;
+  image.flag = input.flag;
+  return {std::move(image), {}};
+}
+
+}  // namespace vorn::plot

@@ -1,0 +1,268 @@
+// PNG output a band of rows at a time: chunk framing with CRC-32, the zlib
+// header and running Adler-32 around deflate pieces of filtered rows.
+#include "vorn/plot/png_writer.h"
+
+#include <zlib.h>
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace vorn::plot {
+
+namespace {
+
+constexpr std::size_t kMaxIdat = 1073741824;
+
+std::size_t channels_of(PngColorModel m) {
+  switch (m) {
+    case PngColorModel::Gray: return 1;
+    case PngColorModel::GrayA: return 2;
+    case PngColorModel::Rgb: return 3;
+    case PngColorModel::Rgba: return 4;
+  }
+  return 4;
+}
+std::uint8_t color_type(PngColorModel m) {
+  switch (m) {
+    case PngColorModel::Gray: return 0;
+    case PngColorModel::GrayA: return 4;
+    case PngColorModel::Rgb: return 2;
+    case PngColorModel::Rgba: return 6;
+  }
+  return 6;
+}
+std::size_t sample_bytes(PngSampleType t) { return t == PngSampleType::U16 ? 2 : 1; }
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v >> 24));
+  out.push_back(static_cast<std::uint8_t>(v >> 16));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  out.push_back(static_cast<std::uint8_t>(v));
+}
+
+int paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a);
+  const int pb = std::abs(p - b);
+  const int pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  if (pb <= pc) return b;
+  return c;
+}
+
+// Filters one row with the filter whose bytes have the smallest sum of
+// absolute signed values (None, Sub, Up, Average, Paeth; ties keep the earlier).
+void filter_row(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
+                std::vector<std::uint8_t>& out) {
+  std::vector<std::uint8_t> best;
+  std::uint64_t best_sum = ~std::uint64_t{0};
+  std::vector<std::uint8_t> candidate(n + 1);
+  for (std::uint8_t f = 0; f < 5; ++f) {
+    candidate[0] = f;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const int x = row[i];
+      const int a = i >= bpp ? row[i - bpp] : 0;
+      const int b = prev != nullptr ? prev[i] : 0;
+      const int c = (prev != nullptr && i >= bpp) ? prev[i - bpp] : 0;
+      int v = x;
+      switch (f) {
+        case 1: v = x - a; break;
+        case 2: v = x - b; break;
+        case 3: v = x - ((a + b) >> 1); break;
+        case 4: v = x - paeth(a, b, c); break;
+        default: break;
+      }
+      const auto byte = static_cast<std::uint8_t>(v & 0xFF);
+      candidate[i + 1] = byte;
+      sum += static_cast<std::uint64_t>(std::abs(static_cast<int>(static_cast<std::int8_t>(byte))));
+    }
+    if (sum < best_sum) {
+      best_sum = sum;
+      best = candidate;
+    }
+  }
+  out.insert(out.end(), best.begin(), best.end());
+}
+
+std::uint32_t adler_combine(std::uint32_t a, std::uint32_t b, std::size_t len_b) {
+  return static_cast<std::uint32_t>(adler32_combine(a, b, static_cast<z_off_t>(len_b)));
+}
+
+const char* model_name(PngColorModel m) {
+  switch (m) {
+    case PngColorModel::Gray: return "Gray";
+    case PngColorModel::GrayA: return "GrayA";
+    case PngColorModel::Rgb: return "Rgb";
+    case PngColorModel::Rgba: return "Rgba";
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::optional<std::vector<PngPiece>> placeholder_encode_png(const std::uint8_t* rows, std::size_t row_count,
+                                                            const std::uint8_t* previous_row, std::size_t row_bytes,
+                                                            std::size_t bytes_per_pixel, std::size_t rows_per_piece,
+                                                            int level, bool last) {
+  std::vector<PngPiece> pieces;
+  if (rows_per_piece == 0) return std::nullopt;
+  for (std::size_t first = 0; first < row_count; first += rows_per_piece) {
+    const std::size_t count = std::min(rows_per_piece, row_count - first);
+    std::vector<std::uint8_t> filtered;
+    filtered.reserve(count * (row_bytes + 1));
+    for (std::size_t r = first; r < first + count; ++r) {
+      const std::uint8_t* prev = r == 0 ? previous_row : rows + (r - 1) * row_bytes;
+      filter_row(rows + r * row_bytes, prev, row_bytes, bytes_per_pixel, filtered);
+    }
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+    PngPiece piece;
+    piece.raw_length = filtered.size();
+    piece.adler = static_cast<std::uint32_t>(adler32_z(1, filtered.data(), filtered.size()));
+    piece.compressed.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 64);
+    z.next_in = filtered.data();
+    z.avail_in = static_cast<uInt>(filtered.size());
+    z.next_out = piece.compressed.data();
+    z.avail_out = static_cast<uInt>(piece.compressed.size());
+    const bool final_piece = last && first + count == row_count;
+    const int rc = deflate(&z, final_piece ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool ok = final_piece ? rc == Z_STREAM_END : rc == Z_OK;
+    const std::size_t used = z.next_out - piece.compressed.data();
+    deflateEnd(&z);
+    if (!ok) return std::nullopt;
+    piece.compressed.erase(piece.compressed.begin() + static_cast<std::ptrdiff_t>(used), piece.compressed.end());
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+void PngBandWriter::write_chunk(const char type[4], const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t>& out = *m_out;
+  put_u32(out, static_cast<std::uint32_t>(size));
+  const std::size_t type_at = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size > 0) out.insert(out.end(), data, data + size);
+  const uLong crc = crc32_z(crc32_z(0, nullptr, 0), out.data() + type_at, size + 4);
+  put_u32(out, static_cast<std::uint32_t>(crc));
+}
+
+std::optional<PngBandWriter> PngBandWriter::start(std::vector<std::uint8_t>& out, const PngBand& first,
+                                                  std::uint32_t height, std::uint8_t level_index,
+                                                  PngBandError* error) {
+  if (height == 0 || first.width == 0) {
+    if (error != nullptr) *error = {PngBandError::Kind::Misuse, "cannot encode an empty image"};
+    return std::nullopt;
+  }
+  PngBandWriter writer(out);
+  writer.m_width = first.width;
+  writer.m_height = height;
+  writer.m_model = first.model;
+  writer.m_sample = first.sample;
+  writer.m_level_index = std::min<std::uint8_t>(level_index, 3);
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.insert(out.end(), kSignature, kSignature + 8);
+  std::vector<std::uint8_t> ihdr;
+  put_u32(ihdr, first.width);
+  put_u32(ihdr, height);
+  ihdr.push_back(first.sample == PngSampleType::U16 ? 16 : 8);
+  ihdr.push_back(color_type(first.model));
+  ihdr.push_back(0);
+  ihdr.push_back(0);
+  ihdr.push_back(0);
+  writer.write_chunk("IHDR", ihdr.data(), ihdr.size());
+  return writer;
+}
+
+std::optional<PngBandError> PngBandWriter::write_band(const PngBand& band) {
+  if (band.width != m_width) {
+    return PngBandError{PngBandError::Kind::Misuse, "a " + std::to_string(band.width) + " px wide band for a " +
+                                                        std::to_string(m_width) + " px wide image"};
+  }
+  if (static_cast<std::uint64_t>(m_rows_written) + band.height > m_height)
+    return PngBandError{PngBandError::Kind::Misuse, "more than the image's " + std::to_string(m_height) + " rows"};
+  if (band.model != m_model || band.sample != m_sample)
+    return PngBandError{PngBandError::Kind::Failure, std::string("unsupported layout ") + model_name(band.model)};
+  const std::size_t channels = channels_of(m_model);
+  const std::size_t sbytes = sample_bytes(m_sample);
+  const std::size_t row_bytes = static_cast<std::size_t>(m_width) * channels * sbytes;
+  if (band.bytes.size() != row_bytes * band.height)
+    return PngBandError{PngBandError::Kind::Misuse, "more than the image's " + std::to_string(m_height) + " rows"};
+  const std::size_t at = m_pending.size();
+  m_pending.insert(m_pending.end(), band.bytes.begin(), band.bytes.end());
+  if (sbytes == 2 && std::endian::native == std::endian::little) {
+    for (std::size_t i = at; i + 1 < m_pending.size(); i += 2) std::swap(m_pending[i], m_pending[i + 1]);
+  }
+  m_rows_written += band.height;
+  const bool completes = m_rows_written == m_height;
+  const std::size_t per_group = std::max<std::size_t>(1, kGroupBytes / (row_bytes + 1));
+  std::size_t rows = m_pending.size() / row_bytes;
+  if (!completes) rows -= rows % per_group;
+  if (rows == 0) return std::nullopt;
+
+  static constexpr int kLevels[4] = {0, 3, 6, 9};
+  static constexpr std::uint8_t kFlags[4] = {0x01, 0x01, 0x9C, 0xDA};
+  const auto pieces = placeholder_encode_png(m_pending.data(), rows,
+                                             m_previous_row.empty() ? nullptr : m_previous_row.data(), row_bytes,
+                                             channels * sbytes, per_group, kLevels[m_level_index], completes);
+  if (!pieces) return PngBandError{PngBandError::Kind::Failure, "a band of rows could not be compressed"};
+  std::size_t total = 0;
+  for (const PngPiece& p : *pieces) total += p.compressed.size();
+  std::vector<std::uint8_t> buffer;
+  buffer.reserve(total + 6);
+  if (!m_zlib_header_written) {
+    buffer.push_back(0x78);
+    buffer.push_back(kFlags[m_level_index]);
+    m_zlib_header_written = true;
+  }
+  for (const PngPiece& p : *pieces) {
+    buffer.insert(buffer.end(), p.compressed.begin(), p.compressed.end());
+    m_adler = adler_combine(m_adler, p.adler, p.raw_length);
+  }
+  if (completes) put_u32(buffer, m_adler);
+  for (std::size_t off = 0; off < buffer.size(); off += kMaxIdat)
+    write_chunk("IDAT", buffer.data() + off, std::min(kMaxIdat, buffer.size() - off));
+  m_previous_row.assign(m_pending.begin() + static_cast<std::ptrdiff_t>((rows - 1) * row_bytes),
+                        m_pending.begin() + static_cast<std::ptrdiff_t>(rows * row_bytes));
+  m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(rows * row_bytes));
+  return std::nullopt;
+}
+
+std::optional<PngBandError> PngBandWriter::finish() {
+  if (m_finished) return std::nullopt;
+  m_finished = true;
+  std::optional<PngBandError> error;
+  if (m_rows_written != m_height || !m_pending.empty()) {
+    error = PngBandError{PngBandError::Kind::Misuse, std::to_string(m_rows_written) + " of the image's " +
+                                                         std::to_string(m_height) + " rows were written"};
+  }
+  write_chunk("IEND", nullptr, 0);
+  return error;
+}
+
+bool encode_png_image(std::vector<std::uint8_t>& out, std::uint32_t width, std::uint32_t height,
+                      const std::vector<std::uint8_t>& rgba) {
+  if (width == 0 || height == 0) return false;
+  const unsigned __int128 expected = static_cast<unsigned __int128>(width) * 4u * height;
+  if (expected > SIZE_MAX || rgba.size() != expected) return false;
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  auto band_of = [&](std::uint32_t r) {
+    PngBand band;
+    band.width = width;
+    band.height = 1;
+    band.bytes.assign(rgba.begin() + static_cast<std::ptrdiff_t>(r * row),
+                      rgba.begin() + static_cast<std::ptrdiff_t>((r + 1) * row));
+    return band;
+  };
+  PngBandError error;
+  std::optional<PngBandWriter> writer = PngBandWriter::start(out, band_of(0), height, 2, &error);
+  if (!writer) return false;
+  for (std::uint32_t r = 0; r < height; ++r) {
+    if (writer->write_band(band_of(r))) return false;
+  }
+  return !writer->finish().has_value();
+}
+
+}  // namespace vorn::plot

@@ -1,0 +1,124 @@
+#include "vorn/plot/pdf_page.h"
+
+#include <gtest/gtest.h>
+
+#include "writer_test_support_p.h"
+
+namespace vorn::plot {
+namespace {
+
+using namespace testing;
+
+doc::Drawing drawing_with_layers() {
+  doc::Drawing d;
+  std::vector<doc::Layer> layers{doc::Layer::named("0"), doc::Layer::named("Walls"), doc::Layer::named("Off layer")};
+  layers[2].on = false;
+  d.layers = doc::NameTable<doc::Layer>(std::move(layers));
+  return d;
+}
+
+std::vector<std::uint8_t> plot_to_pdf(const SheetPlot& plot, bool embed, const doc::Drawing& drawing,
+                                      LayerGroupMap* groups_out = nullptr) {
+  pdf::DocumentInfo info;
+  info.creator = info.producer = "Vorn";
+  auto doc = pdf::create_pdf_document({}, info);
+  LayerGroupMap groups;
+  write_pdf_layer_groups(groups, doc, drawing, plot.scene.item_layers);
+  PdfPaintContext ctx;
+  ctx.embed_fonts = embed;
+  auto painted = paint_pdf_page(doc, plot, groups, ctx);
+  EXPECT_TRUE(painted.ok()) << painted.error().display();
+  if (groups_out) *groups_out = groups;
+  auto bytes = pdf::finish_pdf_document(std::move(doc));
+  EXPECT_TRUE(bytes.ok()) << bytes.error().message;
+  return bytes.ok() ? *bytes : std::vector<std::uint8_t>{};
+}
+
+TEST(PdfPage, PaintsASheetThatPopplerReadsBack) {
+  auto font = load_dejavu();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  SheetPlot plot = sample_sheet(font);
+  plot.links.push_back({28, 560, 120, 600, "https://example.com/"});
+  LayerGroupMap groups;
+  auto bytes = plot_to_pdf(plot, true, drawing_with_layers(), &groups);
+  EXPECT_EQ(groups.size(), 2u);
+  auto path = write_temp(bytes, "sheet.pdf");
+  if (have_tool("qpdf")) {
+    auto check = run_tool("qpdf --check " + path.string());
+    EXPECT_EQ(check.status, 0) << check.output;
+    auto qdf = run_tool("qpdf --qdf --object-streams=disable " + path.string() + " -");
+    EXPECT_NE(qdf.output.find("/Name (Walls)"), std::string::npos);
+    EXPECT_NE(qdf.output.find("/URI (https://example.com/)"), std::string::npos);
+  }
+  if (!have_tool("pdftoppm")) GTEST_SKIP() << "poppler-utils are not installed";
+  EXPECT_NE(run_tool("pdfinfo " + path.string()).output.find("595.276 x 841.89 pts (A4)"), std::string::npos);
+  auto fonts = run_tool("pdffonts " + path.string());
+  EXPECT_NE(fonts.output.find("+DejaVuSans"), std::string::npos) << fonts.output;
+  EXPECT_NE(fonts.output.find("yes yes yes"), std::string::npos) << fonts.output;
+  EXPECT_NE(run_tool("pdftotext " + path.string() + " -").output.find("Vorn"), std::string::npos);
+
+  // Pixels at 25.4 dpi: one pixel per millimetre, y from the top.
+  auto ppm_base = temp_dir() / "sheet";
+  ASSERT_EQ(run_tool("pdftoppm -r 25.4 -singlefile " + path.string() + " " + ppm_base.string()).status, 0);
+  auto ppm = read_ppm(ppm_base.string() + ".ppm");
+  ASSERT_TRUE(ppm.has_value());
+  EXPECT_NEAR(ppm->width, 210, 1);
+  EXPECT_EQ(ppm->at(130, 297 - 130), (std::array<std::uint8_t, 3>{0, 0, 255}));      // the blue square
+  EXPECT_EQ(ppm->at(112, 297 - 112), (std::array<std::uint8_t, 3>{255, 255, 255}));  // the mask
+  EXPECT_EQ(ppm->at(25, 297 - 55), (std::array<std::uint8_t, 3>{255, 0, 0}));        // image pixel (0, 0)
+  EXPECT_EQ(ppm->at(35, 297 - 55), (std::array<std::uint8_t, 3>{0, 255, 0}));        // image pixel (1, 0)
+  EXPECT_EQ(ppm->at(25, 297 - 45), (std::array<std::uint8_t, 3>{0, 0, 255}));        // image pixel (0, 1)
+}
+
+TEST(PdfPage, WithoutFontEmbeddingGlyphsAreFilledOutlines) {
+  auto font = load_dejavu();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  auto bytes = plot_to_pdf(sample_sheet(font), false, drawing_with_layers());
+  if (!have_tool("pdffonts")) GTEST_SKIP() << "poppler-utils are not installed";
+  auto path = write_temp(bytes, "outlines.pdf");
+  auto fonts = run_tool("pdffonts " + path.string());
+  EXPECT_EQ(fonts.output.find("DejaVu"), std::string::npos) << fonts.output;
+}
+
+TEST(PdfPage, LayerGroupsAreMadeOncePerLayerWithinTheTable) {
+  auto drawing = drawing_with_layers();
+  pdf::DocumentInfo info;
+  auto doc = pdf::create_pdf_document({}, info);
+  LayerGroupMap groups;
+  const std::uint32_t layers[] = {2, 0, 2, 7, render::kNoLayer, 0};
+  write_pdf_layer_groups(groups, doc, drawing, layers);
+  EXPECT_EQ(groups.size(), 2u);
+  EXPECT_EQ(doc.layer_count(), 2u);
+  write_pdf_layer_groups(groups, doc, drawing, layers);
+  EXPECT_EQ(doc.layer_count(), 2u);
+}
+
+TEST(PdfPage, PathsBeyondTheCoordinateLimitAreLeftOut) {
+  SheetPlot plot;
+  plot.paper_width = 100;
+  plot.paper_height = 100;
+  plot.scene.points = {{0, 0}, {1e9, 0}, {0, 0}, {std::nan(""), 1}, {1, 1}, {2, 2}};
+  plot.scene.items = {item_of(render::SceneItemKind::Polyline, 0, 2, {1, 2, 3}),
+                      item_of(render::SceneItemKind::Polyline, 2, 2, {1, 2, 3}),
+                      item_of(render::SceneItemKind::Polyline, 4, 2, {1, 2, 3}),
+                      item_of(render::SceneItemKind::Polyline, 4, 200, {1, 2, 3})};  // range outside the pool
+  auto bytes = plot_to_pdf(plot, true, doc::Drawing{});
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  auto path = write_temp(bytes, "limits.pdf");
+  auto content = run_tool("qpdf --show-object=4 --filtered-stream-data " + path.string());
+  auto qdf = run_tool("qpdf --qdf --object-streams=disable " + path.string() + " -");
+  EXPECT_NE(qdf.output.find("1 1 m\n2 2 l\nS"), std::string::npos) << qdf.output;
+  EXPECT_EQ(qdf.output.find("1000000000"), std::string::npos);
+}
+
+TEST(PdfPage, PaperWithoutSizeIsAnError) {
+  SheetPlot plot;
+  auto doc = pdf::create_pdf_document({}, {});
+  PdfPaintContext ctx;
+  auto r = paint_pdf_page(doc, plot, {}, ctx);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().display(), "the sheet's paper has no size");
+}
+
+}  // namespace
+}  // namespace vorn::plot

@@ -1,0 +1,103 @@
+#include "vorn/plot/svg_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "vorn/svg/reader.h"
+#include "writer_test_support_p.h"
+
+namespace vorn::plot {
+namespace {
+
+using namespace testing;
+
+std::string text_of(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+TEST(SvgNumberText, FixedPointWithTheRequestedDecimals) {
+  EXPECT_EQ(svg_number_text(1.5, 3), "1.500");
+  EXPECT_EQ(svg_number_text(-2, 0), "-2");
+  EXPECT_EQ(svg_number_text(std::nan(""), 2), "0.00");
+  EXPECT_EQ(svg_number_text(INFINITY, 1), "0.0");
+  EXPECT_EQ(svg_number_text(1, 65535)->size(), 65537u);
+  EXPECT_FALSE(svg_number_text(1, 65536).has_value());
+}
+
+TEST(SvgWriter, OurReaderReadsTheShapesBack) {
+  SheetPlot plot = sample_sheet(nullptr);
+  SvgWindow window{0, 0, 210, 297};
+  auto bytes = write_svg(plot.scene, window, std::nullopt);
+  const std::string text = text_of(bytes);
+  EXPECT_NE(text.find("viewBox=\"0 0 210 297\""), std::string::npos);
+  EXPECT_NE(text.find("data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+
+  std::vector<svg::Shape> shapes;
+  auto doc = svg::read_svg_document(text, [&](const svg::SvgEvent& e) -> Result<void> {
+    if (auto* s = std::get_if<svg::ShapeEvent>(&e)) shapes.push_back(s->shape);
+    return {};
+  });
+  ASSERT_TRUE(doc.ok()) << doc.error().message;
+  // Background, line, square, mask, point; the image is left out by the reader.
+  ASSERT_EQ(shapes.size(), 5u);
+  EXPECT_EQ(doc->left_out.at(svg::kLeftOutImage), 1u);
+  const auto* line = std::get_if<svg::Poly>(&shapes[1]);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->points.size(), 2u);
+  const auto* square = std::get_if<svg::Path>(&shapes[2]);
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(square->subpaths.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<svg::Circle>(shapes[4]));
+}
+
+TEST(SvgWriter, CoordinatesAreRelativeToTheWindowWithYDown) {
+  render::Scene scene;
+  scene.points = {{100, 200}, {110, 250}};
+  scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {0, 0, 0}));
+  auto text = text_of(write_svg(scene, SvgWindow{100, 200, 200, 300}, std::nullopt));
+  EXPECT_NE(text.find("points=\"0,100 10,50\""), std::string::npos) << text;
+}
+
+TEST(SvgWriter, EmptySceneAndBrokenItemsStillGiveADocument) {
+  render::Scene scene;
+  scene.points = {{0, 0}, {std::nan(""), 1}};
+  scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {0, 0, 0}));
+  scene.items.push_back(item_of(render::SceneItemKind::Polyline, 1, 99, {0, 0, 0}));
+  scene.items.push_back(item_of(render::SceneItemKind::Image, 0, 4, {0, 0, 0}));
+  scene.items.back().image = 5;
+  auto text = text_of(write_svg(scene, std::nullopt, std::nullopt));
+  EXPECT_EQ(text.find("<polyline"), std::string::npos);
+  auto doc = svg::read_svg_document(text, [](const svg::SvgEvent&) -> Result<void> { return {}; });
+  EXPECT_TRUE(doc.ok());
+}
+
+TEST(SvgWriter, LargeImagesGoBesideTheOutput) {
+  render::Scene scene;
+  auto px = std::make_shared<render::PixelBuffer>();
+  px->width = 1100;
+  px->height = 1100;
+  px->bytes.resize(std::size_t{1100} * 1100 * 4);
+  std::uint32_t state = 12345;  // noise does not compress below the limit
+  for (auto& b : px->bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(state >> 24);
+  }
+  render::SceneImage image;
+  image.pixels = px;
+  image.u_step = {1, 0};
+  image.v_step = {0, -1};
+  image.origin = {0, 1100};
+  scene.images.push_back(image);
+  scene.points = {{0, 1100}, {1100, 1100}, {1100, 0}, {0, 0}};
+  scene.items.push_back(item_of(render::SceneItemKind::Image, 0, 4, {0, 0, 0}));
+  scene.bounds.add({0, 0});
+  scene.bounds.add({1100, 1100});
+  const auto out = temp_dir() / "plan.svg";
+  auto text = text_of(write_svg(scene, std::nullopt, out));
+  EXPECT_NE(text.find("xlink:href=\"plan-1.png\""), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(temp_dir() / "plan-1.png"));
+  // Without a path, the image is embedded.
+  EXPECT_NE(text_of(write_svg(scene, std::nullopt, std::nullopt)).find("data:image/png;base64,"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorn::plot
