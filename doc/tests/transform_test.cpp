@@ -23,7 +23,7 @@ T transformed(T payload, const Affine2& m) {
   Entity e;
   e.kind = std::move(payload);
   transform_entity(e, m);
-  return std::get<T>(e.kind);
+  return e.get<T>();
 }
 
 TEST(Transform, NormalizeAngle) {

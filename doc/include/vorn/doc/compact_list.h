@@ -49,6 +49,8 @@ class CompactList {
     return *m_items;
   }
   operator const std::vector<T>&() const noexcept { return items(); }
+  // Writable access for code that edits the list as a vector.
+  operator std::vector<T>&() { return items_mut(); }
   operator std::span<const T>() const noexcept { return items(); }
   // Takes the items out, leaving the list empty.
   std::vector<T> release() {
