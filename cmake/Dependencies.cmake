@@ -1,20 +1,10 @@
-# Third-party libraries from Debian 12 (installed by scripts/setup.sh).
-find_package(PkgConfig REQUIRED)
-find_package(Threads REQUIRED)
-find_package(fmt CONFIG REQUIRED)
-find_package(spdlog CONFIG REQUIRED)
-find_package(nlohmann_json CONFIG REQUIRED)
-find_package(pugixml CONFIG REQUIRED)
-find_package(ZLIB REQUIRED)
-find_package(PNG REQUIRED)
-find_package(ICU REQUIRED COMPONENTS uc i18n data)
-find_package(TBB CONFIG REQUIRED)
-find_package(Freetype REQUIRED)
-find_package(harfbuzz CONFIG REQUIRED)
-pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+# Third-party libraries shared by every folder's tests and benchmarks (from
+# Debian 12, installed by scripts/setup.sh). A library used by one folder is
+# found in that folder's CMakeLists.txt, next to the target that links it,
+# with GLOBAL so that the targets linking it further up see it too.
 if(VORN_TESTS)
   find_package(GTest CONFIG REQUIRED)
 endif()
-if(VORN_BENCH)
+if(VORN_BENCH OR VORN_TESTS)
   find_package(benchmark CONFIG REQUIRED)
 endif()

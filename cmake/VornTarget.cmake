@@ -23,6 +23,10 @@ function(vorn_library target)
   target_compile_options(${target} PRIVATE ${VORN_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # Recorded for vorn_check_layering (cmake/Layering.cmake).
+  file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(TARGET ${target} PROPERTY VORN_FOLDER ${_folder})
+  set_property(GLOBAL APPEND PROPERTY VORN_LAYERED_TARGETS ${target})
   vorn_tests(${target} DEPS ${ARG_TEST_DEPS})
 endfunction()
 
@@ -37,7 +41,8 @@ function(vorn_tests target)
     return()
   endif()
   add_executable(${target}_tests ${_tests})
-  target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests
+                             ${CMAKE_SOURCE_DIR}/libs/base/testing)
   target_compile_options(${target}_tests PRIVATE ${VORN_WARNINGS})
   target_compile_definitions(${target}_tests PRIVATE
     VORN_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"

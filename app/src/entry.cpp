@@ -5,38 +5,42 @@
 #include <string_view>
 #include <vector>
 
+#include "headless_print.h"
 #include "vorn/app/command_line.h"
+#include "vorn/app/printer_listing.h"
+#include "vorn/print/printers.h"
+#include "vorn/ui/window.h"
 
 namespace vorn::app {
 namespace {
 
 void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-// The modes below are not in this build yet; each says so plainly and fails.
-// They are replaced by the DWG bridge, the printing library, headless plotting
-// and the window as those arrive.
+// The DWG worker mode is not in this build yet; it says so plainly and fails.
 int placeholder_run_dwg_worker() {
   write(stderr, "vorn-viewer: this build cannot run as a DWG worker yet.\n");
   return 1;
 }
-int placeholder_list_printers() {
-  write(stderr, "vorn-viewer: this build cannot list printers yet.\n");
+int print_without_window(const CommandLine& cl) {
+  Result<void, std::string> printed = print_headless(cl);
+  if (printed) return 0;
+  write(stderr, "vorn-viewer: " + printed.error() + "\n");
   return 1;
 }
-int placeholder_print_headless() {
-  write(stderr, "vorn-viewer: this build cannot plot or print yet.\n");
-  return 1;
-}
-int placeholder_run_window() {
-  write(stderr, "vorn-viewer: this build has no window yet; only --help and --version work.\n");
-  return 1;
+int run_window(const CommandLine& cl) {
+  ui::WindowRun run;
+  run.files = cl.files;
+  return ui::run_viewer_window(run).status;
 }
 
 int dispatch(const CommandLine& cl) {
-  if (cl.printer_listing) return placeholder_list_printers();
-  if (cl.printer_name && !cl.open_print_dialog) return placeholder_print_headless();
-  if (cl.print_output) return placeholder_print_headless();
-  return placeholder_run_window();
+  if (cl.printer_listing) {
+    write(stdout, printer_listing_text(print::list_printers()));
+    return 0;
+  }
+  if (cl.printer_name && !cl.open_print_dialog) return print_without_window(cl);
+  if (cl.print_output) return print_without_window(cl);
+  return run_window(cl);
 }
 
 }  // namespace

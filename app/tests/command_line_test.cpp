@@ -135,21 +135,5 @@ TEST(CommandLine, PathsKeepRawBytesWhileTextsAreDecoded) {
   EXPECT_EQ(error_message({"-\xFF"}), "unknown option `-\xEF\xBF\xBD`");
 }
 
-TEST(DecodeUtf8Lossy, ReplacesEachInvalidSequence) {
-  struct Case {
-    std::string in, out;
-  };
-  const std::string r = "\xEF\xBF\xBD";
-  const Case cases[] = {
-      {"plain", "plain"},
-      {"\xC3\xA9", "\xC3\xA9"},
-      {"\xC0\xAF", r + r},          // overlong form
-      {"\xED\xA0\x80", r + r + r},  // surrogate
-      {"\xE2\x82", r},              // truncated sequence
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.in), c.out);
-}
-
 }  // namespace
 }  // namespace vorn::app

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 
 namespace vorn::color {
 
@@ -124,7 +124,7 @@ std::optional<Rgb> parse_hex_color(std::string_view text) {
 }
 
 std::optional<Color> parse_color_text(std::string_view text) {
-  const std::string folded = ascii_lower(trim_unicode_space(text));
+  const std::string folded = ascii_lowercase(trim_unicode_space(text));
   if (folded.empty()) return std::nullopt;
 
   struct Named {

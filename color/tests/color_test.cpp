@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 
 namespace vorn::color {
 namespace {
@@ -100,16 +100,6 @@ TEST(HexColor, Parses) {
   EXPECT_EQ(parse_hex_color("FF800"), std::nullopt);
   EXPECT_EQ(parse_hex_color("FF80000"), std::nullopt);
   EXPECT_EQ(parse_hex_color("GG8000"), std::nullopt);
-}
-
-TEST(Text, TrimsUnicodeSpace) {
-  EXPECT_EQ(trim_unicode_space("  a b \n"), "a b");
-  EXPECT_EQ(trim_unicode_space("\xE3\x80\x80x\xE2\x80\xA8"), "x");
-  EXPECT_EQ(trim_unicode_space("\xC3\xA9"), "\xC3\xA9");  // é is not space
-  EXPECT_EQ(trim_unicode_space("\xFF "), "\xFF");          // a malformed byte stays
-  EXPECT_EQ(trim_unicode_space("   "), "");
-  EXPECT_TRUE(ascii_iequals("DefPoints", "DEFPOINTS"));
-  EXPECT_FALSE(ascii_iequals("a", "ab"));
 }
 
 }  // namespace

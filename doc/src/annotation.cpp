@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/transform.h"
 
@@ -20,7 +20,7 @@ bool usable_units(double paper, double drawing) {
 
 const AnnoScale* find_scale(const std::vector<AnnoScale>& scales, std::string_view name) {
   for (const AnnoScale& s : scales) {
-    if (color::ascii_iequals(s.name, name)) return &s;
+    if (equals_ignoring_ascii_case(s.name, name)) return &s;
   }
   return nullptr;
 }
@@ -62,7 +62,7 @@ CurrentAnnotationScale current_annotation_scale(const Drawing& drawing) {
   std::string name = "1:1";
   if (const HeaderValue* value = drawing.header.get("CANNOSCALE"); value != nullptr && value->is_text())
     name = *value->as_text_ptr();
-  const std::string_view trimmed = color::trim_unicode_space(name);
+  const std::string_view trimmed = trim_unicode_space(name);
   if (const AnnoScale* s = find_scale(drawing.annotation_scales, trimmed);
       s != nullptr && usable_units(s->paper_units, s->drawing_units))
     return {s->name, s->paper_units, s->drawing_units};
@@ -146,7 +146,7 @@ Entity annotation_scaled_entity(const Entity& entity, double f) {
       }
     }
     for (const AnnoOffset& offset : copy.common.annotation_offsets) {
-      if (!color::ascii_iequals(offset.scale, chosen->name)) continue;
+      if (!equals_ignoring_ascii_case(offset.scale, chosen->name)) continue;
       if (offset.offset.x != 0.0 || offset.offset.y != 0.0)
         transform_entity(copy, geom::Affine2::translation(offset.offset.x, offset.offset.y));
       break;
@@ -157,7 +157,7 @@ Entity annotation_scaled_entity(const Entity& entity, double f) {
 
 std::pair<bool, double> viewport_annotation_ratio(const Drawing& drawing, const Viewport& viewport) {
   if (viewport.annotation_scale) {
-    const std::string_view name = color::trim_unicode_space(*viewport.annotation_scale);
+    const std::string_view name = trim_unicode_space(*viewport.annotation_scale);
     if (const AnnoScale* s = find_scale(drawing.annotation_scales, name);
         s != nullptr && usable_units(s->paper_units, s->drawing_units))
       return {true, s->drawing_units / s->paper_units};

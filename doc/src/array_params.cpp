@@ -42,8 +42,8 @@ bool ArrayParams::is_valid(const ArrayParams& params) {
     counts_ok = item_count(polar.items, polar.rows, params.levels).has_value();
     reals_ok = finite({polar.center.x, polar.center.y, polar.fill, polar.rowSpacing, polar.rowElevation});
   }
-  return counts_ok && reals_ok && !st::trim(params.source).empty() && std::isfinite(params.levelSpacing) &&
-         params.replaced.size() <= kMaxArrayItems;
+  return counts_ok && reals_ok && !trim_unicode_space(params.source).empty() &&
+         std::isfinite(params.levelSpacing) && params.replaced.size() <= kMaxArrayItems;
 }
 
 std::optional<std::vector<ArrayItem>> ArrayParams::items(const ArrayParams& params) {

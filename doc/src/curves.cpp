@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/mline.h"
 #include "vorn/doc/transform.h"
 
@@ -245,7 +245,7 @@ std::vector<Vec2> underlay_clip_outline(const Underlay& u) {
 }
 
 std::string underlay_page_key(const Underlay& u) {
-  return std::string(color::trim_unicode_space(u.file_name)) + "#" + std::to_string(u.page == 0 ? 1 : u.page);
+  return std::string(trim_unicode_space(u.file_name)) + "#" + std::to_string(u.page == 0 ? 1 : u.page);
 }
 
 std::optional<std::vector<Vec2>> leader_polyline_points(const MultiLeader& multileader,

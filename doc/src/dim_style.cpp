@@ -167,10 +167,11 @@ const std::vector<std::string_view>& dim_style_field_names() {
 std::optional<std::string_view> dim_var_field(std::string_view key) {
   for (const FieldRow& row : kFields) {
     if (row.variable.empty()) continue;
-    if (st::iequals(key, row.variable) || st::iequals(key, row.field)) return row.field;
+    if (equals_ignoring_ascii_case(key, row.variable) || equals_ignoring_ascii_case(key, row.field))
+      return row.field;
   }
-  if (st::iequals(key, "name")) return std::string_view("name");
-  if (st::iequals(key, "annotative")) return std::string_view("annotative");
+  if (equals_ignoring_ascii_case(key, "name")) return std::string_view("name");
+  if (equals_ignoring_ascii_case(key, "annotative")) return std::string_view("annotative");
   return std::nullopt;
 }
 
@@ -232,7 +233,7 @@ Json convert_override(const Json& current, const Json& value, std::string_view f
   if (current.is_boolean()) {
     if (value.is_number()) return Json(value.get<double>() != 0.0);
     if (value.is_string()) {
-      std::string lower = st::to_ascii_lower(value.get_ref<const std::string&>());
+      std::string lower = ascii_lowercase(value.get_ref<const std::string&>());
       return Json(lower == "1" || lower == "on" || lower == "yes" || lower == "true");
     }
     return value;
@@ -240,13 +241,13 @@ Json convert_override(const Json& current, const Json& value, std::string_view f
   if (current.is_number()) {
     if (value.is_boolean()) return Json(value.get<bool>() ? 1 : 0);
     if (value.is_string()) {
-      std::string_view trimmed = st::trim(value.get_ref<const std::string&>());
-      if (std::optional<double> parsed = st::parse_f64(trimmed)) {
+      std::string_view trimmed = trim_unicode_space(value.get_ref<const std::string&>());
+      if (std::optional<double> parsed = parse_real(trimmed, st::kRealWithWords)) {
         if (std::isfinite(*parsed)) return Json(*parsed);
         return Json(nullptr);
       }
       if (is_lineweight_field(field)) {
-        std::string lower = st::to_ascii_lower(trimmed);
+        std::string lower = ascii_lowercase(trimmed);
         if (lower == "bylayer") return Json(-1);
         if (lower == "byblock") return Json(-2);
         if (lower == "default") return Json(-3);

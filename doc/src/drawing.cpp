@@ -95,7 +95,7 @@ SharedBlock BlockTable::block_by_name(std::string_view name) const {
 SharedBlock BlockTable::find(std::string_view name) const {
   if (auto exact = block_by_name(name)) return exact;
   auto from_cell = [&](const IndexCell& cell) -> SharedBlock {
-    const auto it = cell.blocks.find(color::ascii_lower(name));
+    const auto it = cell.blocks.find(ascii_lowercase(name));
     return it == cell.blocks.end() ? nullptr : it->second;
   };
   if (const auto cell = std::atomic_load(&m_cell); cell && cell->built.load(std::memory_order_acquire))
@@ -110,13 +110,13 @@ SharedBlock BlockTable::find(std::string_view name) const {
     }
     std::call_once(cell->once, [&] {
       // Key order: the first block of a folded name wins.
-      for (const auto& [key, block] : m_blocks) cell->blocks.emplace(color::ascii_lower(key), block);
+      for (const auto& [key, block] : m_blocks) cell->blocks.emplace(ascii_lowercase(key), block);
       cell->built.store(true, std::memory_order_release);
     });
     return from_cell(*cell);
   }
   for (const auto& [key, block] : m_blocks) {
-    if (color::ascii_iequals(key, name)) return block;
+    if (equals_ignoring_ascii_case(key, name)) return block;
   }
   return nullptr;
 }

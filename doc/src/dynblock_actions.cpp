@@ -112,7 +112,7 @@ Result<void> apply_scale(DynEvalContext& context, const DynAction& action) {
   const DynConnection* found = nullptr;
   for (const DynConnection& c : action.connections) {
     if (!has_stored(context, c.node_id)) continue;
-    if (st::iequals(c.name, "scale") || st::iequals(c.name, "xscale") || st::iequals(c.name, "yscale")) {
+    if (equals_ignoring_ascii_case(c.name, "scale") || equals_ignoring_ascii_case(c.name, "xscale") || equals_ignoring_ascii_case(c.name, "yscale")) {
       found = &c;
       break;
     }
@@ -144,7 +144,7 @@ Result<void> apply_scale(DynEvalContext& context, const DynAction& action) {
 void apply_rotate(DynEvalContext& context, const DynAction& action) {
   const DynConnection* found = nullptr;
   for (const DynConnection& c : action.connections) {
-    if (st::iequals(c.name, "angledelta")) {
+    if (equals_ignoring_ascii_case(c.name, "angledelta")) {
       found = &c;
       break;
     }

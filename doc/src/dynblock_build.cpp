@@ -104,7 +104,7 @@ void apply_pending(Entity& c, const PendingTransform& t) {
 void repoint_1005(std::vector<RawGroup>& groups, Handle from, Handle to) {
   for (RawGroup& g : groups) {
     if (g.code != 1005) continue;
-    const std::optional<std::uint64_t> h = parse_hex_handle(st::trim(g.text));
+    const std::optional<std::uint64_t> h = parse_hex_handle(trim_unicode_space(g.text));
     if (h && *h == from.value) g.text = hex_text(to);
   }
 }
@@ -277,7 +277,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
         t = compose(t, geom::Affine2::translation(mv.dx, mv.dy));
       }
     }
-    attdef_index.insert_or_assign(st::to_ascii_upper(attdef->tag), t);
+    attdef_index.insert_or_assign(ascii_uppercase(attdef->tag), t);
   }
 
   // 6-7. The entities and their array copies.
@@ -349,7 +349,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
   EntityLink record_link;
   record_link.xdata = {{"AcDbBlockRepBTag", 1001}, {"1", 1070}, {hex_text(record), 1005}};
   objects.entity_links.insert_or_assign(new_record, std::move(record_link));
-  objects.symbols_by_name.insert_or_assign({"BLOCK_RECORD", st::to_ascii_upper(new_name)},
+  objects.symbols_by_name.insert_or_assign({"BLOCK_RECORD", ascii_uppercase(new_name)},
                                            SymbolRecordRef{new_record, std::nullopt});
 
   // 13-14. The reference.
@@ -366,7 +366,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
     insert->insertion.x += c.x;
     insert->insertion.y += c.y;
     for (AttributeRecord& attribute : insert->attributes) {
-      auto t = attdef_index.find(st::to_ascii_upper(attribute.tag));
+      auto t = attdef_index.find(ascii_uppercase(attribute.tag));
       if (t == attdef_index.end()) continue;
       // Into block coordinates, through the definition's own change, out
       // through the reference's updated transform.

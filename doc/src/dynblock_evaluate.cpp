@@ -170,7 +170,7 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
     if (node == nullptr || text == nullptr || node->kind != DynParameterKind::Visibility) continue;
     const DynVisibilityState* state = nullptr;
     for (const DynVisibilityState& s : node->states) {
-      if (st::iequals(s.name, text->text)) {
+      if (equals_ignoring_ascii_case(s.name, text->text)) {
         state = &s;
         break;
       }
@@ -229,7 +229,7 @@ Result<bool> by_handle_in_session(Drawing& drawing, Handle handle, DynEvalSessio
   if (!record) return make_error("No such object.");
   const Insert* insert = record->get_if<Insert>();
   if (insert == nullptr) return make_error("Not a block reference.");
-  if (!st::iequals(insert->block_name, representation->block_name)) return false;
+  if (!equals_ignoring_ascii_case(insert->block_name, representation->block_name)) return false;
   if (!session.graph(drawing, representation->block_name)) return false;
   const DynValueMap stored(representation->values.begin(), representation->values.end());
   Result<void> done = evaluate_in_session(drawing, handle, representation->block_name, {}, stored, session);

@@ -28,10 +28,12 @@ std::size_t saturating_add(std::size_t a, std::size_t b) {
   return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
 }
 
-std::int32_t parse_int_text(std::string_view text) { return st::parse_i32(st::trim(text)).value_or(0); }
+std::int32_t parse_int_text(std::string_view text) {
+  return parse_int32(trim_unicode_space(text)).value_or(0);
+}
 
 double parse_real_text(std::string_view text) {
-  std::optional<double> value = st::parse_f64(st::trim(text));
+  std::optional<double> value = parse_real(trim_unicode_space(text), st::kRealWithWords);
   return value && std::isfinite(*value) ? *value : 0.0;
 }
 
@@ -97,7 +99,7 @@ std::optional<double> parse_graph_real(GroupCursor& cursor, std::int32_t base_co
   if (cursor.spent()) return std::nullopt;
   const RawGroup* group = cursor.find(base_code + 3);
   if (!group) return std::nullopt;
-  std::optional<double> value = st::parse_f64(st::trim(group->text));
+  std::optional<double> value = parse_real(trim_unicode_space(group->text), st::kRealWithWords);
   if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
@@ -111,7 +113,7 @@ const std::span<const RawGroup> kNoGroups;
 
 std::span<const RawGroup> section(const std::vector<SubclassSection>& sections, std::string_view marker) {
   for (const SubclassSection& s : sections) {
-    if (st::iequals(s.marker, marker)) return s.groups;
+    if (equals_ignoring_ascii_case(s.marker, marker)) return s.groups;
   }
   return kNoGroups;
 }
@@ -251,7 +253,7 @@ DynParameter read_parameter(const KeptObject& object, const std::vector<Subclass
     GroupCursor cursor = GroupCursor::over(one_point);
     read_point(cursor, 1010, 1020, 1030);
     if (const RawGroup* group = cursor.find(93)) {
-      if (std::optional<std::int32_t> id = st::parse_i32(st::trim(group->text)))
+      if (std::optional<std::int32_t> id = parse_int32(trim_unicode_space(group->text)))
         p.linked_node_ids.push_back(*id);
     }
   }
@@ -488,7 +490,7 @@ void read_node(const KeptObject& object, DynBlockGraph& graph) {
   }
   std::string name;
   if (const RawGroup* group = first_group(section(sections, "AcDbBlockElement"), 300)) name = group->text;
-  const std::string upper = st::to_ascii_upper(object.type_name);
+  const std::string upper = ascii_uppercase(object.type_name);
   if (ends_with(upper, "PARAMETER")) {
     DynParameter parameter = read_parameter(object, sections, upper);
     parameter.id = id;
@@ -516,7 +518,8 @@ void read_node(const KeptObject& object, DynBlockGraph& graph) {
 
 std::optional<Handle> block_record_xdict_handle(const Drawing& drawing, std::string_view block_name) {
   const ObjectsPart& objects = *drawing.objects;
-  auto record = objects.symbols_by_name.find({"BLOCK_RECORD", st::to_ascii_upper(st::trim(block_name))});
+  auto record =
+      objects.symbols_by_name.find({"BLOCK_RECORD", ascii_uppercase(trim_unicode_space(block_name))});
   if (record == objects.symbols_by_name.end()) return std::nullopt;
   auto link = objects.entity_links.find(record->second.handle);
   if (link == objects.entity_links.end()) return std::nullopt;
@@ -528,14 +531,15 @@ std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const
   std::optional<Handle> dictionary = block_record_xdict_handle(drawing, block_name);
   if (!dictionary) return std::nullopt;
   DynBlockGraph graph;
-  if (SharedBlock block = drawing.blocks.find(st::trim(block_name))) graph.base_point = block->base_point;
+  if (SharedBlock block = drawing.blocks.find(trim_unicode_space(block_name)))
+    graph.base_point = block->base_point;
 
   auto dictionary_object = index.find(dictionary->value);
   if (dictionary_object == index.end()) return std::nullopt;
   const std::vector<RawGroup>& entries = dictionary_object->second->groups;
   std::optional<Handle> graph_handle;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].code != 3 || !st::iequals(entries[i].text, "ACAD_ENHANCEDBLOCK")) continue;
+    if (entries[i].code != 3 || !equals_ignoring_ascii_case(entries[i].text, "ACAD_ENHANCEDBLOCK")) continue;
     if (i + 1 >= entries.size() || (entries[i + 1].code != 360 && entries[i + 1].code != 350))
       return std::nullopt;
     graph_handle = parse_handle_text(entries[i + 1].text);
@@ -544,7 +548,8 @@ std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const
   }
   if (!graph_handle) return std::nullopt;
   auto graph_object = index.find(graph_handle->value);
-  if (graph_object == index.end() || !st::iequals(graph_object->second->type_name, "ACAD_EVALUATION_GRAPH")) {
+  if (graph_object == index.end() ||
+      !equals_ignoring_ascii_case(graph_object->second->type_name, "ACAD_EVALUATION_GRAPH")) {
     return std::nullopt;
   }
 

@@ -71,7 +71,7 @@ std::optional<RepresentationValue> dynblock_node_value(const DynBlockGraph& grap
 }
 
 std::optional<DynProperty> dyn_property_from_name(const DynParameter& parameter, std::string_view name) {
-  const std::string lower = st::to_ascii_lower(name);
+  const std::string lower = ascii_lowercase(name);
   switch (parameter.kind) {
     case DynParameterKind::Linear:
       if (lower == "distance" || lower == "updateddistance") return DynProperty::Distance;
@@ -181,7 +181,7 @@ std::optional<Handle> dictionary_entry(const KeptObjectIndex& index, Handle dict
   if (it == index.end()) return std::nullopt;
   const std::vector<RawGroup>& groups = it->second->groups;
   for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (groups[i].code != 3 || !st::iequals(groups[i].text, name)) continue;
+    if (groups[i].code != 3 || !equals_ignoring_ascii_case(groups[i].text, name)) continue;
     if (i + 1 < groups.size() && (groups[i + 1].code == 360 || groups[i + 1].code == 350)) {
       if (std::optional<std::uint64_t> handle = parse_hex_handle(groups[i + 1].text)) return Handle{*handle};
     }
@@ -223,7 +223,7 @@ std::optional<Point3> read_group_point(std::span<const RawGroup> groups, std::si
   };
   auto finite_value = [](const std::string* text) -> std::optional<double> {
     if (!text) return std::nullopt;
-    std::optional<double> value = st::parse_f64(st::trim(*text));
+    std::optional<double> value = parse_real(trim_unicode_space(*text), st::kRealWithWords);
     if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
   };
@@ -252,7 +252,7 @@ std::optional<RepresentationValue> read_representation_value(std::span<const Raw
     if (groups[i].code == 70) flag = &groups[i];
   }
   if (flag) {
-    bool flipped = st::trim(flag->text) == "1";
+    bool flipped = trim_unicode_space(flag->text) == "1";
     if (second) return RV{RV::FlipPoints{flipped, *first, *second}};
     return RV{RV::Point{*first}};
   }
@@ -328,7 +328,7 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
   constexpr std::size_t kMaxStoredValues = 10'000;
   if (entries.size() > kMaxStoredValues) entries.resize(kMaxStoredValues);
   for (const auto& [name, value_handle] : entries) {
-    std::optional<std::int32_t> id = st::parse_i32(st::trim(name));
+    std::optional<std::int32_t> id = parse_int32(trim_unicode_space(name));
     if (!id) continue;
     auto value_object = index.find(value_handle.value);
     if (value_object == index.end()) continue;
@@ -374,14 +374,14 @@ std::string angle_text(double a, const TextSettings& settings) {
 }
 
 bool cells_equal(std::string_view a, std::string_view b) {
-  a = st::trim(a);
-  b = st::trim(b);
-  std::optional<double> x = st::parse_f64(a);
-  std::optional<double> y = st::parse_f64(b);
+  a = trim_unicode_space(a);
+  b = trim_unicode_space(b);
+  std::optional<double> x = parse_real(a, st::kRealWithWords);
+  std::optional<double> y = parse_real(b, st::kRealWithWords);
   if (x && y) {
     return std::fabs(*x - *y) <= std::max({std::fabs(*x), std::fabs(*y), 1.0}) * 1e-6;
   }
-  return st::iequals(a, b);
+  return equals_ignoring_ascii_case(a, b);
 }
 
 void lookup_property(const DynBlockGraph& graph, const NodeValues& values, const DynParameter& node,
@@ -579,7 +579,7 @@ double graph_value_by_id(const std::optional<DynConnection>& connection, const E
   std::optional<RepresentationValue> current =
       dynblock_node_value(context.graph, context.stored_values, connection->node_id);
   if (!current) return 0.0;
-  const std::string name = st::to_ascii_lower(connection->name);
+  const std::string name = ascii_lowercase(connection->name);
   const bool along_x = name.find('x') != std::string::npos;
   const RepresentationValue& base = base_it->second;
   if (const auto* b = std::get_if<RV::Points>(&base.value)) {
@@ -626,7 +626,7 @@ void index_names_case_insensitive(const Entity& record,
       placement.translation += Vec2{number(0), number(1)};
     }
   }
-  index.insert_or_assign(st::to_ascii_upper(definition->tag), placement);
+  index.insert_or_assign(ascii_uppercase(definition->tag), placement);
 }
 
 void index_closed_polylines(const Entity& record, std::map<Handle, std::vector<LwVertex>>& index) {
@@ -640,7 +640,7 @@ std::unordered_map<std::string, std::string> property_values_by_name(
   std::unordered_map<std::string, std::string> values;
   values.reserve(properties.size());
   for (DynBlockProperty& property : properties) {
-    values.insert_or_assign(st::to_ascii_upper(property.name), std::move(property.value));
+    values.insert_or_assign(ascii_uppercase(property.name), std::move(property.value));
   }
   return values;
 }

@@ -16,7 +16,7 @@ namespace st = style_text;
 Handle register_block_record(Drawing& drawing, std::string_view block_name) {
   const Handle h = drawing.allocate_handle();
   drawing.advance_handle_seed(h);
-  drawing.objects_mut().symbols_by_handle.insert_or_assign(h, SymbolName{"BLOCK_RECORD", st::to_ascii_upper(block_name)});
+  drawing.objects_mut().symbols_by_handle.insert_or_assign(h, SymbolName{"BLOCK_RECORD", ascii_uppercase(block_name)});
   return h;
 }
 
@@ -24,7 +24,7 @@ bool block_name_in_use(const ObjectStore::ChunkList& chunks, std::string_view na
   for (const auto& chunk : chunks) {
     for (const SharedEntity& record : chunk->records) {
       const Insert* insert = record->get_if<Insert>();
-      if (insert != nullptr && st::iequals(insert->block_name, name)) return true;
+      if (insert != nullptr && equals_ignoring_ascii_case(insert->block_name, name)) return true;
     }
   }
   return false;
@@ -63,7 +63,7 @@ void release_anonymous_block(Drawing& drawing, std::string_view name, DynEvalSes
   blocks.erase(it);
   if (session != nullptr && removed) session->count_uses(removed->store, -1);
   ObjectsPart& objects = drawing.objects_mut();
-  const std::string upper = st::to_ascii_upper(name);
+  const std::string upper = ascii_uppercase(name);
   erase_table_record(objects, "BLOCK_RECORD", upper);
   erase_table_record(objects, "BLOCK", upper);
   if (removed) {
@@ -178,7 +178,7 @@ Handle DynEvalSession::take_handle(Drawing& drawing) {
 }
 
 Handle DynEvalSession::dynamic_block_record(Drawing& drawing, std::string_view block_name) {
-  std::string upper = st::to_ascii_upper(block_name);
+  std::string upper = ascii_uppercase(block_name);
   if (auto it = m_state->block_records.find(upper); it != m_state->block_records.end()) return it->second;
   std::optional<Handle> found;
   if (drawing.objects) {
@@ -199,17 +199,17 @@ Handle DynEvalSession::dynamic_block_record(Drawing& drawing, std::string_view b
 
 void DynEvalSession::count_uses(const ObjectStore& store, std::int64_t delta) {
   for (const SharedEntity& record : store) {
-    if (const Insert* insert = record->get_if<Insert>()) m_state->uses[st::to_ascii_lower(insert->block_name)] += delta;
+    if (const Insert* insert = record->get_if<Insert>()) m_state->uses[ascii_lowercase(insert->block_name)] += delta;
   }
 }
 
 void DynEvalSession::rename_use(std::string_view from, std::string_view to) {
-  m_state->uses[st::to_ascii_lower(from)] -= 1;
-  m_state->uses[st::to_ascii_lower(to)] += 1;
+  m_state->uses[ascii_lowercase(from)] -= 1;
+  m_state->uses[ascii_lowercase(to)] += 1;
 }
 
 bool DynEvalSession::name_in_use(std::string_view name) const {
-  auto it = m_state->uses.find(st::to_ascii_lower(name));
+  auto it = m_state->uses.find(ascii_lowercase(name));
   return it != m_state->uses.end() && it->second > 0;
 }
 

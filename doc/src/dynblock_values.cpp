@@ -15,13 +15,13 @@ namespace st = style_text;
 std::optional<std::int64_t> block_representation_etag(std::span<const RawGroup> groups) {
   std::size_t i = 0;
   for (; i < groups.size(); ++i) {
-    if (groups[i].code == 1001 && groups[i].text.size() == 16 && st::iequals(groups[i].text, "AcDbBlockRepETag"))
+    if (groups[i].code == 1001 && groups[i].text.size() == 16 && equals_ignoring_ascii_case(groups[i].text, "AcDbBlockRepETag"))
       break;
   }
   if (i == groups.size()) return std::nullopt;
   for (++i; i < groups.size(); ++i) {
     if (groups[i].code == 1001) return std::nullopt;
-    if (groups[i].code == 1071) return st::parse_i64(st::trim(groups[i].text));
+    if (groups[i].code == 1071) return parse_int64(trim_unicode_space(groups[i].text));
   }
   return std::nullopt;
 }

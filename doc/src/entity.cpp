@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 
 namespace vorn::doc {
 
@@ -41,7 +41,7 @@ Entity& Entity::make_mut(SharedEntity& shared) {
   return const_cast<Entity&>(*shared);
 }
 
-bool is_ole_frame(std::string_view type_name) { return color::ascii_iequals(type_name, "ole2frame"); }
+bool is_ole_frame(std::string_view type_name) { return equals_ignoring_ascii_case(type_name, "ole2frame"); }
 
 namespace {
 
@@ -84,7 +84,7 @@ bool append_hex_chunk(std::vector<std::uint8_t>& buffer, std::string_view text) 
 
 std::vector<std::uint8_t> extract_proxy_graphics(std::string_view type_name, std::span<const RawGroup> groups) {
   std::size_t size_index = groups.size();
-  if (color::ascii_iequals(type_name, "ACAD_PROXY_ENTITY")) {
+  if (equals_ignoring_ascii_case(type_name, "ACAD_PROXY_ENTITY")) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < groups.size(); ++i) {
       if (groups[i].code == 100 && groups[i].text == "AcDbProxyEntity") {

@@ -173,11 +173,7 @@ std::vector<Vec2> read_graphics_points(GraphicsCursor& cursor, std::uint64_t cou
 std::size_t longest_piece_chars(std::span<const std::string_view> pieces, std::size_t initial) {
   std::size_t longest = initial;
   for (std::string_view piece : pieces) {
-    std::size_t count = 0;
-    for (char c : piece) {
-      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    }
-    longest = std::max(longest, count);
+    longest = std::max(longest, utf8_length(piece));
   }
   return longest;
 }

@@ -5,7 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "vorn/color/text.h"
+#include "vorn/base/numbers.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/annotation.h"
 #include "vorn/doc/curves.h"
 #include "vorn/doc/ole_frame.h"
@@ -187,7 +188,7 @@ Extents insert_extents(const Drawing& drawing, const Entity& entity, const Inser
     Extents content = summary->content;
     const std::set<std::string> tags = collect_attribute_tags(ins);
     for (const auto& [tag, box] : summary->constant_attributes) {
-      if (tags.count(color::ascii_lower(tag)) == 0) content.merge(box);
+      if (tags.count(ascii_lowercase(tag)) == 0) content.merge(box);
     }
     result = mapped_box(content, place);
     if (ins.clip && has_clip_polygon(*ins.clip) && !ins.clip->inverted && result.is_valid()) {
@@ -211,7 +212,7 @@ Extents insert_extents(const Drawing& drawing, const Entity& entity, const Inser
     if (att.layer_override) {
       layer = *att.layer_override;
     } else if (summary != nullptr) {
-      const auto it = summary->definitions_by_tag.find(color::ascii_lower(att.tag));
+      const auto it = summary->definitions_by_tag.find(ascii_lowercase(att.tag));
       if (it != summary->definitions_by_tag.end()) layer = it->second->common.layer;
     }
     if (!layer_passes(drawing, layer, include_off_layers)) continue;
@@ -313,35 +314,28 @@ bool suppresses_text_rotation(const Entity& entity) {
   std::size_t i = 0;
   for (; i < groups.size(); ++i) {
     if (groups[i].code != 1001) continue;
-    const std::string_view name = color::trim_unicode_space(groups[i].text);
-    if (name.size() == 10 && color::ascii_iequals(name, "acadannopo")) break;
+    const std::string_view name = trim_unicode_space(groups[i].text);
+    if (name.size() == 10 && equals_ignoring_ascii_case(name, "acadannopo")) break;
   }
   if (i == groups.size()) return false;
   for (++i; i < groups.size() && groups[i].code != 1001; ++i) {
     if (groups[i].code != 1070) continue;
-    std::string_view text = color::trim_unicode_space(groups[i].text);
-    if (!text.empty() && text.front() == '+') {
-      text.remove_prefix(1);
-      if (!text.empty() && (text.front() == '-' || text.front() == '+')) return false;
-    }
-    std::int64_t value = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return false;
-    return value != 0;
+    const std::optional<std::int64_t> value = parse_int64(trim_unicode_space(groups[i].text));
+    return value && *value != 0;
   }
   return false;
 }
 
 std::set<std::string> collect_attribute_tags(const InsertData& insert) {
   std::set<std::string> tags;
-  for (const AttributeRecord& att : insert.attributes) tags.insert(color::ascii_lower(att.tag));
+  for (const AttributeRecord& att : insert.attributes) tags.insert(ascii_lowercase(att.tag));
   return tags;
 }
 
 std::map<std::string, SharedEntity> attribute_definitions_by_tag(const Block& block) {
   std::map<std::string, SharedEntity> out;
   for (const SharedEntity& e : block.store) {
-    if (const auto* def = e->get_if<AttDef>()) out.emplace(color::ascii_lower(def->tag), e);
+    if (const auto* def = e->get_if<AttDef>()) out.emplace(ascii_lowercase(def->tag), e);
   }
   return out;
 }

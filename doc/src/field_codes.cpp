@@ -26,8 +26,8 @@ std::size_t find_space(std::string_view text, std::size_t from, std::size_t* len
   std::size_t i = from;
   while (i < text.size()) {
     std::size_t n = 1;
-    char32_t c = st::utf8_decode(text, i, &n);
-    if (st::is_unicode_space(c)) {
+    char32_t c = utf8_decode_lossy_at(text, i, n);
+    if (is_unicode_space(c)) {
       *length = n;
       return i;
     }
@@ -40,7 +40,7 @@ std::size_t find_space(std::string_view text, std::size_t from, std::size_t* len
 // Splits off the first white-space-separated word: returns it and leaves the
 // text after it (untrimmed) in `rest`.
 std::string_view first_word(std::string_view text, std::string_view* rest) {
-  text = st::trim_start(text);
+  text = trim_unicode_space_start(text);
   std::size_t length = 0;
   std::size_t at = find_space(text, 0, &length);
   *rest = text.substr(at);
@@ -72,7 +72,7 @@ std::vector<FieldSpan> scan_field_brackets(std::string_view text) {
     } else if (at_pair(text, p, '>', '%')) {
       result = static_cast<std::uint32_t>(p + 2);
     } else {
-      std::size_t next = p + st::utf8_char_length(text, p);
+      std::size_t next = p + utf8_step(text, p);
       result = next <= n ? close_at(next) : kNoClose;
     }
     close[p - base] = result;
@@ -85,18 +85,18 @@ std::vector<FieldSpan> scan_field_brackets(std::string_view text) {
       i = end;
       continue;
     }
-    i += st::utf8_char_length(text, i);
+    i += utf8_step(text, i);
   }
   return spans;
 }
 
 FieldFormat parse_field_format(std::string_view text) {
   FieldFormat result;
-  std::string_view rest = st::trim_start(text);
+  std::string_view rest = trim_unicode_space_start(text);
   while (!rest.empty()) {
     // A \f switch followed, after optional white space, by a quoted format.
     if (rest.size() >= 2 && rest[0] == '\\' && (rest[1] == 'f' || rest[1] == 'F')) {
-      std::string_view after = st::trim_start(rest.substr(2));
+      std::string_view after = trim_unicode_space_start(rest.substr(2));
       if (!after.empty() && after[0] == '"') {
         std::size_t closing = after.find('"', 1);
         if (closing != std::string_view::npos) {
@@ -108,7 +108,7 @@ FieldFormat parse_field_format(std::string_view text) {
             format += raw[k];
           }
           result.format = std::move(format);
-          rest = st::trim_start(after.substr(closing + 1));
+          rest = trim_unicode_space_start(after.substr(closing + 1));
           continue;
         }
       }
@@ -118,13 +118,13 @@ FieldFormat parse_field_format(std::string_view text) {
     std::size_t i = 0;
     while (i < rest.size()) {
       std::size_t length = 1;
-      char32_t c = st::utf8_decode(rest, i, &length);
+      char32_t c = utf8_decode_lossy_at(rest, i, length);
       if (c == '"') quoted = !quoted;
-      if (!quoted && st::is_unicode_space(c)) break;
+      if (!quoted && is_unicode_space(c)) break;
       i += length;
     }
     result.switches.emplace_back(rest.substr(0, i));
-    rest = st::trim_start(rest.substr(i));
+    rest = trim_unicode_space_start(rest.substr(i));
   }
   return result;
 }
@@ -136,22 +136,22 @@ FieldCode classify_field_code(std::string_view span_text) {
   if (inner.size() >= 4 && inner.substr(0, 2) == "%<" && inner.substr(inner.size() - 2) == ">%") {
     inner = inner.substr(2, inner.size() - 4);
   }
-  inner = st::trim(inner);
-  if (!inner.empty() && inner[0] == '\\') inner = st::trim(inner.substr(1));
+  inner = trim_unicode_space(inner);
+  if (!inner.empty() && inner[0] == '\\') inner = trim_unicode_space(inner.substr(1));
   std::string_view rest;
-  std::string word = st::to_ascii_lower(first_word(inner, &rest));
+  std::string word = ascii_lowercase(first_word(inner, &rest));
   if (word == "acvar") {
     code.kind = FieldKind::AcVar;
     std::string_view after_name;
     code.name = std::string(first_word(rest, &after_name));
-    std::string_view body = st::trim(after_name);
+    std::string_view body = trim_unicode_space(after_name);
     code.body = std::string(body);
     FieldFormat format = parse_field_format(body);
     code.switches = std::move(format.switches);
     code.format = std::move(format.format);
   } else if (word == "acexpr" || word == "acdiesel") {
     code.kind = word == "acexpr" ? FieldKind::AcExpr : FieldKind::AcDiesel;
-    std::string_view expression = st::trim(rest);
+    std::string_view expression = trim_unicode_space(rest);
     std::size_t cut = expression.size();
     bool quoted = false;
     for (std::size_t i = 0; i < expression.size(); ++i) {
@@ -162,14 +162,14 @@ FieldCode classify_field_code(std::string_view span_text) {
       }
       if (!quoted && c == '\\' && i + 1 < expression.size() &&
           (expression[i + 1] == 'f' || expression[i + 1] == 'F')) {
-        std::string_view after = st::trim_start(expression.substr(i + 2));
+        std::string_view after = trim_unicode_space_start(expression.substr(i + 2));
         if (!after.empty() && after[0] == '"') {
           cut = i;
           break;
         }
       }
     }
-    code.body = std::string(st::trim(expression.substr(0, cut)));
+    code.body = std::string(trim_unicode_space(expression.substr(0, cut)));
     if (cut < expression.size()) {
       FieldFormat format = parse_field_format(expression.substr(cut));
       code.switches = std::move(format.switches);
@@ -255,7 +255,7 @@ FieldDateTime FieldDateTime::now_utc() {
 }
 
 std::optional<FieldDateTime> parse_field_date(std::string_view text) {
-  text = st::trim(text);
+  text = trim_unicode_space(text);
   std::size_t pos = 0;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
@@ -385,7 +385,7 @@ std::string format_windows_date(const FieldDateTime& date_time, std::string_view
     }
     if (c == '\\') {
       if (i + 1 >= pattern.size()) break;
-      std::size_t length = st::utf8_char_length(pattern, i + 1);
+      std::size_t length = utf8_step(pattern, i + 1);
       out.append(pattern.substr(i + 1, length));
       i += 1 + length;
       continue;
@@ -397,7 +397,7 @@ std::string format_windows_date(const FieldDateTime& date_time, std::string_view
       i += run;
       continue;
     }
-    std::size_t length = st::utf8_char_length(pattern, i);
+    std::size_t length = utf8_step(pattern, i);
     out.append(pattern.substr(i, length));
     i += length;
   }
@@ -419,13 +419,14 @@ std::string format_file_name(std::string_view path, const std::optional<std::str
     }
   }
   if (!format) return std::string(file_name);
-  std::string_view trimmed = st::trim(*format);
+  std::string_view trimmed = trim_unicode_space(*format);
   if (trimmed.empty()) return std::string(file_name);
   std::string out;
   out.reserve(trimmed.size() + path.size());
   std::size_t i = 0;
   while (i < trimmed.size()) {
-    if (trimmed[i] == '%' && i + 2 < trimmed.size() && st::iequals(trimmed.substr(i + 1, 2), "fn")) {
+    if (trimmed[i] == '%' && i + 2 < trimmed.size() &&
+        equals_ignoring_ascii_case(trimmed.substr(i + 1, 2), "fn")) {
       std::size_t code_at = i + 3;
       char code = code_at < trimmed.size() ? trimmed[code_at] : '\0';
       switch (code) {
@@ -445,7 +446,7 @@ std::string format_file_name(std::string_view path, const std::optional<std::str
           out.append(file_name);
           break;
       }
-      i = code_at < trimmed.size() ? code_at + st::utf8_char_length(trimmed, code_at) : trimmed.size();
+      i = code_at < trimmed.size() ? code_at + utf8_step(trimmed, code_at) : trimmed.size();
       continue;
     }
     out += trimmed[i];
@@ -467,7 +468,7 @@ FieldContext build_field_context(const Drawing& drawing) {
 
 FieldValue evaluate_named_field(const FieldCode& code, const FieldContext& context) {
   if (code.kind != FieldKind::AcVar || code.name.empty()) return FieldValue::not_named();
-  const std::string name = st::to_ascii_lower(code.name);
+  const std::string name = ascii_lowercase(code.name);
   auto text_or = [](const std::optional<std::string>& value, const char* reason) {
     return value ? FieldValue::value(*value) : FieldValue::failure(reason);
   };

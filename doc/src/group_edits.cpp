@@ -33,7 +33,7 @@ void drop_records_with_ids(std::vector<std::vector<RawGroup>>& records, std::spa
   if (ids.empty()) return;
   std::erase_if(records, [&](const std::vector<RawGroup>& record) {
     if (record.empty() || record.front().code != 1071) return false;
-    std::optional<std::int32_t> id = st::parse_i32(st::trim(record.front().text));
+    std::optional<std::int32_t> id = parse_int32(trim_unicode_space(record.front().text));
     return id && std::find(ids.begin(), ids.end(), *id) != ids.end();
   });
 }

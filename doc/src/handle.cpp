@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 
 namespace vorn::doc {
 
@@ -14,7 +14,7 @@ std::string debug_string_pretty(Handle handle) { return fmt::format("Handle(\n  
 std::string hex_text(Handle handle) { return fmt::format("{:X}", handle.value); }
 
 std::optional<std::uint64_t> parse_hex_handle(std::string_view text) {
-  const std::string_view s = color::trim_unicode_space(text);
+  const std::string_view s = trim_unicode_space(text);
   if (s.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char ch : s) {

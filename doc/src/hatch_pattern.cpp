@@ -122,7 +122,7 @@ constexpr PatternRow kPatterns[] = {
 // clang-format on
 
 double read_number(std::string_view text) {
-  text = st::trim(text);
+  text = trim_unicode_space(text);
   double value = 0.0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
@@ -154,7 +154,7 @@ PatternLine parse_family(std::string_view text) {
   line.offset_x = read_number(offset[0]);
   line.offset_y = read_number(offset[1]);
   if (parts.size() > 3) {
-    for (std::string_view dash : split(st::trim(parts[3]), " ")) {
+    for (std::string_view dash : split(trim_unicode_space(parts[3]), " ")) {
       if (!dash.empty()) line.dashes.push_back(read_number(dash));
     }
   }
@@ -179,7 +179,7 @@ std::vector<HatchPattern> hatch_pattern_library() {
 
 std::optional<HatchPattern> find_pattern_by_name(std::vector<HatchPattern> library, std::string_view name) {
   for (HatchPattern& pattern : library) {
-    if (st::iequals(pattern.name, name)) return std::move(pattern);
+    if (equals_ignoring_ascii_case(pattern.name, name)) return std::move(pattern);
   }
   return std::nullopt;
 }

@@ -16,7 +16,7 @@ std::optional<std::int64_t> HeaderValue::as_int() const {
     case Tag::Real:
       return st::round_saturating(*as_real_ptr());
     case Tag::Text:
-      return st::parse_i64(st::trim(*as_text_ptr()));
+      return parse_int64(trim_unicode_space(*as_text_ptr()));
     case Tag::Point:
       return std::nullopt;
   }
@@ -26,7 +26,7 @@ std::optional<std::int64_t> HeaderValue::as_int() const {
 std::string HeaderVars::normalize_name(std::string_view name) {
   std::size_t start = 0;
   while (start < name.size() && name[start] == '$') ++start;
-  return st::to_ascii_upper(name.substr(start));
+  return ascii_uppercase(name.substr(start));
 }
 
 const HeaderValue* HeaderVars::get(std::string_view name) const {
@@ -58,7 +58,7 @@ double HeaderVars::get_real_or(std::string_view name, double fallback) const {
       result = *value->as_real_ptr();
       break;
     case HeaderValue::Tag::Text: {
-      auto parsed = st::parse_f64(st::trim(*value->as_text_ptr()));
+      auto parsed = parse_real(trim_unicode_space(*value->as_text_ptr()), st::kRealWithWords);
       if (!parsed) return fallback;
       result = *parsed;
       break;

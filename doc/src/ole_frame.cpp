@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 
 namespace vorn::doc {
 
@@ -17,7 +17,7 @@ constexpr std::size_t kHeaderBytes = 98;
 
 // A decimal number: optional sign, digits with an optional point, optional exponent.
 std::optional<double> parse_decimal(std::string_view text) {
-  text = color::trim_unicode_space(text);
+  text = trim_unicode_space(text);
   if (text.empty()) return std::nullopt;
   std::size_t start = 0;
   if (text[0] == '+') {
@@ -161,7 +161,7 @@ void transform_ole_frame_groups(std::vector<RawGroup>& groups, const geom::Affin
   walk_outside_braces(groups, [&](std::size_t i) {
     if (groups[i].code != 310) return true;
     const std::string& text = groups[i].text;
-    const std::string_view trimmed = color::trim_unicode_space(text);
+    const std::string_view trimmed = trim_unicode_space(text);
     if (trimmed.size() % 2 != 0) return false;
     for (char ch : trimmed) {
       if (static_cast<unsigned char>(ch) >= 0x80) return false;

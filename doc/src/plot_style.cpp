@@ -40,14 +40,15 @@ std::string unicode_lower(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    std::size_t length = 1;
-    char32_t c = st::utf8_decode(text, i, &length);
-    if (c == 0xFFFD && length == 1) {
+    char32_t c = 0;
+    const std::size_t length = utf8_decode_at(text, i, c);
+    if (length == 0) {
       out += text[i];  // keep a stray byte as it is
+      ++i;
     } else {
       utf8_append(out, lower_char(c));
+      i += length;
     }
-    i += length;
   }
   return out;
 }
@@ -114,8 +115,9 @@ PlotStyleTable sanitize_plot_style_table(PlotStyleTable table) {
     kept.push_back(std::move(style));
     if (kept.size() == kMaxNamedPlotStyles) break;
   }
-  auto normal = std::find_if(kept.begin(), kept.end(),
-                             [](const PlotStyle& style) { return st::iequals(style.name, "normal"); });
+  auto normal = std::find_if(kept.begin(), kept.end(), [](const PlotStyle& style) {
+    return equals_ignoring_ascii_case(style.name, "normal");
+  });
   if (normal == kept.end()) {
     kept.insert(kept.begin(), PlotStyle{});
     if (kept.size() > kMaxNamedPlotStyles) kept.pop_back();
@@ -148,7 +150,7 @@ const std::vector<std::string_view>& builtin_plot_style_table_names() {
 }
 
 std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name) {
-  std::string key = st::to_ascii_lower(st::trim(name));
+  std::string key = ascii_lowercase(trim_unicode_space(name));
   auto ends_with = [&](std::string_view suffix) {
     return key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
   };
@@ -201,10 +203,10 @@ std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name) {
 
 std::optional<PlotStyleTable> find_plot_style_table(const std::vector<PlotStyleTable>& drawing_tables,
                                                     std::string_view name) {
-  std::string_view trimmed = st::trim(name);
-  if (trimmed.empty() || st::iequals(trimmed, "none")) return std::nullopt;
+  std::string_view trimmed = trim_unicode_space(name);
+  if (trimmed.empty() || equals_ignoring_ascii_case(trimmed, "none")) return std::nullopt;
   for (const PlotStyleTable& table : drawing_tables) {
-    if (st::iequals(table.name, trimmed)) return table;
+    if (equals_ignoring_ascii_case(table.name, trimmed)) return table;
   }
   return builtin_plot_style_table(trimmed);
 }
@@ -215,7 +217,7 @@ std::vector<std::string> list_plot_style_table_names(const std::vector<PlotStyle
   for (const PlotStyleTable& table : drawing_tables) names.push_back(table.name);
   for (std::string_view builtin : builtin_plot_style_table_names()) {
     bool listed = std::any_of(names.begin(), names.end(),
-                              [&](const std::string& n) { return st::iequals(n, builtin); });
+                              [&](const std::string& n) { return equals_ignoring_ascii_case(n, builtin); });
     if (!listed) names.emplace_back(builtin);
   }
   return names;

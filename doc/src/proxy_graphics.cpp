@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 #include "vorn/geom/curves.h"
 
 namespace vorn::doc {
@@ -132,10 +132,10 @@ std::string to_utf8(const std::u32string& s) {
 // A font name reduced for comparison: trimmed, after the last '/' or '\',
 // before the first '.', ASCII lower case.
 std::string reduce_font(std::string_view name) {
-  std::string_view s = color::trim_unicode_space(name);
+  std::string_view s = trim_unicode_space(name);
   if (const auto slash = s.find_last_of("/\\"); slash != std::string_view::npos) s.remove_prefix(slash + 1);
   if (const auto dot = s.find('.'); dot != std::string_view::npos) s = s.substr(0, dot);
-  return color::ascii_lower(s);
+  return ascii_lowercase(s);
 }
 
 struct Decoder {

@@ -1,6 +1,5 @@
-// Small text helpers shared by the style, default and library code of the
-// document model: Unicode white-space trimming, ASCII case folding, strict
-// decimal parsing and shortest number texts.
+// Number texts of the style, default and library code of the document model;
+// the text services themselves come from the base library.
 #pragma once
 
 #include <cstdint>
@@ -8,38 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "vorn/base/numbers.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
+
 namespace vorn::doc::style_text {
 
-// True for the Unicode White_Space characters.
-bool is_unicode_space(char32_t c);
+// Decimal reals of the style and library texts: also "inf", "infinity" and
+// "nan" in any case.
+inline constexpr RealSyntax kRealWithWords{.words = true};
 
-// Removes leading and trailing Unicode white space (UTF-8 input; invalid
-// bytes are never white space).
-std::string_view trim(std::string_view text);
-std::string_view trim_start(std::string_view text);
-
-char ascii_lower(char c);
-char ascii_upper(char c);
-std::string to_ascii_lower(std::string_view text);
-std::string to_ascii_upper(std::string_view text);
-// Same length and equal ignoring ASCII case.
-bool iequals(std::string_view a, std::string_view b);
-bool istarts_with(std::string_view text, std::string_view prefix);
-
-// An optional single sign, then one or more ASCII digits and nothing else,
-// within the range of the type.
-std::optional<std::int64_t> parse_i64(std::string_view text);
-std::optional<std::int32_t> parse_i32(std::string_view text);
-// Decimal floating-point syntax with optional sign and exponent; also "inf",
-// "infinity" and "nan" in any case. The whole text must be consumed.
-std::optional<double> parse_f64(std::string_view text);
-
-// The length of the UTF-8 character starting at text[i] (1 for a stray byte).
-std::size_t utf8_char_length(std::string_view text, std::size_t i);
-// Decodes the character at text[i]; a stray byte decodes as U+FFFD.
-char32_t utf8_decode(std::string_view text, std::size_t i, std::size_t* length);
-// Keeps at most `max_chars` characters (not bytes).
-std::string truncate_chars(std::string_view text, std::size_t max_chars);
 // Trim, then cut to 255 characters.
 std::string trim_and_cut(std::string_view text, std::size_t max_chars = 255);
 

@@ -18,16 +18,16 @@ std::optional<CellStyle> TableStyle::builtin_cell_style(const TableStyle& style,
   cell.textHeight = style.text_height;
   cell.marginH = style.cell_margin;
   cell.marginV = style.cell_margin;
-  if (st::iequals(name, "data")) {
+  if (equals_ignoring_ascii_case(name, "data")) {
     cell.name = "Data";
     return cell;
   }
-  if (st::iequals(name, "header")) {
+  if (equals_ignoring_ascii_case(name, "header")) {
     cell.name = "Header";
     cell.align = 5;
     return cell;
   }
-  if (st::iequals(name, "title")) {
+  if (equals_ignoring_ascii_case(name, "title")) {
     cell.name = "Title";
     cell.textHeight = 1.4 * style.text_height;
     cell.align = 5;
@@ -39,11 +39,11 @@ std::optional<CellStyle> TableStyle::builtin_cell_style(const TableStyle& style,
 
 CellStyle TableStyle::cell_style(const TableStyle& style, std::string_view name) {
   for (const CellStyle& cell : style.cell_styles) {
-    if (st::iequals(cell.name, name)) return cell;
+    if (equals_ignoring_ascii_case(cell.name, name)) return cell;
   }
   if (std::optional<CellStyle> builtin = builtin_cell_style(style, name)) return *builtin;
   for (const CellStyle& cell : style.cell_styles) {
-    if (st::iequals(cell.name, "data")) return cell;
+    if (equals_ignoring_ascii_case(cell.name, "data")) return cell;
   }
   return *builtin_cell_style(style, "Data");
 }
@@ -64,7 +64,7 @@ CellStyle sanitize_cell_style(CellStyle cell) {
   if (cell.align < 1 || cell.align > 9) cell.align = 4;
   if (cell.precision > 8) cell.precision = 8;
   cell.name = st::trim_and_cut(cell.name, 255);
-  if (st::trim(cell.textStyle).empty()) cell.textStyle = "Standard";
+  if (trim_unicode_space(cell.textStyle).empty()) cell.textStyle = "Standard";
   return cell;
 }
 
@@ -81,8 +81,9 @@ bool same_but_name(const CellStyle& a, const CellStyle& b) {
 
 void TableStyle::add_cell_style(TableStyle& style, CellStyle cell) {
   CellStyle cleaned = sanitize_cell_style(std::move(cell));
-  std::erase_if(style.cell_styles,
-                [&](const CellStyle& stored) { return st::iequals(stored.name, cleaned.name); });
+  std::erase_if(style.cell_styles, [&](const CellStyle& stored) {
+    return equals_ignoring_ascii_case(stored.name, cleaned.name);
+  });
   if (std::optional<CellStyle> builtin = builtin_cell_style(style, cleaned.name)) {
     if (same_but_name(cleaned, *builtin)) return;
   }

@@ -5,17 +5,17 @@
 #include <cmath>
 #include <limits>
 
-#include "utf8_p.h"
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 
 namespace vorn::doc {
 
 double FixedRatioMeasurer::width(std::string_view text, double height) const {
   if (text.empty()) return 0.0;
-  return (height * 0.9) * static_cast<double>(utf8::count_scalars(text));
+  return (height * 0.9) * static_cast<double>(utf8_length(text));
 }
 
-std::size_t character_count(std::string_view text) { return utf8::count_scalars(text); }
+std::size_t character_count(std::string_view text) { return utf8_length(text); }
 
 geom::Extents text_box_estimate(const Text& t, std::size_t count) {
   const double n = static_cast<double>(std::max<std::size_t>(count, 1));
@@ -58,10 +58,7 @@ bool is_blank_text(std::string_view text) {
       i += 2;  // the MTEXT non-breaking space counts as a space
       continue;
     }
-    char32_t cp = 0;
-    const std::size_t len = utf8::decode(text, i, cp);
-    if (!color::is_unicode_space(cp)) return false;
-    i += len;
+    if (!is_unicode_space(utf8_next(text, i))) return false;
   }
   return true;
 }

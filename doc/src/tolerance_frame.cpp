@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "utf8_p.h"
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/transform.h"
 
@@ -20,8 +20,6 @@ constexpr std::string_view kSymbolNames[19] = {
     "surfaceprofile", "lineprofile", "circularrunout", "totalrunout",   "diameter",
     "mmc",          "lmc",           "rfs",            "projected",
 };
-
-char32_t ascii_lower(char32_t c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 bool positive_finite(double v) { return std::isfinite(v) && v > 0.0; }
 
@@ -76,9 +74,7 @@ std::vector<ToleranceRow> parse_tolerance_text(std::string_view text) {
   std::vector<char32_t> chars;
   chars.reserve(std::min<std::size_t>(text.size(), 4096));
   for (std::size_t i = 0; i < text.size() && chars.size() < 4096;) {
-    char32_t cp = 0;
-    i += utf8::decode(text, i, cp);
-    chars.push_back(cp);
+    chars.push_back(utf8_next(text, i));
   }
 
   std::vector<ToleranceRow> rows(1, ToleranceRow(1));
@@ -154,7 +150,7 @@ std::vector<ToleranceRow> parse_tolerance_text(std::string_view text) {
         if (j >= n) break;
         std::string name;
         for (std::size_t k = i + 2; k < j && chars[k] != '|'; ++k) utf8_append(name, chars[k]);
-        const std::string folded = color::ascii_lower(color::trim_unicode_space(name));
+        const std::string folded = ascii_lowercase(trim_unicode_space(name));
         gdt = folded.size() >= 3 && folded.compare(0, 3, "gdt") == 0;
         i = j + 1;
       } else if (next == 'K' || next == 'L' || next == 'O' || next == 'k' || next == 'l' || next == 'o') {
@@ -202,7 +198,7 @@ std::vector<ToleranceRow> parse_tolerance_text(std::string_view text) {
     for (ToleranceField& field : row) {
       const bool survives = std::any_of(field.begin(), field.end(), [](const ToleranceSegment& s) {
         if (std::holds_alternative<ToleranceSymbol>(s)) return true;
-        return !color::trim_unicode_space(std::get<ToleranceText>(s).text).empty();
+        return !trim_unicode_space(std::get<ToleranceText>(s).text).empty();
       });
       if (survives) kept.push_back(std::move(field));
     }

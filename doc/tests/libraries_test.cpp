@@ -24,7 +24,7 @@ TEST(HatchPatterns, LibraryOrderAndNames) {
   EXPECT_EQ(library[1].name, "ANSI31");
   EXPECT_EQ(library.back().name, "AR-SAND");
   std::set<std::string> names;
-  for (const HatchPattern& pattern : library) names.insert(style_text::to_ascii_upper(pattern.name));
+  for (const HatchPattern& pattern : library) names.insert(ascii_uppercase(pattern.name));
   EXPECT_EQ(names.size(), 48u);
 
   HatchPattern grass = *find_pattern_by_name(hatch_pattern_library(), "grass");
@@ -82,7 +82,7 @@ TEST(Linetypes, Library) {
   EXPECT_EQ(library[3].description, "Center (2x) ________  __  ________");
   std::set<std::string> names;
   for (const Linetype& linetype : library) {
-    names.insert(style_text::to_ascii_lower(linetype.name));
+    names.insert(ascii_lowercase(linetype.name));
     EXPECT_FALSE(linetype.name.empty());
   }
   EXPECT_EQ(names.count("continuous"), 0u);

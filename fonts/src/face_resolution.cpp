@@ -15,26 +15,6 @@ constexpr std::size_t kMaxResolved = 4096;
 constexpr std::size_t kPrefixCandidates = 6;
 constexpr std::size_t kWordCandidates = 24;
 
-std::string_view trim_unicode(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    char32_t c = 0;
-    const std::size_t len = utf8_decode_at(s, b, c);
-    if (len == 0 || !is_white_space(c)) break;
-    b += len;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t start = e - 1;
-    while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    char32_t c = 0;
-    const std::size_t len = utf8_decode_at(s, start, c);
-    if (len == 0 || start + len != e || !is_white_space(c)) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
-}
-
 bool refused(const std::string& key) {
   if (key.empty()) return true;
   std::string lower = key;
@@ -128,7 +108,7 @@ std::optional<FontFace> search(detail::FontCatalogue& c, const std::string& key)
 }  // namespace
 
 std::optional<FontFace> find_outline_face(std::string_view name) {
-  std::string key(trim_unicode(name));
+  std::string key(trim_unicode_space(name));
   for (char& ch : key)
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
   for (std::string_view suffix : {".ttf", ".otf", ".ttc", ".otc"})

@@ -72,17 +72,6 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view s) {
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    char32_t c = 0;
-    const std::size_t len = utf8_decode_at(s, pos, c);
-    if (len == 0) return false;
-    pos += len;
-  }
-  return true;
-}
-
 std::vector<std::string> env_path_list(const std::optional<std::string>& value, std::string_view fallback) {
   const std::string text = value ? *value : std::string(fallback);
   std::vector<std::string> out;
@@ -105,20 +94,6 @@ bool is_space_char(std::string_view text, std::size_t pos, std::size_t& len) {
     return false;
   }
   return is_white_space(c);
-}
-
-std::string_view trim_unicode(std::string_view s) {
-  std::size_t b = 0;
-  std::size_t len = 0;
-  while (b < s.size() && is_space_char(s, b, len)) b += len;
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t start = e - 1;
-    while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    if (!is_space_char(s, start, len) || start + len != e) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
 }
 
 std::string decode_entities(std::string text) {
@@ -239,7 +214,7 @@ FontEnvironment FontEnvironment::from_process() {
 }
 
 bool is_config_file_name(std::string_view name) {
-  return is_valid_utf8(name) && name.size() >= 5 && name.front() >= '0' && name.front() <= '9' &&
+  return utf8_is_valid(name) && name.size() >= 5 && name.front() >= '0' && name.front() <= '9' &&
          name.ends_with(".conf");
 }
 
@@ -269,7 +244,7 @@ ConfigSource read_config_source(const std::filesystem::path& path) {
   std::fclose(file);
   if (failed || got > kMaxConfigBytes) return ConfigUnreadable{};
   content.resize(got);
-  if (!is_valid_utf8(content)) return ConfigUnreadable{};
+  if (!utf8_is_valid(content)) return ConfigUnreadable{};
   return ConfigFile{std::move(content)};
 }
 
@@ -322,7 +297,7 @@ std::vector<ConfigEntry> scan_config_entries(std::string_view text) {
     }
     const std::size_t next = text.find('<', pos);
     const std::string_view content =
-        trim_unicode(text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos));
+        trim_unicode_space(text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos));
     if (content.empty()) continue;
     entries.push_back({std::string(name), std::move(prefix), decode_entities(std::string(content))});
   }

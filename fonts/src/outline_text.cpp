@@ -22,6 +22,8 @@ std::optional<double> measure_outline_text(const FontFace& face, std::string_vie
   if (detail::needs_shaping(text)) {
     if (auto shaped = shape_text_run(face, text, kDirectionAuto, height, width_factor, 0.0)) return shaped->width;
   }
+  // Measured at the same corrected height as drawn, so a width is never negative.
+  const double h = detail::sanitize_height(height);
   const double w = detail::sanitize_width_factor(width_factor);
   thread_local std::vector<StyledChar> chars;
   decode_special_codes_into(text, chars);
@@ -29,7 +31,7 @@ std::optional<double> measure_outline_text(const FontFace& face, std::string_vie
   for (const auto& sc : chars) {
     if (is_zero_width_format(sc.character)) continue;
     const OutlineGlyphRef g = glyph_or_fallback(face, sc.character);
-    sum += g->advance * height / g->cap_height * w;
+    sum += g->advance * h / g->cap_height * w;
   }
   return sum;
 }

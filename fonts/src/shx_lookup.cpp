@@ -22,26 +22,6 @@ constexpr std::size_t kMaxEntriesPerDirectory = 10000;
 constexpr std::size_t kMaxCacheEntries = 511;
 constexpr std::uint64_t kMaxCachedBytes = 268435456;
 
-std::string_view trim_unicode(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    char32_t c = 0;
-    const std::size_t len = utf8_decode_at(s, b, c);
-    if (len == 0 || !is_white_space(c)) break;
-    b += len;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t start = e - 1;
-    while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    char32_t c = 0;
-    const std::size_t len = utf8_decode_at(s, start, c);
-    if (len == 0 || start + len != e || !is_white_space(c)) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
-}
-
 struct ShxRegistry {
   std::mutex lock;
   std::vector<std::filesystem::path> search_path;
@@ -72,29 +52,6 @@ std::string ascii_upper(std::string_view s) {
   return out;
 }
 
-bool equal_ignore_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    char32_t c = 0;
-    const std::size_t len = utf8_decode_at(s, pos, c);
-    if (len == 0) return false;
-    pos += len;
-  }
-  return true;
-}
-
 std::optional<std::vector<unsigned char>> search_directories(const std::string& key,
                                                              const std::vector<std::filesystem::path>& dirs) {
   for (const auto& dir : dirs) {
@@ -107,7 +64,7 @@ std::optional<std::vector<unsigned char>> search_directories(const std::string& 
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
       if (ec || ++examined > kMaxEntriesPerDirectory) break;
       const std::string name = it->path().filename().string();
-      if (!valid_utf8(name) || !equal_ignore_ascii_case(name, key)) continue;
+      if (!utf8_is_valid(name) || !equals_ignoring_ascii_case(name, key)) continue;
       if (auto bytes = read_shx_candidate(dir / name)) return bytes;
       break;
     }
@@ -126,9 +83,9 @@ ShxFontRef load(const std::optional<std::vector<unsigned char>>& bytes) {
 }  // namespace
 
 std::optional<std::string> normalize_shx_name(std::string_view name) {
-  std::string_view s = trim_unicode(name);
+  std::string_view s = trim_unicode_space(name);
   const std::size_t cut = s.find_last_of("/\\");
-  if (cut != std::string_view::npos) s = trim_unicode(s.substr(cut + 1));
+  if (cut != std::string_view::npos) s = trim_unicode_space(s.substr(cut + 1));
   if (s.empty() || s.size() > kMaxNameBytes || s.find(':') != std::string_view::npos) return std::nullopt;
   std::size_t pos = 0;
   while (pos < s.size()) {
@@ -206,11 +163,19 @@ ShxFontRef find_shx_font(std::string_view name) {
     r.cache.clear();
     r.byte_total = 0;
   }
+  // When another thread cached the same key meanwhile, its font leaves the total
+  // before ours enters, so the total counts each cached font once.
+  std::uint64_t base = r.byte_total;
+  const auto existing = r.cache.find(*key);
+  if (existing != r.cache.end() && existing->second) base -= std::min<std::uint64_t>(base, existing->second->bytes.size());
   const std::uint64_t size = font ? font->bytes.size() : 0;
-  const std::uint64_t total = r.byte_total + size < r.byte_total ? UINT64_MAX : r.byte_total + size;
+  const std::uint64_t total = base + size < base ? UINT64_MAX : base + size;
   if (total <= kMaxCachedBytes) {
-    r.byte_total = total;
-    r.cache.insert_or_assign(*key, font);
+    if (existing != r.cache.end())
+      existing->second = font;
+    else
+      r.cache.emplace(*key, font);
+    r.byte_total = total;  // only after the insertion succeeded
   }
   return font;
 }

@@ -6,18 +6,12 @@
 #include <memory>
 #include <mutex>
 
+#include "number_p.h"
 #include "vorn/fonts/shx.h"
 
 namespace vorn::fonts {
 
 namespace {
-
-std::string_view trim_spaces(std::string_view s) {
-  auto sp = [](unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
-  while (!s.empty() && sp(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && sp(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 enum class Page : std::uint8_t { EucKr, Big5, Gbk, ShiftJis, Windows1252, Windows1251, Ibm866, Count };
 
@@ -90,7 +84,7 @@ bool is_symbol(char32_t c) { return c == 0xB0 || c == 0xB1 || c == 0x2205 || c =
 }  // namespace
 
 ShxCodePage big_font_code_page(std::string_view big_font_name, const shx::ShxFont& big) {
-  std::string_view s = trim_spaces(big_font_name);
+  std::string_view s = detail::trim_spaces(big_font_name);
   const std::size_t cut = s.find_last_of("/\\");
   if (cut != std::string_view::npos) s = s.substr(cut + 1);
   std::string n(s);

@@ -16,39 +16,6 @@ namespace {
 constexpr double kGap = 1.6;
 constexpr std::uint64_t kPointBudget = 8000000;
 
-bool ascii_equal_ignore_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string_view trim_white(std::string_view s) {
-  std::size_t b = 0;
-  std::size_t e = s.size();
-  // White space here is ASCII plus the multi-byte White_Space characters.
-  while (b < e) {
-    char32_t c = 0;
-    const std::size_t len = utf8_decode_at(s, b, c);
-    if (len == 0 || !is_white_space(c)) break;
-    b += len;
-  }
-  while (e > b) {
-    std::size_t start = e - 1;
-    while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    char32_t c = 0;
-    const std::size_t len = utf8_decode_at(s, start, c);
-    if (len == 0 || start + len != e || !is_white_space(c)) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
-}
-
 // Scale of a fallback glyph: per em for wide characters, per cap height otherwise.
 double fallback_scale(char32_t c, const OutlineGlyph& g, double height) {
   return is_wide_char(c) ? height / 1000.0 : height / g.cap_height;
@@ -78,8 +45,8 @@ std::optional<StrokeGlyph> stroke_font_glyph(char32_t c) {
 }
 
 bool is_stroke_font_name(std::string_view name) {
-  const std::string_view t = trim_white(name);
-  return ascii_equal_ignore_case(t, "vorn stroke") || ascii_equal_ignore_case(t, "tolverin stroke");
+  const std::string_view t = trim_unicode_space(name);
+  return equals_ignoring_ascii_case(t, "vorn stroke") || equals_ignoring_ascii_case(t, "tolverin stroke");
 }
 
 double stroke_char_advance(char32_t c, double height, double width_factor) {

@@ -134,8 +134,9 @@ TEST(CapHeightSetting, ParsesPiecesAndSkipsBadOnes) {
 TEST(OutlineText, MeasuresAndDrawsLikeTheAdvancesSay) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   const FontFace face = dejavu();
-  EXPECT_EQ(measure_outline_text(face, "AB", 0.0, 1.0), 0.0);
-  EXPECT_LT(*measure_outline_text(face, "AB", -1.0, 1.0), 0.0);
+  // Invalid heights are measured as drawn, at height 1.
+  EXPECT_EQ(measure_outline_text(face, "AB", 0.0, 1.0), measure_outline_text(face, "AB", 1.0, 1.0));
+  EXPECT_EQ(measure_outline_text(face, "AB", -1.0, 1.0), measure_outline_text(face, "AB", 1.0, 1.0));
   const double w = *measure_outline_text(face, "AB", 2.0, 1.0);
   const auto g = outline_text_polylines(face, "AB", kDirectionLtr, 2.0, 1.0, 0.0);
   ASSERT_TRUE(g.has_value());

@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "utf8_p.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -19,7 +20,7 @@ std::string lower_extension(const std::filesystem::path& path) {
   if (name.empty() || name == "..") return {};
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return {};
-  return ascii_lower(repair_utf8(std::string_view(name).substr(dot + 1)));
+  return ascii_lowercase(utf8_repair(std::string_view(name).substr(dot + 1)));
 }
 
 FileKind file_kind_from_extension(const std::filesystem::path& path) {

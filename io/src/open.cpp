@@ -5,7 +5,7 @@
 #include "dxf_read/converted_hatches_p.h"
 #include "import_helpers_p.h"
 #include "open_p.h"
-#include "utf8_p.h"
+#include "vorn/base/utf8.h"
 #include "vorn/io/open.h"
 
 namespace vorn::io {

@@ -8,7 +8,7 @@
 
 #include "import_helpers_p.h"
 #include "svg_import_p.h"
-#include "utf8_p.h"
+#include "vorn/base/utf8.h"
 #include "vorn/geom/curves.h"
 #include "vorn/geom/spline.h"
 
@@ -407,7 +407,7 @@ OpenResult<doc::Drawing> import_svg(std::span<const std::uint8_t> data) {
     inflated = std::move(r).value();
     text = inflated;
   }
-  if (!is_valid_utf8(text)) return OpenError::message("SVG files must be UTF-8");
+  if (!utf8_is_valid(text)) return OpenError::message("SVG files must be UTF-8");
 
   SvgVisitorEnv env{SvgImportState{doc::Drawing::new_default(), {}, "0", 0, kPointBudget, {}, 0},
                     1, std::nullopt};

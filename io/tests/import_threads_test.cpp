@@ -4,21 +4,17 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "vorn/base/file.h"
+#include "vorn/base/text.h"
 #include "vorn/io/open.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::io {
 namespace {
-
-std::filesystem::path testdata_root() {
-  if (const char* env = std::getenv("VORN_TESTDATA"); env != nullptr && *env != '\0') return env;
-  return VORN_TESTDATA_DIR;
-}
 
 OpenResult<doc::Drawing> import_with_threads(std::span<const std::uint8_t> data, std::size_t threads) {
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
@@ -57,16 +53,10 @@ void expect_same_drawing(const doc::Drawing& a, const doc::Drawing& b, const std
 }
 
 TEST(ImportThreads, EverySampleDrawingIsTheSameOnOneAndEightThreads) {
-  const std::filesystem::path root = testdata_root();
-  if (!std::filesystem::exists(root)) {
-    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") {
-      FAIL() << "the sample drawings are missing: " << root;
-    }
-    GTEST_SKIP() << "no sample drawings at " << root;
-  }
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   std::size_t compared = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || ascii_lower(entry.path().extension().string()) != ".dxf") continue;
+    if (!entry.is_regular_file() || ascii_lowercase(entry.path().extension().string()) != ".dxf") continue;
     if (entry.file_size() > 8'000'000) continue;  // keeps the sanitizer run short
     auto bytes = read_file_bounded(entry.path(), 8'000'000);
     ASSERT_TRUE(bytes.ok());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "writer_test_support_p.h"
 
 namespace vorn::plot {
@@ -70,6 +73,37 @@ TEST(PdfPage, PaintsASheetThatPopplerReadsBack) {
   EXPECT_EQ(ppm->at(25, 297 - 45), (std::array<std::uint8_t, 3>{0, 0, 255}));        // image pixel (0, 1)
 }
 
+TEST(PdfPage, HangulGlyphsAreEmbeddedAndExtractable) {
+  std::ifstream in("/usr/share/fonts/truetype/nanum/NanumGothic.ttf", std::ios::binary);
+  if (!in) GTEST_SKIP() << "NanumGothic.ttf is not installed (package fonts-nanum, in the setup script)";
+  render::SharedFontData font = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                                 std::istreambuf_iterator<char>());
+  SheetPlot plot;
+  plot.paper_width = 210;
+  plot.paper_height = 297;
+  plot.placement.factor = 72.0 / 25.4;
+  double x = 20;
+  for (char32_t c : std::u32string(U"\uD55C\uAE00 OK")) {
+    auto [gid, adv] = glyph_of(*font, c);
+    render::SceneGlyph g;
+    g.face = font;
+    g.origin = {x, 150};
+    g.x_axis = {10, 0};
+    g.y_axis = {0, 10};
+    g.code = gid;
+    plot.scene.glyphs.push_back(g);  // not linked to a fill item
+    x += 10 * adv;
+  }
+  auto bytes = plot_to_pdf(plot, true, doc::Drawing{});
+  if (!have_tool("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  auto path = write_temp(bytes, "hangul.pdf");
+  EXPECT_EQ(run_tool("qpdf --check " + path.string()).status, 0);
+  EXPECT_NE(run_tool("pdffonts " + path.string()).output.find("+NanumGothic"), std::string::npos);
+  auto text = run_tool("pdftotext " + path.string() + " -").output;
+  EXPECT_NE(text.find("\xED\x95\x9C\xEA\xB8\x80"), std::string::npos) << text;
+  EXPECT_NE(text.find("OK"), std::string::npos) << text;
+}
+
 TEST(PdfPage, WithoutFontEmbeddingGlyphsAreFilledOutlines) {
   auto font = load_dejavu();
   if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
@@ -91,6 +125,34 @@ TEST(PdfPage, LayerGroupsAreMadeOncePerLayerWithinTheTable) {
   EXPECT_EQ(doc.layer_count(), 2u);
   write_pdf_layer_groups(groups, doc, drawing, layers);
   EXPECT_EQ(doc.layer_count(), 2u);
+}
+
+TEST(PdfPage, LayerGroupsStopAt4096AndTakeTheFirst1000Characters) {
+  doc::Drawing d;
+  std::vector<doc::Layer> layers;
+  std::string long_name;
+  for (int i = 0; i < 1500; ++i) long_name += "\xED\x95\x9C";
+  layers.push_back(doc::Layer::named(long_name));
+  for (int i = 1; i < 5000; ++i) layers.push_back(doc::Layer::named("L" + std::to_string(i)));
+  d.layers = doc::NameTable<doc::Layer>(std::move(layers));
+  std::vector<std::uint32_t> used(5000);
+  for (std::uint32_t i = 0; i < used.size(); ++i) used[i] = i;
+  auto doc = pdf::create_pdf_document({}, {});
+  LayerGroupMap groups;
+  write_pdf_layer_groups(groups, doc, d, used);
+  EXPECT_EQ(groups.size(), kMaxLayerGroups);
+  EXPECT_TRUE(groups.contains(4095));
+  EXPECT_FALSE(groups.contains(4096));
+  auto bytes = pdf::finish_pdf_document(std::move(doc));
+  ASSERT_TRUE(bytes.ok());
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  auto path = write_temp(*bytes, "groups.pdf");
+  auto qdf = run_tool("qpdf --qdf --object-streams=disable " + path.string() + " -").output;
+  // The long name is written as UTF-16: 1000 characters of U+D55C, then the end of the string.
+  std::string expected = "<feff";
+  for (int i = 0; i < 1000; ++i) expected += "d55c";
+  expected += ">";
+  EXPECT_NE(qdf.find(expected), std::string::npos);
 }
 
 TEST(PdfPage, PathsBeyondTheCoordinateLimitAreLeftOut) {

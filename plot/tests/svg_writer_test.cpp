@@ -54,7 +54,7 @@ TEST(SvgWriter, CoordinatesAreRelativeToTheWindowWithYDown) {
   scene.points = {{100, 200}, {110, 250}};
   scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {0, 0, 0}));
   auto text = text_of(write_svg(scene, SvgWindow{100, 200, 200, 300}, std::nullopt));
-  EXPECT_NE(text.find("points=\"0,100 10,50\""), std::string::npos) << text;
+  EXPECT_NE(text.find("points=\"0.0000,100.0000 10.0000,50.0000\""), std::string::npos) << text;
 }
 
 TEST(SvgWriter, EmptySceneAndBrokenItemsStillGiveADocument) {

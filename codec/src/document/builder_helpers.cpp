@@ -164,7 +164,7 @@ std::optional<DxfClass> first_use_of_class(std::string_view name, const ClassCol
   const DxfClass* found = classes.find(name);
   if (found == nullptr) return std::nullopt;
   DxfClass copy = *found;
-  copy.dxf_name = ascii_upper(copy.dxf_name);
+  copy.dxf_name = vorn::ascii_uppercase(copy.dxf_name);
   if (!used.insert(copy.dxf_name).second) return std::nullopt;
   return copy;
 }

@@ -361,7 +361,7 @@ void ClassCollection::push_class(DxfClass dxf_class) {
 void ClassCollection::reindex() {
   std::vector<DxfClass> kept;
   for (DxfClass& c : classes) {
-    std::string upper = ascii_upper(c.dxf_name);
+    std::string upper = vorn::ascii_uppercase(c.dxf_name);
     for (std::string_view known : kDwgClassNames) {
       if (upper == known) {
         kept.push_back(std::move(c));
@@ -373,7 +373,7 @@ void ClassCollection::reindex() {
   m_index.clear();
   for (size_t i = 0; i < classes.size(); ++i) {
     classes[i].class_number = static_cast<int16_t>(500 + i);
-    m_index[ascii_upper(classes[i].dxf_name)] = i;
+    m_index[vorn::ascii_uppercase(classes[i].dxf_name)] = i;
   }
 }
 

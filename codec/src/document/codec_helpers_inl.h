@@ -10,7 +10,8 @@ namespace kestrand {
 template <typename Value>
 void order_acad_first(std::vector<std::pair<std::string, Value>>& pairs) {
   std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-    return ascii_iequals(a.first, "ACAD") && !ascii_iequals(b.first, "ACAD");
+    return vorn::equals_ignoring_ascii_case(a.first, "ACAD") &&
+           !vorn::equals_ignoring_ascii_case(b.first, "ACAD");
   });
 }
 

@@ -73,7 +73,7 @@ uint64_t CadDocument::ensure_extension_record(uint64_t handle, const std::string
   uint64_t dictionary_handle = ensure_extension_dictionary(handle);
   if (const auto* dictionary = objects.find_as<Dictionary>(dictionary_handle)) {
     for (const DictionaryEntry& entry : dictionary->entries) {
-      if (!ascii_iequals(entry.name, name)) continue;
+      if (!vorn::equals_ignoring_ascii_case(entry.name, name)) continue;
       if (objects.find_as<XRecord>(entry.handle) != nullptr) return entry.handle;
       break;
     }
@@ -85,8 +85,9 @@ uint64_t CadDocument::ensure_extension_record(uint64_t handle, const std::string
   record.name = name;
   objects.insert(record_handle, std::move(record));
   if (auto* dictionary = objects.find_mut_as<Dictionary>(dictionary_handle)) {
-    auto it = std::find_if(dictionary->entries.begin(), dictionary->entries.end(),
-                           [&name](const DictionaryEntry& entry) { return ascii_iequals(entry.name, name); });
+    auto it = std::find_if(
+        dictionary->entries.begin(), dictionary->entries.end(),
+        [&name](const DictionaryEntry& entry) { return vorn::equals_ignoring_ascii_case(entry.name, name); });
     if (it != dictionary->entries.end()) {
       it->handle = record_handle;
     } else {
@@ -102,7 +103,7 @@ const XRecord* CadDocument::extension_record(uint64_t handle, const std::string&
   const auto* dictionary = objects.find_as<Dictionary>(*dictionary_handle);
   if (dictionary == nullptr) return nullptr;
   for (const DictionaryEntry& entry : dictionary->entries) {
-    if (ascii_iequals(entry.name, name)) return objects.find_as<XRecord>(entry.handle);
+    if (vorn::equals_ignoring_ascii_case(entry.name, name)) return objects.find_as<XRecord>(entry.handle);
   }
   return nullptr;
 }
@@ -145,7 +146,8 @@ void CadDocument::ensure_layouts() {
   }
   const BlockRecord* model = nullptr;
   for (const auto& entry : block_records) {
-    if (entry.second.name.size() == 12 && ascii_iequals(entry.second.name, "*Model_Space")) {
+    if (entry.second.name.size() == 12 &&
+        vorn::equals_ignoring_ascii_case(entry.second.name, "*Model_Space")) {
       model = &entry.second;
       break;
     }
@@ -313,7 +315,7 @@ constexpr const char* kChannelNames[7] = {"DIFFUSE", "SPECULAR", "REFLECTION", "
 
 const DictionaryEntry* first_entry_named(const Dictionary& dictionary, std::string_view name) {
   for (const DictionaryEntry& entry : dictionary.entries) {
-    if (ascii_iequals(entry.name, name)) return &entry;
+    if (vorn::equals_ignoring_ascii_case(entry.name, name)) return &entry;
   }
   return nullptr;
 }
@@ -329,7 +331,7 @@ std::optional<ProceduralMap> checker_map(const XRecord& record) {
   bool checker = false;
   for (const DataItem& item : record.items) {
     const auto* text = std::get_if<std::string>(&item.value);
-    if (item.code == 301 && text && ascii_iequals(*text, "checker")) checker = true;
+    if (item.code == 301 && text && vorn::equals_ignoring_ascii_case(*text, "checker")) checker = true;
   }
   if (!checker) return std::nullopt;
   bool armed = false;
@@ -339,13 +341,13 @@ std::optional<ProceduralMap> checker_map(const XRecord& record) {
     if (item.code == 300) {
       const auto* text = std::get_if<std::string>(&item.value);
       if (text == nullptr) continue;
-      if (ascii_iequals(*text, "map1")) {
+      if (vorn::equals_ignoring_ascii_case(*text, "map1")) {
         armed = true;
         slot = 0;
-      } else if (ascii_iequals(*text, "map2")) {
+      } else if (vorn::equals_ignoring_ascii_case(*text, "map2")) {
         armed = true;
         slot = 1;
-      } else if (ascii_iequals(*text, "mapper")) {
+      } else if (vorn::equals_ignoring_ascii_case(*text, "mapper")) {
         armed = false;
       }
     } else if (item.code == 420 && armed) {

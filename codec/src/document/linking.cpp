@@ -163,7 +163,7 @@ void key_objects_by_own_handle(CadDocument& d, HandleSource& source) {
 
 void put_acad_first(CadDocument& d) {
   const auto& entries = d.app_ids.entries();
-  if (!entries.empty() && ascii_iequals(entries.front().second.name, "ACAD")) return;
+  if (!entries.empty() && vorn::equals_ignoring_ascii_case(entries.front().second.name, "ACAD")) return;
   if (!d.app_ids.contains("ACAD")) return;
   AppIdRecord acad = *d.app_ids.get("ACAD");
   d.app_ids.remove_key(name_key("ACAD"));
@@ -448,7 +448,8 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
 
 bool is_paper_space_name(const std::string& name) {
   constexpr std::string_view prefix = "*PAPER_SPACE";
-  if (name.size() < prefix.size() || !ascii_iequals(std::string_view(name).substr(0, prefix.size()), prefix)) {
+  if (name.size() < prefix.size() ||
+      !vorn::equals_ignoring_ascii_case(std::string_view(name).substr(0, prefix.size()), prefix)) {
     return false;
   }
   for (size_t i = prefix.size(); i < name.size(); ++i) {
@@ -555,7 +556,8 @@ void resolve_named_reference(const std::vector<ColorBookEntry>& entries, CadEnti
     auto [book, color] = split_dollar(*common.color_name);
     if (!book || !color) return;
     for (const ColorBookEntry& entry : entries) {
-      if (ascii_iequals(entry.book_name, *book) && ascii_iequals(entry.color_name, *color)) {
+      if (vorn::equals_ignoring_ascii_case(entry.book_name, *book) &&
+          vorn::equals_ignoring_ascii_case(entry.color_name, *color)) {
         found = &entry;
         break;
       }

@@ -3,13 +3,13 @@
 
 #include <utility>
 
+#include "vorn/base/utf8.h"
+
 namespace kestrand {
 
 namespace {
 
 uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -24,16 +24,10 @@ uint64_t NotificationList::error_count() const {
 std::string cut_message(std::string message) {
   // Most messages are short: no character can lie beyond 2000 bytes.
   if (message.size() <= kMaxMessageCharacters) return message;
-  size_t characters = 0;
-  for (size_t i = 0; i < message.size(); ++i) {
-    if (is_continuation(message[i])) continue;
-    if (characters == kMaxMessageCharacters) {
-      message.resize(i);
-      message += "\xE2\x80\xA6 [message truncated]";
-      return message;
-    }
-    ++characters;
-  }
+  const std::size_t kept = vorn::utf8_prefix(message, kMaxMessageCharacters).size();
+  if (kept == message.size()) return message;
+  message.resize(kept);
+  message += "\xE2\x80\xA6 [message truncated]";
   return message;
 }
 

@@ -8,19 +8,10 @@
 #include <utility>
 
 #include "document/cad_document.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 constexpr std::string_view kPreservationKey = "ACAD_ROUNDTRIP_PRE2007_TABLESTYLE";
 
@@ -30,8 +21,8 @@ constexpr std::string_view kPreservationKey = "ACAD_ROUNDTRIP_PRE2007_TABLESTYLE
 
 std::optional<std::string_view> is_view_rep_block_reference_class(std::optional<std::string_view> class_name) {
   if (!class_name) return std::nullopt;
-  if (equal_ignoring_ascii_case(*class_name, "ACDBVIEWREPBLOCKREFERENCE") ||
-      equal_ignoring_ascii_case(*class_name, "ACIDBLOCKREFERENCE")) {
+  if (vorn::equals_ignoring_ascii_case(*class_name, "ACDBVIEWREPBLOCKREFERENCE") ||
+      vorn::equals_ignoring_ascii_case(*class_name, "ACIDBLOCKREFERENCE")) {
     return class_name;
   }
   return std::nullopt;
@@ -54,10 +45,7 @@ std::optional<std::string_view> placeholder_classify_class_name(std::string_view
       {"PERSUBENTMGR", "AcDbPersSubentManager"},
       {"DIMASSOC", "AcDbDimAssoc"},
   };
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string upper = vorn::ascii_uppercase(name);
   for (const Entry& entry : kEntries) {
     if (entry.record_name == upper) return entry.class_name;
   }
@@ -157,7 +145,7 @@ bool object_kind_filter(std::string_view entry_name, std::uint64_t entry_handle,
 std::optional<DxfClass> find_class_definition(std::vector<std::string> candidates, std::span<const DxfClass> classes) {
   for (const DxfClass& definition : classes) {
     for (const std::string& candidate : candidates) {
-      if (equal_ignoring_ascii_case(definition.dxf_name, candidate)) return definition;
+      if (vorn::equals_ignoring_ascii_case(definition.dxf_name, candidate)) return definition;
     }
   }
   return std::nullopt;

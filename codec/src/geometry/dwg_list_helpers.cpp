@@ -1,6 +1,8 @@
 // MLINESTYLE element linetypes and class gathering.
 #include "geometry/dwg_list_helpers.h"
 
+#include "vorn/base/text.h"
+
 namespace kestrand {
 
 std::vector<MLineStyleElementLinetype> mline_style_element_linetypes(
@@ -30,10 +32,7 @@ std::vector<DxfClass> gather_class_records(const std::vector<std::string_view>& 
   for (const std::string_view name : names) {
     const DxfClass* found = find_class(classes, name);
     if (found == nullptr) continue;
-    std::string key = found->dxf_name;
-    for (char& c : key) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    std::string key = vorn::ascii_uppercase(found->dxf_name);
     if (!seen.insert(std::move(key)).second) continue;
     out.push_back(*found);
   }

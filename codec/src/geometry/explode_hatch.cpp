@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "geometry/explode_primitives.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 
@@ -16,18 +17,6 @@ double angle_0_2pi(double a) {
   double r = std::fmod(a, kTwoPi);
   if (r < 0.0) r += kTwoPi;
   return r;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -107,7 +96,7 @@ std::vector<CadEntity> explode_mline(const MLine& mline) {
   const std::size_t n = mline.vertices.size();
   if (n < 2) return out;
   std::vector<double> offsets{0.0};
-  if (equals_ignoring_ascii_case(mline.mline_style_name, "Standard") && mline.element_count >= 2) {
+  if (vorn::equals_ignoring_ascii_case(mline.mline_style_name, "Standard") && mline.element_count >= 2) {
     offsets = {0.5 * mline.scale_factor, -0.5 * mline.scale_factor};
   }
   const auto at = [&mline](std::size_t k, double o) {

@@ -8,8 +8,8 @@
 
 #include "core/transform_math.h"
 #include "geometry/explode_primitives.h"
-#include "io/utf8.h"
 #include "support/mtext_parser.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 
@@ -77,7 +77,7 @@ std::vector<std::string> wrap_mtext_line(std::string_view line, double width, do
   while (true) {
     const std::size_t space = line.find(' ', start);
     const std::string_view word = line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
-    const std::size_t word_length = utf8_length(word);
+    const std::size_t word_length = vorn::utf8_length(word);
     const std::size_t candidate_length = current.empty() ? word_length : current_length + 1 + word_length;
     if (candidate_length > limit && !current.empty()) {
       result.push_back(std::move(current));
@@ -167,7 +167,7 @@ std::vector<CadEntity> explode_mtext(const MText& mtext) {
           }
         }
         // The pen moves on past every placed piece, stacked fractions included.
-        pen += text.width_factor * text.height * 0.6 * static_cast<double>(utf8_length(piece));
+        pen += text.width_factor * text.height * 0.6 * static_cast<double>(vorn::utf8_length(piece));
         out.emplace_back(std::move(text));
       }
     }

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/transform_math.h"
-#include "io/utf8.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 
@@ -55,7 +55,7 @@ void shift(Vector3& p, double dx, double dy) {
 
 double estimate_text_width(std::string_view text, double height, double width_factor) {
   double units = 0.0;
-  for (std::size_t i = 0; i < text.size();) units += is_wide(next_utf8(text, i)) ? 1.0 : 0.6;
+  for (std::size_t i = 0; i < text.size();) units += is_wide(vorn::utf8_next(text, i)) ? 1.0 : 0.6;
   return units * height * width_factor;
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "vorn/base/text.h"
+
 namespace kestrand {
 
 namespace {
@@ -28,15 +30,7 @@ enum StatusBit : std::size_t {
   kIsopairRight = 13,
 };
 
-bool is_acad(std::string_view name) {
-  if (name.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != "ACAD"[i]) return false;
-  }
-  return true;
-}
+bool is_acad(std::string_view name) { return vorn::equals_ignoring_ascii_case(name, "ACAD"); }
 
 }  // namespace
 

@@ -11,12 +11,33 @@
 #include <array>
 #include <utility>
 
-#include "io/oem_code_pages.h"
-#include "io/utf8.h"
+#include "vorn/base/oem_code_pages.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 
 namespace {
+
+// The codec reads the OEM pages its label table produces; any other number has no table.
+const vorn::OemCodePage* oem_page(std::uint16_t number) {
+  switch (number) {
+    case 437:
+    case 850:
+    case 852:
+    case 855:
+    case 857:
+    case 860:
+    case 861:
+    case 863:
+    case 864:
+    case 865:
+    case 869:
+      return vorn::find_oem_code_page(number);
+    default:
+      return nullptr;
+  }
+}
 
 struct EncodingInfo {
   std::string_view standard_name;
@@ -95,7 +116,7 @@ std::u16string utf8_to_utf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = next_utf8(text, i);
+    const char32_t c = vorn::utf8_next(text, i);
     if (c >= 0x10000) {
       out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -113,7 +134,7 @@ void append_utf16_as_utf8(std::string& out, const UChar* units, std::size_t coun
       c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       ++i;
     }
-    append_utf8(out, c);
+    vorn::utf8_append(out, c);
   }
 }
 
@@ -128,7 +149,7 @@ void decode_with_encoding(TextEncoding encoding, std::string_view bytes, std::st
       if (static_cast<unsigned char>(b) < 0x80) {
         out.push_back(b);
       } else {
-        append_utf8(out, 0xFFFD);
+        vorn::utf8_append(out, 0xFFFD);
         had_errors = true;
       }
     }
@@ -313,14 +334,6 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> encode_johab_char(char32_t 
 // ---------------------------------------------------------------------------
 // Names.
 
-std::string ascii_lower(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 struct LabelEntry {
   std::string_view label;
   CodePage code_page;
@@ -487,15 +500,12 @@ bool encode_char(CodePage code_page, char32_t c, std::vector<std::uint8_t>& out)
         out.push_back(static_cast<std::uint8_t>(c));
         return true;
       }
-      const auto* table = oem_code_page_table(code_page.oem_number);
-      if (table == nullptr) return false;
-      for (std::size_t i = 0; i < table->size(); ++i) {
-        if ((*table)[i] != 0 && (*table)[i] == c) {
-          out.push_back(static_cast<std::uint8_t>(0x80 + i));
-          return true;
-        }
-      }
-      return false;
+      const vorn::OemCodePage* page = oem_page(code_page.oem_number);
+      if (page == nullptr) return false;
+      const std::uint8_t byte = vorn::oem_encode_char(*page, c);
+      if (byte == 0) return false;
+      out.push_back(byte);
+      return true;
     }
     case CodePage::Kind::Johab: {
       if (c < 0x80) {
@@ -520,7 +530,7 @@ std::string_view text_encoding_name(TextEncoding encoding) {
 
 std::optional<CodePage> lookup_code_page_label(std::string_view label) {
   if (label.empty()) return std::nullopt;
-  const std::string lower = ascii_lower(label);
+  const std::string lower = vorn::ascii_lowercase(label);
   for (const LabelEntry& entry : kLabels) {
     if (entry.label == lower) return entry.code_page;
   }
@@ -528,7 +538,7 @@ std::optional<CodePage> lookup_code_page_label(std::string_view label) {
 }
 
 std::optional<CodePage> code_page_from_name(std::string_view name) {
-  const std::string lower = ascii_lower(name);
+  const std::string lower = vorn::ascii_lowercase(name);
   if (lower == "utf8" || lower == "utf-8" || lower == "unicode" || lower == "ascii") return std::nullopt;
   return lookup_code_page_label(name).value_or(CodePage::windows_1252());
 }
@@ -543,7 +553,7 @@ CodePage code_page_from_number(std::uint16_t number) {
 }
 
 std::uint16_t code_page_number_from_name(std::string_view name) {
-  const std::string lower = ascii_lower(name);
+  const std::string lower = vorn::ascii_lowercase(name);
   for (const NumberEntry& entry : kNameNumbers) {
     if (entry.name == lower) return entry.number;
   }
@@ -587,7 +597,7 @@ std::optional<char32_t> decode_johab_pair(std::uint8_t lead, std::uint8_t trail)
   if (errors) return std::nullopt;
   std::size_t i = 0;
   if (decoded.empty()) return std::nullopt;
-  const char32_t c = next_utf8(decoded, i);
+  const char32_t c = vorn::utf8_next(decoded, i);
   if (i != decoded.size()) return std::nullopt;
   return c;
 }
@@ -611,18 +621,20 @@ DecodedText decode_code_page_text(CodePage code_page, std::string_view bytes) {
       break;
     }
     case CodePage::Kind::Oem: {
-      const auto* table = oem_code_page_table(code_page.oem_number);
+      const vorn::OemCodePage* page = oem_page(code_page.oem_number);
       const bool arabic = code_page.oem_number == 864;
       for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::uint8_t b = byte(i);
+        // 0 marks a byte the page leaves undefined (no byte decodes to U+0000 from 0x80 on).
+        const char32_t c = page != nullptr ? vorn::oem_decode_byte(*page, b, 0) : (b < 0x80 ? b : 0);
         if (arabic && b == 0x25) {
-          append_utf8(result.text, 0x066A);
+          vorn::utf8_append(result.text, 0x066A);
         } else if (b < 0x80) {
           result.text.push_back(static_cast<char>(b));
-        } else if (table != nullptr && (*table)[b - 0x80] != 0) {
-          append_utf8(result.text, (*table)[b - 0x80]);
+        } else if (c != 0) {
+          vorn::utf8_append(result.text, c);
         } else {
-          append_utf8(result.text, 0xFFFD);
+          vorn::utf8_append(result.text, 0xFFFD);
           result.had_errors = true;
         }
       }
@@ -638,12 +650,12 @@ DecodedText decode_code_page_text(CodePage code_page, std::string_view bytes) {
         }
         if (i + 1 < bytes.size()) {
           if (const auto c = decode_johab_pair(b, byte(i + 1))) {
-            append_utf8(result.text, *c);
+            vorn::utf8_append(result.text, *c);
             i += 2;
             continue;
           }
         }
-        append_utf8(result.text, 0xFFFD);
+        vorn::utf8_append(result.text, 0xFFFD);
         result.had_errors = true;
         ++i;
       }
@@ -662,7 +674,7 @@ EncodedText encode_text_with_table(CodePage code_page, std::string_view text) {
     return result;
   }
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = next_utf8(text, i);
+    const char32_t c = vorn::utf8_next(text, i);
     if (!encode_char(code_page, c, result.bytes)) {
       result.bytes.push_back('?');
       result.had_unmappable = true;
@@ -677,7 +689,7 @@ std::vector<std::uint8_t> encode_code_page_text(std::string_view text, CodePage 
   std::vector<std::uint8_t> out;
   out.reserve(text.size() + 6);
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = next_utf8(text, i);
+    const char32_t c = vorn::utf8_next(text, i);
     if (encode_char(code_page, c, out)) continue;
     if (c >= 0x10000) {
       append_unicode_escape(out, static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
@@ -704,7 +716,7 @@ std::string decode_unicode_escapes(std::string_view text) {
         if (*v >= 0xD800 && *v <= 0xDBFF) {
           const auto w = unicode_escape_at(text, i + 7);
           if (w && *w >= 0xDC00 && *w <= 0xDFFF) {
-            append_utf8(out, 0x10000 + (char32_t{*v} - 0xD800) * 0x400 + (char32_t{*w} - 0xDC00));
+            vorn::utf8_append(out, 0x10000 + (char32_t{*v} - 0xD800) * 0x400 + (char32_t{*w} - 0xDC00));
             i += 14;
             continue;
           }
@@ -715,7 +727,7 @@ std::string decode_unicode_escapes(std::string_view text) {
           i += 7;
           continue;
         }
-        append_utf8(out, *v);
+        vorn::utf8_append(out, *v);
         i += 7;
         continue;
       }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "vorn/base/numbers.h"
+
 namespace kestrand {
 
 namespace {
@@ -35,18 +37,7 @@ std::optional<double> parse_real(std::string_view s) {
   return negative ? -v : v;
 }
 
-std::optional<std::int32_t> parse_int(std::string_view s) {
-  s = trimmed(s);
-  if (!s.empty() && s.front() == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && s.front() == '-') return std::nullopt;
-  }
-  if (s.empty()) return std::nullopt;
-  std::int32_t v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+std::optional<std::int32_t> parse_int(std::string_view s) { return vorn::parse_int32(trimmed(s)); }
 
 std::string_view find_value(const R12PairList& pairs, std::int32_t code) {
   for (const R12Pair& pair : pairs) {

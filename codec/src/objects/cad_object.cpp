@@ -123,10 +123,12 @@ std::optional<uint64_t>* CadObject::extension_dictionary_mut() {
 }
 
 std::string canonical_class_name(std::string_view name) {
-  std::string upper = ascii_upper(name);
+  std::string upper = vorn::ascii_uppercase(name);
   if (upper == "ACDBDIMASSOC") return "DIMASSOC";
   if (upper == "ACDBPERSSUBENTMANAGER") return "PERSUBENTMGR";
-  if (upper.rfind("ACDBASSOC", 0) == 0) return upper.substr(4);
+  if (upper.rfind("ACDBASSOC", 0) == 0) upper = upper.substr(4);
+  // The aligned-dimension action body is also met with a single D.
+  if (upper == "ASSOCALIGNEDIMACTIONBODY") return "ASSOCALIGNEDDIMACTIONBODY";
   return upper;
 }
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "io/utf8.h"
 #include "support/acis_sab.h"
 #include "support/acis_sat.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 
@@ -46,15 +46,6 @@ std::size_t string_prefix(std::uint8_t type) {
     default:
       return 0;
   }
-}
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t before = i;
-    const char32_t c = next_utf8(s, i);
-    if (c == 0xFFFD && !(i - before == 3 && static_cast<unsigned char>(s[before]) == 0xEF)) return false;
-  }
-  return true;
 }
 
 bool is_position_token(const AcisToken& t) {
@@ -160,7 +151,7 @@ std::optional<std::string_view> sab_value_as_str(const AcisToken& token) {
   if (prefix == 0 || token.sab.data.size() < prefix) return std::nullopt;
   const std::string_view text(reinterpret_cast<const char*>(token.sab.data.data()) + prefix,
                               token.sab.data.size() - prefix);
-  if (!valid_utf8(text)) return std::nullopt;
+  if (!vorn::utf8_is_valid(text)) return std::nullopt;
   return text;
 }
 
@@ -528,8 +519,8 @@ std::string encode_dxf_acis_text(std::string_view text, bool caret) {
   if (text.empty()) return out;
   out.reserve(text.size() + 16);
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = next_utf8(text, i);
-    append_utf8(out, substitute(c));
+    const char32_t c = vorn::utf8_next(text, i);
+    vorn::utf8_append(out, substitute(c));
     if (caret && c == 'A') out.push_back(' ');
   }
   return out;
@@ -539,8 +530,8 @@ std::string decode_dxf_acis_text(std::string_view text, bool caret) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = next_utf8(text, i);
-    append_utf8(out, substitute(c));
+    const char32_t c = vorn::utf8_next(text, i);
+    vorn::utf8_append(out, substitute(c));
     if (caret && c == '^' && i < text.size() && text[i] == ' ') ++i;
   }
   return out;

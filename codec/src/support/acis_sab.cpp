@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "io/utf8.h"
 #include "support/acis_model.h"
 #include "support/acis_sat.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 
@@ -19,15 +19,6 @@ constexpr std::string_view kAcisMagic = "ACIS BinaryFile";
 constexpr std::string_view kAsmMagic = "ASM BinaryFile";
 
 CadError sab_error(const char* what) { return CadError::invalid_format(std::string("SAB data: ") + what); }
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t before = i;
-    const char32_t c = next_utf8(s, i);
-    if (c == 0xFFFD && !(i - before == 3 && static_cast<unsigned char>(s[before]) == 0xEF)) return false;
-  }
-  return true;
-}
 
 class SabReader {
  public:
@@ -635,7 +626,7 @@ CadResult<SabReadResult> parse_sab_with_position(const std::vector<std::uint8_t>
     reader.read_uint(1);
     CadResult<std::string> text = read_string_payload(reader, type);
     if (!text.ok()) return std::move(text).error();
-    if (!valid_utf8(*text)) return sab_error("invalid text");
+    if (!vorn::utf8_is_valid(*text)) return sab_error("invalid text");
     *s = std::move(text).value();
   }
   double* doubles[2] = {&h.units, &h.resabs};
@@ -663,7 +654,7 @@ CadResult<SabReadResult> parse_sab_with_position(const std::vector<std::uint8_t>
       reader.read_uint(1);
       CadResult<std::string> part = read_string_payload(reader, type);
       if (!part.ok()) return std::move(part).error();
-      if (!valid_utf8(*part)) return sab_error("invalid text");
+      if (!vorn::utf8_is_valid(*part)) return sab_error("invalid text");
       if (!name.empty() || type == 14) {
         if (!head_part) head_part = *part;
       }

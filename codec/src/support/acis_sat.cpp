@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "support/acis_model.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 
@@ -68,14 +69,6 @@ bool is_integer_literal(std::string_view word) {
     if (c < '0' || c > '9') return false;
   }
   return parse_integer<std::int64_t>(word).has_value();
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // One string of the product line: "@n text" or "n text".
@@ -189,7 +182,7 @@ class SatCursor {
     if (const auto d = parse_double(word)) return AcisToken::real_value(*d);
     if (word == "F") return AcisToken::logical(false);
     if (word == "T") return AcisToken::logical(true);
-    const std::string low = lower(word);
+    const std::string low = vorn::ascii_lowercase(word);
     if (low == "true") return AcisToken::logical(true);
     if (low == "false") return AcisToken::logical(false);
     if (low == "in" || low == "out" || low == "single" || low == "double" || low == "forward" || low == "unknown" ||

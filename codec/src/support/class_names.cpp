@@ -3,65 +3,12 @@
 #include <array>
 #include <string>
 
+#include "objects/cad_object.h"
 #include "tables/name_key.h"
 
 namespace kestrand {
 
 namespace {
-
-constexpr std::array<std::string_view, 51> kExtendedObjectNames = {
-    "",
-    "SPATIAL_INDEX",
-    "LAYERFILTER",
-    "PARTIAL_VIEWING_INDEX",
-    "VBA_PROJECT",
-    "SECTION_MANAGER",
-    "SECTION_SETTINGS",
-    "LIGHTLIST",
-    "SUN",
-    "RENDERSETTINGS",
-    "MENTALRAYRENDERSETTINGS",
-    "RAPIDRTRENDERSETTINGS",
-    "GRADIENT_BACKGROUND",
-    "GROUND_PLANE_BACKGROUND",
-    "RAPIDRTRENDERENVIRONMENT",
-    "IMAGE_BACKGROUND",
-    "SKYLIGHT_BACKGROUND",
-    "SOLID_BACKGROUND",
-    "RENDERENTRY",
-    "RENDERENVIRONMENT",
-    "RENDERGLOBAL",
-    "ACDBMOTIONPATH",
-    "ACDBCURVEPATH",
-    "ACDBPOINTPATH",
-    "TVDEVICEPROPERTIES",
-    "ACDBPOINTCLOUDDEF",
-    "ACDBPOINTCLOUDDEF_EX",
-    "ACDBPOINTCLOUDDEF_REACTOR",
-    "ACDBPOINTCLOUDDEF_REACTOR_EX",
-    "ACDBPOINTCLOUDCOLORMAP",
-    "NAVISWORKSMODELDEF",
-    "CONTEXTDATAMANAGER",
-    "SUNSTUDY",
-    "DATATABLE",
-    "DATALINK",
-    "ACDBPERSSUBENTMANAGER",
-    "GEOMAPIMAGE",
-    "ACDBDETAILVIEWSTYLE",
-    "ACDBSECTIONVIEWSTYLE",
-    "ACMECOMMANDHISTORY",
-    "ACMESCOPE",
-    "ACMESTATEMGR",
-    "CSACDOCUMENTOPTIONS",
-    "ACDBVIEWREPSOURCEMGR",
-    "ACDBVIEWREPSTANDARD",
-    "ACDBVIEWREPORIENTATIONDEF",
-    "ACDBVIEWREPORIENTATION",
-    "ACDBVIEWREPSECTIONDEFINITION",
-    "ACDBSYMODELSPACEVIEWSELSET",
-    "ACDBVIEWREP",
-    "ACDBVIEWREPMODELSPACESOURCE",
-};
 
 struct NamedKind {
   std::string_view name;
@@ -128,12 +75,14 @@ constexpr std::string_view kAuxiliaryClasses[] = {
 }  // namespace
 
 std::string_view extended_object_type_name(std::uint32_t kind) {
-  return kind < kExtendedObjectNames.size() ? kExtendedObjectNames[kind] : std::string_view();
+  // The object model's name list holds kinds 0-49; kind 50 is named here.
+  if (kind < kExtendedObjectNames.size()) return kExtendedObjectNames[kind];
+  return kind == 50 ? std::string_view("ACDBVIEWREPMODELSPACESOURCE") : std::string_view();
 }
 
 std::int64_t extended_entity_kind_from_name(std::string_view name) {
   if (name.empty()) return -1;
-  const std::string upper = ascii_upper(name);
+  const std::string upper = vorn::ascii_uppercase(name);
   for (const NamedKind& entry : kExtendedEntityKinds) {
     if (entry.name == upper) return entry.kind;
   }
@@ -142,7 +91,7 @@ std::int64_t extended_entity_kind_from_name(std::string_view name) {
 
 bool is_auxiliary_object_class(std::string_view name) {
   if (name.empty()) return false;
-  const std::string upper = ascii_upper(name);
+  const std::string upper = vorn::ascii_uppercase(name);
   for (const std::string_view entry : kAuxiliaryClasses) {
     if (entry == upper) return true;
   }

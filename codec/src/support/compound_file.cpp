@@ -221,9 +221,9 @@ class CompoundReader {
 
     std::optional<VbaDirStream> vba_dir;
     std::vector<VbaModuleEntry> modules;
-    if (ascii_iequals(entry.name, "VBA")) {
+    if (vorn::equals_ignoring_ascii_case(entry.name, "VBA")) {
       for (const std::uint32_t c : children) {
-        if (entries_[c].type == 2 && ascii_iequals(entries_[c].name, "dir")) {
+        if (entries_[c].type == 2 && vorn::equals_ignoring_ascii_case(entries_[c].name, "dir")) {
           vba_dir = parse_vba_dir_stream(read_stream_data(entries_[c].size, entries_[c].start));
           if (vba_dir) modules = parse_vba_dir_records(*vba_dir);
           break;
@@ -246,12 +246,12 @@ class CompoundReader {
       stream.times = child.times;
       stream.state_bits = child.state_bits;
       bool decided = false;
-      if (vba_dir && ascii_iequals(child.name, "dir")) {
+      if (vba_dir && vorn::equals_ignoring_ascii_case(child.name, "dir")) {
         stream.content = *vba_dir;
         decided = true;
       } else if (!modules.empty()) {
         for (const VbaModuleEntry& module : modules) {
-          if (!ascii_iequals(module.stream_name, child.name)) continue;
+          if (!vorn::equals_ignoring_ascii_case(module.stream_name, child.name)) continue;
           if (std::optional<VbaModuleStream> source = read_vba_module_source(bytes, module.text_offset, module.code_page)) {
             stream.content = std::move(*source);
             decided = true;
@@ -279,7 +279,7 @@ class CompoundReader {
 }  // namespace
 
 StreamContent classify_stream(std::string_view name, std::span<const std::uint8_t> bytes) {
-  if (ascii_iequals(name, "dir")) {
+  if (vorn::equals_ignoring_ascii_case(name, "dir")) {
     if (std::optional<VbaDirStream> dir = parse_vba_dir_stream(bytes)) return std::move(*dir);
   }
   if ((!name.empty() && static_cast<std::uint8_t>(name[0]) == 0x05) ||

@@ -155,29 +155,6 @@ void put_be64(std::vector<std::uint8_t>& out, std::uint64_t value) {
   for (int i = 7; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-// UTF-16 units of the text, at most `limit`, never ending inside a surrogate pair.
-std::u16string utf16_units(std::string_view text, std::size_t limit) {
-  std::u16string units;
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    std::size_t len = vorn::utf8_decode_at(text, i, c);
-    if (len == 0) {
-      c = 0xFFFD;
-      len = 1;
-    }
-    i += len;
-    const std::size_t need = c >= 0x10000 ? 2 : 1;
-    if (units.size() + need > limit) break;
-    if (c >= 0x10000) {
-      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return units;
-}
-
 // The text encoded in the code page, cut to at most 255 bytes at a character
 // boundary of the source text.
 std::vector<std::uint8_t> encoded_text(std::string_view text, CodePage code_page) {
@@ -205,7 +182,7 @@ std::vector<std::uint8_t> write_items(bool unicode, const std::vector<ExtendedDa
       case ExtendedDataItem::Kind::String:
         out.push_back(0);
         if (unicode) {
-          const std::u16string units = utf16_units(item.text, 0xFFFF);
+          const std::u16string units = vorn::utf8_to_u16(item.text, 0xFFFF);
           put_le(out, units.size(), 2);
           for (const char16_t unit : units) put_le(out, unit, 2);
         } else {

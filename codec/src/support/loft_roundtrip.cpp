@@ -3,24 +3,14 @@
 
 #include <algorithm>
 
+#include "vorn/base/text.h"
+
 namespace kestrand {
 
 namespace {
 
 constexpr std::size_t kChunkSize = 127;
 constexpr std::uint64_t kMaxCurveBits = std::uint64_t{1} << 26;
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::optional<std::int64_t> integer_of(const DataItem& item) {
   if (const auto* v = std::get_if<std::int16_t>(&item.value)) return *v;
@@ -54,8 +44,9 @@ bool dictionary_has(const CadDocument& document, std::uint64_t entity, const cha
   if (!dictionary_handle) return false;
   const auto* dictionary = document.objects.find_as<Dictionary>(*dictionary_handle);
   if (dictionary == nullptr) return false;
-  return std::any_of(dictionary->entries.begin(), dictionary->entries.end(),
-                     [key](const DictionaryEntry& e) { return iequals(e.name, key); });
+  return std::any_of(dictionary->entries.begin(), dictionary->entries.end(), [key](const DictionaryEntry& e) {
+    return vorn::equals_ignoring_ascii_case(e.name, key);
+  });
 }
 
 // Removes the key's entries from the entity's extension dictionary, and the
@@ -67,7 +58,7 @@ void remove_record(CadDocument& document, std::uint64_t entity, const char* key)
   if (dictionary == nullptr) return;
   std::vector<std::uint64_t> removed;
   std::erase_if(dictionary->entries, [&](const DictionaryEntry& e) {
-    if (!iequals(e.name, key)) return false;
+    if (!vorn::equals_ignoring_ascii_case(e.name, key)) return false;
     removed.push_back(e.handle);
     return true;
   });
@@ -91,13 +82,6 @@ void write_record(CadDocument& document, std::uint64_t entity, const char* key, 
 }
 
 }  // namespace
-
-LoftCurveCodec placeholder_loft_curve_codec() {
-  return {[](const CadEntity&) -> std::optional<EncodedLoftCurve> { return std::nullopt; },
-          [](std::int32_t, std::uint64_t, const std::vector<std::uint8_t>&) -> std::optional<CadEntity> {
-            return std::nullopt;
-          }};
-}
 
 std::optional<std::int32_t> loft_curve_type_code(const CadEntity& entity) {
   switch (entity.kind()) {

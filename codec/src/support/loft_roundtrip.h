@@ -32,10 +32,8 @@ struct LoftCurveCodec {
       decode;
 };
 
-// Stand-in until the DWG object codec provides embedded entities: encodes and
-// decodes nothing, so curve records are neither written anew nor decoded (an
-// existing curves record is then kept unchanged, see build_loft_roundtrip_records).
-LoftCurveCodec placeholder_loft_curve_codec();
+// The DWG embedded-entity codec provides one: dwg_loft_curve_codec
+// (io/dwg/embedded_entity.h).
 
 struct LoftReferences {
   std::uint64_t surface = 0;

@@ -6,7 +6,8 @@
 #include <limits>
 
 #include "io/code_page.h"
-#include "io/utf8.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 
@@ -83,7 +84,7 @@ std::optional<std::int32_t> parse_int32(std::u32string_view s) {
   return value;
 }
 
-std::string utf8(std::u32string_view s) { return u32_to_utf8(s); }
+std::string utf8(std::u32string_view s) { return vorn::u32_to_utf8(s); }
 
 class Parser {
  public:
@@ -116,7 +117,7 @@ class Parser {
         flush();
         code();
       } else {
-        append_utf8(m_p.pending, c);
+        vorn::utf8_append(m_p.pending, c);
         ++m_p.position;
       }
     }
@@ -165,17 +166,17 @@ class Parser {
     switch (c) {
       case 'c':
       case 'C':
-        append_utf8(m_p.pending, 0x00D8);
+        vorn::utf8_append(m_p.pending, 0x00D8);
         m_p.position += 3;
         return;
       case 'd':
       case 'D':
-        append_utf8(m_p.pending, 0x00B0);
+        vorn::utf8_append(m_p.pending, 0x00B0);
         m_p.position += 3;
         return;
       case 'p':
       case 'P':
-        append_utf8(m_p.pending, 0x00B1);
+        vorn::utf8_append(m_p.pending, 0x00B1);
         m_p.position += 3;
         return;
       case '%':
@@ -185,7 +186,7 @@ class Parser {
         return;
       default:
         m_p.pending += "%%";
-        append_utf8(m_p.pending, c);
+        vorn::utf8_append(m_p.pending, c);
         m_p.position += 3;
         return;
     }
@@ -267,7 +268,7 @@ class Parser {
 
   void text_code(char32_t c) {
     m_p.pending.push_back('\\');
-    append_utf8(m_p.pending, c);
+    vorn::utf8_append(m_p.pending, c);
     m_p.position += 2;
   }
 
@@ -284,11 +285,11 @@ class Parser {
       case '{':
       case '}':
       case '\\':
-        append_utf8(m_p.pending, c);
+        vorn::utf8_append(m_p.pending, c);
         m_p.position += 2;
         return;
       case '~':
-        append_utf8(m_p.pending, 0x00A0);
+        vorn::utf8_append(m_p.pending, 0x00A0);
         m_p.position += 2;
         return;
       case 'P':
@@ -557,8 +558,7 @@ class Parser {
             ++i;
             break;
           }
-          char32_t a = argument[i + 1];
-          if (a >= 'A' && a <= 'Z') a = a - 'A' + 'a';
+          const char32_t a = vorn::ascii_lower(argument[i + 1]);
           paragraph.alignment = a == 'l' ? 1 : a == 'r' ? 2 : a == 'c' ? 3 : (a == 'j' || a == '*') ? 4 : a == 'd' ? 5 : 0;
           i += 2;
           break;
@@ -666,7 +666,7 @@ class Parser {
     if (*v >= 0xD800 && *v <= 0xDBFF) {
       const auto w = unit_at(at + 7);
       if (w && *w >= 0xDC00 && *w <= 0xDFFF) {
-        append_utf8(m_p.pending, 0x10000 + (char32_t{*v} - 0xD800) * 0x400 + (char32_t{*w} - 0xDC00));
+        vorn::utf8_append(m_p.pending, 0x10000 + (char32_t{*v} - 0xD800) * 0x400 + (char32_t{*w} - 0xDC00));
         m_p.position = at + 14;
         return;
       }
@@ -677,7 +677,7 @@ class Parser {
       m_p.position = at + 7;
       return;
     }
-    append_utf8(m_p.pending, *v);
+    vorn::utf8_append(m_p.pending, *v);
     m_p.position = at + 7;
   }
 
@@ -719,7 +719,7 @@ void parse_mtext_format(MTextParser& parser, bool merge_runs) {
 std::vector<MTextParagraph> mtext_runs_for_explode(std::string_view text, bool merge_runs) {
   if (text.empty()) return {};
   MTextParser parser;
-  parser.chars = utf8_to_u32(text);
+  parser.chars = vorn::utf8_to_u32(text);
   parser.stack.emplace_back();
   if (!parser.chars.empty() && parser.chars[0] == '{') {
     parser.position = 1;

@@ -38,23 +38,6 @@ PropertyValue raw_value(std::uint32_t type, std::span<const std::uint8_t> bytes)
 
 std::uint64_t round4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
 
-std::string utf8_lossy(std::span<const std::uint8_t> bytes) {
-  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string out;
-  for (std::size_t i = 0; i < raw.size();) {
-    char32_t c = 0;
-    const std::size_t len = vorn::utf8_decode_at(raw, i, c);
-    if (len == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-      vorn::utf8_append(out, 0xFFFD);
-      ++i;
-    } else {
-      out.append(raw.substr(i, len));
-      i += len;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::pair<PropertyValue, std::uint64_t> parse_typed_value(std::uint32_t type, std::span<const std::uint8_t> bytes) {
@@ -194,7 +177,8 @@ PropertyValue parse_property_dictionary(std::span<const std::uint8_t> span) {
     const auto id = static_cast<std::uint32_t>(le(span, static_cast<std::size_t>(at), 4));
     const std::uint64_t length = le(span, static_cast<std::size_t>(at + 4), 4);
     if (length > span.size() - at - 8) break;
-    std::string name = utf8_lossy(span.subspan(static_cast<std::size_t>(at + 8), static_cast<std::size_t>(length)));
+    const auto name_bytes = span.subspan(static_cast<std::size_t>(at + 8), static_cast<std::size_t>(length));
+    std::string name = vorn::utf8_repair(std::string_view(reinterpret_cast<const char*>(name_bytes.data()), name_bytes.size()));
     while (!name.empty() && name.back() == '\0') name.pop_back();
     value.dictionary.entries.emplace_back(id, std::move(name));
     at = round4(at + 8 + length);

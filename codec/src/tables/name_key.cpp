@@ -35,30 +35,10 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string name_key(std::string_view name) {
-  if (is_ascii(name)) return ascii_upper(name);
+  if (is_ascii(name)) return vorn::ascii_uppercase(name);
   UCaseMap* map = thread_case_map();
-  if (map == nullptr || name.size() > 0x3FFFFFFF) return ascii_upper(name);
+  if (map == nullptr || name.size() > 0x3FFFFFFF) return vorn::ascii_uppercase(name);
   // Full upper-casing grows a text by at most a factor of three.
   std::string out(name.size() * 3 + 4, '\0');
   UErrorCode status = U_ZERO_ERROR;
@@ -70,7 +50,7 @@ std::string name_key(std::string_view name) {
     length = ucasemap_utf8ToUpper(map, out.data(), static_cast<int32_t>(out.size()), name.data(),
                                   static_cast<int32_t>(name.size()), &status);
   }
-  if (U_FAILURE(status) || length < 0) return ascii_upper(name);
+  if (U_FAILURE(status) || length < 0) return vorn::ascii_uppercase(name);
   out.resize(static_cast<size_t>(length));
   return out;
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "io/utf8.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 namespace {
@@ -15,7 +15,7 @@ std::string bytes_of(std::initializer_list<int> values) {
 
 std::string utf8(char32_t c) {
   std::string out;
-  append_utf8(out, c);
+  vorn::utf8_append(out, c);
   return out;
 }
 

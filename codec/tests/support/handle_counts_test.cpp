@@ -1,9 +1,11 @@
-// The reserved handle range of a DXF write and the fixed class-name tables.
+// The first handle of the range a DXF write reserves, and the fixed class-name tables.
 #include <gtest/gtest.h>
 
 #include "document/cad_document.h"
+#include "support/assoc_class_names.h"
 #include "support/class_names.h"
-#include "support/handle_counts.h"
+#include "objects/cad_object.h"
+#include "io/dxf/writer/section_writer.h"
 
 namespace kestrand {
 namespace {
@@ -12,7 +14,6 @@ TEST(HandleCounts, NextFreeHandleLooksEverywhere) {
   CadDocument document;
   document.next_handle = 0x100;
   EXPECT_EQ(next_free_handle(document), 0x100u);
-  EXPECT_EQ(count_write_allocated_handles(document, DwgVersion::AC1015), 0u);
 
   Line line;
   line.common.handle = 0x2A0;
@@ -33,39 +34,6 @@ TEST(HandleCounts, NextFreeHandleLooksEverywhere) {
   EXPECT_EQ(next_free_handle(document), 0x901u) << "reserved handles must not collide with VX records";
 }
 
-TEST(HandleCounts, CountsByKindAndVersion) {
-  CadDocument document;
-  Polyline2D closed;
-  closed.common.handle = 1;
-  closed.flags = 1;
-  closed.vertices.resize(5);
-  document.push_entity(closed);
-  EXPECT_EQ(count_write_allocated_handles(document, DwgVersion::AC1015), 0u);
-  EXPECT_EQ(count_write_allocated_handles(document, DwgVersion::AC1014), 6u);
-
-  CadDocument fitted;
-  Polyline2D curve = closed;
-  curve.flags = 2;
-  fitted.push_entity(curve);
-  EXPECT_EQ(count_write_allocated_handles(fitted, DwgVersion::AC1015), 6u);
-
-  CadDocument inserts;
-  Insert insert;
-  insert.common.handle = 2;
-  insert.attributes.resize(3);
-  insert.attributes[0].common.handle = 7;
-  insert.attributes[1].common.handle = 8;
-  inserts.push_entity(insert);
-  Insert bare;
-  bare.common.handle = 3;
-  inserts.push_entity(bare);
-  SortEntsTable sort;
-  sort.common.handle = 0x40;
-  sort.entries.resize(4);
-  inserts.objects.insert(0x40, CadObject(sort));
-  EXPECT_EQ(count_write_allocated_handles(inserts, DwgVersion::AC1015), 2u + 4u);
-}
-
 TEST(ClassNames, Tables) {
   EXPECT_EQ(extended_object_type_name(0), "");
   EXPECT_EQ(extended_object_type_name(49), "ACDBVIEWREP");
@@ -78,6 +46,25 @@ TEST(ClassNames, Tables) {
   EXPECT_TRUE(is_auxiliary_object_class("blockxygrip"));
   EXPECT_FALSE(is_auxiliary_object_class("BLOCKXYGRIP "));
   EXPECT_FALSE(is_auxiliary_object_class("ACDB_DYNAMICBLOCKPURGEPREVENTER"));
+}
+
+TEST(ClassNames, AssociativeFamily) {
+  using Name = std::optional<std::string_view>;
+  EXPECT_EQ(classify_class_name("assocnetwork"), Name("AcDbAssocNetwork"));
+  EXPECT_EQ(classify_class_name("ACDBASSOCNETWORK"), Name("AcDbAssocNetwork"));
+  EXPECT_EQ(classify_class_name("dimassoc"), Name("AcDbDimAssoc"));
+  EXPECT_EQ(classify_class_name("AcDbPersSubentManager"), Name("AcDbPersSubentManager"));
+  EXPECT_EQ(classify_class_name("ACDBPERSUBENTMGR"), std::nullopt);
+  EXPECT_EQ(classify_class_name("PERSSUBENTMANAGER"), std::nullopt);
+  EXPECT_EQ(classify_class_name("AcDbAssocAligneDimActionBody"), Name("AcDbAssocAlignedDimActionBody"));
+  EXPECT_EQ(classify_class_name("AssocAlignedDimActionBody"), Name("AcDbAssocAlignedDimActionBody"));
+  EXPECT_EQ(classify_class_name("CenterMarkActionBody"), std::nullopt);
+  EXPECT_EQ(classify_class_name("acdbcentermarkactionbody"), Name("AcDbCenterMarkActionBody"));
+  EXPECT_EQ(classify_class_name("ACDBASSOC"), std::nullopt);
+  EXPECT_EQ(classify_class_name("AcDbAssocNetwork "), std::nullopt);
+  EXPECT_EQ(classify_class_name(""), std::nullopt);
+  EXPECT_TRUE(is_assoc_class_name("AcDbAssocRestoreEntityStateActionBody"));
+  EXPECT_EQ(canonical_class_name("AcDbAssocNetwork"), "ASSOCNETWORK");
 }
 
 }  // namespace

@@ -9,6 +9,15 @@
 namespace kestrand {
 namespace {
 
+// A codec that can neither encode nor decode any curve.
+LoftCurveCodec undecodable_codec() {
+  return {[](const CadEntity&) -> std::optional<EncodedLoftCurve> { return std::nullopt; },
+          [](std::int32_t, std::uint64_t, const std::vector<std::uint8_t>&) -> std::optional<CadEntity> {
+            return std::nullopt;
+          }};
+}
+
+
 // A codec for the tests: a LINE travels as its six coordinates.
 LoftCurveCodec line_codec() {
   LoftCurveCodec codec;
@@ -103,11 +112,11 @@ TEST(LoftRoundTrip, UndecodableCurvesAreKeptAndStaleReferencesRemoved) {
   // Read back by a codec that cannot decode the curves: the surface stays
   // without curves, and the next export keeps the record as it was.
   f.loft_mut() = LoftedSurfaceData{};
-  restore_loft_roundtrip_records(f.document, placeholder_loft_curve_codec());
+  restore_loft_roundtrip_records(f.document, undecodable_codec());
   EXPECT_TRUE(f.loft().cross_sections.empty());
   f.loft_mut().cross_section_handles.clear();
   f.loft_mut().path_handle.reset();
-  build_loft_roundtrip_records(f.document, placeholder_loft_curve_codec());
+  build_loft_roundtrip_records(f.document, undecodable_codec());
   const XRecord* kept = f.document.extension_record(f.surface, kLoftCurvesKey);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->items, stored);

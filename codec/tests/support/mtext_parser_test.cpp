@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "io/utf8.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 namespace {
@@ -20,7 +20,7 @@ MTextRun only_run(std::string_view text) {
 
 std::string u(char32_t c) {
   std::string s;
-  append_utf8(s, c);
+  vorn::utf8_append(s, c);
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include "dxf_blocks/blocks_p.h"
 #include "dxf_read/arrowheads_p.h"
 #include "dxf_tables/tables_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -22,7 +23,7 @@ void add_count(std::uint64_t& counter, std::uint64_t n) {
 std::unordered_set<std::string> layer_keys(const doc::Drawing& drawing) {
   std::unordered_set<std::string> keys;
   keys.reserve(drawing.layers.size() * 2);
-  for (const doc::Layer& layer : drawing.layers) keys.insert(ascii_lower(layer.name));
+  for (const doc::Layer& layer : drawing.layers) keys.insert(ascii_lowercase(layer.name));
   return keys;
 }
 
@@ -52,7 +53,7 @@ std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, 
     if (r.type_name != "BLOCK") continue;
     const dxf::DxfTag* flags = first_tag(r.tags, 70);
     if (!flags || (flags->as_int() & 4) == 0) continue;
-    xref_paths[ascii_upper(first_text(r.tags, 2))] = first_text(r.tags, 1);
+    xref_paths[ascii_uppercase(first_text(r.tags, 2))] = first_text(r.tags, 1);
   }
 
   // Pass 2: blocks.
@@ -75,7 +76,7 @@ std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, 
     block.description = first_text(r.tags, 4);
     block.base_point = read_tag_point(r.tags, 10);
     if (const dxf::DxfTag* flags = first_tag(r.tags, 70)) block.flags = static_cast<std::uint8_t>(flags->as_int() & 0xC);
-    const std::string upper = ascii_upper(block.name);
+    const std::string upper = ascii_uppercase(block.name);
     if (auto it = xref_paths.find(upper); it != xref_paths.end()) block.xref_path = it->second;
 
     std::size_t e = j + 1;
@@ -107,13 +108,13 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> bloc
   std::unordered_set<std::string> xref_paths_taken;
 
   for (doc::Block& block : blocks) {
-    const std::string upper = ascii_upper(block.name);
+    const std::string upper = ascii_uppercase(block.name);
 
     // Model-space content.
     if (upper == "*MODEL_SPACE") {
       for (const doc::SharedEntity& e : block.store) {
         const std::string& layer = e->common.layer;
-        if (layers.insert(ascii_lower(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
+        if (layers.insert(ascii_lowercase(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
         drawing.model.insert_shared(e);
       }
       continue;

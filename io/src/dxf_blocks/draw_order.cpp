@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "dxf_blocks/blocks_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -29,7 +30,7 @@ std::optional<std::string> target_key(const SortentsTable& table, const ImportRe
                                       const LayoutNames& layouts) {
   const std::string* name = block_record_name(refs, table.owner);
   if (!name) return std::nullopt;
-  std::string upper = ascii_upper(*name);
+  std::string upper = ascii_uppercase(*name);
   if (!starts_with_paper_space(upper)) return upper;
   std::string key = paper_layout(layouts, upper);
   key.push_back('\0');
@@ -116,7 +117,7 @@ void apply_draw_orders(doc::Drawing& drawing, std::span<const SortentsTable> tab
     if (!key) continue;
     if (auto it = choice.find(*key); it == choice.end() || it->second != i) continue;
     const std::string& name = *block_record_name(refs, table.owner);
-    const std::string upper = ascii_upper(name);
+    const std::string upper = ascii_uppercase(name);
     doc::ObjectStore* store = nullptr;
     if (upper == "*MODEL_SPACE") {
       store = &drawing.model;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "dxf_blocks/blocks_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -256,7 +257,7 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
                   if (type == "PDFUNDERLAY" && c.handle) {
                     const dxf::DxfTag* def = first_tag(tags, 340);
                     state.underlay_links[doc::Handle{*c.handle}] =
-                        ascii_upper(dxf::trim_text(def ? def->text() : std::string{}));
+                        ascii_uppercase(trim_unicode_space(def ? def->text() : std::string{}));
                   }
                   if (!c.result) continue;
 

@@ -1,6 +1,7 @@
 // Filing of the ENTITIES section: each entity goes to model space or to the
 // layout its paper-space flag and owner block record name.
 #include "dxf_blocks/blocks_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -17,7 +18,7 @@ std::optional<std::string> layout_for_entity(const ReadEntity& entity, const Imp
   std::optional<std::string> block;
   if (!entity.owner.empty()) {
     if (auto it = refs.block_record_names.find(handle_key(entity.owner)); it != refs.block_record_names.end()) {
-      block = ascii_upper(it->second);
+      block = ascii_uppercase(it->second);
     }
   }
   auto layout_of = [&](const std::string& name) {
@@ -32,12 +33,12 @@ std::optional<std::string> layout_for_entity(const ReadEntity& entity, const Imp
 void store_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> pending, const ImportReferences& refs,
                             const LayoutNames& layouts) {
   std::unordered_set<std::string> layers;
-  for (const doc::Layer& layer : drawing.layers) layers.insert(ascii_lower(layer.name));
+  for (const doc::Layer& layer : drawing.layers) layers.insert(ascii_lowercase(layer.name));
   const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
 
   for (ReadEntity& read : pending) {
     const std::string& layer = read.entity.common.layer;
-    if (layers.insert(ascii_lower(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
+    if (layers.insert(ascii_lowercase(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
     const std::optional<std::string> target = layout_for_entity(read, refs, layouts);
     if (!target) {
       drawing.model.insert(std::move(read.entity));

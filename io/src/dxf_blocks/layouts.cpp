@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dxf_blocks/blocks_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -15,7 +16,7 @@ namespace {
 double limit_value(const dxf::DxfTag& t) {
   double v = 0.0;
   if (t.kind() == dxf::DxfValueKind::Text) {
-    v = dxf::parse_dxf_decimal(dxf::trim_text(t.stored_text())).value_or(0.0);
+    v = dxf::parse_dxf_decimal(trim_unicode_space(t.stored_text())).value_or(0.0);
   } else {
     v = t.as_real();
   }
@@ -105,7 +106,7 @@ LayoutNames read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutOb
     layout.limits = object.limits;
     list.push_back(std::move(layout));
     if (auto it = refs.block_record_names.find(object.block_record_handle); it != refs.block_record_names.end()) {
-      names.by_block[ascii_upper(it->second)] = object.name;
+      names.by_block[ascii_uppercase(it->second)] = object.name;
     }
   }
   if (list.empty()) {
@@ -142,7 +143,7 @@ Placement read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutReco
   Placement placement;
   placement.default_layout = names.default_layout;
   for (const auto& [handle, name] : refs.block_record_names) {
-    const std::string upper = ascii_upper(name);
+    const std::string upper = ascii_uppercase(name);
     if (upper == "*MODEL_SPACE") placement.model_block_records.insert(handle);
     if (auto it = names.by_block.find(upper); it != names.by_block.end()) {
       placement.paper_block_layouts[handle] = it->second;
@@ -156,7 +157,7 @@ LayoutNames layout_names_of(const Placement& placement, const ImportReferences& 
   names.default_layout = placement.default_layout;
   for (const auto& [handle, layout] : placement.paper_block_layouts) {
     if (auto it = refs.block_record_names.find(handle); it != refs.block_record_names.end()) {
-      names.by_block[ascii_upper(it->second)] = layout;
+      names.by_block[ascii_uppercase(it->second)] = layout;
     }
   }
   return names;

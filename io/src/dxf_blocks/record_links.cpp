@@ -1,14 +1,15 @@
 // Record links, dictionary entries and the import's lookup helpers.
 #include "dxf_blocks/record_links_p.h"
 
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 namespace {
 
 std::string trimmed_text(const dxf::DxfTag& t) {
-  if (t.value.has_stored_text()) return std::string(dxf::trim_text(t.stored_text()));
-  return std::string(dxf::trim_text(t.text()));
+  if (t.value.has_stored_text()) return std::string(trim_unicode_space(t.stored_text()));
+  return std::string(trim_unicode_space(t.text()));
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ std::vector<DictionaryEntry> dictionary_entries_of(RecordTags tags) {
 }
 
 bool is_proxy_class_name(std::string_view text) {
-  const std::string_view t = dxf::trim_text(text);
+  const std::string_view t = trim_unicode_space(text);
   return equals_ignoring_ascii_case(t, "ACAD_PROXY_OBJECT") || equals_ignoring_ascii_case(t, "ACAD_PROXY_ENTITY");
 }
 
@@ -94,26 +95,26 @@ std::unordered_map<std::string, std::string> index_text_style_records(std::span<
     if (name && !trimmed_text(*name).empty()) value = name->text();
     else if (font) value = font->text();
     else continue;
-    map.insert_or_assign(ascii_upper(trimmed_text(*handle)), std::move(value));
+    map.insert_or_assign(ascii_uppercase(trimmed_text(*handle)), std::move(value));
   }
   return map;
 }
 
 std::unordered_map<std::string, std::size_t> index_layers_by_name(std::span<const doc::Layer> layers) {
   std::unordered_map<std::string, std::size_t> map;
-  for (std::size_t i = 0; i < layers.size(); ++i) map.insert_or_assign(ascii_lower(layers[i].name), i);
+  for (std::size_t i = 0; i < layers.size(); ++i) map.insert_or_assign(ascii_lowercase(layers[i].name), i);
   return map;
 }
 
 std::unordered_map<std::string, std::size_t> index_text_styles_by_name(std::span<const doc::TextStyle> styles) {
   std::unordered_map<std::string, std::size_t> map;
-  for (std::size_t i = 0; i < styles.size(); ++i) map.insert_or_assign(ascii_lower(styles[i].name), i);
+  for (std::size_t i = 0; i < styles.size(); ++i) map.insert_or_assign(ascii_lowercase(styles[i].name), i);
   return map;
 }
 
 std::unordered_set<std::string> linetype_name_set(std::span<const doc::Linetype> linetypes) {
   std::unordered_set<std::string> set;
-  for (const auto& l : linetypes) set.insert(ascii_lower(l.name));
+  for (const auto& l : linetypes) set.insert(ascii_lowercase(l.name));
   return set;
 }
 
@@ -125,13 +126,13 @@ std::unordered_set<std::string> layer_state_name_set(std::span<const doc::LayerS
 
 std::unordered_map<std::string, doc::Layer> index_layers_by_upper_name(std::span<const doc::Layer> layers) {
   std::unordered_map<std::string, doc::Layer> map;
-  for (const auto& l : layers) map.insert_or_assign(ascii_upper(dxf::trim_text(l.name)), l);
+  for (const auto& l : layers) map.insert_or_assign(ascii_uppercase(trim_unicode_space(l.name)), l);
   return map;
 }
 
 std::unordered_map<std::string, std::string> index_block_names_by_upper_name(const doc::BlockTable& blocks) {
   std::unordered_map<std::string, std::string> map;
-  for (const auto& [name, block] : blocks) map.insert_or_assign(ascii_upper(name), name);
+  for (const auto& [name, block] : blocks) map.insert_or_assign(ascii_uppercase(name), name);
   return map;
 }
 

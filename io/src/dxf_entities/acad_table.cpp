@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "dxf_read/table_reads_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -226,7 +227,7 @@ doc::Table read_acad_table(Tags tags, std::uint64_t& cell_budget) {
 
 void complete_table_entity(Tags tags, doc::Handle handle, const doc::Table& table, ImportReferences& refs,
                            EntityImportState& state) {
-  state.table_block_names.insert(ascii_upper(first_text(tags, 2)));
+  state.table_block_names.insert(ascii_uppercase(first_text(tags, 2)));
   const Tags own = own_app_xdata(tags);
   const bool own_style = std::any_of(own.begin(), own.end(), [](const dxf::DxfTag& t) {
     return t.code == 1000 && t.stored_text() == "TABLE";

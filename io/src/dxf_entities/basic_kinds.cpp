@@ -5,6 +5,7 @@
 
 #include "dxf_entities/kind_readers_p.h"
 #include "dxf_read/section_steps_p.h"
+#include "vorn/base/utf8.h"
 #include "vorn/geom/curves.h"
 
 namespace vorn::io {
@@ -99,15 +100,7 @@ doc::EntityKind read_leader(Tags tags) {
 
 // Keeps at most `limit` UTF-8 characters of the text.
 std::string cut_characters(std::string text, std::size_t limit) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (count == limit) {
-      text.resize(i);
-      break;
-    }
-    ++count;
-  }
+  text.resize(utf8_prefix(text, limit).size());
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include "dxf_entities/acad_table_p.h"
 #include "dxf_entities/dimensions_p.h"
 #include "dxf_entities/kind_readers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/proxy_graphics.h"
 #include "vorn/io/text_keys.h"
 
@@ -28,13 +29,13 @@ std::optional<std::uint32_t> collection_position(std::string_view text) {
 
 void complete_insert(Tags tags, doc::Handle handle, const doc::Insert& insert, ImportReferences& refs,
                      EntityImportState& state) {
-  refs.referenced_block_names.insert(ascii_upper(insert.block_name));
+  refs.referenced_block_names.insert(ascii_uppercase(insert.block_name));
   const Tags own = own_app_xdata(tags);
   for (std::size_t i = 0; i < own.size(); ++i) {
-    if (own[i].code != 1000 || dxf::trim_text(own[i].stored_text()) != "MLEADER_COLLECTION") continue;
+    if (own[i].code != 1000 || trim_unicode_space(own[i].stored_text()) != "MLEADER_COLLECTION") continue;
     if (i + 2 >= own.size() || own[i + 1].code != 1000 || own[i + 2].code != 1000) return;
-    const std::string_view owner = dxf::trim_text(own[i + 1].stored_text());
-    const auto position = collection_position(dxf::trim_text(own[i + 2].stored_text()));
+    const std::string_view owner = trim_unicode_space(own[i + 1].stored_text());
+    const auto position = collection_position(trim_unicode_space(own[i + 2].stored_text()));
     if (owner.empty() || !position) return;
     state.mleader_collection_members.push_back({std::string(owner), handle, *position});
     return;

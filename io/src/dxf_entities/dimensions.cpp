@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "dxf_entities/kind_readers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/handle.h"
 #include "vorn/geom/curves.h"
 
@@ -34,11 +35,11 @@ Tag dimension_type(std::int64_t flags) {
 }
 
 bool is_1002(const dxf::DxfTag& t, std::string_view text) {
-  return t.code == 1002 && dxf::trim_text(t.stored_text()) == text;
+  return t.code == 1002 && trim_unicode_space(t.stored_text()) == text;
 }
 
 std::optional<doc::Handle> handle_of(const dxf::DxfTag& t) {
-  const auto value = doc::parse_hex_handle(dxf::trim_text(t.stored_text()));
+  const auto value = doc::parse_hex_handle(trim_unicode_space(t.stored_text()));
   if (!value) return std::nullopt;
   return doc::Handle{*value};
 }
@@ -47,7 +48,7 @@ std::optional<doc::Handle> handle_of(const dxf::DxfTag& t) {
 std::optional<doc::DimAssoc> read_association(Tags group) {
   const dxf::DxfTag* name = first_tag(group, 1000);
   if (name == nullptr) return std::nullopt;
-  const std::string_view point = dxf::trim_text(name->stored_text());
+  const std::string_view point = trim_unicode_space(name->stored_text());
   if (point != "defpt" && point != "p13" && point != "p14" && point != "p15" && point != "p16") return std::nullopt;
   std::vector<doc::Handle> handles;
   for (const auto& t : group) {

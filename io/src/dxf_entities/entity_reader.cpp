@@ -10,12 +10,13 @@
 #include "dxf_read/mline_p.h"
 #include "dxf_read/region_p.h"
 #include "dxf_read/underlays_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 namespace {
 
-bool is_group_open(const dxf::DxfTag& t) { return dxf::trim_text(t.stored_text()).starts_with("{"); }
+bool is_group_open(const dxf::DxfTag& t) { return trim_unicode_space(t.stored_text()).starts_with("{"); }
 
 // End of the entity part: after an "AcDbEntity" marker the first other 100
 // or a 101 outside 102 groups; without that marker the first 101.
@@ -224,7 +225,7 @@ std::unordered_map<std::string, std::string> read_plot_style_names(std::span<con
     std::size_t count = 0;
     for (auto& [name, handle] : dictionary_entries(r.tags)) {
       if (++count > 100'000) break;
-      if (dxf::trim_text(name).empty()) continue;
+      if (trim_unicode_space(name).empty()) continue;
       std::string value = name.size() > 255 ? name.substr(0, 255) : name;
       map.insert_or_assign(handle, std::move(value));
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dxf_entities/kind_readers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/color/color.h"
 #include "vorn/geom/curves.h"
 #include "vorn/geom/spline.h"
@@ -460,7 +461,7 @@ std::optional<doc::Hatch> read_hatch(Tags tags, EntityBudgets& budgets) {
   h.pattern_scale = tag_real_or(tags, 41, 1.0);
   h.pattern_angle = tag_real_or(tags, 52, 0.0) * kDegreesToRadians;
   if (!h.solid) h.pattern_lines = read_hatch_pattern(tags, h.pattern_scale, h.pattern_angle, h.origin);
-  h.pattern_name = ascii_upper(name);
+  h.pattern_name = ascii_uppercase(name);
   h.associative = first_int_or(tags, 71, 0) != 0;
   h.style = static_cast<std::uint8_t>(first_int_or(tags, 75, 0));
   h.elevation = tag_real_or(tags, 30, 0.0);
@@ -503,7 +504,7 @@ std::optional<doc::MPolygon> read_mpolygon(Tags tags, EntityBudgets& budgets) {
   }
   if (!m.solid) m.pattern_lines = read_hatch_pattern(tags, m.pattern_scale, m.pattern_angle, m.origin);
   m.elevation = tag_real_or(tags, 30, 0.0);
-  m.pattern_name = ascii_upper(name);
+  m.pattern_name = ascii_uppercase(name);
   return m;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dxf_entities/kind_readers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/dxf/mtext.h"
 #include "vorn/io/text_keys.h"
 
@@ -82,7 +83,7 @@ AttributeFlags read_attribute_flags(Tags tags) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (tags[i].code != 100) continue;
-    const std::string_view marker = dxf::trim_text(tags[i].stored_text());
+    const std::string_view marker = trim_unicode_space(tags[i].stored_text());
     if (marker.size() >= 13 && marker.starts_with("AcDbAttribute")) {
       start = i;
       break;

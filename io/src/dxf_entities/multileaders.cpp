@@ -6,6 +6,7 @@
 
 #include "dxf_entities/kind_readers_p.h"
 #include "payloads/override_payload_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -41,7 +42,7 @@ struct MultileaderParse {
 namespace {
 
 std::optional<std::string> handle_text(const dxf::DxfTag& t) {
-  std::string k = ascii_upper(dxf::trim_text(t.text()));
+  std::string k = ascii_uppercase(trim_unicode_space(t.text()));
   if (k.empty() || k == "0") return std::nullopt;
   return k;
 }
@@ -305,7 +306,7 @@ void complete_multileader(Tags tags, doc::Handle handle, doc::MultiLeader& leade
     if (!name || name->empty()) leader.blocks.clear();
     else leader.blocks.front().block_name = *name;
   }
-  for (const auto& b : leader.blocks) refs.referenced_block_names.insert(ascii_upper(b.block_name));
+  for (const auto& b : leader.blocks) refs.referenced_block_names.insert(ascii_uppercase(b.block_name));
   refs.multileader_records.push_back({handle, std::move(m.attribute_values), std::move(m.leader_style)});
 }
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "dxf_entities/record_helpers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/geom/curves.h"
 #include "vorn/io/text_keys.h"
 
@@ -12,7 +13,7 @@ double tag_number(const dxf::DxfTag& tag) {
   switch (tag.kind()) {
     case dxf::DxfValueKind::Hex: return 0.0;
     case dxf::DxfValueKind::Text: {
-      const auto v = dxf::parse_dxf_decimal(dxf::trim_text(tag.stored_text()));
+      const auto v = dxf::parse_dxf_decimal(trim_unicode_space(tag.stored_text()));
       return v && std::isfinite(*v) ? *v : 0.0;
     }
     case dxf::DxfValueKind::Real: {
@@ -87,19 +88,19 @@ std::vector<geom::Vec2> tag_points_2d(Tags tags, std::int32_t code) {
 
 namespace {
 
-std::string_view stored_trimmed(const dxf::DxfTag& t) { return dxf::trim_text(t.stored_text()); }
+std::string_view stored_trimmed(const dxf::DxfTag& t) { return trim_unicode_space(t.stored_text()); }
 
 // Text of a tag for comparisons: stored text where there is one, else the
 // formatted number (a 1000 tag is always text, but binary files may vary).
 bool tag_text_is(const dxf::DxfTag& t, std::string_view wanted) {
   if (t.value.has_stored_text()) return stored_trimmed(t) == wanted;
-  return dxf::trim_text(t.text()) == wanted;
+  return trim_unicode_space(t.text()) == wanted;
 }
 
 }  // namespace
 
 Tags xdata_of_application(Tags tags, std::string_view application) {
-  const std::string_view wanted = dxf::trim_text(application);
+  const std::string_view wanted = trim_unicode_space(application);
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (tags[i].code != 1001) continue;
     if (!equals_ignoring_ascii_case(stored_trimmed(tags[i]), wanted)) continue;
@@ -116,7 +117,7 @@ Tags own_app_xdata(Tags tags) {
 }
 
 Tags xdata_braced_list(Tags tags, std::string_view name) {
-  const std::string_view wanted = dxf::trim_text(name);
+  const std::string_view wanted = trim_unicode_space(name);
   std::size_t i = 0;
   while (i < tags.size() &&
          !(tags[i].code == 1000 && equals_ignoring_ascii_case(stored_trimmed(tags[i]), wanted))) {
@@ -141,7 +142,7 @@ Tags xdata_braced_list(Tags tags, std::string_view name) {
 bool has_paperview_marker(Tags tags) {
   for (const auto& t : own_app_xdata(tags)) {
     if (t.code != 1000) continue;
-    return equals_ignoring_ascii_case(dxf::trim_text(t.text()), "paperview");
+    return equals_ignoring_ascii_case(trim_unicode_space(t.text()), "paperview");
   }
   return false;
 }

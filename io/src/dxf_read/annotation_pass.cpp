@@ -13,13 +13,15 @@
 #include "dxf_blocks/record_links_p.h"
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/entity_updates_p.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 #include "vorn/doc/handle.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 namespace {
 
-bool is_blank(std::string_view text) { return dxf::trim_text(text).empty(); }
+bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 
 bool valid_units(double paper, double drawing) {
   if (!std::isfinite(paper) || !std::isfinite(drawing) || !(paper > 0.0) || !(drawing > 0.0)) return false;
@@ -27,30 +29,14 @@ bool valid_units(double paper, double drawing) {
   return std::isfinite(ratio) && ratio > 0.0;
 }
 
-// JSON texts are well-formed UTF-8, so every byte that does not continue a
-// sequence starts a code point.
-std::size_t code_point_count(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 void apply_blocks(doc::Drawing& drawing, const std::vector<std::string>& names) {
   if (names.empty()) return;
   const auto index = index_block_names_by_upper_name(drawing.blocks);
   for (const std::string& name : names) {
-    const auto it = index.find(ascii_upper(name));
+    const auto it = index.find(ascii_uppercase(name));
     if (it == index.end()) continue;
     if (doc::Block* block = drawing.blocks.block_mut(it->second)) block->annotative = true;
   }
-}
-
-std::string folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // The valid scales in order, the first of each name (ASCII case ignored), at
@@ -61,7 +47,7 @@ std::vector<doc::AnnoScale> accepted_scales(std::vector<doc::AnnoScale>& given,
   for (doc::AnnoScale& scale : given) {
     if (scales.size() >= kMaxEntityAnnoScales) break;
     if (!valid_units(scale.paper_units, scale.drawing_units) || is_blank(scale.name)) continue;
-    if (names.insert(folded(scale.name)).second) scales.push_back(std::move(scale));
+    if (names.insert(ascii_lowercase(scale.name)).second) scales.push_back(std::move(scale));
   }
   return scales;
 }
@@ -76,7 +62,7 @@ std::vector<doc::AnnoOffset> accepted_offsets(std::vector<doc::AnnoOffset>& give
   for (std::size_t i = 0; i < examined; ++i) {
     doc::AnnoOffset& offset = given[i];
     if (!std::isfinite(offset.offset.x) || !std::isfinite(offset.offset.y) || is_blank(offset.scale)) continue;
-    std::string key = folded(offset.scale);
+    std::string key = ascii_lowercase(offset.scale);
     if (!scale_names.contains(key) || !taken.insert(std::move(key)).second) continue;
     offsets.push_back(std::move(offset));
   }
@@ -144,8 +130,8 @@ void apply_viewports(doc::Drawing& drawing, const std::vector<AnnoViewport>& vie
   for (const AnnoViewport& viewport : viewports) {
     const auto value = doc::parse_hex_handle(viewport.handle);
     if (!value) continue;
-    const std::string_view scale = dxf::trim_text(viewport.scale);
-    if (scale.empty() || code_point_count(scale) > kMaxAnnoScaleNameBytes) continue;
+    const std::string_view scale = trim_unicode_space(viewport.scale);
+    if (scale.empty() || utf8_length(scale) > kMaxAnnoScaleNameBytes) continue;
     const doc::Handle handle{*value};
     const doc::Entity* record = first_record(drawing, handle);
     if (record == nullptr || record->type() != doc::EntityType::Viewport) continue;
@@ -176,7 +162,7 @@ std::optional<doc::AnnoScale> read_scale_object(std::span<const dxf::DxfTag> tag
   const double d = tag_number(*drawing);
   if (!valid_units(p, d)) return std::nullopt;
   const std::string text = name->text();
-  const std::string_view trimmed = dxf::trim_text(text);
+  const std::string_view trimmed = trim_unicode_space(text);
   if (trimmed.empty() || trimmed.size() > kMaxAnnoScaleNameBytes) return std::nullopt;
   return doc::AnnoScale{std::string(trimmed), p, d};
 }

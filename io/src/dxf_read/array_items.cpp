@@ -2,6 +2,7 @@
 #include <tuple>
 
 #include "dxf_read/array_items_p.h"
+#include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
 #include "vorn/io/text_keys.h"
 
@@ -35,7 +36,7 @@ bool recover_array_items(doc::ArrayParams& params, std::span<const doc::SharedEn
   // The placement order does not depend on the source name, which is what is
   // being recovered, so a blank one is filled in for the validity test only.
   doc::ArrayParams probe = params;
-  if (dxf::trim_text(probe.source).empty()) probe.source = "*";
+  if (trim_unicode_space(probe.source).empty()) probe.source = "*";
   const auto placements = doc::ArrayParams::items(probe);
   if (!placements) return false;
 

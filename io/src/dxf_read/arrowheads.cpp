@@ -1,6 +1,8 @@
 #include "dxf_read/arrowheads_p.h"
 
+#include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
+#include "vorn/geom/arrowhead.h"
 
 namespace vorn::io {
 namespace {
@@ -11,12 +13,12 @@ constexpr std::string_view kBlockNames[20] = {
     "_BoxFilled",    "_BoxBlank",    "_DatumFilled", "_DatumBlank", "_Integral", "_None"};
 
 std::string normalized(std::string_view name) {
-  name = dxf::trim_text(name);
+  name = trim_unicode_space(name);
   while (!name.empty() && name.front() == '_') name.remove_prefix(1);
   std::string out;
   for (char c : name) {
-    if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
-    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
+    const char lower = ascii_lower(c);
+    if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) out += lower;
   }
   return out;
 }
@@ -30,26 +32,21 @@ bool underscore_then_alnum(std::string_view s) {
 
 }  // namespace
 
-std::optional<ArrowheadShape> placeholder_arrowhead_geometry(std::uint8_t) { return std::nullopt; }
+std::optional<ArrowheadShape> builtin_arrowhead_shape(std::uint8_t kind) {
+  if (kind > static_cast<std::uint8_t>(geom::ArrowheadKind::None)) return std::nullopt;
+  geom::ArrowheadGeometry g =
+      geom::arrowhead_geometry(static_cast<geom::ArrowheadKind>(kind), {0.0, 0.0}, {1.0, 0.0}, 1.0);
+  return ArrowheadShape{std::move(g.polylines), std::move(g.triangles)};
+}
 
 std::uint8_t arrowhead_kind_by_name(std::string_view name) {
-  static const std::pair<std::string_view, std::uint8_t> kNames[] = {
-      {"closedblank", 1}, {"blank", 1},      {"closed", 2},         {"dot", 3},          {"dotsmall", 4},
-      {"dotblank", 5},    {"oblique", 6},    {"archtick", 7},       {"tick", 7},         {"architecturaltick", 7},
-      {"open", 8},        {"open90", 9},     {"rightangle", 9},     {"open30", 10},      {"origin", 11},
-      {"originindicator", 11}, {"origin2", 12}, {"originindicator2", 12}, {"small", 13}, {"boxfilled", 14},
-      {"boxblank", 15},   {"box", 15},       {"datumfilled", 16},   {"datumtrianglefilled", 16},
-      {"datumblank", 17}, {"datumtriangle", 17}, {"integral", 18},  {"none", 19}};
-  const std::string n = normalized(name);
-  for (const auto& [key, kind] : kNames)
-    if (n == key) return kind;
-  return 0;
+  return static_cast<std::uint8_t>(geom::arrowhead_kind_by_name(name));
 }
 
 std::string_view arrowhead_block_name(std::uint8_t kind) { return kind < 20 ? kBlockNames[kind] : kBlockNames[0]; }
 
 std::optional<std::pair<std::uint8_t, std::string>> is_arrowhead_block_name(std::string_view name) {
-  const std::string_view trimmed = dxf::trim_text(name);
+  const std::string_view trimmed = trim_unicode_space(name);
   if (trimmed.empty()) return std::nullopt;
   const std::uint8_t kind = arrowhead_kind_by_name(trimmed);
   if (kind == 0) {

@@ -26,9 +26,9 @@ struct ArrowheadShape {
 };
 using ArrowheadGeometry = std::function<std::optional<ArrowheadShape>(std::uint8_t kind)>;
 
-// Stand-in for scene building's arrowhead geometry until it exists: answers
-// nothing, so no block is ever taken for a built-in arrowhead.
-std::optional<ArrowheadShape> placeholder_arrowhead_geometry(std::uint8_t kind);
+// The built-in arrowhead shape the scene draws for a kind (tip at the origin,
+// along +x, size 1); none for a kind beyond the table.
+std::optional<ArrowheadShape> builtin_arrowhead_shape(std::uint8_t kind);
 
 // The arrowhead kind of a name (trimmed, leading '_' skipped, ASCII letters
 // and digits kept, lower-cased); 0 for names not listed.
@@ -44,8 +44,8 @@ std::optional<std::vector<doc::Entity>> builtin_arrowhead_entities(std::uint8_t 
 
 // Whether the block's entities equal the built-in arrowhead of its name.
 bool block_matches_builtin_arrowhead(std::string_view name, std::span<const doc::SharedEntity> entities,
-                                     const ArrowheadGeometry& geometry = placeholder_arrowhead_geometry);
+                                     const ArrowheadGeometry& geometry = builtin_arrowhead_shape);
 bool block_matches_builtin_arrowhead(std::string_view name, const doc::ObjectStore& entities,
-                                     const ArrowheadGeometry& geometry = placeholder_arrowhead_geometry);
+                                     const ArrowheadGeometry& geometry = builtin_arrowhead_shape);
 
 }  // namespace vorn::io

@@ -5,27 +5,14 @@
 #include <optional>
 #include <string_view>
 
-#include "utf8_p.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 
 namespace vorn::io {
 namespace {
 
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr double kPi = 3.14159265358979323846;
-
-bool is_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-std::string_view trim_start(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view trim_end(std::string_view s) {
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
 // A decimal floating-point number with an optional sign, or one of the words
 // inf, infinity and nan in any case; the whole text must be used.
@@ -78,8 +65,8 @@ std::vector<std::uint8_t> fix_converted_hatches(std::vector<std::uint8_t> text) 
     const std::size_t value_end = lf == std::string_view::npos ? all.size() : lf + 1;
     const std::string_view code_line = all.substr(pos, code_end - pos);
     const std::string_view value_line = all.substr(value_start, value_end - value_start);
-    const std::string_view code = trim(code_line);
-    const std::string_view value = trim(value_line);
+    const std::string_view code = trim_ascii_space(code_line);
+    const std::string_view value = trim_ascii_space(value_line);
 
     bool candidate = false;
     if (code == "0") {
@@ -92,7 +79,7 @@ std::vector<std::uint8_t> fix_converted_hatches(std::vector<std::uint8_t> text) 
     }
 
     std::optional<double> degrees;
-    if (candidate && is_valid_utf8(value)) {
+    if (candidate && utf8_is_valid(value)) {
       if (const auto radians = parse_decimal(value); radians && std::isfinite(*radians)) {
         degrees = *radians * 180.0 / kPi;
         // Radians near the largest double overflow; such a value stays as written.
@@ -102,7 +89,7 @@ std::vector<std::uint8_t> fix_converted_hatches(std::vector<std::uint8_t> text) 
     if (degrees) {
       copy(pos, value_start);
       append_plain_number(out, *degrees);
-      const std::string_view rest = trim_end(value_line);
+      const std::string_view rest = trim_ascii_space_end(value_line);
       copy(value_start + rest.size(), value_end);
       rewritten = true;
     } else {

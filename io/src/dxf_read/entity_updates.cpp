@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
 #include "vorn/io/text_keys.h"
 
@@ -152,7 +153,7 @@ bool update_entities_after_import(doc::ObjectStore& store, doc::Handle handle, c
   return update_entity_by_handle(store, handle, [&](doc::Entity& entity) {
     auto* mline = entity.get_if<doc::MLine>();
     if (!mline || !find_style) return;
-    const doc::MlineStyle* style = find_style(ascii_upper(dxf::trim_text(mline->style_name)));
+    const doc::MlineStyle* style = find_style(ascii_uppercase(trim_unicode_space(mline->style_name)));
     if (style == nullptr || style->elements.size() != mline->style.elements.size()) return;
     mline->style = *style;
   });

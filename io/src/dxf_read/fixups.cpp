@@ -6,6 +6,7 @@
 
 #include "dxf_read/driver_p.h"
 #include "dxf_read/entity_updates_p.h"
+#include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
 #include "vorn/io/text_keys.h"
 
@@ -18,7 +19,7 @@ std::optional<doc::Entity> dimension_block_reference(const doc::Drawing& drawing
   if (!raw) return std::nullopt;
   const auto name = doc::dimension_block_name(raw->groups);
   if (!name) return std::nullopt;
-  const std::string trimmed(dxf::trim_text(*name));
+  const std::string trimmed(trim_unicode_space(*name));
   if (trimmed.empty()) return std::nullopt;
   const doc::SharedBlock block = drawing.blocks.find(trimmed);
   if (!block || block->store.empty()) return std::nullopt;
@@ -141,7 +142,8 @@ void restyle_mlines(const std::map<std::string, const doc::MlineStyle*>& index, 
 
 void fix_mline_styles(doc::Drawing& drawing) {
   std::map<std::string, const doc::MlineStyle*> index;
-  for (const doc::MlineStyle& s : drawing.mline_styles) index.try_emplace(ascii_upper(dxf::trim_text(s.name)), &s);
+  for (const doc::MlineStyle& s : drawing.mline_styles)
+    index.try_emplace(ascii_uppercase(trim_unicode_space(s.name)), &s);
   if (index.empty()) return;
   restyle_mlines(index, drawing.model);
   for (std::size_t i = 0; i < drawing.layouts.size(); ++i) restyle_mlines(index, drawing.layouts.items_mut()[i].store);

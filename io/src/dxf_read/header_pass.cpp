@@ -5,17 +5,18 @@
 #include <map>
 
 #include "dxf_entities/multileader_completion_p.h"
+#include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/annotation_pass_p.h"
 #include "dxf_read/dimassoc_p.h"
-#include "dxf_read/entity_updates_p.h"
-#include "dxf_read/table_reads_p.h"
-#include "objects/walks_p.h"
 #include "dxf_read/driver_p.h"
+#include "dxf_read/entity_updates_p.h"
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/layer_states_p.h"
-#include "dxf_entities/record_helpers_p.h"
+#include "dxf_read/table_reads_p.h"
+#include "objects/walks_p.h"
 #include "payloads/constraints_payload_p.h"
 #include "payloads/plot_styles_payload_p.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/drawing_defaults.h"
 #include "vorn/io/text_keys.h"
 
@@ -57,7 +58,7 @@ bool is_valid_ucs_axes(geom::Point3 x, geom::Point3 y) {
 
 std::optional<doc::NamedUcs> find_matching_named_ucs(std::span<const doc::NamedUcs> records, std::string_view name,
                                                      geom::Point3 origin, geom::Point3 x, geom::Point3 y) {
-  const std::string_view wanted = dxf::trim_text(name);
+  const std::string_view wanted = trim_unicode_space(name);
   if (wanted.empty()) return std::nullopt;
   for (const doc::NamedUcs& r : records) {
     if (!equals_ignoring_ascii_case(r.name, wanted)) continue;
@@ -72,11 +73,11 @@ std::optional<doc::NamedUcs> find_matching_named_ucs(std::span<const doc::NamedU
 void apply_ucs_name(const ObjectsContext& objects, doc::Drawing& drawing) {
   std::string own;
   if (const doc::HeaderValue* v = drawing.header.get("UCSNAME"); v && v->is_text()) {
-    own = std::string(dxf::trim_text(*v->as_text_ptr()));
+    own = std::string(trim_unicode_space(*v->as_text_ptr()));
   }
   std::string wanted = own;
   if (wanted.empty()) {
-    if (auto t = own_entry_text(objects, "UCSNAME")) wanted = std::string(dxf::trim_text(*t));
+    if (auto t = own_entry_text(objects, "UCSNAME")) wanted = std::string(trim_unicode_space(*t));
   }
   const auto org = header_point(drawing.header, "UCSORG");
   const auto xdir = header_point(drawing.header, "UCSXDIR");
@@ -213,7 +214,8 @@ void apply_table_styles(const ObjectsContext& objects, doc::Drawing& drawing, co
 void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing) {
   if (objects.group_objects.empty() || objects.entry_names.empty()) return;
   std::unordered_map<std::string, std::size_t> index;
-  for (std::size_t i = 0; i < drawing.groups.size(); ++i) index.try_emplace(ascii_lower(drawing.groups[i].name), i);
+  for (std::size_t i = 0; i < drawing.groups.size(); ++i)
+    index.try_emplace(ascii_lowercase(drawing.groups[i].name), i);
   for (const HandleAndTags& object : objects.group_objects) {
     auto name_it = objects.entry_names.find(object.handle);
     if (name_it == objects.entry_names.end() || name_it->second.empty()) continue;
@@ -223,7 +225,7 @@ void apply_groups(const ObjectsContext& objects, doc::Drawing& drawing) {
     group.handles = collect_code340_handles(tags, drawing, kMaxObjectsListEntries);
     if (const dxf::DxfTag* t = first_tag(tags, 300)) group.description = t->text();
     if (const dxf::DxfTag* t = first_tag(tags, 71)) group.selectable = t->as_int() != 0;
-    const std::string key = ascii_lower(group.name);
+    const std::string key = ascii_lowercase(group.name);
     auto it = index.find(key);
     if (it != index.end() && it->second < drawing.groups.size()) {
       drawing.groups[it->second] = std::move(group);

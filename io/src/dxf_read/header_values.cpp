@@ -3,12 +3,13 @@
 #include <charconv>
 
 #include "dxf_read/header_pass_p.h"
+#include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
 
 namespace vorn::io {
 
 std::optional<std::int64_t> read_decimal_integer(std::string_view text) {
-  text = dxf::trim_text(text);
+  text = trim_unicode_space(text);
   if (text.empty()) return std::nullopt;
   std::size_t start = 0;
   bool negative = false;
@@ -44,7 +45,7 @@ void apply_dimvars(const ObjectsContext& objects, doc::HeaderVars& header) {
     const std::size_t eq = item.find('=');
     if (eq != std::string_view::npos) {
       const auto value = read_decimal_integer(item.substr(eq + 1));
-      const std::string_view key = dxf::trim_text(item.substr(0, eq));
+      const std::string_view key = trim_unicode_space(item.substr(0, eq));
       if (value) {
         for (const Key& k : kKeys) {
           if (key == k.name && static_cast<std::uint64_t>(*value) <= k.max) {
@@ -67,7 +68,7 @@ void apply_dimassoc_entry(const ObjectsContext& objects, doc::HeaderVars& header
 
 void apply_mleader_style_entry(const ObjectsContext& objects, doc::HeaderVars& header) {
   const auto text = own_entry_text(objects, "MLEADERSTYLE");
-  if (!text || dxf::trim_text(*text).empty()) return;
+  if (!text || trim_unicode_space(*text).empty()) return;
   header.set("CMLEADERSTYLE", doc::HeaderValue::text(*text));
 }
 

@@ -5,19 +5,21 @@
 #include <unordered_set>
 
 #include "payloads/layer_states_payload_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 
 LayerStateResolvers::LayerStateResolvers(const doc::Drawing& drawing, const ImportReferences& refs)
     : drawing_(drawing), refs_(refs) {
-  for (std::size_t i = 0; i < drawing.layers.size(); ++i) layers_.try_emplace(ascii_lower(drawing.layers[i].name), i);
+  for (std::size_t i = 0; i < drawing.layers.size(); ++i)
+    layers_.try_emplace(ascii_lowercase(drawing.layers[i].name), i);
 }
 
 std::optional<doc::Layer> LayerStateResolvers::layer_for_handle(std::string_view handle) const {
   auto name = refs_.layer_names.find(handle_key(handle));
   if (name == refs_.layer_names.end()) return std::nullopt;
-  auto it = layers_.find(ascii_lower(name->second));
+  auto it = layers_.find(ascii_lowercase(name->second));
   if (it == layers_.end()) return std::nullopt;
   return drawing_.layers[it->second];
 }
@@ -38,13 +40,13 @@ namespace {
 
 std::optional<std::int64_t> int_of(const dxf::DxfTag& t) {
   const std::string text = t.text();
-  return dxf::parse_dxf_exact_int(dxf::trim_text(text));
+  return dxf::parse_dxf_exact_int(trim_unicode_space(text));
 }
 
 // An unsigned 32-bit decimal: one optional '+', digits only, in range.
 std::optional<std::uint32_t> mask_of(const dxf::DxfTag& t) {
   const std::string text = t.text();
-  const std::string_view trimmed = dxf::trim_text(text);
+  const std::string_view trimmed = trim_unicode_space(text);
   if (trimmed.starts_with('-')) return std::nullopt;
   const auto v = dxf::parse_dxf_exact_int(trimmed);
   if (!v || *v > 0xFFFF'FFFFll) return std::nullopt;
@@ -129,7 +131,8 @@ doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<cons
   doc::LayerState state;
   state.name = name;
   std::size_t i = 0;
-  while (i < tags.size() && !(tags[i].code == 100 && dxf::trim_text(tags[i].text()) == "AcDbXrecord")) ++i;
+  while (i < tags.size() && !(tags[i].code == 100 && trim_unicode_space(tags[i].text()) == "AcDbXrecord"))
+    ++i;
   if (i == tags.size()) return state;
   // The state-wide header, up to the first 330.
   for (++i; i < tags.size() && tags[i].code != 330; ++i) {
@@ -198,7 +201,7 @@ void apply_layer_states(const ObjectsContext& objects, doc::Drawing& drawing, co
       auto xrecord = objects.xrecords.find(entry);
       if (name == objects.entry_names.end() || xrecord == objects.xrecords.end()) continue;
       if (!owned_by_dictionary(xrecord->second)) continue;
-      const std::string key = ascii_lower(name->second);
+      const std::string key = ascii_lowercase(name->second);
       names.try_emplace(key, name->second);
       tags_by_key[key] = &xrecord->second;
     }
@@ -211,7 +214,7 @@ void apply_layer_states(const ObjectsContext& objects, doc::Drawing& drawing, co
       if (xrecord == objects.xrecords.end() || name == objects.entry_names.end()) continue;
       if (states.size() >= kMaxLayerStates) break;
       if (!owned_by_dictionary(xrecord->second)) continue;
-      const std::string key = ascii_lower(name->second);
+      const std::string key = ascii_lowercase(name->second);
       if (!seen.insert(key).second) continue;
       auto n = names.find(key);
       auto t = tags_by_key.find(key);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dxf_entities/record_helpers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -55,7 +56,7 @@ void read_mline_style_object(std::vector<doc::MlineStyle>& styles, std::string_v
       default: break;
     }
   }
-  if (dxf::trim_text(style.name).empty()) return;
+  if (trim_unicode_space(style.name).empty()) return;
   for (auto& e : style.elements) {
     if (equals_ignoring_ascii_case(e.linetype, "BYBLOCK")) e.linetype = "ByBlock";
     else if (e.linetype.empty() || equals_ignoring_ascii_case(e.linetype, "BYLAYER")) e.linetype = "ByLayer";

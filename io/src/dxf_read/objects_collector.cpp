@@ -3,6 +3,7 @@
 #include "dxf_blocks/blocks_p.h"
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/annotation_pass_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/objects_context.h"
 #include "vorn/io/text_keys.h"
 
@@ -141,7 +142,7 @@ std::optional<std::string> owner_handle(std::span<const dxf::DxfTag> tags) {
   for (const auto& t : tags) {
     if (t.code == 100) return std::nullopt;
     if (t.code == 102) {
-      in_group = dxf::trim_text(t.stored_text()).starts_with("{");
+      in_group = trim_unicode_space(t.stored_text()).starts_with("{");
     } else if (t.code == 330 && !in_group) {
       return handle_key(t.text());
     }

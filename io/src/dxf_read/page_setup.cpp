@@ -4,6 +4,7 @@
 
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/section_readers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -73,7 +74,7 @@ doc::PageSetup read_plot_settings(Tags s, Tags all) {
   }
   if (const dxf::DxfTag* t = first_tag(s, 2)) {
     const std::string text = t->text();
-    const std::string_view device = dxf::trim_text(text);
+    const std::string_view device = trim_unicode_space(text);
     if (!device.empty() && !equals_ignoring_ascii_case(device, "none_device")) ps.device = std::string(device);
   }
 

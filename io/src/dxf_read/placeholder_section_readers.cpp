@@ -8,6 +8,7 @@
 
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/section_readers_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -34,7 +35,7 @@ std::uint64_t count_records_outside_sections(Tags tags) {
   bool inside = false;
   for (const auto& t : tags) {
     if (t.code != 0) continue;
-    const std::string_view s = dxf::trim_text_end(text_of(t));
+    const std::string_view s = trim_unicode_space_end(text_of(t));
     if (s == "SECTION") inside = true;
     else if (s == "ENDSEC") inside = false;
     // The driver takes "eof" in any letter case as the end record, so it is

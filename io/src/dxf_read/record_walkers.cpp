@@ -1,5 +1,6 @@
 #include "dxf_read/record_walkers_p.h"
 
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -12,7 +13,7 @@ bool is_proxy_type(std::string_view type_name) {
 
 }  // namespace
 
-std::string name_key(std::string_view name) { return ascii_upper(dxf::trim_text(name)); }
+std::string name_key(std::string_view name) { return ascii_uppercase(trim_unicode_space(name)); }
 
 void collect_record_handle(const dxf::DxfRecordView& record, std::unordered_set<std::uint64_t>& handles) {
   for (const dxf::DxfTag& t : record.tags) {
@@ -28,7 +29,7 @@ std::optional<std::string> layout_name_of_owner(const std::optional<std::string>
   if (owner) {
     if (const auto found = tables.owner_blocks.find(handle_key(*owner));
         found != tables.owner_blocks.end()) {
-      block = ascii_upper(found->second);
+      block = ascii_uppercase(found->second);
     }
   }
   if (!paper_space && (!block || !block->starts_with("*PAPER_SPACE"))) return std::nullopt;
@@ -108,7 +109,7 @@ std::unordered_map<std::string, doc::MlineStyle> index_mline_styles(std::span<co
 std::unordered_map<std::string, std::string> index_block_names_ignoring_case(const doc::BlockTable& blocks) {
   std::unordered_map<std::string, std::string> index;
   index.reserve(blocks.size());
-  for (const auto& [name, block] : blocks) index.insert_or_assign(ascii_upper(name), name);
+  for (const auto& [name, block] : blocks) index.insert_or_assign(ascii_uppercase(name), name);
   return index;
 }
 

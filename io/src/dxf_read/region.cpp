@@ -3,13 +3,14 @@
 
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/region_p.h"
+#include "vorn/base/text.h"
 
 namespace vorn::io {
 namespace {
 
 bool has_trimmed_1000(Tags data, std::string_view text) {
   for (const dxf::DxfTag& t : data) {
-    if (t.code == 1000 && dxf::trim_text(t.stored_text()) == text) return true;
+    if (t.code == 1000 && trim_unicode_space(t.stored_text()) == text) return true;
   }
   return false;
 }
@@ -51,7 +52,7 @@ std::optional<doc::EntityKind> read_region(std::span<const dxf::DxfTag> tags, do
     if (at_limit) break;
     switch (t.code) {
       case 1000:
-        if (dxf::trim_text(t.stored_text()) == "LOOP") {
+        if (trim_unicode_space(t.stored_text()) == "LOOP") {
           if (current) {
             region.loops.push_back(std::move(*current));
             current.reset();

@@ -3,6 +3,7 @@
 
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/section_steps_p.h"
+#include "vorn/base/utf8.h"
 
 namespace vorn::io {
 
@@ -60,17 +61,7 @@ std::vector<std::string> cut_names_to_255(std::span<const std::string> names, st
   std::vector<std::string> out;
   for (std::size_t i = 0; i < names.size() && i < count; ++i) {
     // Cut at a character boundary: the first byte of the 256th character.
-    const std::string& name = names[i];
-    std::size_t characters = 0, end = name.size();
-    for (std::size_t b = 0; b < name.size(); ++b) {
-      if ((static_cast<unsigned char>(name[b]) & 0xC0) == 0x80) continue;
-      if (characters == 255) {
-        end = b;
-        break;
-      }
-      ++characters;
-    }
-    out.push_back(name.substr(0, end));
+    out.emplace_back(utf8_prefix(names[i], 255));
   }
   return out;
 }

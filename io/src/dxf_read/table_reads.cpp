@@ -9,6 +9,7 @@
 
 #include "dxf_read/section_steps_p.h"
 #include "payloads/table_payloads_p.h"
+#include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 
 namespace vorn::io {
@@ -104,7 +105,7 @@ doc::CellStyle cell_group_style(const doc::TableStyle& style, std::string_view n
   if (vertical_margin) cell.marginV = *vertical_margin;
   std::string scratch;
   if (const dxf::DxfTag* t = group.get(7)) {
-    const std::string_view text_style = dxf::trim_text(text_of(*t, scratch));
+    const std::string_view text_style = trim_unicode_space(text_of(*t, scratch));
     if (!text_style.empty()) cell.textStyle = std::string(text_style);
   }
   if (const dxf::DxfTag* t = group.get(140)) {
@@ -138,13 +139,14 @@ std::optional<std::string> table_payload_text(Tags tags, std::string_view marker
   const Tags own = own_app_xdata(tags);
   std::string scratch;
   std::size_t i = 0;
-  while (i < own.size() && !(own[i].code == 1000 && dxf::trim_text(text_of(own[i], scratch)) == marker)) ++i;
+  while (i < own.size() && !(own[i].code == 1000 && trim_unicode_space(text_of(own[i], scratch)) == marker))
+    ++i;
   if (i == own.size()) return std::nullopt;
   std::string text;
   for (++i; i < own.size(); ++i) {
     if (own[i].code != 1000) continue;
     const std::string_view part = text_of(own[i], scratch);
-    if (is_table_marker(dxf::trim_text(part))) break;
+    if (is_table_marker(trim_unicode_space(part))) break;
     if (part.size() > kMaxTablePayloadBytes - text.size()) return std::nullopt;
     text.append(part);
   }
@@ -210,7 +212,7 @@ doc::TableStyle read_table_style(std::string_view name, Tags tags) {
       const std::size_t n = std::min(payload->styles.size(), kMaxPayloadCellStyles);
       for (std::size_t k = 0; k < n; ++k) {
         doc::CellStyle& cell = payload->styles[k];
-        if (dxf::trim_text(cell.name).empty()) continue;
+        if (trim_unicode_space(cell.name).empty()) continue;
         doc::TableStyle::add_cell_style(style, std::move(cell));
       }
     }
@@ -268,7 +270,8 @@ void read_table_extra(Tags tags, doc::Table& table) {
   }
 
   table.link.reset();
-  if (extra.link && !dxf::trim_text(extra.link->path).empty() && extra.link->path.size() <= kMaxLinkPathBytes) {
+  if (extra.link && !trim_unicode_space(extra.link->path).empty() &&
+      extra.link->path.size() <= kMaxLinkPathBytes) {
     table.link = std::move(extra.link);
   }
 }
@@ -277,7 +280,7 @@ std::optional<std::pair<std::string, std::vector<doc::CellStyle>>> read_table_ce
   const auto text = table_payload_text(tags, "TABLECELLS");
   if (!text) return std::nullopt;
   auto decoded = table_cells_payload_from_json(*text);
-  if (!decoded.ok() || decoded->v != 1 || dxf::trim_text(decoded->style).empty()) return std::nullopt;
+  if (!decoded.ok() || decoded->v != 1 || trim_unicode_space(decoded->style).empty()) return std::nullopt;
   TableCellsPayload& payload = decoded.value();
   if (payload.styles.size() > kMaxPayloadCellStyles) payload.styles.resize(kMaxPayloadCellStyles);
   return std::pair{std::move(payload.style), std::move(payload.styles)};

@@ -1,7 +1,7 @@
 // The tag limit of one DXF import and the rewording of converter messages.
 #include <cstdlib>
 
-#include "utf8_p.h"
+#include "vorn/base/utf8.h"
 #include "vorn/dxf/reader.h"
 #include "vorn/io/open.h"
 
@@ -10,7 +10,7 @@ namespace vorn::io {
 std::uint64_t max_dxf_tags() {
   // Read afresh on every import; the value must be UTF-8 to count.
   if (const char* value = std::getenv("VORN_MAX_DXF_TAGS")) {
-    if (is_valid_utf8(value)) {
+    if (utf8_is_valid(value)) {
       if (auto limit = dxf::parse_dxf_tag_limit(value)) return *limit;
     }
   }

@@ -8,6 +8,7 @@
 
 #include "dxf_entities/record_helpers_p.h"
 #include "dxf_read/entity_updates_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -35,7 +36,7 @@ void apply_own_settings(Tags items, doc::Underlay& u) {
       ++i;
       continue;
     }
-    const std::string key = ascii_upper(dxf::trim_text(items[i].stored_text()));
+    const std::string key = ascii_uppercase(trim_unicode_space(items[i].stored_text()));
     if (key == "U" || key == "V") {
       if (code_at(i + 1) == 1010 && code_at(i + 2) == 1020) {
         const geom::Point3 axis{items[i + 1].as_real(), items[i + 2].as_real(), 0.0};
@@ -86,7 +87,7 @@ void apply_own_settings(Tags items, doc::Underlay& u) {
 }  // namespace
 
 std::uint32_t page_number_from_text(std::string_view text) {
-  text = dxf::trim_text(text);
+  text = trim_unicode_space(text);
   std::size_t i = 0;
   while (i < text.size() && (text[i] < '0' || text[i] > '9')) ++i;
   if (i == text.size()) return 1;

@@ -4,6 +4,7 @@
 // that every variable the file leaves out keeps its standard value.
 #include "dxf_entities/dim_overrides_p.h"
 #include "dxf_tables/tables_p.h"
+#include "vorn/base/text.h"
 #include "vorn/doc/dim_style_json.h"
 #include "vorn/io/text_keys.h"
 
@@ -65,7 +66,7 @@ void read_dim_style_record(Tags record, doc::Drawing& drawing, const ImportRefer
   // Values the style refuses keep their standard value.
   (void)doc::apply_dim_overrides(style, values);
 
-  const std::string key = ascii_lower(name);
+  const std::string key = ascii_lowercase(name);
   auto& styles = drawing.dim_styles.items_mut();
   if (const auto found = dim_style_index.find(key); found != dim_style_index.end() && found->second < styles.size()) {
     styles[found->second] = std::move(style);

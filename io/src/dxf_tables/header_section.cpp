@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "dxf_tables/tables_p.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -65,7 +67,7 @@ void import_header_section(Tags tags, doc::Drawing& drawing) {
     std::string text = raw.empty() ? tags[i].text() : std::string(raw);
     std::size_t skip = 0;
     while (skip < text.size() && text[skip] == '$') ++skip;
-    const std::string name = ascii_upper(std::string_view(text).substr(skip));
+    const std::string name = ascii_uppercase(std::string_view(text).substr(skip));
     std::size_t end = i + 1;
     while (end < tags.size() && tags[end].code != 9) ++end;
     const Tags value = tags.subspan(i + 1, end - i - 1);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "dxf_tables/tables_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -69,7 +70,7 @@ void read_layer_record(Tags record, doc::Drawing& drawing, const ImportReference
     break;
   }
 
-  const std::string key = ascii_lower(name);
+  const std::string key = ascii_lowercase(name);
   auto& items = drawing.layers.items_mut();
   if (const auto found = indexes.layers.find(key); found != indexes.layers.end() && found->second < items.size()) {
     items[found->second] = std::move(layer);

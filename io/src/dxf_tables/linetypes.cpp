@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dxf_tables/tables_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -12,7 +13,7 @@ void read_linetype_record(Tags record, doc::Drawing& drawing, ImportReferences& 
   if (name_tag == nullptr) return;
   std::string name = name_tag->text();
   if (name.empty()) return;
-  const std::string key = ascii_lower(name);
+  const std::string key = ascii_lowercase(name);
   // The first definition of a name wins; the defaults of a new drawing cannot be redefined.
   if (indexes.linetypes.contains(key)) return;
   if (drawing.linetypes.size() >= kMaxTableEntries) return;

@@ -4,6 +4,7 @@
 
 #include "dxf_read/array_items_p.h"
 #include "payloads/payload_json_p.h"
+#include "vorn/base/text.h"
 #include "vorn/dxf/sections.h"
 #include "vorn/io/text_keys.h"
 
@@ -50,7 +51,7 @@ void index_styles(std::span<const dxf::DxfRecordView> records, TableIndexes& ind
     const dxf::DxfTag* h = first_tag(r.tags, 5);
     if (h == nullptr) continue;
     std::string name = first_text(r.tags, 2);
-    if (dxf::trim_text(name).empty()) {
+    if (trim_unicode_space(name).empty()) {
       const dxf::DxfTag* font = first_tag(r.tags, 3);
       if (font == nullptr) continue;
       name = font->text();
@@ -78,7 +79,7 @@ void first_pass(std::span<const dxf::DxfRecordView> records, ImportReferences& r
       refs.ucs_names[key] = name;
     } else if (type == "BLOCK_RECORD") {
       if (extras) {
-        const std::string block_key = ascii_upper(name);
+        const std::string block_key = ascii_uppercase(name);
         const std::int64_t units = first_int_or(r.tags, 70, 0);
         const dxf::DxfTag* explode = first_tag(r.tags, 280);
         extras->block_record_flags[block_key] = {
@@ -104,12 +105,14 @@ void first_pass(std::span<const dxf::DxfRecordView> records, ImportReferences& r
 TableIndexes build_indexes(const doc::Drawing& drawing) {
   TableIndexes ix;
   const auto& layers = drawing.layers.items();
-  for (std::size_t i = 0; i < layers.size(); ++i) ix.layers.try_emplace(ascii_lower(layers[i].name), i);
-  for (const auto& lt : drawing.linetypes.items()) ix.linetypes.insert(ascii_lower(lt.name));
+  for (std::size_t i = 0; i < layers.size(); ++i) ix.layers.try_emplace(ascii_lowercase(layers[i].name), i);
+  for (const auto& lt : drawing.linetypes.items()) ix.linetypes.insert(ascii_lowercase(lt.name));
   const auto& styles = drawing.text_styles.items();
-  for (std::size_t i = 0; i < styles.size(); ++i) ix.text_styles.try_emplace(ascii_lower(styles[i].name), i);
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    ix.text_styles.try_emplace(ascii_lowercase(styles[i].name), i);
   const auto& dim_styles = drawing.dim_styles.items();
-  for (std::size_t i = 0; i < dim_styles.size(); ++i) ix.dim_styles.try_emplace(ascii_lower(dim_styles[i].name), i);
+  for (std::size_t i = 0; i < dim_styles.size(); ++i)
+    ix.dim_styles.try_emplace(ascii_lowercase(dim_styles[i].name), i);
   return ix;
 }
 

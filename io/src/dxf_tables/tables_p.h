@@ -87,10 +87,5 @@ void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& in
 void read_dim_style_record(Tags record, doc::Drawing& drawing, const ImportReferences& refs,
                            std::map<std::string, std::size_t>& dim_style_index);
 
-// The standard TrueType file a free metric-compatible family with optional
-// style words stands for ("Liberation Sans Bold" -> "arialbd.ttf"); none for
-// other names. Stands in for the font library's own parser, which this
-// library cannot link.
-std::optional<std::string> placeholder_parse_font_style_words(std::string_view text);
 
 }  // namespace vorn::io

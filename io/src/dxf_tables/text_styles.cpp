@@ -1,29 +1,13 @@
 // STYLE records: font files, big font, fixed height, width factor, oblique
 // angle, generation flags and the annotative flag; the font a style names is
 // settled from group 3, the "ACAD" data or the program's own "FONT" value.
-#include <array>
-
 #include "dxf_tables/tables_p.h"
+#include "vorn/fonts/catalogue.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 namespace {
-
-// A family of the free metric-compatible fonts and the file stem of the
-// standard font it stands for, with its bold, italic and bold-italic suffixes.
-struct FamilyFiles {
-  std::string_view family;
-  std::string_view regular;
-  std::string_view bold;
-  std::string_view italic;
-  std::string_view bold_italic;
-};
-
-constexpr std::array<FamilyFiles, 3> kFamilies{{
-    {"liberation sans", "arial", "arialbd", "ariali", "arialbi"},
-    {"liberation serif", "times", "timesbd", "timesi", "timesbi"},
-    {"liberation mono", "cour", "courbd", "couri", "courbi"},
-}};
 
 std::string_view last_path_part(std::string_view s) {
   const auto cut = s.find_last_of("/\\");
@@ -31,41 +15,6 @@ std::string_view last_path_part(std::string_view s) {
 }
 
 }  // namespace
-
-std::optional<std::string> placeholder_parse_font_style_words(std::string_view text) {
-  std::string s = ascii_lower(dxf::trim_text(last_path_part(dxf::trim_text(text))));
-  for (const std::string_view ending : {".ttf", ".otf"}) {
-    if (s.ends_with(ending)) s.resize(s.size() - ending.size());
-  }
-  if (s.find("narrow") != std::string::npos || s.find("condensed") != std::string::npos) return std::nullopt;
-  for (const auto& f : kFamilies) {
-    if (!s.starts_with(f.family)) continue;
-    std::string_view rest = std::string_view(s).substr(f.family.size());
-    bool bold = false;
-    bool italic = false;
-    while (!rest.empty()) {
-      while (!rest.empty() && (rest.front() == ' ' || rest.front() == '-' || rest.front() == ',')) rest.remove_prefix(1);
-      if (rest.empty()) break;
-      if (rest.starts_with("bold")) {
-        bold = true;
-        rest.remove_prefix(4);
-      } else if (rest.starts_with("italic")) {
-        italic = true;
-        rest.remove_prefix(6);
-      } else if (rest.starts_with("oblique")) {
-        italic = true;
-        rest.remove_prefix(7);
-      } else if (rest.starts_with("regular")) {
-        rest.remove_prefix(7);
-      } else {
-        return std::nullopt;
-      }
-    }
-    const std::string_view stem = bold && italic ? f.bold_italic : bold ? f.bold : italic ? f.italic : f.regular;
-    return std::string(stem) + ".ttf";
-  }
-  return std::nullopt;
-}
 
 void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& indexes) {
   const dxf::DxfTag* name_tag = first_tag(record, 2);
@@ -101,12 +50,12 @@ void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& in
       }
     }
     if (value && !dxf::trim_text(*value).empty()) {
-      const std::string lower = ascii_lower(dxf::trim_text(style.font));
+      const std::string lower = ascii_lowercase(dxf::trim_text(style.font));
       if (lower == "txt" || lower == "txt.shx") {
         style.font = *value;
       } else {
         const std::string_view file = last_path_part(lower);
-        if (auto mapped = placeholder_parse_font_style_words(*value); mapped && *mapped == file) style.font = *value;
+        if (auto mapped = fonts::metric_substitute_file(*value); mapped && *mapped == file) style.font = *value;
       }
     }
   }
@@ -129,7 +78,7 @@ void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& in
     }
   }
 
-  const std::string key = ascii_lower(name);
+  const std::string key = ascii_lowercase(name);
   auto& items = drawing.text_styles.items_mut();
   if (const auto found = indexes.text_styles.find(key);
       found != indexes.text_styles.end() && found->second < items.size()) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dxf_tables/tables_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -19,7 +20,7 @@ bool in_display_square(double v) { return v >= -1e-9 && v <= 1.000000001; }
 }  // namespace
 
 void read_vport_record(doc::Drawing& drawing, Tags record, bool active) {
-  std::string name(dxf::trim_text(first_text(record, 2)));
+  std::string name(trim_unicode_space(first_text(record, 2)));
   const bool is_active = equals_ignoring_ascii_case(name, kActive);
   const double twist = reduce_angle(tag_real_or(record, 51, 0.0) * kDegreesToRadians);
   const geom::Point3 lower_left = read_tag_point(record, 10);
@@ -63,7 +64,7 @@ void read_vport_record(doc::Drawing& drawing, Tags record, bool active) {
 void read_vport_table_record(Tags record, doc::Drawing& drawing, bool& active_handled) {
   const dxf::DxfTag* name_tag = first_tag(record, 2);
   if (active_handled || name_tag == nullptr ||
-      !equals_ignoring_ascii_case(dxf::trim_text(name_tag->text()), kActive)) {
+      !equals_ignoring_ascii_case(trim_unicode_space(name_tag->text()), kActive)) {
     read_vport_record(drawing, record, false);
     return;
   }

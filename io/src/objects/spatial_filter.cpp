@@ -6,8 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#include "vorn/base/text.h"
 #include "vorn/doc/curves.h"
 #include "vorn/dxf/tag.h"
+#include "vorn/geom/clip.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -18,7 +20,9 @@ using Groups = std::span<const doc::RawGroup>;
 constexpr double kTolerance = 1e-9;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::optional<double> parse_number(std::string_view text) { return dxf::parse_dxf_decimal(dxf::trim_text(text)); }
+std::optional<double> parse_number(std::string_view text) {
+  return dxf::parse_dxf_decimal(trim_unicode_space(text));
+}
 
 std::optional<double> finite_number(std::string_view text) {
   const auto value = parse_number(text);
@@ -100,7 +104,7 @@ std::optional<RoundTripLists> read_round_trip_lists(Groups groups) {
   for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
     const doc::RawGroup& g = groups[i];
     if (g.code == 102) {
-      const std::string_view name = dxf::trim_text(g.text);
+      const std::string_view name = trim_unicode_space(g.text);
       if (equals_ignoring_ascii_case(name, "ACAD_INVERTEDCLIP_ROUNDTRIP")) {
         section = &lists.kept;
       } else if (equals_ignoring_ascii_case(name, "ACAD_INVERTEDCLIP_ROUNDTRIP_COMPARE")) {
@@ -197,7 +201,7 @@ std::optional<doc::Handle> dictionary_entry_handle(Groups groups, std::string_vi
 std::optional<doc::Handle> extension_dictionary_handle(Groups groups) {
   for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
     if (groups[i].code != 102 || groups[i + 1].code != 360) continue;
-    if (!equals_ignoring_ascii_case(dxf::trim_text(groups[i].text), "{ACAD_XDICTIONARY")) continue;
+    if (!equals_ignoring_ascii_case(trim_unicode_space(groups[i].text), "{ACAD_XDICTIONARY")) continue;
     const auto value = doc::parse_hex_handle(groups[i + 1].text);
     if (!value) return std::nullopt;
     return doc::Handle{*value};
@@ -263,20 +267,8 @@ std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, co
 
   doc::ClipBoundary probe;
   probe.points = clip.boundary;
-  if (!placeholder_build_clip_region(doc::clip_polygon(probe))) return std::nullopt;
+  if (!geom::build_clip_region(doc::clip_polygon(probe))) return std::nullopt;
   return clip;
-}
-
-bool placeholder_build_clip_region(std::span<const geom::Vec2> polygon) {
-  if (polygon.size() < 3) return false;
-  double twice_area = 0.0;
-  for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const geom::Vec2 a = polygon[i];
-    const geom::Vec2 b = polygon[(i + 1) % polygon.size()];
-    if (!std::isfinite(a.x) || !std::isfinite(a.y)) return false;
-    twice_area += a.x * b.y - b.x * a.y;
-  }
-  return std::isfinite(twice_area) && twice_area != 0.0;
 }
 
 }  // namespace vorn::io

@@ -58,8 +58,4 @@ std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, co
                                                           std::span<const doc::KeptObject> objects,
                                                           const KeptObjectIndex& index);
 
-// Stands in for scene building's clip-region builder until that exists: true
-// when the closed polygon has at least three finite points and a non-zero area.
-bool placeholder_build_clip_region(std::span<const geom::Vec2> polygon);
-
 }  // namespace vorn::io

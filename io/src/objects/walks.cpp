@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vorn/base/text.h"
 #include "vorn/doc/handle.h"
 #include "vorn/io/text_keys.h"
 
@@ -116,7 +117,7 @@ std::vector<std::string> collect_class_names(std::span<const dxf::DxfRecordView>
   for (const dxf::DxfRecordView& record : records) {
     if (record.type_name != "CLASS") continue;
     const dxf::DxfTag* name = leading_tag(record.tags, 1);
-    out.push_back(name ? ascii_upper(dxf::trim_text(name->text())) : std::string());
+    out.push_back(name ? ascii_uppercase(trim_unicode_space(name->text())) : std::string());
     if (out.size() == cap) break;
   }
   return out;
@@ -129,7 +130,7 @@ std::vector<std::string> collect_appid_names(std::span<const dxf::DxfRecordView>
     if (record.type_name != "APPID") continue;
     const dxf::DxfTag* name = leading_tag(record.tags, 2);
     if (!name) continue;
-    out.emplace_back(dxf::trim_text(name->text()));
+    out.emplace_back(trim_unicode_space(name->text()));
     if (out.size() == cap) break;
   }
   return out;
@@ -141,7 +142,7 @@ void collect_handle_reference_keys(std::span<const doc::RawGroup> groups, std::v
     if (const auto value = doc::parse_hex_handle(g.text)) {
       keys.push_back(doc::hex_text(doc::Handle{*value}));
     } else {
-      keys.push_back(ascii_upper(dxf::trim_text(g.text)));
+      keys.push_back(ascii_uppercase(trim_unicode_space(g.text)));
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "payloads/payload_json_p.h"
+#include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 #include "vorn/doc/color_json.h"
 
@@ -65,7 +66,7 @@ Result<OverridePayload> OverridePayload::from_json(std::string_view text) {
 std::optional<std::string> override_payload_text(std::span<const dxf::DxfTag> own_xdata) {
   std::size_t i = 0;
   while (i < own_xdata.size() &&
-         !(own_xdata[i].code == 1000 && dxf::trim_text(own_xdata[i].text()) == "MLEADER")) {
+         !(own_xdata[i].code == 1000 && trim_unicode_space(own_xdata[i].text()) == "MLEADER")) {
     ++i;
   }
   if (i == own_xdata.size()) return std::nullopt;
@@ -84,7 +85,7 @@ bool apply_override_payload(const OverridePayload& payload, doc::MultiLeader& le
   if (payload.v != 1) return false;
   leader.color_override = payload.color;
   leader.linetype_override.reset();
-  if (payload.linetype && !dxf::trim_text(*payload.linetype).empty() &&
+  if (payload.linetype && !trim_unicode_space(*payload.linetype).empty() &&
       character_count(*payload.linetype) <= kMaxNameCharacters) {
     leader.linetype_override = payload.linetype;
   }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "retention/retention_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -13,12 +14,12 @@ namespace {
 std::string class_name_of(RecordTags tags) {
   for (const dxf::DxfTag& t : tags) {
     if (t.code >= 1000) break;
-    if (t.code == 1) return ascii_upper(dxf::trim_text(t.text()));
+    if (t.code == 1) return ascii_uppercase(trim_unicode_space(t.text()));
   }
   return {};
 }
 
-std::string upper_trimmed(std::string_view text) { return ascii_upper(dxf::trim_text(text)); }
+std::string upper_trimmed(std::string_view text) { return ascii_uppercase(trim_unicode_space(text)); }
 
 // Unmodelled entities of every store, nested records included.
 template <typename Visit>
@@ -37,11 +38,11 @@ std::optional<std::int64_t> proxy_record_class_id(std::span<const doc::RawGroup>
   for (const doc::RawGroup& g : groups) {
     if (g.code > 999) return std::nullopt;
     if (g.code == 102) {
-      const std::string_view t = dxf::trim_text(g.text);
+      const std::string_view t = trim_unicode_space(g.text);
       inside_braces = !t.empty() && t.front() == '{';
       continue;
     }
-    if (g.code == 91 && !inside_braces) return dxf::parse_dxf_exact_int(dxf::trim_text(g.text));
+    if (g.code == 91 && !inside_braces) return dxf::parse_dxf_exact_int(trim_unicode_space(g.text));
   }
   return std::nullopt;
 }
@@ -63,7 +64,7 @@ std::vector<std::string> collect_app_ids(std::span<const SectionRecord> tables, 
     for (const dxf::DxfTag& t : r.tags) {
       if (t.code >= 1000) break;
       if (t.code == 2) {
-        names.emplace_back(dxf::trim_text(t.text()));
+        names.emplace_back(trim_unicode_space(t.text()));
         break;
       }
     }
@@ -75,10 +76,11 @@ std::optional<std::string> header_acad_version(std::span<const dxf::DxfSection> 
   for (const dxf::DxfSection& s : sections) {
     if (!equals_ignoring_ascii_case(s.name, "HEADER")) continue;
     for (std::size_t i = 0; i < s.tags.size(); ++i) {
-      if (s.tags[i].code != 9 || !equals_ignoring_ascii_case(dxf::trim_text(s.tags[i].text()), "$ACADVER"))
+      if (s.tags[i].code != 9 ||
+          !equals_ignoring_ascii_case(trim_unicode_space(s.tags[i].text()), "$ACADVER"))
         continue;
       if (i + 1 >= s.tags.size() || s.tags[i + 1].code == 9) return std::nullopt;
-      std::string value(dxf::trim_text(s.tags[i + 1].text()));
+      std::string value(trim_unicode_space(s.tags[i + 1].text()));
       if (value.empty()) return std::nullopt;
       return value;
     }

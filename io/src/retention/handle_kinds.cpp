@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "retention/retention_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -15,12 +16,12 @@ bool is_dictionary_type(std::string_view type) { return type == "DICTIONARY" || 
 std::string upper_name(RecordTags tags) {
   for (const dxf::DxfTag& t : tags) {
     if (t.code >= 1000) break;
-    if (t.code == 2) return ascii_upper(dxf::trim_text(t.text()));
+    if (t.code == 2) return ascii_uppercase(trim_unicode_space(t.text()));
   }
   return {};
 }
 
-std::string trimmed_upper(std::string_view text) { return ascii_upper(dxf::trim_text(text)); }
+std::string trimmed_upper(std::string_view text) { return ascii_uppercase(trim_unicode_space(text)); }
 
 }  // namespace
 

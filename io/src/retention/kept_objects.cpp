@@ -6,6 +6,7 @@
 #include <array>
 
 #include "retention/retention_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -18,7 +19,7 @@ constexpr std::array<std::string_view, 9> kModelledRootEntries = {
     "ACAD_GROUP",    "ACAD_LAYOUT",     "ACAD_SCALELIST",    "ACAD_MLINESTYLE",   "ACAD_TABLESTYLE",
     "ACAD_IMAGE_DICT", "ACAD_IMAGE_VARS", "ACAD_MLEADERSTYLE", "ACAD_PLOTSTYLENAME"};
 
-std::string entry_key(std::string_view name) { return ascii_upper(dxf::trim_text(name)); }
+std::string entry_key(std::string_view name) { return ascii_uppercase(trim_unicode_space(name)); }
 
 bool is_modelled_extension_entry(std::string_view name) {
   const std::string key = entry_key(name);

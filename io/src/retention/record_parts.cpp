@@ -3,6 +3,7 @@
 // a few properties (material, shadow mode, colour-book colour, MTEXT
 // background fill).
 #include "retention/retention_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -21,7 +22,7 @@ bool well_formed_group(RecordTags group) {
     if (t.code < 1000) return false;
     if (t.code != 1002) continue;
     const std::string text = t.text();
-    const std::string_view v = dxf::trim_text(text);
+    const std::string_view v = trim_unicode_space(text);
     if (v == "{") {
       ++depth;
     } else if (v == "}") {
@@ -40,7 +41,7 @@ void carry_xdata(std::vector<doc::RawGroup>& out, std::string_view type_name, Re
     while (end < tags.size() && tags[end].code != 1001) ++end;
     const RecordTags group = tags.subspan(i, end - i);
     i = end;
-    const std::string app = ascii_upper(dxf::trim_text(group.front().text()));
+    const std::string app = ascii_uppercase(trim_unicode_space(group.front().text()));
     if (is_dropped_application(app, type_name)) continue;
     if (out.size() + group.size() > kMaxCarriedXdataTags) continue;
     if (group.size() >= 2 && !well_formed_group(group)) continue;
@@ -61,7 +62,7 @@ RecordTags property_range(std::string_view type_name, RecordTags tags, bool enti
     if (tags[i].code >= 1000) break;
     if (tags[i].code != 100) continue;
     const std::string text = tags[i].text();
-    if (dxf::trim_text(text) != "AcDbEntity") continue;
+    if (trim_unicode_space(text) != "AcDbEntity") continue;
     std::size_t end = i + 1;
     while (end < tags.size() && tags[end].code != 100 && tags[end].code < 1000) ++end;
     return tags.subspan(i + 1, end - i - 1);
@@ -95,7 +96,7 @@ RecordExtras collect_record_extras(std::string_view type_name, RecordTags tags, 
   }
   if (color_value && color_name) {
     std::string name = color_name->text();
-    if (!dxf::trim_text(name).empty()) extras.color_book.emplace(color_value->text(), std::move(name));
+    if (!trim_unicode_space(name).empty()) extras.color_book.emplace(color_value->text(), std::move(name));
   }
   if (entity_like && type_name == "MTEXT") {
     for (const dxf::DxfTag& t : tags)

@@ -6,6 +6,7 @@
 
 #include "dxf_read/entity_updates_p.h"
 #include "retention/retention_p.h"
+#include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -15,7 +16,7 @@ constexpr std::array<std::string_view, 4> kModelledDictionaryEntries = {
     "ACDBCONTEXTDATAMANAGER", "ACAD_LAYERSTATES", "ACAD_DIMASSOC", "ACAD_SORTENTS"};
 
 bool is_modelled_entry_name(std::string_view text) {
-  const std::string key = ascii_upper(dxf::trim_text(text));
+  const std::string key = ascii_uppercase(trim_unicode_space(text));
   for (std::string_view name : kModelledDictionaryEntries)
     if (key == name) return true;
   return false;

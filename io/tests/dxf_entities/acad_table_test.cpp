@@ -12,11 +12,11 @@
 #include "vorn/base/file.h"
 #include "vorn/dxf/reader.h"
 #include "vorn/io/open.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::io {
 namespace {
 
-using testing::find_sample;
 using testing::RecordFixture;
 
 // An ACAD_TABLE record at (1, 2, 3) with the given grid, `runs` cell runs
@@ -311,8 +311,9 @@ TEST(AcadTable, ImportedWithItsStyleAndWithoutItsBlock) {
 }
 
 TEST(AcadTable, SampleDrawingTable) {
-  auto bytes = read_file_bounded(find_sample("example_2000.dxf"), 64u << 20);
-  if (!bytes.ok()) GTEST_SKIP() << "no sample drawing";
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto bytes = read_file_bounded(vorn::testdata::find_sample(root, "example_2000.dxf"), 64u << 20);
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message;
   auto tags = dxf::read_dxf_tags(std::string_view(bytes.value()), 50'000'000);
   ASSERT_TRUE(tags.ok());
   const auto starts = dxf::record_starts(tags.value());

@@ -8,12 +8,13 @@
 
 #include "objects/extension_dictionaries_p.h"
 #include "objects/spatial_filter_p.h"
-#include "retention/retention_p.h"
 #include "objects/walks_p.h"
+#include "retention/retention_p.h"
 #include "vorn/base/file.h"
 #include "vorn/dxf/reader.h"
 #include "vorn/io/open.h"
 #include "vorn/io/text_keys.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::io {
 namespace {
@@ -56,8 +57,8 @@ std::optional<FileClips> clips_of(const std::filesystem::path& path) {
 }
 
 TEST(ClipRealFiles, SampleClippedBlocksGiveTheirClips) {
-  const std::filesystem::path root = std::filesystem::path(VORN_TESTDATA_DIR) / "ezdxf";
-  if (!std::filesystem::exists(root)) GTEST_SKIP() << "no test drawings";
+  VORN_REQUIRE_SAMPLE_DRAWINGS(samples);
+  const std::filesystem::path root = samples / "ezdxf";
   // xclip.dxf keeps two inverted clips in round-trip records.
   const struct {
     const char* name;
@@ -83,8 +84,8 @@ TEST(ClipRealFiles, SampleClippedBlocksGiveTheirClips) {
 }
 
 TEST(ClipRealFiles, TriangleClipIsMovedIntoBlockCoordinates) {
-  const std::filesystem::path path = std::filesystem::path(VORN_TESTDATA_DIR) / "ezdxf/exploration/BlockClipped.dxf";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no test drawings";
+  VORN_REQUIRE_SAMPLE_DRAWINGS(samples);
+  const std::filesystem::path path = samples / "ezdxf/exploration/BlockClipped.dxf";
   const auto found = clips_of(path);
   ASSERT_TRUE(found);
   ASSERT_EQ(found->clips.size(), 1u);
@@ -96,8 +97,8 @@ TEST(ClipRealFiles, TriangleClipIsMovedIntoBlockCoordinates) {
 // The whole road: the import keeps the filter records, the extension-dictionary
 // pass stores the clip in the INSERT and drops the records it consumed.
 TEST(ClipRealFiles, ImportedInsertTakesItsClipAndTheFilterRecordsGo) {
-  const std::filesystem::path path = std::filesystem::path(VORN_TESTDATA_DIR) / "ezdxf/exploration/BlockClipped.dxf";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no test drawings";
+  VORN_REQUIRE_SAMPLE_DRAWINGS(samples);
+  const std::filesystem::path path = samples / "ezdxf/exploration/BlockClipped.dxf";
   auto bytes = read_file_bounded(path, 8'000'000);
   ASSERT_TRUE(bytes.ok());
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());

@@ -11,11 +11,11 @@
 #include "tag_fixture.h"
 #include "vorn/base/file.h"
 #include "vorn/dxf/reader.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::io {
 namespace {
 
-using testing::find_sample;
 using testing::tags_of;
 
 std::vector<dxf::DxfTag> with_own_data(std::string_view body, std::string_view application = "VORN") {
@@ -192,8 +192,9 @@ TEST(TableStyleObject, CellStylesPayloadReplacesTheGroups) {
 }
 
 TEST(TableStyleObject, SampleDrawingStyle) {
-  auto bytes = read_file_bounded(find_sample("example_2000.dxf"), 64u << 20);
-  if (!bytes.ok()) GTEST_SKIP() << "no sample drawing";
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto bytes = read_file_bounded(vorn::testdata::find_sample(root, "example_2000.dxf"), 64u << 20);
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message;
   auto tags = dxf::read_dxf_tags(std::string_view(bytes.value()), 50'000'000);
   ASSERT_TRUE(tags.ok());
   const auto starts = dxf::record_starts(tags.value());

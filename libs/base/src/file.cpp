@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -50,5 +52,22 @@ Result<std::string> read_file_bounded(const std::filesystem::path& path, std::ui
   data.resize(done);
   return data;
 }
+
+int read_at_most(const std::filesystem::path& path, std::uint64_t limit, std::vector<std::uint8_t>& out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return errno;
+  std::uint8_t buffer[1 << 16];
+  while (out.size() <= limit) {
+    const std::size_t want = std::min<std::uint64_t>(sizeof buffer, limit + 1 - out.size());
+    const std::size_t got = std::fread(buffer, 1, want, f);
+    out.insert(out.end(), buffer, buffer + got);
+    if (got < want) break;
+  }
+  const int err = std::ferror(f) ? EIO : 0;
+  std::fclose(f);
+  return err;
+}
+
+std::string os_error_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 }  // namespace vorn

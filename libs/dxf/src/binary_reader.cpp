@@ -34,9 +34,9 @@ std::string decode_binary_string(std::string_view bytes, std::int32_t code, Bina
   if (state.utf8_text || !state.code_page) {
     text = utf8_or_windows1252(bytes);
   } else if (state.code_page->is_double_byte() && !state.forced) {
-    if (detail::is_ascii(bytes)) {
+    if (is_ascii(bytes)) {
       text = std::string(bytes);
-    } else if (detail::is_valid_utf8(bytes)) {
+    } else if (utf8_is_valid(bytes)) {
       text = std::string(bytes);
       state.seen_utf8 = true;
     } else {

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "codepage_p.h"
+
 #include "text_p.h"
+#include "vorn/base/oem_code_pages.h"
 #include "vorn/dxf/tag.h"
 
 namespace vorn::dxf {
@@ -299,12 +301,12 @@ const std::vector<NamedCodePage>& name_table() {
 // double quotes, with quotes, backslashes and control characters escaped.
 std::string quoted_name(std::string_view name) {
   const std::string_view trimmed = trim_text(name);
-  const std::string_view cut = detail::first_chars(trimmed, 64);
+  const std::string_view cut = utf8_prefix(trimmed, 64);
   std::string text = "\"";
   std::size_t i = 0;
   while (i < cut.size()) {
     std::size_t length = 0;
-    const char32_t c = detail::decode_utf8_at(cut, i, length);
+    const char32_t c = utf8_decode_lossy_at(cut, i, length);
     if (c == '"' || c == '\\') {
       text += '\\';
       text += static_cast<char>(c);
@@ -363,7 +365,7 @@ std::optional<DxfCodePage> dxf_code_page_from_name(std::string_view name) {
     if (c == ' ' || c == '-')
       c = '_';
     else
-      c = detail::ascii_upper(c);
+      c = ascii_upper(c);
   }
   for (const auto& entry : name_table())
     if (entry.name == normalised) return entry.code_page;
@@ -375,7 +377,7 @@ namespace detail {
 void append_decoded(std::string& out, std::string_view bytes, DxfCodePage code_page) {
   switch (code_page.kind) {
     case DxfCodePageKind::Utf8:
-      if (is_valid_utf8(bytes))
+      if (utf8_is_valid(bytes))
         out.append(bytes);
       else
         append_with_table(out, bytes, single_byte_table(StandardEncoding::Windows1252));
@@ -387,24 +389,23 @@ void append_decoded(std::string& out, std::string_view bytes, DxfCodePage code_p
         append_with_table(out, bytes, single_byte_table(code_page.standard));
       return;
     case DxfCodePageKind::DosTable: {
-      const auto* table = dos_table(code_page.dos_page);
-      if (!table) {
+      const OemCodePage* page = find_oem_code_page(code_page.dos_page);
+      if (!page) {
         append_with_table(out, bytes, single_byte_table(StandardEncoding::Windows1252));
         return;
       }
-      append_with_table(out, bytes, *table);
+      for (const char c : bytes)
+        utf8_append(out, oem_decode_byte(*page, static_cast<std::uint8_t>(c), kReplacementChar));
       return;
     }
     case DxfCodePageKind::Dos864: {
-      const auto& table = ibm864_table();
+      const OemCodePage& page = *find_oem_code_page(864);
       for (const char c : bytes) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (byte == '%')
           utf8_append(out, 0x066A);
-        else if (byte < 0x80)
-          out.push_back(c);
         else
-          utf8_append(out, table[byte - 0x80]);
+          utf8_append(out, oem_decode_byte(page, byte, kReplacementChar));
       }
       return;
     }
@@ -439,10 +440,10 @@ std::string decode_with_dxf_code_page(std::string_view bytes, DxfCodePage code_p
     case DxfCodePageKind::Standard:
     case DxfCodePageKind::DosTable:
     case DxfCodePageKind::Johab:
-      if (detail::is_ascii(bytes)) return std::string(bytes);
+      if (is_ascii(bytes)) return std::string(bytes);
       break;
     case DxfCodePageKind::Dos864:
-      if (detail::is_ascii(bytes) && bytes.find('%') == std::string_view::npos) return std::string(bytes);
+      if (is_ascii(bytes) && bytes.find('%') == std::string_view::npos) return std::string(bytes);
       break;
   }
   std::string out;
@@ -458,7 +459,7 @@ std::optional<std::string_view> find_header_value(std::string_view bytes, std::s
     while (pos < bytes.size()) {
       std::size_t stop = pos;
       while (stop < bytes.size() && bytes[stop] != '\r' && bytes[stop] != '\n') ++stop;
-      line = detail::trim_ascii(bytes.substr(pos, stop - pos));
+      line = trim_ascii_space(bytes.substr(pos, stop - pos));
       pos = stop < bytes.size() ? stop + 1 : stop;
       if (!line.empty()) return true;
     }
@@ -467,7 +468,7 @@ std::optional<std::string_view> find_header_value(std::string_view bytes, std::s
   std::string_view line;
   while (next_line(line)) {
     if (line == "ENDSEC") return std::nullopt;
-    if (!detail::equals_ignore_ascii_case(line, name)) continue;
+    if (!equals_ignoring_ascii_case(line, name)) continue;
     std::string_view code_line, value_line;
     if (!next_line(code_line) || !next_line(value_line)) return std::nullopt;
     if (code_line.size() == 1 && code_line[0] == code) return value_line;
@@ -480,8 +481,8 @@ std::optional<AcadVersionClass> acad_version_class(std::string_view text) {
   const std::string_view trimmed = trim_text(text);
   static constexpr std::string_view kNames[] = {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};
   for (std::size_t i = 0; i < std::size(kNames); ++i)
-    if (detail::equals_ignore_ascii_case(trimmed, kNames[i])) return static_cast<AcadVersionClass>(i);
-  if (trimmed.size() < 3 || detail::ascii_upper(trimmed[0]) != 'A' || detail::ascii_upper(trimmed[1]) != 'C')
+    if (equals_ignoring_ascii_case(trimmed, kNames[i])) return static_cast<AcadVersionClass>(i);
+  if (trimmed.size() < 3 || ascii_upper(trimmed[0]) != 'A' || ascii_upper(trimmed[1]) != 'C')
     return std::nullopt;
   const std::string_view digits = trimmed.substr(2);
   std::uint64_t number = 0;
@@ -581,7 +582,7 @@ DecodedDxfText decode_dxf_text(std::string_view bytes) {
     if (scan.has_high_byte || bytes.find('%') == std::string_view::npos) return DecodedDxfText::borrowed(bytes);
     // All ASCII with a '%': Arabic DOS files write U+066A as that byte.
     const auto code_page_name = find_header_value(bytes, "$DWGCODEPAGE", '3');
-    if (code_page_name && detail::equals_ignore_ascii_case(*code_page_name, "dos864")) {
+    if (code_page_name && equals_ignoring_ascii_case(*code_page_name, "dos864")) {
       const auto version = find_header_value(bytes, "$ACADVER", '1');
       if (!version || !is_acad_version_utf8(*version))
         return DecodedDxfText::owned(decode_with_dxf_code_page(bytes, DxfCodePage::dos864()));
@@ -596,7 +597,7 @@ DecodedDxfText decode_dxf_text(std::string_view bytes) {
     std::size_t i = 0;
     while (i < name_bytes->size()) {
       std::size_t length = 0;
-      utf8_append(name, detail::decode_utf8_at(*name_bytes, i, length));
+      utf8_append(name, utf8_decode_lossy_at(*name_bytes, i, length));
       i += length;
     }
     if (const auto found = dxf_code_page_from_name(name))
@@ -614,7 +615,7 @@ DecodedDxfText decode_dxf_text(std::string_view bytes) {
                                                  bytes.data());
     stop = stop < bytes.size() ? stop + 1 : stop;
     const std::string_view fragment = bytes.substr(start, stop - start);
-    if (detail::is_valid_utf8(fragment))
+    if (utf8_is_valid(fragment))
       out.append(fragment);
     else
       detail::append_decoded(out, fragment, code_page);

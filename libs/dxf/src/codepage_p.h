@@ -11,10 +11,6 @@
 
 namespace vorn::dxf::detail {
 
-// Bytes 0x80-0xFF of an IBM PC code page (nullptr for a page without a table).
-const std::array<char16_t, 128>* dos_table(std::uint16_t page);
-const std::array<char16_t, 128>& ibm864_table();
-
 // Appends the UTF-8 decoding of `bytes` in `code_page` to `out`.
 void append_decoded(std::string& out, std::string_view bytes, DxfCodePage code_page);
 

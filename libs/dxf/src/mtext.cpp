@@ -30,7 +30,7 @@ bool is_code_with_argument(char32_t c) {
 // The next character of UTF-8 text, moving past it.
 char32_t take_char(std::string_view text, std::size_t& position) {
   std::size_t length = 0;
-  const char32_t c = detail::decode_utf8_at(text, position, length);
+  const char32_t c = utf8_decode_lossy_at(text, position, length);
   position += length;
   return c;
 }
@@ -99,7 +99,7 @@ std::string decode_dxf_escapes(std::string input) {
     ++i;
     if (i < text.size()) {
       std::size_t length = 0;
-      detail::decode_utf8_at(text, i, length);
+      utf8_decode_lossy_at(text, i, length);
       out.append(text.substr(i, length));
       i += length;
     }
@@ -119,7 +119,7 @@ std::string_view read_token_argument(MtextTokenReader& reader, bool honour_escap
     if (honour_escapes && text[i] == '\\' && i + 1 < text.size()) {
       ++i;
       std::size_t length = 0;
-      detail::decode_utf8_at(text, i, length);
+      utf8_decode_lossy_at(text, i, length);
       i += length;
       continue;
     }
@@ -156,7 +156,7 @@ StackParts split_stack_argument(std::string_view argument) {
     if (c == '\\') {
       if (i + 1 >= argument.size()) break;
       std::size_t length = 0;
-      detail::decode_utf8_at(argument, i + 1, length);
+      utf8_decode_lossy_at(argument, i + 1, length);
       target.append(argument.substr(i + 1, length));
       i += 1 + length;
       continue;

@@ -106,7 +106,7 @@ std::string hex_digits_of(std::string_view text) {
   std::string digits;
   digits.reserve(text.size() + 1);
   for (const char c : text)
-    if (detail::hex_digit_value(c) >= 0) digits.push_back(c);
+    if (hex_digit_value(c) >= 0) digits.push_back(c);
   if (digits.size() % 2 != 0) digits.push_back('0');
   return digits;
 }
@@ -238,7 +238,8 @@ class PairCounter {
     }
     ++m_count;
     m_expect_code = true;
-    return !(m_code_is_zero && detail::trim_ascii(std::string_view(begin, static_cast<std::size_t>(end - begin))) == "EOF");
+    return !(m_code_is_zero &&
+             trim_ascii_space(std::string_view(begin, static_cast<std::size_t>(end - begin))) == "EOF");
   }
   std::uint64_t count() const { return m_count; }
 
@@ -325,7 +326,7 @@ DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uin
       if (code_line.empty()) continue;
       std::int32_t code = 0;
       if (!parse_group_code(code_line, code))
-        return DxfError::bad_group_code(std::string(detail::first_chars(code_line, 40)), cursor.line_number);
+        return DxfError::bad_group_code(std::string(utf8_prefix(code_line, 40)), cursor.line_number);
       if (!cursor.next(value_line)) return DxfError::unexpected_eof();
       if (tags.size() == tags.capacity()) {
         // Past the first reservation the vector grows as tags are really read.
@@ -362,7 +363,7 @@ DxfResult<std::vector<DxfTag>> read_dxf_tags(std::string_view data, std::uint64_
 }
 
 std::optional<std::uint64_t> parse_dxf_tag_limit(std::string_view value) {
-  if (!detail::is_valid_utf8(value)) return std::nullopt;
+  if (!utf8_is_valid(value)) return std::nullopt;
   const std::string_view trimmed = trim_text(value);
   std::string digits;
   for (const char c : trimmed)

@@ -268,40 +268,9 @@ double DxfValue::as_real() const {
 // ---------------------------------------------------------------------------
 // Trimming
 
-std::string_view trim_text(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const auto byte = static_cast<std::uint8_t>(text[begin]);
-    if (byte < 0x80) {
-      if (!detail::is_unicode_space(byte)) break;
-      ++begin;
-      continue;
-    }
-    std::size_t length = 0;
-    const char32_t c = detail::decode_utf8_at(text, begin, length);
-    if (!detail::is_unicode_space(c)) break;
-    begin += length;
-  }
-  return trim_text_end(text.substr(begin));
-}
+std::string_view trim_text(std::string_view text) { return trim_unicode_space(text); }
 
-std::string_view trim_text_end(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0) {
-    const auto byte = static_cast<std::uint8_t>(text[end - 1]);
-    if (byte < 0x80) {
-      if (!detail::is_unicode_space(byte)) break;
-      --end;
-      continue;
-    }
-    const std::size_t start = detail::previous_char_start(text, end);
-    std::size_t length = 0;
-    const char32_t c = detail::decode_utf8_at(text, start, length);
-    if (start + length != end || !detail::is_unicode_space(c)) break;
-    end = start;
-  }
-  return text.substr(0, end);
-}
+std::string_view trim_text_end(std::string_view text) { return trim_unicode_space_end(text); }
 
 bool is_dxf_keyword(const DxfTag& tag, std::string_view keyword) {
   return tag.code == 0 && tag.value.has_stored_text() && trim_text_end(tag.value.stored_text()) == keyword;

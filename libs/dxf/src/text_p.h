@@ -1,5 +1,6 @@
-// Byte-level text helpers shared by the tag reader and the code pages: UTF-8
-// validation and encoding, Unicode white space, and line scanning.
+// Byte-level helpers of the tag reader and the code pages: line scanning and
+// the one-scan facts about a byte string. UTF-8, white space and case folding
+// come from the base library.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 
 #if defined(__SSE2__)
@@ -80,102 +82,13 @@ struct LineCursor {
   }
 };
 
-// Unicode White_Space.
-inline bool is_unicode_space(char32_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  if (c < 0x85) return false;
-  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Decodes the UTF-8 sequence starting at text[i]; sets `length` to the bytes used.
-// Invalid sequences decode as U+FFFD of length 1.
-inline char32_t decode_utf8_at(std::string_view text, std::size_t i, std::size_t& length) {
-  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-  const std::uint8_t b0 = byte(i);
-  length = 1;
-  if (b0 < 0x80) return b0;
-  const std::size_t left = text.size() - i;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (left >= 2 && (byte(i + 1) & 0xC0) == 0x80) {
-      length = 2;
-      return (char32_t(b0 & 0x1F) << 6) | (byte(i + 1) & 0x3F);
-    }
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (left >= 3) {
-      const std::uint8_t b1 = byte(i + 1), b2 = byte(i + 2);
-      const bool ok_b1 = (b0 == 0xE0) ? (b1 >= 0xA0 && b1 <= 0xBF)
-                       : (b0 == 0xED) ? (b1 >= 0x80 && b1 <= 0x9F)
-                                      : ((b1 & 0xC0) == 0x80);
-      if (ok_b1 && (b2 & 0xC0) == 0x80) {
-        length = 3;
-        return (char32_t(b0 & 0x0F) << 12) | (char32_t(b1 & 0x3F) << 6) | (b2 & 0x3F);
-      }
-    }
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (left >= 4) {
-      const std::uint8_t b1 = byte(i + 1), b2 = byte(i + 2), b3 = byte(i + 3);
-      const bool ok_b1 = (b0 == 0xF0) ? (b1 >= 0x90 && b1 <= 0xBF)
-                       : (b0 == 0xF4) ? (b1 >= 0x80 && b1 <= 0x8F)
-                                      : ((b1 & 0xC0) == 0x80);
-      if (ok_b1 && (b2 & 0xC0) == 0x80 && (b3 & 0xC0) == 0x80) {
-        length = 4;
-        return (char32_t(b0 & 0x07) << 18) | (char32_t(b1 & 0x3F) << 12) | (char32_t(b2 & 0x3F) << 6) |
-               (b3 & 0x3F);
-      }
-    }
-  }
-  return 0xFFFD;
-}
-
-// The start of the UTF-8 character that ends just before text[end] (end > 0).
-inline std::size_t previous_char_start(std::string_view text, std::size_t end) {
-  std::size_t start = end - 1;
-  std::size_t steps = 0;
-  while (start > 0 && steps < 3 && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) {
-    --start;
-    ++steps;
-  }
-  return start;
-}
-
 // Facts about a byte string gathered in one scan.
 struct ByteScan {
   bool valid_utf8 = true;
   bool has_high_byte = false;
 };
 
-bool is_valid_utf8(std::string_view bytes);
-bool is_ascii(std::string_view bytes);
 ByteScan scan_bytes(std::string_view bytes);
-
-// Keeps the first `count` characters (code points) of UTF-8 text.
-std::string_view first_chars(std::string_view text, std::size_t count);
-
-inline bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-inline std::string_view trim_ascii(std::string_view text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && is_ascii_space(text[begin])) ++begin;
-  while (end > begin && is_ascii_space(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-inline bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  return true;
-}
-
-inline int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Four hexadecimal digits at text[pos..pos+4), or -1.
 inline int parse_hex4_at(std::string_view text, std::size_t pos) {

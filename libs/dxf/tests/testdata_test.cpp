@@ -7,34 +7,21 @@
 #include "vorn/base/file.h"
 #include "vorn/dxf/reader.h"
 #include "vorn/dxf/sections.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::dxf {
 namespace {
 
-const std::filesystem::path kTestData = VORN_TESTDATA_DIR;
-
-// A sample's path: as given relative to the test-data folder, or, for a bare
-// file name, wherever that file sits below the folder.
-std::filesystem::path sample_path(const std::string& relative) {
-  std::error_code ec;
-  if (std::filesystem::exists(kTestData / relative, ec)) return kTestData / relative;
-  for (std::filesystem::recursive_directory_iterator it(kTestData, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->path().filename() == relative) return it->path();
-  }
-  return kTestData / relative;
-}
-
-std::string read_sample(const std::string& relative) {
-  auto bytes = vorn::read_file_bounded(sample_path(relative), std::uint64_t{64} << 20);
+std::string read_sample(const std::filesystem::path& root, const std::string& relative) {
+  auto bytes = vorn::read_file_bounded(vorn::testdata::find_sample(root, relative), std::uint64_t{64} << 20);
   EXPECT_TRUE(bytes.ok()) << relative;
   return bytes.ok() ? std::move(bytes).value() : std::string();
 }
 
 // Names of the DXF files listed in the index (kind dxf-ascii or dxf-binary).
-std::vector<std::string> dxf_samples() {
+std::vector<std::string> dxf_samples(const std::filesystem::path& root) {
   std::vector<std::string> names;
-  auto index = vorn::read_file_bounded(kTestData / "INDEX.tsv", std::uint64_t{16} << 20);
+  auto index = vorn::read_file_bounded(root / "INDEX.tsv", std::uint64_t{16} << 20);
   if (!index.ok()) return names;
   std::string_view rest = *index;
   while (!rest.empty()) {
@@ -56,11 +43,12 @@ std::vector<std::string> dxf_samples() {
 }
 
 TEST(SampleDrawings, EveryDxfReadsOrFailsWithAMessage) {
-  const auto names = dxf_samples();
-  if (names.empty()) GTEST_SKIP() << "no sample drawings at " << kTestData;
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const auto names = dxf_samples(root);
+  ASSERT_FALSE(names.empty()) << "no DXF files listed in " << root / "INDEX.tsv";
   std::size_t read = 0;
   for (const auto& name : names) {
-    const std::string bytes = read_sample(name);
+    const std::string bytes = read_sample(root, name);
     auto result = read_dxf_tags(bytes, kDefaultDxfTagLimit);
     if (!result.ok()) {
       const DxfErrorKind kind = result.error().kind;
@@ -77,14 +65,16 @@ TEST(SampleDrawings, EveryDxfReadsOrFailsWithAMessage) {
 }
 
 TEST(SampleDrawings, TrashAfterEofIsIgnored) {
-  const auto tags = read_dxf_tags(read_sample("R12_with_trash_beyond_EOF.dxf"), kDefaultDxfTagLimit);
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const auto tags = read_dxf_tags(read_sample(root, "R12_with_trash_beyond_EOF.dxf"), kDefaultDxfTagLimit);
   ASSERT_TRUE(tags.ok()) << tags.error().fmt();
   EXPECT_TRUE(is_dxf_keyword(tags->back(), "EOF"));
 }
 
 TEST(SampleDrawings, BinaryFilesHaveTheirSections) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   for (const char* name : {"bin_dxf_r12.dxf", "bin_dxf_r2000.dxf", "example_2018.dxfb"}) {
-    const auto tags = read_dxf_tags(read_sample(name), kDefaultDxfTagLimit);
+    const auto tags = read_dxf_tags(read_sample(root, name), kDefaultDxfTagLimit);
     ASSERT_TRUE(tags.ok()) << name << ": " << tags.error().fmt();
     const auto sections = index_sections(*tags);
     bool has_entities = false;

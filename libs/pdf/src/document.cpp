@@ -159,11 +159,23 @@ Result<ImageId, PdfError> PdfDocument::add_image(const RasterImage& image) {
   }
   const auto hash = pdf_image_hash(image);
   if (auto it = impl_->image_by_hash.find(hash); it != impl_->image_by_hash.end()) return it->second;
+  const std::string rgb = deflate_bytes(image.rgb);
+  const std::string alpha = image.alpha.empty() ? std::string() : deflate_bytes(image.alpha);
+  auto bytes = [](const std::string& s) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
+  return add_deflated_image(DeflatedImage{image.width, image.height, bytes(rgb), bytes(alpha), image.interpolate, hash});
+}
+
+Result<ImageId, PdfError> PdfDocument::add_deflated_image(const DeflatedImage& image) {
+  if (image.width == 0 || image.height == 0 || image.rgb_zlib.empty()) {
+    return internal_error("an image has no pixel data");
+  }
+  if (auto it = impl_->image_by_hash.find(image.hash); it != impl_->image_by_hash.end()) return it->second;
   try {
-    auto make = [&](std::span<const std::uint8_t> data, const char* space) -> H {
-      std::string packed = deflate_bytes(data);
+    auto make = [&](std::span<const std::uint8_t> packed, const char* space) -> H {
       H s = H::newStream(&impl_->pdf);
-      s.replaceStreamData(packed, H::newName("/FlateDecode"), H::newNull());
+      s.replaceStreamData(std::string(packed.begin(), packed.end()), H::newName("/FlateDecode"), H::newNull());
       H d = s.getDict();
       d.replaceKey("/Type", H::newName("/XObject"));
       d.replaceKey("/Subtype", H::newName("/Image"));
@@ -174,14 +186,14 @@ Result<ImageId, PdfError> PdfDocument::add_image(const RasterImage& image) {
       if (image.interpolate) d.replaceKey("/Interpolate", H::newBool(true));
       return s;
     };
-    H xobject = make(image.rgb, "/DeviceRGB");
-    if (!image.alpha.empty()) xobject.getDict().replaceKey("/SMask", make(image.alpha, "/DeviceGray"));
+    H xobject = make(image.rgb_zlib, "/DeviceRGB");
+    if (!image.alpha_zlib.empty()) xobject.getDict().replaceKey("/SMask", make(image.alpha_zlib, "/DeviceGray"));
     impl_->images.push_back(xobject);
   } catch (const std::exception& e) {
     return internal_error(e.what());
   }
   const auto id = static_cast<ImageId>(impl_->images.size() - 1);
-  impl_->image_by_hash.emplace(hash, id);
+  impl_->image_by_hash.emplace(image.hash, id);
   return id;
 }
 

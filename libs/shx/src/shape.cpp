@@ -338,8 +338,8 @@ ShxGlyphRef glyph_cache_get(const ShxFont& font, std::uint16_t number, bool vert
     cache.map.clear();
     cache.point_total = 0;
   }
-  cache.point_total = cache.point_total + points < cache.point_total ? UINT64_MAX : cache.point_total + points;
   cache.map.emplace(key, glyph);
+  cache.point_total = cache.point_total + points < cache.point_total ? UINT64_MAX : cache.point_total + points;
   return glyph;
 }
 

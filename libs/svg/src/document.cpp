@@ -26,12 +26,6 @@ std::string_view local_name(const pugi::xml_node& node) {
   return name;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && detail::is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && detail::is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The value of one property of a style attribute ("a: b; c: d"), if present.
 std::optional<std::string_view> style_property(std::string_view style, std::string_view name) {
   std::optional<std::string_view> found;
@@ -41,13 +35,13 @@ std::optional<std::string_view> style_property(std::string_view style, std::stri
     style = semi == std::string_view::npos ? std::string_view{} : style.substr(semi + 1);
     std::size_t colon = decl.find(':');
     if (colon == std::string_view::npos) continue;
-    if (trim(decl.substr(0, colon)) == name) found = trim(decl.substr(colon + 1));
+    if (trim_ascii_space(decl.substr(0, colon)) == name) found = trim_ascii_space(decl.substr(colon + 1));
   }
   return found;
 }
 
 bool is_display_none(const pugi::xml_node& node) {
-  if (trim(node.attribute("display").value()) == "none") return true;
+  if (trim_ascii_space(node.attribute("display").value()) == "none") return true;
   auto v = style_property(node.attribute("style").value(), "display");
   return v && *v == "none";
 }
@@ -60,11 +54,11 @@ struct Length {
 };
 
 std::optional<Length> parse_length(std::string_view s) {
-  s = trim(s);
+  s = trim_ascii_space(s);
   std::size_t i = 0;
   Length len;
   if (!scan_number(s, i, len.value)) return std::nullopt;
-  std::string_view unit = trim(s.substr(i));
+  std::string_view unit = trim_ascii_space(s.substr(i));
   if (unit.empty()) len.unit = Unit::None;
   else if (unit == "px") len.unit = Unit::Px;
   else if (unit == "mm") len.unit = Unit::Mm;

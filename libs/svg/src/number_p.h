@@ -6,12 +6,12 @@
 #include <limits>
 #include <string_view>
 
+#include "vorn/base/text.h"
+
 namespace vorn::svg::detail {
 
-inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 inline void skip_space(std::string_view s, std::size_t& i) {
-  while (i < s.size() && is_space(s[i])) ++i;
+  while (i < s.size() && is_ascii_space(s[i])) ++i;
 }
 
 // Skips white space and at most one comma (with white space around it).

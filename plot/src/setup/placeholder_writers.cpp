@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "placeholder_render_p.h"
-#include "vorn/base/utf8.h"
 #include "vorn/doc/extents.h"
 #include "vorn/plot/png_writer.h"
 #include "vorn/plot/plot_text.h"
@@ -148,95 +147,6 @@ std::optional<std::vector<std::uint8_t>> placeholder_scene_image_to_png(const Sh
   return out;
 }
 
-namespace {
-
-std::string pdf_text(std::string_view text) {
-  std::string out = "<FEFF";
-  std::size_t pos = 0;
-  char hex[8];
-  while (pos < text.size()) {
-    char32_t c = 0;
-    std::size_t len = utf8_decode_at(text, pos, c);
-    if (len == 0) {
-      len = 1;
-      c = 0xFFFD;
-    }
-    pos += len;
-    auto unit = [&](unsigned v) {
-      std::snprintf(hex, sizeof hex, "%04X", v);
-      out += hex;
-    };
-    if (c >= 0x10000) {
-      const char32_t v = c - 0x10000;
-      unit(0xD800 + (v >> 10));
-      unit(0xDC00 + (v & 0x3FF));
-    } else {
-      unit(static_cast<unsigned>(c));
-    }
-  }
-  return out + ">";
-}
-
-// Writes pages of the right size without content, with the document title.
-class EmptyPagePdfWriter final : public PdfPageWriter {
- public:
-  void create_document(const PdfDocumentInfo& info) override { m_info = info; }
-  PlotResult<WalkedSheet> walk_sheet(const doc::Drawing& drawing, const PlotPage& page,
-                                     const std::vector<HyperlinkPair>&) override {
-    PlotResult<doc::PageSetup> paper = placeholder_sheet_paper(drawing, page.sheet, page.options);
-    if (!paper) return paper.error();
-    double w = paper->paper_size[0];
-    double h = paper->paper_size[1];
-    if (paper->rotated == (w < h)) std::swap(w, h);
-    m_sizes.emplace_back(w / 25.4 * 72.0, h / 25.4 * 72.0);
-    return WalkedSheet{};
-  }
-  void add_layer_groups(const doc::Drawing&, const std::vector<std::uint32_t>&) override {}
-  std::size_t layer_group_count() const override { return 0; }
-  PlotResult<bool> paint_page(WalkedSheet, bool) override { return true; }
-  void open_with_layers() override {}
-  PlotResult<std::vector<std::uint8_t>> finish() override {
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    auto object = [&](const std::string& body) {
-      offsets.push_back(pdf.size());
-      pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    const std::size_t n = m_sizes.size();
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (std::size_t i = 0; i < n; ++i) kids += std::to_string(5 + 2 * i) + " 0 R ";
-    object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
-    object("<< /Creator " + pdf_text(m_info.creator) + " /Producer " + pdf_text(m_info.producer) + " /Title " +
-           pdf_text(m_info.title) + " >>");
-    object("<< /Length 0 >>\nstream\n\nendstream");
-    for (std::size_t i = 0; i < n; ++i) {
-      char box[128];
-      std::snprintf(box, sizeof box, "[0 0 %.4f %.4f]", m_sizes[i].first, m_sizes[i].second);
-      object(std::string("<< /Type /Page /Parent 2 0 R /MediaBox ") + box + " /Contents 4 0 R /Resources << >> >>");
-      object("<< >>");
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t off : offsets) {
-      char line[24];
-      std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-      pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return std::vector<std::uint8_t>(pdf.begin(), pdf.end());
-  }
-
- private:
-  PdfDocumentInfo m_info;
-  std::vector<std::pair<double, double>> m_sizes;
-};
-
-}  // namespace
-
-std::unique_ptr<PdfPageWriter> placeholder_pdf_page_writer() { return std::make_unique<EmptyPagePdfWriter>(); }
-
 PlotResult<std::vector<std::uint8_t>> placeholder_plot_sheet_eps(const doc::Drawing&, const Sheet&,
                                                                  const PlotOptions&) {
   return PlotError::message("EPS export is not available in this build");
@@ -250,9 +160,9 @@ std::vector<std::uint8_t> placeholder_write_svg(const PlaceholderScene& scene, c
   PlotRect r{0, 0, 1, 1};
   if (window) r = *window;
   else if (scene.bounds.is_valid()) r = {scene.bounds.min_x, scene.bounds.min_y, scene.bounds.max_x, scene.bounds.max_y};
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + svg_number_text(r.min_x, 4) + " " +
-                    svg_number_text(-r.max_y, 4) + " " + svg_number_text(r.max_x - r.min_x, 4) + " " +
-                    svg_number_text(r.max_y - r.min_y, 4) + "\"/>\n";
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + *svg_number_text(r.min_x, 4) + " " +
+                    *svg_number_text(-r.max_y, 4) + " " + *svg_number_text(r.max_x - r.min_x, 4) + " " +
+                    *svg_number_text(r.max_y - r.min_y, 4) + "\"/>\n";
   return std::vector<std::uint8_t>(svg.begin(), svg.end());
 }
 

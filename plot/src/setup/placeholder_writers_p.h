@@ -1,6 +1,6 @@
-// Stand-ins for the scene builder and the plot writers that plotting calls
-// until they exist: the sheet's paper and area rules, an empty plotted scene,
-// a white raster painter and a PDF writer of empty pages.
+// Stand-ins that plotting calls until the real ones exist: the sheet's paper
+// and area rules, the sheet extents for rasters and SVG, a white raster
+// painter and the EPS and WMF writers.
 #pragma once
 
 #include <memory>
@@ -41,7 +41,6 @@ std::optional<SheetRaster> placeholder_paint_scene_raster(const PlaceholderScene
 void placeholder_mask_outside_rect(SheetRaster& raster, double x0, double y0, double x1, double y1);
 std::optional<std::vector<std::uint8_t>> placeholder_scene_image_to_png(const SheetRaster& raster);
 
-std::unique_ptr<PdfPageWriter> placeholder_pdf_page_writer();
 PlotResult<std::vector<std::uint8_t>> placeholder_plot_sheet_eps(const doc::Drawing& drawing, const Sheet& sheet,
                                                                  const PlotOptions& options);
 PlotResult<std::vector<std::uint8_t>> placeholder_write_wmf(const doc::Drawing& drawing, const Sheet& sheet,

@@ -31,7 +31,7 @@ PlotResult<std::vector<std::uint8_t>> plot_to_format(const doc::Drawing& drawing
   if (!offset_valid(options)) return PlotError::message(kOffsetMessage);
   switch (format) {
     case PlotFormat::Pdf: {
-      std::unique_ptr<PdfPageWriter> writer = placeholder_pdf_page_writer();
+      std::unique_ptr<PdfPageWriter> writer = library_pdf_page_writer();
       return write_pdf_document(*writer, drawing, {PlotPage{sheet, options}}, options);
     }
     case PlotFormat::Png: {
@@ -76,7 +76,7 @@ PlotResult<std::vector<std::uint8_t>> plot_sheets_to_pdf(const doc::Drawing& dra
   std::vector<PlotPage> pages;
   pages.reserve(sheets.size());
   for (const PlotSettings& s : sheets) pages.push_back(PlotPage{s.sheet, resolve_plot_paper(s)});
-  std::unique_ptr<PdfPageWriter> writer = placeholder_pdf_page_writer();
+  std::unique_ptr<PdfPageWriter> writer = library_pdf_page_writer();
   return write_pdf_document(*writer, drawing, pages, PlotOptions{});
 }
 

@@ -174,69 +174,12 @@ std::vector<std::uint8_t> encode_wmf_text(const std::u32string& characters) {
   return out;
 }
 
-std::vector<std::string> split_trimmed(std::string_view text, char c1, char c2) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == c1 || text[i] == c2) {
-      out.emplace_back(trim_str(text.substr(start, i - start)));
-      start = i + 1;
-    }
-  }
-  return out;
-}
-
-std::optional<double> parse_length_mm(std::string_view text) {
-  std::string_view t = trim_str(text);
-  bool inches = false;
-  auto strip = [&](std::string_view suffix) {
-    if (t.size() >= suffix.size() && iequals_ascii(t.substr(t.size() - suffix.size()), suffix)) {
-      t.remove_suffix(suffix.size());
-      return true;
-    }
-    return false;
-  };
-  if (!strip("mm")) {
-    if (strip("inch") || strip("in") || strip("\"")) inches = true;
-  }
-  t = trim_str(t);
-  const std::optional<double> value = parse_real(t);
-  if (!value || !std::isfinite(*value)) return std::nullopt;
-  return inches ? *value * 25.4 : *value;
-}
-
-std::vector<double> parse_lengths_mm(std::string_view text, char c1, char c2, char c3) {
-  std::vector<double> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == c1 || text[i] == c2 || text[i] == c3) {
-      const std::string_view piece = trim_str(text.substr(start, i - start));
-      start = i + 1;
-      if (piece.empty()) continue;
-      if (std::optional<double> v = parse_length_mm(piece)) out.push_back(*v);
-    }
-  }
-  return out;
-}
-
-std::string svg_number_text(double value, std::uint32_t precision) {
-  if (!std::isfinite(value)) value = 0.0;
-  char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(std::min<std::uint32_t>(precision, 300)),
-                              value);
-  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
-  std::string big(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), "%.*f", static_cast<int>(std::min<std::uint32_t>(precision, 300)), value);
-  big.resize(static_cast<std::size_t>(n));
-  return big;
-}
-
 bool write_svg_point_list(std::string& sink, const std::vector<Vec2>& points, Vec2 origin, std::uint32_t precision) {
   if (precision > 65535) return false;
   for (const Vec2& p : points) {
-    sink += svg_number_text(p.x - origin.x, precision);
+    sink += *svg_number_text(p.x - origin.x, precision);
     sink += ',';
-    sink += svg_number_text(origin.y - p.y, precision);
+    sink += *svg_number_text(origin.y - p.y, precision);
     sink += ' ';
   }
   return true;
@@ -250,9 +193,9 @@ bool write_svg_triangle_path(std::string& sink, const std::vector<Vec2>& points,
     const char* ops[3] = {"M", "L", "L"};
     for (std::size_t k = 0; k < 3; ++k) {
       sink += ops[k];
-      sink += svg_number_text(points[start + k].x - origin.x, precision);
+      sink += *svg_number_text(points[start + k].x - origin.x, precision);
       sink += ' ';
-      sink += svg_number_text(origin.y - points[start + k].y, precision);
+      sink += *svg_number_text(origin.y - points[start + k].y, precision);
     }
     sink += 'Z';
   }

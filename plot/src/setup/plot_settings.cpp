@@ -10,11 +10,6 @@
 
 namespace vorn::plot {
 
-std::string PlotError::to_string() const {
-  if (kind == Kind::UnsupportedFileType) return "unsupported file type `" + text + "`";
-  return text;
-}
-
 PlotFormat plot_format_from_device(std::string_view device_name) {
   const std::string name = ascii_lower(trim_str(device_name));
   if (name == "vorn png") return PlotFormat::Png;

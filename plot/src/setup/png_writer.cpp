@@ -4,10 +4,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+
+#include "vorn/image_codecs/png.h"
 
 namespace vorn::plot {
 
@@ -42,51 +46,6 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
 }
 
-int paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a);
-  const int pb = std::abs(p - b);
-  const int pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  if (pb <= pc) return b;
-  return c;
-}
-
-// Filters one row with the filter whose bytes have the smallest sum of
-// absolute signed values (None, Sub, Up, Average, Paeth; ties keep the earlier).
-void filter_row(const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
-                std::vector<std::uint8_t>& out) {
-  std::vector<std::uint8_t> best;
-  std::uint64_t best_sum = ~std::uint64_t{0};
-  std::vector<std::uint8_t> candidate(n + 1);
-  for (std::uint8_t f = 0; f < 5; ++f) {
-    candidate[0] = f;
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const int x = row[i];
-      const int a = i >= bpp ? row[i - bpp] : 0;
-      const int b = prev != nullptr ? prev[i] : 0;
-      const int c = (prev != nullptr && i >= bpp) ? prev[i - bpp] : 0;
-      int v = x;
-      switch (f) {
-        case 1: v = x - a; break;
-        case 2: v = x - b; break;
-        case 3: v = x - ((a + b) >> 1); break;
-        case 4: v = x - paeth(a, b, c); break;
-        default: break;
-      }
-      const auto byte = static_cast<std::uint8_t>(v & 0xFF);
-      candidate[i + 1] = byte;
-      sum += static_cast<std::uint64_t>(std::abs(static_cast<int>(static_cast<std::int8_t>(byte))));
-    }
-    if (sum < best_sum) {
-      best_sum = sum;
-      best = candidate;
-    }
-  }
-  out.insert(out.end(), best.begin(), best.end());
-}
-
 std::uint32_t adler_combine(std::uint32_t a, std::uint32_t b, std::size_t len_b) {
   return static_cast<std::uint32_t>(adler32_combine(a, b, static_cast<z_off_t>(len_b)));
 }
@@ -102,42 +61,6 @@ const char* model_name(PngColorModel m) {
 }
 
 }  // namespace
-
-std::optional<std::vector<PngPiece>> placeholder_encode_png(const std::uint8_t* rows, std::size_t row_count,
-                                                            const std::uint8_t* previous_row, std::size_t row_bytes,
-                                                            std::size_t bytes_per_pixel, std::size_t rows_per_piece,
-                                                            int level, bool last) {
-  std::vector<PngPiece> pieces;
-  if (rows_per_piece == 0) return std::nullopt;
-  for (std::size_t first = 0; first < row_count; first += rows_per_piece) {
-    const std::size_t count = std::min(rows_per_piece, row_count - first);
-    std::vector<std::uint8_t> filtered;
-    filtered.reserve(count * (row_bytes + 1));
-    for (std::size_t r = first; r < first + count; ++r) {
-      const std::uint8_t* prev = r == 0 ? previous_row : rows + (r - 1) * row_bytes;
-      filter_row(rows + r * row_bytes, prev, row_bytes, bytes_per_pixel, filtered);
-    }
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
-    PngPiece piece;
-    piece.raw_length = filtered.size();
-    piece.adler = static_cast<std::uint32_t>(adler32_z(1, filtered.data(), filtered.size()));
-    piece.compressed.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 64);
-    z.next_in = filtered.data();
-    z.avail_in = static_cast<uInt>(filtered.size());
-    z.next_out = piece.compressed.data();
-    z.avail_out = static_cast<uInt>(piece.compressed.size());
-    const bool final_piece = last && first + count == row_count;
-    const int rc = deflate(&z, final_piece ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool ok = final_piece ? rc == Z_STREAM_END : rc == Z_OK;
-    const std::size_t used = z.next_out - piece.compressed.data();
-    deflateEnd(&z);
-    if (!ok) return std::nullopt;
-    piece.compressed.erase(piece.compressed.begin() + static_cast<std::ptrdiff_t>(used), piece.compressed.end());
-    pieces.push_back(std::move(piece));
-  }
-  return pieces;
-}
 
 void PngBandWriter::write_chunk(const char type[4], const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t>& out = *m_out;
@@ -204,12 +127,19 @@ std::optional<PngBandError> PngBandWriter::write_band(const PngBand& band) {
 
   static constexpr int kLevels[4] = {0, 3, 6, 9};
   static constexpr std::uint8_t kFlags[4] = {0x01, 0x01, 0x9C, 0xDA};
-  const auto pieces = placeholder_encode_png(m_pending.data(), rows,
-                                             m_previous_row.empty() ? nullptr : m_previous_row.data(), row_bytes,
-                                             channels * sbytes, per_group, kLevels[m_level_index], completes);
+  image_codecs::PngRowRun run;
+  run.rows = std::span<const std::uint8_t>(m_pending.data(), rows * row_bytes);
+  run.previous = m_previous_row;
+  run.row_bytes = row_bytes;
+  run.bytes_per_pixel = channels * sbytes;
+  run.rows_per_piece = per_group;
+  run.level = kLevels[m_level_index];
+  run.last = completes;
+  run.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 32u);
+  const auto pieces = image_codecs::encode_png(run);
   if (!pieces) return PngBandError{PngBandError::Kind::Failure, "a band of rows could not be compressed"};
   std::size_t total = 0;
-  for (const PngPiece& p : *pieces) total += p.compressed.size();
+  for (const auto& p : *pieces) total += p.compressed.size();
   std::vector<std::uint8_t> buffer;
   buffer.reserve(total + 6);
   if (!m_zlib_header_written) {
@@ -217,9 +147,9 @@ std::optional<PngBandError> PngBandWriter::write_band(const PngBand& band) {
     buffer.push_back(kFlags[m_level_index]);
     m_zlib_header_written = true;
   }
-  for (const PngPiece& p : *pieces) {
+  for (const auto& p : *pieces) {
     buffer.insert(buffer.end(), p.compressed.begin(), p.compressed.end());
-    m_adler = adler_combine(m_adler, p.adler, p.raw_length);
+    m_adler = adler_combine(m_adler, p.adler, static_cast<std::size_t>(p.raw_length));
   }
   if (completes) put_u32(buffer, m_adler);
   for (std::size_t off = 0; off < buffer.size(); off += kMaxIdat)

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "item_style_p.h"
-#include "placeholder_plot_helpers_p.h"
+#include "placement_p.h"
 #include "raster_on_white_p.h"
 #include "vorn/pdf/number_text.h"
 
@@ -66,8 +66,7 @@ class EpsPainter {
   }
 
   bool place(std::span<const geom::Vec2> pts) {
-    placeholder_place_points(pts, plot_.placement, placed_);
-    return placeholder_path_points_ok(placed_);
+    return place_path(pts, plot_.placement, placed_);
   }
 
   void paint(const SceneItem& item, double page_w, double page_h) {
@@ -113,14 +112,14 @@ class EpsPainter {
       }
       case SceneItemKind::ConstructionLine: {
         if (pts.size() < 2) return;
-        const geom::Vec2 base = placeholder_place_point(pts[0], plot_.placement);
-        geom::Vec2 dir = placeholder_place_point(pts[0] + pts[1], plot_.placement) - base;
+        const geom::Vec2 base = place_point(pts[0], plot_.placement);
+        geom::Vec2 dir = place_point(pts[0] + pts[1], plot_.placement) - base;
         const double len = std::hypot(dir.x, dir.y);
         if (!(len > 0) || !base.is_finite()) return;
         dir = dir / len;
         const double reach = std::hypot(page_w, page_h) + std::hypot(base.x, base.y) + std::hypot(base.x - page_w, base.y - page_h);
         const geom::Vec2 seg[2] = {(item.construction_flags & 1) ? base : base - dir * reach, base + dir * reach};
-        if (!placeholder_path_points_ok(seg)) return;
+        if (!page_points_ok(seg)) return;
         color(item_plot_rgb(item));
         width(0.0);
         num(seg[0].x);
@@ -143,9 +142,9 @@ class EpsPainter {
     const double sc = plot_.placement.scale * plot_.placement.factor;
     const geom::Vec2 u = image.u_step * (sc * px->width);
     const geom::Vec2 v = image.v_step * (sc * px->height);
-    const geom::Vec2 o = placeholder_place_point(image.origin, plot_.placement) + v;
+    const geom::Vec2 o = place_point(image.origin, plot_.placement) + v;
     const geom::Vec2 corners[3] = {o, o + u, o - v};
-    if (!placeholder_path_points_ok(corners)) return;
+    if (!page_points_ok(corners)) return;
     out_ += "gsave\n";
     bool clipped = false;
     for (const auto& ring : image.clip_rings) {

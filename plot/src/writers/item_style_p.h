@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "vorn/plot/placeholder_scene.h"
+#include "vorn/render/scene.h"
 
 namespace vorn::plot {
 

@@ -4,12 +4,11 @@
 #include "vorn/plot/pdf_page.h"
 
 #include <cmath>
-#include <string_view>
 
 #include "item_style_p.h"
-#include "placeholder_plot_helpers_p.h"
-#include "vorn/base/utf8.h"
+#include "placement_p.h"
 #include "vorn/pdf/content.h"
+#include "vorn/plot/plot_text.h"
 
 namespace vorn::plot {
 namespace {
@@ -17,17 +16,6 @@ namespace {
 using render::Scene;
 using render::SceneItem;
 using render::SceneItemKind;
-
-// The first `count` characters of a UTF-8 text.
-std::string_view first_chars(std::string_view text, std::size_t count) {
-  std::size_t pos = 0;
-  for (std::size_t n = 0; n < count && pos < text.size(); ++n) {
-    char32_t c;
-    const std::size_t len = utf8_decode_at(text, pos, c);
-    pos += len ? len : 1;
-  }
-  return text.substr(0, pos);
-}
 
 // Graphics state already set in the content stream, so unchanged values are
 // not written again.
@@ -128,8 +116,7 @@ class PagePainter {
   }
 
   bool place(std::span<const geom::Vec2> pts) {
-    placeholder_place_points(pts, plot_.placement, placed_);
-    return placeholder_path_points_ok(placed_);
+    return place_path(pts, plot_.placement, placed_);
   }
 
   Result<void, PlotError> paint_item(std::size_t index) {
@@ -186,8 +173,8 @@ class PagePainter {
   // An infinite line or ray, cut to a length that crosses the whole page.
   Result<void, PlotError> paint_construction_line(const SceneItem& item, std::span<const geom::Vec2> pts) {
     if (pts.size() < 2) return {};
-    const geom::Vec2 base = placeholder_place_point(pts[0], plot_.placement);
-    const geom::Vec2 ahead = placeholder_place_point(pts[0] + pts[1], plot_.placement);
+    const geom::Vec2 base = place_point(pts[0], plot_.placement);
+    const geom::Vec2 ahead = place_point(pts[0] + pts[1], plot_.placement);
     geom::Vec2 dir = ahead - base;
     const double len = std::hypot(dir.x, dir.y);
     if (!(len > 0) || !base.is_finite()) return {};
@@ -197,7 +184,7 @@ class PagePainter {
     const geom::Vec2 a = (item.construction_flags & 1) ? base : base - dir * reach;
     const geom::Vec2 b = base + dir * reach;
     const geom::Vec2 seg[2] = {a, b};
-    if (!placeholder_path_points_ok(seg)) return {};
+    if (!page_points_ok(seg)) return {};
     set_opacity(item_opacity(item));
     set_stroke(item_plot_rgb(item));
     set_width(0.0);
@@ -210,16 +197,26 @@ class PagePainter {
   Result<void, PlotError> paint_image(const SceneItem& item) {
     if (item.image >= scene_.images.size()) return {};
     const render::SceneImage& image = scene_.images[item.image];
-    auto planes = placeholder_pdf_image_from_raster(image);
+    auto planes = scene_image_planes(image);
     if (!planes) return {};
-    auto id = doc_.add_image(pdf::RasterImage{planes->width, planes->height, planes->rgb, planes->alpha, false});
+    PdfRasterInput input;
+    input.width = planes->width;
+    input.height = planes->height;
+    input.rgb = std::move(planes->rgb);
+    if (!planes->alpha.empty()) input.alpha = std::move(planes->alpha);
+    PdfRasterResult raster = pdf_image_from_raster(std::move(input));
+    if (!raster.image) return {};
+    const PdfRasterImage& r = *raster.image;
+    const std::span<const std::uint8_t> alpha =
+        r.alpha_zlib ? std::span<const std::uint8_t>(*r.alpha_zlib) : std::span<const std::uint8_t>();
+    auto id = doc_.add_deflated_image(pdf::DeflatedImage{r.width, r.height, r.rgb_zlib, alpha, r.flag, r.hash});
     if (!id.ok()) return PlotError::message(id.error().message);
     const double s = plot_.placement.scale * plot_.placement.factor;
     const geom::Vec2 u = image.u_step * (s * planes->width);
     const geom::Vec2 v = image.v_step * (s * planes->height);
-    const geom::Vec2 o = placeholder_place_point(image.origin, plot_.placement) + v;
+    const geom::Vec2 o = place_point(image.origin, plot_.placement) + v;
     const geom::Vec2 corners[3] = {o, o + u, o - v};
-    if (!placeholder_path_points_ok(corners)) return {};
+    if (!page_points_ok(corners)) return {};
     out_.save();
     bool clipped = false;
     for (const auto& ring : image.clip_rings) {
@@ -245,10 +242,10 @@ class PagePainter {
       it = ctx_.fonts.emplace(key, id).first;
     }
     const double s = plot_.placement.scale * plot_.placement.factor;
-    const geom::Vec2 o = placeholder_place_point(glyph.origin, plot_.placement);
+    const geom::Vec2 o = place_point(glyph.origin, plot_.placement);
     const geom::Vec2 x = glyph.x_axis * s, y = glyph.y_axis * s;
     const geom::Vec2 check[3] = {o, x, y};
-    if (!placeholder_path_points_ok(check)) return;
+    if (!page_points_ok(check)) return;
     set_fill(rgb);
     out_.show_glyph(it->second, glyph.code, {}, x.x, x.y, y.x, y.y, o.x, o.y);
   }
@@ -275,7 +272,7 @@ void write_pdf_layer_groups(LayerGroupMap& groups, pdf::PdfDocument& document, c
     if (groups.size() >= kMaxLayerGroups) return;
     if (layer >= drawing.layers.size() || groups.contains(layer)) continue;
     const doc::Layer& l = drawing.layers[layer];
-    groups.emplace(layer, document.add_layer(first_chars(l.name, 1000), l.on));
+    groups.emplace(layer, document.add_layer(take_chars(l.name, 1000), l.on));
   }
 }
 

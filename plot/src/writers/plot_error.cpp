@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "vorn/plot/sheet_plot.h"
+#include "vorn/plot/plot_error.h"
 
 namespace vorn::plot {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "placeholder_plot_helpers_p.h"
+#include "placement_p.h"
 
 namespace vorn::plot {
 
@@ -16,7 +16,7 @@ struct RgbPixels {
 };
 
 inline std::optional<RgbPixels> image_on_white(const render::SceneImage& image) {
-  auto planes = placeholder_pdf_image_from_raster(image);
+  auto planes = scene_image_planes(image);
   if (!planes) return std::nullopt;
   RgbPixels out{planes->width, planes->height, std::move(planes->rgb)};
   if (!planes->alpha.empty()) {

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "item_style_p.h"
+#include "vorn/plot/plot_helpers.h"
 #include "vorn/image_codecs/png.h"
 #include "vorn/xml/writer.h"
 
@@ -64,39 +65,22 @@ std::string base64(const std::vector<std::uint8_t>& data) {
 
 // Coordinates relative to the window's top-left corner, y down.
 struct Frame {
-  double left = 0, top = 0;
-  int decimals = 3;
-  void point(std::string& out, render::Vec2 p) const {
-    append_fixed(out, p.x - left, decimals);
-    out += ',';
-    append_fixed(out, top - p.y, decimals);
-  }
+  render::Vec2 origin;  // the window's top-left corner
+  std::uint32_t decimals = 3;
 };
 
-// "x,y x,y ..." of a polyline.
-std::string placeholder_svg_point_list(std::span<const render::Vec2> pts, const Frame& f) {
+std::string point_list(std::span<const render::Vec2> pts, const Frame& f) {
   std::string out;
   out.reserve(pts.size() * 16);
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    if (i) out += ' ';
-    f.point(out, pts[i]);
-  }
+  write_svg_point_list(out, std::vector<render::Vec2>(pts.begin(), pts.end()), f.origin, f.decimals);
+  if (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
-// "M a L b L c Z" per group of three points.
-std::string placeholder_svg_triangle_path(std::span<const render::Vec2> pts, const Frame& f) {
+std::string triangle_path(std::span<const render::Vec2> pts, const Frame& f) {
   std::string out;
   out.reserve(pts.size() * 18);
-  for (std::size_t i = 0; i + 2 < pts.size(); i += 3) {
-    out += 'M';
-    f.point(out, pts[i]);
-    out += 'L';
-    f.point(out, pts[i + 1]);
-    out += 'L';
-    f.point(out, pts[i + 2]);
-    out += 'Z';
-  }
+  write_svg_triangle_path(out, std::vector<render::Vec2>(pts.begin(), pts.end()), f.origin, f.decimals, 3);
   return out;
 }
 
@@ -140,10 +124,10 @@ std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<Sv
   }
   const double width = win.max_x - win.min_x, height = win.max_y - win.min_y;
   Frame frame;
-  frame.left = win.min_x;
-  frame.top = win.max_y;
+  frame.origin = {win.min_x, win.max_y};
   // About a millionth of the window's size.
-  frame.decimals = std::clamp(6 - static_cast<int>(std::ceil(std::log10(std::max(width, height)))), 0, 9);
+  const int decimals = std::clamp(6 - static_cast<int>(std::ceil(std::log10(std::max(width, height)))), 0, 9);
+  frame.decimals = static_cast<std::uint32_t>(decimals);
 
   // PNG data of every image, decided up front: embedded or written beside the output.
   std::vector<std::string> image_refs(scene.images.size());
@@ -192,10 +176,10 @@ std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<Sv
   w.attribute("xmlns:xlink", "http://www.w3.org/1999/xlink");
   w.attribute("version", "1.1");
   std::string size;
-  append_fixed(size, width, frame.decimals);
+  append_fixed(size, width, decimals);
   w.attribute("width", size);
   std::string h;
-  append_fixed(h, height, frame.decimals);
+  append_fixed(h, height, decimals);
   w.attribute("height", h);
   w.attribute("viewBox", "0 0 " + size + " " + h);
   w.open("rect");
@@ -210,7 +194,7 @@ std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<Sv
       case SceneItemKind::Polyline:
         if (pts.size() < 2 || !finite_points(pts)) break;
         w.open("polyline");
-        w.attribute("points", placeholder_svg_point_list(pts, frame));
+        w.attribute("points", point_list(pts, frame));
         w.attribute("fill", "none");
         w.attribute("stroke", color_text(item_plot_rgb(item)));
         w.attribute("stroke-width", item.lineweight > 0 ? fmt::format("{}", item.lineweight * 96.0 / 25.4) : "1");
@@ -222,7 +206,7 @@ std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<Sv
       case SceneItemKind::Mask:
         if (pts.size() < 3 || !finite_points(pts)) break;
         w.open("path");
-        w.attribute("d", placeholder_svg_triangle_path(pts, frame));
+        w.attribute("d", triangle_path(pts, frame));
         w.attribute("fill", item.kind == SceneItemKind::Mask ? "#ffffff" : color_text(item_plot_rgb(item)));
         if (item.kind == SceneItemKind::Triangles) style(w, item);
         w.close();
@@ -230,9 +214,9 @@ std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<Sv
       case SceneItemKind::Point: {
         if (pts.empty() || !pts[0].is_finite()) break;
         std::string cx, cy, r;
-        append_fixed(cx, pts[0].x - frame.left, frame.decimals);
-        append_fixed(cy, frame.top - pts[0].y, frame.decimals);
-        append_fixed(r, std::max(width, height) / 2000, frame.decimals + 3);
+        append_fixed(cx, pts[0].x - frame.origin.x, decimals);
+        append_fixed(cy, frame.origin.y - pts[0].y, decimals);
+        append_fixed(r, std::max(width, height) / 2000, decimals + 3);
         w.open("circle");
         w.attribute("cx", cx);
         w.attribute("cy", cy);
@@ -252,7 +236,7 @@ std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<Sv
         const render::Vec2 ends[2] = {(item.construction_flags & 1) ? pts[0] : pts[0] - dir * reach,
                                       pts[0] + dir * reach};
         w.open("polyline");
-        w.attribute("points", placeholder_svg_point_list(ends, frame));
+        w.attribute("points", point_list(ends, frame));
         w.attribute("fill", "none");
         w.attribute("stroke", color_text(item_plot_rgb(item)));
         w.attribute("stroke-width", "1");
@@ -276,16 +260,16 @@ std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<Sv
         m += ' ';
         append_fixed(m, -image.v_step.y, 9);
         m += ' ';
-        append_fixed(m, o.x - frame.left, frame.decimals);
+        append_fixed(m, o.x - frame.origin.x, decimals);
         m += ' ';
-        append_fixed(m, frame.top - o.y, frame.decimals);
+        append_fixed(m, frame.origin.y - o.y, decimals);
         m += ')';
         if (!image.clip_rings.empty()) {
           std::string d;
           for (const auto& ring : image.clip_rings) {
             if (ring.size() < 3 || !finite_points(ring)) continue;
             d += 'M';
-            d += placeholder_svg_point_list(ring, frame);
+            d += point_list(ring, frame);
             d += 'Z';
           }
           w.open("clipPath");

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "item_style_p.h"
-#include "placeholder_plot_helpers_p.h"
+#include "placement_p.h"
 #include "raster_on_white_p.h"
 
 namespace vorn::plot {
@@ -148,8 +148,7 @@ class WmfWriter {
   }
 
   bool place(std::span<const geom::Vec2> pts) {
-    placeholder_place_points(pts, plot_.placement, placed_);
-    return placeholder_path_points_ok(placed_);
+    return place_path(pts, plot_.placement, placed_);
   }
 
   void paint(const SceneItem& item) {
@@ -211,8 +210,8 @@ class WmfWriter {
       }
       case SceneItemKind::ConstructionLine: {
         if (pts.size() < 2) return;
-        const geom::Vec2 base = placeholder_place_point(pts[0], plot_.placement);
-        geom::Vec2 dir = placeholder_place_point(pts[0] + pts[1], plot_.placement) - base;
+        const geom::Vec2 base = place_point(pts[0], plot_.placement);
+        geom::Vec2 dir = place_point(pts[0] + pts[1], plot_.placement) - base;
         const double len = std::hypot(dir.x, dir.y);
         if (!(len > 0) || !base.is_finite()) return;
         dir = dir / len;

@@ -48,7 +48,4 @@ std::string_view usage_text();
 // Parses the arguments after the program name, left to right.
 ParseOutcome parse_command_line(const std::vector<std::string>& args);
 
-// Decodes bytes as UTF-8, replacing every invalid sequence with U+FFFD.
-std::string decode_utf8_lossy(std::string_view bytes);
-
 }  // namespace vorn::app

@@ -6,6 +6,7 @@
 
 #include "io/dwg/dwg_stream_readers/bit_reader.h"
 #include "support/eed_codec.h"
+#include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 
 namespace kestrand {
@@ -27,19 +28,7 @@ std::string section_name_from_field(std::span<const std::uint8_t> field) {
   const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
   const std::string_view raw(reinterpret_cast<const char*>(field.data()),
                              static_cast<std::size_t>(end - field.begin()));
-  std::string name;
-  for (std::size_t i = 0; i < raw.size();) {
-    char32_t c = 0;
-    const std::size_t len = vorn::utf8_decode_at(raw, i, c);
-    if (len == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-      vorn::utf8_append(name, 0xFFFD);
-      i += 1;
-    } else {
-      name.append(raw.substr(i, len));
-      i += len;
-    }
-  }
-  return name;
+  return vorn::utf8_repair(raw);
 }
 
 std::string read_summary_string(std::span<const std::uint8_t> bytes, std::size_t& cursor, bool unicode,
@@ -128,13 +117,6 @@ void attach_deferred_field_xdata(DwgReadState& state) {
 
 namespace {
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // The insertion units of a "DesignCenter Data" group, or none for another shape.
 std::optional<std::int32_t> design_center_units(const std::vector<std::uint8_t>& bytes) {
   const std::optional<std::vector<ExtendedDataItem>> items = read_eed(bytes, false);
@@ -155,7 +137,7 @@ void apply_design_center_units(DwgReadState& state) {
   CadDocument& document = state.document;
   std::optional<std::uint64_t> acad;
   for (const auto& entry : document.app_ids.entries()) {
-    if (ascii_iequal(entry.second.name, "ACAD")) {
+    if (vorn::equals_ignoring_ascii_case(entry.second.name, "ACAD")) {
       acad = entry.second.handle;
       break;
     }

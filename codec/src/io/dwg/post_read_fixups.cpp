@@ -5,22 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "vorn/base/text.h"
+
 namespace kestrand {
 
 namespace {
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 const ExtendedDataRecord* find_app_nocase(const ExtendedData& data, std::string_view name) {
   for (const ExtendedDataRecord& record : data.records) {
-    if (ascii_iequal(record.application, name)) return &record;
+    if (vorn::equals_ignoring_ascii_case(record.application, name)) return &record;
   }
   return nullptr;
 }
@@ -105,7 +98,7 @@ std::size_t apply_gradient_hatch_xdata(CadDocument& document) {
     if (dictionary == nullptr) continue;
     const DictionaryEntry* roundtrip = nullptr;
     for (const DictionaryEntry& entry : dictionary->entries) {
-      if (entry.name.size() >= 19 && ascii_iequal(std::string_view(entry.name).substr(0, 19), "ACAD_XREC_ROUNDTRIP")) {
+      if (entry.name.size() >= 19 && vorn::equals_ignoring_ascii_case(std::string_view(entry.name).substr(0, 19), "ACAD_XREC_ROUNDTRIP")) {
         roundtrip = &entry;
         break;
       }

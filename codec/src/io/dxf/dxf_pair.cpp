@@ -8,6 +8,9 @@
 #include <limits>
 #include <system_error>
 
+#include "vorn/base/numbers.h"
+#include "vorn/base/text.h"
+
 namespace kestrand {
 
 namespace {
@@ -39,62 +42,7 @@ constexpr auto kListedTable = make_listed_table();
 
 constexpr bool in(std::int32_t code, std::int32_t first, std::int32_t last) { return code >= first && code <= last; }
 
-// The byte length of a white-space character starting at text[i], or 0.
-std::size_t white_space_at(std::string_view text, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const std::size_t left = text.size() - i;
-  const unsigned char c = b(i);
-  if (c == 32 || (c >= 9 && c <= 13)) return 1;
-  if (c == 0xC2 && left >= 2 && (b(i + 1) == 0x85 || b(i + 1) == 0xA0)) return 2;
-  if (left < 3) return 0;
-  const unsigned char c1 = b(i + 1);
-  const unsigned char c2 = b(i + 2);
-  if (c == 0xE1 && c1 == 0x9A && c2 == 0x80) return 3;  // U+1680
-  if (c == 0xE2 && c1 == 0x80 && (c2 <= 0x8A || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) {
-    return c2 >= 0x80 ? 3 : 0;  // U+2000-U+200A, U+2028, U+2029, U+202F
-  }
-  if (c == 0xE2 && c1 == 0x81 && c2 == 0x9F) return 3;  // U+205F
-  if (c == 0xE3 && c1 == 0x80 && c2 == 0x80) return 3;  // U+3000
-  return 0;
-}
-
-// The byte length of a white-space character ending just before text[end], or 0.
-std::size_t white_space_before(std::string_view text, std::size_t end) {
-  for (std::size_t length = 1; length <= 3 && length <= end; ++length) {
-    const std::size_t start = end - length;
-    if (length > 1 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) continue;
-    if (white_space_at(text, start) == length) return length;
-  }
-  return 0;
-}
-
-template <typename T>
-std::optional<T> parse_decimal(std::string_view text, bool allow_minus) {
-  text = trim_white_space(text);
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
-  } else if (!allow_minus && !text.empty() && text.front() == '-') {
-    return std::nullopt;
-  }
-  if (text.empty()) return std::nullopt;
-  T value{};
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != b[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -126,29 +74,15 @@ std::int32_t listed_group_code(std::int32_t code) {
   return kListedTable[code - kListedFirst] ? code : kUnlistedGroupCode;
 }
 
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t length = white_space_at(text, begin);
-    if (length == 0) break;
-    begin += length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    const std::size_t length = white_space_before(text, end);
-    if (length == 0 || end - length < begin) break;
-    end -= length;
-  }
-  return text.substr(begin, end - begin);
-}
+std::string_view trim_white_space(std::string_view text) { return vorn::trim_unicode_space(text); }
 
 std::optional<std::uint64_t> parse_unsigned_value(std::string_view text) {
-  return parse_decimal<std::uint64_t>(text, false);
+  return vorn::parse_uint64(trim_white_space(text));
 }
 
-std::optional<std::int32_t> parse_int32_value(std::string_view text) { return parse_decimal<std::int32_t>(text, true); }
+std::optional<std::int32_t> parse_int32_value(std::string_view text) { return vorn::parse_int32(trim_white_space(text)); }
 
-std::optional<std::int64_t> parse_int64_value(std::string_view text) { return parse_decimal<std::int64_t>(text, true); }
+std::optional<std::int64_t> parse_int64_value(std::string_view text) { return vorn::parse_int64(trim_white_space(text)); }
 
 std::optional<double> parse_double_value(std::string_view text) {
   text = trim_white_space(text);
@@ -158,10 +92,10 @@ std::optional<double> parse_double_value(std::string_view text) {
     text.remove_prefix(1);
   }
   if (text.empty()) return std::nullopt;
-  if (equals_ignoring_ascii_case(text, "inf") || equals_ignoring_ascii_case(text, "infinity")) {
+  if (vorn::equals_ignoring_ascii_case(text, "inf") || vorn::equals_ignoring_ascii_case(text, "infinity")) {
     return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   }
-  if (equals_ignoring_ascii_case(text, "nan")) {
+  if (vorn::equals_ignoring_ascii_case(text, "nan")) {
     return negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
   }
   // Check the grammar here, so from_chars sees only plain decimal forms.

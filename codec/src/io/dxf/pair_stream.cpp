@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "io/utf8.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 
@@ -23,29 +23,6 @@ std::string decimal(std::int64_t value) {
   return std::string(buffer, result.ptr);
 }
 
-bool is_ascii(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    const char32_t c = next_utf8(bytes, i);
-    // next_utf8 gives U+FFFD and one byte for a malformed sequence; a real
-    // U+FFFD is three bytes long.
-    if (c == 0xFFFD && i - start != 3) return false;
-    if (c == 0xFFFD && bytes.substr(start, 3) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
 // Code pages whose ASCII range is plain ASCII, so pure-ASCII bytes need no converter.
 bool ascii_transparent(const CodePage& page) {
   if (page.kind == CodePage::Kind::Oem) return page.oem_number != 864;
@@ -57,16 +34,16 @@ bool ascii_transparent(const CodePage& page) {
 }
 
 std::string decode_value_bytes(std::string_view bytes, const std::optional<CodePage>& page, bool latin1_fallback) {
-  if (page && !(is_ascii(bytes) && ascii_transparent(*page))) {
+  if (page && !(vorn::is_ascii(bytes) && ascii_transparent(*page))) {
     return decode_code_page_text(*page, bytes).text;
   }
-  if (page || is_valid_utf8(bytes)) return std::string(bytes);
+  if (page || vorn::utf8_is_valid(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() * 2);
   if (latin1_fallback) {
-    for (const char c : bytes) append_utf8(out, static_cast<unsigned char>(c));
+    for (const char c : bytes) vorn::utf8_append(out, static_cast<unsigned char>(c));
   } else {
-    for (std::size_t i = 0; i < bytes.size();) append_utf8(out, next_utf8(bytes, i));
+    out = vorn::utf8_repair(bytes);
   }
   return out;
 }
@@ -189,7 +166,7 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   std::string_view code_line;
   if (!take_line(cursor, code_line)) return std::optional<DxfPair>();
   const std::uint64_t code_line_number = cursor.line_counter;
-  if (!is_valid_utf8(code_line)) {
+  if (!vorn::utf8_is_valid(code_line)) {
     return CadError::parse("Invalid UTF-8 in code at line " + std::to_string(code_line_number));
   }
   const auto code = parse_int32_value(code_line);

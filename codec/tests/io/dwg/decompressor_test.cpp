@@ -9,7 +9,8 @@
 #include "io/dwg/decompressor_ac18.h"
 #include "io/dwg/decompressor_ac21.h"
 #include "io/dwg/reed_solomon.h"
-#include "sample_files.h"
+#include "vorn/base/file.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
 namespace {
@@ -293,6 +294,13 @@ SystemPage r2004_system_page(const Bytes& file, std::uint64_t address) {
   return page;
 }
 
+// The bytes of a sample drawing found by name below the sample folder (empty
+// when it cannot be read).
+Bytes load_sample(const std::filesystem::path& root, std::string_view name) {
+  auto bytes = vorn::read_file_bounded(vorn::testdata::find_sample(root, name), 64u << 20);
+  return bytes.ok() ? Bytes(bytes->begin(), bytes->end()) : Bytes{};
+}
+
 bool contains(const Bytes& haystack, std::string_view needle) {
   return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
@@ -300,7 +308,8 @@ bool contains(const Bytes& haystack, std::string_view needle) {
 class R2004Samples : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(R2004Samples, PageAndSectionMapsDecompress) {
-  KESTRAND_LOAD_SAMPLE_OR_SKIP(file, GetParam());
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const Bytes file = load_sample(root, GetParam());
   ASSERT_GT(file.size(), 0x100u);
   const Bytes header = r2004_file_header(file);
   ASSERT_EQ(std::string(header.begin(), header.begin() + 11), "AcFssFcAJMB");
@@ -337,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(SampleDrawings, R2004Samples,
                                            "example_2018.dwg"));
 
 TEST(R2007Samples, FileHeaderMetadataAndPageMapDecode) {
-  KESTRAND_LOAD_SAMPLE_OR_SKIP(file, "example_2007.dwg");
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const Bytes file = load_sample(root, "example_2007.dwg");
   ASSERT_GT(file.size(), 0x480u);
   // Three interleaved 255-byte code words of 239 data bytes each.
   const Bytes coded(file.begin() + 0x80, file.begin() + 0x80 + 3 * 255);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "vorn/base/file.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
 namespace {
@@ -417,22 +418,13 @@ TEST(OpenDxfPairStream, ChoosesTheReaderByTheSentinel) {
 namespace kestrand {
 namespace {
 
-// The sample drawing of that file name anywhere under the test-data folder.
-std::filesystem::path find_sample(std::string_view file_name) {
-  std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator it(VORN_TESTDATA_DIR, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->path().filename() == file_name) return it->path();
-  }
-  return std::filesystem::path(VORN_TESTDATA_DIR) / file_name;
-}
-
 TEST(DxfPairStreams, SampleDrawingsReadToTheirEnd) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const char* files[] = {
       "bin_dxf_r12.dxf", "bin_dxf_r13.dxf", "bin_dxf_r14.dxf", "bin_dxf_r2000.dxf", "example_2000.dxf",
   };
   for (const char* name : files) {
-    auto bytes = vorn::read_file_bounded(find_sample(name), 64u << 20);
+    auto bytes = vorn::read_file_bounded(vorn::testdata::find_sample(root, name), 64u << 20);
     ASSERT_TRUE(bytes.ok()) << name;
     auto stream = open_dxf_pair_stream(*bytes);
     ASSERT_TRUE(stream.ok()) << name;

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vorn/color/text.h"
+#include "vorn/base/text.h"
 
 namespace vorn::doc {
 
@@ -84,7 +84,7 @@ class NameTable {
       if (before >= kNameIndexMinLookups) return from_index(ensure_index(), name);
     }
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-      if (color::ascii_iequals(m_items[i].name, name)) return i;
+      if (equals_ignoring_ascii_case(m_items[i].name, name)) return i;
     }
     return std::nullopt;
   }
@@ -109,7 +109,7 @@ class NameTable {
   }
 
   std::optional<std::size_t> from_index(const detail::NameIndexCell& cell, std::string_view name) const {
-    const auto it = cell.positions.find(color::ascii_lower(name));
+    const auto it = cell.positions.find(ascii_lowercase(name));
     if (it == cell.positions.end()) return std::nullopt;
     return it->second;
   }
@@ -128,7 +128,8 @@ class NameTable {
     }
     std::call_once(cell->once, [&] {
       cell->positions.reserve(m_items.size());
-      for (std::size_t i = 0; i < m_items.size(); ++i) cell->positions.emplace(color::ascii_lower(m_items[i].name), i);
+      for (std::size_t i = 0; i < m_items.size(); ++i)
+        cell->positions.emplace(ascii_lowercase(m_items[i].name), i);
       cell->built.store(true, std::memory_order_release);
     });
     return *cell;

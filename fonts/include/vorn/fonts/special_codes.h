@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vorn/base/text.h"
+
 namespace vorn::fonts {
 
 struct StyledChar {
@@ -35,9 +37,6 @@ constexpr bool is_zero_width_format(char32_t c) {
 }
 
 // Unicode White_Space.
-constexpr bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+constexpr bool is_white_space(char32_t c) { return is_unicode_space(c); }
 
 }  // namespace vorn::fonts

@@ -1,9 +1,11 @@
-// Small text normalisations shared by the DXF import passes: handle keys and
-// ASCII case-insensitive name comparison.
+// Handle keys of the DXF import passes; the case folding they use comes from
+// the base library.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "vorn/base/text.h"
 
 namespace vorn::io {
 
@@ -11,12 +13,5 @@ namespace vorn::io {
 // trimmed, ASCII letters upper-cased and leading zeros removed ("01a" -> "1A",
 // "000" -> "0"), so that every pass compares handle texts the same way.
 std::string handle_key(std::string_view text);
-
-// ASCII letters lower-cased, other bytes unchanged.
-std::string ascii_lower(std::string_view text);
-// ASCII letters upper-cased, other bytes unchanged.
-std::string ascii_upper(std::string_view text);
-// Equal length and equal bytes with ASCII letters compared case-insensitively.
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 }  // namespace vorn::io

@@ -11,6 +11,7 @@
 
 #include "vorn/doc/drawing.h"
 #include "vorn/plot/plot_helpers.h"
+#include "vorn/plot/sheet_plot.h"
 #include "vorn/plot/plot_settings.h"
 
 namespace vorn::plot {
@@ -37,6 +38,7 @@ class PdfPageWriter {
   struct WalkedSheet {
     std::vector<PageLink> links;
     std::vector<std::uint32_t> item_layers;
+    SheetPlot plot;  // links and layers above are the page's own
   };
   virtual ~PdfPageWriter() = default;
   virtual void create_document(const PdfDocumentInfo& info) = 0;
@@ -64,6 +66,9 @@ std::vector<HyperlinkPair> collect_hyperlinks(const doc::Drawing& drawing, const
 
 PdfPagesOutcome write_pdf_pages(PdfPageWriter& writer, const PlotOptions& document_options,
                                 const doc::Drawing& drawing, const std::vector<PlotPage>& pages, bool outlines);
+
+// The page writer over the PDF library and the page painter.
+std::unique_ptr<PdfPageWriter> library_pdf_page_writer();
 
 // Validates the page list, assembles the document and turns a library
 // failure into "PDF export failed: {}" (retrying once with text as outlines).

@@ -14,6 +14,7 @@
 
 #include "vorn/doc/drawing.h"
 #include "vorn/geom/vec.h"
+#include "vorn/plot/plot_error.h"
 
 namespace vorn::plot {
 
@@ -21,19 +22,6 @@ using geom::Vec2;
 using HyperlinkPair = std::pair<doc::Handle, std::string>;
 
 inline constexpr std::size_t kMaxLinkAddress = 2048;
-
-struct PageLink {
-  double rect[4] = {0.0, 0.0, 0.0, 0.0};  // x0, y0, x1, y1 on the page
-  std::string address;
-};
-
-// The placement of a walked sheet: ((p - area anchor) * scale + paper anchor) * factor.
-struct Placement {
-  Vec2 area_anchor;
-  Vec2 paper_anchor;
-  double scale = 1.0;
-  double factor = 1.0;
-};
 
 // The trimmed address with every byte outside "!".."~" escaped; none when
 // empty, longer than 2048 bytes or of the schemes data, vbscript, javascript.
@@ -59,13 +47,14 @@ std::vector<std::string> split_trimmed(std::string_view text, char c1, char c2);
 std::optional<double> parse_length_mm(std::string_view text);
 std::vector<double> parse_lengths_mm(std::string_view text, char c1, char c2, char c3);
 
+// Fixed-point text with `decimals` digits after the point; a value that is not
+// finite is written as 0. None for a precision above 65535.
+std::optional<std::string> svg_number_text(double value, std::uint32_t decimals);
 // SVG coordinate text: "x,y " per point relative to the origin, y turned over.
 bool write_svg_point_list(std::string& sink, const std::vector<Vec2>& points, Vec2 origin, std::uint32_t precision);
 // "M{} {}L{} {}L{} {}Z" per complete group of three points.
 bool write_svg_triangle_path(std::string& sink, const std::vector<Vec2>& points, Vec2 origin,
                              std::uint32_t precision, std::size_t group_size = 3);
-// Fixed-point text with `precision` decimals; a value that is not finite as 0.
-std::string svg_number_text(double value, std::uint32_t precision);
 
 struct PdfRasterInput {
   std::vector<std::uint8_t> rgb;

@@ -17,6 +17,7 @@
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/handle.h"
 #include "vorn/doc/plot_style.h"
+#include "vorn/plot/plot_error.h"
 
 namespace vorn::plot {
 
@@ -25,20 +26,6 @@ using Sheet = std::optional<std::string>;
 
 enum class PlotArea : std::uint8_t { Layout = 0, Extents = 1, Display = 2, Limits = 3, Window = 4 };
 enum class PlotFormat : std::uint8_t { Pdf = 0, Png = 1, Svg = 2, Eps = 3, Wmf = 4 };
-
-// A plot failure: a message shown unchanged, or an unsupported file type.
-struct PlotError {
-  enum class Kind : std::uint8_t { Message, UnsupportedFileType };
-  Kind kind = Kind::Message;
-  std::string text;
-
-  static PlotError message(std::string text) { return {Kind::Message, std::move(text)}; }
-  static PlotError unsupported_file_type(std::string type) { return {Kind::UnsupportedFileType, std::move(type)}; }
-  // The text, or "unsupported file type `{}`".
-  std::string to_string() const;
-
-  friend bool operator==(const PlotError&, const PlotError&) = default;
-};
 
 // A value or a PlotError.
 template <typename T>
@@ -53,6 +40,8 @@ class PlotResult {
   T&& value() && { return std::get<0>(std::move(m_data)); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
   const PlotError& error() const { return std::get<1>(m_data); }
 
  private:

@@ -61,16 +61,4 @@ class PngBandWriter {
 bool encode_png_image(std::vector<std::uint8_t>& out, std::uint32_t width, std::uint32_t height,
                       const std::vector<std::uint8_t>& rgba);
 
-// One compressed run of rows: raw deflate data ending in a sync flush (or the
-// final block), its filtered length and the Adler-32 of its filtered bytes.
-struct PngPiece {
-  std::vector<std::uint8_t> compressed;
-  std::size_t raw_length = 0;
-  std::uint32_t adler = 1;
-};
-std::optional<std::vector<PngPiece>> placeholder_encode_png(const std::uint8_t* rows, std::size_t row_count,
-                                                            const std::uint8_t* previous_row, std::size_t row_bytes,
-                                                            std::size_t bytes_per_pixel, std::size_t rows_per_piece,
-                                                            int level, bool last);
-
 }  // namespace vorn::plot

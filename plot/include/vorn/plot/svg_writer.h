@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vorn/plot/placeholder_scene.h"
+#include "vorn/render/scene.h"
 
 namespace vorn::plot {
 

@@ -19,27 +19,6 @@ unsigned significant_bytes(std::uint64_t value) {
   return n;
 }
 
-std::u16string utf8_to_units(std::string_view text) {
-  std::u16string units;
-  units.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    std::size_t len = vorn::utf8_decode_at(text, i, c);
-    if (len == 0) {
-      c = 0xFFFD;
-      len = 1;
-    }
-    i += len;
-    if (c >= 0x10000) {
-      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return units;
-}
-
 }  // namespace
 
 BitWriter::BitWriter(DwgVersion version, CodePage code_page)
@@ -324,14 +303,14 @@ void BitWriter::write_variable_text(std::string_view text) {
     write_raw_bytes(bytes);
     return;
   }
-  std::u16string units = utf8_to_units(text);
+  std::u16string units = vorn::utf8_to_u16(text);
   if (units.size() > 32767) units.resize(32767);
   write_bit_short(static_cast<std::int16_t>(units.size()));
   for (const char16_t unit : units) write_raw_short(static_cast<std::int16_t>(unit));
 }
 
 void BitWriter::write_appinfo_string(std::string_view text) {
-  std::u16string units = utf8_to_units(text);
+  std::u16string units = vorn::utf8_to_u16(text);
   if (units.size() > 0xFFFE) units.resize(0xFFFE);
   write_raw_short(static_cast<std::int16_t>(units.size() + 1));
   for (const char16_t unit : units) write_raw_short(static_cast<std::int16_t>(unit));

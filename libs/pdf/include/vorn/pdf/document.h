@@ -67,6 +67,16 @@ struct RasterImage {
   bool interpolate = false;
 };
 
+// An image whose planes are already zlib streams, with its hash.
+struct DeflatedImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::span<const std::uint8_t> rgb_zlib;
+  std::span<const std::uint8_t> alpha_zlib;  // empty when opaque
+  bool interpolate = false;
+  std::array<std::uint64_t, 2> hash{};
+};
+
 // 128-bit hash over an image's pixel data, alpha data, size and flag; equal
 // images share one image object.
 std::array<std::uint64_t, 2> pdf_image_hash(const RasterImage& image);
@@ -92,6 +102,8 @@ class PdfDocument {
 
   // Adds an image (or finds an equal one already added).
   Result<ImageId, PdfError> add_image(const RasterImage& image);
+  // Adds an image given as zlib streams (or finds one with the same hash).
+  Result<ImageId, PdfError> add_deflated_image(const DeflatedImage& image);
 
   // Appends a page of the given size in points.
   Result<void, PdfError> add_page(double width_pt, double height_pt, const ContentStream& content,

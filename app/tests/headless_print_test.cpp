@@ -1,0 +1,131 @@
+// Printing a drawing to a PDF file from the command line.
+#include "headless_print.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "vorn/app/entry.h"
+#include "vorn/io/open.h"
+
+namespace vorn::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kDrawing =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n"
+    "0\nTEXT\n5\n31\n8\n0\n10\n10\n20\n20\n30\n0\n40\n8\n1\nVORN-PLOT\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+// A fresh folder with the drawing in it, removed at the end of the test.
+class HeadlessPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vorn_headless_print_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "drawing.dxf", std::ios::binary) << kDrawing;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+std::optional<std::string> tool_output(const std::string& command) {
+  std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+  if (pclose(pipe) != 0) return std::nullopt;
+  return text;
+}
+
+TEST_F(HeadlessPrint, WritesThePdfAndTheSuccessLine) {
+  const std::string drawing = (dir_ / "drawing.dxf").string();
+  const std::string out = (dir_ / "out.pdf").string();
+  std::vector<std::string> args = {"vorn-viewer", "--print", out, drawing};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  ::testing::internal::CaptureStdout();
+  const int status = run_main(static_cast<int>(argv.size()), argv.data());
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(printed, "printed " + drawing + " (current sheet) to " + out + "\n");
+  ASSERT_TRUE(fs::exists(out));
+
+  const auto info = tool_output("pdfinfo '" + out + "'");
+  if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+  EXPECT_NE(info->find("Pages:           1\n"), std::string::npos) << *info;
+  const auto text = tool_output("pdftotext '" + out + "' -");
+  ASSERT_TRUE(text.has_value());
+  if (text->find("VORN-PLOT") == std::string::npos) {
+    // Text drawn as strokes: the page still has to show ink.
+    const auto image = tool_output("pdftoppm -gray -r 30 '" + out + "'");
+    ASSERT_TRUE(image.has_value());
+    std::size_t dark = 0;
+    for (std::size_t i = 64; i < image->size(); ++i) dark += static_cast<unsigned char>((*image)[i]) < 128;
+    EXPECT_GT(dark, 10u);
+  }
+}
+
+TEST_F(HeadlessPrint, FailuresLeaveNoOutput) {
+  const fs::path drawing = dir_ / "drawing.dxf";
+  const fs::path out = dir_ / "out.pdf";
+  std::ofstream(dir_ / "empty.pc3") << "";
+  struct Case {
+    const char* what;
+    CommandLine cl;
+    std::string message;
+  };
+  auto line = [&](fs::path file) {
+    CommandLine cl;
+    cl.files = {std::move(file)};
+    cl.print_output = out;
+    return cl;
+  };
+  Case overwrite{"overwrite", line(drawing), "the print output would overwrite the drawing; choose another file"};
+  overwrite.cl.print_output = drawing;
+  Case style{"style", line(drawing), "cannot read `" + (dir_ / "none.ctb").string() + "`: "};
+  style.cl.plot_style_file = dir_ / "none.ctb";
+  Case pc3{"pc3", line(drawing), "not a CTB, STB or PC3 file"};
+  pc3.cl.pc3_file = dir_ / "empty.pc3";
+  const Case cases[] = {
+      {"missing drawing", line(dir_ / "nope.dxf"), (dir_ / "nope.dxf").string() + ": No such file or directory"},
+      overwrite, style, pc3};
+  for (const Case& c : cases) {
+    auto result = print_headless(c.cl);
+    ASSERT_FALSE(result.ok()) << c.what;
+    EXPECT_EQ(result.error().rfind(c.message, 0), 0u) << c.what << ": " << result.error();
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+  }
+}
+
+TEST_F(HeadlessPrint, AllSheetsGiveModelAndEveryLayout) {
+  CommandLine cl;
+  cl.files = {dir_ / "drawing.dxf"};
+  cl.print_output = dir_ / "all.pdf";
+  cl.print_target = PrintTarget::All;
+  ::testing::internal::CaptureStdout();
+  auto result = print_headless(cl);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_NE(printed.find("(all sheets)"), std::string::npos);
+  ASSERT_TRUE(fs::exists(dir_ / "all.pdf"));
+  std::ifstream in(dir_ / "drawing.dxf", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  auto drawing = io::import_dxf(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(drawing.ok());
+  const auto info = tool_output("pdfinfo '" + (dir_ / "all.pdf").string() + "'");
+  if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+  EXPECT_NE(info->find("Pages:           " + std::to_string(1 + drawing->layouts.size()) + "\n"), std::string::npos)
+      << *info;
+}
+
+}  // namespace
+}  // namespace vorn::app

@@ -1,0 +1,21 @@
+#include "vorn/app/printer_listing.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::app {
+namespace {
+
+TEST(PrinterListing, EmptyListSaysNone) {
+  EXPECT_EQ(printer_listing_text({}), "backend: CUPS\nprinters: none\n");
+}
+
+TEST(PrinterListing, OneTabSeparatedLinePerQueueInOrder) {
+  std::vector<print::PrinterQueue> queues{{"Office", "Second floor", true}, {"Lab", "", false}};
+  EXPECT_EQ(printer_listing_text(queues),
+            "backend: CUPS\n"
+            "printer\tOffice\tdefault=true\tdescription=Second floor\n"
+            "printer\tLab\tdefault=false\tdescription=\n");
+}
+
+}  // namespace
+}  // namespace vorn::app

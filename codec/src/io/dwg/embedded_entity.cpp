@@ -1,0 +1,295 @@
+#include "io/dwg/embedded_entity.h"
+
+#include <cmath>
+
+namespace kestrand {
+
+namespace {
+
+Vector3 point_of(const std::array<double, 3>& p) { return Vector3{p[0], p[1], p[2]}; }
+
+Vector3 normalised(const Vector3& v) {
+  const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return length > 0.0 ? Vector3{v.x / length, v.y / length, v.z / length} : v;
+}
+
+void write_point(BitWriter& w, const Vector3& p) { w.write_bd_point(p.x, p.y, p.z); }
+
+// The LWPOLYLINE body of embedded records.
+std::optional<CadEntity> read_lwpolyline(MergedReader& m) {
+  LwPolyline polyline;
+  const auto flags = static_cast<std::uint16_t>(m.read_bit_short());
+  if (flags & 0x4) polyline.constant_width = m.read_bit_double();
+  if (flags & 0x8) polyline.elevation = m.read_bit_double();
+  if (flags & 0x2) polyline.thickness = m.read_bit_double();
+  if (flags & 0x1) polyline.normal = point_of(m.read_3bd());
+  const std::int32_t count = m.read_checked_count();
+  const std::int32_t bulges = (flags & 0x10) ? m.read_checked_count() : 0;
+  const std::int32_t ids = (flags & 0x400) ? m.read_checked_count() : 0;
+  const std::int32_t widths = (flags & 0x20) ? m.read_checked_count() : 0;
+  polyline.closed = (flags & 0x200) != 0;
+  polyline.plinegen = (flags & 0x100) != 0;
+  const auto points = static_cast<std::int32_t>(m.checked_count_per_item(count, 128));
+  polyline.vertices.resize(static_cast<std::size_t>(points));
+  for (auto& vertex : polyline.vertices) {
+    const auto p = m.read_2rd();
+    vertex.x = p[0];
+    vertex.y = p[1];
+  }
+  for (std::int32_t i = 0; i < bulges; ++i) {
+    const double bulge = m.read_bit_double();
+    if (i < points) polyline.vertices[static_cast<std::size_t>(i)].bulge = bulge;
+  }
+  for (std::int32_t i = 0; i < ids; ++i) {
+    const std::int32_t id = m.read_bit_long();
+    if (i < points) polyline.vertices[static_cast<std::size_t>(i)].id = id;
+  }
+  for (std::int32_t i = 0; i < widths; ++i) {
+    const double start = m.read_bit_double();
+    const double end = m.read_bit_double();
+    if (i < points) {
+      polyline.vertices[static_cast<std::size_t>(i)].start_width = start;
+      polyline.vertices[static_cast<std::size_t>(i)].end_width = end;
+    }
+  }
+  return CadEntity(std::move(polyline));
+}
+
+std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code) {
+  switch (type_code) {
+    case 17: {
+      Arc arc;
+      arc.center = point_of(m.read_3bd());
+      arc.radius = m.read_bit_double();
+      arc.normal = normalised(point_of(m.read_3bd()));
+      arc.start_angle = m.read_bit_double();
+      arc.end_angle = m.read_bit_double();
+      return CadEntity(arc);
+    }
+    case 18: {
+      Circle circle;
+      circle.center = point_of(m.read_3bd());
+      circle.radius = m.read_bit_double();
+      circle.normal = normalised(point_of(m.read_3bd()));
+      return CadEntity(circle);
+    }
+    case 19: {
+      Line line;
+      line.start = point_of(m.read_3bd());
+      line.end = point_of(m.read_3bd());
+      line.normal = point_of(m.read_3bd());
+      return CadEntity(line);
+    }
+    case 27: {
+      Point point;
+      point.location = point_of(m.read_3bd());
+      point.thickness = m.read_bit_double();
+      point.normal = point_of(m.read_3bd());
+      point.x_axis_angle = m.read_bit_double();
+      return CadEntity(point);
+    }
+    case 35: {
+      Ellipse ellipse;
+      ellipse.center = point_of(m.read_3bd());
+      ellipse.normal = point_of(m.read_3bd());
+      ellipse.major_axis = point_of(m.read_3bd());
+      ellipse.ratio = m.read_bit_double();
+      ellipse.start_parameter = m.read_bit_double();
+      ellipse.end_parameter = m.read_bit_double();
+      return CadEntity(ellipse);
+    }
+    case 40: {
+      const Vector3 base = point_of(m.read_3bd());
+      const Vector3 direction = point_of(m.read_3bd());
+      return CadEntity(Ray::make(base, direction));
+    }
+    case 41: {
+      XLine xline;
+      xline.base_point = point_of(m.read_3bd());
+      xline.direction = normalised(point_of(m.read_3bd()));
+      return CadEntity(xline);
+    }
+    case 77: return read_lwpolyline(m);
+    default: return std::nullopt;
+  }
+}
+
+std::optional<std::int32_t> type_code_of(const CadEntity& entity) {
+  switch (entity.kind()) {
+    case EntityKind::Arc: return 17;
+    case EntityKind::Circle: return 18;
+    case EntityKind::Line: return 19;
+    case EntityKind::Point: return 27;
+    case EntityKind::Ellipse: return 35;
+    case EntityKind::Ray: return 40;
+    case EntityKind::XLine: return 41;
+    case EntityKind::LwPolyline: return 77;
+    default: return std::nullopt;
+  }
+}
+
+void encode_lwpolyline(BitWriter& w, const LwPolyline& p) {
+  std::uint16_t flags = 0;
+  const bool plain_normal = p.normal.x == 0.0 && p.normal.y == 0.0 && p.normal.z == 1.0;
+  if (!plain_normal) flags |= 0x1;
+  if (p.thickness != 0.0) flags |= 0x2;
+  if (p.constant_width != 0.0) flags |= 0x4;
+  if (p.elevation != 0.0) flags |= 0x8;
+  bool bulges = false;
+  bool widths = false;
+  bool ids = false;
+  for (const LwPolylineVertex& v : p.vertices) {
+    bulges = bulges || v.bulge != 0.0;
+    widths = widths || v.start_width != 0.0 || v.end_width != 0.0;
+    ids = ids || v.id != 0;
+  }
+  if (bulges) flags |= 0x10;
+  if (widths) flags |= 0x20;
+  if (p.plinegen) flags |= 0x100;
+  if (p.closed) flags |= 0x200;
+  if (ids && w.version_class() == 5) flags |= 0x400;
+  w.write_bit_short(static_cast<std::int16_t>(flags));
+  if (flags & 0x4) w.write_bit_double(p.constant_width);
+  if (flags & 0x8) w.write_bit_double(p.elevation);
+  if (flags & 0x2) w.write_bit_double(p.thickness);
+  if (flags & 0x1) write_point(w, p.normal);
+  const auto count = static_cast<std::int32_t>(p.vertices.size());
+  w.write_bit_long(count);
+  if (flags & 0x10) w.write_bit_long(count);
+  if (flags & 0x400) w.write_bit_long(count);
+  if (flags & 0x20) w.write_bit_long(count);
+  for (const LwPolylineVertex& v : p.vertices) w.write_2rd(v.x, v.y);
+  if (flags & 0x10) {
+    for (const LwPolylineVertex& v : p.vertices) w.write_bit_double(v.bulge);
+  }
+  if (flags & 0x400) {
+    for (const LwPolylineVertex& v : p.vertices) w.write_bit_long(v.id);
+  }
+  if (flags & 0x20) {
+    for (const LwPolylineVertex& v : p.vertices) w.write_2bd(v.start_width, v.end_width);
+  }
+}
+
+}  // namespace
+
+std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
+                                                     std::span<const std::uint8_t> bytes, DwgVersion version) {
+  if (type_code == 0 || bit_count == 0 || bytes.size() < (bit_count + 7) / 8) return std::nullopt;
+  std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>((bit_count + 7) / 8));
+  EmbeddedRawBits raw{cut, bit_count, type_code};
+  MergedReader m(BitReader(make_dwg_bytes(std::move(cut)), version), std::nullopt, std::nullopt);
+  m.main_data_end = static_cast<std::int64_t>(bit_count);
+  m.main().set_end_limit(static_cast<std::int64_t>(bit_count));
+  std::optional<CadEntity> entity = decode_fields(m, type_code);
+  if (!entity || m.first_stream_error()) return EmbeddedRecord(std::move(raw));
+  return EmbeddedRecord(std::move(*entity));
+}
+
+std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int16_t type_code,
+                                                 std::uint64_t bit_count, DwgVersion version) {
+  if (bit_count > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+      reader.checked_count_per_item(static_cast<std::int64_t>(bit_count), 1) != static_cast<std::int64_t>(bit_count)) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> buffer((bit_count + 7) / 8, 0);
+  for (std::uint64_t i = 0; i < bit_count; ++i) {
+    if (reader.main().read_bit()) buffer[i / 8] = static_cast<std::uint8_t>(buffer[i / 8] | (0x80u >> (i % 8)));
+  }
+  return decode_embedded_entity(type_code, bit_count, buffer, version);
+}
+
+std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record, DwgVersion version) {
+  if (const auto* raw = std::get_if<EmbeddedRawBits>(&record)) return EmbeddedBits{raw->bytes, raw->bit_count, raw->type_code};
+  const CadEntity& entity = std::get<CadEntity>(record);
+  const std::optional<std::int32_t> type_code = type_code_of(entity);
+  if (!type_code) return std::nullopt;
+  BitWriter w(version, CodePage::windows_1252());
+  if (const Arc* arc = entity.get_if<Arc>()) {
+    write_point(w, arc->center);
+    w.write_bit_double(arc->radius);
+    write_point(w, arc->normal);
+    w.write_bit_double(arc->start_angle);
+    w.write_bit_double(arc->end_angle);
+  } else if (const Circle* circle = entity.get_if<Circle>()) {
+    write_point(w, circle->center);
+    w.write_bit_double(circle->radius);
+    write_point(w, circle->normal);
+  } else if (const Line* line = entity.get_if<Line>()) {
+    write_point(w, line->start);
+    write_point(w, line->end);
+    write_point(w, line->normal);
+  } else if (const Point* point = entity.get_if<Point>()) {
+    write_point(w, point->location);
+    w.write_bit_double(point->thickness);
+    write_point(w, point->normal);
+    w.write_bit_double(point->x_axis_angle);
+  } else if (const Ellipse* ellipse = entity.get_if<Ellipse>()) {
+    write_point(w, ellipse->center);
+    write_point(w, ellipse->normal);
+    write_point(w, ellipse->major_axis);
+    w.write_bit_double(ellipse->ratio);
+    w.write_bit_double(ellipse->start_parameter);
+    w.write_bit_double(ellipse->end_parameter);
+  } else if (const Ray* ray = entity.get_if<Ray>()) {
+    write_point(w, ray->base_point);
+    write_point(w, ray->direction);
+  } else if (const XLine* xline = entity.get_if<XLine>()) {
+    write_point(w, xline->base_point);
+    write_point(w, xline->direction);
+  } else if (const LwPolyline* polyline = entity.get_if<LwPolyline>()) {
+    encode_lwpolyline(w, *polyline);
+  }
+  EmbeddedBits bits;
+  bits.bit_count = w.bit_position();
+  bits.bytes = std::move(w).into_bytes();
+  bits.type_code = *type_code;
+  return bits;
+}
+
+bool embedded_bits_match(const EmbeddedBits& encoded, std::int32_t type_code, std::uint64_t bit_count,
+                         std::span<const std::uint8_t> bytes) {
+  const std::uint64_t c = encoded.bit_count;
+  const std::uint64_t b = bit_count;
+  if (encoded.type_code != type_code || b < c || b > c + 7 || (b % 8 != 0 && b != c)) return false;
+  if (bytes.size() < (b + 7) / 8 || encoded.bytes.size() < (c + 7) / 8) return false;
+  for (std::uint64_t i = 0; i < c / 8; ++i) {
+    if (bytes[i] != encoded.bytes[i]) return false;
+  }
+  if (c % 8 != 0) {
+    const auto mask = static_cast<std::uint8_t>(0xFF00u >> (c % 8));
+    if ((bytes[c / 8] & mask) != (encoded.bytes[c / 8] & mask)) return false;
+  }
+  for (std::uint64_t i = c; i < b; ++i) {
+    if (bytes[i / 8] & (0x80u >> (i % 8))) return false;
+  }
+  return true;
+}
+
+void write_bits_from_bytes(BitWriter& writer, std::span<const std::uint8_t> bytes, std::uint64_t bit_count) {
+  for (std::uint64_t i = 0; i < bit_count; ++i) {
+    const bool bit = i / 8 < bytes.size() && (bytes[i / 8] & (0x80u >> (i % 8))) != 0;
+    writer.write_bit(bit);
+  }
+}
+
+LoftCurveCodec dwg_loft_curve_codec() {
+  LoftCurveCodec codec;
+  codec.encode = [](const CadEntity& entity) -> std::optional<EncodedLoftCurve> {
+    const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(entity), DwgVersion::AC1032);
+    if (!bits) return std::nullopt;
+    return EncodedLoftCurve{bits->bytes, bits->bit_count, bits->type_code};
+  };
+  codec.decode = [](std::int32_t type_code, std::uint64_t bit_length,
+                    const std::vector<std::uint8_t>& bytes) -> std::optional<CadEntity> {
+    if (type_code < std::numeric_limits<std::int16_t>::min() || type_code > std::numeric_limits<std::int16_t>::max()) {
+      return std::nullopt;
+    }
+    std::optional<EmbeddedRecord> record =
+        decode_embedded_entity(static_cast<std::int16_t>(type_code), bit_length, bytes, DwgVersion::AC1032);
+    if (!record || !std::holds_alternative<CadEntity>(*record)) return std::nullopt;
+    return std::get<CadEntity>(std::move(*record));
+  };
+  return codec;
+}
+
+}  // namespace kestrand

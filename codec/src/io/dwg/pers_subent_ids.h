@@ -1,0 +1,29 @@
+// The classes of persistent sub-entity ids in associative constraint data:
+// kind numbers, whether a class is edge-based, and how many extra values its
+// records carry.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrand {
+
+// A persistent sub-entity id record: its stored class name, if any, and kind.
+struct PersSubentId {
+  std::optional<std::string> class_name;
+  std::uint32_t kind = 0;
+};
+
+struct PersSubentKind {
+  bool edge_based = false;
+  std::uint32_t extra_values = 0;
+  friend bool operator==(const PersSubentKind&, const PersSubentKind&) = default;
+};
+
+std::optional<std::uint32_t> pers_subent_id_kind_name(std::string_view class_name);
+PersSubentKind parse_pers_subent_id_kind(std::string_view class_name);
+std::string pers_subent_id_class_name(const PersSubentId& record);
+
+}  // namespace kestrand

@@ -1,0 +1,240 @@
+#include "io/dwg/r12/import_handles.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <set>
+#include <string_view>
+
+#include "tables/name_key.h"
+
+namespace kestrand {
+
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+CadError overflow() { return CadError::invalid_format("AC1009 import handle overflow"); }
+
+std::string hex(std::uint64_t value) { return fmt::format("{:X}", value); }
+
+std::int32_t handle_code(const R12ImportRecord& record, bool dimstyle) {
+  (void)record;
+  return dimstyle ? 105 : 5;
+}
+
+void set_handle(R12ImportRecord& record, std::int32_t code, std::uint64_t handle) {
+  std::erase_if(record.pairs, [code](const auto& pair) { return pair.first == code; });
+  record.pairs.emplace_back(code, hex(handle));
+}
+
+const std::string* first_value(const R12ImportRecord& record, std::int32_t code) {
+  for (const auto& pair : record.pairs) {
+    if (pair.first == code) return &pair.second;
+  }
+  return nullptr;
+}
+
+std::optional<std::uint64_t> parse_handle(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::int64_t int_value(const R12ImportRecord& record, std::int32_t code) {
+  const std::string* text = first_value(record, code);
+  if (text == nullptr) return 0;
+  std::string_view trimmed = *text;
+  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  if (!trimmed.empty() && trimmed.front() == '+') trimmed.remove_prefix(1);
+  std::int64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+  return ec == std::errc() && ptr == trimmed.data() + trimmed.size() ? value : 0;
+}
+
+class Counter {
+ public:
+  explicit Counter(std::uint64_t start) : next_(start) {}
+  CadResult<std::uint64_t> take() {
+    if (next_ == kMax) return overflow();
+    return next_++;
+  }
+  std::uint64_t value() const { return next_; }
+  void set(std::uint64_t value) { next_ = value; }
+
+ private:
+  std::uint64_t next_;
+};
+
+bool has_record(const std::vector<R12ImportRecord>& table, std::string_view name, std::uint64_t handle, bool dimstyle) {
+  for (const R12ImportRecord& record : table) {
+    const std::string* record_name = first_value(record, 2);
+    if (record_name != nullptr && vorn::equals_ignoring_ascii_case(*record_name, name)) return true;
+    const std::string* record_handle = first_value(record, dimstyle ? 105 : 5);
+    if (record_handle != nullptr && parse_handle(*record_handle) == handle) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CadResult<R12HandleBase> assign_r12_import_handles(std::uint64_t base_in, R12ImportTables& tables,
+                                                    std::vector<R12ImportRecord>& first_entities,
+                                                    std::vector<R12ImportRecord>& second_entities,
+                                                    const R12Ordering* ordering, const R12TextConversion& convert) {
+  const std::uint64_t base = base_in == 0 ? 1 : base_in;
+  if (base >= kMax - 113) return overflow();
+  Counter counter(base + 114);
+
+  for (const std::size_t t : {0, 2, 3, 4, 5, 6, 7, 8, 9, 1}) {
+    auto& table = tables[t];
+    const bool dimstyle = t == 8;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      R12ImportRecord& record = table[i];
+      std::optional<std::uint64_t> fixed;
+      switch (t) {
+        case 1: if (i == 0) fixed = base + 83; break;
+        case 3: if (i == 0) fixed = base + 91; break;
+        case 7: if (i == 0) fixed = base + 85; break;
+        case 2:
+          if (i == 0) fixed = base + 84;
+          if (i == 1) fixed = base + 88;
+          break;
+        case 8:
+          if (i == 0) fixed = base + 86;
+          if (i == 1) fixed = base + 87;
+          break;
+        default: break;
+      }
+      const std::uint64_t handle = fixed ? *fixed : KESTRAND_TRY(counter.take());
+      set_handle(record, handle_code(record, dimstyle), handle);
+      if (t == 0) std::erase_if(record.pairs, [](const auto& pair) { return pair.first == 70; });
+    }
+  }
+  const std::uint64_t c = counter.value();
+  if (c > kMax - 5) return overflow();
+  counter.set(c + 4);
+  const bool has_active = std::any_of(tables[6].begin(), tables[6].end(), [](const R12ImportRecord& record) {
+    const std::string* name = first_value(record, 2);
+    return name != nullptr && vorn::equals_ignoring_ascii_case(*name, "*ACTIVE") && (int_value(record, 70) & 128) == 0;
+  });
+  if (!has_active) {
+    R12ImportRecord vport;
+    vport.type_name = "VPORT";
+    vport.pairs = {{2, "*Active"}, {5, hex(c + 4)}};
+    tables[6].push_back(std::move(vport));
+    counter.set(c + 5);
+  }
+
+  // Entities: both lists together, in the file's order when one is given.
+  std::vector<R12ImportRecord*> entities;
+  for (auto& record : first_entities) entities.push_back(&record);
+  for (auto& record : second_entities) entities.push_back(&record);
+  if (ordering != nullptr) {
+    auto rank = [ordering](const R12ImportRecord* record) -> std::uint64_t {
+      if (!record->record_number) return kMax;
+      const auto it = ordering->find(*record->record_number);
+      return it == ordering->end() ? kMax : it->second;
+    };
+    std::stable_sort(entities.begin(), entities.end(),
+                     [&rank](const R12ImportRecord* a, const R12ImportRecord* b) { return rank(a) < rank(b); });
+  }
+  std::set<std::pair<std::string, std::string>> font_pairs;
+  for (R12ImportRecord* record : entities) {
+    if (record->type_name == "REPEAT") continue;
+    const std::string* handle = first_value(*record, 5);
+    if (handle == nullptr || handle->empty() || *handle == "0") set_handle(*record, 5, KESTRAND_TRY(counter.take()));
+    if (record->type_name != "TEXT" && record->type_name != "ATTRIB" && record->type_name != "ATTDEF") continue;
+    const std::string* style = first_value(*record, 7);
+    const std::string style_name = style != nullptr && !style->empty() ? *style : "STANDARD";
+    for (const R12ImportRecord& style_record : tables[2]) {
+      const std::string* name = first_value(style_record, 2);
+      if (name == nullptr || !vorn::equals_ignoring_ascii_case(*name, style_name)) continue;
+      auto font = [&](std::int32_t code) {
+        const std::string* value = first_value(style_record, code);
+        const std::string text = value != nullptr ? *value : std::string();
+        return convert ? convert(text) : vorn::ascii_uppercase(text);
+      };
+      if (font_pairs.emplace(font(3), font(4)).second) KESTRAND_TRY(counter.take());
+      break;
+    }
+  }
+
+  R12ImportRecord model;
+  model.type_name = "BLOCK_RECORD";
+  model.pairs = {{2, "*Model_Space"}, {5, hex(base + 110)}, {340, hex(base + 113)}};
+  R12ImportRecord paper;
+  paper.type_name = "BLOCK_RECORD";
+  paper.pairs = {{2, "*Paper_Space"}, {5, hex(base + 106)}, {340, hex(base + 109)}};
+  tables[0].push_back(std::move(model));
+  tables[0].push_back(std::move(paper));
+
+  struct Default {
+    std::size_t table;
+    const char* type;
+    const char* name;
+    std::uint64_t offset;
+  };
+  static constexpr Default kDefaults[] = {
+      {1, "LAYER", "0", 83},          {2, "STYLE", "STANDARD", 84},       {3, "LTYPE", "ByBlock", 89},
+      {3, "LTYPE", "ByLayer", 90},    {3, "LTYPE", "CONTINUOUS", 91},     {7, "APPID", "AcadAnnotative", 92},
+      {7, "APPID", "ACAD", 85},       {8, "DIMSTYLE", "STANDARD", 86},
+  };
+  for (const Default& d : kDefaults) {
+    const bool dimstyle = d.table == 8;
+    if (has_record(tables[d.table], d.name, base + d.offset, dimstyle)) continue;
+    R12ImportRecord record;
+    record.type_name = d.type;
+    record.pairs = {{2, d.name}, {dimstyle ? 105 : 5, hex(base + d.offset)}};
+    tables[d.table].push_back(std::move(record));
+  }
+  return R12HandleBase{base, c};
+}
+
+CadResult<void> assign_r12_layout_handles(const R12HandleBase& handles, CadDocument& document) {
+  if (BlockRecord* paper = document.block_records.get_mut("*Paper_Space")) {
+    paper->block_entity = handles.counter;
+    paper->end_block_entity = handles.counter + 1;
+  }
+  if (BlockRecord* model = document.block_records.get_mut("*Model_Space")) {
+    model->block_entity = handles.counter + 2;
+    model->end_block_entity = handles.counter + 3;
+  }
+  if (document.objects.size() == 0) return {};
+  for (const auto& [name, offset] : {std::pair<std::string_view, std::uint64_t>{"Model", 113}, {"Layout1", 109}}) {
+    std::optional<std::uint64_t> from;
+    for (const auto& [handle, object] : document.objects) {
+      const Layout* layout = object.as<Layout>();
+      if (layout != nullptr && layout->name == name && (!from || handle < *from)) from = handle;
+    }
+    if (!from) continue;
+    const std::uint64_t to = handles.base + offset;
+    if (*from == to) continue;
+    if (document.objects.contains(to) || document.entity(to) != nullptr) {
+      return CadError::invalid_format("AC1009 imported layout handle collision");
+    }
+    CadObject moved = *document.objects.find(*from);
+    document.objects.remove(*from);
+    moved.set_handle(to);
+    document.objects.insert(to, std::move(moved));
+    document.objects.for_each_mut([&](std::uint64_t, CadObject& object) {
+      if (Dictionary* dictionary = object.as<Dictionary>()) {
+        for (DictionaryEntry& entry : dictionary->entries) {
+          if (entry.handle == *from) entry.handle = to;
+        }
+      }
+    });
+    for (auto& entry : document.block_records.entries_mut()) {
+      if (entry.second.layout == *from) entry.second.layout = to;
+    }
+  }
+  return {};
+}
+
+}  // namespace kestrand

@@ -1,0 +1,164 @@
+#include "io/dwg/r12/tables.h"
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace kestrand {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t\r\n\f\v");
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<double> pair_number(const R12PairList& pairs, std::int32_t code) {
+  for (const R12Pair& pair : pairs) {
+    if (pair.code != code) continue;
+    const std::string_view text = trim(pair.value);
+    if (text.empty()) return std::nullopt;
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ptr != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+      // A number beyond the range of a double reads as infinite (and is then
+      // refused as such), one too small as zero.
+      const std::size_t e = text.find_first_of("eE");
+      if (e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-') return 0.0;
+      return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
+    if (ec != std::errc()) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
+
+CadError non_finite() { return CadError::invalid_format("Non-finite AC1009 table number"); }
+
+}  // namespace
+
+std::string r12_number_text(double value) {
+  char buffer[400];
+  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
+  if (ec != std::errc()) return std::to_string(value);
+  return std::string(buffer, ptr);
+}
+
+void r12_push_string(R12PairList& list, std::int32_t code, std::string text) { list.push_back({code, std::move(text)}); }
+void r12_push_linetype_name(R12PairList& list, std::string_view bytes) { list.push_back({6, std::string(bytes)}); }
+void r12_push_double(R12PairList& list, std::int32_t code, double value) { list.push_back({code, r12_number_text(value)}); }
+void r12_push_byte(R12PairList& list, std::int32_t code, std::uint8_t value) { list.push_back({code, std::to_string(value)}); }
+void r12_push_i32(R12PairList& list, std::int32_t code, std::int32_t value) { list.push_back({code, std::to_string(value)}); }
+void r12_push_i16(R12PairList& list, std::int32_t code, std::int16_t value) { list.push_back({code, std::to_string(value)}); }
+
+CadError r12_table_offset_overflow_error() { return CadError::invalid_format("AC1009 table offset overflow"); }
+
+CadResult<std::span<const std::uint8_t>> R12TableRecordReader::field(std::uint64_t width) {
+  if (width > ~std::uint64_t{0} - position_) return r12_table_offset_overflow_error();
+  if (position_ + width > bytes_.size()) return CadError::invalid_format("Truncated AC1009 table record");
+  const auto out = bytes_.subspan(static_cast<std::size_t>(position_), static_cast<std::size_t>(width));
+  position_ += width;
+  return out;
+}
+
+CadResult<std::uint8_t> R12TableRecordReader::read_u8() { return KESTRAND_TRY(field(1))[0]; }
+
+CadResult<std::int16_t> R12TableRecordReader::read_i16() {
+  const auto b = KESTRAND_TRY(field(2));
+  return static_cast<std::int16_t>(b[0] | (b[1] << 8));
+}
+
+CadResult<double> R12TableRecordReader::read_f64() {
+  const auto b = KESTRAND_TRY(field(8));
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[static_cast<std::size_t>(i)];
+  const double value = std::bit_cast<double>(bits);
+  if (!std::isfinite(value)) return non_finite();
+  return value;
+}
+
+CadResult<std::string> R12TableRecordReader::read_fixed_string(std::uint64_t width) {
+  const auto b = KESTRAND_TRY(field(width));
+  std::size_t length = 0;
+  while (length < b.size() && b[length] != 0) ++length;
+  const std::string_view raw(reinterpret_cast<const char*>(b.data()), length);
+  // Stored names get no byte-order-mark detection: a leading mark's first byte
+  // is decoded on its own so the rest cannot be taken for a marked text.
+  const bool bom = code_page_.kind == CodePage::Kind::Encoding &&
+                   (raw.starts_with("\xEF\xBB\xBF") || raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF"));
+  std::string text = bom ? decode_code_page_text(code_page_, raw.substr(0, 1)).text +
+                               decode_code_page_text(code_page_, raw.substr(1)).text
+                         : decode_code_page_text(code_page_, raw).text;
+  return decode_unicode_escapes(text);
+}
+
+CadResult<void> R12TableRecordReader::push_double(R12PairList& list, std::int32_t code) {
+  r12_push_double(list, code, KESTRAND_TRY(read_f64()));
+  return {};
+}
+
+CadResult<void> R12TableRecordReader::push_angle_degrees(R12PairList& list, std::int32_t code) {
+  r12_push_double(list, code, KESTRAND_TRY(read_f64()) * 57.29577951308232);
+  return {};
+}
+
+CadResult<void> R12TableRecordReader::push_doubles(R12PairList& list, std::int32_t first_code, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    r12_push_double(list, first_code + static_cast<std::int32_t>(10 * i), KESTRAND_TRY(read_f64()));
+  }
+  return {};
+}
+
+CadResult<void> R12TableRecordWriter::write_fixed_string(std::string_view text, std::size_t width) {
+  if (text.find('\0') != std::string_view::npos) {
+    return CadError::invalid_format("Embedded NUL in AC1009 table string");
+  }
+  const std::vector<std::uint8_t> encoded = encode_code_page_text(text, code_page_);
+  if (encoded.size() > width) {
+    return CadError::invalid_format(fmt::format("AC1009 table string exceeds {} encoded bytes: {}", width, text));
+  }
+  bytes_.insert(bytes_.end(), encoded.begin(), encoded.end());
+  bytes_.resize(bytes_.size() + (width - encoded.size()), 0);
+  return {};
+}
+
+CadResult<void> R12TableRecordWriter::write_number(double value) {
+  if (!std::isfinite(value)) return non_finite();
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  return {};
+}
+
+CadResult<void> R12TableRecordWriter::write_double_pair(const R12PairList& pairs, std::int32_t code,
+                                                        double default_value) {
+  return write_number(pair_number(pairs, code).value_or(default_value));
+}
+
+CadResult<void> R12TableRecordWriter::write_angle_pair(const R12PairList& pairs, std::int32_t code) {
+  return write_number(pair_number(pairs, code).value_or(0.0) * 0.017453292519943295);
+}
+
+CadResult<void> R12TableRecordWriter::write_point_pairs(const R12PairList& pairs, std::int32_t first_code,
+                                                        std::span<const double> defaults) {
+  for (std::size_t i = 0; i < defaults.size(); ++i) {
+    const std::int32_t code = first_code + static_cast<std::int32_t>(10 * i);
+    KESTRAND_TRY(write_number(pair_number(pairs, code).value_or(defaults[i])));
+  }
+  return {};
+}
+
+bool find_complex_linetype_element(const R12PairList& pairs, std::size_t& index) {
+  while (index < pairs.size()) {
+    const R12Pair& pair = pairs[index++];
+    if (pair.code == 74 && trim(pair.value) != "0") return true;
+  }
+  return false;
+}
+
+}  // namespace kestrand

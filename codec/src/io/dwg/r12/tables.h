@@ -1,0 +1,71 @@
+// Table records of AC1009 drawings as stored and as DXF group pairs: appending
+// typed values to a pair list, the field readers of a stored record and the
+// field writers of a record being encoded.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cad_error.h"
+#include "io/code_page.h"
+#include "io/r12_values.h"
+
+namespace kestrand {
+
+void r12_push_string(R12PairList& list, std::int32_t code, std::string text);
+void r12_push_linetype_name(R12PairList& list, std::string_view bytes);
+// The shortest decimal text reading back to the value, without exponent.
+void r12_push_double(R12PairList& list, std::int32_t code, double value);
+void r12_push_byte(R12PairList& list, std::int32_t code, std::uint8_t value);
+void r12_push_i32(R12PairList& list, std::int32_t code, std::int32_t value);
+void r12_push_i16(R12PairList& list, std::int32_t code, std::int16_t value);
+std::string r12_number_text(double value);
+
+class R12TableRecordReader {
+ public:
+  R12TableRecordReader(std::span<const std::uint8_t> bytes, CodePage code_page) : bytes_(bytes), code_page_(code_page) {}
+
+  CadResult<std::uint8_t> read_u8();
+  CadResult<std::int16_t> read_i16();
+  CadResult<double> read_f64();
+  CadResult<std::string> read_fixed_string(std::uint64_t width);
+  CadResult<void> push_double(R12PairList& list, std::int32_t code);
+  CadResult<void> push_angle_degrees(R12PairList& list, std::int32_t code);
+  CadResult<void> push_doubles(R12PairList& list, std::int32_t first_code, std::size_t count);
+  std::uint64_t position() const { return position_; }
+
+ private:
+  CadResult<std::span<const std::uint8_t>> field(std::uint64_t width);
+
+  std::span<const std::uint8_t> bytes_;
+  CodePage code_page_;
+  std::uint64_t position_ = 0;
+};
+
+class R12TableRecordWriter {
+ public:
+  explicit R12TableRecordWriter(CodePage code_page) : code_page_(code_page) {}
+
+  CadResult<void> write_fixed_string(std::string_view text, std::size_t width);
+  CadResult<void> write_double_pair(const R12PairList& pairs, std::int32_t code, double default_value);
+  CadResult<void> write_angle_pair(const R12PairList& pairs, std::int32_t code);
+  CadResult<void> write_point_pairs(const R12PairList& pairs, std::int32_t first_code,
+                                    std::span<const double> defaults);
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  CadResult<void> write_number(double value);
+
+  std::vector<std::uint8_t> bytes_;
+  CodePage code_page_;
+};
+
+// Whether a remaining pair has group 74 with a value other than "0"; consumes
+// the pairs up to the match (the index moves past it).
+bool find_complex_linetype_element(const R12PairList& pairs, std::size_t& index);
+CadError r12_table_offset_overflow_error();
+
+}  // namespace kestrand

@@ -1,0 +1,82 @@
+#include "io/dwg/record_names.h"
+
+#include <cstdlib>
+
+#include "tables/name_key.h"
+
+namespace kestrand {
+
+std::optional<std::string> join_dollar_name(const std::optional<std::string>& prefix,
+                                            const std::optional<std::string>& suffix) {
+  const bool has_prefix = prefix && !prefix->empty();
+  const bool has_suffix = suffix && !suffix->empty();
+  if (has_prefix && has_suffix) return *prefix + "$" + *suffix;
+  if (has_prefix) return *prefix + "$";
+  if (has_suffix) return *suffix;
+  return std::nullopt;
+}
+
+std::pair<std::optional<std::string>, std::optional<std::string>> split_dollar_name(std::string_view name) {
+  auto part = [](std::string_view text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+  };
+  const std::size_t dollar = name.find('$');
+  if (dollar == std::string_view::npos) return {std::nullopt, part(name)};
+  return {part(name.substr(0, dollar)), part(name.substr(dollar + 1))};
+}
+
+std::vector<ExtendedDataItem> build_design_center_xdata(std::int16_t units) {
+  return {ExtendedDataItem::string("DesignCenter Data"), ExtendedDataItem::open_brace(), ExtendedDataItem::int16(1),
+          ExtendedDataItem::int16(units), ExtendedDataItem::close_brace()};
+}
+
+std::string decoder_failure_message(const std::exception_ptr& failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const std::string& text) {
+    return text;
+  } catch (const char* text) {
+    return text != nullptr ? std::string(text) : std::string("Record decoder failed");
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+  }
+  return "Record decoder failed";
+}
+
+void reverse_polyface_face(std::array<std::int16_t, 4>& face) {
+  auto signed_as = [](std::int16_t sign_of, std::int16_t value) {
+    const auto magnitude = static_cast<std::int16_t>(std::abs(value));
+    return sign_of < 0 ? static_cast<std::int16_t>(-magnitude) : magnitude;
+  };
+  const auto [i1, i2, i3, i4] = face;
+  const bool quad = i4 != 0 && std::abs(i4) != std::abs(i3);
+  if (quad) {
+    face = {signed_as(i3, i4), signed_as(i2, i3), signed_as(i1, i2), signed_as(i4, i1)};
+  } else {
+    face = {signed_as(i2, i3), signed_as(i1, i2), signed_as(i3, i1), 0};
+  }
+}
+
+std::vector<DxfClass> prepare_classes_for_writing(const std::vector<DxfClass>& classes,
+                                                  const std::unordered_map<std::uint16_t, std::uint32_t>& counts,
+                                                  bool writer_flag) {
+  static constexpr std::string_view kKeepZombieFlag[] = {"SCALE",         "LAYOUT",          "PLOTSETTINGS",
+                                                         "DICTIONARYVAR", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT"};
+  std::vector<DxfClass> out = classes;
+  for (DxfClass& dxf_class : out) {
+    const auto it = counts.find(static_cast<std::uint16_t>(dxf_class.class_number));
+    if (it != counts.end()) {
+      dxf_class.instance_count = static_cast<std::int32_t>(it->second);
+      dxf_class.was_a_proxy = false;
+    } else if (writer_flag && dxf_class.dwg_version == 0 && dxf_class.maintenance_version == 0) {
+      dxf_class.instance_count = 0;
+      bool keep = false;
+      for (const std::string_view name : kKeepZombieFlag) keep = keep || vorn::equals_ignoring_ascii_case(dxf_class.dxf_name, name);
+      if (!keep) dxf_class.was_a_proxy = true;
+    }
+  }
+  return out;
+}
+
+}  // namespace kestrand

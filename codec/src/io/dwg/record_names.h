@@ -1,0 +1,41 @@
+// Small helpers the DWG and DXF readers and writers share (the model- and
+// paper-space name tests live with the DXF section writer): book$name colour names, the "DesignCenter Data"
+// insertion-unit items, the message of a failed record decoder, the face
+// reversal of polyface meshes and the class list prepared for writing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "document/classes.h"
+#include "support/extended_data.h"
+
+namespace kestrand {
+
+std::optional<std::string> join_dollar_name(const std::optional<std::string>& prefix,
+                                            const std::optional<std::string>& suffix);
+std::pair<std::optional<std::string>, std::optional<std::string>> split_dollar_name(std::string_view name);
+
+std::vector<ExtendedDataItem> build_design_center_xdata(std::int16_t units);
+
+// The text of an exception caught around one record's decoding, or
+// "Record decoder failed" when it carries none.
+std::string decoder_failure_message(const std::exception_ptr& failure);
+
+// Reverses the corner order of a polyface face, each edge keeping its visibility.
+void reverse_polyface_face(std::array<std::int16_t, 4>& face);
+
+// The class list with instance counts and zombie flags set from what the
+// object writer wrote.
+std::vector<DxfClass> prepare_classes_for_writing(const std::vector<DxfClass>& classes,
+                                                  const std::unordered_map<std::uint16_t, std::uint32_t>& counts,
+                                                  bool writer_flag);
+
+}  // namespace kestrand

@@ -1,0 +1,69 @@
+// Sub-writers of the entity writer, shared between its source files.
+#pragma once
+
+#include <string_view>
+
+#include "io/dxf/writer/section_writer.h"
+#include "support/ole2frame_payload.h"
+
+namespace kestrand {
+
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// A colour of a kind's own (not the entity colour): ByLayer 256, special 257,
+// ByBlock 0, an index itself, a true colour its nearest index.
+std::int16_t inline_color_number(CadColor color);
+// A colour as a raw 32-bit value whose top byte is the colour method
+// (0xC0 ByLayer, 0xC1 ByBlock, 0xC2 RGB, 0xC3 index, 0xC8 the special colour).
+void write_raw_color(GroupWriter& writer, std::int32_t code, CadColor color);
+void write_seqend(SectionWriterContext& context, std::uint64_t handle, std::uint64_t owner, std::string_view layer);
+
+void write_polyline(SectionWriterContext& context, const Polyline& entity, std::uint64_t owner);
+void write_polyline_2d(SectionWriterContext& context, const Polyline2D& entity, std::uint64_t owner);
+void write_polyline_3d(SectionWriterContext& context, const Polyline3D& entity, std::uint64_t owner);
+void write_lwpolyline(SectionWriterContext& context, const LwPolyline& entity, std::uint64_t owner);
+void write_polyface_mesh(SectionWriterContext& context, const PolyfaceMesh& entity, std::uint64_t owner);
+void write_polygon_mesh(SectionWriterContext& context, const PolygonMesh& entity, std::uint64_t owner);
+
+// The SPLINE subclass marker and groups of a spline record.
+void write_spline_groups(SectionWriterContext& context, const Spline& spline);
+// The value of SPLINE group 70.
+std::uint16_t spline_flags_word(const Spline& spline);
+
+// Text values: pieces of at most 250 bytes in group 3, the last in group 1.
+void write_long_text(GroupWriter& writer, std::string_view text);
+void write_attribute_text(GroupWriter& writer, bool multi_line, std::string_view text, const MText* mtext);
+void write_embedded_mtext(GroupWriter& writer, std::uint16_t mtext_flag, const Vector3& alignment_point,
+                          const MText* mtext, std::string_view text, double rotation, double height,
+                          const Vector3& insertion_point, const Vector3& normal, std::string_view style_name);
+void write_attrib(SectionWriterContext& context, const Attrib& attrib, std::uint64_t owner);
+
+// The text part that ATTRIB and ATTDEF share, from "AcDbText" to the normal.
+template <typename Attribute>
+void write_attribute_text_part(GroupWriter& w, const Attribute& e, bool multi_line) {
+  w.write_string(100, "AcDbText");
+  w.write_point3(10, e.insertion_point);
+  w.write_double(40, e.height);
+  write_attribute_text(w, multi_line, e.text, e.embedded_mtext.get());
+  w.write_double(50, e.rotation * kDegreesPerRadian);
+  w.write_double(41, e.width_factor);
+  w.write_double(51, e.oblique_angle * kDegreesPerRadian);
+  w.write_string(7, e.style_name);
+  w.write_i16(71, e.generation_flags);
+  w.write_i16(72, e.horizontal_alignment);
+  w.write_point3(11, e.alignment_point);
+  w.write_point3(210, e.normal);
+}
+// The length of the next piece of a long text: `limit` when the byte there
+// begins a character, else the last character start below it; `limit` again
+// when no character starts in the last four bytes (text that is not UTF-8).
+std::size_t text_piece_length(std::string_view text, std::size_t limit);
+
+void write_dimension(SectionWriterContext& context, const Dimension& dimension, std::uint64_t owner);
+void write_hatch(SectionWriterContext& context, const Hatch& hatch);
+void write_multileader(SectionWriterContext& context, const MultiLeader& leader);
+void write_modeler_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);
+void write_table_entity(SectionWriterContext& context, const TableEntity& table);
+CadResult<void> write_class_based_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);
+
+}  // namespace kestrand

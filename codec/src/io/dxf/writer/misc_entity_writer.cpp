@@ -1,0 +1,345 @@
+// MULTILEADER, the modeler-geometry kinds, ACAD_TABLE and the class-based and
+// unmodelled entities.
+#include <cmath>
+
+#include "geometry/codec_lookups.h"
+#include "io/dxf/writer/entity_writer_p.h"
+
+namespace kestrand {
+
+void write_raw_color(GroupWriter& w, std::int32_t code, CadColor color) {
+  std::uint32_t value = 0xC0000000u;
+  switch (color.kind) {
+    case CadColor::Kind::ByLayer: value = 0xC0000000u; break;
+    case CadColor::Kind::ByBlock: value = 0xC1000000u; break;
+    case CadColor::Kind::Rgb: value = 0xC2000000u | color.rgb24(); break;
+    case CadColor::Kind::Index: value = 0xC3000000u | color.index_value(); break;
+    case CadColor::Kind::Special: value = 0xC8000000u; break;
+  }
+  w.write_i32(code, static_cast<std::int32_t>(value));
+}
+
+namespace {
+
+std::int16_t line_weight_value(LineWeight weight) {
+  switch (weight.kind) {
+    case LineWeight::Kind::ByLayer: return -1;
+    case LineWeight::Kind::ByBlock: return -2;
+    case LineWeight::Kind::Default: return -3;
+    case LineWeight::Kind::Value: return weight.value;
+  }
+  return -1;
+}
+
+// Proxy data of an entity whose record the codec keeps only as bytes.
+void write_proxy_data(SectionWriterContext& c, std::int32_t application_class, const CadEntityCommon& common,
+                      const std::vector<std::uint8_t>* data) {
+  GroupWriter& w = c.writer;
+  w.write_i32(90, 498);
+  w.write_i32(91, application_class);
+  if (c.version == DwgVersion::AC1032) {
+    w.write_i16(71, 0);
+    w.write_i32(97, 0);
+  } else {
+    w.write_i32(95, 0);
+  }
+  w.write_i16(70, 0);
+  if (common.proxy_graphics) {
+    if (c.at_least(DwgVersion::AC1024)) {
+      w.write_i64(160, static_cast<std::int64_t>(common.proxy_graphics->size()));
+    } else {
+      w.write_i32(92, static_cast<std::int64_t>(common.proxy_graphics->size()));
+    }
+    w.write_binary_pieces(310, *common.proxy_graphics);
+  }
+  const std::size_t bytes = data != nullptr ? data->size() : 0;
+  if (c.at_least(DwgVersion::AC1024)) {
+    w.write_i64(161, static_cast<std::int64_t>(bytes * 8));
+  } else {
+    w.write_i32(93, static_cast<std::int64_t>(bytes * 8));
+  }
+  if (data != nullptr) w.write_binary_pieces(310, *data);
+}
+
+void write_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, std::uint64_t owner,
+                        std::int32_t application_class, const std::vector<std::uint8_t>* data) {
+  GroupWriter& w = c.writer;
+  w.write_string(0, "ACAD_PROXY_ENTITY");
+  CadEntityCommon without_graphics = common;
+  without_graphics.proxy_graphics.reset();
+  write_common_entity_groups(c, without_graphics, owner);
+  w.write_string(100, "AcDbProxyEntity");
+  write_proxy_data(c, application_class, common, data);
+}
+
+void write_leader_line_breaks(GroupWriter& w, const MultiLeaderLine& line) {
+  if (line.breaks.empty()) return;
+  w.write_i32(90, line.line_index);
+  for (const PointPair& pair : line.breaks) {
+    w.write_point3(11, pair.start);
+    w.write_point3(12, pair.end);
+  }
+}
+
+// The context block of a multileader, between "CONTEXT_DATA{" and its "}".
+void write_mleader_context(SectionWriterContext& c, const MultiLeaderContext& m, std::int16_t bottom_attachment,
+                           std::int16_t top_attachment) {
+  GroupWriter& w = c.writer;
+  w.write_string(300, "CONTEXT_DATA{");
+  w.write_double(40, m.content_scale);
+  w.write_point3(10, m.content_base_point);
+  w.write_double(41, m.text_height);
+  w.write_double(140, m.arrowhead_size);
+  w.write_double(145, m.landing_gap);
+  w.write_i16(174, m.text_left_attachment);
+  w.write_i16(175, m.text_right_attachment);
+  w.write_i16(176, m.text_align_type);
+  w.write_i16(177, m.block_attachment);
+  w.write_bool(290, m.has_text);
+  if (m.has_text) {
+    w.write_string(304, m.text);
+    w.write_point3(11, m.text_normal);
+    if (m.text_style_handle) w.write_handle(340, *m.text_style_handle);
+    w.write_point3(12, m.text_location);
+    w.write_point3(13, m.text_direction);
+    w.write_double(42, m.text_rotation);
+    w.write_double(43, m.text_width);
+    w.write_double(44, m.text_defined_height);
+    w.write_double(45, m.line_spacing_factor);
+    w.write_i16(170, m.line_spacing_style);
+    write_raw_color(w, 90, m.text_color);
+    w.write_i16(171, m.text_attachment);
+    w.write_i16(172, m.flow_direction);
+    write_raw_color(w, 91, m.background_color);
+    w.write_double(141, m.background_scale);
+    w.write_i32(92, m.background_transparency);
+    w.write_bool(291, m.background_color_on);
+    w.write_bool(292, m.background_fill_on);
+    w.write_i16(173, m.column_type);
+    w.write_bool(293, m.column_auto_height);
+    w.write_double(142, m.column_width);
+    w.write_double(143, m.column_gutter);
+    w.write_bool(294, m.column_flow_reversed);
+    for (double size : m.column_sizes) w.write_double(144, size);
+    if (c.at_least(DwgVersion::AC1027)) w.write_bool(295, m.word_break);
+  }
+  w.write_bool(296, m.has_block);
+  if (m.has_block) {
+    if (m.block_handle) w.write_handle(341, *m.block_handle);
+    w.write_point3(14, m.block_normal);
+    w.write_point3(15, m.block_location);
+    w.write_point3(16, m.block_scale);
+    w.write_double(46, m.block_rotation);
+    write_raw_color(w, 93, m.block_color);
+    // The block transform, row by row: the record keeps no transform of its
+    // own, so the identity is written.
+    for (int i = 0; i < 16; ++i) w.write_double(47, i % 5 == 0 ? 1.0 : 0.0);
+  }
+  w.write_point3(110, m.plane_origin);
+  w.write_point3(111, m.plane_x_axis);
+  w.write_point3(112, m.plane_y_axis);
+  w.write_bool(297, m.plane_normal_reversed);
+  for (const MultiLeaderRoot& root : m.roots) {
+    w.write_string(302, "LEADER{");
+    w.write_bool(290, root.has_last_line_point);
+    w.write_bool(291, root.has_dogleg_vector);
+    w.write_point3(10, root.connection_point);
+    w.write_point3(11, root.dogleg_direction);
+    w.write_i32(90, root.branch_index);
+    for (const PointPair& pair : root.breaks) {
+      w.write_point3(12, pair.start);
+      w.write_point3(13, pair.end);
+    }
+    w.write_double(40, root.dogleg_length);
+    for (const MultiLeaderLine& line : root.lines) {
+      w.write_string(304, "LEADER_LINE{");
+      for (const Vector3& vertex : line.vertices) w.write_point3(10, vertex);
+      write_leader_line_breaks(w, line);
+      w.write_i32(91, line.line_index);
+      w.write_i16(170, line.leader_type);
+      write_raw_color(w, 92, line.line_color);
+      w.write_handle(340, line.linetype_handle.value_or(0));
+      w.write_i16(171, line_weight_value(line.line_weight));
+      w.write_double(40, line.arrow_size);
+      w.write_handle(341, line.arrowhead_handle.value_or(0));
+      w.write_i32(93, line.override_flags);
+      w.write_string(305, "}");
+    }
+    if (c.at_least(DwgVersion::AC1024)) w.write_i16(271, root.attachment_direction);
+    w.write_string(303, "}");
+  }
+  if (c.at_least(DwgVersion::AC1024)) {
+    w.write_i16(272, bottom_attachment);
+    w.write_i16(273, top_attachment);
+  }
+  w.write_string(301, "}");
+}
+
+}  // namespace
+
+void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
+  GroupWriter& w = c.writer;
+  w.write_string(100, "AcDbMLeader");
+  if (c.at_least(DwgVersion::AC1024)) w.write_i16(270, e.version);
+  write_mleader_context(c, e.context, e.text_bottom_attachment, e.text_top_attachment);
+  if (e.style_handle) w.write_handle(340, *e.style_handle);
+  w.write_i32(90, e.property_override_flags);
+  w.write_i16(170, e.leader_line_type);
+  write_raw_color(w, 91, e.leader_line_color);
+  std::uint64_t linetype = c.bylayer_linetype;
+  if (e.leader_linetype_handle && *e.leader_linetype_handle != 0 && *e.leader_linetype_handle != c.byblock_linetype) {
+    linetype = *e.leader_linetype_handle;
+  }
+  if (linetype != 0) w.write_handle(341, linetype);
+  w.write_i16(171, line_weight_value(e.leader_line_weight));
+  w.write_bool(290, e.landing_enabled);
+  w.write_bool(291, e.dogleg_enabled);
+  w.write_double(41, e.dogleg_length);
+  if (e.arrowhead_handle && *e.arrowhead_handle != 0) w.write_handle(342, *e.arrowhead_handle);
+  w.write_double(42, e.arrowhead_size);
+  w.write_i16(172, e.content_type);
+  if (e.text_style_handle) w.write_handle(343, *e.text_style_handle);
+  w.write_i16(173, e.text_left_attachment);
+  w.write_i32(95, e.text_right_attachment);
+  w.write_i16(174, e.text_angle_type);
+  w.write_i16(175, e.text_alignment_type);
+  write_raw_color(w, 92, e.text_color);
+  w.write_bool(292, e.text_frame);
+  if (e.block_handle) w.write_handle(344, *e.block_handle);
+  write_raw_color(w, 93, e.block_color);
+  w.write_point3(10, e.block_scale);
+  w.write_double(43, e.block_rotation);
+  w.write_double(45, e.context.content_scale);
+  w.write_i16(176, e.block_connection_type);
+  w.write_bool(293, e.annotative_scale_enabled);
+  for (const MultiLeaderArrowheadOverride& item : e.arrowhead_overrides) {
+    w.write_i32(94, item.index);
+    w.write_handle(345, item.handle.value_or(0));
+  }
+  for (const MultiLeaderBlockAttribute& attribute : e.block_attributes) {
+    w.write_handle(330, attribute.attdef_handle.value_or(0));
+    w.write_i16(177, attribute.index);
+    w.write_double(44, attribute.width);
+    w.write_string(302, attribute.text);
+  }
+  w.write_bool(294, e.text_direction_negative);
+  w.write_i16(178, e.text_align_in_ipe);
+  w.write_i16(179, e.text_attachment_point);
+  if (c.at_least(DwgVersion::AC1024)) {
+    w.write_i16(271, e.text_attachment_direction);
+    w.write_i16(272, e.text_bottom_attachment);
+    w.write_i16(273, e.text_top_attachment);
+  }
+  if (c.at_least(DwgVersion::AC1027)) w.write_bool(295, e.extend_leader_to_text);
+}
+
+void write_modeler_entity(SectionWriterContext& c, const CadEntity& entity, std::uint64_t owner) {
+  GroupWriter& w = c.writer;
+  const ModelerGeometry* geometry = nullptr;
+  const Surface* surface = entity.get_if<Surface>();
+  std::string_view name;
+  if (const Solid3D* solid = entity.get_if<Solid3D>()) {
+    geometry = solid;
+    name = "3DSOLID";
+  } else if (const Region* region = entity.get_if<Region>()) {
+    geometry = region;
+    name = "REGION";
+  } else if (const Body* body = entity.get_if<Body>()) {
+    geometry = body;
+    name = "BODY";
+  } else if (surface != nullptr) {
+    name = surface->dxf_name();
+  } else {
+    return;
+  }
+  const CadEntityCommon& common = geometry != nullptr ? geometry->common : surface->common;
+  const AcisData& acis = geometry != nullptr ? geometry->acis : surface->acis;
+  w.write_string(0, name);
+  write_common_entity_groups(c, common, owner);
+  w.write_string(100, "AcDbModelerGeometry");
+  if (c.at_least(DwgVersion::AC1027)) {
+    w.write_bool(290, false);
+    w.write_string(2, "{00000000-0000-0000-0000-000000000000}");
+    if (acis.is_binary && !acis.sab_data.empty()) c.acds_records.emplace_back(common.handle, acis.sab_data);
+  } else {
+    w.write_i16(70, 1);
+    if (!acis.is_binary) {
+      std::string_view text = acis.sat_text;
+      while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        // Lines longer than one group holds continue in group 3 pieces.
+        while (line.size() > 255) {
+          const std::size_t n = text_piece_length(line, 255);
+          w.write_string(3, line.substr(0, n));
+          line.remove_prefix(n);
+        }
+        w.write_string(1, line);
+      }
+    }
+  }
+  if (entity.is<Solid3D>() && c.at_least(DwgVersion::AC1021)) {
+    w.write_string(100, "AcDb3dSolid");
+    w.write_handle(350, geometry->history_handle.value_or(0));
+  }
+  if (surface != nullptr) {
+    w.write_string(100, "AcDbSurface");
+    w.write_i16(71, surface->u_isolines);
+    w.write_i16(72, surface->v_isolines);
+  }
+}
+
+void write_table_entity(SectionWriterContext& c, const TableEntity& t) {
+  GroupWriter& w = c.writer;
+  w.write_string(100, "AcDbBlockReference");
+  w.write_string(2, t.block_name);
+  w.write_point3(10, t.insertion_point);
+  write_extrusion(w, t.normal);
+  w.write_string(100, "AcDbTable");
+  w.write_byte(280, t.table_version);
+  if (t.table_style_handle) w.write_handle(342, *t.table_style_handle);
+  if (t.block_record_handle) w.write_handle(343, *t.block_record_handle);
+  w.write_point3(11, t.horizontal_direction);
+  w.write_i32(90, t.table_value_flag);
+  w.write_i32(91, static_cast<std::int64_t>(t.rows.size()));
+  w.write_i32(92, static_cast<std::int64_t>(t.columns.size()));
+  w.write_i32(93, t.override_flags);
+  w.write_i32(94, t.border_color_override_flags);
+  w.write_i32(95, t.border_lineweight_override_flags);
+  w.write_i32(96, t.border_visibility_override_flags);
+  for (const TableRowOrColumn& row : t.rows) w.write_double(141, row.size);
+  for (const TableRowOrColumn& column : t.columns) w.write_double(142, column.size);
+}
+
+CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntity& entity, std::uint64_t owner) {
+  GroupWriter& w = c.writer;
+  if (const UnknownEntity* unknown = entity.get_if<UnknownEntity>()) {
+    if (unknown->raw_pairs) {
+      w.write_string(0, unknown->dxf_name);
+      for (const auto& [code, text] : *unknown->raw_pairs) w.write_retained(code, text);
+      return c.status();
+    }
+    if (!unknown->raw_dwg_record && !unknown->common.proxy_graphics) {
+      char hex[20];
+      std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(unknown->common.handle));
+      return CadError::custom("Cannot export unknown entity " + unknown->dxf_name + " at handle " + hex +
+                              ": no DXF data, DWG payload, or proxy graphics");
+    }
+    write_proxy_entity(c, unknown->common, owner, unknown->dwg_object_type > 0 ? unknown->dwg_object_type : 499,
+                       unknown->raw_dwg_record ? &*unknown->raw_dwg_record : nullptr);
+    write_xdata(c, unknown->common.extended_data);
+    return c.status();
+  }
+  const ExtendedEntity& e = *entity.get_if<ExtendedEntity>();
+  const std::string_view name = extended_entity_type_name(e);
+  if (e.kind() == ExtendedEntity::Kind::ProxyEntity) {
+    write_proxy_entity(c, e.common, owner, 499, nullptr);
+    return c.status();
+  }
+  w.write_string(0, name);
+  write_common_entity_groups(c, e.common, owner);
+  return c.status();
+}
+
+}  // namespace kestrand

@@ -1,0 +1,512 @@
+// The OBJECTS section: the root dictionary first, then every other object in
+// ascending handle order, each with the extended data the document keeps for it.
+#include <algorithm>
+
+#include "io/dxf/writer/entity_writer_p.h"
+
+namespace kestrand {
+namespace {
+
+void reactor_block(GroupWriter& w, const std::vector<std::uint64_t>& reactors) {
+  if (reactors.empty()) return;
+  w.write_string(102, "{ACAD_REACTORS");
+  for (std::uint64_t reactor : reactors) w.write_handle(330, reactor);
+  w.write_string(102, "}");
+}
+
+void xdictionary_block(GroupWriter& w, const std::optional<std::uint64_t>& dictionary) {
+  if (!dictionary) return;
+  w.write_string(102, "{ACAD_XDICTIONARY");
+  w.write_handle(360, *dictionary);
+  w.write_string(102, "}");
+}
+
+void framing(GroupWriter& w, std::string_view name, const ObjectCommonRx& common) {
+  w.write_string(0, name);
+  w.write_handle(5, common.handle);
+  reactor_block(w, common.reactors);
+  xdictionary_block(w, common.extension_dictionary);
+  w.write_handle(330, common.owner);
+}
+
+void framing(GroupWriter& w, std::string_view name, const ObjectCommon& common) {
+  w.write_string(0, name);
+  w.write_handle(5, common.handle);
+  w.write_handle(330, common.owner);
+}
+
+void write_dictionary_object(SectionWriterContext& c, const CadDocument& document, const Dictionary& d) {
+  GroupWriter& w = c.writer;
+  w.write_string(0, "DICTIONARY");
+  w.write_handle(5, d.common.handle);
+  const std::vector<std::uint64_t>* source = &d.common.reactors;
+  if (source->empty()) {
+    const auto stored = document.record_reactors.find(d.common.handle);
+    if (stored != document.record_reactors.end()) source = &stored->second;
+  }
+  reactor_block(w, collect_exported_reactors(source, c));
+  std::optional<std::uint64_t> xdictionary = d.common.extension_dictionary;
+  if (!xdictionary) xdictionary = document.extension_dictionary_handle(d.common.handle);
+  if (xdictionary && *xdictionary != 0 && c.passes_export_filter(*xdictionary)) xdictionary_block(w, xdictionary);
+  std::uint64_t owner = d.common.owner;
+  if (owner != 0 && !c.passes_export_filter(owner) && c.root_dictionary != 0) owner = c.root_dictionary;
+  w.write_handle(330, owner);
+  w.write_string(100, "AcDbDictionary");
+  w.write_byte(280, d.hard_owner);
+  w.write_byte(281, static_cast<std::uint8_t>(d.cloning));
+  for (const DictionaryEntry& entry : d.entries) {
+    if (!document.objects.contains(entry.handle) || !c.passes_export_filter(entry.handle)) continue;
+    w.write_string(3, entry.name);
+    const bool hard = d.hard_owner != 0 || equals_ignoring_ascii_case(entry.name, "ACAD_FIELD");
+    w.write_handle(hard ? 360 : 350, entry.handle);
+  }
+}
+
+std::int16_t plot_flags(const PlotSettingsData& plot, bool model) {
+  return static_cast<std::int16_t>(plot.layout_flags | (model ? 1024 : 0));
+}
+
+void write_plot_settings(GroupWriter& w, const PlotSettingsData& p, bool model) {
+  w.write_string(100, "AcDbPlotSettings");
+  w.write_string(1, p.page_setup_name);
+  w.write_string(2, p.printer_name);
+  w.write_string(4, p.paper_size);
+  w.write_string(6, p.plot_view_name);
+  w.write_string(7, p.style_sheet);
+  for (int i = 0; i < 4; ++i) w.write_double(40 + i, p.margins[i]);
+  w.write_double(44, p.paper_width);
+  w.write_double(45, p.paper_height);
+  w.write_double(46, p.origin_x);
+  w.write_double(47, p.origin_y);
+  w.write_double(48, p.window[0]);
+  w.write_double(49, p.window[1]);
+  w.write_double(140, p.window[2]);
+  w.write_double(141, p.window[3]);
+  w.write_double(142, p.scale_numerator);
+  w.write_double(143, p.scale_denominator);
+  w.write_double(147, p.scale_factor);
+  w.write_double(148, p.image_origin_x);
+  w.write_double(149, p.image_origin_y);
+  w.write_i16(70, plot_flags(p, model));
+  w.write_i16(72, p.paper_units);
+  w.write_i16(73, p.rotation);
+  w.write_i16(74, p.plot_type);
+  w.write_i16(75, p.standard_scale_type);
+  w.write_i16(76, p.shade_plot_mode);
+  w.write_i16(77, p.shade_plot_resolution);
+  w.write_i16(78, p.shade_plot_custom_dpi);
+  if (p.shade_plot_handle != 0) w.write_handle(333, p.shade_plot_handle);
+}
+
+void write_layout(SectionWriterContext& c, const Layout& l) {
+  GroupWriter& w = c.writer;
+  w.write_string(0, "LAYOUT");
+  w.write_handle(5, l.common.handle);
+  if (l.common.extension_dictionary && *l.common.extension_dictionary != 0 &&
+      c.passes_export_filter(*l.common.extension_dictionary)) {
+    xdictionary_block(w, l.common.extension_dictionary);
+  }
+  reactor_block(w, collect_exported_reactors(&l.common.reactors, c));
+  w.write_handle(330, l.common.owner);
+  if (!l.extra_pairs.empty()) {
+    w.write_string(100, "AcDbPlotSettings");
+    for (const auto& [code, text] : l.extra_pairs) w.write_retained(code, text);
+  } else {
+    write_plot_settings(w, l.plot, l.name == "Model");
+  }
+  w.write_string(100, "AcDbLayout");
+  w.write_string(1, l.name);
+  w.write_i16(70, l.flags);
+  w.write_i16(71, l.tab_order);
+  w.write_point2(10, l.limits_min.x, l.limits_min.y);
+  w.write_point2(11, l.limits_max.x, l.limits_max.y);
+  w.write_point3(12, l.insertion_base);
+  w.write_point3(14, l.extents_min);
+  w.write_point3(15, l.extents_max);
+  w.write_double(146, l.elevation);
+  w.write_point3(13, l.ucs_origin);
+  w.write_point3(16, l.ucs_x_axis);
+  w.write_point3(17, l.ucs_y_axis);
+  w.write_i16(76, l.ucs_orthographic_type);
+  w.write_handle(330, l.block_record);
+  if (l.last_active_viewport != 0) w.write_handle(331, l.last_active_viewport);
+  if (l.named_ucs != 0) w.write_handle(345, l.named_ucs);
+  if (l.base_ucs != 0) w.write_handle(346, l.base_ucs);
+}
+
+void write_data_item(GroupWriter& w, const DataItem& item) {
+  std::visit(
+      [&](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          w.write_xrecord_string(item.code, value);
+        } else if constexpr (std::is_same_v<T, double>) {
+          w.write_double(item.code, value);
+        } else if constexpr (std::is_same_v<T, std::int16_t>) {
+          w.write_i16(item.code, value);
+        } else if constexpr (std::is_same_v<T, std::int32_t>) {
+          w.write_i32(item.code, value);
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          w.write_i64(item.code, value);
+        } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+          w.write_byte(item.code, value);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          w.write_bool(item.code, value);
+        } else if constexpr (std::is_same_v<T, HandleValue>) {
+          w.write_handle(item.code, value.value);
+        } else if constexpr (std::is_same_v<T, Vector3>) {
+          w.write_point3(item.code, value);
+        } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+          w.write_binary(item.code, value);
+        }
+      },
+      item.value);
+}
+
+void write_sortents(SectionWriterContext& c, const SortEntsTable& t) {
+  GroupWriter& w = c.writer;
+  w.write_string(0, "SORTENTSTABLE");
+  w.write_handle(5, t.common.handle);
+  w.write_handle(330, t.common.owner);
+  w.write_string(100, "AcDbSortentsTable");
+  w.write_handle(330, t.block_record);
+  std::vector<std::size_t> order(t.entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&t](std::size_t a, std::size_t b) { return t.entries[a].second < t.entries[b].second; });
+  std::vector<std::uint64_t> renumbered(t.entries.size());
+  const std::uint64_t first = c.next_handle;
+  for (std::size_t k = 0; k < order.size(); ++k) renumbered[order[k]] = first + k;
+  c.next_handle += order.size();
+  for (std::size_t i = 0; i < t.entries.size(); ++i) {
+    w.write_handle(331, t.entries[i].first);
+    w.write_handle(5, renumbered[i]);
+  }
+}
+
+// MLINESTYLE colours: a true colour has no number of its own there and reads as ByLayer.
+std::int16_t mline_style_color(CadColor color) { return color.is_rgb() ? 256 : inline_color_number(color); }
+
+void write_mleader_style(SectionWriterContext& c, const MLeaderStyle& s) {
+  GroupWriter& w = c.writer;
+  framing(w, "MLEADERSTYLE", s.common);
+  w.write_string(100, "AcDbMLeaderStyle");
+  w.write_i16(170, s.content_type);
+  w.write_i16(171, s.draw_order);
+  w.write_i16(172, 0);
+  w.write_i32(90, s.max_points);
+  w.write_double(40, s.first_segment_angle);
+  w.write_double(41, s.second_segment_angle);
+  w.write_i16(173, s.leader_type);
+  write_raw_color(w, 91, s.leader_line_color);
+  const std::uint64_t linetype =
+      s.leader_line_type && *s.leader_line_type != 0 ? *s.leader_line_type : c.bylayer_linetype;
+  if (linetype != 0) w.write_handle(340, linetype);
+  w.write_i32(92, -2);
+  w.write_bool(290, true);
+  w.write_double(42, s.landing_gap);
+  w.write_bool(291, true);
+  w.write_double(43, s.dogleg_length);
+  w.write_string(3, s.description);
+  if (s.arrow_head) w.write_handle(341, *s.arrow_head);
+  w.write_double(44, s.arrow_size);
+  w.write_string(300, "");
+  if (s.text_style) w.write_handle(342, *s.text_style);
+  w.write_i16(174, s.text_left_attachment);
+  w.write_i16(175, s.text_angle_type);
+  w.write_i16(176, s.text_alignment);
+  w.write_i16(178, s.text_right_attachment);
+  write_raw_color(w, 93, s.text_color);
+  w.write_double(45, s.text_height);
+  w.write_bool(292, false);
+  w.write_bool(297, false);
+  w.write_double(46, s.align_space);
+  if (s.block_content) w.write_handle(343, *s.block_content);
+  write_raw_color(w, 94, s.block_color);
+  w.write_double(47, s.block_scale_x);
+  w.write_double(49, s.block_scale_y);
+  w.write_double(140, s.block_scale_z);
+  w.write_bool(293, true);
+  w.write_double(141, s.block_rotation);
+  w.write_bool(294, true);
+  w.write_i16(177, s.block_connection);
+  w.write_double(142, s.scale);
+  w.write_bool(295, false);
+  w.write_bool(296, false);
+  w.write_double(143, s.break_gap);
+}
+
+// Cell-style colours of a TABLESTYLE: a true colour is written as 7 with its
+// RGB value in a group of its own.
+std::int16_t table_style_color(CadColor color) { return color.is_rgb() ? 7 : inline_color_number(color); }
+
+void write_table_style(GroupWriter& w, const TableStyle& t) {
+  framing(w, "TABLESTYLE", t.common);
+  w.write_string(100, "AcDbTableStyle");
+  w.write_string(3, t.name);
+  w.write_i16(70, t.flow_direction);
+  const bool title = t.suppress_title || (t.flags & 1) != 0;
+  const bool header = t.suppress_header || (t.flags & 2) != 0;
+  w.write_i16(71, ((t.flags & ~2) | (t.suppress_title ? 1 : 0)) + 2 * (header ? 1 : 0));
+  w.write_double(40, t.horizontal_margin);
+  w.write_double(41, t.vertical_margin);
+  w.write_byte(280, title ? 1 : 0);
+  w.write_byte(281, header ? 1 : 0);
+  for (std::size_t i = 0; i < t.cell_styles.size() && i < 3; ++i) {
+    const CellStyle& cell = t.cell_styles[i];
+    w.write_string(7, cell.text_style_name);
+    w.write_double(140, cell.text_height);
+    w.write_i16(170, cell.alignment);
+    w.write_i16(62, table_style_color(cell.text_color));
+    w.write_i16(63, table_style_color(cell.fill_color));
+    w.write_byte(283, cell.fill_on ? 1 : 0);
+    w.write_i32(90, cell.data_type);
+    w.write_i32(91, cell.unit_type);
+    w.write_string(1, cell.format);
+    for (std::int32_t k = 0; k < 6; ++k) {
+      const CellBorder& border = cell.borders[static_cast<std::size_t>(k)];
+      w.write_i16(274 + k, border.line_weight);
+      w.write_byte(284 + k, border.visible ? 1 : 0);
+      w.write_i16(64 + k, table_style_color(border.color));
+      if (border.color.is_rgb()) w.write_i32(422 + k, border.color.rgb24());
+    }
+    if (cell.text_color.is_rgb()) w.write_i32(420, cell.text_color.rgb24());
+    if (cell.fill_color.is_rgb()) w.write_i32(421, cell.fill_color.rgb24());
+  }
+}
+
+// Writes one object; returns false when the object is skipped (no extended data follows).
+bool write_object(SectionWriterContext& c, const CadDocument& document, const CadObject& object) {
+  GroupWriter& w = c.writer;
+  switch (object.kind()) {
+    case ObjectKind::Dictionary: write_dictionary_object(c, document, *object.as<Dictionary>()); return true;
+    case ObjectKind::Layout: write_layout(c, *object.as<Layout>()); return true;
+    case ObjectKind::PlotSettings: {
+      const PlotSettings& p = *object.as<PlotSettings>();
+      framing(w, "PLOTSETTINGS", p.common);
+      write_plot_settings(w, p.plot, false);
+      return true;
+    }
+    case ObjectKind::XRecord: {
+      const XRecord& x = *object.as<XRecord>();
+      framing(w, "XRECORD", x.common);
+      w.write_string(100, "AcDbXrecord");
+      w.write_byte(280, x.record_flag);
+      for (const DataItem& item : x.items) write_data_item(w, item);
+      return false;
+    }
+    case ObjectKind::Group: {
+      const Group& g = *object.as<Group>();
+      framing(w, "GROUP", g.common);
+      w.write_string(100, "AcDbGroup");
+      w.write_string(300, g.description);
+      w.write_i16(70, g.unnamed ? 1 : 0);
+      w.write_i16(71, g.selectable ? 1 : 0);
+      for (std::uint64_t handle : g.entities) w.write_handle(340, handle);
+      return true;
+    }
+    case ObjectKind::MLineStyle: {
+      const MLineStyle& s = *object.as<MLineStyle>();
+      framing(w, "MLINESTYLE", s.common);
+      w.write_string(100, "AcDbMlineStyle");
+      w.write_string(2, s.name);
+      w.write_i16(70, s.flags);
+      w.write_string(3, s.description);
+      w.write_i16(62, mline_style_color(s.fill_color));
+      w.write_double(51, s.start_angle * kDegreesPerRadian);
+      w.write_double(52, s.end_angle * kDegreesPerRadian);
+      w.write_i16(71, static_cast<std::int64_t>(s.elements.size()));
+      for (const MLineStyleElement& element : s.elements) {
+        w.write_double(49, element.offset);
+        w.write_i16(62, mline_style_color(element.color));
+        w.write_string(6, element.line_type);
+      }
+      return true;
+    }
+    case ObjectKind::ImageDefinition: {
+      const ImageDefinition& d = *object.as<ImageDefinition>();
+      framing(w, "IMAGEDEF", d.common);
+      w.write_string(100, "AcDbRasterImageDef");
+      w.write_i32(90, d.class_version);
+      w.write_string(1, d.file_name);
+      w.write_point2(10, d.size.x, d.size.y);
+      w.write_point2(11, d.pixel_size.x, d.pixel_size.y);
+      w.write_i16(280, d.loaded ? 1 : 0);
+      w.write_i16(281, d.resolution_units);
+      return true;
+    }
+    case ObjectKind::ImageDefinitionReactor: {
+      const ImageDefinitionReactor& r = *object.as<ImageDefinitionReactor>();
+      framing(w, "IMAGEDEF_REACTOR", r.common);
+      w.write_string(100, "AcDbRasterImageDefReactor");
+      w.write_i32(90, r.class_version);
+      w.write_handle(330, r.common.owner);
+      return true;
+    }
+    case ObjectKind::UnderlayDefinition: {
+      const UnderlayDefinition& d = *object.as<UnderlayDefinition>();
+      static constexpr const char* kNames[] = {"PDFDEFINITION", "DWFDEFINITION", "DGNDEFINITION"};
+      framing(w, kNames[d.format < 3 ? d.format : 0], d.common);
+      w.write_string(100, "AcDbUnderlayDefinition");
+      w.write_string(1, d.file_name);
+      w.write_string(2, d.page_name);
+      return false;
+    }
+    case ObjectKind::RasterVariables: {
+      const RasterVariables& v = *object.as<RasterVariables>();
+      framing(w, "RASTERVARIABLES", v.common);
+      w.write_string(100, "AcDbRasterVariables");
+      w.write_i32(90, v.class_version);
+      w.write_i16(70, v.display_frame);
+      w.write_i16(71, v.display_quality);
+      w.write_i16(72, v.units);
+      return true;
+    }
+    case ObjectKind::WipeoutVariables: {
+      const WipeoutVariables& v = *object.as<WipeoutVariables>();
+      framing(w, "WIPEOUTVARIABLES", v.common);
+      w.write_string(100, "AcDbWipeoutVariables");
+      w.write_i16(70, v.display_frame);
+      return true;
+    }
+    case ObjectKind::Scale: {
+      const Scale& s = *object.as<Scale>();
+      framing(w, "SCALE", s.common);
+      w.write_string(100, "AcDbScale");
+      w.write_i16(70, 0);
+      w.write_string(300, s.name);
+      w.write_double(140, s.paper_units);
+      w.write_double(141, s.drawing_units);
+      w.write_bool(290, s.unit_scale);
+      return true;
+    }
+    case ObjectKind::SortEntsTable: write_sortents(c, *object.as<SortEntsTable>()); return true;
+    case ObjectKind::DictionaryVariable: {
+      const DictionaryVariable& v = *object.as<DictionaryVariable>();
+      w.write_string(0, "DICTIONARYVAR");
+      w.write_handle(5, v.common.handle);
+      if (v.common.owner != 0) reactor_block(w, {v.common.owner});
+      w.write_handle(330, v.common.owner);
+      w.write_string(100, "DictionaryVariables");
+      w.write_byte(280, static_cast<std::uint8_t>(v.schema));
+      w.write_string(1, v.value);
+      return true;
+    }
+    case ObjectKind::DbColor: {
+      const DbColor& d = *object.as<DbColor>();
+      framing(w, "DBCOLOR", d.common);
+      w.write_string(100, "AcDbColor");
+      w.write_color(62, d.color);
+      if (d.color.is_rgb()) w.write_i32(420, d.color.rgb24());
+      if (!d.book_name.empty() && !d.color_name.empty()) {
+        w.write_string(430, d.book_name + "$" + d.color_name);
+      } else if (!d.book_name.empty()) {
+        w.write_string(430, d.book_name + "$");
+      } else if (!d.color_name.empty()) {
+        w.write_string(430, d.color_name);
+      }
+      return true;
+    }
+    case ObjectKind::PlaceHolder: {
+      const PlaceHolder& p = *object.as<PlaceHolder>();
+      w.write_string(0, "ACDBPLACEHOLDER");
+      w.write_handle(5, p.common.handle);
+      reactor_block(w, {p.common.owner});
+      w.write_handle(330, p.common.owner);
+      if (!c.at_least(DwgVersion::AC1015)) w.write_string(100, "AcDbPlaceHolder");
+      return true;
+    }
+    case ObjectKind::DictionaryWithDefault: {
+      const DictionaryWithDefault& d = *object.as<DictionaryWithDefault>();
+      framing(w, "ACDBDICTIONARYWDFLT", d.common);
+      w.write_string(100, "AcDbDictionary");
+      w.write_i16(281, d.cloning);
+      for (const DictionaryEntry& entry : d.entries) {
+        if (!document.objects.contains(entry.handle)) continue;
+        w.write_string(3, entry.name);
+        w.write_handle(350, entry.handle);
+      }
+      w.write_string(100, "AcDbDictionaryWithDefault");
+      w.write_handle(340, d.default_entry);
+      return true;
+    }
+    case ObjectKind::MLeaderStyle: write_mleader_style(c, *object.as<MLeaderStyle>()); return true;
+    case ObjectKind::TableStyle: write_table_style(w, *object.as<TableStyle>()); return false;
+    case ObjectKind::ProxyObject: {
+      const ProxyObject& p = *object.as<ProxyObject>();
+      framing(w, "ACAD_PROXY_OBJECT", p.common);
+      w.write_string(100, "AcDbProxyObject");
+      w.write_i32(90, 499);
+      w.write_i32(91, p.class_number);
+      w.write_i32(95, 0);
+      w.write_i16(70, 0);
+      if (c.at_least(DwgVersion::AC1024)) {
+        w.write_i64(161, static_cast<std::int64_t>(p.data.size() * 8));
+      } else {
+        w.write_i32(93, static_cast<std::int64_t>(p.data.size() * 8));
+      }
+      w.write_binary_pieces(310, p.data);
+      for (std::uint64_t reference : p.object_references) w.write_handle(330, reference);
+      w.write_i32(94, 0);
+      return true;
+    }
+    case ObjectKind::PreservedRecord: {
+      const PreservedRecord& r = *object.as<PreservedRecord>();
+      if (!r.dxf_pairs || is_purge_preventer_name(r.record_name)) return false;
+      framing(w, r.record_name, r.common);
+      for (const auto& [code, text] : *r.dxf_pairs) w.write_retained(code, text);
+      return false;
+    }
+    case ObjectKind::CustomObject: {
+      const CustomObject& o = *object.as<CustomObject>();
+      if (is_purge_preventer_name(o.class_name) || (o.items.empty() && o.raw_data.empty() && o.references.empty())) {
+        return false;
+      }
+      framing(w, o.class_name, o.common);
+      for (const DataItem& item : o.items) write_data_item(w, item);
+      for (std::uint64_t reference : o.references) w.write_handle(330, reference);
+      return true;
+    }
+    default: {
+      c.diagnostics.push_back("An object of a kind the DXF writer does not write yet was left out (handle " +
+                              std::to_string(object.handle()) + ").");
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument& document) {
+  GroupWriter& w = c.writer;
+  w.write_string(0, "SECTION");
+  w.write_string(2, "OBJECTS");
+  std::uint64_t root = 0;
+  const std::uint64_t recorded = document.header.named_objects_dictionary;
+  if (recorded != 0 && document.objects.find_as<Dictionary>(recorded) != nullptr) {
+    root = recorded;
+  } else {
+    root = c.root_dictionary;
+  }
+  const auto write_xdata_of = [&](std::uint64_t handle) {
+    const auto stored = document.record_xdata.find(handle);
+    if (stored != document.record_xdata.end()) write_xdata(c, stored->second);
+  };
+  if (const Dictionary* dictionary = document.objects.find_as<Dictionary>(root)) {
+    write_dictionary_object(c, document, *dictionary);
+    write_xdata_of(root);
+  }
+  std::vector<std::pair<std::uint64_t, const CadObject*>> sorted;
+  sorted.reserve(document.objects.size());
+  for (const auto& [handle, object] : document.objects) sorted.emplace_back(handle, &object);
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [handle, object] : sorted) {
+    if (handle == root && root != 0) continue;
+    if (write_object(c, document, *object)) write_xdata_of(handle);
+    if (w.failed()) return c.status();
+  }
+  w.write_string(0, "ENDSEC");
+  return c.status();
+}
+
+}  // namespace kestrand

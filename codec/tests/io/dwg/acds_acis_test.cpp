@@ -1,0 +1,148 @@
+// ACIS blobs in the AcDs data store: end markers, blob ranges, segments and
+// their entry windows, pairing by handle or order, and storage in entities.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/cad_document.h"
+#include "io/dwg/acds_acis.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void append(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+
+void put32(Bytes& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+Bytes blob(std::string_view body, std::string_view end = "End-of-ACIS-data") {
+  Bytes out;
+  append(out, "ACIS BinaryFile");
+  append(out, body);
+  append(out, end);
+  return out;
+}
+
+// A "_data_" segment with one entry per blob (handles given), data right after
+// the entry table.
+Bytes segment(const std::vector<std::pair<std::uint32_t, Bytes>>& entries) {
+  Bytes out(48 + 20 * entries.size(), 0);
+  const std::uint8_t start[8] = {0xAC, 0xD5, '_', 'd', 'a', 't', 'a', '_'};
+  std::copy(std::begin(start), std::end(start), out.begin());
+  std::uint32_t offset = 0;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const std::size_t at = 48 + 20 * k;
+    put32(out, at, 20);
+    put32(out, at + 8, entries[k].first);
+    put32(out, at + 16, offset);
+    offset += static_cast<std::uint32_t>(entries[k].second.size());
+  }
+  for (const auto& entry : entries) out.insert(out.end(), entry.second.begin(), entry.second.end());
+  put32(out, 16, static_cast<std::uint32_t>(out.size()));
+  return out;
+}
+
+TEST(AcdsAcis, EndMarkersAndBlobRanges) {
+  Bytes data = blob("abc");
+  const std::uint8_t asm_end[] = {0x0E, 0x03, 'E', 'n', 'd', 0x0E, 0x02, 'o', 'f', 0x0E,
+                                  0x03, 'A',  'S', 'M', 0x0D, 0x04, 'd', 'a', 't', 'a'};
+  data.insert(data.end(), std::begin(asm_end), std::end(asm_end));
+  const auto marker = find_acis_end_marker(data, 0, data.size());
+  ASSERT_TRUE(marker.has_value());
+  EXPECT_EQ(marker->position, 18u) << "the text marker comes first";
+  EXPECT_EQ(marker->length, 16u);
+  EXPECT_FALSE(find_acis_end_marker(data, 0, 20).has_value()) << "a marker must lie wholly inside the limit";
+
+  Bytes two = blob("one");
+  append(two, "junk");
+  const Bytes second = blob("two");
+  two.insert(two.end(), second.begin(), second.end());
+  append(two, "ACIS BinaryFile without an end");
+  const auto blobs = split_sab_blobs(two);
+  ASSERT_EQ(blobs.size(), 2u);
+  EXPECT_EQ(blobs[1], second);
+}
+
+TEST(AcdsAcis, SegmentsPairBlobsWithHandles) {
+  Bytes section(5, 0);
+  const Bytes seg = segment({{0x40, blob("first")}, {0x41, blob("second")}});
+  section.insert(section.end(), seg.begin(), seg.end());
+  const AcisBlobPairs pairs = read_acds_acis_blobs(section, {});
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0].first, 0x40u);
+  EXPECT_EQ(pairs[1].second, blob("second"));
+
+  // Entries without data pair with leftover blobs in order when the counts agree.
+  Bytes unresolved = segment({{0x50, {}}, {0x51, {}}});
+  const Bytes a = blob("A");
+  const Bytes b = blob("B");
+  unresolved.insert(unresolved.end(), a.begin(), a.end());
+  unresolved.insert(unresolved.end(), b.begin(), b.end());
+  // The segment's size covers only its table, so both blobs lie outside it.
+  const AcisBlobPairs paired = read_acds_acis_blobs(unresolved, {0x50, 0x51});
+  ASSERT_EQ(paired.size(), 2u);
+  EXPECT_EQ(paired[0].first, 0x50u);
+  EXPECT_EQ(paired[0].second, a);
+  const Bytes c = blob("C");
+  unresolved.insert(unresolved.end(), c.begin(), c.end());
+  EXPECT_TRUE(read_acds_acis_blobs(unresolved, {0x50, 0x51}).empty());
+
+  EXPECT_TRUE(read_acds_acis_blobs(blob("plain"), {}).empty());
+}
+
+TEST(AcdsAcis, ContinuationHeadersAreRemoved) {
+  Bytes data;
+  append(data, "before");
+  Bytes header(80, 0);
+  const std::uint8_t start[8] = {0xAC, 0xD5, 'b', 'l', 'o', 'b', '0', '1'};
+  std::copy(std::begin(start), std::end(start), header.begin());
+  put32(header, 12, 1);
+  put32(header, 16, 48);
+  for (std::size_t i = 40; i < 48; ++i) header[i] = 0x55;
+  data.insert(data.end(), header.begin(), header.end());
+  append(data, "after");
+  AcisData holder;
+  holder.sat_text = "old";
+  store_sab_blob(holder, data);
+  EXPECT_TRUE(holder.is_binary);
+  EXPECT_TRUE(holder.sat_text.empty());
+  EXPECT_EQ(std::string(holder.sab_data.begin(), holder.sab_data.end()), "beforeafter");
+}
+
+TEST(AcdsAcis, BlobsReachTheirEntities) {
+  CadDocument document;
+  Solid3D solid;
+  solid.common.handle = 0x10;
+  document.push_entity(solid);
+  Region region;
+  region.common.handle = 0x11;
+  region.point = Vector3{1, 0, 0};
+  document.push_entity(region);
+  Line line;
+  line.common.handle = 0x12;
+  document.push_entity(line);
+
+  std::vector<std::uint64_t> awaiting{0x10, 0x11};
+  const AcisBlobPairs pairs = {{0x10, blob("s")}, {0x11, blob("r")}, {0x12, blob("l")}, {0x99, blob("x")}};
+  EXPECT_EQ(apply_acis_blobs_by_handle(document, awaiting, pairs), 2u);
+  EXPECT_TRUE(awaiting.empty());
+  EXPECT_TRUE(document.entity(0x10)->get_if<Solid3D>()->acis.is_binary);
+  EXPECT_EQ(document.entity(0x11)->get_if<Region>()->point, Vector3(1, 0, 0));
+  EXPECT_EQ(document.entity(0x10)->get_if<Solid3D>()->point, Vector3(0, 0, 0));
+
+  CadDocument ordered;
+  ordered.push_entity(line);
+  ordered.push_entity(solid);
+  Body body;
+  body.common.handle = 0x20;
+  ordered.push_entity(body);
+  std::vector<std::uint64_t> none;
+  EXPECT_EQ(apply_acis_blobs_in_order(ordered, none, {blob("1"), blob("2"), blob("3")}), 2u);
+  EXPECT_EQ(ordered.entity(0x20)->get_if<Body>()->acis.sab_data, blob("2"));
+}
+
+}  // namespace
+}  // namespace kestrand

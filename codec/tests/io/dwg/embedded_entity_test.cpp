@@ -1,0 +1,110 @@
+// Entities stored as DWG bits inside other objects, and the loft-curve codec
+// built on them.
+#include <gtest/gtest.h>
+
+#include "io/dwg/embedded_entity.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(EmbeddedEntities, LineOfZeroCodesRoundTrips) {
+  const Bytes bits{0xAA, 0xAA, 0x80};
+  const auto record = decode_embedded_entity(19, 18, bits, DwgVersion::AC1032);
+  ASSERT_TRUE(record.has_value());
+  const Line* line = std::get<CadEntity>(*record).get_if<Line>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->end, Vector3(0, 0, 0));
+  EXPECT_EQ(line->normal, Vector3(0, 0, 0));
+  const auto encoded = encode_embedded_entity(*record, DwgVersion::AC1032);
+  ASSERT_TRUE(encoded.has_value());
+  EXPECT_EQ(encoded->bit_count, 18u);
+  EXPECT_EQ(encoded->bytes, bits);
+  EXPECT_TRUE(embedded_bits_match(*encoded, 19, 18, bits));
+  EXPECT_TRUE(embedded_bits_match(*encoded, 19, 24, bits));
+  EXPECT_FALSE(embedded_bits_match(*encoded, 19, 24, Bytes{0xAA, 0xAA, 0x81}));
+}
+
+TEST(EmbeddedEntities, EveryDecodedKindRoundTrips) {
+  Arc arc;
+  arc.center = {1, 2, 3};
+  arc.radius = 4;
+  arc.start_angle = 0.5;
+  Circle circle;
+  circle.center = {5, 6, 0};
+  circle.normal = {1, 0, 0};
+  Point point;
+  point.location = {7, 8, 9};
+  point.x_axis_angle = 0.25;
+  Ellipse ellipse;
+  ellipse.center = {1, 1, 1};
+  ellipse.ratio = 0.25;
+  Ray ray = Ray::make({0, 0, 0}, {0, 3, 4});
+  XLine xline;
+  xline.direction = {0, 1, 0};
+  LwPolyline polyline;
+  polyline.closed = true;
+  polyline.elevation = 2;
+  polyline.vertices = {{0, 0, 0.5, 0, 0, 0}, {1, 0, 0, 0.1, 0.2, 7}, {1, 1, 0, 0, 0, 0}};
+  const std::vector<CadEntity> entities = {arc, circle, point, ellipse, ray, xline, polyline};
+  for (const CadEntity& entity : entities) {
+    const auto encoded = encode_embedded_entity(EmbeddedRecord(entity), DwgVersion::AC1032);
+    ASSERT_TRUE(encoded.has_value());
+    const auto decoded = decode_embedded_entity(static_cast<std::int16_t>(encoded->type_code), encoded->bit_count,
+                                                encoded->bytes, DwgVersion::AC1032);
+    ASSERT_TRUE(decoded.has_value());
+    ASSERT_TRUE(std::holds_alternative<CadEntity>(*decoded)) << encoded->type_code;
+    const auto again = encode_embedded_entity(*decoded, DwgVersion::AC1032);
+    EXPECT_EQ(again->bytes, encoded->bytes) << encoded->type_code;
+  }
+  const auto decoded_polyline =
+      decode_embedded_entity(77, encode_embedded_entity(EmbeddedRecord(CadEntity(polyline)), DwgVersion::AC1032)->bit_count,
+                             encode_embedded_entity(EmbeddedRecord(CadEntity(polyline)), DwgVersion::AC1032)->bytes,
+                             DwgVersion::AC1032);
+  const LwPolyline* back = std::get<CadEntity>(*decoded_polyline).get_if<LwPolyline>();
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->closed);
+  EXPECT_EQ(back->elevation, 2.0);
+  ASSERT_EQ(back->vertices.size(), 3u);
+  EXPECT_EQ(back->vertices[1].id, 7);
+  EXPECT_EQ(back->vertices[1].end_width, 0.2);
+}
+
+TEST(EmbeddedEntities, UnknownKindsStayRawAndShortDataIsAbsent) {
+  const Bytes bytes(13, 0x5A);
+  const auto raw = decode_embedded_entity(30, 100, bytes, DwgVersion::AC1032);
+  ASSERT_TRUE(raw.has_value());
+  const auto& kept = std::get<EmbeddedRawBits>(*raw);
+  EXPECT_EQ(kept.bytes.size(), 13u);
+  EXPECT_EQ(kept.bit_count, 100u);
+  EXPECT_EQ(encode_embedded_entity(*raw, DwgVersion::AC1032)->bytes, bytes);
+  EXPECT_FALSE(decode_embedded_entity(19, 200, bytes, DwgVersion::AC1032).has_value());
+  EXPECT_FALSE(decode_embedded_entity(0, 8, bytes, DwgVersion::AC1032).has_value());
+  // Bits that run out while decoding stay raw.
+  const auto cut = decode_embedded_entity(19, 4, Bytes{0x00}, DwgVersion::AC1032);
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_TRUE(std::holds_alternative<EmbeddedRawBits>(*cut));
+
+  MergedReader reader(Bytes(2, 0), DwgVersion::AC1032, CodePage::windows_1252());
+  EXPECT_FALSE(read_embedded_bits(reader, 19, 100, DwgVersion::AC1032).has_value());
+  EXPECT_EQ(reader.first_stream_error()->text(), "Invalid DWG count 100: needs 1 main bits per item, 16 remain");
+}
+
+TEST(EmbeddedEntities, LoftCurveCodec) {
+  const LoftCurveCodec codec = dwg_loft_curve_codec();
+  Line line;
+  line.start = {1, 2, 3};
+  line.end = {4, 5, 6};
+  const auto encoded = codec.encode(CadEntity(line));
+  ASSERT_TRUE(encoded.has_value());
+  EXPECT_EQ(encoded->type_code, 19);
+  const auto decoded = codec.decode(encoded->type_code, encoded->bit_length, encoded->bytes);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->get_if<Line>()->end, Vector3(4, 5, 6));
+  EXPECT_FALSE(codec.encode(CadEntity(Spline{})).has_value());
+  EXPECT_FALSE(codec.decode(30, 8, Bytes{1}).has_value());
+}
+
+}  // namespace
+}  // namespace kestrand

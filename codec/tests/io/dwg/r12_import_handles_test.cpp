@@ -1,0 +1,92 @@
+// Handles of AC1009 drawings: fixed handles of the records every drawing has,
+// the running counter, the active viewport and the two layouts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "io/dwg/r12/import_handles.h"
+
+namespace kestrand {
+namespace {
+
+R12ImportRecord record(std::string type, std::vector<std::pair<std::int32_t, std::string>> pairs) {
+  return R12ImportRecord{std::move(type), std::move(pairs), std::nullopt};
+}
+
+std::string fmt_hex(std::uint64_t v) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof(buffer), "%llX", static_cast<unsigned long long>(v));
+  return buffer;
+}
+
+const std::string* value(const R12ImportRecord& r, std::int32_t code) {
+  for (const auto& pair : r.pairs) {
+    if (pair.first == code) return &pair.second;
+  }
+  return nullptr;
+}
+
+TEST(R12ImportHandles, FixedHandlesDefaultsAndCounter) {
+  R12ImportTables tables;
+  tables[1].push_back(record("LAYER", {{2, "Walls"}}));
+  tables[6].push_back(record("VPORT", {{2, "*ACTIVE"}, {70, "128"}}));
+  tables[2].push_back(record("STYLE", {{2, "STANDARD"}, {3, "txt"}}));
+  tables[2].push_back(record("STYLE", {{2, "OTHER"}, {3, "romans"}}));
+  std::vector<R12ImportRecord> entities = {record("TEXT", {{5, "0"}}), record("TEXT", {{7, "OTHER"}}),
+                                           record("TEXT", {{5, "2A"}, {7, "standard"}}), record("REPEAT", {})};
+  std::vector<R12ImportRecord> more;
+  const auto result = assign_r12_import_handles(0, tables, entities, more, nullptr, nullptr);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result->base, 1u);
+  EXPECT_EQ(*value(tables[1][0], 5), "54");  // 1 + 83
+  EXPECT_EQ(tables[1].size(), 1u) << "B + 83 is taken, so no default layer 0 is added";
+  // Counter: 115; the second VPORT and the entities follow the table records.
+  const std::uint64_t c = result->counter;
+  EXPECT_EQ(c, 1u + 114u + 1u);  // one VPORT record took a counter handle
+  ASSERT_EQ(tables[6].size(), 2u);
+  EXPECT_EQ(*value(tables[6][1], 5), fmt_hex(c + 4));
+  EXPECT_EQ(*value(entities[0], 5), fmt_hex(c + 5));
+  // The first text holds a font pair back after its handle; the second takes the next.
+  EXPECT_EQ(*value(entities[1], 5), fmt_hex(c + 7));
+  EXPECT_EQ(*value(entities[2], 5), "2A");
+  EXPECT_EQ(value(entities[3], 5), nullptr);
+  // Defaults and layout block records.
+  EXPECT_TRUE(std::any_of(tables[3].begin(), tables[3].end(),
+                          [](const R12ImportRecord& r) { return *value(r, 2) == "ByLayer"; }));
+  EXPECT_EQ(tables[0].size(), 2u);
+  EXPECT_EQ(*value(tables[0][0], 340), "72");  // 1 + 113
+}
+
+TEST(R12ImportHandles, Overflow) {
+  R12ImportTables tables;
+  std::vector<R12ImportRecord> none;
+  EXPECT_EQ(assign_r12_import_handles(~std::uint64_t{0} - 113, tables, none, none, nullptr, nullptr).error().text(),
+            "AC1009 import handle overflow");
+}
+
+TEST(R12ImportHandles, LayoutsMoveToTheirHandles) {
+  CadDocument document;
+  Layout model;
+  model.name = "Model";
+  model.common.handle = 0x300;
+  document.objects.insert(0x300, CadObject(model));
+  Dictionary layouts;
+  layouts.common.handle = 0x301;
+  layouts.entries.push_back({"Model", 0x300});
+  document.objects.insert(0x301, CadObject(layouts));
+  ASSERT_TRUE(assign_r12_layout_handles(R12HandleBase{1, 200}, document).ok());
+  EXPECT_TRUE(document.objects.contains(114));
+  EXPECT_FALSE(document.objects.contains(0x300));
+  EXPECT_EQ(document.objects.find_as<Dictionary>(0x301)->entries[0].handle, 114u);
+
+  CadDocument clash;
+  clash.objects.insert(0x300, CadObject(model));
+  Line line;
+  line.common.handle = 114;
+  clash.push_entity(line);
+  EXPECT_EQ(assign_r12_layout_handles(R12HandleBase{1, 200}, clash).error().text(),
+            "AC1009 imported layout handle collision");
+}
+
+}  // namespace
+}  // namespace kestrand

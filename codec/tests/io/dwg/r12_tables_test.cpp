@@ -1,0 +1,95 @@
+// AC1009 table records as stored and as group pairs.
+#include <gtest/gtest.h>
+
+#include "io/dwg/r12/tables.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(R12Tables, PairTexts) {
+  R12PairList list;
+  r12_push_byte(list, 70, 0);
+  r12_push_byte(list, 70, 255);
+  r12_push_i16(list, 71, -32768);
+  r12_push_i32(list, 90, -1);
+  r12_push_double(list, 40, 100.0);
+  r12_push_double(list, 40, 0.1);
+  r12_push_double(list, 40, 1e21);
+  r12_push_double(list, 40, 1e-7);
+  r12_push_double(list, 40, -0.0);
+  r12_push_linetype_name(list, "DASHED");
+  const char* expected[] = {"0", "255", "-32768", "-1", "100", "0.1", "1000000000000000000000", "0.0000001", "-0",
+                            "DASHED"};
+  ASSERT_EQ(list.size(), std::size(expected));
+  for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].value, expected[i]) << i;
+  EXPECT_EQ(list.back().code, 6);
+}
+
+TEST(R12Tables, StoredFieldsRead) {
+  const Bytes four(4, 0);
+  R12TableRecordReader short_record(four, CodePage::windows_1252());
+  EXPECT_EQ(short_record.read_f64().error().text(), "Truncated AC1009 table record");
+  EXPECT_EQ(short_record.position(), 0u);
+
+  Bytes name(32, 0);
+  name[0] = 'A';
+  name[1] = 'B';
+  name[2] = 'C';
+  R12TableRecordReader reader(name, CodePage::windows_1252());
+  EXPECT_EQ(reader.read_fixed_string(32).value(), "ABC");
+  const Bytes letters(32, 'Z');
+  R12TableRecordReader full(letters, CodePage::windows_1252());
+  EXPECT_EQ(full.read_fixed_string(32).value(), std::string(32, 'Z'));
+
+  Bytes numbers(16, 0);
+  numbers[6] = 0xF0;
+  numbers[7] = 0x3F;  // 1.0 (radians)
+  numbers[14] = 0xF0;
+  numbers[15] = 0x7F;  // infinity
+  R12TableRecordReader values(numbers, CodePage::windows_1252());
+  R12PairList list;
+  EXPECT_TRUE(values.push_angle_degrees(list, 50).ok());
+  EXPECT_EQ(list[0].value, r12_number_text(57.29577951308232));
+  EXPECT_EQ(values.push_doubles(list, 10, 2).error().text(), "Non-finite AC1009 table number");
+}
+
+TEST(R12Tables, StoredFieldsWritten) {
+  R12TableRecordWriter writer(CodePage::windows_1252());
+  EXPECT_TRUE(writer.write_fixed_string("ABCD", 4).ok());
+  EXPECT_EQ(writer.write_fixed_string("ABCDE", 4).error().text(), "AC1009 table string exceeds 4 encoded bytes: ABCDE");
+  EXPECT_EQ(writer.write_fixed_string(std::string("A\0B", 3), 8).error().text(), "Embedded NUL in AC1009 table string");
+  EXPECT_EQ(writer.bytes(), (Bytes{'A', 'B', 'C', 'D'}));
+
+  const R12PairList pairs = {{50, " 90 "}, {51, "x"}, {40, "1e400"}, {10, "3"}};
+  R12TableRecordWriter angles(CodePage::windows_1252());
+  EXPECT_TRUE(angles.write_angle_pair(pairs, 50).ok());
+  EXPECT_TRUE(angles.write_angle_pair(pairs, 51).ok());
+  R12TableRecordReader back(angles.bytes(), CodePage::windows_1252());
+  EXPECT_EQ(back.read_f64().value(), 90 * 0.017453292519943295);
+  EXPECT_EQ(back.read_f64().value(), 0.0);
+  EXPECT_EQ(angles.write_double_pair(pairs, 40, 1.0).error().text(), "Non-finite AC1009 table number");
+
+  R12TableRecordWriter point(CodePage::windows_1252());
+  const double defaults[] = {7.0, 8.0};
+  EXPECT_TRUE(point.write_point_pairs(pairs, 10, defaults).ok());
+  R12TableRecordReader point_back(point.bytes(), CodePage::windows_1252());
+  EXPECT_EQ(point_back.read_f64().value(), 3.0);
+  EXPECT_EQ(point_back.read_f64().value(), 8.0);
+}
+
+TEST(R12Tables, ComplexLinetypeElements) {
+  std::size_t at = 0;
+  EXPECT_FALSE(find_complex_linetype_element({{74, " 0 "}}, at));
+  at = 0;
+  EXPECT_TRUE(find_complex_linetype_element({{49, "1"}, {74, "2"}}, at));
+  EXPECT_EQ(at, 2u);
+  at = 0;
+  EXPECT_TRUE(find_complex_linetype_element({{74, "00"}}, at));
+  at = 0;
+  EXPECT_FALSE(find_complex_linetype_element({{49, "1"}}, at));
+}
+
+}  // namespace
+}  // namespace kestrand

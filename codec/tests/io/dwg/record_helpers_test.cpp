@@ -1,0 +1,116 @@
+// Small shared helpers of the DWG readers and writers: block and colour names,
+// DesignCenter items, decoder failure texts, polyface face reversal, classes
+// prepared for writing, persistent sub-entity id classes and the AppInfo record.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "io/dwg/app_info.h"
+#include "io/dwg/pers_subent_ids.h"
+#include "io/dwg/record_names.h"
+#include "io/dxf/writer/section_writer.h"
+#include "io/dwg/version_class.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Face = std::array<std::int16_t, 4>;
+
+TEST(RecordHelpers, SpaceAndDollarNames) {
+  EXPECT_TRUE(is_model_space_name("*model_space"));
+  EXPECT_TRUE(is_model_space_name("*MODEL_SPACE"));
+  EXPECT_FALSE(is_model_space_name("*Model_Space0"));
+  EXPECT_FALSE(is_model_space_name("*Model_Spac"));
+  EXPECT_TRUE(is_paper_space_name("*paper_space"));
+  EXPECT_TRUE(is_paper_space_name("*Paper_Space12"));
+  EXPECT_FALSE(is_paper_space_name("*Paper_Spac"));
+
+  EXPECT_EQ(join_dollar_name(std::string(), std::string("RED")), std::optional<std::string>("RED"));
+  EXPECT_EQ(join_dollar_name(std::string("BOOK"), std::string()), std::optional<std::string>("BOOK$"));
+  EXPECT_EQ(join_dollar_name(std::nullopt, std::nullopt), std::nullopt);
+  using Parts = std::pair<std::optional<std::string>, std::optional<std::string>>;
+  EXPECT_EQ(split_dollar_name("BOOK$RED"), (Parts{"BOOK", "RED"}));
+  EXPECT_EQ(split_dollar_name("A$B$C"), (Parts{"A", "B$C"}));
+  EXPECT_EQ(split_dollar_name("$"), (Parts{std::nullopt, std::nullopt}));
+  EXPECT_EQ(split_dollar_name(""), (Parts{std::nullopt, std::nullopt}));
+  EXPECT_EQ(split_dollar_name("$RED"), (Parts{std::nullopt, "RED"}));
+}
+
+TEST(RecordHelpers, DesignCenterItemsAndFailureTexts) {
+  const auto items = build_design_center_xdata(4);
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[2], ExtendedDataItem::int16(1));
+  EXPECT_EQ(items[3], ExtendedDataItem::int16(4));
+  EXPECT_EQ(decoder_failure_message(std::make_exception_ptr(std::string("bad record"))), "bad record");
+  EXPECT_EQ(decoder_failure_message(std::make_exception_ptr(std::runtime_error("oops"))), "oops");
+  EXPECT_EQ(decoder_failure_message(std::make_exception_ptr(42)), "Record decoder failed");
+}
+
+TEST(RecordHelpers, PolyfaceFaceReversal) {
+  const std::pair<Face, Face> cases[] = {
+      {{1, 2, 3, 0}, {3, 2, 1, 0}},  {{-1, 2, 3, 0}, {3, -2, 1, 0}}, {{1, 2, 3, 4}, {4, 3, 2, 1}},
+      {{1, 2, 3, -4}, {4, 3, 2, -1}}, {{1, 2, 3, 3}, {3, 2, 1, 0}},  {{1, 2, 3, -3}, {3, 2, 1, 0}},
+  };
+  for (const auto& [input, expected] : cases) {
+    Face face = input;
+    reverse_polyface_face(face);
+    EXPECT_EQ(face, expected);
+  }
+  Face twice{-1, 2, -3, 0};
+  reverse_polyface_face(twice);
+  reverse_polyface_face(twice);
+  EXPECT_EQ(twice, (Face{-1, 2, -3, 0}));
+}
+
+TEST(RecordHelpers, ClassesPreparedForWriting) {
+  DxfClass counted = DxfClass::make("ACAD_TABLE", "AcDbTable");
+  counted.class_number = 500;
+  counted.was_a_proxy = true;
+  DxfClass layout = DxfClass::make("layout", "AcDbLayout");
+  layout.class_number = 501;
+  DxfClass material = DxfClass::make("MATERIAL", "AcDbMaterial");
+  material.class_number = 502;
+  material.instance_count = 9;
+  DxfClass versioned = material;
+  versioned.class_number = 503;
+  versioned.maintenance_version = 1;
+  const std::vector<DxfClass> classes{counted, layout, material, versioned};
+  const auto out = prepare_classes_for_writing(classes, {{500, 7}}, true);
+  EXPECT_EQ(out[0].instance_count, 7);
+  EXPECT_FALSE(out[0].was_a_proxy);
+  EXPECT_FALSE(out[1].was_a_proxy);
+  EXPECT_EQ(out[1].instance_count, 0);
+  EXPECT_TRUE(out[2].was_a_proxy);
+  EXPECT_EQ(out[2].instance_count, 0);
+  EXPECT_EQ(out[3], versioned);
+  EXPECT_EQ(prepare_classes_for_writing(classes, {}, false)[2], material);
+}
+
+TEST(RecordHelpers, PersistentSubentityIdClasses) {
+  EXPECT_EQ(pers_subent_id_kind_name("acdbassocedgepersubentid"), std::nullopt);  // one letter short
+  EXPECT_EQ(pers_subent_id_kind_name("acdbassocedgeperssubentid"), std::optional<std::uint32_t>(3));
+  EXPECT_EQ(pers_subent_id_kind_name("AcDbAssocEdgePersSubentIdX"), std::nullopt);
+  EXPECT_EQ(parse_pers_subent_id_kind("AcDbAssocEdgePersSubentId"), (PersSubentKind{true, 3}));
+  EXPECT_EQ(parse_pers_subent_id_kind("Other"), (PersSubentKind{false, 0}));
+  EXPECT_EQ(pers_subent_id_class_name(PersSubentId{std::nullopt, 4}), "");
+  EXPECT_EQ(pers_subent_id_class_name(PersSubentId{std::nullopt, 5}), "AcDbAssocAsmBasedEntityPersSubentId");
+  EXPECT_EQ(pers_subent_id_class_name(PersSubentId{std::string("Stored"), 5}), "Stored");
+}
+
+TEST(RecordHelpers, AppInfoRecord) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027,
+                                   DwgVersion::AC1032}) {
+    const Bytes record = write_app_info(version);
+    ASSERT_EQ(record.size(), 430u);
+    EXPECT_EQ(record[0], version_at_least(version, DwgVersion::AC1027) ? 3 : 2);
+    EXPECT_EQ((Bytes(record.begin() + 4, record.begin() + 10)), (Bytes{0x10, 0x00, 0x41, 0x00, 0x70, 0x00}));
+    EXPECT_EQ(record[36], 0);
+    EXPECT_EQ(record[37], 0);
+    const Bytes reference = write_app_info(DwgVersion::AC1018);
+    EXPECT_EQ(Bytes(record.begin() + 4, record.end()), Bytes(reference.begin() + 4, reference.end()));
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

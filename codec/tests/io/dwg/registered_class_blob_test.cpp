@@ -1,0 +1,65 @@
+// The registered-class proxy blob: built and parsed back, and the checks that
+// keep anything else a proxy.
+#include <gtest/gtest.h>
+
+#include "io/dwg/registered_class_blob.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+BinaryChunks raw(const Bytes& bytes) {
+  return split_binary_chunks(bytes, static_cast<std::uint32_t>(bytes.size() * 8), 0);
+}
+
+TEST(RegisteredClassBlob, BuildsAndParsesBack) {
+  const std::vector<RegisteredClassItem> items = {
+      {"AcDbThing", 1, std::string("text")},  {"AcDbThing", 290, true},
+      {"AcDbThing", 280, std::uint8_t{7}},    {"", 70, std::int16_t{-3}},
+      {"", 90, std::int32_t{123456}},         {"", 160, std::int64_t{-9}},
+      {"", 40, 2.5},                          {"", 330, RegisteredHandle{0x1F}},
+      {"", 310, Bytes{1, 2, 3}},
+  };
+  const BinaryChunks data = split_binary_chunks(Bytes{0xAB, 0xC0}, 12, 1);
+  const BinaryChunks blob = build_registered_class_blob("THING", "AcDbThing", items, data);
+  const std::optional<RegisteredClassBlob> parsed = parse_registered_class_blob(blob);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->dxf_name, "THING");
+  EXPECT_EQ(parsed->class_name, "AcDbThing");
+  EXPECT_EQ(parsed->items, items);
+  EXPECT_EQ(parsed->binary_data.total_bits, 12u);
+  EXPECT_EQ(join_binary_chunks(parsed->binary_data), (Bytes{0xAB, 0xC0}));
+
+  const BinaryChunks empty = build_registered_class_blob("", "", {}, split_binary_chunks(Bytes{}, 0, 0));
+  EXPECT_EQ(join_binary_chunks(empty).size(), 48u);
+  const auto back = parse_registered_class_blob(empty);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(back->items.empty());
+}
+
+TEST(RegisteredClassBlob, AnythingElseStaysAProxy) {
+  const Bytes good = join_binary_chunks(build_registered_class_blob("A", "B", {{"", 1, std::string("x")}},
+                                                                    split_binary_chunks(Bytes{}, 0, 0)));
+  ASSERT_TRUE(parse_registered_class_blob(raw(good)).has_value());
+  EXPECT_FALSE(parse_registered_class_blob(raw(Bytes(good.begin(), good.begin() + 20))).has_value());
+  Bytes version = good;
+  version[26] = 2;
+  EXPECT_FALSE(parse_registered_class_blob(raw(version)).has_value());
+  Bytes trailing = good;
+  trailing.push_back(0);
+  EXPECT_FALSE(parse_registered_class_blob(raw(trailing)).has_value());
+  Bytes kind = good;
+  kind[kind.size() - 6] = 9;  // the item's kind byte (text "x": 4 + 1 bytes follow)
+  EXPECT_FALSE(parse_registered_class_blob(raw(kind)).has_value());
+  Bytes bad_bits = good;
+  bad_bits[27 + 5 + 5 + 1] = 1;  // bit count 1 with flag 0 and no bytes
+  EXPECT_FALSE(parse_registered_class_blob(raw(bad_bits)).has_value());
+  Bytes many = join_binary_chunks(build_registered_class_blob("A", "B", {}, split_binary_chunks(Bytes{}, 0, 0)));
+  const std::uint32_t count = 1000001;
+  for (int i = 0; i < 4; ++i) many[many.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
+  EXPECT_FALSE(parse_registered_class_blob(raw(many)).has_value());
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,181 @@
+#include "io/dxf/writer/group_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kestrand {
+namespace {
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+TEST(TextWriter, CodeAndValueLines) {
+  TextWriter w;
+  w.write_handle(5, 0);
+  w.write_handle(5, 0x1A3F);
+  w.write_i16(70, 0);
+  w.write_bool(290, true);
+  w.write_byte(280, 255);
+  w.write_i16(62, -1);
+  w.write_i16(1070, 256);
+  w.write_i32(90, 1234567);
+  w.write_i16(70, -32768);
+  w.write_i64(160, 300);
+  w.write_string(-1, "x");
+  EXPECT_EQ(w.output(),
+            "  5\r\n0\r\n  5\r\n1A3F\r\n 70\r\n     0\r\n290\r\n     1\r\n280\r\n255\r\n 62\r\n    -1\r\n"
+            "1070\r\n   256\r\n 90\r\n1234567\r\n 70\r\n-32768\r\n160\r\n300\r\n -1\r\nx\r\n");
+}
+
+TEST(TextWriter, RealNotation) {
+  const std::pair<double, const char*> cases[] = {
+      {2.5, "2.5"},
+      {1.0, "1.0"},
+      {100.0, "100.0"},
+      {0.1, "0.1"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1e15, "1.0000000000000000e15"},
+      {-3e20, "-3.0000000000000000e20"},
+      {1e-300, "1.0000000000000000e-300"},
+      {2.5e-16, "2.5000000000000002e-16"},
+      {1e-16, "9.9999999999999998e-17"},
+      {1e-15, "0.000000000000001"},
+      {999999999999999.0, "999999999999999.0"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {std::numeric_limits<double>::quiet_NaN(), "0.0"},
+      {std::numeric_limits<double>::infinity(), "0.0"},
+      {-std::numeric_limits<double>::infinity(), "0.0"},
+  };
+  for (const auto& [value, expected] : cases) {
+    TextWriter w;
+    w.write_double(40, value);
+    EXPECT_EQ(w.output(), std::string(" 40\r\n") + expected + "\r\n") << value;
+    EXPECT_EQ(format_dxf_double(value), expected);
+  }
+}
+
+TEST(TextWriter, TextEscapes) {
+  const std::pair<const char*, const char*> strings[] = {
+      {"a^b", "a^ b"},
+      {"a^ b", "a^ b"},
+      {"end^", "end^ "},
+      {"line1\r\nline2\nline3", "line1\\Pline2\\Pline3"},
+      {"a\r\n\rb", "a\\P\\Pb"},
+      {"tab\tstays", "tab\tstays"},
+  };
+  for (const auto& [input, expected] : strings) {
+    TextWriter w;
+    w.write_string(1, input);
+    EXPECT_EQ(w.output(), std::string("  1\r\n") + expected + "\r\n") << input;
+  }
+  TextWriter x;
+  x.write_xrecord_string(1, "a^ b");
+  x.write_xrecord_string(1, "x\ty\r\n");
+  EXPECT_EQ(x.output(), "  1\r\na^  b\r\n  1\r\nx^Iy^M^J\r\n");
+}
+
+TEST(TextWriter, BinaryDataOnOneLine) {
+  TextWriter w;
+  const std::vector<std::uint8_t> small{0x00, 0xFF, 0x10};
+  w.write_binary(310, small);
+  w.write_binary(310, {});
+  EXPECT_EQ(w.output(), "310\r\n00FF10\r\n310\r\n\r\n");
+  TextWriter pieces;
+  pieces.write_binary_pieces(310, std::vector<std::uint8_t>(300, 0xAB));
+  // 127, 127 and 46 bytes.
+  EXPECT_EQ(pieces.output().size(), 3 * 5 + 254 + 254 + 92 + 3 * 2);
+}
+
+TEST(TextWriter, CodePageForOlderReleases) {
+  TextWriter windows(code_page_from_name("ANSI_1252"));
+  windows.write_string(1, "\xC3\xA9");
+  EXPECT_EQ(windows.output(), "  1\r\n\xE9\r\n");
+  TextWriter utf8;
+  utf8.write_string(1, "\xC3\xA9");
+  EXPECT_EQ(utf8.output(), "  1\r\n\xC3\xA9\r\n");
+}
+
+TEST(BinaryWriter, ValueWidthsFollowTheCode) {
+  BinaryWriter w;
+  w.write_i16(70, 1);
+  w.write_int_value(280, 5);
+  w.write_handle(5, 0);
+  w.write_handle(5, 0x1A3F);
+  w.write_bool(290, true);
+  w.write_int_value(10, 3);
+  EXPECT_FALSE(w.failed());
+  std::string expected = bytes({70, 0, 1, 0, 0x18, 1, 5, 0, 5, 0, '0', 0, 5, 0, '1', 'A', '3', 'F', 0, 0x22, 1, 1});
+  expected += bytes({10, 0, 0, 0, 0, 0, 0, 0, 8, 0x40});
+  EXPECT_EQ(w.output(), expected);
+}
+
+TEST(BinaryWriter, TextConversion) {
+  struct Case {
+    int code;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {70, "1", bytes({70, 0, 1, 0})},
+      {290, " 1 ", bytes({0x22, 1, 1})},
+      {290, "0", bytes({0x22, 1, 0})},
+      {310, "00ff10", bytes({0x36, 1, 3, 0, 0xFF, 0x10})},
+      {1, "a\r\nb", std::string("\x01\x00" "a\\Pb\x00", 7)},
+      {1, std::string("a\0b", 3), std::string("\x01\x00" "ab\x00", 5)},
+  };
+  for (const Case& c : cases) {
+    BinaryWriter w;
+    w.write_retained(c.code, c.text);
+    EXPECT_EQ(w.output(), c.expected) << c.code << " " << c.text;
+  }
+  for (const auto& [code, text] : std::vector<std::pair<int, const char*>>{{290, "yes"}, {310, "0F0"}, {310, "0G"}}) {
+    BinaryWriter w;
+    const auto error = w.try_write_text_value(code, text, true);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message(), "Parse error: Invalid text value for binary DXF group " + std::to_string(code));
+    EXPECT_TRUE(w.output().empty());
+  }
+  for (int code : {80, -1}) {
+    BinaryWriter w;
+    const auto error = w.try_write_text_value(code, "1", true);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message(), "Invalid DXF code: " + std::to_string(code));
+  }
+}
+
+TEST(BinaryWriter, KeptGroupThatDoesNotFitIsSkippedWithANote) {
+  BinaryWriter w;
+  w.write_retained(70, "not a number");
+  w.write_retained(70, "2");
+  EXPECT_FALSE(w.failed());
+  EXPECT_EQ(w.output(), bytes({70, 0, 2, 0}));
+  ASSERT_EQ(w.diagnostics().size(), 1u);
+}
+
+TEST(BinaryWriter, IntegerWriterOnATextCodeFails) {
+  BinaryWriter w;
+  w.write_i16(1, 5);
+  ASSERT_TRUE(w.failed());
+  EXPECT_EQ(w.error()->message(), "Invalid DXF code: 1");
+}
+
+TEST(BinaryWriter, BinaryChunks) {
+  BinaryWriter w;
+  w.write_binary(310, std::vector<std::uint8_t>(600, 7));
+  ASSERT_EQ(w.output().size(), 3 * 3 + 600u);
+  EXPECT_EQ(static_cast<unsigned char>(w.output()[2]), 255);
+  EXPECT_EQ(static_cast<unsigned char>(w.output()[2 + 1 + 255 + 2]), 255);
+  EXPECT_EQ(static_cast<unsigned char>(w.output()[2 * (3 + 255) + 2]), 90);
+  BinaryWriter empty;
+  empty.write_binary(310, {});
+  EXPECT_EQ(empty.output(), bytes({0x36, 1, 0}));
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,468 @@
+#include "io/dxf/writer/section_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "io/dxf/writer/document_writer.h"
+#include "io/dxf/writer/entity_writer_p.h"
+
+namespace kestrand {
+namespace {
+
+// Group lines of text DXF, one "code|value" entry per group, for readable expectations.
+std::vector<std::string> groups_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t code_end = text.find("\r\n", pos);
+    const std::size_t value_end = text.find("\r\n", code_end + 2);
+    std::string code = text.substr(pos, code_end - pos);
+    code.erase(0, code.find_first_not_of(' '));
+    std::string value = text.substr(code_end + 2, value_end - code_end - 2);
+    // Right-aligned numbers lose their padding; text values here never start with a blank.
+    value.erase(0, std::min(value.find_first_not_of(' '), value.size()));
+    out.push_back(code + "|" + value);
+    pos = value_end + 2;
+  }
+  return out;
+}
+
+struct Fixture {
+  TextWriter writer;
+  SectionWriterContext context{writer, 0x100, 0x200};
+  explicit Fixture(DwgVersion version = DwgVersion::AC1024) { context.version = version; }
+  std::vector<std::string> groups() { return groups_of(writer.output()); }
+};
+
+TEST(EntityWriter, LineWithCommonGroups) {
+  Fixture f;
+  Line line;
+  line.common.handle = 0x2A;
+  line.common.layer = "Walls";
+  line.start = {1.0, 2.0, 0.0};
+  line.end = {3.5, 4.0, 0.0};
+  ASSERT_TRUE(write_entity_with_xdata(f.context, CadEntity(line), 0x1F).ok());
+  EXPECT_EQ(f.writer.output(),
+            "  0\r\nLINE\r\n  5\r\n2A\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\nWalls\r\n100\r\nAcDbLine\r\n"
+            " 10\r\n1.0\r\n 20\r\n2.0\r\n 30\r\n0.0\r\n 11\r\n3.5\r\n 21\r\n4.0\r\n 31\r\n0.0\r\n");
+}
+
+TEST(EntityWriter, ArcAnglesInDegreesAndExtrusionOnlyWhenTilted) {
+  Fixture f;
+  Arc arc;
+  arc.common.handle = 0x30;
+  arc.start_angle = 0.0;
+  arc.end_angle = M_PI / 2;
+  arc.thickness = -0.0;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(arc), 0x1F).ok());
+  const std::vector<std::string> expected = {"0|ARC",     "5|30",         "330|1F",  "100|AcDbEntity", "8|0",
+                                             "100|AcDbCircle", "10|0.0",  "20|0.0",  "30|0.0",         "40|1.0",
+                                             "100|AcDbArc",    "50|0.0",  "51|90.0"};
+  EXPECT_EQ(f.groups(), expected);
+
+  Fixture tilted;
+  Circle circle;
+  circle.normal = {0.0, 0.0, 1.0000001};
+  ASSERT_TRUE(write_entity(tilted.context, CadEntity(circle), 0).ok());
+  const std::vector<std::string> groups = tilted.groups();
+  EXPECT_EQ(groups[groups.size() - 3], "210|0.0");
+  EXPECT_EQ(groups.back(), "230|1.0000001");
+}
+
+TEST(CommonEntityGroups, ConditionsAndReleaseGates) {
+  CadEntityCommon common;
+  common.handle = 0x40;
+  common.linetype = "ByLayer";
+  common.color = CadColor::rgb(10, 20, 30);
+  common.linetype_scale = 1.0 + 1e-13;
+  common.transparency = CadTransparency::value(0);
+  common.full_visual_style = 0x50;
+  common.face_visual_style = 0x51;
+  common.edge_visual_style = 0x52;
+  common.reactors = {0x60, 0x61};
+  common.proxy_graphics = std::vector<std::uint8_t>(300, 1);
+
+  Fixture r2004(DwgVersion::AC1018);
+  r2004.context.exported_handles = {0x61};
+  write_common_entity_groups(r2004.context, common, 0x99);
+  std::vector<std::string> g = r2004.groups();
+  const std::int16_t nearest = cad_color_to_number(common.color);
+  // Owner 0x99 is not exported and there is no model space record: written as given.
+  EXPECT_EQ(g[1], "330|99");
+  EXPECT_EQ(g[2], "102|{ACAD_REACTORS");
+  EXPECT_EQ(g[3], "330|61");
+  EXPECT_EQ(g[4], "102|}");
+  EXPECT_EQ(g[7], "92|300");
+  EXPECT_EQ(g[8].size(), 4 + 254u);
+  EXPECT_EQ(g[10].size(), 4 + 92u);
+  EXPECT_EQ(g[11], "62|" + std::to_string(nearest));
+  EXPECT_EQ(g[12], "420|" + std::to_string(10 * 65536 + 20 * 256 + 30));
+  EXPECT_EQ(g[13], "440|" + std::to_string(33554432 + 255));
+  EXPECT_EQ(g.size(), 14u);  // no 6, no 48, no 348 before AC1024
+
+  Fixture r2000(DwgVersion::AC1015);
+  r2000.context.model_space_record = 0x1F;
+  r2000.context.exported_handles = {0x1F};
+  common.proxy_graphics.reset();
+  write_common_entity_groups(r2000.context, common, 0x99);
+  g = r2000.groups();
+  EXPECT_EQ(g[1], "330|1F");  // owner replaced by *Model_Space
+  EXPECT_EQ(g[4], "62|" + std::to_string(nearest));
+  EXPECT_EQ(g.size(), 5u);  // no reactors, no 420, no 440
+
+  Fixture r2010(DwgVersion::AC1024);
+  common.reactors.clear();
+  write_common_entity_groups(r2010.context, common, 0);
+  g = r2010.groups();
+  EXPECT_EQ(std::count(g.begin(), g.end(), "348|50") + std::count(g.begin(), g.end(), "348|51") +
+                std::count(g.begin(), g.end(), "348|52"),
+            3);
+}
+
+TEST(EntityWriter, InsertAttributesTakeHandlesFromTheCounter) {
+  Fixture f;
+  Insert insert = Insert::make("DOOR", {Attrib::make("A", "1"), Attrib::make("B", "2")}, {0, 0, 0});
+  insert.common.handle = 0x70;
+  insert.attributes[0].common.handle = 0x71;
+  insert.column_count = 2;
+  ASSERT_TRUE(write_entity_with_xdata(f.context, CadEntity(insert), 0x1F).ok());
+  const std::vector<std::string> g = f.groups();
+  EXPECT_NE(std::find(g.begin(), g.end(), "100|AcDbMInsertBlock"), g.end());
+  EXPECT_NE(std::find(g.begin(), g.end(), "70|2"), g.end());
+  EXPECT_EQ(std::find(g.begin(), g.end(), "71|1"), g.end());
+  EXPECT_NE(std::find(g.begin(), g.end(), "5|71"), g.end());
+  EXPECT_NE(std::find(g.begin(), g.end(), "5|100"), g.end());  // second attribute
+  const auto seqend = std::find(g.begin(), g.end(), "0|SEQEND");
+  ASSERT_NE(seqend, g.end());
+  EXPECT_EQ(*(seqend + 1), "5|101");
+  EXPECT_EQ(*(seqend + 2), "330|70");
+  EXPECT_EQ(f.context.next_handle, 0x102u);
+}
+
+TEST(EntityWriter, Polyline2DBecomesLightweightWhenItCan) {
+  Polyline2D polyline;
+  polyline.common.handle = 0x80;
+  polyline.flags = 1;
+  polyline.start_width = 0.5;
+  for (int i = 0; i < 3; ++i) polyline.vertices.push_back(Vertex2D{{double(i), 0, 0}});
+  polyline.common.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+
+  Fixture r2000(DwgVersion::AC1015);
+  ASSERT_TRUE(write_entity_with_xdata(r2000.context, CadEntity(polyline), 0).ok());
+  std::vector<std::string> g = r2000.groups();
+  EXPECT_EQ(g[0], "0|LWPOLYLINE");
+  EXPECT_EQ(std::count(g.begin(), g.end(), "40|0.5"), 3);
+  EXPECT_EQ(g[g.size() - 2], "1001|APP");
+  EXPECT_EQ(g.back(), "1070|7");
+
+  Fixture r14(DwgVersion::AC1014);
+  ASSERT_TRUE(write_entity_with_xdata(r14.context, CadEntity(polyline), 0).ok());
+  g = r14.groups();
+  EXPECT_EQ(g[0], "0|POLYLINE");
+  EXPECT_EQ(std::count(g.begin(), g.end(), "0|VERTEX"), 3);
+  const auto xdata = std::find(g.begin(), g.end(), "1001|APP");
+  const auto vertex = std::find(g.begin(), g.end(), "0|VERTEX");
+  EXPECT_LT(xdata, vertex);
+  EXPECT_EQ(std::count(g.begin(), g.end(), "0|SEQEND"), 1);
+  EXPECT_EQ(std::count(g.begin(), g.end(), "1001|APP"), 1);
+}
+
+TEST(LongText, PiecesOf250BytesNeverSplitACharacter) {
+  const auto pieces = [](const std::string& text) {
+    TextWriter w;
+    write_long_text(w, text);
+    return groups_of(w.output());
+  };
+  EXPECT_EQ(pieces(std::string(250, 'a')).size(), 1u);
+  std::vector<std::string> g = pieces(std::string(251, 'a'));
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0], "3|" + std::string(250, 'a'));
+  EXPECT_EQ(g[1], "1|a");
+  // A two-byte character at bytes 250 and 251 (index 249 and 250) opens the next piece.
+  g = pieces(std::string(249, 'a') + "\xC3\xA9" + "b");
+  EXPECT_EQ(g[0], "3|" + std::string(249, 'a'));
+  EXPECT_EQ(g[1], "1|\xC3\xA9" "b");
+  EXPECT_EQ(pieces("A\r\nB")[0], "1|A\\PB");
+  EXPECT_EQ(pieces("\r\r\n")[0], "1|\\P\\P");
+  EXPECT_EQ(pieces("")[0], "1|");
+  // Bytes that are no UTF-8 at all are cut at the limit, so the write ends.
+  g = pieces(std::string(600, '\x80'));
+  ASSERT_EQ(g.size(), 3u);
+  EXPECT_EQ(g[0].size(), 2 + 250u);
+  EXPECT_EQ(g[2].size(), 2 + 100u);
+}
+
+TEST(BlocksSection, FramesAndViewportNumbers) {
+  CadDocument doc = new_document();
+  BlockRecord& paper0 = *doc.block_records.get_mut("*Paper_Space");
+  (void)paper0;
+  BlockRecord layout = BlockRecord::named("*Paper_Space0");
+  layout.handle = 0x300;
+  layout.block_entity = 0x301;
+  layout.end_block_entity = 0x302;
+  ASSERT_TRUE(doc.block_records.add(layout).ok());
+  std::vector<std::int16_t> ids = {0, 2, 0, 0};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    Viewport viewport;
+    viewport.common.handle = 0x310 + i;
+    viewport.common.owner_handle = 0x300;
+    viewport.viewport_id = ids[i];
+    ASSERT_TRUE(doc.add_entity(CadEntity(viewport)).ok());
+  }
+  BlockRecord anonymous = BlockRecord::named("*U12");
+  anonymous.handle = 0x320;
+  ASSERT_TRUE(doc.block_records.add(anonymous).ok());
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x400, 0x500);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(write_blocks_section(context, doc).ok());
+  EXPECT_EQ(context.viewport_ids.at(0x310), 1);
+  EXPECT_EQ(context.viewport_ids.count(0x311), 0u);
+  EXPECT_EQ(context.viewport_ids.at(0x312), 3);
+  EXPECT_EQ(context.viewport_ids.at(0x313), 4);
+  const std::vector<std::string> g = groups_of(writer.output());
+  // The viewports of *Paper_Space0 are written in BLOCKS with 67 = 1.
+  EXPECT_EQ(std::count(g.begin(), g.end(), "0|VIEWPORT"), 4);
+  EXPECT_GE(std::count(g.begin(), g.end(), "67|1"), 4 + 2);
+  // The BLOCK of *U12 gets the anonymous bit, with 8 "0" written twice.
+  const auto u12 = std::find(g.begin(), g.end(), "2|*U12");
+  ASSERT_NE(u12, g.end());
+  EXPECT_EQ(*(u12 + 1), "70|1");
+  EXPECT_EQ(*(u12 - 2), "8|0");
+  EXPECT_EQ(*(u12 - 3), "8|0");
+}
+
+TEST(EntitiesSection, EntityListedTwiceIsWrittenOnceAndUnlistedIsReported) {
+  CadDocument doc = new_document();
+  Line line;
+  const std::uint64_t handle = doc.add_entity(CadEntity(line)).value();
+  doc.block_records.get_mut("*Model_Space")->entity_handles.push_back(handle);
+  Line lost;
+  lost.common.handle = 0x600;
+  doc.push_entity(CadEntity(lost));
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x700, 0x800);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(write_entities_section(context, doc).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  EXPECT_EQ(std::count(g.begin(), g.end(), "0|LINE"), 1);
+  ASSERT_EQ(context.diagnostics.size(), 1u);
+  EXPECT_EQ(context.diagnostics[0], "1 entity is listed by no block record and was not written.");
+}
+
+TEST(LoftedSurfaces, ReferencesTravelInExtendedData) {
+  CadDocument doc = new_document();
+  Circle section;
+  section.common.handle = 0x700;
+  Helix path;
+  path.common.handle = 0x701;
+  (void)doc.add_entity(CadEntity(section));
+  (void)doc.add_entity(CadEntity(path));
+  Surface loft = Surface::default_of_kind(3);
+  auto& data = std::get<LoftedSurfaceData>(loft.data);
+  data.cross_section_handles = {0x700, 0x700};
+  data.path_handle = 0x701;
+  loft.common.extended_data.push_record(ExtendedDataRecord(std::string(kLoftReferencesApp), {}));
+  (void)doc.add_entity(CadEntity(loft));
+  (void)doc.add_entity(CadEntity(loft));
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x800, 0x900);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(context.loft_appid_handle.has_value());
+  EXPECT_EQ(*context.loft_appid_handle, 0x800u);
+  EXPECT_EQ(context.next_handle, 0x801u);
+  EXPECT_EQ(context.handle_limit, 0x901u);
+  EXPECT_EQ(context.loft_references.count(0x700), 1u);
+  EXPECT_EQ(context.loft_references.count(0x701), 0u);  // a HELIX is no loft curve
+
+  const CadEntity* surface = doc.entity(doc.entities.back()->common().handle);
+  ASSERT_TRUE(write_entity_with_xdata(context, *surface, 0).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  const auto app = std::find(g.begin(), g.end(), "1001|QUORVANE_LOFT_REFERENCES");
+  ASSERT_NE(app, g.end());
+  EXPECT_EQ(std::vector<std::string>(app + 1, g.end()),
+            (std::vector<std::string>{"1070|1", "1071|2", "1071|0", "1071|1", "1005|700", "1005|700", "1005|701"}));
+  EXPECT_EQ(std::count(g.begin(), g.end(), "1001|QUORVANE_LOFT_REFERENCES"), 1);
+}
+
+TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
+  MultiLeader leader;
+  leader.common.handle = 0x90;
+  leader.leader_linetype_handle = 0x15;  // the ByBlock linetype
+  MultiLeaderRoot root;
+  root.lines.push_back(MultiLeaderLine{});
+  leader.context.roots.push_back(root);
+  const auto groups = [&leader](DwgVersion version) {
+    Fixture f(version);
+    f.context.bylayer_linetype = 0x14;
+    f.context.byblock_linetype = 0x15;
+    EXPECT_TRUE(write_entity(f.context, CadEntity(leader), 0).ok());
+    return f.groups();
+  };
+  std::vector<std::string> g = groups(DwgVersion::AC1021);
+  for (const char* code : {"270|", "271|", "272|", "273|", "295|"}) {
+    EXPECT_EQ(std::count_if(g.begin(), g.end(), [code](const std::string& s) { return s.starts_with(code); }), 0)
+        << code;
+  }
+  EXPECT_NE(std::find(g.begin(), g.end(), "341|14"), g.end());
+  EXPECT_NE(std::find(g.begin(), g.end(), "340|0"), g.end());  // a leader line without a linetype
+  g = groups(DwgVersion::AC1027);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("295|"); }), 1);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("271|"); }), 2);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("272|"); }), 2);
+}
+
+TEST(ClassesSection, InstanceCountFromAC1018) {
+  CadDocument doc;
+  DxfClass dxf_class = DxfClass::make("WIPEOUT", "AcDbWipeout");
+  dxf_class.proxy_flags = 0x8000;
+  dxf_class.instance_count = 3;
+  doc.classes.push_class(dxf_class);
+  const auto groups = [&doc](DwgVersion version) {
+    TextWriter writer;
+    SectionWriterContext context(writer, 1, 2);
+    context.version = version;
+    EXPECT_TRUE(write_classes_section(context, doc).ok());
+    return groups_of(writer.output());
+  };
+  std::vector<std::string> g = groups(DwgVersion::AC1015);
+  EXPECT_EQ(g[6], "90|32768");
+  EXPECT_EQ(g[7], "280|0");
+  g = groups(DwgVersion::AC1018);
+  EXPECT_EQ(g[7], "91|3");
+  CadDocument empty;
+  TextWriter writer;
+  SectionWriterContext context(writer, 1, 2);
+  ASSERT_TRUE(write_classes_section(context, empty).ok());
+  EXPECT_EQ(groups_of(writer.output()), (std::vector<std::string>{"0|SECTION", "2|CLASSES", "0|ENDSEC"}));
+}
+
+TEST(AcdsDataSection, SolidsOfLaterReleasesQueueTheirModelerData) {
+  CadDocument doc = new_document();
+  Solid3D solid;
+  solid.acis.is_binary = true;
+  solid.acis.sab_data.assign(254, 0x5A);
+  (void)doc.add_entity(CadEntity(solid));
+  auto output = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1027), false});
+  ASSERT_TRUE(output.ok());
+  const std::vector<std::string> g = groups_of(output->bytes);
+  const auto section = std::find(g.begin(), g.end(), "2|ACDSDATA");
+  ASSERT_NE(section, g.end());
+  EXPECT_EQ(std::count(g.begin(), g.end(), "0|ACDSSCHEMA"), 6);
+  const auto record = std::find(section, g.end(), "0|ACDSRECORD");
+  ASSERT_NE(record, g.end());
+  EXPECT_EQ(*std::find(record, g.end(), "94|254"), "94|254");
+  EXPECT_EQ(g[g.size() - 2], "0|ENDSEC");
+
+  CadDocument plain = new_document();
+  auto without = write_dxf_document({&plain, 255, false});
+  ASSERT_TRUE(without.ok());
+  EXPECT_EQ(without->bytes.find("ACDSDATA"), std::string::npos);
+}
+
+TEST(HeaderSection, ReleaseGates) {
+  CadDocument doc = new_document();
+  doc.summary_info.title = "T";
+  const auto header = [&doc](DwgVersion version) {
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x2A5, 0x2A5);
+    context.version = version;
+    EXPECT_TRUE(write_header_section(context, doc).ok());
+    return groups_of(writer.output());
+  };
+  std::vector<std::string> g = header(DwgVersion::AC1014);
+  EXPECT_EQ(g[2], "9|$ACADVER");
+  EXPECT_EQ(g[3], "1|AC1014");
+  EXPECT_EQ(g[4], "9|$DWGCODEPAGE");
+  EXPECT_EQ(std::count(g.begin(), g.end(), "9|$TITLE"), 0);
+  EXPECT_EQ(std::count(g.begin(), g.end(), "9|$TDUCREATE"), 0);
+  EXPECT_NE(std::find(g.begin(), g.end(), "5|2A5"), g.end());
+  g = header(DwgVersion::AC1032);
+  EXPECT_EQ(g[4], "9|$ACADMAINTVER");
+  EXPECT_EQ(g[5], "90|377");
+  EXPECT_NE(std::find(g.begin(), g.end(), "1|T"), g.end());
+  EXPECT_NE(std::find(g.begin(), g.end(), "9|$DIMJOGANG"), g.end());
+  // "Standard" table and multileader styles are left out.
+  EXPECT_EQ(std::count(g.begin(), g.end(), "9|$CTABLESTYLE"), 0);
+  EXPECT_EQ(g.back(), "0|ENDSEC");
+}
+
+TEST(TablesSection, EmptyTablesKeepTheirOrder) {
+  CadDocument doc;
+  TextWriter writer;
+  SectionWriterContext context(writer, 1, 2);
+  ASSERT_TRUE(write_tables_section(context, doc).ok());
+  std::vector<std::string> names;
+  for (const std::string& group : groups_of(writer.output())) {
+    if (group.starts_with("2|")) names.push_back(group.substr(2));
+  }
+  const std::vector<std::string> expected = {"TABLES", "VPORT", "LTYPE", "LAYER",    "STYLE",
+                                             "VIEW",   "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+  EXPECT_EQ(names, expected);
+}
+
+TEST(ObjectsSection, RootFirstThenAscendingHandles) {
+  CadDocument doc;
+  Dictionary root;
+  root.common.handle = 0x90;
+  root.entries = {{"A", 0x20}};
+  Dictionary other;
+  other.common.handle = 0x10;
+  other.common.owner = 0x90;
+  XRecord record;
+  record.common.handle = 0x20;
+  record.common.owner = 0x90;
+  doc.objects.insert(0x90, root);
+  doc.objects.insert(0x20, record);
+  doc.objects.insert(0x10, other);
+  doc.record_xdata[0x20].push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(1)}));
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  std::vector<std::string> order;
+  const std::vector<std::string> g = groups_of(writer.output());
+  for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+    if (g[i].starts_with("0|") && g[i + 1].starts_with("5|")) order.push_back(g[i + 1].substr(2));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"90", "10", "20"}));
+  // An XRECORD carries no extended data.
+  EXPECT_EQ(std::count(g.begin(), g.end(), "1001|APP"), 0);
+}
+
+TEST(DocumentWriter, RefusalsAndReleaseChoice) {
+  CadDocument doc = new_document();
+  auto r12 = write_dxf_document({&doc, 1, true});
+  ASSERT_FALSE(r12.ok());
+  EXPECT_EQ(r12.error().message(),
+            "Unsupported CAD version: \"binary DXF R12 (AC1009); write R12 as ASCII DXF\"");
+
+  auto binary = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1015), true});
+  ASSERT_TRUE(binary.ok());
+  EXPECT_NE(binary->bytes.find(std::string("AC1024\0", 7)), std::string::npos);
+
+  CadDocument constrained = new_document();
+  CustomObject group;
+  group.common.handle = 0x1A3;
+  group.class_name = "AcDbAssoc2dConstraintGroup";
+  group.raw_data = {1, 2, 3};
+  constrained.objects.insert(0x1A3, group);
+  auto refused = write_dxf_document({&constrained, 255, false});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(),
+            "Not implemented: Cannot export undecoded constraint group AcDbAssoc2dConstraintGroup at handle 0x1A3 to "
+            "DXF; save as the source DWG version to preserve its payload");
+}
+
+TEST(DocumentWriter, TextEndsWithEof) {
+  CadDocument doc = new_document();
+  auto output = write_dxf_document({&doc, 255, false});
+  ASSERT_TRUE(output.ok());
+  EXPECT_TRUE(output->bytes.ends_with("  0\r\nEOF\r\n"));
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,145 @@
+// Documents written as text and as binary DXF read back through the codec's
+// pair streams to the same groups.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "io/dxf/pair_stream.h"
+#include "io/dxf/writer/document_writer.h"
+
+namespace kestrand {
+namespace {
+
+CadDocument sample_document() {
+  CadDocument doc = new_document();
+  doc.version = DwgVersion::AC1027;
+  LayerRecord layer = LayerRecord::named("Walls");
+  layer.handle = 0x500;
+  layer.color = CadColor::index(3);
+  (void)doc.layers.add(layer);
+
+  const auto add = [&doc](auto record) { (void)doc.add_entity(CadEntity(std::move(record))); };
+  Line line;
+  line.common.layer = "Walls";
+  line.end = {10, 5, 0};
+  add(line);
+  Circle circle;
+  circle.radius = 2.25;
+  circle.common.color = CadColor::rgb(200, 10, 10);
+  add(circle);
+  Arc arc;
+  arc.end_angle = 3.0;
+  add(arc);
+  Ellipse ellipse;
+  add(ellipse);
+  LwPolyline lw;
+  lw.vertices = {{0, 0, 0.5}, {5, 0, 0}, {5, 5, 0}};
+  lw.closed = true;
+  add(lw);
+  Polyline3D p3;
+  p3.vertices = {Vertex3D{"0", 0, {0, 0, 0}, 32}, Vertex3D{"0", 0, {1, 1, 1}, 32}};
+  add(p3);
+  Text text;
+  text.text = "Hello \xC3\xA9 world";
+  add(text);
+  MText mtext = MText::from_text(std::string(600, 'm') + "\nsecond", {1, 2, 0});
+  add(mtext);
+  Spline spline;
+  spline.degree = 3;
+  spline.control_points = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+  spline.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  add(spline);
+  Hatch hatch;
+  HatchBoundaryPath path;
+  path.flags = 2;
+  path.edges.push_back(HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true});
+  hatch.boundary_paths.push_back(path);
+  add(hatch);
+  Dimension dimension = Dimension::default_of_type(0);
+  add(dimension);
+  Insert insert = Insert::make("*Model_Space", {Attrib::make("TAG", "value")}, {3, 3, 0});
+  add(insert);
+  Solid solid;
+  add(solid);
+  Point point;
+  point.common.extended_data.push_record(
+      ExtendedDataRecord("ACAD", {ExtendedDataItem::string("note"), ExtendedDataItem::real_value(1.5),
+                                  ExtendedDataItem::binary({1, 2, 3}), ExtendedDataItem::int32(70000)}));
+  add(point);
+  Viewport viewport;
+  viewport.common.entity_mode = 1;
+  add(viewport);
+  return doc;
+}
+
+std::vector<DxfPair> read_all(const std::string& bytes) {
+  auto stream = open_dxf_pair_stream(bytes);
+  EXPECT_TRUE(stream.ok());
+  std::vector<DxfPair> pairs;
+  if (!stream.ok()) return pairs;
+  while (true) {
+    PairResult pair = stream.value()->next_group_pair();
+    EXPECT_TRUE(pair.ok()) << (pair.ok() ? "" : pair.error().message());
+    if (!pair.ok() || !pair.value()) break;
+    pairs.push_back(std::move(*pair.value()));
+  }
+  return pairs;
+}
+
+TEST(WriteRead, TextAndBinaryGiveTheSamePairs) {
+  const CadDocument doc = sample_document();
+  auto text = write_dxf_document({&doc, 255, false});
+  auto binary = write_dxf_document({&doc, 255, true});
+  ASSERT_TRUE(text.ok()) << text.error().message();
+  ASSERT_TRUE(binary.ok()) << binary.error().message();
+  EXPECT_TRUE(binary->bytes.starts_with(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22)));
+  const std::vector<DxfPair> a = read_all(text->bytes);
+  const std::vector<DxfPair> b = read_all(binary->bytes);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GT(a.size(), 500u);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i].code, b[i].code) << "pair " << i;
+    if (a[i].value.is_double()) {
+      ASSERT_TRUE(b[i].value.is_double()) << "pair " << i;
+      EXPECT_EQ(a[i].value.real, b[i].value.real) << "pair " << i << " code " << a[i].code;
+    } else if (a[i].value.is_int()) {
+      EXPECT_EQ(a[i].value.as_int(), b[i].value.as_int()) << "pair " << i << " code " << a[i].code;
+    } else if (a[i].value.is_bool()) {
+      EXPECT_EQ(a[i].value.as_bool(), b[i].value.as_bool()) << "pair " << i;
+    } else {
+      EXPECT_EQ(a[i].text, b[i].text) << "pair " << i << " code " << a[i].code;
+    }
+  }
+  EXPECT_EQ(a.back().text, "EOF");
+}
+
+TEST(WriteRead, LongestTextsStayReadable) {
+  CadDocument doc = new_document();
+  Text text;
+  text.text = std::string(100000, 'x');
+  (void)doc.add_entity(CadEntity(text));
+  auto output = write_dxf_document({&doc, 255, false});
+  ASSERT_TRUE(output.ok());
+  const std::vector<DxfPair> pairs = read_all(output->bytes);
+  const auto found = std::find_if(pairs.begin(), pairs.end(),
+                                  [](const DxfPair& pair) { return pair.code == 1 && pair.text.size() == 100000; });
+  EXPECT_NE(found, pairs.end());
+}
+
+TEST(WriteRead, HandleSeedLiesAboveEveryHandleWritten) {
+  const CadDocument doc = sample_document();
+  auto output = write_dxf_document({&doc, 255, false});
+  ASSERT_TRUE(output.ok());
+  const std::vector<DxfPair> pairs = read_all(output->bytes);
+  std::uint64_t seed = 0;
+  std::uint64_t highest = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code == 9 && pairs[i].text == "$HANDSEED") seed = *pair_handle_value(pairs[i + 1]);
+    const bool record_handle = (pairs[i].code == 5 || pairs[i].code == 105) && pairs[i - 1].text != "$HANDSEED";
+    if (record_handle) highest = std::max(highest, *pair_handle_value(pairs[i]));
+  }
+  EXPECT_GT(seed, highest);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,104 @@
+#include "vorn/fonts/font_directories.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace vorn::fonts {
+namespace {
+
+using Paths = std::vector<std::filesystem::path>;
+
+// A reader over in-memory files and directories.
+ConfigReader fake(std::map<std::string, std::string> files, std::map<std::string, Paths> dirs = {}) {
+  return [files = std::move(files), dirs = std::move(dirs)](const std::filesystem::path& p) -> ConfigSource {
+    if (const auto it = files.find(p.string()); it != files.end()) return ConfigFile{it->second};
+    if (const auto it = dirs.find(p.string()); it != dirs.end()) return ConfigDirectory{it->second};
+    return ConfigUnreadable{};
+  };
+}
+
+const Paths kFixed{"/usr/local/share/fonts", "/usr/share/fonts", "/run/host/fonts", "/run/host/local-fonts",
+                   "/run/host/user-fonts"};
+
+TEST(FontDirectories, HomeOnly) {
+  FontEnvironment env;
+  env.home = "/home/u";
+  Paths want{"/home/u/.local/share/fonts", "/home/u/.fonts"};
+  want.insert(want.end(), kFixed.begin(), kFixed.end());
+  EXPECT_EQ(font_directories(env, fake({})), want);
+}
+
+TEST(FontDirectories, DataDirsAreFilteredAndDeduplicated) {
+  FontEnvironment env;
+  env.xdg_data_dirs = "rel:/opt/share::/opt/share/";
+  Paths want{"/opt/share/fonts"};
+  want.insert(want.end(), kFixed.begin(), kFixed.end());
+  EXPECT_EQ(font_directories(env, fake({})), want);
+  FontEnvironment relative;
+  relative.xdg_data_home = "rel";
+  EXPECT_EQ(font_directories(relative, fake({})).front(), "/usr/local/share/fonts");
+}
+
+TEST(FontDirectories, ConfigDirElementsAndPrefixes) {
+  FontEnvironment env;
+  env.home = "/home/u";
+  const std::string conf =
+      "<fontconfig><dir prefix=\"xdg\">myfonts</dir><dir>~/other</dir><dir>relative</dir>"
+      "<!-- <dir>/commented</dir> --><dir>  /a&amp;b  </dir><dir>   </dir>"
+      "<include ignore_missing=\"yes\">conf.d</include></fontconfig>";
+  const std::string local = "<dir prefix='relative'>sub</dir>";
+  const auto dirs = font_directories(
+      env, fake({{"/etc/fonts/fonts.conf", conf}, {"/etc/fonts/conf.d/10-a.conf", local}},
+                {{"/etc/fonts/conf.d", {"/etc/fonts/conf.d/10-a.conf"}}}));
+  const Paths tail(dirs.end() - 4, dirs.end());
+  EXPECT_EQ(tail, (Paths{"/home/u/.local/share/myfonts", "/home/u/other", "/a&b", "/etc/fonts/conf.d/sub"}));
+}
+
+TEST(FontDirectories, IncludeCyclesAndDepth) {
+  FontEnvironment env;
+  const auto self = font_directories(env, fake({{"/etc/fonts/fonts.conf", "<include>fonts.conf</include><dir>/x</dir>"}}));
+  EXPECT_EQ(self.back(), "/x");
+  std::map<std::string, std::string> chain;
+  for (int i = 0; i < 7; ++i)
+    chain["/etc/fonts/" + (i == 0 ? std::string("fonts.conf") : std::to_string(i) + ".conf")] =
+        "<dir>/d" + std::to_string(i) + "</dir><include>" + std::to_string(i + 1) + ".conf</include>";
+  const auto deep = font_directories(env, fake(chain));
+  EXPECT_EQ(deep.back(), "/d4");
+}
+
+TEST(FontDirectories, ConfigScannerIsTolerant) {
+  const auto entries = scan_config_entries("<dir/>x</dir> < dir>y</dir><dir prefix=bad>z</dir><include>&lt;amp;</include>");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].text, "z");
+  EXPECT_FALSE(entries[0].prefix.has_value());
+  EXPECT_EQ(entries[1].text, "<amp;");
+  EXPECT_EQ(scan_config_entries("<dir>a</dir><!-- unterminated <dir>b</dir>").size(), 1u);
+  EXPECT_TRUE(is_config_file_name("20-fonts.conf"));
+  EXPECT_FALSE(is_config_file_name("fonts.conf"));
+  EXPECT_FALSE(is_config_file_name("20-fonts.CONF"));
+  EXPECT_TRUE(font_paths_equal("/usr/share/fonts/", "/usr//share/./fonts"));
+}
+
+TEST(FontDirectories, ScanIndexesFontFilesByKey) {
+  const auto root = std::filesystem::temp_directory_path() / ("vorn_fonts_scan_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "a");
+  std::filesystem::create_directories(root / "b/sub");
+  for (const auto& f : {root / "a/Serif.ttf", root / "b/serif.TTF", root / "b/sub/x.tar.ttf", root / "b/.ttf",
+                        root / "b/font", root / "b/Mono.OTC"})
+    std::ofstream(f) << "x";
+  std::filesystem::create_directory_symlink(root / "b", root / "b/sub/loop");
+  const auto clear = scan_font_directory({root / "a", root / "b"}, false);
+  EXPECT_EQ(clear.at("serif"), root / "b/serif.TTF");
+  const auto given = scan_font_directory({root / "a", root / "b"}, true);
+  EXPECT_EQ(given.at("serif"), root / "a/Serif.ttf");
+  EXPECT_TRUE(given.contains("x.tar"));
+  EXPECT_TRUE(given.contains("mono"));
+  EXPECT_EQ(given.size(), 3u);
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace vorn::fonts

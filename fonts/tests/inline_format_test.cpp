@@ -1,0 +1,118 @@
+#include "vorn/fonts/inline_format.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace vorn::fonts {
+namespace {
+
+FormatEntry start(double height = 1.0) {
+  FormatEntry f;
+  f.height = height;
+  return f;
+}
+
+// The format of the first piece of the n-th word.
+const FormatEntry& word_format(const ParsedText& p, std::size_t n) {
+  std::size_t seen = 0;
+  for (const auto& t : p.tokens) {
+    if (const auto* w = std::get_if<WordToken>(&t)) {
+      if (seen++ == n) return format_or_start(p.formats, piece_format(w->pieces.front()));
+    }
+  }
+  ADD_FAILURE() << "no word " << n;
+  return p.formats.front();
+}
+
+std::string word_text(const ParsedText& p, std::size_t n) {
+  std::size_t seen = 0;
+  for (const auto& t : p.tokens) {
+    if (const auto* w = std::get_if<WordToken>(&t)) {
+      if (seen++ != n) continue;
+      std::string out;
+      for (const auto& piece : w->pieces)
+        if (const auto* r = std::get_if<TextRun>(&piece)) out += r->text;
+      return out;
+    }
+  }
+  return "<none>";
+}
+
+TEST(InlineFormat, HeightCodes) {
+  const auto braces = parse_inline_format("{\\H2x;A}B", start());
+  EXPECT_EQ(word_format(braces, 0).height, 2.0);
+  EXPECT_EQ(word_format(braces, 0).height, 2.0);
+  const auto ab = parse_inline_format("{\\H2x;A}\\H1;B", start());
+  EXPECT_EQ(word_format(ab, 0).height, 2.0);
+  for (const char* ignored : {"\\H0;A", "\\Hx;A", "\\H2000000;A"})
+    EXPECT_EQ(word_format(parse_inline_format(ignored, start()), 0).height, 1.0) << ignored;
+  EXPECT_NEAR(word_format(parse_inline_format("\\H0.0001x;A", start()), 0).height, 0.001, 1e-15);
+  EXPECT_EQ(word_format(parse_inline_format("\\H3;A", start()), 0).height, 3.0);
+}
+
+TEST(InlineFormat, WidthObliqueAndColour) {
+  EXPECT_NEAR(word_format(parse_inline_format("\\W0.1x;\\W0.05x;A", start()), 0).width_factor, 0.01, 1e-15);
+  EXPECT_EQ(word_format(parse_inline_format("\\W0.01;A", start()), 0).width_factor, 1.0);
+  EXPECT_NEAR(word_format(parse_inline_format("\\Q15;A", start()), 0).oblique, std::numbers::pi / 12, 1e-15);
+  EXPECT_EQ(word_format(parse_inline_format("\\Q90;A", start()), 0).oblique, 0.0);
+  const auto colours = parse_inline_format("\\C7;A \\C0;B \\C300;C", start());
+  EXPECT_EQ(word_format(colours, 0).color, ColorOverride::index(7));
+  EXPECT_EQ(word_format(colours, 1).color, ColorOverride::none());
+  EXPECT_EQ(word_format(colours, 2).color, ColorOverride::none());
+  EXPECT_EQ(word_format(parse_inline_format("\\c255;A", start()), 0).color, ColorOverride::true_color(255));
+  EXPECT_EQ(word_format(parse_inline_format("\\A0;A", start()), 0).stack_align, 0);
+  EXPECT_EQ(word_format(parse_inline_format("\\A+;A", start()), 0).stack_align, 1);
+}
+
+TEST(InlineFormat, WordsSpacesBreaks) {
+  const auto nbsp = parse_inline_format("A\\~B", start());
+  ASSERT_EQ(nbsp.tokens.size(), 1u);
+  EXPECT_EQ(word_text(nbsp, 0), "A\u00A0B");
+  EXPECT_EQ(parse_inline_format("A B", start()).tokens.size(), 3u);
+  EXPECT_EQ(parse_inline_format("A  B", start()).tokens.size(), 4u);
+  const auto p1 = parse_inline_format("A\\PB", start());
+  const auto p2 = parse_inline_format("A\r\nB", start());
+  ASSERT_EQ(p1.tokens.size(), 3u);
+  ASSERT_EQ(p2.tokens.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<BreakToken>(p1.tokens[1]));
+  EXPECT_TRUE(std::holds_alternative<BreakToken>(p2.tokens[1]));
+  EXPECT_EQ(word_text(parse_inline_format("\\X", start()), 0), "\\X");
+  EXPECT_TRUE(parse_inline_format("\\K\\T2;", start()).tokens.empty());
+}
+
+TEST(InlineFormat, Stacks) {
+  auto stack = [](const char* text) {
+    const auto p = parse_inline_format(text, start());
+    return std::get<StackRun>(std::get<WordToken>(p.tokens.at(0)).pieces.at(0));
+  };
+  const StackRun a = stack("\\S1/2;");
+  EXPECT_EQ(a.numerator, "1");
+  EXPECT_EQ(a.denominator, "2");
+  EXPECT_EQ(a.kind, '/');
+  const StackRun b = stack("\\S1\\/2#3;");
+  EXPECT_EQ(b.numerator, "1/2");
+  EXPECT_EQ(b.denominator, "3");
+  EXPECT_EQ(b.kind, '#');
+  const StackRun c = stack("\\S12;");
+  EXPECT_EQ(c.numerator, "12");
+  EXPECT_EQ(c.denominator, "");
+  EXPECT_EQ(c.kind, '/');
+}
+
+TEST(InlineFormat, FontCodesFallBackToTheStrokeFont) {
+  const auto p = parse_inline_format("\\fNoSuchFont|b1;A", start());
+  EXPECT_EQ(word_format(p, 0).font.kind(), StyleFont::Kind::Stroke);
+  EXPECT_EQ(p.formats.size(), 2u);
+  EXPECT_EQ(parse_inline_format("\\f|b1;A", start()).formats.size(), 1u);
+}
+
+TEST(InlineFormat, FormatTableIsBounded) {
+  std::string text;
+  for (int i = 0; i < 100005; ++i) text += "\\L";
+  const auto p = parse_inline_format(text, start());
+  EXPECT_EQ(p.formats.size(), kMaxFormatEntries);
+}
+
+}  // namespace
+}  // namespace vorn::fonts

@@ -1,0 +1,131 @@
+#include "vorn/fonts/paragraph_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "vorn/fonts/stroke_font.h"
+#include "vorn/fonts/text_layout.h"
+
+namespace vorn::fonts {
+namespace {
+
+TextLayoutParams base() {
+  TextLayoutParams p;
+  p.font = StyleFont::stroke();
+  p.height = 1.0;
+  return p;
+}
+
+// Left x of the ink of the layout's glyphs that lie right of x0 on the first line.
+double first_x_of_piece(const TextLayout& l, std::size_t fragment_polyline) {
+  return l.polylines.at(fragment_polyline).front().x;
+}
+
+TEST(ParagraphCodes, ItemsAndTabs) {
+  ParagraphSettings s;
+  apply_paragraph_code(s, "xi-1,l2,r*,b1,a2,qj,t4,c8,r12,d16");
+  EXPECT_EQ(s.first_indent, -1);
+  EXPECT_EQ(s.left_indent, 2);
+  EXPECT_EQ(s.right_indent, 0);
+  EXPECT_EQ(s.space_before, 1);
+  EXPECT_EQ(s.space_after, 2);
+  EXPECT_EQ(s.align, 4);
+  EXPECT_EQ(s.tabs, (std::vector<TabStop>{{4, 0}, {8, 1}, {12, 2}, {16, 3}}));
+  apply_paragraph_code(s, "l-5,q*,t,i20000");
+  EXPECT_EQ(s.left_indent, 0);
+  EXPECT_EQ(s.align, 0);
+  EXPECT_TRUE(s.tabs.empty());
+  EXPECT_EQ(s.first_indent, -1);
+  ParagraphSettings many;
+  std::string arg = "t0";
+  for (int i = 1; i < 80; ++i) arg += "," + std::to_string(i);
+  apply_paragraph_code(many, arg);
+  EXPECT_EQ(many.tabs.size(), 64u);
+}
+
+TEST(ParagraphCodes, ScanRecordsSettingsPerParagraph) {
+  const ParagraphScan scan = scan_paragraph_settings("\\pxl2;A\\PB\\NC\\pxl0;D");
+  EXPECT_EQ(scan.settings.size(), 3u);
+  EXPECT_EQ(scan.index, (std::vector<std::size_t>{1, 1, 2}));
+  EXPECT_EQ(scan.column_break, (std::vector<std::uint8_t>{0, 1, 0}));
+}
+
+TEST(ParagraphLayout, DefaultTabsAndTabStops) {
+  const TextLayout a = layout_text("A\tB", base());
+  EXPECT_EQ(a.line_texts, (std::vector<std::string>{"A B"}));
+  // B's first stroke starts at the default tab 4 x H0.
+  EXPECT_NEAR(first_x_of_piece(a, 2), 4.0, 1e-12);
+  const TextLayout far = layout_text("AAAAA\tB", base());
+  EXPECT_NEAR(far.polylines[far.polylines.size() - 2].front().x, 8.0, 1e-12);  // B's first stroke
+  const TextLayout stops = layout_text("\\pxt10,r20;A\t1\t22", base());
+  const double one_start = stops.polylines.at(2).front().x;
+  EXPECT_NEAR(one_start, 10.0 + 1.0 / 6.0, 1e-12);  // the "1" glyph starts one grid unit in
+  const double w22 = measure_stroke_text("22", 1.0, 1.0);
+  double max_x = -1e300;
+  for (std::size_t i = 3; i < stops.polylines.size(); ++i)
+    for (const auto& p : stops.polylines[i]) max_x = std::max(max_x, p.x);
+  EXPECT_NEAR(max_x, 20.0, 1e-9);
+  EXPECT_GT(w22, 0);
+}
+
+TEST(ParagraphLayout, IndentsAndJustification) {
+  TextLayoutParams p = base();
+  p.box_width = 6.0;
+  const TextLayout l = layout_text("\\pxl2,i-1;AA AA AA", p);
+  ASSERT_GE(l.line_texts.size(), 2u);
+  EXPECT_NEAR(l.polylines.front().front().x, 1.0, 1e-12);
+  const TextLayout first_only = layout_text("\\pxi-5;A", base());
+  EXPECT_NEAR(first_only.polylines.front().front().x, 0.0, 1e-12);
+
+  const TextLayout justified = layout_text("\\pxqj;AA AA AA AA AA AA", p);
+  ASSERT_GE(justified.line_texts.size(), 3u);
+  double line0_right = -1e300;
+  for (const auto& line : justified.polylines)
+    if (line.front().y > -1.0 - 1e-9 && line.front().y < 1e-9)
+      for (const auto& q : line) line0_right = std::max(line0_right, q.x);
+  EXPECT_NEAR(line0_right, 6.0 - 1.6 / 6.0 * 0.0 - 0.0, 0.3);  // ink ends at the box edge (within the glyph gap)
+}
+
+TEST(ParagraphLayout, ColumnsAndBreaks) {
+  TextLayoutParams p = base();
+  p.box_width = 3.0;
+  p.columns = ColumnSpec{{3.0}, 2, 1.0, 0.0, 0, 0};
+  const TextLayout l = layout_text("A\\PB\\PC\\PD", p);
+  ASSERT_EQ(l.frames.size(), 2u);
+  // The third line would sit at 1 + 5/3 x 2 = 4.33 > 3, so C opens column 1.
+  double c_x = 1e300;
+  for (const auto& line : l.polylines) c_x = std::min(c_x, line.front().x);
+  EXPECT_EQ(l.line_texts, (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_NEAR(l.frames[1].min_x, 4.0, 1e-12);
+  const TextLayout forced = layout_text("A\\NB", p);
+  EXPECT_NEAR(forced.polylines.back().front().x, 4.0 + 0.0, 1.0);
+  p.columns->reversed = 1;
+  const TextLayout reversed = layout_text("A\\NB", p);
+  EXPECT_NEAR(reversed.frames[0].min_x, 4.0, 1e-12);
+  EXPECT_NEAR(reversed.frames[1].min_x, 0.0, 1e-12);
+  TextLayoutParams many = base();
+  many.box_width = 3.0;
+  many.columns = ColumnSpec{{3.0}, 1, 0.0, 0.0, 1, 0};
+  std::string text = "A";
+  for (int i = 0; i < 9; ++i) text += "\\PA";
+  EXPECT_GT(layout_text(text, many).frames.size(), 3u);
+}
+
+TEST(ParagraphLayout, SpaceBeforeAndAfter) {
+  const TextLayout plain = layout_text("A\\PB", base());
+  const TextLayout spaced = layout_text("A\\P\\pxb1,a2;B\\PC", base());
+  const double plain_height = plain.bounds.max_y - plain.bounds.min_y;
+  const double spaced_height = spaced.bounds.max_y - spaced.bounds.min_y;
+  EXPECT_NEAR(spaced_height - plain_height, 1.0 + 2.0 + 5.0 / 3.0 + 1.0, 1e-9);
+}
+
+TEST(ParagraphLayout, TabBeyondTheBoxWraps) {
+  TextLayoutParams p = base();
+  p.box_width = 5.0;
+  const TextLayout l = layout_text("AAAAAA\tB", p);  // the tab would land at 8
+  EXPECT_EQ(l.line_texts.size(), 2u);
+  const TextLayout lone = layout_text("\\pxt9;\tB", p);
+  EXPECT_EQ(lone.line_texts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorn::fonts

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+
+#include "../../libs/shx/tests/shx_builder.h"
+#include "test_fonts.h"
+#include "vorn/fonts/shx.h"
+#include "vorn/fonts/stroke_font.h"
+#include "vorn/fonts/style_font.h"
+
+namespace vorn::fonts {
+
+namespace testing {
+std::filesystem::path shx_test_dir();
+}
+
+namespace {
+
+using shx::testing::Shape;
+
+ShxFontRef font_of(const shx::testing::Bytes& bytes) {
+  auto f = shx::ShxFont::from_bytes(bytes);
+  EXPECT_TRUE(f.ok());
+  return ShxFontRef(std::move(f).value());
+}
+
+TEST(ShxNames, Normalisation) {
+  EXPECT_EQ(normalize_shx_name("  ROMANS "), "romans.shx");
+  EXPECT_EQ(normalize_shx_name("C:\\Fonts\\Txt.SHX"), "txt.shx");
+  EXPECT_EQ(normalize_shx_name("/usr/share/fonts/txt.shx"), "txt.shx");
+  EXPECT_EQ(normalize_shx_name("vorn stroke.shx"), "vorn stroke.shx");
+  for (const std::string& bad : {std::string("arial.ttf"), std::string("simplex."), std::string(".shx"),
+                                 std::string("a b"), std::string("a:b"), std::string(256, 'a'),
+                                 std::string("Vorn Stroke"), std::string("TOLVERIN STROKE")})
+    EXPECT_FALSE(normalize_shx_name(bad).has_value()) << bad;
+  EXPECT_EQ(normalize_shx_name(".hidden"), ".hidden.shx");
+}
+
+TEST(ShxNames, SearchPathSplitting) {
+  EXPECT_EQ(split_shx_path("::/a::/b"), (std::vector<std::filesystem::path>{"/a", "/b"}));
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "/d" + std::to_string(i) + ":";
+  EXPECT_EQ(split_shx_path(many).size(), 32u);
+  EXPECT_TRUE(split_shx_path("").empty());
+}
+
+TEST(ShxLookup, FindsFilesByCaseInsensitiveName) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vorn_shx_lookup_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "one");
+  std::filesystem::create_directories(dir / "two");
+  const auto good = shx::testing::shapes_font({{65, "A", {0x80, 0}}});
+  std::ofstream(dir / "one/RoMaNs.ShX", std::ios::binary).write(reinterpret_cast<const char*>(good.data()),
+                                                                 static_cast<std::streamsize>(good.size()));
+  EXPECT_TRUE(find_shx_font_in("romans", {dir / "one"}));
+  std::ofstream(dir / "two/broken.shx") << "not a font";
+  std::ofstream(dir / "one/broken.shx") << "";
+  EXPECT_FALSE(find_shx_font_in("broken", {dir / "one", dir / "two"}));
+  EXPECT_FALSE(find_shx_font_in("missing", {dir / "one"}));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ShxLookup, ProcessSearchPathAndStyleResolution) {
+  EXPECT_TRUE(find_shx_font("romantest"));
+  EXPECT_EQ(find_shx_font("ROMANTEST.shx"), find_shx_font("romantest"));
+  EXPECT_FALSE(find_shx_font("nosuchfont"));
+  EXPECT_EQ(resolve_style_font("  VORN STROKE ", "", false).kind(), StyleFont::Kind::Stroke);
+  EXPECT_EQ(resolve_style_font("nosuchfont.shx", "", false).kind(), StyleFont::Kind::Stroke);
+  EXPECT_EQ(resolve_style_font("", "", false).kind(), StyleFont::Kind::Stroke);
+  const StyleFont big_only = resolve_style_font("Vorn Stroke", "bigtest.shx", false);
+  ASSERT_EQ(big_only.kind(), StyleFont::Kind::Shx);
+  EXPECT_FALSE(big_only.shx()->main);
+  EXPECT_TRUE(big_only.shx()->big);
+  EXPECT_EQ(big_only.shx()->code_page, ShxCodePage::ShiftJis);
+  const StyleFont main = resolve_style_font("romantest", "", true);
+  ASSERT_EQ(main.kind(), StyleFont::Kind::Shx);
+  EXPECT_FALSE(main.shx()->vertical);  // the font has no vertical variants
+}
+
+TEST(ShxPairs, BigFontCodePages) {
+  const auto sjis_ranges = font_of(shx::testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0}}}, 1, 1));
+  const auto gbk_ranges = font_of(shx::testing::big_font({{0xA1, 0xFE}}, {{0xA1A1, "x", {0}}}, 1, 1));
+  EXPECT_EQ(big_font_code_page("@extfont2.shx", *gbk_ranges), ShxCodePage::ShiftJis);
+  EXPECT_EQ(big_font_code_page("HZTXT.SHX", *sjis_ranges), ShxCodePage::Gbk);
+  EXPECT_EQ(big_font_code_page("whgtxt.shx", *gbk_ranges), ShxCodePage::EucKr);
+  EXPECT_EQ(big_font_code_page("chineset.shx", *gbk_ranges), ShxCodePage::Big5);
+  EXPECT_EQ(big_font_code_page("gbcbig.shx", *sjis_ranges), ShxCodePage::Gbk);
+  EXPECT_EQ(big_font_code_page("bigfont.shx", *gbk_ranges), ShxCodePage::ShiftJis);
+  EXPECT_EQ(big_font_code_page("other.shx", *sjis_ranges), ShxCodePage::ShiftJis);
+  EXPECT_EQ(big_font_code_page("other.shx", *gbk_ranges), ShxCodePage::Gbk);
+}
+
+TEST(ShxPairs, ShapeNumbers) {
+  auto number = [](const ShxFontPair& pair, char32_t c) -> int {
+    const auto r = shx_shape_number(pair, c);
+    return r ? r->second : -1;
+  };
+  const auto degrees = font_of(shx::testing::shapes_font({{176, "deg", {0}}, {127, "old", {0}}, {65, "A", {0}}}));
+  const ShxFontPair plain = ShxFontPair::make(degrees, nullptr, "", false);
+  EXPECT_EQ(number(plain, 0xB0), 176);
+  EXPECT_EQ(number(plain, 'A'), 65);
+  const auto latin = font_of(shx::testing::shapes_font({{0xE9, "e", {0}}, {0xC6, "zhe", {0}}, {0x88, "euro", {0}}}));
+  const ShxFontPair lp = ShxFontPair::make(latin, nullptr, "", false);
+  EXPECT_EQ(number(lp, 0xE9), 0xE9);
+  EXPECT_EQ(number(lp, 0x0416), 0xC6);
+  EXPECT_EQ(number(lp, 0x20AC), 0x88);
+  std::vector<Shape> hebrew;
+  for (unsigned v = 0x80; v <= 0x9A; ++v) hebrew.push_back({static_cast<std::uint16_t>(v), "h", {0}});
+  hebrew.push_back({127, "deg", {0}});
+  const auto dos = font_of(shx::testing::shapes_font(hebrew));
+  const ShxFontPair dp = ShxFontPair::make(dos, nullptr, "", false);
+  EXPECT_EQ(number(dp, 0x05D0), 0x80);
+  EXPECT_EQ(number(dp, 0xB0), 127);
+  EXPECT_EQ(number(dp, 0xB1), -1);  // slot 128 holds a Hebrew letter there
+  EXPECT_EQ(number(lp, 0x05D0), -1);
+  const auto uni = font_of(shx::testing::uni_font("u", {8, 2, 0, 0}, {{0x2205, "empty", {0}}}));
+  EXPECT_EQ(number(ShxFontPair::make(uni, nullptr, "", false), 0x2300), 0x2205);
+}
+
+TEST(ShxPairs, BigFontShapes) {
+  const auto big = font_of(shx::testing::big_font({{0x81, 0x9F}}, {{0x889F, "kanji", {0x80, 0}}}, 1, 1));
+  const ShxFontPair pair = ShxFontPair::make(nullptr, big, "bigfont.shx", false);
+  const auto found = big_font_shape_number(pair, 0x4E9C);  // 0x88 0x9F in Shift_JIS
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->second, 0x889F);
+  EXPECT_FALSE(big_font_shape_number(pair, 'A'));
+  EXPECT_FALSE(big_font_shape_number(pair, 0x3042));  // lead byte 0x82 has no shape
+  EXPECT_FALSE(shx_shape_number(pair, 'A'));
+  EXPECT_FALSE(big_font_shape_number(ShxFontPair::make(big, nullptr, "", false), 0x4E9C));
+}
+
+TEST(ShxText, PlacementScalesSlantsAndFallsBack) {
+  const auto f = font_of(shx::testing::shapes_font(
+      {{0, "f", {8, 2, 0}}, {65, "A", {9, 0, 8, 10, static_cast<unsigned char>(-8), 0, 0, 0}}, {40, "(", {0x10, 0}},
+       {41, ")", {0x20, 0}}}));
+  const ShxFontPair pair = ShxFontPair::make(f, nullptr, "", false);
+  const TextGeometry g = place_shx_glyphs(pair, "A", 4.0, 2.0, std::atan(0.5));
+  EXPECT_NEAR(g.width, 10.0, 1e-12);
+  ASSERT_EQ(g.polylines.size(), 1u);
+  EXPECT_NEAR(g.polylines[0][1].x, 0.0 + 0.5 * 4.0, 1e-12);
+  EXPECT_NEAR(g.polylines[0][1].y, 4.0, 1e-12);
+  EXPECT_NEAR(measure_shx_text(pair, "AAA", 4.0, 2.0), 30.0, 1e-12);
+  const TextGeometry missing = place_shx_glyphs(pair, "B", 6.0, 1.0, 0.0);
+  EXPECT_NEAR(missing.width, stroke_char_advance('B', 6.0, 1.0), 1e-12);
+  const TextGeometry under = place_shx_glyphs(pair, "%%uAA", 4.0, 1.0, 0.0);
+  EXPECT_NEAR(under.polylines.back()[1].x, 10.0, 1e-12);
+  EXPECT_EQ(place_shx_glyphs(pair, "", 4.0, 1.0, 0.0).width, 0.0);
+  EXPECT_NEAR(place_shx_glyphs(pair, "A", 0.0, 1e-7, std::nan("")).width, 10.0 / 8.0, 1e-12);
+  // In a right-to-left run "(" takes the shape of ")".
+  const TextGeometry rtl = place_shx_glyphs(pair, "\u05D0(", 8.0, 1.0, 0.0);
+  bool long_stroke = false;
+  for (const auto& line : rtl.polylines)
+    if (line.size() == 2 && std::fabs(line[1].x - line[0].x - 2.0) < 1e-9 && line[0].y == 0.0) long_stroke = true;
+  EXPECT_TRUE(long_stroke);
+}
+
+TEST(ShxText, VerticalFontsMoveDown) {
+  const auto v = font_of(shx::testing::shapes_font({{0, "v", {8, 2, 2}}, {65, "A", {0x80, 0}}}));
+  const ShxFontPair pair = ShxFontPair::make(v, nullptr, "", true);
+  ASSERT_TRUE(pair.vertical);
+  const TextGeometry g = place_shx_glyphs(pair, "%%uBA", 8.0, 1.0, 0.0);
+  // "B" has no shape and is drawn in the stroke font; the pen then moves 1.5 heights down,
+  // where "A" starts. The width is the largest drawn x; vertical text has no underline.
+  EXPECT_NEAR(g.width, 8.0, 1e-12);
+  EXPECT_EQ(g.polylines.back(), (Polyline{{0, -12}, {8, -12}}));
+  for (const auto& line : g.polylines) EXPECT_NE(line[0].y, -0.2 * 8.0);
+}
+
+}  // namespace
+}  // namespace vorn::fonts

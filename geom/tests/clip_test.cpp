@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "vorn/geom/clip.h"
+#include "vorn/geom/curves.h"
+#include "vorn/geom/even_odd_fill.h"
+
+namespace vorn::geom {
+namespace {
+
+const std::vector<Vec2> kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+
+TEST(ClipRing, SanitizeRejectsDegenerateRingsAndDropsTheRepeat) {
+  EXPECT_FALSE(sanitize_clip_ring({{0, 0}, {1, 1}}));
+  EXPECT_FALSE(sanitize_clip_ring({{0, 0}, {1, 1}, {2, 2}}));             // collinear
+  EXPECT_FALSE(sanitize_clip_ring({{0, 0}, {1e-13, 1}, {0, 2}}));        // too thin
+  const auto ring = sanitize_clip_ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}});
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(ring->size(), 4u);
+  std::vector<Vec2> many;
+  for (int i = 0; i < 10'000; ++i) many.push_back({std::cos(i * kTwoPi / 10'000), std::sin(i * kTwoPi / 10'000)});
+  EXPECT_EQ(sanitize_clip_ring(many)->size(), 3334u);  // every third point
+}
+
+TEST(ClipRect, PolylinesInsideAreCopiedAndCrossingOnesCut) {
+  const ClipRect rect{0, 0, 10, 10};
+  const std::vector<Vec2> inside{{1, 1}, {2, 3}, {0, 10}};
+  const auto copied = clip_polyline_to_rect(inside, rect);
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied[0], inside);
+  const std::vector<Vec2> across{{-5, 5}, {5, 5}, {5, 20}, {7, 20}, {7, 5}};
+  const auto pieces = clip_polyline_to_rect(across, rect);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0], (std::vector<Vec2>{{0, 5}, {5, 5}, {5, 10}}));
+  EXPECT_EQ(pieces[1], (std::vector<Vec2>{{7, 10}, {7, 5}}));
+  const auto corner = clip_polyline_to_rect(std::vector<Vec2>{{-1, 11}, {1, 9}}, ClipRect{0, 10, 5, 15});
+  ASSERT_EQ(corner.size(), 1u);
+  EXPECT_EQ(corner[0][0], corner[0][1]);  // touches in one corner
+}
+
+TEST(ClipRect, PolygonContainingTheRectangleGivesItsCorners) {
+  const auto poly = clip_polygon_to_rect(std::vector<Vec2>{{-100, -100}, {100, -100}, {0, 100}}, ClipRect{0, 0, 1, 1});
+  EXPECT_EQ(poly.size(), 4u);
+}
+
+TEST(ClipRect, ConstructionLines) {
+  const ClipRect rect{0, 0, 10, 10};
+  const auto line = clip_line_to_rect(false, rect, {5, 5}, {1, 0});
+  ASSERT_TRUE(line);
+  EXPECT_EQ((*line)[0].x, 0.0);
+  EXPECT_EQ((*line)[1].x, 10.0);
+  EXPECT_FALSE(clip_line_to_rect(true, rect, {20, 5}, {1, 0}));  // a ray pointing away
+}
+
+TEST(ClipRegion, EvenOddContainmentAndCrossings) {
+  const auto region = build_clip_region(kSquare);
+  ASSERT_TRUE(region);
+  EXPECT_TRUE(region_contains(*region, 5, 5));
+  EXPECT_FALSE(region_contains(*region, 15, 5));
+  const auto t = region_crossings(*region, {-5, 5}, {15, 5});
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_NEAR(t[0], 0.25, 1e-12);
+  // A ring that runs twice around a hole: the inner square is outside.
+  const auto frame = build_clip_region(std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {3, 3}, {3, 7}, {7, 7}, {7, 3}, {3, 3}});
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(region_contains(*frame, 1, 5));
+  EXPECT_FALSE(region_contains(*frame, 5, 5));
+}
+
+TEST(ClipRegion, TrianglesInsideAreKeptAndStraddlingOnesCut) {
+  const auto region = build_clip_region(kSquare);
+  const std::vector<Vec2> inside{{1, 1}, {2, 1}, {1, 2}};
+  EXPECT_EQ(clip_triangles_to_region(*region, inside), inside);
+  EXPECT_TRUE(clip_triangles_outside_region(*region, inside).empty());
+  const std::vector<Vec2> straddling{{5, 5}, {15, 5}, {5, 6}};
+  EXPECT_EQ(clip_triangles_outside_region(*region, straddling), straddling);
+  const auto cut = clip_triangles_to_region(*region, straddling);
+  ASSERT_FALSE(cut.empty());
+  for (const Vec2 p : cut) EXPECT_LE(p.x, 10.0 + 1e-9);
+}
+
+TEST(ClipRegion, OutsideLineOfAnInvertedClip) {
+  const auto region = build_clip_region(kSquare);
+  const auto pieces = clip_line_outside_region(*region, false, {-5, 5}, {1, 0});
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_NEAR(pieces[0].back().x, 0.0, 1e-9);
+  EXPECT_NEAR(pieces[1].front().x, 10.0, 1e-9);
+  const auto ray = clip_polyline_to_region(*region, std::vector<Vec2>{{5, 5}, {50, 5}});
+  ASSERT_EQ(ray.size(), 1u);
+  EXPECT_EQ(ray[0].front(), (Vec2{5, 5}));
+}
+
+TEST(EvenOddFill, SquaresHolesOverlapsAndBowTies) {
+  auto area = [](const std::vector<Vec2>& t) {
+    double a = 0.0;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) a += std::fabs(cross(t[i + 1] - t[i], t[i + 2] - t[i])) / 2.0;
+    return a;
+  };
+  const std::vector<std::vector<Vec2>> one{kSquare};
+  const auto square = fill_rings_even_odd(one);
+  EXPECT_EQ(square.size(), 6u);
+  EXPECT_NEAR(area(square), 100.0, 1e-9);
+  const std::vector<std::vector<Vec2>> holed{kSquare, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}};
+  EXPECT_NEAR(area(fill_rings_even_odd(holed)), 84.0, 1e-9);
+  const std::vector<std::vector<Vec2>> overlap{kSquare, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}};
+  EXPECT_NEAR(area(fill_rings_even_odd(overlap)), 150.0, 1e-9);
+  const std::vector<std::vector<Vec2>> bow{{{0, 0}, {10, 10}, {10, 0}, {0, 10}}};
+  EXPECT_NEAR(area(fill_rings_even_odd(bow)), 50.0, 1e-9);
+  const std::vector<std::vector<Vec2>> flat{{{0, 0}, {1, 0}, {2, 0}}};
+  EXPECT_TRUE(fill_rings_even_odd(flat).empty());
+  // Only the edges that touch the NaN point are lost.
+  const std::vector<std::vector<Vec2>> nan_ring{{{0, 0}, {10, 0}, {10, 10}, {std::nan(""), 15}, {0, 10}}};
+  EXPECT_NEAR(area(fill_rings_even_odd(nan_ring)), 100.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace vorn::geom

@@ -1,0 +1,133 @@
+// Documents built with the codec, written as DXF by the codec's writer and
+// imported by the viewer: the import must succeed without a notice and keep the
+// entities, layers, blocks and layouts.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "document/cad_document.h"
+#include "io/dxf/writer/document_writer.h"
+#include "vorn/io/open.h"
+
+namespace vorn::io {
+namespace {
+
+using namespace kestrand;
+
+CadDocument built_document() {
+  CadDocument doc = new_document();
+  LayerRecord walls = LayerRecord::named("Walls");
+  walls.handle = 0x400;
+  walls.color = CadColor::index(1);
+  (void)doc.layers.add(walls);
+
+  BlockRecord door = BlockRecord::named("DOOR");
+  door.handle = 0x410;
+  door.block_entity = 0x411;
+  door.end_block_entity = 0x412;
+  (void)doc.block_records.add(door);
+
+  const auto add = [&doc](auto record, std::uint64_t owner = 0) {
+    record.common.owner_handle = owner;
+    auto handle = doc.add_entity(CadEntity(std::move(record)));
+    EXPECT_TRUE(handle.ok());
+  };
+  Line line;
+  line.common.layer = "Walls";
+  line.end = {10, 0, 0};
+  add(line);
+  add(line, 0x410);  // the door's leaf
+  Arc arc;
+  arc.radius = 5;
+  add(arc, 0x410);
+  Circle circle;
+  add(circle);
+  LwPolyline polyline;
+  polyline.vertices = {{0, 0}, {4, 0}, {4, 4}};
+  polyline.closed = true;
+  add(polyline);
+  Text text;
+  text.text = "Room 12";
+  add(text);
+  MText mtext = MText::from_text("First line\nSecond line", {0, 20, 0});
+  add(mtext);
+  Insert insert = Insert::make("DOOR", {}, {20, 0, 0});
+  add(insert);
+  Ellipse ellipse;
+  add(ellipse);
+  Spline spline;
+  spline.control_points = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+  spline.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  add(spline);
+  Hatch hatch;
+  HatchBoundaryPath path;
+  path.flags = 2;
+  path.edges.push_back(HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true});
+  hatch.boundary_paths.push_back(path);
+  add(hatch);
+  Point point;
+  add(point);
+  Solid solid;
+  solid.corner2 = {1, 0, 0};
+  solid.corner3 = {0, 1, 0};
+  solid.corner4 = {1, 1, 0};
+  add(solid);
+
+  Viewport viewport;
+  viewport.common.entity_mode = 1;
+  viewport.viewport_id = 1;
+  viewport.status_flags[15] = true;
+  add(viewport);
+  Viewport detail;
+  detail.common.entity_mode = 1;
+  detail.center = {100, 100, 0};
+  add(detail);
+  Circle on_sheet;
+  on_sheet.common.entity_mode = 1;
+  add(on_sheet);
+  return doc;
+}
+
+std::map<std::string, int> kinds_of(const doc::ObjectStore& store) {
+  std::map<std::string, int> counts;
+  for (const doc::SharedEntity& entity : store) ++counts[std::string(doc::entity_type_name(entity->type()))];
+  return counts;
+}
+
+TEST(CodecDxfRoundTrip, TextAndBinaryImportWithoutNotices) {
+  const CadDocument doc = built_document();
+  for (const bool binary : {false, true}) {
+    for (const std::uint8_t version : {std::uint8_t{255}, static_cast<std::uint8_t>(DwgVersion::AC1015),
+                                       static_cast<std::uint8_t>(DwgVersion::AC1018)}) {
+      SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(version));
+      auto written = write_dxf_document({&doc, version, binary});
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
+                                                written->bytes.size());
+      auto imported = import_dxf(bytes);
+      ASSERT_TRUE(imported.ok()) << imported.error().display();
+      const doc::Drawing& drawing = imported.value();
+      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+
+      const std::map<std::string, int> model = kinds_of(drawing.model);
+      const std::map<std::string, int> expected_model = {
+          {"Line", 1},    {"Circle", 1}, {"LwPolyline", 1}, {"Text", 1},  {"MText", 1}, {"Insert", 1},
+          {"Ellipse", 1}, {"Spline", 1}, {"Hatch", 1},      {"Point", 1}, {"Solid", 1}};
+      EXPECT_EQ(model, expected_model);
+
+      ASSERT_NE(drawing.layers.find("Walls"), nullptr);
+      ASSERT_NE(drawing.blocks.find("DOOR"), nullptr);
+      const std::map<std::string, int> door = kinds_of(drawing.blocks.find("DOOR")->store);
+      EXPECT_EQ(door, (std::map<std::string, int>{{"Arc", 1}, {"Line", 1}}));
+
+      ASSERT_EQ(drawing.layouts.size(), 1u);
+      EXPECT_EQ(drawing.layouts[0].name, "Layout1");
+      const std::map<std::string, int> sheet = kinds_of(drawing.layouts[0].store);
+      EXPECT_EQ(sheet, (std::map<std::string, int>{{"Circle", 1}, {"Viewport", 2}}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn::io

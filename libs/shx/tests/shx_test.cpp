@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "shx_builder.h"
+#include "vorn/shx/font.h"
+#include "vorn/shx/shape.h"
+
+namespace vorn::shx {
+namespace {
+
+using testing::Bytes;
+using testing::Shape;
+
+const ShxFont& loaded(const Bytes& bytes) {
+  static std::vector<std::unique_ptr<ShxFont>> keep;
+  auto font = load_shx_font(bytes);
+  EXPECT_TRUE(font.ok());
+  keep.push_back(std::move(font).value());
+  return *keep.back();
+}
+
+ShxLoadError error_of(const Bytes& bytes) {
+  auto font = load_shx_font(bytes);
+  EXPECT_FALSE(font.ok());
+  return font.ok() ? ShxLoadError::NoShapes : font.error();
+}
+
+TEST(ShxFile, HeadersAndSizes) {
+  Bytes shapes_header(std::begin("AutoCAD-86 shapes 1.0\r\n\x1A"), std::begin("AutoCAD-86 shapes 1.0\r\n\x1A") + 24);
+  EXPECT_EQ(error_of(shapes_header), ShxLoadError::Truncated);
+  EXPECT_EQ(error_of(Bytes(24, 'x')), ShxLoadError::NotShx);
+  EXPECT_EQ(error_of(Bytes(10, 'x')), ShxLoadError::NotShx);
+  Bytes big_header(std::begin("AutoCAD-86 bigfont 1.0\r\n\x1A"), std::begin("AutoCAD-86 bigfont 1.0\r\n\x1A") + 25);
+  EXPECT_EQ(error_of(big_header), ShxLoadError::Truncated);
+  EXPECT_EQ(error_of(Bytes(kMaxShxFileBytes + 1, 0)), ShxLoadError::TooLarge);
+  Bytes exact = testing::shapes_font({{65, "A", {0x80, 0}}});
+  exact.resize(kMaxShxFileBytes, 0);
+  EXPECT_TRUE(load_shx_font(exact).ok());
+  EXPECT_EQ(error_of(testing::uni_font("x", {8, 2, 0, 0}, {})), ShxLoadError::NoShapes);
+  // Every record lacks its NUL byte.
+  Bytes no_nul = testing::shapes_font({{65, "", {}}});
+  no_nul.back() = 'x';
+  EXPECT_EQ(error_of(no_nul), ShxLoadError::NoShapes);
+}
+
+TEST(ShxFile, DamagedIndexKeepsIntactShapesAndFirstRecordWins) {
+  Bytes b = testing::shapes_font({{65, "A", {0x80, 0}}, {66, "B", {0x40, 0}}, {67, "C", {0x20, 0}}, {65, "X", {1, 0}}});
+  const ShxFont& dup = loaded(b);
+  ASSERT_EQ(dup.shape_bytes(65)->size(), 2u);
+  EXPECT_EQ((*dup.shape_bytes(65))[0], 0x80);
+  Bytes cut = testing::shapes_font({{65, "A", {0x80, 0}}, {66, "B", {0x40, 0}}, {67, "CCCC", {0x20, 0}}});
+  cut.resize(cut.size() - 3);
+  const ShxFont& f = loaded(cut);
+  EXPECT_TRUE(f.has_shape(65));
+  EXPECT_TRUE(f.has_shape(66));
+  EXPECT_FALSE(f.has_shape(67));
+  EXPECT_FALSE(f.has_shape(0));
+}
+
+TEST(ShxFile, FontInformation) {
+  const ShxFont& f = loaded(testing::shapes_font({{0, "Caf\xE9", {8, 2, 2}}, {0, "Other", {20, 0}}, {65, "A", {0}}}));
+  EXPECT_EQ(f.name, "Caf\u00E9");
+  EXPECT_EQ(f.above, 8);
+  EXPECT_EQ(f.below, 2);
+  EXPECT_TRUE(f.vertical);
+  EXPECT_EQ(f.width, 8);
+  const ShxFont& big = loaded(testing::big_font({{0xFE, 0x81}}, {{0, "big", {8, 0, 0, 10, 0}}, {0x8140, "x", {0x80, 0}}}, 2, 2));
+  ASSERT_EQ(big.escape_ranges.size(), 1u);
+  EXPECT_EQ(big.escape_ranges[0].start, 0x81);
+  EXPECT_EQ(big.escape_ranges[0].end, 0xFE);
+  EXPECT_EQ(big.above, 8);
+  EXPECT_EQ(big.width, 10);
+  const ShxFont& three = loaded(testing::big_font({}, {{0, "big", {8, 0, 0}}, {0x8140, "x", {0}}}, 2, 2));
+  EXPECT_EQ(three.width, 8);
+  const ShxFont& uni = loaded(testing::uni_font(std::string(300, 'n'), {6, 2, 0, 0}, {{0x41, "A", {0x80, 0}}}));
+  EXPECT_EQ(uni.kind, ShxFontKind::UniFont);
+  EXPECT_EQ(uni.name.size(), 255u);
+  EXPECT_EQ(uni.encoding, 0);
+  EXPECT_TRUE(uni.has_shape(0x41));
+}
+
+TEST(ShxFile, BigFontFallsBackToTheSmallerCount) {
+  const Bytes b = testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0x80, 0}}}, 1, 500);
+  EXPECT_TRUE(loaded(b).has_shape(0x8140));
+}
+
+std::optional<ShapeRender> render(std::vector<Shape> shapes, std::uint16_t n = 65, bool vertical = false) {
+  const ShxFont& f = loaded(testing::shapes_font(shapes));
+  return render_shape(f, n, vertical);
+}
+
+TEST(ShxShape, VectorsPenAndScale) {
+  const auto east = render({{65, "A", {0x80, 0}}});
+  ASSERT_TRUE(east);
+  ASSERT_EQ(east->polylines.size(), 1u);
+  EXPECT_EQ(east->polylines[0], (ShapePolyline{{0, 0}, {8, 0}}));
+  EXPECT_EQ(east->end, (Point{8, 0}));
+  EXPECT_EQ(render({{65, "A", {0x8C, 0}}})->end, (Point{0, -8}));
+  const auto up = render({{65, "A", {2, 0x80, 1, 0x14, 0}}});
+  EXPECT_EQ(up->polylines[0], (ShapePolyline{{8, 0}, {8, 1}}));
+  EXPECT_EQ(render({{65, "A", {3, 2, 0x20, 0}}})->end, (Point{1, 0}));
+  EXPECT_EQ(render({{65, "A", {3, 0, 0x20, 0}}})->end, (Point{2, 0}));
+  Bytes grow;
+  for (int i = 0; i < 4; ++i) grow.insert(grow.end(), {4, 255});
+  EXPECT_FALSE(render({{65, "A", grow}}));
+}
+
+TEST(ShxShape, StackAndRecursionLimits) {
+  const auto pop_empty = render({{65, "A", {0x10, 6, 0x10, 0}}});
+  ASSERT_TRUE(pop_empty);
+  EXPECT_EQ(pop_empty->polylines.size(), 2u);
+  Bytes pushes(65, 5);
+  pushes.push_back(0);
+  EXPECT_FALSE(render({{65, "A", pushes}}));
+  Bytes ok_pushes(64, 5);
+  ok_pushes.push_back(0);
+  EXPECT_TRUE(render({{65, "A", ok_pushes}}));
+  EXPECT_FALSE(render({{65, "A", {7, 65, 0}}}));  // calls itself
+  EXPECT_FALSE(render({{65, "A", {7, 66, 0}}}));  // missing subshape
+  EXPECT_FALSE(render({{65, "A", {8, 1}}}));      // operand cut off
+}
+
+TEST(ShxShape, VerticalOnlyPrefix) {
+  const std::vector<Shape> vertical_font{{0, "v", {8, 2, 2}}, {65, "A", {14, 8, 0, static_cast<unsigned char>(-10), 0}}};
+  EXPECT_EQ(render(vertical_font, 65, false)->end, (Point{0, 0}));
+  EXPECT_EQ(render(vertical_font, 65, true)->end, (Point{0, -10}));
+  EXPECT_EQ(render({{65, "A", {14, 8, 0, static_cast<unsigned char>(-10), 0}}})->end, (Point{0, -10}));
+}
+
+TEST(ShxShape, Arcs) {
+  const auto circle = render({{65, "A", {10, 1, 0x00, 0}}});
+  ASSERT_TRUE(circle);
+  ASSERT_EQ(circle->polylines[0].size(), 65u);
+  EXPECT_NEAR(circle->end.x, 0.0, 1e-9);
+  EXPECT_NEAR(circle->end.y, 0.0, 1e-9);
+  const auto nothing = render({{65, "A", {10, 0, 0x00, 0}}});
+  EXPECT_TRUE(nothing->polylines.empty());
+  EXPECT_EQ(nothing->end, (Point{0, 0}));
+  const auto pen_up = render({{65, "A", {2, 10, 1, 0x14, 0}}});
+  EXPECT_TRUE(pen_up->polylines.empty());
+  EXPECT_NEAR(pen_up->end.x, std::cos(5 * M_PI / 4) - std::cos(M_PI / 4), 1e-9);
+  const auto half = render({{65, "A", {12, 10, 0, 127, 0}}});
+  ASSERT_EQ(half->polylines[0].size(), 33u);
+  EXPECT_NEAR(half->end.x, 10.0, 1e-9);
+  EXPECT_NEAR(half->end.y, 0.0, 1e-9);
+  const auto straight = render({{65, "A", {12, 10, 0, 0, 0}}});
+  EXPECT_EQ(straight->polylines[0], (ShapePolyline{{0, 0}, {10, 0}}));
+  const auto chain = render({{65, "A", {13, 10, 0, 127, 0, 0, 0x80, 0}}});
+  EXPECT_NEAR(chain->end.x, 18.0, 1e-9);
+}
+
+TEST(ShxShape, BigFontExtendedSubshapeDrawsIntoABox) {
+  const ShxFont& big = loaded(testing::big_font(
+      {{0x81, 0x9F}}, {{0, "big", {8, 0, 0}}, {0x8140, "sub", {0x80, 0}}, {0x8141, "main", {7, 0, 0x81, 0x40, 0, 0, 4, 4, 0}}},
+      3, 3));
+  const auto r = render_shape(big, 0x8141, false);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->polylines.size(), 1u);
+  EXPECT_EQ(r->polylines[0], (ShapePolyline{{0, 0}, {4, 0}}));
+  EXPECT_EQ(r->end, (Point{0, 0}));
+}
+
+TEST(ShxGlyphCache, CachesRendersAndFailures) {
+  const ShxFont& f = loaded(testing::shapes_font({{65, "A", {0x80, 0}}, {66, "B", {7, 66, 0}}}));
+  const ShxGlyphRef a = glyph_cache_get(f, 65, false);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(glyph_cache_get(f, 65, false), a);
+  EXPECT_FALSE(glyph_cache_get(f, 66, false));
+  EXPECT_EQ(f.glyph_cache.map.size(), 2u);
+  EXPECT_FALSE(glyph_cache_get(f, 0, false));
+  EXPECT_FALSE(glyph_cache_get(f, 99, false));
+  EXPECT_EQ(f.glyph_cache.map.size(), 2u);
+}
+
+TEST(ShxGlyphCache, EmptiesWholeWhenFull) {
+  std::vector<Shape> shapes;
+  for (unsigned n = 1; n <= 16385; ++n) shapes.push_back({static_cast<std::uint16_t>(n), "", {0x10, 0}});
+  const ShxFont& f = loaded(testing::shapes_font(shapes));
+  for (std::uint16_t n = 1; n <= 16384; ++n) ASSERT_TRUE(glyph_cache_get(f, n, false));
+  EXPECT_EQ(f.glyph_cache.map.size(), 16384u);
+  EXPECT_EQ(f.glyph_cache.point_total, 2u * 16384u);
+  ASSERT_TRUE(glyph_cache_get(f, 16385, false));
+  EXPECT_EQ(f.glyph_cache.map.size(), 1u);
+  EXPECT_EQ(f.glyph_cache.point_total, 2u);
+}
+
+TEST(ShxFile, SampleFontsLoad) {
+  const char* env = std::getenv("VORN_TESTDATA");
+  const std::filesystem::path root = env != nullptr ? std::filesystem::path(env) : std::filesystem::path(VORN_TESTDATA_DIR);
+  const std::filesystem::path dir = root / "ezdxf/fonts/strokefonts";
+  if (!std::filesystem::exists(dir)) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") FAIL() << "missing sample fonts in " << dir;
+    GTEST_SKIP() << "sample SHX fonts not found in " << dir;
+  }
+  for (const char* name : {"iso3098.shx", "kst32b.shx"}) {
+    std::ifstream in(dir / name, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto font = load_shx_font(bytes);
+    ASSERT_TRUE(font.ok()) << name;
+    EXPECT_EQ(font.value()->kind, ShxFontKind::UniFont);
+    EXPECT_GT(font.value()->above, 0);
+    const auto glyph = glyph_cache_get(*font.value(), 'A', false);
+    ASSERT_TRUE(glyph) << name;
+    EXPECT_GT(glyph->end.x, 0);
+    EXPECT_FALSE(glyph->polylines.empty());
+  }
+  std::ifstream in(root / "ezdxf/examples/ltypeshp.shx", std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto shapes = load_shx_font(bytes);
+  ASSERT_TRUE(shapes.ok());
+  EXPECT_EQ(shapes.value()->kind, ShxFontKind::Shapes);
+}
+
+}  // namespace
+}  // namespace vorn::shx

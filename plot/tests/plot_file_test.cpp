@@ -1,0 +1,246 @@
+// The .ctb/.stb/.pc3 container and the plot-style parser.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "plot_test_support.h"
+#include "vorn/color/color.h"
+#include "vorn/plot/pc3.h"
+#include "vorn/plot/plot_file.h"
+#include "vorn/plot/plot_style_file.h"
+
+namespace vorn::plot {
+namespace {
+
+using testing::parts_for;
+using testing::plot_file;
+
+std::string unpack_error(const std::vector<std::uint8_t>& bytes) {
+  auto r = unpack_plot_file(bytes);
+  return r.ok() ? std::string("<ok>") : r.error().text;
+}
+
+TEST(PlotFile, HeaderErrors) {
+  const std::string marker = "PIAFILEVERSION_";
+  EXPECT_EQ(unpack_error({}), "not a CTB, STB or PC3 file (no PIA file header)");
+  std::vector<std::uint8_t> lower(marker.begin(), marker.end());
+  lower[0] = 'p';
+  EXPECT_EQ(unpack_error(lower), "not a CTB, STB or PC3 file (no PIA file header)");
+  EXPECT_EQ(unpack_error(std::vector<std::uint8_t>(marker.begin(), marker.end())),
+            "the plotting file's header is truncated");
+}
+
+TEST(PlotFile, LengthsChecksumsAndWarnings) {
+  {
+    auto p = parts_for("abc");
+    p.body_length = 0;  // the rest of the file
+    auto r = unpack_plot_file(plot_file(p));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->text, "abc");
+    EXPECT_TRUE(r->warnings.empty());
+  }
+  {
+    auto p = parts_for("abc");
+    p.body_length = 1000;
+    p.checksum = 0;
+    auto r = unpack_plot_file(plot_file(p));
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->warnings.size(), 2u);
+    EXPECT_EQ(r->warnings[0], "the header announces 1000 compressed bytes but the file holds " +
+                                  std::to_string(p.body.size()));
+    EXPECT_EQ(r->warnings[1], "the compressed payload's checksum does not match");
+  }
+  {
+    auto p = parts_for("abc");
+    p.body[p.body.size() - 1] ^= 0xFF;  // the zlib trailer
+    EXPECT_EQ(unpack_error(plot_file(p)), "the plotting file's compressed body doesn't decompress: Adler32 checksum mismatch");
+    auto q = parts_for(std::string(200, 'x'));
+    q.body.resize(q.body.size() / 2);
+    q.body_length = static_cast<std::uint32_t>(q.body.size());
+    EXPECT_EQ(unpack_error(plot_file(q)), "the plotting file's compressed body doesn't decompress: Truncated input stream");
+  }
+  {
+    const std::string text(984, 'a');
+    auto p = parts_for(text);
+    p.text_length = 1000;
+    auto r = unpack_plot_file(plot_file(p));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->warnings, std::vector<std::string>{"the header announces 1000 bytes of text but 984 were read"});
+    auto q = parts_for(std::string(983, 'a'));
+    q.text_length = 1000;
+    EXPECT_EQ(unpack_error(plot_file(q)),
+              "the plotting file is cut off: it announces 1000 bytes of text but only 983 were read");
+  }
+}
+
+TEST(PlotFile, TextEncoding) {
+  auto r = unpack_plot_file(plot_file(std::string("caf\xC3\xA9\0\0", 7)));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->text, "caf\xC3\xA9");
+  EXPECT_TRUE(r->warnings.empty());
+  auto w = unpack_plot_file(plot_file(std::string("\x80\x81 x")));
+  ASSERT_TRUE(w.ok());
+  EXPECT_EQ(w->text, "\xE2\x82\xAC\xEF\xBF\xBD x");
+  EXPECT_EQ(w->warnings, std::vector<std::string>{"descriptions were read as Windows-1252 text (the file is not UTF-8)"});
+  auto empty = unpack_plot_file(plot_file(parts_for("")));
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty->text, "");
+}
+
+PlotStyleFile parse(const std::string& text, const std::string& name = "test.ctb") {
+  return parse_plot_style_text(text, name, {});
+}
+
+TEST(PlotStyleParser, ColorDependentDefaultsAndStyleBlocks) {
+  const PlotStyleFile empty = parse("description=\"Pens\n");
+  ASSERT_EQ(empty.table.styles.size(), 255u);
+  EXPECT_EQ(empty.table.styles[0].name, "Color_1");
+  EXPECT_EQ(empty.table.styles[254].name, "Color_255");
+  EXPECT_EQ(empty.table.description, "Pens");
+  EXPECT_EQ(empty.table.kind, doc::PlotStyleTableKind::ColorDependent);
+
+  const PlotStyleFile f = parse(
+      "plot_style{\n 6{\n  name=\"Red pens\n  color=-1006632961\n  mode_color=-1006632961\n  lineweight=8\n"
+      "  screen=150\n  fill_style=64\n  end_style=2\n  join_style=5\n }\n 7{\n  color=-1040187392\n  screen=-5\n }\n"
+      " 8{\n  color=-1073741824\n  linetype=12\n  screen=x\n }\n}\n");
+  const auto& s = f.table.styles;
+  EXPECT_EQ(s[6].name, "Red pens");
+  EXPECT_EQ(s[6].color, color::palette()[255]);
+  EXPECT_EQ(s[6].lineweight, std::optional<std::uint16_t>(25));
+  EXPECT_EQ(s[6].screening, 100);
+  EXPECT_EQ(s[6].fill, doc::FillStyle::Solid);
+  EXPECT_EQ(s[6].end, doc::LineEnd::Round);
+  EXPECT_EQ(s[6].join, doc::LineJoin::Object);
+  EXPECT_EQ(s[7].color, (color::Rgb{0, 0, 0}));
+  EXPECT_EQ(s[7].screening, 0);
+  EXPECT_EQ(s[8].color, std::nullopt);
+  EXPECT_EQ(s[8].screening, 100);
+  const std::vector<std::string> warnings = {
+      "style `Color_9` asks for a ByLayer/ByBlock plot colour; the object colour is used",
+      "style `Color_9` names plot linetype index 12; the object's linetype is plotted"};
+  EXPECT_EQ(f.warnings, warnings);
+}
+
+TEST(PlotStyleParser, LineweightsAndFactor) {
+  struct Case {
+    std::string head;
+    int index;
+    std::optional<std::uint16_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"", 8, 25},
+      {"apply_factor=TRUE\nscale_factor=2\n", 8, 50},
+      {"apply_factor=true\nscale_factor=2\n", 26, 211},
+      {"", 0, std::nullopt},
+      {"", 27, std::nullopt},
+      {"", 255, std::nullopt},
+      {"custom_lineweight_table{\n 3=0.5\n}\n", 2, std::nullopt},
+      {"custom_lineweight_table{\n 3=0.5\n}\n", 3, 50},
+      {"apply_factor=true\nscale_factor=1000\n", 1, 500 > 211 ? std::optional<std::uint16_t>(211) : std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const PlotStyleFile f = parse(c.head + "plot_style{\n 0{\n  lineweight=" + std::to_string(c.index) + "\n }\n}\n");
+    EXPECT_EQ(f.table.styles[0].lineweight, c.expected) << c.head << c.index;
+  }
+}
+
+TEST(PlotStyleParser, NamedTablesAndNames) {
+  const PlotStyleFile named = parse("plot_style{\n 0{\n  name=\"Thick\n }\n 1{\n  name=\"  \n }\n}\n", "pens.STB");
+  EXPECT_EQ(named.table.kind, doc::PlotStyleTableKind::Named);
+  ASSERT_EQ(named.table.styles.size(), 2u);
+  EXPECT_EQ(named.table.styles[0].name, "Normal");
+  EXPECT_EQ(named.table.styles[1].name, "Thick");
+  EXPECT_EQ(parse("aci_table_available=TRUE\n", "x.stb").table.kind, doc::PlotStyleTableKind::ColorDependent);
+  EXPECT_EQ(parse("aci_table_available=false\n", "x.ctb").table.kind, doc::PlotStyleTableKind::Named);
+
+  const PlotStyleFile localized =
+      parse("plot_style{\n 0{\n  localized_name=\"Rot\n  name=\"Red\n }\n 1{\n  name=\"Blue\n  localized_name=\"Blau\n }\n}\n");
+  EXPECT_EQ(localized.table.styles[0].name, "Red");
+  EXPECT_EQ(localized.table.styles[1].name, "Blue");
+  const PlotStyleFile long_name = parse("plot_style{\n 0{\n  name=\"" + std::string(300, 'n') + "\n }\n}\n");
+  EXPECT_EQ(long_name.table.styles[0].name.size(), 255u);
+}
+
+TEST(PlotStyleParser, BlockStructure) {
+  // A past-the-end index warns, and its closing brace ends the style list.
+  const PlotStyleFile past = parse("plot_style{\n 255{\n  screen=5\n }\n 3{\n  screen=7\n }\n}\n");
+  EXPECT_EQ(past.warnings, std::vector<std::string>{"style index 255 is past the last colour style and was ignored"});
+  EXPECT_EQ(past.table.styles[3].screening, 100);
+  const PlotStyleFile last = parse("plot_style{\n 254{\n  screen=5\n }\n}\n");
+  EXPECT_EQ(last.table.styles[254].screening, 5);
+  // A missing closing brace keeps the first style open.
+  const PlotStyleFile open = parse("plot_style{\n 1{\n  screen=5\n 2{\n  screen=9\n }\n}\n");
+  EXPECT_EQ(open.table.styles[1].screening, 9);
+  EXPECT_EQ(open.table.styles[2].screening, 100);
+  // More than 1024 named styles.
+  std::string many = "plot_style{\n";
+  for (int i = 0; i < 1030; ++i) many += " " + std::to_string(i % 200) + "{\n  name=\"S" + std::to_string(i) + "\n }\n";
+  many += "}\n";
+  const PlotStyleFile capped = parse(many, "many.stb");
+  EXPECT_EQ(capped.warnings.size(), 6u);
+  EXPECT_EQ(capped.warnings[0], "more than 1024 styles; the rest were ignored");
+}
+
+TEST(PlotStyleParser, ReadsWholeFilesAndRefusesLargeOnes) {
+  auto r = read_plot_style_table(plot_file("plot_style{\n 0{\n  screen=50\n }\n}\n"), "mine.ctb");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->table.name, "mine.ctb");
+  EXPECT_EQ(r->table.styles[0].screening, 50);
+  std::vector<std::uint8_t> big(kPlotFileMaxBytes + 1, 0);
+  auto refused = read_plot_style_table(big, "big.ctb");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text, "the plot style table `big.ctb` is larger than 4194304 bytes");
+}
+
+std::vector<std::uint8_t> read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(PlotStyleParser, SampleFiles) {
+  const char* env = std::getenv("VORN_TESTDATA");
+  const std::filesystem::path root = env != nullptr ? env : VORN_TESTDATA_DIR;
+  const std::filesystem::path folder = root / "ezdxf/tests/test_08_addons";
+  if (!std::filesystem::exists(folder / "ctbtest.ctb")) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") FAIL() << "sample plot-style files missing in " << folder;
+    GTEST_SKIP() << "sample plot-style files not found in " << folder;
+  }
+  auto ctb = read_plot_style_table(read_all(folder / "ctbtest.ctb"), "ctbtest.ctb");
+  ASSERT_TRUE(ctb.ok()) << ctb.error().text;
+  EXPECT_EQ(ctb->table.kind, doc::PlotStyleTableKind::ColorDependent);
+  EXPECT_EQ(ctb->table.styles.size(), 255u);
+  auto stb = read_plot_style_table(read_all(folder / "stbtest.stb"), "stbtest.stb");
+  ASSERT_TRUE(stb.ok()) << stb.error().text;
+  EXPECT_EQ(stb->table.kind, doc::PlotStyleTableKind::Named);
+  EXPECT_GE(stb->table.styles.size(), 2u);
+  EXPECT_EQ(stb->table.styles[0].name, "Normal");
+}
+
+TEST(Pc3Papers, SizesMarginsAndDefault) {
+  const std::string text =
+      "meta{\n default_paper=\"Gone\n}\nudm{\n media{\n  size{\n   0{\n    name=\"ISO_A4_(210.00_x_297.00_MM)\n"
+      "    localized_name=\"ISO A4 (210.00 x 297.00 MM)\n   }\n   1{\n    name=\"Wide\n    size=11in, 17in\n"
+      "    printable_area=5, 5 5;5\n   }\n   2{\n    name=\"Broken\n   }\n  }\n  description{\n   0{\n"
+      "    name=\"ISO_A4_(210.00_x_297.00_MM)\n    media_bounds{\n     urx=210.0\n     ury=297.0\n    }\n"
+      "    printable_bounds{\n     llx=6\n     lly=7\n     urx=200\n     ury=290\n    }\n   }\n  }\n }\n}\n";
+  auto list = read_pc3_paper_sizes(plot_file(text), "plotter.pc3");
+  ASSERT_TRUE(list.ok()) << list.error().text;
+  ASSERT_EQ(list->papers.size(), 2u);
+  EXPECT_EQ(list->papers[0], (Pc3Paper{"ISO A4 (210.00 x 297.00 MM)", 210, 297, {6, 7, 10, 7}}));
+  EXPECT_EQ(list->papers[1].name, "Wide");
+  EXPECT_NEAR(list->papers[1].height_mm, 431.8, 1e-9);
+  EXPECT_EQ(list->papers[1].margins, (std::array<double, 4>{5, 5, 5, 5}));
+  EXPECT_EQ(list->default_paper, "Gone");
+  EXPECT_EQ(list->warnings, std::vector<std::string>{"the default paper `Gone` is not in the configuration's list"});
+
+  std::vector<std::uint8_t> big(kPlotFileMaxBytes + 1);
+  EXPECT_EQ(read_pc3_paper_sizes(big, "big.pc3").error().text,
+            "the plotter configuration `big.pc3` is larger than 4194304 bytes");
+  EXPECT_EQ(read_pc3_paper_sizes({}, "x.pc3").error().text, "not a CTB, STB or PC3 file (no PIA file header)");
+}
+
+}  // namespace
+}  // namespace vorn::plot

@@ -1,0 +1,321 @@
+// Raster of a sheet, output dispatch, PDF assembly, entry points and files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "vorn/io/open.h"
+#include "vorn/plot/pdf_pages.h"
+#include "vorn/plot/plot_output.h"
+
+namespace vorn::plot {
+namespace {
+
+doc::Drawing two_layouts() {
+  doc::Drawing d;
+  doc::Layout a("Sheet A", 1);
+  a.page_setup.paper_name = "ISO A3 (297.00 x 420.00 MM)";
+  a.page_setup.rotated = false;
+  doc::Layout b("Sheet B", 2);
+  d.layouts.push_back(a);
+  d.layouts.push_back(b);
+  d.model.insert(doc::Entity{doc::Line{{0, 0, 0}, {100, 50, 0}}, {}, doc::Handle{0x30}});
+  return d;
+}
+
+TEST(PlotRaster, PaperFrameUnitsAndOrientation) {
+  doc::Drawing d = two_layouts();
+  PlotOptions o;
+  o.landscape = kOn;
+  auto frame = sheet_paper_in_drawing_units(d, std::nullopt, o);
+  ASSERT_TRUE(frame.ok());
+  EXPECT_EQ(frame->unit_factor, 25.4);
+  EXPECT_NEAR(frame->paper_size[0], 11.0, 1e-12);
+  EXPECT_NEAR(frame->paper_size[1], 8.5, 1e-12);
+  EXPECT_NEAR(frame->printable_min[0], 0.25, 1e-12);
+  o.landscape = kOff;
+  frame = sheet_paper_in_drawing_units(d, std::nullopt, o);
+  EXPECT_NEAR(frame->paper_size[0], 8.5, 1e-12);
+  o.margins_mm = std::array<double, 4>{200, -1, 20, 0};
+  frame = sheet_paper_in_drawing_units(d, std::nullopt, o);
+  EXPECT_EQ(frame->printable_min[0], 0.0);  // margins reach the width: whole paper
+  EXPECT_EQ(frame->printable_max[1], frame->paper_size[1]);
+  auto a3 = sheet_paper_in_drawing_units(d, std::string("sheet a"), PlotOptions{});
+  ASSERT_TRUE(a3.ok());
+  EXPECT_EQ(a3->unit_factor, 1.0);
+  EXPECT_EQ(a3->paper_size[0], 297.0);
+  auto missing = sheet_paper_in_drawing_units(d, std::string("Nope"), PlotOptions{});
+  EXPECT_EQ(missing.error().text, "no layout `Nope`");
+  PlotOptions unknown;
+  unknown.paper_name = "Napkin";
+  EXPECT_EQ(sheet_paper_in_drawing_units(d, std::nullopt, unknown).error().text, "unknown paper size `Napkin`");
+}
+
+TEST(PlotRaster, ResolutionLimits) {
+  doc::Drawing d = two_layouts();
+  PlotOptions o;
+  o.landscape = kOff;
+  struct Case {
+    double dpi;
+    std::uint32_t width;
+  };
+  for (const Case c : {Case{std::nan(""), 2550}, Case{10, 425}, Case{300, 2550}}) {
+    auto r = render_sheet_raster(d, std::nullopt, o, c.dpi);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->width, c.width) << c.dpi;
+  }
+  o.paper_name = "A0";
+  auto big = render_sheet_raster(d, std::nullopt, o, 2400);
+  ASSERT_TRUE(big.ok());
+  EXPECT_LE(static_cast<double>(big->width) * big->height, 40'000'000.0 * 1.001);
+  EXPECT_LE(big->height, 16384u);
+  EXPECT_NEAR(static_cast<double>(big->height) / big->width, 1189.0 / 841.0, 1e-3);
+}
+
+TEST(PlotRaster, PixelsOfASmallSheetAreWhitePaper) {
+  doc::Drawing d = two_layouts();
+  PlotSettings s = default_plot_settings(d);
+  auto pixels = plot_sheet_raster(s, d, 50);
+  ASSERT_TRUE(pixels.ok());
+  EXPECT_EQ(pixels->width, 550u);  // landscape ANSI A at 50 dpi
+  EXPECT_EQ(pixels->height, 425u);
+  ASSERT_EQ(pixels->pixels.size(), 550u * 425u * 4u);
+  for (const std::uint8_t b : pixels->pixels) ASSERT_EQ(b, 255);
+  EXPECT_EQ(plot_sheet_raster(s, d, std::nan(""))->width, 1650u);  // 150 dpi
+  EXPECT_EQ(plot_sheet_raster(s, d, 2400)->width, 6600u);          // 600 dpi
+}
+
+TEST(PlotDispatch, OffsetsAreCheckedForEveryFormat) {
+  doc::Drawing d = two_layouts();
+  for (const PlotFormat format : {PlotFormat::Pdf, PlotFormat::Png, PlotFormat::Svg, PlotFormat::Eps}) {
+    for (const auto& offset : std::vector<std::array<double, 2>>{{100000.5, 0}, {std::nan(""), 0}, {0, INFINITY}}) {
+      PlotOptions o;
+      o.offset_mm = offset;
+      auto r = plot_to_format(d, std::nullopt, o, format, 50);
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error().text, "plot offset must contain two finite values within \xC2\xB1" "100000 mm");
+    }
+    PlotOptions edge;
+    edge.offset_mm = std::array<double, 2>{100000, -100000};
+    auto r = plot_to_format(d, std::nullopt, edge, format, 50);
+    if (format != PlotFormat::Eps) {
+      EXPECT_TRUE(r.ok());
+    }
+  }
+}
+
+TEST(PlotDispatch, PngOfASheet) {
+  doc::Drawing d = two_layouts();
+  PlotSettings s = default_plot_settings(d);
+  s.format = PlotFormat::Png;
+  s.raster_dpi = 50;
+  auto png = plot_sheet_to_file(s, d);
+  ASSERT_TRUE(png.ok());
+  ASSERT_GT(png->size(), 33u);
+  EXPECT_EQ(std::string(png->begin() + 12, png->begin() + 16), "IHDR");
+  const std::uint32_t width = static_cast<std::uint32_t>((*png)[16]) << 24 | (*png)[17] << 16 | (*png)[18] << 8 | (*png)[19];
+  EXPECT_EQ(width, 550u);
+}
+
+// Page sizes as poppler's pdfinfo reports them ("792 x 612"), or none
+// without the tool.
+std::optional<std::vector<std::string>> page_sizes(const std::vector<std::uint8_t>& pdf) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "vorn_plot_pages_test.pdf";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+  }
+  const std::string command = "pdfinfo -f 1 -l 300 '" + file.string() + "' 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+  const int status = pclose(pipe);
+  std::filesystem::remove(file);
+  if (status != 0 || text.empty()) return std::nullopt;
+  std::vector<std::string> sizes;
+  for (std::size_t at = text.find(" size: "); at != std::string::npos; at = text.find(" size: ", at + 1)) {
+    if (text.compare(at - 1, 1, "e") == 0) continue;  // "File size:"/"Page size:" without a number
+    std::size_t start = at + 7;
+    while (start < text.size() && text[start] == ' ') ++start;
+    const std::size_t end = text.find(" pts", start);
+    if (end == std::string::npos) continue;
+    sizes.push_back(text.substr(start, end - start));
+  }
+  return sizes;
+}
+
+TEST(PlotPdf, PagesInListOrderWithTheirPapers) {
+  doc::Drawing d = two_layouts();
+  std::vector<PlotSettings> sheets;
+  for (const Sheet& sheet : layouts_in_tab_order(d, true)) sheets.push_back(plot_settings_for_layout(d, sheet).value());
+  auto pdf = plot_sheets_to_pdf(d, sheets);
+  ASSERT_TRUE(pdf.ok()) << pdf.error().text;
+  EXPECT_EQ(std::string(pdf->begin(), pdf->begin() + 5), "%PDF-");
+  if (const auto sizes = page_sizes(*pdf)) {
+    const std::vector<std::string> expected = {"792 x 612", "841.89 x 1190.55", "792 x 612"};
+    EXPECT_EQ(*sizes, expected);
+  }
+  EXPECT_EQ(plot_sheets_to_pdf(d, {}).error().text, "there are no sheets to plot");
+  EXPECT_EQ(plot_sheets_to_pdf(d, std::vector<PlotSettings>(257)).error().text, "at most 256 sheets fit in one PDF");
+  std::vector<PlotSettings> bad = {sheets[0]};
+  bad[0].sheet = "Gone";
+  EXPECT_EQ(plot_sheets_to_pdf(d, bad).error().text, "no layout `Gone`");
+}
+
+// A page writer that records what the assembly asks of it.
+class FakeWriter : public PdfPageWriter {
+ public:
+  PdfDocumentInfo info;
+  std::size_t links_per_page = 0;
+  int fail_walk_at = -1;
+  bool fail_finish_once = false;
+  std::vector<std::size_t> painted_links;
+  std::vector<std::size_t> hyperlinks_seen;
+  std::set<std::uint32_t> groups;
+  bool layers_shown = false;
+  int walks = 0;
+  bool embed_seen = true;
+
+  void create_document(const PdfDocumentInfo& i) override {
+    info = i;
+    painted_links.clear();
+    hyperlinks_seen.clear();
+  }
+  PlotResult<WalkedSheet> walk_sheet(const doc::Drawing&, const PlotPage&,
+                                     const std::vector<HyperlinkPair>& hyperlinks) override {
+    if (walks++ == fail_walk_at) return PlotError::message("unknown paper size `X`");
+    hyperlinks_seen.push_back(hyperlinks.size());
+    WalkedSheet sheet;
+    sheet.links.resize(links_per_page);
+    for (PageLink& l : sheet.links) l.address = "http://a";
+    sheet.item_layers = {0, 1, 1};
+    return sheet;
+  }
+  void add_layer_groups(const doc::Drawing&, const std::vector<std::uint32_t>& layers) override {
+    groups.insert(layers.begin(), layers.end());
+  }
+  std::size_t layer_group_count() const override { return groups.size(); }
+  PlotResult<bool> paint_page(WalkedSheet sheet, bool embed) override {
+    painted_links.push_back(sheet.links.size());
+    embed_seen = embed;
+    return true;
+  }
+  void open_with_layers() override { layers_shown = true; }
+  PlotResult<std::vector<std::uint8_t>> finish() override {
+    if (fail_finish_once) {
+      fail_finish_once = false;
+      return PlotError::message("font could not be read for embedding");
+    }
+    return std::vector<std::uint8_t>{'%'};
+  }
+};
+
+TEST(PlotPdf, TitleLinksLayersAndFailures) {
+  doc::Drawing d = two_layouts();
+  FakeWriter w;
+  PlotOptions doc_options;
+  std::vector<PlotPage> pages = {PlotPage{std::nullopt, {}}};
+  ASSERT_TRUE(write_pdf_document(w, d, pages, doc_options).ok());
+  EXPECT_EQ(w.info.title, "Model");
+  EXPECT_EQ(w.info.creator, "Vorn");
+  EXPECT_EQ(w.info.producer, "Vorn");
+  EXPECT_TRUE(w.layers_shown);
+
+  FakeWriter two;
+  pages = {PlotPage{std::string("Sheet B"), {}}, PlotPage{std::nullopt, {}}};
+  ASSERT_TRUE(write_pdf_document(two, d, pages, doc_options).ok());
+  EXPECT_EQ(two.info.title, "Sheet B");
+  EXPECT_FALSE(two.layers_shown);
+  EXPECT_EQ(two.groups.size(), 2u);
+
+  std::string long_title;
+  for (int i = 0; i < 1500; ++i) long_title += "\xC3\xA9";
+  doc_options.title = long_title;
+  FakeWriter titled;
+  ASSERT_TRUE(write_pdf_document(titled, d, pages, doc_options).ok());
+  EXPECT_EQ(titled.info.title.size(), 2000u);
+
+  FakeWriter links;
+  links.links_per_page = 50000;
+  pages.assign(3, PlotPage{std::nullopt, {}});
+  ASSERT_TRUE(write_pdf_document(links, d, pages, PlotOptions{}).ok());
+  EXPECT_EQ(links.painted_links, (std::vector<std::size_t>{50000, 50000, 0}));
+
+  FakeWriter failing;
+  failing.fail_walk_at = 2;
+  pages.assign(5, PlotPage{std::nullopt, {}});
+  auto failed = write_pdf_document(failing, d, pages, PlotOptions{});
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text, "unknown paper size `X`");
+
+  FakeWriter retry;
+  retry.fail_finish_once = true;
+  pages.assign(1, PlotPage{std::nullopt, {}});
+  ASSERT_TRUE(write_pdf_document(retry, d, pages, PlotOptions{}).ok());
+  EXPECT_FALSE(retry.embed_seen);  // the second attempt draws text as outlines
+}
+
+// Output of a poppler tool run on the PDF (`tool 'file' tail`), or none without it.
+std::optional<std::string> poppler_output(const std::vector<std::uint8_t>& pdf, const std::string& tool,
+                                          const std::string& tail) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "vorn_plot_content_test.pdf";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+  }
+  const std::string command = tool + " '" + file.string() + "' " + tail + " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+  const int status = pclose(pipe);
+  std::filesystem::remove(file);
+  if (status != 0) return std::nullopt;
+  return text;
+}
+
+TEST(PlotPdf, DrawingGeometryAndTextReachThePage) {
+  const std::string dxf =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n"
+      "0\nTEXT\n5\n31\n8\n0\n10\n10\n20\n20\n30\n0\n40\n8\n1\nVORN-PLOT\n"
+      "0\nENDSEC\n0\nEOF\n";
+  auto opened = io::import_dxf(std::span(reinterpret_cast<const std::uint8_t*>(dxf.data()), dxf.size()));
+  ASSERT_TRUE(opened.ok());
+  const doc::Drawing& d = opened.value();
+  auto pdf = plot_sheets_to_pdf(d, {plot_settings_for_layout(d, std::nullopt).value()});
+  ASSERT_TRUE(pdf.ok()) << pdf.error().text;
+  const auto text = poppler_output(*pdf, "pdftotext", "-");
+  if (!text) GTEST_SKIP() << "pdftotext is not installed";
+  if (text->find("VORN-PLOT") != std::string::npos) return;
+  // Text drawn as outlines: the page must still show dark pixels.
+  const auto image = poppler_output(*pdf, "pdftoppm -gray -r 30", "");
+  ASSERT_TRUE(image.has_value());
+  std::size_t dark = 0;
+  for (std::size_t i = image->size() > 64 ? 64 : 0; i < image->size(); ++i)
+    if (static_cast<unsigned char>((*image)[i]) < 128) ++dark;
+  EXPECT_GT(dark, 10u);
+}
+
+TEST(PlotFiles, WrittenThroughATemporaryFile) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vorn_plot_files_test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::vector<std::uint8_t> bytes = {'a', 'b'};
+  ASSERT_TRUE(write_plot_output(folder / "out.png", bytes).ok());
+  std::ifstream in(folder / "out.png", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ab");
+  auto failed = write_plot_output(folder / "missing" / "out.png", bytes);
+  EXPECT_FALSE(failed.ok());
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 1u);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace vorn::plot

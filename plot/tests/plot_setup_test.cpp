@@ -1,0 +1,301 @@
+// Plot settings, writer options, helpers of the writers and PNG output.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "vorn/plot/paper_sizes.h"
+#include "vorn/plot/plot_helpers.h"
+#include "vorn/plot/plot_settings.h"
+#include "vorn/plot/png_writer.h"
+
+namespace vorn::plot {
+namespace {
+
+doc::Drawing drawing_with(std::vector<std::pair<std::string, doc::HeaderValue>> vars) {
+  doc::Drawing d;
+  for (auto& [name, value] : vars) d.header.set(name, value);
+  return d;
+}
+
+TEST(PlotSettings, ModelSpacePaperFromUnits) {
+  using HV = doc::HeaderValue;
+  struct Case {
+    std::vector<std::pair<std::string, HV>> vars;
+    const char* paper;
+  };
+  const std::vector<Case> cases = {
+      {{{"INSUNITS", HV::integer(4)}}, "ISO A4 (210.00 x 297.00 MM)"},
+      {{{"INSUNITS", HV::integer(1)}, {"MEASUREMENT", HV::integer(1)}}, "ANSI A (8.50 x 11.00 Inches)"},
+      {{{"INSUNITS", HV::integer(0)}, {"MEASUREMENT", HV::integer(1)}}, "ISO A4 (210.00 x 297.00 MM)"},
+      {{}, "ANSI A (8.50 x 11.00 Inches)"},
+      {{{"INSUNITS", HV::integer(25)}, {"MEASUREMENT", HV::integer(1)}}, "ISO A4 (210.00 x 297.00 MM)"},
+      {{{"INSUNITS", HV::real(4.4)}}, "ISO A4 (210.00 x 297.00 MM)"},
+  };
+  for (const Case& c : cases) {
+    const PlotSettings s = default_plot_settings(drawing_with(c.vars));
+    EXPECT_EQ(s.paper_name, c.paper);
+  }
+  const PlotSettings s = default_plot_settings(drawing_with({}));
+  EXPECT_EQ(s.area, PlotArea::Extents);
+  EXPECT_TRUE(s.fit_to_paper);
+  EXPECT_TRUE(s.center);
+  EXPECT_EQ(s.scale, 1.0);
+  EXPECT_EQ(s.raster_dpi, 300.0);
+  EXPECT_EQ(s.curve_accuracy_mm, 0.05);
+  EXPECT_EQ(s.device_name, "None");
+  EXPECT_EQ(s.format, PlotFormat::Pdf);
+  EXPECT_FALSE(s.sheet.has_value());
+}
+
+TEST(PlotSettings, DeviceAndAreaTexts) {
+  EXPECT_EQ(plot_format_from_device("  VORN SVG "), PlotFormat::Svg);
+  EXPECT_EQ(plot_format_from_device("vorn svgx"), PlotFormat::Pdf);
+  EXPECT_EQ(plot_format_from_device("vorn"), PlotFormat::Pdf);
+  EXPECT_EQ(plot_format_from_device("Vorn PNG"), PlotFormat::Png);
+  EXPECT_EQ(parse_plot_area_kind(" window"), PlotArea::Window);
+  EXPECT_EQ(parse_plot_area_kind("DISPLAY"), PlotArea::Display);
+  EXPECT_EQ(parse_plot_area_kind("limits "), PlotArea::Limits);
+  EXPECT_EQ(parse_plot_area_kind("view"), PlotArea::Extents);
+  EXPECT_EQ(parse_plot_area_kind(""), PlotArea::Extents);
+  doc::PageSetup page;
+  page.device = "   ";
+  EXPECT_EQ(settings_from_page_setup(std::string("A"), page).device_name, "None");
+  page.device = " Plotter ";
+  EXPECT_EQ(settings_from_page_setup(std::string("A"), page).device_name, " Plotter ");
+}
+
+TEST(PlotSettings, LayoutsAndWindows) {
+  doc::Drawing d;
+  d.layouts.push_back(doc::Layout("First", 2));
+  d.layouts.push_back(doc::Layout("Second", 1));
+  d.layouts.push_back(doc::Layout("Third", 1));
+  const std::vector<Sheet> order = {std::nullopt, "Second", "Third", "First"};
+  EXPECT_EQ(layouts_in_tab_order(d, true), order);
+  EXPECT_EQ(layouts_in_tab_order(d, false).size(), 3u);
+
+  auto missing = plot_settings_for_layout(d, std::string("Nope"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().to_string(), "no layout `Nope`");
+  auto found = plot_settings_for_layout(d, std::string("second"));
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(found->area, PlotArea::Layout);
+  EXPECT_FALSE(found->window.has_value());
+
+  d.layouts.items_mut()[0].page_setup.plot_area = "Window";
+  d.layouts.items_mut()[0].page_setup.window = {10, 5, 2, 8};
+  auto windowed = plot_settings_for_layout(d, std::string("First"));
+  ASSERT_TRUE(windowed->window.has_value());
+  EXPECT_EQ(*windowed->window, (PlotRect{2, 5, 10, 8}));
+}
+
+TEST(PlotSettings, LimitsArea) {
+  PlotSettings s;
+  s.area = PlotArea::Window;
+  s.window = PlotRect{10, 5, 2, 8};
+  doc::Drawing d;
+  EXPECT_EQ(sheet_limits_area(s, d), std::nullopt);
+  s.window = PlotRect{1, 1, 1, 4};
+  EXPECT_EQ(sheet_limits_area(s, d), std::nullopt);
+  s.window = PlotRect{1, 1, 3, 4};
+  EXPECT_EQ(sheet_limits_area(s, d), (PlotRect{1, 1, 3, 4}));
+  s.area = PlotArea::Limits;
+  EXPECT_EQ(sheet_limits_area(s, d), (PlotRect{0, 0, 12, 9}));
+  d.header.set("LIMMIN", doc::HeaderValue::point(5, 5, 0));
+  d.header.set("LIMMAX", doc::HeaderValue::point(1, 1, 0));
+  EXPECT_EQ(sheet_limits_area(s, d), (PlotRect{1, 1, 5, 5}));
+  s.sheet = "Layout1";
+  EXPECT_EQ(sheet_limits_area(s, d), std::nullopt);
+}
+
+TEST(PlotSettings, WriterOptions) {
+  PlotSettings s;
+  s.plot_style_name = " NONE ";
+  s.fit_to_paper = true;
+  s.scale = 5;
+  s.center = true;
+  s.offset_mm = {3, 4};
+  PlotOptions o = resolve_plot_paper(s);
+  EXPECT_FALSE(o.plot_style_name.has_value());
+  EXPECT_FALSE(o.scale.has_value());
+  EXPECT_FALSE(o.offset_mm.has_value());
+  EXPECT_EQ(o.paper_name, "ANSI A (8.50 x 11.00 Inches)");
+  EXPECT_FALSE(o.custom_paper.has_value());
+  EXPECT_EQ(o.curve_accuracy_mm, 0.05);
+  EXPECT_EQ(o.compress_streams, 1);
+  EXPECT_EQ(o.text_as_outlines, 0);
+  EXPECT_EQ(o.entity_hyperlinks, 1);
+
+  s.plot_style_name = "pens.ctb ";
+  s.fit_to_paper = false;
+  s.scale = -1;
+  s.paper_name = "My Paper";
+  s.sheet = "Layout1";
+  o = resolve_plot_paper(s);
+  EXPECT_EQ(o.plot_style_name, "pens.ctb ");
+  EXPECT_FALSE(o.scale.has_value());
+  ASSERT_TRUE(o.custom_paper.has_value());
+  EXPECT_EQ(o.custom_paper->first, 215.9);
+  EXPECT_EQ(o.offset_mm, (std::array<double, 2>{3, 4}));
+  EXPECT_EQ(o.center, kUnset);
+  EXPECT_FALSE(o.margins_mm.has_value());
+}
+
+TEST(PaperSizes, LookupAndOrder) {
+  EXPECT_EQ(paper_size_by_name("letter")->name, "ANSI A (8.50 x 11.00 Inches)");
+  EXPECT_EQ(paper_size_by_name("iso-a4")->name, "ISO A4 (210.00 x 297.00 MM)");
+  EXPECT_EQ(paper_size_by_name("ISO A4 (210.00 x297.00 mm)")->name, "ISO A4 (210.00 x 297.00 MM)");
+  EXPECT_EQ(paper_size_by_name("Tabloid")->name, "ANSI B (11.00 x 17.00 Inches)");
+  EXPECT_FALSE(paper_size_by_name("").has_value());
+  const auto all = paper_sizes();
+  ASSERT_EQ(all.size(), 25u);
+  EXPECT_EQ(all[0].aliases[0], "A4");
+  EXPECT_EQ(all[4].aliases[0], "A0");
+  EXPECT_EQ(all[5].aliases[0], "A5");
+}
+
+TEST(PlotHelpers, LinksAndLists) {
+  std::vector<PageLink> links(5);
+  links[0].address = "JavaScript:alert(1)";
+  links[1].address = "  http://x.test/a  ";
+  links[2].address = std::string(2049, 'a');
+  links[3].address = "   ";
+  links[4].address = "file.pdf";
+  const auto kept = sanitize_page_links(links);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].address, "  http://x.test/a  ");
+  EXPECT_EQ(kept[1].address, "file.pdf");
+  EXPECT_EQ(clean_link_address(" a b\x01 "), "a%20b%01");
+  EXPECT_EQ(clean_link_address("data:x"), std::nullopt);
+
+  const std::vector<HyperlinkPair> pairs = {{doc::Handle{1}, std::string(3000, 'a')}, {doc::Handle{2}, "b"},
+                                            {doc::Handle{3}, "c"}};
+  const auto own = own_hyperlinks(pairs, 2);
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(own[0].first, doc::Handle{2});
+
+  doc::Drawing d;
+  doc::Entity e{doc::Line{}, {}, doc::Handle{0x20}};
+  e.common.xdata = {{" pe_url ", 1001}, {"x", 1070}, {" http://a ", 1000}};
+  d.model.insert(e);
+  doc::Layout layout("L", 1);
+  e.handle = doc::Handle{0x10};
+  layout.store.insert(e);
+  d.layouts.push_back(layout);
+  const auto stored = entity_link_pairs(d, {});
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].first, doc::Handle{0x20});
+  EXPECT_EQ(stored[0].second, "http://a");
+
+  const std::vector<std::string> pieces = {"a", "b", "", "c", ""};
+  EXPECT_EQ(split_trimmed("a, b;;c,", ',', ';'), pieces);
+  EXPECT_EQ(split_trimmed("", ',', ';'), std::vector<std::string>{""});
+  EXPECT_EQ(parse_lengths_mm("1, 2;x 3 4", ',', ';', ' '), (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(parse_length_mm(" 2in"), 50.8);
+  EXPECT_EQ(parse_length_mm("1\""), 25.4);
+  EXPECT_EQ(parse_length_mm("5 mm"), 5.0);
+  EXPECT_EQ(parse_length_mm("nan"), std::nullopt);
+}
+
+TEST(PlotHelpers, PointsTextAndImages) {
+  EXPECT_TRUE(path_points_f32({{1e7, 0}}).has_value());
+  EXPECT_FALSE(path_points_f32({{1.0000001e7, 0}}).has_value());
+  EXPECT_FALSE(path_points_f32({{std::nan(""), 0}}).has_value());
+  const Placement placement{{1, 1}, {10, 20}, 2, 0.5};
+  EXPECT_EQ(place_points({{2, 3}}, placement), (std::vector<Vec2>{{6, 12}}));
+  EXPECT_EQ(glyph_strokes_to_em({{{1000, 500}}, {}}), (std::vector<std::vector<Vec2>>{{{1, 0.5}}, {}}));
+  EXPECT_EQ(encode_wmf_text(U"Ёж…éΩ\x85"), (std::vector<std::uint8_t>{168, 230, 133, 233, 63, 63}));
+
+  std::string sink;
+  ASSERT_TRUE(write_svg_point_list(sink, {{12, 5}, {10, 20}}, {10, 20}, 2));
+  EXPECT_EQ(sink, "2.00,15.00 0.00,0.00 ");
+  sink.clear();
+  write_svg_point_list(sink, {{std::nan(""), 20}}, {0, 20}, 1);
+  EXPECT_EQ(sink, "0.0,0.0 ");
+  sink.clear();
+  std::vector<Vec2> seven(7, Vec2{0, 0});
+  write_svg_triangle_path(sink, seven, {0, 0}, 0);
+  EXPECT_EQ(sink, "M0 0L0 0L0 0ZM0 0L0 0L0 0Z");
+  sink.clear();
+  write_svg_triangle_path(sink, {{0, 0}, {1, 1}}, {0, 0}, 0);
+  EXPECT_EQ(sink, "");
+
+  PdfRasterInput good{std::vector<std::uint8_t>(12, 7), std::vector<std::uint8_t>(4, 1), 2, 2, false};
+  PdfRasterResult made = pdf_image_from_raster(good);
+  ASSERT_TRUE(made.image.has_value());
+  EXPECT_TRUE(made.image->alpha_zlib.has_value());
+  EXPECT_EQ(pdf_image_from_raster({std::vector<std::uint8_t>(11), std::nullopt, 2, 2, false}).error,
+            "color channel length doesn't match the image dimensions");
+  EXPECT_EQ(pdf_image_from_raster({std::vector<std::uint8_t>(12), std::vector<std::uint8_t>(3), 2, 2, false}).error,
+            "alpha channel length doesn't match the image dimensions");
+  EXPECT_TRUE(pdf_image_from_raster({{}, std::nullopt, 0, 0, false}).image.has_value());
+}
+
+// Decodes a PNG with the reference decoder: width, height and RGBA bytes.
+struct Decoded {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+std::optional<Decoded> decode(const std::vector<std::uint8_t>& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  Decoded d;
+  d.width = image.width;
+  d.height = image.height;
+  d.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, d.rgba.data(), 0, nullptr)) return std::nullopt;
+  return d;
+}
+
+TEST(PngOutput, RoundTripsThroughADecoder) {
+  for (const auto& [w, h] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 1}, {3, 2}, {1000, 140}}) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 7));
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(encode_png_image(png, w, h, rgba));
+    EXPECT_EQ(png[0], 0x89);
+    const auto decoded = decode(png);
+    ASSERT_TRUE(decoded.has_value()) << w;
+    EXPECT_EQ(decoded->width, w);
+    EXPECT_EQ(decoded->rgba, rgba);
+  }
+  std::vector<std::uint8_t> out;
+  EXPECT_FALSE(encode_png_image(out, 2, 2, std::vector<std::uint8_t>(15)));
+  EXPECT_FALSE(encode_png_image(out, 0, 2, {}));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(PngOutput, BandMisuse) {
+  std::vector<std::uint8_t> out;
+  PngBand first{100, 1, PngColorModel::Rgba, PngSampleType::U8, std::vector<std::uint8_t>(400)};
+  PngBandError error;
+  auto writer = PngBandWriter::start(out, first, 5, 2, &error);
+  ASSERT_TRUE(writer.has_value());
+  PngBand narrow{99, 1, PngColorModel::Rgba, PngSampleType::U8, std::vector<std::uint8_t>(396)};
+  EXPECT_EQ(writer->write_band(narrow)->message, "a 99 px wide band for a 100 px wide image");
+  for (int i = 0; i < 3; ++i) ASSERT_FALSE(writer->write_band(first).has_value());
+  EXPECT_EQ(writer->finish()->message, "3 of the image's 5 rows were written");
+  EXPECT_FALSE(PngBandWriter::start(out, PngBand{}, 1, 2, &error).has_value());
+  EXPECT_EQ(error.message, "cannot encode an empty image");
+
+  // 16-bit grey is stored high byte first.
+  std::vector<std::uint8_t> gray16;
+  PngBand g{1, 1, PngColorModel::Gray, PngSampleType::U16, {0x34, 0x12}};
+  auto w16 = PngBandWriter::start(gray16, g, 1, 2, &error);
+  ASSERT_FALSE(w16->write_band(g).has_value());
+  ASSERT_FALSE(w16->finish().has_value());
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, gray16.data(), gray16.size()));
+  image.format = PNG_FORMAT_LINEAR_Y;
+  std::uint16_t sample = 0;
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, &sample, 0, nullptr));
+  EXPECT_EQ(sample, 0x1234);
+}
+
+}  // namespace
+}  // namespace vorn::plot

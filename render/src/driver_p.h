@@ -1,0 +1,33 @@
+// The pieces of the build driver that viewports reuse: chunked building of
+// records with the window filter, and the viewport builder itself.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "builder_p.h"
+#include "vorn/doc/extents.h"
+
+namespace vorn::render {
+
+inline constexpr std::size_t kParallelThreshold = 512;
+inline constexpr std::size_t kChunkSize = 256;
+inline constexpr std::size_t kMaxViewportsPerSheet = 256;
+
+bool record_in_window(const doc::Drawing& drawing, const doc::Entity& record, const Rect& window,
+                      doc::BlockSummaryCache& cache);
+
+void build_viewport(SceneBuilder& builder, const doc::Drawing& drawing, const doc::Entity& record,
+                    const doc::Viewport& viewport);
+
+// Builds `records` in order into `result` as one scene per chunk of 256 on the
+// work pool, merged in chunk order. Chunks count vertices and nested records on
+// their own; a chunk whose counts would reach a limit, and every chunk after
+// it, is built again in order against the real counters, so the result is the
+// one a single sequential build gives.
+void build_records_chunked(Scene& result, const BuildContext& context, const doc::Drawing& drawing,
+                           const std::vector<const doc::Entity*>& records, const EntityContext& base_context,
+                           std::atomic<std::uint64_t>& vertex_counter, std::atomic<std::uint64_t>& nested_counter,
+                           std::uint8_t mode, const std::optional<Rect>& window);
+
+}  // namespace vorn::render

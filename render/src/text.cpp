@@ -1,0 +1,226 @@
+#include <algorithm>
+#include <cmath>
+
+#include "style_p.h"
+#include "text_p.h"
+#include "vorn/fonts/style_font.h"
+#include "vorn/fonts/text_layout.h"
+#include "vorn/fonts/text_line.h"
+#include "vorn/base/text.h"
+#include "vorn/doc/field_codes.h"
+#include "vorn/geom/even_odd_fill.h"
+
+namespace vorn::render {
+namespace {
+
+TextLayout from_geometry(fonts::TextGeometry&& geometry) {
+  TextLayout out;
+  out.strokes = std::move(geometry.polylines);
+  out.outlines = std::move(geometry.outlines);
+  out.advance = geometry.width;
+  out.glyphs.reserve(geometry.glyphs.size());
+  for (fonts::GlyphInstance& g : geometry.glyphs) {
+    GlyphRef ref;
+    ref.face = std::move(g.face);
+    ref.face_index = g.face_index;
+    ref.group = g.outline_index;
+    ref.origin = g.origin;
+    ref.x_axis = g.x_axis;
+    ref.y_axis = g.y_axis;
+    ref.style = g.character;
+    ref.glyph_id = g.glyph_id;
+    out.glyphs.push_back(std::move(ref));
+  }
+  std::stable_sort(out.glyphs.begin(), out.glyphs.end(),
+                   [](const GlyphRef& a, const GlyphRef& b) { return a.group < b.group; });
+  for (const auto& stroke : out.strokes)
+    for (const Vec2 p : stroke) out.box.add(p);
+  for (const auto& group : out.outlines)
+    for (const auto& contour : group)
+      for (const Vec2 p : contour) out.box.add(p);
+  return out;
+}
+
+fonts::StyleFont style_font_of(const doc::TextStyle& style) {
+  return fonts::resolve_style_font(style.font, style.big_font, style.vertical);
+}
+
+}  // namespace
+
+TextLayout layout_text_line(const doc::TextStyle& style, std::string_view text, const TextLineParams& params) {
+  fonts::TextLineParams p;
+  p.second_point = params.alignment;
+  p.first_point = params.insertion;
+  p.height = std::isfinite(params.height) && params.height > 0.0 ? params.height : 1.0;
+  p.rotation = std::isfinite(params.rotation) ? params.rotation : 0.0;
+  p.width_factor = params.width_factor;
+  p.oblique = params.oblique;
+  p.backwards = params.mirror_x;
+  p.upside_down = params.mirror_y;
+  p.valign = static_cast<fonts::TextVAlign>(std::min<std::uint8_t>(params.vertical, 3));
+  p.halign = static_cast<fonts::TextHAlign>(std::min<std::uint8_t>(params.horizontal, 5));
+  fonts::TextLineLayout layout = fonts::layout_text_line(style_font_of(style), text, p);
+  return from_geometry(std::move(layout.geometry));
+}
+
+std::vector<MTextFragment> layout_text(const doc::TextStyle& style, std::string_view text, const MTextParams& params,
+                                       const std::optional<doc::MTextColumns>& columns) {
+  fonts::TextLayoutParams p;
+  p.font = style_font_of(style);
+  if (columns) {
+    fonts::ColumnSpec spec;
+    spec.count = std::max<std::size_t>(columns->count, 1);
+    spec.gutter = columns->gutter;
+    spec.default_height = columns->height;
+    spec.kind = columns->dynamic ? 1 : 0;
+    spec.reversed = columns->flow_reversed ? 1 : 0;
+    if (columns->dynamic && !columns->auto_height) spec.heights = columns->heights;
+    p.columns = std::move(spec);
+  }
+  p.insertion = params.insertion;
+  p.height = params.height;
+  p.box_width = params.reference_width;
+  p.rotation = params.rotation;
+  p.line_spacing_factor = params.line_spacing;
+  p.width_factor = params.width_factor;
+  p.oblique = params.oblique;
+  p.exact_line_spacing = params.line_spacing_style;
+  p.attachment = std::clamp<std::uint8_t>(params.attachment, 1, 9);
+  fonts::TextLayout layout = fonts::layout_text(text, p);
+  std::vector<MTextFragment> out;
+  out.reserve(layout.fragments.size());
+  for (fonts::TextFragment& fragment : layout.fragments) {
+    MTextFragment f;
+    f.layout = from_geometry(std::move(fragment.geometry));
+    switch (fragment.color.kind) {
+      case fonts::ColorOverride::Kind::None: f.color_override = 2; break;
+      case fonts::ColorOverride::Kind::Index: f.color_override = std::uint64_t{fragment.color.value & 0xFFFFu} << 16; break;
+      case fonts::ColorOverride::Kind::TrueColor:
+        f.color_override = 1u | (std::uint64_t{fragment.color.value & 0xFFFFFFu} << 32);
+        break;
+    }
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+doc::TextStyle text_style_by_name(const doc::Drawing& drawing, std::string_view name) {
+  if (const doc::TextStyle* style = drawing.text_styles.find(name)) return *style;
+  doc::TextStyle standard;
+  standard.name = "Standard";
+  standard.font = "Vorn Stroke";
+  return standard;
+}
+
+TextLayout layout_text_with_fields(const doc::Drawing& drawing, std::optional<doc::Handle> owner,
+                                   const doc::Text& record, std::string_view text) {
+  const doc::TextStyle style = text_style_by_name(drawing, record.style);
+  TextLineParams params;
+  if (record.alignment_point) params.alignment = Vec2{record.alignment_point->x, record.alignment_point->y};
+  params.insertion = {record.insertion.x, record.insertion.y};
+  params.height = record.height;
+  params.rotation = record.rotation;
+  params.width_factor = record.width_factor;
+  params.oblique = record.oblique;
+  params.mirror_x = style.backward;
+  params.mirror_y = style.upside_down;
+  params.vertical = record.vertical_alignment;
+  params.horizontal = record.horizontal_alignment;
+  const doc::FieldText expanded = doc::evaluate_text_fields(drawing, owner, text, false);
+  return layout_text_line(style, expanded.view(), params);
+}
+
+std::vector<MTextFragment> layout_mtext(const doc::Drawing& drawing, std::optional<doc::Handle> owner,
+                                        const doc::MTextData& mtext) {
+  const doc::TextStyle style = text_style_by_name(drawing, mtext.style);
+  MTextParams params;
+  params.insertion = {mtext.insertion.x, mtext.insertion.y};
+  params.height = mtext.height;
+  params.reference_width = mtext.reference_width;
+  params.rotation = mtext.rotation;
+  params.line_spacing = mtext.line_spacing;
+  params.width_factor = style.width_factor;
+  params.oblique = style.oblique_angle;
+  params.line_spacing_style = mtext.exact_spacing ? 1 : 0;
+  params.attachment = mtext.attachment;
+  const doc::FieldText expanded = doc::evaluate_text_fields(drawing, owner, mtext.content, true);
+  return layout_text(style, expanded.view(), params, mtext.columns);
+}
+
+void emit_mtext(SceneBuilder& builder, const EntityContext& context, const doc::MTextData& mtext, ItemColor colour,
+                float lineweight) {
+  const auto fragments = layout_mtext(*context.drawing, doc::Handle{context.source}, mtext);
+  for (const MTextFragment& fragment : fragments) {
+    ItemColor c = colour;
+    const std::uint64_t word = fragment.color_override;
+    const auto kind = static_cast<std::uint16_t>(word & 0xFFFF);
+    if (kind != 2) {
+      if (kind & 1u) {
+        const auto rgb = static_cast<std::uint32_t>(word >> 32);
+        c = ItemColor{{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                       static_cast<std::uint8_t>(rgb)},
+                      false,
+                      0};
+      } else {
+        const auto index = static_cast<std::uint16_t>((word >> 16) & 0xFFFF);
+        if (index >= 1 && index <= 255) c = aci_item_color(static_cast<std::uint8_t>(index));
+      }
+    }
+    add_text(builder, context, c, fragment.layout, lineweight);
+  }
+}
+
+std::vector<Vec2> fill_glyph_outlines(const std::vector<std::vector<Vec2>>& contours) {
+  return geom::fill_rings_even_odd(contours);
+}
+
+void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor colour, const TextLayout& text,
+              float lineweight) {
+  auto push_stroke = [&](std::span<const Vec2> points) {
+    if (points.size() < 2) return;
+    if (!builder.charge(points.size(), false)) return;
+    builder.push_line_style(colour);
+    const auto [mapped, weight] = builder.plot_style_for_color(colour, lineweight);
+    builder.push_polyline(context, mapped, points, weight);
+  };
+  for (const auto& stroke : text.strokes) push_stroke(stroke);
+  if (text.outlines.empty()) return;
+  const auto textfill = header_int(context.drawing->header, "TEXTFILL");
+  const bool fill = builder.options().fill_areas && !(textfill && *textfill == 0);
+  if (!fill) {
+    for (const auto& group : text.outlines)
+      for (const auto& contour : group) push_stroke(contour);
+    return;
+  }
+  std::size_t next_ref = 0;
+  for (std::size_t i = 0; i < text.outlines.size(); ++i) {
+    const auto triangles = fill_glyph_outlines(text.outlines[i]);
+    const std::size_t before = builder.scene.items.size();
+    const bool pushed = builder.push_triangles(context.source, colour, triangles, context.transform);
+    while (next_ref < text.glyphs.size() && text.glyphs[next_ref].group < i) ++next_ref;
+    const GlyphRef* ref =
+        next_ref < text.glyphs.size() && text.glyphs[next_ref].group == i ? &text.glyphs[next_ref] : nullptr;
+    if (!pushed || ref == nullptr || builder.mode != kModePlot || before >= kGlyphNoItem) continue;
+    const SceneItem& item = builder.scene.items.back();
+    SceneGlyph glyph;
+    SceneBounds box;
+    for (const Vec2 p : builder.scene.item_points(item)) box.add(p);
+    if (box.valid()) {
+      glyph.fill_min = {box.min_x, box.min_y};
+      glyph.fill_max = {box.max_x, box.max_y};
+    }
+    glyph.face = ref->face;
+    glyph.face_index = ref->face_index;
+    glyph.outline_number = ref->group;
+    glyph.origin = context.transform.apply_point(ref->origin);
+    glyph.x_axis = context.transform.apply_vector(ref->x_axis);
+    glyph.y_axis = context.transform.apply_vector(ref->y_axis);
+    glyph.style_flags = ref->style;
+    glyph.code = ref->glyph_id;
+    glyph.item = static_cast<std::uint32_t>(before);
+    glyph.fill_count = item.count;
+    builder.scene.glyphs.push_back(std::move(glyph));
+  }
+}
+
+}  // namespace vorn::render

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "scene_fixture.h"
+
+namespace vorn::render {
+namespace {
+
+doc::Block block_with(std::string name, std::vector<doc::Entity> entities) {
+  doc::Block block;
+  block.name = std::move(name);
+  for (auto& e : entities) block.store.insert(std::move(e));
+  return block;
+}
+
+doc::Entity entity(doc::EntityKind kind, doc::EntityCommon common, std::uint64_t handle) {
+  return doc::Entity{std::move(kind), std::move(common), doc::Handle{handle}};
+}
+
+TEST(BlockReference, DrawsContentUnderTheTransformWithByBlockColour) {
+  testing::DrawingBuilder b;
+  doc::EntityCommon by_block = testing::common_on();
+  by_block.color = doc::Color::by_block();
+  b.drawing.blocks.insert(block_with("B", {entity(testing::line(0, 0, 1, 0), by_block, 0x10)}));
+  doc::Insert insert;
+  insert.block_name = "b";
+  insert.insertion = {10, 0, 0};
+  insert.scale = {2, 2, 1};
+  insert.rotation = geom::kPi / 2;
+  doc::EntityCommon red = testing::common_on();
+  red.color = doc::Color::index(1);
+  b.add(insert, red);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 1u);
+  const auto pts = testing::points_of(scene, 0);
+  EXPECT_NEAR(pts[1].x, 10.0, 1e-12);
+  EXPECT_NEAR(pts[1].y, 2.0, 1e-12);
+  EXPECT_EQ(scene.items[0].rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
+  EXPECT_EQ(scene.items[0].source, 0x100u);
+}
+
+TEST(BlockReference, ArrayCellsAreOffsetByRotatedSpacing) {
+  testing::DrawingBuilder b;
+  b.drawing.blocks.insert(block_with("B", {entity(doc::Point{}, testing::common_on(), 0x10)}));
+  doc::Insert insert;
+  insert.block_name = "B";
+  insert.columns = 3;
+  insert.rows = 2;
+  insert.column_spacing = 10;
+  insert.row_spacing = 20;
+  insert.rotation = geom::kPi / 2;
+  insert.scale = {5, 7, 1};
+  b.add(insert);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 6u);
+  const Vec2 first = testing::points_of(scene, 0)[0];
+  const Vec2 last = testing::points_of(scene, 5)[0];  // row 1, column 2
+  EXPECT_NEAR(last.x - first.x, -20.0, 1e-9);
+  EXPECT_NEAR(last.y - first.y, 20.0, 1e-9);
+}
+
+TEST(BlockReference, SelfReferenceStopsAtDepthSixteen) {
+  testing::DrawingBuilder b;
+  doc::Insert inner;
+  inner.block_name = "Loop";
+  b.drawing.blocks.insert(block_with("Loop", {entity(doc::Point{}, testing::common_on(), 0x10),
+                                              entity(inner, testing::common_on(), 0x11)}));
+  b.add(inner);
+  const Scene scene = testing::build_model(b.drawing);
+  EXPECT_EQ(scene.items.size(), 16u);
+}
+
+TEST(BlockReference, ClipKeepsInsideOrOutside) {
+  testing::DrawingBuilder b;
+  b.drawing.blocks.insert(block_with("B", {entity(testing::line(-10, 0, 10, 0), testing::common_on(), 0x10)}));
+  doc::Insert insert;
+  insert.block_name = "B";
+  doc::ClipBoundary clip;
+  clip.points = {{-1, -1}, {1, 1}};
+  clip.enabled = true;
+  insert.clip = clip;
+  b.add(insert);
+  b.drawing.header.set("XCLIPFRAME", doc::HeaderValue::integer(0));
+  Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 1u);
+  EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{-1, 0}, {1, 0}}));
+  // Inverted: the two outer parts.
+  auto* entity_kind = b.drawing.model.writable_record(doc::Handle{0x100});
+  std::get<doc::Insert>(entity_kind->kind).clip->inverted = true;
+  scene = testing::build_model(b.drawing);
+  EXPECT_EQ(scene.items.size(), 2u);
+  // Disabled: everything.
+  std::get<doc::Insert>(entity_kind->kind).clip->enabled = false;
+  scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 1u);
+  EXPECT_EQ(scene.items[0].count, 2u);
+}
+
+TEST(BlockReference, ClipFrameFollowsXclipframe) {
+  testing::DrawingBuilder b;
+  b.drawing.blocks.insert(block_with("B", {entity(testing::line(-10, 0, 10, 0), testing::common_on(), 0x10)}));
+  doc::Insert insert;
+  insert.block_name = "B";
+  doc::ClipBoundary clip;
+  clip.points = {{-1, -1}, {1, 1}};
+  clip.enabled = true;
+  insert.clip = clip;
+  b.add(insert);
+  EXPECT_EQ(testing::build_model(b.drawing, SceneOptions::svg_plot(true), kModeScreen).items.size(), 2u);
+  EXPECT_EQ(testing::build_model(b.drawing, SceneOptions::plot(0.001, true, true), kModePlot).items.size(), 1u);
+  b.drawing.header.set("XCLIPFRAME", doc::HeaderValue::integer(1));
+  EXPECT_EQ(testing::build_model(b.drawing, SceneOptions::plot(0.001, true, true), kModePlot).items.size(), 2u);
+}
+
+TEST(BlockReference, MissingBlockStillDrawsAttributes) {
+  testing::DrawingBuilder b;
+  doc::Insert insert;
+  insert.block_name = "Nowhere";
+  doc::AttributeRecord attribute;
+  attribute.tag = "T";
+  attribute.text = "AB";
+  attribute.height = 1.0;
+  insert.attributes.push_back(attribute);
+  b.add(insert);
+  EXPECT_FALSE(testing::build_model(b.drawing).items.empty());
+  b.drawing.header.set("ATTMODE", doc::HeaderValue::integer(0));
+  EXPECT_TRUE(testing::build_model(b.drawing).items.empty());
+}
+
+TEST(BlockReference, LayerZeroContentTakesTheReferenceLayer) {
+  testing::DrawingBuilder b;
+  doc::Layer walls = doc::Layer::named("Walls");
+  walls.color = doc::Color::index(3);
+  b.drawing.layers.push_back(walls);
+  b.drawing.blocks.insert(block_with("B", {entity(testing::line(0, 0, 1, 0), testing::common_on("0"), 0x10)}));
+  doc::Insert insert;
+  insert.block_name = "B";
+  b.add(insert, testing::common_on("Walls"));
+  const Scene scene = testing::build_model(b.drawing, SceneOptions::plot(0.001, true, true), kModePlot);
+  ASSERT_EQ(scene.items.size(), 1u);
+  EXPECT_EQ(scene.items[0].rgb, (std::array<std::uint8_t, 3>{0, 255, 0}));
+  EXPECT_EQ(scene.item_layers[0], *b.drawing.layers.find_index("Walls"));
+}
+
+}  // namespace
+}  // namespace vorn::render

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "hatch_p.h"
+#include "scene_fixture.h"
+
+namespace vorn::render {
+namespace {
+
+doc::BoundaryLoop square(double x0, double y0, double size) {
+  doc::BoundaryLoop loop;
+  loop.vertices = {{x0, y0, 0, 0, 0}, {x0 + size, y0, 0, 0, 0}, {x0 + size, y0 + size, 0, 0, 0}, {x0, y0 + size, 0, 0, 0}};
+  return loop;
+}
+
+TEST(HatchRings, DuplicatesAndIslandStyles) {
+  doc::Hatch hatch;
+  hatch.loops = {square(0, 0, 10)};
+  doc::BoundaryLoop reversed;
+  const auto& v = hatch.loops[0].vertices;
+  reversed.vertices = {v[2], v[1], v[0], v[3]};
+  hatch.loops.push_back(reversed);
+  EXPECT_EQ(hatch_boundary_rings(hatch, 0.01).size(), 1u);
+  doc::Hatch nested;
+  nested.loops = {square(0, 0, 10), square(1, 1, 8), square(2, 2, 6)};
+  nested.style = 0;
+  EXPECT_EQ(hatch_boundary_rings(nested, 0.01).size(), 3u);
+  nested.style = 1;
+  EXPECT_EQ(hatch_boundary_rings(nested, 0.01).size(), 2u);
+  nested.style = 2;
+  EXPECT_EQ(hatch_boundary_rings(nested, 0.01).size(), 1u);
+}
+
+TEST(HatchPattern, VisibilityTest) {
+  const std::vector<doc::PatternLine> one{{0, 0, 0, 0, 1, {}}};
+  EXPECT_TRUE(pattern_too_dense(one, 1.0, 2.0));
+  EXPECT_FALSE(pattern_too_dense(one, 1.0, 0.5));
+}
+
+TEST(HatchPattern, DiagonalSpansEndOnTheSquare) {
+  const std::vector<std::vector<Vec2>> rings{{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}};
+  const std::vector<doc::PatternLine> lines{{45, 0, 0, 0, 0.125, {}}};
+  const auto pieces = hatch_pattern_pieces(rings, lines, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr);
+  ASSERT_FALSE(pieces.empty());
+  for (const auto& piece : pieces)
+    for (const Vec2 p : piece) {
+      const bool on_side = std::fabs(p.x) < 1e-9 || std::fabs(p.x - 1) < 1e-9 || std::fabs(p.y) < 1e-9 ||
+                           std::fabs(p.y - 1) < 1e-9;
+      EXPECT_TRUE(on_side) << p.x << ", " << p.y;
+    }
+  const std::vector<doc::PatternLine> gaps{{0, 0, 0, 0, 0.1, {-1, -1}}};
+  EXPECT_TRUE(hatch_pattern_pieces(rings, gaps, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr).empty());
+}
+
+TEST(HatchScene, SolidByNameAndFillAreasOff) {
+  testing::DrawingBuilder b;
+  doc::Hatch hatch;
+  hatch.pattern_name = "Solid";
+  hatch.loops = {square(0, 0, 10)};
+  b.add(hatch);
+  Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 1u);
+  EXPECT_EQ(scene.items[0].kind, SceneItemKind::Triangles);
+  SceneOptions off = SceneOptions::svg_plot(true);
+  off.fill_areas = false;
+  EXPECT_TRUE(testing::build_model(b.drawing, off).items.empty());
+}
+
+TEST(HatchScene, GradientBands) {
+  testing::DrawingBuilder b;
+  doc::Hatch hatch;
+  hatch.loops = {square(0, 0, 10)};
+  hatch.gradient = doc::HatchGradient{};
+  hatch.gradient->name = "INVSPHERICAL";
+  b.add(hatch);
+  const Scene scene = testing::build_model(b.drawing);
+  EXPECT_GT(scene.items.size(), 2u);  // the base fill, then the colour bands
+}
+
+TEST(HatchScene, UnknownPatternDrawsAnsi31Lines) {
+  testing::DrawingBuilder b;
+  doc::Hatch hatch;
+  hatch.pattern_name = "NoSuchPattern";
+  hatch.loops = {square(0, 0, 1)};
+  b.add(hatch);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_FALSE(scene.items.empty());
+  EXPECT_EQ(scene.items[0].kind, SceneItemKind::Polyline);
+}
+
+}  // namespace
+}  // namespace vorn::render

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "stroke_p.h"
+#include "vorn/render/paper.h"
+#include "vorn/render/raster.h"
+#include "vorn/render/scene.h"
+
+namespace vorn::render {
+namespace {
+
+Scene one_polyline(std::vector<Vec2> points, float lineweight, LineStyle style) {
+  Scene scene;
+  scene.points = std::move(points);
+  SceneItem item;
+  item.count = static_cast<std::uint32_t>(scene.points.size());
+  item.lineweight = lineweight;
+  scene.items.push_back(item);
+  scene.line_styles.push_back(style);
+  return scene;
+}
+
+TEST(StrokeExpansion, ThinLinesStayAndWideOnesBecomeOutlines) {
+  Scene thin = one_polyline({{0, 0}, {10, 0}}, 0.25f, {0, 1, 0});
+  Scene::expand_styled_strokes(thin, 1.0);
+  EXPECT_EQ(thin.items[0].kind, SceneItemKind::Polyline);
+  EXPECT_TRUE(thin.line_styles.empty());
+  Scene wide = one_polyline({{0, 0}, {10, 0}}, 0.26f, {0, 2, 0});
+  Scene::expand_styled_strokes(wide, 1.0);
+  EXPECT_EQ(wide.items[0].kind, SceneItemKind::Triangles);
+  const Scene again = wide;
+  Scene::expand_styled_strokes(wide, 1.0);  // a second pass changes nothing
+  EXPECT_EQ(wide.fill_points, again.fill_points);
+}
+
+TEST(StrokeExpansion, SinglePointCaps) {
+  EXPECT_EQ(stroke_outline_with_caps_joins(std::vector<Vec2>{{0, 0}}, 2, 0, 1.0).size(), 12u);  // square, 4 triangles
+  EXPECT_TRUE(stroke_outline_with_caps_joins(std::vector<Vec2>{{0, 0}}, 1, 0, 1.0).empty());
+}
+
+TEST(StrokeExpansion, MiterLimitGivesBevelOnHairpins) {
+  const double a = 5.0 * geom::kPi / 180.0;
+  const std::vector<Vec2> hairpin{{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}};
+  const auto miter = stroke_outline_with_caps_joins(hairpin, 1, 1, 0.5);
+  const auto bevel = stroke_outline_with_caps_joins(hairpin, 1, 2, 0.5);
+  EXPECT_EQ(miter.size(), bevel.size());
+}
+
+TEST(FillStylePattern, CrosshatchStripsAndBudget) {
+  const std::vector<Vec2> tri{{0, 0}, {10, 0}, {0, 10}};
+  std::uint64_t budget = 2'000'000;
+  const auto pattern = fill_style_pattern(tri, 3, budget, 1.0);
+  ASSERT_TRUE(pattern);
+  EXPECT_FALSE(pattern->empty());
+  std::uint64_t tiny = 3;
+  EXPECT_FALSE(fill_style_pattern(tri, 3, tiny, 1.0));
+}
+
+TEST(Paper, NamesAndAliases) {
+  EXPECT_EQ(paper_size_by_name("Letter")->name, "ANSI A (8.50 x 11.00 Inches)");
+  EXPECT_EQ(paper_size_by_name("a-size")->name, "ANSI A (8.50 x 11.00 Inches)");
+  EXPECT_EQ(paper_size_by_name("Tabloid")->name, "ANSI B (11.00 x 17.00 Inches)");
+  EXPECT_EQ(paper_size_by_name("iso_a4 (210.00x297.00mm)")->width_mm, 210.0);
+  EXPECT_FALSE(paper_size_by_name(""));
+  EXPECT_EQ(paper_table().size(), 25u);
+}
+
+TEST(Paper, ModelSpacePageSetupFollowsUnits) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.header.set("INSUNITS", doc::HeaderValue::integer(4));
+  doc::PageSetup setup = model_space_page_setup(drawing);
+  EXPECT_EQ(setup.paper_name, "ISO A4 (210.00 x 297.00 MM)");
+  EXPECT_EQ(setup.paper_units, 1);
+  drawing.header.set("INSUNITS", doc::HeaderValue::integer(1));
+  setup = model_space_page_setup(drawing);
+  EXPECT_EQ(setup.paper_name, "ANSI A (8.50 x 11.00 Inches)");
+  EXPECT_EQ(setup.paper_units, 0);
+}
+
+TEST(Paper, PlotArea) {
+  doc::PageSetup setup;
+  setup.plot_area = "Window";
+  setup.window = {1, 1, 1, 1};
+  EXPECT_FALSE(resolve_plot_area(setup).window);
+  setup.window = {0, 0, 5, 5};
+  EXPECT_TRUE(resolve_plot_area(setup).window);
+  setup.plot_area = "layout";
+  setup.fit_to_paper = true;
+  const auto area = resolve_plot_area(setup);
+  EXPECT_FALSE(area.fit_to_paper);
+  EXPECT_FALSE(area.custom_scale);
+  setup.fit_to_paper = false;
+  setup.scale = 1.0000000001;
+  EXPECT_FALSE(resolve_plot_area(setup).custom_scale);
+  setup.scale = 1.001;
+  EXPECT_TRUE(resolve_plot_area(setup).custom_scale);
+}
+
+TEST(Raster, PaintsLinesMasksAndEncodesPng) {
+  Scene scene;
+  scene.points = {{-10, 0}, {10, 0}};
+  SceneItem line;
+  line.count = 2;
+  line.rgb = {255, 0, 0};
+  scene.items.push_back(line);
+  SceneItem transparent = line;
+  transparent.transparency = 95;
+  scene.items.push_back(transparent);
+  const RasterTarget target{{0, 0}, 1.0, 32, 16};
+  const auto pixmap = paint_scene_raster(scene, target, RasterStyle{});
+  ASSERT_TRUE(pixmap);
+  const std::uint8_t* middle = &pixmap->bytes[(8 * 32 + 16) * 4];
+  EXPECT_GT(middle[0], 200);
+  EXPECT_LT(middle[1], 128);
+  EXPECT_EQ(pixmap->bytes[0], 255);  // background white
+  EXPECT_FALSE(paint_scene_raster(scene, RasterTarget{{0, 0}, 1.0, 0, 16}, RasterStyle{}));
+  Pixmap masked = *pixmap;
+  mask_outside_rect(masked, 0, 0, 1000, 1000);
+  EXPECT_EQ(masked.bytes, pixmap->bytes);
+  mask_outside_rect(masked, 0, 0, 16, 16);
+  EXPECT_EQ(masked.bytes[(8 * 32 + 20) * 4 + 1], 255);
+  const auto png = scene_image_to_png(*pixmap);
+  ASSERT_TRUE(png);
+  EXPECT_EQ((*png)[1], 'P');
+}
+
+TEST(Raster, PremultiplyRoundsAndChecksSizes) {
+  const auto p = premultiply_rgba({200, 100, 0, 128}, 1, 1);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->bytes[0], (200 * 128 + 127) / 255);
+  EXPECT_FALSE(premultiply_rgba({1, 2, 3}, 1, 1));
+}
+
+}  // namespace
+}  // namespace vorn::render

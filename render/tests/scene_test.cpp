@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "scene_fixture.h"
+
+namespace vorn::render {
+namespace {
+
+using testing::DrawingBuilder;
+
+SceneItem polyline_item(std::uint32_t first, std::uint32_t count) {
+  SceneItem item;
+  item.first = first;
+  item.count = count;
+  return item;
+}
+
+TEST(SceneMerge, RebasesPointRangesImagesAndGlyphs) {
+  Scene a;
+  a.points = {{0, 0}, {1, 1}};
+  a.fill_points = {{0, 0}, {1, 0}, {0, 1}};
+  a.items.push_back(polyline_item(0, 2));
+  a.images.resize(1);
+  a.bounds.add({0, 0});
+  a.bounds.add({1, 1});
+  Scene b;
+  b.points = {{5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}};
+  b.items.push_back(polyline_item(0, 2));
+  SceneItem tri;
+  tri.kind = SceneItemKind::Triangles;
+  tri.count = 3;
+  b.fill_points = {{0, 0}, {2, 0}, {0, 2}};
+  b.items.push_back(tri);
+  SceneItem image;
+  image.kind = SceneItemKind::Image;
+  image.first = 2;
+  image.count = 4;
+  image.image = 0;
+  b.items.push_back(image);
+  SceneItem unlinked_image = image;
+  unlinked_image.image = 0xFFFFFFFFu;
+  b.items.push_back(unlinked_image);
+  b.images.resize(1);
+  b.glyphs.resize(2);
+  b.glyphs[0].item = 1;
+  b.glyphs[1].item = kGlyphNoItem;
+  b.line_styles = {{}, {}, {1, 2, 0}};
+  b.bounds.add({-3, 5});
+  b.nested_records = ~std::uint64_t{0};
+  a.nested_records = 3;
+  b.warnings = {"w"};
+  a.warnings = {"w"};
+  Scene::merge(a, std::move(b));
+  ASSERT_EQ(a.items.size(), 5u);
+  EXPECT_EQ(a.items[1].first, 2u);  // shifted by the first scene's points
+  EXPECT_EQ(a.items[2].first, 3u);  // triangles by its fill points
+  EXPECT_EQ(a.items[3].image, 1u);
+  EXPECT_EQ(a.items[4].image, 0xFFFFFFFFu);
+  EXPECT_EQ(a.glyphs[0].item, 2u);
+  EXPECT_EQ(a.glyphs[1].item, kGlyphNoItem);
+  ASSERT_EQ(a.line_styles.size(), 4u);  // padded to the first scene's one item first
+  EXPECT_EQ(a.line_styles[3], (LineStyle{1, 2, 0}));
+  EXPECT_EQ(a.bounds, (SceneBounds{-3, 0, 1, 5}));
+  EXPECT_EQ(a.nested_records, ~std::uint64_t{0});
+  EXPECT_EQ(a.warnings.size(), 1u);  // unique across merges
+}
+
+TEST(SceneMerge, EmptyScenesKeepBounds) {
+  Scene a;
+  Scene b;
+  b.bounds.add({1, 2});
+  Scene::merge(a, std::move(b));
+  EXPECT_EQ(a.bounds, (SceneBounds{1, 2, 1, 2}));
+  Scene::merge(a, Scene{});
+  EXPECT_EQ(a.bounds, (SceneBounds{1, 2, 1, 2}));
+}
+
+TEST(SceneItemColor, ContrastAndIntensity) {
+  SceneItem item;
+  item.contrast = 1;
+  EXPECT_EQ(item.display_color(0xFFFFFF), 0x000000u);
+  EXPECT_EQ(item.display_color(0x000000), 0xFFFFFFu);
+  EXPECT_EQ(item.display_color(0x808080), 0x000000u);
+  item.contrast = 0;
+  item.rgb = {255, 0, 10};
+  item.intensity = 0;
+  EXPECT_EQ(item.display_color(0), 0x808080u);
+  item.intensity = 200;
+  EXPECT_EQ(item.display_color(0), 0x0A00FFu);
+}
+
+TEST(SceneBuild, LineIsOnePolylineWithLayerColour) {
+  DrawingBuilder b;
+  b.add(testing::line(0, 0, 10, 5));
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 1u);
+  EXPECT_EQ(scene.items[0].kind, SceneItemKind::Polyline);
+  EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{0, 0}, {10, 5}}));
+  EXPECT_EQ(scene.items[0].contrast, 1);  // layer 0 is colour 7
+  EXPECT_EQ(scene.items[0].source, 0x100u);
+  EXPECT_EQ(scene.bounds, (SceneBounds{0, 0, 10, 5}));
+}
+
+TEST(SceneBuild, CircleIsClosedPolylineAndTinyCircleTwoPoints) {
+  DrawingBuilder b;
+  doc::Circle circle;
+  circle.radius = 1.0;
+  b.add(circle);
+  doc::Circle tiny;
+  tiny.radius = 1e-10;
+  b.add(tiny);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 2u);
+  const auto pts = testing::points_of(scene, 0);
+  EXPECT_GT(pts.size(), 10u);
+  EXPECT_EQ(pts.front().x, pts.back().x);
+  EXPECT_EQ(scene.items[1].count, 2u);
+}
+
+TEST(SceneBuild, SolidFillsAndOutlinesWithFillModeOff) {
+  DrawingBuilder b;
+  doc::Solid solid;
+  solid.corners = {geom::Point3{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  b.add(solid);
+  Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 1u);
+  EXPECT_EQ(scene.items[0].kind, SceneItemKind::Triangles);
+  EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}));
+  b.drawing.header.set("FILLMODE", doc::HeaderValue::integer(0));
+  scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 1u);
+  EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+}
+
+TEST(SceneBuild, WipeoutFrameFollowsWipeoutFrameAndMode) {
+  DrawingBuilder b;
+  doc::Wipeout wipeout;
+  wipeout.outline = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+  b.add(wipeout);
+  b.drawing.header.set("WIPEOUTFRAME", doc::HeaderValue::integer(2));
+  Scene screen = testing::build_model(b.drawing, SceneOptions::svg_plot(true), kModeScreen);
+  ASSERT_EQ(screen.items.size(), 2u);
+  EXPECT_EQ(screen.items[0].kind, SceneItemKind::Mask);
+  EXPECT_EQ(screen.items[1].count, 5u);
+  Scene plot = testing::build_model(b.drawing, SceneOptions::plot(0.001, false, true), kModePlot);
+  EXPECT_EQ(plot.items.size(), 1u);
+  b.drawing.header.set("WIPEOUTFRAME", doc::HeaderValue::integer(0));
+  EXPECT_EQ(testing::build_model(b.drawing).items.size(), 1u);
+}
+
+TEST(SceneBuild, ImageWithoutDefinitionDrawsFrameAndDiagonals) {
+  DrawingBuilder b;
+  doc::Image image;
+  image.size = {10, 5};
+  b.add(image);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 3u);
+  EXPECT_EQ(scene.items[0].count, 5u);
+  EXPECT_EQ(testing::points_of(scene, 1), (std::vector<Vec2>{{0, 0}, {10, 5}}));
+}
+
+struct PointCase {
+  std::int64_t pdmode;
+  double pdsize;
+  std::vector<std::size_t> counts;  // point counts of the items in order
+};
+
+class PointFigures : public ::testing::TestWithParam<PointCase> {};
+
+TEST_P(PointFigures, FollowPdmode) {
+  DrawingBuilder b;
+  b.add(doc::Point{});
+  b.drawing.header.set("PDMODE", doc::HeaderValue::integer(GetParam().pdmode));
+  b.drawing.header.set("PDSIZE", doc::HeaderValue::real(GetParam().pdsize));
+  const Scene scene = testing::build_model(b.drawing);
+  std::vector<std::size_t> counts;
+  for (const SceneItem& item : scene.items) counts.push_back(item.count);
+  ASSERT_EQ(counts.size(), GetParam().counts.size());
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (GetParam().counts[i] == 0) EXPECT_GT(counts[i], 5u);  // a circle
+    else EXPECT_EQ(counts[i], GetParam().counts[i]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pdmode, PointFigures,
+                         ::testing::Values(PointCase{0, 0.0, {1}}, PointCase{1, 2.0, {}}, PointCase{33, 2.0, {0}},
+                                           PointCase{34, 2.0, {2, 2, 0}}, PointCase{98, 2.0, {2, 2, 0, 5}},
+                                           PointCase{3, 2.0, {2, 2}}));
+
+TEST(SceneBuild, PlusStrokesOfPdmode34) {
+  DrawingBuilder b;
+  b.add(doc::Point{});
+  b.drawing.header.set("PDMODE", doc::HeaderValue::integer(34));
+  b.drawing.header.set("PDSIZE", doc::HeaderValue::real(2.0));
+  const Scene scene = testing::build_model(b.drawing);
+  EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{-1, 0}, {1, 0}}));
+  const auto second = testing::points_of(scene, 1);
+  EXPECT_NEAR(second[0].y, -1.0, 1e-12);
+  EXPECT_NEAR(second[1].y, 1.0, 1e-12);
+}
+
+TEST(SceneBuild, BudgetRefusesAndMarksTruncated) {
+  DrawingBuilder b;
+  doc::Solid solid;
+  solid.corners = {geom::Point3{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  b.add(solid);  // 6 fill points
+  b.add(solid);
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.vertex_budget = 10;
+  const Scene scene = testing::build_model(b.drawing, options);
+  EXPECT_EQ(scene.items.size(), 1u);
+  EXPECT_TRUE(scene.truncated);
+}
+
+TEST(SceneBuild, HiddenHandlesAreNotDrawn) {
+  DrawingBuilder b;
+  const doc::Handle h = b.add(testing::line(0, 0, 1, 1));
+  b.drawing.hidden_handles.insert(h);
+  EXPECT_TRUE(testing::build_model(b.drawing).items.empty());
+}
+
+TEST(SceneBuild, FrozenAndPlotOffLayers) {
+  DrawingBuilder b;
+  doc::Layer frozen = doc::Layer::named("F");
+  frozen.frozen = true;
+  doc::Layer no_plot = doc::Layer::named("N");
+  no_plot.plot = false;
+  b.drawing.layers.push_back(frozen);
+  b.drawing.layers.push_back(no_plot);
+  b.add(testing::line(0, 0, 1, 1), testing::common_on("f"));
+  b.add(testing::line(0, 0, 1, 1), testing::common_on("N"));
+  EXPECT_EQ(testing::build_model(b.drawing, SceneOptions::svg_plot(true), kModeScreen).items.size(), 1u);
+  const Scene plot = testing::build_model(b.drawing, SceneOptions::plot(0.001, true, true), kModePlot);
+  EXPECT_TRUE(plot.items.empty());
+}
+
+TEST(SceneBuild, ModePlotRecordsLayerNumbers) {
+  DrawingBuilder b;
+  b.drawing.layers.push_back(doc::Layer::named("Walls"));
+  b.add(testing::line(0, 0, 1, 1), testing::common_on("WALLS"));
+  const Scene scene = testing::build_model(b.drawing, SceneOptions::plot(0.001, true, true), kModePlot);
+  ASSERT_EQ(scene.item_layers.size(), 1u);
+  EXPECT_EQ(scene.item_layers[0], *b.drawing.layers.find_index("Walls"));
+}
+
+TEST(SceneBuild, ParallelAndSequentialBuildsAgree) {
+  for (const std::size_t count : {511u, 512u, 2000u}) {
+    DrawingBuilder b;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i % 3 == 0) {
+        doc::Circle c;
+        c.center = {static_cast<double>(i), 0.0, 0.0};
+        c.radius = 1.0 + static_cast<double>(i % 7);
+        b.add(c);
+      } else {
+        b.add(testing::line(0, static_cast<double>(i), 1, static_cast<double>(i) + 1));
+      }
+    }
+    const Scene first = testing::build_model(b.drawing);
+    const Scene second = testing::build_model(b.drawing);
+    ASSERT_EQ(first.items.size(), second.items.size());
+    EXPECT_EQ(first.points, second.points);
+    EXPECT_EQ(first.bounds, second.bounds);
+    for (std::size_t i = 0; i < first.items.size(); ++i) EXPECT_EQ(first.items[i].source, second.items[i].source);
+  }
+}
+
+TEST(SceneBuild, BudgetTruncationIsTheSameOnEveryRun) {
+  DrawingBuilder b;
+  for (std::size_t i = 0; i < 3000; ++i) b.add(testing::line(0, static_cast<double>(i), 1, 0));
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.vertex_budget = 2501;  // ends inside a chunk
+  const Scene first = testing::build_model(b.drawing, options);
+  EXPECT_TRUE(first.truncated);
+  EXPECT_EQ(first.items.size(), 1250u);
+  for (int run = 0; run < 5; ++run) {
+    const Scene again = testing::build_model(b.drawing, options);
+    EXPECT_EQ(again.items.size(), first.items.size());
+    EXPECT_EQ(again.points, first.points);
+  }
+}
+
+TEST(ScenePaper, LayoutPaperAndCaseInsensitiveRecords) {
+  DrawingBuilder b;
+  doc::Layout layout("Sheet1", 1);
+  layout.page_setup.paper_size = {150'000.0, -1.0};
+  layout.page_setup.paper_units = 1;
+  layout.page_setup.rotated = false;
+  layout.page_setup.margins = {1e9, 1e9, 0, 0};
+  doc::Entity line{doc::EntityKind{testing::line(0, 0, 5, 5)}, testing::common_on(), doc::Handle{0x50}};
+  layout.store.insert(line);
+  b.drawing.layouts.push_back(std::move(layout));
+  const Scene scene = build_scene(b.drawing, doc::Space::paper("SHEET1"), SceneOptions::svg_plot(true), kModeScreen);
+  ASSERT_TRUE(scene.paper.present);
+  EXPECT_EQ(scene.paper.size.x, 279.4);  // the larger side is the height when not rotated
+  EXPECT_EQ(scene.paper.size.y, 100'000.0);
+  EXPECT_EQ(scene.paper.printable_min, (Vec2{0, 0}));  // margins too large: the whole sheet
+  EXPECT_EQ(scene.items.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorn::render

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "scene_fixture.h"
+
+namespace vorn::render {
+namespace {
+
+doc::Entity viewport_entity(doc::Viewport vp, std::uint64_t handle, std::string layer = "0") {
+  return doc::Entity{doc::EntityKind{std::move(vp)}, testing::common_on(std::move(layer)), doc::Handle{handle}};
+}
+
+struct SheetFixture {
+  testing::DrawingBuilder b;
+  SheetFixture() {
+    b.add(testing::line(-100, 0, 100, 0));  // model space, crosses every viewport
+  }
+  Scene sheet(std::vector<doc::Entity> records) {
+    doc::Layout layout("L", 1);
+    for (auto& r : records) layout.store.insert(std::move(r));
+    b.drawing.layouts.items_mut().clear();
+    b.drawing.layouts.push_back(std::move(layout));
+    return build_scene(b.drawing, doc::Space::paper("L"), SceneOptions::svg_plot(true), kModeScreen);
+  }
+  static doc::Viewport view() {
+    doc::Viewport vp;
+    vp.id = 2;
+    vp.center = {50, 50, 0};
+    vp.width = 20;
+    vp.height = 10;
+    vp.view_center = {0, 0};
+    vp.view_height = 10;
+    return vp;
+  }
+};
+
+TEST(Viewport, ShowsClippedModelSpaceAndFrame) {
+  SheetFixture f;
+  const Scene scene = f.sheet({viewport_entity(SheetFixture::view(), 0x500)});
+  ASSERT_EQ(scene.items.size(), 5u);  // four frame sides, then the content
+  EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{40, 45}, {60, 45}}));
+  const auto content = testing::points_of(scene, 4);
+  ASSERT_EQ(content.size(), 2u);
+  EXPECT_NEAR(content[0].x, 40.0, 1e-9);
+  EXPECT_NEAR(content[1].x, 60.0, 1e-9);
+  EXPECT_NEAR(content[1].y, 50.0, 1e-9);
+}
+
+TEST(Viewport, PaperViewportFrozenLayerOffAndBadGeometry) {
+  {
+    SheetFixture f;
+    doc::Viewport paper = SheetFixture::view();
+    paper.id = 1;
+    EXPECT_TRUE(f.sheet({viewport_entity(paper, 0x500)}).items.empty());
+  }
+  {
+    SheetFixture f;
+    doc::Layer frozen = doc::Layer::named("F");
+    frozen.frozen = true;
+    f.b.drawing.layers.push_back(frozen);
+    EXPECT_TRUE(f.sheet({viewport_entity(SheetFixture::view(), 0x500, "F")}).items.empty());
+  }
+  {
+    SheetFixture f;
+    doc::Viewport off = SheetFixture::view();
+    off.on = false;
+    EXPECT_EQ(f.sheet({viewport_entity(off, 0x500)}).items.size(), 4u);
+  }
+  {
+    SheetFixture f;
+    doc::Viewport flat = SheetFixture::view();
+    flat.view_height = 0;
+    EXPECT_EQ(f.sheet({viewport_entity(flat, 0x500)}).items.size(), 4u);
+  }
+}
+
+TEST(Viewport, FrozenInViewportHidesContent) {
+  SheetFixture f;
+  doc::Viewport vp = SheetFixture::view();
+  vp.frozen_layers = {"0"};
+  EXPECT_EQ(f.sheet({viewport_entity(vp, 0x500)}).items.size(), 4u);
+}
+
+TEST(Viewport, OnlyTheFirst256AreDrawn) {
+  SheetFixture f;
+  std::vector<doc::Entity> records;
+  for (std::uint64_t i = 0; i < 300; ++i) records.push_back(viewport_entity(SheetFixture::view(), 0x500 + i));
+  EXPECT_EQ(f.sheet(std::move(records)).items.size(), 256u * 5u);
+}
+
+TEST(Viewport, ClipEntityGivesARegion) {
+  SheetFixture f;
+  doc::Viewport vp = SheetFixture::view();
+  vp.clip_entity = doc::Handle{0x600};
+  doc::Circle circle;
+  circle.center = {50, 50, 0};
+  circle.radius = 5;
+  std::vector<doc::Entity> records{viewport_entity(vp, 0x500),
+                                   doc::Entity{doc::EntityKind{circle}, testing::common_on(), doc::Handle{0x600}}};
+  const Scene scene = f.sheet(std::move(records));
+  // No frame; the content is cut to the circle; the circle itself is drawn.
+  ASSERT_EQ(scene.items.size(), 2u);
+  const auto pts = testing::points_of(scene, 0);
+  EXPECT_NEAR(pts.front().x, 45.0, 1e-9);
+  EXPECT_NEAR(pts.back().x, 55.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace vorn::render

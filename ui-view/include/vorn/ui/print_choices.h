@@ -1,0 +1,79 @@
+// The entries of the Print dialog's six drop-downs (device, printer, two-sided
+// mode, paper, plot area, plot-style table) and what a click on one changes.
+// They keep no state: the dialog calls them every frame a drop-down is open.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vorn/doc/drawing.h"
+#include "vorn/doc/plot_style.h"
+#include "vorn/ui/choice_ui.h"
+
+namespace vorn::ui {
+
+struct PrinterEntry {
+  std::string name;
+  std::string description;  // may be empty
+  bool is_default = false;
+};
+
+// A paper size of the chosen .pc3 file (millimetres).
+struct Pc3Paper {
+  std::string name;
+  double width_mm = 0.0;
+  double height_mm = 0.0;
+  std::array<double, 4> margins{};
+};
+
+// A built-in paper size as the plot writers list them.
+struct BuiltinPaper {
+  std::string display_name;
+  double width_mm = 0.0;
+  double height_mm = 0.0;
+  bool inches = false;  // ANSI, Legal and ARCH sizes
+};
+
+enum class PlotArea : std::uint8_t { Layout = 0, Extents = 1, Display = 2, Limits = 3, Window = 4 };
+
+struct PlotRect {
+  double x_min = 0.0;
+  double y_min = 0.0;
+  double x_max = 0.0;
+  double y_max = 0.0;
+  friend bool operator==(const PlotRect&, const PlotRect&) = default;
+};
+
+// Two-sided modes as stored.
+enum : std::uint8_t { kDuplexPrinterDefault = 255, kDuplexSingle = 0, kDuplexLongEdge = 1, kDuplexShortEdge = 2 };
+
+// The paper fields of the print settings.
+struct PaperFields {
+  std::string name;
+  double width_mm = 0.0;
+  double height_mm = 0.0;
+  std::array<double, 4> margins{};
+};
+
+void device_choices(ChoiceUi& ui, bool& to_printer, std::uint8_t language, TextLookup tr = placeholder_tr);
+void printer_choices(ChoiceUi& ui, std::optional<std::string>& chosen, std::span<const PrinterEntry> printers,
+                     std::uint8_t language, TextLookup tr = placeholder_tr);
+void duplex_choices(ChoiceUi& ui, std::uint8_t& mode, std::uint8_t language, TextLookup tr = placeholder_tr);
+void paper_choices(ChoiceUi& ui, std::span<const Pc3Paper> pc3, std::span<const BuiltinPaper> builtin,
+                   PaperFields& paper, bool& preview_stale);
+void plot_area_choices(ChoiceUi& ui, bool model_space, PlotArea& area, std::optional<PlotRect>& window,
+                       bool& fit_to_paper, const std::optional<PlotRect>& view, const doc::Drawing& drawing,
+                       std::uint8_t language, bool& preview_stale, TextLookup tr = placeholder_tr);
+void plot_style_choices(ChoiceUi& ui, std::string_view shown_name, std::string& table_name,
+                        std::shared_ptr<const doc::PlotStyleTable>& loaded, std::span<const std::string> names,
+                        std::uint8_t language, bool& preview_stale, TextLookup tr = placeholder_tr);
+
+// "A4 — 210×297": the label of a .pc3 paper size.
+std::string pc3_paper_label(const Pc3Paper& paper);
+
+}  // namespace vorn::ui

@@ -1,0 +1,136 @@
+// The Print dialog's choice lists.
+#include "vorn/ui/print_choices.h"
+
+#include <cmath>
+
+#include "vorn/doc/extents.h"
+
+namespace vorn::ui {
+
+namespace {
+
+std::string whole_millimetres(double v) {
+  if (!std::isfinite(v)) return "0";
+  return std::to_string(std::llround(v));
+}
+
+bool equal_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string pc3_paper_label(const Pc3Paper& paper) {
+  return paper.name + " \u2014 " + whole_millimetres(paper.width_mm) + "\u00D7" + whole_millimetres(paper.height_mm);
+}
+
+void device_choices(ChoiceUi& ui, bool& to_printer, std::uint8_t language, TextLookup tr) {
+  if (ui.selectable(tr(language, 72), !to_printer) && to_printer) to_printer = false;
+  if (ui.selectable(tr(language, 108), to_printer) && !to_printer) to_printer = true;
+}
+
+void printer_choices(ChoiceUi& ui, std::optional<std::string>& chosen, std::span<const PrinterEntry> printers,
+                     std::uint8_t language, TextLookup tr) {
+  if (ui.selectable(tr(language, 110), !chosen.has_value())) chosen.reset();
+  for (const auto& p : printers) {
+    std::string label = p.description.empty() ? p.name : p.name + " \u2014 " + p.description;
+    if (p.is_default) label += " (" + std::string(tr(language, 110)) + ")";
+    if (ui.selectable(label, chosen.has_value() && *chosen == p.name)) chosen = p.name;
+  }
+}
+
+void duplex_choices(ChoiceUi& ui, std::uint8_t& mode, std::uint8_t language, TextLookup tr) {
+  constexpr std::pair<std::uint8_t, std::uint8_t> kEntries[] = {
+      {113, kDuplexPrinterDefault}, {114, kDuplexSingle}, {115, kDuplexLongEdge}, {116, kDuplexShortEdge}};
+  for (const auto& [key, value] : kEntries) {
+    const bool selected = mode == value;
+    if (ui.selectable(tr(language, key), selected) && !selected) mode = value;
+  }
+}
+
+void paper_choices(ChoiceUi& ui, std::span<const Pc3Paper> pc3, std::span<const BuiltinPaper> builtin,
+                   PaperFields& paper, bool& preview_stale) {
+  for (const auto& entry : pc3) {
+    const bool selected = paper.name == entry.name;
+    if (ui.selectable(pc3_paper_label(entry), selected) && !selected) {
+      paper.name = entry.name;
+      paper.width_mm = entry.width_mm;
+      paper.height_mm = entry.height_mm;
+      paper.margins = entry.margins;
+      preview_stale = true;
+    }
+  }
+  if (!pc3.empty()) ui.separator();
+  for (const auto& size : builtin) {
+    bool hidden = false;
+    for (const auto& entry : pc3)
+      if (entry.name == size.display_name) hidden = true;
+    if (hidden) continue;
+    const bool selected = paper.name == size.display_name;
+    if (ui.selectable(size.display_name, selected) && !selected) {
+      paper.name = size.display_name;
+      paper.width_mm = size.width_mm;
+      paper.height_mm = size.height_mm;
+      const double margin = size.inches ? 6.35 : 5.0;
+      paper.margins = {margin, margin, margin, margin};
+      preview_stale = true;
+    }
+  }
+}
+
+void plot_area_choices(ChoiceUi& ui, bool model_space, PlotArea& area, std::optional<PlotRect>& window,
+                       bool& fit_to_paper, const std::optional<PlotRect>& view, const doc::Drawing& drawing,
+                       std::uint8_t language, bool& preview_stale, TextLookup tr) {
+  struct Kind {
+    PlotArea area;
+    std::uint8_t key;
+  };
+  constexpr Kind kModel[] = {{PlotArea::Extents, 79}, {PlotArea::Limits, 80}, {PlotArea::Window, 81},
+                             {PlotArea::Display, 82}};
+  constexpr Kind kLayout[] = {{PlotArea::Layout, 78}};
+  const std::span<const Kind> kinds = model_space ? std::span<const Kind>(kModel) : std::span<const Kind>(kLayout);
+  for (const auto& kind : kinds) {
+    const bool selected = area == kind.area;
+    if (!ui.selectable(tr(language, kind.key), selected) || selected) continue;
+    area = kind.area;
+    if (kind.area == PlotArea::Display) {
+      window = view;
+      fit_to_paper = true;
+    } else if (kind.area == PlotArea::Window && !window) {
+      const geom::Extents e = doc::space_extents(drawing);
+      if (e.max_x >= e.min_x && e.max_y >= e.min_y)
+        window = PlotRect{e.min_x, e.min_y, e.max_x, e.max_y};
+      else
+        window = PlotRect{0.0, 0.0, 12.0, 9.0};
+    }
+    preview_stale = true;
+  }
+}
+
+void plot_style_choices(ChoiceUi& ui, std::string_view shown_name, std::string& table_name,
+                        std::shared_ptr<const doc::PlotStyleTable>& loaded, std::span<const std::string> names,
+                        std::uint8_t language, bool& preview_stale, TextLookup tr) {
+  if (ui.selectable(tr(language, 103), shown_name.empty()) && !shown_name.empty()) {
+    table_name.clear();
+    loaded.reset();
+    preview_stale = true;
+  }
+  for (const auto& name : names) {
+    const bool selected = equal_ascii_case(name, shown_name);
+    if (ui.selectable(name, selected) && !selected) {
+      table_name = name;
+      loaded.reset();
+      preview_stale = true;
+    }
+  }
+}
+
+}  // namespace vorn::ui

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "vorn/ui/measure_menu.h"
+#include "vorn/ui/print_choices.h"
+#include "vorn/ui/sheet_order.h"
+#include "vorn/ui/widget_spacing.h"
+
+namespace vorn::ui {
+namespace {
+
+// Records the entries of one frame and reports a click on one label.
+class FakeUi : public ChoiceUi {
+ public:
+  explicit FakeUi(std::string click = {}) : click_(std::move(click)) {}
+  std::vector<std::string> labels;
+  std::vector<std::string> selected;
+  int separators = 0;
+  int closes = 0;
+
+  bool button(std::string_view label) override {
+    labels.emplace_back(label);
+    return label == click_;
+  }
+  bool selectable(std::string_view label, bool is_selected) override {
+    labels.emplace_back(label);
+    if (is_selected) selected.emplace_back(label);
+    return label == click_;
+  }
+  void separator() override {
+    labels.emplace_back("---");
+    ++separators;
+  }
+  void close_menu() override { ++closes; }
+
+ private:
+  std::string click_;
+};
+
+TEST(MeasureMenu, ChoosingAnEntryRestartsMeasuring) {
+  MeasuringState state;
+  state.mode = kMeasureDistance;
+  state.points = {{1, 2}};
+  state.last = MeasureResult{"5", 5.0, kMeasureDistance};
+  state.current = MeasureResult{"1", 1.0, kMeasureDistance};
+  state.status_message = "hello";
+  FakeUi ui("Area");
+  measure_menu(ui, 1, state);
+  EXPECT_EQ(ui.labels, (std::vector<std::string>{"Distance", "Area", "Angle", "Radius"}));
+  EXPECT_EQ(state.mode, kMeasureArea);
+  EXPECT_TRUE(state.points.empty());
+  EXPECT_FALSE(state.current || state.last);
+  EXPECT_TRUE(state.status_message.empty());
+  EXPECT_EQ(ui.closes, 1);
+  FakeUi spanish;
+  measure_menu(spanish, 2, state);
+  EXPECT_EQ(spanish.labels, (std::vector<std::string>{"Distancia", "Área", "Ángulo", "Radio"}));
+  EXPECT_EQ(spanish.closes, 0);
+}
+
+TEST(SheetOrder, TabOrderThenNameBytes) {
+  std::vector<std::pair<std::uint32_t, std::string>> sheets{{2, "x"}, {0, "y"}, {1, "z"}};
+  sort_sheets(sheets);
+  EXPECT_EQ(sheets[0].first, 0u);
+  EXPECT_EQ(sheets[2].first, 2u);
+  std::vector<std::pair<std::uint32_t, std::string>> names{{1, "B"},        {1, "A"},       {1, "a"},
+                                                           {1, "Z"},        {1, "\xC3\x89"}, {1, "Layout10"},
+                                                           {1, "Layout2"}, {1, "Layout1"}, {0x80000000u, "top"}};
+  sort_sheets(names);
+  std::vector<std::string> order;
+  for (const auto& [t, n] : names) order.push_back(n);
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "Layout1", "Layout10", "Layout2", "Z", "a", "\xC3\x89", "top"}));
+  doc::Layout a("same", 3);
+  doc::Layout b("same", 3);
+  std::vector<const doc::Layout*> layouts{&a, &b};
+  sort_sheets(layouts);
+  EXPECT_EQ(layouts[0], &a);
+  doc::Layout negative("n", -1);
+  EXPECT_EQ(compare_sheets(negative, a), std::strong_ordering::greater);
+}
+
+TEST(PrintChoices, DeviceAndTwoSided) {
+  bool to_printer = false;
+  FakeUi device("System printer");
+  device_choices(device, to_printer, 1);
+  EXPECT_TRUE(to_printer);
+  EXPECT_EQ(device.selected, (std::vector<std::string>{"PDF (file)"}));
+  std::uint8_t mode = kDuplexPrinterDefault;
+  FakeUi single("Single-sided");
+  duplex_choices(single, mode, 1);
+  EXPECT_EQ(mode, kDuplexSingle);
+  FakeUi back("Printer default");
+  duplex_choices(back, mode, 1);
+  EXPECT_EQ(mode, kDuplexPrinterDefault);
+}
+
+TEST(PrintChoices, Printers) {
+  std::optional<std::string> chosen;
+  FakeUi empty;
+  printer_choices(empty, chosen, {}, 1);
+  EXPECT_EQ(empty.labels, (std::vector<std::string>{"Default printer"}));
+  EXPECT_EQ(empty.selected, empty.labels);
+  const std::vector<PrinterEntry> printers{{"Office", "Second floor", true}, {"Lab", "", false}};
+  FakeUi list("Lab");
+  printer_choices(list, chosen, printers, 1);
+  EXPECT_EQ(list.labels[1], "Office \u2014 Second floor (Default printer)");
+  EXPECT_EQ(list.labels[2], "Lab");
+  EXPECT_EQ(chosen, "Lab");
+  chosen = "Gone";
+  FakeUi none;
+  printer_choices(none, chosen, printers, 1);
+  EXPECT_TRUE(none.selected.empty());
+}
+
+TEST(PrintChoices, Paper) {
+  const std::vector<BuiltinPaper> builtin{{"ISO A4 (210.00 x 297.00 MM)", 210, 297, false},
+                                          {"ANSI A (8.50 x 11.00 Inches)", 215.9, 279.4, true},
+                                          {"ISO A3 (297.00 x 420.00 MM)", 297, 420, false}};
+  PaperFields paper;
+  bool stale = false;
+  FakeUi none("ANSI A (8.50 x 11.00 Inches)");
+  paper_choices(none, {}, builtin, paper, stale);
+  EXPECT_EQ(none.separators, 0);
+  EXPECT_EQ(paper.margins, (std::array<double, 4>{6.35, 6.35, 6.35, 6.35}));
+  EXPECT_TRUE(stale);
+  stale = false;
+  FakeUi again("ANSI A (8.50 x 11.00 Inches)");
+  paper.margins = {1, 1, 1, 1};
+  paper_choices(again, {}, builtin, paper, stale);
+  EXPECT_FALSE(stale);
+  EXPECT_EQ(paper.margins[0], 1);
+  const std::vector<Pc3Paper> pc3{{"A4", 210, 297, {1, 2, 3, 4}},
+                                  {"ISO A3 (297.00 x 420.00 MM)", 297, 420, {0, 0, 0, 0}},
+                                  {"iso a4 (210.00 x 297.00 mm)", 210, 297, {0, 0, 0, 0}}};
+  FakeUi with("A4 \u2014 210\u00D7297");
+  paper_choices(with, pc3, builtin, paper, stale);
+  EXPECT_EQ(paper.name, "A4");
+  EXPECT_EQ(paper.margins, (std::array<double, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(with.separators, 1);
+  // The .pc3 size named like a built-in one hides it; a case-only difference does not.
+  EXPECT_EQ(std::count(with.labels.begin(), with.labels.end(), "ISO A3 (297.00 x 420.00 MM)"), 0);
+  EXPECT_EQ(std::count(with.labels.begin(), with.labels.end(), "ISO A4 (210.00 x 297.00 MM)"), 1);
+  FakeUi iso("ISO A4 (210.00 x 297.00 MM)");
+  paper_choices(iso, {}, builtin, paper, stale);
+  EXPECT_EQ(paper.margins, (std::array<double, 4>{5, 5, 5, 5}));
+}
+
+TEST(PrintChoices, PlotArea) {
+  const doc::Drawing drawing;
+  PlotArea area = PlotArea::Extents;
+  std::optional<PlotRect> window;
+  bool fit = false;
+  bool stale = false;
+  FakeUi layout_ui;
+  plot_area_choices(layout_ui, false, area, window, fit, std::nullopt, drawing, 1, stale);
+  EXPECT_EQ(layout_ui.labels, (std::vector<std::string>{"Layout"}));
+  FakeUi win("Window");
+  plot_area_choices(win, true, area, window, fit, std::nullopt, drawing, 1, stale);
+  EXPECT_EQ(area, PlotArea::Window);
+  EXPECT_EQ(window, (PlotRect{0, 0, 12, 9}));
+  EXPECT_TRUE(stale);
+  FakeUi ext("Extents");
+  plot_area_choices(ext, true, area, window, fit, std::nullopt, drawing, 1, stale);
+  window->x_max = 50;
+  FakeUi win_again("Window");
+  plot_area_choices(win_again, true, area, window, fit, std::nullopt, drawing, 1, stale);
+  EXPECT_EQ(window->x_max, 50);
+  FakeUi display("Display");
+  plot_area_choices(display, true, area, window, fit, PlotRect{1, 2, 3, 4}, drawing, 1, stale);
+  EXPECT_EQ(window, (PlotRect{1, 2, 3, 4}));
+  EXPECT_TRUE(fit);
+}
+
+TEST(PrintChoices, PlotStyles) {
+  const std::vector<std::string> names{"Monochrome.ctb", "acad.ctb"};
+  std::string table = "monochrome.ctb";
+  auto loaded = std::make_shared<const doc::PlotStyleTable>();
+  bool stale = false;
+  FakeUi same("Monochrome.ctb");
+  plot_style_choices(same, "monochrome.ctb", table, loaded, names, 1, stale);
+  EXPECT_EQ(same.selected, (std::vector<std::string>{"Monochrome.ctb"}));
+  EXPECT_FALSE(stale);
+  EXPECT_TRUE(loaded);
+  FakeUi none("None");
+  plot_style_choices(none, "monochrome.ctb", table, loaded, names, 1, stale);
+  EXPECT_TRUE(table.empty());
+  EXPECT_FALSE(loaded);
+  EXPECT_TRUE(stale);
+  FakeUi other("acad.ctb");
+  plot_style_choices(other, "", table, loaded, names, 1, stale);
+  EXPECT_EQ(table, "acad.ctb");
+}
+
+TEST(WidgetSpacing, SetsOnlyItemSpacing) {
+  struct Pair {
+    float x = 8;
+    float y = 3;
+  };
+  struct Style {
+    Pair ItemSpacing;
+    Pair FramePadding{4, 3};
+  } style;
+  set_viewer_spacing(style);
+  EXPECT_EQ(style.ItemSpacing.x, 6.0f);
+  EXPECT_EQ(style.ItemSpacing.y, 4.0f);
+  EXPECT_EQ(style.FramePadding.x, 4.0f);
+}
+
+}  // namespace
+}  // namespace vorn::ui
