@@ -87,10 +87,19 @@ struct ConvertedRecord {
   std::optional<std::uint64_t> handle;
   std::string owner;
   bool paper_space = false;
-  std::optional<ReadEntityResult> result;
+  std::shared_ptr<doc::Entity> entity;  // none: the record gives no entity
   std::vector<doc::EntityKind> further;
   BudgetUse used;
 };
+
+// The record of a converted entity, allocated in one piece.
+std::shared_ptr<doc::Entity> make_record(std::optional<ReadEntityResult> result) {
+  if (!result) return nullptr;
+  auto entity = std::make_shared<doc::Entity>();
+  entity->kind = std::move(result->kind);
+  entity->common = std::move(result->common);
+  return entity;
+}
 
 // The budgets a conversion starts from.
 struct BudgetStart {
@@ -161,7 +170,7 @@ ConvertedRecord convert_record(std::span<const dxf::DxfRecordView> records, std:
   BudgetStart left = start;
   std::uint64_t coarse = 0;
   EntityBudgets budgets{left.table_cells, left.hatch_points, left.outline_points, &coarse};
-  out.result = read_record_entity(records, p, budgets, out.further, out.counted_unread, plot_styles);
+  out.entity = make_record(read_record_entity(records, p, budgets, out.further, out.counted_unread, plot_styles));
   out.next = p;
   out.used = {start.table_cells - left.table_cells, start.hatch_points - left.hatch_points,
               start.outline_points - left.outline_points, coarse};
@@ -246,7 +255,8 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
                     std::size_t p = c.first;
                     c.counted_unread = false;
                     c.further.clear();
-                    c.result = read_record_entity(records, p, budgets, c.further, c.counted_unread, plot_styles);
+                    c.entity =
+                        make_record(read_record_entity(records, p, budgets, c.further, c.counted_unread, plot_styles));
                   }
                   if (c.counted_unread) add_one(unread);
 
@@ -259,7 +269,7 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
                     state.underlay_links[doc::Handle{*c.handle}] =
                         ascii_uppercase(trim_unicode_space(def ? def->text() : std::string{}));
                   }
-                  if (!c.result) continue;
+                  if (!c.entity) continue;
 
                   // The handle.
                   doc::Handle decided;
@@ -281,17 +291,16 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
                   ReadEntity read;
                   read.owner = std::move(c.owner);
                   read.paper_space = c.paper_space;
-                  read.entity.kind = std::move(c.result->kind);
-                  read.entity.common = std::move(c.result->common);
-                  read.entity.handle = decided;
-                  complete_entity(type, tags, decided, read.entity, refs, state.completion, budgets);
+                  read.entity = std::move(c.entity);
+                  read.entity->handle = decided;
+                  complete_entity(type, tags, decided, *read.entity, refs, state.completion, budgets);
 
                   // The entity and the further faces of a polyface mesh.
                   if (c.further.empty()) {
                     out.push_back(std::move(read));
                     continue;
                   }
-                  const doc::EntityCommon common = read.entity.common;
+                  const doc::EntityCommon common = read.entity->common;
                   const std::string owner = read.owner;
                   const bool paper = read.paper_space;
                   out.push_back(std::move(read));
@@ -299,9 +308,10 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
                     ReadEntity part;
                     part.owner = owner;
                     part.paper_space = paper;
-                    part.entity.common = common;
-                    part.entity.kind = std::move(kind);
-                    part.entity.handle = assign_fresh_entity_handle(drawing, handles.taken, entities_handles);
+                    part.entity = std::make_shared<doc::Entity>();
+                    part.entity->common = common;
+                    part.entity->kind = std::move(kind);
+                    part.entity->handle = assign_fresh_entity_handle(drawing, handles.taken, entities_handles);
                     out.push_back(std::move(part));
                   }
                 }
