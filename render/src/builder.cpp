@@ -281,7 +281,6 @@ bool SceneBuilder::push_triangles(std::uint64_t source, ItemColor colour, std::s
   SceneItem item = make_item(source, SceneItemKind::Triangles, mapped, 0.0f);
   item.first = static_cast<std::uint32_t>(scene.fill_points.size());
   item.count = static_cast<std::uint32_t>(pts.size());
-  scene.fill_points.reserve(scene.fill_points.size() + pts.size());
   for (const Vec2 p : pts) {
     const Vec2 q = transform.apply_point(p);
     scene.bounds.add(q);

@@ -63,7 +63,6 @@ void Scene::add_warning(std::string text) {
 
 void Scene::append_items_rebased(std::span<const SceneItem> other_items, Scene& target, std::uint32_t points_base,
                                  std::uint32_t fill_points_base, std::uint32_t images_base) {
-  target.items.reserve(target.items.size() + other_items.size());
   for (SceneItem item : other_items) {
     if (item.kind == SceneItemKind::Image) {
       const std::uint64_t sum = std::uint64_t{item.image} + images_base;

@@ -1,13 +1,22 @@
 #include "dwg_read_p.h"
 
+#include "kestrand/dwg_reader.h"
+
 namespace vorn::dwg {
 
-kestrand::CadResult<DwgRead> placeholder_read_dwg_file_entry(std::span<const std::uint8_t>) {
-  return kestrand::CadError::not_implemented("this build has no DWG file reader yet, so the drawing can't be read");
-}
-
 kestrand::CadResult<DwgRead> read_dwg_failsafe(std::span<const std::uint8_t> input) {
-  return placeholder_read_dwg_file_entry(input);
+  kestrand::DwgReadOptions options;
+  options.failsafe = true;
+  options.input = input;
+  auto read = kestrand::read_dwg_file_entry(options);
+  if (!read) return read.error();
+  DwgRead out;
+  out.document = std::move(read->document);
+  out.report.diagnostics = std::move(read->report.issues);
+  out.report.object_record_count = read->report.records_listed;
+  out.report.failed_record_count = read->report.records_skipped;
+  out.report.objects_read = read->report.objects_decoded != 0;
+  return out;
 }
 
 }  // namespace vorn::dwg

@@ -31,8 +31,4 @@ struct DwgRead {
 // raw with a diagnostic, never fatal to the whole file.
 kestrand::CadResult<DwgRead> read_dwg_failsafe(std::span<const std::uint8_t> input);
 
-// Stands in for the codec's DWG file reader until it is built: refuses every
-// file with a plain sentence.
-kestrand::CadResult<DwgRead> placeholder_read_dwg_file_entry(std::span<const std::uint8_t> input);
-
 }  // namespace vorn::dwg
