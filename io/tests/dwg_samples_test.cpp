@@ -126,13 +126,14 @@ SampleOutcome check_sample(const std::filesystem::path& root, const std::string&
   return outcome;
 }
 
-// Drawings whose entities the record decoder does not decode in full yet: TRACE
-// records come out as SOLID, entities inside dimension and multiline blocks are
-// not counted the same way, and one layer list differs.
+// Drawings whose entities the record decoder does not decode in full yet:
+// entities inside dimension blocks and some inserts are not counted the same
+// way, and one layer list differs.
 const std::set<std::string> kDecoderGaps = {
-    "libredwg/test/test-data/2000/TS1.dwg",         "libredwg/test/test-data/2000/entities-2d.dwg",
-    "libredwg/test/test-data/2000/entities-3d.dwg", "libredwg/test/test-data/2018/Leader.dwg",
-    "libredwg/test/test-data/example_r13.dwg",      "libredwg/test/test-data/example_r14.dwg",
+    "libredwg/test/test-data/2000/TS1.dwg",
+    "libredwg/test/test-data/2018/Leader.dwg",
+    "libredwg/test/test-data/example_r13.dwg",
+    "libredwg/test/test-data/example_r14.dwg",
 };
 
 TEST(DwgSamples, OpenThroughTheWorkerLikeTheirDxfTwins) {

@@ -210,6 +210,7 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       Solid solid;
       solid.common = std::move(common);
       DwgObjectReader::read_solid(solid, record);
+      solid.is_trace = item.dispatch_code == 32;  // TRACE shares the SOLID layout
       push(chunk, std::move(solid));
       return true;
     }
