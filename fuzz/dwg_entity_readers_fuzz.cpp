@@ -9,6 +9,8 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/hatch_paths.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/surface_records.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ BitReader stream_over(std::span<const std::uint8_t> bytes, DwgVersion version) {
 }
 
 void run_reader(std::uint8_t which, MergedReader& r, DwgVersionClass c, DwgVersion v) {
-  switch (which % 36) {
+  switch (which % 59) {
     case 0: { Line o; DwgObjectReader::read_line(o, r, c); break; }
     case 1: { Arc o; DwgObjectReader::read_arc(o, r); break; }
     case 2: { Circle o; DwgObjectReader::read_circle(o, r); break; }
@@ -59,7 +61,34 @@ void run_reader(std::uint8_t which, MergedReader& r, DwgVersionClass c, DwgVersi
     case 32: { ViewportRecord o; DwgObjectReader::read_viewport(o, r, c); break; }
     case 33: { HatchBody o; DwgObjectReader::read_hatch(o, r, c, false); break; }
     case 34: { HatchBody o; DwgObjectReader::read_hatch(o, r, c, true); break; }
-    default: (void)read_mpolygon_loop(r, (which & 0x80) != 0); break;
+    case 35: (void)read_mpolygon_loop(r, (which & 0x80) != 0); break;
+    case 36: { SplineRecord o; DwgObjectReader::read_spline(o, r, c, v); break; }
+    case 37: { LeaderRecord o; DwgObjectReader::read_leader(o, r, c, v); break; }
+    case 38: { ToleranceRecord o; DwgObjectReader::read_tolerance(o, r, c); break; }
+    case 39: { RasterBody o; DwgObjectReader::read_raster_entity(o, r, c); break; }
+    case 40: { UnderlayBody o; DwgObjectReader::read_underlay(o, r); break; }
+    case 41: { MLineRecord o; DwgObjectReader::read_mline(o, r); break; }
+    case 42: { MeshBody o; DwgObjectReader::read_mesh(o, r, 1000, 100000); break; }
+    case 43: { LightBody o; DwgObjectReader::read_light(o, r, (which & 0x80) != 0); break; }
+    case 44: { Ole2FrameBody o; DwgObjectReader::read_ole2frame(o, r, c); break; }
+    case 45: { OleFrameRecord o; DwgObjectReader::read_oleframe(o, r, c); break; }
+    case 46: {
+      ProxyEntityResult o;
+      DwgObjectReader::read_proxy_entity(o, r, c, v, {1, 2, 3}, r.owner_handle);
+      break;
+    }
+    case 47: (void)DwgObjectReader::read_acis_data(r, which & 0x80 ? 1 : 0, r.main().bit_position() + 4096); break;
+    case 48: (void)DwgObjectReader::read_modeler_geometry(r, c, v, (which & 0x80) != 0); break;
+    case 49: (void)DwgObjectReader::read_embedded_modeler_payload(r, c, v, static_cast<std::int64_t>(which) * 64); break;
+    case 50: (void)DwgObjectReader::read_history_modeler_payload(r, c, v); break;
+    case 51: (void)read_hatch_boundary_path(r, c, which & 0x80 ? 2 : 0, true); break;
+    case 52: { MultiLeaderRecord o; DwgObjectReader::read_multileader(o, r, c, v); break; }
+    case 53: (void)DwgObjectReader::read_surface(r, c, v, (which & 0x80) != 0, static_cast<std::uint8_t>(which % 7)); break;
+    case 54: { ExtendedRText o; DwgObjectReader::read_rtext(o, r); break; }
+    case 55: { ExtendedArcAlignedText o; DwgObjectReader::read_arc_aligned_text(o, r); break; }
+    case 56: (void)DwgObjectReader::read_surface_profile(r, c, v); break;
+    case 57: { PointCloudRecord o; DwgObjectReader::read_pointcloud(o, r, c, v); break; }
+    default: { PointCloudExRecord o; DwgObjectReader::read_pointcloud_ex(o, r); break; }
   }
 }
 

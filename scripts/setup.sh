@@ -13,6 +13,7 @@ PACKAGES=(
   libimgui-dev libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth
   libqpdf-dev cups-client poppler-utils
+  libglib2.0-dev
   qpdf cups printer-driver-cups-pdf ghostscript fonts-nanum
 )
 # The libFuzzer build (README) needs clang-16; asked for with --fuzz.

@@ -27,6 +27,12 @@ int print_without_window(const CommandLine& cl) {
 int run_window(const CommandLine& cl) {
   ui::WindowRun run;
   run.files = cl.files;
+  run.find_text = cl.find_text;
+  run.open_print_dialog = cl.open_print_dialog;
+  run.print_target = static_cast<ui::PrintTarget>(cl.print_target);
+  run.printer_name = cl.printer_name;
+  run.plot_style_file = cl.plot_style_file;
+  run.pc3_file = cl.pc3_file;
   return ui::run_viewer_window(run).status;
 }
 

@@ -106,7 +106,7 @@ TEST_F(HeadlessPrint, FailuresLeaveNoOutput) {
   }
 }
 
-TEST_F(HeadlessPrint, AllSheetsGiveModelAndEveryLayout) {
+TEST_F(HeadlessPrint, AllSheetsGiveEveryLayout) {
   CommandLine cl;
   cl.files = {dir_ / "drawing.dxf"};
   cl.print_output = dir_ / "all.pdf";
@@ -123,7 +123,7 @@ TEST_F(HeadlessPrint, AllSheetsGiveModelAndEveryLayout) {
   ASSERT_TRUE(drawing.ok());
   const auto info = tool_output("pdfinfo '" + (dir_ / "all.pdf").string() + "'");
   if (!info) GTEST_SKIP() << "pdfinfo is not installed";
-  EXPECT_NE(info->find("Pages:           " + std::to_string(1 + drawing->layouts.size()) + "\n"), std::string::npos)
+  EXPECT_NE(info->find("Pages:           " + std::to_string(drawing->layouts.size()) + "\n"), std::string::npos)
       << *info;
 }
 

@@ -84,18 +84,18 @@ std::vector<OutlineCurve> entity_curves(const Entity& entity) {
   std::vector<OutlineCurve> out;
   switch (entity.type()) {
     case EntityType::Line: {
-      const auto& p = std::get<Line>(entity.kind);
+      const auto& p = kind_get<Line>(entity.kind);
       add_line(out, xy(p.start), xy(p.end));
       break;
     }
-    case EntityType::Point: out.emplace_back(OutlinePoint{xy(std::get<Point>(entity.kind).position)}); break;
+    case EntityType::Point: out.emplace_back(OutlinePoint{xy(kind_get<Point>(entity.kind).position)}); break;
     case EntityType::Circle: {
-      const auto& p = std::get<Circle>(entity.kind);
+      const auto& p = kind_get<Circle>(entity.kind);
       out.emplace_back(OutlineCircle{xy(p.center), std::fabs(p.radius)});
       break;
     }
     case EntityType::Arc: {
-      const auto& p = std::get<Arc>(entity.kind);
+      const auto& p = kind_get<Arc>(entity.kind);
       geom::Arc2 arc;
       arc.center = xy(p.center);
       arc.radius = std::fabs(p.radius);
@@ -106,93 +106,93 @@ std::vector<OutlineCurve> entity_curves(const Entity& entity) {
       break;
     }
     case EntityType::Ellipse: {
-      const auto& p = std::get<Ellipse>(entity.kind);
+      const auto& p = kind_get<Ellipse>(entity.kind);
       out.emplace_back(OutlineEllipse{xy(p.center), xy(p.major_axis), p.ratio, p.start_param, p.end_param});
       break;
     }
     case EntityType::LwPolyline: {
-      const auto& p = std::get<LwPolyline>(entity.kind);
+      const auto& p = kind_get<LwPolyline>(entity.kind);
       for (auto& segment : geom::polyline_segments(p.vertices, p.closed)) out.emplace_back(std::move(segment));
       break;
     }
     case EntityType::Polyline3d: {
-      const auto& p = std::get<Polyline3d>(entity.kind);
+      const auto& p = kind_get<Polyline3d>(entity.kind);
       consecutive_lines(out, p.vertices, xy);
       if (p.closed && !p.vertices.empty()) add_line(out, xy(p.vertices.back()), xy(p.vertices.front()));
       break;
     }
-    case EntityType::Spline: out.emplace_back(static_cast<const geom::BSpline&>(std::get<Spline>(entity.kind))); break;
-    case EntityType::Helix: out.emplace_back(helix_curve(std::get<Helix>(entity.kind))); break;
+    case EntityType::Spline: out.emplace_back(static_cast<const geom::BSpline&>(kind_get<Spline>(entity.kind))); break;
+    case EntityType::Helix: out.emplace_back(helix_curve(kind_get<Helix>(entity.kind))); break;
     case EntityType::Ray: {
-      const auto& p = std::get<Ray>(entity.kind);
+      const auto& p = kind_get<Ray>(entity.kind);
       out.emplace_back(ray_curve(p.base, p.direction, true));
       break;
     }
     case EntityType::XLine: {
-      const auto& p = std::get<XLine>(entity.kind);
+      const auto& p = kind_get<XLine>(entity.kind);
       out.emplace_back(ray_curve(p.base, p.direction, false));
       break;
     }
-    case EntityType::Text: out.emplace_back(OutlinePoint{xy(std::get<Text>(entity.kind).insertion)}); break;
-    case EntityType::MText: out.emplace_back(OutlinePoint{xy(std::get<MText>(entity.kind).insertion)}); break;
-    case EntityType::AttDef: out.emplace_back(OutlinePoint{xy(std::get<AttDef>(entity.kind).insertion)}); break;
-    case EntityType::Insert: out.emplace_back(OutlinePoint{xy(std::get<Insert>(entity.kind).insertion)}); break;
+    case EntityType::Text: out.emplace_back(OutlinePoint{xy(kind_get<Text>(entity.kind).insertion)}); break;
+    case EntityType::MText: out.emplace_back(OutlinePoint{xy(kind_get<MText>(entity.kind).insertion)}); break;
+    case EntityType::AttDef: out.emplace_back(OutlinePoint{xy(kind_get<AttDef>(entity.kind).insertion)}); break;
+    case EntityType::Insert: out.emplace_back(OutlinePoint{xy(kind_get<Insert>(entity.kind).insertion)}); break;
     case EntityType::Dimension:
-      out.emplace_back(OutlinePoint{xy(std::get<Dimension>(entity.kind).definition_point)});
+      out.emplace_back(OutlinePoint{xy(kind_get<Dimension>(entity.kind).definition_point)});
       break;
     case EntityType::MLine: {
-      const MlineGeometry geometry = mline_geometry(std::get<MLine>(entity.kind));
+      const MlineGeometry geometry = mline_geometry(kind_get<MLine>(entity.kind));
       for (const MlinePiece& piece : geometry.pieces) add_line(out, piece.start, piece.end);
       for (const auto& segment : geometry.segments) out.emplace_back(segment);
       break;
     }
-    case EntityType::Leader: consecutive_lines(out, std::get<Leader>(entity.kind).vertices, xy); break;
+    case EntityType::Leader: consecutive_lines(out, kind_get<Leader>(entity.kind).vertices, xy); break;
     case EntityType::MultiLeader: {
-      const auto& p = std::get<MultiLeader>(entity.kind);
+      const auto& p = kind_get<MultiLeader>(entity.kind);
       for (const LeaderLine& leader : p.leaders) {
         for (const auto& line : leader.lines) consecutive_lines(out, line, xy);
       }
       for (const InsertData& block : p.blocks) out.emplace_back(OutlinePoint{xy(block.insertion)});
       break;
     }
-    case EntityType::Hatch: loop_segments(out, std::get<Hatch>(entity.kind).loops); break;
-    case EntityType::MPolygon: loop_segments(out, std::get<MPolygon>(entity.kind).loops); break;
+    case EntityType::Hatch: loop_segments(out, kind_get<Hatch>(entity.kind).loops); break;
+    case EntityType::MPolygon: loop_segments(out, kind_get<MPolygon>(entity.kind).loops); break;
     case EntityType::Trace:
     case EntityType::Solid: {
-      const auto& c = entity.is<Trace>() ? std::get<Trace>(entity.kind).corners : std::get<Solid>(entity.kind).corners;
+      const auto& c = entity.is<Trace>() ? kind_get<Trace>(entity.kind).corners : kind_get<Solid>(entity.kind).corners;
       out.emplace_back(OutlinePolygon{{xy(c[0]), xy(c[1]), xy(c[3]), xy(c[2])}});
       break;
     }
     case EntityType::Face3d: {
-      const auto& p = std::get<Face3d>(entity.kind);
+      const auto& p = kind_get<Face3d>(entity.kind);
       four_edge_outline(out, p.corners, p.invisible_edges);
       break;
     }
     case EntityType::PolyfaceMesh: {
-      const auto& p = std::get<PolyfaceMesh>(entity.kind);
+      const auto& p = kind_get<PolyfaceMesh>(entity.kind);
       for (const PolyfaceFace& face : p.faces) {
         if (const auto resolved = PolyfaceFace::resolve(face, p.vertices))
           four_edge_outline(out, resolved->corners, resolved->edge_bits);
       }
       break;
     }
-    case EntityType::Region: loop_segments(out, std::get<Region>(entity.kind).loops); break;
-    case EntityType::Viewport: viewport_rectangle(out, std::get<Viewport>(entity.kind)); break;
-    case EntityType::Image: out.emplace_back(OutlinePoint{xy(std::get<Image>(entity.kind).insertion)}); break;
+    case EntityType::Region: loop_segments(out, kind_get<Region>(entity.kind).loops); break;
+    case EntityType::Viewport: viewport_rectangle(out, kind_get<Viewport>(entity.kind)); break;
+    case EntityType::Image: out.emplace_back(OutlinePoint{xy(kind_get<Image>(entity.kind).insertion)}); break;
     case EntityType::Underlay: {
-      const std::vector<Vec2> ring = underlay_clip_outline(std::get<Underlay>(entity.kind));
+      const std::vector<Vec2> ring = underlay_clip_outline(kind_get<Underlay>(entity.kind));
       for (std::size_t i = 0; i < ring.size(); ++i) add_line(out, ring[i], ring[(i + 1) % ring.size()]);
       break;
     }
     case EntityType::Wipeout: {
-      const std::vector<Vec2> closed = close_polyline_points(std::get<Wipeout>(entity.kind).outline);
+      const std::vector<Vec2> closed = close_polyline_points(kind_get<Wipeout>(entity.kind).outline);
       consecutive_lines(out, closed, [](Vec2 v) { return v; });
       break;
     }
-    case EntityType::Table: out.emplace_back(OutlinePoint{xy(std::get<Table>(entity.kind).insertion)}); break;
-    case EntityType::Tolerance: out.emplace_back(OutlinePoint{xy(std::get<Tolerance>(entity.kind).insertion)}); break;
+    case EntityType::Table: out.emplace_back(OutlinePoint{xy(kind_get<Table>(entity.kind).insertion)}); break;
+    case EntityType::Tolerance: out.emplace_back(OutlinePoint{xy(kind_get<Tolerance>(entity.kind).insertion)}); break;
     case EntityType::Unsupported:
-      for (const Entity& child : std::get<Unsupported>(entity.kind).children) {
+      for (const Entity& child : kind_get<Unsupported>(entity.kind).children) {
         if (child.is<Hatch>()) continue;
         auto nested = entity_curves(child);
         std::move(nested.begin(), nested.end(), std::back_inserter(out));

@@ -9,6 +9,7 @@
 #include "style_text_p.h"
 #include "vorn/color/color.h"
 #include "vorn/doc/color_json.h"
+#include "vorn/doc/dim_style_json.h"
 #include "vorn/doc/json_read.h"
 
 namespace vorn::doc {
@@ -367,7 +368,7 @@ std::vector<std::string> apply_dim_overrides(DimStyle& style, const DimOverrides
   std::size_t null_fields = 0;
   for (const FieldOps& ops : kFieldOps) null_fields += ops.is_null(style) ? 1 : 0;
   const auto winners = collect_dim_overrides(overrides);
-  for (const auto& [key, value] : overrides) {
+  for (const auto& [key, typed] : overrides) {
     std::optional<std::string_view> field = dim_var_field(key);
     if (!field || *field == "name") {
       not_applied.push_back(key);
@@ -377,6 +378,7 @@ std::vector<std::string> apply_dim_overrides(DimStyle& style, const DimOverrides
     if (winner == winners.end() || winner->second != key) continue;
     const FieldOps& ops = field_ops(*field);
     const Json previous = ops.write(style);
+    const Json value = dim_override_to_json(typed);
     Json converted = convert_override(previous, value, *field);
     if (previous.is_number() && converted.is_number()) {
       if (is_lineweight_field(*field)) {
@@ -411,6 +413,30 @@ std::vector<std::string> apply_dim_overrides(DimStyle& style, const DimOverrides
     null_fields = other_nulls + (ops.is_null(style) ? 1 : 0);
   }
   return not_applied;
+}
+
+Json dim_override_to_json(const DimOverrideValue& value) {
+  struct ToJson {
+    Json operator()(std::monostate) const { return Json(nullptr); }
+    Json operator()(bool flag) const { return Json(flag); }
+    Json operator()(std::int64_t number) const { return Json(number); }
+    Json operator()(std::uint64_t number) const { return Json(number); }
+    Json operator()(double number) const { return Json(number); }
+    Json operator()(const std::string& text) const { return Json(text); }
+    Json operator()(Color color) const { return color_to_json(color); }
+  };
+  return std::visit(ToJson{}, value.value);
+}
+
+std::optional<DimOverrideValue> dim_override_from_json(const Json& value) {
+  if (value.is_null()) return DimOverrideValue{};
+  if (value.is_boolean()) return DimOverrideValue(value.get<bool>());
+  if (value.is_number_unsigned()) return DimOverrideValue(value.get<std::uint64_t>());
+  if (value.is_number_integer()) return DimOverrideValue(value.get<std::int64_t>());
+  if (value.is_number_float()) return DimOverrideValue(value.get<double>());
+  if (value.is_string()) return DimOverrideValue(value.get<std::string>());
+  if (auto color = color_from_json(value); color.ok()) return DimOverrideValue(color.value());
+  return std::nullopt;
 }
 
 DimStyle DimStyle::with_overrides(const DimStyle& style, const DimOverrides& overrides) {

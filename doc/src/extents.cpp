@@ -381,19 +381,19 @@ const BlockSummary& block_content_summary(const Drawing& drawing, const Block& b
 Extents compute_extents(const Drawing& drawing, const Entity& entity, std::uint64_t depth, BlockSummaryCache& cache,
                         bool include_off_layers) {
   switch (entity.type()) {
-    case EntityType::LwPolyline: return wide_polyline_extents(std::get<LwPolyline>(entity.kind));
-    case EntityType::Text: return single_line_text_box(entity, std::get<Text>(entity.kind));
-    case EntityType::MText: return mtext_box(entity, std::get<MText>(entity.kind));
+    case EntityType::LwPolyline: return wide_polyline_extents(kind_get<LwPolyline>(entity.kind));
+    case EntityType::Text: return single_line_text_box(entity, kind_get<Text>(entity.kind));
+    case EntityType::MText: return mtext_box(entity, kind_get<MText>(entity.kind));
     case EntityType::AttDef: {
-      const auto& def = std::get<AttDef>(entity.kind);
+      const auto& def = kind_get<AttDef>(entity.kind);
       return text_box_estimate(def, character_count(def.tag));
     }
     case EntityType::Insert:
-      return insert_extents(drawing, entity, std::get<Insert>(entity.kind), depth, cache, include_off_layers);
+      return insert_extents(drawing, entity, kind_get<Insert>(entity.kind), depth, cache, include_off_layers);
     case EntityType::Dimension:
-      return dimension_extents(drawing, std::get<Dimension>(entity.kind), depth, cache, include_off_layers);
+      return dimension_extents(drawing, kind_get<Dimension>(entity.kind), depth, cache, include_off_layers);
     case EntityType::MultiLeader: {
-      const auto& ml = std::get<MultiLeader>(entity.kind);
+      const auto& ml = kind_get<MultiLeader>(entity.kind);
       Extents box;
       for (const LeaderLine& leader : ml.leaders) {
         for (const auto& line : leader.lines) {
@@ -414,15 +414,15 @@ Extents compute_extents(const Drawing& drawing, const Entity& entity, std::uint6
       return box;
     }
     case EntityType::Image: {
-      const auto& img = std::get<Image>(entity.kind);
+      const auto& img = kind_get<Image>(entity.kind);
       const Vec2 o{img.insertion.x, img.insertion.y};
       const Vec2 u = Vec2{img.u.x, img.u.y} * img.size.x;
       const Vec2 v = Vec2{img.v.x, img.v.y} * img.size.y;
       return box_of_points({o, o + u, o + v, o + u + v});
     }
-    case EntityType::Table: return table_box(std::get<Table>(entity.kind));
+    case EntityType::Table: return table_box(kind_get<Table>(entity.kind));
     case EntityType::Tolerance: {
-      const auto& tol = std::get<Tolerance>(entity.kind);
+      const auto& tol = kind_get<Tolerance>(entity.kind);
       const auto [height, gap] = tolerance_text_metrics(tol, drawing);
       const FixedRatioMeasurer measurer;
       return tolerance_frame_geometry(tol.text, measurer, tol.insertion.x, tol.insertion.y, tolerance_rotation(tol),
@@ -430,7 +430,7 @@ Extents compute_extents(const Drawing& drawing, const Entity& entity, std::uint6
           .bounds;
     }
     case EntityType::Unsupported: {
-      const auto& u = std::get<Unsupported>(entity.kind);
+      const auto& u = kind_get<Unsupported>(entity.kind);
       if (!u.children.empty()) {
         if (depth > kMaxExtentsDepth) return Extents{};
         Extents box;

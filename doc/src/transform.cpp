@@ -218,7 +218,7 @@ void transform_multileader(MultiLeader& ml, const Affine2& m, const Derived& k) 
     Entity wrapped;
     wrapped.kind = Insert{std::move(block)};
     transform_entity(wrapped, m);
-    block = std::move(static_cast<InsertData&>(std::get<Insert>(wrapped.kind)));
+    block = std::move(static_cast<InsertData&>(kind_get<Insert>(wrapped.kind)));
   }
 }
 
@@ -255,22 +255,22 @@ void transform_entity(Entity& entity, const geom::Affine2& m) {
   const Derived k = derive(m);
   switch (entity.type()) {
     case EntityType::Line: {
-      auto& p = std::get<Line>(entity.kind);
+      auto& p = kind_get<Line>(entity.kind);
       map_point(p.start, m);
       map_point(p.end, m);
       break;
     }
-    case EntityType::Point: map_point(std::get<Point>(entity.kind).position, m); break;
+    case EntityType::Point: map_point(kind_get<Point>(entity.kind).position, m); break;
     case EntityType::Circle: {
-      auto& p = std::get<Circle>(entity.kind);
+      auto& p = kind_get<Circle>(entity.kind);
       map_point(p.center, m);
       p.radius *= k.s;
       break;
     }
-    case EntityType::Arc: transform_arc(std::get<Arc>(entity.kind), m, k); break;
-    case EntityType::Ellipse: transform_ellipse(std::get<Ellipse>(entity.kind), m, k); break;
+    case EntityType::Arc: transform_arc(kind_get<Arc>(entity.kind), m, k); break;
+    case EntityType::Ellipse: transform_ellipse(kind_get<Ellipse>(entity.kind), m, k); break;
     case EntityType::LwPolyline: {
-      auto& p = std::get<LwPolyline>(entity.kind);
+      auto& p = kind_get<LwPolyline>(entity.kind);
       for (LwVertex& v : p.vertices) {
         const Vec2 q = m.apply_point({v.x, v.y});
         v.x = q.x;
@@ -283,34 +283,34 @@ void transform_entity(Entity& entity, const geom::Affine2& m) {
       break;
     }
     case EntityType::Polyline3d:
-      for (Point3& v : std::get<Polyline3d>(entity.kind).vertices) map_point(v, m);
+      for (Point3& v : kind_get<Polyline3d>(entity.kind).vertices) map_point(v, m);
       break;
-    case EntityType::Spline: std::get<Spline>(entity.kind).transform(m); break;
-    case EntityType::Helix: transform_helix(std::get<Helix>(entity.kind), m, k); break;
+    case EntityType::Spline: kind_get<Spline>(entity.kind).transform(m); break;
+    case EntityType::Helix: transform_helix(kind_get<Helix>(entity.kind), m, k); break;
     case EntityType::Ray: {
-      auto& p = std::get<Ray>(entity.kind);
+      auto& p = kind_get<Ray>(entity.kind);
       map_point(p.base, m);
       map_unit_direction(p.direction, m);
       break;
     }
     case EntityType::XLine: {
-      auto& p = std::get<XLine>(entity.kind);
+      auto& p = kind_get<XLine>(entity.kind);
       map_point(p.base, m);
       map_unit_direction(p.direction, m);
       break;
     }
-    case EntityType::Text: transform_text_fields(std::get<Text>(entity.kind), m, k, true); break;
-    case EntityType::MText: transform_mtext_data(std::get<MText>(entity.kind), m, k); break;
+    case EntityType::Text: transform_text_fields(kind_get<Text>(entity.kind), m, k, true); break;
+    case EntityType::MText: transform_mtext_data(kind_get<MText>(entity.kind), m, k); break;
     case EntityType::AttDef: {
-      auto& p = std::get<AttDef>(entity.kind);
+      auto& p = kind_get<AttDef>(entity.kind);
       transform_text_fields(p, m, k, true);
       transform_attribute_mtext(p, m);
       break;
     }
-    case EntityType::Insert: transform_insert_data(std::get<Insert>(entity.kind), m, k); break;
-    case EntityType::Dimension: transform_dimension(std::get<Dimension>(entity.kind), m, k); break;
+    case EntityType::Insert: transform_insert_data(kind_get<Insert>(entity.kind), m, k); break;
+    case EntityType::Dimension: transform_dimension(kind_get<Dimension>(entity.kind), m, k); break;
     case EntityType::MLine: {
-      auto& p = std::get<MLine>(entity.kind);
+      auto& p = kind_get<MLine>(entity.kind);
       for (MlineVertex& v : p.vertices) {
         map_point(v.position, m);
         for (MlineBreak& b : v.breaks) {
@@ -322,11 +322,11 @@ void transform_entity(Entity& entity, const geom::Affine2& m) {
       break;
     }
     case EntityType::Leader:
-      for (Point3& v : std::get<Leader>(entity.kind).vertices) map_point(v, m);
+      for (Point3& v : kind_get<Leader>(entity.kind).vertices) map_point(v, m);
       break;
-    case EntityType::MultiLeader: transform_multileader(std::get<MultiLeader>(entity.kind), m, k); break;
+    case EntityType::MultiLeader: transform_multileader(kind_get<MultiLeader>(entity.kind), m, k); break;
     case EntityType::Hatch: {
-      auto& p = std::get<Hatch>(entity.kind);
+      auto& p = kind_get<Hatch>(entity.kind);
       transform_loops(p.loops, m, k);
       p.pattern_scale *= k.s;
       p.pattern_angle = normalize_angle_n(p.pattern_angle + k.rot);
@@ -334,48 +334,48 @@ void transform_entity(Entity& entity, const geom::Affine2& m) {
       break;
     }
     case EntityType::MPolygon: {
-      auto& p = std::get<MPolygon>(entity.kind);
+      auto& p = kind_get<MPolygon>(entity.kind);
       transform_loops(p.loops, m, k);
       p.pattern_scale *= k.s;
       p.pattern_angle = normalize_angle_n(p.pattern_angle + k.rot);
       p.origin = map_point2(p.origin, m);
       break;
     }
-    case EntityType::Trace: transform_corners(std::get<Trace>(entity.kind).corners, m); break;
-    case EntityType::Solid: transform_corners(std::get<Solid>(entity.kind).corners, m); break;
-    case EntityType::Face3d: transform_corners(std::get<Face3d>(entity.kind).corners, m); break;
+    case EntityType::Trace: transform_corners(kind_get<Trace>(entity.kind).corners, m); break;
+    case EntityType::Solid: transform_corners(kind_get<Solid>(entity.kind).corners, m); break;
+    case EntityType::Face3d: transform_corners(kind_get<Face3d>(entity.kind).corners, m); break;
     case EntityType::PolyfaceMesh:
-      for (Point3& v : std::get<PolyfaceMesh>(entity.kind).vertices) map_point(v, m);
+      for (Point3& v : kind_get<PolyfaceMesh>(entity.kind).vertices) map_point(v, m);
       break;
-    case EntityType::Region: transform_loops(std::get<Region>(entity.kind).loops, m, k); break;
+    case EntityType::Region: transform_loops(kind_get<Region>(entity.kind).loops, m, k); break;
     case EntityType::Viewport: {
-      auto& p = std::get<Viewport>(entity.kind);
+      auto& p = kind_get<Viewport>(entity.kind);
       map_point(p.center, m);
       p.width *= k.s;
       p.height *= k.s;
       break;
     }
     case EntityType::Image: {
-      auto& p = std::get<Image>(entity.kind);
+      auto& p = kind_get<Image>(entity.kind);
       map_point(p.insertion, m);
       map_vector_flat(p.u, m);
       map_vector_flat(p.v, m);
       break;
     }
     case EntityType::Underlay: {
-      auto& p = std::get<Underlay>(entity.kind);
+      auto& p = kind_get<Underlay>(entity.kind);
       map_point(p.insertion, m);
       map_vector_flat(p.u, m);
       map_vector_flat(p.v, m);
       break;
     }
     case EntityType::Wipeout:
-      for (Vec2& v : std::get<Wipeout>(entity.kind).outline) v = m.apply_point(v);
+      for (Vec2& v : kind_get<Wipeout>(entity.kind).outline) v = m.apply_point(v);
       break;
-    case EntityType::Table: transform_table(std::get<Table>(entity.kind), m, k); break;
-    case EntityType::Tolerance: transform_tolerance(std::get<Tolerance>(entity.kind), m, k); break;
+    case EntityType::Table: transform_table(kind_get<Table>(entity.kind), m, k); break;
+    case EntityType::Tolerance: transform_tolerance(kind_get<Tolerance>(entity.kind), m, k); break;
     case EntityType::Unsupported: {
-      auto& p = std::get<Unsupported>(entity.kind);
+      auto& p = kind_get<Unsupported>(entity.kind);
       if (is_ole_frame(p.type_name)) transform_ole_frame_groups(p.groups, m);
       break;
     }
@@ -387,7 +387,7 @@ std::pair<MTextData, std::string> transform_embedded_mtext(const std::pair<MText
   Entity wrapped;
   wrapped.kind = MText{form.first};
   transform_entity(wrapped, m);
-  return {static_cast<MTextData&>(std::get<MText>(wrapped.kind)), form.second};
+  return {static_cast<MTextData&>(kind_get<MText>(wrapped.kind)), form.second};
 }
 
 void transform_attribute_mtext(AttributeRecord& attribute, const geom::Affine2& m) {
@@ -472,7 +472,7 @@ std::vector<Entity> array_copies(const ArrayCopyInput& input, Drawing& drawing,
       drawing.advance_handle_seed(handle);
     }
     if (auto* hatch = copy.get_if<Hatch>(); hatch != nullptr && input.boundary_offsets != nullptr) {
-      const auto& source_loops = std::get<Hatch>(source.kind).loops;
+      const auto& source_loops = kind_get<Hatch>(source.kind).loops;
       const std::size_t loops = std::min(hatch->loops.size(), source_loops.size());
       for (std::size_t l = 0; l < loops; ++l) {
         auto& sources = hatch->loops[l].sources;
@@ -494,7 +494,7 @@ std::vector<Entity> array_copies(const ArrayCopyInput& input, Drawing& drawing,
       const auto parsed = parse_hex_handle(g.text);
       if (parsed && *parsed == input.repoint.value) g.text = hex_text(handle);
     }
-    array_action_tag(copy.common.xdata, true);
+    array_action_tag(copy.common.xdata.items_mut(), true);
     transform_entity(copy, geom::Affine2::translation(offset.x, offset.y));
     copy.handle = handle;
     new_handles.emplace_back(source.handle, handle);

@@ -47,7 +47,7 @@ TEST(Annotation, VisibilityAnswers) {
   auto [answer, ratio] = is_hidden_by_annotation_scale(d, both);
   EXPECT_EQ(answer, AnnotationVisibility::Shown);
   EXPECT_EQ(ratio, 50.0);
-  EXPECT_EQ(std::get<Text>(annotation_scaled_entity(both, ratio).kind).height, 125.0);
+  EXPECT_EQ(kind_get<Text>(annotation_scaled_entity(both, ratio).kind).height, 125.0);
 
   const Entity only_one = annotative_text({{"1:1", 1, 1}}, 11);
   d.header.set("ANNOALLVISIBLE", HeaderValue::integer(0));
@@ -68,24 +68,24 @@ TEST(Annotation, VisibilityAnswers) {
 TEST(Annotation, ScaledCopies) {
   for (double bad : {-2.0, double(NAN)}) {
     const Entity text = annotative_text({{"1:1", 1, 1}});
-    EXPECT_EQ(std::get<Text>(annotation_scaled_entity(text, bad).kind).height, 2.5);
+    EXPECT_EQ(kind_get<Text>(annotation_scaled_entity(text, bad).kind).height, 2.5);
     Entity dim;
     Dimension d;
     d.block_name = "*D2";
     dim.kind = d;
     const Entity scaled = annotation_scaled_entity(dim, bad);
-    EXPECT_EQ(std::get<Dimension>(scaled.kind).style_overrides.at("scale"), 1.0);
-    EXPECT_FALSE(std::get<Dimension>(scaled.kind).block_name.has_value());
+    EXPECT_EQ(kind_get<Dimension>(scaled.kind).style_overrides.at("scale"), 1.0);
+    EXPECT_FALSE(kind_get<Dimension>(scaled.kind).block_name.has_value());
   }
   Entity dim;
   dim.kind = Dimension{};
-  EXPECT_EQ(std::get<Dimension>(annotation_scaled_entity(dim, 20).kind).style_overrides.at("scale"), 20.0);
+  EXPECT_EQ(kind_get<Dimension>(annotation_scaled_entity(dim, 20).kind).style_overrides.at("scale"), 20.0);
 
   Entity offset = annotative_text({{"1:1", 1, 1}, {"1:50", 1, 50}});
   offset.common.annotation_offsets = {{"1:50", {0, 5}}, {"1:1", {9, 9}}};
-  EXPECT_EQ(std::get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, (Point3{0, 5, 0}));
+  EXPECT_EQ(kind_get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, (Point3{0, 5, 0}));
   offset.common.annotation_offsets = {{"1:1", {9, 9}}};
-  EXPECT_EQ(std::get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, (Point3{0, 0, 0}));
+  EXPECT_EQ(kind_get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, (Point3{0, 0, 0}));
 
   Entity ml;
   MultiLeader m;
@@ -94,7 +94,7 @@ TEST(Annotation, ScaledCopies) {
   m.content->insertion = {3, 1, 0};
   ml.kind = m;
   const Entity scaled_entity = annotation_scaled_entity(ml, 2);
-  const auto& scaled_ml = std::get<MultiLeader>(scaled_entity.kind);
+  const auto& scaled_ml = kind_get<MultiLeader>(scaled_entity.kind);
   EXPECT_EQ(scaled_ml.content->insertion, (Point3{5, 1, 0}));
   EXPECT_EQ(scaled_ml.leaders[0].lines[0][1], (Point3{1, 1, 0}));
   EXPECT_EQ(scaled_ml.leaders[0].dogleg_length, 4.0);
@@ -105,7 +105,7 @@ TEST(Annotation, ScaledCopies) {
   no_leaders.content->insertion = {3, 1, 0};
   lonely.kind = no_leaders;
   const Entity grown_entity = annotation_scaled_entity(lonely, 2);
-  const auto& grown = std::get<MultiLeader>(grown_entity.kind);
+  const auto& grown = kind_get<MultiLeader>(grown_entity.kind);
   ASSERT_EQ(grown.leaders.size(), 1u);
   EXPECT_TRUE(grown.leaders[0].lines.empty());
   EXPECT_EQ(grown.content->insertion, (Point3{6, 2, 0}));
@@ -115,9 +115,9 @@ TEST(Annotation, ScaledCopies) {
   h.pattern_scale = 2;
   h.solid = true;
   hatch.kind = h;
-  EXPECT_EQ(std::get<Hatch>(annotation_scaled_entity(hatch, 3).kind).pattern_scale, 2.0);
-  std::get<Hatch>(hatch.kind).solid = false;
-  EXPECT_EQ(std::get<Hatch>(annotation_scaled_entity(hatch, 3).kind).pattern_scale, 6.0);
+  EXPECT_EQ(kind_get<Hatch>(annotation_scaled_entity(hatch, 3).kind).pattern_scale, 2.0);
+  kind_get<Hatch>(hatch.kind).solid = false;
+  EXPECT_EQ(kind_get<Hatch>(annotation_scaled_entity(hatch, 3).kind).pattern_scale, 6.0);
 }
 
 TEST(Annotation, ViewportRatio) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "vorn/doc/color_json.h"
+#include "vorn/doc/dim_style_json.h"
 
 namespace vorn::doc {
 namespace {
@@ -126,7 +127,9 @@ TEST(DimStyle, SingleOverrideTable) {
   };
   for (const OverrideCase& c : cases) {
     DimStyle style = DimStyle::standard();
-    DimOverrides overrides{{c.key, c.value}};
+    const std::optional<DimOverrideValue> typed = dim_override_from_json(c.value);
+    ASSERT_TRUE(typed.has_value()) << c.key << " " << c.value.dump();
+    DimOverrides overrides{{c.key, *typed}};
     std::vector<std::string> rejected = apply_dim_overrides(style, overrides);
     EXPECT_EQ(rejected.empty(), c.applied) << c.key << " " << c.value.dump();
     if (!c.applied) {

@@ -92,7 +92,7 @@ TEST(ProxyGraphics, Circles) {
   EXPECT_TRUE(decode(Stream().record(2, Payload().point(NAN, 0).real(1))).empty());
   auto out = decode(Stream().record(2, Payload().point(1, 2, 3).real(4)));
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(std::get<Circle>(out[0].kind), (Circle{{1, 2, 0}, 4}));
+  EXPECT_EQ(kind_get<Circle>(out[0].kind), (Circle{{1, 2, 0}, 4}));
   EXPECT_EQ(out[0].handle.value, 77u);
   EXPECT_EQ(out[0].common.color, Color::by_block());
   EXPECT_EQ(out[0].common.linetype, "ByBlock");
@@ -100,7 +100,7 @@ TEST(ProxyGraphics, Circles) {
 
   out = decode(Stream().record(29, matrix(2, 1)).record(2, Payload().point(0, 0).real(1)));
   ASSERT_EQ(out.size(), 1u);
-  const auto& e = std::get<Ellipse>(out[0].kind);
+  const auto& e = kind_get<Ellipse>(out[0].kind);
   EXPECT_NEAR(std::fabs(e.major_axis.x), 2.0, 1e-12);
   EXPECT_NEAR(e.ratio, 0.5, 1e-12);
   EXPECT_EQ(e.start_param, 0.0);
@@ -108,30 +108,30 @@ TEST(ProxyGraphics, Circles) {
 
   out = decode(Stream().record(29, matrix(2, 0)).record(2, Payload().point(5, 0).real(1)));
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(std::get<Line>(out[0].kind), (Line{{8, 0, 0}, {12, 0, 0}}));  // the centre maps to (10, 0)
+  EXPECT_EQ(kind_get<Line>(out[0].kind), (Line{{8, 0, 0}, {12, 0, 0}}));  // the centre maps to (10, 0)
 }
 
 TEST(ProxyGraphics, PolylinesAndFills) {
   auto tri = Payload().u32(3).point(0, 0).point(1, 0).point(0, 1);
   auto out = decode(Stream().record(20, Payload().u32(1)).record(7, tri));
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(std::get<Hatch>(out[0].kind).pattern_name, "SOLID");
-  EXPECT_TRUE(std::get<Hatch>(out[0].kind).solid);
-  EXPECT_TRUE(std::get<LwPolyline>(out[1].kind).closed);
+  EXPECT_EQ(kind_get<Hatch>(out[0].kind).pattern_name, "SOLID");
+  EXPECT_TRUE(kind_get<Hatch>(out[0].kind).solid);
+  EXPECT_TRUE(kind_get<LwPolyline>(out[1].kind).closed);
   EXPECT_EQ(decode(Stream().record(7, tri)).size(), 1u);
 
   out = decode(Stream().record(6, Payload().u32(2).point(0, 0).point(1, 1)));
-  EXPECT_EQ(std::get<Line>(out.at(0).kind), (Line{{0, 0, 0}, {1, 1, 0}}));
+  EXPECT_EQ(kind_get<Line>(out.at(0).kind), (Line{{0, 0, 0}, {1, 1, 0}}));
   out = decode(Stream().record(6, Payload().u32(1).point(4, 4)));
-  EXPECT_EQ(std::get<LwPolyline>(out.at(0).kind).vertices.size(), 1u);
+  EXPECT_EQ(kind_get<LwPolyline>(out.at(0).kind).vertices.size(), 1u);
   out = decode(Stream().record(32, Payload().u32(5).point(0, 0).point(1, 0).point(2, 0)));
-  EXPECT_EQ(std::get<LwPolyline>(out.at(0).kind).vertices.size(), 3u);
+  EXPECT_EQ(kind_get<LwPolyline>(out.at(0).kind).vertices.size(), 3u);
 }
 
 TEST(ProxyGraphics, Arcs) {
   auto out = decode(Stream().record(4, Payload().point(0, 0).real(1).point(0, 0, -1).point(1, 0).real(kPi / 2)));
   ASSERT_EQ(out.size(), 1u);
-  const auto& arc = std::get<Arc>(out[0].kind);
+  const auto& arc = kind_get<Arc>(out[0].kind);
   EXPECT_NEAR(arc.start_angle, -kPi / 2, 1e-12);
   EXPECT_NEAR(arc.end_angle, 0.0, 1e-12);
   EXPECT_NEAR(arc.radius, 1.0, 1e-12);
@@ -142,7 +142,7 @@ TEST(ProxyGraphics, Arcs) {
 
   out = decode(Stream().record(5, Payload().point(1, 0).point(0, 1).point(-1, 0)));
   ASSERT_EQ(out.size(), 1u);
-  const auto& upper = std::get<Arc>(out[0].kind);
+  const auto& upper = kind_get<Arc>(out[0].kind);
   EXPECT_NEAR(upper.start_angle, 0.0, 1e-12);
   EXPECT_NEAR(upper.end_angle, kPi, 1e-12);
   out = decode(Stream().record(5, Payload().point(0, 0).point(1, 1).point(2, 2)));
@@ -186,7 +186,7 @@ TEST(ProxyGraphics, TransformStackIsBounded) {
   s.record(2, Payload().point(1, 0).real(1));
   const auto out = decode(s);
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(std::get<Circle>(out[0].kind).radius, 1.0);
+  EXPECT_EQ(kind_get<Circle>(out[0].kind).radius, 1.0);
 }
 
 TEST(ProxyGraphics, Texts) {
@@ -200,23 +200,23 @@ TEST(ProxyGraphics, Texts) {
   };
   auto out = decode(Stream().record(11, text11("HELLO", 3, "C:\\Fonts\\ROMANS.SHX")), tables);
   ASSERT_EQ(out.size(), 1u);
-  const auto& t = std::get<Text>(out[0].kind);
+  const auto& t = kind_get<Text>(out[0].kind);
   EXPECT_EQ(t.text, "HEL");
   EXPECT_EQ(t.style, "Roman");
   EXPECT_EQ(t.height, 2.5);
   EXPECT_EQ(t.insertion, (Point3{1, 2, 0}));
   for (std::int32_t length : {0, -1}) {
     out = decode(Stream().record(11, text11("HELLO", length, "x")), tables);
-    EXPECT_EQ(std::get<Text>(out.at(0).kind).text, "HELLO");
-    EXPECT_EQ(std::get<Text>(out.at(0).kind).style, "Standard");
+    EXPECT_EQ(kind_get<Text>(out.at(0).kind).text, "HELLO");
+    EXPECT_EQ(kind_get<Text>(out.at(0).kind).style, "Standard");
   }
   EXPECT_TRUE(decode(Stream().record(11, text11("", 0, "x")), tables).empty());
   auto text10 = Payload().point(0, 0).point(0, 0, 1).point(0, 1).real(1).real(0).real(0).text8("\xE9");
   out = decode(Stream().record(10, text10));
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(std::get<Text>(out[0].kind).text, "\xC3\xA9");
-  EXPECT_NEAR(std::get<Text>(out[0].kind).rotation, kPi / 2, 1e-12);
-  EXPECT_EQ(std::get<Text>(out[0].kind).width_factor, 1.0);
+  EXPECT_EQ(kind_get<Text>(out[0].kind).text, "\xC3\xA9");
+  EXPECT_NEAR(kind_get<Text>(out[0].kind).rotation, kPi / 2, 1e-12);
+  EXPECT_EQ(kind_get<Text>(out[0].kind).width_factor, 1.0);
 }
 
 }  // namespace

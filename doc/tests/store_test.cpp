@@ -53,7 +53,7 @@ TEST(ObjectStore, InsertOfStoredHandleReplacesInPlace) {
   store.insert(line(2, 50.0));
   EXPECT_EQ(store.len(), 3u);
   EXPECT_EQ(handles_of(store), (std::vector<std::uint64_t>{1, 2, 3}));
-  EXPECT_EQ(std::get<Line>(store.get(Handle{2})->kind).start.x, 50.0);
+  EXPECT_EQ(kind_get<Line>(store.get(Handle{2})->kind).start.x, 50.0);
 }
 
 TEST(ObjectStore, TakeRemovesEmptiedChunkAndIdsAreNeverReused) {
@@ -108,9 +108,9 @@ TEST(ObjectStore, CopyIsSnapshotAndWriteCopiesOnlyWhatChanges) {
   ObjectStore first;
   for (std::uint64_t h = 1; h <= 2100; ++h) first.insert(line(h));
   ObjectStore second = first;
-  ASSERT_TRUE(second.modify_record(Handle{5}, [](Entity& e) { std::get<Line>(e.kind).start.x = 99.0; }));
-  EXPECT_EQ(std::get<Line>(first.get(Handle{5})->kind).start.x, 0.0);
-  EXPECT_EQ(std::get<Line>(second.get(Handle{5})->kind).start.x, 99.0);
+  ASSERT_TRUE(second.modify_record(Handle{5}, [](Entity& e) { kind_get<Line>(e.kind).start.x = 99.0; }));
+  EXPECT_EQ(kind_get<Line>(first.get(Handle{5})->kind).start.x, 0.0);
+  EXPECT_EQ(kind_get<Line>(second.get(Handle{5})->kind).start.x, 99.0);
   // The chunk of handle 5 was copied; the others and every shard are shared.
   EXPECT_NE(first.chunks()[0], second.chunks()[0]);
   EXPECT_EQ(first.chunks()[1], second.chunks()[1]);
@@ -157,7 +157,7 @@ TEST(ObjectStore, SnapshotsAreReadWhileTheOwnerWrites) {
       while (!stop.load()) {
         std::uint64_t count = 0;
         for (const SharedEntity& e : snapshot) {
-          if (std::get<Line>(e->kind).start.x != 0.0) ++mismatches;
+          if (kind_get<Line>(e->kind).start.x != 0.0) ++mismatches;
           ++count;
         }
         if (count != 5000) ++mismatches;
@@ -168,7 +168,7 @@ TEST(ObjectStore, SnapshotsAreReadWhileTheOwnerWrites) {
     });
   }
   for (std::uint64_t h = 1; h <= 5000; h += 3) {
-    store.modify_record(Handle{h}, [](Entity& e) { std::get<Line>(e.kind).start.x = 1.0; });
+    store.modify_record(Handle{h}, [](Entity& e) { kind_get<Line>(e.kind).start.x = 1.0; });
     if (h % 2 == 0) store.take(Handle{h});
     store.insert(line(h + 10000));
   }

@@ -23,7 +23,7 @@ T transformed(T payload, const Affine2& m) {
   Entity e;
   e.kind = std::move(payload);
   transform_entity(e, m);
-  return std::get<T>(e.kind);
+  return e.get<T>();
 }
 
 TEST(Transform, NormalizeAngle) {
@@ -225,7 +225,7 @@ TEST(ArrayItems, CopiesGetHandlesTagsAndOffsets) {
   EXPECT_EQ(copies[0].handle.value, 0x100u);
   EXPECT_EQ(copies[1].handle.value, 0x900u);
   EXPECT_EQ(drawing.handle_seed, 0x101u);
-  EXPECT_EQ(std::get<Line>(copies[1].kind).start.x, 10.0);
+  EXPECT_EQ(kind_get<Line>(copies[1].kind).start.x, 10.0);
   EXPECT_EQ(copies[0].common.xdata,
             (std::vector<RawGroup>{{"APP", 1001}, {"100", 1005}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
   EXPECT_EQ(pairs, (std::vector<std::pair<Handle, Handle>>{{Handle{0x50}, Handle{0x100}}, {Handle{0x50}, Handle{0x900}}}));

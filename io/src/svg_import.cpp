@@ -29,25 +29,25 @@ bool finite(double v) { return std::isfinite(v); }
 bool finite(geom::Point3 p) { return finite(p.x) && finite(p.y) && finite(p.z); }
 
 bool entity_is_valid(const doc::EntityKind& kind) {
-  if (const auto* line = std::get_if<doc::Line>(&kind)) return finite(line->start) && finite(line->end);
-  if (const auto* c = std::get_if<doc::Circle>(&kind)) {
+  if (const auto* line = kind_get_if<doc::Line>(kind)) return finite(line->start) && finite(line->end);
+  if (const auto* c = kind_get_if<doc::Circle>(kind)) {
     const double r = std::fabs(c->radius);
     return finite(c->center) && finite(c->radius) && finite(c->center.x - r) && finite(c->center.x + r) &&
            finite(c->center.y - r) && finite(c->center.y + r);
   }
-  if (const auto* e = std::get_if<doc::Ellipse>(&kind)) {
+  if (const auto* e = kind_get_if<doc::Ellipse>(kind)) {
     if (!finite(e->center) || !finite(e->major_axis) || !finite(e->ratio)) return false;
     const double hx = std::hypot(e->major_axis.x, e->major_axis.y * e->ratio);
     const double hy = std::hypot(e->major_axis.y, e->major_axis.x * e->ratio);
     return finite(e->center.x - hx) && finite(e->center.x + hx) && finite(e->center.y - hy) &&
            finite(e->center.y + hy);
   }
-  if (const auto* p = std::get_if<doc::LwPolyline>(&kind)) {
+  if (const auto* p = kind_get_if<doc::LwPolyline>(kind)) {
     for (const auto& v : p->vertices)
       if (!finite(v.x) || !finite(v.y) || !finite(v.bulge)) return false;
     return bulge_arcs_are_finite(*p);
   }
-  if (const auto* s = std::get_if<doc::Spline>(&kind)) {
+  if (const auto* s = kind_get_if<doc::Spline>(kind)) {
     for (const auto& c : s->control_points)
       if (!c.is_finite()) return false;
     return true;
@@ -56,8 +56,8 @@ bool entity_is_valid(const doc::EntityKind& kind) {
 }
 
 std::uint64_t entity_points(const doc::EntityKind& kind) {
-  if (const auto* p = std::get_if<doc::LwPolyline>(&kind)) return p->vertices.size();
-  if (const auto* s = std::get_if<doc::Spline>(&kind)) return s->control_points.size();
+  if (const auto* p = kind_get_if<doc::LwPolyline>(kind)) return p->vertices.size();
+  if (const auto* s = kind_get_if<doc::Spline>(kind)) return s->control_points.size();
   return 1;
 }
 

@@ -3,12 +3,14 @@
 // in entity counts per kind and in layer names.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vorn/base/file.h"
@@ -66,31 +68,68 @@ std::vector<std::string> sample_dwgs(const std::filesystem::path& root) {
   return files;
 }
 
+struct SampleOutcome {
+  bool read = false;      // the codec reads it in this process
+  bool compared = false;  // it has a DXF twin
+  std::string failure;    // empty when it opened and matched
+  std::vector<std::string> notices;
+};
+
+SampleOutcome check_sample(const std::filesystem::path& root, const std::string& file) {
+  SampleOutcome outcome;
+  const std::filesystem::path path = root / file;
+  std::vector<std::uint8_t> data;
+  if (read_at_most(path, kDwgInputLimit, data) != 0) {
+    outcome.failure = "can't read the file";
+    return outcome;
+  }
+  // Only drawings the codec reads in this process are expected to open.
+  if (!dwg::dwg_to_dxf(data, kDwgInputLimit, kDwgOutputLimit).ok()) return outcome;
+  outcome.read = true;
+  auto opened = open_drawing(data, path);
+  if (!opened.ok()) {
+    outcome.failure = opened.error().display();
+    return outcome;
+  }
+  outcome.notices = opened->drawing.notices;
+  std::filesystem::path twin = path;
+  twin.replace_extension(".dxf");
+  std::vector<std::uint8_t> twin_data;
+  if (read_at_most(twin, 1u << 30, twin_data) != 0) return outcome;
+  auto twin_drawing = open_drawing(twin_data, twin);
+  if (!twin_drawing.ok()) {
+    outcome.failure = "the DXF twin: " + twin_drawing.error().display();
+    return outcome;
+  }
+  outcome.compared = true;
+  const std::string counts = describe(entity_counts(opened->drawing));
+  const std::string twin_counts = describe(entity_counts(twin_drawing->drawing));
+  if (counts != twin_counts) outcome.failure = "entities " + counts + "differ from the twin's " + twin_counts;
+  if (layer_names(opened->drawing) != layer_names(twin_drawing->drawing)) outcome.failure += " layer names differ";
+  return outcome;
+}
+
 TEST(DwgSamples, OpenThroughTheWorkerLikeTheirDxfTwins) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   dwg::use_worker(VORN_DWG_WORKER, {"--dwg-worker"});
+  const std::vector<std::string> files = sample_dwgs(root);
+  std::vector<SampleOutcome> outcomes(files.size());
+  // Two conversions at a time: each runs in its own worker process.
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < files.size();) outcomes[i] = check_sample(root, files[i]);
+  };
+  std::thread helper(work);
+  work();
+  helper.join();
   std::size_t read = 0;
   std::size_t compared = 0;
-  for (const std::string& file : sample_dwgs(root)) {
-    const std::filesystem::path path = root / file;
-    std::vector<std::uint8_t> data;
-    ASSERT_EQ(read_at_most(path, kDwgInputLimit, data), 0) << file;
-    // Only drawings the codec reads in this process are expected to open.
-    if (!dwg::dwg_to_dxf(data, kDwgInputLimit, kDwgOutputLimit).ok()) continue;
-    ++read;
-    auto opened = open_drawing(data, path);
-    ASSERT_TRUE(opened.ok()) << file << ": " << opened.error().display();
-    for (const std::string& notice : opened->drawing.notices) std::cout << file << ": " << notice << "\n";
-
-    std::filesystem::path twin = path;
-    twin.replace_extension(".dxf");
-    std::vector<std::uint8_t> twin_data;
-    if (read_at_most(twin, 1u << 30, twin_data) != 0) continue;
-    auto twin_drawing = open_drawing(twin_data, twin);
-    ASSERT_TRUE(twin_drawing.ok()) << twin << ": " << twin_drawing.error().display();
-    ++compared;
-    EXPECT_EQ(describe(entity_counts(opened->drawing)), describe(entity_counts(twin_drawing->drawing))) << file;
-    EXPECT_EQ(layer_names(opened->drawing), layer_names(twin_drawing->drawing)) << file;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const SampleOutcome& outcome = outcomes[i];
+    read += outcome.read;
+    compared += outcome.compared;
+    for (const std::string& notice : outcome.notices) std::cout << files[i] << ": " << notice << "\n";
+    EXPECT_TRUE(outcome.failure.empty()) << files[i] << ": " << outcome.failure;
   }
   if (read == 0) GTEST_SKIP() << "the codec reads none of the sample DWGs in this build (its DWG file reader is not in yet)";
   std::cout << read << " sample DWGs opened, " << compared << " compared with their DXF twins\n";

@@ -22,7 +22,7 @@ std::optional<doc::EntityKind> region_of(std::string_view xdata, doc::LwPolyline
 
 bool stays_polyline(std::string_view xdata) {
   auto r = region_of(xdata);
-  return r && std::holds_alternative<doc::LwPolyline>(*r) && std::get<doc::LwPolyline>(*r) == square();
+  return r && kind_is<doc::LwPolyline>(*r) && kind_get<doc::LwPolyline>(*r) == square();
 }
 
 TEST(Region, WhichRecordsBecomeRegions) {
@@ -38,8 +38,8 @@ TEST(Region, WhichRecordsBecomeRegions) {
   // when VORN has no data.
   for (const char* xdata : {"1001\nVORN\n1000\n  REGION \n", "1001\nTOLVERIN\n1000\nREGION\n"}) {
     auto r = region_of(xdata);
-    ASSERT_TRUE(r && std::holds_alternative<doc::Region>(*r)) << xdata;
-    const auto& region = std::get<doc::Region>(*r);
+    ASSERT_TRUE(r && kind_is<doc::Region>(*r)) << xdata;
+    const auto& region = kind_get<doc::Region>(*r);
     ASSERT_EQ(region.loops.size(), 1u);  // no brace list: only the outline
     EXPECT_TRUE(region.loops[0].external);
     EXPECT_EQ(region.loops[0].vertices, square().vertices);
@@ -56,8 +56,8 @@ TEST(Region, LoopsFromTheBracedList) {
       "1000\nLOOP\n1070\n0\n1010\n5\n1020\n5\n"                // one vertex: dropped
       "1000\nLOOP\n1010\n6\n1010\n7\n1020\n8\n"
       "1002\n}\n1010\n100\n");
-  ASSERT_TRUE(r && std::holds_alternative<doc::Region>(*r));
-  const auto& loops = std::get<doc::Region>(*r).loops;
+  ASSERT_TRUE(r && kind_is<doc::Region>(*r));
+  const auto& loops = kind_get<doc::Region>(*r).loops;
   ASSERT_EQ(loops.size(), 3u);
   EXPECT_FALSE(loops[0].external);  // the list's first 1070 is 0
   EXPECT_TRUE(loops[1].external);
@@ -70,8 +70,8 @@ TEST(Region, OutlineOfFewerThanTwoFiniteVerticesIsDropped) {
   doc::LwPolyline p;
   p.vertices = {{0, 0, 0, 0, 0}, {std::nan(""), 1, 0, 0, 0}};
   auto r = region_of("1001\nVORN\n1000\nREGION\n", p);
-  ASSERT_TRUE(r && std::holds_alternative<doc::Region>(*r));
-  EXPECT_TRUE(std::get<doc::Region>(*r).loops.empty());
+  ASSERT_TRUE(r && kind_is<doc::Region>(*r));
+  EXPECT_TRUE(kind_get<doc::Region>(*r).loops.empty());
 }
 
 TEST(Region, AtMostTheOutlineAndNineThousandNineHundredNinetyNineLoops) {
@@ -79,8 +79,8 @@ TEST(Region, AtMostTheOutlineAndNineThousandNineHundredNinetyNineLoops) {
   for (int i = 0; i < 10'001; ++i) xdata += "1000\nLOOP\n1010\n1\n1010\n2\n";
   xdata += "1002\n}\n";
   auto r = region_of(xdata);
-  ASSERT_TRUE(r && std::holds_alternative<doc::Region>(*r));
-  EXPECT_EQ(std::get<doc::Region>(*r).loops.size(), 10'000u);
+  ASSERT_TRUE(r && kind_is<doc::Region>(*r));
+  EXPECT_EQ(kind_get<doc::Region>(*r).loops.size(), 10'000u);
 }
 
 }  // namespace

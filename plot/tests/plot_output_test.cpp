@@ -73,7 +73,7 @@ TEST(PlotRaster, ResolutionLimits) {
   EXPECT_NEAR(static_cast<double>(big->height) / big->width, 1189.0 / 841.0, 1e-3);
 }
 
-TEST(PlotRaster, PixelsOfASmallSheetAreWhitePaper) {
+TEST(PlotRaster, PixelsOfASmallSheetShowTheFittedLine) {
   doc::Drawing d = two_layouts();
   PlotSettings s = default_plot_settings(d);
   auto pixels = plot_sheet_raster(s, d, 50);
@@ -81,7 +81,24 @@ TEST(PlotRaster, PixelsOfASmallSheetAreWhitePaper) {
   EXPECT_EQ(pixels->width, 550u);  // landscape ANSI A at 50 dpi
   EXPECT_EQ(pixels->height, 425u);
   ASSERT_EQ(pixels->pixels.size(), 550u * 425u * 4u);
-  for (const std::uint8_t b : pixels->pixels) ASSERT_EQ(b, 255);
+  auto at = [&](std::uint32_t x, std::uint32_t y) { return &pixels->pixels[(std::size_t{y} * 550 + x) * 4]; };
+  auto dark = [&](std::uint32_t x, std::uint32_t y) { return at(x, y)[0] < 128 && at(x, y)[3] == 255; };
+  // The line (0, 0)-(100, 50) is fitted into the 10.5 x 8 inch printable area
+  // and centred: 0.105 inch per unit, from (12.5, 343.75) to (537.5, 81.25) pixels.
+  EXPECT_TRUE(dark(275, 212) || dark(275, 213));
+  EXPECT_TRUE(dark(20, 340) || dark(20, 339) || dark(20, 341));
+  std::size_t inked = 0;
+  for (std::uint32_t y = 0; y < 425; ++y) {
+    for (std::uint32_t x = 0; x < 550; ++x) {
+      if (at(x, y)[0] != 255) ++inked;
+      // Outside the printable area (a quarter inch, 12.5 pixels) the paper stays white.
+      if (x < 12 || x >= 538 || y < 12 || y >= 413) {
+        ASSERT_EQ(at(x, y)[0], 255) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(inked, 500u);
+  EXPECT_LT(inked, 3000u);
   EXPECT_EQ(plot_sheet_raster(s, d, std::nan(""))->width, 1650u);  // 150 dpi
   EXPECT_EQ(plot_sheet_raster(s, d, 2400)->width, 6600u);          // 600 dpi
 }

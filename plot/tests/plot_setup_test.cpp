@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "png_decode_p.h"
 #include "vorn/plot/paper_sizes.h"
 #include "vorn/plot/plot_helpers.h"
 #include "vorn/plot/plot_settings.h"
@@ -208,17 +209,17 @@ TEST(PlotHelpers, PointsTextAndImages) {
   EXPECT_EQ(encode_wmf_text(U"Ёж…éΩ\x85"), (std::vector<std::uint8_t>{168, 230, 133, 233, 63, 63}));
 
   std::string sink;
-  ASSERT_TRUE(write_svg_point_list(sink, {{12, 5}, {10, 20}}, {10, 20}, 2));
+  ASSERT_TRUE(write_svg_point_list(sink, std::vector<Vec2>{{12, 5}, {10, 20}}, {10, 20}, 2));
   EXPECT_EQ(sink, "2.00,15.00 0.00,0.00 ");
   sink.clear();
-  write_svg_point_list(sink, {{std::nan(""), 20}}, {0, 20}, 1);
+  write_svg_point_list(sink, std::vector<Vec2>{{std::nan(""), 20}}, {0, 20}, 1);
   EXPECT_EQ(sink, "0.0,0.0 ");
   sink.clear();
   std::vector<Vec2> seven(7, Vec2{0, 0});
   write_svg_triangle_path(sink, seven, {0, 0}, 0);
   EXPECT_EQ(sink, "M0 0L0 0L0 0ZM0 0L0 0L0 0Z");
   sink.clear();
-  write_svg_triangle_path(sink, {{0, 0}, {1, 1}}, {0, 0}, 0);
+  write_svg_triangle_path(sink, std::vector<Vec2>{{0, 0}, {1, 1}}, {0, 0}, 0);
   EXPECT_EQ(sink, "");
 
   PdfRasterInput good{std::vector<std::uint8_t>(12, 7), std::vector<std::uint8_t>(4, 1), 2, 2, false};
@@ -232,24 +233,7 @@ TEST(PlotHelpers, PointsTextAndImages) {
   EXPECT_TRUE(pdf_image_from_raster({{}, std::nullopt, 0, 0, false}).image.has_value());
 }
 
-// Decodes a PNG with the reference decoder: width, height and RGBA bytes.
-struct Decoded {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgba;
-};
-std::optional<Decoded> decode(const std::vector<std::uint8_t>& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  Decoded d;
-  d.width = image.width;
-  d.height = image.height;
-  d.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, d.rgba.data(), 0, nullptr)) return std::nullopt;
-  return d;
-}
+using testing::decode_png;
 
 TEST(PngOutput, RoundTripsThroughADecoder) {
   for (const auto& [w, h] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 1}, {3, 2}, {1000, 140}}) {
@@ -258,7 +242,7 @@ TEST(PngOutput, RoundTripsThroughADecoder) {
     std::vector<std::uint8_t> png;
     ASSERT_TRUE(encode_png_image(png, w, h, rgba));
     EXPECT_EQ(png[0], 0x89);
-    const auto decoded = decode(png);
+    const auto decoded = decode_png(png);
     ASSERT_TRUE(decoded.has_value()) << w;
     EXPECT_EQ(decoded->width, w);
     EXPECT_EQ(decoded->rgba, rgba);

@@ -85,11 +85,11 @@ TEST(BlockReference, ClipKeepsInsideOrOutside) {
   EXPECT_EQ(testing::points_of(scene, 0), (std::vector<Vec2>{{-1, 0}, {1, 0}}));
   // Inverted: the two outer parts.
   auto* entity_kind = b.drawing.model.writable_record(doc::Handle{0x100});
-  std::get<doc::Insert>(entity_kind->kind).clip->inverted = true;
+  doc::kind_get<doc::Insert>(entity_kind->kind).clip->inverted = true;
   scene = testing::build_model(b.drawing);
   EXPECT_EQ(scene.items.size(), 2u);
   // Disabled: everything.
-  std::get<doc::Insert>(entity_kind->kind).clip->enabled = false;
+  doc::kind_get<doc::Insert>(entity_kind->kind).clip->enabled = false;
   scene = testing::build_model(b.drawing);
   ASSERT_EQ(scene.items.size(), 1u);
   EXPECT_EQ(scene.items[0].count, 2u);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "vorn/base/text.h"
 #include "vorn/doc/extents.h"
 
 namespace vorn::ui {
@@ -12,18 +13,6 @@ namespace {
 std::string whole_millimetres(double v) {
   if (!std::isfinite(v)) return "0";
   return std::to_string(std::llround(v));
-}
-
-bool equal_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -124,7 +113,7 @@ void plot_style_choices(ChoiceUi& ui, std::string_view shown_name, std::string& 
     preview_stale = true;
   }
   for (const auto& name : names) {
-    const bool selected = equal_ascii_case(name, shown_name);
+    const bool selected = equals_ignoring_ascii_case(name, shown_name);
     if (ui.selectable(name, selected) && !selected) {
       table_name = name;
       loaded.reset();

@@ -42,19 +42,18 @@ TEST(MeasureMenu, ChoosingAnEntryRestartsMeasuring) {
   MeasuringState state;
   state.mode = kMeasureDistance;
   state.points = {{1, 2}};
-  state.last = MeasureResult{"5", 5.0, kMeasureDistance};
-  state.current = MeasureResult{"1", 1.0, kMeasureDistance};
-  state.status_message = "hello";
+  state.measurement = Measurement{5.0, kMeasureDistance};
+  std::string status = "hello";
   FakeUi ui("Area");
-  measure_menu(ui, 1, state);
+  measure_menu(ui, 1, state, status);
   EXPECT_EQ(ui.labels, (std::vector<std::string>{"Distance", "Area", "Angle", "Radius"}));
   EXPECT_EQ(state.mode, kMeasureArea);
   EXPECT_TRUE(state.points.empty());
-  EXPECT_FALSE(state.current || state.last);
-  EXPECT_TRUE(state.status_message.empty());
+  EXPECT_FALSE(state.measurement);
+  EXPECT_TRUE(status.empty());
   EXPECT_EQ(ui.closes, 1);
   FakeUi spanish;
-  measure_menu(spanish, 2, state);
+  measure_menu(spanish, 2, state, status);
   EXPECT_EQ(spanish.labels, (std::vector<std::string>{"Distancia", "Área", "Ángulo", "Radio"}));
   EXPECT_EQ(spanish.closes, 0);
 }

@@ -36,17 +36,23 @@ void store_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> pendi
   for (const doc::Layer& layer : drawing.layers) layers.insert(ascii_lowercase(layer.name));
   const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
 
+  // Records share their layer names, so a name already checked is known by
+  // its shared text and not folded and looked up again.
+  doc::SharedName checked_layer;
   for (ReadEntity& read : pending) {
-    const std::string& layer = read.entity.common.layer;
-    if (layers.insert(ascii_lowercase(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
+    const doc::SharedName& layer = read.entity->common.layer;
+    if (!layer.same_text_as(checked_layer) || checked_layer.empty()) {
+      if (layers.insert(ascii_lowercase(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
+      checked_layer = layer;
+    }
     const std::optional<std::string> target = layout_for_entity(read, refs, layouts);
     if (!target) {
-      drawing.model.insert(std::move(read.entity));
+      drawing.model.insert_shared(std::move(read.entity));
       continue;
     }
     auto it = layout_index.find(*target);
     if (it == layout_index.end()) continue;
-    drawing.layouts.items_mut()[it->second].store.insert(std::move(read.entity));
+    drawing.layouts.items_mut()[it->second].store.insert_shared(std::move(read.entity));
   }
 }
 

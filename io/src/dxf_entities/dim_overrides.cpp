@@ -10,6 +10,7 @@
 
 #include "vorn/base/utf8.h"
 #include "vorn/doc/color_json.h"
+#include "vorn/doc/dim_style_json.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -174,8 +175,10 @@ std::optional<nlohmann::json> normalise_dim_value(std::string_view field, const 
   if (!canonical) return std::nullopt;
   const std::string key(*canonical);
   doc::DimStyle style = doc::DimStyle::standard();
+  auto typed = doc::dim_override_from_json(value);
+  if (!typed) return std::nullopt;
   doc::DimOverrides single;
-  single.emplace(key, value);
+  single.emplace(key, std::move(*typed));
   if (!doc::apply_dim_overrides(style, single).empty()) return std::nullopt;
   nlohmann::json object = doc::dim_style_to_json(style);
   if (!object.is_object()) return std::nullopt;
@@ -207,7 +210,9 @@ doc::DimOverrides read_dstyle_overrides(Tags list, const DimHandleMaps& maps) {
     if (!converted) continue;
     auto normalised = normalise_dim_value(row->field, *converted);
     if (!normalised) continue;
-    out.insert_or_assign(std::string(row->field), std::move(*normalised));
+    auto typed = doc::dim_override_from_json(*normalised);
+    if (!typed) continue;
+    out.insert_or_assign(std::string(row->field), std::move(*typed));
   }
   return out;
 }
@@ -233,7 +238,7 @@ doc::DimOverrides read_true_color_overrides(Tags record) {
     const doc::Color color = doc::Color::true_color(static_cast<std::uint8_t>((v >> 16) & 0xFF),
                                                     static_cast<std::uint8_t>((v >> 8) & 0xFF),
                                                     static_cast<std::uint8_t>(v & 0xFF));
-    out.insert_or_assign(std::string(*field), doc::color_to_json(color));
+    out.insert_or_assign(std::string(*field), doc::DimOverrideValue(color));
   }
   return out;
 }

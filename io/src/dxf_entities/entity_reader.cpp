@@ -90,6 +90,23 @@ doc::EntityKind unmodelled(std::string_view type_name, Tags tags) {
 
 }  // namespace
 
+namespace {
+thread_local NameInterning* t_interning = nullptr;
+
+doc::SharedName name_of(const dxf::DxfTag& tag) {
+  if (tag.value.has_stored_text()) return NameInterning::name(tag.stored_text());
+  return NameInterning::name(tag.text());
+}
+}  // namespace
+
+NameInterning::NameInterning() : m_outer(t_interning) { t_interning = this; }
+NameInterning::~NameInterning() { t_interning = m_outer; }
+
+doc::SharedName NameInterning::name(std::string_view text) {
+  if (t_interning != nullptr) return t_interning->m_names.get(text);
+  return doc::SharedName(text);
+}
+
 doc::EntityCommon common_properties(Tags tags) {
   doc::EntityCommon c;
   const Tags part = tags.first(entity_part_end(tags));
@@ -98,11 +115,11 @@ doc::EntityCommon common_properties(Tags tags) {
   for (const auto& t : part) {
     switch (t.code) {
       case 8:
-        if (!layer) c.layer = t.text();
+        if (!layer) c.layer = name_of(t);
         layer = true;
         break;
       case 6:
-        if (!linetype) c.linetype = t.text();
+        if (!linetype) c.linetype = name_of(t);
         linetype = true;
         break;
       case 62:

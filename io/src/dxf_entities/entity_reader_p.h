@@ -49,8 +49,26 @@ struct ReadEntityResult {
 // VIEWPORT, a REGIONPART outline, a rejected hatch).
 std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tags, EntityBudgets& budgets);
 
-// The common properties of an entity record.
+// The common properties of an entity record. Layer and linetype names are
+// shared through the NameInterning in scope on this thread, if any.
 doc::EntityCommon common_properties(Tags tags);
+
+// While it lives, records read on this thread share one copy of each layer
+// and linetype name (so a million records on one layer hold one name).
+class NameInterning {
+ public:
+  NameInterning();
+  ~NameInterning();
+  NameInterning(const NameInterning&) = delete;
+  NameInterning& operator=(const NameInterning&) = delete;
+
+  // The shared name of the text: through the interning in scope, else a new name.
+  static doc::SharedName name(std::string_view text);
+
+ private:
+  doc::NameInterner m_names;
+  NameInterning* m_outer;
+};
 
 // The plot-style name the record's 390 (or 380 = 1) gives; none keeps "ByLayer".
 // `plot_style_names` is keyed by handle_key().

@@ -94,7 +94,7 @@ bool update_entity_after_import(doc::ObjectStore& store, doc::Handle handle, doc
 
 bool update_entity_for_multileader(doc::ObjectStore& store, doc::Handle handle, doc::MultiLeader multileader) {
   return update_entity_by_handle(store, handle, [&](doc::Entity& entity) {
-    entity.kind.emplace<doc::MultiLeader>(std::move(multileader));
+    entity.kind = std::move(multileader);
   });
 }
 

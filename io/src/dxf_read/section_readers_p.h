@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -32,7 +33,9 @@ void add_saturating(std::uint64_t& counter, std::uint64_t n);
 
 // An entity as read from an ENTITIES section, with what filing needs.
 struct ReadEntity {
-  doc::Entity entity;
+  // The record, allocated once where it is converted and handed to its store
+  // as it is (never null).
+  std::shared_ptr<doc::Entity> entity;
   std::string owner;         // handle key of the owning block record (group 330), may be empty
   bool paper_space = false;  // group 67 = 1
 };

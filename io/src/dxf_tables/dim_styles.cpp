@@ -5,6 +5,7 @@
 #include "dxf_entities/dim_overrides_p.h"
 #include "dxf_tables/tables_p.h"
 #include "vorn/base/text.h"
+#include "vorn/doc/dim_style_json.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -51,7 +52,9 @@ void read_dim_style_record(Tags record, doc::Drawing& drawing, const ImportRefer
     }
     const auto row = dim_field_by_code(t.code);
     if (!row) continue;
-    if (auto value = convert_dim_value(row->kind, t, maps)) values.insert_or_assign(std::string(row->field), std::move(*value));
+    const auto value = convert_dim_value(row->kind, t, maps);
+    auto typed = value ? doc::dim_override_from_json(*value) : std::nullopt;
+    if (typed) values.insert_or_assign(std::string(row->field), std::move(*typed));
   }
   merge(values, read_dstyle_overrides(xdata_braced_list(xdata_of_application(record, "ACAD"), "DSTYLE"), maps));
   merge(values, read_dstyle_overrides(xdata_braced_list(own_app_xdata(record), "DIMVARS"), maps));

@@ -88,9 +88,8 @@ HandleKinds build_handle_kinds(const doc::Drawing& drawing, const RetentionRecor
   HandleKinds kinds;
 
   // Entities.
-  for_each_drawing_entity(drawing, [&](const doc::Entity& e) {
-    kinds.entities.try_emplace(doc::hex_text(e.handle), e.is<doc::Unsupported>());
-  });
+  kinds.entities.reserve(drawing.model.len());
+  for_each_drawing_entity(drawing, [&](const doc::Entity& e) { kinds.entities.add(e.handle, e.is<doc::Unsupported>()); });
 
   // Symbol-table records.
   for (const SectionRecord& r : records.tables) {

@@ -104,8 +104,8 @@ bool walk_chain(ExtensionDictionaryMemo& memo, const KeepInputs& in, const KeptP
       return std::any_of(entries.begin(), entries.end(),
                          [](const DictionaryEntry& e) { return !is_modelled_extension_entry(e.name); });
     }
-    auto entity = kinds.entities.find(parent);
-    return entity != kinds.entities.end() && entity->second;
+    const bool* unmodelled = kinds.entities.find(parent);
+    return unmodelled != nullptr && *unmodelled;
   }
 }
 

@@ -146,11 +146,11 @@ void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& 
       if (record.type_name == "BLOCK" || record.type_name == "ENDBLK") continue;
       const RecordLinks links = scan_record_links(record.tags);
       if (!links.handle) continue;
-      auto entity = kinds.entities.find(*links.handle);
-      if (entity == kinds.entities.end()) continue;
+      const bool* unmodelled = kinds.entities.find(*links.handle);
+      if (unmodelled == nullptr) continue;
       const auto value = nonzero_handle(*links.handle);
       if (!value) continue;
-      RecordExtras extras = collect_record_extras(record.type_name, record.tags, true, entity->second, retained);
+      RecordExtras extras = collect_record_extras(record.type_name, record.tags, true, *unmodelled, retained);
       if (!extras.xdata.empty()) xdata.try_emplace(*value, std::move(extras.xdata));
       extras.xdata.clear();
       if (!extras.empty()) part.entity_links.try_emplace(doc::Handle{*value}, to_entity_link(std::move(extras)));

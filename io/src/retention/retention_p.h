@@ -70,10 +70,30 @@ void for_each_drawing_entity(const doc::Drawing& drawing, Visit&& visit) {
       for (const doc::SharedEntity& e : block->store) visit(*e);
 }
 
+// The drawing's entities by handle value: whether each is an unmodelled
+// record. Looked up by handle key, which is parsed once per lookup instead of
+// keying a million entities by text.
+class EntityHandles {
+ public:
+  void reserve(std::size_t n) { m_unmodelled.reserve(n); }
+  void add(doc::Handle handle, bool unmodelled) { m_unmodelled.try_emplace(handle.value, unmodelled); }
+  // The entry of the entity the handle key names; null when none.
+  const bool* find(std::string_view key) const {
+    const auto value = doc::parse_hex_handle(key);
+    if (!value) return nullptr;
+    const auto found = m_unmodelled.find(*value);
+    return found == m_unmodelled.end() ? nullptr : &found->second;
+  }
+  std::size_t count(std::string_view key) const { return find(key) != nullptr ? 1 : 0; }
+
+ private:
+  std::unordered_map<std::uint64_t, bool> m_unmodelled;
+};
+
 // What a handle names, built once per retention (every key a handle key).
 struct HandleKinds {
   // Entity handle -> whether the entity is an unmodelled record.
-  std::unordered_map<std::string, bool> entities;
+  EntityHandles entities;
   // Symbol-table records, blocks and the named-object dictionary with its entries.
   std::unordered_map<std::string, doc::SymbolName> records;
   // Record of TABLES, BLOCKS or ENTITIES -> its extension dictionary.

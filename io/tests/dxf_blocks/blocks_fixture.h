@@ -47,7 +47,7 @@ struct BlockImport {
 
 inline std::vector<std::uint64_t> handles_of(const std::vector<ReadEntity>& list) {
   std::vector<std::uint64_t> out;
-  for (const auto& e : list) out.push_back(e.entity.handle.value);
+  for (const auto& e : list) out.push_back(e.entity->handle.value);
   return out;
 }
 

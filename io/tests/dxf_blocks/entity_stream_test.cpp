@@ -9,9 +9,9 @@ TEST(EntityStream, DuplicateHandleGetsAFreshOne) {
   std::uint64_t unread = 0;
   auto list = im.entities("0\nLINE\n5\n1A\n0\nLINE\n5\n01a\n", true, unread);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].entity.handle.value, 0x1Au);
-  EXPECT_NE(list[1].entity.handle.value, 0x1Au);
-  EXPECT_GE(list[1].entity.handle.value, 0x100u);
+  EXPECT_EQ(list[0].entity->handle.value, 0x1Au);
+  EXPECT_NE(list[1].entity->handle.value, 0x1Au);
+  EXPECT_GE(list[1].entity->handle.value, 0x100u);
   EXPECT_EQ(unread, 0u);
 }
 
@@ -23,8 +23,8 @@ TEST(EntityStream, BlockEntityWithAnEntitiesHandleGetsAFreshOne) {
   auto top = im.entities("0\nLINE\n5\n30\n", true, unread);
   ASSERT_EQ(in_block.size(), 1u);
   ASSERT_EQ(top.size(), 1u);
-  EXPECT_NE(in_block[0].entity.handle.value, 0x30u);
-  EXPECT_EQ(top[0].entity.handle.value, 0x30u);
+  EXPECT_NE(in_block[0].entity->handle.value, 0x30u);
+  EXPECT_EQ(top[0].entity->handle.value, 0x30u);
 }
 
 TEST(EntityStream, HandleSeedMovesPastFileHandlesBelowTheTopRange) {
@@ -35,7 +35,7 @@ TEST(EntityStream, HandleSeedMovesPastFileHandlesBelowTheTopRange) {
   EXPECT_EQ(im.drawing.handle_seed, 0x41u);
   auto fresh = im.entities("0\nLINE\n", true, unread);
   ASSERT_EQ(fresh.size(), 1u);
-  EXPECT_EQ(fresh[0].entity.handle.value, 0x41u);
+  EXPECT_EQ(fresh[0].entity->handle.value, 0x41u);
   EXPECT_EQ(im.drawing.handle_seed, 0x42u);
 }
 
@@ -46,7 +46,7 @@ TEST(EntityStream, InsertTakesItsAttributesOnlyWithGroup66) {
     std::uint64_t unread = 0;
     auto list = im.entities(std::string("0\nINSERT\n2\nDOOR\n66\n1\n").append(attribs), true, unread);
     ASSERT_EQ(list.size(), 1u);
-    const auto* insert = list[0].entity.get_if<doc::Insert>();
+    const auto* insert = list[0].entity->get_if<doc::Insert>();
     ASSERT_NE(insert, nullptr);
     EXPECT_EQ(insert->attributes.size(), 2u);
     EXPECT_EQ(unread, 0u);
@@ -57,7 +57,7 @@ TEST(EntityStream, InsertTakesItsAttributesOnlyWithGroup66) {
     std::uint64_t unread = 0;
     auto list = im.entities(std::string("0\nINSERT\n2\nDOOR\n").append(attribs), true, unread);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_TRUE(list[0].entity.get_if<doc::Insert>()->attributes.empty());
+    EXPECT_TRUE(list[0].entity->get_if<doc::Insert>()->attributes.empty());
     EXPECT_EQ(unread, 2u);
   }
 }

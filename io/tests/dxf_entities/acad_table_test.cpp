@@ -76,7 +76,7 @@ TEST(AcadTable, EntityReaderMakesATableEntity) {
   const auto read = testing::read_first("0\nACAD_TABLE\n8\nGrid\n100\nAcDbTable\n91\n1\n92\n1\n171\n1\n1\nX\n");
   ASSERT_TRUE(read);
   EXPECT_EQ(read->common.layer, "Grid");
-  const auto* table = std::get_if<doc::Table>(&read->kind);
+  const auto* table = kind_get_if<doc::Table>(read->kind);
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->rows.size(), 1u);
   EXPECT_EQ(table->rows[0][0].text, "X");

@@ -90,7 +90,7 @@ TEST(Completion, ProxyGraphicsBecomeNestedEntitiesWithTableNames) {
   ASSERT_EQ(children(e).size(), 2u);
   EXPECT_EQ(children(e)[0].common.layer, "Walls");
   EXPECT_EQ(children(e)[0].handle, doc::Handle{0x70});
-  EXPECT_EQ(std::get<doc::Circle>(children(e)[1].kind).radius, 3.0);
+  EXPECT_EQ(kind_get<doc::Circle>(children(e)[1].kind).radius, 3.0);
   EXPECT_EQ(state.proxy_graphics_cut, 0u);
 
   // A kept record without graphics has no nested entities.

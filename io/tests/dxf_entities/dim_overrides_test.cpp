@@ -6,6 +6,7 @@
 
 #include "tag_fixture.h"
 #include "vorn/doc/color_json.h"
+#include "vorn/doc/dim_style_json.h"
 
 namespace vorn::io {
 namespace {
@@ -80,7 +81,7 @@ TEST(DimOverrides, PairsOfTheStandardList) {
     }
     ASSERT_EQ(map.size(), 1u) << c.pairs;
     EXPECT_EQ(map.begin()->first, c.field) << c.pairs;
-    EXPECT_EQ(map.begin()->second, *c.value) << c.pairs;
+    EXPECT_EQ(doc::dim_override_to_json(map.begin()->second), *c.value) << c.pairs;
   }
 }
 
@@ -89,8 +90,8 @@ TEST(DimOverrides, ListWalk) {
   const auto map = dstyle(
       "1000\nnoise\n1070\n173\n1070\n1\n1070\n41\n1040\n0.25\n1070\n176\n1070\n1\n1070\n41\n1040\n0.3\n");
   ASSERT_EQ(map.size(), 2u);
-  EXPECT_EQ(map.at("arrowSize"), json(0.3));
-  EXPECT_EQ(map.at("dimLineColor"), color(doc::Color::index(1)));
+  EXPECT_EQ(doc::dim_override_to_json(map.at("arrowSize")), json(0.3));
+  EXPECT_EQ(doc::dim_override_to_json(map.at("dimLineColor")), color(doc::Color::index(1)));
   // A 1070 as the last tag ends the walk.
   EXPECT_TRUE(dstyle("1070\n41\n").empty());
 }
@@ -137,12 +138,12 @@ TEST(DimOverrides, TrueColours) {
       "1000\nDIMFOO\n1071\n1\n1002\n}\n");
   const auto map = read_true_color_overrides(tags);
   ASSERT_EQ(map.size(), 2u);
-  EXPECT_EQ(map.at("dimLineColor"), color(doc::Color::true_color(255, 0, 0)));
-  EXPECT_EQ(map.at("textColor"), color(doc::Color::true_color(0, 0, 255)));
+  EXPECT_EQ(map.at("dimLineColor"), doc::DimOverrideValue(doc::Color::true_color(255, 0, 0)));
+  EXPECT_EQ(map.at("textColor"), doc::DimOverrideValue(doc::Color::true_color(0, 0, 255)));
   // The legacy application is read when the record has no own data.
   const auto legacy = testing::tags_of(
       "0\nDIMENSION\n1001\nTOLVERIN\n1000\nTRUECOLORS\n1002\n{\n1000\nDIMCLRE\n1071\n65280\n1002\n}\n");
-  EXPECT_EQ(read_true_color_overrides(legacy).at("extLineColor"), color(doc::Color::true_color(0, 255, 0)));
+  EXPECT_EQ(read_true_color_overrides(legacy).at("extLineColor"), doc::DimOverrideValue(doc::Color::true_color(0, 255, 0)));
 }
 
 }  // namespace

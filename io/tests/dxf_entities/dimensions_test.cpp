@@ -111,8 +111,8 @@ TEST(Dimensions, StyleOverridesWithTrueColours) {
       "1001\nVORN\n1000\nTRUECOLORS\n1002\n{\n1000\nDIMCLRD\n1071\n255\n1002\n}\n");
   const doc::Dimension& d = f.dim();
   ASSERT_EQ(d.style_overrides.size(), 2u);
-  EXPECT_EQ(d.style_overrides.at("dimLineColor"), doc::color_to_json(doc::Color::true_color(0, 0, 255)));
-  EXPECT_EQ(d.style_overrides.at("arrowSize"), nlohmann::json(0.25));
+  EXPECT_EQ(d.style_overrides.at("dimLineColor"), doc::DimOverrideValue(doc::Color::true_color(0, 0, 255)));
+  EXPECT_EQ(d.style_overrides.at("arrowSize"), doc::DimOverrideValue(0.25));
 }
 
 TEST(Dimensions, OverridesResolveHandlesThroughTheTables) {
@@ -123,7 +123,7 @@ TEST(Dimensions, OverridesResolveHandlesThroughTheTables) {
   doc::Dimension d;
   complete_dimension(rec.record(), DimHandleMaps::of(refs), d);
   ASSERT_EQ(d.style_overrides.size(), 1u);
-  EXPECT_EQ(d.style_overrides.at("arrowBlock"), nlohmann::json("_Dot"));
+  EXPECT_EQ(d.style_overrides.at("arrowBlock"), doc::DimOverrideValue("_Dot"));
 }
 
 TEST(Dimensions, Associations) {

@@ -68,7 +68,7 @@ TEST(ReadEntity, UnknownTypesKeepEveryTag) {
   for (const char* type : {"ACAD_PROXY_ENTITY", "3DSOLID", "line"}) {
     const auto e = read_first(std::string("0\n") + type + "\n8\nL\n1\nbody\n");
     ASSERT_TRUE(e);
-    const auto* u = std::get_if<doc::Unsupported>(&e->kind);
+    const auto* u = kind_get_if<doc::Unsupported>(e->kind);
     ASSERT_NE(u, nullptr) << type;
     EXPECT_EQ(u->type_name, type);
     ASSERT_EQ(u->groups.size(), 2u);
@@ -98,18 +98,18 @@ TEST(PlotStyle, NamesFromThePlotStyleDictionary) {
 
 TEST(BasicKinds, LineAndPoint) {
   auto e = read_first("0\nLINE\n10\n1\n20\n2\n30\n3\n");
-  const auto& line = std::get<doc::Line>(e->kind);
+  const auto& line = kind_get<doc::Line>(e->kind);
   EXPECT_EQ(line.start, (geom::Point3{1, 2, 3}));
   EXPECT_EQ(line.end, (geom::Point3{0, 0, 0}));
   e = read_first("0\nPOINT\n10\n4\n50\n90\n");
-  EXPECT_DOUBLE_EQ(std::get<doc::Point>(e->kind).x_axis_angle, kPi / 2);
+  EXPECT_DOUBLE_EQ(kind_get<doc::Point>(e->kind).x_axis_angle, kPi / 2);
 }
 
 TEST(BasicKinds, CircleRadiusAndMirroredCentre) {
   auto e = read_first("0\nCIRCLE\n10\n1\n20\n2\n40\n-2.5\n");
-  EXPECT_EQ(std::get<doc::Circle>(e->kind).radius, 2.5);
+  EXPECT_EQ(kind_get<doc::Circle>(e->kind).radius, 2.5);
   e = read_first("0\nCIRCLE\n10\n1\n20\n2\n230\n-1\n");
-  const auto& c = std::get<doc::Circle>(e->kind);
+  const auto& c = kind_get<doc::Circle>(e->kind);
   EXPECT_EQ(c.radius, 1.0);
   EXPECT_DOUBLE_EQ(c.center.x, -1.0);
   EXPECT_DOUBLE_EQ(c.center.y, 2.0);
@@ -117,52 +117,52 @@ TEST(BasicKinds, CircleRadiusAndMirroredCentre) {
 
 TEST(BasicKinds, ArcAngles) {
   auto e = read_first("0\nARC\n40\n1\n50\n0\n51\n90\n230\n-1\n");
-  const auto& a = std::get<doc::Arc>(e->kind);
+  const auto& a = kind_get<doc::Arc>(e->kind);
   EXPECT_NEAR(a.start_angle, kPi / 2, 1e-12);
   EXPECT_NEAR(a.end_angle, kPi, 1e-12);
   e = read_first("0\nARC\n40\n1\n50\n370\n");
-  EXPECT_NEAR(std::get<doc::Arc>(e->kind).start_angle, 6.4577182323790190, 1e-12);
-  EXPECT_NEAR(std::get<doc::Arc>(e->kind).end_angle, 2 * kPi, 1e-12);
+  EXPECT_NEAR(kind_get<doc::Arc>(e->kind).start_angle, 6.4577182323790190, 1e-12);
+  EXPECT_NEAR(kind_get<doc::Arc>(e->kind).end_angle, 2 * kPi, 1e-12);
 }
 
 TEST(BasicKinds, EllipseRatioAndMirroredParameters) {
-  EXPECT_EQ(std::get<doc::Ellipse>(read_first("0\nELLIPSE\n40\n0\n")->kind).ratio, 1e-9);
-  EXPECT_EQ(std::get<doc::Ellipse>(read_first("0\nELLIPSE\n40\n1.5\n")->kind).ratio, 1.0);
-  auto full = std::get<doc::Ellipse>(read_first("0\nELLIPSE\n41\n0\n42\n6.283185307179586\n230\n-1\n")->kind);
+  EXPECT_EQ(kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n40\n0\n")->kind).ratio, 1e-9);
+  EXPECT_EQ(kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n40\n1.5\n")->kind).ratio, 1.0);
+  auto full = kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n41\n0\n42\n6.283185307179586\n230\n-1\n")->kind);
   EXPECT_EQ(full.start_param, 0.0);
-  auto part = std::get<doc::Ellipse>(read_first("0\nELLIPSE\n41\n0\n42\n1.5707963267948966\n230\n-1\n")->kind);
+  auto part = kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n41\n0\n42\n1.5707963267948966\n230\n-1\n")->kind);
   EXPECT_NEAR(part.start_param, 3 * kPi / 2, 1e-12);
   EXPECT_NEAR(part.end_param, 0.0, 1e-12);
 }
 
 TEST(BasicKinds, RayAndXlineKeepTheirDirection) {
   const auto e = read_first("0\nXLINE\n10\n1\n11\n3\n21\n4\n");
-  EXPECT_EQ(std::get<doc::XLine>(e->kind).direction, (geom::Point3{3, 4, 0}));
+  EXPECT_EQ(kind_get<doc::XLine>(e->kind).direction, (geom::Point3{3, 4, 0}));
 }
 
 TEST(PlanarFills, SolidAndFaceRepeatTheThirdCorner) {
-  const auto s = std::get<doc::Solid>(read_first("0\nSOLID\n10\n0\n11\n1\n12\n2\n22\n5\n")->kind);
+  const auto s = kind_get<doc::Solid>(read_first("0\nSOLID\n10\n0\n11\n1\n12\n2\n22\n5\n")->kind);
   EXPECT_EQ(s.corners[3], s.corners[2]);
-  const auto f = std::get<doc::Face3d>(read_first("0\n3DFACE\n10\n0\n11\n1\n12\n2\n22\n5\n70\n5\n")->kind);
+  const auto f = kind_get<doc::Face3d>(read_first("0\n3DFACE\n10\n0\n11\n1\n12\n2\n22\n5\n70\n5\n")->kind);
   EXPECT_EQ(f.corners[3], (geom::Point3{2, 5, 0}));
   EXPECT_EQ(f.invisible_edges, 5);
 }
 
 TEST(PlanarFills, MirroredSolidCorner) {
-  const auto s = std::get<doc::Solid>(read_first("0\nSOLID\n10\n1\n230\n-1\n")->kind);
+  const auto s = kind_get<doc::Solid>(read_first("0\nSOLID\n10\n1\n230\n-1\n")->kind);
   EXPECT_DOUBLE_EQ(s.corners[0].x, -1.0);
-  EXPECT_EQ(std::get<doc::Trace>(read_first("0\nTRACE\n10\n1\n")->kind).corners[0].x, 1.0);
+  EXPECT_EQ(kind_get<doc::Trace>(read_first("0\nTRACE\n10\n1\n")->kind).corners[0].x, 1.0);
 }
 
 TEST(PlanarFills, WipeoutOutlineFromPixelSpace) {
-  const auto w = std::get<doc::Wipeout>(
+  const auto w = kind_get<doc::Wipeout>(
       read_first("0\nWIPEOUT\n10\n10\n20\n20\n11\n1\n21\n0\n12\n0\n22\n1\n14\n-0.5\n24\n-0.5\n")->kind);
   ASSERT_EQ(w.outline.size(), 1u);
   EXPECT_EQ(w.outline[0], (geom::Vec2{10, 21}));
 }
 
 TEST(Leaders, VerticesArrowheadAndStyle) {
-  const auto l = std::get<doc::Leader>(read_first("0\nLEADER\n10\n1\n20\n2\n10\n3\n30\n7\n20\n4\n71\n0\n")->kind);
+  const auto l = kind_get<doc::Leader>(read_first("0\nLEADER\n10\n1\n20\n2\n10\n3\n30\n7\n20\n4\n71\n0\n")->kind);
   ASSERT_EQ(l.vertices.size(), 2u);
   EXPECT_EQ(l.vertices[1], (geom::Point3{3, 4, 7}));
   EXPECT_FALSE(l.arrowhead);
@@ -170,16 +170,16 @@ TEST(Leaders, VerticesArrowheadAndStyle) {
 }
 
 TEST(Tolerances, DirectionFallbackAndTextCut) {
-  auto t = std::get<doc::Tolerance>(read_first("0\nTOLERANCE\n11\n0.000000000001\n21\n0\n")->kind);
+  auto t = kind_get<doc::Tolerance>(read_first("0\nTOLERANCE\n11\n0.000000000001\n21\n0\n")->kind);
   EXPECT_EQ(t.direction, (geom::Point3{1, 0, 0}));
-  t = std::get<doc::Tolerance>(read_first("0\nTOLERANCE\n11\n2\n1\n" + std::string(5000, 'x') + "\n")->kind);
+  t = kind_get<doc::Tolerance>(read_first("0\nTOLERANCE\n11\n2\n1\n" + std::string(5000, 'x') + "\n")->kind);
   EXPECT_EQ(t.direction, (geom::Point3{2, 0, 0}));
   EXPECT_EQ(t.text.size(), 4096u);
 }
 
 TEST(LwPolylines, VerticesAndFlags) {
   auto e = read_first("0\nLWPOLYLINE\n20\n9\n10\n1\n20\n2\n42\n1\n10\n3\n70\n129\n");
-  const auto& p = std::get<doc::LwPolyline>(e->kind);
+  const auto& p = kind_get<doc::LwPolyline>(e->kind);
   ASSERT_EQ(p.vertices.size(), 2u);
   EXPECT_EQ(p.vertices[0].bulge, 1.0);
   EXPECT_EQ(p.vertices[1].y, 0.0);
@@ -189,7 +189,7 @@ TEST(LwPolylines, VerticesAndFlags) {
 
 TEST(LwPolylines, DownwardExtrusionMirrors) {
   auto e = read_first("0\nLWPOLYLINE\n10\n1\n20\n2\n42\n0.5\n230\n-1\n");
-  const auto& p = std::get<doc::LwPolyline>(e->kind);
+  const auto& p = kind_get<doc::LwPolyline>(e->kind);
   EXPECT_EQ(p.vertices[0].x, -1.0);
   EXPECT_EQ(p.vertices[0].bulge, -0.5);
   EXPECT_EQ(e->common.extrusion.z, -1.0);
@@ -197,7 +197,7 @@ TEST(LwPolylines, DownwardExtrusionMirrors) {
 
 TEST(LwPolylines, TiltedExtrusionGoesToWorld) {
   auto e = read_first("0\nLWPOLYLINE\n39\n2\n10\n1\n20\n0\n42\n1\n10\n3\n20\n0\n220\n0.6\n230\n-0.8\n");
-  const auto& p = std::get<doc::LwPolyline>(e->kind);
+  const auto& p = kind_get<doc::LwPolyline>(e->kind);
   EXPECT_GT(p.vertices.size(), 2u);
   for (const auto& v : p.vertices) EXPECT_EQ(v.bulge, 0.0);
   EXPECT_EQ(e->common.extrusion, (geom::Point3{0, 0, 1}));
@@ -207,7 +207,7 @@ TEST(LwPolylines, TiltedExtrusionGoesToWorld) {
 TEST(LwPolylines, OwnRegionData) {
   EXPECT_FALSE(read_first("0\nLWPOLYLINE\n10\n1\n1001\nVORN\n1000\nREGION\n1000\nREGIONPART\n"));
   const auto e = read_first("0\nLWPOLYLINE\n10\n1\n1001\nVORN\n1000\nREGION\n");
-  EXPECT_TRUE(std::holds_alternative<doc::Region>(e->kind));
+  EXPECT_TRUE(kind_is<doc::Region>(e->kind));
 }
 
 }  // namespace

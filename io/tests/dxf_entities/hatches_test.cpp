@@ -21,7 +21,7 @@ constexpr const char* kSquare =
 TEST(Hatches, SolidByNameAndPathClosingVertex) {
   const auto e = read_first(std::string("0\nHATCH\n2\nsolid\n") + kSquare);
   ASSERT_TRUE(e);
-  const auto& h = std::get<doc::Hatch>(e->kind);
+  const auto& h = kind_get<doc::Hatch>(e->kind);
   EXPECT_TRUE(h.solid);
   EXPECT_EQ(h.pattern_name, "SOLID");
   ASSERT_EQ(h.loops.size(), 1u);
@@ -35,7 +35,7 @@ TEST(Hatches, MalformedBoundariesYieldNothing) {
   EXPECT_FALSE(read_first(std::string("0\nHATCH\n91\n3\n") + (kSquare + 5)));
   const auto empty = read_first("0\nHATCH\n91\n0\n");
   ASSERT_TRUE(empty);
-  EXPECT_TRUE(std::get<doc::Hatch>(empty->kind).loops.empty());
+  EXPECT_TRUE(kind_get<doc::Hatch>(empty->kind).loops.empty());
 }
 
 TEST(Hatches, ClockwiseArcEdge) {
@@ -107,29 +107,29 @@ TEST(Hatches, PatternLinesBackInThePatternFrame) {
 }
 
 TEST(Hatches, Solid70IgnoresPatternLines) {
-  const auto h = std::get<doc::Hatch>(
+  const auto h = kind_get<doc::Hatch>(
       read_first(std::string("0\nHATCH\n2\nANSI31\n70\n1\n") + kSquare + "78\n1\n53\n45\n")->kind);
   EXPECT_TRUE(h.solid);
   EXPECT_TRUE(h.pattern_lines.empty());
 }
 
 TEST(Hatches, Gradients) {
-  auto h = std::get<doc::Hatch>(read_first(std::string("0\nHATCH\n") + kSquare + "450\n1\n")->kind);
+  auto h = kind_get<doc::Hatch>(read_first(std::string("0\nHATCH\n") + kSquare + "450\n1\n")->kind);
   ASSERT_TRUE(h.gradient);
   EXPECT_EQ(*h.gradient, doc::HatchGradient{});
-  h = std::get<doc::Hatch>(
+  h = kind_get<doc::Hatch>(
       read_first(std::string("0\nHATCH\n") + kSquare + "63\n3\n450\n1\n463\n0\n63\n1\n421\n16711680\n463\n1\n63\n0\n")
           ->kind);
   EXPECT_EQ(h.gradient->color1, doc::Color::true_color(255, 0, 0));
   EXPECT_EQ(h.gradient->color2, doc::Color::by_block());
-  h = std::get<doc::Hatch>(
+  h = kind_get<doc::Hatch>(
       read_first(std::string("0\nHATCH\n") + kSquare + "450\n0\n1001\nVORN\n1000\nGRADIENT\n")->kind);
   EXPECT_FALSE(h.gradient);
 }
 
 TEST(Hatches, OwnDataOriginAndBackground) {
   for (const char* app : {"VORN", "TOLVERIN"}) {
-    const auto h = std::get<doc::Hatch>(
+    const auto h = kind_get<doc::Hatch>(
         read_first(std::string("0\nHATCH\n") + kSquare + "1001\n" + app +
                    "\n1000\nHATCH\n1011\n5\n1021\n7\n1031\n0\n1000\nred\n")
             ->kind);
@@ -140,7 +140,7 @@ TEST(Hatches, OwnDataOriginAndBackground) {
 
 TEST(Hatches, MirroredAndTiltedExtrusions) {
   auto e = read_first(std::string("0\nHATCH\n2\nANSI31\n52\n30\n230\n-1\n") + kSquare);
-  auto& h = std::get<doc::Hatch>(e->kind);
+  auto& h = kind_get<doc::Hatch>(e->kind);
   EXPECT_EQ(h.loops[0].vertices[1].x, -10.0);
   EXPECT_NEAR(h.pattern_angle, 150 * kPi / 180, 1e-12);
   EXPECT_EQ(e->common.extrusion.z, -1.0);
@@ -149,14 +149,14 @@ TEST(Hatches, MirroredAndTiltedExtrusions) {
 }
 
 TEST(MPolygons, LoopFlagsAndDefaults) {
-  auto m = std::get<doc::MPolygon>(
+  auto m = kind_get<doc::MPolygon>(
       read_first(std::string("0\nMPOLYGON\n") + kSquare +
                  "1001\nVORN\n1000\nMPOLYGON\n1070\n0\n1070\n0\n1070\n0\n1000\nLOOPS\n1070\n1\n1070\n0\n")
           ->kind);
   EXPECT_TRUE(m.extra_flag);
   EXPECT_EQ(m.loops[0].path_flags, 0u);
   EXPECT_FALSE(m.loops[0].external);
-  m = std::get<doc::MPolygon>(
+  m = kind_get<doc::MPolygon>(
       read_first(std::string("0\nMPOLYGON\n") + kSquare +
                  "1001\nVORN\n1000\nMPOLYGON\n1070\n0\n1070\n0\n1070\n0\n1000\nLOOPS\n1070\n3\n1070\n0\n1070\n0\n1070\n0\n")
           ->kind);

@@ -13,7 +13,7 @@ using testing::read_first;
 using testing::RecordFixture;
 
 TEST(Inserts, GridCountsAndScaleDefaults) {
-  const auto i = std::get<doc::Insert>(read_first("0\nINSERT\n2\nDoor\n70\n0\n71\n20000\n")->kind);
+  const auto i = kind_get<doc::Insert>(read_first("0\nINSERT\n2\nDoor\n70\n0\n71\n20000\n")->kind);
   EXPECT_EQ(i.block_name, "Door");
   EXPECT_EQ(i.columns, 1u);
   EXPECT_EQ(i.rows, 10000u);
@@ -21,11 +21,11 @@ TEST(Inserts, GridCountsAndScaleDefaults) {
 }
 
 TEST(Inserts, DownwardExtrusionMirrors) {
-  auto i = std::get<doc::Insert>(read_first("0\nINSERT\n10\n5\n41\n2\n50\n30\n230\n-1\n")->kind);
+  auto i = kind_get<doc::Insert>(read_first("0\nINSERT\n10\n5\n41\n2\n50\n30\n230\n-1\n")->kind);
   EXPECT_DOUBLE_EQ(i.insertion.x, -5.0);
   EXPECT_EQ(i.scale.x, -2.0);
   EXPECT_NEAR(i.rotation, -std::numbers::pi / 6, 1e-12);
-  i = std::get<doc::Insert>(read_first("0\nINSERT\n10\n5\n41\n2\n210\n0.1\n230\n-1\n")->kind);
+  i = kind_get<doc::Insert>(read_first("0\nINSERT\n10\n5\n41\n2\n210\n0.1\n230\n-1\n")->kind);
   EXPECT_EQ(i.scale.x, 2.0);
   EXPECT_EQ(i.insertion.x, 5.0);
 }
@@ -76,7 +76,7 @@ TEST(Attributes, MultilinePartDecodesEscapes) {
 }
 
 TEST(Attributes, AttdefPrompt) {
-  const auto d = std::get<doc::AttDef>(read_first("0\nATTDEF\n2\nTAG\n3\nEnter^Ivalue\n70\n2\n")->kind);
+  const auto d = kind_get<doc::AttDef>(read_first("0\nATTDEF\n2\nTAG\n3\nEnter^Ivalue\n70\n2\n")->kind);
   EXPECT_EQ(d.prompt, "Enter\tvalue");
   EXPECT_TRUE(d.constant);
   EXPECT_FALSE(d.layer_override);
@@ -117,7 +117,7 @@ TEST(Completion, ViewportFrozenLayersByHandle) {
   vp.frozen_layers = {"walls", "Extra"};
   doc::Entity e{vp, {}, doc::Handle{1}};
   complete_entity("VIEWPORT", f.record(), e.handle, e, refs, state);
-  EXPECT_EQ(std::get<doc::Viewport>(e.kind).frozen_layers, (std::vector<std::string>{"Walls", "Extra"}));
+  EXPECT_EQ(kind_get<doc::Viewport>(e.kind).frozen_layers, (std::vector<std::string>{"Walls", "Extra"}));
 }
 
 TEST(Completion, TableWithOwnDataAddsNoStyleReference) {

@@ -56,7 +56,7 @@ TEST(MultileaderCompletion, MembersTakeTheirPositionsInListOrder) {
   EXPECT_FALSE(drawing.model.contains(doc::Handle{0x21}));
   EXPECT_EQ(drawing.model.len(), 1u);
   // The member keeps its block-reference data inside the multileader.
-  const auto& moved = std::get<doc::MultiLeader>(drawing.model.find(doc::Handle{0x10})->kind).blocks[2];
+  const auto& moved = kind_get<doc::MultiLeader>(drawing.model.find(doc::Handle{0x10})->kind).blocks[2];
   EXPECT_EQ(moved.insertion, (geom::Point3{1, 2, 0}));
   // A snapshot taken before is untouched.
   EXPECT_EQ(block_names_of(before.model, 0x10), (std::vector<std::string>{"C"}));
@@ -148,7 +148,7 @@ doc::Block tag_block() {
 
 doc::Entity leader_with_content(std::uint64_t handle, std::string block) {
   doc::Entity e = mleader(handle, {std::move(block)});
-  auto& content = std::get<doc::MultiLeader>(e.kind).blocks[0];
+  auto& content = kind_get<doc::MultiLeader>(e.kind).blocks[0];
   content.insertion = {10, 10, 0};
   content.scale = {2, 2, 1};
   content.rotation = std::numbers::pi / 2;
@@ -168,7 +168,7 @@ TEST(MultileaderCompletion, ContentAttributesFromTheBlockDefinitions) {
   };
   resolve_multileader_references(drawing, records, {});
 
-  const auto& content = std::get<doc::MultiLeader>(drawing.model.find(doc::Handle{0x10})->kind).blocks[0];
+  const auto& content = kind_get<doc::MultiLeader>(drawing.model.find(doc::Handle{0x10})->kind).blocks[0];
   ASSERT_EQ(content.attributes.size(), 2u);
   const doc::AttributeRecord& a = content.attributes[0];
   EXPECT_NEAR(a.insertion.x, 10.0, 1e-9);
@@ -181,9 +181,9 @@ TEST(MultileaderCompletion, ContentAttributesFromTheBlockDefinitions) {
   EXPECT_EQ(a.prompt, "");
   EXPECT_EQ(content.attributes[1].text, "A-2");
   // No block definition of the content's name: no attributes.
-  EXPECT_TRUE(std::get<doc::MultiLeader>(drawing.model.find(doc::Handle{0x11})->kind).blocks[0].attributes.empty());
+  EXPECT_TRUE(kind_get<doc::MultiLeader>(drawing.model.find(doc::Handle{0x11})->kind).blocks[0].attributes.empty());
   // The snapshot keeps the earlier attributes.
-  EXPECT_EQ(std::get<doc::MultiLeader>(before.model.find(doc::Handle{0x10})->kind).blocks[0].attributes[0].tag, "OLD");
+  EXPECT_EQ(kind_get<doc::MultiLeader>(before.model.find(doc::Handle{0x10})->kind).blocks[0].attributes[0].tag, "OLD");
 }
 
 TEST(MultileaderCompletion, StyleNamesByHandle) {
@@ -199,7 +199,7 @@ TEST(MultileaderCompletion, StyleNamesByHandle) {
       {doc::Handle{0x13}, {}, "A2"},   // not a multileader
   };
   resolve_multileader_references(drawing, records, {{"A2", "Fancy"}, {"A3", ""}});
-  auto style_of = [&](std::uint64_t h) { return std::get<doc::MultiLeader>(drawing.model.find(doc::Handle{h})->kind).style; };
+  auto style_of = [&](std::uint64_t h) { return kind_get<doc::MultiLeader>(drawing.model.find(doc::Handle{h})->kind).style; };
   EXPECT_EQ(style_of(0x10), "Fancy");
   EXPECT_EQ(style_of(0x11), "Standard");
   EXPECT_EQ(style_of(0x12), "Standard");
@@ -221,13 +221,13 @@ TEST(MultileaderCompletion, MultileaderInsideBlockDefinitions) {
                                                      {doc::Handle{0x41}, {{"30", "Y"}}, std::nullopt}};
   resolve_multileader_references(drawing, records, {{"A2", "Fancy"}});
   auto leader_in = [&](const char* block) {
-    return std::get<doc::MultiLeader>(drawing.blocks.block_by_name(block)->store.find(doc::Handle{0x40})->kind);
+    return kind_get<doc::MultiLeader>(drawing.blocks.block_by_name(block)->store.find(doc::Handle{0x40})->kind);
   };
   EXPECT_EQ(leader_in("A_FIRST").style, "Fancy");
   EXPECT_EQ(leader_in("A_FIRST").blocks[0].attributes.at(0).text, "X");
   EXPECT_EQ(leader_in("B_SECOND").style, "Standard");
   EXPECT_EQ(leader_in("B_SECOND").blocks[0].attributes.at(0).tag, "OLD");
-  const auto& sheet = std::get<doc::MultiLeader>(drawing.layouts.items()[0].store.find(doc::Handle{0x41})->kind);
+  const auto& sheet = kind_get<doc::MultiLeader>(drawing.layouts.items()[0].store.find(doc::Handle{0x41})->kind);
   EXPECT_EQ(sheet.blocks[0].attributes.at(0).text, "Y");
 }
 

@@ -10,7 +10,7 @@ using testing::read_first;
 using testing::RecordFixture;
 
 doc::MultiLeader leader(const std::string& body) {
-  return std::get<doc::MultiLeader>(read_first("0\nMULTILEADER\n100\nAcDbMLeader\n" + body)->kind);
+  return kind_get<doc::MultiLeader>(read_first("0\nMULTILEADER\n100\nAcDbMLeader\n" + body)->kind);
 }
 
 constexpr const char* kOneLeader =
@@ -53,7 +53,7 @@ TEST(Multileaders, LeaderColours) {
 }
 
 TEST(Multileaders, ParseStartsAfterTheLastMarkerWithoutOwn) {
-  const auto m = std::get<doc::MultiLeader>(
+  const auto m = kind_get<doc::MultiLeader>(
       read_first("0\nMULTILEADER\n100\nAcDbEntity\n42\n5\n100\nAcDbOther\n42\n0.5\n")->kind);
   EXPECT_EQ(m.arrow_size, 0.5);
 }
@@ -67,14 +67,14 @@ TEST(Multileaders, CompletionResolvesBlockOrDropsIt) {
   refs.block_record_names = {{"1F", "Tag"}};
   EntityImportState state;
   complete_entity("MULTILEADER", f.record(), e.handle, e, refs, state);
-  const auto& m = std::get<doc::MultiLeader>(e.kind);
+  const auto& m = kind_get<doc::MultiLeader>(e.kind);
   ASSERT_EQ(m.blocks.size(), 1u);
   EXPECT_EQ(m.blocks[0].block_name, "Tag");
   EXPECT_TRUE(refs.referenced_block_names.contains("TAG"));
   ImportReferences empty;
-  doc::Entity e2{std::get<doc::MultiLeader>(read_entity("MULTILEADER", f.record(), b.refs)->kind), {}, doc::Handle{9}};
+  doc::Entity e2{kind_get<doc::MultiLeader>(read_entity("MULTILEADER", f.record(), b.refs)->kind), {}, doc::Handle{9}};
   complete_entity("MULTILEADER", f.record(), e2.handle, e2, empty, state);
-  EXPECT_TRUE(std::get<doc::MultiLeader>(e2.kind).blocks.empty());
+  EXPECT_TRUE(kind_get<doc::MultiLeader>(e2.kind).blocks.empty());
 }
 
 TEST(Multileaders, CompletionRecordsAttributeValuesAndStyleHandle) {

@@ -21,7 +21,7 @@ TEST(PolylineSequences, TwoDimensionalClosed) {
   std::size_t pos = 0;
   const auto r = read_sequence(f, pos);
   ASSERT_TRUE(r);
-  const auto& p = std::get<doc::LwPolyline>(r->kind);
+  const auto& p = kind_get<doc::LwPolyline>(r->kind);
   ASSERT_EQ(p.vertices.size(), 3u);
   EXPECT_EQ(p.vertices[1].bulge, 1.0);
   EXPECT_TRUE(p.closed);
@@ -32,12 +32,12 @@ TEST(PolylineSequences, ConstantWidthAndMirror) {
   RecordFixture f("0\nPOLYLINE\n40\n2\n230\n-1\n0\nVERTEX\n10\n1\n20\n2\n42\n0.5\n0\nSEQEND\n");
   std::size_t pos = 0;
   const auto r = read_sequence(f, pos);
-  const auto& p = std::get<doc::LwPolyline>(r->kind);
+  const auto& p = kind_get<doc::LwPolyline>(r->kind);
   EXPECT_EQ(p.constant_width, 0.0);
   EXPECT_EQ(p.vertices[0].x, -1.0);
   EXPECT_EQ(p.vertices[0].bulge, -0.5);
   RecordFixture g("0\nPOLYLINE\n40\n2\n41\n3\n0\nSEQEND\n");
-  EXPECT_EQ(std::get<doc::LwPolyline>(read_sequence(g, pos)->kind).constant_width, 2.0);
+  EXPECT_EQ(kind_get<doc::LwPolyline>(read_sequence(g, pos)->kind).constant_width, 2.0);
 }
 
 TEST(PolylineSequences, PolyfaceKeepsValidFaces) {
@@ -48,7 +48,7 @@ TEST(PolylineSequences, PolyfaceKeepsValidFaces) {
   std::size_t pos = 0;
   const auto r = read_sequence(f, pos);
   ASSERT_TRUE(r);
-  const auto& mesh = std::get<doc::PolyfaceMesh>(r->kind);
+  const auto& mesh = kind_get<doc::PolyfaceMesh>(r->kind);
   EXPECT_EQ(mesh.vertices.size(), 4u);
   ASSERT_EQ(mesh.faces.size(), 1u);
   EXPECT_EQ(mesh.faces[0].indices[2], -3);
@@ -82,7 +82,7 @@ TEST(PolylineSequences, PolygonMeshQuads) {
   }
   RecordFixture f(mesh_text("70\n16\n71\n3\n72\n2\n", 6));
   std::size_t pos = 0;
-  const auto first = std::get<doc::Face3d>(read_sequence(f, pos)->kind);
+  const auto first = kind_get<doc::Face3d>(read_sequence(f, pos)->kind);
   EXPECT_EQ(first.corners[1].x, 1.0);
   EXPECT_EQ(first.corners[2].x, 3.0);
   EXPECT_EQ(first.corners[3].x, 2.0);
@@ -93,7 +93,7 @@ TEST(PolylineSequences, EndsWithoutSeqend) {
   std::size_t pos = 0;
   const auto r = read_sequence(f, pos);
   ASSERT_TRUE(r);
-  EXPECT_TRUE(std::get<doc::Polyline3d>(r->kind).vertices.empty());
+  EXPECT_TRUE(kind_get<doc::Polyline3d>(r->kind).vertices.empty());
   EXPECT_EQ(pos, 1u);
 }
 

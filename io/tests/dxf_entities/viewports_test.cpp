@@ -11,7 +11,7 @@ using testing::read_first;
 
 doc::Viewport viewport(const std::string& body) {
   const auto e = read_first("0\nVIEWPORT\n" + body);
-  return std::get<doc::Viewport>(e->kind);
+  return kind_get<doc::Viewport>(e->kind);
 }
 
 TEST(Viewports, TwistIdAndViewCentre) {

@@ -72,7 +72,7 @@ doc::MultiLeader read_with_payload(const std::string& payload_lines) {
       payload_lines;
   auto read = testing::read_first(record);
   EXPECT_TRUE(read);
-  return read ? std::get<doc::MultiLeader>(read->kind) : doc::MultiLeader{};
+  return read ? kind_get<doc::MultiLeader>(read->kind) : doc::MultiLeader{};
 }
 
 TEST(OverridePayload, ReplacesTheSettingsOfTheGroups) {

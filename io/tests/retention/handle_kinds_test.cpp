@@ -74,7 +74,8 @@ TEST(HandleKinds, PositionsHardOwnersAndExtensionDictionaries) {
   EXPECT_EQ(kinds.positions.count("ZZ"), 0u);
   EXPECT_EQ(kinds.hard_owners.at("40"), (std::vector<std::string>{"31", "41"}));
   EXPECT_EQ(kinds.hard_owners.count("99"), 0u);  // extended data is not read
-  EXPECT_FALSE(kinds.entities.at("30"));
+  ASSERT_NE(kinds.entities.find("30"), nullptr);
+  EXPECT_FALSE(*kinds.entities.find("30"));
 
   const RetentionRecords records = cut_retention_records(f.sections);
   const auto by_handle = objects_by_handle(records.objects);

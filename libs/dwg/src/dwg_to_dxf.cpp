@@ -12,6 +12,7 @@
 #include "io/dxf/writer/document_writer.h"
 #include "mtext_rewrite_p.h"
 #include "read_notices_p.h"
+#include "dwg_to_dxf_p.h"
 
 namespace vorn::dwg {
 namespace {
@@ -26,14 +27,6 @@ auto guarded(std::string_view stage_text, F&& stage) -> std::optional<std::strin
   } catch (...) {
     return std::string(stage_text);
   }
-}
-
-// The first diagnostic's message without its leading "Failsafe: " marks.
-std::string unread_objects_message(const DwgReadReport& report) {
-  if (report.diagnostics.empty()) return "the file's objects couldn't be read";
-  std::string_view message = report.diagnostics.front().message;
-  while (message.starts_with("Failsafe: ")) message.remove_prefix(10);
-  return std::string(message);
 }
 
 }  // namespace
@@ -67,11 +60,15 @@ ConversionResult dwg_to_dxf(std::span<const std::uint8_t> input, std::uint64_t m
     return make_error(std::move(*fault));
   }
   if (read_failure) return make_error(std::move(*read_failure));
-  if (!read->report.objects_read) return make_error("DWG: " + unread_objects_message(read->report));
-  kestrand::CadDocument& document = read->document;
+  return dxf_from_read(std::move(*read), input.size(), max_output_bytes);
+}
+
+ConversionResult dxf_from_read(DwgRead read, std::uint64_t input_size, std::uint64_t max_output_bytes) {
+  if (!read.report.objects_read) return make_error("DWG: " + unread_objects_message(read.report));
+  kestrand::CadDocument& document = read.document;
 
   std::vector<std::string> notices;
-  if (read->report.failed_record_count != 0) notices.push_back(failed_record_notice(read->report));
+  if (read.report.failed_record_count != 0) notices.push_back(failed_record_notice(read.report));
 
   std::optional<std::string> unpreserved;
   if (auto fault = guarded("the DWG application object conversion failed", [&] {
@@ -106,7 +103,7 @@ ConversionResult dwg_to_dxf(std::span<const std::uint8_t> input, std::uint64_t m
     return make_error(fmt::format(
         "DWG: converting this {} file produced more than {} of drawing data (the limit); the file is probably "
         "damaged, or uses objects the DWG reader misreads",
-        format_megabytes(input.size()), format_megabytes(max_output_bytes)));
+        format_megabytes(input_size), format_megabytes(max_output_bytes)));
   };
   std::optional<std::string> write_failure;
   if (auto fault = guarded("the DWG\u2192DXF conversion failed on this file", [&] {

@@ -4,6 +4,9 @@
 // are left out and reported.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "document_steps_p.h"
@@ -46,6 +49,35 @@ ClassNumberMap class_number_map(const kestrand::CadDocument& document) {
   return map;
 }
 
+// Classes by (DXF record name, C++ class name, is-an-entity), compared exactly.
+using ClassNameKey = std::tuple<std::string, std::string, bool>;
+using ClassNameMap = std::map<ClassNameKey, ClassNumber>;
+
+ClassNameMap class_name_map(const kestrand::CadDocument& document) {
+  ClassNameMap map;
+  std::size_t position = 0;
+  for (const kestrand::DxfClass& dxf_class : document.classes.classes) {
+    const auto [entry, inserted] =
+        map.try_emplace(ClassNameKey{dxf_class.dxf_name, dxf_class.cpp_class_name, dxf_class.is_an_entity});
+    if (inserted) {
+      entry->second.usable = position < kUsableClassPositions;
+      entry->second.output = static_cast<std::int32_t>(500 + position);
+    } else {
+      entry->second.usable = false;
+    }
+    ++position;
+  }
+  return map;
+}
+
+// The class an application record's type number names in the class list.
+const kestrand::DxfClass* class_of_type(const kestrand::CadDocument& document, std::int32_t type) {
+  for (const kestrand::DxfClass& dxf_class : document.classes.classes) {
+    if (dxf_class.class_number == type) return &dxf_class;
+  }
+  return nullptr;
+}
+
 std::string unresolved_message(std::int32_t number) {
   return fmt::format("proxy names missing or ambiguous application class {}", number);
 }
@@ -81,16 +113,47 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
   std::uint64_t entities_left_out = 0;
   std::uint64_t objects_left_out = 0;
 
+  // Proxy entities, and entities of application classes kept as their raw DWG
+  // record (written as proxy entities), visited in handle order so that the
+  // records named in the notices do not depend on the list's order.
   std::vector<std::uint64_t> candidates;
   for (const kestrand::SharedEntity& entity : document.entities) {
-    const auto* extended = entity ? entity->get_if<kestrand::ExtendedEntity>() : nullptr;
-    if (extended != nullptr && extended->kind() == kestrand::ExtendedEntity::Kind::ProxyEntity) {
-      candidates.push_back(extended->common.handle);
+    if (!entity) continue;
+    if (const auto* extended = entity->get_if<kestrand::ExtendedEntity>()) {
+      if (extended->kind() == kestrand::ExtendedEntity::Kind::ProxyEntity) candidates.push_back(extended->common.handle);
+    } else if (const auto* unknown = entity->get_if<kestrand::UnknownEntity>()) {
+      if (!unknown->raw_pairs && unknown->dwg_object_type >= 500) candidates.push_back(unknown->common.handle);
     }
   }
+  std::sort(candidates.begin(), candidates.end());
+  const ClassNameMap names = class_name_map(document);
+  const auto leave_out = [&](std::uint64_t handle, const std::string& message) {
+    document.take_entity(handle);
+    add_saturating(entities_left_out);
+    push_left_out_notice(notices, "entity", handle, message);
+  };
   for (const std::uint64_t handle : candidates) {
-    const auto* current = document.entity(handle);
-    const auto* extended = current ? current->get_if<kestrand::ExtendedEntity>() : nullptr;
+    const kestrand::CadEntity* current = document.entity(handle);
+    if (current == nullptr) continue;
+    if (const auto* unknown = current->get_if<kestrand::UnknownEntity>()) {
+      if (!unknown->raw_dwg_record && !unknown->common.proxy_graphics) {
+        leave_out(handle, "no DXF data, DWG payload, or proxy graphics");
+        continue;
+      }
+      const kestrand::DxfClass* dxf_class = class_of_type(document, unknown->dwg_object_type);
+      const std::string cpp_name = dxf_class != nullptr ? dxf_class->cpp_class_name : std::string();
+      const auto found = names.find(ClassNameKey{unknown->dxf_name, cpp_name, true});
+      if (found == names.end() || !found->second.usable) {
+        leave_out(handle, fmt::format("missing or ambiguous application CLASS for {} ({})",
+                                      utf8_prefix(unknown->dxf_name, 80), utf8_prefix(cpp_name, 80)));
+        continue;
+      }
+      // The writer names the proxy's application class by this number.
+      document.entity_mut(handle)->get_if<kestrand::UnknownEntity>()->dwg_object_type =
+          static_cast<std::int16_t>(found->second.output);
+      continue;
+    }
+    const auto* extended = current->get_if<kestrand::ExtendedEntity>();
     if (extended == nullptr) continue;
     const auto* proxy = std::get_if<kestrand::ExtendedProxyEntity>(&extended->payload);
     if (proxy == nullptr) continue;
@@ -101,10 +164,7 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
       std::get<kestrand::ExtendedProxyEntity>(changed->payload).application_class_id = found->second.output;
       continue;
     }
-    const std::string message = unresolved_message(proxy->application_class_id);
-    document.take_entity(handle);
-    add_saturating(entities_left_out);
-    push_left_out_notice(notices, "entity", handle, message);
+    leave_out(handle, unresolved_message(proxy->application_class_id));
   }
 
   remap_proxy_object_classes(document, map, objects_left_out, notices);

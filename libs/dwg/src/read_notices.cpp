@@ -69,6 +69,13 @@ std::string record_type_label(const std::optional<std::string>& object_type) {
   return fmt::format("type {}", *number);
 }
 
+std::string unread_objects_message(const DwgReadReport& report) {
+  if (report.diagnostics.empty()) return "the file's objects couldn't be read";
+  std::string_view message = report.diagnostics.front().message;
+  while (message.starts_with("Failsafe: ")) message.remove_prefix(10);
+  return std::string(message);
+}
+
 std::string failed_record_notice(const DwgReadReport& report) {
   std::map<std::string, std::uint64_t> census;
   for (const kestrand::ReaderDiagnostic& diagnostic : report.diagnostics) {

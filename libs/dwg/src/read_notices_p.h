@@ -15,6 +15,10 @@ namespace vorn::dwg {
 // for numbers without a name, the text itself otherwise, "unknown" for none.
 std::string record_type_label(const std::optional<std::string>& object_type);
 
+// Why a file whose objects could not be read at all is refused: the first
+// diagnostic's message without its leading "Failsafe: " marks.
+std::string unread_objects_message(const DwgReadReport& report);
+
 // Called when the report counts failed records.
 std::string failed_record_notice(const DwgReadReport& report);
 

@@ -112,6 +112,16 @@ TEST(FailedRecordNotice, CountsTypesAndChoosesItsWords) {
             "1, e \u00d7 1, f \u00d7 1, 2 more types); saving over the original file would lose them");
 }
 
+TEST(UnreadObjectsMessage, DropsTheFailsafeMarks) {
+  DwgReadReport report;
+  EXPECT_EQ(unread_objects_message(report), "the file's objects couldn't be read");
+  report.diagnostics.push_back(failed_record(std::nullopt));
+  report.diagnostics.front().message = "Failsafe: Failsafe: object map is damaged";
+  EXPECT_EQ(unread_objects_message(report), "object map is damaged");
+  report.diagnostics.front().message = "Failsafe: ";
+  EXPECT_EQ(unread_objects_message(report), "");
+}
+
 TEST(UnpreservedObjectNotice, CountsUndecodedObjectsByClassName) {
   CadDocument document;
   EXPECT_FALSE(unpreserved_object_notice(document).has_value());
@@ -467,6 +477,57 @@ TEST(ConvertProxyRecords, NumbersClassesByTheirPositionInTheList) {
   r12.objects.insert(0x21, proxy(0x21, 509));
   EXPECT_TRUE(convert_proxy_records(r12).empty());
   EXPECT_TRUE(r12.objects.contains(0x21));
+}
+
+}  // namespace
+}  // namespace vorn::dwg
+
+namespace vorn::dwg {
+namespace {
+
+kestrand::UnknownEntity application_entity(std::uint64_t handle, std::string dxf_name, std::int16_t type) {
+  kestrand::UnknownEntity entity;
+  entity.common.handle = handle;
+  entity.dxf_name = std::move(dxf_name);
+  entity.dwg_object_type = type;
+  entity.raw_dwg_record = std::vector<std::uint8_t>{1, 2, 3};
+  return entity;
+}
+
+TEST(ConvertProxyRecords, ApplicationEntitiesTakeTheirClassPosition) {
+  kestrand::CadDocument document;
+  document.version = kestrand::DwgVersion::AC1027;
+  const auto add_class = [&](std::string name, std::int16_t number) {
+    kestrand::DxfClass c;
+    c.dxf_name = name;
+    c.cpp_class_name = "Cpp" + name;
+    c.class_number = number;
+    c.is_an_entity = true;
+    document.classes.push_class(c);
+  };
+  add_class("WALL", 512);
+  add_class("DOOR", 520);
+  add_class("DOOR", 521);  // the same name twice: ambiguous
+  document.push_entity(application_entity(0x30, "WALL", 512));
+  document.push_entity(application_entity(0x31, "DOOR", 520));
+  document.push_entity(application_entity(0x32, "GHOST", 600));
+  kestrand::UnknownEntity empty = application_entity(0x33, "WALL", 512);
+  empty.raw_dwg_record.reset();
+  document.push_entity(empty);
+
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  ASSERT_NE(document.entity(0x30), nullptr);
+  EXPECT_EQ(document.entity(0x30)->get_if<kestrand::UnknownEntity>()->dwg_object_type, 500);
+  EXPECT_EQ(document.entity(0x31), nullptr);
+  EXPECT_EQ(document.entity(0x32), nullptr);
+  EXPECT_EQ(document.entity(0x33), nullptr);
+  const std::vector<std::string> expected = {
+      "DWG: partial read; application proxy records left out (entities: 3, objects: 0)",
+      "DWG: proxy entity 0x31 left out: missing or ambiguous application CLASS for DOOR (CppDOOR)",
+      "DWG: proxy entity 0x32 left out: missing or ambiguous application CLASS for GHOST ()",
+      "DWG: proxy entity 0x33 left out: no DXF data, DWG payload, or proxy graphics",
+  };
+  EXPECT_EQ(notices, expected);
 }
 
 }  // namespace

@@ -3,10 +3,6 @@
 #include "vorn/pdf/document.h"
 
 #include <fmt/format.h>
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
 #include <cstring>
@@ -15,6 +11,7 @@
 #include <map>
 
 #include "font_embed_p.h"
+#include "qpdf_p.h"
 #include "vorn/pdf/content.h"
 
 namespace vorn::pdf {

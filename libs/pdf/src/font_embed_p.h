@@ -2,14 +2,12 @@
 // character codes are the font's own glyph ids, plus a ToUnicode map.
 #pragma once
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string>
 
+#include "qpdf_p.h"
 #include "vorn/pdf/document.h"
 
 namespace vorn::pdf {

@@ -1,12 +1,18 @@
 // One sheet into the bytes of its output format, the plot entry points and
 // the writing of a plot file through a temporary file.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <system_error>
 
-#include "placeholder_writers_p.h"
+#include "plot_scene_p.h"
+#include "vorn/doc/extents.h"
+#include "vorn/plot/eps.h"
+#include "vorn/plot/svg_writer.h"
+#include "vorn/plot/wmf.h"
+#include "vorn/render/raster.h"
 #include "vorn/plot/pdf_pages.h"
 #include "vorn/plot/plot_output.h"
 
@@ -20,6 +26,65 @@ bool offset_valid(const PlotOptions& options) {
     if (!std::isfinite(v) || std::fabs(v) > 100000.0) return false;
   }
   return true;
+}
+
+std::optional<std::filesystem::path> output_path_of(const PlotOptions& options) {
+  if (!options.output_path) return std::nullopt;
+  return std::filesystem::path(*options.output_path);
+}
+
+// A layout as SVG: the whole paper, measured from the layout's origin.
+PlotResult<std::vector<std::uint8_t>> layout_svg(const doc::Drawing& drawing, const std::string& layout,
+                                                 const PlotOptions& options) {
+  PlotResult<PaperFrame> frame = sheet_paper_in_drawing_units(drawing, Sheet{layout}, options);
+  if (!frame) return frame.error();
+  const double w = frame->paper_size[0];
+  const double h = frame->paper_size[1];
+  const SvgWindow window{std::min(0.0, w), std::min(0.0, h), std::max(0.0, w), std::max(0.0, h)};
+  const bool transparency = options.plot_transparency == kUnset ? false : options.plot_transparency == kOn;
+  return plot_sheet_svg(drawing, layout, window, transparency, output_path_of(options));
+}
+
+// Model space as SVG: the plotted scene of the window (else of the extents),
+// its styled strokes expanded at the plot's scale.
+PlotResult<std::vector<std::uint8_t>> model_svg(const doc::Drawing& drawing, const PlotOptions& options) {
+  PlotResult<PaperFrame> framed = sheet_paper_in_drawing_units(drawing, Sheet{}, options);
+  if (!framed) return framed.error();
+  const PaperFrame& frame = framed.value();
+  std::optional<PlotRect> window;
+  if (options.window && options.window->max_x >= options.window->min_x &&
+      options.window->max_y >= options.window->min_y)
+    window = options.window;
+  PlotRect area;
+  if (window) {
+    area = *window;
+  } else {
+    const geom::Extents e = doc::space_extents(drawing);
+    area = {e.min_x, e.min_y, e.max_x, e.max_y};
+  }
+  const PlotRect printable{frame.printable_min[0], frame.printable_min[1], frame.printable_max[0],
+                           frame.printable_max[1]};
+  const double custom = options.scale && *options.scale > 0.0 && std::isfinite(*options.scale) ? *options.scale : 1.0;
+  const bool fit = options.fit_to_paper != kOff;
+  const double scale = fit ? fit_scale(printable, area) : custom;
+  double chord = plot_curve_accuracy(options) / (scale * frame.unit_factor);
+  if (std::isinf(chord)) chord = 0.001;
+  chord = std::max(chord, 1e-9);
+  const bool lineweights = options.plot_lineweights != kOff;
+  render::SceneOptions scene_options = render::SceneOptions::plot(chord, lineweights, plot_transparency_on(options));
+  scene_options.plot_style_table = plot_style_for(drawing, options, frame);
+  render::Scene scene = render::build_scene(drawing, doc::Space::model(), scene_options, render::kModePlot);
+  double stroke_scale = custom;
+  if (fit) {
+    const PlotRect bounds = window ? *window
+                                   : PlotRect{scene.bounds.min_x, scene.bounds.min_y, scene.bounds.max_x,
+                                              scene.bounds.max_y};
+    stroke_scale = fit_scale(printable, bounds);
+  }
+  render::Scene::expand_styled_strokes(scene, frame.unit_factor * stroke_scale);
+  std::optional<SvgWindow> svg_window;
+  if (window) svg_window = SvgWindow{window->min_x, window->min_y, window->max_x, window->max_y};
+  return write_svg(scene, svg_window, output_path_of(options));
 }
 
 const char kOffsetMessage[] = "plot offset must contain two finite values within \xC2\xB1" "100000 mm";
@@ -37,29 +102,17 @@ PlotResult<std::vector<std::uint8_t>> plot_to_format(const doc::Drawing& drawing
     case PlotFormat::Png: {
       PlotResult<SheetRaster> raster = render_sheet_raster(drawing, sheet, options, dpi);
       if (!raster) return raster.error();
-      std::optional<std::vector<std::uint8_t>> png = placeholder_scene_image_to_png(raster.value());
+      render::Pixmap pixmap{std::move(raster->pixels), raster->width, raster->height};
+      std::optional<std::vector<std::uint8_t>> png = render::scene_image_to_png(pixmap);
       if (!png) return PlotError::message("render failed");
       return std::move(*png);
     }
-    case PlotFormat::Svg: {
-      PlotResult<PaperFrame> frame = sheet_paper_in_drawing_units(drawing, sheet, options);
-      if (!frame) return frame.error();
-      if (sheet) {
-        const double w = frame->paper_size[0];
-        const double h = frame->paper_size[1];
-        const PlotRect window{std::min(0.0, w), std::min(0.0, h), std::max(0.0, w), std::max(0.0, h)};
-        return placeholder_write_svg(placeholder_build_scene(drawing, sheet), window);
-      }
-      std::optional<PlotRect> window;
-      if (options.window && options.window->max_x >= options.window->min_x &&
-          options.window->max_y >= options.window->min_y)
-        window = options.window;
-      return placeholder_write_svg(placeholder_build_scene(drawing, sheet), window);
-    }
+    case PlotFormat::Svg:
+      return sheet ? layout_svg(drawing, *sheet, options) : model_svg(drawing, options);
     case PlotFormat::Eps:
-      return placeholder_plot_sheet_eps(drawing, sheet, options);
+      return plot_sheet_eps(drawing, sheet, options);
     case PlotFormat::Wmf:
-      return placeholder_write_wmf(drawing, sheet, options);
+      return write_wmf(drawing, sheet, options);
   }
   return PlotError::message("render failed");
 }

@@ -4,33 +4,17 @@
 
 #include <zlib.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "vorn/pdf/document.h"
 #include "vorn/plot/plot_text.h"
 
 namespace vorn::plot {
 
 namespace {
-
-// 128-bit content hash of an image (two FNV-1a lanes with different seeds).
-std::array<std::uint64_t, 2> placeholder_pdf_image_hash(const PdfRasterInput& input) {
-  std::array<std::uint64_t, 2> h = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
-  auto feed = [&](const std::uint8_t* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-      h[0] = (h[0] ^ data[i]) * 0x100000001b3ull;
-      h[1] = (h[1] ^ data[i]) * 0x100000001b3ull + 0x9E3779B97F4A7C15ull;
-    }
-  };
-  feed(input.rgb.data(), input.rgb.size());
-  const std::uint8_t has_alpha = input.alpha ? 1 : 0;
-  feed(&has_alpha, 1);
-  if (input.alpha) feed(input.alpha->data(), input.alpha->size());
-  const std::uint32_t meta[3] = {input.width, input.height, input.flag ? 1u : 0u};
-  feed(reinterpret_cast<const std::uint8_t*>(meta), sizeof meta);
-  return h;
-}
 
 std::vector<std::uint8_t> deflate_level6(const std::vector<std::uint8_t>& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -174,28 +158,50 @@ std::vector<std::uint8_t> encode_wmf_text(const std::u32string& characters) {
   return out;
 }
 
-bool write_svg_point_list(std::string& sink, const std::vector<Vec2>& points, Vec2 origin, std::uint32_t precision) {
+namespace {
+
+// svg_number_text appended to the sink without a temporary text per number
+// (the common precisions fit a stack buffer).
+void append_svg_number(std::string& sink, double value, std::uint32_t precision) {
+  if (precision > 64) {
+    sink += *svg_number_text(value, precision);
+    return;
+  }
+  if (!std::isfinite(value)) value = 0;
+  char buffer[400 + 64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                               static_cast<int>(precision));
+  if (r.ec != std::errc()) {
+    sink += *svg_number_text(value, precision);
+    return;
+  }
+  sink.append(buffer, r.ptr);
+}
+
+}  // namespace
+
+bool write_svg_point_list(std::string& sink, std::span<const Vec2> points, Vec2 origin, std::uint32_t precision) {
   if (precision > 65535) return false;
   for (const Vec2& p : points) {
-    sink += *svg_number_text(p.x - origin.x, precision);
+    append_svg_number(sink, p.x - origin.x, precision);
     sink += ',';
-    sink += *svg_number_text(origin.y - p.y, precision);
+    append_svg_number(sink, origin.y - p.y, precision);
     sink += ' ';
   }
   return true;
 }
 
-bool write_svg_triangle_path(std::string& sink, const std::vector<Vec2>& points, Vec2 origin,
-                             std::uint32_t precision, std::size_t group_size) {
+bool write_svg_triangle_path(std::string& sink, std::span<const Vec2> points, Vec2 origin, std::uint32_t precision,
+                             std::size_t group_size) {
   if (precision > 65535 || group_size == 0) return false;
   for (std::size_t start = 0; start < points.size(); start += group_size) {
     if (points.size() - start < group_size || group_size != 3) continue;
-    const char* ops[3] = {"M", "L", "L"};
+    const char ops[3] = {'M', 'L', 'L'};
     for (std::size_t k = 0; k < 3; ++k) {
       sink += ops[k];
-      sink += *svg_number_text(points[start + k].x - origin.x, precision);
+      append_svg_number(sink, points[start + k].x - origin.x, precision);
       sink += ' ';
-      sink += *svg_number_text(origin.y - points[start + k].y, precision);
+      append_svg_number(sink, origin.y - points[start + k].y, precision);
     }
     sink += 'Z';
   }
@@ -209,7 +215,13 @@ PdfRasterResult pdf_image_from_raster(PdfRasterInput input) {
   if (input.alpha && input.alpha->size() != n)
     return {std::nullopt, "alpha channel length doesn't match the image dimensions"};
   PdfRasterImage image;
-  image.hash = placeholder_pdf_image_hash(input);
+  pdf::RasterImage hashed;
+  hashed.width = input.width;
+  hashed.height = input.height;
+  hashed.rgb = input.rgb;
+  if (input.alpha) hashed.alpha = *input.alpha;
+  hashed.interpolate = input.flag;
+  image.hash = pdf::pdf_image_hash(hashed);
   image.rgb_zlib = deflate_level6(input.rgb);
   if (input.alpha) image.alpha_zlib = deflate_level6(*input.alpha);
   image.width = input.width;

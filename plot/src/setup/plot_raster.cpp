@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
-#include "placeholder_writers_p.h"
+#include "plot_scene_p.h"
+#include "vorn/plot/sheet_paper.h"
+#include "vorn/render/raster.h"
 #include "vorn/plot/plot_output.h"
 
 namespace vorn::plot {
 
 PlotResult<PaperFrame> sheet_paper_in_drawing_units(const doc::Drawing& drawing, const Sheet& sheet,
                                                     const PlotOptions& options) {
-  PlotResult<doc::PageSetup> paper = placeholder_sheet_paper(drawing, sheet, options);
+  PlotResult<doc::PageSetup> paper = sheet_paper(drawing, sheet, options);
   if (!paper) return paper.error();
   PaperFrame frame;
   frame.paper = paper.value();
@@ -80,7 +83,7 @@ double fit_scale(const PlotRect& printable, const PlotRect& area) {
 
 PlotResult<SheetRaster> render_sheet_raster(const doc::Drawing& drawing, const Sheet& sheet,
                                             const PlotOptions& given, double dpi) {
-  const PlotOptions options = placeholder_resolve_sheet_area(drawing, sheet, given);
+  const PlotOptions options = resolve_sheet_area(drawing, sheet, given);
   PlotResult<PaperFrame> framed = sheet_paper_in_drawing_units(drawing, sheet, options);
   if (!framed) return framed.error();
   const PaperFrame& frame = framed.value();
@@ -98,69 +101,51 @@ PlotResult<SheetRaster> render_sheet_raster(const doc::Drawing& drawing, const S
   const std::uint32_t width = pixels(frame.paper_size[0] * p);
   const std::uint32_t height = pixels(frame.paper_size[1] * p);
 
-  const bool model_like = !sheet || options.fit_to_paper == kOn;
-  const bool valid_window = options.window && options.window->max_x >= options.window->min_x &&
-                            options.window->max_y >= options.window->min_y;
-  const double custom = options.scale && *options.scale > 0.0 && std::isfinite(*options.scale) ? *options.scale : 1.0;
-  const PlotRect printable{frame.printable_min[0], frame.printable_min[1], frame.printable_max[0],
-                           frame.printable_max[1]};
-  PlaceholderScene scene = placeholder_build_scene(drawing, sheet);
-  bool transform = false;
-  bool transform_as_model = true;
-  PlotRect area{};
-  double scale = custom;
-  if (valid_window) {
-    area = *options.window;
-    transform = true;
-  } else if (model_like) {
-    const geom::Extents e = scene.bounds;
-    area = {e.min_x, e.min_y, e.max_x, e.max_y};
-    transform = true;
-    transform_as_model = !sheet;
-  }
-  if (model_like) scale = options.fit_to_paper != kOff ? fit_scale(printable, area) : custom;
-
-  const double accuracy = options.curve_accuracy_mm && std::isfinite(*options.curve_accuracy_mm) &&
-                                  *options.curve_accuracy_mm >= 0.001 && *options.curve_accuracy_mm <= 10.0
-                              ? *options.curve_accuracy_mm
-                              : 0.05;
-  PlaceholderRasterView view;
+  const bool lineweights = plot_lineweights_on(sheet, options, frame);
+  SheetPlacing placing = plot_area_before_build(drawing, sheet, options, frame);
+  double chord = 0.0;
   {
-    const double first = accuracy / frame.unit_factor / std::max(scale, 1e-300);
-    const double second = 0.2 / (p * scale);
-    view.chord_tolerance = std::max(std::isnan(first) ? second : std::min(first, second), 1e-9);
+    const double first = plot_curve_accuracy(options) / frame.unit_factor / std::max(placing.scale, 1e-300);
+    const double second = 0.2 / (p * placing.scale);
+    chord = std::max(std::isnan(first) ? second : std::min(first, second), 1e-9);
   }
-  const bool lineweights =
-      options.plot_lineweights == kUnset ? (!sheet || frame.paper.print_lineweights) : options.plot_lineweights == kOn;
-  // The area after the build: the window, else the scene's bounds.
-  if (!valid_window) {
-    const geom::Extents e = scene.bounds;
-    area = {e.min_x, e.min_y, e.max_x, e.max_y};
+  render::SceneOptions scene_options = render::SceneOptions::plot(chord, lineweights, plot_transparency_on(options));
+  scene_options.plot_style_table = plot_style_for(drawing, options, frame);
+  render::Scene scene = render::build_scene(drawing, plot_space(sheet), scene_options, render::kModePlot);
+  plot_area_after_build(placing, scene, options, frame);
+  const double scale = placing.scale;
+  render::Scene::expand_styled_strokes(scene, frame.unit_factor * scale);
+
+  geom::Vec2 area_anchor{0.0, 0.0};
+  geom::Vec2 paper_anchor{0.0, 0.0};
+  if (placing.transform) {
+    const Sheet as = placing.as_model ? Sheet{} : sheet;
+    std::tie(area_anchor, paper_anchor) = plot_transform(as, placing.area, placing.model_like, frame, options);
   }
-  if (model_like) scale = options.fit_to_paper != kOff ? fit_scale(printable, area) : custom;
-  Vec2 area_anchor{0.0, 0.0};
-  Vec2 paper_anchor{0.0, 0.0};
-  if (transform) {
-    const auto anchors = placeholder_plot_transform(transform_as_model, area, model_like, frame, options);
-    area_anchor = anchors.first;
-    paper_anchor = anchors.second;
-  }
-  view.width = width;
-  view.height = height;
-  view.pixels_per_unit = p * scale;
+  render::RasterTarget target;
+  target.width = width;
+  target.height = height;
+  target.pixels_per_unit = p * scale;
   const double half_w = p == 0.0 ? 0.0 : width / (2.0 * p);
   const double half_h = p == 0.0 ? 0.0 : height / (2.0 * p);
-  view.center = {area_anchor.x + (scale == 0.0 ? 0.0 : (half_w - paper_anchor.x) / scale),
-                 area_anchor.y + (scale == 0.0 ? 0.0 : (half_h - paper_anchor.y) / scale)};
-  view.lineweight_scale = lineweights ? p / frame.unit_factor : 0.0;
+  target.center = {area_anchor.x + (scale == 0.0 ? 0.0 : (half_w - paper_anchor.x) / scale),
+                   area_anchor.y + (scale == 0.0 ? 0.0 : (half_h - paper_anchor.y) / scale)};
+  render::RasterStyle style;
+  style.min_line_width = 1.0f;
+  style.pixels_per_mm = lineweights ? static_cast<float>(p / frame.unit_factor) : 0.0f;
+  style.anti_alias = true;
 
-  std::optional<SheetRaster> raster = placeholder_paint_scene_raster(scene, view);
-  if (!raster) return PlotError::message("render failed");
-  if (transform) {
-    placeholder_mask_outside_rect(*raster, printable.min_x * p, height - printable.max_y * p, printable.max_x * p,
-                                  height - printable.min_y * p);
+  std::optional<render::Pixmap> pixmap = render::paint_scene_raster(scene, target, style);
+  if (!pixmap) return PlotError::message("render failed");
+  if (placing.transform) {
+    render::mask_outside_rect(*pixmap, frame.printable_min[0] * p, height - frame.printable_max[1] * p,
+                              frame.printable_max[0] * p, height - frame.printable_min[1] * p);
   }
-  return std::move(*raster);
+  SheetRaster raster;
+  raster.width = pixmap->width;
+  raster.height = pixmap->height;
+  raster.pixels = std::move(pixmap->bytes);
+  return raster;
 }
 
 PlotResult<RasterPixels> raster_plot_pixels(const doc::Drawing& drawing, const Sheet& sheet,

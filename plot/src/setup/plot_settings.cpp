@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "placeholder_render_p.h"
+#include "vorn/plot/paper_sizes.h"
+#include "vorn/render/paper.h"
 #include "vorn/plot/plot_text.h"
 
 namespace vorn::plot {
@@ -83,7 +84,7 @@ PlotSettings default_plot_settings(const doc::Drawing& drawing) {
       }
   }
   if (a4) {
-    if (std::optional<PaperSize> paper = placeholder_paper_size_by_name("A4")) {
+    if (std::optional<PaperSize> paper = paper_size_by_name("A4")) {
       page.paper_name = paper->name;
       page.paper_size = {paper->width_mm, paper->height_mm};
     }
@@ -99,7 +100,9 @@ PlotResult<PlotSettings> plot_settings_for_layout(const doc::Drawing& drawing, c
   for (const doc::Layout& layout : drawing.layouts) {
     if (!iequals_ascii(layout.name, *sheet)) continue;
     PlotSettings s = settings_from_page_setup(sheet, layout.page_setup);
-    s.window = placeholder_resolve_plot_window(layout.page_setup);
+    const render::ResolvedPlotArea area = render::resolve_plot_area(layout.page_setup);
+    s.window.reset();
+    if (area.window) s.window = PlotRect{area.window_min_x, area.window_min_y, area.window_max_x, area.window_max_y};
     return s;
   }
   return PlotError::message("no layout `" + *sheet + "`");
@@ -107,7 +110,7 @@ PlotResult<PlotSettings> plot_settings_for_layout(const doc::Drawing& drawing, c
 
 PlotOptions resolve_plot_paper(const PlotSettings& settings) {
   PlotOptions o;
-  const std::optional<PaperSize> paper = placeholder_paper_size_by_name(settings.paper_name);
+  const std::optional<PaperSize> paper = paper_size_by_name(settings.paper_name);
   if (paper) {
     o.paper_name = paper->name;
   } else {

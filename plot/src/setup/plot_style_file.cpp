@@ -224,11 +224,7 @@ PlotStyleFile parse_plot_style_text(std::string_view text, std::string_view file
   table.description = description;
   table.kind = color_dependent ? doc::PlotStyleTableKind::ColorDependent : doc::PlotStyleTableKind::Named;
   if (color_dependent) {
-    for (std::size_t i = 0; i < doc::kColorDependentPlotStyles; ++i) {
-      doc::PlotStyle style;
-      style.name = "Color_" + std::to_string(i + 1);
-      table.styles.push_back(std::move(style));
-    }
+    default_color_styles(0, doc::kColorDependentPlotStyles, table.styles);
     for (const ParsedStyle& parsed : styles) table.styles[parsed.index] = convert(parsed, lineweights, factor, warnings);
   } else {
     for (const ParsedStyle& parsed : styles) {
@@ -255,6 +251,14 @@ PlotResult<PlotStyleFile> read_plot_style_table(std::span<const std::uint8_t> by
   if (!unpacked) return unpacked.error();
   if (unpacked->text.size() > kPlotFileMaxText) return PlotError::message("the plot style table's text is too large");
   return parse_plot_style_text(unpacked->text, file_name, std::move(unpacked->warnings));
+}
+
+void default_color_styles(std::size_t start, std::size_t end, std::vector<doc::PlotStyle>& out) {
+  for (std::size_t i = start; i < end; ++i) {
+    doc::PlotStyle style;
+    style.name = "Color_" + std::to_string(i + 1);
+    out.push_back(std::move(style));
+  }
 }
 
 }  // namespace vorn::plot

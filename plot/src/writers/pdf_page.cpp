@@ -8,6 +8,7 @@
 #include "item_style_p.h"
 #include "placement_p.h"
 #include "vorn/pdf/content.h"
+#include "vorn/plot/plot_helpers.h"
 #include "vorn/plot/plot_text.h"
 
 namespace vorn::plot {
@@ -43,7 +44,12 @@ class PagePainter {
     for (std::uint32_t g : unlinked_glyphs_) paint_glyph(scene_.glyphs[g], {0, 0, 0});
 
     std::vector<pdf::LinkAnnotation> links;
-    for (const PageLink& l : plot_.links) links.push_back({l.x0, l.y0, l.x1, l.y1, l.address});
+    // A URI is 7-bit text: the address goes out in its cleaned form, every
+    // byte outside "!".."~" escaped; one the check refuses is left out.
+    for (const PageLink& l : plot_.links) {
+      if (std::optional<std::string> uri = clean_link_address(l.address))
+        links.push_back({l.x0, l.y0, l.x1, l.y1, std::move(*uri)});
+    }
     const double w = plot_.paper_width * plot_.placement.factor;
     const double h = plot_.paper_height * plot_.placement.factor;
     if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {

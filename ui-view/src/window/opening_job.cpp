@@ -1,4 +1,4 @@
-#include "opening_job.h"
+#include "vorn/ui/opening_job.h"
 
 #include <pthread.h>
 
@@ -9,6 +9,7 @@
 
 #include "vorn/base/file.h"
 #include "vorn/base/text.h"
+#include "vorn/doc/dynblock_eval.h"
 #include "vorn/dwg/bridge.h"
 #include "vorn/io/open.h"
 #include "vorn/ui/sheet_order.h"
@@ -49,8 +50,13 @@ OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::
   // A cancel while a DWG is decoded stops its worker process.
   const dwg::ScopedCancelCheck cancel_reaches_worker(cancelled);
   auto opened = io::open_drawing(data, path);
+  if (!opened && cancelled()) return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}};
   if (!opened) return failed(shown + ": " + opened.error().display());
   data = {};
+  opened.value().converted_dxf.reset();
+  doc::Drawing& decoded = opened.value().drawing;
+  if (auto notice = doc::dynamic_blocks_notice(doc::evaluate_dynamic_blocks(decoded)))
+    decoded.notices.push_back(std::move(*notice));
   if (cancelled()) return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}};
   stage(2);
   OpenedSheets sheets;
@@ -60,6 +66,7 @@ OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::
   for (const doc::Layout& layout : sheets.drawing->layouts) layouts.push_back(&layout);
   sort_sheets(layouts);
   for (const doc::Layout* layout : layouts) sheets.layouts.push_back(layout->name);
+  sheets.notes = sheets.drawing->notices;
   if (cancelled()) return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}};
   OpeningOutcome out;
   out.kind = OpeningOutcome::Kind::Opened;
@@ -81,6 +88,7 @@ OpeningJob::OpeningJob(std::filesystem::path path) : path_(std::move(path)), cha
     channel->outcome = std::move(outcome);
   });
   worker.detach();
+  started_ = std::chrono::steady_clock::now();
 }
 
 int OpeningJob::stage() const { return channel_->stage.load(); }

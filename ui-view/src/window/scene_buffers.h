@@ -13,6 +13,7 @@ struct CanvasVertex {
   float x = 0.0f;  // relative to the scene origin
   float y = 0.0f;
   std::uint32_t rgba = 0;
+  float width = 1.0f;  // pixels when lineweights are shown: 1.2 per millimetre, 1 to 6
 };
 
 // The vertex and index lists of a scene: triangles first, then line segments.
@@ -22,6 +23,8 @@ struct SceneMesh {
   std::vector<CanvasVertex> vertices;
   std::vector<std::uint32_t> triangle_indices;
   std::vector<std::uint32_t> line_indices;
+  std::vector<std::uint32_t> special_items;  // points and construction lines, painted by the toolkit
+  std::uint64_t image_count = 0;             // image items, not painted yet
 };
 
 // `background` is packed R | G << 8 | B << 16.
@@ -35,12 +38,16 @@ class SceneBuffers {
   ~SceneBuffers();
 
   void upload(const SceneMesh& mesh);
+  std::vector<std::uint32_t> special_items;
+  std::uint64_t image_count = 0;
   // Draws with drawing units mapped to clip space by scale and centre.
-  void draw(double centre_x, double centre_y, double scale_x, double scale_y) const;
+  // With lineweights the lines are widened to their weights on the GPU.
+  void draw(double centre_x, double centre_y, double scale_x, double scale_y, bool lineweights = false,
+            float viewport_w = 1.0f, float viewport_h = 1.0f) const;
 
  private:
-  unsigned vao_ = 0, vbo_ = 0, ebo_ = 0, program_ = 0;
-  int u_offset_ = -1, u_scale_ = -1;
+  unsigned vao_ = 0, vbo_ = 0, ebo_ = 0, program_ = 0, wide_program_ = 0;
+  int u_offset_ = -1, u_scale_ = -1, w_offset_ = -1, w_scale_ = -1, w_viewport_ = -1;
   double origin_x_ = 0.0, origin_y_ = 0.0;
   std::uint32_t triangle_count_ = 0, line_count_ = 0;
 };

@@ -1,3 +1,6 @@
+// The window's run: SDL2 + OpenGL 3.3 core + Dear ImGui set up on the main
+// thread, the viewer state created once, then one frame after another until
+// the window closes.
 #include "vorn/ui/window.h"
 
 #include <SDL.h>
@@ -9,235 +12,188 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <deque>
-#include <memory>
-#include <optional>
-#include <string>
+#include <thread>
 
-#include "opening_job.h"
-#include "scene_buffers.h"
-#include "vorn/render/build.h"
+#include "frame_p.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
+#include "vorn/fonts/catalogue.h"
+#include "vorn/ui/editor.h"
+#include "vorn/ui/startup.h"
 
 namespace vorn::ui {
 namespace {
 
-constexpr std::uint8_t kBackground[3] = {33, 40, 48};
-constexpr std::uint32_t kBackgroundPacked = 33u | (40u << 8) | (48u << 16);
-constexpr double kMinViewHeight = 1e-9;
-constexpr double kMaxViewHeight = 1e18;
+bool key_pressed(SDL_Scancode code) { return ImGui::IsKeyPressed(static_cast<int>(code), true); }
 
-struct SheetEntry {
-  std::optional<std::string> layout;  // none: model space
-  std::optional<render::Scene> scene;
-  std::unique_ptr<SceneBuffers> buffers;
-};
-
-struct ViewerDocument {
-  std::filesystem::path path;
-  std::shared_ptr<doc::Drawing> drawing;
-  std::vector<SheetEntry> sheets;
-  std::size_t current_sheet = 0;
-  double centre_x = 0.0, centre_y = 0.0;
-  double view_height = 1.0;
-  bool needs_fit = true;
-};
-
-struct ViewerApp {
-  std::vector<std::unique_ptr<ViewerDocument>> documents;
-  std::size_t current_document = 0;
-  std::optional<OpeningJob> opening_job;
-  std::deque<std::filesystem::path> pending_paths;
-  std::string status_line;
-};
-
-void request_open(ViewerApp& app, std::filesystem::path path) {
-  if (app.opening_job) {
-    app.pending_paths.push_back(std::move(path));
-    return;
-  }
-  app.status_line.clear();
-  app.opening_job.emplace(std::move(path));
-}
-
-void add_document(ViewerApp& app, OpenedSheets opened) {
-  auto document = std::make_unique<ViewerDocument>();
-  document->path = std::move(opened.path);
-  document->drawing = std::move(opened.drawing);
-  document->sheets.push_back(SheetEntry{});
-  for (std::string& name : opened.layouts) {
-    SheetEntry sheet;
-    sheet.layout = std::move(name);
-    document->sheets.push_back(std::move(sheet));
-  }
-  app.documents.push_back(std::move(document));
-  app.current_document = app.documents.size() - 1;
-}
-
-void poll_opening(ViewerApp& app) {
-  if (!app.opening_job) return;
-  std::optional<OpeningOutcome> outcome = app.opening_job->take_outcome();
-  if (!outcome) return;
-  app.opening_job.reset();
-  switch (outcome->kind) {
-    case OpeningOutcome::Kind::Opened:
-      add_document(app, std::move(*outcome->document));
-      app.status_line.clear();
-      break;
-    case OpeningOutcome::Kind::Cancelled:
-      app.status_line = "Opening cancelled";
-      app.pending_paths.clear();
-      break;
-    case OpeningOutcome::Kind::Failed:
-      app.status_line = "Could not open the drawing: " + outcome->message;
-      break;
-  }
-  if (!app.pending_paths.empty()) {
-    std::filesystem::path next = std::move(app.pending_paths.front());
-    app.pending_paths.pop_front();
-    request_open(app, std::move(next));
-  }
-}
-
-const char* stage_text(int stage) {
-  switch (stage) {
-    case 1: return "Decoding the drawing…";
-    case 2: return "Preparing the sheets…";
-    default: return "Reading the file…";
-  }
-}
-
-std::string sheet_label(const SheetEntry& sheet) { return sheet.layout ? *sheet.layout : std::string("Model"); }
-
-// Builds and uploads the sheet's scene the first time it is shown.
-void ensure_scene(ViewerDocument& document, SheetEntry& sheet) {
-  if (sheet.scene) return;
-  const doc::Space space = sheet.layout ? doc::Space::paper(*sheet.layout) : doc::Space::model();
-  sheet.scene = render::build_scene(*document.drawing, space, render::SceneOptions{}, render::kModeScreen);
-  sheet.buffers = std::make_unique<SceneBuffers>();
-  sheet.buffers->upload(scene_mesh(*sheet.scene, kBackgroundPacked));
-}
-
-void fit(ViewerDocument& document, const SheetEntry& sheet, double aspect) {
-  render::SceneBounds box = sheet.scene ? sheet.scene->bounds : render::SceneBounds{};
-  if (sheet.scene && sheet.scene->paper.present) {
-    box.add({0.0, 0.0});
-    box.add(sheet.scene->paper.size);
-  }
-  if (!box.valid()) {
-    document.centre_x = document.centre_y = 0.0;
-    document.view_height = 1.0;
-    return;
-  }
-  document.centre_x = (box.min_x + box.max_x) * 0.5;
-  document.centre_y = (box.min_y + box.max_y) * 0.5;
-  const double height = std::max(box.max_y - box.min_y, (box.max_x - box.min_x) / std::max(aspect, 1e-6)) * 1.05;
-  document.view_height = std::clamp(height > 0.0 ? height : 1.0, kMinViewHeight, kMaxViewHeight);
-}
-
-struct CanvasRect {
-  float x = 0, y = 0, w = 0, h = 0;
-};
-
-// Pan by dragging, zoom with the wheel about the pointer, Home fits.
-void navigate(ViewerDocument& document, const SheetEntry& sheet, const CanvasRect& rect, bool hovered, bool active) {
+void apply_shortcuts(ViewerApp& app, bool builtin_dialogs) {
   const ImGuiIO& io = ImGui::GetIO();
-  if (rect.h <= 0.0f || rect.w <= 0.0f) return;
-  const double upp = document.view_height / rect.h;
-  if (active && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f)) {
-    document.centre_x -= io.MouseDelta.x * upp;
-    document.centre_y += io.MouseDelta.y * upp;
-  }
-  if (hovered && io.MouseWheel != 0.0f) {
-    const double px = io.MousePos.x - (rect.x + rect.w * 0.5);
-    const double py = (rect.y + rect.h * 0.5) - io.MousePos.y;
-    const double wx = document.centre_x + px * upp;
-    const double wy = document.centre_y + py * upp;
-    const double factor = std::pow(1.2, -static_cast<double>(io.MouseWheel));
-    document.view_height = std::clamp(document.view_height * factor, kMinViewHeight, kMaxViewHeight);
-    const double new_upp = document.view_height / rect.h;
-    document.centre_x = wx - px * new_upp;
-    document.centre_y = wy - py * new_upp;
-  }
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Home), false)) fit(document, sheet, rect.w / rect.h);
+  if (io.WantTextInput) return;
+  const bool ctrl = io.KeyCtrl;
+  if (ctrl && key_pressed(SDL_SCANCODE_O)) open_file_dialog(app, builtin_dialogs);
+  if (ctrl && key_pressed(SDL_SCANCODE_W) && !app.documents.empty()) close_current_document(app);
+  if (ctrl && key_pressed(SDL_SCANCODE_F)) app.show_search = true;
+  if (ctrl && key_pressed(SDL_SCANCODE_P))
+    if (const ViewerDocument* document = app.current()) app.print_job.refresh_from_document(*document);
+  if (ctrl && io.KeyShift && key_pressed(SDL_SCANCODE_L)) app.show_layers = !app.show_layers;
+  if (ctrl && key_pressed(SDL_SCANCODE_E)) editor_menu_entry(app);
+  if (key_pressed(SDL_SCANCODE_F1)) app.show_about = true;
+  if (key_pressed(SDL_SCANCODE_HOME)) app.fit_requested = true;
+  if ((key_pressed(SDL_SCANCODE_RETURN) || key_pressed(SDL_SCANCODE_KP_ENTER)) && app.measuring.mode != kMeasureNone)
+    if (const auto area = measured_area_text(app.measuring)) app.measuring.measurement = *area;
 }
 
-// Lays out the tabs, canvas and status bar; returns the canvas rectangle and
-// the sheet to paint.
-std::pair<CanvasRect, SheetEntry*> layout_frame(ViewerApp& app) {
+void close_print_dialog(PrintJob& job) {
+  job.open = false;
+  job.message.reset();
+}
+
+ImGuiWindowFlags panel_flags() {
+  return ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse;
+}
+
+// The frame's panels; gives the canvas rectangle.
+CanvasFrame layout_panels(ViewerApp& app, bool builtin_dialogs) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->Pos);
-  ImGui::SetNextWindowSize(viewport->Size);
-  ImGui::Begin("##viewer", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings);
-  ViewerDocument* document = nullptr;
-  bool fit_clicked = ImGui::Button("Fit");
-  if (!app.documents.empty() && ImGui::BeginTabBar("##documents")) {
-    for (std::size_t i = 0; i < app.documents.size(); ++i) {
-      const std::string label = app.documents[i]->path.filename().string() + "##doc" + std::to_string(i);
-      if (ImGui::BeginTabItem(label.c_str())) {
-        app.current_document = i;
-        ImGui::EndTabItem();
-      }
-    }
-    ImGui::EndTabBar();
-    document = app.documents[app.current_document].get();
-  }
-  if (document && ImGui::BeginTabBar("##sheets")) {
-    for (std::size_t i = 0; i < document->sheets.size(); ++i) {
-      const std::string label = sheet_label(document->sheets[i]) + "##sheet" + std::to_string(i);
-      if (ImGui::BeginTabItem(label.c_str())) {
-        if (document->current_sheet != i) document->needs_fit = true;
-        document->current_sheet = i;
-        ImGui::EndTabItem();
-      }
-    }
-    ImGui::EndTabBar();
-  }
-  const float status_height = ImGui::GetFrameHeightWithSpacing();
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const ImVec2 avail = ImGui::GetContentRegionAvail();
-  CanvasRect rect{origin.x, origin.y, std::max(avail.x, 1.0f), std::max(avail.y - status_height, 1.0f)};
-  ImGui::InvisibleButton("##canvas", ImVec2(rect.w, rect.h));
-  const bool hovered = ImGui::IsItemHovered();
-  const bool active = ImGui::IsItemActive();
-  SheetEntry* sheet = nullptr;
-  if (document) {
-    sheet = &document->sheets[document->current_sheet];
-    ensure_scene(*document, *sheet);
-    if (document->needs_fit || fit_clicked) {
-      fit(*document, *sheet, rect.w / rect.h);
-      document->needs_fit = false;
-    }
-    navigate(*document, *sheet, rect, hovered, active);
-  }
-  std::string status = app.status_line;
-  if (app.opening_job) status = std::string(stage_text(app.opening_job->stage())) + " " + app.opening_job->path().string();
-  ImGui::TextUnformatted(status.c_str());
+  const ImVec2 origin = viewport->WorkPos, size = viewport->WorkSize;
+  float top = origin.y;
+  const float bottom_bar = 24.0f;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 3));
+  ImGui::SetNextWindowPos(ImVec2(origin.x, top));
+  ImGui::SetNextWindowSize(ImVec2(size.x, 30));
+  ImGui::Begin("viewer-toolbar", nullptr, panel_flags() | ImGuiWindowFlags_NoScrollbar);
+  toolbar(app, builtin_dialogs);
   ImGui::End();
-  return {rect, sheet};
+  top += 30;
+  if (!app.documents.empty()) {
+    ImGui::SetNextWindowPos(ImVec2(origin.x, top));
+    ImGui::SetNextWindowSize(ImVec2(size.x, 28));
+    ImGui::Begin("viewer-tabs", nullptr, panel_flags());
+    if (app.documents.size() >= 2) document_tabs(app);
+    if (ViewerDocument* document = app.current()) sheet_tabs(app, *document);
+    ImGui::End();
+    top += 28;
+  }
+  ImGui::SetNextWindowPos(ImVec2(origin.x, origin.y + size.y - bottom_bar));
+  ImGui::SetNextWindowSize(ImVec2(size.x, bottom_bar));
+  ImGui::Begin("viewer-status", nullptr, panel_flags() | ImGuiWindowFlags_NoScrollbar);
+  status_bar(app);
+  ImGui::End();
+  float right = origin.x + size.x;
+  const float middle_h = std::max(origin.y + size.y - bottom_bar - top, 0.0f);
+  if (app.show_layers || app.show_search) {
+    // The toolkit's storage remembers the panel's width for the run.
+    float& width = *ImGui::GetStateStorage()->GetFloatRef(ImGui::GetID("viewer-side-panel-width"), 300.0f);
+    width = std::clamp(width, 96.0f, std::max(96.0f, size.x - 50.0f));
+    ImGui::SetNextWindowPos(ImVec2(right - width, top));
+    ImGui::SetNextWindowSize(ImVec2(width, middle_h));
+    ImGui::Begin("viewer-side-panel", nullptr, panel_flags() & ~ImGuiWindowFlags_NoScrollWithMouse);
+    if (app.show_layers) layers_panel(app);
+    if (app.show_layers && app.show_search) ImGui::Separator();
+    if (app.show_search) search_panel(app);
+    ImGui::End();
+    // A handle on the panel's left edge changes its width.
+    ImGui::SetNextWindowPos(ImVec2(right - width - 4, top));
+    ImGui::SetNextWindowSize(ImVec2(6, middle_h));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("viewer-side-panel-handle", nullptr, panel_flags() | ImGuiWindowFlags_NoBackground);
+    ImGui::InvisibleButton("resize", ImVec2(6, std::max(middle_h, 1.0f)));
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (ImGui::IsItemActive()) width -= ImGui::GetIO().MouseDelta.x;
+    ImGui::End();
+    ImGui::PopStyleVar();
+    right -= width;
+  }
+  ImGui::SetNextWindowPos(ImVec2(origin.x, top));
+  ImGui::SetNextWindowSize(ImVec2(std::max(right - origin.x, 0.0f), middle_h));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::Begin("viewer-canvas-panel", nullptr, panel_flags() | ImGuiWindowFlags_NoScrollbar);
+  const CanvasFrame canvas = draw_canvas(app, ImVec2(origin.x, top), ImVec2(right, top + middle_h));
+  ImGui::End();
+  ImGui::PopStyleVar(4);
+  return canvas;
 }
 
-std::size_t count_drawn_pixels(const CanvasRect& rect, int fb_height, float scale) {
-  const int x = static_cast<int>(rect.x * scale), w = static_cast<int>(rect.w * scale);
-  const int h = static_cast<int>(rect.h * scale);
-  const int y = fb_height - static_cast<int>((rect.y + rect.h) * scale);
-  if (w <= 0 || h <= 0) return 0;
+// One frame of the viewer, in its fixed order.
+CanvasFrame update(ViewerApp& app, SDL_Window* window, const std::vector<std::filesystem::path>& dropped,
+                   bool builtin_dialogs) {
+  poll_opening_job(app);
+  for (const std::filesystem::path& path : dropped) request_open(app, path);
+  if (!app.visuals_applied) {
+    apply_viewer_visuals(app.colors);
+    app.visuals_applied = true;
+  }
+  std::string title(tr(app.language, 0));
+  if (const ViewerDocument* document = app.current()) title = document_title(*document) + " — " + title;
+  if (title != app.window_title) {
+    SDL_SetWindowTitle(window, title.c_str());
+    app.window_title = title;
+  }
+  apply_shortcuts(app, builtin_dialogs);
+  const CanvasFrame canvas = layout_panels(app, builtin_dialogs);
+  about_window(app);
+  attribution_window(app);
+  notes_window(app);
+  if (app.print_job.open) {
+    if (ViewerDocument* document = app.current()) {
+      if (auto message = print_dialog(app, *document, builtin_dialogs)) app.status_line = *message;
+    } else {
+      close_print_dialog(app.print_job);
+    }
+  }
+  if (auto chosen = file_browser_frame(app.language)) {
+    switch (chosen->first) {
+      case FilePurpose::OpenDrawings:
+        for (std::filesystem::path& path : chosen->second) request_open(app, std::move(path));
+        break;
+      case FilePurpose::SavePdf:
+        if (ViewerDocument* document = app.current())
+          if (auto message = save_pdf_to(app, *document, chosen->second.front())) app.status_line = *message;
+        break;
+      case FilePurpose::OpenPlotStyle: app.print_job.pending_file = PendingFile{0, chosen->second.front()}; break;
+      case FilePurpose::OpenPc3: app.print_job.pending_file = PendingFile{1, chosen->second.front()}; break;
+    }
+  }
+  if (ImGui::IsKeyPressed(static_cast<int>(SDL_SCANCODE_ESCAPE), true)) {
+    if (app.opening_job) cancel_opening(app);
+    close_print_dialog(app.print_job);
+    app.show_about = app.show_attribution = app.show_notes = false;
+    if (app.measuring.mode != kMeasureNone) stop_measuring(app.measuring);
+  }
+  return canvas;
+}
+
+struct PixelSummary {
+  std::uint64_t hash = 1469598103934665603ull;
+  std::size_t drawn = 0;
+};
+
+PixelSummary read_canvas(const CanvasFrame& canvas, int fb_height, float scale, Rgba background) {
+  PixelSummary summary;
+  const int x = static_cast<int>(canvas.min.x * scale), w = static_cast<int>((canvas.max.x - canvas.min.x) * scale);
+  const int h = static_cast<int>((canvas.max.y - canvas.min.y) * scale);
+  const int y = fb_height - static_cast<int>(canvas.max.y * scale);
+  if (w <= 0 || h <= 0) return summary;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(x, std::max(y, 0), w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  std::size_t drawn = 0;
-  for (std::size_t i = 0; i < pixels.size(); i += 4)
-    if (pixels[i] != kBackground[0] || pixels[i + 1] != kBackground[1] || pixels[i + 2] != kBackground[2]) ++drawn;
-  return drawn;
+  for (std::size_t i = 0; i < pixels.size(); i += 4) {
+    for (int k = 0; k < 3; ++k) summary.hash = (summary.hash ^ pixels[i + k]) * 1099511628211ull;
+    if (pixels[i] != background.r || pixels[i + 1] != background.g || pixels[i + 2] != background.b) ++summary.drawn;
+  }
+  return summary;
 }
 
 }  // namespace
 
 WindowOutcome run_viewer_window(const WindowRun& run) {
   WindowOutcome outcome;
+  // The font directories are scanned in the background while the window starts.
+  fonts::warm_font_catalogue();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
     outcome.status = 1;
@@ -248,9 +204,9 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* window =
-      SDL_CreateWindow("Vorn Viewer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 800,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_Window* window = SDL_CreateWindow("Vorn Viewer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 800,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!window || !context) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
@@ -261,64 +217,78 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
   }
   SDL_SetWindowMinimumSize(window, 640, 400);
   SDL_GL_MakeCurrent(window, context);
-  SDL_GL_SetSwapInterval(1);
+  SDL_GL_SetSwapInterval(run.frame_limit ? 0 : 1);
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // the viewer stores nothing between runs
   ImGui::StyleColorsDark();
+  load_viewer_fonts();
   ImGui_ImplSDL2_InitForOpenGL(window, context);
   ImGui_ImplOpenGL3_Init("#version 330 core");
 
   {
     ViewerApp app;
-    for (const std::filesystem::path& path : run.files) request_open(app, path);
-
+    create_viewer_app(app, run);
     bool running = true;
     for (std::uint32_t frame = 0; running; ++frame) {
       const bool last = run.frame_limit != 0 && frame + 1 >= run.frame_limit;
+      std::vector<std::filesystem::path> dropped;
       SDL_Event event;
+      // Without a job or input the loop sleeps until an event arrives; a job
+      // asks for a new frame within 100 ms.
+      if (run.frame_limit == 0 && !app.opening_job && SDL_WaitEventTimeout(&event, 500)) SDL_PushEvent(&event);
       while (SDL_PollEvent(&event)) {
         ImGui_ImplSDL2_ProcessEvent(&event);
         if (event.type == SDL_QUIT) running = false;
         if (event.type == SDL_DROPFILE) {
-          request_open(app, event.drop.file);
+          dropped.emplace_back(event.drop.file);
           SDL_free(event.drop.file);
         }
       }
-      poll_opening(app);
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplSDL2_NewFrame();
+      if (run.script) {
+        ScriptedInput input;
+        run.script(frame, input);
+        ImGuiIO& io = ImGui::GetIO();
+        if (input.mouse_x && input.mouse_y) io.MousePos = ImVec2(*input.mouse_x, *input.mouse_y);
+        io.MouseDown[0] = input.left_down;
+        io.MouseWheel = input.wheel;
+      }
       ImGui::NewFrame();
-      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && app.opening_job) app.opening_job->cancel();
-      auto [rect, sheet] = layout_frame(app);
+      const CanvasFrame canvas = update(app, window, dropped, run.builtin_file_dialog);
       ImGui::Render();
-
       int fb_w = 0, fb_h = 0;
       SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);
-      const float scale = ImGui::GetIO().DisplaySize.x > 0 ? fb_w / ImGui::GetIO().DisplaySize.x : 1.0f;
       glViewport(0, 0, fb_w, fb_h);
-      glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1.0f);
+      const Rgba bg = app.colors.canvas_background;
+      glClearColor(bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
-      if (sheet && sheet->buffers) {
-        const ViewerDocument& document = *app.documents[app.current_document];
-        const int vx = static_cast<int>(rect.x * scale), vw = static_cast<int>(rect.w * scale);
-        const int vh = static_cast<int>(rect.h * scale);
-        const int vy = fb_h - static_cast<int>((rect.y + rect.h) * scale);
-        glViewport(vx, vy, vw, vh);
-        const double sy = 2.0 / document.view_height;
-        const double sx = sy * rect.h / rect.w;
-        sheet->buffers->draw(document.centre_x, document.centre_y, sx, sy);
-        if (last) outcome.drawn_pixels = count_drawn_pixels(rect, fb_h, scale);
-        glViewport(0, 0, fb_w, fb_h);
-      }
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      end_canvas_frame();
+      if (run.probe || last) {
+        const float scale = ImGui::GetIO().DisplaySize.x > 0 ? fb_w / ImGui::GetIO().DisplaySize.x : 1.0f;
+        const bool read = canvas.shown && (last || run.probe_pixels);
+        const PixelSummary pixels = read ? read_canvas(canvas, fb_h, scale, bg) : PixelSummary{};
+        outcome.drawn_pixels = pixels.drawn;
+        if (run.probe) {
+          FrameProbe probe{app, frame, pixels.hash, pixels.drawn, canvas.min.x, canvas.min.y,
+                           canvas.max.x - canvas.min.x, canvas.max.y - canvas.min.y};
+          run.probe(probe);
+          if (probe.stop) running = false;
+        }
+      }
       SDL_GL_SwapWindow(window);
-      if (app.opening_job) SDL_Delay(1);
+      if (app.opening_job && run.frame_limit == 0) SDL_Delay(10);
+      if (app.opening_job && run.frame_limit != 0) SDL_Delay(1);
       if (last) running = false;
     }
     outcome.open_documents = app.documents.size();
-    // A job still running keeps its own copy of the channel and finishes alone.
+    outcome.status_line = app.status_line;
+    release_preview(app.print_job);
+    // Scenes' GPU buffers are released with the documents, while the context lives.
+    app.documents.clear();
   }
 
   ImGui_ImplOpenGL3_Shutdown();

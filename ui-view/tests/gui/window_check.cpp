@@ -1,26 +1,143 @@
-// Runs the viewer window on a small drawing for a fixed number of frames and
-// checks that the canvas shows it; a broken file leaves the window running.
+// Runs the viewer window under a virtual X server and checks what it shows:
+// the drawing on the canvas; panning, zooming, switching a layer off and
+// choosing another sheet each change the canvas pixels; measuring by clicks;
+// the Russian texts have their glyphs; a broken file leaves the window running
+// with its message.
+#include <imgui.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cstdlib>
+#include <vector>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
+#include "vorn/ui/viewer_state.h"
+#include "window/frame_p.h"
 #include "vorn/ui/window.h"
 
 namespace {
 
 const char* kDrawing =
     "0\nSECTION\n2\nENTITIES\n"
-    "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n100\n31\n0\n"
+    "0\nLINE\n8\n0\n62\n1\n370\n211\n10\n0\n20\n0\n30\n0\n11\n100\n21\n100\n31\n0\n"
     "0\nLINE\n8\n0\n62\n3\n10\n0\n20\n100\n30\n0\n11\n100\n21\n0\n31\n0\n"
     "0\nCIRCLE\n8\n0\n62\n5\n10\n50\n20\n50\n30\n0\n40\n40\n"
     "0\nENDSEC\n0\nEOF\n";
 
 int failures = 0;
 
+void write_shot(const std::string& suffix) {
+  const char* shot = std::getenv("VORN_WINDOW_SHOT");
+  if (shot == nullptr || *shot == '\0') return;
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  std::ofstream out(std::string(shot) + suffix, std::ios::binary);
+  out << "P6\n" << w << " " << h << "\n255\n";
+  for (int y = h - 1; y >= 0; --y)
+    out.write(reinterpret_cast<const char*>(&rgb[static_cast<std::size_t>(y) * w * 3]), static_cast<std::streamsize>(w) * 3);
+}
+
 void check(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
   if (!ok) ++failures;
+}
+
+// The interactive run: each phase lasts a few frames; its input is played in
+// and the canvas is summarised at its last frame.
+void interactive_run(const std::filesystem::path& sample) {
+  constexpr std::uint32_t kPhase = 12;
+  enum Phase { Load, Settle, Pan, Zoom, LayerOff, Sheet, MeasureStart, MeasureClicks, Done, PhaseCount };
+  std::map<int, std::uint64_t> hashes;
+  std::map<int, std::size_t> drawn;
+  bool opened = false, glyphs = false;
+  std::uint32_t load_end = 0;
+  float cx = 0, cy = 0, cw = 0, ch = 0;
+  std::optional<vorn::ui::Measurement> measured;
+  const auto phase_of = [&](std::uint32_t frame) -> int {
+    if (!opened) return Load;
+    const std::uint32_t since = frame - load_end;
+    return std::min<int>(Settle + static_cast<int>(since / kPhase), Done);
+  };
+
+  vorn::ui::WindowRun run;
+  run.files = {sample};
+  run.frame_limit = 600;
+  run.builtin_file_dialog = true;
+  run.find_text = "KITCHEN";
+  run.script = [&](std::uint32_t frame, vorn::ui::ScriptedInput& input) {
+    const int phase = phase_of(frame);
+    const std::uint32_t step = opened ? (frame - load_end) % kPhase : 0;
+    const float mx = cx + cw / 2, my = cy + ch / 2;
+    if (phase == Pan) {
+      input.mouse_x = mx + static_cast<float>(std::min<std::uint32_t>(step, 8)) * 15.0f;
+      input.mouse_y = my + static_cast<float>(std::min<std::uint32_t>(step, 8)) * 10.0f;
+      input.left_down = step >= 1 && step < 9;
+    } else if (phase == Zoom) {
+      input.mouse_x = mx - 40;
+      input.mouse_y = my;
+      input.wheel = step == 2 ? 5.0f : 0.0f;
+    } else if (phase == MeasureClicks) {
+      // Two clicks 100 pixels apart: press on one frame, release on the next.
+      input.mouse_x = step < 5 ? mx : mx + 100;
+      input.mouse_y = my;
+      input.left_down = step == 1 || step == 6;
+    } else {
+      input.mouse_x = mx;
+      input.mouse_y = my;
+    }
+  };
+  run.probe = [&](vorn::ui::FrameProbe& probe) {
+    vorn::ui::ViewerApp& app = probe.app;
+    if (!opened && !app.documents.empty()) {
+      opened = true;
+      load_end = probe.frame + 1;
+      cx = probe.canvas_x, cy = probe.canvas_y, cw = probe.canvas_w, ch = probe.canvas_h;
+      return;
+    }
+    if (!opened) return;
+    const int phase = phase_of(probe.frame);
+    const std::uint32_t step = (probe.frame - load_end) % kPhase;
+    if (step == kPhase - 1) {
+      hashes[phase] = probe.canvas_hash;
+      drawn[phase] = probe.drawn_pixels;
+    }
+    if (step == 0 && phase == LayerOff) vorn::ui::set_layer_visible(*app.current(), "Hatching", false);
+    if (step == 0 && phase == Sheet) {
+      app.current()->current_sheet = 1;
+      app.fit_requested = true;
+    }
+    if (step == 0 && phase == MeasureStart) {
+      std::string status;
+      vorn::ui::start_measuring(app.measuring, vorn::ui::kMeasureDistance, status);
+      app.current()->current_sheet = 0;
+      app.fit_requested = true;
+    }
+    if (phase == Done) measured = app.measuring.measurement;
+    // VORN_WINDOW_SHOT names a PPM file that receives the whole window once.
+    if (phase == Done && step == 0) write_shot("");
+    const ImFont* font = ImGui::GetIO().FontDefault;
+    glyphs = font != nullptr && font->FindGlyphNoFallback(0x0416) && font->FindGlyphNoFallback(0x2014) &&
+             font->FindGlyphNoFallback(0x00D7) && font->FindGlyphNoFallback(0x25B8);
+  };
+  const vorn::ui::WindowOutcome outcome = vorn::ui::run_viewer_window(run);
+  check(outcome.status == 0, "the window ran");
+  check(opened, "the sample drawing opened");
+  check(drawn[Settle] > 1000, "the canvas shows the drawing (" + std::to_string(drawn[Settle]) + " pixels)");
+  check(hashes[Pan] != hashes[Settle], "dragging pans the view");
+  check(hashes[Zoom] != hashes[Pan], "the wheel zooms");
+  check(hashes[LayerOff] != hashes[Zoom], "switching a layer off changes the canvas");
+  check(hashes[Sheet] != hashes[LayerOff] && drawn[Sheet] > 1000, "another sheet shows its paper");
+  check(measured.has_value() && measured->value > 0.0, "two clicks measure a distance");
+  check(glyphs, "the interface font has Cyrillic, the em dash, the multiplication sign and the arrow");
 }
 
 }  // namespace
@@ -36,7 +153,21 @@ int main(int argc, char** argv) {
   vorn::ui::WindowRun run;
   run.files = {drawing};
   run.frame_limit = 240;
+  std::size_t thin = 0, wide = 0;
+  run.probe = [&](vorn::ui::FrameProbe& probe) {
+    if (probe.frame == 150) {
+      thin = probe.drawn_pixels;
+      probe.app.show_lineweights = true;
+    }
+    if (probe.frame == 200) {
+      wide = probe.drawn_pixels;
+      write_shot(".lineweights.ppm");
+    }
+  };
   const vorn::ui::WindowOutcome shown = vorn::ui::run_viewer_window(run);
+  run.probe = nullptr;
+  check(wide > thin + 500, "lineweights widen the heavy line (" + std::to_string(thin) + " to " + std::to_string(wide) +
+                              " pixels)");
   check(shown.status == 0, "the window ran");
   check(shown.open_documents == 1, "the drawing opened in a tab");
   check(shown.drawn_pixels > 200, "the canvas shows the drawing (" + std::to_string(shown.drawn_pixels) + " pixels)");
@@ -46,5 +177,43 @@ int main(int argc, char** argv) {
   check(after_errors.status == 0, "the window ran on after broken files");
   check(after_errors.open_documents == 1,
         "only the good drawing after two bad ones opened (" + std::to_string(after_errors.open_documents) + " tabs)");
+
+  // The built-in file browser opens a drawing chosen in it.
+  vorn::ui::WindowRun browse;
+  browse.frame_limit = 120;
+  browse.builtin_file_dialog = true;
+  bool browser_seen = false;
+  browse.probe = [&](vorn::ui::FrameProbe& probe) {
+    if (probe.frame == 2) vorn::ui::open_file_dialog(probe.app, true);
+    if (probe.frame == 4) {
+      browser_seen = vorn::ui::file_browser_open();
+      vorn::ui::choose_in_file_browser(drawing);
+    }
+  };
+  const vorn::ui::WindowOutcome browsed = vorn::ui::run_viewer_window(browse);
+  check(browser_seen && browsed.open_documents == 1, "a drawing chosen in the built-in file browser opens");
+
+  run.files = {broken};
+  const vorn::ui::WindowOutcome failed = vorn::ui::run_viewer_window(run);
+  check(failed.status == 0 && failed.open_documents == 0, "a broken file alone leaves the window running");
+  check(failed.status_line.rfind(std::string(vorn::ui::tr(vorn::ui::ui_language(), 30)) + ": ", 0) == 0,
+        "the status line says why (" + failed.status_line + ")");
+
+  if (argc > 2) {
+    interactive_run(argv[2]);
+    // The Print dialog opened from the start shows the sheet's preview.
+    vorn::ui::WindowRun print;
+    print.files = {argv[2]};
+    print.open_print_dialog = true;
+    print.frame_limit = 30;
+    print.builtin_file_dialog = true;
+    bool previewed = false;
+    print.probe = [&](vorn::ui::FrameProbe& probe) {
+      const auto& job = probe.app.print_job;
+      previewed = previewed || (job.open && job.preview && job.preview->width > 0 && job.preview->texture_id != 0);
+      if (probe.frame == 25) write_shot(".print.ppm");
+    };
+    check(vorn::ui::run_viewer_window(print).status == 0 && previewed, "the Print dialog shows its preview");
+  }
   return failures == 0 ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "io/dwg/record_decoder.h"
 #include "io/dwg/record_names.h"
 #include "io/dwg/table_record_readers.h"
+#include "tables/name_key.h"
 #include "io/dwg/dwg_stream_readers/common_data.h"
 
 namespace kestrand {
@@ -181,6 +182,7 @@ struct Builder {
         [&](auto& value) {
           using T = std::decay_t<decltype(value)>;
           if constexpr (std::is_same_v<T, BlockControlRecord>) {
+            block_control_entries = value.entry_handles;
             if (value.model_space_handle != 0) document.header.model_space_block_record = value.model_space_handle;
             if (value.paper_space_handle != 0) document.header.paper_space_block_record = value.paper_space_handle;
           } else if constexpr (std::is_same_v<T, VxControlRecord>) {
@@ -225,6 +227,54 @@ struct Builder {
   }
 
   std::vector<LayerRecord> layers;
+  std::vector<std::uint64_t> block_control_entries;
+
+  // Two-character anonymous names get their position among the block
+  // control's entries; names that repeat get a number so each is unique.
+  void settle_block_names() {
+    std::unordered_map<std::uint64_t, BlockHeaderRecord*> by_handle;
+    for (BlockHeaderRecord& header : block_headers) by_handle[header.record.handle] = &header;
+    std::uint64_t position = 0;
+    for (std::uint64_t handle : block_control_entries) {
+      const auto it = by_handle.find(handle);
+      if (it == by_handle.end()) continue;
+      std::string& name = it->second->record.name;
+      if (name.size() == 2 && name[0] == '*') name += std::to_string(position);
+      ++position;
+    }
+    std::unordered_set<std::string> used;
+    std::vector<std::string> order;
+    std::unordered_map<std::string, std::vector<BlockHeaderRecord*>> groups;
+    for (BlockHeaderRecord& header : block_headers) {
+      const std::string key = name_key(header.record.name);
+      if (!groups.count(key)) order.push_back(key);
+      groups[key].push_back(&header);
+      used.insert(key);
+    }
+    for (const std::string& key : order) {
+      auto& members = groups[key];
+      if (members.size() < 2) continue;
+      std::size_t keeper = 0;
+      const std::uint64_t space = key == "*MODEL_SPACE"   ? document.header.model_space_block_record
+                                  : key == "*PAPER_SPACE" ? document.header.paper_space_block_record
+                                                          : 0;
+      for (std::size_t i = 0; space != 0 && i < members.size(); ++i) {
+        if (members[i]->record.handle == space) keeper = i;
+      }
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i == keeper) continue;
+        std::string& name = members[i]->record.name;
+        for (std::uint64_t j = 0;; ++j) {
+          std::string candidate = name + std::to_string(j);
+          std::string candidate_key = name_key(candidate);
+          if (used.insert(candidate_key).second) {
+            name = std::move(candidate);
+            break;
+          }
+        }
+      }
+    }
+  }
 
   void pass1() {
     const std::uint64_t start = monotonic_ns();
@@ -287,6 +337,7 @@ struct Builder {
       file_record(document.layers, std::move(layer));
     }
     layers.clear();
+    settle_block_names();
     for (const BlockHeaderRecord& header : block_headers) {
       BlockRecord record = header.record;
       record.entity_handles.clear();
@@ -345,6 +396,23 @@ struct Builder {
   }
 
   std::vector<std::pair<std::uint64_t, std::uint64_t>> next_links;
+  std::unordered_map<std::uint64_t, std::vector<Attrib>> staged_attributes;
+
+  // Sub-entities join their owners: INSERTs receive their attributes.
+  void post_pass() {
+    const std::uint64_t start = monotonic_ns();
+    for (auto& [owner, attributes] : staged_attributes) {
+      const auto it = document.entity_index.find(owner);
+      if (it == document.entity_index.end()) continue;
+      SharedEntity& slot = document.entities[it->second];
+      if (!slot->is<Insert>()) continue;
+      Insert* insert = make_entity_unique(slot).get_if<Insert>();
+      for (Attrib& attrib : attributes) insert->attributes.push_back(std::move(attrib));
+      processed = saturating_add(processed, attributes.size());
+    }
+    staged_attributes.clear();
+    if (perf) std::fprintf(stderr, "[perf] dwg-build post=%.1fms\n", elapsed_ms(start));
+  }
 
   void commit(DecodedChunk& chunk) {
     for (const BuildDiagnostic& d : chunk.diagnostics) {
@@ -371,6 +439,7 @@ struct Builder {
     for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
     for (auto& [type, count] : chunk.kept_raw_by_type) kept_raw[type] += count;
     for (const auto& link : chunk.next_entity_links) next_links.push_back(link);
+    for (auto& [owner, attrib] : chunk.attributes) staged_attributes[owner].push_back(std::move(attrib));
   }
 
   std::map<std::int16_t, std::uint64_t> kept_raw;
@@ -463,6 +532,7 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   builder.build_catalog();
   builder.pass1();
   builder.pass2();
+  builder.post_pass();
   builder.progress(925);
   builder.assign_owners();
   builder.summary();

@@ -6,6 +6,14 @@
 #include <array>
 #include <exception>
 
+#include "io/dwg/entity_decoders.h"
+
+#if __has_include("io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h")
+#define KESTRAND_HAS_OBJECT_READERS 1
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
+#else
+#define KESTRAND_HAS_OBJECT_READERS 0
+#endif
 #include "io/dwg/record_names.h"
 
 namespace kestrand {
@@ -203,12 +211,9 @@ void decode_entity(const DecodeContext& context, const DecodeWorkItem& item, Mer
     chunk.next_entity_links.emplace_back(item.handle, next);
   }
   CadEntityCommon common = entity_common(context, data, record);
-  switch (item.dispatch_code) {
-    // Each entity type's reader is called here once it exists; until then
-    // its records are kept raw.
-    default:
-      keep_entity_raw(context, item, std::move(common), record, chunk);
-      break;
+  // Types whose body reader does not exist yet are kept raw.
+  if (!decode_entity_body(context, item, record, common, chunk)) {
+    keep_entity_raw(context, item, std::move(common), record, chunk);
   }
 }
 
@@ -226,6 +231,53 @@ void keep_object_raw(const DecodeContext& context, const DecodeWorkItem& item, c
   ++chunk.kept_raw_by_type[item.dispatch_code];
 }
 
+// Reads the body of the object record with the reader of its dispatch code and
+// stores the object; false when the code has no reader yet.
+bool decode_object_body(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                        MergedReader& record, DecodedChunk& chunk) {
+#if KESTRAND_HAS_OBJECT_READERS
+  const DwgVersionClass vc = context.reader->version_class();
+  switch (item.dispatch_code) {
+    case 42: {
+      DictionaryBody body;
+      DwgObjectReader::read_dictionary(body, record, vc);
+      Dictionary dictionary;
+      dictionary.common.handle = item.handle;
+      dictionary.common.owner = data.owner;
+      dictionary.common.reactors = data.reactors;
+      if (data.has_extension_dictionary) dictionary.common.extension_dictionary = data.extension_dictionary;
+      dictionary.entries = std::move(body.entries);
+      dictionary.hard_owner = body.hard_owner ? 1 : 0;
+      dictionary.cloning = body.cloning;
+      chunk.objects.emplace_back(item.handle, CadObject(std::move(dictionary)));
+      return true;
+    }
+    case 120: {
+      DictionaryWithDefaultBody body;
+      DwgObjectReader::read_dictionary_with_default(body, record);
+      DictionaryWithDefault dictionary;
+      dictionary.common.handle = item.handle;
+      dictionary.common.owner = data.owner;
+      dictionary.entries = std::move(body.dictionary.entries);
+      dictionary.hard_owner = body.dictionary.hard_owner ? 1 : 0;
+      dictionary.cloning = body.dictionary.cloning;
+      dictionary.default_entry = body.default_entry;
+      chunk.objects.emplace_back(item.handle, CadObject(std::move(dictionary)));
+      return true;
+    }
+    default:
+      return false;
+  }
+#else
+  (void)context;
+  (void)item;
+  (void)data;
+  (void)record;
+  (void)chunk;
+  return false;
+#endif
+}
+
 void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
                          DecodedChunk& chunk) {
   const DwgObjectReader& reader = *context.reader;
@@ -237,24 +289,20 @@ void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& ite
   if (!data.handle_and_eed.eed.empty()) chunk.object_eed.emplace_back(item.handle, data.handle_and_eed.eed);
   if (data.has_extension_dictionary) chunk.object_xdictionaries.emplace_back(item.handle, data.extension_dictionary);
   if (!data.reactors.empty()) chunk.object_reactors.emplace_back(item.handle, data.reactors);
-  switch (item.dispatch_code) {
-    // Each object type's reader is called here once it exists; until then
-    // its records are kept raw.
-    default:
-      keep_object_raw(context, item, data, record, chunk);
-      break;
-  }
+  // Types whose body reader is not called yet are kept raw.
+  if (!decode_object_body(context, item, data, record, chunk)) keep_object_raw(context, item, data, record, chunk);
 }
 
 // Takes back everything a failed record added to the chunk.
 struct ChunkMark {
-  std::size_t entities, objects, eed, xdictionaries, reactors, links, raw;
+  std::size_t entities, objects, eed, xdictionaries, reactors, links, raw, attributes;
   std::map<std::int16_t, std::uint64_t> kept;
 };
 
 ChunkMark mark(const DecodedChunk& chunk) {
   return {chunk.entities.size(), chunk.objects.size(),     chunk.object_eed.size(),  chunk.object_xdictionaries.size(),
-          chunk.object_reactors.size(), chunk.next_entity_links.size(), chunk.raw_records.size(), chunk.kept_raw_by_type};
+          chunk.object_reactors.size(), chunk.next_entity_links.size(), chunk.raw_records.size(), chunk.attributes.size(),
+          chunk.kept_raw_by_type};
 }
 
 void roll_back(DecodedChunk& chunk, ChunkMark& at) {
@@ -265,6 +313,7 @@ void roll_back(DecodedChunk& chunk, ChunkMark& at) {
   chunk.object_reactors.resize(at.reactors);
   chunk.next_entity_links.resize(at.links);
   chunk.raw_records.resize(at.raw);
+  chunk.attributes.resize(at.attributes);
   chunk.kept_raw_by_type = std::move(at.kept);
 }
 

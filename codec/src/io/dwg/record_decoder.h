@@ -65,6 +65,8 @@ struct DecodedChunk {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> next_entity_links;
   std::vector<BuildDiagnostic> diagnostics;
   std::vector<RawRecordCopy> raw_records;
+  // Attributes waiting for their INSERT: (owner handle, attribute), record order.
+  std::vector<std::pair<std::uint64_t, Attrib>> attributes;
   // Records kept raw because their type has no reader: dispatch code -> count.
   std::map<std::int16_t, std::uint64_t> kept_raw_by_type;
   std::uint64_t model_space_handle = 0;

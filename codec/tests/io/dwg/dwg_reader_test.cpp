@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <unordered_set>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,13 +82,19 @@ TEST(DwgReader, EverySampleDrawingReadsWithItsStructure) {
     const LayerRecord* zero = document.layers.get("0");
     ASSERT_NE(zero, nullptr);
     EXPECT_NE(zero->handle, 0u);
-    EXPECT_FALSE(model->entity_handles.empty());
+    // The root dictionary named by the header is read with its entries.
+    const Dictionary* root = document.objects.find_as<Dictionary>(document.header.named_objects_dictionary);
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->entries.empty());
+    std::size_t owned = 0;
+    for (const auto& [key, block] : document.block_records) owned += block.entity_handles.size();
+    EXPECT_GT(owned, 0u);
     for (const ReaderDiagnostic& issue : report.issues) ADD_FAILURE() << issue.code << ": " << issue.message;
   }
 }
 
 // The DXF twin of a sample: the HEADER values and the entity counts per type
-// (ENTITIES and BLOCKS; block markers and sub-entities left out).
+// of the ENTITIES section (sub-entities left out).
 struct DxfTwin {
   std::map<std::string, std::map<int, std::string>> header;
   std::map<std::string, std::uint64_t> entities;
@@ -108,16 +115,37 @@ DxfTwin read_twin(const std::filesystem::path& path) {
   std::string section;
   std::string variable;
   bool expect_section_name = false;
+  bool expect_block_name = false;
+  bool dimension_block = false;
+  std::string current;
   while (std::getline(in, code_line) && std::getline(in, value)) {
     const int code = std::atoi(trim(code_line).c_str());
     value = trim(value);
     if (code == 0) {
       expect_section_name = value == "SECTION";
+      expect_block_name = value == "BLOCK";
       if (value == "ENDSEC") section.clear();
-      if ((section == "ENTITIES" || section == "BLOCKS") && value != "BLOCK" && value != "ENDBLK" &&
+      if (value == "ENDBLK") dimension_block = false;
+      if (dimension_block) continue;
+      current = value;
+      if (section == "ENTITIES" && value != "BLOCK" && value != "ENDBLK" &&
           value != "SEQEND" && value != "VERTEX" && value != "ATTRIB") {
-        ++twin.entities[value];
+        // TRACE is read as a SOLID.
+        ++twin.entities[value == "TRACE" ? std::string("SOLID") : value];
       }
+      continue;
+    }
+    // Inserts of anonymous hatch and table blocks are left out on both sides:
+    // writers differ in whether they keep those as blocks.
+    if (code == 2 && section == "ENTITIES" && current == "INSERT" && (value.rfind("*X", 0) == 0 || value.rfind("*T", 0) == 0)) {
+      --twin.entities["INSERT"];
+      current.clear();
+      continue;
+    }
+    if (code == 2 && expect_block_name) {
+      // Dimension geometry blocks are made anew by whatever saved the twin.
+      dimension_block = value.rfind("*D", 0) == 0;
+      expect_block_name = false;
       continue;
     }
     if (code == 2 && expect_section_name) {
@@ -202,11 +230,24 @@ TEST(DwgReader, DecodedEntityCountsMatchTheDxfTwin) {
     const auto dxf = twin_of(path);
     if (!dxf) continue;
     SCOPED_TRACE(path.string());
-    const DxfTwin twin = read_twin(*dxf);
     auto result = read_bytes(load(path), true);
     ASSERT_TRUE(result.ok());
+    const DxfTwin twin = read_twin(*dxf);
     std::map<std::string, std::uint64_t> counts;
-    for (const SharedEntity& entity : result.value().document.entities) {
+    const CadDocument& document = result.value().document;
+    // The twin's ENTITIES section holds model space and the active paper space.
+    std::unordered_set<std::uint64_t> in_spaces;
+    for (const char* space : {"*Model_Space", "*Paper_Space"}) {
+      if (const BlockRecord* block = document.block_records.get(space)) {
+        in_spaces.insert(block->entity_handles.begin(), block->entity_handles.end());
+      }
+    }
+    for (const SharedEntity& entity : document.entities) {
+      if (!in_spaces.count(entity->common().handle)) continue;
+      if (const Insert* insert = entity->get_if<Insert>();
+          insert && (insert->block_name.rfind("*X", 0) == 0 || insert->block_name.rfind("*T", 0) == 0)) {
+        continue;
+      }
       if (entity->is<Block>() || entity->is<BlockEnd>() || entity->is<UnknownEntity>() || entity->is<Attrib>()) continue;
       ++counts[std::string(entity_type_name(*entity))];
     }

@@ -1,25 +1,51 @@
 // Dimension styles: the DimStyle record with its Standard and ISO-25 values,
-// the DIM-variable table, override application and the JSON object form.
+// the DIM-variable table and override application. The JSON forms are in
+// dim_style_json.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "vorn/base/result.h"
 #include "vorn/color/color.h"
 
 namespace vorn::doc {
 
+// One override value as read: nothing (null), a flag, a signed or unsigned
+// integer, a real, a text or a colour. A style field takes it after the
+// conversions of apply_dim_overrides.
+struct DimOverrideValue {
+  using Value = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, color::Color>;
+  Value value;
+
+  DimOverrideValue() = default;
+  DimOverrideValue(std::nullptr_t) {}
+  DimOverrideValue(bool flag) : value(flag) {}
+  DimOverrideValue(int number) : value(std::int64_t{number}) {}
+  DimOverrideValue(long number) : value(std::int64_t{number}) {}
+  DimOverrideValue(long long number) : value(std::int64_t{number}) {}
+  DimOverrideValue(unsigned number) : value(std::uint64_t{number}) {}
+  DimOverrideValue(unsigned long number) : value(std::uint64_t{number}) {}
+  DimOverrideValue(unsigned long long number) : value(std::uint64_t{number}) {}
+  DimOverrideValue(double number) : value(number) {}
+  DimOverrideValue(std::string text) : value(std::move(text)) {}
+  DimOverrideValue(std::string_view text) : value(std::string(text)) {}
+  DimOverrideValue(const char* text) : value(std::string(text)) {}
+  DimOverrideValue(color::Color color) : value(color) {}
+
+  friend bool operator==(const DimOverrideValue&, const DimOverrideValue&) = default;
+};
+
 // Override key (a DIM variable or a field name, any letter case) to a value;
 // walked in ascending byte order of the keys.
-using DimOverrides = std::map<std::string, nlohmann::json>;
+using DimOverrides = std::map<std::string, DimOverrideValue>;
 
 // Every setting that decides how a dimension is drawn. The members are named
 // after the keys of the JSON form and declared in the order of its array form.
@@ -137,12 +163,5 @@ std::vector<std::string> apply_dim_overrides(DimStyle& style, const DimOverrides
 // field or naming `name` left out, a later key naming the same field replacing
 // the earlier one. The views point into the map's keys and the static names.
 std::unordered_map<std::string_view, std::string_view> collect_dim_overrides(const DimOverrides& overrides);
-
-// The JSON object form: one member per field; a non-finite real is null.
-nlohmann::json dim_style_to_json(const DimStyle& style);
-// Reads the object or array form. Missing members (or a short array) take the
-// Standard values; unknown members are ignored. The error is the reader's
-// message for the first value it refuses.
-vorn::Result<DimStyle> dim_style_from_json(const nlohmann::json& value);
 
 }  // namespace vorn::doc

@@ -4,8 +4,11 @@
 // per-kind switch come from that list.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -62,18 +65,105 @@ enum class EntityType : std::uint8_t {
 
 inline constexpr std::size_t kEntityKindCount = 33;
 
+// Payloads larger than this are kept behind a pointer (Boxed), so a record is
+// sized for the common kinds (lines, arcs, circles, light polylines).
+inline constexpr std::size_t kInlineKindBytes = 48;
+
+// A payload held behind a pointer with value semantics: copies are deep and
+// equality compares the payloads.
+template <typename T>
+class Boxed {
+ public:
+  Boxed() : m_value(std::make_unique<T>()) {}
+  template <typename U>
+    requires std::same_as<std::remove_cvref_t<U>, T>
+  Boxed(U&& value) : m_value(std::make_unique<T>(std::forward<U>(value))) {}
+  Boxed(const Boxed& other) : m_value(std::make_unique<T>(*other.m_value)) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& other) {
+    if (this != &other) m_value = std::make_unique<T>(*other.m_value);
+    return *this;
+  }
+  Boxed& operator=(Boxed&&) noexcept = default;
+
+  T& get() { return *m_value; }
+  const T& get() const { return *m_value; }
+  T* operator->() { return m_value.get(); }
+  const T* operator->() const { return m_value.get(); }
+  T& operator*() { return *m_value; }
+  const T& operator*() const { return *m_value; }
+
+  friend bool operator==(const Boxed& a, const Boxed& b) { return *a.m_value == *b.m_value; }
+
+ private:
+  std::unique_ptr<T> m_value;  // never null, except after a move
+};
+
+// How a kind's payload is stored in EntityKind: inline, or Boxed when large.
+template <typename T>
+struct KindSlot {
+  using type = std::conditional_t<(sizeof(T) > kInlineKindBytes), Boxed<T>, T>;
+};
+// Unsupported holds nested entities, so it is boxed without asking its size.
+template <>
+struct KindSlot<Unsupported> {
+  using type = Boxed<Unsupported>;
+};
+template <typename T>
+using KindSlotT = typename KindSlot<T>::type;
+template <typename T>
+inline constexpr bool kKindIsBoxed = !std::is_same_v<KindSlotT<T>, T>;
+
 namespace detail {
 template <typename Sentinel, typename... Kinds>
 struct VariantOfKinds {
-  using type = std::variant<Kinds...>;
+  using type = std::variant<KindSlotT<Kinds>...>;
 };
 }  // namespace detail
 
-// The kind with its payload; index() is the EntityType.
+// The kind with its payload; index() is the EntityType. Read it through
+// kind_get_if / kind_is (or Entity::get_if / is), which see through boxes.
 #define VORN_X(kind, dxf) , kind
 using EntityKind = detail::VariantOfKinds<void VORN_ENTITY_KINDS(VORN_X)>::type;
 #undef VORN_X
 static_assert(std::variant_size_v<EntityKind> == kEntityKindCount);
+
+// The payload of kind T, or null when the kind holds another.
+template <typename T>
+T* kind_get_if(EntityKind& kind) {
+  if constexpr (kKindIsBoxed<T>) {
+    auto* box = std::get_if<Boxed<T>>(&kind);
+    return box ? &box->get() : nullptr;
+  } else {
+    return std::get_if<T>(&kind);
+  }
+}
+template <typename T>
+const T* kind_get_if(const EntityKind& kind) {
+  if constexpr (kKindIsBoxed<T>) {
+    const auto* box = std::get_if<Boxed<T>>(&kind);
+    return box ? &box->get() : nullptr;
+  } else {
+    return std::get_if<T>(&kind);
+  }
+}
+template <typename T>
+bool kind_is(const EntityKind& kind) {
+  return std::holds_alternative<KindSlotT<T>>(kind);
+}
+// The payload of kind T; the kind must hold it (checked).
+template <typename T>
+T& kind_get(EntityKind& kind) {
+  T* p = kind_get_if<T>(kind);
+  if (p == nullptr) std::abort();
+  return *p;
+}
+template <typename T>
+const T& kind_get(const EntityKind& kind) {
+  const T* p = kind_get_if<T>(kind);
+  if (p == nullptr) std::abort();
+  return *p;
+}
 
 // The kind's name as written in the list ("Line", "LwPolyline", ...).
 std::string_view entity_type_name(EntityType type);
@@ -92,15 +182,24 @@ struct Entity {
 
   template <typename T>
   T* get_if() {
-    return std::get_if<T>(&kind);
+    return kind_get_if<T>(kind);
   }
   template <typename T>
   const T* get_if() const {
-    return std::get_if<T>(&kind);
+    return kind_get_if<T>(kind);
   }
   template <typename T>
   bool is() const {
-    return std::holds_alternative<T>(kind);
+    return kind_is<T>(kind);
+  }
+  // The payload of kind T; the record must be of that kind (checked).
+  template <typename T>
+  T& get() {
+    return kind_get<T>(kind);
+  }
+  template <typename T>
+  const T& get() const {
+    return kind_get<T>(kind);
   }
 
   // A deep copy (strings, lists and nested entities copied); keeps the handle.
@@ -112,6 +211,7 @@ struct Entity {
 
   friend bool operator==(const Entity&, const Entity&) = default;
 };
+static_assert(sizeof(Entity) <= 168, "Entity grew: box the large kind or move rare data behind a pointer");
 
 inline bool operator==(const Unsupported& a, const Unsupported& b) {
   return a.type_name == b.type_name && a.groups == b.groups && a.children == b.children;

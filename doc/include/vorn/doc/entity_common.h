@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "vorn/color/color.h"
+#include "vorn/doc/compact_list.h"
 #include "vorn/doc/handle.h"
 #include "vorn/doc/lineweight.h"
+#include "vorn/doc/shared_name.h"
 #include "vorn/geom/vec.h"
 
 namespace vorn::doc {
@@ -62,13 +64,15 @@ struct RawGroup {
 };
 
 // The properties every entity has. The member initialisers are the defaults.
+// Names are shared texts and the rarely filled lists one pointer each, so the
+// common part of a record stays small.
 struct EntityCommon {
-  std::string layer = "0";
-  std::string linetype = "ByLayer";
-  std::string plot_style = "ByLayer";
-  std::vector<AnnoScale> annotation_scales;
-  std::vector<AnnoOffset> annotation_offsets;
-  std::vector<RawGroup> xdata;
+  SharedName layer = SharedName::zero();
+  SharedName linetype = SharedName::by_layer();
+  SharedName plot_style = SharedName::by_layer();
+  CompactList<AnnoScale> annotation_scales;
+  CompactList<AnnoOffset> annotation_offsets;
+  CompactList<RawGroup> xdata;
   double linetype_scale = 1.0;
   double thickness = 0.0;
   Point3 extrusion{0.0, 0.0, 1.0};
@@ -79,5 +83,6 @@ struct EntityCommon {
 
   friend bool operator==(const EntityCommon&, const EntityCommon&) = default;
 };
+static_assert(sizeof(EntityCommon) <= 104, "EntityCommon grew: keep rare data behind a pointer");
 
 }  // namespace vorn::doc

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -51,9 +52,9 @@ std::vector<double> parse_lengths_mm(std::string_view text, char c1, char c2, ch
 // finite is written as 0. None for a precision above 65535.
 std::optional<std::string> svg_number_text(double value, std::uint32_t decimals);
 // SVG coordinate text: "x,y " per point relative to the origin, y turned over.
-bool write_svg_point_list(std::string& sink, const std::vector<Vec2>& points, Vec2 origin, std::uint32_t precision);
+bool write_svg_point_list(std::string& sink, std::span<const Vec2> points, Vec2 origin, std::uint32_t precision);
 // "M{} {}L{} {}L{} {}Z" per complete group of three points.
-bool write_svg_triangle_path(std::string& sink, const std::vector<Vec2>& points, Vec2 origin,
+bool write_svg_triangle_path(std::string& sink, std::span<const Vec2> points, Vec2 origin,
                              std::uint32_t precision, std::size_t group_size = 3);
 
 struct PdfRasterInput {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vorn/doc/drawing.h"
 #include "vorn/render/scene.h"
 
 namespace vorn::plot {
@@ -24,6 +25,11 @@ inline constexpr std::size_t kSvgEmbeddedImageLimit = 2u << 20;
 // write fails every image is embedded.
 std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<SvgWindow> window,
                                     const std::optional<std::filesystem::path>& output_path);
+
+// Builds the scene of a layout sheet as the screen shows it (tolerance 0.001
+// drawing units) and writes the part inside `window` (the paper) as SVG.
+std::vector<std::uint8_t> plot_sheet_svg(const doc::Drawing& drawing, const std::string& layout, SvgWindow window,
+                                         bool transparency, const std::optional<std::filesystem::path>& output_path);
 
 // Fixed-point text with `decimals` digits after the point; a value that is not
 // finite is written as 0. None for a precision above 65535.

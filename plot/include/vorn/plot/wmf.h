@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "vorn/base/result.h"
+#include "vorn/doc/drawing.h"
+#include "vorn/plot/plot_settings.h"
 #include "vorn/plot/sheet_plot.h"
 
 namespace vorn::plot {
@@ -14,5 +16,9 @@ namespace vorn::plot {
 inline constexpr std::uint32_t kWmfPlaceableKey = 0x9AC6CDD7u;
 
 Result<std::vector<std::uint8_t>, PlotError> write_wmf_sheet(const SheetPlot& plot);
+
+// Walks the sheet (model space or a layout) and writes it as a placeable WMF.
+PlotResult<std::vector<std::uint8_t>> write_wmf(const doc::Drawing& drawing, const Sheet& sheet,
+                                                const PlotOptions& options);
 
 }  // namespace vorn::plot

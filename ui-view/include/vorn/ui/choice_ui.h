@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vorn/ui/texts.h"
+
 namespace vorn::ui {
 
 class ChoiceUi {
@@ -22,7 +24,5 @@ class ChoiceUi {
 // The UI text of a key in a language (0 Russian, 1 English, 2 Spanish).
 using TextLookup = std::string_view (*)(std::uint8_t language, std::uint8_t key);
 
-// The texts the menus and lists here show, until the viewer's own text table exists.
-std::string_view placeholder_tr(std::uint8_t language, std::uint8_t key);
 
 }  // namespace vorn::ui

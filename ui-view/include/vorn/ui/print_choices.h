@@ -60,18 +60,18 @@ struct PaperFields {
   std::array<double, 4> margins{};
 };
 
-void device_choices(ChoiceUi& ui, bool& to_printer, std::uint8_t language, TextLookup tr = placeholder_tr);
+void device_choices(ChoiceUi& ui, bool& to_printer, std::uint8_t language, TextLookup text = tr);
 void printer_choices(ChoiceUi& ui, std::optional<std::string>& chosen, std::span<const PrinterEntry> printers,
-                     std::uint8_t language, TextLookup tr = placeholder_tr);
-void duplex_choices(ChoiceUi& ui, std::uint8_t& mode, std::uint8_t language, TextLookup tr = placeholder_tr);
+                     std::uint8_t language, TextLookup text = tr);
+void duplex_choices(ChoiceUi& ui, std::uint8_t& mode, std::uint8_t language, TextLookup text = tr);
 void paper_choices(ChoiceUi& ui, std::span<const Pc3Paper> pc3, std::span<const BuiltinPaper> builtin,
                    PaperFields& paper, bool& preview_stale);
 void plot_area_choices(ChoiceUi& ui, bool model_space, PlotArea& area, std::optional<PlotRect>& window,
                        bool& fit_to_paper, const std::optional<PlotRect>& view, const doc::Drawing& drawing,
-                       std::uint8_t language, bool& preview_stale, TextLookup tr = placeholder_tr);
+                       std::uint8_t language, bool& preview_stale, TextLookup text = tr);
 void plot_style_choices(ChoiceUi& ui, std::string_view shown_name, std::string& table_name,
                         std::shared_ptr<const doc::PlotStyleTable>& loaded, std::span<const std::string> names,
-                        std::uint8_t language, bool& preview_stale, TextLookup tr = placeholder_tr);
+                        std::uint8_t language, bool& preview_stale, TextLookup text = tr);
 
 // "A4 — 210×297": the label of a .pc3 paper size.
 std::string pc3_paper_label(const Pc3Paper& paper);

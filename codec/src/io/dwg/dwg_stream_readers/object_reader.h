@@ -148,6 +148,54 @@ class DwgObjectReader {
   static void read_spline(SplineRecord& out, MergedReader& reader, DwgVersionClass version_class, DwgVersion version);
   static void read_leader(LeaderRecord& out, MergedReader& reader, DwgVersionClass version_class, DwgVersion version);
   static void read_tolerance(ToleranceRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  // IMAGE and WIPEOUT.
+  static void read_raster_entity(RasterBody& out, MergedReader& reader, DwgVersionClass version_class);
+  // PDF, DWF and DGN underlays.
+  static void read_underlay(UnderlayBody& out, MergedReader& reader);
+  static void read_mline(MLineRecord& out, MergedReader& reader);
+  // Faces beyond the budget are read past and left out.
+  static void read_mesh(MeshBody& out, MergedReader& reader, std::uint64_t max_faces, std::uint64_t max_face_indices);
+  // The photometric block is read only with `photometric` set.
+  static void read_light(LightBody& out, MergedReader& reader, bool photometric);
+  static void read_ole2frame(Ole2FrameBody& out, MergedReader& reader, DwgVersionClass version_class);
+  static void read_oleframe(OleFrameRecord& out, MergedReader& reader, DwgVersionClass version_class);
+  // Takes over the graphics bytes of the common entity data.
+  static void read_proxy_entity(ProxyEntityResult& out, MergedReader& reader, DwgVersionClass version_class,
+                                DwgVersion version, std::vector<std::uint8_t> graphics, std::uint64_t own_handle);
+  // One ACIS data block from the main stream; nothing (and the stream back
+  // where it was) when the block is not a valid one. `mode` 1 bounds the
+  // block by the absolute main-stream bit `end_bit`.
+  static std::optional<AcisData> read_acis_data(MergedReader& reader, int mode, std::int64_t end_bit);
+  // Nothing only in bounded mode.
+  static std::optional<ModelerData> read_modeler_common(MergedReader& reader, DwgVersionClass version_class,
+                                                        DwgVersion version, bool data_store, bool trailing,
+                                                        bool force_first_bit, bool bounded, std::int64_t end_bit);
+  static ModelerWire read_modeler_wire(MergedReader& reader);
+  // REGION, 3DSOLID and BODY.
+  static ModelerData read_modeler_geometry(MergedReader& reader, DwgVersionClass version_class, DwgVersion version,
+                                           bool data_store);
+  // A REGION, 3DSOLID or BODY of `bit_length` bits stored inside another record.
+  static std::optional<ModelerData> read_embedded_modeler_payload(MergedReader& reader,
+                                                                  DwgVersionClass version_class,
+                                                                  DwgVersion version, std::int64_t bit_length);
+  static ModelerData read_history_modeler_payload(MergedReader& reader, DwgVersionClass version_class,
+                                                  DwgVersion version);
+  // The seven surface kinds 0-6 (SURFACE, PLANESURFACE, EXTRUDEDSURFACE,
+  // LOFTEDSURFACE, REVOLVEDSURFACE, SWEPTSURFACE, NURBSURFACE).
+  static SurfaceRecord read_surface(MergedReader& reader, DwgVersionClass version_class, DwgVersion version,
+                                    bool data_store, std::uint8_t kind);
+  static SweepOptions read_sweep_options(MergedReader& reader);
+  // Read row by row, kept column by column.
+  static ColumnMajorMatrix read_matrix16(MergedReader& reader);
+  static std::optional<SurfaceProfile> read_surface_profile(MergedReader& reader, DwgVersionClass version_class,
+                                                            DwgVersion version);
+  static void read_rtext(ExtendedRText& out, MergedReader& reader);
+  static void read_multileader(MultiLeaderRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                               DwgVersion version);
+  static void read_pointcloud(PointCloudRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                              DwgVersion version);
+  static void read_pointcloud_ex(PointCloudExRecord& out, MergedReader& reader);
+  static void read_arc_aligned_text(ExtendedArcAlignedText& out, MergedReader& reader);
 
  private:
   DwgBytes record_bytes_;

@@ -7,17 +7,24 @@
 #include <vector>
 
 #include "core/vector3.h"
+#include "entities/entity_common.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 
 namespace kestrand::entity_fields {
 
 inline Vector3 vec(const std::array<double, 3>& p) { return Vector3{p[0], p[1], p[2]}; }
 
 // B read by hand: a bit that is not there counts as 0 (and the stream keeps the
-// truncation).
-inline bool flag(MergedReader& reader) { return reader.main().ensure_bits(1) && reader.main().read_bit(); }
+// truncation). The same helpers serve the object readers.
+inline bool flag(MergedReader& reader) { return object_reading::read_flag(reader); }
 
-inline Vector3 bd3(MergedReader& reader) { return vec(reader.read_3bd()); }
+inline Vector3 bd3(MergedReader& reader) { return object_reading::read_vector(reader); }
+
+inline Point2d rd2(MergedReader& reader) {
+  const auto p = reader.read_2rd();
+  return Point2d{p[0], p[1]};
+}
 
 // BD with its code: code 0 is a full RD.
 struct CodedDouble {

@@ -15,8 +15,12 @@
 #include "core/vector3.h"
 #include "entities/annotation_entities.h"
 #include "entities/curve_entities.h"
+#include "entities/extended_entity.h"
+#include "entities/frame_entities.h"
+#include "entities/modeler_entities.h"
 #include "entities/polyline_entities.h"
 #include "entities/text_entities.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_context_bodies.h"
 
 namespace kestrand {
 
@@ -404,5 +408,336 @@ struct ToleranceRecord {
   double dimension_gap = 0.09;
   std::uint16_t word = 0;
 };
+
+// IMAGE and WIPEOUT.
+struct RasterBody {
+  std::vector<Point2d> clip_points;  // pixel units
+  Vector3 insertion;
+  Vector3 u_vector;
+  Vector3 v_vector;
+  Point2d size;  // pixels
+  std::uint64_t image_def = 0;
+  std::uint64_t image_def_reactor = 0;
+  std::uint32_t class_version = 0;
+  std::uint16_t display_flags = 0;
+  std::int16_t clip_boundary_type = 0;  // 1 rectangle of two corners, else polygon
+  bool clipping = false;
+  bool clip_mode = false;  // AC1024 and later
+  std::uint8_t brightness = 0;
+  std::uint8_t contrast = 0;
+  std::uint8_t fade = 0;
+};
+
+// PDF, DWF and DGN underlays.
+struct UnderlayBody {
+  std::vector<Point2d> clip_points;
+  Vector3 normal;
+  Vector3 insertion;
+  double rotation = 0.0;
+  Vector3 scale;
+  std::uint64_t definition = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t contrast = 0;
+  std::uint8_t fade = 0;
+};
+
+struct MLineRecord {
+  std::vector<MLineVertex> vertices;
+  double scale = 0.0;
+  Vector3 base_point;
+  Vector3 extrusion;
+  std::uint64_t style = 0;
+  std::int16_t open_closed = 0;
+  std::int16_t vertex_count = 0;  // after its check
+  std::uint8_t justification = 0;
+  std::uint8_t lines_in_style = 0;
+};
+
+// MESH. Every kept face has 3 to vertex-count indices, each a valid vertex.
+struct MeshBody {
+  std::vector<Vector3> vertices;
+  std::vector<std::vector<std::uint32_t>> faces;
+  std::vector<std::array<std::uint32_t, 2>> edges;
+  std::vector<double> creases;
+  std::uint32_t subdivision_level = 0;
+  std::uint32_t overridden_count = 0;
+  std::int16_t version = 0;
+  bool blend_crease = false;
+  // A well-formed face was left out because of the face budget.
+  bool face_budget_exceeded = false;
+};
+
+// The photometric block of LIGHT; fields named after the DXF groups they are
+// written under, in read order.
+struct LightPhotometric {
+  bool flag_290 = false;
+  std::string text_300;
+  std::int16_t short_70 = 0;
+  double real_40 = 0.0;
+  double real_41 = 0.0;
+  std::int16_t short_71 = 0;
+  double real_42 = 0.0;
+  std::int16_t short_72 = 0;
+  Vector3 point_43;
+  std::int16_t short_73 = 0;
+  double real_46 = 0.0;
+  double real_47 = 0.0;
+  double real_48 = 0.0;
+  std::int16_t short_74 = 0;
+  std::int16_t short_75 = 0;
+  std::int16_t short_76 = 0;
+  double real_49 = 0.0;
+  double real_50 = 0.0;
+  double real_51 = 0.0;
+  double real_52 = 0.0;
+  double real_53 = 0.0;
+  double real_54 = 0.0;
+  std::int16_t short_77 = 0;
+};
+
+struct LightBody {
+  std::string name;
+  std::optional<LightPhotometric> photometric_data;
+  double intensity = 0.0;
+  Vector3 position;
+  Vector3 target;
+  double attenuation_start = 0.0;
+  double attenuation_end = 0.0;
+  double hotspot_angle = 0.0;
+  double falloff_angle = 0.0;
+  CadColor color = CadColor::by_layer();
+  std::uint32_t class_version = 0;
+  std::uint32_t light_type = 0;
+  std::uint32_t attenuation_type = 0;
+  std::uint32_t shadow_type = 0;
+  std::int16_t shadow_map_size = 0;
+  bool is_on = false;
+  bool plot_glyph = false;
+  bool use_attenuation_limits = false;
+  bool cast_shadows = false;
+  bool photometric = false;  // the caller's switch
+  std::uint8_t shadow_map_softness = 0;
+};
+
+// OLE2FRAME: the data is kept only as parsed.
+struct Ole2FrameBody {
+  Ole2FramePayload payload;
+  std::int16_t ole_type = 0;  // 1 link, 2 embedded, 3 static
+  std::int16_t tile_mode = 0;
+  std::uint8_t lock_aspect = 0;
+};
+
+// OLEFRAME.
+struct OleFrameRecord {
+  CompoundPayload compound_file;
+  std::int16_t ole_flags = 0;
+  std::int16_t tile_mode = 0;
+};
+
+// A handle reference left in a record: kind 1 soft owner, 2 hard owner,
+// 3 soft pointer, 4 hard pointer, 0 any other (relative) reference.
+struct ProxyHandleRef {
+  std::uint64_t value = 0;
+  std::uint8_t kind = 0;
+};
+
+// What is left of a record after the fields a reader knows, kept bit-exact.
+struct ProxyPayload {
+  ChunkedBinaryData main_data;
+  ChunkedBinaryData text_data;
+  std::vector<ProxyHandleRef> handles;
+};
+
+// ACAD_PROXY_ENTITY.
+struct ProxyEntityRecord {
+  std::string text;  // AC1018 and later
+  ChunkedBinaryData graphics;
+  ChunkedBinaryData main_data;
+  ChunkedBinaryData text_data;
+  std::vector<ProxyHandleRef> handles;
+  std::uint32_t proxy_class_type = 498;
+  std::uint32_t class_id = 0;
+  std::uint32_t drawing_format = 0;
+  std::uint32_t format_version = 0;
+  std::uint32_t maintenance_version = 0;
+  bool data_format_is_dxf = false;
+};
+
+struct ModelerMaterialEntry {
+  std::uint32_t first_index = 0;
+  std::uint32_t second_index = 0;
+  std::uint64_t material = 0;
+  bool has_material = false;  // the handle is not 0
+};
+
+// The modeler data REGION, 3DSOLID, BODY, the surfaces and solid-history
+// records begin with, in reading order.
+struct ModelerData {
+  bool acis_empty = false;
+  std::uint16_t version = 0;  // 1 SAT, else SAB; 0 without ACIS data
+  bool binary = false;        // the SAB bytes are the current form
+  std::string sat_text;
+  std::vector<std::uint8_t> sab_bytes;
+  bool wireframe_present = false;
+  bool point_present = false;
+  Vector3 point;
+  std::uint32_t isoline_count = 0;
+  bool wires_present = false;
+  std::vector<ModelerWire> wires;
+  std::vector<ModelerSilhouette> silhouettes;
+  bool trailing_acis_empty = false;
+  std::optional<AcisData> trailing_acis;
+  std::vector<ModelerMaterialEntry> materials;  // AC1021 and later
+  bool guid_flag = false;                       // AC1027 and later
+  std::uint32_t guid_data1 = 0;
+  std::uint16_t guid_data2 = 0;
+  std::uint16_t guid_data3 = 0;
+  std::array<std::uint8_t, 8> guid_data4{};
+  std::uint32_t guid_trailer = 0;
+};
+
+struct MultiLeaderBlockLabel {
+  std::optional<std::uint64_t> attribute_definition;
+  std::string text;
+  double width = 0.0;
+  std::uint16_t index = 0;
+};
+
+// AC1021 and earlier only.
+struct MultiLeaderArrowhead {
+  std::optional<std::uint64_t> handle;
+  std::int32_t index = 0;  // position in the list
+  bool is_default = false;
+};
+
+// MULTILEADER: the context data, then the entity-level style overrides.
+// Attachment, alignment, angle and connection codes are kept as read.
+struct MultiLeaderRecord {
+  MLeaderContextData context;
+  std::vector<MultiLeaderBlockLabel> block_labels;
+  std::vector<MultiLeaderArrowhead> arrowheads;
+  std::uint16_t version = 2;
+  std::uint64_t leader_style = 0;
+  std::uint32_t override_flags = 0;
+  std::uint16_t leader_line_type = 0;  // 0 invisible, 1 straight, 2 spline
+  CadColor leader_line_color = CadColor::by_block();
+  std::uint64_t leader_line_type_handle = 0;
+  std::int32_t leader_line_weight_raw = 0;
+  std::int16_t leader_line_weight_value = 0;  // the low 16 bits
+  LineWeight leader_line_weight = LineWeight::by_layer();
+  bool landing_enabled = false;
+  bool dogleg_enabled = false;
+  double landing_distance = 0.0;
+  std::uint64_t arrowhead = 0;
+  double arrowhead_size = 0.0;
+  std::uint16_t content_type = 0;
+  std::uint64_t mtext_style = 0;
+  std::uint16_t text_left_attachment = 0;
+  std::uint16_t text_right_attachment = 0;
+  std::uint16_t text_angle_type = 0;
+  std::uint16_t text_alignment_type = 0;
+  CadColor text_color = CadColor::by_block();
+  bool text_frame = false;
+  std::uint64_t block_content = 0;
+  CadColor block_content_color = CadColor::by_block();
+  Vector3 block_content_scale{1.0, 1.0, 1.0};
+  double block_content_rotation = 0.0;
+  std::uint16_t block_connection_type = 0;
+  bool annotation_scale = false;
+  bool text_direction_negative = false;
+  std::uint16_t text_align_in_ipe = 0;
+  std::uint16_t text_attachment_point = 0;
+  double scale_factor = 0.0;
+  std::uint16_t text_attachment_direction = 0;
+  std::uint16_t bottom_text_attachment = 9;
+  std::uint16_t top_text_attachment = 9;
+  bool extended_to_text = false;
+};
+
+struct PointCloudClipRegion {
+  std::vector<Point2d> points;
+  double value_a = 0.0;  // kind 1 only
+  double value_b = 0.0;
+  std::int16_t kind = 0;
+  bool flag = false;
+};
+
+// ACDBPOINTCLOUD.
+struct PointCloudRecord {
+  std::int16_t version = 0;
+  Vector3 position;
+  std::string name;
+  std::vector<std::string> names;
+  Vector3 point_a;
+  Vector3 point_b;
+  std::uint64_t point_count = 0;
+  std::string second_name;
+  Vector3 origin;
+  Vector3 axis_x{1.0, 0.0, 0.0};
+  Vector3 axis_y{0.0, 1.0, 0.0};
+  Vector3 axis_z{0.0, 0.0, 1.0};
+  std::uint64_t definition = 0;  // AC1027 and later
+  std::uint64_t reactor = 0;
+  bool flag_a = false;
+  std::int16_t short_a = 0;
+  double real_a = 0.0;
+  double real_b = 0.0;
+  double real_c = 0.0;
+  double real_d = 0.0;
+  bool flag_b = false;
+  std::vector<PointCloudClipRegion> clip_regions;
+};
+
+struct PointCloudCropping {
+  std::uint16_t kind = 0;  // 280
+  bool flag_a = false;
+  bool flag_b = false;
+  Vector3 plane_13;
+  Vector3 vector_213a;
+  Vector3 vector_213b;
+  std::vector<Vector3> points;
+};
+
+// ACDBPOINTCLOUDEX; fields named after the DXF groups they are written under.
+struct PointCloudExRecord {
+  std::int16_t version = 0;
+  Vector3 point_10;
+  Vector3 point_11;
+  Vector3 point_12;
+  Vector3 axis_210;
+  Vector3 axis_211;
+  Vector3 axis_212;
+  bool flag_290 = false;
+  std::uint64_t definition = 0;
+  std::uint64_t reactor = 0;
+  std::string name;
+  bool flag_291 = false;
+  bool flag_295 = false;
+  std::vector<PointCloudCropping> croppings;
+  std::vector<std::string> texts;
+  std::vector<std::int32_t> values;
+  std::int16_t short_71 = 0;
+  std::string text_a;
+  std::string text_b;
+  std::string text_c;
+  double real_40 = 0.0;
+  double real_41 = 0.0;
+  std::uint32_t long_90 = 0;
+  std::uint32_t long_91 = 0;
+  std::int16_t short_71b = 0;
+  std::int16_t short_72 = 0;
+  bool flag_292 = false;
+  bool flag_293 = false;
+  bool flag_294 = false;
+};
+
+// The surface reader's result and a profile curve of a surface (defined with
+// the embedded-entity records).
+struct SurfaceRecord;
+struct SurfaceProfile;
+
+// The proxy reader's result: a proxy, or the entity of a registered class the
+// codec itself stored as a proxy (defined with the registered-class record).
+struct ProxyEntityResult;
 
 }  // namespace kestrand

@@ -10,14 +10,10 @@ namespace kestrand {
 
 using entity_fields::bd3;
 using entity_fields::flag;
+using entity_fields::rd2;
 using entity_fields::read_list;
 
 namespace {
-
-Point2d rd2(MergedReader& reader) {
-  const auto p = reader.read_2rd();
-  return Point2d{p[0], p[1]};
-}
 
 std::int64_t checked_count(MergedReader& reader) { return reader.read_checked_count(); }
 

@@ -7,15 +7,7 @@ namespace kestrand {
 
 using entity_fields::bd3;
 using entity_fields::flag;
-
-namespace {
-
-Point2d rd2(MergedReader& reader) {
-  const auto p = reader.read_2rd();
-  return Point2d{p[0], p[1]};
-}
-
-}  // namespace
+using entity_fields::rd2;
 
 void DwgObjectReader::read_viewport(ViewportRecord& out, MergedReader& reader, DwgVersionClass version_class) {
   out = ViewportRecord{};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@ struct OpenedSheets {
   std::filesystem::path path;
   std::shared_ptr<doc::Drawing> drawing;
   std::vector<std::string> layouts;  // paper-space sheets in tab order
+  std::vector<std::string> notes;    // the drawing's warnings, the dynamic-block notice included
 };
 
 struct OpeningOutcome {
@@ -35,6 +37,7 @@ class OpeningJob {
  public:
   explicit OpeningJob(std::filesystem::path path);
   const std::filesystem::path& path() const { return path_; }
+  std::chrono::steady_clock::time_point started() const { return started_; }
   void cancel() { channel_->cancel.store(true); }
   // The last stage reported, or -1 before the first.
   int stage() const;
@@ -50,6 +53,7 @@ class OpeningJob {
   };
   std::filesystem::path path_;
   std::shared_ptr<Channel> channel_;
+  std::chrono::steady_clock::time_point started_;
 };
 
 // The synchronous steps of the job, also used without a thread: read with a

@@ -1,0 +1,98 @@
+// One ACIS data block of a modeler record: a version word, then either
+// length-prefixed SAT text blocks with their characters substituted, or SAB
+// bytes up to their end-marker record.
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/modeler_fields_p.h"
+#include "support/acis_model.h"
+#include "support/acis_sab.h"
+#include "vorn/base/utf8.h"
+
+namespace kestrand {
+
+namespace modeler_fields {
+
+std::string decode_sat_bytes(std::vector<std::uint8_t> bytes) {
+  // The stored characters above the space are mirrored around 159/2.
+  for (std::uint8_t& byte : bytes) {
+    if (byte > 32) byte = static_cast<std::uint8_t>(159 - byte);
+  }
+  const std::string raw(bytes.begin(), bytes.end());
+  return sat_text_body(vorn::utf8_repair(raw));
+}
+
+bool has_sab_header(const std::vector<std::uint8_t>& bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return text.starts_with("ACIS BinaryFile") || text.starts_with("ASM BinaryFile");
+}
+
+std::optional<std::size_t> sab_consumed(const std::vector<std::uint8_t>& bytes) {
+  auto parsed = parse_sab_with_position(bytes);
+  if (!parsed.ok()) return std::nullopt;
+  return parsed->end_position;
+}
+
+std::uint64_t bits_before(const BitReader& main, std::int64_t end_bit) {
+  const std::int64_t left = end_bit - main.bit_position();
+  return left > 0 ? static_cast<std::uint64_t>(left) : 0;
+}
+
+}  // namespace modeler_fields
+
+std::optional<AcisData> DwgObjectReader::read_acis_data(MergedReader& reader, int mode, std::int64_t end_bit) {
+  using namespace modeler_fields;
+  if (reader.any_failed() || reader.main_bits_remaining() < 11) return std::nullopt;
+  BitReader& main = reader.main();
+  const bool bounded = mode == 1;
+  const std::int64_t start = main.bit_position();
+  const auto reject = [&]() -> std::optional<AcisData> {
+    main.seek_bits(start);
+    return std::nullopt;
+  };
+
+  if (main.ensure_bits(1)) main.read_bit();
+  std::uint16_t version = 0;
+  switch (main.read_2bits()) {
+    case 0: version = static_cast<std::uint16_t>(main.read_raw_short()); break;
+    case 1: version = main.read_raw_char(); break;
+    default: return reject();
+  }
+
+  if (version == 1) {
+    std::vector<std::uint8_t> bytes;
+    for (;;) {
+      const std::int32_t size = main.read_bit_long();
+      if (size == 0) break;
+      const std::uint64_t room = bounded ? bits_before(main, end_bit) / 8 : reader.main_bits_remaining() / 8;
+      if (size < 0 || static_cast<std::uint64_t>(size) > room) return reject();
+      const std::vector<std::uint8_t> block = main.read_bytes(static_cast<std::uint64_t>(size));
+      bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    if (bytes.empty()) return reject();
+    AcisData data;
+    data.sat_text = decode_sat_bytes(std::move(bytes));
+    data.version = 1;
+    data.is_binary = false;
+    return data;
+  }
+  if (version != 2) return reject();
+
+  const std::int64_t data_start = main.bit_position();
+  std::uint64_t budget = reader.main_bits_remaining();
+  if (bounded) budget = std::min(budget, bits_before(main, end_bit));
+  std::vector<std::uint8_t> bytes = main.read_bytes(budget / 8);
+  if (!has_sab_header(bytes)) return reject();
+  const auto consumed = sab_consumed(bytes);
+  if (!consumed || *consumed > bytes.size()) return reject();
+  main.seek_bits(data_start + 8 * static_cast<std::int64_t>(*consumed));
+  bytes.resize(*consumed);
+  AcisData data;
+  data.sab_data = std::move(bytes);
+  data.version = 2;
+  data.is_binary = true;
+  return data;
+}
+
+}  // namespace kestrand

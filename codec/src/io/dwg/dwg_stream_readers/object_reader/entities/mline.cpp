@@ -1,0 +1,47 @@
+// The MLINE body: placement, then per vertex its directions and the segment
+// and area-fill parameters of every line of the multiline style.
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/entity_fields_p.h"
+
+namespace kestrand {
+
+using entity_fields::bd3;
+using entity_fields::read_list;
+
+namespace {
+
+// A parameter list: a signed 16-bit count, then that many BD.
+std::vector<double> read_parameters(MergedReader& reader) {
+  std::vector<double> values;
+  const std::int32_t count = reader.checked_array_count(reader.read_bit_short());
+  read_list(reader, values, count, 2, [&] { return reader.read_bit_double(); });
+  return values;
+}
+
+}  // namespace
+
+void DwgObjectReader::read_mline(MLineRecord& out, MergedReader& reader) {
+  out = MLineRecord{};
+  out.scale = reader.read_bit_double();
+  out.justification = reader.read_raw_char();
+  out.base_point = bd3(reader);
+  out.extrusion = bd3(reader);
+  out.open_closed = reader.read_bit_short();
+  out.lines_in_style = reader.read_raw_char();
+  out.vertex_count = static_cast<std::int16_t>(reader.checked_array_count(reader.read_bit_short()));
+  read_list(reader, out.vertices, out.vertex_count, 6, [&] {
+    MLineVertex vertex;
+    vertex.position = bd3(reader);
+    vertex.direction = bd3(reader);
+    vertex.miter = bd3(reader);
+    vertex.element_parameters.resize(out.lines_in_style);
+    for (MLineElementParameters& element : vertex.element_parameters) {
+      element.parameters = read_parameters(reader);
+      element.fill_parameters = read_parameters(reader);
+    }
+    return vertex;
+  });
+  out.style = reader.read_handle_reference();
+}
+
+}  // namespace kestrand

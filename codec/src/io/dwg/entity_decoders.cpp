@@ -1,0 +1,257 @@
+#include "io/dwg/entity_decoders.h"
+
+#include <fmt/format.h>
+
+// The body readers live with the object reader; this file calls those that
+// exist and leaves every other type to be kept raw by the caller.
+#if __has_include("io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h")
+#define KESTRAND_HAS_ENTITY_READERS 1
+#include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#else
+#define KESTRAND_HAS_ENTITY_READERS 0
+#endif
+
+namespace kestrand {
+
+std::string table_name_or(const std::unordered_map<std::uint64_t, std::string>& names, std::uint64_t handle,
+                          std::string_view fallback) {
+  const auto it = names.find(handle);
+  return it == names.end() ? std::string(fallback) : it->second;
+}
+
+#if KESTRAND_HAS_ENTITY_READERS
+
+namespace {
+
+template <class Kind>
+void push(DecodedChunk& chunk, Kind&& entity) {
+  chunk.entities.push_back(std::make_shared<CadEntity>(std::forward<Kind>(entity)));
+}
+
+std::string block_name(const DecodeContext& context, std::uint64_t handle) {
+  return table_name_or(context.names->block_records, handle, fmt::format("*U{}", handle));
+}
+
+std::string style_name(const DecodeContext& context, std::uint64_t handle) {
+  return table_name_or(context.names->text_styles, handle, "Standard");
+}
+
+template <class Target>
+void copy_text_data(const DecodeContext& context, const TextDataRecord& data, Target& out) {
+  out.text = data.text;
+  out.style_name = style_name(context, data.style_handle);
+  out.insertion_point = data.insertion_point;
+  out.height = data.height;
+  out.rotation = data.rotation;
+  out.width_factor = data.width_factor;
+  out.oblique_angle = data.oblique_angle;
+  out.normal = data.extrusion;
+  out.generation_flags = static_cast<std::int16_t>(data.generation_flags);
+  out.horizontal_alignment = static_cast<std::uint8_t>(data.horizontal_alignment);
+  out.vertical_alignment = static_cast<std::uint8_t>(data.vertical_alignment);
+}
+
+MText make_mtext(const DecodeContext& context, const MTextRecord& r, CadEntityCommon common) {
+  MText m;
+  m.common = std::move(common);
+  m.text = r.text;
+  m.style_name = style_name(context, r.style_handle);
+  m.insertion_point = r.insertion_point;
+  m.x_axis_direction = r.x_axis_direction;
+  m.normal = r.extrusion;
+  m.height = r.text_height;
+  m.reference_width = r.reference_width;
+  m.line_spacing_factor = r.line_spacing_factor;
+  m.line_spacing_style = static_cast<std::uint8_t>(r.line_spacing_style);
+  m.attachment_point = static_cast<std::uint8_t>(r.attachment);
+  m.drawing_direction = static_cast<std::uint8_t>(r.drawing_direction);
+  m.horizontal_width = r.extents_first;
+  m.vertical_height = r.extents_second;
+  m.background_fill_flags = r.background_flags;
+  m.background_color = r.background_color;
+  m.background_scale = r.background_scale;
+  m.background_transparency = r.background_transparency;
+  m.column_type = static_cast<std::int16_t>(r.column_type);
+  m.column_count = r.column_count;
+  m.column_flow_reversed = r.column_flow_reversed;
+  m.column_auto_height = r.column_auto_height;
+  m.column_width = r.column_width;
+  m.column_gutter = r.column_gutter;
+  m.column_heights = r.column_heights;
+  return m;
+}
+
+template <class Target>
+void copy_attribute(const DecodeContext& context, const AttributeRecord& r, Target& out) {
+  copy_text_data(context, r.data, out);
+  out.alignment_point = r.data.alignment_point;
+  out.tag = r.tag;
+  out.field_length = r.field_length;
+  out.invisible = r.flags & 1;
+  out.constant = r.flags & 2;
+  out.verify = r.flags & 4;
+  out.preset = r.flags & 8;
+}
+
+}  // namespace
+
+bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
+                        CadEntityCommon& common, DecodedChunk& chunk) {
+  const DwgVersionClass vc = context.reader->version_class();
+  const DwgVersion version = context.reader->version();
+  switch (item.dispatch_code) {
+    case 1: {
+      TextDataRecord data;
+      DwgObjectReader::read_text(data, record, vc);
+      Text text;
+      text.common = std::move(common);
+      copy_text_data(context, data, text);
+      if (data.horizontal_alignment != 0 || data.vertical_alignment != 0) text.alignment_point = data.alignment_point;
+      text.thickness = data.thickness;
+      push(chunk, std::move(text));
+      return true;
+    }
+    case 2: {
+      AttributeRecord data;
+      DwgObjectReader::read_attrib(data, record, vc, version);
+      Attrib attrib;
+      attrib.common = std::move(common);
+      copy_attribute(context, data, attrib);
+      const std::uint64_t owner = attrib.common.owner_handle;
+      chunk.attributes.emplace_back(owner, std::move(attrib));
+      return true;
+    }
+    case 3: {
+      AttributeRecord data;
+      DwgObjectReader::read_attdef(data, record, vc, version);
+      AttDef attdef;
+      attdef.common = std::move(common);
+      copy_attribute(context, data, attdef);
+      attdef.prompt = data.prompt;
+      push(chunk, std::move(attdef));
+      return true;
+    }
+    case 4: {
+      Block block;
+      block.common = std::move(common);
+      const std::string stored = record.read_text();
+      block.name = table_name_or(context.names->block_records, block.common.owner_handle, stored);
+      push(chunk, std::move(block));
+      return true;
+    }
+    case 5: {
+      BlockEnd end;
+      end.common = std::move(common);
+      push(chunk, std::move(end));
+      return true;
+    }
+    case 7:
+    case 8: {
+      Insert insert;
+      InsertRecord data;
+      if (item.dispatch_code == 8) {
+        MInsertRecord multiple;
+        DwgObjectReader::read_minsert(multiple, record, vc);
+        data = multiple.insert;
+        insert.column_count = multiple.column_count;
+        insert.row_count = multiple.row_count;
+        insert.column_spacing = multiple.column_spacing;
+        insert.row_spacing = multiple.row_spacing;
+        insert.is_minsert = true;
+      } else {
+        DwgObjectReader::read_insert(data, record, vc);
+      }
+      insert.common = std::move(common);
+      insert.block_name = block_name(context, data.block_header);
+      insert.insertion_point = data.insertion_point;
+      insert.scale_factors = data.scale;
+      insert.rotation = data.rotation;
+      insert.normal = data.extrusion;
+      push(chunk, std::move(insert));
+      return true;
+    }
+    case 17: {
+      Arc arc;
+      arc.common = std::move(common);
+      DwgObjectReader::read_arc(arc, record);
+      push(chunk, std::move(arc));
+      return true;
+    }
+    case 18: {
+      Circle circle;
+      circle.common = std::move(common);
+      DwgObjectReader::read_circle(circle, record);
+      push(chunk, std::move(circle));
+      return true;
+    }
+    case 19: {
+      Line line;
+      line.common = std::move(common);
+      DwgObjectReader::read_line(line, record, vc);
+      push(chunk, std::move(line));
+      return true;
+    }
+    case 27: {
+      Point point;
+      point.common = std::move(common);
+      DwgObjectReader::read_point(point, record);
+      push(chunk, std::move(point));
+      return true;
+    }
+    case 28: {
+      Face3D face;
+      face.common = std::move(common);
+      DwgObjectReader::read_3dface(face, record, vc);
+      push(chunk, std::move(face));
+      return true;
+    }
+    case 31:
+    case 32: {
+      Solid solid;
+      solid.common = std::move(common);
+      DwgObjectReader::read_solid(solid, record);
+      push(chunk, std::move(solid));
+      return true;
+    }
+    case 35: {
+      Ellipse ellipse;
+      ellipse.common = std::move(common);
+      DwgObjectReader::read_ellipse(ellipse, record);
+      push(chunk, std::move(ellipse));
+      return true;
+    }
+    case 44: {
+      MTextRecord data;
+      DwgObjectReader::read_mtext(data, record, vc, version);
+      push(chunk, make_mtext(context, data, std::move(common)));
+      return true;
+    }
+    case 77: {
+      LwPolylineRecord data;
+      DwgObjectReader::read_lwpolyline(data, record, vc, false);
+      LwPolyline polyline;
+      polyline.common = std::move(common);
+      polyline.vertices = std::move(data.vertices);
+      polyline.constant_width = data.constant_width;
+      polyline.elevation = data.elevation;
+      polyline.thickness = data.thickness;
+      polyline.normal = data.normal;
+      polyline.closed = data.flags & 0x200;
+      polyline.plinegen = data.flags & 0x100;
+      push(chunk, std::move(polyline));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+#else
+
+bool decode_entity_body(const DecodeContext&, const DecodeWorkItem&, MergedReader&, CadEntityCommon&, DecodedChunk&) {
+  return false;
+}
+
+#endif
+
+}  // namespace kestrand

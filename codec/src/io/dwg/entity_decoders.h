@@ -1,0 +1,19 @@
+// The entity cases of the record decoder: the entity body readers called by
+// dispatch code, and the entity made from what they read.
+#pragma once
+
+#include "io/dwg/record_decoder.h"
+
+namespace kestrand {
+
+// Reads the body of the entity record with the reader of its dispatch code and
+// stores the entity in the chunk (staged pieces of complex entities go to the
+// chunk's staging lists). False when the code has no reader yet.
+bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
+                        CadEntityCommon& common, DecodedChunk& chunk);
+
+// The name a table handle resolves to, or the fallback.
+std::string table_name_or(const std::unordered_map<std::uint64_t, std::string>& names, std::uint64_t handle,
+                          std::string_view fallback);
+
+}  // namespace kestrand

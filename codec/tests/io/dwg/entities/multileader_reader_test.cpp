@@ -1,0 +1,157 @@
+// MULTILEADER bodies: the fields by release and the entity-level leader line
+// format that applies to every leader line before AC1024.
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/entities/entity_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing_support::EntityRecordBuilder;
+using testing_support::error_of;
+
+// Context data with one root of one line, no text or block content.
+void write_context(EntityRecordBuilder& b) {
+  BitWriter& w = b.main;
+  const bool late = b.version_class() >= 5;
+  w.write_bit_long(1);
+  w.write_bit(false);
+  w.write_bit(false);
+  w.write_bd_point(0.0, 0.0, 0.0);
+  w.write_bd_point(1.0, 0.0, 0.0);
+  w.write_bit_long(0);
+  w.write_bit_long(0);
+  w.write_bit_double(0.0);
+  w.write_bit_long(1);
+  w.write_bit_long(1);
+  w.write_bd_point(5.0, 5.0, 0.0);
+  w.write_bit_long(0);
+  w.write_bit_long(0);
+  if (late) {
+    w.write_bit_short(1);
+    w.write_cmc_color(CadColor::index(4));
+    b.write_handle(0x14);
+    w.write_bit_long(-1);
+    w.write_bit_double(0.25);
+    b.write_handle(0x15);
+    w.write_bit_long(0);
+    w.write_bit_short(0);
+  }
+  w.write_bit_double(1.0);
+  w.write_bd_point(0.0, 0.0, 0.0);
+  for (int i = 0; i < 3; ++i) w.write_bit_double(0.18);
+  for (int i = 0; i < 4; ++i) w.write_bit_short(1);
+  w.write_bit(false);
+  w.write_bit(false);
+  for (int i = 0; i < 3; ++i) w.write_bd_point(0.0, 0.0, 0.0);
+  w.write_bit(false);
+  if (late) {
+    w.write_bit_short(9);
+    w.write_bit_short(9);
+  }
+}
+
+TEST(MultiLeaderReader, FieldsAndLineFormatByRelease) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1027}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    EntityRecordBuilder b(version);
+    const bool late = b.version_class() >= 5;
+    BitWriter& w = b.main;
+    if (late) w.write_bit_short(2);
+    write_context(b);
+    b.write_handle(0x20);  // style
+    w.write_bit_long(0x1);
+    w.write_bit_short(2);  // spline leaders
+    w.write_cmc_color(CadColor::index(1));
+    b.write_handle(0x21);
+    w.write_bit_long(0xFFFE);  // ByBlock
+    w.write_bit(true);
+    w.write_bit(true);
+    w.write_bit_double(0.36);
+    b.write_handle(0x22);
+    w.write_bit_double(0.5);
+    w.write_bit_short(2);
+    b.write_handle(0x23);
+    for (std::int16_t v : {1, 3, 0, 2}) w.write_bit_short(v);
+    w.write_cmc_color(CadColor::by_block());
+    w.write_bit(false);
+    b.write_handle(0);
+    w.write_cmc_color(CadColor::by_block());
+    w.write_bd_point(1.0, 1.0, 1.0);
+    w.write_bit_double(0.0);
+    w.write_bit_short(1);
+    w.write_bit(true);
+    if (!late) {
+      w.write_bit_long(2);
+      w.write_bit(true);
+      b.write_handle(0x30);
+      w.write_bit(false);
+      b.write_handle(0);
+    }
+    w.write_bit_long(1);
+    b.write_handle(0x40);
+    b.write_text("TAG");
+    w.write_bit_short(3);
+    w.write_bit_double(2.0);
+    w.write_bit(false);
+    w.write_bit_short(0);
+    w.write_bit_short(1);
+    w.write_bit_double(1.0);
+    if (late) {
+      w.write_bit_short(1);
+      w.write_bit_short(8);
+      w.write_bit_short(7);
+    }
+    if (version >= DwgVersion::AC1027) w.write_bit(true);
+    MergedReader r = b.reader();
+    MultiLeaderRecord m;
+    DwgObjectReader::read_multileader(m, r, b.version_class(), version);
+    EXPECT_EQ(m.version, 2);
+    EXPECT_EQ(m.leader_style, 0x20u);
+    EXPECT_EQ(m.leader_line_type, 2);
+    EXPECT_EQ(m.leader_line_weight, LineWeight::by_block());
+    EXPECT_EQ(m.leader_line_weight_value, -2);
+    EXPECT_EQ(m.arrowhead_size, 0.5);
+    EXPECT_EQ(m.text_right_attachment, 3);
+    EXPECT_TRUE(m.annotation_scale);
+    ASSERT_EQ(m.context.roots.size(), 1u);
+    ASSERT_EQ(m.context.roots[0].lines.size(), 1u);
+    const MLeaderLine& line = m.context.roots[0].lines[0];
+    if (late) {
+      EXPECT_TRUE(m.arrowheads.empty());
+      EXPECT_EQ(line.color, CadColor::index(4));
+      EXPECT_EQ(line.arrowhead_size, 0.25);
+      EXPECT_EQ(m.text_attachment_direction, 1);
+      EXPECT_EQ(m.bottom_text_attachment, 8);
+      EXPECT_EQ(m.top_text_attachment, 7);
+    } else {
+      ASSERT_EQ(m.arrowheads.size(), 2u);
+      EXPECT_TRUE(m.arrowheads[0].is_default);
+      EXPECT_EQ(m.arrowheads[0].handle, 0x30u);
+      EXPECT_FALSE(m.arrowheads[1].handle.has_value());
+      EXPECT_EQ(m.arrowheads[1].index, 1);
+      EXPECT_EQ(line.leader_type, 2);
+      EXPECT_EQ(line.color, CadColor::index(1));
+      EXPECT_EQ(line.linetype, 0x21u);
+      EXPECT_EQ(line.line_weight, LineWeight::by_block());
+      EXPECT_EQ(line.arrowhead, 0x22u);
+      EXPECT_EQ(line.arrowhead_size, 0.5);
+      EXPECT_EQ(m.text_attachment_direction, 0);
+      EXPECT_EQ(m.bottom_text_attachment, 9);
+      EXPECT_EQ(m.top_text_attachment, 9);
+    }
+    ASSERT_EQ(m.block_labels.size(), 1u);
+    EXPECT_EQ(m.block_labels[0].attribute_definition, 0x40u);
+    EXPECT_EQ(m.block_labels[0].text, "TAG");
+    EXPECT_EQ(m.block_labels[0].index, 3);
+    EXPECT_EQ(m.block_labels[0].width, 2.0);
+    EXPECT_EQ(m.text_attachment_point, 1);
+    EXPECT_EQ(m.extended_to_text, version >= DwgVersion::AC1027);
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,219 @@
+// Surface bodies (second ACIS block, isolines, kind data, profiles and
+// matrices) and the RTEXT and ARCALIGNEDTEXT bodies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/surface_records.h"
+#include "io/dwg/entities/entity_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing_support::EntityRecordBuilder;
+using testing_support::error_of;
+
+// Modeler data without ACIS data or wireframe (AC1018: two bits and the
+// trailing bit).
+void write_empty_modeler(BitWriter& w) {
+  w.write_bit(true);
+  w.write_bit(false);
+  w.write_bit(true);
+}
+
+TEST(SurfaceReader, MatrixIsKeptColumnByColumn) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  for (int i = 1; i <= 16; ++i) b.main.write_bit_double(i);
+  MergedReader r = b.reader();
+  const ColumnMajorMatrix m = DwgObjectReader::read_matrix16(r);
+  EXPECT_EQ(m, (ColumnMajorMatrix{1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16}));
+}
+
+TEST(SurfaceReader, IsolinesFollowTheModelerDataAndNurbsFieldsByRelease) {
+  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1027}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    EntityRecordBuilder b(version);
+    BitWriter& w = b.main;
+    if (version == DwgVersion::AC1024) {
+      write_empty_modeler(w);
+      w.write_bit_long(0);  // spare BL (no SAB version)
+    } else {
+      w.write_bit(false);   // no wireframe (AC1027: no first bit)
+      w.write_bit_long(0);  // spare BL
+      w.write_bit(false);
+      w.write_bit_long(0);
+      w.write_bit_short(0);
+      w.write_bit_short(0);
+      w.write_raw_bytes(std::vector<std::uint8_t>(8, 0));
+      w.write_bit_long(0);
+    }
+    w.write_bit_short(6);
+    w.write_bit_short(8);
+    if (version == DwgVersion::AC1027) {
+      w.write_bit_short(3);
+      w.write_bit(true);
+      for (int i = 0; i < 4; ++i) w.write_bd_point(i, 0.0, 0.0);
+    }
+    MergedReader r = b.reader();
+    const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), version, false, 6);
+    EXPECT_EQ(s.u_isolines, 6);
+    EXPECT_EQ(s.v_isolines, 8);
+    const auto& nurbs = std::get<6>(s.kind_data);
+    EXPECT_EQ(nurbs.option, version == DwgVersion::AC1027 ? 3 : 0);
+    EXPECT_EQ(nurbs.points[3].x, version == DwgVersion::AC1027 ? 3.0 : 0.0);
+    EXPECT_FALSE(s.modeler.trailing_acis.has_value());
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+// A stored SAT block of one line ("700 0 1 0").
+void write_sat_block(BitWriter& w) {
+  w.write_bit(false);
+  w.write_bit_short(1);
+  const std::string text = "700 0 1 0\n";
+  w.write_bit_long(static_cast<std::int32_t>(text.size()));
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    w.write_raw_char(byte > 32 ? static_cast<std::uint8_t>(159 - byte) : byte);
+  }
+  w.write_bit_long(0);
+}
+
+TEST(SurfaceReader, SecondAcisBlockOnlyWithPlausibleIsolines) {
+  for (const std::int16_t u : {4, 1000}) {
+    SCOPED_TRACE(u);
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    write_empty_modeler(b.main);
+    write_sat_block(b.main);
+    b.main.write_bit_short(u);
+    b.main.write_bit_short(4);
+    MergedReader r = b.reader();
+    const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 0);
+    if (u == 4) {
+      ASSERT_TRUE(s.modeler.trailing_acis.has_value());
+      EXPECT_EQ(s.modeler.trailing_acis->sat_text, "700 0 1 0\n");
+      EXPECT_EQ(s.u_isolines, 4);
+      EXPECT_EQ(r.main_bits_remaining(), 0u);
+    } else {
+      // The block is dropped and the counts are read from where it began.
+      EXPECT_FALSE(s.modeler.trailing_acis.has_value());
+      EXPECT_GT(r.main_bits_remaining(), 0u);
+    }
+  }
+}
+
+TEST(SurfaceReader, LoftProfilesAndPath) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  BitWriter& w = b.main;
+  write_empty_modeler(w);
+  w.write_bit_short(4);
+  w.write_bit_short(4);
+  for (int i = 0; i < 16; ++i) w.write_bit_double(i % 5 == 0 ? 1.0 : 0.0);
+  w.write_bit_short(3);  // cross sections
+  w.write_bit_short(0);  // guides
+  w.write_bit(false);    // no path
+  for (int i = 0; i < 4; ++i) w.write_bit_double(0.0);
+  for (int i = 0; i < 8; ++i) w.write_bit(i == 1);
+  w.write_bit_long(2);
+  // A LINE profile of 3 x 3BD (all zero: 3 x 6 bits).
+  w.write_bit_long(19);
+  w.write_bit_long(18);
+  for (int i = 0; i < 9; ++i) w.write_2bits(2);
+  // A profile whose bit length is zero: read, but nothing.
+  w.write_bit_long(19);
+  w.write_bit_long(0);
+  // A 3D polyline profile without ACIS data.
+  w.write_bit_long(16);
+  w.write_bit(true);
+  MergedReader r = b.reader();
+  const SurfaceRecord s = DwgObjectReader::read_surface(r, b.version_class(), b.version, false, 3);
+  const auto& loft = std::get<3>(s.kind_data);
+  EXPECT_TRUE(loft.no_twist);
+  EXPECT_EQ(loft.plane_normal_lofting, 2);
+  ASSERT_EQ(loft.cross_sections.size(), 2u);
+  EXPECT_EQ(loft.cross_sections[0].type_code, 19);
+  const auto* line = std::get_if<EmbeddedRecord>(&loft.cross_sections[0].value);
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(std::holds_alternative<CadEntity>(*line));
+  EXPECT_EQ(loft.cross_sections[1].type_code, 16);
+  const auto* acis = std::get_if<AcisData>(&loft.cross_sections[1].value);
+  ASSERT_NE(acis, nullptr);
+  EXPECT_TRUE(acis->sat_text.empty());
+  EXPECT_FALSE(acis->is_binary);
+  EXPECT_FALSE(loft.path.has_value());
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(RTextReader, FieldsAndEmptyStyleName) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bd_point(1.0, 2.0, 0.0);
+  b.main.write_bd_point(0.0, 0.0, 1.0);
+  b.main.write_bit_double(0.5);
+  b.main.write_bit_double(2.5);
+  b.main.write_bit_short(1);
+  b.write_text("$(getvar, \"dwgname\")");
+  b.write_handle(0x11);
+  MergedReader r = b.reader();
+  ExtendedRText t;
+  DwgObjectReader::read_rtext(t, r);
+  EXPECT_EQ(t.contents, "$(getvar, \"dwgname\")");
+  EXPECT_TRUE(t.style_name.empty());
+  EXPECT_EQ(t.height, 2.5);
+  EXPECT_EQ(t.flags, 1);
+  EXPECT_EQ(t.style_handle, 0x11u);
+  EXPECT_EQ(r.main_bits_remaining(), 0u);
+}
+
+TEST(ArcAlignedTextReader, NumbersStoredAsText) {
+  struct Case {
+    const char* size_text;
+    double expected;
+  };
+  const Case cases[] = {{"2.5", 2.5}, {" 2.5", 0.0}, {"2,5", 0.0}, {"", 0.0}, {"-", 0.0}, {"INF", INFINITY},
+                        {"-infinity", -INFINITY}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size_text);
+    for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024}) {
+      EntityRecordBuilder b(version);
+      b.write_text(c.size_text);
+      b.write_text("1.5");
+      b.write_text("nan");
+      b.write_text("Standard");
+      b.write_text("txt.shx");
+      b.write_text("");
+      b.write_text("ARC TEXT");
+      b.write_text("0.1");
+      b.write_text("0.2");
+      b.write_text("0.3");
+      b.main.write_bd_point(0.0, 0.0, 0.0);
+      b.main.write_bit_double(10.0);
+      b.main.write_bit_double(0.0);
+      b.main.write_bit_double(1.0);
+      b.main.write_bd_point(0.0, 0.0, 1.0);
+      b.main.write_bit_long(256);
+      for (std::int16_t v : {77, 78, 256, 0, 1, 0, 72, 1, 0, 73, 71}) b.main.write_bit_short(v);
+      b.write_handle(0x55);
+      MergedReader r = b.reader();
+      ExtendedArcAlignedText t;
+      DwgObjectReader::read_arc_aligned_text(t, r);
+      EXPECT_EQ(t.text_height, c.expected);
+      EXPECT_EQ(t.width_factor, 1.5);
+      EXPECT_TRUE(std::isnan(t.character_spacing));
+      EXPECT_EQ(t.text, "ARC TEXT");
+      EXPECT_EQ(t.left_offset, 0.3);
+      EXPECT_EQ(t.radius, 10.0);
+      EXPECT_EQ(t.color, 256);
+      EXPECT_EQ(t.values, (std::array<std::int16_t, 5>{71, 72, 73, 77, 78}));
+      EXPECT_EQ(t.flags, (std::array<bool, 6>{true, false, true, false, true, false}));
+      EXPECT_EQ(t.arc_handle, 0x55u);
+      EXPECT_EQ(r.main_bits_remaining(), 0u);
+      EXPECT_EQ(error_of(r), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

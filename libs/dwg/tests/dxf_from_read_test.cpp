@@ -1,0 +1,99 @@
+// The conversion of a read document into DXF text, as the worker runs it
+// after the DWG read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/cad_document.h"
+#include "dwg_to_dxf_p.h"
+
+namespace vorn::dwg {
+namespace {
+
+DwgRead drawing_with_a_line() {
+  DwgRead read{kestrand::new_document(), {}};
+  read.document.version = kestrand::DwgVersion::AC1018;
+  kestrand::Line line;
+  line.end = {10.0, 5.0, 0.0};
+  EXPECT_TRUE(read.document.add_entity(line).ok());
+  return read;
+}
+
+std::string text_of(const ConversionOutput& output) { return std::string(output.payload.begin(), output.payload.end()); }
+
+TEST(DxfFromRead, WritesTheDocumentAsAsciiDxfWithItsHeaderCompleted) {
+  auto converted = dxf_from_read(drawing_with_a_line(), 1000, 1 << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  const std::string text = text_of(*converted);
+  EXPECT_TRUE(text.starts_with("  0\r\nSECTION\r\n  2\r\nHEADER\r\n"));
+  EXPECT_TRUE(text.ends_with("  0\r\nEOF\r\n"));
+  EXPECT_NE(text.find("AC1018"), std::string::npos);
+  EXPECT_NE(text.find("\r\nLINE\r\n"), std::string::npos);
+  for (const char* name : {"$ANGBASE", "$ANGDIR", "$FILLETRAD", "$CHAMFERA", "$CHAMFERB", "$ELEVATION", "$THICKNESS"}) {
+    EXPECT_NE(text.find(std::string(name) + "\r\n"), std::string::npos) << name;
+  }
+  EXPECT_TRUE(converted->notices.empty());
+}
+
+TEST(DxfFromRead, OutputAtTheLimitPassesAndOneByteLessIsRefused) {
+  auto full = dxf_from_read(drawing_with_a_line(), 1000, 1 << 30);
+  ASSERT_TRUE(full.ok());
+  // The header fill-in adds nothing here: the writer already names all seven.
+  const std::uint64_t size = full->payload.size();
+  EXPECT_TRUE(dxf_from_read(drawing_with_a_line(), 1000, size).ok());
+  auto refused = dxf_from_read(drawing_with_a_line(), 10'485'760, size - 1);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message,
+            "DWG: converting this 10.0 MB file produced more than 0.0 MB of drawing data (the limit); the file is "
+            "probably damaged, or uses objects the DWG reader misreads");
+}
+
+TEST(DxfFromRead, NoticesComeInTheirFixedOrder) {
+  DwgRead read = drawing_with_a_line();
+  read.report.failed_record_count = 2;
+  read.report.object_record_count = 40;
+  kestrand::CustomObject undecoded;
+  undecoded.common.handle = 0x7000;
+  undecoded.class_name = "APP_THING";
+  undecoded.raw_data = {1, 2};
+  read.document.objects.insert(0x7000, undecoded);
+  kestrand::ProxyObject proxy;
+  proxy.common.handle = 0x7001;
+  proxy.class_number = 999;
+  read.document.objects.insert(0x7001, proxy);
+  kestrand::LinetypeStyleObject orphan;
+  orphan.common.handle = 0x7002;
+  orphan.sub_kind = 1;
+  read.document.objects.insert(0x7002, orphan);
+  auto converted = dxf_from_read(std::move(read), 1000, 1 << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  ASSERT_EQ(converted->notices.size(), 5u);
+  EXPECT_TRUE(converted->notices[0].starts_with("DWG: 2 of 40 object records couldn't be read"));
+  EXPECT_TRUE(converted->notices[1].starts_with("DWG: 1 objects of types this bridge can't preserve"));
+  EXPECT_TRUE(converted->notices[2].starts_with("DWG: partial read; application proxy records left out"));
+  EXPECT_TRUE(converted->notices[3].starts_with("DWG: proxy object 0x7001 left out"));
+  EXPECT_TRUE(converted->notices[4].starts_with("DWG: 1 DGN line style component"));
+}
+
+TEST(DxfFromRead, RefusalsOfTheReadAndTheWriterBecomeMessages) {
+  DwgRead unread = drawing_with_a_line();
+  unread.report.objects_read = false;
+  auto refused = dxf_from_read(std::move(unread), 1000, 1 << 30);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "DWG: the file's objects couldn't be read");
+
+  DwgRead constrained = drawing_with_a_line();
+  kestrand::CustomObject group;
+  group.common.handle = 0x1A3;
+  group.class_name = "AcDbAssoc2dConstraintGroup";
+  group.raw_data = {1};
+  constrained.document.objects.insert(0x1A3, group);
+  auto written = dxf_from_read(std::move(constrained), 1000, 1 << 30);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message,
+            "DWG\u2192DXF: Not implemented: Cannot export undecoded constraint group AcDbAssoc2dConstraintGroup at "
+            "handle 0x1A3 to DXF; save as the source DWG version to preserve its payload");
+}
+
+}  // namespace
+}  // namespace vorn::dwg

@@ -1,0 +1,187 @@
+// The paper, plot area and placement anchors of a plotted sheet, and the
+// link annotations of a walked page.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "vorn/plot/plot_helpers.h"
+#include "vorn/plot/sheet_paper.h"
+#include "setup/walk_sheet_p.h"
+
+namespace vorn::plot {
+namespace {
+
+doc::Drawing drawing_with_layout(const doc::PageSetup& page) {
+  doc::Drawing d;
+  doc::Layout layout("Plan", 1);
+  layout.page_setup = page;
+  d.layouts.push_back(layout);
+  return d;
+}
+
+TEST(SheetPaper, PaperUnitsSizesAndErrors) {
+  doc::PageSetup page;
+  page.paper_name = "ISO A3 (297.00 x 420.00 MM)";
+  page.paper_units = 0;
+  page.margins = {1, 2, 3, 4};
+  const doc::Drawing d = drawing_with_layout(page);
+  struct Case {
+    const char* what;
+    Sheet sheet;
+    PlotOptions options;
+    double width, height;
+    std::uint8_t units;
+  };
+  PlotOptions letter;
+  letter.paper_name = "letter";
+  PlotOptions custom;
+  custom.custom_paper = std::pair{9000.0, 0.5};
+  PlotOptions unknown_name;  // a paper the table does not know keeps the page setup's size
+  const Case cases[] = {
+      {"layout paper from the table", std::string("plan"), {}, 297, 420, 1},
+      {"options' paper", std::string("Plan"), letter, 215.9, 279.4, 0},
+      {"custom paper clamped", std::nullopt, custom, 5080, 1, 2},
+  };
+  for (const Case& c : cases) {
+    auto paper = sheet_paper(d, c.sheet, c.options);
+    ASSERT_TRUE(paper.ok()) << c.what;
+    EXPECT_EQ(paper->paper_size[0], c.width) << c.what;
+    EXPECT_EQ(paper->paper_size[1], c.height) << c.what;
+    EXPECT_EQ(paper->paper_units, c.units) << c.what;
+  }
+  // A layout keeps its own margins; model space takes the options' margins.
+  PlotOptions margins;
+  margins.margins_mm = std::array<double, 4>{9, 9, 9, 9};
+  EXPECT_EQ(sheet_paper(d, std::string("Plan"), margins)->margins, (std::array<double, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(sheet_paper(d, std::nullopt, margins)->margins, (std::array<double, 4>{9, 9, 9, 9}));
+  PlotOptions portrait;
+  portrait.landscape = kOff;
+  EXPECT_FALSE(sheet_paper(d, std::string("Plan"), portrait)->rotated);
+
+  doc::PageSetup odd = page;
+  odd.paper_name = "Plotter roll";
+  odd.paper_size = {500, 700};
+  odd.paper_units = 1;
+  auto kept = sheet_paper(drawing_with_layout(odd), std::string("Plan"), unknown_name);
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(kept->paper_size[0], 500);
+  EXPECT_EQ(kept->paper_units, 1);
+
+  EXPECT_EQ(sheet_paper(d, std::string("Elevation"), {}).error().text, "no layout `Elevation`");
+  PlotOptions napkin;
+  napkin.paper_name = "Napkin";
+  EXPECT_EQ(sheet_paper(d, std::nullopt, napkin).error().text, "unknown paper size `Napkin`");
+}
+
+TEST(SheetPaper, LayoutPlotAreaReplacesTheWindow) {
+  doc::PageSetup page;
+  page.plot_area = "Window";
+  page.window = {10, 20, 0, 0};
+  page.fit_to_paper = true;
+  page.centered = true;
+  page.scale = 2.0;
+  const doc::Drawing windowed = drawing_with_layout(page);
+
+  PlotOptions given;
+  given.window = PlotRect{1, 1, 2, 2};
+  PlotOptions o = resolve_sheet_area(windowed, std::string("Plan"), given);
+  ASSERT_TRUE(o.window.has_value());
+  EXPECT_EQ(*o.window, (PlotRect{0, 0, 10, 20}));
+  EXPECT_EQ(o.fit_to_paper, kOn);
+  EXPECT_EQ(o.center, kOn);
+  EXPECT_EQ(o.scale, 2.0);
+
+  // An explicit scale keeps the fit unset; fit off without a scale drops the window.
+  given.scale = 0.5;
+  o = resolve_sheet_area(windowed, std::string("Plan"), given);
+  EXPECT_EQ(o.fit_to_paper, kUnset);
+  EXPECT_EQ(o.scale, 0.5);
+  given.scale.reset();
+  given.fit_to_paper = kOff;
+  EXPECT_FALSE(resolve_sheet_area(windowed, std::string("Plan"), given).window.has_value());
+
+  // A layout plotted as its layout: no window, fit stays unset.
+  const doc::Drawing plain = drawing_with_layout(doc::PageSetup{});
+  o = resolve_sheet_area(plain, std::string("Plan"), PlotOptions{});
+  EXPECT_FALSE(o.window.has_value());
+  EXPECT_EQ(o.fit_to_paper, kUnset);
+  EXPECT_EQ(o.center, kUnset);
+
+  // Model space keeps its options.
+  given = PlotOptions{};
+  given.window = PlotRect{1, 1, 2, 2};
+  EXPECT_EQ(resolve_sheet_area(windowed, std::nullopt, given).window, given.window);
+}
+
+TEST(SheetPaper, PlotTransformAnchors) {
+  PaperFrame frame;
+  frame.printable_min[0] = 1;
+  frame.printable_min[1] = 2;
+  frame.printable_max[0] = 9;
+  frame.printable_max[1] = 6;
+  frame.unit_factor = 25.4;
+  const PlotRect area{10, 20, 30, 60};
+  using geom::Vec2;
+  struct Case {
+    const char* what;
+    Sheet sheet;
+    std::uint8_t center;
+    std::optional<std::array<double, 2>> offset;
+    bool fit;
+    PlotRect area;
+    Vec2 area_anchor, paper_anchor;
+  };
+  const Case cases[] = {
+      {"model, centred", std::nullopt, kUnset, std::nullopt, true, area, {20, 40}, {5, 4}},
+      {"model, offset", std::nullopt, kOff, std::array<double, 2>{25.4, 50.8}, true, area, {10, 20}, {2, 4}},
+      {"model, corner", std::nullopt, kOff, std::nullopt, false, area, {10, 20}, {1, 2}},
+      {"model, invalid area", std::nullopt, kOff, std::nullopt, true, PlotRect{5, 0, 1, 0}, {0, 0}, {1, 2}},
+      {"layout fitted", std::string("Plan"), kOff, std::nullopt, true, area, {20, 40}, {5, 4}},
+      {"layout at its scale", std::string("Plan"), kOn, std::nullopt, false, area, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    PlotOptions o;
+    o.center = c.center;
+    o.offset_mm = c.offset;
+    const auto [a, p] = plot_transform(c.sheet, c.area, c.fit, frame, o);
+    EXPECT_EQ(a.x, c.area_anchor.x) << c.what;
+    EXPECT_EQ(a.y, c.area_anchor.y) << c.what;
+    EXPECT_NEAR(p.x, c.paper_anchor.x, 1e-12) << c.what;
+    EXPECT_NEAR(p.y, c.paper_anchor.y, 1e-12) << c.what;
+  }
+}
+
+TEST(WalkSheet, LinksCoverTheDrawnEntityOnThePage) {
+  doc::Drawing d;
+  d.model.insert(doc::Entity{doc::Line{{0, 0, 0}, {100, 50, 0}}, {}, doc::Handle{0x30}});
+  d.model.insert(doc::Entity{doc::Line{{0, 50, 0}, {10, 40, 0}}, {}, doc::Handle{0x31}});
+  PlotOptions o;
+  o.paper_name = "ANSI A";
+  o.landscape = kOn;
+  const std::vector<HyperlinkPair> links = {
+      {doc::Handle{0x31}, "https://example.com/second"},
+      {doc::Handle{0x99}, "https://example.com/not-drawn"},
+      {doc::Handle{0x30}, "https://example.com/first"},
+  };
+  auto walked = walk_plot_sheet(d, std::nullopt, o, links);
+  ASSERT_TRUE(walked.ok()) << walked.error().text;
+  const SheetPlot& plot = walked.value();
+  ASSERT_EQ(plot.links.size(), 2u);  // the entity that was not drawn has no link
+  EXPECT_EQ(plot.links[0].address, "https://example.com/second");
+  EXPECT_EQ(plot.links[1].address, "https://example.com/first");
+  // The long line spans the fitted area: 0.105 inch per unit, centred on the
+  // 11 x 8.5 inch page, grown by 2 points.
+  const PageLink& first = plot.links[1];
+  EXPECT_NEAR(first.x0, 0.25 * 72 - 2, 0.05);
+  EXPECT_NEAR(first.x1, 10.75 * 72 + 2, 0.05);
+  EXPECT_NEAR(first.y0, (4.25 - 2.625) * 72 - 2, 0.05);
+  EXPECT_NEAR(first.y1, (4.25 + 2.625) * 72 + 2, 0.05);
+  // A link is clipped to the page.
+  for (const PageLink& l : plot.links) {
+    EXPECT_GE(l.x0, 0.0);
+    EXPECT_LE(l.x1, 11.0 * 72);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::plot

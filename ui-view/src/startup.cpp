@@ -1,0 +1,75 @@
+// Applying the command line to a fresh viewer state.
+#include "vorn/ui/startup.h"
+
+#include <cstdio>
+
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
+
+namespace vorn::ui {
+namespace {
+
+void report(const std::string& message) {
+  const std::string line = "vorn-viewer: " + message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace
+
+void open_startup_files(ViewerApp& app, const std::vector<std::filesystem::path>& paths) {
+  for (const std::filesystem::path& path : paths) {
+    app.status_line = std::string(tr(app.language, 34)) + " " + utf8_repair(path.native());
+    OpeningOutcome outcome = open_drawing_inline(path);
+    if (outcome.kind == OpeningOutcome::Kind::Opened && outcome.document) {
+      add_document(app, make_document(std::move(*outcome.document)));
+      continue;
+    }
+    app.status_line = std::string(tr(app.language, 30)) + ": " + outcome.message;
+    return;
+  }
+}
+
+void preselect_printer(ViewerApp& app, std::string_view name) {
+  if (app.current() == nullptr) return;
+  app.print_job.to_printer = true;
+  app.print_job.message.reset();
+  if (equals_ignoring_ascii_case(name, "default"))
+    app.print_job.printer.reset();
+  else
+    app.print_job.printer = std::string(name);
+}
+
+void create_viewer_app(ViewerApp& app, const WindowRun& run) {
+  if (run.find_text || run.open_print_dialog) {
+    open_startup_files(app, run.files);
+  } else {
+    for (const std::filesystem::path& path : run.files) request_open(app, path);
+  }
+  if (run.find_text) {
+    app.search_query = *run.find_text;
+    app.show_search = true;
+    run_search(app);
+  }
+  if (!run.open_print_dialog) return;
+  // The dialog opens on the first drawing named that opened.
+  if (!app.documents.empty()) app.current_document = 0;
+  const ViewerDocument* document = app.current();
+  if (document == nullptr) return;
+  app.print_job.refresh_from_document(*document);
+  if (run.print_target != PrintTarget::Current) app.print_job.set_target(*document, run.print_target);
+  if (run.printer_name) preselect_printer(app, *run.printer_name);
+  if (run.plot_style_file) {
+    auto table = load_plot_style_file(*run.plot_style_file);
+    Result<void> used = table ? app.print_job.use_plot_style_table(*run.plot_style_file, table->table, table->warnings)
+                              : Result<void>(table.error());
+    if (!used) report(used.error().message);
+  }
+  if (run.pc3_file) {
+    auto papers = load_pc3_file(*run.pc3_file);
+    Result<void> used =
+        papers ? app.print_job.use_pc3_papers(*run.pc3_file, std::move(papers.value())) : Result<void>(papers.error());
+    if (!used) report(used.error().message);
+  }
+}
+
+}  // namespace vorn::ui

@@ -1,0 +1,249 @@
+// The canvas: view mapping, pan and wheel zoom, the grid and paper, the GPU
+// pass that draws the sheet's scene, the search highlight, the measuring
+// overlay and the values the status bar shows.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+
+#include "frame_p.h"
+#include "scene_buffers.h"
+#include "vorn/doc/extents.h"
+
+namespace vorn::ui {
+namespace {
+
+std::uint32_t packed(Rgba c) { return c.r | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16); }
+
+struct GpuPass {
+  const SceneBuffers* buffers = nullptr;
+  double cx = 0, cy = 0, sx = 0, sy = 0;
+  ImVec2 min, max;
+  bool lineweights = false;
+};
+
+// Passes live until the frame's draw data is rendered.
+std::deque<GpuPass> g_passes;
+
+void draw_scene_pass(const ImDrawList*, const ImDrawCmd* cmd) {
+  const GpuPass& pass = *static_cast<const GpuPass*>(cmd->UserCallbackData);
+  const ImGuiIO& io = ImGui::GetIO();
+  const float scale_x = io.DisplayFramebufferScale.x, scale_y = io.DisplayFramebufferScale.y;
+  const int fb_h = static_cast<int>(io.DisplaySize.y * scale_y);
+  const int x = static_cast<int>(pass.min.x * scale_x), w = static_cast<int>((pass.max.x - pass.min.x) * scale_x);
+  const int h = static_cast<int>((pass.max.y - pass.min.y) * scale_y);
+  const int y = fb_h - static_cast<int>(pass.max.y * scale_y);
+  glViewport(x, y, w, h);
+  glScissor(x, y, w, h);
+  pass.buffers->draw(pass.cx, pass.cy, pass.sx, pass.sy, pass.lineweights, static_cast<float>(w),
+                     static_cast<float>(h));
+}
+
+double valid_height(double h) { return (h > 0.0 && std::isfinite(h)) ? h : 1.0; }
+
+double span_or_max(double lo, double hi) {
+  const double s = hi - lo;
+  if (std::isinf(s) && std::isfinite(lo) && std::isfinite(hi)) return std::numeric_limits<double>::max();
+  return std::isnan(s) ? 1e-9 : std::max(s, 1e-9);
+}
+
+struct Mapping {
+  double u, sx0, sy0, cx, cy;
+  ImVec2 to_screen(double x, double y) const {
+    return ImVec2(static_cast<float>(sx0 + (x - cx) / u), static_cast<float>(sy0 - (y - cy) / u));
+  }
+  geom::Vec2 to_drawing(double sx, double sy) const { return {cx + (sx - sx0) * u, cy + (sy0 - sy) * u}; }
+};
+
+Mapping mapping(const ViewerDocument& d, ImVec2 min, ImVec2 max) {
+  Mapping m;
+  m.u = valid_height(d.view_height) / std::max(static_cast<double>(max.y - min.y), 1.0);
+  m.sx0 = static_cast<double>((min.x + max.x) / 2.0f);
+  m.sy0 = static_cast<double>((min.y + max.y) / 2.0f);
+  m.cx = d.view_center.x;
+  m.cy = d.view_center.y;
+  return m;
+}
+
+void draw_grid(ImDrawList* list, const Mapping& m, const ViewerDocument& d, ImVec2 min, ImVec2 max, ImU32 color) {
+  const double target = std::max(d.view_height, 1e-12) / 8.0;
+  const double base = std::pow(10.0, std::floor(std::log10(target)));
+  double step = 10.0 * base;
+  for (double k : {1.0, 2.0, 5.0})
+    if (k * base >= target) {
+      step = k * base;
+      break;
+    }
+  if (!(step / m.u >= 4.0) || !std::isfinite(step)) return;
+  const double half_w = (max.x - min.x) * m.u / 2.0, half_h = (max.y - min.y) * m.u / 2.0;
+  for (double x = std::floor((m.cx - half_w) / step) * step; x <= m.cx + half_w; x += step) {
+    const float sx = static_cast<float>((x - m.cx) / m.u + m.sx0);
+    list->AddLine(ImVec2(sx, min.y), ImVec2(sx, max.y), color, 1.0f);
+  }
+  for (double y = std::floor((m.cy - half_h) / step) * step; y <= m.cy + half_h; y += step) {
+    const float sy = static_cast<float>(m.sy0 - (y - m.cy) / m.u);
+    list->AddLine(ImVec2(min.x, sy), ImVec2(max.x, sy), color, 1.0f);
+  }
+}
+
+ImU32 item_color(const render::SceneItem& item, Rgba background) {
+  const std::uint32_t rgb = item.display_color(packed(background));
+  const unsigned a = ((100u - std::min<unsigned>(item.transparency, 90u)) * 255u + 50u) / 100u;
+  return IM_COL32(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF, a);
+}
+
+// Points and construction lines: few, painted by the toolkit over the GPU pass.
+void draw_special_items(ImDrawList* list, const Mapping& m, const render::Scene& scene,
+                        const std::vector<std::uint32_t>& items, Rgba background, ImVec2 min, ImVec2 max) {
+  const float longest = 4.0f * std::max(max.x - min.x, max.y - min.y);
+  for (std::uint32_t index : items) {
+    const render::SceneItem& item = scene.items[index];
+    const auto pts = scene.item_points(item);
+    if (pts.empty()) continue;
+    const ImU32 color = item_color(item, background);
+    const ImVec2 p = m.to_screen(pts[0].x, pts[0].y);
+    if (item.kind == render::SceneItemKind::Point) {
+      if (p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y) list->AddCircleFilled(p, 2.0f, color);
+      continue;
+    }
+    const geom::Vec2 d = pts.size() > 1 ? pts[1] : geom::Vec2{0.0, 0.0};
+    if (d.x == 0.0 && d.y == 0.0) continue;
+    const float ex = static_cast<float>(d.x / m.u), ey = static_cast<float>(-d.y / m.u);
+    const float l = std::max(std::hypot(ex, ey), 1e-6f);
+    const ImVec2 e(ex * longest / l, ey * longest / l);
+    const bool ray = (item.construction_flags & 1u) != 0;
+    list->AddLine(ray ? p : ImVec2(p.x - e.x, p.y - e.y), ImVec2(p.x + e.x, p.y + e.y), color, 1.0f);
+  }
+}
+
+}  // namespace
+
+CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
+  CanvasFrame frame{min, max, false};
+  const float w = max.x - min.x, h = max.y - min.y;
+  if (w < 1.0f || h < 1.0f) return frame;
+  ImGui::SetCursorScreenPos(min);
+  ImGui::InvisibleButton("viewer-canvas", ImVec2(w, h));
+  const bool hovered = ImGui::IsItemHovered();
+  const bool dragged = ImGui::IsItemActive();
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool clicked = ImGui::IsItemDeactivated() && io.MouseDragMaxDistanceSqr[0] < io.MouseDragThreshold * io.MouseDragThreshold;
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->PushClipRect(min, max, true);
+  const ViewerColors& colors = app.colors;
+  list->AddRectFilled(min, max, to_u32(colors.canvas_background));
+  ViewerDocument* document = app.current();
+  if (document == nullptr) {
+    const std::string hint = std::string(tr(app.language, 15)) + "\n" + std::string(tr(app.language, 16));
+    const ImVec2 size = ImGui::CalcTextSize(hint.c_str());
+    list->AddText(ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2), to_u32(colors.weak_text),
+                  hint.c_str());
+    list->PopClipRect();
+    return frame;
+  }
+  frame.shown = true;
+  const double aspect = static_cast<double>(w) / static_cast<double>(h);
+  if (app.fit_requested) {
+    fit_view(*document, aspect);
+    app.fit_requested = false;
+  }
+  Mapping m = mapping(*document, min, max);
+  if (dragged && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f) && app.measuring.mode == kMeasureNone) {
+    document->view_center.x -= io.MouseDelta.x * m.u;
+    document->view_center.y += io.MouseDelta.y * m.u;
+  }
+  if (hovered && std::abs(io.MouseWheel) > 0.0f) {
+    // One wheel notch counts as 40 pixels of scrolling.
+    const double dy = static_cast<double>(io.MouseWheel) * 40.0;
+    double f = std::exp(0.002 * dy);
+    if (!(f > 0.0) || !std::isfinite(f)) f = 1.0;
+    const double old_h = valid_height(document->view_height);
+    const double new_h = std::min(std::max(old_h / f, 1e-9), 1e18);
+    const double ax = ImGui::IsMousePosValid() ? io.MousePos.x : m.sx0;
+    const double ay = ImGui::IsMousePosValid() ? io.MousePos.y : m.sy0;
+    const double hh = std::max(static_cast<double>(h), 1.0);
+    const double du = old_h / hh - new_h / hh;
+    document->view_height = new_h;
+    document->view_center.x += du * (ax - mapping(*document, min, max).sx0);
+    document->view_center.y += du * (mapping(*document, min, max).sy0 - ay);
+  }
+  m = mapping(*document, min, max);
+  if (app.measuring.mode != kMeasureNone && clicked && ImGui::IsMousePosValid()) {
+    const geom::Vec2 p = m.to_drawing(io.MousePos.x, io.MousePos.y);
+    measure_click(app.measuring, sheet_store(*document), p, 4.0 * m.u, app.language, app.status_line);
+  }
+  std::optional<geom::Extents> highlight;
+  if (app.highlight && document->current_sheet < document->sheets.size()) {
+    if (const doc::ObjectStore* store = sheet_store(*document)) {
+      if (const doc::SharedEntity entity = store->get(*app.highlight)) {
+        doc::BlockSummaryCache cache;
+        highlight = doc::entity_extents(*document->drawing, *entity, 0, false, cache);
+      }
+    }
+  }
+  const render::Scene& scene = sheet_scene(*document);
+  SheetEntry& sheet = document->sheets[current_sheet_index(*document)];
+  if (!sheet.buffers) {
+    auto buffers = std::make_shared<SceneBuffers>();
+    buffers->upload(scene_mesh(scene, packed(colors.canvas_background)));
+    sheet.buffers = std::move(buffers);
+  }
+  draw_grid(list, m, *document, min, max, to_u32(colors.grid));
+  if (scene.paper.present) {
+    const double W = scene.paper.size.x, H = scene.paper.size.y;
+    const ImVec2 a = m.to_screen(std::min(W, 0.0), std::min(H, 0.0));
+    const ImVec2 b = m.to_screen(std::max(W, 0.0), std::max(H, 0.0));
+    const ImVec2 corners[4] = {a, ImVec2(b.x, a.y), b, ImVec2(a.x, b.y)};
+    list->AddConvexPolyFilled(corners, 4, to_u32(colors.paper));
+    list->AddPolyline(corners, 4, to_u32(colors.paper_outline), ImDrawFlags_Closed, 1.0f);
+  }
+  const double sy = 2.0 / valid_height(document->view_height);
+  g_passes.push_back(GpuPass{sheet.buffers.get(), document->view_center.x, document->view_center.y, sy * h / w, sy, min, max, app.show_lineweights});
+  list->AddCallback(draw_scene_pass, &g_passes.back());
+  list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  draw_special_items(list, m, scene, sheet.buffers->special_items, colors.canvas_background, min, max);
+  if (highlight && highlight->max_x >= highlight->min_x && highlight->max_y >= highlight->min_y) {
+    const ImVec2 a = m.to_screen(highlight->min_x, highlight->max_y);
+    const ImVec2 b = m.to_screen(highlight->max_x, highlight->min_y);
+    list->AddRect(ImVec2(a.x - 4, a.y - 4), ImVec2(b.x + 4, b.y + 4), to_u32(colors.accent), 2.0f, 0, 2.0f);
+  }
+  if (!app.measuring.points.empty()) {
+    std::vector<ImVec2> pts;
+    for (const geom::Vec2& p : app.measuring.points) pts.push_back(m.to_screen(p.x, p.y));
+    if (pts.size() >= 2) list->AddPolyline(pts.data(), static_cast<int>(pts.size()), to_u32(colors.accent), 0, 1.5f);
+    for (const ImVec2& p : pts) list->AddCircleFilled(p, 3.0f, to_u32(colors.accent));
+  }
+  list->AddRect(min, max, to_u32(colors.canvas_border), 0.0f, 0, 1.0f);
+  list->PopClipRect();
+
+  if (hovered && ImGui::IsMousePosValid())
+    app.cursor_position = m.to_drawing(io.MousePos.x, io.MousePos.y);
+  else
+    app.cursor_position.reset();
+  double bh = 1.0, bw = 1.0;
+  if (scene.bounds.valid()) {
+    bh = span_or_max(scene.bounds.min_y, scene.bounds.max_y);
+    bw = span_or_max(scene.bounds.min_x, scene.bounds.max_x);
+  }
+  const double a = (aspect > 0.0 && std::isfinite(aspect)) ? aspect : 1.0;
+  const double fit_height = std::max(std::max(bh, bw / a) * 1.05, 1e-9);
+  app.zoom_percent = document->view_height > 0.0 ? fit_height / document->view_height * 100.0 : 100.0;
+  if (!sheet.layout) {
+    const double vh = document->view_height;
+    const double hx = aspect * vh / 2.0, hy = vh / 2.0;
+    const double x0 = document->view_center.x - hx, x1 = document->view_center.x + hx;
+    const double y0 = document->view_center.y - hy, y1 = document->view_center.y + hy;
+    document->display_window = std::array<double, 4>{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+  }
+  std::string notices;
+  if (sheet.buffers->image_count > 0) notices = std::string(tr(app.language, 24));
+  if (document->scene_incomplete) notices += (notices.empty() ? "" : " ") + std::string(tr(app.language, 23));
+  if (!notices.empty()) app.status_line = notices;
+  return frame;
+}
+
+void end_canvas_frame() { g_passes.clear(); }
+
+}  // namespace vorn::ui

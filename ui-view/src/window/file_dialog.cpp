@@ -1,0 +1,277 @@
+// File dialogs: zenity or kdialog when installed (run without a shell and
+// waited for), else a small built-in browser drawn over the window.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+#include "frame_p.h"
+#include "portal_dialog_p.h"
+#include <imgui_stdlib.h>
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
+
+extern char** environ;
+
+namespace vorn::ui {
+namespace {
+
+constexpr std::size_t kAnswerLimit = 1 << 20;
+
+struct Browser {
+  bool open = false;
+  FilePurpose purpose = FilePurpose::OpenDrawings;
+  std::filesystem::path folder;
+  std::string name;
+  std::set<std::string> chosen;
+  bool all_files = false;
+  bool confirm = false;
+};
+Browser g_browser;
+
+bool saving(FilePurpose p) { return p == FilePurpose::SavePdf; }
+
+std::vector<std::string> extensions(FilePurpose p) {
+  switch (p) {
+    case FilePurpose::OpenDrawings: return {"dxf", "dwg", "dwt"};
+    case FilePurpose::SavePdf: return {"pdf"};
+    case FilePurpose::OpenPlotStyle: return {"ctb", "stb"};
+    case FilePurpose::OpenPc3: return {"pc3"};
+  }
+  return {};
+}
+
+std::string filter_name(FilePurpose p) {
+  switch (p) {
+    case FilePurpose::OpenDrawings: return "Vorn drawings";
+    case FilePurpose::SavePdf: return "PDF";
+    case FilePurpose::OpenPlotStyle: return "Plot style tables";
+    case FilePurpose::OpenPc3: return "Plotter configurations";
+  }
+  return {};
+}
+
+// An installed program found in the absolute PATH entries only.
+std::optional<std::string> find_program(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::nullopt;
+  std::string_view rest = path;
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view entry = rest.substr(0, colon);
+    if (!entry.empty() && entry.front() == '/') {
+      const std::string candidate = std::string(entry) + "/" + std::string(name);
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    if (colon == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// Runs the program with the arguments, its standard output captured (bounded),
+// and waits for it. Gives the output when it exits with status 0.
+std::optional<std::string> run_capture(const std::string& program, const std::vector<std::string>& args) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  std::vector<std::string> storage{program};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (err != 0) {
+    ::close(fds[0]);
+    return std::nullopt;
+  }
+  std::string out;
+  char buffer[4096];
+  while (true) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (out.size() < kAnswerLimit) out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::optional<std::string>(std::string());
+  return out;
+}
+
+std::vector<std::filesystem::path> split_lines(std::string_view text, char separator) {
+  std::vector<std::filesystem::path> paths;
+  while (!text.empty()) {
+    const std::size_t end = text.find(separator);
+    const std::string_view part = trim_ascii_space_end(text.substr(0, end));
+    if (!part.empty()) paths.emplace_back(std::string(part));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return paths;
+}
+
+// The desktop's dialog: an empty list when cancelled, none when no desktop
+// dialog program is installed.
+std::optional<std::vector<std::filesystem::path>> desktop_dialog(FilePurpose purpose, const std::string& suggested) {
+  std::string patterns;
+  for (const std::string& e : extensions(purpose)) patterns += (patterns.empty() ? "*." : " *.") + e;
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
+    PortalRequest request;
+    request.title = saving(purpose) ? "Save" : "Open";
+    request.save = saving(purpose);
+    request.multiple = purpose == FilePurpose::OpenDrawings;
+    request.suggested_name = suggested;
+    std::vector<std::string> globs;
+    for (const std::string& e : extensions(purpose)) globs.push_back("*." + e);
+    request.filters.emplace_back(filter_name(purpose), globs);
+    if (purpose == FilePurpose::OpenDrawings) request.filters.push_back({"All files", {"*"}});
+    if (auto chosen = portal_file_dialog(request)) return chosen;
+  }
+  if (const auto zenity = find_program("zenity")) {
+    std::vector<std::string> args{"--file-selection", "--file-filter=" + filter_name(purpose) + " | " + patterns};
+    if (purpose == FilePurpose::OpenDrawings) {
+      args.push_back("--multiple");
+      args.push_back("--separator=\n");
+      args.push_back("--file-filter=All files | *");
+    }
+    if (saving(purpose)) {
+      args.push_back("--save");
+      args.push_back("--filename=" + suggested);
+    }
+    const auto out = run_capture(*zenity, args);
+    if (!out) return std::nullopt;
+    return split_lines(*out, '\n');
+  }
+  if (const auto kdialog = find_program("kdialog")) {
+    std::vector<std::string> args;
+    if (saving(purpose)) {
+      args = {"--getsavefilename", suggested, filter_name(purpose) + " (" + patterns + ")"};
+    } else {
+      args = {"--getopenfilename", ".", filter_name(purpose) + " (" + patterns + ")"};
+      if (purpose == FilePurpose::OpenDrawings) {
+        args.insert(args.begin() + 1, "--multiple");
+        args.insert(args.begin() + 2, "--separate-output");
+      }
+    }
+    const auto out = run_capture(*kdialog, args);
+    if (!out) return std::nullopt;
+    return split_lines(*out, '\n');
+  }
+  return std::nullopt;
+}
+
+bool matches_filter(const std::filesystem::path& p, FilePurpose purpose) {
+  const std::string ext = p.extension().string();
+  for (const std::string& e : extensions(purpose))
+    if (equals_ignoring_ascii_case(ext, "." + e)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool file_browser_open() { return g_browser.open; }
+
+void choose_in_file_browser(const std::filesystem::path& path) {
+  if (!g_browser.open) return;
+  g_browser.name = path.native();
+  g_browser.chosen.clear();
+  g_browser.confirm = true;
+}
+
+std::optional<std::vector<std::filesystem::path>> ask_for_files(FilePurpose purpose, bool builtin_dialogs,
+                                                                const std::string& suggested_name) {
+  if (!builtin_dialogs)
+    if (auto chosen = desktop_dialog(purpose, suggested_name)) return chosen;
+  std::error_code ec;
+  g_browser = Browser{};
+  g_browser.open = true;
+  g_browser.purpose = purpose;
+  g_browser.folder = std::filesystem::current_path(ec);
+  g_browser.name = suggested_name;
+  return std::nullopt;
+}
+
+void open_file_dialog(ViewerApp& app, bool builtin_dialogs) {
+  if (auto chosen = ask_for_files(FilePurpose::OpenDrawings, builtin_dialogs))
+    for (std::filesystem::path& path : *chosen) request_open(app, std::move(path));
+}
+
+std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> file_browser_frame(Language language) {
+  if (!g_browser.open) return std::nullopt;
+  Browser& b = g_browser;
+  std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> result;
+  ImGui::SetNextWindowSize(ImVec2(620, 440), ImGuiCond_Appearing);
+  bool open = true;
+  const char* title = saving(b.purpose) ? "File…##viewer-file-browser" : "Open…##viewer-file-browser";
+  if (ImGui::Begin(title, &open, ImGuiWindowFlags_NoCollapse)) {
+    text(utf8_repair(b.folder.native()));
+    if (ImGui::Button("..##up")) {
+      b.folder = b.folder.parent_path();
+      b.chosen.clear();
+    }
+    ImGui::SameLine();
+    ImGui::Checkbox("*##all-files", &b.all_files);
+    ImGui::BeginChild("viewer-file-list", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() * 2));
+    std::vector<std::filesystem::directory_entry> entries;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(b.folder, ec), end; !ec && it != end; it.increment(ec))
+      entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(), [](const auto& x, const auto& y) { return x.path() < y.path(); });
+    for (const auto& entry : entries) {
+      std::error_code e2;
+      const bool dir = entry.is_directory(e2);
+      const std::string name = entry.path().filename().native();
+      if (!dir && !b.all_files && !matches_filter(entry.path(), b.purpose)) continue;
+      const std::string shown = utf8_repair(name) + (dir ? "/" : "");
+      if (ImGui::Selectable(shown.c_str(), b.chosen.contains(name), ImGuiSelectableFlags_AllowDoubleClick)) {
+        if (dir) {
+          if (ImGui::IsMouseDoubleClicked(0)) {
+            b.folder /= name;
+            b.chosen.clear();
+          }
+        } else if (b.purpose == FilePurpose::OpenDrawings && ImGui::GetIO().KeyCtrl) {
+          if (!b.chosen.erase(name)) b.chosen.insert(name);
+        } else {
+          b.chosen = {name};
+          b.name = name;
+        }
+      }
+    }
+    ImGui::EndChild();
+    ImGui::InputText("##file-name", &b.name);
+    ImGui::SameLine();
+    const bool confirmed = std::exchange(b.confirm, false);
+    if (ImGui::Button(saving(b.purpose) ? "OK##browser-ok" : "Open##browser-ok") || confirmed) {
+      std::vector<std::filesystem::path> paths;
+      if (b.purpose == FilePurpose::OpenDrawings && b.chosen.size() > 1) {
+        for (const std::string& n : b.chosen) paths.push_back(b.folder / n);
+      } else if (!b.name.empty()) {
+        paths.push_back(std::filesystem::path(b.name).is_absolute() ? std::filesystem::path(b.name) : b.folder / b.name);
+      }
+      if (!paths.empty()) {
+        result.emplace(b.purpose, std::move(paths));
+        open = false;
+      }
+    }
+    ImGui::SameLine();
+    if (ImGui::Button(label(language, 38, "browser-cancel").c_str())) open = false;
+  }
+  ImGui::End();
+  b.open = open;
+  return result;
+}
+
+}  // namespace vorn::ui

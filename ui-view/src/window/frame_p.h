@@ -1,0 +1,83 @@
+// The pieces of one frame of the viewer window, shared by the window's files.
+#pragma once
+
+#include <imgui.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vorn/ui/viewer_state.h"
+
+namespace vorn::ui {
+
+inline constexpr ImU32 kAmber = IM_COL32(224, 176, 96, 255);
+inline constexpr ImU32 kOrange = IM_COL32(224, 128, 96, 255);
+inline constexpr ImU32 kGrey = IM_COL32(154, 154, 154, 255);
+
+inline ImVec4 to_vec4(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
+inline ImU32 to_u32(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+// A UI text as a label of the toolkit, with an id suffix when one is given.
+std::string label(Language language, std::uint8_t key, std::string_view id = {});
+void text(std::string_view s);
+void colored_text(ImU32 color, std::string_view s);
+void tooltip(std::string_view s);
+// A button that is greyed out and never clicked when disabled.
+bool button(std::string_view caption, bool enabled = true);
+
+// The fonts the window uses: the proportional UI font (Cyrillic, "—", "×",
+// "…", "■"), a 22-point bold one and a 12-point monospace one.
+struct ViewerFonts {
+  ImFont* ui = nullptr;
+  ImFont* title = nullptr;
+  ImFont* mono = nullptr;
+};
+ViewerFonts load_viewer_fonts();
+const ViewerFonts& viewer_fonts();
+
+void apply_viewer_visuals(const ViewerColors& colors);
+
+void toolbar(ViewerApp& app, bool builtin_dialogs);
+void document_tabs(ViewerApp& app);
+void sheet_tabs(ViewerApp& app, ViewerDocument& document);
+void status_bar(ViewerApp& app);
+
+// The canvas rectangle and, for the GPU pass, the scene to draw there.
+struct CanvasFrame {
+  ImVec2 min, max;
+  bool shown = false;
+};
+CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max);
+// Drops the frame's GPU passes once its draw data has been rendered.
+void end_canvas_frame();
+
+void layers_panel(ViewerApp& app);
+void search_panel(ViewerApp& app);
+void about_window(ViewerApp& app);
+void attribution_window(ViewerApp& app);
+void notes_window(ViewerApp& app);
+// The Print dialog for the current document; a message for the viewer's status line.
+std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document, bool builtin_dialogs);
+void release_preview(PrintJob& job);
+// Saves the job's PDF to the chosen path; the text for the status line on success.
+std::optional<std::string> save_pdf_to(ViewerApp& app, ViewerDocument& document, const std::filesystem::path& path);
+
+// File dialogs: the desktop's (zenity or kdialog) unless the built-in browser
+// is forced or none is installed; the built-in one shows over the window.
+enum class FilePurpose : std::uint8_t { OpenDrawings, SavePdf, OpenPlotStyle, OpenPc3 };
+void open_file_dialog(ViewerApp& app, bool builtin_dialogs);
+// Asks for a file; a desktop dialog answers at once, the built-in one later
+// through take_file_choice.
+std::optional<std::vector<std::filesystem::path>> ask_for_files(FilePurpose purpose, bool builtin_dialogs,
+                                                                const std::string& suggested_name = {});
+// Draws the built-in browser while it is open; gives the purpose and the chosen paths once confirmed.
+std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> file_browser_frame(Language language);
+bool file_browser_open();
+// What typing a name into the open built-in browser and pressing its Open or
+// OK button does; the browser takes it in its next frame.
+void choose_in_file_browser(const std::filesystem::path& path);
+
+}  // namespace vorn::ui

@@ -1,0 +1,582 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "vorn/ui/editor.h"
+#include "window/portal_dialog_p.h"
+#include "vorn/ui/layers.h"
+#include "vorn/ui/measure.h"
+#include "vorn/ui/print_job.h"
+#include "vorn/ui/search.h"
+#include "vorn/ui/sheet_order.h"
+#include "vorn/ui/startup.h"
+#include "vorn/ui/texts.h"
+#include "vorn/ui/viewer_state.h"
+
+namespace vorn::ui {
+namespace {
+
+using doc::Entity;
+using doc::Handle;
+
+doc::EntityCommon on_layer(std::string layer) {
+  doc::EntityCommon common;
+  common.layer = std::move(layer);
+  return common;
+}
+
+doc::Text text_at(std::string value, double x, double y) {
+  doc::Text t;
+  t.text = std::move(value);
+  t.insertion = {x, y, 0.0};
+  return t;
+}
+
+// A document of a drawing built in memory; model space first, then layouts.
+ViewerDocument document_of(doc::Drawing drawing, const std::filesystem::path& path = "plan.dxf") {
+  OpenedSheets opened;
+  opened.path = path;
+  opened.drawing = std::make_shared<doc::Drawing>(std::move(drawing));
+  std::vector<const doc::Layout*> layouts;
+  for (const doc::Layout& layout : opened.drawing->layouts) layouts.push_back(&layout);
+  sort_sheets(layouts);
+  for (const doc::Layout* layout : layouts) opened.layouts.push_back(layout->name);
+  return make_document(std::move(opened));
+}
+
+// ---------------------------------------------------------------- texts
+
+TEST(Texts, EveryKeyHasATextInEveryLanguage) {
+  for (Language language : {Language::Russian, Language::English, Language::Spanish})
+    for (int key = 0; key < kTextKeyCount; ++key) {
+      const std::string_view text = tr(language, static_cast<std::uint8_t>(key));
+      EXPECT_FALSE(text.empty()) << key;
+      EXPECT_LE(text.size(), 255u) << key;
+    }
+  EXPECT_EQ(tr(Language::Russian, 0), "Vorn Viewer");
+  EXPECT_EQ(tr(Language::Russian, 22), "замечаний");
+  EXPECT_EQ(tr(Language::Spanish, 94), "páginas");
+  EXPECT_EQ(tr(Language::Russian, 113), "Как в драйвере");
+  EXPECT_EQ(tr(Language::Spanish, 64), "unidades² del dibujo");
+  EXPECT_EQ(tr(Language::English, 16), "Open a drawing (File ▸ Open, or drop a .dwg/.dxf file here)");
+  // Words with two keys read the same in every language.
+  for (auto [a, b] : {std::pair{13, 70}, {32, 78}, {38, 96}, {65, 95}, {66, 102}})
+    for (Language language : {Language::Russian, Language::English, Language::Spanish})
+      EXPECT_EQ(tr(language, static_cast<std::uint8_t>(a)), tr(language, static_cast<std::uint8_t>(b)));
+}
+
+TEST(Texts, LanguageFromLocale) {
+  const std::vector<std::pair<std::string, std::optional<Language>>> cases = {
+      {"ru_RU.UTF-8", Language::Russian}, {"EN-us", Language::English},  {" es ", Language::Spanish},
+      {"es_ES@euro", Language::Spanish},  {"ru.UTF-8_x", Language::Russian}, {"de_DE", std::nullopt},
+      {"pt_BR", std::nullopt},            {"C", std::nullopt},             {"POSIX", std::nullopt},
+      {"C.UTF-8", std::nullopt},          {"", std::nullopt},              {"rus_RU", std::nullopt},
+      {"_ru", std::nullopt},              {"ру", std::nullopt},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(language_from_locale(value), expected) << value;
+}
+
+std::map<std::string, std::string> g_env;
+std::optional<std::string> fake_env(const char* name) {
+  const auto it = g_env.find(name);
+  if (it == g_env.end()) return std::nullopt;
+  return it->second;
+}
+
+TEST(Texts, UiLanguageFromTheEnvironment) {
+  const std::vector<std::pair<std::map<std::string, std::string>, Language>> cases = {
+      {{{"VORN_LOCALE", "es"}, {"LANG", "ru_RU.UTF-8"}}, Language::Spanish},
+      {{{"VORN_LOCALE", "de_DE"}, {"LANG", "ru_RU.UTF-8"}}, Language::Russian},
+      {{{"LC_ALL", "C"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
+      {{{"LC_ALL", ""}, {"LANG", "es_ES"}}, Language::English},
+      {{{"LC_MESSAGES", "es_MX.UTF-8"}, {"LANG", "ru_RU"}}, Language::Spanish},
+      {{{"LC_ALL", "ru_RU\xff"}, {"LANG", "es_ES"}}, Language::Spanish},
+      {{}, Language::English},
+  };
+  for (const auto& [env, expected] : cases) {
+    g_env = env;
+    EXPECT_EQ(ui_language(fake_env), expected);
+  }
+}
+
+// ---------------------------------------------------------------- measuring
+
+TEST(Measuring, DistanceAreaAngle) {
+  MeasuringState m;
+  std::string status;
+  start_measuring(m, kMeasureDistance, status);
+  EXPECT_FALSE(measure_geometry(m, {0, 0}));
+  const auto d = measure_geometry(m, {3, 4});
+  ASSERT_TRUE(d);
+  EXPECT_DOUBLE_EQ(d->value, 5.0);
+  EXPECT_EQ(m.mode, kMeasureNone);
+  EXPECT_EQ(measurement_text(*d, Language::English), "5.000 drawing units");
+  EXPECT_EQ(measurement_text(*d, Language::Russian), "5,000 ед. чертежа");
+
+  start_measuring(m, kMeasureArea, status);
+  const std::vector<std::pair<geom::Vec2, double>> clicks = {{{0, 0}, 0.0}, {{1, 0}, 0.0}, {{1, 1}, 0.5}, {{0, 1}, 1.0}};
+  for (const auto& [p, area] : clicks) {
+    measure_click(m, nullptr, p, 0.1, Language::English, status);
+    ASSERT_TRUE(m.measurement);
+    EXPECT_DOUBLE_EQ(m.measurement->value, area);
+  }
+  const auto finished = measured_area_text(m);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(measurement_text(*finished, Language::English), "1.00 sq. drawing units");
+  EXPECT_EQ(m.mode, kMeasureNone);
+  EXPECT_DOUBLE_EQ(polygon_area({{0, 1}, {1, 1}, {1, 0}, {0, 0}}), 1.0);
+
+  start_measuring(m, kMeasureArea, status);
+  measure_geometry(m, {2, 2});
+  EXPECT_DOUBLE_EQ(measured_area_text(m)->value, 0.0);
+
+  const std::vector<std::pair<std::vector<geom::Vec2>, double>> angles = {
+      {{{1, 0}, {0, 0}, {0, 1}}, 90.0}, {{{1, 0}, {0, 0}, {-1, 0}}, 180.0}, {{{1, 0}, {0, 0}, {0, 0}}, 0.0}};
+  for (const auto& [points, degrees] : angles) {
+    start_measuring(m, kMeasureAngle, status);
+    std::optional<Measurement> result;
+    for (const geom::Vec2& p : points) result = measure_geometry(m, p);
+    ASSERT_TRUE(result);
+    EXPECT_NEAR(result->value, degrees, 1e-9);
+  }
+  EXPECT_EQ(measurement_text({90.0, kMeasureAngle}, Language::English), "90.0°");
+  start_measuring(m, kMeasureDistance, status);
+  measure_geometry(m, {1, 1});
+  EXPECT_FALSE(measured_area_text(m));  // Enter while measuring a distance does nothing
+  EXPECT_EQ(m.points.size(), 1u);
+}
+
+TEST(Measuring, RadiusPicksTheNearestCircleOrArc) {
+  doc::ObjectStore store;
+  store.insert(Entity{doc::Circle{{0, 0, 0}, 10.0}, {}, Handle{1}});
+  store.insert(Entity{doc::Circle{{0, 0, 0}, 10.5}, {}, Handle{2}});
+  store.insert(Entity{doc::Arc{{100, 0, 0}, 5.0, 0.0, 0.5}, {}, Handle{3}});
+  EXPECT_EQ(pick_radius(store, {10.3, 0}, 1.0), 10.5);
+  EXPECT_EQ(pick_radius(store, {95, 0}, 0.1), 5.0);  // the missing part of the arc still counts
+  EXPECT_FALSE(pick_radius(store, {100, 0}, 4.0));    // the centre is 5 units from the edge
+  MeasuringState m;
+  std::string status;
+  start_measuring(m, kMeasureRadius, status);
+  measure_click(m, &store, {50, 50}, 0.1, Language::English, status);
+  EXPECT_EQ(status, "Click points; Enter finishes the area, Esc cancels");
+  EXPECT_EQ(m.mode, kMeasureRadius);
+  measure_click(m, &store, {105, 0}, 0.1, Language::English, status);
+  ASSERT_TRUE(m.measurement);
+  EXPECT_EQ(measurement_text(*m.measurement, Language::English), "R 5.000; D 10.000 drawing units");
+  EXPECT_EQ(format_measure_number(-3.0, 4, Language::Russian), "-3,0000");
+  EXPECT_EQ(format_measure_number(12.5, 4, Language::Spanish), "12.5000");
+}
+
+// ---------------------------------------------------------------- documents and layers
+
+doc::Drawing layered_drawing() {
+  doc::Drawing d;
+  d.layers.push_back(doc::Layer::named("Walls"));
+  d.layers.push_back(doc::Layer::named("Двери"));
+  doc::Layer off = doc::Layer::named("Off");
+  off.on = false;
+  d.layers.push_back(off);
+  d.layers.push_back(doc::Layer::named("Empty"));
+  d.model.insert(Entity{doc::Line{}, on_layer("Walls"), Handle{1}});
+  d.model.insert(Entity{doc::Line{}, on_layer("walls"), Handle{2}});  // another name: counted nowhere
+  d.model.insert(Entity{doc::Line{}, on_layer("Двери"), Handle{3}});
+  doc::Block block;
+  block.name = "B";
+  block.store.insert(Entity{doc::Line{}, on_layer("Walls"), Handle{4}});
+  d.blocks.insert(std::move(block));
+  d.layouts.push_back(doc::Layout("B", 2));
+  d.layouts.push_back(doc::Layout("Z", 1));
+  d.layouts.push_back(doc::Layout("A", 1));
+  return d;
+}
+
+TEST(ViewerDocument, SheetsLayersAndFit) {
+  ViewerDocument document = document_of(layered_drawing());
+  ASSERT_EQ(document.sheets.size(), 4u);
+  EXPECT_FALSE(document.sheets[0].layout);
+  EXPECT_EQ(*document.sheets[1].label, "A");
+  EXPECT_EQ(*document.sheets[2].label, "Z");
+  EXPECT_EQ(*document.sheets[3].label, "B");
+
+  const std::vector<LayerRow> rows = layer_rows(document);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].object_count, 2u);  // model space and the block definition, once each
+  EXPECT_EQ(rows[1].object_count, 1u);
+  EXPECT_FALSE(rows[2].visible);
+  EXPECT_EQ(rows[3].object_count, 0u);
+
+  set_layer_visible(document, "Off", true);
+  set_layer_frozen(document, "Walls", true);
+  set_layer_visible(document, "Walls", false);
+  set_layer_visible(document, "Walls", false);
+  EXPECT_EQ(document.hidden_layers, (std::set<std::string>{"Walls"}));
+  set_layer_visible(document, "walls", false);  // matches no layer, still remembered
+  EXPECT_EQ(document.hidden_layers.size(), 2u);
+  EXPECT_TRUE(document.drawing->layers[2].on);
+  EXPECT_TRUE(document.drawing->layers[0].frozen);
+  show_all_layers(document);
+  EXPECT_TRUE(document.hidden_layers.empty() && document.frozen_layers.empty());
+  for (const doc::Layer& layer : document.drawing->layers) EXPECT_TRUE(layer.on && !layer.frozen);
+
+  ViewerApp app;
+  add_document(app, std::move(document));
+  app.layer_filter = "  ДВЕ ";
+  const auto filtered = filtered_layer_rows(app);
+  ASSERT_EQ(filtered.size(), 1u);
+  EXPECT_EQ(filtered[0].name, "Двери");
+  app.layer_filter = "   ";
+  EXPECT_EQ(filtered_layer_rows(app).size(), 4u);
+
+  EXPECT_EQ(color_description(color::Color::index(7)), "Index(7)");
+  EXPECT_EQ(color_description(color::Color::by_layer()), "ByLayer");
+}
+
+TEST(ViewerDocument, FitViewAndTitles) {
+  doc::Drawing empty;
+  ViewerDocument document = document_of(std::move(empty));
+  fit_view(document, 2.0);
+  EXPECT_DOUBLE_EQ(document.view_center.x, 0.5);
+  EXPECT_DOUBLE_EQ(document.view_height, 1.05);
+  fit_view(document, 0.5);
+  EXPECT_DOUBLE_EQ(document.view_height, 2.1);
+  for (double bad : {0.0, -1.0, static_cast<double>(INFINITY), static_cast<double>(NAN)}) {
+    fit_view(document, bad);
+    EXPECT_DOUBLE_EQ(document.view_height, 1.05);
+  }
+  doc::Drawing lines;
+  doc::Line line;
+  line.start = {-10, -5, 0};
+  line.end = {30, 15, 0};
+  lines.model.insert(Entity{line, {}, Handle{1}});
+  ViewerDocument boxed = document_of(std::move(lines));
+  fit_view(boxed, 2.0);
+  EXPECT_DOUBLE_EQ(boxed.view_center.x, 10.0);
+  EXPECT_DOUBLE_EQ(boxed.view_center.y, 5.0);
+  EXPECT_DOUBLE_EQ(boxed.view_height, 21.0);
+
+  const std::vector<std::pair<std::string, std::string>> titles = {
+      {"/data/plan.dxf", "plan.dxf"}, {"/data/plans/", "plans"}, {"/data/plans/.", "plans"},
+      {"/", "/"},                     {"plans/..", "plans/.."}};
+  for (const auto& [path, title] : titles) EXPECT_EQ(path_title(path), title) << path;
+}
+
+TEST(ViewerApp, TabsAndKeyboardClose) {
+  ViewerApp app;
+  for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) add_document(app, document_of(doc::Drawing{}, name));
+  app.current_document = 1;
+  app.search_results.push_back(SearchHit{});
+  app.measuring.mode = kMeasureArea;
+  close_document_tab(app, 0);  // the one after the current becomes current; hits stay
+  EXPECT_EQ(document_title(*app.current()), "c.dxf");
+  EXPECT_EQ(app.search_results.size(), 1u);
+  EXPECT_EQ(app.measuring.mode, kMeasureArea);
+  close_current_document(app);
+  EXPECT_EQ(document_title(*app.current()), "b.dxf");
+  EXPECT_TRUE(app.search_results.empty());
+  EXPECT_EQ(app.measuring.mode, kMeasureNone);
+  close_current_document(app);
+  EXPECT_TRUE(app.documents.empty());
+  EXPECT_EQ(app.current_document, 0u);
+  EXPECT_EQ(app.current(), nullptr);
+}
+
+// ---------------------------------------------------------------- search
+
+TEST(Search, WholeWordCaseAndExcerpts) {
+  struct Case {
+    std::string text, query;
+    bool match_case, whole_word;
+    std::optional<std::size_t> at;
+  };
+  const std::vector<Case> cases = {
+      {"the door.", "door", true, true, 4},   {"doorway", "door", true, true, std::nullopt},
+      {"indoor", "door", true, true, std::nullopt}, {"door_1", "door", true, true, std::nullopt},
+      {"door2", "door", true, true, std::nullopt},  {"a-5", "-5", true, true, std::nullopt},
+      {"a -5", "-5", true, true, 2},          {"aaa aa", "aa", true, true, 4},
+      {"The DOOR", "door", true, false, std::nullopt}, {"The DOOR", "door", false, false, 4},
+      {"ДВЕРЬ 1", "дверь", false, true, 0},    {"x", "   ", false, false, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(find_match(c.text, c.query, c.match_case, c.whole_word), c.at) << c.text << " / " << c.query;
+  const std::string a24(24, 'a'), a25(25, 'a');
+  EXPECT_EQ(hit_excerpt(a24 + "X", 24, 1), a24 + "X");
+  EXPECT_EQ(hit_excerpt(a25 + "X", 25, 1), "…" + a24 + "X");
+  EXPECT_EQ(hit_excerpt("X" + a25, 0, 1), "X" + a24 + "…");
+  EXPECT_EQ(hit_excerpt("a\nX", 2, 1), "a X");
+  EXPECT_EQ(column_letters(3), "C");
+  EXPECT_EQ(column_letters(26), "Z");
+  EXPECT_EQ(column_letters(28), "AB");
+}
+
+TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
+  doc::Drawing d;
+  d.model.insert(Entity{text_at("kitchen door", 1, 2), {}, Handle{1}});
+  doc::MText mtext;
+  mtext.content = "A\\PB";
+  d.model.insert(Entity{mtext, {}, Handle{2}});
+  doc::AttDef attdef;
+  attdef.tag = "ROOM";
+  attdef.text = "room 12";
+  d.model.insert(Entity{attdef, {}, Handle{3}});
+  doc::Table table;
+  table.rows.resize(3);
+  table.rows[2].resize(28);
+  table.rows[2][27].text = "cell text";
+  d.model.insert(Entity{table, {}, Handle{4}});
+  doc::Block block;
+  block.name = "Hidden";
+  block.store.insert(Entity{text_at("kitchen in block", 0, 0), {}, Handle{5}});
+  d.blocks.insert(std::move(block));
+  d.layouts.push_back(doc::Layout("Sheet", 1));
+  doc::Layout& sheet = d.layouts.items_mut().back();
+  sheet.store.insert(Entity{text_at("kitchen plan", 500, 600), {}, Handle{6}});
+
+  EXPECT_EQ(search_texts(d, "A B", true, false).size(), 1u);
+  const auto rooms = search_texts(d, "room", false, false);
+  ASSERT_EQ(rooms.size(), 2u);
+  EXPECT_EQ(*rooms[0].detail, "ROOM");
+  EXPECT_EQ(*rooms[1].detail, "ROOM (tag)");
+  const auto cells = search_texts(d, "cell", true, false);
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(*cells[0].detail, "AB3");
+
+  ViewerApp app;
+  add_document(app, document_of(std::move(d)));
+  app.search_query = "kitchen";
+  EXPECT_EQ(run_search(app), 2u);  // block definitions are not searched
+  app.current()->view_height = 5000.0;
+  go_to_hit(app, 1);
+  EXPECT_EQ(app.current()->current_sheet, 1u);
+  EXPECT_EQ(app.current()->view_center.x, 500.0);
+  EXPECT_EQ(app.current()->view_height, 1000.0);
+  EXPECT_EQ(app.highlight, Handle{6});
+  EXPECT_FALSE(app.fit_requested);
+  go_to_hit(app, 1);
+  EXPECT_EQ(app.current()->view_height, 1000.0);
+}
+
+// ---------------------------------------------------------------- editor
+
+struct ScopedEnv {
+  std::string name;
+  std::optional<std::string> old;
+  ScopedEnv(std::string n, const std::optional<std::string>& value) : name(std::move(n)) {
+    if (const char* v = std::getenv(name.c_str())) old = v;
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  ~ScopedEnv() {
+    if (old) {
+      setenv(name.c_str(), old->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+};
+
+std::filesystem::path scratch(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn-ui-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / name);
+  return dir / name;
+}
+
+TEST(Editor, FindsTheProgramAndNeverTheCurrentFolder) {
+  const std::filesystem::path dir = scratch("editor");
+  const std::filesystem::path editor = dir / "vorn";
+  std::ofstream(editor) << "not a program\n";
+  ::chmod(editor.c_str(), 0644);
+  {
+    ScopedEnv own("VORN_VORN", editor.string());
+    EXPECT_EQ(find_editor("vorn"), editor);
+    // Not executable: chosen, and its start fails with the system's permission error.
+    const auto started = start_editor(editor, "/tmp/a drawing.dxf");
+    ASSERT_FALSE(started);
+    EXPECT_NE(started.error().message.find(editor.string() + ": "), std::string::npos);
+    EXPECT_NE(started.error().message.find("(os error 13)"), std::string::npos);
+  }
+  {
+    ScopedEnv own("VORN_VORN", dir.string());  // a directory is passed over
+    ScopedEnv path("PATH", ":relative:" + std::string(""));
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const auto found = find_editor("vorn");
+    std::filesystem::current_path(old);
+    EXPECT_TRUE(!found || found->is_absolute());
+    if (found) {
+      EXPECT_NE(*found, std::filesystem::path("vorn"));
+    }
+  }
+  {
+    ScopedEnv own("VORN_VORN", std::nullopt);
+    ScopedEnv path("PATH", dir.string());
+    if (!std::filesystem::exists("/usr/bin/vorn") && !std::filesystem::exists("/usr/local/bin/vorn")) {
+      EXPECT_EQ(find_editor("vorn"), editor);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FileDialog, WithoutASessionBusThePortalIsNotUsed) {
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnv display("DISPLAY", std::nullopt);
+  PortalRequest request;
+  request.title = "Open";
+  request.filters.push_back({"Vorn drawings", {"*.dxf", "*.dwg", "*.dwt"}});
+  EXPECT_FALSE(portal_file_dialog(request));
+}
+
+// ---------------------------------------------------------------- printing
+
+TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
+  const std::vector<std::pair<double, std::string>> scales = {
+      {1.0, "1:1"},     {1.0000000001, "1:1"}, {0.0, "1:1"},       {-2.0, "1:1"},        {INFINITY, "1:1"},
+      {2.0, "2:1"},     {100.0, "100:1"},      {150.0, "150.000000"}, {0.02, "1:50"},   {0.001, "1:1000"},
+      {0.0005, "0.000500"}, {0.3, "0.300000"}};
+  for (const auto& [scale, text] : scales) EXPECT_EQ(format_scale(scale), text) << scale;
+
+  EXPECT_EQ(sanitize_file_name("a/b:c\td"), "a_b_c_d");
+  EXPECT_EQ(sanitize_file_name(std::string(100, 'x')).size(), 80u);
+  PrintJob job;
+  job.target = PrintTarget::Current;
+  plot::PlotSettings settings;
+  settings.sheet = "   ";
+  job.settings = settings;
+  EXPECT_EQ(default_output_name(job, "/d/my.plan.dxf"), "my.plan-Layout.pdf");
+  job.settings->sheet = "Sheet/1";
+  EXPECT_EQ(default_output_name(job, "/d/.hidden"), ".hidden-Sheet_1.pdf");
+  job.target = PrintTarget::All;
+  EXPECT_EQ(default_output_name(job, "/"), "Drawing-sheets.pdf");
+  job.target = PrintTarget::Model;
+  EXPECT_EQ(default_output_name(job, "x.dxf"), "x-Model.pdf");
+
+  const std::filesystem::path dir = scratch("guard");
+  const std::filesystem::path drawing = dir / "plan.dxf";
+  std::ofstream(drawing) << "0\nEOF\n";
+  std::filesystem::create_hard_link(drawing, dir / "hard.pdf");
+  std::filesystem::create_symlink(drawing, dir / "soft.pdf");
+  for (const std::filesystem::path& p :
+       {drawing, std::filesystem::path(dir.string() + "//plan.dxf"), dir / "hard.pdf", dir / "soft.pdf"})
+    EXPECT_TRUE(output_overwrites_drawing(p, drawing)) << p;
+  EXPECT_FALSE(output_overwrites_drawing(dir / "new.pdf", drawing));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
+  doc::Drawing d;
+  d.layouts.push_back(doc::Layout("Sheet", 1));
+  d.layouts.push_back(doc::Layout("Other", 2));
+  ViewerDocument document = document_of(std::move(d));
+  PrintJob job;
+  auto services = std::make_shared<PrintServices>();
+  std::vector<print::PrinterQueue> queues;
+  bool tool_runs = true;
+  services->list_printers = [&] { return queues; };
+  services->query_printers = [&] { return tool_runs; };
+  job.services = services;
+
+  job.refresh_from_document(document);
+  EXPECT_TRUE(job.open);
+  EXPECT_EQ(job.target, PrintTarget::Model);
+  EXPECT_EQ(job.sheet_settings.size(), 2u);
+  EXPECT_EQ(job.printer_status, 119);
+  tool_runs = false;
+  refresh_printers(job);
+  EXPECT_EQ(job.printer_status, 121);
+
+  document.current_sheet = 1;
+  job.refresh_from_document(document);
+  EXPECT_EQ(job.target, PrintTarget::Current);
+  ASSERT_TRUE(job.settings);
+  EXPECT_EQ(job.settings->sheet, std::optional<std::string>("Sheet"));
+  job.message = "kept";
+  job.set_target(document, PrintTarget::Current);
+  EXPECT_EQ(job.message, std::optional<std::string>("kept"));
+  job.set_target(document, PrintTarget::All);
+  EXPECT_FALSE(job.message);
+  EXPECT_TRUE(job.settings);
+
+  queues = {{"Office", "", false}, {"lab", "", true}};
+  job.printer = "LAB";
+  refresh_printers(job);
+  EXPECT_EQ(job.printer, std::optional<std::string>("LAB"));
+  queues = {{"Office", "", false}};
+  refresh_printers(job);
+  EXPECT_FALSE(job.printer);
+
+  plot::Pc3PaperList empty;
+  empty.warnings = {"one", "two"};
+  EXPECT_EQ(job.use_pc3_papers("x.pc3", empty).error().message, "one; two");
+  plot::Pc3PaperList papers;
+  papers.papers.push_back(plot::Pc3Paper{"Roll", 300.0, 900.0, {1, 2, 3, 4}});
+  papers.papers.push_back(plot::Pc3Paper{" Wide ", 500.0, 900.0, {1, 2, 3, 4}});
+  papers.default_paper = "  roll ";
+  job.set_target(document, PrintTarget::Current);
+  ASSERT_TRUE(job.use_pc3_papers("/x/plotter.pc3", papers));
+  EXPECT_EQ(job.settings->paper_name, "Roll");
+  EXPECT_EQ(job.pc3_file_name, std::optional<std::string>("plotter.pc3"));
+
+  const std::filesystem::path dir = scratch("styles");
+  const std::filesystem::path big = dir / "big.ctb";
+  std::ofstream(big) << std::string(4194305, 'x');
+  EXPECT_EQ(load_plot_style_file(big).error().message,
+            "`" + big.string() + "` is larger than the 4194304-byte limit");
+  EXPECT_NE(load_plot_style_file(dir / "missing.ctb").error().message.find("cannot read `"), std::string::npos);
+  std::filesystem::remove_all(dir);
+
+  PrintJob none;
+  none.target = PrintTarget::All;
+  EXPECT_EQ(plot_to_pdf(none, *document.drawing).error().message, "this drawing has no layout sheets");
+  none.target = PrintTarget::Current;
+  EXPECT_EQ(plot_to_pdf(none, *document.drawing).error().message, "nothing to plot");
+  EXPECT_EQ(none.use_plot_style_table("a.ctb", nullptr, {}).error().message, "nothing to plot");
+}
+
+TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
+  const std::filesystem::path dir = scratch("startup");
+  const std::filesystem::path good = dir / "good.dxf";
+  std::ofstream(good) << "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n1\n20\n2\n40\n1\n1\nfind me\n0\nENDSEC\n0\nEOF\n";
+  WindowRun run;
+  run.files = {good, dir / "missing.dxf", good};
+  run.find_text = "find";
+  ViewerApp app;
+  create_viewer_app(app, run);
+  EXPECT_EQ(app.documents.size(), 1u);
+  EXPECT_NE(app.status_line.find("Could not open the drawing: "), std::string::npos);
+  EXPECT_TRUE(app.show_search);
+  EXPECT_EQ(app.search_results.size(), 1u);
+
+  WindowRun dialog;
+  dialog.files = {good, good};
+  dialog.open_print_dialog = true;
+  dialog.print_target = PrintTarget::Model;
+  dialog.printer_name = "DEFAULT";
+  ViewerApp printing;
+  create_viewer_app(printing, dialog);
+  EXPECT_EQ(printing.current_document, 0u);
+  EXPECT_TRUE(printing.print_job.open);
+  EXPECT_EQ(printing.print_job.target, PrintTarget::Model);
+  EXPECT_TRUE(printing.print_job.to_printer);
+  EXPECT_FALSE(printing.print_job.printer);
+
+  WindowRun background;
+  background.files = {good, good, good};
+  ViewerApp queued;
+  create_viewer_app(queued, background);
+  EXPECT_TRUE(queued.opening_job);
+  EXPECT_EQ(queued.pending_paths.size(), 2u);
+  cancel_opening(queued);
+  EXPECT_TRUE(queued.pending_paths.empty());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vorn::ui
