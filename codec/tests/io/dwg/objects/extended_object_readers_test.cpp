@@ -151,3 +151,127 @@ TEST(ExtendedObjectReaders, DataTableShapes) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+using testing::RecordBuilder;
+
+void write_sun_study(RecordBuilder& b, std::int32_t output_type, std::int32_t dates, std::int32_t hours) {
+  b.main.write_bit_long(1);
+  b.write_text("Study");
+  b.write_text("");
+  b.main.write_bit_long(output_type);
+  if (output_type == 0) {
+    b.main.write_bit(true);
+    b.write_text("Set");
+    b.write_text("Subset");
+  }
+  b.main.write_bit(true);
+  b.main.write_bit_long(dates);
+  for (std::int32_t i = 0; i < dates; ++i) {
+    b.main.write_bit_long(2460000 + i);
+    b.main.write_bit_long(i);
+  }
+  b.main.write_bit(true);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.main.write_bit_long(3);
+  b.main.write_bit_long(hours);
+  for (std::int32_t i = 0; i < hours; ++i) b.main.write_bit(i % 2 == 0);
+  for (std::int32_t v : {4, 5, 6, 7}) b.main.write_bit_long(v);
+  b.main.write_bit_double(0.5);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  for (std::uint64_t h : {0x21, 0x22, 0x23, 0x24}) b.write_handle(h);
+}
+
+TEST(ExtendedObjectReaders, SunStudyListsAndTheirLimit) {
+  struct Case {
+    std::int32_t output_type;
+    std::int32_t dates;
+    std::int32_t hours;
+  };
+  for (const Case c : {Case{0, 2, 3}, Case{1, 12000, 1}, Case{1, 0, 10002}}) {
+    RecordBuilder b(DwgVersion::AC1024);
+    write_sun_study(b, c.output_type, c.dates, c.hours);
+    MergedReader r = b.reader();
+    std::optional<ExtendedObjectBody> out;
+    DwgObjectReader::read_object_by_class(out, r, "SunStudy", b.version_class(), b.version());
+    const auto& study = std::get<SunStudy>(*out);
+    EXPECT_EQ(study.use_sheet_subset, c.output_type == 0);
+    EXPECT_EQ(study.sheet_subset_name, c.output_type == 0 ? "Subset" : "");
+    EXPECT_TRUE(study.select_dates_from_calendar);
+    EXPECT_EQ(study.dates.size(), static_cast<std::size_t>(std::min(c.dates, 10000)));
+    EXPECT_EQ(study.dropped_dates, static_cast<std::uint32_t>(std::max(c.dates - 10000, 0)));
+    EXPECT_EQ(study.hours.size(), static_cast<std::size_t>(std::min(c.hours, 10000)));
+    EXPECT_EQ(study.dropped_hours, static_cast<std::uint32_t>(std::max(c.hours - 10000, 0)));
+    EXPECT_EQ(study.range_interval, 3);
+    EXPECT_EQ(study.columns, 7);
+    EXPECT_TRUE(study.lock_viewports);
+    EXPECT_EQ(study.text_style, 0x24u);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+TEST(ExtendedObjectReaders, SunLightListAndBackgrounds) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    RecordBuilder b(version);
+    b.main.write_bit_long(7);
+    b.main.write_bit(true);
+    b.main.write_color_by_version(CadColor::index(2));
+    b.main.write_bit_double(1.0);
+    b.main.write_bit(true);
+    b.main.write_bit_long(2460000);
+    b.main.write_bit_long(43200000);
+    b.main.write_bit(false);
+    b.main.write_bit_long(1);
+    b.main.write_bit_short(256);
+    b.main.write_raw_char(9);
+    MergedReader r = b.reader();
+    std::optional<ExtendedObjectBody> out;
+    DwgObjectReader::read_object_by_class(out, r, "SUN", b.version_class(), version);
+    EXPECT_EQ(std::get<Sun>(*out), (Sun{7, true, CadColor::index(2), 1.0, true, 2460000, 43200000, false, 1, 256, 9}));
+  }
+
+  RecordBuilder lights(DwgVersion::AC1024);
+  lights.main.write_bit_long(1);
+  lights.main.write_bit_long(0);
+  lights.write_handle(0x99);  // not read: the list is empty
+  MergedReader lr = lights.reader();
+  std::optional<ExtendedObjectBody> out;
+  DwgObjectReader::read_object_by_class(out, lr, "LIGHTLIST", 5, DwgVersion::AC1024);
+  EXPECT_TRUE(std::get<LightList>(*out).lights.empty());
+  EXPECT_EQ(lr.handle()->bit_position(), 0);
+
+  RecordBuilder ibl(DwgVersion::AC1027);
+  ibl.main.write_bit_long(1);
+  ibl.main.write_bit(true);
+  ibl.write_text("sky.hdr");
+  ibl.main.write_bit_double(0.5);
+  ibl.main.write_bit(true);
+  ibl.write_handle(0x31);
+  MergedReader ir = ibl.reader();
+  DwgObjectReader::read_object_by_class(out, ir, "IBL_BACKGROUND", 5, DwgVersion::AC1027);
+  EXPECT_EQ(std::get<RapidRtRenderEnvironment>(*out),
+            (RapidRtRenderEnvironment{1, true, "sky.hdr", 0.5, true, 0x31}));
+
+  RecordBuilder image(DwgVersion::AC1018);
+  image.main.write_bit_long(1);
+  image.write_text("bg.png");
+  image.main.write_bit(true);
+  image.main.write_bit(false);
+  image.main.write_bit(true);
+  image.main.write_2bd(0.1, 0.2);
+  image.main.write_2bd(1.0, 2.0);
+  MergedReader mr = image.reader();
+  DwgObjectReader::read_object_by_class(out, mr, "IMAGE_BACKGROUND", 3, DwgVersion::AC1018);
+  const auto& background = std::get<ImageBackground>(*out);
+  EXPECT_EQ(background.file_name, "bg.png");
+  EXPECT_TRUE(background.tile);
+  EXPECT_EQ(background.scale, (std::array<double, 2>{1.0, 2.0}));
+  EXPECT_EQ(mr.first_stream_error(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kestrand

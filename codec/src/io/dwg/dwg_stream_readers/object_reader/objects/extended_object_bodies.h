@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/cad_color.h"
 #include "core/vector3.h"
 
 namespace kestrand {
@@ -82,7 +83,127 @@ struct DataTableBody {
   friend bool operator==(const DataTableBody&, const DataTableBody&) = default;
 };
 
+struct Sun {
+  std::int32_t class_version = 0;  // 90
+  bool on = false;                 // 290
+  CadColor color = CadColor::by_layer();  // 63
+  double intensity = 0.0;          // 40
+  bool casts_shadows = false;      // 291
+  std::int32_t julian_day = 0;     // 91
+  std::int32_t time_ms = 0;        // 92
+  bool daylight_saving = false;    // 292
+  std::int32_t shadow_type = 0;    // 70
+  std::int16_t shadow_map_size = 0;  // 71
+  std::uint8_t shadow_softness = 0;  // 280
+  friend bool operator==(const Sun&, const Sun&) = default;
+};
+
+struct SunStudyDate {
+  std::int32_t julian_day = 0;  // 90
+  std::int32_t time = 0;        // 90
+  friend bool operator==(const SunStudyDate&, const SunStudyDate&) = default;
+};
+
+struct SunStudy {
+  static constexpr std::uint32_t kMaxItems = 10000;
+
+  std::int32_t class_version = 0;  // 90
+  std::string setup_name;          // 1
+  std::string description;         // 2
+  std::int32_t output_type = 0;    // 70
+  bool use_sheet_subset = false;   // 290
+  std::string sheet_set_name;      // 3
+  std::string sheet_subset_name;   // 4
+  bool select_dates_from_calendar = false;  // 291
+  std::vector<SunStudyDate> dates;           // at most kMaxItems
+  bool select_range = false;                 // 292
+  std::int32_t range_start = 0;              // 93
+  std::int32_t range_end = 0;                // 94
+  std::int32_t range_interval = 0;           // 95
+  std::vector<bool> hours;                   // 290 each, at most kMaxItems
+  std::uint32_t dropped_dates = 0;  // stored past the limit, read and left out
+  std::uint32_t dropped_hours = 0;
+  std::int32_t shade_plot_type = 0;  // 74
+  std::int32_t views_per_page = 0;   // 75
+  std::int32_t rows = 0;             // 76
+  std::int32_t columns = 0;          // 77
+  double spacing = 0.0;              // 40
+  bool lock_viewports = false;       // 293
+  bool label_viewports = false;      // 294
+  std::uint64_t page_setup_wizard = 0;  // 340
+  std::uint64_t view = 0;               // 341
+  std::uint64_t visual_style = 0;       // 342
+  std::uint64_t text_style = 0;         // 343
+  friend bool operator==(const SunStudy&, const SunStudy&) = default;
+};
+
+struct LightListEntry {
+  std::string name;          // 1
+  std::uint64_t handle = 0;  // 5
+  friend bool operator==(const LightListEntry&, const LightListEntry&) = default;
+};
+
+struct LightList {
+  std::int32_t class_version = 0;
+  std::vector<LightListEntry> lights;
+  friend bool operator==(const LightList&, const LightList&) = default;
+};
+
+// Background colours are the raw 32-bit values read.
+struct SolidBackground {
+  std::int32_t class_version = 0;
+  std::int32_t color = 0;
+  friend bool operator==(const SolidBackground&, const SolidBackground&) = default;
+};
+
+struct GradientBackground {
+  std::int32_t class_version = 0;
+  std::array<std::int32_t, 3> colors{};  // top, middle, bottom
+  double horizon = 0.0;                  // 140
+  double height = 0.0;                   // 141
+  double rotation = 0.0;                 // 142
+  friend bool operator==(const GradientBackground&, const GradientBackground&) = default;
+};
+
+struct GroundPlaneBackground {
+  std::int32_t class_version = 0;
+  // Sky zenith, sky horizon, underground horizon, underground azimuth,
+  // ground plane near, ground plane far.
+  std::array<std::int32_t, 6> colors{};
+  friend bool operator==(const GroundPlaneBackground&, const GroundPlaneBackground&) = default;
+};
+
+struct ImageBackground {
+  std::int32_t class_version = 0;
+  std::string file_name;  // 300
+  bool fit_to_screen = false;
+  bool keep_aspect_ratio = false;
+  bool tile = false;
+  std::array<double, 2> offset{};  // 140, 141
+  std::array<double, 2> scale{};   // 142, 143
+  friend bool operator==(const ImageBackground&, const ImageBackground&) = default;
+};
+
+struct SkylightBackground {
+  std::int32_t class_version = 0;
+  std::uint64_t sun = 0;  // 340
+  friend bool operator==(const SkylightBackground&, const SkylightBackground&) = default;
+};
+
+struct RapidRtRenderEnvironment {
+  std::int32_t class_version = 0;
+  bool enabled = false;       // 290
+  std::string image_name;     // 1
+  double rotation = 0.0;      // 40
+  bool show_image = false;    // 290
+  std::uint64_t secondary_background = 0;  // 340
+  friend bool operator==(const RapidRtRenderEnvironment&, const RapidRtRenderEnvironment&) = default;
+};
+
 // The members read so far, after an empty first member.
-using ExtendedObjectBody = std::variant<std::monostate, MotionPath, CurvePath, PointPath, DataTableBody, DataLinkRecord>;
+using ExtendedObjectBody =
+    std::variant<std::monostate, LightList, Sun, GradientBackground, GroundPlaneBackground, RapidRtRenderEnvironment,
+                 ImageBackground, SkylightBackground, SolidBackground, MotionPath, CurvePath, PointPath, SunStudy,
+                 DataTableBody, DataLinkRecord>;
 
 }  // namespace kestrand
