@@ -2,9 +2,9 @@
 // millimetres for metric drawings.
 #include "vorn/doc/hatch_pattern.h"
 
-#include <charconv>
 
 #include "style_text_p.h"
+#include "vorn/base/numbers.h"
 
 namespace vorn::doc {
 
@@ -122,10 +122,7 @@ constexpr PatternRow kPatterns[] = {
 // clang-format on
 
 double read_number(std::string_view text) {
-  text = trim_unicode_space(text);
-  double value = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+  return parse_real(trim_unicode_space(text)).value_or(0.0);
 }
 
 // Splits `text` at each occurrence of `separator`.

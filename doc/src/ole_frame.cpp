@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 
 namespace vorn::doc {
@@ -15,27 +16,9 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 98;
 
-// A decimal number: optional sign, digits with an optional point, optional exponent.
+// A finite decimal number: optional sign, digits with an optional point, optional exponent.
 std::optional<double> parse_decimal(std::string_view text) {
-  text = trim_unicode_space(text);
-  if (text.empty()) return std::nullopt;
-  std::size_t start = 0;
-  if (text[0] == '+') {
-    start = 1;
-    if (text.size() > 1 && (text[1] == '-' || text[1] == '+')) return std::nullopt;
-  }
-  // Only digits, a point, an exponent and signs may appear (no inf, nan or hex).
-  for (std::size_t i = start; i < text.size(); ++i) {
-    const char ch = text[i];
-    if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == 'e' || ch == 'E' || ch == '-' || ch == '+'))
-      return std::nullopt;
-  }
-  double value = 0.0;
-  const char* first = text.data() + start;
-  const char* last = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return parse_real(trim_unicode_space(text), RealSyntax{.finite_only = true});
 }
 
 std::string shortest_fixed(double value) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 
@@ -16,17 +17,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A decimal floating-point number with an optional sign, or one of the words
 // inf, infinity and nan in any case; the whole text must be used.
-std::optional<double> parse_decimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
-  }
-  if (text.empty()) return std::nullopt;
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+std::optional<double> parse_decimal(std::string_view text) { return parse_real(text, RealSyntax{.words = true}); }
 
 // The shortest text that reads back as the same double, in positional
 // notation ("90", "28.64788975654116", "-0").

@@ -1,34 +1,14 @@
 // Header variables kept in the program's own dictionary entries: the four
 // dimension variables of VORN_DIMVARS, DIMASSOC and CMLEADERSTYLE.
-#include <charconv>
 
 #include "dxf_read/header_pass_p.h"
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
 
 namespace vorn::io {
 
-std::optional<std::int64_t> read_decimal_integer(std::string_view text) {
-  text = trim_unicode_space(text);
-  if (text.empty()) return std::nullopt;
-  std::size_t start = 0;
-  bool negative = false;
-  if (text[0] == '+' || text[0] == '-') {
-    negative = text[0] == '-';
-    start = 1;
-  }
-  if (start >= text.size()) return std::nullopt;
-  for (std::size_t i = start; i < text.size(); ++i)
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-  // Parse with the sign so that the most negative value fits.
-  std::string digits;
-  if (negative) digits = "-";
-  digits.append(text.substr(start));
-  std::int64_t value = 0;
-  const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (res.ec != std::errc() || res.ptr != digits.data() + digits.size()) return std::nullopt;
-  return value;
-}
+std::optional<std::int64_t> read_decimal_integer(std::string_view text) { return parse_int64(trim_unicode_space(text)); }
 
 void apply_dimvars(const ObjectsContext& objects, doc::HeaderVars& header) {
   const auto text = dictionary_entry_text(objects, "VORN_DIMVARS");

@@ -1,9 +1,9 @@
 // Text helpers of plotting.
 #include "vorn/plot/plot_text.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "vorn/base/numbers.h"
 #include "vorn/base/utf8.h"
 
 namespace vorn::plot {
@@ -75,39 +75,13 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<std::int64_t> parse_int(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  const std::size_t digits_from = text.front() == '-' ? 1 : 0;
-  if (text.size() == digits_from) return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+// The plot files' numbers follow the base library's decimal syntax; reals must be finite.
+std::optional<std::int64_t> parse_int(std::string_view text) { return vorn::parse_int64(text); }
 
-std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+std::optional<std::uint64_t> parse_unsigned(std::string_view text) { return vorn::parse_uint64(text); }
 
 std::optional<double> parse_real(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  // Only decimal syntax: digits, one point, an exponent.
-  for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
-  }
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (end != text.data() + text.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) return std::nullopt;
-  if (ec != std::errc()) return std::nullopt;
-  return value;
+  return vorn::parse_real(text, RealSyntax{.finite_only = true});
 }
 
 }  // namespace vorn::plot
