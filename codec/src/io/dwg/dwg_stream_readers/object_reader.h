@@ -15,6 +15,7 @@
 #include "entities/extended_entity.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/acad_table_record.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
 #include "io/dwg/version_info.h"
 
@@ -196,6 +197,17 @@ class DwgObjectReader {
                               DwgVersion version);
   static void read_pointcloud_ex(PointCloudExRecord& out, MergedReader& reader);
   static void read_arc_aligned_text(ExtendedArcAlignedText& out, MergedReader& reader);
+
+  // Table values, table formats and ACAD_TABLE.
+  // One typed value; `release_class` 4 or more reads the AC1021 form. With
+  // `general_as_text` off, data type 512 is read as untyped.
+  static CellValue read_table_content_data(MergedReader& reader, DwgVersionClass release_class, bool general_as_text);
+  // The string of data types 4 and 512, always from the main stream.
+  static std::string read_value_string(MergedReader& reader, DwgVersionClass release_class);
+  // Nothing when the format's data flags are 0.
+  static std::optional<TableFormatRecord> read_table_format(MergedReader& reader);
+  static void read_acad_table(AcadTableRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                              DwgVersion version);
 
  private:
   DwgBytes record_bytes_;
