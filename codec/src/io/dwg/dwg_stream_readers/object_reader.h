@@ -23,6 +23,10 @@ namespace kestrand {
 
 using DwgClassMap = std::unordered_map<std::uint16_t, DxfClass>;
 
+// The associative-framework record (defined with its readers, in
+// object_reader/objects/assoc_records.h).
+struct AssocRecord;
+
 class DwgObjectReader {
  public:
   // Object body readers. Each reads one record body from the streams of the
@@ -208,6 +212,11 @@ class DwgObjectReader {
   static std::optional<TableFormatRecord> read_table_format(MergedReader& reader);
   static void read_acad_table(AcadTableRecord& out, MergedReader& reader, DwgVersionClass version_class,
                               DwgVersion version);
+
+  // Associative-framework objects. Nothing, and no bit read, for a class name
+  // whose canonical form is not one of the associative classes.
+  static void read_assoc_object(std::optional<AssocRecord>& out, MergedReader& reader, std::string_view class_name,
+                                DwgVersionClass version_class, DwgVersion version);
 
  private:
   DwgBytes record_bytes_;
