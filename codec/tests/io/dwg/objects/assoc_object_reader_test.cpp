@@ -895,7 +895,7 @@ TEST(AssocObjectReader, VariableAndNetwork) {
   n.write_handle(0xD2);
   out = read(n, "AcDbAssocNetwork", &r);
   const auto& network = std::get<AssocNetwork>(out->value);
-  EXPECT_EQ(network.actions, std::vector<AssocHandleRef>{{0xD1, false}});
+  EXPECT_EQ(network.actions, (std::vector<AssocHandleRef>{{0xD1, false}}));
   EXPECT_EQ(network.owned_actions, std::vector<std::uint64_t>{0xD2});
   EXPECT_EQ(error_of(r), "");
 }
