@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/section_object_readers.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
 
 namespace {
 
@@ -47,6 +50,27 @@ constexpr std::string_view kExtendedObjectNames[] = {"MOTIONPATH", "ACDBCURVEPAT
 constexpr std::string_view kLinetypeNames[] = {"LSDEFINITION", "LSSYMBOLCOMPONENT", "LSPOINTCOMPONENT",
                                                "LSINTERNALCOMPONENT", "LSSTROKEPATTERNCOMPONENT",
                                                "LSCOMPOUNDCOMPONENT"};
+
+constexpr std::string_view kAssocNames[] = {
+    "DIMASSOC", "ASSOCACTION", "ASSOCNETWORK", "PERSUBENTMGR", "ASSOCVARIABLE", "ASSOCDEPENDENCY",
+    "ASSOCACTIONPARAM", "ASSOCGEOMDEPENDENCY", "ASSOCVALUEDEPENDENCY", "ASSOCEDGEACTIONPARAM",
+    "ASSOCPATHACTIONPARAM", "ASSOCFACEACTIONPARAM", "ASSOCARRAYACTIONBODY", "ASSOCRESTOREENTITYSTATEACTIONBODY",
+    "ASSOCMLEADERACTIONBODY", "ASSOC3POINTANGULARDIMACTIONBODY", "ASSOCROTATEDDIMACTIONBODY",
+    "ASSOCPERSSUBENTMANAGER", "ASSOC2DCONSTRAINTGROUP", "ASSOCOBJECTACTIONPARAM", "ASSOCDIMDEPENDENCYBODY",
+    "ASSOCVERTEXACTIONPARAM", "ASSOCVIEWREPACTIONBODY", "ASSOCASMBODYACTIONPARAM", "ASSOCVIEWREPACTIONPARAM",
+    "ASSOCCOMPOUNDACTIONPARAM", "ASSOCPOINTREFACTIONPARAM", "ASSOCARRAYPATHPARAMETERS", "ACDBCENTERMARKACTIONBODY",
+    "ASSOCVIEWREPHATCHMANAGER", "ASSOCFILLETSURFACEACTIONBODY", "ASSOCBLENDSURFACEACTIONBODY",
+    "ASSOCTRIMSURFACEACTIONBODY", "ASSOCEXTENDSURFACEACTIONBODY", "ASSOCVIEWLABELACTIONPARAM",
+    "ASSOCARRAYMODIFYACTIONBODY", "ASSOCVIEWREPHATCHACTIONPARAM", "ASSOCOSNAPPOINTREFACTIONPARAM"};
+
+constexpr std::string_view kExtendedMemberNames[] = {
+    "LAYERFILTER", "PARTIAL_VIEWING_INDEX", "VBA_PROJECT", "SECTION_MANAGER", "SECTION_SETTINGS", "RENDERSETTINGS",
+    "MENTALRAYRENDERSETTINGS", "RAPIDRTRENDERSETTINGS", "RENDERENTRY", "RENDERENVIRONMENT", "RENDERGLOBAL",
+    "TVDEVICEPROPERTIES", "POINTCLOUDDEF", "POINTCLOUDDEFEX", "POINTCLOUDDEF_REACTOR", "POINTCLOUDCOLORMAP",
+    "NAVISWORKSMODELDEF", "CONTEXTDATAMANAGER", "PERSUBENTMGR", "GEOMAPIMAGE", "DETAILVIEWSTYLE",
+    "SECTIONVIEWSTYLE", "ACMESCOPE", "CSACDOCUMENTOPTIONS", "ACDBVIEWREPSOURCEMGR", "ACDBVIEWREPSTANDARD",
+    "ACDBVIEWREPORIENTATION", "ACDBVIEWREPSECTIONDEFINITION", "ACDBSYMODELSPACEVIEWSELSET", "ACDBVIEWREP",
+    "ACDBVIEWREPMODELSPACESOURCE"};
 
 struct Streams {
   DwgVersion version = DwgVersion::AC1015;
@@ -145,6 +169,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run(s, [&](MergedReader& r) {
       std::optional<kestrand::SolidHistoryRecord> out;
       R::read_solid_history_object(out, r, name, c, v);
+    });
+  }
+  run(s, [&](MergedReader& r) { (void)R::read_table_content_data(r, c, true); });
+  run(s, [&](MergedReader& r) { (void)R::read_table_content_data(r, c, false); });
+  run(s, [&](MergedReader& r) { (void)R::read_table_format(r); });
+  run(s, [&](MergedReader& r) { kestrand::AcadTableRecord out; R::read_acad_table(out, r, c, v); });
+  run(s, [&](MergedReader& r) { kestrand::SectionObjectRecord out; kestrand::object_reading::read_section_object(out, r); });
+  run(s, [&](MergedReader& r) {
+    kestrand::CoordinationModelRecord out;
+    kestrand::object_reading::read_coordination_model(out, r);
+  });
+  run(s, [&](MergedReader& r) {
+    kestrand::PositionMarkerRecord out;
+    kestrand::object_reading::read_position_marker(out, r, c, v);
+  });
+  run(s, [&](MergedReader& r) {
+    kestrand::LayoutPrintConfigRecord out;
+    kestrand::object_reading::read_layout_print_config(out, r);
+  });
+  for (const std::string_view name : kAssocNames) {
+    run(s, [&](MergedReader& r) {
+      std::optional<kestrand::AssocRecord> out;
+      R::read_assoc_object(out, r, name, c, v);
+    });
+  }
+  for (const std::string_view name : kExtendedMemberNames) {
+    run(s, [&](MergedReader& r) {
+      std::optional<kestrand::ExtendedObjectMember> out;
+      kestrand::object_reading::read_extended_member_by_class(out, r, name, c, v);
     });
   }
   return 0;

@@ -15,12 +15,17 @@
 #include "entities/extended_entity.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/acad_table_record.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
 #include "io/dwg/version_info.h"
 
 namespace kestrand {
 
 using DwgClassMap = std::unordered_map<std::uint16_t, DxfClass>;
+
+// The associative-framework record (defined with its readers, in
+// object_reader/objects/assoc_records.h).
+struct AssocRecord;
 
 class DwgObjectReader {
  public:
@@ -196,6 +201,22 @@ class DwgObjectReader {
                               DwgVersion version);
   static void read_pointcloud_ex(PointCloudExRecord& out, MergedReader& reader);
   static void read_arc_aligned_text(ExtendedArcAlignedText& out, MergedReader& reader);
+
+  // Table values, table formats and ACAD_TABLE.
+  // One typed value; `release_class` 4 or more reads the AC1021 form. With
+  // `general_as_text` off, data type 512 is read as untyped.
+  static CellValue read_table_content_data(MergedReader& reader, DwgVersionClass release_class, bool general_as_text);
+  // The string of data types 4 and 512, always from the main stream.
+  static std::string read_value_string(MergedReader& reader, DwgVersionClass release_class);
+  // Nothing when the format's data flags are 0.
+  static std::optional<TableFormatRecord> read_table_format(MergedReader& reader);
+  static void read_acad_table(AcadTableRecord& out, MergedReader& reader, DwgVersionClass version_class,
+                              DwgVersion version);
+
+  // Associative-framework objects. Nothing, and no bit read, for a class name
+  // whose canonical form is not one of the associative classes.
+  static void read_assoc_object(std::optional<AssocRecord>& out, MergedReader& reader, std::string_view class_name,
+                                DwgVersionClass version_class, DwgVersion version);
 
  private:
   DwgBytes record_bytes_;

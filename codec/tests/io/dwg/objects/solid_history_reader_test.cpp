@@ -1,9 +1,12 @@
 // Solid-history records: the root, node headers, bodies by class, sweep
 // option bytes and loft profile lists.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/objects/object_record_builder.h"
+#include "support/acis_sab.h"
 
 namespace kestrand {
 namespace {
@@ -136,7 +139,7 @@ TEST(SolidHistoryReader, LoftProfileLists) {
   const auto& loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
   ASSERT_EQ(loft.cross_sections.size(), 1u);
   EXPECT_EQ(loft.cross_sections[0].type_code, 19);
-  EXPECT_TRUE(loft.cross_sections[0].embedded.has_value());
+  EXPECT_TRUE(std::holds_alternative<EmbeddedRecord>(loft.cross_sections[0].value));
   EXPECT_TRUE(loft.guides.empty());
   EXPECT_EQ(loft.path, std::nullopt);
   ASSERT_TRUE(r.first_stream_error().has_value());
@@ -172,6 +175,140 @@ TEST(SolidHistoryReader, BooleanFilletAndChamferBodies) {
   EXPECT_EQ(fillet.items94, (std::vector<std::int32_t>{10, 11}));
   EXPECT_EQ(fillet.values43, (std::vector<double>{2.5}));
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+// The profile of a revolve node, written by `write_profile` after the fixed
+// fields; a sentinel BS follows the profile.
+struct ProfileCase {
+  const char* name;
+  std::function<void(RecordBuilder&)> write_profile;
+  std::function<void(const std::optional<SurfaceProfile>&)> check;
+};
+
+void write_revolve_fields(RecordBuilder& b) {
+  write_header(b);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.main.write_bd_point(0.0, 0.0, 0.0);
+  b.main.write_bd_point(0.0, 0.0, 1.0);
+  for (int i = 0; i < 6; ++i) b.main.write_bit_double(0.0);
+  b.main.write_bit(false);
+  b.main.write_bit(false);
+}
+
+std::vector<std::uint8_t> sab_bytes() {
+  AcisModel model;
+  return write_sab(model);
+}
+
+class HistoryProfileCases : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(HistoryProfileCases, ReadsTheProfileAndStopsAfterIt) {
+  const ProfileCase& c = GetParam();
+  RecordBuilder b(DwgVersion::AC1027);
+  write_revolve_fields(b);
+  c.write_profile(b);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  const auto out = read(b, "ACSH_REVOLVE_CLASS", &r);
+  const auto& revolve = std::get<ShRevolveBody>(std::get<ShNodeRecord>(*out).body);
+  c.check(revolve.profile);
+  EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+const ProfileCase kProfileCases[] = {
+    {"TypeZeroIsNothing", [](RecordBuilder& b) { b.main.write_bit_long(0); },
+     [](const std::optional<SurfaceProfile>& p) { EXPECT_EQ(p, std::nullopt); }},
+    {"EmptyPolylineIsEmptyAcisText",
+     [](RecordBuilder& b) {
+       b.main.write_bit_long(15);
+       b.main.write_bit(true);
+     },
+     [](const std::optional<SurfaceProfile>& p) {
+       ASSERT_TRUE(p.has_value());
+       EXPECT_EQ(p->type_code, 15);
+       ASSERT_TRUE(std::holds_alternative<AcisData>(p->value));
+       EXPECT_TRUE(std::get<AcisData>(p->value).is_empty());
+     }},
+    {"BodyWithFirstBitSetReadsTheBitLengthFromThatBit",
+     [](RecordBuilder& b) {
+       b.main.write_bit_long(37);
+       b.main.write_2bits(2);  // a BL of 0 whose first bit is 1: no entity bits
+     },
+     [](const std::optional<SurfaceProfile>& p) { EXPECT_EQ(p, std::nullopt); }},
+    {"BodyNotInlineIsReadAsEntityBits",
+     [](RecordBuilder& b) {
+       b.main.write_bit_long(38);
+       b.main.write_bit_long(40);  // bit length, then 40 bits of entity data
+       for (int i = 0; i < 5; ++i) b.main.write_raw_char(0x5A);
+     },
+     [](const std::optional<SurfaceProfile>& p) {
+       ASSERT_TRUE(p.has_value());
+       EXPECT_EQ(p->type_code, 38);
+       EXPECT_TRUE(std::holds_alternative<EmbeddedRecord>(p->value));
+     }},
+    {"SolidInlineAsBinaryAcis",
+     [](RecordBuilder& b) {
+       b.main.write_bit_long(38);
+       b.main.write_bit(false);
+       b.main.write_bit(true);
+       b.main.write_bit_short(2);
+       b.main.write_raw_bytes(sab_bytes());
+     },
+     [](const std::optional<SurfaceProfile>& p) {
+       ASSERT_TRUE(p.has_value());
+       EXPECT_EQ(p->type_code, 38);
+       ASSERT_TRUE(std::holds_alternative<AcisData>(p->value));
+       const AcisData& acis = std::get<AcisData>(p->value);
+       EXPECT_TRUE(acis.is_binary);
+       EXPECT_EQ(acis.version, 2u);
+       EXPECT_EQ(acis.sab_data, sab_bytes());
+     }},
+    {"RegionInlineBecomesARegionEntity",
+     [](RecordBuilder& b) {
+       b.main.write_bit_long(37);
+       b.main.write_bit(false);
+       b.main.write_bit(false);
+       b.main.write_bit_short(2);
+       b.main.write_raw_bytes(sab_bytes());
+     },
+     [](const std::optional<SurfaceProfile>& p) {
+       ASSERT_TRUE(p.has_value());
+       const auto* record = std::get_if<EmbeddedRecord>(&p->value);
+       ASSERT_NE(record, nullptr);
+       const auto* entity = std::get_if<CadEntity>(record);
+       ASSERT_NE(entity, nullptr);
+       const Region* region = entity->get_if<Region>();
+       ASSERT_NE(region, nullptr);
+       EXPECT_EQ(region->acis.sab_data, sab_bytes());
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Profiles, HistoryProfileCases, ::testing::ValuesIn(kProfileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SolidHistoryReader, BrepNodeReadsModelerData) {
+  RecordBuilder b(DwgVersion::AC1018);
+  write_header(b);
+  b.main.write_bit(true);  // empty ACIS data
+  MergedReader r;
+  const auto out = read(b, "ACSH_BREP_CLASS", &r);
+  ASSERT_TRUE(out.has_value());
+  const auto& brep = std::get<ShBrepBody>(std::get<ShNodeRecord>(*out).body);
+  EXPECT_TRUE(brep.modeler.acis_empty);
+}
+
+TEST(SolidHistoryReader, TruncatedProfileLeavesTheErrorInTheStream) {
+  RecordBuilder b(DwgVersion::AC1018);
+  write_revolve_fields(b);
+  b.main.write_bit_long(19);
+  b.main.write_bit_long(5000);  // more entity bits than the record holds
+  MergedReader r;
+  const auto out = read(b, "ACSH_REVOLVE_CLASS", &r);
+  const auto& revolve = std::get<ShRevolveBody>(std::get<ShNodeRecord>(*out).body);
+  EXPECT_EQ(revolve.profile, std::nullopt);
+  EXPECT_TRUE(r.first_stream_error().has_value());
 }
 
 }  // namespace

@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/surface_profile.h"
 #include "io/dwg/embedded_entity.h"
 
 namespace kestrand {
-
-// A curve a surface was built from: the DWG type code and the embedded entity,
-// or for 2D and 3D polylines (type codes 15 and 16) their ACIS data.
-struct SurfaceProfile {
-  std::int32_t type_code = 0;
-  std::variant<EmbeddedRecord, AcisData> value;
-};
 
 struct ExtrudedSurfaceRecord {
   SweepOptions sweep_options;

@@ -11,7 +11,8 @@
 #include "core/cad_color.h"
 #include "core/vector3.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dynamic_block_bodies.h"
-#include "io/dwg/dwg_stream_readers/object_reader/objects/history_profile_placeholders.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/surface_profile.h"
 
 namespace kestrand {
 
@@ -81,8 +82,7 @@ struct ShBooleanBody {
   friend bool operator==(const ShBooleanBody&, const ShBooleanBody&) = default;
 };
 struct ShBrepBody {
-  HistoryModelerData modeler;
-  friend bool operator==(const ShBrepBody&, const ShBrepBody&) = default;
+  ModelerData modeler;
 };
 struct ShFilletBody {
   std::int32_t word90 = 0;
@@ -126,18 +126,16 @@ struct HistorySweepBase {
   bool path_transform_computed = false;   // 296
   std::array<double, 16> sweep_transform{};  // column by column
   std::array<double, 16> path_transform{};
-  std::optional<HistoryProfile> sweep_profile;
-  std::optional<HistoryProfile> path_profile;
-  friend bool operator==(const HistorySweepBase&, const HistorySweepBase&) = default;
+  std::optional<SurfaceProfile> sweep_profile;
+  std::optional<SurfaceProfile> path_profile;
 };
 struct ShLoftBody {
-  std::vector<HistoryProfile> cross_sections;
-  std::vector<HistoryProfile> guides;
-  std::optional<HistoryProfile> path;
+  std::vector<SurfaceProfile> cross_sections;
+  std::vector<SurfaceProfile> guides;
+  std::optional<SurfaceProfile> path;
   std::array<double, 4> draft{};  // start angle, end angle, start magnitude, end magnitude
   std::array<bool, 8> flags{};    // 290-297
   std::int32_t lofting_type = 0;  // 70
-  friend bool operator==(const ShLoftBody&, const ShLoftBody&) = default;
 };
 struct ShRevolveBody {
   std::int32_t word90 = 0;
@@ -152,10 +150,11 @@ struct ShRevolveBody {
   double twist_angle = 0.0;           // 46
   bool solid = false;                 // 290
   bool close_to_axis = false;         // 291
-  std::optional<HistoryProfile> profile;
-  friend bool operator==(const ShRevolveBody&, const ShRevolveBody&) = default;
+  std::optional<SurfaceProfile> profile;
 };
 
+// The nodes that hold profiles or modeler data have no equality: those
+// records carry entities and ACIS data that are compared field by field.
 // Node kinds 1 to 15: box, wedge, sphere, cylinder, cone, pyramid, torus,
 // Boolean, B-rep, fillet, chamfer, sweep, extrusion, loft, revolve.
 struct ShNodeRecord {
@@ -164,7 +163,6 @@ struct ShNodeRecord {
   std::variant<ShBoxBody, ShSphereBody, ShCylinderBody, ShPyramidBody, ShTorusBody, ShBooleanBody, ShBrepBody,
                ShFilletBody, ShChamferBody, HistorySweepBase, ShLoftBody, ShRevolveBody>
       body;
-  friend bool operator==(const ShNodeRecord&, const ShNodeRecord&) = default;
 };
 
 using SolidHistoryRecord = std::variant<ShHistoryRoot, ShNodeRecord>;

@@ -1,8 +1,12 @@
 // Solid-history records: the history root and the node of each primitive or
 // operation, chosen by the record's upper-cased class name.
+#include <algorithm>
+#include <string_view>
+
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dynamic_block_elements.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+#include "support/acis_sab.h"
 
 namespace kestrand {
 
@@ -54,6 +58,54 @@ std::vector<T> read_counted(MergedReader& r, Read read) {
   return items;
 }
 
+// A body profile (REGION, 3DSOLID, BODY) stored inline as binary ACIS data:
+// a clear bit, a spare bit, format version 2 and the SAB bytes. Nothing, and
+// the stream back where the form began, when the data is not such a block.
+std::optional<SurfaceProfile> read_inline_sab_profile(MergedReader& r, std::int32_t type_code) {
+  const std::int64_t start = r.main().bit_position();
+  const auto reject = [&r, start]() -> std::optional<SurfaceProfile> {
+    r.seek_main_bits(start);
+    return std::nullopt;
+  };
+  if (r.any_failed() || read_flag(r)) return reject();
+  read_flag(r);
+  if (r.read_bit_short() != 2 || r.any_failed() || r.main_bits_remaining() < 128) return reject();
+  const std::int64_t data_start = r.main().bit_position();
+  const std::vector<std::uint8_t> bytes = r.read_bytes(r.main_bytes_remaining());
+  const auto starts_with = [&bytes](std::string_view tag) {
+    return bytes.size() >= tag.size() && std::equal(tag.begin(), tag.end(), bytes.begin());
+  };
+  if (!starts_with("ACIS BinaryFile") && !starts_with("ASM BinaryFile")) return reject();
+  const auto parsed = parse_sab_with_position(bytes);
+  if (!parsed || parsed->end_position == 0 || parsed->end_position > bytes.size()) return reject();
+  r.seek_main_bits(data_start + 8 * static_cast<std::int64_t>(parsed->end_position));
+
+  AcisData acis;
+  acis.sab_data.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(parsed->end_position));
+  acis.version = 2;
+  acis.is_binary = true;
+  if (type_code == 37) {
+    Region region;
+    region.acis = std::move(acis);
+    return SurfaceProfile{type_code, EmbeddedRecord(CadEntity(std::move(region)))};
+  }
+  return SurfaceProfile{type_code, std::move(acis)};
+}
+
+// A profile curve: nothing for type code 0; polylines as ACIS data, bodies
+// inline as binary ACIS data when stored so, anything else as entity bits.
+std::optional<SurfaceProfile> read_history_profile(MergedReader& r, DwgVersionClass c, DwgVersion v) {
+  const std::int64_t start = r.main().bit_position();
+  const std::int32_t type_code = r.read_bit_long();
+  if (type_code == 0) return std::nullopt;
+  if (type_code >= 37 && type_code <= 39) {
+    if (auto profile = read_inline_sab_profile(r, type_code)) return profile;
+  }
+  // The surface profile reader reads the type code itself.
+  r.seek_main_bits(start);
+  return DwgObjectReader::read_surface_profile(r, c, v);
+}
+
 HistorySweepBase read_history_sweep_base(MergedReader& r, DwgVersionClass c, DwgVersion v) {
   HistorySweepBase base;
   base.word90 = r.read_bit_long();
@@ -76,18 +128,18 @@ HistorySweepBase read_history_sweep_base(MergedReader& r, DwgVersionClass c, Dwg
   base.path_transform_computed = read_flag(r);
   base.sweep_transform = read_matrix(r);
   base.path_transform = read_matrix(r);
-  base.sweep_profile = placeholder_read_history_profile(r, c, v);
-  base.path_profile = placeholder_read_history_profile(r, c, v);
+  base.sweep_profile = read_history_profile(r, c, v);
+  base.path_profile = read_history_profile(r, c, v);
   return base;
 }
 
-std::vector<HistoryProfile> read_profile_list(MergedReader& r, DwgVersionClass c, DwgVersion v) {
+std::vector<SurfaceProfile> read_profile_list(MergedReader& r, DwgVersionClass c, DwgVersion v) {
   const std::int32_t count = r.read_checked_count();
-  std::vector<HistoryProfile> profiles;
+  std::vector<SurfaceProfile> profiles;
   profiles.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) {
     // A profile that reads as nothing is left out.
-    if (auto profile = placeholder_read_history_profile(r, c, v)) profiles.push_back(std::move(*profile));
+    if (auto profile = read_history_profile(r, c, v)) profiles.push_back(std::move(*profile));
   }
   return profiles;
 }
@@ -155,7 +207,7 @@ ShNodeRecord read_node(MergedReader& r, std::uint8_t kind, DwgVersionClass c, Dw
       node.body = body;
       break;
     }
-    case 9: node.body = ShBrepBody{placeholder_read_history_modeler_payload(r, c, v)}; break;
+    case 9: node.body = ShBrepBody{DwgObjectReader::read_history_modeler_payload(r, c, v)}; break;
     case 10: {
       auto body = read_words<ShFilletBody>(r);
       body.value92 = r.read_bit_long();
@@ -182,7 +234,7 @@ ShNodeRecord read_node(MergedReader& r, std::uint8_t kind, DwgVersionClass c, Dw
       ShLoftBody body;
       body.cross_sections = read_profile_list(r, c, v);
       body.guides = read_profile_list(r, c, v);
-      body.path = placeholder_read_history_profile(r, c, v);
+      body.path = read_history_profile(r, c, v);
       for (double& d : body.draft) d = r.read_bit_double();
       for (bool& flag : body.flags) flag = read_flag(r);
       body.lofting_type = r.read_bit_long();
@@ -201,7 +253,7 @@ ShNodeRecord read_node(MergedReader& r, std::uint8_t kind, DwgVersionClass c, Dw
       body.twist_angle = r.read_bit_double();
       body.solid = read_flag(r);
       body.close_to_axis = read_flag(r);
-      body.profile = placeholder_read_history_profile(r, c, v);
+      body.profile = read_history_profile(r, c, v);
       node.body = std::move(body);
       break;
     }

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/cad_color.h"
-#include "io/dwg/dwg_stream_readers/object_reader/objects/table_value_placeholders.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/table_value_records.h"
 
 namespace kestrand {
 
 struct CustomDataItem {
   std::string name;
-  TableContentValue value;
+  CellValue value;
   friend bool operator==(const CustomDataItem&, const CustomDataItem&) = default;
 };
 
@@ -54,7 +54,7 @@ struct ContentFormat {
 
 struct TableCellContentData {
   std::uint8_t content_type = 0;  // 1 value, 2 field, 4 block, 0 anything else
-  TableContentValue value;
+  CellValue value;
   std::optional<std::uint64_t> block_record;
   std::optional<std::uint64_t> field;
   std::vector<ContentAttribute> attributes;
@@ -74,7 +74,7 @@ struct TableContentCell {
   std::int32_t link_columns = 0;
   std::int32_t link_value = 0;
   std::vector<TableCellContentData> contents;
-  std::optional<TableContentFormat> format;
+  std::optional<TableFormatRecord> format;
   std::int32_t style_id = 0;
   std::int32_t geometry_flags = 0;
   double geometry_width = 0.0;
@@ -90,7 +90,7 @@ struct TableContentColumn {
   std::string name;
   std::int32_t custom_data = 0;
   std::vector<CustomDataItem> custom_items;
-  std::optional<TableContentFormat> format;
+  std::optional<TableFormatRecord> format;
   std::int32_t style_id = 0;
   double width = 0.0;
   friend bool operator==(const TableContentColumn&, const TableContentColumn&) = default;
@@ -100,7 +100,7 @@ struct TableContentRow {
   std::vector<TableContentCell> cells;
   std::int32_t custom_data = 0;
   std::vector<CustomDataItem> custom_items;
-  std::optional<TableContentFormat> format;
+  std::optional<TableFormatRecord> format;
   std::int32_t style_id = 0;
   double height = 0.0;
   friend bool operator==(const TableContentRow&, const TableContentRow&) = default;
@@ -121,7 +121,7 @@ struct TableContentData {
   std::vector<TableContentColumn> columns;
   std::vector<TableContentRow> rows;
   std::vector<std::uint64_t> object_handles;  // as read, zeros kept
-  std::optional<TableContentFormat> table_format;
+  std::optional<TableFormatRecord> table_format;
   std::vector<CellRange> merged_ranges;
   std::uint64_t table_style = 0;
   friend bool operator==(const TableContentData&, const TableContentData&) = default;

@@ -18,7 +18,7 @@ std::vector<CustomDataItem> read_custom_items(MergedReader& r, DwgVersionClass v
   for (std::int32_t i = 0; i < count; ++i) {
     CustomDataItem item;
     item.name = r.read_text();
-    item.value = placeholder_read_cell_value(r, version_class);
+    item.value = DwgObjectReader::read_table_content_data(r, version_class, true);
     items.push_back(std::move(item));
   }
   return items;
@@ -43,7 +43,7 @@ TableCellContentData read_content(MergedReader& r, DwgVersionClass version_class
   switch (r.read_bit_long()) {
     case 1:
       content.content_type = 1;
-      content.value = placeholder_read_cell_value(r, version_class);
+      content.value = DwgObjectReader::read_table_content_data(r, version_class, true);
       break;
     case 2:
       content.content_type = 2;
@@ -82,7 +82,7 @@ TableContentCell read_cell(MergedReader& r, DwgVersionClass version_class) {
   }
   const std::int32_t contents = r.read_checked_count();
   for (std::int32_t i = 0; i < contents; ++i) cell.contents.push_back(read_content(r, version_class));
-  cell.format = placeholder_read_table_format(r);
+  cell.format = DwgObjectReader::read_table_format(r);
   cell.style_id = r.read_bit_long();
   if (r.read_bit_long() != 0) {
     cell.geometry_flags = r.read_bit_long();
@@ -121,7 +121,7 @@ TableContentData DwgObjectReader::read_table_content(MergedReader& r, DwgVersion
     column.name = r.read_text();
     column.custom_data = r.read_bit_long();
     column.custom_items = read_custom_items(r, version_class);
-    column.format = placeholder_read_table_format(r);
+    column.format = DwgObjectReader::read_table_format(r);
     column.style_id = r.read_bit_long();
     column.width = r.read_bit_double();
     out.columns.push_back(std::move(column));
@@ -136,7 +136,7 @@ TableContentData DwgObjectReader::read_table_content(MergedReader& r, DwgVersion
     for (std::int32_t j = 0; j < cell_count; ++j) row.cells.push_back(read_cell(r, version_class));
     row.custom_data = r.read_bit_long();
     row.custom_items = read_custom_items(r, version_class);
-    row.format = placeholder_read_table_format(r);
+    row.format = DwgObjectReader::read_table_format(r);
     row.style_id = r.read_bit_long();
     row.height = r.read_bit_double();
     out.rows.push_back(std::move(row));
@@ -145,7 +145,7 @@ TableContentData DwgObjectReader::read_table_content(MergedReader& r, DwgVersion
   const std::int32_t handle_count = r.read_checked_count();
   out.object_handles.reserve(static_cast<std::size_t>(handle_count));
   for (std::int32_t i = 0; i < handle_count; ++i) out.object_handles.push_back(r.read_handle_reference());
-  out.table_format = placeholder_read_table_format(r);
+  out.table_format = DwgObjectReader::read_table_format(r);
   const std::int32_t range_count = r.read_checked_count();
   out.merged_ranges.reserve(static_cast<std::size_t>(range_count));
   for (std::int32_t i = 0; i < range_count; ++i) {

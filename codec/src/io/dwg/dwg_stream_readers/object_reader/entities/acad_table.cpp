@@ -1,0 +1,251 @@
+// ACAD_TABLE: the block reference of the table's graphics, then either the
+// legacy grid (up to AC1021) or a whole table content with break settings
+// (AC1024 on).
+#include <limits>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/entity_fields_p.h"
+
+namespace kestrand {
+
+using entity_fields::bd3;
+using entity_fields::flag;
+
+namespace {
+
+std::optional<std::uint64_t> nonzero_handle(MergedReader& r) {
+  const std::uint64_t handle = r.read_handle_reference();
+  return handle != 0 ? std::optional<std::uint64_t>(handle) : std::nullopt;
+}
+
+TableLineWeightOverride line_weight_of(std::int16_t word) {
+  switch (word) {
+    case -1: return {0, word};
+    case -2: return {1, word};
+    case -3: return {2, word};
+    default: return {3, word};
+  }
+}
+
+// A border's line weight and visibility words of a cell override.
+void read_border_weight(GridFormat& border, MergedReader& r) {
+  const TableLineWeightOverride weight = line_weight_of(r.read_bit_short());
+  border.line_weight_kind = weight.kind;
+  border.line_weight = weight.value;
+  border.invisible = r.read_bit_short() == 0;
+}
+
+// The overrides of a legacy cell, by bit of its override word `q`.
+TableFormatRecord read_cell_overrides(MergedReader& r, std::uint32_t q) {
+  TableFormatRecord format;
+  std::uint32_t property = 0;
+  if (q & 0x1u) property |= 0x10u;
+  if (q & 0x8u) property |= 0x20u;
+  if (q & 0x10u) property |= 0x40u;
+  if (q & 0x20u) property |= 0x80u;
+  if (q & 0x6u) property |= 0x200u;
+  format.property_overrides = property;
+  if (q & 0x1u) format.alignment = static_cast<std::uint16_t>(r.read_bit_short());
+  if (q & 0x2u) format.background_fill = !flag(r);
+  if (q & 0x4u) format.background_color = r.read_color_without_names();
+  if (q & 0x8u) format.content_color = r.read_color_without_names();
+  if (q & 0x10u) format.text_style = nonzero_handle(r);
+  if (q & 0x20u) format.text_height = r.read_bit_double();
+  GridFormat* const borders[] = {&format.top_border, &format.right_border, &format.bottom_border,
+                                 &format.left_border};
+  for (std::uint32_t side = 0; side < 4; ++side) {
+    if (q & (0x40u << side)) borders[side]->color = r.read_color_without_names();
+    if (q & (0x400u << side)) read_border_weight(*borders[side], r);
+  }
+  return format;
+}
+
+CellValue string_value(std::string text) {
+  CellValue value;
+  value.raw_data_type = 4;
+  value.data_kind = 4;
+  value.value_text = text;
+  value.text = std::move(text);
+  return value;
+}
+
+LegacyTableCell read_legacy_cell(MergedReader& r, DwgVersionClass version_class, DwgVersion version) {
+  LegacyTableCell cell;
+  const std::int16_t type = r.read_bit_short();
+  cell.content_kind = type == 2 ? 2 : 1;
+  cell.edge_flags = r.read_raw_char();
+  cell.merged = flag(r);
+  cell.autofit = flag(r);
+  cell.merged_width = static_cast<std::uint32_t>(r.read_bit_long());
+  cell.merged_height = static_cast<std::uint32_t>(r.read_bit_long());
+  cell.rotation = r.read_bit_double();
+  cell.content_handle = nonzero_handle(r);
+  if (type == 1 && !cell.content_handle && !version_at_least(version, DwgVersion::AC1021)) {
+    LegacyCellContent content;
+    content.value = string_value(r.read_text());
+    cell.contents.push_back(std::move(content));
+  } else if (type == 2) {
+    LegacyCellContent content;
+    content.is_block = true;
+    content.block_scale = r.read_bit_double();
+    if (flag(r)) {
+      const std::int32_t count = r.checked_array_count(r.read_bit_short());
+      content.attributes.reserve(static_cast<std::size_t>(count));
+      for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
+        TableBlockAttribute attribute;
+        attribute.definition = r.read_handle_reference();
+        attribute.index = r.read_bit_short();
+        attribute.text = r.read_text();
+        content.attributes.push_back(std::move(attribute));
+      }
+    }
+    cell.contents.push_back(std::move(content));
+  }
+  if (flag(r)) {
+    cell.override_flags = static_cast<std::uint32_t>(r.read_bit_long());
+    cell.virtual_edge_flags = r.read_raw_char();
+    cell.format = read_cell_overrides(r, cell.override_flags);
+  }
+  if (version_class == 4) {
+    cell.value_flags = static_cast<std::uint32_t>(r.read_bit_long());
+    LegacyCellContent content;
+    content.value = DwgObjectReader::read_table_content_data(r, 4, true);
+    cell.contents.push_back(std::move(content));
+  }
+  return cell;
+}
+
+TableOverridesRecord read_table_overrides(MergedReader& r) {
+  TableOverridesRecord overrides;
+  const auto p = static_cast<std::uint32_t>(r.read_bit_long());
+  overrides.flags = p;
+  if (p & 0x1u) overrides.title_suppressed = flag(r);
+  if (p & 0x2u) overrides.header_suppressed = flag(r);
+  if (p & 0x4u) overrides.flow_direction = r.read_bit_short();
+  if (p & 0x8u) overrides.horizontal_cell_margin = r.read_bit_double();
+  if (p & 0x10u) overrides.vertical_cell_margin = r.read_bit_double();
+  // Three bits per property: title, header and data rows.
+  for (std::uint32_t bit = 0x20u; bit <= 0x80u; bit <<= 1) {
+    if (p & bit) overrides.row_colors.push_back(r.read_color_without_names());
+  }
+  for (std::uint32_t bit = 0x100u; bit <= 0x400u; bit <<= 1) {
+    if (p & bit) overrides.row_fill_none.push_back(flag(r));
+  }
+  for (std::uint32_t bit = 0x800u; bit <= 0x2000u; bit <<= 1) {
+    if (p & bit) overrides.row_fill_colors.push_back(r.read_color_without_names());
+  }
+  for (std::uint32_t bit = 0x4000u; bit <= 0x10000u; bit <<= 1) {
+    if (p & bit) overrides.row_alignments.push_back(r.read_bit_short());
+  }
+  for (std::uint32_t bit = 0x20000u; bit <= 0x80000u; bit <<= 1) {
+    if (p & bit) overrides.row_text_styles.push_back(r.read_handle_reference());
+  }
+  for (std::uint32_t bit = 0x100000u; bit <= 0x400000u; bit <<= 1) {
+    if (p & bit) overrides.row_text_heights.push_back(r.read_bit_double());
+  }
+  return overrides;
+}
+
+// A B, then when set a BL of flags and one item per set bit 0-17.
+template <class ReadItem>
+std::uint32_t read_border_overrides(MergedReader& r, ReadItem&& read_item) {
+  if (!flag(r)) return 0;
+  const auto flags = static_cast<std::uint32_t>(r.read_bit_long());
+  for (std::uint32_t bit = 0; bit < 18; ++bit) {
+    if (flags & (1u << bit)) read_item();
+  }
+  return flags;
+}
+
+void read_legacy_form(AcadTableRecord& out, MergedReader& r, DwgVersionClass version_class, DwgVersion version) {
+  out.value_flag_word = r.read_bit_short();
+  out.horizontal_direction = bd3(r);
+  std::int32_t columns = r.read_checked_count();
+  std::int32_t rows = r.read_checked_count();
+  // Every cell needs bits of its own: a grid the record cannot hold is empty.
+  const std::int64_t cells = std::int64_t{columns} * std::int64_t{rows};
+  const auto checked_cells = static_cast<std::int32_t>(
+      std::min<std::int64_t>(cells, std::numeric_limits<std::int32_t>::max()));
+  if (r.checked_array_count(checked_cells) != cells) columns = rows = 0;
+
+  out.columns.resize(static_cast<std::size_t>(columns));
+  for (TableContentColumn& column : out.columns) column.width = r.read_bit_double();
+  out.legacy_rows.resize(static_cast<std::size_t>(rows));
+  for (LegacyTableRow& row : out.legacy_rows) row.height = r.read_bit_double();
+  out.table_style = r.read_handle_reference();
+  for (LegacyTableRow& row : out.legacy_rows) {
+    row.cells.reserve(static_cast<std::size_t>(columns));
+    for (std::int32_t c = 0; c < columns; ++c) row.cells.push_back(read_legacy_cell(r, version_class, version));
+  }
+
+  if (flag(r)) out.legacy_overrides = read_table_overrides(r);
+  out.border_color_flags =
+      read_border_overrides(r, [&] { out.border_colors.push_back(r.read_color_without_names()); });
+  out.border_line_weight_flags =
+      read_border_overrides(r, [&] { out.border_line_weights.push_back(line_weight_of(r.read_bit_short())); });
+  out.border_visibility_flags =
+      read_border_overrides(r, [&] { out.border_visibilities.push_back(r.read_bit_short() != 0); });
+}
+
+void read_content_form(AcadTableRecord& out, MergedReader& r, DwgVersion version) {
+  out.header_byte = r.read_raw_char();
+  out.header_handle = r.read_handle_reference();
+  out.header_words[0] = static_cast<std::uint32_t>(r.read_bit_long());
+  if (version == DwgVersion::AC1024) {
+    out.header_words[1] = flag(r) ? 1 : 0;
+  } else if (version_at_least(version, DwgVersion::AC1027)) {
+    out.header_words[1] = static_cast<std::uint32_t>(r.read_bit_long());
+  }
+
+  TableContentData content = DwgObjectReader::read_table_content(r, 5);
+  out.name = std::move(content.name);
+  out.description = std::move(content.description);
+  out.table_format = std::move(content.table_format);
+  out.columns = std::move(content.columns);
+  out.rows = std::move(content.rows);
+  out.content_handles = std::move(content.object_handles);
+  out.merged_ranges = std::move(content.merged_ranges);
+  out.table_style = content.table_style;
+
+  out.content_word = static_cast<std::uint16_t>(r.read_bit_short());
+  out.horizontal_direction = bd3(r);
+  if (r.read_bit_long() == 1) {
+    out.break_flags = static_cast<std::uint32_t>(r.read_bit_long());
+    out.break_option_flags = static_cast<std::uint32_t>(r.read_bit_long());
+    out.break_spacing = r.read_bit_double();
+    r.read_bit_long();
+    r.read_bit_long();
+    const std::int32_t heights = r.read_checked_count();
+    out.break_heights.reserve(static_cast<std::size_t>(heights));
+    for (std::int32_t i = 0; i < heights && !r.any_failed(); ++i) {
+      TableBreakHeight height;
+      height.position = bd3(r);
+      height.height = r.read_bit_double();
+      height.flags = static_cast<std::uint32_t>(r.read_bit_long());
+      out.break_heights.push_back(height);
+    }
+  }
+  const std::int32_t ranges = r.read_checked_count();
+  out.break_row_ranges.reserve(static_cast<std::size_t>(ranges));
+  for (std::int32_t i = 0; i < ranges && !r.any_failed(); ++i) {
+    TableBreakRowRange range;
+    range.position = bd3(r);
+    range.start_row = r.read_bit_long();
+    range.end_row = r.read_bit_long();
+    out.break_row_ranges.push_back(range);
+  }
+}
+
+}  // namespace
+
+void DwgObjectReader::read_acad_table(AcadTableRecord& out, MergedReader& r, DwgVersionClass version_class,
+                                      DwgVersion version) {
+  read_insert(out.block_reference, r, version_class);
+  if (version_class <= 4) {
+    read_legacy_form(out, r, version_class, version);
+  } else {
+    read_content_form(out, r, version);
+  }
+}
+
+}  // namespace kestrand

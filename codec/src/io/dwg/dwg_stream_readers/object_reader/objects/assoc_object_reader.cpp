@@ -1,0 +1,624 @@
+// Associative-framework objects, chosen by canonical class name: networks,
+// actions and their bodies, dependencies, action parameters, variables,
+// persistent sub-entity managers, dimension associations and constraint
+// groups. A class name this reader does not know reads nothing.
+#include <algorithm>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_readers_p.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+#include "io/dwg/pers_subent_ids.h"
+#include "objects/cad_object.h"
+
+namespace kestrand {
+
+using namespace assoc_reading;
+using object_reading::read_flag;
+using object_reading::read_vector;
+
+namespace {
+
+enum class Body : std::uint8_t {
+  DimAssoc, Action, Network, PersSubentMgr, Variable, Dependency, ActionParam, GeomDependency, ValueDependency,
+  EdgeParam, PathParam, FaceParam, ArrayActionBody, DimBody, PersSubentManager, ConstraintGroup, ObjectParam,
+  DimDependencyBody, VertexParam, ViewRepActionBody, AsmBodyParam, ViewParam, CompoundParam, PointRefParam,
+  ArrayParameters, SmartCenterBody, ViewRepHatchManager, SurfaceBody, ViewLabelParam, ArrayModifyActionBody,
+  ViewRepHatchParam, OsnapPointRefParam,
+};
+
+struct NamedBody {
+  std::string_view name;
+  Body body;
+  std::uint8_t kind = 0;  // surface or dimension body kind
+};
+
+constexpr NamedBody kClasses[] = {
+    {"DIMASSOC", Body::DimAssoc},
+    {"ASSOCACTION", Body::Action},
+    {"ASSOCNETWORK", Body::Network},
+    {"PERSUBENTMGR", Body::PersSubentMgr},
+    {"ASSOCVARIABLE", Body::Variable},
+    {"ASSOCDEPENDENCY", Body::Dependency},
+    {"ASSOCACTIONPARAM", Body::ActionParam},
+    {"ASSOCGEOMDEPENDENCY", Body::GeomDependency},
+    {"ASSOCVALUEDEPENDENCY", Body::ValueDependency},
+    {"ASSOCEDGEACTIONPARAM", Body::EdgeParam},
+    {"ASSOCPATHACTIONPARAM", Body::PathParam},
+    {"ASSOCFACEACTIONPARAM", Body::FaceParam},
+    {"ASSOCARRAYACTIONBODY", Body::ArrayActionBody},
+    {"ASSOCRESTOREENTITYSTATEACTIONBODY", Body::DimBody, 0},
+    {"ASSOCMLEADERACTIONBODY", Body::DimBody, 1},
+    {"ASSOCALIGNEDDIMACTIONBODY", Body::DimBody, 2},
+    {"ASSOC3POINTANGULARDIMACTIONBODY", Body::DimBody, 3},
+    {"ASSOCORDINATEDIMACTIONBODY", Body::DimBody, 4},
+    {"ASSOCROTATEDDIMACTIONBODY", Body::DimBody, 5},
+    {"ASSOCPERSSUBENTMANAGER", Body::PersSubentManager},
+    {"ASSOC2DCONSTRAINTGROUP", Body::ConstraintGroup},
+    {"ASSOCOBJECTACTIONPARAM", Body::ObjectParam},
+    {"ASSOCDIMDEPENDENCYBODY", Body::DimDependencyBody},
+    {"ASSOCVERTEXACTIONPARAM", Body::VertexParam},
+    {"ASSOCVIEWREPACTIONBODY", Body::ViewRepActionBody},
+    {"ASSOCASMBODYACTIONPARAM", Body::AsmBodyParam},
+    {"ASSOCVIEWREPACTIONPARAM", Body::ViewParam},
+    {"ASSOCVIEWSYMBOLACTIONPARAM", Body::ViewParam},
+    {"ASSOCVIEWBORDERACTIONPARAM", Body::ViewParam},
+    {"ASSOCVIEWSTYLEACTIONPARAM", Body::ViewParam},
+    {"ASSOCCOMPOUNDACTIONPARAM", Body::CompoundParam},
+    {"ASSOCPOINTREFACTIONPARAM", Body::PointRefParam},
+    {"ASSOCARRAYPATHPARAMETERS", Body::ArrayParameters},
+    {"ASSOCARRAYPOLARPARAMETERS", Body::ArrayParameters},
+    {"ASSOCARRAYRECTANGULARPARAMETERS", Body::ArrayParameters},
+    {"ASSOCARRAYMODIFYPARAMETERS", Body::ArrayParameters},
+    {"ACDBCENTERMARKACTIONBODY", Body::SmartCenterBody},
+    {"ACDBCENTERLINEACTIONBODY", Body::SmartCenterBody},
+    {"ASSOCVIEWREPHATCHMANAGER", Body::ViewRepHatchManager},
+    {"ASSOCPLANESURFACEACTIONBODY", Body::SurfaceBody, 0},
+    {"ASSOCEXTENDSURFACEACTIONBODY", Body::SurfaceBody, 1},
+    {"ASSOCEXTRUDEDSURFACEACTIONBODY", Body::SurfaceBody, 2},
+    {"ASSOCLOFTEDSURFACEACTIONBODY", Body::SurfaceBody, 3},
+    {"ASSOCNETWORKSURFACEACTIONBODY", Body::SurfaceBody, 4},
+    {"ASSOCOFFSETSURFACEACTIONBODY", Body::SurfaceBody, 5},
+    {"ASSOCREVOLVEDSURFACEACTIONBODY", Body::SurfaceBody, 6},
+    {"ASSOCTRIMSURFACEACTIONBODY", Body::SurfaceBody, 7},
+    {"ASSOCBLENDSURFACEACTIONBODY", Body::SurfaceBody, 8},
+    {"ASSOCPATCHSURFACEACTIONBODY", Body::SurfaceBody, 9},
+    {"ASSOCFILLETSURFACEACTIONBODY", Body::SurfaceBody, 10},
+    {"ASSOCSWEPTSURFACEACTIONBODY", Body::SurfaceBody, 11},
+    {"ASSOCEDGECHAMFERACTIONBODY", Body::SurfaceBody, 12},
+    {"ASSOCEDGEFILLETACTIONBODY", Body::SurfaceBody, 13},
+    {"ASSOCVIEWLABELACTIONPARAM", Body::ViewLabelParam},
+    {"ASSOCARRAYMODIFYACTIONBODY", Body::ArrayModifyActionBody},
+    {"ASSOCVIEWREPHATCHACTIONPARAM", Body::ViewRepHatchParam},
+    {"ASSOCOSNAPPOINTREFACTIONPARAM", Body::OsnapPointRefParam},
+};
+
+const NamedBody* find_assoc_class(std::string_view canonical) {
+  for (const NamedBody& entry : kClasses) {
+    if (entry.name == canonical) return &entry;
+  }
+  return nullptr;
+}
+
+std::array<double, 16> read_16_reals(MergedReader& r) {
+  std::array<double, 16> values{};
+  for (double& v : values) v = r.read_bit_double();
+  return values;
+}
+
+// Whether the record's text stream could still supply a text.
+bool text_available(MergedReader& r) {
+  const BitReader* text = r.text();
+  return text != nullptr && !text->failed() && text->text_cursor() >= 0 && text->text_cursor() < text->text_end();
+}
+
+// ----- dependencies, ids and managers ------------------------------------------
+
+AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {
+  AssocGeomDependency out;
+  out.dependency = read_assoc_dependency_data(r);
+  out.geometry_version = static_cast<std::uint16_t>(r.read_bit_short());
+  out.geometry_flag = read_flag(r);
+  AssocPersSubentId& id = out.subent;
+  if (from_ac1027(version) && !text_available(r) && r.main_bits_remaining() > 11) {
+    id.compact = read_flag(r);
+    const std::optional<std::int32_t> kind = r.main().try_read_bit_long();
+    constexpr std::string_view kNames[] = {"AcDbAssocSingleEdgePersSubentId", "AcDbAssocEdgePersSubentId",
+                                           "AcDbAssocAsmBasedEntityPersSubentId"};
+    if (kind && (*kind == 1 || *kind == 3 || *kind == 5)) {
+      id.kind = static_cast<std::uint32_t>(*kind);
+      id.class_name = std::string(kNames[*kind / 2]);
+      const PersSubentKind parsed = parse_pers_subent_id_kind(*id.class_name);
+      if (parsed.edge_based) {
+        for (std::uint32_t i = 0; i < parsed.extra_values; ++i) {
+          const std::optional<std::int32_t> index = r.main().try_read_bit_long();
+          if (!index) break;
+          id.indices.push_back(*index);
+        }
+      }
+    }
+    id.last_flag = r.main_bits_remaining() > 0 && read_flag(r);
+  } else {
+    BitReader& source = r.text() != nullptr ? *r.text() : r.main();
+    id.class_name = source.try_read_variable_text();
+    if (id.class_name) id.kind = pers_subent_id_kind_name(*id.class_name);
+    id.last_flag = !r.any_failed() && r.main_bits_remaining() > 0 && read_flag(r);
+  }
+  return out;
+}
+
+// BL values to the end of the main data, while every stream is healthy.
+std::vector<std::int32_t> read_bit_long_run(MergedReader& r) {
+  std::vector<std::int32_t> values;
+  while (!r.any_failed() && r.main_bits_remaining() >= 2) values.push_back(r.read_bit_long());
+  return values;
+}
+
+DimAssocPointRef read_point_ref(MergedReader& r) {
+  DimAssocPointRef ref;
+  ref.class_name = r.read_text();
+  ref.snap_type = r.read_raw_char();
+  ref.main_objects = read_handle_list(r, r.read_bit_long());
+  const auto read_texts = [&r] {
+    const std::int32_t count = r.read_checked_count();
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) texts.push_back(r.read_text());
+    return texts;
+  };
+  if (ref.snap_type != 0) {
+    ref.main_integers = {r.read_bit_long(), r.read_bit_long()};
+    ref.main_texts = read_texts();
+  }
+  ref.geometry_parameter = r.read_bit_double();
+  ref.snap_point = read_vector(r);
+  if (ref.snap_type == 6 || ref.snap_type == 11) {
+    ref.intersection_objects = read_handle_list(r, r.read_bit_long());
+    ref.intersection_integers = {r.read_bit_long(), r.read_bit_long()};
+    ref.intersection_texts = read_texts();
+  }
+  ref.has_last = read_flag(r);
+  return ref;
+}
+
+DimAssocRecord read_dim_assoc(MergedReader& r) {
+  constexpr int kMaxReferences = 6;
+  DimAssocRecord out;
+  out.mask = r.read_bit_long();
+  out.trans_space = read_flag(r);
+  out.rotated_type = r.read_raw_char();
+  out.dimension = r.read_handle_reference();
+  int total = 0;
+  for (int point = 0; point < 4; ++point) {
+    if ((out.mask & (1 << point)) == 0) continue;
+    bool more = true;
+    while (more && total < kMaxReferences) {
+      out.points[static_cast<std::size_t>(point)].push_back(read_point_ref(r));
+      more = out.points[static_cast<std::size_t>(point)].back().has_last;
+      ++total;
+    }
+  }
+  return out;
+}
+
+// ----- networks, variables and action bodies -----------------------------------
+
+AssocNetwork read_network(MergedReader& r) {
+  AssocNetwork out;
+  out.action = read_assoc_action_data(r);
+  out.version = static_cast<std::uint16_t>(r.read_bit_short());
+  out.integer = r.read_bit_long();
+  const std::int32_t count = r.read_checked_count();
+  out.actions.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) {
+    AssocHandleRef ref;
+    ref.owned = read_flag(r);
+    ref.handle = r.read_handle_reference();
+    out.actions.push_back(ref);
+  }
+  out.owned_actions = read_handle_list(r, r.read_bit_long());
+  return out;
+}
+
+AssocVariable read_variable(MergedReader& r) {
+  AssocVariable out;
+  out.action = read_assoc_action_data(r);
+  out.integer = r.read_bit_long();
+  for (std::string& text : out.texts) text = r.read_text();
+  out.value = read_assoc_typed_value(r);
+  out.text_flag = read_flag(r);
+  if (out.text_flag) out.fifth_text = r.read_text();
+  out.second_flag = read_flag(r);
+  if (r.main_bits_remaining() >= 2) {
+    const std::int32_t count = r.read_checked_count();
+    out.pairs.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+      AssocLeaderEntry pair;
+      pair.handle = r.read_handle_reference();
+      pair.integer = r.read_bit_long();
+      out.pairs.push_back(pair);
+    }
+  }
+  return out;
+}
+
+AssocSurfaceActionBody read_surface_body(MergedReader& r, DwgVersion version, std::uint8_t kind) {
+  AssocSurfaceActionBody out;
+  out.kind = kind;
+  out.version = r.read_bit_long();
+  out.params = read_param_based_body_data(r, version);
+  if (!r.any_failed() && r.main_bits_remaining() >= 8) {
+    out.middle_present = true;
+    out.middle_first = r.read_bit_long();
+    out.middle_handle = r.read_handle_reference();
+    out.middle_flag1 = read_flag(r);
+    out.middle_second = r.read_bit_long();
+    out.middle_flag2 = read_flag(r);
+    out.middle_short = r.read_bit_short();
+    out.middle_third = r.read_bit_long();
+  }
+  if (kind == 4 || kind == 9 || kind == 12 || kind == 13) return out;
+  if (out.middle_present) out.tail_integer = r.read_bit_long();
+  AssocSurfaceTail& tail = out.tail;
+  switch (kind) {
+    case 1: tail.byte = r.read_raw_char(); break;
+    case 5: tail.flags[0] = read_flag(r); break;
+    case 7:
+      tail.flags[0] = read_flag(r);
+      tail.flags[1] = read_flag(r);
+      tail.real = r.read_bit_double();
+      break;
+    case 8:
+      tail.flags[0] = read_flag(r);
+      tail.flags[1] = read_flag(r);
+      tail.flags[2] = read_flag(r);
+      tail.shorts[0] = r.read_bit_short();
+      tail.flags[3] = read_flag(r);
+      tail.flags[4] = read_flag(r);
+      tail.shorts[1] = r.read_bit_short();
+      break;
+    case 10: {
+      tail.shorts[0] = r.read_bit_short();
+      const auto first = r.read_2rd();
+      const auto second = r.read_2rd();
+      tail.reals = {first[0], first[1], second[0], second[1]};
+      break;
+    }
+    default: break;
+  }
+  return out;
+}
+
+AssocDimActionBody read_assoc_dim_action_body(MergedReader& r, DwgVersionClass version_class, DwgVersion version,
+                                              std::uint8_t kind) {
+  AssocDimActionBody out;
+  out.kind = kind;
+  if (kind == 0) {
+    out.restore_first = r.read_bit_long();
+    out.restore_second = r.read_bit_long();
+    out.handles[0] = r.read_handle_reference();
+    return out;
+  }
+  if (version_class <= 4) {
+    out.body_version = r.read_bit_long();
+    out.params = read_param_based_body_data(r, version);
+  } else {
+    out.body_version = r.read_bit_short();
+    out.version_handle = r.read_handle_reference();
+  }
+  out.second_version = (kind == 3 || kind == 5) ? r.read_bit_short() : r.read_bit_long();
+  if (kind == 1) {
+    const std::int32_t count = r.read_checked_count();
+    out.leaders.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+      AssocLeaderEntry entry;
+      entry.integer = r.read_bit_long();
+      entry.handle = r.read_handle_reference();
+      out.leaders.push_back(entry);
+    }
+    return out;
+  }
+  const int handles = kind == 3 ? 3 : 2;
+  for (int i = 0; i < handles; ++i) out.handles[static_cast<std::size_t>(i)] = r.read_handle_reference();
+  return out;
+}
+
+AssocArrayParameters read_assoc_array_parameters(MergedReader& r) {
+  AssocArrayParameters out;
+  out.version = r.read_bit_long();
+  const std::int32_t count = r.read_checked_count();
+  out.name = r.read_text();
+  out.items.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
+    AssocArrayParamItem item;
+    for (std::int32_t& word : item.words) word = r.read_bit_long();
+    item.flags = r.read_bit_long();
+    item.transform = read_16_reals(r);
+    if (item.flags & 0x02) item.second_transform = read_16_reals(r);
+    if (item.flags & 0x10) item.handle = r.read_handle_reference();
+    out.items.push_back(item);
+  }
+  for (std::int32_t& word : out.trailing) word = r.read_bit_long();
+  return out;
+}
+
+AssocArrayActionBody read_assoc_array_action_body(MergedReader& r, DwgVersion version) {
+  AssocArrayActionBody out;
+  out.version = r.read_bit_long();
+  out.params = read_param_based_body_data(r, version);
+  out.first_integer = r.read_bit_long();
+  out.first_text = r.read_text();
+  out.second_integer = r.read_bit_long();
+  const std::int32_t count = r.read_checked_count();
+  out.second_text = r.read_text();
+  out.items.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count && !r.any_failed() && r.main_bits_remaining() > 0; ++i) {
+    AssocArrayItem item;
+    for (std::int32_t& word : item.words) word = r.read_bit_long();
+    item.flags = r.read_bit_long();
+    if (item.flags & 0x04) {
+      item.transform = read_16_reals(r);
+    } else {
+      item.offset = read_vector(r);
+    }
+    if (item.flags & 0x02) item.second_transform = read_16_reals(r);
+    item.handle = r.read_handle_reference();
+    if (item.flags & 0x10) item.second_handle = r.read_handle_reference();
+    out.items.push_back(item);
+  }
+  out.trailing = read_16_reals(r);
+  return out;
+}
+
+// ----- action parameters --------------------------------------------------------
+
+void read_edge_geometry(MergedReader& r, std::int32_t type_code, std::vector<AssocCurveValue>& values, int depth) {
+  const auto points = [&](int n) {
+    for (int i = 0; i < n; ++i) values.emplace_back(read_vector(r));
+  };
+  const auto reals = [&](int n) {
+    for (int i = 0; i < n; ++i) values.emplace_back(r.read_bit_double());
+  };
+  switch (type_code) {
+    case 11:
+    case 17:
+      points(3);
+      reals(type_code == 11 ? 4 : 5);
+      break;
+    case 19:
+    case 23: points(2); break;
+    case 42: {
+      values.emplace_back(read_flag(r));
+      values.emplace_back(read_flag(r));
+      values.emplace_back(r.read_bit_long());
+      values.emplace_back(r.read_bit_double());
+      for (int group = 0; group < 3; ++group) {
+        const std::int32_t raw = r.read_bit_long();
+        values.emplace_back(raw);
+        values.emplace_back(r.read_bit_long());
+        values.emplace_back(r.read_bit_long());
+        const std::int32_t count = r.checked_array_count(raw);
+        if (group < 2) {
+          reals(count);
+        } else {
+          points(count);
+        }
+      }
+      break;
+    }
+    case 47: {
+      if (depth > 7) break;
+      const std::int32_t raw = r.read_bit_long();
+      values.emplace_back(raw);
+      const std::int32_t count = r.checked_array_count(raw);
+      for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
+        const std::int32_t type = r.read_bit_long();
+        values.emplace_back(type);
+        read_edge_geometry(r, type, values, depth + 1);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+std::uint8_t curve_kind(std::int32_t type_code) {
+  switch (type_code) {
+    case 11: return 1;
+    case 17: return 2;
+    case 19: return 3;
+    case 23: return 4;
+    case 42: return 5;
+    case 27: return 6;
+    default: return 0;
+  }
+}
+
+AssocEdgeActionParam read_edge_param(MergedReader& r, DwgVersion version) {
+  AssocEdgeActionParam out;
+  out.param = read_assoc_single_dependency_param(r, version);
+  out.edge = r.read_handle_reference();
+  out.edge_flag = read_flag(r);
+  out.type_code = r.read_bit_long();
+  out.curve_kind = curve_kind(out.type_code);
+  read_edge_geometry(r, out.type_code, out.curve, 0);
+  return out;
+}
+
+AssocRecord read_body(const NamedBody& entry, MergedReader& r, DwgVersionClass c, DwgVersion v) {
+  AssocRecord out;
+  auto& value = out.value;
+  switch (entry.body) {
+    case Body::DimAssoc: value = read_dim_assoc(r); break;
+    case Body::Action: value = read_assoc_action_data(r); break;
+    case Body::Network: value = read_network(r); break;
+    case Body::PersSubentMgr: {
+      PersSubentMgrRecord manager;
+      for (std::int32_t& word : manager.values) word = r.read_bit_long();
+      manager.list = read_bit_long_run(r);
+      value = std::move(manager);
+      break;
+    }
+    case Body::Variable: value = read_variable(r); break;
+    case Body::Dependency: value = read_assoc_dependency_data(r); break;
+    case Body::ActionParam: value = AssocActionParam{read_assoc_action_param(r, v)}; break;
+    case Body::GeomDependency: value = read_geom_dependency(r, v); break;
+    case Body::ValueDependency: {
+      AssocValueDependency dependency;
+      dependency.dependency = read_assoc_dependency_data(r);
+      dependency.value_version = r.read_bit_long();
+      dependency.value_name = r.read_text();
+      dependency.value = read_assoc_typed_value(r);
+      value = std::move(dependency);
+      break;
+    }
+    case Body::EdgeParam: value = read_edge_param(r, v); break;
+    case Body::PathParam: {
+      AssocPathActionParam param;
+      param.param = read_assoc_compound_param(r, v, false);
+      param.integer = r.read_bit_long();
+      value = std::move(param);
+      break;
+    }
+    case Body::FaceParam: {
+      AssocFaceActionParam param;
+      param.param = read_assoc_single_dependency_param(r, v);
+      param.integer = r.read_bit_long();
+      value = std::move(param);
+      break;
+    }
+    case Body::ArrayActionBody: value = read_assoc_array_action_body(r, v); break;
+    case Body::DimBody: value = read_assoc_dim_action_body(r, c, v, entry.kind); break;
+    case Body::PersSubentManager: {
+      AssocPersSubentManager manager;
+      for (std::int32_t& word : manager.values) word = r.read_bit_long();
+      manager.list = read_bit_long_run(r);
+      manager.flag = read_flag(r);
+      value = std::move(manager);
+      break;
+    }
+    case Body::ConstraintGroup: value = read_constraint_group(r, v); break;
+    case Body::ObjectParam: value = AssocObjectActionParam{read_assoc_single_dependency_param(r, v)}; break;
+    case Body::DimDependencyBody: {
+      AssocDimDependencyBody body;
+      body.dependency_version = static_cast<std::uint16_t>(r.read_bit_short());
+      body.base_version = static_cast<std::uint16_t>(r.read_bit_short());
+      body.name = r.read_text();
+      body.body_version = static_cast<std::uint16_t>(r.read_bit_short());
+      value = std::move(body);
+      break;
+    }
+    case Body::VertexParam: {
+      AssocVertexActionParam param;
+      param.param = read_assoc_single_dependency_param(r, v);
+      param.point = read_vector(r);
+      value = std::move(param);
+      break;
+    }
+    case Body::ViewRepActionBody: {
+      AssocViewRepActionBody body;
+      body.first = r.read_bit_long();
+      body.value = r.read_bit_short();
+      body.handle = r.read_handle_reference();
+      body.second = r.read_bit_long();
+      body.real = r.read_bit_double();
+      value = body;
+      break;
+    }
+    case Body::AsmBodyParam: {
+      AssocAsmBodyActionParam param;
+      param.param = read_assoc_single_dependency_param(r, v);
+      param.modeler = DwgObjectReader::read_modeler_geometry(r, c, v, false);
+      if (param.modeler.version >= 2) param.body = r.read_handle_reference();
+      value = std::move(param);
+      break;
+    }
+    case Body::ViewParam: {
+      AssocViewActionParam param;
+      param.param = read_assoc_single_dependency_param(r, v);
+      param.value = static_cast<std::uint16_t>(r.read_bit_short());
+      value = std::move(param);
+      break;
+    }
+    case Body::CompoundParam: value = AssocCompoundActionParam{read_assoc_compound_param(r, v, false)}; break;
+    case Body::PointRefParam: value = AssocPointRefActionParam{read_assoc_compound_param(r, v, true)}; break;
+    case Body::ArrayParameters: value = read_assoc_array_parameters(r); break;
+    case Body::SmartCenterBody: {
+      AssocSmartCenterActionBody body;
+      body.version = r.read_bit_long();
+      body.params = read_param_based_body_data(r, v);
+      body.integer = r.read_bit_long();
+      value = std::move(body);
+      break;
+    }
+    case Body::ViewRepHatchManager: {
+      AssocViewRepHatchManager manager;
+      manager.param = read_assoc_compound_param(r, v, false);
+      manager.version = static_cast<std::uint16_t>(r.read_bit_short());
+      const std::int32_t count = r.read_checked_count();
+      manager.hatches.reserve(static_cast<std::size_t>(count));
+      for (std::int32_t i = 0; i < count; ++i) {
+        AssocHatchEntry entry;
+        entry.first = r.read_bit_long_long();
+        entry.second = r.read_bit_long_long();
+        entry.integer = r.read_bit_long();
+        entry.handle = r.read_handle_reference();
+        manager.hatches.push_back(entry);
+      }
+      value = std::move(manager);
+      break;
+    }
+    case Body::SurfaceBody: value = read_surface_body(r, v, entry.kind); break;
+    case Body::ViewLabelParam: {
+      AssocViewLabelActionParam param;
+      param.param = read_assoc_single_dependency_param(r, v);
+      param.values = {r.read_bit_short(), r.read_bit_short()};
+      param.point = r.read_2rd();
+      param.byte = r.read_raw_char();
+      value = std::move(param);
+      break;
+    }
+    case Body::ArrayModifyActionBody: {
+      AssocArrayModifyActionBody body;
+      body.body = read_assoc_array_action_body(r, v);
+      body.modify_version = static_cast<std::uint16_t>(r.read_bit_short());
+      const std::int32_t count = r.read_checked_count();
+      body.modified.reserve(static_cast<std::size_t>(count));
+      for (std::int32_t i = 0; i < count; ++i) body.modified.push_back({r.read_bit_long(), r.read_bit_long(), r.read_bit_long()});
+      value = std::move(body);
+      break;
+    }
+    case Body::ViewRepHatchParam: {
+      AssocViewRepHatchActionParam param;
+      param.param = read_assoc_single_dependency_param(r, v);
+      param.value = r.read_bit_short();
+      param.point = read_vector(r);
+      param.integers = {r.read_bit_long(), r.read_bit_long()};
+      value = std::move(param);
+      break;
+    }
+    case Body::OsnapPointRefParam: {
+      AssocOsnapPointRefActionParam param;
+      param.param = read_assoc_compound_param(r, v, true);
+      param.snap_version = static_cast<std::uint16_t>(r.read_bit_short());
+      param.snap_mode = r.read_raw_char();
+      param.snap_parameter = r.read_bit_double();
+      value = std::move(param);
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void DwgObjectReader::read_assoc_object(std::optional<AssocRecord>& out, MergedReader& r, std::string_view class_name,
+                                        DwgVersionClass version_class, DwgVersion version) {
+  out.reset();
+  const std::string canonical = canonical_class_name(class_name);
+  if (canonical.size() < 8 || canonical.size() > 33) return;
+  const NamedBody* entry = find_assoc_class(canonical);
+  if (entry == nullptr) return;
+  out = read_body(*entry, r, version_class, version);
+}
+
+}  // namespace kestrand

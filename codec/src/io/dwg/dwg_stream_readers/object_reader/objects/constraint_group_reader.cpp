@@ -1,0 +1,360 @@
+// 2D constraint groups: the action part, the work plane, the dependencies and
+// the node graph (constrained geometries, constraints, help parameters) in
+// either of its two stored layouts, and the body of each node class.
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_readers_p.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+#include "vorn/base/text.h"
+
+namespace kestrand::assoc_reading {
+
+using object_reading::read_flag;
+using object_reading::read_vector;
+
+namespace {
+
+struct NamedTag {
+  std::string_view name;
+  std::uint8_t tag;
+};
+
+constexpr NamedTag kNodeClasses[] = {
+    {"ACFIXEDCONSTRAINT", 1},
+    {"ACNORMALCONSTRAINT", 1},
+    {"ACTANGENTCONSTRAINT", 1},
+    {"ACCOLINEARCONSTRAINT", 1},
+    {"ACMIDPOINTCONSTRAINT", 1},
+    {"ACSYMMETRICCONSTRAINT", 1},
+    {"ACCONCENTRICCONSTRAINT", 1},
+    {"ACPOINTCURVECONSTRAINT", 1},
+    {"ACCENTERPOINTCONSTRAINT", 1},
+    {"ACEQUALLENGTHCONSTRAINT", 1},
+    {"ACEQUALRADIUSCONSTRAINT", 1},
+    {"ACEQUALDISTANCECONSTRAINT", 1},
+    {"ACPERPENDICULARCONSTRAINT", 1},
+    {"ACEQUALCURVATURECONSTRAINT", 1},
+    {"ACPOINTCOINCIDENCECONSTRAINT", 1},
+    {"ACEQUALHELPPARAMETERCONSTRAINT", 1},
+    {"ACG2SMOOTHCONSTRAINT", 2},
+    {"ACHELPPARAMETER", 3},
+    {"ACANGLECONSTRAINT", 4},
+    {"AC3POINTANGLECONSTRAINT", 4},
+    {"ACPARALLELCONSTRAINT", 5},
+    {"ACHORIZONTALCONSTRAINT", 5},
+    {"ACVERTICALCONSTRAINT", 5},
+    {"ACDISTANCECONSTRAINT", 6},
+    {"ACRADIUSDIAMETERCONSTRAINT", 7},
+    {"ACCONSTRAINEDIMPLICITPOINT", 8},
+    {"ACCONSTRAINEDPOINT", 9},
+    {"ACCONSTRAINEDRIGIDSET", 10},
+    {"ACCONSTRAINEDLINE", 11},
+    {"ACCONSTRAINEDDATUMLINE", 11},
+    {"ACCONSTRAINEDCONSTRUCTIONLINE", 11},
+    {"ACCONSTRAINED2POINTSCONSTRUCTIONLINE", 11},
+    {"ACCONSTRAINEDBOUNDEDLINE", 12},
+    {"ACCONSTRAINEDCIRCLE", 13},
+    {"ACCONSTRAINEDARC", 14},
+    {"ACCONSTRAINEDELLIPSE", 15},
+    {"ACCONSTRAINEDBOUNDEDELLIPSE", 16},
+    {"ACCONSTRAINEDSPLINE", 17},
+};
+
+std::uint8_t node_tag(std::string_view class_name) {
+  if (class_name.empty()) return 0;
+  const std::string upper = vorn::ascii_uppercase(class_name);
+  for (const NamedTag& entry : kNodeClasses) {
+    if (entry.name == upper) return entry.tag;
+  }
+  return 0;
+}
+
+void read_constraint_start(ConstraintNodeBody& body, MergedReader& r, bool legacy) {
+  body.constraint_id = r.read_bit_long();
+  body.first_flag = read_flag(r);
+  body.second_flag = legacy ? true : read_flag(r);
+}
+
+void read_geometry_start(ConstraintNodeBody& body, MergedReader& r) {
+  body.geometry_handle = r.read_handle_reference();
+  body.geometry_integer = r.read_bit_long();
+}
+
+void read_points(ConstraintNodeBody& body, MergedReader& r, int count) {
+  for (int i = 0; i < count; ++i) body.points.push_back(read_vector(r));
+}
+
+void read_reals(ConstraintNodeBody& body, MergedReader& r, int count) {
+  for (int i = 0; i < count; ++i) body.reals.push_back(r.read_bit_double());
+}
+
+// A BL count (checked) and that many BL values.
+void read_integer_list(ConstraintNodeBody& body, MergedReader& r) {
+  const std::int32_t count = r.read_checked_count();
+  body.integers.reserve(body.integers.size() + static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) body.integers.push_back(r.read_bit_long());
+}
+
+// The two handles and the byte of the angle, distance and radius constraints.
+void read_dimensional(ConstraintNodeBody& body, MergedReader& r) {
+  body.handles.push_back(r.read_handle_reference());
+  body.handles.push_back(r.read_handle_reference());
+  body.byte = r.read_raw_char();
+}
+
+void read_spline(ConstraintNodeBody& body, MergedReader& r) {
+  body.flags.push_back(read_flag(r));
+  body.flags.push_back(read_flag(r));
+  body.integers.push_back(r.read_bit_long());
+  body.reals.push_back(r.read_bit_double());
+  // Two lists of reals and one of points, each with two words after its count.
+  for (int list = 0; list < 3; ++list) {
+    const std::int32_t count = r.read_checked_count();
+    body.integers.push_back(count);
+    body.integers.push_back(r.read_bit_long());
+    body.integers.push_back(r.read_bit_long());
+    if (list < 2) {
+      body.reals.reserve(body.reals.size() + static_cast<std::size_t>(count));
+      for (std::int32_t i = 0; i < count; ++i) body.reals.push_back(r.read_bit_double());
+    } else {
+      body.points.reserve(static_cast<std::size_t>(count));
+      for (std::int32_t i = 0; i < count; ++i) body.points.push_back(read_vector(r));
+    }
+  }
+  const std::int32_t count = r.read_checked_count();
+  body.integers.push_back(count);
+  body.integers.reserve(body.integers.size() + static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) body.integers.push_back(r.read_bit_long());
+}
+
+struct NodeHeader {
+  std::int32_t id = 0;
+  std::uint8_t flag_byte = 0;
+  std::vector<std::int32_t> connections;
+};
+
+std::vector<std::int32_t> collect_bit_longs(MergedReader& r, std::int32_t count) {
+  const std::int32_t n = r.checked_array_count(count);
+  std::vector<std::int32_t> values;
+  values.reserve(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) values.push_back(r.read_bit_long());
+  return values;
+}
+
+// The flag byte stands before the connections up to AC1024, after them from AC1027.
+NodeHeader read_constraint_node_header(MergedReader& r, DwgVersion version) {
+  NodeHeader header;
+  header.id = r.read_bit_long();
+  if (!from_ac1027(version)) header.flag_byte = r.read_raw_char();
+  header.connections = collect_bit_longs(r, r.read_bit_long());
+  if (from_ac1027(version)) header.flag_byte = r.read_raw_char();
+  return header;
+}
+
+void report_unsupported(MergedReader& r, std::string_view class_name) {
+  r.main().record_error(fmt::format("Unsupported DWG constraint node class {}", class_name));
+}
+
+void read_listed_layout(ConstraintGroup& group, MergedReader& r, DwgVersion version, bool version_zero) {
+  const std::int32_t count = r.read_checked_count();
+  if (count < 1) return;
+  group.nodes.reserve(static_cast<std::size_t>(count) + 1);
+  group.nodes.emplace_back();  // the root: id 0, no connections
+  for (std::int32_t i = 0; i < count; ++i) {
+    ConstraintNode node;
+    node.class_name = r.read_text();
+    if (version_zero) {
+      node.id = r.read_bit_long();
+      node.connections = collect_bit_longs(r, r.read_bit_long());
+    } else {
+      NodeHeader header = read_constraint_node_header(r, version);
+      node.id = header.id;
+      node.flag_byte = header.flag_byte;
+      node.connections = std::move(header.connections);
+    }
+    node.body = read_constraint_node_body(r, node.class_name, version_zero, false);
+    const bool unsupported = node.body.tag == 0;
+    if (unsupported) report_unsupported(r, node.class_name);
+    group.nodes.push_back(std::move(node));
+    if (unsupported) return;
+  }
+}
+
+void read_current_layout(ConstraintGroup& group, MergedReader& r, DwgVersion version) {
+  if (group.next_node_id < 1) return;
+  ConstraintNode root;
+  root.id = r.read_bit_long();
+  root.connections = collect_bit_longs(r, r.read_bit_long());
+  root.flag_byte = read_flag(r) ? 1 : 0;
+
+  const std::int32_t class_count = r.read_checked_count();
+  std::vector<std::string> classes;
+  classes.reserve(static_cast<std::size_t>(class_count));
+  for (std::int32_t i = 0; i < class_count; ++i) classes.push_back(r.read_text());
+
+  struct Entry {
+    bool flag = false;
+    std::int32_t class_index = 0;
+    std::int32_t id = 0;
+  };
+  const std::int32_t entry_count = r.read_checked_count();
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<std::size_t>(entry_count));
+  for (std::int32_t i = 0; i < entry_count; ++i) {
+    Entry entry;
+    entry.flag = read_flag(r);
+    entry.class_index = r.read_bit_long();
+    entry.id = r.read_bit_long();
+    entries.push_back(entry);
+  }
+
+  group.nodes.reserve(entries.size() + 1);
+  group.nodes.push_back(std::move(root));
+  for (const Entry& entry : entries) {
+    ConstraintNode node;
+    // Class indices count from 1; anything outside the table names no class.
+    if (entry.class_index > 0 && static_cast<std::size_t>(entry.class_index) <= classes.size()) {
+      node.class_name = classes[static_cast<std::size_t>(entry.class_index) - 1];
+    }
+    NodeHeader header = read_constraint_node_header(r, version);
+    node.id = header.id != 0 ? header.id : entry.id;
+    node.flag_byte = header.flag_byte;
+    node.connections = std::move(header.connections);
+    node.entry_flag = entry.flag;
+    node.body = read_constraint_node_body(r, node.class_name, false, true);
+    const bool unsupported = node.body.tag == 0;
+    if (unsupported) report_unsupported(r, node.class_name);
+    group.nodes.push_back(std::move(node));
+    if (unsupported) return;
+  }
+}
+
+}  // namespace
+
+ConstraintNodeBody read_constraint_node_body(MergedReader& r, std::string_view class_name, bool legacy,
+                                             bool current) {
+  ConstraintNodeBody body;
+  body.tag = node_tag(class_name);
+  switch (body.tag) {
+    case 1: read_constraint_start(body, r, legacy); break;
+    case 2:
+      read_constraint_start(body, r, legacy);
+      read_integer_list(body, r);
+      break;
+    case 3:
+      body.reals.push_back(r.read_bit_double());
+      body.flags.push_back(read_flag(r));
+      break;
+    case 4:
+    case 7:
+      read_constraint_start(body, r, legacy);
+      read_dimensional(body, r);
+      break;
+    case 5:
+      read_constraint_start(body, r, legacy);
+      if (vorn::ascii_uppercase(class_name) != "ACPARALLELCONSTRAINT") {
+        body.integer_present = true;
+        body.integers.push_back(r.read_bit_long());
+      }
+      break;
+    case 6:
+      read_constraint_start(body, r, legacy);
+      read_dimensional(body, r);
+      if (body.byte != 0) {
+        body.point_present = true;
+        read_points(body, r, 1);
+      }
+      break;
+    case 8:
+    case 9:
+      read_geometry_start(body, r);
+      if (body.geometry_handle != 0) {
+        body.point_present = true;
+        read_points(body, r, 1);
+      }
+      if (body.tag == 8) {
+        body.byte = r.read_raw_char();
+        body.integers.push_back(r.read_bit_long());
+        body.integers.push_back(r.read_bit_long());
+      }
+      break;
+    case 10:
+      read_geometry_start(body, r);
+      body.flags.push_back(read_flag(r));
+      read_reals(body, r, 16);
+      read_integer_list(body, r);
+      break;
+    case 11:
+      read_geometry_start(body, r);
+      read_points(body, r, 2);
+      break;
+    case 12:
+      read_geometry_start(body, r);
+      read_points(body, r, 2);
+      body.flags.push_back(read_flag(r));
+      read_points(body, r, 2);
+      break;
+    case 13:
+    case 14:
+      read_geometry_start(body, r);
+      read_points(body, r, 3);
+      read_reals(body, r, 3);
+      body.reals.push_back(current ? r.read_bit_double() : 0.0);
+      if (body.tag == 14) read_points(body, r, 2);
+      break;
+    case 15:
+    case 16:
+      read_geometry_start(body, r);
+      read_points(body, r, 2);
+      read_reals(body, r, 1);
+      if (body.tag == 16) read_points(body, r, 2);
+      break;
+    case 17:
+      read_geometry_start(body, r);
+      read_spline(body, r);
+      break;
+    default: break;
+  }
+  return body;
+}
+
+ConstraintGroup read_constraint_group(MergedReader& r, DwgVersion version) {
+  ConstraintGroup group;
+  group.action = read_assoc_action_data(r);
+  const std::int32_t stored_version = r.read_bit_long();
+  group.version = stored_version == 0 ? 2 : stored_version;
+  group.flag = read_flag(r);
+  group.plane_origin = read_vector(r);
+  group.plane_x_axis = read_vector(r);
+  group.plane_y_axis = read_vector(r);
+  group.plane = r.read_handle_reference();
+  group.dependencies = read_handle_list(r, r.read_bit_long());
+  group.next_node_id = r.read_bit_long();
+  if (group.next_node_id < 0) {
+    // The main stream fails from here: the node list below stays empty.
+    r.main().record_error(fmt::format("Negative DWG constraint-group next node id {}", group.next_node_id));
+  }
+
+  bool listed = stored_version == 0;
+  if (!listed && !from_ac1027(version)) {
+    // Before AC1027 the listed layout begins with a node count where the
+    // current layout has its root id: look ahead without consuming it.
+    const std::uint64_t bits = r.main_bits_remaining();
+    if (bits >= 2) {
+      const std::int64_t position = r.main().bit_position();
+      const std::int32_t next = r.read_bit_long();
+      r.seek_main_bits(position);
+      listed = next > 0 || (next == 0 && bits < 11);
+    }
+  }
+  if (listed) {
+    read_listed_layout(group, r, version, stored_version == 0);
+  } else {
+    read_current_layout(group, r, version);
+  }
+  return group;
+}
+
+}  // namespace kestrand::assoc_reading

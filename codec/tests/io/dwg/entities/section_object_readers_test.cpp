@@ -1,0 +1,140 @@
+// Section objects, coordination models, position markers and layout print
+// configurations built with the bit writer, including truncated records.
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_readers/object_reader/entities/section_object_readers.h"
+#include "io/dwg/entities/entity_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing_support::EntityRecordBuilder;
+using testing_support::error_of;
+
+void write_section_head(EntityRecordBuilder& b) {
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.write_text("Section A");
+  b.main.write_bd_point(0.0, 0.0, 1.0);
+  b.main.write_bit_double(10.0);
+  b.main.write_bit_double(-5.0);
+  b.main.write_bit_short(30);
+  b.main.write_bit_short(0);  // colour: BS, BL, RC from AC1018
+  b.main.write_bit_long(static_cast<std::int32_t>(0xC3000000u | 6u));
+  b.main.write_raw_char(0);
+}
+
+TEST(SectionObjectReader, VertexListsAndSettings) {
+  struct Case {
+    std::int32_t front;
+    std::int32_t back;
+  };
+  for (const Case& c : {Case{0, 0}, Case{2, 1}}) {
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    write_section_head(b);
+    b.main.write_bit_long(c.front);
+    for (int i = 0; i < c.front; ++i) b.main.write_bd_point(i, 1.0, 0.0);
+    b.main.write_bit_long(c.back);
+    for (int i = 0; i < c.back; ++i) b.main.write_bd_point(i, 2.0, 0.0);
+    b.write_handle(0x44);
+    MergedReader r = b.reader();
+    SectionObjectRecord out;
+    object_reading::read_section_object(out, r);
+    EXPECT_EQ(error_of(r), "");
+    EXPECT_EQ(out.name, "Section A");
+    EXPECT_EQ(out.state, 1u);
+    EXPECT_EQ(out.flags, 2u);
+    EXPECT_EQ(out.indicator_transparency, 30);
+    EXPECT_EQ(out.indicator_color, CadColor::index(6));
+    EXPECT_EQ(out.vertices.size(), static_cast<std::size_t>(c.front));
+    EXPECT_EQ(out.back_line_vertices.size(), static_cast<std::size_t>(c.back));
+    EXPECT_EQ(out.settings, 0x44u);
+    EXPECT_EQ(r.main().bits_remaining(), 0u);
+  }
+}
+
+TEST(SectionObjectReader, VertexCountBeyondTheRecord) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_section_head(b);
+  b.main.write_bit_long(5000);
+  MergedReader r = b.reader();
+  SectionObjectRecord out;
+  object_reading::read_section_object(out, r);
+  EXPECT_TRUE(out.vertices.empty());
+  EXPECT_NE(error_of(r).find("Invalid DWG array count 5000"), std::string::npos);
+}
+
+TEST(CoordinationModelReader, OneShortOneHandleSeventeenReals) {
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  b.main.write_bit_short(3);
+  b.write_handle(0x55);
+  for (int i = 0; i < 17; ++i) b.main.write_bit_double(i);
+  MergedReader r = b.reader();
+  CoordinationModelRecord out;
+  object_reading::read_coordination_model(out, r);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(out.version, 3);
+  EXPECT_EQ(out.definition, 0x55u);
+  EXPECT_EQ(out.transform[15], 15.0);
+  EXPECT_EQ(out.last_real, 16.0);
+  EXPECT_EQ(r.main().bits_remaining(), 0u);
+}
+
+TEST(PositionMarkerReader, EndsAfterTheMTextBitWhenItIsClear) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit_long(2);
+  b.main.write_bd_point(1.0, 2.0, 3.0);
+  b.main.write_bit_double(0.5);
+  b.write_text("note");
+  b.main.write_bit_double(0.25);
+  b.main.write_bit(true);
+  b.main.write_raw_char(1);
+  b.main.write_bit(false);
+  b.main.write_bit_short(77);
+  MergedReader r = b.reader();
+  PositionMarkerRecord out;
+  object_reading::read_position_marker(out, r, b.version_class(), b.version);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(out.marker_type, 2u);
+  EXPECT_EQ(out.notes, "note");
+  EXPECT_TRUE(out.frame_text);
+  EXPECT_EQ(out.text_alignment, 1u);
+  EXPECT_FALSE(out.has_mtext);
+  EXPECT_FALSE(out.mtext.has_value());
+  EXPECT_EQ(r.read_bit_short(), 77);
+}
+
+TEST(PositionMarkerReader, MissingMTextBitCountsAsClear) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(2);
+  b.main.write_bd_point(1.0, 2.0, 3.0);
+  b.main.write_bit_double(0.5);
+  b.write_text("note");
+  b.main.write_bit_double(0.25);
+  b.main.write_bit(true);
+  b.main.write_raw_char(1);
+  MergedReader r = b.reader();
+  PositionMarkerRecord out;
+  object_reading::read_position_marker(out, r, b.version_class(), b.version);
+  EXPECT_FALSE(out.has_mtext);
+  EXPECT_FALSE(out.mtext.has_value());
+  EXPECT_FALSE(error_of(r).empty());
+}
+
+TEST(LayoutPrintConfigReader, ReadsTwoShortsOnly) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  b.main.write_bit_short(4);
+  b.main.write_bit_short(93);
+  b.main.write_bit_long(123456);
+  MergedReader r = b.reader();
+  LayoutPrintConfigRecord out;
+  object_reading::read_layout_print_config(out, r);
+  EXPECT_EQ(out.short_a, 4);
+  EXPECT_EQ(out.short_93, 93);
+  EXPECT_EQ(out.source_version, 255u);
+  EXPECT_EQ(out.raw_record, std::nullopt);
+  EXPECT_EQ(r.read_bit_long(), 123456);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,922 @@
+// Associative-framework objects built with the bit writer: class-name
+// dispatch, the base parts, typed values, constraint groups and their node
+// bodies, geometry dependencies, dimension associations, managers, action
+// bodies, edge parameters, truncated records.
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
+#include "io/dwg/entities/entity_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing_support::EntityRecordBuilder;
+using testing_support::error_of;
+
+std::optional<AssocRecord> read(const EntityRecordBuilder& b, std::string_view name, MergedReader* keep = nullptr) {
+  MergedReader r = b.reader();
+  std::optional<AssocRecord> out;
+  DwgObjectReader::read_assoc_object(out, r, name, b.version_class(), b.version);
+  if (keep) *keep = std::move(r);
+  return out;
+}
+
+void write_action(EntityRecordBuilder& b, std::int16_t class_version) {
+  b.main.write_bit_short(class_version);
+  b.main.write_bit_long(3);
+  b.write_handle(0x10);
+  b.write_handle(0x11);
+  b.main.write_bit_long(4);
+  b.main.write_bit_long(5);
+  b.main.write_bit_long(1);  // one owned dependency
+  b.main.write_bit(true);
+  b.write_handle(0x12);
+  if (class_version >= 2) {
+    b.main.write_bit_short(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit_short(0);
+    b.main.write_bit_long(0);
+  }
+}
+
+void write_single_dependency_param(EntityRecordBuilder& b) {
+  b.main.write_bit_short(1);
+  if (version_at_least(b.version, DwgVersion::AC1027)) b.main.write_bit_long(9);
+  b.write_text("p");
+  b.main.write_bit_long(2);
+  b.write_handle(0x20);
+  b.main.write_bit_long(3);
+}
+
+TEST(AssocObjectReader, ClassNamesAndTheirMembers) {
+  const std::pair<const char*, std::size_t> known[] = {
+      {"AcDbAssocNetwork", 6},        {"ASSOCACTION", 5},
+      {"AcDbAssoc2dConstraintGroup", 10}, {"ASSOCALIGNEDIMACTIONBODY", 7},
+      {"ACDBCENTERLINEACTIONBODY", 32}, {"AcDbCenterMarkActionBody", 32},
+      {"ACDBDIMASSOC", 25},           {"AcDbPersSubentManager", 26},
+      {"ASSOCPERSSUBENTMANAGER", 8},  {"ASSOCARRAYPOLARPARAMETERS", 22},
+      {"ASSOCVIEWBORDERACTIONPARAM", 28}, {"ASSOCEDGEFILLETACTIONBODY", 4},
+  };
+  for (const auto& [name, index] : known) {
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    const auto out = read(b, name);
+    ASSERT_TRUE(out.has_value()) << name;
+    EXPECT_EQ(out->value.index(), index) << name;
+  }
+  for (const char* name : {"ASSOCVARIABLX", "ASSOC", "", "ASSOCACTIONBODY", "ACDBASSOCFOO", "DIMASSOCS"}) {
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    b.main.write_bit_long(7);
+    MergedReader r;
+    EXPECT_FALSE(read(b, name, &r).has_value()) << name;
+    EXPECT_EQ(r.main().bit_position(), 0) << name;
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+TEST(AssocObjectReader, ActionOfClassVersionOneEndsAfterItsDependencies) {
+  for (const std::int16_t class_version : {1, 2}) {
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    write_action(b, class_version);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCACTION", &r);
+    const auto& action = std::get<AssocActionData>(out->value);
+    EXPECT_EQ(action.class_version, class_version);
+    EXPECT_EQ(action.owning_network, 0x10u);
+    ASSERT_EQ(action.dependencies.size(), 1u);
+    EXPECT_EQ(action.dependencies[0], (AssocHandleRef{0x12, true}));
+    EXPECT_TRUE(action.owned_parameters.empty());
+    EXPECT_TRUE(action.value_parameters.empty());
+    EXPECT_EQ(r.read_bit_short(), 77) << class_version;
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+TEST(AssocObjectReader, DependencyNameOnlyWhenItsBitIsSet) {
+  for (const bool named : {false, true}) {
+    EntityRecordBuilder b(DwgVersion::AC1021);
+    b.main.write_bit_short(2);
+    b.main.write_bit_long(1);
+    for (bool f : {true, false, true, false}) b.main.write_bit(f);
+    b.main.write_bit_long(6);
+    b.write_handle(0x30);
+    b.main.write_bit(named);
+    if (named) b.write_text("");
+    for (std::uint64_t h : {0x31u, 0x32u, 0x33u}) b.write_handle(h);
+    b.main.write_bit_long(8);
+    MergedReader r;
+    const auto out = read(b, "AcDbAssocDependency", &r);
+    const auto& dependency = std::get<AssocDependencyData>(out->value);
+    EXPECT_EQ(dependency.name, named ? std::optional<std::string>("") : std::nullopt);
+    EXPECT_EQ(dependency.flags, (std::array<bool, 4>{true, false, true, false}));
+    EXPECT_EQ(dependency.handles[2], 0x33u);
+    EXPECT_EQ(dependency.last, 8);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+struct TypedValueCase {
+  const char* name;
+  std::function<void(EntityRecordBuilder&)> write;
+  AssocTypedValue expected;
+};
+
+class AssocTypedValues : public ::testing::TestWithParam<TypedValueCase> {};
+
+// Through ASSOCVALUEDEPENDENCY: dependency part, BL, T, then the value.
+TEST_P(AssocTypedValues, ReadByGroupCode) {
+  const TypedValueCase& c = GetParam();
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_short(1);
+  b.main.write_bit_long(0);
+  for (int i = 0; i < 4; ++i) b.main.write_bit(false);
+  b.main.write_bit_long(0);
+  b.write_handle(0);
+  b.main.write_bit(false);
+  for (int i = 0; i < 3; ++i) b.write_handle(0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  b.write_text("v");
+  c.write(b);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  const auto out = read(b, "ASSOCVALUEDEPENDENCY", &r);
+  const auto& dependency = std::get<AssocValueDependency>(out->value);
+  EXPECT_EQ(dependency.value_name, "v");
+  EXPECT_EQ(dependency.value, c.expected);
+  EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_EQ(error_of(r), "");
+}
+
+AssocTypedValue typed(std::int16_t code, decltype(AssocTypedValue::value) value) { return {code, std::move(value)}; }
+
+const TypedValueCase kTypedValues[] = {
+    {"Real40",
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_short(40);
+       b.main.write_bit_double(2.5);
+     },
+     typed(40, 2.5)},
+    {"Boolean290ReadsNothing", [](EntityRecordBuilder& b) { b.main.write_bit_short(290); }, typed(0, {})},
+    {"Short70",
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_short(70);
+       b.main.write_bit_short(-4);
+     },
+     typed(70, std::int16_t{-4})},
+    {"Handle340",
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_short(340);
+       b.write_handle(0x44);
+     },
+     typed(340, std::uint64_t{0x44})},
+    {"Text1",
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_short(1);
+       b.write_text("abc");
+     },
+     typed(1, std::string("abc"))},
+    {"Long1071",
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_short(1071);
+       b.main.write_bit_long(123456);
+     },
+     typed(1071, std::int32_t{123456})},
+    {"Byte280",
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_short(280);
+       b.main.write_raw_char(9);
+     },
+     typed(280, std::uint8_t{9})},
+    {"PointCodeKeptWithoutValue", [](EntityRecordBuilder& b) { b.main.write_bit_short(10); }, typed(10, {})},
+    {"BitShortCodeThreeIs256", [](EntityRecordBuilder& b) { b.main.write_2bits(3); }, typed(256, {})},
+    {"NegativeCodeIsAHandle",
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_short(-5);
+       b.write_handle(0x45);
+     },
+     typed(-5, std::uint64_t{0x45})},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, AssocTypedValues, ::testing::ValuesIn(kTypedValues),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AssocObjectReader, ActionParameterExtraIntegerFromAc1027) {
+  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1027}) {
+    EntityRecordBuilder b(version);
+    b.main.write_bit_short(1);
+    if (version == DwgVersion::AC1027) b.main.write_bit_long(9);
+    b.write_text("name");
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCACTIONPARAM", &r);
+    const auto& param = std::get<AssocActionParam>(out->value).param;
+    EXPECT_EQ(param.extra_integer, version == DwgVersion::AC1027 ? 9 : 0);
+    EXPECT_EQ(param.name, "name");
+    EXPECT_EQ(r.read_bit_short(), 77);
+  }
+}
+
+TEST(AssocObjectReader, ParamBasedBodyIsEmptyFromAc1027) {
+  for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+    EntityRecordBuilder b(version);
+    b.main.write_bit_long(2);
+    if (version == DwgVersion::AC1024) {
+      b.main.write_bit_long(1);
+      b.main.write_bit_long(2);
+      b.main.write_bit_long(1);
+      b.write_handle(0x50);
+      b.main.write_bit_long(0);  // no value parameters: an integer and a handle
+      b.main.write_bit_long(6);
+      b.write_handle(0x51);
+    }
+    b.main.write_bit_long(8);
+    MergedReader r;
+    const auto out = read(b, "ACDBCENTERMARKACTIONBODY", &r);
+    const auto& body = std::get<AssocSmartCenterActionBody>(out->value);
+    EXPECT_EQ(body.integer, 8);
+    EXPECT_EQ(body.params.parameters.size(), version == DwgVersion::AC1024 ? 1u : 0u);
+    EXPECT_EQ(body.params.extra_handle, version == DwgVersion::AC1024 ? 0x51u : 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+// ----- constraint groups -----------------------------------------------------
+
+void write_group_head(EntityRecordBuilder& b, std::int32_t version, std::int32_t next_id) {
+  write_action(b, 1);
+  b.main.write_bit_long(version);
+  b.main.write_bit(true);
+  b.main.write_bd_point(0.0, 0.0, 0.0);
+  b.main.write_bd_point(1.0, 0.0, 0.0);
+  b.main.write_bd_point(0.0, 1.0, 0.0);
+  b.write_handle(0x60);
+  b.main.write_bit_long(1);
+  b.write_handle(0x61);
+  b.main.write_bit_long(next_id);
+}
+
+const ConstraintGroup& group_of(const std::optional<AssocRecord>& out) { return std::get<ConstraintGroup>(out->value); }
+
+TEST(ConstraintGroupReader, VersionZeroUsesTheListedLayout) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_group_head(b, 0, 5);
+  b.main.write_bit_long(2);
+  b.write_text("AcParallelConstraint");
+  b.main.write_bit_long(7);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(8);
+  b.main.write_bit_long(40);  // constraint id, one flag; no second flag, no integer
+  b.main.write_bit(true);
+  b.write_text("acconstrainedline");
+  b.main.write_bit_long(8);
+  b.main.write_bit_long(0);
+  b.write_handle(0x62);
+  b.main.write_bit_long(1);
+  b.main.write_bd_point(1.0, 2.0, 0.0);
+  b.main.write_bd_point(0.0, 1.0, 0.0);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  const auto out = read(b, "ASSOC2DCONSTRAINTGROUP", &r);
+  const ConstraintGroup& group = group_of(out);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_EQ(group.version, 2);
+  EXPECT_EQ(group.dependencies, std::vector<std::uint64_t>{0x61});
+  ASSERT_EQ(group.nodes.size(), 3u);
+  EXPECT_EQ(group.nodes[0], ConstraintNode{});
+  const ConstraintNode& parallel = group.nodes[1];
+  EXPECT_EQ(parallel.id, 7);
+  EXPECT_EQ(parallel.connections, std::vector<std::int32_t>{8});
+  EXPECT_EQ(parallel.body.tag, 5u);
+  EXPECT_EQ(parallel.body.constraint_id, 40);
+  EXPECT_TRUE(parallel.body.second_flag);
+  EXPECT_FALSE(parallel.body.integer_present);
+  const ConstraintNode& line = group.nodes[2];
+  EXPECT_EQ(line.body.tag, 11u);
+  EXPECT_EQ(line.body.geometry_handle, 0x62u);
+  EXPECT_EQ(line.body.points, (std::vector<Vector3>{{1.0, 2.0, 0.0}, {0.0, 1.0, 0.0}}));
+}
+
+void write_current_nodes(EntityRecordBuilder& b, std::int32_t class_index, bool flag_before) {
+  b.main.write_bit_long(1);  // root id, no connections, flag
+  b.main.write_bit_long(0);
+  b.main.write_bit(true);
+  b.main.write_bit_long(1);
+  b.write_text("AcVerticalConstraint");
+  b.main.write_bit_long(1);
+  b.main.write_bit(true);
+  b.main.write_bit_long(class_index);
+  b.main.write_bit_long(12);
+  b.main.write_bit_long(0);  // header id 0: the entry id is used
+  if (flag_before) b.main.write_raw_char(3);
+  b.main.write_bit_long(0);
+  if (!flag_before) b.main.write_raw_char(3);
+  b.main.write_bit_long(41);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  b.main.write_bit_long(6);
+}
+
+TEST(ConstraintGroupReader, CurrentLayoutInAc1032) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  write_group_head(b, 1, 5);
+  write_current_nodes(b, 1, false);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  const ConstraintGroup& group = group_of(read(b, "ASSOC2DCONSTRAINTGROUP", &r));
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(r.read_bit_short(), 77);
+  ASSERT_EQ(group.nodes.size(), 2u);
+  EXPECT_EQ(group.nodes[0].id, 1);
+  EXPECT_EQ(group.nodes[0].flag_byte, 1u);
+  const ConstraintNode& vertical = group.nodes[1];
+  EXPECT_EQ(vertical.id, 12);
+  EXPECT_EQ(vertical.flag_byte, 3u);
+  EXPECT_TRUE(vertical.entry_flag);
+  EXPECT_EQ(vertical.class_name, "AcVerticalConstraint");
+  EXPECT_TRUE(vertical.body.integer_present);
+  EXPECT_EQ(vertical.body.integers, std::vector<std::int32_t>{6});
+}
+
+TEST(ConstraintGroupReader, LookAheadBeforeAc1027) {
+  // A next BL of 0 with plenty of bits left: the current layout, the BL read
+  // again as the root id; the flag byte stands before the connections.
+  EntityRecordBuilder current(DwgVersion::AC1024);
+  write_group_head(current, 1, 5);
+  current.main.write_bit_long(0);
+  current.main.write_bit_long(0);
+  current.main.write_bit(false);
+  current.main.write_bit_long(0);
+  current.main.write_bit_long(0);
+  current.main.write_bit_long(0x7FFF);  // padding bits
+  MergedReader r;
+  const ConstraintGroup& a = group_of(read(current, "ASSOC2DCONSTRAINTGROUP", &r));
+  ASSERT_EQ(a.nodes.size(), 1u);
+  EXPECT_EQ(a.nodes[0].id, 0);
+  EXPECT_EQ(error_of(r), "");
+
+  // A next BL of 1: the listed layout with full node headers.
+  EntityRecordBuilder listed(DwgVersion::AC1024);
+  write_group_head(listed, 1, 5);
+  listed.main.write_bit_long(1);
+  listed.write_text("ACHELPPARAMETER");
+  listed.main.write_bit_long(9);
+  listed.main.write_raw_char(2);
+  listed.main.write_bit_long(0);
+  listed.main.write_bit_double(1.5);
+  listed.main.write_bit(true);
+  const ConstraintGroup& g = group_of(read(listed, "ASSOC2DCONSTRAINTGROUP", &r));
+  EXPECT_EQ(error_of(r), "");
+  ASSERT_EQ(g.nodes.size(), 2u);
+  EXPECT_EQ(g.nodes[1].id, 9);
+  EXPECT_EQ(g.nodes[1].flag_byte, 2u);
+  EXPECT_EQ(g.nodes[1].body.reals, std::vector<double>{1.5});
+  EXPECT_EQ(g.nodes[1].body.flags, std::vector<bool>{true});
+}
+
+TEST(ConstraintGroupReader, NoNodesForANextIdBelowOne) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    EntityRecordBuilder zero(version);
+    write_group_head(zero, 1, 0);
+    zero.main.write_bit_long(0);
+    zero.main.write_bit_long(0);
+    MergedReader r;
+    EXPECT_TRUE(group_of(read(zero, "ASSOC2DCONSTRAINTGROUP", &r)).nodes.empty());
+
+    EntityRecordBuilder negative(version);
+    write_group_head(negative, 1, -1);
+    write_current_nodes(negative, 1, true);
+    const ConstraintGroup& group = group_of(read(negative, "ASSOC2DCONSTRAINTGROUP", &r));
+    EXPECT_TRUE(group.nodes.empty());
+    EXPECT_EQ(group.next_node_id, -1);
+    EXPECT_NE(error_of(r).find("Negative DWG constraint-group next node id -1"), std::string::npos) << error_of(r);
+  }
+}
+
+TEST(ConstraintGroupReader, EntryWithoutAClassStopsTheGraph) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  write_group_head(b, 1, 5);
+  write_current_nodes(b, std::numeric_limits<std::int32_t>::min(), false);
+  MergedReader r;
+  const ConstraintGroup& group = group_of(read(b, "ASSOC2DCONSTRAINTGROUP", &r));
+  ASSERT_EQ(group.nodes.size(), 2u);
+  EXPECT_EQ(group.nodes[1].class_name, "");
+  EXPECT_EQ(group.nodes[1].body.tag, 0u);
+  EXPECT_NE(error_of(r).find("Unsupported DWG constraint node class"), std::string::npos) << error_of(r);
+}
+
+struct NodeBodyCase {
+  const char* name;
+  const char* class_name;
+  bool current;
+  std::function<void(EntityRecordBuilder&)> write;
+  std::function<void(const ConstraintNodeBody&)> check;
+};
+
+class ConstraintNodeBodies : public ::testing::TestWithParam<NodeBodyCase> {};
+
+// One node in the listed layout (AC1024, version 1) or the current layout (AC1032).
+TEST_P(ConstraintNodeBodies, ReadByClass) {
+  const NodeBodyCase& c = GetParam();
+  EntityRecordBuilder b(c.current ? DwgVersion::AC1032 : DwgVersion::AC1024);
+  write_group_head(b, 1, 5);
+  if (c.current) {
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(0);
+    b.main.write_bit(false);
+    b.main.write_bit_long(1);
+    b.write_text(c.class_name);
+    b.main.write_bit_long(1);
+    b.main.write_bit(false);
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(0);
+    b.main.write_raw_char(0);
+  } else {
+    b.main.write_bit_long(1);
+    b.write_text(c.class_name);
+    b.main.write_bit_long(2);
+    b.main.write_raw_char(0);
+    b.main.write_bit_long(0);
+  }
+  c.write(b);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  const ConstraintGroup& group = group_of(read(b, "ASSOC2DCONSTRAINTGROUP", &r));
+  EXPECT_EQ(error_of(r), "");
+  ASSERT_EQ(group.nodes.size(), 2u);
+  c.check(group.nodes[1].body);
+  EXPECT_EQ(r.read_bit_short(), 77);
+}
+
+void write_circle(EntityRecordBuilder& b, int reals) {
+  b.write_handle(0x70);
+  b.main.write_bit_long(1);
+  for (int i = 0; i < 3; ++i) b.main.write_bd_point(i, 0.0, 0.0);
+  for (int i = 0; i < reals; ++i) b.main.write_bit_double(i + 1.0);
+}
+
+const NodeBodyCase kNodeBodies[] = {
+    {"CircleCurrentReadsFourReals", "AcConstrainedCircle", true, [](EntityRecordBuilder& b) { write_circle(b, 4); },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 13u);
+       EXPECT_EQ(body.reals, (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+     }},
+    {"CircleListedReadsThree", "AcConstrainedCircle", false, [](EntityRecordBuilder& b) { write_circle(b, 3); },
+     [](const ConstraintNodeBody& body) { EXPECT_EQ(body.reals, (std::vector<double>{1.0, 2.0, 3.0, 0.0})); }},
+    {"PointWithoutGeometryHasNoPoint", "AcConstrainedPoint", true,
+     [](EntityRecordBuilder& b) {
+       b.write_handle(0);
+       b.main.write_bit_long(1);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 9u);
+       EXPECT_FALSE(body.point_present);
+     }},
+    {"PointWithGeometry", "AcConstrainedPoint", true,
+     [](EntityRecordBuilder& b) {
+       b.write_handle(0x71);
+       b.main.write_bit_long(1);
+       b.main.write_bd_point(1.0, 1.0, 0.0);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_TRUE(body.point_present);
+       EXPECT_EQ(body.points, (std::vector<Vector3>{{1.0, 1.0, 0.0}}));
+     }},
+    {"DistanceWithZeroByteHasNoPoint", "AcDistanceConstraint", true,
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit_long(5);
+       b.main.write_bit(true);
+       b.main.write_bit(true);
+       b.write_handle(0x72);
+       b.write_handle(0x73);
+       b.main.write_raw_char(0);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 6u);
+       EXPECT_EQ(body.handles, (std::vector<std::uint64_t>{0x72, 0x73}));
+       EXPECT_FALSE(body.point_present);
+     }},
+    {"SplineLists", "AcConstrainedSpline", true,
+     [](EntityRecordBuilder& b) {
+       b.write_handle(0x74);
+       b.main.write_bit_long(1);
+       b.main.write_bit(true);
+       b.main.write_bit(false);
+       b.main.write_bit_long(3);
+       b.main.write_bit_double(0.5);
+       for (int list = 0; list < 2; ++list) {
+         b.main.write_bit_long(1);
+         b.main.write_bit_long(0);
+         b.main.write_bit_long(0);
+         b.main.write_bit_double(list + 7.0);
+       }
+       b.main.write_bit_long(1);
+       b.main.write_bit_long(0);
+       b.main.write_bit_long(0);
+       b.main.write_bd_point(1.0, 2.0, 3.0);
+       b.main.write_bit_long(2);
+       b.main.write_bit_long(10);
+       b.main.write_bit_long(11);
+     },
+     [](const ConstraintNodeBody& body) {
+       EXPECT_EQ(body.tag, 17u);
+       EXPECT_EQ(body.reals, (std::vector<double>{0.5, 7.0, 8.0}));
+       EXPECT_EQ(body.points, (std::vector<Vector3>{{1.0, 2.0, 3.0}}));
+       EXPECT_EQ(body.integers.back(), 11);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Classes, ConstraintNodeBodies, ::testing::ValuesIn(kNodeBodies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ----- dependencies, managers, dimension associations --------------------------
+
+void write_plain_dependency(EntityRecordBuilder& b) {
+  b.main.write_bit_short(1);
+  b.main.write_bit_long(0);
+  for (int i = 0; i < 4; ++i) b.main.write_bit(false);
+  b.main.write_bit_long(0);
+  b.write_handle(0);
+  b.main.write_bit(false);
+  for (int i = 0; i < 3; ++i) b.write_handle(0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_short(1);
+  b.main.write_bit(true);
+}
+
+TEST(AssocObjectReader, GeometryDependencyForms) {
+  // AC1032 without a text stream to read from: the compact form.
+  EntityRecordBuilder compact(DwgVersion::AC1032);
+  write_plain_dependency(compact);
+  compact.main.write_bit(true);
+  compact.main.write_bit_long(3);
+  for (std::int32_t i : {4, 5, 6}) compact.main.write_bit_long(i);
+  compact.main.write_bit(true);
+  compact.main.write_bit_long(0x7FFF);  // padding
+  MergedReader r;
+  auto out = read(compact, "ASSOCGEOMDEPENDENCY", &r);
+  const AssocPersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
+  EXPECT_TRUE(id.compact);
+  EXPECT_EQ(id.kind, std::optional<std::uint32_t>(3));
+  EXPECT_EQ(id.class_name, std::optional<std::string>("AcDbAssocEdgePersSubentId"));
+  EXPECT_EQ(id.indices, (std::vector<std::int32_t>{4, 5, 6}));
+  EXPECT_TRUE(id.last_flag);
+  EXPECT_TRUE(std::get<AssocGeomDependency>(out->value).geometry_flag);
+
+  // Kind 2: no class, no kind, no indices, then the last flag.
+  EntityRecordBuilder other(DwgVersion::AC1032);
+  write_plain_dependency(other);
+  other.main.write_bit(false);
+  other.main.write_bit_long(2);
+  other.main.write_bit(true);
+  other.main.write_bit_long(0x7FFF);
+  out = read(other, "ASSOCGEOMDEPENDENCY", &r);
+  const AssocPersSubentId& none = std::get<AssocGeomDependency>(out->value).subent;
+  EXPECT_EQ(none.class_name, std::nullopt);
+  EXPECT_EQ(none.kind, std::nullopt);
+  EXPECT_TRUE(none.indices.empty());
+  EXPECT_TRUE(none.last_flag);
+
+  // AC1024: the named form, a text and no indices.
+  EntityRecordBuilder named(DwgVersion::AC1024);
+  write_plain_dependency(named);
+  named.write_text("ACDBASSOCEDGEPERSSUBENTID");
+  named.main.write_bit(true);
+  out = read(named, "ASSOCGEOMDEPENDENCY", &r);
+  const AssocPersSubentId& text = std::get<AssocGeomDependency>(out->value).subent;
+  EXPECT_FALSE(text.compact);
+  EXPECT_EQ(text.kind, std::optional<std::uint32_t>(3));
+  EXPECT_TRUE(text.indices.empty());
+  EXPECT_TRUE(text.last_flag);
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(AssocObjectReader, EdgeIdKeepsTheIndicesThatFit) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  write_plain_dependency(b);
+  b.main.write_bit(true);
+  b.main.write_bit_long(3);
+  b.main.write_bit_long(0x12345);  // a full RL
+  b.main.write_2bits(0);           // a second index whose value is cut off
+  b.main.write_raw_short(1);
+  MergedReader r;
+  const auto out = read(b, "ASSOCGEOMDEPENDENCY", &r);
+  const AssocPersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
+  EXPECT_EQ(id.indices, std::vector<std::int32_t>{0x12345});
+  EXPECT_EQ(error_of(r), "");
+}
+
+void write_point_ref(EntityRecordBuilder& b, bool more) {
+  b.write_text("AcDbOsnapPointRef");
+  b.main.write_raw_char(0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_double(0.5);
+  b.main.write_bd_point(1.0, 2.0, 3.0);
+  b.main.write_bit(more);
+}
+
+TEST(AssocObjectReader, DimAssocReadsAtMostSixReferences) {
+  EntityRecordBuilder empty(DwgVersion::AC1018);
+  empty.main.write_bit_long(0);
+  empty.main.write_bit(true);
+  empty.main.write_raw_char(2);
+  empty.write_handle(0x80);
+  empty.main.write_bit_short(77);
+  MergedReader r;
+  auto out = read(empty, "ACDBDIMASSOC", &r);
+  EXPECT_EQ(std::get<DimAssocRecord>(out->value).dimension, 0x80u);
+  EXPECT_EQ(r.read_bit_short(), 77);
+
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(3);
+  b.main.write_bit(false);
+  b.main.write_raw_char(0);
+  b.write_handle(0x80);
+  for (int i = 0; i < 7; ++i) write_point_ref(b, i < 6);
+  out = read(b, "DIMASSOC", &r);
+  const DimAssocRecord& record = std::get<DimAssocRecord>(out->value);
+  EXPECT_EQ(record.points[0].size(), 6u);
+  EXPECT_TRUE(record.points[1].empty());
+  EXPECT_EQ(record.points[0][5].snap_point, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(AssocObjectReader, ManagersReadIntegersToTheEndOfTheData) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  for (int i = 0; i < 5; ++i) b.main.write_bit_long(i);
+  b.main.write_bit(true);  // one bit: no room for another BL
+  MergedReader r;
+  auto out = read(b, "PERSUBENTMGR", &r);
+  EXPECT_TRUE(std::get<PersSubentMgrRecord>(out->value).list.empty());
+  EXPECT_EQ(std::get<PersSubentMgrRecord>(out->value).values[4], 4);
+
+  EntityRecordBuilder m(DwgVersion::AC1018);
+  for (int i = 0; i < 4; ++i) m.main.write_bit_long(i);
+  m.main.write_bit_long(20);
+  m.main.write_bit_long(21);
+  m.main.write_bit(true);  // the flag: one bit, too few for another BL
+  out = read(m, "ASSOCPERSSUBENTMANAGER", &r);
+  EXPECT_EQ(std::get<AssocPersSubentManager>(out->value).list, (std::vector<std::int32_t>{20, 21}));
+  EXPECT_TRUE(std::get<AssocPersSubentManager>(out->value).flag);
+  EXPECT_EQ(error_of(r), "");
+}
+
+// ----- action bodies and parameters --------------------------------------------
+
+TEST(AssocObjectReader, SurfaceBodiesAndTheirMiddleBlock) {
+  EntityRecordBuilder plane(DwgVersion::AC1032);
+  plane.main.write_bit_long(1);
+  plane.main.write_bit_long(2);
+  plane.write_handle(0x90);
+  plane.main.write_bit(true);
+  plane.main.write_bit_long(3);
+  plane.main.write_bit(false);
+  plane.main.write_bit_short(4);
+  plane.main.write_bit_long(5);
+  plane.main.write_bit_long(6);
+  plane.main.write_bit_short(77);
+  MergedReader r;
+  auto out = read(plane, "ASSOCPLANESURFACEACTIONBODY", &r);
+  const auto& body = std::get<AssocSurfaceActionBody>(out->value);
+  EXPECT_TRUE(body.middle_present);
+  EXPECT_EQ(body.middle_handle, 0x90u);
+  EXPECT_EQ(body.tail_integer, 6);
+  EXPECT_EQ(r.read_bit_short(), 77);
+
+  // Fewer than 8 bits after the version: no middle block, straight to the tail.
+  EntityRecordBuilder fillet(DwgVersion::AC1032);
+  fillet.main.write_bit_long(1);
+  fillet.main.write_2bits(2);  // BS 0
+  fillet.main.write_2rd(1.0, 2.0);
+  fillet.main.write_2rd(3.0, 4.0);
+  out = read(fillet, "ASSOCFILLETSURFACEACTIONBODY", &r);
+  const auto& tail = std::get<AssocSurfaceActionBody>(out->value);
+  EXPECT_EQ(tail.kind, 10u);
+  EXPECT_TRUE(tail.middle_present);  // 130 bits remain: the block is read
+  EntityRecordBuilder short_fillet(DwgVersion::AC1032);
+  short_fillet.main.write_bit_long(1);
+  short_fillet.main.write_2bits(2);
+  short_fillet.main.write_2bits(2);
+  short_fillet.main.write_2bits(2);
+  out = read(short_fillet, "ASSOCFILLETSURFACEACTIONBODY", &r);
+  EXPECT_FALSE(std::get<AssocSurfaceActionBody>(out->value).middle_present);
+}
+
+TEST(AssocObjectReader, ThreePointAngularBodyByRelease) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1027}) {
+    EntityRecordBuilder b(version);
+    if (version == DwgVersion::AC1018) {
+      b.main.write_bit_long(1);
+      b.main.write_bit_long(0);
+      b.main.write_bit_long(0);
+      b.main.write_bit_long(0);
+      b.main.write_bit_long(1);  // one value parameter, so no integer and handle
+      b.main.write_bit_long(0);
+      b.write_text("x");
+      b.main.write_bit_long(0);
+      b.main.write_bit_long(0);
+      b.write_handle(0);
+    } else {
+      b.main.write_bit_short(1);
+      b.write_handle(0xA0);
+    }
+    b.main.write_bit_short(2);
+    for (std::uint64_t h : {0xA1u, 0xA2u, 0xA3u}) b.write_handle(h);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "ASSOC3POINTANGULARDIMACTIONBODY", &r);
+    const auto& body = std::get<AssocDimActionBody>(out->value);
+    EXPECT_EQ(body.kind, 3u);
+    EXPECT_EQ(body.second_version, 2);
+    EXPECT_EQ(body.handles, (std::array<std::uint64_t, 3>{0xA1, 0xA2, 0xA3}));
+    EXPECT_EQ(body.params.value_parameters.size(), version == DwgVersion::AC1018 ? 1u : 0u);
+    EXPECT_EQ(r.read_bit_short(), 77);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+TEST(AssocObjectReader, ArrayActionBodyItemsByFlag) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.write_text("a");
+  b.main.write_bit_long(3);
+  b.main.write_bit_long(2);
+  b.write_text("b");
+  for (const std::int32_t flags : {0, 0x16}) {
+    for (int i = 0; i < 4; ++i) b.main.write_bit_long(i);
+    b.main.write_bit_long(flags);
+    if (flags & 0x04) {
+      for (int i = 0; i < 16; ++i) b.main.write_bit_double(i);
+    } else {
+      b.main.write_bd_point(1.0, 2.0, 3.0);
+    }
+    if (flags & 0x02) {
+      for (int i = 0; i < 16; ++i) b.main.write_bit_double(0.5);
+    }
+    b.write_handle(0xB0);
+    if (flags & 0x10) b.write_handle(0xB1);
+  }
+  for (int i = 0; i < 16; ++i) b.main.write_bit_double(i == 0 ? 1.0 : 0.0);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  const auto out = read(b, "ASSOCARRAYACTIONBODY", &r);
+  const auto& body = std::get<AssocArrayActionBody>(out->value);
+  ASSERT_EQ(body.items.size(), 2u);
+  EXPECT_EQ(body.items[0].offset, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(body.items[0].second_transform, std::nullopt);
+  EXPECT_EQ(body.items[1].transform[15], 15.0);
+  EXPECT_TRUE(body.items[1].second_transform.has_value());
+  EXPECT_EQ(body.items[1].second_handle, 0xB1u);
+  EXPECT_EQ(body.trailing[0], 1.0);
+  EXPECT_EQ(r.read_bit_short(), 77);
+}
+
+struct EdgeCase {
+  const char* name;
+  std::int32_t type_code;
+  std::function<void(EntityRecordBuilder&)> write;
+  std::uint8_t curve_kind;
+  std::size_t values;
+};
+
+class EdgeActionParams : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(EdgeActionParams, CurveValuesByTypeCode) {
+  const EdgeCase& c = GetParam();
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  write_single_dependency_param(b);
+  b.write_handle(0xC0);
+  b.main.write_bit(true);
+  b.main.write_bit_long(c.type_code);
+  c.write(b);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  const auto out = read(b, "ASSOCEDGEACTIONPARAM", &r);
+  const auto& param = std::get<AssocEdgeActionParam>(out->value);
+  EXPECT_EQ(param.param.extra_integer, 9);
+  EXPECT_EQ(param.edge, 0xC0u);
+  EXPECT_EQ(param.curve_kind, c.curve_kind);
+  EXPECT_EQ(param.curve.size(), c.values);
+  EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_EQ(error_of(r), "");
+}
+
+void write_points(EntityRecordBuilder& b, int n) {
+  for (int i = 0; i < n; ++i) b.main.write_bd_point(i, 0.0, 0.0);
+}
+
+const EdgeCase kEdges[] = {
+    {"LineTwoPoints", 19, [](EntityRecordBuilder& b) { write_points(b, 2); }, 3, 2},
+    {"Type27ReadsNothing", 27, [](EntityRecordBuilder&) {}, 6, 0},
+    {"CircleThreePointsFourReals", 11,
+     [](EntityRecordBuilder& b) {
+       write_points(b, 3);
+       for (int i = 0; i < 4; ++i) b.main.write_bit_double(1.0);
+     },
+     1, 7},
+    {"EllipseThreePointsFiveReals", 17,
+     [](EntityRecordBuilder& b) {
+       write_points(b, 3);
+       for (int i = 0; i < 5; ++i) b.main.write_bit_double(1.0);
+     },
+     2, 8},
+    {"SplineGroups", 42,
+     [](EntityRecordBuilder& b) {
+       b.main.write_bit(true);
+       b.main.write_bit(false);
+       b.main.write_bit_long(3);
+       b.main.write_bit_double(0.0);
+       for (const std::int32_t count : {3, 0, 2}) {
+         b.main.write_bit_long(count);
+         b.main.write_bit_long(0);
+         b.main.write_bit_long(0);
+         if (count == 2) {
+           write_points(b, 2);
+         } else {
+           for (int i = 0; i < count; ++i) b.main.write_bit_double(i);
+         }
+       }
+     },
+     5, 4 + 9 + 3 + 2},
+    {"CompositeNestedNineDeep", 47,
+     [](EntityRecordBuilder& b) {
+       // Levels 0-7 each hold one composite; the composite at level 8 reads nothing.
+       for (int level = 0; level < 8; ++level) {
+         b.main.write_bit_long(1);
+         b.main.write_bit_long(47);
+       }
+     },
+     0, 16},
+};
+
+INSTANTIATE_TEST_SUITE_P(TypeCodes, EdgeActionParams, ::testing::ValuesIn(kEdges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AssocObjectReader, VariableAndNetwork) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_action(b, 1);
+  b.main.write_bit_long(4);
+  for (const char* text : {"a", "b", "c", "d"}) b.write_text(text);
+  b.main.write_bit_short(40);
+  b.main.write_bit_double(1.25);
+  b.main.write_bit(true);
+  b.write_text("e");
+  b.main.write_bit(false);
+  b.main.write_bit_long(1);
+  b.write_handle(0xD0);
+  b.main.write_bit_long(7);
+  MergedReader r;
+  auto out = read(b, "ASSOCVARIABLE", &r);
+  const auto& variable = std::get<AssocVariable>(out->value);
+  EXPECT_EQ(variable.texts[3], "d");
+  EXPECT_EQ(variable.value, (AssocTypedValue{40, 1.25}));
+  EXPECT_EQ(variable.fifth_text, "e");
+  ASSERT_EQ(variable.pairs.size(), 1u);
+  EXPECT_EQ(variable.pairs[0].handle, 0xD0u);
+  EXPECT_EQ(variable.pairs[0].integer, 7);
+  EXPECT_EQ(error_of(r), "");
+
+  EntityRecordBuilder n(DwgVersion::AC1018);
+  write_action(n, 1);
+  n.main.write_bit_short(1);
+  n.main.write_bit_long(2);
+  n.main.write_bit_long(1);
+  n.main.write_bit(false);
+  n.write_handle(0xD1);
+  n.main.write_bit_long(1);
+  n.write_handle(0xD2);
+  out = read(n, "AcDbAssocNetwork", &r);
+  const auto& network = std::get<AssocNetwork>(out->value);
+  EXPECT_EQ(network.actions, (std::vector<AssocHandleRef>{{0xD1, false}}));
+  EXPECT_EQ(network.owned_actions, std::vector<std::uint64_t>{0xD2});
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(AssocObjectReader, TruncatedRecordsReturnWhatWasRead) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_short(2);
+  b.main.write_bit_long(3);
+  b.write_handle(0x10);
+  b.write_handle(0x11);
+  b.main.write_bit_long(4);
+  b.main.write_bit_long(5);
+  b.main.write_bit_long(100000);  // more dependencies than the record holds
+  MergedReader r;
+  const auto out = read(b, "ASSOCACTION", &r);
+  ASSERT_TRUE(out.has_value());
+  const auto& action = std::get<AssocActionData>(out->value);
+  EXPECT_EQ(action.max_dependency_index, 5);
+  EXPECT_TRUE(action.dependencies.empty());
+  EXPECT_NE(error_of(r).find("Invalid DWG array count 100000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,449 @@
+// Further class-based objects built with the bit writer: name selection,
+// render presets and their release forms, section settings and view styles,
+// point clouds and map images, view representations, filters, indexes and
+// managers, truncated records.
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
+#include "io/dwg/entities/entity_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing_support::EntityRecordBuilder;
+using testing_support::error_of;
+
+std::optional<ExtendedObjectMember> read(const EntityRecordBuilder& b, std::string_view name,
+                                         MergedReader* keep = nullptr) {
+  MergedReader r = b.reader();
+  std::optional<ExtendedObjectMember> out;
+  object_reading::read_extended_member_by_class(out, r, name, b.version_class(), b.version);
+  if (keep) *keep = std::move(r);
+  return out;
+}
+
+void write_color(EntityRecordBuilder& b, std::uint32_t value) {
+  b.main.write_bit_short(0);
+  b.main.write_bit_long(static_cast<std::int32_t>(value));
+  b.main.write_raw_char(0);
+}
+
+TEST(ExtendedObjectMembers, NamesSelectMembersInAnyCase) {
+  const std::pair<const char*, std::size_t> known[] = {
+      {"layerfilter", 1},
+      {"AcDbPointCloudDef", 13},
+      {"COORDINATION_MODEL_DEFINITION", 18},
+      {"NavisworksModelDef", 18},
+      {"AcDbSectionViewStyle", 23},
+      {"ACDBVIEWREPORIENTATIONDEF", 30},
+  };
+  for (const auto& [name, index] : known) {
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    const auto out = read(b, name);
+    ASSERT_TRUE(out.has_value()) << name;
+    EXPECT_EQ(out->index(), index) << name;
+  }
+  for (const char* name : {"LAYER FILTER", "LAYERFILTERX", "AB", "ACDBVIEWREPMODELSPACESOURCEXYZW", "SPATIAL_INDEX"}) {
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    b.main.write_bit_long(9);
+    MergedReader r;
+    EXPECT_FALSE(read(b, name, &r).has_value()) << name;
+    EXPECT_EQ(r.main().bit_position(), 0);
+  }
+}
+
+TEST(ExtendedObjectMembers, OrientationDefinitionConsumesNoBit) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  ASSERT_TRUE(read(b, "ACDBVIEWREPORIENTATIONDEF", &r).has_value());
+  EXPECT_EQ(r.main().bit_position(), 0);
+}
+
+void write_render_common(EntityRecordBuilder& b, std::int32_t class_version) {
+  b.main.write_bit_long(class_version);
+  b.write_text("Preset");
+  for (bool f : {true, false, true, false}) b.main.write_bit(f);
+  b.write_text("env.png");
+  b.write_text("desc");
+  b.main.write_bit_long(3);
+}
+
+TEST(ExtendedObjectMembers, RenderSettingsPredefinedBitAndClassVersionByRelease) {
+  struct Case {
+    DwgVersion version;
+    std::int32_t stored_version;
+    bool reads_predefined;
+  };
+  for (const Case& c : {Case{DwgVersion::AC1024, 2, false}, Case{DwgVersion::AC1027, 1, true},
+                        Case{DwgVersion::AC1032, 1, true}}) {
+    EntityRecordBuilder b(c.version);
+    write_render_common(b, 2);
+    b.main.write_bit(true);
+    MergedReader r;
+    const auto out = read(b, "RENDERSETTINGS", &r);
+    const RenderSettingsCommon& common = std::get<RenderSettings>(*out).common;
+    EXPECT_EQ(common.class_version, c.stored_version);
+    EXPECT_EQ(common.predefined, c.reads_predefined);
+    EXPECT_EQ(common.environment_image_file, "env.png");
+    EXPECT_EQ(common.display_index, 3);
+    EXPECT_EQ(r.main().bits_remaining(), c.reads_predefined ? 0u : 1u);
+  }
+}
+
+TEST(ExtendedObjectMembers, RapidRtLastBitIsThePredefinedFlag) {
+  for (const DwgVersion version : {DwgVersion::AC1027, DwgVersion::AC1032}) {
+    EntityRecordBuilder b(version);
+    write_render_common(b, 1);
+    for (int i = 0; i < 6; ++i) b.main.write_bit_long(i);
+    b.main.write_bit_double(1.5);
+    b.main.write_bit_double(2.5);
+    b.main.write_bit(true);
+    MergedReader r;
+    const auto out = read(b, "RAPIDRTRENDERSETTINGS", &r);
+    const auto& settings = std::get<RapidRtRenderSettings>(*out);
+    EXPECT_EQ(settings.common.class_version, version == DwgVersion::AC1027 ? 2 : 1);
+    EXPECT_TRUE(settings.common.predefined);
+    EXPECT_EQ(settings.filter_type, 5);
+    EXPECT_EQ(settings.filter_height, 2.5);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
+TEST(ExtendedObjectMembers, RenderEnvironmentAndGlobal) {
+  EntityRecordBuilder e(DwgVersion::AC1021);
+  e.main.write_bit_long(1);
+  e.main.write_bit(true);
+  e.main.write_bit(false);
+  for (std::uint8_t c : {10, 20, 30}) e.main.write_raw_char(c);
+  for (double d : {1.0, 2.0, 3.0, 4.0}) e.main.write_bit_double(d);
+  e.main.write_bit(true);
+  e.write_text("sky.hdr");
+  MergedReader r;
+  auto out = read(e, "RenderEnvironment", &r);
+  const auto& environment = std::get<RenderEnvironment>(*out);
+  EXPECT_EQ(environment.fog_color, (std::array<std::uint8_t, 3>{10, 20, 30}));
+  EXPECT_EQ(environment.fog[3], 4.0);
+  EXPECT_EQ(environment.environment_image_file, "sky.hdr");
+  EXPECT_EQ(error_of(r), "");
+
+  EntityRecordBuilder g(DwgVersion::AC1018);
+  for (int i = 0; i < 3; ++i) g.main.write_bit_long(i + 1);
+  g.main.write_bit(true);
+  g.write_text("out.png");
+  g.main.write_bit_long(640);
+  g.main.write_bit_long(480);
+  g.main.write_bit(false);
+  g.main.write_bit(true);
+  out = read(g, "RENDERGLOBAL", &r);
+  const auto& global = std::get<RenderGlobal>(*out);
+  EXPECT_EQ(global.destination, 3);
+  EXPECT_EQ(global.height, 480);
+  EXPECT_TRUE(global.high_level_info);
+  EXPECT_EQ(error_of(r), "");
+}
+
+void write_geometry_entry(EntityRecordBuilder& b, bool line_weight) {
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.main.write_bit_long(3);
+  if (b.version_class() >= 3) {
+    write_color(b, 0xC3000000u | 4u);
+  } else {
+    b.main.write_bit_short(4);
+  }
+  b.write_text("L");
+  b.write_text("LT");
+  b.main.write_bit_double(1.0);
+  b.write_text("PS");
+  if (line_weight) b.main.write_bit_long(25);
+  b.main.write_bit_short(5);
+  b.main.write_bit_short(6);
+  b.main.write_bit_short(7);
+  b.write_text("ANSI31");
+  b.main.write_bit_double(0.5);
+  b.main.write_bit_double(1.5);
+  b.main.write_bit_double(2.5);
+}
+
+void write_type_settings(EntityRecordBuilder& b, std::int32_t type) {
+  b.main.write_bit_long(type);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  b.write_handle(0x40);
+  b.write_handle(0x41);
+  b.write_text("file");
+  b.main.write_bit_long(1);
+  write_geometry_entry(b, b.version_class() >= 2);
+}
+
+TEST(ExtendedObjectMembers, SectionSettingsKeepFourTypesAndReadPastTheRest) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(2);
+  b.main.write_bit_long(6);
+  for (int i = 0; i < 6; ++i) write_type_settings(b, i + 1);
+  b.main.write_bit_short(77);
+  MergedReader r;
+  const auto out = read(b, "SECTION_SETTINGS", &r);
+  const auto& settings = std::get<SectionSettings>(*out);
+  ASSERT_EQ(settings.types.size(), 4u);
+  EXPECT_EQ(settings.dropped_types, 2u);
+  EXPECT_EQ(settings.types[3].section_type, 4);
+  const SectionGeometrySettings& geometry = settings.types[0].geometry.at(0);
+  EXPECT_EQ(geometry.line_weight, 25);
+  EXPECT_EQ(geometry.color, CadColor::index(4));
+  EXPECT_EQ(geometry.hatch_pattern, "ANSI31");
+  EXPECT_EQ(r.read_bit_short(), 77);
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(ExtendedObjectMembers, SectionGeometryBeforeAc1015HasNoLineWeight) {
+  EntityRecordBuilder b(DwgVersion::AC1014);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  write_type_settings(b, 1);
+  MergedReader r;
+  const auto out = read(b, "SECTION_SETTINGS", &r);
+  const SectionGeometrySettings& geometry = std::get<SectionSettings>(*out).types.at(0).geometry.at(0);
+  EXPECT_EQ(geometry.line_weight, 0);
+  EXPECT_EQ(geometry.face_transparency, 5);
+  EXPECT_EQ(geometry.hatch_scale, 2.5);
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(ExtendedObjectMembers, SectionManagerCountCodeThreeIs256) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit(true);
+  b.main.write_2bits(3);
+  for (int i = 0; i < 256; ++i) b.write_handle(0x100 + i);
+  MergedReader r;
+  const auto out = read(b, "SECTION_MANAGER", &r);
+  const auto& manager = std::get<SectionManager>(*out);
+  ASSERT_EQ(manager.sections.size(), 256u);
+  EXPECT_EQ(manager.sections[255], 0x1FFu);
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(ExtendedObjectMembers, DetailViewStyleHeaderByRelease) {
+  for (const DwgVersion version : {DwgVersion::AC1027, DwgVersion::AC1032}) {
+    EntityRecordBuilder b(version);
+    b.main.write_bit_short(1);
+    b.write_text("desc");
+    b.main.write_bit(true);
+    if (version == DwgVersion::AC1032) {
+      b.write_text("Shown");
+      b.main.write_bit_long(8);
+    }
+    b.main.write_bit_short(2);
+    b.main.write_bit_long(3);
+    b.write_handle(0x50);
+    write_color(b, 0xC3000000u | 1u);
+    b.main.write_bit_double(0.25);
+    b.write_text("IOQ");
+    MergedReader r;
+    const auto out = read(b, "ACDBDETAILVIEWSTYLE", &r);
+    const auto& style = std::get<DetailViewStyle>(*out);
+    EXPECT_EQ(style.header.display_name, version == DwgVersion::AC1032 ? "Shown" : "");
+    EXPECT_EQ(style.header.flags, version == DwgVersion::AC1032 ? 8 : 0);
+    EXPECT_EQ(style.class_version, 2);
+    EXPECT_EQ(style.identifier_style, 0x50u);
+    EXPECT_EQ(style.identifier_exclude, "IOQ");
+  }
+}
+
+TEST(ExtendedObjectMembers, PointCloudDefinitionPointCount) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit_long(1);
+  b.write_text("scan.rcs");
+  b.main.write_bit(true);
+  for (std::uint8_t byte : {1, 0, 0, 0, 1, 0, 0, 0}) b.main.write_raw_char(byte);
+  b.main.write_bd_point(0.0, 0.0, 0.0);
+  b.main.write_bd_point(1.0, 2.0, 3.0);
+  MergedReader r;
+  const auto out = read(b, "ACDBPOINTCLOUDDEF_EX", &r);
+  const PointCloudDef& def = std::get<PointCloudDefEx>(*out).def;
+  EXPECT_EQ(def.point_count, 4294967297u);
+  EXPECT_TRUE(def.valid);
+  EXPECT_EQ(def.extents_max, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(ExtendedObjectMembers, ColorMapWithAnEmptyFirstList) {
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  b.main.write_bit_short(1);
+  for (const char* scheme : {"a", "b", "c"}) b.write_text(scheme);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  b.write_text("ramp");
+  b.main.write_bit_short(2);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(0x00FF00);
+  b.main.write_bit(true);
+  b.write_text("tail");
+  MergedReader r;
+  const auto out = read(b, "POINTCLOUDCOLORMAP", &r);
+  const auto& map = std::get<PointCloudColorMap>(*out);
+  EXPECT_TRUE(map.first_ramps.empty());
+  ASSERT_EQ(map.second_ramps.size(), 1u);
+  EXPECT_EQ(map.second_ramps[0].steps, (std::vector<PointCloudColorStep>{{0x00FF00, true}}));
+  EXPECT_EQ(map.second_ramps[0].second_text, "tail");
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(ExtendedObjectMembers, GeoMapImagePositionIsRaw) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit_long(2);
+  const std::uint64_t before = b.main.bit_position();
+  for (int i = 0; i < 3; ++i) b.main.write_raw_double(0.0);
+  EXPECT_EQ(b.main.bit_position() - before, 192u);
+  b.main.write_2rd(4.0, 5.0);
+  b.main.write_bit_short(3);
+  b.main.write_bit(true);
+  for (std::uint8_t byte : {50, 60, 70}) b.main.write_raw_char(byte);
+  MergedReader r;
+  const auto out = read(b, "GEOMAPIMAGE", &r);
+  const auto& image = std::get<GeoMapImage>(*out);
+  EXPECT_EQ(image.size, (std::array<double, 2>{4.0, 5.0}));
+  EXPECT_EQ(image.fade, 70u);
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(ExtendedObjectMembers, FiltersIndexesAndManagers) {
+  EntityRecordBuilder index(DwgVersion::AC1018);
+  index.main.write_bit_long(0);
+  index.main.write_bit_short(77);
+  MergedReader r;
+  auto out = read(index, "PARTIAL_VIEWING_INDEX", &r);
+  EXPECT_FALSE(std::get<PartialViewingIndex>(*out).has_entries);
+  EXPECT_EQ(r.read_bit_short(), 77);
+
+  EntityRecordBuilder filter(DwgVersion::AC1018);
+  filter.main.write_bit_long(100000);
+  out = read(filter, "LAYERFILTER", &r);
+  EXPECT_TRUE(std::get<LayerFilter>(*out).names.empty());
+  EXPECT_NE(error_of(r).find("Invalid DWG array count 100000"), std::string::npos);
+
+  EntityRecordBuilder context(DwgVersion::AC1021);
+  context.write_handle(0x60);
+  context.main.write_bit_long(1);
+  context.write_handle(0x61);
+  context.main.write_bit_long(1);
+  context.write_handle(0x62);
+  context.write_text("1:1");
+  out = read(context, "CONTEXTDATAMANAGER", &r);
+  const auto& manager = std::get<ContextDataManager>(*out);
+  ASSERT_EQ(manager.sub_managers.size(), 1u);
+  EXPECT_EQ(manager.sub_managers[0].entries, (std::vector<ContextDataEntry>{{"1:1", 0x62}}));
+  EXPECT_EQ(error_of(r), "");
+
+  EntityRecordBuilder old_vba(DwgVersion::AC1014);
+  old_vba.main.write_bit_long(4);
+  EXPECT_FALSE(read(old_vba, "VBA_PROJECT", &r).has_value());
+  EXPECT_EQ(r.main().bit_position(), 0);
+  EntityRecordBuilder vba(DwgVersion::AC1018);
+  vba.main.write_bit_long(2);
+  vba.main.write_raw_char(1);
+  vba.main.write_raw_char(2);
+  EXPECT_TRUE(read(vba, "VBA_PROJECT", &r).has_value());
+
+  EntityRecordBuilder options(DwgVersion::AC1027);
+  options.main.write_bit_short(3);
+  out = read(options, "CSACDOCUMENTOPTIONS", &r);
+  EXPECT_EQ(std::get<CsacDocumentOptions>(*out).class_version, 3);
+}
+
+void write_view_rep_head(EntityRecordBuilder& b) {
+  for (int i = 0; i < 5; ++i) b.main.write_bit_long(i);
+  b.write_text("first");
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.write_text("second");
+  b.main.write_bit_long_long(5);
+  b.main.write_bit(true);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long_long(6);
+  b.main.write_bit_long(1);
+  b.main.write_bit_short(2);
+  b.main.write_bit_short(3);
+  for (int i = 0; i < 8; ++i) b.main.write_raw_char(static_cast<std::uint8_t>(i));
+  b.main.write_raw_char(9);
+  for (int i = 0; i < 16; ++i) b.main.write_bit_double(i);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long_long(7);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+}
+
+TEST(ExtendedObjectMembers, ViewRepItemsNamedListsAndOptionalParts) {
+  EntityRecordBuilder b(DwgVersion::AC1032);
+  write_view_rep_head(b);
+  b.main.write_bit_long(2);
+  for (const std::int32_t kind : {12, 19}) {
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(1);
+    b.write_handle(0x70);
+    b.main.write_bit(true);
+    b.main.write_bit_long(3);
+    b.main.write_bit(false);
+    b.main.write_bit_long(kind);
+    if (kind == 19) {
+      b.main.write_bd_point(1.0, 0.0, 0.0);
+      b.main.write_bd_point(2.0, 0.0, 0.0);
+    }
+    b.main.write_bit(true);
+  }
+  for (int i = 0; i < 7; ++i) b.write_handle(0x80 + i);
+  b.main.write_2rd(1.0, 2.0);
+  b.main.write_bit_double(3.0);
+  b.write_handle(0x90);
+  b.main.write_bit(false);
+  b.main.write_bit_short(4);
+  b.write_handle(0x91);
+  b.write_handle(0x92);
+  b.main.write_bit_long(1);
+  b.write_text("list");
+  b.main.write_bit_short(0);  // one handle follows
+  b.write_handle(0x93);
+  b.main.write_bit_long(5);  // presence word: a handle follows
+  b.write_handle(0x94);
+  b.main.write_bit(true);
+  b.write_handle(0x95);
+  for (int i = 0; i < 2; ++i) b.main.write_bit_long(i);
+  b.main.write_bit_long_long(8);
+  for (int i = 0; i < 2; ++i) b.main.write_bit_long(i);
+  b.main.write_bit_long_long(9);
+  b.main.write_bit(false);  // no optional block: the last handle follows
+  b.write_handle(0x96);
+  MergedReader r;
+  const auto out = read(b, "AcDbViewRep", &r);
+  const ViewRep& rep = std::get<ViewRep>(*out);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(rep.second_name, "second");
+  EXPECT_EQ(rep.value2, 6u);
+  EXPECT_EQ(rep.source.bytes[7], 7u);
+  EXPECT_EQ(rep.transform[15], 15.0);
+  ASSERT_EQ(rep.items.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(rep.items[0].geometry));
+  EXPECT_TRUE(rep.items[0].final_flag);
+  EXPECT_EQ(std::get<ViewRepSegment>(rep.items[1].geometry).points[1], (Vector3{2.0, 0.0, 0.0}));
+  EXPECT_EQ(rep.handles[6], 0x86u);
+  ASSERT_EQ(rep.named_handles.size(), 1u);
+  EXPECT_EQ(rep.named_handles[0].handles, std::vector<std::uint64_t>{0x93});
+  EXPECT_EQ(rep.optional_handle, std::optional<std::uint64_t>(0x94));
+  EXPECT_EQ(rep.block, std::nullopt);
+  EXPECT_EQ(rep.last_handle, 0x96u);
+}
+
+TEST(ExtendedObjectMembers, TruncatedRecordStillGivesItsMember) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit_long(1);
+  MergedReader r;
+  const auto out = read(b, "RENDERENTRY", &r);
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(std::get<RenderEntry>(*out).class_version, 1);
+  EXPECT_FALSE(error_of(r).empty());
+}
+
+}  // namespace
+}  // namespace kestrand
