@@ -7,6 +7,7 @@
 #if __has_include("io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h")
 #define KESTRAND_HAS_ENTITY_READERS 1
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "io/dwg/entity_decoders_p.h"
 #else
 #define KESTRAND_HAS_ENTITY_READERS 0
 #endif
@@ -243,8 +244,16 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       return true;
     }
     default:
-      return false;
+      break;
   }
+  using namespace entity_decoding;
+  return decode_polyline_entity(context, item, record, common, chunk) ||
+         decode_dimension_entity(context, item, record, common, chunk) ||
+         decode_curve_entity(context, item, record, common, chunk) ||
+         decode_annotation_entity(context, item, record, common, chunk) ||
+         decode_frame_entity(context, item, record, common, chunk) ||
+         decode_modeler_entity(context, item, record, common, chunk) ||
+         decode_extended_entity(context, item, record, common, chunk);
 }
 
 #else
