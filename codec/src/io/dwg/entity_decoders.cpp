@@ -161,6 +161,14 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
         insert.is_minsert = true;
       } else {
         DwgObjectReader::read_insert(data, record, vc);
+        // A view-representation block reference carries one more handle.
+        if (const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
+            found && item.stored_type >= 500) {
+          if (entity_decoding::same_ignoring_case(found->dxf_name, "ACDBVIEWREPBLOCKREFERENCE") ||
+              entity_decoding::same_ignoring_case(found->dxf_name, "ACIDBLOCKREFERENCE")) {
+            if (const std::uint64_t view = record.read_handle_reference(); view != 0) insert.view_rep_handle = view;
+          }
+        }
       }
       insert.common = std::move(common);
       insert.block_name = block_name(context, data.block_header);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,15 @@ inline std::string text_style_name(const DecodeContext& context, std::uint64_t h
 
 inline std::string dimension_style_name(const DecodeContext& context, std::uint64_t handle) {
   return table_name_or(context.names->dim_styles, handle, "Standard");
+}
+
+inline bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
 }
 
 // A handle kept only when it is not zero.

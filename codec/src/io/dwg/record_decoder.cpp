@@ -189,8 +189,14 @@ void keep_entity_raw(const DecodeContext& context, const DecodeWorkItem& item, C
                      const MergedReader& record, DecodedChunk& chunk) {
   UnknownEntity unknown;
   unknown.common = std::move(common);
-  unknown.dxf_name = lookup_class_name(context.reader->classes(), item.stored_type);
-  if (item.stored_type < 500) unknown.dxf_name = std::string(dwg_record_type_name(item.stored_type));
+  if (item.stored_type < 500) {
+    unknown.dxf_name = std::string(dwg_record_type_name(item.stored_type));
+  } else if (const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
+             found && !found->dxf_name.empty()) {
+    unknown.dxf_name = found->dxf_name;
+  } else {
+    unknown.dxf_name = fmt::format("DWG_TYPE_{}", item.dispatch_code);
+  }
   if (record.main().data()) unknown.raw_dwg_record = *record.main().data();
   unknown.dwg_object_type = item.stored_type;
   unknown.handle_stream_bits = record.handle_stream_size;
