@@ -1,7 +1,11 @@
 // Records kept as extended entities: OLEFRAME, ACAD_PROXY_ENTITY, CAMERA,
 // ARCALIGNEDTEXT, RTEXT and the two point-cloud kinds.
+#include <array>
+#include <string_view>
+
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
 #include "io/dwg/entity_decoders_p.h"
+#include "support/class_names.h"
 
 namespace kestrand::entity_decoding {
 
@@ -94,6 +98,53 @@ ExtendedPointCloudEx point_cloud_ex(PointCloudExRecord& r) {
   return out;
 }
 
+// Dynamic-block parameter and grip entities whose records carry nothing the
+// codec keeps beyond their kind.
+constexpr std::array<std::string_view, 14> kDynamicBlockEntityClasses = {
+    "AcDbBlockPointParameterEntity",     "AcDbBlockVisibilityGripEntity",   "AcDbBlockXYParameterEntity",
+    "AcDbBlockFlipParameterEntity",      "AcDbBlockXYGripEntity",           "AcDbBlockRotationGripEntity",
+    "AcDbBlockFlipGripEntity",           "AcDbBlockLinearParameterEntity",  "AcDbBlockRotationParameterEntity",
+    "AcDbBlockLinearGripEntity",         "AcDbBlockPolarGripEntity",        "AcDbBlockVisibilityParameterEntity",
+    "AcDbBlockAlignmentParameterEntity", "AcDbBlockBasepointParameterEntity"};
+
+// Entity classes without a dispatch code of their own, by object-class name
+// (compared exactly). False leaves the record to be kept raw.
+bool decode_class_entity(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
+                         CadEntityCommon& common, DecodedChunk& chunk) {
+  const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.dispatch_code));
+  if (!found) return false;
+  const std::string& name = found->cpp_class_name;
+  if (name.size() < 8 || name.size() > 41) return false;
+  if (std::find(kDynamicBlockEntityClasses.begin(), kDynamicBlockEntityClasses.end(), name) !=
+      kDynamicBlockEntityClasses.end()) {
+    const std::string& dxf_name = found->dxf_name.empty() ? name : found->dxf_name;
+    const std::int64_t kind = extended_entity_kind_from_name(dxf_name);
+    if (kind < 0) return true;  // an unknown grip kind leaves no entity
+    DynamicBlockEntity entity;
+    entity.inner_tag = static_cast<std::uint64_t>(kind);
+    entity.name = dxf_name;
+    push_extended(chunk, common, std::move(entity));
+    return true;
+  }
+  if (name == "AcDbViewBorder") {
+    DrawingView view;
+    view.common = std::move(common);
+    view.handle_330 = record.read_handle_reference();
+    view.handle_340 = record.read_handle_reference();
+    view.flags = record.read_bit_short();
+    std::array<double, 8> values{};
+    for (double& value : values) value = record.read_raw_double();
+    view.border_min = {values[0], values[1]};
+    view.border_max = {values[2], values[3]};
+    view.reference_point = {values[4], values[5]};
+    view.view_scale = values[6];
+    view.rotation = values[7];
+    push(chunk, std::move(view));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
@@ -150,7 +201,8 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
       return true;
     }
     default:
-      return false;
+      return (item.dispatch_code == 9 || item.dispatch_code >= 500) &&
+             decode_class_entity(context, item, record, common, chunk);
   }
 }
 
