@@ -398,9 +398,25 @@ struct Builder {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> next_links;
   std::unordered_map<std::uint64_t, std::vector<Attrib>> staged_attributes;
 
-  // Sub-entities join their owners: INSERTs receive their attributes.
+  PolylineAssembly polylines;
+
+  // Sub-entities join their owners: polylines receive their vertices, INSERTs
+  // their attributes and SEQEND handles.
   void post_pass() {
     const std::uint64_t start = monotonic_ns();
+    polylines.finish(next_links, [&](CadEntity&& polyline) {
+      processed = saturating_add(processed, 1);
+      store_entity(std::make_shared<CadEntity>(std::move(polyline)));
+    });
+    if (polylines.has_seqends()) {
+      for (SharedEntity& slot : document.entities) {
+        if (!slot->is<Insert>()) continue;
+        const std::uint64_t* seqend = polylines.seqend_of(slot->common().handle);
+        if (seqend && slot->get_if<Insert>()->seqend_handle != *seqend) {
+          make_entity_unique(slot).get_if<Insert>()->seqend_handle = *seqend;
+        }
+      }
+    }
     for (auto& [owner, attributes] : staged_attributes) {
       const auto it = document.entity_index.find(owner);
       if (it == document.entity_index.end()) continue;
@@ -414,23 +430,30 @@ struct Builder {
     if (perf) std::fprintf(stderr, "[perf] dwg-build post=%.1fms\n", elapsed_ms(start));
   }
 
+  // Stores a decoded entity through the entity hook; false when the hook drops
+  // it or its handle is already taken.
+  bool store_entity(SharedEntity entity) {
+    if (hook) {
+      std::optional<CadEntity> kept = hook(document, *entity);
+      if (!kept) return false;
+      entity = std::make_shared<CadEntity>(std::move(*kept));
+    }
+    const std::uint64_t handle = entity->common().handle;
+    if (document.entity_index.count(handle) != 0) return false;
+    document.entity_index.emplace(handle, document.entities.size());
+    document.entities.push_back(std::move(entity));
+    return true;
+  }
+
   void commit(DecodedChunk& chunk) {
     for (const BuildDiagnostic& d : chunk.diagnostics) {
       if ((d.flags & 1) == 0) decode_skipped = saturating_add(decode_skipped, 1);
       report_issue(d.code, d.message, d.handle, d.position, d.type_code);
     }
     for (SharedEntity& entity : chunk.entities) {
-      if (hook) {
-        std::optional<CadEntity> kept = hook(document, *entity);
-        if (!kept) continue;
-        entity = std::make_shared<CadEntity>(std::move(*kept));
-      }
-      const std::uint64_t handle = entity->common().handle;
-      if (document.entity_index.count(handle) != 0) continue;
-      document.entity_index.emplace(handle, document.entities.size());
-      document.entities.push_back(std::move(entity));
-      processed = saturating_add(processed, 1);
+      if (store_entity(std::move(entity))) processed = saturating_add(processed, 1);
     }
+    polylines.merge(std::move(chunk.polylines));
     for (auto& [handle, object] : chunk.objects) {
       document.objects.insert(handle, std::move(object));
       processed = saturating_add(processed, 1);

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "io/dwg/version_class.h"
+
 namespace kestrand {
 
 namespace {
@@ -15,47 +19,22 @@ Vector3 normalised(const Vector3& v) {
 
 void write_point(BitWriter& w, const Vector3& p) { w.write_bd_point(p.x, p.y, p.z); }
 
-// The LWPOLYLINE body of embedded records.
-std::optional<CadEntity> read_lwpolyline(MergedReader& m) {
+// The LWPOLYLINE body of embedded records (points always as 2RD).
+std::optional<CadEntity> read_lwpolyline(MergedReader& m, DwgVersion version) {
+  LwPolylineRecord data;
+  DwgObjectReader::read_lwpolyline(data, m, dwg_version_class(version), true);
   LwPolyline polyline;
-  const auto flags = static_cast<std::uint16_t>(m.read_bit_short());
-  if (flags & 0x4) polyline.constant_width = m.read_bit_double();
-  if (flags & 0x8) polyline.elevation = m.read_bit_double();
-  if (flags & 0x2) polyline.thickness = m.read_bit_double();
-  if (flags & 0x1) polyline.normal = point_of(m.read_3bd());
-  const std::int32_t count = m.read_checked_count();
-  const std::int32_t bulges = (flags & 0x10) ? m.read_checked_count() : 0;
-  const std::int32_t ids = (flags & 0x400) ? m.read_checked_count() : 0;
-  const std::int32_t widths = (flags & 0x20) ? m.read_checked_count() : 0;
-  polyline.closed = (flags & 0x200) != 0;
-  polyline.plinegen = (flags & 0x100) != 0;
-  const auto points = static_cast<std::int32_t>(m.checked_count_per_item(count, 128));
-  polyline.vertices.resize(static_cast<std::size_t>(points));
-  for (auto& vertex : polyline.vertices) {
-    const auto p = m.read_2rd();
-    vertex.x = p[0];
-    vertex.y = p[1];
-  }
-  for (std::int32_t i = 0; i < bulges; ++i) {
-    const double bulge = m.read_bit_double();
-    if (i < points) polyline.vertices[static_cast<std::size_t>(i)].bulge = bulge;
-  }
-  for (std::int32_t i = 0; i < ids; ++i) {
-    const std::int32_t id = m.read_bit_long();
-    if (i < points) polyline.vertices[static_cast<std::size_t>(i)].id = id;
-  }
-  for (std::int32_t i = 0; i < widths; ++i) {
-    const double start = m.read_bit_double();
-    const double end = m.read_bit_double();
-    if (i < points) {
-      polyline.vertices[static_cast<std::size_t>(i)].start_width = start;
-      polyline.vertices[static_cast<std::size_t>(i)].end_width = end;
-    }
-  }
+  polyline.vertices = std::move(data.vertices);
+  polyline.constant_width = data.constant_width;
+  polyline.elevation = data.elevation;
+  polyline.thickness = data.thickness;
+  polyline.normal = data.normal;
+  polyline.closed = (data.flags & 0x200) != 0;
+  polyline.plinegen = (data.flags & 0x100) != 0;
   return CadEntity(std::move(polyline));
 }
 
-std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code) {
+std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code, DwgVersion version) {
   switch (type_code) {
     case 17: {
       Arc arc;
@@ -109,7 +88,7 @@ std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code) 
       xline.direction = normalised(point_of(m.read_3bd()));
       return CadEntity(xline);
     }
-    case 77: return read_lwpolyline(m);
+    case 77: return read_lwpolyline(m, version);
     default: return std::nullopt;
   }
 }
@@ -180,7 +159,7 @@ std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std
   MergedReader m(BitReader(make_dwg_bytes(std::move(cut)), version), std::nullopt, std::nullopt);
   m.main_data_end = static_cast<std::int64_t>(bit_count);
   m.main().set_end_limit(static_cast<std::int64_t>(bit_count));
-  std::optional<CadEntity> entity = decode_fields(m, type_code);
+  std::optional<CadEntity> entity = decode_fields(m, type_code, version);
   if (!entity || m.first_stream_error()) return EmbeddedRecord(std::move(raw));
   return EmbeddedRecord(std::move(*entity));
 }

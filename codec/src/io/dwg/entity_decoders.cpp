@@ -7,6 +7,7 @@
 #if __has_include("io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h")
 #define KESTRAND_HAS_ENTITY_READERS 1
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "io/dwg/entity_decoders_p.h"
 #else
 #define KESTRAND_HAS_ENTITY_READERS 0
 #endif
@@ -160,6 +161,14 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
         insert.is_minsert = true;
       } else {
         DwgObjectReader::read_insert(data, record, vc);
+        // A view-representation block reference carries one more handle.
+        if (const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
+            found && item.stored_type >= 500) {
+          if (entity_decoding::same_ignoring_case(found->dxf_name, "ACDBVIEWREPBLOCKREFERENCE") ||
+              entity_decoding::same_ignoring_case(found->dxf_name, "ACIDBLOCKREFERENCE")) {
+            if (const std::uint64_t view = record.read_handle_reference(); view != 0) insert.view_rep_handle = view;
+          }
+        }
       }
       insert.common = std::move(common);
       insert.block_name = block_name(context, data.block_header);
@@ -243,8 +252,16 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       return true;
     }
     default:
-      return false;
+      break;
   }
+  using namespace entity_decoding;
+  return decode_polyline_entity(context, item, record, common, chunk) ||
+         decode_dimension_entity(context, item, record, common, chunk) ||
+         decode_curve_entity(context, item, record, common, chunk) ||
+         decode_annotation_entity(context, item, record, common, chunk) ||
+         decode_frame_entity(context, item, record, common, chunk) ||
+         decode_modeler_entity(context, item, record, common, chunk) ||
+         decode_extended_entity(context, item, record, common, chunk);
 }
 
 #else

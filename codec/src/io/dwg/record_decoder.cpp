@@ -177,6 +177,8 @@ CadEntityCommon entity_common(const DecodeContext& context, const EntityCommonDa
   common.color_handle = data.color_book;
   common.linetype_scale = data.linetype_scale;
   common.invisible = data.invisible;
+  // Bit 0: the record keeps part of its data in the data-storage section.
+  common.reserved_flag = data.has_binary_data ? 1 : 0;
   common.proxy_graphics = data.graphics;
   common.raw_record = make_source_record(record);
   return common;
@@ -187,8 +189,14 @@ void keep_entity_raw(const DecodeContext& context, const DecodeWorkItem& item, C
                      const MergedReader& record, DecodedChunk& chunk) {
   UnknownEntity unknown;
   unknown.common = std::move(common);
-  unknown.dxf_name = lookup_class_name(context.reader->classes(), item.stored_type);
-  if (item.stored_type < 500) unknown.dxf_name = std::string(dwg_record_type_name(item.stored_type));
+  if (item.stored_type < 500) {
+    unknown.dxf_name = std::string(dwg_record_type_name(item.stored_type));
+  } else if (const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
+             found && !found->dxf_name.empty()) {
+    unknown.dxf_name = found->dxf_name;
+  } else {
+    unknown.dxf_name = fmt::format("DWG_TYPE_{}", item.dispatch_code);
+  }
   if (record.main().data()) unknown.raw_dwg_record = *record.main().data();
   unknown.dwg_object_type = item.stored_type;
   unknown.handle_stream_bits = record.handle_stream_size;
@@ -297,12 +305,13 @@ void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& ite
 struct ChunkMark {
   std::size_t entities, objects, eed, xdictionaries, reactors, links, raw, attributes;
   std::map<std::int16_t, std::uint64_t> kept;
+  PolylineStaging::Mark polylines;
 };
 
 ChunkMark mark(const DecodedChunk& chunk) {
   return {chunk.entities.size(), chunk.objects.size(),     chunk.object_eed.size(),  chunk.object_xdictionaries.size(),
           chunk.object_reactors.size(), chunk.next_entity_links.size(), chunk.raw_records.size(), chunk.attributes.size(),
-          chunk.kept_raw_by_type};
+          chunk.kept_raw_by_type, chunk.polylines.mark()};
 }
 
 void roll_back(DecodedChunk& chunk, ChunkMark& at) {
@@ -315,6 +324,7 @@ void roll_back(DecodedChunk& chunk, ChunkMark& at) {
   chunk.raw_records.resize(at.raw);
   chunk.attributes.resize(at.attributes);
   chunk.kept_raw_by_type = std::move(at.kept);
+  chunk.polylines.roll_back(at.polylines);
 }
 
 bool is_auxiliary_record_class(const DwgClassMap& classes, std::int16_t stored_type, std::int16_t dispatch_code) {

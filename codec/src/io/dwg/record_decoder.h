@@ -17,6 +17,7 @@
 #include "document/cad_document.h"
 #include "io/dwg/dwg_stream_readers/common_data.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/polyline_staging.h"
 
 namespace kestrand {
 
@@ -69,6 +70,8 @@ struct DecodedChunk {
   std::vector<std::pair<std::uint64_t, Attrib>> attributes;
   // Records kept raw because their type has no reader: dispatch code -> count.
   std::map<std::int16_t, std::uint64_t> kept_raw_by_type;
+  // Polylines, their vertices and SEQEND links waiting for the builder.
+  PolylineStaging polylines;
   std::uint64_t model_space_handle = 0;
   std::uint64_t paper_space_handle = 0;
   DwgVersion version = DwgVersion::Unknown;

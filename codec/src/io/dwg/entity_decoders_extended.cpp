@@ -1,0 +1,209 @@
+// Records kept as extended entities: OLEFRAME, ACAD_PROXY_ENTITY, CAMERA,
+// ARCALIGNEDTEXT, RTEXT and the two point-cloud kinds.
+#include <array>
+#include <string_view>
+
+#include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
+#include "io/dwg/entity_decoders_p.h"
+#include "support/class_names.h"
+
+namespace kestrand::entity_decoding {
+
+namespace {
+
+void push_extended(DecodedChunk& chunk, CadEntityCommon& common, ExtendedEntity::Payload payload) {
+  ExtendedEntity entity;
+  entity.common = std::move(common);
+  entity.payload = std::move(payload);
+  push(chunk, std::move(entity));
+}
+
+std::vector<ProxyObjectReference> references(const std::vector<ProxyHandleRef>& handles) {
+  std::vector<ProxyObjectReference> out;
+  out.reserve(handles.size());
+  for (const ProxyHandleRef& h : handles) out.push_back({h.value, h.kind});
+  return out;
+}
+
+ExtendedEntity::Payload proxy_payload(ProxyEntityResult& result) {
+  if (auto* registered = std::get_if<RegisteredClassEntityRecord>(&result.value)) {
+    ExtendedNamed named;
+    named.name = registered->blob.dxf_name;
+    named.references = references(registered->handles);
+    return named;
+  }
+  auto& r = std::get<ProxyEntityRecord>(result.value);
+  ExtendedProxyEntity proxy;
+  proxy.graphics = std::move(r.graphics);
+  proxy.entity_data = std::move(r.main_data);
+  proxy.string_data_bits = r.text_data.total_bits;
+  proxy.references = references(r.handles);
+  proxy.class_id = static_cast<std::int32_t>(r.proxy_class_type);
+  proxy.application_class_id = static_cast<std::int32_t>(r.class_id);
+  proxy.drawing_version = static_cast<std::int32_t>(r.drawing_format);
+  proxy.maintenance_version = static_cast<std::int32_t>(r.maintenance_version);
+  proxy.data_format = r.data_format_is_dxf ? 1 : 0;
+  return proxy;
+}
+
+ExtendedPointCloud point_cloud(PointCloudRecord& r) {
+  ExtendedPointCloud out;
+  out.name = std::move(r.name);
+  out.names_2 = std::move(r.names);
+  out.name_3 = std::move(r.second_name);
+  out.location = r.position;
+  out.extents_min = r.point_a;
+  out.extents_max = r.point_b;
+  out.value_92 = r.point_count;
+  out.point = r.origin;
+  out.axis_x = r.axis_x;
+  out.axis_y = r.axis_y;
+  out.axis_z = r.axis_z;
+  out.handle_330 = r.definition;
+  out.handle_360 = r.reactor;
+  out.reals = {r.real_a, r.real_b, r.real_c, r.real_d};
+  out.values = {r.version, r.short_a};
+  out.flag_290 = r.flag_a;
+  return out;
+}
+
+ExtendedPointCloudEx point_cloud_ex(PointCloudExRecord& r) {
+  ExtendedPointCloudEx out;
+  out.name = std::move(r.name);
+  out.names = std::move(r.texts);
+  out.values_93 = std::move(r.values);
+  out.texts = {std::move(r.text_a), std::move(r.text_b), std::move(r.text_c)};
+  out.crop_regions.reserve(r.croppings.size());
+  for (PointCloudCropping& c : r.croppings) {
+    PointCloudCropRegion region;
+    region.points = std::move(c.points);
+    region.point_13 = c.plane_13;
+    region.vectors_213 = {c.vector_213a, c.vector_213b};
+    region.value_280 = static_cast<std::int16_t>(c.kind);
+    region.flags = {c.flag_a, c.flag_b};
+    out.crop_regions.push_back(std::move(region));
+  }
+  out.extents_min = r.point_10;
+  out.extents_max = r.point_11;
+  out.location = r.point_12;
+  out.axis_x = r.axis_210;
+  out.axis_y = r.axis_211;
+  out.axis_z = r.axis_212;
+  out.handle_340 = r.definition;
+  out.handle_360 = r.reactor;
+  out.reals = {r.real_40, r.real_41};
+  out.ints = {static_cast<std::int32_t>(r.long_90), static_cast<std::int32_t>(r.long_91)};
+  out.shorts = {r.version, r.short_71, r.short_71b, r.short_72};
+  out.flags = {r.flag_290, r.flag_291, r.flag_292, r.flag_293, r.flag_294, r.flag_295};
+  return out;
+}
+
+// Dynamic-block parameter and grip entities whose records carry nothing the
+// codec keeps beyond their kind.
+constexpr std::array<std::string_view, 14> kDynamicBlockEntityClasses = {
+    "AcDbBlockPointParameterEntity",     "AcDbBlockVisibilityGripEntity",   "AcDbBlockXYParameterEntity",
+    "AcDbBlockFlipParameterEntity",      "AcDbBlockXYGripEntity",           "AcDbBlockRotationGripEntity",
+    "AcDbBlockFlipGripEntity",           "AcDbBlockLinearParameterEntity",  "AcDbBlockRotationParameterEntity",
+    "AcDbBlockLinearGripEntity",         "AcDbBlockPolarGripEntity",        "AcDbBlockVisibilityParameterEntity",
+    "AcDbBlockAlignmentParameterEntity", "AcDbBlockBasepointParameterEntity"};
+
+// Entity classes without a dispatch code of their own, by object-class name
+// (compared exactly). False leaves the record to be kept raw.
+bool decode_class_entity(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
+                         CadEntityCommon& common, DecodedChunk& chunk) {
+  const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.dispatch_code));
+  if (!found) return false;
+  const std::string& name = found->cpp_class_name;
+  if (name.size() < 8 || name.size() > 41) return false;
+  if (std::find(kDynamicBlockEntityClasses.begin(), kDynamicBlockEntityClasses.end(), name) !=
+      kDynamicBlockEntityClasses.end()) {
+    const std::string& dxf_name = found->dxf_name.empty() ? name : found->dxf_name;
+    const std::int64_t kind = extended_entity_kind_from_name(dxf_name);
+    if (kind < 0) return true;  // an unknown grip kind leaves no entity
+    DynamicBlockEntity entity;
+    entity.inner_tag = static_cast<std::uint64_t>(kind);
+    entity.name = dxf_name;
+    push_extended(chunk, common, std::move(entity));
+    return true;
+  }
+  if (name == "AcDbViewBorder") {
+    DrawingView view;
+    view.common = std::move(common);
+    view.handle_330 = record.read_handle_reference();
+    view.handle_340 = record.read_handle_reference();
+    view.flags = record.read_bit_short();
+    std::array<double, 8> values{};
+    for (double& value : values) value = record.read_raw_double();
+    view.border_min = {values[0], values[1]};
+    view.border_max = {values[2], values[3]};
+    view.reference_point = {values[4], values[5]};
+    view.view_scale = values[6];
+    view.rotation = values[7];
+    push(chunk, std::move(view));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
+                            CadEntityCommon& common, DecodedChunk& chunk) {
+  const DwgVersionClass vc = context.reader->version_class();
+  const DwgVersion version = context.reader->version();
+  switch (item.dispatch_code) {
+    case 43: {
+      OleFrameRecord r;
+      DwgObjectReader::read_oleframe(r, record, vc);
+      ExtendedOleFrame frame;
+      frame.document = std::move(r.compound_file);
+      frame.value_70 = r.ole_flags;
+      frame.value_71 = r.tile_mode;
+      push_extended(chunk, common, std::move(frame));
+      return true;
+    }
+    case 498: {
+      ProxyEntityResult result;
+      std::vector<std::uint8_t> graphics = common.proxy_graphics.value_or(std::vector<std::uint8_t>{});
+      DwgObjectReader::read_proxy_entity(result, record, vc, version, std::move(graphics), item.handle);
+      push_extended(chunk, common, proxy_payload(result));
+      return true;
+    }
+    case -20: {
+      ExtendedCamera camera;
+      camera.view_handle = record.read_handle_reference();
+      push_extended(chunk, common, camera);
+      return true;
+    }
+    case -22: {
+      ExtendedArcAlignedText text;
+      DwgObjectReader::read_arc_aligned_text(text, record);
+      push_extended(chunk, common, std::move(text));
+      return true;
+    }
+    case -23: {
+      ExtendedRText text;
+      DwgObjectReader::read_rtext(text, record);
+      text.style_name = text_style_name(context, text.style_handle);
+      push_extended(chunk, common, std::move(text));
+      return true;
+    }
+    case -26: {
+      PointCloudRecord r;
+      DwgObjectReader::read_pointcloud(r, record, vc, version);
+      push_extended(chunk, common, point_cloud(r));
+      return true;
+    }
+    case -27: {
+      PointCloudExRecord r;
+      DwgObjectReader::read_pointcloud_ex(r, record);
+      push_extended(chunk, common, point_cloud_ex(r));
+      return true;
+    }
+    default:
+      return (item.dispatch_code == 9 || item.dispatch_code >= 500) &&
+             decode_class_entity(context, item, record, common, chunk);
+  }
+}
+
+}  // namespace kestrand::entity_decoding

@@ -1,0 +1,329 @@
+// Whole entity records, built with the bit writer, through the record decoder:
+// the kind each record becomes, the staging of polyline chains and their
+// joining, and what a broken record leaves behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "io/dwg/embedded_entity.h"
+#include "io/dwg/polyline_staging.h"
+#include "io/dwg/record_decoder.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Body = std::function<void(BitWriter& main, BitWriter& handles)>;
+
+constexpr std::uint64_t kLayer = 0x10;
+constexpr std::uint64_t kModelSpace = 0x1F;
+
+// One framed entity record: size, type, main-data size, own handle, no EED or
+// graphics, the common entity data (owner and layer by handle, everything else
+// by layer), the body, and the handle stream.
+Bytes entity_record(DwgVersion version, std::uint16_t type, std::uint64_t handle, std::uint64_t owner,
+                    const Body& body) {
+  const DwgVersionClass vc = dwg_version_class(version);
+  BitWriter main(version);
+  BitWriter handles(version);
+  main.write_handle_reference(0, handle);
+  main.write_bit_short(0);  // no extended data
+  main.write_bit(false);    // no graphics
+  main.write_2bits(0);      // the owner follows as a handle
+  handles.write_handle_reference(4, owner);
+  main.write_bit_long(0);  // no reactors
+  if (vc >= 3) {
+    main.write_bit(true);  // no extension dictionary
+  } else {
+    handles.write_handle_reference(3, 0);
+    main.write_bit(true);  // no entity links
+  }
+  main.write_bit_short(256);  // ByLayer
+  main.write_bit_double(1.0);
+  handles.write_handle_reference(5, kLayer);
+  main.write_2bits(0);       // linetype ByLayer
+  main.write_2bits(0);       // plot style ByLayer
+  main.write_bit_short(0);   // visible
+  main.write_raw_char(29);   // line weight ByLayer
+  body(main, handles);
+
+  BitWriter type_only(version);
+  type_only.write_object_type(type);
+  BitWriter out(version);
+  out.write_object_type(type);
+  out.write_raw_long(static_cast<std::int32_t>(type_only.bit_position() + 32 + main.bit_position()));
+  write_bits_from_bytes(out, main.to_bytes(), main.bit_position());
+  write_bits_from_bytes(out, handles.to_bytes(), handles.bit_position());
+  Bytes data = std::move(out).into_bytes();
+  Bytes record{static_cast<std::uint8_t>(data.size() & 0xFF), static_cast<std::uint8_t>(data.size() >> 8)};
+  record.insert(record.end(), data.begin(), data.end());
+  return record;
+}
+
+struct RecordSpec {
+  std::uint16_t type;
+  std::uint64_t handle;
+  std::uint64_t owner;
+  Body body;
+};
+
+DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records) {
+  Bytes all;
+  std::vector<DecodeWorkItem> items;
+  for (const RecordSpec& r : records) {
+    items.push_back({r.handle, static_cast<std::int64_t>(all.size()), static_cast<std::int16_t>(r.type),
+                     static_cast<std::int16_t>(r.type)});
+    const Bytes one = entity_record(version, r.type, r.handle, r.owner, r.body);
+    all.insert(all.end(), one.begin(), one.end());
+  }
+  auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, {}, MeshLimits{});
+  EXPECT_TRUE(reader.ok());
+  TableNameMaps names;
+  names.layers[kLayer] = "WALLS";
+  names.dim_styles[0x31] = "ISO-25";
+  const std::unordered_set<std::int16_t> classes;
+  DecodeContext context;
+  context.reader = &reader.value();
+  context.names = &names;
+  context.entity_class_numbers = &classes;
+  context.model_space_handle = kModelSpace;
+  return decode_record_chunk(context, items);
+}
+
+void point(BitWriter& w, double x, double y, double z) { w.write_bd_point(x, y, z); }
+
+TEST(EntityDecoding, RecordsBecomeTheirKinds) {
+  struct Case {
+    const char* name;
+    std::uint16_t type;
+    Body body;
+    std::function<void(const CadEntity&)> check;
+  };
+  const Case cases[] = {
+      {"RAY", 40,
+       [](BitWriter& m, BitWriter&) {
+         point(m, 1, 2, 3);
+         point(m, 0, 2, 0);
+       },
+       [](const CadEntity& e) {
+         const Ray* ray = e.get_if<Ray>();
+         ASSERT_NE(ray, nullptr);
+         EXPECT_EQ(ray->base_point, (Vector3{1, 2, 3}));
+         EXPECT_EQ(ray->direction, (Vector3{0, 1, 0}));
+       }},
+      {"XLINE", 41,
+       [](BitWriter& m, BitWriter&) {
+         point(m, 0, 0, 0);
+         point(m, 0, 0, -4);
+       },
+       [](const CadEntity& e) {
+         const XLine* xline = e.get_if<XLine>();
+         ASSERT_NE(xline, nullptr);
+         EXPECT_EQ(xline->direction, (Vector3{0, 0, -1}));
+       }},
+      {"SHAPE", 33,
+       [](BitWriter& m, BitWriter& h) {
+         point(m, 5, 6, 0);
+         m.write_bit_double(2.5);  // size
+         m.write_bit_double(0.0);  // rotation
+         m.write_bit_double(1.0);  // width factor
+         m.write_bit_double(0.0);  // oblique angle
+         m.write_bit_double(0.0);  // thickness
+         m.write_bit_short(-5);    // shape number
+         point(m, 0, 0, 1);
+         h.write_handle_reference(5, 0x20);
+       },
+       [](const CadEntity& e) {
+         const Shape* shape = e.get_if<Shape>();
+         ASSERT_NE(shape, nullptr);
+         EXPECT_EQ(shape->shape_number, -5);
+         EXPECT_EQ(shape->size, 2.5);
+         EXPECT_EQ(shape->style_handle, std::optional<std::uint64_t>(0x20));
+       }},
+      {"TOLERANCE", 46,
+       [](BitWriter& m, BitWriter& h) {
+         point(m, 1, 1, 0);
+         point(m, 1, 0, 0);
+         point(m, 0, 0, 1);
+         m.write_variable_text("{\\Fgdt;j}%%v0.1");
+         h.write_handle_reference(5, 0x31);
+       },
+       [](const CadEntity& e) {
+         const Tolerance* tolerance = e.get_if<Tolerance>();
+         ASSERT_NE(tolerance, nullptr);
+         EXPECT_EQ(tolerance->text, "{\\Fgdt;j}%%v0.1");
+         EXPECT_EQ(tolerance->dimension_style_name, "ISO-25");
+         EXPECT_EQ(tolerance->dimension_style_handle, 0x31u);
+       }},
+      {"SPLINE", 36,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_long(2);  // fit points
+         m.write_bit_long(3);  // degree
+         m.write_bit_double(0.001);
+         point(m, 1, 0, 0);
+         point(m, 0, 1, 0);
+         m.write_bit_long(2);
+         point(m, 0, 0, 0);
+         point(m, 10, 5, 0);
+       },
+       [](const CadEntity& e) {
+         const Spline* spline = e.get_if<Spline>();
+         ASSERT_NE(spline, nullptr);
+         EXPECT_EQ(spline->degree, 3);
+         ASSERT_EQ(spline->fit_points.size(), 2u);
+         EXPECT_EQ(spline->fit_points[1], (Vector3{10, 5, 0}));
+         EXPECT_TRUE(spline->is_fit_point_spline());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedChunk chunk = decode(DwgVersion::AC1015, {{c.type, 0x40, kModelSpace, c.body}});
+    ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+    ASSERT_EQ(chunk.entities.size(), 1u);
+    EXPECT_TRUE(chunk.kept_raw_by_type.empty());
+    const CadEntity& entity = *chunk.entities.front();
+    EXPECT_EQ(entity.common().handle, 0x40u);
+    EXPECT_EQ(entity.common().layer, "WALLS");
+    EXPECT_EQ(entity.common().owner_handle, kModelSpace);
+    c.check(entity);
+  }
+}
+
+TEST(EntityDecoding, TruncatedRecordLeavesOnlyADiagnostic) {
+  const DecodedChunk chunk =
+      decode(DwgVersion::AC1015, {{40, 0x40, kModelSpace, [](BitWriter& m, BitWriter&) { point(m, 1, 2, 3); }}});
+  EXPECT_TRUE(chunk.entities.empty());
+  ASSERT_EQ(chunk.diagnostics.size(), 1u);
+  EXPECT_STREQ(chunk.diagnostics.front().code, "record-decode-failed");
+}
+
+Body vertex_3d(double x, std::uint8_t flags) {
+  return [=](BitWriter& m, BitWriter&) {
+    m.write_raw_char(flags);
+    point(m, x, 0, 0);
+  };
+}
+
+TEST(EntityDecoding, PolylineChainIsStagedAndJoinedInListedOrder) {
+  constexpr std::uint64_t kPolyline = 0x50;
+  const DecodedChunk decoded = decode(
+      DwgVersion::AC1018,
+      {{11, 0x51, kPolyline, vertex_3d(1, 0x20)},
+       {16, kPolyline, kModelSpace,
+        [](BitWriter& m, BitWriter& h) {
+          m.write_raw_char(0);  // not splined
+          m.write_raw_char(1);  // closed
+          m.write_bit_long(2);  // two vertex handles
+          h.write_handle_reference(4, 0x52);
+          h.write_handle_reference(4, 0x51);
+        }},
+       {11, 0x52, kPolyline, vertex_3d(2, 0x20)},
+       {6, 0x53, kPolyline, [](BitWriter&, BitWriter&) {}}});
+  ASSERT_TRUE(decoded.diagnostics.empty()) << decoded.diagnostics.front().message;
+  EXPECT_TRUE(decoded.entities.empty());  // held back for the builder
+  DecodedChunk chunk = decoded;
+  ASSERT_EQ(chunk.polylines.pending_polylines.size(), 1u);
+  ASSERT_EQ(chunk.polylines.vertices.size(), 2u);
+  ASSERT_EQ(chunk.polylines.seqends.size(), 1u);
+  EXPECT_EQ(chunk.polylines.seqends.front(), (std::pair<std::uint64_t, std::uint64_t>{kPolyline, 0x53}));
+
+  PolylineAssembly assembly;
+  assembly.merge(std::move(chunk.polylines));
+  std::vector<CadEntity> finished;
+  assembly.finish({}, [&](CadEntity&& e) { finished.push_back(std::move(e)); });
+  ASSERT_EQ(finished.size(), 1u);
+  const Polyline3D* polyline = finished.front().get_if<Polyline3D>();
+  ASSERT_NE(polyline, nullptr);
+  EXPECT_TRUE(polyline->closed);
+  EXPECT_EQ(polyline->common.layer, "WALLS");
+  ASSERT_EQ(polyline->vertices.size(), 2u);
+  EXPECT_EQ(polyline->vertices[0].handle, 0x52u);
+  EXPECT_EQ(polyline->vertices[0].location.x, 2.0);
+  EXPECT_EQ(polyline->vertices[0].flags, 0x20);
+  EXPECT_EQ(polyline->vertices[1].handle, 0x51u);
+  EXPECT_EQ(*assembly.seqend_of(kPolyline), 0x53u);
+}
+
+TEST(EntityDecoding, PolylineVertexCountsAreBoundedByTheRecord) {
+  const auto pface = [](std::int32_t owned) {
+    return Body([owned](BitWriter& m, BitWriter& h) {
+      m.write_bit_short(4);  // vertices
+      m.write_bit_short(1);  // faces
+      m.write_bit_long(owned);
+      h.write_handle_reference(4, 0x61);
+    });
+  };
+  // A negative count lists no vertices.
+  DecodedChunk negative = decode(DwgVersion::AC1018, {{29, 0x60, kModelSpace, pface(-7)}});
+  ASSERT_TRUE(negative.diagnostics.empty());
+  ASSERT_EQ(negative.polylines.vertex_handles.size(), 1u);
+  EXPECT_TRUE(negative.polylines.vertex_handles.front().second.empty());
+  EXPECT_TRUE(negative.polylines.pending_polylines.front().second.is<PolyfaceMesh>());
+  // A count the record cannot hold fails the record and drops what it staged.
+  DecodedChunk huge = decode(DwgVersion::AC1018, {{29, 0x60, kModelSpace, pface(0x7FFFFFF0)}});
+  ASSERT_EQ(huge.diagnostics.size(), 1u);
+  EXPECT_TRUE(huge.polylines.pending_polylines.empty());
+  EXPECT_TRUE(huge.polylines.vertex_handles.empty());
+}
+
+TEST(EntityDecoding, PolygonMeshFlagsAndVertices) {
+  constexpr std::uint64_t kMesh = 0x70;
+  DecodedChunk chunk = decode(DwgVersion::AC1015,
+                              {{30, kMesh, kModelSpace,
+                                [](BitWriter& m, BitWriter&) {
+                                  m.write_bit_short(255);  // flags
+                                  m.write_bit_short(7);    // curve type
+                                  for (int i = 0; i < 4; ++i) m.write_bit_short(2);
+                                }},
+                               {12, 0x71, kMesh, vertex_3d(3, 0x40)}});
+  ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+  PolylineAssembly assembly;
+  assembly.merge(std::move(chunk.polylines));
+  std::vector<CadEntity> finished;
+  assembly.finish({}, [&](CadEntity&& e) { finished.push_back(std::move(e)); });
+  ASSERT_EQ(finished.size(), 1u);
+  const PolygonMesh* mesh = finished.front().get_if<PolygonMesh>();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->flags, 183);
+  EXPECT_EQ(mesh->curve_type, 0);
+  ASSERT_EQ(mesh->vertices.size(), 1u);
+  EXPECT_EQ(mesh->vertices[0].common.layer, "0");
+  EXPECT_EQ(mesh->vertices[0].common.handle, 0x71u);
+  EXPECT_EQ(mesh->vertices[0].flags, 0);
+}
+
+std::vector<StagedVertex> children(std::initializer_list<std::uint64_t> handles) {
+  std::vector<StagedVertex> out;
+  for (std::uint64_t h : handles) out.push_back(StagedVertex2D{h, {}});
+  return out;
+}
+
+TEST(EntityDecoding, ChildOrder) {
+  constexpr std::uint64_t A = 0xA, B = 0xB, C = 0xC;
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> listed;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> links;
+    std::vector<std::uint64_t> expected;
+  };
+  const Case cases[] = {
+      {"listed by the polyline", {C, A, B}, {}, {C, A, B}},
+      {"listed with one missing", {B}, {}, {B, A, C}},
+      {"one chain of links", {}, {{B, C}, {C, A}}, {B, C, A}},
+      {"a closed cycle keeps decode order", {}, {{B, C}, {C, A}, {A, B}}, {A, B, C}},
+      {"two heads keep decode order", {}, {{A, B}}, {A, B, C}},
+      {"no ordering data", {}, {}, {A, B, C}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<StagedVertex> list = children({A, B, C});
+    std::unordered_map<std::uint64_t, std::uint64_t> links(c.links.begin(), c.links.end());
+    order_staged_children(list, &c.listed, links);
+    std::vector<std::uint64_t> got;
+    for (const StagedVertex& v : list) got.push_back(staged_handle(v));
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
