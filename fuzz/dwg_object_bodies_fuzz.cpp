@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/object_decoders.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ constexpr std::string_view kExtendedObjectNames[] = {"MOTIONPATH", "ACDBCURVEPAT
 constexpr std::string_view kLinetypeNames[] = {"LSDEFINITION", "LSSYMBOLCOMPONENT", "LSPOINTCOMPONENT",
                                                "LSINTERNALCOMPONENT", "LSSTROKEPATTERNCOMPONENT",
                                                "LSCOMPOUNDCOMPONENT"};
+
+// The object-context data layouts the record decoder reads inline.
+constexpr std::string_view kContextDataNames[] = {
+    "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
+    "ACDB_TEXTOBJECTCONTEXTDATA_CLASS",      "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS",
+    "ACDB_ALDIMOBJECTCONTEXTDATA_CLASS",     "ACDB_DMDIMOBJECTCONTEXTDATA_CLASS",
+    "ACDB_LEADEROBJECTCONTEXTDATA_CLASS",    "ACDB_FCFOBJECTCONTEXTDATA_CLASS"};
 
 struct Streams {
   DwgVersion version = DwgVersion::AC1015;
@@ -146,6 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::optional<kestrand::SolidHistoryRecord> out;
       R::read_solid_history_object(out, r, name, c, v);
     });
+  }
+  for (const std::string_view name : kContextDataNames) {
+    run(s, [&](MergedReader& r) { (void)kestrand::read_object_context_data(r, name); });
   }
   return 0;
 }

@@ -733,20 +733,15 @@ constexpr std::array<std::string_view, 6> kRawClassRecords = {"MCDBCONTAINER2",
                                                                "AEC_REFEDIT_STATUS_TRACKER",
                                                                "ACAD_PROXY_OBJECT_WRAPPER"};
 
-// Tries the class-name readers in turn; false when none takes the record.
-bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
-                          MergedReader& record, DecodedChunk& chunk) {
-  const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
-  if (!found || found->dxf_name.empty()) return false;
-  const std::string name = upper_ascii(found->dxf_name);
-  const DwgVersionClass vc = context.reader->version_class();
-  // Associative and constraint records have no reader yet: kept raw.
-  if (is_assoc_class_name(name)) return false;
+// The object a class-based record becomes, by the first reader that takes
+// its class name; none when no reader does.
+std::optional<CadObject> decode_class_body(const DecodeContext& context, const DecodeWorkItem& item,
+                                           const ObjectCommonData& data, const std::string& name, DwgVersionClass vc,
+                                           MergedReader& record) {
   RecordAdapter adapter{record, vc};
   if (auto object = read_class_object_body(adapter, name)) {
     object->common = rx_common(item, data);
-    store(chunk, item.handle, std::move(*object));
-    return true;
+    return CadObject(std::move(*object));
   }
   {
     std::optional<AuxiliaryObjectBody> body;
@@ -754,8 +749,7 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
     if (body) {
       BlockEvaluationObject object = evaluation_object(context, item, data, record, name);
       fill_dynamic_block(object, *body, item, data);
-      store(chunk, item.handle, std::move(object));
-      return true;
+      return CadObject(std::move(object));
     }
   }
   if (context.reader->version() != DwgVersion::Unknown) {
@@ -764,19 +758,16 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
     if (history) {
       BlockEvaluationObject object = evaluation_object(context, item, data, record, name);
       fill_solid_history(object, *history);
-      store(chunk, item.handle, std::move(object));
-      return true;
+      return CadObject(std::move(object));
     }
   }
   if (std::find(kLinetypeStyleClasses.begin(), kLinetypeStyleClasses.end(), name) != kLinetypeStyleClasses.end()) {
     LinetypeStyleBody body;
     DwgObjectReader::read_dwg_linetype_style(body, record, name);
     // A component kind the reader does not decode stays raw.
-    if (body.dropped_component_type) return false;
-    store(chunk, item.handle, linetype_style_object(item, data, body, name == "LSDEFINITION"));
-    return true;
+    if (body.dropped_component_type) return std::nullopt;
+    return CadObject(linetype_style_object(item, data, body, name == "LSDEFINITION"));
   }
-  if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) return false;
   std::optional<ExtendedObjectBody> body;
   DwgObjectReader::read_object_by_class(body, record, name, vc, context.reader->version());
   if (body && !std::holds_alternative<std::monostate>(*body)) {
@@ -784,17 +775,35 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
     object.common = rx_common(item, data);
     object.sub_kind = extended_object_kind(name);
     fill_extended(object, *body);
-    store(chunk, item.handle, std::move(object));
-    return true;
+    return CadObject(std::move(object));
   }
   if (is_object_context_data_class(name)) {
     if (auto context_data = read_object_context_data(record, name)) {
       context_data->common = rx_common(item, data);
-      store(chunk, item.handle, std::move(*context_data));
-      return true;
+      return CadObject(std::move(*context_data));
     }
   }
-  return false;
+  return std::nullopt;
+}
+
+// Tries the class-name readers in turn; false when none takes the record.
+// Each reader runs on a copy of the record's streams: readers of some classes
+// do not cover every form their records take yet, and a record such a reader
+// cannot finish is kept raw, as records of classes without a reader are.
+bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                          MergedReader& record, DecodedChunk& chunk) {
+  const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
+  if (!found || found->dxf_name.empty()) return false;
+  const std::string name = upper_ascii(found->dxf_name);
+  const DwgVersionClass vc = context.reader->version_class();
+  // Associative and constraint records have no reader yet: kept raw.
+  if (is_assoc_class_name(name)) return false;
+  if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) return false;
+  MergedReader trial = record;
+  std::optional<CadObject> object = decode_class_body(context, item, data, name, vc, trial);
+  if (!object || trial.any_failed()) return false;
+  store(chunk, item.handle, std::move(*object));
+  return true;
 }
 
 }  // namespace

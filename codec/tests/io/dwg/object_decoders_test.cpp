@@ -388,6 +388,15 @@ TEST(ObjectDecoders, ClassBasedRecords) {
   EXPECT_EQ(misc->handles, (std::vector<std::uint64_t>{0x99}));
   EXPECT_EQ(misc->common.owner, 0x0Cu);
 
+  // A record its class reader cannot finish is kept raw, its streams untouched.
+  RecordBuilder short_buffer(DwgVersion::AC1018, 0x2A);
+  short_buffer.main.write_raw_char(0);
+  short_buffer.main.write_bit_long(1000000);
+  const Decoded kept_raw = decode(reader, 500, short_buffer);
+  EXPECT_FALSE(kept_raw.taken);
+  EXPECT_FALSE(kept_raw.failed);
+  EXPECT_TRUE(kept_raw.chunk.objects.empty());
+
   // No reader yet, a record kept raw by name, an unknown name, and a class
   // number missing from the class list: all left to the caller to keep raw.
   for (std::int16_t number : {501, 502, 503, 504}) {
