@@ -13,6 +13,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/entities/section_object_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
+#include "io/dwg/object_decoders.h"
 
 namespace {
 
@@ -71,6 +72,12 @@ constexpr std::string_view kExtendedMemberNames[] = {
     "SECTIONVIEWSTYLE", "ACMESCOPE", "CSACDOCUMENTOPTIONS", "ACDBVIEWREPSOURCEMGR", "ACDBVIEWREPSTANDARD",
     "ACDBVIEWREPORIENTATION", "ACDBVIEWREPSECTIONDEFINITION", "ACDBSYMODELSPACEVIEWSELSET", "ACDBVIEWREP",
     "ACDBVIEWREPMODELSPACESOURCE"};
+// The object-context data layouts the record decoder reads inline.
+constexpr std::string_view kContextDataNames[] = {
+    "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
+    "ACDB_TEXTOBJECTCONTEXTDATA_CLASS",      "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS",
+    "ACDB_ALDIMOBJECTCONTEXTDATA_CLASS",     "ACDB_DMDIMOBJECTCONTEXTDATA_CLASS",
+    "ACDB_LEADEROBJECTCONTEXTDATA_CLASS",    "ACDB_FCFOBJECTCONTEXTDATA_CLASS"};
 
 struct Streams {
   DwgVersion version = DwgVersion::AC1015;
@@ -199,6 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::optional<kestrand::ExtendedObjectMember> out;
       kestrand::object_reading::read_extended_member_by_class(out, r, name, c, v);
     });
+  for (const std::string_view name : kContextDataNames) {
+    run(s, [&](MergedReader& r) { (void)kestrand::read_object_context_data(r, name); });
   }
   return 0;
 }

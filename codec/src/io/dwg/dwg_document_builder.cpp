@@ -5,17 +5,21 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <unordered_set>
 
+#include "io/dwg/dwg_builder_passes.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/record_decoder.h"
 #include "io/dwg/record_names.h"
 #include "io/dwg/table_record_readers.h"
+#include "io/dwg/typeface_eed.h"
 #include "tables/name_key.h"
 #include "io/dwg/dwg_stream_readers/common_data.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 
@@ -210,6 +214,7 @@ struct Builder {
               names.dim_styles[handle] = value.name;
               file_record(document.dim_styles, std::move(value));
             } else if constexpr (std::is_same_v<T, ViewRecord>) {
+              names.views[handle] = value.name;
               file_record(document.views, std::move(value));
             } else if constexpr (std::is_same_v<T, UcsRecord>) {
               file_record(document.ucss, std::move(value));
@@ -228,6 +233,45 @@ struct Builder {
 
   std::vector<LayerRecord> layers;
   std::vector<std::uint64_t> block_control_entries;
+  std::unordered_map<std::uint64_t, std::vector<EedGroup>> style_eed;
+
+  // Styles marked annotative by "AcadAnnotative" data; TrueType text styles
+  // take their family name and font flags from their "ACAD" data, which then
+  // leaves the style's extended data.
+  void apply_style_eed() {
+    if (style_eed.empty()) return;
+    const bool unicode = input.reader.version() >= DwgVersion::AC1021;
+    const AppIdRecord* annotative = document.app_ids.get("AcadAnnotative");
+    const AppIdRecord* acad = document.app_ids.get("ACAD");
+    const auto first_of = [&](std::vector<EedGroup>& groups, std::uint64_t application) {
+      return std::find_if(groups.begin(), groups.end(),
+                          [&](const EedGroup& group) { return group.application == application; });
+    };
+    const auto annotative_flag = [&](std::uint64_t handle) -> std::optional<bool> {
+      const auto it = style_eed.find(handle);
+      if (!annotative || it == style_eed.end()) return std::nullopt;
+      const auto group = first_of(it->second, annotative->handle);
+      if (group == it->second.end()) return std::nullopt;
+      return annotative_flag_from_eed(group->bytes, unicode);
+    };
+    for (std::size_t i = 0; i < document.dim_styles.size(); ++i) {
+      DimStyleRecord& style = document.dim_styles.record_keeping_keys(i);
+      if (const auto flag = annotative_flag(style.handle)) style.annotative = *flag;
+    }
+    for (std::size_t i = 0; i < document.text_styles.size(); ++i) {
+      TextStyleRecord& style = document.text_styles.record_keeping_keys(i);
+      if (const auto flag = annotative_flag(style.handle)) style.annotative = *flag;
+      const auto it = style_eed.find(style.handle);
+      if (!acad || it == style_eed.end()) continue;
+      const auto group = first_of(it->second, acad->handle);
+      if (group == it->second.end()) continue;
+      if (auto font = parse_typeface_eed(group->bytes, unicode)) {
+        style.font_family = std::move(font->first);
+        style.font_flags = font->second;
+        it->second.erase(group);
+      }
+    }
+  }
 
   // Two-character anonymous names get their position among the block
   // control's entries; names that repeat get a number so each is unique.
@@ -301,6 +345,11 @@ struct Builder {
       }
       const std::uint64_t handle = common.handle_and_eed.handle;
       set_control_handle(code, handle);
+      // Text and dimension styles keep their typeface and annotative settings
+      // in extended data.
+      if ((code == 53 || code == 69) && !common.handle_and_eed.eed.empty()) {
+        style_eed[handle] = std::move(common.handle_and_eed.eed);
+      }
       if (common.has_extension_dictionary) document.record_xdictionaries[handle] = common.extension_dictionary;
       if (!common.reactors.empty()) document.record_reactors[handle] = common.reactors;
       std::optional<TableRecord> result;
@@ -321,6 +370,9 @@ struct Builder {
       if (result) accept(std::move(*result), handle);
     }
     finish_tables();
+    apply_style_eed();
+    names.line_type_order.reserve(document.line_types.size());
+    for (const auto& entry : document.line_types) names.line_type_order.push_back(entry.second.name);
     if (perf) {
       std::fprintf(stderr, "[perf] dwg-build pass1=%.1fms tables=%llu blocks=%zu owner-links=%zu\n",
                    elapsed_ms(start), static_cast<unsigned long long>(tables_kept), document.block_records.size(),
@@ -427,6 +479,7 @@ struct Builder {
       processed = saturating_add(processed, attributes.size());
     }
     staged_attributes.clear();
+    link_object_names(document);
     if (perf) std::fprintf(stderr, "[perf] dwg-build post=%.1fms\n", elapsed_ms(start));
   }
 
@@ -460,12 +513,36 @@ struct Builder {
     }
     for (auto& [handle, dictionary] : chunk.object_xdictionaries) document.record_xdictionaries[handle] = dictionary;
     for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
+    for (auto& [handle, parameter] : chunk.visibility_parameters) {
+      document.object_side_table[handle] = std::move(parameter);
+    }
     for (auto& [type, count] : chunk.kept_raw_by_type) kept_raw[type] += count;
     for (const auto& link : chunk.next_entity_links) next_links.push_back(link);
     for (auto& [owner, attrib] : chunk.attributes) staged_attributes[owner].push_back(std::move(attrib));
   }
 
   std::map<std::int16_t, std::uint64_t> kept_raw;
+
+  // The handle seed lies above every handle of the file, every block record
+  // has BLOCK and ENDBLK handles of its own, and the header names a root
+  // dictionary.
+  void settle_handles_and_root() {
+    const std::uint64_t start = monotonic_ns();
+    std::uint64_t largest = 0;
+    for (const auto& entry : input.handle_map) largest = std::max(largest, entry.first);
+    settle_block_handles(document, input.handle_map.empty() ? std::nullopt : std::optional<std::uint64_t>(largest));
+    settle_root_dictionary(document);
+    if (perf) std::fprintf(stderr, "[perf] dwg-build dictionary=%.1fms\n", elapsed_ms(start));
+  }
+
+  // Layouts and block records point at each other, named colour references
+  // are resolved.
+  void repair() {
+    const std::uint64_t start = monotonic_ns();
+    document.link_named_references();
+    document.ensure_layouts();
+    if (perf) std::fprintf(stderr, "[perf] dwg-build repair=%.1fms\n", elapsed_ms(start));
+  }
 
   void pass2() {
     const std::uint64_t start = monotonic_ns();
@@ -558,7 +635,9 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   builder.post_pass();
   builder.progress(925);
   builder.assign_owners();
+  builder.settle_handles_and_root();
   builder.summary();
+  builder.repair();
   if (builder.perf) std::fprintf(stderr, "[perf] dwg-build tail=%.1fms total=%.1fms\n", 0.0, elapsed_ms(start));
   builder.outcome.records_processed = builder.processed;
   builder.outcome.records_skipped =

@@ -70,6 +70,18 @@ CadResult<void> check_size_range(std::string_view name, std::int64_t value, std:
       fmt::format("{} {} is outside the accepted range {}..={} bytes", name, value, min, max));
 }
 
+CadError size_out_of_range(std::string_view label, std::string_view value, SizeRange range) {
+  return CadError::invalid_format(
+      fmt::format("{} {} is outside the accepted range {}..={} bytes", label, value, range.min, range.max));
+}
+
+CadResult<std::uint64_t> check_size_in_range_i32(std::string_view label, std::int32_t value, SizeRange range) {
+  if (value >= 0 && static_cast<std::uint64_t>(value) >= range.min && static_cast<std::uint64_t>(value) <= range.max) {
+    return static_cast<std::uint64_t>(value);
+  }
+  return size_out_of_range(label, fmt::format("{}", value), range);
+}
+
 CadError short_file_error() { return CadError::io("failed to fill whole buffer"); }
 
 void seek_cursor(DwgReadOptions& options, std::uint64_t position) {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/cad_error.h"
 #include "io/dwg/dwg_reader.h"
 
@@ -75,6 +77,29 @@ std::string code_page_name(std::uint16_t number);
 // "{name} {value} is outside the accepted range {min}..={max} bytes" unless
 // 0 <= value and min <= value <= max.
 CadResult<void> check_size_range(std::string_view name, std::int64_t value, std::int64_t min, std::int64_t max);
+
+// An inclusive range of accepted byte counts.
+struct SizeRange {
+  std::uint64_t min = 0;
+  std::uint64_t max = 0;
+};
+
+// The failure of a size check: "{label} {value} is outside the accepted
+// range {min}..={max} bytes".
+CadError size_out_of_range(std::string_view label, std::string_view value, SizeRange range);
+
+// The size when it lies in the range, else the error above. The label is
+// formatted from its pattern and values only on failure.
+template <class... Args>
+CadResult<std::uint64_t> check_size_in_range_u64(fmt::format_string<Args...> label, std::uint64_t value,
+                                                 SizeRange range, Args&&... args) {
+  if (value >= range.min && value <= range.max) return value;
+  return size_out_of_range(fmt::format(label, std::forward<Args>(args)...), fmt::format("{}", value), range);
+}
+
+// As above for a size stored as a signed 32-bit number: negative sizes fail
+// whatever the range, and are reported with their sign.
+CadResult<std::uint64_t> check_size_in_range_i32(std::string_view label, std::int32_t value, SizeRange range);
 
 // File headers, one per layout; each fills the structure from the cursor on.
 CadResult<void> read_ac15_file_header(DwgReadOptions& options, DwgFileStructure& structure);

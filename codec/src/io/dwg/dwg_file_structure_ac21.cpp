@@ -44,11 +44,6 @@ std::vector<std::uint8_t> take_padded(DwgReadOptions& options, std::uint64_t off
   return out;
 }
 
-std::int64_t clamp_i64(std::uint64_t v) {
-  return v > std::uint64_t{std::numeric_limits<std::int64_t>::max()} ? std::numeric_limits<std::int64_t>::max()
-                                                                       : static_cast<std::int64_t>(v);
-}
-
 CadResult<std::vector<std::uint8_t>> read_system_page(DwgReadOptions& options, std::uint64_t offset,
                                                       std::uint64_t compressed, std::uint64_t uncompressed,
                                                       std::uint64_t factor) {
@@ -60,10 +55,10 @@ CadResult<std::vector<std::uint8_t>> read_system_page(DwgReadOptions& options, s
 }
 
 CadResult<void> read_page_map(DwgReadOptions& options, DwgFileStructure& structure, const Ac21Metadata& meta) {
-  KESTRAND_TRY(check_size_range("AC21 page map compressed size", clamp_i64(meta.pages_map_size_compressed()), 1,
-                                16777216));
-  KESTRAND_TRY(check_size_range("AC21 page map decompressed size", clamp_i64(meta.pages_map_size_uncompressed()),
-                                1, 16777216));
+  KESTRAND_TRY(check_size_in_range_u64("AC21 page map compressed size", meta.pages_map_size_compressed(),
+                                       {1, 16777216}));
+  KESTRAND_TRY(check_size_in_range_u64("AC21 page map decompressed size", meta.pages_map_size_uncompressed(),
+                                       {1, 16777216}));
   const auto data = KESTRAND_TRY(read_system_page(options, meta.pages_map_offset(), meta.pages_map_size_compressed(),
                                                   meta.pages_map_size_uncompressed(),
                                                   meta.pages_map_correction_factor()));
@@ -89,10 +84,10 @@ CadResult<void> read_section_map(DwgReadOptions& options, DwgFileStructure& stru
   if (page == structure.page_map.end()) {
     return CadError::invalid_format(fmt::format("Section map page ID {} not found in page records", id));
   }
-  KESTRAND_TRY(check_size_range("AC21 section map compressed size", clamp_i64(meta.sections_map_size_compressed()), 1,
-                                16777216));
-  KESTRAND_TRY(check_size_range("AC21 section map decompressed size",
-                                clamp_i64(meta.sections_map_size_uncompressed()), 1, 16777216));
+  KESTRAND_TRY(check_size_in_range_u64("AC21 section map compressed size", meta.sections_map_size_compressed(),
+                                       {1, 16777216}));
+  KESTRAND_TRY(check_size_in_range_u64("AC21 section map decompressed size", meta.sections_map_size_uncompressed(),
+                                       {1, 16777216}));
   if (page->second.first < 0) return short_file_error();
   const auto data = KESTRAND_TRY(read_system_page(
       options, static_cast<std::uint64_t>(page->second.first), meta.sections_map_size_compressed(),
@@ -221,16 +216,18 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
                                   [&](const SectionDescriptor& s) { return s.name == name; });
   if (found == structure.sections.end()) return CadError::parse(fmt::format("Section '{}' not found in file", name));
   const SectionDescriptor& section = *found;
-  KESTRAND_TRY(check_size_range(fmt::format("AC21 section '{}' size", name), clamp_i64(section.size), 0, 1073741824));
+  KESTRAND_TRY(check_size_in_range_u64("AC21 section '{}' size", section.size, {0, 1073741824}, name));
   std::uint64_t total = 0;
   for (const SectionPage& page : section.pages) {
     KESTRAND_TRY(check_size_range(fmt::format("AC21 section '{}' page {} decompressed size", name, page.page_number),
                                   page.decompressed_size, 0, 4194304));
     KESTRAND_TRY(check_size_range(fmt::format("AC21 section '{}' page {} compressed size", name, page.page_number),
                                   page.compressed_size, 0, 4194304));
-    total += static_cast<std::uint64_t>(page.decompressed_size);
+    // Both sizes are bounded above; the sum saturates all the same.
+    const auto size = static_cast<std::uint64_t>(page.decompressed_size);
+    total = total > UINT64_MAX - size ? UINT64_MAX : total + size;
   }
-  KESTRAND_TRY(check_size_range(fmt::format("AC21 section '{}' page total", name), clamp_i64(total), 0, 1073741824));
+  KESTRAND_TRY(check_size_in_range_u64("AC21 section '{}' page total", total, {0, 1073741824}, name));
   std::vector<std::uint8_t> buffer;
   buffer.reserve(static_cast<std::size_t>(std::min(total, section.size)));
   const std::size_t batch =

@@ -7,13 +7,7 @@
 #include <exception>
 
 #include "io/dwg/entity_decoders.h"
-
-#if __has_include("io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h")
-#define KESTRAND_HAS_OBJECT_READERS 1
-#include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
-#else
-#define KESTRAND_HAS_OBJECT_READERS 0
-#endif
+#include "io/dwg/object_decoders.h"
 #include "io/dwg/record_names.h"
 
 namespace kestrand {
@@ -239,53 +233,6 @@ void keep_object_raw(const DecodeContext& context, const DecodeWorkItem& item, c
   ++chunk.kept_raw_by_type[item.dispatch_code];
 }
 
-// Reads the body of the object record with the reader of its dispatch code and
-// stores the object; false when the code has no reader yet.
-bool decode_object_body(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
-                        MergedReader& record, DecodedChunk& chunk) {
-#if KESTRAND_HAS_OBJECT_READERS
-  const DwgVersionClass vc = context.reader->version_class();
-  switch (item.dispatch_code) {
-    case 42: {
-      DictionaryBody body;
-      DwgObjectReader::read_dictionary(body, record, vc);
-      Dictionary dictionary;
-      dictionary.common.handle = item.handle;
-      dictionary.common.owner = data.owner;
-      dictionary.common.reactors = data.reactors;
-      if (data.has_extension_dictionary) dictionary.common.extension_dictionary = data.extension_dictionary;
-      dictionary.entries = std::move(body.entries);
-      dictionary.hard_owner = body.hard_owner ? 1 : 0;
-      dictionary.cloning = body.cloning;
-      chunk.objects.emplace_back(item.handle, CadObject(std::move(dictionary)));
-      return true;
-    }
-    case 120: {
-      DictionaryWithDefaultBody body;
-      DwgObjectReader::read_dictionary_with_default(body, record);
-      DictionaryWithDefault dictionary;
-      dictionary.common.handle = item.handle;
-      dictionary.common.owner = data.owner;
-      dictionary.entries = std::move(body.dictionary.entries);
-      dictionary.hard_owner = body.dictionary.hard_owner ? 1 : 0;
-      dictionary.cloning = body.dictionary.cloning;
-      dictionary.default_entry = body.default_entry;
-      chunk.objects.emplace_back(item.handle, CadObject(std::move(dictionary)));
-      return true;
-    }
-    default:
-      return false;
-  }
-#else
-  (void)context;
-  (void)item;
-  (void)data;
-  (void)record;
-  (void)chunk;
-  return false;
-#endif
-}
-
 void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
                          DecodedChunk& chunk) {
   const DwgObjectReader& reader = *context.reader;
@@ -298,12 +245,12 @@ void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& ite
   if (data.has_extension_dictionary) chunk.object_xdictionaries.emplace_back(item.handle, data.extension_dictionary);
   if (!data.reactors.empty()) chunk.object_reactors.emplace_back(item.handle, data.reactors);
   // Types whose body reader is not called yet are kept raw.
-  if (!decode_object_body(context, item, data, record, chunk)) keep_object_raw(context, item, data, record, chunk);
+  if (!decode_object_record(context, item, data, record, chunk)) keep_object_raw(context, item, data, record, chunk);
 }
 
 // Takes back everything a failed record added to the chunk.
 struct ChunkMark {
-  std::size_t entities, objects, eed, xdictionaries, reactors, links, raw, attributes;
+  std::size_t entities, objects, eed, xdictionaries, reactors, links, raw, attributes, visibility;
   std::map<std::int16_t, std::uint64_t> kept;
   PolylineStaging::Mark polylines;
 };
@@ -311,7 +258,7 @@ struct ChunkMark {
 ChunkMark mark(const DecodedChunk& chunk) {
   return {chunk.entities.size(), chunk.objects.size(),     chunk.object_eed.size(),  chunk.object_xdictionaries.size(),
           chunk.object_reactors.size(), chunk.next_entity_links.size(), chunk.raw_records.size(), chunk.attributes.size(),
-          chunk.kept_raw_by_type, chunk.polylines.mark()};
+          chunk.visibility_parameters.size(), chunk.kept_raw_by_type, chunk.polylines.mark()};
 }
 
 void roll_back(DecodedChunk& chunk, ChunkMark& at) {
@@ -323,6 +270,7 @@ void roll_back(DecodedChunk& chunk, ChunkMark& at) {
   chunk.next_entity_links.resize(at.links);
   chunk.raw_records.resize(at.raw);
   chunk.attributes.resize(at.attributes);
+  chunk.visibility_parameters.resize(at.visibility);
   chunk.kept_raw_by_type = std::move(at.kept);
   chunk.polylines.roll_back(at.polylines);
 }
@@ -355,7 +303,8 @@ bool preserve_failed_object(const DecodeContext& context, const DecodeWorkItem& 
   PreservedRecord preserved;
   preserved.common.handle = item.handle;
   preserved.common.owner = data.owner;
-  preserved.record_name = lookup_class_name(reader.classes(), item.stored_type);
+  preserved.record_name = item.stored_type >= 500 ? lookup_class_name(reader.classes(), item.stored_type)
+                                                  : std::string(dwg_record_type_name(item.stored_type));
   if (record.main().data()) preserved.dwg_data = *record.main().data();
   preserved.dwg_version = static_cast<std::uint8_t>(reader.version());
   if (!data.handle_and_eed.eed.empty()) chunk.object_eed.emplace_back(item.handle, data.handle_and_eed.eed);
@@ -443,16 +392,17 @@ DecodedChunk decode_record_chunk(const DecodeContext& context, std::span<const D
     if (auto error = record.first_stream_error()) failure = error->message();
     if (!failure) continue;
     roll_back(chunk, before);
-    const bool candidate = item.stored_type > 499 &&
-                           context.entity_class_numbers->count(item.stored_type) == 0 &&
+    // Any object record whose own data reads is kept raw when its body does
+    // not: one unreadable object never costs the drawing.
+    const bool candidate = context.entity_class_numbers->count(item.stored_type) == 0 &&
                            !is_entity_code(item.dispatch_code, {}) &&
-                           (context.failsafe || is_auxiliary_record_class(reader.classes(), item.stored_type,
-                                                                          item.dispatch_code));
+                           !(item.dispatch_code >= 48 && item.dispatch_code <= 71);
     if (candidate && preserve_failed_object(context, item, chunk)) {
       chunk.diagnostics.push_back(
           {fmt::format("Preserved auxiliary object {} at handle {}, type_code={} as raw DWG data after decode "
                        "failure: {}",
-                       lookup_class_name(reader.classes(), item.stored_type), alternate_upper_hex(item.handle),
+                       item.stored_type >= 500 ? lookup_class_name(reader.classes(), item.stored_type)
+                                               : std::string(dwg_record_type_name(item.stored_type)), alternate_upper_hex(item.handle),
                        item.stored_type, *failure),
            "auxiliary-object-preserved", item.handle, static_cast<std::uint64_t>(item.offset), item.dispatch_code, 1});
       continue;

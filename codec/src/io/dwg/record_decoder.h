@@ -38,6 +38,11 @@ struct TableNameMaps {
   std::unordered_map<std::uint64_t, std::string> text_styles;
   std::unordered_map<std::uint64_t, std::string> line_types;
   std::unordered_map<std::uint64_t, std::string> dim_styles;
+  // Used by the object decoders: line-type names in table order (multiline
+  // style elements of older files name their line type by position) and view
+  // names by handle (plot views named only by handle).
+  std::vector<std::string> line_type_order;
+  std::unordered_map<std::uint64_t, std::string> views;
 };
 
 struct BuildDiagnostic {
@@ -75,6 +80,8 @@ struct DecodedChunk {
   std::uint64_t model_space_handle = 0;
   std::uint64_t paper_space_handle = 0;
   DwgVersion version = DwgVersion::Unknown;
+  // Copies of the BLOCKVISIBILITYPARAMETER objects, record order.
+  std::vector<std::pair<std::uint64_t, VisibilityParameterRecord>> visibility_parameters;
 };
 
 // Read-only context shared by every chunk of one build.

@@ -89,6 +89,22 @@ TEST(DwgReader, EverySampleDrawingReadsWithItsStructure) {
     std::size_t owned = 0;
     for (const auto& [key, block] : document.block_records) owned += block.entity_handles.size();
     EXPECT_GT(owned, 0u);
+    // The layouts the layout dictionary lists are decoded, and model space
+    // knows its layout.
+    if (const auto* layouts = document.objects.find_as<Dictionary>(document.header.layout_dictionary)) {
+      for (const DictionaryEntry& entry : layouts->entries) {
+        EXPECT_NE(document.objects.find_as<Layout>(entry.handle), nullptr) << entry.name;
+      }
+      EXPECT_NE(document.objects.find_as<Layout>(model->layout), nullptr);
+    }
+    // Groups take the names the group dictionary lists them under.
+    if (const auto* groups = document.objects.find_as<Dictionary>(document.header.group_dictionary)) {
+      for (const DictionaryEntry& entry : groups->entries) {
+        const Group* group = document.objects.find_as<Group>(entry.handle);
+        ASSERT_NE(group, nullptr) << entry.name;
+        EXPECT_EQ(group->name, entry.name);
+      }
+    }
     for (const ReaderDiagnostic& issue : report.issues) ADD_FAILURE() << issue.code << ": " << issue.message;
   }
 }
@@ -285,6 +301,13 @@ TEST(DwgReader, ParallelDecodingGivesTheSameDocumentAsOneThread) {
     EXPECT_EQ(one->document.entities[i]->common().handle, eight->document.entities[i]->common().handle);
   }
   EXPECT_EQ(one->document.objects.sorted_keys(), eight->document.objects.sorted_keys());
+  // Every decoded object is the same whichever thread decoded it.
+  for (std::uint64_t key : one->document.objects.sorted_keys()) {
+    const CadObject* serial = one->document.objects.find(key);
+    const CadObject* parallel = eight->document.objects.find(key);
+    ASSERT_NE(parallel, nullptr) << key;
+    EXPECT_TRUE(*serial == *parallel) << "object " << key;
+  }
   EXPECT_EQ(one->document.notifications, eight->document.notifications);
   EXPECT_EQ(one->report.records_processed, eight->report.records_processed);
 }

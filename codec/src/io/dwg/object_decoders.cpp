@@ -1,0 +1,1018 @@
+#include "io/dwg/object_decoders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
+#include "objects/dwg_object_readers.h"
+#include "support/assoc_class_names.h"
+
+namespace kestrand {
+
+namespace {
+
+// The record reader as the template readers of the objects folder expect it.
+struct RecordAdapter {
+  MergedReader& r;
+  DwgVersionClass version_class;
+
+  std::string read_variable_text() { return r.read_text(); }
+  std::int32_t read_bit_long() { return r.read_bit_long(); }
+  std::int16_t read_bit_short() { return r.read_bit_short(); }
+  std::uint8_t read_raw_char() { return r.read_raw_char(); }
+  bool read_bit() { return r.read_bit(); }
+  double read_bit_double() { return r.read_bit_double(); }
+  Vector3 read_3bd() {
+    const auto p = r.read_3bd();
+    return {p[0], p[1], p[2]};
+  }
+  std::uint64_t read_handle_reference() { return r.read_handle_reference(); }
+  bool ensure_bits(std::size_t n) { return !r.main().failed() && r.main_bits_remaining() >= n; }
+  std::uint64_t checked_array_count(std::int32_t count) {
+    return static_cast<std::uint64_t>(std::max(0, r.checked_array_count(count)));
+  }
+  // Cell values have no reader yet; the callers that need them keep their
+  // records raw instead of calling the template readers.
+  TypedValue read_table_content_data(std::uint8_t, bool) {
+    r.main().record_error("DWG table cell values are not decoded");
+    return {};
+  }
+  CellStyle read_table_cell_style();
+};
+
+CellBorder border_of(const TableCellStyleBorder& border) {
+  CellBorder out;
+  out.line_weight = border.line_weight.to_dxf();
+  out.visible = border.visible;
+  out.color = border.color;
+  return out;
+}
+
+CellStyle RecordAdapter::read_table_cell_style() {
+  const TableCellStyle style = DwgObjectReader::read_table_cell_style(r);
+  CellStyle out;
+  if (style.text_style != 0) out.text_style = style.text_style;
+  out.text_height = style.text_height;
+  out.alignment = static_cast<std::int16_t>(style.alignment);
+  out.text_color = style.content_color;
+  out.fill_color = style.background_color;
+  out.data_type = style.value_data_type;
+  out.unit_type = style.value_unit_type;
+  out.format = style.value_format;
+  for (std::size_t i = 0; i < style.borders.size() && i < out.borders.size(); ++i) {
+    out.borders[i] = border_of(style.borders[i]);
+    if (style.borders[i].line_type != 0) out.handles.push_back(style.borders[i].line_type);
+  }
+  return out;
+}
+
+ObjectCommon plain_common(const DecodeWorkItem& item, const ObjectCommonData& data) {
+  return {item.handle, data.owner};
+}
+
+ObjectCommonRx rx_common(const DecodeWorkItem& item, const ObjectCommonData& data) {
+  ObjectCommonRx common;
+  common.handle = item.handle;
+  common.owner = data.owner;
+  common.reactors = data.reactors;
+  if (data.has_extension_dictionary) common.extension_dictionary = data.extension_dictionary;
+  return common;
+}
+
+std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+void store(DecodedChunk& chunk, std::uint64_t handle, CadObject object) {
+  chunk.objects.emplace_back(handle, std::move(object));
+}
+
+// The plot-settings part shared by LAYOUT and PLOTSETTINGS, taken as read.
+PlotSettingsData plot_data_of(PlotSettingsBody& body, const TableNameMaps& names) {
+  PlotSettingsData plot;
+  plot.page_setup_name = std::move(body.page_setup_name);
+  plot.printer_name = std::move(body.printer_name);
+  plot.paper_size = std::move(body.paper_size);
+  plot.plot_view_name = std::move(body.plot_view_name);
+  plot.style_sheet = std::move(body.style_sheet);
+  for (std::size_t i = 0; i < 4; ++i) plot.margins[i] = body.margins[i];
+  plot.paper_width = body.paper_width;
+  plot.paper_height = body.paper_height;
+  plot.origin_x = body.origin_x;
+  plot.origin_y = body.origin_y;
+  for (std::size_t i = 0; i < 4; ++i) plot.window[i] = body.window[i];
+  plot.scale_numerator = body.real_world_units;
+  plot.scale_denominator = body.drawing_units;
+  plot.scale_factor = body.scale_factor;
+  plot.image_origin_x = body.image_origin_x;
+  plot.image_origin_y = body.image_origin_y;
+  plot.layout_flags = body.layout_flags;
+  plot.paper_units = body.paper_units;
+  plot.rotation = body.rotation;
+  plot.plot_type = body.plot_type;
+  plot.standard_scale_type = body.standard_scale_type;
+  plot.shade_plot_mode = body.shade_plot_mode;
+  plot.shade_plot_resolution = body.shade_plot_resolution;
+  plot.shade_plot_custom_dpi = body.shade_plot_custom_dpi;
+  plot.plot_view_handle = body.plot_view_handle;
+  plot.shade_plot_handle = body.shade_plot_handle;
+  // A plot view named only by handle takes the view's name.
+  if (plot.plot_view_handle != 0 && plot.plot_view_name.empty()) {
+    if (const auto it = names.views.find(plot.plot_view_handle); it != names.views.end()) {
+      plot.plot_view_name = it->second;
+    }
+  }
+  return plot;
+}
+
+std::int16_t in_range_or(std::int16_t value, std::uint16_t low, std::uint16_t high, std::int16_t fallback) {
+  const auto v = static_cast<std::uint16_t>(value);
+  return v >= low && v <= high ? value : fallback;
+}
+
+void decode_layout(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                   MergedReader& record, DecodedChunk& chunk) {
+  LayoutBody body;
+  DwgObjectReader::read_layout(body, record, context.reader->version_class());
+  Layout layout;
+  layout.common = rx_common(item, data);
+  layout.plot = plot_data_of(body.plot, *context.names);
+  layout.name = std::move(body.name);
+  layout.flags = body.flags;
+  layout.tab_order = body.tab_order;
+  layout.limits_min = {body.limits[0], body.limits[1]};
+  layout.limits_max = {body.limits[2], body.limits[3]};
+  layout.insertion_base = body.insertion_base;
+  layout.extents_min = body.extents_min;
+  layout.extents_max = body.extents_max;
+  layout.elevation = body.elevation;
+  layout.ucs_origin = body.ucs_origin;
+  layout.ucs_x_axis = body.ucs_x_axis;
+  layout.ucs_y_axis = body.ucs_y_axis;
+  layout.ucs_orthographic_type = body.orthographic_type;
+  layout.block_record = body.block_record;
+  layout.last_active_viewport = body.last_active_viewport;
+  layout.base_ucs = body.base_ucs;
+  layout.named_ucs = body.named_ucs;
+  layout.viewports = std::move(body.viewports);
+  store(chunk, item.handle, std::move(layout));
+}
+
+void decode_plot_settings(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                          MergedReader& record, DecodedChunk& chunk) {
+  PlotSettingsBody body;
+  DwgObjectReader::read_plot_settings(body, record, context.reader->version_class());
+  PlotSettings settings;
+  settings.common = rx_common(item, data);
+  settings.plot = plot_data_of(body, *context.names);
+  PlotSettingsData& plot = settings.plot;
+  const auto window = normalized_plot_window(body.window);
+  for (std::size_t i = 0; i < 4; ++i) plot.window[i] = window[i];
+  plot.paper_units = (plot.paper_units == 1 || plot.paper_units == 2) ? plot.paper_units : std::int16_t{0};
+  plot.rotation = in_range_or(plot.rotation, 0, 3, 0);
+  plot.plot_type = in_range_or(plot.plot_type, 0, 5, 4);
+  plot.standard_scale_type = plot_standard_scale_from_number(plot.standard_scale_type);
+  plot.shade_plot_mode = in_range_or(plot.shade_plot_mode, 0, 3, 0);
+  plot.shade_plot_resolution = in_range_or(plot.shade_plot_resolution, 0, 5, 2);
+  store(chunk, item.handle, std::move(settings));
+}
+
+void decode_mleader_style(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                          MergedReader& record, DecodedChunk& chunk) {
+  MLeaderStyleBody body;
+  DwgObjectReader::read_mleader_style(body, record, context.reader->version_class(), context.reader->version());
+  MLeaderStyle style;
+  style.common = plain_common(item, data);
+  style.description = std::move(body.description);
+  style.content_type = in_range_or(body.content_type, 0, 3, 2);
+  style.draw_order = body.mleader_draw_order == 1 ? 1 : 0;
+  style.leader_type = body.leader_line_type == 0 ? 0 : body.leader_line_type == 2 ? 2 : 1;
+  style.text_left_attachment = in_range_or(body.left_attachment, 0, 10, 1);
+  style.text_right_attachment = in_range_or(body.right_attachment, 0, 10, 1);
+  style.text_angle_type = body.text_angle_type == 0 ? 0 : body.text_angle_type == 2 ? 2 : 1;
+  style.text_alignment = (body.text_alignment_type == 1 || body.text_alignment_type == 2) ? body.text_alignment_type
+                                                                                          : std::int16_t{0};
+  style.block_connection = body.block_connection_type == 1 ? 1 : 0;
+  style.text_attachment_direction = body.attachment_direction == 1 ? 1 : 0;
+  if (body.leader_linetype != 0) style.leader_line_type = body.leader_linetype;
+  if (body.arrowhead != 0) style.arrow_head = body.arrowhead;
+  if (body.text_style != 0) style.text_style = body.text_style;
+  if (body.block != 0) style.block_content = body.block;
+  style.leader_line_color = body.leader_line_color;
+  style.text_color = body.text_color;
+  style.block_color = body.block_color;
+  style.first_segment_angle = body.first_segment_angle;
+  style.second_segment_angle = body.second_segment_angle;
+  style.landing_gap = body.landing_gap;
+  style.dogleg_length = body.dogleg_length;
+  style.arrow_size = body.arrowhead_size;
+  style.text_height = body.text_height;
+  style.align_space = body.align_space;
+  style.block_scale_x = body.block_scale_x;
+  style.block_scale_y = body.block_scale_y;
+  style.block_scale_z = body.block_scale_z;
+  style.block_rotation = body.block_rotation;
+  style.scale = body.scale_factor;
+  style.break_gap = body.break_size;
+  style.max_points = body.max_leader_points;
+  // The values the style record does not model, as group-coded items.
+  auto& items = style.extra.items;
+  items.reserve(16);
+  const auto flag = [](bool b) { return DataItem::Value(b); };
+  items.push_back({172, static_cast<std::int16_t>(body.leader_draw_order == 1 ? 1 : 0)});
+  items.push_back({92, body.leader_line_weight});  // -1 ByLayer, -2 ByBlock, -3 Default
+  items.push_back({290, flag(body.landing_enabled)});
+  items.push_back({291, flag(body.dogleg_enabled)});
+  items.push_back({300, body.default_text});
+  items.push_back({292, flag(body.text_frame)});
+  items.push_back({297, flag(body.always_align_text_left)});
+  items.push_back({293, flag(body.block_scale_enabled)});
+  items.push_back({294, flag(body.block_rotation_enabled)});
+  items.push_back({295, flag(body.property_changed)});
+  items.push_back({296, flag(body.annotative)});
+  items.push_back({272, in_range_or(body.bottom_attachment, 0, 10, 1)});
+  items.push_back({273, in_range_or(body.top_attachment, 0, 10, 1)});
+  items.push_back({298, flag(body.ac1027_flag)});
+  store(chunk, item.handle, std::move(style));
+}
+
+CellStyle cell_style_of(const RowCellStyle& row, const TableNameMaps& names) {
+  CellStyle out;
+  out.text_style = row.text_style;
+  if (row.text_style) {
+    if (const auto it = names.text_styles.find(*row.text_style); it != names.text_styles.end()) {
+      out.text_style_name = it->second;
+    }
+  }
+  out.text_height = row.text_height;
+  out.alignment = static_cast<std::int16_t>(row.alignment);
+  out.text_color = row.text_color;
+  out.fill_color = row.fill_color;
+  out.fill_on = row.background_enabled;
+  out.data_type = row.data_type;
+  out.unit_type = row.unit_type;
+  out.format = row.format;
+  for (std::size_t i = 0; i < row.borders.size(); ++i) {
+    out.borders[i].line_weight = row.borders[i].line_weight.to_dxf();
+    out.borders[i].visible = !row.borders[i].hidden;
+    out.borders[i].color = row.borders[i].color;
+  }
+  return out;
+}
+
+void decode_table_style(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                        MergedReader& record, DecodedChunk& chunk) {
+  TableStyleBody body;
+  DwgObjectReader::read_table_style(body, record, context.reader->version_class());
+  TableStyle style;
+  style.common = plain_common(item, data);
+  style.name = std::move(body.description);
+  style.horizontal_margin = body.horizontal_margin;
+  style.vertical_margin = body.vertical_margin;
+  style.flow_direction = body.flow_bottom_to_top ? 1 : 0;
+  style.flags = static_cast<std::int16_t>(body.flags);
+  style.suppress_title = body.title_suppressed;
+  style.suppress_header = body.header_suppressed;
+  style.cell_styles.reserve(3);
+  style.cell_styles.push_back(cell_style_of(body.data_style, *context.names));
+  style.cell_styles.push_back(cell_style_of(body.header_style, *context.names));
+  style.cell_styles.push_back(cell_style_of(body.title_style, *context.names));
+  store(chunk, item.handle, std::move(style));
+}
+
+void decode_mline_style(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                        MergedReader& record, DecodedChunk& chunk) {
+  MLineStyleBody body;
+  DwgObjectReader::read_mlinestyle(body, record, context.reader->version_class(), context.reader->version());
+  MLineStyle style;
+  style.common = plain_common(item, data);
+  style.name = std::move(body.name);
+  style.description = std::move(body.description);
+  // Fill, miters and the six cap bits; the other bits carry nothing.
+  style.flags = static_cast<std::int16_t>(body.flags & 0x0773);
+  style.fill_color = body.fill_color;
+  style.start_angle = body.start_angle;
+  style.end_angle = body.end_angle;
+  style.elements.reserve(body.elements.size());
+  for (const MLineStyleElementBody& element : body.elements) {
+    style.elements.push_back(
+        {element.offset, element.color, mline_element_line_type(element.linetype, context.reader->version(),
+                                                                 *context.names)});
+  }
+  store(chunk, item.handle, std::move(style));
+}
+
+void decode_xrecord(const DecodeWorkItem& item, const ObjectCommonData& data, MergedReader& record,
+                    DecodedChunk& chunk) {
+  XrecordBody body;
+  DwgObjectReader::read_xrecord(body, record);
+  XRecord xrecord;
+  xrecord.common = rx_common(item, data);
+  xrecord.record_flag = body.cloning > 5 || body.cloning < 0 ? 0 : static_cast<std::uint8_t>(body.cloning);
+  xrecord.items = std::move(body.items);
+  xrecord.references.reserve(body.object_handles.size());
+  for (const XrecordHandle& handle : body.object_handles) xrecord.references.push_back(handle.value);
+  store(chunk, item.handle, std::move(xrecord));
+}
+
+void decode_sort_table(const DecodeWorkItem& item, const ObjectCommonData& data, MergedReader& record,
+                       DecodedChunk& chunk) {
+  SortEntsTableBody body;
+  DwgObjectReader::read_sortents_table(body, record);
+  SortEntsTable table;
+  table.common = plain_common(item, data);
+  table.block_record = body.block_record;
+  table.entries.reserve(body.entries.size());
+  // A later pair for an entity already listed replaces its sort handle and
+  // keeps its first position.
+  std::unordered_map<std::uint64_t, std::size_t> position;
+  position.reserve(body.entries.size());
+  for (const SortEntsEntry& entry : body.entries) {
+    const auto [it, fresh] = position.emplace(entry.entity, table.entries.size());
+    if (fresh) {
+      table.entries.emplace_back(entry.entity, entry.sort_handle);
+    } else {
+      table.entries[it->second].second = entry.sort_handle;
+    }
+  }
+  store(chunk, item.handle, std::move(table));
+}
+
+void decode_image_def(const DecodeWorkItem& item, const ObjectCommonData& data, MergedReader& record,
+                      DecodedChunk& chunk) {
+  ImageDefBody body;
+  DwgObjectReader::read_image_def(body, record);
+  ImageDefinition def;
+  def.common = plain_common(item, data);
+  def.file_name = std::move(body.file_path);
+  def.class_version = body.class_version;
+  def.size = {static_cast<double>(image_pixel_count(body.width)), static_cast<double>(image_pixel_count(body.height))};
+  def.pixel_size = {body.pixel_width, body.pixel_height};
+  def.loaded = body.loaded;
+  def.resolution_units = (body.resolution_units == 2 || body.resolution_units == 5) ? body.resolution_units : 0;
+  store(chunk, item.handle, std::move(def));
+}
+
+void push_point(std::vector<DataItem>& items, std::int32_t code, const Vector3& point) {
+  items.push_back({code, point});
+}
+
+void push_matrix(std::vector<DataItem>& items, const std::array<double, 12>& values) {
+  // Twelve values fill the first three rows; the fourth row is (0, 0, 0, 1).
+  for (double value : values) items.push_back({40, value});
+  for (double value : {0.0, 0.0, 0.0, 1.0}) items.push_back({40, value});
+}
+
+void decode_spatial_filter(const DecodeWorkItem& item, const ObjectCommonData& data, MergedReader& record,
+                           DecodedChunk& chunk) {
+  SpatialFilterBody body;
+  DwgObjectReader::read_spatial_filter(body, record);
+  SpatialFilter filter;
+  filter.common = plain_common(item, data);
+  auto& items = filter.data.items;
+  items.reserve(body.boundary.size() + 48);
+  items.push_back({70, static_cast<std::int16_t>(std::min<std::size_t>(body.boundary.size(), 32767))});
+  for (const Point2Value& p : body.boundary) push_point(items, 10, {p.x, p.y, 0.0});
+  push_point(items, 210, body.normal);
+  push_point(items, 11, body.origin);
+  items.push_back({71, static_cast<std::int16_t>(body.display_boundary ? 1 : 0)});
+  items.push_back({72, static_cast<std::int16_t>(body.front_clip ? 1 : 0)});
+  if (body.front_clip) items.push_back({40, *body.front_clip});
+  items.push_back({73, static_cast<std::int16_t>(body.back_clip ? 1 : 0)});
+  if (body.back_clip) items.push_back({41, *body.back_clip});
+  push_matrix(items, body.inverse_block_transform);
+  push_matrix(items, body.clip_transform);
+  store(chunk, item.handle, std::move(filter));
+}
+
+void decode_geodata(const DecodeWorkItem& item, const ObjectCommonData& data, MergedReader& record,
+                    DecodedChunk& chunk) {
+  GeoDataBody body;
+  DwgObjectReader::read_geodata(body, record);
+  GeoData geo;
+  geo.common = rx_common(item, data);
+  geo.host_block = body.host_block;
+  auto& items = geo.data.items;
+  items.reserve(24 + body.mesh_points.size() * 2 + body.faces.size() * 3);
+  items.push_back({90, body.object_version});
+  items.push_back({70, body.coordinate_type});
+  push_point(items, 10, body.design_point);
+  push_point(items, 11, body.reference_point);
+  items.push_back({40, body.horizontal_unit_scale});
+  items.push_back({91, body.horizontal_units});
+  items.push_back({41, body.vertical_unit_scale});
+  items.push_back({92, body.vertical_units});
+  push_point(items, 210, body.up_direction);
+  push_point(items, 12, {body.north_direction.x, body.north_direction.y, 0.0});
+  items.push_back({95, body.scale_estimation});
+  items.push_back({141, body.user_scale});
+  items.push_back({294, body.sea_level_correction});
+  items.push_back({142, body.sea_level_elevation});
+  items.push_back({143, body.projection_radius});
+  items.push_back({301, std::move(body.coordinate_system)});
+  items.push_back({302, std::move(body.geo_rss_tag)});
+  items.push_back({305, std::move(body.observation_from)});
+  items.push_back({306, std::move(body.observation_to)});
+  items.push_back({307, std::move(body.observation_coverage)});
+  items.push_back({93, static_cast<std::int32_t>(body.mesh_points.size())});
+  for (const GeoMeshPoint& p : body.mesh_points) {
+    push_point(items, 13, {p.source_x, p.source_y, 0.0});
+    push_point(items, 14, {p.destination_x, p.destination_y, 0.0});
+  }
+  items.push_back({96, static_cast<std::int32_t>(body.faces.size())});
+  for (const auto& face : body.faces) {
+    items.push_back({97, face[0]});
+    items.push_back({98, face[1]});
+    items.push_back({99, face[2]});
+  }
+  store(chunk, item.handle, std::move(geo));
+}
+
+void decode_visual_style(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                         MergedReader& record, DecodedChunk& chunk) {
+  VisualStyleBody body;
+  DwgObjectReader::read_visual_style(body, record, context.reader->version_class(), context.reader->version());
+  VisualStyle style;
+  style.common = rx_common(item, data);
+  style.name = std::move(body.description);
+  style.style_type = static_cast<std::int16_t>(body.style_type);
+  style.value_71 = body.face_lighting_model;
+  style.value_72 = body.face_lighting_quality;
+  style.value_73 = body.face_color_mode;
+  style.bits_90 = static_cast<std::uint32_t>(body.face_modifiers);
+  style.value_74 = body.edge_model;
+  style.value_91 = body.edge_style;
+  style.value_177 = body.leading_word;
+  style.flag_291 = body.internal_flag ? 1 : 0;
+  style.properties.reserve(body.properties.size());
+  for (VisualStyleValue& value : body.properties) {
+    VisualStyleProperty property;
+    std::visit([&](auto& v) { property.value = std::move(v); }, value.value);
+    property.flag = static_cast<std::int16_t>(value.operation);
+    style.properties.push_back(std::move(property));
+  }
+  store(chunk, item.handle, std::move(style));
+}
+
+MaterialMap material_map_of(MaterialMapBody& body) {
+  MaterialMap map;
+  map.blend_factor = body.blend_factor;
+  map.projection = body.projection;
+  map.tiling = body.tiling;
+  map.auto_transform = body.auto_transform;
+  map.file_name = std::move(body.file_name);
+  return map;
+}
+
+void decode_material(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                     MergedReader& record, DecodedChunk& chunk) {
+  MaterialBody body;
+  DwgObjectReader::read_material(body, record, context.reader->version_class());
+  Material material;
+  material.common = rx_common(item, data);
+  material.name = std::move(body.name);
+  material.description = std::move(body.description);
+  material.channels[0] = material_map_of(body.diffuse_map);
+  material.channels[1] = material_map_of(body.specular_map);
+  material.channels[2] = material_map_of(body.reflection_map);
+  material.channels[3] = material_map_of(body.opacity_map);
+  material.channels[4] = material_map_of(body.bump_map);
+  material.channels[5] = material_map_of(body.refraction_map);
+  auto& values = material.colors_and_factors.values;
+  values.reserve(16);
+  for (const MaterialColor* color : {&body.ambient, &body.diffuse, &body.specular}) {
+    values.emplace_back(static_cast<std::int16_t>(color->method));
+    values.emplace_back(color->factor);
+    values.emplace_back(color->value ? TypedValue(*color->value) : TypedValue());
+  }
+  for (double value : {body.gloss, body.opacity, body.refraction_index, body.translucence, body.self_illumination,
+                       body.reflectivity}) {
+    values.emplace_back(value);
+  }
+  values.emplace_back(body.illumination_model);
+  values.emplace_back(body.channel_flags);
+  values.emplace_back(body.mode);
+  store(chunk, item.handle, std::move(material));
+}
+
+void decode_visibility_parameter(const DecodeWorkItem& item, const ObjectCommonData& data, MergedReader& record,
+                                 DecodedChunk& chunk) {
+  VisibilityParameter body;
+  DwgObjectReader::read_block_visibility_parameter(body, record);
+  BlockVisibilityParameter parameter;
+  parameter.common = plain_common(item, data);
+  VisibilityParameterRecord& out = parameter.data;
+  out.handle = item.handle;
+  out.owner = data.owner;
+  out.name = std::move(body.name);
+  out.description = std::move(body.description);
+  out.entities = std::move(body.entities);
+  out.states.reserve(body.states.size());
+  for (VisibilityStateBody& state : body.states) {
+    out.states.push_back({std::move(state.name), std::move(state.entities), std::move(state.second_handles)});
+  }
+  out.extra.values.emplace_back(static_cast<std::int16_t>(body.first_flag ? 1 : 0));
+  out.extra.values.emplace_back(static_cast<std::int16_t>(body.second_flag ? 1 : 0));
+  chunk.visibility_parameters.emplace_back(item.handle, out);
+  store(chunk, item.handle, std::move(parameter));
+}
+
+// Dynamic-block and solid-history records keep their raw bytes; the parts
+// the document uses (visibility, graph, history) are modelled.
+BlockEvaluationObject evaluation_object(const DecodeContext& context, const DecodeWorkItem& item,
+                                        const ObjectCommonData& data, const MergedReader& record,
+                                        std::string upper_name) {
+  const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
+  BlockEvaluationObject object =
+      BlockEvaluationObject::make(std::move(upper_name), found ? found->cpp_class_name : std::string());
+  object.common = rx_common(item, data);
+  if (record.main().data()) object.raw_data = *record.main().data();
+  return object;
+}
+
+void fill_dynamic_block(BlockEvaluationObject& object, AuxiliaryObjectBody& body, const DecodeWorkItem& item,
+                        const ObjectCommonData& data) {
+  if (auto* graph = std::get_if<EvaluationGraph>(&body)) {
+    object.sub_kind = BlockEvaluationObject::kEvaluationGraph;
+    EvalGraph out;
+    out.counter_96 = graph->value96;
+    out.counter_97 = graph->value97;
+    out.nodes.reserve(graph->nodes.size());
+    for (const EvaluationGraphNode& node : graph->nodes) {
+      EvalGraphNode n;
+      n.handle = node.object;
+      n.index = node.node_index;
+      n.flags = node.node_word93;
+      n.next = node.node_word95;
+      n.in_edges[0] = node.edge_ids[0];
+      n.in_edges[1] = node.edge_ids[1];
+      n.out_edges[0] = node.edge_ids[2];
+      n.out_edges[1] = node.edge_ids[3];
+      n.flag_290 = node.flag290;
+      out.nodes.push_back(n);
+    }
+    out.edges.reserve(graph->edges.size());
+    for (const EvaluationGraphEdge& edge : graph->edges) {
+      EvalGraphEdge e;
+      e.index = edge.words[0];
+      e.value_a = edge.words[1];
+      e.value_b = edge.words[2];
+      e.from = edge.words[3];
+      e.to = edge.words[4];
+      for (std::size_t i = 0; i < 5; ++i) e.further[i] = edge.words[5 + i];
+      out.edges.push_back(e);
+    }
+    object.graph = std::move(out);
+  } else if (auto* visibility = std::get_if<VisibilityParameter>(&body)) {
+    object.sub_kind = BlockEvaluationObject::kVisibilityParameter;
+    VisibilityParameterRecord out;
+    out.handle = item.handle;
+    out.owner = data.owner;
+    out.name = visibility->name;
+    out.description = visibility->description;
+    out.entities = visibility->entities;
+    for (const VisibilityStateBody& state : visibility->states) {
+      out.states.push_back({state.name, state.entities, state.second_handles});
+    }
+    object.visibility = std::move(out);
+  } else if (auto* representation = std::get_if<RepresentationData>(&body)) {
+    object.data.values.emplace_back(representation->value70);
+    object.data.handles.push_back(representation->handle340);
+  }
+}
+
+void fill_solid_history(BlockEvaluationObject& object, const SolidHistoryRecord& record) {
+  if (const auto* root = std::get_if<ShHistoryRoot>(&record)) {
+    object.sub_kind = BlockEvaluationObject::kShHistory;
+    object.history = ShHistory{root->handle, root->node_id};
+  } else if (const auto* node = std::get_if<ShNodeRecord>(&record)) {
+    object.sub_kind = BlockEvaluationObject::kShHistoryNode;
+    ShHistoryNode out;
+    out.node_kind = node->node_kind;
+    out.expression_id = node->header.expression.expr_id;
+    out.history_id = node->header.step_id;
+    object.history_node = out;
+  }
+}
+
+LinetypeStyleObject linetype_style_object(const DecodeWorkItem& item, const ObjectCommonData& data,
+                                          LinetypeStyleBody& body, bool definition) {
+  LinetypeStyleObject object;
+  object.common = rx_common(item, data);
+  object.sub_kind = definition ? 0 : 1;
+  object.name = std::move(body.head.name);
+  if (const auto* def = std::get_if<LinetypeDefinitionBody>(&body.body)) {
+    object.definition_handle = def->component;
+    if (def->component != 0) object.references.push_back(def->component);
+  } else if (const auto* component = std::get_if<LinetypeComponentBody>(&body.body)) {
+    std::visit(
+        [&](const auto& b) {
+          using T = std::decay_t<decltype(b)>;
+          if constexpr (std::is_same_v<T, LinetypeSymbolBody>) {
+            object.component = 0;
+            if (b.handle != 0) object.references.push_back(b.handle);
+          } else if constexpr (std::is_same_v<T, LinetypeCompoundBody>) {
+            object.component = 1;
+            for (const auto& part : b.parts) object.references.push_back(part.first);
+          } else if constexpr (std::is_same_v<T, LinetypePatternBlock>) {
+            object.component = 2;
+          } else if constexpr (std::is_same_v<T, LinetypePointBody>) {
+            object.component = 3;
+            for (const LinetypePointEntry& entry : b.entries) object.references.push_back(entry.handle);
+            if (b.further_handle != 0) object.references.push_back(b.further_handle);
+          } else {
+            object.component = 4;
+          }
+        },
+        component->body);
+  }
+  return object;
+}
+
+// The index of a name among the extended-object names, 0 when it has none.
+std::uint8_t extended_object_kind(std::string_view upper_name) {
+  for (std::size_t i = 1; i < kExtendedObjectNames.size(); ++i) {
+    if (upper_name == kExtendedObjectNames[i]) return static_cast<std::uint8_t>(i);
+  }
+  return 0;
+}
+
+void fill_extended(ExtendedObject& object, ExtendedObjectBody& body) {
+  auto& items = object.data.items;
+  std::visit(
+      [&](auto& b) {
+        using T = std::decay_t<decltype(b)>;
+        if constexpr (std::is_same_v<T, LightList>) {
+          items.push_back({90, b.class_version});
+          items.push_back({90, static_cast<std::int32_t>(b.lights.size())});
+          for (const LightListEntry& light : b.lights) {
+            object.data.handles.push_back(light.handle);
+            items.push_back({1, light.name});
+          }
+        } else if constexpr (std::is_same_v<T, Sun>) {
+          items.push_back({90, b.class_version});
+          items.push_back({290, b.on});
+          items.push_back({40, b.intensity});
+          items.push_back({291, b.casts_shadows});
+          items.push_back({91, b.julian_day});
+          items.push_back({92, b.time_ms});
+          items.push_back({292, b.daylight_saving});
+          items.push_back({70, b.shadow_type});
+          items.push_back({71, b.shadow_map_size});
+          items.push_back({280, b.shadow_softness});
+        } else if constexpr (std::is_same_v<T, SolidBackground>) {
+          items.push_back({90, b.class_version});
+          items.push_back({90, b.color});
+        } else if constexpr (std::is_same_v<T, SkylightBackground>) {
+          items.push_back({90, b.class_version});
+          object.data.handles.push_back(b.sun);
+        } else if constexpr (std::is_same_v<T, ImageBackground>) {
+          items.push_back({90, b.class_version});
+          items.push_back({300, b.file_name});
+        } else if constexpr (std::is_same_v<T, MotionPath>) {
+          items.push_back({90, b.class_version});
+          object.data.handles.insert(object.data.handles.end(), {b.camera_path, b.target_path, b.view});
+        } else if constexpr (std::is_same_v<T, CurvePath>) {
+          items.push_back({90, b.class_version});
+          object.data.handles.push_back(b.curve);
+        } else if constexpr (std::is_same_v<T, PointPath>) {
+          items.push_back({90, b.class_version});
+          items.push_back({10, b.point});
+        } else if constexpr (std::is_same_v<T, RapidRtRenderEnvironment>) {
+          items.push_back({90, b.class_version});
+          items.push_back({1, b.image_name});
+          object.data.handles.push_back(b.secondary_background);
+        } else if constexpr (std::is_same_v<T, SunStudy>) {
+          items.push_back({90, b.class_version});
+          items.push_back({1, b.setup_name});
+          items.push_back({2, b.description});
+          object.data.handles.insert(object.data.handles.end(),
+                                     {b.page_setup_wizard, b.view, b.visual_style, b.text_style});
+        } else if constexpr (std::is_same_v<T, DataLinkRecord>) {
+          items.push_back({1, b.adapter});
+          items.push_back({300, b.description});
+          items.push_back({302, b.connection});
+          for (const DataLinkCustomItem& custom : b.custom_data) object.data.handles.push_back(custom.handle);
+          object.data.handles.push_back(b.owner);
+        } else if constexpr (std::is_same_v<T, DataTableBody>) {
+          DataTable table;
+          table.row_count = b.row_count;
+          table.name = b.name;
+          for (const DataTableColumnBody& column : b.columns) {
+            DataTableColumn out;
+            out.name = column.name;
+            out.value_type = column.value_type;
+            out.row_count = static_cast<std::int32_t>(column.cells.size());
+            if (column.value_type == 5) {
+              for (const DataTableCell& cell : column.cells) out.cells.push_back(cell.handle);
+            }
+            table.columns.push_back(std::move(out));
+          }
+          object.data_table = std::move(table);
+        } else if constexpr (std::is_same_v<T, GradientBackground> || std::is_same_v<T, GroundPlaneBackground>) {
+          items.push_back({90, b.class_version});
+          for (std::int32_t color : b.colors) items.push_back({90, color});
+        }
+      },
+      body);
+}
+
+constexpr std::array<std::string_view, 6> kLinetypeStyleClasses = {
+    "LSDEFINITION", "LSPOINTCOMPONENT", "LSSYMBOLCOMPONENT", "LSCOMPOUNDCOMPONENT", "LSINTERNALCOMPONENT",
+    "LSSTROKEPATTERNCOMPONENT"};
+
+constexpr std::array<std::string_view, 6> kRawClassRecords = {"MCDBCONTAINER2",
+                                                               "NPOCOLLECTION",
+                                                               "XREFPANELOBJECT",
+                                                               "EXACXREFPANELOBJECT",
+                                                               "AEC_REFEDIT_STATUS_TRACKER",
+                                                               "ACAD_PROXY_OBJECT_WRAPPER"};
+
+// The object a class-based record becomes, by the first reader that takes
+// its class name; none when no reader does.
+std::optional<CadObject> decode_class_body(const DecodeContext& context, const DecodeWorkItem& item,
+                                           const ObjectCommonData& data, const std::string& name, DwgVersionClass vc,
+                                           MergedReader& record) {
+  RecordAdapter adapter{record, vc};
+  if (auto object = read_class_object_body(adapter, name)) {
+    object->common = rx_common(item, data);
+    return CadObject(std::move(*object));
+  }
+  {
+    std::optional<AuxiliaryObjectBody> body;
+    DwgObjectReader::read_dynamic_block_object(body, record, name);
+    if (body) {
+      BlockEvaluationObject object = evaluation_object(context, item, data, record, name);
+      fill_dynamic_block(object, *body, item, data);
+      return CadObject(std::move(object));
+    }
+  }
+  if (context.reader->version() != DwgVersion::Unknown) {
+    std::optional<SolidHistoryRecord> history;
+    DwgObjectReader::read_solid_history_object(history, record, name, vc, context.reader->version());
+    if (history) {
+      BlockEvaluationObject object = evaluation_object(context, item, data, record, name);
+      fill_solid_history(object, *history);
+      return CadObject(std::move(object));
+    }
+  }
+  if (std::find(kLinetypeStyleClasses.begin(), kLinetypeStyleClasses.end(), name) != kLinetypeStyleClasses.end()) {
+    LinetypeStyleBody body;
+    DwgObjectReader::read_dwg_linetype_style(body, record, name);
+    // A component kind the reader does not decode stays raw.
+    if (body.dropped_component_type) return std::nullopt;
+    return CadObject(linetype_style_object(item, data, body, name == "LSDEFINITION"));
+  }
+  std::optional<ExtendedObjectBody> body;
+  DwgObjectReader::read_object_by_class(body, record, name, vc, context.reader->version());
+  if (body && !std::holds_alternative<std::monostate>(*body)) {
+    ExtendedObject object;
+    object.common = rx_common(item, data);
+    object.sub_kind = extended_object_kind(name);
+    fill_extended(object, *body);
+    return CadObject(std::move(object));
+  }
+  if (is_object_context_data_class(name)) {
+    if (auto context_data = read_object_context_data(record, name)) {
+      context_data->common = rx_common(item, data);
+      return CadObject(std::move(*context_data));
+    }
+  }
+  return std::nullopt;
+}
+
+// Tries the class-name readers in turn; false when none takes the record.
+// Each reader runs on a copy of the record's streams: readers of some classes
+// do not cover every form their records take yet, and a record such a reader
+// cannot finish is kept raw, as records of classes without a reader are.
+bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                          MergedReader& record, DecodedChunk& chunk) {
+  const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
+  if (!found || found->dxf_name.empty()) return false;
+  const std::string name = upper_ascii(found->dxf_name);
+  const DwgVersionClass vc = context.reader->version_class();
+  // Associative and constraint records have no reader yet: kept raw.
+  if (is_assoc_class_name(name)) return false;
+  if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) return false;
+  MergedReader trial = record;
+  std::optional<CadObject> object = decode_class_body(context, item, data, name, vc, trial);
+  if (!object || trial.any_failed()) return false;
+  store(chunk, item.handle, std::move(*object));
+  return true;
+}
+
+}  // namespace
+
+bool is_object_context_data_class(std::string_view name) {
+  if (name.size() < 17) return false;
+  if (name.find("OBJECTCONTEXTDATA") != std::string_view::npos) return true;
+  return name == "ACDB_HATCHVIEWCONTEXTDATA_CLASS" || name == "ACDB_HATCHSCALECONTEXTDATA_CLASS";
+}
+
+std::uint8_t plot_standard_scale_from_number(std::int16_t number) {
+  if (number == 0) return 0;
+  if (number >= 16 && number <= 31) return static_cast<std::uint8_t>(number);
+  return 1;
+}
+
+std::uint32_t image_pixel_count(double stored) {
+  if (std::isnan(stored) || stored <= 0.0) return 0;
+  if (stored >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(stored);
+}
+
+std::string mline_element_line_type(std::int64_t stored, DwgVersion version, const TableNameMaps& names) {
+  if (version >= DwgVersion::AC1032) {
+    const auto it = names.line_types.find(static_cast<std::uint64_t>(stored));
+    return it == names.line_types.end() ? std::string("BYLAYER") : it->second;
+  }
+  if (stored == 32767) return "ByLayer";
+  if (stored >= 0 && static_cast<std::uint64_t>(stored) < names.line_type_order.size()) {
+    return names.line_type_order[static_cast<std::size_t>(stored)];
+  }
+  return "BYLAYER";
+}
+
+std::array<double, 4> normalized_plot_window(const std::array<double, 4>& window) {
+  // A NaN loses to the other value in both directions.
+  const auto low = [](double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); };
+  const auto high = [](double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); };
+  return {low(window[0], window[2]), low(window[1], window[3]), high(window[0], window[2]),
+          high(window[1], window[3])};
+}
+
+bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                          MergedReader& record, DecodedChunk& chunk) {
+  const DwgVersionClass vc = context.reader->version_class();
+  switch (item.dispatch_code) {
+    case 42: {
+      DictionaryBody body;
+      DwgObjectReader::read_dictionary(body, record, vc);
+      Dictionary dictionary;
+      dictionary.common.handle = item.handle;
+      dictionary.common.owner = data.owner;
+      dictionary.common.reactors = data.reactors;
+      if (data.has_extension_dictionary) dictionary.common.extension_dictionary = data.extension_dictionary;
+      dictionary.entries = std::move(body.entries);
+      dictionary.hard_owner = body.hard_owner ? 1 : 0;
+      dictionary.cloning = body.cloning;
+      store(chunk, item.handle, std::move(dictionary));
+      return true;
+    }
+    case 120: {
+      DictionaryWithDefaultBody body;
+      DwgObjectReader::read_dictionary_with_default(body, record);
+      DictionaryWithDefault dictionary;
+      dictionary.common = plain_common(item, data);
+      dictionary.entries = std::move(body.dictionary.entries);
+      dictionary.hard_owner = body.dictionary.hard_owner ? 1 : 0;
+      dictionary.cloning = body.dictionary.cloning;
+      dictionary.default_entry = body.default_entry;
+      store(chunk, item.handle, std::move(dictionary));
+      return true;
+    }
+    case 72: {
+      GroupBody body;
+      DwgObjectReader::read_group(body, record);
+      Group group;
+      group.common = plain_common(item, data);
+      group.description = std::move(body.description);
+      group.unnamed = body.unnamed != 0;
+      group.selectable = body.selectable;
+      group.entities = std::move(body.entities);
+      store(chunk, item.handle, std::move(group));
+      return true;
+    }
+    case 73: decode_mline_style(context, item, data, record, chunk); return true;
+    case 75:
+    case 76:
+    case 142: {
+      MiscObject object;
+      object.common = rx_common(item, data);
+      object.kind = item.dispatch_code == 75   ? MiscObject::Kind::Dummy
+                    : item.dispatch_code == 76 ? MiscObject::Kind::LongTransaction
+                                               : MiscObject::Kind::ObjectPtr;
+      store(chunk, item.handle, std::move(object));
+      return true;
+    }
+    case 79: decode_xrecord(item, data, record, chunk); return true;
+    case 80: store(chunk, item.handle, PlaceHolder{plain_common(item, data)}); return true;
+    case 82: decode_layout(context, item, data, record, chunk); return true;
+    case 106: decode_table_style(context, item, data, record, chunk); return true;
+    case 121: {
+      DictionaryVarBody body;
+      DwgObjectReader::read_dictionary_var(body, record);
+      DictionaryVariable variable;
+      variable.common = plain_common(item, data);
+      variable.schema = body.schema;
+      variable.value = std::move(body.value);
+      store(chunk, item.handle, std::move(variable));
+      return true;
+    }
+    case 122: decode_plot_settings(context, item, data, record, chunk); return true;
+    case 123: decode_mleader_style(context, item, data, record, chunk); return true;
+    case 124: decode_image_def(item, data, record, chunk); return true;
+    case 125: {
+      (void)record.read_bit_long();  // class version, not kept
+      ImageDefinitionReactor reactor;
+      reactor.common = plain_common(item, data);
+      store(chunk, item.handle, std::move(reactor));
+      return true;
+    }
+    case 126: {
+      ScaleBody body;
+      DwgObjectReader::read_scale(body, record);
+      Scale scale;
+      scale.common = plain_common(item, data);
+      scale.name = std::move(body.name);
+      scale.paper_units = body.paper_units;
+      scale.drawing_units = body.drawing_units;
+      scale.unit_scale = body.unit_scale;
+      store(chunk, item.handle, std::move(scale));
+      return true;
+    }
+    case 127: decode_sort_table(item, data, record, chunk); return true;
+    case 128: {
+      RasterVariablesBody body;
+      DwgObjectReader::read_raster_variables(body, record);
+      RasterVariables variables;
+      variables.common = plain_common(item, data);
+      variables.class_version = body.class_version;
+      variables.display_frame = body.image_frame;
+      variables.display_quality = body.image_quality;
+      variables.units = body.units;
+      store(chunk, item.handle, std::move(variables));
+      return true;
+    }
+    case 129: {
+      DbColorBody body;
+      DwgObjectReader::read_dbcolor(body, record);
+      DbColor color;
+      color.common = plain_common(item, data);
+      color.book_name = std::move(body.book_name);
+      color.color_name = std::move(body.color_name);
+      color.color = body.color;
+      store(chunk, item.handle, std::move(color));
+      return true;
+    }
+    case 130: {
+      WipeoutVariables variables;
+      variables.common = plain_common(item, data);
+      variables.display_frame = DwgObjectReader::read_wipeout_variables(record);
+      store(chunk, item.handle, std::move(variables));
+      return true;
+    }
+    case 131: decode_geodata(item, data, record, chunk); return true;
+    case 132: decode_visibility_parameter(item, data, record, chunk); return true;
+    case 133: {
+      const std::int16_t version = record.read_bit_short();
+      const std::uint64_t block = record.read_handle_reference();
+      BlockEvaluationObject object =
+          BlockEvaluationObject::make("ACDB_BLOCKREPRESENTATION_DATA", "AcDbBlockRepresentationData");
+      object.common = rx_common(item, data);
+      object.data.values.emplace_back(version);
+      object.data.handles.push_back(block);
+      store(chunk, item.handle, std::move(object));
+      return true;
+    }
+    case 134: decode_spatial_filter(item, data, record, chunk); return true;
+    case 135:
+    case 136:
+    case 137: {
+      UnderlayDefinitionBody body;
+      DwgObjectReader::read_underlay_definition(body, record);
+      UnderlayDefinition definition;
+      definition.common.handle = item.handle;
+      definition.common.owner = data.owner;
+      definition.format = static_cast<std::uint8_t>(item.dispatch_code - 135);
+      definition.file_name = std::move(body.file_name);
+      definition.page_name = std::move(body.name);
+      store(chunk, item.handle, std::move(definition));
+      return true;
+    }
+    case 139: {
+      RecordAdapter adapter{record, vc};
+      FieldList list = read_field_list(adapter);
+      list.common = plain_common(item, data);
+      store(chunk, item.handle, std::move(list));
+      return true;
+    }
+    case 140: decode_visual_style(context, item, data, record, chunk); return true;
+    case 141: decode_material(context, item, data, record, chunk); return true;
+    // TABLECONTENT and FIELD need the table cell value reader, the proxy
+    // object and VBA project their own readers: kept raw until then.
+    case 81:
+    case 105:
+    case 138:
+    case 499: return false;
+    default: break;
+  }
+  return decode_by_class_name(context, item, data, record, chunk);
+}
+
+}  // namespace kestrand

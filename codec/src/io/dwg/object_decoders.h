@@ -1,0 +1,49 @@
+// The object cases of the record decoder: the body readers of non-graphical
+// records called by dispatch code (fixed type codes and class-based records
+// resolved through the classes section), and the codec object made from what
+// they read. Small conversions the object cases share are declared here so
+// they can be tested on their own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "io/dwg/record_decoder.h"
+
+namespace kestrand {
+
+// Reads the body of a non-graphical record and stores the object in the chunk
+// under the item's handle. False when the record has no reader yet (the
+// caller keeps it raw). Reader faults stay in the record's streams.
+bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                          MergedReader& record, DecodedChunk& chunk);
+
+// The object-context data record of an upper-cased class name whose layout
+// is known, with its values as group-coded items; none (nothing read) for
+// other names.
+std::optional<ObjectContextData> read_object_context_data(MergedReader& record, std::string_view name);
+
+// True for the class names of annotation-scale context data records.
+bool is_object_context_data_class(std::string_view name);
+
+// The standard scale type of plot settings: 0 stays, 1..15 become 1, 16..31
+// stay, anything else becomes 1.
+std::uint8_t plot_standard_scale_from_number(std::int16_t number);
+
+// An image size in pixels from the stored double: NaN and negatives give 0,
+// values above 2^32-1 are clamped, the rest truncated.
+std::uint32_t image_pixel_count(double stored);
+
+// The line-type name of a multiline-style element: before AC1032 the stored
+// value indexes the line types in table order (32767 means "ByLayer"); from
+// AC1032 on it is a line-type handle. Unresolved references give "BYLAYER".
+std::string mline_element_line_type(std::int64_t stored, DwgVersion version, const TableNameMaps& names);
+
+// The plot window corners ordered so the first is the lower left one; a NaN
+// component takes the other corner's value.
+std::array<double, 4> normalized_plot_window(const std::array<double, 4>& window);
+
+}  // namespace kestrand

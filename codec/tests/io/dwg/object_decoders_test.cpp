@@ -1,0 +1,489 @@
+// The object cases of the record decoder: record bodies written with the bit
+// writer become the codec's objects, with the conversions the decoder makes.
+#include "io/dwg/object_decoders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "io/dwg/objects/object_record_builder.h"
+
+namespace kestrand {
+namespace {
+
+using testing::RecordBuilder;
+
+// A reader over placeholder bytes: the object cases use only its version and
+// its class list.
+DwgObjectReader make_reader(DwgVersion version, DwgClassMap classes = {}) {
+  auto reader = DwgObjectReader::create(make_dwg_bytes(std::vector<std::uint8_t>(16, 0)), version, std::move(classes));
+  EXPECT_TRUE(reader.ok());
+  return std::move(reader).value();
+}
+
+struct Decoded {
+  bool taken = false;
+  bool failed = false;
+  DecodedChunk chunk;
+  const CadObject* object() const { return chunk.objects.empty() ? nullptr : &chunk.objects.back().second; }
+};
+
+Decoded decode(const DwgObjectReader& reader, std::int16_t code, const RecordBuilder& b,
+               const TableNameMaps& names = {}, std::int16_t stored = 0) {
+  const std::unordered_set<std::int16_t> entity_classes;
+  DecodeContext context;
+  context.reader = &reader;
+  context.names = &names;
+  context.entity_class_numbers = &entity_classes;
+  DecodeWorkItem item;
+  item.handle = 0x2A;
+  item.dispatch_code = code;
+  item.stored_type = stored != 0 ? stored : code;
+  ObjectCommonData data;
+  data.owner = 0x0C;
+  data.reactors = {0x0C};
+  data.has_extension_dictionary = true;
+  data.extension_dictionary = 0x77;
+  MergedReader record = b.reader();
+  Decoded out;
+  out.taken = decode_object_record(context, item, data, record, out.chunk);
+  out.failed = record.any_failed();
+  return out;
+}
+
+TEST(ObjectDecoders, ContextDataClassNames) {
+  struct Case {
+    const char* name;
+    bool context;
+  };
+  const Case cases[] = {{"ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", true}, {"OBJECTCONTEXTDAT", false},
+                        {"ACDB_objectcontextdata_CLASS", false},      {"ACDB_HATCHVIEWCONTEXTDATA_CLASS", true},
+                        {"ACDB_HATCHSCALECONTEXTDATA_CLASS", true},   {"OBJECTCONTEXTDATA", true},
+                        {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(is_object_context_data_class(c.name), c.context) << c.name;
+}
+
+TEST(ObjectDecoders, SmallConversions) {
+  for (auto [n, expected] : {std::pair<std::int16_t, int>{0, 0}, {7, 1}, {15, 1}, {16, 16}, {31, 31}, {40, 1},
+                             {-3, 1}}) {
+    EXPECT_EQ(plot_standard_scale_from_number(n), expected) << n;
+  }
+  for (auto [stored, expected] : {std::pair<double, std::uint32_t>{-3.5, 0}, {5e9, 4294967295u}, {1024.9, 1024},
+                                  {std::nan(""), 0}, {0.0, 0}}) {
+    EXPECT_EQ(image_pixel_count(stored), expected) << stored;
+  }
+  const auto window = normalized_plot_window({10, 5, 2, 8});
+  EXPECT_EQ(window, (std::array<double, 4>{2, 5, 10, 8}));
+  const auto nan_window = normalized_plot_window({std::nan(""), 1, 4, 3});
+  EXPECT_EQ(nan_window[0], 4.0);
+  EXPECT_EQ(nan_window[2], 4.0);
+}
+
+TEST(ObjectDecoders, MultilineStyleLineTypeNames) {
+  TableNameMaps names;
+  names.line_type_order = {"Continuous", "DASHED"};
+  names.line_types[0x16] = "HIDDEN";
+  struct Case {
+    std::int64_t stored;
+    DwgVersion version;
+    const char* name;
+  };
+  const Case cases[] = {{32767, DwgVersion::AC1018, "ByLayer"}, {1, DwgVersion::AC1018, "DASHED"},
+                        {2, DwgVersion::AC1018, "BYLAYER"},     {-1, DwgVersion::AC1015, "BYLAYER"},
+                        {0x16, DwgVersion::AC1032, "HIDDEN"},   {0x17, DwgVersion::AC1032, "BYLAYER"}};
+  for (const Case& c : cases) EXPECT_EQ(mline_element_line_type(c.stored, c.version, names), c.name) << c.stored;
+}
+
+// One record body per case and what the decoder makes of it.
+struct BodyCase {
+  const char* what;
+  std::int16_t code;
+  std::function<void(RecordBuilder&)> write;
+  std::function<void(const CadObject&)> check;
+};
+
+TEST(ObjectDecoders, FixedObjectKinds) {
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018);
+  TableNameMaps names;
+  names.views[0x31] = "DETAIL";
+  const std::vector<BodyCase> cases = {
+      {"GROUP with unnamed value 2", 72,
+       [](RecordBuilder& b) {
+         b.write_text("doors");
+         b.main.write_bit_short(2);
+         b.main.write_bit_short(1);
+         b.main.write_bit_long(2);
+         b.write_handle(0x50);
+         b.write_handle(0x51);
+       },
+       [](const CadObject& o) {
+         const Group* g = o.as<Group>();
+         ASSERT_NE(g, nullptr);
+         EXPECT_TRUE(g->name.empty());
+         EXPECT_EQ(g->description, "doors");
+         EXPECT_TRUE(g->unnamed);
+         EXPECT_TRUE(g->selectable);
+         EXPECT_EQ(g->entities, (std::vector<std::uint64_t>{0x50, 0x51}));
+         EXPECT_EQ(g->common.owner, 0x0Cu);
+       }},
+      {"IMAGEDEF clamps its pixel size and resolution units", 124,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(0);
+         b.main.write_raw_double(-3.5);
+         b.main.write_raw_double(5e9);
+         b.write_text("photo.png");
+         b.main.write_bit(true);
+         b.main.write_raw_char(1);
+         b.main.write_raw_double(0.5);
+         b.main.write_raw_double(0.25);
+       },
+       [](const CadObject& o) {
+         const ImageDefinition* d = o.as<ImageDefinition>();
+         ASSERT_NE(d, nullptr);
+         EXPECT_EQ(d->file_name, "photo.png");
+         EXPECT_EQ(d->size.x, 0.0);
+         EXPECT_EQ(d->size.y, 4294967295.0);
+         EXPECT_EQ(d->resolution_units, 0);
+         EXPECT_TRUE(d->loaded);
+         EXPECT_EQ(d->pixel_size.y, 0.25);
+       }},
+      {"SORTENTSTABLE keeps one entry per entity with the later sort handle", 127,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(3);
+         for (std::uint64_t sort : {0x90, 0x91, 0x92}) b.main.write_handle_reference(0, sort);
+         b.write_handle(0x1F, 4);
+         for (std::uint64_t entity : {0x60, 0x61, 0x60}) b.write_handle(entity);
+       },
+       [](const CadObject& o) {
+         const SortEntsTable* t = o.as<SortEntsTable>();
+         ASSERT_NE(t, nullptr);
+         EXPECT_EQ(t->block_record, 0x1Fu);
+         using Pair = std::pair<std::uint64_t, std::uint64_t>;
+         EXPECT_EQ(t->entries, (std::vector<Pair>{{0x60, 0x92}, {0x61, 0x91}}));
+       }},
+      {"SCALE", 126,
+       [](RecordBuilder& b) {
+         b.main.write_bit_short(0);
+         b.write_text("1:50");
+         b.main.write_bit_double(1.0);
+         b.main.write_bit_double(50.0);
+         b.main.write_bit(false);
+       },
+       [](const CadObject& o) {
+         const Scale* s = o.as<Scale>();
+         ASSERT_NE(s, nullptr);
+         EXPECT_EQ(s->name, "1:50");
+         EXPECT_EQ(s->drawing_units, 50.0);
+         EXPECT_FALSE(s->unit_scale);
+       }},
+      {"DICTIONARYVAR", 121,
+       [](RecordBuilder& b) {
+         b.main.write_raw_char(0);
+         b.write_text("1:1");
+       },
+       [](const CadObject& o) {
+         ASSERT_NE(o.as<DictionaryVariable>(), nullptr);
+         EXPECT_EQ(o.as<DictionaryVariable>()->value, "1:1");
+       }},
+      {"DWFDEFINITION is an underlay definition of the DWF kind", 136,
+       [](RecordBuilder& b) {
+         b.write_text("plan.dwf");
+         b.write_text("Sheet 1");
+       },
+       [](const CadObject& o) {
+         const UnderlayDefinition* d = o.as<UnderlayDefinition>();
+         ASSERT_NE(d, nullptr);
+         EXPECT_EQ(d->format, 1);
+         EXPECT_EQ(d->file_name, "plan.dwf");
+         EXPECT_EQ(d->page_name, "Sheet 1");
+       }},
+      {"WIPEOUTVARIABLES", 130, [](RecordBuilder& b) { b.main.write_bit_short(1); },
+       [](const CadObject& o) {
+         ASSERT_NE(o.as<WipeoutVariables>(), nullptr);
+         EXPECT_EQ(o.as<WipeoutVariables>()->display_frame, 1);
+       }},
+      {"RASTERVARIABLES", 128,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(0);
+         b.main.write_bit_short(1);
+         b.main.write_bit_short(0);
+         b.main.write_bit_short(2);
+       },
+       [](const CadObject& o) {
+         const RasterVariables* v = o.as<RasterVariables>();
+         ASSERT_NE(v, nullptr);
+         EXPECT_EQ(v->display_frame, 1);
+         EXPECT_EQ(v->display_quality, 0);
+         EXPECT_EQ(v->units, 2);
+       }},
+      {"ACDBPLACEHOLDER reads nothing", 80, [](RecordBuilder&) {},
+       [](const CadObject& o) {
+         ASSERT_NE(o.as<PlaceHolder>(), nullptr);
+         EXPECT_EQ(o.handle(), 0x2Au);
+       }},
+      {"LONG_TRANSACTION keeps reactors and extension dictionary", 76, [](RecordBuilder&) {},
+       [](const CadObject& o) {
+         const MiscObject* m = o.as<MiscObject>();
+         ASSERT_NE(m, nullptr);
+         EXPECT_EQ(m->kind, MiscObject::Kind::LongTransaction);
+         EXPECT_EQ(m->common.reactors, (std::vector<std::uint64_t>{0x0C}));
+         EXPECT_EQ(m->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
+       }},
+      {"IMAGEDEF_REACTOR", 125, [](RecordBuilder& b) { b.main.write_bit_long(2); },
+       [](const CadObject& o) { EXPECT_NE(o.as<ImageDefinitionReactor>(), nullptr); }},
+      {"BLOCKREPRESENTATION data", 133,
+       [](RecordBuilder& b) {
+         b.main.write_bit_short(1);
+         b.write_handle(0x44);
+       },
+       [](const CadObject& o) {
+         const BlockEvaluationObject* e = o.as<BlockEvaluationObject>();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->dxf_name, "ACDB_BLOCKREPRESENTATION_DATA");
+         EXPECT_EQ(e->class_name, "AcDbBlockRepresentationData");
+         EXPECT_EQ(e->data.handles, (std::vector<std::uint64_t>{0x44}));
+       }},
+      {"FIELDLIST", 139,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(1);
+         b.main.write_bit(true);
+         b.write_handle(0x88);
+       },
+       [](const CadObject& o) {
+         const FieldList* l = o.as<FieldList>();
+         ASSERT_NE(l, nullptr);
+         EXPECT_TRUE(l->flag);
+         EXPECT_EQ(l->field_handles, (std::vector<std::uint64_t>{0x88}));
+       }},
+  };
+  for (const BodyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordBuilder b(DwgVersion::AC1018, 0x2A);
+    c.write(b);
+    const Decoded decoded = decode(reader, c.code, b, names);
+    EXPECT_TRUE(decoded.taken);
+    EXPECT_FALSE(decoded.failed);
+    ASSERT_EQ(decoded.chunk.objects.size(), 1u);
+    EXPECT_EQ(decoded.chunk.objects[0].first, 0x2Au);
+    EXPECT_EQ(decoded.object()->handle(), 0x2Au);
+    c.check(*decoded.object());
+  }
+}
+
+void write_plot_settings(RecordBuilder& b, std::int16_t plot_type) {
+  b.write_text("Setup A");
+  b.write_text("printer.pc3");
+  b.main.write_bit_short(static_cast<std::int16_t>(0x8101));
+  for (double m : {1.0, 2.0, 3.0, 4.0}) b.main.write_bit_double(m);
+  b.main.write_bit_double(297.0);
+  b.main.write_bit_double(210.0);
+  b.write_text("ISO_A4");
+  b.main.write_bit_double(5.0);
+  b.main.write_bit_double(6.0);
+  b.main.write_bit_short(3);  // paper units
+  b.main.write_bit_short(4);  // rotation
+  b.main.write_bit_short(plot_type);
+  for (double w : {10.0, 5.0, 2.0, 8.0}) b.main.write_bit_double(w);
+  b.main.write_bit_double(1.0);
+  b.main.write_bit_double(50.0);
+  b.write_text("mono.ctb");
+  b.main.write_bit_short(40);  // standard scale type
+  b.main.write_bit_double(0.02);
+  b.main.write_bit_double(7.0);
+  b.main.write_bit_double(8.0);
+  b.main.write_bit_short(2);  // shade plot mode
+  b.main.write_bit_short(6);  // shade plot resolution
+  b.main.write_bit_short(150);
+  b.write_handle(0x31);  // plot view
+}
+
+TEST(ObjectDecoders, PlotSettingsAreBroughtIntoRange) {
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018);
+  TableNameMaps names;
+  names.views[0x31] = "DETAIL";
+  RecordBuilder b(DwgVersion::AC1018, 0x2A);
+  write_plot_settings(b, 9);
+  const Decoded decoded = decode(reader, 122, b, names);
+  ASSERT_TRUE(decoded.taken);
+  EXPECT_FALSE(decoded.failed);
+  const PlotSettings* settings = decoded.object()->as<PlotSettings>();
+  ASSERT_NE(settings, nullptr);
+  const PlotSettingsData& p = settings->plot;
+  EXPECT_EQ(p.plot_type, 4);
+  EXPECT_EQ(p.rotation, 0);
+  EXPECT_EQ(p.paper_units, 0);
+  EXPECT_EQ(p.shade_plot_resolution, 2);
+  EXPECT_EQ(p.standard_scale_type, 1);
+  EXPECT_EQ(p.window[0], 2.0);
+  EXPECT_EQ(p.window[1], 5.0);
+  EXPECT_EQ(p.window[2], 10.0);
+  EXPECT_EQ(p.window[3], 8.0);
+  EXPECT_EQ(p.plot_view_name, "DETAIL");
+  EXPECT_EQ(settings->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
+}
+
+TEST(ObjectDecoders, LayoutKeepsItsPlotValues) {
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018);
+  TableNameMaps names;
+  names.views[0x31] = "DETAIL";
+  RecordBuilder b(DwgVersion::AC1018, 0x2A);
+  write_plot_settings(b, 9);
+  b.write_text("Layout1");
+  b.main.write_bit_short(1);  // tab order
+  b.main.write_bit_short(1);  // flags
+  b.main.write_bd_point(0, 0, 0);
+  b.main.write_2rd(0, 0);
+  b.main.write_2rd(420, 297);
+  b.main.write_bd_point(0, 0, 0);
+  b.main.write_bd_point(1, 0, 0);
+  b.main.write_bd_point(0, 1, 0);
+  b.main.write_bit_double(0);
+  b.main.write_bit_short(0);
+  b.main.write_bd_point(0, 0, 0);
+  b.main.write_bd_point(100, 50, 0);
+  b.main.write_bit_long(0);  // viewport count
+  b.write_handle(0x1E, 4);   // block record
+  b.write_handle(0, 4);      // last active viewport
+  b.write_handle(0, 5);      // base UCS
+  b.write_handle(0, 5);      // named UCS
+  const Decoded decoded = decode(reader, 82, b, names);
+  ASSERT_TRUE(decoded.taken);
+  EXPECT_FALSE(decoded.failed);
+  const Layout* layout = decoded.object()->as<Layout>();
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->name, "Layout1");
+  EXPECT_EQ(layout->plot.plot_type, 9);
+  EXPECT_EQ(layout->plot.rotation, 4);
+  EXPECT_EQ(layout->plot.plot_view_name, "DETAIL");
+  EXPECT_EQ(layout->block_record, 0x1Eu);
+  EXPECT_EQ(layout->limits_max.x, 420.0);
+  EXPECT_EQ(layout->extents_max.y, 50.0);
+  EXPECT_EQ(layout->common.reactors, (std::vector<std::uint64_t>{0x0C}));
+}
+
+TEST(ObjectDecoders, ClassBasedRecords) {
+  DwgClassMap classes;
+  const auto add = [&](std::uint16_t number, const char* name, const char* cpp) {
+    DxfClass c = DxfClass::make(name, cpp);
+    c.class_number = number;
+    classes[number] = c;
+  };
+  add(500, "IdBuffer", "AcDbIdBuffer");
+  add(501, "ACDBASSOCNETWORK", "AcDbAssocNetwork");
+  add(502, "MCDBCONTAINER2", "McDbContainer2");
+  add(503, "SOMETHING_ELSE", "AcDbSomething");
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018, classes);
+
+  RecordBuilder buffer(DwgVersion::AC1018, 0x2A);
+  buffer.main.write_raw_char(0);
+  buffer.main.write_bit_long(1);
+  buffer.write_handle(0x99);
+  const Decoded id_buffer = decode(reader, 500, buffer);
+  ASSERT_TRUE(id_buffer.taken);
+  const MiscObject* misc = id_buffer.object()->as<MiscObject>();
+  ASSERT_NE(misc, nullptr);
+  EXPECT_EQ(misc->kind, MiscObject::Kind::IdBuffer);
+  EXPECT_EQ(misc->handles, (std::vector<std::uint64_t>{0x99}));
+  EXPECT_EQ(misc->common.owner, 0x0Cu);
+
+  // A record its class reader cannot finish is kept raw, its streams untouched.
+  RecordBuilder short_buffer(DwgVersion::AC1018, 0x2A);
+  short_buffer.main.write_raw_char(0);
+  short_buffer.main.write_bit_long(1000000);
+  const Decoded kept_raw = decode(reader, 500, short_buffer);
+  EXPECT_FALSE(kept_raw.taken);
+  EXPECT_FALSE(kept_raw.failed);
+  EXPECT_TRUE(kept_raw.chunk.objects.empty());
+
+  // No reader yet, a record kept raw by name, an unknown name, and a class
+  // number missing from the class list: all left to the caller to keep raw.
+  for (std::int16_t number : {501, 502, 503, 504}) {
+    RecordBuilder empty(DwgVersion::AC1018, 0x2A);
+    const Decoded decoded = decode(reader, number, empty);
+    EXPECT_FALSE(decoded.taken) << number;
+    EXPECT_TRUE(decoded.chunk.objects.empty()) << number;
+  }
+}
+
+// The items of a context record with one code, in order.
+std::vector<DataItem::Value> values_of(const ObjectContextData& data, std::int32_t code) {
+  std::vector<DataItem::Value> out;
+  for (const DataItem& item : data.data.items) {
+    if (item.code == code) out.push_back(item.value);
+  }
+  return out;
+}
+
+void write_mtext_context(RecordBuilder& b, std::int32_t column_type, bool auto_height, std::int32_t count) {
+  b.main.write_bit_short(4);
+  b.main.write_bit(true);
+  b.main.write_bit_long(5);
+  b.main.write_bd_point(1, 2, 0);
+  b.main.write_bd_point(1, 0, 0);
+  for (double size : {2.5, 10.0, 3.0, 4.0}) b.main.write_bit_double(size);
+  b.main.write_bit_long(column_type);
+  if (column_type != 0) {
+    b.main.write_bit_long(count);
+    b.main.write_bit_double(6.0);
+    b.main.write_bit_double(0.5);
+    b.main.write_bit(auto_height);
+    b.main.write_bit(false);
+    for (std::int32_t i = 0; i < count; ++i) b.main.write_bit_double(7.0 + i);
+  }
+  b.write_handle(0x33);
+}
+
+TEST(ObjectDecoders, ContextDataLayouts) {
+  struct Case {
+    std::int32_t column_type;
+    bool auto_height;
+    std::int32_t count;
+    std::size_t heights;
+  };
+  const Case cases[] = {{0, false, 0, 0}, {2, false, 3, 3}, {2, true, 3, 0}, {1, false, 3, 0}, {2, false, -2, 0}};
+  for (const Case& c : cases) {
+    RecordBuilder b(DwgVersion::AC1018, 0x2A);
+    write_mtext_context(b, c.column_type, c.auto_height, c.count);
+    MergedReader r = b.reader();
+    const auto context = read_object_context_data(r, "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS");
+    ASSERT_TRUE(context.has_value());
+    EXPECT_FALSE(r.any_failed()) << c.column_type;
+    EXPECT_EQ(context->sub_kind, 3);
+    EXPECT_EQ(context->scale, 0x33u) << c.column_type << " " << c.count;
+    EXPECT_EQ(values_of(*context, 46).size(), c.heights);
+    EXPECT_EQ(values_of(*context, 72).size(), c.column_type == 0 ? 0u : 1u);
+  }
+
+  RecordBuilder text(DwgVersion::AC1018, 0x2A);
+  text.main.write_bit_short(4);
+  text.main.write_bit(false);
+  text.main.write_bit_short(1);
+  text.main.write_bit_double(0.5);
+  for (double v : {1.0, 2.0, 3.0, 4.0}) text.main.write_raw_double(v);
+  text.write_handle(0x34);
+  MergedReader r = text.reader();
+  const auto context = read_object_context_data(r, "ACDB_TEXTOBJECTCONTEXTDATA_CLASS");
+  ASSERT_TRUE(context.has_value());
+  EXPECT_EQ(context->sub_kind, 2);
+  EXPECT_EQ(context->scale, 0x34u);
+  EXPECT_EQ(values_of(*context, 21), std::vector<DataItem::Value>{4.0});
+
+  RecordBuilder other(DwgVersion::AC1018, 0x2A);
+  MergedReader none = other.reader();
+  EXPECT_FALSE(read_object_context_data(none, "ACDB_TEXTOBJECTCONTEXTDATA_CLASSX").has_value());
+  EXPECT_FALSE(read_object_context_data(none, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS").has_value());
+}
+
+TEST(ObjectDecoders, TruncatedBodyLeavesTheFaultInTheRecord) {
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018);
+  RecordBuilder b(DwgVersion::AC1018, 0x2A);
+  b.main.write_bit_long(1000000);  // a group of a million entities in a few bits
+  const Decoded decoded = decode(reader, 72, b);
+  EXPECT_TRUE(decoded.taken);
+  EXPECT_TRUE(decoded.failed);
+}
+
+}  // namespace
+}  // namespace kestrand

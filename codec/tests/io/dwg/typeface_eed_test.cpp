@@ -1,0 +1,79 @@
+// The typeface extended data of TrueType text styles, written and read back.
+#include "io/dwg/typeface_eed.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(TypefaceEed, BuildsTheTwoItems) {
+  EXPECT_EQ(build_typeface_eed(false, "Arial", 34),
+            (Bytes{0x00, 0x05, 0x00, 0x00, 0x41, 0x72, 0x69, 0x61, 0x6C, 0x47, 0x22, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(build_typeface_eed(true, "Arial", 34), (Bytes{0x00, 0x05, 0x00, 0x41, 0x00, 0x72, 0x00, 0x69, 0x00, 0x61,
+                                                          0x00, 0x6C, 0x00, 0x47, 0x22, 0x00, 0x00, 0x00}));
+  const Bytes long_name = build_typeface_eed(false, std::string(300, 'x'), 0);
+  EXPECT_EQ(long_name[1], 255);
+  EXPECT_EQ(long_name.size(), 1u + 3u + 255u + 5u);
+}
+
+TEST(TypefaceEed, ReadsBack) {
+  for (bool unicode : {false, true}) {
+    const auto read = parse_typeface_eed(build_typeface_eed(unicode, "Arial", -7), unicode);
+    ASSERT_TRUE(read.has_value()) << unicode;
+    EXPECT_EQ(read->first, "Arial");
+    EXPECT_EQ(read->second, -7);
+  }
+}
+
+TEST(TypefaceEed, ItemTable) {
+  struct Case {
+    const char* what;
+    Bytes data;
+    bool unicode;
+    std::optional<std::pair<std::string, std::int32_t>> expected;
+  };
+  const std::optional<std::pair<std::string, std::int32_t>> none;
+  const Case cases[] = {
+      {"a short and a string without flags", {70, 1, 0, 0, 2, 0, 0, 'A', 'B'}, false, std::pair<std::string, std::int32_t>("AB", 34)},
+      {"an unknown item code", {1, 0}, false, none},
+      {"empty", {}, false, none},
+      {"flags without a name", {71, 1, 0, 0, 0}, false, none},
+      {"a string past the end", {0, 9, 0, 0, 'A'}, false, none},
+      {"truncated flags after a name", {0, 1, 0, 0, 'A', 71, 1}, false, none},
+      {"the first string wins, the last flags", {0, 1, 0, 0, 'A', 0, 1, 0, 0, 'B', 71, 1, 0, 0, 0, 71, 2, 0, 0, 0},
+       false, std::pair<std::string, std::int32_t>("A", 2)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_typeface_eed(c.data, c.unicode), c.expected) << c.what;
+
+  // A binary chunk and a point are stepped over.
+  Bytes stepped = {4, 2, 9, 9, 10};
+  stepped.resize(stepped.size() + 24, 0);
+  stepped.insert(stepped.end(), {0, 1, 0, 'Z', 0});
+  EXPECT_EQ(parse_typeface_eed(stepped, true), (std::pair<std::string, std::int32_t>("Z", 34)));
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(TypefaceEed, AnnotativeFlags) {
+  struct Case {
+    Bytes data;
+    std::optional<bool> flag;
+  };
+  const Case cases[] = {
+      {{70, 1, 0}, true},
+      {{70, 1, 0, 70, 0, 0}, false},
+      {{0, 3, 0, 0, 'A', 'N', 'O'}, std::nullopt},
+      {{70, 1}, std::nullopt},
+      {{99, 1, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(annotative_flag_from_eed(c.data, false), c.flag);
+}
+
+}  // namespace
+}  // namespace kestrand
