@@ -129,5 +129,78 @@ TEST(CodecDxfRoundTrip, TextAndBinaryImportWithoutNotices) {
   }
 }
 
+// A table with plain, typed and long cell texts and a merged range, next to the
+// objects the DWG worker meets most: visual styles, materials, fields.
+CadDocument table_document() {
+  CadDocument doc = new_document();
+  TableEntity table = TableEntity::make({5, 5, 0}, 2, 3);
+  table.merged_ranges = {{0, 0, 0, 1}};
+  table.rows[0].cells[0].text = "Title";
+  table.rows[0].cells[2].text = std::string(300, 'w');
+  table.rows[1].cells[0].text = "plain";
+  TableCellValue value;
+  value.data_type = 4;
+  value.text = "typed";
+  value.value_string = "typed";
+  table.rows[1].cells[1].text = "typed";
+  table.rows[1].cells[1].value = value;
+  EXPECT_TRUE(doc.add_entity(CadEntity(std::move(table))).ok());
+
+  const std::uint64_t root = doc.header.named_objects_dictionary;
+  std::uint64_t next = 0x6000;
+  const auto add = [&](auto record) {
+    record.common.handle = next;
+    record.common.owner = root;
+    doc.objects.insert(next++, CadObject(std::move(record)));
+  };
+  VisualStyle style;
+  style.name = "Shaded";
+  add(style);
+  Material material;
+  material.name = "Stone";
+  add(material);
+  Field field;
+  field.value = std::string("today");
+  field.value_string = "today";
+  add(field);
+  FieldList list;
+  list.field_handles = {0x6002};
+  add(list);
+  return doc;
+}
+
+TEST(CodecDxfRoundTrip, TablesAndStyleObjectsImportWithoutNotices) {
+  const CadDocument doc = table_document();
+  for (const bool binary : {false, true}) {
+    for (const std::uint8_t version :
+         {static_cast<std::uint8_t>(DwgVersion::AC1018), static_cast<std::uint8_t>(DwgVersion::AC1024),
+          static_cast<std::uint8_t>(DwgVersion::AC1032)}) {
+      SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(version));
+      auto written = write_dxf_document({&doc, version, binary});
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
+                                                written->bytes.size());
+      auto imported = import_dxf(bytes);
+      ASSERT_TRUE(imported.ok()) << imported.error().display();
+      const doc::Drawing& drawing = imported.value();
+      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      const doc::Table* table = nullptr;
+      for (const doc::SharedEntity& entity : drawing.model) {
+        if (const auto* found = entity->get_if<doc::Table>()) table = found;
+      }
+      ASSERT_NE(table, nullptr);
+      ASSERT_EQ(table->rows.size(), 2u);
+      ASSERT_EQ(table->rows[0].size(), 3u);
+      EXPECT_EQ(table->rows[0][0].text, "Title");
+      EXPECT_TRUE(table->rows[0][0].merged);
+      EXPECT_EQ(table->rows[0][0].column_span, 2u);
+      EXPECT_EQ(table->rows[0][2].text, std::string(300, 'w'));
+      EXPECT_EQ(table->rows[1][0].text, "plain");
+      EXPECT_EQ(table->rows[1][1].text, "typed");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::io

@@ -1,6 +1,8 @@
 // Sub-writers of the entity writer, shared between its source files.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "io/dxf/writer/section_writer.h"
@@ -64,6 +66,33 @@ void write_hatch(SectionWriterContext& context, const Hatch& hatch);
 void write_multileader(SectionWriterContext& context, const MultiLeader& leader);
 void write_modeler_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);
 void write_table_entity(SectionWriterContext& context, const TableEntity& table);
+// The cell groups of every cell of a table, rows in order.
+void write_table_entity_cells(SectionWriterContext& context, const TableEntity& table);
+// One typed cell value; `with_point_size` adds group 92 before a point.
+void write_table_cell_value(GroupWriter& writer, DwgVersion version, const TableCellValue& value,
+                            bool with_point_size);
+// Whether a cell content carries a format of its own: a flag word, value type,
+// value format, colour, text style or text height that differs from a new content's.
+bool content_format_differs(const CellContent& content);
+// A cell value without point sizes, closed by 304 "ACVALUE_END" from AC1021 on.
+void write_cell_value_with_end(GroupWriter& writer, DwgVersion version, const TableCellValue& value);
+// The drawing format code of proxy records: from the source release, 23 when it is unknown.
+std::int32_t proxy_format_version(const SectionWriterContext& context);
+// The proxy data block of ACAD_PROXY_ENTITY (class 498) and ACAD_PROXY_OBJECT
+// (class 499): class numbers, format, graphics, data bits and bytes, references.
+void write_proxy_data(SectionWriterContext& context, std::int32_t class_id, std::int32_t application_class,
+                      const std::vector<std::uint8_t>* graphics, const std::vector<std::uint8_t>* data,
+                      std::span<const std::uint64_t> references);
+
+// One VISUALSTYLE property under the given code, or under the default code of
+// its kind when none is given; `with_operation` adds its 176 group.
+void write_visual_style_property(GroupWriter& writer, const VisualStyleProperty& property,
+                                 std::optional<std::int32_t> code, bool with_operation);
+// The OBJECTS records of the kinds beyond dictionaries, layouts and the small
+// objects: none when the kind is not one of them, else whether the document's
+// extended data for the object follows.
+std::optional<bool> write_further_object(SectionWriterContext& context, const CadObject& object);
+
 CadResult<void> write_class_based_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);
 
 }  // namespace kestrand

@@ -19,46 +19,72 @@ void write_raw_color(GroupWriter& w, std::int32_t code, CadColor color) {
   w.write_i32(code, static_cast<std::int32_t>(value));
 }
 
+std::int32_t proxy_format_version(const SectionWriterContext& c) {
+  const auto v = c.source_version;
+  if (v >= static_cast<std::uint8_t>(DwgVersion::AC1012) &&
+      v <= static_cast<std::uint8_t>(DwgVersion::AC1032)) {
+    return (v - 2) * 2 + 19;
+  }
+  return 23;
+}
+
+void write_proxy_data(SectionWriterContext& c, std::int32_t class_id, std::int32_t application_class,
+                      const std::vector<std::uint8_t>* graphics, const std::vector<std::uint8_t>* data,
+                      std::span<const std::uint64_t> references) {
+  GroupWriter& w = c.writer;
+  const std::int32_t format = proxy_format_version(c);
+  const std::int32_t maintenance = c.source_maintenance_version;
+  w.write_i32(90, class_id);
+  w.write_i32(91, application_class);
+  if (c.version == DwgVersion::AC1032) {
+    w.write_i16(71, format);
+    w.write_i32(97, maintenance);
+  } else {
+    w.write_i32(95, (format & 0xFFFF) | (maintenance << 16));
+  }
+  w.write_i16(70, 0);
+  const bool wide = c.at_least(DwgVersion::AC1024);
+  if (graphics != nullptr) {
+    if (wide) {
+      w.write_i64(160, static_cast<std::int64_t>(graphics->size()));
+    } else {
+      w.write_i32(92, static_cast<std::int64_t>(graphics->size()));
+    }
+    w.write_binary_pieces(310, *graphics);
+  }
+  const std::int64_t bits = static_cast<std::int64_t>(data != nullptr ? data->size() : 0) * 8;
+  if (c.at_least(DwgVersion::AC1021) && format >= 27) {
+    // The codec keeps the record's strings inside its data: the string stream is empty.
+    if (wide) {
+      w.write_i64(162, 0);
+    } else {
+      w.write_i32(96, 0);
+    }
+  }
+  if (wide) {
+    w.write_i64(161, bits);
+  } else {
+    w.write_i32(93, bits);
+  }
+  if (data != nullptr) w.write_binary_pieces(310, *data);
+  for (std::uint64_t reference : references) w.write_handle(330, reference);
+  w.write_i32(94, 0);
+}
+
 namespace {
 
 std::int16_t line_weight_value(LineWeight weight) {
   switch (weight.kind) {
-    case LineWeight::Kind::ByLayer: return -1;
-    case LineWeight::Kind::ByBlock: return -2;
-    case LineWeight::Kind::Default: return -3;
-    case LineWeight::Kind::Value: return weight.value;
+    case LineWeight::Kind::ByLayer:
+      return -1;
+    case LineWeight::Kind::ByBlock:
+      return -2;
+    case LineWeight::Kind::Default:
+      return -3;
+    case LineWeight::Kind::Value:
+      return weight.value;
   }
   return -1;
-}
-
-// Proxy data of an entity whose record the codec keeps only as bytes.
-void write_proxy_data(SectionWriterContext& c, std::int32_t application_class, const CadEntityCommon& common,
-                      const std::vector<std::uint8_t>* data) {
-  GroupWriter& w = c.writer;
-  w.write_i32(90, 498);
-  w.write_i32(91, application_class);
-  if (c.version == DwgVersion::AC1032) {
-    w.write_i16(71, 0);
-    w.write_i32(97, 0);
-  } else {
-    w.write_i32(95, 0);
-  }
-  w.write_i16(70, 0);
-  if (common.proxy_graphics) {
-    if (c.at_least(DwgVersion::AC1024)) {
-      w.write_i64(160, static_cast<std::int64_t>(common.proxy_graphics->size()));
-    } else {
-      w.write_i32(92, static_cast<std::int64_t>(common.proxy_graphics->size()));
-    }
-    w.write_binary_pieces(310, *common.proxy_graphics);
-  }
-  const std::size_t bytes = data != nullptr ? data->size() : 0;
-  if (c.at_least(DwgVersion::AC1024)) {
-    w.write_i64(161, static_cast<std::int64_t>(bytes * 8));
-  } else {
-    w.write_i32(93, static_cast<std::int64_t>(bytes * 8));
-  }
-  if (data != nullptr) w.write_binary_pieces(310, *data);
 }
 
 void write_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, std::uint64_t owner,
@@ -69,7 +95,8 @@ void write_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, 
   without_graphics.proxy_graphics.reset();
   write_common_entity_groups(c, without_graphics, owner);
   w.write_string(100, "AcDbProxyEntity");
-  write_proxy_data(c, application_class, common, data);
+  write_proxy_data(c, 498, application_class, common.proxy_graphics ? &*common.proxy_graphics : nullptr, data,
+                   {});
 }
 
 void write_leader_line_breaks(GroupWriter& w, const MultiLeaderLine& line) {
@@ -293,13 +320,18 @@ void write_modeler_entity(SectionWriterContext& c, const CadEntity& entity, std:
 void write_table_entity(SectionWriterContext& c, const TableEntity& t) {
   GroupWriter& w = c.writer;
   w.write_string(100, "AcDbBlockReference");
-  w.write_string(2, t.block_name);
+  if (!t.block_name.empty()) {
+    w.write_string(2, t.block_name);
+  } else if (t.block_record_handle) {
+    const auto name = c.block_record_names.find(*t.block_record_handle);
+    if (name != c.block_record_names.end()) w.write_string(2, name->second);
+  }
   w.write_point3(10, t.insertion_point);
-  write_extrusion(w, t.normal);
+  w.write_point3(210, t.normal);
   w.write_string(100, "AcDbTable");
-  w.write_byte(280, t.table_version);
   if (t.table_style_handle) w.write_handle(342, *t.table_style_handle);
   if (t.block_record_handle) w.write_handle(343, *t.block_record_handle);
+  w.write_byte(280, t.table_version);
   w.write_point3(11, t.horizontal_direction);
   w.write_i32(90, t.table_value_flag);
   w.write_i32(91, static_cast<std::int64_t>(t.rows.size()));
@@ -310,6 +342,7 @@ void write_table_entity(SectionWriterContext& c, const TableEntity& t) {
   w.write_i32(96, t.border_visibility_override_flags);
   for (const TableRowOrColumn& row : t.rows) w.write_double(141, row.size);
   for (const TableRowOrColumn& column : t.columns) w.write_double(142, column.size);
+  write_table_entity_cells(c, t);
 }
 
 CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntity& entity, std::uint64_t owner) {

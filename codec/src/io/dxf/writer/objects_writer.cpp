@@ -275,6 +275,49 @@ void write_table_style(GroupWriter& w, const TableStyle& t) {
   }
 }
 
+// The MATERIAL whose advanced properties an xrecord carries: the xrecord is the
+// "ADVMATERIAL" entry of a dictionary that is the extension dictionary of a
+// material with settings of its own.
+const Material* advanced_material_of(const CadDocument& document, const XRecord& x) {
+  const Dictionary* owner = document.objects.find_as<Dictionary>(x.common.owner);
+  if (owner == nullptr) return nullptr;
+  const bool entry =
+      std::any_of(owner->entries.begin(), owner->entries.end(), [&x](const DictionaryEntry& e) {
+        return e.handle == x.common.handle && equals_ignoring_ascii_case(e.name, "ADVMATERIAL");
+      });
+  if (!entry) return nullptr;
+  for (const auto& [handle, object] : document.objects) {
+    const Material* material = object.as<Material>();
+    if (material != nullptr && material->common.extension_dictionary == x.common.owner &&
+        material->has_custom_settings()) {
+      return material;
+    }
+  }
+  return nullptr;
+}
+
+// The xrecord's own values with the material's ten advanced values put in: each
+// replaces the first value of its code, or is appended when no value has it.
+std::vector<DataItem> advanced_material_values(const std::vector<DataItem>& own, const Material& m) {
+  std::vector<DataItem> out = own;
+  const DataItem advanced[] = {
+      {460, m.value_460 * 100.0}, {461, m.value_461 * 100.0}, {462, m.value_462 * 100.0},
+      {463, m.value_463 * 100.0}, {290, m.value_290},         {270, m.value_270},
+      {464, m.value_464},         {293, m.value_293},         {272, m.value_272},
+      {273, m.value_273},
+  };
+  for (const DataItem& item : advanced) {
+    const auto found = std::find_if(out.begin(), out.end(),
+                                    [&item](const DataItem& existing) { return existing.code == item.code; });
+    if (found != out.end()) {
+      *found = item;
+    } else {
+      out.push_back(item);
+    }
+  }
+  return out;
+}
+
 // Writes one object; returns false when the object is skipped (no extended data follows).
 bool write_object(SectionWriterContext& c, const CadDocument& document, const CadObject& object) {
   GroupWriter& w = c.writer;
@@ -292,7 +335,11 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       framing(w, "XRECORD", x.common);
       w.write_string(100, "AcDbXrecord");
       w.write_byte(280, x.record_flag);
-      for (const DataItem& item : x.items) write_data_item(w, item);
+      if (const Material* material = advanced_material_of(document, x)) {
+        for (const DataItem& item : advanced_material_values(x.items, *material)) write_data_item(w, item);
+      } else {
+        for (const DataItem& item : x.items) write_data_item(w, item);
+      }
       return false;
     }
     case ObjectKind::Group: {
@@ -436,18 +483,7 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       const ProxyObject& p = *object.as<ProxyObject>();
       framing(w, "ACAD_PROXY_OBJECT", p.common);
       w.write_string(100, "AcDbProxyObject");
-      w.write_i32(90, 499);
-      w.write_i32(91, p.class_number);
-      w.write_i32(95, 0);
-      w.write_i16(70, 0);
-      if (c.at_least(DwgVersion::AC1024)) {
-        w.write_i64(161, static_cast<std::int64_t>(p.data.size() * 8));
-      } else {
-        w.write_i32(93, static_cast<std::int64_t>(p.data.size() * 8));
-      }
-      w.write_binary_pieces(310, p.data);
-      for (std::uint64_t reference : p.object_references) w.write_handle(330, reference);
-      w.write_i32(94, 0);
+      write_proxy_data(c, 499, p.class_number, nullptr, &p.data, p.object_references);
       return true;
     }
     case ObjectKind::PreservedRecord: {
@@ -468,6 +504,7 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       return true;
     }
     default: {
+      if (const std::optional<bool> written = write_further_object(c, object)) return *written;
       c.diagnostics.push_back("An object of a kind the DXF writer does not write yet was left out (handle " +
                               std::to_string(object.handle()) + ").");
       return false;

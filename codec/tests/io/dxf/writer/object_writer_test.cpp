@@ -1,0 +1,593 @@
+// Table cells, cell values and the OBJECTS records beyond dictionaries and
+// layouts: visual styles, materials, fields, the placeholder family, cell style
+// maps, proxy objects and the records kept as group-coded items.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "io/dxf/pair_stream.h"
+#include "io/dxf/writer/document_writer.h"
+#include "io/dxf/writer/entity_writer_p.h"
+
+namespace kestrand {
+namespace {
+
+// "code|value" per group of text DXF output.
+std::vector<std::string> groups_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t code_end = text.find("\r\n", pos);
+    const std::size_t value_end = text.find("\r\n", code_end + 2);
+    std::string code = text.substr(pos, code_end - pos);
+    code.erase(0, code.find_first_not_of(' '));
+    std::string value = text.substr(code_end + 2, value_end - code_end - 2);
+    value.erase(0, std::min(value.find_first_not_of(' '), value.size()));
+    out.push_back(code + "|" + value);
+    pos = value_end + 2;
+  }
+  return out;
+}
+
+struct Fixture {
+  TextWriter writer;
+  SectionWriterContext context{writer, 0x100, 0x200};
+  explicit Fixture(DwgVersion version = DwgVersion::AC1024) { context.version = version; }
+  std::vector<std::string> groups() { return groups_of(writer.output()); }
+};
+
+std::size_t count_of(const std::vector<std::string>& groups, std::string_view group) {
+  return static_cast<std::size_t>(std::count(groups.begin(), groups.end(), group));
+}
+
+// The groups from the first one starting with `prefix` on.
+std::vector<std::string> from(const std::vector<std::string>& groups, std::string_view prefix) {
+  const auto it =
+      std::find_if(groups.begin(), groups.end(), [&](const std::string& g) { return g.starts_with(prefix); });
+  return {it, groups.end()};
+}
+
+// ---- Cell values --------------------------------------------------------------
+
+struct ValueCase {
+  const char* name;
+  DwgVersion version;
+  TableCellValue value;
+  bool with_point_size;
+  std::vector<std::string> expected;
+};
+
+TableCellValue value_of(std::int32_t type, double number = 0.0, std::int32_t flags = 0,
+                        std::int32_t unit = 0) {
+  TableCellValue v;
+  v.data_type = type;
+  v.number = number;
+  v.flags = flags;
+  v.unit_type = unit;
+  return v;
+}
+
+TEST(TableCellValue, GroupsByTypeReleaseAndFlags) {
+  TableCellValue general = value_of(512);
+  general.text = "abc";
+  TableCellValue point = value_of(32);
+  point.point = {1, 2, 3};
+  const ValueCase cases[] = {
+      {"long saturates", DwgVersion::AC1018, value_of(1, 3.9e9), false, {"90|1", "91|2147483647"}},
+      {"long of NaN", DwgVersion::AC1018, value_of(1, std::nan("")), false, {"90|1", "91|0"}},
+      {"long truncates", DwgVersion::AC1018, value_of(1, -2.7), false, {"90|1", "91|-2"}},
+      {"general before AC1021", DwgVersion::AC1018, general, false, {"90|0", "91|0"}},
+      {"general from AC1021",
+       DwgVersion::AC1021,
+       general,
+       false,
+       {"93|0", "90|512", "1|abc", "94|0", "300|", "302|"}},
+      {"no data", DwgVersion::AC1021, value_of(2, 1.5, 1), false, {"93|1", "90|2", "94|0", "300|", "302|"}},
+      {"unit 12 has no value text",
+       DwgVersion::AC1021,
+       value_of(2, 1.5, 0, 12),
+       false,
+       {"93|0", "90|2", "140|1.5", "94|12", "300|"}},
+      {"point with size", DwgVersion::AC1018, point, true, {"90|32", "92|24", "11|1.0", "21|2.0", "31|3.0"}},
+      {"point without size", DwgVersion::AC1018, point, false, {"90|32", "11|1.0", "21|2.0", "31|3.0"}},
+  };
+  for (const ValueCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    Fixture f(test.version);
+    write_table_cell_value(f.writer, test.version, test.value, test.with_point_size);
+    EXPECT_EQ(f.groups(), test.expected);
+  }
+  Fixture ended(DwgVersion::AC1021);
+  write_cell_value_with_end(ended.writer, DwgVersion::AC1021, point);
+  EXPECT_EQ(ended.groups().back(), "304|ACVALUE_END");
+  EXPECT_EQ(count_of(ended.groups(), "92|24"), 0u);
+  Fixture old(DwgVersion::AC1018);
+  write_cell_value_with_end(old.writer, DwgVersion::AC1018, point);
+  EXPECT_EQ(count_of(old.groups(), "304|ACVALUE_END"), 0u);
+}
+
+// ---- ACAD_TABLE cells ---------------------------------------------------------
+
+TableEntity two_by_three() {
+  TableEntity table = TableEntity::make({0, 0, 0}, 2, 3);
+  table.common.handle = 0x80;
+  table.merged_ranges = {{0, 0, 1, 1}};
+  table.rows[0].cells[2].text = "plain";
+  TableCellValue value = value_of(4);
+  value.text = "typed";
+  value.value_string = "typed";
+  table.rows[1].cells[2].value = value;
+  table.rows[1].cells[2].text = "typed";
+  return table;
+}
+
+std::vector<std::vector<std::string>> cell_runs(const std::vector<std::string>& groups) {
+  std::vector<std::vector<std::string>> runs;
+  for (const std::string& g : groups) {
+    if (g.starts_with("171|")) runs.emplace_back();
+    if (!runs.empty()) runs.back().push_back(g);
+  }
+  return runs;
+}
+
+TEST(TableEntityWriter, MergedRangesAndReleaseForms) {
+  Fixture r2004(DwgVersion::AC1018);
+  ASSERT_TRUE(write_entity(r2004.context, CadEntity(two_by_three()), 0x1F).ok());
+  const auto runs = cell_runs(r2004.groups());
+  ASSERT_EQ(runs.size(), 6u);
+  // The anchor of the 2 x 2 range, then a covered cell, then a cell outside it.
+  EXPECT_EQ(std::vector<std::string>(runs[0].begin(), runs[0].begin() + 6),
+            (std::vector<std::string>{"171|1", "172|0", "173|0", "174|0", "175|2", "176|2"}));
+  EXPECT_EQ(runs[1][2], "173|1");
+  EXPECT_EQ(runs[2][2], "173|0");
+  EXPECT_EQ(count_of(runs[2], "177|0"), 1u);
+  EXPECT_EQ(count_of(runs[2], "1|plain"), 1u);
+  EXPECT_EQ(count_of(runs[5], "1|typed"), 1u);
+  EXPECT_EQ(count_of(r2004.groups(), "301|CELL_VALUE"), 0u);
+
+  Fixture r2007(DwgVersion::AC1021);
+  ASSERT_TRUE(write_entity(r2007.context, CadEntity(two_by_three()), 0x1F).ok());
+  const auto modern = cell_runs(r2007.groups());
+  ASSERT_EQ(modern.size(), 6u);
+  EXPECT_EQ(count_of(modern[2], "91|0") + count_of(modern[2], "92|0"), 2u);
+  EXPECT_EQ(count_of(modern[2], "177|0"), 0u);
+  // The value cell carries its value in the CELL_VALUE block, not in a text group before it.
+  const std::vector<std::string> value_cell = from(modern[5], "301|");
+  EXPECT_EQ(value_cell, (std::vector<std::string>{"301|CELL_VALUE", "93|0", "90|4", "1|typed", "94|0", "300|",
+                                                  "302|typed", "304|ACVALUE_END"}));
+  EXPECT_EQ(modern[5].size(), 10u + value_cell.size());
+}
+
+TEST(TableEntityWriter, LongTextAndOverrides) {
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
+  TableCell& cell = table.rows[0].cells[0];
+  cell.text = std::string(249, 'a') + "\xC3\xA9" + std::string(200, 'b');  // the character straddles byte 250
+  cell.override_flags = 0x400;
+  cell.borders[0].line_weight = LineWeight::of(35);
+  cell.borders[0].visible = false;
+  Fixture f(DwgVersion::AC1018);
+  ASSERT_TRUE(write_entity(f.context, CadEntity(table), 0x1F).ok());
+  const std::vector<std::string> run = cell_runs(f.groups()).at(0);
+  const std::vector<std::string> tail = from(run, "2|");
+  ASSERT_EQ(tail.size(), 4u);
+  EXPECT_EQ(tail[0].size(), 2u + 249u);
+  EXPECT_EQ(tail[1], "1|\xC3\xA9" + std::string(200, 'b'));
+  EXPECT_EQ(tail[2], "279|35");
+  EXPECT_EQ(tail[3], "289|0");
+
+  // With a format and no flags every override is written; no text style name, seventeen groups.
+  cell.text = "x";
+  cell.override_flags = 0;
+  cell.format = TableFormat{};
+  Fixture all(DwgVersion::AC1018);
+  ASSERT_TRUE(write_entity(all.context, CadEntity(table), 0x1F).ok());
+  EXPECT_EQ(from(cell_runs(all.groups()).at(0), "1|x").size(), 1u + 17u);
+}
+
+TEST(TableEntityWriter, ValueWithoutTextKeepsTheCellText) {
+  TableEntity table = TableEntity::make({0, 0, 0}, 1, 2);
+  table.rows[0].cells[0].text = "12.5";
+  table.rows[0].cells[0].value = value_of(2, 12.5);
+  table.rows[0].cells[1].value = value_of(2, 3.0);
+  table.rows[0].cells[1].value->value_string = "3.00";
+  Fixture f(DwgVersion::AC1024);
+  ASSERT_TRUE(write_entity(f.context, CadEntity(table), 0x1F).ok());
+  const auto runs = cell_runs(f.groups());
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(count_of(runs[0], "1|12.5"), 1u);
+  EXPECT_EQ(count_of(runs[0], "140|12.5"), 1u);
+  EXPECT_EQ(
+      std::count_if(runs[1].begin(), runs[1].end(), [](const std::string& g) { return g.starts_with("1|"); }),
+      0);
+  EXPECT_EQ(count_of(runs[1], "302|3.00"), 1u);
+}
+
+// ---- VISUALSTYLE -----------------------------------------------------------------
+
+TEST(VisualStyleWriter, PropertyListsByRelease) {
+  VisualStyle style;
+  style.common.handle = 0x60;
+  style.name = "Shaded";
+  style.properties.assign(30, VisualStyleProperty{std::int32_t{3}, 1});
+  CadObject object(style);
+
+  Fixture r2010(DwgVersion::AC1024);
+  ASSERT_TRUE(write_further_object(r2010.context, object).has_value());
+  std::vector<std::string> g = r2010.groups();
+  EXPECT_EQ(count_of(g, "176|1"), 28u);
+  EXPECT_EQ(g.back(), "176|1");
+  EXPECT_EQ(g[g.size() - 2], "173|3");
+
+  Fixture r2007(DwgVersion::AC1021);
+  ASSERT_TRUE(write_further_object(r2007.context, object).has_value());
+  g = r2007.groups();
+  EXPECT_EQ(count_of(g, "176|1"), 0u);
+  EXPECT_EQ(g.back(), "291|0");
+  EXPECT_EQ(g[g.size() - 2].substr(0, 3), "45|");
+
+  Fixture r2013(DwgVersion::AC1027);
+  ASSERT_TRUE(write_further_object(r2013.context, object).has_value());
+  g = r2013.groups();
+  EXPECT_EQ(count_of(g, "70|58"), 1u);
+  EXPECT_EQ(count_of(g, "176|1") + count_of(g, "176|0"), 58u);
+}
+
+TEST(VisualStyleWriter, PropertyValueKinds) {
+  Fixture f;
+  write_visual_style_property(f.writer, {CadColor::rgb(1, 2, 3), 2}, std::nullopt, true);
+  write_visual_style_property(f.writer, {std::int32_t{7}, 1}, 175, false);
+  write_visual_style_property(f.writer, {std::int32_t{7}, 1}, 93, false);
+  const std::vector<std::string> g = f.groups();
+  ASSERT_EQ(g.size(), 5u);
+  EXPECT_EQ(g[1], "420|" + std::to_string(65536 + 2 * 256 + 3));
+  EXPECT_EQ(g[2], "176|2");
+  EXPECT_EQ(g[3], "175|7");
+  EXPECT_EQ(g[4], "93|7");
+}
+
+// ---- MATERIAL ------------------------------------------------------------------
+
+TEST(MaterialWriter, BuiltInNamesAndSelfIllumination) {
+  Material by_block;
+  by_block.common.handle = 0x70;
+  by_block.name = "ByBlock";
+  Fixture f;
+  ASSERT_TRUE(write_further_object(f.context, CadObject(by_block)).has_value());
+  EXPECT_EQ(from(f.groups(), "100|"),
+            (std::vector<std::string>{"100|AcDbMaterial", "1|ByBlock", "72|1", "94|63"}));
+
+  for (const auto& [value, rounded] : {std::pair{2.5, "90|3"}, std::pair{-2.5, "90|-3"}}) {
+    Material m;
+    m.name = "Brick";
+    m.colors_and_factors.values.resize(14);
+    m.colors_and_factors.values[13] = value;
+    Fixture g;
+    ASSERT_TRUE(write_further_object(g.context, CadObject(m)).has_value());
+    const std::vector<std::string> groups = g.groups();
+    EXPECT_EQ(count_of(groups, rounded), 1u);
+    // Six maps of sixteen matrix values each.
+    EXPECT_EQ(std::count_if(groups.begin(), groups.end(),
+                            [](const std::string& s) { return s.starts_with("43|"); }),
+              16);
+    EXPECT_EQ(groups.back(), "282|0");
+  }
+}
+
+TEST(MaterialWriter, ProceduralMapWritesItsTexture) {
+  Material m;
+  m.name = "Checker";
+  m.channels[0].procedural = ProceduralMap{};
+  m.channels[0].procedural->first.kind = 1;
+  m.channels[0].procedural->first.value = 0x123456;
+  Fixture f;
+  ASSERT_TRUE(write_further_object(f.context, CadObject(m)).has_value());
+  const std::vector<std::string> g = from(f.groups(), "277|");
+  ASSERT_GE(g.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + 7),
+            (std::vector<std::string>{"277|0", "278|1", "460|1.0", "95|" + std::to_string(0x123456), "279|1",
+                                      "461|1.0", "96|0"}));
+  EXPECT_EQ(count_of(f.groups(), "72|2"), 1u);
+}
+
+// ---- FIELD and FIELDLIST -----------------------------------------------------------
+
+TEST(FieldWriter, GoldenGroupsAndFormatGroupBeforeAC1021) {
+  Field field;
+  field.common = {0x90, 0x91};
+  field.evaluator_id = "_text";
+  field.field_code = "%<\\AcVar Date>%";
+  field.child_handles = {0x92};
+  field.value = std::string("today");
+  field.value_string = "today";
+  field.value_string_length = 5;
+  field.child_values = {{"ACFD_FIELDTEXT_CHECKSUM", std::int32_t{42}}};
+  Fixture r2007(DwgVersion::AC1021);
+  ASSERT_TRUE(write_further_object(r2007.context, CadObject(field)).has_value());
+  const std::vector<std::string> expected = {"0|FIELD",
+                                             "5|90",
+                                             "330|91",
+                                             "100|AcDbField",
+                                             "1|_text",
+                                             "2|%<\\AcVar Date>%",
+                                             "90|1",
+                                             "360|92",
+                                             "97|0",
+                                             "91|0",
+                                             "92|0",
+                                             "94|0",
+                                             "95|0",
+                                             "96|0",
+                                             "300|",
+                                             "93|1",
+                                             "6|ACFD_FIELDTEXT_CHECKSUM",
+                                             "93|0",
+                                             "90|1",
+                                             "91|42",
+                                             "94|0",
+                                             "300|",
+                                             "302|",
+                                             "304|ACVALUE_END",
+                                             "7|ACFD_FIELD_VALUE",
+                                             "93|0",
+                                             "90|4",
+                                             "1|today",
+                                             "94|0",
+                                             "300|",
+                                             "302|",
+                                             "304|ACVALUE_END",
+                                             "301|today",
+                                             "98|5"};
+  EXPECT_EQ(r2007.groups(), expected);
+
+  field.format = "%tc1";
+  Fixture r2004(DwgVersion::AC1018);
+  ASSERT_TRUE(write_further_object(r2004.context, CadObject(field)).has_value());
+  EXPECT_EQ(count_of(r2004.groups(), "4|%tc1"), 1u);
+  EXPECT_EQ(count_of(r2004.groups(), "304|ACVALUE_END"), 0u);
+}
+
+TEST(FieldListWriter, FlagGroupOnlyWhenSet) {
+  for (const bool flag : {false, true}) {
+    FieldList list;
+    list.common = {0x94, 0x95};
+    list.field_handles = {0x90};
+    list.flag = flag;
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, CadObject(list)).has_value());
+    std::vector<std::string> expected = {"0|FIELDLIST", "5|94", "330|95", "100|AcDbIdSet", "90|1"};
+    if (flag) expected.push_back("290|1");
+    expected.insert(expected.end(), {"330|90", "100|AcDbFieldList"});
+    EXPECT_EQ(f.groups(), expected);
+  }
+}
+
+// ---- Placeholder family, cell style maps and proxies ------------------------------------
+
+TEST(MiscObjectWriter, HeadsAndBodies) {
+  MiscObject dummy;
+  dummy.kind = MiscObject::Kind::Dummy;
+  dummy.common.handle = 0x40;
+  dummy.common.reactors = {0, 0x5A};
+  MiscObject index;
+  index.kind = MiscObject::Kind::Index;
+  index.common.handle = 0x41;
+  index.first_long = 2460000;
+  index.second_long = 43'200'000;
+  MiscObject map;
+  map.kind = MiscObject::Kind::CellStyleMap;
+  map.common.handle = 0x42;
+  map.cell_styles = {CellStyle::make_default()};
+
+  Fixture f;
+  for (const MiscObject& object : {dummy, index, map})
+    ASSERT_TRUE(write_further_object(f.context, object).has_value());
+  const std::vector<std::string> g = f.groups();
+  EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + 7),
+            (std::vector<std::string>{"0|DUMMY", "5|40", "102|{ACAD_REACTORS", "330|0", "330|5A", "102|}",
+                                      "330|0"}));
+  EXPECT_EQ(g[7], "0|INDEX");
+  EXPECT_EQ(g[11], "40|2460000.5");
+  EXPECT_EQ(g[12], "0|CELLSTYLEMAP");
+  EXPECT_EQ(g[15], "100|AcDbCellStyleMap");
+  EXPECT_EQ(g[16], "90|1");
+  EXPECT_EQ(count_of(g, "1|GRIDFORMAT_BEGIN"), 6u);
+  EXPECT_EQ(g.back(), "309|CELLSTYLE_END");
+}
+
+TEST(ProxyObjectWriter, FormatWordAndDataSizesByRelease) {
+  ProxyObject proxy;
+  proxy.common = {0x50, 0x51, {}, std::nullopt};
+  proxy.class_number = 500;
+  proxy.data.assign(25, 0xAB);
+  proxy.object_references = {0x52};
+  CadDocument doc;
+  doc.objects.insert(0x50, proxy);
+  struct Case {
+    DwgVersion version;
+    std::vector<std::string> sizes;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1018, {"95|131099", "70|0", "93|200"}},
+      {DwgVersion::AC1024, {"95|131099", "70|0", "162|0", "161|200"}},
+      {DwgVersion::AC1032, {"71|27", "97|2", "70|0", "162|0", "161|200"}},
+  };
+  for (const Case& test : cases) {
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x100, 0x200);
+    context.version = test.version;
+    context.source_version = static_cast<std::uint8_t>(DwgVersion::AC1021);
+    context.source_maintenance_version = 2;
+    ASSERT_TRUE(write_objects_section(context, doc).ok());
+    const std::vector<std::string> g = from(groups_of(writer.output()), "100|AcDbProxyObject");
+    std::string hex;
+    for (int i = 0; i < 25; ++i) hex += "AB";
+    std::vector<std::string> expected = {"100|AcDbProxyObject", "90|499", "91|500"};
+    expected.insert(expected.end(), test.sizes.begin(), test.sizes.end());
+    expected.insert(expected.end(), {"310|" + hex, "330|52", "94|0", "0|ENDSEC"});
+    EXPECT_EQ(g, expected) << static_cast<int>(test.version);
+  }
+}
+
+TEST(TableCellContent, OwnFormatTest) {
+  CellContent defaults;
+  defaults.text_height = 0.18;
+  EXPECT_FALSE(content_format_differs(defaults));
+  struct Case {
+    const char* name;
+    void (*change)(CellContent&);
+  };
+  const Case cases[] = {
+      {"height", [](CellContent& c) { c.text_height = 0.180000001; }},
+      {"height NaN", [](CellContent& c) { c.text_height = std::nan(""); }},
+      {"style name only", [](CellContent& c) { c.text_style = "Notes"; }},
+      {"colour ByLayer", [](CellContent& c) { c.content_color = CadColor::by_layer(); }},
+      {"flags", [](CellContent& c) { c.format_override_flags = 0x20; }},
+      {"value format", [](CellContent& c) { c.value.format = "%lu2"; }},
+  };
+  for (const Case& test : cases) {
+    CellContent changed = defaults;
+    test.change(changed);
+    EXPECT_TRUE(content_format_differs(changed)) << test.name;
+  }
+}
+
+TEST(VisibilityParameterWriter, LayersAndStatesTheViewerReads) {
+  BlockVisibilityParameter p;
+  p.common = {0x300, 0x301};
+  p.data.name = "Visibility State";
+  p.data.entities = {0x310, 0x311};
+  p.data.states = {{"Open", {0x310}, {}}, {"Closed", {0x311}, {0x320}}};
+  Fixture f;
+  ASSERT_TRUE(write_further_object(f.context, CadObject(p)).has_value());
+  const std::vector<std::string> g = f.groups();
+  EXPECT_EQ(g[3], "100|AcDbEvalExpr");
+  EXPECT_EQ(count_of(g, "100|AcDbBlock1PtParameter"), 1u);
+  const std::vector<std::string> own = from(g, "301|");
+  EXPECT_EQ(own, (std::vector<std::string>{"301|Visibility State", "302|", "291|0", "93|2", "331|310",
+                                           "331|311", "92|2", "303|Open", "94|1", "332|310", "95|0",
+                                           "303|Closed", "94|1", "332|311", "95|1", "333|320"}));
+}
+
+TEST(XRecordWriter, AdvancedMaterialValuesReplaceOrAppend) {
+  Material material;
+  material.common = {0x700, 0x1, {}, 0x710};
+  material.name = "Glass";
+  material.channels[0].scale_u = 2.0;  // a setting of its own
+  material.value_460 = 0.25;
+  material.value_290 = true;
+  material.value_272 = 3;
+  Dictionary extension;
+  extension.common = {0x710, 0x700, {}, std::nullopt};
+  extension.entries = {{"advmaterial", 0x720}};
+  XRecord record;
+  record.common = {0x720, 0x710, {}, std::nullopt};
+  record.items = {{460, 1.0}, {999, std::int16_t{7}}};
+  CadDocument doc;
+  doc.objects.insert(0x700, material);
+  doc.objects.insert(0x710, extension);
+  doc.objects.insert(0x720, record);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x800, 0x900);
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  const std::vector<std::string> g = from(groups_of(writer.output()), "100|AcDbXrecord");
+  EXPECT_EQ(std::vector<std::string>(g.begin() + 1, g.begin() + 13),
+            (std::vector<std::string>{"280|1", "460|25.0", "999|7", "461|0.0", "462|0.0", "463|0.0", "290|1",
+                                      "270|0", "464|0.0", "293|0", "272|3", "273|0"}));
+
+  // A material without settings of its own leaves the xrecord's values as they are.
+  doc.objects.find_mut_as<Material>(0x700)->channels[0].scale_u = 1.0;
+  TextWriter plain;
+  SectionWriterContext plain_context(plain, 0x800, 0x900);
+  ASSERT_TRUE(write_objects_section(plain_context, doc).ok());
+  const std::vector<std::string> h = from(groups_of(plain.output()), "100|AcDbXrecord");
+  EXPECT_EQ(std::vector<std::string>(h.begin() + 1, h.begin() + 4),
+            (std::vector<std::string>{"280|1", "460|1.0", "999|7"}));
+}
+
+// ---- Write and read back --------------------------------------------------------------
+
+std::vector<DxfPair> read_all(const std::string& bytes) {
+  auto stream = open_dxf_pair_stream(bytes);
+  EXPECT_TRUE(stream.ok());
+  std::vector<DxfPair> pairs;
+  if (!stream.ok()) return pairs;
+  while (true) {
+    PairResult pair = stream.value()->next_group_pair();
+    EXPECT_TRUE(pair.ok()) << (pair.ok() ? "" : pair.error().message());
+    if (!pair.ok() || !pair.value()) break;
+    pairs.push_back(std::move(*pair.value()));
+  }
+  return pairs;
+}
+
+TEST(ObjectWriteRead, EveryKindWrittenWithoutNotesAndReadsBackTheSameInBothForms) {
+  CadDocument doc = new_document();
+  doc.version = DwgVersion::AC1027;
+  const std::uint64_t root = doc.header.named_objects_dictionary;
+  std::uint64_t next = 0x5000;
+  const auto add = [&](auto record) {
+    record.common.handle = next;
+    record.common.owner = root;
+    doc.objects.insert(next++, CadObject(std::move(record)));
+  };
+  VisualStyle style;
+  style.name = "Realistic";
+  add(style);
+  Material material;
+  material.name = "Stone";
+  material.channels[1].file_name = "stone.png";
+  add(material);
+  Field field;
+  field.value = 2.5;
+  add(field);
+  FieldList list;
+  list.field_handles = {0x5002};
+  add(list);
+  MiscObject map;
+  map.kind = MiscObject::Kind::CellStyleMap;
+  map.cell_styles = {CellStyle::make_default()};
+  add(map);
+  LinetypeStyleObject definition;
+  definition.items = {{1, std::string("dashes")}, {40, 1.5}};
+  add(definition);
+  BlockVisibilityParameter visibility;
+  visibility.data.states = {{"Only", {}, {}}};
+  add(visibility);
+  SpatialFilter filter;
+  filter.data.items = {{70, std::int16_t{2}}, {10, 0.0}, {20, 0.0}, {10, 5.0}, {20, 5.0}};
+  add(filter);
+  (void)doc.add_entity(CadEntity(two_by_three()));
+
+  auto text = write_dxf_document({&doc, 255, false});
+  auto binary = write_dxf_document({&doc, 255, true});
+  ASSERT_TRUE(text.ok()) << text.error().message();
+  ASSERT_TRUE(binary.ok()) << binary.error().message();
+  EXPECT_TRUE(text->diagnostics.empty()) << text->diagnostics.front();
+  EXPECT_TRUE(binary->diagnostics.empty()) << binary->diagnostics.front();
+  const std::vector<DxfPair> a = read_all(text->bytes);
+  const std::vector<DxfPair> b = read_all(binary->bytes);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i].code, b[i].code) << "pair " << i;
+    if (a[i].value.is_double()) {
+      EXPECT_EQ(a[i].value.real, b[i].value.real) << "pair " << i;
+    } else if (a[i].value.is_int()) {
+      EXPECT_EQ(a[i].value.as_int(), b[i].value.as_int()) << "pair " << i << " code " << a[i].code;
+    } else if (!a[i].value.is_bool()) {
+      EXPECT_EQ(a[i].text, b[i].text) << "pair " << i << " code " << a[i].code;
+    }
+  }
+  std::vector<std::string> names;
+  for (const DxfPair& pair : a) {
+    if (pair.code == 0) names.push_back(pair.text);
+  }
+  for (const char* name : {"VISUALSTYLE", "MATERIAL", "FIELD", "FIELDLIST", "CELLSTYLEMAP", "LSDEFINITION",
+                           "SPATIAL_FILTER", "ACAD_TABLE", "BLOCKVISIBILITYPARAMETER"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
