@@ -1,10 +1,15 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "dim/graphics_p.h"
 #include "dim/text_p.h"
 #include "dimension_p.h"
 #include "dispatch_p.h"
+#include "linetype_p.h"
+#include "style_p.h"
 #include "text_p.h"
+#include "vorn/base/text.h"
 #include "vorn/geom/arrowhead.h"
 
 namespace vorn::render {
@@ -20,100 +25,65 @@ double header_dimscale(const doc::Drawing& drawing) {
   return h && std::isfinite(*h) ? *h : 1.0;
 }
 
-// Graphics computed from a dimension's definition points: extension lines,
-// the dimension line with its arrowheads and the measurement text, for the
-// linear kinds; the other kinds draw their defining points joined.
-struct ComputedDimension {
-  std::vector<std::vector<Vec2>> dimension_lines;
-  std::vector<std::vector<Vec2>> extension_lines;
-  std::vector<Vec2> fills;
-  std::string text;
-  Vec2 text_position;
-  double text_angle = 0.0;
-  double text_height = 0.18;
-};
+// The effective layer name: "0" inside a block stands for the block's layer.
+std::string_view effective_layer(const EntityContext& context, const doc::Entity& entity) {
+  std::string_view name = entity.common.layer;
+  if (name == "0" && context.block_layer) name = *context.block_layer;
+  return name;
+}
 
-Vec2 v2(const geom::Point3& p) { return {p.x, p.y}; }
+// Layer colour (index 7 for an unknown layer) and the entity colour resolved against it.
+std::pair<Color, Color> layer_and_entity_colour(const EntityContext& context, const doc::Entity& entity) {
+  const Color layer_colour = layer_color_by_name(context, effective_layer(context, entity)).value_or(Color::index(7));
+  Color entity_colour = entity.common.color;
+  if (entity_colour.is_by_layer()) entity_colour = layer_colour;
+  else if (entity_colour.is_by_block()) entity_colour = context.block_colour;
+  return {layer_colour, entity_colour};
+}
 
-ComputedDimension simplified_dimension_graphics(const doc::Drawing& drawing, const doc::Dimension& dimension,
-                                                 const doc::DimStyle& style) {
-  ComputedDimension out;
-  const double scale = std::isfinite(style.scale) && style.scale > 0.0 ? style.scale
-                       : (header_dimscale(drawing) > 0.0 ? header_dimscale(drawing) : 1.0);
-  const double arrow = style.arrowSize * scale;
-  out.text_height = style.textHeight * scale;
-  using Tag = doc::DimensionKind::Tag;
-  const Tag tag = dimension.kind.tag;
-  if (tag == Tag::Rotated || tag == Tag::Aligned) {
-    const Vec2 p10 = v2(dimension.definition_point);
-    const Vec2 p13 = v2(dimension.point13);
-    const Vec2 p14 = v2(dimension.point14);
-    Vec2 dir = tag == Tag::Rotated ? Vec2{std::cos(dimension.kind.angle), std::sin(dimension.kind.angle)}
-                                   : p14 - p13;
-    const double len = dir.length();
-    dir = len > 1e-9 && std::isfinite(len) ? dir / len : Vec2{1.0, 0.0};
-    const Vec2 a = p10 + dir * dot(p13 - p10, dir);
-    const Vec2 b = p10 + dir * dot(p14 - p10, dir);
-    const double measurement = std::fabs(dot(p14 - p13, dir));
-    auto ext = [&](Vec2 o, Vec2 e) {
-      const Vec2 v = e - o;
-      const double l = v.length();
-      if (l < 1e-12) return;
-      const Vec2 u = v / l;
-      out.extension_lines.push_back({o + u * (style.extOffset * scale), e + u * (style.extExtend * scale)});
-    };
-    if (!style.suppressExt1) ext(p13, a);
-    if (!style.suppressExt2) ext(p14, b);
-    out.dimension_lines.push_back({a, b});
-    const Vec2 d = b - a;
-    const double dl = d.length();
-    if (dl > 1e-12) {
-      const Vec2 u = d / dl;
-      const auto kind1 = geom::arrowhead_kind_by_name(style.arrowBlock1.empty() ? style.arrowBlock : style.arrowBlock1);
-      const auto kind2 = geom::arrowhead_kind_by_name(style.arrowBlock2.empty() ? style.arrowBlock : style.arrowBlock2);
-      for (const auto& [kind, tip, direction] : {std::tuple{kind1, a, u * -1.0}, std::tuple{kind2, b, u}}) {
-        const auto g = geom::arrowhead_geometry(kind, tip, direction, arrow);
-        for (const auto& p : g.polylines) out.dimension_lines.push_back(p);
-        out.fills.insert(out.fills.end(), g.triangles.begin(), g.triangles.end());
-      }
-    }
-    out.text = format_dimension_text(dimension, style, "", measurement);
-    out.text_position = dimension.text_user_position ? v2(dimension.text_midpoint) : (a + b) * 0.5;
-    double angle = std::atan2(dir.y, dir.x);
-    if (angle > geom::kPi / 2.0 + 1e-9 || angle <= -geom::kPi / 2.0 + 1e-9) angle += geom::kPi;
-    out.text_angle = style.textInsideHorizontal ? 0.0 : angle;
-  } else {
-    const Vec2 pts[4] = {v2(dimension.point13), v2(dimension.point14), v2(dimension.point15), v2(dimension.definition_point)};
-    out.dimension_lines.push_back({pts[3], pts[2]});
-    out.text_position = v2(dimension.text_midpoint);
-    const double r = distance(pts[3], pts[2]);
-    if (tag == Tag::Radius) {
-      out.text = format_dimension_text(dimension, style, "R", r);
-    } else if (tag == Tag::Diameter) {
-      out.text = format_dimension_text(dimension, style, "%%c", r);
-    } else if (tag == Tag::Ordinate) {
-      const Vec2 f = pts[0] - pts[3];
-      out.text = format_dimension_text(dimension, style, "", std::fabs(dimension.kind.x_type ? f.x : f.y));
-      out.dimension_lines.back() = {pts[0], pts[1]};
-    } else if (tag == Tag::Angular3Point || tag == Tag::Angular2Line) {
-      const Vec2 vertex = tag == Tag::Angular3Point ? pts[2] : pts[1];
-      const Vec2 r1 = (tag == Tag::Angular3Point ? pts[0] : pts[0]) - vertex;
-      const Vec2 r2 = (tag == Tag::Angular3Point ? pts[1] : pts[2] - pts[3]);
-      const double angle = std::fabs(std::atan2(cross(r1, r2), dot(r1, r2)));
-      std::string text = apply_post_template(
-          style.post, format_dimension_angle(style.angularUnit, style.angularDecimals,
-                                             static_cast<std::uint8_t>((style.angularZeroSuppression & 3) * 4),
-                                             style.decimalSeparator, angle));
-      if (!dimension.text.empty()) {
-        text = dimension.text.find_first_not_of(" \t") == std::string::npos ? std::string()
-                                                                             : insert_measurement_text(dimension.text, text);
-      }
-      out.text = join_inspection_texts(std::move(text), dimension);
-    } else if (tag == Tag::ArcLength) {
-      out.text = format_dimension_text(dimension, style, style.arcSymbol == 0 ? "\u2312" : "", r);
-    }
+bool point_in_solid(Vec2 p, const doc::Solid& solid) {
+  const Vec2 c[4] = {{solid.corners[0].x, solid.corners[0].y}, {solid.corners[1].x, solid.corners[1].y},
+                     {solid.corners[3].x, solid.corners[3].y}, {solid.corners[2].x, solid.corners[2].y}};
+  int positive = 0, negative = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double side = cross(c[(i + 1) % 4] - c[i], p - c[i]);
+    if (side > 0.0) ++positive;
+    else if (side < 0.0) ++negative;
   }
-  if (dimension.text_rotation != 0.0 && std::isfinite(dimension.text_rotation)) out.text_angle = dimension.text_rotation;
+  return positive == 4 || negative == 4;
+}
+
+// The text-fill quads of a dimension drawn through its block: one around each
+// of the block's first 64 texts, unless the block masks its text itself.
+std::vector<std::array<Vec2, 4>> block_text_fill_quads(const doc::Drawing& drawing, const doc::Block& block,
+                                                       const doc::DimStyle& style, const DimensionGraphics& graphics,
+                                                       Vec2 offset) {
+  std::vector<std::array<Vec2, 4>> out;
+  if (graphics.text_mask.empty()) return out;
+  std::vector<const doc::Solid*> solids;
+  for (const doc::SharedEntity& record : block.store) {
+    if (style.textFill == 1 && record->is<doc::Wipeout>()) return {};
+    if (const auto* solid = record->get_if<doc::Solid>(); solid != nullptr && solids.size() < 256)
+      solids.push_back(solid);
+  }
+  const double scale = std::isfinite(style.scale) && style.scale > 0.0 ? style.scale
+                       : header_dimscale(drawing) > 0.0                ? header_dimscale(drawing)
+                                                                       : 1.0;
+  const double margin = std::fabs(style.textGap) * scale;
+  std::size_t texts = 0;
+  for (const doc::SharedEntity& record : block.store) {
+    if (!record->is<doc::Text>() && !record->is<doc::MText>()) continue;
+    if (texts++ == 64) break;
+    const auto box = dimension_text_box(drawing, *record, margin);
+    if (!box) continue;
+    const bool covered = std::any_of(solids.begin(), solids.end(), [&](const doc::Solid* solid) {
+      return std::all_of(box->begin(), box->end(), [&](Vec2 p) { return point_in_solid(p, *solid); });
+    });
+    if (covered) continue;
+    std::array<Vec2, 4> moved = *box;
+    for (Vec2& p : moved) p = p + offset;
+    out.push_back(moved);
+  }
   return out;
 }
 
@@ -128,12 +98,72 @@ double dimension_scale(const doc::Drawing& drawing, const doc::DimStyle* style) 
   return 1.0;
 }
 
+bool text_fill_goes_before(const doc::Entity& record, const DimensionGraphics& graphics) {
+  if (record.is<doc::Text>() || record.is<doc::MText>()) return true;
+  const auto* line = record.get_if<doc::Line>();
+  if (line == nullptr) return false;
+  const Vec2 start{line->start.x, line->start.y}, end{line->end.x, line->end.y};
+  for (const std::size_t i : graphics.over_mask) {
+    if (i >= graphics.polylines.size()) continue;
+    const auto& points = graphics.polylines[i];
+    for (std::size_t k = 0; k + 1 < points.size(); ++k)
+      if (std::hypot(points[k].x - start.x, points[k].y - start.y) < 1e-6 &&
+          std::hypot(points[k + 1].x - end.x, points[k + 1].y - end.y) < 1e-6)
+        return true;
+  }
+  return false;
+}
+
+std::optional<std::array<Vec2, 4>> dimension_text_box(const doc::Drawing& drawing, const doc::Entity& record,
+                                                      double margin) {
+  std::vector<Vec2> points;
+  auto collect = [&](const TextLayout& layout) {
+    for (const auto& stroke : layout.strokes) points.insert(points.end(), stroke.begin(), stroke.end());
+    for (const auto& group : layout.outlines)
+      for (const auto& contour : group) points.insert(points.end(), contour.begin(), contour.end());
+  };
+  double direction = 0.0;
+  if (const auto* text = record.get_if<doc::Text>()) {
+    collect(layout_text_with_fields(drawing, std::nullopt, *text, text->text));
+    direction = text->rotation;
+    if (text->alignment_point && (text->horizontal_alignment == 3 || text->horizontal_alignment == 5)) {
+      const Vec2 d{text->alignment_point->x - text->insertion.x, text->alignment_point->y - text->insertion.y};
+      if (d.length() > 1e-12) {
+        const double a = std::fmod(std::atan2(d.y, d.x) + 2.0 * geom::kPi, 2.0 * geom::kPi);
+        direction = std::isfinite(a) ? a : 0.0;
+      }
+    }
+  } else if (const auto* mtext = record.get_if<doc::MText>()) {
+    for (const MTextFragment& f : layout_mtext(drawing, std::nullopt, *mtext)) collect(f.layout);
+    direction = mtext->rotation;
+  } else {
+    return std::nullopt;
+  }
+  if (points.empty()) return std::nullopt;
+  if (!std::isfinite(direction)) direction = 0.0;
+  const Vec2 u{std::cos(direction), std::sin(direction)}, n{-u.y, u.x};
+  double lo_u = INFINITY, hi_u = -INFINITY, lo_n = INFINITY, hi_n = -INFINITY;
+  for (const Vec2 p : points) {
+    if (!p.is_finite()) continue;
+    lo_u = std::min(lo_u, dot(p, u));
+    hi_u = std::max(hi_u, dot(p, u));
+    lo_n = std::min(lo_n, dot(p, n));
+    hi_n = std::max(hi_n, dot(p, n));
+  }
+  if (!(lo_u <= hi_u)) return std::nullopt;
+  lo_u -= margin;
+  hi_u += margin;
+  lo_n -= margin;
+  hi_n += margin;
+  auto at = [&](double a, double b) { return u * a + n * b; };
+  return std::array<Vec2, 4>{at(lo_u, lo_n), at(hi_u, lo_n), at(hi_u, hi_n), at(lo_u, hi_n)};
+}
+
 void draw_dimension(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
                     const doc::Dimension& dimension, const EntityDraw& draw) {
   const doc::Drawing& drawing = *context.drawing;
   doc::SharedBlock block;
   if (dimension.block_name) block = drawing.blocks.find(*dimension.block_name);
-  const doc::DimStyle style = effective_style(drawing, dimension);
   if (block && context.depth < kMaxNestingDepth) {
     // The block content is moved by the dimension's block insertion point.
     const Vec2 offset{dimension.clone_point.x, dimension.clone_point.y};
@@ -141,23 +171,64 @@ void draw_dimension(SceneBuilder& builder, const EntityContext& context, const d
     child.block_plot_style_known = builder.plot_style_known;
     child.block_plot_style_index = builder.plot_style_index;
     child.block_transparency = draw.own_transparency;
+    const doc::DimStyle style = effective_style(drawing, dimension);
+    std::optional<DimensionGraphics> graphics;
+    std::vector<std::array<Vec2, 4>> quads;
+    if (style.textFill != 0) {
+      graphics = build_dimension_entity(drawing, dimension);
+      quads = block_text_fill_quads(drawing, *block, style, *graphics, offset);
+    }
     for (const doc::SharedEntity& record : block->store) {
       const bool counted = builder.count_nested_record();
       if (builder.budget_spent() || !counted) {
         builder.scene.truncated = true;
         return;
       }
+      if (!quads.empty() && text_fill_goes_before(*record, *graphics)) {
+        for (const auto& quad : quads) push_dimension_text_fill(builder, context, entity, style, quad);
+        quads.clear();
+      }
       build_record(builder, child, *record);
     }
     return;
   }
-  // Colours of the style against the effective layer and the entity colour.
-  std::string_view layer_name = entity.common.layer;
-  if (layer_name == "0" && context.block_layer) layer_name = *context.block_layer;
-  const Color layer_colour = layer_color_by_name(context, layer_name).value_or(Color::index(7));
-  Color entity_colour = entity.common.color;
-  if (entity_colour.is_by_layer()) entity_colour = layer_colour;
-  else if (entity_colour.is_by_block()) entity_colour = context.block_colour;
+  emit_dimension_graphics(builder, context, entity, dimension, draw);
+}
+
+const doc::Linetype* dimension_linetype_by_name(const doc::Linetype* entity_pattern, std::string_view layer,
+                                                const doc::Drawing& drawing, std::string_view name) {
+  const std::string lower = ascii_lowercase(name);
+  if (lower == "byblock") return entity_pattern;
+  auto usable = [&](std::string_view n) -> const doc::Linetype* {
+    const doc::Linetype* found = drawing.linetypes.find(n);
+    return found != nullptr && !found->pattern.empty() ? found : nullptr;
+  };
+  if (lower == "bylayer") {
+    const doc::Layer* l = drawing.layers.find(layer);
+    return l != nullptr ? usable(l->linetype) : nullptr;
+  }
+  return name.empty() ? nullptr : usable(name);
+}
+
+void push_dimension_text_fill(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
+                              const doc::DimStyle& style, std::span<const Vec2> q) {
+  if (q.size() != 4 || !builder.options().fill_areas || style.textFill == 0) return;
+  const auto [layer_colour, entity_colour] = layer_and_entity_colour(context, entity);
+  const ItemColor colour = scene_color(style.textFillColor, layer_colour, entity_colour);
+  const Vec2 triangles[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
+  const std::size_t before = builder.scene.items.size();
+  if (builder.push_triangles(context.source, colour, triangles, context.transform) && style.textFill == 1 &&
+      builder.scene.items.size() > before)
+    builder.scene.items.back().kind = SceneItemKind::Mask;
+}
+
+void emit_dimension_graphics(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
+                             const doc::Dimension& dimension, const EntityDraw& draw) {
+  const doc::Drawing& drawing = *context.drawing;
+  const doc::DimStyle style = effective_style(drawing, dimension);
+  const DimensionGraphics graphics = build_dimension_entity(drawing, dimension);
+  const std::string_view layer_name = effective_layer(context, entity);
+  const auto [layer_colour, entity_colour] = layer_and_entity_colour(context, entity);
   const ItemColor line_colour = scene_color(style.dimLineColor, layer_colour, entity_colour);
   const ItemColor ext_colour = scene_color(style.extLineColor, layer_colour, entity_colour);
   const ItemColor text_colour = scene_color(style.textColor, layer_colour, entity_colour);
@@ -171,25 +242,33 @@ void draw_dimension(SceneBuilder& builder, const EntityContext& context, const d
       return static_cast<float>(layer->lineweight.width / 100.0);
     return default_lineweight_mm(drawing.header);
   };
-  const ComputedDimension graphics = simplified_dimension_graphics(drawing, dimension, style);
-  for (const auto& line : graphics.extension_lines)
-    draw_patterned_polyline(builder, context, ext_colour, nullptr, line, weight(style.extLineweight),
-                            draw.style.linetype_scale);
-  for (const auto& line : graphics.dimension_lines)
-    draw_patterned_polyline(builder, context, line_colour, nullptr, line, weight(style.dimLineweight),
-                            draw.style.linetype_scale);
+  const float dim_weight = weight(style.dimLineweight);
+  const float ext_weight = weight(style.extLineweight);
+  const doc::Linetype* dim_linetype = dimension_linetype_by_name(draw.pattern, layer_name, drawing, style.dimLinetype);
+  const doc::Linetype* ext1_linetype =
+      dimension_linetype_by_name(draw.pattern, layer_name, drawing, style.extLinetype1);
+  const doc::Linetype* ext2_linetype =
+      dimension_linetype_by_name(draw.pattern, layer_name, drawing, style.extLinetype2);
+  auto contains = [](const std::vector<std::size_t>& list, std::size_t i) {
+    return std::find(list.begin(), list.end(), i) != list.end();
+  };
+  auto draw_line = [&](std::size_t i) {
+    const auto& line = graphics.polylines[i];
+    if (graphics.polyline_classes[i] == 1) {
+      const doc::Linetype* linetype = contains(graphics.ext2_lines, i) ? ext2_linetype : ext1_linetype;
+      draw_patterned_polyline(builder, context, ext_colour, linetype, line, ext_weight, draw.style.linetype_scale);
+    } else {
+      draw_patterned_polyline(builder, context, line_colour, dim_linetype, line, dim_weight,
+                              draw.style.linetype_scale);
+    }
+  };
+  for (std::size_t i = 0; i < graphics.polylines.size(); ++i)
+    if (!contains(graphics.over_mask, i)) draw_line(i);
   builder.push_triangles(context.source, line_colour, graphics.fills, context.transform);
-  if (builder.options().draw_text && !graphics.text.empty()) {
-    doc::MTextData mtext;
-    mtext.content = graphics.text;
-    mtext.style = style.textStyle;
-    mtext.insertion = {graphics.text_position.x, graphics.text_position.y, 0.0};
-    mtext.height = graphics.text_height;
-    mtext.rotation = graphics.text_angle;
-    mtext.attachment = 5;
-    for (const auto& fragment : layout_mtext(drawing, std::nullopt, mtext))
-      add_text(builder, context, text_colour, fragment.layout, draw.lineweight);
-  }
+  push_dimension_text_fill(builder, context, entity, style, graphics.text_mask);
+  for (const std::size_t i : graphics.over_mask)
+    if (i < graphics.polylines.size()) draw_line(i);
+  if (builder.options().draw_text) add_text(builder, context, text_colour, graphics.text_layout, draw.lineweight);
 }
 
 }  // namespace vorn::render

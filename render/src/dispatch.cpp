@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "dispatch_p.h"
+#include "image_pixels_p.h"
 #include "text_p.h"
 #include "vorn/base/text.h"
 #include "vorn/doc/annotation.h"
@@ -12,13 +13,6 @@
 
 namespace vorn::render {
 namespace {
-
-// A picture of an image definition. Image decoding belongs to the import;
-// until it stores decoded pixels, no definition has pixels to show.
-SharedPixels placeholder_image_pixels(const doc::Drawing& /*drawing*/, const EntityContext& /*context*/,
-                                      const doc::Image& /*image*/) {
-  return nullptr;
-}
 
 std::uint32_t layer_number(const EntityContext& context, const doc::Entity& record) {
   std::string_view name = record.common.layer;
@@ -126,8 +120,9 @@ void draw_image(SceneBuilder& builder, const EntityContext& context, const doc::
   const Vec2 p3 = o + v * image.size.y;
   bool drawn = false;
   if (image.display_flags & 1u) {
-    if (SharedPixels pixels = placeholder_image_pixels(*context.drawing, context, image))
-      drawn = builder.push_image(context, draw.style.color, image, std::move(pixels));
+    ImagePixelsResult found = image_file_pixels(image.image, builder.options().image_folder);
+    if (found.pixels) drawn = builder.push_image(context, draw.style.color, image, std::move(found.pixels));
+    else if (!image.image.empty()) builder.scene.add_warning(std::move(found.notice));
   }
   const Vec2 frame[5] = {p0, p1, p2, p3, p0};
   builder.push_budgeted_polyline(context, draw.style.color, frame, draw.lineweight);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "vorn/image_codecs/png.h"
@@ -64,9 +65,17 @@ std::optional<Pixmap> premultiply_rgba(const std::vector<std::uint8_t>& bytes, s
 std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget& target, const RasterStyle& style) {
   if (target.width == 0 || target.width > kMaxRasterSide || target.height == 0 || target.height > kMaxRasterSide)
     return std::nullopt;
+  if (std::uint64_t{target.width} * target.height > kMaxRasterPixels) return std::nullopt;
   const int w = static_cast<int>(target.width);
   const int h = static_cast<int>(target.height);
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  // Cairo paints straight into the returned bytes, which are then reordered
+  // in place, so a band needs its own size in memory and no second copy.
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) != w * 4) return std::nullopt;
+  Pixmap out;
+  out.width = target.width;
+  out.height = target.height;
+  out.bytes.resize(static_cast<std::size_t>(w) * h * 4);
+  Surface surface(cairo_image_surface_create_for_data(out.bytes.data(), CAIRO_FORMAT_ARGB32, w, h, w * 4));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
   Context cr(cairo_create(surface.get()));
   const double br = style.background_r / 255.0, bg = style.background_g / 255.0, bb = style.background_b / 255.0;
@@ -260,22 +269,15 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
   }
   flush();
   cairo_surface_flush(surface.get());
-  Pixmap out;
-  out.width = target.width;
-  out.height = target.height;
-  out.bytes.resize(static_cast<std::size_t>(w) * h * 4);
-  const unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t v = row[x];
-      std::uint8_t* p = &out.bytes[(static_cast<std::size_t>(y) * w + x) * 4];
-      p[0] = static_cast<std::uint8_t>(v >> 16);
-      p[1] = static_cast<std::uint8_t>(v >> 8);
-      p[2] = static_cast<std::uint8_t>(v);
-      p[3] = static_cast<std::uint8_t>(v >> 24);
-    }
+  cr.reset();
+  surface.reset();
+  for (std::size_t i = 0; i + 3 < out.bytes.size(); i += 4) {
+    std::uint32_t v;
+    std::memcpy(&v, &out.bytes[i], 4);
+    out.bytes[i] = static_cast<std::uint8_t>(v >> 16);
+    out.bytes[i + 1] = static_cast<std::uint8_t>(v >> 8);
+    out.bytes[i + 2] = static_cast<std::uint8_t>(v);
+    out.bytes[i + 3] = static_cast<std::uint8_t>(v >> 24);
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "glyph_outline_p.h"
 #include "style_p.h"
 #include "text_p.h"
 #include "vorn/fonts/style_font.h"
@@ -8,7 +9,6 @@
 #include "vorn/fonts/text_line.h"
 #include "vorn/base/text.h"
 #include "vorn/doc/field_codes.h"
-#include "vorn/geom/even_odd_fill.h"
 
 namespace vorn::render {
 namespace {
@@ -170,10 +170,6 @@ void emit_mtext(SceneBuilder& builder, const EntityContext& context, const doc::
   }
 }
 
-std::vector<Vec2> fill_glyph_outlines(const std::vector<std::vector<Vec2>>& contours) {
-  return geom::fill_rings_even_odd(contours);
-}
-
 void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor colour, const TextLayout& text,
               float lineweight) {
   auto push_stroke = [&](std::span<const Vec2> points) {
@@ -192,15 +188,30 @@ void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor col
       for (const auto& contour : group) push_stroke(contour);
     return;
   }
+  // Glyphs with a font reference come from the glyph cache in font units and are
+  // placed by their em axes; plots keep exact outlines, the screen coarser ones
+  // for glyphs that are small on the output.
+  const double tolerance = builder.mode == kModePlot ? 0.0 : 0.5 * builder.options().fine_tolerance;
+  const Affine2& to_sheet = context.transform;
   std::size_t next_ref = 0;
   for (std::size_t i = 0; i < text.outlines.size(); ++i) {
-    const auto triangles = fill_glyph_outlines(text.outlines[i]);
-    const std::size_t before = builder.scene.items.size();
-    const bool pushed = builder.push_triangles(context.source, colour, triangles, context.transform);
     while (next_ref < text.glyphs.size() && text.glyphs[next_ref].group < i) ++next_ref;
     const GlyphRef* ref =
         next_ref < text.glyphs.size() && text.glyphs[next_ref].group == i ? &text.glyphs[next_ref] : nullptr;
-    if (!pushed || ref == nullptr || builder.mode != kModePlot || before >= kGlyphNoItem) continue;
+    const std::size_t before = builder.scene.items.size();
+    if (ref == nullptr) {
+      builder.push_triangles(context.source, colour, fill_glyph_outlines(text.outlines[i]), to_sheet);
+      continue;
+    }
+    const Vec2 origin = to_sheet.apply_point(ref->origin);
+    const Vec2 x_axis = to_sheet.apply_vector(ref->x_axis);
+    const Vec2 y_axis = to_sheet.apply_vector(ref->y_axis);
+    const Vec2 x_unit = x_axis / 1000.0;
+    const Vec2 y_unit = y_axis / 1000.0;
+    const SharedGlyphOutline outline = glyph_outline_at_tolerance(*ref, x_unit, y_unit, tolerance);
+    const Affine2 placement{x_unit.x, x_unit.y, y_unit.x, y_unit.y, origin.x, origin.y};
+    const bool pushed = builder.push_triangles(context.source, colour, outline->triangles, placement);
+    if (!pushed || builder.mode != kModePlot || before >= kGlyphNoItem) continue;
     const SceneItem& item = builder.scene.items.back();
     SceneGlyph glyph;
     SceneBounds box;
@@ -212,9 +223,9 @@ void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor col
     glyph.face = ref->face;
     glyph.face_index = ref->face_index;
     glyph.outline_number = ref->group;
-    glyph.origin = context.transform.apply_point(ref->origin);
-    glyph.x_axis = context.transform.apply_vector(ref->x_axis);
-    glyph.y_axis = context.transform.apply_vector(ref->y_axis);
+    glyph.origin = origin;
+    glyph.x_axis = x_axis;
+    glyph.y_axis = y_axis;
     glyph.style_flags = ref->style;
     glyph.code = ref->glyph_id;
     glyph.item = static_cast<std::uint32_t>(before);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/handle.h"
@@ -39,7 +40,10 @@ struct SceneOptions {
   double fine_tolerance = 0.0;                     // detail below this size is left out; 0 = tests off
   double point_reference_size = 0.0;               // reference length for relative point sizes; 0 = from the sheet
   std::shared_ptr<const doc::PlotStyleTable> plot_style_table;  // none: the layout's own when allowed
-  std::shared_ptr<const std::atomic<bool>> cancel;  // set: every further record is skipped
+  std::shared_ptr<const std::atomic<bool>> cancel;
+  // The drawing's folder: raster image files are looked up there (empty: no
+  // image file is opened and images are drawn as frames).
+  std::string image_folder;  // set: every further record is skipped
   std::uint64_t vertex_budget = 1'000'000;
   bool draw_text = true;
   bool apply_linetypes = true;

@@ -12,6 +12,8 @@
 namespace vorn::render {
 
 inline constexpr std::uint32_t kMaxRasterSide = 16384;
+// At most 64 Mi pixels (256 MiB) per band, whatever its sides.
+inline constexpr std::uint64_t kMaxRasterPixels = 64ull * 1024 * 1024;
 
 // The view of one band.
 struct RasterTarget {
@@ -37,6 +39,8 @@ struct Pixmap {
   std::uint32_t height = 0;
 };
 
+// None for a band of a side of 0 or above kMaxRasterSide, or of more than
+// kMaxRasterPixels pixels.
 std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget& target, const RasterStyle& style);
 // Sets every pixel outside the pixel rectangle [x0, x1) x [y0, y1) to opaque white.
 void mask_outside_rect(Pixmap& pixmap, double x0, double y0, double x1, double y1);

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <oneapi/tbb/global_control.h>
+
+#include <cmath>
+
+#include "glyph_outline_p.h"
+#include "scene_fixture.h"
+#include "text_p.h"
+
+namespace vorn::render {
+namespace {
+
+using testing::DrawingBuilder;
+
+double triangle_area(std::span<const Vec2> t) {
+  double area = 0.0;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) area += std::fabs(cross(t[i + 1] - t[i], t[i + 2] - t[i])) / 2.0;
+  return area;
+}
+
+std::vector<Vec2> square(double x, double y, double side) {
+  return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
+}
+
+TEST(GlyphDetail, FromOutputSizeAndTolerance) {
+  using Kind = GlyphDetail::Kind;
+  struct Case {
+    double tolerance;
+    GlyphDetail detail;
+  };
+  // One font unit maps to one output unit: s = 1.
+  const Case cases[] = {{0.0, {Kind::Exact, 0}},      {-1.0, {Kind::Exact, 0}},  {NAN, {Kind::Exact, 0}},
+                        {0.25, {Kind::Level, -4}},    {0.2499, {Kind::Exact, 0}}, {4.0, {Kind::Level, 0}},
+                        {100.0, {Kind::Level, 4}},    {499.0, {Kind::Level, 6}},  {500.0, {Kind::Box, 0}},
+                        {1e9, {Kind::Box, 0}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(glyph_detail_for({1.0, 0.0}, {0.0, 0.0}, c.tolerance), c.detail) << c.tolerance;
+  }
+  EXPECT_EQ(glyph_detail_for({0.0, 0.0}, {0.0, 0.0}, 1.0), GlyphDetail{});
+  EXPECT_EQ(glyph_detail_for({INFINITY, 0.0}, {0.0, 0.0}, 1.0), GlyphDetail{});
+}
+
+TEST(SimplifyContour, KeepsCornersAndReturnsShortResultsWhole) {
+  std::vector<Vec2> ring{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
+  const auto simplified = simplify_contour(ring, 0.1);
+  EXPECT_EQ(simplified, (std::vector<Vec2>{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}));
+  // Five points that simplify to three come back unchanged.
+  const std::vector<Vec2> thin{{0, 0}, {1, 0.01}, {2, 0}, {1, -0.01}, {0, 0}};
+  EXPECT_EQ(simplify_contour(thin, 0.5), thin);
+  const std::vector<Vec2> four{{0, 0}, {1, 0}, {1, 1}, {0, 0}};
+  EXPECT_EQ(simplify_contour(four, 10.0), four);
+  EXPECT_TRUE(simplify_contour({}, 1.0).empty());
+}
+
+TEST(GlyphOutlineBuild, ValidatesShapesAndFills) {
+  using Contours = std::vector<std::vector<Vec2>>;
+  auto shared = [](Contours c) { return std::make_shared<const Contours>(std::move(c)); };
+  // Square with a square hole, opposite orientation: non-zero leaves the hole.
+  std::vector<Vec2> hole{{25, 25}, {25, 75}, {75, 75}, {75, 25}, {25, 25}};
+  const auto ring = build_glyph_outline(shared({square(0, 0, 100), hole}), {});
+  ASSERT_NE(ring, nullptr);
+  EXPECT_NEAR(triangle_area(ring->triangles), 10000.0 - 2500.0, 1e-6);
+  // The box level is one rectangle over the bounding box.
+  const auto box = build_glyph_outline(shared({{{0, 0}, {10, 0}, {0, 30}}, square(40, 5, 1)}), {GlyphDetail::Kind::Box, 0});
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->triangles.size(), 6u);
+  EXPECT_NEAR(triangle_area(box->triangles), 41.0 * 30.0, 1e-6);
+  // Too many points, or a point too far out: no outline.
+  Contours many{std::vector<Vec2>(kGlyphMaxPoints + 1, Vec2{1.0, 1.0})};
+  EXPECT_EQ(build_glyph_outline(shared(many), {}), nullptr);
+  EXPECT_EQ(build_glyph_outline(shared({{{0, 0}, {1'000'001, 0}, {0, 1}}}), {}), nullptr);
+  // Contours of fewer than three points are ignored.
+  const auto lines = build_glyph_outline(shared({{{0, 0}, {1, 1}}, {{2, 2}}}), {});
+  ASSERT_NE(lines, nullptr);
+  EXPECT_TRUE(lines->triangles.empty());
+}
+
+TEST(GlyphFill, NonZeroUnionAndPrecisionFarFromOrigin) {
+  const std::vector<std::vector<Vec2>> overlapping{square(0, 0, 10), square(5, 5, 10)};
+  EXPECT_NEAR(triangle_area(fill_glyph_outlines_tessellated(overlapping)), 175.0, 1e-6);
+  const std::vector<std::vector<Vec2>> far{square(1e7 + 0.125, 1e7 + 0.25, 0.5)};
+  const auto triangles = fill_glyph_outlines(far);
+  ASSERT_EQ(triangles.size(), 6u);
+  EXPECT_NEAR(triangle_area(triangles), 0.25, 1e-9);
+  for (const Vec2 p : triangles) {
+    EXPECT_TRUE(p.x == 1e7 + 0.125 || p.x == 1e7 + 0.625) << p.x;
+    EXPECT_TRUE(p.y == 1e7 + 0.25 || p.y == 1e7 + 0.75) << p.y;
+  }
+  EXPECT_TRUE(fill_glyph_outlines({}).empty());
+}
+
+// A drawing with one outline-font style "Sans" and `count` rotated texts.
+doc::Drawing text_drawing(int count) {
+  DrawingBuilder b;
+  doc::TextStyle style;
+  style.name = "Sans";
+  style.font = "DejaVuSans.ttf";
+  b.drawing.text_styles.push_back(style);
+  for (int i = 0; i < count; ++i) {
+    doc::Text text;
+    text.text = "HoHo";
+    text.style = "Sans";
+    text.insertion = {3.0 * (i % 40), 2.0 * (i / 40), 0.0};
+    text.height = 2.5;
+    text.rotation = 0.5;
+    text.oblique = 0.2;
+    b.add(text);
+  }
+  return b.drawing;
+}
+
+bool has_outline_font(const doc::Drawing& drawing) {
+  const TextLayout layout = layout_text_line(text_style_by_name(drawing, "Sans"), "H", {});
+  return !layout.glyphs.empty();
+}
+
+TEST(GlyphText, CachedTrianglesLandOnTheLaidOutGlyphs) {
+  const doc::Drawing drawing = text_drawing(1);
+  if (!has_outline_font(drawing)) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  const doc::Text& record = *drawing.model.begin()->get()->get_if<doc::Text>();
+  const TextLayout layout = layout_text_with_fields(drawing, std::nullopt, record, record.text);
+  ASSERT_EQ(layout.outlines.size(), 4u);
+  for (const std::uint8_t mode : {kModeScreen, kModePlot}) {
+    const Scene scene = testing::build_model(drawing, SceneOptions::plot(0.001, false, true), mode);
+    ASSERT_EQ(scene.items.size(), 4u);
+    // Same glyph, same triangles, placed elsewhere.
+    EXPECT_EQ(scene.items[0].count, scene.items[2].count);
+    EXPECT_EQ(scene.items[1].count, scene.items[3].count);
+    for (std::size_t i = 0; i < 4; ++i) {
+      SceneBounds expected;
+      for (const auto& contour : layout.outlines[i])
+        for (const Vec2 p : contour) expected.add(p);
+      SceneBounds got;
+      for (const Vec2 p : scene.item_points(scene.items[i])) got.add(p);
+      EXPECT_NEAR(got.min_x, expected.min_x, 1e-4);
+      EXPECT_NEAR(got.max_x, expected.max_x, 1e-4);
+      EXPECT_NEAR(got.min_y, expected.min_y, 1e-4);
+      EXPECT_NEAR(got.max_y, expected.max_y, 1e-4);
+    }
+    EXPECT_EQ(scene.glyphs.size(), mode == kModePlot ? 4u : 0u);
+  }
+  // The second build finds every glyph in the cache.
+  const std::size_t cached = glyph_cache_entry_count();
+  testing::build_model(drawing, SceneOptions::plot(0.001, false, true), kModePlot);
+  EXPECT_EQ(glyph_cache_entry_count(), cached);
+}
+
+TEST(GlyphText, SmallGlyphsOnScreenBecomeBoxes) {
+  const doc::Drawing drawing = text_drawing(1);
+  if (!has_outline_font(drawing)) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  SceneOptions options = SceneOptions::screen(10.0);
+  options.fine_tolerance = 100.0;  // glyphs of 2.5 units are far below it
+  const Scene scene = testing::build_model(drawing, options, kModeScreen);
+  ASSERT_EQ(scene.items.size(), 4u);
+  for (const SceneItem& item : scene.items) EXPECT_EQ(item.count, 6u);
+}
+
+TEST(GlyphText, SameSceneOnOneAndOnAllThreads) {
+  const doc::Drawing drawing = text_drawing(2000);
+  if (!has_outline_font(drawing)) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  const SceneOptions options = SceneOptions::plot(0.001, false, true);
+  Scene one;
+  {
+    oneapi::tbb::global_control single(oneapi::tbb::global_control::max_allowed_parallelism, 1);
+    one = testing::build_model(drawing, options, kModePlot);
+  }
+  const Scene all = testing::build_model(drawing, options, kModePlot);
+  ASSERT_EQ(one.items.size(), all.items.size());
+  EXPECT_EQ(one.fill_points, all.fill_points);
+  ASSERT_EQ(one.glyphs.size(), all.glyphs.size());
+  for (std::size_t i = 0; i < one.glyphs.size(); ++i) {
+    EXPECT_EQ(one.glyphs[i].item, all.glyphs[i].item);
+    EXPECT_EQ(one.glyphs[i].code, all.glyphs[i].code);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::render
