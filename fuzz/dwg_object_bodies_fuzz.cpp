@@ -206,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::optional<kestrand::ExtendedObjectMember> out;
       kestrand::object_reading::read_extended_member_by_class(out, r, name, c, v);
     });
+  }
   for (const std::string_view name : kContextDataNames) {
     run(s, [&](MergedReader& r) { (void)kestrand::read_object_context_data(r, name); });
   }
