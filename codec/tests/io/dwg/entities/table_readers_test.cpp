@@ -542,7 +542,7 @@ TEST(AcadTableReader, BlockCellsAndCellOverrides) {
   EXPECT_EQ(cells[1].format->text_height, 0.3);
   EXPECT_EQ(cells[1].format->top_border.line_weight, 30);
   EXPECT_TRUE(cells[1].format->top_border.invisible);
-  EXPECT_EQ(cells[1].format->property_overrides, 0x10u | 0x200u);
+  EXPECT_EQ(cells[1].format->property_overrides, 0x10u | 0x80u | 0x200u);  // bits 0, 5 and 1
 }
 
 TEST(AcadTableReader, TableOverridesByBit) {

@@ -328,7 +328,8 @@ TEST(ConstraintGroupReader, CurrentLayoutInAc1032) {
   write_current_nodes(b, 1, false);
   b.main.write_bit_short(77);
   MergedReader r;
-  const ConstraintGroup& group = group_of(read(b, "ASSOC2DCONSTRAINTGROUP", &r));
+  const auto group_record = read(b, "ASSOC2DCONSTRAINTGROUP", &r);
+  const ConstraintGroup& group = group_of(group_record);
   EXPECT_EQ(error_of(r), "");
   EXPECT_EQ(r.read_bit_short(), 77);
   ASSERT_EQ(group.nodes.size(), 2u);
@@ -355,7 +356,8 @@ TEST(ConstraintGroupReader, LookAheadBeforeAc1027) {
   current.main.write_bit_long(0);
   current.main.write_bit_long(0x7FFF);  // padding bits
   MergedReader r;
-  const ConstraintGroup& a = group_of(read(current, "ASSOC2DCONSTRAINTGROUP", &r));
+  const auto a_record = read(current, "ASSOC2DCONSTRAINTGROUP", &r);
+  const ConstraintGroup& a = group_of(a_record);
   ASSERT_EQ(a.nodes.size(), 1u);
   EXPECT_EQ(a.nodes[0].id, 0);
   EXPECT_EQ(error_of(r), "");
@@ -370,7 +372,8 @@ TEST(ConstraintGroupReader, LookAheadBeforeAc1027) {
   listed.main.write_bit_long(0);
   listed.main.write_bit_double(1.5);
   listed.main.write_bit(true);
-  const ConstraintGroup& g = group_of(read(listed, "ASSOC2DCONSTRAINTGROUP", &r));
+  const auto g_record = read(listed, "ASSOC2DCONSTRAINTGROUP", &r);
+  const ConstraintGroup& g = group_of(g_record);
   EXPECT_EQ(error_of(r), "");
   ASSERT_EQ(g.nodes.size(), 2u);
   EXPECT_EQ(g.nodes[1].id, 9);
@@ -386,12 +389,14 @@ TEST(ConstraintGroupReader, NoNodesForANextIdBelowOne) {
     zero.main.write_bit_long(0);
     zero.main.write_bit_long(0);
     MergedReader r;
-    EXPECT_TRUE(group_of(read(zero, "ASSOC2DCONSTRAINTGROUP", &r)).nodes.empty());
+    const auto zero_record = read(zero, "ASSOC2DCONSTRAINTGROUP", &r);
+    EXPECT_TRUE(group_of(zero_record).nodes.empty());
 
     EntityRecordBuilder negative(version);
     write_group_head(negative, 1, -1);
     write_current_nodes(negative, 1, true);
-    const ConstraintGroup& group = group_of(read(negative, "ASSOC2DCONSTRAINTGROUP", &r));
+    const auto group_record = read(negative, "ASSOC2DCONSTRAINTGROUP", &r);
+  const ConstraintGroup& group = group_of(group_record);
     EXPECT_TRUE(group.nodes.empty());
     EXPECT_EQ(group.next_node_id, -1);
     EXPECT_NE(error_of(r).find("Negative DWG constraint-group next node id -1"), std::string::npos) << error_of(r);
@@ -403,7 +408,8 @@ TEST(ConstraintGroupReader, EntryWithoutAClassStopsTheGraph) {
   write_group_head(b, 1, 5);
   write_current_nodes(b, std::numeric_limits<std::int32_t>::min(), false);
   MergedReader r;
-  const ConstraintGroup& group = group_of(read(b, "ASSOC2DCONSTRAINTGROUP", &r));
+  const auto group_record = read(b, "ASSOC2DCONSTRAINTGROUP", &r);
+  const ConstraintGroup& group = group_of(group_record);
   ASSERT_EQ(group.nodes.size(), 2u);
   EXPECT_EQ(group.nodes[1].class_name, "");
   EXPECT_EQ(group.nodes[1].body.tag, 0u);
@@ -448,7 +454,8 @@ TEST_P(ConstraintNodeBodies, ReadByClass) {
   c.write(b);
   b.main.write_bit_short(77);
   MergedReader r;
-  const ConstraintGroup& group = group_of(read(b, "ASSOC2DCONSTRAINTGROUP", &r));
+  const auto group_record = read(b, "ASSOC2DCONSTRAINTGROUP", &r);
+  const ConstraintGroup& group = group_of(group_record);
   EXPECT_EQ(error_of(r), "");
   ASSERT_EQ(group.nodes.size(), 2u);
   c.check(group.nodes[1].body);
@@ -610,6 +617,7 @@ TEST(AssocObjectReader, EdgeIdKeepsTheIndicesThatFit) {
   const auto out = read(b, "ASSOCGEOMDEPENDENCY", &r);
   const AssocPersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
   EXPECT_EQ(id.indices, std::vector<std::int32_t>{0x12345});
+  EXPECT_FALSE(id.last_flag);  // the first bit of the index that did not fit
   EXPECT_EQ(error_of(r), "");
 }
 

@@ -113,6 +113,25 @@ bool text_available(MergedReader& r) {
 
 // ----- dependencies, ids and managers ------------------------------------------
 
+// A BL that is read only when its code and its value both fit in the main
+// data; otherwise nothing is read and nothing is recorded.
+std::optional<std::int32_t> try_bit_long(MergedReader& r) {
+  BitReader& main = r.main();
+  if (r.any_failed() || r.main_bits_remaining() < 2) return std::nullopt;
+  const std::int64_t start = main.bit_position();
+  const std::uint8_t code = main.read_2bits();
+  const std::uint64_t value_bits = code == 0 ? 32 : code == 1 ? 8 : 0;
+  if (r.main_bits_remaining() < value_bits) {
+    main.seek_bits(start);
+    return std::nullopt;
+  }
+  switch (code) {
+    case 0: return main.read_raw_long();
+    case 1: return std::int32_t{main.read_raw_char()};
+    default: return 0;
+  }
+}
+
 AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {
   AssocGeomDependency out;
   out.dependency = read_assoc_dependency_data(r);
@@ -121,7 +140,7 @@ AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {
   AssocPersSubentId& id = out.subent;
   if (from_ac1027(version) && !text_available(r) && r.main_bits_remaining() > 11) {
     id.compact = read_flag(r);
-    const std::optional<std::int32_t> kind = r.main().try_read_bit_long();
+    const std::optional<std::int32_t> kind = try_bit_long(r);
     constexpr std::string_view kNames[] = {"AcDbAssocSingleEdgePersSubentId", "AcDbAssocEdgePersSubentId",
                                            "AcDbAssocAsmBasedEntityPersSubentId"};
     if (kind && (*kind == 1 || *kind == 3 || *kind == 5)) {
@@ -130,7 +149,7 @@ AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {
       const PersSubentKind parsed = parse_pers_subent_id_kind(*id.class_name);
       if (parsed.edge_based) {
         for (std::uint32_t i = 0; i < parsed.extra_values; ++i) {
-          const std::optional<std::int32_t> index = r.main().try_read_bit_long();
+          const std::optional<std::int32_t> index = try_bit_long(r);
           if (!index) break;
           id.indices.push_back(*index);
         }
