@@ -126,14 +126,14 @@ SampleOutcome check_sample(const std::filesystem::path& root, const std::string&
   return outcome;
 }
 
-// Drawings whose entities the record decoder does not decode in full yet:
-// entities inside dimension blocks and some inserts are not counted the same
-// way, and one layer list differs.
+// Drawings that still differ from their twins: in the R13/R14 samples some
+// inserts and a second viewport are counted apart and their twins keep arc
+// dimensions, lights and multileaders as proxies; one layer list differs.
 const std::set<std::string> kDecoderGaps = {
-    "libredwg/test/test-data/2000/TS1.dwg",
     "libredwg/test/test-data/2018/Leader.dwg",
     "libredwg/test/test-data/example_r13.dwg",
     "libredwg/test/test-data/example_r14.dwg",
+    "libredwg/test/test-data/r14/Leader.dwg",
 };
 
 TEST(DwgSamples, OpenThroughTheWorkerLikeTheirDxfTwins) {
