@@ -1,0 +1,27 @@
+#include "support/dictionary_names.h"
+
+#include <utility>
+
+#include "vorn/base/text.h"
+
+namespace kestrand {
+
+bool is_acad_field_name(std::string_view name) { return vorn::equals_ignoring_ascii_case(name, "ACAD_FIELD"); }
+
+std::optional<std::uint64_t> lookup_handle_by_name(const Dictionary& dictionary, std::string_view name) {
+  for (const DictionaryEntry& entry : dictionary.entries) {
+    if (vorn::equals_ignoring_ascii_case(entry.name, name)) return entry.handle;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> set_sort_handle(SortEntsTable& table, std::uint64_t entity, std::uint64_t sort) {
+  // The table keeps no index by entity; one update is a scan of its pairs.
+  for (auto& [listed, sort_handle] : table.entries) {
+    if (listed == entity) return std::exchange(sort_handle, sort);
+  }
+  table.entries.emplace_back(entity, sort);
+  return std::nullopt;
+}
+
+}  // namespace kestrand

@@ -1,0 +1,24 @@
+// Name lookups of the codec's dictionary code and the entry update of a
+// SORTENTSTABLE. Dictionary names compare by exact byte length with only the
+// ASCII letters folded.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "objects/cad_object.h"
+
+namespace kestrand {
+
+// Whether the name is "ACAD_FIELD" (its entries are written as hard owners).
+bool is_acad_field_name(std::string_view name);
+
+// The handle of the first entry whose name matches.
+std::optional<std::uint64_t> lookup_handle_by_name(const Dictionary& dictionary, std::string_view name);
+
+// Gives the entity the sort handle: replaces the handle of its pair and
+// returns the previous one, or appends a pair and returns none.
+std::optional<std::uint64_t> set_sort_handle(SortEntsTable& table, std::uint64_t entity, std::uint64_t sort);
+
+}  // namespace kestrand

@@ -1,0 +1,261 @@
+#include "support/visual_style_roundtrip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "core/cad_color.h"
+#include "objects/stub_objects/visual_style_properties.h"
+
+namespace kestrand {
+namespace {
+
+constexpr std::size_t kFirstExtended = 28;
+constexpr std::size_t kLastExtended = 57;
+constexpr std::size_t kOperationCount = 63;
+constexpr std::string_view kPropertyOp = "RTVSPropertyOp";
+constexpr std::string_view kPost2010PropOp = "RTVSPost2010PropOp";
+constexpr std::string_view kPost2010Prop = "RTVSPost2010Prop";
+
+DataItem name_item(std::string_view prefix, std::size_t index, std::string_view suffix = {}) {
+  std::string name(prefix);
+  name += std::to_string(index);
+  name += suffix;
+  return DataItem{102, std::move(name)};
+}
+
+void append_value_items(std::vector<DataItem>& out, std::size_t index, const VisualStyleProperty::Value& value) {
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, CadColor>) {
+          out.push_back(name_item(kPost2010Prop, index, "ColorIndex"));
+          out.push_back(DataItem{90, std::int32_t{cad_color_to_number(v)}});
+          out.push_back(name_item(kPost2010Prop, index, "ColorRGB"));
+          // Any colour that is not a true colour carries the "no RGB" mark.
+          const std::int32_t rgb = v.is_rgb() ? static_cast<std::int32_t>(v.rgb24()) : std::int32_t{-16777216};
+          out.push_back(DataItem{90, rgb});
+        } else {
+          out.push_back(name_item(kPost2010Prop, index));
+          if constexpr (std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t>) {
+            out.push_back(DataItem{90, static_cast<std::int32_t>(v)});
+          } else if constexpr (std::is_same_v<T, double>) {
+            out.push_back(DataItem{140, v});
+          } else if constexpr (std::is_same_v<T, bool>) {
+            out.push_back(DataItem{280, static_cast<std::uint8_t>(v ? 1 : 0)});
+          } else {
+            out.push_back(DataItem{1, v});
+          }
+        }
+      },
+      value);
+}
+
+bool is_rtvs_name(const DataItem& item) {
+  const auto* text = std::get_if<std::string>(&item.value);
+  return item.code == 102 && text != nullptr && text->size() >= 4 && text->compare(0, 4, "RTVS") == 0;
+}
+
+// The number a value stands for: reals, 16- and 32-bit integers, 8-bit
+// unsigned integers and booleans.
+std::optional<double> number_of(const DataItem::Value& value) {
+  if (const auto* v = std::get_if<double>(&value)) return *v;
+  if (const auto* v = std::get_if<std::int16_t>(&value)) return *v;
+  if (const auto* v = std::get_if<std::int32_t>(&value)) return *v;
+  if (const auto* v = std::get_if<std::uint8_t>(&value)) return *v;
+  if (const auto* v = std::get_if<bool>(&value)) return *v ? 1.0 : 0.0;
+  return std::nullopt;
+}
+
+template <class Int>
+Int saturate(double number) {
+  if (std::isnan(number)) return 0;
+  if (number <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
+  if (number >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
+  return static_cast<Int>(number);
+}
+
+// Digits (at least one) with an optional leading "+" when allowed; none for
+// anything else or a value past 64 bits.
+std::optional<std::uint64_t> parse_index(std::string_view text, bool plus_allowed) {
+  if (plus_allowed && !text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// The value of a "RTVSPost2010Prop{}" item converted to the property's type.
+bool set_property_value(VisualStyleProperty& property, const DataItem::Value& value) {
+  const std::optional<double> number = number_of(value);
+  if (std::holds_alternative<std::int32_t>(property.value)) {
+    if (!number) return false;
+    property.value = saturate<std::int32_t>(*number);
+    return true;
+  }
+  if (std::holds_alternative<double>(property.value)) {
+    if (!number) return false;
+    property.value = *number;
+    return true;
+  }
+  if (std::holds_alternative<bool>(property.value)) {
+    if (!number) return false;
+    property.value = *number != 0.0;
+    return true;
+  }
+  if (std::holds_alternative<std::string>(property.value)) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr) return false;
+    property.value = *text;
+    return true;
+  }
+  return false;  // 16-bit integers and colours are not set by value
+}
+
+// Applies the named values to the candidate list; true when something was set.
+bool apply_roundtrip_values(std::vector<VisualStyleProperty>& candidates, const std::vector<DataItem>& values) {
+  const std::size_t n = candidates.size();
+  bool changed = false;
+  std::optional<std::int32_t> pending_color;
+  for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+    const auto* text = std::get_if<std::string>(&values[i].value);
+    if (text == nullptr) continue;
+    const std::string_view name = *text;
+    const DataItem::Value& next = values[i + 1].value;
+
+    std::optional<std::uint64_t> op_index;
+    if (name.starts_with(kPost2010PropOp)) {
+      op_index = parse_index(name.substr(kPost2010PropOp.size()), true);
+      if (!op_index) continue;
+    } else if (name.starts_with(kPropertyOp)) {
+      op_index = parse_index(name.substr(kPropertyOp.size()), true);
+      if (!op_index) continue;
+    }
+    if (op_index) {
+      const auto* op = std::get_if<std::int16_t>(&next);
+      if (op != nullptr && *op_index < n) {
+        candidates[*op_index].flag = *op;
+        changed = true;
+      }
+      continue;
+    }
+
+    if (!name.starts_with(kPost2010Prop)) continue;
+    std::string_view rest = name.substr(kPost2010Prop.size());
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+    const std::optional<std::uint64_t> index = parse_index(rest.substr(0, digits), false);
+    if (!index || *index >= n) continue;
+    const std::string_view suffix = rest.substr(digits);
+    VisualStyleProperty& property = candidates[*index];
+    if (suffix.empty()) {
+      changed = set_property_value(property, next) || changed;
+    } else if (suffix == "ColorIndex") {
+      if (const auto number = number_of(next)) pending_color = saturate<std::int16_t>(*number);
+    } else if (suffix == "ColorRGB") {
+      const auto number = number_of(next);
+      if (!number) continue;
+      const std::int64_t rgb = saturate<std::int64_t>(*number);
+      if (pending_color && *pending_color != 0 && *pending_color != 256 && *pending_color != 257 &&
+          (rgb & 0xFF000000LL) == 0) {
+        property.value = CadColor::from_rgb24(static_cast<std::uint32_t>(rgb & 0xFFFFFF));
+      } else {
+        property.value = cad_color_from_number(pending_color.value_or(256));
+      }
+      pending_color.reset();
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+std::vector<DataItem> visual_style_roundtrip_items(const std::vector<VisualStyleProperty>& properties) {
+  std::vector<DataItem> items;
+  const std::size_t last = std::min(properties.size(), kLastExtended + 1);
+  items.reserve((last > kFirstExtended ? (last - kFirstExtended) * 6 : 0) + kOperationCount * 2);
+  for (std::size_t i = kFirstExtended; i < last; ++i) {
+    append_value_items(items, i, properties[i].value);
+    items.push_back(name_item(kPost2010PropOp, i));
+    items.push_back(DataItem{70, properties[i].flag});
+  }
+  for (std::size_t i = 0; i < kOperationCount; ++i) {
+    items.push_back(name_item(kPropertyOp, i));
+    items.push_back(DataItem{70, i < properties.size() ? properties[i].flag : std::int16_t{1}});
+  }
+  return items;
+}
+
+void build_visual_style_roundtrip_records(CadDocument& document) {
+  if (document.version != DwgVersion::AC1018 && document.version != DwgVersion::AC1021) return;
+  std::vector<std::pair<std::uint64_t, std::vector<DataItem>>> selected;
+  for (const auto& [handle, object] : document.objects) {
+    const auto* style = object.as<VisualStyle>();
+    if (style == nullptr || style->properties.size() <= kLastExtended) continue;
+    selected.emplace_back(handle, visual_style_roundtrip_items(style->properties));
+  }
+  std::sort(selected.begin(), selected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [handle, items] : selected) {
+    const std::uint64_t record_handle = document.ensure_extension_record(handle, kXrecRoundtripKey);
+    // A style that had no dictionary now refers to the one just made.
+    if (auto* style = document.objects.find_mut_as<VisualStyle>(handle)) {
+      if (!style->common.extension_dictionary || *style->common.extension_dictionary == 0) {
+        style->common.extension_dictionary = document.extension_dictionary_handle(handle);
+      }
+    }
+    auto* record = document.objects.find_mut_as<XRecord>(record_handle);
+    if (record == nullptr) continue;
+    std::vector<DataItem> kept;
+    kept.reserve(record->items.size() + items.size());
+    for (std::size_t i = 0; i < record->items.size(); ++i) {
+      if (is_rtvs_name(record->items[i])) {
+        ++i;  // the value that belongs to the name goes with it
+        continue;
+      }
+      kept.push_back(std::move(record->items[i]));
+    }
+    for (DataItem& item : items) kept.push_back(std::move(item));
+    record->items = std::move(kept);
+  }
+}
+
+std::optional<std::pair<std::uint64_t, std::vector<DataItem>>> visual_style_roundtrip_values(
+    const CadDocument& document, std::uint64_t handle, const CadObject& object) {
+  const auto* style = object.as<VisualStyle>();
+  if (style == nullptr || style->properties.size() != 24 || !style->common.extension_dictionary) return std::nullopt;
+  const auto* dictionary = document.objects.find_as<Dictionary>(*style->common.extension_dictionary);
+  if (dictionary == nullptr) return std::nullopt;
+  for (const DictionaryEntry& entry : dictionary->entries) {
+    if (entry.name != kXrecRoundtripKey) continue;
+    const auto* record = document.objects.find_as<XRecord>(entry.handle);
+    if (record == nullptr) return std::nullopt;
+    return std::make_pair(handle, record->items);
+  }
+  return std::nullopt;
+}
+
+void restore_visual_style_roundtrip(CadDocument& document) {
+  std::vector<std::pair<std::uint64_t, std::vector<DataItem>>> selected;
+  for (const auto& [handle, object] : document.objects) {
+    if (auto values = visual_style_roundtrip_values(document, handle, object)) selected.push_back(std::move(*values));
+  }
+  for (const auto& [handle, values] : selected) {
+    auto* style = document.objects.find_mut_as<VisualStyle>(handle);
+    if (style == nullptr || style->properties.size() != 24 || values.size() < 2) continue;
+    std::vector<VisualStyleProperty> candidates = visual_style_properties(*style);
+    std::vector<VisualStyleProperty> extended = visual_style_extended_properties(*style);
+    candidates.insert(candidates.end(), extended.begin(), extended.end());
+    if (apply_roundtrip_values(candidates, values)) style->properties = std::move(candidates);
+  }
+}
+
+}  // namespace kestrand

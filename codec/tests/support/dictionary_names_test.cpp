@@ -1,0 +1,40 @@
+// Dictionary name lookups and the sort-entities table update.
+#include <gtest/gtest.h>
+
+#include "support/dictionary_names.h"
+
+namespace kestrand {
+namespace {
+
+TEST(DictionaryNames, AcadFieldName) {
+  const std::pair<const char*, bool> cases[] = {
+      {"ACAD_FIELD", true}, {"acad_field", true}, {"Acad_Field", true},
+      {"ACAD_FIELDS", false}, {"ACAD_FIEL", false}, {"", false},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(is_acad_field_name(name), expected) << name;
+}
+
+TEST(DictionaryNames, LookupTakesTheFirstMatch) {
+  Dictionary dictionary;
+  dictionary.entries = {{"Alpha", 0x10}, {"ALPHA", 0x11}, {"\xC3\xA9t\xC3\xA9", 0x12}, {"beta", 0x13}};
+  EXPECT_EQ(lookup_handle_by_name(dictionary, "alpha"), 0x10u);
+  EXPECT_EQ(lookup_handle_by_name(dictionary, "BETA"), 0x13u);
+  // Only ASCII letters fold, and lengths must agree.
+  EXPECT_EQ(lookup_handle_by_name(dictionary, "\xC3\x89T\xC3\x89"), std::nullopt);
+  EXPECT_EQ(lookup_handle_by_name(dictionary, "\xC3\xA9T\xC3\xA9"), 0x12u);
+  EXPECT_EQ(lookup_handle_by_name(dictionary, "alph"), std::nullopt);
+  EXPECT_EQ(lookup_handle_by_name(Dictionary{}, "alpha"), std::nullopt);
+}
+
+TEST(DictionaryNames, SetSortHandleKeepsOnePair) {
+  SortEntsTable table;
+  EXPECT_EQ(set_sort_handle(table, 0x30, 0x31), std::nullopt);
+  EXPECT_EQ(set_sort_handle(table, 0x40, 0x41), std::nullopt);
+  EXPECT_EQ(set_sort_handle(table, 0x30, 0x50), 0x31u);
+  EXPECT_EQ(set_sort_handle(table, 0x30, 0x60), 0x50u);
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{0x30, 0x60}, {0x40, 0x41}};
+  EXPECT_EQ(table.entries, expected);
+}
+
+}  // namespace
+}  // namespace kestrand

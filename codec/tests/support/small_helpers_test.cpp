@@ -1,0 +1,144 @@
+// The strict integer parse, the hexadecimal byte parse, the plain INSERT, the
+// header-section reader constructors, the first-error note, the four-point
+// transform and the ACIS transform keywords.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "support/small_helpers.h"
+
+namespace kestrand {
+namespace {
+
+struct IntCase {
+  const char* text;
+  std::variant<std::int32_t, IntParseFailure> expected;
+};
+
+TEST(SmallHelpers, ParseInt32Strict) {
+  const IntCase cases[] = {
+      {"12", 12},
+      {" 12", IntParseFailure::InvalidDigit},
+      {"12 ", IntParseFailure::InvalidDigit},
+      {"+0", 0},
+      {"-0", 0},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"2147483647", std::numeric_limits<std::int32_t>::max()},
+      {"+2147483647", std::numeric_limits<std::int32_t>::max()},
+      {"2147483648", IntParseFailure::PositiveOverflow},
+      {"-2147483649", IntParseFailure::NegativeOverflow},
+      {"99999999999999999999", IntParseFailure::PositiveOverflow},
+      {"", IntParseFailure::Empty},
+      {"+", IntParseFailure::InvalidDigit},
+      {"-", IntParseFailure::InvalidDigit},
+      {"1e3", IntParseFailure::InvalidDigit},
+      {"--1", IntParseFailure::InvalidDigit},
+      {"0x10", IntParseFailure::InvalidDigit},
+  };
+  for (const IntCase& c : cases) {
+    EXPECT_EQ(parse_int32_strict(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
+struct HexCase {
+  const char* text;
+  std::size_t position;
+  std::optional<std::uint8_t> expected;
+};
+
+TEST(SmallHelpers, HexByteAt) {
+  const HexCase cases[] = {
+      {"4A7", 0, 0x4A},  {"4A7", 2, 0x07},         {"4A7", 3, 0x00},         {"ff", 0, 0xFF},
+      {"G1", 0, std::nullopt}, {"+F", 0, 0x0F}, {"-1", 0, std::nullopt}, {"+", 0, std::nullopt},
+      {"-", 0, std::nullopt},  {"1-", 0, std::nullopt}, {"\xC3\xA9", 0, std::nullopt},
+  };
+  for (const HexCase& c : cases) {
+    EXPECT_EQ(hex_byte_at(c.text, c.position), c.expected) << '"' << c.text << "\" at " << c.position;
+  }
+  // A binary item's text decoded as its reader does it: ABC gives AB, 0C.
+  std::vector<std::uint8_t> bytes;
+  const std::string_view text = "ABC";
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    if (auto b = hex_byte_at(text, i)) bytes.push_back(*b);
+  }
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xAB, 0x0C}));
+}
+
+TEST(SmallHelpers, NewInsert) {
+  const Insert insert = new_insert("B1", Vector3{1.0, 2.0, 3.0});
+  EXPECT_EQ(insert.block_name, "B1");
+  EXPECT_EQ(insert.insertion_point, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(insert.scale_factors, (Vector3{1.0, 1.0, 1.0}));
+  EXPECT_EQ(insert.rotation, 0.0);
+  EXPECT_EQ(insert.normal, (Vector3{0.0, 0.0, 1.0}));
+  EXPECT_EQ(insert.column_count, 1);
+  EXPECT_EQ(insert.row_count, 1);
+  EXPECT_EQ(insert.column_spacing, 0.0);
+  EXPECT_EQ(insert.row_spacing, 0.0);
+  EXPECT_TRUE(insert.attributes.empty());
+  EXPECT_FALSE(insert.is_multiple());
+  EXPECT_FALSE(insert.seqend_handle.has_value());
+}
+
+TEST(SmallHelpers, HeaderReaderConstructors) {
+  const std::vector<std::uint8_t> bytes{0xA5, 0x0F, 0xFF};
+  BitReader reader = make_bit_reader(bytes, CodePage::windows_1252(), 2, DwgVersion::AC1015);
+  EXPECT_EQ(reader.bits_remaining(), 24u);
+  EXPECT_EQ(reader.version_class(), 2);
+  EXPECT_EQ(reader.version(), DwgVersion::AC1015);
+  EXPECT_EQ(reader.read_raw_char(), 0xA5);
+  EXPECT_FALSE(reader.failed());
+
+  // From AC1021 on the main stream starts at the bit offset; one stream only.
+  MergedReader merged = make_merged_reader(bytes, DwgVersion::AC1024, 8, CodePage::windows_1252());
+  EXPECT_EQ(merged.main().version_class(), 5);
+  EXPECT_EQ(merged.main().bit_position(), 8);
+  EXPECT_EQ(merged.read_raw_char(), 0x0F);
+  EXPECT_EQ(merged.text(), nullptr);
+  EXPECT_EQ(merged.handle(), nullptr);
+
+  MergedReader empty = make_merged_reader({}, DwgVersion::AC1032, 0, CodePage::windows_1252());
+  EXPECT_EQ(empty.main().bits_remaining(), 0u);
+}
+
+TEST(SmallHelpers, NoteFirstErrorKeepsTheFirst) {
+  const std::vector<std::uint8_t> bytes{0x00};
+  BitReader reader = make_bit_reader(bytes, CodePage::windows_1252(), 2, DwgVersion::AC1015);
+  note_first_error(reader, "first");
+  note_first_error(reader, "second");
+  EXPECT_TRUE(reader.failed());
+  EXPECT_EQ(reader.first_error_message(), "first");
+}
+
+TEST(SmallHelpers, TransformFourPoints) {
+  const std::array<Vector3, 4> points{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 2}};
+  EXPECT_EQ(transform_four_points(points, Matrix4::identity()), points);
+
+  Matrix4 shift = Matrix4::translation(Vector3{10, 20, 30});
+  const auto moved = transform_four_points(points, shift);
+  EXPECT_EQ(moved[3], (Vector3{10, 21, 32}));
+
+  // A fourth row that gives w = 0 leaves the divide out.
+  Matrix4 flat = Matrix4::translation(Vector3{1, 1, 1});
+  flat.m[15] = 0.0;
+  const auto kept = transform_four_points(points, flat);
+  EXPECT_EQ(kept[0], (Vector3{1, 1, 1}));
+  // A real perspective divide: w = 2 everywhere.
+  Matrix4 half;
+  half.m[15] = 2.0;
+  EXPECT_EQ(transform_four_points(points, half)[3], (Vector3{0, 0.5, 1}));
+}
+
+TEST(SmallHelpers, AcisTransformKeywords) {
+  const auto tokens = acis_transform_keywords("rotate", "no_reflect", "shear");
+  ASSERT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(tokens[0].kind, AcisToken::Kind::Keyword);
+  EXPECT_EQ(tokens[0].text, "rotate");
+  EXPECT_EQ(tokens[1].text, "no_reflect");
+  EXPECT_EQ(tokens[2].text, "shear");
+}
+
+}  // namespace
+}  // namespace kestrand
