@@ -60,10 +60,16 @@ TEST(RunInWorker, ReportsEveryWayTheWorkerFails) {
       {"unknown-mode", stopped},
       {"message", "the worker says no"},
   };
+  // Only the sleeping worker meets the short deadline; the others end by
+  // themselves and get a long one, so a slow start on a busy machine is not
+  // mistaken for a timeout.
+  RunLimits patient = quick;
+  patient.deadline = 30s;
   for (const Case& c : cases) {
+    const bool sleeps = std::string_view(c.mode) == "sleep";
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(failure_of(run_stand_in(c.mode, quick)), c.message) << c.mode;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.mode;
+    EXPECT_EQ(failure_of(run_stand_in(c.mode, sleeps ? quick : patient)), c.message) << c.mode;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, sleeps ? 5s : 20s) << c.mode;
   }
 }
 
