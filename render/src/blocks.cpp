@@ -186,6 +186,7 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
         stop = !build_cell_records(sub, child, *block, payload, attmode, tags);
         builder.scene.nested_records = sub.scene.nested_records;
         builder.scene.truncated = builder.scene.truncated || sub.scene.truncated;
+        Scene::place_glyph_fills(sub.scene);
         if (clip->inverted) merge_clipped_content(builder, sub.scene, ClipOutside{&clip->region});
         else merge_clipped_content(builder, sub.scene, ClipInside{&clip->region});
         draw_clip_frame(builder, context, clip->region, colour);
@@ -261,6 +262,7 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
   }
   target.transparency = saved;
   if (clip) {
+    Scene::place_glyph_fills(sub->scene);
     if (clip->inverted) merge_clipped_content(builder, sub->scene, ClipOutside{&clip->region});
     else merge_clipped_content(builder, sub->scene, ClipInside{&clip->region});
   }

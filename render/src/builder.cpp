@@ -290,6 +290,20 @@ bool SceneBuilder::push_triangles(std::uint64_t source, ItemColor colour, std::s
   return true;
 }
 
+bool SceneBuilder::push_glyph_item(std::uint64_t source, ItemColor colour, const SceneBounds& box) {
+  if (!box.valid()) return false;
+  // Charged as the four corners of its box: the triangles stay in the glyph cache.
+  if (!charge(4, true)) return false;
+  push_line_style(colour);
+  const auto mapped = plot_style_for_color(colour, 0.0f).first;
+  SceneItem item = make_item(source, SceneItemKind::Triangles, mapped, 0.0f);
+  item.first = static_cast<std::uint32_t>(scene.fill_points.size());
+  item.count = 0;
+  scene.bounds.unite(box);
+  scene.items.push_back(item);
+  return true;
+}
+
 bool SceneBuilder::push_image(const EntityContext& ctx, ItemColor colour, const doc::Image& image,
                               SharedPixels pixels) {
   if (!pixels || pixels->width == 0 || pixels->height == 0) return false;

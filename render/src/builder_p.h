@@ -140,6 +140,9 @@ class SceneBuilder {
   // Returns whether an item was added.
   bool push_triangles(std::uint64_t source, ItemColor colour, std::span<const Vec2> points,
                       const Affine2& transform);
+  // A Triangles item without points that a plot glyph reference fills later
+  // (see Scene::place_glyph_fills); `box` is the glyph's fill box on the sheet.
+  bool push_glyph_item(std::uint64_t source, ItemColor colour, const SceneBounds& box);
   bool push_image(const EntityContext& context, ItemColor colour, const doc::Image& image, SharedPixels pixels);
   void push_line_style(ItemColor colour);
   std::pair<ItemColor, float> plot_style_for_color(ItemColor colour, float lineweight) const;

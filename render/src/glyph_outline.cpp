@@ -190,6 +190,7 @@ SharedGlyphOutline build_glyph_outline(std::shared_ptr<const Contours> contours,
     case GlyphDetail::Kind::Box: outline->contours = std::make_shared<Contours>(box_contour(*contours)); break;
   }
   outline->triangles = fill_glyph_outlines_tessellated(*outline->contours);
+  for (const Vec2 p : outline->triangles) outline->box.add(p);
   return outline;
 }
 
@@ -230,6 +231,57 @@ SharedGlyphOutline glyph_outline_at_tolerance(const GlyphRef& glyph, Vec2 x_axis
   // When another thread stored the key meanwhile, its entry stays.
   if (cache.map.try_emplace(key, GlyphCacheEntry{glyph.face, glyph.face_index, outline}).second) cache.bytes += t;
   return outline;
+}
+
+SceneBounds placed_glyph_box(const GlyphOutline& outline, Vec2 x_unit, Vec2 y_unit, Vec2 origin) {
+  SceneBounds out;
+  auto place = [&](Vec2 p) { return origin + x_unit * p.x + y_unit * p.y; };
+  if (!outline.box.valid()) return out;
+  if (x_unit.y == 0.0 && y_unit.x == 0.0) {
+    // Axis-aligned placement: the corners of the font-unit box are exact.
+    out.add(place({outline.box.min_x, outline.box.min_y}));
+    out.add(place({outline.box.max_x, outline.box.max_y}));
+  } else {
+    for (const Vec2 p : outline.triangles) out.add(place(p));
+  }
+  return out;
+}
+
+std::vector<Vec2> place_glyph_fill(const SceneGlyph& glyph) {
+  std::vector<Vec2> out;
+  if (!glyph.face) return out;
+  GlyphRef ref;
+  ref.face = glyph.face;
+  ref.face_index = glyph.face_index;
+  ref.glyph_id = glyph.code;
+  const Vec2 x_unit = glyph.x_axis / 1000.0;
+  const Vec2 y_unit = glyph.y_axis / 1000.0;
+  const SharedGlyphOutline outline = glyph_outline_at_tolerance(ref, x_unit, y_unit, 0.0);
+  out.reserve(outline->triangles.size());
+  for (const Vec2 p : outline->triangles) out.push_back(glyph.origin + x_unit * p.x + y_unit * p.y);
+  return out;
+}
+
+bool is_deferred_glyph(const Scene& scene, const SceneGlyph& glyph) {
+  return glyph.face && glyph.fill_count == 0 && glyph.item < scene.items.size() &&
+         scene.items[glyph.item].kind == SceneItemKind::Triangles && scene.items[glyph.item].count == 0;
+}
+
+void Scene::place_glyph_fills(Scene& scene) {
+  for (SceneGlyph& glyph : scene.glyphs) {
+    if (!is_deferred_glyph(scene, glyph)) continue;
+    std::vector<Vec2> triangles = place_glyph_fill(glyph);
+    if (triangles.size() < 3 || scene.fill_points.size() + triangles.size() > 0xFFFFFFFFull) continue;
+    SceneItem& item = scene.items[glyph.item];
+    item.first = static_cast<std::uint32_t>(scene.fill_points.size());
+    item.count = static_cast<std::uint32_t>(triangles.size());
+    glyph.fill_count = item.count;
+    SceneBounds box;
+    for (const Vec2 p : triangles) box.add(p);
+    glyph.fill_min = {box.min_x, box.min_y};
+    glyph.fill_max = {box.max_x, box.max_y};
+    scene.fill_points.insert(scene.fill_points.end(), triangles.begin(), triangles.end());
+  }
 }
 
 std::size_t glyph_cache_entry_count() {

@@ -29,6 +29,7 @@ struct GlyphDetail {
 struct GlyphOutline {
   std::vector<Vec2> triangles;  // three points per triangle
   std::shared_ptr<const std::vector<std::vector<Vec2>>> contours;
+  SceneBounds box;  // of the triangles, font units
 };
 using SharedGlyphOutline = std::shared_ptr<const GlyphOutline>;
 
@@ -44,6 +45,9 @@ GlyphDetail glyph_detail_for(Vec2 x_axis, Vec2 y_axis, double tolerance);
 // The cached triangles of the glyph at the detail its output size calls for.
 // Never fails: a glyph that cannot be triangulated gives no triangles.
 SharedGlyphOutline glyph_outline_at_tolerance(const GlyphRef& glyph, Vec2 x_axis, Vec2 y_axis, double tolerance);
+
+// The box of an outline's triangles placed by font-unit axes at an origin.
+SceneBounds placed_glyph_box(const GlyphOutline& outline, Vec2 x_unit, Vec2 y_unit, Vec2 origin);
 
 // The outline of font-unit contours at a detail; null when the contours hold
 // more than 16,384 points or a point that is not finite or lies beyond

@@ -238,6 +238,14 @@ std::optional<std::vector<Vec2>> fill_style_pattern(std::span<const Vec2> points
 }
 
 void Scene::expand_styled_strokes(Scene& scene, double paper_scale) {
+  // A pattern fill style needs the points of glyph fills.
+  for (const SceneGlyph& glyph : scene.glyphs) {
+    if (glyph.item < scene.line_styles.size() && scene.line_styles[glyph.item].fill >= 2 &&
+        is_deferred_glyph(scene, glyph)) {
+      place_glyph_fills(scene);
+      break;
+    }
+  }
   std::vector<LineStyle> styles = std::move(scene.line_styles);
   scene.line_styles.clear();
   if (!(std::isfinite(paper_scale) && paper_scale > 0.0)) return;

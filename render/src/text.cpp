@@ -210,16 +210,18 @@ void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor col
     const Vec2 y_unit = y_axis / 1000.0;
     const SharedGlyphOutline outline = glyph_outline_at_tolerance(*ref, x_unit, y_unit, tolerance);
     const Affine2 placement{x_unit.x, x_unit.y, y_unit.x, y_unit.y, origin.x, origin.y};
-    const bool pushed = builder.push_triangles(context.source, colour, outline->triangles, placement);
-    if (!pushed || builder.mode != kModePlot || before >= kGlyphNoItem) continue;
-    const SceneItem& item = builder.scene.items.back();
-    SceneGlyph glyph;
-    SceneBounds box;
-    for (const Vec2 p : builder.scene.item_points(item)) box.add(p);
-    if (box.valid()) {
-      glyph.fill_min = {box.min_x, box.min_y};
-      glyph.fill_max = {box.max_x, box.max_y};
+    if (builder.mode != kModePlot || before >= kGlyphNoItem) {
+      builder.push_triangles(context.source, colour, outline->triangles, placement);
+      continue;
     }
+    // Plots keep the glyph as a reference: an empty Triangles item plus the
+    // glyph record; writers draw it as text or place the cached outline.
+    if (outline->triangles.size() < 3) continue;
+    const SceneBounds box = placed_glyph_box(*outline, x_unit, y_unit, origin);
+    if (!builder.push_glyph_item(context.source, colour, box)) continue;
+    SceneGlyph glyph;
+    glyph.fill_min = {box.min_x, box.min_y};
+    glyph.fill_max = {box.max_x, box.max_y};
     glyph.face = ref->face;
     glyph.face_index = ref->face_index;
     glyph.outline_number = ref->group;
@@ -229,7 +231,7 @@ void add_text(SceneBuilder& builder, const EntityContext& context, ItemColor col
     glyph.style_flags = ref->style;
     glyph.code = ref->glyph_id;
     glyph.item = static_cast<std::uint32_t>(before);
-    glyph.fill_count = item.count;
+    glyph.fill_count = 0;
     builder.scene.glyphs.push_back(std::move(glyph));
   }
 }

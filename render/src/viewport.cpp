@@ -91,6 +91,8 @@ void build_viewport_content(SceneBuilder& builder, const doc::Drawing& drawing, 
       build_record(sub, context, *shared);
     }
   }
+  // Clipping needs the glyphs' triangles.
+  Scene::place_glyph_fills(sub.scene);
   // Glyph references travel in the item's source word until the sheet links them.
   std::vector<SceneGlyph> glyphs = std::move(sub.scene.glyphs);
   sub.scene.glyphs.clear();

@@ -122,8 +122,26 @@ TEST(GlyphText, CachedTrianglesLandOnTheLaidOutGlyphs) {
   const TextLayout layout = layout_text_with_fields(drawing, std::nullopt, record, record.text);
   ASSERT_EQ(layout.outlines.size(), 4u);
   for (const std::uint8_t mode : {kModeScreen, kModePlot}) {
-    const Scene scene = testing::build_model(drawing, SceneOptions::plot(0.001, false, true), mode);
+    Scene scene = testing::build_model(drawing, SceneOptions::plot(0.001, false, true), mode);
     ASSERT_EQ(scene.items.size(), 4u);
+    if (mode == kModePlot) {
+      // Plots keep glyph references with their fill boxes; the triangles are
+      // placed from the cache when asked for.
+      ASSERT_EQ(scene.glyphs.size(), 4u);
+      EXPECT_TRUE(scene.fill_points.empty());
+      for (std::size_t i = 0; i < 4; ++i) {
+        const SceneGlyph& glyph = scene.glyphs[i];
+        EXPECT_TRUE(is_deferred_glyph(scene, glyph));
+        EXPECT_EQ(glyph.item, i);
+        SceneBounds expected;
+        for (const auto& contour : layout.outlines[i])
+          for (const Vec2 p : contour) expected.add(p);
+        EXPECT_NEAR(glyph.fill_min.x, expected.min_x, 1e-4);
+        EXPECT_NEAR(glyph.fill_max.y, expected.max_y, 1e-4);
+      }
+      Scene::place_glyph_fills(scene);
+      for (const SceneGlyph& glyph : scene.glyphs) EXPECT_FALSE(is_deferred_glyph(scene, glyph));
+    }
     // Same glyph, same triangles, placed elsewhere.
     EXPECT_EQ(scene.items[0].count, scene.items[2].count);
     EXPECT_EQ(scene.items[1].count, scene.items[3].count);

@@ -44,6 +44,7 @@ const render::Scene& sheet_scene(ViewerDocument& document) {
     // Items carry their lineweights; the canvas widens lines only while its switch is on.
     options.show_lineweights = true;
     options.show_transparency = true;
+    options.image_folder = document.path.parent_path().string();
     const doc::Space space = sheet.layout ? doc::Space::paper(*sheet.layout) : doc::Space::model();
     sheet.scene = render::build_scene(*document.drawing, space, options, render::kModeScreen);
     sheet.buffers.reset();

@@ -73,6 +73,7 @@ PlotResult<std::vector<std::uint8_t>> model_svg(const doc::Drawing& drawing, con
   const bool lineweights = options.plot_lineweights != kOff;
   render::SceneOptions scene_options = render::SceneOptions::plot(chord, lineweights, plot_transparency_on(options));
   scene_options.plot_style_table = plot_style_for(drawing, options, frame);
+  scene_options.image_folder = options.image_folder;
   render::Scene scene = render::build_scene(drawing, doc::Space::model(), scene_options, render::kModePlot);
   double stroke_scale = custom;
   if (fit) {
@@ -82,6 +83,7 @@ PlotResult<std::vector<std::uint8_t>> model_svg(const doc::Drawing& drawing, con
     stroke_scale = fit_scale(printable, bounds);
   }
   render::Scene::expand_styled_strokes(scene, frame.unit_factor * stroke_scale);
+  render::Scene::place_glyph_fills(scene);
   std::optional<SvgWindow> svg_window;
   if (window) svg_window = SvgWindow{window->min_x, window->min_y, window->max_x, window->max_y};
   return write_svg(scene, svg_window, output_path_of(options));

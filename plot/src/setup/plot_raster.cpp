@@ -111,10 +111,12 @@ PlotResult<SheetRaster> render_sheet_raster(const doc::Drawing& drawing, const S
   }
   render::SceneOptions scene_options = render::SceneOptions::plot(chord, lineweights, plot_transparency_on(options));
   scene_options.plot_style_table = plot_style_for(drawing, options, frame);
+  scene_options.image_folder = options.image_folder;
   render::Scene scene = render::build_scene(drawing, plot_space(sheet), scene_options, render::kModePlot);
   plot_area_after_build(placing, scene, options, frame);
   const double scale = placing.scale;
   render::Scene::expand_styled_strokes(scene, frame.unit_factor * scale);
+  render::Scene::place_glyph_fills(scene);
 
   geom::Vec2 area_anchor{0.0, 0.0};
   geom::Vec2 paper_anchor{0.0, 0.0};

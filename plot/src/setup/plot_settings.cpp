@@ -110,6 +110,7 @@ PlotResult<PlotSettings> plot_settings_for_layout(const doc::Drawing& drawing, c
 
 PlotOptions resolve_plot_paper(const PlotSettings& settings) {
   PlotOptions o;
+  o.image_folder = settings.image_folder;
   const std::optional<PaperSize> paper = paper_size_by_name(settings.paper_name);
   if (paper) {
     o.paper_name = paper->name;

@@ -53,6 +53,16 @@ std::vector<PageLink> page_links(const SheetPlot& plot, const std::vector<Hyperl
     if (item.kind == render::SceneItemKind::ConstructionLine) points = points.first(std::min<std::size_t>(1, points.size()));
     for (const geom::Vec2 p : points) boxes[found->second].add(place(p, plot.placement));
   }
+  // Glyphs kept as references have no points: their fill boxes count instead.
+  for (const render::SceneGlyph& glyph : scene.glyphs) {
+    if (!render::is_deferred_glyph(scene, glyph)) continue;
+    const render::SceneItem& item = scene.items[glyph.item];
+    if (item.source == 0) continue;
+    const auto found = index.find(item.source);
+    if (found == index.end()) continue;
+    boxes[found->second].add(place(glyph.fill_min, plot.placement));
+    boxes[found->second].add(place(glyph.fill_max, plot.placement));
+  }
   const double page_w = plot.paper_width * plot.placement.factor;
   const double page_h = plot.paper_height * plot.placement.factor;
   for (std::size_t i = 0; i < hyperlinks.size(); ++i) {
@@ -91,6 +101,7 @@ PlotResult<SheetPlot> walk_plot_sheet(const doc::Drawing& drawing, const Sheet& 
   render::SceneOptions scene_options = render::SceneOptions::plot(
       chord, plot_lineweights_on(sheet, options, frame), plot_transparency_on(options));
   scene_options.plot_style_table = plot_style_for(drawing, options, frame);
+  scene_options.image_folder = options.image_folder;
   plot.scene = render::build_scene(drawing, plot_space(sheet), scene_options, render::kModePlot);
   plot_area_after_build(placing, plot.scene, options, frame);
   render::Scene::expand_styled_strokes(plot.scene, frame.unit_factor * placing.scale);

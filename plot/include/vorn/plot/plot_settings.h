@@ -68,6 +68,7 @@ struct PlotSettings {
   double scale = 1.0;
   std::array<double, 2> offset_mm{0.0, 0.0};
   SharedPlotStyleTable plot_style_table;
+  std::string image_folder;  // the drawing's folder, where raster image files are looked up
   double raster_dpi = 300.0;
   double curve_accuracy_mm = 0.05;
   bool landscape = true;
@@ -96,6 +97,7 @@ struct PlotOptions {
   std::optional<std::string> plot_style_name;
   std::optional<std::string> paper_name;
   std::optional<std::string> output_path;
+  std::string image_folder;  // the drawing's folder, where raster image files are looked up
   SharedPlotStyleTable plot_style_table;
   std::uint8_t compress_streams = 1;
   std::uint8_t text_as_outlines = 0;

@@ -84,6 +84,9 @@ inline constexpr std::uint32_t kGlyphNoItem = 0xFFFFFFFEu;
 
 // An outline-font glyph kept as a font reference (plot builds only), so writers
 // that embed fonts can draw the glyph as text instead of its filled outline.
+// Plot builds leave the glyph's Triangles item without points (fill_count 0):
+// the exact outline stays in the shared glyph cache until a writer that fills
+// glyphs asks for it (place_glyph_fill, Scene::place_glyph_fills).
 struct SceneGlyph {
   Vec2 fill_min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
   Vec2 fill_max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
@@ -98,6 +101,10 @@ struct SceneGlyph {
   std::uint32_t item = kGlyphUnlinked;    // triangles item that fills the glyph
   std::uint32_t fill_count = 0;           // fill points of that item
 };
+
+// The exact filled outline of a glyph reference as triangles in drawing
+// coordinates, from the shared glyph cache (empty without a font).
+std::vector<Vec2> place_glyph_fill(const SceneGlyph& glyph);
 
 // The paper of a layout sheet; sizes and the printable box in paper units.
 struct SheetPaper {
@@ -167,10 +174,18 @@ struct Scene {
   // Adds a warning text unless an equal text is already listed.
   void add_warning(std::string text);
 
+  // Fills the Triangles item of every glyph reference that has no points yet
+  // with the glyph's placed outline (appended to `fill_points`), for clipping
+  // and for writers that paint fills rather than text.
+  static void place_glyph_fills(Scene& scene);
+
   // Plot-side pass: items with plot-style end/join styles become stroke
   // outlines and filled items with a pattern fill style become the pattern, at
   // `paper_scale` millimetres per drawing unit. Empties `line_styles`.
   static void expand_styled_strokes(Scene& scene, double paper_scale);
 };
+
+// True for a glyph reference whose Triangles item has no points yet.
+bool is_deferred_glyph(const Scene& scene, const SceneGlyph& glyph);
 
 }  // namespace vorn::render
