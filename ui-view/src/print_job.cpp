@@ -98,6 +98,10 @@ void PrintJob::refresh_from_document(const ViewerDocument& document) {
   }
   settings = settings_for(*document.drawing, space);
   sheet_settings = sheet_plot_settings_list(plot::layouts_in_tab_order(*document.drawing, false), *document.drawing);
+  // Raster images are looked up beside the drawing.
+  image_folder = document.path.parent_path().string();
+  if (settings) settings->image_folder = image_folder;
+  for (plot::PlotSettings& s : sheet_settings) s.image_folder = image_folder;
   rebuild_scale_text(*this);
   style_file_name.reset();
   style_warnings.clear();
@@ -127,6 +131,7 @@ void PrintJob::set_target(const ViewerDocument& document, PrintTarget new_target
     settings = plot::default_plot_settings(*document.drawing);
   else if (new_target == PrintTarget::Current)
     settings = settings_for(*document.drawing, current_layout(document));
+  if (settings) settings->image_folder = image_folder;
   rebuild_scale_text(*this);
 }
 

@@ -43,7 +43,7 @@ struct SceneOptions {
   std::shared_ptr<const std::atomic<bool>> cancel;
   // The drawing's folder: raster image files are looked up there (empty: no
   // image file is opened and images are drawn as frames).
-  std::string image_folder;  // set: every further record is skipped
+  std::string image_folder;
   std::uint64_t vertex_budget = 1'000'000;
   bool draw_text = true;
   bool apply_linetypes = true;

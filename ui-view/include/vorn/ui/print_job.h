@@ -53,6 +53,7 @@ struct PrintJob {
   std::optional<PrintPreview> preview;
   std::optional<PendingFile> pending_file;
   std::vector<plot::PlotSettings> sheet_settings;
+  std::string image_folder;  // the drawing's folder, where the plots look up raster image files
   std::string scale_text;
   std::vector<print::PrinterQueue> printers;
   std::vector<std::string> style_warnings;
