@@ -1,10 +1,13 @@
 // Records kept as extended entities: OLEFRAME, ACAD_PROXY_ENTITY, CAMERA,
-// ARCALIGNEDTEXT, RTEXT and the two point-cloud kinds.
+// ARCALIGNEDTEXT, RTEXT and the two point-cloud kinds; and the ACAD_TABLE
+// entity with its cells.
 #include <array>
 #include <string_view>
 
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
+#include "geometry/table_merges.h"
 #include "io/dwg/entity_decoders_p.h"
+#include "io/dwg/table_conversions.h"
 #include "support/class_names.h"
 
 namespace kestrand::entity_decoding {
@@ -167,6 +170,16 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
       std::vector<std::uint8_t> graphics = common.proxy_graphics.value_or(std::vector<std::uint8_t>{});
       DwgObjectReader::read_proxy_entity(result, record, vc, version, std::move(graphics), item.handle);
       push_extended(chunk, common, proxy_payload(result));
+      return true;
+    }
+    case -16: {
+      AcadTableRecord r;
+      DwgObjectReader::read_acad_table(r, record, vc, version);
+      TableEntity table = table_entity_of(r, *context.names);
+      table.common = std::move(common);
+      if (table.block_record_handle) table.block_name = block_name(context, *table.block_record_handle);
+      normalize_table_merges(table);
+      push(chunk, std::move(table));
       return true;
     }
     case -20: {

@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
+#include "io/dwg/table_conversions.h"
 #include "objects/dwg_object_readers.h"
 #include "support/assoc_class_names.h"
 
@@ -32,11 +35,8 @@ struct RecordAdapter {
   std::uint64_t checked_array_count(std::int32_t count) {
     return static_cast<std::uint64_t>(std::max(0, r.checked_array_count(count)));
   }
-  // Cell values have no reader yet; the callers that need them keep their
-  // records raw instead of calling the template readers.
-  TypedValue read_table_content_data(std::uint8_t, bool) {
-    r.main().record_error("DWG table cell values are not decoded");
-    return {};
+  TypedValue read_table_content_data(std::uint8_t release_class, bool general_as_text) {
+    return typed_value_of(DwgObjectReader::read_table_content_data(r, release_class, general_as_text));
   }
   CellStyle read_table_cell_style();
 };
@@ -722,6 +722,244 @@ void fill_extended(ExtendedObject& object, ExtendedObjectBody& body) {
       body);
 }
 
+// TABLECONTENT: the linked table data as group-coded items (names, column
+// widths, row heights, each cell's text, block or field and the merged
+// ranges), the handle list as read and the table style as the last handle.
+void decode_table_content(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                          MergedReader& record, DecodedChunk& chunk) {
+  TableContentData body = DwgObjectReader::read_table_content(record, context.reader->version_class());
+  TableContent content;
+  content.common = rx_common(item, data);
+  content.handle_list = std::move(body.object_handles);
+  if (body.table_style != 0) content.last_handle = body.table_style;
+  auto& items = content.data.items;
+  std::size_t cells = 0;
+  for (const TableContentRow& row : body.rows) cells += row.cells.size();
+  items.reserve(12 + body.columns.size() * 2 + body.rows.size() * 2 + cells * 3 + body.merged_ranges.size() * 4);
+  const auto count = [](std::size_t n) { return static_cast<std::int32_t>(std::min<std::size_t>(n, 0x7FFFFFFF)); };
+  items.push_back({100, std::string("AcDbLinkedData")});
+  items.push_back({1, std::move(body.name)});
+  items.push_back({300, std::move(body.description)});
+  items.push_back({100, std::string("AcDbLinkedTableData")});
+  items.push_back({90, count(body.columns.size())});
+  for (TableContentColumn& column : body.columns) {
+    items.push_back({300, std::move(column.name)});
+    items.push_back({40, column.width});
+  }
+  items.push_back({90, count(body.rows.size())});
+  for (const TableContentRow& row : body.rows) {
+    items.push_back({40, row.height});
+    items.push_back({90, count(row.cells.size())});
+    for (const TableContentCell& cell : row.cells) {
+      if (cell.contents.empty()) {
+        items.push_back({302, std::string()});
+        continue;
+      }
+      const TableCellContentData& first = cell.contents.front();
+      if (first.content_type == 4 && first.block_record) {
+        items.push_back({340, HandleValue{*first.block_record}});
+      } else if (first.content_type == 2 && first.field) {
+        items.push_back({331, HandleValue{*first.field}});
+      } else {
+        items.push_back({302, !first.value.text.empty() ? first.value.text : first.value.value_text});
+      }
+    }
+  }
+  items.push_back({100, std::string("AcDbFormattedTableData")});
+  items.push_back({90, count(body.merged_ranges.size())});
+  for (const CellRange& range : body.merged_ranges) {
+    for (std::uint64_t value : {range.top_row, range.left_column, range.bottom_row, range.right_column}) {
+      items.push_back({91, static_cast<std::int32_t>(std::min<std::uint64_t>(value, 0x7FFFFFFF))});
+    }
+  }
+  store(chunk, item.handle, std::move(content));
+}
+
+void decode_field(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                  MergedReader& record, DecodedChunk& chunk) {
+  RecordAdapter adapter{record, context.reader->version_class()};
+  Field field = read_field(adapter, context.reader->version_class());
+  field.common = plain_common(item, data);
+  store(chunk, item.handle, std::move(field));
+}
+
+// The items of a class object read by the further extended-member readers:
+// the view styles in full (colours as colour numbers, references as handle
+// items); for the others the version, name and description words they carry.
+void fill_extended_member(ExtendedObject& object, ExtendedObjectMember& member) {
+  auto& items = object.data.items;
+  const auto color = [&items](std::int32_t code, const CadColor& c) {
+    items.push_back({code, cad_color_to_number(c)});
+    if (c.is_rgb()) items.push_back({420, static_cast<std::int32_t>(c.rgb24())});
+  };
+  const auto handle = [&items](std::int32_t code, std::uint64_t h) { items.push_back({code, HandleValue{h}}); };
+  const auto header = [&](const ViewStyleHeader& h) {
+    items.push_back({70, h.class_version});
+    items.push_back({3, h.description});
+    items.push_back({290, h.modified});
+    if (!h.display_name.empty()) items.push_back({300, h.display_name});
+    items.push_back({90, h.flags});
+  };
+  std::visit(
+      [&](auto& b) {
+        using T = std::decay_t<decltype(b)>;
+        if constexpr (std::is_same_v<T, DetailViewStyle>) {
+          header(b.header);
+          items.push_back({70, b.class_version});
+          items.push_back({90, b.flags});
+          handle(340, b.identifier_style);
+          color(62, b.identifier_color);
+          items.push_back({40, b.identifier_height});
+          items.push_back({300, b.identifier_exclude});
+          items.push_back({40, b.identifier_offset});
+          items.push_back({280, b.identifier_placement});
+          handle(340, b.arrow_symbol);
+          color(62, b.arrow_color);
+          items.push_back({40, b.arrow_size});
+          handle(340, b.boundary_linetype);
+          items.push_back({90, b.boundary_line_weight});
+          color(62, b.boundary_color);
+          handle(340, b.label_style);
+          color(62, b.label_color);
+          items.push_back({40, b.label_height});
+          items.push_back({90, b.label_attachment});
+          items.push_back({40, b.label_offset});
+          items.push_back({90, b.label_alignment});
+          items.push_back({300, b.label_pattern});
+          handle(340, b.connection_linetype);
+          items.push_back({90, b.connection_line_weight});
+          color(62, b.connection_color);
+          handle(340, b.border_linetype);
+          items.push_back({90, b.border_line_weight});
+          color(62, b.border_color);
+          items.push_back({280, b.model_edge});
+        } else if constexpr (std::is_same_v<T, SectionViewStyle>) {
+          header(b.header);
+          items.push_back({70, b.class_version});
+          items.push_back({90, b.flags});
+          handle(340, b.identifier_style);
+          color(62, b.identifier_color);
+          items.push_back({40, b.identifier_height});
+          handle(340, b.arrow_start);
+          handle(340, b.arrow_end);
+          color(62, b.arrow_color);
+          items.push_back({40, b.arrow_size});
+          items.push_back({300, b.identifier_exclude});
+          items.push_back({40, b.arrow_extension});
+          handle(340, b.plane_linetype);
+          items.push_back({90, b.plane_line_weight});
+          color(62, b.plane_color);
+          handle(340, b.bend_linetype);
+          items.push_back({90, b.bend_line_weight});
+          color(62, b.bend_color);
+          items.push_back({40, b.bend_length});
+          items.push_back({40, b.end_overshoot});
+          handle(340, b.label_style);
+          color(62, b.label_color);
+          items.push_back({40, b.label_height});
+          items.push_back({90, b.label_attachment});
+          items.push_back({40, b.label_offset});
+          items.push_back({90, b.label_alignment});
+          items.push_back({300, b.label_pattern});
+          color(62, b.hatch_color);
+          color(62, b.hatch_background);
+          items.push_back({300, b.hatch_pattern});
+          items.push_back({40, b.hatch_scale});
+          items.push_back({90, b.hatch_transparency});
+          items.push_back({290, b.first_flag});
+          items.push_back({290, b.second_flag});
+          items.push_back({90, b.identifier_position});
+          items.push_back({40, b.identifier_offset});
+          items.push_back({90, b.arrow_position});
+          items.push_back({40, b.end_length});
+          items.push_back({90, static_cast<std::int32_t>(b.hatch_angles.size())});
+          for (double angle : b.hatch_angles) items.push_back({40, angle});
+        } else if constexpr (std::is_same_v<T, LayerFilter>) {
+          for (const std::string& name : b.names) items.push_back({8, name});
+        } else if constexpr (requires { b.common.class_version; b.common.name; }) {
+          items.push_back({90, b.common.class_version});
+          items.push_back({1, b.common.name});
+          items.push_back({290, b.common.fog_enabled});
+          items.push_back({290, b.common.fog_background_enabled});
+          items.push_back({290, b.common.back_faces_enabled});
+          items.push_back({290, b.common.environment_image_enabled});
+          items.push_back({1, b.common.environment_image_file});
+          items.push_back({1, b.common.description});
+          items.push_back({90, b.common.display_index});
+          items.push_back({290, b.common.predefined});
+        } else if constexpr (!std::is_same_v<T, std::monostate>) {
+          if constexpr (requires { b.class_version; }) {
+            if constexpr (sizeof(b.class_version) == 2) {
+              items.push_back({70, b.class_version});
+            } else {
+              items.push_back({90, b.class_version});
+            }
+          }
+          if constexpr (requires { b.source_file; }) items.push_back({1, b.source_file});
+          if constexpr (requires { b.path; }) items.push_back({1, b.path});
+        }
+      },
+      member);
+}
+
+// The items of an associative-framework record: the dimension association
+// and the action data in full, the class version of the others; the record's
+// references also go to the handle list.
+void fill_associative(AssociativeObject& object, AssocRecord& record) {
+  auto& items = object.data.items;
+  auto& handles = object.data.handles;
+  const auto handle = [&](std::int32_t code, std::uint64_t h) {
+    items.push_back({code, HandleValue{h}});
+    if (h != 0) handles.push_back(h);
+  };
+  const auto count = [](std::size_t n) { return static_cast<std::int32_t>(std::min<std::size_t>(n, 0x7FFFFFFF)); };
+  std::visit(
+      [&](auto& b) {
+        using T = std::decay_t<decltype(b)>;
+        if constexpr (std::is_same_v<T, DimAssocRecord>) {
+          handle(330, b.dimension);
+          items.push_back({90, b.mask});
+          items.push_back({70, static_cast<std::int16_t>(b.trans_space ? 1 : 0)});
+          items.push_back({71, static_cast<std::int16_t>(b.rotated_type)});
+          for (const std::vector<DimAssocPointRef>& point : b.points) {
+            for (const DimAssocPointRef& ref : point) {
+              items.push_back({1, ref.class_name});
+              items.push_back({72, static_cast<std::int16_t>(ref.snap_type)});
+              for (std::uint64_t h : ref.main_objects) handle(331, h);
+              for (const std::string& text : ref.main_texts) items.push_back({301, text});
+              items.push_back({40, ref.geometry_parameter});
+              items.push_back({10, ref.snap_point});
+              for (std::uint64_t h : ref.intersection_objects) handle(332, h);
+              for (const std::string& text : ref.intersection_texts) items.push_back({302, text});
+              items.push_back({75, static_cast<std::int16_t>(ref.has_last ? 1 : 0)});
+            }
+          }
+        } else if constexpr (std::is_same_v<T, AssocActionData>) {
+          items.push_back({90, static_cast<std::int32_t>(b.class_version)});
+          items.push_back({90, b.status});
+          handle(330, b.owning_network);
+          handle(360, b.action_body);
+          items.push_back({90, b.action_index});
+          items.push_back({90, b.max_dependency_index});
+          items.push_back({90, count(b.dependencies.size())});
+          for (const AssocHandleRef& ref : b.dependencies) handle(ref.owned ? 360 : 330, ref.handle);
+          items.push_back({90, count(b.owned_parameters.size())});
+          for (std::uint64_t h : b.owned_parameters) handle(360, h);
+          items.push_back({90, count(b.value_parameters.size())});
+          for (const AssocValueParam& param : b.value_parameters) items.push_back({1, param.name});
+        } else if constexpr (std::is_same_v<T, PersSubentMgrRecord>) {
+          for (std::int32_t value : b.values) items.push_back({90, value});
+          items.push_back({90, count(b.list.size())});
+          for (std::int32_t value : b.list) items.push_back({90, value});
+        } else if constexpr (requires { b.class_version; }) {
+          items.push_back({90, static_cast<std::int32_t>(b.class_version)});
+        } else if constexpr (requires { b.version; }) {
+          items.push_back({90, static_cast<std::int32_t>(b.version)});
+        }
+      },
+      record.value);
+}
+
 constexpr std::array<std::string_view, 6> kLinetypeStyleClasses = {
     "LSDEFINITION", "LSPOINTCOMPONENT", "LSSYMBOLCOMPONENT", "LSCOMPOUNDCOMPONENT", "LSINTERNALCOMPONENT",
     "LSSTROKEPATTERNCOMPONENT"};
@@ -777,6 +1015,19 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
     fill_extended(object, *body);
     return CadObject(std::move(object));
   }
+  {
+    std::optional<ExtendedObjectMember> member;
+    object_reading::read_extended_member_by_class(member, record, name, vc, context.reader->version());
+    if (member && !std::holds_alternative<std::monostate>(*member)) {
+      ExtendedObject object;
+      object.common = rx_common(item, data);
+      object.sub_kind = extended_object_kind(name);
+      // A class the names list does not hold would be written without a name.
+      if (object.sub_kind == 0) return std::nullopt;
+      fill_extended_member(object, *member);
+      return CadObject(std::move(object));
+    }
+  }
   if (is_object_context_data_class(name)) {
     if (auto context_data = read_object_context_data(record, name)) {
       context_data->common = rx_common(item, data);
@@ -796,8 +1047,21 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
   if (!found || found->dxf_name.empty()) return false;
   const std::string name = upper_ascii(found->dxf_name);
   const DwgVersionClass vc = context.reader->version_class();
-  // Associative and constraint records have no reader yet: kept raw.
-  if (is_assoc_class_name(name)) return false;
+  if (is_assoc_class_name(name)) {
+    // Associative and constraint records: a form the reader does not take
+    // stays raw.
+    MergedReader trial = record;
+    std::optional<AssocRecord> assoc;
+    DwgObjectReader::read_assoc_object(assoc, trial, name, vc, context.reader->version());
+    if (!assoc || std::holds_alternative<std::monostate>(assoc->value) || trial.any_failed()) return false;
+    AssociativeObject object;
+    object.common = rx_common(item, data);
+    object.sub_kind = static_cast<std::uint8_t>(assoc->value.index());
+    object.name = name;
+    fill_associative(object, *assoc);
+    store(chunk, item.handle, std::move(object));
+    return true;
+  }
   if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) return false;
   MergedReader trial = record;
   std::optional<CadObject> object = decode_class_body(context, item, data, name, vc, trial);
@@ -1004,11 +1268,10 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
     }
     case 140: decode_visual_style(context, item, data, record, chunk); return true;
     case 141: decode_material(context, item, data, record, chunk); return true;
-    // TABLECONTENT and FIELD need the table cell value reader, the proxy
-    // object and VBA project their own readers: kept raw until then.
+    case 105: decode_table_content(context, item, data, record, chunk); return true;
+    case 138: decode_field(context, item, data, record, chunk); return true;
+    // The proxy object and VBA project have no readers yet: kept raw.
     case 81:
-    case 105:
-    case 138:
     case 499: return false;
     default: break;
   }

@@ -245,6 +245,32 @@ TEST(ObjectDecoders, FixedObjectKinds) {
          EXPECT_EQ(e->class_name, "AcDbBlockRepresentationData");
          EXPECT_EQ(e->data.handles, (std::vector<std::uint64_t>{0x44}));
        }},
+      {"FIELD with a real value", 138,
+       [](RecordBuilder& b) {
+         b.write_text("AcVar");
+         b.write_text("\\AcVar Date");
+         b.main.write_bit_long(0);  // child handles
+         b.main.write_bit_long(1);  // object handles
+         b.write_text("%lu2");      // format, before AC1021
+         for (int i = 0; i < 5; ++i) b.main.write_bit_long(i);
+         b.write_text("");
+         b.main.write_bit_long(2);  // data type: real
+         b.main.write_bit_double(2.5);
+         b.write_text("2.50");
+         b.main.write_bit_long(4);
+         b.main.write_bit_long(0);  // child values
+         b.write_handle(0x99);
+       },
+       [](const CadObject& o) {
+         const Field* f = o.as<Field>();
+         ASSERT_NE(f, nullptr);
+         EXPECT_EQ(f->evaluator_id, "AcVar");
+         EXPECT_EQ(f->format, "%lu2");
+         EXPECT_EQ(f->field_state, 2);
+         EXPECT_EQ(f->value, TypedValue(2.5));
+         EXPECT_EQ(f->value_string, "2.50");
+         EXPECT_EQ(f->object_handles, (std::vector<std::uint64_t>{0x99}));
+       }},
       {"FIELDLIST", 139,
        [](RecordBuilder& b) {
          b.main.write_bit_long(1);

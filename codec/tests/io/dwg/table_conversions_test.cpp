@@ -1,0 +1,170 @@
+// The conversions from the table records the DWG readers give to the codec's
+// table model: typed values, cell values, formats and whole tables.
+#include "io/dwg/table_conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kestrand {
+namespace {
+
+CellValue value_of(std::uint16_t kind) {
+  CellValue value;
+  value.data_kind = kind;
+  value.raw_data_type = kind;
+  return value;
+}
+
+TEST(TableConversions, TypedValueByDataKind) {
+  CellValue text = value_of(4);
+  text.text = "abc";
+  CellValue general = value_of(512);
+  general.text = "gen";
+  CellValue number = value_of(2);
+  number.number = 2.5;
+  CellValue integer = value_of(1);
+  integer.number = 1e12;  // saturates
+  CellValue nan_integer = value_of(1);
+  nan_integer.number = std::numeric_limits<double>::quiet_NaN();
+  CellValue point = value_of(32);
+  point.point = {1.0, 2.0, 3.0};
+  CellValue handle = value_of(64);
+  handle.object_handle = 0x2A;
+  const struct {
+    CellValue value;
+    TypedValue expected;
+  } cases[] = {
+      {text, std::string("abc")},
+      {general, std::string("gen")},
+      {number, 2.5},
+      {integer, std::numeric_limits<std::int32_t>::max()},
+      {nan_integer, std::int32_t{0}},
+      {point, Point2Value{1.0, 2.0}},
+      {handle, HandleValue{0x2A}},
+      {value_of(8), std::monostate{}},
+      {value_of(0), std::monostate{}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(typed_value_of(c.value), c.expected) << c.value.data_kind;
+}
+
+TEST(TableConversions, CellValueKeepsRawWordsAndStrings) {
+  CellValue value = value_of(1);
+  value.raw_data_type = 0x201;
+  value.raw_unit_type = 12;
+  value.flags = 1;
+  value.number = -7.9;
+  value.format = "%lu2";
+  value.value_text = "-7";
+  const TableCellValue out = table_cell_value_of(value);
+  EXPECT_EQ(out.data_type, 0x201);
+  EXPECT_EQ(out.unit_type, 12);
+  EXPECT_EQ(out.flags, 1);
+  EXPECT_EQ(out.integer, -7);
+  EXPECT_EQ(out.format, "%lu2");
+  EXPECT_EQ(out.value_string, "-7");
+  EXPECT_FALSE(out.handle);
+}
+
+TEST(TableConversions, FormatBordersBecomeEntriesInSideOrder) {
+  TableFormatRecord record;
+  record.text_style = 0x11;
+  record.top_border.line_weight_kind = 3;
+  record.top_border.line_weight = 35;
+  record.right_border.invisible = true;
+  record.left_border.line_type = 0x22;
+  record.extra_borders.push_back({16, GridFormat{}});
+  record.alignment = 5;
+  const TableFormat format = table_format_of(record);
+  EXPECT_EQ(format.handles[0], std::optional<std::uint64_t>(0x11));
+  ASSERT_EQ(format.entries.size(), 5u);
+  EXPECT_EQ(format.entries[0].line_weight, LineWeight::of(35));
+  EXPECT_FALSE(format.entries[1].visible);
+  EXPECT_EQ(format.entries[2].line_weight, LineWeight::by_layer());
+  EXPECT_EQ(format.entries[3].handle, std::optional<std::uint64_t>(0x22));
+  EXPECT_EQ(format.alignment, 5);
+}
+
+TEST(TableConversions, LegacyTableKeepsCellsTextsAndMerges) {
+  AcadTableRecord record;
+  record.block_reference.insertion_point = {1.0, 2.0, 0.0};
+  record.block_reference.block_header = 0x40;
+  record.table_style = 0x41;
+  record.columns.resize(2);
+  record.columns[0].width = 3.0;
+  record.columns[1].width = 4.0;
+  record.legacy_rows.resize(1);
+  record.legacy_rows[0].height = 0.5;
+  LegacyTableCell text_cell;
+  text_cell.contents.resize(1);
+  text_cell.contents[0].value = value_of(4);
+  text_cell.contents[0].value.text = "Title";
+  text_cell.contents[0].text_style = 0x50;
+  text_cell.content_handle = 0x60;  // a field
+  LegacyTableCell block_cell;
+  block_cell.content_kind = 2;
+  block_cell.content_handle = 0x61;
+  block_cell.contents.resize(1);
+  block_cell.contents[0].is_block = true;
+  block_cell.contents[0].block_scale = 2.0;
+  record.legacy_rows[0].cells = {text_cell, block_cell};
+  record.merged_ranges.push_back({0, 0, 0, 1});
+  TableNameMaps names;
+  names.text_styles[0x50] = "Notes";
+
+  const TableEntity table = table_entity_of(record, names);
+  EXPECT_EQ(table.insertion_point, (Vector3{1.0, 2.0, 0.0}));
+  EXPECT_EQ(table.block_record_handle, std::optional<std::uint64_t>(0x40));
+  EXPECT_EQ(table.table_style_handle, std::optional<std::uint64_t>(0x41));
+  ASSERT_EQ(table.columns.size(), 2u);
+  EXPECT_EQ(table.columns[1].size, 4.0);
+  ASSERT_EQ(table.rows.size(), 1u);
+  ASSERT_EQ(table.rows[0].cells.size(), 2u);
+  const TableCell& first = table.rows[0].cells[0];
+  EXPECT_EQ(first.text, "Title");
+  EXPECT_EQ(first.text_style, "Notes");
+  EXPECT_EQ(first.field_handle, std::optional<std::uint64_t>(0x60));
+  ASSERT_TRUE(first.value);
+  EXPECT_EQ(first.value->data_type, 4);
+  const TableCell& second = table.rows[0].cells[1];
+  EXPECT_EQ(second.cell_type, 2);
+  EXPECT_EQ(second.block_handle, std::optional<std::uint64_t>(0x61));
+  EXPECT_EQ(second.block_scale, 2.0);
+  EXPECT_FALSE(second.value);
+  ASSERT_EQ(table.merged_ranges.size(), 1u);
+  EXPECT_EQ(table.merged_ranges[0].right_column, 1u);
+}
+
+TEST(TableConversions, ContentFormTakesTheFirstContentOfEachCell) {
+  TableContentData content;
+  content.columns.resize(1);
+  content.columns[0].width = 6.0;
+  content.rows.resize(1);
+  content.rows[0].height = 1.5;
+  TableContentCell field_cell;
+  field_cell.contents.resize(2);
+  field_cell.contents[0].content_type = 2;
+  field_cell.contents[0].field = 0x70;
+  field_cell.contents[0].value = value_of(4);
+  field_cell.contents[0].value.value_text = "shown";
+  field_cell.contents[1].content_type = 1;
+  TableContentCell empty_cell;
+  content.rows[0].cells = {field_cell, empty_cell};
+  content.table_style = 0x71;
+
+  TableEntity table;
+  fill_table_from_content(table, content, TableNameMaps{});
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0].size, 1.5);
+  ASSERT_EQ(table.rows[0].cells.size(), 2u);
+  EXPECT_EQ(table.rows[0].cells[0].field_handle, std::optional<std::uint64_t>(0x70));
+  EXPECT_EQ(table.rows[0].cells[0].text, "shown");
+  EXPECT_EQ(table.rows[0].cells[0].contents.size(), 2u);
+  EXPECT_TRUE(table.rows[0].cells[1].text.empty());
+  EXPECT_FALSE(table.rows[0].cells[1].value);
+  EXPECT_EQ(table.table_style_handle, std::optional<std::uint64_t>(0x71));
+}
+
+}  // namespace
+}  // namespace kestrand
