@@ -22,11 +22,36 @@ TEST(RecordWalkers, EntitiesSectionsGiveTheirHandles) {
   std::unordered_set<std::uint64_t> handles;
   std::vector<std::string> types;
   for_each_entities_record(sections, [&](const dxf::DxfRecordView& r) {
-    types.push_back(r.type_name);
+    types.emplace_back(r.type_name);
     collect_record_handle(r, handles);
   });
   EXPECT_EQ(types, (std::vector<std::string>{"LINE", "LINE", "LINE", "LINE", "LINE", "CIRCLE"}));
   EXPECT_EQ(handles, (std::unordered_set<std::uint64_t>{0x1A, 0xFF}));
+}
+
+TEST(HandleSets, TableKeepsEveryValueOnceThroughGrowth) {
+  HandleTable table{0, 5};
+  EXPECT_FALSE(table.insert(0).second);
+  EXPECT_FALSE(table.insert(5).second);
+  for (std::uint64_t v = 1; v <= 5000; ++v) EXPECT_EQ(table.insert(v * 0x100).second, v * 0x100 != 5) << v;
+  EXPECT_EQ(table.size(), 5002u);
+  EXPECT_TRUE(table.contains(0));
+  EXPECT_TRUE(table.contains(5));
+  EXPECT_TRUE(table.contains(0x100 * 5000));
+  EXPECT_FALSE(table.contains(0x101));
+  EXPECT_TRUE(table.insert(UINT64_MAX).second);
+  EXPECT_TRUE(table.contains(UINT64_MAX));
+}
+
+TEST(HandleSets, SortedSetDropsRepeats) {
+  SortedHandleSet set;
+  for (std::uint64_t v : {9u, 3u, 9u, 0u, 7u}) set.add(v);
+  set.seal();
+  EXPECT_EQ(set.size(), 4u);
+  EXPECT_TRUE(set.contains(0));
+  EXPECT_TRUE(set.contains(9));
+  EXPECT_FALSE(set.contains(4));
+  EXPECT_TRUE(SortedHandleSet{}.empty());
 }
 
 TEST(RecordWalkers, LayoutNamesFromOwnersAndPaperSpaceBlocks) {

@@ -43,7 +43,7 @@ bool is_builtin_arrowhead_name(std::string_view name) {
 std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
                                               BlockPassState& state, std::uint64_t& entity_point_budget,
                                               StrayCounts& stray, HandleRegistry& handles,
-                                              const std::unordered_set<std::uint64_t>& entities_handles) {
+                                              const SortedHandleSet& entities_handles) {
   const auto starts = dxf::record_starts(tags);
   const auto records = dxf::split_records(tags, starts);
 
@@ -96,7 +96,7 @@ std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, 
 std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
                                               std::uint64_t& entity_point_budget, StrayCounts& stray,
                                               HandleRegistry& handles,
-                                              const std::unordered_set<std::uint64_t>& entities_handles) {
+                                              const SortedHandleSet& entities_handles) {
   BlockPassState state;
   return import_blocks_section(tags, drawing, refs, state, entity_point_budget, stray, handles, entities_handles);
 }

@@ -63,8 +63,29 @@ struct LayoutNames {
 
 // A fresh handle that neither an imported entity nor a record of the ENTITIES
 // section carries; advances the drawing's handle seed.
-doc::Handle assign_fresh_entity_handle(doc::Drawing& drawing, std::unordered_set<std::uint64_t>& used,
-                                       const std::unordered_set<std::uint64_t>& reserved);
+// `used` and `reserved` are any sets of handle values with insert/contains/size.
+template <typename Used, typename Reserved>
+doc::Handle assign_fresh_entity_handle(doc::Drawing& drawing, Used& used, const Reserved& reserved) {
+  std::optional<std::uint64_t> previous;
+  while (true) {
+    const doc::Handle h = drawing.allocate_handle();
+    drawing.advance_handle_seed(h);
+    if (previous && *previous == h.value) break;  // the allocator has no fresh handles left
+    previous = h.value;
+    if (!reserved.empty() && reserved.contains(h.value)) continue;
+    if (used.insert(h.value).second) return h;
+  }
+  // Linear search over the first handles.
+  const auto add = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
+  const std::uint64_t limit = add(add(used.size(), reserved.size()), 1);
+  for (std::uint64_t candidate = 1; candidate <= limit && candidate != 0; ++candidate) {
+    if (reserved.contains(candidate)) continue;
+    if (used.insert(candidate).second) return doc::Handle{candidate};
+  }
+  const doc::Handle h = drawing.allocate_handle();
+  drawing.advance_handle_seed(h);
+  return h;
+}
 
 // The records of a block (block mode) or of the ENTITIES section (top level)
 // as entities with unique handles. `unread` counts stray VERTEX and ATTRIB
@@ -72,12 +93,12 @@ doc::Handle assign_fresh_entity_handle(doc::Drawing& drawing, std::unordered_set
 std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,
                                             ImportReferences& refs, BlockPassState& state, std::uint64_t& unread,
                                             std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                            const std::unordered_set<std::uint64_t>& entities_handles,
+                                            const SortedHandleSet& entities_handles,
                                             bool top_level);
 std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,
                                             ImportReferences& refs, std::uint64_t& unread,
                                             std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                            const std::unordered_set<std::uint64_t>& entities_handles,
+                                            const SortedHandleSet& entities_handles,
                                             bool top_level);
 
 // --- Blocks -------------------------------------------------------------------
@@ -88,11 +109,11 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
 std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
                                               BlockPassState& state, std::uint64_t& entity_point_budget,
                                               StrayCounts& stray, HandleRegistry& handles,
-                                              const std::unordered_set<std::uint64_t>& entities_handles);
+                                              const SortedHandleSet& entities_handles);
 std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
                                               std::uint64_t& entity_point_budget, StrayCounts& stray,
                                               HandleRegistry& handles,
-                                              const std::unordered_set<std::uint64_t>& entities_handles);
+                                              const SortedHandleSet& entities_handles);
 
 // Files the blocks read: *Model_Space content into model space (creating
 // missing layers), paper-space content into its layout, every other block

@@ -19,8 +19,6 @@ void add_one(std::uint64_t& counter) {
   if (counter != UINT64_MAX) ++counter;
 }
 
-std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-
 // Records that only structure a file: the entity reader never sees them.
 bool is_structural_type(std::string_view type) {
   return type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC" || type == "EOF" ||
@@ -33,31 +31,8 @@ std::optional<std::uint64_t> own_handle(Tags tags) {
   return doc::parse_hex_handle(t->text());
 }
 
-void advance_seed(doc::Drawing& drawing, doc::Handle h) { drawing.advance_handle_seed(h); }
-
 }  // namespace
 
-doc::Handle assign_fresh_entity_handle(doc::Drawing& drawing, std::unordered_set<std::uint64_t>& used,
-                                       const std::unordered_set<std::uint64_t>& reserved) {
-  std::optional<std::uint64_t> previous;
-  while (true) {
-    const doc::Handle h = drawing.allocate_handle();
-    advance_seed(drawing, h);
-    if (previous && *previous == h.value) break;  // the allocator has no fresh handles left
-    previous = h.value;
-    if (!reserved.empty() && reserved.contains(h.value)) continue;
-    if (used.insert(h.value).second) return h;
-  }
-  // Linear search over the first handles.
-  const std::uint64_t limit = saturating_sum(saturating_sum(used.size(), reserved.size()), 1);
-  for (std::uint64_t candidate = 1; candidate <= limit && candidate != 0; ++candidate) {
-    if (reserved.contains(candidate)) continue;
-    if (used.insert(candidate).second) return doc::Handle{candidate};
-  }
-  const doc::Handle h = drawing.allocate_handle();
-  advance_seed(drawing, h);
-  return h;
-}
 
 namespace {
 
@@ -188,7 +163,7 @@ bool fits(std::uint64_t used, std::uint64_t left, std::uint64_t start) {
 std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,
                                             ImportReferences& refs, BlockPassState& state, std::uint64_t& unread,
                                             std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                            const std::unordered_set<std::uint64_t>& entities_handles,
+                                            const SortedHandleSet& entities_handles,
                                             bool top_level) {
   std::vector<ReadEntity> out;
   out.reserve(records.size());
@@ -322,7 +297,7 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
 std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,
                                             ImportReferences& refs, std::uint64_t& unread,
                                             std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                            const std::unordered_set<std::uint64_t>& entities_handles,
+                                            const SortedHandleSet& entities_handles,
                                             bool top_level) {
   BlockPassState state;
   return read_block_entities(records, drawing, refs, state, unread, entity_point_budget, handles, entities_handles,

@@ -41,6 +41,33 @@ RecordLinks scan_record_links(RecordTags tags) {
   return links;
 }
 
+bool has_link_groups(RecordTags tags) {
+  for (const auto& t : tags) {
+    if (t.code >= 1000) return false;
+    if (t.code == 102) return true;
+  }
+  return false;
+}
+
+std::optional<std::uint64_t> record_handle_value(RecordTags tags) {
+  bool in_group = false;
+  for (const auto& t : tags) {
+    if (t.code >= 1000) break;
+    if (t.code == 102) {
+      const std::string text = t.value.has_stored_text() ? std::string() : t.text();
+      const std::string_view trimmed = trim_unicode_space(t.value.has_stored_text() ? t.stored_text() : text);
+      in_group = !trimmed.empty() && trimmed.front() == '{';
+      continue;
+    }
+    if (!in_group && (t.code == 5 || t.code == 105)) {
+      // The key scan_record_links builds differs from the text only by
+      // leading zeros and letter case, which do not change the value.
+      return t.value.has_stored_text() ? doc::parse_hex_handle(t.stored_text()) : doc::parse_hex_handle(t.text());
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<DictionaryEntry> dictionary_entries_of(RecordTags tags) {
   std::vector<DictionaryEntry> entries;
   std::optional<std::string> pending;

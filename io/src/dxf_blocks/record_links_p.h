@@ -38,6 +38,13 @@ struct DictionaryEntry {
 
 // Reads the links up to the first group code of 1000 or more.
 RecordLinks scan_record_links(RecordTags tags);
+// Whether a group-102 tag comes before the first group code of 1000 or more:
+// without one a record has no reactors and no extension dictionary.
+bool has_link_groups(RecordTags tags);
+// The value of the handle scan_record_links reads as the record's own (the
+// first group 5 or 105 outside the 102 groups), parsed once without building
+// a key; none when missing or not a hexadecimal handle.
+std::optional<std::uint64_t> record_handle_value(RecordTags tags);
 // The named entries of a dictionary record, in tag order.
 std::vector<DictionaryEntry> dictionary_entries_of(RecordTags tags);
 // "ACAD_PROXY_OBJECT" or "ACAD_PROXY_ENTITY" after trimming, ASCII case ignored.

@@ -74,10 +74,16 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   ImportReferences refs;
   std::uint64_t entity_point_budget = kEntityPointBudget;
   refs.plot_style_names = read_plot_style_names(sections);
-  std::unordered_set<std::uint64_t> entities_handles;
-  for_each_entities_record(sections, [&](const dxf::DxfRecordView& record) {
-    collect_record_handle(record, entities_handles);
-  });
+  // The records of every ENTITIES section, split once here: the handle scan,
+  // the entity pass and the retention all read these.
+  std::vector<std::vector<dxf::DxfRecordView>> entity_records;
+  for (const dxf::DxfSection& section : sections)
+    if (section.name == "ENTITIES")
+      entity_records.push_back(dxf::split_records(section.tags, dxf::record_starts(section.tags)));
+  SortedHandleSet entities_handles;
+  for (const auto& records : entity_records)
+    for (const dxf::DxfRecordView& record : records) collect_record_handle(record, entities_handles);
+  entities_handles.seal();
   HandleRegistry handles;
   TableExtras table_extras;
   BlockPassState block_state;
@@ -95,6 +101,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   std::vector<ReadEntity> pending_entities;
   ObjectsContext objects;
   std::vector<LayoutObject> layout_objects;
+  std::size_t entities_read = 0;
   for (const dxf::DxfSection& section : sections) {
     if (section.name == "HEADER") {
       import_header_section(section.tags, drawing);
@@ -107,8 +114,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
     } else if (section.name == "OBJECTS") {
       read_layout_objects(section.tags, objects, layout_objects);
     } else if (section.name == "ENTITIES") {
-      const auto starts = dxf::record_starts(section.tags);
-      const auto records = dxf::split_records(section.tags, starts);
+      const auto& records = entity_records[entities_read++];
       std::uint64_t entity_stray = 0;
       if (!section.tags.empty() && section.tags.front().code != 0) entity_stray = 1;
       auto entities = read_block_entities(records, drawing, refs, block_state, entity_stray, entity_point_budget,
@@ -172,7 +178,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   // 23, 24. Seed completion, layer "0", retained content.
   complete_handle_seed(drawing.header, seed_override, drawing.handle_seed);
   fix_layer_zero(drawing);
-  retain_unmodelled(sections, drawing);
+  retain_unmodelled(sections, drawing,
+                    entity_records.empty() ? std::span<const dxf::DxfRecordView>{} : entity_records.front());
   read_extension_dictionaries(drawing);
 
   // 25. The driver's warnings.

@@ -15,12 +15,25 @@ bool is_proxy_type(std::string_view type_name) {
 
 std::string name_key(std::string_view name) { return ascii_uppercase(trim_unicode_space(name)); }
 
-void collect_record_handle(const dxf::DxfRecordView& record, std::unordered_set<std::uint64_t>& handles) {
+namespace {
+
+// The value of the record's first group 5 when it reads as a hexadecimal handle.
+std::optional<std::uint64_t> first_handle_value(const dxf::DxfRecordView& record) {
   for (const dxf::DxfTag& t : record.tags) {
     if (t.code != 5) continue;
-    if (const auto handle = doc::parse_hex_handle(t.text())) handles.insert(*handle);
-    return;
+    return t.value.has_stored_text() ? doc::parse_hex_handle(t.stored_text()) : doc::parse_hex_handle(t.text());
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void collect_record_handle(const dxf::DxfRecordView& record, std::unordered_set<std::uint64_t>& handles) {
+  if (const auto handle = first_handle_value(record)) handles.insert(*handle);
+}
+
+void collect_record_handle(const dxf::DxfRecordView& record, SortedHandleSet& handles) {
+  if (const auto handle = first_handle_value(record)) handles.add(*handle);
 }
 
 std::optional<std::string> layout_name_of_owner(const std::optional<std::string>& owner, bool paper_space,

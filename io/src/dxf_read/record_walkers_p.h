@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "dxf_read/handle_sets_p.h"
 #include "vorn/doc/drawing.h"
 #include "vorn/doc/entity.h"
 #include "vorn/doc/mline.h"
@@ -41,6 +42,7 @@ void for_each_entities_record(std::span<const dxf::DxfSection> sections, Action&
 // The handle collector passed to for_each_entities_record: adds the value of
 // the record's first group 5 when it reads as a hexadecimal handle.
 void collect_record_handle(const dxf::DxfRecordView& record, std::unordered_set<std::uint64_t>& handles);
+void collect_record_handle(const dxf::DxfRecordView& record, SortedHandleSet& handles);
 
 // --- Layout names ---------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dxf_read/handle_sets_p.h"
 #include "vorn/doc/drawing.h"
 #include "vorn/dxf/sections.h"
 #include "vorn/io/import_references.h"
@@ -58,7 +59,7 @@ struct Placement {
 
 // Handles given to imported entities, shared by the BLOCKS and ENTITIES passes.
 struct HandleRegistry {
-  std::unordered_set<std::uint64_t> taken;
+  HandleTable taken;
 };
 
 // Allocates the drawing's next free handle that is not yet taken.

@@ -52,14 +52,17 @@ std::vector<SectionRecord> split_section_records(RecordTags tags) {
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (tags[i].code != 0) continue;
     if (open < tags.size()) records.back().tags = tags.subspan(open + 1, i - open - 1);
-    records.push_back({tags[i].text(), i, {}});
+    records.push_back({tags[i].stored_text(), i, {}});
     open = i;
   }
   if (open < tags.size()) records.back().tags = tags.subspan(open + 1);
   return records;
 }
 
-RetentionRecords cut_retention_records(std::span<const dxf::DxfSection> sections) {
+namespace {
+
+RetentionRecords cut_records(std::span<const dxf::DxfSection> sections,
+                             const std::span<const dxf::DxfRecordView>* entity_records) {
   const auto records_of = [&](std::string_view name) {
     for (const dxf::DxfSection& s : sections)
       if (s.name == name) return split_section_records(s.tags);
@@ -69,9 +72,29 @@ RetentionRecords cut_retention_records(std::span<const dxf::DxfSection> sections
   r.classes = records_of("CLASSES");
   r.tables = records_of("TABLES");
   r.blocks = records_of("BLOCKS");
-  r.entities = records_of("ENTITIES");
+  if (entity_records != nullptr) {
+    r.entities = *entity_records;
+  } else {
+    for (const dxf::DxfSection& s : sections) {
+      if (s.name != "ENTITIES") continue;
+      r.own_entities = dxf::split_records(s.tags, dxf::record_starts(s.tags));
+      break;
+    }
+    r.entities = r.own_entities;
+  }
   r.objects = records_of("OBJECTS");
   return r;
+}
+
+}  // namespace
+
+RetentionRecords cut_retention_records(std::span<const dxf::DxfSection> sections) {
+  return cut_records(sections, nullptr);
+}
+
+RetentionRecords cut_retention_records(std::span<const dxf::DxfSection> sections,
+                                       std::span<const dxf::DxfRecordView> entity_records) {
+  return cut_records(sections, &entity_records);
 }
 
 std::unordered_map<std::string, const SectionRecord*> objects_by_handle(std::span<const SectionRecord> objects) {
@@ -90,13 +113,14 @@ HandleKinds build_handle_kinds(const doc::Drawing& drawing, const RetentionRecor
   // Entities.
   kinds.entities.reserve(drawing.model.len());
   for_each_drawing_entity(drawing, [&](const doc::Entity& e) { kinds.entities.add(e.handle, e.is<doc::Unsupported>()); });
+  kinds.entities.seal();
 
   // Symbol-table records.
   for (const SectionRecord& r : records.tables) {
     std::string name = upper_name(r.tags);
     if (name.empty() && r.type_name != "TABLE") continue;
     RecordLinks links = scan_record_links(r.tags);
-    if (links.handle) kinds.records.try_emplace(std::move(*links.handle), doc::SymbolName{r.type_name, std::move(name)});
+    if (links.handle) kinds.records.try_emplace(std::move(*links.handle), doc::SymbolName{std::string(r.type_name), std::move(name)});
   }
 
   // Blocks and their ends.
@@ -138,9 +162,11 @@ HandleKinds build_handle_kinds(const doc::Drawing& drawing, const RetentionRecor
   }
 
   // Extension dictionaries of the modelled records.
-  const auto add_extension_dictionaries = [&](std::span<const SectionRecord> list) {
-    for (const SectionRecord& r : list) {
+  const auto add_extension_dictionaries = [&](const auto& list) {
+    for (const auto& r : list) {
       if (r.type_name == "ENDBLK") continue;
+      // Only a 102 group can hold an extension dictionary: most records have none.
+      if (!has_link_groups(r.tags)) continue;
       RecordLinks links = scan_record_links(r.tags);
       if (links.handle && links.extension_dictionary)
         kinds.extension_dictionaries.try_emplace(std::move(*links.handle), std::move(*links.extension_dictionary));

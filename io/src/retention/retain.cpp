@@ -91,10 +91,9 @@ void for_each_unmodelled_groups(const doc::Entity& entity, Visit& visit, int dep
   for (const doc::Entity& child : record->children) for_each_unmodelled_groups(child, visit, depth + 1);
 }
 
-}  // namespace
-
-void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing) {
-  const RetentionRecords records = cut_retention_records(sections);
+// The pass over records already cut into sections.
+void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRecords& records,
+                    doc::Drawing& drawing) {
   const HandleKinds kinds = build_handle_kinds(drawing, records);
   const KeptPositions kept = decide_kept_objects({records.objects, kinds});
 
@@ -136,20 +135,18 @@ void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& 
       if (entry != kinds.named_entries.end()) part.named_objects.emplace_back(entry->second, doc::Handle{*value});
     }
     retained.insert(*links.handle);
-    part.kept_objects.push_back({record.type_name, std::move(groups), doc::Handle{*value}});
+    part.kept_objects.push_back({std::string(record.type_name), std::move(groups), doc::Handle{*value}});
   }
 
   // Extras of the entities of BLOCKS and ENTITIES.
   XdataByHandle xdata;
-  const auto entity_extras = [&](std::span<const SectionRecord> list) {
-    for (const SectionRecord& record : list) {
+  const auto entity_extras = [&](const auto& list) {
+    for (const auto& record : list) {
       if (record.type_name == "BLOCK" || record.type_name == "ENDBLK") continue;
-      const RecordLinks links = scan_record_links(record.tags);
-      if (!links.handle) continue;
-      const bool* unmodelled = kinds.entities.find(*links.handle);
-      if (unmodelled == nullptr) continue;
-      const auto value = nonzero_handle(*links.handle);
+      const auto value = record_handle_value(record.tags);
       if (!value) continue;
+      const bool* unmodelled = kinds.entities.find(*value);
+      if (unmodelled == nullptr || *value == 0) continue;
       RecordExtras extras = collect_record_extras(record.type_name, record.tags, true, *unmodelled, retained);
       if (!extras.xdata.empty()) xdata.try_emplace(*value, std::move(extras.xdata));
       extras.xdata.clear();
@@ -226,6 +223,17 @@ void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& 
 
   if (!anything_kept && part.records_by_handle.empty() && part.source_notes.empty()) return;
   drawing.objects = std::make_shared<const doc::ObjectsPart>(std::move(part));
+}
+
+}  // namespace
+
+void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing) {
+  retain_records(sections, cut_retention_records(sections), drawing);
+}
+
+void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing,
+                       std::span<const dxf::DxfRecordView> entity_records) {
+  retain_records(sections, cut_retention_records(sections, entity_records), drawing);
 }
 
 }  // namespace vorn::io

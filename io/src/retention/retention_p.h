@@ -40,7 +40,7 @@ inline constexpr int kMaxRepeatedKeepPasses = 64;
 // One record of a section: its group-0 text (untrimmed), the index of that
 // tag in the section and the tags after it up to the next group-0 tag.
 struct SectionRecord {
-  std::string type_name;
+  std::string_view type_name;  // a view into the tag storage
   std::size_t start = 0;
   RecordTags tags;
 };
@@ -53,10 +53,23 @@ struct RetentionRecords {
   std::vector<SectionRecord> classes;
   std::vector<SectionRecord> tables;
   std::vector<SectionRecord> blocks;
-  std::vector<SectionRecord> entities;
+  // The records of the first ENTITIES section: the import driver's own split
+  // when it passes one (a million-entity drawing is split once), else
+  // `own_entities`.
+  std::span<const dxf::DxfRecordView> entities;
+  std::vector<dxf::DxfRecordView> own_entities;
   std::vector<SectionRecord> objects;
+
+  RetentionRecords() = default;
+  RetentionRecords(RetentionRecords&&) = default;
+  RetentionRecords& operator=(RetentionRecords&&) = default;
+  RetentionRecords(const RetentionRecords&) = delete;
+  RetentionRecords& operator=(const RetentionRecords&) = delete;
 };
 RetentionRecords cut_retention_records(std::span<const dxf::DxfSection> sections);
+// As above, with the ENTITIES records already split by the caller.
+RetentionRecords cut_retention_records(std::span<const dxf::DxfSection> sections,
+                                       std::span<const dxf::DxfRecordView> entity_records);
 
 // Every entity of the drawing: model space, then each layout, then each block
 // in block-table order.
@@ -71,23 +84,36 @@ void for_each_drawing_entity(const doc::Drawing& drawing, Visit&& visit) {
 }
 
 // The drawing's entities by handle value: whether each is an unmodelled
-// record. Looked up by handle key, which is parsed once per lookup instead of
-// keying a million entities by text.
+// record. One sorted array of (handle, unmodelled) built once: add every
+// entity, seal, then search; of entries with the same handle the first added wins.
 class EntityHandles {
  public:
-  void reserve(std::size_t n) { m_unmodelled.reserve(n); }
-  void add(doc::Handle handle, bool unmodelled) { m_unmodelled.try_emplace(handle.value, unmodelled); }
+  void reserve(std::size_t n) { m_entries.reserve(n); }
+  void add(doc::Handle handle, bool unmodelled) { m_entries.emplace_back(handle.value, unmodelled); }
+  void seal() {
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
+                                [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+                    m_entries.end());
+    m_entries.shrink_to_fit();
+  }
+  // The entry of the entity with this handle value; null when none.
+  const bool* find(std::uint64_t value) const {
+    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), value,
+                                        [](const Entry& e, std::uint64_t v) { return e.first < v; });
+    return found != m_entries.end() && found->first == value ? &found->second : nullptr;
+  }
   // The entry of the entity the handle key names; null when none.
   const bool* find(std::string_view key) const {
     const auto value = doc::parse_hex_handle(key);
-    if (!value) return nullptr;
-    const auto found = m_unmodelled.find(*value);
-    return found == m_unmodelled.end() ? nullptr : &found->second;
+    return value ? find(*value) : nullptr;
   }
   std::size_t count(std::string_view key) const { return find(key) != nullptr ? 1 : 0; }
 
  private:
-  std::unordered_map<std::uint64_t, bool> m_unmodelled;
+  using Entry = std::pair<std::uint64_t, bool>;
+  std::vector<Entry> m_entries;
 };
 
 // What a handle names, built once per retention (every key a handle key).
@@ -212,5 +238,8 @@ std::optional<std::string> left_out_records_notice(const std::map<std::string, s
 // Keeps the unmodelled content of the file in the drawing's ObjectsPart and
 // gives entities their foreign extended data. Never fails, never warns.
 void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing);
+// As above, reusing the records of the first ENTITIES section the driver split.
+void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing,
+                       std::span<const dxf::DxfRecordView> entity_records);
 
 }  // namespace vorn::io

@@ -22,7 +22,7 @@ struct BlockImport {
   ImportReferences refs;
   BlockPassState state;
   HandleRegistry handles;
-  std::unordered_set<std::uint64_t> entities_handles;
+  SortedHandleSet entities_handles;
   std::uint64_t point_budget = kEntityPointBudget;
   StrayCounts stray;
   std::vector<std::vector<dxf::DxfTag>> kept;  // tag lists the records view

@@ -16,6 +16,38 @@ TEST(RecordLinks, HandleKeys) {
   for (const Case& c : cases) EXPECT_EQ(handle_key(c.text), c.key) << c.text;
 }
 
+TEST(RecordLinks, HandleValueMatchesTheScannedKey) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::uint64_t> value;
+  };
+  const Case cases[] = {
+      {"5\n1F\n", 0x1F},
+      {"5\n 001f \n", 0x1F},
+      {"105\n2A\n5\n3B\n", 0x2A},
+      {"102\n{ACAD_REACTORS\n5\n11\n102\n}\n5\n22\n", 0x22},
+      {"102\n{ACAD_XDICTIONARY\n5\n11\n", std::nullopt},
+      {"5\nzz\n5\n22\n", std::nullopt},
+      {"5\n0000000000000000001F\n", 0x1F},
+      {"5\n1FFFFFFFFFFFFFFFF\n", std::nullopt},
+      {"1001\nX\n5\n1F\n", std::nullopt},
+      {"8\n0\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto tags = tags_of(c.text);
+    EXPECT_EQ(record_handle_value(tags), c.value) << c.text;
+    // The same value as the key scan_record_links builds.
+    const RecordLinks links = scan_record_links(tags);
+    EXPECT_EQ(links.handle ? doc::parse_hex_handle(*links.handle) : std::nullopt, c.value) << c.text;
+  }
+}
+
+TEST(RecordLinks, LinkGroupsOnlyBeforeTheExtendedData) {
+  EXPECT_TRUE(has_link_groups(tags_of("5\n1F\n102\n{ACAD_XDICTIONARY\n360\n2\n102\n}\n")));
+  EXPECT_FALSE(has_link_groups(tags_of("5\n1F\n330\n2\n")));
+  EXPECT_FALSE(has_link_groups(tags_of("5\n1F\n1001\nX\n102\n{ACAD_REACTORS\n")));
+}
+
 TEST(RecordLinks, ScanReadsHandleOwnerReactorsAndExtensionDictionary) {
   const auto tags = tags_of(
       "5\n1F\n102\n{ACAD_REACTORS\n330\n2A\n330\n2b\n102\n}\n330\n1C\n102\n{ACAD_XDICTIONARY\n360\n3D\n102\n}\n"

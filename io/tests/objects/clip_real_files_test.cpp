@@ -40,7 +40,7 @@ std::optional<FileClips> clips_of(const std::filesystem::path& path) {
         if (g.code == 5) handle = doc::parse_hex_handle(g.text);
       if (!handle) continue;
       if (section.name == "OBJECTS") {
-        objects.push_back({record.type_name, std::move(groups), doc::Handle{*handle}});
+        objects.push_back({std::string(record.type_name), std::move(groups), doc::Handle{*handle}});
       } else if (record.type_name == "INSERT") {
         if (const auto xdict = extension_dictionary_handle(groups)) links[doc::Handle{*handle}].extension_dictionary = xdict;
       }

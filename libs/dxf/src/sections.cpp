@@ -1,7 +1,26 @@
 // Sections and records of a tag list: boundaries only, no copies of tags.
 #include "vorn/dxf/sections.h"
 
+#include <mutex>
+#include <set>
+
 namespace vorn::dxf {
+namespace {
+
+// The record type of a group-0 tag as a view. The readers give group 0 a
+// stored text, which the view points into; a tag built with another kind of
+// value has its text formatted once and kept for the life of the program, so
+// the view stays valid.
+std::string_view record_type_name(const DxfTag& tag) {
+  if (tag.value.has_stored_text()) return tag.value.stored_text();
+  static std::mutex mutex;
+  static std::set<std::string, std::less<>> formatted;
+  std::string text = tag.text();
+  const std::lock_guard lock(mutex);
+  return *formatted.insert(std::move(text)).first;
+}
+
+}  // namespace
 
 std::vector<DxfSection> index_sections(std::span<const DxfTag> tags) {
   std::vector<DxfSection> sections;
@@ -40,9 +59,9 @@ std::vector<DxfRecordView> split_records(std::span<const DxfTag> tags, std::span
     const std::size_t s = starts[k];
     const std::size_t e = k + 1 < starts.size() ? starts[k + 1] : n;
     DxfRecordView record;
-    if (s < n) record.type_name = tags[s].text();
+    if (s < n) record.type_name = record_type_name(tags[s]);
     if (s + 1 <= e && e <= n) record.tags = tags.subspan(s + 1, e - (s + 1));
-    records.push_back(std::move(record));
+    records.push_back(record);
   }
   return records;
 }

@@ -20,8 +20,9 @@ struct DxfSection {
 };
 
 struct DxfRecordView {
-  // DxfTag::text of the record's group-0 tag, untrimmed.
-  std::string type_name;
+  // DxfTag::text of the record's group-0 tag, untrimmed: a view into the tag
+  // storage, so splitting a section allocates nothing per record.
+  std::string_view type_name;
   // The tags after the group-0 tag up to the next group-0 tag.
   std::span<const DxfTag> tags;
 };
