@@ -18,6 +18,7 @@ std::int16_t inline_color_number(CadColor color);
 // A colour as a raw 32-bit value whose top byte is the colour method
 // (0xC0 ByLayer, 0xC1 ByBlock, 0xC2 RGB, 0xC3 index, 0xC8 the special colour).
 void write_raw_color(GroupWriter& writer, std::int32_t code, CadColor color);
+void write_data_item(GroupWriter& writer, const DataItem& item);
 void write_seqend(SectionWriterContext& context, std::uint64_t handle, std::uint64_t owner, std::string_view layer);
 
 void write_polyline(SectionWriterContext& context, const Polyline& entity, std::uint64_t owner);

@@ -134,35 +134,6 @@ void write_layout(SectionWriterContext& c, const Layout& l) {
   if (l.base_ucs != 0) w.write_handle(346, l.base_ucs);
 }
 
-void write_data_item(GroupWriter& w, const DataItem& item) {
-  std::visit(
-      [&](const auto& value) {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          w.write_xrecord_string(item.code, value);
-        } else if constexpr (std::is_same_v<T, double>) {
-          w.write_double(item.code, value);
-        } else if constexpr (std::is_same_v<T, std::int16_t>) {
-          w.write_i16(item.code, value);
-        } else if constexpr (std::is_same_v<T, std::int32_t>) {
-          w.write_i32(item.code, value);
-        } else if constexpr (std::is_same_v<T, std::int64_t>) {
-          w.write_i64(item.code, value);
-        } else if constexpr (std::is_same_v<T, std::uint8_t>) {
-          w.write_byte(item.code, value);
-        } else if constexpr (std::is_same_v<T, bool>) {
-          w.write_bool(item.code, value);
-        } else if constexpr (std::is_same_v<T, HandleValue>) {
-          w.write_handle(item.code, value.value);
-        } else if constexpr (std::is_same_v<T, Vector3>) {
-          w.write_point3(item.code, value);
-        } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-          w.write_binary(item.code, value);
-        }
-      },
-      item.value);
-}
-
 void write_sortents(SectionWriterContext& c, const SortEntsTable& t) {
   GroupWriter& w = c.writer;
   w.write_string(0, "SORTENTSTABLE");
@@ -513,6 +484,36 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
 }
 
 }  // namespace
+
+// One group-coded item, written with the group form its value type takes.
+void write_data_item(GroupWriter& w, const DataItem& item) {
+  std::visit(
+      [&](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          w.write_xrecord_string(item.code, value);
+        } else if constexpr (std::is_same_v<T, double>) {
+          w.write_double(item.code, value);
+        } else if constexpr (std::is_same_v<T, std::int16_t>) {
+          w.write_i16(item.code, value);
+        } else if constexpr (std::is_same_v<T, std::int32_t>) {
+          w.write_i32(item.code, value);
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          w.write_i64(item.code, value);
+        } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+          w.write_byte(item.code, value);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          w.write_bool(item.code, value);
+        } else if constexpr (std::is_same_v<T, HandleValue>) {
+          w.write_handle(item.code, value.value);
+        } else if constexpr (std::is_same_v<T, Vector3>) {
+          w.write_point3(item.code, value);
+        } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+          w.write_binary(item.code, value);
+        }
+      },
+      item.value);
+}
 
 CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument& document) {
   GroupWriter& w = c.writer;

@@ -61,37 +61,8 @@ void head(GroupWriter& w, const ObjectCommon& common, std::string_view name, std
   if (!subclass.empty()) w.write_string(100, subclass);
 }
 
-void write_item(GroupWriter& w, const DataItem& item) {
-  std::visit(
-      [&](const auto& value) {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          w.write_xrecord_string(item.code, value);
-        } else if constexpr (std::is_same_v<T, double>) {
-          w.write_double(item.code, value);
-        } else if constexpr (std::is_same_v<T, std::int16_t>) {
-          w.write_i16(item.code, value);
-        } else if constexpr (std::is_same_v<T, std::int32_t>) {
-          w.write_i32(item.code, value);
-        } else if constexpr (std::is_same_v<T, std::int64_t>) {
-          w.write_i64(item.code, value);
-        } else if constexpr (std::is_same_v<T, std::uint8_t>) {
-          w.write_byte(item.code, value);
-        } else if constexpr (std::is_same_v<T, bool>) {
-          w.write_bool(item.code, value);
-        } else if constexpr (std::is_same_v<T, HandleValue>) {
-          w.write_handle(item.code, value.value);
-        } else if constexpr (std::is_same_v<T, Vector3>) {
-          w.write_point3(item.code, value);
-        } else {
-          w.write_binary(item.code, value);
-        }
-      },
-      item.value);
-}
-
 void write_items(GroupWriter& w, const std::vector<DataItem>& items) {
-  for (const DataItem& item : items) write_item(w, item);
+  for (const DataItem& item : items) write_data_item(w, item);
 }
 
 // ---- VISUALSTYLE ------------------------------------------------------------
