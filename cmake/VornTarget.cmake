@@ -8,6 +8,15 @@ if(VORN_WERROR)
   list(APPEND VORN_WARNINGS -Werror)
 endif()
 
+# vorn_unity(<target>): with VORN_UNITY, the target's sources compile in batches of
+# eight. A file that cannot share a batch sets the SKIP_UNITY_BUILD_INCLUSION source
+# property in its folder's CMakeLists.txt.
+function(vorn_unity target)
+  if(VORN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 function(vorn_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -23,6 +32,7 @@ function(vorn_library target)
   target_compile_options(${target} PRIVATE ${VORN_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  vorn_unity(${target})
   # Recorded for vorn_check_layering (cmake/Layering.cmake).
   file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set_property(TARGET ${target} PROPERTY VORN_FOLDER ${_folder})
@@ -47,6 +57,7 @@ function(vorn_tests target)
   target_compile_definitions(${target}_tests PRIVATE
     VORN_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"
     VORN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  vorn_unity(${target}_tests)
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)

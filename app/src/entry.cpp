@@ -16,12 +16,11 @@
 namespace vorn::app {
 namespace {
 
-void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 int print_without_window(const CommandLine& cl) {
   Result<void, std::string> printed = print_headless(cl);
   if (printed) return 0;
-  write(stderr, "vorn-viewer: " + printed.error() + "\n");
+  write_text(stderr, "vorn-viewer: " + printed.error() + "\n");
   return 1;
 }
 int run_window(const CommandLine& cl) {
@@ -38,7 +37,7 @@ int run_window(const CommandLine& cl) {
 
 int dispatch(const CommandLine& cl) {
   if (cl.printer_listing) {
-    write(stdout, printer_listing_text(print::list_printers()));
+    write_text(stdout, printer_listing_text(print::list_printers()));
     return 0;
   }
   if (cl.printer_name && !cl.open_print_dialog) return print_without_window(cl);
@@ -61,15 +60,15 @@ int run_main(int argc, char** argv) {
 
   ParseOutcome outcome = parse_command_line(args);
   if (std::holds_alternative<ShowHelp>(outcome)) {
-    write(stdout, usage_text());
+    write_text(stdout, usage_text());
     return 0;
   }
   if (std::holds_alternative<ShowVersion>(outcome)) {
-    write(stdout, std::string(kProgramName) + " " + std::string(kVersion) + "\n");
+    write_text(stdout, std::string(kProgramName) + " " + std::string(kVersion) + "\n");
     return 0;
   }
   if (auto* err = std::get_if<CommandLineError>(&outcome)) {
-    write(stderr, err->text);
+    write_text(stderr, err->text);
     return 2;
   }
   return dispatch(std::get<CommandLine>(outcome));

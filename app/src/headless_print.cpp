@@ -13,7 +13,6 @@
 namespace vorn::app {
 namespace {
 
-void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 std::string shown(const std::filesystem::path& path) { return utf8_repair(path.native()); }
 
@@ -53,7 +52,7 @@ Result<void, std::string> print_headless(const CommandLine& cl) {
   const std::string target(target_text(cl.print_target));
   if (cl.print_output) {
     if (auto saved = ui::save_plot_to_path(job, document, *cl.print_output); !saved) return saved.error().message;
-    write(stdout, "printed " + shown(path) + " (" + target + ") to " + shown(*cl.print_output) + "\n");
+    write_text(stdout, "printed " + shown(path) + " (" + target + ") to " + shown(*cl.print_output) + "\n");
     return {};
   }
   const std::string& name = cl.printer_name.value_or("default");
@@ -67,7 +66,7 @@ Result<void, std::string> print_headless(const CommandLine& cl) {
   job.monochrome = cl.grayscale;
   auto reply = ui::send_to_printer(job, document);
   if (!reply) return reply.error().message;
-  write(stdout, "printed " + shown(path) + " (" + target + ") on " + name + ": " + reply.value() + "\n");
+  write_text(stdout, "printed " + shown(path) + " (" + target + ") on " + name + ": " + reply.value() + "\n");
   return {};
 }
 

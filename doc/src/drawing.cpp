@@ -2,6 +2,7 @@
 #include "vorn/doc/drawing.h"
 
 #include <fmt/format.h>
+#include "vorn/base/numbers.h"
 
 namespace vorn::doc {
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr std::uint64_t kTopRange = 0xFFFFFFFF00000000ull;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 std::string debug_quoted(std::string_view text) {
   std::string out = "\"";

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "vorn/doc/dynblock_eval.h"
+#include "vorn/base/numbers.h"
 
 namespace vorn::doc {
 
@@ -28,9 +29,6 @@ std::uint64_t count_along(double length, double spacing) {
   return static_cast<std::uint64_t>(n);
 }
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "style_text_p.h"
 #include "vorn/doc/drawing.h"
+#include "vorn/base/numbers.h"
 
 namespace vorn::doc {
 
@@ -24,9 +25,6 @@ GroupCursor GroupCursor::over(std::span<const RawGroup> groups) {
 
 namespace {
 
-std::size_t saturating_add(std::size_t a, std::size_t b) {
-  return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
-}
 
 std::int32_t parse_int_text(std::string_view text) {
   return parse_int32(trim_unicode_space(text)).value_or(0);

@@ -14,7 +14,7 @@ namespace vorn::doc {
 namespace {
 
 using geom::Affine2;
-constexpr double kPi = geom::kPi;
+constexpr double kTransformPi = geom::kPi;
 const Affine2 kMirrorY{-1, 0, 0, 1, 0, 0};
 const Affine2 kQuarterTurn{0, 1, -1, 0, 0, 0};
 
@@ -29,16 +29,16 @@ T transformed(T payload, const Affine2& m) {
 TEST(Transform, NormalizeAngle) {
   EXPECT_EQ(normalize_angle_n(NAN), 0.0);
   EXPECT_EQ(normalize_angle_n(INFINITY), 0.0);
-  EXPECT_NEAR(normalize_angle_n(-kPi / 2), 3 * kPi / 2, 1e-12);
+  EXPECT_NEAR(normalize_angle_n(-kTransformPi / 2), 3 * kTransformPi / 2, 1e-12);
   EXPECT_NEAR(normalize_angle_n(7.0), 7.0 - geom::kTwoPi, 1e-12);
   EXPECT_EQ(normalize_angle_n(geom::kTwoPi), 0.0);
 }
 
 TEST(Transform, IdentityNormalisesOnly) {
   const Affine2 id;
-  const Arc arc = transformed(Arc{{1, 2, 3}, 2, -kPi / 2, kPi}, id);
-  EXPECT_NEAR(arc.start_angle, 3 * kPi / 2, 1e-12);
-  EXPECT_NEAR(arc.end_angle, kPi, 1e-12);
+  const Arc arc = transformed(Arc{{1, 2, 3}, 2, -kTransformPi / 2, kTransformPi}, id);
+  EXPECT_NEAR(arc.start_angle, 3 * kTransformPi / 2, 1e-12);
+  EXPECT_NEAR(arc.end_angle, kTransformPi, 1e-12);
   EXPECT_EQ(arc.center, (Point3{1, 2, 3}));
   const XLine x = transformed(XLine{{0, 0, 0}, {3, 4, 5}}, id);
   EXPECT_NEAR(x.direction.x, 0.6, 1e-12);
@@ -58,9 +58,9 @@ TEST(Transform, MoveAndScale) {
 }
 
 TEST(Transform, MirrorAboutYAxis) {
-  const Arc arc = transformed(Arc{{0, 0, 0}, 1, 0, kPi / 2}, kMirrorY);
-  EXPECT_NEAR(arc.start_angle, kPi / 2, 1e-12);
-  EXPECT_NEAR(arc.end_angle, kPi, 1e-12);
+  const Arc arc = transformed(Arc{{0, 0, 0}, 1, 0, kTransformPi / 2}, kMirrorY);
+  EXPECT_NEAR(arc.start_angle, kTransformPi / 2, 1e-12);
+  EXPECT_NEAR(arc.end_angle, kTransformPi, 1e-12);
 
   LwPolyline poly;
   poly.vertices = {{0, 0, 0.5, 0, 0}, {1, 0, 0, 0, 0}};
@@ -71,14 +71,14 @@ TEST(Transform, MirrorAboutYAxis) {
   EXPECT_FALSE(transformed(helix, kMirrorY).ccw);
 
   Text text;
-  text.rotation = kPi / 6;
+  text.rotation = kTransformPi / 6;
   text.insertion = {2, 0, 0};
   const Text mirrored_text = transformed(text, kMirrorY);
-  EXPECT_NEAR(mirrored_text.rotation, kPi / 6, 1e-12);
+  EXPECT_NEAR(mirrored_text.rotation, kTransformPi / 6, 1e-12);
   EXPECT_EQ(mirrored_text.insertion.x, -2.0);
 
   MText mtext;
-  EXPECT_NEAR(transformed(mtext, kMirrorY).rotation, kPi, 1e-12);
+  EXPECT_NEAR(transformed(mtext, kMirrorY).rotation, kTransformPi, 1e-12);
 
   Insert insert;
   const Insert mirrored_insert = transformed(insert, kMirrorY);
@@ -91,7 +91,7 @@ TEST(Transform, MirrorAboutYAxis) {
 
 TEST(Transform, QuarterTurn) {
   Text text;
-  EXPECT_NEAR(transformed(text, kQuarterTurn).rotation, kPi / 2, 1e-12);
+  EXPECT_NEAR(transformed(text, kQuarterTurn).rotation, kTransformPi / 2, 1e-12);
   Ellipse el;
   el.major_axis = {2, 0, 0};
   const Ellipse turned = transformed(el, kQuarterTurn);
@@ -106,14 +106,14 @@ TEST(Transform, PartialEllipseFollowsItsEndPoints) {
   el.major_axis = {2, 0, 0};
   el.ratio = 0.5;
   el.start_param = 0;
-  el.end_param = kPi / 2;
+  el.end_param = kTransformPi / 2;
   const Ellipse moved = transformed(el, Affine2::translation(1, 1));
   EXPECT_NEAR(moved.start_param, 0.0, 1e-12);
-  EXPECT_NEAR(moved.end_param, kPi / 2, 1e-12);
+  EXPECT_NEAR(moved.end_param, kTransformPi / 2, 1e-12);
   // Mirrored in y: the arc from (2,0) to (0,1) becomes the one from (0,1) to (-2,0).
   const Ellipse mirrored = transformed(el, kMirrorY);
   EXPECT_NEAR(mirrored.major_axis.x, -2.0, 1e-12);
-  EXPECT_NEAR(mirrored.start_param, 3 * kPi / 2, 1e-9);
+  EXPECT_NEAR(mirrored.start_param, 3 * kTransformPi / 2, 1e-9);
   EXPECT_NEAR(mirrored.end_param, 0.0, 1e-9);
 }
 
@@ -132,15 +132,15 @@ TEST(Transform, DegenerateDirections) {
 TEST(Transform, DimensionExtensionAngleReflectsUnderDiagonalMirror) {
   Dimension dim;
   dim.kind = DimensionKind::rotated(0.0);
-  dim.extension_angle = kPi / 6;
+  dim.extension_angle = kTransformPi / 6;
   // Reflection in the line y = x: a direction at angle phi goes to pi/2 - phi.
   const Affine2 diagonal = Affine2::mirror_about_line({0, 0}, {1, 1});
   const Dimension mirrored = transformed(dim, diagonal);
   ASSERT_TRUE(mirrored.extension_angle.has_value());
-  EXPECT_NEAR(*mirrored.extension_angle, kPi / 3, 1e-12);
-  EXPECT_NEAR(mirrored.kind.angle, kPi / 2, 1e-12);
+  EXPECT_NEAR(*mirrored.extension_angle, kTransformPi / 3, 1e-12);
+  EXPECT_NEAR(mirrored.kind.angle, kTransformPi / 2, 1e-12);
   const Dimension turned = transformed(dim, kQuarterTurn);
-  EXPECT_NEAR(*turned.extension_angle, kPi / 6 + kPi / 2, 1e-12);
+  EXPECT_NEAR(*turned.extension_angle, kTransformPi / 6 + kTransformPi / 2, 1e-12);
 }
 
 TEST(Transform, AttributesAndMultiLineForm) {
@@ -295,7 +295,7 @@ TEST(OleFrame, CornerRewrites) {
   }
   // A turn of 30 degrees keeps the frame axis-parallel and the same size about the turned centre.
   auto groups = frame_groups();
-  const Affine2 turn = Affine2::rotation_about_point({0, 0}, kPi / 6);
+  const Affine2 turn = Affine2::rotation_about_point({0, 0}, kTransformPi / 6);
   transform_ole_frame_groups(groups, turn);
   const auto read = scan_tags_skipping_brace_groups(groups);
   ASSERT_TRUE(read.has_value());

@@ -13,7 +13,7 @@
 namespace vorn::fonts {
 
 namespace {
-constexpr std::uint64_t kPointBudget = 8000000;
+using detail::kPointBudget;
 }
 
 std::optional<double> measure_outline_text(const FontFace& face, std::string_view text, double height,

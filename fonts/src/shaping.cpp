@@ -20,7 +20,7 @@ namespace vorn::fonts {
 namespace {
 
 constexpr std::size_t kMaxShapedChars = 10000;
-constexpr std::uint64_t kPointBudget = 8000000;
+using detail::kPointBudget;
 constexpr std::size_t kMaxNominalCluster = 32;
 constexpr std::size_t kMaxShapersPerThread = 32;
 

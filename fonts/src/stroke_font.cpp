@@ -14,7 +14,7 @@ namespace vorn::fonts {
 namespace {
 
 constexpr double kGap = 1.6;
-constexpr std::uint64_t kPointBudget = 8000000;
+using detail::kPointBudget;
 
 // Scale of a fallback glyph: per em for wide characters, per cap height otherwise.
 double fallback_scale(char32_t c, const OutlineGlyph& g, double height) {

@@ -10,7 +10,7 @@
 namespace vorn::fonts {
 namespace {
 
-TextLayoutParams base(double height = 1.0) {
+TextLayoutParams layout_params(double height = 1.0) {
   TextLayoutParams p;
   p.font = StyleFont::stroke();
   p.height = height;
@@ -18,7 +18,7 @@ TextLayoutParams base(double height = 1.0) {
 }
 
 TEST(TextLayout, SanitisesParameters) {
-  TextLayoutParams p = base(0.0);
+  TextLayoutParams p = layout_params(0.0);
   p.rotation = std::nan("");
   const TextLayout l = layout_text("A", p);
   EXPECT_NEAR(l.bounds.max_y - l.bounds.min_y, 1.0, 1e-12);
@@ -26,20 +26,20 @@ TEST(TextLayout, SanitisesParameters) {
 }
 
 TEST(TextLayout, WordsSpacesAndWrapping) {
-  EXPECT_EQ(layout_text("A B", base()).line_texts, (std::vector<std::string>{"A B"}));
-  TextLayoutParams boxed = base();
+  EXPECT_EQ(layout_text("A B", layout_params()).line_texts, (std::vector<std::string>{"A B"}));
+  TextLayoutParams boxed = layout_params();
   const double a = measure_stroke_text("A", 1.0, 1.0);
   const double b = measure_stroke_text("B", 1.0, 1.0);
   boxed.box_width = a + b + 0.1;  // narrower than "A B", wider than "B"
   EXPECT_EQ(layout_text("A B", boxed).line_texts, (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(layout_text("  A  B", base()).line_texts, (std::vector<std::string>{"A B"}));
-  EXPECT_EQ(layout_text("A\\PB\\P", base()).line_texts, (std::vector<std::string>{"A", "B", ""}));
+  EXPECT_EQ(layout_text("  A  B", layout_params()).line_texts, (std::vector<std::string>{"A B"}));
+  EXPECT_EQ(layout_text("A\\PB\\P", layout_params()).line_texts, (std::vector<std::string>{"A", "B", ""}));
   boxed.box_width = 0.5;
   EXPECT_EQ(layout_text("ABCDEF", boxed).line_texts, (std::vector<std::string>{"ABCDEF"}));
 }
 
 TEST(TextLayout, EmptyTextGivesOneEmptyLine) {
-  const TextLayout l = layout_text("", base(2.0));
+  const TextLayout l = layout_text("", layout_params(2.0));
   EXPECT_TRUE(l.fragments.empty());
   EXPECT_EQ(l.line_texts, (std::vector<std::string>{""}));
   ASSERT_EQ(l.frames.size(), 1u);
@@ -47,7 +47,7 @@ TEST(TextLayout, EmptyTextGivesOneEmptyLine) {
 }
 
 TEST(TextLayout, AttachmentPlacesTheFrame) {
-  TextLayoutParams p = base(3.0);
+  TextLayoutParams p = layout_params(3.0);
   p.attachment = 5;
   const TextLayout centre = layout_text("A", p);
   const double w = measure_stroke_text("A", 3.0, 1.0);
@@ -64,7 +64,7 @@ TEST(TextLayout, AttachmentPlacesTheFrame) {
 
 TEST(TextLayout, LineSpacingFactorIsClamped) {
   auto pitch = [](double factor) {
-    TextLayoutParams p = base();
+    TextLayoutParams p = layout_params();
     p.line_spacing_factor = factor;
     const TextLayout l = layout_text("A\\PA", p);
     return l.bounds.max_y - l.bounds.min_y - 1.0;
@@ -84,11 +84,11 @@ TEST(TextLayout, StackedFractions) {
   EXPECT_NEAR(piece_width(StackRun{"1", "2", '^', 0}, format), std::max(wn, wd), 1e-12);
   const TextGeometry bar = layout_piece(StackRun{"1", "2", '/', 0}, format, 0.0);
   EXPECT_EQ(bar.polylines.back(), (Polyline{{0, 0.45}, {std::max(wn, wd) + 0.2, 0.45}}));
-  EXPECT_EQ(layout_text("\\S1/2;", base()).line_texts, (std::vector<std::string>{"1/2"}));
+  EXPECT_EQ(layout_text("\\S1/2;", layout_params()).line_texts, (std::vector<std::string>{"1/2"}));
 }
 
 TEST(TextLayout, UnderlineCoversPiecesNotSpaces) {
-  const TextLayout l = layout_text("\\LA B", base());
+  const TextLayout l = layout_text("\\LA B", layout_params());
   std::size_t underlines = 0;
   for (const auto& line : l.polylines)
     if (line.size() == 2 && std::fabs(line[0].y + 1.2) < 1e-12 && std::fabs(line[1].y + 1.2) < 1e-12) ++underlines;
@@ -96,14 +96,14 @@ TEST(TextLayout, UnderlineCoversPiecesNotSpaces) {
 }
 
 TEST(TextLayout, ColourOverridesMakeFragments) {
-  const TextLayout l = layout_text("\\C1;A \\C1;B \\C3;C D", base());
+  const TextLayout l = layout_text("\\C1;A \\C1;B \\C3;C D", layout_params());
   ASSERT_EQ(l.fragments.size(), 2u);
   EXPECT_EQ(l.fragments[0].color, ColorOverride::index(1));
   EXPECT_EQ(l.fragments[1].color, ColorOverride::index(3));
 }
 
 TEST(TextLayout, HebrewWordsAreReorderedInALeftToRightParagraph) {
-  const TextLayout l = layout_text("ab \u05D0\u05D1 \u05D2\u05D3", base());
+  const TextLayout l = layout_text("ab \u05D0\u05D1 \u05D2\u05D3", layout_params());
   ASSERT_EQ(l.line_texts.size(), 1u);
   EXPECT_EQ(l.line_texts[0], "ab \u05D0\u05D1 \u05D2\u05D3");
   EXPECT_EQ(first_strong_direction("\u05D0a"), 1);
@@ -112,13 +112,13 @@ TEST(TextLayout, HebrewWordsAreReorderedInALeftToRightParagraph) {
 }
 
 TEST(TextLayout, InsertionPointNaNLeavesBoundsEmpty) {
-  TextLayoutParams p = base();
+  TextLayoutParams p = layout_params();
   p.insertion = {std::nan(""), 0.0};
   EXPECT_TRUE(layout_text("A", p).bounds.is_empty());
 }
 
 TEST(TextLayout, RotationTurnsTheText) {
-  TextLayoutParams p = base();
+  TextLayoutParams p = layout_params();
   p.rotation = std::numbers::pi / 2;
   p.insertion = {5, 5};
   const TextLayout l = layout_text("A", p);

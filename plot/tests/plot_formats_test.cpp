@@ -157,11 +157,11 @@ TEST(PlotFormats, EpsIsReadByGhostscriptInsideItsBoundingBox) {
   EXPECT_GT(x1 - x0, 700.0);  // 100 units wide over a 756-point printable width
 }
 
-std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint16_t le16_at(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
 }
-std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(u16(b, at)) | static_cast<std::uint32_t>(u16(b, at + 2)) << 16;
+std::uint32_t le32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::uint32_t>(le16_at(b, at)) | static_cast<std::uint32_t>(le16_at(b, at + 2)) << 16;
 }
 
 TEST(PlotFormats, WmfHeaderAndRecordsAreWellFormed) {
@@ -170,28 +170,28 @@ TEST(PlotFormats, WmfHeaderAndRecordsAreWellFormed) {
   ASSERT_TRUE(wmf.ok()) << wmf.error().text;
   const std::vector<std::uint8_t>& b = *wmf;
   ASSERT_GE(b.size(), 22u + 18u + 6u);
-  EXPECT_EQ(u32(b, 0), kWmfPlaceableKey);
+  EXPECT_EQ(le32_at(b, 0), kWmfPlaceableKey);
   std::uint16_t checksum = 0;
-  for (std::size_t i = 0; i < 20; i += 2) checksum ^= u16(b, i);
-  EXPECT_EQ(checksum, u16(b, 20));
-  const std::uint16_t inch = u16(b, 14);
-  const double width_in = (static_cast<std::int16_t>(u16(b, 10)) - static_cast<std::int16_t>(u16(b, 6))) /
+  for (std::size_t i = 0; i < 20; i += 2) checksum ^= le16_at(b, i);
+  EXPECT_EQ(checksum, le16_at(b, 20));
+  const std::uint16_t inch = le16_at(b, 14);
+  const double width_in = (static_cast<std::int16_t>(le16_at(b, 10)) - static_cast<std::int16_t>(le16_at(b, 6))) /
                           static_cast<double>(inch);
   EXPECT_NEAR(width_in, 11.0, 0.01);
   // The metafile header: type 1 (memory), 9 words, version 0x0300, size in words.
-  EXPECT_EQ(u16(b, 22), 1);
-  EXPECT_EQ(u16(b, 24), 9);
-  EXPECT_EQ(u16(b, 26), 0x0300);
-  EXPECT_EQ(u32(b, 28) * 2, b.size() - 22);
+  EXPECT_EQ(le16_at(b, 22), 1);
+  EXPECT_EQ(le16_at(b, 24), 9);
+  EXPECT_EQ(le16_at(b, 26), 0x0300);
+  EXPECT_EQ(le32_at(b, 28) * 2, b.size() - 22);
   std::size_t at = 22 + 18;
   std::uint32_t largest = 0;
   std::size_t polylines = 0, texts = 0;
   std::uint16_t last = 0xFFFF;
   while (at + 6 <= b.size()) {
-    const std::uint32_t words = u32(b, at);
+    const std::uint32_t words = le32_at(b, at);
     ASSERT_GE(words, 3u) << "record at " << at;
     ASSERT_LE(at + words * 2, b.size()) << "record at " << at;
-    last = u16(b, at + 4);
+    last = le16_at(b, at + 4);
     if (last == 0x0325 || last == 0x0538 || last == 0x0324) ++polylines;
     if (last == 0x0A32 || last == 0x0521) ++texts;
     largest = std::max(largest, words);
@@ -199,7 +199,7 @@ TEST(PlotFormats, WmfHeaderAndRecordsAreWellFormed) {
   }
   EXPECT_EQ(at, b.size());
   EXPECT_EQ(last, 0x0000);  // the end-of-file record closes the metafile
-  EXPECT_EQ(u32(b, 22 + 12), largest);
+  EXPECT_EQ(le32_at(b, 22 + 12), largest);
   EXPECT_GE(polylines, 2u);
   (void)texts;
 }

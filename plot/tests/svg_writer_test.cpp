@@ -12,7 +12,7 @@ namespace {
 
 using namespace testing;
 
-std::string text_of(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
+std::string svg_text_of(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 TEST(SvgNumberText, FixedPointWithTheRequestedDecimals) {
   EXPECT_EQ(svg_number_text(1.5, 3), "1.500");
@@ -27,7 +27,7 @@ TEST(SvgWriter, OurReaderReadsTheShapesBack) {
   SheetPlot plot = sample_sheet(nullptr);
   SvgWindow window{0, 0, 210, 297};
   auto bytes = write_svg(plot.scene, window, std::nullopt);
-  const std::string text = text_of(bytes);
+  const std::string text = svg_text_of(bytes);
   EXPECT_NE(text.find("viewBox=\"0 0 210 297\""), std::string::npos);
   EXPECT_NE(text.find("data:image/png;base64,iVBORw0KGgo"), std::string::npos);
 
@@ -53,7 +53,7 @@ TEST(SvgWriter, CoordinatesAreRelativeToTheWindowWithYDown) {
   render::Scene scene;
   scene.points = {{100, 200}, {110, 250}};
   scene.items.push_back(item_of(render::SceneItemKind::Polyline, 0, 2, {0, 0, 0}));
-  auto text = text_of(write_svg(scene, SvgWindow{100, 200, 200, 300}, std::nullopt));
+  auto text = svg_text_of(write_svg(scene, SvgWindow{100, 200, 200, 300}, std::nullopt));
   EXPECT_NE(text.find("points=\"0.0000,100.0000 10.0000,50.0000\""), std::string::npos) << text;
 }
 
@@ -64,7 +64,7 @@ TEST(SvgWriter, EmptySceneAndBrokenItemsStillGiveADocument) {
   scene.items.push_back(item_of(render::SceneItemKind::Polyline, 1, 99, {0, 0, 0}));
   scene.items.push_back(item_of(render::SceneItemKind::Image, 0, 4, {0, 0, 0}));
   scene.items.back().image = 5;
-  auto text = text_of(write_svg(scene, std::nullopt, std::nullopt));
+  auto text = svg_text_of(write_svg(scene, std::nullopt, std::nullopt));
   EXPECT_EQ(text.find("<polyline"), std::string::npos);
   auto doc = svg::read_svg_document(text, [](const svg::SvgEvent&) -> Result<void> { return {}; });
   EXPECT_TRUE(doc.ok());
@@ -92,11 +92,11 @@ TEST(SvgWriter, LargeImagesGoBesideTheOutput) {
   scene.bounds.add({0, 0});
   scene.bounds.add({1100, 1100});
   const auto out = temp_dir() / "plan.svg";
-  auto text = text_of(write_svg(scene, std::nullopt, out));
+  auto text = svg_text_of(write_svg(scene, std::nullopt, out));
   EXPECT_NE(text.find("xlink:href=\"plan-1.png\""), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(temp_dir() / "plan-1.png"));
   // Without a path, the image is embedded.
-  EXPECT_NE(text_of(write_svg(scene, std::nullopt, std::nullopt)).find("data:image/png;base64,"), std::string::npos);
+  EXPECT_NE(svg_text_of(write_svg(scene, std::nullopt, std::nullopt)).find("data:image/png;base64,"), std::string::npos);
 }
 
 }  // namespace

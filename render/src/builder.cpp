@@ -4,16 +4,13 @@
 
 #include "builder_p.h"
 #include "vorn/base/text.h"
+#include "vorn/base/numbers.h"
 
 namespace vorn::render {
 namespace {
 
 constexpr std::uint64_t kPoolLimit = 0xFFFFFFFFull;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t s = a + b;
-  return s < a ? ~std::uint64_t{0} : s;
-}
 
 std::uint8_t round_channel(double v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0)); }
 

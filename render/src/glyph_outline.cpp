@@ -14,6 +14,7 @@
 #include "text_p.h"
 #include "vorn/fonts/font_face.h"
 #include "vorn/geom/even_odd_fill.h"
+#include "vorn/base/numbers.h"
 
 namespace vorn::render {
 namespace {
@@ -131,9 +132,6 @@ GlyphOutlineCache& outline_cache() {
   return *cache;
 }
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::numeric_limits<std::uint64_t>::max();
   return a * b;

@@ -6,7 +6,7 @@
 namespace vorn::render {
 namespace {
 
-doc::BoundaryLoop square(double x0, double y0, double size) {
+doc::BoundaryLoop square_loop(double x0, double y0, double size) {
   doc::BoundaryLoop loop;
   loop.vertices = {{x0, y0, 0, 0, 0}, {x0 + size, y0, 0, 0, 0}, {x0 + size, y0 + size, 0, 0, 0}, {x0, y0 + size, 0, 0, 0}};
   return loop;
@@ -14,14 +14,14 @@ doc::BoundaryLoop square(double x0, double y0, double size) {
 
 TEST(HatchRings, DuplicatesAndIslandStyles) {
   doc::Hatch hatch;
-  hatch.loops = {square(0, 0, 10)};
+  hatch.loops = {square_loop(0, 0, 10)};
   doc::BoundaryLoop reversed;
   const auto& v = hatch.loops[0].vertices;
   reversed.vertices = {v[2], v[1], v[0], v[3]};
   hatch.loops.push_back(reversed);
   EXPECT_EQ(hatch_boundary_rings(hatch, 0.01).size(), 1u);
   doc::Hatch nested;
-  nested.loops = {square(0, 0, 10), square(1, 1, 8), square(2, 2, 6)};
+  nested.loops = {square_loop(0, 0, 10), square_loop(1, 1, 8), square_loop(2, 2, 6)};
   nested.style = 0;
   EXPECT_EQ(hatch_boundary_rings(nested, 0.01).size(), 3u);
   nested.style = 1;
@@ -55,7 +55,7 @@ TEST(HatchScene, SolidByNameAndFillAreasOff) {
   testing::DrawingBuilder b;
   doc::Hatch hatch;
   hatch.pattern_name = "Solid";
-  hatch.loops = {square(0, 0, 10)};
+  hatch.loops = {square_loop(0, 0, 10)};
   b.add(hatch);
   Scene scene = testing::build_model(b.drawing);
   ASSERT_EQ(scene.items.size(), 1u);
@@ -68,7 +68,7 @@ TEST(HatchScene, SolidByNameAndFillAreasOff) {
 TEST(HatchScene, GradientBands) {
   testing::DrawingBuilder b;
   doc::Hatch hatch;
-  hatch.loops = {square(0, 0, 10)};
+  hatch.loops = {square_loop(0, 0, 10)};
   hatch.gradient = doc::HatchGradient{};
   hatch.gradient->name = "INVSPHERICAL";
   b.add(hatch);
@@ -80,7 +80,7 @@ TEST(HatchScene, UnknownPatternDrawsAnsi31Lines) {
   testing::DrawingBuilder b;
   doc::Hatch hatch;
   hatch.pattern_name = "NoSuchPattern";
-  hatch.loops = {square(0, 0, 1)};
+  hatch.loops = {square_loop(0, 0, 1)};
   b.add(hatch);
   const Scene scene = testing::build_model(b.drawing);
   ASSERT_FALSE(scene.items.empty());

@@ -5,6 +5,8 @@
 // that cannot make a sound matrix returns the identity.
 #pragma once
 
+#include <numbers>
+
 #include <cstdint>
 #include <optional>
 
@@ -120,5 +122,11 @@ inline Matrix4 mirror_z_matrix() { return Matrix4::scaling({1.0, 1.0, -1.0}); }
 
 // Floating remainder of an angle into [0, 2 pi).
 double normalize_angle_0_2pi(double angle);
+
+// Angle constants of the geometry code; files take them with a using-declaration.
+namespace angle_constants {
+inline constexpr double kPi = std::numbers::pi;
+inline constexpr double kTwoPi = 2.0 * std::numbers::pi;
+}  // namespace angle_constants
 
 }  // namespace kestrand

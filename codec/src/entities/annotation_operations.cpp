@@ -11,6 +11,9 @@
 
 namespace kestrand {
 
+using entity_detail::apply_checked;
+using entity_detail::apply_checked_and_release;
+
 using entity_detail::box_of_points;
 using entity_detail::BoxFold;
 using entity_detail::ocs_box_to_world;
@@ -18,11 +21,6 @@ using entity_detail::world_vector_to_ocs;
 using entity_detail::zero_box;
 
 namespace {
-
-template <class R>
-void apply_checked(R& record, const Matrix4& m) {
-  if (is_effective_transform(m)) entity_transform(record, m);
-}
 
 // Calls f with every point of the active dimension kind that its box covers.
 template <class F>

@@ -12,6 +12,9 @@
 
 namespace kestrand {
 
+using entity_detail::apply_checked;
+using entity_detail::apply_checked_and_release;
+
 using entity_detail::box_of_points;
 using entity_detail::BoxFold;
 using entity_detail::ocs_box_to_world;
@@ -19,20 +22,6 @@ using entity_detail::world_vector_to_ocs;
 using entity_detail::zero_box;
 
 namespace {
-
-template <class R>
-void apply_checked(R& record, const Matrix4& m) {
-  if (is_effective_transform(m)) entity_transform(record, m);
-}
-
-// The deviation of the kinds whose matrix and mirror operations release the
-// cached geometry once more after the transform routine.
-template <class R>
-void apply_checked_and_release(R& record, const Matrix4& m) {
-  if (!is_effective_transform(m)) return;
-  entity_transform(record, m);
-  record.common.release_cached_geometry();
-}
 
 BoundingBox spline_box(const Spline& spline) {
   const auto self = [](const Vector3& p) { return p; };

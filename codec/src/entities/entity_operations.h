@@ -5,6 +5,7 @@
 // build their matrix and hand it to these.
 #pragma once
 
+#include "core/transform_math.h"
 #include "entities/cad_entity.h"
 
 
@@ -21,6 +22,21 @@ KESTRAND_ENTITY_KINDS(KESTRAND_DECLARE_KIND_OPERATIONS)
 // ---- Helpers shared by the kinds' bodies ------------------------------------
 
 namespace entity_detail {
+
+// Runs the kind's transform routine unless the matrix changes nothing.
+template <class R>
+void apply_checked(R& record, const Matrix4& m) {
+  if (is_effective_transform(m)) entity_transform(record, m);
+}
+
+// As apply_checked, then drops the cached geometry: the kinds whose matrix and
+// mirror operations release it once more after the transform routine.
+template <class R>
+void apply_checked_and_release(R& record, const Matrix4& m) {
+  if (!is_effective_transform(m)) return;
+  entity_transform(record, m);
+  record.common.release_cached_geometry();
+}
 
 // The zero box: minimum and maximum both (0, 0, 0).
 inline BoundingBox zero_box() { return {}; }

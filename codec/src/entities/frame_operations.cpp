@@ -8,14 +8,12 @@
 
 namespace kestrand {
 
+using entity_detail::apply_checked;
+using entity_detail::apply_checked_and_release;
+
 using entity_detail::BoxFold;
 
 namespace {
-
-template <class R>
-void apply_checked(R& record, const Matrix4& m) {
-  if (is_effective_transform(m)) entity_transform(record, m);
-}
 
 // The box of an image frame: the four corners spanned by the pixel vectors,
 // whatever the clip boundary says.

@@ -8,6 +8,9 @@
 
 namespace kestrand {
 
+using entity_detail::apply_checked;
+using entity_detail::apply_checked_and_release;
+
 using entity_detail::BoxFold;
 using entity_detail::zero_box;
 
@@ -24,13 +27,6 @@ BoundingBox wire_box(const std::vector<ModelerWire>& wires) {
     }
   }
   return seen ? fold.box() : zero_box();
-}
-
-template <class R>
-void apply_checked_and_release(R& record, const Matrix4& m) {
-  if (!is_effective_transform(m)) return;
-  entity_transform(record, m);
-  record.common.release_cached_geometry();
 }
 
 }  // namespace

@@ -7,15 +7,10 @@
 #include <cstring>
 
 #include "support/acis_model.h"
+#include "vorn/base/numbers.h"
 
 namespace kestrand {
 namespace {
-
-std::string shortest(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 std::string sat_real(double value) {
   if (std::isfinite(value) && value == std::trunc(value)) {
@@ -23,7 +18,7 @@ std::string sat_real(double value) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
     return std::string(buffer, result.ptr);
   }
-  return shortest(value);
+  return vorn::shortest_real_text(value);
 }
 
 double read_double(const std::vector<std::uint8_t>& data, std::size_t offset) {
@@ -36,14 +31,14 @@ std::string sab_text(const AcisToken& value) {
   const SabToken& token = value.sab;
   const auto& d = token.data;
   if ((token.type == 19 || token.type == 20) && d.size() == 24) {
-    return shortest(read_double(d, 0)) + " " + shortest(read_double(d, 8)) + " " + shortest(read_double(d, 16));
+    return vorn::shortest_real_text(read_double(d, 0)) + " " + vorn::shortest_real_text(read_double(d, 8)) + " " + vorn::shortest_real_text(read_double(d, 16));
   }
   if (token.type == 22 && d.size() == 16) {
     // A two-component value is written as three numbers.
-    return shortest(read_double(d, 0)) + " " + shortest(read_double(d, 8)) + " 0";
+    return vorn::shortest_real_text(read_double(d, 0)) + " " + vorn::shortest_real_text(read_double(d, 8)) + " 0";
   }
   if (const auto integer = sab_value_as_integer(value)) return std::to_string(*integer);
-  if (const auto number = sab_value_is_numeric(value)) return shortest(*number);
+  if (const auto number = sab_value_is_numeric(value)) return vorn::shortest_real_text(*number);
   const bool counted_string = token.type == 7 || token.type == 8 || token.type == 9 || token.type == 13 ||
                               token.type == 14 || token.type == 18;
   if (counted_string) {
@@ -80,7 +75,7 @@ std::string sat_value_text(const AcisToken& value) {
     case AcisToken::Kind::CountedString:
       return "@" + std::to_string(value.text.size()) + " " + value.text;
     case AcisToken::Kind::Position:
-      return shortest(value.xyz[0]) + " " + shortest(value.xyz[1]) + " " + shortest(value.xyz[2]);
+      return vorn::shortest_real_text(value.xyz[0]) + " " + vorn::shortest_real_text(value.xyz[1]) + " " + vorn::shortest_real_text(value.xyz[2]);
     case AcisToken::Kind::True:
       return "TRUE";
     case AcisToken::Kind::False:

@@ -9,16 +9,14 @@
 
 namespace kestrand {
 
+using entity_detail::apply_checked;
+using entity_detail::apply_checked_and_release;
+
 using entity_detail::ocs_box_to_world;
 using entity_detail::text_box;
 using entity_detail::world_vector_to_ocs;
 
 namespace {
-
-template <class R>
-void apply_checked(R& record, const Matrix4& m) {
-  if (is_effective_transform(m)) entity_transform(record, m);
-}
 
 void translate_attribute(Attrib& attrib, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, attrib.normal);

@@ -11,14 +11,9 @@ namespace kestrand {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * kPi;
+using angle_constants::kPi;
+using angle_constants::kTwoPi;
 
-double angle_0_2pi(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0.0) r += kTwoPi;
-  return r;
-}
 
 // The mapping of a hatch's 2-D OCS data through a matrix.
 class HatchFrame {
@@ -78,8 +73,8 @@ HatchEdge transform_circular_arc(const HatchCircularArcEdge& e, const HatchFrame
     HatchCircularArcEdge out = e;
     out.center = f.point(e.center);
     out.radius = e.radius * f.k();
-    const double s = angle_0_2pi(f.angle(g));
-    out.start_angle = angle_0_2pi(ccw ? s : -s);
+    const double s = normalize_angle_0_2pi(f.angle(g));
+    out.start_angle = normalize_angle_0_2pi(ccw ? s : -s);
     out.end_angle = out.start_angle + sweep;
     out.counter_clockwise = ccw;
     return out;
@@ -89,7 +84,7 @@ HatchEdge transform_circular_arc(const HatchCircularArcEdge& e, const HatchFrame
   const Point2d axis = f.image_of_x_axis();
   out.major_axis_end = {axis.x * e.radius, axis.y * e.radius};
   out.minor_ratio = f.ratio_b_a();
-  out.start_angle = angle_0_2pi(ccw ? g : -g);
+  out.start_angle = normalize_angle_0_2pi(ccw ? g : -g);
   out.counter_clockwise = ccw;
   if (out.minor_ratio > 1.0) {
     const double length = std::hypot(out.major_axis_end.x, out.major_axis_end.y);
@@ -98,7 +93,7 @@ HatchEdge transform_circular_arc(const HatchCircularArcEdge& e, const HatchFrame
                                            : Point2d{0.0, 0.0};
     out.major_axis_end = {direction.x * turned, direction.y * turned};
     out.minor_ratio = 1.0 / out.minor_ratio;
-    out.start_angle = angle_0_2pi(out.start_angle + (ccw ? -kPi / 2 : kPi / 2));
+    out.start_angle = normalize_angle_0_2pi(out.start_angle + (ccw ? -kPi / 2 : kPi / 2));
   }
   out.end_angle = out.start_angle + sweep;
   return out;
@@ -111,7 +106,7 @@ HatchEdge transform_elliptic_arc(const HatchEllipticArcEdge& e, const HatchFrame
   const Point2d major = f.vector(e.major_axis_end);
   if (f.reversed()) {
     out.counter_clockwise = !e.counter_clockwise;
-    out.start_angle = angle_0_2pi(-e.start_angle);
+    out.start_angle = normalize_angle_0_2pi(-e.start_angle);
   }
   const Point2d minor = f.vector({-e.major_axis_end.y * e.minor_ratio, e.major_axis_end.x * e.minor_ratio});
   const double big = std::hypot(major.x, major.y);
@@ -121,7 +116,7 @@ HatchEdge transform_elliptic_arc(const HatchEllipticArcEdge& e, const HatchFrame
   if (small > big + 1e-12) {
     out.major_axis_end = minor;
     out.minor_ratio = big / small;
-    out.start_angle = angle_0_2pi(out.start_angle + (out.counter_clockwise ? -kPi / 2 : kPi / 2));
+    out.start_angle = normalize_angle_0_2pi(out.start_angle + (out.counter_clockwise ? -kPi / 2 : kPi / 2));
   }
   out.end_angle = out.start_angle + sweep;
   return out;

@@ -11,7 +11,7 @@ namespace kestrand {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using angle_constants::kTwoPi;
 
 // Centre of an OCS-held circle or arc through the matrix: returns the world
 // image of the centre and the new OCS axes.

@@ -12,7 +12,7 @@ namespace kestrand {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using angle_constants::kTwoPi;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 double reduce_0_2pi(double angle) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/transform_math.h"
+
 #include "geometry/explode_primitives.h"
 #include "vorn/base/text.h"
 
@@ -11,13 +13,8 @@ namespace kestrand {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using angle_constants::kTwoPi;
 
-double angle_0_2pi(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0.0) r += kTwoPi;
-  return r;
-}
 
 }  // namespace
 
@@ -42,8 +39,8 @@ std::vector<CadEntity> explode_hatch(const Hatch& hatch) {
         arc.common = clone_entity_common(hatch.common);
         arc.center = point(e->center.x, e->center.y);
         arc.radius = e->radius;
-        arc.start_angle = angle_0_2pi(e->counter_clockwise ? e->start_angle : -e->end_angle);
-        arc.end_angle = angle_0_2pi(e->counter_clockwise ? e->end_angle : -e->start_angle);
+        arc.start_angle = normalize_angle_0_2pi(e->counter_clockwise ? e->start_angle : -e->end_angle);
+        arc.end_angle = normalize_angle_0_2pi(e->counter_clockwise ? e->end_angle : -e->start_angle);
         arc.normal = hatch.normal;
         out.emplace_back(std::move(arc));
       } else if (const auto* e = std::get_if<HatchEllipticArcEdge>(&edge)) {

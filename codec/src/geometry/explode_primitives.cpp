@@ -12,14 +12,9 @@ namespace kestrand {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using angle_constants::kTwoPi;
 constexpr double kGeometryEpsilon = 1e-10;
 
-double angle_0_2pi(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0.0) r += kTwoPi;
-  return r;
-}
 
 Line make_line(const CadEntityCommon& source, const Vector3& a, const Vector3& b, double thickness,
                const Vector3& normal) {
@@ -105,8 +100,8 @@ CadEntity bulge_segment_entity(const Vector3& normal, const CadEntityCommon& sou
   arc.common = clone_entity_common(source);
   arc.center = {cx, cy, elevation};
   arc.radius = std::fabs(r);
-  arc.start_angle = angle_0_2pi(bulge > 0 ? a0 : a1);
-  arc.end_angle = angle_0_2pi(bulge > 0 ? a1 : a0);
+  arc.start_angle = normalize_angle_0_2pi(bulge > 0 ? a0 : a1);
+  arc.end_angle = normalize_angle_0_2pi(bulge > 0 ? a1 : a0);
   arc.thickness = thickness;
   arc.normal = normal;
   return arc;

@@ -13,7 +13,7 @@ namespace kestrand {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using angle_constants::kPi;
 
 bool is_wide(char32_t c) {
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||

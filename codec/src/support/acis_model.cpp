@@ -59,12 +59,6 @@ std::array<double, 3> position_of(const AcisToken& t) {
   return {read_double(t.sab.data, 0), read_double(t.sab.data, 8), read_double(t.sab.data, 16)};
 }
 
-std::string shortest(double v) {
-  char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, r.ptr);
-}
-
 }  // namespace
 
 std::optional<std::int64_t> sab_value_as_integer(const AcisToken& token) {
@@ -159,11 +153,11 @@ std::optional<std::string_view> sab_value_as_str(const AcisToken& token) {
 std::string sab_value_text(const AcisToken& token) {
   const auto& d = token.sab.data;
   if ((token.sab.type == 19 || token.sab.type == 20) && d.size() == 24) {
-    return shortest(read_double(d, 0)) + " " + shortest(read_double(d, 8)) + " " + shortest(read_double(d, 16));
+    return vorn::shortest_real_text(read_double(d, 0)) + " " + vorn::shortest_real_text(read_double(d, 8)) + " " + vorn::shortest_real_text(read_double(d, 16));
   }
-  if (token.sab.type == 22 && d.size() == 16) return shortest(read_double(d, 0)) + " " + shortest(read_double(d, 8));
+  if (token.sab.type == 22 && d.size() == 16) return vorn::shortest_real_text(read_double(d, 0)) + " " + vorn::shortest_real_text(read_double(d, 8));
   if (const auto i = sab_value_as_integer(token)) return std::to_string(*i);
-  if (const auto n = sab_value_is_numeric(token)) return shortest(*n);
+  if (const auto n = sab_value_is_numeric(token)) return vorn::shortest_real_text(*n);
   if (const auto s = sab_value_as_str(token)) {
     if (token.sab.type == 13 || token.sab.type == 14 || token.sab.type == 15 || token.sab.type == 16) {
       return std::string(*s);

@@ -244,12 +244,6 @@ std::optional<AcisRecord> parse_sat_record(std::string_view text, std::uint32_t 
   return record;
 }
 
-std::string shortest(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 void append_int(std::string& out, std::int64_t v) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -403,7 +397,7 @@ std::string format_sat_number(double x) {
     std::snprintf(tail, sizeof tail, "e%c%03d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
     return mantissa + tail;
   }
-  return shortest(x);
+  return vorn::shortest_real_text(x);
 }
 
 namespace {

@@ -18,6 +18,12 @@
 
 namespace kestrand {
 
+// Sector-chain markers of the compound-file allocation table.
+namespace compound_markers {
+inline constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+inline constexpr std::uint32_t kFree = 0xFFFFFFFF;
+}  // namespace compound_markers
+
 using StreamContent = std::variant<PropertySetStream, VbaDirStream, VbaModuleStream, ChunkedBytes>;
 
 struct CompoundStream {

@@ -10,8 +10,8 @@ namespace kestrand {
 
 namespace {
 
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
-constexpr std::uint32_t kFree = 0xFFFFFFFF;
+using compound_markers::kEndOfChain;
+using compound_markers::kFree;
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::size_t kSector = 512;
 

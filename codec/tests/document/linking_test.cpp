@@ -16,7 +16,7 @@ T named(std::string name, uint64_t handle = 0) {
   return record;
 }
 
-CadEntity line_with(uint64_t handle, uint64_t owner = 0) {
+CadEntity linked_line(uint64_t handle, uint64_t owner = 0) {
   Line line;
   line.common.handle = handle;
   line.common.owner_handle = owner;
@@ -55,7 +55,7 @@ Dictionary dictionary(uint64_t handle, uint64_t owner, std::vector<DictionaryEnt
 
 TEST(Linking, ConsistentDocumentOnlyGetsSeedsAndSpaceMarkers) {
   CadDocument doc = read_document();
-  doc.push_entity(line_with(0x30, 0x1F));
+  doc.push_entity(linked_line(0x30, 0x1F));
   doc.objects.insert(0x40, dictionary(0x40, 0, {}));
   CadDocument before = doc;
   link_tables_after_dxf_read(doc);
@@ -207,16 +207,16 @@ TEST(Linking, OwnersAndSpaceMarkers) {
   ASSERT_TRUE(doc.block_records.add(listing).ok());
   BlockRecord c = named<BlockRecord>("C", 0x83);
   ASSERT_TRUE(doc.block_records.add(c).ok());
-  doc.push_entity(line_with(0x90));
+  doc.push_entity(linked_line(0x90));
   Line paper_line;
   paper_line.common.handle = 0x91;
   paper_line.common.entity_mode = 1;
   doc.push_entity(CadEntity(paper_line));
-  doc.push_entity(line_with(0x92, 0x80));
-  doc.push_entity(line_with(0x93, 0x81));
-  doc.push_entity(line_with(0x94, 0x7777));
-  doc.push_entity(line_with(0x95));
-  doc.push_entity(line_with(0x96, 0x83));
+  doc.push_entity(linked_line(0x92, 0x80));
+  doc.push_entity(linked_line(0x93, 0x81));
+  doc.push_entity(linked_line(0x94, 0x7777));
+  doc.push_entity(linked_line(0x95));
+  doc.push_entity(linked_line(0x96, 0x83));
   link_tables_after_dxf_read(doc);
   struct Case {
     uint64_t handle;
@@ -291,7 +291,7 @@ TEST(Linking, ImagePathsColourBooksAndXRecordNames) {
 
 TEST(Linking, TopOfHandleSpaceNeverWrapsOrRepeats) {
   CadDocument doc = read_document();
-  doc.push_entity(line_with(UINT64_MAX, 0x1F));
+  doc.push_entity(linked_line(UINT64_MAX, 0x1F));
   ASSERT_TRUE(doc.layers.add(named<LayerRecord>("NoHandle")).ok());
   ASSERT_TRUE(doc.line_types.add(named<LineTypeRecord>("L", 0x40)).ok());
   doc.objects.insert(0x40, dictionary(0x40, 0, {}));  // collides with the line type

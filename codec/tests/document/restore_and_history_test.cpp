@@ -6,7 +6,7 @@ using namespace kestrand;
 
 namespace {
 
-Dictionary dictionary(uint64_t handle, uint64_t owner, std::vector<DictionaryEntry> entries = {}) {
+Dictionary dictionary_record(uint64_t handle, uint64_t owner, std::vector<DictionaryEntry> entries = {}) {
   Dictionary d;
   d.common.handle = handle;
   d.common.owner = owner;
@@ -47,11 +47,11 @@ TEST(RestoreRecords, AttributeTags) {
   AttDef definition;
   definition.common.handle = 0x13;
   doc.push_entity(CadEntity(definition));
-  doc.objects.insert(0x20, dictionary(0x20, 0x11, {{"acad_mlatt", 0x21}}));
+  doc.objects.insert(0x20, dictionary_record(0x20, 0x11, {{"acad_mlatt", 0x21}}));
   doc.objects.insert(0x21, xrecord(0x21, {text(2, "NEWTAG")}));
-  doc.objects.insert(0x22, dictionary(0x22, 0x12, {{"ACAD_MLATT", 0x23}}));
+  doc.objects.insert(0x22, dictionary_record(0x22, 0x12, {{"ACAD_MLATT", 0x23}}));
   doc.objects.insert(0x23, xrecord(0x23, {text(1, "x"), text(2, "IGNORED")}));
-  doc.objects.insert(0x24, dictionary(0x24, 0x13, {{"Acad_MLatt", 0x25}}));
+  doc.objects.insert(0x24, dictionary_record(0x24, 0x13, {{"Acad_MLatt", 0x25}}));
   doc.objects.insert(0x25, xrecord(0x25, {DataItem{70, int16_t{1}}, text(2, "DEFTAG")}));
   doc.restore_extension_record_data();
   const Insert* out = doc.entity(0x10)->get_if<Insert>();
@@ -69,7 +69,7 @@ TEST(RestoreRecords, MaterialSettingsAndCheckerMaps) {
   Material plain;
   plain.common.handle = 0x11;
   doc.objects.insert(0x11, plain);
-  doc.objects.insert(0x20, dictionary(0x20, 0x10,
+  doc.objects.insert(0x20, dictionary_record(0x20, 0x10,
                                       {{"ADVMATERIAL", 0x21}, {"diffuse", 0x22}, {"SPECULAR", 0x23},
                                        {"BUMP", 0x24}, {"BUMP", 0x25}}));
   doc.objects.insert(0x21, xrecord(0x21, {{460, 50.0}, {464, 50.0}, {270, int16_t{3}}, {271, int16_t{9}}}));
@@ -99,7 +99,7 @@ TEST(RestoreRecords, MaterialSettingsAndCheckerMaps) {
   Material m;
   m.common.extension_dictionary = 0x20;
   empty_record.objects.insert(0x10, m);
-  empty_record.objects.insert(0x20, dictionary(0x20, 0x10, {{"ADVMATERIAL", 0x21}}));
+  empty_record.objects.insert(0x20, dictionary_record(0x20, 0x10, {{"ADVMATERIAL", 0x21}}));
   empty_record.objects.insert(0x21, xrecord(0x21, {}));
   empty_record.restore_extension_record_data();
   EXPECT_TRUE(empty_record.objects.find_as<Material>(0x10)->has_advanced_settings);
@@ -206,7 +206,7 @@ TEST(HistoryGraph, OwnerChainDepth) {
     // A chain of dictionaries from the node up to the history.
     uint64_t owner = 0x20;
     for (int i = 0; i < depth; ++i) {
-      doc.objects.insert(0x200 + i, dictionary(0x200 + i, owner));
+      doc.objects.insert(0x200 + i, dictionary_record(0x200 + i, owner));
       owner = 0x200 + i;
     }
     doc.objects.insert(0x30, node_object(owner, 1, 0));

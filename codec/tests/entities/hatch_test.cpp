@@ -13,7 +13,7 @@
 namespace kestrand {
 namespace {
 
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kHatchNan = std::numeric_limits<double>::quiet_NaN();
 
 Hatch patterned_hatch() {
   Hatch hatch;
@@ -35,13 +35,13 @@ TEST(HatchOrigin, read_from_the_first_top_level_point_of_acad) {
                ExtendedDataItem::close_brace(), ExtendedDataItem::point_value({1, 2, 0}),
                ExtendedDataItem::point_value({5, 5, 0})}));
   EXPECT_EQ(hatch_origin_from_xdata(common), (Point2d{1, 2}));
-  common.extended_data.records[0].items[3] = ExtendedDataItem::point_value({kNan, 2, 0});
+  common.extended_data.records[0].items[3] = ExtendedDataItem::point_value({kHatchNan, 2, 0});
   EXPECT_FALSE(hatch_origin_from_xdata(common).has_value());
 }
 
 TEST(HatchOrigin, set_replaces_adds_or_creates) {
   CadEntityCommon common;
-  EXPECT_FALSE(set_hatch_origin_xdata(common, kNan, 0));
+  EXPECT_FALSE(set_hatch_origin_xdata(common, kHatchNan, 0));
   EXPECT_TRUE(common.extended_data.empty());
   EXPECT_TRUE(set_hatch_origin_xdata(common, 1, 2));
   ASSERT_EQ(common.extended_data.size(), 1u);
@@ -96,7 +96,7 @@ TEST(HatchApply, refused_matrices_change_nothing) {
   hatch.common.cached_geometry = std::make_shared<CachedGeometry>();
   CadEntity entity(hatch);
   Matrix4 bad;
-  bad[5] = kNan;
+  bad[5] = kHatchNan;
   entity.as_entity_trait().apply_matrix(bad);
   entity.as_entity_trait().apply_matrix(Matrix4::identity());
   EXPECT_NE(entity.common().cached_geometry, nullptr);

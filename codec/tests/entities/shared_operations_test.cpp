@@ -12,9 +12,9 @@
 namespace kestrand {
 namespace {
 
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSharedNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kPi = std::numbers::pi;
+constexpr double kSharedPi = std::numbers::pi;
 
 void expect_near(const Vector3& actual, const Vector3& expected, double tolerance = 1e-12) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -34,7 +34,7 @@ const Line& line_of(const CadEntity& entity) { return *entity.get_if<Line>(); }
 
 TEST(LineOperations, box_skips_nan_and_ignores_thickness) {
   Line line;
-  line.start = {0, 5, kNan};
+  line.start = {0, 5, kSharedNan};
   line.end = {3, -1, 2};
   line.thickness = 10;
   const BoundingBox box = CadEntity(line).as_entity_trait().bounding_box();
@@ -55,7 +55,7 @@ TEST(LineOperations, translate_moves_both_ends_and_keeps_the_cache) {
 
 TEST(LineOperations, rotate_z_about_a_quarter_turn) {
   CadEntity entity = make_line({1, 0, 0}, {2, 0, 0});
-  entity.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 2);
+  entity.as_entity_trait().rotate_z_about({0, 0, 0}, kSharedPi / 2);
   expect_near(line_of(entity).start, {0, 1, 0});
   expect_near(line_of(entity).end, {0, 2, 0});
   EXPECT_EQ(line_of(entity).common.cached_geometry, nullptr);
@@ -70,18 +70,18 @@ TEST(LineOperations, refused_rotations_change_nothing) {
       {"zero angle", [](EntityInterface& e) { e.rotate_z_about({0, 0, 0}, 0.0); }},
       {"negative zero angle", [](EntityInterface& e) { e.rotate_z_about({0, 0, 0}, -0.0); }},
       {"infinite angle", [](EntityInterface& e) { e.rotate_z_about({0, 0, 0}, kInf); }},
-      {"nan centre", [](EntityInterface& e) { e.rotate_z_about({kNan, 0, 0}, 1.0); }},
+      {"nan centre", [](EntityInterface& e) { e.rotate_z_about({kSharedNan, 0, 0}, 1.0); }},
       {"tiny axis", [](EntityInterface& e) { e.rotate_about_axis_at({0, 0, 0}, {0, 0, 1e-9}, 1.0); }},
       {"equal line points", [](EntityInterface& e) { e.rotate_about_line({1, 1, 1}, {1, 1, 1}, 1.0); }},
       {"zero axis", [](EntityInterface& e) { e.rotate({0, 0, 0}, 1.0); }},
-      {"nan axis", [](EntityInterface& e) { e.rotate({kNan, 0, 1}, 1.0); }},
-      {"nan rotate angle", [](EntityInterface& e) { e.rotate({0, 0, 1}, kNan); }},
+      {"nan axis", [](EntityInterface& e) { e.rotate({kSharedNan, 0, 1}, 1.0); }},
+      {"nan rotate angle", [](EntityInterface& e) { e.rotate({0, 0, 1}, kSharedNan); }},
       {"from at centre", [](EntityInterface& e) { e.rotate_z_to({0, 0, 0}, {0, 0, 0}, {0, 5, 0}); }},
       {"identity matrix", [](EntityInterface& e) { e.apply_matrix(Matrix4::identity()); }},
       {"nan matrix",
        [](EntityInterface& e) {
          Matrix4 m;
-         m[3] = kNan;
+         m[3] = kSharedNan;
          e.apply_matrix(m);
        }},
       {"mirror line of one point", [](EntityInterface& e) { e.mirror_about_line({1, 1}, {1, 1}); }},
@@ -100,13 +100,13 @@ TEST(LineOperations, refused_rotations_change_nothing) {
 
 TEST(LineOperations, rotation_about_an_axis_of_any_length) {
   CadEntity entity = make_line({1, 0, 0}, {2, 0, 0});
-  entity.as_entity_trait().rotate_about_axis_at({0, 0, 0}, {0, 0, 2}, kPi / 2);
+  entity.as_entity_trait().rotate_about_axis_at({0, 0, 0}, {0, 0, 2}, kSharedPi / 2);
   expect_near(line_of(entity).start, {0, 1, 0});
   CadEntity other = make_line({1, 0, 0}, {2, 0, 0});
-  other.as_entity_trait().rotate_about(RotationAxis::world_z({0, 0, 0}), kPi / 2);
+  other.as_entity_trait().rotate_about(RotationAxis::world_z({0, 0, 0}), kSharedPi / 2);
   expect_near(line_of(other).end, {0, 2, 0});
   CadEntity third = make_line({1, 0, 0}, {2, 0, 0});
-  third.as_entity_trait().rotate_around_axis({0, 0, 1}, {1, 0, 0}, kPi);
+  third.as_entity_trait().rotate_around_axis({0, 0, 1}, {1, 0, 0}, kSharedPi);
   expect_near(line_of(third).end, {0, 0, 0});
 }
 
@@ -151,7 +151,7 @@ TEST(LineOperations, mirrors) {
 TEST(LineOperations, transform_applies_even_a_non_finite_matrix) {
   CadEntity entity = make_line({1, 2, 3}, {4, 5, 6});
   Matrix4 m;
-  m[3] = kNan;
+  m[3] = kSharedNan;
   entity.as_entity_trait().transform(m);
   EXPECT_TRUE(std::isnan(line_of(entity).start.x));
 }
@@ -165,7 +165,7 @@ TEST(EmptyKinds, every_operation_leaves_the_record_unchanged) {
     e.translate({1, 2, 3});
     e.transform(Matrix4::scaling({2, 2, 2}));
     e.rotate({0, 0, 1}, 1.0);
-    e.rotate_z_about({kNan, 0, 0}, kInf);
+    e.rotate_z_about({kSharedNan, 0, 0}, kInf);
     e.scale(3.0);
     e.scale_xyz({2, 3, 4});
     e.mirror_x();

@@ -14,9 +14,9 @@
 namespace kestrand {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kMirrorPi = std::numbers::pi;
 
-void expect_near(const Vector3& actual, const Vector3& expected, double tolerance = 1e-9) {
+void expect_near_point(const Vector3& actual, const Vector3& expected, double tolerance = 1e-9) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
   EXPECT_NEAR(actual.y, expected.y, tolerance);
   EXPECT_NEAR(actual.z, expected.z, tolerance);
@@ -75,16 +75,16 @@ TEST(PolylineMirror, bulges_change_sign_under_a_mirror) {
   single.vertices = {{{1, 2, 0}, 0, 0, 0.5, 0, 0, 0}};
   CadEntity flipped(single);
   flipped.as_entity_trait().mirror_z();
-  expect_near(flipped.get_if<Polyline2D>()->normal, {0, 0, -1});
-  expect_near(flipped.get_if<Polyline2D>()->vertices[0].location, {-1, 2, 0});
+  expect_near_point(flipped.get_if<Polyline2D>()->normal, {0, 0, -1});
+  expect_near_point(flipped.get_if<Polyline2D>()->vertices[0].location, {-1, 2, 0});
   EXPECT_EQ(flipped.get_if<Polyline2D>()->vertices[0].bulge, -0.5);
 
   Polyline2D turning;
   turning.vertices = {{{1, 0, 0}, 0, 0, 0, 0, 0, 0}};
   CadEntity turned(turning);
-  turned.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 2);
-  expect_near(turned.get_if<Polyline2D>()->vertices[0].location, {0, 1, 0});
-  expect_near(turned.get_if<Polyline2D>()->normal, {0, 0, 1});
+  turned.as_entity_trait().rotate_z_about({0, 0, 0}, kMirrorPi / 2);
+  expect_near_point(turned.get_if<Polyline2D>()->vertices[0].location, {0, 1, 0});
+  expect_near_point(turned.get_if<Polyline2D>()->normal, {0, 0, 1});
 
   LwPolyline lw;
   lw.vertices = {{0, 0, 0.5, 1, 1, 0}, {1, 0, -1, 0, 0, 0}};
@@ -307,20 +307,20 @@ TEST(FrameTransform, image_turns_its_pixel_vectors) {
   image.u_vector = {0.01, 0, 0};
   image.v_vector = {0, 0.01, 0};
   CadEntity turned(image);
-  turned.as_entity_trait().rotate_z_about({100, 200, 0}, kPi / 2);
+  turned.as_entity_trait().rotate_z_about({100, 200, 0}, kMirrorPi / 2);
   const RasterImage& r = *turned.get_if<RasterImage>();
-  expect_near(r.insertion_point, {100, 200, 0});
-  expect_near(r.u_vector, {0, 0.01, 0});
-  expect_near(r.v_vector, {-0.01, 0, 0});
+  expect_near_point(r.insertion_point, {100, 200, 0});
+  expect_near_point(r.u_vector, {0, 0.01, 0});
+  expect_near_point(r.v_vector, {-0.01, 0, 0});
   const BoundingBox box = turned.as_entity_trait().bounding_box();
-  expect_near(box.min, {95.2, 200, 0});
-  expect_near(box.max, {100, 206.4, 0});
+  expect_near_point(box.min, {95.2, 200, 0});
+  expect_near_point(box.max, {100, 206.4, 0});
   EXPECT_EQ(r.width, 640);
 
   CadEntity scaled(image);
   scaled.as_entity_trait().scale(2.0);
-  expect_near(scaled.get_if<RasterImage>()->insertion_point, {200, 400, 0});
-  expect_near(scaled.get_if<RasterImage>()->u_vector, {0.02, 0, 0});
+  expect_near_point(scaled.get_if<RasterImage>()->insertion_point, {200, 400, 0});
+  expect_near_point(scaled.get_if<RasterImage>()->u_vector, {0.02, 0, 0});
 
   Wipeout wipeout;
   wipeout.insertion_point = {1, 2, 0};
@@ -328,8 +328,8 @@ TEST(FrameTransform, image_turns_its_pixel_vectors) {
   CadEntity mirrored = cached(wipeout);
   mirrored.as_entity_trait().mirror_x();
   const Wipeout& w = *mirrored.get_if<Wipeout>();
-  expect_near(w.insertion_point, {-1, 2, 0});
-  expect_near(w.u_vector, {-0.5, 0.1, 0});
+  expect_near_point(w.insertion_point, {-1, 2, 0});
+  expect_near_point(w.u_vector, {-0.5, 0.1, 0});
   EXPECT_EQ(w.clip_boundary.size(), 2u);
   EXPECT_EQ(w.common.cached_geometry, nullptr);
 }
@@ -345,9 +345,9 @@ TEST(SectionLineTransform, offsets_turn_with_their_points) {
   line.vertices = {first, second};
   line.derive_from_vertices();
   CadEntity entity(line);
-  entity.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 2);
+  entity.as_entity_trait().rotate_z_about({0, 0, 0}, kMirrorPi / 2);
   const SectionLine& s = *entity.get_if<SectionLine>();
-  expect_near(s.vertices[0].offset, {0, 1, 0});
+  expect_near_point(s.vertices[0].offset, {0, 1, 0});
   EXPECT_NEAR(s.start_offset_y, 1.0, 1e-12);
   EXPECT_NEAR(s.start_point.y, 1.0, 1e-12);
   EXPECT_NEAR(s.end_point.y, 3.0, 1e-12);
@@ -363,13 +363,13 @@ TEST(DrawingViewTransform, border_is_resorted_and_rotation_follows) {
   const DrawingView& m = *mirrored.get_if<DrawingView>();
   EXPECT_EQ(m.border_min, (Point2d{-3, 1}));
   EXPECT_EQ(m.border_max, (Point2d{-1, 2}));
-  EXPECT_NEAR(m.rotation, kPi, 1e-12);
+  EXPECT_NEAR(m.rotation, kMirrorPi, 1e-12);
 
   CadEntity turned(view);
-  turned.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 4);
+  turned.as_entity_trait().rotate_z_about({0, 0, 0}, kMirrorPi / 4);
   const DrawingView& t = *turned.get_if<DrawingView>();
   EXPECT_GT(t.border_max.x - t.border_min.x, 2.0);
-  EXPECT_NEAR(t.rotation, kPi / 4, 1e-12);
+  EXPECT_NEAR(t.rotation, kMirrorPi / 4, 1e-12);
   EXPECT_EQ(t.view_scale, 1.0);
 }
 
@@ -377,13 +377,13 @@ TEST(ExtendedTransform, arc_aligned_text_angles_swap_under_a_mirror) {
   ExtendedEntity entity;
   auto& text = entity.payload.emplace<ExtendedArcAlignedText>();
   text.start_angle = 0;
-  text.end_angle = kPi / 2;
+  text.end_angle = kMirrorPi / 2;
   text.radius = 2;
   CadEntity e = cached(entity);
   e.as_entity_trait().mirror_x();
   const auto& t = std::get<ExtendedArcAlignedText>(e.get_if<ExtendedEntity>()->payload);
-  EXPECT_NEAR(t.start_angle, kPi / 2, 1e-12);
-  EXPECT_NEAR(std::abs(t.end_angle), kPi, 1e-12);
+  EXPECT_NEAR(t.start_angle, kMirrorPi / 2, 1e-12);
+  EXPECT_NEAR(std::abs(t.end_angle), kMirrorPi, 1e-12);
   EXPECT_EQ(t.radius, 2);
   EXPECT_EQ(e.common().cached_geometry, nullptr);
 }
@@ -421,7 +421,7 @@ TEST(ExtendedTransform, rtext_marker_cloud_and_model) {
   pc.extents_min = {1, 1, 0};
   pc.extents_max = {-1, -1, 0};
   CadEntity ce(cloud);
-  ce.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 4);
+  ce.as_entity_trait().rotate_z_about({0, 0, 0}, kMirrorPi / 4);
   const auto& c = std::get<ExtendedPointCloud>(ce.get_if<ExtendedEntity>()->payload);
   EXPECT_NEAR(c.extents_min.x, -std::sqrt(2.0), 1e-12);
   EXPECT_NEAR(c.extents_max.y, std::sqrt(2.0), 1e-12);
@@ -478,7 +478,7 @@ TEST(TransformRoundTrip, transform_then_inverse_restores_the_points) {
   CadEntity c(circle);
   c.as_entity_trait().transform(forward);
   c.as_entity_trait().transform(back);
-  expect_near(c.get_if<Circle>()->center, {1, 2, 3});
+  expect_near_point(c.get_if<Circle>()->center, {1, 2, 3});
   EXPECT_NEAR(c.get_if<Circle>()->radius, 4, 1e-9);
 
   Solid3D solid;
@@ -487,7 +487,7 @@ TEST(TransformRoundTrip, transform_then_inverse_restores_the_points) {
   CadEntity s(solid);
   s.as_entity_trait().transform(forward);
   s.as_entity_trait().transform(back);
-  expect_near(s.get_if<Solid3D>()->wires[0].points[0], {1, 2, 3});
+  expect_near_point(s.get_if<Solid3D>()->wires[0].points[0], {1, 2, 3});
 }
 
 TEST(UnderlayTransform, checked_operations_derive_each_scale_on_its_own) {
@@ -522,10 +522,10 @@ TEST(DimensionMirror, mirrors_keep_text_angles_and_rotations_turn_them) {
   EXPECT_EQ(m.horizontal_direction, 0.5);
   EXPECT_EQ(m.definition_point, (Vector3{-10, 5, 0}));
   CadEntity turned(dimension);
-  turned.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 2);
+  turned.as_entity_trait().rotate_z_about({0, 0, 0}, kMirrorPi / 2);
   const DimensionData& t = turned.get_if<Dimension>()->data();
-  EXPECT_NEAR(t.text_rotation, 0.25 + kPi / 2, 1e-9);
-  EXPECT_NEAR(t.horizontal_direction, 0.5 + kPi / 2, 1e-9);
+  EXPECT_NEAR(t.text_rotation, 0.25 + kMirrorPi / 2, 1e-9);
+  EXPECT_NEAR(t.horizontal_direction, 0.5 + kMirrorPi / 2, 1e-9);
   EXPECT_NEAR(t.measurement, 10, 1e-9);
 }
 
@@ -582,8 +582,8 @@ TEST(AnnotationTransform, table_and_multileader_scale) {
   CadEntity entity(table);
   entity.as_entity_trait().scale(2.0);
   const BoundingBox box = entity.as_entity_trait().bounding_box();
-  expect_near(box.min, {2, -8, 0});
-  expect_near(box.max, {12, 2, 0});
+  expect_near_point(box.min, {2, -8, 0});
+  expect_near_point(box.max, {12, 2, 0});
 
   MultiLeader leader;
   leader.context.content_base_point = {1, 0, 0};
@@ -591,10 +591,10 @@ TEST(AnnotationTransform, table_and_multileader_scale) {
   leader.context.roots[0].lines.resize(1);
   leader.context.roots[0].lines[0].vertices = {{2, 2, 0}};
   CadEntity ml(leader);
-  ml.as_entity_trait().rotate_z_about({0, 0, 0}, kPi / 2);
+  ml.as_entity_trait().rotate_z_about({0, 0, 0}, kMirrorPi / 2);
   const BoundingBox ml_box = ml.as_entity_trait().bounding_box();
-  expect_near(ml_box.min, {-2, 1, 0});
-  expect_near(ml_box.max, {0, 2, 0});
+  expect_near_point(ml_box.min, {-2, 1, 0});
+  expect_near_point(ml_box.max, {0, 2, 0});
 }
 
 }  // namespace

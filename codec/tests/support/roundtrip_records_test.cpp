@@ -14,14 +14,14 @@ constexpr std::uint64_t kDictionary = 0x31;
 constexpr std::uint64_t kRecord = 0x32;
 constexpr std::uint64_t kHistory = 0x40;
 
-struct Fixture {
+struct RecordsFixture {
   std::optional<std::uint64_t> surface_history;
   std::vector<DataItem> values;
   std::uint8_t history_kind = BlockEvaluationObject::kShHistory;
   std::uint64_t history_owner = kSurface;
 };
 
-CadDocument make_document(const Fixture& f) {
+CadDocument make_document(const RecordsFixture& f) {
   CadDocument document;
   Surface surface;
   surface.common.handle = kSurface;
@@ -50,7 +50,7 @@ TEST(RoundtripRecords, SurfaceHistoryRestore) {
   const DataItem history_value{330, HandleValue{kHistory}};
   struct Case {
     const char* what;
-    Fixture fixture;
+    RecordsFixture fixture;
     std::optional<std::uint64_t> expected;
   };
   const Case cases[] = {

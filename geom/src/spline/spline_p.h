@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "vorn/geom/spline.h"
+#include "vorn/geom/spline_fit.h"
 
 namespace vorn::geom::detail {
 
@@ -22,5 +25,9 @@ bool has_evaluable_shape(const BSpline& spline);
 
 // Length of the polyline through the points, starting from -0.0.
 double polygon_length(std::span<const Vec2> points);
+
+// Solves A [x y] = [bx by] and gathers the points; none when the system is
+// singular or a solved point is not finite.
+std::optional<std::vector<Vec2>> solve_points(RowMatrix matrix, std::vector<double> bx, std::vector<double> by);
 
 }  // namespace vorn::geom::detail

@@ -11,6 +11,8 @@ namespace vorn::geom {
 
 namespace {
 
+using detail::solve_points;
+
 // At most this many input points take part in corner splitting.
 constexpr std::size_t kMaxCornerPoints = 20000;
 // Closed loops use their own methods only up to this many points.
@@ -148,19 +150,6 @@ void add_periodic_row(std::span<const double> knots, std::size_t period, double 
 std::vector<Vec2> wrap_controls(std::vector<Vec2> solved) {
   for (std::size_t i = 0; i < 3; ++i) solved.push_back(solved[i % solved.size()]);
   return solved;
-}
-
-std::optional<std::vector<Vec2>> solve_points(RowMatrix matrix, std::vector<double> bx, std::vector<double> by) {
-  std::optional<std::vector<double>> x = solve_banded(matrix, std::move(bx));
-  if (!x) return std::nullopt;
-  std::optional<std::vector<double>> y = solve_banded(std::move(matrix), std::move(by));
-  if (!y) return std::nullopt;
-  std::vector<Vec2> points(x->size());
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    points[i] = {(*x)[i], (*y)[i]};
-    if (!points[i].is_finite()) return std::nullopt;
-  }
-  return points;
 }
 
 BSpline closed_cubic(std::span<const Vec2> points, std::vector<double> knots, std::vector<Vec2> solved) {
@@ -390,5 +379,22 @@ BSpline fit_open_spline(std::span<const Vec2> points) { return BSpline::fit_thro
 BSpline spline_to_points(std::span<const Vec2> points, const FitSettings& settings) {
   return BSpline::fit_through_open_points(points, settings);
 }
+
+namespace detail {
+
+std::optional<std::vector<Vec2>> solve_points(RowMatrix matrix, std::vector<double> bx, std::vector<double> by) {
+  std::optional<std::vector<double>> x = solve_banded(matrix, std::move(bx));
+  if (!x) return std::nullopt;
+  std::optional<std::vector<double>> y = solve_banded(std::move(matrix), std::move(by));
+  if (!y) return std::nullopt;
+  std::vector<Vec2> points(x->size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    points[i] = {(*x)[i], (*y)[i]};
+    if (!points[i].is_finite()) return std::nullopt;
+  }
+  return points;
+}
+
+}  // namespace detail
 
 }  // namespace vorn::geom

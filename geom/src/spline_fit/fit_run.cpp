@@ -12,6 +12,8 @@ namespace vorn::geom {
 
 namespace {
 
+using detail::solve_points;
+
 // Runs longer than this are not approximated by least squares.
 constexpr std::size_t kMaxApproximationPoints = 300;
 // Runs longer than this are not interpolated.
@@ -21,21 +23,6 @@ BSpline base_record(std::span<const Vec2> points) {
   BSpline spline;
   spline.fit_points.assign(points.begin(), points.end());
   return spline;
-}
-
-// Solves A [x y] = [bx by] and gathers finite points; none when singular or
-// a solved point is not finite.
-std::optional<std::vector<Vec2>> solve_points(RowMatrix matrix, std::vector<double> bx, std::vector<double> by) {
-  std::optional<std::vector<double>> x = solve_banded(matrix, std::move(bx));
-  if (!x) return std::nullopt;
-  std::optional<std::vector<double>> y = solve_banded(std::move(matrix), std::move(by));
-  if (!y) return std::nullopt;
-  std::vector<Vec2> points(x->size());
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    points[i] = {(*x)[i], (*y)[i]};
-    if (!points[i].is_finite()) return std::nullopt;
-  }
-  return points;
 }
 
 // Largest distance between the points and the curve at their parameters,

@@ -12,10 +12,6 @@
 namespace vorn::io {
 namespace {
 
-bool starts_with_paper_space(std::string_view upper) {
-  return upper.size() >= 12 && upper.substr(0, 12) == "*PAPER_SPACE";
-}
-
 void add_count(std::uint64_t& counter, std::uint64_t n) {
   counter = counter > UINT64_MAX - n ? UINT64_MAX : counter + n;
 }

@@ -28,6 +28,11 @@ namespace vorn::io {
 
 struct TableExtras;
 
+// True when an upper-case block name starts with "*PAPER_SPACE".
+inline bool starts_with_paper_space(std::string_view upper) {
+  return upper.size() >= 12 && upper.substr(0, 12) == "*PAPER_SPACE";
+}
+
 // What the block and entity passes share for one import beyond
 // ImportReferences.
 struct BlockPassState {

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::size_t kMaxSortPairs = 1'000'000;
 
-bool starts_with_paper_space(std::string_view upper) {
-  return upper.size() >= 12 && upper.substr(0, 12) == "*PAPER_SPACE";
-}
-
 const std::string* block_record_name(const ImportReferences& refs, const std::string& owner) {
   auto it = refs.block_record_names.find(owner);
   return it != refs.block_record_names.end() ? &it->second : nullptr;

@@ -7,10 +7,6 @@
 namespace vorn::io {
 namespace {
 
-bool starts_with_paper_space(std::string_view upper) {
-  return upper.size() >= 12 && upper.substr(0, 12) == "*PAPER_SPACE";
-}
-
 }  // namespace
 
 std::optional<std::string> layout_for_entity(const ReadEntity& entity, const ImportReferences& refs,

@@ -17,13 +17,14 @@ constexpr std::size_t kMaxLines = 4096;
 constexpr std::size_t kMaxPoints = 100'000;
 constexpr std::size_t kMaxAttributePairs = 4096;
 
-struct ParsedLeader {
+}  // namespace
+
+// One leader of a multileader as the record gives it.
+struct MultileaderParsedLeader {
   std::optional<geom::Point3> last_point;
   std::optional<double> dogleg;
   std::vector<std::vector<geom::Point3>> lines;
 };
-
-}  // namespace
 
 struct MultileaderParse {
   std::optional<std::int64_t> leader_type, content_type, line_spacing_style, text_attachment, left_attachment,
@@ -36,7 +37,7 @@ struct MultileaderParse {
   std::optional<bool> has_text, has_block, frame, annotative;
   std::optional<std::string> leader_style, text_style_entity, block_entity, text_style, block, text;
   std::vector<std::pair<std::string, std::string>> attribute_values;
-  std::vector<ParsedLeader> leaders;
+  std::vector<MultileaderParsedLeader> leaders;
 };
 
 namespace {
@@ -189,7 +190,7 @@ MultileaderParse parse_multileader(Tags tags) {
             ++lines;
           }
         } else if (leader_open) {
-          ParsedLeader& l = m.leaders.back();
+          MultileaderParsedLeader& l = m.leaders.back();
           if (t.code == 10) set_coordinate(l.last_point, 0, n);
           else if (t.code == 20) set_coordinate(l.last_point, 1, n);
           else if (t.code == 30) set_coordinate(l.last_point, 2, n);
@@ -224,7 +225,7 @@ doc::MultiLeader read_multileader(Tags tags) {
   const MultileaderParse m = parse_multileader(tags);
   doc::MultiLeader out;
   const bool invisible = m.leader_type && *m.leader_type == 0;
-  for (const ParsedLeader& l : m.leaders) {
+  for (const MultileaderParsedLeader& l : m.leaders) {
     doc::LeaderLine leader;
     leader.connection = l.last_point ? *l.last_point : m.base_point.value_or(geom::Point3{});
     leader.dogleg_length = invisible ? 0.0 : std::max(0.0, l.dogleg.value_or(m.dogleg_length.value_or(0.0)));

@@ -27,14 +27,6 @@ Result<doc::AnnoScale> scale_from_json(const Json& value) {
   return scale;
 }
 
-Result<doc::Vec2> vec2_from_json(const Json& value) {
-  auto f = VORN_TRY(record_fields(value, {"x", "y"}));
-  doc::Vec2 v;
-  v.x = VORN_TRY(required_real(f[0], "x"));
-  v.y = VORN_TRY(required_real(f[1], "y"));
-  return v;
-}
-
 Result<doc::AnnoOffset> offset_from_json(const Json& value) {
   auto f = VORN_TRY(record_fields(value, {"scale", "offset"}));
   doc::AnnoOffset offset;
@@ -62,8 +54,6 @@ Result<AnnoViewport> viewport_from_json(const Json& value) {
   return viewport;
 }
 
-Result<std::string> string_from_json(const Json& value) { return doc::json_read_string(value); }
-
 }  // namespace
 
 Result<AnnoPayload> AnnoPayload::from_json(std::string_view text) {
@@ -75,7 +65,7 @@ Result<AnnoPayload> AnnoPayload::from_json(std::string_view text) {
   payload.version = VORN_TRY(doc::json_read_u32(*f[0]));
   if (f[1] && !f[1]->is_null()) payload.cannoscale = VORN_TRY(doc::json_read_string(*f[1]));
   if (f[2] && !f[2]->is_null()) payload.annoallvisible = VORN_TRY(doc::json_read_i64(*f[2]));
-  if (f[3]) payload.blocks = VORN_TRY(list_from_json<std::string>(*f[3], string_from_json));
+  if (f[3]) payload.blocks = VORN_TRY(list_from_json<std::string>(*f[3], doc::json_read_string));
   if (f[4]) payload.objects = VORN_TRY(list_from_json<AnnoObject>(*f[4], object_from_json));
   if (f[5]) payload.viewports = VORN_TRY(list_from_json<AnnoViewport>(*f[5], viewport_from_json));
   return payload;

@@ -19,7 +19,7 @@ using doc::GeomRef;
 using doc::GeomSub;
 using doc::GeomSubKind;
 
-Error fail(std::string_view why) { return make_error(std::string(why)); }
+Error constraint_error(std::string_view why) { return make_error(std::string(why)); }
 
 constexpr std::array<std::string_view, 16> kKindNames = {
     "coincident", "collinear", "concentric", "fix",       "parallel", "perpendicular", "horizontal", "vertical",
@@ -61,7 +61,7 @@ Result<std::pair<ConstraintKind, DistanceOrientation>> kind_from_json(const Json
     return std::pair{ConstraintKind::Distance, o};
   }
   const std::size_t i = VORN_TRY(unit_variant(value, kKindNames));
-  if (i == kDistance) return fail("The distance kind needs its orientation.");
+  if (i == kDistance) return constraint_error("The distance kind needs its orientation.");
   return std::pair{static_cast<ConstraintKind>(i), DistanceOrientation::Aligned};
 }
 
@@ -138,8 +138,6 @@ Result<std::string> handle_text_from_json(const Json& value) {
   return doc::hex_text(doc::Handle{handle});
 }
 
-Result<std::string> string_from_json(const Json& value) { return doc::json_read_string(value); }
-
 Result<doc::ParametricSettings> settings_from_json(const Json& value) {
   auto f = VORN_TRY(record_fields(value, {"infer", "distanceTolerance", "angleTolerance", "autoTypes", "barsVisible",
                                           "barExceptions", "dimsVisible", "dimExceptions", "barTransparency"}));
@@ -147,7 +145,7 @@ Result<doc::ParametricSettings> settings_from_json(const Json& value) {
   if (f[0]) s.infer = VORN_TRY(doc::json_read_bool(*f[0]));
   if (f[1]) s.distance_tolerance = VORN_TRY(doc::json_read_f64(*f[1]));
   if (f[2]) s.angle_tolerance = VORN_TRY(doc::json_read_f64(*f[2]));
-  if (f[3]) s.auto_types = VORN_TRY(list_from_json<std::string>(*f[3], string_from_json));
+  if (f[3]) s.auto_types = VORN_TRY(list_from_json<std::string>(*f[3], doc::json_read_string));
   if (f[4]) s.bars_visible = VORN_TRY(doc::json_read_bool(*f[4]));
   if (f[5]) s.bar_exceptions = VORN_TRY(list_from_json<std::string>(*f[5], handle_text_from_json));
   if (f[6]) s.dims_visible = VORN_TRY(doc::json_read_bool(*f[6]));

@@ -16,13 +16,6 @@ Result<T> required(const Json* value, std::string_view name, Result<T> (*read)(c
   return read(*value);
 }
 
-Result<geom::Vec2> vec2_from_json(const Json& value) {
-  auto fields = VORN_TRY(record_fields(value, {"x", "y"}));
-  auto x = VORN_TRY(required<double>(fields[0], "x", doc::json_read_f64));
-  auto y = VORN_TRY(required<double>(fields[1], "y", doc::json_read_f64));
-  return geom::Vec2{x, y};
-}
-
 Result<doc::RectArray> rect_from_fields(const std::vector<const Json*>& f) {
   doc::RectArray r;
   auto cols = VORN_TRY(required<std::uint32_t>(f[0], "cols", doc::json_read_u32));
@@ -191,6 +184,13 @@ std::optional<doc::ArrayParams> decode_array_params(std::string_view text) {
   auto params = array_params_from_json(text);
   if (!params.ok() || !doc::ArrayParams::is_valid(params.value())) return std::nullopt;
   return std::move(params).value();
+}
+
+Result<geom::Vec2> vec2_from_json(const Json& value) {
+  auto fields = VORN_TRY(record_fields(value, {"x", "y"}));
+  auto x = VORN_TRY(required<double>(fields[0], "x", doc::json_read_f64));
+  auto y = VORN_TRY(required<double>(fields[1], "y", doc::json_read_f64));
+  return geom::Vec2{x, y};
 }
 
 }  // namespace vorn::io

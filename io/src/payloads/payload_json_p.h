@@ -46,6 +46,9 @@ Result<std::vector<T>> list_from_json(const Json& value, Read&& read) {
 }
 
 // The associative-array parameters of a block record's "ARRAYASSOC" text.
+// A point record {"x": number, "y": number}.
+Result<geom::Vec2> vec2_from_json(const Json& value);
+
 Result<doc::ArrayParams> array_params_from_json(std::string_view text);
 // The same, kept only when the parameters pass their validity test.
 std::optional<doc::ArrayParams> decode_array_params(std::string_view text);

@@ -24,15 +24,6 @@ Result<std::vector<doc::CellStyle>> cell_styles_from_json(const Json& value) {
   return list_from_json<doc::CellStyle>(value, [](const Json& v) { return doc::cell_style_from_json(v); });
 }
 
-Result<geom::Vec2> vec2_from_json(const Json& value) {
-  auto f = VORN_TRY(record_fields(value, {"x", "y"}));
-  if (!f[0]) return doc::json_missing_field("x");
-  if (!f[1]) return doc::json_missing_field("y");
-  auto x = VORN_TRY(doc::json_read_f64(*f[0]));
-  auto y = VORN_TRY(doc::json_read_f64(*f[1]));
-  return geom::Vec2{x, y};
-}
-
 Result<TableExtraCell> extra_cell_from_json(const Json& value) {
   VORN_TRY(check_entry(value, 4, "a tuple of 4 elements"));
   TableExtraCell cell;

@@ -12,7 +12,7 @@ namespace {
 using testing::read_first;
 using testing::RecordFixture;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kHatchPi = std::numbers::pi;
 
 // A square polyline path of side 10; the closing vertex repeats the first.
 constexpr const char* kSquare =
@@ -46,7 +46,7 @@ TEST(Hatches, ClockwiseArcEdge) {
   const auto& v = (*loops)[0].vertices;
   ASSERT_EQ(v.size(), 2u);
   EXPECT_DOUBLE_EQ(v[0].x, 1.0);
-  EXPECT_NEAR(v[0].bulge, -std::tan(kPi / 8), 1e-12);
+  EXPECT_NEAR(v[0].bulge, -std::tan(kHatchPi / 8), 1e-12);
   EXPECT_NEAR(v[1].y, -1.0, 1e-12);
 }
 
@@ -96,7 +96,7 @@ TEST(Hatches, SourceHandles) {
 
 TEST(Hatches, PatternLinesBackInThePatternFrame) {
   RecordFixture f("0\nHATCH\n78\n1\n53\n135\n43\n2\n44\n0\n45\n0\n46\n2\n79\n1\n49\n1.0\n");
-  const auto lines = read_hatch_pattern(f.record(), 2.0, kPi / 2, {0, 0});
+  const auto lines = read_hatch_pattern(f.record(), 2.0, kHatchPi / 2, {0, 0});
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NEAR(lines[0].angle, 45.0, 1e-12);
   EXPECT_NEAR(lines[0].origin_x, 0.0, 1e-12);
@@ -142,7 +142,7 @@ TEST(Hatches, MirroredAndTiltedExtrusions) {
   auto e = read_first(std::string("0\nHATCH\n2\nANSI31\n52\n30\n230\n-1\n") + kSquare);
   auto& h = kind_get<doc::Hatch>(e->kind);
   EXPECT_EQ(h.loops[0].vertices[1].x, -10.0);
-  EXPECT_NEAR(h.pattern_angle, 150 * kPi / 180, 1e-12);
+  EXPECT_NEAR(h.pattern_angle, 150 * kHatchPi / 180, 1e-12);
   EXPECT_EQ(e->common.extrusion.z, -1.0);
   e = read_first(std::string("0\nHATCH\n210\n0.6\n230\n0.8\n") + kSquare);
   EXPECT_EQ(e->common.extrusion, (geom::Point3{0, 0, 1}));

@@ -8,7 +8,7 @@
 namespace vorn::io {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kViewportPi = 3.141592653589793;
 
 struct TableFixture {
   doc::Drawing drawing = doc::Drawing::new_default();
@@ -53,14 +53,14 @@ TEST(ViewportConfigs, TwistedActiveTileStays) {
   const doc::ViewportConfig* active = f.config("*Active");
   ASSERT_NE(active, nullptr);
   ASSERT_EQ(active->tiles.size(), 1u);
-  EXPECT_NEAR(active->tiles[0].twist, kPi / 2, 1e-12);
+  EXPECT_NEAR(active->tiles[0].twist, kViewportPi / 2, 1e-12);
   EXPECT_EQ(active->tiles[0].aspect, 1.5);
   EXPECT_NEAR(active->tiles[0].center_x, 103.0, 1e-9);
 
   TableFixture g;
   g.read(vport("*Active", std::string(kFullScreen) + "51\n-90\n"));
   ASSERT_NE(g.config("*Active"), nullptr);
-  EXPECT_NEAR(g.config("*Active")->tiles[0].twist, 3 * kPi / 2, 1e-12);
+  EXPECT_NEAR(g.config("*Active")->tiles[0].twist, 3 * kViewportPi / 2, 1e-12);
 }
 
 TEST(ViewportConfigs, SplitScreenSettingsFromTheFirstRecordOnly) {
@@ -127,7 +127,7 @@ TEST(NamedViewsOwnData, LayoutOfPaperSpaceViewsAndTwist) {
       "0\nVIEW\n2\nLegacy\n70\n1\n40\n1\n41\n1\n1001\nTOLVERIN\n1000\nLAYOUT\n1000\nLayout1\n");
   ASSERT_EQ(f.drawing.views.size(), 3u);
   EXPECT_EQ(f.drawing.views[0].layout, std::optional<std::string>("Layout1"));
-  EXPECT_NEAR(f.drawing.views[0].twist, kPi / 2, 1e-12);
+  EXPECT_NEAR(f.drawing.views[0].twist, kViewportPi / 2, 1e-12);
   EXPECT_FALSE(f.drawing.views[1].layout);
   EXPECT_EQ(f.drawing.views[1].twist, 0.0);
   EXPECT_FALSE(f.drawing.views[2].layout);

@@ -15,7 +15,7 @@ using testing::tags_of;
 dxf::DxfTag tag(std::int32_t code, dxf::DxfValue value) { return dxf::DxfTag{std::move(value), code}; }
 dxf::DxfTag text_tag(std::int32_t code, std::string_view text) { return tag(code, dxf::DxfValue::from_text(text)); }
 
-doc::Entity entity_of(std::uint64_t handle, doc::EntityKind kind) {
+doc::Entity walk_entity(std::uint64_t handle, doc::EntityKind kind) {
   doc::Entity e;
   e.kind = std::move(kind);
   e.handle = doc::Handle{handle};
@@ -37,7 +37,7 @@ TEST(Walks, EmptyInputsAndZeroCapsGiveEmptyLists) {
   EXPECT_TRUE(find_osnap_point_refs(some, 0).empty());
   EXPECT_TRUE(collect_code1_positions(some, 0).empty());
   EXPECT_TRUE(copy_leading_groups(some, 0).empty());
-  EXPECT_TRUE(collect_class_names({}, 5).empty());
+  EXPECT_TRUE(collect_class_names(std::span<const dxf::DxfRecordView>{}, 5).empty());
   EXPECT_TRUE(collect_viewport_clones(doc::ObjectStore{}).empty());
   EXPECT_TRUE(collect_mline_handles(doc::ObjectStore{}).empty());
 }
@@ -71,14 +71,14 @@ TEST(Walks, Code14PointsPairTheIthXWithTheIthY) {
 
 TEST(Walks, Code340HandlesNameRecordsOfModelSpaceOrALayout) {
   doc::Drawing drawing = doc::Drawing::new_default();
-  drawing.model.insert(entity_of(0x1A, doc::Line{}));
+  drawing.model.insert(walk_entity(0x1A, doc::Line{}));
   doc::Layout first("First", 1), second("Second", 2);
-  second.store.insert(entity_of(0x2B, doc::Line{}));
+  second.store.insert(walk_entity(0x2B, doc::Line{}));
   drawing.layouts.items_mut().push_back(std::move(first));
   drawing.layouts.items_mut().push_back(std::move(second));
   doc::Block block;
   block.name = "B";
-  block.store.insert(entity_of(0x3C, doc::Line{}));
+  block.store.insert(walk_entity(0x3C, doc::Line{}));
   drawing.blocks.insert(std::move(block));
 
   const auto tags = tags_of("340\n1a\n340\n+1A\n340\n1G\n340\n3C\n330\n1A\n340\n2B\n340\n001A\n");
@@ -148,11 +148,11 @@ TEST(Walks, NamesByMask) {
 
 TEST(Walks, StoreWalks) {
   doc::ObjectStore store;
-  store.insert(entity_of(1, doc::Viewport{}));
-  store.insert(entity_of(2, doc::MLine{}));
-  store.insert(entity_of(3, doc::Image{}));
-  store.insert(entity_of(4, doc::Line{}));
-  store.insert(entity_of(5, doc::MLine{}));
+  store.insert(walk_entity(1, doc::Viewport{}));
+  store.insert(walk_entity(2, doc::MLine{}));
+  store.insert(walk_entity(3, doc::Image{}));
+  store.insert(walk_entity(4, doc::Line{}));
+  store.insert(walk_entity(5, doc::MLine{}));
 
   auto clones = collect_viewport_clones(store);
   ASSERT_EQ(clones.size(), 1u);
@@ -168,13 +168,13 @@ TEST(Walks, StoreWalks) {
 
 std::optional<doc::Entity> reference_for_mlines(const doc::Drawing&, const doc::Entity& record) {
   if (!record.is<doc::MLine>()) return std::nullopt;
-  return entity_of(record.handle.value, doc::Insert{});
+  return walk_entity(record.handle.value, doc::Insert{});
 }
 
 TEST(Walks, DimensionBlockReferencesCarryTheRecordHandle) {
   doc::ObjectStore store;
-  store.insert(entity_of(1, doc::Line{}));
-  store.insert(entity_of(2, doc::MLine{}));
+  store.insert(walk_entity(1, doc::Line{}));
+  store.insert(walk_entity(2, doc::MLine{}));
   const doc::Drawing drawing = doc::Drawing::new_default();
   const auto found = collect_dimension_block_references(store, drawing, reference_for_mlines);
   ASSERT_EQ(found.size(), 1u);

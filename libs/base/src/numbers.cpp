@@ -128,4 +128,10 @@ std::optional<double> parse_real(std::string_view text, RealSyntax syntax) {
   return negative ? -value : value;
 }
 
+std::string shortest_real_text(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
 }  // namespace vorn

@@ -12,7 +12,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes protocol_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Bytes request(std::uint8_t version, std::uint8_t kind, std::string_view label, std::string_view rest = {}) {
   Bytes out = build_request_header(static_cast<RequestKind>(kind), 0x0102030405060708ULL, 42, label);
@@ -124,13 +124,13 @@ Bytes reply_bytes(const ConversionResult& result) {
 }
 
 TEST(WriteWorkerReply, RoundTripsThroughTheParser) {
-  ConversionOutput output{bytes_of("  0\r\nEOF\r\n"), {"first", "", "DWG: \u00d7 second"}};
+  ConversionOutput output{protocol_bytes("  0\r\nEOF\r\n"), {"first", "", "DWG: \u00d7 second"}};
   Bytes written = reply_bytes(output);
   EXPECT_EQ(written[0], 0);
   EXPECT_EQ(std::get<ConversionOutput>(parse_worker_reply(written)), output);
 
   Bytes message = reply_bytes(make_error("DWG: no"));
-  EXPECT_EQ(message, bytes_of("\x01" "DWG: no"));
+  EXPECT_EQ(message, protocol_bytes("\x01" "DWG: no"));
 }
 
 TEST(WriteWorkerReply, ReportsAClosedOutput) {
@@ -138,7 +138,7 @@ TEST(WriteWorkerReply, ReportsAClosedOutput) {
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
   const auto previous = std::signal(SIGPIPE, SIG_IGN);
-  EXPECT_NE(write_worker_reply(fds[1], ConversionOutput{bytes_of("x"), {}}), 0);
+  EXPECT_NE(write_worker_reply(fds[1], ConversionOutput{protocol_bytes("x"), {}}), 0);
   std::signal(SIGPIPE, previous);
   ::close(fds[1]);
 }

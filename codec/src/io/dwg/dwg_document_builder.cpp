@@ -20,6 +20,7 @@
 #include "tables/name_key.h"
 #include "io/dwg/dwg_stream_readers/common_data.h"
 #include "vorn/base/text.h"
+#include "vorn/base/numbers.h"
 
 namespace kestrand {
 
@@ -27,7 +28,6 @@ namespace {
 
 constexpr std::size_t kBatchPerThread = 2048;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 struct Builder {
   Builder(BuilderInput& in, CadDocument& doc, const EntityHook& entity_hook)
@@ -122,20 +122,20 @@ struct Builder {
       switch (out.failure) {
         case 0: catalog.push_back(out.item); break;
         case 1:
-          catalog_failures = saturating_add(catalog_failures, 1);
+          catalog_failures = vorn::saturating_add(catalog_failures, 1);
           report_issue("record-catalog-failed",
                        fmt::format("No source offset for handle {}", alternate_upper_hex(handle)), handle,
                        std::nullopt, std::nullopt);
           break;
         case 2:
-          catalog_failures = saturating_add(catalog_failures, 1);
+          catalog_failures = vorn::saturating_add(catalog_failures, 1);
           report_issue("record-catalog-failed",
                        fmt::format("Negative source offset {} for handle {}", out.item.offset,
                                    alternate_upper_hex(handle)),
                        handle, std::nullopt, std::nullopt);
           break;
         default:
-          catalog_failures = saturating_add(catalog_failures, 1);
+          catalog_failures = vorn::saturating_add(catalog_failures, 1);
           report_issue("record-catalog-failed",
                        fmt::format("Could not read record type at handle {}", alternate_upper_hex(handle)), handle,
                        static_cast<std::uint64_t>(out.item.offset), std::nullopt);
@@ -154,7 +154,7 @@ struct Builder {
   void report_table(std::string code, std::string message, const DecodeWorkItem& item) {
     report_issue(std::move(code), std::move(message), item.handle, static_cast<std::uint64_t>(item.offset),
                  item.dispatch_code);
-    table_skipped = saturating_add(table_skipped, 1);
+    table_skipped = vorn::saturating_add(table_skipped, 1);
   }
 
   void set_control_handle(std::int16_t code, std::uint64_t handle) {
@@ -457,7 +457,7 @@ struct Builder {
   void post_pass() {
     const std::uint64_t start = monotonic_ns();
     polylines.finish(next_links, [&](CadEntity&& polyline) {
-      processed = saturating_add(processed, 1);
+      processed = vorn::saturating_add(processed, 1);
       store_entity(std::make_shared<CadEntity>(std::move(polyline)));
     });
     if (polylines.has_seqends()) {
@@ -476,7 +476,7 @@ struct Builder {
       if (!slot->is<Insert>()) continue;
       Insert* insert = make_entity_unique(slot).get_if<Insert>();
       for (Attrib& attrib : attributes) insert->attributes.push_back(std::move(attrib));
-      processed = saturating_add(processed, attributes.size());
+      processed = vorn::saturating_add(processed, attributes.size());
     }
     staged_attributes.clear();
     link_object_names(document);
@@ -500,16 +500,16 @@ struct Builder {
 
   void commit(DecodedChunk& chunk) {
     for (const BuildDiagnostic& d : chunk.diagnostics) {
-      if ((d.flags & 1) == 0) decode_skipped = saturating_add(decode_skipped, 1);
+      if ((d.flags & 1) == 0) decode_skipped = vorn::saturating_add(decode_skipped, 1);
       report_issue(d.code, d.message, d.handle, d.position, d.type_code);
     }
     for (SharedEntity& entity : chunk.entities) {
-      if (store_entity(std::move(entity))) processed = saturating_add(processed, 1);
+      if (store_entity(std::move(entity))) processed = vorn::saturating_add(processed, 1);
     }
     polylines.merge(std::move(chunk.polylines));
     for (auto& [handle, object] : chunk.objects) {
       document.objects.insert(handle, std::move(object));
-      processed = saturating_add(processed, 1);
+      processed = vorn::saturating_add(processed, 1);
     }
     for (auto& [handle, dictionary] : chunk.object_xdictionaries) document.record_xdictionaries[handle] = dictionary;
     for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
@@ -610,12 +610,12 @@ struct Builder {
   }
 
   void summary() {
-    const std::uint64_t skipped = saturating_add(saturating_add(table_skipped, catalog_failures), decode_skipped);
+    const std::uint64_t skipped = vorn::saturating_add(vorn::saturating_add(table_skipped, catalog_failures), decode_skipped);
     push_notification(outcome.notifications, 2,
                       fmt::format("DWG build summary: {} of {} handles processed, {} records skipped ({} table, {} "
                                   "entity/object)",
                                   processed, handle_count, skipped, table_skipped,
-                                  saturating_add(catalog_failures, decode_skipped)));
+                                  vorn::saturating_add(catalog_failures, decode_skipped)));
   }
 };
 
@@ -641,7 +641,7 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   if (builder.perf) std::fprintf(stderr, "[perf] dwg-build tail=%.1fms total=%.1fms\n", 0.0, elapsed_ms(start));
   builder.outcome.records_processed = builder.processed;
   builder.outcome.records_skipped =
-      saturating_add(saturating_add(builder.table_skipped, builder.catalog_failures), builder.decode_skipped);
+      vorn::saturating_add(vorn::saturating_add(builder.table_skipped, builder.catalog_failures), builder.decode_skipped);
   return std::move(builder.outcome);
 }
 

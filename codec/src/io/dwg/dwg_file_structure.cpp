@@ -16,10 +16,7 @@ namespace kestrand {
 
 namespace {
 
-std::int32_t le_i32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::int32_t>(std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
-                                   (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24));
-}
+using file_bytes::le_i32;
 
 std::string_view locator_name(std::uint8_t number) {
   switch (number) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,23 @@
 #include "io/dwg/dwg_reader.h"
 
 namespace kestrand {
+
+// Little-endian integers of the file structures (callers have checked the range).
+namespace file_bytes {
+inline std::uint32_t le_u32(std::span<const std::uint8_t> b, std::size_t at) {
+  return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
+         (std::uint32_t{b[at + 3]} << 24);
+}
+inline std::int32_t le_i32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::int32_t>(le_u32(b, at));
+}
+inline std::uint64_t le_u64(std::span<const std::uint8_t> b, std::size_t at) {
+  return std::uint64_t{le_u32(b, at)} | (std::uint64_t{le_u32(b, at + 4)} << 32);
+}
+inline std::int64_t le_i64(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::int64_t>(le_u64(b, at));
+}
+}  // namespace file_bytes
 
 enum class DwgVersionFamily : std::uint8_t { AC9, AC12, AC15, AC18, AC21, AC24 };
 

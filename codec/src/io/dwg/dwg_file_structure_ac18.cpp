@@ -19,14 +19,9 @@ namespace kestrand {
 
 namespace {
 
-std::uint32_t le_u32(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-         (std::uint32_t{b[at + 3]} << 24);
-}
-std::int32_t le_i32(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int32_t>(le_u32(b, at)); }
-std::uint64_t le_u64(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint64_t{le_u32(b, at)} | (std::uint64_t{le_u32(b, at + 4)} << 32);
-}
+using file_bytes::le_u32;
+using file_bytes::le_i32;
+using file_bytes::le_u64;
 
 constexpr char kInnerId[12] = {'A', 'c', 'F', 's', 's', 'F', 'c', 'A', 'J', 'M', 'B', '\0'};
 

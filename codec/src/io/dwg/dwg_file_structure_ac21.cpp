@@ -19,14 +19,10 @@ namespace kestrand {
 
 namespace {
 
-constexpr std::uint64_t kPageBase = 0x480;
+using file_bytes::le_u64;
+using file_bytes::le_i64;
 
-std::uint64_t le_u64(std::span<const std::uint8_t> b, std::size_t at) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
-  return v;
-}
-std::int64_t le_i64(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int64_t>(le_u64(b, at)); }
+constexpr std::uint64_t kPageBase = 0x480;
 
 std::string hex16(std::uint64_t v) { return fmt::format("0x{:016X}", v); }
 

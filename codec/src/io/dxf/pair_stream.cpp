@@ -8,14 +8,12 @@
 #include <limits>
 
 #include "vorn/base/utf8.h"
+#include "vorn/base/numbers.h"
 
 namespace kestrand {
 
 namespace {
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 std::string decimal(std::int64_t value) {
   char buffer[24];
@@ -70,8 +68,8 @@ bool take_line(DxfTextCursor& cursor, std::string_view& line) {
   if (start >= cursor.input.size()) return false;
   const std::size_t newline = cursor.input.find('\n', start);
   const std::size_t end = newline == std::string_view::npos ? cursor.input.size() : newline + 1;
-  cursor.line_counter = saturating_add(cursor.line_counter, 1);
-  cursor.byte_counter = saturating_add(cursor.byte_counter, end - start);
+  cursor.line_counter = vorn::saturating_add(cursor.line_counter, 1);
+  cursor.byte_counter = vorn::saturating_add(cursor.byte_counter, end - start);
   line = cursor.input.substr(start, end - start);
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -161,7 +159,7 @@ std::string format_binary_double(double value) {
 
 PairResult read_dxf_line(DxfTextCursor& cursor) {
   cursor.position.byte_offset = cursor.byte_counter;
-  cursor.position.line = saturating_add(cursor.line_counter, 1);
+  cursor.position.line = vorn::saturating_add(cursor.line_counter, 1);
 
   std::string_view code_line;
   if (!take_line(cursor, code_line)) return std::optional<DxfPair>();

@@ -41,7 +41,8 @@ struct PendingTransform {
   };
   std::variant<Move, geom::Affine2> change;
 
-  static PendingTransform move(double dx, double dy, std::optional<std::vector<std::int32_t>> points = {}) {
+  static PendingTransform move(double dx, double dy) { return {Move{dx, dy, std::nullopt}}; }
+  static PendingTransform move(double dx, double dy, std::optional<std::vector<std::int32_t>> points) {
     return {Move{dx, dy, std::move(points)}};
   }
   static PendingTransform affine(const geom::Affine2& m) { return {m}; }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uint64_t kMaxSigned = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+std::uint64_t add_capped_at_signed_max(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t sum = a + b;
   return (sum < a || sum > kMaxSigned) ? kMaxSigned : sum;
 }
@@ -93,9 +93,9 @@ std::int32_t MergedReader::checked_array_count(std::int32_t count) {
   std::uint64_t bits = main_bits_remaining();
   if (text_ && text_->text_cursor() >= 0 && text_->text_end() >= 0) {
     const std::int64_t text_left = text_->text_end() - text_->text_cursor();
-    if (text_left > 0) bits = saturating_add(bits, static_cast<std::uint64_t>(text_left));
+    if (text_left > 0) bits = add_capped_at_signed_max(bits, static_cast<std::uint64_t>(text_left));
   }
-  bits = saturating_add(bits, handle_bits_remaining());
+  bits = add_capped_at_signed_max(bits, handle_bits_remaining());
   if (count >= 0 && bits >= static_cast<std::uint64_t>(count)) return count;
   main_.record_error(fmt::format("Invalid DWG array count {}: {} record bits remain", count, bits));
   return 0;

@@ -10,7 +10,7 @@ namespace {
 
 using testing::RecordBuilder;
 
-std::optional<ExtendedObjectBody> read(RecordBuilder& b, std::string_view name, MergedReader* keep = nullptr) {
+std::optional<ExtendedObjectBody> read_extended(RecordBuilder& b, std::string_view name, MergedReader* keep = nullptr) {
   MergedReader r = b.reader();
   std::optional<ExtendedObjectBody> out;
   DwgObjectReader::read_object_by_class(out, r, name, b.version_class(), b.version());
@@ -28,7 +28,7 @@ TEST(ExtendedObjectDispatch, NamesAndAliases) {
     b.main.write_2bits(3);  // 256 frames
     b.main.write_bit_short(30);
     b.main.write_bit(true);
-    const auto out = read(b, name);
+    const auto out = read_extended(b, name);
     ASSERT_TRUE(out.has_value()) << name;
     EXPECT_EQ(std::get<MotionPath>(*out), (MotionPath{1, 0x10, 0x11, 0x12, 256, 30, true}));
   }
@@ -36,7 +36,7 @@ TEST(ExtendedObjectDispatch, NamesAndAliases) {
     RecordBuilder b(DwgVersion::AC1024);
     b.main.write_bit_long(1);
     MergedReader r;
-    EXPECT_FALSE(read(b, name, &r).has_value()) << name;
+    EXPECT_FALSE(read_extended(b, name, &r).has_value()) << name;
     EXPECT_EQ(r.main().bit_position(), 0) << name;
   }
 }
@@ -45,13 +45,13 @@ TEST(ExtendedObjectReaders, CurveAndPointPaths) {
   RecordBuilder curve(DwgVersion::AC1018);
   curve.main.write_bit_long(2);
   curve.write_handle(0x55);
-  EXPECT_EQ(std::get<CurvePath>(*read(curve, "ACDBCURVEPATH")), (CurvePath{2, 0x55}));
+  EXPECT_EQ(std::get<CurvePath>(*read_extended(curve, "ACDBCURVEPATH")), (CurvePath{2, 0x55}));
 
   RecordBuilder point(DwgVersion::AC1018);
   point.main.write_bit_short(1);
   point.main.write_bd_point(1.0, 2.0, 3.0);
   MergedReader r;
-  EXPECT_EQ(std::get<PointPath>(*read(point, "POINTPATH", &r)), (PointPath{1, {1.0, 2.0, 3.0}}));
+  EXPECT_EQ(std::get<PointPath>(*read_extended(point, "POINTPATH", &r)), (PointPath{1, {1.0, 2.0, 3.0}}));
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 
@@ -72,7 +72,7 @@ TEST(ExtendedObjectReaders, DataLink) {
       b.write_text("item");
     }
     b.write_handle(0x70);
-    const auto out = read(b, "DATALINK");
+    const auto out = read_extended(b, "DATALINK");
     const auto& link = std::get<DataLinkRecord>(*out);
     EXPECT_EQ(link.connection, "C:/data.xlsx!Sheet1");
     EXPECT_EQ(link.update_time[7], 2027);
@@ -108,7 +108,7 @@ TEST(ExtendedObjectReaders, DataTableShapes) {
   b.write_text("Table1");
   for (std::int32_t type = 1; type <= 5; ++type) write_column(b, type, 2);
   MergedReader r;
-  auto out = read(b, "DATATABLE", &r);
+  auto out = read_extended(b, "DATATABLE", &r);
   ASSERT_TRUE(out.has_value());
   const auto& table = std::get<DataTableBody>(*out);
   EXPECT_EQ(table.name, "Table1");
@@ -127,7 +127,7 @@ TEST(ExtendedObjectReaders, DataTableShapes) {
   bad_type.write_text("T");
   write_column(bad_type, 1, 1);
   write_column(bad_type, 6, 0);
-  EXPECT_FALSE(read(bad_type, "DATATABLE").has_value());
+  EXPECT_FALSE(read_extended(bad_type, "DATATABLE").has_value());
 
   // 1000 x 1000 cells cannot fit.
   RecordBuilder big(DwgVersion::AC1024);
@@ -135,7 +135,7 @@ TEST(ExtendedObjectReaders, DataTableShapes) {
   big.main.write_bit_long(1000);
   big.main.write_bit_long(1000);
   for (int i = 0; i < 200; ++i) big.main.write_raw_long(0);
-  EXPECT_FALSE(read(big, "DATATABLE").has_value());
+  EXPECT_FALSE(read_extended(big, "DATATABLE").has_value());
 
   // A column count of -1: no columns, the name read, the count recorded.
   RecordBuilder negative(DwgVersion::AC1024);
@@ -143,7 +143,7 @@ TEST(ExtendedObjectReaders, DataTableShapes) {
   negative.main.write_bit_long(-1);
   negative.main.write_bit_long(3);
   negative.write_text("N");
-  out = read(negative, "DATATABLE", &r);
+  out = read_extended(negative, "DATATABLE", &r);
   ASSERT_TRUE(out.has_value());
   EXPECT_TRUE(std::get<DataTableBody>(*out).columns.empty());
   EXPECT_TRUE(r.first_stream_error().has_value());

@@ -72,7 +72,7 @@ CadDocument sample_document() {
   return doc;
 }
 
-std::vector<DxfPair> read_all(const std::string& bytes) {
+std::vector<DxfPair> read_all_pairs(const std::string& bytes) {
   auto stream = open_dxf_pair_stream(bytes);
   EXPECT_TRUE(stream.ok());
   std::vector<DxfPair> pairs;
@@ -93,8 +93,8 @@ TEST(WriteRead, TextAndBinaryGiveTheSamePairs) {
   ASSERT_TRUE(text.ok()) << text.error().message();
   ASSERT_TRUE(binary.ok()) << binary.error().message();
   EXPECT_TRUE(binary->bytes.starts_with(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22)));
-  const std::vector<DxfPair> a = read_all(text->bytes);
-  const std::vector<DxfPair> b = read_all(binary->bytes);
+  const std::vector<DxfPair> a = read_all_pairs(text->bytes);
+  const std::vector<DxfPair> b = read_all_pairs(binary->bytes);
   ASSERT_EQ(a.size(), b.size());
   ASSERT_GT(a.size(), 500u);
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -120,7 +120,7 @@ TEST(WriteRead, LongestTextsStayReadable) {
   (void)doc.add_entity(CadEntity(text));
   auto output = write_dxf_document({&doc, 255, false});
   ASSERT_TRUE(output.ok());
-  const std::vector<DxfPair> pairs = read_all(output->bytes);
+  const std::vector<DxfPair> pairs = read_all_pairs(output->bytes);
   const auto found = std::find_if(pairs.begin(), pairs.end(),
                                   [](const DxfPair& pair) { return pair.code == 1 && pair.text.size() == 100000; });
   EXPECT_NE(found, pairs.end());
@@ -130,7 +130,7 @@ TEST(WriteRead, HandleSeedLiesAboveEveryHandleWritten) {
   const CadDocument doc = sample_document();
   auto output = write_dxf_document({&doc, 255, false});
   ASSERT_TRUE(output.ok());
-  const std::vector<DxfPair> pairs = read_all(output->bytes);
+  const std::vector<DxfPair> pairs = read_all_pairs(output->bytes);
   std::uint64_t seed = 0;
   std::uint64_t highest = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {

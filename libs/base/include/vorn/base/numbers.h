@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -31,5 +32,14 @@ std::optional<double> parse_real(std::string_view text, RealSyntax syntax = {});
 
 // True when the text follows the decimal syntax of parse_real (no words).
 bool is_decimal_real_syntax(std::string_view text);
+
+// a + b, or the largest value when the sum does not fit (budgets and sizes).
+constexpr std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// The shortest text that reads back as exactly this value ("0.1", "1e+300",
+// "inf", "nan"), independent of the locale.
+std::string shortest_real_text(double value);
 
 }  // namespace vorn

@@ -5,16 +5,13 @@
 
 namespace kestrand {
 
+using object_reading::optional_handle;
+
 using object_reading::line_weight_from_word;
 using object_reading::read_flag;
 using object_reading::read_vector;
 
 namespace {
-
-std::optional<std::uint64_t> optional_handle(MergedReader& r) {
-  const std::uint64_t handle = r.read_handle_reference();
-  return handle != 0 ? std::optional<std::uint64_t>(handle) : std::nullopt;
-}
 
 Vector3 read_three_bd(MergedReader& r) {
   const double x = r.read_bit_double();

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/line_weight.h"
 #include "core/vector3.h"
@@ -21,6 +22,12 @@ inline Vector3 read_vector(MergedReader& r) {
 // A 16-bit line weight word: -1 ByLayer, -2 ByBlock, -3 Default, else explicit.
 inline LineWeight line_weight_from_word(std::int32_t word) {
   return LineWeight::from_dxf(static_cast<std::int16_t>(word));
+}
+
+// A handle reference; none for the null handle.
+inline std::optional<std::uint64_t> optional_handle(MergedReader& r) {
+  const std::uint64_t handle = r.read_handle_reference();
+  return handle != 0 ? std::optional<std::uint64_t>(handle) : std::nullopt;
 }
 
 // A count of items kept up to `cap`: how many to keep and how many to read and

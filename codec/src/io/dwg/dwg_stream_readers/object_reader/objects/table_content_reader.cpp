@@ -1,15 +1,13 @@
 // TABLECONTENT data, read for TABLECONTENT objects and for the table content
 // embedded in ACAD_TABLE entities.
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 
 namespace kestrand {
 
-namespace {
+using object_reading::optional_handle;
 
-std::optional<std::uint64_t> optional_handle(MergedReader& r) {
-  const std::uint64_t handle = r.read_handle_reference();
-  return handle != 0 ? std::optional<std::uint64_t>(handle) : std::nullopt;
-}
+namespace {
 
 std::vector<CustomDataItem> read_custom_items(MergedReader& r, DwgVersionClass version_class) {
   const std::int32_t count = r.read_checked_count();
