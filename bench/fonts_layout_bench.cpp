@@ -92,6 +92,34 @@ void BM_MultiLineHangulTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_MultiLineHangulTexts)->Unit(benchmark::kMillisecond);
 
+// 20 long texts of 3,000 words each (a schedule or a page of notes in one text).
+void BM_LongMultiLineTexts(benchmark::State& state) {
+  std::vector<std::string> samples;
+  for (int t = 0; t < 20; ++t) {
+    std::string text;
+    for (int w = 0; w < 3000; ++w) {
+      text += (w % 7 == 0) ? "\uBCBD\uCCB4 " : "wall W-";
+      text += std::to_string((w * 31 + t) % 1000);
+      text += (w % 50 == 49) ? "\\P" : " ";
+    }
+    samples.push_back(std::move(text));
+  }
+  const vorn::fonts::StyleFont font = vorn::fonts::StyleFont::stroke();
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    for (const auto& text : samples) {
+      vorn::fonts::TextLayoutParams p;
+      p.font = font;
+      p.height = 2.5;
+      p.box_width = 200.0;
+      lines += vorn::fonts::layout_text(text, p).line_texts.size();
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * samples.size()));
+}
+BENCHMARK(BM_LongMultiLineTexts)->Unit(benchmark::kMillisecond);
+
 // The Latin texts in an outline face (when the machine has DejaVu Sans; else the stroke font).
 void BM_MultiLineOutlineTexts(benchmark::State& state) {
   run_mtexts(state, latin_mtexts(), vorn::fonts::resolve_style_font("DejaVuSans.ttf", "", false));

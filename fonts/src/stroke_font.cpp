@@ -94,6 +94,9 @@ void stroke_glyph_polylines(std::string_view strokes, double pen_x, double u, do
   while (i < strokes.size()) {
     while (i < strokes.size() && strokes[i] == ' ') ++i;
     Polyline run;
+    std::size_t run_end = i;
+    while (run_end < strokes.size() && strokes[run_end] != ' ') ++run_end;
+    run.reserve(std::max<std::size_t>((run_end - i) / 2, 2));
     while (i + 1 < strokes.size() && strokes[i] != ' ') {
       const char xc = strokes[i];
       const char yc = strokes[i + 1];

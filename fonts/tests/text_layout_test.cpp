@@ -157,6 +157,33 @@ TEST(TextLayout, ThaiWordWiderThanTheBoxBreaksAtWordBoundaries) {
   EXPECT_EQ(layout_text(word, p).line_texts, (std::vector<std::string>{word}));
 }
 
+TEST(TextGeometry, AppendKeepsOutlineIndicesAndGrowsGeometrically) {
+  TextGeometry receiver;
+  receiver.outlines.resize(3);
+  TextGeometry other;
+  other.outlines.resize(2);
+  other.glyphs.push_back(GlyphInstance{});
+  other.glyphs.back().outline_index = 1;
+  receiver.append(std::move(other));
+  EXPECT_EQ(receiver.outlines.size(), 5u);
+  ASSERT_EQ(receiver.glyphs.size(), 1u);
+  EXPECT_EQ(receiver.glyphs[0].outline_index, 4u);
+  // A long text is joined piece by piece into one fragment: the lists must not be
+  // copied on every append.
+  TextGeometry joined;
+  std::size_t moves = 0;
+  const void* storage = nullptr;
+  for (int i = 0; i < 10000; ++i) {
+    TextGeometry piece;
+    piece.polylines.push_back({{0, 0}, {1, 1}});
+    joined.append(std::move(piece));
+    if (joined.polylines.data() != storage) ++moves;
+    storage = joined.polylines.data();
+  }
+  EXPECT_EQ(joined.polylines.size(), 10000u);
+  EXPECT_LT(moves, 40u);
+}
+
 TEST(TextLayout, InsertionPointNaNLeavesBoundsEmpty) {
   TextLayoutParams p = base();
   p.insertion = {std::nan(""), 0.0};
