@@ -105,8 +105,9 @@ std::optional<FontData> load_font_data(FontCatalogue& catalogue, const std::stri
   std::fclose(file);
   if (failed) return std::nullopt;
   FontData data = std::move(bytes);
-  catalogue.font_data_bytes += data->size();
+  // Counted once inserted, so a failed insertion leaves the byte total exact.
   catalogue.font_data.emplace(name, data);
+  catalogue.font_data_bytes += data->size();
   return data;
 }
 

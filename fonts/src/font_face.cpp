@@ -262,6 +262,16 @@ OutlineGlyphRef glyph_outline(const FontFace& face, GlyphKey key) {
   return glyph;
 }
 
+GlyphCacheTotals glyph_cache_totals() {
+  FaceGlyphCache& cache = glyph_cache();
+  std::shared_lock lock(cache.lock);
+  GlyphCacheTotals totals;
+  totals.running = cache.point_total;
+  totals.entries = cache.map.size();
+  for (const auto& [key, glyph] : cache.map) totals.recounted += glyph->point_count;
+  return totals;
+}
+
 double cap_height(const FontFace& face) {
   FT_Face ft = detail::open_ft_face(face);
   if (ft == nullptr) return 1.0;
@@ -351,11 +361,42 @@ OutlineGlyphRef glyph_or_fallback(const FontFace& face, std::uint32_t character)
   return g;
 }
 
-OutlineGlyphRef fallback_glyph(char32_t c) {
+namespace {
+
+// Fallback glyphs already asked for on this thread. A text asks for the glyph of
+// each of its characters several times (measured per word, then drawn), so the
+// repeats are answered here without the catalogue's lock. The catalogue never
+// changes a character's fallback face once found, so the answer stays the same.
+// Bounded like the glyph cache: emptied whole past its entry or point limit.
+struct FallbackMemo {
+  std::unordered_map<char32_t, OutlineGlyphRef> glyphs;
+  std::uint64_t points = 0;
+};
+
+constexpr std::size_t kMaxMemoEntries = 4096;
+constexpr std::uint64_t kMaxMemoPoints = 1000000;
+
+OutlineGlyphRef find_fallback_glyph(char32_t c) {
   const auto face = fallback_face_for_char(c);
   if (!face || !has_glyph(*face, c)) return nullptr;
   OutlineGlyphRef g = glyph_outline(*face, GlyphKey::character(c));
   return g->found ? g : nullptr;
+}
+
+}  // namespace
+
+OutlineGlyphRef fallback_glyph(char32_t c) {
+  thread_local FallbackMemo memo;
+  if (const auto it = memo.glyphs.find(c); it != memo.glyphs.end()) return it->second;
+  OutlineGlyphRef g = find_fallback_glyph(c);
+  const std::uint64_t points = g ? g->point_count : 0;
+  if (memo.glyphs.size() >= kMaxMemoEntries || memo.points + points > kMaxMemoPoints) {
+    memo.glyphs.clear();
+    memo.points = 0;
+  }
+  memo.glyphs.emplace(c, g);
+  memo.points += points;
+  return g;
 }
 
 std::vector<std::pair<std::string, double>> parse_cap_height_setting(std::string_view value) {

@@ -1,11 +1,25 @@
 // Joining, moving and decorating text geometry.
 #include "vorn/fonts/geometry.h"
 
+#include <algorithm>
+
 namespace vorn::fonts {
+
+namespace {
+
+// Room for extra more elements, growing geometrically: a fragment takes the pieces of a
+// whole text one at a time, and an exact reservation would copy the list every time.
+template <typename T>
+void make_room(std::vector<T>& list, std::size_t extra) {
+  const std::size_t needed = list.size() + extra;
+  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
+}  // namespace
 
 void TextGeometry::append(TextGeometry&& other) {
   const std::size_t base = outlines.size();
-  glyphs.reserve(glyphs.size() + other.glyphs.size());
+  make_room(glyphs, other.glyphs.size());
   for (auto& g : other.glyphs) {
     g.outline_index += base;
     glyphs.push_back(std::move(g));
@@ -13,13 +27,13 @@ void TextGeometry::append(TextGeometry&& other) {
   if (polylines.empty()) {
     polylines = std::move(other.polylines);
   } else {
-    polylines.reserve(polylines.size() + other.polylines.size());
+    make_room(polylines, other.polylines.size());
     for (auto& p : other.polylines) polylines.push_back(std::move(p));
   }
   if (outlines.empty()) {
     outlines = std::move(other.outlines);
   } else {
-    outlines.reserve(outlines.size() + other.outlines.size());
+    make_room(outlines, other.outlines.size());
     for (auto& o : other.outlines) outlines.push_back(std::move(o));
   }
   other.polylines.clear();

@@ -32,4 +32,18 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& params
 
 double piece_list_width(const std::vector<TextPiece>& pieces, const FormatTable& formats);
 
+// A piece measured once: its width and, for a stack, the widths of its two parts.
+struct PieceMeasure {
+  double width = 0.0;
+  double numerator = 0.0;
+  double denominator = 0.0;
+};
+PieceMeasure measure_piece(const TextPiece& piece, const FormatEntry& format);
+// The pieces of a word measured in order; the sum of their widths.
+double measure_pieces(const std::vector<TextPiece>& pieces, const FormatTable& formats,
+                      std::vector<PieceMeasure>& measures);
+// layout_piece with the piece's measures already taken.
+TextGeometry layout_measured_piece(const TextPiece& piece, const FormatEntry& format, double x,
+                                   const PieceMeasure& measure);
+
 }  // namespace vorn::fonts::detail

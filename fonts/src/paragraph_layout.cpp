@@ -137,6 +137,7 @@ struct LinePiece {
   TextPiece piece;
   double x = 0.0;
   std::size_t gaps_before = 0;
+  PieceMeasure measure;  // taken while filling the line
 };
 
 struct WrapLine {
@@ -214,8 +215,8 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
   };
   auto available = [&]() { return std::max(box - settings_of(paragraph).right_indent, 0.0); };
 
-  auto add_segment = [&](std::size_t index, const std::vector<TextPiece>& pieces) {
-    const double w = piece_list_width(pieces, formats);
+  auto add_segment = [&](std::size_t index, const std::vector<TextPiece>& pieces,
+                         const std::vector<PieceMeasure>& measures, double w) {
     double sp = 0.0;
     if (index == 0 && pending) {
       const FormatEntry& f = fmt(pending_format);
@@ -232,15 +233,19 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
       }
     }
     pending = false;
-    for (const auto& piece : pieces) {
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      const TextPiece& piece = pieces[k];
       const FormatEntry& f = fmt(piece_format(piece));
-      line.pieces.push_back({piece, x, line.gaps});
-      x += piece_width(piece, f);
+      line.pieces.push_back({piece, x, line.gaps, measures[k]});
+      x += measures[k].width;
       line.height = std::max(line.height, f.height);
       append_piece_text(piece, line.text);
     }
     line.end_x = x;
   };
+  std::vector<std::vector<PieceMeasure>> segment_measures;
+  std::vector<double> segment_widths;
+  std::vector<PieceMeasure> part_measures;
 
   auto add_tab_segment = [&](double next_width) {
     const ParagraphSettings& s = settings_of(paragraph);
@@ -288,10 +293,14 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
       pending = false;
     } else {
       const auto segments = cut_at_tabs(std::get<WordToken>(token).pieces);
+      segment_measures.resize(std::max(segment_measures.size(), segments.size()));
+      segment_widths.assign(segments.size(), 0.0);
+      for (std::size_t i = 0; i < segments.size(); ++i)
+        if (!segments[i].tab) segment_widths[i] = measure_pieces(segments[i].pieces, formats, segment_measures[i]);
       for (std::size_t i = 0; i < segments.size(); ++i) {
         if (segments[i].tab) {
           double next = 0.0;
-          if (i + 1 < segments.size() && !segments[i + 1].tab) next = piece_list_width(segments[i + 1].pieces, formats);
+          if (i + 1 < segments.size() && !segments[i + 1].tab) next = segment_widths[i + 1];
           add_tab_segment(next);
           pending = false;
           continue;
@@ -301,13 +310,16 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
         if (box > 0.0) {
           const double a = available();
           const double r = line.pieces.empty() ? x : std::max(settings_of(paragraph).left_indent, 0.0);
-          split = piece_list_width(pieces, formats) > a - r + 1e-9;
+          split = segment_widths[i] > a - r + 1e-9;
         }
         if (split) {
           const auto parts = split_thai_words(pieces);
-          for (std::size_t k = 0; k < parts.size(); ++k) add_segment(k == 0 ? i : std::max<std::size_t>(i, 1), parts[k]);
+          for (std::size_t k = 0; k < parts.size(); ++k) {
+            const double part_width = measure_pieces(parts[k], formats, part_measures);
+            add_segment(k == 0 ? i : std::max<std::size_t>(i, 1), parts[k], part_measures, part_width);
+          }
         } else {
-          add_segment(i, pieces);
+          add_segment(i, pieces, segment_measures[i], segment_widths[i]);
         }
       }
     }
@@ -417,7 +429,7 @@ TextLayout wrap_text_lines(std::string_view text, const TextLayoutParams& given,
         continue;
       }
       const FormatEntry& f = fmt(piece_format(p.piece));
-      TextGeometry g = layout_piece(p.piece, f, p.x);
+      TextGeometry g = layout_measured_piece(p.piece, f, p.x, p.measure);
       const std::uint64_t n = geometry_points(g);
       if (budget < 2 * n) {
         layout.truncated = true;

@@ -27,9 +27,16 @@ TextGeometry place_shx_glyphs(const ShxFontPair& pair, std::string_view text, do
   const double h = detail::sanitize_height(height);
   const double wf = detail::sanitize_width_factor(width_factor);
   const double t = shx_slant(oblique);
-  const std::vector<StyledChar> chars = decode_special_codes(text);
+  thread_local std::vector<StyledChar> decoded;
+  decode_special_codes_into(text, decoded);
+  const std::vector<StyledChar>& chars = decoded;
   std::vector<VisualRun> runs;
-  if (pair.vertical) {
+  const bool any_rtl = std::any_of(chars.begin(), chars.end(), [](const StyledChar& sc) {
+    return sc.character >= 0x80 && detail::is_rtl_class(sc.character);
+  });
+  if (pair.vertical || !any_rtl) {
+    // Without a right-to-left character every level is even: one left-to-right run in
+    // logical order is what the bidi runs would give.
     if (!chars.empty()) runs.push_back({0, chars.size(), false});
   } else {
     std::vector<char32_t> cps;

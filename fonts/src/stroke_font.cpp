@@ -72,9 +72,18 @@ double measure_stroke_text(std::string_view text, double height, double width_fa
   for (const auto& sc : chars) {
     const char32_t c = sc.character;
     if (is_zero_width_format(c)) continue;
-    sum += stroke_char_advance(c, height, width_factor);
+    // The advance of stroke_char_advance, with one glyph lookup per character.
     gap = kGap * u * width_factor;
-    if (!stroke_font_glyph(c) && !is_white_space(c) && fallback_glyph(c)) gap = 0.0;
+    if (const auto g = stroke_font_glyph(c)) {
+      sum += (g->advance + kGap) * u * width_factor;
+    } else if (is_white_space(c)) {
+      sum += 4.0 * u * width_factor;
+    } else if (const auto fb = fallback_glyph(c)) {
+      sum += fallback_scale(c, *fb, height) * fb->advance * width_factor;
+      gap = 0.0;
+    } else {
+      sum += 0.9333333333333332 * height * width_factor;
+    }
   }
   return std::max(sum - gap, 0.0);
 }
@@ -85,6 +94,9 @@ void stroke_glyph_polylines(std::string_view strokes, double pen_x, double u, do
   while (i < strokes.size()) {
     while (i < strokes.size() && strokes[i] == ' ') ++i;
     Polyline run;
+    std::size_t run_end = i;
+    while (run_end < strokes.size() && strokes[run_end] != ' ') ++run_end;
+    run.reserve(std::max<std::size_t>((run_end - i) / 2, 2));
     while (i + 1 < strokes.size() && strokes[i] != ' ') {
       const char xc = strokes[i];
       const char yc = strokes[i + 1];

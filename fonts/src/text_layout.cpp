@@ -124,6 +124,37 @@ double piece_list_width(const std::vector<TextPiece>& pieces, const FormatTable&
   return w;
 }
 
+PieceMeasure measure_piece(const TextPiece& piece, const FormatEntry& format) {
+  const double h = format.height;
+  PieceMeasure m;
+  if (const auto* run = std::get_if<TextRun>(&piece)) {
+    m.width = measure_text_run(format.font, run->text, h, format.width_factor);
+    return m;
+  }
+  const auto& stack = std::get<StackRun>(piece);
+  m.numerator = measure_text_run(format.font, stack.numerator, 0.7 * h, format.width_factor);
+  m.denominator = measure_text_run(format.font, stack.denominator, 0.7 * h, format.width_factor);
+  if (stack.kind == '#')
+    m.width = m.numerator + m.denominator + 0.5 * h;
+  else if (stack.kind == '^')
+    m.width = std::max(m.numerator, m.denominator);
+  else
+    m.width = std::max(m.numerator, m.denominator) + 0.2 * h;
+  return m;
+}
+
+double measure_pieces(const std::vector<TextPiece>& pieces, const FormatTable& formats,
+                      std::vector<PieceMeasure>& measures) {
+  measures.clear();
+  measures.reserve(pieces.size());
+  double w = 0.0;
+  for (const auto& piece : pieces) {
+    measures.push_back(measure_piece(piece, format_or_start(formats, piece_format(piece))));
+    w += measures.back().width;
+  }
+  return w;
+}
+
 }  // namespace detail
 
 bool needs_paragraph_layout(std::string_view decoded_text, const TextLayoutParams& params) {
@@ -132,18 +163,15 @@ bool needs_paragraph_layout(std::string_view decoded_text, const TextLayoutParam
 }
 
 double piece_width(const TextPiece& piece, const FormatEntry& format) {
-  const double h = format.height;
-  if (const auto* run = std::get_if<TextRun>(&piece))
-    return measure_text_run(format.font, run->text, h, format.width_factor);
-  const auto& stack = std::get<StackRun>(piece);
-  const double wn = measure_text_run(format.font, stack.numerator, 0.7 * h, format.width_factor);
-  const double wd = measure_text_run(format.font, stack.denominator, 0.7 * h, format.width_factor);
-  if (stack.kind == '#') return wn + wd + 0.5 * h;
-  if (stack.kind == '^') return std::max(wn, wd);
-  return std::max(wn, wd) + 0.2 * h;
+  return detail::measure_piece(piece, format).width;
 }
 
 TextGeometry layout_piece(const TextPiece& piece, const FormatEntry& format, double x) {
+  return detail::layout_measured_piece(piece, format, x, detail::measure_piece(piece, format));
+}
+
+TextGeometry detail::layout_measured_piece(const TextPiece& piece, const FormatEntry& format, double x,
+                                           const PieceMeasure& measure) {
   const double h = format.height;
   TextGeometry out;
   auto generate = [&](std::string_view text, double height, double dx, double dy) {
@@ -152,14 +180,14 @@ TextGeometry layout_piece(const TextPiece& piece, const FormatEntry& format, dou
     translate_glyph_run(g, dx, dy);
     out.append(std::move(g));
   };
-  const double w = piece_width(piece, format);
+  const double w = measure.width;
   if (const auto* run = std::get_if<TextRun>(&piece)) {
     generate(run->text, h, x, 0.0);
   } else {
     const auto& stack = std::get<StackRun>(piece);
     const double sh = 0.7 * h;
-    const double wn = measure_text_run(format.font, stack.numerator, sh, format.width_factor);
-    const double wd = measure_text_run(format.font, stack.denominator, sh, format.width_factor);
+    const double wn = measure.numerator;
+    const double wd = measure.denominator;
     if (stack.kind == '#') {
       generate(stack.numerator, sh, x, 0.4 * h);
       generate(stack.denominator, sh, x + wn + 0.5 * h, -0.05 * h);
@@ -216,6 +244,7 @@ struct PlacedPiece {
   double x = 0.0;
   double width = 0.0;
   std::size_t char_offset = 0;
+  detail::PieceMeasure measure;  // of the piece, taken while filling the line
 };
 
 struct LayoutLine {
@@ -225,9 +254,8 @@ struct LayoutLine {
   double height = 0.0;
   std::size_t char_count = 0;
   std::size_t paragraph = 0;
-  bool has_pieces() const {
-    return std::any_of(pieces.begin(), pieces.end(), [](const PlacedPiece& p) { return p.piece.has_value(); });
-  }
+  std::size_t piece_count = 0;  // placed pieces other than spaces
+  bool has_pieces() const { return piece_count > 0; }
 };
 
 // UAX #9 rule L2 over the pieces' levels.
@@ -287,8 +315,8 @@ TextLayout simple_layout(std::string_view text, const TextLayoutParams& params, 
     ++line.char_count;
     line.width += s;
   };
-  auto add_word = [&](const std::vector<TextPiece>& pieces) {
-    const double w = detail::piece_list_width(pieces, formats);
+  auto add_word = [&](const std::vector<TextPiece>& pieces, const std::vector<detail::PieceMeasure>& measures,
+                      double w) {
     double s = 0.0;
     if (pending) {
       const FormatEntry& f = fmt(pending_format);
@@ -299,21 +327,25 @@ TextLayout simple_layout(std::string_view text, const TextLayoutParams& params, 
     } else if (pending) {
       place_space(s);
     }
-    for (const auto& piece : pieces) {
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      const TextPiece& piece = pieces[k];
       const FormatEntry& f = fmt(piece_format(piece));
       PlacedPiece placed;
       placed.piece = piece;
       placed.format = piece_format(piece);
       placed.x = line.width;
-      placed.width = piece_width(piece, f);
+      placed.measure = measures[k];
+      placed.width = placed.measure.width;
       placed.char_offset = line.char_count;
       line.height = std::max(line.height, f.height);
       line.char_count += detail::append_piece_text(piece, line.text);
       line.width += placed.width;
       line.pieces.push_back(std::move(placed));
+      ++line.piece_count;
     }
     pending = false;
   };
+  std::vector<detail::PieceMeasure> measures;
 
   for (const auto& token : parsed.tokens) {
     if (const auto* sp = std::get_if<SpaceToken>(&token)) {
@@ -328,10 +360,14 @@ TextLayout simple_layout(std::string_view text, const TextLayoutParams& params, 
       pending = false;
     } else {
       const auto& word = std::get<WordToken>(token);
-      if (box > 0.0 && detail::piece_list_width(word.pieces, formats) > box + 1e-9) {
-        for (const auto& part : split_thai_words(word.pieces)) add_word(part);
+      const double w = detail::measure_pieces(word.pieces, formats, measures);
+      if (box > 0.0 && w > box + 1e-9) {
+        for (const auto& part : split_thai_words(word.pieces)) {
+          const double part_width = detail::measure_pieces(part, formats, measures);
+          add_word(part, measures, part_width);
+        }
       } else {
-        add_word(word.pieces);
+        add_word(word.pieces, measures, w);
       }
     }
   }
@@ -400,7 +436,7 @@ TextLayout simple_layout(std::string_view text, const TextLayoutParams& params, 
         continue;
       }
       const FormatEntry& f = fmt(p.format);
-      TextGeometry g = layout_piece(*p.piece, f, p.x);
+      TextGeometry g = detail::layout_measured_piece(*p.piece, f, p.x, p.measure);
       const std::uint64_t n = detail::geometry_points(g);
       if (budget < 2 * n) {
         layout.truncated = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "test_fonts.h"
 #include "vorn/fonts/bidi.h"
@@ -119,6 +120,22 @@ TEST(OutlineGlyphs, GlyphsMetricsAndCache) {
   EXPECT_FALSE(glyph_outline(broken, GlyphKey::character('A'))->face.has_value());
   EXPECT_FALSE(measure_outline_text(broken, "A", 1.0, 1.0).has_value());
   EXPECT_FALSE(has_joining_features(broken));
+}
+
+TEST(OutlineGlyphs, CacheTotalStaysExactWhenThreadsLoadTheSameGlyphs) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  // Four threads build the same glyphs at once; a glyph inserted twice must be counted once.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&face] {
+      for (std::uint32_t g = 1000; g < 1400; ++g) glyph_outline(face, GlyphKey::glyph(g));
+    });
+  for (auto& t : threads) t.join();
+  const GlyphCacheTotals totals = glyph_cache_totals();
+  EXPECT_EQ(totals.running, totals.recounted);
+  EXPECT_GE(totals.entries, 400u);
+  EXPECT_GT(totals.running, 0u);
 }
 
 TEST(CapHeightSetting, ParsesPiecesAndSkipsBadOnes) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "vorn/fonts/shaping.h"
 #include "vorn/fonts/special_codes.h"
 
 namespace vorn::fonts {
@@ -113,6 +114,18 @@ TEST(StrokeText, CharacterWithoutAnyGlyphDrawsABox) {
   expect_polyline(g.polylines[0], {{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}});
   EXPECT_NEAR(stroke_char_advance(0xE000, 6.0, 1.0), 5.6, 1e-12);
   EXPECT_NEAR(g.width, 4.0, 1e-12);
+}
+
+TEST(StrokeText, CodedNulCharacterDoesNotEndTheText) {
+  // "%%0" gives U+0000 inside the text: a box, and the text goes on after it.
+  const TextGeometry g = stroke_text_polylines("A%%0B", kDirectionLtr, 6.0, 1.0, 0.0);
+  EXPECT_NEAR(g.width, 5.6 + 5.6 + 4.0, 1e-9);
+  EXPECT_NEAR(measure_stroke_text("A%%0B", 6.0, 1.0), g.width, 1e-9);
+  expect_polyline(g.polylines[2], {{5.6, 0}, {9.6, 0}, {9.6, 6}, {5.6, 6}, {5.6, 0}});
+  // The shaping path takes the same length-delimited text.
+  const auto shaped = shape_text_run(std::nullopt, "%%0\u05D0B", kDirectionAuto, 6.0, 1.0, 0.0);
+  ASSERT_TRUE(shaped.has_value());
+  EXPECT_GT(shaped->width, 5.6 + 4.0);
 }
 
 TEST(SpecialCodes, DecodesSymbolsToggleCodesAndNumbers) {

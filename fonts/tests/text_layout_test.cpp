@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "test_fonts.h"
+#include "vorn/fonts/catalogue.h"
+#include "vorn/fonts/font_face.h"
 #include "vorn/fonts/stroke_font.h"
 
 namespace vorn::fonts {
@@ -109,6 +112,76 @@ TEST(TextLayout, HebrewWordsAreReorderedInALeftToRightParagraph) {
   EXPECT_EQ(first_strong_direction("\u05D0a"), 1);
   EXPECT_EQ(first_strong_direction("123"), 2);
   EXPECT_EQ(first_strong_direction("\u2067\u05D0\u2069a"), 0);
+}
+
+TEST(TextLayout, HebrewWordsAreDrawnInRightToLeftOrder) {
+  VORN_REQUIRE_FONT_DIR(testing::kDejaVuDir);
+  const auto hebrew = fallback_face_for_char(0x05D0);
+  ASSERT_TRUE(hebrew.has_value());
+  const std::uint64_t alef = glyph_outline(*hebrew, GlyphKey::character(0x05D0))->point_count;
+  const std::uint64_t vav = glyph_outline(*hebrew, GlyphKey::character(0x05D5))->point_count;
+  ASSERT_NE(alef, vav);
+  // Typed: "ab", then the word alef-alef, then the word vav-vav. Drawn left to right:
+  // "ab" (strokes), vav-vav, alef-alef; the outlines follow the drawing order.
+  const TextLayout l = layout_text("ab \u05D0\u05D0 \u05D5\u05D5", base());
+  ASSERT_EQ(l.fragments.size(), 1u);
+  const auto& outlines = l.fragments[0].geometry.outlines;
+  ASSERT_EQ(outlines.size(), 4u);
+  auto points = [](const std::vector<Polyline>& contours) {
+    std::uint64_t n = 0;
+    for (const auto& c : contours) n += c.size();
+    return n;
+  };
+  EXPECT_EQ(points(outlines[0]), vav);
+  EXPECT_EQ(points(outlines[3]), alef);
+  // The paragraph path keeps the typed order of the words.
+  const TextLayout kept = layout_text("\\pxqc;ab \u05D0\u05D0 \u05D5\u05D5", base());
+  ASSERT_EQ(kept.fragments.size(), 1u);
+  EXPECT_EQ(points(kept.fragments[0].geometry.outlines[0]), alef);
+}
+
+TEST(TextLayout, ThaiWordWiderThanTheBoxBreaksAtWordBoundaries) {
+  VORN_REQUIRE_FONT_DIR(testing::kThaiDir);
+  const std::vector<std::string> parts{"\u0E20\u0E32\u0E29\u0E32", "\u0E44\u0E17\u0E22",
+                                       "\u0E40\u0E1B\u0E47\u0E19"};  // the words of a one-word Thai text
+  double widest = 0.0;
+  for (const auto& part : parts) widest = std::max(widest, measure_stroke_text(part, 1.0, 1.0));
+  ASSERT_GT(widest, 0.0);
+  TextLayoutParams p = base();
+  p.box_width = widest + 1e-6;
+  const std::string word = parts[0] + parts[1] + parts[2];
+  EXPECT_EQ(layout_text(word, p).line_texts, parts);
+  // No space joins the parts; a following Latin word wraps as usual.
+  EXPECT_EQ(layout_text("\\pxqc;" + word, p).line_texts, parts);
+  p.box_width = 0.0;
+  EXPECT_EQ(layout_text(word, p).line_texts, (std::vector<std::string>{word}));
+}
+
+TEST(TextGeometry, AppendKeepsOutlineIndicesAndGrowsGeometrically) {
+  TextGeometry receiver;
+  receiver.outlines.resize(3);
+  TextGeometry other;
+  other.outlines.resize(2);
+  other.glyphs.push_back(GlyphInstance{});
+  other.glyphs.back().outline_index = 1;
+  receiver.append(std::move(other));
+  EXPECT_EQ(receiver.outlines.size(), 5u);
+  ASSERT_EQ(receiver.glyphs.size(), 1u);
+  EXPECT_EQ(receiver.glyphs[0].outline_index, 4u);
+  // A long text is joined piece by piece into one fragment: the lists must not be
+  // copied on every append.
+  TextGeometry joined;
+  std::size_t moves = 0;
+  const void* storage = nullptr;
+  for (int i = 0; i < 10000; ++i) {
+    TextGeometry piece;
+    piece.polylines.push_back({{0, 0}, {1, 1}});
+    joined.append(std::move(piece));
+    if (joined.polylines.data() != storage) ++moves;
+    storage = joined.polylines.data();
+  }
+  EXPECT_EQ(joined.polylines.size(), 10000u);
+  EXPECT_LT(moves, 40u);
 }
 
 TEST(TextLayout, InsertionPointNaNLeavesBoundsEmpty) {

@@ -4,6 +4,7 @@
 // process-wide cache; nothing here fails: unusable font data gives empty answers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,6 +59,15 @@ struct GlyphKey {
 
 // The glyph of a key; never fails (an unusable face gives the empty record).
 OutlineGlyphRef glyph_outline(const FontFace& face, GlyphKey key);
+
+// The glyph cache's running point total beside the total recounted over its entries
+// (the two agree), and its number of entries.
+struct GlyphCacheTotals {
+  std::uint64_t running = 0;
+  std::uint64_t recounted = 0;
+  std::size_t entries = 0;
+};
+GlyphCacheTotals glyph_cache_totals();
 // Cap height in the 1000-units-per-em space, at least 1.
 double cap_height(const FontFace& face);
 // Advance of a glyph as a fraction of the em; none for unusable faces and zero advances.
