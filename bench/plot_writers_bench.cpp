@@ -1,6 +1,8 @@
 // Plot writers on two sheets: about 2,500 multi-line texts of Hangul and Latin
-// (100,000 glyphs, each filled by 24 triangles, fonts embedded as subsets) and
-// 100,000 lines on 16 layers. Also the PNG encoder on a 4000×3000 raster.
+// (100,000 glyphs kept as references, as plot scenes keep them: fonts embedded
+// as subsets in PDF, Type 3 fonts in EPS, text records or filled outlines in
+// WMF, filled outlines in SVG) and 100,000 lines on 16 layers. Also the PNG
+// encoder on a 4000×3000 raster.
 #include <benchmark/benchmark.h>
 #include <hb.h>
 
@@ -11,6 +13,7 @@
 #include "vorn/doc/drawing.h"
 #include "vorn/image_codecs/png.h"
 #include "vorn/pdf/document.h"
+#include "vorn/plot/eps.h"
 #include "vorn/plot/pdf_page.h"
 #include "vorn/plot/svg_writer.h"
 #include "vorn/plot/wmf.h"
@@ -69,17 +72,19 @@ plot::SheetPlot text_sheet(const render::SharedFontData& hangul, const render::S
       glyph.origin = {x0 + (g % 20) * 0.8, y0 + (is_hangul ? 0 : 1.2)};
       glyph.x_axis = {0.8, 0};
       glyph.y_axis = {0, 0.8};
+      glyph.style_flags = is_hangul ? hangul_text[(g + t) % 20] : latin_text[g % 20];
+      glyph.fill_min = glyph.origin;
+      glyph.fill_max = glyph.origin + render::Vec2{0.8, 0.8};
       glyph.item = static_cast<std::uint32_t>(s.items.size());
       s.glyphs.push_back(glyph);
+      // The glyph's fill item stays empty until a writer that fills glyphs places it.
       render::SceneItem item;
       item.kind = render::SceneItemKind::Triangles;
-      item.first = static_cast<std::uint32_t>(s.fill_points.size());
-      item.count = 72;
-      for (int k = 0; k < 24; ++k) {
-        const double a = glyph.origin.x + k * 0.03, b = glyph.origin.y;
-        s.fill_points.insert(s.fill_points.end(), {{a, b}, {a + 0.03, b}, {a, b + 0.7}});
-      }
+      item.first = 0;
+      item.count = 0;
       s.items.push_back(item);
+      s.bounds.add(glyph.fill_min);
+      s.bounds.add(glyph.fill_max);
       s.item_layers.push_back(static_cast<std::uint32_t>(t % 4));
     }
   }
@@ -141,6 +146,32 @@ void BM_TextHeavySheetToPdf(benchmark::State& state) {
   state.counters["glyphs"] = static_cast<double>(sheet.scene.glyphs.size());
 }
 BENCHMARK(BM_TextHeavySheetToPdf)->Unit(benchmark::kMillisecond);
+
+// The text-heavy sheet through the writers that do not embed fonts.
+void text_sheet_to(benchmark::State& state, int format) {
+  auto hangul = load("/usr/share/fonts/truetype/nanum/NanumGothic.ttf");
+  auto latin = load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (!hangul || !latin) {
+    state.SkipWithError("NanumGothic.ttf (fonts-nanum) or DejaVuSans.ttf is not installed");
+    return;
+  }
+  const auto sheet = text_sheet(hangul, latin);
+  std::size_t size = 0;
+  for (auto _ : state) {
+    switch (format) {
+      case 0: size = plot::write_eps(sheet).value().size(); break;
+      case 1: size = plot::write_wmf_sheet(sheet).value().size(); break;
+      default: size = plot::write_svg(sheet.scene, std::nullopt, std::nullopt).size(); break;
+    }
+  }
+  state.counters["file_bytes"] = static_cast<double>(size);
+}
+void BM_TextHeavySheetToEps(benchmark::State& state) { text_sheet_to(state, 0); }
+void BM_TextHeavySheetToWmf(benchmark::State& state) { text_sheet_to(state, 1); }
+void BM_TextHeavySheetToSvg(benchmark::State& state) { text_sheet_to(state, 2); }
+BENCHMARK(BM_TextHeavySheetToEps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextHeavySheetToWmf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextHeavySheetToSvg)->Unit(benchmark::kMillisecond);
 
 void BM_LineSheetToPdf(benchmark::State& state) {
   const auto sheet = line_sheet();

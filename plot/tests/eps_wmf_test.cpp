@@ -35,6 +35,70 @@ TEST(Eps, GhostscriptDrawsTheSheet) {
   EXPECT_EQ(ppm->at(35, 297 - 45), (std::array<std::uint8_t, 3>{255, 255, 127}));
 }
 
+// Ghostscript's picture of an EPS at 72 dpi.
+std::optional<Ppm> eps_pixels(const std::vector<std::uint8_t>& eps, const std::string& name) {
+  auto path = write_temp(eps, name + ".eps");
+  auto ppm_path = temp_dir() / (name + ".ppm");
+  auto run = run_tool("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=ppmraw -r72 -sOutputFile=" +
+                      ppm_path.string() + " " + path.string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  return read_ppm(ppm_path);
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(Eps, TextIsShownThroughType3FontsDefinedOncePerGlyph) {
+  auto font = load_dejavu();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  SheetPlot plot;
+  plot.paper_width = 210;
+  plot.paper_height = 297;
+  plot.placement.factor = 72.0 / 25.4;
+  add_glyph_text(plot.scene, font, U"Vorn Vorn", {20, 200}, {12, 0}, {0, 12}, {0, 0, 255});
+  add_glyph_text(plot.scene, font, U"Vorn", {60, 100}, {0, 15}, {-15, 0});  // turned a quarter
+  auto eps = write_eps(plot);
+  ASSERT_TRUE(eps.ok()) << eps.error().display();
+  const std::string text(eps->begin(), eps->end());
+  EXPECT_EQ(count_of(text, "/FontType 3 def"), 1u);
+  // V, o, r, n and the space: each procedure defined once, shown 13 times.
+  EXPECT_EQ(count_of(text, "setcachedevice") + count_of(text, "setcharwidth} def"), 5u + 1);
+  EXPECT_EQ(count_of(text, "/g" + std::to_string(glyph_of(*font, U'V').first) + " {"), 1u);
+  EXPECT_EQ(count_of(text, " T\n"), 13u);
+  EXPECT_EQ(count_of(text, " SF\n"), 2u);  // one font matrix per direction
+  EXPECT_EQ(text.find(" t\n"), std::string::npos);  // no triangle fills
+
+  if (!have_tool("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  // The same sheet with the glyphs filled as outlines draws the same pixels.
+  SheetPlot filled = plot;
+  render::Scene::place_glyph_fills(filled.scene);
+  filled.scene.glyphs.clear();
+  auto outline_eps = write_eps(filled);
+  ASSERT_TRUE(outline_eps.ok());
+  ASSERT_NE(std::string(outline_eps->begin(), outline_eps->end()).find(" t\n"), std::string::npos);
+  auto a = eps_pixels(*eps, "type3");
+  auto b = eps_pixels(*outline_eps, "outlines");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->rgb.size(), b->rgb.size());
+  std::size_t inked = 0, differ = 0, blue = 0;
+  for (int y = 0; y < a->height; ++y) {
+    for (int x = 0; x < a->width; ++x) {
+      const auto pa = a->at(x, y), pb = b->at(x, y);
+      if (pb != std::array<std::uint8_t, 3>{255, 255, 255}) ++inked;
+      if (pa != pb) ++differ;
+      if (pa == std::array<std::uint8_t, 3>{0, 0, 255}) ++blue;
+    }
+  }
+  EXPECT_GT(inked, 1000u);
+  EXPECT_GT(blue, 500u);
+  // Edge pixels only: glyphs from the font cache keep to their outline more
+  // tightly than filled paths do.
+  EXPECT_LT(differ * 5, inked) << differ << " of " << inked;
+}
+
 TEST(Eps, PaperWithoutSizeIsAnError) {
   SheetPlot plot;
   auto r = write_eps(plot);
@@ -165,6 +229,137 @@ TEST(Wmf, ImagesBecomeStretchedDibs) {
     EXPECT_EQ((*r)[rec.offset + 22 + 42], 0);
   }
   EXPECT_TRUE(found);
+}
+
+std::vector<WmfRecord> records_named(const std::vector<std::uint8_t>& b, std::uint16_t function) {
+  std::vector<WmfRecord> out;
+  for (const WmfRecord& r : records_of(b)) {
+    if (r.function == function) out.push_back(r);
+  }
+  return out;
+}
+
+SheetPlot a4_sheet() {
+  SheetPlot plot;
+  plot.paper_width = 210;
+  plot.paper_height = 297;
+  plot.placement.factor = 72.0 / 25.4;
+  return plot;
+}
+
+// A4 at the finest units a WMF gets: 1440 per inch.
+constexpr double kA4UnitsPerMm = 1440 / 25.4;
+
+TEST(Wmf, TextRunsBecomeFontAndTextRecordsByteByByte) {
+  auto font = load_dejavu();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  SheetPlot plot = a4_sheet();
+  add_glyph_text(plot.scene, font, U"Vorn", {20, 200}, {10, 0}, {0, 10}, {0, 0, 255});
+  auto r = write_wmf_sheet(plot);
+  ASSERT_TRUE(r.ok());
+  const auto& b = *r;
+  EXPECT_EQ(u16(b, 14), 1440);
+  EXPECT_EQ(u16(b, 32), 3);  // pen, brush and font slots
+  EXPECT_TRUE(records_named(b, 0x0538).empty());  // no glyph fills
+
+  const auto fonts = records_named(b, 0x02FB);
+  ASSERT_EQ(fonts.size(), 1u);
+  const std::size_t f = fonts[0].offset;
+  EXPECT_EQ(fonts[0].size, 3u + 25);
+  EXPECT_EQ(static_cast<std::int16_t>(u16(b, f)), -static_cast<int>(std::lround(10 * kA4UnitsPerMm)));
+  EXPECT_EQ(u16(b, f + 2), 0);    // width
+  EXPECT_EQ(u16(b, f + 4), 0);    // escapement
+  EXPECT_EQ(u16(b, f + 8), 400);  // weight
+  EXPECT_EQ(b[f + 10], 0);        // not italic
+  EXPECT_EQ(b[f + 13], 0);        // Western character set
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[f + 18])), "DejaVu Sans");
+  // The font takes slot 2 once the pen and brush hold 0 and 1.
+  const auto selects = records_named(b, 0x012D);
+  ASSERT_FALSE(selects.empty());
+  EXPECT_EQ(u16(b, selects.back().offset), 2);
+  const auto align = records_named(b, 0x012E);
+  ASSERT_EQ(align.size(), 1u);
+  EXPECT_EQ(u16(b, align[0].offset), 24);  // baseline
+  const auto colour = records_named(b, 0x0209);
+  ASSERT_EQ(colour.size(), 1u);
+  EXPECT_EQ(u32(b, colour[0].offset), 0xFF0000u);
+
+  const auto texts = records_named(b, 0x0A32);
+  ASSERT_EQ(texts.size(), 1u);
+  const std::size_t t = texts[0].offset;
+  EXPECT_EQ(texts[0].size, 3u + 4 + 2 + 4);
+  EXPECT_EQ(u16(b, t), std::lround((297 - 200) * kA4UnitsPerMm));
+  EXPECT_EQ(u16(b, t + 2), std::lround(20 * kA4UnitsPerMm));
+  EXPECT_EQ(u16(b, t + 4), 4);
+  EXPECT_EQ(u16(b, t + 6), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[t + 8]), 4), "Vorn");
+  double at = 0;
+  for (int k = 0; k < 4; ++k) {
+    const double next = at + 10 * glyph_of(*font, U"Vorn"[k]).second;
+    EXPECT_EQ(static_cast<std::int16_t>(u16(b, t + 12 + 2 * k)),
+              std::lround(next * kA4UnitsPerMm) - std::lround(at * kA4UnitsPerMm)) << k;
+    at = next;
+  }
+}
+
+TEST(Wmf, CharacterSetFollowsTheRunAndTurnedTextKeepsItsAngle) {
+  auto font = load_dejavu();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  SheetPlot plot = a4_sheet();
+  // Cyrillic, then a Latin-1 letter: two runs, two character sets.
+  add_glyph_text(plot.scene, font, U"\u0416\u2026\u00E9", {20, 200}, {5, 0}, {0, 5});
+  // Turned a quarter to the left.
+  add_glyph_text(plot.scene, font, U"A", {100, 50}, {0, 5}, {-5, 0});
+  auto r = write_wmf_sheet(plot);
+  ASSERT_TRUE(r.ok());
+  const auto& b = *r;
+  const auto fonts = records_named(b, 0x02FB);
+  const auto texts = records_named(b, 0x0A32);
+  ASSERT_EQ(fonts.size(), 3u);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(b[fonts[0].offset + 13], 204);  // Cyrillic
+  EXPECT_EQ(u16(b, texts[0].offset + 4), 2);
+  EXPECT_EQ(b[texts[0].offset + 8], 198);   // Zhe
+  EXPECT_EQ(b[texts[0].offset + 9], 133);   // ellipsis
+  EXPECT_EQ(b[fonts[1].offset + 13], 0);
+  EXPECT_EQ(b[texts[1].offset + 8], 233);   // e acute
+  EXPECT_EQ(u16(b, fonts[2].offset + 4), 900);  // escapement, tenths of a degree
+  EXPECT_EQ(u16(b, fonts[2].offset + 6), 900);  // orientation
+  EXPECT_EQ(b[texts[2].offset + 8], 'A');
+  // Fonts are replaced in their slot.
+  const auto deletes = records_named(b, 0x01F0);
+  ASSERT_EQ(deletes.size(), 2u);
+  EXPECT_EQ(u16(b, deletes[0].offset), 2);
+}
+
+TEST(Wmf, GlyphsNoFontCanShowAreFilledOutlines) {
+  auto font = load_dejavu();
+  if (!font) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  struct Case {
+    const char* what;
+    std::u32string text;
+    render::Vec2 x_axis, y_axis;
+  };
+  const Case cases[] = {
+      {"narrowed", U"ab", {4, 0}, {0, 5}},
+      {"slanted", U"ab", {5, 0}, {1, 5}},
+      {"mirrored", U"ab", {-5, 0}, {0, 5}},
+      {"no single-byte code", U"\u03A9", {5, 0}, {0, 5}},
+      {"too small for a font height", U"ab", {0.001, 0}, {0, 0.001}},
+  };
+  for (const Case& c : cases) {
+    SheetPlot plot = a4_sheet();
+    add_glyph_text(plot.scene, font, c.text, {20, 200}, c.x_axis, c.y_axis);
+    SheetPlot filled = plot;
+    render::Scene::place_glyph_fills(filled.scene);
+    filled.scene.glyphs.clear();
+    auto r = write_wmf_sheet(plot);
+    auto expected = write_wmf_sheet(filled);
+    ASSERT_TRUE(r.ok() && expected.ok());
+    EXPECT_TRUE(records_named(*r, 0x0A32).empty()) << c.what;
+    // Identical to the same sheet with its glyphs filled beforehand.
+    EXPECT_EQ(*r, *expected) << c.what;
+  }
 }
 
 }  // namespace

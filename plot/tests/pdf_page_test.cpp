@@ -83,7 +83,7 @@ TEST(PdfPage, HangulGlyphsAreEmbeddedAndExtractable) {
   plot.paper_height = 297;
   plot.placement.factor = 72.0 / 25.4;
   double x = 20;
-  for (char32_t c : std::u32string(U"\uD55C\uAE00 OK")) {
+  for (char32_t c : std::u32string(U"\uD55C\uAE00 OKZ")) {
     auto [gid, adv] = glyph_of(*font, c);
     render::SceneGlyph g;
     g.face = font;
@@ -91,7 +91,14 @@ TEST(PdfPage, HangulGlyphsAreEmbeddedAndExtractable) {
     g.x_axis = {10, 0};
     g.y_axis = {0, 10};
     g.code = gid;
-    plot.scene.glyphs.push_back(g);  // not linked to a fill item
+    g.style_flags = c;
+    if (c != U'Z') {
+      // A glyph reference: an empty fill item linked to it.
+      g.item = static_cast<std::uint32_t>(plot.scene.items.size());
+      plot.scene.items.push_back(item_of(render::SceneItemKind::Triangles, 0, 0, {0, 0, 0}));
+    }
+    // The Z is linked to no item, as a glyph whose item was clipped away: not drawn.
+    plot.scene.glyphs.push_back(g);
     x += 10 * adv;
   }
   auto bytes = plot_to_pdf(plot, true, doc::Drawing{});
@@ -102,6 +109,7 @@ TEST(PdfPage, HangulGlyphsAreEmbeddedAndExtractable) {
   auto text = run_tool("pdftotext " + path.string() + " -").output;
   EXPECT_NE(text.find("\xED\x95\x9C\xEA\xB8\x80"), std::string::npos) << text;
   EXPECT_NE(text.find("OK"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Z"), std::string::npos) << text;
 }
 
 TEST(PdfPage, WithoutFontEmbeddingGlyphsAreFilledOutlines) {

@@ -8,6 +8,7 @@
 
 #include "png_decode_p.h"
 #include "vorn/io/open.h"
+#include "vorn/plot/pdf_pages.h"
 #include "vorn/plot/plot_output.h"
 #include "vorn/plot/wmf.h"
 #include "vorn/testing/sample_drawings.h"
@@ -155,6 +156,11 @@ TEST(PlotFormats, EpsIsReadByGhostscriptInsideItsBoundingBox) {
   EXPECT_LE(x1, 792.0 - 17.0);
   EXPECT_LE(y1, 612.0 - 17.0);
   EXPECT_GT(x1 - x0, 700.0);  // 100 units wide over a 756-point printable width
+  // The text is shown through a Type 3 font; Ghostscript extracts it.
+  EXPECT_NE(text.find("/FontType 3 def"), std::string::npos);
+  const auto extracted = run_tool("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=- '" +
+                                  file.string() + "'");
+  EXPECT_EQ(extracted.status, 0) << extracted.output;
 }
 
 std::uint16_t le16_at(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -201,7 +207,33 @@ TEST(PlotFormats, WmfHeaderAndRecordsAreWellFormed) {
   EXPECT_EQ(last, 0x0000);  // the end-of-file record closes the metafile
   EXPECT_EQ(le32_at(b, 22 + 12), largest);
   EXPECT_GE(polylines, 2u);
-  (void)texts;
+  // The text goes out as one text record when its font is there to lay it out.
+  if (testing::load_dejavu()) {
+    EXPECT_EQ(texts, 1u);
+    const std::string bytes(b.begin(), b.end());
+    EXPECT_NE(bytes.find("VORNPLOT"), std::string::npos);
+    EXPECT_NE(bytes.find("DejaVu Sans"), std::string::npos);
+  }
+}
+
+TEST(PlotFormats, SheetListsBecomeOnePdfPagePerSheet) {
+  const doc::Drawing d = small_drawing();
+  const PlotOptions options = resolve_plot_paper(model_settings(d, PlotFormat::Pdf));
+  const Sheet sheets[2] = {std::nullopt, std::nullopt};
+  auto pdf = plot_sheet_pdf(d, sheets, options);
+  ASSERT_TRUE(pdf.ok()) << pdf.error().text;
+  auto none = plot_sheet_pdf(d, {}, options);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().text, "there are no sheets to plot");
+  std::vector<PlotPage> pages{PlotPage{}};
+  sheet_papers({model_settings(d, PlotFormat::Pdf)}, pages);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[1].options.paper_name, options.paper_name);
+  if (!have_tool("pdfinfo")) GTEST_SKIP() << "poppler-utils are not installed";
+  const auto file = write_temp(*pdf, "two_sheets.pdf");
+  const auto info = run_tool("pdfinfo '" + file.string() + "'");
+  EXPECT_NE(info.output.find("Pages:           2"), std::string::npos) << info.output;
+  EXPECT_EQ(run_tool("qpdf --check '" + file.string() + "'").status, 0);
 }
 
 TEST(PlotFormats, FailedPlotsLeaveNoFile) {

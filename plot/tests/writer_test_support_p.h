@@ -152,6 +152,30 @@ inline SheetPlot sample_sheet(const render::SharedFontData& font) {
   return plot;
 }
 
+// Appends `text` as glyph references the way plot scenes keep them: one empty
+// Triangles item per glyph, linked to its glyph record (laid-out character
+// kept), origins advancing along `x_axis` (one em long) from `origin`.
+inline void add_glyph_text(render::Scene& s, const render::SharedFontData& font, std::u32string_view text,
+                           render::Vec2 origin, render::Vec2 x_axis, render::Vec2 y_axis,
+                           std::array<std::uint8_t, 3> rgb = {0, 0, 0}) {
+  render::Vec2 at = origin;
+  for (char32_t c : text) {
+    auto [gid, adv] = glyph_of(*font, c);
+    render::SceneGlyph g;
+    g.face = font;
+    g.origin = at;
+    g.x_axis = x_axis;
+    g.y_axis = y_axis;
+    g.code = gid;
+    g.style_flags = c;
+    g.item = static_cast<std::uint32_t>(s.items.size());
+    s.items.push_back(item_of(render::SceneItemKind::Triangles, 0, 0, rgb));
+    s.item_layers.push_back(0);
+    s.glyphs.push_back(g);
+    at = at + x_axis * adv;
+  }
+}
+
 // Reads a binary PPM (P6) that pdftoppm wrote; the colour of pixel (x, y).
 struct Ppm {
   int width = 0, height = 0;

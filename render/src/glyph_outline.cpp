@@ -282,6 +282,34 @@ void Scene::place_glyph_fills(Scene& scene) {
   }
 }
 
+ItemFillSource::ItemFillSource(const Scene& scene) : scene_(&scene) {
+  for (std::uint32_t g = 0; g < scene.glyphs.size(); ++g) {
+    if (is_deferred_glyph(scene, scene.glyphs[g])) deferred_.emplace_back(scene.glyphs[g].item, g);
+  }
+  // The first glyph of an item fills it (glyph order), as in place_glyph_fills.
+  std::stable_sort(deferred_.begin(), deferred_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  deferred_.erase(std::unique(deferred_.begin(), deferred_.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  deferred_.end());
+}
+
+const SceneGlyph* ItemFillSource::deferred_glyph(std::size_t index) const {
+  const auto it = std::lower_bound(deferred_.begin(), deferred_.end(), index,
+                                   [](const auto& entry, std::size_t i) { return entry.first < i; });
+  if (it == deferred_.end() || it->first != index) return nullptr;
+  return &scene_->glyphs[it->second];
+}
+
+std::span<const Vec2> ItemFillSource::points(std::size_t index) {
+  if (index >= scene_->items.size()) return {};
+  const SceneGlyph* glyph = deferred_glyph(index);
+  if (glyph == nullptr) return scene_->item_points(scene_->items[index]);
+  placed_ = place_glyph_fill(*glyph);
+  if (placed_.size() < 3) placed_.clear();
+  return placed_;
+}
+
 std::size_t glyph_cache_entry_count() {
   GlyphOutlineCache& cache = outline_cache();
   std::shared_lock lock(cache.lock);

@@ -118,10 +118,13 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
       cairo_close_path(cr.get());
     }
   };
-  for (const SceneItem& item : scene.items) {
+  // Glyphs kept as references are filled one at a time as they come.
+  ItemFillSource fills(scene);
+  for (std::size_t index = 0; index < scene.items.size(); ++index) {
+    const SceneItem& item = scene.items[index];
     const std::uint32_t colour = item.display_color(background);
     const int alpha = ((100 - std::min<int>(item.transparency, 90)) * 51 + 10) / 20;
-    const auto pts = scene.item_points(item);
+    const auto pts = fills.points(index);
     if (item.kind != SceneItemKind::Polyline) flush();
     switch (item.kind) {
       case SceneItemKind::Polyline: {

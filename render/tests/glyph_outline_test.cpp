@@ -7,6 +7,7 @@
 #include "glyph_outline_p.h"
 #include "scene_fixture.h"
 #include "text_p.h"
+#include "vorn/render/raster.h"
 
 namespace vorn::render {
 namespace {
@@ -191,6 +192,40 @@ TEST(GlyphText, SameSceneOnOneAndOnAllThreads) {
     EXPECT_EQ(one.glyphs[i].item, all.glyphs[i].item);
     EXPECT_EQ(one.glyphs[i].code, all.glyphs[i].code);
   }
+}
+
+TEST(GlyphText, FillsOnDemandMatchThePlacedFillsAndPaintTheSameRaster) {
+  const doc::Drawing drawing = text_drawing(12);
+  if (!has_outline_font(drawing)) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  Scene deferred = testing::build_model(drawing, SceneOptions::plot(0.001, false, true), kModePlot);
+  ASSERT_FALSE(deferred.glyphs.empty());
+  // A second glyph on the first glyph's item: only the first one fills it.
+  SceneGlyph extra = deferred.glyphs[1];
+  extra.item = deferred.glyphs[0].item;
+  deferred.glyphs.push_back(extra);
+  Scene filled = deferred;
+  Scene::place_glyph_fills(filled);
+
+  ItemFillSource fills(deferred);
+  EXPECT_EQ(fills.deferred_glyph(deferred.glyphs[0].item), &deferred.glyphs[0]);
+  for (std::size_t i = 0; i < deferred.items.size(); ++i) {
+    const std::span<const Vec2> expected = filled.item_points(filled.items[i]);
+    const std::span<const Vec2> got = fills.points(i);
+    ASSERT_TRUE(std::equal(got.begin(), got.end(), expected.begin(), expected.end())) << "item " << i;
+  }
+  EXPECT_TRUE(fills.points(deferred.items.size()).empty());
+  EXPECT_TRUE(deferred.fill_points.empty());  // the scene itself is unchanged
+
+  RasterTarget target;
+  target.width = 320;
+  target.height = 80;
+  target.pixels_per_unit = 2.0;
+  target.center = {60.0, 10.0};
+  const std::optional<Pixmap> a = paint_scene_raster(deferred, target, RasterStyle{});
+  const std::optional<Pixmap> b = paint_scene_raster(filled, target, RasterStyle{});
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->bytes == b->bytes);
+  EXPECT_NE(std::count(a->bytes.begin(), a->bytes.end(), 255), static_cast<std::ptrdiff_t>(a->bytes.size()));
 }
 
 }  // namespace

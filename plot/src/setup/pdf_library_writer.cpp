@@ -44,8 +44,6 @@ class LibraryPdfPageWriter final : public PdfPageWriter {
   PlotResult<bool> paint_page(WalkedSheet sheet, bool embed_fonts) override {
     sheet.plot.links = std::move(sheet.links);
     m_context.embed_fonts = embed_fonts;
-    // Without embedded fonts, glyphs are painted as their filled outlines.
-    if (!embed_fonts) render::Scene::place_glyph_fills(sheet.plot.scene);
     Result<void, PlotError> painted = paint_pdf_page(*m_document, sheet.plot, m_groups, m_context);
     if (!painted.ok()) return painted.error();
     return true;

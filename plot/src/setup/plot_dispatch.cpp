@@ -83,7 +83,6 @@ PlotResult<std::vector<std::uint8_t>> model_svg(const doc::Drawing& drawing, con
     stroke_scale = fit_scale(printable, bounds);
   }
   render::Scene::expand_styled_strokes(scene, frame.unit_factor * stroke_scale);
-  render::Scene::place_glyph_fills(scene);
   std::optional<SvgWindow> svg_window;
   if (window) svg_window = SvgWindow{window->min_x, window->min_y, window->max_x, window->max_y};
   return write_svg(scene, svg_window, output_path_of(options));
@@ -98,8 +97,7 @@ PlotResult<std::vector<std::uint8_t>> plot_to_format(const doc::Drawing& drawing
   if (!offset_valid(options)) return PlotError::message(kOffsetMessage);
   switch (format) {
     case PlotFormat::Pdf: {
-      std::unique_ptr<PdfPageWriter> writer = library_pdf_page_writer();
-      return write_pdf_document(*writer, drawing, {PlotPage{sheet, options}}, options);
+      return plot_sheet_pdf(drawing, std::span<const Sheet>(&sheet, 1), options);
     }
     case PlotFormat::Png: {
       PlotResult<SheetRaster> raster = render_sheet_raster(drawing, sheet, options, dpi);
@@ -129,8 +127,7 @@ PlotResult<std::vector<std::uint8_t>> plot_sheet_to_file(const PlotSettings& set
 PlotResult<std::vector<std::uint8_t>> plot_sheets_to_pdf(const doc::Drawing& drawing,
                                                          const std::vector<PlotSettings>& sheets) {
   std::vector<PlotPage> pages;
-  pages.reserve(sheets.size());
-  for (const PlotSettings& s : sheets) pages.push_back(PlotPage{s.sheet, resolve_plot_paper(s)});
+  sheet_papers(sheets, pages);
   std::unique_ptr<PdfPageWriter> writer = library_pdf_page_writer();
   return write_pdf_document(*writer, drawing, pages, PlotOptions{});
 }

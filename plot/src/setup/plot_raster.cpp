@@ -116,7 +116,6 @@ PlotResult<SheetRaster> render_sheet_raster(const doc::Drawing& drawing, const S
   plot_area_after_build(placing, scene, options, frame);
   const double scale = placing.scale;
   render::Scene::expand_styled_strokes(scene, frame.unit_factor * scale);
-  render::Scene::place_glyph_fills(scene);
 
   geom::Vec2 area_anchor{0.0, 0.0};
   geom::Vec2 paper_anchor{0.0, 0.0};

@@ -16,8 +16,6 @@ PlotResult<std::vector<std::uint8_t>> walk_and_write(const doc::Drawing& drawing
                                                      const PlotOptions& options, Write write) {
   PlotResult<SheetPlot> plot = walk_plot_sheet(drawing, sheet, options, {});
   if (!plot) return plot.error();
-  // These writers fill glyphs: place the outlines that the scene keeps as references.
-  render::Scene::place_glyph_fills(plot->scene);
   Result<std::vector<std::uint8_t>, PlotError> bytes = write(plot.value());
   if (!bytes.ok()) return bytes.error();
   return std::move(bytes).value();

@@ -1,14 +1,22 @@
 // Writes a walked sheet as EPS: paths in points with short procedure names,
-// triangle fills, images through the level 2 image operator with hex data.
+// triangle fills, outline-font text as Type 3 fonts (each glyph's procedure
+// defined once per font, the text shown through it), images through the
+// level 2 image operator with hex data.
 #include "vorn/plot/eps.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <unordered_map>
 
+#include "glyph_links_p.h"
 #include "item_style_p.h"
 #include "placement_p.h"
 #include "raster_on_white_p.h"
+#include "vorn/fonts/font_face.h"
 #include "vorn/pdf/number_text.h"
 
 namespace vorn::plot {
@@ -20,6 +28,8 @@ using render::SceneItemKind;
 class EpsPainter {
  public:
   explicit EpsPainter(const SheetPlot& plot) : plot_(plot), scene_(plot.scene) {}
+  EpsPainter(const EpsPainter&) = delete;
+  EpsPainter& operator=(const EpsPainter&) = delete;
 
   Result<std::vector<std::uint8_t>, PlotError> write() {
     const double w = plot_.paper_width * plot_.placement.factor;
@@ -27,18 +37,27 @@ class EpsPainter {
     if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
       return PlotError::message("the sheet's paper has no size");
     }
-    out_ = fmt::format(
+    // The page is painted first: the fonts it shows are defined in the prolog.
+    for (std::size_t i = 0; i < scene_.items.size(); ++i) paint(i, w, h);
+
+    std::string head = fmt::format(
         "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Vorn\n%%BoundingBox: 0 0 {} {}\n%%HiResBoundingBox: 0 0 {:.3f} {:.3f}\n"
         "%%LanguageLevel: 2\n%%Pages: 1\n%%EndComments\n%%BeginProlog\n"
-        "/VornDict 16 dict def VornDict begin\n"
+        "/VornDict {} dict def VornDict begin\n"
         "/m /moveto load def /l /lineto load def /s /stroke load def /f /fill load def /h /closepath load def\n"
         "/c /setrgbcolor load def /w /setlinewidth load def\n"
-        "/t {{moveto lineto lineto closepath}} bind def\nend\n%%EndProlog\n%%Page: 1 1\n"
-        "VornDict begin\nsave\n1 setlinecap 1 setlinejoin\n",
-        static_cast<long>(std::ceil(w)), static_cast<long>(std::ceil(h)), w, h);
-    for (const SceneItem& item : scene_.items) paint(item, w, h);
-    out_ += "restore\nend\nshowpage\n%%EOF\n";
-    return std::vector<std::uint8_t>(out_.begin(), out_.end());
+        "/t {{moveto lineto lineto closepath}} bind def /T {{moveto show}} bind def\n"
+        "/SF {{makefont setfont}} bind def\n",
+        static_cast<long>(std::ceil(w)), static_cast<long>(std::ceil(h)), w, h, 16 + type3_fonts_.size());
+    for (std::size_t k = 0; k < type3_fonts_.size(); ++k) append_type3_font(head, k);
+    head += "end\n%%EndProlog\n%%Page: 1 1\nVornDict begin\nsave\n1 setlinecap 1 setlinejoin\n";
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(head.size() + out_.size() + 32);
+    bytes.insert(bytes.end(), head.begin(), head.end());
+    bytes.insert(bytes.end(), out_.begin(), out_.end());
+    static constexpr std::string_view kTail = "restore\nend\nshowpage\n%%EOF\n";
+    bytes.insert(bytes.end(), kTail.begin(), kTail.end());
+    return bytes;
   }
 
  private:
@@ -69,8 +88,14 @@ class EpsPainter {
     return place_path(pts, plot_.placement, placed_);
   }
 
-  void paint(const SceneItem& item, double page_w, double page_h) {
-    const auto pts = scene_.item_points(item);
+  void paint(std::size_t index, double page_w, double page_h) {
+    const SceneItem& item = scene_.items[index];
+    const std::span<const std::uint32_t> glyphs = links_.of_item(index);
+    if (!glyphs.empty() && item.kind == SceneItemKind::Triangles) {
+      for (std::uint32_t g : glyphs) show_glyph(scene_.glyphs[g], item_plot_rgb(item));
+      return;
+    }
+    const auto pts = fills_.points(index);
     switch (item.kind) {
       case SceneItemKind::Polyline:
         if (pts.size() < 2 || !place(pts)) return;
@@ -183,12 +208,167 @@ class EpsPainter {
     width_ = -1;
   }
 
+  // ---- text as Type 3 fonts ----------------------------------------------
+
+  // A Type 3 font holds at most 256 glyphs of one face (one byte per code).
+  struct Type3Font {
+    render::SharedFontData face;
+    std::uint32_t face_index = 0;
+    std::vector<std::uint16_t> glyphs;  // by code
+  };
+  struct FaceKey {
+    const void* data;
+    std::uint32_t index;
+    friend bool operator<(const FaceKey& a, const FaceKey& b) {
+      return a.data != b.data ? std::less<const void*>{}(a.data, b.data) : a.index < b.index;
+    }
+  };
+  struct FaceFonts {
+    std::unordered_map<std::uint16_t, std::pair<std::uint32_t, std::uint8_t>> codes;  // glyph id -> font, code
+    std::uint32_t open_font = 0;  // the face's font still taking glyphs
+    bool has_open = false;
+  };
+
+  // The Type 3 font and code of a glyph, given a code on first use.
+  std::pair<std::uint32_t, std::uint8_t> glyph_code(const render::SceneGlyph& glyph) {
+    FaceFonts& face = faces_[FaceKey{glyph.face.get(), glyph.face_index}];
+    if (auto it = face.codes.find(glyph.code); it != face.codes.end()) return it->second;
+    if (!face.has_open || type3_fonts_[face.open_font].glyphs.size() == 256) {
+      face.open_font = static_cast<std::uint32_t>(type3_fonts_.size());
+      face.has_open = true;
+      type3_fonts_.push_back(Type3Font{glyph.face, glyph.face_index, {}});
+    }
+    Type3Font& font = type3_fonts_[face.open_font];
+    const auto code = static_cast<std::uint8_t>(font.glyphs.size());
+    font.glyphs.push_back(glyph.code);
+    face.codes.emplace(glyph.code, std::make_pair(face.open_font, code));
+    return {face.open_font, code};
+  }
+
+  // One glyph shown through its face's Type 3 font, scaled and turned by the
+  // glyph's axes on the page.
+  void show_glyph(const render::SceneGlyph& glyph, const std::array<std::uint8_t, 3>& rgb) {
+    const double s = plot_.placement.scale * plot_.placement.factor;
+    const geom::Vec2 o = place_point(glyph.origin, plot_.placement);
+    const geom::Vec2 x = glyph.x_axis * s, y = glyph.y_axis * s;
+    const geom::Vec2 check[3] = {o, x, y};
+    const double det = x.x * y.y - x.y * y.x;
+    if (!page_points_ok(check) || !(std::fabs(det) > 0) || !std::isfinite(det)) return;
+    const auto [font, code] = glyph_code(glyph);
+    color(rgb);
+    const std::array<double, 4> matrix{x.x, x.y, y.x, y.y};
+    if (font != shown_font_ || matrix != shown_matrix_) {
+      shown_font_ = font;
+      shown_matrix_ = matrix;
+      out_ += fmt::format("F{} [", font);
+      for (double v : matrix) {
+        pdf::append_number_text(out_, v, 5);
+        out_ += ' ';
+      }
+      out_ += "0 0] SF\n";
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '<';
+    out_ += kHex[code >> 4];
+    out_ += kHex[code & 15];
+    out_ += "> ";
+    num(o.x);
+    num(o.y);
+    out_ += "T\n";
+  }
+
+  // The definition of Type 3 font `k`: its encoding, one procedure per glyph
+  // (the outline in em units, filled with the non-zero rule) and the glyph
+  // builders; defined as F{k} in the prolog's dictionary.
+  void append_type3_font(std::string& out, std::size_t k) const {
+    const Type3Font& font = type3_fonts_[k];
+    std::string procs;
+    render::SceneBounds box;
+    for (std::uint16_t gid : font.glyphs) append_glyph_procedure(procs, font, gid, box);
+    out += fmt::format("/F{} /VornF{} 10 dict begin\n/FontType 3 def /FontMatrix [1 0 0 1 0 0] def\n/FontBBox [", k, k);
+    if (box.valid()) {
+      for (double v : {box.min_x, box.min_y, box.max_x, box.max_y}) {
+        pdf::append_number_text(out, v, 5);
+        out += ' ';
+      }
+    } else {
+      out += "0 0 0 0 ";
+    }
+    out += "] def\n/Encoding 256 array def 0 1 255 {Encoding exch /.notdef put} for\n";
+    for (std::size_t code = 0; code < font.glyphs.size(); ++code) {
+      out += fmt::format("Encoding {} /g{} put\n", code, font.glyphs[code]);
+    }
+    out += fmt::format("/CharProcs {} dict def CharProcs begin\n/.notdef {{0 0 setcharwidth}} def\n",
+                       font.glyphs.size() + 1);
+    out += procs;
+    out +=
+        "end\n/BuildGlyph {exch /CharProcs get exch 2 copy known not {pop /.notdef} if get exec} bind def\n"
+        "/BuildChar {1 index /Encoding get exch get 1 index /BuildGlyph get exec} bind def\n"
+        "currentdict end definefont def\n";
+  }
+
+  // "/g{id} {advance 0 box setcachedevice path f} bind def" with the glyph's
+  // outline at one unit per em; a glyph without a usable outline shows nothing.
+  static void append_glyph_procedure(std::string& out, const Type3Font& font, std::uint16_t gid,
+                                     render::SceneBounds& font_box) {
+    const fonts::OutlineGlyphRef glyph =
+        fonts::glyph_outline(fonts::FontFace{font.face, font.face_index}, fonts::GlyphKey::glyph(gid));
+    std::vector<std::vector<geom::Vec2>> contours;
+    if (glyph && glyph->contours) contours = glyph_strokes_to_em(*glyph->contours);
+    render::SceneBounds box;
+    std::size_t points = 0;
+    bool usable = true;
+    for (const auto& contour : contours) {
+      points += contour.size();
+      for (const geom::Vec2 p : contour) {
+        if (!p.is_finite() || std::fabs(p.x) > kMaxGlyphEm || std::fabs(p.y) > kMaxGlyphEm) usable = false;
+        box.add(p);
+      }
+    }
+    // A procedure holds at most 65535 objects: three per point.
+    if (points > kMaxGlyphPoints) usable = false;
+    const double advance = glyph && std::isfinite(glyph->advance) ? glyph->advance / 1000.0 : 0.0;
+    out += fmt::format("/g{} {{", gid);
+    pdf::append_number_text(out, usable ? advance : 0.0, 5);
+    out += " 0 ";
+    if (!usable || !box.valid()) {
+      out += "setcharwidth} def\n";
+      return;
+    }
+    font_box.unite(box);
+    for (double v : {box.min_x, box.min_y, box.max_x, box.max_y}) {
+      pdf::append_number_text(out, v, 5);
+      out += ' ';
+    }
+    out += "setcachedevice\n";
+    for (const auto& contour : contours) {
+      if (contour.size() < 3) continue;
+      for (std::size_t i = 0; i < contour.size(); ++i) {
+        pdf::append_number_text(out, contour[i].x, 5);
+        out += ' ';
+        pdf::append_number_text(out, contour[i].y, 5);
+        out += i == 0 ? " m " : " l ";
+      }
+      out += "h\n";
+    }
+    out += "f} bind def\n";
+  }
+
+  static constexpr double kMaxGlyphEm = 1000.0;  // 1,000,000 font units
+  static constexpr std::size_t kMaxGlyphPoints = 16384;
+
   const SheetPlot& plot_;
   const render::Scene& scene_;
+  GlyphLinks links_{scene_};
+  render::ItemFillSource fills_{scene_};
   std::string out_;
   std::vector<geom::Vec2> placed_;
   int color_ = -1;
   double width_ = -1;
+  std::vector<Type3Font> type3_fonts_;
+  std::map<FaceKey, FaceFonts> faces_;
+  std::uint32_t shown_font_ = 0xFFFFFFFFu;
+  std::array<double, 4> shown_matrix_{};
 };
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Paints a walked sheet onto a PDF page: polylines as stroked paths, triangles
-// as filled paths, outline-font glyphs as embedded text (or their fill when
-// fonts are not embedded), images with their clip rings, and links.
+// as filled paths, outline-font glyphs as embedded text (or their fill, placed
+// glyph by glyph, when fonts are not embedded), images with their clip rings,
+// and links.
 #include "vorn/plot/pdf_page.h"
 
 #include <cmath>
 
+#include "glyph_links_p.h"
 #include "item_style_p.h"
 #include "placement_p.h"
+#include "vorn/base/utf8.h"
 #include "vorn/pdf/content.h"
 #include "vorn/plot/plot_helpers.h"
 #include "vorn/plot/plot_text.h"
@@ -35,13 +38,11 @@ class PagePainter {
       : doc_(doc), plot_(plot), scene_(plot.scene), groups_(groups), ctx_(ctx) {}
 
   Result<void, PlotError> paint() {
-    index_glyphs();
     for (std::size_t i = 0; i < scene_.items.size(); ++i) {
       switch_layer(i < scene_.item_layers.size() ? scene_.item_layers[i] : render::kNoLayer);
       VORN_TRY(paint_item(i));
     }
     switch_layer(render::kNoLayer);
-    for (std::uint32_t g : unlinked_glyphs_) paint_glyph(scene_.glyphs[g], {0, 0, 0});
 
     std::vector<pdf::LinkAnnotation> links;
     // A URI is 7-bit text: the address goes out in its cleaned form, every
@@ -61,29 +62,6 @@ class PagePainter {
   }
 
  private:
-  // With fonts embedded, glyphs replace the triangles that fill them; they
-  // are drawn where their item stands in the drawing order.
-  void index_glyphs() {
-    if (!ctx_.embed_fonts) return;
-    glyph_start_.assign(scene_.items.size() + 1, 0);
-    for (std::uint32_t g = 0; g < scene_.glyphs.size(); ++g) {
-      const auto& glyph = scene_.glyphs[g];
-      if (!glyph.face) continue;
-      if (glyph.item < scene_.items.size()) {
-        ++glyph_start_[glyph.item + 1];
-      } else {
-        unlinked_glyphs_.push_back(g);
-      }
-    }
-    for (std::size_t i = 1; i < glyph_start_.size(); ++i) glyph_start_[i] += glyph_start_[i - 1];
-    glyph_list_.resize(glyph_start_.back());
-    std::vector<std::uint32_t> fill(glyph_start_.begin(), glyph_start_.end() - 1);
-    for (std::uint32_t g = 0; g < scene_.glyphs.size(); ++g) {
-      const auto& glyph = scene_.glyphs[g];
-      if (glyph.face && glyph.item < scene_.items.size()) glyph_list_[fill[glyph.item]++] = g;
-    }
-  }
-
   void switch_layer(std::uint32_t layer) {
     std::optional<pdf::LayerId> group;
     if (auto it = groups_.find(layer); it != groups_.end()) group = it->second;
@@ -127,7 +105,7 @@ class PagePainter {
 
   Result<void, PlotError> paint_item(std::size_t index) {
     const SceneItem& item = scene_.items[index];
-    const auto pts = scene_.item_points(item);
+    std::span<const geom::Vec2> pts = scene_.item_points(item);
     switch (item.kind) {
       case SceneItemKind::Polyline: {
         if (pts.size() < 2 || !place(pts)) return {};
@@ -141,14 +119,14 @@ class PagePainter {
       }
       case SceneItemKind::Triangles:
       case SceneItemKind::Mask: {
-        const bool as_text = ctx_.embed_fonts && !glyph_start_.empty() && glyph_start_[index + 1] > glyph_start_[index];
-        if (as_text) {
+        // With fonts embedded, glyphs replace the triangles that fill them.
+        const std::span<const std::uint32_t> glyphs = links_.of_item(index);
+        if (ctx_.embed_fonts && !glyphs.empty() && item.kind == SceneItemKind::Triangles) {
           set_opacity(item_opacity(item));
-          for (std::uint32_t k = glyph_start_[index]; k < glyph_start_[index + 1]; ++k) {
-            paint_glyph(scene_.glyphs[glyph_list_[k]], item_plot_rgb(item));
-          }
+          for (std::uint32_t g : glyphs) paint_glyph(scene_.glyphs[g], item_plot_rgb(item));
           return {};
         }
+        pts = fills_.points(index);
         if (pts.size() < 3 || !place(pts)) return {};
         set_opacity(item.kind == SceneItemKind::Mask ? 100 : item_opacity(item));
         set_fill(item.kind == SceneItemKind::Mask ? std::array<std::uint8_t, 3>{255, 255, 255} : item_plot_rgb(item));
@@ -253,7 +231,11 @@ class PagePainter {
     const geom::Vec2 check[3] = {o, x, y};
     if (!page_points_ok(check)) return;
     set_fill(rgb);
-    out_.show_glyph(it->second, glyph.code, {}, x.x, x.y, y.x, y.y, o.x, o.y);
+    // The laid-out character, when known, is the glyph's text for extraction.
+    std::string text;
+    const char32_t c = glyph.style_flags;
+    if (c != 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) utf8_append(text, c);
+    out_.show_glyph(it->second, glyph.code, text, x.x, x.y, y.x, y.y, o.x, o.y);
   }
 
   pdf::PdfDocument& doc_;
@@ -264,9 +246,8 @@ class PagePainter {
   pdf::ContentStream out_;
   PenState pen_;
   std::optional<pdf::LayerId> open_group_;
-  std::vector<std::uint32_t> glyph_start_;
-  std::vector<std::uint32_t> glyph_list_;
-  std::vector<std::uint32_t> unlinked_glyphs_;
+  GlyphLinks links_{scene_};
+  render::ItemFillSource fills_{scene_};
   std::vector<geom::Vec2> placed_;
 };
 

@@ -188,8 +188,11 @@ std::vector<std::uint8_t> write_svg(const render::Scene& scene, std::optional<Sv
   w.attribute("fill", "#ffffff");
   w.close();
 
-  for (const SceneItem& item : scene.items) {
-    const auto pts = scene.item_points(item);
+  // Glyphs kept as references are filled one at a time as they come.
+  render::ItemFillSource fills(scene);
+  for (std::size_t index = 0; index < scene.items.size(); ++index) {
+    const SceneItem& item = scene.items[index];
+    const auto pts = fills.points(index);
     switch (item.kind) {
       case SceneItemKind::Polyline:
         if (pts.size() < 2 || !finite_points(pts)) break;

@@ -1,15 +1,25 @@
 // Writes a walked sheet as a placeable WMF: pens and brushes per colour,
 // polylines (split to fit 16-bit counts), triangle fills as poly-polygons,
-// images as stretched 24-bit DIBs on their axis-aligned box.
+// outline-font text as text records where a WMF font can show it (glyph
+// outlines otherwise), images as stretched 24-bit DIBs on their axis-aligned box.
 #include "vorn/plot/wmf.h"
+
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <numbers>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
+#include "glyph_links_p.h"
 #include "item_style_p.h"
 #include "placement_p.h"
 #include "raster_on_white_p.h"
+#include "vorn/fonts/font_face.h"
 
 namespace vorn::plot {
 namespace {
@@ -23,6 +33,10 @@ enum : std::uint16_t {
   kSetMapMode = 0x0103,
   kSetPolyFillMode = 0x0106,
   kSelectObject = 0x012D,
+  kSetTextAlign = 0x012E,
+  kSetTextColor = 0x0209,
+  kCreateFontIndirect = 0x02FB,
+  kExtTextOut = 0x0A32,
   kDeleteObject = 0x01F0,
   kSetWindowOrg = 0x020B,
   kSetWindowExt = 0x020C,
@@ -36,10 +50,64 @@ enum : std::uint16_t {
 
 constexpr std::size_t kMaxPolylinePoints = 16000;
 constexpr std::size_t kMaxTrianglesPerRecord = 4000;
+constexpr std::size_t kMaxRunCharacters = 2000;
+
+enum : std::uint8_t { kAnsiCharset = 0, kRussianCharset = 204 };
+// Character set a character needs: the Cyrillic letters, the euro and the
+// numero sign have their bytes in the Cyrillic code page only, the Latin-1
+// letters and signs in the Western one; ASCII and the shared punctuation fit both.
+enum class CharsetNeed : std::uint8_t { Any, Western, Cyrillic };
+
+CharsetNeed charset_need(char32_t c) {
+  if (c == 1025 || (c >= 1040 && c <= 1103) || c == 1105 || c == 8364 || c == 8470) return CharsetNeed::Cyrillic;
+  if (c >= 160 && c <= 255) return CharsetNeed::Western;
+  return CharsetNeed::Any;
+}
+
+// What a WMF font record needs of a face: its family name (printable ASCII,
+// at most 31 bytes), weight and italic flag; `usable` is false when the name
+// cannot be written.
+struct WmfFace {
+  bool usable = false;
+  std::string name;
+  std::uint16_t weight = 400;
+  bool italic = false;
+  std::unordered_map<char32_t, std::optional<std::uint16_t>> glyph_of;  // character map lookups
+  std::optional<std::unordered_map<std::uint16_t, char32_t>> character_of;  // built when first needed
+};
+
+std::unique_ptr<WmfFace> read_wmf_face(const render::SharedFontData& data, std::uint32_t index) {
+  auto face = std::make_unique<WmfFace>();
+  const std::optional<std::string> family = fonts::family_name(fonts::FontFace{data, index});
+  if (!family || family->empty() || family->size() > 31) return face;
+  for (char c : *family) {
+    if (c < 0x20 || c > 0x7E) return face;
+  }
+  face->name = *family;
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data->data()),
+                                   static_cast<unsigned>(std::min<std::size_t>(data->size(), 0xFFFFFFFFu)),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* hb = hb_face_create(blob, index);
+  hb_blob_t* os2 = hb_face_reference_table(hb, HB_TAG('O', 'S', '/', '2'));
+  unsigned len = 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(hb_blob_get_data(os2, &len));
+  if (bytes && len >= 64) {
+    const unsigned weight = (bytes[4] << 8) | bytes[5];
+    if (weight >= 1 && weight <= 1000) face->weight = static_cast<std::uint16_t>(weight);
+    face->italic = (bytes[63] & 1) != 0;  // fsSelection bit 0
+  }
+  hb_blob_destroy(os2);
+  hb_face_destroy(hb);
+  hb_blob_destroy(blob);
+  face->usable = true;
+  return face;
+}
 
 class WmfWriter {
  public:
   explicit WmfWriter(const SheetPlot& plot) : plot_(plot), scene_(plot.scene) {}
+  WmfWriter(const WmfWriter&) = delete;
+  WmfWriter& operator=(const WmfWriter&) = delete;
 
   Result<std::vector<std::uint8_t>, PlotError> write() {
     const double w_pt = plot_.paper_width * plot_.placement.factor;
@@ -58,7 +126,8 @@ class WmfWriter {
     record(kSetWindowExt, {static_cast<std::uint16_t>(height), static_cast<std::uint16_t>(width)});
     record(kSetBkMode, {1});        // transparent
     record(kSetPolyFillMode, {2});  // winding
-    for (const SceneItem& item : scene_.items) paint(item);
+    for (std::size_t i = 0; i < scene_.items.size(); ++i) paint(i);
+    flush_run();
     record(kEof, {});
 
     std::vector<std::uint8_t> out;
@@ -86,7 +155,7 @@ class WmfWriter {
     put16(9);
     put16(0x0300);
     put32(total_words);
-    put16(2);
+    put16(font_ >= 0 ? 3 : 2);
     put32(max_record_);
     put16(0);
     out.reserve(out.size() + words_.size() * 2);
@@ -151,8 +220,12 @@ class WmfWriter {
     return place_path(pts, plot_.placement, placed_);
   }
 
-  void paint(const SceneItem& item) {
-    const auto pts = scene_.item_points(item);
+  void paint(std::size_t index) {
+    const SceneItem& item = scene_.items[index];
+    const std::span<const std::uint32_t> glyphs = links_.of_item(index);
+    if (!glyphs.empty() && item.kind == SceneItemKind::Triangles && add_text(glyphs, item)) return;
+    flush_run();
+    const auto pts = fills_.points(index);
     switch (item.kind) {
       case SceneItemKind::Polyline: {
         if (pts.size() < 2 || !place(pts)) return;
@@ -286,8 +359,221 @@ class WmfWriter {
     end();
   }
 
+  // ---- text records -------------------------------------------------------
+
+  // One glyph as a character of a text record, or none when a WMF font cannot
+  // show it exactly: the glyph must come from a face with a writable name,
+  // stand upright and unmirrored with equal axes, be large enough for a
+  // logical font height, and be the font's own glyph of a character that has
+  // a byte in the WMF text encoding.
+  struct TextGlyph {
+    WmfFace* face = nullptr;
+    const render::SceneGlyph* glyph = nullptr;
+    geom::Vec2 origin;     // page points
+    geom::Vec2 direction;  // unit vector along the baseline
+    std::int16_t height = 0;
+    std::int16_t escapement = 0;  // tenths of a degree
+    double em_pt = 0;
+    std::uint8_t byte = 0;
+    CharsetNeed need = CharsetNeed::Any;
+  };
+
+  WmfFace& face_of(const render::SceneGlyph& glyph) {
+    auto& slot = faces_[std::make_pair(static_cast<const void*>(glyph.face.get()), glyph.face_index)];
+    if (!slot) slot = read_wmf_face(glyph.face, glyph.face_index);
+    return *slot;
+  }
+
+  std::optional<std::uint16_t> glyph_index_of(WmfFace& face, const render::SceneGlyph& glyph, char32_t c) {
+    auto it = face.glyph_of.find(c);
+    if (it == face.glyph_of.end())
+      it = face.glyph_of.emplace(c, fonts::glyph_index(fonts::FontFace{glyph.face, glyph.face_index}, c)).first;
+    return it->second;
+  }
+
+  // The character whose glyph in the face's character map is the glyph's own:
+  // the laid-out character when it maps there, else the first encodable
+  // character that does.
+  std::optional<char32_t> character_of(WmfFace& face, const render::SceneGlyph& glyph) {
+    const char32_t laid_out = glyph.style_flags;
+    if (laid_out != 0 && glyph_index_of(face, glyph, laid_out) == glyph.code) return laid_out;
+    if (!face.character_of) {
+      face.character_of.emplace();
+      auto add = [&](char32_t c) {
+        if (std::optional<std::uint16_t> g = glyph_index_of(face, glyph, c)) face.character_of->try_emplace(*g, c);
+      };
+      for (char32_t c = 33; c < 127; ++c) add(c);
+      for (char32_t c = 160; c < 256; ++c) add(c);
+      for (char32_t c = 1040; c < 1104; ++c) add(c);
+      for (char32_t c : {1025, 1105, 8211, 8212, 8216, 8217, 8220, 8221, 8226, 8230, 8364, 8470}) add(c);
+    }
+    const auto found = face.character_of->find(glyph.code);
+    if (found == face.character_of->end()) return std::nullopt;
+    return found->second;
+  }
+
+  std::optional<TextGlyph> text_glyph(const render::SceneGlyph& glyph) {
+    WmfFace& face = face_of(glyph);
+    if (!face.usable) return std::nullopt;
+    const double s = plot_.placement.scale * plot_.placement.factor;
+    const geom::Vec2 x = glyph.x_axis * s, y = glyph.y_axis * s;
+    const double lx_len = std::hypot(x.x, x.y), ly_len = std::hypot(y.x, y.y);
+    if (!(lx_len > 0) || !std::isfinite(lx_len) || !std::isfinite(ly_len)) return std::nullopt;
+    if (std::fabs(lx_len - ly_len) > 1e-6 * lx_len) return std::nullopt;      // width factor
+    if (std::fabs(x.x * y.x + x.y * y.y) > 1e-6 * lx_len * ly_len) return std::nullopt;  // oblique
+    if (!(x.x * y.y - x.y * y.x > 0)) return std::nullopt;                   // mirrored
+    TextGlyph out;
+    out.origin = place_point(glyph.origin, plot_.placement);
+    const geom::Vec2 check[1] = {out.origin};
+    if (!page_points_ok(check)) return std::nullopt;
+    const double height = std::round(ly_len / 72.0 * units_per_inch_);
+    if (!(height >= 1) || height > 32767) return std::nullopt;
+    const std::optional<char32_t> c = character_of(face, glyph);
+    if (!c) return std::nullopt;
+    const std::vector<std::uint8_t> byte = encode_wmf_text(std::u32string(1, *c));
+    if (byte.size() != 1 || (byte[0] == '?' && *c != U'?')) return std::nullopt;
+    out.face = &face;
+    out.glyph = &glyph;
+    out.direction = x / lx_len;
+    out.height = static_cast<std::int16_t>(-height);  // negative: the em height
+    double angle = std::round(std::atan2(x.y, x.x) * 1800.0 / std::numbers::pi);
+    if (angle < 0) angle += 3600;
+    if (angle >= 3600) angle -= 3600;
+    out.escapement = static_cast<std::int16_t>(angle);
+    out.em_pt = ly_len;
+    out.byte = byte[0];
+    out.need = charset_need(*c);
+    return out;
+  }
+
+  // Adds an item's glyphs to the text run (starting new runs where they break
+  // off); false, with nothing added, when one of them cannot be text.
+  bool add_text(std::span<const std::uint32_t> glyphs, const SceneItem& item) {
+    std::vector<TextGlyph> parts;
+    parts.reserve(glyphs.size());
+    for (std::uint32_t g : glyphs) {
+      std::optional<TextGlyph> t = text_glyph(scene_.glyphs[g]);
+      if (!t) return false;
+      parts.push_back(*t);
+    }
+    const std::uint32_t colour = colorref(item_plot_rgb(item));
+    for (const TextGlyph& t : parts) {
+      if (!continues_run(t, colour)) flush_run();
+      if (run_.empty()) run_colour_ = colour;
+      if (t.need != CharsetNeed::Any) run_need_ = t.need;
+      run_.push_back(t);
+    }
+    return true;
+  }
+
+  // Same face, size, angle, colour and a compatible character set, on the
+  // run's baseline and ahead of its last character.
+  bool continues_run(const TextGlyph& t, std::uint32_t colour) const {
+    if (run_.empty()) return false;
+    const TextGlyph& first = run_.front();
+    if (run_.size() >= kMaxRunCharacters || t.face != first.face || t.height != first.height ||
+        t.escapement != first.escapement || colour != run_colour_ || t.glyph->face_index != first.glyph->face_index)
+      return false;
+    if (t.need != CharsetNeed::Any && run_need_ != CharsetNeed::Any && t.need != run_need_) return false;
+    const geom::Vec2 d = t.origin - first.origin;
+    const double across = std::fabs(d.x * -first.direction.y + d.y * first.direction.x);
+    const double along = d.x * first.direction.x + d.y * first.direction.y;
+    const geom::Vec2 last = run_.back().origin - first.origin;
+    const double last_along = last.x * first.direction.x + last.y * first.direction.y;
+    return across / 72.0 * units_per_inch_ <= 0.25 && along >= last_along;
+  }
+
+  void select_font(const TextGlyph& t, std::uint8_t charset) {
+    FontKey key{t.face, t.height, t.escapement, charset};
+    if (font_ >= 0 && key == font_key_) return;
+    if (brush_ < 0) brush({0, 0, 0});  // pen and brush keep slots 0 and 1
+    if (font_ >= 0) record(kDeleteObject, {2});
+    begin(kCreateFontIndirect);
+    words_.push_back(static_cast<std::uint16_t>(t.height));
+    words_.push_back(0);  // width: the face's own
+    words_.push_back(static_cast<std::uint16_t>(t.escapement));
+    words_.push_back(static_cast<std::uint16_t>(t.escapement));  // orientation
+    words_.push_back(t.face->weight);
+    words_.push_back(static_cast<std::uint16_t>(t.face->italic ? 1 : 0));  // italic, underline
+    words_.push_back(static_cast<std::uint16_t>(charset << 8));            // strike-out, character set
+    words_.push_back(4);  // TrueType output precision, default clipping
+    words_.push_back(0);  // default quality, pitch and family
+    std::array<char, 32> name{};
+    std::copy(t.face->name.begin(), t.face->name.end(), name.begin());
+    for (std::size_t k = 0; k < name.size(); k += 2) {
+      words_.push_back(static_cast<std::uint16_t>(static_cast<std::uint8_t>(name[k]) |
+                                                  (static_cast<std::uint8_t>(name[k + 1]) << 8)));
+    }
+    end();
+    record(kSelectObject, {2});
+    font_ = 2;
+    font_key_ = key;
+  }
+
+  // The run as one text record: the first character at its origin on the
+  // baseline, each next one placed by its distance along the baseline.
+  void flush_run() {
+    if (run_.empty()) return;
+    const TextGlyph& first = run_.front();
+    const std::uint8_t charset = run_need_ == CharsetNeed::Cyrillic ? kRussianCharset : kAnsiCharset;
+    select_font(first, charset);
+    if (!text_align_set_) {
+      record(kSetTextAlign, {24});  // baseline, left, current position not updated
+      text_align_set_ = true;
+    }
+    if (static_cast<std::int64_t>(run_colour_) != text_colour_) {
+      record(kSetTextColor, {static_cast<std::uint16_t>(run_colour_), static_cast<std::uint16_t>(run_colour_ >> 16)});
+      text_colour_ = run_colour_;
+    }
+    const double units = units_per_inch_ / 72.0;
+    std::vector<std::int64_t> at(run_.size());
+    for (std::size_t k = 0; k < run_.size(); ++k) {
+      const geom::Vec2 d = run_[k].origin - first.origin;
+      at[k] = static_cast<std::int64_t>(std::llround((d.x * first.direction.x + d.y * first.direction.y) * units));
+    }
+    begin(kExtTextOut);
+    words_.push_back(static_cast<std::uint16_t>(ly(first.origin.y)));
+    words_.push_back(static_cast<std::uint16_t>(lx(first.origin.x)));
+    words_.push_back(static_cast<std::uint16_t>(run_.size()));
+    words_.push_back(0);  // no options, no rectangle
+    for (std::size_t k = 0; k < run_.size(); k += 2) {
+      words_.push_back(static_cast<std::uint16_t>(run_[k].byte | (k + 1 < run_.size() ? run_[k + 1].byte << 8 : 0)));
+    }
+    for (std::size_t k = 0; k < run_.size(); ++k) {
+      std::int64_t dx = 0;
+      if (k + 1 < run_.size()) {
+        dx = at[k + 1] - at[k];
+      } else if (const auto adv = fonts::advance_per_mille(
+                     fonts::FontFace{run_[k].glyph->face, run_[k].glyph->face_index}, run_[k].glyph->code)) {
+        dx = std::llround(*adv * run_[k].em_pt * units);
+      }
+      words_.push_back(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp<std::int64_t>(dx, -32768, 32767))));
+    }
+    end();
+    run_.clear();
+    run_need_ = CharsetNeed::Any;
+  }
+
+  struct FontKey {
+    const WmfFace* face = nullptr;
+    std::int16_t height = 0;
+    std::int16_t escapement = 0;
+    std::uint8_t charset = 0;
+    friend bool operator==(const FontKey&, const FontKey&) = default;
+  };
+
   const SheetPlot& plot_;
   const render::Scene& scene_;
+  GlyphLinks links_{scene_};
+  render::ItemFillSource fills_{scene_};
+  std::map<std::pair<const void*, std::uint32_t>, std::unique_ptr<WmfFace>> faces_;
+  std::vector<TextGlyph> run_;
+  std::uint32_t run_colour_ = 0;
+  CharsetNeed run_need_ = CharsetNeed::Any;
+  std::int64_t font_ = -1;
+  FontKey font_key_;
+  std::int64_t text_colour_ = -1;
+  bool text_align_set_ = false;
   std::vector<std::uint16_t> words_;
   std::vector<geom::Vec2> placed_;
   std::size_t record_start_ = 0;

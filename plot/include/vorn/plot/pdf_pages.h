@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,5 +76,12 @@ std::unique_ptr<PdfPageWriter> library_pdf_page_writer();
 PlotResult<std::vector<std::uint8_t>> write_pdf_document(PdfPageWriter& writer, const doc::Drawing& drawing,
                                                          const std::vector<PlotPage>& pages,
                                                          const PlotOptions& document_options);
+
+// Every sheet with a copy of the options as one page each, written through
+// the PDF library with the options as document options.
+PlotResult<std::vector<std::uint8_t>> plot_sheet_pdf(const doc::Drawing& drawing, std::span<const Sheet> sheets,
+                                                     const PlotOptions& options);
+// Appends a page per settings, in order: its sheet and its resolved paper.
+void sheet_papers(const std::vector<PlotSettings>& settings, std::vector<PlotPage>& pages);
 
 }  // namespace vorn::plot

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vorn/geom/vec.h"
@@ -187,5 +188,25 @@ struct Scene {
 
 // True for a glyph reference whose Triangles item has no points yet.
 bool is_deferred_glyph(const Scene& scene, const SceneGlyph& glyph);
+
+// The points of a scene's items for painters that walk the items in drawing
+// order: a deferred glyph's item gets the glyph's placed outline on demand,
+// exactly what Scene::place_glyph_fills would store for it, so that only one
+// glyph's triangles are held at a time and the scene stays unchanged.
+class ItemFillSource {
+ public:
+  explicit ItemFillSource(const Scene& scene);
+  // The glyph reference whose fill stands for items[index], or null when the
+  // item is not a deferred glyph's.
+  const SceneGlyph* deferred_glyph(std::size_t index) const;
+  // The points of items[index]; for a deferred glyph's item its placed fill
+  // (empty when the glyph gives fewer than three points). Valid until the next call.
+  std::span<const Vec2> points(std::size_t index);
+
+ private:
+  const Scene* scene_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> deferred_;  // (item, glyph), by item
+  std::vector<Vec2> placed_;
+};
 
 }  // namespace vorn::render
