@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,8 @@ void BM_PanMillionVertexSheet(benchmark::State& state) {
     constexpr std::uint32_t kPanFrames = 120;
     std::uint32_t loaded_at = 0;
     bool loaded = false;
-    std::chrono::steady_clock::time_point start, end;
+    std::chrono::steady_clock::time_point start, end, previous;
+    double slowest_ms = 0.0;
     vorn::ui::WindowRun run;
     run.files = {drawing};
     run.frame_limit = 100000;
@@ -44,10 +46,14 @@ void BM_PanMillionVertexSheet(benchmark::State& state) {
       input.left_down = loaded && frame > loaded_at + 2;
     };
     run.probe = [&](vorn::ui::FrameProbe& probe) {
+      const auto now = std::chrono::steady_clock::now();
+      if (loaded && probe.frame > loaded_at)
+        slowest_ms = std::max(slowest_ms, std::chrono::duration<double, std::milli>(now - previous).count());
+      previous = now;
       if (!loaded && !probe.app.documents.empty() && probe.app.documents[0]->sheets[0].scene) {
         loaded = true;
         loaded_at = probe.frame;
-        start = std::chrono::steady_clock::now();
+        start = now;
       }
       if (loaded && probe.frame == loaded_at + kPanFrames) {
         end = std::chrono::steady_clock::now();
@@ -63,6 +69,7 @@ void BM_PanMillionVertexSheet(benchmark::State& state) {
     }
     const double ms = std::chrono::duration<double, std::milli>(end - start).count() / kPanFrames;
     state.counters["ms_per_frame"] = ms;
+    state.counters["slowest_frame_ms"] = slowest_ms;
   }
 }
 BENCHMARK(BM_PanMillionVertexSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
