@@ -12,6 +12,7 @@
 
 #include "vorn/ui/viewer_state.h"
 #include "vorn/ui/window.h"
+#include "window/scene_buffers.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void BM_PanMillionVertexSheet(benchmark::State& state) {
     bool loaded = false;
     std::chrono::steady_clock::time_point start, end, previous;
     double slowest_ms = 0.0;
+    std::uint64_t renders_at_start = 0, renders_at_end = 0;
     vorn::ui::WindowRun run;
     run.files = {drawing};
     run.frame_limit = 100000;
@@ -54,9 +56,11 @@ void BM_PanMillionVertexSheet(benchmark::State& state) {
         loaded = true;
         loaded_at = probe.frame;
         start = now;
+        renders_at_start = vorn::ui::scene_cache_renders();
       }
       if (loaded && probe.frame == loaded_at + kPanFrames) {
         end = std::chrono::steady_clock::now();
+        renders_at_end = vorn::ui::scene_cache_renders();
         probe.stop = true;
       }
     };
@@ -70,6 +74,7 @@ void BM_PanMillionVertexSheet(benchmark::State& state) {
     const double ms = std::chrono::duration<double, std::milli>(end - start).count() / kPanFrames;
     state.counters["ms_per_frame"] = ms;
     state.counters["slowest_frame_ms"] = slowest_ms;
+    state.counters["scene_redraws"] = static_cast<double>(renders_at_end - renders_at_start);
   }
 }
 BENCHMARK(BM_PanMillionVertexSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
