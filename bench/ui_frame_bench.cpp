@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "vorn/ui/viewer_state.h"
 #include "vorn/ui/window.h"
+#include "window/scene_buffers.h"
 
 namespace {
 
@@ -34,7 +36,9 @@ void BM_PanMillionVertexSheet(benchmark::State& state) {
     constexpr std::uint32_t kPanFrames = 120;
     std::uint32_t loaded_at = 0;
     bool loaded = false;
-    std::chrono::steady_clock::time_point start, end;
+    std::chrono::steady_clock::time_point start, end, previous;
+    double slowest_ms = 0.0;
+    std::uint64_t renders_at_start = 0, renders_at_end = 0;
     vorn::ui::WindowRun run;
     run.files = {drawing};
     run.frame_limit = 100000;
@@ -44,13 +48,19 @@ void BM_PanMillionVertexSheet(benchmark::State& state) {
       input.left_down = loaded && frame > loaded_at + 2;
     };
     run.probe = [&](vorn::ui::FrameProbe& probe) {
+      const auto now = std::chrono::steady_clock::now();
+      if (loaded && probe.frame > loaded_at)
+        slowest_ms = std::max(slowest_ms, std::chrono::duration<double, std::milli>(now - previous).count());
+      previous = now;
       if (!loaded && !probe.app.documents.empty() && probe.app.documents[0]->sheets[0].scene) {
         loaded = true;
         loaded_at = probe.frame;
-        start = std::chrono::steady_clock::now();
+        start = now;
+        renders_at_start = vorn::ui::scene_cache_renders();
       }
       if (loaded && probe.frame == loaded_at + kPanFrames) {
         end = std::chrono::steady_clock::now();
+        renders_at_end = vorn::ui::scene_cache_renders();
         probe.stop = true;
       }
     };
@@ -63,6 +73,8 @@ void BM_PanMillionVertexSheet(benchmark::State& state) {
     }
     const double ms = std::chrono::duration<double, std::milli>(end - start).count() / kPanFrames;
     state.counters["ms_per_frame"] = ms;
+    state.counters["slowest_frame_ms"] = slowest_ms;
+    state.counters["scene_redraws"] = static_cast<double>(renders_at_end - renders_at_start);
   }
 }
 BENCHMARK(BM_PanMillionVertexSheet)->Iterations(1)->Unit(benchmark::kMillisecond);

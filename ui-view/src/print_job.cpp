@@ -3,14 +3,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "vorn/base/file.h"
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 #include "vorn/plot/plot_output.h"
 #include "vorn/ui/viewer_state.h"
+#include "log_p.h"
 
 namespace vorn::ui {
 namespace {
@@ -153,11 +156,13 @@ Result<void> PrintJob::use_plot_style_table(const std::filesystem::path& path,
                                             std::shared_ptr<const doc::PlotStyleTable> table,
                                             std::vector<std::string> warnings) {
   if (!settings) return make_error("nothing to plot");
+  const std::size_t styles = table ? table->styles.size() : 0;
   settings->plot_style_table = std::move(table);
   settings->plot_style_name.clear();
   style_file_name = display_name(path);
   style_warnings = std::move(warnings);
   preview_dirty = true;
+  print_log().info("plot style table loaded from {} ({} styles)", utf8_repair(path.native()), styles);
   return {};
 }
 
@@ -173,6 +178,60 @@ Result<void> PrintJob::use_pc3_papers(const std::filesystem::path& path, plot::P
   pc3_papers = std::move(papers);
   apply_pc3_default_paper();
   return {};
+}
+
+std::optional<double> parse_scale(std::string_view text) {
+  const auto number = [](std::string_view t) { return parse_real(trim_unicode_space(t), RealSyntax{true, false}); };
+  const std::string_view s = trim_unicode_space(text);
+  std::optional<double> value;
+  if (const std::size_t split = s.find_first_of(":/"); split != std::string_view::npos) {
+    const auto a = number(s.substr(0, split)), b = number(s.substr(split + 1));
+    if (a && b) value = *a / *b;
+  } else {
+    std::string_view rest = s;
+    while (!rest.empty() && (rest.back() == 'x' || rest.back() == 'X')) rest.remove_suffix(1);
+    // Only the x's go: a blank left before them makes the rest no number.
+    value = parse_real(rest, RealSyntax{true, false});
+  }
+  if (!value || !std::isfinite(*value) || !(*value > 0.0)) return std::nullopt;
+  return value;
+}
+
+bool same_plot_settings(const plot::PlotSettings& a, const plot::PlotSettings& b) {
+  const bool same_table = a.plot_style_table == b.plot_style_table ||
+                          (a.plot_style_table && b.plot_style_table && *a.plot_style_table == *b.plot_style_table);
+  return same_table && a.window == b.window && a.device_name == b.device_name && a.paper_name == b.paper_name &&
+         a.plot_style_name == b.plot_style_name && a.sheet == b.sheet && a.paper_width_mm == b.paper_width_mm &&
+         a.paper_height_mm == b.paper_height_mm && a.margins_mm == b.margins_mm && a.scale == b.scale &&
+         a.offset_mm == b.offset_mm && a.image_folder == b.image_folder && a.raster_dpi == b.raster_dpi &&
+         a.curve_accuracy_mm == b.curve_accuracy_mm && a.landscape == b.landscape &&
+         a.fit_to_paper == b.fit_to_paper && a.center == b.center && a.plot_lineweights == b.plot_lineweights &&
+         a.plot_transparency == b.plot_transparency && a.format == b.format && a.area == b.area;
+}
+
+const plot::PlotSettings* preview_source(const PrintJob& job) {
+  if (job.target == PrintTarget::All) return job.sheet_settings.empty() ? nullptr : &job.sheet_settings.front();
+  return job.settings ? &*job.settings : nullptr;
+}
+
+double preview_dpi(const plot::PlotSettings& source) {
+  const double longest = std::isnan(source.paper_width_mm) ? source.paper_height_mm
+                                                           : std::max(source.paper_width_mm, source.paper_height_mm);
+  const double inches = std::max(longest, 1.0) / 25.4;
+  return std::clamp(700.0 / std::max(inches, 0.1), 50.0, 300.0);
+}
+
+const plot::PlotSettings* preview_to_render(PrintJob& job, double& dpi) {
+  if (!job.preview_dirty) return nullptr;
+  job.preview_dirty = false;
+  const plot::PlotSettings* source = preview_source(job);
+  if (source == nullptr) {
+    job.preview.reset();
+    return nullptr;
+  }
+  dpi = preview_dpi(*source);
+  if (job.preview && job.preview->dpi == dpi && same_plot_settings(job.preview->settings, *source)) return nullptr;
+  return source;
 }
 
 Result<LoadedStyleTable> load_plot_style_file(const std::filesystem::path& path) {

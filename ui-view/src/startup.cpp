@@ -5,6 +5,7 @@
 
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
+#include "log_p.h"
 
 namespace vorn::ui {
 namespace {
@@ -24,6 +25,7 @@ void open_startup_files(ViewerApp& app, const std::vector<std::filesystem::path>
       add_document(app, make_document(std::move(*outcome.document)));
       continue;
     }
+    viewer_log().warn("{}", outcome.message);
     app.status_line = std::string(tr(app.language, 30)) + ": " + outcome.message;
     return;
   }

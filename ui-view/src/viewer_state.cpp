@@ -9,6 +9,7 @@
 #include "vorn/base/utf8.h"
 #include "vorn/doc/extents.h"
 #include "vorn/render/build.h"
+#include "log_p.h"
 
 namespace vorn::ui {
 
@@ -161,6 +162,9 @@ std::string path_title(const std::filesystem::path& path) {
 std::string document_title(const ViewerDocument& document) { return path_title(document.path); }
 
 void add_document(ViewerApp& app, ViewerDocument document) {
+  if (viewer_log().should_log(spdlog::level::info))
+    viewer_log().info("opened {} read-only ({} spaces, {} notes)", utf8_repair(document.path.native()),
+                      document.sheets.size(), document.notes.size());
   app.documents.push_back(std::make_unique<ViewerDocument>(std::move(document)));
   app.current_document = app.documents.size() - 1;
   app.fit_requested = true;
@@ -203,12 +207,14 @@ void request_open(ViewerApp& app, std::filesystem::path path) {
     app.opening_job.emplace(path);
   } catch (const std::system_error&) {
     // No thread could be started: the drawing opens on this thread instead.
-    app.status_line = std::string(tr(app.language, 34)) + " " + path_title(path);
+    app.status_line = std::string(tr(app.language, 34)) + " " + utf8_repair(path.native());
     OpeningOutcome outcome = open_drawing_inline(path);
-    if (outcome.kind == OpeningOutcome::Kind::Opened && outcome.document)
+    if (outcome.kind == OpeningOutcome::Kind::Opened && outcome.document) {
       add_document(app, make_document(std::move(*outcome.document)));
-    else
+    } else {
+      viewer_log().warn("{}", outcome.message);
       app.status_line = std::string(tr(app.language, 30)) + ": " + outcome.message;
+    }
   }
 }
 
@@ -216,15 +222,23 @@ void poll_opening_job(ViewerApp& app) {
   if (!app.opening_job) return;
   std::optional<OpeningOutcome> outcome = app.opening_job->take_outcome();
   if (!outcome) return;
+  const std::filesystem::path path = app.opening_job->path();
   app.opening_job.reset();
   switch (outcome->kind) {
-    case OpeningOutcome::Kind::Opened: add_document(app, make_document(std::move(*outcome->document))); break;
-    case OpeningOutcome::Kind::Cancelled:
-      app.status_line = std::string(tr(app.language, 39));
-      app.pending_paths.clear();
-      break;
+    case OpeningOutcome::Kind::Opened:
+      if (outcome->document) {
+        add_document(app, make_document(std::move(*outcome->document)));
+        break;
+      }
+      outcome->message = "the opening thread stopped";
+      [[fallthrough]];
     case OpeningOutcome::Kind::Failed:
+      viewer_log().warn("{}", outcome->message);
       app.status_line = std::string(tr(app.language, 30)) + ": " + outcome->message;
+      break;
+    case OpeningOutcome::Kind::Cancelled:
+      // The queue was emptied by the cancel; paths that arrived since then stay.
+      app.status_line = std::string(tr(app.language, 39)) + ": " + utf8_repair(path.native());
       break;
   }
   if (!app.pending_paths.empty()) {

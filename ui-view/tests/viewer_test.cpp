@@ -540,6 +540,61 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   EXPECT_EQ(none.use_plot_style_table("a.ctb", nullptr, {}).error().message, "nothing to plot");
 }
 
+TEST(PrintDialog, ScaleTexts) {
+  const std::vector<std::pair<std::string, std::optional<double>>> cases = {
+      {"1:50", 0.02},     {" 1 : 50 ", 0.02},  {"1/4", 0.25},       {"2", 2.0},         {"2x", 2.0},
+      {"2X", 2.0},        {"0.5xx", 0.5},      {".5", 0.5},         {"2e3", 2000.0},    {"2 x", std::nullopt},
+      {"x", std::nullopt}, {"", std::nullopt}, {"big", std::nullopt}, {"1:0", std::nullopt},
+      {"0:5", std::nullopt}, {"-1:5", std::nullopt}, {"1:2:3", std::nullopt}, {"inf", std::nullopt},
+      {"0", std::nullopt}};
+  for (const auto& [text, value] : cases) {
+    const std::optional<double> parsed = parse_scale(text);
+    ASSERT_EQ(parsed.has_value(), value.has_value()) << "'" << text << "'";
+    if (value) {
+      EXPECT_DOUBLE_EQ(*parsed, *value) << "'" << text << "'";
+    }
+  }
+}
+
+TEST(PrintDialog, PreviewIsRenderedOnlyWhenItsSettingsOrResolutionChange) {
+  plot::PlotSettings a0;
+  a0.paper_width_mm = 841.0;
+  a0.paper_height_mm = 1189.0;
+  EXPECT_DOUBLE_EQ(preview_dpi(a0), 50.0);
+  a0.paper_width_mm = a0.paper_height_mm = 50.0;
+  EXPECT_DOUBLE_EQ(preview_dpi(a0), 300.0);
+  a0.paper_width_mm = 210.0;
+  a0.paper_height_mm = 297.0;
+  EXPECT_NEAR(preview_dpi(a0), 59.86, 0.01);
+
+  PrintJob job;
+  job.target = PrintTarget::Model;
+  job.settings = a0;
+  double dpi = 0.0;
+  ASSERT_EQ(preview_to_render(job, dpi), &*job.settings);
+  EXPECT_FALSE(job.preview_dirty);
+  EXPECT_EQ(preview_to_render(job, dpi), nullptr);  // not marked: nothing to do
+  job.preview = PrintPreview{};
+  job.preview->settings = *job.settings;
+  job.preview->dpi = dpi;
+  // Marked, but the settings (the table by content) equal the cached ones.
+  auto table = std::make_shared<doc::PlotStyleTable>();
+  table->name = "mono.ctb";
+  job.settings->plot_style_table = table;
+  job.preview->settings.plot_style_table = std::make_shared<doc::PlotStyleTable>(*table);
+  job.preview_dirty = true;
+  EXPECT_EQ(preview_to_render(job, dpi), nullptr);
+  EXPECT_TRUE(job.preview);
+  job.settings->landscape = !job.settings->landscape;
+  job.preview_dirty = true;
+  EXPECT_EQ(preview_to_render(job, dpi), &*job.settings);
+  // Nothing to show: the cached preview is dropped.
+  job.settings.reset();
+  job.preview_dirty = true;
+  EXPECT_EQ(preview_to_render(job, dpi), nullptr);
+  EXPECT_FALSE(job.preview);
+}
+
 TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   const std::filesystem::path dir = scratch("startup");
   const std::filesystem::path good = dir / "good.dxf";

@@ -18,7 +18,7 @@ namespace {
 std::uint32_t packed(Rgba c) { return c.r | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16); }
 
 struct GpuPass {
-  const SceneBuffers* buffers = nullptr;
+  SceneBuffers* buffers = nullptr;
   double cx = 0, cy = 0, sx = 0, sy = 0;
   ImVec2 min, max;
   bool lineweights = false;
@@ -37,8 +37,8 @@ void draw_scene_pass(const ImDrawList*, const ImDrawCmd* cmd) {
   const int y = fb_h - static_cast<int>(pass.max.y * scale_y);
   glViewport(x, y, w, h);
   glScissor(x, y, w, h);
-  pass.buffers->draw(pass.cx, pass.cy, pass.sx, pass.sy, pass.lineweights, static_cast<float>(w),
-                     static_cast<float>(h));
+  // Panning by whole pixels reuses the offscreen image of the scene.
+  pass.buffers->draw_cached(pass.cx, pass.cy, pass.sx, pass.sy, pass.lineweights, x, y, w, h);
 }
 
 double valid_height(double h) { return (h > 0.0 && std::isfinite(h)) ? h : 1.0; }

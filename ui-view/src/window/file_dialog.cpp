@@ -24,14 +24,25 @@ namespace {
 
 constexpr std::size_t kAnswerLimit = 1 << 20;
 
+struct Entry {
+  std::string name;  // as the file system has it
+  std::string shown;  // valid UTF-8, a folder ends in "/"
+  bool folder = false;
+};
+
 struct Browser {
   bool open = false;
   FilePurpose purpose = FilePurpose::OpenDrawings;
   std::filesystem::path folder;
   std::string name;
   std::set<std::string> chosen;
-  bool all_files = false;
+  bool all_files = false;  // the "All files" filter
   bool confirm = false;
+  // The folder's entries, read when the folder or the filter changes.
+  std::vector<Entry> entries;
+  std::filesystem::path listed_folder;
+  bool listed_all = false;
+  bool listed = false;
 };
 Browser g_browser;
 
@@ -209,65 +220,108 @@ void open_file_dialog(ViewerApp& app, bool builtin_dialogs) {
     for (std::filesystem::path& path : *chosen) request_open(app, std::move(path));
 }
 
+namespace {
+
+void list_folder(Browser& b) {
+  if (b.listed && b.listed_folder == b.folder && b.listed_all == b.all_files) return;
+  b.entries.clear();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(b.folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    const bool folder = it->is_directory(e2);
+    if (!folder && !b.all_files && !matches_filter(it->path(), b.purpose)) continue;
+    std::string name = it->path().filename().native();
+    std::string shown = utf8_repair(name) + (folder ? "/" : "");
+    b.entries.push_back(Entry{std::move(name), std::move(shown), folder});
+  }
+  // Folders first, each group by name.
+  std::sort(b.entries.begin(), b.entries.end(), [](const Entry& x, const Entry& y) {
+    if (x.folder != y.folder) return x.folder;
+    return x.name < y.name;
+  });
+  b.listed_folder = b.folder;
+  b.listed_all = b.all_files;
+  b.listed = true;
+}
+
+void enter_folder(Browser& b, std::filesystem::path folder) {
+  b.folder = std::move(folder);
+  b.chosen.clear();
+  b.name.clear();
+}
+
+}  // namespace
+
 std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> file_browser_frame(Language language) {
   if (!g_browser.open) return std::nullopt;
   Browser& b = g_browser;
   std::optional<std::pair<FilePurpose, std::vector<std::filesystem::path>>> result;
-  ImGui::SetNextWindowSize(ImVec2(620, 440), ImGuiCond_Appearing);
+  ImGui::SetNextWindowSize(ImVec2(640, 460), ImGuiCond_Appearing);
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2),
+                          ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   bool open = true;
-  const char* title = saving(b.purpose) ? "File…##viewer-file-browser" : "Open…##viewer-file-browser";
-  if (ImGui::Begin(title, &open, ImGuiWindowFlags_NoCollapse)) {
-    text(utf8_repair(b.folder.native()));
-    if (ImGui::Button("..##up")) {
-      b.folder = b.folder.parent_path();
-      b.chosen.clear();
-    }
+  const std::string title = std::string(saving(b.purpose) ? "PDF" : tr(language, 1)) + "##viewer-file-browser";
+  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse)) {
+    if (ImGui::Button("..##up") && b.folder.has_parent_path()) enter_folder(b, b.folder.parent_path());
     ImGui::SameLine();
-    ImGui::Checkbox("*##all-files", &b.all_files);
-    ImGui::BeginChild("viewer-file-list", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() * 2));
-    std::vector<std::filesystem::directory_entry> entries;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(b.folder, ec), end; !ec && it != end; it.increment(ec))
-      entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(), [](const auto& x, const auto& y) { return x.path() < y.path(); });
-    for (const auto& entry : entries) {
-      std::error_code e2;
-      const bool dir = entry.is_directory(e2);
-      const std::string name = entry.path().filename().native();
-      if (!dir && !b.all_files && !matches_filter(entry.path(), b.purpose)) continue;
-      const std::string shown = utf8_repair(name) + (dir ? "/" : "");
-      if (ImGui::Selectable(shown.c_str(), b.chosen.contains(name), ImGuiSelectableFlags_AllowDoubleClick)) {
-        if (dir) {
-          if (ImGui::IsMouseDoubleClicked(0)) {
-            b.folder /= name;
-            b.chosen.clear();
-          }
-        } else if (b.purpose == FilePurpose::OpenDrawings && ImGui::GetIO().KeyCtrl) {
-          if (!b.chosen.erase(name)) b.chosen.insert(name);
-        } else {
-          b.chosen = {name};
-          b.name = name;
-        }
+    text(utf8_repair(b.folder.native()));
+    // The filters: the purpose's own, then every file.
+    ImGui::SetNextItemWidth(220.0f);
+    const std::string own = filter_name(b.purpose);
+    if (ImGui::BeginCombo("##viewer-browser-filter", b.all_files ? "All files" : own.c_str())) {
+      if (ImGui::Selectable(own.c_str(), !b.all_files)) b.all_files = false;
+      if (ImGui::Selectable("All files", b.all_files)) b.all_files = true;
+      ImGui::EndCombo();
+    }
+    list_folder(b);
+    bool confirmed = std::exchange(b.confirm, false);
+    ImGui::BeginChild("viewer-file-list", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() * 1.5f), true);
+    std::optional<std::filesystem::path> into;
+    for (const Entry& entry : b.entries) {
+      if (!ImGui::Selectable((entry.shown + "##" + entry.name).c_str(), b.chosen.contains(entry.name),
+                             ImGuiSelectableFlags_AllowDoubleClick))
+        continue;
+      const bool twice = ImGui::IsMouseDoubleClicked(0);
+      if (entry.folder) {
+        if (twice) into = b.folder / entry.name;
+      } else if (b.purpose == FilePurpose::OpenDrawings && ImGui::GetIO().KeyCtrl) {
+        if (!b.chosen.erase(entry.name)) b.chosen.insert(entry.name);
+        b.name = b.chosen.size() == 1 ? *b.chosen.begin() : std::string();
+      } else {
+        b.chosen = {entry.name};
+        b.name = entry.name;
+        confirmed = confirmed || twice;
       }
     }
     ImGui::EndChild();
-    ImGui::InputText("##file-name", &b.name);
+    if (into) enter_folder(b, std::move(*into));
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 160.0f);
+    if (ImGui::InputText("##file-name", &b.name, ImGuiInputTextFlags_EnterReturnsTrue)) confirmed = true;
     ImGui::SameLine();
-    const bool confirmed = std::exchange(b.confirm, false);
-    if (ImGui::Button(saving(b.purpose) ? "OK##browser-ok" : "Open##browser-ok") || confirmed) {
+    confirmed = ImGui::Button(saving(b.purpose) ? "OK##browser-ok" : (std::string(tr(language, 1)) + "##browser-ok").c_str()) ||
+                confirmed;
+    ImGui::SameLine();
+    if (ImGui::Button(label(language, 38, "browser-cancel").c_str())) open = false;
+    if (confirmed) {
       std::vector<std::filesystem::path> paths;
       if (b.purpose == FilePurpose::OpenDrawings && b.chosen.size() > 1) {
         for (const std::string& n : b.chosen) paths.push_back(b.folder / n);
       } else if (!b.name.empty()) {
-        paths.push_back(std::filesystem::path(b.name).is_absolute() ? std::filesystem::path(b.name) : b.folder / b.name);
+        const std::filesystem::path typed = std::filesystem::path(b.name).is_absolute()
+                                                ? std::filesystem::path(b.name)
+                                                : b.folder / b.name;
+        std::error_code ec;
+        if (std::filesystem::is_directory(typed, ec))
+          enter_folder(b, typed.lexically_normal());  // a folder typed or chosen: go into it
+        else
+          paths.push_back(typed);
       }
       if (!paths.empty()) {
         result.emplace(b.purpose, std::move(paths));
         open = false;
       }
     }
-    ImGui::SameLine();
-    if (ImGui::Button(label(language, 38, "browser-cancel").c_str())) open = false;
   }
   ImGui::End();
   b.open = open;

@@ -1,7 +1,11 @@
 #include "vorn/ui/opening_job.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +13,7 @@
 
 #include "vorn/base/file.h"
 #include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 #include "vorn/doc/dynblock_eval.h"
 #include "vorn/dwg/bridge.h"
 #include "vorn/io/open.h"
@@ -16,6 +21,28 @@
 
 namespace vorn::ui {
 namespace {
+
+// Reads at most limit + 1 bytes, keeping the system's error number of a
+// failed open or read (a directory gives EISDIR).
+int read_bounded(const std::filesystem::path& path, std::uint64_t limit, std::vector<std::uint8_t>& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  std::uint8_t buffer[1 << 16];
+  while (out.size() <= limit) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit + 1 - out.size()));
+    const ssize_t got = ::read(fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      err = errno;
+      break;
+    }
+    if (got == 0) break;
+    out.insert(out.end(), buffer, buffer + got);
+  }
+  ::close(fd);
+  return err;
+}
 
 OpeningOutcome failed(std::string message) {
   OpeningOutcome out;
@@ -34,30 +61,40 @@ std::uint64_t file_size_limit(const std::filesystem::path& path) {
 
 OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::function<void(int)>& stage,
                                   const std::function<bool()>& cancelled) {
-  const std::string shown = path.string();
-  stage(0);
+  const std::string shown = utf8_repair(path.native());
+  const auto cancelled_outcome = [] { return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}}; };
   const std::uint64_t limit = file_size_limit(path);
-  std::vector<std::uint8_t> data;
-  if (const int err = read_at_most(path, limit, data)) return failed(shown + ": " + os_error_text(err));
-  if (data.size() > limit) {
-    char mb[32];
-    std::snprintf(mb, sizeof mb, "%.1f", static_cast<double>(data.size()) / (1024.0 * 1024.0));
+  const auto too_large = [&](std::uint64_t size) {
+    char mb[64];
+    std::snprintf(mb, sizeof mb, "%.1f", static_cast<double>(size) / (1024.0 * 1024.0));
     return failed(shown + ": the file is " + mb +
                   " MB; Vorn Viewer opens DWG files up to 512 MB and DXF files up to 1024 MB");
-  }
-  if (cancelled()) return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}};
+  };
+  // The size check comes before any read; symbolic links are followed.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return failed(shown + ": " + os_error_text(errno));
+  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit)
+    return too_large(static_cast<std::uint64_t>(info.st_size));
+  stage(0);
+  if (cancelled()) return cancelled_outcome();
+  std::vector<std::uint8_t> data;
+  if (const int err = read_bounded(path, limit, data)) return failed(shown + ": " + os_error_text(err));
+  // A FIFO or a device can give more than its metadata said.
+  if (data.size() > limit) return too_large(data.size());
+  if (cancelled()) return cancelled_outcome();
   stage(1);
   // A cancel while a DWG is decoded stops its worker process.
   const dwg::ScopedCancelCheck cancel_reaches_worker(cancelled);
   auto opened = io::open_drawing(data, path);
-  if (!opened && cancelled()) return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}};
+  if (!opened && cancelled()) return cancelled_outcome();
   if (!opened) return failed(shown + ": " + opened.error().display());
   data = {};
   opened.value().converted_dxf.reset();
   doc::Drawing& decoded = opened.value().drawing;
   if (auto notice = doc::dynamic_blocks_notice(doc::evaluate_dynamic_blocks(decoded)))
     decoded.notices.push_back(std::move(*notice));
-  if (cancelled()) return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}};
+  if (cancelled()) return cancelled_outcome();
+  // Past this point a cancel no longer stops the job: the document is added.
   stage(2);
   OpenedSheets sheets;
   sheets.path = path;
@@ -67,7 +104,6 @@ OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::
   sort_sheets(layouts);
   for (const doc::Layout* layout : layouts) sheets.layouts.push_back(layout->name);
   sheets.notes = sheets.drawing->notices;
-  if (cancelled()) return OpeningOutcome{OpeningOutcome::Kind::Cancelled, std::nullopt, {}};
   OpeningOutcome out;
   out.kind = OpeningOutcome::Kind::Opened;
   out.document = std::move(sheets);
@@ -82,8 +118,15 @@ OpeningJob::OpeningJob(std::filesystem::path path) : path_(std::move(path)), cha
   std::thread worker([channel = channel_, path = path_] {
     // Linux allows 15 bytes for a thread name.
     pthread_setname_np(pthread_self(), std::string("vorn-viewer-open").substr(0, 15).c_str());
-    OpeningOutcome outcome = open_drawing_steps(
-        path, [&](int s) { channel->stage.store(s); }, [&] { return channel->cancel.load(); });
+    OpeningOutcome outcome;
+    try {
+      outcome = open_drawing_steps(
+          path, [&](int s) { channel->stage.store(s, std::memory_order_relaxed); },
+          [&] { return channel->cancel.load(std::memory_order_relaxed); });
+    } catch (...) {
+      // Out of memory, say: the job ends without a document.
+      outcome = failed("the opening thread stopped");
+    }
     std::lock_guard lock(channel->mutex);
     channel->outcome = std::move(outcome);
   });

@@ -59,9 +59,11 @@ std::optional<std::vector<std::filesystem::path>> portal_file_dialog(const Porta
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
   answer.loop = g_main_loop_new(context, FALSE);
+  // The portal sends its answer to everyone; the bus passes it on to us only
+  // through a match rule, so the subscription adds one.
   const guint subscription = g_dbus_connection_signal_subscribe(
       bus, "org.freedesktop.portal.Desktop", "org.freedesktop.portal.Request", "Response", handle.c_str(), nullptr,
-      G_DBUS_SIGNAL_FLAGS_NO_MATCH_RULE, on_response, &answer, nullptr);
+      G_DBUS_SIGNAL_FLAGS_NONE, on_response, &answer, nullptr);
 
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);

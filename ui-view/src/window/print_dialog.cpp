@@ -3,6 +3,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -34,65 +35,113 @@ std::string one_decimal(double v) {
   return b;
 }
 
-// Reads a scale typed as a number or as "a:b".
-std::optional<double> parse_scale(std::string_view text) {
-  const std::string s(trim_unicode_space(text));
-  const std::size_t colon = s.find(':');
-  char* end = nullptr;
-  if (colon == std::string::npos) {
-    const double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end != '\0' || !(v > 0.0) || !std::isfinite(v)) return std::nullopt;
-    return v;
-  }
-  const std::string a = s.substr(0, colon), b = s.substr(colon + 1);
-  const double x = std::strtod(a.c_str(), &end);
-  if (end == a.c_str() || *end != '\0') return std::nullopt;
-  const double y = std::strtod(b.c_str(), &end);
-  if (end == b.c_str() || *end != '\0') return std::nullopt;
-  const double v = x / y;
-  if (!(v > 0.0) || !std::isfinite(v)) return std::nullopt;
-  return v;
+constexpr float kComboWidth = 240.0f;
+
+// The settings grids: two columns, 10 points apart, rows 6 points apart.
+bool begin_grid(const char* id) {
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
+  if (ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) return true;
+  ImGui::PopStyleVar();
+  return false;
+}
+
+void end_grid() {
+  ImGui::EndTable();
+  ImGui::PopStyleVar();
+}
+
+// A new row whose first cell holds the label; the cursor is left in the second cell.
+void row(std::string_view caption) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  if (!caption.empty()) text(caption);
+  ImGui::TableNextColumn();
+}
+
+// A new row with the cursor in its first cell.
+void first_cell_row() {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
 }
 
 void device_grid(PrintJob& job, Language lang) {
   ComboUi ui;
   const auto lang8 = static_cast<std::uint8_t>(lang);
-  text(tr(lang, 71));
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(200.0f);
-  const bool before = job.to_printer;
-  if (ImGui::BeginCombo("##device", std::string(tr(lang, job.to_printer ? 108 : 72)).c_str())) {
-    device_choices(ui, job.to_printer, lang8);
+  if (!begin_grid("viewer-print-device-grid")) return;
+  row(tr(lang, 71));
+  ImGui::SetNextItemWidth(kComboWidth);
+  bool to_printer = job.to_printer;
+  if (ImGui::BeginCombo("##viewer-print-device", std::string(tr(lang, job.to_printer ? 108 : 72)).c_str())) {
+    device_choices(ui, to_printer, lang8);
     ImGui::EndCombo();
   }
-  if (job.to_printer != before) job.message.reset();
-  if (!job.to_printer) return;
-  text(tr(lang, 109));
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(200.0f);
-  std::vector<PrinterEntry> printers;
-  for (const print::PrinterQueue& q : job.printers) printers.push_back({q.name, q.description, q.is_default});
-  if (ImGui::BeginCombo("##printer", job.printer ? job.printer->c_str() : std::string(tr(lang, 110)).c_str())) {
-    printer_choices(ui, job.printer, printers, lang8);
-    ImGui::EndCombo();
+  if (to_printer != job.to_printer) {
+    job.to_printer = to_printer;
+    job.message.reset();
   }
-  ImGui::SameLine();
-  if (ImGui::Button(label(lang, 122, "refresh").c_str())) refresh_printers(job);
-  if (job.printers.empty() && job.printer_status != 255) colored_text(kOrange, tr(lang, job.printer_status));
-  text(tr(lang, 111));
-  ImGui::SameLine();
-  int copies = static_cast<int>(job.copies);
-  ImGui::SetNextItemWidth(100.0f);
-  if (ImGui::InputInt("##copies", &copies)) job.copies = static_cast<std::uint32_t>(std::clamp(copies, 1, 999));
-  text(tr(lang, 112));
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(200.0f);
-  const std::uint8_t duplex_key = job.duplex == 0 ? 114 : job.duplex == 1 ? 115 : job.duplex == 2 ? 116 : 113;
-  if (ImGui::BeginCombo("##duplex", std::string(tr(lang, duplex_key)).c_str())) {
-    duplex_choices(ui, job.duplex, lang8);
-    ImGui::EndCombo();
+  if (job.to_printer) {
+    if (job.printer_status != 255) {
+      row({});
+      colored_text(kOrange, tr(lang, job.printer_status));
+      first_cell_row();
+      if (ImGui::Button(label(lang, 122, "refresh").c_str())) refresh_printers(job);
+    }
+    row(tr(lang, 109));
+    // The chosen queue, else the system's default queue by name, else "Default printer".
+    std::string shown = job.printer.value_or("");
+    if (!job.printer)
+      for (const print::PrinterQueue& q : job.printers)
+        if (q.is_default) {
+          shown = q.name;
+          break;
+        }
+    if (shown.empty()) shown = tr(lang, 110);
+    std::vector<PrinterEntry> printers;
+    for (const print::PrinterQueue& q : job.printers) printers.push_back({q.name, q.description, q.is_default});
+    std::optional<std::string> chosen = job.printer;
+    ImGui::SetNextItemWidth(kComboWidth);
+    if (ImGui::BeginCombo("##viewer-print-printer", shown.c_str())) {
+      printer_choices(ui, chosen, printers, lang8);
+      ImGui::EndCombo();
+    }
+    job.printer = std::move(chosen);
+    row(tr(lang, 111));
+    int copies = static_cast<int>(std::clamp<std::uint32_t>(job.copies, 1, 999));
+    ImGui::SetNextItemWidth(90.0f);
+    if (ImGui::DragInt("##viewer-print-copies", &copies, 1.0f, 1, 999, "%d", ImGuiSliderFlags_AlwaysClamp))
+      job.copies = static_cast<std::uint32_t>(std::clamp(copies, 1, 999));
+    row(tr(lang, 112));
+    const std::uint8_t duplex_key = job.duplex == 0 ? 114 : job.duplex == 1 ? 115 : job.duplex == 2 ? 116 : 113;
+    std::uint8_t duplex = job.duplex;
+    ImGui::SetNextItemWidth(kComboWidth);
+    if (ImGui::BeginCombo("##viewer-print-duplex", std::string(tr(lang, duplex_key)).c_str())) {
+      duplex_choices(ui, duplex, lang8);
+      ImGui::EndCombo();
+    }
+    job.duplex = duplex;
+    first_cell_row();
+    if (ImGui::Checkbox(label(lang, 117, "mono").c_str(), &job.monochrome)) job.message.reset();
   }
-  if (ImGui::Checkbox(label(lang, 117, "mono").c_str(), &job.monochrome)) job.message.reset();
+  end_grid();
+}
+
+// The text the plot-style box shows: the loaded file, else the table name
+// unless it is blank or "none", else "None".
+std::string shown_style_name(const PrintJob& job, const plot::PlotSettings& s, Language lang) {
+  if (job.style_file_name) return *job.style_file_name;
+  const std::string_view name = trim_unicode_space(s.plot_style_name);
+  if (name.empty() || equals_ignoring_ascii_case(name, "none")) return std::string(tr(lang, 103));
+  return s.plot_style_name;
+}
+
+bool drag_mm(const char* id, double& value, bool enabled) {
+  if (!enabled) ImGui::BeginDisabled();
+  ImGui::SetNextItemWidth(120.0f);
+  const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, &value, 1.0f, nullptr, nullptr, "%.3f mm");
+  if (!enabled) ImGui::EndDisabled();
+  if (changed) value = std::clamp(std::isfinite(value) ? value : 0.0, -100000.0, 100000.0);
+  return changed && enabled;
 }
 
 void paper_grid(PrintJob& job, const ViewerDocument& document, Language lang, bool builtin_dialogs) {
@@ -100,10 +149,10 @@ void paper_grid(PrintJob& job, const ViewerDocument& document, Language lang, bo
   ComboUi ui;
   const auto lang8 = static_cast<std::uint8_t>(lang);
   bool stale = false;
-  text(tr(lang, 73));
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(260.0f);
-  if (ImGui::BeginCombo("##paper", s.paper_name.c_str())) {
+  if (!begin_grid("viewer-print-paper-grid")) return;
+  row(tr(lang, 73));
+  ImGui::SetNextItemWidth(kComboWidth);
+  if (ImGui::BeginCombo("##viewer-print-paper", s.paper_name.c_str())) {
     std::vector<Pc3Paper> pc3;
     if (job.pc3_papers)
       for (const plot::Pc3Paper& p : job.pc3_papers->papers) pc3.push_back({p.name, p.width_mm, p.height_mm, p.margins});
@@ -117,28 +166,33 @@ void paper_grid(PrintJob& job, const ViewerDocument& document, Language lang, bo
     s.margins_mm = paper.margins;
     ImGui::EndCombo();
   }
+  row({});
   if (ImGui::Button(label(lang, 124, "pc3").c_str()))
     if (auto chosen = ask_for_files(FilePurpose::OpenPc3, builtin_dialogs); chosen && !chosen->empty())
       job.pending_file = PendingFile{1, chosen->front()};
   if (job.pc3_file_name) {
     ImGui::SameLine();
-    colored_text(kGrey, *job.pc3_file_name);
+    text(*job.pc3_file_name);
   }
-  text(tr(lang, 74));
+  row(tr(lang, 74));
+  if (ImGui::RadioButton(label(lang, 75, "portrait").c_str(), !s.landscape) && s.landscape) {
+    s.landscape = false;
+    stale = true;
+  }
   ImGui::SameLine();
-  if (ImGui::RadioButton(label(lang, 75, "portrait").c_str(), !s.landscape)) stale = stale || s.landscape, s.landscape = false;
-  ImGui::SameLine();
-  if (ImGui::RadioButton(label(lang, 76, "landscape").c_str(), s.landscape)) stale = stale || !s.landscape, s.landscape = true;
-  text(tr(lang, 77));
-  ImGui::SameLine();
+  if (ImGui::RadioButton(label(lang, 76, "landscape").c_str(), s.landscape) && !s.landscape) {
+    s.landscape = true;
+    stale = true;
+  }
+  row(tr(lang, 77));
   const bool model = !s.sheet.has_value();
   const std::uint8_t area_key = s.area == plot::PlotArea::Layout    ? 78
                                 : s.area == plot::PlotArea::Extents ? 79
                                 : s.area == plot::PlotArea::Limits  ? 80
                                 : s.area == plot::PlotArea::Window  ? 81
                                                                     : 82;
-  ImGui::SetNextItemWidth(160.0f);
-  if (ImGui::BeginCombo("##area", std::string(tr(lang, area_key)).c_str())) {
+  ImGui::SetNextItemWidth(kComboWidth);
+  if (ImGui::BeginCombo("##viewer-print-area", std::string(tr(lang, area_key)).c_str())) {
     auto area = static_cast<PlotArea>(s.area);
     std::optional<PlotRect> window;
     if (s.window) window = PlotRect{s.window->min_x, s.window->min_y, s.window->max_x, s.window->max_y};
@@ -149,46 +203,86 @@ void paper_grid(PrintJob& job, const ViewerDocument& document, Language lang, bo
     }
     plot_area_choices(ui, model, area, window, s.fit_to_paper, view, *document.drawing, lang8, stale);
     s.area = static_cast<plot::PlotArea>(area);
-    if (window) s.window = plot::PlotRect{window->x_min, window->y_min, window->x_max, window->y_max};
+    if (window)
+      s.window = plot::PlotRect{window->x_min, window->y_min, window->x_max, window->y_max};
+    else
+      s.window.reset();
     ImGui::EndCombo();
   }
+  if (model && s.area == plot::PlotArea::Window) {
+    row(tr(lang, 101));
+    const char* names[4] = {"X1", "Y1", "X2", "Y2"};
+    for (int k = 0; k < 4; ++k) {
+      if (k > 0) ImGui::SameLine();
+      text(names[k]);
+      if (!s.window) continue;
+      ImGui::SameLine();
+      double* fields[4] = {&s.window->min_x, &s.window->min_y, &s.window->max_x, &s.window->max_y};
+      ImGui::SetNextItemWidth(70.0f);
+      const std::string id = std::string("##viewer-print-window-") + names[k];
+      if (ImGui::DragScalar(id.c_str(), ImGuiDataType_Double, fields[k], 1.0f, nullptr, nullptr, "%.3f")) stale = true;
+    }
+  }
+  first_cell_row();
   if (ImGui::Checkbox(label(lang, 83, "fit").c_str(), &s.fit_to_paper)) stale = true;
-  if (!s.fit_to_paper) {
-    text(tr(lang, 84));
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(120.0f);
-    if (ImGui::InputText("##scale", &job.scale_text))
-      if (const auto v = parse_scale(job.scale_text)) s.scale = *v, stale = true;
-    tooltip(tr(lang, 85));
+  row(tr(lang, 84));
+  if (s.fit_to_paper) ImGui::BeginDisabled();
+  ImGui::SetNextItemWidth(90.0f);
+  const bool typed = ImGui::InputTextWithHint("##viewer-print-scale", "1:1", &job.scale_text);
+  if (s.fit_to_paper) ImGui::EndDisabled();
+  tooltip(tr(lang, 85));
+  if (typed)
+    if (const auto v = parse_scale(job.scale_text); v && std::abs(*v - s.scale) > 2.220446049250313e-16) {
+      s.scale = *v;
+      stale = true;
+    }
+  if (model) {
+    first_cell_row();
+    if (ImGui::Checkbox(label(lang, 86, "center").c_str(), &s.center)) stale = true;
+    row(tr(lang, 87));
+    stale = drag_mm("##viewer-print-offset-x", s.offset_mm[0], !s.center) || stale;
+    row(tr(lang, 88));
+    stale = drag_mm("##viewer-print-offset-y", s.offset_mm[1], !s.center) || stale;
   }
-  if (ImGui::Checkbox(label(lang, 86, "center").c_str(), &s.center)) stale = true;
-  if (!s.center) {
-    ImGui::SetNextItemWidth(120.0f);
-    if (ImGui::InputDouble(label(lang, 87, "ox").c_str(), &s.offset_mm[0], 0, 0, "%.2f")) stale = true;
-    ImGui::SetNextItemWidth(120.0f);
-    if (ImGui::InputDouble(label(lang, 88, "oy").c_str(), &s.offset_mm[1], 0, 0, "%.2f")) stale = true;
-  }
+  first_cell_row();
   if (ImGui::Checkbox(label(lang, 5, "plot-lw").c_str(), &s.plot_lineweights)) stale = true;
+  first_cell_row();
   if (ImGui::Checkbox(label(lang, 89, "transparency").c_str(), &s.plot_transparency)) stale = true;
+  row(tr(lang, 106));
   ImGui::SetNextItemWidth(120.0f);
-  if (ImGui::InputDouble(label(lang, 106, "accuracy").c_str(), &s.curve_accuracy_mm, 0, 0, "%.3f")) {
-    s.curve_accuracy_mm = std::clamp(std::isfinite(s.curve_accuracy_mm) ? s.curve_accuracy_mm : 0.05, 0.001, 0.1);
+  const double lowest = 0.01, highest = 1.0;
+  if (ImGui::DragScalar("##viewer-print-accuracy", ImGuiDataType_Double, &s.curve_accuracy_mm, 0.005f, &lowest,
+                        &highest, "%.3f", ImGuiSliderFlags_AlwaysClamp)) {
+    s.curve_accuracy_mm = std::clamp(std::isfinite(s.curve_accuracy_mm) ? s.curve_accuracy_mm : 0.05, lowest, highest);
     stale = true;
   }
   tooltip(tr(lang, 107));
-  text(tr(lang, 90));
-  ImGui::SameLine();
-  const std::string shown = job.style_file_name ? *job.style_file_name : s.plot_style_name;
-  ImGui::SetNextItemWidth(200.0f);
-  if (ImGui::BeginCombo("##style", shown.empty() ? std::string(tr(lang, 103)).c_str() : shown.c_str())) {
+  row(tr(lang, 90));
+  const std::string shown = shown_style_name(job, s, lang);
+  ImGui::SetNextItemWidth(kComboWidth);
+  if (ImGui::BeginCombo("##viewer-print-style", shown.c_str())) {
     const std::vector<std::string> names = doc::plot_style_table_names(*document.drawing);
-    plot_style_choices(ui, shown, s.plot_style_name, s.plot_style_table, names, lang8, stale);
+    const std::string choice_shown = job.style_file_name ? *job.style_file_name : s.plot_style_name;
+    plot_style_choices(ui, choice_shown, s.plot_style_name, s.plot_style_table, names, lang8, stale);
     ImGui::EndCombo();
   }
   ImGui::SameLine();
-  if (ImGui::Button(label(lang, 123, "style-file").c_str()))
+  if (ImGui::SmallButton(label(lang, 123, "style-file").c_str()))
     if (auto chosen = ask_for_files(FilePurpose::OpenPlotStyle, builtin_dialogs); chosen && !chosen->empty())
       job.pending_file = PendingFile{0, chosen->front()};
+  tooltip(tr(lang, 90));
+  if (job.style_file_name) {
+    ImGui::SameLine();
+    if (ImGui::SmallButton("×##style-none")) {
+      s.plot_style_table.reset();
+      s.plot_style_name.clear();
+      stale = true;
+    }
+    tooltip(tr(lang, 103));
+    row({});
+    text(*job.style_file_name);
+  }
+  end_grid();
   if (!job.style_warnings.empty()) {
     colored_text(kOrange, tr(lang, 127));
     for (const std::string& w : job.style_warnings) colored_text(kOrange, "• " + w);
@@ -219,21 +313,9 @@ void upload_preview(PrintJob& job, const plot::RasterPixels& image, const plot::
 }
 
 void refresh_preview(PrintJob& job, const ViewerDocument& document, Language lang) {
-  if (!job.preview_dirty) return;
-  job.preview_dirty = false;
-  const plot::PlotSettings* source = nullptr;
-  if (job.target == PrintTarget::All)
-    source = job.sheet_settings.empty() ? nullptr : &job.sheet_settings.front();
-  else if (job.settings)
-    source = &*job.settings;
-  if (source == nullptr) {
-    job.preview.reset();
-    return;
-  }
-  double longest = std::isnan(source->paper_width_mm) ? source->paper_height_mm
-                                                      : std::max(source->paper_width_mm, source->paper_height_mm);
-  const double inches = std::max(longest, 1.0) / 25.4;
-  const double dpi = std::clamp(700.0 / std::max(inches, 0.1), 50.0, 300.0);
+  double dpi = 0.0;
+  const plot::PlotSettings* source = preview_to_render(job, dpi);
+  if (source == nullptr) return;
   auto image = plot::plot_sheet_raster(*source, *document.drawing, dpi);
   if (!image) {
     job.message = std::string(tr(lang, 98)) + ": " + image.error().display();
@@ -319,7 +401,7 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
       device_grid(job, lang);
       ImGui::Separator();
       if (job.target == PrintTarget::All) {
-        text(std::string(tr(lang, 94)) + ": " + std::to_string(n));
+        colored_text(kStrong, std::string(tr(lang, 94)) + ": " + std::to_string(n));
         for (const plot::PlotSettings& s : job.sheet_settings)
           text("• " + s.sheet.value_or("Model") + " — " + s.paper_name);
         text(tr(lang, 92));
@@ -327,7 +409,7 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
         paper_grid(job, document, lang, builtin_dialogs);
       }
       ImGui::TableNextColumn();
-      text(tr(lang, 92));
+      colored_text(kStrong, tr(lang, 92));
       if (job.preview && job.preview->texture_id) {
         const float w = static_cast<float>(std::max<std::uint32_t>(job.preview->width, 1));
         const float h = static_cast<float>(std::max<std::uint32_t>(job.preview->height, 1));
@@ -343,10 +425,7 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
         list->AddText(ImVec2(at.x + (240 - size.x) / 2, at.y + (160 - size.y) / 2), kGrey, caption.c_str());
         ImGui::Dummy(ImVec2(240, 160));
       }
-      const plot::PlotSettings* source = job.target == PrintTarget::All
-                                             ? (job.sheet_settings.empty() ? nullptr : &job.sheet_settings.front())
-                                             : (job.settings ? &*job.settings : nullptr);
-      if (source) {
+      if (const plot::PlotSettings* source = preview_source(job)) {
         const double a = source->landscape ? source->paper_height_mm : source->paper_width_mm;
         const double b = source->landscape ? source->paper_width_mm : source->paper_height_mm;
         text(std::string(tr(lang, 100)) + ": " + one_decimal(a) + " × " + one_decimal(b) + " mm");

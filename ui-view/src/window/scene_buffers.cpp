@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace vorn::ui {
 namespace {
@@ -72,6 +73,44 @@ out vec4 o_color;
 void main() { o_color = v_color; }
 )";
 
+// Copies the offscreen image into the viewport, shifted by whole pixels. The
+// image holds premultiplied colours.
+const char* kCopyVertexShader = R"(#version 330 core
+const vec2 corners[4] = vec2[4](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0), vec2(1.0, 1.0));
+void main() { gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0); }
+)";
+
+const char* kCopyFragmentShader = R"(#version 330 core
+uniform sampler2D u_image;
+uniform ivec2 u_shift;
+uniform ivec2 u_origin;
+out vec4 o_color;
+void main() { o_color = texelFetch(u_image, ivec2(gl_FragCoord.xy) - u_origin + u_shift, 0); }
+)";
+
+// Pixels of margin around the canvas in the offscreen image.
+constexpr int kCacheMargin = 256;
+
+struct PanCache {
+  unsigned fbo = 0, texture = 0, program = 0, vao = 0;
+  int u_shift = -1, u_origin = -1;
+  int texture_w = 0, texture_h = 0;
+  const void* owner = nullptr;  // the scene drawn into the image
+  double centre_x = 0.0, centre_y = 0.0, scale_x = 0.0, scale_y = 0.0;
+  bool lineweights = false;
+  bool valid = false;
+  bool failed = false;  // no offscreen image on this system: draw directly
+  std::uint64_t renders = 0;
+};
+PanCache cache_;
+
+void forget_cached(const void* owner) {
+  if (cache_.owner == owner) {
+    cache_.owner = nullptr;
+    cache_.valid = false;
+  }
+}
+
 GLuint compile(GLenum kind, const char* source) {
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
@@ -81,12 +120,42 @@ GLuint compile(GLenum kind, const char* source) {
 
 }  // namespace
 
+namespace {
+
+// Appends the polyline (its vertices numbered from `first`) to every coarse
+// level: a point is kept when it lies farther than the level's tolerance from
+// the last kept one, and the last point always.
+void thin_polyline(SceneMesh& mesh, std::span<const geom::Vec2> pts, std::uint32_t first) {
+  for (int level = 0; level < kLineLevels; ++level) {
+    const double t = mesh.level_tolerance[level], t2 = t * t;
+    std::vector<std::uint32_t>& out = mesh.coarse_line_indices[level];
+    std::size_t kept = 0;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+      const double dx = pts[i].x - pts[kept].x, dy = pts[i].y - pts[kept].y;
+      if (dx * dx + dy * dy <= t2 && i + 1 < pts.size()) continue;
+      out.push_back(first + static_cast<std::uint32_t>(kept));
+      out.push_back(first + static_cast<std::uint32_t>(i));
+      kept = i;
+    }
+  }
+}
+
+}  // namespace
+
 SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
   SceneMesh mesh;
+  double diagonal = 0.0;
   if (scene.bounds.valid()) {
     mesh.origin_x = (scene.bounds.min_x + scene.bounds.max_x) * 0.5;
     mesh.origin_y = (scene.bounds.min_y + scene.bounds.max_y) * 0.5;
+    diagonal = std::hypot(scene.bounds.max_x - scene.bounds.min_x, scene.bounds.max_y - scene.bounds.min_y);
+    if (!std::isfinite(diagonal)) diagonal = 0.0;
   }
+  // The whole sheet fitted to a canvas a thousand pixels high puts about
+  // diagonal / 2^10 in a pixel; the levels reach from a quarter of that down
+  // by factors of four.
+  for (int level = 0; level < kLineLevels; ++level)
+    mesh.level_tolerance[level] = diagonal * std::ldexp(1.0, -18 + 2 * level);
   float width = 1.0f;
   auto add_vertex = [&](geom::Vec2 p, std::uint32_t rgba) {
     mesh.vertices.push_back(CanvasVertex{static_cast<float>(p.x - mesh.origin_x),
@@ -113,19 +182,34 @@ SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background) {
       for (std::size_t i = 0; i + 2 < pts.size(); i += 3)
         for (int k = 0; k < 3; ++k) mesh.triangle_indices.push_back(add_vertex(pts[i + k], rgba));
     } else if (pts.size() >= 2) {
-      std::uint32_t previous = add_vertex(pts[0], rgba);
+      const std::uint32_t first = add_vertex(pts[0], rgba);
+      std::uint32_t previous = first;
       for (std::size_t i = 1; i < pts.size(); ++i) {
         const std::uint32_t next = add_vertex(pts[i], rgba);
         mesh.line_indices.push_back(previous);
         mesh.line_indices.push_back(next);
         previous = next;
       }
+      if (diagonal > 0.0) thin_polyline(mesh, pts, first);
     }
+  }
+  // A level that saves less than a quarter of the segments of the next finer
+  // one in use is not worth its memory.
+  std::size_t finer = mesh.line_indices.size();
+  for (int level = 0; level < kLineLevels; ++level) {
+    std::vector<std::uint32_t>& indices = mesh.coarse_line_indices[level];
+    if (indices.size() * 4 > finer * 3) {
+      std::vector<std::uint32_t>().swap(indices);
+      mesh.level_tolerance[level] = 0.0;
+      continue;
+    }
+    finer = indices.size();
   }
   return mesh;
 }
 
 SceneBuffers::~SceneBuffers() {
+  forget_cached(this);
   if (ebo_) glDeleteBuffers(1, &ebo_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -171,6 +255,12 @@ void SceneBuffers::upload(const SceneMesh& mesh) {
   indices.insert(indices.end(), mesh.line_indices.begin(), mesh.line_indices.end());
   triangle_count_ = static_cast<std::uint32_t>(mesh.triangle_indices.size());
   line_count_ = static_cast<std::uint32_t>(mesh.line_indices.size());
+  for (int level = 0; level < kLineLevels; ++level) {
+    level_first_[level] = static_cast<std::uint32_t>(indices.size());
+    level_count_[level] = static_cast<std::uint32_t>(mesh.coarse_line_indices[level].size());
+    level_tolerance_[level] = mesh.level_tolerance[level];
+    indices.insert(indices.end(), mesh.coarse_line_indices[level].begin(), mesh.coarse_line_indices[level].end());
+  }
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(CanvasVertex)),
@@ -197,7 +287,10 @@ void SceneBuffers::draw(double centre_x, double centre_y, double scale_x, double
   glUniform2f(u_offset_, ox, oy);
   glUniform2f(u_scale_, static_cast<float>(scale_x), static_cast<float>(scale_y));
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (premultiply_)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  else
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(vao_);
   if (triangle_count_) glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangle_count_), GL_UNSIGNED_INT, nullptr);
   if (line_count_) {
@@ -208,11 +301,150 @@ void SceneBuffers::draw(double centre_x, double centre_y, double scale_x, double
       // Clip space spans 2 units; a width in pixels is w / viewport * 2 / 2 either side.
       glUniform2f(w_viewport_, std::max(viewport_w, 1.0f), std::max(viewport_h, 1.0f));
     }
-    glDrawElements(GL_LINES, static_cast<GLsizei>(line_count_), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(triangle_count_) * sizeof(std::uint32_t)));
+    // The coarsest level whose tolerance stays within half a pixel.
+    std::uint32_t first = triangle_count_, count = line_count_;
+    const double half_pixel = 1.0 / (std::abs(scale_y) * std::max(viewport_h, 1.0f));
+    for (int level = kLineLevels - 1; level >= 0; --level) {
+      if (level_tolerance_[level] > 0.0 && level_tolerance_[level] <= half_pixel) {
+        first = level_first_[level];
+        count = level_count_[level];
+        break;
+      }
+    }
+    glDrawElements(GL_LINES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
   }
   glBindVertexArray(0);
   glUseProgram(0);
 }
+
+}  // namespace vorn::ui
+
+namespace vorn::ui {
+
+void release_scene_cache() {
+  if (cache_.fbo) glDeleteFramebuffers(1, &cache_.fbo);
+  if (cache_.texture) glDeleteTextures(1, &cache_.texture);
+  if (cache_.vao) glDeleteVertexArrays(1, &cache_.vao);
+  if (cache_.program) glDeleteProgram(cache_.program);
+  cache_.fbo = cache_.texture = cache_.vao = cache_.program = 0;
+  cache_.texture_w = cache_.texture_h = 0;
+  cache_.owner = nullptr;
+  cache_.valid = false;
+  cache_.failed = false;
+}
+
+namespace {
+
+bool prepare_cache(int w, int h) {
+  if (cache_.failed) return false;
+  const int tw = w + 2 * kCacheMargin, th = h + 2 * kCacheMargin;
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  if (tw > max_size || th > max_size) return false;
+  if (!cache_.program) {
+    cache_.program = glCreateProgram();
+    const GLuint vs = compile(GL_VERTEX_SHADER, kCopyVertexShader);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, kCopyFragmentShader);
+    glAttachShader(cache_.program, vs);
+    glAttachShader(cache_.program, fs);
+    glLinkProgram(cache_.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(cache_.program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      release_scene_cache();
+      cache_.failed = true;
+      return false;
+    }
+    cache_.u_shift = glGetUniformLocation(cache_.program, "u_shift");
+    cache_.u_origin = glGetUniformLocation(cache_.program, "u_origin");
+    glGenVertexArrays(1, &cache_.vao);
+  }
+  if (cache_.texture_w == tw && cache_.texture_h == th && cache_.fbo) return true;
+  if (cache_.fbo) glDeleteFramebuffers(1, &cache_.fbo);
+  if (cache_.texture) glDeleteTextures(1, &cache_.texture);
+  glGenTextures(1, &cache_.texture);
+  glBindTexture(GL_TEXTURE_2D, cache_.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &cache_.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, cache_.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cache_.texture, 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    release_scene_cache();
+    cache_.failed = true;
+    return false;
+  }
+  cache_.texture_w = tw;
+  cache_.texture_h = th;
+  cache_.valid = false;
+  return true;
+}
+
+}  // namespace
+
+void SceneBuffers::draw_cached(double centre_x, double centre_y, double scale_x, double scale_y, bool lineweights,
+                               int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0 || !prepare_cache(w, h)) {
+    draw(centre_x, centre_y, scale_x, scale_y, lineweights, static_cast<float>(w), static_cast<float>(h));
+    return;
+  }
+  // The shift of the image in pixels since it was drawn; clip space spans two
+  // units over the viewport.
+  const double shift_x = (centre_x - cache_.centre_x) * scale_x * w / 2.0;
+  const double shift_y = (centre_y - cache_.centre_y) * scale_y * h / 2.0;
+  const bool reusable = cache_.valid && cache_.owner == this && cache_.scale_x == scale_x && cache_.scale_y == scale_y &&
+                        cache_.lineweights == lineweights && cache_.texture_w == w + 2 * kCacheMargin &&
+                        cache_.texture_h == h + 2 * kCacheMargin && std::abs(shift_x) <= kCacheMargin &&
+                        std::abs(shift_y) <= kCacheMargin && std::abs(shift_x - std::round(shift_x)) < 1e-3 &&
+                        std::abs(shift_y - std::round(shift_y)) < 1e-3;
+  if (!reusable) {
+    // Draw the scene anew around the current centre, at the same pixel scale.
+    GLint previous_fbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, cache_.fbo);
+    glViewport(0, 0, cache_.texture_w, cache_.texture_h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Colours are stored premultiplied so that the copy blends like a direct draw.
+    premultiply_ = true;
+    draw(centre_x, centre_y, scale_x * w / cache_.texture_w, scale_y * h / cache_.texture_h, lineweights,
+         static_cast<float>(cache_.texture_w), static_cast<float>(cache_.texture_h));
+    premultiply_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    cache_.owner = this;
+    cache_.centre_x = centre_x;
+    cache_.centre_y = centre_y;
+    cache_.scale_x = scale_x;
+    cache_.scale_y = scale_y;
+    cache_.lineweights = lineweights;
+    cache_.valid = true;
+    ++cache_.renders;
+  }
+  const int sx = static_cast<int>(std::lround(reusable ? shift_x : 0.0));
+  const int sy = static_cast<int>(std::lround(reusable ? shift_y : 0.0));
+  glUseProgram(cache_.program);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, cache_.texture);
+  glUniform2i(cache_.u_shift, kCacheMargin + sx, kCacheMargin + sy);
+  glUniform2i(cache_.u_origin, x, y);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBindVertexArray(cache_.vao);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+std::uint64_t scene_cache_renders() { return cache_.renders; }
 
 }  // namespace vorn::ui

@@ -2,6 +2,7 @@
 // indices, uploaded once per scene; pan and zoom only change the transform.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct CanvasVertex {
   float width = 1.0f;  // pixels when lineweights are shown: 1.2 per millimetre, 1 to 6
 };
 
+// Coarser copies of the line segments for views in which many of them fall
+// within one pixel: polylines thinned so that no dropped point lies farther
+// than the level's tolerance from the drawn path.
+inline constexpr int kLineLevels = 4;
+
 // The vertex and index lists of a scene: triangles first, then line segments.
 struct SceneMesh {
   double origin_x = 0.0;
@@ -23,6 +29,10 @@ struct SceneMesh {
   std::vector<CanvasVertex> vertices;
   std::vector<std::uint32_t> triangle_indices;
   std::vector<std::uint32_t> line_indices;
+  // Level k (0 the finest) may be drawn while half a pixel spans at least
+  // its tolerance in drawing units.
+  std::array<std::vector<std::uint32_t>, kLineLevels> coarse_line_indices;
+  std::array<double, kLineLevels> level_tolerance{};
   std::vector<std::uint32_t> special_items;  // points and construction lines, painted by the toolkit
   std::uint64_t image_count = 0;             // image items, not painted yet
 };
@@ -45,11 +55,28 @@ class SceneBuffers {
   void draw(double centre_x, double centre_y, double scale_x, double scale_y, bool lineweights = false,
             float viewport_w = 1.0f, float viewport_h = 1.0f) const;
 
+  // The same into the current viewport (x, y, w, h in framebuffer pixels)
+  // through an offscreen image of the scene with a margin around the canvas:
+  // while only the centre moves by whole pixels within the margin, a frame
+  // copies that image shifted instead of drawing every primitive again.
+  void draw_cached(double centre_x, double centre_y, double scale_x, double scale_y, bool lineweights, int x, int y,
+                   int w, int h);
+
  private:
+  bool premultiply_ = false;  // drawing into the offscreen image
+
   unsigned vao_ = 0, vbo_ = 0, ebo_ = 0, program_ = 0, wide_program_ = 0;
   int u_offset_ = -1, u_scale_ = -1, w_offset_ = -1, w_scale_ = -1, w_viewport_ = -1;
   double origin_x_ = 0.0, origin_y_ = 0.0;
   std::uint32_t triangle_count_ = 0, line_count_ = 0;
+  std::array<std::uint32_t, kLineLevels> level_first_{}, level_count_{};
+  std::array<double, kLineLevels> level_tolerance_{};
 };
+
+// The one offscreen image is shared by all scenes (the canvas shows one at a
+// time). Released before the window's GL context goes.
+void release_scene_cache();
+// How many times the offscreen image was drawn anew.
+std::uint64_t scene_cache_renders();
 
 }  // namespace vorn::ui

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "frame_p.h"
+#include "scene_buffers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 #include "vorn/fonts/catalogue.h"
@@ -289,6 +290,7 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
     release_preview(app.print_job);
     // Scenes' GPU buffers are released with the documents, while the context lives.
     app.documents.clear();
+    release_scene_cache();
   }
 
   ImGui_ImplOpenGL3_Shutdown();

@@ -19,6 +19,7 @@
 
 #include "vorn/ui/viewer_state.h"
 #include "window/frame_p.h"
+#include "window/scene_buffers.h"
 #include "vorn/ui/window.h"
 
 namespace {
@@ -58,6 +59,7 @@ void interactive_run(const std::filesystem::path& sample) {
   enum Phase { Load, Settle, Pan, Zoom, LayerOff, Sheet, MeasureStart, MeasureClicks, Done, PhaseCount };
   std::map<int, std::uint64_t> hashes;
   std::map<int, std::size_t> drawn;
+  std::map<int, std::uint64_t> renders;
   bool opened = false, glyphs = false;
   std::uint32_t load_end = 0;
   float cx = 0, cy = 0, cw = 0, ch = 0;
@@ -109,6 +111,7 @@ void interactive_run(const std::filesystem::path& sample) {
     if (step == kPhase - 1) {
       hashes[phase] = probe.canvas_hash;
       drawn[phase] = probe.drawn_pixels;
+      renders[phase] = vorn::ui::scene_cache_renders();
     }
     if (step == 0 && phase == LayerOff) vorn::ui::set_layer_visible(*app.current(), "Hatching", false);
     if (step == 0 && phase == Sheet) {
@@ -133,7 +136,9 @@ void interactive_run(const std::filesystem::path& sample) {
   check(opened, "the sample drawing opened");
   check(drawn[Settle] > 1000, "the canvas shows the drawing (" + std::to_string(drawn[Settle]) + " pixels)");
   check(hashes[Pan] != hashes[Settle], "dragging pans the view");
+  check(renders[Pan] == renders[Settle], "panning by whole pixels reuses the offscreen image of the scene");
   check(hashes[Zoom] != hashes[Pan], "the wheel zooms");
+  check(renders[Zoom] > renders[Pan], "zooming draws the scene anew");
   check(hashes[LayerOff] != hashes[Zoom], "switching a layer off changes the canvas");
   check(hashes[Sheet] != hashes[LayerOff] && drawn[Sheet] > 1000, "another sheet shows its paper");
   check(measured.has_value() && measured->value > 0.0, "two clicks measure a distance");

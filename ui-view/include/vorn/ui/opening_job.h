@@ -39,7 +39,7 @@ class OpeningJob {
   const std::filesystem::path& path() const { return path_; }
   std::chrono::steady_clock::time_point started() const { return started_; }
   void cancel() { channel_->cancel.store(true); }
-  // The last stage reported, or -1 before the first.
+  // The last stage reported; 0 until the first report arrives.
   int stage() const;
   // The outcome once the thread has finished.
   std::optional<OpeningOutcome> take_outcome();
@@ -47,7 +47,7 @@ class OpeningJob {
  private:
   struct Channel {
     std::atomic<bool> cancel{false};
-    std::atomic<int> stage{-1};
+    std::atomic<int> stage{0};
     std::mutex mutex;
     std::optional<OpeningOutcome> outcome;
   };

@@ -94,6 +94,21 @@ struct LoadedStyleTable {
   std::shared_ptr<const doc::PlotStyleTable> table;
   std::vector<std::string> warnings;
 };
+// A scale typed by the user: "1:50" or "1/4" (a ratio), "2" or "2x"; only a
+// finite number above zero counts.
+std::optional<double> parse_scale(std::string_view text);
+
+// Field-by-field equality of plot settings, the plot-style table by content.
+bool same_plot_settings(const plot::PlotSettings& a, const plot::PlotSettings& b);
+// The settings the preview shows: the first sheet's for all sheets, else the job's.
+const plot::PlotSettings* preview_source(const PrintJob& job);
+// The preview's resolution: about 700 pixels along the paper's longer side, 50 to 300 dpi.
+double preview_dpi(const plot::PlotSettings& source);
+// Consumes the dirty flag. Gives the settings to render, with their dpi, when
+// they differ from the cached preview's; none when the cached preview still
+// serves or there is nothing to show (the cached preview is dropped then).
+const plot::PlotSettings* preview_to_render(PrintJob& job, double& dpi);
+
 // Bounded reads (limit + 1 bytes) of the two side files, then their parsers.
 Result<LoadedStyleTable> load_plot_style_file(const std::filesystem::path& path);
 Result<plot::Pc3PaperList> load_pc3_file(const std::filesystem::path& path);

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "window/scene_buffers.h"
+
+namespace vorn::ui {
+namespace {
+
+// Distance from p to the segment a-b.
+double to_segment(geom::Vec2 p, geom::Vec2 a, geom::Vec2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  const double t = l2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+TEST(CanvasMesh, CoarseLevelsThinPolylinesWithinTheirTolerance) {
+  // A fine zigzag of 2000 points, 0.01 unit apart and 0.05 high, on a sheet
+  // 4000 units high.
+  render::Scene scene;
+  for (int i = 0; i < 2000; ++i) scene.points.push_back({i * 0.01, (i % 2) * 0.05});
+  scene.points.push_back({0.0, 4000.0});
+  scene.points.push_back({0.0, 4001.0});
+  render::SceneItem zigzag;
+  zigzag.count = 2000;
+  render::SceneItem tick;
+  tick.first = 2000;
+  tick.count = 2;
+  scene.items = {zigzag, tick};
+  for (const geom::Vec2& p : scene.points) scene.bounds.add(p);
+
+  const SceneMesh mesh = scene_mesh(scene, 0);
+  EXPECT_EQ(mesh.vertices.size(), 2002u);
+  EXPECT_EQ(mesh.line_indices.size(), 2u * (1999 + 1));
+  std::size_t finer = mesh.line_indices.size();
+  bool some_level = false;
+  for (int level = 0; level < kLineLevels; ++level) {
+    const std::vector<std::uint32_t>& indices = mesh.coarse_line_indices[level];
+    const double t = mesh.level_tolerance[level];
+    if (t == 0.0) {
+      EXPECT_TRUE(indices.empty());
+      continue;
+    }
+    some_level = true;
+    EXPECT_LE(indices.size() * 4, finer * 3) << level;
+    finer = indices.size();
+    // Each polyline keeps its ends; every dropped point stays within the
+    // tolerance of the drawn path.
+    ASSERT_GE(indices.size(), 4u);
+    EXPECT_EQ(indices.front(), 0u);
+    EXPECT_EQ(indices[indices.size() - 3], 1999u);
+    EXPECT_EQ(indices[indices.size() - 2], 2000u);
+    EXPECT_EQ(indices.back(), 2001u);
+    for (std::size_t k = 0; k + 3 < indices.size(); k += 2) {
+      const std::uint32_t a = indices[k], b = indices[k + 1];
+      for (std::uint32_t i = a + 1; i < b; ++i)
+        EXPECT_LE(to_segment(scene.points[i], scene.points[a], scene.points[b]), t + 1e-9) << level << " " << i;
+    }
+  }
+  EXPECT_TRUE(some_level);
+}
+
+}  // namespace
+}  // namespace vorn::ui

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "vorn/base/file.h"
+#include "vorn/ui/opening_job.h"
+#include "vorn/ui/viewer_state.h"
+
+namespace vorn::ui {
+namespace {
+
+const char* kGoodDrawing = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
+
+std::filesystem::path folder(const std::string& name) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vorn-ui-open-" + std::to_string(getpid())) / name;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+struct StepRun {
+  std::vector<int> stages;
+  OpeningOutcome outcome;
+  int checks = 0;
+};
+
+// The job's steps with the cancel flag found set from the given checkpoint on
+// (0: never).
+StepRun run_steps(const std::filesystem::path& path, int cancel_from = 0) {
+  StepRun run;
+  run.outcome = open_drawing_steps(
+      path, [&](int s) { run.stages.push_back(s); },
+      [&] { return ++run.checks >= cancel_from && cancel_from > 0; });
+  return run;
+}
+
+TEST(OpeningJob, SizeLimitFollowsTheName) {
+  const std::vector<std::pair<std::string, std::uint64_t>> cases = {
+      {"a.dwg", 536870912}, {"B.DwT", 536870912}, {"dir/c.DWG", 536870912}, {"a.dwg.bak", 1073741824},
+      {"a.", 1073741824},   {".dwg", 1073741824}, {"plain", 1073741824},    {"a.dxf", 1073741824},
+      {"/", 1073741824},    {"x/..", 1073741824}, {"", 1073741824}};
+  for (const auto& [path, limit] : cases) EXPECT_EQ(file_size_limit(path), limit) << path;
+}
+
+TEST(OpeningJob, StagesAndMessagesPerOutcome) {
+  const std::filesystem::path dir = folder("stages");
+  const std::filesystem::path good = dir / "good.dxf", notes = dir / "notes.txt", big = dir / "huge.DwG";
+  std::ofstream(good, std::ios::binary) << kGoodDrawing;
+  std::ofstream(notes, std::ios::binary) << "not a drawing\n";
+  // A sparse file one byte over the DWG limit: refused before any read.
+  { std::ofstream(big, std::ios::binary) << ""; }
+  std::filesystem::resize_file(big, 536870913);
+
+  struct Case {
+    std::filesystem::path path;
+    std::vector<int> stages;
+    OpeningOutcome::Kind kind;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {dir / "missing.dxf", {}, OpeningOutcome::Kind::Failed, (dir / "missing.dxf").string() + ": " + os_error_text(ENOENT)},
+      {big, {}, OpeningOutcome::Kind::Failed,
+       big.string() + ": the file is 512.0 MB; Vorn Viewer opens DWG files up to 512 MB and DXF files up to 1024 MB"},
+      {dir, {0}, OpeningOutcome::Kind::Failed, dir.string() + ": " + os_error_text(EISDIR)},
+      {notes, {0, 1}, OpeningOutcome::Kind::Failed, notes.string() + ": unsupported file type `txt`"},
+      {good, {0, 1, 2}, OpeningOutcome::Kind::Opened, ""},
+  };
+  for (const Case& c : cases) {
+    const StepRun run = run_steps(c.path);
+    EXPECT_EQ(run.stages, c.stages) << c.path;
+    EXPECT_EQ(run.outcome.kind, c.kind) << c.path;
+    EXPECT_EQ(run.outcome.message, c.message) << c.path;
+  }
+  const StepRun opened = run_steps(good);
+  ASSERT_TRUE(opened.outcome.document);
+  EXPECT_EQ(opened.outcome.document->path, good);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(OpeningJob, CancelIsSeenAtTheThreeCheckpointsOnly) {
+  const std::filesystem::path dir = folder("checkpoints");
+  const std::filesystem::path good = dir / "good.dxf";
+  std::ofstream(good, std::ios::binary) << kGoodDrawing;
+  // Checkpoint 1 before the read, 2 after it, 3 after decoding; a cancel
+  // while the sheets are prepared no longer stops the job.
+  const std::vector<std::pair<int, std::vector<int>>> cases = {{1, {0}}, {2, {0}}, {3, {0, 1}}};
+  for (const auto& [from, stages] : cases) {
+    const StepRun run = run_steps(good, from);
+    EXPECT_EQ(run.outcome.kind, OpeningOutcome::Kind::Cancelled) << from;
+    EXPECT_EQ(run.stages, stages) << from;
+  }
+  const StepRun late = run_steps(good, 4);
+  EXPECT_EQ(late.checks, 3);
+  EXPECT_EQ(late.outcome.kind, OpeningOutcome::Kind::Opened);
+  std::filesystem::remove_all(dir);
+}
+
+// Polls the viewer like the frame does until the condition holds (at most 10 s).
+template <typename Done>
+bool poll_until(ViewerApp& app, Done done) {
+  for (int i = 0; i < 1000; ++i) {
+    poll_opening_job(app);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(OpeningJob, CancelEmptiesTheQueueAndAPathDroppedAfterwardsOpensNext) {
+  const std::filesystem::path dir = folder("queue");
+  const std::filesystem::path good = dir / "good.dxf", slow = dir / "slow.dxf";
+  std::ofstream(good, std::ios::binary) << kGoodDrawing;
+  // Reading a FIFO waits for a writer: the job stays in its first stage.
+  ASSERT_EQ(::mkfifo(slow.c_str(), 0600), 0);
+  ViewerApp app;
+  for (const auto& path : {slow, good, good}) request_open(app, path);
+  ASSERT_TRUE(app.opening_job);
+  EXPECT_EQ(app.opening_job->stage(), 0);
+  EXPECT_EQ(app.pending_paths.size(), 2u);
+  cancel_opening(app);
+  EXPECT_TRUE(app.pending_paths.empty());
+  request_open(app, good);  // dropped on the window after the cancel
+  EXPECT_EQ(app.pending_paths.size(), 1u);
+  // Let the read end: a writer opens the FIFO and closes it again.
+  const std::string cancelled = std::string(tr(app.language, 39)) + ": " + slow.string();
+  EXPECT_TRUE(poll_until(app, [&] {
+    if (const int fd = ::open(slow.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    return !app.status_line.empty();
+  }));
+  EXPECT_EQ(app.status_line, cancelled);
+  EXPECT_TRUE(poll_until(app, [&] { return !app.opening_job; }));
+  EXPECT_EQ(app.documents.size(), 1u);
+  EXPECT_TRUE(app.status_line.empty());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(OpeningJob, OutcomesAreLoggedUnderTheViewerTarget) {
+  const std::filesystem::path dir = folder("log");
+  const std::filesystem::path good = dir / "good.dxf";
+  std::ofstream(good, std::ios::binary) << kGoodDrawing;
+  ViewerApp app;
+  request_open(app, dir / "missing.dxf");
+  ASSERT_TRUE(poll_until(app, [&] { return !app.opening_job; }));
+  std::ostringstream log;
+  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
+  auto logger = spdlog::get("vorn_ui_view");
+  ASSERT_TRUE(logger);
+  logger->sinks().push_back(sink);
+  request_open(app, dir / "missing.dxf");
+  ASSERT_TRUE(poll_until(app, [&] { return !app.opening_job; }));
+  request_open(app, good);
+  ASSERT_TRUE(poll_until(app, [&] { return !app.opening_job; }));
+  logger->sinks().clear();
+  ASSERT_EQ(app.documents.size(), 1u) << app.status_line;
+  const ViewerDocument& opened = *app.documents[0];
+  EXPECT_NE(log.str().find("[warning] " + (dir / "missing.dxf").string() + ": "), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("[info] opened " + good.string() + " read-only (" + std::to_string(opened.sheets.size()) +
+                           " spaces, " + std::to_string(opened.notes.size()) + " notes)"),
+            std::string::npos)
+      << log.str();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vorn::ui
