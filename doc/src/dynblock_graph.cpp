@@ -87,6 +87,7 @@ std::vector<SubclassSection> split_subclass_sections(std::span<const RawGroup> g
 
 KeptObjectIndex index_kept_objects(const Drawing& drawing) {
   KeptObjectIndex index;
+  if (!drawing.objects) return index;
   const std::vector<KeptObject>& kept = drawing.objects->kept_objects;
   index.reserve(kept.size());
   for (const KeptObject& object : kept) index[object.handle.value] = &object;

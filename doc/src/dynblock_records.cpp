@@ -3,6 +3,7 @@
 // more, and the state of one evaluation pass over a drawing.
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -61,7 +62,10 @@ void release_anonymous_block(Drawing& drawing, std::string_view name, DynEvalSes
   if (it == blocks.end()) return;
   SharedBlock removed = std::move(it->second);
   blocks.erase(it);
-  if (session != nullptr && removed) session->count_uses(removed->store, -1);
+  if (session != nullptr) {
+    if (removed) session->count_uses(removed->store, -1);
+    session->block_removed(name);
+  }
   ObjectsPart& objects = drawing.objects_mut();
   const std::string upper = ascii_uppercase(name);
   erase_table_record(objects, "BLOCK_RECORD", upper);
@@ -78,8 +82,11 @@ struct DynEvalSession::State {
   std::shared_ptr<const ObjectsPart> objects;  // keeps the indexed objects alive
   KeptObjectIndex index;
   std::unordered_map<std::string, std::shared_ptr<const DynBlockGraph>> graphs;
+  // Numbers n of the "*U<n>" names (either letter case) the block table holds.
   std::unordered_set<std::uint64_t> anonymous_numbers;
+  // Every number below next_anonymous is taken, except the ones in `freed`.
   std::uint64_t next_anonymous = 1;
+  std::set<std::uint64_t> freed;
   std::unordered_map<std::string, std::int64_t> uses;
   std::unordered_map<std::string, Handle> block_records;
   std::vector<std::uint64_t> used_handles;  // sorted, at or above the seed at the start
@@ -147,19 +154,43 @@ std::shared_ptr<const DynBlockGraph> DynEvalSession::graph(const Drawing& drawin
 
 std::optional<std::string> DynEvalSession::next_anonymous_name(const Drawing& drawing) {
   State& s = *m_state;
-  for (std::uint64_t n = s.next_anonymous; n <= 1'000'001; ++n) {
-    if (s.anonymous_numbers.count(n) != 0) continue;
-    std::string name = "*U" + std::to_string(n);
-    s.next_anonymous = n + 1;
-    if (drawing.blocks.find(name)) {
+  // A name is free when neither letter case of it is in the block table; the
+  // exact lookups keep this check cheap however many blocks the pass adds.
+  auto taken = [&](std::uint64_t n) {
+    const std::string digits = std::to_string(n);
+    return s.anonymous_numbers.count(n) != 0 || drawing.blocks.block_by_name("*U" + digits) ||
+           drawing.blocks.block_by_name("*u" + digits);
+  };
+  // Numbers given back by a released block come first: they are the lowest free ones.
+  while (!s.freed.empty()) {
+    const std::uint64_t n = *s.freed.begin();
+    s.freed.erase(s.freed.begin());
+    if (taken(n)) {
       s.anonymous_numbers.insert(n);
       continue;
     }
     s.anonymous_numbers.insert(n);
-    return name;
+    return "*U" + std::to_string(n);
+  }
+  for (std::uint64_t n = s.next_anonymous; n <= 1'000'001; ++n) {
+    s.next_anonymous = n + 1;
+    if (taken(n)) {
+      s.anonymous_numbers.insert(n);
+      continue;
+    }
+    s.anonymous_numbers.insert(n);
+    return "*U" + std::to_string(n);
   }
   s.next_anonymous = 1'000'002;
   return std::nullopt;
+}
+
+void DynEvalSession::block_removed(std::string_view name) {
+  State& s = *m_state;
+  const std::optional<std::uint64_t> n = anonymous_number(name);
+  if (!n) return;
+  s.anonymous_numbers.erase(*n);
+  if (*n < s.next_anonymous) s.freed.insert(*n);
 }
 
 Handle DynEvalSession::take_handle(Drawing& drawing) {

@@ -81,12 +81,13 @@ class DynEval : public ::testing::Test {
   Drawing drawing = Drawing::new_default();
   std::vector<std::uint64_t> nodes;
   std::vector<std::pair<std::int32_t, Groups>> stored;
+  std::string dyn_name = "DYN";  // the dynamic block's name
 
   void SetUp() override {
     drawing.handle_seed = 0x1000;
     ObjectsPart& objects = drawing.objects_mut();
-    objects.symbols_by_name[{"BLOCK_RECORD", "DYN"}] = SymbolRecordRef{Handle{0x10}, std::nullopt};
-    objects.symbols_by_handle[Handle{0x10}] = SymbolName{"BLOCK_RECORD", "DYN"};
+    objects.symbols_by_name[{"BLOCK_RECORD", dyn_name}] = SymbolRecordRef{Handle{0x10}, std::nullopt};
+    objects.symbols_by_handle[Handle{0x10}] = SymbolName{"BLOCK_RECORD", dyn_name};
     objects.entity_links[Handle{0x10}].extension_dictionary = Handle{0x11};
     add_object("DICTIONARY", 0x11, {{"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}});
   }
@@ -115,7 +116,7 @@ class DynEval : public ::testing::Test {
   // `references` references in model space (0x50, 0x51, ...).
   void finish(std::vector<Entity> entities, int references = 1, Point3 base = {}) {
     Block block;
-    block.name = "DYN";
+    block.name = dyn_name;
     block.base_point = base;
     for (Entity& e : entities) block.store.insert(std::move(e));
     drawing.blocks.insert(std::move(block));
@@ -143,10 +144,20 @@ class DynEval : public ::testing::Test {
     representation_added = true;
     drawing.objects_mut().entity_links[Handle{handle}].extension_dictionary = Handle{0x60};
     Insert insert;
-    insert.block_name = "DYN";
+    insert.block_name = dyn_name;
     insert.insertion = at;
     insert.rotation = rotation;
     drawing.model.insert(Entity{insert, {}, Handle{handle}});
+  }
+
+  // Starts again with an empty drawing whose dynamic block has the given name.
+  void restart(std::string name) {
+    drawing = Drawing::new_default();
+    nodes.clear();
+    stored.clear();
+    representation_added = false;
+    dyn_name = std::move(name);
+    SetUp();
   }
 
   static Entity line(std::uint64_t h, Point3 a, Point3 b) { return Entity{Line{a, b}, {}, Handle{h}}; }
@@ -675,6 +686,172 @@ TEST(AnonymousBlocks, RecordAndArrayTag) {
   Groups none = {{"A", 1001}};
   array_action_tag(none, false);
   EXPECT_EQ(none, (Groups{{"A", 1001}}));
+}
+
+TEST_F(DynEval, PolarStretchRotatesThenMovesAndRotateOnlyEntitiesOnlyTurn) {
+  // Definition vector (10, 0), stored (0, 12): a quarter turn about the base
+  // point, then the end moves on by (0, 2).
+  add_node("BLOCKPOLARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockPolarParameter"));
+  Groups polar = action_header(2, {0x100, 0x101});
+  append(polar, {{"AcDbBlockPolarStretchAction", 100}});
+  append(polar, connections(1, {"UpdatedDistance", "UpdatedAngle"}));
+  append(polar, {{"0", 73}, {"2", 72}, {"102", 331}, {"100", 331}, {"1", 74}, {"100", 332}, {"1", 75},
+                 {"1", 76}, {"0", 78}, {"0", 141}, {"0", 140}});
+  add_node("BLOCKPOLARSTRETCHACTION", 0x21, polar);
+  store_points(1, {0, 0, 0}, {0, 12, 0});
+  finish({line(0x100, {10, 0, 0}, {11, 0, 0}), line(0x101, {5, 0, 0}, {6, 0, 0}),
+          line(0x102, {2, 0, 0}, {3, 0, 0})});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 3u);
+  struct Expected {
+    Point3 start;
+    Point3 end;
+  };
+  // The entry's index list moves only the end; no entry moves the whole line;
+  // the rotate-only line turns; a rotate-only line that is also selected gets
+  // only the selection's pair.
+  const Expected expected[] = {{{0, 10, 0}, {0, 13, 0}}, {{0, 7, 0}, {0, 8, 0}}, {{0, 2, 0}, {0, 3, 0}}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Line* l = r[i]->get_if<Line>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_NEAR(l->start.x, expected[i].start.x, 1e-9);
+    EXPECT_NEAR(l->start.y, expected[i].start.y, 1e-9);
+    EXPECT_NEAR(l->end.x, expected[i].end.x, 1e-9);
+    EXPECT_NEAR(l->end.y, expected[i].end.y, 1e-9);
+  }
+}
+
+TEST_F(DynEval, StretchMovesArcEndsAndPolylineVerticesInsideTheFrame) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups stretch = action_header(2, {0x100, 0x101, 0x102});
+  append(stretch, {{"AcDbBlockStretchAction", 100}});
+  append(stretch, connections(1, {"UpdatedX", "UpdatedY"}));
+  append(stretch, {{"2", 72}, {"8", 1011}, {"-1", 1021}, {"12", 1011}, {"12", 1021}, {"0", 73}, {"0", 75}});
+  add_node("BLOCKSTRETCHACTION", 0x21, stretch);
+  store_points(1, {0, 0, 0}, {15, 0, 0});  // displacement (5, 0)
+  Arc arc;
+  arc.radius = 10;
+  arc.start_angle = 0;
+  arc.end_angle = std::numbers::pi / 2;
+  LwPolyline poly;
+  poly.vertices = {{0, 5}, {10, 5}, {10, 8}, {0, 8}};
+  Wipeout wipeout;
+  wipeout.outline = {{9, 1}, {20, 1}, {9, 2}};
+  finish({Entity{arc, {}, Handle{0x100}}, Entity{poly, {}, Handle{0x101}}, Entity{wipeout, {}, Handle{0x102}}});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+
+  // The arc's start (10, 0) is inside and moves to (15, 0); its end (0, 10)
+  // stays; the height over the chord is kept.
+  const Arc* a = r[0]->get_if<Arc>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_NEAR(a->center.x + a->radius * std::cos(a->start_angle), 15.0, 1e-9);
+  EXPECT_NEAR(a->center.y + a->radius * std::sin(a->start_angle), 0.0, 1e-9);
+  EXPECT_NEAR(a->center.x + a->radius * std::cos(a->end_angle), 0.0, 1e-9);
+  EXPECT_NEAR(a->center.y + a->radius * std::sin(a->end_angle), 10.0, 1e-9);
+  const double half_chord = std::hypot(15.0, 10.0) / 2;
+  const double height = a->radius - std::sqrt(a->radius * a->radius - half_chord * half_chord);
+  EXPECT_NEAR(height, 10.0 * (1 - std::cos(std::numbers::pi / 4)), 1e-9);
+
+  const LwPolyline* p = r[1]->get_if<LwPolyline>();
+  ASSERT_NE(p, nullptr);
+  const std::vector<std::pair<double, double>> moved = {{0, 5}, {15, 5}, {15, 8}, {0, 8}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(p->vertices[i].x, moved[i].first) << i;
+    EXPECT_EQ(p->vertices[i].y, moved[i].second) << i;
+  }
+  const Wipeout* w = r[2]->get_if<Wipeout>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->outline, (std::vector<Vec2>{{14, 1}, {20, 1}, {14, 2}}));
+}
+
+TEST_F(DynEval, AttributesFollowTheirMovedDefinitionsByTag) {
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {10, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups move = action_header(2, {0x100});
+  append(move, {{"AcDbBlockMoveAction", 100}});
+  append(move, connections(1, {"UpdatedX", "UpdatedY"}));
+  add_node("BLOCKMOVEACTION", 0x21, move);
+  store_points(1, {0, 0, 0}, {13, 4, 0});  // displacement (3, 4)
+  AttDef moved;
+  moved.tag = "Name";
+  moved.insertion = {1, 0, 0};
+  AttDef still;
+  still.tag = "OTHER";
+  still.insertion = {1, 1, 0};
+  finish({Entity{moved, {}, Handle{0x100}}, Entity{still, {}, Handle{0x101}}}, 0);
+  add_reference(0x50, {100, 0, 0});
+  drawing.model.modify_record(Handle{0x50}, [](Entity& e) {
+    AttributeRecord name;
+    name.tag = "nAME";
+    name.insertion = {101, 0, 0};
+    AttributeRecord other;
+    other.tag = "OTHER";
+    other.insertion = {101, 1, 0};
+    e.get_if<Insert>()->attributes = {name, other};
+  });
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  EXPECT_EQ(records()[0]->get_if<AttDef>()->insertion, (Point3{4, 4, 0}));
+  const auto& attributes = reference().attributes;
+  ASSERT_EQ(attributes.size(), 2u);
+  EXPECT_NEAR(attributes[0].insertion.x, 104.0, 1e-12);
+  EXPECT_NEAR(attributes[0].insertion.y, 4.0, 1e-12);
+  EXPECT_EQ(attributes[1].insertion, (Point3{101, 1, 0}));
+}
+
+TEST_F(DynEval, XyArrayFillsItsGridWithTaggedCopies) {
+  add_node("BLOCKXYPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {1, 1, 0}, "AcDbBlockXYParameter"));
+  Groups array = action_header(2, {0x100});
+  append(array, {{"AcDbBlockArrayAction", 100}});
+  append(array, connections(1, {""}));
+  append(array, {{"2", 140}, {"2", 141}});
+  add_node("BLOCKARRAYACTION", 0x21, array);
+  store_points(1, {0, 0, 0}, {-4, 4, 0});  // two columns leftwards, two rows up
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 4u);
+  const std::vector<Point3> starts = {{0, 0, 0}, {-2, 0, 0}, {0, 2, 0}, {-2, 2, 0}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(r[i]->get_if<Line>()->start, starts[i]) << i;
+    EXPECT_EQ(r[i]->common.xdata.empty(), i == 0) << i;
+  }
+}
+
+TEST_F(DynEval, AnAnonymousDynamicBlockIsReleasedWhenItsLastReferenceLeavesIt) {
+  restart("*U1");
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  store_points(1, {0, 0, 0}, {3, 0, 0});
+  finish({line(0x100, {0, 0, 0}, {1, 0, 0})}, 2);
+  drawing.objects_mut().entity_links[Handle{0x100}].xdata = {{"kept", 1000}};
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 2u);
+  EXPECT_EQ(reference(0x50).block_name, "*U2");
+  EXPECT_EQ(reference(0x51).block_name, "*U3");
+  EXPECT_FALSE(drawing.blocks.find("*U1"));
+  EXPECT_EQ(drawing.objects->entity_links.count(Handle{0x100}), 0u);
+  EXPECT_EQ(drawing.objects->symbols_by_name.count({"BLOCK_RECORD", "*U1"}), 0u);
+  // The copies keep the kept records of the entity they came from.
+  EXPECT_EQ(drawing.objects->entity_links.at(records(0x50)[0]->handle).xdata, (Groups{{"kept", 1000}}));
+}
+
+TEST(AnonymousBlocks, ReleasedNumbersAreTakenAgainLowestFirst) {
+  Drawing drawing = Drawing::new_default();
+  for (const char* name : {"*U1", "*U2", "*u4", "*U6"}) {
+    Block b;
+    b.name = name;
+    drawing.blocks.insert(b);
+  }
+  DynEvalSession session(drawing);
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U3");
+  release_anonymous_block(drawing, "*U6", &session);  // above the numbers handed out: found again in turn
+  release_anonymous_block(drawing, "*U2", &session);
+  release_anonymous_block(drawing, "*U1", &session);
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U1");
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U2");
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U5");
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U6");
+  EXPECT_EQ(session.next_anonymous_name(drawing), "*U7");
 }
 
 TEST_F(DynEval, EvaluationCapStopsAtTenThousand) {

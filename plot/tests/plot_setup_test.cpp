@@ -281,5 +281,22 @@ TEST(PngOutput, BandMisuse) {
   EXPECT_EQ(sample, 0x1234);
 }
 
+TEST(PngOutput, BandsOfAnotherLayoutAreConvertedToThePictures) {
+  // An RGBA picture whose second row arrives as 8-bit grey: the grey becomes
+  // an opaque colour of the same level.
+  std::vector<std::uint8_t> out;
+  PngBand first{2, 1, PngColorModel::Rgba, PngSampleType::U8, {10, 20, 30, 40, 50, 60, 70, 80}};
+  PngBandError error;
+  auto writer = PngBandWriter::start(out, first, 2, 2, &error);
+  ASSERT_TRUE(writer.has_value());
+  ASSERT_FALSE(writer->write_band(first).has_value());
+  ASSERT_FALSE(writer->write_band(PngBand{2, 1, PngColorModel::Gray, PngSampleType::U8, {0, 200}}).has_value());
+  ASSERT_FALSE(writer->finish().has_value());
+  const auto decoded = decode_png(out);
+  ASSERT_TRUE(decoded.has_value());
+  const std::vector<std::uint8_t> expected = {10, 20, 30, 40, 50, 60, 70, 80, 0, 0, 0, 255, 200, 200, 200, 255};
+  EXPECT_EQ(decoded->rgba, expected);
+}
+
 }  // namespace
 }  // namespace vorn::plot

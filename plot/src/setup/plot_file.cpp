@@ -20,21 +20,6 @@ std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
          static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
-bool valid_utf8(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    char32_t c = 0;
-    const std::size_t len = utf8_decode_at(text, pos, c);
-    if (len == 0) return false;
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-        (c >= 0xD800 && c <= 0xDFFF))
-      return false;
-    pos += len;
-  }
-  return true;
-}
-
 std::string from_windows_1252(std::string_view bytes) {
   static constexpr char32_t kHigh[32] = {
       0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -131,7 +116,7 @@ PlotResult<UnpackedPlotFile> unpack_plot_file(std::span<const std::uint8_t> byte
   }
   while (!data.empty() && data.back() == 0) data.pop_back();
   const std::string_view raw(reinterpret_cast<const char*>(data.data()), data.size());
-  if (valid_utf8(raw)) {
+  if (utf8_is_valid(raw)) {
     result.text.assign(raw);
   } else {
     result.text = from_windows_1252(raw);

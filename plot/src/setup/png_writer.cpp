@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "vorn/image_codecs/image.h"
 #include "vorn/image_codecs/png.h"
 
 namespace vorn::plot {
@@ -50,14 +51,17 @@ std::uint32_t adler_combine(std::uint32_t a, std::uint32_t b, std::size_t len_b)
   return static_cast<std::uint32_t>(adler32_combine(a, b, static_cast<z_off_t>(len_b)));
 }
 
-const char* model_name(PngColorModel m) {
+image_codecs::ColorModel codec_model(PngColorModel m) {
   switch (m) {
-    case PngColorModel::Gray: return "Gray";
-    case PngColorModel::GrayA: return "GrayA";
-    case PngColorModel::Rgb: return "Rgb";
-    case PngColorModel::Rgba: return "Rgba";
+    case PngColorModel::Gray: return image_codecs::ColorModel::Gray;
+    case PngColorModel::GrayA: return image_codecs::ColorModel::GrayA;
+    case PngColorModel::Rgb: return image_codecs::ColorModel::Rgb;
+    case PngColorModel::Rgba: return image_codecs::ColorModel::Rgba;
   }
-  return "?";
+  return image_codecs::ColorModel::Rgba;
+}
+image_codecs::SampleType codec_sample(PngSampleType t) {
+  return t == PngSampleType::U16 ? image_codecs::SampleType::U16 : image_codecs::SampleType::U8;
 }
 
 }  // namespace
@@ -106,15 +110,24 @@ std::optional<PngBandError> PngBandWriter::write_band(const PngBand& band) {
   }
   if (static_cast<std::uint64_t>(m_rows_written) + band.height > m_height)
     return PngBandError{PngBandError::Kind::Misuse, "more than the image's " + std::to_string(m_height) + " rows"};
-  if (band.model != m_model || band.sample != m_sample)
-    return PngBandError{PngBandError::Kind::Failure, std::string("unsupported layout ") + model_name(band.model)};
   const std::size_t channels = channels_of(m_model);
   const std::size_t sbytes = sample_bytes(m_sample);
   const std::size_t row_bytes = static_cast<std::size_t>(m_width) * channels * sbytes;
-  if (band.bytes.size() != row_bytes * band.height)
+  // A band in another colour model or sample type is converted to the picture's.
+  std::vector<std::uint8_t> converted;
+  const std::vector<std::uint8_t>* bytes = &band.bytes;
+  if (band.model != m_model || band.sample != m_sample) {
+    Result<image_codecs::Image> image = image_codecs::Image::create(band.width, band.height, codec_model(band.model),
+                                                                    codec_sample(band.sample), band.bytes);
+    if (!image.ok())
+      return PngBandError{PngBandError::Kind::Misuse, "more than the image's " + std::to_string(m_height) + " rows"};
+    converted = image.value().convert(codec_model(m_model), codec_sample(m_sample)).pixels();
+    bytes = &converted;
+  }
+  if (bytes->size() != row_bytes * band.height)
     return PngBandError{PngBandError::Kind::Misuse, "more than the image's " + std::to_string(m_height) + " rows"};
   const std::size_t at = m_pending.size();
-  m_pending.insert(m_pending.end(), band.bytes.begin(), band.bytes.end());
+  m_pending.insert(m_pending.end(), bytes->begin(), bytes->end());
   if (sbytes == 2 && std::endian::native == std::endian::little) {
     for (std::size_t i = at; i + 1 < m_pending.size(); i += 2) std::swap(m_pending[i], m_pending[i + 1]);
   }

@@ -165,8 +165,11 @@ class DynEvalSession {
   // The graph of a block name (read once per name and kept; names of
   // anonymous blocks are read again every time); null when there is none.
   std::shared_ptr<const DynBlockGraph> graph(const Drawing& drawing, std::string_view block_name);
-  // The next "*U" name no block has (ignoring ASCII case); none after 1,000,001 tries.
+  // The lowest "*U" number no block has (ignoring ASCII case), found in
+  // amortised constant time over the pass; none after 1,000,001.
   std::optional<std::string> next_anonymous_name(const Drawing& drawing);
+  // A block of that name left the table: a "*U" number becomes free again.
+  void block_removed(std::string_view name);
   // The first free handle at or after the seed; advances the seed.
   Handle take_handle(Drawing& drawing);
   // The kept block-record handle of a dynamic block (the first "BLOCK_RECORD"

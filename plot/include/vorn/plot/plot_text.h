@@ -1,5 +1,6 @@
 // Text helpers of plotting: Unicode white-space trimming, cutting a text to
-// a number of characters, ASCII case folding and strict number parsing.
+// a number of characters, ASCII case folding and strict number parsing, each
+// the base library's service under the name the plot code uses.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,6 @@
 #include <string_view>
 
 namespace vorn::plot {
-
-// True for the Unicode white-space characters.
-bool is_unicode_space(char32_t c);
 
 // The text without leading and trailing Unicode white space.
 std::string_view trim_str(std::string_view text);
