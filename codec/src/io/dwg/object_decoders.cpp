@@ -708,7 +708,7 @@ void fill_extended(ExtendedObject& object, ExtendedObjectBody& body) {
             out.name = column.name;
             out.value_type = column.value_type;
             out.row_count = static_cast<std::int32_t>(column.cells.size());
-            if (column.value_type == 5) {
+            if (column.value_type == 5 || column.value_type == 6) {
               for (const DataTableCell& cell : column.cells) out.cells.push_back(cell.handle);
             }
             table.columns.push_back(std::move(out));
@@ -1270,8 +1270,15 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
     case 141: decode_material(context, item, data, record, chunk); return true;
     case 105: decode_table_content(context, item, data, record, chunk); return true;
     case 138: decode_field(context, item, data, record, chunk); return true;
-    // The proxy object and VBA project have no readers yet: kept raw.
-    case 81:
+    // The macro project of type 81 is read as the class of that name.
+    case 81: {
+      MergedReader trial = record;
+      std::optional<CadObject> object = decode_class_body(context, item, data, "VBA_PROJECT", vc, trial);
+      if (!object || trial.any_failed()) return false;
+      store(chunk, item.handle, std::move(*object));
+      return true;
+    }
+    // The proxy object has no reader yet: kept raw.
     case 499: return false;
     default: break;
   }

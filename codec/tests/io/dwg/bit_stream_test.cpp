@@ -298,10 +298,29 @@ TEST(BitStreams, OverrunIsRecordedOnceAndYieldsZeros) {
 }
 
 TEST(BitStreams, TryReadsMeasureBeforeReading) {
-  // BL code 0 with 20 bits after it: 0, not absent.
-  BitReader long_reader = reader_of(bits("00 00000000 00000000 0000"));
-  EXPECT_EQ(long_reader.try_read_bit_long(), std::optional<std::int32_t>(0));
-  EXPECT_FALSE(long_reader.failed());
+  // A BL whose value does not fit is absent and leaves its code unread, for
+  // code 0 (32 value bits) and code 1 (8); codes 2 and 3 need no value bits.
+  // (The patterns fill whole bytes with zeros.)
+  struct LongCase {
+    const char* bits;
+    std::optional<std::int32_t> value;
+    std::int64_t position_after;
+  };
+  const LongCase long_cases[] = {
+      {"00 00000000 00000000 0000", std::nullopt, 0},
+      {"01 000000", std::nullopt, 0},
+      {"01 00000101", 5, 10},
+      {"10", 0, 2},
+      {"11", 0, 2},
+      {"00 000000", std::nullopt, 0},
+  };
+  for (const LongCase& c : long_cases) {
+    SCOPED_TRACE(c.bits);
+    BitReader long_reader = reader_of(bits(c.bits));
+    EXPECT_EQ(long_reader.try_read_bit_long(), c.value);
+    EXPECT_EQ(long_reader.bit_position(), c.position_after);
+    EXPECT_FALSE(long_reader.failed());
+  }
   // BS code 0 with 10 bits after it: absent.
   BitReader short_reader = reader_of(bits("00 00000000 00 0000"));
   EXPECT_EQ(short_reader.try_read_bit_short(), std::nullopt);

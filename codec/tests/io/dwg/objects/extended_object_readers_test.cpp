@@ -94,7 +94,8 @@ void write_column(RecordBuilder& b, std::int32_t type, std::int32_t rows) {
       case 2: b.main.write_bit_double(0.5 * i); break;
       case 3: b.write_text("t"); break;
       case 4: b.main.write_bd_point(i, 0.0, 0.0); break;
-      case 5: b.write_handle(0x80 + static_cast<std::uint64_t>(i)); break;
+      case 5:
+      case 6: b.write_handle(0x80 + static_cast<std::uint64_t>(i)); break;
       default: break;
     }
   }
@@ -119,15 +120,30 @@ TEST(ExtendedObjectReaders, DataTableShapes) {
   EXPECT_EQ(table.columns[4].cells[0].handle, 0x80u);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 
-  // A second column of type 6 rejects the whole record.
-  RecordBuilder bad_type(DwgVersion::AC1024);
-  bad_type.main.write_bit_short(0);
-  bad_type.main.write_bit_long(2);
-  bad_type.main.write_bit_long(1);
-  bad_type.write_text("T");
-  write_column(bad_type, 1, 1);
-  write_column(bad_type, 6, 0);
-  EXPECT_FALSE(read_extended(bad_type, "DATATABLE").has_value());
+  // A column of type 6 holds handles like type 5; a second column of type 7
+  // (or 0) rejects the whole record.
+  RecordBuilder owned(DwgVersion::AC1018);
+  owned.main.write_bit_short(2);
+  owned.main.write_bit_long(1);
+  owned.main.write_bit_long(2);
+  owned.write_text("");
+  write_column(owned, 6, 2);
+  out = read_extended(owned, "DATATABLE", &r);
+  ASSERT_TRUE(out.has_value());
+  ASSERT_EQ(std::get<DataTableBody>(*out).columns.size(), 1u);
+  EXPECT_EQ(std::get<DataTableBody>(*out).columns[0].value_type, 6);
+  EXPECT_EQ(std::get<DataTableBody>(*out).columns[0].cells[1].handle, 0x81u);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  for (const std::int32_t type : {7, 0}) {
+    RecordBuilder bad_type(DwgVersion::AC1024);
+    bad_type.main.write_bit_short(0);
+    bad_type.main.write_bit_long(2);
+    bad_type.main.write_bit_long(1);
+    bad_type.write_text("T");
+    write_column(bad_type, 1, 1);
+    write_column(bad_type, type, 0);
+    EXPECT_FALSE(read_extended(bad_type, "DATATABLE").has_value()) << type;
+  }
 
   // 1000 x 1000 cells cannot fit.
   RecordBuilder big(DwgVersion::AC1024);

@@ -113,23 +113,16 @@ bool text_available(MergedReader& r) {
 
 // ----- dependencies, ids and managers ------------------------------------------
 
-// A BL that is read only when its code and its value both fit in the main
-// data; otherwise nothing is read and nothing is recorded.
+// A BL from the main data when its code and value both fit before the main
+// data ends (where the texts start); otherwise none and nothing read.
 std::optional<std::int32_t> try_bit_long(MergedReader& r) {
+  if (r.any_failed()) return std::nullopt;
   BitReader& main = r.main();
-  if (r.any_failed() || r.main_bits_remaining() < 2) return std::nullopt;
-  const std::int64_t start = main.bit_position();
-  const std::uint8_t code = main.read_2bits();
-  const std::uint64_t value_bits = code == 0 ? 32 : code == 1 ? 8 : 0;
-  if (r.main_bits_remaining() < value_bits) {
-    main.seek_bits(start);
-    return std::nullopt;
-  }
-  switch (code) {
-    case 0: return main.read_raw_long();
-    case 1: return std::int32_t{main.read_raw_char()};
-    default: return 0;
-  }
+  const std::int64_t limit = main.end_limit();
+  main.set_end_limit(main.bit_position() + static_cast<std::int64_t>(r.main_bits_remaining()));
+  const std::optional<std::int32_t> value = main.try_read_bit_long();
+  main.set_end_limit(limit);
+  return value;
 }
 
 AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {

@@ -74,7 +74,8 @@ DataLinkRecord read_data_link(MergedReader& r) {
 }
 
 // Nothing when the table's shape does not fit the record or a column has a
-// value type outside 1-5.
+// value type outside 1-6. Type 6 columns (owned references, written with
+// group 360) hold handles like type 5; drawings carry them.
 std::optional<DataTableBody> read_data_table(MergedReader& r) {
   DataTableBody table;
   table.flags = r.read_bit_short();
@@ -91,7 +92,7 @@ std::optional<DataTableBody> read_data_table(MergedReader& r) {
   for (std::int32_t c = 0; c < columns; ++c) {
     DataTableColumnBody column;
     column.value_type = r.read_bit_long();
-    if (column.value_type < 1 || column.value_type > 5) return std::nullopt;
+    if (column.value_type < 1 || column.value_type > 6) return std::nullopt;
     column.name = r.read_text();
     const std::int32_t count = r.checked_array_count(rows);
     column.cells.reserve(static_cast<std::size_t>(count));
