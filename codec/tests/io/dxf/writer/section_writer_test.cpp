@@ -6,34 +6,13 @@
 
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
+#include "writer_test_support.h"
 
 namespace kestrand {
 namespace {
 
-// Group lines of text DXF, one "code|value" entry per group, for readable expectations.
-std::vector<std::string> groups_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t code_end = text.find("\r\n", pos);
-    const std::size_t value_end = text.find("\r\n", code_end + 2);
-    std::string code = text.substr(pos, code_end - pos);
-    code.erase(0, code.find_first_not_of(' '));
-    std::string value = text.substr(code_end + 2, value_end - code_end - 2);
-    // Right-aligned numbers lose their padding; text values here never start with a blank.
-    value.erase(0, std::min(value.find_first_not_of(' '), value.size()));
-    out.push_back(code + "|" + value);
-    pos = value_end + 2;
-  }
-  return out;
-}
-
-struct Fixture {
-  TextWriter writer;
-  SectionWriterContext context{writer, 0x100, 0x200};
-  explicit Fixture(DwgVersion version = DwgVersion::AC1024) { context.version = version; }
-  std::vector<std::string> groups() { return groups_of(writer.output()); }
-};
+using writer_test::Fixture;
+using writer_test::groups_of;
 
 TEST(EntityWriter, LineWithCommonGroups) {
   Fixture f;
@@ -431,6 +410,30 @@ TEST(ObjectsSection, RootFirstThenAscendingHandles) {
   EXPECT_EQ(order, (std::vector<std::string>{"90", "10", "20"}));
   // An XRECORD carries no extended data.
   EXPECT_EQ(std::count(g.begin(), g.end(), "1001|APP"), 0);
+}
+
+TEST(ObjectsSection, DictionaryEntriesOwnedHardAreWrittenAs360) {
+  CadDocument doc;
+  Dictionary root;
+  root.common.handle = 0x90;
+  root.entries = {{"Owned", 0x20}, {"Soft", 0x21}, {"acad_field", 0x22}};
+  root.hard_owned_names = {"OWNED"};
+  doc.objects.insert(0x90, root);
+  for (const std::uint64_t handle : {std::uint64_t{0x20}, std::uint64_t{0x21}, std::uint64_t{0x22}}) {
+    XRecord record;
+    record.common.handle = handle;
+    record.common.owner = 0x90;
+    doc.objects.insert(handle, record);
+  }
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  const auto at = std::find(g.begin(), g.end(), "3|Owned");
+  ASSERT_LE(at + 6, g.end());
+  EXPECT_EQ(std::vector<std::string>(at, at + 6),
+            (std::vector<std::string>{"3|Owned", "360|20", "3|Soft", "350|21", "3|acad_field", "360|22"}));
 }
 
 TEST(DocumentWriter, RefusalsAndReleaseChoice) {
