@@ -166,6 +166,16 @@ CadDocument table_document() {
   FieldList list;
   list.field_handles = {0x6002};
   add(list);
+  // Per-scale placements of annotative texts and dimensions.
+  ObjectContextData text_context;
+  text_context.sub_kind = 2;
+  text_context.payload = TextContext{};
+  add(text_context);
+  ObjectContextData dimension_context;
+  dimension_context.sub_kind = 4;
+  dimension_context.dimension_kind = 4;
+  dimension_context.payload = DimensionContext{};
+  add(dimension_context);
   return doc;
 }
 

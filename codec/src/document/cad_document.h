@@ -206,6 +206,10 @@ class CadDocument {
 // private copy. Returns the slot's entity.
 CadEntity& make_entity_unique(SharedEntity& slot);
 
+// The solid-history reference of a 3DSOLID, REGION, BODY or SURFACE; null
+// for every other kind.
+const std::optional<uint64_t>* history_handle_of(const CadEntity& entity);
+
 // A new document with its default tables, records, dictionaries, layouts,
 // styles and classes at their fixed handles.
 CadDocument new_document();

@@ -460,8 +460,6 @@ void CadDocument::restore_extension_record_data() {
 // Evaluation graphs of solid histories
 // ---------------------------------------------------------------------------
 
-namespace {
-
 const std::optional<uint64_t>* history_handle_of(const CadEntity& entity) {
   if (const auto* solid = entity.get_if<Solid3D>()) return &solid->history_handle;
   if (const auto* region = entity.get_if<Region>()) return &region->history_handle;
@@ -469,6 +467,8 @@ const std::optional<uint64_t>* history_handle_of(const CadEntity& entity) {
   if (const auto* surface = entity.get_if<Surface>()) return &surface->history_handle;
   return nullptr;
 }
+
+namespace {
 
 // A node's id: its expression id when 1 or more, else its history id; the
 // empty node kind has none.

@@ -148,6 +148,10 @@ struct PolyfaceMesh {
   std::array<double, 3> reserved_values{};  // kept; no operation reads them
   std::int16_t reserved_short = 0;
   std::uint16_t flags = 64;
+
+  // Default common data, no vertices or faces, normal (0, 0, 1), flags 64
+  // (polyface mesh), zero elsewhere: what the DWG record decoder fills.
+  static PolyfaceMesh new_default() { return PolyfaceMesh{}; }
 };
 
 struct MeshFace {

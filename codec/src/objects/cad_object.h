@@ -93,6 +93,9 @@ struct Dictionary {
   std::vector<DictionaryEntry> entries;
   uint8_t hard_owner = 0;       // group 280
   int16_t cloning = 1;          // duplicate-record cloning, group 281
+  // Names of the entries whose targets the dictionary owns (written as 360),
+  // kept as a set under the ASCII case-insensitive name comparison.
+  std::vector<std::string> hard_owned_names;
   friend bool operator==(const Dictionary&, const Dictionary&) = default;
 };
 
@@ -295,7 +298,11 @@ struct TableStyle {
   int16_t flags = 0;
   bool suppress_title = false;
   bool suppress_header = false;
+  // The three row styles in written order: data, header, title.
   std::vector<CellStyle> cell_styles;
+  // The named cell styles of AC1024 and later releases ("_DATA", "_TITLE",
+  // "_HEADER" and the user's), in file order; empty for older releases.
+  std::vector<CellStyle> named_cell_styles;
 
   // "Standard" style: margins 0.06, three cell styles (data, header, title).
   static TableStyle make(std::string name);
@@ -327,6 +334,69 @@ struct Scale {
 // Kinds 12 to 24
 // ---------------------------------------------------------------------------
 
+// The per-scale placement of a block reference.
+struct BlockRefContext {
+  double rotation = 0.0;              // 50
+  Vector3 insertion;                  // 10
+  Vector3 scale_factors{1.0, 1.0, 1.0};  // 41, 42, 43
+  friend bool operator==(const BlockRefContext&, const BlockRefContext&) = default;
+};
+
+struct TextContext {
+  int16_t horizontal_mode = 0;  // 70
+  double rotation = 0.0;        // 50
+  Point2Value insertion;        // 10
+  Point2Value alignment;        // 11
+  friend bool operator==(const TextContext&, const TextContext&) = default;
+};
+
+struct MTextContextColumns {
+  int32_t count = 0;          // 72
+  double width = 0.0;         // 44
+  double gutter = 0.0;        // 45
+  bool auto_height = false;   // 73
+  bool flow_reversed = false; // 74
+  std::vector<double> heights;  // 46, for column type 2 without auto height
+  friend bool operator==(const MTextContextColumns&, const MTextContextColumns&) = default;
+};
+
+struct MTextContext {
+  int32_t attachment = 0;     // 70
+  Vector3 insertion;          // 10
+  Vector3 direction{1.0, 0.0, 0.0};  // 11
+  double sizes[4] = {0.0, 0.0, 0.0, 0.0};  // 40 to 43
+  int32_t column_type = 0;    // 71
+  std::optional<MTextContextColumns> columns;
+  friend bool operator==(const MTextContext&, const MTextContext&) = default;
+};
+
+struct DimensionContext {
+  uint64_t block = 0;         // group 2, a handle
+  Point2Value text_position;  // 10
+  double value_140 = 0.0;
+  // Groups 293, 294, 298, 291, 70, 292, 71, 295, 296, 297.
+  std::array<bool, 10> flags{};
+  int16_t value_280 = 0;
+  Vector3 first_point;        // 11 (12 for large radial)
+  Vector3 second_point;       // 12 (13 for large radial); diametric, large radial, ordinate
+  friend bool operator==(const DimensionContext&, const DimensionContext&) = default;
+};
+
+struct LeaderContext {
+  std::vector<Vector3> vertices;  // 70 count, 10 each
+  Vector3 point_11;
+  bool flag_290 = false;
+  Vector3 point_12;
+  Vector3 point_13;
+  friend bool operator==(const LeaderContext&, const LeaderContext&) = default;
+};
+
+struct ToleranceContext {
+  Vector3 insertion;                 // 10
+  Vector3 direction{1.0, 0.0, 0.0};  // 11
+  friend bool operator==(const ToleranceContext&, const ToleranceContext&) = default;
+};
+
 struct ObjectContextData {
   ObjectCommonRx common;
   // 0 annotation scale, 1 block reference, 2 text, 3 MTEXT, 4 dimension,
@@ -334,8 +404,14 @@ struct ObjectContextData {
   // 10 hatch view, 11 plain.
   uint8_t sub_kind = 0;
   uint8_t dimension_kind = 0;  // for sub-kind 4: aligned, angular, diametric, radial, large radial, ordinate
+  int16_t version = 0;         // group 70
+  bool default_flag = false;   // group 290
   uint64_t scale = 0;          // group 340
-  GenericData data;            // handles of the dimension, multileader, attribute and hatch-view data
+  // The typed data of sub-kinds 1 to 4, 7 and 8.
+  using Payload = std::variant<std::monostate, BlockRefContext, TextContext, MTextContext, DimensionContext,
+                               LeaderContext, ToleranceContext>;
+  Payload payload;
+  GenericData data;            // what the codec keeps of the multileader, attribute and hatch data
   friend bool operator==(const ObjectContextData&, const ObjectContextData&) = default;
 };
 
@@ -567,13 +643,39 @@ struct EvalGraph {
   friend bool operator==(const EvalGraph&, const EvalGraph&) = default;
 };
 
+// The DWG-encoded entity a loft's options may hold (an embedded record of
+// version class 5, AC1032).
+struct EncodedEntityBits {
+  int32_t type_code = 0;
+  uint64_t bit_count = 0;
+  std::vector<uint8_t> bytes;
+  friend bool operator==(const EncodedEntityBits&, const EncodedEntityBits&) = default;
+};
+
+// The options of a solid-history loft node, each field named by the group
+// code that carries it in the codec's round-trip record.
+struct LoftOptions {
+  int32_t mode = 0;                 // 70, 0 to 6
+  double reals[4] = {0.0, 0.0, 0.0, 0.0};  // 40 to 43; the last two not negative
+  int32_t start_switch = 1;         // 71, 0 or 1
+  int32_t end_switch = 1;           // 72, 0 or 1
+  double start_weight = 0.5;        // 44
+  double end_weight = 0.5;          // 45
+  bool flags[4] = {false, false, false, true};  // 290 to 293
+  std::vector<uint64_t> indices;    // 91, each 1 to 100000
+  std::optional<EncodedEntityBits> entity;  // 92, 93, 310
+  friend bool operator==(const LoftOptions&, const LoftOptions&) = default;
+};
+
 // A solid-history step; node kind 0 is the empty node, 1 to 15 the shapes and
 // operations from "AcDbShBox" to "AcDbShRevolve".
 struct ShHistoryNode {
+  static constexpr uint8_t kLoft = 14;  // "AcDbShLoft"
   uint8_t node_kind = 0;
   int32_t expression_id = 0;  // group 90 after "AcDbEvalExpr"
   int32_t history_id = 0;     // group 92 after "AcDbShHistoryNode"
   ShHistoryNodeValue value;
+  std::optional<LoftOptions> loft_options;  // loft nodes ("AcDbShLoft") only
   friend bool operator==(const ShHistoryNode&, const ShHistoryNode&) = default;
 };
 

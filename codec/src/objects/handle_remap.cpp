@@ -180,6 +180,7 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
         } else if constexpr (std::is_same_v<T, ObjectContextData>) {
           remap_common(map, v.common);
           remap_handle(map, v.scale);
+          if (auto* dimension = std::get_if<DimensionContext>(&v.payload)) remap_handle(map, dimension->block);
           remap_generic(map, v.data);
         } else if constexpr (std::is_same_v<T, GeoData>) {
           remap_common(map, v.common);
@@ -251,6 +252,7 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
           }
           if constexpr (std::is_same_v<T, TableStyle>) {
             for (CellStyle& style : v.cell_styles) remap_cell_style(map, style);
+            for (CellStyle& style : v.named_cell_styles) remap_cell_style(map, style);
           }
           if constexpr (std::is_same_v<T, SortEntsTable>) {
             remap_handle(map, v.block_record);

@@ -1,6 +1,8 @@
 #include "support/dictionary_names.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "vorn/base/text.h"
 
@@ -13,6 +15,19 @@ std::optional<std::uint64_t> lookup_handle_by_name(const Dictionary& dictionary,
     if (vorn::equals_ignoring_ascii_case(entry.name, name)) return entry.handle;
   }
   return std::nullopt;
+}
+
+bool contains_name_ignoring_case(const Dictionary& dictionary, std::string_view name) {
+  for (const std::string& owned : dictionary.hard_owned_names) {
+    if (vorn::equals_ignoring_ascii_case(owned, name)) return true;
+  }
+  return false;
+}
+
+void set_name_flag(Dictionary& dictionary, std::string_view name, bool flag) {
+  std::erase_if(dictionary.hard_owned_names,
+                [name](const std::string& owned) { return vorn::equals_ignoring_ascii_case(owned, name); });
+  if (flag) dictionary.hard_owned_names.emplace_back(name);
 }
 
 std::optional<std::uint64_t> set_sort_handle(SortEntsTable& table, std::uint64_t entity, std::uint64_t sort) {

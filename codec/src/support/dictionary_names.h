@@ -17,6 +17,13 @@ bool is_acad_field_name(std::string_view name);
 // The handle of the first entry whose name matches.
 std::optional<std::uint64_t> lookup_handle_by_name(const Dictionary& dictionary, std::string_view name);
 
+// Whether the name is among the dictionary's hard-owned names.
+bool contains_name_ignoring_case(const Dictionary& dictionary, std::string_view name);
+
+// Removes every copy of the name from the hard-owned names and, when the flag
+// is set, appends one.
+void set_name_flag(Dictionary& dictionary, std::string_view name, bool flag);
+
 // Gives the entity the sort handle: replaces the handle of its pair and
 // returns the previous one, or appends a pair and returns none.
 std::optional<std::uint64_t> set_sort_handle(SortEntsTable& table, std::uint64_t entity, std::uint64_t sort);

@@ -26,6 +26,19 @@ TEST(DictionaryNames, LookupTakesTheFirstMatch) {
   EXPECT_EQ(lookup_handle_by_name(Dictionary{}, "alpha"), std::nullopt);
 }
 
+TEST(DictionaryNames, HardOwnedNamesStayASet) {
+  Dictionary dictionary;
+  dictionary.hard_owned_names = {"Alpha", "beta", "ALPHA"};
+  EXPECT_TRUE(contains_name_ignoring_case(dictionary, "alpha"));
+  EXPECT_FALSE(contains_name_ignoring_case(dictionary, "alph"));
+  set_name_flag(dictionary, "alpha", true);  // every copy goes, one comes back
+  EXPECT_EQ(dictionary.hard_owned_names, (std::vector<std::string>{"beta", "alpha"}));
+  set_name_flag(dictionary, "BETA", false);
+  EXPECT_EQ(dictionary.hard_owned_names, (std::vector<std::string>{"alpha"}));
+  set_name_flag(dictionary, "gamma", false);
+  EXPECT_EQ(dictionary.hard_owned_names, (std::vector<std::string>{"alpha"}));
+}
+
 TEST(DictionaryNames, SetSortHandleKeepsOnePair) {
   SortEntsTable table;
   EXPECT_EQ(set_sort_handle(table, 0x30, 0x31), std::nullopt);

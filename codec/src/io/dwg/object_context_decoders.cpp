@@ -1,7 +1,7 @@
 // Object-context data records: the scale-dependent placement an annotative
 // text, block reference, dimension, leader or tolerance keeps per annotation
-// scale. Their classes have no fixed type code; the layouts are read here,
-// value by value, into group-coded items.
+// scale. Their classes have no fixed type code; the layouts are read here
+// into the typed context records.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -13,53 +13,50 @@ namespace kestrand {
 
 namespace {
 
-struct ContextReader {
-  MergedReader& r;
-  ObjectContextData& out;
+Vector3 read_point(MergedReader& r) {
+  const auto p = r.read_3bd();
+  return {p[0], p[1], p[2]};
+}
 
-  void bd(std::int32_t code) { out.data.items.push_back({code, r.read_bit_double()}); }
-  void rd(std::int32_t code) { out.data.items.push_back({code, r.read_raw_double()}); }
-  void bit(std::int32_t code) { out.data.items.push_back({code, r.read_bit()}); }
-  void bs(std::int32_t code) { out.data.items.push_back({code, r.read_bit_short()}); }
-  void bl(std::int32_t code) { out.data.items.push_back({code, r.read_bit_long()}); }
-  void point(std::int32_t code) {
-    const auto p = r.read_3bd();
-    out.data.items.push_back({code, Vector3{p[0], p[1], p[2]}});
-  }
-  void scale() { out.scale = r.read_handle_reference(); }
+Point2Value read_raw_point(MergedReader& r) {
+  Point2Value p;
+  p.x = r.read_raw_double();
+  p.y = r.read_raw_double();
+  return p;
+}
 
-  void mtext() {
-    const std::int32_t attachment = r.read_bit_long();
-    out.data.items.push_back({70, attachment});
-    point(10);
-    point(11);
-    for (std::int32_t code : {40, 41, 42, 43}) bd(code);
-    const std::int32_t column_type = r.read_bit_long();
-    out.data.items.push_back({71, column_type});
-    if (column_type == 0) return;
-    const std::int32_t count = r.read_bit_long();
-    out.data.items.push_back({72, count});
-    bd(44);
-    bd(45);
-    const bool auto_height = r.read_bit();
-    out.data.items.push_back({73, auto_height});
-    bit(74);
-    if (column_type == 2 && !auto_height && count > 0) {
-      const std::int32_t heights = r.checked_array_count(count);
-      for (std::int32_t i = 0; i < heights; ++i) bd(46);
-    }
+MTextContext read_mtext(MergedReader& r) {
+  MTextContext out;
+  out.attachment = r.read_bit_long();
+  out.insertion = read_point(r);
+  out.direction = read_point(r);
+  for (double& size : out.sizes) size = r.read_bit_double();
+  out.column_type = r.read_bit_long();
+  if (out.column_type == 0) return out;
+  MTextContextColumns columns;
+  columns.count = r.read_bit_long();
+  columns.width = r.read_bit_double();
+  columns.gutter = r.read_bit_double();
+  columns.auto_height = r.read_bit();
+  columns.flow_reversed = r.read_bit();
+  if (out.column_type == 2 && !columns.auto_height && columns.count > 0) {
+    const std::int32_t heights = r.checked_array_count(columns.count);
+    columns.heights.reserve(static_cast<std::size_t>(std::max(heights, 0)));
+    for (std::int32_t i = 0; i < heights; ++i) columns.heights.push_back(r.read_bit_double());
   }
-};
+  out.columns = std::move(columns);
+  return out;
+}
 
 // Dimension context classes: their stored kind and whether they read two
 // points.
-struct DimensionContext {
+struct DimensionContextClass {
   std::string_view name;
   std::uint8_t kind;
   bool two_points;
 };
 
-constexpr std::array<DimensionContext, 6> kDimensionContexts = {{
+constexpr std::array<DimensionContextClass, 6> kDimensionContexts = {{
     {"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS", 0, false},
     {"ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS", 1, false},
     {"ACDB_DMDIMOBJECTCONTEXTDATA_CLASS", 2, true},
@@ -75,7 +72,7 @@ std::optional<std::uint8_t> context_kind(std::string_view name) {
   if (name == "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS") return 1;
   if (name == "ACDB_TEXTOBJECTCONTEXTDATA_CLASS") return 2;
   if (name == "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS") return 3;
-  for (const DimensionContext& d : kDimensionContexts) {
+  for (const DimensionContextClass& d : kDimensionContexts) {
     if (name == d.name) return 4;
   }
   if (name == "ACDB_LEADEROBJECTCONTEXTDATA_CLASS") return 7;
@@ -90,64 +87,69 @@ std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::
   if (!kind) return std::nullopt;
   ObjectContextData out;
   out.sub_kind = *kind;
-  ContextReader c{r, out};
-  c.bs(70);
-  c.bit(290);
+  out.version = r.read_bit_short();
+  out.default_flag = r.read_bit();
   switch (*kind) {
-    case 0: c.scale(); break;
-    case 1:
-      c.bd(50);
-      c.point(10);
-      c.point(41);
-      c.scale();
+    case 0: break;
+    case 1: {
+      BlockRefContext block;
+      block.rotation = r.read_bit_double();
+      block.insertion = read_point(r);
+      block.scale_factors = read_point(r);
+      out.payload = block;
       break;
-    case 2:
-      c.bs(70);
-      c.bd(50);
-      c.rd(10);
-      c.rd(20);
-      c.rd(11);
-      c.rd(21);
-      c.scale();
+    }
+    case 2: {
+      TextContext text;
+      text.horizontal_mode = r.read_bit_short();
+      text.rotation = r.read_bit_double();
+      text.insertion = read_raw_point(r);
+      text.alignment = read_raw_point(r);
+      out.payload = text;
       break;
-    case 3:
-      c.mtext();
-      c.scale();
-      break;
+    }
+    case 3: out.payload = read_mtext(r); break;
     case 4: {
       const auto* d = std::find_if(kDimensionContexts.begin(), kDimensionContexts.end(),
-                                   [&](const DimensionContext& e) { return e.name == name; });
+                                   [&](const DimensionContextClass& e) { return e.name == name; });
       out.dimension_kind = d->kind;
-      c.rd(10);
-      c.rd(20);
-      c.bit(294);
-      c.bd(140);
-      for (std::int32_t code : {293, 298, 291, 70, 292, 71}) c.bit(code);
-      out.data.items.push_back({280, r.read_raw_char()});
-      for (std::int32_t code : {295, 296, 297}) c.bit(code);
-      c.point(11);
-      if (d->two_points) c.point(12);
-      c.scale();
-      out.data.handles.push_back(r.read_handle_reference());
-      break;
+      DimensionContext dimension;
+      dimension.text_position = read_raw_point(r);
+      // Read order 294, 140, 293, 298, 291, 70, 292, 71; kept in written order.
+      dimension.flags[1] = r.read_bit();
+      dimension.value_140 = r.read_bit_double();
+      dimension.flags[0] = r.read_bit();
+      for (std::size_t i = 2; i < 7; ++i) dimension.flags[i] = r.read_bit();
+      dimension.value_280 = r.read_raw_char();
+      for (std::size_t i = 7; i < 10; ++i) dimension.flags[i] = r.read_bit();
+      dimension.first_point = read_point(r);
+      if (d->two_points) dimension.second_point = read_point(r);
+      out.scale = r.read_handle_reference();
+      dimension.block = r.read_handle_reference();
+      out.payload = dimension;
+      return out;
     }
     case 7: {
+      LeaderContext leader;
       const std::int32_t count = r.read_checked_count();
-      out.data.items.push_back({70, count});
-      for (std::int32_t i = 0; i < count; ++i) c.point(10);
-      c.point(11);
-      c.bit(290);
-      c.point(12);
-      c.point(13);
-      c.scale();
+      leader.vertices.reserve(static_cast<std::size_t>(std::max(count, 0)));
+      for (std::int32_t i = 0; i < count; ++i) leader.vertices.push_back(read_point(r));
+      leader.point_11 = read_point(r);
+      leader.flag_290 = r.read_bit();
+      leader.point_12 = read_point(r);
+      leader.point_13 = read_point(r);
+      out.payload = std::move(leader);
       break;
     }
-    default:
-      c.point(10);
-      c.point(11);
-      c.scale();
+    default: {
+      ToleranceContext tolerance;
+      tolerance.insertion = read_point(r);
+      tolerance.direction = read_point(r);
+      out.payload = tolerance;
       break;
+    }
   }
+  out.scale = r.read_handle_reference();
   return out;
 }
 

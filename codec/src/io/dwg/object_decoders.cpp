@@ -10,6 +10,7 @@
 #include "io/dwg/table_conversions.h"
 #include "objects/dwg_object_readers.h"
 #include "support/assoc_class_names.h"
+#include "support/loft_options.h"
 
 namespace kestrand {
 
@@ -49,8 +50,9 @@ CellBorder border_of(const TableCellStyleBorder& border) {
   return out;
 }
 
-CellStyle RecordAdapter::read_table_cell_style() {
-  const TableCellStyle style = DwgObjectReader::read_table_cell_style(r);
+// A cell style of the richer layout (CELLSTYLEMAP entries, named table-style
+// cell styles) in the model's form.
+CellStyle cell_style_from(const TableCellStyle& style) {
   CellStyle out;
   if (style.text_style != 0) out.text_style = style.text_style;
   out.text_height = style.text_height;
@@ -65,6 +67,10 @@ CellStyle RecordAdapter::read_table_cell_style() {
     if (style.borders[i].line_type != 0) out.handles.push_back(style.borders[i].line_type);
   }
   return out;
+}
+
+CellStyle RecordAdapter::read_table_cell_style() {
+  return cell_style_from(DwgObjectReader::read_table_cell_style(r));
 }
 
 ObjectCommon plain_common(const DecodeWorkItem& item, const ObjectCommonData& data) {
@@ -282,6 +288,10 @@ void decode_table_style(const DecodeContext& context, const DecodeWorkItem& item
   style.cell_styles.push_back(cell_style_of(body.data_style, *context.names));
   style.cell_styles.push_back(cell_style_of(body.header_style, *context.names));
   style.cell_styles.push_back(cell_style_of(body.title_style, *context.names));
+  style.named_cell_styles.reserve(body.cell_styles.size());
+  for (const auto& [number, cell_style] : body.cell_styles) {
+    style.named_cell_styles.push_back(cell_style_from(cell_style));
+  }
   store(chunk, item.handle, std::move(style));
 }
 
@@ -586,6 +596,20 @@ void fill_dynamic_block(BlockEvaluationObject& object, AuxiliaryObjectBody& body
   }
 }
 
+// The options a loft node's record carries: the lofting type, the draft
+// angles and magnitudes and the first four flags; the switches, weights and
+// index list keep their defaults. Values the round-trip record could not
+// carry back (a type outside 0 to 6, negative or non-finite magnitudes) give
+// no options.
+std::optional<LoftOptions> loft_options_of(const ShLoftBody& body) {
+  LoftOptions options;
+  options.mode = body.lofting_type;
+  for (std::size_t i = 0; i < 4; ++i) options.reals[i] = body.draft[i];
+  for (std::size_t i = 0; i < 4; ++i) options.flags[i] = body.flags[i];
+  if (!loft_options_valid(options)) return std::nullopt;
+  return options;
+}
+
 void fill_solid_history(BlockEvaluationObject& object, const SolidHistoryRecord& record) {
   if (const auto* root = std::get_if<ShHistoryRoot>(&record)) {
     object.sub_kind = BlockEvaluationObject::kShHistory;
@@ -596,6 +620,7 @@ void fill_solid_history(BlockEvaluationObject& object, const SolidHistoryRecord&
     out.node_kind = node->node_kind;
     out.expression_id = node->header.expression.expr_id;
     out.history_id = node->header.step_id;
+    if (const auto* loft = std::get_if<ShLoftBody>(&node->body)) out.loft_options = loft_options_of(*loft);
     object.history_node = out;
   }
 }

@@ -433,13 +433,11 @@ TEST(ObjectDecoders, ClassBasedRecords) {
   }
 }
 
-// The items of a context record with one code, in order.
-std::vector<DataItem::Value> values_of(const ObjectContextData& data, std::int32_t code) {
-  std::vector<DataItem::Value> out;
-  for (const DataItem& item : data.data.items) {
-    if (item.code == code) out.push_back(item.value);
-  }
-  return out;
+// The column heights and column records of an MTEXT context record.
+std::pair<std::size_t, std::size_t> columns_of(const ObjectContextData& data) {
+  const auto* mtext = std::get_if<MTextContext>(&data.payload);
+  if (mtext == nullptr || !mtext->columns) return {0, 0};
+  return {mtext->columns->heights.size(), 1};
 }
 
 void write_mtext_context(RecordBuilder& b, std::int32_t column_type, bool auto_height, std::int32_t count) {
@@ -478,8 +476,10 @@ TEST(ObjectDecoders, ContextDataLayouts) {
     EXPECT_FALSE(r.any_failed()) << c.column_type;
     EXPECT_EQ(context->sub_kind, 3);
     EXPECT_EQ(context->scale, 0x33u) << c.column_type << " " << c.count;
-    EXPECT_EQ(values_of(*context, 46).size(), c.heights);
-    EXPECT_EQ(values_of(*context, 72).size(), c.column_type == 0 ? 0u : 1u);
+    EXPECT_EQ(context->version, 4);
+    EXPECT_TRUE(context->default_flag);
+    EXPECT_EQ(columns_of(*context).first, c.heights);
+    EXPECT_EQ(columns_of(*context).second, c.column_type == 0 ? 0u : 1u);
   }
 
   RecordBuilder text(DwgVersion::AC1018, 0x2A);
@@ -494,12 +494,51 @@ TEST(ObjectDecoders, ContextDataLayouts) {
   ASSERT_TRUE(context.has_value());
   EXPECT_EQ(context->sub_kind, 2);
   EXPECT_EQ(context->scale, 0x34u);
-  EXPECT_EQ(values_of(*context, 21), std::vector<DataItem::Value>{4.0});
+  ASSERT_TRUE(std::holds_alternative<TextContext>(context->payload));
+  const TextContext& placed = std::get<TextContext>(context->payload);
+  EXPECT_EQ(placed.horizontal_mode, 1);
+  EXPECT_EQ(placed.rotation, 0.5);
+  EXPECT_EQ(placed.insertion, (Point2Value{1.0, 2.0}));
+  EXPECT_EQ(placed.alignment, (Point2Value{3.0, 4.0}));
 
   RecordBuilder other(DwgVersion::AC1018, 0x2A);
   MergedReader none = other.reader();
   EXPECT_FALSE(read_object_context_data(none, "ACDB_TEXTOBJECTCONTEXTDATA_CLASSX").has_value());
   EXPECT_FALSE(read_object_context_data(none, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS").has_value());
+}
+
+TEST(ObjectDecoders, DimensionContextKeepsItsFlagsInWrittenOrder) {
+  RecordBuilder b(DwgVersion::AC1018, 0x2A);
+  b.main.write_bit_short(3);
+  b.main.write_bit(false);
+  b.main.write_raw_double(4.0);
+  b.main.write_raw_double(5.0);
+  b.main.write_bit(true);  // 294
+  b.main.write_bit_double(1.25);
+  // 293, 298, 291, 70, 292, 71
+  for (bool flag : {false, true, false, true, false, true}) b.main.write_bit(flag);
+  b.main.write_raw_char(9);
+  for (bool flag : {true, false, true}) b.main.write_bit(flag);  // 295 to 297
+  b.main.write_bd_point(1, 2, 3);
+  b.main.write_bd_point(4, 5, 6);
+  b.write_handle(0x35);
+  b.write_handle(0x36);
+  MergedReader r = b.reader();
+  const auto context = read_object_context_data(r, "ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS");
+  ASSERT_TRUE(context.has_value());
+  EXPECT_FALSE(r.any_failed());
+  EXPECT_EQ(context->dimension_kind, 4);
+  EXPECT_EQ(context->scale, 0x35u);
+  ASSERT_TRUE(std::holds_alternative<DimensionContext>(context->payload));
+  const DimensionContext& d = std::get<DimensionContext>(context->payload);
+  EXPECT_EQ(d.block, 0x36u);
+  EXPECT_EQ(d.text_position, (Point2Value{4.0, 5.0}));
+  EXPECT_EQ(d.value_140, 1.25);
+  EXPECT_EQ(d.value_280, 9);
+  const std::array<bool, 10> flags = {false, true, true, false, true, false, true, true, false, true};
+  EXPECT_EQ(d.flags, flags);
+  EXPECT_EQ(d.first_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(d.second_point, (Vector3{4, 5, 6}));
 }
 
 TEST(ObjectDecoders, TruncatedBodyLeavesTheFaultInTheRecord) {

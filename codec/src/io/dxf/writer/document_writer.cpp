@@ -1,7 +1,9 @@
 #include "io/dxf/writer/document_writer.h"
 
+#include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/section_writer.h"
 #include "objects/cad_object.h"
+#include "support/roundtrip_records.h"
 
 namespace kestrand {
 namespace {
@@ -94,7 +96,10 @@ CadResult<DxfWriteOutput> write_dxf_document(const DxfWriteRequest& request) {
   if (request.binary && static_cast<std::uint8_t>(version) < static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     version = DwgVersion::AC1024;
   }
-  return write_sections(document, version, request.binary, 0);
+  // The codec's round-trip records go into a copy; a document that needs none
+  // is written as it is.
+  const std::optional<CadDocument> prepared = build_roundtrip_xrecords(document, dwg_loft_curve_codec());
+  return write_sections(prepared ? *prepared : document, version, request.binary, 0);
 }
 
 }  // namespace kestrand

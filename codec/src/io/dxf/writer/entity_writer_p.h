@@ -94,6 +94,10 @@ void write_visual_style_property(GroupWriter& writer, const VisualStyleProperty&
 // extended data for the object follows.
 std::optional<bool> write_further_object(SectionWriterContext& context, const CadObject& object);
 
+// An object-context-data record under its class name: the shared head, then
+// the groups of its kind.
+void write_object_context_data(GroupWriter& writer, const ObjectContextData& data, std::string_view class_name);
+
 CadResult<void> write_class_based_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);
 
 }  // namespace kestrand

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "io/dxf/writer/entity_writer_p.h"
+#include "support/dictionary_names.h"
 
 namespace kestrand {
 namespace {
@@ -57,7 +58,8 @@ void write_dictionary_object(SectionWriterContext& c, const CadDocument& documen
   for (const DictionaryEntry& entry : d.entries) {
     if (!document.objects.contains(entry.handle) || !c.passes_export_filter(entry.handle)) continue;
     w.write_string(3, entry.name);
-    const bool hard = d.hard_owner != 0 || equals_ignoring_ascii_case(entry.name, "ACAD_FIELD");
+    const bool hard =
+        d.hard_owner != 0 || is_acad_field_name(entry.name) || contains_name_ignoring_case(d, entry.name);
     w.write_handle(hard ? 360 : 350, entry.handle);
   }
 }

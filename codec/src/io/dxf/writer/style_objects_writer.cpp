@@ -598,10 +598,9 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
       return true;
     }
     case ObjectKind::ObjectContextData: {
-      const ObjectContextData& d = *object.as<ObjectContextData>();
       const std::vector<std::string> names = object_type_name(object);
-      write_kept_items(w, d.common, names.empty() ? "ACDB_OBJECTCONTEXTDATA_CLASS" : names.front(), "",
-                       d.data);
+      write_object_context_data(w, *object.as<ObjectContextData>(),
+                                names.empty() ? "ACDB_OBJECTCONTEXTDATA_CLASS" : names.front());
       return true;
     }
     case ObjectKind::AssociativeObject: {

@@ -10,33 +10,13 @@
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
+#include "writer_test_support.h"
 
 namespace kestrand {
 namespace {
 
-// "code|value" per group of text DXF output.
-std::vector<std::string> groups_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t code_end = text.find("\r\n", pos);
-    const std::size_t value_end = text.find("\r\n", code_end + 2);
-    std::string code = text.substr(pos, code_end - pos);
-    code.erase(0, code.find_first_not_of(' '));
-    std::string value = text.substr(code_end + 2, value_end - code_end - 2);
-    value.erase(0, std::min(value.find_first_not_of(' '), value.size()));
-    out.push_back(code + "|" + value);
-    pos = value_end + 2;
-  }
-  return out;
-}
-
-struct Fixture {
-  TextWriter writer;
-  SectionWriterContext context{writer, 0x100, 0x200};
-  explicit Fixture(DwgVersion version = DwgVersion::AC1024) { context.version = version; }
-  std::vector<std::string> groups() { return groups_of(writer.output()); }
-};
+using writer_test::Fixture;
+using writer_test::groups_of;
 
 std::size_t count_of(const std::vector<std::string>& groups, std::string_view group) {
   return static_cast<std::size_t>(std::count(groups.begin(), groups.end(), group));
@@ -506,6 +486,96 @@ TEST(XRecordWriter, AdvancedMaterialValuesReplaceOrAppend) {
             (std::vector<std::string>{"280|1", "460|1.0", "999|7"}));
 }
 
+// ---- Object context data ---------------------------------------------------------------
+
+ObjectContextData context_of(std::uint8_t sub_kind, ObjectContextData::Payload payload = {}) {
+  ObjectContextData d;
+  d.common.handle = 0x7A;
+  d.common.owner = 0x7B;
+  d.sub_kind = sub_kind;
+  d.version = 3;
+  d.default_flag = true;
+  d.scale = 0x7C;
+  d.payload = std::move(payload);
+  return d;
+}
+
+std::vector<ObjectContextData> annotation_contexts() {
+  DimensionContext dimension;
+  dimension.block = 0x7D;
+  dimension.text_position = {4.0, 5.0};
+  dimension.first_point = {1, 2, 3};
+  dimension.second_point = {4, 5, 6};
+  ObjectContextData large = context_of(4, dimension);
+  large.dimension_kind = 4;
+  MTextContext mtext;
+  mtext.column_type = 2;
+  mtext.columns = MTextContextColumns{2, 3.0, 0.5, false, false, {7.0, 8.0}};
+  LeaderContext leader;
+  leader.vertices = {{0, 0, 0}, {1, 1, 0}};
+  return {large, context_of(3, mtext), context_of(7, leader), context_of(1, BlockRefContext{})};
+}
+
+TEST(ContextDataWriter, HeadAndKindGroups) {
+  const auto written = [](const ObjectContextData& d, std::string_view name) {
+    Fixture f;
+    write_object_context_data(f.writer, d, name);
+    return f.groups();
+  };
+  const std::vector<std::string> head = {"0|ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS",
+                                         "5|7A",
+                                         "330|7B",
+                                         "100|AcDbObjectContextData",
+                                         "70|3",
+                                         "290|1",
+                                         "100|AcDbAnnotScaleObjectContextData",
+                                         "340|7C"};
+  EXPECT_EQ(written(context_of(0), "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS"), head);
+
+  DimensionContext dimension;
+  dimension.block = 0x7D;
+  dimension.text_position = {4.0, 5.0};
+  dimension.first_point = {1, 2, 3};
+  dimension.second_point = {4, 5, 6};
+  struct Case {
+    std::uint8_t kind;
+    std::vector<std::string> tail;
+  };
+  const Case cases[] = {
+      {4, {"100|AcDbRadialDimensionLargeObjectContextData", "12|1.0", "22|2.0", "32|3.0", "13|4.0", "23|5.0",
+           "33|6.0"}},
+      {0, {"100|AcDbAlignedDimensionObjectContextData", "11|1.0", "21|2.0", "31|3.0"}},
+  };
+  for (const Case& c : cases) {
+    ObjectContextData d = context_of(4, dimension);
+    d.dimension_kind = c.kind;
+    const std::vector<std::string> g = written(d, "DIM");
+    const std::vector<std::string> body = from(g, "100|AcDbDimensionObjectContextData");
+    ASSERT_GE(body.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(body.begin() + 1, body.begin() + 6),
+              (std::vector<std::string>{"2|7D", "293|0", "10|4.0", "20|5.0", "30|0.0"}));
+    EXPECT_EQ(std::vector<std::string>(body.end() - static_cast<std::ptrdiff_t>(c.tail.size()), body.end()), c.tail);
+  }
+
+  struct ColumnCase {
+    std::int32_t type;
+    bool auto_height;
+    std::size_t heights;
+  };
+  for (const ColumnCase& c : {ColumnCase{1, false, 0}, ColumnCase{2, false, 2}, ColumnCase{2, true, 0}}) {
+    MTextContext mtext;
+    mtext.column_type = c.type;
+    mtext.columns = MTextContextColumns{2, 3.0, 0.5, c.auto_height, false, {7.0, 8.0}};
+    const std::vector<std::string> g = written(context_of(3, mtext), "MT");
+    EXPECT_EQ(count_of(g, "72|2"), 1u) << c.type;
+    EXPECT_EQ(count_of(g, "74|0"), 1u) << c.type;
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(g.begin(), g.end(),
+                                                     [](const std::string& x) { return x.starts_with("46|"); })),
+              c.heights)
+        << c.type << c.auto_height;
+  }
+}
+
 // ---- Write and read back --------------------------------------------------------------
 
 std::vector<DxfPair> read_all(const std::string& bytes) {
@@ -558,6 +628,7 @@ TEST(ObjectWriteRead, EveryKindWrittenWithoutNotesAndReadsBackTheSameInBothForms
   SpatialFilter filter;
   filter.data.items = {{70, std::int16_t{2}}, {10, 0.0}, {20, 0.0}, {10, 5.0}, {20, 5.0}};
   add(filter);
+  for (ObjectContextData context : annotation_contexts()) add(context);
   (void)doc.add_entity(CadEntity(two_by_three()));
 
   auto text = write_dxf_document({&doc, 255, false});
@@ -584,7 +655,9 @@ TEST(ObjectWriteRead, EveryKindWrittenWithoutNotesAndReadsBackTheSameInBothForms
     if (pair.code == 0) names.push_back(pair.text);
   }
   for (const char* name : {"VISUALSTYLE", "MATERIAL", "FIELD", "FIELDLIST", "CELLSTYLEMAP", "LSDEFINITION",
-                           "SPATIAL_FILTER", "ACAD_TABLE", "BLOCKVISIBILITYPARAMETER"}) {
+                           "SPATIAL_FILTER", "ACAD_TABLE", "BLOCKVISIBILITYPARAMETER",
+                           "ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS",
+                           "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
 }

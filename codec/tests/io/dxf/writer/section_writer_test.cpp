@@ -6,37 +6,16 @@
 
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
+#include "writer_test_support.h"
 
 namespace kestrand {
 namespace {
 
-// Group lines of text DXF, one "code|value" entry per group, for readable expectations.
-std::vector<std::string> section_groups_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t code_end = text.find("\r\n", pos);
-    const std::size_t value_end = text.find("\r\n", code_end + 2);
-    std::string code = text.substr(pos, code_end - pos);
-    code.erase(0, code.find_first_not_of(' '));
-    std::string value = text.substr(code_end + 2, value_end - code_end - 2);
-    // Right-aligned numbers lose their padding; text values here never start with a blank.
-    value.erase(0, std::min(value.find_first_not_of(' '), value.size()));
-    out.push_back(code + "|" + value);
-    pos = value_end + 2;
-  }
-  return out;
-}
-
-struct SectionFixture {
-  TextWriter writer;
-  SectionWriterContext context{writer, 0x100, 0x200};
-  explicit SectionFixture(DwgVersion version = DwgVersion::AC1024) { context.version = version; }
-  std::vector<std::string> groups() { return section_groups_of(writer.output()); }
-};
+using writer_test::Fixture;
+using writer_test::groups_of;
 
 TEST(EntityWriter, LineWithCommonGroups) {
-  SectionFixture f;
+  Fixture f;
   Line line;
   line.common.handle = 0x2A;
   line.common.layer = "Walls";
@@ -49,7 +28,7 @@ TEST(EntityWriter, LineWithCommonGroups) {
 }
 
 TEST(EntityWriter, ArcAnglesInDegreesAndExtrusionOnlyWhenTilted) {
-  SectionFixture f;
+  Fixture f;
   Arc arc;
   arc.common.handle = 0x30;
   arc.start_angle = 0.0;
@@ -61,7 +40,7 @@ TEST(EntityWriter, ArcAnglesInDegreesAndExtrusionOnlyWhenTilted) {
                                              "100|AcDbArc",    "50|0.0",  "51|90.0"};
   EXPECT_EQ(f.groups(), expected);
 
-  SectionFixture tilted;
+  Fixture tilted;
   Circle circle;
   circle.normal = {0.0, 0.0, 1.0000001};
   ASSERT_TRUE(write_entity(tilted.context, CadEntity(circle), 0).ok());
@@ -83,7 +62,7 @@ TEST(CommonEntityGroups, ConditionsAndReleaseGates) {
   common.reactors = {0x60, 0x61};
   common.proxy_graphics = std::vector<std::uint8_t>(300, 1);
 
-  SectionFixture r2004(DwgVersion::AC1018);
+  Fixture r2004(DwgVersion::AC1018);
   r2004.context.exported_handles = {0x61};
   write_common_entity_groups(r2004.context, common, 0x99);
   std::vector<std::string> g = r2004.groups();
@@ -101,7 +80,7 @@ TEST(CommonEntityGroups, ConditionsAndReleaseGates) {
   EXPECT_EQ(g[13], "440|" + std::to_string(33554432 + 255));
   EXPECT_EQ(g.size(), 14u);  // no 6, no 48, no 348 before AC1024
 
-  SectionFixture r2000(DwgVersion::AC1015);
+  Fixture r2000(DwgVersion::AC1015);
   r2000.context.model_space_record = 0x1F;
   r2000.context.exported_handles = {0x1F};
   common.proxy_graphics.reset();
@@ -111,7 +90,7 @@ TEST(CommonEntityGroups, ConditionsAndReleaseGates) {
   EXPECT_EQ(g[4], "62|" + std::to_string(nearest));
   EXPECT_EQ(g.size(), 5u);  // no reactors, no 420, no 440
 
-  SectionFixture r2010(DwgVersion::AC1024);
+  Fixture r2010(DwgVersion::AC1024);
   common.reactors.clear();
   write_common_entity_groups(r2010.context, common, 0);
   g = r2010.groups();
@@ -121,7 +100,7 @@ TEST(CommonEntityGroups, ConditionsAndReleaseGates) {
 }
 
 TEST(EntityWriter, InsertAttributesTakeHandlesFromTheCounter) {
-  SectionFixture f;
+  Fixture f;
   Insert insert = Insert::make("DOOR", {Attrib::make("A", "1"), Attrib::make("B", "2")}, {0, 0, 0});
   insert.common.handle = 0x70;
   insert.attributes[0].common.handle = 0x71;
@@ -148,7 +127,7 @@ TEST(EntityWriter, Polyline2DBecomesLightweightWhenItCan) {
   for (int i = 0; i < 3; ++i) polyline.vertices.push_back(Vertex2D{{double(i), 0, 0}});
   polyline.common.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
 
-  SectionFixture r2000(DwgVersion::AC1015);
+  Fixture r2000(DwgVersion::AC1015);
   ASSERT_TRUE(write_entity_with_xdata(r2000.context, CadEntity(polyline), 0).ok());
   std::vector<std::string> g = r2000.groups();
   EXPECT_EQ(g[0], "0|LWPOLYLINE");
@@ -156,7 +135,7 @@ TEST(EntityWriter, Polyline2DBecomesLightweightWhenItCan) {
   EXPECT_EQ(g[g.size() - 2], "1001|APP");
   EXPECT_EQ(g.back(), "1070|7");
 
-  SectionFixture r14(DwgVersion::AC1014);
+  Fixture r14(DwgVersion::AC1014);
   ASSERT_TRUE(write_entity_with_xdata(r14.context, CadEntity(polyline), 0).ok());
   g = r14.groups();
   EXPECT_EQ(g[0], "0|POLYLINE");
@@ -172,7 +151,7 @@ TEST(LongText, PiecesOf250BytesNeverSplitACharacter) {
   const auto pieces = [](const std::string& text) {
     TextWriter w;
     write_long_text(w, text);
-    return section_groups_of(w.output());
+    return groups_of(w.output());
   };
   EXPECT_EQ(pieces(std::string(250, 'a')).size(), 1u);
   std::vector<std::string> g = pieces(std::string(251, 'a'));
@@ -222,7 +201,7 @@ TEST(BlocksSection, FramesAndViewportNumbers) {
   EXPECT_EQ(context.viewport_ids.count(0x311), 0u);
   EXPECT_EQ(context.viewport_ids.at(0x312), 3);
   EXPECT_EQ(context.viewport_ids.at(0x313), 4);
-  const std::vector<std::string> g = section_groups_of(writer.output());
+  const std::vector<std::string> g = groups_of(writer.output());
   // The viewports of *Paper_Space0 are written in BLOCKS with 67 = 1.
   EXPECT_EQ(std::count(g.begin(), g.end(), "0|VIEWPORT"), 4);
   EXPECT_GE(std::count(g.begin(), g.end(), "67|1"), 4 + 2);
@@ -246,7 +225,7 @@ TEST(EntitiesSection, EntityListedTwiceIsWrittenOnceAndUnlistedIsReported) {
   SectionWriterContext context(writer, 0x700, 0x800);
   prepare_dxf_export(context, doc);
   ASSERT_TRUE(write_entities_section(context, doc).ok());
-  const std::vector<std::string> g = section_groups_of(writer.output());
+  const std::vector<std::string> g = groups_of(writer.output());
   EXPECT_EQ(std::count(g.begin(), g.end(), "0|LINE"), 1);
   ASSERT_EQ(context.diagnostics.size(), 1u);
   EXPECT_EQ(context.diagnostics[0], "1 entity is listed by no block record and was not written.");
@@ -280,7 +259,7 @@ TEST(LoftedSurfaces, ReferencesTravelInExtendedData) {
 
   const CadEntity* surface = doc.entity(doc.entities.back()->common().handle);
   ASSERT_TRUE(write_entity_with_xdata(context, *surface, 0).ok());
-  const std::vector<std::string> g = section_groups_of(writer.output());
+  const std::vector<std::string> g = groups_of(writer.output());
   const auto app = std::find(g.begin(), g.end(), "1001|QUORVANE_LOFT_REFERENCES");
   ASSERT_NE(app, g.end());
   EXPECT_EQ(std::vector<std::string>(app + 1, g.end()),
@@ -296,7 +275,7 @@ TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
   root.lines.push_back(MultiLeaderLine{});
   leader.context.roots.push_back(root);
   const auto groups = [&leader](DwgVersion version) {
-    SectionFixture f(version);
+    Fixture f(version);
     f.context.bylayer_linetype = 0x14;
     f.context.byblock_linetype = 0x15;
     EXPECT_TRUE(write_entity(f.context, CadEntity(leader), 0).ok());
@@ -326,7 +305,7 @@ TEST(ClassesSection, InstanceCountFromAC1018) {
     SectionWriterContext context(writer, 1, 2);
     context.version = version;
     EXPECT_TRUE(write_classes_section(context, doc).ok());
-    return section_groups_of(writer.output());
+    return groups_of(writer.output());
   };
   std::vector<std::string> g = groups(DwgVersion::AC1015);
   EXPECT_EQ(g[6], "90|32768");
@@ -337,7 +316,7 @@ TEST(ClassesSection, InstanceCountFromAC1018) {
   TextWriter writer;
   SectionWriterContext context(writer, 1, 2);
   ASSERT_TRUE(write_classes_section(context, empty).ok());
-  EXPECT_EQ(section_groups_of(writer.output()), (std::vector<std::string>{"0|SECTION", "2|CLASSES", "0|ENDSEC"}));
+  EXPECT_EQ(groups_of(writer.output()), (std::vector<std::string>{"0|SECTION", "2|CLASSES", "0|ENDSEC"}));
 }
 
 TEST(AcdsDataSection, SolidsOfLaterReleasesQueueTheirModelerData) {
@@ -348,7 +327,7 @@ TEST(AcdsDataSection, SolidsOfLaterReleasesQueueTheirModelerData) {
   (void)doc.add_entity(CadEntity(solid));
   auto output = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1027), false});
   ASSERT_TRUE(output.ok());
-  const std::vector<std::string> g = section_groups_of(output->bytes);
+  const std::vector<std::string> g = groups_of(output->bytes);
   const auto section = std::find(g.begin(), g.end(), "2|ACDSDATA");
   ASSERT_NE(section, g.end());
   EXPECT_EQ(std::count(g.begin(), g.end(), "0|ACDSSCHEMA"), 6);
@@ -371,7 +350,7 @@ TEST(HeaderSection, ReleaseGates) {
     SectionWriterContext context(writer, 0x2A5, 0x2A5);
     context.version = version;
     EXPECT_TRUE(write_header_section(context, doc).ok());
-    return section_groups_of(writer.output());
+    return groups_of(writer.output());
   };
   std::vector<std::string> g = header(DwgVersion::AC1014);
   EXPECT_EQ(g[2], "9|$ACADVER");
@@ -396,7 +375,7 @@ TEST(TablesSection, EmptyTablesKeepTheirOrder) {
   SectionWriterContext context(writer, 1, 2);
   ASSERT_TRUE(write_tables_section(context, doc).ok());
   std::vector<std::string> names;
-  for (const std::string& group : section_groups_of(writer.output())) {
+  for (const std::string& group : groups_of(writer.output())) {
     if (group.starts_with("2|")) names.push_back(group.substr(2));
   }
   const std::vector<std::string> expected = {"TABLES", "VPORT", "LTYPE", "LAYER",    "STYLE",
@@ -424,13 +403,37 @@ TEST(ObjectsSection, RootFirstThenAscendingHandles) {
   prepare_dxf_export(context, doc);
   ASSERT_TRUE(write_objects_section(context, doc).ok());
   std::vector<std::string> order;
-  const std::vector<std::string> g = section_groups_of(writer.output());
+  const std::vector<std::string> g = groups_of(writer.output());
   for (std::size_t i = 0; i + 1 < g.size(); ++i) {
     if (g[i].starts_with("0|") && g[i + 1].starts_with("5|")) order.push_back(g[i + 1].substr(2));
   }
   EXPECT_EQ(order, (std::vector<std::string>{"90", "10", "20"}));
   // An XRECORD carries no extended data.
   EXPECT_EQ(std::count(g.begin(), g.end(), "1001|APP"), 0);
+}
+
+TEST(ObjectsSection, DictionaryEntriesOwnedHardAreWrittenAs360) {
+  CadDocument doc;
+  Dictionary root;
+  root.common.handle = 0x90;
+  root.entries = {{"Owned", 0x20}, {"Soft", 0x21}, {"acad_field", 0x22}};
+  root.hard_owned_names = {"OWNED"};
+  doc.objects.insert(0x90, root);
+  for (const std::uint64_t handle : {std::uint64_t{0x20}, std::uint64_t{0x21}, std::uint64_t{0x22}}) {
+    XRecord record;
+    record.common.handle = handle;
+    record.common.owner = 0x90;
+    doc.objects.insert(handle, record);
+  }
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  const auto at = std::find(g.begin(), g.end(), "3|Owned");
+  ASSERT_LE(at + 6, g.end());
+  EXPECT_EQ(std::vector<std::string>(at, at + 6),
+            (std::vector<std::string>{"3|Owned", "360|20", "3|Soft", "350|21", "3|acad_field", "360|22"}));
 }
 
 TEST(DocumentWriter, RefusalsAndReleaseChoice) {

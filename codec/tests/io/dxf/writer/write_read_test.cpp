@@ -2,6 +2,7 @@
 // pair streams to the same groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "io/dxf/pair_stream.h"
@@ -139,6 +140,32 @@ TEST(WriteRead, HandleSeedLiesAboveEveryHandleWritten) {
     if (record_handle) highest = std::max(highest, *pair_handle_value(pairs[i]));
   }
   EXPECT_GT(seed, highest);
+}
+
+TEST(WriteRead, LoftOptionsTravelInAHardOwnedRecord) {
+  CadDocument doc = new_document();
+  BlockEvaluationObject node = BlockEvaluationObject::make("ACSH_LOFT_CLASS", "AcDbShLoft");
+  node.common.handle = 0x700;
+  node.common.owner = doc.header.named_objects_dictionary;
+  node.sub_kind = BlockEvaluationObject::kShHistoryNode;
+  node.history_node = ShHistoryNode{};
+  node.history_node->node_kind = ShHistoryNode::kLoft;
+  node.history_node->loft_options = LoftOptions{};
+  doc.objects.insert(0x700, CadObject(node));
+  for (const bool binary : {false, true}) {
+    auto output = write_dxf_document({&doc, 255, binary});
+    ASSERT_TRUE(output.ok()) << output.error().message();
+    EXPECT_TRUE(output->diagnostics.empty()) << output->diagnostics.front();
+    const std::vector<DxfPair> pairs = read_all(output->bytes);
+    const auto key = std::find_if(pairs.begin(), pairs.end(), [](const DxfPair& pair) {
+      return pair.code == 3 && pair.text == "QUORVANE_LOFT_OPTIONS_V1";
+    });
+    ASSERT_NE(key, pairs.end()) << binary;
+    ASSERT_NE(key + 1, pairs.end());
+    EXPECT_EQ((key + 1)->code, 360);
+  }
+  // The records go into the written copy only.
+  EXPECT_FALSE(doc.objects.find_as<BlockEvaluationObject>(0x700)->common.extension_dictionary.has_value());
 }
 
 }  // namespace

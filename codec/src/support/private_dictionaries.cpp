@@ -1,0 +1,208 @@
+#include "support/private_dictionaries.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "objects/handle_remap.h"
+#include "support/dictionary_names.h"
+#include "support/loft_roundtrip.h"
+#include "vorn/base/text.h"
+
+namespace kestrand {
+namespace {
+
+bool names_handle(const std::vector<DictionaryEntry>& entries, std::uint64_t handle) {
+  return std::any_of(entries.begin(), entries.end(), [handle](const DictionaryEntry& e) { return e.handle == handle; });
+}
+
+bool owned_by(const CadDocument& document, std::uint64_t handle, std::uint64_t owner) {
+  const std::optional<std::uint64_t> found = document.object_owner(handle);
+  return found && *found == owner;
+}
+
+// The kinds a deep copy can make.
+bool copyable_kind(ObjectKind kind) {
+  return kind == ObjectKind::Dictionary || kind == ObjectKind::XRecord || kind == ObjectKind::DictionaryVariable ||
+         kind == ObjectKind::Field || kind == ObjectKind::FieldList;
+}
+
+// Whether everything the record owns can be copied, walked depth first with an
+// explicit stack so a deep or cyclic chain cannot exhaust the call stack.
+bool can_copy(const CadDocument& document, std::uint64_t source, int depth) {
+  std::vector<std::pair<std::uint64_t, int>> stack{{source, depth}};
+  std::unordered_set<std::uint64_t> visited;
+  while (!stack.empty()) {
+    const auto [handle, level] = stack.back();
+    stack.pop_back();
+    if (!visited.insert(handle).second) continue;
+    if (level > kMaxCloneDepth) return false;
+    if (const auto x = document.extension_dictionary_handle(handle)) stack.emplace_back(*x, level + 1);
+    const CadObject* object = document.objects.find(handle);
+    if (object == nullptr) return false;
+    if (const auto* dictionary = object->as<Dictionary>()) {
+      if (dictionary->common.extension_dictionary) stack.emplace_back(*dictionary->common.extension_dictionary, level + 1);
+    } else if (const auto* record = object->as<XRecord>()) {
+      for (const std::uint64_t h : xrecord_referenced_handles(*record)) {
+        if (owned_by(document, h, handle)) stack.emplace_back(h, level + 1);
+      }
+      if (record->common.extension_dictionary) stack.emplace_back(*record->common.extension_dictionary, level + 1);
+    } else if (const auto* field = object->as<Field>()) {
+      for (const std::uint64_t h : field->child_handles) stack.emplace_back(h, level + 1);
+    } else if (const auto* list = object->as<FieldList>()) {
+      for (const std::uint64_t h : list->field_handles) {
+        if (owned_by(document, h, handle)) stack.emplace_back(h, level + 1);
+      }
+    } else if (object->kind() != ObjectKind::DictionaryVariable) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool dictionary_is_shared(const CadDocument& document, std::uint64_t record, std::uint64_t dictionary) {
+  for (const SharedEntity& entity : document.entities) {
+    if (!entity || entity->kind() == EntityKind::Block || entity->kind() == EntityKind::BlockEnd) continue;
+    const CadEntityCommon& common = entity->common();
+    if (common.handle != record && common.extension_dictionary == dictionary) return true;
+  }
+  for (const auto& [key, object] : document.objects) {
+    if (key == record) continue;
+    if (document.extension_dictionary_handle(key) == dictionary) return true;
+    const auto* evaluation = object.as<BlockEvaluationObject>();
+    if (evaluation != nullptr && evaluation->common.extension_dictionary == dictionary) return true;
+  }
+  return std::any_of(document.record_xdictionaries.begin(), document.record_xdictionaries.end(),
+                     [&](const auto& pair) { return pair.first != record && pair.second == dictionary; });
+}
+
+}  // namespace
+
+bool dictionary_contains_name(const CadDocument& document, std::optional<std::uint64_t> dictionary,
+                              std::string_view name) {
+  if (!dictionary) return false;
+  const auto* found = document.objects.find_as<Dictionary>(*dictionary);
+  if (found == nullptr) return false;
+  return std::any_of(found->entries.begin(), found->entries.end(),
+                     [name](const DictionaryEntry& e) { return vorn::equals_ignoring_ascii_case(e.name, name); });
+}
+
+void remove_dictionary_entry(CadDocument& document, Dictionary& dictionary, std::string_view name) {
+  std::optional<std::uint64_t> target;
+  std::erase_if(dictionary.entries, [&](const DictionaryEntry& e) {
+    if (!vorn::equals_ignoring_ascii_case(e.name, name)) return false;
+    if (!target) target = e.handle;
+    return true;
+  });
+  set_name_flag(dictionary, name, false);
+  if (!target || names_handle(dictionary.entries, *target)) return;
+  const std::uint64_t self = dictionary.common.handle;
+  const auto* record = document.objects.find_as<XRecord>(*target);
+  if (record == nullptr || record->common.owner != self) return;
+  for (const auto& [key, object] : document.objects) {
+    const auto* other = object.as<Dictionary>();
+    if (key != self && other != nullptr && names_handle(other->entries, *target)) return;
+  }
+  document.objects.remove(*target);
+}
+
+std::optional<std::uint64_t> clone_owned_object(CadDocument& document, std::uint64_t source, std::uint64_t new_owner,
+                                                CloneMemo& memo, int depth) {
+  if (const auto it = memo.find(source); it != memo.end()) return it->second;
+  if (!can_copy(document, source, depth)) return std::nullopt;
+  const CadObject* found = document.objects.find(source);
+  if (found == nullptr || !copyable_kind(found->kind())) return std::nullopt;
+  CadObject copy = *found;
+  const std::optional<std::uint64_t> extension = document.extension_dictionary_handle(source);
+  const std::uint64_t handle = document.take_handle();
+  memo.emplace(source, handle);
+  copy.set_handle(handle);
+  copy.set_owner(new_owner);
+  if (auto* dictionary = copy.as<Dictionary>()) {
+    clone_dictionary_entries(document, *dictionary, source, memo, depth);
+  } else if (const auto* record = copy.as<XRecord>()) {
+    for (const std::uint64_t h : xrecord_referenced_handles(*record)) {
+      if (owned_by(document, h, source)) clone_owned_object(document, h, handle, memo, depth + 1);
+    }
+    if (record->common.extension_dictionary) {
+      clone_owned_object(document, *record->common.extension_dictionary, handle, memo, depth + 1);
+    }
+  } else if (const auto* field = copy.as<Field>()) {
+    for (const std::uint64_t h : field->child_handles) clone_owned_object(document, h, handle, memo, depth + 1);
+  } else if (const auto* list = copy.as<FieldList>()) {
+    for (const std::uint64_t h : list->field_handles) {
+      if (owned_by(document, h, source)) clone_owned_object(document, h, handle, memo, depth + 1);
+    }
+  }
+  if (extension) clone_owned_object(document, *extension, handle, memo, depth + 1);
+  document.objects.insert(handle, std::move(copy));
+  return handle;
+}
+
+void clone_dictionary_entries(CadDocument& document, Dictionary& copy, std::uint64_t source_dictionary,
+                              CloneMemo& memo, int depth) {
+  const bool hard_owner = copy.hard_owner != 0;
+  copy.hard_owner = 0;
+  const std::vector<DictionaryEntry> entries = copy.entries;
+  for (const DictionaryEntry& entry : entries) {
+    std::optional<std::uint64_t> cloned;
+    if (hard_owner || contains_name_ignoring_case(copy, entry.name) ||
+        owned_by(document, entry.handle, source_dictionary)) {
+      cloned = clone_owned_object(document, entry.handle, copy.common.handle, memo, depth + 1);
+    }
+    if (cloned) {
+      for (DictionaryEntry& target : copy.entries) {
+        if (target.name == entry.name) target.handle = *cloned;
+      }
+    }
+    set_name_flag(copy, entry.name, cloned.has_value());
+  }
+  if (copy.common.extension_dictionary) {
+    if (const auto cloned =
+            clone_owned_object(document, *copy.common.extension_dictionary, copy.common.handle, memo, depth + 1)) {
+      copy.common.extension_dictionary = *cloned;
+    }
+  }
+}
+
+Dictionary private_extension_dictionary(CadDocument& document, std::uint64_t record,
+                                        std::optional<std::uint64_t> extension_dictionary) {
+  const Dictionary* source =
+      extension_dictionary ? document.objects.find_as<Dictionary>(*extension_dictionary) : nullptr;
+  if (source == nullptr) {
+    Dictionary fresh;
+    fresh.common.handle = document.take_handle();
+    fresh.common.owner = record;
+    return fresh;
+  }
+  const std::uint64_t shared_handle = *extension_dictionary;
+  Dictionary copy = *source;
+  if (!dictionary_is_shared(document, record, shared_handle) && copy.common.owner == record &&
+      copy.common.handle != 0) {
+    return copy;
+  }
+  copy.common.extension_dictionary = document.extension_dictionary_handle(shared_handle);
+  const std::uint64_t handle = document.take_handle();
+  CloneMemo memo{{shared_handle, handle}};
+  copy.common.handle = handle;
+  copy.common.owner = record;
+  clone_dictionary_entries(document, copy, shared_handle, memo, 0);
+  // Handles inside the copies still name the source records: point them at
+  // the copies.
+  for (const auto& [old_handle, new_handle] : memo) {
+    if (new_handle == handle) continue;
+    CadObject* made = document.objects.find_mut(new_handle);
+    if (made != nullptr && copyable_kind(made->kind())) remap_object_handles(*made, memo);
+  }
+  for (const auto& [old_handle, new_handle] : memo) {
+    const std::optional<std::uint64_t> extension = document.extension_dictionary_handle(old_handle);
+    if (!extension) continue;
+    if (const auto it = memo.find(*extension); it != memo.end()) document.record_xdictionaries[new_handle] = it->second;
+  }
+  for (DictionaryEntry& entry : copy.entries) remap_handle(memo, entry.handle);
+  remap_handles(memo, copy.common.reactors);
+  return copy;
+}
+
+}  // namespace kestrand

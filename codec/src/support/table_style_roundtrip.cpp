@@ -1,0 +1,167 @@
+#include "support/table_style_roundtrip.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "support/dictionary_names.h"
+
+namespace kestrand {
+namespace {
+
+bool older_than(DwgVersion a, DwgVersion b) { return static_cast<std::uint8_t>(a) < static_cast<std::uint8_t>(b); }
+
+bool is_marker(const DataItem& item) {
+  const auto* text = std::get_if<std::string>(&item.value);
+  return text != nullptr && *text == kTableStyleRunMarker;
+}
+
+std::vector<DataItem> table_style_run(const TableStyleRoundtripEntry& entry) {
+  std::vector<DataItem> run;
+  run.reserve(10);
+  run.push_back({102, std::string(kTableStyleRunMarker)});
+  for (std::int32_t i = 0; i < 3; ++i) {
+    const RowStyleFormat& row = entry.rows[static_cast<std::size_t>(i)];
+    run.push_back({90 + 2 * i, row.data_type});
+    run.push_back({91 + 2 * i, row.unit_type});
+    run.push_back({1 + i, row.format});
+  }
+  return run;
+}
+
+// Replaces the table-style run in place, or appends it; other runs stay.
+void place_run(std::vector<DataItem>& items, std::vector<DataItem> run) {
+  const auto start = std::find_if(items.begin(), items.end(), is_marker);
+  if (start == items.end()) {
+    items.insert(items.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+    return;
+  }
+  const auto end = std::find_if(start + 1, items.end(), [](const DataItem& item) { return item.code == 102; });
+  const auto at = items.erase(start, end);
+  items.insert(at, std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+}
+
+void ensure_cell_style_map_class(CadDocument& document) {
+  if (document.classes.contains("CELLSTYLEMAP")) return;
+  for (DxfClass& standard : standard_classes()) {
+    if (standard.dxf_name == "CELLSTYLEMAP") {
+      insert_class(document.classes, std::move(standard));
+      return;
+    }
+  }
+}
+
+// Row formats read from a run: three values per slot, a slot filled when its
+// first two values are 32-bit integers; a 102 value or the end stops reading.
+std::array<std::optional<RowStyleFormat>, 3> read_run(const std::vector<DataItem>& items) {
+  std::array<std::optional<RowStyleFormat>, 3> slots;
+  const auto start = std::find_if(items.begin(), items.end(), is_marker);
+  if (start == items.end()) return slots;
+  std::size_t at = static_cast<std::size_t>(start - items.begin()) + 1;
+  for (std::size_t slot = 0; slot < 3; ++slot) {
+    if (at + 3 > items.size()) break;
+    if (items[at].code == 102 || items[at + 1].code == 102 || items[at + 2].code == 102) break;
+    const auto* data_type = std::get_if<std::int32_t>(&items[at].value);
+    const auto* unit_type = std::get_if<std::int32_t>(&items[at + 1].value);
+    if (data_type != nullptr && unit_type != nullptr) {
+      RowStyleFormat row{*data_type, *unit_type, {}};
+      if (const auto* text = std::get_if<std::string>(&items[at + 2].value)) row.format = *text;
+      slots[slot] = std::move(row);
+    }
+    at += 3;
+  }
+  return slots;
+}
+
+}  // namespace
+
+std::optional<TableStyleRoundtripEntry> table_style_roundtrip_entry(std::uint64_t handle, const CadObject& object) {
+  const auto* style = object.as<TableStyle>();
+  if (style == nullptr || style->named_cell_styles.empty()) return std::nullopt;
+  TableStyleRoundtripEntry entry;
+  entry.handle = handle;
+  entry.cell_styles = style->named_cell_styles;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::size_t slot = kRowStyleSlots[i];
+    if (slot >= style->cell_styles.size()) continue;
+    const CellStyle& row = style->cell_styles[slot];
+    entry.rows[i] = {row.data_type, row.unit_type, row.format};
+  }
+  return entry;
+}
+
+void build_table_style_roundtrip_records(CadDocument& document) {
+  if (older_than(DwgVersion::AC1021, document.version)) return;
+  std::vector<TableStyleRoundtripEntry> entries;
+  for (const std::uint64_t key : document.objects.sorted_keys()) {
+    if (auto entry = table_style_roundtrip_entry(key, *document.objects.find(key))) entries.push_back(std::move(*entry));
+  }
+  for (TableStyleRoundtripEntry& entry : entries) {
+    const std::uint64_t dictionary_handle = document.ensure_extension_dictionary(entry.handle);
+    bool refilled = false;
+    if (const auto* dictionary = document.objects.find_as<Dictionary>(dictionary_handle)) {
+      if (const auto target = lookup_handle_by_name(*dictionary, kTableStyleCellStyleMapKey)) {
+        auto* map = document.objects.find_mut_as<MiscObject>(*target);
+        if (map != nullptr && map->kind == MiscObject::Kind::CellStyleMap) {
+          map->cell_styles = entry.cell_styles;
+          refilled = true;
+        }
+      }
+    }
+    if (!refilled) {
+      ensure_cell_style_map_class(document);
+      const std::uint64_t handle = document.take_handle();
+      MiscObject map;
+      map.kind = MiscObject::Kind::CellStyleMap;
+      map.common.handle = handle;
+      map.common.owner = dictionary_handle;
+      map.common.reactors = {dictionary_handle};
+      map.cell_styles = entry.cell_styles;
+      document.objects.insert(handle, CadObject(std::move(map)));
+      if (auto* dictionary = document.objects.find_mut_as<Dictionary>(dictionary_handle)) {
+        std::erase_if(dictionary->entries,
+                      [](const DictionaryEntry& e) { return e.name == kTableStyleCellStyleMapKey; });
+        dictionary->entries.push_back({kTableStyleCellStyleMapKey, handle});
+      }
+    }
+    if (document.version == DwgVersion::AC1021) continue;
+    const std::uint64_t record_handle = document.ensure_extension_record(entry.handle, kRoundtripXRecordKey);
+    auto* record = document.objects.find_mut_as<XRecord>(record_handle);
+    if (record == nullptr) continue;
+    place_run(record->items, table_style_run(entry));
+  }
+}
+
+void restore_table_style_roundtrip(CadDocument& document) {
+  std::vector<std::uint64_t> styles;
+  for (const std::uint64_t key : document.objects.sorted_keys()) {
+    const auto* style = document.objects.find_as<TableStyle>(key);
+    if (style != nullptr && style->named_cell_styles.empty()) styles.push_back(key);
+  }
+  for (const std::uint64_t handle : styles) {
+    const std::optional<std::uint64_t> dictionary_handle = document.extension_dictionary_handle(handle);
+    const auto* dictionary = dictionary_handle ? document.objects.find_as<Dictionary>(*dictionary_handle) : nullptr;
+    if (dictionary == nullptr) continue;
+    std::optional<std::vector<CellStyle>> cell_styles;
+    if (const auto target = lookup_handle_by_name(*dictionary, kTableStyleCellStyleMapKey)) {
+      const auto* map = document.objects.find_as<MiscObject>(*target);
+      if (map != nullptr && map->kind == MiscObject::Kind::CellStyleMap) cell_styles = map->cell_styles;
+    }
+    std::array<std::optional<RowStyleFormat>, 3> rows;
+    if (const auto target = lookup_handle_by_name(*dictionary, kRoundtripXRecordKey)) {
+      if (const auto* record = document.objects.find_as<XRecord>(*target)) rows = read_run(record->items);
+    }
+    auto* style = document.objects.find_mut_as<TableStyle>(handle);
+    if (style == nullptr) continue;
+    if (cell_styles) style->named_cell_styles = std::move(*cell_styles);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::size_t slot = kRowStyleSlots[i];
+      if (!rows[i] || slot >= style->cell_styles.size()) continue;
+      CellStyle& row = style->cell_styles[slot];
+      row.data_type = rows[i]->data_type;
+      row.unit_type = rows[i]->unit_type;
+      row.format = std::move(rows[i]->format);
+    }
+  }
+}
+
+}  // namespace kestrand

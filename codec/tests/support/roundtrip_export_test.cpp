@@ -1,0 +1,350 @@
+// The export step that files the codec's round-trip records (loft options of
+// loft nodes, surface histories), the private extension dictionaries it
+// writes into, and the loft-options record reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "document/cad_document.h"
+#include "support/loft_options.h"
+#include "support/private_dictionaries.h"
+#include "support/roundtrip_records.h"
+
+namespace kestrand {
+namespace {
+
+constexpr std::uint64_t kNode = 0x50;
+constexpr std::uint64_t kSurface = 0x60;
+constexpr std::uint64_t kHistory = 0x61;
+constexpr std::uint64_t kOther = 0x70;
+
+// Decodes every type 19 record of at least one bit as a LINE.
+LoftCurveCodec line_codec() {
+  LoftCurveCodec codec;
+  codec.decode = [](std::int32_t type, std::uint64_t bits, const std::vector<std::uint8_t>&) -> std::optional<CadEntity> {
+    if (type != 19 || bits == 0) return std::nullopt;
+    return CadEntity(Line{});
+  };
+  return codec;
+}
+
+CadDocument base_document() {
+  CadDocument document;
+  document.next_handle = 0x100;
+  document.header.handseed = 0x100;
+  return document;
+}
+
+BlockEvaluationObject loft_node(std::optional<LoftOptions> options) {
+  BlockEvaluationObject node = BlockEvaluationObject::make("ACSH_LOFT_CLASS", "AcDbShLoft");
+  node.common.handle = kNode;
+  node.sub_kind = BlockEvaluationObject::kShHistoryNode;
+  ShHistoryNode history;
+  history.node_kind = ShHistoryNode::kLoft;
+  history.loft_options = std::move(options);
+  node.history_node = history;
+  return node;
+}
+
+LoftOptions sample_options() {
+  LoftOptions options;
+  options.mode = 3;
+  options.reals[0] = -1.5;
+  options.reals[2] = 2.0;
+  options.start_switch = 0;
+  options.flags[1] = true;
+  options.indices = {1, 7};
+  return options;
+}
+
+const Dictionary* dictionary_of(const CadDocument& document, std::uint64_t handle) {
+  const auto* node = document.objects.find_as<BlockEvaluationObject>(handle);
+  if (node == nullptr || !node->common.extension_dictionary) return nullptr;
+  return document.objects.find_as<Dictionary>(*node->common.extension_dictionary);
+}
+
+std::vector<std::int32_t> codes_of(const std::vector<DataItem>& items) {
+  std::vector<std::int32_t> codes;
+  for (const DataItem& item : items) codes.push_back(item.code);
+  return codes;
+}
+
+TEST(RoundtripExport, DocumentWithoutRoundtripDataIsLeftAlone) {
+  CadDocument document = base_document();
+  Line line;
+  line.common.handle = 0x20;
+  document.push_entity(line);
+  EXPECT_FALSE(build_roundtrip_xrecords(document, line_codec()).has_value());
+  EXPECT_EQ(document.next_handle, 0x100u);
+}
+
+TEST(RoundtripExport, LoftOptionsAreFiledAndReadBack) {
+  CadDocument document = base_document();
+  document.objects.insert(kNode, CadObject(loft_node(sample_options())));
+  const auto exported = build_roundtrip_xrecords(document, line_codec());
+  ASSERT_TRUE(exported.has_value());
+  EXPECT_EQ(dictionary_of(document, kNode), nullptr);  // the input is untouched
+
+  const Dictionary* dictionary = dictionary_of(*exported, kNode);
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_EQ(dictionary->common.owner, kNode);
+  ASSERT_EQ(dictionary->entries.size(), 1u);
+  EXPECT_EQ(dictionary->entries[0].name, kLoftOptionsKey);
+  EXPECT_EQ(dictionary->hard_owned_names, std::vector<std::string>{kLoftOptionsKey});
+  const auto* record = exported->objects.find_as<XRecord>(dictionary->entries[0].handle);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(codes_of(record->items),
+            (std::vector<std::int32_t>{90, 70, 40, 41, 42, 43, 71, 72, 44, 45, 290, 291, 292, 293, 91, 91}));
+
+  // A second export reuses the record's handle and keeps one entry.
+  const auto again = build_roundtrip_xrecords(*exported, line_codec());
+  ASSERT_TRUE(again.has_value());
+  const Dictionary* second = dictionary_of(*again, kNode);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->common.handle, dictionary->common.handle);
+  ASSERT_EQ(second->entries.size(), 1u);
+  EXPECT_EQ(second->entries[0].handle, dictionary->entries[0].handle);
+
+  // A read of the written file gives the node its options back.
+  CadDocument read = *again;
+  read.objects.find_mut_as<BlockEvaluationObject>(kNode)->history_node->loft_options.reset();
+  restore_loft_roundtrip_data(read, line_codec());
+  EXPECT_EQ(read.objects.find_as<BlockEvaluationObject>(kNode)->history_node->loft_options, sample_options());
+}
+
+TEST(RoundtripExport, RemovedOptionsLoseTheirRecord) {
+  CadDocument document = base_document();
+  document.objects.insert(kNode, CadObject(loft_node(sample_options())));
+  CadDocument exported = *build_roundtrip_xrecords(document, line_codec());
+  const std::uint64_t dictionary = dictionary_of(exported, kNode)->common.handle;
+  const std::uint64_t record = dictionary_of(exported, kNode)->entries[0].handle;
+  exported.objects.find_mut_as<BlockEvaluationObject>(kNode)->history_node->loft_options.reset();
+  const auto cleared = build_roundtrip_xrecords(exported, line_codec());
+  ASSERT_TRUE(cleared.has_value());
+  const Dictionary* kept = dictionary_of(*cleared, kNode);
+  ASSERT_NE(kept, nullptr);  // the empty dictionary stays referenced
+  EXPECT_EQ(kept->common.handle, dictionary);
+  EXPECT_TRUE(kept->entries.empty());
+  EXPECT_FALSE(cleared->objects.contains(record));
+}
+
+TEST(RoundtripExport, IndicesKeepTheirLow32BitsAndEntitiesGoIn127BytePieces) {
+  LoftOptions options = sample_options();
+  options.indices = {(std::uint64_t{1} << 32) + 5};
+  options.entity = EncodedEntityBits{19, 300 * 8, std::vector<std::uint8_t>(300, 0xAB)};
+  const std::vector<DataItem> items = loft_options_items(options);
+  std::vector<std::size_t> pieces;
+  for (const DataItem& item : items) {
+    if (item.code == 91) {
+      EXPECT_EQ(std::get<std::int32_t>(item.value), 5);
+    }
+    if (item.code == 310) pieces.push_back(std::get<std::vector<std::uint8_t>>(item.value).size());
+  }
+  EXPECT_EQ(pieces, (std::vector<std::size_t>{127, 127, 46}));
+  options.indices = {5};
+  EXPECT_EQ(parse_loft_options_record(items, line_codec()).value_or(LoftOptions{}), options);
+}
+
+TEST(RoundtripExport, SurfaceHistoryRecordFollowsOwnership) {
+  struct Case {
+    const char* what;
+    std::uint64_t history_owner;
+    bool expect_record;
+  };
+  const Case cases[] = {
+      {"history owned by the surface", kSurface, true},
+      {"history owned by another record", kOther, false},
+  };
+  for (const Case& c : cases) {
+    CadDocument document = base_document();
+    Surface surface;
+    surface.common.handle = kSurface;
+    surface.history_handle = kHistory;
+    document.push_entity(surface);
+    BlockEvaluationObject history = BlockEvaluationObject::make("ACSH_HISTORY_CLASS", "AcDbShHistory");
+    history.common.handle = kHistory;
+    history.common.owner = c.history_owner;
+    history.sub_kind = BlockEvaluationObject::kShHistory;
+    history.history = ShHistory{};
+    document.objects.insert(kHistory, CadObject(history));
+    const auto exported = build_roundtrip_xrecords(document, line_codec());
+    ASSERT_TRUE(exported.has_value()) << c.what;  // the history lacks its graph either way
+    const XRecord* record = exported->extension_record(kSurface, kSurfaceHistoryKey);
+    EXPECT_EQ(record != nullptr, c.expect_record) << c.what;
+    if (record != nullptr) {
+      EXPECT_EQ(record->items, (std::vector<DataItem>{{90, std::int32_t{1}}, {330, HandleValue{kHistory}}}));
+      EXPECT_EQ(record->references, std::vector<std::uint64_t>{kHistory});
+    }
+  }
+}
+
+TEST(LoftOptionsRecord, ReadsDefaultsAndRejectsWhatItCannotCarry) {
+  const std::vector<DataItem> minimal{{90, std::int32_t{1}}, {70, std::int16_t{2}}, {40, 0.0}, {41, 0.0},
+                                      {42, 0.0},         {43, 0.0},          {290, true}, {291, std::uint8_t{0}},
+                                      {292, std::int16_t{1}}};
+  const auto read = parse_loft_options_record(minimal, line_codec());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->start_switch, 1);
+  EXPECT_EQ(read->end_switch, 1);
+  EXPECT_EQ(read->start_weight, 0.5);
+  EXPECT_EQ(read->end_weight, 0.5);
+  EXPECT_TRUE(read->flags[3]);
+  EXPECT_FALSE(read->flags[1]);
+
+  const auto with = [&minimal](std::vector<DataItem> extra) {
+    std::vector<DataItem> items = minimal;
+    items.insert(items.end(), extra.begin(), extra.end());
+    return items;
+  };
+  auto replaced = [&minimal](std::int32_t code, DataItem::Value value) {
+    std::vector<DataItem> items = minimal;
+    for (DataItem& item : items) {
+      if (item.code == code) item.value = std::move(value);
+    }
+    return items;
+  };
+  struct Case {
+    const char* what;
+    std::vector<DataItem> items;
+    bool readable;
+  };
+  const std::vector<std::uint8_t> two(2, 0), one(1, 0), three(3, 0);
+  const Case cases[] = {
+      {"nine bits in two bytes", with({{92, std::int32_t{19}}, {93, std::int32_t{9}}, {310, two}}), true},
+      {"nine bits in one byte", with({{92, std::int32_t{19}}, {93, std::int32_t{9}}, {310, one}}), false},
+      {"nine bits in three bytes", with({{92, std::int32_t{19}}, {93, std::int32_t{9}}, {310, three}}), false},
+      {"an entity without a bit count", with({{92, std::int32_t{19}}, {310, two}}), false},
+      {"an entity the codec cannot decode", with({{92, std::int32_t{20}}, {93, std::int32_t{9}}, {310, two}}), false},
+      {"index 0", with({{91, std::int32_t{0}}}), false},
+      {"index 100001", with({{91, std::int32_t{100001}}}), false},
+      {"index 100000", with({{91, std::int32_t{100000}}}), true},
+      {"mode 7", replaced(70, std::int16_t{7}), false},
+      {"version 2", replaced(90, std::int32_t{2}), false},
+      {"a flag of 2", replaced(291, std::int16_t{2}), false},
+      {"a negative third real", replaced(42, -0.5), false},
+      {"an infinite first real", replaced(40, std::numeric_limits<double>::infinity()), false},
+      {"a real stored as an integer", replaced(41, std::int32_t{0}), false},
+      {"a switch of 2", with({{71, std::int16_t{2}}}), false},
+      {"a negative weight", with({{44, -1.0}}), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_loft_options_record(c.items, line_codec()).has_value(), c.readable) << c.what;
+  }
+}
+
+TEST(LoftOptionsRecord, FlagValues) {
+  const std::pair<DataItem::Value, std::optional<bool>> cases[] = {
+      {std::int16_t{0}, false}, {std::int32_t{1}, true}, {std::uint8_t{1}, true}, {true, true},
+      {std::int16_t{-1}, std::nullopt}, {std::int32_t{2}, std::nullopt}, {1.0, std::nullopt},
+      {std::string("1"), std::nullopt},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(xrecord_value_as_flag(DataItem{290, value}), expected);
+}
+
+// Two entities naming one extension dictionary with an owned XRECORD and an
+// entry whose target it does not own.
+CadDocument shared_dictionary_document() {
+  CadDocument document = base_document();
+  for (const std::uint64_t handle : {std::uint64_t{0x20}, std::uint64_t{0x21}}) {
+    Line line;
+    line.common.handle = handle;
+    line.common.extension_dictionary = 0x30;
+    document.push_entity(line);
+  }
+  Dictionary dictionary;
+  dictionary.common.handle = 0x30;
+  dictionary.common.owner = 0x21;
+  dictionary.entries = {{"OWNED", 0x31}, {"FOREIGN", 0x32}};
+  document.objects.insert(0x30, CadObject(dictionary));
+  XRecord owned;
+  owned.common.handle = 0x31;
+  owned.common.owner = 0x30;
+  owned.items = {{1, std::string("kept")}, {330, HandleValue{0x30}}};
+  owned.references = {0x30};
+  document.objects.insert(0x31, CadObject(owned));
+  XRecord foreign;
+  foreign.common.handle = 0x32;
+  foreign.common.owner = 0x99;
+  document.objects.insert(0x32, CadObject(foreign));
+  return document;
+}
+
+TEST(PrivateDictionaries, SharedDictionaryIsCopiedWithWhatItOwns) {
+  CadDocument document = shared_dictionary_document();
+  const Dictionary copy = private_extension_dictionary(document, 0x20, 0x30);
+  EXPECT_NE(copy.common.handle, 0x30u);
+  EXPECT_EQ(copy.common.owner, 0x20u);
+  ASSERT_EQ(copy.entries.size(), 2u);
+  EXPECT_NE(copy.entries[0].handle, 0x31u);
+  EXPECT_EQ(copy.entries[1].handle, 0x32u);  // not owned: not copied
+  EXPECT_EQ(copy.hard_owned_names, std::vector<std::string>{"OWNED"});
+  const auto* record = document.objects.find_as<XRecord>(copy.entries[0].handle);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->common.owner, copy.common.handle);
+  // Inside the copy, the handle of the copied dictionary points at the copy.
+  EXPECT_EQ(record->items[1].value, DataItem::Value(HandleValue{copy.common.handle}));
+  EXPECT_TRUE(document.objects.contains(0x31));  // the source stays
+
+  // Once the first entity has its copy, the owner gets the dictionary as it is.
+  document.entity_mut(0x20)->common_mut().extension_dictionary = copy.common.handle;
+  document.objects.insert(copy.common.handle, CadObject(copy));
+  const Dictionary unchanged = private_extension_dictionary(document, 0x21, 0x30);
+  EXPECT_EQ(unchanged, *document.objects.find_as<Dictionary>(0x30));
+}
+
+TEST(PrivateDictionaries, MissingDictionaryGivesANewEmptyOne) {
+  CadDocument document = base_document();
+  const Dictionary fresh = private_extension_dictionary(document, 0x20, 0x77);
+  EXPECT_EQ(fresh.common.handle, 0x100u);
+  EXPECT_EQ(fresh.common.owner, 0x20u);
+  EXPECT_TRUE(fresh.entries.empty());
+  EXPECT_EQ(fresh.cloning, 1);
+  EXPECT_EQ(fresh.hard_owner, 0);
+}
+
+TEST(PrivateDictionaries, DeepChainsAreNotCopied) {
+  CadDocument document = base_document();
+  // XRECORD i owns XRECORD i + 1 through a handle value, 200 levels deep.
+  for (std::uint64_t i = 0; i < 200; ++i) {
+    XRecord record;
+    record.common.handle = 0x1000 + i;
+    record.common.owner = i == 0 ? 0x30 : 0x1000 + i - 1;
+    if (i + 1 < 200) record.items = {{360, HandleValue{0x1000 + i + 1}}};
+    document.objects.insert(record.common.handle, CadObject(record));
+  }
+  CloneMemo memo;
+  EXPECT_EQ(clone_owned_object(document, 0x1000, 0x30, memo, 0), std::nullopt);
+  EXPECT_TRUE(memo.empty());
+}
+
+TEST(PrivateDictionaries, RemovalKeepsRecordsOtherDictionariesList) {
+  CadDocument document = shared_dictionary_document();
+  Dictionary other;
+  other.common.handle = 0x40;
+  other.entries = {{"ALSO", 0x31}};
+  document.objects.insert(0x40, CadObject(other));
+  Dictionary dictionary = *document.objects.find_as<Dictionary>(0x30);
+  dictionary.hard_owned_names = {"owned"};
+  remove_dictionary_entry(document, dictionary, "owned");
+  EXPECT_EQ(dictionary.entries, (std::vector<DictionaryEntry>{{"FOREIGN", 0x32}}));
+  EXPECT_TRUE(dictionary.hard_owned_names.empty());
+  EXPECT_TRUE(document.objects.contains(0x31));
+  document.objects.remove(0x40);
+  Dictionary again = *document.objects.find_as<Dictionary>(0x30);
+  remove_dictionary_entry(document, again, "OWNED");
+  EXPECT_FALSE(document.objects.contains(0x31));
+}
+
+TEST(PolyfaceMeshDefaults, NewDefault) {
+  const PolyfaceMesh mesh = PolyfaceMesh::new_default();
+  EXPECT_TRUE(mesh.vertices.empty());
+  EXPECT_TRUE(mesh.faces.empty());
+  EXPECT_EQ(mesh.flags, 64);
+  EXPECT_EQ(mesh.normal.z, 1.0);
+  EXPECT_EQ(mesh.elevation, 0.0);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,166 @@
+// Table-style round-trip records: the cell-style map and the row-format run
+// written for old releases, and their restore after a read.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "document/cad_document.h"
+#include "support/table_style_roundtrip.h"
+
+namespace kestrand {
+namespace {
+
+constexpr std::uint64_t kStyle = 0x40;
+
+CadDocument document_with_style(DwgVersion version, bool with_cell_styles, std::uint64_t handle = kStyle) {
+  CadDocument document;
+  document.next_handle = 0x100;
+  document.version = version;
+  TableStyle style = TableStyle::make("Standard");
+  style.common.handle = handle;
+  style.cell_styles[0].data_type = 4;   // data
+  style.cell_styles[0].format = "%lu2";
+  style.cell_styles[1].unit_type = 8;   // header
+  style.cell_styles[2].format = "%pr3";  // title
+  if (with_cell_styles) {
+    CellStyle named = CellStyle::make_default();
+    named.text_height = 0.5;
+    style.named_cell_styles = {named};
+  }
+  document.objects.insert(handle, CadObject(style));
+  return document;
+}
+
+const MiscObject* cell_style_map(const CadDocument& document, std::uint64_t style) {
+  const auto dictionary_handle = document.extension_dictionary_handle(style);
+  if (!dictionary_handle) return nullptr;
+  const auto* dictionary = document.objects.find_as<Dictionary>(*dictionary_handle);
+  if (dictionary == nullptr) return nullptr;
+  std::size_t found = 0;
+  const MiscObject* map = nullptr;
+  for (const DictionaryEntry& entry : dictionary->entries) {
+    if (entry.name != kTableStyleCellStyleMapKey) continue;
+    ++found;
+    map = document.objects.find_as<MiscObject>(entry.handle);
+  }
+  EXPECT_LE(found, 1u);
+  return map;
+}
+
+std::vector<DataItem> expected_run() {
+  return {{102, std::string(kTableStyleRunMarker)},
+          {90, std::int32_t{4}},
+          {91, std::int32_t{0}},
+          {1, std::string("%lu2")},
+          {92, std::int32_t{512}},
+          {93, std::int32_t{0}},
+          {2, std::string("%pr3")},
+          {94, std::int32_t{512}},
+          {95, std::int32_t{8}},
+          {3, std::string()}};
+}
+
+TEST(TableStyleRoundtrip, RecordsDependOnTheRelease) {
+  struct Case {
+    DwgVersion version;
+    bool cell_styles;
+    bool map;
+    bool run;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1024, true, false, false},
+      {DwgVersion::AC1021, true, true, false},
+      {DwgVersion::AC1018, true, true, true},
+      {DwgVersion::AC1018, false, false, false},
+  };
+  for (const Case& c : cases) {
+    CadDocument document = document_with_style(c.version, c.cell_styles);
+    build_table_style_roundtrip_records(document);
+    const MiscObject* map = cell_style_map(document, kStyle);
+    EXPECT_EQ(map != nullptr, c.map) << static_cast<int>(c.version);
+    if (map != nullptr) {
+      EXPECT_EQ(map->kind, MiscObject::Kind::CellStyleMap);
+      EXPECT_EQ(map->cell_styles.size(), 1u);
+      const std::uint64_t dictionary = *document.extension_dictionary_handle(kStyle);
+      EXPECT_EQ(map->common.owner, dictionary);
+      EXPECT_EQ(map->common.reactors, std::vector<std::uint64_t>{dictionary});
+      EXPECT_TRUE(document.classes.contains("CELLSTYLEMAP"));
+    }
+    const XRecord* record = document.extension_record(kStyle, kRoundtripXRecordKey);
+    EXPECT_EQ(record != nullptr, c.run) << static_cast<int>(c.version);
+    if (record != nullptr) {
+      EXPECT_EQ(record->items, expected_run());
+    }
+  }
+}
+
+TEST(TableStyleRoundtrip, SecondWriteRefillsAndReplacesInPlace) {
+  CadDocument document = document_with_style(DwgVersion::AC1018, true);
+  build_table_style_roundtrip_records(document);
+  const std::uint64_t record_handle = document.extension_record(kStyle, kRoundtripXRecordKey)->common.handle;
+  // Another run before and after the table-style run keeps its place.
+  auto* record = document.objects.find_mut_as<XRecord>(record_handle);
+  record->items.insert(record->items.begin(), {{102, std::string("OTHER_BEFORE")}, {70, std::int16_t{1}}});
+  record->items.push_back({102, std::string("OTHER_AFTER")});
+  const std::uint64_t map_handle = cell_style_map(document, kStyle)->common.handle;
+  document.objects.find_mut_as<TableStyle>(kStyle)->named_cell_styles.push_back(CellStyle::make_default());
+  const std::size_t objects = document.objects.size();
+  build_table_style_roundtrip_records(document);
+  EXPECT_EQ(document.objects.size(), objects);
+  EXPECT_EQ(cell_style_map(document, kStyle)->common.handle, map_handle);
+  EXPECT_EQ(cell_style_map(document, kStyle)->cell_styles.size(), 2u);
+  std::vector<DataItem> expected{{102, std::string("OTHER_BEFORE")}, {70, std::int16_t{1}}};
+  for (const DataItem& item : expected_run()) expected.push_back(item);
+  expected.push_back({102, std::string("OTHER_AFTER")});
+  EXPECT_EQ(document.objects.find_as<XRecord>(record_handle)->items, expected);
+}
+
+TEST(TableStyleRoundtrip, NewHandlesFollowStyleOrder) {
+  CadDocument document = document_with_style(DwgVersion::AC1021, true, 0x45);
+  CadDocument second = document_with_style(DwgVersion::AC1021, true, 0x41);
+  document.objects.insert(0x41, *second.objects.find(0x41));
+  build_table_style_roundtrip_records(document);
+  EXPECT_LT(cell_style_map(document, 0x41)->common.handle, cell_style_map(document, 0x45)->common.handle);
+}
+
+TEST(TableStyleRoundtrip, RestoreFillsStylesReadWithoutCellStyles) {
+  CadDocument written = document_with_style(DwgVersion::AC1018, true);
+  build_table_style_roundtrip_records(written);
+
+  const auto restored_after = [&written](auto change) {
+    CadDocument read = written;
+    TableStyle* style = read.objects.find_mut_as<TableStyle>(kStyle);
+    style->named_cell_styles.clear();
+    for (CellStyle& row : style->cell_styles) row = CellStyle::make_default();
+    XRecord* record = read.objects.find_mut_as<XRecord>(read.extension_record(kStyle, kRoundtripXRecordKey)->common.handle);
+    change(record->items);
+    restore_table_style_roundtrip(read);
+    return *read.objects.find_as<TableStyle>(kStyle);
+  };
+  const TableStyle full = restored_after([](std::vector<DataItem>&) {});
+  EXPECT_EQ(full.named_cell_styles.size(), 1u);
+  EXPECT_EQ(full.cell_styles[0].data_type, 4);
+  EXPECT_EQ(full.cell_styles[0].format, "%lu2");
+  EXPECT_EQ(full.cell_styles[2].format, "%pr3");
+  EXPECT_EQ(full.cell_styles[1].unit_type, 8);
+
+  // A second group starting with a 16-bit integer leaves row style 2 (title)
+  // alone and still fills row style 3 (header).
+  const TableStyle skipped = restored_after([](std::vector<DataItem>& items) { items[4].value = std::int16_t{512}; });
+  EXPECT_EQ(skipped.cell_styles[2].format, "");
+  EXPECT_EQ(skipped.cell_styles[1].unit_type, 8);
+
+  // A 102 value after the first group stops the run.
+  const TableStyle cut = restored_after([](std::vector<DataItem>& items) { items[4] = {102, std::string("NEXT")}; });
+  EXPECT_EQ(cut.cell_styles[0].format, "%lu2");
+  EXPECT_EQ(cut.cell_styles[1].unit_type, 0);
+
+  // A style that has cell styles is left alone.
+  CadDocument read = written;
+  read.objects.find_mut_as<TableStyle>(kStyle)->cell_styles[0].format = "mine";
+  restore_table_style_roundtrip(read);
+  EXPECT_EQ(read.objects.find_as<TableStyle>(kStyle)->cell_styles[0].format, "mine");
+}
+
+}  // namespace
+}  // namespace kestrand
