@@ -46,29 +46,29 @@ std::string_view extended_entity_type_name(const ExtendedEntity& entity) {
   return kind < std::size(kFixed) ? kFixed[kind] : std::string_view();
 }
 
-GroupValueKind object_group_value_kind(std::int32_t c) {
+ObjectGroupValueKind object_group_value_kind(std::int32_t c) {
   const auto in = [c](std::int32_t lo, std::int32_t hi) { return c >= lo && c <= hi; };
-  if (c < 0) return GroupValueKind::Handle;
+  if (c < 0) return ObjectGroupValueKind::Handle;
   if (in(0, 4) || in(6, 9) || in(100, 102) || in(300, 309) || in(410, 419) || in(430, 439) || in(470, 479) ||
       in(999, 1003)) {
-    return GroupValueKind::Text;
+    return ObjectGroupValueKind::Text;
   }
   if (in(10, 37) || in(110, 139) || in(210, 269) || in(1010, 1039) || in(1043, 1059))
-    return GroupValueKind::Point;
-  if (in(38, 59) || in(140, 149) || in(460, 469) || in(1040, 1042)) return GroupValueKind::Real;
-  if (in(280, 289)) return GroupValueKind::Int8;
+    return ObjectGroupValueKind::Point;
+  if (in(38, 59) || in(140, 149) || in(460, 469) || in(1040, 1042)) return ObjectGroupValueKind::Real;
+  if (in(280, 289)) return ObjectGroupValueKind::Int8;
   if (in(60, 79) || in(170, 179) || in(270, 279) || in(370, 389) || in(400, 409) || in(1060, 1070)) {
-    return GroupValueKind::Int16;
+    return ObjectGroupValueKind::Int16;
   }
-  if (in(80, 99) || in(420, 429) || in(440, 459) || c == 1071) return GroupValueKind::Int32;
-  if (in(150, 169)) return GroupValueKind::Int64;
+  if (in(80, 99) || in(420, 429) || in(440, 459) || c == 1071) return ObjectGroupValueKind::Int32;
+  if (in(150, 169)) return ObjectGroupValueKind::Int64;
   if (c == 5 || c == 105 || in(320, 329) || in(390, 399) || c == 480 || c == 481 || c == 1005) {
-    return GroupValueKind::Handle;
+    return ObjectGroupValueKind::Handle;
   }
-  if (in(330, 369)) return GroupValueKind::ObjectReference;
-  if (in(290, 299)) return GroupValueKind::Boolean;
-  if (in(310, 319) || c == 1004) return GroupValueKind::ByteChunk;
-  return GroupValueKind::Other;
+  if (in(330, 369)) return ObjectGroupValueKind::ObjectReference;
+  if (in(290, 299)) return ObjectGroupValueKind::Boolean;
+  if (in(310, 319) || c == 1004) return ObjectGroupValueKind::ByteChunk;
+  return ObjectGroupValueKind::Other;
 }
 
 std::array<double, 9> dimension_ocs_rotation(const Vector3& normal) {

@@ -13,7 +13,7 @@
 
 namespace kestrand {
 
-enum class GroupValueKind : std::uint8_t {
+enum class ObjectGroupValueKind : std::uint8_t {
   Text = 0,
   Point = 1,
   Real = 2,
@@ -33,7 +33,7 @@ enum class GroupValueKind : std::uint8_t {
 // class name of a named entity (which lives as long as the record).
 std::string_view extended_entity_type_name(const ExtendedEntity& entity);
 
-GroupValueKind object_group_value_kind(std::int32_t code);
+ObjectGroupValueKind object_group_value_kind(std::int32_t code);
 // Row-major 3x3 matrix whose columns are the OCS axes Ax, Ay and N of the normal.
 std::array<double, 9> dimension_ocs_rotation(const Vector3& normal);
 // A text cell value: data type 4, the text as both text and value string.

@@ -58,9 +58,9 @@ TEST(CodecLookups, ExtendedEntityTypeNames) {
 TEST(CodecLookups, GroupValueKinds) {
   struct Case {
     std::int32_t code;
-    GroupValueKind kind;
+    ObjectGroupValueKind kind;
   };
-  using K = GroupValueKind;
+  using K = ObjectGroupValueKind;
   const Case cases[] = {
       {-1, K::Handle},      {-5, K::Handle},   {5, K::Handle},    {6, K::Text},     {38, K::Real},
       {37, K::Point},       {280, K::Int8},    {290, K::Boolean}, {320, K::Handle}, {330, K::ObjectReference},

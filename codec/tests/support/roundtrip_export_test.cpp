@@ -16,12 +16,12 @@ namespace kestrand {
 namespace {
 
 constexpr std::uint64_t kNode = 0x50;
-constexpr std::uint64_t kSurface = 0x60;
-constexpr std::uint64_t kHistory = 0x61;
+constexpr std::uint64_t kExportSurface = 0x60;
+constexpr std::uint64_t kExportHistory = 0x61;
 constexpr std::uint64_t kOther = 0x70;
 
 // Decodes every type 19 record of at least one bit as a LINE.
-LoftCurveCodec line_codec() {
+LoftCurveCodec export_line_codec() {
   LoftCurveCodec codec;
   codec.decode = [](std::int32_t type, std::uint64_t bits, const std::vector<std::uint8_t>&) -> std::optional<CadEntity> {
     if (type != 19 || bits == 0) return std::nullopt;
@@ -76,14 +76,14 @@ TEST(RoundtripExport, DocumentWithoutRoundtripDataIsLeftAlone) {
   Line line;
   line.common.handle = 0x20;
   document.push_entity(line);
-  EXPECT_FALSE(build_roundtrip_xrecords(document, line_codec()).has_value());
+  EXPECT_FALSE(build_roundtrip_xrecords(document, export_line_codec()).has_value());
   EXPECT_EQ(document.next_handle, 0x100u);
 }
 
 TEST(RoundtripExport, LoftOptionsAreFiledAndReadBack) {
   CadDocument document = base_document();
   document.objects.insert(kNode, CadObject(loft_node(sample_options())));
-  const auto exported = build_roundtrip_xrecords(document, line_codec());
+  const auto exported = build_roundtrip_xrecords(document, export_line_codec());
   ASSERT_TRUE(exported.has_value());
   EXPECT_EQ(dictionary_of(document, kNode), nullptr);  // the input is untouched
 
@@ -99,7 +99,7 @@ TEST(RoundtripExport, LoftOptionsAreFiledAndReadBack) {
             (std::vector<std::int32_t>{90, 70, 40, 41, 42, 43, 71, 72, 44, 45, 290, 291, 292, 293, 91, 91}));
 
   // A second export reuses the record's handle and keeps one entry.
-  const auto again = build_roundtrip_xrecords(*exported, line_codec());
+  const auto again = build_roundtrip_xrecords(*exported, export_line_codec());
   ASSERT_TRUE(again.has_value());
   const Dictionary* second = dictionary_of(*again, kNode);
   ASSERT_NE(second, nullptr);
@@ -110,18 +110,18 @@ TEST(RoundtripExport, LoftOptionsAreFiledAndReadBack) {
   // A read of the written file gives the node its options back.
   CadDocument read = *again;
   read.objects.find_mut_as<BlockEvaluationObject>(kNode)->history_node->loft_options.reset();
-  restore_loft_roundtrip_data(read, line_codec());
+  restore_loft_roundtrip_data(read, export_line_codec());
   EXPECT_EQ(read.objects.find_as<BlockEvaluationObject>(kNode)->history_node->loft_options, sample_options());
 }
 
 TEST(RoundtripExport, RemovedOptionsLoseTheirRecord) {
   CadDocument document = base_document();
   document.objects.insert(kNode, CadObject(loft_node(sample_options())));
-  CadDocument exported = *build_roundtrip_xrecords(document, line_codec());
+  CadDocument exported = *build_roundtrip_xrecords(document, export_line_codec());
   const std::uint64_t dictionary = dictionary_of(exported, kNode)->common.handle;
   const std::uint64_t record = dictionary_of(exported, kNode)->entries[0].handle;
   exported.objects.find_mut_as<BlockEvaluationObject>(kNode)->history_node->loft_options.reset();
-  const auto cleared = build_roundtrip_xrecords(exported, line_codec());
+  const auto cleared = build_roundtrip_xrecords(exported, export_line_codec());
   ASSERT_TRUE(cleared.has_value());
   const Dictionary* kept = dictionary_of(*cleared, kNode);
   ASSERT_NE(kept, nullptr);  // the empty dictionary stays referenced
@@ -144,7 +144,7 @@ TEST(RoundtripExport, IndicesKeepTheirLow32BitsAndEntitiesGoIn127BytePieces) {
   }
   EXPECT_EQ(pieces, (std::vector<std::size_t>{127, 127, 46}));
   options.indices = {5};
-  EXPECT_EQ(parse_loft_options_record(items, line_codec()).value_or(LoftOptions{}), options);
+  EXPECT_EQ(parse_loft_options_record(items, export_line_codec()).value_or(LoftOptions{}), options);
 }
 
 TEST(RoundtripExport, SurfaceHistoryRecordFollowsOwnership) {
@@ -154,28 +154,28 @@ TEST(RoundtripExport, SurfaceHistoryRecordFollowsOwnership) {
     bool expect_record;
   };
   const Case cases[] = {
-      {"history owned by the surface", kSurface, true},
+      {"history owned by the surface", kExportSurface, true},
       {"history owned by another record", kOther, false},
   };
   for (const Case& c : cases) {
     CadDocument document = base_document();
     Surface surface;
-    surface.common.handle = kSurface;
-    surface.history_handle = kHistory;
+    surface.common.handle = kExportSurface;
+    surface.history_handle = kExportHistory;
     document.push_entity(surface);
     BlockEvaluationObject history = BlockEvaluationObject::make("ACSH_HISTORY_CLASS", "AcDbShHistory");
-    history.common.handle = kHistory;
+    history.common.handle = kExportHistory;
     history.common.owner = c.history_owner;
     history.sub_kind = BlockEvaluationObject::kShHistory;
     history.history = ShHistory{};
-    document.objects.insert(kHistory, CadObject(history));
-    const auto exported = build_roundtrip_xrecords(document, line_codec());
+    document.objects.insert(kExportHistory, CadObject(history));
+    const auto exported = build_roundtrip_xrecords(document, export_line_codec());
     ASSERT_TRUE(exported.has_value()) << c.what;  // the history lacks its graph either way
-    const XRecord* record = exported->extension_record(kSurface, kSurfaceHistoryKey);
+    const XRecord* record = exported->extension_record(kExportSurface, kSurfaceHistoryKey);
     EXPECT_EQ(record != nullptr, c.expect_record) << c.what;
     if (record != nullptr) {
-      EXPECT_EQ(record->items, (std::vector<DataItem>{{90, std::int32_t{1}}, {330, HandleValue{kHistory}}}));
-      EXPECT_EQ(record->references, std::vector<std::uint64_t>{kHistory});
+      EXPECT_EQ(record->items, (std::vector<DataItem>{{90, std::int32_t{1}}, {330, HandleValue{kExportHistory}}}));
+      EXPECT_EQ(record->references, std::vector<std::uint64_t>{kExportHistory});
     }
   }
 }
@@ -184,7 +184,7 @@ TEST(LoftOptionsRecord, ReadsDefaultsAndRejectsWhatItCannotCarry) {
   const std::vector<DataItem> minimal{{90, std::int32_t{1}}, {70, std::int16_t{2}}, {40, 0.0}, {41, 0.0},
                                       {42, 0.0},         {43, 0.0},          {290, true}, {291, std::uint8_t{0}},
                                       {292, std::int16_t{1}}};
-  const auto read = parse_loft_options_record(minimal, line_codec());
+  const auto read = parse_loft_options_record(minimal, export_line_codec());
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->start_switch, 1);
   EXPECT_EQ(read->end_switch, 1);
@@ -230,7 +230,7 @@ TEST(LoftOptionsRecord, ReadsDefaultsAndRejectsWhatItCannotCarry) {
       {"a negative weight", with({{44, -1.0}}), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parse_loft_options_record(c.items, line_codec()).has_value(), c.readable) << c.what;
+    EXPECT_EQ(parse_loft_options_record(c.items, export_line_codec()).has_value(), c.readable) << c.what;
   }
 }
 
