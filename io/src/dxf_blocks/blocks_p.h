@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -91,6 +92,32 @@ doc::Handle assign_fresh_entity_handle(doc::Drawing& drawing, Used& used, const 
   drawing.advance_handle_seed(h);
   return h;
 }
+
+// Records that continue the sequence of the record before them (POLYLINE
+// vertices, INSERT attributes, their end): a chunk of records never starts
+// with one.
+bool is_sequence_part(std::string_view type);
+
+// A chunk of an entity stream: whole records, no sequence cut. `tags` holds
+// the records' tags when the chunk was read for the stream alone.
+struct RecordChunk {
+  std::vector<dxf::DxfTag> tags;
+  std::vector<dxf::DxfRecordView> records;
+};
+// Fills chunk k of a stream; called on worker threads.
+using RecordChunkLoader = std::function<void(std::size_t chunk, RecordChunk& out)>;
+// Sees each chunk after its records are filed, in file order.
+using FiledChunkVisitor = std::function<void(const RecordChunk& chunk)>;
+
+// The entity stream read chunk by chunk: each chunk is loaded and converted
+// on a worker thread, then filed in file order (handles, budgets, completion)
+// and let go, so only the chunks in flight hold tags.
+std::vector<ReadEntity> read_entity_chunks(std::size_t chunk_count, const RecordChunkLoader& load,
+                                           const FiledChunkVisitor& filed, doc::Drawing& drawing,
+                                           ImportReferences& refs, BlockPassState& state, std::uint64_t& unread,
+                                           std::uint64_t& entity_point_budget, HandleRegistry& handles,
+                                           const SortedHandleSet& entities_handles, bool top_level,
+                                           std::size_t expected_records);
 
 // The records of a block (block mode) or of the ENTITIES section (top level)
 // as entities with unique handles. `unread` counts stray VERTEX and ATTRIB

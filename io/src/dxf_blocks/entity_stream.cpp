@@ -33,6 +33,7 @@ std::optional<std::uint64_t> own_handle(Tags tags) {
 
 }  // namespace
 
+bool is_sequence_part(std::string_view type) { return type == "VERTEX" || type == "ATTRIB" || type == "SEQEND"; }
 
 namespace {
 
@@ -40,7 +41,6 @@ namespace {
 // take, so each POLYLINE and INSERT sequence stays in its chunk.
 constexpr std::size_t kChunkRecords = 512;
 
-bool is_sequence_part(std::string_view type) { return type == "VERTEX" || type == "ATTRIB" || type == "SEQEND"; }
 
 // What the budgets allowed one record: its use of each budget and the
 // hatches it read coarsely.
@@ -65,6 +65,12 @@ struct ConvertedRecord {
   std::shared_ptr<doc::Entity> entity;  // none: the record gives no entity
   std::vector<doc::EntityKind> further;
   BudgetUse used;
+};
+
+// A chunk as loaded and converted on a worker thread.
+struct LoadedChunk {
+  RecordChunk chunk;
+  std::vector<ConvertedRecord> converted;
 };
 
 // The record of a converted entity, allocated in one piece.
@@ -160,25 +166,16 @@ bool fits(std::uint64_t used, std::uint64_t left, std::uint64_t start) {
 
 }  // namespace
 
-std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,
-                                            ImportReferences& refs, BlockPassState& state, std::uint64_t& unread,
-                                            std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                            const SortedHandleSet& entities_handles,
-                                            bool top_level) {
+std::vector<ReadEntity> read_entity_chunks(std::size_t chunk_count, const RecordChunkLoader& load,
+                                           const FiledChunkVisitor& filed, doc::Drawing& drawing,
+                                           ImportReferences& refs, BlockPassState& state, std::uint64_t& unread,
+                                           std::uint64_t& entity_point_budget, HandleRegistry& handles,
+                                           const SortedHandleSet& entities_handles, bool top_level,
+                                           std::size_t expected_records) {
   std::vector<ReadEntity> out;
-  out.reserve(records.size());
+  out.reserve(expected_records);
   EntityBudgets budgets{state.table_cells, refs.boundary_point_budget, entity_point_budget,
                         &refs.hatches_over_boundary_budget};
-
-  // Chunks of records, cut where no sequence continues.
-  std::vector<std::size_t> cuts{0};
-  for (std::size_t at = kChunkRecords; at < records.size();) {
-    while (at < records.size() && is_sequence_part(records[at].type_name)) ++at;
-    if (at >= records.size()) break;
-    cuts.push_back(at);
-    at += kChunkRecords;
-  }
-  cuts.push_back(records.size());
 
   // Every record is converted with the budgets as they stand now; the filing
   // step below charges them in file order and reads a record again when what
@@ -190,26 +187,30 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
       std::max<std::size_t>(2, 2 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency())),
       tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
                                           [&](tbb::flow_control& control) -> std::size_t {
-                                            if (next_chunk + 1 >= cuts.size()) {
+                                            if (next_chunk >= chunk_count) {
                                               control.stop();
                                               return 0;
                                             }
                                             return next_chunk++;
                                           }) &
-          tbb::make_filter<std::size_t, std::vector<ConvertedRecord>>(
+          tbb::make_filter<std::size_t, std::shared_ptr<LoadedChunk>>(
               tbb::filter_mode::parallel,
               [&](std::size_t chunk) {
-                std::vector<ConvertedRecord> converted;
+                // Shared, not moved: the record views point into the chunk's tags.
+                auto loaded = std::make_shared<LoadedChunk>();
+                load(chunk, loaded->chunk);
+                const std::span<const dxf::DxfRecordView> records = loaded->chunk.records;
                 NameInterning interning;
-                for (std::size_t p = cuts[chunk]; p < cuts[chunk + 1];) {
-                  converted.push_back(convert_record(records, p, start, plot_styles));
-                  p = converted.back().next;
+                for (std::size_t p = 0; p < records.size();) {
+                  loaded->converted.push_back(convert_record(records, p, start, plot_styles));
+                  p = loaded->converted.back().next;
                 }
-                return converted;
+                return loaded;
               }) &
-          tbb::make_filter<std::vector<ConvertedRecord>, void>(
-              tbb::filter_mode::serial_in_order, [&](std::vector<ConvertedRecord> converted) {
-                for (ConvertedRecord& c : converted) {
+          tbb::make_filter<std::shared_ptr<LoadedChunk>, void>(
+              tbb::filter_mode::serial_in_order, [&](const std::shared_ptr<LoadedChunk>& loaded) {
+                const std::span<const dxf::DxfRecordView> records = loaded->chunk.records;
+                for (ConvertedRecord& c : loaded->converted) {
                   if (c.skip) {
                     if (c.counted_unread) add_one(unread);
                     continue;
@@ -290,8 +291,31 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
                     out.push_back(std::move(part));
                   }
                 }
+                if (filed) filed(loaded->chunk);
               }));
   return out;
+}
+
+std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,
+                                            ImportReferences& refs, BlockPassState& state, std::uint64_t& unread,
+                                            std::uint64_t& entity_point_budget, HandleRegistry& handles,
+                                            const SortedHandleSet& entities_handles,
+                                            bool top_level) {
+  // Chunks of records, cut where no sequence continues.
+  std::vector<std::size_t> cuts{0};
+  for (std::size_t at = kChunkRecords; at < records.size();) {
+    while (at < records.size() && is_sequence_part(records[at].type_name)) ++at;
+    if (at >= records.size()) break;
+    cuts.push_back(at);
+    at += kChunkRecords;
+  }
+  cuts.push_back(records.size());
+  const RecordChunkLoader load = [&](std::size_t chunk, RecordChunk& out) {
+    out.records.assign(records.begin() + static_cast<std::ptrdiff_t>(cuts[chunk]),
+                       records.begin() + static_cast<std::ptrdiff_t>(cuts[chunk + 1]));
+  };
+  return read_entity_chunks(cuts.size() - 1, load, nullptr, drawing, refs, state, unread, entity_point_budget,
+                            handles, entities_handles, top_level, records.size());
 }
 
 std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,

@@ -1,5 +1,8 @@
-// The DXF import driver: tokenizes the file once, cuts it into sections and
-// runs the section passes and the completing passes in their fixed order.
+// The DXF import driver: tokenizes the file, cuts it into sections and runs
+// the section passes and the completing passes in their fixed order. The
+// ENTITIES sections of a text file are summed up while the file is tokenized
+// and read again chunk by chunk in the entity pass, so their tags never all
+// live at once.
 #include <fmt/format.h>
 
 #include "dxf_entities/acad_table_p.h"
@@ -7,6 +10,7 @@
 #include "dxf_entities/multileader_completion_p.h"
 #include "dxf_blocks/blocks_p.h"
 #include "dxf_read/driver_p.h"
+#include "dxf_read/entity_chunks_p.h"
 #include "dxf_read/handle_seed_p.h"
 #include "dxf_read/header_pass_p.h"
 #include "dxf_read/mline_p.h"
@@ -45,7 +49,9 @@ std::optional<std::string> proxy_graphics_notice(std::uint64_t cut_records) {
       cut_records);
 }
 
-OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
+OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) { return import_dxf(data, DxfImportTuning{}); }
+
+OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const DxfImportTuning& tuning) {
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
 
   // 1. An incomplete binary sentinel.
@@ -54,10 +60,17 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
     return OpenError::message("binary DXF: the file must start with the 22 bytes `AutoCAD Binary DXF\\r\\n\\x1a\\0`");
   }
 
-  // 2. Tags.
-  auto tags_or_error = dxf::read_dxf_tags(bytes, max_dxf_tags());
-  if (!tags_or_error.ok()) return OpenError::message(tags_or_error.error().fmt());
-  const std::vector<dxf::DxfTag> tags = std::move(tags_or_error).value();
+  // 2. Tags. The ENTITIES bodies of a text file stay text: the reader sums
+  // them up (handles, chunk boundaries) and the entity pass reads them again
+  // chunk by chunk.
+  SortedHandleSet entities_handles;
+  EntitiesBodySink entities_sink(tuning.entity_chunk_records, entities_handles);
+  auto read_or_error = dxf::read_dxf_tags_deferring(bytes, max_dxf_tags(), "ENTITIES", entities_sink);
+  if (!read_or_error.ok()) return OpenError::message(read_or_error.error().fmt());
+  dxf::DxfDeferredRead file_read = std::move(read_or_error).value();
+  const std::vector<dxf::DxfTag> tags = std::move(file_read.tags);
+  const std::string_view entities_text = file_read.text.view();
+  const std::vector<ChunkedEntities>& chunked_entities = entities_sink.bodies;
 
   // 3, 4. EOF record and sections.
   const bool eof_missing = !eof_record_present(tags);
@@ -74,13 +87,18 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   ImportReferences refs;
   std::uint64_t entity_point_budget = kEntityPointBudget;
   refs.plot_style_names = read_plot_style_names(sections);
-  // The records of every ENTITIES section, split once here: the handle scan,
-  // the entity pass and the retention all read these.
+  // The records of every ENTITIES section whose tags were read whole (binary
+  // files), split once here: the handle scan, the entity pass and the
+  // retention all read these.
   std::vector<std::vector<dxf::DxfRecordView>> entity_records;
-  for (const dxf::DxfSection& section : sections)
-    if (section.name == "ENTITIES")
-      entity_records.push_back(dxf::split_records(section.tags, dxf::record_starts(section.tags)));
-  SortedHandleSet entities_handles;
+  {
+    std::size_t index = 0;
+    for (const dxf::DxfSection& section : sections) {
+      if (section.name != "ENTITIES") continue;
+      if (index++ < chunked_entities.size()) entity_records.emplace_back();
+      else entity_records.push_back(dxf::split_records(section.tags, dxf::record_starts(section.tags)));
+    }
+  }
   for (const auto& records : entity_records)
     for (const dxf::DxfRecordView& record : records) collect_record_handle(record, entities_handles);
   entities_handles.seal();
@@ -90,7 +108,11 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   block_state.tables = &table_extras;
 
   // 7. Handle seed scan.
-  scan_handle_seed(sections, drawing.handle_seed, drawing.reserved_handles);
+  {
+    std::vector<HandleSeedFacts> facts;
+    for (const ChunkedEntities& body : chunked_entities) facts.push_back(body.seed);
+    scan_handle_seed(sections, drawing.handle_seed, drawing.reserved_handles, facts);
+  }
 
   // 8. Records outside sections.
   StrayCounts stray;
@@ -102,6 +124,9 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   ObjectsContext objects;
   std::vector<LayoutObject> layout_objects;
   std::size_t entities_read = 0;
+  // Copies of the records of the first chunked ENTITIES section that the
+  // retention reads, each led by its group-0 tag.
+  std::vector<dxf::DxfTag> kept_entity_tags;
   for (const dxf::DxfSection& section : sections) {
     if (section.name == "HEADER") {
       import_header_section(section.tags, drawing);
@@ -114,11 +139,33 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
     } else if (section.name == "OBJECTS") {
       read_layout_objects(section.tags, objects, layout_objects);
     } else if (section.name == "ENTITIES") {
-      const auto& records = entity_records[entities_read++];
+      const std::size_t index = entities_read++;
       std::uint64_t entity_stray = 0;
-      if (!section.tags.empty() && section.tags.front().code != 0) entity_stray = 1;
-      auto entities = read_block_entities(records, drawing, refs, block_state, entity_stray, entity_point_budget,
-                                          handles, entities_handles, true);
+      std::vector<ReadEntity> entities;
+      if (index < chunked_entities.size()) {
+        const ChunkedEntities& body = chunked_entities[index];
+        if (body.lead_tags) entity_stray = 1;
+        const RecordChunkLoader load = [&](std::size_t chunk, RecordChunk& out) {
+          load_entity_text_chunk(entities_text, body.chunks[chunk], out.tags, out.records);
+        };
+        // The retention reads the first section's records that can carry
+        // what it keeps; their tags are copied before the chunk goes.
+        const FiledChunkVisitor keep = [&](const RecordChunk& chunk) {
+          for (const dxf::DxfRecordView& record : chunk.records) {
+            if (!record_may_carry_extras(record.type_name, record.tags)) continue;
+            kept_entity_tags.insert(kept_entity_tags.end(), record.tags.data() - 1,
+                                    record.tags.data() + record.tags.size());
+          }
+        };
+        entities = read_entity_chunks(body.chunks.size(), load, index == 0 ? keep : nullptr, drawing, refs,
+                                      block_state, entity_stray, entity_point_budget, handles, entities_handles,
+                                      true, body.records);
+      } else {
+        const auto& records = entity_records[index];
+        if (!section.tags.empty() && section.tags.front().code != 0) entity_stray = 1;
+        entities = read_block_entities(records, drawing, refs, block_state, entity_stray, entity_point_budget,
+                                       handles, entities_handles, true);
+      }
       if (pending_entities.empty()) pending_entities = std::move(entities);
       else std::move(entities.begin(), entities.end(), std::back_inserter(pending_entities));
       if (entity_stray > 0) add_saturating(stray["ENTITIES"], entity_stray);
@@ -178,8 +225,17 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) {
   // 23, 24. Seed completion, layer "0", retained content.
   complete_handle_seed(drawing.header, seed_override, drawing.handle_seed);
   fix_layer_zero(drawing);
-  retain_unmodelled(sections, drawing,
-                    entity_records.empty() ? std::span<const dxf::DxfRecordView>{} : entity_records.front());
+  {
+    std::vector<dxf::DxfRecordView> kept_records;
+    std::span<const dxf::DxfRecordView> retained_records;
+    if (!chunked_entities.empty()) {
+      kept_records = dxf::split_records(kept_entity_tags, dxf::record_starts(kept_entity_tags));
+      retained_records = kept_records;
+    } else if (!entity_records.empty()) {
+      retained_records = entity_records.front();
+    }
+    retain_unmodelled(sections, drawing, retained_records);
+  }
   read_extension_dictionaries(drawing);
 
   // 25. The driver's warnings.

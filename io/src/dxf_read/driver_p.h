@@ -12,8 +12,18 @@
 #include "vorn/dxf/sections.h"
 #include "vorn/io/import_references.h"
 #include "vorn/io/objects_context.h"
+#include "vorn/io/open.h"
 
 namespace vorn::io {
+
+// How the import cuts its work; the drawing is the same for every setting.
+struct DxfImportTuning {
+  // Records per chunk of an ENTITIES section read from text.
+  std::size_t entity_chunk_records = 512;
+};
+
+// import_dxf with its work cut as `tuning` says (tests compare settings).
+OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const DxfImportTuning& tuning);
 
 // The header pass: stored header values, payloads, styles, groups, layer
 // states, layout views and coordinate systems, dimension associations.

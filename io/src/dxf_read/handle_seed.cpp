@@ -23,7 +23,7 @@ void raise_seed(std::uint64_t& seed, std::uint64_t h) {
 }
 
 void scan_handle_seed(std::span<const dxf::DxfSection> sections, std::uint64_t& seed,
-                      std::set<doc::Handle>& high) {
+                      std::set<doc::Handle>& high, std::span<const HandleSeedFacts> chunked) {
   bool stored = false;
   for (const auto& s : sections) {
     if (s.name != "OBJECTS") continue;
@@ -46,6 +46,10 @@ void scan_handle_seed(std::span<const dxf::DxfSection> sections, std::uint64_t& 
         if (auto h = handle_of(t)) note(seed, high, *h, keep_high);
       }
     }
+    for (const HandleSeedFacts& facts : chunked) {
+      if (facts.largest_low) raise_seed(seed, *facts.largest_low);
+      for (const std::uint64_t h : facts.high) high.insert(doc::Handle{h});
+    }
     return;
   }
 
@@ -60,6 +64,10 @@ void scan_handle_seed(std::span<const dxf::DxfSection> sections, std::uint64_t& 
         break;
       }
     }
+  }
+  for (const HandleSeedFacts& facts : chunked) {
+    if (facts.largest_first_low) raise_seed(seed, *facts.largest_first_low);
+    for (const std::uint64_t h : facts.first_high) high.insert(doc::Handle{h});
   }
 }
 

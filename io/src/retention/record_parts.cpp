@@ -72,6 +72,36 @@ RecordTags property_range(std::string_view type_name, RecordTags tags, bool enti
 
 }  // namespace
 
+bool record_may_carry_extras(std::string_view type_name, RecordTags tags) {
+  const bool mtext = type_name == "MTEXT";
+  bool color_value = false;
+  bool color_name = false;
+  for (const dxf::DxfTag& t : tags) {
+    switch (t.code) {
+      case 102:
+      case 1001:
+      case 284:
+      case 347:
+        return true;
+      case 420:
+        color_value = true;
+        break;
+      case 430:
+        color_name = true;
+        break;
+      case 45:
+      case 63:
+      case 90:
+      case 441:
+        if (mtext) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return color_value && color_name;
+}
+
 RecordExtras collect_record_extras(std::string_view type_name, RecordTags tags, bool entity_like,
                                    bool skip_properties, const std::unordered_set<std::string>& retained_handles) {
   RecordExtras extras;

@@ -177,6 +177,11 @@ struct RecordExtras {
   bool empty() const { return links_empty() && xdata.empty(); }
 };
 
+// False when collect_record_extras gives nothing for the entity record
+// whatever the kept objects are (no 102, 1001, 284, 347 or 420 and 430
+// groups, and for MTEXT none of its background groups): the import lets the
+// tags of such records go before the retention runs.
+bool record_may_carry_extras(std::string_view type_name, RecordTags tags);
 RecordExtras collect_record_extras(std::string_view type_name, RecordTags tags, bool entity_like,
                                    bool skip_properties, const std::unordered_set<std::string>& retained_handles);
 

@@ -303,22 +303,111 @@ std::uint64_t count_dxf_pairs(std::string_view bytes) {
   return counter.count();
 }
 
-DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {
+namespace {
+
+// Tags of a deferred body waiting to be handed to the sink in one batch.
+constexpr std::size_t kBodyBatchTags = 1 << 15;
+
+// The section state of a deferring read, following the tags as the section
+// index does: SECTION, one name slot, the body up to ENDSEC or EOF.
+class Deferral {
+ public:
+  Deferral(std::string_view name, DxfBodySink& sink, const char* base) : m_name(name), m_sink(sink), m_base(base) {}
+
+  bool in_body() const { return m_state == State::Deferred; }
+
+  // A tag that went to the main vector.
+  void main_tag(const DxfTag& tag) {
+    switch (m_state) {
+      case State::Outside:
+        if (is_dxf_keyword(tag, "SECTION")) m_state = State::NameSlot;
+        return;
+      case State::NameSlot: {
+        const std::string_view name =
+            tag.code == 2 && tag.value.has_stored_text() ? trim_text_end(tag.value.stored_text()) : std::string_view{};
+        m_state = name == m_name ? State::Deferred : State::Body;
+        return;
+      }
+      case State::Body:
+        if (is_dxf_keyword(tag, "ENDSEC") || is_dxf_keyword(tag, "EOF")) m_state = State::Outside;
+        return;
+      case State::Deferred:
+        return;
+    }
+  }
+
+  // The slot for a tag of the open body whose code line starts at `line`.
+  DxfTag& body_tag(std::int32_t code, const char* line) {
+    if (code == 0) {
+      if (m_batch.size() >= kBodyBatchTags) flush();
+      m_offsets.push_back(static_cast<std::uint64_t>(line - m_base));
+    }
+    return m_batch.emplace_back();
+  }
+
+  // After the body tag is filled: true when it closes the body, in which
+  // case it has been moved to `tags`.
+  bool closes_body(std::vector<DxfTag>& tags) {
+    const DxfTag& tag = m_batch.back();
+    if (tag.code != 0 || !(is_dxf_keyword(tag, "ENDSEC") || is_dxf_keyword(tag, "EOF"))) return false;
+    tags.push_back(std::move(m_batch.back()));
+    m_batch.pop_back();
+    const std::uint64_t end = m_offsets.back();
+    m_offsets.pop_back();
+    flush();
+    m_sink.end_body(end);
+    m_state = State::Outside;
+    return true;
+  }
+
+  // The text ends inside the body.
+  void finish(const char* end) {
+    if (m_state != State::Deferred) return;
+    flush();
+    m_sink.end_body(static_cast<std::uint64_t>(end - m_base));
+    m_state = State::Outside;
+  }
+
+ private:
+  enum class State : std::uint8_t { Outside, NameSlot, Body, Deferred };
+
+  void flush() {
+    if (!m_batch.empty()) m_sink.batch(m_batch, m_offsets);
+    m_batch.clear();
+    m_offsets.clear();
+  }
+
+  std::string_view m_name;
+  DxfBodySink& m_sink;
+  const char* m_base;
+  State m_state = State::Outside;
+  std::vector<DxfTag> m_batch;
+  std::vector<std::uint64_t> m_offsets;
+};
+
+// The tokenizer; with a deferral, the tags of its bodies go to the sink.
+// `base` is where the sink's offsets count from.
+template <bool kDefer>
+DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t limit, std::uint64_t estimate,
+                                        std::uint64_t reserve, Deferral* deferral) {
   std::vector<DxfTag> tags;
   try {
-    tags.reserve(static_cast<std::size_t>(std::min({limit, estimate, detail::kMaxInitialTagReserve})));
+    tags.reserve(static_cast<std::size_t>(std::min({limit, reserve, detail::kMaxInitialTagReserve})));
     advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
   } catch (const std::bad_alloc&) {
     return DxfError::out_of_memory(estimate);
   } catch (const std::length_error&) {
     return DxfError::out_of_memory(estimate);
   }
+  std::uint64_t count = 0;  // every tag read, deferred ones included
   try {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     detail::LineCursor cursor(text);
     std::string_view code_line, value_line;
     while (true) {
+      [[maybe_unused]] const char* line = cursor.pos;
       if (!cursor.next(code_line)) {
+        if constexpr (kDefer) deferral->finish(cursor.end);
         if (tags.empty()) return DxfError::not_dxf();
         return tags;
       }
@@ -328,6 +417,18 @@ DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uin
       if (!parse_group_code(code_line, code))
         return DxfError::bad_group_code(std::string(utf8_prefix(code_line, 40)), cursor.line_number);
       if (!cursor.next(value_line)) return DxfError::unexpected_eof();
+      ++count;
+      if constexpr (kDefer) {
+        if (deferral->in_body()) {
+          DxfTag& tag = deferral->body_tag(code, line);
+          tag.code = code;
+          assign_typed_value(tag.value, code, value_line);
+          if (count > limit) return DxfError::too_many_tags(count, limit);
+          if (!deferral->closes_body(tags)) continue;
+          if (code == 0 && is_eof_value(tags.back().value.stored_text())) return tags;
+          continue;
+        }
+      }
       if (tags.size() == tags.capacity()) {
         // Past the first reservation the vector grows as tags are really read.
         tags.reserve(tags.capacity() * 2 + 16);
@@ -336,13 +437,49 @@ DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uin
       DxfTag& tag = tags.emplace_back();
       tag.code = code;
       assign_typed_value(tag.value, code, value_line);
-      if (tags.size() > limit) return DxfError::too_many_tags(tags.size(), limit);
+      if (count > limit) return DxfError::too_many_tags(count, limit);
+      if constexpr (kDefer) deferral->main_tag(tag);
       if (code == 0 && is_eof_value(tags.back().value.stored_text())) return tags;
     }
   } catch (const std::bad_alloc&) {
-    return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, tags.size() + 1));
+    return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, count + 1));
   } catch (const std::length_error&) {
-    return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, tags.size() + 1));
+    return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, count + 1));
+  }
+}
+
+}  // namespace
+
+DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {
+  return tokenize<false>(text, limit, estimate, estimate, nullptr);
+}
+
+DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::uint64_t limit,
+                                                   std::string_view deferred, DxfBodySink& sink) {
+  DxfDeferredRead read;
+  if (data.size() >= kBinaryDxfSentinel.size() && data.starts_with(kBinaryDxfSentinel)) {
+    auto tags = read_binary_dxf(data.substr(kBinaryDxfSentinel.size()), limit);
+    if (!tags.ok()) return tags.error();
+    read.tags = std::move(tags).value();
+    return read;
+  }
+  if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
+  const std::uint64_t estimate = count_dxf_pairs(data);
+  if (estimate > limit) return DxfError::too_many_tags(estimate, limit);
+  try {
+    read.text = decode_dxf_text(data);
+    const std::string_view text = read.text.view();
+    Deferral deferral(deferred, sink, text.data());
+    // The deferred bodies are usually most of the file: the main vector
+    // starts small and grows with what it really holds.
+    auto tags = tokenize<true>(text, limit, estimate, std::min<std::uint64_t>(estimate, 1 << 16), &deferral);
+    if (!tags.ok()) return tags.error();
+    read.tags = std::move(tags).value();
+    return read;
+  } catch (const std::bad_alloc&) {
+    return DxfError::out_of_memory(estimate);
+  } catch (const std::length_error&) {
+    return DxfError::out_of_memory(estimate);
   }
 }
 

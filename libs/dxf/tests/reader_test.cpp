@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "test_support.h"
@@ -241,6 +242,87 @@ TEST(CountDxfPairs, AgreesWithTheLineByLineCount) {
     state = state * 6364136223846793005ULL + 1;
     ASSERT_EQ(count_dxf_pairs(text), reference_pair_count(text)) << ::testing::PrintToString(text);
   }
+}
+
+}  // namespace
+}  // namespace vorn::dxf
+
+namespace vorn::dxf {
+namespace {
+
+// Collects what a deferring read hands over: the body tags and, per body,
+// the text pieces from each record's code line to the next one's.
+struct CollectingSink final : DxfBodySink {
+  std::vector<DxfTag> tags;
+  std::vector<std::uint64_t> offsets;
+  std::vector<std::uint64_t> ends;
+  void batch(std::span<const DxfTag> batch_tags, std::span<const std::uint64_t> record_offsets) override {
+    tags.insert(tags.end(), batch_tags.begin(), batch_tags.end());
+    offsets.insert(offsets.end(), record_offsets.begin(), record_offsets.end());
+  }
+  void end_body(std::uint64_t end_offset) override { ends.push_back(end_offset); }
+};
+
+// The main tags plus the body tags are the tags of a whole read, the errors
+// are the same, and each record's text piece reads back as that record.
+TEST(ReadDxfTagsDeferring, GivesTheWholeReadInTwoParts) {
+  const std::string records = "0\nLINE\n5\nA\n10\n1.5\n0\nTEXT\n1\n\\U+00E9t\xC3\xA9\n\n0\nCIRCLE\n40\n2\n";
+  const std::string files[] = {
+      "0\nSECTION\n2\nHEADER\n9\n$X\n1\nv\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + records +
+          "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + records + "0\nENDSEC\n0\nEOF\n",
+      "0\r\nSECTION\r\n2\r\nENTITIES \r\n" + records + "0\nEOF\n",
+      "\xEF\xBB\xBF" "0\nSECTION\n2\nENTITIES\n" + records,
+      "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nSECTION\n0\nSECTION\n2\nENTITIES\n" + records + "0\nEOF\n",
+      "0\nSECTION\n2\nentities\n" + records + "0\nENDSEC\n0\nEOF\n",
+      "0\nSECTION\n2\nENTITIES\n" + records + "0\nENDSEC\n0\nEOF\n0\nSECTION\n2\nENTITIES\n",
+  };
+  for (const std::string& file : files) {
+    const std::vector<DxfTag> whole = read_ok(file);
+    CollectingSink sink;
+    auto read = read_dxf_tags_deferring(file, 1'000'000, "ENTITIES", sink);
+    ASSERT_TRUE(read.ok()) << file;
+    EXPECT_EQ(read->tags.size() + sink.tags.size(), whole.size()) << file;
+    std::vector<DxfTag> body = read->tags;
+    body.insert(body.end(), sink.tags.begin(), sink.tags.end());
+    std::vector<DxfTag> sorted_whole = whole;
+    const auto by_text = [](const DxfTag& a, const DxfTag& b) {
+      return std::pair(a.code, a.text()) < std::pair(b.code, b.text());
+    };
+    std::sort(body.begin(), body.end(), by_text);
+    std::sort(sorted_whole.begin(), sorted_whole.end(), by_text);
+    EXPECT_EQ(body, sorted_whole) << file;
+
+    const std::string_view text = read->text.view();
+    std::size_t record = 0;
+    std::size_t body_end = 0;
+    for (std::size_t k = 0; k < sink.tags.size(); ++k) {
+      if (sink.tags[k].code != 0) continue;
+      const std::uint64_t begin = sink.offsets[record];
+      std::size_t next = k + 1;
+      while (next < sink.tags.size() && sink.tags[next].code != 0) ++next;
+      while (body_end < sink.ends.size() && sink.ends[body_end] < begin) ++body_end;
+      ASSERT_LT(body_end, sink.ends.size()) << file;
+      const std::uint64_t end =
+          record + 1 < sink.offsets.size() && sink.offsets[record + 1] < sink.ends[body_end] ? sink.offsets[record + 1]
+                                                                                            : sink.ends[body_end];
+      auto piece = tokenize_text_dxf(text.substr(begin, end - begin), 1'000'000, 8);
+      ASSERT_TRUE(piece.ok()) << file;
+      EXPECT_EQ(*piece, std::vector<DxfTag>(sink.tags.begin() + static_cast<std::ptrdiff_t>(k),
+                                            sink.tags.begin() + static_cast<std::ptrdiff_t>(next)))
+          << file;
+      ++record;
+    }
+  }
+  for (const char* bad : {"0\nSECTION\n2\nENTITIES\n0\nLINE\nx\n", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8"}) {
+    CollectingSink sink;
+    auto read = read_dxf_tags_deferring(bad, 1'000'000, "ENTITIES", sink);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().fmt(), read_error(bad));
+  }
+  CollectingSink sink;
+  auto over = read_dxf_tags_deferring(files[0], 12, "ENTITIES", sink);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().fmt(), read_dxf_tags(files[0], 12).error().fmt());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vorn/dxf/codepage.h"
 #include "vorn/dxf/error.h"
 #include "vorn/dxf/tag.h"
 
@@ -30,6 +31,42 @@ inline DxfResult<std::vector<DxfTag>> read_dxf_tags(std::span<const std::uint8_t
 inline DxfResult<std::vector<DxfTag>> read_dxf_tags(std::span<const std::byte> data, std::uint64_t limit) {
   return read_dxf_tags(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), limit);
 }
+
+// --- Reading with section bodies left as text --------------------------------
+
+// Receives the tags of the section bodies a deferring read leaves out of its
+// tag vector, in batches of whole records, so that a large section never
+// lives as tags all at once. The batch's tags are valid during the call only.
+class DxfBodySink {
+ public:
+  virtual ~DxfBodySink() = default;
+  // Tags of whole records of the open body; the first batch of a body may
+  // start with tags that come before its first record. `record_offsets[k]` is
+  // the offset in the decoded text of the code line of the batch's k-th
+  // group-0 tag.
+  virtual void batch(std::span<const DxfTag> tags, std::span<const std::uint64_t> record_offsets) = 0;
+  // The open body ends at `end_offset`: the code line of the tag that closes
+  // it, or the end of the text.
+  virtual void end_body(std::uint64_t end_offset) = 0;
+};
+
+// A file read with some section bodies left as text.
+struct DxfDeferredRead {
+  // The decoded text the sink's offsets point into; empty for binary DXF.
+  DecodedDxfText text;
+  // Every tag of the file except those of the deferred bodies; each deferred
+  // section keeps its SECTION tag, its name tag and its closing tag here.
+  std::vector<DxfTag> tags;
+};
+
+// Reads as read_dxf_tags does (same tags, same errors, the limit counting
+// every tag), except that the body of each text DXF section whose name (the
+// group-2 tag after SECTION, trailing white space removed) equals `deferred`
+// goes to `sink` instead of the tag vector. Binary DXF is read whole. A piece
+// of a body from a record's code line to a later record's code line (or the
+// body's end) tokenizes with tokenize_text_dxf to exactly the tags the sink saw.
+DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::uint64_t limit,
+                                                   std::string_view deferred, DxfBodySink& sink);
 
 // The tag limit from TOLVERIN_MAX_DXF_TAGS (read on every call), else 100,000,000.
 std::uint64_t dxf_tag_limit_from_env();
