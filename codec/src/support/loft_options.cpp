@@ -16,14 +16,6 @@ const DataItem* first_with_code(const std::vector<DataItem>& items, std::int32_t
   return nullptr;
 }
 
-// The 16-bit, 32-bit and 8-bit unsigned integer kinds read alike.
-std::optional<std::int64_t> integer_of(const DataItem& item) {
-  if (const auto* v = std::get_if<std::int16_t>(&item.value)) return *v;
-  if (const auto* v = std::get_if<std::int32_t>(&item.value)) return *v;
-  if (const auto* v = std::get_if<std::uint8_t>(&item.value)) return *v;
-  return std::nullopt;
-}
-
 std::optional<double> real_of(const DataItem* item) {
   if (item == nullptr) return std::nullopt;
   if (const auto* v = std::get_if<double>(&item->value)) return *v;
@@ -49,7 +41,7 @@ bool loft_options_valid(const LoftOptions& o) {
 
 std::optional<bool> xrecord_value_as_flag(const DataItem& item) {
   if (const auto* b = std::get_if<bool>(&item.value)) return *b;
-  const std::optional<std::int64_t> number = integer_of(item);
+  const std::optional<std::int64_t> number = data_item_integer(item);
   if (!number || (*number != 0 && *number != 1)) return std::nullopt;
   return *number == 1;
 }
@@ -84,10 +76,10 @@ std::vector<DataItem> loft_options_items(const LoftOptions& o) {
 
 std::optional<LoftOptions> parse_loft_options_record(const std::vector<DataItem>& items, const LoftCurveCodec& codec) {
   const DataItem* version = first_with_code(items, 90);
-  if (version == nullptr || integer_of(*version) != 1) return std::nullopt;
+  if (version == nullptr || data_item_integer(*version) != 1) return std::nullopt;
   LoftOptions o;
   const DataItem* mode = first_with_code(items, 70);
-  const std::optional<std::int64_t> mode_value = mode ? integer_of(*mode) : std::nullopt;
+  const std::optional<std::int64_t> mode_value = mode ? data_item_integer(*mode) : std::nullopt;
   if (!mode_value) return std::nullopt;
   for (std::int32_t i = 0; i < 4; ++i) {
     const std::optional<double> real = real_of(first_with_code(items, 40 + i));
@@ -97,7 +89,7 @@ std::optional<LoftOptions> parse_loft_options_record(const std::vector<DataItem>
   std::int64_t switches[2] = {1, 1};
   for (std::int32_t i = 0; i < 2; ++i) {
     if (const DataItem* item = first_with_code(items, 71 + i)) {
-      const std::optional<std::int64_t> value = integer_of(*item);
+      const std::optional<std::int64_t> value = data_item_integer(*item);
       if (!value) return std::nullopt;
       switches[i] = *value;
     }
@@ -133,7 +125,7 @@ std::optional<LoftOptions> parse_loft_options_record(const std::vector<DataItem>
   o.end_weight = weights[1];
   for (const DataItem& item : items) {
     if (item.code != 91) continue;
-    const std::optional<std::int64_t> index = integer_of(item);
+    const std::optional<std::int64_t> index = data_item_integer(item);
     if (!index || *index < 1 || *index > static_cast<std::int64_t>(kMaxLoftIndices)) return std::nullopt;
     if (o.indices.size() == kMaxLoftIndices) return std::nullopt;
     o.indices.push_back(static_cast<std::uint64_t>(*index));
@@ -142,7 +134,7 @@ std::optional<LoftOptions> parse_loft_options_record(const std::vector<DataItem>
   const DataItem* type = first_with_code(items, 92);
   if (type == nullptr) return o;
   const DataItem* bits = first_with_code(items, 93);
-  const std::optional<std::int64_t> bit_count = bits ? integer_of(*bits) : std::nullopt;
+  const std::optional<std::int64_t> bit_count = bits ? data_item_integer(*bits) : std::nullopt;
   if (!bit_count || *bit_count < 1 || static_cast<std::uint64_t>(*bit_count) > kMaxLoftEntityBits) return std::nullopt;
   const std::size_t expected = static_cast<std::size_t>((*bit_count + 7) / 8);
   EncodedEntityBits entity;
@@ -155,12 +147,19 @@ std::optional<LoftOptions> parse_loft_options_record(const std::vector<DataItem>
     entity.bytes.insert(entity.bytes.end(), piece->begin(), piece->end());
   }
   if (entity.bytes.size() != expected) return std::nullopt;
-  const std::optional<std::int64_t> type_code = integer_of(*type);
+  const std::optional<std::int64_t> type_code = data_item_integer(*type);
   if (!type_code || *type_code < INT32_MIN || *type_code > INT32_MAX) return std::nullopt;
   entity.type_code = static_cast<std::int32_t>(*type_code);
   if (!codec.decode || !codec.decode(entity.type_code, entity.bit_count, entity.bytes)) return std::nullopt;
   o.entity = std::move(entity);
   return o;
+}
+
+std::optional<std::int64_t> data_item_integer(const DataItem& item) {
+  if (const auto* v = std::get_if<std::int16_t>(&item.value)) return *v;
+  if (const auto* v = std::get_if<std::int32_t>(&item.value)) return *v;
+  if (const auto* v = std::get_if<std::uint8_t>(&item.value)) return *v;
+  return std::nullopt;
 }
 
 }  // namespace kestrand

@@ -23,6 +23,9 @@ bool loft_options_valid(const LoftOptions& options);
 // An integer value of 0 or 1, or a boolean: its truth; anything else none.
 std::optional<bool> xrecord_value_as_flag(const DataItem& item);
 
+// The value of a 16-bit, 32-bit or 8-bit unsigned integer item; none for other kinds.
+std::optional<std::int64_t> data_item_integer(const DataItem& item);
+
 // The record's values: 90 = 1, 70, 40 to 43, 71, 72, 44, 45, 290 to 293, one
 // 91 per index (its low 32 bits), then for an entity 92, 93 and its bytes as
 // 310 pieces of at most 127 bytes.

@@ -3,19 +3,12 @@
 
 #include <algorithm>
 
+#include "support/loft_options.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
 
 namespace {
-
-// The 16-bit, 32-bit and 8-bit unsigned integer kinds read alike.
-std::optional<std::int64_t> roundtrip_integer_of(const DataItem& item) {
-  if (const auto* v = std::get_if<std::int16_t>(&item.value)) return *v;
-  if (const auto* v = std::get_if<std::int32_t>(&item.value)) return *v;
-  if (const auto* v = std::get_if<std::uint8_t>(&item.value)) return *v;
-  return std::nullopt;
-}
 
 
 constexpr std::size_t kChunkSize = 127;
@@ -149,16 +142,16 @@ std::optional<std::vector<DataItem>> loft_curves_items(const LoftCurves& curves,
 
 std::optional<LoftCurves> decode_loft_embedded_entities(const std::vector<DataItem>& items,
                                                         const LoftCurveCodec& codec) {
-  if (items.empty() || items[0].code != 90 || roundtrip_integer_of(items[0]) != 1) return std::nullopt;
+  if (items.empty() || items[0].code != 90 || data_item_integer(items[0]) != 1) return std::nullopt;
   LoftCurves curves;
   std::size_t i = 1;
   while (i < items.size()) {
     if (i + 3 > items.size() || items[i].code != 70 || items[i + 1].code != 91 || items[i + 2].code != 92) {
       return std::nullopt;
     }
-    const auto role = roundtrip_integer_of(items[i]);
-    const auto type_code = roundtrip_integer_of(items[i + 1]);
-    const auto bits = roundtrip_integer_of(items[i + 2]);
+    const auto role = data_item_integer(items[i]);
+    const auto type_code = data_item_integer(items[i + 1]);
+    const auto bits = data_item_integer(items[i + 2]);
     if (!role || !type_code || !bits || *bits < 1 || static_cast<std::uint64_t>(*bits) > kMaxCurveBits) {
       return std::nullopt;
     }
@@ -192,7 +185,7 @@ std::optional<LoftCurves> decode_loft_embedded_entities(const std::vector<DataIt
 std::optional<LoftReferences> loft_references_from_items(const std::vector<DataItem>& items) {
   const auto first = [&items](std::int32_t code) -> std::optional<std::int64_t> {
     for (const DataItem& item : items) {
-      if (item.code == code) return roundtrip_integer_of(item);
+      if (item.code == code) return data_item_integer(item);
     }
     return std::nullopt;
   };

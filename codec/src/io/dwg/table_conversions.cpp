@@ -227,26 +227,38 @@ TableFormat table_format_of(const TableFormatRecord& record) {
   return format;
 }
 
+namespace {
+
+TableRowOrColumn content_column_of(const TableContentColumn& source) {
+  TableRowOrColumn column;
+  column.size = source.width;
+  if (source.format) column.format = table_format_of(*source.format);
+  column.custom_data = custom_data_of(source.custom_items);
+  return column;
+}
+
+TableRowOrColumn content_row_of(const TableContentRow& source, const TableNameMaps& names) {
+  TableRowOrColumn row;
+  row.size = source.height;
+  if (source.format) row.format = table_format_of(*source.format);
+  row.custom_data = custom_data_of(source.custom_items);
+  row.cells.reserve(source.cells.size());
+  for (const TableContentCell& cell : source.cells) row.cells.push_back(content_cell_of(cell, names));
+  return row;
+}
+
+}  // namespace
+
 void fill_table_from_content(TableEntity& table, const TableContentData& content, const TableNameMaps& names) {
   table.columns.clear();
   table.columns.reserve(content.columns.size());
   for (const TableContentColumn& source : content.columns) {
-    TableRowOrColumn column;
-    column.size = source.width;
-    if (source.format) column.format = table_format_of(*source.format);
-    column.custom_data = custom_data_of(source.custom_items);
-    table.columns.push_back(std::move(column));
+    table.columns.push_back(content_column_of(source));
   }
   table.rows.clear();
   table.rows.reserve(content.rows.size());
   for (const TableContentRow& source : content.rows) {
-    TableRowOrColumn row;
-    row.size = source.height;
-    if (source.format) row.format = table_format_of(*source.format);
-    row.custom_data = custom_data_of(source.custom_items);
-    row.cells.reserve(source.cells.size());
-    for (const TableContentCell& cell : source.cells) row.cells.push_back(content_cell_of(cell, names));
-    table.rows.push_back(std::move(row));
+    table.rows.push_back(content_row_of(source, names));
   }
   if (content.table_format) table.table_format = table_format_of(*content.table_format);
   table.merged_ranges = merge_ranges_of(content.merged_ranges);
@@ -263,11 +275,7 @@ TableEntity table_entity_of(const AcadTableRecord& record, const TableNameMaps& 
   table.table_value_flag = record.value_flag_word;
   table.columns.reserve(record.columns.size());
   for (const TableContentColumn& source : record.columns) {
-    TableRowOrColumn column;
-    column.size = source.width;
-    if (source.format) column.format = table_format_of(*source.format);
-    column.custom_data = custom_data_of(source.custom_items);
-    table.columns.push_back(std::move(column));
+    table.columns.push_back(content_column_of(source));
   }
   if (!record.legacy_rows.empty()) {
     table.rows.reserve(record.legacy_rows.size());
@@ -281,13 +289,7 @@ TableEntity table_entity_of(const AcadTableRecord& record, const TableNameMaps& 
   } else {
     table.rows.reserve(record.rows.size());
     for (const TableContentRow& source : record.rows) {
-      TableRowOrColumn row;
-      row.size = source.height;
-      if (source.format) row.format = table_format_of(*source.format);
-      row.custom_data = custom_data_of(source.custom_items);
-      row.cells.reserve(source.cells.size());
-      for (const TableContentCell& cell : source.cells) row.cells.push_back(content_cell_of(cell, names));
-      table.rows.push_back(std::move(row));
+      table.rows.push_back(content_row_of(source, names));
     }
   }
   if (record.table_format) table.table_format = table_format_of(*record.table_format);
