@@ -9,6 +9,7 @@
 #include "vorn/doc/drawing_defaults.h"
 #include "vorn/io/open.h"
 #include "vorn/io/text_keys.h"
+#include "vorn_test_paths.h"
 
 namespace vorn::io {
 namespace {

@@ -10,6 +10,7 @@
 #include "vorn/plot/pc3.h"
 #include "vorn/plot/plot_file.h"
 #include "vorn/plot/plot_style_file.h"
+#include "vorn_test_paths.h"
 
 namespace vorn::plot {
 namespace {

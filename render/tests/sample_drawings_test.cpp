@@ -9,6 +9,7 @@
 #include "vorn/base/text.h"
 #include "vorn/io/open.h"
 #include "vorn/render/build.h"
+#include "vorn_test_paths.h"
 
 namespace vorn::render {
 namespace {

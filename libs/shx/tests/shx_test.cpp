@@ -9,6 +9,7 @@
 #include "shx_builder.h"
 #include "vorn/shx/font.h"
 #include "vorn/shx/shape.h"
+#include "vorn_test_paths.h"
 
 namespace vorn::shx {
 namespace {

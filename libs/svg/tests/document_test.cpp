@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "vorn/svg/reader.h"
+#include "vorn_test_paths.h"
 
 namespace vorn::svg {
 namespace {

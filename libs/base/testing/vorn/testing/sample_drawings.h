@@ -17,6 +17,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#if __has_include("vorn_test_paths.h")
+#include "vorn_test_paths.h"  // VORN_TESTDATA_DIR of a test build
+#endif
 
 namespace vorn::testdata {
 
