@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev libfmt-dev libspdlog-dev nlohmann-json3-dev libpugixml-dev
   zlib1g-dev libpng-dev libicu-dev

@@ -8,7 +8,7 @@ bash "$ROOT/scripts/setup.sh"
 
 start=$(date +%s)
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_WERROR=ON -DVORN_TESTS=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" >/dev/null
 cmake --build "$BUILD"
 built=$(date +%s)
 

@@ -28,6 +28,13 @@ std::string debug_quoted(std::string_view text) {
 
 }  // namespace
 
+Drawing::Drawing() = default;
+Drawing::Drawing(const Drawing&) = default;
+Drawing::Drawing(Drawing&&) noexcept = default;
+Drawing& Drawing::operator=(const Drawing&) = default;
+Drawing& Drawing::operator=(Drawing&&) noexcept = default;
+Drawing::~Drawing() = default;
+
 bool operator==(const PageSetup& a, const PageSetup& b) {
   const bool same_source =
       a.source == b.source || (a.source && b.source && *a.source == *b.source);

@@ -479,6 +479,15 @@ struct Drawing {
   // constraints payload (VORN_CONSTRAINTS), replaced whole by the import.
   ConstraintSet constraint_set;
 
+  // Defined in drawing.cpp: a drawing has dozens of containers, and their copy
+  // and move code would otherwise be generated again in every file that uses one.
+  Drawing();
+  Drawing(const Drawing&);
+  Drawing(Drawing&&) noexcept;
+  Drawing& operator=(const Drawing&);
+  Drawing& operator=(Drawing&&) noexcept;
+  ~Drawing();
+
   // The default drawings (built with the standard styles and scales).
   static Drawing new_default();
   static Drawing new_metric_default();
