@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "document/cad_document.h"
+#include "support/assoc_class_names.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -28,33 +29,9 @@ std::optional<std::string_view> is_view_rep_block_reference_class(std::optional<
   return std::nullopt;
 }
 
-std::optional<std::string_view> placeholder_classify_class_name(std::string_view name) {
-  struct Entry {
-    std::string_view record_name;
-    std::string_view class_name;
-  };
-  static constexpr Entry kEntries[] = {
-      {"ACDBASSOCACTION", "AcDbAssocAction"},
-      {"ACDBASSOCDEPENDENCY", "AcDbAssocDependency"},
-      {"ACDBASSOCGEOMDEPENDENCY", "AcDbAssocGeomDependency"},
-      {"ACDBASSOCNETWORK", "AcDbAssocNetwork"},
-      {"ASSOCNETWORK", "AcDbAssocNetwork"},
-      {"ACDBASSOCVARIABLE", "AcDbAssocVariable"},
-      {"ACDBASSOC2DCONSTRAINTGROUP", "AcDbAssoc2dConstraintGroup"},
-      {"ACDBPERSSUBENTMANAGER", "AcDbPersSubentManager"},
-      {"PERSUBENTMGR", "AcDbPersSubentManager"},
-      {"DIMASSOC", "AcDbDimAssoc"},
-  };
-  const std::string upper = vorn::ascii_uppercase(name);
-  for (const Entry& entry : kEntries) {
-    if (entry.record_name == upper) return entry.class_name;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> classify_record_class(std::optional<std::string> class_name, std::string_view fallback) {
   if (class_name) return class_name;
-  if (const auto canonical = placeholder_classify_class_name(fallback)) return std::string(*canonical);
+  if (const auto canonical = classify_class_name(fallback)) return std::string(*canonical);
   return std::nullopt;
 }
 

@@ -25,13 +25,9 @@ enum class DwgVersion : uint8_t;
 // (ASCII case ignored): the class of a drawing view's block reference.
 std::optional<std::string_view> is_view_rep_block_reference_class(std::optional<std::string_view> class_name);
 
-// The class name when given (moved through); otherwise the canonical class name
-// of the fallback name, or none.
+// The class name when given (moved through); otherwise the associative
+// framework's class name for the fallback name (classify_class_name), or none.
 std::optional<std::string> classify_record_class(std::optional<std::string> class_name, std::string_view fallback);
-
-// Canonical class name of a record name of the associative framework and its
-// companions (upper-cased first), or none.
-std::optional<std::string_view> placeholder_classify_class_name(std::string_view name);
 
 // ---- Handle remapping and reference collection -------------------------------
 

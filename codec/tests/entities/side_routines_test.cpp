@@ -31,7 +31,10 @@ TEST(ClassNames, classify_record_class) {
   EXPECT_EQ(classify_record_class(std::nullopt, "dimassoc"), "AcDbDimAssoc");
   EXPECT_EQ(classify_record_class(std::nullopt, "ASSOCNETWORK"), "AcDbAssocNetwork");
   EXPECT_EQ(classify_record_class(std::nullopt, "PERSUBENTMGR"), "AcDbPersSubentManager");
+  EXPECT_EQ(classify_record_class(std::nullopt, "acdbassocloftedsurfaceactionbody"), "AcDbAssocLoftedSurfaceActionBody");
+  EXPECT_EQ(classify_record_class(std::nullopt, "ASSOCALIGNEDIMACTIONBODY"), "AcDbAssocAlignedDimActionBody");
   EXPECT_FALSE(classify_record_class(std::nullopt, "LINE").has_value());
+  EXPECT_FALSE(classify_record_class(std::nullopt, "CENTERMARKACTIONBODY").has_value());
 }
 
 TEST(EntityHandleRemap, cell_style_format_records) {
