@@ -419,6 +419,10 @@ struct SortEntsTable {
   ObjectCommon common;
   uint64_t block_record = 0;
   std::vector<std::pair<uint64_t, uint64_t>> entries;  // (entity, sort handle)
+  // Groups to write as they stand instead of building them, and the release
+  // they were made for (255: none).
+  std::optional<std::vector<std::pair<int32_t, std::string>>> dxf_pairs;
+  uint8_t dxf_pairs_version = 255;
   friend bool operator==(const SortEntsTable&, const SortEntsTable&) = default;
 };
 
@@ -881,6 +885,20 @@ struct ProxyObject {
   std::string class_name;
   std::vector<uint8_t> data;
   std::vector<uint64_t> object_references;
+  // The DWG form of a proxy rebuilt from an application class record: the
+  // drawing format (maintenance << 16 | version code) and its two halves, the
+  // data-format flag (0: DWG data), the bit counts of `data` and of the string
+  // stream's bits, and the kind of each object reference, parallel to
+  // `object_references` (1 soft owner, 2 hard owner, 3 soft pointer, 4 hard
+  // pointer, 0 other).
+  int32_t drawing_format = 0;
+  int32_t version_code = 0;
+  int32_t maintenance_version = 0;
+  int16_t data_format = 0;
+  uint64_t data_bits = 0;
+  std::vector<uint8_t> string_data;
+  uint64_t string_data_bits = 0;
+  std::vector<uint8_t> reference_kinds;
   friend bool operator==(const ProxyObject&, const ProxyObject&) = default;
 };
 
@@ -892,6 +910,8 @@ struct PreservedRecord {
   std::optional<std::vector<std::pair<int32_t, std::string>>> dxf_pairs;
   std::vector<uint8_t> dwg_data;
   uint8_t dwg_version = 0;
+  // Size of the record's handle stream in bits; -1 when it was not recorded.
+  int64_t handle_stream_bits = -1;
   friend bool operator==(const PreservedRecord&, const PreservedRecord&) = default;
 };
 

@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
+#include "core/cad_error.h"
 #include "document/cad_document.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 
 namespace vorn::dwg {
 
@@ -29,6 +32,18 @@ void remap_proxy_object_classes(kestrand::CadDocument& document, const ClassNumb
 // whose class can't be told are left out. Returns the notices, in order.
 std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document);
 
+// Objects of other applications' classes kept as raw DWG records become
+// proxy objects with their data bits, string bits and references; records
+// that can't be read again stay as they are.
+void repack_application_objects(kestrand::CadDocument& document);
+
+// "DWG proxy text: " and the codec error's text.
+std::string format_proxy_text_error(const kestrand::CadError& error);
+// The string-stream bits of an application entity's kept record (none before
+// AC1021 or without a record), or the reason they can't be read.
+using ProxyStringData = std::variant<kestrand::BinaryChunks, std::string>;
+ProxyStringData rebuild_proxy_string_data(const kestrand::UnknownEntity& entity);
+
 // The header's current dimension and text style names follow their handles.
 void sync_header_style_names(kestrand::CadDocument& document);
 // Merged cell ranges of ACAD_TABLE entities become spans on their cells.
@@ -37,6 +52,9 @@ void apply_table_merges(kestrand::CadDocument& document);
 void apply_table_cell_text_heights(kestrand::CadDocument& document);
 // Table-style suppression switches from the flag word (AC1024 on).
 void fill_table_style_suppression_flags(kestrand::CadDocument& document);
+// SORTENTSTABLE objects get the groups the writer writes as they stand, sort
+// handles unchanged.
+void build_sortents_groups(kestrand::CadDocument& document);
 // DGN line-style components that no definition reaches are removed; the
 // notice says how many.
 std::optional<std::string> purge_orphan_line_style_components(kestrand::CadDocument& document);

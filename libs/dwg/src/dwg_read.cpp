@@ -3,9 +3,19 @@
 #include "io/dwg/embedded_entity.h"
 #include "kestrand/dwg_reader.h"
 #include "support/roundtrip_records.h"
+#include "support/table_style_roundtrip.h"
 #include "support/visual_style_roundtrip.h"
 
 namespace vorn::dwg {
+
+// Data that an older release has no place for comes back from the round-trip
+// records this codec files in extension dictionaries. Each restore fills only
+// what the document lacks, so running it again is harmless.
+void restore_roundtrip_records(kestrand::CadDocument& document) {
+  kestrand::restore_loft_roundtrip_data(document, kestrand::dwg_loft_curve_codec());
+  kestrand::restore_visual_style_roundtrip(document);
+  kestrand::restore_table_style_roundtrip(document);
+}
 
 kestrand::CadResult<DwgRead> read_dwg_failsafe(std::span<const std::uint8_t> input) {
   kestrand::DwgReadOptions options;
@@ -15,11 +25,7 @@ kestrand::CadResult<DwgRead> read_dwg_failsafe(std::span<const std::uint8_t> inp
   if (!read) return read.error();
   DwgRead out;
   out.document = std::move(read->document);
-  // Data that an older release has no place for comes back from the
-  // round-trip records this codec files in extension dictionaries. Each
-  // restore fills only what the record lacks, so running it again is harmless.
-  kestrand::restore_loft_roundtrip_data(out.document, kestrand::dwg_loft_curve_codec());
-  kestrand::restore_visual_style_roundtrip(out.document);
+  restore_roundtrip_records(out.document);
   out.report.diagnostics = std::move(read->report.issues);
   out.report.object_record_count = read->report.records_listed;
   out.report.failed_record_count = read->report.records_skipped;

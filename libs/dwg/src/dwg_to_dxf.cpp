@@ -72,6 +72,7 @@ ConversionResult dxf_from_read(DwgRead read, std::uint64_t input_size, std::uint
 
   std::optional<std::string> unpreserved;
   if (auto fault = guarded("the DWG application object conversion failed", [&] {
+        repack_application_objects(document);
         unpreserved = unpreserved_object_notice(document);
       })) {
     return make_error(std::move(*fault));
@@ -91,6 +92,7 @@ ConversionResult dxf_from_read(DwgRead read, std::uint64_t input_size, std::uint
         apply_table_merges(document);
         apply_table_cell_text_heights(document);
         fill_table_style_suppression_flags(document);
+        build_sortents_groups(document);
         line_style_notice = purge_orphan_line_style_components(document);
       })) {
     return make_error(std::move(*fault));

@@ -5,11 +5,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <tuple>
 #include <unordered_map>
 
 #include "document_steps_p.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "kept_record_p.h"
+#include "record_bits_p.h"
 #include "vorn/base/utf8.h"
 
 namespace vorn::dwg {
@@ -84,6 +88,54 @@ std::string unresolved_message(std::int32_t number) {
 
 }  // namespace
 
+std::string format_proxy_text_error(const kestrand::CadError& error) { return "DWG proxy text: " + error.message(); }
+
+ProxyStringData rebuild_proxy_string_data(const kestrand::UnknownEntity& entity) {
+  const auto version = static_cast<kestrand::DwgVersion>(entity.source_version);
+  if (!entity.raw_dwg_record || entity.source_version == 255 || version <= kestrand::DwgVersion::AC1018) {
+    return kestrand::BinaryChunks{};
+  }
+  const std::vector<std::uint8_t>& bytes = *entity.raw_dwg_record;
+  const std::uint64_t size = bytes.size();
+  const std::uint64_t handle_bits = entity.handle_stream_bits;
+  if (handle_bits > static_cast<std::uint64_t>(INT64_MAX)) {
+    return std::string("DWG proxy text: negative handle stream size");
+  }
+  if (size > UINT64_MAX / 8) return std::string("DWG proxy text: record too large");
+  const std::uint64_t limit_bits = size * 8;
+  if (limit_bits < handle_bits) return std::string("DWG proxy text: handle stream exceeds record");
+
+  auto reopened = reopen_kept_record(bytes, handle_bits, version);
+  if (!reopened.ok()) return format_proxy_text_error(reopened.error());
+  kestrand::MergedReader& record = reopened->streams.reader;
+  const std::uint16_t type = reopened->streams.type_code;
+  // The string stream as the split set it up; the text read below moves the
+  // text cursor, and the copy starts from the stream's beginning again.
+  const std::uint64_t text_bits = text_stream_bits(record);
+  const std::int64_t text_start = record.text() != nullptr ? record.text()->text_cursor() : -1;
+  // The record's own handle and extended data come first; reading them sets
+  // the streams where the record's data begins.
+  kestrand::read_object_handle_and_eed(reopened->reader, record, type);
+  if (type == 498) {
+    // A proxy entity's record names its class first; the read only has to
+    // succeed.
+    static_cast<void>(record.read_text());
+  } else if (type < 500) {
+    return std::string("DWG proxy text: registered entity has no application class");
+  }
+  if (auto error = record.first_stream_error()) return format_proxy_text_error(*error);
+
+  if (text_bits > limit_bits) return std::string("DWG proxy text: string stream exceeds record");
+  if (text_bits >= (std::uint64_t{1} << 32)) return std::string("DWG proxy text: string stream too large");
+  if (text_bits != 0) record.text()->set_text_cursor(text_start);
+  CapturedBits captured = text_bits == 0
+                              ? capture_record_bits(limit_bits, 0, [] { return false; })
+                              : capture_record_bits(limit_bits, text_bits, saved_cursor_bits(*record.text()));
+  if (auto error = record.first_stream_error()) return format_proxy_text_error(*error);
+  if (auto* message = std::get_if<std::string>(&captured)) return "DWG proxy text: " + *message;
+  return std::get<kestrand::BinaryChunks>(std::move(captured));
+}
+
 // Gives every proxy object its class's new number and takes out those whose
 // class can't be told. Objects are visited in handle order, so the examples
 // named in the notices do not depend on the map's order.
@@ -146,6 +198,14 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
       if (found == names.end() || !found->second.usable) {
         leave_out(handle, fmt::format("missing or ambiguous application CLASS for {} ({})",
                                       utf8_prefix(unknown->dxf_name, 80), utf8_prefix(cpp_name, 80)));
+        continue;
+      }
+      // The string stream of the kept record must read again; a record whose
+      // streams no longer hold together is left out. The entity keeps its
+      // record whole, which the writer gives as the proxy's data.
+      const ProxyStringData strings = rebuild_proxy_string_data(*unknown);
+      if (const auto* message = std::get_if<std::string>(&strings)) {
+        leave_out(handle, *message);
         continue;
       }
       // The writer names the proxy's application class by this number.

@@ -1,0 +1,441 @@
+// Application class records read again from their kept DWG bytes: objects
+// repacked as proxy objects, the string stream of application entities, the
+// SORTENTSTABLE groups and the round-trip restores after a read.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/cad_document.h"
+#include "document_steps_p.h"
+#include "dwg_read_p.h"
+#include "dwg_to_dxf_p.h"
+#include "io/dwg/dwg_stream_writers/bit_writer.h"
+#include "support/table_style_roundtrip.h"
+
+namespace vorn::dwg {
+namespace {
+
+using kestrand::BitWriter;
+using kestrand::CadDocument;
+using kestrand::DwgVersion;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Reference {
+  std::uint8_t code = 4;
+  std::uint64_t handle = 0;
+  bool relative = false;  // written relative to the record's own handle
+};
+
+// One object or entity record as the failsafe reader keeps it: the bytes
+// after the size prefix and the handle-stream size in bits.
+struct RecordSpec {
+  DwgVersion version = DwgVersion::AC1018;
+  std::uint16_t type = 500;
+  std::uint64_t handle = 0x2A0;
+  std::uint64_t owner = 0x29F;
+  std::vector<int> payload;         // main-stream bits after the common data
+  std::optional<std::string> text;  // the string stream (AC1021 on)
+  std::vector<Reference> references;
+  std::size_t zero_references = 0;  // handle references written as 0.0.0
+};
+
+struct BuiltRecord {
+  Bytes bytes;
+  std::int64_t handle_bits = 0;
+  std::uint64_t text_bits = 0;
+  Bytes text_bytes;  // the string stream alone, from bit 0
+};
+
+BuiltRecord build_record(const RecordSpec& spec) {
+  const kestrand::DwgVersionClass family = kestrand::dwg_version_class(spec.version);
+  BitWriter w(spec.version, kestrand::CodePage::windows_1252());
+  w.write_object_type(spec.type);
+  std::uint64_t boundary_at = 0;
+  if (family >= 2 && family <= 4) {
+    boundary_at = w.bit_position();
+    w.write_raw_long(0);  // the handle stream's start, patched below
+  }
+  w.write_handle_reference(0, spec.handle);
+  w.write_bit_short(0);  // no extended data
+  w.write_bit_long(0);   // no reactors
+  if (family >= 3) w.write_bit(true);  // no extension dictionary
+  if (spec.version >= DwgVersion::AC1027) w.write_bit(false);
+  for (int bit : spec.payload) w.write_bit(bit != 0);
+  BuiltRecord built;
+  if (family >= 4) {
+    if (spec.text) {
+      BitWriter strings(spec.version, kestrand::CodePage::windows_1252());
+      strings.write_variable_text(*spec.text);
+      built.text_bits = strings.bit_position();
+      const Bytes string_bytes = std::move(strings).into_bytes();
+      built.text_bytes = string_bytes;
+      kestrand::BitReader copy = kestrand::BitReader::over_copy(string_bytes, spec.version);
+      for (std::uint64_t i = 0; i < built.text_bits; ++i) w.write_bit(copy.read_bit());
+      w.write_reversed_modular_short(built.text_bits);
+      w.write_bit(true);
+    } else {
+      w.write_bit(false);
+    }
+  }
+  const std::uint64_t handle_start = w.bit_position();
+  w.write_handle_reference(4, spec.owner);
+  if (family <= 2) w.write_handle_reference(3, 0);  // no extension dictionary
+  for (const Reference& reference : spec.references) {
+    if (reference.relative) {
+      w.write_relative_handle(spec.handle, reference.handle);
+    } else {
+      w.write_handle_reference(reference.code, reference.handle);
+    }
+  }
+  for (std::size_t i = 0; i < spec.zero_references; ++i) w.write_handle_reference(0, 0);
+  Bytes data = std::move(w).into_bytes();
+  if (family >= 2 && family <= 4) {
+    BitWriter patch(spec.version, kestrand::CodePage::windows_1252());
+    patch.write_raw_bytes(data);
+    patch.seek_bit(boundary_at);
+    patch.write_raw_long(static_cast<std::int32_t>(handle_start));
+    data = std::move(patch).into_bytes();
+  }
+  built.handle_bits = static_cast<std::int64_t>(data.size() * 8 - handle_start);
+  built.bytes = std::move(data);
+  return built;
+}
+
+kestrand::DxfClass object_class(std::string dxf_name, std::string cpp_name, std::int16_t number,
+                                bool entity = false) {
+  kestrand::DxfClass c;
+  c.dxf_name = std::move(dxf_name);
+  c.cpp_class_name = std::move(cpp_name);
+  c.class_number = number;
+  c.is_an_entity = entity;
+  return c;
+}
+
+// The document gets the release, one application class and its kept record.
+void add_record(CadDocument& document, const RecordSpec& spec, std::optional<std::int64_t> handle_bits,
+                const kestrand::DxfClass& dxf_class) {
+  document.version = spec.version;
+  document.classes.push_class(dxf_class);
+  const BuiltRecord built = build_record(spec);
+  kestrand::PreservedRecord record;
+  record.common.handle = spec.handle;
+  record.common.owner = spec.owner;
+  record.record_name = dxf_class.dxf_name;
+  record.dwg_data = built.bytes;
+  record.dwg_version = static_cast<std::uint8_t>(spec.version);
+  record.handle_stream_bits = handle_bits.value_or(built.handle_bits);
+  document.objects.insert(spec.handle, kestrand::CadObject(record));
+}
+
+CadDocument document_with_record(const RecordSpec& spec, std::optional<std::int64_t> handle_bits = std::nullopt,
+                                 const kestrand::DxfClass& dxf_class = object_class("APP_THING", "AppThing", 500)) {
+  CadDocument document;
+  add_record(document, spec, handle_bits, dxf_class);
+  return document;
+}
+
+const kestrand::ProxyObject* repacked(CadDocument& document, std::uint64_t handle = 0x2A0) {
+  repack_application_objects(document);
+  return document.objects.find_as<kestrand::ProxyObject>(handle);
+}
+
+TEST(RepackApplicationObjects, RebuildsTheProxyFormOfEachRelease) {
+  for (const DwgVersion version :
+       {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    RecordSpec spec;
+    spec.version = version;
+    spec.payload = {1, 0, 1, 1, 0, 0, 1, 0, 1, 1};
+    if (version >= DwgVersion::AC1021) spec.text = "Wall";
+    spec.references = {{2, 0x51}, {3, 0x52}, {4, 0x53}, {5, 0x54}, {0, 0x2A1, true}};
+    CadDocument document = document_with_record(spec);
+    document.maintenance_version = 8;
+    const kestrand::ProxyObject* proxy = repacked(document);
+    ASSERT_NE(proxy, nullptr) << static_cast<int>(version);
+    EXPECT_EQ(proxy->common.handle, 0x2A0u);
+    EXPECT_EQ(proxy->common.owner, 0x29Fu);
+    EXPECT_EQ(proxy->class_number, 500);
+    EXPECT_EQ(proxy->class_name, "APP_THING");
+    EXPECT_EQ(proxy->maintenance_version, 8);
+    EXPECT_EQ(proxy->drawing_format, 8 * 65536 + proxy->version_code);
+    EXPECT_EQ(proxy->data_format, 0);
+    EXPECT_EQ(proxy->data_bits, 10u);
+    EXPECT_EQ(proxy->data, (Bytes{0xB2, 0xC0}));
+    EXPECT_EQ(proxy->object_references, (std::vector<std::uint64_t>{0x51, 0x52, 0x53, 0x54, 0x2A1}));
+    EXPECT_EQ(proxy->reference_kinds, (Bytes{1, 2, 3, 4, 0}));
+    if (version >= DwgVersion::AC1021) {
+      const BuiltRecord built = build_record(spec);
+      EXPECT_EQ(proxy->string_data_bits, built.text_bits);
+      EXPECT_EQ(proxy->string_data.size(), (built.text_bits + 7) / 8);
+    } else {
+      EXPECT_EQ(proxy->string_data_bits, 0u);
+      EXPECT_TRUE(proxy->string_data.empty());
+    }
+  }
+}
+
+TEST(RepackApplicationObjects, DrawingFormatOfAnAc1027Document) {
+  RecordSpec spec;
+  spec.version = DwgVersion::AC1027;
+  CadDocument document = document_with_record(spec);
+  document.maintenance_version = 8;
+  const kestrand::ProxyObject* proxy = repacked(document);
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->drawing_format, 524'319);
+  EXPECT_EQ(proxy->version_code, 31);
+}
+
+TEST(RepackApplicationObjects, LeavesRecordsItCannotRebuildAsTheyWere) {
+  struct Case {
+    const char* what;
+    kestrand::DxfClass dxf_class;
+    std::uint16_t type = 500;
+    std::uint64_t record_handle = 0x2A0;
+    DwgVersion version = DwgVersion::AC1018;
+    std::optional<std::int64_t> handle_bits;
+  };
+  const kestrand::DxfClass app = object_class("APP_THING", "AppThing", 500);
+  const std::nullopt_t recorded = std::nullopt;
+  const Case cases[] = {
+      {"host class by DXF name", object_class("AcDbThing", "AppThing", 500), 500, 0x2A0, DwgVersion::AC1018,
+       recorded},
+      {"host class by DXF name, upper case", object_class("ACAD_THING", "AppThing", 500), 500, 0x2A0,
+       DwgVersion::AC1018, recorded},
+      {"host class by C++ name", object_class("APP_THING", "AcDbThing", 500), 500, 0x2A0, DwgVersion::AC1018,
+       recorded},
+      {"entity class only", object_class("APP_THING", "AppThing", 500, true), 500, 0x2A0, DwgVersion::AC1018,
+       recorded},
+      {"record type below 500", object_class("APP_THING", "AppThing", 499), 499, 0x2A0, DwgVersion::AC1018,
+       recorded},
+      {"handle differs", app, 500, 0x2A1, DwgVersion::AC1018, recorded},
+      {"negative handle-stream size", app, 500, 0x2A0, DwgVersion::AC1018, -2},
+      {"size not recorded, AC1024", app, 500, 0x2A0, DwgVersion::AC1024, -1},
+      {"handle stream beyond the record", app, 500, 0x2A0, DwgVersion::AC1024, 100'000},
+  };
+  for (const Case& c : cases) {
+    RecordSpec spec;
+    spec.version = c.version;
+    spec.type = c.type;
+    spec.handle = c.record_handle;
+    spec.references = {{4, 0x51}};
+    CadDocument document = document_with_record(spec, c.handle_bits, c.dxf_class);
+    if (c.record_handle != 0x2A0) {
+      // The kept object has another handle than its record names.
+      kestrand::CadObject object = *document.objects.find(c.record_handle);
+      document.objects.remove(c.record_handle);
+      object.set_handle(0x2A0);
+      document.objects.insert(0x2A0, object);
+    }
+    const CadDocument before = document;
+    repack_application_objects(document);
+    EXPECT_EQ(document.objects, before.objects) << c.what;
+  }
+
+  // An AC1018 record whose reader did not record the size needs none.
+  RecordSpec spec;
+  CadDocument unrecorded = document_with_record(spec, -1);
+  EXPECT_NE(repacked(unrecorded), nullptr);
+
+  // A drawing read from an AC1009 file: nothing changes.
+  CadDocument r12 = document_with_record(spec);
+  r12.version = DwgVersion::AC1009;
+  const CadDocument before = r12;
+  repack_application_objects(r12);
+  EXPECT_EQ(r12.objects, before.objects);
+}
+
+TEST(RepackApplicationObjects, ReadsAtMostOneHundredThousandReferences) {
+  // The owner belongs to the common data; the references follow it.
+  RecordSpec spec;
+  spec.zero_references = 100'000;
+  CadDocument at_limit = document_with_record(spec);
+  const kestrand::ProxyObject* proxy = repacked(at_limit);
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->object_references.size(), 100'000u);
+  EXPECT_EQ(proxy->reference_kinds[0], 0);
+
+  spec.zero_references = 100'001;
+  CadDocument over = document_with_record(spec);
+  EXPECT_EQ(repacked(over), nullptr);
+  EXPECT_NE(over.objects.find_as<kestrand::PreservedRecord>(0x2A0), nullptr);
+}
+
+// An application entity kept as its raw record.
+kestrand::UnknownEntity kept_entity(const RecordSpec& spec) {
+  const BuiltRecord built = build_record(spec);
+  kestrand::UnknownEntity entity;
+  entity.common.handle = spec.handle;
+  entity.dxf_name = "APP_SHAPE";
+  entity.dwg_object_type = static_cast<std::int16_t>(spec.type);
+  entity.raw_dwg_record = built.bytes;
+  entity.handle_stream_bits =
+      spec.version >= DwgVersion::AC1024 ? static_cast<std::uint64_t>(built.handle_bits) : 0;
+  entity.source_version = static_cast<std::uint8_t>(spec.version);
+  return entity;
+}
+
+TEST(RebuildProxyStringData, CopiesTheStringStreamFromAc1021On) {
+  for (const DwgVersion version : {DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    for (const std::uint16_t type : {std::uint16_t{498}, std::uint16_t{501}}) {
+      RecordSpec spec;
+      spec.version = version;
+      spec.type = type;
+      spec.text = "APP_SHAPE and its strings";
+      const ProxyStringData rebuilt = rebuild_proxy_string_data(kept_entity(spec));
+      ASSERT_TRUE(std::holds_alternative<kestrand::BinaryChunks>(rebuilt))
+          << static_cast<int>(version) << " " << std::get<std::string>(rebuilt);
+      const auto& chunks = std::get<kestrand::BinaryChunks>(rebuilt);
+      const BuiltRecord built = build_record(spec);
+      EXPECT_EQ(chunks.total_bits, built.text_bits);
+      // The whole stream, the class name the proxy's record reads first included.
+      EXPECT_EQ(kestrand::join_binary_chunks(chunks), built.text_bytes);
+    }
+  }
+  // No string stream: no bits.
+  RecordSpec plain;
+  plain.version = DwgVersion::AC1024;
+  const ProxyStringData empty = rebuild_proxy_string_data(kept_entity(plain));
+  ASSERT_TRUE(std::holds_alternative<kestrand::BinaryChunks>(empty));
+  EXPECT_EQ(std::get<kestrand::BinaryChunks>(empty).total_bits, 0u);
+}
+
+TEST(RebuildProxyStringData, NothingBeforeAc1021OrWithoutARecord) {
+  RecordSpec spec;
+  spec.version = DwgVersion::AC1018;
+  spec.type = 498;
+  kestrand::UnknownEntity old = kept_entity(spec);
+  old.raw_dwg_record = Bytes{0xFF};  // not read at all
+  ASSERT_TRUE(std::holds_alternative<kestrand::BinaryChunks>(rebuild_proxy_string_data(old)));
+  EXPECT_TRUE(std::get<kestrand::BinaryChunks>(rebuild_proxy_string_data(old)).chunks.empty());
+  kestrand::UnknownEntity none;
+  none.source_version = static_cast<std::uint8_t>(DwgVersion::AC1032);
+  EXPECT_TRUE(std::get<kestrand::BinaryChunks>(rebuild_proxy_string_data(none)).chunks.empty());
+}
+
+TEST(RebuildProxyStringData, Refusals) {
+  RecordSpec spec;
+  spec.version = DwgVersion::AC1024;
+  spec.type = 498;
+  spec.text = "X";
+  struct Case {
+    const char* message;
+    std::function<void(kestrand::UnknownEntity&)> change;
+  };
+  const Case cases[] = {
+      {"DWG proxy text: negative handle stream size",
+       [](kestrand::UnknownEntity& e) { e.handle_stream_bits = std::uint64_t{1} << 63; }},
+      {"DWG proxy text: handle stream exceeds record",
+       [](kestrand::UnknownEntity& e) { e.handle_stream_bits = e.raw_dwg_record->size() * 8 + 1; }},
+      {"DWG proxy text: registered entity has no application class",
+       [](kestrand::UnknownEntity& e) {
+         RecordSpec low;
+         low.version = DwgVersion::AC1024;
+         low.type = 300;
+         e = kept_entity(low);
+       }},
+  };
+  for (const Case& c : cases) {
+    kestrand::UnknownEntity entity = kept_entity(spec);
+    c.change(entity);
+    const ProxyStringData rebuilt = rebuild_proxy_string_data(entity);
+    ASSERT_TRUE(std::holds_alternative<std::string>(rebuilt)) << c.message;
+    EXPECT_EQ(std::get<std::string>(rebuilt), c.message);
+  }
+  // A record the reader cannot frame: the codec's text after the prefix.
+  kestrand::UnknownEntity broken = kept_entity(spec);
+  broken.raw_dwg_record = Bytes{0x00};
+  broken.handle_stream_bits = 0;
+  const ProxyStringData rebuilt = rebuild_proxy_string_data(broken);
+  ASSERT_TRUE(std::holds_alternative<std::string>(rebuilt));
+  EXPECT_TRUE(std::get<std::string>(rebuilt).starts_with("DWG proxy text: ")) << std::get<std::string>(rebuilt);
+}
+
+TEST(ConvertProxyRecords, LeavesOutApplicationEntitiesWhoseStringsDoNotRead) {
+  CadDocument document;
+  document.version = DwgVersion::AC1024;
+  document.classes.push_class(object_class("APP_SHAPE", "AppShape", 501, true));
+  RecordSpec spec;
+  spec.version = DwgVersion::AC1024;
+  spec.type = 501;
+  spec.handle = 753;
+  spec.text = "S";
+  document.push_entity(kept_entity(spec));
+  spec.handle = 754;
+  kestrand::UnknownEntity bad = kept_entity(spec);
+  bad.handle_stream_bits = bad.raw_dwg_record->size() * 8 + 8;
+  document.push_entity(bad);
+  const std::vector<std::string> notices = convert_proxy_records(document);
+  ASSERT_NE(document.entity(753), nullptr);
+  EXPECT_EQ(document.entity(753)->get_if<kestrand::UnknownEntity>()->dwg_object_type, 500);
+  EXPECT_EQ(document.entity(754), nullptr);
+  const std::vector<std::string> expected = {
+      "DWG: partial read; application proxy records left out (entities: 1, objects: 0)",
+      "DWG: proxy entity 0x2F2 left out: DWG proxy text: handle stream exceeds record"};
+  EXPECT_EQ(notices, expected);
+}
+
+TEST(BuildSortentsGroups, WritesEveryPairAsItStands) {
+  CadDocument document;
+  document.version = DwgVersion::AC1018;
+  kestrand::SortEntsTable table;
+  table.common.handle = 0x2A0;
+  table.common.owner = 0x29F;
+  table.block_record = 0x1F;
+  table.entries = {{0x30, 0x31}, {0x40, 0x41}};
+  table.dxf_pairs = std::vector<std::pair<std::int32_t, std::string>>{{1, "stale"}};
+  document.objects.insert(0x2A0, kestrand::CadObject(table));
+  build_sortents_groups(document);
+  const auto* built = document.objects.find_as<kestrand::SortEntsTable>(0x2A0);
+  ASSERT_TRUE(built->dxf_pairs.has_value());
+  const std::vector<std::pair<std::int32_t, std::string>> expected = {
+      {5, "2A0"}, {330, "29F"}, {100, "AcDbSortentsTable"}, {330, "1F"},
+      {331, "30"}, {5, "31"},   {331, "40"},                {5, "41"}};
+  EXPECT_EQ(*built->dxf_pairs, expected);
+  EXPECT_EQ(built->dxf_pairs_version, static_cast<std::uint8_t>(DwgVersion::AC1018));
+}
+
+TEST(DxfFromRead, RepackedApplicationObjectsAreWrittenAsProxies) {
+  // A class number none of the new document's own classes has.
+  RecordSpec spec;
+  spec.type = 990;
+  spec.owner = 0xC;
+  spec.references = {{4, 0x51}};
+  DwgRead read{kestrand::new_document(), {}};
+  add_record(read.document, spec, std::nullopt, object_class("APP_THING", "AppThing", 990));
+  auto converted = dxf_from_read(std::move(read), 1000, 1 << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  const std::string text(converted->payload.begin(), converted->payload.end());
+  EXPECT_NE(text.find("ACAD_PROXY_OBJECT\r\n  5\r\n2A0\r\n"), std::string::npos);
+  // Repacked, the object is no longer counted among those left out.
+  EXPECT_TRUE(converted->notices.empty()) << converted->notices.front();
+}
+
+TEST(RestoreRoundtripRecords, GivesTableStylesTheirCellStylesBack) {
+  CadDocument written;
+  written.next_handle = 0x100;
+  written.version = DwgVersion::AC1018;
+  kestrand::TableStyle style = kestrand::TableStyle::make("Standard");
+  style.common.handle = 0x40;
+  style.cell_styles[0].format = "%lu2";
+  kestrand::CellStyle named = kestrand::CellStyle::make_default();
+  named.text_height = 0.5;
+  style.named_cell_styles = {named};
+  written.objects.insert(0x40, kestrand::CadObject(style));
+  kestrand::build_table_style_roundtrip_records(written);
+
+  // As read back from an AC1018 file: the style lacks what the records hold.
+  CadDocument read = written;
+  kestrand::TableStyle* bare = read.objects.find_mut_as<kestrand::TableStyle>(0x40);
+  bare->named_cell_styles.clear();
+  for (kestrand::CellStyle& row : bare->cell_styles) row = kestrand::CellStyle::make_default();
+  restore_roundtrip_records(read);
+  const kestrand::TableStyle* restored = read.objects.find_as<kestrand::TableStyle>(0x40);
+  ASSERT_EQ(restored->named_cell_styles.size(), 1u);
+  EXPECT_EQ(restored->named_cell_styles[0].text_height, 0.5);
+  EXPECT_EQ(restored->cell_styles[0].format, "%lu2");
+}
+
+}  // namespace
+}  // namespace vorn::dwg
