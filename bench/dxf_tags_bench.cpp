@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "vorn/dxf/codepage.h"
@@ -176,6 +177,31 @@ void BM_ReadDxfTags(benchmark::State& state) {
   state.counters["tags"] = static_cast<double>(tags);
 }
 BENCHMARK(BM_ReadDxfTags)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The read the import makes: the ENTITIES body only split into groups and
+// handed to a sink that counts them.
+void BM_ReadDxfTagsDeferring(benchmark::State& state) {
+  struct CountingSink final : vorn::dxf::DxfBodySink {
+    std::uint64_t groups = 0;
+    void batch(std::span<const vorn::dxf::DxfRawGroup> batch) override { groups += batch.size(); }
+    void end_body(std::uint64_t) override {}
+  };
+  const std::string& text = large_dxf();
+  std::uint64_t groups = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    auto result = vorn::dxf::read_dxf_tags_deferring(text, vorn::dxf::kDefaultDxfTagLimit, "ENTITIES", sink);
+    if (!result.ok()) {
+      state.SkipWithError(result.error().fmt().c_str());
+      break;
+    }
+    groups = sink.groups;
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["deferred_groups"] = static_cast<double>(groups);
+}
+BENCHMARK(BM_ReadDxfTagsDeferring)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CountDxfPairs(benchmark::State& state) {
   const std::string& text = large_dxf();

@@ -81,7 +81,7 @@ std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, 
     auto entities = read_block_entities(std::span(records).subspan(j + 1, e - j - 1), drawing, refs, state, unread,
                                         entity_point_budget, handles, entities_handles, false);
     state.current_block.reset();
-    for (ReadEntity& read : entities) block.store.insert_shared(std::move(read.entity));
+    for (PendingEntity& read : entities) block.store.insert_shared(std::move(read.entity));
     blocks.push_back(std::move(block));
     j = e + 1;
   }

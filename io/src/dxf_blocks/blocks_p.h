@@ -112,26 +112,27 @@ using FiledChunkVisitor = std::function<void(const RecordChunk& chunk)>;
 // The entity stream read chunk by chunk: each chunk is loaded and converted
 // on a worker thread, then filed in file order (handles, budgets, completion)
 // and let go, so only the chunks in flight hold tags.
-std::vector<ReadEntity> read_entity_chunks(std::size_t chunk_count, const RecordChunkLoader& load,
-                                           const FiledChunkVisitor& filed, doc::Drawing& drawing,
-                                           ImportReferences& refs, BlockPassState& state, std::uint64_t& unread,
-                                           std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                           const SortedHandleSet& entities_handles, bool top_level,
-                                           std::size_t expected_records);
+std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const RecordChunkLoader& load,
+                                              const FiledChunkVisitor& filed, doc::Drawing& drawing,
+                                              ImportReferences& refs, BlockPassState& state,
+                                              std::uint64_t& unread, std::uint64_t& entity_point_budget,
+                                              HandleRegistry& handles,
+                                              const SortedHandleSet& entities_handles, bool top_level,
+                                              std::size_t expected_records);
 
 // The records of a block (block mode) or of the ENTITIES section (top level)
 // as entities with unique handles. `unread` counts stray VERTEX and ATTRIB
 // records, POLYLINE sequences and HATCH records that gave nothing.
-std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,
-                                            ImportReferences& refs, BlockPassState& state, std::uint64_t& unread,
-                                            std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                            const SortedHandleSet& entities_handles,
-                                            bool top_level);
-std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,
-                                            ImportReferences& refs, std::uint64_t& unread,
-                                            std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                            const SortedHandleSet& entities_handles,
-                                            bool top_level);
+std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordView> records,
+                                               doc::Drawing& drawing, ImportReferences& refs,
+                                               BlockPassState& state, std::uint64_t& unread,
+                                               std::uint64_t& entity_point_budget, HandleRegistry& handles,
+                                               const SortedHandleSet& entities_handles, bool top_level);
+std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordView> records,
+                                               doc::Drawing& drawing, ImportReferences& refs,
+                                               std::uint64_t& unread, std::uint64_t& entity_point_budget,
+                                               HandleRegistry& handles,
+                                               const SortedHandleSet& entities_handles, bool top_level);
 
 // --- Blocks -------------------------------------------------------------------
 
@@ -184,11 +185,11 @@ std::map<std::string, std::size_t> index_layouts_by_name(const doc::Drawing& dra
 // --- Filing of the ENTITIES section --------------------------------------------
 
 // The layout an entity of the ENTITIES section belongs to; none: model space.
-std::optional<std::string> layout_for_entity(const ReadEntity& entity, const ImportReferences& refs,
+std::optional<std::string> layout_for_entity(const PendingEntity& entity, const ImportReferences& refs,
                                              const LayoutNames& layouts);
-void store_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> pending, const ImportReferences& refs,
-                            const LayoutNames& layouts);
-void store_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> pending, ImportReferences& refs,
+void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending,
+                            const ImportReferences& refs, const LayoutNames& layouts);
+void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending, ImportReferences& refs,
                             const Placement& placement);
 
 // --- Draw order -----------------------------------------------------------------

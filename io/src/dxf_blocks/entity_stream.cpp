@@ -60,7 +60,7 @@ struct ConvertedRecord {
   bool counted_unread = false;
   bool skip = false;  // SEQEND and structural records: nothing to file
   std::optional<std::uint64_t> handle;
-  std::string owner;
+  doc::SharedName owner;
   bool paper_space = false;
   std::shared_ptr<doc::Entity> entity;  // none: the record gives no entity
   std::vector<doc::EntityKind> further;
@@ -144,7 +144,7 @@ ConvertedRecord convert_record(std::span<const dxf::DxfRecordView> records, std:
     out.next = p + 1;
     return out;
   }
-  if (auto owner = owner_handle_text(tags)) out.owner = handle_key(*owner);
+  if (auto owner = owner_handle_text(tags)) out.owner = NameInterning::name(handle_key(*owner));
   if (const dxf::DxfTag* t = first_tag(tags, 67)) out.paper_space = t->as_int() == 1;
   out.handle = own_handle(tags);
 
@@ -166,13 +166,14 @@ bool fits(std::uint64_t used, std::uint64_t left, std::uint64_t start) {
 
 }  // namespace
 
-std::vector<ReadEntity> read_entity_chunks(std::size_t chunk_count, const RecordChunkLoader& load,
-                                           const FiledChunkVisitor& filed, doc::Drawing& drawing,
-                                           ImportReferences& refs, BlockPassState& state, std::uint64_t& unread,
-                                           std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                           const SortedHandleSet& entities_handles, bool top_level,
-                                           std::size_t expected_records) {
-  std::vector<ReadEntity> out;
+std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const RecordChunkLoader& load,
+                                              const FiledChunkVisitor& filed, doc::Drawing& drawing,
+                                              ImportReferences& refs, BlockPassState& state,
+                                              std::uint64_t& unread, std::uint64_t& entity_point_budget,
+                                              HandleRegistry& handles,
+                                              const SortedHandleSet& entities_handles, bool top_level,
+                                              std::size_t expected_records) {
+  std::vector<PendingEntity> out;
   out.reserve(expected_records);
   EntityBudgets budgets{state.table_cells, refs.boundary_point_budget, entity_point_budget,
                         &refs.hatches_over_boundary_budget};
@@ -264,9 +265,9 @@ std::vector<ReadEntity> read_entity_chunks(std::size_t chunk_count, const Record
                   }
 
                   // Completion.
-                  ReadEntity read;
+                  PendingEntity read;
                   read.owner = std::move(c.owner);
-                  read.paper_space = c.paper_space;
+                  read.in_paper_space = c.paper_space;
                   read.entity = std::move(c.entity);
                   read.entity->handle = decided;
                   complete_entity(type, tags, decided, *read.entity, refs, state.completion, budgets);
@@ -277,13 +278,13 @@ std::vector<ReadEntity> read_entity_chunks(std::size_t chunk_count, const Record
                     continue;
                   }
                   const doc::EntityCommon common = read.entity->common;
-                  const std::string owner = read.owner;
-                  const bool paper = read.paper_space;
+                  const doc::SharedName owner = read.owner;
+                  const bool paper = read.in_paper_space;
                   out.push_back(std::move(read));
                   for (doc::EntityKind& kind : c.further) {
-                    ReadEntity part;
+                    PendingEntity part;
                     part.owner = owner;
-                    part.paper_space = paper;
+                    part.in_paper_space = paper;
                     part.entity = std::make_shared<doc::Entity>();
                     part.entity->common = common;
                     part.entity->kind = std::move(kind);
@@ -296,11 +297,11 @@ std::vector<ReadEntity> read_entity_chunks(std::size_t chunk_count, const Record
   return out;
 }
 
-std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,
-                                            ImportReferences& refs, BlockPassState& state, std::uint64_t& unread,
-                                            std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                            const SortedHandleSet& entities_handles,
-                                            bool top_level) {
+std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordView> records,
+                                               doc::Drawing& drawing, ImportReferences& refs,
+                                               BlockPassState& state, std::uint64_t& unread,
+                                               std::uint64_t& entity_point_budget, HandleRegistry& handles,
+                                               const SortedHandleSet& entities_handles, bool top_level) {
   // Chunks of records, cut where no sequence continues.
   std::vector<std::size_t> cuts{0};
   for (std::size_t at = kChunkRecords; at < records.size();) {
@@ -318,11 +319,11 @@ std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> 
                             handles, entities_handles, top_level, records.size());
 }
 
-std::vector<ReadEntity> read_block_entities(std::span<const dxf::DxfRecordView> records, doc::Drawing& drawing,
-                                            ImportReferences& refs, std::uint64_t& unread,
-                                            std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                            const SortedHandleSet& entities_handles,
-                                            bool top_level) {
+std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordView> records,
+                                               doc::Drawing& drawing, ImportReferences& refs,
+                                               std::uint64_t& unread, std::uint64_t& entity_point_budget,
+                                               HandleRegistry& handles,
+                                               const SortedHandleSet& entities_handles, bool top_level) {
   BlockPassState state;
   return read_block_entities(records, drawing, refs, state, unread, entity_point_budget, handles, entities_handles,
                              top_level);

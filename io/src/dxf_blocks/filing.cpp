@@ -9,7 +9,7 @@ namespace {
 
 }  // namespace
 
-std::optional<std::string> layout_for_entity(const ReadEntity& entity, const ImportReferences& refs,
+std::optional<std::string> layout_for_entity(const PendingEntity& entity, const ImportReferences& refs,
                                              const LayoutNames& layouts) {
   std::optional<std::string> block;
   if (!entity.owner.empty()) {
@@ -21,13 +21,13 @@ std::optional<std::string> layout_for_entity(const ReadEntity& entity, const Imp
     auto it = layouts.by_block.find(name);
     return it != layouts.by_block.end() ? it->second : layouts.default_layout;
   };
-  if (entity.paper_space) return block ? layout_of(*block) : layouts.default_layout;
+  if (entity.in_paper_space) return block ? layout_of(*block) : layouts.default_layout;
   if (!block || !starts_with_paper_space(*block)) return std::nullopt;
   return layout_of(*block);
 }
 
-void store_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> pending, const ImportReferences& refs,
-                            const LayoutNames& layouts) {
+void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending,
+                            const ImportReferences& refs, const LayoutNames& layouts) {
   std::unordered_set<std::string> layers;
   for (const doc::Layer& layer : drawing.layers) layers.insert(ascii_lowercase(layer.name));
   const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
@@ -35,24 +35,35 @@ void store_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> pendi
   // Records share their layer names, so a name already checked is known by
   // its shared text and not folded and looked up again.
   doc::SharedName checked_layer;
-  for (ReadEntity& read : pending) {
+  doc::ObjectStore* store = nullptr;  // none: the entity's layout does not exist
+  bool have_store = false;
+  doc::SharedName store_owner;
+  bool store_paper = false;
+  for (PendingEntity& read : pending) {
     const doc::SharedName& layer = read.entity->common.layer;
     if (!layer.same_text_as(checked_layer) || checked_layer.empty()) {
       if (layers.insert(ascii_lowercase(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
       checked_layer = layer;
     }
-    const std::optional<std::string> target = layout_for_entity(read, refs, layouts);
-    if (!target) {
-      drawing.model.insert_shared(std::move(read.entity));
-      continue;
+    // Records of one chunk share their owner's text, so the store of the
+    // record before is taken again without a lookup when nothing differs.
+    if (!have_store || !read.owner.same_text_as(store_owner) || read.in_paper_space != store_paper) {
+      const std::optional<std::string> target = layout_for_entity(read, refs, layouts);
+      if (!target) {
+        store = &drawing.model;
+      } else {
+        auto it = layout_index.find(*target);
+        store = it == layout_index.end() ? nullptr : &drawing.layouts.items_mut()[it->second].store;
+      }
+      have_store = true;
+      store_owner = read.owner;
+      store_paper = read.in_paper_space;
     }
-    auto it = layout_index.find(*target);
-    if (it == layout_index.end()) continue;
-    drawing.layouts.items_mut()[it->second].store.insert_shared(std::move(read.entity));
+    if (store) store->insert_shared(std::move(read.entity));
   }
 }
 
-void store_section_entities(doc::Drawing& drawing, std::vector<ReadEntity> pending, ImportReferences& refs,
+void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending, ImportReferences& refs,
                             const Placement& placement) {
   store_section_entities(drawing, std::move(pending), refs, layout_names_of(placement, refs));
 }

@@ -120,7 +120,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
 
   // 9. Section passes in file order.
   std::vector<doc::Block> pending_blocks;
-  std::vector<ReadEntity> pending_entities;
+  std::vector<PendingEntity> pending_entities;
   ObjectsContext objects;
   std::vector<LayoutObject> layout_objects;
   std::size_t entities_read = 0;
@@ -141,7 +141,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
     } else if (section.name == "ENTITIES") {
       const std::size_t index = entities_read++;
       std::uint64_t entity_stray = 0;
-      std::vector<ReadEntity> entities;
+      std::vector<PendingEntity> entities;
       if (index < chunked_entities.size()) {
         const ChunkedEntities& body = chunked_entities[index];
         if (body.lead_tags) entity_stray = 1;

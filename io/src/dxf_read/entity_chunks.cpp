@@ -21,18 +21,16 @@ void EntitiesBodySink::open_body() {
   m_block_marker = false;
 }
 
-void EntitiesBodySink::batch(std::span<const dxf::DxfTag> tags, std::span<const std::uint64_t> record_offsets) {
+void EntitiesBodySink::batch(std::span<const dxf::DxfRawGroup> groups) {
   if (!m_open) open_body();
   ChunkedEntities& body = bodies.back();
-  std::size_t next_offset = 0;
-  for (const dxf::DxfTag& t : tags) {
-    if (t.code == 0) {
+  for (const dxf::DxfRawGroup& group : groups) {
+    if (group.code == 0) {
+      const dxf::DxfTag t = dxf::dxf_tag_of_line(0, group.value);
       const std::string_view type = t.value.stored_text();
-      const std::uint64_t offset = next_offset < record_offsets.size() ? record_offsets[next_offset] : 0;
-      ++next_offset;
       if (body.chunks.empty() || (body.chunks.back().records >= m_chunk_records && !is_sequence_part(type))) {
-        if (!body.chunks.empty()) body.chunks.back().end = offset;
-        body.chunks.push_back({offset, offset, 0, 0});
+        if (!body.chunks.empty()) body.chunks.back().end = group.offset;
+        body.chunks.push_back({group.offset, group.offset, 0, 0});
       }
       EntityTextChunk& chunk = body.chunks.back();
       ++chunk.records;
@@ -45,10 +43,10 @@ void EntitiesBodySink::batch(std::span<const dxf::DxfTag> tags, std::span<const 
     }
     if (m_in_record) ++body.chunks.back().tags;
     else body.lead_tags = true;
-    if (t.code != 5 && t.code != 105) continue;
-    const auto handle = tag_handle(t);
+    if (group.code != 5 && group.code != 105) continue;
+    const auto handle = tag_handle(dxf::dxf_tag_of_line(group.code, group.value));
     if (handle) body.seed.note_tag(*handle);
-    if (t.code == 5 && m_first_handle_pending) {
+    if (group.code == 5 && m_first_handle_pending) {
       m_first_handle_pending = false;
       if (handle) {
         m_handles.add(*handle);

@@ -1,8 +1,9 @@
 // The ENTITIES sections of a text DXF read in chunks: while the file is
-// tokenized, each ENTITIES body is summed up (record handles, the handle
-// seed's facts, chunk boundaries in the text) and its tags let go; the
-// entity pass tokenizes each chunk again on a worker thread, converts it,
-// files it and lets it go, so a large drawing never holds all its tags.
+// tokenized, each ENTITIES body is only split into groups and summed up
+// (record handles, the handle seed's facts, chunk boundaries in the text);
+// the entity pass tokenizes each chunk on a worker thread, converts it,
+// files it and lets it go, so a large drawing never holds all its tags and
+// its entities are tokenized once, in parallel.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +44,7 @@ class EntitiesBodySink final : public dxf::DxfBodySink {
   EntitiesBodySink(std::size_t chunk_records, SortedHandleSet& entities_handles)
       : m_chunk_records(chunk_records == 0 ? 1 : chunk_records), m_handles(entities_handles) {}
 
-  void batch(std::span<const dxf::DxfTag> tags, std::span<const std::uint64_t> record_offsets) override;
+  void batch(std::span<const dxf::DxfRawGroup> groups) override;
   void end_body(std::uint64_t end_offset) override;
 
   // One per ENTITIES section of the file, in file order.

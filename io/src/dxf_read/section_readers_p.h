@@ -32,13 +32,16 @@ using StrayCounts = std::map<std::string, std::uint64_t>;
 // Adds n to a saturating counter.
 void add_saturating(std::uint64_t& counter, std::uint64_t n);
 
-// An entity as read from an ENTITIES section, with what filing needs.
-struct ReadEntity {
+// An entity read from a record stream and not yet filed, with what filing
+// needs. Its handle is the record's.
+struct PendingEntity {
   // The record, allocated once where it is converted and handed to its store
   // as it is (never null).
   std::shared_ptr<doc::Entity> entity;
-  std::string owner;         // handle key of the owning block record (group 330), may be empty
-  bool paper_space = false;  // group 67 = 1
+  // Handle key of the owning block record (group 330), may be empty; shared
+  // by the records of a chunk that name the same owner.
+  doc::SharedName owner;
+  bool in_paper_space = false;  // group 67 = 1
 };
 
 // A LAYOUT object as read.

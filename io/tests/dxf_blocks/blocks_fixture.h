@@ -32,7 +32,7 @@ struct BlockImport {
     return kept.back();
   }
 
-  std::vector<ReadEntity> entities(std::string_view text, bool top_level, std::uint64_t& unread) {
+  std::vector<PendingEntity> entities(std::string_view text, bool top_level, std::uint64_t& unread) {
     const auto tags = keep(text);
     const auto starts = dxf::record_starts(tags);
     const auto records = dxf::split_records(tags, starts);
@@ -45,7 +45,7 @@ struct BlockImport {
   }
 };
 
-inline std::vector<std::uint64_t> handles_of(const std::vector<ReadEntity>& list) {
+inline std::vector<std::uint64_t> handles_of(const std::vector<PendingEntity>& list) {
   std::vector<std::uint64_t> out;
   for (const auto& e : list) out.push_back(e.entity->handle.value);
   return out;

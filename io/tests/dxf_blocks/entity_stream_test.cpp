@@ -79,9 +79,9 @@ TEST(EntityStream, OwnerAndPaperSpaceFlag) {
       "0\nLINE\n102\n{ACAD_REACTORS\n330\n99\n102\n}\n330\n 01f \n67\n1\n0\nLINE\n67\n0\n", true, unread);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].owner, "1F");
-  EXPECT_TRUE(list[0].paper_space);
+  EXPECT_TRUE(list[0].in_paper_space);
   EXPECT_EQ(list[1].owner, "");
-  EXPECT_FALSE(list[1].paper_space);
+  EXPECT_FALSE(list[1].in_paper_space);
 }
 
 TEST(EntityStream, UnderlayLinkIsTrimmedAndUpperCased) {

@@ -305,14 +305,25 @@ std::uint64_t count_dxf_pairs(std::string_view bytes) {
 
 namespace {
 
-// Tags of a deferred body waiting to be handed to the sink in one batch.
-constexpr std::size_t kBodyBatchTags = 1 << 15;
+// Groups of a deferred body waiting to be handed to the sink in one batch.
+constexpr std::size_t kBodyBatchGroups = 1 << 14;
+
+// True when a group-0 value line is the keyword as a tag's text (escapes
+// resolved, trailing white space removed); reads no further than needed.
+bool raw_keyword(std::string_view line, std::string_view keyword) {
+  if (line.empty() || (line.front() != keyword.front() && line.front() != '\\')) return false;
+  if (!has_tag_escapes(line)) return trim_text_end(line) == keyword;
+  return trim_text_end(decode_tag_escapes(line)) == keyword;
+}
 
 // The section state of a deferring read, following the tags as the section
 // index does: SECTION, one name slot, the body up to ENDSEC or EOF.
 class Deferral {
  public:
-  Deferral(std::string_view name, DxfBodySink& sink, const char* base) : m_name(name), m_sink(sink), m_base(base) {}
+  Deferral(std::string_view name, DxfBodySink& sink, const char* base)
+      : m_name(name), m_sink(sink), m_base(base) {
+    m_batch.reserve(kBodyBatchGroups + 64);
+  }
 
   bool in_body() const { return m_state == State::Deferred; }
 
@@ -336,28 +347,22 @@ class Deferral {
     }
   }
 
-  // The slot for a tag of the open body whose code line starts at `line`.
-  DxfTag& body_tag(std::int32_t code, const char* line) {
+  // A group of the open body whose code line starts at `line`. True when it
+  // closes the body: its tag has then been added to `tags`.
+  bool body_group(std::int32_t code, const char* line, std::string_view value, std::vector<DxfTag>& tags) {
+    const auto offset = static_cast<std::uint64_t>(line - m_base);
     if (code == 0) {
-      if (m_batch.size() >= kBodyBatchTags) flush();
-      m_offsets.push_back(static_cast<std::uint64_t>(line - m_base));
+      if (raw_keyword(value, "ENDSEC") || raw_keyword(value, "EOF")) {
+        tags.push_back(dxf_tag_of_line(code, value));
+        flush();
+        m_sink.end_body(offset);
+        m_state = State::Outside;
+        return true;
+      }
+      if (m_batch.size() >= kBodyBatchGroups) flush();
     }
-    return m_batch.emplace_back();
-  }
-
-  // After the body tag is filled: true when it closes the body, in which
-  // case it has been moved to `tags`.
-  bool closes_body(std::vector<DxfTag>& tags) {
-    const DxfTag& tag = m_batch.back();
-    if (tag.code != 0 || !(is_dxf_keyword(tag, "ENDSEC") || is_dxf_keyword(tag, "EOF"))) return false;
-    tags.push_back(std::move(m_batch.back()));
-    m_batch.pop_back();
-    const std::uint64_t end = m_offsets.back();
-    m_offsets.pop_back();
-    flush();
-    m_sink.end_body(end);
-    m_state = State::Outside;
-    return true;
+    m_batch.push_back({value, offset, code});
+    return false;
   }
 
   // The text ends inside the body.
@@ -372,17 +377,15 @@ class Deferral {
   enum class State : std::uint8_t { Outside, NameSlot, Body, Deferred };
 
   void flush() {
-    if (!m_batch.empty()) m_sink.batch(m_batch, m_offsets);
+    if (!m_batch.empty()) m_sink.batch(m_batch);
     m_batch.clear();
-    m_offsets.clear();
   }
 
   std::string_view m_name;
   DxfBodySink& m_sink;
   const char* m_base;
   State m_state = State::Outside;
-  std::vector<DxfTag> m_batch;
-  std::vector<std::uint64_t> m_offsets;
+  std::vector<DxfRawGroup> m_batch;
 };
 
 // The tokenizer; with a deferral, the tags of its bodies go to the sink.
@@ -420,12 +423,10 @@ DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t lim
       ++count;
       if constexpr (kDefer) {
         if (deferral->in_body()) {
-          DxfTag& tag = deferral->body_tag(code, line);
-          tag.code = code;
-          assign_typed_value(tag.value, code, value_line);
+          // Only the group structure: values are converted when the body is read.
           if (count > limit) return DxfError::too_many_tags(count, limit);
-          if (!deferral->closes_body(tags)) continue;
-          if (code == 0 && is_eof_value(tags.back().value.stored_text())) return tags;
+          if (!deferral->body_group(code, line, value_line, tags)) continue;
+          if (is_eof_value(tags.back().value.stored_text())) return tags;
           continue;
         }
       }
@@ -449,6 +450,13 @@ DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t lim
 }
 
 }  // namespace
+
+DxfTag dxf_tag_of_line(std::int32_t code, std::string_view value_line) {
+  DxfTag tag;
+  tag.code = code;
+  assign_typed_value(tag.value, code, value_line);
+  return tag;
+}
 
 DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {
   return tokenize<false>(text, limit, estimate, estimate, nullptr);

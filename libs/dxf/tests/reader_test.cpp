@@ -250,15 +250,17 @@ TEST(CountDxfPairs, AgreesWithTheLineByLineCount) {
 namespace vorn::dxf {
 namespace {
 
-// Collects what a deferring read hands over: the body tags and, per body,
-// the text pieces from each record's code line to the next one's.
+// Collects what a deferring read hands over: the body groups as tags and,
+// per body, the text pieces from each record's code line to the next one's.
 struct CollectingSink final : DxfBodySink {
   std::vector<DxfTag> tags;
   std::vector<std::uint64_t> offsets;
   std::vector<std::uint64_t> ends;
-  void batch(std::span<const DxfTag> batch_tags, std::span<const std::uint64_t> record_offsets) override {
-    tags.insert(tags.end(), batch_tags.begin(), batch_tags.end());
-    offsets.insert(offsets.end(), record_offsets.begin(), record_offsets.end());
+  void batch(std::span<const DxfRawGroup> groups) override {
+    for (const DxfRawGroup& group : groups) {
+      tags.push_back(dxf_tag_of_line(group.code, group.value));
+      if (group.code == 0) offsets.push_back(group.offset);
+    }
   }
   void end_body(std::uint64_t end_offset) override { ends.push_back(end_offset); }
 };
@@ -271,10 +273,16 @@ TEST(ReadDxfTagsDeferring, GivesTheWholeReadInTwoParts) {
       "0\nSECTION\n2\nHEADER\n9\n$X\n1\nv\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + records +
           "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + records + "0\nENDSEC\n0\nEOF\n",
       "0\r\nSECTION\r\n2\r\nENTITIES \r\n" + records + "0\nEOF\n",
-      "\xEF\xBB\xBF" "0\nSECTION\n2\nENTITIES\n" + records,
+      "\xEF\xBB\xBF"
+      "0\nSECTION\n2\nENTITIES\n" +
+          records,
       "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nSECTION\n0\nSECTION\n2\nENTITIES\n" + records + "0\nEOF\n",
       "0\nSECTION\n2\nentities\n" + records + "0\nENDSEC\n0\nEOF\n",
       "0\nSECTION\n2\nENTITIES\n" + records + "0\nENDSEC\n0\nEOF\n0\nSECTION\n2\nENTITIES\n",
+      // Bodies closed by an escaped keyword and by one with trailing blanks;
+      // a keyword with leading blanks or in lower case does not close.
+      "0\nSECTION\n2\nENTITIES\n" + records + "0\n\\U+0045NDSEC\n0\nSECTION\n2\nENTITIES\n0\n ENDSEC\n" +
+          "0\nendsec\n0\nENDSEC \t\n0\nEOF\n",
   };
   for (const std::string& file : files) {
     const std::vector<DxfTag> whole = read_ok(file);

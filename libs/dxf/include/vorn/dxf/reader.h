@@ -34,21 +34,33 @@ inline DxfResult<std::vector<DxfTag>> read_dxf_tags(std::span<const std::byte> d
 
 // --- Reading with section bodies left as text --------------------------------
 
-// Receives the tags of the section bodies a deferring read leaves out of its
-// tag vector, in batches of whole records, so that a large section never
-// lives as tags all at once. The batch's tags are valid during the call only.
+// One group of a deferred body as it stands in the decoded text: its code,
+// its value line untouched (not trimmed, escapes not resolved; the tag reader
+// makes the tag of it with dxf_tag_of_line) and the offset of its code line.
+struct DxfRawGroup {
+  std::string_view value;
+  std::uint64_t offset = 0;
+  std::int32_t code = 0;
+};
+
+// Receives the groups of the section bodies a deferring read leaves out of
+// its tag vector, in batches of whole records. The reader only splits a body
+// into groups and checks their codes: values are not converted, so a large
+// body costs a line scan here and is tokenized once, later, in pieces.
 class DxfBodySink {
  public:
   virtual ~DxfBodySink() = default;
-  // Tags of whole records of the open body; the first batch of a body may
-  // start with tags that come before its first record. `record_offsets[k]` is
-  // the offset in the decoded text of the code line of the batch's k-th
-  // group-0 tag.
-  virtual void batch(std::span<const DxfTag> tags, std::span<const std::uint64_t> record_offsets) = 0;
+  // Groups of whole records of the open body; the first batch of a body may
+  // start with groups that come before its first record. The value views
+  // point into the decoded text and are valid during the call only.
+  virtual void batch(std::span<const DxfRawGroup> groups) = 0;
   // The open body ends at `end_offset`: the code line of the tag that closes
   // it, or the end of the text.
   virtual void end_body(std::uint64_t end_offset) = 0;
 };
+
+// The tag the text reader makes of a group code and its value line.
+DxfTag dxf_tag_of_line(std::int32_t code, std::string_view value_line);
 
 // A file read with some section bodies left as text.
 struct DxfDeferredRead {
@@ -60,11 +72,12 @@ struct DxfDeferredRead {
 };
 
 // Reads as read_dxf_tags does (same tags, same errors, the limit counting
-// every tag), except that the body of each text DXF section whose name (the
+// every group), except that the body of each text DXF section whose name (the
 // group-2 tag after SECTION, trailing white space removed) equals `deferred`
-// goes to `sink` instead of the tag vector. Binary DXF is read whole. A piece
-// of a body from a record's code line to a later record's code line (or the
-// body's end) tokenizes with tokenize_text_dxf to exactly the tags the sink saw.
+// goes to `sink` as raw groups instead of the tag vector. Binary DXF is read
+// whole. A piece of a body from a record's code line to a later record's code
+// line (or the body's end) tokenizes with tokenize_text_dxf to exactly the
+// tags of the groups the sink saw.
 DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::uint64_t limit,
                                                    std::string_view deferred, DxfBodySink& sink);
 
