@@ -1,9 +1,13 @@
 #include "io/dwg/object_decoders.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
+#include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
@@ -40,6 +44,8 @@ struct RecordAdapter {
     return typed_value_of(DwgObjectReader::read_table_content_data(r, release_class, general_as_text));
   }
   CellStyle read_table_cell_style();
+
+  std::uint64_t dropped_borders = 0;  // borders past the limit, over every cell style read
 };
 
 CellBorder border_of(const TableCellStyleBorder& border) {
@@ -70,7 +76,9 @@ CellStyle cell_style_from(const TableCellStyle& style) {
 }
 
 CellStyle RecordAdapter::read_table_cell_style() {
-  return cell_style_from(DwgObjectReader::read_table_cell_style(r));
+  const TableCellStyle style = DwgObjectReader::read_table_cell_style(r);
+  dropped_borders += style.dropped_borders;
+  return cell_style_from(style);
 }
 
 ObjectCommon plain_common(const DecodeWorkItem& item, const ObjectCommonData& data) {
@@ -96,6 +104,17 @@ std::string upper_ascii(std::string_view text) {
 
 void store(DecodedChunk& chunk, std::uint64_t handle, CadObject object) {
   chunk.objects.emplace_back(handle, std::move(object));
+}
+
+// A list stored with more items than the codec keeps: the items past the
+// limit were read (so the fields after the list come from their place) and
+// left out; the read diagnostics say so.
+void note_capped_list(std::vector<BuildDiagnostic>& notes, const DecodeWorkItem& item, std::string_view list,
+                      std::uint64_t limit, std::uint64_t dropped) {
+  if (dropped == 0) return;
+  notes.push_back({fmt::format("DWG object 0x{:X}: {} {} past the limit of {} read and left out", item.handle,
+                               dropped, list, limit),
+                   "capped-list", item.handle, static_cast<std::uint64_t>(item.offset), item.dispatch_code, 0});
 }
 
 // The plot-settings part shared by LAYOUT and PLOTSETTINGS, taken as read.
@@ -289,9 +308,14 @@ void decode_table_style(const DecodeContext& context, const DecodeWorkItem& item
   style.cell_styles.push_back(cell_style_of(body.header_style, *context.names));
   style.cell_styles.push_back(cell_style_of(body.title_style, *context.names));
   style.named_cell_styles.reserve(body.cell_styles.size());
+  std::uint64_t dropped_borders = body.table_cell_style.dropped_borders;
   for (const auto& [number, cell_style] : body.cell_styles) {
     style.named_cell_styles.push_back(cell_style_from(cell_style));
+    dropped_borders += cell_style.dropped_borders;
   }
+  note_capped_list(chunk.diagnostics, item, "cell styles", TableStyleBody::kMaxCellStyleEntries,
+                   body.dropped_cell_styles);
+  note_capped_list(chunk.diagnostics, item, "cell borders", TableCellStyle::kMaxBorders, dropped_borders);
   store(chunk, item.handle, std::move(style));
 }
 
@@ -440,6 +464,8 @@ void decode_geodata(const DecodeWorkItem& item, const ObjectCommonData& data, Me
     items.push_back({98, face[1]});
     items.push_back({99, face[2]});
   }
+  note_capped_list(chunk.diagnostics, item, "mesh points", GeoDataBody::kMaxMeshItems, body.dropped_mesh_points);
+  note_capped_list(chunk.diagnostics, item, "mesh faces", GeoDataBody::kMaxMeshItems, body.dropped_faces);
   store(chunk, item.handle, std::move(geo));
 }
 
@@ -507,6 +533,8 @@ void decode_material(const DecodeContext& context, const DecodeWorkItem& item, c
   values.emplace_back(body.illumination_model);
   values.emplace_back(body.channel_flags);
   values.emplace_back(body.mode);
+  note_capped_list(chunk.diagnostics, item, "nested texture lists", MaterialBody::kMaxListDepth,
+                   body.dropped_nested_lists);
   store(chunk, item.handle, std::move(material));
 }
 
@@ -1000,10 +1028,11 @@ constexpr std::array<std::string_view, 6> kRawClassRecords = {"MCDBCONTAINER2",
 // its class name; none when no reader does.
 std::optional<CadObject> decode_class_body(const DecodeContext& context, const DecodeWorkItem& item,
                                            const ObjectCommonData& data, const std::string& name, DwgVersionClass vc,
-                                           MergedReader& record) {
+                                           MergedReader& record, std::vector<BuildDiagnostic>& notes) {
   RecordAdapter adapter{record, vc};
   if (auto object = read_class_object_body(adapter, name)) {
     object->common = rx_common(item, data);
+    note_capped_list(notes, item, "cell borders", TableCellStyle::kMaxBorders, adapter.dropped_borders);
     return CadObject(std::move(*object));
   }
   {
@@ -1027,13 +1056,24 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
   if (std::find(kLinetypeStyleClasses.begin(), kLinetypeStyleClasses.end(), name) != kLinetypeStyleClasses.end()) {
     LinetypeStyleBody body;
     DwgObjectReader::read_dwg_linetype_style(body, record, name);
-    // A component kind the reader does not decode stays raw.
-    if (body.dropped_component_type) return std::nullopt;
+    // A component kind the reader does not decode stays raw, and the read
+    // diagnostics name its type.
+    if (body.dropped_component_type) {
+      notes.push_back({fmt::format("DWG object 0x{:X}: line-style component of type {} left undecoded", item.handle,
+                                   *body.dropped_component_type),
+                       "undecoded-component", item.handle, static_cast<std::uint64_t>(item.offset),
+                       item.dispatch_code, 0});
+      return std::nullopt;
+    }
     return CadObject(linetype_style_object(item, data, body, name == "LSDEFINITION"));
   }
   std::optional<ExtendedObjectBody> body;
   DwgObjectReader::read_object_by_class(body, record, name, vc, context.reader->version());
   if (body && !std::holds_alternative<std::monostate>(*body)) {
+    if (const SunStudy* study = std::get_if<SunStudy>(&*body)) {
+      note_capped_list(notes, item, "dates", SunStudy::kMaxItems, study->dropped_dates);
+      note_capped_list(notes, item, "hours", SunStudy::kMaxItems, study->dropped_hours);
+    }
     ExtendedObject object;
     object.common = rx_common(item, data);
     object.sub_kind = extended_object_kind(name);
@@ -1049,6 +1089,9 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
       object.sub_kind = extended_object_kind(name);
       // A class the names list does not hold would be written without a name.
       if (object.sub_kind == 0) return std::nullopt;
+      if (const SectionSettings* settings = std::get_if<SectionSettings>(&*member)) {
+        note_capped_list(notes, item, "section types", SectionSettings::kMaxTypes, settings->dropped_types);
+      }
       fill_extended_member(object, *member);
       return CadObject(std::move(object));
     }
@@ -1085,12 +1128,18 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
     object.name = name;
     fill_associative(object, *assoc);
     store(chunk, item.handle, std::move(object));
+    if (const auto* edge = std::get_if<AssocEdgeActionParam>(&assoc->value)) {
+      note_capped_list(chunk.diagnostics, item, "composite curves nested", 8, edge->dropped_nested_curves);
+    }
     return true;
   }
   if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) return false;
   MergedReader trial = record;
-  std::optional<CadObject> object = decode_class_body(context, item, data, name, vc, trial);
-  if (!object || trial.any_failed()) return false;
+  std::vector<BuildDiagnostic> notes;
+  std::optional<CadObject> object = decode_class_body(context, item, data, name, vc, trial, notes);
+  if (trial.any_failed()) return false;
+  std::move(notes.begin(), notes.end(), std::back_inserter(chunk.diagnostics));
+  if (!object) return false;
   store(chunk, item.handle, std::move(*object));
   return true;
 }
@@ -1147,6 +1196,7 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
       dictionary.common.owner = data.owner;
       dictionary.common.reactors = data.reactors;
       if (data.has_extension_dictionary) dictionary.common.extension_dictionary = data.extension_dictionary;
+      dictionary.hard_owned_names = hard_owned_entry_names(body);
       dictionary.entries = std::move(body.entries);
       dictionary.hard_owner = body.hard_owner ? 1 : 0;
       dictionary.cloning = body.cloning;
@@ -1298,9 +1348,11 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
     // The macro project of type 81 is read as the class of that name.
     case 81: {
       MergedReader trial = record;
-      std::optional<CadObject> object = decode_class_body(context, item, data, "VBA_PROJECT", vc, trial);
+      std::vector<BuildDiagnostic> notes;
+      std::optional<CadObject> object = decode_class_body(context, item, data, "VBA_PROJECT", vc, trial, notes);
       if (!object || trial.any_failed()) return false;
       store(chunk, item.handle, std::move(*object));
+      std::move(notes.begin(), notes.end(), std::back_inserter(chunk.diagnostics));
       return true;
     }
     // The proxy object has no reader yet: kept raw.

@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <iostream>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -112,14 +111,11 @@ TEST(DwgReader, EverySampleDrawingReadsWithItsStructure) {
 }
 
 // Object records of the samples are decoded by their readers. Records of
-// application classes without a reader stay raw, and so do the records of the
-// classes whose readers do not finish every sample record yet (listed).
+// application classes without a reader stay raw.
 TEST(DwgReader, SampleObjectRecordsDecode) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const std::set<std::string> kWithoutReader = {"DMMAPMANAGER", "DMSTYLECATEGORY", "DMSTYLELIBRARY", "TCH_DBCONFIG",
                                                 "UNKNOWN", "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS"};
-  const std::set<std::string> kReaderGaps = {"CELLSTYLEMAP", "ACDBASSOCEDGEACTIONPARAM",
-                                             "ACDBASSOCPLANESURFACEACTIONBODY"};
   for (const auto& path : sample_dwgs(root)) {
     auto result = read_bytes(load(path), true);
     ASSERT_TRUE(result.ok()) << path;
@@ -129,10 +125,6 @@ TEST(DwgReader, SampleObjectRecordsDecode) {
       std::string name = raw->record_name;
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (name.rfind("AEC", 0) == 0 || kWithoutReader.count(name) != 0) continue;
-      if (kReaderGaps.count(name) != 0) {
-        std::cout << path.string() << ": " << raw->record_name << " still kept raw\n";
-        continue;
-      }
       ADD_FAILURE() << path.string() << ": " << raw->record_name << " at handle " << std::hex << handle
                     << " kept raw";
     }

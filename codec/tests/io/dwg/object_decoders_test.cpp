@@ -1,14 +1,25 @@
 // The object cases of the record decoder: record bodies written with the bit
-// writer become the codec's objects, with the conversions the decoder makes.
+// writer become the codec's objects, with the conversions the decoder makes;
+// and object records of the shared sample drawings read through the whole DWG
+// reader (cell style maps of older releases, associative surface records,
+// hard-owned dictionary entries compared with the DXF twins).
 #include "io/dwg/object_decoders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <set>
 
+#include "io/dwg/dwg_reader.h"
 #include "io/dwg/objects/object_record_builder.h"
+#include "vorn/base/text.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
 namespace {
@@ -541,6 +552,130 @@ TEST(ObjectDecoders, DimensionContextKeepsItsFlagsInWrittenOrder) {
   EXPECT_EQ(d.second_point, (Vector3{4, 5, 6}));
 }
 
+// A cell style of the richer layout with no data but its borders: `borders`
+// single-edge borders.
+void write_cell_style(RecordBuilder& b, std::int32_t borders, const char* name) {
+  b.main.write_bit_long(1);
+  b.main.write_bit_short(1);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.main.write_cmc_color(CadColor::by_layer());
+  b.main.write_bit_long(0);
+  for (int i = 0; i < 4; ++i) b.main.write_bit_long(i == 2 ? 512 : 0);
+  b.write_text("");
+  b.main.write_bit_double(0.0);
+  b.main.write_bit_double(1.0);
+  b.main.write_bit_long(5);
+  b.main.write_cmc_color(CadColor::index(3));
+  b.write_handle(0x11);
+  b.main.write_bit_double(2.5);
+  b.main.write_bit_short(0);
+  b.main.write_bit_long(borders);
+  for (std::int32_t i = 0; i < borders; ++i) {
+    b.main.write_bit_long(1 << (i % 6));
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(1);
+    b.main.write_cmc_color(CadColor::by_block());
+    b.main.write_bit_long(-2);
+    b.write_handle(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit_double(1.125);
+  }
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.write_text(name);
+}
+
+// Cell style maps keep their colours in the AC1018 form in every release.
+TEST(ObjectDecoders, CellStyleMapColoursInEveryRelease) {
+  DwgClassMap classes;
+  DxfClass map_class = DxfClass::make("CELLSTYLEMAP", "AcDbCellStyleMap");
+  map_class.class_number = 500;
+  classes[500] = map_class;
+  for (const DwgVersion version : {DwgVersion::AC1012, DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
+    SCOPED_TRACE(testing::version_name(version));
+    const DwgObjectReader reader = make_reader(version, classes);
+    RecordBuilder b(version, 0x2A);
+    b.main.write_bit_long(2);
+    write_cell_style(b, 6, "_TITLE");
+    write_cell_style(b, 6, "_DATA");
+    const Decoded decoded = decode(reader, 500, b);
+    ASSERT_TRUE(decoded.taken);
+    EXPECT_FALSE(decoded.failed);
+    const MiscObject* map = decoded.object()->as<MiscObject>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->cell_styles.size(), 2u);
+    EXPECT_EQ(map->cell_styles[1].text_height, 2.5);
+    EXPECT_EQ(map->cell_styles[1].text_color, CadColor::index(3));
+    EXPECT_EQ(map->cell_styles[1].text_style, 0x11u);
+    EXPECT_TRUE(decoded.chunk.diagnostics.empty());
+  }
+}
+
+// Lists stored past the codec's limits are read through and named in the
+// read diagnostics, once per record.
+TEST(ObjectDecoders, CappedListsAreReported) {
+  DwgClassMap classes;
+  DxfClass map_class = DxfClass::make("CELLSTYLEMAP", "AcDbCellStyleMap");
+  map_class.class_number = 500;
+  classes[500] = map_class;
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1024, classes);
+
+  RecordBuilder map(DwgVersion::AC1024, 0x2A);
+  map.main.write_bit_long(1);
+  write_cell_style(map, 8, "_DATA");
+  map.main.write_bit_short(77);
+  const Decoded capped_map = decode(reader, 500, map);
+  ASSERT_TRUE(capped_map.taken);
+  ASSERT_EQ(capped_map.chunk.diagnostics.size(), 1u);
+  EXPECT_EQ(std::string(capped_map.chunk.diagnostics[0].code), "capped-list");
+  EXPECT_EQ(capped_map.chunk.diagnostics[0].message,
+            "DWG object 0x2A: 2 cell borders past the limit of 6 read and left out");
+
+  RecordBuilder style(DwgVersion::AC1024, 0x2A);
+  style.main.write_raw_char(0);
+  style.write_text("Table");
+  style.main.write_bit_long(0);
+  style.main.write_bit_long(0);
+  style.write_handle(0);
+  write_cell_style(style, 6, "");
+  style.main.write_bit_long(66);
+  for (std::int32_t i = 0; i < 66; ++i) {
+    style.main.write_bit_long(i);
+    write_cell_style(style, i == 3 ? 7 : 0, i == 3 ? "_TITLE" : "_DATA");
+  }
+  style.main.write_bit_short(77);
+  const Decoded capped_style = decode(reader, 106, style);
+  ASSERT_TRUE(capped_style.taken);
+  EXPECT_FALSE(capped_style.failed);
+  ASSERT_EQ(capped_style.chunk.diagnostics.size(), 2u);
+  EXPECT_EQ(capped_style.chunk.diagnostics[0].message,
+            "DWG object 0x2A: 2 cell styles past the limit of 64 read and left out");
+  EXPECT_EQ(capped_style.chunk.diagnostics[1].message,
+            "DWG object 0x2A: 1 cell borders past the limit of 6 read and left out");
+}
+
+// A line-style component of a type no reader decodes stays raw, and the
+// diagnostics name the type.
+TEST(ObjectDecoders, UndecodedLineStyleComponentIsNamed) {
+  DwgClassMap classes;
+  DxfClass point = DxfClass::make("LSPOINTCOMPONENT", "AcDbLSPointComponent");
+  point.class_number = 500;
+  classes[500] = point;
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018, classes);
+  RecordBuilder b(DwgVersion::AC1018, 0x2A);
+  b.write_text("BATTING");
+  b.main.write_bit_long(9);
+  b.main.write_bit_long(5);
+  for (std::uint8_t i = 0; i < 16; ++i) b.main.write_raw_char(i);
+  const Decoded decoded = decode(reader, 500, b);
+  EXPECT_FALSE(decoded.taken);
+  EXPECT_TRUE(decoded.chunk.objects.empty());
+  ASSERT_EQ(decoded.chunk.diagnostics.size(), 1u);
+  EXPECT_EQ(std::string(decoded.chunk.diagnostics[0].code), "undecoded-component");
+  EXPECT_EQ(decoded.chunk.diagnostics[0].message, "DWG object 0x2A: line-style component of type 5 left undecoded");
+}
+
 TEST(ObjectDecoders, TruncatedBodyLeavesTheFaultInTheRecord) {
   const DwgObjectReader reader = make_reader(DwgVersion::AC1018);
   RecordBuilder b(DwgVersion::AC1018, 0x2A);
@@ -548,6 +683,141 @@ TEST(ObjectDecoders, TruncatedBodyLeavesTheFaultInTheRecord) {
   const Decoded decoded = decode(reader, 72, b);
   EXPECT_TRUE(decoded.taken);
   EXPECT_TRUE(decoded.failed);
+}
+
+// ----- sample drawings -------------------------------------------------------
+
+std::vector<std::uint8_t> load_sample(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+CadResult<DwgReadResult> read_sample(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = load_sample(path);
+  DwgReadOptions options;
+  options.failsafe = true;
+  options.input = bytes;
+  return read_dwg_file_entry(options);
+}
+
+// The cell style maps of AC1015 and older files store their colours in the
+// AC1018 form; they decode with every cell style.
+TEST(SampleObjectRecords, CellStyleMapsOfOlderReleases) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_2000.dwg", "example_r14.dwg", "example_r13.dwg"}) {
+    SCOPED_TRACE(name);
+    const auto path = vorn::testdata::find_sample(root, name);
+    auto result = read_sample(path);
+    ASSERT_TRUE(result.ok()) << result.error().message();
+    std::size_t maps = 0;
+    for (const auto& [handle, object] : result.value().document.objects) {
+      const MiscObject* map = object.as<MiscObject>();
+      if (map == nullptr || map->kind != MiscObject::Kind::CellStyleMap) continue;
+      ++maps;
+      ASSERT_EQ(map->cell_styles.size(), 3u);
+      for (const CellStyle& style : map->cell_styles) {
+        EXPECT_EQ(style.data_type, 512);
+        EXPECT_TRUE(style.text_height == 4.5 || style.text_height == 6.0) << style.text_height;
+        EXPECT_TRUE(style.text_style.has_value());
+      }
+    }
+    EXPECT_GE(maps, 1u);
+  }
+}
+
+// The surface drawing's edge parameters and plane-surface body decode as
+// their associative kinds.
+TEST(SampleObjectRecords, SurfaceDrawingAssociativeRecords) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto result = read_sample(vorn::testdata::find_sample(root, "Surface.dwg"));
+  ASSERT_TRUE(result.ok()) << result.error().message();
+  const CadDocument& document = result.value().document;
+  const std::pair<std::uint64_t, std::uint8_t> expected[] = {
+      {0x2E3, 9}, {0x352, 9}, {0x36B, 9}, {0x419, 9}, {0x50F, 9}, {0x50C, 4}, {0x2E0, 4}, {0x368, 4},
+  };
+  for (const auto& [handle, kind] : expected) {
+    SCOPED_TRACE(handle);
+    const AssociativeObject* object = document.objects.find_as<AssociativeObject>(handle);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->sub_kind, kind);
+  }
+}
+
+// Per dictionary of a DXF twin: the entry names, and those written with
+// group 360.
+struct TwinDictionary {
+  std::set<std::string> names;
+  std::set<std::string> hard_owned;
+};
+
+std::map<std::uint64_t, TwinDictionary> twin_hard_owned_entries(const std::filesystem::path& path) {
+  std::map<std::uint64_t, TwinDictionary> out;
+  std::ifstream in(path, std::ios::binary);
+  std::string code_line;
+  std::string value;
+  bool in_dictionary = false;
+  std::uint64_t handle = 0;
+  std::string name;
+  const auto trim = [](std::string text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    const auto start = text.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : text.substr(start);
+  };
+  while (std::getline(in, code_line) && std::getline(in, value)) {
+    const int code = std::atoi(trim(code_line).c_str());
+    value = trim(value);
+    if (code == 0) {
+      in_dictionary = value == "DICTIONARY";
+      handle = 0;
+      continue;
+    }
+    if (!in_dictionary) continue;
+    if (code == 5 && handle == 0) handle = std::stoull(value, nullptr, 16);
+    if (code == 3) name = value;
+    if ((code == 350 || code == 360) && !name.empty()) out[handle].names.insert(name);
+    if (code == 360 && !name.empty()) out[handle].hard_owned.insert(name);
+    if (code == 350 || code == 360) name.clear();
+  }
+  return out;
+}
+
+// An entry is written with 360 exactly when the DWG stored its handle as a
+// hard owner, or the dictionary is a hard owner, or it is ACAD_FIELD (the DXF
+// writer's rule); the twins agree with what the DWG reader keeps. (These
+// drawings owe all their 360 entries to hard-owner dictionaries: no name
+// comes from a hard-owner code where the twin writes 350.)
+TEST(SampleObjectRecords, HardOwnedDictionaryEntriesMatchTheTwins) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::size_t compared = 0;
+  for (const char* name : {"example_2000", "example_2004", "example_2007", "example_2010", "example_2013",
+                           "example_2018"}) {
+    SCOPED_TRACE(name);
+    const auto dwg = vorn::testdata::find_sample(root, std::string(name) + ".dwg");
+    const auto dxf = vorn::testdata::find_sample(root, std::string(name) + ".dxf");
+    auto result = read_sample(dwg);
+    ASSERT_TRUE(result.ok()) << result.error().message();
+    const auto twin = twin_hard_owned_entries(dxf);
+    for (const auto& [handle, object] : result.value().document.objects) {
+      const Dictionary* dictionary = object.as<Dictionary>();
+      if (dictionary == nullptr) continue;
+      // Entries the twin's writer left out (round-trip records) are not compared.
+      const auto it = twin.find(handle);
+      if (it == twin.end()) continue;
+      std::set<std::string> written;
+      for (const DictionaryEntry& entry : dictionary->entries) {
+        if (it->second.names.count(entry.name) == 0) continue;
+        const bool owned =
+            std::any_of(dictionary->hard_owned_names.begin(), dictionary->hard_owned_names.end(),
+                        [&](const std::string& n) { return vorn::equals_ignoring_ascii_case(n, entry.name); });
+        if (owned || dictionary->hard_owner != 0 || vorn::equals_ignoring_ascii_case(entry.name, "ACAD_FIELD")) {
+          written.insert(entry.name);
+        }
+      }
+      compared += written.size();
+      EXPECT_EQ(written, it->second.hard_owned) << std::hex << handle;
+    }
+  }
+  EXPECT_GT(compared, 0u);
 }
 
 }  // namespace

@@ -26,8 +26,13 @@ MergedReader::MergedReader(BitReader main, std::optional<BitReader> text, std::o
     : main_(std::move(main)), text_(std::move(text)), handle_(std::move(handle)) {}
 
 std::uint64_t MergedReader::read_handle_in(BitReader& stream, std::uint64_t reference) {
+  std::uint8_t code = 0;
+  return read_handle_in(stream, reference, code);
+}
+
+std::uint64_t MergedReader::read_handle_in(BitReader& stream, std::uint64_t reference, std::uint8_t& code) {
   const std::uint8_t byte = stream.read_raw_char();
-  const unsigned code = byte >> 4;
+  code = static_cast<std::uint8_t>(byte >> 4);
   const unsigned n = byte & 0x0F;
   switch (code) {
     case 0:

@@ -68,6 +68,20 @@ class MergedReader {
   // One H from the given stream: codes 0-5 absolute, 6 r+1, 8 r-1, 10 r+v,
   // 12 r-v, anything else 0 (arithmetic modulo 2^64).
   static std::uint64_t read_handle_in(BitReader& stream, std::uint64_t reference);
+  // The same, also giving the reference code read (0 when nothing was read).
+  static std::uint64_t read_handle_in(BitReader& stream, std::uint64_t reference, std::uint8_t& code);
+
+  // A handle reference with the code it was stored with: 2 soft owner,
+  // 3 hard owner, 4 soft pointer, 5 hard pointer, 6 to 12 relative.
+  struct CodedHandle {
+    std::uint64_t value = 0;
+    std::uint8_t code = 0;
+  };
+  CodedHandle read_coded_handle_reference() {
+    CodedHandle out;
+    out.value = read_handle_in(handle_source(), owner_handle, out.code);
+    return out;
+  }
 
   // The AC1018 colour form whatever the version; names dropped.
   CadColor read_color();

@@ -230,9 +230,8 @@ TEST(AssocObjectReader, ParamBasedBodyIsEmptyFromAc1027) {
       b.main.write_bit_long(2);
       b.main.write_bit_long(1);
       b.write_handle(0x50);
-      b.main.write_bit_long(0);  // no value parameters: an integer and a handle
-      b.main.write_bit_long(6);
-      b.write_handle(0x51);
+      b.main.write_bit_long(6);  // an integer, then no value parameters
+      b.main.write_bit_long(0);
     }
     b.main.write_bit_long(8);
     MergedReader r;
@@ -240,7 +239,7 @@ TEST(AssocObjectReader, ParamBasedBodyIsEmptyFromAc1027) {
     const auto& body = std::get<AssocSmartCenterActionBody>(out->value);
     EXPECT_EQ(body.integer, 8);
     EXPECT_EQ(body.params.parameters.size(), version == DwgVersion::AC1024 ? 1u : 0u);
-    EXPECT_EQ(body.params.extra_handle, version == DwgVersion::AC1024 ? 0x51u : 0u);
+    EXPECT_EQ(body.params.extra_integer, version == DwgVersion::AC1024 ? 6 : 0);
     EXPECT_EQ(error_of(r), "");
   }
 }
@@ -717,15 +716,84 @@ TEST(AssocObjectReader, SurfaceBodiesAndTheirMiddleBlock) {
   EXPECT_FALSE(std::get<AssocSurfaceActionBody>(out->value).middle_present);
 }
 
+void write_value_parameter(EntityRecordBuilder& b, const char* name, double value, std::uint64_t owner) {
+  b.main.write_bit_long(0);
+  b.write_text(name);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(1);  // one value: group code 40, a real, its input
+  b.main.write_bit_short(40);
+  b.main.write_bit_double(value);
+  b.write_handle(0);
+  b.write_handle(owner);
+}
+
+// The surface bodies as AC1018 files store them: the parameter-based part
+// holds an integer before its value-parameter count and no handle after it;
+// the revolved body ends with a flag.
+TEST(AssocObjectReader, SurfaceBodiesAsStoredBeforeAc1027) {
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    std::int32_t values;
+  };
+  for (const Case c : {Case{"ACDBASSOCPLANESURFACEACTIONBODY", 0, 0}, Case{"ACDBASSOCEXTRUDEDSURFACEACTIONBODY", 2, 2},
+                       Case{"ACDBASSOCREVOLVEDSURFACEACTIONBODY", 6, 1}}) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(1);
+    b.write_handle(0x50E);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(c.values);
+    if (c.values > 0) write_value_parameter(b, "ExtrusionHeight", 200.0, 0x2E1);
+    if (c.values > 1) write_value_parameter(b, "ExtrusionTaperAngle", 0.0, 0x2E1);
+    b.main.write_bit_long(0);  // middle block
+    b.write_handle(0x50D);
+    b.main.write_bit(false);
+    b.main.write_bit_long(7);
+    b.main.write_bit(false);
+    b.main.write_bit_short(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);  // tail
+    if (c.kind == 6) b.main.write_bit(true);
+    MergedReader r;
+    const auto out = read(b, c.name, &r);
+    const auto& body = std::get<AssocSurfaceActionBody>(out->value);
+    EXPECT_EQ(error_of(r), "");
+    EXPECT_EQ(r.main().bits_remaining(), 0u);
+    EXPECT_EQ(body.kind, c.kind);
+    EXPECT_EQ(body.params.parameters, std::vector<std::uint64_t>{0x50E});
+    EXPECT_EQ(body.params.value_parameter_count, c.values);
+    ASSERT_EQ(body.params.value_parameters.size(), static_cast<std::size_t>(c.values));
+    if (c.values > 0) {
+      EXPECT_EQ(body.params.value_parameters[0].name, "ExtrusionHeight");
+      ASSERT_EQ(body.params.value_parameters[0].values.size(), 1u);
+      EXPECT_EQ(body.params.value_parameters[0].values[0].value.value, (AssocTypedValue{40, 200.0}.value));
+      EXPECT_EQ(body.params.value_parameters[0].trailing_handle, 0x2E1u);
+    }
+    EXPECT_TRUE(body.middle_present);
+    EXPECT_EQ(body.middle_handle, 0x50Du);
+    EXPECT_EQ(body.middle_second, 7);
+    EXPECT_EQ(body.tail.flags[0], c.kind == 6);
+  }
+}
+
+// Files before AC1027 (AC1024 too) keep the parameter-based part after a BL
+// version; later ones a BS version only. A handle follows in both forms.
 TEST(AssocObjectReader, ThreePointAngularBodyByRelease) {
-  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1027}) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1027}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const bool parameter_based = version != DwgVersion::AC1027;
     EntityRecordBuilder b(version);
-    if (version == DwgVersion::AC1018) {
+    if (parameter_based) {
       b.main.write_bit_long(1);
       b.main.write_bit_long(0);
       b.main.write_bit_long(0);
       b.main.write_bit_long(0);
-      b.main.write_bit_long(1);  // one value parameter, so no integer and handle
+      b.main.write_bit_long(0);
+      b.main.write_bit_long(1);  // one value parameter
       b.main.write_bit_long(0);
       b.write_text("x");
       b.main.write_bit_long(0);
@@ -733,8 +801,8 @@ TEST(AssocObjectReader, ThreePointAngularBodyByRelease) {
       b.write_handle(0);
     } else {
       b.main.write_bit_short(1);
-      b.write_handle(0xA0);
     }
+    b.write_handle(0xA0);
     b.main.write_bit_short(2);
     for (std::uint64_t h : {0xA1u, 0xA2u, 0xA3u}) b.write_handle(h);
     b.main.write_bit_short(77);
@@ -744,7 +812,8 @@ TEST(AssocObjectReader, ThreePointAngularBodyByRelease) {
     EXPECT_EQ(body.kind, 3u);
     EXPECT_EQ(body.second_version, 2);
     EXPECT_EQ(body.handles, (std::array<std::uint64_t, 3>{0xA1, 0xA2, 0xA3}));
-    EXPECT_EQ(body.params.value_parameters.size(), version == DwgVersion::AC1018 ? 1u : 0u);
+    EXPECT_EQ(body.version_handle, 0xA0u);
+    EXPECT_EQ(body.params.value_parameters.size(), parameter_based ? 1u : 0u);
     EXPECT_EQ(r.read_bit_short(), 77);
     EXPECT_EQ(error_of(r), "");
   }
@@ -793,6 +862,7 @@ struct EdgeCase {
   std::function<void(EntityRecordBuilder&)> write;
   std::uint8_t curve_kind;
   std::size_t values;
+  std::uint32_t dropped = 0;
 };
 
 class EdgeActionParams : public ::testing::TestWithParam<EdgeCase> {};
@@ -813,6 +883,7 @@ TEST_P(EdgeActionParams, CurveValuesByTypeCode) {
   EXPECT_EQ(param.edge, 0xC0u);
   EXPECT_EQ(param.curve_kind, c.curve_kind);
   EXPECT_EQ(param.curve.size(), c.values);
+  EXPECT_EQ(param.dropped_nested_curves, c.dropped);
   EXPECT_EQ(r.read_bit_short(), 77);
   EXPECT_EQ(error_of(r), "");
 }
@@ -824,18 +895,18 @@ void write_points(EntityRecordBuilder& b, int n) {
 const EdgeCase kEdges[] = {
     {"LineTwoPoints", 19, [](EntityRecordBuilder& b) { write_points(b, 2); }, 3, 2},
     {"Type27ReadsNothing", 27, [](EntityRecordBuilder&) {}, 6, 0},
-    {"CircleThreePointsFourReals", 11,
+    {"ArcThreePointsThreeReals", 11,
+     [](EntityRecordBuilder& b) {
+       write_points(b, 3);
+       for (int i = 0; i < 3; ++i) b.main.write_bit_double(1.0);
+     },
+     1, 6},
+    {"EllipseThreePointsFourReals", 17,
      [](EntityRecordBuilder& b) {
        write_points(b, 3);
        for (int i = 0; i < 4; ++i) b.main.write_bit_double(1.0);
      },
-     1, 7},
-    {"EllipseThreePointsFiveReals", 17,
-     [](EntityRecordBuilder& b) {
-       write_points(b, 3);
-       for (int i = 0; i < 5; ++i) b.main.write_bit_double(1.0);
-     },
-     2, 8},
+     2, 7},
     {"SplineGroups", 42,
      [](EntityRecordBuilder& b) {
        b.main.write_bit(true);
@@ -856,14 +927,59 @@ const EdgeCase kEdges[] = {
      5, 4 + 9 + 3 + 2},
     {"CompositeNestedNineDeep", 47,
      [](EntityRecordBuilder& b) {
-       // Levels 0-7 each hold one composite; the composite at level 8 reads nothing.
+       // Levels 0-7 each hold one composite; the composite at level 8 (a
+       // line and a composite of one arc) is read through and left out.
        for (int level = 0; level < 8; ++level) {
          b.main.write_bit_long(1);
          b.main.write_bit_long(47);
        }
+       b.main.write_bit_long(2);
+       b.main.write_bit_long(19);
+       write_points(b, 2);
+       b.main.write_bit_long(47);
+       b.main.write_bit_long(1);
+       b.main.write_bit_long(11);
+       write_points(b, 3);
+       for (int i = 0; i < 3; ++i) b.main.write_bit_double(2.0);
      },
-     0, 16},
+     0, 16, 1},
 };
+
+// An edge parameter as an AC1018 file stores it: a composite of two arcs,
+// each with its centre, normal and axis, radius and two angles.
+TEST(AssocObjectReader, EdgeParameterCompositeOfArcsBeforeAc1027) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_short(0);
+  b.write_text("");
+  b.main.write_bit_long(0);
+  b.write_handle(0x36C);
+  b.main.write_bit_long(0);
+  b.write_handle(0);
+  b.main.write_bit(true);
+  b.main.write_bit_long(47);
+  b.main.write_bit_long(2);
+  for (const double radius : {307.15, 50.35}) {
+    b.main.write_bit_long(11);
+    b.main.write_bd_point(1230.69, 1990.73, 0.0);
+    b.main.write_bd_point(0.0, 0.0, 1.0);
+    b.main.write_bd_point(1.0, 0.0, 0.0);
+    b.main.write_bit_double(radius);
+    b.main.write_bit_double(4.71);
+    b.main.write_bit_double(6.55);
+  }
+  MergedReader r;
+  const auto out = read(b, "ACDBASSOCEDGEACTIONPARAM", &r);
+  const auto& param = std::get<AssocEdgeActionParam>(out->value);
+  EXPECT_EQ(error_of(r), "");
+  EXPECT_EQ(r.main().bits_remaining(), 0u);
+  EXPECT_EQ(param.param.dependency, 0x36Cu);
+  EXPECT_TRUE(param.edge_flag);
+  EXPECT_EQ(param.curve_kind, 0u);
+  ASSERT_EQ(param.curve.size(), 1u + 2u * 7u);
+  EXPECT_EQ(param.curve[1], AssocCurveValue(std::int32_t{11}));
+  EXPECT_EQ(param.curve[5], AssocCurveValue(307.15));
+  EXPECT_EQ(param.curve[12], AssocCurveValue(50.35));
+}
 
 INSTANTIATE_TEST_SUITE_P(TypeCodes, EdgeActionParams, ::testing::ValuesIn(kEdges),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -79,6 +79,38 @@ TEST(DictionaryReader, ACountTheRecordCannotHoldReadsNoEntries) {
   EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 1000000"), std::string::npos);
 }
 
+// Each entry keeps the code its handle was stored with; the hard-owned names
+// are the code-3 entries, once per name ignoring ASCII case, with the later
+// spelling and place.
+TEST(DictionaryReader, EntriesKeepTheirReferenceCodes) {
+  struct Entry {
+    const char* name;
+    std::uint8_t code;
+  };
+  const Entry entries[] = {{"ACAD_LAYOUT", 2}, {"Owned", 3}, {"ACAD_GROUP", 2},
+                           {"other", 3},       {"OWNED", 3}, {"PTR", 4}};
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1024}) {
+    SCOPED_TRACE(testing::version_name(version));
+    RecordBuilder b(version);
+    b.main.write_bit_long(6);
+    b.main.write_bit_short(1);
+    b.main.write_raw_char(0);
+    std::uint64_t handle = 0x20;
+    for (const Entry& entry : entries) {
+      b.write_text(entry.name);
+      b.write_handle(handle++, entry.code);
+    }
+    MergedReader r = b.reader();
+    DictionaryBody out;
+    DwgObjectReader::read_dictionary(out, r, b.version_class());
+    ASSERT_EQ(r.first_stream_error(), std::nullopt);
+    ASSERT_EQ(out.entries.size(), 6u);
+    EXPECT_EQ(out.entries[4].handle, 0x24u);
+    EXPECT_EQ(out.reference_codes, (std::vector<std::uint8_t>{2, 3, 2, 3, 3, 4}));
+    EXPECT_EQ(hard_owned_entry_names(out), (std::vector<std::string>{"other", "OWNED"}));
+  }
+}
+
 TEST(DictionaryReader, WithDefaultReadsItsFlagsInEveryReleaseAndTheDefaultEntry) {
   for (const DwgVersion version : {DwgVersion::AC1014, DwgVersion::AC1018, DwgVersion::AC1024}) {
     SCOPED_TRACE(testing::version_name(version));

@@ -62,9 +62,8 @@ ProxyPayload read_proxy_payload(MergedReader& reader, std::uint64_t reference) {
   if (version_at_least(reader.version(), DwgVersion::AC1024)) budget = std::min(budget, reader.handle_stream_size);
   while (budget >= 8) {
     const std::int64_t before = handles.bit_position();
-    const std::uint8_t code = static_cast<std::uint8_t>(handles.read_raw_char() >> 4);
-    handles.seek_bits(before);
-    const std::uint64_t value = reader.read_handle_reference_relative(reference);
+    std::uint8_t code = 0;
+    const std::uint64_t value = MergedReader::read_handle_in(handles, reference, code);
     const std::int64_t consumed = handles.bit_position() - before;
     if (consumed <= 0 || static_cast<std::uint64_t>(consumed) > budget || handles.failed()) break;
     payload.handles.push_back(ProxyHandleRef{value, reference_kind(code)});

@@ -169,11 +169,11 @@ ParamBasedBodyData read_param_based_body_data(MergedReader& r, DwgVersion versio
   out.first_integer = r.read_bit_long();
   out.second_integer = r.read_bit_long();
   out.parameters = read_handle_list(r, r.read_bit_long());
+  // An integer always comes before the value-parameter count, and no handle
+  // follows it: bodies with named values (extrusion height, taper angle)
+  // store the count second.
+  out.extra_integer = r.read_bit_long();
   out.value_parameter_count = r.read_checked_count();
-  if (out.value_parameter_count == 0) {
-    out.extra_integer = r.read_bit_long();
-    out.extra_handle = r.read_handle_reference();
-  }
   out.value_parameters = read_assoc_value_params(r, out.value_parameter_count);
   return out;
 }

@@ -273,7 +273,8 @@ AssocSurfaceActionBody read_surface_body(MergedReader& r, DwgVersion version, st
   AssocSurfaceTail& tail = out.tail;
   switch (kind) {
     case 1: tail.byte = r.read_raw_char(); break;
-    case 5: tail.flags[0] = read_flag(r); break;
+    case 5:
+    case 6: tail.flags[0] = read_flag(r); break;
     case 7:
       tail.flags[0] = read_flag(r);
       tail.flags[1] = read_flag(r);
@@ -300,8 +301,7 @@ AssocSurfaceActionBody read_surface_body(MergedReader& r, DwgVersion version, st
   return out;
 }
 
-AssocDimActionBody read_assoc_dim_action_body(MergedReader& r, DwgVersionClass version_class, DwgVersion version,
-                                              std::uint8_t kind) {
+AssocDimActionBody read_assoc_dim_action_body(MergedReader& r, DwgVersion version, std::uint8_t kind) {
   AssocDimActionBody out;
   out.kind = kind;
   if (kind == 0) {
@@ -310,13 +310,15 @@ AssocDimActionBody read_assoc_dim_action_body(MergedReader& r, DwgVersionClass v
     out.handles[0] = r.read_handle_reference();
     return out;
   }
-  if (version_class <= 4) {
+  // Files before AC1027 (AC1024 included) keep the parameter-based part; a
+  // handle follows the version in both forms.
+  if (!from_ac1027(version)) {
     out.body_version = r.read_bit_long();
     out.params = read_param_based_body_data(r, version);
   } else {
     out.body_version = r.read_bit_short();
-    out.version_handle = r.read_handle_reference();
   }
+  out.version_handle = r.read_handle_reference();
   out.second_version = (kind == 3 || kind == 5) ? r.read_bit_short() : r.read_bit_long();
   if (kind == 1) {
     const std::int32_t count = r.read_checked_count();
@@ -383,7 +385,34 @@ AssocArrayActionBody read_assoc_array_action_body(MergedReader& r, DwgVersion ve
 
 // ----- action parameters --------------------------------------------------------
 
-void read_edge_geometry(MergedReader& r, std::int32_t type_code, std::vector<AssocCurveValue>& values, int depth) {
+void read_edge_geometry(MergedReader& r, std::int32_t type_code, std::vector<AssocCurveValue>& values, int depth,
+                        std::uint32_t& dropped);
+
+// Reads through a composite curve nested past the depth kept, so the fields
+// after it come from their place. The open composites wait on an explicit
+// list: each costs at least four bits, so the record bounds it.
+void skip_nested_composite(MergedReader& r) {
+  std::vector<std::int32_t> pending{r.checked_array_count(r.read_bit_long())};
+  std::vector<AssocCurveValue> scratch;
+  std::uint32_t unused = 0;
+  while (!pending.empty() && !r.any_failed()) {
+    if (pending.back() == 0) {
+      pending.pop_back();
+      continue;
+    }
+    --pending.back();
+    const std::int32_t type = r.read_bit_long();
+    if (type == 47) {
+      pending.push_back(r.checked_array_count(r.read_bit_long()));
+    } else {
+      scratch.clear();
+      read_edge_geometry(r, type, scratch, 0, unused);
+    }
+  }
+}
+
+void read_edge_geometry(MergedReader& r, std::int32_t type_code, std::vector<AssocCurveValue>& values, int depth,
+                        std::uint32_t& dropped) {
   const auto points = [&](int n) {
     for (int i = 0; i < n; ++i) values.emplace_back(read_vector(r));
   };
@@ -393,8 +422,10 @@ void read_edge_geometry(MergedReader& r, std::int32_t type_code, std::vector<Ass
   switch (type_code) {
     case 11:
     case 17:
+      // Centre, normal and reference axis; then radius, start and end angle
+      // of an arc, or both radii and the two angles of an elliptic arc.
       points(3);
-      reals(type_code == 11 ? 4 : 5);
+      reals(type_code == 11 ? 3 : 4);
       break;
     case 19:
     case 23: points(2); break;
@@ -418,14 +449,18 @@ void read_edge_geometry(MergedReader& r, std::int32_t type_code, std::vector<Ass
       break;
     }
     case 47: {
-      if (depth > 7) break;
+      if (depth > 7) {
+        ++dropped;
+        skip_nested_composite(r);
+        break;
+      }
       const std::int32_t raw = r.read_bit_long();
       values.emplace_back(raw);
       const std::int32_t count = r.checked_array_count(raw);
       for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
         const std::int32_t type = r.read_bit_long();
         values.emplace_back(type);
-        read_edge_geometry(r, type, values, depth + 1);
+        read_edge_geometry(r, type, values, depth + 1, dropped);
       }
       break;
     }
@@ -452,7 +487,7 @@ AssocEdgeActionParam read_edge_param(MergedReader& r, DwgVersion version) {
   out.edge_flag = read_flag(r);
   out.type_code = r.read_bit_long();
   out.curve_kind = curve_kind(out.type_code);
-  read_edge_geometry(r, out.type_code, out.curve, 0);
+  read_edge_geometry(r, out.type_code, out.curve, 0, out.dropped_nested_curves);
   return out;
 }
 
@@ -499,7 +534,7 @@ AssocRecord read_body(const NamedBody& entry, MergedReader& r, DwgVersionClass c
       break;
     }
     case Body::ArrayActionBody: value = read_assoc_array_action_body(r, v); break;
-    case Body::DimBody: value = read_assoc_dim_action_body(r, c, v, entry.kind); break;
+    case Body::DimBody: value = read_assoc_dim_action_body(r, v, entry.kind); break;
     case Body::PersSubentManager: {
       AssocPersSubentManager manager;
       for (std::int32_t& word : manager.values) word = r.read_bit_long();

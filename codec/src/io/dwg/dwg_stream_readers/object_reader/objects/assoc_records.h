@@ -106,8 +106,7 @@ struct ParamBasedBodyData {
   std::vector<std::uint64_t> parameters;
   std::int32_t value_parameter_count = 0;
   std::vector<AssocValueParam> value_parameters;
-  std::int32_t extra_integer = 0;  // read when the count is 0
-  std::uint64_t extra_handle = 0;
+  std::int32_t extra_integer = 0;  // read before the value-parameter count
   friend bool operator==(const ParamBasedBodyData&, const ParamBasedBodyData&) = default;
 };
 
@@ -137,8 +136,9 @@ struct AssocGeomDependency {
 };
 
 // The fields after the middle block of a surface action body, by kind:
-// extend the byte; offset flag 0; trim flags 0-1 and the real; blend flags
-// 0-4 and both shorts; fillet short 0 and the four reals (two 2D points).
+// extend the byte; offset and revolved flag 0; trim flags 0-1 and the real;
+// blend flags 0-4 and both shorts; fillet short 0 and the four reals (two 2D
+// points).
 struct AssocSurfaceTail {
   std::uint8_t byte = 0;
   std::array<bool, 5> flags{};
@@ -185,8 +185,8 @@ struct AssocLeaderEntry {
 struct AssocDimActionBody {
   std::uint8_t kind = 0;
   std::int32_t body_version = 0;
-  ParamBasedBodyData params;  // before AC1024
-  std::uint64_t version_handle = 0;  // from AC1024
+  ParamBasedBodyData params;  // before AC1027
+  std::uint64_t version_handle = 0;
   std::int32_t second_version = 0;
   std::int32_t restore_first = 0;  // kind 0
   std::int32_t restore_second = 0;
@@ -212,6 +212,8 @@ struct AssocEdgeActionParam {
   std::int32_t type_code = 0;
   std::uint8_t curve_kind = 0;
   std::vector<AssocCurveValue> curve;
+  // Composite curves nested past the depth kept: read through and left out.
+  std::uint32_t dropped_nested_curves = 0;
   friend bool operator==(const AssocEdgeActionParam&, const AssocEdgeActionParam&) = default;
 };
 

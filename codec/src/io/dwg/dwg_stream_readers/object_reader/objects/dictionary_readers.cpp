@@ -1,7 +1,11 @@
 // DICTIONARY, ACDBDICTIONARYWDFLT and DICTIONARYVAR bodies.
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_readers.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 
@@ -11,11 +15,14 @@ namespace {
 // main stream in that order.
 void read_entries(DictionaryBody& out, MergedReader& r, std::int32_t count) {
   out.entries.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+  out.reference_codes.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
   for (std::int32_t i = 0; i < count; ++i) {
     DictionaryEntry entry;
     entry.name = clean_entry_name(r.read_text());
-    entry.handle = r.read_handle_reference();
+    const MergedReader::CodedHandle reference = r.read_coded_handle_reference();
+    entry.handle = reference.value;
     out.entries.push_back(std::move(entry));
+    out.reference_codes.push_back(reference.code);
   }
 }
 
@@ -29,6 +36,20 @@ std::string clean_entry_name(std::string name) {
     }
   }
   return name;
+}
+
+std::vector<std::string> hard_owned_entry_names(const DictionaryBody& body) {
+  constexpr std::uint8_t kHardOwner = 3;
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  // From the back, so each name keeps its last spelling and place.
+  const std::size_t n = std::min(body.entries.size(), body.reference_codes.size());
+  for (std::size_t i = n; i-- > 0;) {
+    if (body.reference_codes[i] != kHardOwner) continue;
+    if (seen.insert(vorn::ascii_lowercase(body.entries[i].name)).second) names.push_back(body.entries[i].name);
+  }
+  std::reverse(names.begin(), names.end());
+  return names;
 }
 
 void DwgObjectReader::read_dictionary(DictionaryBody& out, MergedReader& r, DwgVersionClass version_class) {

@@ -30,6 +30,9 @@ namespace kestrand {
 // DICTIONARY and ACDBDICTIONARYWDFLT.
 struct DictionaryBody {
   std::vector<DictionaryEntry> entries;  // file order, duplicates kept
+  // Per entry, the code its handle was stored with (3 for a hard-owned
+  // target, written to DXF as 360; 2 for a soft-owned one, 350).
+  std::vector<std::uint8_t> reference_codes;
   std::int16_t cloning = 0;              // group 281
   bool hard_owner = false;               // group 280
   friend bool operator==(const DictionaryBody&, const DictionaryBody&) = default;

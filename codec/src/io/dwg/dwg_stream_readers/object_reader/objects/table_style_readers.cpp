@@ -24,7 +24,7 @@ TableCellStyleBorder read_cell_style_border(MergedReader& r) {
   if (border.edge_flags == 0) return border;
   border.overrides = static_cast<std::uint32_t>(r.read_bit_long());
   border.border_type = r.read_bit_long() == 2 ? 2 : 1;
-  border.color = r.read_color_without_names();
+  border.color = r.read_color();
   border.line_weight = line_weight_from_word(r.read_bit_long());
   border.line_type = r.read_handle_reference();
   border.visible = r.read_bit_long() == 0;
@@ -89,6 +89,8 @@ RowCellStyle DwgObjectReader::read_table_row_style(MergedReader& r, DwgVersionCl
   return style;
 }
 
+// The colours of this layout are stored in the AC1018 form whatever the
+// file's release: cell style maps of AC1015 and older files carry it too.
 TableCellStyle DwgObjectReader::read_table_cell_style(MergedReader& r) {
   TableCellStyle style;
   style.style_type = r.read_bit_long();
@@ -96,7 +98,7 @@ TableCellStyle DwgObjectReader::read_table_cell_style(MergedReader& r) {
   if (style.data_flags != 0) {
     style.property_overrides = static_cast<std::uint32_t>(r.read_bit_long());
     style.merge_flags = static_cast<std::uint32_t>(r.read_bit_long());
-    style.background_color = r.read_color_without_names();
+    style.background_color = r.read_color();
     style.content_layout_flags = static_cast<std::uint32_t>(r.read_bit_long());
     style.content_property_overrides = static_cast<std::uint32_t>(r.read_bit_long());
     style.content_property_flags = static_cast<std::uint32_t>(r.read_bit_long());
@@ -106,7 +108,7 @@ TableCellStyle DwgObjectReader::read_table_cell_style(MergedReader& r) {
     style.rotation = r.read_bit_double();
     style.block_scale = r.read_bit_double();
     style.alignment = r.read_bit_long();
-    style.content_color = r.read_color_without_names();
+    style.content_color = r.read_color();
     style.text_style = r.read_handle_reference();
     style.text_height = r.read_bit_double();
     style.margin_overrides = r.read_bit_short();

@@ -168,12 +168,9 @@ void DwgObjectReader::read_xrecord(XrecordBody& out, MergedReader& r) {
   while (streams_healthy(r) && source.bits_remaining() >= 8) {
     // The reference code gives the kind (relative codes have none); the value
     // is resolved against the record's own handle like any other reference.
-    const std::int64_t at = source.bit_position();
-    const std::uint8_t code = static_cast<std::uint8_t>(source.read_raw_char() >> 4);
-    source.seek_bits(at);
-    const std::uint64_t value = r.read_handle_reference();
-    if (value == 0) break;
-    out.object_handles.push_back({value, reference_kind(code)});
+    const MergedReader::CodedHandle reference = r.read_coded_handle_reference();
+    if (reference.value == 0) break;
+    out.object_handles.push_back({reference.value, reference_kind(reference.code)});
   }
 
   std::size_t next = 0;
