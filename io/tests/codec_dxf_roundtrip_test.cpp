@@ -176,6 +176,46 @@ CadDocument table_document() {
   dimension_context.dimension_kind = 4;
   dimension_context.payload = DimensionContext{};
   add(dimension_context);
+  // Multileader, MTEXT attribute and hatch placements.
+  MLeaderContextRecord leader;
+  leader.context.has_text = true;
+  leader.context.text = "note";
+  leader.context.roots.emplace_back();
+  leader.context.roots[0].lines.emplace_back();
+  leader.context.roots[0].lines[0].vertices = {{0, 0, 0}, {3, 2, 0}};
+  ObjectContextData leader_context;
+  leader_context.sub_kind = 5;
+  leader_context.payload = leader;
+  add(leader_context);
+  MTextAttributeContext attribute;
+  attribute.embedded_flag = true;
+  attribute.embedded = EmbeddedMTextContext{};
+  ObjectContextData attribute_context;
+  attribute_context.sub_kind = 6;
+  attribute_context.payload = attribute;
+  add(attribute_context);
+  HatchContext hatch;
+  hatch.loops = {{2, false, std::vector<HatchEdge>{HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true}}}};
+  for (const std::uint8_t kind : {std::uint8_t{9}, std::uint8_t{10}}) {
+    ObjectContextData hatch_context;
+    hatch_context.sub_kind = kind;
+    hatch_context.payload = hatch;
+    add(hatch_context);
+  }
+  // A data table with value and handle columns.
+  ExtendedObject data_table;
+  data_table.sub_kind = 33;
+  data_table.data_table =
+      DataTable{2, 1, {{"N", 1, 1, {}, {std::int32_t{4}}}, {"T", 3, 1, {}, {std::string("bolt")}}, {"H", 6, 1, {0x6002}, {}}},
+                "Parts"};
+  add(data_table);
+  // Surfaces with their detail sets, one with a DWG-encoded profile.
+  Line profile;
+  profile.end = {1, 1, 0};
+  Surface extruded = Surface::default_of_kind(2);
+  std::get<ExtrudedSurfaceData>(extruded.data).profile = std::make_shared<const CadEntity>(CadEntity(profile));
+  EXPECT_TRUE(doc.add_entity(CadEntity(std::move(extruded))).ok());
+  EXPECT_TRUE(doc.add_entity(CadEntity(Surface::default_of_kind(5))).ok());
   return doc;
 }
 

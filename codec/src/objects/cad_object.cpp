@@ -2,7 +2,9 @@
 // value helpers shared by readers and writers.
 #include "objects/cad_object.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "tables/name_key.h"
 
@@ -262,6 +264,107 @@ ShHistoryNodeValue ShHistoryNodeValue::output_value() const {
   if (out.id == 0) out.id = -1;
   if (out.code == 0 && std::holds_alternative<std::monostate>(out.payload)) out.code = 55537;
   return out;
+}
+
+// Field-wise equality of the entity records that object-context data embeds;
+// the entity model gives those records no comparison of their own.
+namespace {
+
+bool same_pairs(const std::vector<PointPair>& a, const std::vector<PointPair>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const PointPair& x, const PointPair& y) { return x.start == y.start && x.end == y.end; });
+}
+
+bool same_leader_line(const MultiLeaderLine& a, const MultiLeaderLine& b) {
+  return a.vertices == b.vertices && same_pairs(a.breaks, b.breaks) && a.line_index == b.line_index &&
+         a.leader_type == b.leader_type && a.line_color == b.line_color && a.linetype_handle == b.linetype_handle &&
+         a.line_weight == b.line_weight && a.arrow_size == b.arrow_size && a.arrowhead_handle == b.arrowhead_handle &&
+         a.override_flags == b.override_flags;
+}
+
+bool same_leader_root(const MultiLeaderRoot& a, const MultiLeaderRoot& b) {
+  return a.connection_point == b.connection_point && a.dogleg_direction == b.dogleg_direction &&
+         a.dogleg_length == b.dogleg_length && a.branch_index == b.branch_index &&
+         a.attachment_direction == b.attachment_direction && a.has_last_line_point == b.has_last_line_point &&
+         a.has_dogleg_vector == b.has_dogleg_vector && same_pairs(a.breaks, b.breaks) &&
+         std::equal(a.lines.begin(), a.lines.end(), b.lines.begin(), b.lines.end(), same_leader_line);
+}
+
+bool same_mleader_context(const MultiLeaderContext& a, const MultiLeaderContext& b) {
+  const auto values = [](const MultiLeaderContext& m) {
+    return std::tie(m.content_scale, m.content_base_point, m.text_height, m.arrowhead_size, m.landing_gap,
+                    m.text_left_attachment, m.text_right_attachment, m.text_align_type, m.block_attachment,
+                    m.has_text, m.text, m.text_normal, m.text_style_handle, m.text_location, m.text_direction,
+                    m.text_rotation, m.text_width, m.text_defined_height, m.line_spacing_factor,
+                    m.line_spacing_style, m.text_attachment, m.flow_direction, m.text_color, m.background_color,
+                    m.background_scale, m.background_transparency, m.background_color_on, m.background_fill_on,
+                    m.column_type, m.column_auto_height, m.column_flow_reversed, m.word_break, m.column_width,
+                    m.column_gutter, m.column_sizes, m.has_block, m.block_handle, m.block_normal, m.block_location,
+                    m.block_scale, m.block_rotation, m.block_color, m.plane_origin, m.plane_x_axis, m.plane_y_axis,
+                    m.plane_normal_reversed);
+  };
+  return values(a) == values(b) &&
+         std::equal(a.roots.begin(), a.roots.end(), b.roots.begin(), b.roots.end(), same_leader_root);
+}
+
+bool same_hatch_edge(const HatchEdge& a, const HatchEdge& b) {
+  if (a.index() != b.index()) return false;
+  return std::visit(
+      [&b](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = std::get<T>(b);
+        if constexpr (std::is_same_v<T, HatchLineEdge>) {
+          return x.start == y.start && x.end == y.end;
+        } else if constexpr (std::is_same_v<T, HatchCircularArcEdge>) {
+          return std::tie(x.center, x.radius, x.start_angle, x.end_angle, x.counter_clockwise) ==
+                 std::tie(y.center, y.radius, y.start_angle, y.end_angle, y.counter_clockwise);
+        } else if constexpr (std::is_same_v<T, HatchEllipticArcEdge>) {
+          return std::tie(x.center, x.major_axis_end, x.minor_ratio, x.start_angle, x.end_angle,
+                          x.counter_clockwise) == std::tie(y.center, y.major_axis_end, y.minor_ratio, y.start_angle,
+                                                           y.end_angle, y.counter_clockwise);
+        } else if constexpr (std::is_same_v<T, HatchSplineEdge>) {
+          const auto same_point = [](const HatchSplineControlPoint& p, const HatchSplineControlPoint& q) {
+            return p.x == q.x && p.y == q.y && p.weight == q.weight;
+          };
+          return std::tie(x.degree, x.rational, x.periodic, x.knots, x.fit_points, x.start_tangent, x.end_tangent) ==
+                     std::tie(y.degree, y.rational, y.periodic, y.knots, y.fit_points, y.start_tangent,
+                              y.end_tangent) &&
+                 std::equal(x.control_points.begin(), x.control_points.end(), y.control_points.begin(),
+                            y.control_points.end(), same_point);
+        } else {
+          const auto same_vertex = [](const HatchPolylineVertex& p, const HatchPolylineVertex& q) {
+            return p.x == q.x && p.y == q.y && p.bulge == q.bulge;
+          };
+          return x.closed == y.closed && std::equal(x.vertices.begin(), x.vertices.end(), y.vertices.begin(),
+                                                    y.vertices.end(), same_vertex);
+        }
+      },
+      a);
+}
+
+bool same_pattern_line(const HatchPatternLine& a, const HatchPatternLine& b) {
+  return a.angle == b.angle && a.base_point == b.base_point && a.offset == b.offset && a.dashes == b.dashes;
+}
+
+}  // namespace
+
+bool operator==(const MLeaderContextRecord& a, const MLeaderContextRecord& b) {
+  return a.bottom_attachment == b.bottom_attachment && a.top_attachment == b.top_attachment &&
+         same_mleader_context(a.context, b.context);
+}
+
+bool operator==(const HatchContextLoop& a, const HatchContextLoop& b) {
+  if (a.flags != b.flags || a.edges_omitted != b.edges_omitted || a.edges.has_value() != b.edges.has_value()) {
+    return false;
+  }
+  return !a.edges || std::equal(a.edges->begin(), a.edges->end(), b.edges->begin(), b.edges->end(), same_hatch_edge);
+}
+
+bool operator==(const HatchContext& a, const HatchContext& b) {
+  return std::tie(a.scale_factor, a.base_point, a.loops, a.view, a.view_point, a.view_angle, a.view_flag) ==
+             std::tie(b.scale_factor, b.base_point, b.loops, b.view, b.view_point, b.view_angle, b.view_flag) &&
+         std::equal(a.pattern_lines.begin(), a.pattern_lines.end(), b.pattern_lines.begin(), b.pattern_lines.end(),
+                    same_pattern_line);
 }
 
 BlockEvaluationObject BlockEvaluationObject::make(std::string dxf_name, std::string class_name) {

@@ -17,6 +17,7 @@
 
 #include "core/cad_color.h"
 #include "core/vector3.h"
+#include "entities/annotation_entities.h"
 #include "support/extended_data.h"
 
 namespace kestrand {
@@ -397,6 +398,55 @@ struct ToleranceContext {
   friend bool operator==(const ToleranceContext&, const ToleranceContext&) = default;
 };
 
+// The per-scale copy of a multileader's context block, with the two
+// attachment values the entity keeps outside it (groups 272 and 273).
+struct MLeaderContextRecord {
+  MultiLeaderContext context;
+  std::int16_t bottom_attachment = 0;  // 272
+  std::int16_t top_attachment = 0;     // 273
+};
+bool operator==(const MLeaderContextRecord& a, const MLeaderContextRecord& b);
+
+// The MTEXT context an attribute context embeds, with its own head values.
+struct EmbeddedMTextContext {
+  int16_t version = 0;        // 70
+  bool default_flag = false;  // 290
+  uint64_t scale = 0;         // 340
+  MTextContext mtext;
+  friend bool operator==(const EmbeddedMTextContext&, const EmbeddedMTextContext&) = default;
+};
+
+struct MTextAttributeContext {
+  int16_t value_70 = 0;
+  double rotation = 0.0;  // radians; written in degrees under 50
+  Point2Value insertion;  // 10
+  Point2Value alignment;  // 11
+  bool embedded_flag = false;
+  std::optional<EmbeddedMTextContext> embedded;
+  friend bool operator==(const MTextAttributeContext&, const MTextAttributeContext&) = default;
+};
+
+struct HatchContextLoop {
+  int32_t flags = 0;  // 2: a polyline loop
+  bool edges_omitted = false;
+  std::optional<std::vector<HatchEdge>> edges;
+};
+bool operator==(const HatchContextLoop& a, const HatchContextLoop& b);
+
+// The per-scale pattern and boundary of a hatch; the view part belongs to the
+// hatch view variant only.
+struct HatchContext {
+  std::vector<HatchPatternLine> pattern_lines;
+  double scale_factor = 1.0;  // 40
+  Vector3 base_point;         // 10
+  std::vector<HatchContextLoop> loops;
+  uint64_t view = 0;          // 330
+  Vector3 view_point;         // 10
+  double view_angle = 0.0;    // radians; written in degrees under 51
+  bool view_flag = false;     // 290
+};
+bool operator==(const HatchContext& a, const HatchContext& b);
+
 struct ObjectContextData {
   ObjectCommonRx common;
   // 0 annotation scale, 1 block reference, 2 text, 3 MTEXT, 4 dimension,
@@ -407,9 +457,10 @@ struct ObjectContextData {
   int16_t version = 0;         // group 70
   bool default_flag = false;   // group 290
   uint64_t scale = 0;          // group 340
-  // The typed data of sub-kinds 1 to 4, 7 and 8.
+  // The typed data of sub-kinds 1 to 10.
   using Payload = std::variant<std::monostate, BlockRefContext, TextContext, MTextContext, DimensionContext,
-                               LeaderContext, ToleranceContext>;
+                               LeaderContext, ToleranceContext, MLeaderContextRecord, MTextAttributeContext,
+                               HatchContext>;
   Payload payload;
   GenericData data;            // what the codec keeps of the multileader, attribute and hatch data
   friend bool operator==(const ObjectContextData&, const ObjectContextData&) = default;
@@ -728,13 +779,16 @@ struct AssociativeObject {
 // The column of a DATATABLE.
 struct DataTableColumn {
   std::string name;
-  int32_t value_type = 1;  // 1 to 5 are valid
+  int32_t value_type = 1;  // 1 integer, 2 real, 3 text, 4 point, 5 and 6 handles
   int32_t row_count = 0;
   std::vector<uint64_t> cells;  // cell handles for the handle-valued types
+  // Cell values of types 1 to 4 in row order: int32_t, double, text, Vector3.
+  std::vector<DataItem::Value> values;
   friend bool operator==(const DataTableColumn&, const DataTableColumn&) = default;
 };
 
 struct DataTable {
+  int16_t flags = 0;  // 70
   int32_t row_count = 0;
   std::vector<DataTableColumn> columns;
   std::string name;

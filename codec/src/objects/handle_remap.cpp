@@ -139,7 +139,7 @@ void remap_extended_object_handles(ExtendedObject& object, const HandleMap& map)
   remap_generic(map, object.data);
   if (object.data_table) {
     for (DataTableColumn& column : object.data_table->columns) {
-      if (column.value_type >= 5 && column.value_type <= 9) remap_handles(map, column.cells);
+      remap_handles(map, column.cells);
     }
   }
 }
@@ -181,6 +181,20 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
           remap_common(map, v.common);
           remap_handle(map, v.scale);
           if (auto* dimension = std::get_if<DimensionContext>(&v.payload)) remap_handle(map, dimension->block);
+          if (auto* attribute = std::get_if<MTextAttributeContext>(&v.payload); attribute && attribute->embedded) {
+            remap_handle(map, attribute->embedded->scale);
+          }
+          if (auto* hatch = std::get_if<HatchContext>(&v.payload)) remap_handle(map, hatch->view);
+          if (auto* leader = std::get_if<MLeaderContextRecord>(&v.payload)) {
+            remap_handle(map, leader->context.text_style_handle);
+            remap_handle(map, leader->context.block_handle);
+            for (MultiLeaderRoot& root : leader->context.roots) {
+              for (MultiLeaderLine& line : root.lines) {
+                remap_handle(map, line.linetype_handle);
+                remap_handle(map, line.arrowhead_handle);
+              }
+            }
+          }
           remap_generic(map, v.data);
         } else if constexpr (std::is_same_v<T, GeoData>) {
           remap_common(map, v.common);

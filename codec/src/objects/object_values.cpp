@@ -5,15 +5,50 @@
 
 namespace kestrand {
 
+namespace {
+
+// Whether a stored value has the alternative of the column's cell type.
+bool value_fits_type(const DataItem::Value& value, int32_t type) {
+  switch (type) {
+    case 1: return std::holds_alternative<int32_t>(value);
+    case 2: return std::holds_alternative<double>(value);
+    case 3: return std::holds_alternative<std::string>(value);
+    default: return std::holds_alternative<Vector3>(value);
+  }
+}
+
+}  // namespace
+
 CadResult<void> data_table_output_cells(const DataTable& table) {
   if (table.row_count < 0) return CadError::invalid_format("negative DATATABLE row count");
+  const auto expected = static_cast<std::size_t>(table.row_count);
   for (const DataTableColumn& column : table.columns) {
-    if (column.value_type < 1 || column.value_type > 5) {
-      return CadError::not_implemented("DATATABLE cell type " + std::to_string(column.value_type));
-    }
+    const int32_t type = column.value_type;
+    if (type < 1 || type > 11) return CadError::not_implemented("DATATABLE cell type " + std::to_string(type));
     if (column.row_count != table.row_count) {
       return CadError::invalid_format("DATATABLE column " + column.name + " has " + std::to_string(column.row_count) +
                                       " rows, expected " + std::to_string(table.row_count));
+    }
+    // Types 1 to 4 keep values, 5 and 6 handles; the others are written with
+    // no cells, so only an empty column of theirs can be written whole.
+    std::size_t stored = 0;
+    if (type <= 4) {
+      stored = column.values.size();
+      for (const DataItem::Value& value : column.values) {
+        if (!value_fits_type(value, type)) {
+          return CadError::invalid_format("DATATABLE column " + column.name + " holds a value of another type");
+        }
+      }
+    } else if (type <= 6) {
+      stored = column.cells.size();
+    } else if (table.row_count != 0) {
+      return CadError::not_implemented("DATATABLE cell type " + std::to_string(type));
+    } else {
+      stored = 0;
+    }
+    if (stored != expected) {
+      return CadError::invalid_format("DATATABLE column " + column.name + " has " + std::to_string(stored) +
+                                      " cells, expected " + std::to_string(table.row_count));
     }
   }
   return {};

@@ -78,17 +78,38 @@ TEST(ObjectValues, DataTableOutputChecks) {
   EXPECT_EQ(negative.error().message(), "Invalid file format: negative DATATABLE row count");
 
   table.row_count = 4;
-  table.columns = {{"C1", 1, 4, {}}, {"C2", 2, 3, {}}};
+  table.columns = {{"C1", 1, 4, {}, {1, 2, 3, 4}}, {"C2", 2, 3, {}, {}}};
   auto rows = data_table_output_cells(table);
   ASSERT_FALSE(rows.ok());
   EXPECT_EQ(rows.error().message(), "Invalid file format: DATATABLE column C2 has 3 rows, expected 4");
 
-  table.columns = {{"C1", 6, 4, {}}};
+  table.columns = {{"C1", 7, 4, {}, {}}};
   auto type = data_table_output_cells(table);
   ASSERT_FALSE(type.ok());
-  EXPECT_EQ(type.error().message(), "Not implemented: DATATABLE cell type 6");
+  EXPECT_EQ(type.error().message(), "Not implemented: DATATABLE cell type 7");
 
-  table.columns = {{"C1", 5, 4, {}}};
+  table.columns = {{"C1", 12, 4, {}, {}}};
+  EXPECT_EQ(data_table_output_cells(table).error().message(), "Not implemented: DATATABLE cell type 12");
+
+  // Stored cells must match the row count; a value must have its column's type.
+  table.columns = {{"C1", 1, 4, {}, {1, 2, 3}}};
+  EXPECT_EQ(data_table_output_cells(table).error().message(),
+            "Invalid file format: DATATABLE column C1 has 3 cells, expected 4");
+  table.columns = {{"C1", 2, 4, {}, {1.0, 2.0, 3, 4.0}}};
+  EXPECT_EQ(data_table_output_cells(table).error().message(),
+            "Invalid file format: DATATABLE column C1 holds a value of another type");
+  table.columns = {{"C1", 5, 4, {1, 2, 3}, {}}};
+  EXPECT_FALSE(data_table_output_cells(table).ok());
+
+  // Handle columns of types 5 and 6, value columns, and an empty column of a
+  // type that keeps no cells.
+  table.columns = {{"C1", 5, 4, {1, 2, 3, 4}, {}},
+                   {"C2", 6, 4, {5, 6, 7, 8}, {}},
+                   {"C3", 4, 4, {}, {Vector3{}, Vector3{}, Vector3{}, Vector3{1, 2, 3}}},
+                   {"C4", 3, 4, {}, {std::string("a"), std::string(), std::string("c"), std::string("d")}}};
+  EXPECT_TRUE(data_table_output_cells(table).ok());
+  table.row_count = 0;
+  table.columns = {{"C1", 9, 0, {}, {}}};
   EXPECT_TRUE(data_table_output_cells(table).ok());
 }
 

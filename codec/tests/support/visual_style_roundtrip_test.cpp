@@ -12,7 +12,7 @@
 namespace kestrand {
 namespace {
 
-constexpr std::uint64_t kStyle = 0x40;
+constexpr std::uint64_t kVisualStyleHandle = 0x40;
 
 // The 58 properties of a style in the full layout.
 std::vector<VisualStyleProperty> full_properties() {
@@ -28,13 +28,13 @@ CadDocument document_with_style(DwgVersion version, std::vector<VisualStylePrope
   document.version = version;
   document.next_handle = 0x100;
   VisualStyle style;
-  style.common.handle = kStyle;
+  style.common.handle = kVisualStyleHandle;
   style.properties = std::move(properties);
-  document.objects.insert(kStyle, CadObject(std::move(style)));
+  document.objects.insert(kVisualStyleHandle, CadObject(std::move(style)));
   return document;
 }
 
-const XRecord* roundtrip_record(const CadDocument& document, std::uint64_t handle = kStyle) {
+const XRecord* roundtrip_record(const CadDocument& document, std::uint64_t handle = kVisualStyleHandle) {
   return document.extension_record(handle, kXrecRoundtripKey);
 }
 
@@ -113,7 +113,7 @@ TEST(VisualStyleRoundtrip, ValueKindsAndColours) {
 
 TEST(VisualStyleRoundtrip, WritingTwiceKeepsOneSetAndOtherValues) {
   CadDocument document = document_with_style(DwgVersion::AC1021, full_properties());
-  const std::uint64_t record_handle = document.ensure_extension_record(kStyle, kXrecRoundtripKey);
+  const std::uint64_t record_handle = document.ensure_extension_record(kVisualStyleHandle, kXrecRoundtripKey);
   auto* record = document.objects.find_mut_as<XRecord>(record_handle);
   record->items = {DataItem{102, std::string("OTHER")}, DataItem{90, std::int32_t{5}},
                    DataItem{102, std::string("RTVSStale")}, DataItem{90, std::int32_t{9}},
@@ -144,11 +144,11 @@ TEST(VisualStyleRoundtrip, RoundTripThroughTheLegacyList) {
   build_visual_style_roundtrip_records(document);
 
   // What an AC1018 file brings back: the 24 legacy properties.
-  auto* style = document.objects.find_mut_as<VisualStyle>(kStyle);
+  auto* style = document.objects.find_mut_as<VisualStyle>(kVisualStyleHandle);
   style->properties = visual_style_legacy_properties(*style);
   ASSERT_EQ(style->properties.size(), 24u);
   restore_visual_style_roundtrip(document);
-  const auto& restored = document.objects.find_as<VisualStyle>(kStyle)->properties;
+  const auto& restored = document.objects.find_as<VisualStyle>(kVisualStyleHandle)->properties;
   ASSERT_EQ(restored.size(), 58u);
   for (std::size_t i = 28; i < 58; ++i) EXPECT_EQ(restored[i], list[i]) << i;
   EXPECT_EQ(restored[5].flag, 0);
@@ -217,9 +217,9 @@ TEST(VisualStyleRoundtrip, RestoreReadsNamesStrictly) {
     CadDocument document;
     document.version = DwgVersion::AC1018;
     VisualStyle style = plain;
-    style.common.handle = kStyle;
+    style.common.handle = kVisualStyleHandle;
     style.common.extension_dictionary = 0x50;
-    document.objects.insert(kStyle, CadObject(style));
+    document.objects.insert(kVisualStyleHandle, CadObject(style));
     Dictionary dictionary;
     dictionary.common.handle = 0x50;
     dictionary.entries.push_back({kXrecRoundtripKey, 0x51});
@@ -230,7 +230,7 @@ TEST(VisualStyleRoundtrip, RestoreReadsNamesStrictly) {
     document.objects.insert(0x51, CadObject(record));
 
     restore_visual_style_roundtrip(document);
-    const auto& properties = document.objects.find_as<VisualStyle>(kStyle)->properties;
+    const auto& properties = document.objects.find_as<VisualStyle>(kVisualStyleHandle)->properties;
     if (!c.changed) {
       EXPECT_EQ(properties.size(), 24u) << c.what;
       continue;
@@ -257,10 +257,10 @@ TEST(VisualStyleRoundtrip, RestoreSelection) {
   for (const Case& c : cases) {
     CadDocument document;
     VisualStyle style;
-    style.common.handle = kStyle;
+    style.common.handle = kVisualStyleHandle;
     style.common.extension_dictionary = 0x50;
     style.properties.resize(c.property_count);
-    document.objects.insert(kStyle, CadObject(style));
+    document.objects.insert(kVisualStyleHandle, CadObject(style));
     Dictionary dictionary;
     dictionary.common.handle = 0x50;
     dictionary.entries.push_back({c.entry_name, 0x51});
@@ -269,10 +269,10 @@ TEST(VisualStyleRoundtrip, RestoreSelection) {
     record.common.handle = 0x51;
     record.items = values;
     document.objects.insert(0x51, CadObject(record));
-    const auto selected = visual_style_roundtrip_values(document, kStyle, *document.objects.find(kStyle));
+    const auto selected = visual_style_roundtrip_values(document, kVisualStyleHandle, *document.objects.find(kVisualStyleHandle));
     EXPECT_EQ(selected.has_value(), c.expected) << c.what;
     restore_visual_style_roundtrip(document);
-    EXPECT_EQ(document.objects.find_as<VisualStyle>(kStyle)->properties.size(), c.expected ? 58u : c.property_count)
+    EXPECT_EQ(document.objects.find_as<VisualStyle>(kVisualStyleHandle)->properties.size(), c.expected ? 58u : c.property_count)
         << c.what;
   }
 }

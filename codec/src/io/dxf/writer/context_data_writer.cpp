@@ -1,5 +1,6 @@
 // Object-context-data records: the per-annotation-scale placement of an
-// annotative block reference, text, MTEXT, dimension, leader or tolerance.
+// annotative block reference, text, MTEXT, dimension, multileader, MTEXT
+// attribute, leader, tolerance or hatch.
 #include "io/dxf/writer/entity_writer_p.h"
 
 namespace kestrand {
@@ -63,9 +64,63 @@ void write_dimension_context(GroupWriter& w, const DimensionContext& d, std::uin
   if (sub.second_code != 0) w.write_point3(sub.second_code, d.second_point);
 }
 
+void write_mtext_attribute_context(GroupWriter& w, const MTextAttributeContext& a) {
+  w.write_i16(70, a.value_70);
+  w.write_double(50, a.rotation * kDegreesPerRadian);
+  w.write_point2(10, a.insertion.x, a.insertion.y);
+  w.write_point2(11, a.alignment.x, a.alignment.y);
+  const bool embedded = a.embedded_flag && a.embedded.has_value();
+  w.write_bool(290, embedded);
+  if (!embedded) return;
+  const EmbeddedMTextContext& e = *a.embedded;
+  w.write_string(101, "Embedded Object");
+  w.write_string(100, "AcDbObjectContextData");
+  w.write_i16(70, e.version);
+  w.write_bool(290, e.default_flag);
+  w.write_string(100, "AcDbAnnotScaleObjectContextData");
+  w.write_handle(340, e.scale);
+  write_mtext_block(w, e.mtext);
+}
+
 }  // namespace
 
-void write_object_context_data(GroupWriter& w, const ObjectContextData& d, std::string_view class_name) {
+void write_hatch_context_data(GroupWriter& w, DwgVersion version, const HatchContext& d) {
+  w.write_string(100, "AcDbHatchObjectContextData");
+  w.write_i16(78, static_cast<std::int64_t>(d.pattern_lines.size()));
+  for (const HatchPatternLine& line : d.pattern_lines) {
+    w.write_double(53, line.angle * kDegreesPerRadian);
+    w.write_double(43, line.base_point.x);
+    w.write_double(44, line.base_point.y);
+    w.write_double(45, line.offset.x);
+    w.write_double(46, line.offset.y);
+    w.write_i16(79, static_cast<std::int64_t>(line.dashes.size()));
+    for (const double dash : line.dashes) w.write_double(49, dash);
+  }
+  w.write_double(40, d.scale_factor);
+  w.write_point3(10, d.base_point);
+  w.write_i32(90, static_cast<std::int64_t>(d.loops.size()));
+  for (const HatchContextLoop& loop : d.loops) {
+    w.write_i32(90, loop.flags);
+    w.write_bool(290, loop.edges_omitted);
+    if (loop.edges_omitted) continue;
+    static const std::vector<HatchEdge> kNoEdges;
+    const std::vector<HatchEdge>& edges = loop.edges ? *loop.edges : kNoEdges;
+    if ((loop.flags & 2) == 0) {
+      w.write_i32(93, static_cast<std::int64_t>(edges.size()));
+      for (const HatchEdge& edge : edges) write_hatch_boundary_edge(w, version, edge);
+    } else if (!edges.empty() && std::holds_alternative<HatchPolylineEdge>(edges.front())) {
+      write_hatch_boundary_edge(w, version, edges.front());
+    } else {
+      // A polyline loop without its polyline: an empty one.
+      w.write_i16(72, 0);
+      w.write_i16(73, 0);
+      w.write_i32(93, 0);
+    }
+  }
+}
+
+void write_object_context_data(GroupWriter& w, DwgVersion version, const ObjectContextData& d,
+                               std::string_view class_name) {
   w.write_string(0, class_name);
   w.write_handle(5, d.common.handle);
   if (!d.common.reactors.empty()) {
@@ -111,6 +166,21 @@ void write_object_context_data(GroupWriter& w, const ObjectContextData& d, std::
           w.write_string(100, "AcDbFcfObjectContextData");
           w.write_point3(10, payload.insertion);
           w.write_point3(11, payload.direction);
+        } else if constexpr (std::is_same_v<T, MLeaderContextRecord>) {
+          w.write_string(100, "AcDbMLeaderObjectContextData");
+          write_mleader_context_block(w, version, payload.context, payload.bottom_attachment,
+                                      payload.top_attachment, false);
+        } else if constexpr (std::is_same_v<T, MTextAttributeContext>) {
+          write_mtext_attribute_context(w, payload);
+        } else if constexpr (std::is_same_v<T, HatchContext>) {
+          write_hatch_context_data(w, version, payload);
+          if (d.sub_kind == 10) {
+            w.write_string(100, "AcDbHatchViewContextData");
+            w.write_handle(330, payload.view);
+            w.write_point3(10, payload.view_point);
+            w.write_double(51, payload.view_angle * kDegreesPerRadian);
+            w.write_bool(290, payload.view_flag);
+          }
         }
       },
       d.payload);

@@ -1,5 +1,6 @@
 #include "io/dxf/writer/document_writer.h"
 
+#include "document/export_view.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/section_writer.h"
 #include "objects/cad_object.h"
@@ -96,10 +97,18 @@ CadResult<DxfWriteOutput> write_dxf_document(const DxfWriteRequest& request) {
   if (request.binary && static_cast<std::uint8_t>(version) < static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     version = DwgVersion::AC1024;
   }
-  // The codec's round-trip records go into a copy; a document that needs none
-  // is written as it is.
-  const std::optional<CadDocument> prepared = build_roundtrip_xrecords(document, dwg_loft_curve_codec());
-  return write_sections(prepared ? *prepared : document, version, request.binary, 0);
+  // The codec's round-trip records go into a copy; stale table keys and table
+  // records without a handle are mended in that copy, or in one made for
+  // them. A document that needs none of it is written as it is.
+  std::optional<CadDocument> prepared = build_roundtrip_xrecords(document, dwg_loft_curve_codec());
+  if (prepared) {
+    if (prepared->tables_need_rekey()) prepared->rekey_tables();
+    if (prepared->has_unassigned_handles()) prepared->assign_missing_handles();
+    return write_sections(*prepared, version, request.binary, 0);
+  }
+  ExportView view(document);
+  prepare_tables_for_export(view);
+  return write_sections(view.get(), version, request.binary, 0);
 }
 
 }  // namespace kestrand

@@ -64,8 +64,29 @@ std::size_t text_piece_length(std::string_view text, std::size_t limit);
 
 void write_dimension(SectionWriterContext& context, const Dimension& dimension, std::uint64_t owner);
 void write_hatch(SectionWriterContext& context, const Hatch& hatch);
+// One hatch boundary edge: its type group 72 and its data (a polyline edge in
+// its own form).
+void write_hatch_boundary_edge(GroupWriter& writer, DwgVersion version, const HatchEdge& edge);
+// The hatch groups of a hatch context-data record, from "AcDbHatchObjectContextData".
+void write_hatch_context_data(GroupWriter& writer, DwgVersion version, const HatchContext& data);
 void write_multileader(SectionWriterContext& context, const MultiLeader& leader);
+// A multileader's context block, from 300 "CONTEXT_DATA{" to 301 "}". The
+// entity form writes a leader line's linetype and arrowhead handles always
+// (0 when absent); the context-data object only those it has.
+void write_mleader_context_block(GroupWriter& writer, DwgVersion version, const MultiLeaderContext& context,
+                                 std::int16_t bottom_attachment, std::int16_t top_attachment, bool entity_form);
 void write_modeler_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);
+// SAT text lines of modeler data in groups 1, long lines continued in group 3
+// pieces; nothing for binary data.
+void write_modeler_text(GroupWriter& writer, const AcisData& acis);
+// An entity embedded in another record: a modeler kind as its type code under
+// `code`, 70 1 and its ACIS text; any other kind as its DWG encoding (type
+// code under `code`, 90 size in bits, 310 chunks); no entity, or one the DWG
+// encoder cannot write, as `code` 0 and 90 0.
+void write_dxf_embedded_entity(SectionWriterContext& context, std::int32_t code, const CadEntity* entity,
+                               bool exact_bits);
+// The sweep options that end the data of extruded and swept surfaces.
+void write_sweep_options(GroupWriter& writer, const SweepOptions& options);
 void write_table_entity(SectionWriterContext& context, const TableEntity& table);
 // The cell groups of every cell of a table, rows in order.
 void write_table_entity_cells(SectionWriterContext& context, const TableEntity& table);
@@ -96,7 +117,16 @@ std::optional<bool> write_further_object(SectionWriterContext& context, const Ca
 
 // An object-context-data record under its class name: the shared head, then
 // the groups of its kind.
-void write_object_context_data(GroupWriter& writer, const ObjectContextData& data, std::string_view class_name);
+void write_object_context_data(GroupWriter& writer, DwgVersion version, const ObjectContextData& data,
+                               std::string_view class_name);
+// The DATATABLE record; fails with the table's consistency error before
+// writing anything.
+CadResult<void> write_data_table(GroupWriter& writer, const ObjectCommonRx& common, std::string_view name,
+                                 const DataTable& table);
+// Class-based objects of the rendering, point-cloud, data and view
+// representation families: false when the object is left out (no name, or a
+// DATATABLE that fails its check, with a diagnostic).
+bool write_extended_object(SectionWriterContext& context, const ExtendedObject& object, std::string_view name);
 
 CadResult<void> write_class_based_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/codec_lookups.h"
+#include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/entity_writer_p.h"
 
 namespace kestrand {
@@ -108,10 +109,49 @@ void write_leader_line_breaks(GroupWriter& w, const MultiLeaderLine& line) {
   }
 }
 
-// The context block of a multileader, between "CONTEXT_DATA{" and its "}".
-void write_mleader_context(SectionWriterContext& c, const MultiLeaderContext& m, std::int16_t bottom_attachment,
-                           std::int16_t top_attachment) {
-  GroupWriter& w = c.writer;
+// A stored column-major matrix column by column: its sixteen values in
+// stored order under one code.
+void write_matrix_by_columns(GroupWriter& w, std::int32_t code, const ColumnMajorMatrix& m) {
+  for (const double value : m) w.write_double(code, value);
+}
+
+// The cross sections (90), guides (91) and path (92) of a lofted surface:
+// the curves it stores, else those the export pre-pass copied for the
+// handles it refers to.
+void write_loft_curves(SectionWriterContext& c, const LoftedSurfaceData& d) {
+  const auto referenced = [&c](std::uint64_t handle) -> const CadEntity* {
+    const auto found = c.loft_references.find(handle);
+    return found == c.loft_references.end() ? nullptr : &found->second;
+  };
+  const bool stored = !d.cross_sections.empty() || !d.guides.empty() || (d.path && *d.path);
+  if (stored) {
+    for (const EmbeddedEntity& curve : d.cross_sections) {
+      if (curve) write_dxf_embedded_entity(c, 90, curve.get(), true);
+    }
+    for (const EmbeddedEntity& curve : d.guides) {
+      if (curve) write_dxf_embedded_entity(c, 91, curve.get(), true);
+    }
+    if (d.path && *d.path) write_dxf_embedded_entity(c, 92, d.path->get(), true);
+    return;
+  }
+  for (const std::uint64_t handle : d.cross_section_handles) {
+    if (const CadEntity* curve = referenced(handle)) write_dxf_embedded_entity(c, 90, curve, true);
+  }
+  for (const std::uint64_t handle : d.guide_handles) {
+    if (const CadEntity* curve = referenced(handle)) write_dxf_embedded_entity(c, 91, curve, true);
+  }
+  if (d.path_handle) {
+    if (const CadEntity* curve = referenced(*d.path_handle)) write_dxf_embedded_entity(c, 92, curve, true);
+  }
+}
+
+}  // namespace
+
+void write_mleader_context_block(GroupWriter& w, DwgVersion version, const MultiLeaderContext& m,
+                                 std::int16_t bottom_attachment, std::int16_t top_attachment, bool entity_form) {
+  const auto at_least = [version](DwgVersion v) {
+    return static_cast<std::uint8_t>(version) >= static_cast<std::uint8_t>(v);
+  };
   w.write_string(300, "CONTEXT_DATA{");
   w.write_double(40, m.content_scale);
   w.write_point3(10, m.content_base_point);
@@ -148,7 +188,7 @@ void write_mleader_context(SectionWriterContext& c, const MultiLeaderContext& m,
     w.write_double(143, m.column_gutter);
     w.write_bool(294, m.column_flow_reversed);
     for (double size : m.column_sizes) w.write_double(144, size);
-    if (c.at_least(DwgVersion::AC1027)) w.write_bool(295, m.word_break);
+    if (at_least(DwgVersion::AC1027)) w.write_bool(295, m.word_break);
   }
   w.write_bool(296, m.has_block);
   if (m.has_block) {
@@ -185,30 +225,30 @@ void write_mleader_context(SectionWriterContext& c, const MultiLeaderContext& m,
       w.write_i32(91, line.line_index);
       w.write_i16(170, line.leader_type);
       write_raw_color(w, 92, line.line_color);
-      w.write_handle(340, line.linetype_handle.value_or(0));
+      // The entity writes both handles always (0 when absent), the context
+      // object only those it has.
+      if (entity_form || line.linetype_handle) w.write_handle(340, line.linetype_handle.value_or(0));
       w.write_i16(171, line_weight_value(line.line_weight));
       w.write_double(40, line.arrow_size);
-      w.write_handle(341, line.arrowhead_handle.value_or(0));
+      if (entity_form || line.arrowhead_handle) w.write_handle(341, line.arrowhead_handle.value_or(0));
       w.write_i32(93, line.override_flags);
       w.write_string(305, "}");
     }
-    if (c.at_least(DwgVersion::AC1024)) w.write_i16(271, root.attachment_direction);
+    if (at_least(DwgVersion::AC1024)) w.write_i16(271, root.attachment_direction);
     w.write_string(303, "}");
   }
-  if (c.at_least(DwgVersion::AC1024)) {
+  if (at_least(DwgVersion::AC1024)) {
     w.write_i16(272, bottom_attachment);
     w.write_i16(273, top_attachment);
   }
   w.write_string(301, "}");
 }
 
-}  // namespace
-
 void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   GroupWriter& w = c.writer;
   w.write_string(100, "AcDbMLeader");
   if (c.at_least(DwgVersion::AC1024)) w.write_i16(270, e.version);
-  write_mleader_context(c, e.context, e.text_bottom_attachment, e.text_top_attachment);
+  write_mleader_context_block(w, c.version, e.context, e.text_bottom_attachment, e.text_top_attachment, true);
   if (e.style_handle) w.write_handle(340, *e.style_handle);
   w.write_i32(90, e.property_override_flags);
   w.write_i16(170, e.leader_line_type);
@@ -260,6 +300,149 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   if (c.at_least(DwgVersion::AC1027)) w.write_bool(295, e.extend_leader_to_text);
 }
 
+void write_modeler_text(GroupWriter& w, const AcisData& acis) {
+  if (acis.is_binary) return;
+  std::string_view text = acis.sat_text;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    // Lines longer than one group holds continue in group 3 pieces.
+    while (line.size() > 255) {
+      const std::size_t n = text_piece_length(line, 255);
+      w.write_string(3, line.substr(0, n));
+      line.remove_prefix(n);
+    }
+    w.write_string(1, line);
+  }
+}
+
+void write_dxf_embedded_entity(SectionWriterContext& c, std::int32_t code, const CadEntity* entity, bool exact_bits) {
+  GroupWriter& w = c.writer;
+  const auto none = [&] {
+    w.write_i32(code, 0);
+    w.write_i32(90, 0);
+  };
+  if (entity == nullptr) {
+    none();
+    return;
+  }
+  // Modeler kinds carry their shape as ACIS text under their DWG type code.
+  const ModelerGeometry* modeler = nullptr;
+  std::int32_t type_code = 0;
+  if (const Region* region = entity->get_if<Region>()) {
+    modeler = region;
+    type_code = 37;
+  } else if (const Solid3D* solid = entity->get_if<Solid3D>()) {
+    modeler = solid;
+    type_code = 38;
+  } else if (const Body* body = entity->get_if<Body>()) {
+    modeler = body;
+    type_code = 39;
+  }
+  if (modeler != nullptr) {
+    w.write_i32(code, type_code);
+    w.write_i16(70, 1);
+    write_modeler_text(w, modeler->acis);
+    return;
+  }
+  const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(*entity), c.version);
+  if (!bits) {
+    // A kind the DWG encoder cannot write: the record goes out without it.
+    c.diagnostics.push_back("An embedded entity of a kind that cannot be written as DWG data was left out (handle " +
+                            std::to_string(entity->common().handle) + ").");
+    none();
+    return;
+  }
+  w.write_i32(code, bits->type_code);
+  w.write_i32(90, static_cast<std::int64_t>(exact_bits ? bits->bit_count : bits->bytes.size() * 8));
+  w.write_binary_pieces(310, bits->bytes);
+}
+
+void write_sweep_options(GroupWriter& w, const SweepOptions& o) {
+  w.write_double(42, o.draft_angle);
+  w.write_double(43, o.draft_start_distance);
+  w.write_double(44, o.draft_end_distance);
+  w.write_double(45, o.twist_angle);
+  w.write_double(48, o.scale_factor);
+  w.write_double(49, o.align_angle);
+  write_matrix_by_columns(w, 46, o.sweep_entity_transform);
+  write_matrix_by_columns(w, 47, o.path_entity_transform);
+  w.write_bool(290, o.solid);
+  w.write_i16(70, o.sweep_alignment);
+  w.write_i16(71, o.option_71);
+  w.write_bool(292, o.align_start);
+  w.write_bool(293, o.bank);
+  w.write_bool(294, o.base_point_set);
+  w.write_bool(295, o.sweep_transform_computed);
+  w.write_bool(296, o.path_transform_computed);
+  w.write_point3(11, o.reference_vector);
+}
+
+void write_surface_details(SectionWriterContext& c, const Surface& surface) {
+  GroupWriter& w = c.writer;
+  // Embedded entities go out with their exact bit count, so they read back whole.
+  const auto embedded = [&](std::int32_t code, const std::optional<EmbeddedEntity>& entity) {
+    write_dxf_embedded_entity(c, code, entity && *entity ? entity->get() : nullptr, true);
+  };
+  std::visit(
+      [&](const auto& d) {
+        using T = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<T, ExtrudedSurfaceData>) {
+          w.write_string(100, "AcDbExtrudedSurface");
+          embedded(90, d.profile);
+          w.write_point3(10, d.sweep_vector);
+          write_matrix_by_columns(w, 40, d.transform);
+          write_sweep_options(w, d.sweep_options);
+        } else if constexpr (std::is_same_v<T, LoftedSurfaceData>) {
+          w.write_string(100, "AcDbLoftedSurface");
+          write_matrix_by_columns(w, 40, d.transform);
+          write_loft_curves(c, d);
+          w.write_i16(70, d.plane_normal_lofting);
+          w.write_double(41, d.start_draft_angle);
+          w.write_double(42, d.end_draft_angle);
+          w.write_double(43, d.start_draft_magnitude);
+          w.write_double(44, d.end_draft_magnitude);
+          const bool flags[8] = {d.arc_length_parameterization, d.no_twist,     d.align_direction,
+                                 d.simple_surfaces,             d.closed_surfaces, d.solid,
+                                 d.ruled_surface,               d.virtual_guide};
+          for (std::int32_t i = 0; i < 8; ++i) w.write_bool(290 + i, flags[i]);
+        } else if constexpr (std::is_same_v<T, RevolvedSurfaceData>) {
+          w.write_string(100, "AcDbRevolvedSurface");
+          if (d.profile && *d.profile) {
+            embedded(90, d.profile);
+          } else {
+            w.write_i32(90, d.profile_value_1);
+            w.write_i32(90, d.profile_value_2);
+          }
+          w.write_point3(10, d.axis_point);
+          w.write_point3(11, d.axis_vector);
+          w.write_double(40, d.revolve_angle);
+          w.write_double(41, d.start_angle);
+          write_matrix_by_columns(w, 42, d.transform);
+          w.write_double(43, d.draft_angle);
+          w.write_double(44, d.start_taper);
+          w.write_double(45, d.end_taper);
+          w.write_double(46, d.twist_angle);
+          w.write_bool(290, d.solid);
+          w.write_bool(291, d.close_to_axis);
+        } else if constexpr (std::is_same_v<T, SweptSurfaceData>) {
+          w.write_string(100, "AcDbSweptSurface");
+          embedded(90, d.sweep_entity);
+          embedded(91, d.path_entity);
+          write_matrix_by_columns(w, 40, d.sweep_entity_transform);
+          write_matrix_by_columns(w, 41, d.path_entity_transform);
+          write_sweep_options(w, d.sweep_options);
+        } else if constexpr (std::is_same_v<T, NurbsSurfaceData>) {
+          w.write_string(100, "AcDbNurbSurface");
+          w.write_i16(170, d.option);
+          w.write_bool(290, d.flag);
+          for (std::int32_t i = 0; i < 4; ++i) w.write_point3(10 + i, d.points[static_cast<std::size_t>(i)]);
+        }
+      },
+      surface.data);
+}
+
 void write_modeler_entity(SectionWriterContext& c, const CadEntity& entity, std::uint64_t owner) {
   GroupWriter& w = c.writer;
   const ModelerGeometry* geometry = nullptr;
@@ -290,21 +473,7 @@ void write_modeler_entity(SectionWriterContext& c, const CadEntity& entity, std:
     if (acis.is_binary && !acis.sab_data.empty()) c.acds_records.emplace_back(common.handle, acis.sab_data);
   } else {
     w.write_i16(70, 1);
-    if (!acis.is_binary) {
-      std::string_view text = acis.sat_text;
-      while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        // Lines longer than one group holds continue in group 3 pieces.
-        while (line.size() > 255) {
-          const std::size_t n = text_piece_length(line, 255);
-          w.write_string(3, line.substr(0, n));
-          line.remove_prefix(n);
-        }
-        w.write_string(1, line);
-      }
-    }
+    write_modeler_text(w, acis);
   }
   if (entity.is<Solid3D>() && c.at_least(DwgVersion::AC1021)) {
     w.write_string(100, "AcDb3dSolid");
@@ -314,6 +483,7 @@ void write_modeler_entity(SectionWriterContext& c, const CadEntity& entity, std:
     w.write_string(100, "AcDbSurface");
     w.write_i16(71, surface->u_isolines);
     w.write_i16(72, surface->v_isolines);
+    write_surface_details(c, *surface);
   }
 }
 

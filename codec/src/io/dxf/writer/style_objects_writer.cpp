@@ -599,7 +599,7 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
     }
     case ObjectKind::ObjectContextData: {
       const std::vector<std::string> names = object_type_name(object);
-      write_object_context_data(w, *object.as<ObjectContextData>(),
+      write_object_context_data(w, c.version, *object.as<ObjectContextData>(),
                                 names.empty() ? "ACDB_OBJECTCONTEXTDATA_CLASS" : names.front());
       return true;
     }
@@ -613,8 +613,7 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
       const ExtendedObject& e = *object.as<ExtendedObject>();
       const std::vector<std::string> names = object_type_name(object);
       if (names.empty() || names.front().empty()) return false;
-      write_kept_items(w, e.common, names.front(), "", e.data);
-      return true;
+      return write_extended_object(c, e, names.front());
     }
     case ObjectKind::BlockVisibilityParameter:
       write_visibility_parameter(w, *object.as<BlockVisibilityParameter>());

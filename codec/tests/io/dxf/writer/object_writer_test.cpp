@@ -513,13 +513,33 @@ std::vector<ObjectContextData> annotation_contexts() {
   mtext.columns = MTextContextColumns{2, 3.0, 0.5, false, false, {7.0, 8.0}};
   LeaderContext leader;
   leader.vertices = {{0, 0, 0}, {1, 1, 0}};
-  return {large, context_of(3, mtext), context_of(7, leader), context_of(1, BlockRefContext{})};
+  MLeaderContextRecord multileader;
+  multileader.context.has_text = true;
+  multileader.context.text = "note";
+  multileader.context.roots.emplace_back();
+  multileader.context.roots[0].lines.emplace_back();
+  multileader.context.roots[0].lines[0].vertices = {{0, 0, 0}, {2, 1, 0}};
+  MTextAttributeContext attribute;
+  attribute.embedded_flag = true;
+  attribute.embedded = EmbeddedMTextContext{};
+  HatchContext hatch;
+  hatch.pattern_lines.push_back({0.5, {0, 0}, {0, 1}, {1.0, -0.5}});
+  hatch.loops = {{1, false, std::vector<HatchEdge>{HatchLineEdge{{0, 0}, {1, 0}}, HatchLineEdge{{1, 0}, {0, 0}}}},
+                 {2, false, std::vector<HatchEdge>{HatchPolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true}}}};
+  return {large,
+          context_of(3, mtext),
+          context_of(7, leader),
+          context_of(1, BlockRefContext{}),
+          context_of(5, multileader),
+          context_of(6, attribute),
+          context_of(9, hatch),
+          context_of(10, hatch)};
 }
 
 TEST(ContextDataWriter, HeadAndKindGroups) {
   const auto written = [](const ObjectContextData& d, std::string_view name) {
     Fixture f;
-    write_object_context_data(f.writer, d, name);
+    write_object_context_data(f.writer, f.context.version, d, name);
     return f.groups();
   };
   const std::vector<std::string> head = {"0|ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS",
@@ -629,6 +649,15 @@ TEST(ObjectWriteRead, EveryKindWrittenWithoutNotesAndReadsBackTheSameInBothForms
   filter.data.items = {{70, std::int16_t{2}}, {10, 0.0}, {20, 0.0}, {10, 5.0}, {20, 5.0}};
   add(filter);
   for (ObjectContextData context : annotation_contexts()) add(context);
+  ExtendedObject data_table;
+  data_table.sub_kind = 33;
+  data_table.data_table = DataTable{2, 1, {{"N", 1, 1, {}, {std::int32_t{4}}}, {"P", 4, 1, {}, {Vector3{1, 2, 3}}}},
+                                    "Parts"};
+  add(data_table);
+  ExtendedObject sun;
+  sun.sub_kind = 8;
+  sun.data.items = {{90, std::int32_t{1}}, {290, true}, {40, 1.0}};
+  add(sun);
   (void)doc.add_entity(CadEntity(two_by_three()));
 
   auto text = write_dxf_document({&doc, 255, false});
@@ -657,7 +686,10 @@ TEST(ObjectWriteRead, EveryKindWrittenWithoutNotesAndReadsBackTheSameInBothForms
   for (const char* name : {"VISUALSTYLE", "MATERIAL", "FIELD", "FIELDLIST", "CELLSTYLEMAP", "LSDEFINITION",
                            "SPATIAL_FILTER", "ACAD_TABLE", "BLOCKVISIBILITYPARAMETER",
                            "ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS",
-                           "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS"}) {
+                           "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
+                           "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS",
+                           "ACDB_HATCHSCALECONTEXTDATA_CLASS", "ACDB_HATCHVIEWCONTEXTDATA_CLASS", "DATATABLE",
+                           "SUN"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
 }

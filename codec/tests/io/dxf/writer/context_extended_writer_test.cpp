@@ -1,0 +1,439 @@
+// Object-context data of multileaders, MTEXT attributes and hatches, and the
+// class-based objects written by kind: subclass markers and DATATABLE.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "io/dxf/writer/document_writer.h"
+#include "io/dxf/writer/entity_writer_p.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+// The groups after the shared context head (which ends with 340).
+std::vector<std::string> context_body(const ObjectContextData& d, DwgVersion version = DwgVersion::AC1024) {
+  Fixture f(version);
+  write_object_context_data(f.writer, f.context.version, d, "CONTEXT");
+  const std::vector<std::string> g = f.groups();
+  const auto scale = std::find(g.begin(), g.end(), "340|7C");
+  EXPECT_NE(scale, g.end());
+  return {scale == g.end() ? g.end() : scale + 1, g.end()};
+}
+
+ObjectContextData scaled_context(std::uint8_t sub_kind, ObjectContextData::Payload payload) {
+  ObjectContextData d;
+  d.common.handle = 0x7A;
+  d.common.owner = 0x7B;
+  d.sub_kind = sub_kind;
+  d.scale = 0x7C;
+  d.payload = std::move(payload);
+  return d;
+}
+
+std::size_t groups_starting(const std::vector<std::string>& groups, std::string_view prefix) {
+  return static_cast<std::size_t>(
+      std::count_if(groups.begin(), groups.end(), [&](const std::string& g) { return g.starts_with(prefix); }));
+}
+
+// ---- Multileader context -------------------------------------------------------
+
+TEST(MLeaderContextData, BlockWithVersionGatesAndOptionalLineHandles) {
+  MLeaderContextRecord record;
+  record.bottom_attachment = 5;
+  record.top_attachment = 6;
+  const std::vector<std::string> plain_tail = {"100|AcDbMLeaderObjectContextData",
+                                               "300|CONTEXT_DATA{",
+                                               "40|1.0",
+                                               "10|0.0",
+                                               "20|0.0",
+                                               "30|0.0",
+                                               "41|0.18",
+                                               "140|0.18",
+                                               "145|0.09",
+                                               "174|0",
+                                               "175|0",
+                                               "176|0",
+                                               "177|0",
+                                               "290|0",
+                                               "296|0",
+                                               "110|0.0",
+                                               "120|0.0",
+                                               "130|0.0",
+                                               "111|1.0",
+                                               "121|0.0",
+                                               "131|0.0",
+                                               "112|0.0",
+                                               "122|1.0",
+                                               "132|0.0",
+                                               "297|0"};
+  std::vector<std::string> at_1024 = plain_tail;
+  at_1024.insert(at_1024.end(), {"272|5", "273|6", "301|}"});
+  std::vector<std::string> at_1018 = plain_tail;
+  at_1018.push_back("301|}");
+  EXPECT_EQ(context_body(scaled_context(5, record)), at_1024);
+  EXPECT_EQ(context_body(scaled_context(5, record), DwgVersion::AC1018), at_1018);
+
+  // A leader line without linetype or arrowhead: the object writes neither
+  // handle, the entity form writes both as 0.
+  MultiLeaderRoot root;
+  root.lines.emplace_back();
+  record.context.roots = {root};
+  const std::vector<std::string> object_form = context_body(scaled_context(5, record), DwgVersion::AC1027);
+  EXPECT_EQ(groups_starting(object_form, "340|"), 0u);
+  EXPECT_EQ(groups_starting(object_form, "341|"), 0u);
+  EXPECT_EQ(std::count(object_form.begin(), object_form.end(), "271|0"), 1);
+  Fixture entity(DwgVersion::AC1027);
+  write_mleader_context_block(entity.writer, DwgVersion::AC1027, record.context, 0, 0, true);
+  const std::vector<std::string> entity_form = entity.groups();
+  EXPECT_EQ(std::count(entity_form.begin(), entity_form.end(), "340|0"), 1);
+  EXPECT_EQ(std::count(entity_form.begin(), entity_form.end(), "341|0"), 1);
+
+  record.context.roots[0].lines[0].linetype_handle = 0x33;
+  EXPECT_EQ(groups_starting(context_body(scaled_context(5, record)), "340|33"), 1u);
+}
+
+// ---- MTEXT attribute context ----------------------------------------------------------
+
+TEST(MTextAttributeContextData, EmbeddedTextOnlyWhenHeldAndFlagged) {
+  MTextAttributeContext attribute;
+  attribute.value_70 = 4;
+  attribute.rotation = kQuarterTurn;
+  attribute.insertion = {1.0, 2.0};
+  attribute.alignment = {3.0, 4.0};
+  const std::vector<std::string> without = {"70|4", "50|90.0", "10|1.0", "20|2.0", "11|3.0", "21|4.0", "290|0"};
+  EXPECT_EQ(context_body(scaled_context(6, attribute)), without);
+  attribute.embedded_flag = true;  // set, but no embedded context held
+  EXPECT_EQ(context_body(scaled_context(6, attribute)), without);
+
+  EmbeddedMTextContext embedded;
+  embedded.version = 2;
+  embedded.scale = 0x7E;
+  embedded.mtext.attachment = 1;
+  attribute.embedded = embedded;
+  attribute.embedded_flag = false;  // held, but not flagged
+  EXPECT_EQ(context_body(scaled_context(6, attribute)), without);
+
+  attribute.embedded_flag = true;
+  const std::vector<std::string> with = context_body(scaled_context(6, attribute));
+  const std::vector<std::string> expected_start = {
+      "70|4",     "50|90.0", "10|1.0", "20|2.0", "11|3.0", "21|4.0",  "290|1", "101|Embedded Object",
+      "100|AcDbObjectContextData", "70|2", "290|0", "100|AcDbAnnotScaleObjectContextData", "340|7E", "70|1"};
+  ASSERT_GE(with.size(), expected_start.size());
+  EXPECT_EQ(std::vector<std::string>(with.begin(), with.begin() + static_cast<std::ptrdiff_t>(expected_start.size())),
+            expected_start);
+  EXPECT_EQ(with.back(), "71|0");
+}
+
+// ---- Hatch context ----------------------------------------------------------------------
+
+TEST(HatchContextData, PatternLinesAndLoopForms) {
+  struct Case {
+    const char* name;
+    HatchContext data;
+    std::vector<std::string> expected;
+  };
+  HatchContext empty;
+  HatchContext pattern;
+  pattern.pattern_lines.push_back({kQuarterTurn, {1.0, 2.0}, {3.0, 4.0}, {0.5, -0.25}});
+  const auto loops = [](std::vector<HatchContextLoop> list) {
+    HatchContext h;
+    h.loops = std::move(list);
+    return h;
+  };
+  const std::vector<HatchEdge> three = {HatchLineEdge{{0, 0}, {1, 0}}, HatchLineEdge{{1, 0}, {1, 1}},
+                                        HatchLineEdge{{1, 1}, {0, 0}}};
+  const std::vector<HatchEdge> polyline = {HatchPolylineEdge{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, true}};
+  const std::vector<std::string> head = {"100|AcDbHatchObjectContextData", "78|0", "40|1.0", "10|0.0", "20|0.0",
+                                         "30|0.0"};
+  const auto with_head = [&](std::vector<std::string> tail) {
+    std::vector<std::string> out = head;
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+  };
+  const std::vector<std::string> empty_polyline = {"90|1", "90|2", "290|0", "72|0", "73|0", "93|0"};
+  const Case cases[] = {
+      {"empty", empty, with_head({"90|0"})},
+      {"pattern line",
+       pattern,
+       {"100|AcDbHatchObjectContextData", "78|1", "53|90.0", "43|1.0", "44|2.0", "45|3.0", "46|4.0", "79|2", "49|0.5",
+        "49|-0.25", "40|1.0", "10|0.0", "20|0.0", "30|0.0", "90|0"}},
+      {"polyline loop without edges", loops({{2, false, std::nullopt}}), with_head(empty_polyline)},
+      {"polyline loop with an empty list", loops({{2, false, std::vector<HatchEdge>{}}}), with_head(empty_polyline)},
+      {"polyline loop led by a line", loops({{2, false, three}}), with_head(empty_polyline)},
+      {"polyline loop",
+       loops({{2, false, polyline}}),
+       with_head({"90|1", "90|2", "290|0", "72|0", "73|1", "93|3", "10|0.0", "20|0.0", "10|2.0", "20|0.0", "10|2.0",
+                  "20|2.0"})},
+      {"edges omitted", loops({{1, true, three}}), with_head({"90|1", "90|1", "290|1"})},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    write_hatch_context_data(f.writer, DwgVersion::AC1024, c.data);
+    EXPECT_EQ(f.groups(), c.expected) << c.name;
+  }
+  // A loop of three edges counts them first.
+  Fixture f;
+  write_hatch_context_data(f.writer, DwgVersion::AC1024, loops({{1, false, three}}));
+  const std::vector<std::string> g = f.groups();
+  EXPECT_EQ(std::count(g.begin(), g.end(), "93|3"), 1);
+  EXPECT_EQ(std::count(g.begin(), g.end(), "72|1"), 3);
+}
+
+TEST(HatchContextData, ScaleAndViewVariants) {
+  HatchContext hatch;
+  hatch.view = 0x7F;
+  hatch.view_point = {1.0, 2.0, 3.0};
+  hatch.view_angle = kQuarterTurn;
+  hatch.view_flag = true;
+  const std::vector<std::string> scale = context_body(scaled_context(9, hatch));
+  EXPECT_EQ(scale.front(), "100|AcDbHatchObjectContextData");
+  EXPECT_EQ(scale.back(), "90|0");
+  const std::vector<std::string> view = context_body(scaled_context(10, hatch));
+  const std::vector<std::string> tail = {"90|0",   "100|AcDbHatchViewContextData", "330|7F", "10|1.0", "20|2.0",
+                                         "30|3.0", "51|90.0",                      "290|1"};
+  ASSERT_GE(view.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(view.end() - static_cast<std::ptrdiff_t>(tail.size()), view.end()), tail);
+}
+
+// ---- Class-based objects ----------------------------------------------------------------
+
+ExtendedObject extended_record(std::uint8_t kind, std::vector<DataItem> items = {}) {
+  ExtendedObject e;
+  e.common.handle = 0x90;
+  e.common.owner = 0x91;
+  e.sub_kind = kind;
+  e.data.items = std::move(items);
+  return e;
+}
+
+TEST(ExtendedObjectWriter, SubclassMarkerByKind) {
+  struct Case {
+    std::uint8_t kind;
+    const char* name;
+    std::vector<std::string> expected;
+  };
+  const std::vector<DataItem> items = {{90, std::int32_t{1}}, {290, true}};
+  const Case cases[] = {
+      {8, "SUN", {"0|SUN", "5|90", "330|91", "100|AcDbSun", "90|1", "290|1"}},
+      {10, "MENTALRAYRENDERSETTINGS",
+       {"0|MENTALRAYRENDERSETTINGS", "5|90", "330|91", "100|AcDbRenderSettings", "90|1", "290|1"}},
+      {14, "RAPIDRTRENDERENVIRONMENT", {"0|RAPIDRTRENDERENVIRONMENT", "5|90", "330|91", "100|AcDbIBLBackground",
+                                        "90|1", "290|1"}},
+      // Kinds whose record is the head alone, with or without a marker.
+      {39, "ACMECOMMANDHISTORY", {"0|ACMECOMMANDHISTORY", "5|90", "330|91", "100|AcMeCommandHistory"}},
+      {45, "ACDBVIEWREPORIENTATIONDEF",
+       {"0|ACDBVIEWREPORIENTATIONDEF", "5|90", "330|91", "100|AcDbViewRepOrientationDef"}},
+      {42, "CSACDOCUMENTOPTIONS", {"0|CSACDOCUMENTOPTIONS", "5|90", "330|91"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    EXPECT_TRUE(write_extended_object(f.context, extended_record(c.kind, items), c.name));
+    EXPECT_EQ(f.groups(), c.expected) << c.name;
+  }
+}
+
+TEST(ExtendedObjectWriter, DataTableColumnsByCellType) {
+  DataTable table;
+  table.flags = 2;
+  table.row_count = 2;
+  table.name = "Parts";
+  table.columns = {{"N", 1, 2, {}, {std::int32_t{7}, std::int32_t{-1}}},
+                   {"R", 2, 2, {}, {1.5, 0.0}},
+                   {"T", 3, 2, {}, {std::string("a"), std::string("b")}},
+                   {"P", 4, 2, {}, {Vector3{1, 2, 3}, Vector3{}}},
+                   {"H", 5, 2, {0x20, 0x21}, {}},
+                   {"O", 6, 2, {0x30, 0x31}, {}}};
+  ExtendedObject e = extended_record(33);
+  e.data_table = table;
+  Fixture f;
+  ASSERT_TRUE(write_extended_object(f.context, e, "DATATABLE"));
+  const std::vector<std::string> expected = {
+      "0|DATATABLE", "5|90",   "330|91", "100|AcDbDataTable", "70|2",   "90|6",  "91|2",   "1|Parts", "92|1",
+      "2|N",         "93|7",   "93|-1",  "92|2",              "2|R",    "40|1.5", "40|0.0", "92|3",    "2|T",
+      "3|a",         "3|b",    "92|4",   "2|P",               "10|1.0", "20|2.0", "30|3.0", "10|0.0",  "20|0.0",
+      "30|0.0",      "92|5",   "2|H",    "331|20",            "331|21", "92|6",   "2|O",    "360|30",  "360|31"};
+  EXPECT_EQ(f.groups(), expected);
+  EXPECT_TRUE(f.context.diagnostics.empty());
+}
+
+TEST(ExtendedObjectWriter, DataTableThatFailsItsCheckIsLeftOutWhole) {
+  DataTable table;
+  table.row_count = 2;
+  table.columns = {{"A", 1, 2, {}, {std::int32_t{1}, std::int32_t{2}}}, {"B", 2, 2, {}, {1.0}}};
+  ExtendedObject e = extended_record(33);
+  e.data_table = table;
+  Fixture f;
+  EXPECT_FALSE(write_extended_object(f.context, e, "DATATABLE"));
+  EXPECT_TRUE(f.writer.output().empty());
+  EXPECT_FALSE(f.writer.failed());
+  ASSERT_EQ(f.context.diagnostics.size(), 1u);
+  EXPECT_EQ(f.context.diagnostics[0],
+            "A DATATABLE was left out (handle 144): Invalid file format: DATATABLE column B has 1 cells, expected 2");
+}
+
+// ---- Equality of the embedded entity records -----------------------------------------------
+
+TEST(ObjectContextDataEquality, ComparesEmbeddedLeaderAndHatchRecords) {
+  MLeaderContextRecord a;
+  a.context.roots.emplace_back();
+  a.context.roots[0].lines.emplace_back();
+  MLeaderContextRecord b = a;
+  EXPECT_EQ(scaled_context(5, a), scaled_context(5, b));
+  b.context.roots[0].lines[0].arrowhead_handle = 4;
+  EXPECT_NE(scaled_context(5, a), scaled_context(5, b));
+
+  HatchContext h;
+  h.loops = {{1, false, std::vector<HatchEdge>{HatchCircularArcEdge{}}}};
+  HatchContext k = h;
+  EXPECT_EQ(h, k);
+  std::get<HatchCircularArcEdge>((*k.loops[0].edges)[0]).radius = 2.0;
+  EXPECT_NE(h, k);
+  k = h;
+  k.loops[0].edges.reset();
+  EXPECT_NE(h, k);
+}
+
+// ---- Surface details and sweep options ------------------------------------------------------
+
+// The groups of a surface from "AcDbSurface" on, without its 71 and 72.
+std::vector<std::string> surface_details(const Surface& surface, DwgVersion version = DwgVersion::AC1018) {
+  Fixture f(version);
+  write_modeler_entity(f.context, CadEntity(surface), 0x1F);
+  const std::vector<std::string> g = f.groups();
+  const auto marker = std::find(g.begin(), g.end(), "100|AcDbSurface");
+  EXPECT_NE(marker, g.end());
+  EXPECT_TRUE(f.context.diagnostics.empty());
+  return {marker == g.end() ? g.end() : marker + 3, g.end()};
+}
+
+std::vector<std::string> code_values(const std::vector<std::string>& groups, std::string_view code) {
+  std::vector<std::string> out;
+  for (const std::string& g : groups) {
+    if (g.starts_with(code) && g[code.size()] == '|') out.push_back(g.substr(code.size() + 1));
+  }
+  return out;
+}
+
+TEST(SurfaceDetails, SweepOptionsWriteTransformsColumnByColumn) {
+  SweepOptions options;
+  // Row r, column c holds 4r + c; the storage keeps it at 4c + r.
+  for (std::size_t r = 0; r < 4; ++r) {
+    for (std::size_t c = 0; c < 4; ++c) options.sweep_entity_transform[4 * c + r] = static_cast<double>(4 * r + c);
+  }
+  options.sweep_alignment = 2;
+  options.reference_vector = {0, 0, 1};
+  Fixture f;
+  write_sweep_options(f.writer, options);
+  const std::vector<std::string> g = f.groups();
+  EXPECT_EQ(code_values(g, "46"), (std::vector<std::string>{"0.0", "4.0", "8.0", "12.0", "1.0", "5.0", "9.0", "13.0",
+                                                            "2.0", "6.0", "10.0", "14.0", "3.0", "7.0", "11.0",
+                                                            "15.0"}));
+  EXPECT_EQ(code_values(g, "47").size(), 16u);
+  const std::vector<std::string> tail = {"290|0", "70|2",  "71|0",   "292|0",  "293|0", "294|0",
+                                         "295|0", "296|0", "11|0.0", "21|0.0", "31|1.0"};
+  EXPECT_EQ(std::vector<std::string>(g.end() - static_cast<std::ptrdiff_t>(tail.size()), g.end()), tail);
+  EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + 6),
+            (std::vector<std::string>{"42|0.0", "43|0.0", "44|0.0", "45|0.0", "48|0.0", "49|0.0"}));
+}
+
+TEST(SurfaceDetails, DetailSetsByKind) {
+  EXPECT_TRUE(surface_details(Surface::default_of_kind(0)).empty());
+  EXPECT_TRUE(surface_details(Surface::default_of_kind(1)).empty());
+
+  Surface extruded = Surface::default_of_kind(2);
+  std::get<ExtrudedSurfaceData>(extruded.data).sweep_vector = {0, 0, 5};
+  const std::vector<std::string> e = surface_details(extruded);
+  ASSERT_GE(e.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(e.begin(), e.begin() + 6),
+            (std::vector<std::string>{"100|AcDbExtrudedSurface", "90|0", "90|0", "10|0.0", "20|0.0", "30|5.0"}));
+  EXPECT_EQ(code_values(e, "40").size(), 16u);
+  EXPECT_EQ(e.back(), "31|0.0");
+
+  Surface revolved = Surface::default_of_kind(4);
+  auto& r = std::get<RevolvedSurfaceData>(revolved.data);
+  r.profile_value_1 = 7;
+  r.profile_value_2 = 8;
+  r.close_to_axis = true;
+  const std::vector<std::string> v = surface_details(revolved);
+  EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 3),
+            (std::vector<std::string>{"100|AcDbRevolvedSurface", "90|7", "90|8"}));
+  EXPECT_EQ(code_values(v, "42").size(), 16u);
+  EXPECT_EQ(v.back(), "291|1");
+
+  const std::vector<std::string> s = surface_details(Surface::default_of_kind(5));
+  EXPECT_EQ(std::vector<std::string>(s.begin(), s.begin() + 5),
+            (std::vector<std::string>{"100|AcDbSweptSurface", "90|0", "90|0", "91|0", "90|0"}));
+  EXPECT_EQ(code_values(s, "41").size(), 16u);
+
+  Surface nurbs = Surface::default_of_kind(6);
+  std::get<NurbsSurfaceData>(nurbs.data).option = 3;
+  const std::vector<std::string> n = surface_details(nurbs);
+  ASSERT_EQ(n.size(), 15u);
+  EXPECT_EQ(std::vector<std::string>(n.begin(), n.begin() + 4),
+            (std::vector<std::string>{"100|AcDbNurbSurface", "170|3", "290|0", "10|0.0"}));
+  EXPECT_EQ(n.back(), "33|0.0");
+
+  Surface lofted = Surface::default_of_kind(3);
+  std::get<LoftedSurfaceData>(lofted.data).virtual_guide = true;
+  const std::vector<std::string> l = surface_details(lofted);
+  ASSERT_EQ(l.size(), 1u + 16u + 5u + 8u);
+  EXPECT_EQ(l.front(), "100|AcDbLoftedSurface");
+  EXPECT_EQ(l[17], "70|0");
+  EXPECT_EQ(l.back(), "297|1");
+}
+
+TEST(SurfaceDetails, EmbeddedProfileAsDwgData) {
+  Line line;
+  line.common.handle = 0x44;
+  line.end = {3, 4, 0};
+  Surface extruded = Surface::default_of_kind(2);
+  std::get<ExtrudedSurfaceData>(extruded.data).profile = std::make_shared<const CadEntity>(CadEntity(line));
+  const std::vector<std::string> e = surface_details(extruded, DwgVersion::AC1024);
+  ASSERT_GE(e.size(), 4u);
+  EXPECT_EQ(e[1], "90|19");  // the DWG type code of LINE
+  ASSERT_TRUE(e[2].starts_with("90|"));
+  EXPECT_GT(std::stoi(e[2].substr(3)), 0);
+  EXPECT_TRUE(e[3].starts_with("310|"));
+
+  // A modeler kind carries its ACIS text under its type code.
+  Region region;
+  region.acis.sat_text = "400 0 1 0\nbody $-1 -1 $-1 #\n";
+  std::get<ExtrudedSurfaceData>(extruded.data).profile = std::make_shared<const CadEntity>(CadEntity(region));
+  const std::vector<std::string> m = surface_details(extruded);
+  EXPECT_EQ(std::vector<std::string>(m.begin(), m.begin() + 5),
+            (std::vector<std::string>{"100|AcDbExtrudedSurface", "90|37", "70|1", "1|400 0 1 0",
+                                      "1|body $-1 -1 $-1 #"}));
+}
+
+// ---- Document preparation -----------------------------------------------------------------
+
+TEST(DocumentWriterPreparation, StaleTableKeysAndMissingHandlesMendedInACopy) {
+  CadDocument doc = new_document();
+  LayerRecord renamed = LayerRecord::named("Other");
+  renamed.handle = 0x300;
+  ASSERT_TRUE(doc.layers.add(renamed).ok());
+  doc.layers.get_mut("Other")->name = "Zero";
+  ASSERT_TRUE(doc.layers.add(LayerRecord::named("New")).ok());
+  auto written = write_dxf_document({&doc, 255, false});
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const std::vector<std::string> g = writer_test::groups_of(written->bytes);
+  const auto layer = std::find(g.begin(), g.end(), "2|New");
+  ASSERT_NE(layer, g.end());
+  // The record's handle precedes its name: a real one, not 0.
+  const auto handle = std::find_if(std::make_reverse_iterator(layer), g.rend(),
+                                   [](const std::string& x) { return x.starts_with("5|"); });
+  ASSERT_NE(handle, g.rend());
+  EXPECT_NE(*handle, "5|0");
+  EXPECT_NE(std::find(g.begin(), g.end(), "2|Zero"), g.end());
+  // The caller's document is left as it was.
+  EXPECT_EQ(doc.layers.get("new")->handle, 0u);
+  EXPECT_EQ(doc.layers.get("zero"), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrand
