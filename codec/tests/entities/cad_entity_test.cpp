@@ -88,6 +88,41 @@ TEST(CadEntity, small_kinds_are_held_in_place_and_every_kind_copies_deeply) {
   EXPECT_EQ(copy.get_if<Spline>()->control_points.size(), 2u);
 }
 
+TEST(DefaultRecords, named_defaults_give_the_documented_values) {
+  EXPECT_EQ(XLine::make({1, 2, 3}, {0, 3, 4}).direction, Vector3(0, 0.6, 0.8));
+  EXPECT_EQ(XLine::make({1, 2, 3}, {0, 0, 0}).direction, Vector3(0, 0, 0));
+  struct Case {
+    Vector3 a;
+    Vector3 b;
+    double measurement;
+  };
+  for (const Case& c : {Case{{0, 0, 0}, {3, 4, 0}, 5.0}, Case{{0, 0, 0}, {1, 2, 2}, 3.0}}) {
+    const Dimension aligned = Dimension::new_aligned(c.a, c.b);
+    const Dimension linear = Dimension::new_linear(c.a, c.b);
+    EXPECT_EQ(aligned.kind(), Dimension::Kind::Aligned);
+    EXPECT_EQ(linear.kind(), Dimension::Kind::Linear);
+    EXPECT_DOUBLE_EQ(aligned.data().measurement, c.measurement);
+    EXPECT_DOUBLE_EQ(linear.data().measurement, c.measurement);
+    EXPECT_EQ(std::get<DimensionAligned>(aligned.value).second_point, c.b);
+    EXPECT_EQ(std::get<DimensionLinear>(linear.value).first_point, c.a);
+  }
+  const MultiLeader leader = new_multileader();
+  EXPECT_TRUE(leader.context.roots.empty());
+  EXPECT_EQ(leader.text_left_attachment, 2);
+  EXPECT_EQ(leader.context.flow_direction, 1);
+  EXPECT_TRUE(leader.context.word_break);
+  EXPECT_EQ(new_leader().dimension_style, "Standard");
+  EXPECT_EQ(Polyline3D::new_default().dxf_flags(), 8);
+  EXPECT_EQ(Spline::new_default().normal, Vector3(0, 0, 1));
+  const Mesh mesh = Mesh::new_default();
+  EXPECT_EQ(mesh.version, 2);
+  EXPECT_TRUE(mesh.blend_crease);
+  const UnknownEntity unknown = UnknownEntity::from_class_name("ACME_THING");
+  EXPECT_EQ(unknown.dxf_name, "ACME_THING");
+  EXPECT_EQ(unknown.source_version, 255);
+  EXPECT_FALSE(unknown.raw_dwg_record.has_value());
+}
+
 TEST(CadEntityCommon, copies_share_the_cached_geometry_and_the_raw_record) {
   CadEntityCommon common;
   common.cached_geometry = std::make_shared<CachedGeometry>();
