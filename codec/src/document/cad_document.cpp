@@ -15,6 +15,8 @@ uint64_t plus_one(uint64_t handle) { return handle == UINT64_MAX ? UINT64_MAX : 
 
 }  // namespace
 
+KESTRAND_DEFINE_SPECIAL_MEMBERS(CadDocument);
+
 DwgVersion CadDocument::effective_source_version() const {
   if (source_version == 255 || source_version > static_cast<uint8_t>(DwgVersion::AC1032)) return version;
   return static_cast<DwgVersion>(source_version);

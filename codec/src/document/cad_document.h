@@ -17,6 +17,7 @@
 #include "core/cad_error.h"
 #include "document/classes.h"
 #include "document/dwg_version.h"
+#include "document/handle_index.h"
 #include "document/header_variables.h"
 #include "document/notifications.h"
 #include "document/object_map.h"
@@ -99,7 +100,7 @@ class CadDocument {
   ClassCollection classes;
   NotificationList notifications;
   std::vector<SharedEntity> entities;
-  std::unordered_map<uint64_t, size_t> entity_index;
+  HandleIndex entity_index;
   ObjectMap objects;
   std::unordered_map<uint64_t, VisibilityParameterRecord> object_side_table;
   std::unordered_map<uint64_t, uint64_t> handle_links_a;
@@ -132,6 +133,10 @@ class CadDocument {
   DwgVersion version = DwgVersion::AC1032;
   uint8_t source_version = 255;  // a DwgVersion, or 255 for none
   uint8_t maintenance_version = 0;
+
+  // Defined in cad_document.cpp: the copy, move and destroy code of the whole
+  // document is generated once there.
+  KESTRAND_DECLARE_SPECIAL_MEMBERS(CadDocument);
 
   // The release the document was read from, or `version` when none is known.
   DwgVersion effective_source_version() const;

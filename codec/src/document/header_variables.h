@@ -228,6 +228,10 @@ struct HeaderVariables {
   uint64_t byblock_line_type = 0;
   uint64_t continuous_line_type = 0;
 
+  // The value of the current annotation scale `annotation_scale` (CANNOSCALE):
+  // paper units divided by drawing units of the SCALE object it names.
+  double cannoscale_value = 1.0;
+
   friend bool operator==(const HeaderVariables&, const HeaderVariables&) = default;
 };
 

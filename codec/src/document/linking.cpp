@@ -206,17 +206,21 @@ void move_entry(std::unordered_map<uint64_t, T>& table, uint64_t from, uint64_t 
   table.insert_or_assign(to, std::move(value));
 }
 
+void remap_out_of_line_handle(const HandleMap& map, OutOfLineOptional<uint64_t>& handle) {
+  if (handle) remap_handle(map, *handle);
+}
+
 void remap_common_references(const HandleMap& map, CadEntityCommon& common) {
-  remap_handle(map, common.color_handle);
+  remap_out_of_line_handle(map, common.color_handle);
   remap_handle(map, common.extension_dictionary);
   // References to objects beyond the color book and extension dictionary
   // follow too, so none keeps an old number.
   remap_handles(map, common.reactors);
-  remap_handle(map, common.material_handle);
-  remap_handle(map, common.plot_style_handle);
-  remap_handle(map, common.full_visual_style);
-  remap_handle(map, common.face_visual_style);
-  remap_handle(map, common.edge_visual_style);
+  remap_out_of_line_handle(map, common.material_handle);
+  remap_out_of_line_handle(map, common.plot_style_handle);
+  remap_out_of_line_handle(map, common.full_visual_style);
+  remap_out_of_line_handle(map, common.face_visual_style);
+  remap_out_of_line_handle(map, common.edge_visual_style);
 }
 
 void remap_entity(const HandleMap& map, CadEntity& entity) {

@@ -119,6 +119,8 @@ struct Hatch {
   bool pattern_double = false;
   std::uint8_t pattern_type = 1;  // 0 user-defined, 1 predefined, 2 custom
   std::uint8_t hatch_style = 0;   // 0 normal, 1 outermost, 2 ignore
+
+  KESTRAND_DECLARE_SPECIAL_MEMBERS(Hatch);
 };
 
 // ---- LEADER ---------------------------------------------------------------
@@ -281,7 +283,16 @@ struct MultiLeader {
   bool extend_leader_to_text = false;
   std::int16_t version = 2;
   MultiLeaderContext context;
+
+  KESTRAND_DECLARE_SPECIAL_MEMBERS(MultiLeader);
 };
+
+// A new LEADER: style "Standard", no points, box height 2.5, normal (0, 0, 1),
+// x direction (1, 0, 0), arrowhead on, zero elsewhere.
+Leader new_leader();
+// A new MULTILEADER with the entity defaults and those of its context data
+// (text attachments 2, flow direction 1, word break on, identity plane).
+MultiLeader new_multileader();
 
 // ---- MLINE ----------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // CadEntity: the codec's in-memory drawing entity, a tagged union over 48 kinds
-// in a fixed order (the tag is the variant index). Eleven large kinds live in a
+// in a fixed order (the tag is the variant index). The large kinds live in a
 // separately allocated record that the union value owns; copying a CadEntity
-// copies that record too. Every kind's record starts with `common`.
+// copies that record too. The frequent small kinds (lines, arcs, circles,
+// polylines, texts, inserts) are held in place, so that such an entity is one
+// allocation. Every kind's record starts with `common`.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +46,7 @@ struct Body : ModelerGeometry {};
   X(LwPolyline, LwPolyline, false)        \
   X(Text, Text, false)                    \
   X(MText, MText, true)                   \
-  X(Spline, Spline, false)                \
+  X(Spline, Spline, true)                 \
   X(Helix, Helix, true)                   \
   X(Dimension, Dimension, true)           \
   X(Hatch, Hatch, true)                   \
@@ -56,16 +58,16 @@ struct Body : ModelerGeometry {};
   X(Ray, Ray, false)                      \
   X(XLine, XLine, false)                  \
   X(Viewport, Viewport, true)             \
-  X(AttDef, AttDef, false)                \
-  X(Attrib, Attrib, false)                \
-  X(Leader, Leader, false)                \
+  X(AttDef, AttDef, true)                 \
+  X(Attrib, Attrib, true)                 \
+  X(Leader, Leader, true)                 \
   X(MultiLeader, MultiLeader, true)       \
   X(MLine, MLine, false)                  \
   X(Mesh, Mesh, false)                    \
-  X(RasterImage, RasterImage, false)      \
-  X(Solid3D, Solid3D, false)              \
-  X(Region, Region, false)                \
-  X(Body, Body, false)                    \
+  X(RasterImage, RasterImage, true)       \
+  X(Solid3D, Solid3D, true)               \
+  X(Region, Region, true)                 \
+  X(Body, Body, true)                     \
   X(Surface, Surface, true)               \
   X(TableEntity, TableEntity, true)       \
   X(Tolerance, Tolerance, false)          \
@@ -168,8 +170,15 @@ class CadEntity {
 #undef KESTRAND_VARIANT_ENTRY
                                                >::type;
 
-  // A default entity is a LINE with default data.
-  CadEntity() : m_value(std::in_place_index<1>) {}
+  // A default entity is a LINE with default data. The copy and move members
+  // and the destructor are defined in entity_interface.cpp: the union's
+  // copy, move and destroy code over 48 kinds is generated once there.
+  CadEntity();
+  CadEntity(const CadEntity& other);
+  CadEntity(CadEntity&& other) noexcept;
+  CadEntity& operator=(const CadEntity& other);
+  CadEntity& operator=(CadEntity&& other) noexcept;
+  ~CadEntity();
   template <class Record, class = std::enable_if_t<EntityRecordTraits<std::decay_t<Record>>::known>>
   CadEntity(Record&& record)
       : m_value(std::in_place_index<static_cast<std::size_t>(EntityRecordTraits<std::decay_t<Record>>::kind)>,

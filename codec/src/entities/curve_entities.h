@@ -90,6 +90,10 @@ struct Spline {
   std::uint16_t dxf_flags() const;
   // Sets the flags, parameterization and method from a group 70 value read.
   void set_dxf_flags(std::uint16_t value);
+
+  // A new SPLINE: degree 3, no knots, points or weights, normal (0, 0, 1),
+  // every other number 0 and every flag clear.
+  static Spline new_default() { return Spline{}; }
 };
 
 struct Helix {
@@ -126,6 +130,10 @@ struct XLine {
   CadEntityCommon common;
   Vector3 base_point;
   Vector3 direction{1.0, 0.0, 0.0};
+
+  // Divides the direction by its length when its squared length is above 0;
+  // a zero direction stays zero.
+  static XLine make(const Vector3& base_point, const Vector3& direction);
 };
 
 // SOLID and TRACE: a filled triangle or quadrilateral, corners in the OCS.

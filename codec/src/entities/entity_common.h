@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/cad_color.h"
@@ -100,46 +102,184 @@ struct AuxiliaryRecord {
   friend bool operator==(const AuxiliaryRecord&, const AuxiliaryRecord&) = default;
 };
 
+// Declares the default constructor, copy and move members and destructor of a
+// large record, to be defined (as defaults) in one .cpp file with
+// KESTRAND_DEFINE_SPECIAL_MEMBERS: their code is then generated once, not in
+// every file that copies or destroys the record.
+#define KESTRAND_DECLARE_SPECIAL_MEMBERS(Type) \
+  Type();                                     \
+  Type(const Type& other);                    \
+  Type(Type&& other) noexcept;                \
+  Type& operator=(const Type& other);         \
+  Type& operator=(Type&& other) noexcept;     \
+  ~Type()
+
+#define KESTRAND_DEFINE_SPECIAL_MEMBERS(Type)                 \
+  Type::Type() = default;                                     \
+  Type::Type(const Type& other) = default;                    \
+  Type::Type(Type&& other) noexcept = default;                \
+  Type& Type::operator=(const Type& other) = default;         \
+  Type& Type::operator=(Type&& other) noexcept = default;     \
+  Type::~Type() = default
+
+// An optional value kept out of line: an empty one costs one pointer, a set
+// one a separate allocation. For the rarely set members of the common entity
+// data, so that the common record stays small; it reads and assigns like
+// `std::optional<T>` and copies its value deeply.
+template <class T>
+class OutOfLineOptional {
+ public:
+  using value_type = T;
+
+  OutOfLineOptional() noexcept = default;
+  OutOfLineOptional(std::nullopt_t) noexcept {}
+  OutOfLineOptional(const T& value) : m_value(std::make_unique<T>(value)) {}
+  OutOfLineOptional(T&& value) : m_value(std::make_unique<T>(std::move(value))) {}
+  OutOfLineOptional(const std::optional<T>& value) : m_value(value ? std::make_unique<T>(*value) : nullptr) {}
+  OutOfLineOptional(const OutOfLineOptional& other) : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr) {}
+  OutOfLineOptional(OutOfLineOptional&&) noexcept = default;
+  OutOfLineOptional& operator=(const OutOfLineOptional& other) {
+    if (this != &other) assign(other.m_value.get());
+    return *this;
+  }
+  OutOfLineOptional& operator=(OutOfLineOptional&&) noexcept = default;
+  OutOfLineOptional& operator=(std::nullopt_t) noexcept {
+    m_value.reset();
+    return *this;
+  }
+  OutOfLineOptional& operator=(const std::optional<T>& value) {
+    assign(value ? &*value : nullptr);
+    return *this;
+  }
+  OutOfLineOptional& operator=(std::optional<T>&& value) {
+    if (value) {
+      emplace(std::move(*value));
+    } else {
+      m_value.reset();
+    }
+    return *this;
+  }
+  // Any value a T can be made from (a handle number, a text, a byte list).
+  template <class U = T>
+    requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::decay_t<U>, OutOfLineOptional> &&
+             !std::is_same_v<std::decay_t<U>, std::optional<T>> && !std::is_same_v<std::decay_t<U>, std::nullopt_t>)
+  OutOfLineOptional& operator=(U&& value) {
+    emplace(std::forward<U>(value));
+    return *this;
+  }
+
+  template <class... Args>
+  T& emplace(Args&&... args) {
+    if (m_value) {
+      *m_value = T(std::forward<Args>(args)...);
+    } else {
+      m_value = std::make_unique<T>(std::forward<Args>(args)...);
+    }
+    return *m_value;
+  }
+  void reset() noexcept { m_value.reset(); }
+
+  bool has_value() const noexcept { return m_value != nullptr; }
+  explicit operator bool() const noexcept { return has_value(); }
+  T& operator*() { return *m_value; }
+  const T& operator*() const { return *m_value; }
+  T* operator->() { return m_value.get(); }
+  const T* operator->() const { return m_value.get(); }
+  T& value() {
+    if (!m_value) throw std::bad_optional_access();
+    return *m_value;
+  }
+  const T& value() const {
+    if (!m_value) throw std::bad_optional_access();
+    return *m_value;
+  }
+  template <class U>
+  T value_or(U&& fallback) const {
+    return m_value ? *m_value : static_cast<T>(std::forward<U>(fallback));
+  }
+  // The value as a `std::optional` (a copy).
+  std::optional<T> to_optional() const { return m_value ? std::optional<T>(*m_value) : std::nullopt; }
+  operator std::optional<T>() const { return to_optional(); }
+
+  friend bool operator==(const OutOfLineOptional& a, const OutOfLineOptional& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a.has_value() || *a == *b;
+  }
+  friend bool operator==(const OutOfLineOptional& a, std::nullopt_t) { return !a.has_value(); }
+  friend bool operator==(const OutOfLineOptional& a, const std::optional<T>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a.has_value() || *a == *b;
+  }
+  template <class U>
+    requires(!std::is_same_v<std::decay_t<U>, OutOfLineOptional> && !std::is_same_v<std::decay_t<U>, std::optional<T>> &&
+             !std::is_same_v<std::decay_t<U>, std::nullopt_t>)
+  friend bool operator==(const OutOfLineOptional& a, const U& b) {
+    return a.has_value() && *a == b;
+  }
+
+ private:
+  void assign(const T* value) {
+    if (value == nullptr) {
+      m_value.reset();
+    } else if (m_value) {
+      *m_value = *value;
+    } else {
+      m_value = std::make_unique<T>(*value);
+    }
+  }
+
+  std::unique_ptr<T> m_value;
+};
+
 // The properties every entity shares. A default-constructed value is the
 // common data every new entity starts from: handle 0, owner 0, layer "0", an
 // empty linetype (ByLayer), linetype scale 1.0, colour, line weight and
 // transparency ByLayer, visible, no optional member set, no cached geometry.
 // Copying deep-copies every member except the two shared references
 // (`raw_record` and `cached_geometry`), whose reference counts go up.
+//
+// The members most entities set come first and are held in place; the ones
+// few entities set (colour-book names, proxy graphics, visual styles, the
+// material, plot-style and colour-book references, the auxiliary record) are
+// held out of line, so that an entity without them needs no more memory than
+// a pointer each. The special members are defined in entity_records.cpp, so
+// that their code is generated once for the codec.
 struct CadEntityCommon {
   std::uint64_t handle = 0;
+  std::uint64_t owner_handle = 0;
   std::string layer = "0";
-  std::optional<std::uint64_t> layer_handle;
+  std::string linetype;
+  double linetype_scale = 1.0;
   CadColor color = CadColor::by_layer();
   LineWeight line_weight = LineWeight::by_layer();
-  std::string linetype;
-  std::optional<std::uint64_t> linetype_handle;
-  double linetype_scale = 1.0;
   CadTransparency transparency;
-  std::optional<std::string> color_name;
   bool invisible = false;
-  ExtendedData extended_data;
-  std::optional<std::vector<std::uint8_t>> proxy_graphics;
-  std::vector<std::uint64_t> reactors;
-  std::optional<std::uint64_t> extension_dictionary;
-  std::uint64_t owner_handle = 0;
-  std::optional<std::uint64_t> color_handle;
-  std::optional<std::uint64_t> full_visual_style;
-  std::optional<std::uint64_t> face_visual_style;
-  std::optional<std::uint64_t> edge_visual_style;
   std::uint8_t material_flags = 0;
-  std::optional<std::uint64_t> material_handle;
   std::uint8_t shadow_flags = 0;
   std::uint8_t plot_style_flags = 0;
-  std::optional<AuxiliaryRecord> auxiliary_record;
+  std::uint8_t reserved_flag = 0;
   // Space of the entity: 1 paper space; none lets the writers derive it.
   std::optional<std::uint8_t> entity_mode;
-  std::optional<std::uint64_t> plot_style_handle;
-  std::uint8_t reserved_flag = 0;
+  std::optional<std::uint64_t> layer_handle;
+  std::optional<std::uint64_t> linetype_handle;
+  std::optional<std::uint64_t> extension_dictionary;
+  std::vector<std::uint64_t> reactors;
+  ExtendedData extended_data;
   // The preserved DWG record of an entity read from DWG; the document drops it
   // whenever the entity is changed, so the DWG writer encodes it anew.
   std::shared_ptr<const SourceRecord> raw_record;
   std::shared_ptr<const CachedGeometry> cached_geometry;
+  OutOfLineOptional<std::string> color_name;
+  OutOfLineOptional<std::vector<std::uint8_t>> proxy_graphics;
+  OutOfLineOptional<std::uint64_t> color_handle;
+  OutOfLineOptional<std::uint64_t> full_visual_style;
+  OutOfLineOptional<std::uint64_t> face_visual_style;
+  OutOfLineOptional<std::uint64_t> edge_visual_style;
+  OutOfLineOptional<std::uint64_t> material_handle;
+  OutOfLineOptional<std::uint64_t> plot_style_handle;
+  OutOfLineOptional<AuxiliaryRecord> auxiliary_record;
+
+  KESTRAND_DECLARE_SPECIAL_MEMBERS(CadEntityCommon);
 
   // Drops this entity's reference to its derived geometry.
   void release_cached_geometry() { cached_geometry.reset(); }

@@ -142,6 +142,13 @@ constexpr std::array<const EntityOps*, kEntityKindCount> kKindTables{
 
 // ---- CadEntity --------------------------------------------------------------
 
+CadEntity::CadEntity() : m_value(std::in_place_index<1>) {}
+CadEntity::CadEntity(const CadEntity& other) = default;
+CadEntity::CadEntity(CadEntity&& other) noexcept = default;
+CadEntity& CadEntity::operator=(const CadEntity& other) = default;
+CadEntity& CadEntity::operator=(CadEntity&& other) noexcept = default;
+CadEntity::~CadEntity() = default;
+
 const CadEntityCommon& CadEntity::common() const {
   return visit([](const auto& record) -> const CadEntityCommon& { return common_of(record); });
 }

@@ -6,6 +6,18 @@
 
 namespace kestrand {
 
+// The special members of the common data and of the large records, generated
+// here once for the whole codec.
+KESTRAND_DEFINE_SPECIAL_MEMBERS(CadEntityCommon);
+KESTRAND_DEFINE_SPECIAL_MEMBERS(MText);
+KESTRAND_DEFINE_SPECIAL_MEMBERS(Hatch);
+KESTRAND_DEFINE_SPECIAL_MEMBERS(MultiLeader);
+KESTRAND_DEFINE_SPECIAL_MEMBERS(Viewport);
+KESTRAND_DEFINE_SPECIAL_MEMBERS(TableCell);
+KESTRAND_DEFINE_SPECIAL_MEMBERS(TableEntity);
+KESTRAND_DEFINE_SPECIAL_MEMBERS(Surface);
+KESTRAND_DEFINE_SPECIAL_MEMBERS(ExtendedEntity);
+
 void CadEntityCommon::add_visual_style_handle(std::uint64_t value) {
   if (!full_visual_style) {
     full_visual_style = value;
@@ -21,6 +33,35 @@ Ray Ray::make(const Vector3& base_point, const Vector3& direction) {
   ray.base_point = base_point;
   ray.direction = direction.normalized_or_self();
   return ray;
+}
+
+XLine XLine::make(const Vector3& base_point, const Vector3& direction) {
+  XLine xline;
+  xline.base_point = base_point;
+  xline.direction = direction.normalized_or_self();
+  return xline;
+}
+
+UnknownEntity UnknownEntity::from_class_name(std::string name) {
+  UnknownEntity entity;
+  entity.dxf_name = std::move(name);
+  return entity;
+}
+
+Leader new_leader() { return Leader{}; }
+
+MultiLeader new_multileader() {
+  MultiLeader leader;
+  leader.text_left_attachment = 2;
+  leader.text_right_attachment = 2;
+  leader.text_attachment_point = 2;
+  MultiLeaderContext& context = leader.context;
+  context.text_left_attachment = 2;
+  context.text_right_attachment = 2;
+  context.text_attachment = 2;
+  context.flow_direction = 1;
+  context.word_break = true;
+  return leader;
 }
 
 Block Block::make(std::string name, const Vector3& base_point) {
@@ -161,6 +202,26 @@ Dimension Dimension::new_diameter(const Vector3& p1, const Vector3& p2) {
   diameter.leader_length = 0.0;
   diameter.data.definition_point = p2;
   diameter.data.measurement = p1.distance(p2);
+  return dimension;
+}
+
+Dimension Dimension::new_aligned(const Vector3& a, const Vector3& b) {
+  Dimension dimension = default_of_type(1);
+  auto& aligned = std::get<DimensionAligned>(dimension.value);
+  aligned.first_point = a;
+  aligned.second_point = b;
+  aligned.data.measurement = a.distance(b);
+  return dimension;
+}
+
+Dimension Dimension::new_linear(const Vector3& a, const Vector3& b) {
+  Dimension dimension = default_of_type(0);
+  auto& linear = std::get<DimensionLinear>(dimension.value);
+  linear.first_point = a;
+  linear.second_point = b;
+  linear.rotation = 0.0;
+  linear.oblique_angle = 0.0;
+  linear.data.measurement = a.distance(b);
   return dimension;
 }
 

@@ -249,6 +249,8 @@ struct ExtendedEntity {
   std::uint64_t tag_word() const;
   // Decodes a stored tag word: value - 73 when value >= 73, else kind 13.
   static Kind kind_of_tag_word(std::uint64_t word);
+
+  KESTRAND_DECLARE_SPECIAL_MEMBERS(ExtendedEntity);
 };
 
 struct UnknownEntity {
@@ -259,6 +261,10 @@ struct UnknownEntity {
   std::int16_t dwg_object_type = 0;
   std::uint64_t handle_stream_bits = 0;
   std::uint8_t source_version = 255;  // 255: any version
+
+  // An entity of that class name with default common data, no record bytes,
+  // dispatch code 0 and no source version.
+  static UnknownEntity from_class_name(std::string name);
 };
 
 }  // namespace kestrand

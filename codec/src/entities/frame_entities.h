@@ -61,6 +61,8 @@ struct Viewport {
   CadColor ambient_color = CadColor::by_layer();
 
   static Viewport new_default() { return Viewport{}; }
+
+  KESTRAND_DECLARE_SPECIAL_MEMBERS(Viewport);
 };
 
 // The image-frame fields WIPEOUT and IMAGE share: one pixel spans `u_vector`
@@ -120,6 +122,10 @@ struct Ole2Frame {
   std::uint16_t version = 2;
   std::array<bool, 2> tile_mode{};
   std::uint8_t group_73 = 0;
+
+  // A new OLE2FRAME: version 2, object type 2, corners (1, 1, 0) and
+  // (0, 0, 0), empty description, no payload data.
+  static Ole2Frame new_default() { return Ole2Frame{}; }
 };
 
 struct Underlay {

@@ -192,6 +192,10 @@ struct Dimension {
   // 6 ORDINATE, each with the dimension defaults.
   static Dimension default_of_type(std::uint8_t dimension_type);
   static Dimension new_diameter(const Vector3& p1, const Vector3& p2);
+  // An aligned (linear) dimension from point a to point b: the two extension
+  // line points, the measurement their distance, every other value 0.
+  static Dimension new_aligned(const Vector3& a, const Vector3& b);
+  static Dimension new_linear(const Vector3& a, const Vector3& b);
   static Dimension new_radius(const Vector3& p1, const Vector3& p2);
 };
 

@@ -168,6 +168,8 @@ struct Surface {
   static Surface default_of_kind(std::uint8_t kind);
   // The DXF entity name of `surface_kind`.
   const char* dxf_name() const;
+
+  KESTRAND_DECLARE_SPECIAL_MEMBERS(Surface);
 };
 
 }  // namespace kestrand

@@ -73,6 +73,10 @@ struct Polyline3D {
 
   // Group 70 rebuilt from the seven flags (bit value 2 has no field).
   std::int16_t dxf_flags() const;
+
+  // A new 3-D POLYLINE: no vertices, widths and elevation 0, normal (0, 0, 1),
+  // of the group-70 flags only the 3-D polyline flag set, curve type 0.
+  static Polyline3D new_default() { return Polyline3D{}; }
 };
 
 struct LwPolylineVertex {
@@ -173,6 +177,9 @@ struct Mesh {
   std::int32_t subdivision_level = 0;
   std::int16_t version = 2;
   bool blend_crease = true;
+
+  // A new MESH: version 2, blend crease on, level 0, no vertices, faces or edges.
+  static Mesh new_default() { return Mesh{}; }
 };
 
 }  // namespace kestrand

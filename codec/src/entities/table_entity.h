@@ -128,6 +128,8 @@ struct TableCell {
   std::optional<TableFormat> format;
   std::vector<CellContent> contents;
   std::optional<CellStyleOverride> style_override;
+
+  KESTRAND_DECLARE_SPECIAL_MEMBERS(TableCell);
 };
 
 // A row (size = height) or a column (size = width) with its cells and format.
@@ -170,6 +172,8 @@ struct TableEntity {
   // A table at the insertion point with `row_count` rows and `column_count`
   // columns of default size, each row holding one default cell per column.
   static TableEntity make(const Vector3& insertion_point, std::size_t row_count, std::size_t column_count);
+
+  KESTRAND_DECLARE_SPECIAL_MEMBERS(TableEntity);
 };
 
 // Replaces each present handle of the format record (the five references, then

@@ -96,6 +96,8 @@ struct MText {
   // The MTEXT defaults with the text taken over (first) or copied (second).
   static MText from_owned_text(std::string text, const Vector3& insertion_point);
   static MText from_text(std::string_view text, const Vector3& insertion_point);
+
+  KESTRAND_DECLARE_SPECIAL_MEMBERS(MText);
 };
 
 struct AttDef {
@@ -181,6 +183,10 @@ struct Shape {
   Vector3 normal{0.0, 0.0, 1.0};
   double thickness = 0.0;
   std::int32_t shape_number = 0;
+
+  // A new SHAPE: no style, empty name, size and width factor 1, normal
+  // (0, 0, 1), zero elsewhere.
+  static Shape new_default() { return Shape{}; }
 };
 
 struct Tolerance {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <stdexcept>
+
 #include "document/cad_document.h"
 
 using namespace kestrand;
@@ -167,4 +171,53 @@ TEST(EntityAccess, BlockRecordIndexFollowsTableReplacement) {
   doc.block_records.get_mut("B")->handle = 0x30;
   EXPECT_EQ(doc.block_record_by_handle(0x20), nullptr);
   EXPECT_NE(doc.block_record_by_handle(0x30), nullptr);
+}
+
+// ---- The handle-to-position index ------------------------------------------
+
+TEST(HandleIndex, finds_inserts_and_erases_like_a_map) {
+  HandleIndex index;
+  EXPECT_TRUE(index.empty());
+  EXPECT_EQ(index.find(5), index.end());
+  EXPECT_TRUE(index.emplace(5, 1).second);
+  EXPECT_FALSE(index.emplace(5, 2).second);
+  EXPECT_EQ(index.at(5), 1u);
+  index[0] = 3;  // handle 0 is a key like any other
+  EXPECT_EQ(index.at(0), 3u);
+  index.find(5)->second = 4;
+  EXPECT_EQ(index.at(5), 4u);
+  EXPECT_EQ(index.size(), 2u);
+  EXPECT_EQ(index.erase(5), 1u);
+  EXPECT_EQ(index.erase(5), 0u);
+  EXPECT_EQ(index.count(5), 0u);
+  EXPECT_THROW(index.at(5), std::out_of_range);
+  EXPECT_EQ(index.erase(index.find(0)), index.end());
+  EXPECT_TRUE(index.empty());
+}
+
+// Random inserts, overwrites and erases agree with std::map, and iteration
+// visits every entry once.
+TEST(HandleIndex, agrees_with_a_map_under_random_changes) {
+  HandleIndex index;
+  std::map<std::uint64_t, std::size_t> expected;
+  std::mt19937_64 random(21);
+  for (int step = 0; step < 200000; ++step) {
+    const std::uint64_t handle = random() % 5000 + (step % 3 == 0 ? 0 : 0x10000);
+    const std::size_t value = static_cast<std::size_t>(random() % 100000);
+    switch (random() % 4) {
+      case 0:
+      case 1: index[handle] = value; expected[handle] = value; break;
+      case 2: index.emplace(handle, value); expected.emplace(handle, value); break;
+      default: EXPECT_EQ(index.erase(handle), expected.erase(handle)); break;
+    }
+  }
+  ASSERT_EQ(index.size(), expected.size());
+  std::size_t visited = 0;
+  for (const auto& [handle, position] : index) {
+    ++visited;
+    ASSERT_EQ(expected.at(handle), position);
+  }
+  EXPECT_EQ(visited, expected.size());
+  index.reserve(100000);
+  for (const auto& [handle, position] : expected) ASSERT_EQ(index.at(handle), position);
 }

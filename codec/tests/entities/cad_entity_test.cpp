@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace kestrand {
 namespace {
@@ -34,6 +36,91 @@ TEST(CadEntityCommon, a_fourth_visual_style_handle_is_ignored) {
   EXPECT_EQ(common.full_visual_style, 0x10u);
   EXPECT_EQ(common.face_visual_style, 0x11u);
   EXPECT_EQ(common.edge_visual_style, 0x12u);
+}
+
+TEST(CadEntityCommon, rarely_set_members_read_and_copy_like_optionals) {
+  CadEntityCommon common;
+  common.color_name = "BOOK$RED";
+  common.proxy_graphics = std::vector<std::uint8_t>{1, 2, 3};
+  common.material_handle = 0x40;
+  common.auxiliary_record = AuxiliaryRecord{{{1, 2}}, 7, 1};
+  CadEntityCommon copy = common;
+  // The copy owns its values: changing it leaves the original as it was.
+  copy.color_name->append("X");
+  copy.proxy_graphics->push_back(4);
+  copy.material_handle.reset();
+  EXPECT_EQ(common.color_name, "BOOK$RED");
+  EXPECT_EQ(copy.color_name, "BOOK$REDX");
+  EXPECT_EQ(common.proxy_graphics->size(), 3u);
+  EXPECT_EQ(copy.proxy_graphics->size(), 4u);
+  EXPECT_EQ(common.material_handle, 0x40u);
+  EXPECT_FALSE(copy.material_handle.has_value());
+  EXPECT_EQ(copy.material_handle.value_or(9), 9u);
+  EXPECT_EQ(copy.auxiliary_record, common.auxiliary_record);
+  // Reads as a standard optional, and assigns from one.
+  const std::optional<std::uint64_t> as_optional = common.material_handle;
+  EXPECT_EQ(as_optional, std::optional<std::uint64_t>(0x40));
+  copy.material_handle = std::optional<std::uint64_t>();
+  EXPECT_EQ(copy.material_handle, std::nullopt);
+  copy.material_handle = std::optional<std::uint64_t>(0x41);
+  EXPECT_EQ(*copy.material_handle, 0x41u);
+  // Moving takes the values over.
+  CadEntityCommon moved = std::move(copy);
+  EXPECT_EQ(moved.color_name, "BOOK$REDX");
+  EXPECT_EQ(moved.material_handle, 0x41u);
+}
+
+TEST(CadEntity, small_kinds_are_held_in_place_and_every_kind_copies_deeply) {
+  // A line, an arc or a text takes no second allocation: the entity is at most
+  // the common data and the largest kind held in place.
+  EXPECT_LE(sizeof(CadEntity), sizeof(CadEntityCommon) + 256);
+  Spline spline;
+  spline.control_points = {{0, 0, 0}, {1, 1, 0}};
+  CadEntity original(spline);
+  CadEntity copy = original;
+  copy.get_if<Spline>()->control_points.clear();
+  copy.common_mut().layer = "other";
+  EXPECT_EQ(original.get_if<Spline>()->control_points.size(), 2u);
+  EXPECT_EQ(original.common().layer, "0");
+  CadEntity moved = std::move(copy);
+  EXPECT_EQ(moved.common().layer, "other");
+  copy = original;
+  EXPECT_EQ(copy.get_if<Spline>()->control_points.size(), 2u);
+}
+
+TEST(DefaultRecords, named_defaults_give_the_documented_values) {
+  EXPECT_EQ(XLine::make({1, 2, 3}, {0, 3, 4}).direction, Vector3(0, 0.6, 0.8));
+  EXPECT_EQ(XLine::make({1, 2, 3}, {0, 0, 0}).direction, Vector3(0, 0, 0));
+  struct Case {
+    Vector3 a;
+    Vector3 b;
+    double measurement;
+  };
+  for (const Case& c : {Case{{0, 0, 0}, {3, 4, 0}, 5.0}, Case{{0, 0, 0}, {1, 2, 2}, 3.0}}) {
+    const Dimension aligned = Dimension::new_aligned(c.a, c.b);
+    const Dimension linear = Dimension::new_linear(c.a, c.b);
+    EXPECT_EQ(aligned.kind(), Dimension::Kind::Aligned);
+    EXPECT_EQ(linear.kind(), Dimension::Kind::Linear);
+    EXPECT_DOUBLE_EQ(aligned.data().measurement, c.measurement);
+    EXPECT_DOUBLE_EQ(linear.data().measurement, c.measurement);
+    EXPECT_EQ(std::get<DimensionAligned>(aligned.value).second_point, c.b);
+    EXPECT_EQ(std::get<DimensionLinear>(linear.value).first_point, c.a);
+  }
+  const MultiLeader leader = new_multileader();
+  EXPECT_TRUE(leader.context.roots.empty());
+  EXPECT_EQ(leader.text_left_attachment, 2);
+  EXPECT_EQ(leader.context.flow_direction, 1);
+  EXPECT_TRUE(leader.context.word_break);
+  EXPECT_EQ(new_leader().dimension_style, "Standard");
+  EXPECT_EQ(Polyline3D::new_default().dxf_flags(), 8);
+  EXPECT_EQ(Spline::new_default().normal, Vector3(0, 0, 1));
+  const Mesh mesh = Mesh::new_default();
+  EXPECT_EQ(mesh.version, 2);
+  EXPECT_TRUE(mesh.blend_crease);
+  const UnknownEntity unknown = UnknownEntity::from_class_name("ACME_THING");
+  EXPECT_EQ(unknown.dxf_name, "ACME_THING");
+  EXPECT_EQ(unknown.source_version, 255);
+  EXPECT_FALSE(unknown.raw_dwg_record.has_value());
 }
 
 TEST(CadEntityCommon, copies_share_the_cached_geometry_and_the_raw_record) {

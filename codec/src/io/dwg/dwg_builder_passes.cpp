@@ -232,3 +232,189 @@ std::string orphan_dictionary_name(const CadDocument& document, const Dictionary
 }
 
 }  // namespace kestrand
+
+namespace kestrand {
+
+namespace {
+
+// The first LAYOUT object (ascending handle) that names the block record,
+// with its handle; (0, null) when there is none.
+std::pair<std::uint64_t, const Layout*> layout_of_block(const CadDocument& document, std::uint64_t block_record) {
+  for (const std::uint64_t key : document.objects.sorted_keys()) {
+    const Layout* layout = document.objects.find_as<Layout>(key);
+    if (layout != nullptr && layout->block_record == block_record) return {key, layout};
+  }
+  return {0, nullptr};
+}
+
+// True when a record of the document other than a block record already uses
+// the handle: an object, a table control of layers, line types, text styles
+// or dimension styles, a layer or an entity.
+bool space_handle_taken(const CadDocument& document, std::uint64_t handle) {
+  if (document.objects.contains(handle) || document.entity_index.contains(handle)) return true;
+  if (handle == document.layers.handle || handle == document.line_types.handle ||
+      handle == document.text_styles.handle || handle == document.dim_styles.handle) {
+    return true;
+  }
+  for (const auto& entry : document.layers) {
+    if (entry.second.handle == handle) return true;
+  }
+  return false;
+}
+
+// Lists, in entity order, the entities the new block record owns.
+void list_owned_entities(CadDocument& document, std::uint64_t block_record) {
+  BlockRecord* record = document.block_record_by_handle(block_record);
+  if (record == nullptr) return;
+  std::unordered_set<std::uint64_t> listed(record->entity_handles.begin(), record->entity_handles.end());
+  for (const SharedEntity& entity : document.entities) {
+    if (entity->is<Block>() || entity->is<BlockEnd>()) continue;
+    const CadEntityCommon& common = entity->common();
+    if (common.owner_handle == block_record && listed.insert(common.handle).second) {
+      record->entity_handles.push_back(common.handle);
+    }
+  }
+}
+
+}  // namespace
+
+bool repair_space_block_records(CadDocument& document) {
+  bool created = false;
+  std::vector<std::uint64_t> new_records;
+  const std::array<std::pair<std::uint64_t HeaderVariables::*, const char*>, 2> spaces{{
+      {&HeaderVariables::model_space_block_record, "*Model_Space"},
+      {&HeaderVariables::paper_space_block_record, "*Paper_Space"},
+  }};
+  for (const auto& [member, name] : spaces) {
+    const std::uint64_t handle = document.header.*member;
+    if (handle == 0 || document.block_record_by_handle(handle) != nullptr) continue;
+    std::uint64_t record_handle = handle;
+    if (space_handle_taken(document, handle)) {
+      // The handle belongs to another record: the space block gets a fresh
+      // one, and the layouts and entities that named it follow.
+      record_handle = document.take_handle();
+      document.header.*member = record_handle;
+      document.objects.for_each_mut([&](std::uint64_t, CadObject& object) {
+        if (Layout* layout = object.as<Layout>(); layout != nullptr && layout->block_record == handle) {
+          layout->block_record = record_handle;
+        }
+      });
+      for (SharedEntity& slot : document.entities) {
+        if (slot->common().owner_handle != handle) continue;
+        CadEntityCommon& common = make_entity_unique(slot).common_mut();
+        common.owner_handle = record_handle;
+        common.raw_record.reset();
+      }
+    }
+    BlockRecord record = BlockRecord::named(name);
+    record.handle = record_handle;
+    record.block_entity = document.take_handle();
+    record.end_block_entity = document.take_handle();
+    record.layout = layout_of_block(document, record_handle).first;
+    // A record of that name under another handle keeps its place; the new
+    // one is then dropped.
+    if (document.block_records.add(std::move(record))) new_records.push_back(record_handle);
+    created = true;
+  }
+  for (const std::uint64_t handle : new_records) list_owned_entities(document, handle);
+  return created;
+}
+
+void apply_annotation_scale(CadDocument& document) {
+  const std::vector<std::uint64_t> keys = document.objects.sorted_keys();
+  const DictionaryEntry* entry = nullptr;
+  for (const std::uint64_t key : keys) {
+    const Dictionary* dictionary = document.objects.find_as<Dictionary>(key);
+    if (dictionary == nullptr) continue;
+    const auto found = std::find_if(dictionary->entries.begin(), dictionary->entries.end(), [](const DictionaryEntry& e) {
+      return vorn::equals_ignoring_ascii_case(e.name, "CANNOSCALE");
+    });
+    if (found != dictionary->entries.end()) {
+      entry = &*found;
+      break;
+    }
+  }
+  if (entry == nullptr) return;
+  const DictionaryVariable* variable = document.objects.find_as<DictionaryVariable>(entry->handle);
+  if (variable == nullptr) return;
+  const std::string_view wanted = vorn::trim_ascii_space(variable->value);
+  if (wanted.empty()) return;
+  for (const std::uint64_t key : keys) {
+    const Scale* scale = document.objects.find_as<Scale>(key);
+    if (scale == nullptr || scale->drawing_units == 0.0) continue;
+    if (!vorn::equals_ignoring_ascii_case(vorn::trim_ascii_space(scale->name), wanted)) continue;
+    document.header.annotation_scale = variable->value;
+    document.header.cannoscale_value = scale->paper_units / scale->drawing_units;
+    return;
+  }
+  document.header.annotation_scale = variable->value;
+}
+
+void fix_block_entities(CadDocument& document) {
+  for (std::size_t i = 0; i < document.block_records.size(); ++i) {
+    const BlockRecord& record = document.block_records.entries()[i].second;
+    if (record.block_entity == 0) continue;
+    CadEntity* entity = document.entity_mut(record.block_entity);
+    if (entity == nullptr) continue;
+    Block* block = entity->get_if<Block>();
+    if (block == nullptr) continue;
+    block->name = record.name;
+    block->base_point = {record.base_point.x, record.base_point.y, record.base_point.z};
+    block->common.owner_handle = record.handle;
+  }
+}
+
+void number_viewports(CadDocument& document) {
+  constexpr std::int16_t kLastNumber = 32767;
+  for (std::size_t i = 0; i < document.block_records.size(); ++i) {
+    const BlockRecord& record = document.block_records.entries()[i].second;
+    if (!vorn::starts_with_ignoring_ascii_case(record.name, "*Paper_Space")) continue;
+    std::vector<std::uint64_t> viewports;
+    for (const std::uint64_t handle : record.entity_handles) {
+      const CadEntity* entity = document.entity(handle);
+      if (entity != nullptr && entity->is<Viewport>()) viewports.push_back(handle);
+    }
+    if (viewports.empty()) continue;
+    std::size_t main = 0;
+    if (const Layout* layout = layout_of_block(document, record.handle).second) {
+      std::vector<std::uint64_t> candidates;
+      if (!layout->viewports.empty()) candidates.push_back(layout->viewports.front());
+      candidates.push_back(layout->last_active_viewport);
+      for (const std::uint64_t candidate : candidates) {
+        const auto at = std::find(viewports.begin(), viewports.end(), candidate);
+        if (at != viewports.end()) {
+          main = static_cast<std::size_t>(at - viewports.begin());
+          break;
+        }
+      }
+    }
+    std::rotate(viewports.begin(), viewports.begin() + static_cast<std::ptrdiff_t>(main),
+                viewports.begin() + static_cast<std::ptrdiff_t>(main) + 1);
+    std::unordered_set<std::int16_t> used;
+    for (const std::uint64_t handle : viewports) {
+      const std::int16_t number = document.entity(handle)->get_if<Viewport>()->viewport_id;
+      if (number > 0) used.insert(number);
+    }
+    std::int16_t counter = 1;
+    bool exhausted = false;
+    for (const std::uint64_t handle : viewports) {
+      // Every viewport is taken for change, numbered or not, so none keeps a
+      // stale source record.
+      Viewport* viewport = document.entity_mut(handle)->get_if<Viewport>();
+      if (viewport->viewport_id != 0 || exhausted) continue;
+      while (counter < kLastNumber && used.count(counter) != 0) ++counter;
+      if (counter == kLastNumber && used.count(counter) != 0) {
+        exhausted = true;
+        continue;
+      }
+      viewport->viewport_id = counter;
+      if (counter == kLastNumber) {
+        exhausted = true;
+      } else {
+        ++counter;
+      }
+    }
+  }
+}
+
+}  // namespace kestrand

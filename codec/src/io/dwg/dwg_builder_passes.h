@@ -30,4 +30,23 @@ void settle_root_dictionary(CadDocument& document);
 // objects it lists; empty when nothing tells.
 std::string orphan_dictionary_name(const CadDocument& document, const Dictionary& dictionary);
 
+// The header's model-space and paper-space block records exist: a missing one
+// is made under the header's handle, or under a fresh handle when another
+// record uses that one (the header, the layouts and the owners of entities
+// follow). A made record gets fresh BLOCK and ENDBLK handles, its layout and
+// the entities it owns. True when a record was made (or refused for its name).
+bool repair_space_block_records(CadDocument& document);
+
+// CANNOSCALE: the value text of the dictionary variable of that name, with
+// its value from the SCALE object it names (paper over drawing units).
+void apply_annotation_scale(CadDocument& document);
+
+// BLOCK entities take their block record's name, base point and handle as
+// owner.
+void fix_block_entities(CadDocument& document);
+
+// Viewports of paper-space blocks without a number get the lowest free
+// numbers, the layout's main viewport first; numbers end at 32767.
+void number_viewports(CadDocument& document);
+
 }  // namespace kestrand

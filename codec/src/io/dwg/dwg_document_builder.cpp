@@ -535,11 +535,17 @@ struct Builder {
     if (perf) std::fprintf(stderr, "[perf] dwg-build dictionary=%.1fms\n", elapsed_ms(start));
   }
 
-  // Layouts and block records point at each other, named colour references
-  // are resolved.
+  // The header's space blocks exist, named colour references are resolved,
+  // the current annotation scale has its value, BLOCK entities agree with
+  // their block records, paper-space viewports have numbers, and layouts and
+  // block records point at each other.
   void repair() {
     const std::uint64_t start = monotonic_ns();
+    repair_space_block_records(document);
     document.link_named_references();
+    apply_annotation_scale(document);
+    fix_block_entities(document);
+    number_viewports(document);
     document.ensure_layouts();
     if (perf) std::fprintf(stderr, "[perf] dwg-build repair=%.1fms\n", elapsed_ms(start));
   }

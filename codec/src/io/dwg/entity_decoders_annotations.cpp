@@ -115,7 +115,7 @@ T keep_or(T value, std::initializer_list<T> kept, T otherwise) {
 }
 
 MultiLeader make_multileader(MultiLeaderRecord& r) {
-  MultiLeader m;
+  MultiLeader m = new_multileader();
   copy_context(r.context, m.context);
   m.version = static_cast<std::int16_t>(r.version);
   m.style_handle = non_zero(r.leader_style);
@@ -175,7 +175,7 @@ bool decode_annotation_entity(const DecodeContext& context, const DecodeWorkItem
     case 45: {
       LeaderRecord r;
       DwgObjectReader::read_leader(r, record, vc, version);
-      Leader leader;
+      Leader leader = new_leader();
       leader.common = std::move(common);
       leader.dimension_style = dimension_style_name(context, r.dimension_style);
       leader.vertices = std::move(r.vertices);

@@ -6,7 +6,7 @@ namespace kestrand::entity_decoding {
 namespace {
 
 Spline make_spline(SplineRecord& r) {
-  Spline spline;
+  Spline spline = Spline::new_default();
   spline.knots = std::move(r.knots);
   spline.control_points = std::move(r.control_points);
   spline.weights = std::move(r.weights);
@@ -36,7 +36,7 @@ bool decode_curve_entity(const DecodeContext& context, const DecodeWorkItem& ite
   const DwgVersion version = context.reader->version();
   switch (item.dispatch_code) {
     case 33: {
-      Shape shape;
+      Shape shape = Shape::new_default();
       DwgObjectReader::read_shape(shape, record);
       shape.common = std::move(common);
       // The shape number is a signed 16-bit value in the record.
@@ -62,10 +62,8 @@ bool decode_curve_entity(const DecodeContext& context, const DecodeWorkItem& ite
         ray.common = std::move(common);
         push(chunk, std::move(ray));
       } else {
-        XLine xline;
+        XLine xline = XLine::make(base, direction);
         xline.common = std::move(common);
-        xline.base_point = base;
-        xline.direction = direction.normalized_or_self();
         push(chunk, std::move(xline));
       }
       return true;

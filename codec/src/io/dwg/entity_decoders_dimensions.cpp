@@ -65,10 +65,8 @@ bool decode_dimension_entity(const DecodeContext& context, const DecodeWorkItem&
     case 21: {
       DimensionLinearRecord r;
       DwgObjectReader::read_dimension_linear(r, record, vc);
-      Dimension dimension = Dimension::default_of_type(0);
+      Dimension dimension = Dimension::new_linear(r.first_point, r.second_point);
       auto& kind = std::get<DimensionLinear>(dimension.value);
-      kind.first_point = r.first_point;
-      kind.second_point = r.second_point;
       kind.dimension_line_point = r.dimension_line_point;
       kind.oblique_angle = r.oblique_angle;
       kind.rotation = r.rotation;
@@ -78,10 +76,8 @@ bool decode_dimension_entity(const DecodeContext& context, const DecodeWorkItem&
     case 22: {
       DimensionAlignedRecord r;
       DwgObjectReader::read_dimension_aligned(r, record, vc);
-      Dimension dimension = Dimension::default_of_type(1);
+      Dimension dimension = Dimension::new_aligned(r.first_point, r.second_point);
       auto& kind = std::get<DimensionAligned>(dimension.value);
-      kind.first_point = r.first_point;
-      kind.second_point = r.second_point;
       kind.dimension_line_point = r.dimension_line_point;
       kind.oblique_angle = r.oblique_angle;
       finish(context, std::move(dimension), r.common, common, chunk);

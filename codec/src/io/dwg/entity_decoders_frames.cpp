@@ -199,7 +199,7 @@ bool decode_frame_entity(const DecodeContext& context, const DecodeWorkItem& ite
     case 74: {
       Ole2FrameBody r;
       DwgObjectReader::read_ole2frame(r, record, vc);
-      Ole2Frame frame;
+      Ole2Frame frame = Ole2Frame::new_default();
       frame.common = std::move(common);
       frame.object_type = (r.ole_type == 1 || r.ole_type == 3) ? static_cast<std::uint8_t>(r.ole_type) : 2;
       frame.tile_mode = {r.tile_mode == 1, false};

@@ -122,7 +122,7 @@ SurfaceData surface_data(SurfaceKindRecord& in) {
 }
 
 Mesh make_mesh(MeshBody& r) {
-  Mesh mesh;
+  Mesh mesh = Mesh::new_default();
   mesh.version = r.version;
   mesh.blend_crease = r.blend_crease;
   mesh.subdivision_level = static_cast<std::int32_t>(r.subdivision_level);

@@ -67,7 +67,7 @@ bool decode_polyline_entity(const DecodeContext& context, const DecodeWorkItem& 
     }
     case 16: {
       const Polyline3DRecord data = DwgObjectReader::read_polyline_3d(record, vc);
-      Polyline3D polyline;
+      Polyline3D polyline = Polyline3D::new_default();
       polyline.common = std::move(common);
       polyline.closed = (data.closed_flags & 1) != 0;
       polyline.spline_fit = data.spline_type != 0;
@@ -77,7 +77,7 @@ bool decode_polyline_entity(const DecodeContext& context, const DecodeWorkItem& 
     }
     case 29: {
       const PolylinePfaceRecord data = DwgObjectReader::read_polyline_pface(record, vc);
-      PolyfaceMesh mesh;
+      PolyfaceMesh mesh = PolyfaceMesh::new_default();
       mesh.common = std::move(common);
       stage_polyline(item, record, data.owned_count, CadEntity(std::move(mesh)), chunk);
       return true;

@@ -181,16 +181,17 @@ CadEntityCommon entity_common(const DecodeContext& context, const EntityCommonDa
 // An entity whose type has no reader yet: kept whole as raw record bytes.
 void keep_entity_raw(const DecodeContext& context, const DecodeWorkItem& item, CadEntityCommon common,
                      const MergedReader& record, DecodedChunk& chunk) {
-  UnknownEntity unknown;
-  unknown.common = std::move(common);
+  std::string name;
   if (item.stored_type < 500) {
-    unknown.dxf_name = std::string(dwg_record_type_name(item.stored_type));
+    name = std::string(dwg_record_type_name(item.stored_type));
   } else if (const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
              found && !found->dxf_name.empty()) {
-    unknown.dxf_name = found->dxf_name;
+    name = found->dxf_name;
   } else {
-    unknown.dxf_name = fmt::format("DWG_TYPE_{}", item.dispatch_code);
+    name = fmt::format("DWG_TYPE_{}", item.dispatch_code);
   }
+  UnknownEntity unknown = UnknownEntity::from_class_name(std::move(name));
+  unknown.common = std::move(common);
   if (record.main().data()) unknown.raw_dwg_record = *record.main().data();
   unknown.dwg_object_type = item.stored_type;
   unknown.handle_stream_bits = record.handle_stream_size;

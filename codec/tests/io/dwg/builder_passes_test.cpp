@@ -142,5 +142,171 @@ TEST(BuilderPasses, OrphanNamesFollowRuleOrder) {
   }
 }
 
+
+// ---- Space blocks, annotation scale, BLOCK entities, viewport numbers -------
+
+SharedEntity owned_line(std::uint64_t handle, std::uint64_t owner) {
+  Line line;
+  line.common.handle = handle;
+  line.common.owner_handle = owner;
+  line.common.raw_record = std::make_shared<SourceRecord>();
+  return std::make_shared<CadEntity>(line);
+}
+
+TEST(BuilderPasses, MissingModelSpaceRecordIsMadeUnderTheHeaderHandle) {
+  CadDocument document;
+  document.header.handseed = 0x100;
+  document.header.model_space_block_record = 0x1F;
+  Layout layout;
+  layout.block_record = 0x1F;
+  document.objects.insert(0x22, layout);
+  std::vector<SharedEntity> list{owned_line(0x30, 0x1F)};
+  document.append_entities(list);
+  EXPECT_TRUE(repair_space_block_records(document));
+  const BlockRecord* model = document.block_records.get("*Model_Space");
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->handle, 0x1Fu);
+  EXPECT_EQ(model->block_entity, 0x100u);
+  EXPECT_EQ(model->end_block_entity, 0x101u);
+  EXPECT_EQ(model->layout, 0x22u);
+  EXPECT_EQ(model->entity_handles, std::vector<std::uint64_t>{0x30});
+  // Nothing to do the second time.
+  EXPECT_FALSE(repair_space_block_records(document));
+}
+
+TEST(BuilderPasses, SpaceRecordWhoseHandleIsALayerTakesAFreshOne) {
+  CadDocument document;
+  document.header.handseed = 0x100;
+  LayerRecord layer;
+  layer.name = "WALLS";
+  layer.handle = 0x1F;
+  document.layers.insert(layer);
+  document.header.model_space_block_record = 0x1F;
+  Layout layout;
+  layout.block_record = 0x1F;
+  document.objects.insert(0x22, layout);
+  std::vector<SharedEntity> list{owned_line(0x30, 0x1F)};
+  document.append_entities(list);
+  EXPECT_TRUE(repair_space_block_records(document));
+  const std::uint64_t fresh = document.header.model_space_block_record;
+  EXPECT_NE(fresh, 0x1Fu);
+  const BlockRecord* model = document.block_records.get("*Model_Space");
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->handle, fresh);
+  EXPECT_EQ(model->block_entity, fresh + 1);
+  EXPECT_EQ(model->end_block_entity, fresh + 2);
+  EXPECT_EQ(document.objects.find_as<Layout>(0x22)->block_record, fresh);
+  const CadEntity* line = document.entity(0x30);
+  EXPECT_EQ(line->common().owner_handle, fresh);
+  EXPECT_EQ(line->common().raw_record, nullptr);
+  EXPECT_EQ(model->entity_handles, std::vector<std::uint64_t>{0x30});
+}
+
+TEST(BuilderPasses, SpaceRecordOfATakenNameIsRefused) {
+  CadDocument document;
+  document.block_records.insert(block("*Paper_Space", 0x40, 0x41, 0x42));
+  document.header.paper_space_block_record = 0x50;
+  EXPECT_TRUE(repair_space_block_records(document));
+  EXPECT_EQ(document.block_records.size(), 1u);
+  EXPECT_EQ(document.block_records.get("*Paper_Space")->handle, 0x40u);
+}
+
+TEST(BuilderPasses, AnnotationScaleComesFromTheNamedScale) {
+  struct Case {
+    const char* value;
+    const char* scale_name;
+    double drawing_units;
+    const char* expected_name;
+    double expected_value;
+  };
+  const Case cases[] = {
+      {"1:50 ", "1:50", 50.0, "1:50 ", 0.02},   // trailing blank kept in the header
+      {"1:50", "1:50", 0.0, "1:50", 1.0},       // drawing units 0: never chosen
+      {"1:10xx", "1:10XX", 10.0, "1:10xx", 0.1}, // letter case ignored
+      {"  ", "1:1", 1.0, "1:1", 1.0},           // an empty value changes nothing
+  };
+  for (const Case& c : cases) {
+    CadDocument document;
+    document.header.annotation_scale = "1:1";
+    document.header.cannoscale_value = 1.0;
+    document.objects.insert(0x30, dictionary(0x30, 0x0C, {{"cannoscale", 0x31}}));
+    DictionaryVariable variable;
+    variable.value = c.value;
+    document.objects.insert(0x31, variable);
+    Scale scale;
+    scale.name = c.scale_name;
+    scale.paper_units = 1.0;
+    scale.drawing_units = c.drawing_units;
+    document.objects.insert(0x32, scale);
+    apply_annotation_scale(document);
+    EXPECT_EQ(document.header.annotation_scale, c.expected_name) << c.value;
+    EXPECT_DOUBLE_EQ(document.header.cannoscale_value, c.expected_value) << c.value;
+  }
+}
+
+TEST(BuilderPasses, BlockEntitiesFollowTheirRecords) {
+  CadDocument document;
+  BlockRecord record = block("DOOR", 0x40, 0x41, 0x42);
+  record.base_point = {1.0, 2.0, 3.0};
+  document.block_records.insert(record);
+  document.block_records.insert(block("OTHER", 0x50, 0x51, 0x52));
+  Block stale;
+  stale.common.handle = 0x41;
+  stale.name = "OLD";
+  Line not_a_block;
+  not_a_block.common.handle = 0x51;
+  not_a_block.common.raw_record = std::make_shared<SourceRecord>();
+  std::vector<SharedEntity> list{std::make_shared<CadEntity>(stale), std::make_shared<CadEntity>(not_a_block)};
+  document.append_entities(list);
+  fix_block_entities(document);
+  const Block* fixed = document.entity(0x41)->get_if<Block>();
+  EXPECT_EQ(fixed->name, "DOOR");
+  EXPECT_EQ(fixed->base_point, Vector3(1.0, 2.0, 3.0));
+  EXPECT_EQ(fixed->common.owner_handle, 0x40u);
+  // Another kind only loses its source record.
+  EXPECT_NE(document.entity(0x51)->get_if<Line>(), nullptr);
+  EXPECT_EQ(document.entity(0x51)->common().raw_record, nullptr);
+}
+
+TEST(BuilderPasses, ViewportsGetTheLowestFreeNumbersMainFirst) {
+  struct Case {
+    std::vector<std::int16_t> numbers;  // in block-list order
+    std::size_t main;                   // the layout's first viewport
+    std::vector<std::int16_t> expected;
+  };
+  const Case cases[] = {
+      {{0, 2, 0}, 0, {1, 2, 3}},
+      {{0, 2, 0}, 2, {3, 2, 1}},
+      {{4, 5}, 0, {4, 5}},
+      {{0, 32766, 0, 0}, 0, {1, 32766, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    CadDocument document;
+    BlockRecord paper = block("*Paper_Space0", 0x40, 0x41, 0x42);
+    std::vector<SharedEntity> list;
+    for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+      Viewport viewport;
+      viewport.common.handle = 0x100 + i;
+      viewport.common.owner_handle = 0x40;
+      viewport.common.raw_record = std::make_shared<SourceRecord>();
+      viewport.viewport_id = c.numbers[i];
+      paper.entity_handles.push_back(0x100 + i);
+      list.push_back(std::make_shared<CadEntity>(viewport));
+    }
+    document.block_records.insert(paper);
+    document.append_entities(list);
+    Layout layout;
+    layout.block_record = 0x40;
+    layout.viewports = {0x100 + c.main};
+    document.objects.insert(0x60, layout);
+    number_viewports(document);
+    for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+      const CadEntity* entity = document.entity(0x100 + i);
+      EXPECT_EQ(entity->get_if<Viewport>()->viewport_id, c.expected[i]) << i;
+      EXPECT_EQ(entity->common().raw_record, nullptr);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -1,0 +1,117 @@
+// HandleIndex: the document's map from an entity handle to the entity's place
+// in the entity list. An open-addressing table held in one array, so that
+// adding an entity costs no allocation of its own (a node-based map costs one
+// per entity); it reads like the standard unordered map for the operations
+// the codec uses (find, count, at, [], emplace, erase, iteration over
+// (handle, position) pairs in no particular order).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace kestrand {
+
+class HandleIndex {
+ public:
+  struct Entry {
+    std::uint64_t first = 0;   // the handle
+    std::size_t second = 0;    // the position in the entity list
+  };
+
+  template <bool Const>
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::conditional_t<Const, const Entry*, Entry*>;
+    using reference = std::conditional_t<Const, const Entry&, Entry&>;
+    using Owner = std::conditional_t<Const, const HandleIndex, HandleIndex>;
+
+    Iterator() = default;
+    Iterator(Owner* owner, std::size_t slot) : m_owner(owner), m_slot(slot) { skip_free(); }
+    // A mutable iterator converts to a constant one.
+    template <bool OtherConst, class = std::enable_if_t<Const && !OtherConst>>
+    Iterator(const Iterator<OtherConst>& other) : m_owner(other.owner()), m_slot(other.slot()) {}
+
+    reference operator*() const { return m_owner->m_entries[m_slot]; }
+    pointer operator->() const { return &m_owner->m_entries[m_slot]; }
+    Iterator& operator++() {
+      ++m_slot;
+      skip_free();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.m_slot == b.m_slot; }
+
+    Owner* owner() const { return m_owner; }
+    std::size_t slot() const { return m_slot; }
+
+   private:
+    void skip_free() {
+      while (m_owner != nullptr && m_slot < m_owner->m_states.size() && m_owner->m_states[m_slot] != kUsed) ++m_slot;
+    }
+
+    Owner* m_owner = nullptr;
+    std::size_t m_slot = 0;
+  };
+  using iterator = Iterator<false>;
+  using const_iterator = Iterator<true>;
+
+  HandleIndex() = default;
+
+  std::size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  void clear();
+  // Makes room for `count` entries without growing again.
+  void reserve(std::size_t count);
+
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(this, m_states.size()); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, m_states.size()); }
+
+  iterator find(std::uint64_t handle) { return iterator(this, find_slot(handle)); }
+  const_iterator find(std::uint64_t handle) const { return const_iterator(this, find_slot(handle)); }
+  std::size_t count(std::uint64_t handle) const { return find_slot(handle) != m_states.size() ? 1 : 0; }
+  bool contains(std::uint64_t handle) const { return count(handle) != 0; }
+  // The position of the handle; throws std::out_of_range when it is absent.
+  std::size_t& at(std::uint64_t handle);
+  const std::size_t& at(std::uint64_t handle) const;
+  // The position of the handle, inserted as 0 when absent.
+  std::size_t& operator[](std::uint64_t handle);
+  // Inserts when the handle is absent; the bool says whether it was inserted.
+  std::pair<iterator, bool> emplace(std::uint64_t handle, std::size_t position);
+  std::pair<iterator, bool> insert_or_assign(std::uint64_t handle, std::size_t position);
+  std::size_t erase(std::uint64_t handle);
+  // Erases the entry the iterator names; returns the iterator after it.
+  iterator erase(const_iterator at);
+
+ private:
+  static constexpr std::uint8_t kFree = 0;
+  static constexpr std::uint8_t kUsed = 1;
+  static constexpr std::uint8_t kErased = 2;
+
+  std::size_t home_slot(std::uint64_t handle) const;
+  // The slot holding the handle, or the number of slots when it is absent.
+  std::size_t find_slot(std::uint64_t handle) const;
+  // The slot of the handle, inserting it (position 0) when absent.
+  std::pair<std::size_t, bool> slot_for_insert(std::uint64_t handle);
+  void rehash(std::size_t slots);
+
+  std::vector<Entry> m_entries;
+  std::vector<std::uint8_t> m_states;
+  std::size_t m_size = 0;
+  std::size_t m_erased = 0;
+  unsigned m_shift = 64;
+};
+
+}  // namespace kestrand
