@@ -230,6 +230,7 @@ void keep_object_raw(const DecodeContext& context, const DecodeWorkItem& item, c
                                                   : std::string(dwg_record_type_name(item.stored_type));
   if (record.main().data()) preserved.dwg_data = *record.main().data();
   preserved.dwg_version = static_cast<std::uint8_t>(record.version());
+  preserved.handle_stream_bits = static_cast<std::int64_t>(record.handle_stream_size);
   chunk.objects.emplace_back(item.handle, CadObject(std::move(preserved)));
   ++chunk.kept_raw_by_type[item.dispatch_code];
 }
@@ -308,6 +309,7 @@ bool preserve_failed_object(const DecodeContext& context, const DecodeWorkItem& 
                                                   : std::string(dwg_record_type_name(item.stored_type));
   if (record.main().data()) preserved.dwg_data = *record.main().data();
   preserved.dwg_version = static_cast<std::uint8_t>(reader.version());
+  preserved.handle_stream_bits = static_cast<std::int64_t>(record.handle_stream_size);
   if (!data.handle_and_eed.eed.empty()) chunk.object_eed.emplace_back(item.handle, data.handle_and_eed.eed);
   if (data.has_extension_dictionary) chunk.object_xdictionaries.emplace_back(item.handle, data.extension_dictionary);
   if (!data.reactors.empty()) chunk.object_reactors.emplace_back(item.handle, data.reactors);
