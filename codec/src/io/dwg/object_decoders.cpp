@@ -754,6 +754,7 @@ void fill_extended(ExtendedObject& object, ExtendedObjectBody& body) {
           object.data.handles.push_back(b.owner);
         } else if constexpr (std::is_same_v<T, DataTableBody>) {
           DataTable table;
+          table.flags = b.flags;
           table.row_count = b.row_count;
           table.name = b.name;
           for (const DataTableColumnBody& column : b.columns) {
@@ -763,6 +764,16 @@ void fill_extended(ExtendedObject& object, ExtendedObjectBody& body) {
             out.row_count = static_cast<std::int32_t>(column.cells.size());
             if (column.value_type == 5 || column.value_type == 6) {
               for (const DataTableCell& cell : column.cells) out.cells.push_back(cell.handle);
+            } else if (column.value_type >= 1 && column.value_type <= 4) {
+              out.values.reserve(column.cells.size());
+              for (const DataTableCell& cell : column.cells) {
+                switch (column.value_type) {
+                  case 1: out.values.emplace_back(cell.integer); break;
+                  case 2: out.values.emplace_back(cell.real); break;
+                  case 3: out.values.emplace_back(cell.text); break;
+                  default: out.values.emplace_back(cell.point); break;
+                }
+              }
             }
             table.columns.push_back(std::move(out));
           }

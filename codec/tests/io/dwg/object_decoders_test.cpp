@@ -743,6 +743,33 @@ TEST(SampleObjectRecords, SurfaceDrawingAssociativeRecords) {
   }
 }
 
+// The data table of TS1.dwg keeps its flags and the values of its real and
+// integer columns, as its DXF twin lists them (groups 40 and 93).
+TEST(SampleObjectRecords, DataTableKeepsItsCellValues) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto result = read_sample(vorn::testdata::find_sample(root, "TS1.dwg"));
+  ASSERT_TRUE(result.ok()) << result.error().message();
+  const ExtendedObject* object = nullptr;
+  for (const auto& [handle, candidate] : result.value().document.objects) {
+    const ExtendedObject* extended = candidate.as<ExtendedObject>();
+    if (extended != nullptr && extended->data_table) object = extended;
+  }
+  ASSERT_NE(object, nullptr);
+  ASSERT_TRUE(object->data_table.has_value());
+  const DataTable& table = *object->data_table;
+  EXPECT_EQ(table.flags, 2);
+  ASSERT_EQ(table.columns.size(), 4u);
+  const DataTableColumn& reals = table.columns[0];
+  ASSERT_EQ(reals.value_type, 2);
+  ASSERT_EQ(reals.values.size(), 15u);
+  EXPECT_EQ(std::get<double>(reals.values[0]), 4635.0);
+  EXPECT_EQ(std::get<double>(reals.values[5]), 5786.0);
+  const DataTableColumn& integers = table.columns[1];
+  ASSERT_EQ(integers.value_type, 1);
+  ASSERT_EQ(integers.values.size(), 15u);
+  EXPECT_EQ(std::get<std::int32_t>(integers.values[0]), 0);
+}
+
 // Per dictionary of a DXF twin: the entry names, and those written with
 // group 360.
 struct TwinDictionary {
