@@ -259,6 +259,19 @@ void write_dimension(SectionWriterContext& c, const Dimension& dimension, std::u
 
 // -- Hatches ------------------------------------------------------------------
 
+void write_hatch_pattern_lines(GroupWriter& w, const std::vector<HatchPatternLine>& lines) {
+  w.write_i16(78, static_cast<std::int64_t>(lines.size()));
+  for (const HatchPatternLine& line : lines) {
+    w.write_double(53, line.angle * kDegreesPerRadian);
+    w.write_double(43, line.base_point.x);
+    w.write_double(44, line.base_point.y);
+    w.write_double(45, line.offset.x);
+    w.write_double(46, line.offset.y);
+    w.write_i16(79, static_cast<std::int64_t>(line.dashes.size()));
+    for (double dash : line.dashes) w.write_double(49, dash);
+  }
+}
+
 void write_hatch_boundary_edge(GroupWriter& w, DwgVersion version, const HatchEdge& edge) {
   std::visit(
       [&](const auto& e) {
@@ -369,16 +382,7 @@ void write_pattern_block(GroupWriter& w, const Hatch& h) {
   w.write_double(52, h.pattern_angle * kDegreesPerRadian);
   w.write_double(41, h.pattern_scale);
   w.write_i16(77, h.pattern_double ? 1 : 0);
-  w.write_i16(78, static_cast<std::int64_t>(h.pattern_lines.size()));
-  for (const HatchPatternLine& line : h.pattern_lines) {
-    w.write_double(53, line.angle * kDegreesPerRadian);
-    w.write_double(43, line.base_point.x);
-    w.write_double(44, line.base_point.y);
-    w.write_double(45, line.offset.x);
-    w.write_double(46, line.offset.y);
-    w.write_i16(79, static_cast<std::int64_t>(line.dashes.size()));
-    for (double dash : line.dashes) w.write_double(49, dash);
-  }
+  write_hatch_pattern_lines(w, h.pattern_lines);
 }
 
 }  // namespace

@@ -86,16 +86,7 @@ void write_mtext_attribute_context(GroupWriter& w, const MTextAttributeContext& 
 
 void write_hatch_context_data(GroupWriter& w, DwgVersion version, const HatchContext& d) {
   w.write_string(100, "AcDbHatchObjectContextData");
-  w.write_i16(78, static_cast<std::int64_t>(d.pattern_lines.size()));
-  for (const HatchPatternLine& line : d.pattern_lines) {
-    w.write_double(53, line.angle * kDegreesPerRadian);
-    w.write_double(43, line.base_point.x);
-    w.write_double(44, line.base_point.y);
-    w.write_double(45, line.offset.x);
-    w.write_double(46, line.offset.y);
-    w.write_i16(79, static_cast<std::int64_t>(line.dashes.size()));
-    for (const double dash : line.dashes) w.write_double(49, dash);
-  }
+  write_hatch_pattern_lines(w, d.pattern_lines);
   w.write_double(40, d.scale_factor);
   w.write_point3(10, d.base_point);
   w.write_i32(90, static_cast<std::int64_t>(d.loops.size()));

@@ -67,6 +67,9 @@ void write_hatch(SectionWriterContext& context, const Hatch& hatch);
 // One hatch boundary edge: its type group 72 and its data (a polyline edge in
 // its own form).
 void write_hatch_boundary_edge(GroupWriter& writer, DwgVersion version, const HatchEdge& edge);
+// A hatch's pattern lines: their count (78), then per line its angle, base
+// point, offset and dashes (53, 43-46, 79, 49).
+void write_hatch_pattern_lines(GroupWriter& writer, const std::vector<HatchPatternLine>& lines);
 // The hatch groups of a hatch context-data record, from "AcDbHatchObjectContextData".
 void write_hatch_context_data(GroupWriter& writer, DwgVersion version, const HatchContext& data);
 void write_multileader(SectionWriterContext& context, const MultiLeader& leader);
