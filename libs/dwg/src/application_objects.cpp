@@ -41,16 +41,6 @@ const kestrand::DxfClass* object_class_numbered(const kestrand::ClassCollection&
   return nullptr;
 }
 
-std::uint8_t reference_kind(std::uint8_t code) {
-  switch (code) {
-    case 2: return 1;
-    case 3: return 2;
-    case 4: return 3;
-    case 5: return 4;
-    default: return 0;
-  }
-}
-
 struct TakenBits {
   std::vector<std::uint8_t> bytes;
   std::uint64_t bits = 0;
@@ -127,7 +117,7 @@ std::optional<kestrand::ProxyObject> repack_record(const kestrand::ClassCollecti
     if (used == 0 || used > budget) break;
     budget -= used;
     references.push_back(handle);
-    kinds.push_back(reference_kind(code));
+    kinds.push_back(kestrand::reference_kind(code));
   }
   if (reader.any_failed()) return std::nullopt;
   const kestrand::DxfClass* dxf_class = object_class_numbered(classes, type);

@@ -15,6 +15,12 @@
 
 namespace kestrand {
 
+// The kind a reference code is kept as in proxy and XRECORD data: 1 soft owner,
+// 2 hard owner, 3 soft pointer, 4 hard pointer (codes 2 to 5), 0 otherwise.
+constexpr std::uint8_t reference_kind(std::uint8_t code) {
+  return code >= 2 && code <= 5 ? static_cast<std::uint8_t>(code - 1) : 0;
+}
+
 class MergedReader {
  public:
   MergedReader() = default;

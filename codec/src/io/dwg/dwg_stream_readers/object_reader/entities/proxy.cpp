@@ -13,16 +13,6 @@ namespace {
 
 constexpr std::uint64_t kMaxBits = 0xFFFFFFFFull;
 
-std::uint8_t reference_kind(std::uint8_t code) {
-  switch (code) {
-    case 2: return 1;
-    case 3: return 2;
-    case 4: return 3;
-    case 5: return 4;
-    default: return 0;
-  }
-}
-
 // n bits, most significant first, into a zeroed buffer.
 template <class ReadBit>
 std::vector<std::uint8_t> collect_bits(std::uint64_t n, ReadBit&& read_bit) {

@@ -140,16 +140,6 @@ bool split_items(const std::vector<std::uint8_t>& block, bool unicode, std::vect
   return cursor.left() == 0;
 }
 
-std::uint8_t reference_kind(std::uint8_t code) {
-  switch (code) {
-    case 2: return 1;
-    case 3: return 2;
-    case 4: return 3;
-    case 5: return 4;
-    default: return 0;
-  }
-}
-
 bool streams_healthy(MergedReader& r) {
   return !r.main().failed() && !(r.text() && r.text()->failed()) && !(r.handle() && r.handle()->failed());
 }
