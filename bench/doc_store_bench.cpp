@@ -97,7 +97,7 @@ void BM_UpdateOneEntityOwnedStore(benchmark::State& state) {
   std::mt19937_64 rng(9);
   std::uniform_int_distribution<std::uint64_t> pick(1, kCount);
   for (auto _ : state) {
-    copy.model.modify_record(Handle{pick(rng) + 0x100}, [](Entity& e) { e.common.thickness += 1.0; });
+    copy.model.modify_record(Handle{pick(rng) + 0x100}, [](Entity& e) { e.common.set_thickness(e.common.thickness() + 1.0); });
   }
 }
 BENCHMARK(BM_UpdateOneEntityOwnedStore);

@@ -70,7 +70,7 @@ CurrentAnnotationScale current_annotation_scale(const Drawing& drawing) {
 }
 
 std::pair<AnnotationVisibility, double> is_hidden_by_annotation_scale(const Drawing& drawing, const Entity& entity) {
-  if (!is_annotative_kind(entity.type()) || entity.common.annotation_scales.empty())
+  if (!is_annotative_kind(entity.type()) || entity.common.annotation_scales().empty())
     return {AnnotationVisibility::NotAnnotative, 1.0};
   if (!drawing.model.contains(entity.handle)) {
     for (const Layout& layout : drawing.layouts) {
@@ -85,11 +85,11 @@ std::pair<AnnotationVisibility, double> is_hidden_by_annotation_scale(const Draw
     const auto as_int = value->as_int();
     all_visible_off = as_int.has_value() && *as_int == 0;
   }
-  for (const AnnoScale& s : entity.common.annotation_scales) {
+  for (const AnnoScale& s : entity.common.annotation_scales()) {
     if (annotation_ratios_match(anno_scale_ratio(s), r)) return {AnnotationVisibility::Shown, r};
   }
   if (all_visible_off) return {AnnotationVisibility::Hidden, r};
-  return {AnnotationVisibility::Shown, anno_scale_ratio(entity.common.annotation_scales.front())};
+  return {AnnotationVisibility::Shown, anno_scale_ratio(entity.common.annotation_scales().front())};
 }
 
 Entity annotation_scaled_entity(const Entity& entity, double f) {
@@ -136,7 +136,7 @@ Entity annotation_scaled_entity(const Entity& entity, double f) {
   } else if (auto* hatch = copy.get_if<Hatch>()) {
     if (!hatch->solid) hatch->pattern_scale *= f;
   }
-  const auto& scales = copy.common.annotation_scales;
+  const auto& scales = copy.common.annotation_scales();
   if (!scales.empty()) {
     const AnnoScale* chosen = &scales.front();
     for (const AnnoScale& s : scales) {
@@ -145,7 +145,7 @@ Entity annotation_scaled_entity(const Entity& entity, double f) {
         break;
       }
     }
-    for (const AnnoOffset& offset : copy.common.annotation_offsets) {
+    for (const AnnoOffset& offset : copy.common.annotation_offsets()) {
       if (!equals_ignoring_ascii_case(offset.scale, chosen->name)) continue;
       if (offset.offset.x != 0.0 || offset.offset.y != 0.0)
         transform_entity(copy, geom::Affine2::translation(offset.offset.x, offset.offset.y));

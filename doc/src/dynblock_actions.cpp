@@ -219,7 +219,7 @@ void apply_move_stretch(DynEvalContext& context, const DynAction& action) {
     if (key == context.entity_keys.end()) continue;
     const Entity* entity = context.block ? context.block->store.find(handle) : nullptr;
     std::optional<std::vector<std::int32_t>> points;
-    const bool flat = entity != nullptr && entity->common.extrusion.x == 0.0 && entity->common.extrusion.y == 0.0;
+    const bool flat = entity != nullptr && entity->common.extrusion().x == 0.0 && entity->common.extrusion().y == 0.0;
     if (entity != nullptr && entity->is<Line>()) {
       const Line& line = *entity->get_if<Line>();
       if (usable_frame) {

@@ -113,7 +113,7 @@ std::uint64_t source_vertex_count(const Entity* e) {
   if (e == nullptr) return 0;
   if (e->is<Line>()) return 2;
   if (const auto* poly = e->get_if<LwPolyline>();
-      poly != nullptr && e->common.extrusion.x == 0.0 && e->common.extrusion.y == 0.0)
+      poly != nullptr && e->common.extrusion().x == 0.0 && e->common.extrusion().y == 0.0)
     return poly->vertices.size();
   return 0;
 }
@@ -287,7 +287,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
     if (mapped == entity_map.end()) continue;
     Entity c = Entity::clone(*e);
     c.handle = mapped->second;
-    repoint_1005(c.common.xdata, e->handle, c.handle);
+    repoint_1005(c.common.xdata_mut(), e->handle, c.handle);
     if (auto vis = input.visibility.find(e->handle); vis != input.visibility.end()) c.common.visible = vis->second;
     if (auto list = context.pending.find(e->handle); list != context.pending.end()) {
       for (const PendingTransform& t : list->second) apply_pending(c, t);
@@ -301,7 +301,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
     }
     std::vector<Entity> made;
     if (auto off = offsets.find(e->handle); off != offsets.end() && !e->is<AttDef>()) {
-      array_action_tag(c.common.xdata, false);
+      array_action_tag(c.common.xdata_mut(), false);
       ArrayCopyInput copy_input;
       copy_input.source = &c;
       copy_input.offsets = off->second;

@@ -29,7 +29,7 @@ std::vector<std::pair<Handle, std::int64_t>> etag_keys(const Drawing& drawing, c
   keys.reserve(block.store.size());
   std::int64_t position = 0;
   for (const SharedEntity& e : block.store) {
-    std::optional<std::int64_t> tag = block_representation_etag(e->common.xdata);
+    std::optional<std::int64_t> tag = block_representation_etag(e->common.xdata());
     if (!tag && drawing.objects) {
       if (auto link = drawing.objects->entity_links.find(e->handle); link != drawing.objects->entity_links.end())
         tag = block_representation_etag(link->second.xdata);

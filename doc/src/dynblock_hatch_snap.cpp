@@ -23,7 +23,7 @@ std::int64_t step(std::int64_t v, int delta) {
   return v;
 }
 
-bool flat(const Entity& entity) { return entity.common.extrusion.x == 0.0 && entity.common.extrusion.y == 0.0; }
+bool flat(const Entity& entity) { return entity.common.extrusion().x == 0.0 && entity.common.extrusion().y == 0.0; }
 
 }  // namespace
 

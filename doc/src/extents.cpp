@@ -310,7 +310,7 @@ Extents table_box(const Table& table) {
 }  // namespace
 
 bool suppresses_text_rotation(const Entity& entity) {
-  const auto& groups = entity.common.xdata;
+  const auto& groups = entity.common.xdata();
   std::size_t i = 0;
   for (; i < groups.size(); ++i) {
     if (groups[i].code != 1001) continue;

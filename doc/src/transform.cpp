@@ -489,12 +489,12 @@ std::vector<Entity> array_copies(const ArrayCopyInput& input, Drawing& drawing,
         }
       }
     }
-    for (RawGroup& g : copy.common.xdata) {
+    for (RawGroup& g : copy.common.xdata_mut()) {
       if (g.code != 1005) continue;
       const auto parsed = parse_hex_handle(g.text);
       if (parsed && *parsed == input.repoint.value) g.text = hex_text(handle);
     }
-    array_action_tag(copy.common.xdata.items_mut(), true);
+    array_action_tag(copy.common.xdata_mut(), true);
     transform_entity(copy, geom::Affine2::translation(offset.x, offset.y));
     copy.handle = handle;
     new_handles.emplace_back(source.handle, handle);
@@ -512,7 +512,7 @@ std::vector<StretchVertex> stretch_vertices(const ObjectStore& store, std::span<
       out.push_back({{line->start.x, line->start.y}, handle, 0});
       out.push_back({{line->end.x, line->end.y}, handle, 1});
     } else if (const auto* poly = record->get_if<LwPolyline>();
-               poly != nullptr && record->common.extrusion.x == 0.0 && record->common.extrusion.y == 0.0) {
+               poly != nullptr && record->common.extrusion().x == 0.0 && record->common.extrusion().y == 0.0) {
       for (std::size_t i = 0; i < poly->vertices.size(); ++i)
         out.push_back({{poly->vertices[i].x, poly->vertices[i].y}, handle, i});
     }

@@ -21,7 +21,7 @@ Entity annotative_text(std::vector<AnnoScale> scales, std::uint64_t handle = 10)
   Text t;
   t.height = 2.5;
   e.kind = t;
-  e.common.annotation_scales = std::move(scales);
+  e.common.set_annotation_scales(std::move(scales));
   e.handle = Handle{handle};
   return e;
 }
@@ -57,7 +57,7 @@ TEST(Annotation, VisibilityAnswers) {
 
   Entity line;
   line.kind = Line{};
-  line.common.annotation_scales = {{"1:1", 1, 1}};
+  line.common.set_annotation_scales({{"1:1", 1, 1}});
   EXPECT_EQ(is_hidden_by_annotation_scale(d, line).first, AnnotationVisibility::NotAnnotative);
 
   const Entity on_paper = annotative_text({{"1:1", 1, 1}}, 12);
@@ -82,9 +82,9 @@ TEST(Annotation, ScaledCopies) {
   EXPECT_EQ(kind_get<Dimension>(annotation_scaled_entity(dim, 20).kind).style_overrides.at("scale"), 20.0);
 
   Entity offset = annotative_text({{"1:1", 1, 1}, {"1:50", 1, 50}});
-  offset.common.annotation_offsets = {{"1:50", {0, 5}}, {"1:1", {9, 9}}};
+  offset.common.set_annotation_offsets({{"1:50", {0, 5}}, {"1:1", {9, 9}}});
   EXPECT_EQ(kind_get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, (Point3{0, 5, 0}));
-  offset.common.annotation_offsets = {{"1:1", {9, 9}}};
+  offset.common.set_annotation_offsets({{"1:1", {9, 9}}});
   EXPECT_EQ(kind_get<Text>(annotation_scaled_entity(offset, 50).kind).insertion, (Point3{0, 0, 0}));
 
   Entity ml;

@@ -13,7 +13,7 @@ EntityCommon base_common() {
   base.lineweight = Lineweight::value(35);
   base.color = Color::index(3);
   base.linetype_scale = 2.0;
-  base.xdata = {{"VORN", 1001}};
+  base.set_xdata({{"VORN", 1001}});
   return base;
 }
 
@@ -37,7 +37,7 @@ TEST(AttributeOverrides, Table) {
   empty_layer.layer_override = "";
   EntityCommon out = apply_property_overrides(empty_layer, base);
   EXPECT_EQ(out.layer, "");
-  EXPECT_EQ(out.xdata, base.xdata);
+  EXPECT_EQ(out.xdata(), base.xdata());
   EXPECT_EQ(out.linetype_scale, 2.0);
 }
 

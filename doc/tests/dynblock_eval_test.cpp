@@ -503,17 +503,17 @@ TEST_F(DynEval, ArrayCopiesAreTaggedAndFollowTheEntity) {
   add_node("BLOCKARRAYACTION", 0x21, array);
   store_points(1, {0, 0, 0}, {10, 0, 0});
   Entity l = line(0x100, {0, 0, 0}, {1, 0, 0});
-  l.common.xdata = {{"AcDbBlockArrayActionTag", 1001}, {"1", 1070}, {"APP", 1001}, {"100", 1005}};
+  l.common.set_xdata({{"AcDbBlockArrayActionTag", 1001}, {"1", 1070}, {"APP", 1001}, {"100", 1005}});
   finish({l});
   ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
   const auto r = records();
   ASSERT_EQ(r.size(), 4u);
-  EXPECT_EQ(r[0]->common.xdata, (Groups{{"APP", 1001}, {hex(r[0]->handle.value), 1005}}));
+  EXPECT_EQ(r[0]->common.xdata(), (Groups{{"APP", 1001}, {hex(r[0]->handle.value), 1005}}));
   for (int i = 1; i < 4; ++i) {
     EXPECT_EQ(r[i]->get_if<Line>()->start.x, 2.5 * i);
     const Groups tagged = {{"APP", 1001}, {hex(r[i]->handle.value), 1005}, {"AcDbBlockArrayActionTag", 1001},
                            {"1", 1070}};
-    EXPECT_EQ(r[i]->common.xdata, tagged);
+    EXPECT_EQ(r[i]->common.xdata(), tagged);
   }
 }
 
@@ -630,9 +630,9 @@ TEST(HatchSnap, GridRules) {
   EXPECT_EQ(sixteen.nearest(std::nan(""), 1), std::nullopt);
 
   Entity poly{LwPolyline{{{1, 2}, {3, 4}}}, {}, Handle{9}};
-  poly.common.extrusion = {0, 0, -1};
+  poly.common.set_extrusion({0, 0, -1});
   EXPECT_EQ(entity_vertex_points(poly, 0, 5).size(), 2u);
-  poly.common.extrusion = {0, 0.5, 0.8};
+  poly.common.set_extrusion({0, 0.5, 0.8});
   EXPECT_TRUE(entity_vertex_points(poly, 0, 5).empty());
 
   ObjectStore store;
@@ -815,7 +815,7 @@ TEST_F(DynEval, XyArrayFillsItsGridWithTaggedCopies) {
   const std::vector<Point3> starts = {{0, 0, 0}, {-2, 0, 0}, {0, 2, 0}, {-2, 2, 0}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(r[i]->get_if<Line>()->start, starts[i]) << i;
-    EXPECT_EQ(r[i]->common.xdata.empty(), i == 0) << i;
+    EXPECT_EQ(r[i]->common.xdata().empty(), i == 0) << i;
   }
 }
 

@@ -49,9 +49,9 @@ TEST(Entity, CommonDefaults) {
   const EntityCommon c;
   EXPECT_EQ(c.layer, "0");
   EXPECT_EQ(c.linetype, "ByLayer");
-  EXPECT_EQ(c.plot_style, "ByLayer");
+  EXPECT_EQ(c.plot_style(), "ByLayer");
   EXPECT_EQ(c.linetype_scale, 1.0);
-  EXPECT_EQ(c.extrusion, (Point3{0, 0, 1}));
+  EXPECT_EQ(c.extrusion(), (Point3{0, 0, 1}));
   EXPECT_EQ(c.lineweight, Lineweight::by_layer());
   EXPECT_EQ(c.color, Color::by_layer());
   EXPECT_EQ(c.transparency, Transparency::by_layer());
@@ -199,6 +199,40 @@ TEST(ColorJson, WritesAndReads) {
   EXPECT_EQ(json_parse(R"({"a": {"value": 1, "value": 2}})").error().message, "duplicate field `value`");
   EXPECT_TRUE(json_parse(R"([{"kind": 1}, {"kind": 2}])").ok());
   EXPECT_EQ(*color_from_json(*json_parse(R"({"value": 5, "kind": "index"})")), Color::index(5));
+}
+
+
+TEST(Entity, CommonExtrasStayUnsetForDefaults) {
+  EntityCommon c;
+  c.set_thickness(0.0);
+  c.set_extrusion({0, 0, 1});
+  c.set_plot_style(SharedName::by_layer());
+  c.set_xdata({});
+  c.set_annotation_scales({});
+  c.set_annotation_offsets({});
+  EXPECT_FALSE(c.has_extras());
+  EXPECT_EQ(c, EntityCommon{});
+
+  // Values that differ from the defaults, down to the sign of zero, are kept.
+  c.set_thickness(-0.0);
+  EXPECT_TRUE(c.has_extras());
+  EXPECT_TRUE(std::signbit(c.thickness()));
+  EXPECT_EQ(c, EntityCommon{});  // -0.0 == 0.0, as the fields compare
+
+  // Extras that hold only defaults compare equal to none; copies are deep.
+  EntityCommon d;
+  d.xdata_mut();
+  EXPECT_TRUE(d.has_extras());
+  EXPECT_EQ(d, EntityCommon{});
+  d.set_xdata({{"APP", 1001}});
+  d.set_extrusion({0, 0, -1});
+  EntityCommon copy = d;
+  copy.xdata_mut()[0].text = "OTHER";
+  EXPECT_EQ(d.xdata()[0].text, "APP");
+  EXPECT_NE(copy, d);
+  copy = d;
+  EXPECT_EQ(copy, d);
+  EXPECT_EQ(copy.extrusion(), (Point3{0, 0, -1}));
 }
 
 }  // namespace

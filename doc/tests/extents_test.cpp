@@ -125,15 +125,15 @@ TEST(Extents, TextRotationSuppressedByAnnotationData) {
   text.rotation = geom::kPi / 2;
   Entity e = make(text);
   expect_box(measure(d, e), {-2, 0, 0, 7.2}, "rotated");
-  e.common.xdata = {{"AcadAnnoPO", 1001}, {"1", 1070}};
+  e.common.set_xdata({{"AcadAnnoPO", 1001}, {"1", 1070}});
   expect_box(measure(d, e), {0, 0, 7.2, 2}, "unrotated");
-  e.common.xdata = {{"AcadAnnoPO", 1001}, {"0", 1070}};
+  e.common.set_xdata({{"AcadAnnoPO", 1001}, {"0", 1070}});
   expect_box(measure(d, e), {-2, 0, 0, 7.2}, "flag 0");
-  e.common.xdata = {{"AcadAnnoPO", 1001}, {"Other", 1001}, {"1", 1070}};
+  e.common.set_xdata({{"AcadAnnoPO", 1001}, {"Other", 1001}, {"1", 1070}});
   EXPECT_FALSE(suppresses_text_rotation(e));
-  e.common.xdata = {{" acadannopo ", 1001}, {"+1", 1070}};
+  e.common.set_xdata({{" acadannopo ", 1001}, {"+1", 1070}});
   EXPECT_TRUE(suppresses_text_rotation(e));
-  e.common.xdata = {{"AcadAnnoPO", 1001}, {"-", 1070}};
+  e.common.set_xdata({{"AcadAnnoPO", 1001}, {"-", 1070}});
   EXPECT_FALSE(suppresses_text_rotation(e));
 }
 
@@ -286,7 +286,7 @@ TEST(Extents, AnnotativeEntityAtDepthZero) {
   text.text = "AB";
   text.height = 1;
   Entity e = make(text, 5);
-  e.common.annotation_scales = {{"1:2", 1, 2}};
+  e.common.set_annotation_scales({{"1:2", 1, 2}});
   d.model.insert(e);
   expect_box(space_extents(d), {0, 0, 3.6, 2}, "scaled by 2");
   d.header.set("ANNOALLVISIBLE", HeaderValue::integer(0));

@@ -211,7 +211,7 @@ TEST(ArrayItems, CopiesGetHandlesTagsAndOffsets) {
   Entity source;
   source.kind = Line{{0, 0, 0}, {1, 0, 0}};
   source.handle = Handle{0x50};
-  source.common.xdata = {{"AcDbBlockArrayActionTag", 1001}, {"0", 1070}, {"APP", 1001}, {"60", 1005}};
+  source.common.set_xdata({{"AcDbBlockArrayActionTag", 1001}, {"0", 1070}, {"APP", 1001}, {"60", 1005}});
   const std::vector<Vec2> offsets = {{0, 0}, {10, 0}};
   const std::map<std::pair<Handle, std::size_t>, Handle> given = {{{Handle{0x50}, 1}, Handle{0x900}}};
   std::vector<std::pair<Handle, Handle>> pairs;
@@ -226,7 +226,7 @@ TEST(ArrayItems, CopiesGetHandlesTagsAndOffsets) {
   EXPECT_EQ(copies[1].handle.value, 0x900u);
   EXPECT_EQ(drawing.handle_seed, 0x101u);
   EXPECT_EQ(kind_get<Line>(copies[1].kind).start.x, 10.0);
-  EXPECT_EQ(copies[0].common.xdata,
+  EXPECT_EQ(copies[0].common.xdata(),
             (std::vector<RawGroup>{{"APP", 1001}, {"100", 1005}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
   EXPECT_EQ(pairs, (std::vector<std::pair<Handle, Handle>>{{Handle{0x50}, Handle{0x100}}, {Handle{0x50}, Handle{0x900}}}));
 }
@@ -244,7 +244,7 @@ TEST(StretchVertices, LinesAndFlatPolylines) {
   poly.handle = Handle{2};
   store.insert(poly);
   poly.handle = Handle{3};
-  poly.common.extrusion = {0.1, 0, 1};
+  poly.common.set_extrusion({0.1, 0, 1});
   store.insert(poly);
   const std::vector<Handle> handles = {Handle{1}, Handle{9}, Handle{2}, Handle{3}};
   EXPECT_EQ(stretch_vertices(store, handles),

@@ -121,19 +121,19 @@ TEST(AnnotationPayloadApply, ObjectScalesAndOffsets) {
   ]})"));
 
   const doc::EntityCommon& text = record(drawing.model, 0x2A).common;
-  ASSERT_EQ(text.annotation_scales.size(), 3u);
-  EXPECT_EQ(text.annotation_scales[0], (doc::AnnoScale{"1:50", 1, 50}));
-  EXPECT_EQ(text.annotation_scales[1].name, "1:50 ");  // differs by its trailing space
-  EXPECT_EQ(text.annotation_scales[2].name, "1:100");
-  ASSERT_EQ(text.annotation_offsets.size(), 2u);
-  EXPECT_EQ(text.annotation_offsets[0].scale, "1:100");
-  EXPECT_EQ(text.annotation_offsets[0].offset, (geom::Vec2{1, 2}));
-  EXPECT_EQ(text.annotation_offsets[1].scale, "1:50");
+  ASSERT_EQ(text.annotation_scales().size(), 3u);
+  EXPECT_EQ(text.annotation_scales()[0], (doc::AnnoScale{"1:50", 1, 50}));
+  EXPECT_EQ(text.annotation_scales()[1].name, "1:50 ");  // differs by its trailing space
+  EXPECT_EQ(text.annotation_scales()[2].name, "1:100");
+  ASSERT_EQ(text.annotation_offsets().size(), 2u);
+  EXPECT_EQ(text.annotation_offsets()[0].scale, "1:100");
+  EXPECT_EQ(text.annotation_offsets()[0].offset, (geom::Vec2{1, 2}));
+  EXPECT_EQ(text.annotation_offsets()[1].scale, "1:50");
 
-  EXPECT_TRUE(record(drawing.model, 0x2B).common.annotation_scales.empty());  // a LINE is not annotative
-  ASSERT_EQ(record(sheet_of(drawing).store, 0x2C).common.annotation_scales.size(), 1u);
-  EXPECT_TRUE(record(drawing.blocks.block_by_name("DOOR")->store, 0x2D).common.annotation_scales.empty());
-  EXPECT_TRUE(record(model_before, 0x2A).common.annotation_scales.empty());  // the snapshot is untouched
+  EXPECT_TRUE(record(drawing.model, 0x2B).common.annotation_scales().empty());  // a LINE is not annotative
+  ASSERT_EQ(record(sheet_of(drawing).store, 0x2C).common.annotation_scales().size(), 1u);
+  EXPECT_TRUE(record(drawing.blocks.block_by_name("DOOR")->store, 0x2D).common.annotation_scales().empty());
+  EXPECT_TRUE(record(model_before, 0x2A).common.annotation_scales().empty());  // the snapshot is untouched
 }
 
 TEST(AnnotationPayloadApply, ScaleListIsCutAtOneThousand) {
@@ -148,9 +148,9 @@ TEST(AnnotationPayloadApply, ScaleListIsCutAtOneThousand) {
   payload.objects.push_back(std::move(object));
   apply_annotation_payload(drawing, std::move(payload));
   const doc::EntityCommon& text = record(drawing.model, 0x2A).common;
-  EXPECT_EQ(text.annotation_scales.size(), 1000u);
-  EXPECT_EQ(text.annotation_scales.back().name, "1:1000");
-  EXPECT_EQ(text.annotation_offsets.size(), 999u);  // first not finite; only the first 1000 examined
+  EXPECT_EQ(text.annotation_scales().size(), 1000u);
+  EXPECT_EQ(text.annotation_scales().back().name, "1:1000");
+  EXPECT_EQ(text.annotation_offsets().size(), 999u);  // first not finite; only the first 1000 examined
 }
 
 TEST(AnnotationPayloadApply, ViewportScales) {

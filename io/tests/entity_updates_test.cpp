@@ -205,8 +205,8 @@ TEST(EntityUpdates, KindSpecificChanges) {
 
   EXPECT_TRUE(update_entity_for_annotation_scales(store, doc::Handle{0x80}, {{"1:2", 1, 2}}, {{"1:2", {3, 4}}}));
   const auto& common = store.get(doc::Handle{0x80})->common;
-  EXPECT_EQ(common.annotation_scales, (std::vector<doc::AnnoScale>{{"1:2", 1, 2}}));
-  EXPECT_EQ(common.annotation_offsets, (std::vector<doc::AnnoOffset>{{"1:2", {3, 4}}}));
+  EXPECT_EQ(common.annotation_scales(), (std::vector<doc::AnnoScale>{{"1:2", 1, 2}}));
+  EXPECT_EQ(common.annotation_offsets(), (std::vector<doc::AnnoOffset>{{"1:2", {3, 4}}}));
 
   // Texts only within the pass's budget; the page in every case.
   EXPECT_TRUE(update_entity_for_underlay_defs(store, doc::Handle{0x81}, "plan.pdf", "Plan", 4, false));
@@ -247,12 +247,12 @@ TEST(EntityUpdates, KindSpecificChanges) {
   // Retention replaces the kept groups of any kind; the multileader change
   // turns any kind into a multileader.
   EXPECT_TRUE(update_entity_for_retention(store, doc::Handle{0x84}, {{"APP", 1001}}));
-  EXPECT_EQ(store.get(doc::Handle{0x84})->common.xdata, (std::vector<doc::RawGroup>{{"APP", 1001}}));
+  EXPECT_EQ(store.get(doc::Handle{0x84})->common.xdata(), (std::vector<doc::RawGroup>{{"APP", 1001}}));
   doc::MultiLeader leader;
   leader.style = "Callout";
   EXPECT_TRUE(update_entity_for_multileader(store, doc::Handle{0x84}, leader));
   EXPECT_EQ(store.get(doc::Handle{0x84})->get_if<doc::MultiLeader>()->style, "Callout");
-  EXPECT_EQ(store.get(doc::Handle{0x84})->common.xdata.size(), 1u);
+  EXPECT_EQ(store.get(doc::Handle{0x84})->common.xdata().size(), 1u);
 }
 
 }  // namespace

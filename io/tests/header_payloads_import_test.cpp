@@ -47,8 +47,8 @@ TEST(HeaderPayloadsImport, PayloadsReachTheDrawing) {
   EXPECT_EQ(*d.header.get("CANNOSCALE")->as_text_ptr(), "1:50");
   const doc::Entity* text = d.model.find(doc::Handle{0x2A});
   ASSERT_NE(text, nullptr);
-  ASSERT_EQ(text->common.annotation_scales.size(), 1u);
-  EXPECT_EQ(text->common.annotation_scales[0], (doc::AnnoScale{"1:50", 1, 50}));
+  ASSERT_EQ(text->common.annotation_scales().size(), 1u);
+  EXPECT_EQ(text->common.annotation_scales()[0], (doc::AnnoScale{"1:50", 1, 50}));
   ASSERT_EQ(d.plot_style_tables.size(), 1u);
   EXPECT_EQ(d.plot_style_tables[0].name, "Pens.stb");
   EXPECT_EQ(d.plot_style_tables[0].styles.at(0).name, "Normal");

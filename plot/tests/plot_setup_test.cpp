@@ -178,7 +178,7 @@ TEST(PlotHelpers, LinksAndLists) {
 
   doc::Drawing d;
   doc::Entity e{doc::Line{}, {}, doc::Handle{0x20}};
-  e.common.xdata = {{" pe_url ", 1001}, {"x", 1070}, {" http://a ", 1000}};
+  e.common.set_xdata({{" pe_url ", 1001}, {"x", 1070}, {" http://a ", 1000}});
   d.model.insert(e);
   doc::Layout layout("L", 1);
   e.handle = doc::Handle{0x10};

@@ -129,7 +129,7 @@ std::pair<bool, std::uint64_t> entity_plot_style(const PreparedPlotStyles& prepa
   const doc::PlotStyleTable& table = *prepared.table;
   std::string_view layer = common.layer;
   if (layer == "0" && context.block_layer) layer = *context.block_layer;
-  const std::string_view name = trim_ws(common.plot_style);
+  const std::string_view name = trim_ws(common.plot_style());
   auto normal = [&]() -> std::pair<bool, std::uint64_t> {
     if (const auto i = style_named(table, "Normal")) return {true, *i};
     return {false, 0};

@@ -228,7 +228,7 @@ void build_record(SceneBuilder& builder, const EntityContext& context, const doc
 void build_entity(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity) {
   const doc::Drawing& drawing = *context.drawing;
   const doc::EntityType type = entity.type();
-  if (context.depth == 0 && !entity.common.annotation_scales.empty() && annotative_kind(type)) {
+  if (context.depth == 0 && !entity.common.annotation_scales().empty() && annotative_kind(type)) {
     enum class Verdict { Show, Scaled, Hide } verdict = Verdict::Show;
     double scale = 1.0;
     if (context.source != 0) {
@@ -243,7 +243,7 @@ void build_entity(SceneBuilder& builder, const EntityContext& context, const doc
       const auto all = header_int(drawing.header, "ANNOALLVISIBLE");
       const bool all_visible = !all || *all != 0;
       bool matched = false;
-      for (const doc::AnnoScale& entry : entity.common.annotation_scales) {
+      for (const doc::AnnoScale& entry : entity.common.annotation_scales()) {
         const double ratio = doc::anno_scale_ratio(entry);
         const double sv = std::isnan(s) ? ratio : s;
         if (std::fabs(ratio - sv) <= std::max({ratio, std::fabs(sv), 1e-12}) * 1e-9) {
@@ -256,7 +256,7 @@ void build_entity(SceneBuilder& builder, const EntityContext& context, const doc
       if (!matched) {
         if (all_visible) {
           verdict = Verdict::Scaled;
-          scale = doc::anno_scale_ratio(entity.common.annotation_scales.front());
+          scale = doc::anno_scale_ratio(entity.common.annotation_scales().front());
         } else {
           verdict = Verdict::Hide;
         }
@@ -265,7 +265,7 @@ void build_entity(SceneBuilder& builder, const EntityContext& context, const doc
     if (verdict == Verdict::Hide) return;
     if (verdict == Verdict::Scaled) {
       doc::Entity copy = doc::annotation_scaled_entity(entity, scale);
-      copy.common.annotation_scales.clear();
+      copy.common.set_annotation_scales({});
       build_entity(builder, context, copy);
       return;
     }

@@ -111,7 +111,7 @@ std::optional<ReadEntityResult> read_record_entity(std::span<const dxf::DxfRecor
     result = read_entity(type, tags, budgets);
   }
   if (result) {
-    if (auto name = resolve_entity_plot_style(tags, plot_styles)) result->common.plot_style = *name;
+    if (auto name = resolve_entity_plot_style(tags, plot_styles)) result->common.set_plot_style(*name);
   }
   if (type == "INSERT") {
     if (const dxf::DxfTag* t = first_tag(tags, 66); t && t->as_int() == 1) {

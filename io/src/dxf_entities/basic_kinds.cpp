@@ -13,18 +13,18 @@ namespace {
 
 doc::EntityKind read_circle(Tags tags, const doc::EntityCommon& common) {
   doc::Circle c;
-  c.center = ocs_point_to_wcs(common.extrusion, read_tag_point(tags, 10));
+  c.center = ocs_point_to_wcs(common.extrusion(), read_tag_point(tags, 10));
   c.radius = std::abs(tag_real_or(tags, 40, 1.0));
   return c;
 }
 
 doc::EntityKind read_arc(Tags tags, const doc::EntityCommon& common) {
   doc::Arc a;
-  a.center = ocs_point_to_wcs(common.extrusion, read_tag_point(tags, 10));
+  a.center = ocs_point_to_wcs(common.extrusion(), read_tag_point(tags, 10));
   a.radius = std::abs(tag_real_or(tags, 40, 1.0));
   const double start = tag_real_or(tags, 50, 0.0) * kDegreesToRadians;
   const double end = has_tag(tags, 51) ? tag_real_or(tags, 51, 0.0) * kDegreesToRadians : geom::kTwoPi;
-  if (common.extrusion.z < 0.0) {
+  if (common.extrusion().z < 0.0) {
     a.start_angle = reduce_angle(geom::kPi - end);
     a.end_angle = reduce_angle(geom::kPi - start);
   } else {
@@ -41,7 +41,7 @@ doc::EntityKind read_ellipse(Tags tags, const doc::EntityCommon& common) {
   e.ratio = std::min(std::max(tag_real_or(tags, 40, 1.0), 1e-9), 1.0);
   e.start_param = tag_real_or(tags, 41, 0.0);
   e.end_param = tag_real_or(tags, 42, geom::kTwoPi);
-  if (common.extrusion.z < 0.0) {
+  if (common.extrusion().z < 0.0) {
     const double d = e.end_param - e.start_param;
     if (std::isfinite(d)) {
       double s = std::fmod(d, geom::kTwoPi);

@@ -179,7 +179,7 @@ doc::Dimension read_dimension(Tags tags, const doc::EntityCommon& common) {
   }
   dim.definition_point = read_tag_point(tags, 10);
   dim.text_midpoint = read_tag_point(tags, 11);
-  if (common.extrusion.z < 0.0) dim.text_midpoint = ocs_point_to_wcs(common.extrusion, dim.text_midpoint);
+  if (common.extrusion().z < 0.0) dim.text_midpoint = ocs_point_to_wcs(common.extrusion(), dim.text_midpoint);
   dim.point13 = read_tag_point(tags, 13);
   dim.point14 = read_tag_point(tags, 14);
   dim.point15 = read_tag_point(tags, 15);

@@ -155,8 +155,8 @@ doc::EntityCommon common_properties(Tags tags) {
       default: break;
     }
   }
-  c.thickness = tag_real_or(tags, 39, 0.0);
-  c.extrusion = {tag_real_or(tags, 210, 0.0), tag_real_or(tags, 220, 0.0), tag_real_or(tags, 230, 1.0)};
+  c.set_thickness(tag_real_or(tags, 39, 0.0));
+  c.set_extrusion({tag_real_or(tags, 210, 0.0), tag_real_or(tags, 220, 0.0), tag_real_or(tags, 230, 1.0)});
   return c;
 }
 
@@ -237,7 +237,7 @@ std::unordered_map<std::string, std::string> read_plot_style_names(std::span<con
 // --- LWPOLYLINE ------------------------------------------------------------------
 
 void resolve_polyline_ocs(doc::LwPolyline& p, doc::EntityCommon& common, std::uint64_t& point_budget) {
-  const geom::Point3 n = common.extrusion;
+  const geom::Point3 n = common.extrusion();
   const bool usable = std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z) &&
                       geom::vec3_length(n) >= 1e-12 && !(n.x == 0.0 && n.y == 0.0);
   if (usable) {
@@ -250,8 +250,8 @@ void resolve_polyline_ocs(doc::LwPolyline& p, doc::EntityCommon& common, std::ui
       p.vertices.reserve(w.vertices.size());
       for (const auto& v : w.vertices) p.vertices.push_back({v.x, v.y, v.bulge, v.start_width, v.end_width});
       p.elevation = w.mean_z;
-      if (n.z < 0.0) common.thickness = -common.thickness;
-      common.extrusion = {0.0, 0.0, 1.0};
+      if (n.z < 0.0) common.set_thickness(-common.thickness());
+      common.set_extrusion({0.0, 0.0, 1.0});
       return;
     }
   }

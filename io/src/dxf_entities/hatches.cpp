@@ -509,7 +509,7 @@ std::optional<doc::MPolygon> read_mpolygon(Tags tags, EntityBudgets& budgets) {
 }
 
 void resolve_hatch_ocs(doc::Hatch& h, doc::EntityCommon& common, std::uint64_t& point_budget) {
-  const geom::Point3 n = common.extrusion;
+  const geom::Point3 n = common.extrusion();
   std::vector<std::vector<PolylineVertex>> outlines;
   outlines.reserve(h.loops.size());
   for (const auto& loop : h.loops) {
@@ -535,7 +535,7 @@ void resolve_hatch_ocs(doc::Hatch& h, doc::EntityCommon& common, std::uint64_t& 
     const geom::Point3 o = transform_point4(m, {h.origin.x, h.origin.y, h.elevation});
     h.origin = {o.x, o.y};
     if (count > 0) h.elevation = z_sum / static_cast<double>(count);
-    common.extrusion = {0.0, 0.0, 1.0};
+    common.set_extrusion({0.0, 0.0, 1.0});
     return;
   }
   if (n.z < 0.0) {

@@ -64,7 +64,7 @@ doc::Insert read_insert_record(Tags tags, const doc::EntityCommon& common) {
   ins.columns = grid_count(tags, 70);
   ins.rows = grid_count(tags, 71);
   ins.block_name = first_text(tags, 2);
-  const geom::Point3 n = common.extrusion;
+  const geom::Point3 n = common.extrusion();
   // A nearly downward extrusion mirrors the reference in x.
   if (n.z < 0.0 && std::hypot(n.x, n.y) <= std::abs(n.z) * 0.001) {
     ins.insertion = ocs_point_to_wcs(n, ins.insertion);

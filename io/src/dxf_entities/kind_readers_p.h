@@ -18,7 +18,7 @@ std::optional<doc::EntityKind> read_simple_kind(std::string_view type_name, Tags
 // LWPOLYLINE with its OCS resolved; a REGION or nothing as its own data say.
 std::optional<doc::EntityKind> read_lwpolyline(Tags tags, doc::EntityCommon& common, EntityBudgets& budgets);
 
-// Brings a 2-D outline given in the OCS of common.extrusion to the form the
+// Brings a 2-D outline given in the OCS of common.extrusion() to the form the
 // model draws: world vertices when the plane is tilted, mirrored x and bulge
 // for a downward extrusion. Shared by LWPOLYLINE and 2-D POLYLINE.
 void resolve_polyline_ocs(doc::LwPolyline& polyline, doc::EntityCommon& common, std::uint64_t& point_budget);

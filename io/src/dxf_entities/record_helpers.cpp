@@ -180,7 +180,7 @@ geom::Point3 ocs_point_to_wcs(geom::Point3 extrusion, geom::Point3 p) {
 std::array<geom::Point3, 4> ocs_corners_to_wcs(const std::array<geom::Point3, 4>& corners,
                                                const doc::EntityCommon& common) {
   std::array<geom::Point3, 4> out{};
-  for (std::size_t i = 0; i < 4; ++i) out[i] = ocs_point_to_wcs(common.extrusion, corners[i]);
+  for (std::size_t i = 0; i < 4; ++i) out[i] = ocs_point_to_wcs(common.extrusion(), corners[i]);
   return out;
 }
 

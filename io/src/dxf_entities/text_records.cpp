@@ -169,7 +169,7 @@ doc::MTextData read_mtext_record(Tags all_tags, const doc::EntityCommon& common)
   } else {
     m.rotation = tag_real_or(head, 50, 0.0) * kDegreesToRadians;
   }
-  if (common.extrusion.z < 0.0) {
+  if (common.extrusion().z < 0.0) {
     m.rotation = reduce_angle(m.rotation + geom::kPi);
     switch (m.attachment) {
       case 1: case 4: case 7: m.attachment = static_cast<std::uint8_t>(m.attachment + 2); break;

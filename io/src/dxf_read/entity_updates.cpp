@@ -55,8 +55,8 @@ bool update_entity_for_annotation_scales(doc::ObjectStore& store, doc::Handle ha
                                          std::vector<doc::AnnoOffset> offsets) {
   return update_entity_by_handle(store, handle, [&](doc::Entity& entity) {
     if (!is_annotative_kind(entity.type())) return;
-    entity.common.annotation_scales = std::move(scales);
-    entity.common.annotation_offsets = std::move(offsets);
+    entity.common.set_annotation_scales(std::move(scales));
+    entity.common.set_annotation_offsets(std::move(offsets));
   });
 }
 
@@ -80,7 +80,7 @@ bool update_entity_for_multileader_blocks(doc::ObjectStore& store, doc::Handle h
 
 bool update_entity_for_retention(doc::ObjectStore& store, doc::Handle handle, std::vector<doc::RawGroup> groups) {
   return update_entity_by_handle(store, handle,
-                                 [&](doc::Entity& entity) { entity.common.xdata = std::move(groups); });
+                                 [&](doc::Entity& entity) { entity.common.set_xdata(std::move(groups)); });
 }
 
 bool update_entity_after_import(doc::ObjectStore& store, doc::Handle handle, doc::Entity nested) {

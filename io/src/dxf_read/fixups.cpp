@@ -30,7 +30,7 @@ std::optional<doc::Entity> dimension_block_reference(const doc::Drawing& drawing
   out.kind = std::move(insert);
   out.common.layer = "0";
   out.common.linetype = "ByBlock";
-  out.common.plot_style = "ByBlock";
+  out.common.set_plot_style("ByBlock");
   out.common.color = doc::Color::by_block();
   out.common.lineweight = doc::Lineweight::by_block();
   out.common.transparency = doc::Transparency::by_block();

@@ -192,7 +192,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   std::vector<std::string> references;
   for (const doc::KeptObject& object : part.kept_objects) collect_handle_references(references, object.groups);
   for_each_drawing_entity(drawing,
-                          [&](const doc::Entity& e) { collect_handle_references(references, e.common.xdata); });
+                          [&](const doc::Entity& e) { collect_handle_references(references, e.common.xdata()); });
   auto add_references = [&](const std::vector<doc::RawGroup>& groups) {
     collect_handle_references(references, groups);
   };

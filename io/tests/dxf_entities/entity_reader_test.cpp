@@ -192,7 +192,7 @@ TEST(LwPolylines, DownwardExtrusionMirrors) {
   const auto& p = kind_get<doc::LwPolyline>(e->kind);
   EXPECT_EQ(p.vertices[0].x, -1.0);
   EXPECT_EQ(p.vertices[0].bulge, -0.5);
-  EXPECT_EQ(e->common.extrusion.z, -1.0);
+  EXPECT_EQ(e->common.extrusion().z, -1.0);
 }
 
 TEST(LwPolylines, TiltedExtrusionGoesToWorld) {
@@ -200,8 +200,8 @@ TEST(LwPolylines, TiltedExtrusionGoesToWorld) {
   const auto& p = kind_get<doc::LwPolyline>(e->kind);
   EXPECT_GT(p.vertices.size(), 2u);
   for (const auto& v : p.vertices) EXPECT_EQ(v.bulge, 0.0);
-  EXPECT_EQ(e->common.extrusion, (geom::Point3{0, 0, 1}));
-  EXPECT_EQ(e->common.thickness, -2.0);
+  EXPECT_EQ(e->common.extrusion(), (geom::Point3{0, 0, 1}));
+  EXPECT_EQ(e->common.thickness(), -2.0);
 }
 
 TEST(LwPolylines, OwnRegionData) {

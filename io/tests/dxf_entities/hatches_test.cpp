@@ -143,9 +143,9 @@ TEST(Hatches, MirroredAndTiltedExtrusions) {
   auto& h = kind_get<doc::Hatch>(e->kind);
   EXPECT_EQ(h.loops[0].vertices[1].x, -10.0);
   EXPECT_NEAR(h.pattern_angle, 150 * kHatchPi / 180, 1e-12);
-  EXPECT_EQ(e->common.extrusion.z, -1.0);
+  EXPECT_EQ(e->common.extrusion().z, -1.0);
   e = read_first(std::string("0\nHATCH\n210\n0.6\n230\n0.8\n") + kSquare);
-  EXPECT_EQ(e->common.extrusion, (geom::Point3{0, 0, 1}));
+  EXPECT_EQ(e->common.extrusion(), (geom::Point3{0, 0, 1}));
 }
 
 TEST(MPolygons, LoopFlagsAndDefaults) {

@@ -67,7 +67,7 @@ TEST(Retain, ForeignExtendedDataReachesEntitiesInEveryStore) {
               "0\nLINE\n5\n99\n1001\nAPP\n1000\nnot in the drawing\n"));
   doc::Drawing d;
   doc::Entity line = entity_with(0x30);
-  line.common.xdata = {{"VORN", 1001}, {"mine", 1000}};
+  line.common.set_xdata({{"VORN", 1001}, {"mine", 1000}});
   d.model.insert(line);
   doc::Layout sheet("Sheet", 1);
   sheet.store.insert(entity_with(0x31));
@@ -79,14 +79,14 @@ TEST(Retain, ForeignExtendedDataReachesEntitiesInEveryStore) {
   const doc::Drawing snapshot = d;
 
   retain_unmodelled(f.sections, d);
-  EXPECT_EQ(d.model.find(doc::Handle{0x30})->common.xdata, (Groups{{"APP", 1001}, {"first", 1000}}));
-  EXPECT_EQ(d.layouts.items()[0].store.find(doc::Handle{0x31})->common.xdata,
+  EXPECT_EQ(d.model.find(doc::Handle{0x30})->common.xdata(), (Groups{{"APP", 1001}, {"first", 1000}}));
+  EXPECT_EQ(d.layouts.items()[0].store.find(doc::Handle{0x31})->common.xdata(),
             (Groups{{"APP", 1001}, {"sheet", 1000}}));
-  EXPECT_EQ(d.blocks.find("B")->store.find(doc::Handle{0x21})->common.xdata,
+  EXPECT_EQ(d.blocks.find("B")->store.find(doc::Handle{0x21})->common.xdata(),
             (Groups{{"APP", 1001}, {"in block", 1000}}));
   // The snapshot taken before is untouched.
-  EXPECT_EQ(snapshot.model.find(doc::Handle{0x30})->common.xdata, line.common.xdata);
-  EXPECT_TRUE(snapshot.blocks.find("B")->store.find(doc::Handle{0x21})->common.xdata.empty());
+  EXPECT_EQ(snapshot.model.find(doc::Handle{0x30})->common.xdata(), line.common.xdata());
+  EXPECT_TRUE(snapshot.blocks.find("B")->store.find(doc::Handle{0x21})->common.xdata().empty());
   // The BLOCK record's own foreign data is kept with its record.
   const auto ref = d.objects->symbols_by_name.find({"BLOCK", "B"});
   ASSERT_NE(ref, d.objects->symbols_by_name.end());
@@ -169,7 +169,7 @@ TEST(Retain, ThroughTheImport) {
   const doc::Drawing& d = *opened;
   const doc::Entity* line = d.model.find(doc::Handle{0x30});
   ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->common.xdata, (Groups{{"APP", 1001}, {"kept", 1000}}));
+  EXPECT_EQ(line->common.xdata(), (Groups{{"APP", 1001}, {"kept", 1000}}));
   EXPECT_EQ(d.objects->entity_links.at(doc::Handle{0x30}).extra_properties, (Groups{{"A0", 347}}));
   ASSERT_EQ(d.objects->kept_objects.size(), 2u);
   EXPECT_EQ(d.objects->kept_objects[1].type_name, "MATERIAL");

@@ -48,7 +48,7 @@ std::optional<std::string> clean_link_address(std::string_view address) {
 }
 
 std::optional<HyperlinkPair> entity_hyperlink(const doc::Entity& entity) {
-  const auto& groups = entity.common.xdata;
+  const auto& groups = entity.common.xdata();
   for (std::size_t i = 0; i < groups.size(); ++i) {
     if (groups[i].code != 1001 || !iequals_ascii(trim_str(groups[i].text), "PE_URL")) continue;
     for (std::size_t j = i + 1; j < groups.size() && groups[j].code != 1001; ++j) {

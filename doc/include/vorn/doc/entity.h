@@ -211,7 +211,7 @@ struct Entity {
 
   friend bool operator==(const Entity&, const Entity&) = default;
 };
-static_assert(sizeof(Entity) <= 168, "Entity grew: box the large kind or move rare data behind a pointer");
+static_assert(sizeof(Entity) <= 128, "Entity grew: box the large kind or move rare data behind a pointer");
 
 inline bool operator==(const Unsupported& a, const Unsupported& b) {
   return a.type_name == b.type_name && a.groups == b.groups && a.children == b.children;
