@@ -9,11 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dxf_drawing_maker.h"
+#include "vorn/base/file.h"
 #include "vorn/io/open.h"
 
 int main(int argc, char** argv) {
@@ -31,11 +32,14 @@ int main(int argc, char** argv) {
   const std::size_t threads = argc >= 3 ? static_cast<std::size_t>(std::atoi(argv[2])) : 0;
   std::vector<tbb::global_control> limit;
   if (threads > 0) limit.emplace_back(tbb::global_control::max_allowed_parallelism, threads);
-  std::vector<std::uint8_t> data;
-  {
-    std::ifstream in(argv[1], std::ios::binary);
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // One sized read of the whole file (no growth by copying, no per-byte stream calls).
+  auto file = vorn::read_file_bounded(argv[1], std::uint64_t{1} << 34);
+  if (!file.ok()) {
+    std::fprintf(stderr, "%s\n", file.error().message.c_str());
+    return 1;
   }
+  const std::string& bytes = file.value();
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   const auto start = std::chrono::steady_clock::now();
   auto drawing = vorn::io::import_dxf(data);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
