@@ -1,6 +1,7 @@
 // The sharded, copy-on-write object store.
 #include "vorn/doc/store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 
@@ -79,9 +80,17 @@ std::optional<StoreShard::Entry> StoreShard::find(std::uint64_t handle) const {
   }
 }
 
-void StoreShard::grow() {
+void StoreShard::grow() { rehash(m_slots.empty() ? 16 : m_slots.size() * 2); }
+
+void StoreShard::reserve(std::size_t count) {
+  std::size_t want = m_slots.empty() ? 16 : m_slots.size();
+  while (count * 2 > want) want *= 2;
+  if (want != m_slots.size()) rehash(want);
+}
+
+void StoreShard::rehash(std::size_t slot_count) {
   std::vector<Slot> old = std::move(m_slots);
-  m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+  m_slots.assign(slot_count, Slot{});
   const std::size_t mask = m_slots.size() - 1;
   for (const Slot& slot : old) {
     if (slot.value == kEmpty) continue;
@@ -227,6 +236,81 @@ void ObjectStore::insert_shared(SharedEntity entity) {
   chunk.push_back(std::move(entity));
   shard_mut(store_shard_index(handle)).set(handle.value, {chunk.id, slot});
   ++m_len;
+}
+
+void ObjectStore::append_shared(std::vector<SharedEntity> records, const TaskRunner& run) {
+  if (records.empty()) return;
+  const auto for_each_shard = [&](const std::function<void(std::size_t)>& task) {
+    if (run) {
+      run(kStoreShardCount, task);
+    } else {
+      for (std::size_t s = 0; s < kStoreShardCount; ++s) task(s);
+    }
+  };
+  // Each shard's part of the batch in batch order: (handle, batch position),
+  // the position later replaced by the packed index entry.
+  std::array<std::size_t, kStoreShardCount> counts{};
+  for (const SharedEntity& record : records) {
+    VORN_VERIFY(record != nullptr);
+    ++counts[store_shard_index(record->handle)];
+  }
+  std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kStoreShardCount> parts;
+  for (std::size_t s = 0; s < kStoreShardCount; ++s) parts[s].reserve(counts[s]);
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const Handle handle = records[k]->handle;
+    parts[store_shard_index(handle)].emplace_back(handle.value, k);
+  }
+
+  // A handle stored already or repeated in the batch takes the one-by-one
+  // path, which keeps the replace-in-place rule.
+  std::array<std::uint8_t, kStoreShardCount> repeats{};
+  for_each_shard([&](std::size_t s) {
+    const StoreShard& shard = *m_shards[s];
+    std::vector<std::uint64_t> handles;
+    handles.reserve(parts[s].size());
+    for (const auto& [handle, position] : parts[s]) {
+      if (shard.size() != 0 && shard.find(handle)) {
+        repeats[s] = 1;
+        return;
+      }
+      handles.push_back(handle);
+    }
+    std::sort(handles.begin(), handles.end());
+    if (std::adjacent_find(handles.begin(), handles.end()) != handles.end()) repeats[s] = 1;
+  });
+  if (std::any_of(repeats.begin(), repeats.end(), [](std::uint8_t r) { return r != 0; })) {
+    for (SharedEntity& record : records) insert_shared(std::move(record));
+    return;
+  }
+
+  // The records fill the last chunk, then new chunks sized for what is left.
+  std::vector<std::uint64_t> entries(records.size());
+  ChunkList& chunks = chunks_mut();
+  std::size_t k = 0;
+  while (k < records.size()) {
+    if (chunks.empty() || chunks.back()->records.size() >= kStoreChunkCapacity) {
+      auto chunk = std::make_shared<StoreChunk>();
+      const std::size_t room = std::min(kStoreChunkCapacity, records.size() - k);
+      chunk->records.reserve(room);
+      chunk->handles.reserve(room);
+      chunk->id = m_next_chunk_id++;
+      chunks.push_back(std::move(chunk));
+    }
+    StoreChunk& chunk = StoreChunk::make_mut(chunks.back());
+    const std::size_t take = std::min(kStoreChunkCapacity - chunk.records.size(), records.size() - k);
+    for (std::size_t j = 0; j < take; ++j, ++k) {
+      entries[k] = pack({chunk.id, static_cast<std::uint32_t>(chunk.records.size())});
+      chunk.push_back(std::move(records[k]));
+    }
+  }
+  m_len += records.size();
+
+  for_each_shard([&](std::size_t s) {
+    if (parts[s].empty()) return;
+    StoreShard& shard = shard_mut(s);
+    shard.reserve(shard.size() + parts[s].size());
+    for (const auto& [handle, position] : parts[s]) shard.set(handle, unpack(entries[position]));
+  });
 }
 
 bool ObjectStore::replace(Entity entity) { return replace_shared(std::make_shared<Entity>(std::move(entity))); }

@@ -47,6 +47,74 @@ TEST(ObjectStore, FillsChunksOf1024InInsertionOrder) {
   EXPECT_EQ(shard_total, 3000u);
 }
 
+// What a reader sees of a store: record order and payload x, chunk ids and
+// sizes, and each handle's index entry.
+struct StoreView {
+  std::vector<std::pair<std::uint64_t, double>> records;
+  std::vector<std::pair<std::int32_t, std::size_t>> chunks;
+  std::vector<std::pair<std::int32_t, std::uint32_t>> entries;
+  std::uint64_t len = 0;
+  friend bool operator==(const StoreView&, const StoreView&) = default;
+};
+
+StoreView view_of(const ObjectStore& store) {
+  StoreView v;
+  for (const SharedEntity& e : store) {
+    v.records.emplace_back(e->handle.value, kind_get<Line>(e->kind).start.x);
+    const auto entry = store.shards()[store_shard_index(e->handle)]->find(e->handle.value);
+    v.entries.emplace_back(entry ? entry->chunk_id : -1, entry ? entry->slot_hint : 0u);
+  }
+  for (const auto& chunk : store.chunks()) v.chunks.emplace_back(chunk->id, chunk->records.size());
+  v.len = store.len();
+  return v;
+}
+
+TEST(ObjectStore, AppendSharedMatchesInsertingOneByOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> stored;  // inserted one by one first
+    std::vector<std::uint64_t> batch;   // then appended (x = 100 + position)
+  };
+  std::vector<std::uint64_t> many(2500);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = 0x100 + i * 7;
+  std::vector<std::uint64_t> some(1500);
+  for (std::size_t i = 0; i < some.size(); ++i) some[i] = 0x20 + i;
+  const Case cases[] = {
+      {"empty store", {}, many},
+      {"last chunk partly filled", some, many},
+      {"handle already stored", some, {0x9000, 0x25, 0x9001}},
+      {"handle repeated in the batch", {}, {0x40, 0x41, 0x40, 0x42}},
+      {"empty batch", some, {}},
+  };
+  // Runs the shard tasks backwards and on two threads, so no task relies on order.
+  const ObjectStore::TaskRunner run = [](std::size_t count, const std::function<void(std::size_t)>& task) {
+    std::thread other([&] {
+      for (std::size_t i = count; i-- > count / 2;) task(i);
+    });
+    for (std::size_t i = count / 2; i-- > 0;) task(i);
+    other.join();
+  };
+  for (const Case& c : cases) {
+    ObjectStore one_by_one;
+    ObjectStore serial;
+    ObjectStore parallel;
+    for (ObjectStore* store : {&one_by_one, &serial, &parallel}) {
+      for (const std::uint64_t h : c.stored) store->insert(line(h));
+    }
+    std::vector<SharedEntity> batch;
+    for (std::size_t i = 0; i < c.batch.size(); ++i) {
+      batch.push_back(std::make_shared<const Entity>(line(c.batch[i], 100.0 + static_cast<double>(i))));
+    }
+    for (const SharedEntity& e : batch) one_by_one.insert_shared(e);
+    serial.append_shared(batch);
+    parallel.append_shared(batch, run);
+    const StoreView expected = view_of(one_by_one);
+    EXPECT_EQ(view_of(serial), expected) << c.name;
+    EXPECT_EQ(view_of(parallel), expected) << c.name;
+    for (const std::uint64_t h : c.batch) EXPECT_EQ(parallel.find(Handle{h})->handle.value, h) << c.name;
+  }
+}
+
 TEST(ObjectStore, InsertOfStoredHandleReplacesInPlace) {
   ObjectStore store;
   for (std::uint64_t h = 1; h <= 3; ++h) store.insert(line(h));

@@ -81,7 +81,10 @@ std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, 
     auto entities = read_block_entities(std::span(records).subspan(j + 1, e - j - 1), drawing, refs, state, unread,
                                         entity_point_budget, handles, entities_handles, false);
     state.current_block.reset();
-    for (PendingEntity& read : entities) block.store.insert_shared(std::move(read.entity));
+    std::vector<doc::SharedEntity> records;
+    records.reserve(entities.size());
+    for (PendingEntity& read : entities) records.push_back(std::move(read.entity));
+    file_records(block.store, std::move(records));
     blocks.push_back(std::move(block));
     j = e + 1;
   }

@@ -187,6 +187,10 @@ std::map<std::string, std::size_t> index_layouts_by_name(const doc::Drawing& dra
 // The layout an entity of the ENTITIES section belongs to; none: model space.
 std::optional<std::string> layout_for_entity(const PendingEntity& entity, const ImportReferences& refs,
                                              const LayoutNames& layouts);
+// Appends records to a store in their order, as inserting them one by one
+// would; the store's handle index is filled shard by shard on the task pool.
+void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> records);
+
 void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending,
                             const ImportReferences& refs, const LayoutNames& layouts);
 void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending, ImportReferences& refs,

@@ -98,7 +98,11 @@ void reorder_store(doc::ObjectStore& store, const std::unordered_map<doc::Handle
     return a.position < b.position;
   });
   doc::ObjectStore rebuilt;
-  for (Keyed& k : records) rebuilt.insert_shared(std::move(k.record));
+  std::vector<doc::SharedEntity> sorted;
+  sorted.reserve(records.size());
+  for (Keyed& k : records) sorted.push_back(std::move(k.record));
+  records.clear();
+  file_records(rebuilt, std::move(sorted));
   store = std::move(rebuilt);
 }
 

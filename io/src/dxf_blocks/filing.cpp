@@ -1,5 +1,7 @@
 // Filing of the ENTITIES section: each entity goes to model space or to the
 // layout its paper-space flag and owner block record name.
+#include <tbb/parallel_for.h>
+
 #include "dxf_blocks/blocks_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
@@ -7,7 +9,18 @@
 namespace vorn::io {
 namespace {
 
+// Records filed per bulk append: bounds the list of records in hand.
+constexpr std::size_t kFilingRun = std::size_t{1} << 16;
+
 }  // namespace
+
+void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> records) {
+  static const doc::ObjectStore::TaskRunner on_pool = [](std::size_t count,
+                                                          const std::function<void(std::size_t)>& task) {
+    tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) { task(i); });
+  };
+  store.append_shared(std::move(records), on_pool);
+}
 
 std::optional<std::string> layout_for_entity(const PendingEntity& entity, const ImportReferences& refs,
                                              const LayoutNames& layouts) {
@@ -39,6 +52,15 @@ void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pe
   bool have_store = false;
   doc::SharedName store_owner;
   bool store_paper = false;
+  // Consecutive records bound for one store are filed together.
+  doc::ObjectStore* run_store = nullptr;
+  std::vector<doc::SharedEntity> run;
+  run.reserve(std::min(pending.size(), kFilingRun));
+  const auto file_run = [&] {
+    if (run_store != nullptr && !run.empty()) file_records(*run_store, std::move(run));
+    run = {};
+    run.reserve(kFilingRun);
+  };
   for (PendingEntity& read : pending) {
     const doc::SharedName& layer = read.entity->common.layer;
     if (!layer.same_text_as(checked_layer) || checked_layer.empty()) {
@@ -59,8 +81,14 @@ void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pe
       store_owner = read.owner;
       store_paper = read.in_paper_space;
     }
-    if (store) store->insert_shared(std::move(read.entity));
+    if (store == nullptr) continue;
+    if (store != run_store || run.size() >= kFilingRun) {
+      file_run();
+      run_store = store;
+    }
+    run.push_back(std::move(read.entity));
   }
+  file_run();
 }
 
 void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending, ImportReferences& refs,

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -55,6 +56,8 @@ class StoreShard {
 
   std::optional<Entry> find(std::uint64_t handle) const;
   void set(std::uint64_t handle, Entry entry);
+  // Makes room for `count` entries in all, so that many sets rehash no more.
+  void reserve(std::size_t count);
   bool erase(std::uint64_t handle);
   std::size_t size() const { return m_size; }
   std::uint64_t seed() const { return m_seed; }
@@ -68,6 +71,7 @@ class StoreShard {
 
   std::size_t home(std::uint64_t key) const;
   void grow();
+  void rehash(std::size_t slot_count);
 
   std::vector<Slot> m_slots;  // capacity is 0 or a power of two
   std::size_t m_size = 0;
@@ -93,6 +97,14 @@ class ObjectStore {
   void insert_shared(SharedEntity entity);
   // Replaces the record with the entity's handle, keeping its position; false
   // (and the entity is dropped) when no record has that handle.
+  // Runs task(i) for every i below count, in any order, possibly in parallel.
+  using TaskRunner = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+  // Appends the records in their order with the result of insert_shared on
+  // each in turn: the same chunks, positions and index entries. The chunks are
+  // filled whole and each index shard is sized once and filled by one task
+  // (through `run` when given). When a handle is stored already or repeats in
+  // the batch, the records go through insert_shared one by one.
+  void append_shared(std::vector<SharedEntity> records, const TaskRunner& run = {});
   bool replace(Entity entity);
   bool replace_shared(SharedEntity entity);
   // Removes the record and gives it back (null when absent).
