@@ -1,10 +1,15 @@
 // MULTILEADER, the modeler-geometry kinds, ACAD_TABLE and the class-based and
 // unmodelled entities.
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "geometry/codec_lookups.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/entity_writer_p.h"
+#include "support/acis_model.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
 
 namespace kestrand {
 
@@ -300,21 +305,154 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   if (c.at_least(DwgVersion::AC1027)) w.write_bool(295, e.extend_leader_to_text);
 }
 
-void write_modeler_text(GroupWriter& w, const AcisData& acis) {
-  if (acis.is_binary) return;
-  std::string_view text = acis.sat_text;
+std::vector<std::string_view> split_sat_text(std::string_view line) {
+  constexpr std::size_t kPiece = 240;
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  std::size_t last_cut = 0;
+  std::size_t last_space = 0;
+  bool space_seen = false;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == '@' && (i == 0 || line[i - 1] == ' ')) {
+      // A counted string: "@", its length in digits, one separator and that
+      // many bytes, skipped whole so that no cut falls inside it.
+      std::size_t j = i + 1;
+      std::uint64_t count = 0;
+      bool overflow = false;
+      while (j < line.size() && line[j] >= '0' && line[j] <= '9') {
+        const std::uint64_t digit = static_cast<std::uint64_t>(line[j] - '0');
+        if (count > (UINT64_MAX - digit) / 10) overflow = true;
+        if (!overflow) count = count * 10 + digit;
+        ++j;
+      }
+      if (overflow) count = 0;
+      if (j < line.size()) ++j;  // the separator
+      i = count >= line.size() - j ? line.size() : j + static_cast<std::size_t>(count);
+      continue;
+    }
+    if (line[i] == ' ') {
+      last_space = i;
+      space_seen = true;
+    }
+    if (i - start >= kPiece && space_seen && last_space > last_cut) {
+      pieces.push_back(line.substr(start, last_space - start));
+      start = last_space;
+      last_cut = last_space;
+      space_seen = false;
+    }
+    ++i;
+  }
+  pieces.push_back(line.substr(start));
+  return pieces;
+}
+
+std::string reflow_sat_lines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 200 + 1);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    // Lines longer than one group holds continue in group 3 pieces.
-    while (line.size() > 255) {
-      const std::size_t n = text_piece_length(line, 255);
-      w.write_string(3, line.substr(0, n));
-      line.remove_prefix(n);
+    for (const std::string_view piece : split_sat_text(line)) {
+      out += piece;
+      out += '\n';
     }
-    w.write_string(1, line);
   }
+  return out;
+}
+
+namespace {
+
+// The longest value of one ACIS text group; longer lines continue in group 3.
+constexpr std::size_t kAcisChunk = 2049;
+
+bool has_line_of_at_least(std::string_view text, std::size_t length) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if ((end == std::string_view::npos ? text.size() : end) >= length) return true;
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+// The length of the next chunk of a long ACIS line: at most `kAcisChunk` bytes,
+// ending on a character boundary. In the DXF encoding a caret stands for "A"
+// together with the blank after it, so a caret and its blank stay in one chunk:
+// the text writer would otherwise add a second blank after the lone caret.
+std::size_t acis_chunk_length(std::string_view line, bool encoded) {
+  std::size_t n = text_piece_length(line, kAcisChunk);
+  if (encoded && n > 1 && n < line.size() && line[n - 1] == '^' && line[n] == ' ') --n;
+  return n;
+}
+
+}  // namespace
+
+void write_modeler_data(GroupWriter& w, const AcisData& acis) {
+  // The source text: the SAT text, else the SAB data written out as SAT text.
+  std::string from_sab;
+  bool made_from_sab = false;
+  std::string_view source = acis.sat_text;
+  if (source.empty() && !acis.sab_data.empty()) {
+    CadResult<AcisModel> model = parse_sab(acis.sab_data);
+    if (model.ok()) {
+      from_sab = write_sat(*model);
+      source = from_sab;
+      made_from_sab = true;
+    }
+  }
+  if (source.empty()) {
+    w.write_string(1, "");
+    return;
+  }
+  // Every line ends with LF and the text ends with the ACIS end marker, whatever
+  // marker the source had.
+  std::string text = sat_text_body(source);
+  text += "End-of-ACIS-data\n";
+  if (has_line_of_at_least(text, 256)) text = reflow_sat_lines(text);
+  const bool encoded = acis.version == 1 || made_from_sab;
+  if (encoded) text = encode_dxf_acis_text(text, true);
+
+  std::string_view rest = text;
+  bool any_line = false;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    any_line = true;
+    if (line.size() < kAcisChunk + 1) {
+      w.write_string(1, line);
+      continue;
+    }
+    std::int32_t code = 1;
+    while (!line.empty()) {
+      const std::size_t n = acis_chunk_length(line, encoded);
+      w.write_string(code, line.substr(0, n));
+      line.remove_prefix(n);
+      code = 3;
+    }
+  }
+  if (!any_line) w.write_string(1, "");
+}
+
+void queue_acds_modeler_data(SectionWriterContext& c, const AcisData& acis, std::uint64_t handle) {
+  if (acis.is_binary && !acis.sab_data.empty()) {
+    c.acds_records.emplace_back(handle, normalize_own_sab(acis));
+    return;
+  }
+  if (acis.sat_text.empty()) return;
+  CadResult<AcisModel> model = parse_sat(acis.sat_text);
+  if (!model.ok()) {
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
+    c.diagnostics.push_back(std::string("The modeler data of the entity at handle ") + hex +
+                            " does not parse as ACIS text and was left out of ACDSDATA.");
+    return;
+  }
+  prepare_acis_model_for_write(*model);
+  c.acds_records.emplace_back(handle, write_sab(*model));
 }
 
 void write_dxf_embedded_entity(SectionWriterContext& c, std::int32_t code, const CadEntity* entity, bool exact_bits) {
@@ -343,7 +481,7 @@ void write_dxf_embedded_entity(SectionWriterContext& c, std::int32_t code, const
   if (modeler != nullptr) {
     w.write_i32(code, type_code);
     w.write_i16(70, 1);
-    write_modeler_text(w, modeler->acis);
+    write_modeler_data(w, modeler->acis);
     return;
   }
   const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(*entity), c.version);
@@ -470,10 +608,10 @@ void write_modeler_entity(SectionWriterContext& c, const CadEntity& entity, std:
   if (c.at_least(DwgVersion::AC1027)) {
     w.write_bool(290, false);
     w.write_string(2, "{00000000-0000-0000-0000-000000000000}");
-    if (acis.is_binary && !acis.sab_data.empty()) c.acds_records.emplace_back(common.handle, acis.sab_data);
+    queue_acds_modeler_data(c, acis, common.handle);
   } else {
     w.write_i16(70, 1);
-    write_modeler_text(w, acis);
+    write_modeler_data(w, acis);
   }
   if (entity.is<Solid3D>() && c.at_least(DwgVersion::AC1021)) {
     w.write_string(100, "AcDb3dSolid");
