@@ -254,6 +254,53 @@ TEST(CodecDxfRoundTrip, TablesAndStyleObjectsImportWithoutNotices) {
   }
 }
 
+// Class-based entities the DWG worker meets: cameras, section objects, texts
+// along arcs, position markers, point clouds, OLE frames and grips.
+TEST(CodecDxfRoundTrip, ClassBasedEntitiesImportWithoutNotices) {
+  CadDocument doc = new_document();
+  ExtendedPointCloudEx cloud;
+  cloud.crop_regions.emplace_back();
+  cloud.crop_regions[0].points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  cloud.names = {"scan"};
+  ExtendedPointCloud named_cloud;
+  named_cloud.names_2 = {"a.rcs"};
+  ExtendedPositionMarker marker;
+  marker.embedded_mtext = MText::from_text("here", {1, 1, 0});
+  ExtendedArcAlignedText arc_text;
+  arc_text.text = "along";
+  arc_text.radius = 5;
+  DynamicBlockEntity grip;
+  grip.inner_tag = 66;
+  ExtendedSectionObject section;
+  section.vertices = {{0, 0, 0}, {5, 0, 0}};
+  const std::vector<ExtendedEntity::Payload> payloads = {
+      ExtendedCamera{}, section, arc_text, ExtendedRText{}, marker, ExtendedCoordinationModel{},
+      ExtendedPointCloud{}, named_cloud, cloud, ExtendedOleFrame{}, ExtendedLayoutPrintConfig{}, grip};
+  for (const ExtendedEntity::Payload& payload : payloads) {
+    ExtendedEntity e;
+    e.payload = payload;
+    ASSERT_TRUE(doc.add_entity(CadEntity(std::move(e))).ok());
+  }
+  Line line;
+  line.end = {1, 1, 0};
+  ASSERT_TRUE(doc.add_entity(CadEntity(line)).ok());
+  for (const bool binary : {false, true}) {
+    for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(static_cast<int>(version)));
+      auto written = write_dxf_document({&doc, static_cast<std::uint8_t>(version), binary});
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
+                                                written->bytes.size());
+      auto imported = import_dxf(bytes);
+      ASSERT_TRUE(imported.ok()) << imported.error().display();
+      const doc::Drawing& drawing = imported.value();
+      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      EXPECT_EQ(kinds_of(drawing.model)["Line"], 1);
+    }
+  }
+}
+
 // A solid that holds only SAT text: written inline before AC1027 and into the
 // ACDSDATA section from AC1027 on, it imports without a notice either way and
 // its modeler data reaches the import.

@@ -146,5 +146,11 @@ CadResult<void> write_data_table(GroupWriter& writer, const ObjectCommonRx& comm
 bool write_extended_object(SectionWriterContext& context, const ExtendedObject& object, std::string_view name);
 
 CadResult<void> write_class_based_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);
+// The groups of a class-based entity after its common groups, by kind.
+void write_extended_entity_body(GroupWriter& writer, const ExtendedEntity& entity);
+// The "AcDbPointCloud" subclass: a cloud that names files ends after them.
+void write_point_cloud(GroupWriter& writer, const ExtendedPointCloud& cloud);
+// The "AcDbPointCloudEx" subclass with its clipping entries and lists.
+void write_point_cloud_ex(GroupWriter& writer, const ExtendedPointCloudEx& cloud);
 
 }  // namespace kestrand

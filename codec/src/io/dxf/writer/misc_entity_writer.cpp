@@ -658,6 +658,7 @@ CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntit
   if (const UnknownEntity* unknown = entity.get_if<UnknownEntity>()) {
     if (unknown->raw_pairs) {
       w.write_string(0, unknown->dxf_name);
+      write_common_entity_groups(c, unknown->common, owner);
       for (const auto& [code, text] : *unknown->raw_pairs) w.write_retained(code, text);
       return c.status();
     }
@@ -678,9 +679,235 @@ CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntit
     write_proxy_entity(c, e.common, owner, 499, nullptr);
     return c.status();
   }
+  // An entity of an unmodelled class that kept its record data goes out as a proxy.
+  if (const auto* named = std::get_if<ExtendedNamed>(&e.payload); named != nullptr && !named->class_data.empty()) {
+    write_proxy_entity(c, e.common, owner, 499, &named->class_data);
+    return c.status();
+  }
+  // A format record with stored groups carries everything after its type.
+  if (const auto* format = std::get_if<ExtendedFormat>(&e.payload); format != nullptr && !format->pairs.empty()) {
+    w.write_string(0, name);
+    for (const auto& [code, text] : format->pairs) w.write_retained(code, text);
+    return c.status();
+  }
   w.write_string(0, name);
   write_common_entity_groups(c, e.common, owner);
+  write_extended_entity_body(w, e);
   return c.status();
+}
+
+void write_point_cloud(GroupWriter& w, const ExtendedPointCloud& p) {
+  w.write_string(100, "AcDbPointCloud");
+  w.write_i16(70, p.values[0]);
+  w.write_point3(10, p.location);
+  w.write_string(1, p.name);
+  w.write_i32(90, static_cast<std::int64_t>(p.names_2.size()));
+  // A cloud that names its files ends with them.
+  if (!p.names_2.empty()) {
+    for (const std::string& text : p.names_2) w.write_string(2, text);
+    return;
+  }
+  w.write_point3(11, p.extents_min);
+  w.write_point3(12, p.extents_max);
+  w.write_i64(92, static_cast<std::int64_t>(p.value_92));
+  w.write_string(3, p.name_3);
+  w.write_point3(13, p.point);
+  w.write_point3(210, p.axis_x);
+  w.write_point3(211, p.axis_y);
+  w.write_point3(212, p.axis_z);
+  w.write_handle(330, p.handle_330);
+  w.write_handle(360, p.handle_360);
+  w.write_bool(290, p.flag_290);
+  w.write_i16(71, p.values[1]);
+  for (std::int32_t i = 0; i < 4; ++i) w.write_double(40 + i, p.reals[static_cast<std::size_t>(i)]);
+}
+
+void write_point_cloud_ex(GroupWriter& w, const ExtendedPointCloudEx& p) {
+  w.write_string(100, "AcDbPointCloudEx");
+  w.write_i16(70, p.shorts[0]);
+  w.write_point3(10, p.extents_min);
+  w.write_point3(11, p.extents_max);
+  w.write_point3(12, p.location);
+  w.write_point3(210, p.axis_x);
+  w.write_point3(211, p.axis_y);
+  w.write_point3(212, p.axis_z);
+  w.write_bool(290, p.flags[0]);
+  w.write_handle(340, p.handle_340);
+  w.write_handle(360, p.handle_360);
+  w.write_string(1, p.name);
+  w.write_bool(291, p.flags[1]);
+  w.write_i16(71, p.shorts[1]);
+  for (const std::string& text : p.texts) w.write_string(1, text);
+  w.write_double(40, p.reals[0]);
+  w.write_double(41, p.reals[1]);
+  w.write_i32(90, p.ints[0]);
+  w.write_i32(91, p.ints[1]);
+  w.write_i16(71, p.shorts[2]);
+  w.write_i16(72, p.shorts[3]);
+  for (std::size_t i = 2; i < 6; ++i) w.write_bool(290 + static_cast<std::int32_t>(i), p.flags[i]);
+  w.write_i32(92, static_cast<std::int64_t>(p.crop_regions.size()));
+  for (const PointCloudCropRegion& region : p.crop_regions) {
+    w.write_i16(280, region.value_280);
+    w.write_bool(290, region.flags[0]);
+    w.write_bool(290, region.flags[1]);
+    w.write_point3(13, region.point_13);
+    w.write_point3(213, region.vectors_213[0]);
+    w.write_point3(213, region.vectors_213[1]);
+    w.write_i32(93, static_cast<std::int64_t>(region.points.size()));
+    for (const Vector3& point : region.points) w.write_point3(13, point);
+  }
+  w.write_i32(93, static_cast<std::int64_t>(p.names.size()));
+  for (const std::string& text : p.names) w.write_string(1, text);
+  w.write_i32(93, static_cast<std::int64_t>(p.values_93.size()));
+  for (const std::int32_t value : p.values_93) w.write_i32(93, value);
+}
+
+namespace {
+
+// Subclass markers of the dynamic-block parameter and grip entities, kinds 56 to 70.
+constexpr std::string_view kDynamicBlockEntityMarkers[] = {
+    "AcDbBlockAlignmentParameterEntity",         "AcDbBlockBasepointParameterEntity",
+    "AcDbBlockFlipParameterEntity",              "AcDbBlockLinearParameterEntity",
+    "AcDbBlockPointParameterEntity",             "AcDbBlockRotationParameterEntity",
+    "AcDbBlockVisibilityParameterEntity",        "AcDbBlockXYParameterEntity",
+    "AcDbBlockAngularConstraintParameterEntity", "AcDbBlockFlipGripEntity",
+    "AcDbBlockLinearGripEntity",                 "AcDbBlockPolarGripEntity",
+    "AcDbBlockRotationGripEntity",               "AcDbBlockVisibilityGripEntity",
+    "AcDbBlockXYGripEntity"};
+
+// Object references of a kept record: 330 soft owner (kinds 0 and 3), 350, 360
+// and 340 by kind, closed by 94 0; nothing for an empty list.
+void write_kept_references(GroupWriter& w, const std::vector<ProxyObjectReference>& references) {
+  if (references.empty()) return;
+  static constexpr std::int32_t kCodes[] = {330, 350, 360, 330, 340};
+  for (const ProxyObjectReference& r : references) w.write_handle(r.kind < 5 ? kCodes[r.kind] : 330, r.handle);
+  w.write_i32(94, 0);
+}
+
+struct ExtendedBodyWriter {
+  GroupWriter& w;
+
+  void operator()(const ExtendedCamera& d) const {
+    w.write_string(100, "AcDbCamera");
+    w.write_handle(340, d.view_handle);
+  }
+  void operator()(const ExtendedSectionObject& d) const {
+    w.write_string(100, "AcDbSection");
+    w.write_i32(90, d.state);
+    w.write_i32(91, d.flags);
+    w.write_string(1, d.name);
+    w.write_point3(10, d.vertical_direction);
+    w.write_double(40, d.top_height);
+    w.write_double(41, d.bottom_height);
+    w.write_i16(70, d.value_70);
+    w.write_color(62, d.indicator_color);
+    w.write_i32(92, static_cast<std::int64_t>(d.vertices.size()));
+    for (const Vector3& v : d.vertices) w.write_point3(11, v);
+    w.write_i32(93, static_cast<std::int64_t>(d.back_line_vertices.size()));
+    for (const Vector3& v : d.back_line_vertices) w.write_point3(12, v);
+    w.write_handle(360, d.geometry_settings_handle);
+  }
+  void operator()(const ExtendedArcAlignedText& d) const {
+    w.write_string(100, "AcDbArcAlignedText");
+    w.write_string(1, d.text);
+    w.write_string(2, d.font_name);
+    w.write_string(3, d.bigfont_name);
+    w.write_string(7, d.style_name);
+    w.write_point3(10, d.center);
+    w.write_double(40, d.radius);
+    w.write_double(41, d.width_factor);
+    w.write_double(42, d.text_height);
+    w.write_double(43, d.character_spacing);
+    w.write_double(44, d.offset_from_arc);
+    w.write_double(45, d.right_offset);
+    w.write_double(46, d.left_offset);
+    w.write_double(50, d.start_angle * kDegreesPerRadian);
+    w.write_double(51, d.end_angle * kDegreesPerRadian);
+    // Groups 70 to 79: the flags keep 70, 74, 75, 76 and 79, the values 71, 72, 73, 77 and 78.
+    const std::int64_t settings[10] = {d.flags[0],  d.values[0], d.values[1], d.values[2], d.flags[1],
+                                       d.flags[2],  d.flags[3],  d.values[3], d.values[4], d.flags[4]};
+    for (std::int32_t i = 0; i < 10; ++i) w.write_i16(70 + i, settings[i]);
+    w.write_i32(90, d.color);
+    w.write_point3(210, d.normal);
+    w.write_bool(280, d.flags[5]);
+    w.write_handle(330, d.arc_handle);
+  }
+  void operator()(const ExtendedRText& d) const {
+    w.write_string(100, "RText");
+    w.write_point3(10, d.insertion_point);
+    w.write_point3(210, d.normal);
+    w.write_double(50, d.rotation);
+    w.write_double(40, d.height);
+    w.write_string(7, d.style_name);
+    w.write_i16(70, d.flags);
+    w.write_string(1, d.contents);
+  }
+  void operator()(const ExtendedPositionMarker& d) const {
+    w.write_string(100, "AcDbGeoPositionMarker");
+    w.write_i32(90, d.value_90);
+    w.write_point3(10, d.position);
+    w.write_double(40, d.radius);
+    w.write_string(1, d.notes);
+    w.write_double(40, d.landing_gap);
+    w.write_bool(290, d.flags[0]);
+    w.write_byte(280, d.value_280);
+    w.write_bool(290, d.flags[1]);
+    if (!d.embedded_mtext) return;
+    const MText& m = *d.embedded_mtext;
+    w.write_string(100, "AcDbMTextObjectEmbedded");
+    w.write_point3(10, m.insertion_point);
+    w.write_point3(210, m.normal);
+    w.write_double(40, m.height);
+    w.write_double(41, m.reference_width);
+    w.write_string(1, m.text);
+    w.write_string(7, m.style_name);
+  }
+  void operator()(const ExtendedCoordinationModel& d) const {
+    w.write_string(100, "AcDbNavisworksModel");
+    w.write_i16(70, d.value_70);
+    w.write_handle(340, d.definition_handle);
+    // Row by row, as stored.
+    for (const double value : d.placement.m) w.write_double(40, value);
+  }
+  void operator()(const ExtendedPointCloud& d) const { write_point_cloud(w, d); }
+  void operator()(const ExtendedPointCloudEx& d) const { write_point_cloud_ex(w, d); }
+  void operator()(const ExtendedProxyEntity&) const {}
+  void operator()(const ExtendedOleFrame& d) const {
+    w.write_string(100, "AcDbOleFrame");
+    w.write_i16(70, d.value_70);
+    w.write_i16(71, d.value_71);
+    const std::vector<std::uint8_t> file = build_compound_file(d.document);
+    w.write_i32(90, static_cast<std::int64_t>(file.size()));
+    w.write_binary_pieces(310, file);
+  }
+  void operator()(const ExtendedLayoutPrintConfig& d) const {
+    w.write_string(100, "CAcLayoutPrintConfig");
+    w.write_i32(93, d.value_93);
+  }
+  void operator()(const ExtendedFormat&) const { w.write_string(100, "mcsDbObjectFormat"); }
+  void operator()(const ExtendedLegacy& d) const {
+    switch (d.legacy_kind) {
+      case 1:  // ENDREP
+        w.write_i16(70, d.value_70);
+        w.write_i16(71, d.value_71);
+        w.write_double(40, d.real_40);
+        w.write_double(41, d.real_41);
+        break;
+      case 2: w.write_string(1, d.file_name); break;  // LOAD
+      case 3: w.write_i32(90, d.value_71); break;     // JUMP: its target
+      default: break;                                  // REPEAT
+    }
+  }
+  void operator()(const DynamicBlockEntity& d) const {
+    if (d.inner_tag >= 56 && d.inner_tag <= 70) w.write_string(100, kDynamicBlockEntityMarkers[d.inner_tag - 56]);
+  }
+  void operator()(const ExtendedNamed& d) const { write_kept_references(w, d.references); }
+};
+
+}  // namespace
+
+void write_extended_entity_body(GroupWriter& w, const ExtendedEntity& entity) {
+  std::visit(ExtendedBodyWriter{w}, entity.payload);
 }
 
 }  // namespace kestrand

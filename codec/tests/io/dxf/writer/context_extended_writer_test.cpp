@@ -560,6 +560,154 @@ TEST(ModelerData, LaterReleasesQueueSabBytes) {
   EXPECT_NE(f.context.diagnostics[0].find("53"), std::string::npos);
 }
 
+// ---- Class-based entities ------------------------------------------------------------------
+
+std::vector<std::string> entity_groups(const CadEntity& entity, DwgVersion version = DwgVersion::AC1024) {
+  Fixture f(version);
+  EXPECT_TRUE(write_entity_with_xdata(f.context, entity, 0x1F).ok());
+  return f.groups();
+}
+
+CadEntity extended_entity(ExtendedEntity::Payload payload) {
+  ExtendedEntity e;
+  e.common.handle = 0x90;
+  e.payload = std::move(payload);
+  return CadEntity(std::move(e));
+}
+
+// The groups after the common ones (which end with the layer, 8).
+std::vector<std::string> after_common(const std::vector<std::string>& g) {
+  const auto layer = std::find(g.begin(), g.end(), "8|0");
+  EXPECT_NE(layer, g.end());
+  return {layer == g.end() ? g.end() : layer + 1, g.end()};
+}
+
+TEST(ClassBasedEntities, KindsWriteTheirTypeAndSubclass) {
+  ExtendedFormat format;
+  ExtendedLegacy endrep;
+  endrep.legacy_kind = 1;
+  endrep.value_70 = 3;
+  DynamicBlockEntity grip;
+  grip.inner_tag = 70;
+  DynamicBlockEntity other;
+  other.inner_tag = 71;
+  struct Case {
+    ExtendedEntity::Payload payload;
+    std::vector<std::string> head;  // type name, then the first groups after the common ones
+  };
+  const Case cases[] = {
+      {ExtendedCamera{0x77}, {"0|CAMERA", "100|AcDbCamera", "340|77"}},
+      {ExtendedSectionObject{}, {"0|SECTIONOBJECT", "100|AcDbSection", "90|0", "91|0", "1|"}},
+      {ExtendedRText{}, {"0|RTEXT", "100|RText", "10|0.0", "20|0.0", "30|0.0", "210|0.0", "220|0.0", "230|1.0"}},
+      {ExtendedLayoutPrintConfig{{}, 0, 0, 12, 255}, {"0|LAYOUTPRINTCONFIG", "100|CAcLayoutPrintConfig", "93|12"}},
+      {format, {"0|Format", "100|mcsDbObjectFormat"}},
+      {endrep, {"0|ENDREP", "70|3", "71|0", "40|0.0", "41|0.0"}},
+      {grip, {"0|XYGRIPENTITY", "100|AcDbBlockXYGripEntity"}},
+      {other, {"0|DYNAMICBLOCKENTITY"}},
+      {ExtendedNamed{"MYENTITY", {}, {{0x55, 2}, {0x56, 3}}}, {"0|MYENTITY", "360|55", "330|56", "94|0"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> g = entity_groups(extended_entity(c.payload));
+    std::vector<std::string> head{g.front()};
+    const std::vector<std::string> rest = after_common(g);
+    head.insert(head.end(), rest.begin(), rest.begin() + std::min(rest.size(), c.head.size() - 1));
+    EXPECT_EQ(head, c.head);
+    if (c.head.size() == 1) {
+      EXPECT_TRUE(rest.empty()) << c.head[0];
+    }
+  }
+}
+
+TEST(ClassBasedEntities, ArcTextPositionMarkerAndCoordinationModel) {
+  ExtendedArcAlignedText arc;
+  arc.values = {1, 2, 3, 7, 8};
+  arc.flags = {true, true, false, true, true, true};
+  arc.end_angle = kQuarterTurn;
+  const std::vector<std::string> a = after_common(entity_groups(extended_entity(arc)));
+  const auto settings = std::find(a.begin(), a.end(), "51|90.0");
+  ASSERT_NE(settings, a.end());
+  EXPECT_EQ(std::vector<std::string>(settings + 1, a.end()),
+            (std::vector<std::string>{"70|1", "71|1", "72|2", "73|3", "74|1", "75|0", "76|1", "77|7", "78|8", "79|1",
+                                      "90|0", "210|0.0", "220|0.0", "230|1.0", "280|1", "330|0"}));
+
+  // Without embedded text the marker ends after its second 290.
+  ExtendedPositionMarker marker;
+  marker.value_280 = 4;
+  const std::vector<std::string> m = after_common(entity_groups(extended_entity(marker)));
+  EXPECT_EQ(std::vector<std::string>(m.end() - 3, m.end()), (std::vector<std::string>{"290|0", "280|4", "290|0"}));
+  marker.embedded_mtext = MText::from_text("note", {1, 2, 0});
+  const std::vector<std::string> e = after_common(entity_groups(extended_entity(marker)));
+  EXPECT_EQ(std::count(e.begin(), e.end(), "100|AcDbMTextObjectEmbedded"), 1);
+  EXPECT_EQ(e[e.size() - 2], "1|note");
+
+  // The transform goes out row by row, as stored.
+  ExtendedCoordinationModel model;
+  for (std::size_t i = 0; i < 16; ++i) model.placement.m[i] = static_cast<double>(i);
+  const std::vector<std::string> t = after_common(entity_groups(extended_entity(model)));
+  ASSERT_EQ(t.size(), 19u);
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(t[3 + i], "40|" + std::to_string(i) + ".0");
+}
+
+TEST(ClassBasedEntities, StoredGroupsOfFormatsAndUnknownEntities) {
+  ExtendedFormat format;
+  format.pairs = {{100, "mcsDbObjectFormat"}, {70, "2"}};
+  EXPECT_EQ(entity_groups(extended_entity(format)),
+            (std::vector<std::string>{"0|Format", "100|mcsDbObjectFormat", "70|2"}));
+  // Stored groups follow the common groups, and no extended data is written.
+  UnknownEntity unknown = UnknownEntity::from_class_name("ODD");
+  unknown.common.handle = 0x91;
+  unknown.common.extended_data.push_record(ExtendedDataRecord("ACAD", {ExtendedDataItem::string("x")}));
+  unknown.raw_pairs = std::vector<std::pair<std::int32_t, std::string>>{{100, "AcDbOdd"}, {40, "2.5"}};
+  const std::vector<std::string> u = entity_groups(CadEntity(unknown));
+  EXPECT_EQ(u.front(), "0|ODD");
+  EXPECT_EQ(u[1], "5|91");
+  EXPECT_EQ(std::vector<std::string>(u.end() - 2, u.end()), (std::vector<std::string>{"100|AcDbOdd", "40|2.5"}));
+  EXPECT_EQ(std::count(u.begin(), u.end(), "1001|ACAD"), 0);
+}
+
+TEST(PointClouds, FileNamesEndTheCloud) {
+  ExtendedPointCloud cloud;
+  cloud.names_2 = {"a.rcs", "b.rcs"};
+  const std::vector<std::string> named = after_common(entity_groups(extended_entity(cloud)));
+  EXPECT_EQ(std::vector<std::string>(named.end() - 3, named.end()),
+            (std::vector<std::string>{"90|2", "2|a.rcs", "2|b.rcs"}));
+  cloud.names_2.clear();
+  cloud.value_92 = 1234567890123;
+  cloud.reals = {1, 2, 3, 4};
+  const std::vector<std::string> full = after_common(entity_groups(extended_entity(cloud)));
+  const auto count = std::find(full.begin(), full.end(), "90|0");
+  ASSERT_NE(count, full.end());
+  const std::vector<std::string> rest(count + 1, full.end());
+  ASSERT_EQ(rest.size(), 28u);
+  EXPECT_EQ(rest[6], "92|1234567890123");
+  EXPECT_EQ(std::vector<std::string>(rest.end() - 7, rest.end()),
+            (std::vector<std::string>{"360|0", "290|0", "71|0", "40|1.0", "41|2.0", "42|3.0", "43|4.0"}));
+}
+
+TEST(PointClouds, ExtendedCloudListsAndClippingEntries) {
+  ExtendedPointCloudEx cloud;
+  const std::vector<std::string> bare = after_common(entity_groups(extended_entity(cloud)));
+  EXPECT_EQ(bare.front(), "100|AcDbPointCloudEx");
+  EXPECT_EQ(std::vector<std::string>(bare.end() - 3, bare.end()), (std::vector<std::string>{"92|0", "93|0", "93|0"}));
+  PointCloudCropRegion region;
+  region.value_280 = 2;
+  region.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  cloud.crop_regions = {region};
+  cloud.names = {"scan"};
+  cloud.values_93 = {7};
+  const std::vector<std::string> g = after_common(entity_groups(extended_entity(cloud)));
+  const auto entries = std::find(g.begin(), g.end(), "92|1");
+  ASSERT_NE(entries, g.end());
+  const std::vector<std::string> rest(entries + 1, g.end());
+  // 280, two 290, 13, two 213 (three groups each), 93 and four points, then the two lists.
+  ASSERT_EQ(rest.size(), 29u);
+  EXPECT_EQ(rest[0], "280|2");
+  EXPECT_EQ(rest[12], "93|4");
+  EXPECT_EQ(std::count(rest.begin() + 13, rest.begin() + 25, "13|1.0"), 2);
+  EXPECT_EQ(std::vector<std::string>(rest.end() - 4, rest.end()),
+            (std::vector<std::string>{"93|1", "1|scan", "93|1", "93|7"}));
+}
+
 // ---- Document preparation -----------------------------------------------------------------
 
 TEST(DocumentWriterPreparation, StaleTableKeysAndMissingHandlesMendedInACopy) {

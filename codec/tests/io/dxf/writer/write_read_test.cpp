@@ -73,6 +73,30 @@ CadDocument sample_document() {
   Viewport viewport;
   viewport.common.entity_mode = 1;
   add(viewport);
+  // Class-based entities of every written form.
+  const auto add_extended = [&doc](ExtendedEntity::Payload payload) {
+    ExtendedEntity e;
+    e.payload = std::move(payload);
+    (void)doc.add_entity(CadEntity(std::move(e)));
+  };
+  ExtendedPointCloudEx cloud;
+  cloud.crop_regions.emplace_back();
+  cloud.crop_regions[0].points = {{1, 2, 3}};
+  cloud.names = {"scan"};
+  cloud.values_93 = {5};
+  ExtendedPositionMarker marker;
+  marker.embedded_mtext = MText::from_text("here", {1, 1, 0});
+  DynamicBlockEntity grip;
+  grip.inner_tag = 66;
+  for (ExtendedEntity::Payload payload :
+       {ExtendedEntity::Payload(ExtendedCamera{}), ExtendedEntity::Payload(ExtendedSectionObject{}),
+        ExtendedEntity::Payload(ExtendedArcAlignedText{}), ExtendedEntity::Payload(ExtendedRText{}),
+        ExtendedEntity::Payload(marker), ExtendedEntity::Payload(ExtendedCoordinationModel{}),
+        ExtendedEntity::Payload(ExtendedPointCloud{}), ExtendedEntity::Payload(cloud),
+        ExtendedEntity::Payload(ExtendedOleFrame{}), ExtendedEntity::Payload(ExtendedLayoutPrintConfig{}),
+        ExtendedEntity::Payload(grip)}) {
+    add_extended(std::move(payload));
+  }
   return doc;
 }
 
