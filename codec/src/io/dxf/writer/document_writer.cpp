@@ -1,5 +1,8 @@
 #include "io/dxf/writer/document_writer.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "document/export_view.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/section_writer.h"
@@ -23,7 +26,7 @@ std::optional<CadError> refuse_undecoded_constraint_group(const CadDocument& doc
 }
 
 CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion version, bool binary,
-                                         std::uint64_t handle_limit_floor) {
+                                         std::uint64_t handle_limit_floor, DxfOutputSink* sink) {
   std::optional<CodePage> code_page;
   if (static_cast<std::uint8_t>(version) < static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     code_page = code_page_from_name(document.header.dwgcodepage);
@@ -34,11 +37,15 @@ CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion
   } else {
     writer = std::make_unique<TextWriter>(code_page);
   }
-  std::size_t records = 0;
-  for (const SharedEntity& entity : document.entities) {
-    if (entity && entity->kind() != EntityKind::Block && entity->kind() != EntityKind::BlockEnd) ++records;
+  if (sink != nullptr) {
+    writer->stream_to(sink);
+  } else {
+    std::size_t records = 0;
+    for (const SharedEntity& entity : document.entities) {
+      if (entity && entity->kind() != EntityKind::Block && entity->kind() != EntityKind::BlockEnd) ++records;
+    }
+    writer->reserve(32768 + 512 * records);
   }
-  writer->reserve(32768 + 512 * records);
   if (binary) writer->output().append(kBinaryDxfHead);
 
   const DwgVersion held = version == DwgVersion::AC1009 ? DwgVersion::AC1012 : version;
@@ -58,20 +65,24 @@ CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion
     if (auto r = write_objects_section(context, document); !r.ok()) return r;
     if (auto r = write_acdsdata_section(context); !r.ok()) return r;
     context.writer.write_string(0, "EOF");
+    context.writer.flush();
     return context.status();
   };
   if (auto result = run(); !result.ok()) return result.error();
 
   // No handle written may reach $HANDSEED: when the writer handed out more
-  // handles than reserved, the document is written again with a raised seed.
+  // handles than reserved, the document is written again with a raised seed
+  // (a streamed write starts its sink again).
   if (context.next_handle > context.handle_limit) {
-    auto again = write_sections(document, version, binary, context.next_handle);
-    if (again.ok()) {
-      again->diagnostics.insert(again->diagnostics.begin(),
-                                "The handle seed was raised to " + alternate_upper_hex(context.next_handle) +
-                                    " to stay above every handle written.");
+    const std::string note =
+        "The handle seed was raised to " + alternate_upper_hex(context.next_handle) + " to stay above every handle written.";
+    if (sink == nullptr || sink->restart()) {
+      auto again = write_sections(document, version, binary, context.next_handle, sink);
+      if (again.ok()) again->diagnostics.insert(again->diagnostics.begin(), note);
+      return again;
     }
-    return again;
+    context.diagnostics.push_back("Handles up to " + alternate_upper_hex(context.next_handle) +
+                                  " were written above the handle seed: the output could not be started again.");
   }
   DxfWriteOutput output;
   output.bytes = writer->take_output();
@@ -80,9 +91,7 @@ CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion
   return output;
 }
 
-}  // namespace
-
-CadResult<DxfWriteOutput> write_dxf_document(const DxfWriteRequest& request) {
+CadResult<DxfWriteOutput> write_document(const DxfWriteRequest& request, DxfOutputSink* sink) {
   VORN_VERIFY(request.document != nullptr);
   const CadDocument& document = *request.document;
   if (request.version == static_cast<std::uint8_t>(DwgVersion::AC1009)) {
@@ -97,18 +106,39 @@ CadResult<DxfWriteOutput> write_dxf_document(const DxfWriteRequest& request) {
   if (request.binary && static_cast<std::uint8_t>(version) < static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     version = DwgVersion::AC1024;
   }
-  // The codec's round-trip records go into a copy; stale table keys and table
-  // records without a handle are mended in that copy, or in one made for
-  // them. A document that needs none of it is written as it is.
+  // The codec's round-trip records go into a copy; the later steps mend the
+  // working document in that copy, or in one made for them. A document that
+  // needs none of it is written as it is.
   std::optional<CadDocument> prepared = build_roundtrip_xrecords(document, dwg_loft_curve_codec());
-  if (prepared) {
-    if (prepared->tables_need_rekey()) prepared->rekey_tables();
-    if (prepared->has_unassigned_handles()) prepared->assign_missing_handles();
-    return write_sections(*prepared, version, request.binary, 0);
-  }
-  ExportView view(document);
+  ExportView view = prepared ? ExportView(std::in_place, std::move(*prepared)) : ExportView(document);
+  prepared.reset();
   prepare_tables_for_export(view);
-  return write_sections(view.get(), version, request.binary, 0);
+  sync_active_vport_from_header(view);
+  return write_sections(view.get(), version, request.binary, 0, sink);
+}
+
+}  // namespace
+
+void sync_active_vport_from_header(ExportView& view) {
+  const double elevation = view.get().header.elevation;
+  if (elevation == 0.0) return;
+  const auto is_active = [](const std::string& name) { return equals_ignoring_ascii_case(name, "*Active"); };
+  const auto& entries = view.get().vports.entries();
+  const bool any = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+    return is_active(entry.second.name) && entry.second.elevation == 0.0;
+  });
+  if (!any) return;
+  for (auto& [key, record] : view.mut().vports.entries_mut()) {
+    if (is_active(record.name) && record.elevation == 0.0) record.elevation = elevation;
+  }
+}
+
+CadResult<DxfWriteOutput> write_dxf_document(const DxfWriteRequest& request) { return write_document(request, nullptr); }
+
+CadResult<std::vector<std::string>> write_dxf_document(const DxfWriteRequest& request, DxfOutputSink& sink) {
+  CadResult<DxfWriteOutput> written = write_document(request, &sink);
+  if (!written.ok()) return std::move(written).error();
+  return std::move(written->diagnostics);
 }
 
 }  // namespace kestrand

@@ -467,5 +467,74 @@ TEST(DocumentWriter, TextEndsWithEof) {
   EXPECT_TRUE(output->bytes.ends_with("  0\r\nEOF\r\n"));
 }
 
+// An in-memory sink with a byte limit: a write that would pass it fails whole.
+struct LimitedSink final : DxfOutputSink {
+  std::string bytes;
+  std::size_t limit = 0;
+  std::size_t writes = 0;
+  CadResult<void> write(std::string_view piece) override {
+    if (bytes.size() + piece.size() > limit) return CadError::io("DXF size limit reached");
+    bytes.append(piece);
+    ++writes;
+    return {};
+  }
+  bool restart() override {
+    bytes.clear();
+    return true;
+  }
+};
+
+TEST(DocumentWriter, StreamedWriteGivesTheBufferBytesOrTheSinkError) {
+  CadDocument doc = new_document();
+  Line line;
+  line.common.layer = std::string(200, 'L');
+  line.end = {1, 2, 0};
+  for (int i = 0; i < 12000; ++i) ASSERT_TRUE(doc.add_entity(CadEntity(line)).ok());
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    auto buffered = write_dxf_document({&doc, 255, binary});
+    ASSERT_TRUE(buffered.ok());
+    ASSERT_GT(buffered->bytes.size(), std::size_t{2} << 20);  // several chunks
+    LimitedSink sink;
+    sink.limit = std::size_t{1} << 30;
+    auto streamed = write_dxf_document({&doc, 255, binary}, sink);
+    ASSERT_TRUE(streamed.ok()) << streamed.error().message();
+    EXPECT_EQ(*streamed, buffered->diagnostics);
+    EXPECT_GT(sink.writes, 2u);
+    EXPECT_TRUE(sink.bytes == buffered->bytes);
+    // A limit below the size of the HEADER section stops the write with the sink's error.
+    LimitedSink small;
+    small.limit = 1000;
+    auto stopped = write_dxf_document({&doc, 255, binary}, small);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error().kind(), CadErrorKind::Io);
+    EXPECT_EQ(stopped.error().message(), "IO error: DXF size limit reached");
+    EXPECT_TRUE(small.bytes.empty());
+  }
+}
+
+TEST(DocumentWriter, ActiveViewportsTakeTheHeaderElevation) {
+  CadDocument doc = new_document();
+  VPortRecord other = VPortRecord::named("Other");
+  ASSERT_TRUE(doc.vports.add(other).ok());
+  ASSERT_NE(doc.vports.get("*Active"), nullptr);
+  {
+    ExportView view(doc);
+    sync_active_vport_from_header(view);  // elevation 0: nothing to do
+    EXPECT_FALSE(view.copied());
+  }
+  doc.header.elevation = 2.5;
+  ExportView view(doc);
+  sync_active_vport_from_header(view);
+  ASSERT_TRUE(view.copied());
+  EXPECT_EQ(view.get().vports.get("*ACTIVE")->elevation, 2.5);
+  EXPECT_EQ(view.get().vports.get("Other")->elevation, 0.0);
+  EXPECT_EQ(doc.vports.get("*Active")->elevation, 0.0);
+  // Once set, nothing is copied again.
+  ExportView again(view.get());
+  sync_active_vport_from_header(again);
+  EXPECT_FALSE(again.copied());
+}
+
 }  // namespace
 }  // namespace kestrand
