@@ -7,6 +7,7 @@
 #include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/section_writer.h"
 #include "objects/cad_object.h"
+#include "support/dictionary_names.h"
 #include "support/roundtrip_records.h"
 
 namespace kestrand {
@@ -112,12 +113,209 @@ CadResult<DxfWriteOutput> write_document(const DxfWriteRequest& request, DxfOutp
   std::optional<CadDocument> prepared = build_roundtrip_xrecords(document, dwg_loft_curve_codec());
   ExportView view = prepared ? ExportView(std::in_place, std::move(*prepared)) : ExportView(document);
   prepared.reset();
+  ensure_table_blocks(view);
   prepare_tables_for_export(view);
   sync_active_vport_from_header(view);
   return write_sections(view.get(), version, request.binary, 0, sink);
 }
 
+// What `ensure_table_blocks` finds to mend, gathered before anything changes.
+struct TableBlockRepairs {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> table_styles;       // table, style
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> underlay_reactors;  // definition, underlay
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> mline_styles;       // mline, style
+  std::vector<std::pair<std::uint64_t, std::string>> table_blocks;         // table, block name
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> hatch_reactors;     // boundary entity, hatch
+  std::vector<std::uint64_t> plain_hatches;                                // hatches to make non-associative
+  std::optional<std::uint64_t> layouts_dictionary;                         // to rebuild
+  std::vector<std::pair<std::uint64_t, std::string>> layouts;              // handle, name
+
+  bool empty() const {
+    return table_styles.empty() && underlay_reactors.empty() && mline_styles.empty() && table_blocks.empty() &&
+           hatch_reactors.empty() && plain_hatches.empty() && !layouts_dictionary;
+  }
+};
+
+bool lists_handle(const std::vector<std::uint64_t>& list, std::uint64_t handle) {
+  return std::find(list.begin(), list.end(), handle) != list.end();
+}
+
+// The first entry of the dictionary whose name matches (ASCII case folded).
+std::optional<std::uint64_t> dictionary_entry(const CadDocument& document, std::uint64_t dictionary,
+                                              std::string_view name) {
+  const Dictionary* found = document.objects.find_as<Dictionary>(dictionary);
+  if (found == nullptr) return std::nullopt;
+  return lookup_handle_by_name(*found, name);
+}
+
+// The MLINESTYLE of that name (ASCII case folded) with the lowest handle, or 0.
+std::uint64_t mline_style_named(const CadDocument& document, std::string_view name) {
+  std::uint64_t best = 0;
+  for (const auto& [handle, object] : document.objects) {
+    const MLineStyle* style = object.as<MLineStyle>();
+    if (style == nullptr || !equals_ignoring_ascii_case(style->name, name)) continue;
+    if (best == 0 || handle < best) best = handle;
+  }
+  return best;
+}
+
+const BlockRecord* block_record_with_handle(const CadDocument& document, std::uint64_t handle) {
+  for (const auto& [key, record] : document.block_records) {
+    if (record.handle == handle) return &record;
+  }
+  return nullptr;
+}
+
+TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
+  TableBlockRepairs out;
+  for (const SharedEntity& shared : document.entities) {
+    if (!shared) continue;
+    const CadEntity& entity = *shared;
+    const std::uint64_t handle = entity.common().handle;
+    if (const Hatch* hatch = entity.get_if<Hatch>(); hatch != nullptr && hatch->associative) {
+      std::vector<std::uint64_t> sources;
+      for (const HatchBoundaryPath& path : hatch->boundary_paths) {
+        sources.insert(sources.end(), path.boundary_handles.begin(), path.boundary_handles.end());
+      }
+      const bool broken = sources.empty() || document.entity_index.empty() ||
+                          std::any_of(sources.begin(), sources.end(),
+                                      [&](std::uint64_t source) { return document.entity(source) == nullptr; });
+      if (broken) {
+        out.plain_hatches.push_back(handle);
+      } else {
+        for (const std::uint64_t source : sources) {
+          if (!lists_handle(document.entity(source)->common().reactors, handle)) {
+            out.hatch_reactors.emplace_back(source, handle);
+          }
+        }
+      }
+    } else if (const MLine* mline = entity.get_if<MLine>()) {
+      if (mline->style_handle.value_or(0) != 0) continue;
+      std::uint64_t style = mline_style_named(document, mline->mline_style_name);
+      // The drawing's current multiline style stands in for a name that matches no style.
+      if (style == 0) style = mline_style_named(document, document.header.cmlstyle);
+      if (style != 0) out.mline_styles.emplace_back(handle, style);
+    } else if (const TableEntity* table = entity.get_if<TableEntity>()) {
+      if (table->table_style_handle.value_or(0) == 0) {
+        const auto styles = dictionary_entry(document, document.header.named_objects_dictionary, "ACAD_TABLESTYLE");
+        if (styles && document.objects.find_as<Dictionary>(*styles) != nullptr) {
+          auto style = dictionary_entry(document, *styles, document.header.ctablestyle);
+          if (!style) style = dictionary_entry(document, *styles, "Standard");
+          if (style && document.objects.find_as<TableStyle>(*style) != nullptr) out.table_styles.emplace_back(handle, *style);
+        }
+      }
+      const std::uint64_t record_handle = table->block_record_handle.value_or(0);
+      const BlockRecord* record = record_handle != 0 ? block_record_with_handle(document, record_handle) : nullptr;
+      if (record == nullptr) record = document.block_records.get(table->block_name);
+      const bool in_order = record != nullptr && record_handle != 0 && record_handle == record->handle &&
+                            table->block_name == record->name && record->block_entity != 0 &&
+                            record->end_block_entity != 0;
+      if (!in_order) out.table_blocks.emplace_back(handle, record != nullptr ? record->name : table->block_name);
+    } else if (const Underlay* underlay = entity.get_if<Underlay>()) {
+      const UnderlayDefinition* definition = document.objects.find_as<UnderlayDefinition>(underlay->definition_handle);
+      if (definition != nullptr && !lists_handle(definition->common.reactors, handle)) {
+        out.underlay_reactors.emplace_back(underlay->definition_handle, handle);
+      }
+    }
+  }
+
+  // The layouts dictionary must list exactly the LAYOUT objects.
+  std::uint64_t layouts = document.header.layout_dictionary;
+  if (const auto entry = dictionary_entry(document, document.header.named_objects_dictionary, "ACAD_LAYOUT")) {
+    layouts = *entry;
+  }
+  for (const auto& [handle, object] : document.objects) {
+    if (const Layout* layout = object.as<Layout>()) out.layouts.emplace_back(handle, layout->name);
+  }
+  if (const Dictionary* dictionary = document.objects.find_as<Dictionary>(layouts)) {
+    std::size_t matches = 0;
+    for (const DictionaryEntry& entry : dictionary->entries) {
+      const Layout* layout = document.objects.find_as<Layout>(entry.handle);
+      if (layout != nullptr && layout->name == entry.name) ++matches;
+    }
+    const bool listed = matches == dictionary->entries.size() && matches == out.layouts.size();
+    if (!listed) out.layouts_dictionary = layouts;
+  }
+  return out;
+}
+
 }  // namespace
+
+void ensure_table_blocks(ExportView& view) {
+  TableBlockRepairs repairs = find_table_block_repairs(view.get());
+  if (repairs.empty()) return;
+  CadDocument& document = view.mut();
+  for (const auto& [table, style] : repairs.table_styles) {
+    if (TableEntity* t = document.entity_mut(table)->get_if<TableEntity>()) t->table_style_handle = style;
+  }
+  for (const auto& [definition, underlay] : repairs.underlay_reactors) {
+    UnderlayDefinition* d = document.objects.find_mut_as<UnderlayDefinition>(definition);
+    if (d != nullptr && !lists_handle(d->common.reactors, underlay)) d->common.reactors.push_back(underlay);
+  }
+  for (const auto& [mline, style] : repairs.mline_styles) {
+    if (MLine* m = document.entity_mut(mline)->get_if<MLine>()) m->style_handle = style;
+  }
+  if (!repairs.table_blocks.empty()) document.compute_handle_seed();
+  for (auto& [table, name] : repairs.table_blocks) {
+    if (name.empty()) {
+      for (std::uint64_t n = 1;; ++n) {
+        std::string candidate = "*T" + std::to_string(n);
+        if (!document.block_records.contains(candidate)) {
+          name = std::move(candidate);
+          break;
+        }
+      }
+    }
+    BlockRecord record;
+    if (const BlockRecord* found = document.block_records.get(name)) {
+      record = *found;
+      for (std::uint64_t* handle : {&record.handle, &record.block_entity, &record.end_block_entity}) {
+        if (*handle == 0) *handle = document.take_handle();
+      }
+      if (record.name.size() >= 2 && record.name.starts_with("*T")) record.is_anonymous = true;
+      document.block_records.insert(record);
+    } else {
+      record = BlockRecord::named(name);
+      record.handle = document.take_handle();
+      record.block_entity = document.take_handle();
+      record.end_block_entity = document.take_handle();
+      record.is_anonymous = name.starts_with("*");
+      record.explodable = true;
+      record.scalable = false;
+      record.insert_units = 0;
+      const bool added = document.block_records.add(record).ok();
+      VORN_VERIFY(added && "new table block name is unique");
+    }
+    if (TableEntity* t = document.entity_mut(table)->get_if<TableEntity>()) {
+      t->block_record_handle = record.handle;
+      t->block_name = record.name;
+    }
+  }
+  for (const auto& [source, hatch] : repairs.hatch_reactors) {
+    std::vector<std::uint64_t>& reactors = document.entity_mut(source)->common_mut().reactors;
+    if (!lists_handle(reactors, hatch)) reactors.push_back(hatch);
+  }
+  for (const std::uint64_t handle : repairs.plain_hatches) {
+    if (Hatch* h = document.entity_mut(handle)->get_if<Hatch>()) {
+      h->associative = false;
+      for (HatchBoundaryPath& path : h->boundary_paths) path.boundary_handles.clear();
+    }
+  }
+  if (repairs.layouts_dictionary) {
+    const std::uint64_t dictionary_handle = *repairs.layouts_dictionary;
+    Dictionary* dictionary = document.objects.find_mut_as<Dictionary>(dictionary_handle);
+    std::sort(repairs.layouts.begin(), repairs.layouts.end());
+    dictionary->entries.clear();
+    for (const auto& [handle, name] : repairs.layouts) {
+      const bool listed = std::any_of(dictionary->entries.begin(), dictionary->entries.end(),
+                                      [&](const DictionaryEntry& entry) { return entry.name == name; });
+      if (!listed) dictionary->entries.push_back({name, handle});
+    }
+    for (const auto& [handle, name] : repairs.layouts) {
+      if (Layout* layout = document.objects.find_mut_as<Layout>(handle)) layout->common.owner = dictionary_handle;
+    }
+  }
+}
 
 void sync_active_vport_from_header(ExportView& view) {
   const double elevation = view.get().header.elevation;
