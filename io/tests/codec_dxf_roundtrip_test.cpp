@@ -3,6 +3,8 @@
 // entities, layers, blocks and layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "document/cad_document.h"
@@ -248,6 +250,94 @@ TEST(CodecDxfRoundTrip, TablesAndStyleObjectsImportWithoutNotices) {
       EXPECT_EQ(table->rows[0][2].text, std::string(300, 'w'));
       EXPECT_EQ(table->rows[1][0].text, "plain");
       EXPECT_EQ(table->rows[1][1].text, "typed");
+    }
+  }
+}
+
+// Class-based entities the DWG worker meets: cameras, section objects, texts
+// along arcs, position markers, point clouds, OLE frames and grips.
+TEST(CodecDxfRoundTrip, ClassBasedEntitiesImportWithoutNotices) {
+  CadDocument doc = new_document();
+  ExtendedPointCloudEx cloud;
+  cloud.crop_regions.emplace_back();
+  cloud.crop_regions[0].points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  cloud.names = {"scan"};
+  ExtendedPointCloud named_cloud;
+  named_cloud.names_2 = {"a.rcs"};
+  ExtendedPositionMarker marker;
+  marker.embedded_mtext = MText::from_text("here", {1, 1, 0});
+  ExtendedArcAlignedText arc_text;
+  arc_text.text = "along";
+  arc_text.radius = 5;
+  DynamicBlockEntity grip;
+  grip.inner_tag = 66;
+  ExtendedSectionObject section;
+  section.vertices = {{0, 0, 0}, {5, 0, 0}};
+  const std::vector<ExtendedEntity::Payload> payloads = {
+      ExtendedCamera{}, section, arc_text, ExtendedRText{}, marker, ExtendedCoordinationModel{},
+      ExtendedPointCloud{}, named_cloud, cloud, ExtendedOleFrame{}, ExtendedLayoutPrintConfig{}, grip};
+  for (const ExtendedEntity::Payload& payload : payloads) {
+    ExtendedEntity e;
+    e.payload = payload;
+    ASSERT_TRUE(doc.add_entity(CadEntity(std::move(e))).ok());
+  }
+  Line line;
+  line.end = {1, 1, 0};
+  ASSERT_TRUE(doc.add_entity(CadEntity(line)).ok());
+  for (const bool binary : {false, true}) {
+    for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(static_cast<int>(version)));
+      auto written = write_dxf_document({&doc, static_cast<std::uint8_t>(version), binary});
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
+                                                written->bytes.size());
+      auto imported = import_dxf(bytes);
+      ASSERT_TRUE(imported.ok()) << imported.error().display();
+      const doc::Drawing& drawing = imported.value();
+      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      EXPECT_EQ(kinds_of(drawing.model)["Line"], 1);
+    }
+  }
+}
+
+// A solid that holds only SAT text: written inline before AC1027 and into the
+// ACDSDATA section from AC1027 on, it imports without a notice either way and
+// its modeler data reaches the import.
+TEST(CodecDxfRoundTrip, SolidWithSatTextImportsWithoutNotices) {
+  CadDocument doc = new_document();
+  Solid3D solid;
+  solid.acis.sat_text =
+      "700 0 1 0\n@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n1 1e-06 1e-10\n"
+      "body $-1 -1 $-1 $-1 $-1 $-1 #\npoint $-1 -1 $-1 1 2 3 #\n";
+  const auto handle = doc.add_entity(CadEntity(solid));
+  ASSERT_TRUE(handle.ok());
+  Line line;
+  line.end = {1, 1, 0};
+  ASSERT_TRUE(doc.add_entity(CadEntity(line)).ok());
+  for (const bool binary : {false, true}) {
+    for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+      SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(static_cast<int>(version)));
+      auto written = write_dxf_document({&doc, static_cast<std::uint8_t>(version), binary});
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
+                                                written->bytes.size());
+      auto imported = import_dxf(bytes);
+      ASSERT_TRUE(imported.ok()) << imported.error().display();
+      const doc::Drawing& drawing = imported.value();
+      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      EXPECT_EQ(kinds_of(drawing.model)["Line"], 1);
+      // From AC1027 on the import keeps the ACDSDATA section with the solid's record.
+      const std::vector<doc::RawGroup>& kept = drawing.objects->kept_groups;
+      if (version == DwgVersion::AC1024) {
+        EXPECT_TRUE(kept.empty());
+        continue;
+      }
+      char owner[20];
+      std::snprintf(owner, sizeof owner, "%llX", static_cast<unsigned long long>(*handle));
+      EXPECT_NE(std::find(kept.begin(), kept.end(), doc::RawGroup{owner, 320}), kept.end());
+      EXPECT_GT(std::count_if(kept.begin(), kept.end(), [](const doc::RawGroup& g) { return g.code == 310; }), 0);
     }
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "document/cad_document.h"
 
@@ -13,6 +14,8 @@ namespace kestrand {
 class ExportView {
  public:
   explicit ExportView(const CadDocument& document) : m_original(&document) {}
+  // A view that starts as its own copy (one a preparation step already made).
+  ExportView(std::in_place_t, CadDocument owned) : m_original(nullptr), m_copy(std::move(owned)) {}
 
   const CadDocument& get() const { return m_copy ? *m_copy : *m_original; }
   // The writer's own copy, made on first use.

@@ -1,9 +1,13 @@
 #include "io/dxf/writer/document_writer.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "document/export_view.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/section_writer.h"
 #include "objects/cad_object.h"
+#include "support/dictionary_names.h"
 #include "support/roundtrip_records.h"
 
 namespace kestrand {
@@ -23,7 +27,7 @@ std::optional<CadError> refuse_undecoded_constraint_group(const CadDocument& doc
 }
 
 CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion version, bool binary,
-                                         std::uint64_t handle_limit_floor) {
+                                         std::uint64_t handle_limit_floor, DxfOutputSink* sink) {
   std::optional<CodePage> code_page;
   if (static_cast<std::uint8_t>(version) < static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     code_page = code_page_from_name(document.header.dwgcodepage);
@@ -34,11 +38,15 @@ CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion
   } else {
     writer = std::make_unique<TextWriter>(code_page);
   }
-  std::size_t records = 0;
-  for (const SharedEntity& entity : document.entities) {
-    if (entity && entity->kind() != EntityKind::Block && entity->kind() != EntityKind::BlockEnd) ++records;
+  if (sink != nullptr) {
+    writer->stream_to(sink);
+  } else {
+    std::size_t records = 0;
+    for (const SharedEntity& entity : document.entities) {
+      if (entity && entity->kind() != EntityKind::Block && entity->kind() != EntityKind::BlockEnd) ++records;
+    }
+    writer->reserve(32768 + 512 * records);
   }
-  writer->reserve(32768 + 512 * records);
   if (binary) writer->output().append(kBinaryDxfHead);
 
   const DwgVersion held = version == DwgVersion::AC1009 ? DwgVersion::AC1012 : version;
@@ -58,20 +66,24 @@ CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion
     if (auto r = write_objects_section(context, document); !r.ok()) return r;
     if (auto r = write_acdsdata_section(context); !r.ok()) return r;
     context.writer.write_string(0, "EOF");
+    context.writer.flush();
     return context.status();
   };
   if (auto result = run(); !result.ok()) return result.error();
 
   // No handle written may reach $HANDSEED: when the writer handed out more
-  // handles than reserved, the document is written again with a raised seed.
+  // handles than reserved, the document is written again with a raised seed
+  // (a streamed write starts its sink again).
   if (context.next_handle > context.handle_limit) {
-    auto again = write_sections(document, version, binary, context.next_handle);
-    if (again.ok()) {
-      again->diagnostics.insert(again->diagnostics.begin(),
-                                "The handle seed was raised to " + alternate_upper_hex(context.next_handle) +
-                                    " to stay above every handle written.");
+    const std::string note =
+        "The handle seed was raised to " + alternate_upper_hex(context.next_handle) + " to stay above every handle written.";
+    if (sink == nullptr || sink->restart()) {
+      auto again = write_sections(document, version, binary, context.next_handle, sink);
+      if (again.ok()) again->diagnostics.insert(again->diagnostics.begin(), note);
+      return again;
     }
-    return again;
+    context.diagnostics.push_back("Handles up to " + alternate_upper_hex(context.next_handle) +
+                                  " were written above the handle seed: the output could not be started again.");
   }
   DxfWriteOutput output;
   output.bytes = writer->take_output();
@@ -80,9 +92,7 @@ CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion
   return output;
 }
 
-}  // namespace
-
-CadResult<DxfWriteOutput> write_dxf_document(const DxfWriteRequest& request) {
+CadResult<DxfWriteOutput> write_document(const DxfWriteRequest& request, DxfOutputSink* sink) {
   VORN_VERIFY(request.document != nullptr);
   const CadDocument& document = *request.document;
   if (request.version == static_cast<std::uint8_t>(DwgVersion::AC1009)) {
@@ -97,18 +107,236 @@ CadResult<DxfWriteOutput> write_dxf_document(const DxfWriteRequest& request) {
   if (request.binary && static_cast<std::uint8_t>(version) < static_cast<std::uint8_t>(DwgVersion::AC1021)) {
     version = DwgVersion::AC1024;
   }
-  // The codec's round-trip records go into a copy; stale table keys and table
-  // records without a handle are mended in that copy, or in one made for
-  // them. A document that needs none of it is written as it is.
+  // The codec's round-trip records go into a copy; the later steps mend the
+  // working document in that copy, or in one made for them. A document that
+  // needs none of it is written as it is.
   std::optional<CadDocument> prepared = build_roundtrip_xrecords(document, dwg_loft_curve_codec());
-  if (prepared) {
-    if (prepared->tables_need_rekey()) prepared->rekey_tables();
-    if (prepared->has_unassigned_handles()) prepared->assign_missing_handles();
-    return write_sections(*prepared, version, request.binary, 0);
-  }
-  ExportView view(document);
+  ExportView view = prepared ? ExportView(std::in_place, std::move(*prepared)) : ExportView(document);
+  prepared.reset();
+  ensure_table_blocks(view);
   prepare_tables_for_export(view);
-  return write_sections(view.get(), version, request.binary, 0);
+  sync_active_vport_from_header(view);
+  return write_sections(view.get(), version, request.binary, 0, sink);
+}
+
+// What `ensure_table_blocks` finds to mend, gathered before anything changes.
+struct TableBlockRepairs {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> table_styles;       // table, style
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> underlay_reactors;  // definition, underlay
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> mline_styles;       // mline, style
+  std::vector<std::pair<std::uint64_t, std::string>> table_blocks;         // table, block name
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> hatch_reactors;     // boundary entity, hatch
+  std::vector<std::uint64_t> plain_hatches;                                // hatches to make non-associative
+  std::optional<std::uint64_t> layouts_dictionary;                         // to rebuild
+  std::vector<std::pair<std::uint64_t, std::string>> layouts;              // handle, name
+
+  bool empty() const {
+    return table_styles.empty() && underlay_reactors.empty() && mline_styles.empty() && table_blocks.empty() &&
+           hatch_reactors.empty() && plain_hatches.empty() && !layouts_dictionary;
+  }
+};
+
+bool lists_handle(const std::vector<std::uint64_t>& list, std::uint64_t handle) {
+  return std::find(list.begin(), list.end(), handle) != list.end();
+}
+
+// The first entry of the dictionary whose name matches (ASCII case folded).
+std::optional<std::uint64_t> dictionary_entry(const CadDocument& document, std::uint64_t dictionary,
+                                              std::string_view name) {
+  const Dictionary* found = document.objects.find_as<Dictionary>(dictionary);
+  if (found == nullptr) return std::nullopt;
+  return lookup_handle_by_name(*found, name);
+}
+
+// The MLINESTYLE of that name (ASCII case folded) with the lowest handle, or 0.
+std::uint64_t mline_style_named(const CadDocument& document, std::string_view name) {
+  std::uint64_t best = 0;
+  for (const auto& [handle, object] : document.objects) {
+    const MLineStyle* style = object.as<MLineStyle>();
+    if (style == nullptr || !equals_ignoring_ascii_case(style->name, name)) continue;
+    if (best == 0 || handle < best) best = handle;
+  }
+  return best;
+}
+
+const BlockRecord* block_record_with_handle(const CadDocument& document, std::uint64_t handle) {
+  for (const auto& [key, record] : document.block_records) {
+    if (record.handle == handle) return &record;
+  }
+  return nullptr;
+}
+
+TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
+  TableBlockRepairs out;
+  for (const SharedEntity& shared : document.entities) {
+    if (!shared) continue;
+    const CadEntity& entity = *shared;
+    const std::uint64_t handle = entity.common().handle;
+    if (const Hatch* hatch = entity.get_if<Hatch>(); hatch != nullptr && hatch->associative) {
+      std::vector<std::uint64_t> sources;
+      for (const HatchBoundaryPath& path : hatch->boundary_paths) {
+        sources.insert(sources.end(), path.boundary_handles.begin(), path.boundary_handles.end());
+      }
+      const bool broken = sources.empty() || document.entity_index.empty() ||
+                          std::any_of(sources.begin(), sources.end(),
+                                      [&](std::uint64_t source) { return document.entity(source) == nullptr; });
+      if (broken) {
+        out.plain_hatches.push_back(handle);
+      } else {
+        for (const std::uint64_t source : sources) {
+          if (!lists_handle(document.entity(source)->common().reactors, handle)) {
+            out.hatch_reactors.emplace_back(source, handle);
+          }
+        }
+      }
+    } else if (const MLine* mline = entity.get_if<MLine>()) {
+      if (mline->style_handle.value_or(0) != 0) continue;
+      std::uint64_t style = mline_style_named(document, mline->mline_style_name);
+      // The drawing's current multiline style stands in for a name that matches no style.
+      if (style == 0) style = mline_style_named(document, document.header.cmlstyle);
+      if (style != 0) out.mline_styles.emplace_back(handle, style);
+    } else if (const TableEntity* table = entity.get_if<TableEntity>()) {
+      if (table->table_style_handle.value_or(0) == 0) {
+        const auto styles = dictionary_entry(document, document.header.named_objects_dictionary, "ACAD_TABLESTYLE");
+        if (styles && document.objects.find_as<Dictionary>(*styles) != nullptr) {
+          auto style = dictionary_entry(document, *styles, document.header.ctablestyle);
+          if (!style) style = dictionary_entry(document, *styles, "Standard");
+          if (style && document.objects.find_as<TableStyle>(*style) != nullptr) out.table_styles.emplace_back(handle, *style);
+        }
+      }
+      const std::uint64_t record_handle = table->block_record_handle.value_or(0);
+      const BlockRecord* record = record_handle != 0 ? block_record_with_handle(document, record_handle) : nullptr;
+      if (record == nullptr) record = document.block_records.get(table->block_name);
+      const bool in_order = record != nullptr && record_handle != 0 && record_handle == record->handle &&
+                            table->block_name == record->name && record->block_entity != 0 &&
+                            record->end_block_entity != 0;
+      if (!in_order) out.table_blocks.emplace_back(handle, record != nullptr ? record->name : table->block_name);
+    } else if (const Underlay* underlay = entity.get_if<Underlay>()) {
+      const UnderlayDefinition* definition = document.objects.find_as<UnderlayDefinition>(underlay->definition_handle);
+      if (definition != nullptr && !lists_handle(definition->common.reactors, handle)) {
+        out.underlay_reactors.emplace_back(underlay->definition_handle, handle);
+      }
+    }
+  }
+
+  // The layouts dictionary must list exactly the LAYOUT objects.
+  std::uint64_t layouts = document.header.layout_dictionary;
+  if (const auto entry = dictionary_entry(document, document.header.named_objects_dictionary, "ACAD_LAYOUT")) {
+    layouts = *entry;
+  }
+  for (const auto& [handle, object] : document.objects) {
+    if (const Layout* layout = object.as<Layout>()) out.layouts.emplace_back(handle, layout->name);
+  }
+  if (const Dictionary* dictionary = document.objects.find_as<Dictionary>(layouts)) {
+    std::size_t matches = 0;
+    for (const DictionaryEntry& entry : dictionary->entries) {
+      const Layout* layout = document.objects.find_as<Layout>(entry.handle);
+      if (layout != nullptr && layout->name == entry.name) ++matches;
+    }
+    const bool listed = matches == dictionary->entries.size() && matches == out.layouts.size();
+    if (!listed) out.layouts_dictionary = layouts;
+  }
+  return out;
+}
+
+}  // namespace
+
+void ensure_table_blocks(ExportView& view) {
+  TableBlockRepairs repairs = find_table_block_repairs(view.get());
+  if (repairs.empty()) return;
+  CadDocument& document = view.mut();
+  for (const auto& [table, style] : repairs.table_styles) {
+    if (TableEntity* t = document.entity_mut(table)->get_if<TableEntity>()) t->table_style_handle = style;
+  }
+  for (const auto& [definition, underlay] : repairs.underlay_reactors) {
+    UnderlayDefinition* d = document.objects.find_mut_as<UnderlayDefinition>(definition);
+    if (d != nullptr && !lists_handle(d->common.reactors, underlay)) d->common.reactors.push_back(underlay);
+  }
+  for (const auto& [mline, style] : repairs.mline_styles) {
+    if (MLine* m = document.entity_mut(mline)->get_if<MLine>()) m->style_handle = style;
+  }
+  if (!repairs.table_blocks.empty()) document.compute_handle_seed();
+  for (auto& [table, name] : repairs.table_blocks) {
+    if (name.empty()) {
+      for (std::uint64_t n = 1;; ++n) {
+        std::string candidate = "*T" + std::to_string(n);
+        if (!document.block_records.contains(candidate)) {
+          name = std::move(candidate);
+          break;
+        }
+      }
+    }
+    BlockRecord record;
+    if (const BlockRecord* found = document.block_records.get(name)) {
+      record = *found;
+      for (std::uint64_t* handle : {&record.handle, &record.block_entity, &record.end_block_entity}) {
+        if (*handle == 0) *handle = document.take_handle();
+      }
+      if (record.name.size() >= 2 && record.name.starts_with("*T")) record.is_anonymous = true;
+      document.block_records.insert(record);
+    } else {
+      record = BlockRecord::named(name);
+      record.handle = document.take_handle();
+      record.block_entity = document.take_handle();
+      record.end_block_entity = document.take_handle();
+      record.is_anonymous = name.starts_with("*");
+      record.explodable = true;
+      record.scalable = false;
+      record.insert_units = 0;
+      const bool added = document.block_records.add(record).ok();
+      VORN_VERIFY(added && "new table block name is unique");
+    }
+    if (TableEntity* t = document.entity_mut(table)->get_if<TableEntity>()) {
+      t->block_record_handle = record.handle;
+      t->block_name = record.name;
+    }
+  }
+  for (const auto& [source, hatch] : repairs.hatch_reactors) {
+    std::vector<std::uint64_t>& reactors = document.entity_mut(source)->common_mut().reactors;
+    if (!lists_handle(reactors, hatch)) reactors.push_back(hatch);
+  }
+  for (const std::uint64_t handle : repairs.plain_hatches) {
+    if (Hatch* h = document.entity_mut(handle)->get_if<Hatch>()) {
+      h->associative = false;
+      for (HatchBoundaryPath& path : h->boundary_paths) path.boundary_handles.clear();
+    }
+  }
+  if (repairs.layouts_dictionary) {
+    const std::uint64_t dictionary_handle = *repairs.layouts_dictionary;
+    Dictionary* dictionary = document.objects.find_mut_as<Dictionary>(dictionary_handle);
+    std::sort(repairs.layouts.begin(), repairs.layouts.end());
+    dictionary->entries.clear();
+    for (const auto& [handle, name] : repairs.layouts) {
+      const bool listed = std::any_of(dictionary->entries.begin(), dictionary->entries.end(),
+                                      [&](const DictionaryEntry& entry) { return entry.name == name; });
+      if (!listed) dictionary->entries.push_back({name, handle});
+    }
+    for (const auto& [handle, name] : repairs.layouts) {
+      if (Layout* layout = document.objects.find_mut_as<Layout>(handle)) layout->common.owner = dictionary_handle;
+    }
+  }
+}
+
+void sync_active_vport_from_header(ExportView& view) {
+  const double elevation = view.get().header.elevation;
+  if (elevation == 0.0) return;
+  const auto is_active = [](const std::string& name) { return equals_ignoring_ascii_case(name, "*Active"); };
+  const auto& entries = view.get().vports.entries();
+  const bool any = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+    return is_active(entry.second.name) && entry.second.elevation == 0.0;
+  });
+  if (!any) return;
+  for (auto& [key, record] : view.mut().vports.entries_mut()) {
+    if (is_active(record.name) && record.elevation == 0.0) record.elevation = elevation;
+  }
+}
+
+CadResult<DxfWriteOutput> write_dxf_document(const DxfWriteRequest& request) { return write_document(request, nullptr); }
+
+CadResult<std::vector<std::string>> write_dxf_document(const DxfWriteRequest& request, DxfOutputSink& sink) {
+  CadResult<DxfWriteOutput> written = write_document(request, &sink);
+  if (!written.ok()) return std::move(written).error();
+  return std::move(written->diagnostics);
 }
 
 }  // namespace kestrand

@@ -8,6 +8,8 @@
 
 #include "core/cad_error.h"
 #include "document/cad_document.h"
+#include "document/export_view.h"
+#include "io/dxf/writer/group_writer.h"
 
 namespace kestrand {
 
@@ -26,5 +28,21 @@ struct DxfWriteOutput {
 };
 
 CadResult<DxfWriteOutput> write_dxf_document(const DxfWriteRequest& request);
+// The same write streamed into the caller's sink; returns the write's notes. A
+// failed sink write ends the write with the sink's error.
+CadResult<std::vector<std::string>> write_dxf_document(const DxfWriteRequest& request, DxfOutputSink& sink);
+
+// Preparation of the working copy before output. Tables get their table style
+// and a block record with its BLOCK and ENDBLK handles (a new "*T" record when
+// they name none), multilines their style, associative hatches the reactors of
+// their boundary entities (or lose associativity when a boundary entity is
+// missing), underlay definitions the reactors of their underlays, and the
+// layouts dictionary lists exactly the LAYOUT objects. The document is copied
+// only when something has to change.
+void ensure_table_blocks(ExportView& view);
+// When the header's elevation
+// is not 0, every "*Active" viewport record with elevation 0 takes it; the
+// document is copied only when one does.
+void sync_active_vport_from_header(ExportView& view);
 
 }  // namespace kestrand

@@ -79,9 +79,23 @@ void write_multileader(SectionWriterContext& context, const MultiLeader& leader)
 void write_mleader_context_block(GroupWriter& writer, DwgVersion version, const MultiLeaderContext& context,
                                  std::int16_t bottom_attachment, std::int16_t top_attachment, bool entity_form);
 void write_modeler_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);
-// SAT text lines of modeler data in groups 1, long lines continued in group 3
-// pieces; nothing for binary data.
-void write_modeler_text(GroupWriter& writer, const AcisData& acis);
+// The ACIS data of a modeler record inline as SAT text: the SAT text, else the
+// SAB data converted; lines ended by "End-of-ACIS-data", cut into pieces when
+// one has 256 bytes or more, in the DXF character encoding when the record asks
+// for it or the text came from SAB data; one group 1 per line, lines of 2050
+// bytes or more continued in group 3 chunks. No text writes one empty group 1.
+void write_modeler_data(GroupWriter& writer, const AcisData& acis);
+// AC1027 and later: the ACIS data of the entity at `handle` as SAB bytes for the
+// ACDSDATA section (the stored SAB data when it is the current form, else the
+// SAT text converted). A text that does not parse is left out with a note.
+void queue_acds_modeler_data(SectionWriterContext& context, const AcisData& acis, std::uint64_t handle);
+// The pieces of one SAT line: a piece ends before the last blank once it has
+// 240 bytes, the blank starting the next piece; a counted string ("@", its
+// length, a separator and that many bytes) is never cut. Joined in order the
+// pieces give back the line; an empty line gives one empty piece.
+std::vector<std::string_view> split_sat_text(std::string_view line);
+// Every line of the text cut by `split_sat_text`, each piece ended by LF.
+std::string reflow_sat_lines(std::string_view text);
 // An entity embedded in another record: a modeler kind as its type code under
 // `code`, 70 1 and its ACIS text; any other kind as its DWG encoding (type
 // code under `code`, 90 size in bits, 310 chunks); no entity, or one the DWG
@@ -132,5 +146,11 @@ CadResult<void> write_data_table(GroupWriter& writer, const ObjectCommonRx& comm
 bool write_extended_object(SectionWriterContext& context, const ExtendedObject& object, std::string_view name);
 
 CadResult<void> write_class_based_entity(SectionWriterContext& context, const CadEntity& entity, std::uint64_t owner);
+// The groups of a class-based entity after its common groups, by kind.
+void write_extended_entity_body(GroupWriter& writer, const ExtendedEntity& entity);
+// The "AcDbPointCloud" subclass: a cloud that names files ends after them.
+void write_point_cloud(GroupWriter& writer, const ExtendedPointCloud& cloud);
+// The "AcDbPointCloudEx" subclass with its clipping entries and lists.
+void write_point_cloud_ex(GroupWriter& writer, const ExtendedPointCloudEx& cloud);
 
 }  // namespace kestrand

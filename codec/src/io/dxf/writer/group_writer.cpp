@@ -156,7 +156,16 @@ void GroupWriter::write_binary_pieces(std::int32_t code, std::span<const std::ui
 
 // -- TextWriter -----------------------------------------------------------------
 
+void GroupWriter::flush() {
+  if (sink_ == nullptr || out_.empty()) return;
+  if (!error_) {
+    if (CadResult<void> written = sink_->write(out_); !written.ok()) fail(std::move(written).error());
+  }
+  out_.clear();
+}
+
 void TextWriter::code_line(std::int32_t code) {
+  flush_full_chunk();
   char buf[16];
   const auto result = std::to_chars(buf, buf + sizeof buf, code);
   const std::size_t length = static_cast<std::size_t>(result.ptr - buf);
@@ -268,7 +277,10 @@ void BinaryWriter::little_endian(T value) {
   out_.append(buf, sizeof(T));
 }
 
-void BinaryWriter::code(std::int32_t code) { little_endian<std::int16_t>(static_cast<std::int16_t>(code)); }
+void BinaryWriter::code(std::int32_t code) {
+  flush_full_chunk();
+  little_endian<std::int16_t>(static_cast<std::int16_t>(code));
+}
 
 void BinaryWriter::write_int_value(std::int32_t group, std::int64_t value) {
   switch (group_value_kind(group)) {

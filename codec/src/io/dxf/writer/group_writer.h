@@ -24,6 +24,18 @@
 
 namespace kestrand {
 
+// Where a streamed write puts its bytes. A failed write (for example "DXF size
+// limit reached" from a sink with a byte limit) ends the document write with
+// that error; the sink keeps what it took before.
+class DxfOutputSink {
+ public:
+  virtual ~DxfOutputSink() = default;
+  virtual CadResult<void> write(std::string_view bytes) = 0;
+  // Drops everything written so far, for a write that has to start again;
+  // false when the sink cannot.
+  virtual bool restart() = 0;
+};
+
 class GroupWriter {
  public:
   explicit GroupWriter(std::optional<CodePage> code_page) : code_page_(code_page) {}
@@ -65,6 +77,12 @@ class GroupWriter {
   // Byte data cut into groups of at most 127 bytes.
   void write_binary_pieces(std::int32_t code, std::span<const std::uint8_t> bytes);
 
+  // Streams the output: the groups collect in the buffer, which goes to the sink
+  // whenever it holds a chunk's worth and at `flush`.
+  void stream_to(DxfOutputSink* sink) { sink_ = sink; }
+  // Hands the buffered bytes to the sink (after a failure they are dropped).
+  void flush();
+
   bool failed() const { return error_.has_value(); }
   const std::optional<CadError>& error() const { return error_; }
   std::string& output() { return out_; }
@@ -78,6 +96,13 @@ class GroupWriter {
   }
   // Appends the text in the output code page (UTF-8 unchanged when there is none).
   void append_text(std::string_view text);
+  // Called before each group: a full chunk goes to the sink.
+  void flush_full_chunk() {
+    if (sink_ != nullptr && out_.size() >= kSinkChunk) flush();
+  }
+
+  static constexpr std::size_t kSinkChunk = 1 << 20;
+  DxfOutputSink* sink_ = nullptr;
 
   std::string out_;
   std::optional<CodePage> code_page_;

@@ -1,10 +1,15 @@
 // MULTILEADER, the modeler-geometry kinds, ACAD_TABLE and the class-based and
 // unmodelled entities.
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "geometry/codec_lookups.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/entity_writer_p.h"
+#include "support/acis_model.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
 
 namespace kestrand {
 
@@ -300,21 +305,154 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   if (c.at_least(DwgVersion::AC1027)) w.write_bool(295, e.extend_leader_to_text);
 }
 
-void write_modeler_text(GroupWriter& w, const AcisData& acis) {
-  if (acis.is_binary) return;
-  std::string_view text = acis.sat_text;
+std::vector<std::string_view> split_sat_text(std::string_view line) {
+  constexpr std::size_t kPiece = 240;
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  std::size_t last_cut = 0;
+  std::size_t last_space = 0;
+  bool space_seen = false;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == '@' && (i == 0 || line[i - 1] == ' ')) {
+      // A counted string: "@", its length in digits, one separator and that
+      // many bytes, skipped whole so that no cut falls inside it.
+      std::size_t j = i + 1;
+      std::uint64_t count = 0;
+      bool overflow = false;
+      while (j < line.size() && line[j] >= '0' && line[j] <= '9') {
+        const std::uint64_t digit = static_cast<std::uint64_t>(line[j] - '0');
+        if (count > (UINT64_MAX - digit) / 10) overflow = true;
+        if (!overflow) count = count * 10 + digit;
+        ++j;
+      }
+      if (overflow) count = 0;
+      if (j < line.size()) ++j;  // the separator
+      i = count >= line.size() - j ? line.size() : j + static_cast<std::size_t>(count);
+      continue;
+    }
+    if (line[i] == ' ') {
+      last_space = i;
+      space_seen = true;
+    }
+    if (i - start >= kPiece && space_seen && last_space > last_cut) {
+      pieces.push_back(line.substr(start, last_space - start));
+      start = last_space;
+      last_cut = last_space;
+      space_seen = false;
+    }
+    ++i;
+  }
+  pieces.push_back(line.substr(start));
+  return pieces;
+}
+
+std::string reflow_sat_lines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 200 + 1);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    // Lines longer than one group holds continue in group 3 pieces.
-    while (line.size() > 255) {
-      const std::size_t n = text_piece_length(line, 255);
-      w.write_string(3, line.substr(0, n));
-      line.remove_prefix(n);
+    for (const std::string_view piece : split_sat_text(line)) {
+      out += piece;
+      out += '\n';
     }
-    w.write_string(1, line);
   }
+  return out;
+}
+
+namespace {
+
+// The longest value of one ACIS text group; longer lines continue in group 3.
+constexpr std::size_t kAcisChunk = 2049;
+
+bool has_line_of_at_least(std::string_view text, std::size_t length) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if ((end == std::string_view::npos ? text.size() : end) >= length) return true;
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+// The length of the next chunk of a long ACIS line: at most `kAcisChunk` bytes,
+// ending on a character boundary. In the DXF encoding a caret stands for "A"
+// together with the blank after it, so a caret and its blank stay in one chunk:
+// the text writer would otherwise add a second blank after the lone caret.
+std::size_t acis_chunk_length(std::string_view line, bool encoded) {
+  std::size_t n = text_piece_length(line, kAcisChunk);
+  if (encoded && n > 1 && n < line.size() && line[n - 1] == '^' && line[n] == ' ') --n;
+  return n;
+}
+
+}  // namespace
+
+void write_modeler_data(GroupWriter& w, const AcisData& acis) {
+  // The source text: the SAT text, else the SAB data written out as SAT text.
+  std::string from_sab;
+  bool made_from_sab = false;
+  std::string_view source = acis.sat_text;
+  if (source.empty() && !acis.sab_data.empty()) {
+    CadResult<AcisModel> model = parse_sab(acis.sab_data);
+    if (model.ok()) {
+      from_sab = write_sat(*model);
+      source = from_sab;
+      made_from_sab = true;
+    }
+  }
+  if (source.empty()) {
+    w.write_string(1, "");
+    return;
+  }
+  // Every line ends with LF and the text ends with the ACIS end marker, whatever
+  // marker the source had.
+  std::string text = sat_text_body(source);
+  text += "End-of-ACIS-data\n";
+  if (has_line_of_at_least(text, 256)) text = reflow_sat_lines(text);
+  const bool encoded = acis.version == 1 || made_from_sab;
+  if (encoded) text = encode_dxf_acis_text(text, true);
+
+  std::string_view rest = text;
+  bool any_line = false;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    any_line = true;
+    if (line.size() < kAcisChunk + 1) {
+      w.write_string(1, line);
+      continue;
+    }
+    std::int32_t code = 1;
+    while (!line.empty()) {
+      const std::size_t n = acis_chunk_length(line, encoded);
+      w.write_string(code, line.substr(0, n));
+      line.remove_prefix(n);
+      code = 3;
+    }
+  }
+  if (!any_line) w.write_string(1, "");
+}
+
+void queue_acds_modeler_data(SectionWriterContext& c, const AcisData& acis, std::uint64_t handle) {
+  if (acis.is_binary && !acis.sab_data.empty()) {
+    c.acds_records.emplace_back(handle, normalize_own_sab(acis));
+    return;
+  }
+  if (acis.sat_text.empty()) return;
+  CadResult<AcisModel> model = parse_sat(acis.sat_text);
+  if (!model.ok()) {
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
+    c.diagnostics.push_back(std::string("The modeler data of the entity at handle ") + hex +
+                            " does not parse as ACIS text and was left out of ACDSDATA.");
+    return;
+  }
+  prepare_acis_model_for_write(*model);
+  c.acds_records.emplace_back(handle, write_sab(*model));
 }
 
 void write_dxf_embedded_entity(SectionWriterContext& c, std::int32_t code, const CadEntity* entity, bool exact_bits) {
@@ -343,7 +481,7 @@ void write_dxf_embedded_entity(SectionWriterContext& c, std::int32_t code, const
   if (modeler != nullptr) {
     w.write_i32(code, type_code);
     w.write_i16(70, 1);
-    write_modeler_text(w, modeler->acis);
+    write_modeler_data(w, modeler->acis);
     return;
   }
   const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(*entity), c.version);
@@ -470,10 +608,10 @@ void write_modeler_entity(SectionWriterContext& c, const CadEntity& entity, std:
   if (c.at_least(DwgVersion::AC1027)) {
     w.write_bool(290, false);
     w.write_string(2, "{00000000-0000-0000-0000-000000000000}");
-    if (acis.is_binary && !acis.sab_data.empty()) c.acds_records.emplace_back(common.handle, acis.sab_data);
+    queue_acds_modeler_data(c, acis, common.handle);
   } else {
     w.write_i16(70, 1);
-    write_modeler_text(w, acis);
+    write_modeler_data(w, acis);
   }
   if (entity.is<Solid3D>() && c.at_least(DwgVersion::AC1021)) {
     w.write_string(100, "AcDb3dSolid");
@@ -520,6 +658,7 @@ CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntit
   if (const UnknownEntity* unknown = entity.get_if<UnknownEntity>()) {
     if (unknown->raw_pairs) {
       w.write_string(0, unknown->dxf_name);
+      write_common_entity_groups(c, unknown->common, owner);
       for (const auto& [code, text] : *unknown->raw_pairs) w.write_retained(code, text);
       return c.status();
     }
@@ -540,9 +679,235 @@ CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntit
     write_proxy_entity(c, e.common, owner, 499, nullptr);
     return c.status();
   }
+  // An entity of an unmodelled class that kept its record data goes out as a proxy.
+  if (const auto* named = std::get_if<ExtendedNamed>(&e.payload); named != nullptr && !named->class_data.empty()) {
+    write_proxy_entity(c, e.common, owner, 499, &named->class_data);
+    return c.status();
+  }
+  // A format record with stored groups carries everything after its type.
+  if (const auto* format = std::get_if<ExtendedFormat>(&e.payload); format != nullptr && !format->pairs.empty()) {
+    w.write_string(0, name);
+    for (const auto& [code, text] : format->pairs) w.write_retained(code, text);
+    return c.status();
+  }
   w.write_string(0, name);
   write_common_entity_groups(c, e.common, owner);
+  write_extended_entity_body(w, e);
   return c.status();
+}
+
+void write_point_cloud(GroupWriter& w, const ExtendedPointCloud& p) {
+  w.write_string(100, "AcDbPointCloud");
+  w.write_i16(70, p.values[0]);
+  w.write_point3(10, p.location);
+  w.write_string(1, p.name);
+  w.write_i32(90, static_cast<std::int64_t>(p.names_2.size()));
+  // A cloud that names its files ends with them.
+  if (!p.names_2.empty()) {
+    for (const std::string& text : p.names_2) w.write_string(2, text);
+    return;
+  }
+  w.write_point3(11, p.extents_min);
+  w.write_point3(12, p.extents_max);
+  w.write_i64(92, static_cast<std::int64_t>(p.value_92));
+  w.write_string(3, p.name_3);
+  w.write_point3(13, p.point);
+  w.write_point3(210, p.axis_x);
+  w.write_point3(211, p.axis_y);
+  w.write_point3(212, p.axis_z);
+  w.write_handle(330, p.handle_330);
+  w.write_handle(360, p.handle_360);
+  w.write_bool(290, p.flag_290);
+  w.write_i16(71, p.values[1]);
+  for (std::int32_t i = 0; i < 4; ++i) w.write_double(40 + i, p.reals[static_cast<std::size_t>(i)]);
+}
+
+void write_point_cloud_ex(GroupWriter& w, const ExtendedPointCloudEx& p) {
+  w.write_string(100, "AcDbPointCloudEx");
+  w.write_i16(70, p.shorts[0]);
+  w.write_point3(10, p.extents_min);
+  w.write_point3(11, p.extents_max);
+  w.write_point3(12, p.location);
+  w.write_point3(210, p.axis_x);
+  w.write_point3(211, p.axis_y);
+  w.write_point3(212, p.axis_z);
+  w.write_bool(290, p.flags[0]);
+  w.write_handle(340, p.handle_340);
+  w.write_handle(360, p.handle_360);
+  w.write_string(1, p.name);
+  w.write_bool(291, p.flags[1]);
+  w.write_i16(71, p.shorts[1]);
+  for (const std::string& text : p.texts) w.write_string(1, text);
+  w.write_double(40, p.reals[0]);
+  w.write_double(41, p.reals[1]);
+  w.write_i32(90, p.ints[0]);
+  w.write_i32(91, p.ints[1]);
+  w.write_i16(71, p.shorts[2]);
+  w.write_i16(72, p.shorts[3]);
+  for (std::size_t i = 2; i < 6; ++i) w.write_bool(290 + static_cast<std::int32_t>(i), p.flags[i]);
+  w.write_i32(92, static_cast<std::int64_t>(p.crop_regions.size()));
+  for (const PointCloudCropRegion& region : p.crop_regions) {
+    w.write_i16(280, region.value_280);
+    w.write_bool(290, region.flags[0]);
+    w.write_bool(290, region.flags[1]);
+    w.write_point3(13, region.point_13);
+    w.write_point3(213, region.vectors_213[0]);
+    w.write_point3(213, region.vectors_213[1]);
+    w.write_i32(93, static_cast<std::int64_t>(region.points.size()));
+    for (const Vector3& point : region.points) w.write_point3(13, point);
+  }
+  w.write_i32(93, static_cast<std::int64_t>(p.names.size()));
+  for (const std::string& text : p.names) w.write_string(1, text);
+  w.write_i32(93, static_cast<std::int64_t>(p.values_93.size()));
+  for (const std::int32_t value : p.values_93) w.write_i32(93, value);
+}
+
+namespace {
+
+// Subclass markers of the dynamic-block parameter and grip entities, kinds 56 to 70.
+constexpr std::string_view kDynamicBlockEntityMarkers[] = {
+    "AcDbBlockAlignmentParameterEntity",         "AcDbBlockBasepointParameterEntity",
+    "AcDbBlockFlipParameterEntity",              "AcDbBlockLinearParameterEntity",
+    "AcDbBlockPointParameterEntity",             "AcDbBlockRotationParameterEntity",
+    "AcDbBlockVisibilityParameterEntity",        "AcDbBlockXYParameterEntity",
+    "AcDbBlockAngularConstraintParameterEntity", "AcDbBlockFlipGripEntity",
+    "AcDbBlockLinearGripEntity",                 "AcDbBlockPolarGripEntity",
+    "AcDbBlockRotationGripEntity",               "AcDbBlockVisibilityGripEntity",
+    "AcDbBlockXYGripEntity"};
+
+// Object references of a kept record: 330 soft owner (kinds 0 and 3), 350, 360
+// and 340 by kind, closed by 94 0; nothing for an empty list.
+void write_kept_references(GroupWriter& w, const std::vector<ProxyObjectReference>& references) {
+  if (references.empty()) return;
+  static constexpr std::int32_t kCodes[] = {330, 350, 360, 330, 340};
+  for (const ProxyObjectReference& r : references) w.write_handle(r.kind < 5 ? kCodes[r.kind] : 330, r.handle);
+  w.write_i32(94, 0);
+}
+
+struct ExtendedBodyWriter {
+  GroupWriter& w;
+
+  void operator()(const ExtendedCamera& d) const {
+    w.write_string(100, "AcDbCamera");
+    w.write_handle(340, d.view_handle);
+  }
+  void operator()(const ExtendedSectionObject& d) const {
+    w.write_string(100, "AcDbSection");
+    w.write_i32(90, d.state);
+    w.write_i32(91, d.flags);
+    w.write_string(1, d.name);
+    w.write_point3(10, d.vertical_direction);
+    w.write_double(40, d.top_height);
+    w.write_double(41, d.bottom_height);
+    w.write_i16(70, d.value_70);
+    w.write_color(62, d.indicator_color);
+    w.write_i32(92, static_cast<std::int64_t>(d.vertices.size()));
+    for (const Vector3& v : d.vertices) w.write_point3(11, v);
+    w.write_i32(93, static_cast<std::int64_t>(d.back_line_vertices.size()));
+    for (const Vector3& v : d.back_line_vertices) w.write_point3(12, v);
+    w.write_handle(360, d.geometry_settings_handle);
+  }
+  void operator()(const ExtendedArcAlignedText& d) const {
+    w.write_string(100, "AcDbArcAlignedText");
+    w.write_string(1, d.text);
+    w.write_string(2, d.font_name);
+    w.write_string(3, d.bigfont_name);
+    w.write_string(7, d.style_name);
+    w.write_point3(10, d.center);
+    w.write_double(40, d.radius);
+    w.write_double(41, d.width_factor);
+    w.write_double(42, d.text_height);
+    w.write_double(43, d.character_spacing);
+    w.write_double(44, d.offset_from_arc);
+    w.write_double(45, d.right_offset);
+    w.write_double(46, d.left_offset);
+    w.write_double(50, d.start_angle * kDegreesPerRadian);
+    w.write_double(51, d.end_angle * kDegreesPerRadian);
+    // Groups 70 to 79: the flags keep 70, 74, 75, 76 and 79, the values 71, 72, 73, 77 and 78.
+    const std::int64_t settings[10] = {d.flags[0],  d.values[0], d.values[1], d.values[2], d.flags[1],
+                                       d.flags[2],  d.flags[3],  d.values[3], d.values[4], d.flags[4]};
+    for (std::int32_t i = 0; i < 10; ++i) w.write_i16(70 + i, settings[i]);
+    w.write_i32(90, d.color);
+    w.write_point3(210, d.normal);
+    w.write_bool(280, d.flags[5]);
+    w.write_handle(330, d.arc_handle);
+  }
+  void operator()(const ExtendedRText& d) const {
+    w.write_string(100, "RText");
+    w.write_point3(10, d.insertion_point);
+    w.write_point3(210, d.normal);
+    w.write_double(50, d.rotation);
+    w.write_double(40, d.height);
+    w.write_string(7, d.style_name);
+    w.write_i16(70, d.flags);
+    w.write_string(1, d.contents);
+  }
+  void operator()(const ExtendedPositionMarker& d) const {
+    w.write_string(100, "AcDbGeoPositionMarker");
+    w.write_i32(90, d.value_90);
+    w.write_point3(10, d.position);
+    w.write_double(40, d.radius);
+    w.write_string(1, d.notes);
+    w.write_double(40, d.landing_gap);
+    w.write_bool(290, d.flags[0]);
+    w.write_byte(280, d.value_280);
+    w.write_bool(290, d.flags[1]);
+    if (!d.embedded_mtext) return;
+    const MText& m = *d.embedded_mtext;
+    w.write_string(100, "AcDbMTextObjectEmbedded");
+    w.write_point3(10, m.insertion_point);
+    w.write_point3(210, m.normal);
+    w.write_double(40, m.height);
+    w.write_double(41, m.reference_width);
+    w.write_string(1, m.text);
+    w.write_string(7, m.style_name);
+  }
+  void operator()(const ExtendedCoordinationModel& d) const {
+    w.write_string(100, "AcDbNavisworksModel");
+    w.write_i16(70, d.value_70);
+    w.write_handle(340, d.definition_handle);
+    // Row by row, as stored.
+    for (const double value : d.placement.m) w.write_double(40, value);
+  }
+  void operator()(const ExtendedPointCloud& d) const { write_point_cloud(w, d); }
+  void operator()(const ExtendedPointCloudEx& d) const { write_point_cloud_ex(w, d); }
+  void operator()(const ExtendedProxyEntity&) const {}
+  void operator()(const ExtendedOleFrame& d) const {
+    w.write_string(100, "AcDbOleFrame");
+    w.write_i16(70, d.value_70);
+    w.write_i16(71, d.value_71);
+    const std::vector<std::uint8_t> file = build_compound_file(d.document);
+    w.write_i32(90, static_cast<std::int64_t>(file.size()));
+    w.write_binary_pieces(310, file);
+  }
+  void operator()(const ExtendedLayoutPrintConfig& d) const {
+    w.write_string(100, "CAcLayoutPrintConfig");
+    w.write_i32(93, d.value_93);
+  }
+  void operator()(const ExtendedFormat&) const { w.write_string(100, "mcsDbObjectFormat"); }
+  void operator()(const ExtendedLegacy& d) const {
+    switch (d.legacy_kind) {
+      case 1:  // ENDREP
+        w.write_i16(70, d.value_70);
+        w.write_i16(71, d.value_71);
+        w.write_double(40, d.real_40);
+        w.write_double(41, d.real_41);
+        break;
+      case 2: w.write_string(1, d.file_name); break;  // LOAD
+      case 3: w.write_i32(90, d.value_71); break;     // JUMP: its target
+      default: break;                                  // REPEAT
+    }
+  }
+  void operator()(const DynamicBlockEntity& d) const {
+    if (d.inner_tag >= 56 && d.inner_tag <= 70) w.write_string(100, kDynamicBlockEntityMarkers[d.inner_tag - 56]);
+  }
+  void operator()(const ExtendedNamed& d) const { write_kept_references(w, d.references); }
+};
+
+}  // namespace
+
+void write_extended_entity_body(GroupWriter& w, const ExtendedEntity& entity) {
+  std::visit(ExtendedBodyWriter{w}, entity.payload);
 }
 
 }  // namespace kestrand

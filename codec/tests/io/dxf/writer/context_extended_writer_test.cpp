@@ -6,6 +6,9 @@
 
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
+#include "support/acis_model.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
 #include "writer_test_support.h"
 
 namespace kestrand {
@@ -405,9 +408,304 @@ TEST(SurfaceDetails, EmbeddedProfileAsDwgData) {
   region.acis.sat_text = "400 0 1 0\nbody $-1 -1 $-1 #\n";
   std::get<ExtrudedSurfaceData>(extruded.data).profile = std::make_shared<const CadEntity>(CadEntity(region));
   const std::vector<std::string> m = surface_details(extruded);
-  EXPECT_EQ(std::vector<std::string>(m.begin(), m.begin() + 5),
-            (std::vector<std::string>{"100|AcDbExtrudedSurface", "90|37", "70|1", "1|400 0 1 0",
-                                      "1|body $-1 -1 $-1 #"}));
+  ASSERT_GE(m.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(m.begin(), m.begin() + 6),
+            (std::vector<std::string>{"100|AcDbExtrudedSurface", "90|37", "70|1",
+                                      "1|" + encode_dxf_acis_text("400 0 1 0", true),
+                                      "1|" + encode_dxf_acis_text("body $-1 -1 $-1 #", true),
+                                      "1|" + encode_dxf_acis_text("End-of-ACIS-data", true)}));
+}
+
+// ---- Modeler data ---------------------------------------------------------------------------
+
+// The groups of text DXF as (code, value), values kept whole (leading blanks too).
+std::vector<std::pair<int, std::string>> exact_groups(const std::string& text) {
+  std::vector<std::pair<int, std::string>> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t code_end = text.find("\r\n", pos);
+    const std::size_t value_end = text.find("\r\n", code_end + 2);
+    out.emplace_back(std::stoi(text.substr(pos, code_end - pos)), text.substr(code_end + 2, value_end - code_end - 2));
+    pos = value_end + 2;
+  }
+  return out;
+}
+
+std::vector<std::pair<int, std::string>> modeler_groups(const AcisData& acis) {
+  Fixture f;
+  write_modeler_data(f.writer, acis);
+  return exact_groups(f.writer.output());
+}
+
+AcisData sat_data(std::string text, std::uint8_t version = 1) {
+  AcisData acis;
+  acis.sat_text = std::move(text);
+  acis.version = version;
+  return acis;
+}
+
+std::string joined(const std::vector<std::string_view>& pieces) {
+  std::string out;
+  for (const std::string_view p : pieces) out += p;
+  return out;
+}
+
+TEST(SatLineSplit, PiecesOfAboutTwoHundredFortyBytesCutBeforeABlank) {
+  std::string spaced;
+  while (spaced.size() < 300) spaced += "123456789 ";
+  // "@12 a b c d e f" is a counted string that covers byte 240.
+  const std::string counted = std::string(230, 'x') + " " + "@12 a b c d e f " + std::string(30, 'y');
+  struct Case {
+    std::string line;
+    std::vector<std::size_t> sizes;
+  };
+  const Case cases[] = {
+      {"", {0}},
+      {std::string(240, 'a'), {240}},
+      {std::string(500, 'a'), {500}},                   // no blank: one piece of any length
+      {spaced, {239, 61}},                              // cut before the blank at 239
+      {counted, {230, counted.size() - 230}},           // the cut moves before the "@"
+      {"@99999999999999999999999 " + std::string(300, 'z'), {325}},  // a count past 64 bits counts 0
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string_view> pieces = split_sat_text(c.line);
+    std::vector<std::size_t> sizes;
+    for (const std::string_view p : pieces) sizes.push_back(p.size());
+    EXPECT_EQ(sizes, c.sizes) << c.line.substr(0, 40);
+    EXPECT_EQ(joined(pieces), c.line);
+    for (std::size_t i = 1; i < pieces.size(); ++i) EXPECT_EQ(pieces[i].front(), ' ');
+  }
+  EXPECT_EQ(reflow_sat_lines("a b\n" + spaced + "\n\n"), "a b\n" + spaced.substr(0, 239) + "\n" + spaced.substr(239) + "\n\n");
+}
+
+TEST(ModelerData, EmptyRecordsAndEndMarkers) {
+  using G = std::vector<std::pair<int, std::string>>;
+  EXPECT_EQ(modeler_groups(AcisData{}), (G{{1, ""}}));
+  AcisData unreadable;
+  unreadable.sab_data = {1, 2, 3};
+  unreadable.is_binary = true;
+  EXPECT_EQ(modeler_groups(unreadable), (G{{1, ""}}));
+  // Lines after the ASM marker are dropped; the ACIS marker ends the text.
+  EXPECT_EQ(modeler_groups(sat_data("700 0 1 0\r\nbody $-1 #\nEnd-of-ASM-data\nafter\n", 0)),
+            (G{{1, "700 0 1 0"}, {1, "body $-1 #"}, {1, "End-of-ACIS-data"}}));
+  // The encode-on-write flag chooses the DXF character encoding.
+  EXPECT_EQ(modeler_groups(sat_data("700 0 1 0\n", 1)),
+            (G{{1, "hoo o n o"}, {1, encode_dxf_acis_text("End-of-ACIS-data", true)}}));
+}
+
+TEST(ModelerData, LongLinesAreCutAndChunked) {
+  using G = std::vector<std::pair<int, std::string>>;
+  // 255 bytes: left as it is; 256 bytes: every line goes through the splitter.
+  const std::string short_line = std::string(200, 'a') + " " + std::string(54, 'b');
+  EXPECT_EQ(modeler_groups(sat_data(short_line + "\n", 0)), (G{{1, short_line}, {1, "End-of-ACIS-data"}}));
+  const std::string long_line = short_line + "b";
+  EXPECT_EQ(modeler_groups(sat_data(long_line + "\n", 0)),
+            (G{{1, std::string(200, 'a')}, {1, " " + std::string(55, 'b')}, {1, "End-of-ACIS-data"}}));
+  // A line the splitter cannot cut goes out in chunks of 2049 bytes.
+  EXPECT_EQ(modeler_groups(sat_data(std::string(4100, 'x') + "\n", 0)),
+            (G{{1, std::string(2049, 'x')}, {3, std::string(2049, 'x')}, {3, "xx"}, {1, "End-of-ACIS-data"}}));
+  // Encoded, "A" is a caret and a blank: a chunk never ends between the two, so
+  // the pieces decode back to the line.
+  const G encoded = modeler_groups(sat_data(std::string(3000, 'A') + "\n", 1));
+  ASSERT_EQ(encoded.size(), 4u);
+  std::string line;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(encoded[i].first, i == 0 ? 1 : 3);
+    EXPECT_LE(encoded[i].second.size(), 2049u);
+    line += encoded[i].second;
+  }
+  EXPECT_EQ(decode_dxf_acis_text(line, true), std::string(3000, 'A'));
+}
+
+TEST(ModelerData, SabDataIsWrittenAsEncodedSatText) {
+  const AcisModel model = std::move(parse_sat("700 0 1 0\n@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n"
+                                              "1 1e-06 1e-10\nbody $-1 -1 $-1 $-1 $-1 $-1 #\n"
+                                              "point $-1 -1 $-1 1 2 3 #\n"))
+                               .value();
+  AcisData acis;
+  acis.sab_data = write_sab(model);
+  acis.is_binary = true;
+  acis.version = 2;  // SAB data is written encoded whatever the flag says
+  std::string text;
+  for (const auto& [code, value] : modeler_groups(acis)) text += decode_dxf_acis_text(value, true) + "\n";
+  EXPECT_TRUE(text.ends_with("\nEnd-of-ACIS-data\n"));
+  const CadResult<AcisModel> back = parse_sat(text);
+  ASSERT_TRUE(back.ok());
+  ASSERT_EQ(back->records.size(), 2u);
+  EXPECT_EQ(back->records[1].type_name, "point");
+  EXPECT_EQ(load_acis_model_checked(sat_data(text)), Vector3(1, 2, 3));
+}
+
+TEST(ModelerData, LaterReleasesQueueSabBytes) {
+  Fixture f(DwgVersion::AC1032);
+  const std::string sat = "700 0 1 0\n@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n1 1e-06 1e-10\n"
+                          "body $-1 -1 $-1 $-1 $-1 $-1 #\npoint $-1 -1 $-1 4 5 6 #\n";
+  queue_acds_modeler_data(f.context, sat_data(sat), 0x51);
+  // Stored SAB data that is the current form is queued as it is.
+  AcisData binary;
+  binary.is_binary = true;
+  binary.sab_data = {'A', 'C', 'I', 'S', ' ', 'B', 'i', 'n', 'a', 'r', 'y', 'F', 'i', 'l', 'e', 9};
+  queue_acds_modeler_data(f.context, binary, 0x52);
+  queue_acds_modeler_data(f.context, sat_data("not ACIS"), 0x53);
+  queue_acds_modeler_data(f.context, AcisData{}, 0x54);
+  ASSERT_EQ(f.context.acds_records.size(), 2u);
+  EXPECT_EQ(f.context.acds_records[0].first, 0x51u);
+  const CadResult<AcisModel> model = parse_sab(f.context.acds_records[0].second);
+  ASSERT_TRUE(model.ok());
+  EXPECT_EQ(model->records.size(), 2u);
+  EXPECT_EQ(load_acis_model_checked(AcisData{{}, f.context.acds_records[0].second, 2, true, {}, 0, 0, 0, {}}),
+            Vector3(4, 5, 6));
+  EXPECT_EQ(f.context.acds_records[1], (std::pair<std::uint64_t, std::vector<std::uint8_t>>{0x52, binary.sab_data}));
+  ASSERT_EQ(f.context.diagnostics.size(), 1u);
+  EXPECT_NE(f.context.diagnostics[0].find("53"), std::string::npos);
+}
+
+// ---- Class-based entities ------------------------------------------------------------------
+
+std::vector<std::string> entity_groups(const CadEntity& entity, DwgVersion version = DwgVersion::AC1024) {
+  Fixture f(version);
+  EXPECT_TRUE(write_entity_with_xdata(f.context, entity, 0x1F).ok());
+  return f.groups();
+}
+
+CadEntity extended_entity(ExtendedEntity::Payload payload) {
+  ExtendedEntity e;
+  e.common.handle = 0x90;
+  e.payload = std::move(payload);
+  return CadEntity(std::move(e));
+}
+
+// The groups after the common ones (which end with the layer, 8).
+std::vector<std::string> after_common(const std::vector<std::string>& g) {
+  const auto layer = std::find(g.begin(), g.end(), "8|0");
+  EXPECT_NE(layer, g.end());
+  return {layer == g.end() ? g.end() : layer + 1, g.end()};
+}
+
+TEST(ClassBasedEntities, KindsWriteTheirTypeAndSubclass) {
+  ExtendedFormat format;
+  ExtendedLegacy endrep;
+  endrep.legacy_kind = 1;
+  endrep.value_70 = 3;
+  DynamicBlockEntity grip;
+  grip.inner_tag = 70;
+  DynamicBlockEntity other;
+  other.inner_tag = 71;
+  struct Case {
+    ExtendedEntity::Payload payload;
+    std::vector<std::string> head;  // type name, then the first groups after the common ones
+  };
+  const Case cases[] = {
+      {ExtendedCamera{0x77}, {"0|CAMERA", "100|AcDbCamera", "340|77"}},
+      {ExtendedSectionObject{}, {"0|SECTIONOBJECT", "100|AcDbSection", "90|0", "91|0", "1|"}},
+      {ExtendedRText{}, {"0|RTEXT", "100|RText", "10|0.0", "20|0.0", "30|0.0", "210|0.0", "220|0.0", "230|1.0"}},
+      {ExtendedLayoutPrintConfig{{}, 0, 0, 12, 255}, {"0|LAYOUTPRINTCONFIG", "100|CAcLayoutPrintConfig", "93|12"}},
+      {format, {"0|Format", "100|mcsDbObjectFormat"}},
+      {endrep, {"0|ENDREP", "70|3", "71|0", "40|0.0", "41|0.0"}},
+      {grip, {"0|XYGRIPENTITY", "100|AcDbBlockXYGripEntity"}},
+      {other, {"0|DYNAMICBLOCKENTITY"}},
+      {ExtendedNamed{"MYENTITY", {}, {{0x55, 2}, {0x56, 3}}}, {"0|MYENTITY", "360|55", "330|56", "94|0"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> g = entity_groups(extended_entity(c.payload));
+    std::vector<std::string> head{g.front()};
+    const std::vector<std::string> rest = after_common(g);
+    head.insert(head.end(), rest.begin(), rest.begin() + std::min(rest.size(), c.head.size() - 1));
+    EXPECT_EQ(head, c.head);
+    if (c.head.size() == 1) {
+      EXPECT_TRUE(rest.empty()) << c.head[0];
+    }
+  }
+}
+
+TEST(ClassBasedEntities, ArcTextPositionMarkerAndCoordinationModel) {
+  ExtendedArcAlignedText arc;
+  arc.values = {1, 2, 3, 7, 8};
+  arc.flags = {true, true, false, true, true, true};
+  arc.end_angle = kQuarterTurn;
+  const std::vector<std::string> a = after_common(entity_groups(extended_entity(arc)));
+  const auto settings = std::find(a.begin(), a.end(), "51|90.0");
+  ASSERT_NE(settings, a.end());
+  EXPECT_EQ(std::vector<std::string>(settings + 1, a.end()),
+            (std::vector<std::string>{"70|1", "71|1", "72|2", "73|3", "74|1", "75|0", "76|1", "77|7", "78|8", "79|1",
+                                      "90|0", "210|0.0", "220|0.0", "230|1.0", "280|1", "330|0"}));
+
+  // Without embedded text the marker ends after its second 290.
+  ExtendedPositionMarker marker;
+  marker.value_280 = 4;
+  const std::vector<std::string> m = after_common(entity_groups(extended_entity(marker)));
+  EXPECT_EQ(std::vector<std::string>(m.end() - 3, m.end()), (std::vector<std::string>{"290|0", "280|4", "290|0"}));
+  marker.embedded_mtext = MText::from_text("note", {1, 2, 0});
+  const std::vector<std::string> e = after_common(entity_groups(extended_entity(marker)));
+  EXPECT_EQ(std::count(e.begin(), e.end(), "100|AcDbMTextObjectEmbedded"), 1);
+  EXPECT_EQ(e[e.size() - 2], "1|note");
+
+  // The transform goes out row by row, as stored.
+  ExtendedCoordinationModel model;
+  for (std::size_t i = 0; i < 16; ++i) model.placement.m[i] = static_cast<double>(i);
+  const std::vector<std::string> t = after_common(entity_groups(extended_entity(model)));
+  ASSERT_EQ(t.size(), 19u);
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(t[3 + i], "40|" + std::to_string(i) + ".0");
+}
+
+TEST(ClassBasedEntities, StoredGroupsOfFormatsAndUnknownEntities) {
+  ExtendedFormat format;
+  format.pairs = {{100, "mcsDbObjectFormat"}, {70, "2"}};
+  EXPECT_EQ(entity_groups(extended_entity(format)),
+            (std::vector<std::string>{"0|Format", "100|mcsDbObjectFormat", "70|2"}));
+  // Stored groups follow the common groups, and no extended data is written.
+  UnknownEntity unknown = UnknownEntity::from_class_name("ODD");
+  unknown.common.handle = 0x91;
+  unknown.common.extended_data.push_record(ExtendedDataRecord("ACAD", {ExtendedDataItem::string("x")}));
+  unknown.raw_pairs = std::vector<std::pair<std::int32_t, std::string>>{{100, "AcDbOdd"}, {40, "2.5"}};
+  const std::vector<std::string> u = entity_groups(CadEntity(unknown));
+  EXPECT_EQ(u.front(), "0|ODD");
+  EXPECT_EQ(u[1], "5|91");
+  EXPECT_EQ(std::vector<std::string>(u.end() - 2, u.end()), (std::vector<std::string>{"100|AcDbOdd", "40|2.5"}));
+  EXPECT_EQ(std::count(u.begin(), u.end(), "1001|ACAD"), 0);
+}
+
+TEST(PointClouds, FileNamesEndTheCloud) {
+  ExtendedPointCloud cloud;
+  cloud.names_2 = {"a.rcs", "b.rcs"};
+  const std::vector<std::string> named = after_common(entity_groups(extended_entity(cloud)));
+  EXPECT_EQ(std::vector<std::string>(named.end() - 3, named.end()),
+            (std::vector<std::string>{"90|2", "2|a.rcs", "2|b.rcs"}));
+  cloud.names_2.clear();
+  cloud.value_92 = 1234567890123;
+  cloud.reals = {1, 2, 3, 4};
+  const std::vector<std::string> full = after_common(entity_groups(extended_entity(cloud)));
+  const auto count = std::find(full.begin(), full.end(), "90|0");
+  ASSERT_NE(count, full.end());
+  const std::vector<std::string> rest(count + 1, full.end());
+  ASSERT_EQ(rest.size(), 28u);
+  EXPECT_EQ(rest[6], "92|1234567890123");
+  EXPECT_EQ(std::vector<std::string>(rest.end() - 7, rest.end()),
+            (std::vector<std::string>{"360|0", "290|0", "71|0", "40|1.0", "41|2.0", "42|3.0", "43|4.0"}));
+}
+
+TEST(PointClouds, ExtendedCloudListsAndClippingEntries) {
+  ExtendedPointCloudEx cloud;
+  const std::vector<std::string> bare = after_common(entity_groups(extended_entity(cloud)));
+  EXPECT_EQ(bare.front(), "100|AcDbPointCloudEx");
+  EXPECT_EQ(std::vector<std::string>(bare.end() - 3, bare.end()), (std::vector<std::string>{"92|0", "93|0", "93|0"}));
+  PointCloudCropRegion region;
+  region.value_280 = 2;
+  region.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  cloud.crop_regions = {region};
+  cloud.names = {"scan"};
+  cloud.values_93 = {7};
+  const std::vector<std::string> g = after_common(entity_groups(extended_entity(cloud)));
+  const auto entries = std::find(g.begin(), g.end(), "92|1");
+  ASSERT_NE(entries, g.end());
+  const std::vector<std::string> rest(entries + 1, g.end());
+  // 280, two 290, 13, two 213 (three groups each), 93 and four points, then the two lists.
+  ASSERT_EQ(rest.size(), 29u);
+  EXPECT_EQ(rest[0], "280|2");
+  EXPECT_EQ(rest[12], "93|4");
+  EXPECT_EQ(std::count(rest.begin() + 13, rest.begin() + 25, "13|1.0"), 2);
+  EXPECT_EQ(std::vector<std::string>(rest.end() - 4, rest.end()),
+            (std::vector<std::string>{"93|1", "1|scan", "93|1", "93|7"}));
 }
 
 // ---- Document preparation -----------------------------------------------------------------

@@ -467,5 +467,189 @@ TEST(DocumentWriter, TextEndsWithEof) {
   EXPECT_TRUE(output->bytes.ends_with("  0\r\nEOF\r\n"));
 }
 
+std::optional<std::uint64_t> dictionary_entry_for_test(const CadDocument& doc, std::string_view name) {
+  const Dictionary* root = doc.objects.find_as<Dictionary>(doc.header.named_objects_dictionary);
+  if (root == nullptr) return std::nullopt;
+  for (const DictionaryEntry& entry : root->entries) {
+    if (entry.name == name) return entry.handle;
+  }
+  return std::nullopt;
+}
+
+// An in-memory sink with a byte limit: a write that would pass it fails whole.
+struct LimitedSink final : DxfOutputSink {
+  std::string bytes;
+  std::size_t limit = 0;
+  std::size_t writes = 0;
+  CadResult<void> write(std::string_view piece) override {
+    if (bytes.size() + piece.size() > limit) return CadError::io("DXF size limit reached");
+    bytes.append(piece);
+    ++writes;
+    return {};
+  }
+  bool restart() override {
+    bytes.clear();
+    return true;
+  }
+};
+
+TEST(DocumentWriter, StreamedWriteGivesTheBufferBytesOrTheSinkError) {
+  CadDocument doc = new_document();
+  Line line;
+  line.common.layer = std::string(200, 'L');
+  line.end = {1, 2, 0};
+  for (int i = 0; i < 12000; ++i) ASSERT_TRUE(doc.add_entity(CadEntity(line)).ok());
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    auto buffered = write_dxf_document({&doc, 255, binary});
+    ASSERT_TRUE(buffered.ok());
+    ASSERT_GT(buffered->bytes.size(), std::size_t{2} << 20);  // several chunks
+    LimitedSink sink;
+    sink.limit = std::size_t{1} << 30;
+    auto streamed = write_dxf_document({&doc, 255, binary}, sink);
+    ASSERT_TRUE(streamed.ok()) << streamed.error().message();
+    EXPECT_EQ(*streamed, buffered->diagnostics);
+    EXPECT_GT(sink.writes, 2u);
+    EXPECT_TRUE(sink.bytes == buffered->bytes);
+    // A limit below the size of the HEADER section stops the write with the sink's error.
+    LimitedSink small;
+    small.limit = 1000;
+    auto stopped = write_dxf_document({&doc, 255, binary}, small);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error().kind(), CadErrorKind::Io);
+    EXPECT_EQ(stopped.error().message(), "IO error: DXF size limit reached");
+    EXPECT_TRUE(small.bytes.empty());
+  }
+}
+
+TEST(TableBlocks, ANewDocumentIsNotCopied) {
+  const CadDocument doc = new_document();
+  ExportView view(doc);
+  ensure_table_blocks(view);
+  EXPECT_FALSE(view.copied());
+}
+
+TEST(TableBlocks, TablesGetBlockRecordsUnderFreeNames) {
+  CadDocument doc = new_document();
+  for (const char* name : {"*T1", "*t3"}) ASSERT_TRUE(doc.block_records.add(BlockRecord::named(name)).ok());
+  const std::uint64_t first = *doc.add_entity(CadEntity(TableEntity::make({0, 0, 0}, 1, 1)));
+  const std::uint64_t second = *doc.add_entity(CadEntity(TableEntity::make({0, 0, 0}, 1, 1)));
+  // A record found by name with no BLOCK handle gets one; its other handles stay.
+  BlockRecord kept = BlockRecord::named("*T9");
+  kept.handle = 0x900;
+  kept.end_block_entity = 0x902;
+  ASSERT_TRUE(doc.block_records.add(kept).ok());
+  TableEntity named = TableEntity::make({0, 0, 0}, 1, 1);
+  named.block_name = "*T9";
+  const std::uint64_t third = *doc.add_entity(CadEntity(named));
+  // A record found by handle under another name: the table takes the record's name.
+  BlockRecord renamed = BlockRecord::named("*T20");
+  renamed.handle = 0x910;
+  renamed.block_entity = 0x911;
+  renamed.end_block_entity = 0x912;
+  ASSERT_TRUE(doc.block_records.add(renamed).ok());
+  TableEntity stale = TableEntity::make({0, 0, 0}, 1, 1);
+  stale.block_name = "*T19";
+  stale.block_record_handle = 0x910;
+  const std::uint64_t fourth = *doc.add_entity(CadEntity(stale));
+  const std::size_t records = doc.block_records.size();
+
+  ExportView view(doc);
+  ensure_table_blocks(view);
+  ASSERT_TRUE(view.copied());
+  const CadDocument& out = view.get();
+  const auto table = [&out](std::uint64_t handle) { return out.entity(handle)->get_if<TableEntity>(); };
+  EXPECT_EQ(table(first)->block_name, "*T2");
+  EXPECT_EQ(table(second)->block_name, "*T4");
+  EXPECT_EQ(table(fourth)->block_name, "*T20");
+  EXPECT_EQ(table(fourth)->block_record_handle, 0x910u);
+  EXPECT_EQ(out.block_records.size(), records + 2);
+  const BlockRecord* made = out.block_records.get("*T2");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->is_anonymous);
+  EXPECT_EQ(made->block_entity, made->handle + 1);
+  EXPECT_EQ(made->end_block_entity, made->handle + 2);
+  EXPECT_EQ(table(first)->block_record_handle, made->handle);
+  const BlockRecord* mended = out.block_records.get("*T9");
+  EXPECT_EQ(mended->handle, 0x900u);
+  EXPECT_NE(mended->block_entity, 0u);
+  EXPECT_EQ(mended->end_block_entity, 0x902u);
+  EXPECT_EQ(table(third)->block_record_handle, 0x900u);
+  // Written, the new records get their BLOCK and ENDBLK.
+  auto written = write_dxf_document({&doc, 255, false});
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const std::vector<std::string> g = groups_of(written->bytes);
+  EXPECT_EQ(std::count(g.begin(), g.end(), "2|*T2"), 3);  // BLOCK_RECORD, BLOCK and the table
+  EXPECT_EQ(doc.entity(first)->get_if<TableEntity>()->block_name, "");
+}
+
+TEST(TableBlocks, MultilineStylesHatchReactorsAndLayouts) {
+  CadDocument doc = new_document();
+  MLineStyle style;
+  style.name = "Dashed";
+  style.common.handle = 0x700;
+  doc.objects.insert(0x700, CadObject(style));
+  MLine mline;
+  mline.mline_style_name = "DASHED";
+  const std::uint64_t m = *doc.add_entity(CadEntity(mline));
+  Line edge;
+  const std::uint64_t boundary = *doc.add_entity(CadEntity(edge));
+  Hatch hatch;
+  hatch.associative = true;
+  HatchBoundaryPath path;
+  path.flags = 2;
+  path.edges.push_back(HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true});
+  path.boundary_handles = {boundary};
+  hatch.boundary_paths = {path};
+  const std::uint64_t kept = *doc.add_entity(CadEntity(hatch));
+  hatch.boundary_paths[0].boundary_handles = {boundary, 0xDEAD};
+  const std::uint64_t broken = *doc.add_entity(CadEntity(hatch));
+  // A layouts dictionary with an entry no LAYOUT object stands behind.
+  const std::uint64_t layouts = *dictionary_entry_for_test(doc, "ACAD_LAYOUT");
+  doc.objects.find_mut_as<Dictionary>(layouts)->entries.push_back({"Ghost", 0x7777});
+
+  ExportView view(doc);
+  ensure_table_blocks(view);
+  const CadDocument& out = view.get();
+  EXPECT_EQ(out.entity(m)->get_if<MLine>()->style_handle, 0x700u);
+  EXPECT_EQ(out.entity(boundary)->common().reactors, (std::vector<std::uint64_t>{kept}));
+  EXPECT_TRUE(out.entity(kept)->get_if<Hatch>()->associative);
+  const Hatch* plain = out.entity(broken)->get_if<Hatch>();
+  EXPECT_FALSE(plain->associative);
+  EXPECT_TRUE(plain->boundary_paths[0].boundary_handles.empty());
+  EXPECT_EQ(plain->boundary_paths[0].edges.size(), 1u);
+  const Dictionary* rebuilt = out.objects.find_as<Dictionary>(layouts);
+  std::vector<std::string> names;
+  for (const DictionaryEntry& entry : rebuilt->entries) {
+    names.push_back(entry.name);
+    EXPECT_EQ(out.objects.find_as<Layout>(entry.handle)->common.owner, layouts);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Model", "Layout1"}));
+  EXPECT_EQ(doc.objects.find_as<Dictionary>(layouts)->entries.size(), 3u);
+}
+
+TEST(DocumentWriter, ActiveViewportsTakeTheHeaderElevation) {
+  CadDocument doc = new_document();
+  VPortRecord other = VPortRecord::named("Other");
+  ASSERT_TRUE(doc.vports.add(other).ok());
+  ASSERT_NE(doc.vports.get("*Active"), nullptr);
+  {
+    ExportView view(doc);
+    sync_active_vport_from_header(view);  // elevation 0: nothing to do
+    EXPECT_FALSE(view.copied());
+  }
+  doc.header.elevation = 2.5;
+  ExportView view(doc);
+  sync_active_vport_from_header(view);
+  ASSERT_TRUE(view.copied());
+  EXPECT_EQ(view.get().vports.get("*ACTIVE")->elevation, 2.5);
+  EXPECT_EQ(view.get().vports.get("Other")->elevation, 0.0);
+  EXPECT_EQ(doc.vports.get("*Active")->elevation, 0.0);
+  // Once set, nothing is copied again.
+  ExportView again(view.get());
+  sync_active_vport_from_header(again);
+  EXPECT_FALSE(again.copied());
+}
+
 }  // namespace
 }  // namespace kestrand

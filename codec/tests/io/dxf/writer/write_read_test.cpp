@@ -7,6 +7,9 @@
 
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/writer/document_writer.h"
+#include "support/acis_model.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
 
 namespace kestrand {
 namespace {
@@ -70,6 +73,30 @@ CadDocument sample_document() {
   Viewport viewport;
   viewport.common.entity_mode = 1;
   add(viewport);
+  // Class-based entities of every written form.
+  const auto add_extended = [&doc](ExtendedEntity::Payload payload) {
+    ExtendedEntity e;
+    e.payload = std::move(payload);
+    (void)doc.add_entity(CadEntity(std::move(e)));
+  };
+  ExtendedPointCloudEx cloud;
+  cloud.crop_regions.emplace_back();
+  cloud.crop_regions[0].points = {{1, 2, 3}};
+  cloud.names = {"scan"};
+  cloud.values_93 = {5};
+  ExtendedPositionMarker marker;
+  marker.embedded_mtext = MText::from_text("here", {1, 1, 0});
+  DynamicBlockEntity grip;
+  grip.inner_tag = 66;
+  for (ExtendedEntity::Payload payload :
+       {ExtendedEntity::Payload(ExtendedCamera{}), ExtendedEntity::Payload(ExtendedSectionObject{}),
+        ExtendedEntity::Payload(ExtendedArcAlignedText{}), ExtendedEntity::Payload(ExtendedRText{}),
+        ExtendedEntity::Payload(marker), ExtendedEntity::Payload(ExtendedCoordinationModel{}),
+        ExtendedEntity::Payload(ExtendedPointCloud{}), ExtendedEntity::Payload(cloud),
+        ExtendedEntity::Payload(ExtendedOleFrame{}), ExtendedEntity::Payload(ExtendedLayoutPrintConfig{}),
+        ExtendedEntity::Payload(grip)}) {
+    add_extended(std::move(payload));
+  }
   return doc;
 }
 
@@ -166,6 +193,95 @@ TEST(WriteRead, LoftOptionsTravelInAHardOwnedRecord) {
   }
   // The records go into the written copy only.
   EXPECT_FALSE(doc.objects.find_as<BlockEvaluationObject>(0x700)->common.extension_dictionary.has_value());
+}
+
+// A solid that holds only SAT text, one line long enough to be cut.
+constexpr std::string_view kSatOnlySolid =
+    "700 0 1 0\n"
+    "@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n"
+    "1 9.9999999999999995e-007 1e-010\n"
+    "body $-1 -1 $-1 $1 $-1 $-1 #\n"
+    "lump $-1 -1 $-1 $-1 $2 $0 #\n"
+    "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n"
+    "face $-1 -1 $-1 $-1 $-1 $2 $-1 $5 forward double out #\n"
+    "point $-1 -1 $-1 1 2 3 #\n"
+    "plane-surface $-1 -1 $-1 0.1250000000000000000000001 0.2500000000000000000000002 0.3750000000000000000000003 "
+    "0.4444444444444444444444444 0.5555555555555555555555555 0.6666666666666666666666666 "
+    "0.7777777777777777777777777 0.8888888888888888888888888 0.9999999999999999999999999 forward_v I I I I #\n";
+
+std::vector<std::string> record_types(const AcisModel& model) {
+  std::vector<std::string> out;
+  for (const AcisRecord& r : model.records) out.push_back(r.type_name);
+  return out;
+}
+
+std::vector<std::uint8_t> hex_bytes(std::string_view hex) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  }
+  return out;
+}
+
+TEST(WriteRead, SolidWithSatTextKeepsItsModelerDataInEveryRelease) {
+  CadDocument doc = new_document();
+  Solid3D solid;
+  solid.acis.sat_text = sat_text_body(kSatOnlySolid);
+  const auto handle = doc.add_entity(CadEntity(solid));
+  ASSERT_TRUE(handle.ok());
+  const std::vector<std::string> expected = record_types(*parse_sat(kSatOnlySolid));
+
+  for (const bool binary : {false, true}) {
+    for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+      SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(static_cast<int>(version)));
+      auto output = write_dxf_document({&doc, static_cast<std::uint8_t>(version), binary});
+      ASSERT_TRUE(output.ok()) << output.error().message();
+      EXPECT_TRUE(output->diagnostics.empty()) << output->diagnostics.front();
+      const std::vector<DxfPair> pairs = read_all_pairs(output->bytes);
+      const auto solid_at = std::find_if(pairs.begin(), pairs.end(),
+                                         [](const DxfPair& p) { return p.code == 0 && p.text == "3DSOLID"; });
+      ASSERT_NE(solid_at, pairs.end());
+      const auto next_record = std::find_if(solid_at + 1, pairs.end(), [](const DxfPair& p) { return p.code == 0; });
+      if (version == DwgVersion::AC1024) {
+        // Groups 1 start the lines of the text and groups 3 continue them.
+        std::string text;
+        for (auto p = solid_at; p != next_record; ++p) {
+          if (p->code == 1) text += (text.empty() ? "" : "\n") + p->text;
+          if (p->code == 3) text += p->text;
+        }
+        text = decode_dxf_acis_text(text, true);
+        EXPECT_TRUE(text.ends_with("\nEnd-of-ACIS-data"));
+        const CadResult<AcisModel> back = parse_sat(text);
+        ASSERT_TRUE(back.ok()) << back.error().message();
+        EXPECT_EQ(back->records, parse_sat(kSatOnlySolid)->records);
+        EXPECT_TRUE(std::none_of(pairs.begin(), pairs.end(), [](const DxfPair& p) { return p.text == "ACDSDATA"; }));
+        continue;
+      }
+      // AC1027 and later: the null identifier in the entity, the SAB bytes in ACDSDATA.
+      const auto guid = std::find_if(solid_at, next_record, [](const DxfPair& p) { return p.code == 2; });
+      ASSERT_NE(guid, next_record);
+      EXPECT_EQ(guid->text, "{00000000-0000-0000-0000-000000000000}");
+      EXPECT_EQ(std::count_if(solid_at, next_record, [](const DxfPair& p) { return p.code == 1; }), 0);
+      const auto record = std::find_if(pairs.begin(), pairs.end(),
+                                       [](const DxfPair& p) { return p.code == 0 && p.text == "ACDSRECORD"; });
+      ASSERT_NE(record, pairs.end());
+      const auto owner = std::find_if(record, pairs.end(), [](const DxfPair& p) { return p.code == 320; });
+      ASSERT_NE(owner, pairs.end());
+      EXPECT_EQ(pair_handle_value(*owner), *handle);
+      const auto size = std::find_if(owner, pairs.end(), [](const DxfPair& p) { return p.code == 94; });
+      ASSERT_NE(size, pairs.end());
+      std::vector<std::uint8_t> bytes;
+      for (auto p = size + 1; p != pairs.end() && p->code == 310; ++p) {
+        const std::vector<std::uint8_t> piece = hex_bytes(p->text);
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+      }
+      EXPECT_EQ(size->value.as_int(), static_cast<std::int64_t>(bytes.size()));
+      const CadResult<AcisModel> back = parse_sab(bytes);
+      ASSERT_TRUE(back.ok()) << back.error().message();
+      EXPECT_EQ(record_types(*back), expected);
+      EXPECT_EQ(load_acis_model_checked(AcisData{{}, bytes, 2, true, {}, 0, 0, 0, {}}), Vector3(1, 2, 3));
+    }
+  }
 }
 
 }  // namespace
