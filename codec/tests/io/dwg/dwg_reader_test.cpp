@@ -16,11 +16,13 @@
 
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
+#include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 
 #include <oneapi/tbb/task_arena.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 namespace kestrand {
@@ -136,6 +138,8 @@ TEST(DwgReader, SampleObjectRecordsDecode) {
 struct DxfTwin {
   std::map<std::string, std::map<int, std::string>> header;
   std::map<std::string, std::uint64_t> entities;
+  // Records of the OBJECTS section per record name.
+  std::map<std::string, std::uint64_t> objects;
 };
 
 std::string trim(std::string text) {
@@ -166,6 +170,7 @@ DxfTwin read_twin(const std::filesystem::path& path) {
       if (value == "ENDBLK") dimension_block = false;
       if (dimension_block) continue;
       current = value;
+      if (section == "OBJECTS") ++twin.objects[value];
       if (section == "ENTITIES" && value != "BLOCK" && value != "ENDBLK" &&
           value != "SEQEND" && value != "VERTEX" && value != "ATTRIB") {
         // TRACE is read as a SOLID; the surface kinds share one entity kind.
@@ -247,11 +252,16 @@ TEST(DwgReader, HeaderVariablesMatchTheDxfTwin) {
         {"$DIMASZ", 40, h.dimasz},        {"$DIMTXT", 40, h.dimtxt},      {"$PDMODE", 70, double(h.pdmode)},
         {"$LUNITS", 70, double(h.lunits)}, {"$LUPREC", 70, double(h.luprec)}, {"$CELTSCALE", 40, h.celtscale},
         {"$LIMMAX", 10, h.limmax.x},      {"$LIMMAX", 20, h.limmax.y},    {"$INSBASE", 10, h.insbase.x},
+        {"$UCSORTHOVIEW", 70, double(h.ucsorthoview)}, {"$PUCSORTHOVIEW", 70, double(h.pucsorthoview)},
     };
     for (const Case& c : cases) {
       const double expected = header_number(twin, c.name, c.code);
       if (std::isnan(expected)) continue;
       EXPECT_NEAR(c.value, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << c.name << " " << c.code;
+    }
+    // The current layer's name comes from the current layer handle.
+    if (const auto clayer = twin.header.find("$CLAYER"); clayer != twin.header.end() && clayer->second.count(8)) {
+      EXPECT_TRUE(vorn::equals_ignoring_ascii_case(h.clayer, clayer->second.at(8))) << h.clayer;
     }
     // The seed lies beyond every handle of the file (the twin, saved
     // separately, may have moved it on).
@@ -306,6 +316,43 @@ TEST(DwgReader, DecodedEntityCountsMatchTheDxfTwin) {
       EXPECT_EQ(count, it == twin.entities.end() ? 0u : it->second) << type;
     }
   }
+}
+
+// Multileader, MTEXT attribute and hatch context records are decoded, as many
+// of each as the DXF twin lists, each with its annotation scale filed.
+TEST(DwgReader, ContextRecordsMatchTheDxfTwin) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::pair<std::uint8_t, const char*> kinds[] = {{5, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS"},
+                                                        {6, "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS"},
+                                                        {9, "ACDB_HATCHSCALECONTEXTDATA_CLASS"},
+                                                        {10, "ACDB_HATCHVIEWCONTEXTDATA_CLASS"}};
+  int compared = 0;
+  for (const auto& path : sample_dwgs(root)) {
+    const auto dxf = twin_of(path);
+    if (!dxf) continue;
+    const DxfTwin twin = read_twin(*dxf);
+    std::uint64_t listed = 0;
+    for (const auto& [kind, name] : kinds) listed += twin.objects.count(name) ? twin.objects.at(name) : 0;
+    if (listed == 0) continue;
+    SCOPED_TRACE(path.string());
+    auto result = read_bytes(load(path), true);
+    ASSERT_TRUE(result.ok());
+    const CadDocument& document = result.value().document;
+    for (const auto& [kind, name] : kinds) {
+      std::uint64_t decoded = 0;
+      for (const auto& [handle, object] : document.objects) {
+        const ObjectContextData* context = object.as<ObjectContextData>();
+        if (context == nullptr || context->sub_kind != kind) continue;
+        ++decoded;
+        if (context->scale != 0) {
+          EXPECT_EQ(document.context_data_scales.at(handle), context->scale);
+        }
+      }
+      EXPECT_EQ(decoded, twin.objects.count(name) ? twin.objects.at(name) : 0u) << name;
+    }
+    ++compared;
+  }
+  if (compared == 0) std::printf("no sample drawing holds multileader, MTEXT attribute or hatch context records\n");
 }
 
 TEST(DwgReader, ParallelDecodingGivesTheSameDocumentAsOneThread) {
