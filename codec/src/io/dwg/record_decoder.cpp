@@ -328,6 +328,12 @@ bool preserve_failed_object(const DecodeContext& context, const DecodeWorkItem& 
   if (data.has_extension_dictionary) chunk.object_xdictionaries.emplace_back(item.handle, data.extension_dictionary);
   if (!data.reactors.empty()) chunk.object_reactors.emplace_back(item.handle, data.reactors);
   if (data.has_binary_data) chunk.objects_with_ds_data.push_back(item.handle);
+  // A multileader context record keeps its annotation scale even so.
+  if (const DxfClass* found = reader.find_class(static_cast<std::uint16_t>(item.stored_type));
+      found && found->dxf_name == "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS") {
+    const std::uint64_t scale = record.read_handle_reference();
+    if (scale != 0 && !record.any_failed()) chunk.context_data_scales.emplace_back(item.handle, scale);
+  }
   chunk.objects.emplace_back(item.handle, CadObject(std::move(preserved)));
   return true;
 }

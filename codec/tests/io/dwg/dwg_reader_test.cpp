@@ -355,6 +355,77 @@ TEST(DwgReader, ContextRecordsMatchTheDxfTwin) {
   if (compared == 0) std::printf("no sample drawing holds multileader, MTEXT attribute or hatch context records\n");
 }
 
+// The tables the builder keeps beside the objects and entities agree with
+// them in every sample drawing.
+TEST(DwgReader, SideTablesAgreeWithTheDocument) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::uint64_t fields = 0;
+  std::uint64_t ordered_blocks = 0;
+  for (const auto& path : sample_dwgs(root)) {
+    SCOPED_TRACE(path.string());
+    auto result = read_bytes(load(path), true);
+    if (!result.ok()) continue;
+    const CadDocument& document = result.value().document;
+    // Modeler entities with data-storage data, ascending.
+    EXPECT_TRUE(std::is_sorted(document.acis_entity_order.begin(), document.acis_entity_order.end()));
+    for (const std::uint64_t handle : document.acis_entity_order) {
+      const CadEntity* entity = document.entity(handle);
+      ASSERT_NE(entity, nullptr);
+      EXPECT_TRUE(entity->is<Solid3D>() || entity->is<Region>() || entity->is<Body>() || entity->is<Surface>());
+    }
+    if (document.effective_source_version() < DwgVersion::AC1027) {
+      EXPECT_TRUE(document.acis_entity_order.empty());
+      EXPECT_TRUE(document.objects_with_ds_data.empty());
+    }
+    // Decoded copies exist exactly for the raw-kept objects.
+    for (const auto& [handle, copy] : document.raw_record_objects) {
+      EXPECT_TRUE(document.raw_records.count(handle) != 0);
+      const CadObject* object = document.objects.find(handle);
+      ASSERT_NE(object, nullptr);
+      EXPECT_TRUE(*object == copy);
+    }
+    for (const auto& [handle, summary] : document.field_side_table) {
+      const Field* field = document.objects.find_as<Field>(handle);
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(summary.field_code, field->field_code);
+      EXPECT_EQ(summary.handle, handle);
+      ++fields;
+    }
+    for (const auto& [handle, block] : document.representation_blocks) {
+      EXPECT_NE(document.objects.find_as<BlockEvaluationObject>(handle), nullptr);
+    }
+    // Block lists name entities the block owns, each once, in file order.
+    for (const auto& entry : document.block_records) {
+      const BlockRecord& record = entry.second;
+      std::unordered_set<std::uint64_t> seen;
+      for (const std::uint64_t handle : record.entity_handles) {
+        EXPECT_TRUE(seen.insert(handle).second);
+        const CadEntity* entity = document.entity(handle);
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->common().owner_handle, record.handle);
+      }
+      const auto order = document.block_entity_order.find(record.handle);
+      if (order == document.block_entity_order.end() || order->second.empty()) continue;
+      std::unordered_map<std::uint64_t, std::size_t> position;
+      for (std::size_t i = 0; i < order->second.size(); ++i) position.emplace(order->second[i], i);
+      std::size_t last = 0;
+      for (const std::uint64_t handle : record.entity_handles) {
+        const auto at = position.find(handle);
+        if (at == position.end()) continue;
+        EXPECT_GE(at->second, last);
+        last = at->second;
+      }
+      ++ordered_blocks;
+    }
+    // The current layer handle names a layer of the document after the repair.
+    if (document.header.current_layer_handle != 0 && !document.header.clayer.empty()) {
+      EXPECT_EQ(document.layers.get(document.header.clayer)->handle, document.header.current_layer_handle);
+    }
+  }
+  EXPECT_GT(ordered_blocks, 0u);
+  std::printf("FIELD summaries checked: %llu\n", static_cast<unsigned long long>(fields));
+}
+
 TEST(DwgReader, ParallelDecodingGivesTheSameDocumentAsOneThread) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const auto files = sample_dwgs(root);
