@@ -77,7 +77,9 @@ constexpr std::string_view kContextDataNames[] = {
     "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
     "ACDB_TEXTOBJECTCONTEXTDATA_CLASS",      "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS",
     "ACDB_ALDIMOBJECTCONTEXTDATA_CLASS",     "ACDB_DMDIMOBJECTCONTEXTDATA_CLASS",
-    "ACDB_LEADEROBJECTCONTEXTDATA_CLASS",    "ACDB_FCFOBJECTCONTEXTDATA_CLASS"};
+    "ACDB_LEADEROBJECTCONTEXTDATA_CLASS",    "ACDB_FCFOBJECTCONTEXTDATA_CLASS",
+    "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS",   "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS",
+    "ACDB_HATCHSCALECONTEXTDATA_CLASS",      "ACDB_HATCHVIEWCONTEXTDATA_CLASS"};
 
 struct Streams {
   DwgVersion version = DwgVersion::AC1015;
@@ -208,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
   }
   for (const std::string_view name : kContextDataNames) {
-    run(s, [&](MergedReader& r) { (void)kestrand::read_object_context_data(r, name); });
+    run(s, [&](MergedReader& r) { (void)kestrand::read_object_context_data(r, name, c, s.version); });
   }
   return 0;
 }

@@ -66,6 +66,17 @@ std::unordered_map<uint32_t, uint32_t> record_ordinals(const std::vector<std::op
 std::optional<DxfClass> first_use_of_class(std::string_view name, const ClassCollection& classes,
                                            std::unordered_set<std::string>& used);
 
+// Copies every object of `from` whose handle is a key of `selected` whole into
+// `into` under its handle; an object already there under that handle is
+// replaced.
+template <typename SelectedMap>
+void copy_listed_objects(const ObjectMap& from, const SelectedMap& selected, ObjectMap& into) {
+  if (selected.empty()) return;
+  for (const auto& [handle, object] : from) {
+    if (selected.count(handle) != 0) into.insert(handle, object);
+  }
+}
+
 // Moves every entry of `from` into `into`; an incoming key replaces the old value.
 template <typename Map>
 void merge_decoded_map(Map& into, Map&& from) {

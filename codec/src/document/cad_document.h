@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,43 @@ struct SolidHistoryView {
   friend bool operator==(const SolidHistoryView&, const SolidHistoryView&) = default;
 };
 
+// -- Read-side tables of a DWG read -----------------------------------------
+
+// A record kept as its DWG bytes: its stored type code and the shared bytes.
+struct RawRecordEntry {
+  int16_t stored_type = 0;
+  std::shared_ptr<const SourceRecord> record;
+};
+
+// What the document keeps of a FIELD object beside the object itself.
+struct FieldSummary {
+  std::string evaluator;
+  std::string field_code;
+  std::vector<uint64_t> object_handles;
+  uint64_t handle = 0;
+  uint64_t owner = 0;
+  friend bool operator==(const FieldSummary&, const FieldSummary&) = default;
+};
+
+// A complex line-style definition: its name and the component it starts with.
+struct LinetypeStyleComponentEntry {
+  std::string name;
+  uint64_t value = 0;
+  uint64_t handle = 0;
+  friend bool operator==(const LinetypeStyleComponentEntry&, const LinetypeStyleComponentEntry&) = default;
+};
+
+// A complex line-style component: its name, the handles it refers to, its
+// flag byte and its value.
+struct LinetypeStyleHandleList {
+  std::string name;
+  std::vector<uint64_t> handles;
+  uint8_t flag = 0;
+  double value = 0.0;
+  uint64_t handle = 0;
+  friend bool operator==(const LinetypeStyleHandleList&, const LinetypeStyleHandleList&) = default;
+};
+
 class CadDocument {
  public:
   HeaderVariables header;
@@ -129,6 +167,30 @@ class CadDocument {
   std::unordered_map<uint64_t, std::vector<uint64_t>> side_table_h;
   std::vector<uint64_t> builder_list;
   std::optional<std::array<uint8_t, 128>> file_header_record;
+  // Read-side tables of a DWG read, kept for writing the drawing back.
+  // Handles of the modeler entities whose ACIS data lies in the data-storage
+  // section, ascending.
+  std::vector<uint64_t> acis_entity_order;
+  // Block record -> the entities it lists, in file order.
+  std::unordered_map<uint64_t, std::vector<uint64_t>> block_entity_order;
+  // Records kept as their DWG bytes, and decoded copies of the objects among them.
+  std::unordered_map<uint64_t, RawRecordEntry> raw_records;
+  ObjectMap raw_record_objects;
+  // Objects whose data partly lies in the data-storage section (AC1027+).
+  std::unordered_set<uint64_t> objects_with_ds_data;
+  // Object-context data record -> its annotation scale.
+  std::unordered_map<uint64_t, uint64_t> context_data_scales;
+  // Block representation data -> its block record.
+  std::unordered_map<uint64_t, uint64_t> representation_blocks;
+  std::unordered_map<uint64_t, FieldSummary> field_side_table;
+  std::unordered_map<uint64_t, LinetypeStyleComponentEntry> linetype_style_components;
+  std::unordered_map<uint64_t, LinetypeStyleHandleList> linetype_style_handle_lists;
+  // View representation -> its handles, trailing null handles removed.
+  std::unordered_map<uint64_t, std::vector<uint64_t>> view_rep_handle_lists;
+  // Owners of view-representation section definitions, without duplicates.
+  std::vector<uint64_t> section_definition_owners;
+  // The viewport entity header table's entries in control-object order.
+  std::vector<uint64_t> vx_entry_handles;
   uint64_t next_handle = 16;
   DwgVersion version = DwgVersion::AC1032;
   uint8_t source_version = 255;  // a DwgVersion, or 255 for none

@@ -196,6 +196,15 @@ struct HeaderVariables {
   uint64_t dim_line_type_handle = 0;
   uint64_t dim_ext1_line_type_handle = 0;
   uint64_t dim_ext2_line_type_handle = 0;
+  // The current viewport entity header (R13 to R2000) and material (R2007+).
+  uint64_t viewport_header_handle = 0;
+  uint64_t current_material_handle = 0;
+  // Orthographic reference UCSs and orthographic view kinds of paper space
+  // and model space (R2000+).
+  uint64_t pucs_ortho_ref_handle = 0;
+  uint64_t ucs_ortho_ref_handle = 0;
+  int16_t pucsorthoview = 0;
+  int16_t ucsorthoview = 0;
 
   // Table control handles, in the order block records, layers, text styles,
   // line types, views, UCSs, viewports, application ids, dimension styles, VX.

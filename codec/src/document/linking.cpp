@@ -404,6 +404,32 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
     move_entry<ExtendedData>(d.record_xdata, old_handle, new_handle, {});
     move_entry<std::vector<uint64_t>>(d.record_reactors, old_handle, new_handle,
                                       [&map](std::vector<uint64_t>& list) { remap_handles(map, list); });
+    // The read-side tables of a DWG read follow their objects too.
+    move_entry<uint64_t>(d.context_data_scales, old_handle, new_handle, remap_one);
+    move_entry<uint64_t>(d.representation_blocks, old_handle, new_handle, remap_one);
+    move_entry<FieldSummary>(d.field_side_table, old_handle, new_handle, [&map](FieldSummary& r) {
+      remap_handles(map, r.object_handles);
+      remap_handle(map, r.handle);
+      remap_handle(map, r.owner);
+    });
+    move_entry<LinetypeStyleComponentEntry>(d.linetype_style_components, old_handle, new_handle,
+                                            [&map](LinetypeStyleComponentEntry& r) {
+                                              remap_handle(map, r.value);
+                                              remap_handle(map, r.handle);
+                                            });
+    move_entry<LinetypeStyleHandleList>(d.linetype_style_handle_lists, old_handle, new_handle,
+                                        [&map](LinetypeStyleHandleList& r) {
+                                          remap_handles(map, r.handles);
+                                          remap_handle(map, r.handle);
+                                        });
+    move_entry<std::vector<uint64_t>>(d.view_rep_handle_lists, old_handle, new_handle,
+                                      [&map](std::vector<uint64_t>& list) { remap_handles(map, list); });
+    move_entry<RawRecordEntry>(d.raw_records, old_handle, new_handle, {});
+    if (d.objects_with_ds_data.erase(old_handle) != 0) d.objects_with_ds_data.insert(new_handle);
+    if (std::optional<CadObject> copy = d.raw_record_objects.remove(old_handle)) {
+      copy->set_handle(new_handle);
+      d.raw_record_objects.insert(new_handle, std::move(*copy));
+    }
   }
   for (auto& [key, record] : d.object_side_table) remap_handles(record, map);
   for (auto& [key, record] : d.handle_lists) {

@@ -374,4 +374,19 @@ BlockEvaluationObject BlockEvaluationObject::make(std::string dxf_name, std::str
   return object;
 }
 
+Layout Layout::with_name(std::string name) {
+  Layout layout;
+  layout.name = std::move(name);
+  layout.extents_max = {12.0, 9.0, 0.0};
+  layout.ucs_x_axis = {1.0, 0.0, 0.0};
+  layout.ucs_y_axis = {0.0, 1.0, 0.0};
+  layout.plot.scale_numerator = 1.0;
+  layout.plot.scale_denominator = 1.0;
+  layout.plot.scale_factor = 1.0;
+  layout.plot.plot_type = 5;
+  layout.plot.shade_plot_resolution = 0;
+  layout.plot.shade_plot_custom_dpi = 300;
+  return layout;
+}
+
 }  // namespace kestrand

@@ -155,6 +155,11 @@ struct Layout {
   // Plot-settings groups kept as read (group code, text).
   std::vector<std::pair<int32_t, std::string>> extra_pairs;
   friend bool operator==(const Layout&, const Layout&) = default;
+
+  // A LAYOUT of that name with the values a layout record starts from:
+  // maximum extents (12, 9), unit UCS axes, unit print scales, plot type 5,
+  // custom DPI 300; every other number 0, every text empty, no handles.
+  static Layout with_name(std::string name);
 };
 
 struct XRecord {

@@ -114,3 +114,26 @@ TEST(BuilderHelpers, ClassesInUseAndMerging) {
   auto names = layer_names_by_handle(Table<LayerRecord>{});
   EXPECT_TRUE(names.empty());
 }
+
+TEST(BuilderHelpers, ListedObjectsAreCopiedWhole) {
+  ObjectMap objects;
+  Scale scale;
+  scale.common.handle = 0x40;
+  scale.name = "1:50";
+  objects.insert(0x40, scale);
+  Scale other;
+  other.common.handle = 0x41;
+  objects.insert(0x41, other);
+  ObjectMap copies;
+  Scale stale;
+  stale.name = "old";
+  copies.insert(0x40, stale);
+  const std::unordered_map<std::uint64_t, RawRecordEntry> selected{{0x40, {}}, {0x99, {}}};
+  copy_listed_objects(objects, selected, copies);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies.find_as<Scale>(0x40)->name, "1:50");
+
+  ObjectMap empty;
+  copy_listed_objects(ObjectMap{}, selected, empty);
+  EXPECT_TRUE(empty.empty());
+}

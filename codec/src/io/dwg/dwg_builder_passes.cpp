@@ -1,10 +1,14 @@
 #include "io/dwg/dwg_builder_passes.h"
 
 #include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -262,25 +266,10 @@ bool space_handle_taken(const CadDocument& document, std::uint64_t handle) {
   return false;
 }
 
-// Lists, in entity order, the entities the new block record owns.
-void list_owned_entities(CadDocument& document, std::uint64_t block_record) {
-  BlockRecord* record = document.block_record_by_handle(block_record);
-  if (record == nullptr) return;
-  std::unordered_set<std::uint64_t> listed(record->entity_handles.begin(), record->entity_handles.end());
-  for (const SharedEntity& entity : document.entities) {
-    if (entity->is<Block>() || entity->is<BlockEnd>()) continue;
-    const CadEntityCommon& common = entity->common();
-    if (common.owner_handle == block_record && listed.insert(common.handle).second) {
-      record->entity_handles.push_back(common.handle);
-    }
-  }
-}
-
 }  // namespace
 
 bool repair_space_block_records(CadDocument& document) {
   bool created = false;
-  std::vector<std::uint64_t> new_records;
   const std::array<std::pair<std::uint64_t HeaderVariables::*, const char*>, 2> spaces{{
       {&HeaderVariables::model_space_block_record, "*Model_Space"},
       {&HeaderVariables::paper_space_block_record, "*Paper_Space"},
@@ -313,10 +302,12 @@ bool repair_space_block_records(CadDocument& document) {
     record.layout = layout_of_block(document, record_handle).first;
     // A record of that name under another handle keeps its place; the new
     // one is then dropped.
-    if (document.block_records.add(std::move(record))) new_records.push_back(record_handle);
+    // A refused record changes nothing more.
+    (void)document.block_records.add(std::move(record));
     created = true;
   }
-  for (const std::uint64_t handle : new_records) list_owned_entities(document, handle);
+  // The new records list the entities that name them as owner.
+  if (created) rebuild_block_entity_lists(document, nullptr, nullptr);
   return created;
 }
 
@@ -413,6 +404,189 @@ void number_viewports(CadDocument& document) {
       } else {
         ++counter;
       }
+    }
+  }
+}
+
+}  // namespace kestrand
+
+namespace kestrand {
+
+namespace {
+
+// Sorts `list` stably by each handle's position; handles without a position
+// go last, in their order.
+template <class PositionOf>
+void sort_by_position(std::vector<std::uint64_t>& list, const PositionOf& position_of) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> keyed;
+  keyed.reserve(list.size());
+  for (const std::uint64_t handle : list) {
+    const std::optional<std::uint64_t> at = position_of(handle);
+    keyed.emplace_back(at ? *at : UINT64_MAX, handle);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
+}
+
+}  // namespace
+
+void rebuild_block_entity_lists(CadDocument& document,
+                                const std::unordered_map<std::uint64_t, std::uint64_t>* owner_links,
+                                const std::unordered_map<std::uint64_t, std::uint64_t>* order_map) {
+  std::unordered_set<std::uint64_t> blocks;
+  blocks.reserve(document.block_records.size());
+  for (const auto& entry : document.block_records) blocks.insert(entry.second.handle);
+  const std::uint64_t model = document.header.model_space_block_record;
+  const std::uint64_t paper = document.header.paper_space_block_record;
+  const bool paper_exists = blocks.count(paper) != 0;
+  // Owner assignment, one task per entity: each writes only its own slot and
+  // its own result.
+  std::vector<std::uint64_t> owners(document.entities.size(), 0);
+  oneapi::tbb::parallel_for(
+      oneapi::tbb::blocked_range<std::size_t>(0, document.entities.size(), 1024),
+      [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+        for (std::size_t i = range.begin(); i != range.end(); ++i) {
+          SharedEntity& slot = document.entities[i];
+          if (slot->is<Block>() || slot->is<BlockEnd>() || slot->is<Attrib>()) continue;
+          const CadEntityCommon& common = slot->common();
+          const std::uint64_t fallback =
+              common.entity_mode && *common.entity_mode == 1 && paper_exists ? paper : model;
+          std::uint64_t owner = 0;
+          const auto link = owner_links ? owner_links->find(common.handle) : decltype(owner_links->end()){};
+          if (owner_links && link != owner_links->end()) {
+            owner = link->second != 0 ? link->second : fallback;
+          } else {
+            owner = common.owner_handle != 0 ? common.owner_handle : fallback;
+          }
+          if (owner != common.owner_handle) make_entity_unique(slot).common_mut().owner_handle = owner;
+          if (blocks.count(owner) != 0) owners[i] = owner;
+        }
+      });
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> groups;
+  for (std::size_t i = 0; i < owners.size(); ++i) {
+    if (owners[i] != 0 && blocks.count(owners[i]) != 0) {
+      groups[owners[i]].push_back(document.entities[i]->common().handle);
+    }
+  }
+  for (std::size_t i = 0; i < document.block_records.size(); ++i) {
+    BlockRecord& record = document.block_records.record_keeping_keys(i);
+    std::vector<std::uint64_t> list;
+    if (const auto it = groups.find(record.handle); it != groups.end()) list = it->second;
+    if (list.size() >= 2) {
+      const auto order = document.block_entity_order.find(record.handle);
+      if (order != document.block_entity_order.end() && !order->second.empty()) {
+        std::unordered_map<std::uint64_t, std::uint64_t> positions;
+        positions.reserve(order->second.size());
+        for (std::size_t p = 0; p < order->second.size(); ++p) positions.emplace(order->second[p], p);
+        sort_by_position(list, [&](std::uint64_t handle) -> std::optional<std::uint64_t> {
+          const auto at = positions.find(handle);
+          if (at == positions.end()) return std::nullopt;
+          return at->second;
+        });
+      } else if (order_map != nullptr) {
+        sort_by_position(list, [&](std::uint64_t handle) -> std::optional<std::uint64_t> {
+          const auto at = order_map->find(handle);
+          if (at == order_map->end()) return std::nullopt;
+          return at->second;
+        });
+      }
+    }
+    record.entity_handles = std::move(list);
+  }
+}
+
+void record_acis_entity_order(CadDocument& document) {
+  std::vector<std::uint64_t> handles;
+  for (const SharedEntity& entity : document.entities) {
+    if (!entity->is<Solid3D>() && !entity->is<Region>() && !entity->is<Body>() && !entity->is<Surface>()) continue;
+    // Bit 0 of the reserved flag: the entity's data lies in the data-storage
+    // section.
+    if ((entity->common().reserved_flag & 1) == 0) continue;
+    handles.push_back(entity->common().handle);
+  }
+  std::sort(handles.begin(), handles.end());
+  document.acis_entity_order = std::move(handles);
+}
+
+bool collides_with_file_handle(std::uint64_t handle, const std::unordered_set<std::uint64_t>& catalog,
+                               const std::unordered_set<std::uint64_t>& own) {
+  return handle != 0 && catalog.count(handle) != 0 && own.count(handle) == 0;
+}
+
+bool application_id_needs_new_handle(const AppIdRecord& record, const FileTableHandles& file) {
+  if (collides_with_file_handle(record.handle, file.catalog, file.app_ids)) return true;
+  const auto it = file.app_id_names.find(record.handle);
+  return it != file.app_id_names.end() && it->second != vorn::ascii_uppercase(record.name);
+}
+
+namespace {
+
+// Gives the records of `table` whose handles collide fresh handles; every
+// header reference in `references` that held an old handle follows it.
+template <class T>
+void rehandle_colliding(CadDocument& document, Table<T>& table, const std::unordered_set<std::uint64_t>& catalog,
+                        const std::unordered_set<std::uint64_t>& own, std::initializer_list<std::uint64_t*> references) {
+  std::vector<std::uint64_t> colliding;
+  for (const auto& entry : table) {
+    if (collides_with_file_handle(entry.second.handle, catalog, own)) colliding.push_back(entry.second.handle);
+  }
+  for (const std::uint64_t old_handle : colliding) {
+    const std::uint64_t fresh = document.take_handle();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      T& record = table.record_keeping_keys(i);
+      if (record.handle == old_handle) record.handle = fresh;
+    }
+    for (std::uint64_t* reference : references) {
+      if (*reference == old_handle) *reference = fresh;
+    }
+  }
+}
+
+}  // namespace
+
+void repair_table_handles(CadDocument& document, const FileTableHandles& file) {
+  HeaderVariables& h = document.header;
+  rehandle_colliding(document, document.layers, file.catalog, file.layers, {&h.current_layer_handle});
+  rehandle_colliding(document, document.line_types, file.catalog, file.line_types,
+                     {&h.current_line_type_handle, &h.continuous_line_type, &h.bylayer_line_type,
+                      &h.byblock_line_type, &h.dim_line_type_handle, &h.dim_ext1_line_type_handle,
+                      &h.dim_ext2_line_type_handle});
+  rehandle_colliding(document, document.text_styles, file.catalog, file.text_styles,
+                     {&h.current_text_style_handle, &h.dim_text_style_handle});
+  rehandle_colliding(document, document.dim_styles, file.catalog, file.dim_styles, {&h.current_dim_style_handle});
+  rehandle_colliding(document, document.views, file.catalog, file.views, {});
+  rehandle_colliding(document, document.ucss, file.catalog, file.ucss, {});
+  rehandle_colliding(document, document.vports, file.catalog, file.vports, {});
+  // Application ids move by name.
+  std::vector<std::string> moving;
+  for (const auto& entry : document.app_ids) {
+    if (application_id_needs_new_handle(entry.second, file)) moving.push_back(entry.second.name);
+  }
+  for (const std::string& name : moving) {
+    const std::uint64_t fresh = document.take_handle();
+    if (AppIdRecord* record = document.app_ids.get_mut(name)) record->handle = fresh;
+  }
+  // Dimension styles that carry a block record's handle.
+  std::unordered_set<std::uint64_t> blocks;
+  for (const auto& entry : document.block_records) blocks.insert(entry.second.handle);
+  std::vector<std::uint64_t> clashing;
+  for (const auto& entry : document.dim_styles) {
+    if (blocks.count(entry.second.handle) != 0) clashing.push_back(entry.second.handle);
+  }
+  for (const std::uint64_t old_handle : clashing) {
+    const std::uint64_t fresh = document.take_handle();
+    for (std::size_t i = 0; i < document.dim_styles.size(); ++i) {
+      DimStyleRecord& style = document.dim_styles.record_keeping_keys(i);
+      if (style.handle == old_handle) style.handle = fresh;
+    }
+    if (h.current_dim_style_handle == old_handle) h.current_dim_style_handle = fresh;
+  }
+  h.clayer.clear();
+  for (const auto& entry : document.layers) {
+    if (entry.second.handle == h.current_layer_handle) {
+      h.clayer = entry.second.name;
+      break;
     }
   }
 }

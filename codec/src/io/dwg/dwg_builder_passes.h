@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "document/cad_document.h"
 
@@ -48,5 +50,52 @@ void fix_block_entities(CadDocument& document);
 // Viewports of paper-space blocks without a number get the lowest free
 // numbers, the layout's main viewport first; numbers end at 32767.
 void number_viewports(CadDocument& document);
+
+// Sets every entity's owner and rewrites every block record's entity list:
+// grouped by owner in entity-list order, then ordered by the block's file
+// order in `block_entity_order`, else by `order_map` when given. An entity's
+// owner is its entry in `owner_links` (when given and not 0), else its own
+// owner, else the paper-space block record for paper-space entities (when
+// that record exists) and the model-space one for the others. BLOCK, ENDBLK
+// and ATTRIB entities are left as they are.
+void rebuild_block_entity_lists(CadDocument& document,
+                                const std::unordered_map<std::uint64_t, std::uint64_t>* owner_links,
+                                const std::unordered_map<std::uint64_t, std::uint64_t>* order_map);
+
+// The handles of the modeler entities (3DSOLID, REGION, BODY, SURFACE) whose
+// data lies in the data-storage section, ascending; replaces
+// `acis_entity_order`.
+void record_acis_entity_order(CadDocument& document);
+
+// What the file's symbol-table records and its record catalog tell the
+// symbol-table handle repair.
+struct FileTableHandles {
+  std::unordered_set<std::uint64_t> catalog;
+  std::unordered_set<std::uint64_t> layers;
+  std::unordered_set<std::uint64_t> line_types;
+  std::unordered_set<std::uint64_t> text_styles;
+  std::unordered_set<std::uint64_t> dim_styles;
+  std::unordered_set<std::uint64_t> views;
+  std::unordered_set<std::uint64_t> ucss;
+  std::unordered_set<std::uint64_t> vports;
+  std::unordered_set<std::uint64_t> app_ids;
+  // Application-id handle -> its name upper-cased (the later record wins).
+  std::unordered_map<std::uint64_t, std::string> app_id_names;
+};
+
+// True when a table record's handle is one the file gives to a record of
+// another table: not 0, in the catalog and not among the table's own handles.
+bool collides_with_file_handle(std::uint64_t handle, const std::unordered_set<std::uint64_t>& catalog,
+                               const std::unordered_set<std::uint64_t>& own);
+
+// True when an application id must move: its handle belongs to another file
+// record, or the file gives its handle to an application id of another name.
+bool application_id_needs_new_handle(const AppIdRecord& record, const FileTableHandles& file);
+
+// Default table records that share a handle with a record of the file get
+// fresh handles (the header's references follow); dimension styles that
+// share a block record's handle move too; CLAYER takes the name of the layer
+// `current_layer_handle` names (empty when none).
+void repair_table_handles(CadDocument& document, const FileTableHandles& file);
 
 }  // namespace kestrand

@@ -11,6 +11,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "document/builder_helpers.h"
 #include "io/dwg/dwg_builder_passes.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/record_decoder.h"
@@ -190,6 +191,7 @@ struct Builder {
             if (value.model_space_handle != 0) document.header.model_space_block_record = value.model_space_handle;
             if (value.paper_space_handle != 0) document.header.paper_space_block_record = value.paper_space_handle;
           } else if constexpr (std::is_same_v<T, VxControlRecord>) {
+            document.vx_entry_handles = value.entry_handles;
           } else if constexpr (std::is_same_v<T, BlockHeaderRecord>) {
             value.record.handle = handle;
             names.block_records[handle] = value.record.name;
@@ -215,12 +217,17 @@ struct Builder {
               file_record(document.dim_styles, std::move(value));
             } else if constexpr (std::is_same_v<T, ViewRecord>) {
               names.views[handle] = value.name;
+              file_handles.views.insert(handle);
               file_record(document.views, std::move(value));
             } else if constexpr (std::is_same_v<T, UcsRecord>) {
+              file_handles.ucss.insert(handle);
               file_record(document.ucss, std::move(value));
             } else if constexpr (std::is_same_v<T, VPortRecord>) {
+              file_handles.vports.insert(handle);
               file_record(document.vports, std::move(value));
             } else if constexpr (std::is_same_v<T, AppIdRecord>) {
+              file_handles.app_ids.insert(handle);
+              file_handles.app_id_names[handle] = vorn::ascii_uppercase(value.name);
               file_record(document.app_ids, std::move(value));
             } else if constexpr (std::is_same_v<T, VxRecord>) {
               file_record(document.vx_table, std::move(value));
@@ -233,6 +240,10 @@ struct Builder {
 
   std::vector<LayerRecord> layers;
   std::vector<std::uint64_t> block_control_entries;
+  // Handles the file gives to its table records, for the handle repair.
+  FileTableHandles file_handles;
+  // Entity -> the block record whose list names it.
+  std::unordered_map<std::uint64_t, std::uint64_t> entity_owner_links;
   std::unordered_map<std::uint64_t, std::vector<EedGroup>> style_eed;
 
   // Styles marked annotative by "AcadAnnotative" data; TrueType text styles
@@ -376,7 +387,7 @@ struct Builder {
     if (perf) {
       std::fprintf(stderr, "[perf] dwg-build pass1=%.1fms tables=%llu blocks=%zu owner-links=%zu\n",
                    elapsed_ms(start), static_cast<unsigned long long>(tables_kept), document.block_records.size(),
-                   block_headers.size());
+                   entity_owner_links.size());
     }
   }
 
@@ -390,6 +401,11 @@ struct Builder {
     }
     layers.clear();
     settle_block_names();
+    // Block owner links: the entities each block record lists, in file order.
+    for (const BlockHeaderRecord& header : block_headers) {
+      document.block_entity_order[header.record.handle] = header.owned_handles;
+      for (const std::uint64_t entity : header.owned_handles) entity_owner_links[entity] = header.record.handle;
+    }
     for (const BlockHeaderRecord& header : block_headers) {
       BlockRecord record = header.record;
       record.entity_handles.clear();
@@ -401,46 +417,40 @@ struct Builder {
     }
   }
 
-  // Every block record lists the entities it owns: in the order its header
-  // gives (owned list, or the entity chain of older files), then any other
-  // entity whose owner is the block.
+  // Every entity gets its owner and every block record its entity list. Files
+  // before R2004 give a block only its first and last entity: the entity
+  // chain between them is its file order.
   void assign_owners() {
     const std::uint64_t start = monotonic_ns();
-    std::unordered_map<std::uint64_t, std::uint64_t> next;
-    for (const auto& [from, to] : next_links) next[from] = to;
-    std::unordered_set<std::uint64_t> placed;
-    for (const BlockHeaderRecord& header : block_headers) {
-      BlockRecord* block = document.block_record_by_handle(header.record.handle);
-      if (!block) continue;
-      auto place = [&](std::uint64_t handle) {
-        const auto it = document.entity_index.find(handle);
-        if (it == document.entity_index.end() || placed.count(handle)) return;
-        SharedEntity& slot = document.entities[it->second];
-        if (slot->is<Block>() || slot->is<BlockEnd>()) return;
-        placed.insert(handle);
-        block->entity_handles.push_back(handle);
-        if (slot->common().owner_handle != block->handle) make_entity_unique(slot).common_mut().owner_handle = block->handle;
-      };
-      if (header.has_owned_count) {
-        for (std::uint64_t handle : header.owned_handles) place(handle);
-      } else if (header.first_entity && *header.first_entity != 0) {
-        std::uint64_t at = *header.first_entity;
-        for (std::size_t guard = 0; guard <= document.entities.size() && at != 0; ++guard) {
-          place(at);
-          if (header.last_entity && at == *header.last_entity) break;
-          const auto it = next.find(at);
-          if (it == next.end()) break;
-          at = it->second;
+    std::optional<std::unordered_map<std::uint64_t, std::uint64_t>> order_map;
+    if (input.reader.version_class() < 3) {
+      std::unordered_map<std::uint64_t, std::uint64_t> next;
+      next.reserve(next_links.size());
+      for (const auto& [from, to] : next_links) next[from] = to;
+      for (const BlockHeaderRecord& header : block_headers) {
+        std::vector<std::uint64_t> chain;
+        if (header.first_entity && header.last_entity && *header.first_entity != 0 && *header.last_entity != 0) {
+          std::unordered_set<std::uint64_t> visited;
+          std::uint64_t at = *header.first_entity;
+          while (visited.insert(at).second) {
+            const auto link = next.find(at);
+            if (link == next.end()) break;
+            chain.push_back(at);
+            if (at == *header.last_entity) break;
+            at = link->second;
+            if (at == 0) break;
+          }
         }
+        for (const std::uint64_t entity : chain) entity_owner_links[entity] = header.record.handle;
+        document.block_entity_order[header.record.handle] = std::move(chain);
+      }
+      order_map.emplace();
+      order_map->reserve(catalog.size());
+      for (const DecodeWorkItem& item : catalog) {
+        (*order_map)[item.handle] = static_cast<std::uint64_t>(item.offset);
       }
     }
-    for (SharedEntity& slot : document.entities) {
-      const std::uint64_t handle = slot->common().handle;
-      if (placed.count(handle) || slot->is<Block>() || slot->is<BlockEnd>()) continue;
-      if (BlockRecord* block = document.block_record_by_handle(slot->common().owner_handle)) {
-        block->entity_handles.push_back(handle);
-      }
-    }
+    rebuild_block_entity_lists(document, &entity_owner_links, order_map ? &*order_map : nullptr);
     if (perf) {
       std::fprintf(stderr, "[perf] dwg-build ownership=%.1fms entities=%zu blocks=%zu\n", elapsed_ms(start),
                    document.entities.size(), document.block_records.size());
@@ -499,6 +509,29 @@ struct Builder {
   }
 
   void commit(DecodedChunk& chunk) {
+    for (RawRecordCopy& copy : chunk.raw_records) {
+      auto record = std::make_shared<SourceRecord>();
+      record->data = std::move(copy.bytes);
+      record->handle_stream_bits = copy.handle_stream_bits;
+      record->version = static_cast<std::uint8_t>(input.reader.version());
+      document.raw_records.insert_or_assign(copy.handle, RawRecordEntry{copy.stored_type, std::move(record)});
+    }
+    for (const std::uint64_t handle : chunk.objects_with_ds_data) document.objects_with_ds_data.insert(handle);
+    const auto merge = [](auto& into, auto& from) {
+      for (auto& [handle, value] : from) into.insert_or_assign(handle, std::move(value));
+    };
+    merge(document.context_data_scales, chunk.context_data_scales);
+    merge(document.representation_blocks, chunk.representation_blocks);
+    merge(document.field_side_table, chunk.field_side_table);
+    merge(document.linetype_style_components, chunk.linetype_style_components);
+    merge(document.linetype_style_handle_lists, chunk.linetype_style_handle_lists);
+    merge(document.view_rep_handle_lists, chunk.view_rep_handle_lists);
+    for (const std::uint64_t owner : chunk.section_definition_owners) {
+      if (std::find(document.section_definition_owners.begin(), document.section_definition_owners.end(), owner) ==
+          document.section_definition_owners.end()) {
+        document.section_definition_owners.push_back(owner);
+      }
+    }
     for (const BuildDiagnostic& d : chunk.diagnostics) {
       if ((d.flags & 1) == 0) decode_skipped = vorn::saturating_add(decode_skipped, 1);
       report_issue(d.code, d.message, d.handle, d.position, d.type_code);
@@ -541,12 +574,24 @@ struct Builder {
   // block records point at each other.
   void repair() {
     const std::uint64_t start = monotonic_ns();
+    file_handles.catalog.reserve(catalog.size());
+    for (const DecodeWorkItem& item : catalog) file_handles.catalog.insert(item.handle);
+    for (const auto& [handle, name] : names.layers) file_handles.layers.insert(handle);
+    for (const auto& [handle, name] : names.line_types) file_handles.line_types.insert(handle);
+    for (const auto& [handle, name] : names.text_styles) file_handles.text_styles.insert(handle);
+    for (const auto& [handle, name] : names.dim_styles) file_handles.dim_styles.insert(handle);
+    repair_table_handles(document, file_handles);
+    file_handles = {};
     repair_space_block_records(document);
     document.link_named_references();
     apply_annotation_scale(document);
     fix_block_entities(document);
     number_viewports(document);
     document.ensure_layouts();
+    // Decoded copies of the objects that are also kept as raw records.
+    ObjectMap copies;
+    copy_listed_objects(document.objects, document.raw_records, copies);
+    document.raw_record_objects = std::move(copies);
     if (perf) std::fprintf(stderr, "[perf] dwg-build repair=%.1fms\n", elapsed_ms(start));
   }
 
@@ -641,10 +686,18 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   builder.post_pass();
   builder.progress(925);
   builder.assign_owners();
+  const std::uint64_t owners_done = monotonic_ns();
   builder.settle_handles_and_root();
   builder.summary();
+  {
+    const std::uint64_t acis_start = monotonic_ns();
+    record_acis_entity_order(document);
+    if (builder.perf) std::fprintf(stderr, "[perf] dwg-build acis-order=%.1fms\n", elapsed_ms(acis_start));
+  }
   builder.repair();
-  if (builder.perf) std::fprintf(stderr, "[perf] dwg-build tail=%.1fms total=%.1fms\n", 0.0, elapsed_ms(start));
+  if (builder.perf) {
+    std::fprintf(stderr, "[perf] dwg-build tail=%.1fms total=%.1fms\n", elapsed_ms(owners_done), elapsed_ms(start));
+  }
   builder.outcome.records_processed = builder.processed;
   builder.outcome.records_skipped =
       vorn::saturating_add(vorn::saturating_add(builder.table_skipped, builder.catalog_failures), builder.decode_skipped);

@@ -78,7 +78,7 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   s.bl();
   s.bl();
   if (r13_14) s.bs();
-  if (!r2004) s.h();
+  if (!r2004) hv.viewport_header_handle = s.h();
 
   // Mode flags.
   s.b();  // DIMASO
@@ -182,7 +182,7 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   hv.current_layer_handle = s.h();
   hv.current_text_style_handle = s.h();
   hv.current_line_type_handle = s.h();
-  if (r2007) s.h();
+  if (r2007) hv.current_material_handle = s.h();
   hv.current_dim_style_handle = s.h();
   hv.current_mline_style_handle = s.h();
   if (r2000) s.bd();  // PSVPSCALE
@@ -199,8 +199,8 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   s.p3();
   s.h();
   if (r2000) {
-    s.h();
-    s.bs();
+    hv.pucs_ortho_ref_handle = s.h();
+    hv.pucsorthoview = s.bs();
     s.h();
     for (int i = 0; i < 6; ++i) s.p3();
   }
@@ -216,8 +216,8 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   hv.ucsydir = s.p3();
   s.h();
   if (r2000) {
-    s.h();
-    s.bs();
+    hv.ucs_ortho_ref_handle = s.h();
+    hv.ucsorthoview = s.bs();
     s.h();
     for (int i = 0; i < 6; ++i) s.p3();
     hv.dimpost = s.t();

@@ -9,6 +9,9 @@
 
 #include "io/dwg/object_decoders.h"
 
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/hatch_paths.h"
+
 namespace kestrand {
 
 namespace {
@@ -65,9 +68,12 @@ constexpr std::array<DimensionContextClass, 6> kDimensionContexts = {{
     {"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", 5, true},
 }};
 
-// The sub-kind of a class name with a layout read here; none for the others
-// (multileader, hatch and MTEXT attribute contexts stay raw records).
+// The sub-kind of a class name with a layout read here; none for the others.
 std::optional<std::uint8_t> context_kind(std::string_view name) {
+  if (name == "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS") return 5;
+  if (name == "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS") return 6;
+  if (name == "ACDB_HATCHSCALECONTEXTDATA_CLASS") return 9;
+  if (name == "ACDB_HATCHVIEWCONTEXTDATA_CLASS") return 10;
   if (name == "ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS") return 0;
   if (name == "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS") return 1;
   if (name == "ACDB_TEXTOBJECTCONTEXTDATA_CLASS") return 2;
@@ -80,9 +86,178 @@ std::optional<std::uint8_t> context_kind(std::string_view name) {
   return std::nullopt;
 }
 
+// The per-scale pattern and boundary loops of a hatch: pattern lines, base
+// point, scale factor and the loops, each with its flags and, unless the loop
+// omits it, its boundary path as edges (a polyline path first becomes one
+// polyline edge and sets the polyline path bit).
+HatchContext read_hatch_scale_data(MergedReader& r, DwgVersionClass version_class) {
+  HatchContext out;
+  out.pattern_lines = read_hatch_pattern_lines(r);
+  for (double* value : {&out.base_point.x, &out.base_point.y, &out.base_point.z}) *value = r.read_bit_double();
+  out.scale_factor = r.read_bit_double();
+  const std::int32_t count = r.read_checked_count();
+  out.loops.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
+    HatchContextLoop loop;
+    loop.flags = r.read_bit_long();
+    loop.edges_omitted = r.read_bit();
+    if (!loop.edges_omitted) {
+      HatchPathRecord path =
+          read_hatch_boundary_path(r, version_class, static_cast<std::uint32_t>(loop.flags), false);
+      std::vector<HatchEdge> edges;
+      edges.reserve(path.edges.size() + 1);
+      if (!path.vertices.empty()) {
+        edges.emplace_back(HatchPolylineEdge{std::move(path.vertices), path.closed});
+        loop.flags |= 2;
+      }
+      for (HatchEdge& edge : path.edges) edges.push_back(std::move(edge));
+      loop.edges = std::move(edges);
+    }
+    out.loops.push_back(std::move(loop));
+  }
+  return out;
+}
+
+// The handle part of an embedded context: owner, reactors, the extension
+// dictionary unless the record says it has none, and the annotation scale.
+struct ContextHandles {
+  std::uint64_t first = 0;
+  std::vector<std::uint64_t> list;
+  std::optional<std::uint64_t> optional;
+  std::uint64_t last = 0;
+};
+
+ContextHandles read_context_handles(MergedReader& r, std::int32_t count, bool no_optional_handle) {
+  ContextHandles out;
+  out.first = r.read_handle_reference();
+  out.list.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::int32_t i = 0; i < count; ++i) out.list.push_back(r.read_handle_reference());
+  if (!no_optional_handle) out.optional = r.read_handle_reference();
+  out.last = r.read_handle_reference();
+  return out;
+}
+
+MTextAttributeContext read_mtext_attribute(MergedReader& r, DwgVersion version, std::uint64_t& scale) {
+  MTextAttributeContext out;
+  out.value_70 = r.read_bit_short();
+  out.rotation = r.read_bit_double();
+  out.insertion = read_raw_point(r);
+  out.alignment = read_raw_point(r);
+  out.embedded_flag = r.read_bit();
+  if (!out.embedded_flag) {
+    scale = r.read_handle_reference();
+    return out;
+  }
+  const std::int32_t count = r.read_checked_count();
+  const bool no_optional_handle = r.read_bit();
+  if (version >= DwgVersion::AC1027) (void)r.read_bit();
+  EmbeddedMTextContext embedded;
+  embedded.version = r.read_bit_short();
+  embedded.default_flag = r.read_bit();
+  embedded.mtext = read_mtext(r);
+  scale = r.read_handle_reference();
+  embedded.scale = read_context_handles(r, count, no_optional_handle).last;
+  out.embedded = std::move(embedded);
+  return out;
+}
+
 }  // namespace
 
-std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::string_view name) {
+MultiLeaderContext multileader_context_from_record(MLeaderContextData& in) {
+  MultiLeaderContext out;
+  out.content_scale = in.content_scale;
+  out.content_base_point = in.content_base_point;
+  out.text_height = in.text_height;
+  out.arrowhead_size = in.arrowhead_size;
+  out.landing_gap = in.landing_gap;
+  out.text_left_attachment = static_cast<std::int16_t>(in.left_attachment);
+  out.text_right_attachment = static_cast<std::int16_t>(in.right_attachment);
+  out.text_align_type = static_cast<std::int16_t>(in.text_align_type);
+  out.block_attachment = static_cast<std::int16_t>(in.attachment_type);
+  out.has_text = in.has_text;
+  if (in.has_text) {
+    MLeaderTextContent& t = in.text;
+    out.text = std::move(t.label);
+    out.text_normal = t.normal;
+    out.text_style_handle = t.style;
+    out.text_location = t.location;
+    out.text_direction = t.direction;
+    out.text_rotation = t.rotation;
+    out.text_width = t.boundary_width;
+    out.text_defined_height = t.boundary_height;
+    out.line_spacing_factor = t.line_spacing_factor;
+    out.line_spacing_style = static_cast<std::int16_t>(t.line_spacing_style);
+    out.text_color = t.color;
+    out.text_attachment = static_cast<std::int16_t>(t.attachment);
+    out.flow_direction = static_cast<std::int16_t>(t.flow_direction);
+    out.background_color = t.background_color;
+    out.background_scale = t.background_scale;
+    out.background_transparency = t.background_transparency;
+    out.background_color_on = t.background_fill;
+    out.background_fill_on = t.background_mask_fill;
+    out.column_type = static_cast<std::int16_t>(t.column_type);
+    out.column_auto_height = t.height_automatic;
+    out.column_width = t.column_width;
+    out.column_gutter = t.column_gutter;
+    out.column_flow_reversed = t.column_flow_reversed;
+    out.column_sizes = std::move(t.column_sizes);
+    out.word_break = t.word_break;
+  }
+  out.has_block = in.has_block;
+  if (in.has_block) {
+    out.block_handle = in.block.block_record;
+    out.block_normal = in.block.normal;
+    out.block_location = in.block.location;
+    out.block_scale = in.block.scale;
+    out.block_rotation = in.block.rotation;
+    out.block_color = in.block.color;
+  }
+  out.plane_origin = in.plane_origin;
+  out.plane_x_axis = in.plane_x_axis;
+  out.plane_y_axis = in.plane_y_axis;
+  out.plane_normal_reversed = in.plane_normal_reversed;
+  out.roots.reserve(in.roots.size());
+  for (MLeaderRoot& r : in.roots) {
+    MultiLeaderRoot root;
+    root.connection_point = r.last_point;
+    root.dogleg_direction = r.dogleg_vector;
+    root.dogleg_length = r.dogleg_length;
+    root.branch_index = r.branch_index;
+    root.attachment_direction = r.attachment_direction ? 1 : 0;
+    root.has_last_line_point = r.has_last_point;
+    root.has_dogleg_vector = r.has_dogleg;
+    for (const MLeaderBreakPair& p : r.breaks) {
+      root.breaks.push_back(PointPair{Vector3{p[0], p[1], p[2]}, Vector3{p[3], p[4], p[5]}});
+    }
+    root.lines.reserve(r.lines.size());
+    for (MLeaderLine& in_line : r.lines) {
+      MultiLeaderLine line;
+      line.vertices = std::move(in_line.vertices);
+      for (const MLeaderBreakPair& p : in_line.first_break_pairs) {
+        line.breaks.push_back(PointPair{Vector3{p[0], p[1], p[2]}, Vector3{p[3], p[4], p[5]}});
+      }
+      for (const MLeaderLineBreak& b : in_line.breaks) {
+        for (const MLeaderBreakPair& p : b.pairs) {
+          line.breaks.push_back(PointPair{Vector3{p[0], p[1], p[2]}, Vector3{p[3], p[4], p[5]}});
+        }
+      }
+      line.line_index = in_line.line_index;
+      line.leader_type = static_cast<std::int16_t>(in_line.leader_type);
+      line.line_color = in_line.color;
+      line.linetype_handle = in_line.linetype;
+      line.line_weight = in_line.line_weight;
+      line.arrow_size = in_line.arrowhead_size;
+      line.arrowhead_handle = in_line.arrowhead;
+      line.override_flags = in_line.flags;
+      root.lines.push_back(std::move(line));
+    }
+    out.roots.push_back(std::move(root));
+  }
+  return out;
+}
+
+std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::string_view name,
+                                                          DwgVersionClass version_class, DwgVersion version) {
   const auto kind = context_kind(name);
   if (!kind) return std::nullopt;
   ObjectContextData out;
@@ -127,6 +302,31 @@ std::optional<ObjectContextData> read_object_context_data(MergedReader& r, std::
       out.scale = r.read_handle_reference();
       dimension.block = r.read_handle_reference();
       out.payload = dimension;
+      return out;
+    }
+    case 5: {
+      out.scale = r.read_handle_reference();
+      MLeaderContextData data = DwgObjectReader::read_mleader_context_data(r, version_class, true);
+      MLeaderContextRecord record;
+      record.context = multileader_context_from_record(data);
+      record.bottom_attachment = static_cast<std::int16_t>(data.text_bottom_attachment);
+      record.top_attachment = static_cast<std::int16_t>(data.text_top_attachment);
+      out.payload = std::move(record);
+      return out;
+    }
+    case 6: out.payload = read_mtext_attribute(r, version, out.scale); return out;
+    case 9:
+      out.scale = r.read_handle_reference();
+      out.payload = read_hatch_scale_data(r, version_class);
+      return out;
+    case 10: {
+      HatchContext hatch = read_hatch_scale_data(r, version_class);
+      hatch.view_point = read_point(r);
+      hatch.view_angle = r.read_bit_double();
+      hatch.view_flag = r.read_bit();
+      out.scale = r.read_handle_reference();
+      hatch.view = r.read_handle_reference();
+      out.payload = std::move(hatch);
       return out;
     }
     case 7: {

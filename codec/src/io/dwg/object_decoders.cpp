@@ -164,10 +164,9 @@ void decode_layout(const DecodeContext& context, const DecodeWorkItem& item, con
                    MergedReader& record, DecodedChunk& chunk) {
   LayoutBody body;
   DwgObjectReader::read_layout(body, record, context.reader->version_class());
-  Layout layout;
+  Layout layout = Layout::with_name(std::move(body.name));
   layout.common = rx_common(item, data);
   layout.plot = plot_data_of(body.plot, *context.names);
-  layout.name = std::move(body.name);
   layout.flags = body.flags;
   layout.tab_order = body.tab_order;
   layout.limits_min = {body.limits[0], body.limits[1]};
@@ -844,6 +843,8 @@ void decode_field(const DecodeContext& context, const DecodeWorkItem& item, cons
   RecordAdapter adapter{record, context.reader->version_class()};
   Field field = read_field(adapter, context.reader->version_class());
   field.common = plain_common(item, data);
+  chunk.field_side_table.emplace_back(
+      item.handle, FieldSummary{field.evaluator_id, field.field_code, field.object_handles, item.handle, data.owner});
   store(chunk, item.handle, std::move(field));
 }
 
@@ -1037,9 +1038,17 @@ constexpr std::array<std::string_view, 6> kRawClassRecords = {"MCDBCONTAINER2",
 
 // The object a class-based record becomes, by the first reader that takes
 // its class name; none when no reader does.
+// What a class-based record adds to the document's side tables besides its
+// object.
+struct ClassSideTables {
+  std::optional<LinetypeStyleComponentEntry> linetype_component;
+  std::optional<LinetypeStyleHandleList> linetype_handle_list;
+};
+
 std::optional<CadObject> decode_class_body(const DecodeContext& context, const DecodeWorkItem& item,
                                            const ObjectCommonData& data, const std::string& name, DwgVersionClass vc,
-                                           MergedReader& record, std::vector<BuildDiagnostic>& notes) {
+                                           MergedReader& record, std::vector<BuildDiagnostic>& notes,
+                                           ClassSideTables& side) {
   RecordAdapter adapter{record, vc};
   if (auto object = read_class_object_body(adapter, name)) {
     object->common = rx_common(item, data);
@@ -1076,6 +1085,12 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
                        item.dispatch_code, 0});
       return std::nullopt;
     }
+    if (const auto* definition = std::get_if<LinetypeDefinitionBody>(&body.body)) {
+      side.linetype_component = LinetypeStyleComponentEntry{body.head.name, definition->component, item.handle};
+    } else if (const auto* component = std::get_if<LinetypeComponentBody>(&body.body)) {
+      side.linetype_handle_list = LinetypeStyleHandleList{body.head.name, record_handle_list(*component),
+                                                          component->byte, component->value, item.handle};
+    }
     return CadObject(linetype_style_object(item, data, body, name == "LSDEFINITION"));
   }
   std::optional<ExtendedObjectBody> body;
@@ -1108,12 +1123,38 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
     }
   }
   if (is_object_context_data_class(name)) {
-    if (auto context_data = read_object_context_data(record, name)) {
+    if (auto context_data = read_object_context_data(record, name, vc, context.reader->version())) {
       context_data->common = rx_common(item, data);
       return CadObject(std::move(*context_data));
     }
   }
   return std::nullopt;
+}
+
+// What the document keeps of a class-based record that no reader takes (it is
+// kept raw): the handle list of a view representation, the owner of a
+// view-representation section definition, the annotation scale of a context
+// data record. Read on a copy of the record's streams, and kept only when the
+// copy reads cleanly, so a short record stays a raw record.
+void note_unread_class_record(const DecodeWorkItem& item, const ObjectCommonData& data, const std::string& name,
+                              const MergedReader& record, DecodedChunk& chunk) {
+  if (name == "ACDBVIEWREP") {
+    MergedReader trial = record;
+    std::vector<std::uint64_t> handles(22);
+    for (std::uint64_t& handle : handles) handle = trial.read_handle_reference();
+    if (trial.any_failed()) return;
+    while (!handles.empty() && handles.back() == 0) handles.pop_back();
+    chunk.view_rep_handle_lists.emplace_back(item.handle, std::move(handles));
+  } else if (name == "ACDBVIEWREPSECTIONDEFINITION") {
+    if (data.owner != 0 && std::find(chunk.section_definition_owners.begin(), chunk.section_definition_owners.end(),
+                                     data.owner) == chunk.section_definition_owners.end()) {
+      chunk.section_definition_owners.push_back(data.owner);
+    }
+  } else if (is_object_context_data_class(name)) {
+    MergedReader trial = record;
+    const std::uint64_t scale = trial.read_handle_reference();
+    if (!trial.any_failed() && scale != 0) chunk.context_data_scales.emplace_back(item.handle, scale);
+  }
 }
 
 // Tries the class-name readers in turn; false when none takes the record.
@@ -1147,15 +1188,47 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
   if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) return false;
   MergedReader trial = record;
   std::vector<BuildDiagnostic> notes;
-  std::optional<CadObject> object = decode_class_body(context, item, data, name, vc, trial, notes);
-  if (trial.any_failed()) return false;
+  ClassSideTables side;
+  std::optional<CadObject> object = decode_class_body(context, item, data, name, vc, trial, notes, side);
+  if (trial.any_failed()) {
+    note_unread_class_record(item, data, name, record, chunk);
+    return false;
+  }
   std::move(notes.begin(), notes.end(), std::back_inserter(chunk.diagnostics));
-  if (!object) return false;
+  if (!object) {
+    note_unread_class_record(item, data, name, record, chunk);
+    return false;
+  }
+  if (side.linetype_component) chunk.linetype_style_components.emplace_back(item.handle, *side.linetype_component);
+  if (side.linetype_handle_list) chunk.linetype_style_handle_lists.emplace_back(item.handle, *side.linetype_handle_list);
+  if (const ObjectContextData* context_data = object->as<ObjectContextData>(); context_data && context_data->scale != 0) {
+    chunk.context_data_scales.emplace_back(item.handle, context_data->scale);
+  }
   store(chunk, item.handle, std::move(*object));
   return true;
 }
 
 }  // namespace
+
+std::vector<std::uint64_t> record_handle_list(const LinetypeComponentBody& component) {
+  std::vector<std::uint64_t> handles;
+  std::visit(
+      [&](const auto& body) {
+        using T = std::decay_t<decltype(body)>;
+        if constexpr (std::is_same_v<T, LinetypeSymbolBody>) {
+          handles.push_back(body.handle);
+        } else if constexpr (std::is_same_v<T, LinetypeCompoundBody>) {
+          handles.reserve(body.parts.size());
+          for (const auto& part : body.parts) handles.push_back(part.first);
+        } else if constexpr (std::is_same_v<T, LinetypePointBody>) {
+          handles.reserve(body.entries.size() + 1);
+          handles.push_back(body.further_handle);
+          for (const LinetypePointEntry& entry : body.entries) handles.push_back(entry.handle);
+        }
+      },
+      component.body);
+  return handles;
+}
 
 bool is_object_context_data_class(std::string_view name) {
   if (name.size() < 17) return false;
@@ -1327,6 +1400,7 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
       object.common = rx_common(item, data);
       object.data.values.emplace_back(version);
       object.data.handles.push_back(block);
+      chunk.representation_blocks.emplace_back(item.handle, block);
       store(chunk, item.handle, std::move(object));
       return true;
     }
@@ -1360,7 +1434,9 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
     case 81: {
       MergedReader trial = record;
       std::vector<BuildDiagnostic> notes;
-      std::optional<CadObject> object = decode_class_body(context, item, data, "VBA_PROJECT", vc, trial, notes);
+      ClassSideTables side;
+      std::optional<CadObject> object =
+          decode_class_body(context, item, data, "VBA_PROJECT", vc, trial, notes, side);
       if (!object || trial.any_failed()) return false;
       store(chunk, item.handle, std::move(*object));
       std::move(notes.begin(), notes.end(), std::back_inserter(chunk.diagnostics));

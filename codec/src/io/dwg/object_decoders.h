@@ -10,7 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "io/dwg/dwg_stream_readers/object_reader/objects/linetype_style_bodies.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_context_bodies.h"
 #include "io/dwg/record_decoder.h"
 
 namespace kestrand {
@@ -22,9 +25,18 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
                           MergedReader& record, DecodedChunk& chunk);
 
 // The object-context data record of an upper-cased class name whose layout
-// is known, with its values as group-coded items; none (nothing read) for
-// other names.
-std::optional<ObjectContextData> read_object_context_data(MergedReader& record, std::string_view name);
+// is known; none (nothing read) for other names.
+std::optional<ObjectContextData> read_object_context_data(MergedReader& record, std::string_view name,
+                                                          DwgVersionClass version_class, DwgVersion version);
+
+// The multileader context block of the codec from the one a DWG record holds
+// (the record's texts and lists are moved out).
+MultiLeaderContext multileader_context_from_record(MLeaderContextData& record);
+
+// The handles a complex line-style component refers to: its one handle, the
+// first handle of each pair, or the leading handle followed by the handle of
+// each entry; empty for the other forms.
+std::vector<std::uint64_t> record_handle_list(const LinetypeComponentBody& component);
 
 // True for the class names of annotation-scale context data records.
 bool is_object_context_data_class(std::string_view name);

@@ -246,6 +246,7 @@ void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& ite
   if (!data.handle_and_eed.eed.empty()) chunk.object_eed.emplace_back(item.handle, data.handle_and_eed.eed);
   if (data.has_extension_dictionary) chunk.object_xdictionaries.emplace_back(item.handle, data.extension_dictionary);
   if (!data.reactors.empty()) chunk.object_reactors.emplace_back(item.handle, data.reactors);
+  if (data.has_binary_data) chunk.objects_with_ds_data.push_back(item.handle);
   // Types whose body reader is not called yet are kept raw.
   if (!decode_object_record(context, item, data, record, chunk)) keep_object_raw(context, item, data, record, chunk);
 }
@@ -253,6 +254,7 @@ void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& ite
 // Takes back everything a failed record added to the chunk.
 struct ChunkMark {
   std::size_t entities, objects, eed, xdictionaries, reactors, links, raw, attributes, visibility;
+  std::size_t ds_data, scales, representations, fields, ls_components, ls_lists, view_reps, section_owners;
   std::map<std::int16_t, std::uint64_t> kept;
   PolylineStaging::Mark polylines;
 };
@@ -260,10 +262,22 @@ struct ChunkMark {
 ChunkMark mark(const DecodedChunk& chunk) {
   return {chunk.entities.size(), chunk.objects.size(),     chunk.object_eed.size(),  chunk.object_xdictionaries.size(),
           chunk.object_reactors.size(), chunk.next_entity_links.size(), chunk.raw_records.size(), chunk.attributes.size(),
-          chunk.visibility_parameters.size(), chunk.kept_raw_by_type, chunk.polylines.mark()};
+          chunk.visibility_parameters.size(), chunk.objects_with_ds_data.size(), chunk.context_data_scales.size(),
+          chunk.representation_blocks.size(), chunk.field_side_table.size(), chunk.linetype_style_components.size(),
+          chunk.linetype_style_handle_lists.size(), chunk.view_rep_handle_lists.size(),
+          chunk.section_definition_owners.size(), chunk.kept_raw_by_type, chunk.polylines.mark()};
 }
 
-void roll_back(DecodedChunk& chunk, ChunkMark& at) {
+void roll_back(DecodedChunk& chunk, ChunkMark& at, std::uint64_t handle) {
+  chunk.objects_with_ds_data.resize(at.ds_data);
+  chunk.context_data_scales.resize(at.scales);
+  chunk.representation_blocks.resize(at.representations);
+  chunk.field_side_table.resize(at.fields);
+  chunk.linetype_style_components.resize(at.ls_components);
+  chunk.linetype_style_handle_lists.resize(at.ls_lists);
+  chunk.view_rep_handle_lists.resize(at.view_reps);
+  chunk.section_definition_owners.resize(at.section_owners);
+  std::erase(chunk.section_definition_owners, handle);
   chunk.entities.resize(at.entities);
   chunk.objects.resize(at.objects);
   chunk.object_eed.resize(at.eed);
@@ -313,6 +327,13 @@ bool preserve_failed_object(const DecodeContext& context, const DecodeWorkItem& 
   if (!data.handle_and_eed.eed.empty()) chunk.object_eed.emplace_back(item.handle, data.handle_and_eed.eed);
   if (data.has_extension_dictionary) chunk.object_xdictionaries.emplace_back(item.handle, data.extension_dictionary);
   if (!data.reactors.empty()) chunk.object_reactors.emplace_back(item.handle, data.reactors);
+  if (data.has_binary_data) chunk.objects_with_ds_data.push_back(item.handle);
+  // A multileader context record keeps its annotation scale even so.
+  if (const DxfClass* found = reader.find_class(static_cast<std::uint16_t>(item.stored_type));
+      found && found->dxf_name == "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS") {
+    const std::uint64_t scale = record.read_handle_reference();
+    if (scale != 0 && !record.any_failed()) chunk.context_data_scales.emplace_back(item.handle, scale);
+  }
   chunk.objects.emplace_back(item.handle, CadObject(std::move(preserved)));
   return true;
 }
@@ -394,7 +415,7 @@ DecodedChunk decode_record_chunk(const DecodeContext& context, std::span<const D
     }
     if (auto error = record.first_stream_error()) failure = error->message();
     if (!failure) continue;
-    roll_back(chunk, before);
+    roll_back(chunk, before, item.handle);
     // Any object record whose own data reads is kept raw when its body does
     // not: one unreadable object never costs the drawing.
     const bool candidate = context.entity_class_numbers->count(item.stored_type) == 0 &&

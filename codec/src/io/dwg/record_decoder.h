@@ -82,6 +82,16 @@ struct DecodedChunk {
   DwgVersion version = DwgVersion::Unknown;
   // Copies of the BLOCKVISIBILITYPARAMETER objects, record order.
   std::vector<std::pair<std::uint64_t, VisibilityParameterRecord>> visibility_parameters;
+  // Side tables of the document, record order (a later entry for a handle
+  // replaces an earlier one when committed).
+  std::vector<std::uint64_t> objects_with_ds_data;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> context_data_scales;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> representation_blocks;
+  std::vector<std::pair<std::uint64_t, FieldSummary>> field_side_table;
+  std::vector<std::pair<std::uint64_t, LinetypeStyleComponentEntry>> linetype_style_components;
+  std::vector<std::pair<std::uint64_t, LinetypeStyleHandleList>> linetype_style_handle_lists;
+  std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> view_rep_handle_lists;
+  std::vector<std::uint64_t> section_definition_owners;
 };
 
 // Read-only context shared by every chunk of one build.

@@ -1,6 +1,10 @@
 // The document passes of the DWG builder: names given by handle, block
-// entity handles and the handle seed, and the root dictionary.
+// entity handles and the handle seed, the root dictionary, block entity lists
+// rebuilt from owners and file order, the ACIS data order, the repair of
+// symbol-table handles, the LAYOUT starting values and the handle lists of
+// complex line-style components.
 #include "io/dwg/dwg_builder_passes.h"
+#include "io/dwg/object_decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +310,263 @@ TEST(BuilderPasses, ViewportsGetTheLowestFreeNumbersMainFirst) {
       EXPECT_EQ(entity->common().raw_record, nullptr);
     }
   }
+}
+
+// ----- block entity lists, ACIS order, table handle repair -------------------
+
+SharedEntity repair_test_line(std::uint64_t handle, std::uint64_t owner, std::optional<std::uint8_t> mode = {}) {
+  Line line;
+  line.common.handle = handle;
+  line.common.owner_handle = owner;
+  line.common.entity_mode = mode;
+  return std::make_shared<CadEntity>(line);
+}
+
+BlockRecord repair_test_block(std::string name, std::uint64_t handle) {
+  BlockRecord record;
+  record.name = std::move(name);
+  record.handle = handle;
+  return record;
+}
+
+// Model space 0x1F, paper space 0x1E (when `with_paper`), block "B" 0x40.
+CadDocument repair_test_document(bool with_paper) {
+  CadDocument document;
+  document.header.model_space_block_record = 0x1F;
+  document.header.paper_space_block_record = 0x1E;
+  document.block_records.insert(repair_test_block("*Model_Space", 0x1F));
+  if (with_paper) document.block_records.insert(repair_test_block("*Paper_Space", 0x1E));
+  document.block_records.insert(repair_test_block("B", 0x40));
+  return document;
+}
+
+TEST(BuilderRepairs, BlockListsFollowTheFileOrderThenTheEntityList) {
+  CadDocument document = repair_test_document(true);
+  std::vector<SharedEntity> list{repair_test_line(0x51, 0x40), repair_test_line(0x52, 0x40), repair_test_line(0x53, 0x40),
+                                 repair_test_line(0x54, 0x40), repair_test_line(0x60, 0)};
+  document.append_entities(list);
+  // A stale list goes: model space owns nothing but 0x60 afterwards.
+  document.block_records.get_mut("*Model_Space")->entity_handles = {0x99};
+  // The file lists E3, E1, E2; E4 is found only through its own owner.
+  document.block_entity_order[0x40] = {0x53, 0x51, 0x52};
+  rebuild_block_entity_lists(document, nullptr, nullptr);
+  EXPECT_EQ(document.block_records.get("B")->entity_handles, (std::vector<std::uint64_t>{0x53, 0x51, 0x52, 0x54}));
+  EXPECT_EQ(document.block_records.get("*Model_Space")->entity_handles, std::vector<std::uint64_t>{0x60});
+  EXPECT_TRUE(document.block_records.get("*Paper_Space")->entity_handles.empty());
+  EXPECT_EQ(document.entity(0x60)->common().owner_handle, 0x1Fu);
+  // Twice in a row gives the same lists.
+  rebuild_block_entity_lists(document, nullptr, nullptr);
+  EXPECT_EQ(document.block_records.get("B")->entity_handles, (std::vector<std::uint64_t>{0x53, 0x51, 0x52, 0x54}));
+}
+
+TEST(BuilderRepairs, OwnerLinksDefaultOwnersAndTheOrderMap) {
+  struct Case {
+    bool with_paper;
+    std::optional<std::uint8_t> mode;
+    std::uint64_t expected_owner;
+  };
+  // An entity without an owner goes to paper space only when it is a
+  // paper-space entity and the paper-space record exists.
+  const Case cases[] = {{true, 1, 0x1E}, {false, 1, 0x1F}, {true, std::nullopt, 0x1F}, {true, 2, 0x1F}};
+  for (const Case& c : cases) {
+    CadDocument document = repair_test_document(c.with_paper);
+    std::vector<SharedEntity> list{repair_test_line(0x70, 0, c.mode)};
+    document.append_entities(list);
+    rebuild_block_entity_lists(document, nullptr, nullptr);
+    EXPECT_EQ(document.entity(0x70)->common().owner_handle, c.expected_owner);
+  }
+
+  CadDocument document = repair_test_document(true);
+  std::vector<SharedEntity> list{repair_test_line(0x51, 0x1F), repair_test_line(0x52, 0x1F), repair_test_line(0x53, 0x99),
+                                 repair_test_line(0x54, 0x1F)};
+  document.append_entities(list);
+  // The links move 0x51 and 0x52 into "B"; a link to 0 means the default owner.
+  const std::unordered_map<std::uint64_t, std::uint64_t> links{{0x51, 0x40}, {0x52, 0x40}, {0x54, 0}};
+  // An empty file order leaves the order to the order map.
+  document.block_entity_order[0x40] = {};
+  const std::unordered_map<std::uint64_t, std::uint64_t> order{{0x51, 900}, {0x52, 100}};
+  rebuild_block_entity_lists(document, &links, &order);
+  EXPECT_EQ(document.block_records.get("B")->entity_handles, (std::vector<std::uint64_t>{0x52, 0x51}));
+  EXPECT_EQ(document.block_records.get("*Model_Space")->entity_handles, std::vector<std::uint64_t>{0x54});
+  // An owner that is no block record keeps the entity out of every list.
+  EXPECT_EQ(document.entity(0x53)->common().owner_handle, 0x99u);
+  EXPECT_EQ(document.entity(0x51)->common().owner_handle, 0x40u);
+}
+
+template <class Kind>
+SharedEntity repair_test_modeler(std::uint64_t handle, bool in_data_storage) {
+  Kind entity;
+  entity.common.handle = handle;
+  entity.common.reserved_flag = in_data_storage ? 1 : 0;
+  return std::make_shared<CadEntity>(entity);
+}
+
+TEST(BuilderRepairs, AcisOrderListsModelerEntitiesOfTheDataStorageAscending) {
+  CadDocument document;
+  Line flagged_line;
+  flagged_line.common.handle = 0x10;
+  flagged_line.common.reserved_flag = 1;
+  std::vector<SharedEntity> list{repair_test_modeler<Solid3D>(0x90, true), repair_test_modeler<Region>(0x80, true),
+                                 repair_test_modeler<Body>(0x70, false), repair_test_modeler<Surface>(0x60, true),
+                                 std::make_shared<CadEntity>(flagged_line)};
+  document.append_entities(list);
+  document.acis_entity_order = {0x5};
+  record_acis_entity_order(document);
+  EXPECT_EQ(document.acis_entity_order, (std::vector<std::uint64_t>{0x60, 0x80, 0x90}));
+
+  CadDocument none;
+  none.acis_entity_order = {0x5};
+  record_acis_entity_order(none);
+  EXPECT_TRUE(none.acis_entity_order.empty());
+}
+
+LineTypeRecord repair_test_line_type(std::string name, std::uint64_t handle) {
+  LineTypeRecord record;
+  record.name = std::move(name);
+  record.handle = handle;
+  return record;
+}
+
+TEST(BuilderRepairs, DefaultTableRecordsMoveOffTheFilesHandles) {
+  CadDocument document;
+  document.header.handseed = 0x200;
+  LayerRecord zero;
+  zero.name = "0";
+  zero.handle = 0x10;
+  document.layers.insert(zero);
+  LayerRecord walls;
+  walls.name = "WALLS";
+  walls.handle = 0x30;
+  document.layers.insert(walls);
+  document.header.current_layer_handle = 0x10;
+  // Two default line types share a handle the file gives to something else;
+  // a third has handle 0 and never collides.
+  document.line_types.insert(repair_test_line_type("ByLayer", 0x14));
+  document.line_types.insert(repair_test_line_type("ByBlock", 0x14));
+  document.line_types.insert(repair_test_line_type("Dashed", 0));
+  document.line_types.insert(repair_test_line_type("Center", 0x31));
+  document.header.bylayer_line_type = 0x14;
+  document.header.dim_ext2_line_type_handle = 0x14;
+  document.header.current_line_type_handle = 0x31;
+
+  FileTableHandles file;
+  file.catalog = {0x10, 0x14, 0x30, 0x31, 0x0};
+  file.layers = {0x30};
+  file.line_types = {0x31};
+  repair_table_handles(document, file);
+
+  EXPECT_EQ(document.layers.get("0")->handle, 0x200u);
+  EXPECT_EQ(document.header.current_layer_handle, 0x200u);
+  EXPECT_EQ(document.header.clayer, "0");
+  EXPECT_EQ(document.layers.get("WALLS")->handle, 0x30u);
+  // Both ByLayer and ByBlock take the first fresh handle; the second collected
+  // handle uses up one more.
+  EXPECT_EQ(document.line_types.get("ByLayer")->handle, 0x201u);
+  EXPECT_EQ(document.line_types.get("ByBlock")->handle, 0x201u);
+  EXPECT_EQ(document.line_types.get("Dashed")->handle, 0u);
+  EXPECT_EQ(document.header.bylayer_line_type, 0x201u);
+  EXPECT_EQ(document.header.dim_ext2_line_type_handle, 0x201u);
+  EXPECT_EQ(document.header.current_line_type_handle, 0x31u);
+  EXPECT_EQ(document.header.handseed, 0x203u);
+}
+
+TEST(BuilderRepairs, ApplicationIdsAndDimensionStylesMove) {
+  CadDocument document;
+  document.header.handseed = 0x300;
+  AppIdRecord acad;
+  acad.name = "ACAD";
+  acad.handle = 0x12;
+  document.app_ids.insert(acad);
+  AppIdRecord other;
+  other.name = "OtherApp";
+  other.handle = 0x12;  // the file gives 0x12 to "ACAD"
+  document.app_ids.insert(other);
+  AppIdRecord clash;
+  clash.name = "Clash";
+  clash.handle = 0x20;  // a file record of another kind has 0x20
+  document.app_ids.insert(clash);
+  DimStyleRecord standard;
+  standard.name = "Standard";
+  standard.handle = 0x1F;
+  document.dim_styles.insert(standard);
+  document.header.current_dim_style_handle = 0x1F;
+  document.block_records.insert(repair_test_block("*Model_Space", 0x1F));
+  document.header.current_layer_handle = 0x77;
+
+  FileTableHandles file;
+  file.catalog = {0x12, 0x20, 0x1F};
+  file.app_ids = {0x12};
+  file.app_id_names = {{0x12, "ACAD"}};
+  file.dim_styles = {0x1F};
+  repair_table_handles(document, file);
+
+  EXPECT_EQ(document.app_ids.get("ACAD")->handle, 0x12u);
+  EXPECT_EQ(document.app_ids.get("OtherApp")->handle, 0x300u);
+  EXPECT_EQ(document.app_ids.get("Clash")->handle, 0x301u);
+  EXPECT_EQ(document.dim_styles.get("Standard")->handle, 0x302u);
+  EXPECT_EQ(document.header.current_dim_style_handle, 0x302u);
+  // No layer has the current layer handle.
+  EXPECT_EQ(document.header.clayer, "");
+}
+
+TEST(BuilderRepairs, FilterRules) {
+  const std::unordered_set<std::uint64_t> catalog{0x10, 0x11};
+  EXPECT_FALSE(collides_with_file_handle(0, catalog, {}));
+  EXPECT_FALSE(collides_with_file_handle(0x12, catalog, {}));
+  EXPECT_FALSE(collides_with_file_handle(0x10, catalog, {0x10}));
+  EXPECT_TRUE(collides_with_file_handle(0x11, catalog, {0x10}));
+
+  FileTableHandles file;
+  file.catalog = catalog;
+  file.app_ids = {0x10};
+  file.app_id_names = {{0x10, "ACAD"}};
+  AppIdRecord record;
+  record.name = "acad";
+  record.handle = 0x10;
+  EXPECT_FALSE(application_id_needs_new_handle(record, file));
+  record.name = "ACADX";
+  EXPECT_TRUE(application_id_needs_new_handle(record, file));
+  record.name = "ACAD";
+  record.handle = 0x11;
+  EXPECT_TRUE(application_id_needs_new_handle(record, file));
+}
+
+TEST(BuilderRepairs, LayoutStartingValues) {
+  const Layout layout = Layout::with_name("Sheet 1");
+  EXPECT_EQ(layout.name, "Sheet 1");
+  EXPECT_EQ(layout.extents_max, (Vector3{12.0, 9.0, 0.0}));
+  EXPECT_EQ(layout.ucs_x_axis, (Vector3{1.0, 0.0, 0.0}));
+  EXPECT_EQ(layout.ucs_y_axis, (Vector3{0.0, 1.0, 0.0}));
+  EXPECT_EQ(layout.plot.scale_numerator, 1.0);
+  EXPECT_EQ(layout.plot.scale_denominator, 1.0);
+  EXPECT_EQ(layout.plot.scale_factor, 1.0);
+  EXPECT_EQ(layout.plot.plot_type, 5);
+  EXPECT_EQ(layout.plot.shade_plot_resolution, 0);
+  EXPECT_EQ(layout.plot.shade_plot_custom_dpi, 300);
+  EXPECT_EQ(layout.block_record, 0u);
+  EXPECT_TRUE(layout.plot.printer_name.empty());
+}
+
+TEST(BuilderRepairs, LineStyleComponentHandleLists) {
+  struct Case {
+    LinetypeComponentBody body;
+    std::vector<std::uint64_t> expected;
+  };
+  LinetypeComponentBody symbol;
+  symbol.body = LinetypeSymbolBody{{}, {}, 0x51};
+  LinetypeComponentBody compound;
+  compound.body = LinetypeCompoundBody{{{0x61, 1.0}, {0x62, 2.0}}};
+  LinetypeComponentBody point;
+  LinetypePointBody points;
+  points.entries.resize(2);
+  points.entries[0].handle = 0x72;
+  points.entries[1].handle = 0x73;
+  points.further_handle = 0x71;
+  point.body = points;
+  LinetypeComponentBody pattern;
+  pattern.body = LinetypePatternBlock{};
+  const Case cases[] = {{symbol, {0x51}}, {compound, {0x61, 0x62}}, {point, {0x71, 0x72, 0x73}}, {pattern, {}}};
+  for (const Case& c : cases) EXPECT_EQ(record_handle_list(c.body), c.expected);
 }
 
 }  // namespace

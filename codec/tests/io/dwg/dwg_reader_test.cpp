@@ -16,11 +16,13 @@
 
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
+#include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 
 #include <oneapi/tbb/task_arena.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 namespace kestrand {
@@ -136,6 +138,8 @@ TEST(DwgReader, SampleObjectRecordsDecode) {
 struct DxfTwin {
   std::map<std::string, std::map<int, std::string>> header;
   std::map<std::string, std::uint64_t> entities;
+  // Records of the OBJECTS section per record name.
+  std::map<std::string, std::uint64_t> objects;
 };
 
 std::string trim(std::string text) {
@@ -166,6 +170,7 @@ DxfTwin read_twin(const std::filesystem::path& path) {
       if (value == "ENDBLK") dimension_block = false;
       if (dimension_block) continue;
       current = value;
+      if (section == "OBJECTS") ++twin.objects[value];
       if (section == "ENTITIES" && value != "BLOCK" && value != "ENDBLK" &&
           value != "SEQEND" && value != "VERTEX" && value != "ATTRIB") {
         // TRACE is read as a SOLID; the surface kinds share one entity kind.
@@ -247,11 +252,16 @@ TEST(DwgReader, HeaderVariablesMatchTheDxfTwin) {
         {"$DIMASZ", 40, h.dimasz},        {"$DIMTXT", 40, h.dimtxt},      {"$PDMODE", 70, double(h.pdmode)},
         {"$LUNITS", 70, double(h.lunits)}, {"$LUPREC", 70, double(h.luprec)}, {"$CELTSCALE", 40, h.celtscale},
         {"$LIMMAX", 10, h.limmax.x},      {"$LIMMAX", 20, h.limmax.y},    {"$INSBASE", 10, h.insbase.x},
+        {"$UCSORTHOVIEW", 70, double(h.ucsorthoview)}, {"$PUCSORTHOVIEW", 70, double(h.pucsorthoview)},
     };
     for (const Case& c : cases) {
       const double expected = header_number(twin, c.name, c.code);
       if (std::isnan(expected)) continue;
       EXPECT_NEAR(c.value, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << c.name << " " << c.code;
+    }
+    // The current layer's name comes from the current layer handle.
+    if (const auto clayer = twin.header.find("$CLAYER"); clayer != twin.header.end() && clayer->second.count(8)) {
+      EXPECT_TRUE(vorn::equals_ignoring_ascii_case(h.clayer, clayer->second.at(8))) << h.clayer;
     }
     // The seed lies beyond every handle of the file (the twin, saved
     // separately, may have moved it on).
@@ -306,6 +316,114 @@ TEST(DwgReader, DecodedEntityCountsMatchTheDxfTwin) {
       EXPECT_EQ(count, it == twin.entities.end() ? 0u : it->second) << type;
     }
   }
+}
+
+// Multileader, MTEXT attribute and hatch context records are decoded, as many
+// of each as the DXF twin lists, each with its annotation scale filed.
+TEST(DwgReader, ContextRecordsMatchTheDxfTwin) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::pair<std::uint8_t, const char*> kinds[] = {{5, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS"},
+                                                        {6, "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS"},
+                                                        {9, "ACDB_HATCHSCALECONTEXTDATA_CLASS"},
+                                                        {10, "ACDB_HATCHVIEWCONTEXTDATA_CLASS"}};
+  int compared = 0;
+  for (const auto& path : sample_dwgs(root)) {
+    const auto dxf = twin_of(path);
+    if (!dxf) continue;
+    const DxfTwin twin = read_twin(*dxf);
+    std::uint64_t listed = 0;
+    for (const auto& [kind, name] : kinds) listed += twin.objects.count(name) ? twin.objects.at(name) : 0;
+    if (listed == 0) continue;
+    SCOPED_TRACE(path.string());
+    auto result = read_bytes(load(path), true);
+    ASSERT_TRUE(result.ok());
+    const CadDocument& document = result.value().document;
+    for (const auto& [kind, name] : kinds) {
+      std::uint64_t decoded = 0;
+      for (const auto& [handle, object] : document.objects) {
+        const ObjectContextData* context = object.as<ObjectContextData>();
+        if (context == nullptr || context->sub_kind != kind) continue;
+        ++decoded;
+        if (context->scale != 0) {
+          EXPECT_EQ(document.context_data_scales.at(handle), context->scale);
+        }
+      }
+      EXPECT_EQ(decoded, twin.objects.count(name) ? twin.objects.at(name) : 0u) << name;
+    }
+    ++compared;
+  }
+  if (compared == 0) std::printf("no sample drawing holds multileader, MTEXT attribute or hatch context records\n");
+}
+
+// The tables the builder keeps beside the objects and entities agree with
+// them in every sample drawing.
+TEST(DwgReader, SideTablesAgreeWithTheDocument) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::uint64_t fields = 0;
+  std::uint64_t ordered_blocks = 0;
+  for (const auto& path : sample_dwgs(root)) {
+    SCOPED_TRACE(path.string());
+    auto result = read_bytes(load(path), true);
+    if (!result.ok()) continue;
+    const CadDocument& document = result.value().document;
+    // Modeler entities with data-storage data, ascending.
+    EXPECT_TRUE(std::is_sorted(document.acis_entity_order.begin(), document.acis_entity_order.end()));
+    for (const std::uint64_t handle : document.acis_entity_order) {
+      const CadEntity* entity = document.entity(handle);
+      ASSERT_NE(entity, nullptr);
+      EXPECT_TRUE(entity->is<Solid3D>() || entity->is<Region>() || entity->is<Body>() || entity->is<Surface>());
+    }
+    if (document.effective_source_version() < DwgVersion::AC1027) {
+      EXPECT_TRUE(document.acis_entity_order.empty());
+      EXPECT_TRUE(document.objects_with_ds_data.empty());
+    }
+    // Decoded copies exist exactly for the raw-kept objects.
+    for (const auto& [handle, copy] : document.raw_record_objects) {
+      EXPECT_TRUE(document.raw_records.count(handle) != 0);
+      const CadObject* object = document.objects.find(handle);
+      ASSERT_NE(object, nullptr);
+      EXPECT_TRUE(*object == copy);
+    }
+    for (const auto& [handle, summary] : document.field_side_table) {
+      const Field* field = document.objects.find_as<Field>(handle);
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(summary.field_code, field->field_code);
+      EXPECT_EQ(summary.handle, handle);
+      ++fields;
+    }
+    for (const auto& [handle, block] : document.representation_blocks) {
+      EXPECT_NE(document.objects.find_as<BlockEvaluationObject>(handle), nullptr);
+    }
+    // Block lists name entities the block owns, each once, in file order.
+    for (const auto& entry : document.block_records) {
+      const BlockRecord& record = entry.second;
+      std::unordered_set<std::uint64_t> seen;
+      for (const std::uint64_t handle : record.entity_handles) {
+        EXPECT_TRUE(seen.insert(handle).second);
+        const CadEntity* entity = document.entity(handle);
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->common().owner_handle, record.handle);
+      }
+      const auto order = document.block_entity_order.find(record.handle);
+      if (order == document.block_entity_order.end() || order->second.empty()) continue;
+      std::unordered_map<std::uint64_t, std::size_t> position;
+      for (std::size_t i = 0; i < order->second.size(); ++i) position.emplace(order->second[i], i);
+      std::size_t last = 0;
+      for (const std::uint64_t handle : record.entity_handles) {
+        const auto at = position.find(handle);
+        if (at == position.end()) continue;
+        EXPECT_GE(at->second, last);
+        last = at->second;
+      }
+      ++ordered_blocks;
+    }
+    // The current layer handle names a layer of the document after the repair.
+    if (document.header.current_layer_handle != 0 && !document.header.clayer.empty()) {
+      EXPECT_EQ(document.layers.get(document.header.clayer)->handle, document.header.current_layer_handle);
+    }
+  }
+  EXPECT_GT(ordered_blocks, 0u);
+  std::printf("FIELD summaries checked: %llu\n", static_cast<unsigned long long>(fields));
 }
 
 TEST(DwgReader, ParallelDecodingGivesTheSameDocumentAsOneThread) {

@@ -482,7 +482,7 @@ TEST(ObjectDecoders, ContextDataLayouts) {
     RecordBuilder b(DwgVersion::AC1018, 0x2A);
     write_mtext_context(b, c.column_type, c.auto_height, c.count);
     MergedReader r = b.reader();
-    const auto context = read_object_context_data(r, "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS");
+    const auto context = read_object_context_data(r, "ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
     ASSERT_TRUE(context.has_value());
     EXPECT_FALSE(r.any_failed()) << c.column_type;
     EXPECT_EQ(context->sub_kind, 3);
@@ -501,7 +501,7 @@ TEST(ObjectDecoders, ContextDataLayouts) {
   for (double v : {1.0, 2.0, 3.0, 4.0}) text.main.write_raw_double(v);
   text.write_handle(0x34);
   MergedReader r = text.reader();
-  const auto context = read_object_context_data(r, "ACDB_TEXTOBJECTCONTEXTDATA_CLASS");
+  const auto context = read_object_context_data(r, "ACDB_TEXTOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
   ASSERT_TRUE(context.has_value());
   EXPECT_EQ(context->sub_kind, 2);
   EXPECT_EQ(context->scale, 0x34u);
@@ -514,8 +514,237 @@ TEST(ObjectDecoders, ContextDataLayouts) {
 
   RecordBuilder other(DwgVersion::AC1018, 0x2A);
   MergedReader none = other.reader();
-  EXPECT_FALSE(read_object_context_data(none, "ACDB_TEXTOBJECTCONTEXTDATA_CLASSX").has_value());
-  EXPECT_FALSE(read_object_context_data(none, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS").has_value());
+  EXPECT_FALSE(read_object_context_data(none, "ACDB_TEXTOBJECTCONTEXTDATA_CLASSX", 3, DwgVersion::AC1018).has_value());
+  EXPECT_FALSE(read_object_context_data(none, "ACDB_OBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018).has_value());
+}
+
+TEST(ObjectDecoders, MultileaderContextRecord) {
+  RecordBuilder b(DwgVersion::AC1018, 0x2A);
+  b.main.write_bit_short(2);
+  b.main.write_bit(true);
+  b.write_handle(0x35);
+  b.main.write_bit_long(0);                          // no roots by count...
+  for (int i = 0; i < 7; ++i) b.main.write_bit(false);  // ...nor by flags
+  b.main.write_bit_double(2.0);
+  b.main.write_bd_point(1, 2, 3);
+  b.main.write_bit_double(0.25);
+  b.main.write_bit_double(0.5);
+  b.main.write_bit_double(0.75);
+  for (std::int16_t v : {3, 4, 1, 1}) b.main.write_bit_short(v);
+  b.main.write_bit(false);  // no text
+  b.main.write_bit(false);  // no block
+  b.main.write_bd_point(7, 8, 9);
+  b.main.write_bd_point(1, 0, 0);
+  b.main.write_bd_point(0, 1, 0);
+  b.main.write_bit(true);
+  MergedReader r = b.reader();
+  const auto context = read_object_context_data(r, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+  ASSERT_TRUE(context.has_value());
+  EXPECT_FALSE(r.any_failed());
+  EXPECT_EQ(context->sub_kind, 5);
+  EXPECT_EQ(context->version, 2);
+  EXPECT_EQ(context->scale, 0x35u);
+  ASSERT_TRUE(std::holds_alternative<MLeaderContextRecord>(context->payload));
+  const MLeaderContextRecord& record = std::get<MLeaderContextRecord>(context->payload);
+  EXPECT_EQ(record.context.content_scale, 2.0);
+  EXPECT_EQ(record.context.content_base_point, (Vector3{1, 2, 3}));
+  EXPECT_EQ(record.context.text_height, 0.25);
+  EXPECT_EQ(record.context.landing_gap, 0.75);
+  EXPECT_EQ(record.context.text_left_attachment, 3);
+  EXPECT_EQ(record.context.text_right_attachment, 4);
+  EXPECT_EQ(record.context.plane_origin, (Vector3{7, 8, 9}));
+  EXPECT_TRUE(record.context.plane_normal_reversed);
+  EXPECT_TRUE(record.context.roots.empty());
+  // Releases before R2010 store no top and bottom attachments.
+  EXPECT_EQ(record.top_attachment, 9);
+  EXPECT_EQ(record.bottom_attachment, 9);
+}
+
+TEST(ObjectDecoders, MTextAttributeContextWithAndWithoutItsMText) {
+  struct Case {
+    DwgVersion version;
+    bool embedded;
+    bool without_dictionary;
+  };
+  const Case cases[] = {{DwgVersion::AC1018, false, true},
+                        {DwgVersion::AC1018, true, true},
+                        {DwgVersion::AC1024, true, false},
+                        {DwgVersion::AC1027, true, false}};
+  for (const Case& c : cases) {
+    RecordBuilder b(c.version, 0x2A);
+    b.main.write_bit_short(4);
+    b.main.write_bit(true);
+    b.main.write_bit_short(2);
+    b.main.write_bit_double(0.5);
+    for (double v : {1.0, 2.0, 3.0, 4.0}) b.main.write_raw_double(v);
+    b.main.write_bit(c.embedded);
+    b.write_handle(0x33);
+    if (c.embedded) {
+      b.main.write_bit_long(1);  // one reactor
+      b.main.write_bit(c.without_dictionary);
+      if (c.version >= DwgVersion::AC1027) b.main.write_bit(false);
+      b.main.write_bit_short(3);
+      b.main.write_bit(false);
+      b.main.write_bit_long(5);
+      b.main.write_bd_point(1, 1, 0);
+      b.main.write_bd_point(1, 0, 0);
+      for (double size : {2.5, 10.0, 3.0, 4.0}) b.main.write_bit_double(size);
+      b.main.write_bit_long(0);
+      b.write_handle(0x40);  // owner
+      b.write_handle(0x41);  // reactor
+      if (!c.without_dictionary) b.write_handle(0x43);
+      b.write_handle(0x42);  // annotation scale of the embedded context
+    }
+    MergedReader r = b.reader();
+    const auto context =
+        read_object_context_data(r, "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", dwg_version_class(c.version), c.version);
+    ASSERT_TRUE(context.has_value());
+    EXPECT_FALSE(r.any_failed()) << static_cast<int>(c.version);
+    EXPECT_EQ(context->sub_kind, 6);
+    EXPECT_EQ(context->scale, 0x33u);
+    ASSERT_TRUE(std::holds_alternative<MTextAttributeContext>(context->payload));
+    const MTextAttributeContext& attribute = std::get<MTextAttributeContext>(context->payload);
+    EXPECT_EQ(attribute.value_70, 2);
+    EXPECT_EQ(attribute.rotation, 0.5);
+    EXPECT_EQ(attribute.alignment, (Point2Value{3.0, 4.0}));
+    EXPECT_EQ(attribute.embedded_flag, c.embedded);
+    ASSERT_EQ(attribute.embedded.has_value(), c.embedded);
+    if (!c.embedded) continue;
+    EXPECT_EQ(attribute.embedded->version, 3);
+    EXPECT_EQ(attribute.embedded->scale, 0x42u) << static_cast<int>(c.version);
+    EXPECT_EQ(attribute.embedded->mtext.attachment, 5);
+    EXPECT_EQ(attribute.embedded->mtext.sizes[1], 10.0);
+    EXPECT_FALSE(attribute.embedded->mtext.columns.has_value());
+  }
+}
+
+// Hatch-scale data: one pattern line with two dashes, base point, scale and
+// two loops, the first a closed polyline path, the second without a path.
+void write_hatch_scale_data(RecordBuilder& b) {
+  b.main.write_bit_short(1);
+  for (double v : {0.25, 1.0, 2.0, 3.0, 4.0}) b.main.write_bit_double(v);
+  b.main.write_bit_short(2);
+  b.main.write_bit_double(0.5);
+  b.main.write_bit_double(-0.25);
+  for (double v : {5.0, 6.0, 0.0, 2.0}) b.main.write_bit_double(v);
+  b.main.write_bit_long(2);
+  b.main.write_bit_long(2);
+  b.main.write_bit(false);
+  b.main.write_bit(false);  // no bulges
+  b.main.write_bit(true);   // closed
+  b.main.write_bit_long(3);
+  for (double v : {0.0, 0.0, 1.0, 0.0, 1.0, 1.0}) b.main.write_raw_double(v);
+  b.main.write_bit_long(1);
+  b.main.write_bit(true);
+}
+
+TEST(ObjectDecoders, HatchScaleAndViewContexts) {
+  for (const bool view : {false, true}) {
+    RecordBuilder b(DwgVersion::AC1018, 0x2A);
+    b.main.write_bit_short(1);
+    b.main.write_bit(false);
+    if (!view) b.write_handle(0x36);
+    write_hatch_scale_data(b);
+    if (view) {
+      b.main.write_bd_point(7, 8, 0);
+      b.main.write_bit_double(0.5);
+      b.main.write_bit(true);
+      b.write_handle(0x37);
+      b.write_handle(0x38);
+    }
+    MergedReader r = b.reader();
+    const auto context = read_object_context_data(
+        r, view ? "ACDB_HATCHVIEWCONTEXTDATA_CLASS" : "ACDB_HATCHSCALECONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
+    ASSERT_TRUE(context.has_value());
+    EXPECT_FALSE(r.any_failed()) << view;
+    EXPECT_EQ(context->sub_kind, view ? 10 : 9);
+    EXPECT_EQ(context->scale, view ? 0x37u : 0x36u);
+    ASSERT_TRUE(std::holds_alternative<HatchContext>(context->payload));
+    const HatchContext& hatch = std::get<HatchContext>(context->payload);
+    ASSERT_EQ(hatch.pattern_lines.size(), 1u);
+    EXPECT_EQ(hatch.pattern_lines[0].angle, 0.25);
+    EXPECT_EQ(hatch.pattern_lines[0].dashes, (std::vector<double>{0.5, -0.25}));
+    EXPECT_EQ(hatch.base_point, (Vector3{5, 6, 0}));
+    EXPECT_EQ(hatch.scale_factor, 2.0);
+    ASSERT_EQ(hatch.loops.size(), 2u);
+    EXPECT_EQ(hatch.loops[0].flags, 2);
+    ASSERT_TRUE(hatch.loops[0].edges.has_value());
+    ASSERT_EQ(hatch.loops[0].edges->size(), 1u);
+    const auto* polyline = std::get_if<HatchPolylineEdge>(&hatch.loops[0].edges->front());
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_EQ(polyline->vertices.size(), 3u);
+    EXPECT_TRUE(polyline->closed);
+    EXPECT_TRUE(hatch.loops[1].edges_omitted);
+    EXPECT_FALSE(hatch.loops[1].edges.has_value());
+    EXPECT_EQ(hatch.view, view ? 0x38u : 0u);
+    EXPECT_EQ(hatch.view_point, view ? (Vector3{7, 8, 0}) : Vector3{});
+    EXPECT_EQ(hatch.view_flag, view);
+  }
+}
+
+TEST(ObjectDecoders, RecordsFillTheDocumentSideTables) {
+  DwgClassMap classes;
+  const auto add = [&](std::uint16_t number, const char* name) {
+    DxfClass c = DxfClass::make(name, "AcDbSomething");
+    c.class_number = number;
+    classes[number] = c;
+  };
+  add(510, "ACDBVIEWREP");
+  add(511, "ACDBVIEWREPSECTIONDEFINITION");
+  add(512, "ACDB_TEXTOBJECTCONTEXTDATA_CLASS");
+  add(513, "ACDB_SOMEOBJECTCONTEXTDATA_CLASS");
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018, classes);
+
+  RecordBuilder representation(DwgVersion::AC1018, 0x2A);
+  representation.main.write_bit_short(1);
+  representation.write_handle(0x60);
+  const Decoded block = decode(reader, 133, representation);
+  ASSERT_TRUE(block.taken);
+  EXPECT_EQ(block.chunk.representation_blocks,
+            (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0x2A, 0x60}}));
+
+  // View representations keep their 22 handles without the trailing nulls.
+  for (const bool all_null : {false, true}) {
+    RecordBuilder view(DwgVersion::AC1018, 0x2A);
+    for (int i = 0; i < 22; ++i) view.write_handle(!all_null && (i == 0 || i == 2) ? 0x70 + i : 0);
+    const Decoded decoded = decode(reader, 510, view);
+    EXPECT_FALSE(decoded.taken);
+    ASSERT_EQ(decoded.chunk.view_rep_handle_lists.size(), 1u);
+    EXPECT_EQ(decoded.chunk.view_rep_handle_lists[0].second,
+              all_null ? std::vector<std::uint64_t>{} : (std::vector<std::uint64_t>{0x70, 0, 0x72}));
+  }
+  // A view representation too short for its handles stays raw, without a list.
+  RecordBuilder short_view(DwgVersion::AC1018, 0x2A);
+  const Decoded short_decoded = decode(reader, 510, short_view);
+  EXPECT_FALSE(short_decoded.failed);
+  EXPECT_TRUE(short_decoded.chunk.view_rep_handle_lists.empty());
+
+  RecordBuilder section(DwgVersion::AC1018, 0x2A);
+  const Decoded owner = decode(reader, 511, section);
+  EXPECT_EQ(owner.chunk.section_definition_owners, std::vector<std::uint64_t>{0x0C});
+
+  // A context record read here and one of a class without a layout both file
+  // their annotation scale.
+  RecordBuilder text(DwgVersion::AC1018, 0x2A);
+  text.main.write_bit_short(4);
+  text.main.write_bit(false);
+  text.main.write_bit_short(1);
+  text.main.write_bit_double(0.5);
+  for (double v : {1.0, 2.0, 3.0, 4.0}) text.main.write_raw_double(v);
+  text.write_handle(0x34);
+  const Decoded read_context = decode(reader, 512, text);
+  ASSERT_TRUE(read_context.taken);
+  EXPECT_EQ(read_context.chunk.context_data_scales,
+            (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0x2A, 0x34}}));
+  RecordBuilder other(DwgVersion::AC1018, 0x2A);
+  other.write_handle(0x35);
+  const Decoded kept_raw = decode(reader, 513, other);
+  EXPECT_FALSE(kept_raw.taken);
+  EXPECT_EQ(kept_raw.chunk.context_data_scales,
+            (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0x2A, 0x35}}));
+  RecordBuilder null_scale(DwgVersion::AC1018, 0x2A);
+  null_scale.write_handle(0);
+  EXPECT_TRUE(decode(reader, 513, null_scale).chunk.context_data_scales.empty());
 }
 
 TEST(ObjectDecoders, DimensionContextKeepsItsFlagsInWrittenOrder) {
@@ -535,7 +764,7 @@ TEST(ObjectDecoders, DimensionContextKeepsItsFlagsInWrittenOrder) {
   b.write_handle(0x35);
   b.write_handle(0x36);
   MergedReader r = b.reader();
-  const auto context = read_object_context_data(r, "ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS");
+  const auto context = read_object_context_data(r, "ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", 3, DwgVersion::AC1018);
   ASSERT_TRUE(context.has_value());
   EXPECT_FALSE(r.any_failed());
   EXPECT_EQ(context->dimension_kind, 4);

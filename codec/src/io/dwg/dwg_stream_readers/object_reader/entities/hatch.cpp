@@ -91,7 +91,9 @@ void read_edges(MergedReader& reader, DwgVersionClass version_class, HatchPathRe
   }
 }
 
-std::vector<HatchPatternLine> read_pattern_lines(MergedReader& reader) {
+}  // namespace
+
+std::vector<HatchPatternLine> read_hatch_pattern_lines(MergedReader& reader) {
   std::vector<HatchPatternLine> lines;
   const std::int16_t stored = reader.read_bit_short();
   if (stored <= 0) return lines;
@@ -114,8 +116,6 @@ std::vector<HatchPatternLine> read_pattern_lines(MergedReader& reader) {
   }
   return lines;
 }
-
-}  // namespace
 
 HatchPathRecord read_hatch_boundary_path(MergedReader& reader, DwgVersionClass version_class, std::uint32_t flags,
                                          bool with_object_count) {
@@ -187,7 +187,7 @@ void DwgObjectReader::read_hatch(HatchBody& out, MergedReader& reader, DwgVersio
     out.pattern_angle = reader.read_bit_double();
     out.pattern_scale = reader.read_bit_double();
     out.pattern_double = flag(reader);
-    out.pattern_lines = read_pattern_lines(reader);
+    out.pattern_lines = read_hatch_pattern_lines(reader);
   }
   if (!is_mpolygon) {
     if (derived_path) out.pixel_size = reader.read_bit_double();

@@ -15,5 +15,8 @@ HatchPathRecord read_hatch_boundary_path(MergedReader& reader, DwgVersionClass v
 // One MPOLYGON loop, always a closed polyline path; the loops of the second
 // list start with two unused bits instead of one.
 HatchPathRecord read_mpolygon_loop(MergedReader& reader, bool two_leading_bits);
+// A BS count (checked against the bits left) and that many pattern lines:
+// angle, base point, offset and a BS-counted list of dash lengths.
+std::vector<HatchPatternLine> read_hatch_pattern_lines(MergedReader& reader);
 
 }  // namespace kestrand
