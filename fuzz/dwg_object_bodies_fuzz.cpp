@@ -12,7 +12,6 @@
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/section_object_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
-#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
 #include "io/dwg/object_decoders.h"
 
 namespace {
@@ -205,8 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const std::string_view name : kExtendedMemberNames) {
     run(s, [&](MergedReader& r) {
-      std::optional<kestrand::ExtendedObjectMember> out;
-      kestrand::object_reading::read_extended_member_by_class(out, r, name, c, v);
+      std::optional<kestrand::ExtendedObjectBody> out;
+      R::read_object_by_class(out, r, name, c, v);
     });
   }
   for (const std::string_view name : kContextDataNames) {

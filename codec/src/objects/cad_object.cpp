@@ -17,7 +17,7 @@ concept HasReactors = requires(T t) { t.common.reactors; };
 
 }  // namespace
 
-const std::array<const char*, 50> kExtendedObjectNames = {
+const std::array<const char*, 51> kExtendedObjectNames = {
     "",
     "SPATIAL_INDEX",
     "LAYERFILTER",
@@ -68,6 +68,7 @@ const std::array<const char*, 50> kExtendedObjectNames = {
     "ACDBVIEWREPSECTIONDEFINITION",
     "ACDBSYMODELSPACEVIEWSELSET",
     "ACDBVIEWREP",
+    "ACDBVIEWREPMODELSPACESOURCE",
 };
 
 const std::array<const char*, 13> kMiscObjectNames = {

@@ -290,6 +290,12 @@ struct CellStyle {
   std::array<CellBorder, 6> borders{};
   // Further handles a cell style may hold (table cell styles of a CELLSTYLEMAP).
   std::vector<uint64_t> handles;
+  // The style's own name ("_DATA", "_TITLE", "_HEADER" or the user's), id and
+  // class, as cell style maps and the named cell styles of table styles keep
+  // them; empty and 0 for the three row styles.
+  std::string name;      // 300
+  int32_t id = 0;        // 90
+  int32_t class_id = 0;  // 91
 
   static CellStyle make_default() { return CellStyle{}; }
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
@@ -1060,7 +1066,7 @@ class CadObject {
 };
 
 // Names of the sub-kinds, in order.
-extern const std::array<const char*, 50> kExtendedObjectNames;
+extern const std::array<const char*, 51> kExtendedObjectNames;
 extern const std::array<const char*, 13> kMiscObjectNames;
 
 // The DXF names an object is written under; an empty list for the kinds that

@@ -75,9 +75,8 @@ constexpr std::string_view kAuxiliaryClasses[] = {
 }  // namespace
 
 std::string_view extended_object_type_name(std::uint32_t kind) {
-  // The object model's name list holds kinds 0-49; kind 50 is named here.
   if (kind < kExtendedObjectNames.size()) return kExtendedObjectNames[kind];
-  return kind == 50 ? std::string_view("ACDBVIEWREPMODELSPACESOURCE") : std::string_view();
+  return {};
 }
 
 std::int64_t extended_entity_kind_from_name(std::string_view name) {

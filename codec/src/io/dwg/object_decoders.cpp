@@ -10,7 +10,6 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
-#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
 #include "io/dwg/table_conversions.h"
 #include "objects/dwg_object_readers.h"
 #include "support/assoc_class_names.h"
@@ -72,6 +71,9 @@ CellStyle cell_style_from(const TableCellStyle& style) {
     out.borders[i] = border_of(style.borders[i]);
     if (style.borders[i].line_type != 0) out.handles.push_back(style.borders[i].line_type);
   }
+  out.name = style.name;
+  out.id = style.id;
+  out.class_id = style.class_id;
   return out;
 }
 
@@ -686,13 +688,12 @@ LinetypeStyleObject linetype_style_object(const DecodeWorkItem& item, const Obje
   return object;
 }
 
-// The index of a name among the extended-object names, 0 when it has none.
-std::uint8_t extended_object_kind(std::string_view upper_name) {
-  for (std::size_t i = 1; i < kExtendedObjectNames.size(); ++i) {
-    if (upper_name == kExtendedObjectNames[i]) return static_cast<std::uint8_t>(i);
-  }
-  return 0;
-}
+// The kind of an extended object is the index of its record's member, which
+// names it.
+static_assert(std::variant_size_v<ExtendedObjectBody> == kExtendedObjectNames.size());
+
+template <class Member>
+void fill_extended_member(ExtendedObject& object, Member& b);
 
 void fill_extended(ExtendedObject& object, ExtendedObjectBody& body) {
   auto& items = object.data.items;
@@ -780,6 +781,8 @@ void fill_extended(ExtendedObject& object, ExtendedObjectBody& body) {
         } else if constexpr (std::is_same_v<T, GradientBackground> || std::is_same_v<T, GroundPlaneBackground>) {
           items.push_back({90, b.class_version});
           for (std::int32_t color : b.colors) items.push_back({90, color});
+        } else {
+          fill_extended_member(object, b);
         }
       },
       body);
@@ -851,120 +854,117 @@ void decode_field(const DecodeContext& context, const DecodeWorkItem& item, cons
 // The items of a class object read by the further extended-member readers:
 // the view styles in full (colours as colour numbers, references as handle
 // items); for the others the version, name and description words they carry.
-void fill_extended_member(ExtendedObject& object, ExtendedObjectMember& member) {
+template <class Member>
+void fill_extended_member(ExtendedObject& object, [[maybe_unused]] Member& b) {
+  using T = std::decay_t<Member>;
   auto& items = object.data.items;
-  const auto color = [&items](std::int32_t code, const CadColor& c) {
+  [[maybe_unused]] const auto color = [&items](std::int32_t code, const CadColor& c) {
     items.push_back({code, cad_color_to_number(c)});
     if (c.is_rgb()) items.push_back({420, static_cast<std::int32_t>(c.rgb24())});
   };
-  const auto handle = [&items](std::int32_t code, std::uint64_t h) { items.push_back({code, HandleValue{h}}); };
-  const auto header = [&](const ViewStyleHeader& h) {
+  [[maybe_unused]] const auto handle = [&items](std::int32_t code, std::uint64_t h) { items.push_back({code, HandleValue{h}}); };
+  [[maybe_unused]] const auto header = [&](const ViewStyleHeader& h) {
     items.push_back({70, h.class_version});
     items.push_back({3, h.description});
     items.push_back({290, h.modified});
     if (!h.display_name.empty()) items.push_back({300, h.display_name});
     items.push_back({90, h.flags});
   };
-  std::visit(
-      [&](auto& b) {
-        using T = std::decay_t<decltype(b)>;
-        if constexpr (std::is_same_v<T, DetailViewStyle>) {
-          header(b.header);
-          items.push_back({70, b.class_version});
-          items.push_back({90, b.flags});
-          handle(340, b.identifier_style);
-          color(62, b.identifier_color);
-          items.push_back({40, b.identifier_height});
-          items.push_back({300, b.identifier_exclude});
-          items.push_back({40, b.identifier_offset});
-          items.push_back({280, b.identifier_placement});
-          handle(340, b.arrow_symbol);
-          color(62, b.arrow_color);
-          items.push_back({40, b.arrow_size});
-          handle(340, b.boundary_linetype);
-          items.push_back({90, b.boundary_line_weight});
-          color(62, b.boundary_color);
-          handle(340, b.label_style);
-          color(62, b.label_color);
-          items.push_back({40, b.label_height});
-          items.push_back({90, b.label_attachment});
-          items.push_back({40, b.label_offset});
-          items.push_back({90, b.label_alignment});
-          items.push_back({300, b.label_pattern});
-          handle(340, b.connection_linetype);
-          items.push_back({90, b.connection_line_weight});
-          color(62, b.connection_color);
-          handle(340, b.border_linetype);
-          items.push_back({90, b.border_line_weight});
-          color(62, b.border_color);
-          items.push_back({280, b.model_edge});
-        } else if constexpr (std::is_same_v<T, SectionViewStyle>) {
-          header(b.header);
-          items.push_back({70, b.class_version});
-          items.push_back({90, b.flags});
-          handle(340, b.identifier_style);
-          color(62, b.identifier_color);
-          items.push_back({40, b.identifier_height});
-          handle(340, b.arrow_start);
-          handle(340, b.arrow_end);
-          color(62, b.arrow_color);
-          items.push_back({40, b.arrow_size});
-          items.push_back({300, b.identifier_exclude});
-          items.push_back({40, b.arrow_extension});
-          handle(340, b.plane_linetype);
-          items.push_back({90, b.plane_line_weight});
-          color(62, b.plane_color);
-          handle(340, b.bend_linetype);
-          items.push_back({90, b.bend_line_weight});
-          color(62, b.bend_color);
-          items.push_back({40, b.bend_length});
-          items.push_back({40, b.end_overshoot});
-          handle(340, b.label_style);
-          color(62, b.label_color);
-          items.push_back({40, b.label_height});
-          items.push_back({90, b.label_attachment});
-          items.push_back({40, b.label_offset});
-          items.push_back({90, b.label_alignment});
-          items.push_back({300, b.label_pattern});
-          color(62, b.hatch_color);
-          color(62, b.hatch_background);
-          items.push_back({300, b.hatch_pattern});
-          items.push_back({40, b.hatch_scale});
-          items.push_back({90, b.hatch_transparency});
-          items.push_back({290, b.first_flag});
-          items.push_back({290, b.second_flag});
-          items.push_back({90, b.identifier_position});
-          items.push_back({40, b.identifier_offset});
-          items.push_back({90, b.arrow_position});
-          items.push_back({40, b.end_length});
-          items.push_back({90, static_cast<std::int32_t>(b.hatch_angles.size())});
-          for (double angle : b.hatch_angles) items.push_back({40, angle});
-        } else if constexpr (std::is_same_v<T, LayerFilter>) {
-          for (const std::string& name : b.names) items.push_back({8, name});
-        } else if constexpr (requires { b.common.class_version; b.common.name; }) {
-          items.push_back({90, b.common.class_version});
-          items.push_back({1, b.common.name});
-          items.push_back({290, b.common.fog_enabled});
-          items.push_back({290, b.common.fog_background_enabled});
-          items.push_back({290, b.common.back_faces_enabled});
-          items.push_back({290, b.common.environment_image_enabled});
-          items.push_back({1, b.common.environment_image_file});
-          items.push_back({1, b.common.description});
-          items.push_back({90, b.common.display_index});
-          items.push_back({290, b.common.predefined});
-        } else if constexpr (!std::is_same_v<T, std::monostate>) {
-          if constexpr (requires { b.class_version; }) {
-            if constexpr (sizeof(b.class_version) == 2) {
-              items.push_back({70, b.class_version});
-            } else {
-              items.push_back({90, b.class_version});
-            }
-          }
-          if constexpr (requires { b.source_file; }) items.push_back({1, b.source_file});
-          if constexpr (requires { b.path; }) items.push_back({1, b.path});
-        }
-      },
-      member);
+  if constexpr (std::is_same_v<T, DetailViewStyle>) {
+    header(b.header);
+    items.push_back({70, b.class_version});
+    items.push_back({90, b.flags});
+    handle(340, b.identifier_style);
+    color(62, b.identifier_color);
+    items.push_back({40, b.identifier_height});
+    items.push_back({300, b.identifier_exclude});
+    items.push_back({40, b.identifier_offset});
+    items.push_back({280, b.identifier_placement});
+    handle(340, b.arrow_symbol);
+    color(62, b.arrow_color);
+    items.push_back({40, b.arrow_size});
+    handle(340, b.boundary_linetype);
+    items.push_back({90, b.boundary_line_weight});
+    color(62, b.boundary_color);
+    handle(340, b.label_style);
+    color(62, b.label_color);
+    items.push_back({40, b.label_height});
+    items.push_back({90, b.label_attachment});
+    items.push_back({40, b.label_offset});
+    items.push_back({90, b.label_alignment});
+    items.push_back({300, b.label_pattern});
+    handle(340, b.connection_linetype);
+    items.push_back({90, b.connection_line_weight});
+    color(62, b.connection_color);
+    handle(340, b.border_linetype);
+    items.push_back({90, b.border_line_weight});
+    color(62, b.border_color);
+    items.push_back({280, b.model_edge});
+  } else if constexpr (std::is_same_v<T, SectionViewStyle>) {
+    header(b.header);
+    items.push_back({70, b.class_version});
+    items.push_back({90, b.flags});
+    handle(340, b.identifier_style);
+    color(62, b.identifier_color);
+    items.push_back({40, b.identifier_height});
+    handle(340, b.arrow_start);
+    handle(340, b.arrow_end);
+    color(62, b.arrow_color);
+    items.push_back({40, b.arrow_size});
+    items.push_back({300, b.identifier_exclude});
+    items.push_back({40, b.arrow_extension});
+    handle(340, b.plane_linetype);
+    items.push_back({90, b.plane_line_weight});
+    color(62, b.plane_color);
+    handle(340, b.bend_linetype);
+    items.push_back({90, b.bend_line_weight});
+    color(62, b.bend_color);
+    items.push_back({40, b.bend_length});
+    items.push_back({40, b.end_overshoot});
+    handle(340, b.label_style);
+    color(62, b.label_color);
+    items.push_back({40, b.label_height});
+    items.push_back({90, b.label_attachment});
+    items.push_back({40, b.label_offset});
+    items.push_back({90, b.label_alignment});
+    items.push_back({300, b.label_pattern});
+    color(62, b.hatch_color);
+    color(62, b.hatch_background);
+    items.push_back({300, b.hatch_pattern});
+    items.push_back({40, b.hatch_scale});
+    items.push_back({90, b.hatch_transparency});
+    items.push_back({290, b.first_flag});
+    items.push_back({290, b.second_flag});
+    items.push_back({90, b.identifier_position});
+    items.push_back({40, b.identifier_offset});
+    items.push_back({90, b.arrow_position});
+    items.push_back({40, b.end_length});
+    items.push_back({90, static_cast<std::int32_t>(b.hatch_angles.size())});
+    for (double angle : b.hatch_angles) items.push_back({40, angle});
+  } else if constexpr (std::is_same_v<T, LayerFilter>) {
+    for (const std::string& name : b.names) items.push_back({8, name});
+  } else if constexpr (requires { b.common.class_version; b.common.name; }) {
+    items.push_back({90, b.common.class_version});
+    items.push_back({1, b.common.name});
+    items.push_back({290, b.common.fog_enabled});
+    items.push_back({290, b.common.fog_background_enabled});
+    items.push_back({290, b.common.back_faces_enabled});
+    items.push_back({290, b.common.environment_image_enabled});
+    items.push_back({1, b.common.environment_image_file});
+    items.push_back({1, b.common.description});
+    items.push_back({90, b.common.display_index});
+    items.push_back({290, b.common.predefined});
+  } else if constexpr (!std::is_same_v<T, std::monostate>) {
+    if constexpr (requires { b.class_version; }) {
+      if constexpr (sizeof(b.class_version) == 2) {
+        items.push_back({70, b.class_version});
+      } else {
+        items.push_back({90, b.class_version});
+      }
+    }
+    if constexpr (requires { b.source_file; }) items.push_back({1, b.source_file});
+    if constexpr (requires { b.path; }) items.push_back({1, b.path});
+  }
 }
 
 // The items of an associative-framework record: the dimension association
@@ -1100,27 +1100,16 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
       note_capped_list(notes, item, "dates", SunStudy::kMaxItems, study->dropped_dates);
       note_capped_list(notes, item, "hours", SunStudy::kMaxItems, study->dropped_hours);
     }
+    if (const SectionSettings* settings = std::get_if<SectionSettings>(&*body)) {
+      note_capped_list(notes, item, "section types", SectionSettings::kMaxTypes, settings->dropped_types);
+    }
     ExtendedObject object;
     object.common = rx_common(item, data);
-    object.sub_kind = extended_object_kind(name);
+    // The member's own kind: a record read under an alias (POINTCLOUDDEF,
+    // IBL_BACKGROUND) keeps the name of what it holds.
+    object.sub_kind = static_cast<std::uint8_t>(body->index());
     fill_extended(object, *body);
     return CadObject(std::move(object));
-  }
-  {
-    std::optional<ExtendedObjectMember> member;
-    object_reading::read_extended_member_by_class(member, record, name, vc, context.reader->version());
-    if (member && !std::holds_alternative<std::monostate>(*member)) {
-      ExtendedObject object;
-      object.common = rx_common(item, data);
-      object.sub_kind = extended_object_kind(name);
-      // A class the names list does not hold would be written without a name.
-      if (object.sub_kind == 0) return std::nullopt;
-      if (const SectionSettings* settings = std::get_if<SectionSettings>(&*member)) {
-        note_capped_list(notes, item, "section types", SectionSettings::kMaxTypes, settings->dropped_types);
-      }
-      fill_extended_member(object, *member);
-      return CadObject(std::move(object));
-    }
   }
   if (is_object_context_data_class(name)) {
     if (auto context_data = read_object_context_data(record, name, vc, context.reader->version())) {

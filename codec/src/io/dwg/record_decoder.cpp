@@ -251,9 +251,10 @@ void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& ite
   if (!decode_object_record(context, item, data, record, chunk)) keep_object_raw(context, item, data, record, chunk);
 }
 
-// Takes back everything a failed record added to the chunk.
+// Takes back everything a failed record added to the chunk, its diagnostics
+// included: a record that fails leaves only the note of its failure.
 struct ChunkMark {
-  std::size_t entities, objects, eed, xdictionaries, reactors, links, raw, attributes, visibility;
+  std::size_t entities, objects, eed, xdictionaries, reactors, links, raw, attributes, visibility, diagnostics;
   std::size_t ds_data, scales, representations, fields, ls_components, ls_lists, view_reps, section_owners;
   std::map<std::int16_t, std::uint64_t> kept;
   PolylineStaging::Mark polylines;
@@ -262,10 +263,11 @@ struct ChunkMark {
 ChunkMark mark(const DecodedChunk& chunk) {
   return {chunk.entities.size(), chunk.objects.size(),     chunk.object_eed.size(),  chunk.object_xdictionaries.size(),
           chunk.object_reactors.size(), chunk.next_entity_links.size(), chunk.raw_records.size(), chunk.attributes.size(),
-          chunk.visibility_parameters.size(), chunk.objects_with_ds_data.size(), chunk.context_data_scales.size(),
-          chunk.representation_blocks.size(), chunk.field_side_table.size(), chunk.linetype_style_components.size(),
-          chunk.linetype_style_handle_lists.size(), chunk.view_rep_handle_lists.size(),
-          chunk.section_definition_owners.size(), chunk.kept_raw_by_type, chunk.polylines.mark()};
+          chunk.visibility_parameters.size(), chunk.diagnostics.size(), chunk.objects_with_ds_data.size(),
+          chunk.context_data_scales.size(), chunk.representation_blocks.size(), chunk.field_side_table.size(),
+          chunk.linetype_style_components.size(), chunk.linetype_style_handle_lists.size(),
+          chunk.view_rep_handle_lists.size(), chunk.section_definition_owners.size(), chunk.kept_raw_by_type,
+          chunk.polylines.mark()};
 }
 
 void roll_back(DecodedChunk& chunk, ChunkMark& at, std::uint64_t handle) {
@@ -287,6 +289,7 @@ void roll_back(DecodedChunk& chunk, ChunkMark& at, std::uint64_t handle) {
   chunk.raw_records.resize(at.raw);
   chunk.attributes.resize(at.attributes);
   chunk.visibility_parameters.resize(at.visibility);
+  chunk.diagnostics.resize(at.diagnostics);
   chunk.kept_raw_by_type = std::move(at.kept);
   chunk.polylines.roll_back(at.polylines);
 }

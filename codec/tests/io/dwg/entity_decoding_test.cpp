@@ -67,21 +67,26 @@ struct RecordSpec {
   Body body;
 };
 
-DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records) {
+// Records of a class type (number 500 and up) are entity records dispatched as
+// `class_dispatch`, e.g. -2 for MESH.
+DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, std::int16_t class_dispatch = 0,
+                    MeshLimits limits = {}) {
   Bytes all;
   std::vector<DecodeWorkItem> items;
+  std::unordered_set<std::int16_t> classes;
   for (const RecordSpec& r : records) {
-    items.push_back({r.handle, static_cast<std::int64_t>(all.size()), static_cast<std::int16_t>(r.type),
-                     static_cast<std::int16_t>(r.type)});
+    const auto stored = static_cast<std::int16_t>(r.type);
+    const bool class_record = r.type >= 500;
+    if (class_record) classes.insert(stored);
+    items.push_back({r.handle, static_cast<std::int64_t>(all.size()), stored, class_record ? class_dispatch : stored});
     const Bytes one = entity_record(version, r.type, r.handle, r.owner, r.body);
     all.insert(all.end(), one.begin(), one.end());
   }
-  auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, {}, MeshLimits{});
+  auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, {}, limits);
   EXPECT_TRUE(reader.ok());
   TableNameMaps names;
   names.layers[kLayer] = "WALLS";
   names.dim_styles[0x31] = "ISO-25";
-  const std::unordered_set<std::int16_t> classes;
   DecodeContext context;
   context.reader = &reader.value();
   context.names = &names;
@@ -195,6 +200,40 @@ TEST(EntityDecoding, TruncatedRecordLeavesOnlyADiagnostic) {
   EXPECT_TRUE(chunk.entities.empty());
   ASSERT_EQ(chunk.diagnostics.size(), 1u);
   EXPECT_STREQ(chunk.diagnostics.front().code, "record-decode-failed");
+}
+
+// A record that notes something while it is read and then fails keeps only
+// the note of its failure; a record that reads keeps its notes.
+TEST(EntityDecoding, FailedRecordTakesBackItsOwnNotes) {
+  // A MESH of three vertices and one triangle, over a face budget of zero.
+  const auto mesh = [](bool complete) {
+    return Body([complete](BitWriter& m, BitWriter&) {
+      m.write_bit_short(2);  // version
+      m.write_bit(false);    // blend crease
+      m.write_bit_long(0);   // subdivision level
+      m.write_bit_long(3);
+      point(m, 0, 0, 0);
+      point(m, 1, 0, 0);
+      point(m, 0, 1, 0);
+      m.write_bit_long(4);  // face list: one count and three indices
+      for (const int value : {3, 0, 1, 2}) m.write_bit_long(value);
+      if (!complete) return;  // edges, creases and overrides missing
+      m.write_bit_long(0);
+      m.write_bit_long(0);
+      m.write_bit_long(0);
+    });
+  };
+  MeshLimits no_faces;
+  no_faces.max_mesh_faces = 0;
+  const DecodedChunk chunk = decode(
+      DwgVersion::AC1018, {{500, 0x40, kModelSpace, mesh(true)}, {500, 0x41, kModelSpace, mesh(false)}}, -2, no_faces);
+  ASSERT_EQ(chunk.entities.size(), 1u);
+  EXPECT_EQ(chunk.entities.front()->common().handle, 0x40u);
+  ASSERT_EQ(chunk.diagnostics.size(), 2u);
+  EXPECT_STREQ(chunk.diagnostics[0].code, "mesh-face-budget");
+  EXPECT_EQ(chunk.diagnostics[0].handle, 0x40u);
+  EXPECT_STREQ(chunk.diagnostics[1].code, "record-decode-failed");
+  EXPECT_EQ(chunk.diagnostics[1].handle, 0x41u);
 }
 
 Body vertex_3d(double x, std::uint8_t flags) {

@@ -444,6 +444,76 @@ TEST(ObjectDecoders, ClassBasedRecords) {
   }
 }
 
+// A record read under an alias class name becomes the extended object of the
+// member it holds and is named after it; so does the model-space source of a
+// view representation, the last kind.
+TEST(ObjectDecoders, ExtendedObjectsTakeTheKindOfTheirMember) {
+  DwgClassMap classes;
+  const auto add = [&](std::uint16_t number, const char* name, const char* cpp) {
+    DxfClass c = DxfClass::make(name, cpp);
+    c.class_number = number;
+    classes[number] = c;
+  };
+  add(510, "PointCloudDef", "AcDbPointCloudDef");
+  add(511, "IBL_BACKGROUND", "AcDbIBLBackground");
+  add(512, "ACDBVIEWREPORIENTATIONDEF", "AcDbViewRepOrientationDef");
+  add(513, "ACDBVIEWREPMODELSPACESOURCE", "AcDbViewRepModelSpaceSource");
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018, classes);
+
+  RecordBuilder cloud(DwgVersion::AC1018, 0x2A);
+  cloud.main.write_bit_long(1);
+  cloud.write_text("scan.rcp");
+  cloud.main.write_bit(true);
+  for (int i = 0; i < 8; ++i) cloud.main.write_raw_char(i == 0 ? 9 : 0);
+  cloud.main.write_bd_point(0, 0, 0);
+  cloud.main.write_bd_point(1, 1, 1);
+  RecordBuilder environment(DwgVersion::AC1018, 0x2A);
+  environment.main.write_bit_long(2);
+  environment.main.write_bit(true);
+  environment.write_text("sky.hdr");
+  environment.main.write_bit_double(0.5);
+  environment.main.write_bit(false);
+  environment.write_handle(0x44);
+  RecordBuilder orientation(DwgVersion::AC1018, 0x2A);
+  RecordBuilder source(DwgVersion::AC1018, 0x2A);
+  source.main.write_bit(true);
+  for (int i = 0; i < 6; ++i) source.main.write_bit_long(i);
+  for (int i = 0; i < 16; ++i) source.main.write_bit_double(i % 5 == 0 ? 1.0 : 0.0);
+  source.main.write_bit_long(7);
+  source.main.write_bit_long(8);
+  source.main.write_handle_reference(0, 0x2A);
+  source.main.write_bit_long(3);
+  source.main.write_bit_short(1);
+  source.main.write_bit_short(2);
+  for (int i = 0; i < 8; ++i) source.main.write_raw_char(static_cast<std::uint8_t>(i));
+  source.write_handle(0x51);
+  source.write_handle(0x52);
+  source.main.write_bit_long(4);
+  source.main.write_bit_long(5);
+  source.write_handle(0x53);
+
+  struct Case {
+    std::int16_t number;
+    const RecordBuilder* record;
+    std::uint8_t kind;
+    const char* name;
+  };
+  const Case cases[] = {{510, &cloud, 25, "ACDBPOINTCLOUDDEF"},
+                        {511, &environment, 14, "RAPIDRTRENDERENVIRONMENT"},
+                        {512, &orientation, 45, "ACDBVIEWREPORIENTATIONDEF"},
+                        {513, &source, 50, "ACDBVIEWREPMODELSPACESOURCE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decoded decoded = decode(reader, c.number, *c.record);
+    ASSERT_TRUE(decoded.taken);
+    EXPECT_FALSE(decoded.failed);
+    const ExtendedObject* object = decoded.object()->as<ExtendedObject>();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->sub_kind, c.kind);
+    EXPECT_EQ(object_type_name(*decoded.object()), std::vector<std::string>{c.name});
+  }
+}
+
 // The column heights and column records of an MTEXT context record.
 std::pair<std::size_t, std::size_t> columns_of(const ObjectContextData& data) {
   const auto* mtext = std::get_if<MTextContext>(&data.payload);
@@ -841,6 +911,54 @@ TEST(ObjectDecoders, CellStyleMapColoursInEveryRelease) {
   }
 }
 
+// The cell styles of a cell style map and the named cell styles of a table
+// style keep their names, ids and classes.
+TEST(ObjectDecoders, CellStylesKeepTheirNamesAndIds) {
+  DwgClassMap classes;
+  DxfClass map_class = DxfClass::make("CELLSTYLEMAP", "AcDbCellStyleMap");
+  map_class.class_number = 500;
+  classes[500] = map_class;
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1027, classes);
+  const std::vector<std::string> names = {"_TITLE", "_HEADER", "_DATA", "Notes"};
+
+  RecordBuilder map(DwgVersion::AC1027, 0x2A);
+  map.main.write_bit_long(static_cast<std::int32_t>(names.size()));
+  for (const std::string& name : names) write_cell_style(map, 0, name.c_str());
+  RecordBuilder style(DwgVersion::AC1027, 0x2A);
+  style.main.write_raw_char(0);
+  style.write_text("Table");
+  style.main.write_bit_long(0);
+  style.main.write_bit_long(0);
+  style.write_handle(0);
+  write_cell_style(style, 0, "");
+  style.main.write_bit_long(static_cast<std::int32_t>(names.size()));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    style.main.write_bit_long(static_cast<std::int32_t>(i + 1));
+    write_cell_style(style, 2, names[i].c_str());
+  }
+
+  const Decoded decoded_map = decode(reader, 500, map);
+  const Decoded decoded_style = decode(reader, 106, style);
+  ASSERT_TRUE(decoded_map.taken);
+  ASSERT_TRUE(decoded_style.taken);
+  EXPECT_FALSE(decoded_map.failed);
+  EXPECT_FALSE(decoded_style.failed);
+  const MiscObject* cell_style_map = decoded_map.object()->as<MiscObject>();
+  const TableStyle* table_style = decoded_style.object()->as<TableStyle>();
+  ASSERT_NE(cell_style_map, nullptr);
+  ASSERT_NE(table_style, nullptr);
+  for (const std::vector<CellStyle>* list : {&cell_style_map->cell_styles, &table_style->named_cell_styles}) {
+    ASSERT_EQ(list->size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ((*list)[i].name, names[i]);
+      EXPECT_EQ((*list)[i].id, 1);
+      EXPECT_EQ((*list)[i].class_id, 2);
+    }
+  }
+  // The three row styles carry no name of their own.
+  for (const CellStyle& row : table_style->cell_styles) EXPECT_EQ(row.name, "");
+}
+
 // Lists stored past the codec's limits are read through and named in the
 // read diagnostics, once per record.
 TEST(ObjectDecoders, CappedListsAreReported) {
@@ -1074,6 +1192,85 @@ TEST(SampleObjectRecords, HardOwnedDictionaryEntriesMatchTheTwins) {
     }
   }
   EXPECT_GT(compared, 0u);
+}
+
+// The cell styles of every CELLSTYLEMAP of a DXF file, in file order: the id
+// (90), class (91) and name (300) between CELLSTYLE_BEGIN and CELLSTYLE_END.
+struct TwinCellStyle {
+  std::int32_t id = 0;
+  std::int32_t class_id = 0;
+  std::string name;
+  friend auto operator<=>(const TwinCellStyle&, const TwinCellStyle&) = default;
+};
+
+std::vector<TwinCellStyle> twin_cell_styles(const std::filesystem::path& path) {
+  std::vector<TwinCellStyle> out;
+  std::ifstream in(path, std::ios::binary);
+  std::string code_line;
+  std::string value;
+  bool in_map = false;
+  bool in_style = false;
+  const auto trim = [](std::string text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    const auto start = text.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : text.substr(start);
+  };
+  while (std::getline(in, code_line) && std::getline(in, value)) {
+    const int code = std::atoi(trim(code_line).c_str());
+    value = trim(value);
+    if (code == 0) {
+      in_map = value == "CELLSTYLEMAP";
+      in_style = false;
+    } else if (!in_map) {
+      continue;
+    } else if (code == 1 && value == "CELLSTYLE_BEGIN") {
+      in_style = true;
+      out.emplace_back();
+    } else if (code == 309 && value == "CELLSTYLE_END") {
+      in_style = false;
+    } else if (in_style && code == 90) {
+      out.back().id = std::atoi(value.c_str());
+    } else if (in_style && code == 91) {
+      out.back().class_id = std::atoi(value.c_str());
+    } else if (in_style && code == 300) {
+      out.back().name = value;
+    }
+  }
+  return out;
+}
+
+// The cell styles of every release keep their names, ids and classes, as the
+// cell style maps of the DXF twins list them: the maps of older files, the
+// named cell styles of the table styles of AC1024 and later ones (the twins
+// number their handles anew, so the styles are compared as one sorted list
+// per drawing).
+TEST(SampleObjectRecords, CellStyleNamesMatchTheTwins) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::size_t compared = 0;
+  for (const char* name : {"example_2000", "example_2004", "example_2007", "example_2010", "example_2013",
+                           "example_2018"}) {
+    SCOPED_TRACE(name);
+    auto result = read_sample(vorn::testdata::find_sample(root, std::string(name) + ".dwg"));
+    ASSERT_TRUE(result.ok()) << result.error().message();
+    std::vector<TwinCellStyle> twin = twin_cell_styles(vorn::testdata::find_sample(root, std::string(name) + ".dxf"));
+    std::vector<TwinCellStyle> read;
+    for (const auto& [handle, object] : result.value().document.objects) {
+      const std::vector<CellStyle>* styles = nullptr;
+      if (const MiscObject* map = object.as<MiscObject>(); map && map->kind == MiscObject::Kind::CellStyleMap) {
+        styles = &map->cell_styles;
+      } else if (const TableStyle* table_style = object.as<TableStyle>()) {
+        styles = &table_style->named_cell_styles;
+      }
+      if (styles == nullptr) continue;
+      for (const CellStyle& style : *styles) read.push_back({style.id, style.class_id, style.name});
+    }
+    std::sort(twin.begin(), twin.end());
+    std::sort(read.begin(), read.end());
+    ASSERT_FALSE(twin.empty());
+    EXPECT_EQ(read, twin);
+    compared += read.size();
+  }
+  EXPECT_GE(compared, 18u);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr std::uint8_t kDataTableKind = 33;
 
 // The first subclass marker of each kind, in kind order; empty for the kinds
 // written with no marker.
-constexpr std::array<std::string_view, 50> kExtendedObjectMarkers = {
+constexpr std::array<std::string_view, 51> kExtendedObjectMarkers = {
     "",
     "AcDbIndex",
     "AcDbLayerFilter",
@@ -66,7 +66,9 @@ constexpr std::array<std::string_view, 50> kExtendedObjectMarkers = {
     "AcDbViewRepCutDefinition",
     "AcDbViewRepModelSpaceViewSelSet",
     "AcDbViewRep",
+    "AcDbViewRepSource",
 };
+static_assert(kExtendedObjectMarkers.size() == kExtendedObjectNames.size());
 
 // Kinds whose record is the head and marker alone.
 bool head_only_kind(std::uint8_t kind) {

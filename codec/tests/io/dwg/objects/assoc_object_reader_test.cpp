@@ -819,6 +819,46 @@ TEST(AssocObjectReader, ThreePointAngularBodyByRelease) {
   }
 }
 
+// An aligned body laid out as the sample drawings store it: the parameter-
+// based part before AC1027 (one parameter handle, no value parameters), the
+// version handle with its integer, the body's own version and two handles.
+// Every main-stream bit is read, in both forms.
+TEST(AssocObjectReader, AlignedBodyReadsToItsLastBit) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1021, DwgVersion::AC1027, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const bool parameter_based = !version_at_least(version, DwgVersion::AC1027);
+    EntityRecordBuilder b(version);
+    if (parameter_based) {
+      b.main.write_bit_long(1);  // body version
+      b.main.write_bit_long(0);
+      b.main.write_bit_long(0);
+      b.main.write_bit_long(1);  // one parameter handle
+      b.write_handle(0x393);
+      b.main.write_bit_long(0);
+      b.main.write_bit_long(0);  // no value parameters
+    } else {
+      b.main.write_bit_short(2);
+    }
+    b.write_handle(0x397);
+    b.main.write_bit_long(-6);  // the integer stored with the version handle
+    b.main.write_bit_long(4);   // the body's own version
+    b.write_handle(0);
+    b.write_handle(0x393);
+    MergedReader r;
+    const auto out = read(b, "ACDBASSOCALIGNEDDIMACTIONBODY", &r);
+    ASSERT_TRUE(out.has_value());
+    const auto& body = std::get<AssocDimActionBody>(out->value);
+    EXPECT_EQ(body.kind, 2u);
+    EXPECT_EQ(body.version_handle, 0x397u);
+    EXPECT_EQ(body.handle_integer, -6);
+    EXPECT_EQ(body.second_version, 4);
+    EXPECT_EQ(body.handles, (std::array<std::uint64_t, 3>{0, 0x393, 0}));
+    EXPECT_EQ(body.params.parameters.size(), parameter_based ? 1u : 0u);
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
 TEST(AssocObjectReader, ArrayActionBodyItemsByFlag) {
   EntityRecordBuilder b(DwgVersion::AC1032);
   b.main.write_bit_long(1);

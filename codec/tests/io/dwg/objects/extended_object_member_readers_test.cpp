@@ -4,8 +4,11 @@
 // managers, truncated records.
 #include <gtest/gtest.h>
 
-#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
+#include <tuple>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/entities/entity_record_builder.h"
+#include "objects/cad_object.h"
 
 namespace kestrand {
 namespace {
@@ -13,11 +16,11 @@ namespace {
 using testing_support::EntityRecordBuilder;
 using testing_support::error_of;
 
-std::optional<ExtendedObjectMember> read(const EntityRecordBuilder& b, std::string_view name,
-                                         MergedReader* keep = nullptr) {
+std::optional<ExtendedObjectBody> read(const EntityRecordBuilder& b, std::string_view name,
+                                       MergedReader* keep = nullptr) {
   MergedReader r = b.reader();
-  std::optional<ExtendedObjectMember> out;
-  object_reading::read_extended_member_by_class(out, r, name, b.version_class(), b.version);
+  std::optional<ExtendedObjectBody> out;
+  DwgObjectReader::read_object_by_class(out, r, name, b.version_class(), b.version);
   if (keep) *keep = std::move(r);
   return out;
 }
@@ -28,20 +31,30 @@ void write_color(EntityRecordBuilder& b, std::uint32_t value) {
   b.main.write_raw_char(0);
 }
 
+// The member read is the object's kind, and the kind names it: an alias
+// reports the member's own name.
 TEST(ExtendedObjectMembers, NamesSelectMembersInAnyCase) {
-  const std::pair<const char*, std::size_t> known[] = {
-      {"layerfilter", 1},
-      {"AcDbPointCloudDef", 13},
-      {"COORDINATION_MODEL_DEFINITION", 18},
-      {"NavisworksModelDef", 18},
-      {"AcDbSectionViewStyle", 23},
-      {"ACDBVIEWREPORIENTATIONDEF", 30},
+  const std::tuple<const char*, std::size_t, const char*> known[] = {
+      {"layerfilter", 2, "LAYERFILTER"},
+      {"AcDbPointCloudDef", 25, "ACDBPOINTCLOUDDEF"},
+      {"POINTCLOUDDEF", 25, "ACDBPOINTCLOUDDEF"},
+      {"pointclouddefex", 26, "ACDBPOINTCLOUDDEF_EX"},
+      {"COORDINATION_MODEL_DEFINITION", 30, "NAVISWORKSMODELDEF"},
+      {"NavisworksModelDef", 30, "NAVISWORKSMODELDEF"},
+      {"PERSUBENTMGR", 35, "ACDBPERSSUBENTMANAGER"},
+      {"AcDbSectionViewStyle", 38, "ACDBSECTIONVIEWSTYLE"},
+      {"ACDBVIEWREPORIENTATIONDEF", 45, "ACDBVIEWREPORIENTATIONDEF"},
+      {"AcDbViewRepModelSpaceSource", 50, "ACDBVIEWREPMODELSPACESOURCE"},
+      {"IBL_BACKGROUND", 14, "RAPIDRTRENDERENVIRONMENT"},
+      {"MotionPath", 21, "ACDBMOTIONPATH"},
+      {"SunStudy", 32, "SUNSTUDY"},
   };
-  for (const auto& [name, index] : known) {
+  for (const auto& [name, index, own_name] : known) {
     EntityRecordBuilder b(DwgVersion::AC1018);
     const auto out = read(b, name);
     ASSERT_TRUE(out.has_value()) << name;
     EXPECT_EQ(out->index(), index) << name;
+    EXPECT_STREQ(kExtendedObjectNames[out->index()], own_name) << name;
   }
   for (const char* name : {"LAYER FILTER", "LAYERFILTERX", "AB", "ACDBVIEWREPMODELSPACESOURCEXYZW", "SPATIAL_INDEX"}) {
     EntityRecordBuilder b(DwgVersion::AC1018);

@@ -232,6 +232,8 @@ TEST(ExtendedObjectWriter, SubclassMarkerByKind) {
       {45, "ACDBVIEWREPORIENTATIONDEF",
        {"0|ACDBVIEWREPORIENTATIONDEF", "5|90", "330|91", "100|AcDbViewRepOrientationDef"}},
       {42, "CSACDOCUMENTOPTIONS", {"0|CSACDOCUMENTOPTIONS", "5|90", "330|91"}},
+      {50, "ACDBVIEWREPMODELSPACESOURCE",
+       {"0|ACDBVIEWREPMODELSPACESOURCE", "5|90", "330|91", "100|AcDbViewRepSource", "90|1", "290|1"}},
   };
   for (const Case& c : cases) {
     Fixture f;

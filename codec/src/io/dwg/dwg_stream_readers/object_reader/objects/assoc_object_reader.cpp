@@ -319,6 +319,10 @@ AssocDimActionBody read_assoc_dim_action_body(MergedReader& r, DwgVersion versio
     out.body_version = r.read_bit_short();
   }
   out.version_handle = r.read_handle_reference();
+  // Aligned bodies store one more integer with the version handle, ahead of
+  // their own version (the DXF form writes it as a 90 group before the
+  // handle).
+  if (kind == 2) out.handle_integer = r.read_bit_long();
   out.second_version = (kind == 3 || kind == 5) ? r.read_bit_short() : r.read_bit_long();
   if (kind == 1) {
     const std::int32_t count = r.read_checked_count();

@@ -187,6 +187,7 @@ struct AssocDimActionBody {
   std::int32_t body_version = 0;
   ParamBasedBodyData params;  // before AC1027
   std::uint64_t version_handle = 0;
+  std::int32_t handle_integer = 0;  // kind 2: the integer stored with the version handle
   std::int32_t second_version = 0;
   std::int32_t restore_first = 0;  // kind 0
   std::int32_t restore_second = 0;

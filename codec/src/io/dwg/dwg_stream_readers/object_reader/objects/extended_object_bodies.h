@@ -1,17 +1,20 @@
 // The records of class-based objects the codec keeps as extended objects
-// (paths of camera animations, data links and data tables), read by class
-// name.
+// (paths of camera animations, data links and data tables, sun, light lists
+// and backgrounds), and `ExtendedObjectBody`, the one record of every kind
+// read by class name.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "core/cad_color.h"
 #include "core/vector3.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
 
 namespace kestrand {
 
@@ -200,10 +203,38 @@ struct RapidRtRenderEnvironment {
   friend bool operator==(const RapidRtRenderEnvironment&, const RapidRtRenderEnvironment&) = default;
 };
 
-// The members read so far, after an empty first member.
+// A timestamp: a Julian day and the milliseconds of that day. No record is
+// read into it (SPATIAL_INDEX records give nothing).
+struct SpatialIndex {
+  std::int32_t julian_day = 0;
+  std::int32_t milliseconds = 0;
+  friend bool operator==(const SpatialIndex&, const SpatialIndex&) = default;
+};
+
+// Every kind of extended object, in kind order: the index of the member is
+// the object's kind, which names it (`kExtendedObjectNames`), whatever alias
+// its record was read under. The first member has no name and is never read.
 using ExtendedObjectBody =
-    std::variant<std::monostate, LightList, Sun, GradientBackground, GroundPlaneBackground, RapidRtRenderEnvironment,
-                 ImageBackground, SkylightBackground, SolidBackground, MotionPath, CurvePath, PointPath, SunStudy,
-                 DataTableBody, DataLinkRecord>;
+    std::variant<std::monostate, SpatialIndex, LayerFilter, PartialViewingIndex, VbaProject, SectionManager,
+                 SectionSettings, LightList, Sun, RenderSettings, MentalRayRenderSettings, RapidRtRenderSettings,
+                 GradientBackground, GroundPlaneBackground, RapidRtRenderEnvironment, ImageBackground,
+                 SkylightBackground, SolidBackground, RenderEntry, RenderEnvironment, RenderGlobal, MotionPath,
+                 CurvePath, PointPath, TvDeviceProperties, PointCloudDef, PointCloudDefEx, PointCloudDefReactor,
+                 PointCloudDefReactorEx, PointCloudColorMap, NavisworksModelDef, ContextDataManager, SunStudy,
+                 DataTableBody, DataLinkRecord, PersSubentMgr, GeoMapImage, DetailViewStyle, SectionViewStyle,
+                 AcmeCommandHistory, AcmeScope, AcmeStateMgr, CsacDocumentOptions, ViewRepSourceMgr,
+                 ViewRepStandard, ViewRepOrientationDef, ViewRepOrientation, ViewRepSectionDefinition,
+                 SyModelSpaceViewSelSet, ViewRep, ViewRepModelSpaceSource>;
+
+namespace object_reading {
+
+// The members of the render, section, point-cloud, view-representation,
+// filter and manager families, for `DwgObjectReader::read_object_by_class`:
+// nothing, and no bit read, for a class name (any case) that names none of
+// them. VBA_PROJECT before AC1015 also gives nothing.
+void read_extended_member_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view name,
+                                   DwgVersionClass version_class, DwgVersion version);
+
+}  // namespace object_reading
 
 }  // namespace kestrand

@@ -1,7 +1,7 @@
 // Bodies of the further class-based objects kept as extended objects, and
 // their class-name table (compared after upper-casing; several names select
 // one member).
-#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_bodies.h"
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "tables/name_key.h"
@@ -517,7 +517,7 @@ ViewRepModelSpaceSource read_model_space_source_object(MergedReader& r) {
   return s;
 }
 
-ExtendedObjectMember read_member(Member member, MergedReader& r, DwgVersionClass c, DwgVersion v) {
+ExtendedObjectBody read_member(Member member, MergedReader& r, DwgVersionClass c, DwgVersion v) {
   switch (member) {
     case Member::LayerFilter: return read_layer_filter(r);
     case Member::PartialViewingIndex: return read_partial_viewing_index(r);
@@ -720,7 +720,7 @@ ViewRep read_view_rep(MergedReader& r) {
   return v;
 }
 
-void read_extended_member_by_class(std::optional<ExtendedObjectMember>& out, MergedReader& r, std::string_view name,
+void read_extended_member_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view name,
                                    DwgVersionClass version_class, DwgVersion version) {
   out.reset();
   if (name.size() < 3 || name.size() > 29) return;

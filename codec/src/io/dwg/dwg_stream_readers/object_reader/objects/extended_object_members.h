@@ -5,7 +5,7 @@
 // geographic map images; the view-representation family; layer filters, the
 // partial viewing index, the embedded macro project, the sub-entity and
 // context-data managers, device properties and the application objects.
-// `read_extended_member_by_class` reads them by class name.
+// `DwgObjectReader::read_object_by_class` reads them by class name.
 #pragma once
 
 #include <array>
@@ -553,21 +553,7 @@ struct ViewRepSectionDefinition {
   friend bool operator==(const ViewRepSectionDefinition&, const ViewRepSectionDefinition&) = default;
 };
 
-using ExtendedObjectMember =
-    std::variant<std::monostate, LayerFilter, PartialViewingIndex, VbaProject, SectionManager, SectionSettings,
-                 RenderSettings, MentalRayRenderSettings, RapidRtRenderSettings, RenderEntry, RenderEnvironment,
-                 RenderGlobal, TvDeviceProperties, PointCloudDef, PointCloudDefEx, PointCloudDefReactor,
-                 PointCloudDefReactorEx, PointCloudColorMap, NavisworksModelDef, ContextDataManager, PersSubentMgr,
-                 GeoMapImage, DetailViewStyle, SectionViewStyle, AcmeCommandHistory, AcmeScope, AcmeStateMgr,
-                 CsacDocumentOptions, ViewRepSourceMgr, ViewRepStandard, ViewRepOrientationDef, ViewRepOrientation,
-                 ViewRepSectionDefinition, SyModelSpaceViewSelSet, ViewRep, ViewRepModelSpaceSource>;
-
 namespace object_reading {
-
-// Nothing, and no bit read, for a class name (any case) that names none of
-// these objects. VBA_PROJECT before AC1015 also gives nothing.
-void read_extended_member_by_class(std::optional<ExtendedObjectMember>& out, MergedReader& r, std::string_view name,
-                                   DwgVersionClass version_class, DwgVersion version);
 
 RenderSettingsCommon read_render_settings_common(MergedReader& r, DwgVersion version, bool rapid,
                                                  bool read_predefined);

@@ -1,5 +1,10 @@
 // Class-based objects kept as extended objects, chosen by class name after
-// upper-casing (several names select one member), and their bodies.
+// upper-casing (several names select one member): the paths, data, sun, light
+// list and background bodies here, the other families through
+// `object_reading::read_extended_member_by_class`.
+#include <algorithm>
+#include <iterator>
+
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "tables/name_key.h"
@@ -239,16 +244,18 @@ ExtendedObjectBody read_background(Member member, MergedReader& r) {
 }  // namespace
 
 void DwgObjectReader::read_object_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r,
-                                           std::string_view name, DwgVersionClass /*version_class*/,
-                                           DwgVersion /*version*/) {
+                                           std::string_view name, DwgVersionClass version_class,
+                                           DwgVersion version) {
   out.reset();
   if (name.size() < 3 || name.size() > 29) return;
   const std::string upper = name_key(name);
-  Member member = Member::None;
-  for (const NamedMember& entry : kMembers) {
-    if (entry.name == upper) member = entry.member;
+  const auto found = std::find_if(std::begin(kMembers), std::end(kMembers),
+                                  [&upper](const NamedMember& entry) { return entry.name == upper; });
+  if (found == std::end(kMembers)) {
+    object_reading::read_extended_member_by_class(out, r, name, version_class, version);
+    return;
   }
-  switch (member) {
+  switch (found->member) {
     case Member::None: return;
     case Member::MotionPath: out = read_motion_path(r); return;
     case Member::CurvePath: {
@@ -272,7 +279,7 @@ void DwgObjectReader::read_object_by_class(std::optional<ExtendedObjectBody>& ou
     case Member::Sun: out = read_sun(r); return;
     case Member::SunStudy: out = read_sun_study(r); return;
     case Member::LightList: out = read_light_list(r); return;
-    default: out = read_background(member, r); return;
+    default: out = read_background(found->member, r); return;
   }
 }
 
