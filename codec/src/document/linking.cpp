@@ -211,16 +211,18 @@ void remap_out_of_line_handle(const HandleMap& map, OutOfLineOptional<uint64_t>&
 }
 
 void remap_common_references(const HandleMap& map, CadEntityCommon& common) {
-  remap_out_of_line_handle(map, common.color_handle);
-  remap_handle(map, common.extension_dictionary);
+  remap_out_of_line_handle(map, common.extension_dictionary);
   // References to objects beyond the color book and extension dictionary
   // follow too, so none keeps an old number.
-  remap_handles(map, common.reactors);
-  remap_out_of_line_handle(map, common.material_handle);
-  remap_out_of_line_handle(map, common.plot_style_handle);
-  remap_out_of_line_handle(map, common.full_visual_style);
-  remap_out_of_line_handle(map, common.face_visual_style);
-  remap_out_of_line_handle(map, common.edge_visual_style);
+  if (!common.reactors.empty()) remap_handles(map, common.reactors.vector_mut());
+  if (CommonExtras* extras = common.extras_if_set()) {
+    remap_handle(map, extras->color_handle);
+    remap_handle(map, extras->material_handle);
+    remap_handle(map, extras->plot_style_handle);
+    remap_handle(map, extras->full_visual_style);
+    remap_handle(map, extras->face_visual_style);
+    remap_handle(map, extras->edge_visual_style);
+  }
 }
 
 void remap_entity(const HandleMap& map, CadEntity& entity) {
@@ -573,17 +575,17 @@ std::optional<std::string> join_dollar(const std::string& book, const std::strin
 
 void resolve_named_reference(const std::vector<ColorBookEntry>& entries, CadEntityCommon& common) {
   const ColorBookEntry* found = nullptr;
-  if (common.color_handle) {
+  if (common.color_handle()) {
     for (const ColorBookEntry& entry : entries) {
-      if (entry.key == *common.color_handle) {
+      if (entry.key == *common.color_handle()) {
         found = &entry;
         break;
       }
     }
   }
   if (found == nullptr) {
-    if (!common.color_name) return;
-    auto [book, color] = split_dollar(*common.color_name);
+    if (!common.color_name()) return;
+    auto [book, color] = split_dollar(*common.color_name());
     if (!book || !color) return;
     for (const ColorBookEntry& entry : entries) {
       if (vorn::equals_ignoring_ascii_case(entry.book_name, *book) &&
@@ -594,9 +596,9 @@ void resolve_named_reference(const std::vector<ColorBookEntry>& entries, CadEnti
     }
     if (found == nullptr) return;
   }
-  common.color_handle = found->key;
+  common.set_color_handle(found->key);
   common.color = found->color;
-  common.color_name = join_dollar(found->book_name, found->color_name);
+  common.set_color_name(join_dollar(found->book_name, found->color_name));
 }
 
 void CadDocument::link_named_references() {

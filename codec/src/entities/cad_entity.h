@@ -1,9 +1,11 @@
 // CadEntity: the codec's in-memory drawing entity, a tagged union over 48 kinds
 // in a fixed order (the tag is the variant index). The large kinds live in a
 // separately allocated record that the union value owns; copying a CadEntity
-// copies that record too. The frequent small kinds (lines, arcs, circles,
-// polylines, texts, inserts) are held in place, so that such an entity is one
-// allocation. Every kind's record starts with `common`.
+// copies that record too. The small kinds (points, lines, circles, arcs,
+// ellipses, polylines, 3D faces) are held in place, so that such an entity is
+// one allocation of about 250 bytes; a kind whose record is larger than a 3D
+// face's is boxed, so that it does not make every entity as large as itself.
+// Every kind's record starts with `common`.
 #pragma once
 
 #include <cstdint>
@@ -44,16 +46,16 @@ struct Body : ModelerGeometry {};
   X(Polyline2D, Polyline2D, false)        \
   X(Polyline3D, Polyline3D, false)        \
   X(LwPolyline, LwPolyline, false)        \
-  X(Text, Text, false)                    \
+  X(Text, Text, true)                     \
   X(MText, MText, true)                   \
   X(Spline, Spline, true)                 \
   X(Helix, Helix, true)                   \
   X(Dimension, Dimension, true)           \
   X(Hatch, Hatch, true)                   \
-  X(Solid, Solid, false)                  \
+  X(Solid, Solid, true)                   \
   X(Face3D, Face3D, false)                \
-  X(Insert, Insert, false)                \
-  X(Block, Block, false)                  \
+  X(Insert, Insert, true)                 \
+  X(Block, Block, true)                   \
   X(BlockEnd, BlockEnd, false)            \
   X(Ray, Ray, false)                      \
   X(XLine, XLine, false)                  \
@@ -62,7 +64,7 @@ struct Body : ModelerGeometry {};
   X(Attrib, Attrib, true)                 \
   X(Leader, Leader, true)                 \
   X(MultiLeader, MultiLeader, true)       \
-  X(MLine, MLine, false)                  \
+  X(MLine, MLine, true)                   \
   X(Mesh, Mesh, false)                    \
   X(RasterImage, RasterImage, true)       \
   X(Solid3D, Solid3D, true)               \
@@ -70,19 +72,19 @@ struct Body : ModelerGeometry {};
   X(Body, Body, true)                     \
   X(Surface, Surface, true)               \
   X(TableEntity, TableEntity, true)       \
-  X(Tolerance, Tolerance, false)          \
-  X(PolyfaceMesh, PolyfaceMesh, false)    \
-  X(Wipeout, Wipeout, false)              \
-  X(Shape, Shape, false)                  \
-  X(Underlay, Underlay, false)            \
+  X(Tolerance, Tolerance, true)           \
+  X(PolyfaceMesh, PolyfaceMesh, true)     \
+  X(Wipeout, Wipeout, true)               \
+  X(Shape, Shape, true)                   \
+  X(Underlay, Underlay, true)             \
   X(Seqend, Seqend, false)                \
   X(Ole2Frame, Ole2Frame, true)           \
   X(PolygonMesh, PolygonMesh, false)      \
   X(Light, Light, true)                   \
-  X(SectionLine, SectionLine, false)      \
+  X(SectionLine, SectionLine, true)       \
   X(DrawingView, DrawingView, false)      \
   X(ExtendedEntity, ExtendedEntity, true) \
-  X(UnknownEntity, UnknownEntity, false)
+  X(UnknownEntity, UnknownEntity, true)
 
 enum class EntityKind : std::uint8_t {
 #define KESTRAND_ENUM_ENTRY(kind, record, boxed) kind,

@@ -2,6 +2,7 @@
 // value types that the entity records and the entity interface share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "core/cad_color.h"
 #include "core/matrix4.h"
 #include "core/vector3.h"
+#include "entities/shared_name.h"
 #include "support/extended_data.h"
 
 namespace kestrand {
@@ -231,24 +233,49 @@ class OutOfLineOptional {
   std::unique_ptr<T> m_value;
 };
 
+// The members of the common entity data that few entities set, kept together
+// in one block that an entity without any of them does without.
+struct CommonExtras {
+  std::optional<std::string> color_name;
+  std::optional<std::vector<std::uint8_t>> proxy_graphics;
+  std::optional<std::uint64_t> color_handle;
+  std::optional<std::uint64_t> full_visual_style;
+  std::optional<std::uint64_t> face_visual_style;
+  std::optional<std::uint64_t> edge_visual_style;
+  std::optional<std::uint64_t> material_handle;
+  std::optional<std::uint64_t> plot_style_handle;
+  std::optional<AuxiliaryRecord> auxiliary_record;
+  // Shared between copies, whose reference counts go up.
+  std::shared_ptr<const CachedGeometry> cached_geometry;
+
+  // True when no member is set.
+  bool unused() const {
+    return !color_name && !proxy_graphics && !color_handle && !full_visual_style && !face_visual_style &&
+           !edge_visual_style && !material_handle && !plot_style_handle && !auxiliary_record && !cached_geometry;
+  }
+};
+
 // The properties every entity shares. A default-constructed value is the
 // common data every new entity starts from: handle 0, owner 0, layer "0", an
 // empty linetype (ByLayer), linetype scale 1.0, colour, line weight and
 // transparency ByLayer, visible, no optional member set, no cached geometry.
 // Copying deep-copies every member except the two shared references
-// (`raw_record` and `cached_geometry`), whose reference counts go up.
+// (`raw_record` and the cached geometry), whose reference counts go up.
 //
-// The members most entities set come first and are held in place; the ones
-// few entities set (colour-book names, proxy graphics, visual styles, the
-// material, plot-style and colour-book references, the auxiliary record) are
-// held out of line, so that an entity without them needs no more memory than
-// a pointer each. The special members are defined in entity_records.cpp, so
-// that their code is generated once for the codec.
+// The record is kept small because every entity carries one: the layer and
+// linetype names are shared texts; the reactors, the extended data and the
+// extension dictionary cost a pointer each while unset; the members few
+// entities set (colour-book name and handle, proxy graphics, visual styles,
+// material and plot-style handles, the auxiliary record, the cached geometry)
+// share one out-of-line block, read through the accessors of the same name
+// and set through the `set_` ones. The layer and linetype handles are kept as
+// numbers with a presence bit each. The special members are defined in
+// entity_records.cpp, so that their code is generated once for the codec.
 struct CadEntityCommon {
   std::uint64_t handle = 0;
   std::uint64_t owner_handle = 0;
-  std::string layer = "0";
-  std::string linetype;
+  SharedName layer{std::string_view("0")};
+  SharedName linetype;
   double linetype_scale = 1.0;
   CadColor color = CadColor::by_layer();
   LineWeight line_weight = LineWeight::by_layer();
@@ -260,33 +287,89 @@ struct CadEntityCommon {
   std::uint8_t reserved_flag = 0;
   // Space of the entity: 1 paper space; none lets the writers derive it.
   std::optional<std::uint8_t> entity_mode;
-  std::optional<std::uint64_t> layer_handle;
-  std::optional<std::uint64_t> linetype_handle;
-  std::optional<std::uint64_t> extension_dictionary;
-  std::vector<std::uint64_t> reactors;
+
+ private:
+  std::uint8_t m_handles_set = 0;  // bit 0 layer handle, bit 1 linetype handle
+
+ public:
+  OutOfLineOptional<std::uint64_t> extension_dictionary;
+  RareVector<std::uint64_t> reactors;
   ExtendedData extended_data;
   // The preserved DWG record of an entity read from DWG; the document drops it
   // whenever the entity is changed, so the DWG writer encodes it anew.
   std::shared_ptr<const SourceRecord> raw_record;
-  std::shared_ptr<const CachedGeometry> cached_geometry;
-  OutOfLineOptional<std::string> color_name;
-  OutOfLineOptional<std::vector<std::uint8_t>> proxy_graphics;
-  OutOfLineOptional<std::uint64_t> color_handle;
-  OutOfLineOptional<std::uint64_t> full_visual_style;
-  OutOfLineOptional<std::uint64_t> face_visual_style;
-  OutOfLineOptional<std::uint64_t> edge_visual_style;
-  OutOfLineOptional<std::uint64_t> material_handle;
-  OutOfLineOptional<std::uint64_t> plot_style_handle;
-  OutOfLineOptional<AuxiliaryRecord> auxiliary_record;
 
   KESTRAND_DECLARE_SPECIAL_MEMBERS(CadEntityCommon);
 
+  std::optional<std::uint64_t> layer_handle() const {
+    return (m_handles_set & 1u) != 0 ? std::optional<std::uint64_t>(m_layer_handle) : std::nullopt;
+  }
+  std::optional<std::uint64_t> linetype_handle() const {
+    return (m_handles_set & 2u) != 0 ? std::optional<std::uint64_t>(m_linetype_handle) : std::nullopt;
+  }
+  void set_layer_handle(std::optional<std::uint64_t> value) { set_handle_member(m_layer_handle, 1u, value); }
+  void set_linetype_handle(std::optional<std::uint64_t> value) { set_handle_member(m_linetype_handle, 2u, value); }
+
+  // The rarely set members (see above). Reading one that was never set
+  // allocates nothing; setting one to nothing releases the block once it
+  // holds nothing else.
+  const CommonExtras& extras() const { return m_extras ? *m_extras : no_extras(); }
+  const std::optional<std::string>& color_name() const { return extras().color_name; }
+  const std::optional<std::vector<std::uint8_t>>& proxy_graphics() const { return extras().proxy_graphics; }
+  const std::optional<std::uint64_t>& color_handle() const { return extras().color_handle; }
+  const std::optional<std::uint64_t>& full_visual_style() const { return extras().full_visual_style; }
+  const std::optional<std::uint64_t>& face_visual_style() const { return extras().face_visual_style; }
+  const std::optional<std::uint64_t>& edge_visual_style() const { return extras().edge_visual_style; }
+  const std::optional<std::uint64_t>& material_handle() const { return extras().material_handle; }
+  const std::optional<std::uint64_t>& plot_style_handle() const { return extras().plot_style_handle; }
+  const std::optional<AuxiliaryRecord>& auxiliary_record() const { return extras().auxiliary_record; }
+  const std::shared_ptr<const CachedGeometry>& cached_geometry() const { return extras().cached_geometry; }
+
+  void set_color_name(std::optional<std::string> value) { set_extra(&CommonExtras::color_name, std::move(value)); }
+  void set_proxy_graphics(std::optional<std::vector<std::uint8_t>> value) {
+    set_extra(&CommonExtras::proxy_graphics, std::move(value));
+  }
+  void set_color_handle(std::optional<std::uint64_t> value) { set_extra(&CommonExtras::color_handle, value); }
+  void set_full_visual_style(std::optional<std::uint64_t> value) { set_extra(&CommonExtras::full_visual_style, value); }
+  void set_face_visual_style(std::optional<std::uint64_t> value) { set_extra(&CommonExtras::face_visual_style, value); }
+  void set_edge_visual_style(std::optional<std::uint64_t> value) { set_extra(&CommonExtras::edge_visual_style, value); }
+  void set_material_handle(std::optional<std::uint64_t> value) { set_extra(&CommonExtras::material_handle, value); }
+  void set_plot_style_handle(std::optional<std::uint64_t> value) { set_extra(&CommonExtras::plot_style_handle, value); }
+  void set_auxiliary_record(std::optional<AuxiliaryRecord> value) {
+    set_extra(&CommonExtras::auxiliary_record, std::move(value));
+  }
+  void set_cached_geometry(std::shared_ptr<const CachedGeometry> value) {
+    set_extra(&CommonExtras::cached_geometry, std::move(value));
+  }
+  // The block of rare members for changing them in place, or null when none
+  // is set (nothing is allocated).
+  CommonExtras* extras_if_set() { return m_extras ? &*m_extras : nullptr; }
+
   // Drops this entity's reference to its derived geometry.
-  void release_cached_geometry() { cached_geometry.reset(); }
+  void release_cached_geometry() { set_cached_geometry(nullptr); }
 
   // DXF group 348: fills the first visual-style handle that is still unset; a
   // fourth one is ignored.
   void add_visual_style_handle(std::uint64_t handle);
+
+ private:
+  static const CommonExtras& no_extras();
+  void set_handle_member(std::uint64_t& member, std::uint8_t bit, std::optional<std::uint64_t> value) {
+    member = value.value_or(0);
+    m_handles_set = static_cast<std::uint8_t>(value ? (m_handles_set | bit) : (m_handles_set & ~bit));
+  }
+  template <class Member, class Value>
+  void set_extra(Member CommonExtras::*member, Value&& value) {
+    const bool set = static_cast<bool>(value);
+    if (!set && !m_extras) return;
+    if (!m_extras) m_extras.emplace();
+    (*m_extras).*member = std::forward<Value>(value);
+    if (!set && m_extras->unused()) m_extras.reset();
+  }
+
+  std::uint64_t m_layer_handle = 0;
+  std::uint64_t m_linetype_handle = 0;
+  OutOfLineOptional<CommonExtras> m_extras;
 };
 
 }  // namespace kestrand

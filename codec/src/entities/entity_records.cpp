@@ -19,13 +19,18 @@ KESTRAND_DEFINE_SPECIAL_MEMBERS(Surface);
 KESTRAND_DEFINE_SPECIAL_MEMBERS(ExtendedEntity);
 
 void CadEntityCommon::add_visual_style_handle(std::uint64_t value) {
-  if (!full_visual_style) {
-    full_visual_style = value;
-  } else if (!face_visual_style) {
-    face_visual_style = value;
-  } else if (!edge_visual_style) {
-    edge_visual_style = value;
+  if (!full_visual_style()) {
+    set_full_visual_style(value);
+  } else if (!face_visual_style()) {
+    set_face_visual_style(value);
+  } else if (!edge_visual_style()) {
+    set_edge_visual_style(value);
   }
+}
+
+const CommonExtras& CadEntityCommon::no_extras() {
+  static const CommonExtras none;
+  return none;
 }
 
 Ray Ray::make(const Vector3& base_point, const Vector3& direction) {

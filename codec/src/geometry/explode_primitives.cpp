@@ -71,10 +71,10 @@ CadEntityCommon clone_entity_common(const CadEntityCommon& source) {
   common.extension_dictionary.reset();
   common.reactors.clear();
   common.extended_data = ExtendedData{};
-  common.proxy_graphics.reset();
-  common.cached_geometry.reset();
+  common.set_proxy_graphics(std::nullopt);
+  common.release_cached_geometry();
   common.raw_record.reset();
-  common.auxiliary_record.reset();
+  common.set_auxiliary_record(std::nullopt);
   common.reserved_flag = 0;
   return common;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/vector3.h"
+#include "support/rare_vector.h"
 
 namespace kestrand {
 
@@ -123,10 +124,12 @@ struct RawExtendedDataBlock {
   friend bool operator==(const RawExtendedDataBlock&, const RawExtendedDataBlock&) = default;
 };
 
+// Most entities and objects carry none, so both lists cost a pointer while
+// empty.
 class ExtendedData {
  public:
-  std::vector<ExtendedDataRecord> records;
-  std::vector<RawExtendedDataBlock> raw_blocks;
+  RareVector<ExtendedDataRecord> records;
+  RareVector<RawExtendedDataBlock> raw_blocks;
 
   bool empty() const { return records.empty(); }
   std::size_t size() const { return records.size(); }

@@ -263,7 +263,7 @@ TEST(Linking, ImagePathsColourBooksAndXRecordNames) {
   for (const Case& c : cases) {
     Line line;
     line.common.handle = c.handle;
-    line.common.color_name = c.text;
+    line.common.set_color_name(c.text);
     doc.push_entity(CadEntity(line));
   }
 
@@ -278,12 +278,12 @@ TEST(Linking, ImagePathsColourBooksAndXRecordNames) {
   for (const Case& c : cases) {
     const CadEntityCommon& common = doc.entity(c.handle)->common();
     if (c.linked) {
-      EXPECT_EQ(common.color_handle, 0x71u);
+      EXPECT_EQ(common.color_handle(), 0x71u);
       EXPECT_EQ(common.color, CadColor::rgb(255, 0, 0));
-      EXPECT_EQ(common.color_name, "BOOK$RED");
+      EXPECT_EQ(common.color_name(), "BOOK$RED");
     } else {
-      EXPECT_FALSE(common.color_handle.has_value());
-      EXPECT_EQ(common.color_name, c.text);
+      EXPECT_FALSE(common.color_handle().has_value());
+      EXPECT_EQ(common.color_name(), c.text);
     }
   }
   EXPECT_EQ(doc.objects.find_as<XRecord>(0x72)->name, "B");

@@ -59,23 +59,23 @@ TEST(AllKinds, accessors_reach_the_common_data_of_every_kind) {
 TEST(AllKinds, checked_operations_refuse_the_identity_and_applied_matrices_release_the_cache) {
   for (CadEntity& entity : one_of_each_kind()) {
     const auto cache = std::make_shared<CachedGeometry>();
-    entity.common_mut().cached_geometry = cache;
+    entity.common_mut().set_cached_geometry(cache);
     auto e = entity.as_entity_trait();
     const BoundingBox before = e.bounding_box();
     e.apply_matrix(Matrix4::identity());
     e.mirror_about_line({0, 0}, {0, 0});
     e.rotate_z_about({0, 0, 0}, 0.0);
-    EXPECT_EQ(entity.common().cached_geometry, cache) << e.type_name();
+    EXPECT_EQ(entity.common().cached_geometry(), cache) << e.type_name();
     EXPECT_EQ(e.bounding_box(), before) << e.type_name();
     e.translate({0, 0, 0});
     if (entity.kind() != EntityKind::Surface) {
-      EXPECT_EQ(entity.common().cached_geometry, cache) << e.type_name();
+      EXPECT_EQ(entity.common().cached_geometry(), cache) << e.type_name();
     }
     e.scale(1.0);
     if (is_without_geometry(entity.kind())) {
-      EXPECT_EQ(entity.common().cached_geometry, cache) << e.type_name();
+      EXPECT_EQ(entity.common().cached_geometry(), cache) << e.type_name();
     } else {
-      EXPECT_EQ(entity.common().cached_geometry, nullptr) << e.type_name();
+      EXPECT_EQ(entity.common().cached_geometry(), nullptr) << e.type_name();
     }
   }
 }
@@ -83,11 +83,11 @@ TEST(AllKinds, checked_operations_refuse_the_identity_and_applied_matrices_relea
 TEST(AllKinds, a_copy_is_independent_but_shares_the_cache) {
   for (const CadEntity& original : one_of_each_kind()) {
     CadEntity with_cache = original;
-    with_cache.common_mut().cached_geometry = std::make_shared<CachedGeometry>();
+    with_cache.common_mut().set_cached_geometry(std::make_shared<CachedGeometry>());
     CadEntity copy = with_cache;
     copy.as_entity_trait().set_layer("copy");
     EXPECT_EQ(with_cache.common().layer, "0");
-    EXPECT_EQ(copy.common().cached_geometry, with_cache.common().cached_geometry);
+    EXPECT_EQ(copy.common().cached_geometry(), with_cache.common().cached_geometry());
   }
 }
 

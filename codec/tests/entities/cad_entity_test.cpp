@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrand {
@@ -21,59 +25,164 @@ TEST(CadEntityCommon, default_is_the_documented_start_value) {
   EXPECT_EQ(common.line_weight, LineWeight::by_layer());
   EXPECT_EQ(common.transparency, CadTransparency::by_layer());
   EXPECT_FALSE(common.invisible);
-  EXPECT_FALSE(common.layer_handle || common.linetype_handle || common.color_name || common.proxy_graphics ||
-               common.extension_dictionary || common.color_handle || common.full_visual_style ||
-               common.material_handle || common.auxiliary_record || common.entity_mode || common.plot_style_handle);
+  EXPECT_FALSE(common.layer_handle() || common.linetype_handle() || common.color_name() || common.proxy_graphics() ||
+               common.extension_dictionary || common.color_handle() || common.full_visual_style() ||
+               common.material_handle() || common.auxiliary_record() || common.entity_mode ||
+               common.plot_style_handle());
   EXPECT_TRUE(common.reactors.empty());
   EXPECT_TRUE(common.extended_data.empty());
   EXPECT_EQ(common.raw_record, nullptr);
-  EXPECT_EQ(common.cached_geometry, nullptr);
+  EXPECT_EQ(common.cached_geometry(), nullptr);
 }
 
 TEST(CadEntityCommon, a_fourth_visual_style_handle_is_ignored) {
   CadEntityCommon common;
   for (std::uint64_t h : {0x10u, 0x11u, 0x12u, 0x13u}) common.add_visual_style_handle(h);
-  EXPECT_EQ(common.full_visual_style, 0x10u);
-  EXPECT_EQ(common.face_visual_style, 0x11u);
-  EXPECT_EQ(common.edge_visual_style, 0x12u);
+  EXPECT_EQ(common.full_visual_style(), 0x10u);
+  EXPECT_EQ(common.face_visual_style(), 0x11u);
+  EXPECT_EQ(common.edge_visual_style(), 0x12u);
 }
 
 TEST(CadEntityCommon, rarely_set_members_read_and_copy_like_optionals) {
   CadEntityCommon common;
-  common.color_name = "BOOK$RED";
-  common.proxy_graphics = std::vector<std::uint8_t>{1, 2, 3};
-  common.material_handle = 0x40;
-  common.auxiliary_record = AuxiliaryRecord{{{1, 2}}, 7, 1};
+  common.set_color_name("BOOK$RED");
+  common.set_proxy_graphics(std::vector<std::uint8_t>{1, 2, 3});
+  common.set_material_handle(0x40);
+  common.set_auxiliary_record(AuxiliaryRecord{{{1, 2}}, 7, 1});
+  common.extension_dictionary = 0x50;
+  common.reactors = {0x60, 0x61};
   CadEntityCommon copy = common;
   // The copy owns its values: changing it leaves the original as it was.
-  copy.color_name->append("X");
-  copy.proxy_graphics->push_back(4);
-  copy.material_handle.reset();
-  EXPECT_EQ(common.color_name, "BOOK$RED");
-  EXPECT_EQ(copy.color_name, "BOOK$REDX");
-  EXPECT_EQ(common.proxy_graphics->size(), 3u);
-  EXPECT_EQ(copy.proxy_graphics->size(), 4u);
-  EXPECT_EQ(common.material_handle, 0x40u);
-  EXPECT_FALSE(copy.material_handle.has_value());
-  EXPECT_EQ(copy.material_handle.value_or(9), 9u);
-  EXPECT_EQ(copy.auxiliary_record, common.auxiliary_record);
-  // Reads as a standard optional, and assigns from one.
-  const std::optional<std::uint64_t> as_optional = common.material_handle;
-  EXPECT_EQ(as_optional, std::optional<std::uint64_t>(0x40));
-  copy.material_handle = std::optional<std::uint64_t>();
-  EXPECT_EQ(copy.material_handle, std::nullopt);
-  copy.material_handle = std::optional<std::uint64_t>(0x41);
-  EXPECT_EQ(*copy.material_handle, 0x41u);
+  copy.set_color_name(*copy.color_name() + "X");
+  copy.extras_if_set()->proxy_graphics->push_back(4);
+  copy.set_material_handle(std::nullopt);
+  copy.reactors.push_back(0x62);
+  copy.extension_dictionary = 0x51;
+  EXPECT_EQ(common.color_name(), "BOOK$RED");
+  EXPECT_EQ(copy.color_name(), "BOOK$REDX");
+  EXPECT_EQ(common.proxy_graphics()->size(), 3u);
+  EXPECT_EQ(copy.proxy_graphics()->size(), 4u);
+  EXPECT_EQ(common.material_handle(), 0x40u);
+  EXPECT_FALSE(copy.material_handle().has_value());
+  EXPECT_EQ(copy.auxiliary_record(), common.auxiliary_record());
+  EXPECT_EQ(common.reactors, (std::vector<std::uint64_t>{0x60, 0x61}));
+  EXPECT_EQ(copy.reactors, (std::vector<std::uint64_t>{0x60, 0x61, 0x62}));
+  EXPECT_EQ(common.extension_dictionary, 0x50u);
   // Moving takes the values over.
   CadEntityCommon moved = std::move(copy);
-  EXPECT_EQ(moved.color_name, "BOOK$REDX");
-  EXPECT_EQ(moved.material_handle, 0x41u);
+  EXPECT_EQ(moved.color_name(), "BOOK$REDX");
+  EXPECT_EQ(moved.extension_dictionary, 0x51u);
+  // Unsetting the last rare member releases their block.
+  for (CadEntityCommon* c : {&common, &moved}) {
+    c->set_color_name(std::nullopt);
+    c->set_proxy_graphics(std::nullopt);
+    c->set_material_handle(std::nullopt);
+    c->set_auxiliary_record(std::nullopt);
+    EXPECT_EQ(c->extras_if_set(), nullptr);
+  }
+}
+
+TEST(CadEntityCommon, cached_geometry_is_shared_between_copies_and_released) {
+  CadEntityCommon common;
+  auto cache = std::make_shared<CachedGeometry>();
+  common.set_cached_geometry(cache);
+  const CadEntityCommon copy = common;
+  EXPECT_EQ(copy.cached_geometry(), cache);
+  EXPECT_EQ(cache.use_count(), 3);
+  common.release_cached_geometry();
+  EXPECT_EQ(common.cached_geometry(), nullptr);
+  EXPECT_EQ(common.extras_if_set(), nullptr);
+  EXPECT_EQ(copy.cached_geometry(), cache);
+}
+
+TEST(CadEntityCommon, layer_and_linetype_handles_keep_presence_apart_from_value) {
+  struct Case {
+    std::optional<std::uint64_t> layer;
+    std::optional<std::uint64_t> linetype;
+  };
+  for (const Case& c : {Case{std::nullopt, std::nullopt}, Case{0u, std::nullopt}, Case{std::nullopt, 0x15u},
+                        Case{0x10u, 0x15u}, Case{UINT64_MAX, 0u}}) {
+    CadEntityCommon common;
+    common.set_layer_handle(c.layer);
+    common.set_linetype_handle(c.linetype);
+    const CadEntityCommon copy = common;
+    EXPECT_EQ(copy.layer_handle(), c.layer);
+    EXPECT_EQ(copy.linetype_handle(), c.linetype);
+  }
+}
+
+TEST(SharedName, reads_compares_and_assigns_like_a_text) {
+  SharedName name;
+  EXPECT_TRUE(name.empty());
+  EXPECT_EQ(name, "");
+  EXPECT_STREQ(name.c_str(), "");
+  name = "Walls";
+  EXPECT_EQ(name, "Walls");
+  EXPECT_EQ(name, std::string("Walls"));
+  EXPECT_EQ(std::string_view("Walls"), name);
+  EXPECT_NE(name, "walls");
+  EXPECT_EQ(name.size(), 5u);
+  EXPECT_STREQ(name.c_str(), "Walls");
+  const std::string text = name;
+  EXPECT_EQ(text, "Walls");
+  name = std::string("A long layer name beyond any inline buffer");
+  EXPECT_EQ(name.view(), "A long layer name beyond any inline buffer");
+  EXPECT_LT(SharedName("A"), SharedName("B"));
+  std::ostringstream out;
+  out << SharedName("Doors");
+  EXPECT_EQ(out.str(), "Doors");
+}
+
+TEST(SharedName, copies_and_names_made_in_a_row_share_one_text) {
+  const SharedName first("Floor-Plan-Walls");
+  const SharedName copy = first;
+  const SharedName again("Floor-Plan-Walls");
+  EXPECT_EQ(copy.data(), first.data());
+  EXPECT_EQ(again.data(), first.data());
+  // "0" and the empty name need no text of their own.
+  EXPECT_EQ(SharedName("0").data(), CadEntityCommon().layer.data());
+  SharedName changed = copy;
+  changed = "Other";
+  EXPECT_EQ(copy, "Floor-Plan-Walls");
+  EXPECT_EQ(changed, "Other");
+  // A name outlives the names it was shared with.
+  auto made = std::make_unique<SharedName>("Temporary");
+  const SharedName kept = *made;
+  made.reset();
+  EXPECT_EQ(kept, "Temporary");
+}
+
+TEST(RareVector, an_empty_vector_holds_no_storage_and_copies_deeply) {
+  RareVector<std::uint64_t> values;
+  EXPECT_TRUE(values.empty());
+  EXPECT_EQ(values.data(), nullptr);
+  EXPECT_EQ(values.begin(), values.end());
+  values = std::vector<std::uint64_t>{};
+  EXPECT_EQ(values.data(), nullptr);
+  values.push_back(1);
+  values.emplace_back(3);
+  values.insert(values.begin() + 1, 2);
+  RareVector<std::uint64_t> copy = values;
+  copy[0] = 9;
+  EXPECT_EQ(values, (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(copy, (std::vector<std::uint64_t>{9, 2, 3}));
+  const std::vector<std::uint64_t>& as_vector = values;
+  EXPECT_EQ(as_vector.size(), 3u);
+  copy.erase(copy.begin());
+  EXPECT_EQ(copy.front(), 2u);
+  copy.clear();
+  EXPECT_EQ(copy.data(), nullptr);
+  RareVector<std::uint64_t> empty;
+  empty.insert(empty.begin(), 7);
+  EXPECT_EQ(empty, (std::vector<std::uint64_t>{7}));
+  EXPECT_NE(empty, values);
 }
 
 TEST(CadEntity, small_kinds_are_held_in_place_and_every_kind_copies_deeply) {
-  // A line, an arc or a text takes no second allocation: the entity is at most
-  // the common data and the largest kind held in place.
-  EXPECT_LE(sizeof(CadEntity), sizeof(CadEntityCommon) + 256);
+  // A line, an arc or a polyline takes no second allocation, and the entity
+  // stays small: every entity carries the largest kind held in place.
+  EXPECT_LE(sizeof(CadEntityCommon), 136u);
+  EXPECT_LE(sizeof(CadEntity), 248u);
   Spline spline;
   spline.control_points = {{0, 0, 0}, {1, 1, 0}};
   CadEntity original(spline);
@@ -86,6 +195,15 @@ TEST(CadEntity, small_kinds_are_held_in_place_and_every_kind_copies_deeply) {
   EXPECT_EQ(moved.common().layer, "other");
   copy = original;
   EXPECT_EQ(copy.get_if<Spline>()->control_points.size(), 2u);
+  // A boxed kind reads the same through the union.
+  Text text;
+  text.text = "boxed";
+  text.common.layer = "Notes";
+  const CadEntity boxed(text);
+  const CadEntity boxed_copy = boxed;
+  EXPECT_EQ(boxed_copy.get_if<Text>()->text, "boxed");
+  EXPECT_EQ(boxed_copy.common().layer, "Notes");
+  EXPECT_NE(boxed_copy.get_if<Text>(), boxed.get_if<Text>());
 }
 
 TEST(DefaultRecords, named_defaults_give_the_documented_values) {
@@ -125,12 +243,12 @@ TEST(DefaultRecords, named_defaults_give_the_documented_values) {
 
 TEST(CadEntityCommon, copies_share_the_cached_geometry_and_the_raw_record) {
   CadEntityCommon common;
-  common.cached_geometry = std::make_shared<CachedGeometry>();
+  common.set_cached_geometry(std::make_shared<CachedGeometry>());
   common.raw_record = std::make_shared<SourceRecord>();
   const CadEntityCommon copy = common;
-  EXPECT_EQ(copy.cached_geometry, common.cached_geometry);
+  EXPECT_EQ(copy.cached_geometry(), common.cached_geometry());
   EXPECT_EQ(copy.raw_record, common.raw_record);
-  EXPECT_EQ(common.cached_geometry.use_count(), 2);
+  EXPECT_EQ(common.cached_geometry().use_count(), 2);
 }
 
 TEST(CadTransparency, group_440_values) {

@@ -93,13 +93,13 @@ TEST(HatchTranslate, boundary_seeds_elevation_and_pattern_move) {
 
 TEST(HatchApply, refused_matrices_change_nothing) {
   Hatch hatch = patterned_hatch();
-  hatch.common.cached_geometry = std::make_shared<CachedGeometry>();
+  hatch.common.set_cached_geometry(std::make_shared<CachedGeometry>());
   CadEntity entity(hatch);
   Matrix4 bad;
   bad[5] = kHatchNan;
   entity.as_entity_trait().apply_matrix(bad);
   entity.as_entity_trait().apply_matrix(Matrix4::identity());
-  EXPECT_NE(entity.common().cached_geometry, nullptr);
+  EXPECT_NE(entity.common().cached_geometry(), nullptr);
   EXPECT_TRUE(entity.common().extended_data.empty());
   EXPECT_EQ(std::get<HatchLineEdge>(entity.get_if<Hatch>()->boundary_paths[0].edges[0]).start, (Point2d{1, 0}));
 }

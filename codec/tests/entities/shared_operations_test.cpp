@@ -26,7 +26,7 @@ CadEntity make_line(const Vector3& start, const Vector3& end) {
   Line line;
   line.start = start;
   line.end = end;
-  line.common.cached_geometry = std::make_shared<CachedGeometry>();
+  line.common.set_cached_geometry(std::make_shared<CachedGeometry>());
   return CadEntity(line);
 }
 
@@ -50,7 +50,7 @@ TEST(LineOperations, translate_moves_both_ends_and_keeps_the_cache) {
   EXPECT_EQ(line_of(entity).end, (Vector3{5, 6, 7}));
   EXPECT_EQ(line_of(entity).thickness, 2);
   EXPECT_EQ(line_of(entity).normal, (Vector3{0, 0, 1}));
-  EXPECT_NE(line_of(entity).common.cached_geometry, nullptr);
+  EXPECT_NE(line_of(entity).common.cached_geometry(), nullptr);
 }
 
 TEST(LineOperations, rotate_z_about_a_quarter_turn) {
@@ -58,7 +58,7 @@ TEST(LineOperations, rotate_z_about_a_quarter_turn) {
   entity.as_entity_trait().rotate_z_about({0, 0, 0}, kSharedPi / 2);
   expect_near(line_of(entity).start, {0, 1, 0});
   expect_near(line_of(entity).end, {0, 2, 0});
-  EXPECT_EQ(line_of(entity).common.cached_geometry, nullptr);
+  EXPECT_EQ(line_of(entity).common.cached_geometry(), nullptr);
 }
 
 TEST(LineOperations, refused_rotations_change_nothing) {
@@ -94,7 +94,7 @@ TEST(LineOperations, refused_rotations_change_nothing) {
     c.apply(e);
     EXPECT_EQ(line_of(entity).start, (Vector3{1, 2, 3})) << c.name;
     EXPECT_EQ(line_of(entity).end, (Vector3{4, 5, 6})) << c.name;
-    EXPECT_NE(line_of(entity).common.cached_geometry, nullptr) << c.name;
+    EXPECT_NE(line_of(entity).common.cached_geometry(), nullptr) << c.name;
   }
 }
 
@@ -120,7 +120,7 @@ TEST(LineOperations, scale_by_one_releases_the_cache) {
   CadEntity entity = make_line({1, 2, 3}, {4, 5, 6});
   entity.as_entity_trait().scale(1.0);
   EXPECT_EQ(line_of(entity).start, (Vector3{1, 2, 3}));
-  EXPECT_EQ(line_of(entity).common.cached_geometry, nullptr);
+  EXPECT_EQ(line_of(entity).common.cached_geometry(), nullptr);
 }
 
 TEST(LineOperations, scale_about_a_point) {
@@ -135,7 +135,7 @@ TEST(LineOperations, mirrors) {
   entity.as_entity_trait().mirror_x();
   EXPECT_EQ(line_of(entity).start, (Vector3{-1, 2, 3}));
   EXPECT_EQ(line_of(entity).end, (Vector3{-4, 5, 6}));
-  EXPECT_EQ(line_of(entity).common.cached_geometry, nullptr);
+  EXPECT_EQ(line_of(entity).common.cached_geometry(), nullptr);
 
   CadEntity about_line = make_line({1, 0, 0}, {2, 3, 0});
   about_line.as_entity_trait().mirror_about_line({0, 0}, {1, 1});
@@ -159,7 +159,7 @@ TEST(LineOperations, transform_applies_even_a_non_finite_matrix) {
 TEST(EmptyKinds, every_operation_leaves_the_record_unchanged) {
   for (CadEntity entity : {CadEntity(BlockEnd{}), CadEntity(Seqend{}), CadEntity(UnknownEntity{})}) {
     const auto cache = std::make_shared<CachedGeometry>();
-    entity.common_mut().cached_geometry = cache;
+    entity.common_mut().set_cached_geometry(cache);
     auto e = entity.as_entity_trait();
     EXPECT_EQ(e.bounding_box(), BoundingBox{});
     e.translate({1, 2, 3});
@@ -170,7 +170,7 @@ TEST(EmptyKinds, every_operation_leaves_the_record_unchanged) {
     e.scale_xyz({2, 3, 4});
     e.mirror_x();
     e.apply_matrix(Matrix4::translation({1, 1, 1}));
-    EXPECT_EQ(entity.common().cached_geometry, cache) << e.type_name();
+    EXPECT_EQ(entity.common().cached_geometry(), cache) << e.type_name();
     EXPECT_EQ(e.bounding_box(), BoundingBox{});
   }
 }

@@ -26,7 +26,7 @@ void expect_near_point(const Vector3& actual, const Vector3& expected, double to
 template <class R>
 CadEntity cached(R record) {
   CadEntity entity(std::move(record));
-  entity.common_mut().cached_geometry = std::make_shared<CachedGeometry>();
+  entity.common_mut().set_cached_geometry(std::make_shared<CachedGeometry>());
   return entity;
 }
 
@@ -42,7 +42,7 @@ TEST(Face3DMirror, matrix_operations_reverse_corners_and_renumber_edges) {
   EXPECT_EQ(mirrored.corners[2], (Vector3{-2, 0, 0}));
   EXPECT_EQ(mirrored.corners[3], (Vector3{-1, 0, 0}));
   EXPECT_EQ(mirrored.invisible_edges, 4);
-  EXPECT_EQ(mirrored.common.cached_geometry, nullptr);
+  EXPECT_EQ(mirrored.common.cached_geometry(), nullptr);
 
   face.invisible_edges = 10;
   CadEntity other(face);
@@ -56,7 +56,7 @@ TEST(Face3DMirror, matrix_operations_reverse_corners_and_renumber_edges) {
 
   CadEntity untouched = cached(face);
   untouched.as_entity_trait().apply_matrix(Matrix4::identity());
-  EXPECT_NE(untouched.common().cached_geometry, nullptr);
+  EXPECT_NE(untouched.common().cached_geometry(), nullptr);
   EXPECT_EQ(untouched.get_if<Face3D>()->corners[0], (Vector3{1, 0, 0}));
 }
 
@@ -111,7 +111,7 @@ TEST(PolylineTransform, three_d_polyline_moves_only_its_vertices) {
   EXPECT_EQ(p.normal, (Vector3{0, 1, 0}));
   EXPECT_EQ(p.elevation, 4);
   EXPECT_EQ(p.start_width, 2);
-  EXPECT_EQ(p.common.cached_geometry, nullptr);
+  EXPECT_EQ(p.common.cached_geometry(), nullptr);
 }
 
 PolygonMesh grid(int n, std::initializer_list<double> xs) {
@@ -162,21 +162,21 @@ TEST(MeshMirror, polyface_faces_keep_edge_visibility_when_reversed) {
   for (const auto& c : cases) {
     PolyfaceMesh mesh;
     mesh.vertices.resize(4);
-    mesh.vertices[0].common.cached_geometry = std::make_shared<CachedGeometry>();
+    mesh.vertices[0].common.set_cached_geometry(std::make_shared<CachedGeometry>());
     PolyfaceFaceRecord face;
     face.vertex_indices = c.before;
-    face.common.cached_geometry = std::make_shared<CachedGeometry>();
+    face.common.set_cached_geometry(std::make_shared<CachedGeometry>());
     mesh.faces.push_back(face);
     CadEntity rotated(mesh);
     rotated.as_entity_trait().rotate({0, 0, 1}, 1.0);
     EXPECT_EQ(rotated.get_if<PolyfaceMesh>()->faces[0].vertex_indices, c.before);
-    EXPECT_NE(rotated.get_if<PolyfaceMesh>()->vertices[0].common.cached_geometry, nullptr);
+    EXPECT_NE(rotated.get_if<PolyfaceMesh>()->vertices[0].common.cached_geometry(), nullptr);
     CadEntity mirrored(mesh);
     mirrored.as_entity_trait().mirror_y();
     const PolyfaceMesh& m = *mirrored.get_if<PolyfaceMesh>();
     EXPECT_EQ(m.faces[0].vertex_indices, c.after);
-    EXPECT_EQ(m.faces[0].common.cached_geometry, nullptr);
-    EXPECT_EQ(m.vertices[0].common.cached_geometry, nullptr);
+    EXPECT_EQ(m.faces[0].common.cached_geometry(), nullptr);
+    EXPECT_EQ(m.vertices[0].common.cached_geometry(), nullptr);
   }
 }
 
@@ -186,11 +186,11 @@ TEST(MeshTransform, subdivision_mesh_moves_vertices_only) {
   mesh.edges = {{0, 0, 1.5}};
   CadEntity entity = cached(mesh);
   entity.as_entity_trait().apply_matrix(Matrix4::identity());
-  EXPECT_NE(entity.common().cached_geometry, nullptr);
+  EXPECT_NE(entity.common().cached_geometry(), nullptr);
   entity.as_entity_trait().scale(2.0);
   EXPECT_EQ(entity.get_if<Mesh>()->vertices[0], (Vector3{2, 4, 6}));
   EXPECT_EQ(entity.get_if<Mesh>()->edges[0].crease, 1.5);
-  EXPECT_EQ(entity.common().cached_geometry, nullptr);
+  EXPECT_EQ(entity.common().cached_geometry(), nullptr);
 
   Matrix4 projective;
   projective[15] = 0.0;  // w = 0 for every point of the z = 0 plane: taken as 1
@@ -241,7 +241,7 @@ TEST(InsertMirror, attributes_follow_the_options) {
   bad[0] = std::numeric_limits<double>::infinity();
   refused.as_entity_trait().apply_matrix(bad);
   refused.as_entity_trait().apply_matrix(Matrix4::identity());
-  EXPECT_NE(refused.common().cached_geometry, nullptr);
+  EXPECT_NE(refused.common().cached_geometry(), nullptr);
   EXPECT_EQ(refused.get_if<Insert>()->scale_factors, (Vector3{1, 1, 1}));
 }
 
@@ -282,7 +282,7 @@ TEST(LightTransform, web_vector_turns_with_the_linear_part_only) {
   plain.as_entity_trait().mirror_x();
   EXPECT_EQ(plain.get_if<Light>()->position, (Vector3{-1, 0, 0}));
   EXPECT_EQ(plain.get_if<Light>()->hotspot_angle, 0.5);
-  EXPECT_EQ(plain.common().cached_geometry, nullptr);
+  EXPECT_EQ(plain.common().cached_geometry(), nullptr);
 
   light.web = LightWebData{};
   light.web->web_vector = {1, 2, 3};
@@ -331,7 +331,7 @@ TEST(FrameTransform, image_turns_its_pixel_vectors) {
   expect_near_point(w.insertion_point, {-1, 2, 0});
   expect_near_point(w.u_vector, {-0.5, 0.1, 0});
   EXPECT_EQ(w.clip_boundary.size(), 2u);
-  EXPECT_EQ(w.common.cached_geometry, nullptr);
+  EXPECT_EQ(w.common.cached_geometry(), nullptr);
 }
 
 TEST(SectionLineTransform, offsets_turn_with_their_points) {
@@ -385,7 +385,7 @@ TEST(ExtendedTransform, arc_aligned_text_angles_swap_under_a_mirror) {
   EXPECT_NEAR(t.start_angle, kMirrorPi / 2, 1e-12);
   EXPECT_NEAR(std::abs(t.end_angle), kMirrorPi, 1e-12);
   EXPECT_EQ(t.radius, 2);
-  EXPECT_EQ(e.common().cached_geometry, nullptr);
+  EXPECT_EQ(e.common().cached_geometry(), nullptr);
 }
 
 TEST(ExtendedTransform, rtext_marker_cloud_and_model) {
@@ -448,9 +448,9 @@ TEST(BlockTransform, base_point_only) {
   EXPECT_EQ(mirrored.get_if<Block>()->base_point, (Vector3{-1, 2, 3}));
   CadEntity same = cached(block);
   same.as_entity_trait().apply_matrix(Matrix4::identity());
-  EXPECT_NE(same.common().cached_geometry, nullptr);
+  EXPECT_NE(same.common().cached_geometry(), nullptr);
   same.as_entity_trait().scale(1.0);
-  EXPECT_EQ(same.common().cached_geometry, nullptr);
+  EXPECT_EQ(same.common().cached_geometry(), nullptr);
   EXPECT_EQ(same.get_if<Block>()->base_point, (Vector3{1, 2, 3}));
 }
 
@@ -536,7 +536,7 @@ TEST(ModelerMirror, wires_follow_and_the_cache_is_released) {
   CadEntity entity = cached(solid);
   entity.as_entity_trait().mirror_x();
   EXPECT_EQ(entity.get_if<Solid3D>()->wires[0].points[0], (Vector3{-1, 2, 3}));
-  EXPECT_EQ(entity.common().cached_geometry, nullptr);
+  EXPECT_EQ(entity.common().cached_geometry(), nullptr);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 template <class R>
 R moved(R record, const Vector3& v) {
   CadEntity entity(std::move(record));
-  entity.common_mut().cached_geometry = std::make_shared<CachedGeometry>();
+  entity.common_mut().set_cached_geometry(std::make_shared<CachedGeometry>());
   entity.as_entity_trait().translate(v);
   const R* result = entity.template get_if<R>();
   return *result;
@@ -28,7 +28,7 @@ TEST(Translate, world_point_kinds_move_by_the_vector) {
   const Ellipse e = moved(ellipse, {1, 1, 1});
   EXPECT_EQ(e.center, (Vector3{1, 1, 1}));
   EXPECT_EQ(e.major_axis, (Vector3{1, 0, 0}));
-  EXPECT_NE(e.common.cached_geometry, nullptr);
+  EXPECT_NE(e.common.cached_geometry(), nullptr);
   Ray ray = Ray::make({0, 0, 0}, {0, 1, 0});
   EXPECT_EQ(moved(ray, v).base_point, v);
   EXPECT_EQ(moved(ray, v).direction, (Vector3{0, 1, 0}));
@@ -286,7 +286,7 @@ TEST(Translate, modeler_bodies_and_surfaces) {
   EXPECT_EQ(s.silhouettes[0].view_direction, (Vector3{0, 0, 1}));
   EXPECT_EQ(s.silhouettes[0].wires[0].points[0], (Vector3{1, 0, 0}));
   EXPECT_TRUE(s.acis.sat_text.empty());
-  EXPECT_NE(s.common.cached_geometry, nullptr);
+  EXPECT_NE(s.common.cached_geometry(), nullptr);
 
   const Surface lofted = moved(Surface::default_of_kind(3), {1, 2, 3});
   const auto& matrix = std::get<LoftedSurfaceData>(lofted.data).transform;
@@ -295,7 +295,7 @@ TEST(Translate, modeler_bodies_and_surfaces) {
   EXPECT_EQ(matrix[14], 3);
   EXPECT_EQ(matrix[15], 1);
   EXPECT_EQ(matrix[0], 1);
-  EXPECT_EQ(lofted.common.cached_geometry, nullptr);
+  EXPECT_EQ(lofted.common.cached_geometry(), nullptr);
   EXPECT_EQ(lofted.point, (Vector3{1, 2, 3}));
   const Surface extruded = moved(Surface::default_of_kind(2), {1, 2, 3});
   EXPECT_EQ(std::get<ExtrudedSurfaceData>(extruded.data).transform, kColumnMajorIdentity);
@@ -347,12 +347,12 @@ TEST(Translate, extended_entities) {
   ExtendedEntity proxy;
   proxy.payload.emplace<ExtendedProxyEntity>();
   const auto cache = std::make_shared<CachedGeometry>();
-  proxy.common.cached_geometry = cache;
+  proxy.common.set_cached_geometry(cache);
   CadEntity entity(proxy);
   entity.as_entity_trait().translate({1, 1, 1});
   entity.as_entity_trait().rotate({0, 0, 1}, 1.0);
   entity.as_entity_trait().mirror_x();
-  EXPECT_EQ(entity.common().cached_geometry, cache);
+  EXPECT_EQ(entity.common().cached_geometry(), cache);
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
     const kestrand::CadEntity* current = document.entity(handle);
     if (current == nullptr) continue;
     if (const auto* unknown = current->get_if<kestrand::UnknownEntity>()) {
-      if (!unknown->raw_dwg_record && !unknown->common.proxy_graphics) {
+      if (!unknown->raw_dwg_record && !unknown->common.proxy_graphics()) {
         leave_out(handle, "no DXF data, DWG payload, or proxy graphics");
         continue;
       }

@@ -167,7 +167,7 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
     }
     case 498: {
       ProxyEntityResult result;
-      std::vector<std::uint8_t> graphics = common.proxy_graphics.value_or(std::vector<std::uint8_t>{});
+      std::vector<std::uint8_t> graphics = common.proxy_graphics().value_or(std::vector<std::uint8_t>{});
       DwgObjectReader::read_proxy_entity(result, record, vc, version, std::move(graphics), item.handle);
       push_extended(chunk, common, proxy_payload(result));
       return true;

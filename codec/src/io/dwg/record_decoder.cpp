@@ -143,7 +143,7 @@ CadEntityCommon entity_common(const DecodeContext& context, const EntityCommonDa
                               const MergedReader& record) {
   CadEntityCommon common;
   common.handle = data.handle_and_eed.handle;
-  if (data.layer != 0) common.layer_handle = data.layer;
+  if (data.layer != 0) common.set_layer_handle(data.layer);
   common.layer = name_or(context.names->layers, data.layer, "0");
   switch (data.linetype_flags) {
     case 1: common.linetype = "ByBlock"; break;
@@ -151,7 +151,7 @@ CadEntityCommon entity_common(const DecodeContext& context, const EntityCommonDa
     case 3: common.linetype = name_or(context.names->line_types, data.linetype, ""); break;
     default: break;
   }
-  if (data.linetype != 0) common.linetype_handle = data.linetype;
+  if (data.linetype != 0) common.set_linetype_handle(data.linetype);
   common.line_weight = line_weight_from_index(data.lineweight);
   switch (data.entity_mode) {
     case 1: common.owner_handle = context.paper_space_handle; break;
@@ -161,19 +161,19 @@ CadEntityCommon entity_common(const DecodeContext& context, const EntityCommonDa
   common.entity_mode = data.entity_mode;
   common.reactors = data.reactors;
   if (data.has_extension_dictionary) common.extension_dictionary = data.extension_dictionary;
-  if (data.plot_style_flags == 3 && data.plot_style != 0) common.plot_style_handle = data.plot_style;
+  if (data.plot_style_flags == 3 && data.plot_style != 0) common.set_plot_style_handle(data.plot_style);
   common.plot_style_flags = data.plot_style_flags;
   common.material_flags = data.material_flags;
-  if (data.material_flags == 3 && data.material != 0) common.material_handle = data.material;
+  if (data.material_flags == 3 && data.material != 0) common.set_material_handle(data.material);
   common.shadow_flags = data.shadow_flags;
   common.color = data.color;
   common.transparency = data.transparency;
-  common.color_handle = data.color_book;
+  common.set_color_handle(data.color_book);
   common.linetype_scale = data.linetype_scale;
   common.invisible = data.invisible;
   // Bit 0: the record keeps part of its data in the data-storage section.
   common.reserved_flag = data.has_binary_data ? 1 : 0;
-  common.proxy_graphics = data.graphics;
+  common.set_proxy_graphics(data.graphics);
   common.raw_record = make_source_record(record);
   return common;
 }

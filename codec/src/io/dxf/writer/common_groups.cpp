@@ -85,8 +85,8 @@ void write_common_entity_groups(SectionWriterContext& context, const CadEntityCo
   w.write_string(100, "AcDbEntity");
   if (context.paper_space) w.write_i16(67, 1);
   w.write_string(8, common.layer);
-  if (common.proxy_graphics) {
-    const std::vector<std::uint8_t>& bytes = *common.proxy_graphics;
+  if (common.proxy_graphics()) {
+    const std::vector<std::uint8_t>& bytes = *common.proxy_graphics();
     if (context.at_least(DwgVersion::AC1024)) {
       w.write_i64(160, static_cast<std::int64_t>(bytes.size()));
     } else {
@@ -99,7 +99,7 @@ void write_common_entity_groups(SectionWriterContext& context, const CadEntityCo
     w.write_color(62, common.color);
     if (context.at_least(DwgVersion::AC1018) && common.color.is_rgb()) w.write_i32(420, common.color.rgb24());
   }
-  if (context.at_least(DwgVersion::AC1018) && common.color_name) w.write_string(430, *common.color_name);
+  if (context.at_least(DwgVersion::AC1018) && common.color_name()) w.write_string(430, *common.color_name());
   if (std::abs(common.linetype_scale - 1.0) > 1e-12) w.write_double(48, common.linetype_scale);
   switch (common.line_weight.kind) {
     case LineWeight::Kind::ByLayer: break;
@@ -116,7 +116,7 @@ void write_common_entity_groups(SectionWriterContext& context, const CadEntityCo
     }
   }
   if (context.at_least(DwgVersion::AC1024)) {
-    for (const auto& style : {common.full_visual_style, common.face_visual_style, common.edge_visual_style}) {
+    for (const auto& style : {common.full_visual_style(), common.face_visual_style(), common.edge_visual_style()}) {
       if (style && *style != 0 && context.passes_export_filter(*style)) w.write_handle(348, *style);
     }
   }

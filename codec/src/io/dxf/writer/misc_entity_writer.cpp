@@ -135,11 +135,11 @@ void write_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, 
   GroupWriter& w = c.writer;
   w.write_string(0, "ACAD_PROXY_ENTITY");
   CadEntityCommon without_graphics = common;
-  without_graphics.proxy_graphics.reset();
+  without_graphics.set_proxy_graphics(std::nullopt);
   write_common_entity_groups(c, without_graphics, owner);
   w.write_string(100, "AcDbProxyEntity");
   ProxyDataBlock block =
-      proxy_data_block(c, 498, application_class, common.proxy_graphics ? &*common.proxy_graphics : nullptr,
+      proxy_data_block(c, 498, application_class, common.proxy_graphics() ? &*common.proxy_graphics() : nullptr,
                        data != nullptr ? std::span<const std::uint8_t>(*data) : std::span<const std::uint8_t>());
   if (strings != nullptr) {
     block.strings = *strings;
@@ -705,7 +705,7 @@ CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntit
       for (const auto& [code, text] : *unknown->raw_pairs) w.write_retained(code, text);
       return c.status();
     }
-    if (!unknown->raw_dwg_record && !unknown->common.proxy_graphics) {
+    if (!unknown->raw_dwg_record && !unknown->common.proxy_graphics()) {
       char hex[20];
       std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(unknown->common.handle));
       return CadError::custom("Cannot export unknown entity " + unknown->dxf_name + " at handle " + hex +

@@ -56,11 +56,11 @@ TEST(CommonEntityGroups, ConditionsAndReleaseGates) {
   common.color = CadColor::rgb(10, 20, 30);
   common.linetype_scale = 1.0 + 1e-13;
   common.transparency = CadTransparency::value(0);
-  common.full_visual_style = 0x50;
-  common.face_visual_style = 0x51;
-  common.edge_visual_style = 0x52;
+  common.set_full_visual_style(0x50);
+  common.set_face_visual_style(0x51);
+  common.set_edge_visual_style(0x52);
   common.reactors = {0x60, 0x61};
-  common.proxy_graphics = std::vector<std::uint8_t>(300, 1);
+  common.set_proxy_graphics(std::vector<std::uint8_t>(300, 1));
 
   Fixture r2004(DwgVersion::AC1018);
   r2004.context.exported_handles = {0x61};
@@ -83,7 +83,7 @@ TEST(CommonEntityGroups, ConditionsAndReleaseGates) {
   Fixture r2000(DwgVersion::AC1015);
   r2000.context.model_space_record = 0x1F;
   r2000.context.exported_handles = {0x1F};
-  common.proxy_graphics.reset();
+  common.set_proxy_graphics(std::nullopt);
   write_common_entity_groups(r2000.context, common, 0x99);
   g = r2000.groups();
   EXPECT_EQ(g[1], "330|1F");  // owner replaced by *Model_Space
