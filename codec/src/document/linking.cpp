@@ -443,6 +443,16 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
   for (auto& [key, value] : d.record_xdictionaries) remap_handle(map, value);
   for (auto& [key, list] : d.record_reactors) remap_handles(map, list);
   for (auto& [key, list] : d.record_reactors_b) remap_handles(map, list);
+  for (auto& [key, value] : d.context_data_scales) remap_handle(map, value);
+  for (auto& [key, value] : d.representation_blocks) remap_handle(map, value);
+  for (auto& [key, record] : d.field_side_table) {
+    remap_handles(map, record.object_handles);
+    remap_handle(map, record.owner);
+  }
+  for (auto& [key, record] : d.linetype_style_components) remap_handle(map, record.value);
+  for (auto& [key, record] : d.linetype_style_handle_lists) remap_handles(map, record.handles);
+  for (auto& [key, list] : d.view_rep_handle_lists) remap_handles(map, list);
+  remap_handles(map, d.section_definition_owners);
 
   remap_handle(map, h.named_objects_dictionary);
   for (uint64_t* handle : {&h.group_dictionary, &h.mline_style_dictionary, &h.layout_dictionary,

@@ -124,6 +124,10 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   doc.record_xdictionaries[0x10] = 0x30;
   doc.layers.get_mut("0")->plot_style_handle = 0x30;
   doc.header.group_dictionary = 0x30;
+  // The read-side tables of the object follow it.
+  doc.objects_with_ds_data.insert(0x30);
+  doc.view_rep_handle_lists[0x30] = {0x31, 0x30};
+  doc.context_data_scales[0x31] = 0x30;
   link_tables_after_dxf_read(doc);
 
   EXPECT_EQ(doc.layers.get("L")->handle, 0x30u);
@@ -135,6 +139,10 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   EXPECT_EQ(doc.entity(0x32)->common().extension_dictionary, moved);
   EXPECT_EQ(doc.entity(0x32)->common().reactors, std::vector<uint64_t>{moved});
   EXPECT_EQ(doc.record_xdictionaries.at(0x10), moved);
+  EXPECT_EQ(doc.objects_with_ds_data, std::unordered_set<uint64_t>{moved});
+  EXPECT_EQ(doc.view_rep_handle_lists.count(0x30), 0u);
+  EXPECT_EQ(doc.view_rep_handle_lists.at(moved), (std::vector<uint64_t>{0x31, moved}));
+  EXPECT_EQ(doc.context_data_scales.at(0x31), moved);
   EXPECT_EQ(doc.layers.get("0")->plot_style_handle, moved);
   EXPECT_EQ(doc.header.group_dictionary, moved);
   EXPECT_EQ(doc.entity(0x34)->get_if<Insert>()->attributes[0].common.reactors, std::vector<uint64_t>{moved});
