@@ -292,7 +292,7 @@ void ensure_table_blocks(ExportView& view) {
     }
   }
   for (const auto& [source, hatch] : repairs.hatch_reactors) {
-    std::vector<std::uint64_t>& reactors = document.entity_mut(source)->common_mut().reactors;
+    std::vector<std::uint64_t>& reactors = document.entity_mut(source)->common_mut().reactors.vector_mut();
     if (!lists_handle(reactors, hatch)) reactors.push_back(hatch);
   }
   for (const std::uint64_t handle : repairs.plain_hatches) {
