@@ -1,6 +1,8 @@
 #include "io/dxf/writer/document_writer.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "document/export_view.h"
@@ -9,6 +11,7 @@
 #include "objects/cad_object.h"
 #include "support/dictionary_names.h"
 #include "support/roundtrip_records.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 namespace {
@@ -148,26 +151,44 @@ std::optional<std::uint64_t> dictionary_entry(const CadDocument& document, std::
   return lookup_handle_by_name(*found, name);
 }
 
-// The MLINESTYLE of that name (ASCII case folded) with the lowest handle, or 0.
-std::uint64_t mline_style_named(const CadDocument& document, std::string_view name) {
-  std::uint64_t best = 0;
-  for (const auto& [handle, object] : document.objects) {
-    const MLineStyle* style = object.as<MLineStyle>();
-    if (style == nullptr || !equals_ignoring_ascii_case(style->name, name)) continue;
-    if (best == 0 || handle < best) best = handle;
-  }
-  return best;
-}
+// Lookups the scan needs, each built once on first use: multiline styles by
+// ASCII-upper-cased name (the lowest handle wins) and block records by handle.
+class RepairLookups {
+ public:
+  explicit RepairLookups(const CadDocument& document) : m_document(document) {}
 
-const BlockRecord* block_record_with_handle(const CadDocument& document, std::uint64_t handle) {
-  for (const auto& [key, record] : document.block_records) {
-    if (record.handle == handle) return &record;
+  std::uint64_t mline_style_named(std::string_view name) {
+    if (!m_styles) {
+      m_styles.emplace();
+      for (const auto& [handle, object] : m_document.objects) {
+        const MLineStyle* style = object.as<MLineStyle>();
+        if (style == nullptr) continue;
+        auto [it, added] = m_styles->emplace(vorn::ascii_uppercase(style->name), handle);
+        if (!added && handle < it->second) it->second = handle;
+      }
+    }
+    const auto found = m_styles->find(vorn::ascii_uppercase(name));
+    return found == m_styles->end() ? 0 : found->second;
   }
-  return nullptr;
-}
+
+  const BlockRecord* block_record_with_handle(std::uint64_t handle) {
+    if (!m_records) {
+      m_records.emplace();
+      for (const auto& [key, record] : m_document.block_records) m_records->emplace(record.handle, &record);
+    }
+    const auto found = m_records->find(handle);
+    return found == m_records->end() ? nullptr : found->second;
+  }
+
+ private:
+  const CadDocument& m_document;
+  std::optional<std::unordered_map<std::string, std::uint64_t>> m_styles;
+  std::optional<std::unordered_map<std::uint64_t, const BlockRecord*>> m_records;
+};
 
 TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
   TableBlockRepairs out;
+  RepairLookups lookups(document);
   for (const SharedEntity& shared : document.entities) {
     if (!shared) continue;
     const CadEntity& entity = *shared;
@@ -191,9 +212,9 @@ TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
       }
     } else if (const MLine* mline = entity.get_if<MLine>()) {
       if (mline->style_handle.value_or(0) != 0) continue;
-      std::uint64_t style = mline_style_named(document, mline->mline_style_name);
+      std::uint64_t style = lookups.mline_style_named(mline->mline_style_name);
       // The drawing's current multiline style stands in for a name that matches no style.
-      if (style == 0) style = mline_style_named(document, document.header.cmlstyle);
+      if (style == 0) style = lookups.mline_style_named(document.header.cmlstyle);
       if (style != 0) out.mline_styles.emplace_back(handle, style);
     } else if (const TableEntity* table = entity.get_if<TableEntity>()) {
       if (table->table_style_handle.value_or(0) == 0) {
@@ -205,7 +226,7 @@ TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
         }
       }
       const std::uint64_t record_handle = table->block_record_handle.value_or(0);
-      const BlockRecord* record = record_handle != 0 ? block_record_with_handle(document, record_handle) : nullptr;
+      const BlockRecord* record = record_handle != 0 ? lookups.block_record_with_handle(record_handle) : nullptr;
       if (record == nullptr) record = document.block_records.get(table->block_name);
       const bool in_order = record != nullptr && record_handle != 0 && record_handle == record->handle &&
                             table->block_name == record->name && record->block_entity != 0 &&

@@ -506,6 +506,9 @@ TEST(ModelerData, LongLinesAreCutAndChunked) {
   // A line the splitter cannot cut goes out in chunks of 2049 bytes.
   EXPECT_EQ(modeler_groups(sat_data(std::string(4100, 'x') + "\n", 0)),
             (G{{1, std::string(2049, 'x')}, {3, std::string(2049, 'x')}, {3, "xx"}, {1, "End-of-ACIS-data"}}));
+  // Bytes that are not UTF-8 are cut at the limit, so the chunking always moves on.
+  EXPECT_EQ(modeler_groups(sat_data(std::string(3000, '\x80') + "\n", 0)),
+            (G{{1, std::string(2049, '\x80')}, {3, std::string(951, '\x80')}, {1, "End-of-ACIS-data"}}));
   // Encoded, "A" is a caret and a blank: a chunk never ends between the two, so
   // the pieces decode back to the line.
   const G encoded = modeler_groups(sat_data(std::string(3000, 'A') + "\n", 1));
