@@ -318,6 +318,31 @@ TEST(CodecDxfRoundTrip, SolidWithSatTextImportsWithoutNotices) {
   ASSERT_TRUE(doc.add_entity(CadEntity(line)).ok());
   for (const bool binary : {false, true}) {
     for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+      SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(static_cast<int>(version)));
+      auto written = write_dxf_document({&doc, static_cast<std::uint8_t>(version), binary});
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
+                                                written->bytes.size());
+      auto imported = import_dxf(bytes);
+      ASSERT_TRUE(imported.ok()) << imported.error().display();
+      const doc::Drawing& drawing = imported.value();
+      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      EXPECT_EQ(kinds_of(drawing.model)["Line"], 1);
+      // From AC1027 on the import keeps the ACDSDATA section with the solid's record.
+      const std::vector<doc::RawGroup>& kept = drawing.objects->kept_groups;
+      if (version == DwgVersion::AC1024) {
+        EXPECT_TRUE(kept.empty());
+        continue;
+      }
+      char owner[20];
+      std::snprintf(owner, sizeof owner, "%llX", static_cast<unsigned long long>(*handle));
+      EXPECT_NE(std::find(kept.begin(), kept.end(), doc::RawGroup{owner, 320}), kept.end());
+      EXPECT_GT(std::count_if(kept.begin(), kept.end(), [](const doc::RawGroup& g) { return g.code == 310; }), 0);
+    }
+  }
+}
+
 // Records of other applications as the DWG worker writes them: a proxy
 // object with its own drawing format, string stream and reference kinds, a
 // proxy entity with a string stream, and a draw-order table written from its
@@ -390,23 +415,6 @@ TEST(CodecDxfRoundTrip, ProxyRecordsAndKeptDrawOrderImportWithoutNotices) {
       auto written = write_dxf_document({&doc, static_cast<std::uint8_t>(version), binary});
       ASSERT_TRUE(written.ok()) << written.error().message();
       EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
-      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
-                                                written->bytes.size());
-      auto imported = import_dxf(bytes);
-      ASSERT_TRUE(imported.ok()) << imported.error().display();
-      const doc::Drawing& drawing = imported.value();
-      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
-      EXPECT_EQ(kinds_of(drawing.model)["Line"], 1);
-      // From AC1027 on the import keeps the ACDSDATA section with the solid's record.
-      const std::vector<doc::RawGroup>& kept = drawing.objects->kept_groups;
-      if (version == DwgVersion::AC1024) {
-        EXPECT_TRUE(kept.empty());
-        continue;
-      }
-      char owner[20];
-      std::snprintf(owner, sizeof owner, "%llX", static_cast<unsigned long long>(*handle));
-      EXPECT_NE(std::find(kept.begin(), kept.end(), doc::RawGroup{owner, 320}), kept.end());
-      EXPECT_GT(std::count_if(kept.begin(), kept.end(), [](const doc::RawGroup& g) { return g.code == 310; }), 0);
       if (!binary) {
         EXPECT_NE(written->bytes.find("ACAD_PROXY_OBJECT"), std::string::npos);
         EXPECT_NE(written->bytes.find("ACAD_PROXY_ENTITY"), std::string::npos);
