@@ -36,10 +36,8 @@ bool is_builtin_arrowhead_name(std::string_view name) {
   return false;
 }
 
-std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
-                                              BlockPassState& state, std::uint64_t& entity_point_budget,
-                                              StrayCounts& stray, HandleRegistry& handles,
-                                              const SortedHandleSet& entities_handles) {
+std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportContext& context) {
+  BlockPassState& state = context.state;
   const auto starts = dxf::record_starts(tags);
   const auto records = dxf::split_records(tags, starts);
 
@@ -78,8 +76,7 @@ std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, 
     std::size_t e = j + 1;
     while (e < records.size() && records[e].type_name != "ENDBLK") ++e;
     state.current_block = upper;
-    auto entities = read_block_entities(std::span(records).subspan(j + 1, e - j - 1), drawing, refs, state, unread,
-                                        entity_point_budget, handles, entities_handles, false);
+    auto entities = read_block_entities(std::span(records).subspan(j + 1, e - j - 1), drawing, context, unread, false);
     state.current_block.reset();
     std::vector<doc::SharedEntity> records;
     records.reserve(entities.size());
@@ -88,16 +85,8 @@ std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, 
     blocks.push_back(std::move(block));
     j = e + 1;
   }
-  if (unread > 0) add_count(stray["BLOCKS"], unread);
+  if (unread > 0) add_count(context.stray["BLOCKS"], unread);
   return blocks;
-}
-
-std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
-                                              std::uint64_t& entity_point_budget, StrayCounts& stray,
-                                              HandleRegistry& handles,
-                                              const SortedHandleSet& entities_handles) {
-  BlockPassState state;
-  return import_blocks_section(tags, drawing, refs, state, entity_point_budget, stray, handles, entities_handles);
 }
 
 void store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> blocks, ImportReferences& refs,

@@ -48,6 +48,20 @@ struct BlockPassState {
   std::uint64_t dropped_table_blocks = 0;
 };
 
+// The import's per-file working state, created by the driver and passed by
+// reference through the block and entity passes: the references the passes
+// share, the block pass's lists, the handles given out so far, the handles
+// the ENTITIES records carry, the entity point budget and the tally of
+// records left out per section.
+struct ImportContext {
+  ImportReferences refs;
+  BlockPassState state;
+  HandleRegistry handles;
+  SortedHandleSet entities_handles;
+  std::uint64_t entity_point_budget = kEntityPointBudget;
+  StrayCounts stray;
+};
+
 // One LAYOUT object as read (richer than LayoutRecord: tab order as the file's
 // unsigned value and the layout's limits).
 struct LayoutObject {
@@ -114,39 +128,22 @@ using FiledChunkVisitor = std::function<void(const RecordChunk& chunk)>;
 // and let go, so only the chunks in flight hold tags.
 std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const RecordChunkLoader& load,
                                               const FiledChunkVisitor& filed, doc::Drawing& drawing,
-                                              ImportReferences& refs, BlockPassState& state,
-                                              std::uint64_t& unread, std::uint64_t& entity_point_budget,
-                                              HandleRegistry& handles,
-                                              const SortedHandleSet& entities_handles, bool top_level,
+                                              ImportContext& context, std::uint64_t& unread, bool top_level,
                                               std::size_t expected_records);
 
 // The records of a block (block mode) or of the ENTITIES section (top level)
 // as entities with unique handles. `unread` counts stray VERTEX and ATTRIB
 // records, POLYLINE sequences and HATCH records that gave nothing.
 std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordView> records,
-                                               doc::Drawing& drawing, ImportReferences& refs,
-                                               BlockPassState& state, std::uint64_t& unread,
-                                               std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                               const SortedHandleSet& entities_handles, bool top_level);
-std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordView> records,
-                                               doc::Drawing& drawing, ImportReferences& refs,
-                                               std::uint64_t& unread, std::uint64_t& entity_point_budget,
-                                               HandleRegistry& handles,
-                                               const SortedHandleSet& entities_handles, bool top_level);
+                                               doc::Drawing& drawing, ImportContext& context,
+                                               std::uint64_t& unread, bool top_level);
 
 // --- Blocks -------------------------------------------------------------------
 
 // The BLOCKS section as blocks read (not yet filed): name, description, base
 // point, group-70 bits 4 and 8, the path of an external reference and the
-// block's entities in its store. Strays go to stray["BLOCKS"].
-std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
-                                              BlockPassState& state, std::uint64_t& entity_point_budget,
-                                              StrayCounts& stray, HandleRegistry& handles,
-                                              const SortedHandleSet& entities_handles);
-std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportReferences& refs,
-                                              std::uint64_t& entity_point_budget, StrayCounts& stray,
-                                              HandleRegistry& handles,
-                                              const SortedHandleSet& entities_handles);
+// block's entities in its store. Strays go to context.stray["BLOCKS"].
+std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportContext& context);
 
 // Files the blocks read: *Model_Space content into model space (creating
 // missing layers), paper-space content into its layout, every other block

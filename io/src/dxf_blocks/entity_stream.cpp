@@ -168,14 +168,15 @@ bool fits(std::uint64_t used, std::uint64_t left, std::uint64_t start) {
 
 std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const RecordChunkLoader& load,
                                               const FiledChunkVisitor& filed, doc::Drawing& drawing,
-                                              ImportReferences& refs, BlockPassState& state,
-                                              std::uint64_t& unread, std::uint64_t& entity_point_budget,
-                                              HandleRegistry& handles,
-                                              const SortedHandleSet& entities_handles, bool top_level,
+                                              ImportContext& context, std::uint64_t& unread, bool top_level,
                                               std::size_t expected_records) {
+  ImportReferences& refs = context.refs;
+  BlockPassState& state = context.state;
+  HandleRegistry& handles = context.handles;
+  const SortedHandleSet& entities_handles = context.entities_handles;
   std::vector<PendingEntity> out;
   out.reserve(expected_records);
-  EntityBudgets budgets{state.table_cells, refs.boundary_point_budget, entity_point_budget,
+  EntityBudgets budgets{state.table_cells, refs.boundary_point_budget, context.entity_point_budget,
                         &refs.hatches_over_boundary_budget};
 
   // Every record is converted with the budgets as they stand now; the filing
@@ -298,10 +299,8 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
 }
 
 std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordView> records,
-                                               doc::Drawing& drawing, ImportReferences& refs,
-                                               BlockPassState& state, std::uint64_t& unread,
-                                               std::uint64_t& entity_point_budget, HandleRegistry& handles,
-                                               const SortedHandleSet& entities_handles, bool top_level) {
+                                               doc::Drawing& drawing, ImportContext& context,
+                                               std::uint64_t& unread, bool top_level) {
   // Chunks of records, cut where no sequence continues.
   std::vector<std::size_t> cuts{0};
   for (std::size_t at = kChunkRecords; at < records.size();) {
@@ -315,18 +314,7 @@ std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordVie
     out.records.assign(records.begin() + static_cast<std::ptrdiff_t>(cuts[chunk]),
                        records.begin() + static_cast<std::ptrdiff_t>(cuts[chunk + 1]));
   };
-  return read_entity_chunks(cuts.size() - 1, load, nullptr, drawing, refs, state, unread, entity_point_budget,
-                            handles, entities_handles, top_level, records.size());
-}
-
-std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordView> records,
-                                               doc::Drawing& drawing, ImportReferences& refs,
-                                               std::uint64_t& unread, std::uint64_t& entity_point_budget,
-                                               HandleRegistry& handles,
-                                               const SortedHandleSet& entities_handles, bool top_level) {
-  BlockPassState state;
-  return read_block_entities(records, drawing, refs, state, unread, entity_point_budget, handles, entities_handles,
-                             top_level);
+  return read_entity_chunks(cuts.size() - 1, load, nullptr, drawing, context, unread, top_level, records.size());
 }
 
 }  // namespace vorn::io

@@ -63,8 +63,9 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   // 2. Tags. The ENTITIES bodies of a text file stay text: the reader sums
   // them up (handles, chunk boundaries) and the entity pass reads them again
   // chunk by chunk.
-  SortedHandleSet entities_handles;
-  EntitiesBodySink entities_sink(tuning.entity_chunk_records, entities_handles);
+  ImportContext context;
+  ImportReferences& refs = context.refs;
+  EntitiesBodySink entities_sink(tuning.entity_chunk_records, context.entities_handles);
   auto read_or_error = dxf::read_dxf_tags_deferring(bytes, max_dxf_tags(), "ENTITIES", entities_sink);
   if (!read_or_error.ok()) return OpenError::message(read_or_error.error().fmt());
   dxf::DxfDeferredRead file_read = std::move(read_or_error).value();
@@ -84,8 +85,6 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   drawing.header.set("INSUNITS", doc::HeaderValue::integer(0));
 
   // 6. References.
-  ImportReferences refs;
-  std::uint64_t entity_point_budget = kEntityPointBudget;
   refs.plot_style_names = read_plot_style_names(sections);
   // The records of every ENTITIES section whose tags were read whole (binary
   // files), split once here: the handle scan, the entity pass and the
@@ -100,12 +99,10 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
     }
   }
   for (const auto& records : entity_records)
-    for (const dxf::DxfRecordView& record : records) collect_record_handle(record, entities_handles);
-  entities_handles.seal();
-  HandleRegistry handles;
+    for (const dxf::DxfRecordView& record : records) collect_record_handle(record, context.entities_handles);
+  context.entities_handles.seal();
   TableExtras table_extras;
-  BlockPassState block_state;
-  block_state.tables = &table_extras;
+  context.state.tables = &table_extras;
 
   // 7. Handle seed scan.
   {
@@ -115,7 +112,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   }
 
   // 8. Records outside sections.
-  StrayCounts stray;
+  StrayCounts& stray = context.stray;
   if (const std::uint64_t n = count_records_outside_sections(tags); n > 0) add_saturating(stray["(no section)"], n);
 
   // 9. Section passes in file order.
@@ -133,8 +130,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
     } else if (section.name == "TABLES") {
       read_tables(section.tags, drawing, refs, &table_extras);
     } else if (section.name == "BLOCKS") {
-      auto blocks = import_blocks_section(section.tags, drawing, refs, block_state, entity_point_budget, stray,
-                                          handles, entities_handles);
+      auto blocks = import_blocks_section(section.tags, drawing, context);
       std::move(blocks.begin(), blocks.end(), std::back_inserter(pending_blocks));
     } else if (section.name == "OBJECTS") {
       read_layout_objects(section.tags, objects, layout_objects);
@@ -157,14 +153,12 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
                                     record.tags.data() + record.tags.size());
           }
         };
-        entities = read_entity_chunks(body.chunks.size(), load, index == 0 ? keep : nullptr, drawing, refs,
-                                      block_state, entity_stray, entity_point_budget, handles, entities_handles,
-                                      true, body.records);
+        entities = read_entity_chunks(body.chunks.size(), load, index == 0 ? keep : nullptr, drawing, context,
+                                      entity_stray, true, body.records);
       } else {
         const auto& records = entity_records[index];
         if (!section.tags.empty() && section.tags.front().code != 0) entity_stray = 1;
-        entities = read_block_entities(records, drawing, refs, block_state, entity_stray, entity_point_budget,
-                                       handles, entities_handles, true);
+        entities = read_block_entities(records, drawing, context, entity_stray, true);
       }
       if (pending_entities.empty()) pending_entities = std::move(entities);
       else std::move(entities.begin(), entities.end(), std::back_inserter(pending_entities));
@@ -194,10 +188,10 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
 
   // 12 to 18. Layouts, blocks, entities, annotative scales, fix-ups, block records.
   const LayoutNames layout_names = read_paper_space_layouts(drawing, std::move(layout_objects), refs);
-  store_block_definitions(drawing, std::move(pending_blocks), refs, block_state, layout_names);
+  store_block_definitions(drawing, std::move(pending_blocks), refs, context.state, layout_names);
   attach_block_array_params(drawing, table_extras);
   store_section_entities(drawing, std::move(pending_entities), refs, layout_names);
-  attach_multileader_collection_members(drawing, block_state.completion.mleader_collection_members);
+  attach_multileader_collection_members(drawing, context.state.completion.mleader_collection_members);
   placeholder_apply_annotative_scales(drawing, refs);
   fix_dimension_blocks(drawing);
   fix_viewport_ids(drawing, paperview_layout_names(drawing, refs.paperview_viewports));
@@ -206,7 +200,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   // 19 to 21. Header pass, image definitions, second OBJECTS pass.
   apply_header_variables(std::move(objects), drawing, refs);
   resolve_image_definitions(sections, drawing, refs.pending_images);
-  read_objects_second_pass(sections, drawing, block_state.underlay_links);
+  read_objects_second_pass(sections, drawing, context.state.underlay_links);
 
   // 22. Multiline styles.
   {
@@ -254,7 +248,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
         n, n == 1 ? "hatch has" : "hatches have"));
   }
   append_table_notices(refs.tables_left_empty, drawing.notices);
-  if (auto notice = proxy_graphics_notice(block_state.completion.proxy_graphics_cut)) {
+  if (auto notice = proxy_graphics_notice(context.state.completion.proxy_graphics_cut)) {
     drawing.notices.push_back(std::move(*notice));
   }
   if (auto notice = left_out_records_notice(stray)) drawing.notices.push_back(std::move(*notice));

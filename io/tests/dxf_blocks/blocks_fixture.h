@@ -13,18 +13,12 @@
 namespace vorn::io::testing {
 
 // One import's state for the passes under test.
-struct BlockImport {
+struct BlockImport : ImportContext {
   doc::Drawing drawing = [] {
     doc::Drawing d = doc::Drawing::new_default();
     d.layouts = {};
     return d;
   }();
-  ImportReferences refs;
-  BlockPassState state;
-  HandleRegistry handles;
-  SortedHandleSet entities_handles;
-  std::uint64_t point_budget = kEntityPointBudget;
-  StrayCounts stray;
   std::vector<std::vector<dxf::DxfTag>> kept;  // tag lists the records view
 
   std::span<const dxf::DxfTag> keep(std::string_view text) {
@@ -36,12 +30,11 @@ struct BlockImport {
     const auto tags = keep(text);
     const auto starts = dxf::record_starts(tags);
     const auto records = dxf::split_records(tags, starts);
-    return read_block_entities(records, drawing, refs, state, unread, point_budget, handles, entities_handles,
-                               top_level);
+    return read_block_entities(records, drawing, *this, unread, top_level);
   }
 
   std::vector<doc::Block> blocks(std::string_view text) {
-    return import_blocks_section(keep(text), drawing, refs, state, point_budget, stray, handles, entities_handles);
+    return import_blocks_section(keep(text), drawing, *this);
   }
 };
 
