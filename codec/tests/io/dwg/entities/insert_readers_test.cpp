@@ -13,10 +13,12 @@ namespace {
 using testing_support::EntityRecordBuilder;
 using testing_support::error_of;
 
+// From AC1018 the attribute count follows the has-attributes bit.
 void write_insert_tail(EntityRecordBuilder& b) {
   b.main.write_bit_double(0.5);               // rotation
   b.main.write_bd_point(0.0, 0.0, 1.0);       // extrusion, three BD
   b.main.write_bit(true);                     // has attributes
+  if (b.version_class() >= 3) b.main.write_bit_long(2);
   b.write_handle(0x1F);                       // block header
 }
 
@@ -89,24 +91,31 @@ TEST(InsertReader, R14ScaleIsThreeDoublesWithoutCode) {
   EXPECT_EQ(r.main_bits_remaining(), 0u);
 }
 
+// The array values follow the attribute count of AC1018 and later records,
+// and the has-attributes bit of older ones.
 TEST(MInsertReader, ArrayValuesFollowTheInsert) {
-  EntityRecordBuilder b(DwgVersion::AC1032);
-  b.main.write_bd_point(0.0, 0.0, 0.0);
-  b.main.write_2bits(3);
-  write_insert_tail(b);
-  b.main.write_bit_short(1);
-  b.main.write_bit_short(1);
-  b.main.write_bit_double(12.5);
-  b.main.write_bit_double(7.0);
-  MergedReader r = b.reader();
-  MInsertRecord minsert;
-  DwgObjectReader::read_minsert(minsert, r, b.version_class());
-  EXPECT_EQ(minsert.column_count, 1);
-  EXPECT_EQ(minsert.row_count, 1);
-  EXPECT_EQ(minsert.column_spacing, 12.5);
-  EXPECT_EQ(minsert.row_spacing, 7.0);
-  EXPECT_EQ(minsert.insert.block_header, 0x1Fu);
-  EXPECT_EQ(r.main_bits_remaining(), 0u);
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    EntityRecordBuilder b(version);
+    b.main.write_bd_point(0.0, 0.0, 0.0);
+    b.main.write_2bits(3);
+    write_insert_tail(b);
+    b.main.write_bit_short(3);
+    b.main.write_bit_short(1);
+    b.main.write_bit_double(12.5);
+    b.main.write_bit_double(7.0);
+    MergedReader r = b.reader();
+    MInsertRecord minsert;
+    DwgObjectReader::read_minsert(minsert, r, b.version_class());
+    EXPECT_EQ(minsert.insert.attribute_count, version == DwgVersion::AC1015 ? 0 : 2);
+    EXPECT_EQ(minsert.column_count, 3);
+    EXPECT_EQ(minsert.row_count, 1);
+    EXPECT_EQ(minsert.column_spacing, 12.5);
+    EXPECT_EQ(minsert.row_spacing, 7.0);
+    EXPECT_EQ(minsert.insert.block_header, 0x1Fu);
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_EQ(error_of(r), "");
+  }
 }
 
 }  // namespace

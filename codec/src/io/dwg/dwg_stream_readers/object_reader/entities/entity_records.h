@@ -95,6 +95,9 @@ struct InsertRecord {
   Vector3 extrusion{0.0, 0.0, 1.0};
   std::uint64_t block_header = 0;
   bool has_attributes = false;
+  // AC1018 and later, with attributes: the number of attribute handles that
+  // follow the block header (the SEQEND handle comes after them).
+  std::int32_t attribute_count = 0;
 };
 
 struct MInsertRecord {

@@ -33,6 +33,9 @@ void DwgObjectReader::read_insert(InsertRecord& out, MergedReader& reader, DwgVe
   out.rotation = reader.read_bit_double();
   out.extrusion = bd3(reader);  // always three BD
   out.has_attributes = flag(reader);
+  // From AC1018 the attributes are counted here; the MINSERT array values
+  // follow the count.
+  out.attribute_count = out.has_attributes && version_class >= 3 ? reader.read_bit_long() : 0;
   // The attribute and SEQEND handles after this one belong to the record decoder.
   out.block_header = reader.read_handle_reference();
 }
