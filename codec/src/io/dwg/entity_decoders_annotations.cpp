@@ -2,109 +2,11 @@
 #include <initializer_list>
 
 #include "io/dwg/entity_decoders_p.h"
+#include "io/dwg/object_decoders.h"
 
 namespace kestrand::entity_decoding {
 
 namespace {
-
-PointPair point_pair(const MLeaderBreakPair& p) {
-  return PointPair{Vector3{p[0], p[1], p[2]}, Vector3{p[3], p[4], p[5]}};
-}
-
-std::vector<PointPair> point_pairs(const std::vector<MLeaderBreakPair>& pairs) {
-  std::vector<PointPair> out;
-  out.reserve(pairs.size());
-  for (const MLeaderBreakPair& p : pairs) out.push_back(point_pair(p));
-  return out;
-}
-
-MultiLeaderLine leader_line(MLeaderLine& in) {
-  MultiLeaderLine line;
-  line.vertices = std::move(in.vertices);
-  line.breaks = point_pairs(in.first_break_pairs);
-  for (const MLeaderLineBreak& b : in.breaks) {
-    for (const MLeaderBreakPair& p : b.pairs) line.breaks.push_back(point_pair(p));
-  }
-  line.line_index = in.line_index;
-  line.leader_type = static_cast<std::int16_t>(in.leader_type);
-  line.line_color = in.color;
-  line.linetype_handle = in.linetype;
-  line.line_weight = in.line_weight;
-  line.arrow_size = in.arrowhead_size;
-  line.arrowhead_handle = in.arrowhead;
-  line.override_flags = in.flags;
-  return line;
-}
-
-void copy_context(MLeaderContextData& in, MultiLeaderContext& out) {
-  out.content_scale = in.content_scale;
-  out.content_base_point = in.content_base_point;
-  out.text_height = in.text_height;
-  out.arrowhead_size = in.arrowhead_size;
-  out.landing_gap = in.landing_gap;
-  out.text_left_attachment = static_cast<std::int16_t>(in.left_attachment);
-  out.text_right_attachment = static_cast<std::int16_t>(in.right_attachment);
-  out.text_align_type = static_cast<std::int16_t>(in.text_align_type);
-  out.block_attachment = static_cast<std::int16_t>(in.attachment_type);
-  out.has_text = in.has_text;
-  if (in.has_text) {
-    MLeaderTextContent& t = in.text;
-    out.text = std::move(t.label);
-    out.text_normal = t.normal;
-    out.text_style_handle = t.style;
-    out.text_location = t.location;
-    out.text_direction = t.direction;
-    out.text_rotation = t.rotation;
-    out.text_width = t.boundary_width;
-    out.text_defined_height = t.boundary_height;
-    out.line_spacing_factor = t.line_spacing_factor;
-    out.line_spacing_style = static_cast<std::int16_t>(t.line_spacing_style);
-    out.text_color = t.color;
-    out.text_attachment = static_cast<std::int16_t>(t.attachment);
-    out.flow_direction = static_cast<std::int16_t>(t.flow_direction);
-    out.background_color = t.background_color;
-    out.background_scale = t.background_scale;
-    out.background_transparency = t.background_transparency;
-    out.background_color_on = t.background_fill;
-    out.background_fill_on = t.background_mask_fill;
-    out.column_type = static_cast<std::int16_t>(t.column_type);
-    out.column_auto_height = t.height_automatic;
-    out.column_width = t.column_width;
-    out.column_gutter = t.column_gutter;
-    out.column_flow_reversed = t.column_flow_reversed;
-    out.column_sizes = std::move(t.column_sizes);
-    out.word_break = t.word_break;
-  }
-  out.has_block = in.has_block;
-  if (in.has_block) {
-    out.block_handle = in.block.block_record;
-    out.block_normal = in.block.normal;
-    out.block_location = in.block.location;
-    out.block_scale = in.block.scale;
-    out.block_rotation = in.block.rotation;
-    out.block_color = in.block.color;
-  }
-  out.plane_origin = in.plane_origin;
-  out.plane_x_axis = in.plane_x_axis;
-  out.plane_y_axis = in.plane_y_axis;
-  out.plane_normal_reversed = in.plane_normal_reversed;
-  out.roots.clear();
-  out.roots.reserve(in.roots.size());
-  for (MLeaderRoot& r : in.roots) {
-    MultiLeaderRoot root;
-    root.connection_point = r.last_point;
-    root.dogleg_direction = r.dogleg_vector;
-    root.dogleg_length = r.dogleg_length;
-    root.branch_index = r.branch_index;
-    root.attachment_direction = r.attachment_direction ? 1 : 0;
-    root.has_last_line_point = r.has_last_point;
-    root.has_dogleg_vector = r.has_dogleg;
-    root.breaks = point_pairs(r.breaks);
-    root.lines.reserve(r.lines.size());
-    for (MLeaderLine& line : r.lines) root.lines.push_back(leader_line(line));
-    out.roots.push_back(std::move(root));
-  }
-}
 
 template <class T>
 T keep_or(T value, std::initializer_list<T> kept, T otherwise) {
@@ -116,7 +18,7 @@ T keep_or(T value, std::initializer_list<T> kept, T otherwise) {
 
 MultiLeader make_multileader(MultiLeaderRecord& r) {
   MultiLeader m = new_multileader();
-  copy_context(r.context, m.context);
+  copy_multileader_context(r.context, m.context);
   m.version = static_cast<std::int16_t>(r.version);
   m.style_handle = non_zero(r.leader_style);
   m.property_override_flags = static_cast<std::int32_t>(r.override_flags);

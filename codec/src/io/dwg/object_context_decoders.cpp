@@ -161,10 +161,38 @@ MTextAttributeContext read_mtext_attribute(MergedReader& r, DwgVersion version, 
   return out;
 }
 
+PointPair point_pair(const MLeaderBreakPair& p) {
+  return PointPair{Vector3{p[0], p[1], p[2]}, Vector3{p[3], p[4], p[5]}};
+}
+
+std::vector<PointPair> point_pairs(const std::vector<MLeaderBreakPair>& pairs) {
+  std::vector<PointPair> out;
+  out.reserve(pairs.size());
+  for (const MLeaderBreakPair& p : pairs) out.push_back(point_pair(p));
+  return out;
+}
+
+MultiLeaderLine leader_line(MLeaderLine& in) {
+  MultiLeaderLine line;
+  line.vertices = std::move(in.vertices);
+  line.breaks = point_pairs(in.first_break_pairs);
+  for (const MLeaderLineBreak& b : in.breaks) {
+    for (const MLeaderBreakPair& p : b.pairs) line.breaks.push_back(point_pair(p));
+  }
+  line.line_index = in.line_index;
+  line.leader_type = static_cast<std::int16_t>(in.leader_type);
+  line.line_color = in.color;
+  line.linetype_handle = in.linetype;
+  line.line_weight = in.line_weight;
+  line.arrow_size = in.arrowhead_size;
+  line.arrowhead_handle = in.arrowhead;
+  line.override_flags = in.flags;
+  return line;
+}
+
 }  // namespace
 
-MultiLeaderContext multileader_context_from_record(MLeaderContextData& in) {
-  MultiLeaderContext out;
+void copy_multileader_context(MLeaderContextData& in, MultiLeaderContext& out) {
   out.content_scale = in.content_scale;
   out.content_base_point = in.content_base_point;
   out.text_height = in.text_height;
@@ -216,6 +244,7 @@ MultiLeaderContext multileader_context_from_record(MLeaderContextData& in) {
   out.plane_x_axis = in.plane_x_axis;
   out.plane_y_axis = in.plane_y_axis;
   out.plane_normal_reversed = in.plane_normal_reversed;
+  out.roots.clear();
   out.roots.reserve(in.roots.size());
   for (MLeaderRoot& r : in.roots) {
     MultiLeaderRoot root;
@@ -226,33 +255,16 @@ MultiLeaderContext multileader_context_from_record(MLeaderContextData& in) {
     root.attachment_direction = r.attachment_direction ? 1 : 0;
     root.has_last_line_point = r.has_last_point;
     root.has_dogleg_vector = r.has_dogleg;
-    for (const MLeaderBreakPair& p : r.breaks) {
-      root.breaks.push_back(PointPair{Vector3{p[0], p[1], p[2]}, Vector3{p[3], p[4], p[5]}});
-    }
+    root.breaks = point_pairs(r.breaks);
     root.lines.reserve(r.lines.size());
-    for (MLeaderLine& in_line : r.lines) {
-      MultiLeaderLine line;
-      line.vertices = std::move(in_line.vertices);
-      for (const MLeaderBreakPair& p : in_line.first_break_pairs) {
-        line.breaks.push_back(PointPair{Vector3{p[0], p[1], p[2]}, Vector3{p[3], p[4], p[5]}});
-      }
-      for (const MLeaderLineBreak& b : in_line.breaks) {
-        for (const MLeaderBreakPair& p : b.pairs) {
-          line.breaks.push_back(PointPair{Vector3{p[0], p[1], p[2]}, Vector3{p[3], p[4], p[5]}});
-        }
-      }
-      line.line_index = in_line.line_index;
-      line.leader_type = static_cast<std::int16_t>(in_line.leader_type);
-      line.line_color = in_line.color;
-      line.linetype_handle = in_line.linetype;
-      line.line_weight = in_line.line_weight;
-      line.arrow_size = in_line.arrowhead_size;
-      line.arrowhead_handle = in_line.arrowhead;
-      line.override_flags = in_line.flags;
-      root.lines.push_back(std::move(line));
-    }
+    for (MLeaderLine& line : r.lines) root.lines.push_back(leader_line(line));
     out.roots.push_back(std::move(root));
   }
+}
+
+MultiLeaderContext multileader_context_from_record(MLeaderContextData& in) {
+  MultiLeaderContext out;
+  copy_multileader_context(in, out);
   return out;
 }
 

@@ -32,6 +32,8 @@ std::optional<ObjectContextData> read_object_context_data(MergedReader& record, 
 // The multileader context block of the codec from the one a DWG record holds
 // (the record's texts and lists are moved out).
 MultiLeaderContext multileader_context_from_record(MLeaderContextData& record);
+// The same, copied into an existing context block (its roots are replaced).
+void copy_multileader_context(MLeaderContextData& record, MultiLeaderContext& out);
 
 // The handles a complex line-style component refers to: its one handle, the
 // first handle of each pair, or the leading handle followed by the handle of
