@@ -148,6 +148,48 @@ void write_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, 
   write_proxy_data(c, block);
 }
 
+// A proxy entity read from a DWG goes back out with its own class numbers,
+// drawing format, data and object references. Its graphics are those of the
+// common data, or the ones the proxy record kept when the common data has none.
+// Only the bit size of the string stream is kept with the record, not its
+// bytes, so the data stream goes out alone and the string size is 0.
+void write_extended_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, std::uint64_t owner,
+                                 const ExtendedProxyEntity& proxy) {
+  GroupWriter& w = c.writer;
+  w.write_string(0, "ACAD_PROXY_ENTITY");
+  CadEntityCommon without_graphics = common;
+  without_graphics.set_proxy_graphics(std::nullopt);
+  write_common_entity_groups(c, without_graphics, owner);
+  w.write_string(100, "AcDbProxyEntity");
+  const std::vector<std::uint8_t> graphics = join_binary_chunks(proxy.graphics);
+  const std::vector<std::uint8_t> data = join_binary_chunks(proxy.entity_data);
+  std::vector<std::uint64_t> references;
+  std::vector<std::uint8_t> reference_kinds;
+  references.reserve(proxy.references.size());
+  reference_kinds.reserve(proxy.references.size());
+  for (const ProxyObjectReference& reference : proxy.references) {
+    references.push_back(reference.handle);
+    reference_kinds.push_back(reference.kind);
+  }
+  const std::vector<std::uint8_t>* shown = nullptr;
+  if (common.proxy_graphics()) {
+    shown = &*common.proxy_graphics();
+  } else if (!graphics.empty()) {
+    shown = &graphics;
+  }
+  ProxyDataBlock block = proxy_data_block(c, proxy.class_id, proxy.application_class_id, shown, data);
+  // A record built without a drawing format keeps the one of the source drawing.
+  if (proxy.drawing_version != 0) {
+    block.format_version = proxy.drawing_version;
+    block.maintenance_version = proxy.maintenance_version;
+  }
+  block.data_format = proxy.data_format;
+  if (proxy.entity_data.total_bits != 0) block.data_bits = proxy.entity_data.total_bits;
+  block.references = references;
+  block.reference_kinds = reference_kinds;
+  write_proxy_data(c, block);
+}
+
 void write_leader_line_breaks(GroupWriter& w, const MultiLeaderLine& line) {
   if (line.breaks.empty()) return;
   w.write_i32(90, line.line_index);
@@ -720,8 +762,8 @@ CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntit
   }
   const ExtendedEntity& e = *entity.get_if<ExtendedEntity>();
   const std::string_view name = extended_entity_type_name(e);
-  if (e.kind() == ExtendedEntity::Kind::ProxyEntity) {
-    write_proxy_entity(c, e.common, owner, 499, nullptr);
+  if (const auto* proxy = std::get_if<ExtendedProxyEntity>(&e.payload)) {
+    write_extended_proxy_entity(c, e.common, owner, *proxy);
     return c.status();
   }
   // An entity of an unmodelled class that kept its record data goes out as a proxy.

@@ -375,10 +375,12 @@ void write_cell_style_map_style(GroupWriter& w, const CellStyle& s, std::int32_t
     w.write_string(309, "GRIDFORMAT_END");
   }
   w.write_string(309, "TABLEFORMAT_END");
+  // The style's own id, class and name as read; a style built without them
+  // (the three row styles) falls back to its position, class 1 and its text style name.
   w.write_string(1, "CELLSTYLE_BEGIN");
-  w.write_i32(90, id);
-  w.write_i32(91, 1);
-  w.write_string(300, s.text_style_name);
+  w.write_i32(90, s.id != 0 ? s.id : id);
+  w.write_i32(91, s.class_id != 0 ? s.class_id : 1);
+  w.write_string(300, s.name.empty() ? std::string_view(s.text_style_name) : std::string_view(s.name));
   w.write_string(309, "CELLSTYLE_END");
 }
 

@@ -596,6 +596,20 @@ TEST(ClassBasedEntities, KindsWriteTheirTypeAndSubclass) {
   grip.inner_tag = 70;
   DynamicBlockEntity other;
   other.inner_tag = 71;
+  // A proxy read from a drawing: its class numbers, format, data and references.
+  ExtendedProxyEntity proxy;
+  proxy.application_class_id = 500;
+  proxy.drawing_version = 27;
+  proxy.maintenance_version = 2;
+  proxy.entity_data.chunks = {BinaryChunk{0, 0, 20, {0xAB, 0xCD, 0xEF}}};
+  proxy.entity_data.total_bits = 20;
+  proxy.references = {{0x55, 2}, {0x56, 4}, {0x57, 3}};
+  ExtendedProxyEntity with_graphics;
+  with_graphics.application_class_id = 501;
+  with_graphics.drawing_version = 23;
+  with_graphics.data_format = 1;
+  with_graphics.graphics.chunks = {BinaryChunk{0, 0, 16, {0x01, 0x02}}};
+  with_graphics.graphics.total_bits = 16;
   struct Case {
     ExtendedEntity::Payload payload;
     std::vector<std::string> head;  // type name, then the first groups after the common ones
@@ -610,6 +624,12 @@ TEST(ClassBasedEntities, KindsWriteTheirTypeAndSubclass) {
       {grip, {"0|XYGRIPENTITY", "100|AcDbBlockXYGripEntity"}},
       {other, {"0|DYNAMICBLOCKENTITY"}},
       {ExtendedNamed{"MYENTITY", {}, {{0x55, 2}, {0x56, 3}}}, {"0|MYENTITY", "360|55", "330|56", "94|0"}},
+      {proxy,
+       {"0|ACAD_PROXY_ENTITY", "100|AcDbProxyEntity", "90|498", "91|500", "95|131099", "70|0", "162|0", "161|20",
+        "310|ABCDE0", "360|55", "340|56", "330|57", "94|0"}},
+      {with_graphics,
+       {"0|ACAD_PROXY_ENTITY", "100|AcDbProxyEntity", "90|498", "91|501", "95|23", "70|1", "160|2", "310|0102",
+        "161|0", "94|0"}},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> g = entity_groups(extended_entity(c.payload));

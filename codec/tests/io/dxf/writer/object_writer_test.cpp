@@ -376,6 +376,39 @@ TEST(MiscObjectWriter, HeadsAndBodies) {
   EXPECT_EQ(g.back(), "309|CELLSTYLE_END");
 }
 
+// A cell style map names each style by its own name, id and class; a style
+// without them (a row style built in code) falls back to its text style name,
+// its position and class 1.
+TEST(MiscObjectWriter, CellStyleMapStyleIdentity) {
+  struct Case {
+    std::string name;
+    std::int32_t id;
+    std::int32_t class_id;
+    std::vector<std::string> tail;
+  };
+  const Case cases[] = {
+      {"_TITLE", 2, 3, {"1|CELLSTYLE_BEGIN", "90|2", "91|3", "300|_TITLE", "309|CELLSTYLE_END"}},
+      {"Notes", 101, 1, {"1|CELLSTYLE_BEGIN", "90|101", "91|1", "300|Notes", "309|CELLSTYLE_END"}},
+      {"", 0, 0, {"1|CELLSTYLE_BEGIN", "90|2", "91|1", "300|Standard", "309|CELLSTYLE_END"}},
+  };
+  for (const Case& test : cases) {
+    MiscObject map;
+    map.kind = MiscObject::Kind::CellStyleMap;
+    map.common.handle = 0x42;
+    CellStyle style = CellStyle::make_default();
+    style.name = test.name;
+    style.id = test.id;
+    style.class_id = test.class_id;
+    map.cell_styles = {CellStyle::make_default(), style};
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, map).has_value());
+    const std::vector<std::string> g = f.groups();
+    ASSERT_GE(g.size(), test.tail.size());
+    EXPECT_EQ(std::vector<std::string>(g.end() - static_cast<std::ptrdiff_t>(test.tail.size()), g.end()), test.tail)
+        << test.name;
+  }
+}
+
 TEST(ProxyObjectWriter, FormatWordAndDataSizesByRelease) {
   ProxyObject proxy;
   proxy.common = {0x50, 0x51, {}, std::nullopt};
