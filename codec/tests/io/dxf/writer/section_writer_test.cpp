@@ -49,6 +49,26 @@ TEST(EntityWriter, ArcAnglesInDegreesAndExtrusionOnlyWhenTilted) {
   EXPECT_EQ(groups.back(), "230|1.0000001");
 }
 
+// A light's cone angles are kept in radians and written in degrees, as DXF
+// files give them.
+TEST(EntityWriter, LightConeAnglesInDegrees) {
+  Fixture f;
+  Light light;
+  light.common.handle = 0x31;
+  light.hotspot_angle = M_PI / 4;
+  light.falloff_angle = M_PI / 2;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(light), 0x1F).ok());
+  const std::vector<std::string> groups = f.groups();
+  const auto value_of = [&](const std::string& code) {
+    for (const std::string& g : groups) {
+      if (g.starts_with(code + "|")) return g.substr(code.size() + 1);
+    }
+    return std::string("missing");
+  };
+  EXPECT_EQ(value_of("50"), "45.0");
+  EXPECT_EQ(value_of("51"), "90.0");
+}
+
 TEST(CommonEntityGroups, ConditionsAndReleaseGates) {
   CadEntityCommon common;
   common.handle = 0x40;
