@@ -1,5 +1,7 @@
 #include "capped_sink.h"
 
+#include <string>
+
 namespace vorn::dwg {
 
 bool CappedSink::write_all(std::span<const std::uint8_t> bytes) {
@@ -10,6 +12,16 @@ bool CappedSink::write_all(std::span<const std::uint8_t> bytes) {
   }
   if (limit_hit) return false;
   buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+  return true;
+}
+
+kestrand::CadResult<void> CappedDxfOutput::write(std::string_view bytes) {
+  if (!m_sink.write_all(bytes)) return kestrand::CadError::io(std::string(kSizeLimitReached));
+  return {};
+}
+
+bool CappedDxfOutput::restart() {
+  m_sink.buffer.clear();
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/dxf/writer/group_writer.h"
+
 namespace vorn::dwg {
 
 inline constexpr std::string_view kSizeLimitReached = "DXF size limit reached";
@@ -22,6 +24,22 @@ struct CappedSink {
   bool write_all(std::string_view text) {
     return write_all(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
+};
+
+// The DXF writer's streamed output into a capped sink: each chunk the writer
+// hands over goes through `write_all`, so the DXF text is held only once, in
+// the sink's buffer, and the write stops at the first chunk past the limit.
+class CappedDxfOutput final : public kestrand::DxfOutputSink {
+ public:
+  explicit CappedDxfOutput(CappedSink& sink) : m_sink(sink) {}
+
+  // An I/O error with kSizeLimitReached when the sink refuses the chunk.
+  kestrand::CadResult<void> write(std::string_view bytes) override;
+  // Drops what was written, for a writer that starts its output again.
+  bool restart() override;
+
+ private:
+  CappedSink& m_sink;
 };
 
 }  // namespace vorn::dwg

@@ -113,13 +113,14 @@ ConversionResult dxf_from_read(DwgRead read, std::uint64_t input_size, std::uint
         request.document = &document;
         request.version = 255;
         request.binary = false;
-        auto written = kestrand::write_dxf_document(request);
+        // Streamed: the text exists only in the sink's buffer, never also as
+        // the writer's own buffer.
+        CappedDxfOutput output(sink);
+        auto written = kestrand::write_dxf_document(request, output);
         if (!written.ok()) {
           write_failure = "DWG\u2192DXF: " + written.error().message();
           return;
         }
-        const std::string bytes = std::move(written.value().bytes);
-        if (!sink.write_all(bytes)) return;
         if (auto failure = rewrite_mtext_text_groups(document, sink)) write_failure = "DWG\u2192DXF: " + *failure;
       })) {
     return make_error(std::move(*fault));

@@ -65,6 +65,30 @@ TEST(CappedSink, RefusesTheWriteThatPassesTheLimitAndEveryLaterOne) {
   EXPECT_FALSE(zero.write_all("x"));
 }
 
+TEST(CappedDxfOutput, PassesChunksToTheSinkAndReportsItsLimitAsAnIoError) {
+  CappedSink sink;
+  sink.limit = 10;
+  CappedDxfOutput output(sink);
+  EXPECT_TRUE(output.write("abcdef").ok());
+  const auto refused = output.write("ghijk");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind(), kestrand::CadErrorKind::Io);
+  EXPECT_EQ(refused.error().text(), kSizeLimitReached);
+  EXPECT_TRUE(sink.limit_hit);
+  EXPECT_EQ(text_of(sink.buffer), "abcdef");
+
+  // Starting again drops what was written; the limit still counts from zero.
+  CappedSink fresh;
+  fresh.limit = 10;
+  CappedDxfOutput again(fresh);
+  ASSERT_TRUE(again.write("0123456789").ok());
+  EXPECT_TRUE(again.restart());
+  EXPECT_TRUE(fresh.buffer.empty());
+  EXPECT_TRUE(again.write("abcdefghij").ok());
+  EXPECT_EQ(text_of(fresh.buffer), "abcdefghij");
+  EXPECT_FALSE(fresh.limit_hit);
+}
+
 // ---------------------------------------------------------------------------
 // Notices
 

@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "capped_sink.h"
 #include "document/cad_document.h"
+#include "document_steps_p.h"
 #include "dwg_to_dxf_p.h"
+#include "header_fill_p.h"
+#include "io/dxf/writer/document_writer.h"
+#include "mtext_rewrite_p.h"
+#include "vorn/base/file.h"
+#include "vorn/dwg/dwg_to_dxf.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::dwg {
 namespace {
@@ -93,6 +102,91 @@ TEST(DxfFromRead, RefusalsOfTheReadAndTheWriterBecomeMessages) {
   EXPECT_EQ(written.error().message,
             "DWG\u2192DXF: Not implemented: Cannot export undecoded constraint group AcDbAssoc2dConstraintGroup at "
             "handle 0x1A3 to DXF; save as the source DWG version to preserve its payload");
+}
+
+// The conversion with the DXF text written whole into the writer's own buffer
+// and then copied into the capped sink: the reference for the streamed write.
+// `written` gets the sink's length before the header fill-in, the length the
+// output limit applies to.
+std::vector<std::uint8_t> buffered_conversion(DwgRead read, std::size_t& written) {
+  kestrand::CadDocument& document = read.document;
+  repack_application_objects(document);
+  (void)convert_proxy_records(document);
+  sync_header_style_names(document);
+  apply_table_merges(document);
+  apply_table_cell_text_heights(document);
+  fill_table_style_suppression_flags(document);
+  build_sortents_groups(document);
+  (void)purge_orphan_line_style_components(document);
+  kestrand::DxfWriteRequest request;
+  request.document = &document;
+  auto whole = kestrand::write_dxf_document(request);
+  EXPECT_TRUE(whole.ok());
+  if (!whole.ok()) return {};
+  CappedSink sink;
+  sink.limit = std::uint64_t{1} << 40;
+  EXPECT_TRUE(sink.write_all(whole->bytes));
+  EXPECT_EQ(rewrite_mtext_text_groups(document, sink), std::nullopt);
+  written = sink.buffer.size();
+  return add_missing_header_variables(std::move(sink.buffer), document);
+}
+
+// A sample whose DXF text is longer than one streamed chunk (1 MiB).
+constexpr const char* kChunkedSample = "example_2000.dwg";
+
+std::vector<std::uint8_t> read_sample(const std::filesystem::path& root) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(vorn::read_at_most(vorn::testdata::find_sample(root, kChunkedSample), std::uint64_t{64} << 20, bytes), 0)
+      << kChunkedSample;
+  return bytes;
+}
+
+TEST(DwgToDxfSample, StreamedReplyEqualsTheBufferedText) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::vector<std::uint8_t> input = read_sample(root);
+  ASSERT_FALSE(input.empty());
+  auto read = read_dwg_failsafe(input);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  std::size_t written = 0;
+  const std::vector<std::uint8_t> expected = buffered_conversion(*read, written);
+  ASSERT_GT(written, std::size_t{1} << 20);
+
+  auto streamed = dwg_to_dxf(input, input.size(), std::uint64_t{1} << 30);
+  ASSERT_TRUE(streamed.ok()) << streamed.error().message;
+  EXPECT_TRUE(streamed->payload == expected) << "streamed " << streamed->payload.size() << " bytes, buffered "
+                                              << expected.size();
+}
+
+TEST(DwgToDxfSample, AnOutputLimitBelowTheTextGivesTheSizeMessage) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::vector<std::uint8_t> input = read_sample(root);
+  ASSERT_FALSE(input.empty());
+  auto read = read_dwg_failsafe(input);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  std::size_t written = 0;
+  const std::vector<std::uint8_t> expected = buffered_conversion(*read, written);
+  ASSERT_GT(written, std::size_t{1} << 20);
+
+  // Refused in the first chunk, in the last one, and not at all at the exact length.
+  struct Case {
+    std::uint64_t limit;
+    bool accepted;
+  };
+  for (const Case c : {Case{0, false}, Case{std::uint64_t{1} << 20, false}, Case{written - 1, false},
+                        Case{written, true}}) {
+    auto converted = dxf_from_read(*read, input.size(), c.limit);
+    ASSERT_EQ(converted.ok(), c.accepted) << "limit " << c.limit;
+    if (c.accepted) {
+      EXPECT_TRUE(converted->payload == expected) << "limit " << c.limit;
+    } else {
+      EXPECT_EQ(converted.error().message,
+                "DWG: converting this " + format_megabytes(input.size()) + " file produced more than " +
+                    format_megabytes(c.limit) +
+                    " of drawing data (the limit); the file is probably damaged, or uses objects the DWG reader "
+                    "misreads")
+          << "limit " << c.limit;
+    }
+  }
 }
 
 }  // namespace
