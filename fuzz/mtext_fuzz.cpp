@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const bool merge : {false, true}) {
     const auto paragraphs = kestrand::mtext_runs_for_explode(text, merge);
-    (void)kestrand::join_paragraph_texts(paragraphs).size();
+    (void)kestrand::mtext_paragraphs_text(paragraphs).size();
   }
   return 0;
 }

@@ -3,9 +3,11 @@
 // entities, layers, blocks and layouts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 #include "document/cad_document.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dxf/writer/document_writer.h"
 #include "vorn/io/open.h"
 
@@ -248,6 +250,95 @@ TEST(CodecDxfRoundTrip, TablesAndStyleObjectsImportWithoutNotices) {
       EXPECT_EQ(table->rows[0][2].text, std::string(300, 'w'));
       EXPECT_EQ(table->rows[1][0].text, "plain");
       EXPECT_EQ(table->rows[1][1].text, "typed");
+    }
+  }
+}
+
+// Records of other applications as the DWG worker writes them: a proxy
+// object with its own drawing format, string stream and reference kinds, a
+// proxy entity with a string stream, and a draw-order table written from its
+// kept groups.
+CadDocument proxy_document(DwgVersion version) {
+  CadDocument doc = new_document();
+  doc.version = version;
+  DxfClass app;
+  app.dxf_name = "APP_THING";
+  app.cpp_class_name = "AppThing";
+  app.class_number = 500;
+  doc.classes.push_class(app);
+  DxfClass shape = app;
+  shape.dxf_name = "APP_SHAPE";
+  shape.cpp_class_name = "AppShape";
+  shape.class_number = 501;
+  shape.is_an_entity = true;
+  doc.classes.push_class(shape);
+
+  ProxyObject proxy;
+  proxy.common.handle = 0x700;
+  proxy.common.owner = doc.header.named_objects_dictionary;
+  proxy.class_number = static_cast<std::int32_t>(500 + doc.classes.classes.size() - 2);
+  proxy.version_code = 29;
+  proxy.maintenance_version = 4;
+  proxy.drawing_format = 4 * 65536 + 29;
+  proxy.data = {0xB2, 0x80};
+  proxy.data_bits = 9;
+  proxy.string_data = {0x41, 0x42, 0x40};
+  proxy.string_data_bits = 19;
+  proxy.object_references = {0x701, doc.header.named_objects_dictionary};
+  proxy.reference_kinds = {2, 4};
+  doc.objects.insert(0x700, CadObject(proxy));
+
+  UnknownEntity entity = UnknownEntity::from_class_name("APP_SHAPE");
+  entity.common.handle = 0x710;
+  entity.common.owner_handle = doc.header.model_space_block_record;
+  entity.raw_dwg_record = std::vector<std::uint8_t>{0x01, 0x02, 0x03, 0x04};
+  entity.dwg_object_type = static_cast<std::int16_t>(500 + doc.classes.classes.size() - 1);
+  entity.source_version = static_cast<std::uint8_t>(version);
+  entity.string_data = split_binary_chunks(std::vector<std::uint8_t>{0x55, 0x66}, 16, 1);
+  (void)doc.add_entity(CadEntity(std::move(entity)));
+
+  Line line;
+  line.common.handle = 0x720;
+  (void)doc.add_entity(CadEntity(line));
+  SortEntsTable table;
+  table.common.handle = 0x730;
+  table.common.owner = doc.header.model_space_block_record;
+  table.block_record = doc.header.model_space_block_record;
+  table.entries = {{0x720, 0x90}};
+  const auto hex = [](std::uint64_t h) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(h));
+    return std::string(text);
+  };
+  table.dxf_pairs = std::vector<std::pair<std::int32_t, std::string>>{
+      {5, "730"}, {330, hex(table.common.owner)}, {100, "AcDbSortentsTable"}, {330, hex(table.block_record)},
+      {331, "720"}, {5, "90"}};
+  table.dxf_pairs_version = static_cast<std::uint8_t>(version);
+  doc.objects.insert(0x730, CadObject(table));
+  return doc;
+}
+
+TEST(CodecDxfRoundTrip, ProxyRecordsAndKeptDrawOrderImportWithoutNotices) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    const CadDocument doc = proxy_document(version);
+    for (const bool binary : {false, true}) {
+      SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(static_cast<int>(version)));
+      auto written = write_dxf_document({&doc, static_cast<std::uint8_t>(version), binary});
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
+      if (!binary) {
+        EXPECT_NE(written->bytes.find("ACAD_PROXY_OBJECT"), std::string::npos);
+        EXPECT_NE(written->bytes.find("ACAD_PROXY_ENTITY"), std::string::npos);
+        // The kept sort handle, not one the writer numbered.
+        EXPECT_NE(written->bytes.find("331\r\n720\r\n  5\r\n90\r\n"), std::string::npos);
+      }
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
+                                                written->bytes.size());
+      auto imported = import_dxf(bytes);
+      ASSERT_TRUE(imported.ok()) << imported.error().display();
+      const doc::Drawing& drawing = imported.value();
+      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      EXPECT_EQ(kinds_of(drawing.model)["Line"], 1);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "support/legacy_viewport_xdata.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -82,17 +83,11 @@ ExtendedDataRecord build_legacy_viewport_xdata(const Viewport& v, const std::vec
   if (existing == v.common.extended_data.end()) return ExtendedDataRecord("ACAD", std::move(group));
   ExtendedDataRecord record = *existing;
   std::vector<Item>& items = record.items;
-  for (std::size_t i = 0; i + 1 < items.size(); ++i) {
-    if (!(items[i].kind == Item::Kind::String && items[i].text == "MVIEW" && items[i + 1].is_control("{"))) continue;
-    int depth = 0;
-    for (std::size_t j = i + 1; j < items.size(); ++j) {
-      if (items[j].is_control("{")) ++depth;
-      if (items[j].is_control("}") && --depth == 0) {
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j + 1));
-        items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), group.begin(), group.end());
-        return record;
-      }
-    }
+  if (const auto found = find_mview_group(items)) {
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(found->first),
+                items.begin() + static_cast<std::ptrdiff_t>(found->second));
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(found->first), group.begin(), group.end());
+    return record;
   }
   items.insert(items.end(), group.begin(), group.end());
   return record;

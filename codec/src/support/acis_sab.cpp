@@ -530,7 +530,7 @@ void write_general(std::vector<std::uint8_t>& out, const std::string& type_name,
   }
 }
 
-void write_record(std::vector<std::uint8_t>& out, const AcisRecord& record) {
+void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record) {
   std::string_view name = record.type_name;
   while (true) {
     const std::size_t hyphen = name.find('-');
@@ -751,7 +751,7 @@ std::vector<std::uint8_t> write_sab(const AcisModel& input) {
     out.push_back(6);
     put_double(out, *h.resnor);
   }
-  for (const AcisRecord& record : model.records) write_record(out, record);
+  for (const AcisRecord& record : model.records) write_sab_records(out, record);
   const std::string_view marker_parts[4] = {"End", "of", number >= 21800 ? "ASM" : "ACIS", "data"};
   for (int i = 0; i < 4; ++i) {
     out.push_back(i < 3 ? 14 : 13);

@@ -280,7 +280,7 @@ void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& c
   }
 }
 
-void restore_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec) {
+void restore_loft_surface_data(CadDocument& document, const LoftCurveCodec& codec) {
   std::vector<std::pair<std::uint64_t, LoftReferences>> references;
   std::vector<std::pair<std::uint64_t, LoftCurves>> curves;
   for (const SharedEntity& entity : document.entities) {

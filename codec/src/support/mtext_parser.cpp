@@ -707,7 +707,7 @@ std::vector<MTextParagraph> mtext_runs_for_explode(std::string_view text, bool m
   return std::move(parser.paragraphs);
 }
 
-std::string join_paragraph_texts(const std::vector<MTextParagraph>& paragraphs) {
+std::string mtext_paragraphs_text(const std::vector<MTextParagraph>& paragraphs) {
   std::string out;
   for (std::size_t i = 0; i < paragraphs.size(); ++i) {
     if (i > 0) out.push_back('\n');

@@ -113,6 +113,6 @@ void push_or_merge_run(MTextParser& parser, MTextRun run);
 // The paragraphs of an MTEXT's contents, in text order (none for an empty text).
 std::vector<MTextParagraph> mtext_runs_for_explode(std::string_view text, bool merge_runs);
 // The paragraphs' texts (fractions as "a/b" or "a b") joined with line feeds.
-std::string join_paragraph_texts(const std::vector<MTextParagraph>& paragraphs);
+std::string mtext_paragraphs_text(const std::vector<MTextParagraph>& paragraphs);
 
 }  // namespace kestrand

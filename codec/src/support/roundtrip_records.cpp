@@ -103,7 +103,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> surface_history_roundtrip
 }
 
 void restore_loft_roundtrip_data(CadDocument& document, const LoftCurveCodec& codec) {
-  restore_loft_roundtrip_records(document, codec);
+  restore_loft_surface_data(document, codec);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> histories;
   for (const SharedEntity& entity : document.entities) {
     if (!entity) continue;
@@ -179,7 +179,7 @@ std::optional<CadDocument> build_roundtrip_xrecords(const CadDocument& document,
   std::sort(lofts.begin(), lofts.end(),
             [](const LoftOptionsEntry& a, const LoftOptionsEntry& b) { return a.node < b.node; });
   CadDocument copy = document;
-  for (const std::uint64_t handle : repairs) copy.ensure_history_evaluation_graph(handle);
+  for (const std::uint64_t handle : repairs) copy.ensure_evaluation_graph_classes(handle);
   for (LoftOptionsEntry& entry : lofts) {
     const auto* node = copy.objects.find_as<BlockEvaluationObject>(entry.node);
     const std::optional<std::uint64_t> reference = node ? node->common.extension_dictionary : std::nullopt;

@@ -61,12 +61,12 @@ TEST(HatchOrigin, set_replaces_adds_or_creates) {
 
 TEST(HatchOrigin, translate_with_origin_moves_the_pattern_or_nothing) {
   Hatch hatch = patterned_hatch();
-  EXPECT_TRUE(translate_hatch_with_origin(hatch, 2, 3));
+  EXPECT_TRUE(move_hatch_pattern_origin(hatch, 2, 3));
   EXPECT_EQ(hatch.pattern_lines[0].base_point, (Point2d{2, 3}));
   EXPECT_EQ(hatch_origin_from_xdata(hatch.common), (Point2d{2, 3}));
   Hatch refused = patterned_hatch();
   refused.pattern_lines[0].base_point.x = std::numeric_limits<double>::max();
-  EXPECT_FALSE(translate_hatch_with_origin(refused, std::numeric_limits<double>::max(), 0));
+  EXPECT_FALSE(move_hatch_pattern_origin(refused, std::numeric_limits<double>::max(), 0));
   EXPECT_TRUE(refused.common.extended_data.empty());
 }
 

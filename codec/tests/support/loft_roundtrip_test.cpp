@@ -88,7 +88,7 @@ TEST(LoftRoundTrip, ReferencesRecordAndCurveCopies) {
 
   // After reading, the surface gets its handles and curves back.
   f.loft_mut() = LoftedSurfaceData{};
-  restore_loft_roundtrip_records(f.document, line_codec());
+  restore_loft_surface_data(f.document, line_codec());
   EXPECT_EQ(f.loft().cross_section_handles, (std::vector<std::uint64_t>{f.line, f.line, f.line}));
   EXPECT_EQ(f.loft().path_handle, f.line);
   ASSERT_EQ(f.loft().cross_sections.size(), 3u);
@@ -112,7 +112,7 @@ TEST(LoftRoundTrip, UndecodableCurvesAreKeptAndStaleReferencesRemoved) {
   // Read back by a codec that cannot decode the curves: the surface stays
   // without curves, and the next export keeps the record as it was.
   f.loft_mut() = LoftedSurfaceData{};
-  restore_loft_roundtrip_records(f.document, undecodable_codec());
+  restore_loft_surface_data(f.document, undecodable_codec());
   EXPECT_TRUE(f.loft().cross_sections.empty());
   f.loft_mut().cross_section_handles.clear();
   f.loft_mut().path_handle.reset();

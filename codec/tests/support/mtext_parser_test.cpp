@@ -39,7 +39,7 @@ TEST(MTextParser, ParagraphsAndColumns) {
   ASSERT_EQ(column.size(), 2u);
   EXPECT_TRUE(column[1].starts_column);
   EXPECT_EQ(parse("a\nb^Jc").size(), 3u);
-  EXPECT_EQ(join_paragraph_texts(parse("a\tb^Ic\x01")), "a\tb\tc ");
+  EXPECT_EQ(mtext_paragraphs_text(parse("a\tb^Ic\x01")), "a\tb\tc ");
 }
 
 TEST(MTextParser, GroupsAndMerging) {
@@ -49,7 +49,7 @@ TEST(MTextParser, GroupsAndMerging) {
   EXPECT_EQ(grouped[0].runs[1].format.height.kind, MTextHeight::Kind::Unset);
   EXPECT_EQ(parse("x}y")[0].runs.size(), 1u);
   EXPECT_EQ(parse("x}y", false)[0].runs.size(), 2u);
-  EXPECT_EQ(join_paragraph_texts(parse("x}y")), "xy");
+  EXPECT_EQ(mtext_paragraphs_text(parse("x}y")), "xy");
 }
 
 TEST(MTextParser, SizeCodes) {
@@ -122,7 +122,7 @@ TEST(MTextParser, StackedFractions) {
     EXPECT_EQ(run.fraction->denominator, c.denominator);
     EXPECT_EQ(run.fraction->kind, c.kind);
   }
-  EXPECT_EQ(join_paragraph_texts(parse("a\\S1/2;b\\S3^4;")), "a1/2b3 4");
+  EXPECT_EQ(mtext_paragraphs_text(parse("a\\S1/2;b\\S3^4;")), "a1/2b3 4");
 }
 
 TEST(MTextParser, SpecialsAndLiteralCodes) {
@@ -155,7 +155,7 @@ TEST(MTextParser, SpecialsAndLiteralCodes) {
       {"a\\~b", "a" + u(0xA0) + "b"},
       {"\\7x", "\\7x"},
   };
-  for (const Case& c : cases) EXPECT_EQ(join_paragraph_texts(parse(c.text)), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(mtext_paragraphs_text(parse(c.text)), c.expected) << c.text;
 }
 
 TEST(MTextParser, ParagraphProperties) {
@@ -166,7 +166,7 @@ TEST(MTextParser, ParagraphProperties) {
   const auto centred = parse("text\\pxqc;more");
   ASSERT_EQ(centred.size(), 1u);
   EXPECT_EQ(centred[0].alignment, 3);
-  EXPECT_EQ(join_paragraph_texts(centred), "textmore");
+  EXPECT_EQ(mtext_paragraphs_text(centred), "textmore");
   EXPECT_FALSE(parse("t\\pxl-2;")[0].left_indent);
   const auto indents = parse("t\\pxi-1.5,l3,r2,b1,a0.5,se2;");
   EXPECT_EQ(indents[0].first_line_indent, -1.5);

@@ -28,7 +28,7 @@ TEST(UntrustedInput, MTextParserAcceptsAnyText) {
   for (int i = 0; i < 3000; ++i) {
     const std::string text = random_text(rng, kAlphabet, 60);
     const auto paragraphs = mtext_runs_for_explode(text, i % 2 == 0);
-    (void)join_paragraph_texts(paragraphs);
+    (void)mtext_paragraphs_text(paragraphs);
   }
 }
 

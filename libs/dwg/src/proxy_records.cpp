@@ -202,15 +202,17 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
       }
       // The string stream of the kept record must read again; a record whose
       // streams no longer hold together is left out. The entity keeps its
-      // record whole, which the writer gives as the proxy's data.
-      const ProxyStringData strings = rebuild_proxy_string_data(*unknown);
+      // record whole, which the writer gives as the proxy's data, followed by
+      // the string stream's bits.
+      ProxyStringData strings = rebuild_proxy_string_data(*unknown);
       if (const auto* message = std::get_if<std::string>(&strings)) {
         leave_out(handle, *message);
         continue;
       }
+      auto* changed = document.entity_mut(handle)->get_if<kestrand::UnknownEntity>();
       // The writer names the proxy's application class by this number.
-      document.entity_mut(handle)->get_if<kestrand::UnknownEntity>()->dwg_object_type =
-          static_cast<std::int16_t>(found->second.output);
+      changed->dwg_object_type = static_cast<std::int16_t>(found->second.output);
+      changed->string_data = std::get<kestrand::BinaryChunks>(std::move(strings));
       continue;
     }
     const auto* extended = current->get_if<kestrand::ExtendedEntity>();

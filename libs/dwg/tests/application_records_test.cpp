@@ -1,6 +1,7 @@
 // Application class records read again from their kept DWG bytes: objects
 // repacked as proxy objects, the string stream of application entities, the
 // SORTENTSTABLE groups and the round-trip restores after a read.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,8 @@
 #include "dwg_read_p.h"
 #include "dwg_to_dxf_p.h"
 #include "io/dwg/dwg_stream_writers/bit_writer.h"
+#include "io/dxf/dxf_pair.h"
+#include "io/dxf/pair_stream.h"
 #include "support/table_style_roundtrip.h"
 
 namespace vorn::dwg {
@@ -410,6 +413,121 @@ TEST(DxfFromRead, RepackedApplicationObjectsAreWrittenAsProxies) {
   EXPECT_NE(text.find("ACAD_PROXY_OBJECT\r\n  5\r\n2A0\r\n"), std::string::npos);
   // Repacked, the object is no longer counted among those left out.
   EXPECT_TRUE(converted->notices.empty()) << converted->notices.front();
+}
+
+// The pairs of the first record of that type in DXF text, after its 0 pair.
+std::vector<std::pair<std::int32_t, std::string>> record_pairs(const std::string& text, std::string_view type) {
+  auto stream = kestrand::open_dxf_pair_stream(text);
+  EXPECT_TRUE(stream.ok());
+  std::vector<std::pair<std::int32_t, std::string>> pairs;
+  if (!stream.ok()) return pairs;
+  bool inside = false;
+  while (true) {
+    kestrand::PairResult pair = stream.value()->next_group_pair();
+    if (!pair.ok() || !pair.value()) break;
+    if (pair.value()->code == 0) {
+      if (inside) break;
+      inside = pair.value()->text == type;
+      continue;
+    }
+    if (inside) pairs.emplace_back(pair.value()->code, std::string(kestrand::trim_white_space(pair.value()->text)));
+  }
+  return pairs;
+}
+
+std::string hex_of(const Bytes& bytes) {
+  std::string out;
+  for (const std::uint8_t b : bytes) out += fmt::format("{:02X}", b);
+  return out;
+}
+
+TEST(DxfFromRead, ProxyRecordsAndSortentsTablesReadBackGroupForGroup) {
+  RecordSpec spec;
+  spec.version = DwgVersion::AC1024;
+  spec.type = 990;
+  spec.owner = 0xC;
+  spec.payload = {1, 0, 1, 1, 0, 0, 1, 0, 1};
+  spec.text = "APP strings";
+  spec.references = {{3, 0x51}, {5, 0x52}};
+  DwgRead read{kestrand::new_document(), {}};
+  read.document.maintenance_version = 4;
+  add_record(read.document, spec, std::nullopt, object_class("APP_THING", "AppThing", 990));
+  const BuiltRecord object_record = build_record(spec);
+
+  // An application entity of AC1024 kept as its raw record, with its strings.
+  RecordSpec shape;
+  shape.version = DwgVersion::AC1024;
+  shape.type = 991;
+  shape.handle = 0x2B0;
+  shape.text = "shape text";
+  read.document.classes.push_class(object_class("APP_SHAPE", "AppShape", 991, true));
+  kestrand::UnknownEntity entity = kept_entity(shape);
+  ASSERT_TRUE(read.document.add_entity(kestrand::CadEntity(entity)).ok());
+  const BuiltRecord entity_record = build_record(shape);
+
+  kestrand::SortEntsTable table;
+  table.common.handle = 0x2C0;
+  table.common.owner = 0xC;
+  table.block_record = read.document.header.model_space_block_record;
+  table.entries = {{0x2B0, 0x90}};
+  read.document.objects.insert(0x2C0, kestrand::CadObject(table));
+
+  std::int32_t object_class_code = 0;
+  std::int32_t entity_class_code = 0;
+  for (std::size_t i = 0; i < read.document.classes.classes.size(); ++i) {
+    const std::int32_t number = read.document.classes.classes[i].class_number;
+    if (number == 990) object_class_code = static_cast<std::int32_t>(500 + i);
+    if (number == 991) entity_class_code = static_cast<std::int32_t>(500 + i);
+  }
+
+  auto converted = dxf_from_read(std::move(read), 1000, 1 << 30);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  EXPECT_TRUE(converted->notices.empty()) << converted->notices.front();
+  const std::string text(converted->payload.begin(), converted->payload.end());
+
+  using Pairs = std::vector<std::pair<std::int32_t, std::string>>;
+  // Data bits 101100101 then the string stream, as one run of bytes.
+  Bytes object_bytes = {0xB2, 0x80};
+  object_bytes.insert(object_bytes.end(), object_record.text_bytes.begin(), object_record.text_bytes.end());
+  const Pairs proxy = record_pairs(text, "ACAD_PROXY_OBJECT");
+  const Pairs expected_proxy = {{5, "2A0"},
+                                {330, "C"},
+                                {100, "AcDbProxyObject"},
+                                {90, "499"},
+                                {91, std::to_string(object_class_code)},
+                                {95, std::to_string(4 * 65536 + 29)},
+                                {70, "0"},
+                                {162, std::to_string(object_record.text_bits)},
+                                {161, "9"},
+                                {310, hex_of(object_bytes)},
+                                {360, "51"},
+                                {340, "52"},
+                                {94, "0"}};
+  EXPECT_EQ(proxy, expected_proxy);
+
+  const Pairs shape_pairs = record_pairs(text, "ACAD_PROXY_ENTITY");
+  const auto group = [&shape_pairs](std::int32_t code) {
+    for (const auto& [c, value] : shape_pairs) {
+      if (c == code) return value;
+    }
+    return std::string("(none)");
+  };
+  EXPECT_EQ(group(91), std::to_string(entity_class_code));
+  EXPECT_EQ(group(162), std::to_string(entity_record.text_bits));
+  EXPECT_EQ(group(161), std::to_string(entity_record.bytes.size() * 8));
+  std::string entity_hex;
+  for (const auto& [c, value] : shape_pairs) {
+    if (c == 310) entity_hex += value;
+  }
+  Bytes entity_bytes = entity_record.bytes;
+  entity_bytes.insert(entity_bytes.end(), entity_record.text_bytes.begin(), entity_record.text_bytes.end());
+  EXPECT_EQ(entity_hex, hex_of(entity_bytes));
+
+  // The sort handle the DWG file gave, not one the writer numbered.
+  const Pairs sortents = record_pairs(text, "SORTENTSTABLE");
+  const Pairs expected_sortents = {{5, "2C0"}, {330, "C"}, {100, "AcDbSortentsTable"},
+                                   {330, fmt::format("{:X}", table.block_record)}, {331, "2B0"}, {5, "90"}};
+  EXPECT_EQ(sortents, expected_sortents);
 }
 
 TEST(RestoreRoundtripRecords, GivesTableStylesTheirCellStylesBack) {

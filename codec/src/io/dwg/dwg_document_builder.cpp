@@ -18,6 +18,7 @@
 #include "io/dwg/record_names.h"
 #include "io/dwg/table_record_readers.h"
 #include "io/dwg/typeface_eed.h"
+#include "support/legacy_viewport_xdata.h"
 #include "tables/name_key.h"
 #include "io/dwg/dwg_stream_readers/common_data.h"
 #include "vorn/base/text.h"
@@ -587,6 +588,7 @@ struct Builder {
     apply_annotation_scale(document);
     fix_block_entities(document);
     number_viewports(document);
+    apply_legacy_viewport_xdata_dwg(document);
     document.ensure_layouts();
     // Decoded copies of the objects that are also kept as raw records.
     ObjectMap copies;

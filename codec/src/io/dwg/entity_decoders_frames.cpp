@@ -2,16 +2,20 @@
 // OLE2FRAME, HATCH and MPOLYGON.
 #include "io/dwg/entity_decoders_p.h"
 
+#include <algorithm>
+
+#include "support/legacy_viewport_xdata.h"
+
 namespace kestrand::entity_decoding {
 
 namespace {
 
+// The status word into the viewport's flags, flag i from bit i (bits 0-21).
 void viewport_status(std::int32_t bits, std::array<bool, 22>& flags) {
+  const std::array<bool, 18> low = viewport_status_from_bits(bits);
+  std::copy(low.begin(), low.end(), flags.begin());
   const auto value = static_cast<std::uint32_t>(bits);
-  std::size_t at = 0;
-  for (std::uint32_t mask : {65536u, 131072u, 32768u}) flags[at++] = (value & mask) != 0;
-  for (std::uint32_t mask = 1; mask <= 16384u; mask <<= 1) flags[at++] = (value & mask) != 0;
-  for (std::uint32_t mask : {262144u, 524288u, 1048576u, 2097152u}) flags[at++] = (value & mask) != 0;
+  for (std::size_t bit = low.size(); bit < flags.size(); ++bit) flags[bit] = ((value >> bit) & 1u) != 0;
 }
 
 Viewport make_viewport(const ViewportRecord& r, DwgVersionClass vc, MergedReader& record) {

@@ -230,6 +230,55 @@ double header_number(const DxfTwin& twin, const std::string& name, int code) {
   return value == it->second.end() ? NAN : std::atof(value->second.c_str());
 }
 
+// The status word (group 90) of every VIEWPORT of a DXF twin, by handle.
+std::map<std::uint64_t, std::uint32_t> twin_viewport_status(const std::filesystem::path& path) {
+  std::map<std::uint64_t, std::uint32_t> words;
+  std::ifstream in(path, std::ios::binary);
+  std::string code_line;
+  std::string value;
+  bool in_viewport = false;
+  std::uint64_t handle = 0;
+  while (std::getline(in, code_line) && std::getline(in, value)) {
+    const int code = std::atoi(trim(code_line).c_str());
+    value = trim(value);
+    if (code == 0) {
+      in_viewport = value == "VIEWPORT";
+      handle = 0;
+    } else if (in_viewport && code == 5) {
+      handle = std::strtoull(value.c_str(), nullptr, 16);
+    } else if (in_viewport && code == 90 && handle != 0) {
+      words[handle] = static_cast<std::uint32_t>(std::strtoll(value.c_str(), nullptr, 10));
+    }
+  }
+  return words;
+}
+
+TEST(DwgReader, ViewportStatusFlagsMatchTheDxfTwin) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  int compared = 0;
+  for (const auto& path : sample_dwgs(root)) {
+    const auto dxf = twin_of(path);
+    if (!dxf) continue;
+    const std::map<std::uint64_t, std::uint32_t> words = twin_viewport_status(*dxf);
+    if (words.empty()) continue;
+    SCOPED_TRACE(path.string());
+    auto result = read_bytes(load(path), true);
+    ASSERT_TRUE(result.ok());
+    for (const auto& [handle, word] : words) {
+      const CadEntity* entity = result.value().document.entity(handle);
+      const Viewport* viewport = entity != nullptr ? entity->get_if<Viewport>() : nullptr;
+      if (viewport == nullptr) continue;
+      // Flag i is bit i of the word; the 18 bits every release writes are compared.
+      std::uint32_t flags = 0;
+      for (std::size_t bit = 0; bit < 18; ++bit) flags |= viewport->status_flags[bit] ? 1u << bit : 0u;
+      EXPECT_EQ(flags, word & 0x3FFFFu) << "viewport " << std::hex << handle;
+      ++compared;
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "no sample DWG has a DXF twin with viewports";
+  std::printf("viewport status words compared: %d\n", compared);
+}
+
 TEST(DwgReader, HeaderVariablesMatchTheDxfTwin) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   int compared = 0;

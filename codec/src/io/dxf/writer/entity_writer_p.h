@@ -104,10 +104,30 @@ void write_cell_value_with_end(GroupWriter& writer, DwgVersion version, const Ta
 // The drawing format code of proxy records: from the source release, 23 when it is unknown.
 std::int32_t proxy_format_version(const SectionWriterContext& context);
 // The proxy data block of ACAD_PROXY_ENTITY (class 498) and ACAD_PROXY_OBJECT
-// (class 499): class numbers, format, graphics, data bits and bytes, references.
-void write_proxy_data(SectionWriterContext& context, std::int32_t class_id, std::int32_t application_class,
-                      const std::vector<std::uint8_t>* graphics, const std::vector<std::uint8_t>* data,
-                      std::span<const std::uint64_t> references);
+// (class 499): class numbers, drawing format, data-format flag, graphics, the
+// data and string streams with their bit counts, and the object references.
+struct ProxyDataBlock {
+  std::int32_t class_id = 0;
+  std::int32_t application_class = 0;
+  std::int32_t format_version = 0;
+  std::int32_t maintenance_version = 0;
+  std::int16_t data_format = 0;
+  const std::vector<std::uint8_t>* graphics = nullptr;
+  std::span<const std::uint8_t> data;
+  std::uint64_t data_bits = 0;
+  std::span<const std::uint8_t> strings;
+  std::uint64_t string_bits = 0;
+  std::span<const std::uint64_t> references;
+  // Parallel to `references`: 1 soft owner, 2 hard owner, 3 soft pointer,
+  // 4 hard pointer, 0 other; a reference without a kind counts as 0.
+  std::span<const std::uint8_t> reference_kinds;
+};
+// The block with the drawing format the context gives (the source release and
+// its maintenance number), DWG data and all bytes of `data` as its bits.
+ProxyDataBlock proxy_data_block(const SectionWriterContext& context, std::int32_t class_id,
+                                std::int32_t application_class, const std::vector<std::uint8_t>* graphics,
+                                std::span<const std::uint8_t> data);
+void write_proxy_data(SectionWriterContext& context, const ProxyDataBlock& block);
 
 // One VISUALSTYLE property under the given code, or under the default code of
 // its kind when none is given; `with_operation` adds its 176 group.

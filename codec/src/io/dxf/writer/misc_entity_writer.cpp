@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/codec_lookups.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/entity_writer_p.h"
 
@@ -29,46 +30,81 @@ std::int32_t proxy_format_version(const SectionWriterContext& c) {
   return 23;
 }
 
-void write_proxy_data(SectionWriterContext& c, std::int32_t class_id, std::int32_t application_class,
-                      const std::vector<std::uint8_t>* graphics, const std::vector<std::uint8_t>* data,
-                      std::span<const std::uint64_t> references) {
+ProxyDataBlock proxy_data_block(const SectionWriterContext& c, std::int32_t class_id, std::int32_t application_class,
+                                const std::vector<std::uint8_t>* graphics, std::span<const std::uint8_t> data) {
+  ProxyDataBlock block;
+  block.class_id = class_id;
+  block.application_class = application_class;
+  block.format_version = proxy_format_version(c);
+  block.maintenance_version = c.source_maintenance_version;
+  block.graphics = graphics;
+  block.data = data;
+  block.data_bits = std::uint64_t{data.size()} * 8;
+  return block;
+}
+
+namespace {
+
+// The group of an object reference by its kind: owners 350 (soft) and 360
+// (hard), pointers 330 (soft) and 340 (hard), anything else 330.
+std::int32_t proxy_reference_code(std::uint8_t kind) {
+  switch (kind) {
+    case 1: return 350;
+    case 2: return 360;
+    case 4: return 340;
+    default: return 330;
+  }
+}
+
+}  // namespace
+
+void write_proxy_data(SectionWriterContext& c, const ProxyDataBlock& block) {
   GroupWriter& w = c.writer;
-  const std::int32_t format = proxy_format_version(c);
-  const std::int32_t maintenance = c.source_maintenance_version;
-  w.write_i32(90, class_id);
-  w.write_i32(91, application_class);
+  w.write_i32(90, block.class_id);
+  w.write_i32(91, block.application_class);
   if (c.version == DwgVersion::AC1032) {
-    w.write_i16(71, format);
-    w.write_i32(97, maintenance);
+    w.write_i16(71, block.format_version);
+    w.write_i32(97, block.maintenance_version);
   } else {
-    w.write_i32(95, (format & 0xFFFF) | (maintenance << 16));
+    w.write_i32(95, static_cast<std::int32_t>((static_cast<std::uint32_t>(block.format_version) & 0xFFFFu) |
+                                              (static_cast<std::uint32_t>(block.maintenance_version) << 16)));
   }
-  w.write_i16(70, 0);
+  w.write_i16(70, block.data_format);
   const bool wide = c.at_least(DwgVersion::AC1024);
-  if (graphics != nullptr) {
+  if (block.graphics != nullptr) {
     if (wide) {
-      w.write_i64(160, static_cast<std::int64_t>(graphics->size()));
+      w.write_i64(160, static_cast<std::int64_t>(block.graphics->size()));
     } else {
-      w.write_i32(92, static_cast<std::int64_t>(graphics->size()));
+      w.write_i32(92, static_cast<std::int64_t>(block.graphics->size()));
     }
-    w.write_binary_pieces(310, *graphics);
+    w.write_binary_pieces(310, *block.graphics);
   }
-  const std::int64_t bits = static_cast<std::int64_t>(data != nullptr ? data->size() : 0) * 8;
-  if (c.at_least(DwgVersion::AC1021) && format >= 27) {
-    // The codec keeps the record's strings inside its data: the string stream is empty.
+  if (c.at_least(DwgVersion::AC1021) && block.format_version >= 27) {
     if (wide) {
-      w.write_i64(162, 0);
+      w.write_i64(162, static_cast<std::int64_t>(block.string_bits));
     } else {
-      w.write_i32(96, 0);
+      w.write_i32(96, static_cast<std::int64_t>(block.string_bits));
     }
   }
   if (wide) {
-    w.write_i64(161, bits);
+    w.write_i64(161, static_cast<std::int64_t>(block.data_bits));
   } else {
-    w.write_i32(93, bits);
+    w.write_i32(93, static_cast<std::int64_t>(block.data_bits));
   }
-  if (data != nullptr) w.write_binary_pieces(310, *data);
-  for (std::uint64_t reference : references) w.write_handle(330, reference);
+  // The data stream's bytes and then the string stream's, as one run.
+  if (block.strings.empty()) {
+    w.write_binary_pieces(310, block.data);
+  } else {
+    std::vector<std::uint8_t> joined;
+    joined.reserve(block.data.size() + block.strings.size());
+    joined.insert(joined.end(), block.data.begin(), block.data.end());
+    joined.insert(joined.end(), block.strings.begin(), block.strings.end());
+    w.write_binary_pieces(310, joined);
+  }
+  for (std::size_t i = 0; i < block.references.size(); ++i) {
+    const std::uint8_t kind = i < block.reference_kinds.size() ? block.reference_kinds[i] : 0;
+    w.write_handle(proxy_reference_code(kind), block.references[i]);
+  }
   w.write_i32(94, 0);
 }
 
@@ -89,15 +125,22 @@ std::int16_t line_weight_value(LineWeight weight) {
 }
 
 void write_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, std::uint64_t owner,
-                        std::int32_t application_class, const std::vector<std::uint8_t>* data) {
+                        std::int32_t application_class, const std::vector<std::uint8_t>* data,
+                        const std::vector<std::uint8_t>* strings = nullptr, std::uint64_t string_bits = 0) {
   GroupWriter& w = c.writer;
   w.write_string(0, "ACAD_PROXY_ENTITY");
   CadEntityCommon without_graphics = common;
   without_graphics.proxy_graphics.reset();
   write_common_entity_groups(c, without_graphics, owner);
   w.write_string(100, "AcDbProxyEntity");
-  write_proxy_data(c, 498, application_class, common.proxy_graphics ? &*common.proxy_graphics : nullptr, data,
-                   {});
+  ProxyDataBlock block =
+      proxy_data_block(c, 498, application_class, common.proxy_graphics ? &*common.proxy_graphics : nullptr,
+                       data != nullptr ? std::span<const std::uint8_t>(*data) : std::span<const std::uint8_t>());
+  if (strings != nullptr) {
+    block.strings = *strings;
+    block.string_bits = string_bits;
+  }
+  write_proxy_data(c, block);
 }
 
 void write_leader_line_breaks(GroupWriter& w, const MultiLeaderLine& line) {
@@ -529,8 +572,10 @@ CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntit
       return CadError::custom("Cannot export unknown entity " + unknown->dxf_name + " at handle " + hex +
                               ": no DXF data, DWG payload, or proxy graphics");
     }
+    const std::vector<std::uint8_t> strings = join_binary_chunks(unknown->string_data);
     write_proxy_entity(c, unknown->common, owner, unknown->dwg_object_type > 0 ? unknown->dwg_object_type : 499,
-                       unknown->raw_dwg_record ? &*unknown->raw_dwg_record : nullptr);
+                       unknown->raw_dwg_record ? &*unknown->raw_dwg_record : nullptr, &strings,
+                       unknown->string_data.total_bits);
     write_xdata(c, unknown->common.extended_data);
     return c.status();
   }

@@ -139,6 +139,12 @@ void write_layout(SectionWriterContext& c, const Layout& l) {
 void write_sortents(SectionWriterContext& c, const SortEntsTable& t) {
   GroupWriter& w = c.writer;
   w.write_string(0, "SORTENTSTABLE");
+  // Groups kept for this release are written as they stand: the sort handles
+  // they hold are not renumbered.
+  if (t.dxf_pairs && t.dxf_pairs_version == static_cast<std::uint8_t>(c.version)) {
+    for (const auto& [code, text] : *t.dxf_pairs) w.write_retained(code, text);
+    return;
+  }
   w.write_handle(5, t.common.handle);
   w.write_handle(330, t.common.owner);
   w.write_string(100, "AcDbSortentsTable");
@@ -400,7 +406,12 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       w.write_bool(290, s.unit_scale);
       return true;
     }
-    case ObjectKind::SortEntsTable: write_sortents(c, *object.as<SortEntsTable>()); return true;
+    case ObjectKind::SortEntsTable: {
+      // A table that carries its groups gets no extended data after them.
+      const SortEntsTable& table = *object.as<SortEntsTable>();
+      write_sortents(c, table);
+      return !table.dxf_pairs;
+    }
     case ObjectKind::DictionaryVariable: {
       const DictionaryVariable& v = *object.as<DictionaryVariable>();
       w.write_string(0, "DICTIONARYVAR");
@@ -456,7 +467,20 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       const ProxyObject& p = *object.as<ProxyObject>();
       framing(w, "ACAD_PROXY_OBJECT", p.common);
       w.write_string(100, "AcDbProxyObject");
-      write_proxy_data(c, 499, p.class_number, nullptr, &p.data, p.object_references);
+      ProxyDataBlock block = proxy_data_block(c, 499, p.class_number, nullptr, p.data);
+      // A proxy rebuilt from a DWG record carries its own drawing format,
+      // data-format flag, bit counts, string stream and reference kinds.
+      if (p.version_code != 0) {
+        block.format_version = p.version_code;
+        block.maintenance_version = p.maintenance_version;
+      }
+      block.data_format = p.data_format;
+      if (p.data_bits != 0) block.data_bits = p.data_bits;
+      block.strings = p.string_data;
+      block.string_bits = p.string_data_bits;
+      block.references = p.object_references;
+      block.reference_kinds = p.reference_kinds;
+      write_proxy_data(c, block);
       return true;
     }
     case ObjectKind::PreservedRecord: {

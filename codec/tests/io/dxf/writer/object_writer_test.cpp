@@ -410,6 +410,93 @@ TEST(ProxyObjectWriter, FormatWordAndDataSizesByRelease) {
   }
 }
 
+TEST(ProxyObjectWriter, RebuiltProxyKeepsItsFormatStringsAndReferenceKinds) {
+  ProxyObject proxy;
+  proxy.common = {0x50, 0x51, {}, std::nullopt};
+  proxy.class_number = 501;
+  proxy.version_code = 29;
+  proxy.maintenance_version = 8;
+  proxy.drawing_format = 8 * 65536 + 29;
+  proxy.data = {0xAB, 0xCD};
+  proxy.data_bits = 13;
+  proxy.string_data = {0x12};
+  proxy.string_data_bits = 5;
+  proxy.object_references = {0x61, 0x62, 0x63, 0x64, 0x65};
+  proxy.reference_kinds = {1, 2, 3, 4, 0};
+  CadDocument doc;
+  doc.objects.insert(0x50, proxy);
+  const std::vector<std::string> references = {"350|61", "360|62", "330|63", "340|64", "330|65", "94|0"};
+  struct Case {
+    DwgVersion version;
+    std::vector<std::string> groups;
+  };
+  const Case cases[] = {
+      // Before AC1021 the string stream has no size group of its own.
+      {DwgVersion::AC1018, {"95|524317", "70|0", "93|13", "310|ABCD12"}},
+      {DwgVersion::AC1021, {"95|524317", "70|0", "96|5", "93|13", "310|ABCD12"}},
+      {DwgVersion::AC1027, {"95|524317", "70|0", "162|5", "161|13", "310|ABCD12"}},
+      {DwgVersion::AC1032, {"71|29", "97|8", "70|0", "162|5", "161|13", "310|ABCD12"}},
+  };
+  for (const Case& test : cases) {
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x100, 0x200);
+    context.version = test.version;
+    // The context's own release and maintenance number do not apply to it.
+    context.source_version = static_cast<std::uint8_t>(DwgVersion::AC1015);
+    context.source_maintenance_version = 2;
+    ASSERT_TRUE(write_objects_section(context, doc).ok());
+    const std::vector<std::string> g = from(groups_of(writer.output()), "100|AcDbProxyObject");
+    std::vector<std::string> expected = {"100|AcDbProxyObject", "90|499", "91|501"};
+    expected.insert(expected.end(), test.groups.begin(), test.groups.end());
+    expected.insert(expected.end(), references.begin(), references.end());
+    expected.push_back("0|ENDSEC");
+    EXPECT_EQ(g, expected) << static_cast<int>(test.version);
+  }
+}
+
+TEST(SortentsWriter, KeptGroupsOfTheReleaseAreWrittenAsTheyStand) {
+  SortEntsTable table;
+  table.common.handle = 0x60;
+  table.common.owner = 0x5F;
+  table.block_record = 0x1F;
+  table.entries = {{0xE1, 0x90}, {0xE2, 0x40}};
+  table.dxf_pairs = std::vector<std::pair<std::int32_t, std::string>>{
+      {5, "60"}, {330, "5F"}, {100, "AcDbSortentsTable"}, {330, "1F"}, {331, "E1"}, {5, "90"}, {331, "E2"}, {5, "40"}};
+  table.dxf_pairs_version = static_cast<std::uint8_t>(DwgVersion::AC1024);
+  CadDocument doc;
+  doc.objects.insert(0x60, table);
+  doc.record_xdata[0x60].push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
+  const std::vector<std::string> head = {"0|SORTENTSTABLE", "5|60", "330|5F", "100|AcDbSortentsTable", "330|1F"};
+  struct Case {
+    DwgVersion version;
+    std::vector<std::string> entries;
+    std::uint64_t counter_after;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1024, {"331|E1", "5|90", "331|E2", "5|40"}, 0x100},
+      // Kept for another release: renumbered from the counter.
+      {DwgVersion::AC1018, {"331|E1", "5|101", "331|E2", "5|100"}, 0x102},
+  };
+  for (const Case& test : cases) {
+    Fixture f(test.version);
+    f.context.next_handle = 0x100;
+    ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+    std::vector<std::string> expected = head;
+    expected.insert(expected.end(), test.entries.begin(), test.entries.end());
+    // Neither form is followed by the table's extended data.
+    expected.push_back("0|ENDSEC");
+    EXPECT_EQ(from(f.groups(), "0|SORTENTSTABLE"), expected) << static_cast<int>(test.version);
+    EXPECT_EQ(f.context.next_handle, test.counter_after);
+  }
+  // Without kept groups the extended data follows the entries.
+  table.dxf_pairs.reset();
+  doc.objects.insert(0x60, table);
+  Fixture f(DwgVersion::AC1024);
+  ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+  const std::vector<std::string> g = f.groups();
+  EXPECT_NE(std::find(g.begin(), g.end(), "1001|APP"), g.end());
+}
+
 TEST(TableCellContent, OwnFormatTest) {
   CellContent defaults;
   defaults.text_height = 0.18;

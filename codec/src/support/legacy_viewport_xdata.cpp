@@ -1,0 +1,210 @@
+// Legacy viewport extended data: the MVIEW group read back into a VIEWPORT,
+// and the group prepared for the AC1009 writer.
+#include "support/legacy_viewport_xdata.h"
+
+#include <cmath>
+
+#include "document/cad_document.h"
+#include "geometry/viewport_xdata.h"
+#include "tables/name_key.h"
+#include "vorn/base/text.h"
+
+namespace kestrand {
+
+namespace {
+
+using Item = ExtendedDataItem;
+using Kind = ExtendedDataItem::Kind;
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+// Items of the group from its "{" through the "{" of the frozen layers.
+constexpr std::size_t kFixedItems = 28;
+constexpr std::size_t kShortestGroup = 30;
+
+// Status flags of the viewport that the group's single items overwrite.
+enum StatusFlag : std::size_t {
+  kUcsIconVisible = 5,
+  kUcsIconAtOrigin = 6,
+  kFastZoom = 7,
+  kSnapOn = 8,
+  kGridOn = 9,
+  kIsometricSnapStyle = 10,
+  kHidePlot = 11,
+  kIsoPairTop = 12,
+  kIsoPairRight = 13,
+};
+
+bool is_brace(const Item& item, char brace) {
+  return item.kind == Kind::ControlString && item.text.size() == 1 && item.text[0] == brace;
+}
+
+const ExtendedDataRecord* acad_record(const Viewport& viewport) {
+  for (const ExtendedDataRecord& record : viewport.common.extended_data.records) {
+    if (record.application.size() == 4 && vorn::equals_ignoring_ascii_case(record.application, "ACAD")) {
+      return &record;
+    }
+  }
+  return nullptr;
+}
+
+// The kinds the group must have, item by item from its "{": version 16 and
+// the two braces are checked apart.
+bool group_is_well_formed(const std::vector<Item>& s) {
+  if (!is_brace(s[0], '{') || s[1].kind != Kind::Int16 || s[1].integer != 16) return false;
+  const auto all_of = [&s](std::size_t first, std::size_t last, Kind kind) {
+    for (std::size_t k = first; k <= last; ++k) {
+      if (s[k].kind != kind) return false;
+    }
+    return true;
+  };
+  return all_of(2, 3, Kind::Point) && all_of(4, 10, Kind::Real) && all_of(11, 18, Kind::Int16) &&
+         all_of(19, 25, Kind::Real) && s[26].kind == Kind::Int16 && is_brace(s[27], '{');
+}
+
+// The group of the viewport's "ACAD" record, from its "{" to its end, when it
+// is long enough and well formed.
+std::optional<std::vector<Item>> mview_slice(const Viewport& viewport) {
+  const ExtendedDataRecord* record = acad_record(viewport);
+  if (record == nullptr) return std::nullopt;
+  const auto group = find_mview_group(record->items);
+  if (!group) return std::nullopt;
+  const auto first = record->items.begin() + static_cast<std::ptrdiff_t>(group->first + 1);
+  const auto last = record->items.begin() + static_cast<std::ptrdiff_t>(group->second);
+  if (static_cast<std::size_t>(last - first) < kShortestGroup) return std::nullopt;
+  std::vector<Item> slice(first, last);
+  if (!group_is_well_formed(slice)) return std::nullopt;
+  return slice;
+}
+
+template <class FindLayer>
+void apply_slice(Viewport& v, const std::vector<Item>& s, double angle_scale, FindLayer&& find_layer) {
+  v.view_target = s[2].point;
+  v.view_direction = s[3].point;
+  v.twist_angle = s[4].real * angle_scale;
+  v.view_height = s[5].real;
+  // The viewport's scale (its paper height over the view height) follows from
+  // the view height; a view height that is not a positive finite number keeps
+  // the viewport's paper height as it is.
+  v.view_center = Vector3{s[6].real, s[7].real, 0.0};
+  v.lens_length = s[8].real;
+  v.front_clip = s[9].real;
+  v.back_clip = s[10].real;
+
+  const auto view_mode = static_cast<std::int16_t>(s[11].integer);
+  const std::array<bool, 18> status = viewport_status_from_bits(static_cast<std::int32_t>(view_mode) | 0x8000);
+  for (std::size_t i = 0; i < status.size(); ++i) v.status_flags[i] = status[i];
+  v.circle_zoom = static_cast<std::int16_t>(s[12].integer);
+  v.status_flags[kFastZoom] = s[13].integer != 0;
+  // The viewport keeps its UCS-icon settings as status flags 5 and 6.
+  const auto icon = static_cast<std::uint8_t>(s[14].integer & 0xFF);
+  v.status_flags[kUcsIconVisible] = (icon & 1) != 0;
+  v.status_flags[kUcsIconAtOrigin] = (icon & 2) != 0;
+  v.status_flags[kSnapOn] = s[15].integer != 0;
+  v.status_flags[kGridOn] = s[16].integer != 0;
+  v.status_flags[kIsometricSnapStyle] = s[17].integer != 0;
+  v.status_flags[kIsoPairTop] = s[18].integer == 1;
+  v.status_flags[kIsoPairRight] = s[18].integer == 2;
+  v.snap_angle = s[19].real * angle_scale;
+  v.snap_base = Vector3{s[20].real, s[21].real, 0.0};
+  v.snap_spacing = Vector3{s[22].real, s[23].real, 0.0};
+  v.grid_spacing = Vector3{s[24].real, s[25].real, 0.0};
+  v.status_flags[kHidePlot] = s[26].integer != 0;
+
+  std::vector<std::uint64_t> frozen;
+  for (std::size_t k = kFixedItems; k < s.size(); ++k) {
+    if (is_brace(s[k], '}')) break;
+    if (s[k].kind != Kind::LayerName) continue;
+    if (const std::optional<std::uint64_t> handle = find_layer(s[k].text)) frozen.push_back(*handle);
+  }
+  v.frozen_layers = std::move(frozen);
+}
+
+void apply_by_layer_table(Viewport& viewport, const Table<LayerRecord>& layers) {
+  const std::optional<std::vector<Item>> slice = mview_slice(viewport);
+  if (!slice) return;
+  apply_slice(viewport, *slice, 1.0, [&layers](const std::string& name) -> std::optional<std::uint64_t> {
+    const LayerRecord* layer = layers.get(name);
+    return layer != nullptr ? std::optional<std::uint64_t>(layer->handle) : std::nullopt;
+  });
+}
+
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> find_mview_group(const std::vector<ExtendedDataItem>& items) {
+  for (std::size_t i = 0; i + 2 < items.size(); ++i) {
+    if (items[i].kind != Kind::String || items[i].text != "MVIEW" || !is_brace(items[i + 1], '{')) continue;
+    int depth = 1;
+    for (std::size_t j = i + 2; j < items.size(); ++j) {
+      if (is_brace(items[j], '{')) {
+        ++depth;
+      } else if (is_brace(items[j], '}')) {
+        if (depth == 1) return std::pair<std::size_t, std::size_t>{i, j + 1};
+        --depth;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::array<bool, 18> viewport_status_from_bits(std::int32_t bits) {
+  const auto word = static_cast<std::uint32_t>(bits);
+  std::array<bool, 18> flags{};
+  for (std::size_t i = 0; i < flags.size(); ++i) flags[i] = ((word >> i) & 1u) != 0;
+  return flags;
+}
+
+void apply_legacy_viewport_xdata_dxf(Viewport& viewport, const Table<LayerRecord>& layers) {
+  apply_by_layer_table(viewport, layers);
+}
+
+void apply_legacy_viewport_xdata_r12(Viewport& viewport, const Table<LayerRecord>& layers) {
+  apply_by_layer_table(viewport, layers);
+}
+
+void apply_legacy_viewport_xdata_dwg(Viewport& viewport,
+                                     const std::unordered_map<std::uint64_t, std::string>& layer_names) {
+  const std::optional<std::vector<Item>> slice = mview_slice(viewport);
+  if (!slice) return;
+  apply_slice(viewport, *slice, kRadiansPerDegree,
+              [&layer_names](const std::string& name) -> std::optional<std::uint64_t> {
+                for (const auto& [handle, layer] : layer_names) {
+                  if (vorn::equals_ignoring_ascii_case(layer, name)) return handle;
+                }
+                return std::nullopt;
+              });
+}
+
+void apply_legacy_viewport_xdata_dwg(CadDocument& document) {
+  std::vector<std::uint64_t> viewports;
+  for (const SharedEntity& entity : document.entities) {
+    const Viewport* viewport = entity ? entity->get_if<Viewport>() : nullptr;
+    if (viewport != nullptr && mview_slice(*viewport)) viewports.push_back(viewport->common.handle);
+  }
+  if (viewports.empty()) return;
+  std::unordered_map<std::uint64_t, std::string> layer_names;
+  layer_names.reserve(document.layers.size());
+  for (const auto& entry : document.layers.entries()) layer_names.emplace(entry.second.handle, entry.second.name);
+  for (const std::uint64_t handle : viewports) {
+    CadEntity* entity = document.entity_mut(handle);
+    if (Viewport* viewport = entity != nullptr ? entity->get_if<Viewport>() : nullptr) {
+      apply_legacy_viewport_xdata_dwg(*viewport, layer_names);
+    }
+  }
+}
+
+ExtendedDataRecord legacy_viewport_xdata_for_r12(const Viewport& viewport, const CadDocument& document) {
+  std::vector<LayerTableEntry> layers;
+  layers.reserve(document.layers.size());
+  for (const auto& entry : document.layers.entries()) layers.push_back({entry.second.handle, entry.second.name});
+  ExtendedDataRecord record = build_legacy_viewport_xdata(viewport, layers);
+  if (const auto group = find_mview_group(record.items)) {
+    const std::size_t i = group->first;
+    if (i + 20 < record.items.size()) {
+      record.items[i + 5] = Item::real_value(viewport.twist_angle);
+      record.items[i + 20] = Item::real_value(viewport.snap_angle);
+    }
+  }
+  return record;
+}
+
+}  // namespace kestrand
