@@ -248,6 +248,14 @@ std::optional<std::vector<ExtendedDataItem>> read_eed(std::span<const std::uint8
   return read_items(bytes, unicode, nullptr);
 }
 
+std::optional<std::vector<ExtendedDataItem>> read_eed(std::span<const std::uint8_t> bytes, bool unicode,
+                                                      const std::unordered_map<std::uint64_t, std::string>& layer_names) {
+  return read_items(bytes, unicode, [&layer_names](std::uint64_t handle) {
+    const auto it = layer_names.find(handle);
+    return it == layer_names.end() ? std::string() : it->second;
+  });
+}
+
 std::optional<std::vector<ExtendedDataItem>> read_eed_in_writer(std::span<const std::uint8_t> bytes, bool unicode,
                                                                 const CadDocument& document) {
   return read_items(bytes, unicode, [&document](std::uint64_t handle) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "io/code_page.h"
@@ -19,6 +21,10 @@ class CadDocument;
 // The items of one group in stored order, or none when the bytes are not a
 // well-formed item sequence. Layer items come back with an empty name.
 std::optional<std::vector<ExtendedDataItem>> read_eed(std::span<const std::uint8_t> bytes, bool unicode);
+// As read_eed, naming layer items from a layer handle -> name map (empty name
+// for a handle the map lacks).
+std::optional<std::vector<ExtendedDataItem>> read_eed(std::span<const std::uint8_t> bytes, bool unicode,
+                                                      const std::unordered_map<std::uint64_t, std::string>& layer_names);
 // As read_eed, naming layer items after the document's layer of that handle.
 std::optional<std::vector<ExtendedDataItem>> read_eed_in_writer(std::span<const std::uint8_t> bytes, bool unicode,
                                                                 const CadDocument& document);

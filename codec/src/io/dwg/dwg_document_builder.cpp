@@ -229,6 +229,7 @@ struct Builder {
             } else if constexpr (std::is_same_v<T, AppIdRecord>) {
               file_handles.app_ids.insert(handle);
               file_handles.app_id_names[handle] = vorn::ascii_uppercase(value.name);
+              names.app_ids[handle] = value.name;
               file_record(document.app_ids, std::move(value));
             } else if constexpr (std::is_same_v<T, VxRecord>) {
               file_record(document.vx_table, std::move(value));
@@ -245,13 +246,14 @@ struct Builder {
   FileTableHandles file_handles;
   // Entity -> the block record whose list names it.
   std::unordered_map<std::uint64_t, std::uint64_t> entity_owner_links;
-  std::unordered_map<std::uint64_t, std::vector<EedGroup>> style_eed;
+  // The extended data of the table records, as read.
+  std::unordered_map<std::uint64_t, std::vector<EedGroup>> table_eed;
 
   // Styles marked annotative by "AcadAnnotative" data; TrueType text styles
   // take their family name and font flags from their "ACAD" data, which then
   // leaves the style's extended data.
-  void apply_style_eed() {
-    if (style_eed.empty()) return;
+  void apply_table_eed() {
+    if (table_eed.empty()) return;
     const bool unicode = input.reader.version() >= DwgVersion::AC1021;
     const AppIdRecord* annotative = document.app_ids.get("AcadAnnotative");
     const AppIdRecord* acad = document.app_ids.get("ACAD");
@@ -260,8 +262,8 @@ struct Builder {
                           [&](const EedGroup& group) { return group.application == application; });
     };
     const auto annotative_flag = [&](std::uint64_t handle) -> std::optional<bool> {
-      const auto it = style_eed.find(handle);
-      if (!annotative || it == style_eed.end()) return std::nullopt;
+      const auto it = table_eed.find(handle);
+      if (!annotative || it == table_eed.end()) return std::nullopt;
       const auto group = first_of(it->second, annotative->handle);
       if (group == it->second.end()) return std::nullopt;
       return annotative_flag_from_eed(group->bytes, unicode);
@@ -273,8 +275,8 @@ struct Builder {
     for (std::size_t i = 0; i < document.text_styles.size(); ++i) {
       TextStyleRecord& style = document.text_styles.record_keeping_keys(i);
       if (const auto flag = annotative_flag(style.handle)) style.annotative = *flag;
-      const auto it = style_eed.find(style.handle);
-      if (!acad || it == style_eed.end()) continue;
+      const auto it = table_eed.find(style.handle);
+      if (!acad || it == table_eed.end()) continue;
       const auto group = first_of(it->second, acad->handle);
       if (group == it->second.end()) continue;
       if (auto font = parse_typeface_eed(group->bytes, unicode)) {
@@ -283,6 +285,18 @@ struct Builder {
         it->second.erase(group);
       }
     }
+  }
+
+  // What is left of the table records' extended data goes to the document's
+  // record map, decoded.
+  void attach_table_eed() {
+    const bool unicode = input.reader.version() >= DwgVersion::AC1021;
+    for (auto& [handle, groups] : table_eed) {
+      std::vector<ExtendedDataRecord> records = decode_extended_data(names, groups, unicode);
+      if (records.empty()) continue;
+      document.record_xdata[handle].records = std::move(records);
+    }
+    table_eed.clear();
   }
 
   // Two-character anonymous names get their position among the block
@@ -357,11 +371,9 @@ struct Builder {
       }
       const std::uint64_t handle = common.handle_and_eed.handle;
       set_control_handle(code, handle);
-      // Text and dimension styles keep their typeface and annotative settings
-      // in extended data.
-      if ((code == 53 || code == 69) && !common.handle_and_eed.eed.empty()) {
-        style_eed[handle] = std::move(common.handle_and_eed.eed);
-      }
+      // Decoded once every application id is known; text and dimension styles
+      // keep their typeface and annotative settings there.
+      if (!common.handle_and_eed.eed.empty()) table_eed[handle] = std::move(common.handle_and_eed.eed);
       if (common.has_extension_dictionary) document.record_xdictionaries[handle] = common.extension_dictionary;
       if (!common.reactors.empty()) document.record_reactors[handle] = common.reactors;
       std::optional<TableRecord> result;
@@ -382,7 +394,8 @@ struct Builder {
       if (result) accept(std::move(*result), handle);
     }
     finish_tables();
-    apply_style_eed();
+    apply_table_eed();
+    attach_table_eed();
     names.line_type_order.reserve(document.line_types.size());
     for (const auto& entry : document.line_types) names.line_type_order.push_back(entry.second.name);
     if (perf) {
@@ -545,6 +558,17 @@ struct Builder {
       document.objects.insert(handle, std::move(object));
       processed = vorn::saturating_add(processed, 1);
     }
+    // Objects' extended data: FIELD objects hold theirs, the others' is kept
+    // by handle (a handle an entity took keeps none).
+    for (auto& [handle, xdata] : chunk.object_eed) {
+      if (document.entity_index.count(handle) != 0) continue;
+      CadObject* object = document.objects.find_mut(handle);
+      if (Field* field = object != nullptr ? object->as<Field>() : nullptr) {
+        field->extended_data = std::move(xdata);
+      } else {
+        document.record_xdata.insert_or_assign(handle, std::move(xdata));
+      }
+    }
     for (auto& [handle, dictionary] : chunk.object_xdictionaries) document.record_xdictionaries[handle] = dictionary;
     for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
     for (auto& [handle, parameter] : chunk.visibility_parameters) {
@@ -588,7 +612,8 @@ struct Builder {
     apply_annotation_scale(document);
     fix_block_entities(document);
     number_viewports(document);
-    apply_legacy_viewport_xdata_dwg(document);
+    // R13 and R14 keep paper-space viewport settings in "ACAD" MVIEW data.
+    if (input.reader.version_class() == 1) apply_legacy_viewport_xdata_dwg(document);
     document.ensure_layouts();
     // Decoded copies of the objects that are also kept as raw records.
     ObjectMap copies;

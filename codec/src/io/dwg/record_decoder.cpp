@@ -9,6 +9,7 @@
 #include "io/dwg/entity_decoders.h"
 #include "io/dwg/object_decoders.h"
 #include "io/dwg/record_names.h"
+#include "support/eed_codec.h"
 
 namespace kestrand {
 
@@ -138,11 +139,20 @@ std::shared_ptr<const SourceRecord> make_source_record(const MergedReader& recor
   return source;
 }
 
-// The common entity data turned into the entity's common record.
-CadEntityCommon entity_common(const DecodeContext& context, const EntityCommonData& data,
-                              const MergedReader& record) {
+bool wide_text(const DecodeContext& context) { return context.reader->version() >= DwgVersion::AC1021; }
+
+// The common entity data turned into the entity's common record; the extended
+// data groups move into it, decoded and as read.
+CadEntityCommon entity_common(const DecodeContext& context, EntityCommonData& data, const MergedReader& record) {
   CadEntityCommon common;
   common.handle = data.handle_and_eed.handle;
+  if (!data.handle_and_eed.eed.empty()) {
+    common.extended_data.records = decode_extended_data(*context.names, data.handle_and_eed.eed, wide_text(context));
+    common.extended_data.raw_blocks.reserve(data.handle_and_eed.eed.size());
+    for (EedGroup& group : data.handle_and_eed.eed) {
+      common.extended_data.raw_blocks.push_back({group.application, std::move(group.bytes)});
+    }
+  }
   if (data.layer != 0) common.set_layer_handle(data.layer);
   common.layer = name_or(context.names->layers, data.layer, "0");
   switch (data.linetype_flags) {
@@ -220,6 +230,15 @@ void decode_entity(const DecodeContext& context, const DecodeWorkItem& item, Mer
   }
 }
 
+// The object's decodable extended data, filed for the builder.
+void stage_object_eed(const DecodeContext& context, std::uint64_t handle, const std::vector<EedGroup>& groups,
+                      DecodedChunk& chunk) {
+  if (groups.empty()) return;
+  ExtendedData decoded;
+  decoded.records = decode_extended_data(*context.names, groups, wide_text(context));
+  if (!decoded.records.empty()) chunk.object_eed.emplace_back(handle, std::move(decoded));
+}
+
 // An object whose type has no reader yet: kept whole as raw record bytes.
 void keep_object_raw(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
                      const MergedReader& record, DecodedChunk& chunk) {
@@ -243,7 +262,7 @@ void decode_nongraphical(const DecodeContext& context, const DecodeWorkItem& ite
     record.main().record_error("DWG object handle disagrees with handle map");
   }
   if (record.any_failed()) return;
-  if (!data.handle_and_eed.eed.empty()) chunk.object_eed.emplace_back(item.handle, data.handle_and_eed.eed);
+  stage_object_eed(context, item.handle, data.handle_and_eed.eed, chunk);
   if (data.has_extension_dictionary) chunk.object_xdictionaries.emplace_back(item.handle, data.extension_dictionary);
   if (!data.reactors.empty()) chunk.object_reactors.emplace_back(item.handle, data.reactors);
   if (data.has_binary_data) chunk.objects_with_ds_data.push_back(item.handle);
@@ -327,7 +346,7 @@ bool preserve_failed_object(const DecodeContext& context, const DecodeWorkItem& 
   if (record.main().data()) preserved.dwg_data = *record.main().data();
   preserved.dwg_version = static_cast<std::uint8_t>(reader.version());
   preserved.handle_stream_bits = static_cast<std::int64_t>(record.handle_stream_size);
-  if (!data.handle_and_eed.eed.empty()) chunk.object_eed.emplace_back(item.handle, data.handle_and_eed.eed);
+  stage_object_eed(context, item.handle, data.handle_and_eed.eed, chunk);
   if (data.has_extension_dictionary) chunk.object_xdictionaries.emplace_back(item.handle, data.extension_dictionary);
   if (!data.reactors.empty()) chunk.object_reactors.emplace_back(item.handle, data.reactors);
   if (data.has_binary_data) chunk.objects_with_ds_data.push_back(item.handle);
@@ -355,6 +374,21 @@ std::string lookup_class_name(const DwgClassMap& classes, std::int16_t number) {
   const auto it = classes.find(static_cast<std::uint16_t>(number));
   if (it != classes.end()) return it->second.dxf_name;
   return fmt::format("DWG_OBJ_{}", number);
+}
+
+std::vector<ExtendedDataRecord> decode_extended_data(const TableNameMaps& names, const std::vector<EedGroup>& groups,
+                                                     bool unicode) {
+  std::vector<ExtendedDataRecord> records;
+  if (names.app_ids.empty()) return records;
+  for (const EedGroup& group : groups) {
+    const auto application = names.app_ids.find(group.application);
+    if (application == names.app_ids.end()) continue;
+    std::optional<std::vector<ExtendedDataItem>> items = read_eed(group.bytes, unicode, names.layers);
+    if (!items) continue;
+    if (records.empty()) records.reserve(groups.size());
+    records.emplace_back(application->second, std::move(*items));
+  }
+  return records;
 }
 
 bool is_entity_code(std::int16_t code, const std::unordered_set<std::int16_t>& entity_class_numbers) {

@@ -43,6 +43,8 @@ struct TableNameMaps {
   // names by handle (plot views named only by handle).
   std::vector<std::string> line_type_order;
   std::unordered_map<std::uint64_t, std::string> views;
+  // Application id handle -> application name, for extended data.
+  std::unordered_map<std::uint64_t, std::string> app_ids;
 };
 
 struct BuildDiagnostic {
@@ -65,7 +67,9 @@ struct DecodedChunk {
   std::vector<SharedEntity> entities;
   // Objects in record order (handles are unique within a catalog).
   std::vector<std::pair<std::uint64_t, CadObject>> objects;
-  std::vector<std::pair<std::uint64_t, std::vector<EedGroup>>> object_eed;
+  // Decoded extended data of the objects, record order (objects without any
+  // decodable group are not listed).
+  std::vector<std::pair<std::uint64_t, ExtendedData>> object_eed;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> object_xdictionaries;
   std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> object_reactors;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> next_entity_links;
@@ -123,5 +127,11 @@ LineWeight line_weight_from_index(std::uint8_t index);
 std::optional<std::int16_t> dwg_type_code_for_class(std::string_view name);
 
 std::string lookup_class_name(const DwgClassMap& classes, std::int16_t number);
+
+// The extended-data groups of one record turned into records, in stored order:
+// a group whose application id is unknown or whose bytes are not a well-formed
+// item sequence is dropped. Texts are UTF-16 from AC1021 on (`unicode`).
+std::vector<ExtendedDataRecord> decode_extended_data(const TableNameMaps& names, const std::vector<EedGroup>& groups,
+                                                     bool unicode);
 
 }  // namespace kestrand

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -277,6 +278,172 @@ TEST(DwgReader, ViewportStatusFlagsMatchTheDxfTwin) {
   }
   if (compared == 0) GTEST_SKIP() << "no sample DWG has a DXF twin with viewports";
   std::printf("viewport status words compared: %d\n", compared);
+}
+
+// The applications of the extended data of every ENTITIES and OBJECTS record
+// of a DXF twin, by section and handle, in stored order.
+std::map<std::string, std::map<std::uint64_t, std::vector<std::string>>> twin_xdata(const std::filesystem::path& path) {
+  std::map<std::string, std::map<std::uint64_t, std::vector<std::string>>> found;
+  std::ifstream in(path, std::ios::binary);
+  std::string code_line;
+  std::string value;
+  std::string section;
+  bool expect_section_name = false;
+  std::uint64_t handle = 0;
+  while (std::getline(in, code_line) && std::getline(in, value)) {
+    const int code = std::atoi(trim(code_line).c_str());
+    value = trim(value);
+    if (code == 0) {
+      expect_section_name = value == "SECTION";
+      if (value == "ENDSEC") section.clear();
+      handle = 0;
+    } else if (code == 2 && expect_section_name) {
+      section = value;
+      expect_section_name = false;
+    } else if (code == 5 && handle == 0 && (section == "ENTITIES" || section == "OBJECTS")) {
+      handle = std::strtoull(value.c_str(), nullptr, 16);
+    } else if (code == 1001 && handle != 0) {
+      found[section][handle].push_back(value);
+    }
+  }
+  return found;
+}
+
+// Entities and objects keep their extended data. The program that saved the
+// twins writes some data of its own (visual-style properties, string
+// information, dimension style data of records that carry none) and drops the
+// "ACAD" render-material group, so entities are compared where their DWG
+// record carries extended data, the per-application counts being the twin's,
+// and every application an object keeps must be among the twin's for it.
+TEST(DwgReader, ExtendedDataMatchesTheDxfTwin) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::size_t entities_compared = 0;
+  std::size_t objects_compared = 0;
+  std::size_t dimension_styles = 0;
+  const auto upper_names = [](const std::vector<std::string>& names) {
+    std::set<std::string> out;
+    for (const std::string& name : names) out.insert(vorn::ascii_uppercase(name));
+    return out;
+  };
+  for (const auto& path : sample_dwgs(root)) {
+    const auto dxf = twin_of(path);
+    if (!dxf) continue;
+    const auto twin = twin_xdata(*dxf);
+    if (twin.empty()) continue;
+    SCOPED_TRACE(path.string());
+    auto result = read_bytes(load(path), true);
+    ASSERT_TRUE(result.ok());
+    const CadDocument& document = result.value().document;
+    std::map<std::string, std::size_t> expected;
+    std::map<std::string, std::size_t> got;
+    if (const auto entities = twin.find("ENTITIES"); entities != twin.end()) {
+      for (const auto& [handle, names] : entities->second) {
+        const CadEntity* entity = document.entity(handle);
+        if (entity == nullptr || entity->common().extended_data.raw_blocks.empty()) continue;
+        for (const std::string& name : upper_names(names)) ++expected[name];
+        std::vector<std::string> kept;
+        for (const ExtendedDataRecord& record : entity->common().extended_data) {
+          if (record.application == "ACAD" && !record.items.empty() && record.items[0].text == "RTMaterial") continue;
+          kept.push_back(record.application);
+        }
+        for (const std::string& name : upper_names(kept)) ++got[name];
+        if (entity_type_name(*entity).rfind("DIMENSION_", 0) == 0) {
+          if (const ExtendedDataRecord* acad = entity->common().extended_data.find_app("ACAD");
+              acad != nullptr && !acad->items.empty() && acad->items[0].text == "DSTYLE") {
+            ++dimension_styles;
+          }
+        }
+        ++entities_compared;
+      }
+    }
+    EXPECT_EQ(got, expected);
+    if (const auto objects = twin.find("OBJECTS"); objects != twin.end()) {
+      for (const auto& [handle, names] : objects->second) {
+        const CadObject* object = document.objects.find(handle);
+        if (object == nullptr) continue;
+        const ExtendedData* kept = nullptr;
+        if (const Field* field = object->as<Field>()) {
+          kept = &field->extended_data;
+        } else if (const auto stored = document.record_xdata.find(handle); stored != document.record_xdata.end()) {
+          kept = &stored->second;
+        }
+        if (kept == nullptr || kept->empty()) continue;
+        const std::set<std::string> listed = upper_names(names);
+        for (const ExtendedDataRecord& record : *kept) {
+          EXPECT_TRUE(listed.count(vorn::ascii_uppercase(record.application)))
+              << record.application << " on object " << std::hex << handle;
+        }
+        ++objects_compared;
+      }
+    }
+  }
+  if (entities_compared == 0) GTEST_SKIP() << "no sample DWG has a DXF twin with extended data";
+  EXPECT_GT(dimension_styles, 0u);
+  EXPECT_GT(objects_compared, 0u);
+  std::printf("extended data compared on %zu entities (%zu dimensions with style overrides) and %zu objects\n",
+              entities_compared, dimension_styles, objects_compared);
+}
+
+// R13 and R14 keep the view of a paper-space viewport in its "ACAD" MVIEW
+// data: the viewports take the twin's view target, height and centre.
+TEST(DwgReader, OldViewportsTakeTheirViewFromTheirExtendedData) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::size_t compared = 0;
+  for (const auto& path : sample_dwgs(root)) {
+    const std::string name = path.filename().string();
+    if (name != "example_r13.dwg" && name != "example_r14.dwg") continue;
+    const auto dxf = twin_of(path);
+    if (!dxf) continue;
+    SCOPED_TRACE(path.string());
+    // The twin's MVIEW items: the first point is the target, the reals are
+    // twist, view height, centre x and y.
+    struct View {
+      std::vector<double> coordinates;
+      std::vector<double> reals;
+    };
+    std::map<std::uint64_t, View> views;
+    {
+      std::ifstream in(*dxf, std::ios::binary);
+      std::string code_line;
+      std::string value;
+      bool in_viewport = false;
+      bool in_mview = false;
+      std::uint64_t handle = 0;
+      while (std::getline(in, code_line) && std::getline(in, value)) {
+        const int code = std::atoi(trim(code_line).c_str());
+        value = trim(value);
+        if (code == 0) {
+          in_viewport = value == "VIEWPORT";
+          in_mview = false;
+          handle = 0;
+        } else if (in_viewport && code == 5) {
+          handle = std::strtoull(value.c_str(), nullptr, 16);
+        } else if (in_viewport && code == 1000 && value == "MVIEW") {
+          in_mview = true;
+        } else if (in_mview && code >= 1010 && code <= 1030) {
+          views[handle].coordinates.push_back(std::atof(value.c_str()));
+        } else if (in_mview && code == 1040) {
+          views[handle].reals.push_back(std::atof(value.c_str()));
+        }
+      }
+    }
+    auto result = read_bytes(load(path), true);
+    ASSERT_TRUE(result.ok());
+    for (const auto& [handle, view] : views) {
+      if (view.coordinates.size() < 3 || view.reals.size() < 4) continue;
+      const CadEntity* entity = result.value().document.entity(handle);
+      const Viewport* viewport = entity != nullptr ? entity->get_if<Viewport>() : nullptr;
+      ASSERT_NE(viewport, nullptr) << std::hex << handle;
+      EXPECT_NEAR(viewport->view_target.x, view.coordinates[0], 1e-9);
+      EXPECT_NEAR(viewport->view_target.y, view.coordinates[1], 1e-9);
+      EXPECT_NEAR(viewport->view_target.z, view.coordinates[2], 1e-9);
+      EXPECT_NEAR(viewport->view_height, view.reals[1], 1e-9);
+      EXPECT_NEAR(viewport->view_center.x, view.reals[2], 1e-9);
+      EXPECT_NEAR(viewport->view_center.y, view.reals[3], 1e-9);
+      ++compared;
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "example_r13.dwg and example_r14.dwg with their DXF twins are missing";
 }
 
 TEST(DwgReader, HeaderVariablesMatchTheDxfTwin) {

@@ -3,7 +3,9 @@
 // joining, and what a broken record leaves behind.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
+#include <string_view>
 
 #include "io/dwg/embedded_entity.h"
 #include "io/dwg/polyline_staging.h"
@@ -18,16 +20,24 @@ using Body = std::function<void(BitWriter& main, BitWriter& handles)>;
 constexpr std::uint64_t kLayer = 0x10;
 constexpr std::uint64_t kModelSpace = 0x1F;
 
-// One framed entity record: size, type, main-data size, own handle, no EED or
-// graphics, the common entity data (owner and layer by handle, everything else
-// by layer), the body, and the handle stream.
+// Extended-data groups of a record: (application handle, item bytes).
+using EedGroups = std::vector<std::pair<std::uint64_t, Bytes>>;
+
+// One framed entity record: size, type, main-data size, own handle, the
+// extended-data groups, no graphics, the common entity data (owner and layer by
+// handle, everything else by layer), the body, and the handle stream.
 Bytes entity_record(DwgVersion version, std::uint16_t type, std::uint64_t handle, std::uint64_t owner,
-                    const Body& body) {
+                    const Body& body, const EedGroups& eed = {}) {
   const DwgVersionClass vc = dwg_version_class(version);
   BitWriter main(version);
   BitWriter handles(version);
   main.write_handle_reference(0, handle);
-  main.write_bit_short(0);  // no extended data
+  for (const auto& [application, bytes] : eed) {
+    main.write_bit_short(static_cast<std::int16_t>(bytes.size()));
+    main.write_handle_reference(0, application);
+    main.write_raw_bytes(bytes);
+  }
+  main.write_bit_short(0);  // end of the extended data
   main.write_bit(false);    // no graphics
   main.write_2bits(0);      // the owner follows as a handle
   handles.write_handle_reference(4, owner);
@@ -67,10 +77,13 @@ struct RecordSpec {
   Body body;
 };
 
+constexpr std::uint64_t kAcadApp = 0x12;
+constexpr std::uint64_t kOtherApp = 0x13;
+
 // Records of a class type (number 500 and up) are entity records dispatched as
 // `class_dispatch`, e.g. -2 for MESH.
 DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, std::int16_t class_dispatch = 0,
-                    MeshLimits limits = {}) {
+                    MeshLimits limits = {}, const EedGroups& eed = {}) {
   Bytes all;
   std::vector<DecodeWorkItem> items;
   std::unordered_set<std::int16_t> classes;
@@ -79,7 +92,7 @@ DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, 
     const bool class_record = r.type >= 500;
     if (class_record) classes.insert(stored);
     items.push_back({r.handle, static_cast<std::int64_t>(all.size()), stored, class_record ? class_dispatch : stored});
-    const Bytes one = entity_record(version, r.type, r.handle, r.owner, r.body);
+    const Bytes one = entity_record(version, r.type, r.handle, r.owner, r.body, eed);
     all.insert(all.end(), one.begin(), one.end());
   }
   auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, {}, limits);
@@ -87,6 +100,8 @@ DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, 
   TableNameMaps names;
   names.layers[kLayer] = "WALLS";
   names.dim_styles[0x31] = "ISO-25";
+  names.app_ids[kAcadApp] = "ACAD";
+  names.app_ids[kOtherApp] = "QUORVANE_NOTES";
   DecodeContext context;
   context.reader = &reader.value();
   context.names = &names;
@@ -362,6 +377,89 @@ TEST(EntityDecoding, ChildOrder) {
     for (const StagedVertex& v : list) got.push_back(staged_handle(v));
     EXPECT_EQ(got, c.expected);
   }
+}
+
+
+void eed_append_le(Bytes& out, std::uint64_t value, int n) {
+  for (int i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A narrow string item: code 0, byte length, code page 30 (little-endian).
+void eed_append_text(Bytes& out, std::string_view text) {
+  out.push_back(0);
+  out.push_back(static_cast<std::uint8_t>(text.size()));
+  eed_append_le(out, 30, 2);
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+// An entity's extended data survives its record: every group whose
+// application id is known and whose items are well formed becomes a record in
+// stored order; all groups stay as read.
+TEST(EntityDecoding, ExtendedDataIsKeptWithTheEntity) {
+  Bytes dimension_style;  // "DSTYLE" { 40 (DIMSCALE) 2.5, layer, handle }
+  eed_append_text(dimension_style, "DSTYLE");
+  dimension_style.insert(dimension_style.end(), {2, 0, 70, 40, 0, 40});
+  eed_append_le(dimension_style, std::bit_cast<std::uint64_t>(2.5), 8);
+  dimension_style.push_back(3);
+  for (int i = 7; i >= 0; --i) dimension_style.push_back(static_cast<std::uint8_t>(kLayer >> (8 * i)));
+  dimension_style.push_back(5);
+  for (int i = 7; i >= 0; --i) dimension_style.push_back(static_cast<std::uint8_t>(std::uint64_t{0x4D} >> (8 * i)));
+  dimension_style.insert(dimension_style.end(), {2, 1});
+  Bytes note;
+  eed_append_text(note, "checked");
+  note.insert(note.end(), {71, 7, 0, 0, 0});
+  const Bytes unknown_code = {1, 0};       // code 1 is no item
+  const Bytes cut_short = {40, 0, 0, 0};  // a real needs eight bytes
+  const EedGroups groups = {{kAcadApp, dimension_style}, {0x99, note},  // application id not in the file
+                            {kOtherApp, unknown_code},   {kOtherApp, cut_short},
+                            {kOtherApp, note}};
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const DecodedChunk chunk =
+        decode(version, {{40, 0x40, kModelSpace, [](BitWriter& m, BitWriter&) {
+                            point(m, 1, 2, 3);
+                            point(m, 0, 2, 0);
+                          }}},
+               0, {}, groups);
+    ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics[0].message;
+    ASSERT_EQ(chunk.entities.size(), 1u);
+    const ExtendedData& xdata = chunk.entities[0]->common().extended_data;
+    using Item = ExtendedDataItem;
+    const std::vector<ExtendedDataRecord> expected = {
+        {"ACAD",
+         {Item::string("DSTYLE"), Item::open_brace(), Item::int16(40), Item::real_value(2.5), Item::layer_name("WALLS"),
+          Item::handle_value(0x4D), Item::close_brace()}},
+        {"QUORVANE_NOTES", {Item::string("checked"), Item::int32(7)}}};
+    EXPECT_EQ(xdata.records, expected);
+    ASSERT_EQ(xdata.raw_blocks.size(), groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      EXPECT_EQ(xdata.raw_blocks[i], (RawExtendedDataBlock{groups[i].first, groups[i].second})) << i;
+    }
+  }
+}
+
+// The extended data of records that are not entities, decoded as the builder
+// files it: unknown applications and malformed groups are dropped, and a file
+// without application ids decodes none.
+TEST(RecordDecoder, ExtendedDataOfOtherRecords) {
+  TableNameMaps names;
+  names.layers[kLayer] = "WALLS";
+  Bytes layer_item = {3};
+  for (int i = 7; i >= 0; --i) layer_item.push_back(static_cast<std::uint8_t>(kLayer >> (8 * i)));
+  Bytes deleted_layer = {3, 0, 0, 0, 0, 0, 0, 0, 0x77};
+  // UTF-16 text from AC1021 on: unit count, then the units.
+  const Bytes wide = {0, 2, 0, 'o', 0, 'k', 0};
+  const std::vector<EedGroup> groups = {{kAcadApp, layer_item}, {kOtherApp, deleted_layer}, {0x99, layer_item},
+                                        {kAcadApp, {70, 1}}};
+  using Item = ExtendedDataItem;
+  EXPECT_TRUE(decode_extended_data(names, groups, false).empty());
+  names.app_ids[kAcadApp] = "ACAD";
+  names.app_ids[kOtherApp] = "QUORVANE_NOTES";
+  EXPECT_EQ(decode_extended_data(names, groups, false),
+            (std::vector<ExtendedDataRecord>{{"ACAD", {Item::layer_name("WALLS")}},
+                                             {"QUORVANE_NOTES", {Item::layer_name("")}}}));
+  EXPECT_EQ(decode_extended_data(names, {{kAcadApp, wide}}, true),
+            (std::vector<ExtendedDataRecord>{{"ACAD", {Item::string("ok")}}}));
 }
 
 }  // namespace
