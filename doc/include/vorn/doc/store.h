@@ -95,8 +95,6 @@ class ObjectStore {
   // Stores the record under its own handle; a stored handle is replaced in place.
   void insert(Entity entity);
   void insert_shared(SharedEntity entity);
-  // Replaces the record with the entity's handle, keeping its position; false
-  // (and the entity is dropped) when no record has that handle.
   // Runs task(i) for every i below count, in any order, possibly in parallel.
   using TaskRunner = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
   // Appends the records in their order with the result of insert_shared on
@@ -105,6 +103,8 @@ class ObjectStore {
   // (through `run` when given). When a handle is stored already or repeats in
   // the batch, the records go through insert_shared one by one.
   void append_shared(std::vector<SharedEntity> records, const TaskRunner& run = {});
+  // Replaces the record with the entity's handle, keeping its position; false
+  // (and the entity is dropped) when no record has that handle.
   bool replace(Entity entity);
   bool replace_shared(SharedEntity entity);
   // Removes the record and gives it back (null when absent).
