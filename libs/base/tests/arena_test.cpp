@@ -1,0 +1,74 @@
+#include "vorn/base/arena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+TEST(Arena, AllocationsAreAlignedDistinctAndGrowIntoLargeBlocks) {
+  ArenaRef arena = ArenaRef::make();
+  std::vector<char*> seen;
+  for (std::size_t align : {1, 8, 16, 64, 4096}) {
+    for (int i = 0; i < 3; ++i) {
+      auto* p = static_cast<char*>(arena->allocate(24, align));
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % align, 0u);
+      p[0] = 'a';
+      p[23] = 'z';
+      for (char* q : seen) EXPECT_TRUE(p >= q + 24 || p + 24 <= q);
+      seen.push_back(p);
+    }
+  }
+  // Many small records and one record larger than any block size.
+  for (int i = 0; i < 200000; ++i) static_cast<char*>(arena->allocate(48, 8))[47] = 1;
+  auto* big = static_cast<char*>(arena->allocate(std::size_t{9} << 20, 16));
+  big[0] = big[(std::size_t{9} << 20) - 1] = 2;
+  EXPECT_GE(arena->reserved_bytes(), std::size_t{9} << 20);
+}
+
+struct Counted {
+  explicit Counted(int* live) : live(live), text(40, 'x') { ++*live; }
+  ~Counted() { --*live; }
+  int* live;
+  std::string text;  // owns heap memory of its own, freed by the destructor
+};
+
+TEST(Arena, SharedRecordsRunTheirDestructorsAndKeepTheArenaAlive) {
+  int live = 0;
+  std::shared_ptr<Counted> survivor;
+  {
+    ArenaRef arena = ArenaRef::make();
+    std::vector<std::shared_ptr<Counted>> records;
+    for (int i = 0; i < 1000; ++i) {
+      records.push_back(std::allocate_shared<Counted>(ArenaAllocator<Counted>(arena), &live));
+    }
+    EXPECT_EQ(live, 1000);
+    survivor = records[500];
+  }
+  // The container and the arena reference are gone; the record still reads.
+  EXPECT_EQ(live, 1);
+  EXPECT_EQ(survivor->text, std::string(40, 'x'));
+  // The last reference may go on another thread.
+  std::thread([record = std::move(survivor)]() mutable { record.reset(); }).join();
+  EXPECT_EQ(live, 0);
+}
+
+TEST(Arena, AllocatorsCompareByArena) {
+  ArenaRef a = ArenaRef::make();
+  ArenaRef b = ArenaRef::make();
+  ArenaAllocator<int> ia(a);
+  ArenaAllocator<double> da(ia);
+  EXPECT_TRUE(ia == da);
+  EXPECT_FALSE(ia == ArenaAllocator<int>(b));
+  std::vector<int, ArenaAllocator<int>> values(ia);
+  for (int i = 0; i < 10000; ++i) values.push_back(i);
+  EXPECT_EQ(values[9999], 9999);
+}
+
+}  // namespace
+}  // namespace vorn
