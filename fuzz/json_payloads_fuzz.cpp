@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "payloads/anno_payload_p.h"
-#include "payloads/constraints_payload_p.h"
-#include "payloads/layer_states_payload_p.h"
-#include "payloads/override_payload_p.h"
-#include "payloads/payload_json_p.h"
-#include "payloads/plot_styles_payload_p.h"
-#include "payloads/table_payloads_p.h"
+#include "dxf/payloads/anno_payload_p.h"
+#include "dxf/payloads/constraints_payload_p.h"
+#include "dxf/payloads/layer_states_payload_p.h"
+#include "dxf/payloads/override_payload_p.h"
+#include "dxf/payloads/payload_json_p.h"
+#include "dxf/payloads/plot_styles_payload_p.h"
+#include "dxf/payloads/table_payloads_p.h"
 
 namespace io = vorn::io;
 

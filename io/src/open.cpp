@@ -2,7 +2,7 @@
 // import. DWG goes through the DWG bridge and comes back as DXF text.
 #include <fmt/format.h>
 
-#include "dxf_read/converted_hatches_p.h"
+#include "dxf/entities/converted_hatches_p.h"
 #include "import_helpers_p.h"
 #include "open_p.h"
 #include "vorn/base/utf8.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf_read/arrowheads_p.h"
+#include "dxf/entities/arrowheads_p.h"
 #include "import_helpers_p.h"
 
 namespace vorn::io {

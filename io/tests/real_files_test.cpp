@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "retention/retention_fixture.h"
+#include "dxf/retention/retention_fixture.h"
 #include "vorn/base/file.h"
 #include "vorn/base/text.h"
 #include "vorn/io/open.h"

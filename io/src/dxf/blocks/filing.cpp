@@ -1,0 +1,99 @@
+// Filing of the ENTITIES section: each entity goes to model space or to the
+// layout its paper-space flag and owner block record name.
+#include <tbb/parallel_for.h>
+
+#include "dxf/blocks/blocks_p.h"
+#include "vorn/base/text.h"
+#include "vorn/io/text_keys.h"
+
+namespace vorn::io {
+namespace {
+
+// Records filed per bulk append: bounds the list of records in hand.
+constexpr std::size_t kFilingRun = std::size_t{1} << 16;
+
+}  // namespace
+
+void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> records) {
+  static const doc::ObjectStore::TaskRunner on_pool = [](std::size_t count,
+                                                          const std::function<void(std::size_t)>& task) {
+    tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) { task(i); });
+  };
+  store.append_shared(std::move(records), on_pool);
+}
+
+std::optional<std::string> layout_for_entity(const PendingEntity& entity, const ImportReferences& refs,
+                                             const LayoutNames& layouts) {
+  std::optional<std::string> block;
+  if (!entity.owner.empty()) {
+    if (auto it = refs.block_record_names.find(handle_key(entity.owner)); it != refs.block_record_names.end()) {
+      block = ascii_uppercase(it->second);
+    }
+  }
+  auto layout_of = [&](const std::string& name) {
+    auto it = layouts.by_block.find(name);
+    return it != layouts.by_block.end() ? it->second : layouts.default_layout;
+  };
+  if (entity.in_paper_space) return block ? layout_of(*block) : layouts.default_layout;
+  if (!block || !starts_with_paper_space(*block)) return std::nullopt;
+  return layout_of(*block);
+}
+
+void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending,
+                            const ImportReferences& refs, const LayoutNames& layouts) {
+  std::unordered_set<std::string> layers;
+  for (const doc::Layer& layer : drawing.layers) layers.insert(ascii_lowercase(layer.name));
+  const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
+
+  // Records share their layer names, so a name already checked is known by
+  // its shared text and not folded and looked up again.
+  doc::SharedName checked_layer;
+  doc::ObjectStore* store = nullptr;  // none: the entity's layout does not exist
+  bool have_store = false;
+  doc::SharedName store_owner;
+  bool store_paper = false;
+  // Consecutive records bound for one store are filed together.
+  doc::ObjectStore* run_store = nullptr;
+  std::vector<doc::SharedEntity> run;
+  run.reserve(std::min(pending.size(), kFilingRun));
+  const auto file_run = [&] {
+    if (run_store != nullptr && !run.empty()) file_records(*run_store, std::move(run));
+    run = {};
+    run.reserve(kFilingRun);
+  };
+  for (PendingEntity& read : pending) {
+    const doc::SharedName& layer = read.entity->common.layer;
+    if (!layer.same_text_as(checked_layer) || checked_layer.empty()) {
+      if (layers.insert(ascii_lowercase(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
+      checked_layer = layer;
+    }
+    // Records of one chunk share their owner's text, so the store of the
+    // record before is taken again without a lookup when nothing differs.
+    if (!have_store || !read.owner.same_text_as(store_owner) || read.in_paper_space != store_paper) {
+      const std::optional<std::string> target = layout_for_entity(read, refs, layouts);
+      if (!target) {
+        store = &drawing.model;
+      } else {
+        auto it = layout_index.find(*target);
+        store = it == layout_index.end() ? nullptr : &drawing.layouts.items_mut()[it->second].store;
+      }
+      have_store = true;
+      store_owner = read.owner;
+      store_paper = read.in_paper_space;
+    }
+    if (store == nullptr) continue;
+    if (store != run_store || run.size() >= kFilingRun) {
+      file_run();
+      run_store = store;
+    }
+    run.push_back(std::move(read.entity));
+  }
+  file_run();
+}
+
+void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending, ImportReferences& refs,
+                            const Placement& placement) {
+  store_section_entities(drawing, std::move(pending), refs, layout_names_of(placement, refs));
+}
+
+}  // namespace vorn::io

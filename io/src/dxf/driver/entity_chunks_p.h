@@ -1,0 +1,68 @@
+// The ENTITIES sections of a text DXF read in chunks: while the file is
+// tokenized, each ENTITIES body is only split into groups and summed up
+// (record handles, the handle seed's facts, chunk boundaries in the text);
+// the entity pass tokenizes each chunk on a worker thread, converts it,
+// files it and lets it go, so a large drawing never holds all its tags and
+// its entities are tokenized once, in parallel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "dxf/driver/handle_seed_p.h"
+#include "dxf/driver/handle_sets_p.h"
+#include "vorn/dxf/reader.h"
+#include "vorn/dxf/sections.h"
+
+namespace vorn::io {
+
+// A run of whole records in the decoded text: from the code line of its first
+// record to the code line of the next chunk's first record (or the body's end).
+struct EntityTextChunk {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+  std::uint64_t records = 0;
+  std::uint64_t tags = 0;
+};
+
+// What one ENTITIES section read as text leaves for the passes.
+struct ChunkedEntities {
+  std::vector<EntityTextChunk> chunks;
+  std::uint64_t records = 0;
+  bool lead_tags = false;  // tags before its first record
+  HandleSeedFacts seed;
+};
+
+// Sums up each ENTITIES body the tag reader hands over: chunks cut every
+// `chunk_records` records where no sequence continues, the first group-5
+// handle of every record added to `entities_handles`.
+class EntitiesBodySink final : public dxf::DxfBodySink {
+ public:
+  EntitiesBodySink(std::size_t chunk_records, SortedHandleSet& entities_handles)
+      : m_chunk_records(chunk_records == 0 ? 1 : chunk_records), m_handles(entities_handles) {}
+
+  void batch(std::span<const dxf::DxfRawGroup> groups) override;
+  void end_body(std::uint64_t end_offset) override;
+
+  // One per ENTITIES section of the file, in file order.
+  std::vector<ChunkedEntities> bodies;
+
+ private:
+  void open_body();
+
+  std::size_t m_chunk_records;
+  SortedHandleSet& m_handles;
+  bool m_open = false;
+  bool m_in_record = false;
+  bool m_first_handle_pending = false;
+  bool m_block_marker = false;
+};
+
+// The tags and records of one chunk of `text`.
+void load_entity_text_chunk(std::string_view text, const EntityTextChunk& chunk, std::vector<dxf::DxfTag>& tags,
+                            std::vector<dxf::DxfRecordView>& records);
+
+}  // namespace vorn::io

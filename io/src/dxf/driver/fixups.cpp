@@ -1,0 +1,228 @@
+// Fix-ups of an imported drawing: dimensions shown through their blocks,
+// viewport numbering, multiline styles and layer "0".
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "dxf/driver/driver_p.h"
+#include "dxf/entities/entity_updates_p.h"
+#include "vorn/base/text.h"
+#include "vorn/dxf/tag.h"
+#include "vorn/io/text_keys.h"
+
+namespace vorn::io {
+namespace {
+
+// The INSERT that shows a kept dimension record through its block.
+std::optional<doc::Entity> dimension_block_reference(const doc::Drawing& drawing, const doc::Entity& record) {
+  const auto* raw = record.get_if<doc::Unsupported>();
+  if (!raw) return std::nullopt;
+  const auto name = doc::dimension_block_name(raw->groups);
+  if (!name) return std::nullopt;
+  const std::string trimmed(trim_unicode_space(*name));
+  if (trimmed.empty()) return std::nullopt;
+  const doc::SharedBlock block = drawing.blocks.find(trimmed);
+  if (!block || block->store.empty()) return std::nullopt;
+  doc::Insert insert;
+  insert.block_name = block->name;
+  insert.insertion = block->base_point;
+  doc::Entity out;
+  out.kind = std::move(insert);
+  out.common.layer = "0";
+  out.common.linetype = "ByBlock";
+  out.common.set_plot_style("ByBlock");
+  out.common.color = doc::Color::by_block();
+  out.common.lineweight = doc::Lineweight::by_block();
+  out.common.transparency = doc::Transparency::by_block();
+  out.handle = record.handle;
+  return out;
+}
+
+// A kept dimension record keeps its raw tags and draws as the block reference
+// it now carries.
+void replace_dimensions(const doc::Drawing& drawing, doc::ObjectStore& store) {
+  std::vector<doc::Entity> answers;
+  for (const doc::SharedEntity& e : store) {
+    if (auto insert = dimension_block_reference(drawing, *e)) answers.push_back(std::move(*insert));
+  }
+  for (doc::Entity& e : answers) {
+    const doc::Handle handle = e.handle;
+    update_entity_after_import(store, handle, std::move(e));
+  }
+}
+
+}  // namespace
+
+void fix_dimension_blocks(doc::Drawing& drawing) {
+  replace_dimensions(drawing, drawing.model);
+  for (std::size_t i = 0; i < drawing.layouts.size(); ++i) {
+    doc::ObjectStore store = drawing.layouts[i].store;
+    replace_dimensions(drawing, store);
+    drawing.layouts.items_mut()[i].store = std::move(store);
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, block] : drawing.blocks) names.push_back(name);
+  for (const std::string& name : names) {
+    const doc::SharedBlock block = drawing.blocks.block_by_name(name);
+    if (!block) continue;
+    bool any = false;
+    for (const doc::SharedEntity& e : block->store) {
+      if (dimension_block_reference(drawing, *e)) {
+        any = true;
+        break;
+      }
+    }
+    if (!any) continue;
+    doc::ObjectStore store = block->store;
+    replace_dimensions(drawing, store);
+    if (doc::Block* writable = drawing.blocks.block_mut(name)) writable->store = std::move(store);
+  }
+}
+
+std::set<std::string> paperview_layout_names(const doc::Drawing& drawing, std::span<const doc::Handle> viewports) {
+  std::set<std::string> names;
+  for (const doc::Layout& layout : drawing.layouts) {
+    for (doc::Handle h : viewports) {
+      if (layout.store.contains(h)) {
+        names.insert(layout.name);
+        break;
+      }
+    }
+  }
+  return names;
+}
+
+void fix_viewport_ids(doc::Drawing& drawing, const std::set<std::string>& paperview_layouts) {
+  for (std::size_t i = 0; i < drawing.layouts.size(); ++i) {
+    if (paperview_layouts.contains(drawing.layouts[i].name)) continue;
+    const doc::ObjectStore& store = drawing.layouts[i].store;
+    bool any_numbered = false, has_one = false;
+    for (const doc::SharedEntity& e : store) {
+      if (const auto* vp = e->get_if<doc::Viewport>()) {
+        any_numbered = any_numbered || vp->id != 0;
+        has_one = has_one || vp->id == 1;
+      }
+    }
+    std::vector<doc::Entity> changed;
+    if (!any_numbered) {
+      std::uint32_t position = 0;
+      for (const doc::SharedEntity& e : store) {
+        ++position;
+        if (e->is<doc::Viewport>()) {
+          doc::Entity copy = *e;
+          copy.get_if<doc::Viewport>()->id = position;
+          changed.push_back(std::move(copy));
+        }
+      }
+    } else if (!has_one && !store.empty()) {
+      const doc::SharedEntity& first = *store.begin();
+      if (const auto* vp = first->get_if<doc::Viewport>(); vp && vp->id == 0) {
+        doc::Entity copy = *first;
+        copy.get_if<doc::Viewport>()->id = 1;
+        changed.push_back(std::move(copy));
+      }
+    }
+    if (changed.empty()) continue;
+    doc::ObjectStore& writable = drawing.layouts.items_mut()[i].store;
+    for (doc::Entity& e : changed) writable.replace(std::move(e));
+  }
+}
+
+namespace {
+
+void restyle_mlines(const std::map<std::string, const doc::MlineStyle*>& index, doc::ObjectStore& store) {
+  std::vector<doc::Handle> mlines;
+  for (const doc::SharedEntity& e : store) {
+    if (e->is<doc::MLine>()) mlines.push_back(e->handle);
+  }
+  for (doc::Handle h : mlines) update_entities_after_import(store, h, index);
+}
+
+}  // namespace
+
+void fix_mline_styles(doc::Drawing& drawing) {
+  std::map<std::string, const doc::MlineStyle*> index;
+  for (const doc::MlineStyle& s : drawing.mline_styles)
+    index.try_emplace(ascii_uppercase(trim_unicode_space(s.name)), &s);
+  if (index.empty()) return;
+  restyle_mlines(index, drawing.model);
+  for (std::size_t i = 0; i < drawing.layouts.size(); ++i) restyle_mlines(index, drawing.layouts.items_mut()[i].store);
+  std::vector<std::string> names;
+  for (const auto& [name, block] : drawing.blocks) {
+    for (const doc::SharedEntity& e : block->store) {
+      if (e->is<doc::MLine>()) {
+        names.push_back(name);
+        break;
+      }
+    }
+  }
+  for (const std::string& name : names) {
+    if (doc::Block* block = drawing.blocks.block_mut(name)) restyle_mlines(index, block->store);
+  }
+}
+
+void fix_layer_zero(doc::Drawing& drawing) {
+  for (const doc::Layer& layer : drawing.layers)
+    if (layer.name == "0") return;
+  auto& layers = drawing.layers.items_mut();
+  layers.insert(layers.begin(), doc::Layer{});
+}
+
+std::vector<doc::StyledTextRecord> collect_text_styles(std::span<const doc::AttributeRecord> records,
+                                                       const doc::Drawing& drawing) {
+  std::vector<doc::StyledTextRecord> out;
+  out.reserve(records.size());
+  for (const doc::AttributeRecord& record : records) {
+    doc::StyledTextRecord styled{record, {}};
+    if (const doc::TextStyle* style = drawing.text_styles.find(record.style)) {
+      styled.style = *style;
+    } else {
+      styled.style.name = "Standard";
+      styled.style.font = "Vorn Stroke";
+    }
+    out.push_back(std::move(styled));
+  }
+  return out;
+}
+
+namespace {
+
+bool aligned_or_fit(const doc::Text& text) {
+  return text.horizontal_alignment == 3 || text.horizontal_alignment == 5;
+}
+
+void index_store(const doc::Drawing& drawing, const doc::ObjectStore& store, doc::TextIndex& index) {
+  for (const doc::SharedEntity& e : store) {
+    std::vector<doc::AttributeRecord> records;
+    if (const auto* text = e->get_if<doc::Text>()) {
+      if (!aligned_or_fit(*text)) continue;
+      doc::AttributeRecord record;
+      static_cast<doc::Text&>(record) = *text;
+      records.push_back(std::move(record));
+    } else if (const auto* attdef = e->get_if<doc::AttDef>()) {
+      if (!aligned_or_fit(*attdef)) continue;
+      records.push_back(*attdef);
+    } else if (const auto* insert = e->get_if<doc::Insert>()) {
+      if (std::none_of(insert->attributes.begin(), insert->attributes.end(),
+                       [](const doc::AttributeRecord& a) { return aligned_or_fit(a); })) {
+        continue;
+      }
+      records = insert->attributes;
+    } else {
+      continue;
+    }
+    index.insert_or_assign(e->handle, collect_text_styles(records, drawing));
+  }
+}
+
+}  // namespace
+
+void build_text_index(doc::Drawing& drawing) {
+  auto index = std::make_shared<doc::TextIndex>();
+  index_store(drawing, drawing.model, *index);
+  for (const doc::Layout& layout : drawing.layouts) index_store(drawing, layout.store, *index);
+  for (const auto& [name, block] : drawing.blocks) index_store(drawing, block->store, *index);
+  drawing.text_index = std::move(index);
+}
+
+}  // namespace vorn::io

@@ -1,0 +1,81 @@
+// The narrow interface between the DXF import driver and the section readers
+// (header, tables, entities, blocks, layouts, objects, retention).
+//
+// Every entry point named placeholder_* stands in for a reader that the entity,
+// table, block and object import provides later: it keeps what it cannot model
+// as unsupported records or counts it, so nothing read is dropped silently.
+// When a real reader lands, the driver's call switches to it and the
+// placeholder is deleted.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dxf/driver/handle_sets_p.h"
+#include "vorn/doc/drawing.h"
+#include "vorn/dxf/sections.h"
+#include "vorn/io/import_references.h"
+#include "vorn/io/objects_context.h"
+
+namespace vorn::io {
+
+using Tags = std::span<const dxf::DxfTag>;
+using StrayCounts = std::map<std::string, std::uint64_t>;
+
+// Adds n to a saturating counter.
+void add_saturating(std::uint64_t& counter, std::uint64_t n);
+
+// An entity read from a record stream and not yet filed, with what filing
+// needs. Its handle is the record's.
+struct PendingEntity {
+  // The record, allocated once where it is converted and handed to its store
+  // as it is (never null).
+  std::shared_ptr<doc::Entity> entity;
+  // Handle key of the owning block record (group 330), may be empty; shared
+  // by the records of a chunk that name the same owner.
+  doc::SharedName owner;
+  bool in_paper_space = false;  // group 67 = 1
+};
+
+// A LAYOUT object as read.
+struct LayoutRecord {
+  std::string name;
+  std::string handle;               // handle key of the LAYOUT object
+  std::string block_record;         // handle key of its block record (group 330 of AcDbLayout)
+  std::int32_t tab_order = 0;       // group 71
+  doc::PageSetup page_setup;
+};
+
+// Where the records of a block record go: model space or a layout.
+struct Placement {
+  std::unordered_map<std::string, std::string> paper_block_layouts;  // block record handle key -> layout name
+  std::unordered_set<std::string> model_block_records;               // handle keys of *Model_Space
+  std::string default_layout;                                        // for *Paper_Space and group 67
+};
+
+// Handles given to imported entities, shared by the BLOCKS and ENTITIES passes.
+struct HandleRegistry {
+  HandleTable taken;
+};
+
+// Allocates the drawing's next free handle that is not yet taken.
+doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleRegistry& registry);
+
+// Helpers the driver uses directly (also stand-ins for the shared ones).
+std::uint64_t count_records_outside_sections(Tags tags);
+
+// The page setup of a LAYOUT object (its AcDbPlotSettings part and own data).
+doc::PageSetup read_plot_settings(Tags settings_tags, Tags all_tags);
+
+// --- Stand-ins for the entity, table, block and object readers ---------------
+
+void placeholder_apply_annotative_scales(doc::Drawing& drawing, ImportReferences& refs);
+
+}  // namespace vorn::io

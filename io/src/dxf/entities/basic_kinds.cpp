@@ -1,0 +1,140 @@
+// Readers of the simple kinds: points, lines, circles, arcs, ellipses, rays,
+// xlines, the quadrilateral fills SOLID and TRACE, 3DFACE, WIPEOUT, LEADER
+// and TOLERANCE.
+#include <cmath>
+
+#include "dxf/entities/kind_readers_p.h"
+#include "dxf/driver/section_steps_p.h"
+#include "vorn/base/utf8.h"
+#include "vorn/geom/curves.h"
+
+namespace vorn::io {
+namespace {
+
+doc::EntityKind read_circle(Tags tags, const doc::EntityCommon& common) {
+  doc::Circle c;
+  c.center = ocs_point_to_wcs(common.extrusion(), read_tag_point(tags, 10));
+  c.radius = std::abs(tag_real_or(tags, 40, 1.0));
+  return c;
+}
+
+doc::EntityKind read_arc(Tags tags, const doc::EntityCommon& common) {
+  doc::Arc a;
+  a.center = ocs_point_to_wcs(common.extrusion(), read_tag_point(tags, 10));
+  a.radius = std::abs(tag_real_or(tags, 40, 1.0));
+  const double start = tag_real_or(tags, 50, 0.0) * kDegreesToRadians;
+  const double end = has_tag(tags, 51) ? tag_real_or(tags, 51, 0.0) * kDegreesToRadians : geom::kTwoPi;
+  if (common.extrusion().z < 0.0) {
+    a.start_angle = reduce_angle(geom::kPi - end);
+    a.end_angle = reduce_angle(geom::kPi - start);
+  } else {
+    a.start_angle = start;
+    a.end_angle = end;
+  }
+  return a;
+}
+
+doc::EntityKind read_ellipse(Tags tags, const doc::EntityCommon& common) {
+  doc::Ellipse e;
+  e.center = read_tag_point(tags, 10);
+  e.major_axis = read_tag_point(tags, 11);
+  e.ratio = std::min(std::max(tag_real_or(tags, 40, 1.0), 1e-9), 1.0);
+  e.start_param = tag_real_or(tags, 41, 0.0);
+  e.end_param = tag_real_or(tags, 42, geom::kTwoPi);
+  if (common.extrusion().z < 0.0) {
+    const double d = e.end_param - e.start_param;
+    if (std::isfinite(d)) {
+      double s = std::fmod(d, geom::kTwoPi);
+      if (s < 0.0) s += geom::kTwoPi;
+      const bool full = s >= geom::kTwoPi || s <= 1e-9 || std::abs(s - geom::kTwoPi) <= 1e-9;
+      if (!full) {
+        const double start = e.start_param;
+        e.start_param = reduce_angle(-e.end_param);
+        e.end_param = reduce_angle(-start);
+      }
+    }
+  }
+  return e;
+}
+
+std::array<geom::Point3, 4> quad_corners(Tags tags) {
+  const geom::Point3 third = read_tag_point(tags, 12);
+  return {read_tag_point(tags, 10), read_tag_point(tags, 11), third,
+          has_tag(tags, 13) ? read_tag_point(tags, 13) : third};
+}
+
+doc::EntityKind read_wipeout(Tags tags) {
+  const geom::Point3 p = read_tag_point(tags, 10);
+  const geom::Point3 u = read_tag_point(tags, 11);
+  const geom::Point3 v = read_tag_point(tags, 12);
+  doc::Wipeout w;
+  w.outline = image_clip_to_world(tag_points_2d(tags, 14), p, u, v);
+  return w;
+}
+
+doc::EntityKind read_leader(Tags tags) {
+  doc::Leader l;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].code != 10) continue;
+    geom::Point3 p{tag_number(tags[i]), 0.0, 0.0};
+    bool y_set = false;
+    bool z_set = false;
+    for (std::size_t k = i + 1; k < tags.size() && tags[k].code != 10; ++k) {
+      if (tags[k].code == 20 && !y_set) {
+        p.y = tag_number(tags[k]);
+        y_set = true;
+      } else if (tags[k].code == 30 && !z_set) {
+        p.z = tag_number(tags[k]);
+        z_set = true;
+      }
+    }
+    l.vertices.push_back(p);
+  }
+  const dxf::DxfTag* arrow = first_tag(tags, 71);
+  l.arrowhead = arrow == nullptr || arrow->as_int() != 0;
+  const dxf::DxfTag* spline = first_tag(tags, 72);
+  l.spline_path = spline != nullptr && spline->as_int() != 0;
+  l.style = has_tag(tags, 3) ? first_text(tags, 3) : std::string("Standard");
+  return l;
+}
+
+// Keeps at most `limit` UTF-8 characters of the text.
+std::string cut_characters(std::string text, std::size_t limit) {
+  text.resize(utf8_prefix(text, limit).size());
+  return text;
+}
+
+doc::EntityKind read_tolerance(Tags tags) {
+  doc::Tolerance t;
+  t.insertion = read_tag_point(tags, 10);
+  const geom::Point3 d = read_tag_point(tags, 11);
+  const bool usable = std::isfinite(d.x) && std::isfinite(d.y) && std::hypot(d.x, d.y) > 1e-12;
+  t.direction = usable ? d : geom::Point3{1.0, 0.0, 0.0};
+  t.style = has_tag(tags, 3) ? first_text(tags, 3) : std::string("Standard");
+  t.text = cut_characters(first_text(tags, 1), 4096);
+  return t;
+}
+
+}  // namespace
+
+std::optional<doc::EntityKind> read_simple_kind(std::string_view type, Tags tags, const doc::EntityCommon& common) {
+  if (type == "LINE") return doc::Line{read_tag_point(tags, 10), read_tag_point(tags, 11)};
+  if (type == "POINT") return doc::Point{read_tag_point(tags, 10), tag_real_or(tags, 50, 0.0) * kDegreesToRadians};
+  if (type == "CIRCLE") return read_circle(tags, common);
+  if (type == "ARC") return read_arc(tags, common);
+  if (type == "ELLIPSE") return read_ellipse(tags, common);
+  if (type == "RAY") return doc::Ray{read_tag_point(tags, 10), read_tag_point(tags, 11)};
+  if (type == "XLINE") return doc::XLine{read_tag_point(tags, 10), read_tag_point(tags, 11)};
+  if (type == "SOLID") return doc::Solid{ocs_corners_to_wcs(quad_corners(tags), common)};
+  if (type == "TRACE") return doc::Trace{ocs_corners_to_wcs(quad_corners(tags), common)};
+  if (type == "3DFACE") {
+    // A face without its fourth corner is a triangle: the third corner repeats.
+    return doc::Face3d{quad_corners(tags), static_cast<std::uint8_t>(first_int_or(tags, 70, 0) & 0xFF)};
+  }
+  if (type == "WIPEOUT") return read_wipeout(tags);
+  if (type == "LEADER") return read_leader(tags);
+  if (type == "TOLERANCE") return read_tolerance(tags);
+  return std::nullopt;
+}
+
+}  // namespace vorn::io

@@ -1,0 +1,159 @@
+// Spatial-filter clips from extension dictionaries into their INSERTs, and the
+// removal of the filter records they came from.
+#include "dxf/objects/extension_dictionaries_p.h"
+
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "dxf/entities/entity_updates_p.h"
+#include "dxf/objects/spatial_filter_p.h"
+#include "vorn/io/text_keys.h"
+
+namespace vorn::io {
+namespace {
+
+doc::ClipBoundary clip_boundary(const SpatialFilterClip& clip) {
+  doc::ClipBoundary boundary;
+  boundary.points = clip.boundary;
+  boundary.enabled = true;
+  boundary.inverted = clip.inverted;
+  boundary.show_frame = clip.show_frame;
+  return boundary;
+}
+
+// Stores the clip in the INSERT with the clip's handle: model space and the
+// layouts first, else the first block definition (name order) holding an
+// INSERT with that handle. True when a clip was stored.
+bool store_clip(doc::Drawing& drawing, const SpatialFilterClip& clip) {
+  const doc::SharedEntity found = drawing.find_object(clip.insert);
+  if (found && found->is<doc::Insert>()) {
+    return update_space_entity_for_xdict(drawing, clip.insert, clip_boundary(clip)).ok();
+  }
+  for (const auto& [name, block] : drawing.blocks) {
+    if (!block) continue;
+    const doc::Entity* record = block->store.find(clip.insert);
+    if (record == nullptr || !record->is<doc::Insert>()) continue;
+    const std::string block_name = name;
+    doc::Block* writable = drawing.blocks.block_mut(block_name);
+    return writable != nullptr && update_entity_for_xdict(writable->store, clip.insert, clip_boundary(clip));
+  }
+  return false;
+}
+
+bool is_entry_at(const std::vector<doc::RawGroup>& groups, std::size_t i) {
+  return groups[i].code == 3 && i + 1 < groups.size() && (groups[i + 1].code == 350 || groups[i + 1].code == 360);
+}
+
+// Takes every "ACAD_FILTER" entry out of the dictionary's groups; gives the
+// handle of the first removed entry whose handle text is a handle.
+std::optional<doc::Handle> remove_filter_entries(std::vector<doc::RawGroup>& groups) {
+  std::optional<doc::Handle> first;
+  std::size_t write = 0;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (is_entry_at(groups, i) && equals_ignoring_ascii_case(groups[i].text, "ACAD_FILTER")) {
+      if (!first) {
+        if (const auto value = doc::parse_hex_handle(groups[i + 1].text)) first = doc::Handle{*value};
+      }
+      ++i;
+      continue;
+    }
+    if (write != i) groups[write] = std::move(groups[i]);
+    ++write;
+  }
+  groups.resize(write);
+  return first;
+}
+
+// The handles of the records that only served the applied clip: the filter
+// dictionary, everything its dictionaries list and every extension dictionary
+// met on the way. Each handle is listed and expanded once, so dictionaries
+// that list each other cannot grow the walk.
+class RemovalWalk {
+ public:
+  RemovalWalk(std::span<const doc::KeptObject> objects, const KeptObjectIndex& index)
+      : m_objects(objects), m_index(index) {}
+
+  void add(doc::Handle handle) {
+    if (m_listed.insert(handle).second) m_list.push_back(handle);
+  }
+
+  void expand() {
+    for (std::size_t i = 0; i < m_list.size() && i < kMaxExpandedFilterRecords; ++i) {
+      const doc::KeptObject* record = find_kept_object(m_objects, m_index, m_list[i]);
+      if (!record) continue;
+      const std::vector<doc::RawGroup>& groups = record->groups;
+      if (equals_ignoring_ascii_case(record->type_name, "DICTIONARY")) {
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+          if (!is_entry_at(groups, g)) continue;
+          if (const auto value = doc::parse_hex_handle(groups[g + 1].text)) add(doc::Handle{*value});
+        }
+      }
+      if (const auto xdict = extension_dictionary_handle(groups)) add(*xdict);
+    }
+  }
+
+  const std::vector<doc::Handle>& list() const { return m_list; }
+
+ private:
+  std::span<const doc::KeptObject> m_objects;
+  const KeptObjectIndex& m_index;
+  std::vector<doc::Handle> m_list;
+  std::unordered_set<doc::Handle> m_listed;
+};
+
+void collect_removals(doc::ObjectsPart& part, const KeptObjectIndex& index, doc::Handle insert,
+                      std::unordered_set<doc::Handle>& removal) {
+  const auto link = part.entity_links.find(insert);
+  if (link == part.entity_links.end() || !link->second.extension_dictionary) return;
+  const doc::Handle dictionary_handle = *link->second.extension_dictionary;
+  const auto position = index.find(dictionary_handle);
+  if (position == index.end() || position->second >= part.kept_objects.size()) return;
+
+  doc::KeptObject& dictionary = part.kept_objects[position->second];
+  RemovalWalk walk(part.kept_objects, index);
+  if (const auto start = remove_filter_entries(dictionary.groups)) walk.add(*start);
+  bool empty = true;
+  for (const doc::RawGroup& g : dictionary.groups) {
+    if (g.code == 3) {
+      empty = false;
+      break;
+    }
+  }
+  walk.expand();
+  if (empty) {
+    walk.add(dictionary_handle);
+    link->second.extension_dictionary.reset();
+    if (link->second == doc::EntityLink{}) part.entity_links.erase(link);
+  }
+  removal.insert(walk.list().begin(), walk.list().end());
+}
+
+}  // namespace
+
+void read_extension_dictionaries(doc::Drawing& drawing) {
+  std::vector<SpatialFilterClip> clips;
+  KeptObjectIndex index;
+  {
+    const doc::ObjectsPart& part = *drawing.objects;
+    if (part.kept_objects.empty()) return;
+    index = index_kept_objects(part.kept_objects);
+    for (const auto& [handle, link] : part.entity_links) {
+      if (auto clip = read_spatial_filter_clip(handle, link, part.kept_objects, index)) clips.push_back(std::move(*clip));
+    }
+  }
+  std::vector<doc::Handle> applied;
+  for (const SpatialFilterClip& clip : clips) {
+    if (store_clip(drawing, clip)) applied.push_back(clip.insert);
+  }
+  if (applied.empty()) return;
+
+  doc::ObjectsPart& part = drawing.objects_mut();
+  std::unordered_set<doc::Handle> removal;
+  for (doc::Handle insert : applied) collect_removals(part, index, insert, removal);
+  if (removal.empty()) return;
+  std::erase_if(part.kept_objects, [&](const doc::KeptObject& object) { return removal.count(object.handle) != 0; });
+}
+
+}  // namespace vorn::io

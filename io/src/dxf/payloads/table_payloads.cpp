@@ -1,0 +1,151 @@
+// Decoders of the table payloads: cell styles of a table style, the cell
+// styles a table entity gives its table style, and a table's extras.
+#include "dxf/payloads/table_payloads_p.h"
+
+#include <array>
+#include <span>
+
+#include "dxf/payloads/payload_json_p.h"
+#include "vorn/doc/style_json.h"
+
+namespace vorn::io {
+namespace {
+
+using doc::Json;
+
+// An entry of "cells", "aligns" or "heights": an array of exactly n elements.
+Result<void> check_entry(const Json& value, std::size_t n, std::string_view expected) {
+  if (!value.is_array()) return doc::json_invalid_type(value, expected);
+  if (value.size() != n) return doc::json_invalid_length(value.size(), expected);
+  return {};
+}
+
+Result<std::vector<doc::CellStyle>> cell_styles_from_json(const Json& value) {
+  return list_from_json<doc::CellStyle>(value, [](const Json& v) { return doc::cell_style_from_json(v); });
+}
+
+Result<TableExtraCell> extra_cell_from_json(const Json& value) {
+  VORN_TRY(check_entry(value, 4, "a tuple of 4 elements"));
+  TableExtraCell cell;
+  cell.row = VORN_TRY(doc::json_read_u64(value[0]));
+  cell.column = VORN_TRY(doc::json_read_u64(value[1]));
+  cell.style = VORN_TRY(doc::json_read_string(value[2]));
+  if (!value[3].is_null()) cell.text = VORN_TRY(doc::json_read_string(value[3]));
+  return cell;
+}
+
+Result<TableExtraAlign> extra_align_from_json(const Json& value) {
+  VORN_TRY(check_entry(value, 3, "a tuple of 3 elements"));
+  TableExtraAlign align;
+  align.row = VORN_TRY(doc::json_read_u64(value[0]));
+  align.column = VORN_TRY(doc::json_read_u64(value[1]));
+  align.alignment = VORN_TRY(doc::json_read_u8(value[2]));
+  return align;
+}
+
+Result<TableExtraHeight> extra_height_from_json(const Json& value) {
+  VORN_TRY(check_entry(value, 3, "a tuple of 3 elements"));
+  TableExtraHeight height;
+  height.row = VORN_TRY(doc::json_read_u64(value[0]));
+  height.column = VORN_TRY(doc::json_read_u64(value[1]));
+  height.height = VORN_TRY(doc::json_read_f64(value[2]));
+  return height;
+}
+
+constexpr std::array<std::string_view, 3> kDirectionNames = {"right", "left", "down"};
+
+Result<doc::TableBreakDirection> direction_by_name(std::string_view name) {
+  for (std::size_t i = 0; i < kDirectionNames.size(); ++i) {
+    if (name == kDirectionNames[i]) return static_cast<doc::TableBreakDirection>(i);
+  }
+  return doc::json_unknown_variant(name, {"right", "left", "down"});
+}
+
+constexpr std::array<std::string_view, 8> kBreakFields = {"enabled", "direction", "repeatTop", "repeatBottom",
+                                                          "height",  "heights",   "spacing",   "offsets"};
+constexpr std::array<std::string_view, 7> kExtraFields = {"v",       "rows",   "cells", "aligns",
+                                                          "heights", "breaks", "link"};
+
+}  // namespace
+
+Result<doc::TableBreakDirection> break_direction_from_json(const Json& value) {
+  if (value.is_string()) return direction_by_name(value.get_ref<const std::string&>());
+  if (value.is_object()) {
+    if (value.size() != 1) return doc::json_invalid_value(value, "map with a single key");
+    const auto only = value.begin();
+    if (!only.value().is_null()) return doc::json_invalid_type(only.value(), "unit variant");
+    return direction_by_name(only.key());
+  }
+  return doc::json_invalid_type(value, "enum BreakDirection");
+}
+
+Result<std::optional<doc::TableBreak>> table_break_from_json(const Json& value) {
+  if (value.is_null()) return std::optional<doc::TableBreak>{};
+  auto f = VORN_TRY(record_fields(value, std::span<const std::string_view>(kBreakFields)));
+  doc::TableBreak b;
+  b.enabled = false;
+  b.direction = doc::TableBreakDirection::Right;
+  b.repeat_top = true;
+  b.repeat_bottom = false;
+  b.height = 0.0;
+  b.spacing = 0.5;
+  if (f[0]) b.enabled = VORN_TRY(doc::json_read_bool(*f[0]));
+  if (f[1]) b.direction = VORN_TRY(break_direction_from_json(*f[1]));
+  if (f[2]) b.repeat_top = VORN_TRY(doc::json_read_bool(*f[2]));
+  if (f[3]) b.repeat_bottom = VORN_TRY(doc::json_read_bool(*f[3]));
+  if (f[4]) b.height = VORN_TRY(doc::json_read_f64(*f[4]));
+  if (f[5]) b.heights = VORN_TRY(list_from_json<double>(*f[5], [](const Json& v) { return doc::json_read_f64(v); }));
+  if (f[6]) b.spacing = VORN_TRY(doc::json_read_f64(*f[6]));
+  if (f[7]) b.offsets = VORN_TRY(list_from_json<geom::Vec2>(*f[7], vec2_from_json));
+  return std::optional<doc::TableBreak>{std::move(b)};
+}
+
+Result<std::optional<doc::DataLink>> data_link_from_json(const Json& value) {
+  if (value.is_null()) return std::optional<doc::DataLink>{};
+  auto f = VORN_TRY(record_fields(value, {"path", "startRow"}));
+  doc::DataLink link;
+  if (f[0]) link.path = VORN_TRY(doc::json_read_string(*f[0]));
+  if (f[1]) link.start_row = VORN_TRY(doc::json_read_u64(*f[1]));
+  return std::optional<doc::DataLink>{std::move(link)};
+}
+
+Result<CellStylesPayload> cell_styles_payload_from_json(std::string_view text) {
+  auto json = VORN_TRY(parse_payload_json(text));
+  auto f = VORN_TRY(record_fields(json, {"v", "styles"}));
+  if (!f[0]) return doc::json_missing_field("v");
+  if (!f[1]) return doc::json_missing_field("styles");
+  CellStylesPayload payload;
+  payload.v = VORN_TRY(doc::json_read_u32(*f[0]));
+  payload.styles = VORN_TRY(cell_styles_from_json(*f[1]));
+  return payload;
+}
+
+Result<TableCellsPayload> table_cells_payload_from_json(std::string_view text) {
+  auto json = VORN_TRY(parse_payload_json(text));
+  auto f = VORN_TRY(record_fields(json, {"v", "style", "styles"}));
+  if (!f[0]) return doc::json_missing_field("v");
+  if (!f[1]) return doc::json_missing_field("style");
+  if (!f[2]) return doc::json_missing_field("styles");
+  TableCellsPayload payload;
+  payload.v = VORN_TRY(doc::json_read_u32(*f[0]));
+  payload.style = VORN_TRY(doc::json_read_string(*f[1]));
+  payload.styles = VORN_TRY(cell_styles_from_json(*f[2]));
+  return payload;
+}
+
+Result<TableExtra> table_extra_from_json(std::string_view text) {
+  auto json = VORN_TRY(parse_payload_json(text));
+  auto f = VORN_TRY(record_fields(json, std::span<const std::string_view>(kExtraFields)));
+  if (!f[0]) return doc::json_missing_field("v");
+  TableExtra extra;
+  extra.v = VORN_TRY(doc::json_read_u32(*f[0]));
+  if (f[1]) extra.rows = VORN_TRY(list_from_json<std::string>(*f[1], [](const Json& v) { return doc::json_read_string(v); }));
+  if (f[2]) extra.cells = VORN_TRY(list_from_json<TableExtraCell>(*f[2], extra_cell_from_json));
+  if (f[3]) extra.aligns = VORN_TRY(list_from_json<TableExtraAlign>(*f[3], extra_align_from_json));
+  if (f[4]) extra.heights = VORN_TRY(list_from_json<TableExtraHeight>(*f[4], extra_height_from_json));
+  if (f[5]) extra.breaks = VORN_TRY(table_break_from_json(*f[5]));
+  if (f[6]) extra.link = VORN_TRY(data_link_from_json(*f[6]));
+  return extra;
+}
+
+}  // namespace vorn::io

@@ -1,0 +1,201 @@
+// What a handle names during the retention: entities of the drawing, symbol
+// table records, blocks, OBJECTS records, the named-object dictionary and its
+// entries, extension dictionaries and hard owners.
+#include <algorithm>
+
+#include "dxf/retention/retention_p.h"
+#include "vorn/base/text.h"
+#include "vorn/io/text_keys.h"
+
+namespace vorn::io {
+namespace {
+
+bool is_dictionary_type(std::string_view type) { return type == "DICTIONARY" || type == "ACDBDICTIONARYWDFLT"; }
+
+// The first group-2 text before the extended data, trimmed and upper-cased.
+std::string upper_name(RecordTags tags) {
+  for (const dxf::DxfTag& t : tags) {
+    if (t.code >= 1000) break;
+    if (t.code == 2) return ascii_uppercase(trim_unicode_space(t.text()));
+  }
+  return {};
+}
+
+std::string trimmed_upper(std::string_view text) { return ascii_uppercase(trim_unicode_space(text)); }
+
+}  // namespace
+
+std::vector<doc::RawGroup> raw_groups_of(RecordTags tags) {
+  std::vector<doc::RawGroup> out;
+  out.reserve(tags.size());
+  for (const dxf::DxfTag& t : tags) out.push_back({t.text(), t.code});
+  return out;
+}
+
+void collect_handle_references(std::vector<std::string>& out, std::span<const doc::RawGroup> groups) {
+  for (const doc::RawGroup& g : groups) {
+    const std::int32_t c = g.code;
+    if ((c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 || c == 1005)
+      out.push_back(handle_key(g.text));
+  }
+}
+
+std::optional<std::uint64_t> nonzero_handle(std::string_view key) {
+  const auto value = doc::parse_hex_handle(key);
+  if (!value || *value == 0) return std::nullopt;
+  return value;
+}
+
+std::vector<SectionRecord> split_section_records(RecordTags tags) {
+  std::vector<SectionRecord> records;
+  std::size_t open = tags.size();
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].code != 0) continue;
+    if (open < tags.size()) records.back().tags = tags.subspan(open + 1, i - open - 1);
+    records.push_back({tags[i].stored_text(), i, {}});
+    open = i;
+  }
+  if (open < tags.size()) records.back().tags = tags.subspan(open + 1);
+  return records;
+}
+
+namespace {
+
+RetentionRecords cut_records(std::span<const dxf::DxfSection> sections,
+                             const std::span<const dxf::DxfRecordView>* entity_records) {
+  const auto records_of = [&](std::string_view name) {
+    for (const dxf::DxfSection& s : sections)
+      if (s.name == name) return split_section_records(s.tags);
+    return std::vector<SectionRecord>{};
+  };
+  RetentionRecords r;
+  r.classes = records_of("CLASSES");
+  r.tables = records_of("TABLES");
+  r.blocks = records_of("BLOCKS");
+  if (entity_records != nullptr) {
+    r.entities = *entity_records;
+  } else {
+    for (const dxf::DxfSection& s : sections) {
+      if (s.name != "ENTITIES") continue;
+      r.own_entities = dxf::split_records(s.tags, dxf::record_starts(s.tags));
+      break;
+    }
+    r.entities = r.own_entities;
+  }
+  r.objects = records_of("OBJECTS");
+  return r;
+}
+
+}  // namespace
+
+RetentionRecords cut_retention_records(std::span<const dxf::DxfSection> sections) {
+  return cut_records(sections, nullptr);
+}
+
+RetentionRecords cut_retention_records(std::span<const dxf::DxfSection> sections,
+                                       std::span<const dxf::DxfRecordView> entity_records) {
+  return cut_records(sections, &entity_records);
+}
+
+std::unordered_map<std::string, const SectionRecord*> objects_by_handle(std::span<const SectionRecord> objects) {
+  std::unordered_map<std::string, const SectionRecord*> map;
+  map.reserve(objects.size());
+  for (const SectionRecord& r : objects) {
+    RecordLinks links = scan_record_links(r.tags);
+    if (links.handle) map.try_emplace(std::move(*links.handle), &r);
+  }
+  return map;
+}
+
+HandleKinds build_handle_kinds(const doc::Drawing& drawing, const RetentionRecords& records) {
+  HandleKinds kinds;
+
+  // Entities.
+  kinds.entities.reserve(drawing.model.len());
+  for_each_drawing_entity(drawing, [&](const doc::Entity& e) { kinds.entities.add(e.handle, e.is<doc::Unsupported>()); });
+  kinds.entities.seal();
+
+  // Symbol-table records.
+  for (const SectionRecord& r : records.tables) {
+    std::string name = upper_name(r.tags);
+    if (name.empty() && r.type_name != "TABLE") continue;
+    RecordLinks links = scan_record_links(r.tags);
+    if (links.handle) kinds.records.try_emplace(std::move(*links.handle), doc::SymbolName{std::string(r.type_name), std::move(name)});
+  }
+
+  // Blocks and their ends.
+  std::string current_block;
+  for (const SectionRecord& r : records.blocks) {
+    std::string kind;
+    if (r.type_name == "BLOCK") {
+      current_block = upper_name(r.tags);
+      kind = "BLOCK";
+    } else if (r.type_name == "ENDBLK") {
+      kind = "ENDBLK";
+    } else {
+      continue;
+    }
+    RecordLinks links = scan_record_links(r.tags);
+    if (links.handle) kinds.records.try_emplace(std::move(*links.handle), doc::SymbolName{kind, current_block});
+  }
+
+  // The named-object dictionary: the first OBJECTS record when it is a dictionary.
+  std::vector<DictionaryEntry> named_entries;
+  if (!records.objects.empty() && is_dictionary_type(records.objects.front().type_name)) {
+    const SectionRecord& root = records.objects.front();
+    RecordLinks links = scan_record_links(root.tags);
+    if (links.handle) {
+      kinds.named_dictionary = *links.handle;
+      kinds.records.try_emplace(*links.handle, doc::SymbolName{"NOD", ""});
+    }
+    named_entries = dictionary_entries_of(root.tags);
+    const auto by_handle = objects_by_handle(records.objects);
+    for (const DictionaryEntry& entry : named_entries) {
+      const std::string outer = trimmed_upper(entry.name);
+      kinds.records.try_emplace(entry.handle, doc::SymbolName{"NOD", outer});
+      auto inner = by_handle.find(entry.handle);
+      if (inner == by_handle.end() || !is_dictionary_type(inner->second->type_name)) continue;
+      const std::string kind = "NOD/" + outer;
+      for (const DictionaryEntry& e : dictionary_entries_of(inner->second->tags))
+        kinds.records.try_emplace(e.handle, doc::SymbolName{kind, trimmed_upper(e.name)});
+    }
+  }
+
+  // Extension dictionaries of the modelled records.
+  const auto add_extension_dictionaries = [&](const auto& list) {
+    for (const auto& r : list) {
+      if (r.type_name == "ENDBLK") continue;
+      // Only a 102 group can hold an extension dictionary: most records have none.
+      if (!has_link_groups(r.tags)) continue;
+      RecordLinks links = scan_record_links(r.tags);
+      if (links.handle && links.extension_dictionary)
+        kinds.extension_dictionaries.try_emplace(std::move(*links.handle), std::move(*links.extension_dictionary));
+    }
+  };
+  add_extension_dictionaries(records.tables);
+  add_extension_dictionaries(records.blocks);
+  add_extension_dictionaries(records.entities);
+
+  // OBJECTS positions and hard owners.
+  for (std::size_t p = 0; p < records.objects.size(); ++p) {
+    const SectionRecord& r = records.objects[p];
+    RecordLinks links = scan_record_links(r.tags);
+    if (!links.handle) continue;
+    if (nonzero_handle(*links.handle) && kinds.entities.count(*links.handle) == 0)
+      kinds.positions.try_emplace(*links.handle, p);
+    for (const dxf::DxfTag& t : r.tags) {
+      if (t.code >= 1000) break;
+      if (t.code != 360) continue;
+      std::vector<std::string>& parents = kinds.hard_owners[handle_key(t.text())];
+      if (std::find(parents.begin(), parents.end(), *links.handle) == parents.end())
+        parents.push_back(*links.handle);
+    }
+  }
+
+  // Named-object entries: handle -> name as written.
+  for (DictionaryEntry& entry : named_entries)
+    kinds.named_entries.try_emplace(std::move(entry.handle), std::move(entry.name));
+  return kinds;
+}
+
+}  // namespace vorn::io

@@ -1,0 +1,239 @@
+// The retention pass: runs once per DXF import after the OBJECTS passes and
+// before the extension-dictionary pass. It changes the drawing in two places
+// only: the extended data of entities that carry foreign applications' data,
+// and the drawing's shared ObjectsPart.
+#include <array>
+
+#include "dxf/entities/entity_updates_p.h"
+#include "dxf/retention/retention_p.h"
+#include "vorn/base/text.h"
+#include "vorn/io/text_keys.h"
+
+namespace vorn::io {
+namespace {
+
+constexpr std::array<std::string_view, 4> kModelledDictionaryEntries = {
+    "ACDBCONTEXTDATAMANAGER", "ACAD_LAYERSTATES", "ACAD_DIMASSOC", "ACAD_SORTENTS"};
+
+bool is_modelled_entry_name(std::string_view text) {
+  const std::string key = ascii_uppercase(trim_unicode_space(text));
+  for (std::string_view name : kModelledDictionaryEntries)
+    if (key == name) return true;
+  return false;
+}
+
+// Drops the entries the model represents itself from a kept extension
+// dictionary of a modelled record: the name and its 350/360 handle.
+void drop_modelled_entries(std::vector<doc::RawGroup>& groups) {
+  std::vector<doc::RawGroup> kept;
+  kept.reserve(groups.size());
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].code == 3 && i + 1 < groups.size() && (groups[i + 1].code == 350 || groups[i + 1].code == 360) &&
+        is_modelled_entry_name(groups[i].text)) {
+      ++i;
+      continue;
+    }
+    kept.push_back(std::move(groups[i]));
+  }
+  groups = std::move(kept);
+}
+
+doc::EntityLink to_entity_link(RecordExtras extras) {
+  doc::EntityLink link;
+  if (extras.extension_dictionary) link.extension_dictionary = doc::Handle{*extras.extension_dictionary};
+  link.reactors.reserve(extras.reactors.size());
+  for (std::uint64_t r : extras.reactors) link.reactors.push_back(doc::Handle{r});
+  link.xdata = std::move(extras.xdata);
+  link.extra_properties = std::move(extras.extra_properties);
+  link.color_book = std::move(extras.color_book);
+  return link;
+}
+
+using XdataByHandle = std::unordered_map<std::uint64_t, std::vector<doc::RawGroup>>;
+
+// Hands the waiting extended data to the entities of one store.
+void give_xdata(doc::ObjectStore& store, XdataByHandle& waiting) {
+  std::vector<doc::Handle> found;
+  for (const doc::SharedEntity& e : store)
+    if (waiting.count(e->handle.value) != 0) found.push_back(e->handle);
+  for (doc::Handle h : found) {
+    auto it = waiting.find(h.value);
+    if (it == waiting.end()) continue;  // a handle listed twice in one store
+    std::vector<doc::RawGroup> groups = std::move(it->second);
+    waiting.erase(it);
+    update_entity_for_retention(store, h, std::move(groups));
+  }
+}
+
+bool store_holds_any(const doc::ObjectStore& store, const XdataByHandle& waiting) {
+  for (const doc::SharedEntity& e : store)
+    if (waiting.count(e->handle.value) != 0) return true;
+  return false;
+}
+
+void give_xdata_to_entities(doc::Drawing& drawing, XdataByHandle waiting) {
+  if (waiting.empty()) return;
+  give_xdata(drawing.model, waiting);
+  for (doc::Layout& layout : drawing.layouts.items_mut()) give_xdata(layout.store, waiting);
+  std::vector<std::string> blocks;
+  for (const auto& [name, block] : drawing.blocks.blocks_mut())
+    if (block && store_holds_any(block->store, waiting)) blocks.push_back(name);
+  for (const std::string& name : blocks)
+    if (doc::Block* block = drawing.blocks.block_mut(name)) give_xdata(block->store, waiting);
+}
+
+template <typename Visit>
+void for_each_unmodelled_groups(const doc::Entity& entity, Visit& visit, int depth = 0) {
+  const auto* record = entity.get_if<doc::Unsupported>();
+  if (record == nullptr) return;
+  visit(record->groups);
+  if (depth >= 16) return;
+  for (const doc::Entity& child : record->children) for_each_unmodelled_groups(child, visit, depth + 1);
+}
+
+// The pass over records already cut into sections.
+void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRecords& records,
+                    doc::Drawing& drawing) {
+  const HandleKinds kinds = build_handle_kinds(drawing, records);
+  const KeptPositions kept = decide_kept_objects({records.objects, kinds});
+
+  doc::ObjectsPart part = *drawing.objects;
+  part.kept_group_lists.clear();
+  part.kept_objects.clear();
+  part.named_objects.clear();
+  part.kept_texts.clear();
+  part.kept_groups.clear();
+  part.source_notes.clear();
+  part.source_name.reset();
+  part.entity_links.clear();
+  part.symbols_by_name.clear();
+  part.symbols_by_handle.clear();
+  part.records_by_handle.clear();
+  part.complete = false;
+
+  // Kept OBJECTS records.
+  std::unordered_set<std::string> retained;
+  for (const auto& [position, keep] : kept) {
+    if (!keep || position >= records.objects.size()) continue;
+    if (part.kept_objects.size() >= kMaxRetainedObjects) break;
+    const SectionRecord& record = records.objects[position];
+    const RecordLinks links = scan_record_links(record.tags);
+    if (!links.handle) continue;
+    const auto value = nonzero_handle(*links.handle);
+    if (!value) continue;
+    std::vector<doc::RawGroup> groups = raw_groups_of(record.tags);
+    if (links.owner && kinds.positions.count(*links.owner) == 0) {
+      auto xdict = kinds.extension_dictionaries.find(*links.owner);
+      if (xdict != kinds.extension_dictionaries.end() && xdict->second == *links.handle &&
+          (kinds.entities.count(*links.owner) != 0 || kinds.records.count(*links.owner) != 0))
+        drop_modelled_entries(groups);
+    }
+    const bool under_root = links.owner ? (kinds.named_dictionary && *links.owner == *kinds.named_dictionary)
+                                        : !kinds.named_dictionary;
+    if (under_root) {
+      auto entry = kinds.named_entries.find(*links.handle);
+      if (entry != kinds.named_entries.end()) part.named_objects.emplace_back(entry->second, doc::Handle{*value});
+    }
+    retained.insert(*links.handle);
+    part.kept_objects.push_back({std::string(record.type_name), std::move(groups), doc::Handle{*value}});
+  }
+
+  // Extras of the entities of BLOCKS and ENTITIES.
+  XdataByHandle xdata;
+  const auto entity_extras = [&](const auto& list) {
+    for (const auto& record : list) {
+      if (record.type_name == "BLOCK" || record.type_name == "ENDBLK") continue;
+      const auto value = record_handle_value(record.tags);
+      if (!value) continue;
+      const bool* unmodelled = kinds.entities.find(*value);
+      if (unmodelled == nullptr || *value == 0) continue;
+      RecordExtras extras = collect_record_extras(record.type_name, record.tags, true, *unmodelled, retained);
+      if (!extras.xdata.empty()) xdata.try_emplace(*value, std::move(extras.xdata));
+      extras.xdata.clear();
+      if (!extras.empty()) part.entity_links.try_emplace(doc::Handle{*value}, to_entity_link(std::move(extras)));
+    }
+  };
+  entity_extras(records.blocks);
+  entity_extras(records.entities);
+
+  give_xdata_to_entities(drawing, std::move(xdata));
+
+  // Extras of table records and block records, by (kind, name).
+  const auto record_extras = [&](const SectionRecord& record, bool entity_like) {
+    const RecordLinks links = scan_record_links(record.tags);
+    if (!links.handle) return;
+    auto kind = kinds.records.find(*links.handle);
+    if (kind == kinds.records.end()) return;
+    RecordExtras extras = collect_record_extras(record.type_name, record.tags, entity_like, false, retained);
+    if (extras.empty()) return;
+    std::pair<std::string, std::string> key{kind->second.type_name, kind->second.name};
+    if (part.symbols_by_name.count(key) != 0) return;
+    // The links are filed by the record's handle; a handle that is not a
+    // number, or that an entity's links already use, cannot be filed.
+    const auto value = nonzero_handle(*links.handle);
+    if (!value || part.entity_links.count(doc::Handle{*value}) != 0) return;
+    doc::SymbolRecordRef ref{doc::Handle{*value}, std::nullopt};
+    if (links.owner)
+      if (auto owner = doc::parse_hex_handle(*links.owner)) ref.owner = doc::Handle{*owner};
+    part.symbols_by_name.emplace(std::move(key), ref);
+    part.entity_links.emplace(doc::Handle{*value}, to_entity_link(std::move(extras)));
+  };
+  for (const SectionRecord& record : records.tables) record_extras(record, false);
+  for (const SectionRecord& record : records.blocks)
+    if (record.type_name == "BLOCK") record_extras(record, true);
+
+  // Classes and proxy records.
+  RetainedClasses classes = retain_classes(drawing, records.classes, part.kept_objects);
+  part.kept_group_lists = std::move(classes.classes);
+  part.kept_texts = std::move(classes.class_names);
+  part.complete = classes.all_classes;
+
+  // Records that kept groups refer to by handle.
+  std::vector<std::string> references;
+  for (const doc::KeptObject& object : part.kept_objects) collect_handle_references(references, object.groups);
+  for_each_drawing_entity(drawing,
+                          [&](const doc::Entity& e) { collect_handle_references(references, e.common.xdata()); });
+  auto add_references = [&](const std::vector<doc::RawGroup>& groups) {
+    collect_handle_references(references, groups);
+  };
+  for_each_drawing_entity(drawing, [&](const doc::Entity& e) { for_each_unmodelled_groups(e, add_references); });
+  for (const std::string& key : references) {
+    const auto value = nonzero_handle(key);
+    if (!value || retained.count(key) != 0) continue;
+    auto record = kinds.records.find(key);
+    if (record != kinds.records.end()) part.symbols_by_handle.insert_or_assign(doc::Handle{*value}, record->second);
+  }
+
+  // Whole-file pieces.
+  part.kept_groups = acdsdata_groups(sections);
+  const bool anything_kept = !part.kept_group_lists.empty() || !part.kept_objects.empty() ||
+                             !part.named_objects.empty() || !part.entity_links.empty() ||
+                             !part.symbols_by_name.empty() || !part.symbols_by_handle.empty() ||
+                             !part.kept_texts.empty() || !part.kept_groups.empty();
+  if (anything_kept) part.source_name = header_acad_version(sections);
+  part.source_notes = collect_app_ids(records.tables, kMaxAppIds);
+  part.records_by_handle = handle_ordered_map(
+      kinds.records, kinds.entities,
+      [](std::string_view key, const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
+        const auto value = nonzero_handle(key);
+        if (!value) return std::nullopt;
+        return std::pair{*value, name};
+      },
+      kMaxRecordHandles);
+
+  if (!anything_kept && part.records_by_handle.empty() && part.source_notes.empty()) return;
+  drawing.objects = std::make_shared<const doc::ObjectsPart>(std::move(part));
+}
+
+}  // namespace
+
+void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing) {
+  retain_records(sections, cut_retention_records(sections), drawing);
+}
+
+void retain_unmodelled(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing,
+                       std::span<const dxf::DxfRecordView> entity_records) {
+  retain_records(sections, cut_retention_records(sections, entity_records), drawing);
+}
+
+}  // namespace vorn::io

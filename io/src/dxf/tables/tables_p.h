@@ -1,0 +1,91 @@
+// The TABLES section reader: symbol-table records become the drawing's
+// layers, linetypes and text styles, and the import's references learn every
+// handle-to-name map the entity, block and object readers resolve through.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dxf/entities/record_helpers_p.h"
+#include "vorn/doc/drawing.h"
+#include "vorn/io/import_references.h"
+
+namespace vorn::io {
+
+// Group 70 and 280 of a BLOCK_RECORD.
+struct BlockRecordFlags {
+  std::uint8_t units = 0;
+  bool explodable = true;
+};
+
+// What the TABLES reader collects beyond ImportReferences, for the block and
+// object readers. Keys are block keys (the record name, ASCII upper-cased).
+struct TableExtras {
+  std::unordered_map<std::string, BlockRecordFlags> block_record_flags;
+  // The joined JSON text of a block's "ARRAYASSOC" (legacy "ARRAY") list of
+  // the program's own data.
+  std::unordered_map<std::string, std::string> block_array_texts;
+  // The decoded text, when it is valid associative-array parameters.
+  std::unordered_map<std::string, doc::ArrayParams> block_arrays;
+  // (style name, primary font file) in file order.
+  std::vector<std::pair<std::string, std::string>> style_fonts;
+};
+
+inline constexpr std::size_t kMaxTableEntries = 1'000'000;
+inline constexpr std::size_t kMaxLinetypeElements = 256;
+
+// Reads one TABLES section into the drawing and the references. Nothing fails
+// and nothing is reported here; the count of linetypes cut at 256 elements
+// goes to refs.linetypes_over_dash_limit for the driver's notice.
+void read_tables(Tags tags, doc::Drawing& drawing, ImportReferences& refs, TableExtras* extras = nullptr);
+
+// Copies every variable of one HEADER section into drawing.header.
+void import_header_section(Tags tags, doc::Drawing& drawing);
+
+// One VPORT record: a tile of the viewport configuration of its name. The
+// first "*Active" record of a TABLES section (`active_handled` still false)
+// also sets the current view and the drafting settings of the header.
+void read_vport_table_record(Tags record, doc::Drawing& drawing, bool& active_handled);
+// Adds the record's tile; with `active`, an "*Active" record sets VIEWCTR and VIEWSIZE.
+void read_vport_record(doc::Drawing& drawing, Tags record, bool active);
+// Drops "*Active" configurations of one untwisted tile: the header holds their view.
+void retain_active_vports(std::vector<doc::ViewportConfig>& configs);
+
+// The joined texts of the 1000 tags of a BLOCK_RECORD's own "ARRAYASSOC"
+// list, or of its legacy "ARRAY" list (at most the list's first 4096 tags);
+// none without such a list.
+std::optional<std::string> read_array_params_text(Tags record);
+// The record's associative-array parameters; none when there are none or they
+// do not decode or are not valid.
+std::optional<doc::ArrayParams> read_array_params(Tags record);
+
+// Gives every block definition whose record carried array parameters those
+// parameters, when the block's references bear them out. Runs once the block
+// definitions are stored.
+void attach_block_array_params(doc::Drawing& drawing, const TableExtras& extras);
+
+// Working indexes of one read_tables call, keyed by the ASCII lower-cased name.
+struct TableIndexes {
+  std::unordered_map<std::string, std::size_t> layers;
+  std::unordered_set<std::string> linetypes;
+  std::unordered_map<std::string, std::size_t> text_styles;
+  std::unordered_map<std::string, std::string> style_by_handle;  // handle key -> name or font
+  std::map<std::string, std::size_t> dim_styles;
+};
+
+void read_layer_record(Tags record, doc::Drawing& drawing, const ImportReferences& refs, TableIndexes& indexes);
+void read_linetype_record(Tags record, doc::Drawing& drawing, ImportReferences& refs, TableIndexes& indexes);
+void read_text_style_record(Tags record, doc::Drawing& drawing, TableIndexes& indexes);
+// A DIMSTYLE record: its variables applied to the standard style; a style of
+// an existing name (index key: the name ASCII lower-cased) is replaced in place.
+void read_dim_style_record(Tags record, doc::Drawing& drawing, const ImportReferences& refs,
+                           std::map<std::string, std::size_t>& dim_style_index);
+
+
+}  // namespace vorn::io

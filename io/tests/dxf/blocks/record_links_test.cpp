@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "dxf/blocks/record_links_p.h"
+#include "dxf/tag_fixture.h"
+#include "vorn/io/text_keys.h"
+
+namespace vorn::io::testing {
+namespace {
+
+TEST(RecordLinks, HandleKeys) {
+  struct Case {
+    std::string_view text, key;
+  };
+  const Case cases[] = {{"1a", "1A"},   {"01A", "1A"}, {" 1A", "1A"}, {"+1A", "+1A"}, {"-1a", "-1A"},
+                        {"g1", "G1"},   {"00", "0"},   {" 0 ", "0"},  {"", ""},       {"0000000000000000001F", "1F"}};
+  for (const Case& c : cases) EXPECT_EQ(handle_key(c.text), c.key) << c.text;
+}
+
+TEST(RecordLinks, HandleValueMatchesTheScannedKey) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::uint64_t> value;
+  };
+  const Case cases[] = {
+      {"5\n1F\n", 0x1F},
+      {"5\n 001f \n", 0x1F},
+      {"105\n2A\n5\n3B\n", 0x2A},
+      {"102\n{ACAD_REACTORS\n5\n11\n102\n}\n5\n22\n", 0x22},
+      {"102\n{ACAD_XDICTIONARY\n5\n11\n", std::nullopt},
+      {"5\nzz\n5\n22\n", std::nullopt},
+      {"5\n0000000000000000001F\n", 0x1F},
+      {"5\n1FFFFFFFFFFFFFFFF\n", std::nullopt},
+      {"1001\nX\n5\n1F\n", std::nullopt},
+      {"8\n0\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto tags = tags_of(c.text);
+    EXPECT_EQ(record_handle_value(tags), c.value) << c.text;
+    // The same value as the key scan_record_links builds.
+    const RecordLinks links = scan_record_links(tags);
+    EXPECT_EQ(links.handle ? doc::parse_hex_handle(*links.handle) : std::nullopt, c.value) << c.text;
+  }
+}
+
+TEST(RecordLinks, LinkGroupsOnlyBeforeTheExtendedData) {
+  EXPECT_TRUE(has_link_groups(tags_of("5\n1F\n102\n{ACAD_XDICTIONARY\n360\n2\n102\n}\n")));
+  EXPECT_FALSE(has_link_groups(tags_of("5\n1F\n330\n2\n")));
+  EXPECT_FALSE(has_link_groups(tags_of("5\n1F\n1001\nX\n102\n{ACAD_REACTORS\n")));
+}
+
+TEST(RecordLinks, ScanReadsHandleOwnerReactorsAndExtensionDictionary) {
+  const auto tags = tags_of(
+      "5\n1F\n102\n{ACAD_REACTORS\n330\n2A\n330\n2b\n102\n}\n330\n1C\n102\n{ACAD_XDICTIONARY\n360\n3D\n102\n}\n"
+      "5\n99\n105\n98\n1001\nX\n330\n77\n");
+  const RecordLinks links = scan_record_links(tags);
+  EXPECT_EQ(links.handle, std::optional<std::string>("1F"));
+  EXPECT_EQ(links.owner, std::optional<std::string>("1C"));
+  EXPECT_EQ(links.reactors, (std::vector<std::string>{"2A", "2B"}));
+  EXPECT_EQ(links.extension_dictionary, std::optional<std::string>("3D"));
+  EXPECT_TRUE(links.has_reactor_group);
+}
+
+TEST(RecordLinks, OwnerOnlyOutsideGroupsAndLowerCaseGroupIsForeign) {
+  const auto tags = tags_of("102\n{acad_reactors\n330\n2A\n102\n}\n102\n{ACAD_REACTORS\n330\n2B\n102\n}\n");
+  const RecordLinks links = scan_record_links(tags);
+  EXPECT_FALSE(links.owner);
+  EXPECT_EQ(links.reactors, (std::vector<std::string>{"2B"}));
+}
+
+TEST(RecordLinks, DictionaryEntries) {
+  const auto tags = tags_of("3\nA\n3\nB\n350\n10\n360\n11\n3\nC\n");
+  const auto entries = dictionary_entries_of(tags);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "B");
+  EXPECT_EQ(entries[0].handle, "10");
+}
+
+TEST(RecordLinks, ProxyNamesAndNumericEntries) {
+  EXPECT_TRUE(is_proxy_class_name("  acad_proxy_entity "));
+  EXPECT_FALSE(is_proxy_class_name("ACAD_PROXY_OBJECTS"));
+  EXPECT_FALSE(is_proxy_class_name(" "));
+  EXPECT_FALSE(numeric_handle_entry("0", "a", "b"));
+  EXPECT_FALSE(numeric_handle_entry("ZZ", "a", "b"));
+  EXPECT_FALSE(numeric_handle_entry("", "a", "b"));
+  EXPECT_EQ(std::get<0>(*numeric_handle_entry("1A", "a", "b")), 26u);
+}
+
+TEST(RecordLinks, LayerStatesDictionariesAndJoins) {
+  const std::unordered_map<std::string, std::string> names{{"1", "acad_layerstates"}, {"2", " ACAD_LAYERSTATES"}};
+  EXPECT_EQ(find_layer_states_dictionaries(names), (std::unordered_set<std::string>{"1"}));
+  const std::unordered_map<doc::Handle, std::string> refs{{doc::Handle{1}, "A"}, {doc::Handle{2}, "B"}};
+  const std::unordered_map<std::string, int> defs{{"A", 7}};
+  const auto joined = join_through_key(refs, defs);
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined.at(doc::Handle{1}), 7);
+}
+
+TEST(ImportLookups, TextStyleRecords) {
+  const auto tags = tags_of(
+      "0\nSTYLE\n5\n 1a \n2\nAnnot\n0\nSTYLE\n5\n2B\n2\n  \n3\nltypeshp.shx\n0\nstyle\n5\n3C\n2\nX\n"
+      "0\nSTYLE\n5\n1A\n2\nLater\n");
+  const auto starts = dxf::record_starts(tags);
+  const auto map = index_text_style_records(dxf::split_records(tags, starts));
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.at("1A"), "Later");
+  EXPECT_EQ(map.at("2B"), "ltypeshp.shx");
+}
+
+TEST(ImportLookups, NameIndexes) {
+  std::vector<doc::Layer> layers(8);
+  layers[3].name = "Walls";
+  layers[7].name = "WALLS";
+  EXPECT_EQ(index_layers_by_name(layers).at("walls"), 7u);
+  doc::BlockTable blocks;
+  for (const char* n : {"Tag", "TAG"}) {
+    doc::Block b;
+    b.name = n;
+    blocks.insert(std::move(b));
+  }
+  EXPECT_EQ(index_block_names_by_upper_name(blocks).at("TAG"), "Tag");
+  const std::unordered_map<std::string, std::string> map{{"A", "a"}, {"B", "b"}};
+  EXPECT_EQ(lookup_first_present(std::string("X"), std::string("B"), map), std::optional<std::string>("b"));
+  EXPECT_EQ(lookup_first_present(std::string("A"), std::string("B"), map), std::optional<std::string>("a"));
+  EXPECT_FALSE(lookup_first_present(std::nullopt, std::nullopt, map));
+}
+
+TEST(ImportLookups, StrictIntegers) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::int64_t> value;
+  };
+  const Case cases[] = {{"+42", 42},           {" -7 ", -7},          {"-", std::nullopt},
+                        {"12.0", std::nullopt}, {"", std::nullopt},    {"9223372036854775808", std::nullopt},
+                        {"1 2", std::nullopt}};
+  for (const Case& c : cases) {
+    dxf::DxfTag tag;
+    tag.code = 1;
+    tag.value.assign_text(c.text);
+    EXPECT_EQ(tag_int_strict(tag), c.value) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::io::testing

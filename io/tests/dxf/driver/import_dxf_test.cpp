@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "dxf/driver/driver_p.h"
+#include "vorn/doc/drawing_defaults.h"
+#include "vorn/io/open.h"
+#include "vorn/io/text_keys.h"
+#include "vorn_test_paths.h"
+
+namespace vorn::io {
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> fixture(const char* name) {
+  std::ifstream in(std::string(VORN_SOURCE_DIR) + "/io/tests/fixtures/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return bytes_of(ss.str());
+}
+
+OpenResult<doc::Drawing> import_text(std::string_view text) {
+  auto bytes = bytes_of(text);
+  return import_dxf(bytes);
+}
+
+std::vector<std::string> layer_names(const doc::Drawing& d) {
+  std::vector<std::string> names;
+  for (const auto& l : d.layers) names.push_back(l.name);
+  return names;
+}
+
+TEST(ImportDxf, SmallFixture) {
+  auto r = import_dxf(fixture("small.dxf"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  const doc::Drawing& d = r.value();
+  EXPECT_TRUE(d.notices.empty()) << d.notices.front();
+  // Table order: the file's order first, then what the file did not list.
+  auto names = layer_names(d);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>(names.begin(), names.begin() + 3)),
+            (std::vector<std::string>{"Walls", "0", "Doors"}));
+  EXPECT_EQ(d.linetypes[0].name, "ByBlock");
+  EXPECT_TRUE(equals_ignoring_ascii_case(d.linetypes[1].name, "ByLayer"));
+  // The layouts are the file's, not the default drawing's.
+  ASSERT_EQ(d.layouts.size(), 1u);
+  EXPECT_EQ(d.layouts[0].name, "Sheet 1");
+  EXPECT_EQ(d.layouts[0].page_setup.paper_name, "ISO A4 (210.00 x 297.00 MM)");
+  EXPECT_EQ(d.layouts[0].page_setup.paper_units, 1);
+  EXPECT_EQ(d.layouts[0].page_setup.plot_area, "layout");
+  EXPECT_EQ(d.layouts[0].store.size(), 1u);  // the CIRCLE owned by *Paper_Space
+  EXPECT_EQ(d.model.size(), 2u);
+  EXPECT_TRUE(d.model.contains(doc::Handle{0x1F4}));
+  ASSERT_TRUE(d.blocks.find("DOOR"));
+  EXPECT_EQ(d.blocks.find("DOOR")->store.size(), 1u);
+  EXPECT_EQ(d.header.get_int_or("DIMASSOC", -1), 1);
+  EXPECT_EQ(d.header.get_int_or("INSUNITS", -1), 4);
+  EXPECT_EQ(d.handle_seed, 0x20001u);  // the header seed itself is a group-5 handle
+  EXPECT_TRUE(d.reserved_handles.empty());
+  EXPECT_TRUE(d.layers.find("Notes"));  // a layer named only by an entity is created
+}
+
+TEST(ImportDxf, RefusalsBeforeAnyPass) {
+  auto binary = import_text(std::string("AutoCAD Binary DXF\r\n") + std::string(10, 'x'));
+  ASSERT_FALSE(binary.ok());
+  EXPECT_EQ(binary.error().display(),
+            "binary DXF: the file must start with the 22 bytes `AutoCAD Binary DXF\\r\\n\\x1a\\0`");
+  auto none = import_text("0\nLINE\n8\n0\n0\nEOF\n");
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().display(), "no sections found");
+  auto empty = import_text("");
+  ASSERT_FALSE(empty.ok());
+  EXPECT_FALSE(empty.error().display().empty());
+}
+
+TEST(ImportDxf, TruncationWarningAndStrayRecords) {
+  auto r = import_text(
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n100\n0\nVERTEX\n0\nENDSEC\n0\nLINE\n0\nCIRCLE\n"
+      "0\nSECTION\n2\nENTITIES\n0\nVERTEX\n0\nENDSEC\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Drawing& d = r.value();
+  ASSERT_FALSE(d.notices.empty());
+  EXPECT_EQ(d.notices.back(),
+            "DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");
+  EXPECT_EQ(d.left_out_counts.at("(no section)"), 2u);
+  EXPECT_EQ(d.left_out_counts.at("ENTITIES"), 2u);  // one stray VERTEX in each ENTITIES section
+  // The user learns about the records left out, not only the tally.
+  EXPECT_NE(std::find_if(d.notices.begin(), d.notices.end(),
+                         [](const std::string& n) { return n.starts_with("DXF: 4 records were"); }),
+            d.notices.end());
+  auto lower = import_text("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\neof\n");
+  ASSERT_TRUE(lower.ok());
+  EXPECT_TRUE(lower.value().notices.empty());
+}
+
+// Without SCALE objects a metric drawing gets the standard 17 scales (a real
+// MEASUREMENT rounds first); an imperial one keeps the default list.
+TEST(ImportDxf, MetricDrawingsGetTheStandardScales) {
+  auto header = [](const char* value) {
+    return std::string("0\nSECTION\n2\nHEADER\n9\n$MEASUREMENT\n") + value + "\n0\nENDSEC\n0\nEOF\n";
+  };
+  auto metric = import_text(header("70\n1"));
+  ASSERT_TRUE(metric.ok());
+  EXPECT_EQ(metric.value().annotation_scales, doc::standard_scales());
+  auto rounded = import_text(header("40\n1.2"));
+  ASSERT_TRUE(rounded.ok());
+  EXPECT_EQ(rounded.value().annotation_scales.size(), 17u);
+  auto imperial = import_text(header("70\n0"));
+  ASSERT_TRUE(imperial.ok());
+  EXPECT_EQ(imperial.value().annotation_scales, doc::Drawing::new_default().annotation_scales);
+}
+
+TEST(ImportDxf, ProxyGraphicsNotice) {
+  EXPECT_FALSE(proxy_graphics_notice(0).has_value());
+  EXPECT_EQ(proxy_graphics_notice(1),
+            "DXF: 1 proxy record has more graphics than Vorn decodes from one file; only part of it is shown.");
+  EXPECT_EQ(proxy_graphics_notice(3),
+            "DXF: 3 proxy records have more graphics than Vorn decodes from one file; only part of them is shown.");
+}
+
+TEST(ImportDxf, LinetypeDashWarnings) {
+  auto linetype = [](const char* name) {
+    std::string s = std::string("0\nLTYPE\n2\n") + name + "\n";
+    for (int i = 0; i < 300; ++i) s += "49\n0.5\n";
+    return s;
+  };
+  auto one = import_text("0\nSECTION\n2\nTABLES\n" + linetype("A") + "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(one.ok());
+  EXPECT_EQ(one.value().notices.at(0), "DXF: 1 linetype has more than 256 dash elements; only its first 256 were read.");
+  auto two = import_text("0\nSECTION\n2\nTABLES\n" + linetype("A") + linetype("B") + "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(two.ok());
+  EXPECT_EQ(two.value().notices.at(0),
+            "DXF: 2 linetypes have more than 256 dash elements; only the first 256 of each were read.");
+}
+
+TEST(ImportDxf, TagLimitFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    bool refused;
+  } cases[] = {{" 0_0_2 ", true}, {"0", false}, {"-5", false}, {"abc", false}, {"1e6", false}};
+  const std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nEOF\n";
+  for (const Case& c : cases) {
+    setenv("VORN_MAX_DXF_TAGS", c.value, 1);
+    auto r = import_text(text);
+    EXPECT_EQ(!r.ok(), c.refused) << c.value;
+  }
+  unsetenv("VORN_MAX_DXF_TAGS");
+  EXPECT_EQ(max_dxf_tags(), 100'000'000u);
+}
+
+TEST(ImportDxf, DuplicateHandlesGetNewOnes) {
+  auto r = import_text(
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n300\n0\nLINE\n5\n300\n0\nLINE\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Drawing& d = r.value();
+  EXPECT_EQ(d.model.size(), 3u);
+  EXPECT_TRUE(d.model.contains(doc::Handle{0x300}));
+  EXPECT_GT(d.handle_seed, 0x302u);
+}
+
+TEST(ImportDxf, GroupsNamedByDictionaryEntries) {
+  auto r = import_text(
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A0\n0\nCIRCLE\n5\n2A1\n40\n1\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n"
+      "0\nDICTIONARY\n5\nC\n3\nDoors\n350\nA1\n3\nWINDOWS\n350\nA2\n3\ndoors\n350\nA3\n"
+      "0\nGROUP\n5\nA1\n330\nC\n300\nfirst\n70\n0\n71\n0\n340\n2A0\n"
+      "0\nGROUP\n5\nA2\n330\nC\n340\n2A1\n340\nFFF\n340\n-5\n340\n2A0\n"
+      "0\nGROUP\n5\nA3\n330\nC\n300\nsecond\n71\n1\n340\n2A1\n"
+      "0\nGROUP\n5\nA4\n330\nC\n340\n2A1\n"  // no dictionary entry names it
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const std::vector<doc::Group>& groups = r.value().groups;
+  ASSERT_EQ(groups.size(), 2u);
+  // "doors" replaces "Doors" in its place and carries its own spelling.
+  EXPECT_EQ(groups[0].name, "doors");
+  EXPECT_EQ(groups[0].description, "second");
+  EXPECT_TRUE(groups[0].selectable);
+  EXPECT_EQ(groups[0].handles, (std::vector<doc::Handle>{doc::Handle{0x2A1}}));
+  // Only handles of records that exist, in tag order; selectable without 71.
+  EXPECT_EQ(groups[1].name, "WINDOWS");
+  EXPECT_TRUE(groups[1].selectable);
+  EXPECT_EQ(groups[1].handles, (std::vector<doc::Handle>{doc::Handle{0x2A1}, doc::Handle{0x2A0}}));
+}
+
+TEST(ImportDxf, RegionsMultilinesAndLayerOrder) {
+  auto r = import_text(
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWalls\n0\nLAYER\n2\n0\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLWPOLYLINE\n5\n300\n90\n3\n70\n1\n10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n"
+      "1001\nVORN\n1000\nREGION\n1002\n{\n1000\nLOOP\n1010\n1\n1020\n1\n1010\n2\n1020\n1\n1002\n}\n"
+      "0\nLWPOLYLINE\n5\n301\n90\n2\n10\n0\n20\n0\n10\n1\n20\n1\n1001\nVORN\n1000\nREGIONPART\n"
+      "0\nMLINE\n5\n302\n100\nAcDbMline\n2\nstandard \n11\n0\n21\n0\n12\n1\n22\n0\n13\n0\n23\n1\n"
+      "74\n2\n41\n0.5\n41\n0\n74\n2\n41\n-0.5\n41\n0\n11\n5\n21\n0\n"
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Drawing& d = r.value();
+  EXPECT_EQ(d.layer_order, (std::vector<std::string>{"Walls", "0"}));
+  const doc::SharedEntity region = d.find_object(doc::Handle{0x300});
+  ASSERT_TRUE(region);
+  ASSERT_TRUE(region->is<doc::Region>());
+  EXPECT_EQ(region->get_if<doc::Region>()->loops.size(), 2u);
+  EXPECT_FALSE(d.find_object(doc::Handle{0x301}));  // a region piece yields no entity
+  const doc::SharedEntity mline = d.find_object(doc::Handle{0x302});
+  ASSERT_TRUE(mline);
+  ASSERT_TRUE(mline->is<doc::MLine>());
+  // The table's STANDARD style has as many elements as the MLINE's own one.
+  EXPECT_EQ(mline->get_if<doc::MLine>()->style, doc::MlineStyle::standard());
+  EXPECT_EQ(mline->get_if<doc::MLine>()->vertices.size(), 2u);
+}
+
+TEST(ImportDxf, AlignedAndFitTextIndex) {
+  auto r = import_text(
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nNotes\n3\nromans.shx\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nTAG\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nTEXT\n5\n400\n7\nNotes\n1\nfit\n10\n0\n20\n0\n40\n1\n72\n5\n11\n5\n21\n0\n"
+      "0\nTEXT\n5\n401\n1\ncentred\n10\n0\n20\n0\n40\n1\n72\n1\n11\n5\n21\n0\n"
+      "0\nINSERT\n5\n402\n2\nTAG\n66\n1\n10\n0\n20\n0\n"
+      "0\nATTRIB\n5\n403\n1\nA\n2\nT1\n10\n0\n20\n0\n40\n1\n"
+      "0\nATTRIB\n5\n404\n7\nMissing\n1\nB\n2\nT2\n10\n0\n20\n0\n40\n1\n72\n3\n11\n4\n21\n0\n"
+      "0\nSEQEND\n5\n405\n"
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::TextIndex& index = *r.value().text_index;
+  ASSERT_EQ(index.size(), 2u);
+  const auto& fit = index.at(doc::Handle{0x400});
+  ASSERT_EQ(fit.size(), 1u);
+  EXPECT_EQ(fit[0].record.text, "fit");
+  EXPECT_EQ(fit[0].style.name, "Notes");
+  EXPECT_EQ(fit[0].style.font, "romans.shx");
+  EXPECT_FALSE(index.contains(doc::Handle{0x401}));
+  const auto& attributes = index.at(doc::Handle{0x402});
+  ASSERT_EQ(attributes.size(), 2u);
+  EXPECT_EQ(attributes[0].record.tag, "T1");
+  EXPECT_EQ(attributes[1].record.text, "B");
+  EXPECT_EQ(attributes[1].style.name, "Standard");  // no such style: the built-in stand-in
+  EXPECT_EQ(attributes[1].style.font, "Vorn Stroke");
+}
+
+TEST(ImportDxf, ImagesTakeTheirDefinition) {
+  auto r = import_text(
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nIMAGE\n5\n500\n100\nAcDbRasterImage\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n13\n64\n23\n32\n340\n1A0\n"
+      "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+      "0\nDICTIONARY\n5\nD\n3\nlogo\n350\n1a0\n"
+      "0\nIMAGEDEF\n5\n1A0\n100\nAcDbRasterImageDef\n1\nimages/logo.png\n10\n640\n20\n480\n11\n0.5\n21\n0.25\n281\n5\n"
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::SharedEntity e = r.value().find_object(doc::Handle{0x500});
+  ASSERT_TRUE(e && e->is<doc::Image>());
+  const doc::Image& image = *e->get_if<doc::Image>();
+  EXPECT_EQ(image.image, "images/logo.png");
+  EXPECT_EQ(image.image_name, "logo");
+  EXPECT_EQ(image.size, (geom::Vec2{0.5, 0.25}));
+  EXPECT_EQ(image.resolution_units, 5);
+}
+
+}  // namespace
+}  // namespace vorn::io

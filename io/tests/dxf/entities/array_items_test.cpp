@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "dxf/entities/array_items_p.h"
+
+namespace vorn::io {
+namespace {
+
+std::vector<doc::SharedEntity> inserts(std::vector<std::string> names) {
+  std::vector<doc::SharedEntity> out;
+  for (auto& n : names) {
+    doc::Insert ins;
+    ins.block_name = n;
+    out.push_back(std::make_shared<const doc::Entity>(doc::Entity{ins, {}, doc::Handle{out.size() + 1}}));
+  }
+  return out;
+}
+
+doc::ArrayParams grid() {
+  doc::ArrayParams p;
+  p.kind = doc::RectArray{3, 2, 1.0, 1.0, 0.0, 0.0};
+  p.levels = 1;
+  return p;
+}
+
+TEST(ArrayItems, GridOfReferencesGivesTheSource) {
+  auto p = grid();
+  EXPECT_TRUE(recover_array_items(p, inserts({"BOLT", "BOLT", "bolt", "BOLT", "BOLT", "BOLT"})));
+  EXPECT_EQ(p.source, "BOLT");
+  auto q = grid();
+  EXPECT_FALSE(recover_array_items(q, inserts({"BOLT", "BOLT", "NUT", "BOLT", "BOLT", "BOLT"})));
+  auto r = grid();
+  EXPECT_FALSE(recover_array_items(r, inserts({"BOLT", "BOLT", "BOLT", "BOLT", "BOLT", "BOLT", "BOLT"})));
+  auto line = grid();
+  auto es = inserts({"BOLT", "BOLT", "BOLT", "BOLT", "BOLT"});
+  es.push_back(std::make_shared<const doc::Entity>(doc::Entity{doc::Line{}, {}, doc::Handle{99}}));
+  EXPECT_FALSE(recover_array_items(line, es));
+}
+
+TEST(ArrayItems, ReplacedItemsTakeTheirReferencesBlock) {
+  auto p = grid();
+  p.replaced.push_back({1, 0, 0, ""});
+  EXPECT_TRUE(recover_array_items(p, inserts({"BOLT", "NUT", "BOLT", "BOLT", "BOLT", "BOLT"})));
+  EXPECT_EQ(p.replaced[0].block, "NUT");  // columns vary fastest
+  EXPECT_EQ(p.source, "BOLT");
+
+  doc::ArrayParams all;
+  all.kind = doc::RectArray{1, 1, 1.0, 1.0, 0.0, 0.0};
+  all.source = "KEEP";
+  all.replaced.push_back({0, 0, 0, ""});
+  EXPECT_TRUE(recover_array_items(all, inserts({"X"})));
+  EXPECT_EQ(all.source, "KEEP");
+}
+
+}  // namespace
+}  // namespace vorn::io

@@ -1,0 +1,150 @@
+#include "dxf/entities/dim_overrides_p.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dxf/tag_fixture.h"
+#include "vorn/doc/color_json.h"
+#include "vorn/doc/dim_style_json.h"
+
+namespace vorn::io {
+namespace {
+
+using nlohmann::json;
+
+struct Maps {
+  DimHandleMaps::Map styles{{"2F", "Romans"}};
+  DimHandleMaps::Map blocks{{"1A", "_ArchTick"}};
+  DimHandleMaps::Map linetypes{{"3B", "Dashed"}};
+  DimHandleMaps maps{&styles, &blocks, &linetypes};
+};
+
+// The DSTYLE list of the text: the tags between its braces.
+doc::DimOverrides dstyle(std::string_view pairs) {
+  const std::string text = std::string("1001\nACAD\n1000\nDSTYLE\n1002\n{\n") + std::string(pairs) + "1002\n}\n";
+  const auto tags = testing::tags_of(text);
+  Maps m;
+  return read_dstyle_overrides(xdata_braced_list(xdata_of_application(tags, "ACAD"), "DSTYLE"), m.maps);
+}
+
+json color(doc::Color c) { return doc::color_to_json(c); }
+
+TEST(DimOverrides, CodeTableRows) {
+  ASSERT_TRUE(dim_field_by_code(41));
+  EXPECT_EQ(dim_field_by_code(41)->field, "arrowSize");
+  EXPECT_EQ(dim_field_by_code(50)->kind, DimValueKind::Angle);
+  EXPECT_EQ(dim_field_by_code(342)->kind, DimValueKind::Block);
+  EXPECT_EQ(dim_field_by_code(389)->field, "breakSize");
+  for (std::int64_t code : std::initializer_list<std::int64_t>{0, 2, 5, 100, 173, 287, 330, 1000, -41, 4294967337LL}) {
+    EXPECT_FALSE(dim_field_by_code(code)) << code;
+  }
+}
+
+TEST(DimOverrides, PairsOfTheStandardList) {
+  struct Case {
+    const char* pairs;
+    const char* field;
+    std::optional<json> value;  // none: the pair is dropped
+  };
+  const Case cases[] = {
+      {"1070\n41\n1040\n0.25\n", "arrowSize", json(0.25)},
+      {"1070\n176\n1070\n1\n", "dimLineColor", color(doc::Color::index(1))},
+      {"1070\n176\n1070\n256\n", "dimLineColor", color(doc::Color::by_layer())},
+      {"1070\n176\n1070\n-1\n", "dimLineColor", color(doc::Color::by_layer())},
+      {"1070\n176\n1070\n0\n", "dimLineColor", color(doc::Color::by_block())},
+      {"1070\n176\n1071\n40000\n", "dimLineColor", std::nullopt},
+      {"1070\n342\n1005\n0\n", "arrowBlock", json("")},
+      {"1070\n342\n1005\n1a\n", "arrowBlock", json("_ArchTick")},
+      {"1070\n342\n1005\n99\n", "arrowBlock", std::nullopt},
+      {"1070\n340\n1005\n2F\n", "textStyle", json("Romans")},
+      {"1070\n340\n1005\n0\n", "textStyle", std::nullopt},
+      {"1070\n345\n1005\n3B\n", "dimLinetype", json("Dashed")},
+      {"1070\n278\n1070\n44\n", "decimalSeparator", json(",")},
+      {"1070\n278\n1070\n10\n", "decimalSeparator", std::nullopt},
+      {"1070\n278\n1070\n130\n", "decimalSeparator", std::nullopt},
+      {"1070\n50\n1040\n0.7853981633974483\n", "jogAngle", json(45.0)},
+      {"1070\n271\n1070\n3\n", "decimals", json(3)},
+      {"1070\n271\n1070\n12\n", "decimals", std::nullopt},
+      {"1070\n40\n1000\n 2.5 \n", "scale", json(2.5)},
+      {"1070\n40\n1070\n2\n", "scale", json(2.0)},
+      {"1070\n40\n1000\nwide\n", "scale", json(0.0)},
+      {"1070\n3\n1000\n mm\n", "post", json(" mm")},
+      {"1070\n71\n1070\n5\n", "tolerance", json(true)},
+      {"1070\n371\n1070\n-2\n", "dimLineweight", json(-2)},
+  };
+  for (const Case& c : cases) {
+    const auto map = dstyle(c.pairs);
+    if (!c.value) {
+      EXPECT_TRUE(map.empty()) << c.pairs;
+      continue;
+    }
+    ASSERT_EQ(map.size(), 1u) << c.pairs;
+    EXPECT_EQ(map.begin()->first, c.field) << c.pairs;
+    EXPECT_EQ(doc::dim_override_to_json(map.begin()->second), *c.value) << c.pairs;
+  }
+}
+
+TEST(DimOverrides, ListWalk) {
+  // Unknown codes and stray tags are passed over; a later pair wins.
+  const auto map = dstyle(
+      "1000\nnoise\n1070\n173\n1070\n1\n1070\n41\n1040\n0.25\n1070\n176\n1070\n1\n1070\n41\n1040\n0.3\n");
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(doc::dim_override_to_json(map.at("arrowSize")), json(0.3));
+  EXPECT_EQ(doc::dim_override_to_json(map.at("dimLineColor")), color(doc::Color::index(1)));
+  // A 1070 as the last tag ends the walk.
+  EXPECT_TRUE(dstyle("1070\n41\n").empty());
+}
+
+TEST(DimOverrides, ListCutAt8192Tags) {
+  std::string pairs;
+  for (int i = 0; i < 8191; ++i) pairs += "1000\nx\n";
+  EXPECT_TRUE(dstyle(pairs + "1070\n41\n1040\n0.5\n").empty());
+  std::string shorter;
+  for (int i = 0; i < 8190; ++i) shorter += "1000\nx\n";
+  EXPECT_EQ(dstyle(shorter + "1070\n41\n1040\n0.5\n").size(), 1u);
+}
+
+TEST(DimOverrides, NormaliseThroughTheStyle) {
+  EXPECT_EQ(normalise_dim_value("DIMSCALE", json(2)), json(2.0));
+  EXPECT_EQ(normalise_dim_value("dimscale", json("3")), json(3.0));
+  EXPECT_FALSE(normalise_dim_value("DIMFOO", json(1)));
+  EXPECT_FALSE(normalise_dim_value("name", json("x")));
+  EXPECT_FALSE(normalise_dim_value("textHeight", json(0.0)));
+  EXPECT_EQ(normalise_dim_value("dimLineColor", json(5)), color(doc::Color::index(5)));
+}
+
+TEST(DimOverrides, JsonFormTheNormalisingReadsBack) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.scale = std::nan("");
+  style.dimLineweight = -2;
+  const json object = doc::dim_style_to_json(style);
+  EXPECT_TRUE(object.at("scale").is_null());
+  EXPECT_TRUE(object.at("dimLineweight").is_number_integer());
+  EXPECT_EQ(object.at("dimLineweight"), json(-2));
+  EXPECT_TRUE(object.at("dimLineColor").is_object());
+  EXPECT_EQ(object.size(), doc::kDimStyleFieldCount);
+  // Whatever JSON kind the raw value had, the field's own kind comes back.
+  EXPECT_EQ(normalise_dim_value("DIMDEC", json(3.0)), json(3));
+  EXPECT_TRUE(normalise_dim_value("DIMDEC", json(3.0))->is_number_integer());
+  EXPECT_EQ(normalise_dim_value("DIMTIH", json(0)), json(false));
+}
+
+TEST(DimOverrides, TrueColours) {
+  const auto tags = testing::tags_of(
+      "0\nDIMENSION\n1001\nVORN\n1000\nTRUECOLORS\n1002\n{\n"
+      "1000\nDIMCLRD\n1071\n16711680\n"
+      "1000\nextLineColor\n1000\nDIMCLRT\n1071\n255\n"
+      "1000\nDIMFOO\n1071\n1\n1002\n}\n");
+  const auto map = read_true_color_overrides(tags);
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.at("dimLineColor"), doc::DimOverrideValue(doc::Color::true_color(255, 0, 0)));
+  EXPECT_EQ(map.at("textColor"), doc::DimOverrideValue(doc::Color::true_color(0, 0, 255)));
+  // The legacy application is read when the record has no own data.
+  const auto legacy = testing::tags_of(
+      "0\nDIMENSION\n1001\nTOLVERIN\n1000\nTRUECOLORS\n1002\n{\n1000\nDIMCLRE\n1071\n65280\n1002\n}\n");
+  EXPECT_EQ(read_true_color_overrides(legacy).at("extLineColor"), doc::DimOverrideValue(doc::Color::true_color(0, 255, 0)));
+}
+
+}  // namespace
+}  // namespace vorn::io

@@ -1,0 +1,214 @@
+#include "dxf/entities/entity_reader_p.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "entity_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+using testing::read_first;
+using testing::RecordFixture;
+
+constexpr double kReaderPi = std::numbers::pi;
+
+TEST(CommonProperties, ColourNumbers) {
+  struct Case {
+    const char* value;
+    doc::Color expected;
+  } cases[] = {{"-5", doc::Color::by_layer()},
+               {"256", doc::Color::by_layer()},
+               {"0", doc::Color::by_block()},
+               {"7", doc::Color::index(7)}};
+  for (const auto& c : cases) {
+    RecordFixture f(std::string("0\nLINE\n62\n") + c.value + "\n");
+    EXPECT_EQ(common_properties(f.record()).color, c.expected) << c.value;
+  }
+}
+
+TEST(CommonProperties, TrueColourWinsOverIndex) {
+  RecordFixture f("0\nLINE\n62\n1\n420\n16711680\n");
+  EXPECT_EQ(common_properties(f.record()).color, doc::Color::true_color(255, 0, 0));
+}
+
+TEST(CommonProperties, LineweightAndTransparency) {
+  RecordFixture f("0\nLINE\n370\n300\n440\n33554432\n");
+  const auto c = common_properties(f.record());
+  EXPECT_EQ(c.lineweight, doc::Lineweight::by_layer());
+  EXPECT_EQ(c.transparency, doc::Transparency::percentage(90));
+  RecordFixture g("0\nLINE\n370\n-3\n440\n33554687\n");
+  const auto d = common_properties(g.record());
+  EXPECT_EQ(d.lineweight, doc::Lineweight::default_weight());
+  EXPECT_EQ(d.transparency, doc::Transparency::percentage(0));
+}
+
+TEST(CommonProperties, ColourAfterSubclassMarkerIsNotRead) {
+  RecordFixture f("0\nLINE\n100\nAcDbEntity\n8\nWalls\n100\nAcDbLine\n62\n3\n");
+  const auto c = common_properties(f.record());
+  EXPECT_EQ(c.layer, "Walls");
+  EXPECT_EQ(c.color, doc::Color::by_layer());
+}
+
+TEST(CommonProperties, WithoutMarkersReadsUpToFirst101) {
+  RecordFixture f("0\nLINE\n8\nA\n62\n4\n6\nDASHED\n101\nEmbedded Object\n8\nB\n");
+  const auto c = common_properties(f.record());
+  EXPECT_EQ(c.layer, "A");
+  EXPECT_EQ(c.linetype, "DASHED");
+  EXPECT_EQ(c.color, doc::Color::index(4));
+}
+
+TEST(ReadEntity, PaperviewViewportYieldsNothing) {
+  EXPECT_FALSE(read_first("0\nVIEWPORT\n1001\nVORN\n1000\nPAPERVIEW\n"));
+}
+
+TEST(ReadEntity, UnknownTypesKeepEveryTag) {
+  for (const char* type : {"ACAD_PROXY_ENTITY", "3DSOLID", "line"}) {
+    const auto e = read_first(std::string("0\n") + type + "\n8\nL\n1\nbody\n");
+    ASSERT_TRUE(e);
+    const auto* u = kind_get_if<doc::Unsupported>(e->kind);
+    ASSERT_NE(u, nullptr) << type;
+    EXPECT_EQ(u->type_name, type);
+    ASSERT_EQ(u->groups.size(), 2u);
+    EXPECT_EQ(u->groups[1], (doc::RawGroup{"body", 1}));
+  }
+}
+
+TEST(PlotStyle, ByBlockAndUnknownHandles) {
+  const std::unordered_map<std::string, std::string> names{{"1A", "Thick"}};
+  RecordFixture a("0\nLINE\n100\nAcDbEntity\n380\n1\n100\nAcDbLine\n");
+  EXPECT_EQ(resolve_entity_plot_style(a.record(), names), "ByBlock");
+  RecordFixture b("0\nLINE\n100\nAcDbEntity\n380\n1\n390\nFF\n");
+  EXPECT_EQ(resolve_entity_plot_style(b.record(), names), std::nullopt);
+  RecordFixture c("0\nLINE\n100\nAcDbEntity\n390\n01a\n");
+  EXPECT_EQ(resolve_entity_plot_style(c.record(), names), "Thick");
+}
+
+TEST(PlotStyle, NamesFromThePlotStyleDictionary) {
+  RecordFixture f(
+      "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n3\nACAD_PLOTSTYLENAME\n350\n0E\n"
+      "0\nACDBDICTIONARYWDFLT\n5\nE\n3\nNormal\n350\nF\n3\n \n350\n10\n0\nENDSEC\n0\nEOF\n");
+  const auto sections = dxf::index_sections(f.tags);
+  const auto names = read_plot_style_names(sections);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names.at("F"), "Normal");
+}
+
+TEST(BasicKinds, LineAndPoint) {
+  auto e = read_first("0\nLINE\n10\n1\n20\n2\n30\n3\n");
+  const auto& line = kind_get<doc::Line>(e->kind);
+  EXPECT_EQ(line.start, (geom::Point3{1, 2, 3}));
+  EXPECT_EQ(line.end, (geom::Point3{0, 0, 0}));
+  e = read_first("0\nPOINT\n10\n4\n50\n90\n");
+  EXPECT_DOUBLE_EQ(kind_get<doc::Point>(e->kind).x_axis_angle, kReaderPi / 2);
+}
+
+TEST(BasicKinds, CircleRadiusAndMirroredCentre) {
+  auto e = read_first("0\nCIRCLE\n10\n1\n20\n2\n40\n-2.5\n");
+  EXPECT_EQ(kind_get<doc::Circle>(e->kind).radius, 2.5);
+  e = read_first("0\nCIRCLE\n10\n1\n20\n2\n230\n-1\n");
+  const auto& c = kind_get<doc::Circle>(e->kind);
+  EXPECT_EQ(c.radius, 1.0);
+  EXPECT_DOUBLE_EQ(c.center.x, -1.0);
+  EXPECT_DOUBLE_EQ(c.center.y, 2.0);
+}
+
+TEST(BasicKinds, ArcAngles) {
+  auto e = read_first("0\nARC\n40\n1\n50\n0\n51\n90\n230\n-1\n");
+  const auto& a = kind_get<doc::Arc>(e->kind);
+  EXPECT_NEAR(a.start_angle, kReaderPi / 2, 1e-12);
+  EXPECT_NEAR(a.end_angle, kReaderPi, 1e-12);
+  e = read_first("0\nARC\n40\n1\n50\n370\n");
+  EXPECT_NEAR(kind_get<doc::Arc>(e->kind).start_angle, 6.4577182323790190, 1e-12);
+  EXPECT_NEAR(kind_get<doc::Arc>(e->kind).end_angle, 2 * kReaderPi, 1e-12);
+}
+
+TEST(BasicKinds, EllipseRatioAndMirroredParameters) {
+  EXPECT_EQ(kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n40\n0\n")->kind).ratio, 1e-9);
+  EXPECT_EQ(kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n40\n1.5\n")->kind).ratio, 1.0);
+  auto full = kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n41\n0\n42\n6.283185307179586\n230\n-1\n")->kind);
+  EXPECT_EQ(full.start_param, 0.0);
+  auto part = kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n41\n0\n42\n1.5707963267948966\n230\n-1\n")->kind);
+  EXPECT_NEAR(part.start_param, 3 * kReaderPi / 2, 1e-12);
+  EXPECT_NEAR(part.end_param, 0.0, 1e-12);
+}
+
+TEST(BasicKinds, RayAndXlineKeepTheirDirection) {
+  const auto e = read_first("0\nXLINE\n10\n1\n11\n3\n21\n4\n");
+  EXPECT_EQ(kind_get<doc::XLine>(e->kind).direction, (geom::Point3{3, 4, 0}));
+}
+
+TEST(PlanarFills, SolidAndFaceRepeatTheThirdCorner) {
+  const auto s = kind_get<doc::Solid>(read_first("0\nSOLID\n10\n0\n11\n1\n12\n2\n22\n5\n")->kind);
+  EXPECT_EQ(s.corners[3], s.corners[2]);
+  const auto f = kind_get<doc::Face3d>(read_first("0\n3DFACE\n10\n0\n11\n1\n12\n2\n22\n5\n70\n5\n")->kind);
+  EXPECT_EQ(f.corners[3], (geom::Point3{2, 5, 0}));
+  EXPECT_EQ(f.invisible_edges, 5);
+}
+
+TEST(PlanarFills, MirroredSolidCorner) {
+  const auto s = kind_get<doc::Solid>(read_first("0\nSOLID\n10\n1\n230\n-1\n")->kind);
+  EXPECT_DOUBLE_EQ(s.corners[0].x, -1.0);
+  EXPECT_EQ(kind_get<doc::Trace>(read_first("0\nTRACE\n10\n1\n")->kind).corners[0].x, 1.0);
+}
+
+TEST(PlanarFills, WipeoutOutlineFromPixelSpace) {
+  const auto w = kind_get<doc::Wipeout>(
+      read_first("0\nWIPEOUT\n10\n10\n20\n20\n11\n1\n21\n0\n12\n0\n22\n1\n14\n-0.5\n24\n-0.5\n")->kind);
+  ASSERT_EQ(w.outline.size(), 1u);
+  EXPECT_EQ(w.outline[0], (geom::Vec2{10, 21}));
+}
+
+TEST(Leaders, VerticesArrowheadAndStyle) {
+  const auto l = kind_get<doc::Leader>(read_first("0\nLEADER\n10\n1\n20\n2\n10\n3\n30\n7\n20\n4\n71\n0\n")->kind);
+  ASSERT_EQ(l.vertices.size(), 2u);
+  EXPECT_EQ(l.vertices[1], (geom::Point3{3, 4, 7}));
+  EXPECT_FALSE(l.arrowhead);
+  EXPECT_EQ(l.style, "Standard");
+}
+
+TEST(Tolerances, DirectionFallbackAndTextCut) {
+  auto t = kind_get<doc::Tolerance>(read_first("0\nTOLERANCE\n11\n0.000000000001\n21\n0\n")->kind);
+  EXPECT_EQ(t.direction, (geom::Point3{1, 0, 0}));
+  t = kind_get<doc::Tolerance>(read_first("0\nTOLERANCE\n11\n2\n1\n" + std::string(5000, 'x') + "\n")->kind);
+  EXPECT_EQ(t.direction, (geom::Point3{2, 0, 0}));
+  EXPECT_EQ(t.text.size(), 4096u);
+}
+
+TEST(LwPolylines, VerticesAndFlags) {
+  auto e = read_first("0\nLWPOLYLINE\n20\n9\n10\n1\n20\n2\n42\n1\n10\n3\n70\n129\n");
+  const auto& p = kind_get<doc::LwPolyline>(e->kind);
+  ASSERT_EQ(p.vertices.size(), 2u);
+  EXPECT_EQ(p.vertices[0].bulge, 1.0);
+  EXPECT_EQ(p.vertices[1].y, 0.0);
+  EXPECT_TRUE(p.closed);
+  EXPECT_TRUE(p.linetype_generation);
+}
+
+TEST(LwPolylines, DownwardExtrusionMirrors) {
+  auto e = read_first("0\nLWPOLYLINE\n10\n1\n20\n2\n42\n0.5\n230\n-1\n");
+  const auto& p = kind_get<doc::LwPolyline>(e->kind);
+  EXPECT_EQ(p.vertices[0].x, -1.0);
+  EXPECT_EQ(p.vertices[0].bulge, -0.5);
+  EXPECT_EQ(e->common.extrusion().z, -1.0);
+}
+
+TEST(LwPolylines, TiltedExtrusionGoesToWorld) {
+  auto e = read_first("0\nLWPOLYLINE\n39\n2\n10\n1\n20\n0\n42\n1\n10\n3\n20\n0\n220\n0.6\n230\n-0.8\n");
+  const auto& p = kind_get<doc::LwPolyline>(e->kind);
+  EXPECT_GT(p.vertices.size(), 2u);
+  for (const auto& v : p.vertices) EXPECT_EQ(v.bulge, 0.0);
+  EXPECT_EQ(e->common.extrusion(), (geom::Point3{0, 0, 1}));
+  EXPECT_EQ(e->common.thickness(), -2.0);
+}
+
+TEST(LwPolylines, OwnRegionData) {
+  EXPECT_FALSE(read_first("0\nLWPOLYLINE\n10\n1\n1001\nVORN\n1000\nREGION\n1000\nREGIONPART\n"));
+  const auto e = read_first("0\nLWPOLYLINE\n10\n1\n1001\nVORN\n1000\nREGION\n");
+  EXPECT_TRUE(kind_is<doc::Region>(e->kind));
+}
+
+}  // namespace
+}  // namespace vorn::io

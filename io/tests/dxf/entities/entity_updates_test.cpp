@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <unordered_map>
+
+#include "dxf/entities/entity_updates_p.h"
+
+namespace vorn::io {
+namespace {
+
+doc::Entity entity_of(std::uint64_t handle, doc::EntityKind kind) {
+  doc::Entity e;
+  e.kind = std::move(kind);
+  e.handle = doc::Handle{handle};
+  return e;
+}
+
+doc::InsertData block_named(std::string name) {
+  doc::InsertData block;
+  block.block_name = std::move(name);
+  return block;
+}
+
+std::vector<std::string> block_names(const doc::ObjectStore& store, std::uint64_t handle) {
+  std::vector<std::string> names;
+  for (const auto& b : store.get(doc::Handle{handle})->get_if<doc::MultiLeader>()->blocks)
+    names.push_back(b.block_name);
+  return names;
+}
+
+TEST(EntityUpdates, RecordOfAnotherKindIsFoundButUnchanged) {
+  doc::ObjectStore store;
+  store.insert(entity_of(0x10, doc::Line{}));
+  const doc::Entity before = *store.get(doc::Handle{0x10});
+  const doc::Handle h{0x10};
+
+  EXPECT_TRUE(update_entity_for_annotation_scales(store, h, {{"1:2", 1, 2}}, {{"1:2", {1, 1}}}));
+  EXPECT_TRUE(update_entity_for_multileader_blocks(store, h, block_named("B"), 0));
+  EXPECT_TRUE(update_entity_after_import(store, h, entity_of(0x10, doc::Insert{})));
+  EXPECT_TRUE(update_entity_for_underlay_defs(store, h, "a.pdf", "a", 3, true));
+  EXPECT_TRUE(update_entity_for_xdict(store, h, doc::ClipBoundary{{{0, 0}, {1, 1}}}));
+  EXPECT_TRUE(update_entity_for_image_defs(store, h, ImageDefinition{geom::Vec2{4, 5}, "n", "p", 2}, true));
+  EXPECT_TRUE(update_entities_after_import(store, h, std::map<std::string, doc::MlineStyle>{}));
+  EXPECT_EQ(*store.get(h), before);
+
+  // A handle the store does not hold is not found, for every form.
+  const doc::Handle missing{0x11};
+  EXPECT_FALSE(update_entity_for_retention(store, missing, {{"x", 1000}}));
+  EXPECT_FALSE(update_entity_for_multileader(store, missing, doc::MultiLeader{}));
+  EXPECT_FALSE(update_entity_for_xdict(store, missing, doc::ClipBoundary{}));
+}
+
+TEST(EntityUpdates, SpaceFormChangesTheLayoutHoldingTheHandleOnly) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.model.insert(entity_of(0x20, doc::Dimension{}));
+  doc::Layout sheet("Sheet", 1);
+  sheet.store.insert(entity_of(0x21, doc::Dimension{}));
+  drawing.layouts.items_mut().push_back(std::move(sheet));
+  const doc::ObjectStore model_before = drawing.model;
+
+  doc::DimAssoc assoc;
+  assoc.point = "p13";
+  assoc.handle = doc::Handle{0x99};
+  EXPECT_TRUE(update_entity_for_dimassoc(drawing, doc::Handle{0x21}, {assoc}).ok());
+  const auto* dim = drawing.layouts.items().back().store.get(doc::Handle{0x21})->get_if<doc::Dimension>();
+  ASSERT_EQ(dim->association.size(), 1u);
+  EXPECT_EQ(dim->association[0].handle, doc::Handle{0x99});
+  EXPECT_EQ(drawing.model.chunks()[0], model_before.chunks()[0]);
+  EXPECT_TRUE(drawing.model.get(doc::Handle{0x20})->get_if<doc::Dimension>()->association.empty());
+
+  // The not-found error carries the handle.
+  const EntityUpdateResult missing = update_entity_for_annotation(drawing, doc::Handle{0x77}, "1:1");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), doc::EditError::no_such_entity(doc::Handle{0x77}));
+  EXPECT_FALSE(update_space_entity_for_xdict(drawing, doc::Handle{0x77}, doc::ClipBoundary{}).ok());
+  EXPECT_FALSE(update_space_entity_for_multileader(drawing, doc::Handle{0x77}, doc::MultiLeader{}).ok());
+}
+
+TEST(EntityUpdates, SnapshotKeepsTheOldChunkAndRecord) {
+  doc::ObjectStore store;
+  store.insert(entity_of(0x30, doc::Viewport{}));
+  store.insert(entity_of(0x31, doc::Line{}));
+  const doc::ObjectStore snapshot = store;
+  const doc::SharedEntity old_record = snapshot.get(doc::Handle{0x30});
+
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.model = store;
+  ASSERT_TRUE(update_entity_for_annotation(drawing, doc::Handle{0x30}, "1:50").ok());
+  EXPECT_EQ(drawing.model.get(doc::Handle{0x30})->get_if<doc::Viewport>()->annotation_scale, "1:50");
+  EXPECT_FALSE(snapshot.get(doc::Handle{0x30})->get_if<doc::Viewport>()->annotation_scale.has_value());
+  EXPECT_EQ(snapshot.get(doc::Handle{0x30}), old_record);
+  EXPECT_NE(drawing.model.chunks()[0], snapshot.chunks()[0]);
+  // The untouched record is still shared between the two.
+  EXPECT_EQ(drawing.model.get(doc::Handle{0x31}), snapshot.get(doc::Handle{0x31}));
+}
+
+TEST(EntityUpdates, MultileaderBlockInsertionPositions) {
+  struct Case {
+    std::size_t position;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {0, {"N", "A", "B", "C"}},
+      {1, {"A", "N", "B", "C"}},
+      {3, {"A", "B", "C", "N"}},
+      {99, {"A", "B", "C", "N"}},
+  };
+  for (const Case& c : cases) {
+    doc::MultiLeader leader;
+    for (const char* name : {"A", "B", "C"}) leader.blocks.push_back(block_named(name));
+    doc::ObjectStore store;
+    store.insert(entity_of(0x40, std::move(leader)));
+    EXPECT_TRUE(update_entity_for_multileader_blocks(store, doc::Handle{0x40}, block_named("N"), c.position));
+    EXPECT_EQ(block_names(store, 0x40), c.expected) << "position " << c.position;
+  }
+}
+
+TEST(EntityUpdates, MlineStyleFoundByTrimmedUpperCaseNameWhenElementCountsAgree) {
+  doc::MlineStyle wide = doc::MlineStyle::standard();
+  wide.name = "WIDE";
+  wide.description = "two lines far apart";
+  wide.elements[0].offset = 3.0;
+  doc::MlineStyle triple = doc::MlineStyle::standard();
+  triple.name = "TRIPLE";
+  triple.elements.push_back(triple.elements[0]);
+  const std::unordered_map<std::string, doc::MlineStyle> styles{{"WIDE", wide}, {"TRIPLE", triple}};
+
+  doc::ObjectStore store;
+  doc::MLine matching;
+  matching.style_name = "  wide ";
+  store.insert(entity_of(0x50, matching));
+  doc::MLine other_count;
+  other_count.style_name = "triple";
+  store.insert(entity_of(0x51, other_count));
+
+  EXPECT_TRUE(update_entities_after_import(store, doc::Handle{0x50}, styles));
+  EXPECT_TRUE(update_entities_after_import(store, doc::Handle{0x51}, styles));
+  EXPECT_EQ(store.get(doc::Handle{0x50})->get_if<doc::MLine>()->style, wide);
+  EXPECT_EQ(store.get(doc::Handle{0x51})->get_if<doc::MLine>()->style, doc::MlineStyle::standard());
+
+  // A map of style pointers is accepted too.
+  const std::map<std::string, const doc::MlineStyle*> by_pointer{{"TRIPLE", &wide}};
+  EXPECT_TRUE(update_entities_after_import(store, doc::Handle{0x51}, by_pointer));
+  EXPECT_EQ(store.get(doc::Handle{0x51})->get_if<doc::MLine>()->style, wide);
+}
+
+TEST(EntityUpdates, TableStyleNameAndTextHeight) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TableStyle big;
+  big.name = "Big";
+  big.text_height = 2.5;
+  drawing.table_styles = {big};
+  doc::Table table;
+  table.style = "Kept";
+  table.text_height = 9.0;
+  drawing.model.insert(entity_of(0x60, table));
+  const doc::Handle h{0x60};
+  auto current = [&] { return *drawing.model.get(h)->get_if<doc::Table>(); };
+
+  // Unresolved style handle, no "Standard" style: the name stays, height 0.18.
+  ASSERT_TRUE(update_entity_from_header(drawing, h, std::nullopt).ok());
+  EXPECT_EQ(current().style, "Kept");
+  EXPECT_EQ(current().text_height, 0.18);
+
+  // Unresolved with a "standard" style present (case ignored): its height.
+  doc::TableStyle standard;
+  standard.name = "standard";
+  standard.text_height = 0.3;
+  drawing.table_styles.push_back(standard);
+  ASSERT_TRUE(update_entity_from_header(drawing, h, std::nullopt).ok());
+  EXPECT_EQ(current().style, "Kept");
+  EXPECT_EQ(current().text_height, 0.3);
+
+  // A resolved name replaces the style name, matched ignoring case.
+  ASSERT_TRUE(update_entity_from_header(drawing, h, std::string("BIG")).ok());
+  EXPECT_EQ(current().style, "BIG");
+  EXPECT_EQ(current().text_height, 2.5);
+  ASSERT_TRUE(update_entity_from_header(drawing, h, std::string("Nowhere")).ok());
+  EXPECT_EQ(current().style, "Nowhere");
+  EXPECT_EQ(current().text_height, 0.18);
+}
+
+TEST(EntityUpdates, NestedRecordEndsWithExactlyTheGivenEntity) {
+  doc::Unsupported raw;
+  raw.type_name = "DIMENSION";
+  raw.children = {entity_of(1, doc::Line{}), entity_of(2, doc::Circle{}), entity_of(3, doc::Arc{})};
+  doc::ObjectStore store;
+  store.insert(entity_of(0x70, std::move(raw)));
+  doc::Insert insert;
+  insert.block_name = "*D1";
+  EXPECT_TRUE(update_entity_after_import(store, doc::Handle{0x70}, entity_of(0x70, insert)));
+  const auto* after = store.get(doc::Handle{0x70})->get_if<doc::Unsupported>();
+  ASSERT_NE(after, nullptr);
+  ASSERT_EQ(after->children.size(), 1u);
+  EXPECT_EQ(after->children[0].get_if<doc::Insert>()->block_name, "*D1");
+}
+
+TEST(EntityUpdates, KindSpecificChanges) {
+  doc::ObjectStore store;
+  store.insert(entity_of(0x80, doc::Text{}));
+  store.insert(entity_of(0x81, doc::Underlay{}));
+  store.insert(entity_of(0x82, doc::Image{}));
+  store.insert(entity_of(0x83, doc::Insert{}));
+  store.insert(entity_of(0x84, doc::Line{}));
+
+  EXPECT_TRUE(update_entity_for_annotation_scales(store, doc::Handle{0x80}, {{"1:2", 1, 2}}, {{"1:2", {3, 4}}}));
+  const auto& common = store.get(doc::Handle{0x80})->common;
+  EXPECT_EQ(common.annotation_scales(), (std::vector<doc::AnnoScale>{{"1:2", 1, 2}}));
+  EXPECT_EQ(common.annotation_offsets(), (std::vector<doc::AnnoOffset>{{"1:2", {3, 4}}}));
+
+  // Texts only within the pass's budget; the page in every case.
+  EXPECT_TRUE(update_entity_for_underlay_defs(store, doc::Handle{0x81}, "plan.pdf", "Plan", 4, false));
+  auto underlay = *store.get(doc::Handle{0x81})->get_if<doc::Underlay>();
+  EXPECT_EQ(underlay.file_name, "");
+  EXPECT_EQ(underlay.page, 4u);
+  EXPECT_TRUE(update_entity_for_underlay_defs(store, doc::Handle{0x81}, "plan.pdf", "Plan", 2, true));
+  underlay = *store.get(doc::Handle{0x81})->get_if<doc::Underlay>();
+  EXPECT_EQ(underlay.file_name, "plan.pdf");
+  EXPECT_EQ(underlay.name, "Plan");
+  EXPECT_EQ(underlay.page, 2u);
+
+  EXPECT_TRUE(update_entity_for_image_defs(store, doc::Handle{0x82}, ImageDefinition{std::nullopt, "n", "p.png", 5},
+                                           false));
+  auto image = *store.get(doc::Handle{0x82})->get_if<doc::Image>();
+  EXPECT_EQ(image.image, "");
+  EXPECT_EQ(image.size, (geom::Vec2{1, 1}));
+  EXPECT_EQ(image.resolution_units, 5);
+  EXPECT_TRUE(update_entity_for_image_defs(store, doc::Handle{0x82},
+                                           ImageDefinition{geom::Vec2{640, 480}, "n", "p.png", 2}, true));
+  image = *store.get(doc::Handle{0x82})->get_if<doc::Image>();
+  EXPECT_EQ(image.image, "p.png");
+  EXPECT_EQ(image.image_name, "n");
+  EXPECT_EQ(image.size, (geom::Vec2{640, 480}));
+  EXPECT_EQ(image.resolution_units, 2);
+
+  doc::ClipBoundary clip;
+  clip.points = {{0, 0}, {2, 3}};
+  clip.show_frame = false;
+  clip.inverted = true;
+  EXPECT_TRUE(update_entity_for_xdict(store, doc::Handle{0x83}, clip));
+  const auto& stored = *store.get(doc::Handle{0x83})->get_if<doc::Insert>()->clip;
+  EXPECT_EQ(stored.points, clip.points);
+  EXPECT_TRUE(stored.enabled);
+  EXPECT_TRUE(stored.inverted);
+  EXPECT_FALSE(stored.show_frame);
+
+  // Retention replaces the kept groups of any kind; the multileader change
+  // turns any kind into a multileader.
+  EXPECT_TRUE(update_entity_for_retention(store, doc::Handle{0x84}, {{"APP", 1001}}));
+  EXPECT_EQ(store.get(doc::Handle{0x84})->common.xdata(), (std::vector<doc::RawGroup>{{"APP", 1001}}));
+  doc::MultiLeader leader;
+  leader.style = "Callout";
+  EXPECT_TRUE(update_entity_for_multileader(store, doc::Handle{0x84}, leader));
+  EXPECT_EQ(store.get(doc::Handle{0x84})->get_if<doc::MultiLeader>()->style, "Callout");
+  EXPECT_EQ(store.get(doc::Handle{0x84})->common.xdata().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorn::io

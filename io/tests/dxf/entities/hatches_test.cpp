@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "dxf/entities/kind_readers_p.h"
+#include "entity_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+using testing::read_first;
+using testing::RecordFixture;
+
+constexpr double kHatchPi = std::numbers::pi;
+
+// A square polyline path of side 10; the closing vertex repeats the first.
+constexpr const char* kSquare =
+    "91\n1\n92\n3\n72\n0\n73\n1\n93\n5\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n10\n0\n20\n10\n10\n0\n20\n0\n97\n0\n";
+
+TEST(Hatches, SolidByNameAndPathClosingVertex) {
+  const auto e = read_first(std::string("0\nHATCH\n2\nsolid\n") + kSquare);
+  ASSERT_TRUE(e);
+  const auto& h = kind_get<doc::Hatch>(e->kind);
+  EXPECT_TRUE(h.solid);
+  EXPECT_EQ(h.pattern_name, "SOLID");
+  ASSERT_EQ(h.loops.size(), 1u);
+  EXPECT_EQ(h.loops[0].vertices.size(), 4u);
+  EXPECT_TRUE(h.loops[0].external);
+  EXPECT_FALSE(h.associative);
+}
+
+TEST(Hatches, MalformedBoundariesYieldNothing) {
+  EXPECT_FALSE(read_first("0\nHATCH\n2\nSOLID\n"));
+  EXPECT_FALSE(read_first(std::string("0\nHATCH\n91\n3\n") + (kSquare + 5)));
+  const auto empty = read_first("0\nHATCH\n91\n0\n");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(kind_get<doc::Hatch>(empty->kind).loops.empty());
+}
+
+TEST(Hatches, ClockwiseArcEdge) {
+  RecordFixture f("0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n2\n10\n0\n20\n0\n40\n1\n50\n0\n51\n90\n73\n0\n");
+  testing::Budgets b;
+  const auto loops = read_hatch_boundaries(f.record(), b.refs);
+  ASSERT_TRUE(loops);
+  const auto& v = (*loops)[0].vertices;
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_DOUBLE_EQ(v[0].x, 1.0);
+  EXPECT_NEAR(v[0].bulge, -std::tan(kHatchPi / 8), 1e-12);
+  EXPECT_NEAR(v[1].y, -1.0, 1e-12);
+}
+
+TEST(Hatches, FullCircleEdge) {
+  RecordFixture f("0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n2\n10\n0\n20\n0\n40\n1\n50\n0\n51\n0\n73\n1\n");
+  testing::Budgets b;
+  const auto loops = read_hatch_boundaries(f.record(), b.refs);
+  ASSERT_TRUE(loops);
+  const auto& v = (*loops)[0].vertices;
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0].bulge, 1.0, 1e-12);
+  EXPECT_NEAR(v[1].x, -1.0, 1e-12);
+  EXPECT_NEAR(v[1].bulge, 1.0, 1e-12);
+}
+
+TEST(Hatches, SpentBudgetReadsEllipsesCoarselyAndCountsOnce) {
+  RecordFixture f(
+      "0\nHATCH\n91\n1\n92\n1\n93\n2\n72\n3\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n50\n0\n51\n180\n73\n1\n"
+      "72\n3\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n50\n180\n51\n360\n73\n1\n");
+  std::uint64_t cells = 0, points = 0, outline = 0, coarse = 0;
+  EntityBudgets budgets{cells, points, outline, &coarse};
+  const auto loops = read_hatch_boundaries(f.record(), budgets);
+  ASSERT_TRUE(loops);
+  EXPECT_EQ((*loops)[0].vertices.size(), 16u);  // 9 + 9, two shared ends dropped
+  EXPECT_EQ(coarse, 1u);
+}
+
+TEST(Hatches, SplineEdgeWithWrongKnotsUsesClampedKnots) {
+  RecordFixture f(
+      "0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n4\n94\n3\n73\n0\n74\n0\n95\n3\n96\n4\n40\n0\n40\n0\n40\n1\n"
+      "10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n3\n20\n0\n");
+  testing::Budgets b;
+  const auto loops = read_hatch_boundaries(f.record(), b.refs);
+  ASSERT_TRUE(loops);
+  const auto& v = (*loops)[0].vertices;
+  ASSERT_GT(v.size(), 4u);
+  EXPECT_NEAR(v.back().x, 3.0, 1e-9);
+  EXPECT_LT(b.hatch_points, 16'000'000u);
+}
+
+TEST(Hatches, SourceHandles) {
+  RecordFixture f("0\nHATCH\n91\n1\n92\n2\n93\n1\n10\n0\n20\n0\n97\n2\n330\n1A\n330\n0\n");
+  testing::Budgets b;
+  const auto loops = read_hatch_boundaries(f.record(), b.refs);
+  EXPECT_EQ((*loops)[0].sources, (std::vector<doc::Handle>{doc::Handle{0x1A}}));
+}
+
+TEST(Hatches, PatternLinesBackInThePatternFrame) {
+  RecordFixture f("0\nHATCH\n78\n1\n53\n135\n43\n2\n44\n0\n45\n0\n46\n2\n79\n1\n49\n1.0\n");
+  const auto lines = read_hatch_pattern(f.record(), 2.0, kHatchPi / 2, {0, 0});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0].angle, 45.0, 1e-12);
+  EXPECT_NEAR(lines[0].origin_x, 0.0, 1e-12);
+  EXPECT_NEAR(lines[0].origin_y, -1.0, 1e-12);
+  EXPECT_NEAR(lines[0].offset_x, std::sqrt(2.0) / 2, 1e-12);
+  EXPECT_NEAR(lines[0].offset_y, -std::sqrt(2.0) / 2, 1e-12);
+  EXPECT_EQ(lines[0].dashes, (std::vector<double>{0.5}));
+}
+
+TEST(Hatches, Solid70IgnoresPatternLines) {
+  const auto h = kind_get<doc::Hatch>(
+      read_first(std::string("0\nHATCH\n2\nANSI31\n70\n1\n") + kSquare + "78\n1\n53\n45\n")->kind);
+  EXPECT_TRUE(h.solid);
+  EXPECT_TRUE(h.pattern_lines.empty());
+}
+
+TEST(Hatches, Gradients) {
+  auto h = kind_get<doc::Hatch>(read_first(std::string("0\nHATCH\n") + kSquare + "450\n1\n")->kind);
+  ASSERT_TRUE(h.gradient);
+  EXPECT_EQ(*h.gradient, doc::HatchGradient{});
+  h = kind_get<doc::Hatch>(
+      read_first(std::string("0\nHATCH\n") + kSquare + "63\n3\n450\n1\n463\n0\n63\n1\n421\n16711680\n463\n1\n63\n0\n")
+          ->kind);
+  EXPECT_EQ(h.gradient->color1, doc::Color::true_color(255, 0, 0));
+  EXPECT_EQ(h.gradient->color2, doc::Color::by_block());
+  h = kind_get<doc::Hatch>(
+      read_first(std::string("0\nHATCH\n") + kSquare + "450\n0\n1001\nVORN\n1000\nGRADIENT\n")->kind);
+  EXPECT_FALSE(h.gradient);
+}
+
+TEST(Hatches, OwnDataOriginAndBackground) {
+  for (const char* app : {"VORN", "TOLVERIN"}) {
+    const auto h = kind_get<doc::Hatch>(
+        read_first(std::string("0\nHATCH\n") + kSquare + "1001\n" + app +
+                   "\n1000\nHATCH\n1011\n5\n1021\n7\n1031\n0\n1000\nred\n")
+            ->kind);
+    EXPECT_EQ(h.origin, (geom::Vec2{5, 7}));
+    EXPECT_EQ(h.fill_color, doc::Color::index(1));
+  }
+}
+
+TEST(Hatches, MirroredAndTiltedExtrusions) {
+  auto e = read_first(std::string("0\nHATCH\n2\nANSI31\n52\n30\n230\n-1\n") + kSquare);
+  auto& h = kind_get<doc::Hatch>(e->kind);
+  EXPECT_EQ(h.loops[0].vertices[1].x, -10.0);
+  EXPECT_NEAR(h.pattern_angle, 150 * kHatchPi / 180, 1e-12);
+  EXPECT_EQ(e->common.extrusion().z, -1.0);
+  e = read_first(std::string("0\nHATCH\n210\n0.6\n230\n0.8\n") + kSquare);
+  EXPECT_EQ(e->common.extrusion(), (geom::Point3{0, 0, 1}));
+}
+
+TEST(MPolygons, LoopFlagsAndDefaults) {
+  auto m = kind_get<doc::MPolygon>(
+      read_first(std::string("0\nMPOLYGON\n") + kSquare +
+                 "1001\nVORN\n1000\nMPOLYGON\n1070\n0\n1070\n0\n1070\n0\n1000\nLOOPS\n1070\n1\n1070\n0\n")
+          ->kind);
+  EXPECT_TRUE(m.extra_flag);
+  EXPECT_EQ(m.loops[0].path_flags, 0u);
+  EXPECT_FALSE(m.loops[0].external);
+  m = kind_get<doc::MPolygon>(
+      read_first(std::string("0\nMPOLYGON\n") + kSquare +
+                 "1001\nVORN\n1000\nMPOLYGON\n1070\n0\n1070\n0\n1070\n0\n1000\nLOOPS\n1070\n3\n1070\n0\n1070\n0\n1070\n0\n")
+          ->kind);
+  EXPECT_EQ(m.loops[0].path_flags, 3u);
+}
+
+}  // namespace
+}  // namespace vorn::io

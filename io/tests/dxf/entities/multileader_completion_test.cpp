@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "dxf/entities/multileader_completion_p.h"
+
+namespace vorn::io {
+namespace {
+
+doc::Entity entity(std::uint64_t handle, doc::EntityKind kind) {
+  doc::Entity e;
+  e.kind = std::move(kind);
+  e.handle = doc::Handle{handle};
+  return e;
+}
+
+doc::Entity mleader(std::uint64_t handle, std::vector<std::string> block_names = {}) {
+  doc::MultiLeader m;
+  for (auto& name : block_names) {
+    doc::InsertData ref;
+    ref.block_name = std::move(name);
+    m.blocks.push_back(std::move(ref));
+  }
+  return entity(handle, std::move(m));
+}
+
+doc::Entity insert(std::uint64_t handle, std::string block) {
+  doc::Insert i;
+  i.block_name = std::move(block);
+  i.insertion = {1, 2, 0};
+  return entity(handle, std::move(i));
+}
+
+std::vector<std::string> block_names_of(const doc::ObjectStore& store, std::uint64_t handle) {
+  std::vector<std::string> names;
+  const doc::Entity* e = store.find(doc::Handle{handle});
+  if (const auto* m = e ? e->get_if<doc::MultiLeader>() : nullptr) {
+    for (const auto& b : m->blocks) names.push_back(b.block_name);
+  }
+  return names;
+}
+
+TEST(MultileaderCompletion, MembersTakeTheirPositionsInListOrder) {
+  doc::Drawing drawing;
+  drawing.model.insert(mleader(0x10, {"C"}));
+  drawing.model.insert(insert(0x20, "A"));
+  drawing.model.insert(insert(0x21, "B"));
+  const doc::Drawing before = drawing;
+  const std::vector<MleaderCollectionMember> members = {{"10", doc::Handle{0x20}, 1}, {"010", doc::Handle{0x21}, 0}};
+  attach_multileader_collection_members(drawing, members);
+  EXPECT_EQ(block_names_of(drawing.model, 0x10), (std::vector<std::string>{"B", "C", "A"}));
+  EXPECT_FALSE(drawing.model.contains(doc::Handle{0x20}));
+  EXPECT_FALSE(drawing.model.contains(doc::Handle{0x21}));
+  EXPECT_EQ(drawing.model.len(), 1u);
+  // The member keeps its block-reference data inside the multileader.
+  const auto& moved = kind_get<doc::MultiLeader>(drawing.model.find(doc::Handle{0x10})->kind).blocks[2];
+  EXPECT_EQ(moved.insertion, (geom::Point3{1, 2, 0}));
+  // A snapshot taken before is untouched.
+  EXPECT_EQ(block_names_of(before.model, 0x10), (std::vector<std::string>{"C"}));
+  EXPECT_TRUE(before.model.contains(doc::Handle{0x20}));
+  // Past the end: appended.
+  drawing.model.insert(insert(0x22, "D"));
+  const std::vector<MleaderCollectionMember> far = {{"10", doc::Handle{0x22}, 999'999}};
+  attach_multileader_collection_members(drawing, far);
+  EXPECT_EQ(block_names_of(drawing.model, 0x10), (std::vector<std::string>{"B", "C", "A", "D"}));
+}
+
+TEST(MultileaderCompletion, MembersThatStayDrawingEntities) {
+  struct Case {
+    const char* what;
+    MleaderCollectionMember member;
+  } cases[] = {
+      {"owner text not hexadecimal", {"1G", doc::Handle{0x20}, 0}},
+      {"owner is not a multileader", {"30", doc::Handle{0x20}, 0}},
+      {"owner is the member itself", {"20", doc::Handle{0x20}, 0}},
+      {"owner in another store", {"40", doc::Handle{0x20}, 0}},
+      {"owner nowhere", {"99", doc::Handle{0x20}, 0}},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing drawing;
+    drawing.model.insert(insert(0x20, "A"));
+    drawing.model.insert(entity(0x30, doc::Line{{0, 0, 0}, {1, 1, 0}}));
+    drawing.layouts.push_back(doc::Layout("Sheet", 1));
+    drawing.layouts.items_mut()[0].store.insert(mleader(0x40));
+    attach_multileader_collection_members(drawing, std::span(&c.member, 1));
+    EXPECT_TRUE(drawing.model.contains(doc::Handle{0x20})) << c.what;
+    EXPECT_TRUE(drawing.model.contains(doc::Handle{0x30})) << c.what;
+    EXPECT_TRUE(block_names_of(drawing.layouts.items()[0].store, 0x40).empty()) << c.what;
+  }
+  // A member handle that names no INSERT is passed over.
+  doc::Drawing drawing;
+  drawing.model.insert(mleader(0x10));
+  drawing.model.insert(entity(0x20, doc::Line{}));
+  const MleaderCollectionMember line_member{"10", doc::Handle{0x20}, 0};
+  attach_multileader_collection_members(drawing, std::span(&line_member, 1));
+  EXPECT_TRUE(drawing.model.contains(doc::Handle{0x20}));
+  EXPECT_TRUE(block_names_of(drawing.model, 0x10).empty());
+}
+
+TEST(MultileaderCompletion, MembersInsideLayoutsAndBlocks) {
+  doc::Drawing drawing;
+  drawing.layouts.push_back(doc::Layout("Sheet", 1));
+  drawing.layouts.items_mut()[0].store.insert(mleader(0x10));
+  drawing.layouts.items_mut()[0].store.insert(insert(0x20, "A"));
+  doc::Block holder;
+  holder.name = "HOLDER";
+  holder.store.insert(mleader(0x11));
+  holder.store.insert(insert(0x21, "B"));
+  drawing.blocks.insert(std::move(holder));
+  doc::Block other;
+  other.name = "OTHER";
+  other.store.insert(entity(0x50, doc::Line{}));
+  drawing.blocks.insert(std::move(other));
+  const doc::SharedBlock other_before = drawing.blocks.block_by_name("OTHER");
+
+  const std::vector<MleaderCollectionMember> members = {{"10", doc::Handle{0x20}, 0}, {"11", doc::Handle{0x21}, 0}};
+  attach_multileader_collection_members(drawing, members);
+  EXPECT_EQ(block_names_of(drawing.layouts.items()[0].store, 0x10), (std::vector<std::string>{"A"}));
+  EXPECT_FALSE(drawing.layouts.items()[0].store.contains(doc::Handle{0x20}));
+  const auto holder_after = drawing.blocks.block_by_name("HOLDER");
+  EXPECT_EQ(block_names_of(holder_after->store, 0x11), (std::vector<std::string>{"B"}));
+  EXPECT_FALSE(holder_after->store.contains(doc::Handle{0x21}));
+  EXPECT_EQ(drawing.blocks.block_by_name("OTHER"), other_before);  // not copied
+}
+
+// A content block "TAGBLK" with base (1, 0), an ATTDEF (handle 30, tag NUM)
+// inserted at (2, 0) with height 1, and a TEXT (handle 31).
+doc::Block tag_block() {
+  doc::Block block;
+  block.name = "TAGBLK";
+  block.base_point = {1, 0, 0};
+  doc::AttDef def;
+  def.insertion = {2, 0, 0};
+  def.height = 1.0;
+  def.tag = "NUM";
+  def.text = "default";
+  def.prompt = "Number?";
+  def.verify = true;
+  block.store.insert(entity(0x30, std::move(def)));
+  doc::Text text;
+  text.text = "plain";
+  block.store.insert(entity(0x31, std::move(text)));
+  return block;
+}
+
+doc::Entity leader_with_content(std::uint64_t handle, std::string block) {
+  doc::Entity e = mleader(handle, {std::move(block)});
+  auto& content = kind_get<doc::MultiLeader>(e.kind).blocks[0];
+  content.insertion = {10, 10, 0};
+  content.scale = {2, 2, 1};
+  content.rotation = std::numbers::pi / 2;
+  content.attributes.emplace_back().tag = "OLD";
+  return e;
+}
+
+TEST(MultileaderCompletion, ContentAttributesFromTheBlockDefinitions) {
+  doc::Drawing drawing;
+  drawing.blocks.insert(tag_block());
+  drawing.model.insert(leader_with_content(0x10, "TAGBLK"));
+  drawing.model.insert(leader_with_content(0x11, "NOSUCH"));
+  const doc::Drawing before = drawing;
+  const std::vector<MultileaderReference> records = {
+      {doc::Handle{0x10}, {{"30", "A-1"}, {"31", "text"}, {"ZZ", "bad"}, {"030", "A-2"}}, std::nullopt},
+      {doc::Handle{0x11}, {{"30", "A-1"}}, std::nullopt},
+  };
+  resolve_multileader_references(drawing, records, {});
+
+  const auto& content = kind_get<doc::MultiLeader>(drawing.model.find(doc::Handle{0x10})->kind).blocks[0];
+  ASSERT_EQ(content.attributes.size(), 2u);
+  const doc::AttributeRecord& a = content.attributes[0];
+  EXPECT_NEAR(a.insertion.x, 10.0, 1e-9);
+  EXPECT_NEAR(a.insertion.y, 12.0, 1e-9);
+  EXPECT_NEAR(a.height, 2.0, 1e-9);
+  EXPECT_NEAR(a.rotation, std::numbers::pi / 2, 1e-9);
+  EXPECT_EQ(a.text, "A-1");
+  EXPECT_EQ(a.tag, "NUM");
+  EXPECT_TRUE(a.verify);
+  EXPECT_EQ(a.prompt, "");
+  EXPECT_EQ(content.attributes[1].text, "A-2");
+  // No block definition of the content's name: no attributes.
+  EXPECT_TRUE(kind_get<doc::MultiLeader>(drawing.model.find(doc::Handle{0x11})->kind).blocks[0].attributes.empty());
+  // The snapshot keeps the earlier attributes.
+  EXPECT_EQ(kind_get<doc::MultiLeader>(before.model.find(doc::Handle{0x10})->kind).blocks[0].attributes[0].tag, "OLD");
+}
+
+TEST(MultileaderCompletion, StyleNamesByHandle) {
+  doc::Drawing drawing;
+  drawing.model.insert(mleader(0x10));
+  drawing.model.insert(mleader(0x11));
+  drawing.model.insert(mleader(0x12));
+  drawing.model.insert(entity(0x13, doc::Line{}));
+  const std::vector<MultileaderReference> records = {
+      {doc::Handle{0x10}, {}, "0A2"},  // handle texts compare in their normal form
+      {doc::Handle{0x11}, {}, "A3"},   // names an empty name
+      {doc::Handle{0x12}, {}, "A4"},   // names nothing
+      {doc::Handle{0x13}, {}, "A2"},   // not a multileader
+  };
+  resolve_multileader_references(drawing, records, {{"A2", "Fancy"}, {"A3", ""}});
+  auto style_of = [&](std::uint64_t h) { return kind_get<doc::MultiLeader>(drawing.model.find(doc::Handle{h})->kind).style; };
+  EXPECT_EQ(style_of(0x10), "Fancy");
+  EXPECT_EQ(style_of(0x11), "Standard");
+  EXPECT_EQ(style_of(0x12), "Standard");
+  EXPECT_TRUE(drawing.model.find(doc::Handle{0x13})->is<doc::Line>());
+}
+
+TEST(MultileaderCompletion, MultileaderInsideBlockDefinitions) {
+  doc::Drawing drawing;
+  drawing.blocks.insert(tag_block());
+  for (const char* name : {"B_SECOND", "A_FIRST"}) {
+    doc::Block b;
+    b.name = name;
+    b.store.insert(leader_with_content(0x40, "TAGBLK"));
+    drawing.blocks.insert(std::move(b));
+  }
+  drawing.layouts.push_back(doc::Layout("Sheet", 1));
+  drawing.layouts.items_mut()[0].store.insert(leader_with_content(0x41, "TAGBLK"));
+  const std::vector<MultileaderReference> records = {{doc::Handle{0x40}, {{"30", "X"}}, "A2"},
+                                                     {doc::Handle{0x41}, {{"30", "Y"}}, std::nullopt}};
+  resolve_multileader_references(drawing, records, {{"A2", "Fancy"}});
+  auto leader_in = [&](const char* block) {
+    return kind_get<doc::MultiLeader>(drawing.blocks.block_by_name(block)->store.find(doc::Handle{0x40})->kind);
+  };
+  EXPECT_EQ(leader_in("A_FIRST").style, "Fancy");
+  EXPECT_EQ(leader_in("A_FIRST").blocks[0].attributes.at(0).text, "X");
+  EXPECT_EQ(leader_in("B_SECOND").style, "Standard");
+  EXPECT_EQ(leader_in("B_SECOND").blocks[0].attributes.at(0).tag, "OLD");
+  const auto& sheet = kind_get<doc::MultiLeader>(drawing.layouts.items()[0].store.find(doc::Handle{0x41})->kind);
+  EXPECT_EQ(sheet.blocks[0].attributes.at(0).text, "Y");
+}
+
+}  // namespace
+}  // namespace vorn::io

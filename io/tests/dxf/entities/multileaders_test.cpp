@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "dxf/entities/kind_readers_p.h"
+#include "entity_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+using testing::read_first;
+using testing::RecordFixture;
+
+doc::MultiLeader leader(const std::string& body) {
+  return kind_get<doc::MultiLeader>(read_first("0\nMULTILEADER\n100\nAcDbMLeader\n" + body)->kind);
+}
+
+constexpr const char* kOneLeader =
+    "300\nCONTEXT_DATA{\n10\n1\n20\n2\n12\n10\n22\n0\n302\nLEADER{\n10\n20\n20\n0\n40\n2.5\n"
+    "304\nLEADER_LINE{\n10\n0\n20\n0\n10\n20\n20\n0\n305\n}\n303\n}\n";
+
+TEST(Multileaders, LeadersLinesAndText) {
+  const auto m = leader(std::string("172\n2\n") + kOneLeader + "304\nNote\n175\n9\n174\n0\n171\n2\n301\n}\n");
+  ASSERT_EQ(m.leaders.size(), 1u);
+  EXPECT_EQ(m.leaders[0].connection, (geom::Point3{20, 0, 0}));
+  EXPECT_EQ(m.leaders[0].dogleg_length, 2.5);
+  ASSERT_EQ(m.leaders[0].lines.size(), 1u);
+  EXPECT_EQ(m.leaders[0].lines[0].size(), 2u);
+  ASSERT_TRUE(m.content);
+  EXPECT_EQ(m.content->content, "Note");
+  EXPECT_EQ(m.content->attachment, 5);
+}
+
+TEST(Multileaders, InvisibleLeadersAndContentKinds) {
+  auto m = leader(std::string("170\n0\n172\n2\n") + kOneLeader + "290\n0\n301\n}\n");
+  EXPECT_TRUE(m.leaders[0].lines.empty());
+  EXPECT_FALSE(m.content);
+  m = leader(std::string("172\n2\n") + kOneLeader + "296\n1\n301\n}\n");
+  EXPECT_FALSE(m.content);
+  EXPECT_EQ(m.blocks.size(), 1u);
+}
+
+TEST(Multileaders, LeaderColours) {
+  struct Case {
+    const char* value;
+    std::optional<doc::Color> expected;
+  } cases[] = {{"256", doc::Color::by_layer()},
+               {"16711680", doc::Color::true_color(255, 0, 0)},
+               {"-1056964608", doc::Color::by_block()},
+               {"-1023475712", doc::Color::true_color(255, 0, 0)},
+               {"-1023410171", doc::Color::index(5)},
+               {"-1073741824", doc::Color::by_layer()},
+               {"-939524096", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(leader(std::string("91\n") + c.value + "\n").color_override, c.expected);
+}
+
+TEST(Multileaders, ParseStartsAfterTheLastMarkerWithoutOwn) {
+  const auto m = kind_get<doc::MultiLeader>(
+      read_first("0\nMULTILEADER\n100\nAcDbEntity\n42\n5\n100\nAcDbOther\n42\n0.5\n")->kind);
+  EXPECT_EQ(m.arrow_size, 0.5);
+}
+
+TEST(Multileaders, CompletionResolvesBlockOrDropsIt) {
+  RecordFixture f(std::string("0\nMULTILEADER\n100\nAcDbMLeader\n344\n0\n") + kOneLeader + "296\n1\n341\n1F\n301\n}\n");
+  testing::Budgets b;
+  auto r = read_entity("MULTILEADER", f.record(), b.refs);
+  doc::Entity e{std::move(r->kind), std::move(r->common), doc::Handle{9}};
+  ImportReferences refs;
+  refs.block_record_names = {{"1F", "Tag"}};
+  EntityImportState state;
+  complete_entity("MULTILEADER", f.record(), e.handle, e, refs, state);
+  const auto& m = kind_get<doc::MultiLeader>(e.kind);
+  ASSERT_EQ(m.blocks.size(), 1u);
+  EXPECT_EQ(m.blocks[0].block_name, "Tag");
+  EXPECT_TRUE(refs.referenced_block_names.contains("TAG"));
+  ImportReferences empty;
+  doc::Entity e2{kind_get<doc::MultiLeader>(read_entity("MULTILEADER", f.record(), b.refs)->kind), {}, doc::Handle{9}};
+  complete_entity("MULTILEADER", f.record(), e2.handle, e2, empty, state);
+  EXPECT_TRUE(kind_get<doc::MultiLeader>(e2.kind).blocks.empty());
+}
+
+TEST(Multileaders, CompletionRecordsAttributeValuesAndStyleHandle) {
+  RecordFixture f(std::string("0\nMULTILEADER\n100\nAcDbMLeader\n340\n 0a2 \n330\n1c\n302\nFirst\n302\nlost\n"
+                              "330\n0\n302\nno handle\n330\n1D\n302\n second \n") +
+                  kOneLeader + "301\n}\n");
+  testing::Budgets b;
+  auto r = read_entity("MLEADER", f.record(), b.refs);
+  ASSERT_TRUE(r);
+  doc::Entity e{std::move(r->kind), std::move(r->common), doc::Handle{0x33}};
+  ImportReferences refs;
+  EntityImportState state;
+  complete_entity("MLEADER", f.record(), e.handle, e, refs, state);
+  ASSERT_EQ(refs.multileader_records.size(), 1u);
+  const MultileaderReference& record = refs.multileader_records[0];
+  EXPECT_EQ(record.handle, doc::Handle{0x33});
+  EXPECT_EQ(record.style_handle, "0A2");
+  EXPECT_EQ(record.attribute_values,
+            (std::vector<std::pair<std::string, std::string>>{{"1C", "First"}, {"1D", " second "}}));
+  // A record of another type name is not completed as a multileader.
+  complete_entity("INSERT", f.record(), e.handle, e, refs, state);
+  EXPECT_EQ(refs.multileader_records.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorn::io

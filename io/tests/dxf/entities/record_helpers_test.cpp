@@ -1,0 +1,100 @@
+#include "dxf/entities/record_helpers_p.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "entity_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+using testing::RecordFixture;
+
+TEST(RecordHelpers, FirstTagWinsAndBadNumbersReadZero) {
+  RecordFixture f("0\nX\n10\n1\n10\n5\n20\nabc\n");
+  const geom::Point3 p = read_tag_point(f.record(), 10);
+  EXPECT_EQ(p.x, 1.0);
+  EXPECT_EQ(p.y, 0.0);
+  EXPECT_EQ(p.z, 0.0);
+}
+
+TEST(RecordHelpers, TagPoints2dPairsToTheShorterList) {
+  RecordFixture f("0\nX\n10\n1\n20\n2\n10\n3\n20\n4\n10\n5\n");
+  const auto pts = tag_points_2d(f.record(), 10);
+  ASSERT_EQ(pts.size(), 2u);
+  EXPECT_EQ(pts[1], (geom::Vec2{3, 4}));
+}
+
+TEST(RecordHelpers, ApplicationNamesIgnoreCaseAndSpace) {
+  RecordFixture f("0\nX\n1001\n VORN \n1000\nA\n1001\nOTHER\n1000\nB\n");
+  const Tags data = xdata_of_application(f.record(), "vorn");
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(data[0].text(), "A");
+}
+
+TEST(RecordHelpers, OwnDataFallsBackToLegacyApplicationWhenEmpty) {
+  RecordFixture f("0\nX\n1001\nVORN\n1001\nTOLVERIN\n1000\nlegacy\n");
+  const Tags data = own_app_xdata(f.record());
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(data[0].text(), "legacy");
+}
+
+TEST(RecordHelpers, BracedListOnlyTheFirstNameCounts) {
+  RecordFixture f(
+      "0\nX\n1000\nDSTYLE\n1070\n3\n1000\nDSTYLE\n1002\n{\n1070\n1\n1002\n}\n");
+  EXPECT_TRUE(xdata_braced_list(f.record(), "DSTYLE").empty());
+}
+
+TEST(RecordHelpers, BracedListNestedBraces) {
+  RecordFixture f("0\nX\n1000\nL\n1002\n{\n1002\n{\n1070\n7\n1002\n}\n1002\n}\n1070\n9\n");
+  const Tags list = xdata_braced_list(f.record(), "l");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[1].as_int(), 7);
+}
+
+TEST(RecordHelpers, OwnerSkipsReactorGroups) {
+  RecordFixture f("0\nX\n102\n{ACAD_REACTORS\n330\nA1\n102\n}\n330\nB2\n");
+  EXPECT_EQ(owner_handle_text(f.record()), "B2");
+}
+
+TEST(RecordHelpers, PaperviewMarkerAnyCase) {
+  RecordFixture f("0\nVIEWPORT\n1001\nVORN\n1000\n PaperView\n");
+  EXPECT_TRUE(has_paperview_marker(f.record()));
+}
+
+TEST(RecordHelpers, NearlyWorldExtrusionLeavesPointsAlone) {
+  const geom::Point3 p{1, 2, 3};
+  EXPECT_EQ(ocs_point_to_wcs({0, 0, 1.0000000000001}, p), p);
+  const geom::Point3 m = ocs_point_to_wcs({0, 0, -1}, p);
+  EXPECT_DOUBLE_EQ(m.x, -1.0);
+  EXPECT_DOUBLE_EQ(m.y, 2.0);
+}
+
+TEST(RecordHelpers, DownwardExtrusionNeedsNoTransform) {
+  const std::vector<std::vector<PolylineVertex>> outlines{{{1, 2, 0, 0, 0}, {3, 4, 0, 0, 0}}};
+  EXPECT_FALSE(ocs_outline_needs_transform({0, 0, -1}, outlines, 0.0));
+  EXPECT_TRUE(ocs_outline_needs_transform({0, 0.6, 0.8}, outlines, 0.0));
+}
+
+TEST(RecordHelpers, ClosedSingleBulgedVertexExpandsBackToItself) {
+  const std::vector<PolylineVertex> v{{1, 0, 1, 0, 0}};
+  std::uint64_t budget = 1000;
+  const WcsOutline w = bulge_vertices_to_wcs({0, 0.6, 0.8}, v, true, 0.0, budget);
+  EXPECT_GE(w.vertices.size(), 1u);
+  for (const auto& p : w.vertices) EXPECT_EQ(p.bulge, 0.0);
+}
+
+TEST(RecordHelpers, OutlineExpansionTakesFromTheBudget) {
+  const std::vector<PolylineVertex> v{{0, 0, 1, 0, 0}, {10, 0, 1, 0, 0}};
+  std::uint64_t budget = 4'000'000;
+  const WcsOutline w = bulge_vertices_to_wcs({0, 0.6, 0.8}, v, true, 0.0, budget);
+  EXPECT_GT(w.vertices.size(), 2u);
+  EXPECT_LT(budget, 4'000'000u);
+  std::uint64_t empty = 0;
+  const WcsOutline coarse = bulge_vertices_to_wcs({0, 0.6, 0.8}, v, true, 0.0, empty);
+  EXPECT_EQ(coarse.vertices.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vorn::io

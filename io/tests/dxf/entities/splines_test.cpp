@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "dxf/entities/kind_readers_p.h"
+#include "entity_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+using testing::read_first;
+
+std::string control_points(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "10\n" + std::to_string(i) + "\n20\n" + std::to_string(i % 2) + "\n";
+  return s;
+}
+
+TEST(Splines, ValidKnotsKeptAndBadOnesRepaired) {
+  auto s = kind_get<doc::Spline>(
+      read_first("0\nSPLINE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n0\n40\n2\n40\n2\n40\n2\n40\n2\n" + control_points(4))
+          ->kind);
+  EXPECT_EQ(s.knots.back(), 2.0);
+  s = kind_get<doc::Spline>(
+      read_first("0\nSPLINE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n0\n40\n5\n40\n5\n40\n5\n" + control_points(4))->kind);
+  EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+}
+
+TEST(Splines, FitPointsReplaceMissingKnots) {
+  std::string text = "0\nSPLINE\n";
+  for (int i = 0; i < 5; ++i) text += "11\n" + std::to_string(i) + "\n21\n" + std::to_string(i * i) + "\n";
+  const auto s = kind_get<doc::Spline>(read_first(text)->kind);
+  EXPECT_TRUE(s.is_valid());
+  EXPECT_EQ(s.fit_points.size(), 5u);
+}
+
+TEST(Splines, DegreeLimits) {
+  EXPECT_EQ(kind_get<doc::Spline>(read_first("0\nSPLINE\n71\n0\n")->kind).degree, 1u);
+  EXPECT_EQ(kind_get<doc::Spline>(read_first("0\nSPLINE\n71\n15\n")->kind).degree, 10u);
+}
+
+TEST(Splines, ClosedDropsRepeatedLastFitPoint) {
+  const auto s = kind_get<doc::Spline>(
+      read_first("0\nSPLINE\n70\n1\n11\n0\n21\n0\n11\n1\n21\n0\n11\n1\n21\n1\n11\n0\n21\n0\n")->kind);
+  EXPECT_EQ(s.fit_points.size(), 3u);
+}
+
+TEST(Helices, RadiusAndStartAngleFromTheStartPoint) {
+  auto h = kind_get<doc::Helix>(read_first("0\nHELIX\n100\nAcDbHelix\n10\n0\n11\n5\n")->kind);
+  EXPECT_DOUBLE_EQ(h.radius, 5.0);
+  EXPECT_DOUBLE_EQ(h.start_angle, 0.0);
+  h = kind_get<doc::Helix>(read_first("0\nHELIX\n100\nAcDbHelix\n11\n0\n21\n-2\n")->kind);
+  EXPECT_NEAR(h.start_angle, 3 * std::numbers::pi / 2, 1e-12);
+}
+
+TEST(Helices, EndPointSetsTopRadiusAndHeight) {
+  const auto h = kind_get<doc::Helix>(
+      read_first("0\nHELIX\n100\nAcDbSpline\n10\n0\n20\n0\n30\n0\n10\n3\n20\n4\n30\n10\n"
+                 "100\nAcDbHelix\n10\n0\n20\n0\n30\n0\n11\n1\n42\n99\n41\n0\n280\n7\n")
+          ->kind);
+  EXPECT_DOUBLE_EQ(h.top_radius, 5.0);
+  EXPECT_DOUBLE_EQ(h.height, 10.0);
+  EXPECT_EQ(h.turns, 0.001);
+  EXPECT_EQ(h.constrain, 2);
+}
+
+}  // namespace
+}  // namespace vorn::io

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "dxf/entities/kind_readers_p.h"
+#include "entity_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+using testing::read_first;
+using testing::RecordFixture;
+
+constexpr double kPi = std::numbers::pi;
+
+TEST(CaretCodes, Table) {
+  struct Case {
+    const char* in;
+    bool newline;
+    const char* out;
+  } cases[] = {
+      {"a^Jb^Ic^ d", false, "a^Jb\tc^d"},
+      {"a^Jb", true, "a\nb"},
+      {"^^I", false, "^\t"},
+      {"^A", false, "^A"},
+      {"end^", false, "end^"},
+      {"plain", true, "plain"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_caret_codes(c.in, c.newline), c.out) << c.in;
+}
+
+TEST(TextRecords, HeightDefaultsAndFloor) {
+  EXPECT_EQ(kind_get<doc::Text>(read_first("0\nTEXT\n1\nx\n")->kind).height, 0.2);
+  EXPECT_EQ(kind_get<doc::Text>(read_first("0\nTEXT\n40\n0\n")->kind).height, 1e-9);
+  EXPECT_EQ(kind_get<doc::Text>(read_first("0\nTEXT\n40\n-1\n")->kind).height, 1e-9);
+}
+
+TEST(TextRecords, Alignment) {
+  auto t = kind_get<doc::Text>(read_first("0\nTEXT\n72\n7\n73\n0\n74\n2\n11\n5\n")->kind);
+  EXPECT_EQ(t.horizontal_alignment, 0);
+  EXPECT_EQ(t.vertical_alignment, 0);
+  EXPECT_FALSE(t.alignment_point);
+  t = kind_get<doc::Text>(read_first("0\nTEXT\n72\n1\n11\n5\n21\n6\n")->kind);
+  EXPECT_EQ(t.alignment_point, (geom::Point3{5, 6, 0}));
+  RecordFixture attrib("0\nATTRIB\n73\n0\n74\n2\n");
+  EXPECT_EQ(read_text_record(attrib.record(), true).vertical_alignment, 2);
+}
+
+TEST(TextRecords, MirroredTextTurnsRightAligned) {
+  const auto t = kind_get<doc::Text>(read_first("0\nTEXT\n10\n1\n20\n2\n50\n30\n72\n0\n230\n-1\n")->kind);
+  EXPECT_EQ(t.horizontal_alignment, 2);
+  EXPECT_NEAR(t.rotation, 330 * kPi / 180, 1e-12);
+  EXPECT_DOUBLE_EQ(t.insertion.x, -1.0);
+  ASSERT_TRUE(t.alignment_point);
+  EXPECT_EQ(*t.alignment_point, t.insertion);
+}
+
+TEST(TextRecords, WidthFactorStyleAndOblique) {
+  auto t = kind_get<doc::Text>(read_first("0\nTEXT\n41\nabc\n51\n15\n7\nRomans\n")->kind);
+  EXPECT_EQ(t.width_factor, 0.0);
+  EXPECT_EQ(t.style, "Romans");
+  EXPECT_NEAR(t.oblique, 0.2617993877991494, 1e-15);
+  EXPECT_EQ(kind_get<doc::Text>(read_first("0\nTEXT\n")->kind).width_factor, 1.0);
+}
+
+TEST(MTextRecords, ContentAssembledInFileOrder) {
+  const auto m = kind_get<doc::MText>(read_first("0\nMTEXT\n1\nD^JE\n3\nA\n3\nB\n3\nC\n")->kind);
+  EXPECT_EQ(m.content, "ABCD\nE");
+}
+
+TEST(MTextRecords, RotationFromDirection) {
+  auto m = kind_get<doc::MText>(read_first("0\nMTEXT\n11\n0\n21\n1\n50\n45\n")->kind);
+  EXPECT_NEAR(m.rotation, kPi / 2, 1e-12);
+  m = kind_get<doc::MText>(read_first("0\nMTEXT\n11\n0\n21\n0\n50\n45\n")->kind);
+  EXPECT_NEAR(m.rotation, kPi / 4, 1e-12);
+}
+
+TEST(MTextRecords, AttachmentClampAndMirror) {
+  EXPECT_EQ(kind_get<doc::MText>(read_first("0\nMTEXT\n71\n12\n")->kind).attachment, 9);
+  EXPECT_EQ(kind_get<doc::MText>(read_first("0\nMTEXT\n71\n1\n230\n-1\n")->kind).attachment, 3);
+}
+
+TEST(MTextRecords, DynamicColumnsSkipTheLeadingHeight) {
+  const auto m =
+      kind_get<doc::MText>(read_first("0\nMTEXT\n75\n2\n76\n2\n79\n0\n50\n30\n50\n4\n50\n6\n")->kind);
+  ASSERT_TRUE(m.columns);
+  EXPECT_EQ(m.columns->heights, (std::vector<double>{4, 6}));
+  EXPECT_EQ(m.columns->height, 6.0);
+  EXPECT_EQ(m.columns->count, 2);
+  EXPECT_NEAR(m.rotation, 0.0, 1e-12);
+}
+
+TEST(MTextRecords, EmbeddedColumnCount) {
+  auto m = kind_get<doc::MText>(
+      read_first("0\nMTEXT\n1\nx\n101\nEmbedded Object\n71\n1\n72\n0\n44\n10\n45\n2\n42\n34\n")->kind);
+  ASSERT_TRUE(m.columns);
+  EXPECT_EQ(m.columns->count, 3);
+  EXPECT_EQ(m.reference_width, 10.0);
+  m = kind_get<doc::MText>(read_first("0\nMTEXT\n101\nEmbedded Object\n71\n1\n44\n10\n")->kind);
+  EXPECT_EQ(m.columns->count, 1);
+}
+
+}  // namespace
+}  // namespace vorn::io

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "dxf/objects/clip_fixture.h"
+#include "dxf/objects/extension_dictionaries_p.h"
+
+namespace vorn::io {
+namespace {
+
+using namespace testing;
+
+doc::Entity entity_of(std::uint64_t handle, doc::EntityKind kind) {
+  doc::Entity e;
+  e.kind = std::move(kind);
+  e.handle = doc::Handle{handle};
+  return e;
+}
+
+doc::Drawing drawing_with(const std::vector<doc::KeptObject>& objects, doc::EntityLink link = link_to(kXdictHandle)) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::ObjectsPart& part = drawing.objects_mut();
+  part.kept_objects = objects;
+  part.entity_links[doc::Handle{kInsertHandle}] = std::move(link);
+  return drawing;
+}
+
+std::vector<std::uint64_t> kept_handles(const doc::Drawing& drawing) {
+  std::vector<std::uint64_t> out;
+  for (const doc::KeptObject& o : drawing.objects->kept_objects) out.push_back(o.handle.value);
+  return out;
+}
+
+const doc::ClipBoundary* model_clip(const doc::Drawing& drawing) {
+  const doc::SharedEntity e = drawing.model.get(doc::Handle{kInsertHandle});
+  const auto* insert = e ? e->get_if<doc::Insert>() : nullptr;
+  return insert && insert->clip ? &*insert->clip : nullptr;
+}
+
+TEST(ExtensionDictionaries, DrawingWithoutKeptObjectsIsUnchanged) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+  drawing.objects_mut().entity_links[doc::Handle{kInsertHandle}] = link_to(kXdictHandle);
+  const auto objects_before = drawing.objects;
+  read_extension_dictionaries(drawing);
+  EXPECT_EQ(drawing.objects, objects_before);
+  EXPECT_EQ(model_clip(drawing), nullptr);
+}
+
+TEST(ExtensionDictionaries, AppliedClipDropsTheFilterRecordsAndTheEmptiedDictionary) {
+  std::vector<doc::KeptObject> objects = ClipChain{}.objects();
+  objects.push_back(kept("LAYOUT", 0x300, "1\nSheet\n"));
+  doc::Drawing drawing = drawing_with(objects);
+  drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+
+  read_extension_dictionaries(drawing);
+  const doc::ClipBoundary* clip = model_clip(drawing);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->points, (std::vector<geom::Vec2>{{0, 0}, {2, 0}, {2, 1}, {0, 1}}));
+  EXPECT_TRUE(clip->enabled);
+  EXPECT_TRUE(clip->show_frame);
+  EXPECT_FALSE(clip->inverted);
+  EXPECT_EQ(kept_handles(drawing), (std::vector<std::uint64_t>{0x300}));
+  EXPECT_EQ(drawing.objects->entity_links.count(doc::Handle{kInsertHandle}), 0u);
+}
+
+TEST(ExtensionDictionaries, DictionaryWithOtherEntriesKeepsThem) {
+  ClipChain chain;
+  chain.xdict = "3\nOTHER\n360\n2FF\n3\nACAD_FILTER\n360\n201\n3\nacad_filter\n360\n201\n";
+  std::vector<doc::KeptObject> objects = chain.objects();
+  objects.push_back(kept("XRECORD", 0x2FF, "1\nkept\n"));
+  doc::EntityLink link = link_to(kXdictHandle);
+  link.reactors = {doc::Handle{0x400}};
+  doc::Drawing drawing = drawing_with(objects, link);
+  drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+
+  read_extension_dictionaries(drawing);
+  ASSERT_NE(model_clip(drawing), nullptr);
+  EXPECT_EQ(kept_handles(drawing), (std::vector<std::uint64_t>{kXdictHandle, 0x2FF}));
+  // Both "ACAD_FILTER" entries are gone; the other entry stays.
+  EXPECT_EQ(drawing.objects->kept_objects[0].groups, groups_of("3\nOTHER\n360\n2FF\n"));
+  EXPECT_EQ(drawing.objects->entity_links.at(doc::Handle{kInsertHandle}).extension_dictionary,
+            doc::Handle{kXdictHandle});
+}
+
+TEST(ExtensionDictionaries, EmptiedDictionaryOfALinkWithReactorsKeepsTheLink) {
+  doc::EntityLink link = link_to(kXdictHandle);
+  link.reactors = {doc::Handle{0x400}};
+  doc::Drawing drawing = drawing_with(ClipChain{}.objects(), link);
+  drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+  read_extension_dictionaries(drawing);
+  EXPECT_TRUE(kept_handles(drawing).empty());
+  const doc::EntityLink& after = drawing.objects->entity_links.at(doc::Handle{kInsertHandle});
+  EXPECT_FALSE(after.extension_dictionary);
+  EXPECT_EQ(after.reactors, link.reactors);
+}
+
+TEST(ExtensionDictionaries, ClipReachesTheInsertOfABlockDefinition) {
+  for (const bool line_in_model : {false, true}) {
+    doc::Drawing drawing = drawing_with(ClipChain{}.objects());
+    if (line_in_model) drawing.model.insert(entity_of(kInsertHandle, doc::Line{}));
+    doc::Block other;
+    other.name = "A";
+    other.store.insert(entity_of(kInsertHandle, doc::Circle{}));
+    drawing.blocks.insert(std::move(other));
+    doc::Block holder;
+    holder.name = "B";
+    holder.store.insert(entity_of(kInsertHandle, doc::Insert{}));
+    drawing.blocks.insert(std::move(holder));
+    const doc::SharedBlock shared_before = drawing.blocks.block_by_name("B");
+
+    read_extension_dictionaries(drawing);
+    const doc::SharedBlock block = drawing.blocks.block_by_name("B");
+    const auto* insert = block->store.get(doc::Handle{kInsertHandle})->get_if<doc::Insert>();
+    ASSERT_TRUE(insert->clip) << line_in_model;
+    EXPECT_EQ(insert->clip->points.size(), 4u);
+    // The earlier shared block definition is untouched.
+    EXPECT_FALSE(shared_before->store.get(doc::Handle{kInsertHandle})->get_if<doc::Insert>()->clip);
+    if (line_in_model) {
+      EXPECT_TRUE(drawing.model.get(doc::Handle{kInsertHandle})->is<doc::Line>());
+    }
+    EXPECT_TRUE(kept_handles(drawing).empty());
+  }
+}
+
+TEST(ExtensionDictionaries, RejectedOrUnplacedClipKeepsEveryRecord) {
+  ClipChain front;
+  front.filter = filter_body("70\n4\n72\n1\n" + std::string(kSquarePairs));
+  doc::Drawing rejected = drawing_with(front.objects());
+  rejected.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+  read_extension_dictionaries(rejected);
+  EXPECT_EQ(model_clip(rejected), nullptr);
+  EXPECT_EQ(kept_handles(rejected).size(), 5u);
+
+  doc::Drawing not_an_insert = drawing_with(ClipChain{}.objects());
+  not_an_insert.model.insert(entity_of(kInsertHandle, doc::Line{}));
+  read_extension_dictionaries(not_an_insert);
+  EXPECT_EQ(kept_handles(not_an_insert).size(), 5u);
+  EXPECT_TRUE(not_an_insert.objects->entity_links.at(doc::Handle{kInsertHandle}).extension_dictionary);
+}
+
+TEST(ExtensionDictionaries, DictionariesThatListEachOtherEndTheWalk) {
+  ClipChain chain;
+  chain.filter_dict = "3\nSPATIAL\n360\n202\n3\nLOOP\n350\n205\n";
+  std::vector<doc::KeptObject> objects = chain.objects();
+  objects.push_back(kept("DICTIONARY", 0x205, "3\nBACK\n350\n201\n3\nSELF\n350\n205\n3\nNEXT\n350\n206\n"));
+  objects.push_back(kept("DICTIONARY", 0x206, "3\nBACK\n350\n205\n102\n{ACAD_XDICTIONARY\n360\n201\n"));
+  objects.push_back(kept("XRECORD", 0x207, "1\nunrelated\n"));
+  doc::Drawing drawing = drawing_with(objects);
+  drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+  read_extension_dictionaries(drawing);
+  ASSERT_NE(model_clip(drawing), nullptr);
+  EXPECT_EQ(kept_handles(drawing), (std::vector<std::uint64_t>{0x207}));
+}
+
+TEST(ExtensionDictionaries, EachClippedInsertHasItsOwnRemovalList) {
+  // Two INSERTs in a layout and model space, each with its own chain.
+  ClipChain first;
+  ClipChain second;
+  second.xdict = "3\nACAD_FILTER\n360\n501\n";
+  second.filter_dict = "3\nSPATIAL\n360\n502\n";
+  second.filter = filter_body("70\n2\n71\n0\n10\n0\n20\n0\n10\n5\n20\n5\n");
+  std::vector<doc::KeptObject> objects = first.objects();
+  objects.push_back(kept("DICTIONARY", 0x500, second.xdict));
+  objects.push_back(kept("DICTIONARY", 0x501, second.filter_dict));
+  objects.push_back(kept("SPATIAL_FILTER", 0x502, second.filter));
+  doc::Drawing drawing = drawing_with(objects);
+  drawing.objects_mut().entity_links[doc::Handle{0x101}] = link_to(0x500);
+  drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+  doc::Layout sheet("Sheet", 1);
+  sheet.store.insert(entity_of(0x101, doc::Insert{}));
+  drawing.layouts.items_mut().push_back(std::move(sheet));
+
+  read_extension_dictionaries(drawing);
+  ASSERT_NE(model_clip(drawing), nullptr);
+  const auto* in_sheet = drawing.layouts.items().back().store.get(doc::Handle{0x101})->get_if<doc::Insert>();
+  ASSERT_TRUE(in_sheet->clip);
+  EXPECT_EQ(in_sheet->clip->points, (std::vector<geom::Vec2>{{0, 0}, {5, 5}}));
+  EXPECT_FALSE(in_sheet->clip->show_frame);
+  EXPECT_TRUE(kept_handles(drawing).empty());
+  EXPECT_TRUE(drawing.objects->entity_links.empty());
+}
+
+}  // namespace
+}  // namespace vorn::io

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "dxf/tag_fixture.h"
+#include "vorn/io/objects_context.h"
+
+namespace vorn::io {
+namespace {
+
+using testing::tags_of;
+
+void collect(ObjectsContext& ctx, std::string_view type, std::string_view body) {
+  auto tags = tags_of(body);
+  collect_object_record(ctx, type, tags);
+}
+
+TEST(ObjectsCollector, XrecordsShareOneKeyPerHandleAndKeepTheirFirstPlace) {
+  ObjectsContext ctx;
+  collect(ctx, "XRECORD", "5\n1a\n1\nfirst\n");
+  collect(ctx, "XRECORD", "5\n2B\n1\nother\n");
+  collect(ctx, "XRECORD", "5\n1A\n1\nsecond\n");
+  ASSERT_EQ(ctx.xrecord_order, (std::vector<std::string>{"1A", "2B"}));
+  EXPECT_EQ(ctx.xrecords.at("1A").back().text(), "second");
+}
+
+TEST(ObjectsCollector, DictionaryEntriesUseThePendingName) {
+  ObjectsContext ctx;
+  collect(ctx, "DICTIONARY", "5\nC\n350\n99\n3\nA\n3\nB\n350\n2f\n");
+  ASSERT_EQ(ctx.dictionary_entries.size(), 1u);
+  EXPECT_EQ(ctx.dictionary_entries[0], (std::pair<std::string, std::string>{"C", "2F"}));
+  EXPECT_EQ(ctx.entry_names.at("2F"), "B");
+  EXPECT_FALSE(ctx.entry_names.contains("99"));
+}
+
+TEST(ObjectsCollector, ScalesSkipCaseDuplicates) {
+  ObjectsContext ctx;
+  collect(ctx, "SCALE", "5\n1\n300\n1:2\n140\n1.0\n141\n2.0\n");
+  collect(ctx, "SCALE", "5\n2\n300\n1:2\n140\n1.0\n141\n3.0\n");
+  collect(ctx, "SCALE", "5\n3\n300\nA\n140\n1.0\n141\n3.0\n");
+  collect(ctx, "SCALE", "5\n4\n300\na\n140\n1.0\n141\n3.0\n");
+  ASSERT_EQ(ctx.scales.size(), 2u);
+  EXPECT_EQ(ctx.scales[1].name, "A");
+}
+
+TEST(ObjectsCollector, LayoutViewsAndCoordinateSystems) {
+  ObjectsContext ctx;
+  collect(ctx, "LAYOUT",
+          "5\n10\n100\nAcDbPlotSettings\n1\nsetup\n100\nAcDbLayout\n1\nSheet\n13\n1\n23\n2\n33\n0\n"
+          "16\n1\n26\n0\n36\n0\n17\n0\n27\n1\n37\n0\n345\n 2a \n1001\nVORN\n1000\nPSVIEW\n1002\n{\n"
+          "1010\n5\n1020\n6\n1040\n7\n1002\n}\n");
+  ASSERT_EQ(ctx.layout_views.size(), 1u);
+  EXPECT_EQ(ctx.layout_views[0].layout, "Sheet");
+  EXPECT_EQ(ctx.layout_views[0].size, 7.0);
+  ASSERT_EQ(ctx.layout_ucs.size(), 1u);
+  EXPECT_EQ(ctx.layout_ucs[0].origin, (geom::Point3{1, 2, 0}));
+  EXPECT_EQ(ctx.layout_ucs[0].ucs_handle, " 2a ");
+  // No AcDbLayout marker: the name comes from the whole record; no 1040, no 17.
+  collect(ctx, "LAYOUT", "1\nOther\n13\n0\n16\n1\n1001\nVORN\n1000\nPSVIEW\n1002\n{\n1010\n5\n1020\n6\n1002\n}\n");
+  EXPECT_EQ(ctx.layout_views.size(), 1u);
+  EXPECT_EQ(ctx.layout_ucs.size(), 1u);
+  collect(ctx, "layout", "1\nLower\n13\n0\n16\n1\n17\n1\n");
+  EXPECT_EQ(ctx.layout_ucs.size(), 1u);
+}
+
+TEST(ObjectsCollector, WipeoutFrameAcceptsZeroToTwoOnly) {
+  struct Case {
+    const char* body;
+    std::optional<std::int64_t> frame;
+  } cases[] = {{"70\n1\n", 1}, {"70\n3\n", std::nullopt}, {"70\n-1\n", std::nullopt}, {"5\n1\n", std::nullopt}};
+  for (const Case& c : cases) {
+    ObjectsContext ctx;
+    collect(ctx, "WIPEOUTVARIABLES", c.body);
+    EXPECT_EQ(ctx.wipeout_frame, c.frame) << c.body;
+  }
+}
+
+TEST(DictionaryEntryText, JoinsGroupOneAndThreePieces) {
+  ObjectsContext ctx;
+  collect(ctx, "DICTIONARY", "5\nA\n3\nVORN_DIMASSOC\n350\nB\n3\nTOLVERIN_UCSNAME\n350\nC\n");
+  collect(ctx, "XRECORD", "5\nB\n330\nA\n100\nAcDbXrecord\n1\n1\n3\n2\n70\n5\n");
+  EXPECT_EQ(dictionary_entry_text(ctx, "VORN_DIMASSOC"), "12");
+  EXPECT_EQ(dictionary_entry_text(ctx, "vorn_dimassoc"), std::nullopt);
+  EXPECT_EQ(own_entry_text(ctx, "UCSNAME"), std::nullopt);  // entry without an XRECORD
+  EXPECT_EQ(own_entry_text(ctx, "DIMASSOC"), "12");
+}
+
+TEST(OwnerHandle, SkipsReactorsAndStopsAtTheSubclassMarker) {
+  auto a = tags_of("102\n{ACAD_REACTORS\n330\n1F\n102\n}\n330\n2a\n100\nAcDbXrecord\n");
+  EXPECT_EQ(owner_handle(a), "2A");
+  auto b = tags_of("100\nAcDbXrecord\n330\n2A\n");
+  EXPECT_EQ(owner_handle(b), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vorn::io

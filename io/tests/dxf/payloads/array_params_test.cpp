@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dxf/payloads/payload_json_p.h"
+
+namespace vorn::io {
+namespace {
+
+TEST(PayloadJson, StrictParsing) {
+  EXPECT_TRUE(parse_payload_json(" {\"a\": 1}\r\n\t ").ok());
+  EXPECT_FALSE(parse_payload_json("{\"a\": 1}x").ok());
+  EXPECT_FALSE(parse_payload_json("{\"a\": 1, \"b\": {\"c\": 1, \"c\": 2}}").ok());
+  EXPECT_TRUE(parse_payload_json("{\"a\": {\"c\": 1}, \"b\": {\"c\": 2}}").ok());
+  EXPECT_FALSE(parse_payload_json("").ok());
+  // Deep nesting fails instead of exhausting the stack.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_FALSE(parse_payload_json(deep).ok());
+  const std::string fine = std::string(50, '[') + std::string(50, ']');
+  EXPECT_TRUE(parse_payload_json(fine).ok());
+}
+
+TEST(ArrayParamsPayload, RectangularForms) {
+  const char* forms[] = {
+      R"({"source": "BOLT", "kind": {"type": "rect", "cols": 3, "rows": 2, "colSpacing": 10, "rowSpacing": 5}})",
+      R"({"kind": {"cols": 3, "rows": 2, "colSpacing": 10, "rowSpacing": 5, "type": "rect"}, "source": "BOLT"})",
+      R"(["BOLT", ["rect", 3, 2, 10, 5]])",
+  };
+  for (const char* text : forms) {
+    auto params = array_params_from_json(text);
+    ASSERT_TRUE(params.ok()) << text << ": " << params.error().message;
+    const auto& p = params.value();
+    EXPECT_EQ(p.source, "BOLT");
+    const auto* rect = std::get_if<doc::RectArray>(&p.kind);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->cols, 3u);
+    EXPECT_EQ(rect->rows, 2u);
+    EXPECT_EQ(rect->colSpacing, 10.0);
+    EXPECT_EQ(rect->axisAngle, 0.0);
+    EXPECT_EQ(p.levels, 1u);
+    EXPECT_TRUE(p.replaced.empty());
+  }
+}
+
+TEST(ArrayParamsPayload, PolarAndReplacedItems) {
+  auto params = array_params_from_json(
+      R"({"source": "S", "kind": {"type": "polar", "center": [1, 2], "items": 6, "fill": 360, "rotate": true},
+          "replaced": [[1, 0, 0, "X"], {"i": 2, "j": 0, "block": "Y"}], "note": [{"a": null}]})");
+  ASSERT_TRUE(params.ok()) << params.error().message;
+  const auto* polar = std::get_if<doc::PolarArray>(&params.value().kind);
+  ASSERT_NE(polar, nullptr);
+  EXPECT_EQ(polar->center.x, 1.0);
+  EXPECT_EQ(polar->rows, 1u);
+  ASSERT_EQ(params.value().replaced.size(), 2u);
+  EXPECT_EQ(params.value().replaced[1].block, "Y");
+}
+
+TEST(ArrayParamsPayload, Failures) {
+  const char* bad[] = {
+      R"({"source": "S", "kind": {"type": "Rect", "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1}})",
+      R"({"source": "S", "kind": {"type": "polar", "center": [0, 0], "items": 6, "fill": 360}})",
+      R"({"source": "S", "kind": {"type": "polar", "center": [0, 0], "items": 6, "fill": 360, "rotate": 1}})",
+      R"({"source": "S", "kind": {"type": "rect", "cols": 3.0, "rows": 2, "colSpacing": 1, "rowSpacing": 1}})",
+      R"({"source": "S", "kind": {"type": "rect", "cols": -1, "rows": 2, "colSpacing": 1, "rowSpacing": 1}})",
+      R"({"source": "S", "kind": {"type": "rect", "cols": 4294967296, "rows": 2, "colSpacing": 1, "rowSpacing": 1}})",
+      R"({"source": "S", "kind": {"type": "rect", "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1},
+          "replaced": [[1, 0, "X"]]})",
+      R"({"source": "S", "kind": {"type": "rect", "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1}, "kind": 1})",
+      R"({"source": "S", "kind": {"type": "rect", "cols": 3, "rows": 2, "colSpacing": 1, "rowSpacing": 1}} x)",
+      R"({"source": null, "kind": ["rect", 3, 2, 1, 1]})",
+  };
+  for (const char* text : bad) EXPECT_FALSE(array_params_from_json(text).ok()) << text;
+}
+
+TEST(ArrayParamsPayload, ValidityDecidesWhatIsKept) {
+  EXPECT_FALSE(decode_array_params(R"({"source": "S", "kind": ["rect", 3, 2, 1, 1], "levels": 0})"));
+  EXPECT_FALSE(decode_array_params(R"({"source": "  ", "kind": ["rect", 3, 2, 1, 1]})"));
+  EXPECT_TRUE(decode_array_params(R"({"source": "S", "kind": ["rect", 2000, 5000, 1, 1]})"));
+  EXPECT_FALSE(decode_array_params(R"({"source": "S", "kind": ["rect", 2001, 5000, 1, 1]})"));
+}
+
+}  // namespace
+}  // namespace vorn::io

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "dxf/tables/table_order_p.h"
+#include "retention_fixture.h"
+
+namespace vorn::io::testing {
+namespace {
+
+std::vector<std::string> ranked(std::vector<std::string> names, std::vector<std::string> fixed,
+                                std::vector<std::string> file) {
+  sort_table(names, fixed, file, [](const std::string& s) -> const std::string& { return s; });
+  return names;
+}
+
+TEST(NameRank, RanksByFixedNamesThenFileListingThenKeepsTheRest) {
+  EXPECT_EQ(ranked({"B", "a", "C"}, {}, {"c", "A"}), (std::vector<std::string>{"C", "a", "B"}));
+  EXPECT_EQ(ranked({"Dashed", "BYLAYER", "byblock"}, {"ByBlock", "ByLayer"}, {"Dashed"}),
+            (std::vector<std::string>{"byblock", "BYLAYER", "Dashed"}));
+  // Only ASCII letters fold: an accented capital and its small letter differ.
+  const TableOrderContext ctx = make_table_order({}, std::vector<std::string>{"\xC3\x89tage"});
+  EXPECT_EQ(table_order_key(ctx, "\xC3\x89TAGE"), (std::pair<std::uint8_t, std::size_t>{1, 0}));
+  EXPECT_EQ(table_order_key(ctx, "\xC3\xA9tage"), (std::pair<std::uint8_t, std::size_t>{2, 0}));
+  EXPECT_EQ(table_order_key(ctx, " \xC3\x89tage"), (std::pair<std::uint8_t, std::size_t>{2, 0}));  // not trimmed
+}
+
+TEST(NameRank, HandleOrderedMap) {
+  const std::unordered_map<std::string, std::string> entries{
+      {"1A", "a"}, {"2", "b"}, {"ZZ", "c"}, {"0", "d"}, {"FF", "e"}, {"10", "f"}};
+  const std::unordered_set<std::string> excluded{"FF"};
+  const auto convert = [](std::string_view key,
+                          const std::string& value) -> std::optional<std::pair<std::uint64_t, std::string>> {
+    const auto handle = nonzero_handle(key);
+    if (!handle) return std::nullopt;
+    return std::pair{*handle, value};
+  };
+  const auto map = handle_ordered_map(entries, excluded, convert, 100);
+  EXPECT_EQ(map, (std::map<doc::Handle, std::string>{{doc::Handle{0x2}, "b"}, {doc::Handle{0x10}, "f"},
+                                                      {doc::Handle{0x1A}, "a"}}));
+  EXPECT_EQ(handle_ordered_map(entries, excluded, convert, 2).size(), 2u);
+}
+
+}  // namespace
+}  // namespace vorn::io::testing

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "dxf/tables/tables_p.h"
+#include "dxf/tag_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+std::string text_of(const doc::Drawing& d, std::string_view name) {
+  const doc::HeaderValue* v = d.header.get(name);
+  return v && v->as_text_ptr() ? *v->as_text_ptr() : std::string("?");
+}
+
+doc::Drawing read_header(std::string_view text) {
+  doc::Drawing d;
+  const auto tags = testing::tags_of(text);
+  import_header_section(tags, d);
+  return d;
+}
+
+TEST(HeaderSection, ConvertedVariables) {
+  const auto d = read_header(
+      "9\n$ANGBASE\n50\n90\n9\n$DIMJOGANG\n40\n0.7853981633974483\n9\n$DIMDSEP\n70\n44\n9\n$ACADVER\n1\nAC1027\n"
+      "9\n$$clayer\n8\nWalls\n");
+  EXPECT_DOUBLE_EQ(d.header.get_real_or("ANGBASE", 0), 1.5707963267948966);
+  EXPECT_EQ(d.header.get_real_or("DIMJOGANG", 0), 45.0);
+  EXPECT_EQ(text_of(d, "DIMDSEP"), ",");
+  EXPECT_EQ(text_of(d, "ACADVER"), "AC1027");
+  EXPECT_EQ(text_of(d, "CLAYER"), "Walls");
+}
+
+TEST(HeaderSection, RefusedShapes) {
+  const auto d = read_header(
+      "9\n$DIMDSEP\n70\n0\n9\n$SNAPUNIT\n10\n0.5\n20\n0\n9\n$GRIDUNIT\n10\n0\n20\n0\n"
+      "9\n$A\n10\n1\n20\n2\n30\n3\n40\n4\n");
+  EXPECT_FALSE(d.header.get("DIMDSEP"));
+  EXPECT_FALSE(d.header.get("SNAPUNIT"));
+  EXPECT_TRUE(d.header.get("GRIDUNIT"));
+  EXPECT_FALSE(d.header.get("A"));
+}
+
+TEST(HeaderSection, PointsAndRepeats) {
+  const auto d = read_header(
+      "9\n$SNAPUNIT\n20\n2\n10\n1\n9\n$INSBASE\n10\n1\n20\n2\n9\n$EXTMIN\n10\n1\n20\n2\n30\n3\n"
+      "9\n$LTSCALE\n40\n1\n9\n$LTSCALE\n40\n2\n");
+  EXPECT_TRUE(d.header.get("SNAPUNIT"));
+  EXPECT_TRUE(d.header.get("INSBASE"));
+  EXPECT_TRUE(d.header.get("EXTMIN"));
+  EXPECT_EQ(d.header.get_real_or("LTSCALE", 0), 2.0);
+}
+
+}  // namespace
+}  // namespace vorn::io

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "dxf/entities/mline_p.h"
+#include "dxf/tag_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+std::vector<doc::MlineStyle> read(std::string_view body) {
+  std::vector<doc::MlineStyle> styles;
+  auto tags = testing::tags_of(body);
+  read_mline_style_object(styles, "MLINESTYLE", tags);
+  return styles;
+}
+
+TEST(MlineStyleObject, NamesElementsAndLinetypes) {
+  auto s = read("5\n1\n100\nAcDbMlineStyle\n2\nWALL\n70\n3\n62\n5\n51\n90\n52\n200\n49\n0.5\n62\n1\n6\nbylayer\n"
+                "49\n-0.5\n6\nDashed\n49\n0.1\n6\nBYBLOCK\n");
+  ASSERT_EQ(s.size(), 1u);
+  const doc::MlineStyle& st = s[0];
+  EXPECT_EQ(st.name, "WALL");
+  ASSERT_EQ(st.elements.size(), 3u);
+  EXPECT_EQ(st.elements[0].linetype, "ByLayer");
+  EXPECT_EQ(st.elements[0].color, color::Color::index(1));
+  EXPECT_EQ(st.elements[1].linetype, "ByBlock");
+  EXPECT_EQ(st.elements[2].linetype, "Dashed");
+  EXPECT_EQ(st.fill, color::Color::index(5));  // flag 1 keeps the fill colour set before the elements
+  EXPECT_TRUE(st.show_miters);
+  EXPECT_NEAR(st.end_cap.angle, 2.9670597283903604, 1e-15);  // clamped to 170 degrees
+}
+
+TEST(MlineStyleObject, EdgeCases) {
+  EXPECT_TRUE(read("2\n   \n49\n1\n").empty());
+  auto unnamed = read("49\n1\n");
+  EXPECT_TRUE(unnamed.empty() == false && unnamed[0].name == "STANDARD");
+  std::string many = "2\nX\n";
+  for (int i = 0; i < 17; ++i) many += "49\n" + std::to_string(i) + "\n";
+  EXPECT_EQ(read(many)[0].elements.size(), 16u);
+  auto none = read("2\nX\n62\n3\n");
+  ASSERT_EQ(none[0].elements.size(), 1u);
+  EXPECT_EQ(none[0].elements[0].offset, 0.0);
+  EXPECT_FALSE(none[0].fill.has_value());
+
+  std::vector<doc::MlineStyle> full(10'000, doc::MlineStyle::standard());
+  auto tags = testing::tags_of("2\nX\n");
+  read_mline_style_object(full, "MLINESTYLE", tags);
+  EXPECT_EQ(full.size(), 10'000u);
+}
+
+TEST(MlineStyleObject, MergeReplacesIgnoringCase) {
+  std::vector<doc::MlineStyle> table{doc::MlineStyle::standard()};
+  doc::MlineStyle a = doc::MlineStyle::standard();
+  a.name = "Standard";
+  a.description = "new";
+  doc::MlineStyle b = doc::MlineStyle::standard();
+  b.name = "Other";
+  merge_mline_styles(table, {a, b});
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[0].description, "new");
+  EXPECT_EQ(table[1].name, "Other");
+}
+
+doc::MLine mline_of(std::string_view body) { return read_mline(testing::tags_of(body)); }
+
+TEST(MlineEntity, StyleRebuiltFromTheFirstVertex) {
+  // Two element lists of 0.5 and -0.5 along the miter (0, 1), travel (1, 0), scale 2.
+  const doc::MLine m = mline_of(
+      "100\nAcDbMline\n40\n2\n70\n1\n71\n6\n"
+      "11\n0\n21\n0\n31\n0\n12\n1\n22\n0\n32\n0\n13\n0\n23\n1\n33\n0\n"
+      "74\n2\n41\n0.5\n41\n0\n74\n2\n41\n-0.5\n41\n0\n"
+      "11\n10\n21\n0\n31\n0\n41\n99\n74\n1\n41\n0\n");
+  EXPECT_EQ(m.style_name, "STANDARD");
+  EXPECT_EQ(m.style.name, "STANDARD");
+  ASSERT_EQ(m.style.elements.size(), 2u);
+  EXPECT_DOUBLE_EQ(m.style.elements[0].offset, 0.25);
+  EXPECT_DOUBLE_EQ(m.style.elements[1].offset, -0.25);
+  EXPECT_EQ(m.style.elements[0].linetype, "ByLayer");
+  EXPECT_EQ(m.scale, 2.0);
+  EXPECT_EQ(m.justification, 1);
+  EXPECT_TRUE(m.closed && m.suppress_start_caps && !m.suppress_end_caps);
+  ASSERT_EQ(m.vertices.size(), 2u);
+  EXPECT_EQ(m.vertices[1].position.x, 10.0);
+  // The 41 after the second 11 (before any 74) is ignored: its one list has
+  // a single number, so it makes no break.
+  EXPECT_TRUE(m.vertices[1].breaks.empty());
+}
+
+TEST(MlineEntity, OrientationFallbacks) {
+  struct Case {
+    const char* first;
+    const char* second;
+    double offset;
+  } cases[] = {
+      // No direction: travel from the first to the second vertex (0, 1), no miter: u = (-1, 0), cross = 1.
+      {"11\n0\n21\n0\n", "11\n0\n21\n5\n", 0.5},
+      // A miter against the travel direction flips the side.
+      {"11\n0\n21\n0\n12\n1\n22\n0\n13\n0\n23\n-3\n", "", -0.5},
+      // A single vertex without direction travels along +x.
+      {"11\n0\n21\n0\n", "", 0.5},
+  };
+  for (const Case& c : cases) {
+    const doc::MLine m = mline_of(std::string("2\nWALL\n") + c.first + "74\n1\n41\n0.5\n" + c.second);
+    EXPECT_EQ(m.style_name, "WALL");
+    ASSERT_EQ(m.style.elements.size(), 1u) << c.first;
+    EXPECT_DOUBLE_EQ(m.style.elements[0].offset, c.offset) << c.first << c.second;
+  }
+  // No vertex at all: one element at offset 0.
+  EXPECT_EQ(mline_of("2\nX\n").style.elements.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorn::io

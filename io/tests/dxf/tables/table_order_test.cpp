@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "dxf/tables/table_order_p.h"
+
+namespace vorn::io {
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> records, std::vector<std::string> priority,
+                                std::vector<std::string> file) {
+  sort_table(records, priority, file, [](const std::string& s) -> const std::string& { return s; });
+  return records;
+}
+
+TEST(TableOrder, PriorityNamesThenFileOrderThenTheRest) {
+  EXPECT_EQ(sorted({"Continuous", "ByLayer", "ByBlock", "Dashed"}, {"ByBlock", "ByLayer"},
+                   {"Continuous", "BYLAYER", "Dashed", "ByBlock"}),
+            (std::vector<std::string>{"ByBlock", "ByLayer", "Continuous", "Dashed"}));
+  // A name listed twice sorts by its first listing; unlisted records keep their order after the listed ones.
+  EXPECT_EQ(sorted({"Defpoints", "Doors", "0", "Walls", "Extra"}, {}, {"Walls", "0", "Doors", "WALLS"}),
+            (std::vector<std::string>{"Walls", "0", "Doors", "Defpoints", "Extra"}));
+  EXPECT_EQ(sorted({"B", "A"}, {}, {}), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(sorted({"B"}, {}, {"A", "B"}), (std::vector<std::string>{"B"}));
+}
+
+}  // namespace
+}  // namespace vorn::io

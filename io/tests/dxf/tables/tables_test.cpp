@@ -1,0 +1,262 @@
+#include "dxf/tables/tables_p.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dxf/tag_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+struct TablesFixture {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  ImportReferences refs;
+  TableExtras extras;
+
+  void read(std::string_view text) {
+    const auto tags = testing::tags_of(text);
+    read_tables(tags, drawing, refs, &extras);
+  }
+  const doc::Layer* layer(std::string_view name) const {
+    for (const auto& l : drawing.layers) {
+      if (l.name == name) return &l;
+    }
+    return nullptr;
+  }
+  const doc::Linetype* linetype(std::string_view name) const {
+    for (const auto& l : drawing.linetypes) {
+      if (l.name == name) return &l;
+    }
+    return nullptr;
+  }
+  const doc::TextStyle& style(std::size_t i) const { return drawing.text_styles[i]; }
+};
+
+TEST(Tables, HandleMapsAndFileOrder) {
+  TablesFixture f;
+  f.read(
+      "0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n01A\n2\nWalls\n0\nLAYER\n2\nNoHandle\n0\nENDTAB\n"
+      "0\nBLOCK_RECORD\n5\n1F\n2\nDoor\n70\n300\n280\n0\n");
+  EXPECT_EQ(f.refs.layer_names.at("1A"), "Walls");
+  EXPECT_EQ(f.refs.layer_order, (std::vector<std::string>{"Walls", "NoHandle"}));
+  EXPECT_EQ(f.refs.block_record_names.at("1F"), "Door");
+  const auto flags = f.extras.block_record_flags.at("DOOR");
+  EXPECT_EQ(flags.units, 0);
+  EXPECT_FALSE(flags.explodable);
+}
+
+TEST(Tables, ArrayListJoinedFromSeveralStrings) {
+  TablesFixture f;
+  f.read(
+      "0\nBLOCK_RECORD\n5\n20\n2\n*U1\n1001\nVORN\n1000\nARRAY\n1002\n{\n1000\n{\"kind\":\n1000\n\"rect\"}\n1002\n}\n");
+  EXPECT_EQ(f.extras.block_array_texts.at("*U1"), "{\"kind\":\"rect\"}");
+}
+
+TEST(Layers, ColourAndOnFromGroup62) {
+  struct Case {
+    const char* tags;
+    doc::Color color;
+    bool on;
+  } cases[] = {{"62\n-5\n", doc::Color::index(5), false},
+               {"62\n0\n", doc::Color::index(1), true},
+               {"62\n300\n", doc::Color::index(255), true},
+               {"62\n3\n420\n16711680\n", doc::Color::true_color(255, 0, 0), true},
+               {"", doc::Color::index(7), true}};
+  for (const auto& c : cases) {
+    TablesFixture f;
+    f.read(std::string("0\nLAYER\n2\nL\n") + c.tags);
+    ASSERT_NE(f.layer("L"), nullptr);
+    EXPECT_EQ(f.layer("L")->color, c.color) << c.tags;
+    EXPECT_EQ(f.layer("L")->on, c.on) << c.tags;
+  }
+}
+
+TEST(Layers, LineweightPlotFlagsAndStyle) {
+  struct Case {
+    const char* value;
+    doc::Lineweight expected;
+  } cases[] = {{"-1", doc::Lineweight::by_layer()},       {"-2", doc::Lineweight::by_block()},
+               {"-3", doc::Lineweight::default_weight()}, {"211", doc::Lineweight::value(211)},
+               {"212", doc::Lineweight::by_layer()}};
+  for (const auto& c : cases) {
+    TablesFixture f;
+    f.read(std::string("0\nLAYER\n2\nL\n370\n") + c.value + "\n");
+    EXPECT_EQ(f.layer("L")->lineweight, c.expected) << c.value;
+  }
+  TablesFixture f;
+  f.refs.plot_style_names = {{"F", "Heavy"}};
+  f.read("0\nLAYER\n2\nA\n290\n0\n70\n7\n390\nf\n0\nLAYER\n2\nB\n390\n99\n");
+  EXPECT_FALSE(f.layer("A")->plot);
+  EXPECT_TRUE(f.layer("A")->frozen);
+  EXPECT_TRUE(f.layer("A")->vp_freeze_new);
+  EXPECT_TRUE(f.layer("A")->locked);
+  EXPECT_EQ(f.layer("A")->plot_style, "Heavy");
+  EXPECT_EQ(f.layer("B")->plot_style, "Normal");
+  EXPECT_TRUE(f.layer("B")->plot);
+}
+
+TEST(Layers, TransparencyAndDescription) {
+  struct Case {
+    const char* value;
+    std::uint8_t expected;
+  } cases[] = {{"33554559", 50}, {"33554687", 0}, {"33554432", 90}, {"33554452", 90}};
+  for (const auto& c : cases) {
+    TablesFixture f;
+    f.read(std::string("0\nLAYER\n2\nL\n1001\nAcCmTransparency\n1071\n") + c.value + "\n");
+    EXPECT_EQ(f.layer("L")->transparency, c.expected) << c.value;
+  }
+  TablesFixture f;
+  f.read(
+      "0\nLAYER\n2\nA\n1001\nAcAecLayerStandard\n1000\nstd\n1000\nOuter walls\n"
+      "0\nLAYER\n2\nB\n1001\nAcAecLayerStandard\n1000\nstd\n");
+  EXPECT_EQ(f.layer("A")->description, "Outer walls");
+  EXPECT_EQ(f.layer("B")->description, "");
+}
+
+TEST(Layers, SameNameReplacesInPlace) {
+  TablesFixture f;
+  const std::size_t before = f.drawing.layers.size();
+  f.read("0\nLAYER\n2\nwalls\n62\n1\n0\nLAYER\n2\nWALLS\n62\n2\n0\nLAYER\n2\n0\n62\n3\n");
+  EXPECT_EQ(f.drawing.layers.size(), before + 1);
+  EXPECT_EQ(f.drawing.layers[0].name, "0");
+  EXPECT_EQ(f.drawing.layers[0].color, doc::Color::index(3));
+  ASSERT_NE(f.layer("WALLS"), nullptr);
+  EXPECT_EQ(f.layer("WALLS")->color, doc::Color::index(2));
+}
+
+TEST(Linetypes, DashesTextAndShapeElements) {
+  TablesFixture f;
+  f.read(
+      "0\nSTYLE\n5\n11\n2\nStandard\n"
+      "0\nLTYPE\n2\nDASHED\n3\n__ __\n49\n0.5\n74\n0\n46\n9\n49\n-0.25\n"
+      "0\nLTYPE\n2\nGAS\n49\n0.5\n74\n2\n75\n0\n340\n11\n46\n0.1\n50\n0\n44\n-0.1\n45\n-0.05\n9\nGAS\n"
+      "0\nLTYPE\n2\nSHAPE\n49\n0.5\n74\n4\n75\n132\n9\nignored\n340\n99\n");
+  const doc::Linetype* dashed = f.linetype("DASHED");
+  ASSERT_NE(dashed, nullptr);
+  ASSERT_EQ(dashed->pattern.size(), 2u);
+  EXPECT_EQ(dashed->pattern[0].scale, 1.0);
+  EXPECT_EQ(dashed->description, "__ __");
+  const auto& gas = f.linetype("GAS")->pattern.at(0);
+  EXPECT_EQ(gas.text, "GAS");
+  EXPECT_EQ(gas.style, "Standard");
+  EXPECT_EQ(gas.scale, 0.1);
+  EXPECT_EQ(gas.offset_x, -0.1);
+  EXPECT_EQ(gas.offset_y, -0.05);
+  const auto& shape = f.linetype("SHAPE")->pattern.at(0);
+  EXPECT_EQ(shape.shape, 132);
+  EXPECT_FALSE(shape.text);
+  EXPECT_FALSE(shape.style);
+}
+
+TEST(Linetypes, FirstDefinitionWinsAndLongPatternsAreCut) {
+  TablesFixture f;
+  std::string text = "0\nLTYPE\n2\ncontinuous\n49\n1\n0\nLTYPE\n2\nLONG\n";
+  for (int i = 0; i < 300; ++i) text += "49\n0.1\n";
+  text += "0\nLTYPE\n2\nlong\n49\n1\n";
+  f.read(text);
+  EXPECT_TRUE(f.linetype("Continuous")->pattern.empty());
+  EXPECT_EQ(f.linetype("continuous"), nullptr);
+  EXPECT_EQ(f.linetype("LONG")->pattern.size(), 256u);
+  EXPECT_EQ(f.linetype("long"), nullptr);
+  EXPECT_EQ(f.refs.linetypes_over_dash_limit, 1u);
+}
+
+TEST(TextStyles, FontSources) {
+  TablesFixture f;
+  f.read(
+      "0\nSTYLE\n2\nA\n3\n\n1001\nACAD\n1000\n  Liberation Sans  \n"
+      "0\nSTYLE\n2\nB\n3\ntxt\n1001\nVORN\n1000\nFONT\n1000\nLiberation Serif\n"
+      "0\nSTYLE\n2\nC\n3\nC:\\Fonts\\ARIALBD.TTF\n1001\nVORN\n1000\nFONT\n1000\nLiberation Sans Bold\n"
+      "0\nSTYLE\n2\nD\n3\nC:\\Fonts\\ARIALBD.TTF\n1001\nVORN\n1000\nFONT\n1000\nLiberation Sans\n"
+      "0\nSTYLE\n2\nE\n3\ntxt\n1001\nVORN\n1000\nFONT\n1070\n1\n");
+  auto font = [&](std::string_view name) {
+    for (const auto& s : f.drawing.text_styles) {
+      if (s.name == name) return s.font;
+    }
+    return std::string("?");
+  };
+  EXPECT_EQ(font("A"), "Liberation Sans");
+  EXPECT_EQ(font("B"), "Liberation Serif");
+  EXPECT_EQ(font("C"), "Liberation Sans Bold");
+  EXPECT_EQ(font("D"), "C:\\Fonts\\ARIALBD.TTF");
+  EXPECT_EQ(font("E"), "txt");
+}
+
+TEST(TextStyles, NumbersFlagsAndAnnotative) {
+  TablesFixture f;
+  f.read(
+      "0\nSTYLE\n2\nSTANDARD\n41\nxyz\n50\n15\n71\n6\n70\n4\n"
+      "1001\nAcadAnnotative\n1000\nAnnotativeData\n1002\n{\n1070\n1\n1070\n1\n1002\n}\n"
+      "0\nSTYLE\n2\nOther\n1001\nAcadAnnotative\n1000\nAnnotativeData\n1002\n{\n1070\n1\n1070\n0\n1002\n}\n");
+  const auto& standard = f.drawing.text_styles[0];
+  EXPECT_EQ(standard.name, "STANDARD");
+  EXPECT_EQ(standard.width_factor, 0.0);
+  EXPECT_NEAR(standard.oblique_angle, 0.2617993877991494, 1e-15);
+  EXPECT_TRUE(standard.backward);
+  EXPECT_TRUE(standard.upside_down);
+  EXPECT_TRUE(standard.vertical);
+  EXPECT_TRUE(standard.annotative);
+  const auto& other = f.drawing.text_styles[f.drawing.text_styles.size() - 1];
+  EXPECT_EQ(other.width_factor, 1.0);
+  EXPECT_FALSE(other.annotative);
+}
+
+}  // namespace
+}  // namespace vorn::io
+
+namespace vorn::io {
+namespace {
+
+TEST(NamedViews, CentreSizeAndReplacement) {
+  TablesFixture f;
+  f.read(
+      "0\nVIEW\n2\nTop\n40\n10\n41\n20\n10\n5\n20\n5\n12\n100\n22\n0\n50\n0\n"
+      "1001\nVORN\n1000\nLAYERSTATE\n1000\nPlan\n"
+      "0\nVIEW\n2\nFlat\n40\n0\n41\n20\n0\nVIEW\n2\nTurned\n40\n1\n41\n1\n50\n450\n"
+      "1001\nVORN\n1000\nLAYERSTATE\n1070\n1\n");
+  ASSERT_EQ(f.drawing.views.size(), 2u);
+  EXPECT_EQ(f.drawing.views[0].center_x, 105.0);
+  EXPECT_EQ(f.drawing.views[0].center_y, 5.0);
+  EXPECT_EQ(f.drawing.views[0].layer_state, "Plan");
+  EXPECT_FALSE(f.drawing.views[1].layer_state);
+  f.read("0\nVIEW\n2\nTOP\n40\n3\n41\n4\n");
+  ASSERT_EQ(f.drawing.views.size(), 2u);
+  EXPECT_EQ(f.drawing.views[0].name, "TOP");
+}
+
+TEST(NamedUcs, ReplacedByNameIgnoringCase) {
+  TablesFixture f;
+  const std::size_t before = f.drawing.ucs_table.size();
+  f.read("0\nUCS\n2\nFront\n11\n1\n22\n0\n32\n1\n0\nUCS\n2\nFRONT\n10\n7\n0\nUCS\n10\n1\n");
+  ASSERT_EQ(f.drawing.ucs_table.size(), before + 1);
+  EXPECT_EQ(f.drawing.ucs_table.back().name, "FRONT");
+  EXPECT_EQ(f.drawing.ucs_table.back().origin.x, 7.0);
+}
+
+}  // namespace
+}  // namespace vorn::io
+
+namespace vorn::io {
+namespace {
+
+TEST(ActiveViewport, ViewAndDraftingSettingsFromTheFirstActiveRecord) {
+  TablesFixture f;
+  f.read(
+      "0\nVPORT\n2\n*ACTIVE\n10\n0\n20\n0\n11\n1\n21\n1\n12\n3\n22\n-5\n17\n100\n27\n200\n40\n10\n51\n90\n"
+      "14\n0.5\n24\n0\n15\n0\n25\n0\n74\n7\n50\n15\n"
+      "0\nVPORT\n2\n*Active\n12\n0\n22\n0\n40\n99\n74\n1\n");
+  const doc::HeaderValue* centre = f.drawing.header.get("VIEWCTR");
+  ASSERT_TRUE(centre && centre->as_point_ptr());
+  EXPECT_NEAR(centre->as_point_ptr()->x, 95.0, 1e-9);
+  EXPECT_NEAR(centre->as_point_ptr()->y, 197.0, 1e-9);
+  EXPECT_EQ(f.drawing.header.get_real_or("VIEWSIZE", 0), 10.0);
+  EXPECT_FALSE(f.drawing.header.get("SNAPUNIT") && f.drawing.header.get("SNAPUNIT")->as_point_ptr() &&
+               f.drawing.header.get("SNAPUNIT")->as_point_ptr()->x == 0.5);
+  EXPECT_TRUE(f.drawing.header.get("GRIDUNIT"));
+  EXPECT_EQ(f.drawing.header.get_int_or("UCSICON", -1), 3);
+  EXPECT_EQ(f.drawing.header.get_real_or("SNAPANG", 0), 15.0);
+}
+
+}  // namespace
+}  // namespace vorn::io

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+
+#include "svg/svg_import_p.h"
+#include "vorn/io/open.h"
+
+namespace vorn::io {
+namespace {
+
+std::vector<std::uint8_t> svg_bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+OpenResult<doc::Drawing> import(std::string_view svg) {
+  auto b = svg_bytes_of(svg);
+  return import_svg(b);
+}
+
+std::vector<doc::SharedEntity> entities(const doc::Drawing& d) { return {d.model.begin(), d.model.end()}; }
+
+// The identity viewport: 1 mm per user unit, y up (viewBox height 100).
+std::string doc_of(std::string_view body) {
+  return std::string(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">)svg") +
+         std::string(body) + "</svg>";
+}
+
+TEST(SvgImport, RectangleCornersInOrder) {
+  auto r = import(doc_of(R"svg(<rect x="1" y="2" width="3" height="4"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 1u);
+  const auto* pl = es[0]->get_if<doc::LwPolyline>();
+  ASSERT_NE(pl, nullptr);
+  EXPECT_TRUE(pl->closed);
+  ASSERT_EQ(pl->vertices.size(), 4u);
+  // y is flipped: user y 2 becomes 98.
+  EXPECT_DOUBLE_EQ(pl->vertices[0].x, 1);
+  EXPECT_DOUBLE_EQ(pl->vertices[0].y, 98);
+  EXPECT_DOUBLE_EQ(pl->vertices[1].x, 4);
+  EXPECT_DOUBLE_EQ(pl->vertices[2].y, 94);
+  EXPECT_EQ(es[0]->common.layer, "0");
+}
+
+TEST(SvgImport, CirclesStayCirclesUnderConformalMapsAndBecomeEllipsesOtherwise) {
+  auto r = import(doc_of(R"svg(<circle cx="10" cy="10" r="2" transform="rotate(30) scale(3)"/>
+      <circle cx="10" cy="10" r="2" transform="scale(1 2)"/><circle r="2" transform="scale(0)"/>)svg"));
+  ASSERT_TRUE(r.ok());
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 2u);
+  const auto* c = es[0]->get_if<doc::Circle>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(c->radius, 6.0, 1e-12);
+  const auto* e = es[1]->get_if<doc::Ellipse>();
+  ASSERT_NE(e, nullptr);
+  EXPECT_NEAR(e->ratio, 0.5, 1e-12);
+  EXPECT_NEAR(std::hypot(e->major_axis.x, e->major_axis.y), 4.0, 1e-12);
+  EXPECT_TRUE(r.value().notices.empty());
+}
+
+TEST(SvgImport, HalfCircleArcUnderAFlipIsOneBulge) {
+  auto r = import(doc_of(R"svg(<path d="M0 0 A5 5 0 0 1 10 0"/>)svg"));
+  ASSERT_TRUE(r.ok());
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 1u);
+  const auto* pl = es[0]->get_if<doc::LwPolyline>();
+  ASSERT_NE(pl, nullptr);
+  ASSERT_EQ(pl->vertices.size(), 2u);
+  EXPECT_FALSE(pl->closed);
+  EXPECT_NEAR(pl->vertices[0].bulge, -1.0, 1e-12);
+
+  auto s = import(doc_of(R"svg(<path d="M0 0 A5 5 0 0 1 10 0" transform="scale(1 2)"/>)svg"));
+  ASSERT_TRUE(s.ok());
+  auto ss = entities(s.value());
+  ASSERT_EQ(ss.size(), 1u);
+  EXPECT_GE(ss[0]->get_if<doc::LwPolyline>()->vertices.size(), 10u);
+}
+
+TEST(SvgImport, CubicsJoinIntoOneSplineAndLinesIntoOnePolyline) {
+  auto r = import(doc_of(R"svg(<path d="M0 0 C1 1 2 1 3 0 S5 -1 6 0 S8 1 9 0"/><path d="M0 0 L1 0 L1 1"/>)svg"));
+  ASSERT_TRUE(r.ok());
+  auto es = entities(r.value());
+  ASSERT_EQ(es.size(), 2u);
+  const auto* sp = es[0]->get_if<doc::Spline>();
+  ASSERT_NE(sp, nullptr);
+  EXPECT_EQ(sp->control_points.size(), 10u);
+  EXPECT_EQ(sp->degree, 3u);
+  EXPECT_EQ(es[1]->get_if<doc::LwPolyline>()->vertices.size(), 3u);
+}
+
+TEST(SvgImport, LayersGetColoursOneToSevenInTurn) {
+  std::string body;
+  for (int i = 1; i <= 8; ++i) {
+    body += R"svg(<g xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" inkscape:groupmode="layer" inkscape:label="L)svg" +
+            std::to_string(i) + R"svg("><line x2="1"/></g>)svg";
+  }
+  auto r = import(doc_of(body));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  const doc::Drawing& d = r.value();
+  ASSERT_TRUE(d.layers.find("L1"));
+  EXPECT_EQ(d.layers.find("L1")->color, color::Color::index(1));
+  EXPECT_EQ(d.layers.find("L7")->color, color::Color::index(7));
+  EXPECT_EQ(d.layers.find("L8")->color, color::Color::index(1));
+  EXPECT_EQ(entities(d)[7]->common.layer, "L8");
+}
+
+TEST(SvgImport, WarningsForLeftOutAndInvalidShapes) {
+  auto r = import(doc_of(R"svg(<text/><text/><image/><line x2="1e308" transform="scale(10)"/>
+      <line x2="1e308" transform="scale(10)"/>)svg"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().notices,
+            (std::vector<std::string>{
+                "SVG: Vorn doesn't read these yet, so they were left out: 2 texts, 1 raster image",
+                "SVG: 2 shapes were left out as invalid: their coordinates or size are too large to represent"}));
+  EXPECT_EQ(svg_import::svg_warnings({{2, 1}, {3, 2}, {4, 1}}, 1),
+            (std::vector<std::string>{
+                "SVG: Vorn doesn't read these yet, so they were left out: 1 `<use>` copy, 2 `<style>` sheets (their "
+                "class rules aren't applied), 1 rectangle with rounded corners (drawn square)",
+                "SVG: 1 shape was left out as invalid: its coordinates or size are too large to represent"}));
+}
+
+TEST(SvgImport, Failures) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {svg_bytes_of("\x1f\x8b\x08garbage"), "this SVGZ file's gzip stream is damaged"},
+      {svg_bytes_of("<svg>\xff</svg>"), "SVG files must be UTF-8"},
+      {svg_bytes_of("<svg><path d=\"M 0 0 L\"/></svg>"), "SVG: path command is missing coordinates"},
+  };
+  for (const Case& c : cases) {
+    auto r = import_svg(c.bytes);
+    ASSERT_FALSE(r.ok()) << c.message;
+    EXPECT_EQ(r.error().display(), c.message);
+  }
+}
+
+TEST(SvgImport, ElementLimit) {
+  svg_import::SvgImportState state{doc::Drawing::new_default(), {}, "0", 0, svg_import::kPointBudget, {}, 0};
+  state.element_count = svg_import::kMaxElements;
+  doc::Line line;
+  auto e = svg_import::add_svg_entity(state, line);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->display(), "SVG: more than 500000 elements");
+  state.element_count = 0;
+  state.point_budget = 3;
+  doc::LwPolyline pl;
+  pl.vertices.resize(4);
+  auto g = svg_import::add_svg_entity(state, pl);
+  ASSERT_TRUE(g.has_value());
+  EXPECT_EQ(g->display(), "SVG: too much generated geometry");
+}
+
+TEST(SvgImport, BulgeArcsMustStayFinite) {
+  doc::LwPolyline ok;
+  ok.vertices = {{0, 0, 1.0}, {10, 0, 0}};
+  EXPECT_TRUE(svg_import::bulge_arcs_are_finite(ok));
+  doc::LwPolyline huge;
+  huge.vertices = {{-1e308, 0, 1.0}, {1e308, 0, 0}};
+  EXPECT_FALSE(svg_import::bulge_arcs_are_finite(huge));
+}
+
+}  // namespace
+}  // namespace vorn::io
