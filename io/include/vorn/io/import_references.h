@@ -12,6 +12,7 @@
 
 #include "vorn/doc/handle.h"
 #include "vorn/doc/table_style.h"
+#include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 
@@ -22,9 +23,9 @@ inline constexpr std::uint64_t kEntityPointBudget = 4'000'000;
 // every entity and block definition is stored.
 struct MultileaderReference {
   doc::Handle handle;
-  // (attribute definition handle text, attribute value) pairs, at most 4096.
-  std::vector<std::pair<std::string, std::string>> attribute_values;
-  std::optional<std::string> style_handle;  // group 340, trimmed and upper-cased
+  // (attribute definition handle, attribute value) pairs, at most 4096.
+  std::vector<std::pair<HandleKey, std::string>> attribute_values;
+  std::optional<HandleKey> style_handle;  // group 340
 };
 
 // Tables the import left empty although their records declare cells; each
@@ -35,14 +36,14 @@ struct TablesLeftEmpty {
 };
 
 struct ImportReferences {
-  // Handle key -> name maps filled by the TABLES reader.
-  std::unordered_map<std::string, std::string> layer_names;
-  std::unordered_map<std::string, std::string> linetype_names;
-  std::unordered_map<std::string, std::string> text_style_names;
-  std::unordered_map<std::string, std::string> block_record_names;
-  std::unordered_map<std::string, std::string> ucs_names;
-  // The ACAD_PLOTSTYLENAME dictionary: handle key -> plot style name.
-  std::unordered_map<std::string, std::string> plot_style_names;
+  // Handle -> name maps filled by the TABLES reader.
+  HandleNames layer_names;
+  HandleNames linetype_names;
+  HandleNames text_style_names;
+  HandleNames block_record_names;
+  HandleNames ucs_names;
+  // The ACAD_PLOTSTYLENAME dictionary: entry handle -> plot style name.
+  HandleNames plot_style_names;
 
   // LAYER, LTYPE and STYLE record names in file order.
   std::vector<std::string> layer_order;
@@ -55,10 +56,10 @@ struct ImportReferences {
   std::vector<std::pair<std::string, doc::Handle>> insert_records;
   // Block names the drawing's entities refer to, ASCII upper-cased.
   std::unordered_set<std::string> referenced_block_names;
-  // IMAGE entities and the handle key of their image definition.
-  std::vector<std::pair<doc::Handle, std::string>> pending_images;
-  // TABLE entities and the handle key of their table style.
-  std::vector<std::pair<doc::Handle, std::string>> table_style_refs;
+  // IMAGE entities and the handle of their image definition.
+  std::vector<std::pair<doc::Handle, HandleKey>> pending_images;
+  // TABLE entities and the handle of their table style.
+  std::vector<std::pair<doc::Handle, HandleKey>> table_style_refs;
   // Cell styles collected per table style name.
   std::vector<std::pair<std::string, std::vector<doc::CellStyle>>> cell_style_sets;
   // Multileaders left for the completion pass after the header pass.

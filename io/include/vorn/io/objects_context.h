@@ -14,6 +14,7 @@
 #include "vorn/doc/entity_common.h"
 #include "vorn/doc/handle.h"
 #include "vorn/dxf/tag.h"
+#include "vorn/io/text_keys.h"
 #include "vorn/geom/vec.h"
 
 namespace vorn::io {
@@ -33,23 +34,23 @@ struct LayoutUcs {
   std::optional<std::string> ucs_handle;
 };
 
-// One draw-order table: the owner block record's handle key and the sort
-// handle of each listed entity.
+// One draw-order table: the owner block record's handle and the sort handle
+// of each listed entity.
 struct SortentsTable {
-  std::string owner;
+  HandleKey owner;
   std::unordered_map<doc::Handle, doc::Handle> sort_handles;
 };
 
 struct HandleAndTags {
-  std::string handle;
+  HandleKey handle;
   TagList tags;
 };
 
 struct ObjectsContext {
   std::optional<std::int64_t> wipeout_frame;
-  std::vector<std::pair<std::string, std::string>> dictionary_entries;  // (dictionary, entry) handle keys
+  std::vector<std::pair<HandleKey, HandleKey>> dictionary_entries;  // (dictionary, entry) handles
   std::vector<doc::AnnoScale> scales;
-  std::vector<std::string> xrecord_order;
+  std::vector<HandleKey> xrecord_order;
   std::vector<HandleAndTags> table_style_objects;
   std::vector<TagList> dimassoc_objects;
   std::vector<HandleAndTags> mleader_style_objects;
@@ -57,8 +58,8 @@ struct ObjectsContext {
   std::vector<LayoutView> layout_views;
   std::vector<LayoutUcs> layout_ucs;
   std::vector<SortentsTable> sort_tables;
-  std::unordered_map<std::string, std::string> entry_names;  // entry handle key -> name as written
-  std::unordered_map<std::string, TagList> xrecords;         // handle key -> tags
+  std::unordered_map<HandleKey, std::string> entry_names;  // entry handle -> name as written
+  std::unordered_map<HandleKey, TagList> xrecords;         // handle -> tags
 };
 
 inline constexpr std::size_t kMaxObjectsListEntries = 1'000'000;
@@ -79,7 +80,7 @@ std::optional<std::string> dictionary_entry_text(const ObjectsContext& objects, 
 std::optional<std::string> own_entry_text(const ObjectsContext& objects, std::string_view suffix);
 
 // The owner of an object record: the first 330 outside 102 groups before the
-// first subclass marker, as a handle key.
-std::optional<std::string> owner_handle(std::span<const dxf::DxfTag> tags);
+// first subclass marker.
+std::optional<HandleKey> owner_handle(std::span<const dxf::DxfTag> tags);
 
 }  // namespace vorn::io

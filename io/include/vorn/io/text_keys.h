@@ -2,10 +2,18 @@
 // the base library.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "vorn/base/text.h"
+#include "vorn/doc/handle.h"
 
 namespace vorn::io {
 
@@ -13,5 +21,60 @@ namespace vorn::io {
 // trimmed, ASCII letters upper-cased and leading zeros removed ("01a" -> "1A",
 // "000" -> "0"), so that every pass compares handle texts the same way.
 std::string handle_key(std::string_view text);
+
+// A handle reference read once. A text that is a hexadecimal handle (white
+// space trimmed, leading zeros allowed, value within 64 bits) is held as its
+// number, so "01F" and "1F" are one key and comparing costs a number compare;
+// any other text is held in its handle_key() form, so references that are not
+// handles still match exactly the texts handle_key() makes equal. Built from
+// text implicitly, so a key can be written as its text ("1F").
+class HandleKey {
+ public:
+  HandleKey() = default;  // the key of an empty text
+  HandleKey(std::string_view text);  // NOLINT(google-explicit-constructor)
+  HandleKey(const char* text) : HandleKey(std::string_view(text)) {}  // NOLINT(google-explicit-constructor)
+  HandleKey(const std::string& text) : HandleKey(std::string_view(text)) {}  // NOLINT(google-explicit-constructor)
+  explicit HandleKey(doc::Handle handle) : m_value(handle.value), m_is_handle(true) {}
+
+  // The handle's value; none when the text was not a hexadecimal handle.
+  std::optional<std::uint64_t> value() const {
+    return m_is_handle ? std::optional<std::uint64_t>(m_value) : std::nullopt;
+  }
+  // The handle when the text was a hexadecimal handle other than 0.
+  std::optional<doc::Handle> nonzero_handle() const {
+    return m_is_handle && m_value != 0 ? std::optional<doc::Handle>(doc::Handle{m_value}) : std::nullopt;
+  }
+  // The handle_key() form of the text.
+  std::string text() const;
+
+  friend bool operator==(const HandleKey& a, const HandleKey& b) {
+    if (a.m_is_handle != b.m_is_handle) return false;
+    return a.m_is_handle ? a.m_value == b.m_value : a.other_text() == b.other_text();
+  }
+  std::size_t hash() const {
+    return m_is_handle ? std::hash<std::uint64_t>{}(m_value) : std::hash<std::string_view>{}(other_text());
+  }
+  friend std::ostream& operator<<(std::ostream& out, const HandleKey& key) { return out << key.text(); }
+
+ private:
+  std::string_view other_text() const { return m_other ? std::string_view(*m_other) : std::string_view(); }
+
+  std::uint64_t m_value = 0;
+  // The handle_key() text of a key that is not a handle; null when empty.
+  std::shared_ptr<const std::string> m_other;
+  bool m_is_handle = false;
+};
+
+}  // namespace vorn::io
+
+template <>
+struct std::hash<vorn::io::HandleKey> {
+  std::size_t operator()(const vorn::io::HandleKey& key) const noexcept { return key.hash(); }
+};
+
+namespace vorn::io {
+
+// Handle -> name, the form of the import's name lookups by handle.
+using HandleNames = std::unordered_map<HandleKey, std::string>;
 
 }  // namespace vorn::io

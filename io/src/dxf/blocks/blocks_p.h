@@ -66,7 +66,7 @@ struct ImportContext {
 // unsigned value and the layout's limits).
 struct LayoutObject {
   std::string name;
-  std::string block_record_handle;  // last group 330, as a handle key
+  HandleKey block_record_handle;  // last group 330
   std::uint32_t tab_order = 0;
   doc::PageSetup page_setup;
   std::optional<std::array<double, 4>> limits;  // min x, min y, max x, max y

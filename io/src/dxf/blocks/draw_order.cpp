@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kMaxSortPairs = 1'000'000;
 
-const std::string* block_record_name(const ImportReferences& refs, const std::string& owner) {
+const std::string* block_record_name(const ImportReferences& refs, const HandleKey& owner) {
   auto it = refs.block_record_names.find(owner);
   return it != refs.block_record_names.end() ? &it->second : nullptr;
 }
@@ -49,7 +49,7 @@ std::optional<SortentsTable> read_sortents_table(Tags tags) {
   const dxf::DxfTag* owner = first_tag(after, 330);
   if (!owner) return std::nullopt;
   SortentsTable table;
-  table.owner = handle_key(owner->text());
+  table.owner = HandleKey(owner->text());
   std::optional<std::uint64_t> pending;
   for (const auto& t : after) {
     if (t.code == 331) {

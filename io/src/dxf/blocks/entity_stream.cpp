@@ -94,7 +94,7 @@ struct BudgetStart {
 std::optional<ReadEntityResult> read_record_entity(std::span<const dxf::DxfRecordView> records, std::size_t& p,
                                                    EntityBudgets& budgets, std::vector<doc::EntityKind>& further,
                                                    bool& counted_unread,
-                                                   const std::unordered_map<std::string, std::string>& plot_styles) {
+                                                   const HandleNames& plot_styles) {
   const dxf::DxfRecordView& record = records[p];
   ++p;
   const std::string_view type = record.type_name;
@@ -127,7 +127,7 @@ std::optional<ReadEntityResult> read_record_entity(std::span<const dxf::DxfRecor
 }
 
 ConvertedRecord convert_record(std::span<const dxf::DxfRecordView> records, std::size_t p, const BudgetStart& start,
-                               const std::unordered_map<std::string, std::string>& plot_styles) {
+                               const HandleNames& plot_styles) {
   ConvertedRecord out;
   out.first = p;
   const dxf::DxfRecordView& record = records[p];

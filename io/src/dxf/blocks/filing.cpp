@@ -26,7 +26,7 @@ std::optional<std::string> layout_for_entity(const PendingEntity& entity, const 
                                              const LayoutNames& layouts) {
   std::optional<std::string> block;
   if (!entity.owner.empty()) {
-    if (auto it = refs.block_record_names.find(handle_key(entity.owner)); it != refs.block_record_names.end()) {
+    if (auto it = refs.block_record_names.find(HandleKey(entity.owner.str())); it != refs.block_record_names.end()) {
       block = ascii_uppercase(it->second);
     }
   }

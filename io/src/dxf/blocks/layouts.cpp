@@ -52,7 +52,7 @@ std::optional<LayoutObject> read_layout_object_record(Tags tags) {
   LayoutObject object;
   object.name = first_text(layout_part, 1);
   for (const auto& t : tags) {
-    if (t.code == 330) object.block_record_handle = handle_key(t.text());
+    if (t.code == 330) object.block_record_handle = HandleKey(t.text());
   }
   if (const dxf::DxfTag* t = first_tag(layout_part, 71)) {
     object.tab_order = static_cast<std::uint32_t>(static_cast<std::uint64_t>(t->as_int()));

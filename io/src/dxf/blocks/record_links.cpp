@@ -30,12 +30,12 @@ RecordLinks scan_record_links(RecordTags tags) {
       continue;
     }
     if (!group) {
-      if ((t.code == 5 || t.code == 105) && !links.handle) links.handle = handle_key(t.text());
-      else if (t.code == 330 && !links.owner) links.owner = handle_key(t.text());
+      if ((t.code == 5 || t.code == 105) && !links.handle) links.handle = HandleKey(t.text());
+      else if (t.code == 330 && !links.owner) links.owner = HandleKey(t.text());
     } else if (*group == "ACAD_REACTORS") {
-      links.reactors.push_back(handle_key(t.text()));
+      links.reactors.push_back(HandleKey(t.text()));
     } else if (*group == "ACAD_XDICTIONARY" && !links.extension_dictionary) {
-      links.extension_dictionary = handle_key(t.text());
+      links.extension_dictionary = HandleKey(t.text());
     }
   }
   return links;
@@ -76,7 +76,7 @@ std::vector<DictionaryEntry> dictionary_entries_of(RecordTags tags) {
     if (t.code == 3) {
       pending = t.text();
     } else if ((t.code == 350 || t.code == 360) && pending) {
-      entries.push_back({std::move(*pending), handle_key(t.text())});
+      entries.push_back({std::move(*pending), HandleKey(t.text())});
       pending.reset();
     }
   }

@@ -17,23 +17,24 @@
 
 #include "vorn/doc/drawing.h"
 #include "vorn/dxf/sections.h"
+#include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 
 using RecordTags = std::span<const dxf::DxfTag>;
 
-// The links of one raw record (its tags after the group-0 tag), as handle keys.
+// The links of one raw record (its tags after the group-0 tag), each read once.
 struct RecordLinks {
-  std::vector<std::string> reactors;
-  std::optional<std::string> handle;
-  std::optional<std::string> owner;
-  std::optional<std::string> extension_dictionary;
+  std::vector<HandleKey> reactors;
+  std::optional<HandleKey> handle;
+  std::optional<HandleKey> owner;
+  std::optional<HandleKey> extension_dictionary;
   bool has_reactor_group = false;
 };
 
 struct DictionaryEntry {
   std::string name;    // the group-3 text as read
-  std::string handle;  // handle key of the following 350 or 360
+  HandleKey handle;    // the following 350 or 360
 };
 
 // Reads the links up to the first group code of 1000 or more.
@@ -42,8 +43,8 @@ RecordLinks scan_record_links(RecordTags tags);
 // without one a record has no reactors and no extension dictionary.
 bool has_link_groups(RecordTags tags);
 // The value of the handle scan_record_links reads as the record's own (the
-// first group 5 or 105 outside the 102 groups), parsed once without building
-// a key; none when missing or not a hexadecimal handle.
+// first group 5 or 105 outside the 102 groups), without reading the other
+// links; none when missing or not a hexadecimal handle.
 std::optional<std::uint64_t> record_handle_value(RecordTags tags);
 // The named entries of a dictionary record, in tag order.
 std::vector<DictionaryEntry> dictionary_entries_of(RecordTags tags);

@@ -31,7 +31,7 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
 
 // Copies image definition paths, names and sizes into IMAGE entities.
 void resolve_image_definitions(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing,
-                               std::span<const std::pair<doc::Handle, std::string>> pending);
+                               std::span<const std::pair<doc::Handle, HandleKey>> pending);
 
 // Fix-ups.
 void fix_dimension_blocks(doc::Drawing& drawing);

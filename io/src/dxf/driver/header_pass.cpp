@@ -101,13 +101,13 @@ void apply_layout_views(const ObjectsContext& objects, doc::Drawing& drawing) {
 }
 
 void apply_layout_ucs(const ObjectsContext& objects, doc::Drawing& drawing,
-                      const std::unordered_map<std::string, std::string>& ucs_names) {
+                      const HandleNames& ucs_names) {
   const auto index = layout_index(drawing);
   for (const LayoutUcs& u : objects.layout_ucs) {
     const bool valid = finite(u.origin) && is_valid_ucs_axes(u.x_axis, u.y_axis);
     std::string name;
     if (u.ucs_handle) {
-      auto it = ucs_names.find(handle_key(*u.ucs_handle));
+      auto it = ucs_names.find(*u.ucs_handle);
       if (it != ucs_names.end()) {
         if (auto match = find_matching_named_ucs(drawing.ucs_table, it->second, u.origin, u.x_axis, u.y_axis)) {
           name = match->name;
@@ -122,8 +122,8 @@ void apply_layout_ucs(const ObjectsContext& objects, doc::Drawing& drawing,
 }
 
 void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
-                          const std::unordered_map<std::string, std::string>& text_style_names,
-                          const std::unordered_map<std::string, std::string>& block_names) {
+                          const HandleNames& text_style_names,
+                          const HandleNames& block_names) {
   if (objects.entry_names.empty()) return;
   for (const HandleAndTags& object : objects.mleader_style_objects) {
     auto name_it = objects.entry_names.find(object.handle);
@@ -133,11 +133,11 @@ void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
     style.name = name_it->second;
     auto first = [&](std::int32_t code) { return first_tag(tags, code); };
     if (const auto* t = first(342)) {
-      auto it = text_style_names.find(handle_key(t->text()));
+      auto it = text_style_names.find(t->text());
       if (it != text_style_names.end() && !it->second.empty()) style.text_style = it->second;
     }
     if (const auto* t = first(343)) {
-      auto it = block_names.find(handle_key(t->text()));
+      auto it = block_names.find(t->text());
       if (it != block_names.end()) style.block_name = it->second;
     }
     auto non_negative = [&](std::int32_t code, double& field) {

@@ -31,11 +31,11 @@ void apply_ucs_name(const ObjectsContext& objects, doc::Drawing& drawing);
 // Steps 16 and 17: layout paper views and coordinate systems.
 void apply_layout_views(const ObjectsContext& objects, doc::Drawing& drawing);
 void apply_layout_ucs(const ObjectsContext& objects, doc::Drawing& drawing,
-                      const std::unordered_map<std::string, std::string>& ucs_names);
+                      const HandleNames& ucs_names);
 // Step 14: multileader styles named by dictionary entries.
 void apply_mleader_styles(const ObjectsContext& objects, doc::Drawing& drawing,
-                          const std::unordered_map<std::string, std::string>& text_style_names,
-                          const std::unordered_map<std::string, std::string>& block_names);
+                          const HandleNames& text_style_names,
+                          const HandleNames& block_names);
 
 // Steps 6 to 8: table styles from TABLESTYLE objects, their collected cell
 // styles, and the style name and text height of TABLE entities.

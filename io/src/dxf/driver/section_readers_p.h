@@ -48,15 +48,15 @@ struct PendingEntity {
 struct LayoutRecord {
   std::string name;
   std::string handle;               // handle key of the LAYOUT object
-  std::string block_record;         // handle key of its block record (group 330 of AcDbLayout)
+  HandleKey block_record;           // its block record (group 330 of AcDbLayout)
   std::int32_t tab_order = 0;       // group 71
   doc::PageSetup page_setup;
 };
 
 // Where the records of a block record go: model space or a layout.
 struct Placement {
-  std::unordered_map<std::string, std::string> paper_block_layouts;  // block record handle key -> layout name
-  std::unordered_set<std::string> model_block_records;               // handle keys of *Model_Space
+  std::unordered_map<HandleKey, std::string> paper_block_layouts;  // block record handle -> layout name
+  std::unordered_set<HandleKey> model_block_records;               // block records of *Model_Space
   std::string default_layout;                                        // for *Paper_Space and group 67
 };
 

@@ -234,7 +234,7 @@ void complete_table_entity(Tags tags, doc::Handle handle, const doc::Table& tabl
   });
   if (!own_style) {
     const dxf::DxfTag* style = first_tag(tags, 342);
-    refs.table_style_refs.emplace_back(handle, style ? handle_key(style->text()) : std::string{});
+    refs.table_style_refs.emplace_back(handle, style ? HandleKey(style->text()) : HandleKey());
   }
   if (auto cells = read_table_cells(tags)) refs.cell_style_sets.push_back(std::move(*cells));
   count_table_left_empty(tags, table, refs.tables_left_empty);

@@ -58,7 +58,7 @@ void complete_viewport_layers(Tags tags, doc::Viewport& viewport, const ImportRe
       continue;
     }
     if (in_group || (t.code != 331 && t.code != 341)) continue;
-    const auto found = refs.layer_names.find(handle_key(t.text()));
+    const auto found = refs.layer_names.find(t.text());
     if (found != refs.layer_names.end()) add(found->second);
   }
   for (const auto& n : viewport.frozen_layers) add(n);
@@ -128,7 +128,7 @@ void complete(std::string_view type_name, Tags tags, doc::Handle handle, doc::En
     complete_viewport_layers(tags, *viewport, refs);
   } else if (entity.is<doc::Image>() && type_name == "IMAGE") {
     if (const dxf::DxfTag* def = first_tag(tags, 340)) {
-      std::string key = handle_key(def->text());
+      HandleKey key(def->text());
       const auto [at, added] = state.image_reference_index.try_emplace(handle, refs.pending_images.size());
       if (!added && at->second < refs.pending_images.size() && refs.pending_images[at->second].first == handle) {
         refs.pending_images[at->second].second = std::move(key);

@@ -115,8 +115,8 @@ static_assert(rows_sorted());
 // linetypes an empty text or the null handle "0" means the default (empty).
 std::optional<nlohmann::json> resolve_handle(const dxf::DxfTag& tag, const DimHandleMaps::Map* map,
                                              bool null_is_default) {
-  const std::string key = handle_key(tag.text());
-  if (null_is_default && (key.empty() || key == "0")) return nlohmann::json(std::string{});
+  const HandleKey key(tag.text());
+  if (null_is_default && (key == HandleKey() || key == HandleKey(doc::Handle{0}))) return nlohmann::json(std::string{});
   if (map == nullptr) return std::nullopt;
   const auto found = map->find(key);
   if (found == map->end()) return std::nullopt;

@@ -45,7 +45,7 @@ std::optional<DimFieldRow> dim_field_by_code(std::int64_t code);
 
 // Handle key -> record name maps that handle-valued variables resolve through.
 struct DimHandleMaps {
-  using Map = std::unordered_map<std::string, std::string>;
+  using Map = HandleNames;
   const Map* text_styles = nullptr;
   const Map* blocks = nullptr;
   const Map* linetypes = nullptr;

@@ -161,7 +161,7 @@ doc::EntityCommon common_properties(Tags tags) {
 }
 
 std::optional<std::string> resolve_entity_plot_style(Tags tags,
-                                                     const std::unordered_map<std::string, std::string>& names) {
+                                                     const HandleNames& names) {
   std::size_t i = 0;
   while (i < tags.size() && !(tags[i].code == 100 && tags[i].stored_text() == "AcDbEntity")) ++i;
   if (i == tags.size()) return std::nullopt;
@@ -171,7 +171,7 @@ std::optional<std::string> resolve_entity_plot_style(Tags tags,
     if (t.code == 380) {
       by_block = t.as_int() == 1;
     } else if (t.code == 390) {
-      const auto found = names.find(handle_key(t.text()));
+      const auto found = names.find(t.text());
       if (found == names.end()) return std::nullopt;
       return found->second;
     }
@@ -180,22 +180,22 @@ std::optional<std::string> resolve_entity_plot_style(Tags tags,
   return std::nullopt;
 }
 
-std::vector<std::pair<std::string, std::string>> dictionary_entries(Tags tags) {
-  std::vector<std::pair<std::string, std::string>> out;
+std::vector<std::pair<std::string, HandleKey>> dictionary_entries(Tags tags) {
+  std::vector<std::pair<std::string, HandleKey>> out;
   std::optional<std::string> pending;
   for (const auto& t : tags) {
     if (t.code == 3) {
       pending = t.text();
     } else if ((t.code == 350 || t.code == 360) && pending) {
-      out.emplace_back(std::move(*pending), handle_key(t.text()));
+      out.emplace_back(std::move(*pending), HandleKey(t.text()));
       pending.reset();
     }
   }
   return out;
 }
 
-std::unordered_map<std::string, std::string> read_plot_style_names(std::span<const dxf::DxfSection> sections) {
-  std::unordered_map<std::string, std::string> map;
+HandleNames read_plot_style_names(std::span<const dxf::DxfSection> sections) {
+  HandleNames map;
   const dxf::DxfSection* objects = nullptr;
   for (const auto& s : sections) {
     if (s.name == "OBJECTS") {
@@ -206,7 +206,7 @@ std::unordered_map<std::string, std::string> read_plot_style_names(std::span<con
   if (objects == nullptr) return map;
   const auto starts = dxf::record_starts(objects->tags);
   const auto records = dxf::split_records(objects->tags, starts);
-  std::optional<std::string> dictionary;
+  std::optional<HandleKey> dictionary;
   for (const auto& r : records) {
     if (r.type_name != "DICTIONARY") continue;
     for (auto& [name, handle] : dictionary_entries(r.tags)) {
@@ -221,7 +221,7 @@ std::unordered_map<std::string, std::string> read_plot_style_names(std::span<con
   for (const auto& r : records) {
     if (r.type_name != "ACDBDICTIONARYWDFLT") continue;
     const dxf::DxfTag* h = first_tag(r.tags, 5);
-    if (h == nullptr || handle_key(h->text()) != *dictionary) continue;
+    if (h == nullptr || HandleKey(h->text()) != *dictionary) continue;
     std::size_t count = 0;
     for (auto& [name, handle] : dictionary_entries(r.tags)) {
       if (++count > 100'000) break;

@@ -71,15 +71,15 @@ class NameInterning {
 };
 
 // The plot-style name the record's 390 (or 380 = 1) gives; none keeps "ByLayer".
-// `plot_style_names` is keyed by handle_key().
+// `plot_style_names` maps a plot-style handle to its name.
 std::optional<std::string> resolve_entity_plot_style(Tags tags,
-                                                     const std::unordered_map<std::string, std::string>& plot_style_names);
+                                                     const HandleNames& plot_style_names);
 
-// The plot-style names of the ACAD_PLOTSTYLENAME dictionary, keyed by handle_key().
-std::unordered_map<std::string, std::string> read_plot_style_names(std::span<const dxf::DxfSection> sections);
+// The plot-style names of the ACAD_PLOTSTYLENAME dictionary, by entry handle.
+HandleNames read_plot_style_names(std::span<const dxf::DxfSection> sections);
 
 // (entry name, handle_key of its 350/360 handle) pairs of a dictionary record.
-std::vector<std::pair<std::string, std::string>> dictionary_entries(Tags tags);
+std::vector<std::pair<std::string, HandleKey>> dictionary_entries(Tags tags);
 
 // --- Sequences -----------------------------------------------------------------
 

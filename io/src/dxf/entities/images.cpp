@@ -82,8 +82,8 @@ doc::Image read_raster_image(std::span<const dxf::DxfTag> record) {
   return image;
 }
 
-void collect_image_object(std::unordered_map<std::string, ImageDefinition>& definitions,
-                          std::unordered_map<std::string, std::string>& entry_names, std::string_view type,
+void collect_image_object(std::unordered_map<HandleKey, ImageDefinition>& definitions,
+                          HandleNames& entry_names, std::string_view type,
                           std::span<const dxf::DxfTag> tags) {
   if (type == "DICTIONARY") {
     std::optional<std::string> pending;
@@ -91,13 +91,13 @@ void collect_image_object(std::unordered_map<std::string, ImageDefinition>& defi
       if (t.code == 3) {
         pending = t.text();
       } else if ((t.code == 350 || t.code == 360) && pending) {
-        entry_names[handle_key(t.text())] = std::move(*pending);
+        entry_names[HandleKey(t.text())] = std::move(*pending);
         pending.reset();
       }
     }
   } else if (type == "IMAGEDEF") {
     const auto* h = first_tag(tags, 5);
-    const std::string handle = h ? handle_key(h->text()) : std::string{};
+    const HandleKey handle = h ? HandleKey(h->text()) : HandleKey();
     const Tags part = subclass_part(tags, "AcDbRasterImageDef");
     ImageDefinition def;
     const auto* u = first_tag(part, 11);
@@ -114,14 +114,14 @@ void collect_image_object(std::unordered_map<std::string, ImageDefinition>& defi
 }
 
 void resolve_image_definitions(std::span<const dxf::DxfSection> sections, doc::Drawing& drawing,
-                               std::span<const std::pair<doc::Handle, std::string>> pending) {
+                               std::span<const std::pair<doc::Handle, HandleKey>> pending) {
   bool any = store_has_image(drawing.model);
   for (const doc::Layout& l : drawing.layouts) any = any || store_has_image(l.store);
   for (const auto& [name, block] : drawing.blocks) any = any || store_has_image(block->store);
   if (!any) return;
 
-  std::unordered_map<std::string, ImageDefinition> definitions;
-  std::unordered_map<std::string, std::string> entry_names;
+  std::unordered_map<HandleKey, ImageDefinition> definitions;
+  HandleNames entry_names;
   for (const dxf::DxfSection& s : sections) {
     if (s.name != "OBJECTS") continue;
     const auto starts = dxf::record_starts(s.tags);

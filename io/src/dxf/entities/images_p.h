@@ -9,6 +9,7 @@
 
 #include "vorn/doc/payloads.h"
 #include "vorn/dxf/tag.h"
+#include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 
@@ -26,8 +27,8 @@ struct ImageDefinition {
 doc::Image read_raster_image(std::span<const dxf::DxfTag> record);
 
 // Files one OBJECTS record for the definition pass.
-void collect_image_object(std::unordered_map<std::string, ImageDefinition>& definitions,
-                          std::unordered_map<std::string, std::string>& entry_names, std::string_view type,
+void collect_image_object(std::unordered_map<HandleKey, ImageDefinition>& definitions,
+                          HandleNames& entry_names, std::string_view type,
                           std::span<const dxf::DxfTag> tags);
 
 }  // namespace vorn::io

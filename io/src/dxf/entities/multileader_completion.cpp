@@ -69,8 +69,8 @@ geom::Affine2 content_transform(const doc::InsertData& content, const doc::Block
 // The attribute an entry gives: the definition's text mapped into place, the
 // entry's value, the definition's tag and flags.
 std::optional<doc::AttributeRecord> content_attribute(const doc::Block& block, const geom::Affine2& m,
-                                                      const std::pair<std::string, std::string>& entry) {
-  const auto value = doc::parse_hex_handle(entry.first);
+                                                      const std::pair<HandleKey, std::string>& entry) {
+  const auto value = entry.first.value();
   if (!value) return std::nullopt;
   const doc::Entity* record = block.store.find(doc::Handle{*value});
   const doc::AttDef* def = record ? record->get_if<doc::AttDef>() : nullptr;
@@ -94,9 +94,9 @@ std::optional<doc::AttributeRecord> content_attribute(const doc::Block& block, c
 
 // The multileader payload with its style name and content attributes resolved.
 void resolve_payload(const doc::Drawing& drawing, const MultileaderReference& record,
-                     const std::unordered_map<std::string, std::string>& object_names, doc::MultiLeader& leader) {
+                     const std::unordered_map<HandleKey, std::string>& object_names, doc::MultiLeader& leader) {
   if (record.style_handle && !object_names.empty()) {
-    auto it = object_names.find(handle_key(*record.style_handle));
+    auto it = object_names.find(*record.style_handle);
     if (it != object_names.end() && !it->second.empty()) leader.style = it->second;
   }
   if (record.attribute_values.empty() || leader.blocks.empty()) return;
@@ -154,7 +154,7 @@ void attach_multileader_collection_members(doc::Drawing& drawing,
 }
 
 void resolve_multileader_references(doc::Drawing& drawing, std::span<const MultileaderReference> records,
-                                    const std::unordered_map<std::string, std::string>& object_names) {
+                                    const std::unordered_map<HandleKey, std::string>& object_names) {
   std::vector<const MultileaderReference*> kept;
   for (const MultileaderReference& r : records) {
     if (r.style_handle || !r.attribute_values.empty()) kept.push_back(&r);

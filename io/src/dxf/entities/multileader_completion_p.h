@@ -30,6 +30,6 @@ void attach_collection_members_in_store(doc::ObjectStore& store, std::span<const
 // keyed by handle_key()) and rebuilds the attributes of its content block from
 // the attribute definitions of that block and the values the record carried.
 void resolve_multileader_references(doc::Drawing& drawing, std::span<const MultileaderReference> records,
-                                    const std::unordered_map<std::string, std::string>& object_names);
+                                    const std::unordered_map<HandleKey, std::string>& object_names);
 
 }  // namespace vorn::io

@@ -35,8 +35,9 @@ struct MultileaderParse {
       block_scale;
   std::optional<doc::Color> color;
   std::optional<bool> has_text, has_block, frame, annotative;
-  std::optional<std::string> leader_style, text_style_entity, block_entity, text_style, block, text;
-  std::vector<std::pair<std::string, std::string>> attribute_values;
+  std::optional<std::string> text_style_entity, block_entity, text_style, block, text;
+  std::optional<HandleKey> leader_style;
+  std::vector<std::pair<HandleKey, std::string>> attribute_values;
   std::vector<MultileaderParsedLeader> leaders;
 };
 
@@ -288,11 +289,11 @@ doc::MultiLeader read_multileader(Tags tags) {
 
 void complete_multileader(Tags tags, doc::Handle handle, doc::MultiLeader& leader, ImportReferences& refs) {
   MultileaderParse m = parse_multileader(tags);
-  auto lookup = [](const std::unordered_map<std::string, std::string>& map, const std::optional<std::string>& first,
+  auto lookup = [](const HandleNames& map, const std::optional<std::string>& first,
                    const std::optional<std::string>& second) -> std::optional<std::string> {
     for (const auto* h : {&first, &second}) {
       if (!*h) continue;
-      const auto found = map.find(handle_key(**h));
+      const auto found = map.find(HandleKey(**h));
       if (found != map.end()) return found->second;
     }
     return std::nullopt;

@@ -152,7 +152,7 @@ void read_underlay_definition_record(PdfDefinitions& definitions, DictionaryName
       if (t.code == 3) {
         pending = t.text();
       } else if (t.code == 350 || t.code == 360) {
-        if (pending) names.try_emplace(handle_key(t.text()), std::move(*pending));
+        if (pending) names.try_emplace(HandleKey(t.text()), std::move(*pending));
         pending.reset();
       }
     }
@@ -163,7 +163,7 @@ void read_underlay_definition_record(PdfDefinitions& definitions, DictionaryName
     PdfDefinition definition;
     if (const dxf::DxfTag* t = first_tag(part, 1)) definition.file_path = t->text();
     if (const dxf::DxfTag* t = first_tag(part, 2)) definition.page = page_number_from_text(t->text());
-    definitions.insert_or_assign(handle_key(handle->text()), std::move(definition));
+    definitions.insert_or_assign(HandleKey(handle->text()), std::move(definition));
   }
 }
 
@@ -219,7 +219,7 @@ void read_objects_second_pass(std::span<const dxf::DxfSection> sections, doc::Dr
 
   ResolvedUnderlays resolved;
   for (const auto& [handle, link] : underlay_links) {
-    if (const auto found = definitions.find(handle_key(link)); found != definitions.end()) {
+    if (const auto found = definitions.find(HandleKey(link)); found != definitions.end()) {
       resolved.emplace(handle, &found->second);
     }
   }

@@ -19,6 +19,7 @@
 #include "vorn/doc/entity.h"
 #include "vorn/dxf/sections.h"
 #include "vorn/dxf/tag.h"
+#include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 
@@ -36,10 +37,10 @@ struct PdfDefinition {
   friend bool operator==(const PdfDefinition&, const PdfDefinition&) = default;
 };
 
-// Definition key (handle_key of its group 5) -> definition.
-using PdfDefinitions = std::unordered_map<std::string, PdfDefinition>;
-// handle_key of a dictionary entry's handle -> the entry name listing it first.
-using DictionaryNames = std::unordered_map<std::string, std::string>;
+// Definition handle (its group 5) -> definition.
+using PdfDefinitions = std::unordered_map<HandleKey, PdfDefinition>;
+// A dictionary entry's handle -> the entry name listing it first.
+using DictionaryNames = HandleNames;
 
 // The page number of a text: white space trimmed, leading non-digits skipped,
 // the run of digits that follows as an unsigned 32-bit number; 1 when there is

@@ -12,9 +12,9 @@ namespace {
 
 using Tags = std::span<const dxf::DxfTag>;
 
-std::string record_handle(Tags tags) {
+HandleKey record_handle(Tags tags) {
   for (const auto& t : tags)
-    if (t.code == 5) return handle_key(t.text());
+    if (t.code == 5) return HandleKey(t.text());
   return {};
 }
 
@@ -48,14 +48,14 @@ void collect_layout(ObjectsContext& ctx, Tags tags) {
   }
 }
 
-void collect_dictionary(ObjectsContext& ctx, const std::string& handle, Tags tags) {
+void collect_dictionary(ObjectsContext& ctx, const HandleKey& handle, Tags tags) {
   std::optional<std::string> pending;
   for (const auto& t : tags) {
     if (t.code == 3) {
       pending = t.text();
     } else if ((t.code == 350 || t.code == 360) && pending) {
       if (ctx.entry_names.size() < kMaxObjectsListEntries) {
-        std::string entry = handle_key(t.text());
+        HandleKey entry(t.text());
         if (ctx.dictionary_entries.size() < kMaxObjectsListEntries) ctx.dictionary_entries.emplace_back(handle, entry);
         ctx.entry_names[std::move(entry)] = std::move(*pending);
       }
@@ -75,7 +75,7 @@ bool has_name_ignoring_case(std::span<const doc::AnnoScale> scales, std::string_
 }
 
 void collect_object_record(ObjectsContext& ctx, std::string_view type, std::span<const dxf::DxfTag> tags) {
-  const std::string handle = record_handle(tags);
+  const HandleKey handle = record_handle(tags);
   if (type == "SCALE") {
     if (ctx.scales.size() >= kMaxScales) return;
     if (auto scale = read_scale_object(tags)) {
@@ -108,7 +108,7 @@ void collect_object_record(ObjectsContext& ctx, std::string_view type, std::span
 }
 
 std::optional<std::string> dictionary_entry_text(const ObjectsContext& objects, std::string_view name) {
-  const std::string* entry = nullptr;
+  const HandleKey* entry = nullptr;
   for (const auto& [handle, entry_name] : objects.entry_names) {
     if (entry_name == name) {
       entry = &handle;
@@ -137,14 +137,14 @@ std::optional<std::string> own_entry_text(const ObjectsContext& objects, std::st
   return dictionary_entry_text(objects, name);
 }
 
-std::optional<std::string> owner_handle(std::span<const dxf::DxfTag> tags) {
+std::optional<HandleKey> owner_handle(std::span<const dxf::DxfTag> tags) {
   bool in_group = false;
   for (const auto& t : tags) {
     if (t.code == 100) return std::nullopt;
     if (t.code == 102) {
       in_group = trim_unicode_space(t.stored_text()).starts_with("{");
     } else if (t.code == 330 && !in_group) {
-      return handle_key(t.text());
+      return HandleKey(t.text());
     }
   }
   return std::nullopt;

@@ -40,7 +40,7 @@ std::optional<std::string> layout_name_of_owner(const std::optional<std::string>
                                                             const LayoutNameTables& tables) {
   std::optional<std::string> block;
   if (owner) {
-    if (const auto found = tables.owner_blocks.find(handle_key(*owner));
+    if (const auto found = tables.owner_blocks.find(*owner);
         found != tables.owner_blocks.end()) {
       block = ascii_uppercase(found->second);
     }

@@ -22,6 +22,7 @@
 #include "vorn/doc/mline.h"
 #include "vorn/dxf/sections.h"
 #include "vorn/dxf/tag.h"
+#include "vorn/io/text_keys.h"
 
 namespace vorn::io {
 
@@ -58,8 +59,8 @@ struct BlockLayoutEntry {
 using LayoutNameEntry = std::variant<OwnedLayoutEntry, BlockLayoutEntry>;
 
 struct LayoutNameTables {
-  // Block record handle key -> block name (the import's block record names).
-  const std::unordered_map<std::string, std::string>& owner_blocks;
+  // Block record handle -> block name (the import's block record names).
+  const HandleNames& owner_blocks;
   // Block name -> layout name. Owner lookups use the upper-cased block name,
   // block entries their name unchanged.
   const std::unordered_map<std::string, std::string>& block_layouts;

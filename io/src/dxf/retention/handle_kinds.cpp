@@ -32,16 +32,16 @@ std::vector<doc::RawGroup> raw_groups_of(RecordTags tags) {
   return out;
 }
 
-void collect_handle_references(std::vector<std::string>& out, std::span<const doc::RawGroup> groups) {
+void collect_handle_references(std::vector<HandleKey>& out, std::span<const doc::RawGroup> groups) {
   for (const doc::RawGroup& g : groups) {
     const std::int32_t c = g.code;
     if ((c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 || c == 1005)
-      out.push_back(handle_key(g.text));
+      out.emplace_back(g.text);
   }
 }
 
-std::optional<std::uint64_t> nonzero_handle(std::string_view key) {
-  const auto value = doc::parse_hex_handle(key);
+std::optional<std::uint64_t> nonzero_handle(const HandleKey& key) {
+  const auto value = key.value();
   if (!value || *value == 0) return std::nullopt;
   return value;
 }
@@ -97,8 +97,8 @@ RetentionRecords cut_retention_records(std::span<const dxf::DxfSection> sections
   return cut_records(sections, &entity_records);
 }
 
-std::unordered_map<std::string, const SectionRecord*> objects_by_handle(std::span<const SectionRecord> objects) {
-  std::unordered_map<std::string, const SectionRecord*> map;
+std::unordered_map<HandleKey, const SectionRecord*> objects_by_handle(std::span<const SectionRecord> objects) {
+  std::unordered_map<HandleKey, const SectionRecord*> map;
   map.reserve(objects.size());
   for (const SectionRecord& r : objects) {
     RecordLinks links = scan_record_links(r.tags);
@@ -186,7 +186,7 @@ HandleKinds build_handle_kinds(const doc::Drawing& drawing, const RetentionRecor
     for (const dxf::DxfTag& t : r.tags) {
       if (t.code >= 1000) break;
       if (t.code != 360) continue;
-      std::vector<std::string>& parents = kinds.hard_owners[handle_key(t.text())];
+      std::vector<HandleKey>& parents = kinds.hard_owners[HandleKey(t.text())];
       if (std::find(parents.begin(), parents.end(), *links.handle) == parents.end())
         parents.push_back(*links.handle);
     }

@@ -42,7 +42,7 @@ const RecordLinks& links_of(const KeepInputs& in, std::size_t position, RecordLi
   return scratch;
 }
 
-const std::size_t* position_of(const HandleKinds& kinds, const std::string& key) {
+const std::size_t* position_of(const HandleKinds& kinds, const HandleKey& key) {
   auto it = kinds.positions.find(key);
   return it == kinds.positions.end() ? nullptr : &it->second;
 }
@@ -63,14 +63,14 @@ bool walk_chain(ExtensionDictionaryMemo& memo, const KeepInputs& in, const KeptP
     const RecordLinks& links = links_of(in, c, scratch);
     if (!links.handle) return false;
 
-    std::string parent;
-    if (links.owner && *links.owner != "0") {
+    HandleKey parent;
+    if (links.owner && *links.owner != HandleKey(doc::Handle{0})) {
       parent = *links.owner;
     } else {
       auto owners = kinds.hard_owners.find(*links.handle);
       if (owners == kinds.hard_owners.end() || owners->second.empty()) return false;
       parent = owners->second.front();
-      for (const std::string& candidate : owners->second) {
+      for (const HandleKey& candidate : owners->second) {
         const std::size_t* p = position_of(kinds, candidate);
         if (p == nullptr) continue;
         auto was = previous.find(*p);

@@ -103,14 +103,14 @@ bool record_may_carry_extras(std::string_view type_name, RecordTags tags) {
 }
 
 RecordExtras collect_record_extras(std::string_view type_name, RecordTags tags, bool entity_like,
-                                   bool skip_properties, const std::unordered_set<std::string>& retained_handles) {
+                                   bool skip_properties, const std::unordered_set<HandleKey>& retained_handles) {
   RecordExtras extras;
   // Reactors and the extension dictionary sit in 102 groups; most records have none.
   if (has_link_groups(tags)) {
     const RecordLinks links = scan_record_links(tags);
     if (links.extension_dictionary && retained_handles.count(*links.extension_dictionary) != 0)
       extras.extension_dictionary = nonzero_handle(*links.extension_dictionary);
-    for (const std::string& reactor : links.reactors) {
+    for (const HandleKey& reactor : links.reactors) {
       if (retained_handles.count(reactor) == 0) continue;
       if (auto value = nonzero_handle(reactor)) extras.reactors.push_back(*value);
     }

@@ -112,7 +112,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   part.complete = false;
 
   // Kept OBJECTS records.
-  std::unordered_set<std::string> retained;
+  std::unordered_set<HandleKey> retained;
   for (const auto& [position, keep] : kept) {
     if (!keep || position >= records.objects.size()) continue;
     if (part.kept_objects.size() >= kMaxRetainedObjects) break;
@@ -174,7 +174,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
     if (!value || part.entity_links.count(doc::Handle{*value}) != 0) return;
     doc::SymbolRecordRef ref{doc::Handle{*value}, std::nullopt};
     if (links.owner)
-      if (auto owner = doc::parse_hex_handle(*links.owner)) ref.owner = doc::Handle{*owner};
+      if (auto owner = links.owner->value()) ref.owner = doc::Handle{*owner};
     part.symbols_by_name.emplace(std::move(key), ref);
     part.entity_links.emplace(doc::Handle{*value}, to_entity_link(std::move(extras)));
   };
@@ -189,7 +189,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   part.complete = classes.all_classes;
 
   // Records that kept groups refer to by handle.
-  std::vector<std::string> references;
+  std::vector<HandleKey> references;
   for (const doc::KeptObject& object : part.kept_objects) collect_handle_references(references, object.groups);
   for_each_drawing_entity(drawing,
                           [&](const doc::Entity& e) { collect_handle_references(references, e.common.xdata()); });
@@ -197,7 +197,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
     collect_handle_references(references, groups);
   };
   for_each_drawing_entity(drawing, [&](const doc::Entity& e) { for_each_unmodelled_groups(e, add_references); });
-  for (const std::string& key : references) {
+  for (const HandleKey& key : references) {
     const auto value = nonzero_handle(key);
     if (!value || retained.count(key) != 0) continue;
     auto record = kinds.records.find(key);
@@ -214,7 +214,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   part.source_notes = collect_app_ids(records.tables, kMaxAppIds);
   part.records_by_handle = handle_ordered_map(
       kinds.records, kinds.entities,
-      [](std::string_view key, const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
+      [](const HandleKey& key, const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
         const auto value = nonzero_handle(key);
         if (!value) return std::nullopt;
         return std::pair{*value, name};

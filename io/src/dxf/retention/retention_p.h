@@ -104,42 +104,42 @@ class EntityHandles {
                                         [](const Entry& e, std::uint64_t v) { return e.first < v; });
     return found != m_entries.end() && found->first == value ? &found->second : nullptr;
   }
-  // The entry of the entity the handle key names; null when none.
-  const bool* find(std::string_view key) const {
-    const auto value = doc::parse_hex_handle(key);
+  // The entry of the entity the key names; null when none.
+  const bool* find(const HandleKey& key) const {
+    const auto value = key.value();
     return value ? find(*value) : nullptr;
   }
-  std::size_t count(std::string_view key) const { return find(key) != nullptr ? 1 : 0; }
+  std::size_t count(const HandleKey& key) const { return find(key) != nullptr ? 1 : 0; }
 
  private:
   using Entry = std::pair<std::uint64_t, bool>;
   std::vector<Entry> m_entries;
 };
 
-// What a handle names, built once per retention (every key a handle key).
+// What a handle names, built once per retention.
 struct HandleKinds {
   // Entity handle -> whether the entity is an unmodelled record.
   EntityHandles entities;
   // Symbol-table records, blocks and the named-object dictionary with its entries.
-  std::unordered_map<std::string, doc::SymbolName> records;
+  std::unordered_map<HandleKey, doc::SymbolName> records;
   // Record of TABLES, BLOCKS or ENTITIES -> its extension dictionary.
-  std::unordered_map<std::string, std::string> extension_dictionaries;
+  std::unordered_map<HandleKey, HandleKey> extension_dictionaries;
   // OBJECTS record -> its position (non-zero hexadecimal handles that are no entity's).
-  std::unordered_map<std::string, std::size_t> positions;
-  std::optional<std::string> named_dictionary;
+  std::unordered_map<HandleKey, std::size_t> positions;
+  std::optional<HandleKey> named_dictionary;
   // Entry handle -> entry name as written (first entry of a handle wins).
-  std::unordered_map<std::string, std::string> named_entries;
+  std::unordered_map<HandleKey, std::string> named_entries;
   // Child -> the OBJECTS records naming it in group 360, each once, first seen first.
-  std::unordered_map<std::string, std::vector<std::string>> hard_owners;
+  std::unordered_map<HandleKey, std::vector<HandleKey>> hard_owners;
 };
 
 HandleKinds build_handle_kinds(const doc::Drawing& drawing, const RetentionRecords& records);
 
-// The first record wins for a handle key.
-std::unordered_map<std::string, const SectionRecord*> objects_by_handle(std::span<const SectionRecord> objects);
+// The first record wins for a handle.
+std::unordered_map<HandleKey, const SectionRecord*> objects_by_handle(std::span<const SectionRecord> objects);
 
-// A handle key that reads as a non-zero hexadecimal handle.
-std::optional<std::uint64_t> nonzero_handle(std::string_view key);
+// The value of a key that is a non-zero hexadecimal handle.
+std::optional<std::uint64_t> nonzero_handle(const HandleKey& key);
 
 // --- Which OBJECTS records are kept -------------------------------------------
 
@@ -183,7 +183,7 @@ struct RecordExtras {
 // tags of such records go before the retention runs.
 bool record_may_carry_extras(std::string_view type_name, RecordTags tags);
 RecordExtras collect_record_extras(std::string_view type_name, RecordTags tags, bool entity_like,
-                                   bool skip_properties, const std::unordered_set<std::string>& retained_handles);
+                                   bool skip_properties, const std::unordered_set<HandleKey>& retained_handles);
 
 // --- Classes, proxy records, whole sections --------------------------------------
 
@@ -211,22 +211,22 @@ RetainedClasses retain_classes(const doc::Drawing& drawing, std::span<const Sect
 // --- Small shared helpers ---------------------------------------------------------
 
 std::vector<doc::RawGroup> raw_groups_of(RecordTags tags);
-// Appends the handle keys of the handle-reference groups (320-369, 390-399,
-// 480, 481, 1005) in order.
-void collect_handle_references(std::vector<std::string>& out, std::span<const doc::RawGroup> groups);
+// Appends the handles of the handle-reference groups (320-369, 390-399, 480,
+// 481, 1005) in order.
+void collect_handle_references(std::vector<HandleKey>& out, std::span<const doc::RawGroup> groups);
 
 // Ordered by handle: the entries whose key is not in `excluded` (any keyed
 // container) and that `convert` accepts; of two entries with the same handle the later in sorted order wins.
 template <typename Value, typename Excluded, typename Convert>
-auto handle_ordered_map(const std::unordered_map<std::string, Value>& entries, const Excluded& excluded,
+auto handle_ordered_map(const std::unordered_map<HandleKey, Value>& entries, const Excluded& excluded,
                         Convert convert, std::size_t limit) {
   // convert(key, value) -> optional<pair<handle value, mapped value>>
-  using Converted = typename decltype(convert(std::string_view{}, std::declval<const Value&>()))::value_type;
+  using Converted = typename decltype(convert(std::declval<const HandleKey&>(), std::declval<const Value&>()))::value_type;
   std::vector<Converted> picked;
   for (const auto& [key, value] : entries) {
     if (picked.size() >= limit) break;
     if (excluded.count(key) != 0) continue;
-    if (auto converted = convert(std::string_view(key), value)) picked.push_back(std::move(*converted));
+    if (auto converted = convert(key, value)) picked.push_back(std::move(*converted));
   }
   std::stable_sort(picked.begin(), picked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::map<doc::Handle, typename Converted::second_type> out;

@@ -16,22 +16,22 @@ LayerStateResolvers::LayerStateResolvers(const doc::Drawing& drawing, const Impo
     layers_.try_emplace(ascii_lowercase(drawing.layers[i].name), i);
 }
 
-std::optional<doc::Layer> LayerStateResolvers::layer_for_handle(std::string_view handle) const {
-  auto name = refs_.layer_names.find(handle_key(handle));
+std::optional<doc::Layer> LayerStateResolvers::layer_for_handle(const HandleKey& handle) const {
+  auto name = refs_.layer_names.find(handle);
   if (name == refs_.layer_names.end()) return std::nullopt;
   auto it = layers_.find(ascii_lowercase(name->second));
   if (it == layers_.end()) return std::nullopt;
   return drawing_.layers[it->second];
 }
 
-std::optional<std::string> LayerStateResolvers::linetype_name_for_handle(std::string_view handle) const {
-  auto it = refs_.linetype_names.find(handle_key(handle));
+std::optional<std::string> LayerStateResolvers::linetype_name_for_handle(const HandleKey& handle) const {
+  auto it = refs_.linetype_names.find(handle);
   if (it == refs_.linetype_names.end()) return std::nullopt;
   return it->second;
 }
 
-std::optional<std::string> LayerStateResolvers::plot_style_name_for_handle(std::string_view handle) const {
-  auto it = refs_.plot_style_names.find(handle_key(handle));
+std::optional<std::string> LayerStateResolvers::plot_style_name_for_handle(const HandleKey& handle) const {
+  auto it = refs_.plot_style_names.find(handle);
   if (it == refs_.plot_style_names.end()) return std::nullopt;
   return it->second;
 }
@@ -142,15 +142,14 @@ doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<cons
     else if (t.code == 302) state.current = t.text();
   }
   // One run per layer, each opened by a 330.
-  std::unordered_map<std::string, std::size_t> positions;
+  std::unordered_map<HandleKey, std::size_t> positions;
   while (i < tags.size()) {
     const std::size_t open = i;
     std::size_t end = i + 1;
     while (end < tags.size() && tags[end].code != 330) ++end;
     const std::span<const dxf::DxfTag> run = tags.subspan(open + 1, end - open - 1);
     i = end;
-    const std::string handle = tags[open].text();
-    std::string key = handle_key(handle);
+    HandleKey key(tags[open].text());
     if (auto seen = positions.find(key); seen != positions.end()) {
       doc::Layer& entry = state.layers[seen->second];
       doc::Layer updated = entry;
@@ -165,7 +164,7 @@ doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<cons
       entry = std::move(updated);
       continue;
     }
-    auto layer = resolvers.layer_for_handle(handle);
+    auto layer = resolvers.layer_for_handle(key);
     if (!layer) continue;
     apply_layer_run(run, *layer, resolvers, colour_dependent);
     const std::uint64_t cost = layer_state_entry_cost(*layer);
@@ -180,7 +179,7 @@ doc::LayerState read_layer_state_xrecord(const std::string& name, std::span<cons
 void apply_layer_states(const ObjectsContext& objects, doc::Drawing& drawing, const ImportReferences& refs,
                         const LayerStateReader& reader) {
   std::vector<doc::LayerState> states;
-  std::unordered_set<std::string> dictionaries;
+  std::unordered_set<HandleKey> dictionaries;
   for (const auto& [entry, name] : objects.entry_names)
     if (equals_ignoring_ascii_case(name, "ACAD_LAYERSTATES")) dictionaries.insert(entry);
 
@@ -208,7 +207,7 @@ void apply_layer_states(const ObjectsContext& objects, doc::Drawing& drawing, co
     // Second pass, in file order of the XRECORDs.
     std::unordered_set<std::string> seen;
     std::uint64_t budget = kLayerStateByteBudget;
-    for (const std::string& handle : objects.xrecord_order) {
+    for (const HandleKey& handle : objects.xrecord_order) {
       auto xrecord = objects.xrecords.find(handle);
       auto name = objects.entry_names.find(handle);
       if (xrecord == objects.xrecords.end() || name == objects.entry_names.end()) continue;

@@ -19,13 +19,13 @@ namespace vorn::io {
 inline constexpr std::size_t kMaxLayerStates = 100'000;
 inline constexpr std::uint64_t kLayerStateByteBudget = 268'435'456;
 
-// Resolvers from handle texts (trimmed, upper-cased) to the drawing's records.
+// Resolvers from handles to the drawing's records.
 class LayerStateResolvers {
  public:
   LayerStateResolvers(const doc::Drawing& drawing, const ImportReferences& refs);
-  std::optional<doc::Layer> layer_for_handle(std::string_view handle) const;
-  std::optional<std::string> linetype_name_for_handle(std::string_view handle) const;
-  std::optional<std::string> plot_style_name_for_handle(std::string_view handle) const;
+  std::optional<doc::Layer> layer_for_handle(const HandleKey& handle) const;
+  std::optional<std::string> linetype_name_for_handle(const HandleKey& handle) const;
+  std::optional<std::string> plot_style_name_for_handle(const HandleKey& handle) const;
 
  private:
   const doc::Drawing& drawing_;

@@ -47,7 +47,7 @@ void read_layer_record(Tags record, doc::Drawing& drawing, const ImportReference
   if (const dxf::DxfTag* lw = first_tag(record, 370)) layer.lineweight = layer_lineweight(lw->as_int());
   if (const dxf::DxfTag* plot = first_tag(record, 290)) layer.plot = plot->as_int() != 0;
   if (const dxf::DxfTag* ps = first_tag(record, 390)) {
-    const auto found = refs.plot_style_names.find(handle_key(ps->text()));
+    const auto found = refs.plot_style_names.find(ps->text());
     if (found != refs.plot_style_names.end()) layer.plot_style = found->second;
   }
   for (const auto& t : xdata_of_application(record, "AcCmTransparency")) {

@@ -56,7 +56,7 @@ void index_styles(std::span<const dxf::DxfRecordView> records, TableIndexes& ind
       if (font == nullptr) continue;
       name = font->text();
     }
-    indexes.style_by_handle[handle_key(h->text())] = std::move(name);
+    indexes.style_by_handle[HandleKey(h->text())] = std::move(name);
   }
 }
 
@@ -74,7 +74,7 @@ void first_pass(std::span<const dxf::DxfRecordView> records, ImportReferences& r
     if (is_linetype && !by_name) refs.linetype_order.push_back(name);
     if (type == "STYLE" && !name.empty()) refs.text_style_order.push_back(name);
     if (handle_tag == nullptr || name_tag == nullptr) continue;
-    const std::string key = handle_key(handle_tag->text());
+    const HandleKey key(handle_tag->text());
     if (type == "UCS") {
       refs.ucs_names[key] = name;
     } else if (type == "BLOCK_RECORD") {

@@ -75,7 +75,7 @@ struct TableIndexes {
   std::unordered_map<std::string, std::size_t> layers;
   std::unordered_set<std::string> linetypes;
   std::unordered_map<std::string, std::size_t> text_styles;
-  std::unordered_map<std::string, std::string> style_by_handle;  // handle key -> name or font
+  HandleNames style_by_handle;  // STYLE handle -> name or font
   std::map<std::string, std::size_t> dim_styles;
 };
 

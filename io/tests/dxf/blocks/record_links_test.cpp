@@ -38,7 +38,7 @@ TEST(RecordLinks, HandleValueMatchesTheScannedKey) {
     EXPECT_EQ(record_handle_value(tags), c.value) << c.text;
     // The same value as the key scan_record_links builds.
     const RecordLinks links = scan_record_links(tags);
-    EXPECT_EQ(links.handle ? doc::parse_hex_handle(*links.handle) : std::nullopt, c.value) << c.text;
+    EXPECT_EQ(links.handle ? links.handle->value() : std::nullopt, c.value) << c.text;
   }
 }
 
@@ -55,7 +55,7 @@ TEST(RecordLinks, ScanReadsHandleOwnerReactorsAndExtensionDictionary) {
   const RecordLinks links = scan_record_links(tags);
   EXPECT_EQ(links.handle, std::optional<std::string>("1F"));
   EXPECT_EQ(links.owner, std::optional<std::string>("1C"));
-  EXPECT_EQ(links.reactors, (std::vector<std::string>{"2A", "2B"}));
+  EXPECT_EQ(links.reactors, (std::vector<HandleKey>{"2A", "2B"}));
   EXPECT_EQ(links.extension_dictionary, std::optional<std::string>("3D"));
   EXPECT_TRUE(links.has_reactor_group);
 }
@@ -64,7 +64,7 @@ TEST(RecordLinks, OwnerOnlyOutsideGroupsAndLowerCaseGroupIsForeign) {
   const auto tags = tags_of("102\n{acad_reactors\n330\n2A\n102\n}\n102\n{ACAD_REACTORS\n330\n2B\n102\n}\n");
   const RecordLinks links = scan_record_links(tags);
   EXPECT_FALSE(links.owner);
-  EXPECT_EQ(links.reactors, (std::vector<std::string>{"2B"}));
+  EXPECT_EQ(links.reactors, (std::vector<HandleKey>{"2B"}));
 }
 
 TEST(RecordLinks, DictionaryEntries) {

@@ -250,7 +250,7 @@ TEST(AcadTable, CompletionRegistersBlockStyleAndCellStyles) {
     EXPECT_TRUE(state.table_block_names.contains("*T7")) << c.xdata;
     ASSERT_EQ(refs.table_style_refs.size(), c.style_reference ? 1u : 0u) << c.xdata;
     if (c.style_reference) {
-      EXPECT_EQ(refs.table_style_refs[0], (std::pair<doc::Handle, std::string>{doc::Handle{0x31}, "2B"}));
+      EXPECT_EQ(refs.table_style_refs[0], (std::pair<doc::Handle, HandleKey>{doc::Handle{0x31}, "2B"}));
     }
     ASSERT_EQ(refs.cell_style_sets.size(), c.cell_styles ? 1u : 0u) << c.xdata;
     if (c.cell_styles) {

@@ -22,9 +22,9 @@ TEST(Completion, ImageReferenceByHandle) {
   doc::Entity other{doc::Image{}, {}, doc::Handle{0x51}};
   complete_entity("IMAGE", none.record(), other.handle, other, refs, state);
   complete_entity("image", first.record(), other.handle, other, refs, state);  // type names compare exactly
-  EXPECT_EQ(refs.pending_images, (std::vector<std::pair<doc::Handle, std::string>>{{doc::Handle{0x50}, "AB"}}));
+  EXPECT_EQ(refs.pending_images, (std::vector<std::pair<doc::Handle, HandleKey>>{{doc::Handle{0x50}, "AB"}}));
   complete_entity("IMAGE", again.record(), image.handle, image, refs, state);
-  EXPECT_EQ(refs.pending_images, (std::vector<std::pair<doc::Handle, std::string>>{{doc::Handle{0x50}, "CD"}}));
+  EXPECT_EQ(refs.pending_images, (std::vector<std::pair<doc::Handle, HandleKey>>{{doc::Handle{0x50}, "CD"}}));
 }
 
 // A proxy-graphics stream: an 8-byte header, then records of (size, opcode, payload).

@@ -77,7 +77,7 @@ TEST(ReadEntity, UnknownTypesKeepEveryTag) {
 }
 
 TEST(PlotStyle, ByBlockAndUnknownHandles) {
-  const std::unordered_map<std::string, std::string> names{{"1A", "Thick"}};
+  const HandleNames names{{"1A", "Thick"}};
   RecordFixture a("0\nLINE\n100\nAcDbEntity\n380\n1\n100\nAcDbLine\n");
   EXPECT_EQ(resolve_entity_plot_style(a.record(), names), "ByBlock");
   RecordFixture b("0\nLINE\n100\nAcDbEntity\n380\n1\n390\nFF\n");

@@ -93,7 +93,7 @@ TEST(Multileaders, CompletionRecordsAttributeValuesAndStyleHandle) {
   EXPECT_EQ(record.handle, doc::Handle{0x33});
   EXPECT_EQ(record.style_handle, "0A2");
   EXPECT_EQ(record.attribute_values,
-            (std::vector<std::pair<std::string, std::string>>{{"1C", "First"}, {"1D", " second "}}));
+            (std::vector<std::pair<HandleKey, std::string>>{{"1C", "First"}, {"1D", " second "}}));
   // A record of another type name is not completed as a multileader.
   complete_entity("INSERT", f.record(), e.handle, e, refs, state);
   EXPECT_EQ(refs.multileader_records.size(), 1u);

@@ -18,7 +18,7 @@ TEST(ObjectsCollector, XrecordsShareOneKeyPerHandleAndKeepTheirFirstPlace) {
   collect(ctx, "XRECORD", "5\n1a\n1\nfirst\n");
   collect(ctx, "XRECORD", "5\n2B\n1\nother\n");
   collect(ctx, "XRECORD", "5\n1A\n1\nsecond\n");
-  ASSERT_EQ(ctx.xrecord_order, (std::vector<std::string>{"1A", "2B"}));
+  ASSERT_EQ(ctx.xrecord_order, (std::vector<HandleKey>{"1A", "2B"}));
   EXPECT_EQ(ctx.xrecords.at("1A").back().text(), "second");
 }
 
@@ -26,7 +26,7 @@ TEST(ObjectsCollector, DictionaryEntriesUseThePendingName) {
   ObjectsContext ctx;
   collect(ctx, "DICTIONARY", "5\nC\n350\n99\n3\nA\n3\nB\n350\n2f\n");
   ASSERT_EQ(ctx.dictionary_entries.size(), 1u);
-  EXPECT_EQ(ctx.dictionary_entries[0], (std::pair<std::string, std::string>{"C", "2F"}));
+  EXPECT_EQ(ctx.dictionary_entries[0], (std::pair<HandleKey, HandleKey>{"C", "2F"}));
   EXPECT_EQ(ctx.entry_names.at("2F"), "B");
   EXPECT_FALSE(ctx.entry_names.contains("99"));
 }

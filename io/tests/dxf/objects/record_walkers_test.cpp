@@ -55,7 +55,7 @@ TEST(HandleSets, SortedSetDropsRepeats) {
 }
 
 TEST(RecordWalkers, LayoutNamesFromOwnersAndPaperSpaceBlocks) {
-  const std::unordered_map<std::string, std::string> owners{
+  const HandleNames owners{
       {"1F", "*Paper_Space0"}, {"20", "*Model_Space"}, {"21", "*Paper_Space"}};
   const std::unordered_map<std::string, std::string> layouts{
       {"*PAPER_SPACE0", "Sheet A"}, {"*PAPER_SPACE7X", "Sheet 7"}, {"*PAPER_SPACE7", "Exact"}};

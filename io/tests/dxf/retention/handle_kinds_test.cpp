@@ -72,7 +72,7 @@ TEST(HandleKinds, PositionsHardOwnersAndExtensionDictionaries) {
   EXPECT_EQ(kinds.positions.count("30"), 0u);  // an entity's handle
   EXPECT_EQ(kinds.positions.count("0"), 0u);
   EXPECT_EQ(kinds.positions.count("ZZ"), 0u);
-  EXPECT_EQ(kinds.hard_owners.at("40"), (std::vector<std::string>{"31", "41"}));
+  EXPECT_EQ(kinds.hard_owners.at("40"), (std::vector<HandleKey>{"31", "41"}));
   EXPECT_EQ(kinds.hard_owners.count("99"), 0u);  // extended data is not read
   ASSERT_NE(kinds.entities.find("30"), nullptr);
   EXPECT_FALSE(*kinds.entities.find("30"));

@@ -20,7 +20,7 @@ std::set<std::string> kept_handles(const std::string& entities, const std::strin
   EXPECT_EQ(kept.size(), records.objects.size());
   std::set<std::string> out;
   for (const auto& [p, keep] : kept)
-    if (keep) out.insert(scan_record_links(records.objects[p].tags).handle.value_or("?"));
+    if (keep) out.insert(scan_record_links(records.objects[p].tags).handle.value_or(HandleKey("?")).text());
   return out;
 }
 

@@ -24,10 +24,10 @@ TEST(NameRank, RanksByFixedNamesThenFileListingThenKeepsTheRest) {
 }
 
 TEST(NameRank, HandleOrderedMap) {
-  const std::unordered_map<std::string, std::string> entries{
+  const std::unordered_map<HandleKey, std::string> entries{
       {"1A", "a"}, {"2", "b"}, {"ZZ", "c"}, {"0", "d"}, {"FF", "e"}, {"10", "f"}};
-  const std::unordered_set<std::string> excluded{"FF"};
-  const auto convert = [](std::string_view key,
+  const std::unordered_set<HandleKey> excluded{"FF"};
+  const auto convert = [](const HandleKey& key,
                           const std::string& value) -> std::optional<std::pair<std::uint64_t, std::string>> {
     const auto handle = nonzero_handle(key);
     if (!handle) return std::nullopt;

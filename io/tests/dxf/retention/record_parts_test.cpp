@@ -8,7 +8,7 @@ namespace {
 using Groups = std::vector<doc::RawGroup>;
 
 RecordExtras extras_of(std::string_view type, std::string_view text, bool entity_like = true,
-                       bool skip_properties = false, const std::unordered_set<std::string>& retained = {}) {
+                       bool skip_properties = false, const std::unordered_set<HandleKey>& retained = {}) {
   const auto tags = tags_of(text);
   return collect_record_extras(type, tags, entity_like, skip_properties, retained);
 }
