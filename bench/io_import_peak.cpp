@@ -1,7 +1,7 @@
 // A small driver for measuring the import's peak memory and wall time on a
 // file: `io_import_peak <file.dxf> [threads]` reads the file, imports it and
 // prints the time, the record count and the size; run it under
-// `/usr/bin/time -f %M`. `io_import_peak --write <entities> <file.dxf> [mixed]`
+// `/usr/bin/time -f %M`. `io_import_peak --write <entities> <file.dxf> [mixed|full]`
 // writes a generated drawing first.
 #include <tbb/global_control.h>
 
@@ -19,14 +19,18 @@
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--write") {
-    const auto data = vorn::bench::make_dxf_drawing(std::atoi(argv[2]), argc >= 5 && std::string(argv[4]) == "mixed");
+    const std::string form = argc >= 5 ? argv[4] : "";
+    const auto data = vorn::bench::make_dxf_drawing(
+        std::atoi(argv[2]), form == "mixed"  ? vorn::bench::DxfDrawingForm::mixed
+                            : form == "full" ? vorn::bench::DxfDrawingForm::full
+                                             : vorn::bench::DxfDrawingForm::plain);
     std::ofstream out(argv[3], std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     std::printf("wrote %zu bytes\n", data.size());
     return out ? 0 : 1;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: io_import_peak <file.dxf> [threads] | --write <entities> <file.dxf> [mixed]\n");
+    std::fprintf(stderr, "usage: io_import_peak <file.dxf> [threads] | --write <entities> <file.dxf> [mixed|full]\n");
     return 2;
   }
   const std::size_t threads = argc >= 3 ? static_cast<std::size_t>(std::atoi(argv[2])) : 0;

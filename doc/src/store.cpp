@@ -283,25 +283,45 @@ void ObjectStore::append_shared(std::vector<SharedEntity> records, const TaskRun
     return;
   }
 
-  // The records fill the last chunk, then new chunks sized for what is left.
+  // The records fill the last chunk, then new chunks of kStoreChunkCapacity
+  // (the last one sized for what is left). Where each record lands follows
+  // from its position, so the new chunks are filled in parallel.
   std::vector<std::uint64_t> entries(records.size());
   ChunkList& chunks = chunks_mut();
   std::size_t k = 0;
-  while (k < records.size()) {
-    if (chunks.empty() || chunks.back()->records.size() >= kStoreChunkCapacity) {
-      auto chunk = std::make_shared<StoreChunk>();
-      const std::size_t room = std::min(kStoreChunkCapacity, records.size() - k);
-      chunk->records.reserve(room);
-      chunk->handles.reserve(room);
-      chunk->id = m_next_chunk_id++;
-      chunks.push_back(std::move(chunk));
-    }
+  if (!chunks.empty() && chunks.back()->records.size() < kStoreChunkCapacity) {
     StoreChunk& chunk = StoreChunk::make_mut(chunks.back());
-    const std::size_t take = std::min(kStoreChunkCapacity - chunk.records.size(), records.size() - k);
-    for (std::size_t j = 0; j < take; ++j, ++k) {
+    const std::size_t take = std::min(kStoreChunkCapacity - chunk.records.size(), records.size());
+    for (; k < take; ++k) {
       entries[k] = pack({chunk.id, static_cast<std::uint32_t>(chunk.records.size())});
       chunk.push_back(std::move(records[k]));
     }
+  }
+  const std::size_t first_new = chunks.size();
+  const std::size_t rest = records.size() - k;
+  const std::size_t new_chunks = (rest + kStoreChunkCapacity - 1) / kStoreChunkCapacity;
+  for (std::size_t c = 0; c < new_chunks; ++c) {
+    auto chunk = std::make_shared<StoreChunk>();
+    chunk->id = m_next_chunk_id++;
+    chunks.push_back(std::move(chunk));
+  }
+  const std::size_t start = k;
+  const auto fill_chunk = [&](std::size_t c) {
+    // Chunks are created non-const above, so writing through them is well defined.
+    auto& chunk = const_cast<StoreChunk&>(*chunks[first_new + c]);
+    const std::size_t begin = start + c * kStoreChunkCapacity;
+    const std::size_t end = std::min(records.size(), begin + kStoreChunkCapacity);
+    chunk.records.reserve(end - begin);
+    chunk.handles.reserve(end - begin);
+    for (std::size_t j = begin; j < end; ++j) {
+      entries[j] = pack({chunk.id, static_cast<std::uint32_t>(j - begin)});
+      chunk.push_back(std::move(records[j]));
+    }
+  };
+  if (run && new_chunks > 1) {
+    run(new_chunks, fill_chunk);
+  } else {
+    for (std::size_t c = 0; c < new_chunks; ++c) fill_chunk(c);
   }
   m_len += records.size();
 
@@ -311,6 +331,17 @@ void ObjectStore::append_shared(std::vector<SharedEntity> records, const TaskRun
     shard.reserve(shard.size() + parts[s].size());
     for (const auto& [handle, position] : parts[s]) shard.set(handle, unpack(entries[position]));
   });
+}
+
+void ObjectStore::reserve(std::size_t records) {
+  if (records == 0) return;
+  // Handles spread evenly over the shards; a shard that gets more than its
+  // share grows on its own.
+  const std::size_t share = (records + kStoreShardCount - 1) / kStoreShardCount;
+  for (std::size_t s = 0; s < kStoreShardCount; ++s) {
+    StoreShard& shard = shard_mut(s);
+    shard.reserve(shard.size() + share);
+  }
 }
 
 bool ObjectStore::replace(Entity entity) { return replace_shared(std::make_shared<Entity>(std::move(entity))); }

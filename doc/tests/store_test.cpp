@@ -74,6 +74,7 @@ TEST(ObjectStore, AppendSharedMatchesInsertingOneByOne) {
     const char* name;
     std::vector<std::uint64_t> stored;  // inserted one by one first
     std::vector<std::uint64_t> batch;   // then appended (x = 100 + position)
+    std::size_t reserved = 0;           // index room reserved before the append
   };
   std::vector<std::uint64_t> many(2500);
   for (std::size_t i = 0; i < many.size(); ++i) many[i] = 0x100 + i * 7;
@@ -85,6 +86,8 @@ TEST(ObjectStore, AppendSharedMatchesInsertingOneByOne) {
       {"handle already stored", some, {0x9000, 0x25, 0x9001}},
       {"handle repeated in the batch", {}, {0x40, 0x41, 0x40, 0x42}},
       {"empty batch", some, {}},
+      {"index room reserved first", some, many, many.size()},
+      {"less room reserved than appended", {}, many, 100},
   };
   // Runs the shard tasks backwards and on two threads, so no task relies on order.
   const ObjectStore::TaskRunner run = [](std::size_t count, const std::function<void(std::size_t)>& task) {
@@ -106,6 +109,8 @@ TEST(ObjectStore, AppendSharedMatchesInsertingOneByOne) {
       batch.push_back(std::make_shared<const Entity>(line(c.batch[i], 100.0 + static_cast<double>(i))));
     }
     for (const SharedEntity& e : batch) one_by_one.insert_shared(e);
+    serial.reserve(c.reserved);
+    parallel.reserve(c.reserved);
     serial.append_shared(batch);
     parallel.append_shared(batch, run);
     const StoreView expected = view_of(one_by_one);

@@ -390,10 +390,11 @@ class Deferral {
 
 // The tokenizer; with a deferral, the tags of its bodies go to the sink.
 // `base` is where the sink's offsets count from.
+// `tags` is the buffer the tags go into (cleared first; its memory is kept).
 template <bool kDefer>
 DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t limit, std::uint64_t estimate,
-                                        std::uint64_t reserve, Deferral* deferral) {
-  std::vector<DxfTag> tags;
+                                        std::uint64_t reserve, Deferral* deferral, std::vector<DxfTag> tags = {}) {
+  tags.clear();
   try {
     tags.reserve(static_cast<std::size_t>(std::min({limit, reserve, detail::kMaxInitialTagReserve})));
     advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
@@ -460,6 +461,11 @@ DxfTag dxf_tag_of_line(std::int32_t code, std::string_view value_line) {
 
 DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit, std::uint64_t estimate) {
   return tokenize<false>(text, limit, estimate, estimate, nullptr);
+}
+
+DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit, std::uint64_t estimate,
+                                                 std::vector<DxfTag> buffer) {
+  return tokenize<false>(text, limit, estimate, estimate, nullptr, std::move(buffer));
 }
 
 DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::uint64_t limit,

@@ -142,6 +142,19 @@ TEST(ReadDxfTags, TokenizerGrowsPastAnEstimateThatIsTooSmall) {
   EXPECT_EQ(result->back(), text(1, "value"));
 }
 
+TEST(ReadDxfTags, TokenizerIntoAUsedBufferGivesOnlyTheNewTags) {
+  // A buffer holding tags (one with heap text) from an earlier piece.
+  auto first = tokenize_text_dxf("1\n" + std::string(40, 'x') + "\n70\n3\n0\nLINE\n", 1000, 3);
+  ASSERT_TRUE(first.ok());
+  std::vector<DxfTag> buffer = std::move(first).value();
+  const std::size_t capacity = buffer.capacity();
+  auto second = tokenize_text_dxf("10\n1.5\n", 1000, 1, std::move(buffer));
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(*second, (std::vector<DxfTag>{real(10, 1.5)}));
+  EXPECT_GE(second->capacity(), capacity);
+  EXPECT_EQ(tokenize_text_dxf("10\n1.5\n", 1000, 1).value(), *second);
+}
+
 TEST(ReadDxfTags, ResolvesUnicodeEscapes) {
   struct Case {
     const char* value;

@@ -98,11 +98,15 @@ class ObjectStore {
   // Runs task(i) for every i below count, in any order, possibly in parallel.
   using TaskRunner = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
   // Appends the records in their order with the result of insert_shared on
-  // each in turn: the same chunks, positions and index entries. The chunks are
-  // filled whole and each index shard is sized once and filled by one task
-  // (through `run` when given). When a handle is stored already or repeats in
+  // each in turn: the same chunks, positions and index entries. The new
+  // chunks are filled whole, one task each, and each index shard is sized
+  // once and filled by one task (tasks go through `run` when given). When a handle is stored already or repeats in
   // the batch, the records go through insert_shared one by one.
   void append_shared(std::vector<SharedEntity> records, const TaskRunner& run = {});
+  // Makes room in the handle index for `records` more records, spread over
+  // the shards as handles spread, so that appending them (in one batch or
+  // many) sizes each shard once instead of doubling it step by step.
+  void reserve(std::size_t records);
   // Replaces the record with the entity's handle, keeping its position; false
   // (and the entity is dropped) when no record has that handle.
   bool replace(Entity entity);

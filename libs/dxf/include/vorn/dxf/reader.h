@@ -96,6 +96,11 @@ std::uint64_t count_dxf_pairs(std::string_view bytes);
 // Tokenizes decoded UTF-8 text DXF; `estimate` sizes the tag vector.
 DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit,
                                                  std::uint64_t estimate);
+// The same, with the tags in `buffer` (cleared first): a caller that
+// tokenizes many pieces hands back the vector of the last one and so keeps
+// its memory instead of allocating (and faulting in) a fresh one each time.
+DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit,
+                                                 std::uint64_t estimate, std::vector<DxfTag> buffer);
 // Reads binary DXF; `bytes` is the file without its 22-byte sentinel.
 DxfResult<std::vector<DxfTag>> read_binary_dxf(std::string_view bytes, std::uint64_t limit);
 // Resolves the "\U+XXXX" and "\M+nXXXX" escapes of a tag's text.
