@@ -158,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run(s, [&](MergedReader& r) { kestrand::VisualStyleBody out; R::read_visual_style(out, r, c, v); });
   run(s, [&](MergedReader& r) { kestrand::DbColorBody out; R::read_dbcolor(out, r); });
   run(s, [&](MergedReader& r) { kestrand::GeoDataBody out; R::read_geodata(out, r); });
+  run(s, [&](MergedReader& r) { (void)kestrand::read_section_view_style_summary(r, v == DwgVersion::AC1032); });
   for (const std::string_view name : kLinetypeNames) {
     run(s, [&](MergedReader& r) { kestrand::LinetypeStyleBody out; R::read_dwg_linetype_style(out, r, name); });
   }

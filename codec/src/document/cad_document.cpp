@@ -57,7 +57,6 @@ uint64_t CadDocument::lowest_unused_handle() {
     use(key);
     use(object.handle());
   }
-  for (const auto& [key, object] : pending_objects) use(key);
   for (uint64_t candidate = 1; candidate != 0; ++candidate) {
     if (used.count(candidate) == 0) return candidate;
   }

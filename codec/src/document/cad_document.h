@@ -46,22 +46,6 @@ struct SummaryInfo {
   friend bool operator==(const SummaryInfo&, const SummaryInfo&) = default;
 };
 
-// Side-table record of two texts, a handle list and two handles.
-struct HandleListRecord {
-  std::string first_text;
-  std::string second_text;
-  std::vector<uint64_t> handles;
-  uint64_t first_handle = 0;
-  uint64_t second_handle = 0;
-  friend bool operator==(const HandleListRecord&, const HandleListRecord&) = default;
-};
-
-struct NamedHandle {
-  std::string name;
-  uint64_t handle = 0;
-  friend bool operator==(const NamedHandle&, const NamedHandle&) = default;
-};
-
 struct PreviewImage {
   std::vector<uint8_t> bytes;
   uint8_t kind = 0;
@@ -121,6 +105,28 @@ struct LinetypeStyleHandleList {
   friend bool operator==(const LinetypeStyleHandleList&, const LinetypeStyleHandleList&) = default;
 };
 
+// What the document keeps of a section view style: the arrow size and
+// extension and the identifier height, the identifier offset and the end-line
+// overshoot, the end-line length, the two arrowhead blocks, the identifier and
+// arrow positions, bits 1, 3 and 5 of the style's flag word, and a state: 2
+// unset or invalid, 1 both arrowheads null, 0 otherwise.
+struct SectionViewStyleSummary {
+  double arrow_size = 0.0;
+  double arrow_extension = 0.0;
+  double identifier_height = 0.0;
+  std::pair<double, double> offsets{0.0, 0.0};  // identifier offset, end overshoot
+  double end_length = 0.0;
+  uint64_t arrow_start = 0;
+  uint64_t arrow_end = 0;
+  int32_t identifier_position = 0;
+  int32_t arrow_position = 0;
+  bool flag_bit1 = false;
+  bool flag_bit3 = false;
+  bool flag_bit5 = false;
+  uint8_t state = 2;
+  friend bool operator==(const SectionViewStyleSummary&, const SectionViewStyleSummary&) = default;
+};
+
 class CadDocument {
  public:
   HeaderVariables header;
@@ -134,38 +140,23 @@ class CadDocument {
   Table<VPortRecord> vports;
   Table<UcsRecord> ucss;
   Table<VxRecord> vx_table;
-  std::vector<uint64_t> handle_list;
   ClassCollection classes;
   NotificationList notifications;
   std::vector<SharedEntity> entities;
   HandleIndex entity_index;
   ObjectMap objects;
-  std::unordered_map<uint64_t, VisibilityParameterRecord> object_side_table;
-  std::unordered_map<uint64_t, uint64_t> handle_links_a;
-  std::unordered_map<uint64_t, uint64_t> handle_links_b;
-  std::unordered_map<uint64_t, HandleListRecord> handle_lists;
+  // Copies of the BLOCKVISIBILITYPARAMETER objects of a DWG read.
+  std::unordered_map<uint64_t, VisibilityParameterRecord> visibility_parameters;
   SummaryInfo summary_info;
   std::optional<std::string> summary_extra;
-  std::unordered_map<uint64_t, std::string> side_texts;
-  ByteTable side_table_c;
-  std::unordered_map<uint64_t, std::vector<NamedHandle>> side_table_d;
   std::unordered_map<uint64_t, ExtendedData> record_xdata;
   std::unordered_map<uint64_t, uint64_t> record_xdictionaries;
   std::unordered_map<uint64_t, std::vector<uint64_t>> record_reactors;
-  std::unordered_map<uint64_t, std::vector<uint64_t>> record_reactors_b;
   std::optional<PreviewImage> preview;
-  std::vector<uint64_t> deferred_entity_handles;
   std::shared_ptr<const PreservedFileData> preserved_file_data;
   std::optional<std::vector<uint8_t>> r12_raw_data;
   ByteTable r12_side_table_a;
   ByteTable r12_side_table_b;
-  std::unordered_map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> shared_side_table;
-  std::unordered_map<uint64_t, CadObject> pending_objects;
-  ByteTable side_table_f;
-  std::vector<std::array<uint64_t, 3>> preserved_handle_layout;
-  ByteTable side_table_g;
-  std::unordered_map<uint64_t, std::vector<uint64_t>> side_table_h;
-  std::vector<uint64_t> builder_list;
   std::optional<std::array<uint8_t, 128>> file_header_record;
   // Read-side tables of a DWG read, kept for writing the drawing back.
   // Handles of the modeler entities whose ACIS data lies in the data-storage
@@ -191,6 +182,11 @@ class CadDocument {
   std::vector<uint64_t> section_definition_owners;
   // The viewport entity header table's entries in control-object order.
   std::vector<uint64_t> vx_entry_handles;
+  // Entity -> the complex entity that owns it (vertices, attributes and
+  // SEQENDs), kept only when every record is kept raw (KESTRAND_RAW_ALL).
+  std::unordered_map<uint64_t, uint64_t> child_owners;
+  // The settings of the drawing's section view style, when it has one.
+  std::optional<SectionViewStyleSummary> section_view_style;
   uint64_t next_handle = 16;
   DwgVersion version = DwgVersion::AC1032;
   uint8_t source_version = 255;  // a DwgVersion, or 255 for none

@@ -391,18 +391,10 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
   d.objects.for_each_mut([&map](uint64_t, CadObject& object) { remap_object_handles(object, map); });
 
   for (const auto& [old_handle, new_handle] : renumbering) {
-    move_entry<VisibilityParameterRecord>(d.object_side_table, old_handle, new_handle,
+    move_entry<VisibilityParameterRecord>(d.visibility_parameters, old_handle, new_handle,
                                           [&map](VisibilityParameterRecord& r) { remap_handles(r, map); });
-    move_entry<HandleListRecord>(d.handle_lists, old_handle, new_handle, [&map](HandleListRecord& r) {
-      remap_handles(map, r.handles);
-      remap_handle(map, r.first_handle);
-      remap_handle(map, r.second_handle);
-    });
     auto remap_one = [&map](uint64_t& value) { remap_handle(map, value); };
-    move_entry<uint64_t>(d.handle_links_a, old_handle, new_handle, remap_one);
-    move_entry<uint64_t>(d.handle_links_b, old_handle, new_handle, remap_one);
     move_entry<uint64_t>(d.record_xdictionaries, old_handle, new_handle, remap_one);
-    move_entry<std::vector<NamedHandle>>(d.side_table_d, old_handle, new_handle, {});
     move_entry<ExtendedData>(d.record_xdata, old_handle, new_handle, {});
     move_entry<std::vector<uint64_t>>(d.record_reactors, old_handle, new_handle,
                                       [&map](std::vector<uint64_t>& list) { remap_handles(map, list); });
@@ -433,16 +425,9 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
       d.raw_record_objects.insert(new_handle, std::move(*copy));
     }
   }
-  for (auto& [key, record] : d.object_side_table) remap_handles(record, map);
-  for (auto& [key, record] : d.handle_lists) {
-    remap_handles(map, record.handles);
-    remap_handle(map, record.second_handle);
-  }
-  for (auto& [key, value] : d.handle_links_a) remap_handle(map, value);
-  for (auto& [key, value] : d.handle_links_b) remap_handle(map, value);
+  for (auto& [key, record] : d.visibility_parameters) remap_handles(record, map);
   for (auto& [key, value] : d.record_xdictionaries) remap_handle(map, value);
   for (auto& [key, list] : d.record_reactors) remap_handles(map, list);
-  for (auto& [key, list] : d.record_reactors_b) remap_handles(map, list);
   for (auto& [key, value] : d.context_data_scales) remap_handle(map, value);
   for (auto& [key, value] : d.representation_blocks) remap_handle(map, value);
   for (auto& [key, record] : d.field_side_table) {

@@ -81,7 +81,9 @@ TEST(NewDocument, DictionariesLayoutsAndSeeds) {
   EXPECT_EQ(doc.effective_source_version(), DwgVersion::AC1032);
   EXPECT_FALSE(doc.preview.has_value());
   EXPECT_FALSE(doc.file_header_record.has_value());
-  EXPECT_TRUE(doc.pending_objects.empty());
+  EXPECT_TRUE(doc.raw_record_objects.empty());
+  EXPECT_TRUE(doc.child_owners.empty());
+  EXPECT_FALSE(doc.section_view_style.has_value());
   EXPECT_EQ(doc.header.dwgcodepage, "ANSI_1252");
   EXPECT_EQ(doc.header.clayer, "0");
 

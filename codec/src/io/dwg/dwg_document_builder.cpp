@@ -14,6 +14,7 @@
 #include "document/builder_helpers.h"
 #include "io/dwg/dwg_builder_passes.h"
 #include "io/dwg/dwg_file_structure.h"
+#include "io/dwg/dwg_reader_steps.h"
 #include "io/dwg/record_decoder.h"
 #include "io/dwg/record_names.h"
 #include "io/dwg/table_record_readers.h"
@@ -21,6 +22,7 @@
 #include "support/legacy_viewport_xdata.h"
 #include "tables/name_key.h"
 #include "io/dwg/dwg_stream_readers/common_data.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
 #include "vorn/base/text.h"
 #include "vorn/base/numbers.h"
 
@@ -40,6 +42,8 @@ struct Builder {
   const EntityHook& hook;
   BuildOutcome outcome;
   bool perf = false;
+  // KESTRAND_RAW_ALL present: every framed record is also kept as raw bytes.
+  bool raw_all = false;
 
   // Catalog and class tables.
   std::vector<DecodeWorkItem> catalog;
@@ -200,12 +204,7 @@ struct Builder {
           } else {
             value.handle = handle;
             if constexpr (std::is_same_v<T, LayerRecord>) {
-              std::string name = value.name;
-              if (const auto at = name.rfind(" @ "); at != std::string::npos && at > 0 && at + 3 < name.size() &&
-                                                   name.find_first_not_of("0123456789", at + 3) == std::string::npos) {
-                name.resize(at);
-              }
-              names.layers[handle] = std::move(name);
+              names.layers[handle] = strip_numbered_suffix(value.name).value_or(value.name);
               layers.push_back(std::move(value));
             } else if constexpr (std::is_same_v<T, TextStyleRecord>) {
               names.text_styles[handle] = value.name;
@@ -287,6 +286,32 @@ struct Builder {
     }
   }
 
+  // Files up to AC1018 keep a block's insertion units in the "DesignCenter
+  // Data" group of its "ACAD" extended data: the block record takes the
+  // units and the group leaves the record's extended data.
+  void apply_block_units() {
+    if (table_eed.empty()) return;
+    DwgReadState state{document, input.reader.version(), {}, {}};
+    for (const auto& entry : document.block_records) {
+      const auto it = table_eed.find(entry.second.handle);
+      if (it == table_eed.end() || state.pending_eed.count(it->first) != 0) continue;
+      auto& pending = state.pending_eed[it->first];
+      pending.reserve(it->second.size());
+      for (EedGroup& group : it->second) pending.emplace_back(group.application, std::move(group.bytes));
+      it->second.clear();
+    }
+    if (state.pending_eed.empty()) return;
+    apply_design_center_units(state);
+    for (auto& [handle, groups] : table_eed) {
+      if (!groups.empty()) continue;
+      const auto pending = state.pending_eed.find(handle);
+      if (pending == state.pending_eed.end()) continue;
+      groups.reserve(pending->second.size());
+      for (auto& [application, bytes] : pending->second) groups.push_back(EedGroup{application, std::move(bytes)});
+    }
+    std::erase_if(table_eed, [](const auto& entry) { return entry.second.empty(); });
+  }
+
   // What is left of the table records' extended data goes to the document's
   // record map, decoded.
   void attach_table_eed() {
@@ -361,6 +386,7 @@ struct Builder {
         continue;
       }
       MergedReader& record = framed.value().reader;
+      if (raw_all) keep_raw_copy(item.handle, code, record.copy_record_bytes(), record.handle_stream_size);
       ObjectCommonData common = read_object_common_data(reader, record, static_cast<std::uint16_t>(item.stored_type));
       if (auto error = record.first_stream_error()) {
         report_table("record-decode-failed",
@@ -394,6 +420,7 @@ struct Builder {
       if (result) accept(std::move(*result), handle);
     }
     finish_tables();
+    apply_block_units();
     apply_table_eed();
     attach_table_eed();
     names.line_type_order.reserve(document.line_types.size());
@@ -522,13 +549,20 @@ struct Builder {
     return true;
   }
 
+  // Files a record's bytes in the raw-record map, replacing an earlier copy.
+  void keep_raw_copy(std::uint64_t handle, std::int16_t stored_type, std::vector<std::uint8_t> bytes,
+                     std::uint64_t handle_stream_bits) {
+    auto record = std::make_shared<SourceRecord>();
+    record->data = std::move(bytes);
+    record->handle_stream_bits = handle_stream_bits;
+    record->version = static_cast<std::uint8_t>(input.reader.version());
+    document.raw_records.insert_or_assign(handle, RawRecordEntry{stored_type, std::move(record)});
+  }
+
   void commit(DecodedChunk& chunk) {
+    commit_chunk_side_records(document, chunk, raw_all);
     for (RawRecordCopy& copy : chunk.raw_records) {
-      auto record = std::make_shared<SourceRecord>();
-      record->data = std::move(copy.bytes);
-      record->handle_stream_bits = copy.handle_stream_bits;
-      record->version = static_cast<std::uint8_t>(input.reader.version());
-      document.raw_records.insert_or_assign(copy.handle, RawRecordEntry{copy.stored_type, std::move(record)});
+      keep_raw_copy(copy.handle, copy.stored_type, std::move(copy.bytes), copy.handle_stream_bits);
     }
     for (const std::uint64_t handle : chunk.objects_with_ds_data) document.objects_with_ds_data.insert(handle);
     const auto merge = [](auto& into, auto& from) {
@@ -572,7 +606,7 @@ struct Builder {
     for (auto& [handle, dictionary] : chunk.object_xdictionaries) document.record_xdictionaries[handle] = dictionary;
     for (auto& [handle, reactors] : chunk.object_reactors) document.record_reactors[handle] = std::move(reactors);
     for (auto& [handle, parameter] : chunk.visibility_parameters) {
-      document.object_side_table[handle] = std::move(parameter);
+      document.visibility_parameters[handle] = std::move(parameter);
     }
     for (auto& [type, count] : chunk.kept_raw_by_type) kept_raw[type] += count;
     for (const auto& link : chunk.next_entity_links) next_links.push_back(link);
@@ -585,12 +619,11 @@ struct Builder {
   // has BLOCK and ENDBLK handles of its own, and the header names a root
   // dictionary.
   void settle_handles_and_root() {
-    const std::uint64_t start = monotonic_ns();
     std::uint64_t largest = 0;
     for (const auto& entry : input.handle_map) largest = std::max(largest, entry.first);
     settle_block_handles(document, input.handle_map.empty() ? std::nullopt : std::optional<std::uint64_t>(largest));
     settle_root_dictionary(document);
-    if (perf) std::fprintf(stderr, "[perf] dwg-build dictionary=%.1fms\n", elapsed_ms(start));
+
   }
 
   // The header's space blocks exist, named colour references are resolved,
@@ -624,11 +657,12 @@ struct Builder {
 
   void pass2() {
     const std::uint64_t start = monotonic_ns();
-    const bool raw_all = std::getenv("KESTRAND_RAW_ALL") != nullptr;
+    raw_all = std::getenv("KESTRAND_RAW_ALL") != nullptr;
     DecodeContext context;
     context.reader = &input.reader;
     context.failsafe = input.failsafe;
     context.raw_all = raw_all;
+    context.lighting_units = lighting_units_flag(input.reader, catalog);
     context.names = &names;
     context.entity_class_numbers = &entity_class_numbers;
     context.model_space_handle = 0;
@@ -699,6 +733,47 @@ struct Builder {
 
 }  // namespace
 
+std::uint8_t lighting_units_flag(const DwgObjectReader& reader, std::span<const DecodeWorkItem> items) {
+  std::unordered_map<std::uint64_t, std::string> values;
+  std::vector<DictionaryEntry> entries;
+  for (const DecodeWorkItem& item : items) {
+    if (item.dispatch_code != 42 && item.dispatch_code != 121) continue;
+    auto framed = read_object_record_at(reader, static_cast<std::uint64_t>(item.offset));
+    if (!framed.ok()) continue;
+    MergedReader& record = framed.value().reader;
+    read_object_common_data(reader, record, static_cast<std::uint16_t>(item.stored_type));
+    if (record.first_stream_error()) continue;
+    if (item.dispatch_code == 121) {
+      DictionaryVarBody body;
+      DwgObjectReader::read_dictionary_var(body, record);
+      values.insert_or_assign(item.handle, std::move(body.value));
+    } else {
+      DictionaryBody body;
+      DwgObjectReader::read_dictionary(body, record, reader.version_class());
+      for (DictionaryEntry& entry : body.entries) entries.push_back(std::move(entry));
+    }
+  }
+  for (const DictionaryEntry& entry : entries) {
+    if (!vorn::equals_ignoring_ascii_case(entry.name, "LIGHTINGUNITS")) continue;
+    const auto value = values.find(entry.handle);
+    if (value != values.end() && vorn::trim_unicode_space(value->second) == "2") return 1;
+  }
+  return 0;
+}
+
+void commit_chunk_side_records(CadDocument& document, const DecodedChunk& chunk, bool raw_all) {
+  if (raw_all) {
+    for (const auto& [owner, child] : chunk.polylines.vertices) {
+      document.child_owners.insert_or_assign(staged_handle(child), owner);
+    }
+    for (const auto& [owner, attrib] : chunk.attributes) {
+      document.child_owners.insert_or_assign(attrib.common.handle, owner);
+    }
+    for (const auto& [owner, seqend] : chunk.polylines.seqends) document.child_owners.insert_or_assign(seqend, owner);
+  }
+  if (!document.section_view_style) document.section_view_style = chunk.section_view_style;
+}
+
 void set_builder_progress(BuilderInput& input, std::shared_ptr<const ReadProgress> progress) {
   input.progress = std::move(progress);
 }
@@ -707,15 +782,29 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   Builder builder(input, document, entity_hook);
   builder.outcome.notifications = std::move(input.notifications);
   const std::uint64_t start = monotonic_ns();
+  // The VX table starts empty under the header's control handle; pass 1 fills
+  // it from the file.
+  document.vx_table.take_entries();
+  document.vx_table.handle = document.header.vx_control;
   builder.build_catalog();
+  builder.raw_all = std::getenv("KESTRAND_RAW_ALL") != nullptr;
   builder.pass1();
   builder.pass2();
   builder.post_pass();
   builder.progress(925);
   builder.assign_owners();
   const std::uint64_t owners_done = monotonic_ns();
-  builder.settle_handles_and_root();
-  builder.summary();
+  {
+    // Handles, the root dictionary and the build summary (the styles'
+    // extended data is applied with the table records in pass 1).
+    const std::uint64_t annotative_start = monotonic_ns();
+    builder.settle_handles_and_root();
+    builder.summary();
+    if (builder.perf) std::fprintf(stderr, "[perf] dwg-build annotative=%.1fms\n", elapsed_ms(annotative_start));
+  }
+  // Extended data is decoded with each record (pass 2) and with the table
+  // records (pass 1); the step's line still reports, so the ten lines stay.
+  if (builder.perf) std::fprintf(stderr, "[perf] dwg-build eed=%.1fms\n", 0.0);
   {
     const std::uint64_t acis_start = monotonic_ns();
     record_acis_entity_order(document);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "document/cad_document.h"
 #include "io/dwg/dwg_reader.h"
@@ -35,5 +36,20 @@ struct BuildOutcome {
 void set_builder_progress(BuilderInput& input, std::shared_ptr<const ReadProgress> progress);
 
 BuildOutcome build_document(BuilderInput input, CadDocument& document, const EntityHook& entity_hook = {});
+
+struct DecodedChunk;
+struct DecodeWorkItem;
+
+// 1 when a dictionary entry named LIGHTINGUNITS (ASCII case ignored) points
+// to a dictionary variable whose value, white space trimmed, is "2"; else 0.
+// Reads the DICTIONARY and DICTIONARYVAR records among `items`; records that
+// do not read are passed over.
+std::uint8_t lighting_units_flag(const DwgObjectReader& reader, std::span<const DecodeWorkItem> items);
+
+// The commit's bookkeeping of one decoded chunk beside its records: when every
+// record is kept raw (`raw_all`), each vertex, face, attribute and SEQEND of
+// the chunk is filed under its owner in `child_owners`; the document takes the
+// chunk's section view style when it has none yet.
+void commit_chunk_side_records(CadDocument& document, const DecodedChunk& chunk, bool raw_all);
 
 }  // namespace kestrand

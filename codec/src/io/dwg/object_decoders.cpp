@@ -669,21 +669,21 @@ LinetypeStyleObject linetype_style_object(const DecodeWorkItem& item, const Obje
           using T = std::decay_t<decltype(b)>;
           if constexpr (std::is_same_v<T, LinetypeSymbolBody>) {
             object.component = 0;
-            if (b.handle != 0) object.references.push_back(b.handle);
           } else if constexpr (std::is_same_v<T, LinetypeCompoundBody>) {
             object.component = 1;
-            for (const auto& part : b.parts) object.references.push_back(part.first);
           } else if constexpr (std::is_same_v<T, LinetypePatternBlock>) {
             object.component = 2;
           } else if constexpr (std::is_same_v<T, LinetypePointBody>) {
             object.component = 3;
-            for (const LinetypePointEntry& entry : b.entries) object.references.push_back(entry.handle);
-            if (b.further_handle != 0) object.references.push_back(b.further_handle);
           } else {
             object.component = 4;
           }
         },
         component->body);
+    // The components it refers to; null handles refer to nothing.
+    for (const std::uint64_t handle : record_handle_list(*component)) {
+      if (handle != 0) object.references.push_back(handle);
+    }
   }
   return object;
 }
@@ -1043,6 +1043,7 @@ constexpr std::array<std::string_view, 6> kRawClassRecords = {"MCDBCONTAINER2",
 struct ClassSideTables {
   std::optional<LinetypeStyleComponentEntry> linetype_component;
   std::optional<LinetypeStyleHandleList> linetype_handle_list;
+  std::optional<SectionViewStyleSummary> section_view_style;
 };
 
 std::optional<CadObject> decode_class_body(const DecodeContext& context, const DecodeWorkItem& item,
@@ -1103,6 +1104,9 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
     if (const SectionSettings* settings = std::get_if<SectionSettings>(&*body)) {
       note_capped_list(notes, item, "section types", SectionSettings::kMaxTypes, settings->dropped_types);
     }
+    if (const SectionViewStyle* style = std::get_if<SectionViewStyle>(&*body)) {
+      side.section_view_style = section_view_style_summary(*style);
+    }
     ExtendedObject object;
     object.common = rx_common(item, data);
     // The member's own kind: a record read under an alias (POINTCLOUDDEF,
@@ -1126,7 +1130,7 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
 // data record. Read on a copy of the record's streams, and kept only when the
 // copy reads cleanly, so a short record stays a raw record.
 void note_unread_class_record(const DecodeWorkItem& item, const ObjectCommonData& data, const std::string& name,
-                              const MergedReader& record, DecodedChunk& chunk) {
+                              const MergedReader& record, DwgVersion version, DecodedChunk& chunk) {
   if (name == "ACDBVIEWREP") {
     MergedReader trial = record;
     std::vector<std::uint64_t> handles(22);
@@ -1139,6 +1143,14 @@ void note_unread_class_record(const DecodeWorkItem& item, const ObjectCommonData
                                      data.owner) == chunk.section_definition_owners.end()) {
       chunk.section_definition_owners.push_back(data.owner);
     }
+  } else if (name == "ACDBSECTIONVIEWSTYLE") {
+    // A style the class reader did not take fills the settings only while the
+    // chunk has none.
+    if (chunk.section_view_style) return;
+    MergedReader trial = record;
+    const SectionViewStyleSummary summary =
+        read_section_view_style_summary(trial, version_at_least(version, DwgVersion::AC1032));
+    if (!trial.any_failed() && summary.state != 2) chunk.section_view_style = summary;
   } else if (is_object_context_data_class(name)) {
     MergedReader trial = record;
     const std::uint64_t scale = trial.read_handle_reference();
@@ -1180,16 +1192,17 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
   ClassSideTables side;
   std::optional<CadObject> object = decode_class_body(context, item, data, name, vc, trial, notes, side);
   if (trial.any_failed()) {
-    note_unread_class_record(item, data, name, record, chunk);
+    note_unread_class_record(item, data, name, record, context.reader->version(), chunk);
     return false;
   }
   std::move(notes.begin(), notes.end(), std::back_inserter(chunk.diagnostics));
   if (!object) {
-    note_unread_class_record(item, data, name, record, chunk);
+    note_unread_class_record(item, data, name, record, context.reader->version(), chunk);
     return false;
   }
   if (side.linetype_component) chunk.linetype_style_components.emplace_back(item.handle, *side.linetype_component);
   if (side.linetype_handle_list) chunk.linetype_style_handle_lists.emplace_back(item.handle, *side.linetype_handle_list);
+  if (side.section_view_style) chunk.section_view_style = side.section_view_style;
   if (const ObjectContextData* context_data = object->as<ObjectContextData>(); context_data && context_data->scale != 0) {
     chunk.context_data_scales.emplace_back(item.handle, context_data->scale);
   }
@@ -1217,6 +1230,92 @@ std::vector<std::uint64_t> record_handle_list(const LinetypeComponentBody& compo
       },
       component.body);
   return handles;
+}
+
+SectionViewStyleSummary section_view_style_summary(const SectionViewStyle& style) {
+  SectionViewStyleSummary summary;
+  summary.arrow_size = style.arrow_size;
+  summary.arrow_extension = style.arrow_extension;
+  summary.identifier_height = style.identifier_height;
+  summary.offsets = {style.identifier_offset, style.end_overshoot};
+  summary.end_length = style.end_length;
+  summary.arrow_start = style.arrow_start;
+  summary.arrow_end = style.arrow_end;
+  summary.identifier_position = style.identifier_position;
+  summary.arrow_position = style.arrow_position;
+  summary.flag_bit1 = (style.flags & 0x2) != 0;
+  summary.flag_bit3 = (style.flags & 0x8) != 0;
+  summary.flag_bit5 = (style.flags & 0x20) != 0;
+  summary.state = style.arrow_start == 0 && style.arrow_end == 0 ? 1 : 0;
+  return summary;
+}
+
+SectionViewStyleSummary read_section_view_style_summary(MergedReader& record, bool ac1032) {
+  // Style header: version, description, modified flag; from AC1032 on a
+  // display name and flags; then the class version.
+  record.read_bit_short();
+  record.read_text();
+  record.read_bit();
+  if (ac1032) {
+    record.read_text();
+    record.read_bit_long();
+  }
+  record.read_bit_short();
+  const std::int32_t flags = record.read_bit_long();
+  // Identifier: colour, height, style; the two arrowhead blocks.
+  record.read_color_with_names();
+  const double identifier_height = record.read_bit_double();
+  record.read_handle_reference();
+  const std::uint64_t arrow_start = record.read_handle_reference();
+  const std::uint64_t arrow_end = record.read_handle_reference();
+  // Arrows: colour, size, the excluded identifier characters, extension.
+  record.read_color_with_names();
+  const double arrow_size = record.read_bit_double();
+  record.read_text();
+  const double arrow_extension = record.read_bit_double();
+  // Plane and bend lines, end-line overshoot.
+  record.read_bit_long();
+  record.read_color_with_names();
+  record.read_bit_long();
+  record.read_color_with_names();
+  record.read_bit_double();
+  const double end_overshoot = record.read_bit_double();
+  // Label and hatch settings, two flags.
+  record.read_color_with_names();
+  record.read_bit_double();
+  record.read_bit_long();
+  record.read_bit_double();
+  record.read_bit_long();
+  record.read_color_with_names();
+  record.read_color_with_names();
+  record.read_bit_double();
+  record.read_bit_long();
+  record.read_bit();
+  record.read_bit();
+  const std::int32_t identifier_position = record.read_bit_long();
+  const double identifier_offset = record.read_bit_double();
+  const std::int32_t arrow_position = record.read_bit_long();
+  const double end_length = record.read_bit_double();
+
+  SectionViewStyleSummary summary;
+  if (!std::isfinite(identifier_height) || !std::isfinite(arrow_size) || !std::isfinite(arrow_extension)) {
+    return summary;  // state 2: invalid
+  }
+  const auto finite_or_zero = [](double value) { return std::isfinite(value) ? value : 0.0; };
+  summary.arrow_size = arrow_size;
+  summary.arrow_extension = arrow_extension;
+  summary.identifier_height = identifier_height;
+  summary.offsets = {finite_or_zero(identifier_offset), finite_or_zero(end_overshoot)};
+  summary.end_length = finite_or_zero(end_length);
+  summary.arrow_start = arrow_start;
+  summary.arrow_end = arrow_end;
+  summary.identifier_position = identifier_position;
+  summary.arrow_position = arrow_position;
+  summary.flag_bit1 = (flags & 0x2) != 0;
+  summary.flag_bit3 = (flags & 0x8) != 0;
+  summary.flag_bit5 = (flags & 0x20) != 0;
+  summary.state = arrow_start == 0 && arrow_end == 0 ? 1 : 0;
+  return summary;
 }
 
 bool is_object_context_data_class(std::string_view name) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/linetype_style_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_context_bodies.h"
 #include "io/dwg/record_decoder.h"
@@ -39,6 +40,15 @@ void copy_multileader_context(MLeaderContextData& record, MultiLeaderContext& ou
 // first handle of each pair, or the leading handle followed by the handle of
 // each entry; empty for the other forms.
 std::vector<std::uint64_t> record_handle_list(const LinetypeComponentBody& component);
+
+// The settings the document keeps of a decoded section view style.
+SectionViewStyleSummary section_view_style_summary(const SectionViewStyle& style);
+// Reads those settings straight from a section view style record after its
+// common data (`ac1032`: the record has the later header); an invalid summary
+// (state 2) when the identifier height, arrow size or arrow extension is not
+// finite. Non-finite offsets and end length read as 0. Stream faults stay in
+// the record.
+SectionViewStyleSummary read_section_view_style_summary(MergedReader& record, bool ac1032);
 
 // True for the class names of annotation-scale context data records.
 bool is_object_context_data_class(std::string_view name);

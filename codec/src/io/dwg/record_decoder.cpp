@@ -277,6 +277,7 @@ struct ChunkMark {
   std::size_t ds_data, scales, representations, fields, ls_components, ls_lists, view_reps, section_owners;
   std::map<std::int16_t, std::uint64_t> kept;
   PolylineStaging::Mark polylines;
+  std::optional<SectionViewStyleSummary> section_view_style;
 };
 
 ChunkMark mark(const DecodedChunk& chunk) {
@@ -286,7 +287,7 @@ ChunkMark mark(const DecodedChunk& chunk) {
           chunk.context_data_scales.size(), chunk.representation_blocks.size(), chunk.field_side_table.size(),
           chunk.linetype_style_components.size(), chunk.linetype_style_handle_lists.size(),
           chunk.view_rep_handle_lists.size(), chunk.section_definition_owners.size(), chunk.kept_raw_by_type,
-          chunk.polylines.mark()};
+          chunk.polylines.mark(), chunk.section_view_style};
 }
 
 void roll_back(DecodedChunk& chunk, ChunkMark& at, std::uint64_t handle) {
@@ -297,6 +298,7 @@ void roll_back(DecodedChunk& chunk, ChunkMark& at, std::uint64_t handle) {
   chunk.linetype_style_components.resize(at.ls_components);
   chunk.linetype_style_handle_lists.resize(at.ls_lists);
   chunk.view_rep_handle_lists.resize(at.view_reps);
+  chunk.section_view_style = at.section_view_style;
   chunk.section_definition_owners.resize(at.section_owners);
   std::erase(chunk.section_definition_owners, handle);
   chunk.entities.resize(at.entities);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -96,6 +97,8 @@ struct DecodedChunk {
   std::vector<std::pair<std::uint64_t, LinetypeStyleHandleList>> linetype_style_handle_lists;
   std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> view_rep_handle_lists;
   std::vector<std::uint64_t> section_definition_owners;
+  // The section view style's settings, from the last style record decoded.
+  std::optional<SectionViewStyleSummary> section_view_style;
 };
 
 // Read-only context shared by every chunk of one build.

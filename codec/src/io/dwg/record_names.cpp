@@ -25,6 +25,13 @@ std::pair<std::optional<std::string>, std::optional<std::string>> split_dollar_n
   return {part(name.substr(0, dollar)), part(name.substr(dollar + 1))};
 }
 
+std::optional<std::string> strip_numbered_suffix(std::string_view name) {
+  const std::size_t at = name.rfind(" @ ");
+  if (at == std::string_view::npos || at == 0 || at + 3 >= name.size()) return std::nullopt;
+  if (name.find_first_not_of("0123456789", at + 3) != std::string_view::npos) return std::nullopt;
+  return std::string(name.substr(0, at));
+}
+
 std::vector<ExtendedDataItem> build_design_center_xdata(std::int16_t units) {
   return {ExtendedDataItem::string("DesignCenter Data"), ExtendedDataItem::open_brace(), ExtendedDataItem::int16(1),
           ExtendedDataItem::int16(units), ExtendedDataItem::close_brace()};

@@ -25,6 +25,10 @@ std::pair<std::optional<std::string>, std::optional<std::string>> split_dollar_n
 
 std::vector<ExtendedDataItem> build_design_center_xdata(std::int16_t units);
 
+// The name without a trailing " @ " and one or more digits (the numbered
+// copies of layers), when the text before it is not empty; none otherwise.
+std::optional<std::string> strip_numbered_suffix(std::string_view name);
+
 // The text of an exception caught around one record's decoding, or
 // "Record decoder failed" when it carries none.
 std::string decoder_failure_message(const std::exception_ptr& failure);

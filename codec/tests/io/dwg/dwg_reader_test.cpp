@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -640,6 +642,40 @@ TEST(DwgReader, SideTablesAgreeWithTheDocument) {
   }
   EXPECT_GT(ordered_blocks, 0u);
   std::printf("FIELD summaries checked: %llu\n", static_cast<unsigned long long>(fields));
+}
+
+// With KESTRAND_RAW_ALL present every framed record is also kept raw, and
+// each vertex, attribute and SEQEND names the complex entity that owns it.
+TEST(DwgReader, RawAllKeepsRecordsAndChildOwners) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const char* old = std::getenv("KESTRAND_RAW_ALL");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  std::size_t children = 0;
+  for (const auto& path : sample_dwgs(root)) {
+    SCOPED_TRACE(path.string());
+    const std::vector<std::uint8_t> bytes = load(path);
+    ::unsetenv("KESTRAND_RAW_ALL");
+    auto plain = read_bytes(bytes, true);
+    ::setenv("KESTRAND_RAW_ALL", "", 1);
+    auto raw = read_bytes(bytes, true);
+    if (!plain.ok() || !raw.ok()) continue;
+    const CadDocument& kept = raw.value().document;
+    EXPECT_TRUE(plain.value().document.child_owners.empty());
+    EXPECT_GT(kept.raw_records.size(), plain.value().document.raw_records.size());
+    EXPECT_EQ(kept.entities.size(), plain.value().document.entities.size());
+    for (const auto& [child, owner] : kept.child_owners) {
+      EXPECT_NE(kept.entity(owner), nullptr) << std::hex << child;
+      EXPECT_EQ(kept.raw_records.count(child), 1u) << std::hex << child;
+    }
+    children += kept.child_owners.size();
+  }
+  if (saved) {
+    ::setenv("KESTRAND_RAW_ALL", saved->c_str(), 1);
+  } else {
+    ::unsetenv("KESTRAND_RAW_ALL");
+  }
+  EXPECT_GT(children, 0u);
+  std::printf("children filed under their owners: %zu\n", children);
 }
 
 TEST(DwgReader, ParallelDecodingGivesTheSameDocumentAsOneThread) {

@@ -14,7 +14,9 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/objects/object_record_builder.h"
@@ -1030,6 +1032,168 @@ TEST(ObjectDecoders, TruncatedBodyLeavesTheFaultInTheRecord) {
   const Decoded decoded = decode(reader, 72, b);
   EXPECT_TRUE(decoded.taken);
   EXPECT_TRUE(decoded.failed);
+}
+
+// A section view style record body (AC1027 layout). Values are named after
+// what the document keeps of them; the record ends after the end-line length
+// unless `hatch_angles` is set, which writes the hatch angle count (0).
+struct SectionViewStyleValues {
+  double identifier_height = 5.0;
+  double arrow_size = 2.5;
+  double arrow_extension = 1.5;
+  double end_overshoot = 0.75;
+  double identifier_offset = 3.0;
+  double end_length = 4.0;
+  std::int32_t identifier_position = 2;
+  std::int32_t arrow_position = 3;
+  std::int32_t flags = 0x2 | 0x20;
+  std::uint64_t arrow_start = 0;
+  std::uint64_t arrow_end = 0;
+  bool hatch_angles = true;
+};
+
+void write_section_view_style(RecordBuilder& b, const SectionViewStyleValues& v) {
+  const auto color = [&b] {
+    b.main.write_bit_short(0);
+    b.main.write_bit_long(static_cast<std::int32_t>(0xC3000001u));
+    b.main.write_raw_char(0);
+  };
+  b.main.write_bit_short(0);  // style header: version, description, modified
+  b.write_text("style");
+  b.main.write_bit(false);
+  b.main.write_bit_short(1);  // class version
+  b.main.write_bit_long(v.flags);
+  b.write_handle(0x60);  // identifier text style
+  color();
+  b.main.write_bit_double(v.identifier_height);
+  b.write_handle(v.arrow_start);
+  b.write_handle(v.arrow_end);
+  color();
+  b.main.write_bit_double(v.arrow_size);
+  b.write_text("IOQ");
+  b.main.write_bit_double(v.arrow_extension);
+  b.write_handle(0x61);  // plane line type
+  b.main.write_bit_long(25);
+  color();
+  b.write_handle(0x62);  // bend line type
+  b.main.write_bit_long(30);
+  color();
+  b.main.write_bit_double(1.25);  // bend length
+  b.main.write_bit_double(v.end_overshoot);
+  b.write_handle(0x63);  // label text style
+  color();
+  b.main.write_bit_double(3.5);  // label height
+  b.main.write_bit_long(1);
+  b.main.write_bit_double(0.5);
+  b.main.write_bit_long(0);
+  b.write_text("%<\\AcVar ViewType \\f \"%tc1\">%");
+  color();
+  color();
+  b.write_text("ANSI31");
+  b.main.write_bit_double(1.0);  // hatch scale
+  b.main.write_bit_long(0);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  b.main.write_bit_long(v.identifier_position);
+  b.main.write_bit_double(v.identifier_offset);
+  b.main.write_bit_long(v.arrow_position);
+  b.main.write_bit_double(v.end_length);
+  if (v.hatch_angles) b.main.write_bit_long(0);
+}
+
+// A section view style the class reader takes always replaces the chunk's
+// settings; when only the record's settings read (the class reader cannot
+// finish it) they fill the settings while none are set. Non-finite offsets
+// read as 0; a non-finite arrow size leaves the settings as they were.
+TEST(ObjectDecoders, SectionViewStyleSettings) {
+  DwgClassMap classes;
+  DxfClass style = DxfClass::make("ACDBSECTIONVIEWSTYLE", "AcDbSectionViewStyle");
+  style.class_number = 500;
+  classes[500] = style;
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1027, classes);
+  const std::unordered_set<std::int16_t> entity_classes;
+  const TableNameMaps names;
+  DecodeContext context;
+  context.reader = &reader;
+  context.names = &names;
+  context.entity_class_numbers = &entity_classes;
+  DecodeWorkItem item;
+  item.handle = 0x2A;
+  item.dispatch_code = 500;
+  item.stored_type = 500;
+  ObjectCommonData data;
+
+  SectionViewStyleSummary earlier;
+  earlier.arrow_size = 99.0;
+  earlier.state = 0;
+  SectionViewStyleSummary expected;
+  expected.arrow_size = 2.5;
+  expected.arrow_extension = 1.5;
+  expected.identifier_height = 5.0;
+  expected.offsets = {3.0, 0.75};
+  expected.end_length = 4.0;
+  expected.identifier_position = 2;
+  expected.arrow_position = 3;
+  expected.flag_bit1 = true;
+  expected.flag_bit5 = true;
+  expected.state = 1;
+
+  struct Case {
+    const char* what;
+    SectionViewStyleValues values;
+    std::optional<SectionViewStyleSummary> before;
+    bool taken;
+    std::function<std::optional<SectionViewStyleSummary>()> after;
+  };
+  SectionViewStyleValues arrows;
+  arrows.arrow_start = 0x70;
+  arrows.flags = 0x8;
+  SectionViewStyleValues short_record;
+  short_record.hatch_angles = false;
+  short_record.identifier_offset = std::numeric_limits<double>::infinity();
+  short_record.end_overshoot = 2.5;
+  SectionViewStyleValues bad_size = short_record;
+  bad_size.arrow_size = std::nan("");
+  const std::vector<Case> cases = {
+      {"class reader, replaces earlier settings", {}, earlier, true, [&] { return expected; }},
+      {"class reader, an arrowhead named", arrows, std::nullopt, true,
+       [&] {
+         SectionViewStyleSummary s = expected;
+         s.arrow_start = 0x70;
+         s.flag_bit1 = false;
+         s.flag_bit3 = true;
+         s.flag_bit5 = false;
+         s.state = 0;
+         return s;
+       }},
+      {"settings reader, none set yet", short_record, std::nullopt, false,
+       [&] {
+         SectionViewStyleSummary s = expected;
+         s.offsets = {0.0, 2.5};
+         return s;
+       }},
+      {"settings reader, settings already set", short_record, earlier, false, [&] { return earlier; }},
+      {"settings reader, arrow size not finite", bad_size, std::nullopt, false,
+       [] { return std::optional<SectionViewStyleSummary>(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordBuilder b(DwgVersion::AC1027, 0x2A);
+    write_section_view_style(b, c.values);
+    DecodedChunk chunk;
+    chunk.section_view_style = c.before;
+    MergedReader record = b.reader();
+    EXPECT_EQ(decode_object_record(context, item, data, record, chunk), c.taken);
+    EXPECT_FALSE(record.any_failed());
+    EXPECT_EQ(chunk.section_view_style, c.after());
+  }
+
+  // The settings reader alone: an invalid record gives state 2.
+  RecordBuilder invalid(DwgVersion::AC1027, 0x2A);
+  write_section_view_style(invalid, bad_size);
+  MergedReader record = invalid.reader();
+  EXPECT_EQ(read_section_view_style_summary(record, false).state, 2);
+  EXPECT_FALSE(record.any_failed());
 }
 
 // ----- sample drawings -------------------------------------------------------

@@ -37,6 +37,16 @@ TEST(RecordHelpers, SpaceAndDollarNames) {
   EXPECT_EQ(split_dollar_name("$RED"), (Parts{std::nullopt, "RED"}));
 }
 
+// Numbered layer copies: the name before the last " @ " when digits, and
+// only digits, follow it and the name before it is not empty.
+TEST(RecordHelpers, NumberedSuffixes) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"Wall @ 12", "Wall"},        {"Wall @ 12a", std::nullopt}, {"Wall @ ", std::nullopt},
+      {" @ 3", std::nullopt},       {"A @ B @ 7", "A @ B"},      {"Wall@12", std::nullopt},
+      {"WALLS @ 0", "WALLS"}};
+  for (const auto& [name, stripped] : cases) EXPECT_EQ(strip_numbered_suffix(name), stripped) << name;
+}
+
 TEST(RecordHelpers, DesignCenterItemsAndFailureTexts) {
   const auto items = build_design_center_xdata(4);
   ASSERT_EQ(items.size(), 5u);

@@ -191,11 +191,11 @@ TEST(ReadDxfLine, ReadsOverABorrowedText) {
 // ---------------------------------------------------------------------------
 // Binary DXF
 
-struct BinaryWriter {
+struct BinaryPairBytes {
   std::string bytes{kBinaryDxfSentinel};
   bool one_byte = false;
 
-  BinaryWriter& code(std::int32_t c) {
+  BinaryPairBytes& code(std::int32_t c) {
     if (one_byte && c < 255 && c >= 0) {
       bytes.push_back(static_cast<char>(c));
       return *this;
@@ -203,16 +203,16 @@ struct BinaryWriter {
     if (one_byte) bytes.push_back(static_cast<char>(255));
     return le(static_cast<std::uint16_t>(c), 2);
   }
-  BinaryWriter& le(std::uint64_t v, int width) {
+  BinaryPairBytes& le(std::uint64_t v, int width) {
     for (int k = 0; k < width; ++k) bytes.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
     return *this;
   }
-  BinaryWriter& str(std::string_view s) {
+  BinaryPairBytes& str(std::string_view s) {
     bytes += s;
     bytes.push_back('\0');
     return *this;
   }
-  BinaryWriter& real(double d) {
+  BinaryPairBytes& real(double d) {
     std::uint64_t raw = 0;
     std::memcpy(&raw, &d, 8);
     return le(raw, 8);
@@ -221,7 +221,7 @@ struct BinaryWriter {
 
 TEST(BufferedPairReader, ReadsValuesByKind) {
   for (const bool one_byte : {false, true}) {
-    BinaryWriter w;
+    BinaryPairBytes w;
     w.one_byte = one_byte;
     w.code(0).str("LINE").code(5).str("2A").code(10).real(1234.5).code(70).le(0xFFFF, 2);
     w.code(90).le(70000, 4).code(160).le(static_cast<std::uint64_t>(-3), 8).code(280).le(7, 2);
@@ -254,7 +254,7 @@ TEST(BufferedPairReader, ReadsValuesByKind) {
 }
 
 TEST(BufferedPairReader, EscapeCodeAndUnterminatedString) {
-  BinaryWriter w;
+  BinaryPairBytes w;
   w.one_byte = true;
   w.code(0).str("X");
   w.bytes += "\xFF\xE8\x03";  // 255, then 1000 little-endian
@@ -305,7 +305,7 @@ TEST(BufferedPairReader, SentinelAndTruncation) {
 }
 
 TEST(BufferedPairReader, CodePageAndRewind) {
-  BinaryWriter w;
+  BinaryPairBytes w;
   w.code(1).str("\xE9").code(1).str("\xE9");
   auto reader = BufferedPairReader::create(w.bytes);
   ASSERT_TRUE(reader.ok());
@@ -403,7 +403,7 @@ TEST(OpenDxfPairStream, ChoosesTheReaderByTheSentinel) {
   auto text = open_dxf_pair_stream("0\nEOF\n");
   ASSERT_TRUE(text.ok());
   EXPECT_EQ(next(**text).text, "EOF");
-  BinaryWriter w;
+  BinaryPairBytes w;
   w.code(0).str("EOF");
   auto binary = open_dxf_pair_stream(w.bytes);
   ASSERT_TRUE(binary.ok());
