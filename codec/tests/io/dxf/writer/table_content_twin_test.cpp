@@ -144,10 +144,6 @@ TEST(TableContentTwins, WrittenTableRecordsMatchTheDxfTwins) {
     ASSERT_TRUE(read.ok()) << read.error().message();
     auto written = write_dxf_document({&read.value().document, 255, false});
     ASSERT_TRUE(written.ok()) << written.error().message();
-    if (const char* dump = std::getenv("TWIN_DUMP")) {
-      std::ofstream(std::filesystem::path(dump) / path.filename().replace_extension(".dxf"), std::ios::binary)
-          << written->bytes;
-    }
     auto ours = table_records(written->bytes);
     // Our writer closes every value block with 304 "ACVALUE_END"; files of
     // releases before AC1021 leave it out.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "io/dxf/pair_stream.h"
+#include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
 #include "writer_test_support.h"
 
@@ -401,6 +403,103 @@ TEST(TableContentWriter, CellBlockLinksAndGeometry) {
     EXPECT_EQ(slice(f.groups(), "1|TABLECELL_BEGIN", "309|TABLECELL_END"),
               (Groups{"1|TABLECELL_BEGIN", "90|0", "91|1", "91|0", "40|0.0", "41|0.0", "330|0", "92|0",
                       "309|TABLECELL_END"}));
+  }
+}
+
+TEST(TableContentWriter, TableGeometryObject) {
+  MiscObject object;
+  object.kind = MiscObject::Kind::TableGeometry;
+  object.common.handle = 0xE42;
+  object.common.owner = 0xE44;
+  object.first_long = 2;
+  object.second_long = 1;
+  TableGeometryCell with_entry;
+  with_entry.cell_long = 3;
+  with_entry.first_double = 25.1;
+  with_entry.second_double = 9.0;
+  TableGeometryEntry entry;
+  entry.first_point = {274.5, -2.5, 0};
+  entry.double_1 = 22.1;
+  entry.entry_long = 4;
+  with_entry.geometry = {entry};
+  object.cells = {with_entry, TableGeometryCell{}};
+  CadDocument doc = new_document();
+  doc.objects.insert(0xE42, CadObject(object));
+  Fixture f;
+  ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+  EXPECT_EQ(slice(f.groups(), "0|TABLEGEOMETRY", "94|0"),
+            (Groups{"0|TABLEGEOMETRY", "5|E42", "330|E44", "100|AcDbTableGeometry", "90|2", "91|1", "92|2", "93|3",
+                    "40|25.1", "41|9.0", "330|0", "94|1", "10|274.5", "20|-2.5", "30|0.0", "11|0.0", "21|0.0",
+                    "31|0.0", "43|22.1", "44|0.0", "45|0.0", "46|0.0", "95|4", "93|0", "40|0.0", "41|0.0", "330|0",
+                    "94|0"}));
+}
+
+// The TABLECONTENT object of a whole document, as text and as binary DXF,
+// reads back through the pair streams to the same groups.
+std::vector<DxfPair> table_content_pairs(const std::string& bytes) {
+  std::vector<DxfPair> out;
+  auto stream = open_dxf_pair_stream(bytes);
+  if (!stream.ok()) return out;
+  bool inside = false;
+  for (;;) {
+    PairResult pair = stream.value()->next_group_pair();
+    if (!pair.ok() || !pair.value()) break;
+    if (pair.value()->code == 0) inside = pair.value()->text == "TABLECONTENT";
+    if (inside) out.push_back(std::move(*pair.value()));
+  }
+  return out;
+}
+
+TEST(TableContentWriter, TextAndBinaryGiveTheSamePairs) {
+  CadDocument doc = new_document();
+  TableContentData data;
+  data.name = "Parts";
+  TableContentColumn column;
+  column.width = 20;
+  data.columns = {column};
+  TableContentRow row;
+  row.cells.resize(1);
+  TableCellContentData text;
+  text.content_type = 1;
+  text.value = content_value_of(4);
+  text.value.text = "bolt";
+  text.format.text_height = 0.25;
+  CellValue date = content_value_of(8);
+  date.bytes = {1, 2, 3};
+  row.cells[0].contents = {text};
+  row.cells[0].custom_items = {{"when", date}, {"where", content_value_of(32)}};
+  row.cells[0].geometry = {geometry_of(2)};
+  TableFormatRecord format;
+  format.margin_overrides = 1;
+  format.edges_present = 2;
+  format.right_border.invisible = true;
+  row.cells[0].format = format;
+  data.rows = {row};
+  data.merged_ranges = {{0, 0, 0, 0}};
+  TableContent object;
+  object.common.handle = 0x6100;
+  object.common.owner = doc.header.named_objects_dictionary;
+  object.content = data;
+  doc.objects.insert(0x6100, CadObject(std::move(object)));
+  const std::uint8_t version = static_cast<std::uint8_t>(DwgVersion::AC1027);
+  auto text_dxf = write_dxf_document({&doc, version, false});
+  auto binary_dxf = write_dxf_document({&doc, version, true});
+  ASSERT_TRUE(text_dxf.ok() && binary_dxf.ok());
+  const std::vector<DxfPair> a = table_content_pairs(text_dxf->bytes);
+  const std::vector<DxfPair> b = table_content_pairs(binary_dxf->bytes);
+  ASSERT_GT(a.size(), 100u);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i].code, b[i].code) << "pair " << i;
+    if (a[i].value.is_double()) {
+      EXPECT_EQ(a[i].value.real, b[i].value.real) << "pair " << i << " code " << a[i].code;
+    } else if (a[i].value.is_int()) {
+      EXPECT_EQ(a[i].value.as_int(), b[i].value.as_int()) << "pair " << i << " code " << a[i].code;
+    } else if (a[i].value.is_bool()) {
+      EXPECT_EQ(a[i].value.as_bool(), b[i].value.as_bool()) << "pair " << i;
+    } else {
+      EXPECT_EQ(a[i].text, b[i].text) << "pair " << i << " code " << a[i].code;
+    }
   }
 }
 
