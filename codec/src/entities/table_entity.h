@@ -141,6 +141,25 @@ struct TableRowOrColumn {
   std::vector<std::pair<std::string, std::optional<std::uint64_t>>> custom_data;
 };
 
+// The table-wide override values of an ACAD_TABLE entity that its table
+// flag word selects. The row lists hold one entry per set bit of their group
+// of three (title, header, data rows), in bit order.
+struct TableOverrides {
+  std::uint32_t flags = 0;
+  bool title_suppressed = false;
+  bool header_suppressed = false;
+  std::optional<std::int16_t> flow_direction;
+  std::optional<double> horizontal_margin;
+  std::optional<double> vertical_margin;
+  std::vector<CadColor> content_colors;
+  std::vector<bool> fill_enabled;
+  std::vector<CadColor> background_colors;
+  std::vector<std::int16_t> alignments;
+  std::vector<std::string> text_style_names;
+  std::vector<std::uint64_t> text_style_handles;
+  std::vector<double> text_heights;
+};
+
 // A merged range of cells: zero-based, inclusive indices.
 struct TableMergeRange {
   std::uint64_t top_row = 0;
@@ -168,6 +187,12 @@ struct TableEntity {
   std::int32_t border_color_override_flags = 0;
   std::int32_t border_lineweight_override_flags = 0;
   std::int32_t border_visibility_override_flags = 0;
+  // The override values the four flag words select, when the table carries
+  // them: the table-wide values, then one entry per set bit of each border word.
+  std::optional<TableOverrides> overrides;
+  std::optional<std::vector<CadColor>> border_colors;
+  std::optional<std::vector<LineWeight>> border_lineweights;
+  std::optional<std::vector<bool>> border_visibilities;
 
   // A table at the insertion point with `row_count` rows and `column_count`
   // columns of default size, each row holding one default cell per column.

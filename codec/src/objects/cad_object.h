@@ -18,6 +18,7 @@
 #include "core/cad_color.h"
 #include "core/vector3.h"
 #include "entities/annotation_entities.h"
+#include "entities/table_content.h"
 #include "support/extended_data.h"
 
 namespace kestrand {
@@ -328,8 +329,10 @@ struct TableContent {
   std::optional<uint64_t> first_handle;
   std::vector<std::optional<uint64_t>> further_handles;
   std::vector<uint64_t> handle_list;
-  GenericData data;  // rows, columns, cells and formats as handles and values
+  GenericData data;  // kept group-coded items of a record without typed content
   std::optional<uint64_t> last_handle;
+  // The linked table data in full, when the record was decoded.
+  std::optional<TableContentData> content;
   friend bool operator==(const TableContent&, const TableContent&) = default;
 };
 

@@ -50,6 +50,51 @@ void remap_cell_style(const HandleMap& map, CellStyle& style) {
   remap_handles(map, style.handles);
 }
 
+void remap_cell_value(const HandleMap& map, CellValue& value) { remap_handle(map, value.object_handle); }
+
+void remap_table_format(const HandleMap& map, std::optional<TableFormatRecord>& format) {
+  if (!format) return;
+  remap_handle(map, format->text_style);
+  for (GridFormat* border : {&format->top_border, &format->right_border, &format->bottom_border,
+                             &format->left_border}) {
+    remap_handle(map, border->line_type);
+  }
+  for (EdgeBorder& border : format->extra_borders) remap_handle(map, border.format.line_type);
+}
+
+void remap_custom_items(const HandleMap& map, std::vector<CustomDataItem>& items) {
+  for (CustomDataItem& item : items) remap_cell_value(map, item.value);
+}
+
+void remap_content_cell(const HandleMap& map, TableContentCell& cell) {
+  remap_custom_items(map, cell.custom_items);
+  remap_handle(map, cell.data_link);
+  for (TableCellContentData& content : cell.contents) {
+    remap_cell_value(map, content.value);
+    remap_handle(map, content.block_record);
+    remap_handle(map, content.field);
+    for (ContentAttribute& attribute : content.attributes) remap_handle(map, attribute.definition);
+    remap_handle(map, content.format.text_style);
+  }
+  remap_table_format(map, cell.format);
+  remap_handle(map, cell.geometry_object);
+}
+
+void remap_table_content_data(const HandleMap& map, TableContentData& data) {
+  for (TableContentColumn& column : data.columns) {
+    remap_custom_items(map, column.custom_items);
+    remap_table_format(map, column.format);
+  }
+  for (TableContentRow& row : data.rows) {
+    for (TableContentCell& cell : row.cells) remap_content_cell(map, cell);
+    remap_custom_items(map, row.custom_items);
+    remap_table_format(map, row.format);
+  }
+  remap_handles(map, data.object_handles);
+  remap_table_format(map, data.table_format);
+  remap_handle(map, data.table_style);
+}
+
 }  // namespace
 
 void remap_handle(const HandleMap& map, std::optional<uint64_t>& handle) {
@@ -100,6 +145,7 @@ void remap_table_content_handles(TableContent& table_content, const HandleMap& m
   remap_handles(map, table_content.handle_list);
   remap_generic(map, table_content.data);
   remap_handle(map, table_content.last_handle);
+  if (table_content.content && !map.empty()) remap_table_content_data(map, *table_content.content);
 }
 
 void remap_handles(VisibilityParameterRecord& record, const HandleMap& map) {

@@ -81,3 +81,53 @@ TEST(HandleRemap, ListsValuesAndTexts) {
   remap_handle(map, zero);
   EXPECT_EQ(zero, 0u);
 }
+
+TEST(HandleRemap, TypedTableContentReferences) {
+  HandleMap map{{0x30, 0x99}};
+  TableContentData data;
+  data.object_handles = {0x30, 0};
+  data.table_style = 0x30;
+  TableFormatRecord format;
+  format.text_style = 0x30;
+  format.top_border.line_type = 0x30;
+  format.extra_borders = {{16, GridFormat{}}};
+  format.extra_borders[0].format.line_type = 0x30;
+  data.table_format = format;
+  TableContentRow row;
+  row.cells.resize(1);
+  TableContentCell& cell = row.cells[0];
+  cell.data_link = 0x30;
+  cell.geometry_object = 0x30;
+  cell.custom_items = {{"k", CellValue{}}};
+  cell.custom_items[0].value.object_handle = 0x30;
+  cell.contents.resize(1);
+  cell.contents[0].block_record = 0x30;
+  cell.contents[0].field = 0x31;
+  cell.contents[0].attributes = {{0x30, "v", 1}};
+  cell.contents[0].format.text_style = 0x30;
+  cell.format = format;
+  data.rows = {row};
+  TableContentColumn column;
+  column.format = format;
+  data.columns = {column};
+  TableContent content;
+  content.content = data;
+  CadObject object = content;
+  remap_object_handles(object, map);
+  const TableContentData& out = *object.as<TableContent>()->content;
+  EXPECT_EQ(out.object_handles, (std::vector<uint64_t>{0x99, 0}));
+  EXPECT_EQ(out.table_style, 0x99u);
+  EXPECT_EQ(out.table_format->text_style, std::optional<uint64_t>(0x99));
+  EXPECT_EQ(out.table_format->top_border.line_type, std::optional<uint64_t>(0x99));
+  EXPECT_EQ(out.table_format->extra_borders[0].format.line_type, std::optional<uint64_t>(0x99));
+  EXPECT_EQ(out.columns[0].format->text_style, std::optional<uint64_t>(0x99));
+  const TableContentCell& c = out.rows[0].cells[0];
+  EXPECT_EQ(c.data_link, std::optional<uint64_t>(0x99));
+  EXPECT_EQ(c.geometry_object, std::optional<uint64_t>(0x99));
+  EXPECT_EQ(c.custom_items[0].value.object_handle, std::optional<uint64_t>(0x99));
+  EXPECT_EQ(c.contents[0].block_record, std::optional<uint64_t>(0x99));
+  EXPECT_EQ(c.contents[0].field, std::optional<uint64_t>(0x31));
+  EXPECT_EQ(c.contents[0].attributes[0].definition, 0x99u);
+  EXPECT_EQ(c.contents[0].format.text_style, std::optional<uint64_t>(0x99));
+  EXPECT_EQ(c.format->text_style, std::optional<uint64_t>(0x99));
+}

@@ -788,56 +788,16 @@ void fill_extended(ExtendedObject& object, ExtendedObjectBody& body) {
       body);
 }
 
-// TABLECONTENT: the linked table data as group-coded items (names, column
-// widths, row heights, each cell's text, block or field and the merged
-// ranges), the handle list as read and the table style as the last handle.
+// TABLECONTENT: the linked table data in full; the handle list as read and
+// the table style as the last handle.
 void decode_table_content(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
                           MergedReader& record, DecodedChunk& chunk) {
   TableContentData body = DwgObjectReader::read_table_content(record, context.reader->version_class());
   TableContent content;
   content.common = rx_common(item, data);
-  content.handle_list = std::move(body.object_handles);
+  content.handle_list = body.object_handles;
   if (body.table_style != 0) content.last_handle = body.table_style;
-  auto& items = content.data.items;
-  std::size_t cells = 0;
-  for (const TableContentRow& row : body.rows) cells += row.cells.size();
-  items.reserve(12 + body.columns.size() * 2 + body.rows.size() * 2 + cells * 3 + body.merged_ranges.size() * 4);
-  const auto count = [](std::size_t n) { return static_cast<std::int32_t>(std::min<std::size_t>(n, 0x7FFFFFFF)); };
-  items.push_back({100, std::string("AcDbLinkedData")});
-  items.push_back({1, std::move(body.name)});
-  items.push_back({300, std::move(body.description)});
-  items.push_back({100, std::string("AcDbLinkedTableData")});
-  items.push_back({90, count(body.columns.size())});
-  for (TableContentColumn& column : body.columns) {
-    items.push_back({300, std::move(column.name)});
-    items.push_back({40, column.width});
-  }
-  items.push_back({90, count(body.rows.size())});
-  for (const TableContentRow& row : body.rows) {
-    items.push_back({40, row.height});
-    items.push_back({90, count(row.cells.size())});
-    for (const TableContentCell& cell : row.cells) {
-      if (cell.contents.empty()) {
-        items.push_back({302, std::string()});
-        continue;
-      }
-      const TableCellContentData& first = cell.contents.front();
-      if (first.content_type == 4 && first.block_record) {
-        items.push_back({340, HandleValue{*first.block_record}});
-      } else if (first.content_type == 2 && first.field) {
-        items.push_back({331, HandleValue{*first.field}});
-      } else {
-        items.push_back({302, !first.value.text.empty() ? first.value.text : first.value.value_text});
-      }
-    }
-  }
-  items.push_back({100, std::string("AcDbFormattedTableData")});
-  items.push_back({90, count(body.merged_ranges.size())});
-  for (const CellRange& range : body.merged_ranges) {
-    for (std::uint64_t value : {range.top_row, range.left_column, range.bottom_row, range.right_column}) {
-      items.push_back({91, static_cast<std::int32_t>(std::min<std::uint64_t>(value, 0x7FFFFFFF))});
-    }
-  }
+  content.content = std::move(body);
   store(chunk, item.handle, std::move(content));
 }
 

@@ -294,10 +294,35 @@ TableEntity table_entity_of(const AcadTableRecord& record, const TableNameMaps& 
   }
   if (record.table_format) table.table_format = table_format_of(*record.table_format);
   table.merged_ranges = merge_ranges_of(record.merged_ranges);
-  if (record.legacy_overrides) table.override_flags = static_cast<std::int32_t>(record.legacy_overrides->flags);
+  if (record.legacy_overrides) {
+    const TableOverridesRecord& source = *record.legacy_overrides;
+    table.override_flags = static_cast<std::int32_t>(source.flags);
+    TableOverrides& overrides = table.overrides.emplace();
+    overrides.flags = source.flags;
+    overrides.title_suppressed = source.title_suppressed;
+    overrides.header_suppressed = source.header_suppressed;
+    overrides.flow_direction = source.flow_direction;
+    overrides.horizontal_margin = source.horizontal_cell_margin;
+    overrides.vertical_margin = source.vertical_cell_margin;
+    overrides.content_colors = source.row_colors;
+    overrides.fill_enabled = source.row_fill_none;  // the group 283 word as read
+    overrides.background_colors = source.row_fill_colors;
+    overrides.alignments = source.row_alignments;
+    overrides.text_style_handles = source.row_text_styles;
+    overrides.text_heights = source.row_text_heights;
+  }
   table.border_color_override_flags = static_cast<std::int32_t>(record.border_color_flags);
   table.border_lineweight_override_flags = static_cast<std::int32_t>(record.border_line_weight_flags);
   table.border_visibility_override_flags = static_cast<std::int32_t>(record.border_visibility_flags);
+  if (record.border_color_flags != 0) table.border_colors = record.border_colors;
+  if (record.border_line_weight_flags != 0) {
+    std::vector<LineWeight>& weights = table.border_lineweights.emplace();
+    weights.reserve(record.border_line_weights.size());
+    for (const TableLineWeightOverride& weight : record.border_line_weights) {
+      weights.push_back(line_weight_of(weight.kind, weight.value));
+    }
+  }
+  if (record.border_visibility_flags != 0) table.border_visibilities = record.border_visibilities;
   return table;
 }
 

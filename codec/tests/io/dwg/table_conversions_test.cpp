@@ -136,6 +136,37 @@ TEST(TableConversions, LegacyTableKeepsCellsTextsAndMerges) {
   EXPECT_EQ(table.merged_ranges[0].right_column, 1u);
 }
 
+TEST(TableConversions, LegacyOverridesKeepTheirValues) {
+  AcadTableRecord record;
+  TableOverridesRecord& overrides = record.legacy_overrides.emplace();
+  overrides.flags = 0x1 | 0x4 | (1u << 5) | (1u << 17);
+  overrides.title_suppressed = true;
+  overrides.flow_direction = 1;
+  overrides.row_colors = {CadColor::index(2)};
+  overrides.row_text_styles = {0x50};
+  record.border_color_flags = 0x3;
+  record.border_colors = {CadColor::index(4), CadColor::index(5)};
+  record.border_line_weight_flags = 0x1;
+  record.border_line_weights = {{3, 35}};
+  record.border_visibility_flags = 0;
+
+  const TableEntity table = table_entity_of(record, TableNameMaps{});
+  EXPECT_EQ(table.override_flags, static_cast<std::int32_t>(overrides.flags));
+  ASSERT_TRUE(table.overrides);
+  EXPECT_EQ(table.overrides->flags, overrides.flags);
+  EXPECT_TRUE(table.overrides->title_suppressed);
+  EXPECT_EQ(table.overrides->flow_direction, std::optional<std::int16_t>(1));
+  EXPECT_EQ(table.overrides->content_colors, (std::vector<CadColor>{CadColor::index(2)}));
+  EXPECT_EQ(table.overrides->text_style_handles, (std::vector<std::uint64_t>{0x50}));
+  ASSERT_TRUE(table.border_colors);
+  EXPECT_EQ(table.border_colors->size(), 2u);
+  ASSERT_TRUE(table.border_lineweights);
+  EXPECT_EQ(table.border_lineweights->front().to_dxf(), 35);
+  EXPECT_FALSE(table.border_visibilities);
+  // A table without the override block keeps no override values.
+  EXPECT_FALSE(table_entity_of(AcadTableRecord{}, TableNameMaps{}).overrides);
+}
+
 TEST(TableConversions, ContentFormTakesTheFirstContentOfEachCell) {
   TableContentData content;
   content.columns.resize(1);

@@ -1,6 +1,7 @@
 // Sub-writers of the entity writer, shared between its source files.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -115,6 +116,37 @@ void write_table_cell_value(GroupWriter& writer, DwgVersion version, const Table
 bool content_format_differs(const CellContent& content);
 // A cell value without point sizes, closed by 304 "ACVALUE_END" from AC1021 on.
 void write_cell_value_with_end(GroupWriter& writer, DwgVersion version, const TableCellValue& value);
+
+// -- Table content model (TABLECONTENT cells, formats, ACAD_TABLE overrides) --
+// One typed value of the table content model; `with_point_size` adds group 92
+// before a point.
+void write_table_cell_value(GroupWriter& writer, DwgVersion version, const CellValue& value, bool with_point_size);
+// Whether a cell content's format differs from a new content's (exact tests; NaN differs).
+bool content_format_differs(const TableCellContentData& content);
+// The "CONTENTFORMAT" block from a table format and from a cell content.
+void write_table_content_format(GroupWriter& writer, const TableFormatRecord& format);
+void write_cell_content_format(GroupWriter& writer, const TableCellContentData& content);
+// One cell content, from 302 "CONTENT" to "FORMATTEDCELLCONTENT_END".
+void write_cell_content(GroupWriter& writer, DwgVersion version, const TableCellContentData& content);
+// One border block under its edge number (group 95).
+void write_grid_format(GroupWriter& writer, std::uint32_t edge, const GridFormat& border);
+// The "TABLEFORMAT" block; `kind` (1 cell, 2 row, 3 column, 4 table) is
+// written only when there is no format.
+void write_table_format(GroupWriter& writer, const std::optional<TableFormatRecord>& format, std::uint8_t kind);
+// The "CUSTOMDATA" block of a column, row or cell.
+void write_table_custom_data(GroupWriter& writer, DwgVersion version, const std::vector<CustomDataItem>& items);
+// The "CELL" block of one TABLECONTENT cell.
+void write_table_content_cell(GroupWriter& writer, DwgVersion version, const TableContentCell& cell);
+// The TABLECONTENT object from its typed content.
+void write_table_content(SectionWriterContext& context, const TableContent& object, const TableContentData& data);
+// The four words of groups 93-96: the table flag word of the override set when
+// the table carries one, else its stored word, then the three border words.
+std::array<std::uint32_t, 4> table_override_flag_words(const TableEntity& table);
+// The same words without the bits whose values the table does not hold.
+std::array<std::uint32_t, 4> held_table_override_flag_words(const TableEntity& table);
+// The table-wide override groups the four flag words select, written after group 96.
+void write_table_overrides(SectionWriterContext& context, const TableEntity& table,
+                           const std::array<std::uint32_t, 4>& flags);
 // The drawing format code of proxy records: from the source release, 23 when it is unknown.
 std::int32_t proxy_format_version(const SectionWriterContext& context);
 // The proxy data block of ACAD_PROXY_ENTITY (class 498) and ACAD_PROXY_OBJECT

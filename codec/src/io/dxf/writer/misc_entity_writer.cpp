@@ -729,10 +729,14 @@ void write_table_entity(SectionWriterContext& c, const TableEntity& t) {
   w.write_i32(90, t.table_value_flag);
   w.write_i32(91, static_cast<std::int64_t>(t.rows.size()));
   w.write_i32(92, static_cast<std::int64_t>(t.columns.size()));
-  w.write_i32(93, t.override_flags);
-  w.write_i32(94, t.border_color_override_flags);
-  w.write_i32(95, t.border_lineweight_override_flags);
-  w.write_i32(96, t.border_visibility_override_flags);
+  const std::array<std::uint32_t, 4> flags = table_override_flag_words(t);
+  w.write_i32(93, flags[0]);
+  w.write_i32(94, flags[1]);
+  w.write_i32(95, flags[2]);
+  w.write_i32(96, flags[3]);
+  // Only the overrides the table holds values for: a default in place of a
+  // value the drawing keeps elsewhere would override its real setting.
+  write_table_overrides(c, t, held_table_override_flag_words(t));
   for (const TableRowOrColumn& row : t.rows) w.write_double(141, row.size);
   for (const TableRowOrColumn& column : t.columns) w.write_double(142, column.size);
   write_table_entity_cells(c, t);

@@ -596,7 +596,11 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
     }
     case ObjectKind::TableContent: {
       const TableContent& t = *object.as<TableContent>();
-      write_kept_items(w, t.common, "TABLECONTENT", "", t.data);
+      if (t.content) {
+        write_table_content(c, t, *t.content);
+      } else {
+        write_kept_items(w, t.common, "TABLECONTENT", "", t.data);
+      }
       return true;
     }
     case ObjectKind::ObjectContextData: {
