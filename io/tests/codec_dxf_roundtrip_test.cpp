@@ -5,11 +5,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 
 #include "document/cad_document.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_reader.h"
 #include "io/dxf/writer/document_writer.h"
+#include "objects/typed_records.h"
+#include "vorn/testing/sample_drawings.h"
 #include "vorn/io/open.h"
 
 namespace vorn::io {
@@ -513,6 +520,100 @@ TEST(CodecDxfTableContent, TypedTableContentImportsWithoutNotices) {
       ASSERT_EQ(table->rows.size(), 2u);
       EXPECT_EQ(table->rows[0][0].text, "Title");
       EXPECT_EQ(table->rows[1][1].text, "right");
+    }
+  }
+}
+
+
+// Associative objects written from their decoded records (a network with its
+// action, a dependency, a constraint group and a dimension association) and
+// the associative objects of sample DWG files import without a notice.
+TEST(CodecDxfRoundTrip, AssociativeObjectsImportWithoutNotices) {
+  CadDocument doc = new_document();
+  Line line;
+  line.end = {10, 0, 0};
+  ASSERT_TRUE(doc.add_entity(CadEntity(line)).ok());
+  const auto add = [&doc](std::uint64_t handle, std::string name, AssocRecord record) {
+    AssociativeObject object;
+    object.common.handle = handle;
+    object.common.owner = doc.header.named_objects_dictionary;
+    object.name = std::move(name);
+    object.sub_kind = static_cast<std::uint8_t>(record.value.index());
+    object.record = std::make_shared<const AssocRecord>(std::move(record));
+    doc.objects.insert(handle, CadObject(std::move(object)));
+  };
+  AssocNetwork network;
+  network.action.class_version = 2;
+  network.actions = {{0x802, true}};
+  add(0x801, "ACDBASSOCNETWORK", AssocRecord{network});
+  AssocActionData action;
+  action.class_version = 2;
+  action.owning_network = 0x801;
+  action.dependencies = {{0x803, true}};
+  add(0x802, "ACDBASSOCACTION", AssocRecord{action});
+  AssocDependencyData dependency;
+  dependency.class_version = 2;
+  dependency.name = "edge";
+  add(0x803, "ACDBASSOCDEPENDENCY", AssocRecord{dependency});
+  ConstraintGroup group;
+  ConstraintNode root;
+  ConstraintNode point;
+  point.class_name = "AcConstrainedImplicitPoint";
+  point.id = 1;
+  point.body.tag = 8;
+  group.nodes = {root, point};
+  add(0x804, "ACDBASSOC2DCONSTRAINTGROUP", AssocRecord{group});
+  DimAssocRecord dim;
+  dim.mask = 1;
+  add(0x805, "DIMASSOC", AssocRecord{dim});
+  for (const bool binary : {false, true}) {
+    for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+      SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(static_cast<int>(version)));
+      auto written = write_dxf_document({&doc, static_cast<std::uint8_t>(version), binary});
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
+      if (!binary) {
+        EXPECT_NE(written->bytes.find("AcDbAssocNetwork"), std::string::npos);
+      }
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
+                                                written->bytes.size());
+      auto imported = import_dxf(bytes);
+      ASSERT_TRUE(imported.ok()) << imported.error().display();
+      const doc::Drawing& drawing = imported.value();
+      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      EXPECT_EQ(kinds_of(drawing.model)["Line"], 1);
+    }
+  }
+}
+
+TEST(CodecDxfRoundTrip, SampleAssociativeObjectsImportWithoutNotices) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path base = root / "libredwg" / "test" / "test-data";
+  for (const char* name : {"example_2018.dwg", "2013/Constraints.dwg", "2010/Constraints.dwg"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(base / name, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::vector<std::uint8_t> input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    DwgReadOptions options;
+    options.failsafe = true;
+    options.input = input;
+    auto read = read_dwg_file_entry(options);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    std::size_t typed = 0;
+    for (const auto& [handle, object] : read.value().document.objects) {
+      const AssociativeObject* assoc = object.as<AssociativeObject>();
+      if (assoc != nullptr && assoc->record) ++typed;
+    }
+    EXPECT_GT(typed, 0u);
+    for (const bool binary : {false, true}) {
+      SCOPED_TRACE(binary ? "binary" : "text");
+      auto written = write_dxf_document({&read.value().document, 255, binary});
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
+                                                written->bytes.size());
+      auto imported = import_dxf(bytes);
+      ASSERT_TRUE(imported.ok()) << imported.error().display();
+      EXPECT_TRUE(imported.value().notices.empty()) << imported.value().notices.front();
     }
   }
 }

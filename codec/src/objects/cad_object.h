@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -781,13 +782,21 @@ struct BlockEvaluationObject {
   friend bool operator==(const BlockEvaluationObject&, const BlockEvaluationObject&) = default;
 };
 
+// The typed records as the DWG reader decodes them (objects/typed_records.h).
+struct AssocRecord;
+struct ExtendedObjectRecord;
+
 // A record of the associative framework (25 sub-kinds, see the remapping).
+// `record` holds the decoded record when the reader had one; the writers
+// prefer it to the group-coded `data`. It is shared between copies and never
+// changed in place; remapping handles drops it (the data is remapped).
 struct AssociativeObject {
   ObjectCommonRx common;
   uint8_t sub_kind = 0;
   std::string name;
   GenericData data;
-  friend bool operator==(const AssociativeObject&, const AssociativeObject&) = default;
+  std::shared_ptr<const AssocRecord> record;
+  friend bool operator==(const AssociativeObject&, const AssociativeObject&);
 };
 
 // The column of a DATATABLE.
@@ -816,7 +825,9 @@ struct ExtendedObject {
   uint8_t sub_kind = 0;
   GenericData data;
   std::optional<DataTable> data_table;  // sub-kind "DATATABLE"
-  friend bool operator==(const ExtendedObject&, const ExtendedObject&) = default;
+  // The decoded record, shared and kept as `AssociativeObject::record` is.
+  std::shared_ptr<const ExtendedObjectRecord> record;
+  friend bool operator==(const ExtendedObject&, const ExtendedObject&);
 };
 
 // ---------------------------------------------------------------------------

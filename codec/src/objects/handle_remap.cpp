@@ -175,6 +175,9 @@ void remap_block_evaluation_handles(BlockEvaluationObject& object, const HandleM
 
 void remap_associative_handles(AssociativeObject& object, const HandleMap& map) {
   remap_common(map, object.common);
+  // The typed record is shared and keeps the handles as read: it is dropped,
+  // and the object is written from its remapped data.
+  object.record.reset();
   const uint8_t k = object.sub_kind;
   if (k == 0 || k == 8 || k == 12 || k == 18) return;
   remap_generic(map, object.data);
@@ -182,6 +185,7 @@ void remap_associative_handles(AssociativeObject& object, const HandleMap& map) 
 
 void remap_extended_object_handles(ExtendedObject& object, const HandleMap& map) {
   remap_common(map, object.common);
+  object.record.reset();
   remap_generic(map, object.data);
   if (object.data_table) {
     for (DataTableColumn& column : object.data_table->columns) {

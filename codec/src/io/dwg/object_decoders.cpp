@@ -12,6 +12,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
 #include "io/dwg/table_conversions.h"
 #include "objects/dwg_object_readers.h"
+#include "objects/typed_records.h"
 #include "support/assoc_class_names.h"
 #include "support/loft_options.h"
 
@@ -1073,6 +1074,7 @@ std::optional<CadObject> decode_class_body(const DecodeContext& context, const D
     // IBL_BACKGROUND) keeps the name of what it holds.
     object.sub_kind = static_cast<std::uint8_t>(body->index());
     fill_extended(object, *body);
+    object.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{std::move(*body)});
     return CadObject(std::move(object));
   }
   if (is_object_context_data_class(name)) {
@@ -1140,10 +1142,11 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
     object.sub_kind = static_cast<std::uint8_t>(assoc->value.index());
     object.name = name;
     fill_associative(object, *assoc);
-    store(chunk, item.handle, std::move(object));
     if (const auto* edge = std::get_if<AssocEdgeActionParam>(&assoc->value)) {
       note_capped_list(chunk.diagnostics, item, "composite curves nested", 8, edge->dropped_nested_curves);
     }
+    object.record = std::make_shared<const AssocRecord>(std::move(*assoc));
+    store(chunk, item.handle, std::move(object));
     return true;
   }
   if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) return false;

@@ -1,11 +1,13 @@
 // Class-based objects of the rendering, point-cloud, data and view
 // representation families: the head with the kind's subclass marker, then
-// the kind's groups. DATATABLE is written from its typed record; the other
-// kinds write the group-coded items the codec keeps of them.
+// the kind's groups. DATATABLE and the kinds kept with their decoded record
+// are written from their typed fields; the others write the group-coded items
+// the codec keeps of them.
 #include <array>
 #include <string_view>
 
 #include "io/dxf/writer/entity_writer_p.h"
+#include "io/dxf/writer/extended_typed_writer.h"
 #include "objects/object_values.h"
 
 namespace kestrand {
@@ -129,6 +131,12 @@ bool write_extended_object(SectionWriterContext& c, const ExtendedObject& e, std
     return false;
   }
   const std::string_view marker = kind < kExtendedObjectMarkers.size() ? kExtendedObjectMarkers[kind] : "";
+  // Kinds kept with their decoded record are written from its fields.
+  if (e.record && typed_extended_kind(e.record->body)) {
+    write_extended_object_header(w, e.common, name, marker);
+    write_typed_extended_body(w, c.version, e.record->body);
+    return true;
+  }
   write_extended_object_header(w, e.common, name, marker);
   if (head_only_kind(kind)) return true;
   for (const DataItem& item : e.data.items) write_data_item(w, item);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "io/dxf/writer/assoc_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
 #include "objects/stub_objects/visual_style_properties.h"
 
@@ -612,6 +613,8 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
     case ObjectKind::AssociativeObject: {
       const AssociativeObject& a = *object.as<AssociativeObject>();
       if (a.name.empty() || is_purge_preventer_name(a.name)) return false;
+      // A decoded record is written in its typed form, the kept items otherwise.
+      if (a.record) return write_associative_object(c, a);
       write_kept_items(w, a.common, a.name, "", a.data);
       return true;
     }

@@ -1,0 +1,16 @@
+// The groups of class-based objects written from their decoded records.
+#pragma once
+
+#include "io/dxf/writer/group_writer.h"
+#include "objects/typed_records.h"
+
+namespace kestrand {
+
+// True for the kinds written from their decoded record (all but the kinds
+// written as their head alone, the data table and the view representation).
+bool typed_extended_kind(const ExtendedObjectBody& body);
+// The groups after the head and the first subclass marker; false, with
+// nothing written, for a kind `typed_extended_kind` refuses.
+bool write_typed_extended_body(GroupWriter& writer, DwgVersion target, const ExtendedObjectBody& body);
+
+}  // namespace kestrand

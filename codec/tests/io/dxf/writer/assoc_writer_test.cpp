@@ -1,0 +1,587 @@
+// The associative framework's objects as DXF: the group sequences of the
+// action, parameter, dependency, constraint and dimension-association blocks
+// for small records, and the objects of sample drawings written from their
+// DWG records next to the groups of their DXF twins.
+#include "io/dxf/writer/assoc_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "io/dwg/dwg_reader.h"
+#include "io/dxf/dxf_pair.h"
+#include "io/dxf/writer/document_writer.h"
+#include "vorn/testing/sample_drawings.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+using writer_test::groups_of;
+using Groups = std::vector<std::string>;
+
+Groups written(DwgVersion version, const std::function<void(GroupWriter&)>& write) {
+  Fixture f(version);
+  write(f.writer);
+  return f.groups();
+}
+
+AssociativeObject assoc_object(std::string name, std::uint64_t handle, AssocRecord record) {
+  AssociativeObject object;
+  object.common.handle = handle;
+  object.common.owner = 0x10;
+  object.name = std::move(name);
+  object.sub_kind = static_cast<std::uint8_t>(record.value.index());
+  object.record = std::make_shared<const AssocRecord>(std::move(record));
+  return object;
+}
+
+// An action of version 2, written byte for byte: its links by ownership, the
+// two fixed zeros, the owned parameters and the value parameters (a value of
+// no kind leaves only its handle).
+TEST(AssocWriter, ActionOfVersionTwoByteForByte) {
+  AssocActionData action;
+  action.class_version = 2;
+  action.owning_network = 0x38E;
+  action.action_body = 0x392;
+  action.action_index = 1;
+  action.max_dependency_index = 2;
+  action.dependencies = {{0x396, true}, {0x397, false}};
+  action.owned_parameters = {0x393};
+  AssocValueParam param;
+  param.name = "d1";
+  param.values.push_back({AssocTypedValue{0, 2.5}, 0x3A0});
+  param.values.push_back({AssocTypedValue{}, 0x3A1});
+  action.value_parameters = {param};
+  Fixture f;
+  write_assoc_action(f.writer, action);
+  EXPECT_EQ(f.writer.output(),
+            "100\r\nAcDbAssocAction\r\n 90\r\n     2\r\n 90\r\n     0\r\n330\r\n38E\r\n360\r\n392\r\n"
+            " 90\r\n     1\r\n 90\r\n     2\r\n 90\r\n     2\r\n360\r\n396\r\n330\r\n397\r\n"
+            " 90\r\n     0\r\n 90\r\n     1\r\n360\r\n393\r\n 90\r\n     0\r\n 90\r\n     1\r\n"
+            " 90\r\n     0\r\n  1\r\nd1\r\n 90\r\n     0\r\n 90\r\n     2\r\n 40\r\n2.5\r\n330\r\n3A0\r\n"
+            "330\r\n3A1\r\n330\r\n0\r\n");
+}
+
+// Short cases of the action side, each with its whole group sequence.
+TEST(AssocWriter, ActionSideGroupSequences) {
+  struct Case {
+    const char* name;
+    std::function<void(GroupWriter&)> write;
+    Groups expected;
+  };
+  AssocActionData old_action;
+  old_action.class_version = 1;
+  old_action.dependencies = {{0x20, false}};
+  old_action.owned_parameters = {0x21};  // not written before version 2
+  ParamBasedBodyData empty_body;
+  empty_body.extra_integer = 7;  // the third integer does not make a body
+  ParamBasedBodyData body;
+  body.first_integer = 1;
+  body.parameters = {0x30};
+  AssocSurfaceActionBody chamfer;
+  chamfer.kind = 12;
+  chamfer.version = 1;
+  chamfer.tail_integer = 9;  // no kind version for edge chamfers
+  AssocSurfaceActionBody fillet;
+  fillet.kind = 10;
+  fillet.tail_integer = 3;
+  fillet.tail.shorts[0] = 4;
+  fillet.tail.reals = {1.0, 2.0, 3.0, 4.0};
+  AssocArrayItem item;
+  item.words = {1, 2, 3, 4};
+  item.flags = 0x10;  // a second handle, absent: 0
+  item.offset = {5.0, 6.0, 0.0};
+  item.handle = 0x40;
+  AssocArrayActionBody array;
+  array.version = 2;
+  array.first_integer = 1;
+  array.first_text = "A";
+  array.second_integer = 5;
+  array.second_text = "B";
+  AssocDimActionBody aligned;
+  aligned.kind = 2;
+  aligned.body_version = 2;
+  aligned.version_handle = 0x397;
+  aligned.handles = {0, 0x393, 0};
+  AssocDimActionBody restore;
+  restore.restore_first = 2;
+  restore.restore_second = 1;
+  restore.handles[0] = 0x55;
+
+  Groups array_expected = {"100|AcDbAssocActionBody", "90|2", "100|AcDbAssocArrayActionBody", "90|1", "1|A",
+                           "90|5", "90|0", "1|B"};
+  for (int i = 0; i < 16; ++i) array_expected.push_back("40|0.0");
+
+  const std::vector<Case> cases = {
+      {"typed values by kind under their default codes",
+       [](GroupWriter& w) {
+         for (const AssocTypedValue& value :
+              {AssocTypedValue{0, {}}, AssocTypedValue{0, 1.5}, AssocTypedValue{0, std::int32_t{7}},
+               AssocTypedValue{0, std::int16_t{-2}}, AssocTypedValue{0, std::uint8_t{9}},
+               AssocTypedValue{0, std::string("t")}, AssocTypedValue{0, std::uint64_t{0xAB}},
+               AssocTypedValue{41, 2.0}}) {
+           write_typed_custom_value(w, value);
+         }
+       },
+       {"40|1.5", "90|7", "70|-2", "280|9", "1|t", "330|AB", "41|2.0"}},
+      {"an action before version 2 ends after its links",
+       [&](GroupWriter& w) { write_assoc_action(w, old_action); },
+       {"100|AcDbAssocAction", "90|1", "90|0", "330|0", "360|0", "90|0", "90|0", "90|1", "330|20"}},
+      {"an empty parameter-based body leaves no trace",
+       [&](GroupWriter& w) { write_assoc_param_based_action_body(w, empty_body); }, {}},
+      {"a parameter-based body without value parameters ends with 90 and 330",
+       [&](GroupWriter& w) { write_assoc_param_based_action_body(w, body); },
+       {"100|AcDbAssocParamBasedActionBody", "90|1", "90|0", "90|1", "360|30", "90|0", "90|0", "90|0", "330|0"}},
+      {"an edge chamfer body ends with its marker",
+       [&](GroupWriter& w) { write_assoc_surface_action_body(w, chamfer); },
+       {"100|AcDbAssocActionBody", "90|1", "100|AcDbAssocSurfaceActionBody", "90|0", "330|0", "290|0", "90|0",
+        "290|0", "70|0", "100|AcDbAssocPathBasedSurfaceActionBody", "90|0", "100|AcDbAssocEdgeChamferActionBody"}},
+      {"a fillet body writes its kind version, short and two 2D points",
+       [&](GroupWriter& w) { write_assoc_surface_action_body(w, fillet); },
+       {"100|AcDbAssocActionBody", "90|0", "100|AcDbAssocSurfaceActionBody", "90|0", "330|0", "290|0", "90|0",
+        "290|0", "70|0", "100|AcDbAssocPathBasedSurfaceActionBody", "90|0", "100|AcDbAssocFilletSurfaceActionBody",
+        "90|3", "70|4", "10|1.0", "20|2.0", "10|3.0", "20|4.0"}},
+      {"an array item with flag 16 and no second handle writes 330 0",
+       [&](GroupWriter& w) { write_assoc_array_item(w, item); },
+       {"90|1", "90|2", "90|3", "90|4", "90|16", "11|5.0", "21|6.0", "31|0.0", "330|40", "330|0"}},
+      {"an array body without items writes both names, 0 and its transform",
+       [&](GroupWriter& w) { write_assoc_array_action_body(w, array); }, array_expected},
+      {"an aligned dimension body keeps its marker's spelling",
+       [&](GroupWriter& w) { write_assoc_restore_entity_state_body(w, aligned); },
+       {"100|AcDbAssocActionBody", "90|2", "90|0", "330|397", "100|ACDBASSOCALIGNEDDIMACTIONBODY", "90|0", "330|0",
+        "330|393"}},
+      {"a restore-entity-state body",
+       [&](GroupWriter& w) { write_assoc_restore_entity_state_body(w, restore); },
+       {"100|AcDbAssocActionBody", "90|2", "100|AcDbAssocRestoreEntityStateActionBody", "90|1", "330|55"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(written(DwgVersion::AC1024, c.write), c.expected);
+  }
+}
+
+// Parameters, dependencies, constraint nodes and dimension associations, with
+// their release gates.
+TEST(AssocWriter, ParameterSideGroupSequences) {
+  struct Case {
+    const char* name;
+    DwgVersion version;
+    std::function<void(GroupWriter&)> write;
+    Groups expected;
+  };
+  AssocActionParamData param;
+  param.class_version = 1;
+  param.extra_integer = 8;
+  param.name = "p";
+  AssocActionParamData compound = param;
+  compound.parameters = {0x394};
+  AssocActionParamData with_extra = compound;
+  with_extra.dependency_present = true;
+  with_extra.dependency = 0x5;
+  AssocActionParamData with_id = with_extra;
+  with_id.dependency_count = 2;
+  with_id.second_handle = 0x6;
+  with_id.integer = 3;
+  with_id.third_handle = 0x7;
+  AssocDependencyData unnamed;
+  unnamed.class_version = 2;
+  unnamed.flags = {true, false, true, true};
+  unnamed.depended_on = 0x37D;
+  AssocDependencyData named = unnamed;
+  named.name = "";
+  ConstraintNode node;
+  node.id = 4;
+  node.flag_byte = 1;
+  node.connections = {2, 3};
+  ConstraintNodeBody distance;
+  distance.tag = 6;
+  distance.constraint_id = 1;
+  distance.handles = {0x60, 0x61};
+  distance.byte = 0;  // no point
+  ConstraintNodeBody circle;
+  circle.tag = 13;
+  circle.geometry_handle = 0x3E4;
+  circle.points = {{1, 2, 0}, {0, 0, 1}, {1, 0, 0}};
+  circle.reals = {2.0, 0.0, 6.5, 0.0};
+  DimAssocRecord no_lists;
+  no_lists.dimension = 0x399;
+  DimAssocRecord lists = no_lists;
+  lists.mask = 5;
+  DimAssocPointRef end_point;
+  end_point.class_name = "AcDbOsnapPointRef";
+  end_point.snap_type = 1;
+  end_point.main_objects = {0x398};
+  end_point.main_integers = {2, 0};
+  end_point.geometry_parameter = 0.5;
+  lists.points[0] = {end_point, end_point};
+  PersSubentMgrRecord manager;
+  manager.values = {1, 2, 3, 4, 5};
+
+  const std::vector<Case> cases = {
+      {"an action parameter before AC1027", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_assoc_action_param(w, DwgVersion::AC1024, param); },
+       {"100|AcDbAssocActionParam", "90|1", "1|p"}},
+      {"an action parameter from AC1027", DwgVersion::AC1027,
+       [&](GroupWriter& w) { write_assoc_action_param(w, DwgVersion::AC1027, param); },
+       {"100|AcDbAssocActionParam", "90|1", "90|8", "1|p"}},
+      {"a compound parameter without its extra part", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_assoc_compound_action_param(w, DwgVersion::AC1024, compound); },
+       {"100|AcDbAssocActionParam", "90|1", "1|p", "100|AcDbAssocCompoundActionParam", "90|0", "90|0", "90|1",
+        "360|394"}},
+      {"a compound parameter whose extra id is 0", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_assoc_compound_action_param(w, DwgVersion::AC1024, with_extra); },
+       {"100|AcDbAssocActionParam", "90|1", "1|p", "100|AcDbAssocCompoundActionParam", "90|0", "90|0", "90|1",
+        "360|394", "90|0", "90|0", "330|5"}},
+      {"a compound parameter with an extra id", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_assoc_compound_action_param(w, DwgVersion::AC1024, with_id); },
+       {"100|AcDbAssocActionParam", "90|1", "1|p", "100|AcDbAssocCompoundActionParam", "90|0", "90|0", "90|1",
+        "360|394", "90|0", "90|2", "330|5", "330|6", "90|3", "330|7"}},
+      {"a dependency without a name", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_assoc_dependency(w, unnamed); },
+       {"100|AcDbAssocDependency", "90|2", "90|0", "290|1", "290|0", "290|1", "290|1", "90|0", "330|37D", "290|0",
+        "330|0", "330|0", "360|0", "90|0"}},
+      {"a dependency with an empty name", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_assoc_dependency(w, named); },
+       {"100|AcDbAssocDependency", "90|2", "90|0", "290|1", "290|0", "290|1", "290|1", "90|0", "330|37D", "290|1",
+        "1|", "330|0", "330|0", "360|0", "90|0"}},
+      {"a node head before AC1027: flag byte first", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_assoc_constraint_node_head(w, DwgVersion::AC1024, node); },
+       {"90|4", "70|1", "90|2", "90|2", "90|3"}},
+      {"a node head from AC1027: flag byte last", DwgVersion::AC1027,
+       [&](GroupWriter& w) { write_assoc_constraint_node_head(w, DwgVersion::AC1027, node); },
+       {"90|4", "90|2", "90|2", "90|3", "70|1"}},
+      {"a distance constraint without its point", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1024, distance); },
+       {"90|1", "290|0", "290|0", "340|60", "340|61", "280|0"}},
+      {"a constrained circle before AC1027: three reals", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1024, circle); },
+       {"330|3E4", "90|0", "10|1.0", "20|2.0", "30|0.0", "10|0.0", "20|0.0", "30|1.0", "10|1.0", "20|0.0", "30|0.0",
+        "40|2.0", "40|0.0", "40|6.5"}},
+      {"a constrained circle from AC1027: four reals", DwgVersion::AC1032,
+       [&](GroupWriter& w) { write_assoc_constraint_nodes(w, DwgVersion::AC1032, circle); },
+       {"330|3E4", "90|0", "10|1.0", "20|2.0", "30|0.0", "10|0.0", "20|0.0", "30|1.0", "10|1.0", "20|0.0", "30|0.0",
+        "40|2.0", "40|0.0", "40|6.5", "40|0.0"}},
+      {"a dimension association without lists", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_dim_assoc(w, no_lists); },
+       {"100|AcDbDimAssoc", "330|399", "90|0", "70|0", "71|0"}},
+      {"a dimension association with lists 0 and 2, the second empty", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_dim_assoc(w, lists); },
+       {"100|AcDbDimAssoc", "330|399", "90|5", "70|0", "71|0",
+        "1|AcDbOsnapPointRef", "72|1", "331|398", "73|2", "91|0", "40|0.5", "10|0.0", "20|0.0", "30|0.0", "75|1",
+        "1|AcDbOsnapPointRef", "72|1", "331|398", "73|2", "91|0", "40|0.5", "10|0.0", "20|0.0", "30|0.0", "75|0",
+        "1|", "72|0", "40|0.0", "10|0.0", "20|0.0", "30|0.0", "75|0"}},
+      {"a sub-entity manager without entries", DwgVersion::AC1024,
+       [&](GroupWriter& w) { write_pers_subent_manager(w, manager); },
+       {"100|AcDbPersSubentManager", "90|1", "90|2", "90|3", "90|4", "90|5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(written(c.version, c.write), c.expected);
+  }
+}
+
+ConstraintGroup small_constraint_group() {
+  ConstraintGroup group;
+  group.version = 0;  // written as 2
+  group.plane_x_axis = {1, 0, 0};
+  group.plane_y_axis = {0, 1, 0};
+  group.next_node_id = 7;
+  ConstraintNode own;  // the group's own node: no class name
+  own.connections = {4};
+  ConstraintNode point;
+  point.class_name = "AcConstrainedImplicitPoint";
+  point.id = 4;
+  point.connections = {9};
+  point.body.tag = 8;
+  point.body.byte = 3;
+  point.body.integers = {-1, 1};
+  ConstraintNode fixed;
+  fixed.class_name = "AcFixedConstraint";
+  fixed.id = 9;
+  fixed.flag_byte = 1;
+  fixed.body.tag = 1;
+  group.nodes = {own, point, fixed};
+  return group;
+}
+
+// A constraint group: version 0 written as 2, the next id above every node,
+// and the two node layouts.
+TEST(AssocWriter, ConstraintGroupLayoutsByRelease) {
+  const ConstraintGroup group = small_constraint_group();
+  const Groups head = {"100|AcDbAssocAction", "90|0", "90|0", "330|0", "360|0", "90|0", "90|0", "90|0", "90|2",
+                       "70|0", "10|0.0", "20|0.0", "30|0.0", "10|1.0", "20|0.0", "30|0.0", "10|0.0", "20|1.0",
+                       "30|0.0", "360|0", "90|0", "90|10"};
+  Groups before = head;
+  for (const char* g :
+       {"90|2", "1|AcConstrainedImplicitPoint", "330|3E3", "90|4", "70|0", "90|1", "90|9", "330|0", "90|0", "280|3",
+        "90|-1", "90|1", "1|AcFixedConstraint", "330|3E3", "90|9", "70|1", "90|0", "90|0", "290|0", "290|0"}) {
+    before.push_back(g);
+  }
+  Groups current = head;
+  for (const char* g :
+       {"90|0", "90|1", "90|4", "290|0", "90|2", "1|AcConstrainedImplicitPoint", "90|4", "1|AcFixedConstraint",
+        "90|9", "90|4", "90|1", "90|9", "70|0", "330|0", "90|0", "280|3", "90|-1", "90|1", "90|9", "90|0", "70|1",
+        "90|0", "290|0", "290|0"}) {
+    current.push_back(g);
+  }
+  EXPECT_EQ(written(DwgVersion::AC1024,
+                    [&](GroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, group, 0x3E3); }),
+            before);
+  EXPECT_EQ(written(DwgVersion::AC1027,
+                    [&](GroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1027, group, 0x3E3); }),
+            current);
+
+  // The next id saturates at the largest id.
+  ConstraintGroup last = group;
+  last.nodes[2].id = 2147483647;
+  const Groups groups = written(
+      DwgVersion::AC1024, [&](GroupWriter& w) { write_assoc_constraint_group(w, DwgVersion::AC1024, last, 1); });
+  EXPECT_EQ(groups[head.size() - 1], "90|2147483647");
+}
+
+// Whole objects: the head, then the body of the record's kind; a purge
+// preventer writes nothing.
+TEST(AssocWriter, ObjectsWithTheirHeads) {
+  AssocNetwork network;
+  network.action.class_version = 1;
+  network.actions = {{0x391, true}, {0x38E, false}};
+  network.owned_actions = {0x3A0};
+  AssocGeomDependency edge;
+  edge.subent.kind = 3;
+  AssocGeomDependency unnamed;
+  unnamed.subent.kind = 2;
+  const auto joined = [](std::initializer_list<Groups> parts) {
+    Groups out;
+    for (const Groups& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  const Groups dependency_head = {"0|ACDBASSOCGEOMDEPENDENCY", "5|396", "330|10", "100|AcDbAssocDependency",
+                                  "90|0", "90|0", "290|0", "290|0", "290|0", "290|0", "90|0", "330|0", "290|0",
+                                  "330|0", "330|0", "360|0", "90|0", "100|AcDbAssocGeomDependency", "90|0", "290|0"};
+  struct Case {
+    const char* name;
+    AssociativeObject object;
+    Groups expected;
+  };
+  const std::vector<Case> cases = {
+      {"a network: 360 for owned actions, 330 for the others",
+       assoc_object("ACDBASSOCNETWORK", 0x390, AssocRecord{network}),
+       {"0|ACDBASSOCNETWORK", "5|390", "330|10", "100|AcDbAssocAction", "90|1", "90|0", "330|0", "360|0", "90|0",
+        "90|0", "90|0", "100|AcDbAssocNetwork", "90|0", "90|0", "90|2", "360|391", "330|38E",
+        "90|1", "330|3A0"}},
+      {"a geometry dependency named by its kind", assoc_object("ACDBASSOCGEOMDEPENDENCY", 0x396, AssocRecord{edge}),
+       joined({dependency_head, {"1|AcDbAssocEdgePersSubentId", "290|0"}})},
+      {"a geometry dependency of a kind without a name",
+       assoc_object("ACDBASSOCGEOMDEPENDENCY", 0x396, AssocRecord{unnamed}), joined({dependency_head, {"1|", "290|0"}})},
+      {"a purge preventer", assoc_object("AcDbDynamicBlockPurgePreventer", 0x50, AssocRecord{AssocActionData{}}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    EXPECT_EQ(write_associative_object(f.context, c.object), !c.expected.empty());
+    EXPECT_EQ(f.groups(), c.expected);
+  }
+}
+
+// The same object in text and binary DXF carries the same groups: read back
+// as pairs they agree.
+TEST(AssocWriter, TextAndBinaryCarryTheSameGroups) {
+  const AssociativeObject object =
+      assoc_object("ACDBASSOC2DCONSTRAINTGROUP", 0x3E3, AssocRecord{small_constraint_group()});
+  TextWriter text;
+  BinaryWriter binary;
+  SectionWriterContext text_context(text, 0x100, 0x200);
+  SectionWriterContext binary_context(binary, 0x100, 0x200);
+  ASSERT_TRUE(write_associative_object(text_context, object));
+  ASSERT_TRUE(write_associative_object(binary_context, object));
+  ASSERT_FALSE(text.failed());
+  ASSERT_FALSE(binary.failed());
+  // Every binary group: a two-byte code, then the value in its kind's width.
+  const std::string& bytes = binary.output();
+  std::vector<int> binary_codes;
+  std::size_t at = 0;
+  while (at + 2 <= bytes.size()) {
+    const int code = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                               (static_cast<std::uint8_t>(bytes[at + 1]) << 8));
+    at += 2;
+    binary_codes.push_back(code);
+    switch (group_value_kind(code)) {
+      case GroupValueKind::String:
+      case GroupValueKind::Handle: at = bytes.find('\0', at) + 1; break;
+      case GroupValueKind::Bool: at += 1; break;
+      case GroupValueKind::Int8:
+      case GroupValueKind::Int16: at += 2; break;
+      case GroupValueKind::Int32: at += 4; break;
+      case GroupValueKind::Int64:
+      case GroupValueKind::Double: at += 8; break;
+      default: FAIL() << "unexpected code " << code;
+    }
+  }
+  EXPECT_EQ(at, bytes.size());
+  std::vector<int> text_codes;
+  for (const std::string& group : groups_of(text.output())) text_codes.push_back(std::stoi(group));
+  EXPECT_EQ(binary_codes, text_codes);
+}
+
+// -- Sample drawings and their twins ------------------------------------------------
+
+struct TwinGroup {
+  int code = 0;
+  std::string value;
+};
+using TwinObjects = std::map<std::uint64_t, std::vector<TwinGroup>>;
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  const std::size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+// The groups of every object of text DXF whose type name the filter takes,
+// by handle (the groups after the handle).
+TwinObjects objects_of(std::istream& in, const std::function<bool(const std::string&)>& take) {
+  TwinObjects out;
+  std::string code_line;
+  std::string value;
+  std::vector<TwinGroup>* current = nullptr;
+  bool wanted = false;
+  while (std::getline(in, code_line) && std::getline(in, value)) {
+    const int code = std::atoi(trimmed(code_line).c_str());
+    value = trimmed(value);
+    if (code == 0) {
+      wanted = take(value);
+      current = nullptr;
+      continue;
+    }
+    if (!wanted) continue;
+    if (current == nullptr && code == 5) {
+      current = &out[std::stoull(value, nullptr, 16)];
+      continue;
+    }
+    if (current != nullptr) current->push_back({code, value});
+  }
+  return out;
+}
+
+bool is_assoc_name(const std::string& name) {
+  return name.starts_with("ACDBASSOC") || name == "DIMASSOC";
+}
+
+// Two values of one group agree when their texts do, or when both are numbers
+// within a relative 1e-9.
+bool same_value(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  char* end_a = nullptr;
+  char* end_b = nullptr;
+  const double x = std::strtod(a.c_str(), &end_a);
+  const double y = std::strtod(b.c_str(), &end_b);
+  if (a.empty() || b.empty() || *end_a != '\0' || *end_b != '\0') return false;
+  return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
+}
+
+CadResult<DwgReadResult> read_dwg(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  DwgReadOptions options;
+  options.failsafe = true;
+  options.input = bytes;
+  return read_dwg_file_entry(options);
+}
+
+// The associative objects of sample DWG files, written as DXF, carry the
+// groups of their DXF twins, but for the differences listed in the test.
+TEST(AssocWriterSamples, ObjectsMatchTheirTwins) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path base = root / "libredwg" / "test" / "test-data";
+  std::size_t compared = 0;
+  std::size_t skipped = 0;
+  std::set<std::string> kinds;
+  for (const char* name : {"example_2018", "2013/Constraints", "2010/Constraints", "example_2013",
+                           "example_2010"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path dwg = base / (std::string(name) + ".dwg");
+    const std::filesystem::path dxf = base / (std::string(name) + ".dxf");
+    if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) {
+      ADD_FAILURE() << "missing sample " << dwg;
+      continue;
+    }
+    auto read = read_dwg(dwg);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const CadDocument& document = read.value().document;
+    auto output = write_dxf_document({&document, 255, false});
+    ASSERT_TRUE(output.ok()) << output.error().message();
+    std::istringstream ours_in(output->bytes);
+    const TwinObjects ours = objects_of(ours_in, is_assoc_name);
+    std::ifstream twin_in(dxf, std::ios::binary);
+    const TwinObjects twin = objects_of(twin_in, is_assoc_name);
+    for (const auto& [handle, groups] : twin) {
+      const CadObject* object = document.objects.find(handle);
+      const AssociativeObject* assoc = object != nullptr ? object->as<AssociativeObject>() : nullptr;
+      if (assoc == nullptr || !assoc->record) continue;  // kept raw by the reader
+      SCOPED_TRACE(assoc->name + " " + alternate_upper_hex(handle));
+      const auto it = ours.find(handle);
+      ASSERT_NE(it, ours.end());
+      const std::vector<TwinGroup>& mine = it->second;
+      // Known differences, where the twin departs from the written form:
+      // the next node id of a constraint group lies above every node's id
+      // (the twins write the stored value), ...
+      std::optional<std::pair<std::string, std::string>> next_id;
+      if (const auto* group = std::get_if<ConstraintGroup>(&assoc->record->value)) {
+        std::int32_t next = group->next_node_id;
+        for (const ConstraintNode& node : group->nodes) next = std::max(next, node.id + 1);
+        next_id.emplace(std::to_string(next), std::to_string(group->next_node_id));
+      }
+      // ... the annotation bodies of files before AC1027 carry no
+      // parameter-based block in the written form (the twins write it), and
+      // the reader keeps no indices of ASM-based and simple sub-entity ids
+      // (nor the flag after them).
+      if (const auto* body = std::get_if<AssocDimActionBody>(&assoc->record->value);
+          body != nullptr && body->kind != 0 && static_cast<std::uint8_t>(document.version) < 8) {
+        ++skipped;
+        continue;
+      }
+      if (const auto* geometry = std::get_if<AssocGeomDependency>(&assoc->record->value);
+          geometry != nullptr && geometry->subent.indices.empty()) {
+        ++skipped;
+        continue;
+      }
+      bool same = mine.size() == groups.size();
+      for (std::size_t i = 0; same && i < groups.size(); ++i) {
+        same = mine[i].code == groups[i].code && same_value(mine[i].value, groups[i].value);
+        if (!same && next_id && mine[i].code == 90 && mine[i].value == next_id->first &&
+            groups[i].value == next_id->second) {
+          same = true;
+        }
+      }
+      if (!same) {
+        std::string listing;
+        for (std::size_t i = 0; i < std::max(mine.size(), groups.size()); ++i) {
+          listing += i < mine.size() ? std::to_string(mine[i].code) + "|" + mine[i].value : std::string("-");
+          listing += "   ";
+          listing += i < groups.size() ? std::to_string(groups[i].code) + "|" + groups[i].value : std::string("-");
+          listing += "\n";
+        }
+        ADD_FAILURE() << "written groups next to the twin's:\n" << listing;
+      }
+      kinds.insert(assoc->name);
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 20u);
+  EXPECT_LE(skipped, 8u);
+  EXPECT_TRUE(kinds.count("ACDBASSOC2DCONSTRAINTGROUP"));
+  EXPECT_TRUE(kinds.count("DIMASSOC"));
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,130 @@
+// Class-based objects kept with their decoded records are written from their
+// fields: the group sequence after the head for small records of each
+// family, with the release-dependent groups.
+#include "io/dxf/writer/extended_typed_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+using Groups = std::vector<std::string>;
+
+// The groups an object of that record writes after its head (type name,
+// handle and owner).
+Groups body_groups(ExtendedObjectBody body, DwgVersion version = DwgVersion::AC1024) {
+  ExtendedObject object;
+  object.common.handle = 0x80;
+  object.common.owner = 0x10;
+  object.sub_kind = static_cast<std::uint8_t>(body.index());
+  object.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{std::move(body)});
+  Fixture f(version);
+  EXPECT_TRUE(write_extended_object(f.context, object, kExtendedObjectNames[object.sub_kind]));
+  Groups groups = f.groups();
+  EXPECT_GE(groups.size(), 3u);
+  EXPECT_EQ(groups[0], std::string("0|") + kExtendedObjectNames[object.sub_kind]);
+  groups.erase(groups.begin(), groups.begin() + std::min<std::size_t>(3, groups.size()));
+  return groups;
+}
+
+TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
+  struct Case {
+    const char* name;
+    ExtendedObjectBody body;
+    DwgVersion version;
+    Groups expected;
+  };
+  RenderSettings render;
+  render.common.class_version = 2;
+  render.common.name = "Draft";
+  render.common.predefined = true;
+  RapidRtRenderSettings rapid;
+  rapid.common.class_version = 2;
+  SectionSettings settings;
+  SectionTypeSettings type;
+  type.section_type = 1;
+  settings.types = {type};
+  SpatialIndex index;
+  index.julian_day = 2451545;
+  index.milliseconds = 43200000;
+  SunStudy study;
+  study.output_type = 1;
+  DetailViewStyle detail;
+  detail.header.description = "Detail";
+  SectionViewStyle section;
+  section.hatch_angles = {0.5};
+
+  const Groups render_tail = {"1|Draft", "290|0", "290|0", "290|0", "1|", "1|", "90|0"};
+  const auto prefixed = [](Groups head, const Groups& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  Groups detail_tail = {"100|AcDbDetailViewStyle", "70|0", "71|0", "90|0", "71|1", "340|0", "62|256", "40|0.0",
+                        "340|0", "62|256", "40|0.0", "300|", "40|0.0", "280|0", "71|2", "340|0", "90|0", "62|256",
+                        "71|3", "340|0", "62|256", "40|0.0", "90|0", "40|0.0", "90|0", "300|", "71|4", "340|0",
+                        "90|0", "62|256", "340|0", "90|0", "62|256", "280|0"};
+
+  const std::vector<Case> cases = {
+      {"a layer filter without names", LayerFilter{}, DwgVersion::AC1024, {"100|AcDbLayerFilter", "90|0"}},
+      {"render settings of version 2 at AC1024", render, DwgVersion::AC1024,
+       prefixed({"100|AcDbRenderSettings", "90|2"}, render_tail)},
+      {"render settings of version 2 at AC1027, with the further flag", render, DwgVersion::AC1027,
+       prefixed(prefixed({"100|AcDbRenderSettings", "90|3"}, render_tail), {"290|1"})},
+      {"RapidRT settings of version 2 at AC1027", rapid, DwgVersion::AC1027,
+       {"100|AcDbRenderSettings", "90|1", "1|", "290|0", "290|0", "290|0", "1|", "1|", "90|0",
+        "100|AcDbRapidRTRenderSettings", "90|0", "70|0", "90|0", "90|0", "70|0", "70|0", "40|0.0", "40|0.0",
+        "290|0"}},
+      {"RapidRT settings of version 2 at AC1032", rapid, DwgVersion::AC1032,
+       {"100|AcDbRenderSettings", "90|2", "1|", "290|0", "290|0", "290|0", "1|", "1|", "90|0",
+        "100|AcDbRapidRTRenderSettings", "90|0", "70|0", "90|0", "90|0", "70|0", "70|0", "40|0.0", "40|0.0",
+        "290|0"}},
+      {"section settings with a type and no geometry", settings, DwgVersion::AC1024,
+       {"100|AcDbSectionSettings", "90|0", "91|1", "1|SectionTypeSettings", "90|1", "91|0", "92|0", "331|0", "1|",
+        "93|0", "3|SectionTypeSettingsEnd"}},
+      {"a spatial index half a day in", index, DwgVersion::AC1024,
+       {"100|AcDbIndex", "40|2451545.5", "100|AcDbSpatialIndex"}},
+      {"a sun study of mode 1 without a range", study, DwgVersion::AC1024,
+       {"100|AcDbSunStudy", "90|0", "1|", "2|", "70|1", "291|0", "91|0", "292|0", "91|0", "74|0", "75|0", "76|0",
+        "77|0", "40|0.0", "293|0", "294|0", "340|0", "341|0", "342|0", "343|0"}},
+      {"a data link without custom entries", DataLinkRecord{}, DwgVersion::AC1024,
+       {"100|AcDbDataLink", "1|", "300|", "301|", "302|", "90|0", "91|0", "92|0", "170|0", "171|0", "172|0",
+        "173|0", "174|0", "175|0", "176|0", "177|0", "93|0", "304|", "94|0", "305|CUSTOMDATA", "1|DATAMAP_BEGIN",
+        "309|DATAMAP_END", "360|0"}},
+      {"a detail view style at AC1027", detail, DwgVersion::AC1027,
+       prefixed({"100|AcDbModelDocViewStyle", "70|0", "3|Detail", "290|0"}, detail_tail)},
+      {"a detail view style at AC1032 repeats its description", detail, DwgVersion::AC1032,
+       prefixed({"100|AcDbModelDocViewStyle", "70|0", "3|Detail", "290|0", "300|Detail", "90|0"}, detail_tail)},
+      {"a view orientation: two points under 10", ViewRepOrientation{{Vector3{1, 0, 0}, Vector3{0, 1, 0},
+                                                                      Vector3{0, 0, 1}}},
+       DwgVersion::AC1024,
+       {"100|AcDbViewRepOrientation", "10|1.0", "20|0.0", "30|0.0", "10|0.0", "20|1.0", "30|0.0", "210|0.0",
+        "220|0.0", "230|1.0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(body_groups(c.body, c.version), c.expected);
+  }
+  // The section view style ends with its hatch angles and their count.
+  const Groups groups = body_groups(section);
+  ASSERT_GE(groups.size(), 2u);
+  EXPECT_EQ(Groups(groups.end() - 2, groups.end()), (Groups{"90|1", "40|0.5"}));
+}
+
+// Kinds written as their head alone, and a kind without a typed writer, keep
+// their former output.
+TEST(ExtendedTypedWriter, HeadOnlyKindsAreNotTyped) {
+  EXPECT_FALSE(typed_extended_kind(AcmeScope{}));
+  EXPECT_FALSE(typed_extended_kind(ViewRep{}));
+  EXPECT_TRUE(typed_extended_kind(Sun{}));
+  Fixture f;
+  EXPECT_FALSE(write_typed_extended_body(f.writer, DwgVersion::AC1024, AcmeScope{}));
+  EXPECT_TRUE(f.writer.output().empty());
+}
+
+}  // namespace
+}  // namespace kestrand
