@@ -544,7 +544,8 @@ bool write_dynamic_block_object(SectionWriterContext& c, const BlockEvaluationOb
       return true;
     }
     write_dynamic_block_head(c, object.common, type_name);
-    const std::string_view class_name = object.class_name.empty() ? "AcDbObject" : object.class_name;
+    const std::string_view class_name =
+        object.class_name.empty() ? std::string_view("AcDbObject") : std::string_view(object.class_name);
     std::visit(DynamicBodyWriter{c, w, object, type_name, class_name}, *body);
     return true;
   }
