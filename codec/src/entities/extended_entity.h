@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -159,6 +160,7 @@ struct ExtendedProxyEntity {
   ChunkedBinaryData graphics;
   ChunkedBinaryData entity_data;
   std::uint64_t string_data_bits = 0;
+  ChunkedBinaryData string_data;  // the bytes of the record's string stream (AC1021 and later)
   std::vector<ProxyObjectReference> references;
   std::int32_t class_id = 498;
   std::int32_t application_class_id = 0;
@@ -202,10 +204,14 @@ struct ExtendedLegacy {
 // A dynamic-block parameter or grip entity. The inner tag selects its name:
 // tags 56-70 are the fifteen known parameter and grip kinds; 16 stands for a
 // name the reader did not recognise.
+struct AngularConstraintBody;
 struct DynamicBlockEntity {
   std::uint64_t inner_tag = 16;
   std::string name;
   std::vector<std::pair<std::int32_t, std::string>> pairs;
+  // The angular constraint parameter entity's body (kind 64), as read
+  // (objects/dynamic_block_records.h); none for the other kinds.
+  std::shared_ptr<const AngularConstraintBody> angular_constraint;
 };
 
 // An entity of a class the codec does not model, restored from the codec's own

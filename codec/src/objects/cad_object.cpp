@@ -6,9 +6,15 @@
 #include <cmath>
 #include <tuple>
 
+#include "objects/dynamic_block_records.h"
 #include "tables/name_key.h"
 
 namespace kestrand {
+
+bool operator==(const DynamicBlockTypedRef& a, const DynamicBlockTypedRef& b) {
+  if (a.record == b.record) return true;
+  return a.record != nullptr && b.record != nullptr && *a.record == *b.record;
+}
 
 namespace {
 

@@ -662,9 +662,20 @@ struct VisibilityParameterRecord {
   friend bool operator==(const VisibilityParameterRecord&, const VisibilityParameterRecord&) = default;
 };
 
+struct DynamicBlockTyped;
+// The typed record the DWG reader decoded for a dynamic-block or solid-history
+// object (objects/dynamic_block_records.h); shared, never changed once made,
+// and compared by value.
+struct DynamicBlockTypedRef {
+  std::shared_ptr<const DynamicBlockTyped> record;
+  const DynamicBlockTyped* get() const { return record.get(); }
+  friend bool operator==(const DynamicBlockTypedRef& a, const DynamicBlockTypedRef& b);
+};
+
 struct BlockVisibilityParameter {
   ObjectCommon common;
   VisibilityParameterRecord data;
+  DynamicBlockTypedRef typed;  // the parameter's whole body as read; none when not read
   friend bool operator==(const BlockVisibilityParameter&, const BlockVisibilityParameter&) = default;
 };
 
@@ -777,6 +788,7 @@ struct BlockEvaluationObject {
   std::optional<EvalGraph> graph;
   std::optional<ShHistory> history;
   std::optional<ShHistoryNode> history_node;
+  DynamicBlockTypedRef typed;  // none when the reader decoded no typed record
 
   static BlockEvaluationObject make(std::string dxf_name, std::string class_name);
   friend bool operator==(const BlockEvaluationObject&, const BlockEvaluationObject&) = default;

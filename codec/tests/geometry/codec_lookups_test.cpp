@@ -15,7 +15,7 @@ ExtendedEntity extended_of_tag_word(std::uint64_t word) {
       e.payload = ExtendedFormat{};
       break;
     case ExtendedEntity::Kind::DynamicBlock:
-      e.payload = DynamicBlockEntity{word, {}, {}};
+      e.payload = DynamicBlockEntity{word, {}, {}, {}};
       break;
     case ExtendedEntity::Kind::Named:
       e.payload = ExtendedNamed{};

@@ -40,6 +40,7 @@ ExtendedEntity::Payload proxy_payload(ProxyEntityResult& result) {
   proxy.graphics = std::move(r.graphics);
   proxy.entity_data = std::move(r.main_data);
   proxy.string_data_bits = r.text_data.total_bits;
+  proxy.string_data = std::move(r.text_data);
   proxy.references = references(r.handles);
   proxy.class_id = static_cast<std::int32_t>(r.proxy_class_type);
   proxy.application_class_id = static_cast<std::int32_t>(r.class_id);
@@ -126,6 +127,24 @@ bool decode_class_entity(const DecodeContext& context, const DecodeWorkItem& ite
     DynamicBlockEntity entity;
     entity.inner_tag = static_cast<std::uint64_t>(kind);
     entity.name = dxf_name;
+    push_extended(chunk, common, std::move(entity));
+    return true;
+  }
+  // The angular constraint parameter entity carries the angular constraint
+  // parameter's body after its common data.
+  if (name == "AcDbBlockAngularConstraintParameterEntity") {
+    constexpr std::string_view kName = "BLOCKANGULARCONSTRAINTPARAMETERENTITY";
+    std::optional<AuxiliaryObjectBody> body;
+    DwgObjectReader::read_dynamic_block_object(body, record, kName);
+    DynamicBlockEntity entity;
+    entity.inner_tag = static_cast<std::uint64_t>(extended_entity_kind_from_name(kName));
+    entity.name = std::string(kName);
+    if (body) {
+      if (auto* angular = std::get_if<AngularConstraintParameterEntity>(&*body)) {
+        entity.angular_constraint =
+            std::make_shared<const AngularConstraintBody>(static_cast<AngularConstraintBody&&>(std::move(*angular)));
+      }
+    }
     push_extended(chunk, common, std::move(entity));
     return true;
   }

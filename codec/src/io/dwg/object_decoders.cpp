@@ -546,6 +546,7 @@ void decode_visibility_parameter(const DecodeWorkItem& item, const ObjectCommonD
   DwgObjectReader::read_block_visibility_parameter(body, record);
   BlockVisibilityParameter parameter;
   parameter.common = plain_common(item, data);
+  parameter.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{DynamicBlockBody(body)});
   VisibilityParameterRecord& out = parameter.data;
   out.handle = item.handle;
   out.owner = data.owner;
@@ -624,6 +625,7 @@ void fill_dynamic_block(BlockEvaluationObject& object, AuxiliaryObjectBody& body
     object.data.values.emplace_back(representation->value70);
     object.data.handles.push_back(representation->handle340);
   }
+  object.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{std::move(body)});
 }
 
 // The options a loft node's record carries: the lofting type, the draft
@@ -640,11 +642,87 @@ std::optional<LoftOptions> loft_options_of(const ShLoftBody& body) {
   return options;
 }
 
-void fill_solid_history(BlockEvaluationObject& object, const SolidHistoryRecord& record) {
+// The ACIS data of a B-rep history node.
+AcisData history_brep_acis(ModelerData& data) {
+  if (data.version == 0 && data.trailing_acis) return std::move(*data.trailing_acis);
+  AcisData acis;
+  acis.is_binary = data.binary;
+  acis.version = data.binary ? 2 : 1;
+  acis.sat_text = std::move(data.sat_text);
+  acis.sab_data = std::move(data.sab_bytes);
+  return acis;
+}
+
+ShEmbeddedEntity history_embedded_entity(SurfaceProfile& profile) {
+  ShEmbeddedEntity out;
+  out.type_code = profile.type_code;
+  if (auto* record = std::get_if<EmbeddedRecord>(&profile.value)) {
+    if (auto* entity = std::get_if<CadEntity>(record)) {
+      out.entity = std::make_shared<const CadEntity>(std::move(*entity));
+    } else if (auto* raw = std::get_if<EmbeddedRawBits>(record)) {
+      out.bits = EncodedEntityBits{raw->type_code, raw->bit_count, std::move(raw->bytes)};
+    }
+  } else if (auto* acis = std::get_if<AcisData>(&profile.value)) {
+    out.acis = std::move(*acis);
+  }
+  return out;
+}
+
+std::optional<ShEmbeddedEntity> history_embedded_entity(std::optional<SurfaceProfile>& profile) {
+  if (!profile) return std::nullopt;
+  return history_embedded_entity(*profile);
+}
+
+std::vector<ShEmbeddedEntity> history_embedded_entities(std::vector<SurfaceProfile>& profiles) {
+  std::vector<ShEmbeddedEntity> out;
+  out.reserve(profiles.size());
+  for (SurfaceProfile& profile : profiles) out.push_back(history_embedded_entity(profile));
+  return out;
+}
+
+// The typed node of a history record; the record's profiles and ACIS data
+// move into it.
+ShNodeData history_node_data(ShNodeRecord& node) {
+  ShNodeData out;
+  out.node_kind = node.node_kind;
+  out.header = node.header;
+  std::visit(
+      [&](auto& b) {
+        using T = std::decay_t<decltype(b)>;
+        if constexpr (std::is_same_v<T, ShBrepBody>) {
+          out.body = ShBrepData{history_brep_acis(b.modeler)};
+        } else if constexpr (std::is_same_v<T, HistorySweepBase>) {
+          ShSweepData d;
+          static_cast<ShSweepValues&>(d) = b;
+          d.sweep_profile = history_embedded_entity(b.sweep_profile);
+          d.path_profile = history_embedded_entity(b.path_profile);
+          out.body = std::move(d);
+        } else if constexpr (std::is_same_v<T, ShLoftBody>) {
+          ShLoftData d;
+          static_cast<ShLoftValues&>(d) = b;
+          d.cross_sections = history_embedded_entities(b.cross_sections);
+          d.guides = history_embedded_entities(b.guides);
+          d.path = history_embedded_entity(b.path);
+          out.body = std::move(d);
+        } else if constexpr (std::is_same_v<T, ShRevolveBody>) {
+          ShRevolveData d;
+          static_cast<ShRevolveValues&>(d) = b;
+          d.profile = history_embedded_entity(b.profile);
+          out.body = std::move(d);
+        } else {
+          out.body = std::move(b);
+        }
+      },
+      node.body);
+  return out;
+}
+
+void fill_solid_history(BlockEvaluationObject& object, SolidHistoryRecord& record) {
   if (const auto* root = std::get_if<ShHistoryRoot>(&record)) {
     object.sub_kind = BlockEvaluationObject::kShHistory;
     object.history = ShHistory{root->handle, root->node_id};
-  } else if (const auto* node = std::get_if<ShNodeRecord>(&record)) {
+    object.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{*root});
+  } else if (auto* node = std::get_if<ShNodeRecord>(&record)) {
     object.sub_kind = BlockEvaluationObject::kShHistoryNode;
     ShHistoryNode out;
     out.node_kind = node->node_kind;
@@ -652,6 +730,7 @@ void fill_solid_history(BlockEvaluationObject& object, const SolidHistoryRecord&
     out.history_id = node->header.step_id;
     if (const auto* loft = std::get_if<ShLoftBody>(&node->body)) out.loft_options = loft_options_of(*loft);
     object.history_node = out;
+    object.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{history_node_data(*node)});
   }
 }
 

@@ -7,6 +7,7 @@
 #include "geometry/codec_lookups.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/embedded_entity.h"
+#include "io/dxf/writer/dynamic_block_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
 #include "support/acis_model.h"
 #include "support/acis_sab.h"
@@ -151,8 +152,7 @@ void write_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, 
 // A proxy entity read from a DWG goes back out with its own class numbers,
 // drawing format, data and object references. Its graphics are those of the
 // common data, or the ones the proxy record kept when the common data has none.
-// Only the bit size of the string stream is kept with the record, not its
-// bytes, so the data stream goes out alone and the string size is 0.
+// The string stream's bytes follow the data stream's, with their bit count.
 void write_extended_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, std::uint64_t owner,
                                  const ExtendedProxyEntity& proxy) {
   GroupWriter& w = c.writer;
@@ -187,6 +187,10 @@ void write_extended_proxy_entity(SectionWriterContext& c, const CadEntityCommon&
   if (proxy.entity_data.total_bits != 0) block.data_bits = proxy.entity_data.total_bits;
   block.references = references;
   block.reference_kinds = reference_kinds;
+  // The string stream of the record goes out with its bit count.
+  const std::vector<std::uint8_t> strings = join_binary_chunks(proxy.string_data);
+  block.strings = strings;
+  block.string_bits = proxy.string_data.total_bits != 0 ? proxy.string_data.total_bits : proxy.string_data_bits;
   write_proxy_data(c, block);
 }
 
@@ -990,6 +994,11 @@ struct ExtendedBodyWriter {
     }
   }
   void operator()(const DynamicBlockEntity& d) const {
+    // The angular constraint parameter entity writes its parameter layers too.
+    if (d.inner_tag == 64 && d.angular_constraint) {
+      write_angular_constraint_entity(w, *d.angular_constraint);
+      return;
+    }
     if (d.inner_tag >= 56 && d.inner_tag <= 70) w.write_string(100, kDynamicBlockEntityMarkers[d.inner_tag - 56]);
   }
   void operator()(const ExtendedNamed& d) const { write_kept_references(w, d.references); }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "io/dxf/writer/assoc_writer.h"
+#include "io/dxf/writer/dynamic_block_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
 #include "objects/stub_objects/visual_style_properties.h"
 
@@ -624,13 +625,24 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
       if (names.empty() || names.front().empty()) return false;
       return write_extended_object(c, e, names.front());
     }
-    case ObjectKind::BlockVisibilityParameter:
-      write_visibility_parameter(w, *object.as<BlockVisibilityParameter>());
+    case ObjectKind::BlockVisibilityParameter: {
+      // Dynamic blocks: the whole body when the reader kept it.
+      const BlockVisibilityParameter& p = *object.as<BlockVisibilityParameter>();
+      const DynamicBlockTyped* typed = p.typed.get();
+      const auto* body = typed ? std::get_if<DynamicBlockBody>(&typed->record) : nullptr;
+      const auto* visibility = body ? std::get_if<VisibilityParameter>(body) : nullptr;
+      if (visibility != nullptr) {
+        kestrand::write_visibility_parameter(w, p.common.handle, p.common.owner, *visibility);
+      } else {
+        write_visibility_parameter(w, p);
+      }
       return true;
+    }
     case ObjectKind::BlockEvaluationObject: {
       const BlockEvaluationObject& b = *object.as<BlockEvaluationObject>();
       const std::string& name = !b.dxf_name.empty() ? b.dxf_name : b.class_name;
       if (name.empty() || is_purge_preventer_name(name)) return false;
+      if (write_dynamic_block_object(c, b, name)) return true;  // dynamic blocks: typed records
       write_kept_items(w, b.common, name, "", b.data);
       return true;
     }

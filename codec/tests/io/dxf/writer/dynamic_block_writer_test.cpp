@@ -1,0 +1,616 @@
+// Dynamic-block objects and solid-history nodes: the layered blocks, the
+// object bodies, the angular constraint parameter entity, and the records of
+// sample drawings compared with their DXF twins.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "io/dwg/dwg_reader.h"
+#include "io/dxf/pair_stream.h"
+#include "io/dxf/writer/document_writer.h"
+#include "io/dxf/writer/dynamic_block_writer.h"
+#include "vorn/testing/sample_drawings.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+using Groups = std::vector<std::string>;
+
+// The groups from the first one equal to `group` on (all when absent).
+Groups dynamic_groups_from(const Groups& groups, std::string_view group) {
+  const auto it = std::find(groups.begin(), groups.end(), group);
+  return {it == groups.end() ? groups.begin() : it, groups.end()};
+}
+
+EvalExpr expr_of(std::int32_t id, std::int16_t value_type, EvalValue value = {}) {
+  EvalExpr e;
+  e.expr_id = id;
+  e.group98 = 33;
+  e.group99 = 29;
+  e.value_type = value_type;
+  e.value = std::move(value);
+  return e;
+}
+
+// ---- Layers -------------------------------------------------------------------------
+
+TEST(DynamicBlockLayers, EvaluationExpressionByValueCode) {
+  struct Case {
+    const char* name;
+    EvalExpr expr;
+    Groups expected;
+  };
+  const Case cases[] = {
+      {"no value", expr_of(7, -9999), {"100|AcDbEvalExpr", "90|7", "98|33", "99|29"}},
+      {"point under 11",
+       expr_of(7, 11, Point2Value{1.5, 2.5}),
+       {"100|AcDbEvalExpr", "90|7", "98|33", "99|29", "1|", "70|11", "11|1.5", "21|2.5"}},
+      {"point under 12 goes to 10",
+       expr_of(7, 12, Point2Value{1.5, 2.5}),
+       {"100|AcDbEvalExpr", "90|7", "98|33", "99|29", "1|", "70|12", "10|1.5", "20|2.5"}},
+      {"code 0 without value", expr_of(7, 0), {"100|AcDbEvalExpr", "90|7", "98|33", "99|29", "1|", "70|0"}},
+      {"real", expr_of(1, 40, 2.0), {"100|AcDbEvalExpr", "90|1", "98|33", "99|29", "1|", "70|40", "140|2.0"}},
+      {"handle", expr_of(1, 91, HandleValue{0x2A}),
+       {"100|AcDbEvalExpr", "90|1", "98|33", "99|29", "1|", "70|91", "91|2A"}},
+      {"short", expr_of(1, 70, std::int16_t{5}),
+       {"100|AcDbEvalExpr", "90|1", "98|33", "99|29", "1|", "70|70", "70|5"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Fixture f;
+    write_eval_expr(f.writer, test.expr);
+    EXPECT_EQ(f.groups(), test.expected);
+  }
+}
+
+BlockElement element_of(std::string name) {
+  BlockElement element;
+  element.expr = expr_of(3, -9999);
+  element.name = std::move(name);
+  element.group98 = 33;
+  element.group99 = 29;
+  element.group1071 = 1;
+  return element;
+}
+
+const Groups kElementGroups = {"100|AcDbEvalExpr", "90|3",   "98|33",  "99|29",   "100|AcDbBlockElement",
+                               "300|Move",         "98|33", "99|29", "1071|1"};
+
+Groups with_element(Groups tail) {
+  Groups out = kElementGroups;
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
+}
+
+TEST(DynamicBlockLayers, ActionWithoutIdsOrHandles) {
+  Fixture f;
+  BlockAction action;
+  action.element = element_of("Move");
+  action.location = {1, 2, 0};
+  write_block_action(f.writer, action);
+  EXPECT_EQ(f.groups(), with_element({"100|AcDbBlockAction", "70|0", "71|0", "1010|1.0", "1020|2.0", "1030|0.0"}));
+}
+
+TEST(DynamicBlockLayers, TwoPointParameterAlwaysWritesFourIdsAndFourLists) {
+  Fixture f;
+  TwoPointParameter p;
+  p.element = element_of("Move");
+  p.flag280 = true;
+  p.base_point = {1, 0, 0};
+  p.end_point = {2, 0, 0};
+  p.ids91 = {1, 2, 3, 4};
+  p.connections[2] = {{"X", 9}};
+  p.value177 = 5;
+  write_block_2pt_parameter(f.writer, p);
+  EXPECT_EQ(f.groups(),
+            with_element({"100|AcDbBlockParameter", "280|1", "281|0", "100|AcDbBlock2PtParameter", "1010|1.0",
+                          "1020|0.0", "1030|0.0", "1011|2.0", "1021|0.0", "1031|0.0", "170|4", "91|1", "91|2",
+                          "91|3", "91|4", "171|0", "172|0", "173|1", "94|9", "303|X", "174|0", "177|5"}));
+}
+
+TEST(DynamicBlockLayers, OnePointParameterListsUse170And171) {
+  Fixture f;
+  OnePointParameter p;
+  p.element = element_of("Move");
+  p.value93 = 4;
+  p.connections[0] = {{"A", 1}};
+  p.connections[1] = {{"B", 2}};
+  write_block_1pt_parameter(f.writer, p);
+  EXPECT_EQ(dynamic_groups_from(f.groups(), "100|AcDbBlock1PtParameter"),
+            (Groups{"100|AcDbBlock1PtParameter", "1010|0.0", "1020|0.0", "1030|0.0", "93|4", "170|1", "91|1",
+                    "301|A", "171|1", "92|2", "302|B"}));
+}
+
+TEST(DynamicBlockLayers, ConnectionListsIdsFirstThenNames) {
+  Fixture f;
+  const Connection connections[] = {{"a", 1}, {"b", 2}, {"c", 3}};
+  write_connection_lists(f.writer, connections, 92, 301);
+  EXPECT_EQ(f.groups(), (Groups{"92|1", "93|2", "94|3", "301|a", "302|b", "303|c"}));
+  Fixture empty;
+  write_connection_lists(empty.writer, {}, 92, 301);
+  EXPECT_TRUE(empty.groups().empty());
+}
+
+TEST(DynamicBlockLayers, ActionWithBasePointConnectionsAndPoints) {
+  Fixture f;
+  ActionWithBasePoint a;
+  a.action.element = element_of("Move");
+  a.connections = {Connection{"X", 1}, Connection{"Y", 2}};
+  a.offset1011 = {1, 1, 1};
+  a.flag280 = true;
+  a.base_point = {2, 2, 2};
+  write_action_with_base_point(f.writer, a);
+  EXPECT_EQ(dynamic_groups_from(f.groups(), "100|AcDbBlockActionWithBasePt"),
+            (Groups{"100|AcDbBlockActionWithBasePt", "92|1", "93|2", "301|X", "302|Y", "1011|1.0", "1021|1.0",
+                    "1031|1.0", "280|1", "1012|2.0", "1022|2.0", "1032|2.0"}));
+}
+
+// ---- Objects -------------------------------------------------------------------------
+
+BlockEvaluationObject typed_object(DynamicBlockTyped typed, std::string class_name = "AcDbObject") {
+  BlockEvaluationObject object;
+  object.common.handle = 0x50;
+  object.common.owner = 0x40;
+  object.class_name = std::move(class_name);
+  object.typed.record = std::make_shared<const DynamicBlockTyped>(std::move(typed));
+  return object;
+}
+
+Groups written_object(const BlockEvaluationObject& object, std::string_view name,
+                      std::initializer_list<std::uint64_t> exported = {}) {
+  Fixture f;
+  f.context.exported_handles.insert(exported.begin(), exported.end());
+  EXPECT_TRUE(write_dynamic_block_object(f.context, object, name));
+  return f.groups();
+}
+
+TEST(DynamicBlockObjects, ReactorBlockFollowsTheExportFilter) {
+  BlockEvaluationObject object = typed_object({DynamicBlockBody(ProxyNode{expr_of(1, -9999)})});
+  object.common.reactors = {0x60, 0x61};
+  // An empty filter passes every reactor.
+  EXPECT_EQ(written_object(object, "ACDB_DYNAMICBLOCKPROXYNODE"),
+            (Groups{"0|ACDB_DYNAMICBLOCKPROXYNODE", "5|50", "102|{ACAD_REACTORS", "330|60", "330|61", "102|}",
+                    "330|40", "100|AcDbEvalExpr", "90|1", "98|33", "99|29", "100|AcDbDynamicBlockProxyNode"}));
+  // A filter without the reactors leaves the block empty.
+  const Groups filtered = written_object(object, "ACDB_DYNAMICBLOCKPROXYNODE", {0x40, 0x50});
+  EXPECT_EQ(Groups(filtered.begin() + 2, filtered.begin() + 5), (Groups{"102|{ACAD_REACTORS", "102|}", "330|40"}));
+  object.common.reactors.clear();
+  object.common.extension_dictionary = 0x70;
+  const Groups plain = written_object(object, "ACDB_DYNAMICBLOCKPROXYNODE");
+  EXPECT_EQ(Groups(plain.begin() + 2, plain.begin() + 6),
+            (Groups{"102|{ACAD_XDICTIONARY", "360|70", "102|}", "330|40"}));
+}
+
+TEST(DynamicBlockObjects, VisibilityParameterWritesItsOwnShortHead) {
+  VisibilityParameter v;
+  v.parameter.element = element_of("Move");
+  v.name = "Visibility1";
+  v.entities = {0x80};
+  v.states = {{"On", {0x80}, {}}, {"Off", {}, {}}};
+  BlockEvaluationObject object = typed_object({DynamicBlockBody(v)});
+  object.common.reactors = {0x60};
+  const Groups g = written_object(object, "BLOCKVISIBILITYPARAMETER");
+  EXPECT_EQ(Groups(g.begin(), g.begin() + 4), (Groups{"0|BLOCKVISIBILITYPARAMETER", "5|50", "330|40",
+                                                      "100|AcDbEvalExpr"}));
+  EXPECT_EQ(dynamic_groups_from(g, "100|AcDbBlockVisibilityParameter"),
+            (Groups{"100|AcDbBlockVisibilityParameter", "281|0", "301|Visibility1", "302|", "91|0", "93|1",
+                    "331|80", "92|2", "303|On", "94|1", "332|80", "95|0", "303|Off", "94|0", "95|0"}));
+}
+
+TEST(DynamicBlockObjects, LinearConstraintKindsCloseWithTheirClassName) {
+  LinearConstraintParameter linear;
+  linear.parameter.element = element_of("Move");
+  linear.text305 = "d1";
+  HorizontalConstraintParameter horizontal;
+  horizontal.parameter.element = element_of("Move");
+  const Groups tail = {"100|AcDbBlockLinearConstraintParameter", "305|d1", "306|", "140|0.0", "307|", "96|0",
+                       "128|0.0", "129|0.0", "130|0.0", "175|0"};
+  EXPECT_EQ(dynamic_groups_from(written_object(typed_object({DynamicBlockBody(linear)},
+                                                            "AcDbBlockLinearConstraintParameter"),
+                                               "BLOCKLINEARCONSTRAINTPARAMETER"),
+                                "100|AcDbBlockLinearConstraintParameter"),
+            tail);
+  Groups horizontal_tail = tail;
+  horizontal_tail[1] = "305|";
+  horizontal_tail.push_back("100|AcDbBlockHorizontalConstraintParameter");
+  EXPECT_EQ(dynamic_groups_from(written_object(typed_object({DynamicBlockBody(horizontal)},
+                                                            "AcDbBlockHorizontalConstraintParameter"),
+                                               "BLOCKHORIZONTALCONSTRAINTPARAMETER"),
+                                "100|AcDbBlockLinearConstraintParameter"),
+            horizontal_tail);
+}
+
+TEST(DynamicBlockObjects, BodiesWithFixedTails) {
+  LookupAction lookup;
+  lookup.action.element = element_of("Move");
+  PolarStretchAction polar;
+  polar.action.element = element_of("Move");
+  polar.trailing_ids = {5, 6};
+  UserParameter user;
+  user.parameter.element = element_of("Move");
+  user.value_type = 0;
+  user.value170 = 3;
+  EvaluationGraph graph;
+  graph.value96 = 1;
+  graph.value97 = 1;
+  graph.nodes = {EvaluationGraphNode{0, 32, 1, 0x2E2, {-1, -1, -1, -1}, std::nullopt},
+                 EvaluationGraphNode{1, 32, 2, 0x2E3, {0, 1, 2, 3}, true}};
+  graph.edges = {EvaluationGraphEdge{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}};
+  struct Case {
+    const char* name;
+    DynamicBlockBody body;
+    std::string marker;
+    Groups expected;
+  };
+  const Case cases[] = {
+      {"lookup action with empty lists", lookup, "100|AcDbBlockLookupAction",
+       {"100|AcDbBlockLookupAction", "92|0", "93|0", "301|", "280|0"}},
+      {"polar stretch ends with 77 0", polar, "141|",
+       {"141|0.0", "140|0.0", "77|0"}},
+      {"user parameter without value", user, "100|AcDbBlockUserParameter",
+       {"100|AcDbBlockUserParameter", "90|0", "330|0", "301|", "70|0", "170|3"}},
+      {"graph node without flag", graph, "100|AcDbEvalGraph",
+       {"100|AcDbEvalGraph", "96|1",  "97|1",  "91|0",  "93|32", "95|1",  "360|2E2", "92|-1",
+        "92|-1",             "92|-1", "92|-1", "91|1",  "93|32", "95|2",  "360|2E3", "92|0",
+        "92|1",              "92|2",  "92|3",  "290|1", "92|1",  "93|2",  "94|3",    "91|4",
+        "91|5",              "92|6",  "92|7",  "92|8",  "92|9",  "92|10"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const Groups g = written_object(typed_object({test.body}), "X");
+    if (test.marker == "141|") {
+      EXPECT_EQ(Groups(g.end() - 3, g.end()), test.expected);
+    } else {
+      EXPECT_EQ(dynamic_groups_from(g, test.marker), test.expected);
+    }
+  }
+}
+
+TEST(DynamicBlockObjects, AngularConstraintEntityGroups) {
+  AngularConstraintBody body;
+  body.parameter.element = element_of("Move");
+  body.handle330 = 0x99;
+  body.point1011 = {1, 2, 3};
+  body.text305 = "Angle";
+  body.value140 = 0.5;
+  body.flag280 = true;
+  body.value_set.values = {0.25};
+  Fixture f;
+  write_angular_constraint_entity(f.writer, body);
+  EXPECT_EQ(dynamic_groups_from(f.groups(), "100|AcDbBlockConstraintParameter"),
+            (Groups{"100|AcDbBlockConstraintParameter", "330|99", "100|AcDbBlockAngularConstraintParameterEntity",
+                    "1011|1.0", "1021|2.0", "1031|3.0", "1012|0.0", "1022|0.0", "1032|0.0", "305|Angle", "306|",
+                    "140|0.5", "280|1", "307|", "96|0", "128|0.0", "129|0.0", "130|0.0", "175|1", "131|0.25"}));
+}
+
+// The entity writer: an angular constraint parameter entity with its body
+// writes its layers; a proxy entity read from a drawing writes its string
+// stream after its data stream.
+Groups dynamic_entity_groups(ExtendedEntity::Payload payload) {
+  ExtendedEntity e;
+  e.common.handle = 0x90;
+  e.payload = std::move(payload);
+  Fixture f(DwgVersion::AC1024);
+  EXPECT_TRUE(write_entity_with_xdata(f.context, CadEntity(std::move(e)), 0x1F).ok());
+  return f.groups();
+}
+
+TEST(DynamicBlockEntities, AngularConstraintEntityAndProxyStrings) {
+  DynamicBlockEntity angular;
+  angular.inner_tag = 64;
+  auto body = std::make_shared<AngularConstraintBody>();
+  body->parameter.element = element_of("Angular1");
+  angular.angular_constraint = body;
+  const Groups a = dynamic_entity_groups(angular);
+  EXPECT_EQ(a.front(), "0|BLOCKANGULARCONSTRAINTPARAMETERENTITY");
+  EXPECT_EQ(dynamic_groups_from(a, "100|AcDbEvalExpr").size(), 48u);
+  EXPECT_EQ(a.back(), "175|0");
+
+  ExtendedProxyEntity proxy;
+  proxy.application_class_id = 500;
+  proxy.drawing_version = 27;
+  proxy.entity_data.chunks = {BinaryChunk{0, 0, 16, {0xAB, 0xCD}}};
+  proxy.entity_data.total_bits = 16;
+  proxy.string_data.chunks = {BinaryChunk{0, 0, 12, {0x55, 0x60}}};
+  proxy.string_data.total_bits = 12;
+  proxy.string_data_bits = 12;
+  const Groups p = dynamic_groups_from(dynamic_entity_groups(proxy), "100|AcDbProxyEntity");
+  EXPECT_EQ(Groups(p.begin(), p.begin() + 9), (Groups{"100|AcDbProxyEntity", "90|498", "91|500", "95|27", "70|0",
+                                                       "162|12", "161|16", "310|ABCD5560", "94|0"}));
+}
+
+// ---- Shape history ---------------------------------------------------------------------
+
+ShNodeHeader identity_header() {
+  ShNodeHeader h;
+  h.expression = expr_of(1, 0);
+  h.word1 = 33;
+  h.word2 = 29;
+  for (std::size_t i = 0; i < 4; ++i) h.transform[i * 5] = 1.0;
+  h.color = CadColor::index(1);
+  h.step_id = 2;
+  h.material = 0x269;
+  return h;
+}
+
+TEST(ShapeHistory, NodeLayerWithIdentityTransformAndColours) {
+  Fixture f;
+  write_history_node(f.writer, identity_header());
+  EXPECT_EQ(f.groups(),
+            (Groups{"100|AcDbEvalExpr", "90|1", "98|33", "99|29", "100|AcDbShHistoryNode", "90|33", "91|29",
+                    "40|1.0", "41|0.0", "42|0.0", "43|0.0", "44|0.0", "45|1.0", "46|0.0", "47|0.0", "48|0.0",
+                    "49|0.0", "50|57.29577951308232", "51|0.0", "52|0.0", "53|0.0", "54|0.0",
+                    "55|57.29577951308232", "62|1", "92|2", "347|269"}));
+
+  ShNodeHeader rgb = identity_header();
+  rgb.color = CadColor::rgb(255, 128, 0);
+  rgb.expression = expr_of(0, 0, std::int32_t{8});
+  Fixture g;
+  write_history_node(g.writer, rgb);
+  const Groups groups = g.groups();
+  EXPECT_EQ(Groups(groups.begin(), groups.begin() + 7),
+            (Groups{"100|AcDbEvalExpr", "90|-1", "98|33", "99|29", "1|", "70|0", "90|8"}));
+  const auto colour = std::find(groups.begin(), groups.end(), "92|2") - 2;
+  EXPECT_TRUE(colour->starts_with("62|")) << *colour;
+  EXPECT_EQ(*(colour + 1), "420|16744448");
+}
+
+TEST(ShapeHistory, TransformIsWrittenRowByRow) {
+  ShNodeHeader h = identity_header();
+  h.transform[12] = 7.0;  // column 3, row 0: the x translation
+  Fixture f;
+  write_history_node(f.writer, h);
+  EXPECT_EQ(dynamic_groups_from(f.groups(), "43|7.0").size(), 16u);
+}
+
+ShNodeData node_of(std::uint8_t kind, decltype(ShNodeData::body) body) {
+  ShNodeData node;
+  node.node_kind = kind;
+  node.header = identity_header();
+  node.body = std::move(body);
+  return node;
+}
+
+Groups written_node(const ShNodeData& node, std::optional<LoftOptions> options = std::nullopt) {
+  Fixture f;
+  write_solid_history_primitive(f.context, node, options);
+  EXPECT_TRUE(f.context.diagnostics.empty());
+  return f.groups();
+}
+
+TEST(ShapeHistory, PrimitiveMarkersAndValues) {
+  ShCylinderBody cone;
+  cone.dimensions = {1, 2, 3, 4};
+  ShFilletBody fillet;
+  fillet.items94 = {5};
+  fillet.values42 = {0.5, 0.25};
+  struct Case {
+    const char* name;
+    ShNodeData node;
+    std::string from;
+    Groups expected;
+  };
+  const Case cases[] = {
+      {"kind 0 writes nothing", node_of(0, std::monostate{}), "", {}},
+      {"cone", node_of(5, cone), "100|AcDbShPrimitive",
+       {"100|AcDbShPrimitive", "100|AcDbShCylinder", "90|0", "91|0", "40|1.0", "41|2.0", "42|3.0", "43|4.0",
+        "100|AcDbShCone"}},
+      {"boolean has no primitive marker", node_of(8, ShBooleanBody{1, 2, 3, 4, 5}), "100|AcDbShBoolean",
+       {"100|AcDbShBoolean", "90|1", "91|2", "280|3", "92|4", "93|5"}},
+      {"fillet lists", node_of(10, fillet), "100|AcDbShFillet",
+       {"100|AcDbShFillet", "90|0", "91|0", "92|0", "93|1", "94|5", "95|0", "96|2", "42|0.5", "42|0.25", "97|0"}},
+      {"brep without data", node_of(9, ShBrepData{}), "100|AcDbShPrimitive",
+       {"100|AcDbShPrimitive", "100|AcDbShBrep", "90|0", "91|0", "70|1", "1|"}},
+      {"revolve without profile", node_of(15, ShRevolveData{}), "41|",
+       {"41|0.0", "92|0", "43|0.0", "44|0.0", "45|0.0", "46|0.0", "290|0", "291|0"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const Groups g = written_node(test.node);
+    if (test.from.empty()) {
+      EXPECT_TRUE(g.empty());
+    } else if (test.from == "41|") {
+      EXPECT_EQ(Groups(g.end() - 8, g.end()), test.expected);
+    } else {
+      EXPECT_EQ(dynamic_groups_from(g, test.from), test.expected);
+    }
+  }
+}
+
+TEST(ShapeHistory, LoftWithoutSectionsAndOptionsPath) {
+  ShLoftData loft;
+  loft.draft = {1, 2, 3, 4};
+  const Groups g = dynamic_groups_from(written_node(node_of(14, loft)), "100|AcDbShLoft");
+  EXPECT_EQ(Groups(g.begin(), g.begin() + 10),
+            (Groups{"100|AcDbShLoft", "90|0", "91|0", "92|0", "95|0", "98|0", "70|0", "41|1.0", "42|2.0", "43|3.0"}));
+  // The loft options give the path and the draft values.
+  LoftOptions options;
+  options.reals[0] = 9;
+  options.entity = EncodedEntityBits{19, 16, {0xAB, 0xCD}};
+  const Groups with_options = dynamic_groups_from(written_node(node_of(14, loft), options), "95|0");
+  EXPECT_EQ(Groups(with_options.begin(), with_options.begin() + 6),
+            (Groups{"95|0", "98|19", "99|16", "310|ABCD", "70|0", "41|9.0"}));
+}
+
+TEST(ShapeHistory, SweepWithEncodedProfileAndNoPath) {
+  ShSweepData sweep;
+  sweep.scale_factor = 1.0;
+  for (std::size_t i = 0; i < 4; ++i) sweep.sweep_transform[i * 5] = 2.0;
+  ShEmbeddedEntity profile;
+  profile.type_code = 77;
+  profile.bits = EncodedEntityBits{77, 2400, std::vector<std::uint8_t>(300, 0x11)};
+  sweep.sweep_profile = profile;
+  const Groups g = written_node(node_of(12, sweep));
+  const Groups tail = dynamic_groups_from(g, "100|AcDbShSweepBase");
+  ASSERT_GE(tail.size(), 12u);
+  EXPECT_EQ(Groups(tail.begin(), tail.begin() + 7),
+            (Groups{"100|AcDbShSweepBase", "90|0", "91|0", "10|0.0", "20|0.0", "30|0.0", "92|77"}));
+  EXPECT_EQ(tail[7], "90|2400");
+  EXPECT_EQ(tail[8].size(), 4u + 127 * 2);
+  EXPECT_EQ(tail[9].size(), 4u + 127 * 2);
+  EXPECT_EQ(tail[10].size(), 4u + 46 * 2);
+  EXPECT_EQ(Groups(tail.begin() + 11, tail.begin() + 13), (Groups{"93|0", "42|0.0"}));
+  // The sweep's matrices keep their values (no degree conversion).
+  EXPECT_EQ(std::count(g.begin(), g.end(), "46|2.0"), 4);
+  EXPECT_EQ(g.back(), "100|AcDbShSweep");
+}
+
+// ---- Sample drawings ---------------------------------------------------------------------
+
+std::vector<std::uint8_t> dynamic_sample_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The records of a DXF text under one of the given type names, by handle: each
+// a list of "code|value" groups (values trimmed).
+std::map<std::uint64_t, Groups> dynamic_records_of(std::string_view text, const std::vector<std::string>& names) {
+  std::map<std::uint64_t, Groups> out;
+  std::size_t pos = 0;
+  Groups* current = nullptr;
+  const auto trim = [](std::string_view s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return std::string(s);
+  };
+  std::string type;
+  Groups pending;
+  while (pos < text.size()) {
+    const std::size_t code_end = text.find('\n', pos);
+    if (code_end == std::string_view::npos) break;
+    const std::size_t value_end = text.find('\n', code_end + 1);
+    if (value_end == std::string_view::npos) break;
+    const std::string code = trim(text.substr(pos, code_end - pos));
+    const std::string value = trim(text.substr(code_end + 1, value_end - code_end - 1));
+    pos = value_end + 1;
+    if (code == "0") {
+      current = nullptr;
+      type = std::find(names.begin(), names.end(), value) != names.end() ? value : std::string();
+      pending = {"0|" + value};
+      continue;
+    }
+    if (type.empty()) continue;
+    if (current == nullptr && code == "5") {
+      current = &out[std::stoull(value, nullptr, 16)];
+      *current = pending;
+    }
+    if (current != nullptr) current->push_back(code + "|" + value);
+  }
+  return out;
+}
+
+// Numbers compare by value: the twin pads them its own way and gives reals to
+// 16 significant digits where this writer gives the shortest exact form. The
+// twin fills the bits after an embedded entity's last one with its own pattern
+// (and adds a byte of it), so the last byte of binary data is not compared.
+bool same_group(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const auto bar_a = a.find('|');
+  const auto bar_b = b.find('|');
+  const std::string code = a.substr(0, bar_a);
+  if (code != b.substr(0, bar_b)) return false;
+  const std::string va = a.substr(bar_a + 1);
+  const std::string vb = b.substr(bar_b + 1);
+  if (code == "310") {
+    return va.size() >= 2 && vb.size() >= va.size() && vb.compare(0, va.size() - 2, va, 0, va.size() - 2) == 0;
+  }
+  char* end_a = nullptr;
+  char* end_b = nullptr;
+  const double da = std::strtod(va.c_str(), &end_a);
+  const double db = std::strtod(vb.c_str(), &end_b);
+  if (va.empty() || vb.empty() || *end_a != '\0' || *end_b != '\0') return false;
+  return da == db || std::fabs(da - db) <= 1e-15 * std::max(std::fabs(da), std::fabs(db));
+}
+
+// The solid-history and evaluation-graph records of sample drawings, written
+// from their DWG, agree group by group with the DXF twins.
+TEST(DynamicBlockSamples, SolidHistoryRecordsMatchTheTwins) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::vector<std::string> names = {"ACSH_HISTORY_CLASS", "ACAD_EVALUATION_GRAPH", "ACSH_SWEEP_CLASS",
+                                          "ACSH_BOX_CLASS", "ACSH_EXTRUSION_CLASS"};
+  std::size_t compared = 0;
+  for (const char* name : {"example_2013", "example_2018"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = dynamic_sample_bytes(vorn::testdata::find_sample(root, std::string(name) + ".dwg"));
+    DwgReadOptions options;
+    options.failsafe = true;
+    options.input = bytes;
+    auto read = read_dwg_file_entry(options);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    auto written = write_dxf_document({&read.value().document, 255, false});
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    const std::vector<std::uint8_t> twin_bytes =
+        dynamic_sample_bytes(vorn::testdata::find_sample(root, std::string(name) + ".dxf"));
+    const std::string twin_text(twin_bytes.begin(), twin_bytes.end());
+    const auto ours = dynamic_records_of(written->bytes, names);
+    const auto theirs = dynamic_records_of(twin_text, names);
+    ASSERT_FALSE(theirs.empty());
+    for (const auto& [handle, expected] : theirs) {
+      SCOPED_TRACE(expected.front());
+      const auto it = ours.find(handle);
+      ASSERT_NE(it, ours.end()) << std::hex << handle;
+      const Groups& got = it->second;
+      ASSERT_EQ(got.size(), expected.size()) << ::testing::PrintToString(got);
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        // The twin gives a sweep's twist reference (the 11 point) as zero where
+        // the DWG record holds (1, 1, 1).
+        if (expected.front() == "0|ACSH_SWEEP_CLASS" && i + 4 >= got.size() && i + 1 < got.size()) continue;
+        EXPECT_TRUE(same_group(got[i], expected[i])) << i << ": " << got[i] << " vs " << expected[i];
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0u);
+}
+
+// Dynamic blocks of a sample drawing go out as typed records in text and
+// binary form, which read back to the same pairs.
+TEST(DynamicBlockSamples, DynamicBlockObjectsWrittenTypedInBothForms) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::vector<std::uint8_t> bytes = dynamic_sample_bytes(vorn::testdata::find_sample(root, "Dynblocks.dwg"));
+  DwgReadOptions options;
+  options.failsafe = true;
+  options.input = bytes;
+  auto read = read_dwg_file_entry(options);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  std::size_t typed = 0;
+  for (const auto& [handle, object] : read.value().document.objects) {
+    if (const auto* b = object.as<BlockEvaluationObject>(); b != nullptr && b->typed.get() != nullptr) ++typed;
+  }
+  EXPECT_GT(typed, 0u);
+  auto text = write_dxf_document({&read.value().document, 255, false});
+  auto binary = write_dxf_document({&read.value().document, 255, true});
+  ASSERT_TRUE(text.ok()) << text.error().message();
+  ASSERT_TRUE(binary.ok()) << binary.error().message();
+  const auto pairs_of = [](const std::string& out) {
+    std::vector<DxfPair> pairs;
+    auto stream = open_dxf_pair_stream(out);
+    EXPECT_TRUE(stream.ok());
+    if (!stream.ok()) return pairs;
+    while (true) {
+      PairResult pair = stream.value()->next_group_pair();
+      EXPECT_TRUE(pair.ok());
+      if (!pair.ok() || !pair.value()) break;
+      pairs.push_back(std::move(*pair.value()));
+    }
+    return pairs;
+  };
+  const std::vector<DxfPair> a = pairs_of(text->bytes);
+  const std::vector<DxfPair> b = pairs_of(binary->bytes);
+  ASSERT_EQ(a.size(), b.size());
+  std::size_t markers = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i].code, b[i].code) << "pair " << i;
+    if (a[i].code == 100 && (a[i].text == "AcDbBlockElement" || a[i].text == "AcDbEvalGraph")) ++markers;
+  }
+  EXPECT_GT(markers, 0u);
+}
+
+}  // namespace
+}  // namespace kestrand
