@@ -183,7 +183,7 @@ TEST(WriteRead, LoftOptionsTravelInAHardOwnedRecord) {
     auto output = write_dxf_document({&doc, 255, binary});
     ASSERT_TRUE(output.ok()) << output.error().message();
     EXPECT_TRUE(output->diagnostics.empty()) << output->diagnostics.front();
-    const std::vector<DxfPair> pairs = read_all(output->bytes);
+    const std::vector<DxfPair> pairs = read_all_pairs(output->bytes);
     const auto key = std::find_if(pairs.begin(), pairs.end(), [](const DxfPair& pair) {
       return pair.code == 3 && pair.text == "QUORVANE_LOFT_OPTIONS_V1";
     });
