@@ -59,6 +59,11 @@ CadResult<std::int16_t> R12TableRecordReader::read_i16() {
   return static_cast<std::int16_t>(b[0] | (b[1] << 8));
 }
 
+CadResult<std::uint32_t> R12TableRecordReader::read_u32() {
+  const auto b = KESTRAND_TRY(field(4));
+  return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
+}
+
 CadResult<double> R12TableRecordReader::read_f64() {
   const auto b = KESTRAND_TRY(field(8));
   std::uint64_t bits = 0;
@@ -89,7 +94,10 @@ CadResult<void> R12TableRecordReader::push_double(R12PairList& list, std::int32_
 }
 
 CadResult<void> R12TableRecordReader::push_angle_degrees(R12PairList& list, std::int32_t code) {
-  r12_push_double(list, code, KESTRAND_TRY(read_f64()) * 57.29577951308232);
+  // A finite angle near the largest double has no finite value in degrees.
+  const double degrees = KESTRAND_TRY(read_f64()) * 57.29577951308232;
+  if (!std::isfinite(degrees)) return non_finite();
+  r12_push_double(list, code, degrees);
   return {};
 }
 

@@ -30,6 +30,7 @@ class R12TableRecordReader {
 
   CadResult<std::uint8_t> read_u8();
   CadResult<std::int16_t> read_i16();
+  CadResult<std::uint32_t> read_u32();
   CadResult<double> read_f64();
   CadResult<std::string> read_fixed_string(std::uint64_t width);
   CadResult<void> push_double(R12PairList& list, std::int32_t code);
