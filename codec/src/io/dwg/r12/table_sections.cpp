@@ -127,12 +127,11 @@ CadResult<void> read_r12_ltype_fields(R12TableRecordReader& reader, R12PairList&
   if (dash_count > kDashSlots) return CadError::invalid_format("Invalid AC1009 linetype dash count");
   r12_push_byte(pairs, 73, dash_count);
   KESTRAND_TRY(reader.push_double(pairs, 40));
-  // Every slot is read (and checked finite); only the used ones become pairs.
-  for (std::size_t slot = 0; slot < kDashSlots; ++slot) {
-    const double dash = KESTRAND_TRY(reader.read_f64());
-    if (slot < dash_count) r12_push_double(pairs, 49, dash);
-  }
-  return {};
+  for (std::size_t slot = 0; slot < dash_count; ++slot) r12_push_double(pairs, 49, KESTRAND_TRY(reader.read_f64()));
+  // Unused slots hold whatever the writing program left there, not always a
+  // finite number: they are passed over unchecked.
+  constexpr std::uint64_t kDashWidth = 8;
+  return reader.skip(kDashWidth * (kDashSlots - dash_count));
 }
 
 CadResult<void> read_r12_view_fields(R12TableRecordReader& reader, R12PairList& pairs) {

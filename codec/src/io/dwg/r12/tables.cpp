@@ -59,6 +59,11 @@ CadResult<std::int16_t> R12TableRecordReader::read_i16() {
   return static_cast<std::int16_t>(b[0] | (b[1] << 8));
 }
 
+CadResult<void> R12TableRecordReader::skip(std::uint64_t width) {
+  KESTRAND_TRY(field(width));
+  return {};
+}
+
 CadResult<std::uint32_t> R12TableRecordReader::read_u32() {
   const auto b = KESTRAND_TRY(field(4));
   return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);

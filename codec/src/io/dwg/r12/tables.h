@@ -33,6 +33,8 @@ class R12TableRecordReader {
   CadResult<std::uint32_t> read_u32();
   CadResult<double> read_f64();
   CadResult<std::string> read_fixed_string(std::uint64_t width);
+  // Moves past bytes whose value is not used.
+  CadResult<void> skip(std::uint64_t width);
   CadResult<void> push_double(R12PairList& list, std::int32_t code);
   CadResult<void> push_angle_degrees(R12PairList& list, std::int32_t code);
   CadResult<void> push_doubles(R12PairList& list, std::int32_t first_code, std::size_t count);
