@@ -127,7 +127,8 @@ CadResult<void> read_r12_ltype_fields(R12TableRecordReader& reader, R12PairList&
   if (dash_count > kDashSlots) return CadError::invalid_format("Invalid AC1009 linetype dash count");
   r12_push_byte(pairs, 73, dash_count);
   KESTRAND_TRY(reader.push_double(pairs, 40));
-  for (std::size_t slot = 0; slot < dash_count; ++slot) r12_push_double(pairs, 49, KESTRAND_TRY(reader.read_f64()));
+  for (std::size_t slot = 0; slot < dash_count; ++slot)
+    r12_push_double(pairs, 49, KESTRAND_TRY(reader.read_f64()));
   // Unused slots hold whatever the writing program left there, not always a
   // finite number: they are passed over unchecked.
   constexpr std::uint64_t kDashWidth = 8;
@@ -201,22 +202,33 @@ CadResult<void> read_r12_vx_fields(R12TableRecordReader& reader, R12PairList& pa
 CadResult<void> read_r12_table_fields(R12TableKind kind, R12TableRecordReader& reader, R12TableRecord& record,
                                       const R12TableIndexes& indexes) {
   switch (kind) {
-    case R12TableKind::Block: return read_r12_block_fields(reader, record);
-    case R12TableKind::Layer: return read_r12_layer_fields(reader, record, indexes);
-    case R12TableKind::Style: return read_r12_style_fields(reader, record.pairs);
-    case R12TableKind::Ltype: return read_r12_ltype_fields(reader, record.pairs);
-    case R12TableKind::View: return read_r12_view_fields(reader, record.pairs);
-    case R12TableKind::Ucs: return read_r12_ucs_fields(reader, record.pairs);
-    case R12TableKind::Vport: return read_r12_vport_fields(reader, record.pairs);
-    case R12TableKind::Appid: return {};
-    case R12TableKind::Dimstyle: return read_r12_dimstyle_fields(reader, record.pairs);
-    case R12TableKind::Vx: return read_r12_vx_fields(reader, record.pairs);
+    case R12TableKind::Block:
+      return read_r12_block_fields(reader, record);
+    case R12TableKind::Layer:
+      return read_r12_layer_fields(reader, record, indexes);
+    case R12TableKind::Style:
+      return read_r12_style_fields(reader, record.pairs);
+    case R12TableKind::Ltype:
+      return read_r12_ltype_fields(reader, record.pairs);
+    case R12TableKind::View:
+      return read_r12_view_fields(reader, record.pairs);
+    case R12TableKind::Ucs:
+      return read_r12_ucs_fields(reader, record.pairs);
+    case R12TableKind::Vport:
+      return read_r12_vport_fields(reader, record.pairs);
+    case R12TableKind::Appid:
+      return {};
+    case R12TableKind::Dimstyle:
+      return read_r12_dimstyle_fields(reader, record.pairs);
+    case R12TableKind::Vx:
+      return read_r12_vx_fields(reader, record.pairs);
   }
   return {};
 }
 
 // The names of a table's records, read from the name field only.
-std::vector<std::string> read_r12_record_names(R12Bytes table, std::uint16_t record_size, CodePage code_page) {
+std::vector<std::string> read_r12_record_names(R12Bytes table, std::uint16_t record_size,
+                                               CodePage code_page) {
   std::vector<std::string> names;
   if (record_size == 0) return names;
   names.reserve(table.size() / record_size);
@@ -231,7 +243,9 @@ std::vector<std::string> read_r12_record_names(R12Bytes table, std::uint16_t rec
 
 }  // namespace
 
-const R12TableTraits& r12_table_traits(R12TableKind kind) { return kR12Traits[static_cast<std::size_t>(kind)]; }
+const R12TableTraits& r12_table_traits(R12TableKind kind) {
+  return kR12Traits[static_cast<std::size_t>(kind)];
+}
 
 CadResult<R12TableKind> r12_table_kind_from_name(std::string_view name) {
   for (std::size_t i = 0; i < kR12Traits.size(); ++i) {
@@ -252,7 +266,9 @@ std::vector<std::string> r12_record_names(std::span<const R12TableRecord> record
 }
 
 R12TableIndexes r12_table_indexes(const R12TableLists& lists) {
-  const auto names_of = [&lists](R12TableKind kind) { return r12_record_names(lists[static_cast<std::size_t>(kind)]); };
+  const auto names_of = [&lists](R12TableKind kind) {
+    return r12_record_names(lists[static_cast<std::size_t>(kind)]);
+  };
   return R12TableIndexes{
       .layers = names_of(R12TableKind::Layer),
       .linetypes = names_of(R12TableKind::Ltype),
@@ -276,8 +292,9 @@ CadResult<std::int16_t> resolve_r12_linetype(const R12TableIndexes& indexes, std
   if (name.empty()) return std::int16_t{0};
   if (vorn::equals_ignoring_ascii_case(name, "BYBLOCK")) return std::int16_t{32766};
   if (vorn::equals_ignoring_ascii_case(name, "BYLAYER")) return std::int16_t{32767};
-  const auto found = std::find_if(indexes.linetypes.begin(), indexes.linetypes.end(),
-                                  [name](const std::string& entry) { return vorn::equals_ignoring_ascii_case(entry, name); });
+  const auto found = std::find_if(
+      indexes.linetypes.begin(), indexes.linetypes.end(),
+      [name](const std::string& entry) { return vorn::equals_ignoring_ascii_case(entry, name); });
   if (found == indexes.linetypes.end()) {
     return CadError::invalid_format(fmt::format("AC1009 record references missing linetype {}", name));
   }
@@ -289,27 +306,29 @@ CadResult<std::int16_t> resolve_r12_linetype(const R12TableIndexes& indexes, std
 }
 
 CadResult<std::span<const std::uint8_t>> locate_r12_table(std::span<const std::uint8_t> file,
-                                                          const R12TableDescriptor& descriptor, R12TableKind kind) {
+                                                          const R12TableDescriptor& descriptor,
+                                                          R12TableKind kind) {
   if (descriptor.entry_count == 0) return R12Bytes();
   const R12TableTraits& traits = r12_table_traits(kind);
-  if (kind != R12TableKind::Vx && (!r12_file_contains(file, traits.begin) || !r12_file_contains(file, traits.end))) {
+  if (kind != R12TableKind::Vx &&
+      (!r12_file_contains(file, traits.begin) || !r12_file_contains(file, traits.end))) {
     return CadError::invalid_format(fmt::format("Invalid AC1009 {} table sentinels", traits.name));
   }
   const std::uint64_t length = std::uint64_t{descriptor.entry_size} * descriptor.entry_count;
-  if (descriptor.offset + length > file.size()) return CadError::invalid_format("AC1009 table exceeds file bounds");
+  if (descriptor.offset + length > file.size())
+    return CadError::invalid_format("AC1009 table exceeds file bounds");
   return file.subspan(descriptor.offset, static_cast<std::size_t>(length));
 }
 
-CadResult<std::vector<R12TableRecord>> read_r12_table_records(std::string_view table_name,
-                                                              std::span<const std::uint8_t> table,
-                                                              std::uint16_t record_size, std::uint16_t record_count,
-                                                              const R12TableIndexes& indexes,
-                                                              std::string_view code_page_name) {
+CadResult<std::vector<R12TableRecord>> read_r12_table_records(
+    std::string_view table_name, std::span<const std::uint8_t> table, std::uint16_t record_size,
+    std::uint16_t record_count, const R12TableIndexes& indexes, std::string_view code_page_name) {
   const R12TableKind kind = KESTRAND_TRY(r12_table_kind_from_name(table_name));
   if (record_count == 0) return std::vector<R12TableRecord>();
   const R12TableTraits& traits = r12_table_traits(kind);
   if (record_size != traits.record_size) {
-    return CadError::invalid_format(fmt::format("Unsupported AC1009 {} record size {}", traits.name, record_size));
+    return CadError::invalid_format(
+        fmt::format("Unsupported AC1009 {} record size {}", traits.name, record_size));
   }
   if (table.size() != std::uint64_t{record_size} * record_count) {
     return CadError::invalid_format(fmt::format("AC1009 {} table length mismatch", traits.name));
@@ -360,7 +379,9 @@ CadResult<R12TableLists> read_r12_tables(std::span<const std::uint8_t> file,
       names[i] = read_r12_record_names(tables[i], descriptor.entry_size, code_page);
     }
   }
-  const auto take_names = [&names](R12TableKind kind) { return std::move(names[static_cast<std::size_t>(kind)]); };
+  const auto take_names = [&names](R12TableKind kind) {
+    return std::move(names[static_cast<std::size_t>(kind)]);
+  };
   const R12TableIndexes indexes{
       .layers = take_names(R12TableKind::Layer),
       .linetypes = take_names(R12TableKind::Ltype),

@@ -71,14 +71,13 @@ CadResult<std::int16_t> resolve_r12_linetype(const R12TableIndexes& indexes, std
 // The bytes of one table (empty when it has no records), after its sentinels
 // are found in the file (not needed for VX) and its extent is checked.
 CadResult<std::span<const std::uint8_t>> locate_r12_table(std::span<const std::uint8_t> file,
-                                                          const R12TableDescriptor& descriptor, R12TableKind kind);
+                                                          const R12TableDescriptor& descriptor,
+                                                          R12TableKind kind);
 
 // The records of one table from its bytes.
-CadResult<std::vector<R12TableRecord>> read_r12_table_records(std::string_view table_name,
-                                                              std::span<const std::uint8_t> table,
-                                                              std::uint16_t record_size, std::uint16_t record_count,
-                                                              const R12TableIndexes& indexes,
-                                                              std::string_view code_page_name);
+CadResult<std::vector<R12TableRecord>> read_r12_table_records(
+    std::string_view table_name, std::span<const std::uint8_t> table, std::uint16_t record_size,
+    std::uint16_t record_count, const R12TableIndexes& indexes, std::string_view code_page_name);
 
 // All ten tables of a file, in header order; the first error ends the read.
 CadResult<R12TableLists> read_r12_tables(std::span<const std::uint8_t> file,

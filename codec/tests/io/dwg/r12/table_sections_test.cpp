@@ -156,7 +156,8 @@ R12FixtureFile r12fx_file() {
     return tables[static_cast<std::size_t>(kind)];
   };
   at(R12TableKind::Block) = {r12fx_block("BLOCK1", 0x40000123)};
-  at(R12TableKind::Layer) = {r12fx_layer("0", 7, 32767), r12fx_layer("WALLS", -3, 1), r12fx_layer("DOORS", 2, -2)};
+  at(R12TableKind::Layer) = {r12fx_layer("0", 7, 32767), r12fx_layer("WALLS", -3, 1),
+                             r12fx_layer("DOORS", 2, -2)};
   at(R12TableKind::Style) = {r12fx_style()};
   at(R12TableKind::Ltype) = {r12fx_ltype("CONTINUOUS", {}, 0), r12fx_ltype("DASHED", {0.5, -0.25, 0}, 0.75)};
   at(R12TableKind::Ucs) = {r12fx_ucs()};
@@ -177,7 +178,8 @@ R12FixtureFile r12fx_file() {
       d.offset = 0xFFFFFFF0u;
       continue;
     }
-    if (kind != R12TableKind::Vx) file.bytes.insert(file.bytes.end(), traits.begin.begin(), traits.begin.end());
+    if (kind != R12TableKind::Vx)
+      file.bytes.insert(file.bytes.end(), traits.begin.begin(), traits.begin.end());
     d.offset = static_cast<std::uint32_t>(file.bytes.size());
     for (R12FixtureBytes& record : tables[i]) {
       EXPECT_EQ(record.size() + 2, traits.record_size) << traits.name;
@@ -234,7 +236,8 @@ TEST(R12TableSections, TableNames) {
   for (std::size_t i = 0; i < kR12TableCount; ++i) {
     const R12TableTraits& traits = r12_table_traits(static_cast<R12TableKind>(i));
     EXPECT_EQ(traits.name, kR12TableNames[i]);
-    for (std::size_t b = 0; b < 16 && i < 9; ++b) EXPECT_EQ(traits.end[b], static_cast<std::uint8_t>(~traits.begin[b]));
+    for (std::size_t b = 0; b < 16 && i < 9; ++b)
+      EXPECT_EQ(traits.end[b], static_cast<std::uint8_t>(~traits.begin[b]));
   }
 }
 
@@ -247,7 +250,8 @@ TEST(R12TableSections, RecordsAsGroupPairs) {
   EXPECT_EQ(block.table_name, "BLOCK_RECORD");
   EXPECT_EQ(block.preserved_short, std::optional<std::int16_t>(12));
   EXPECT_EQ(block.block_address_flags, std::optional<std::uint32_t>(0x40000000u));
-  expect_r12_pairs(block.pairs, r12fx_pairs({{2, "BLOCK1"}, {70, "64"}, {90, "1073742115"}, {91, "3"}, {92, "-4"}}),
+  expect_r12_pairs(block.pairs,
+                   r12fx_pairs({{2, "BLOCK1"}, {70, "64"}, {90, "1073742115"}, {91, "3"}, {92, "-4"}}),
                    "BLOCK");
 
   const auto& layers = r12fx_list(lists, R12TableKind::Layer);
@@ -255,20 +259,44 @@ TEST(R12TableSections, RecordsAsGroupPairs) {
   EXPECT_EQ(layers[0].table_name, "LAYER");
   EXPECT_EQ(layers[0].block_address_flags, std::nullopt);
   expect_r12_pairs(layers[0].pairs, r12fx_pairs({{2, "0"}, {70, "0"}, {62, "7"}, {6, "BYLAYER"}}), "LAYER 0");
-  expect_r12_pairs(layers[1].pairs, r12fx_pairs({{2, "WALLS"}, {70, "0"}, {62, "-3"}, {6, "DASHED"}}), "LAYER 1");
+  expect_r12_pairs(layers[1].pairs, r12fx_pairs({{2, "WALLS"}, {70, "0"}, {62, "-3"}, {6, "DASHED"}}),
+                   "LAYER 1");
   EXPECT_EQ(layers[2].pairs.back().value, "BYBLOCK");
 
   expect_r12_pairs(r12fx_list(lists, R12TableKind::Ltype).at(1).pairs,
-                   r12fx_pairs({{2, "DASHED"}, {70, "0"}, {3, "Dashed __ __"}, {72, "65"}, {73, "3"}, {40, "0.75"},
-                                {49, "0.5"}, {49, "-0.25"}, {49, "0"}}),
+                   r12fx_pairs({{2, "DASHED"},
+                                {70, "0"},
+                                {3, "Dashed __ __"},
+                                {72, "65"},
+                                {73, "3"},
+                                {40, "0.75"},
+                                {49, "0.5"},
+                                {49, "-0.25"},
+                                {49, "0"}}),
                    "LTYPE");
   expect_r12_pairs(r12fx_list(lists, R12TableKind::Style).at(0).pairs,
-                   r12fx_pairs({{2, "STANDARD"}, {70, "0"}, {40, "2.5"}, {41, "0.75"}, {50, "29.999999999999996"},
-                                {71, "4"}, {42, "0.2"}, {3, "txt"}, {4, ""}}),
+                   r12fx_pairs({{2, "STANDARD"},
+                                {70, "0"},
+                                {40, "2.5"},
+                                {41, "0.75"},
+                                {50, "29.999999999999996"},
+                                {71, "4"},
+                                {42, "0.2"},
+                                {3, "txt"},
+                                {4, ""}}),
                    "STYLE");
   expect_r12_pairs(r12fx_list(lists, R12TableKind::Ucs).at(0).pairs,
-                   r12fx_pairs({{2, "TILTED"}, {70, "0"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "0"}, {21, "1"},
-                                {31, "0"}, {12, "-1"}, {22, "0"}, {32, "0"}}),
+                   r12fx_pairs({{2, "TILTED"},
+                                {70, "0"},
+                                {10, "1"},
+                                {20, "2"},
+                                {30, "3"},
+                                {11, "0"},
+                                {21, "1"},
+                                {31, "0"},
+                                {12, "-1"},
+                                {22, "0"},
+                                {32, "0"}}),
                    "UCS");
   expect_r12_pairs(r12fx_list(lists, R12TableKind::Vx).at(0).pairs,
                    r12fx_pairs({{2, ""}, {70, "0"}, {90, "65535"}, {91, "1"}, {92, "-1"}}), "VX");
@@ -322,7 +350,8 @@ TEST(R12TableSections, DamagedTables) {
   const R12DamageCase cases[] = {
       {"one changed byte", [](R12FixtureFile& f) { f.bytes[f.record_at(R12TableKind::Layer, 1) + 3] ^= 1; },
        "AC1009 LAYER record 1 CRC mismatch"},
-      {"changed stored CRC", [](R12FixtureFile& f) { f.bytes[f.record_at(R12TableKind::Appid, 0) + 36] ^= 0x80; },
+      {"changed stored CRC",
+       [](R12FixtureFile& f) { f.bytes[f.record_at(R12TableKind::Appid, 0) + 36] ^= 0x80; },
        "AC1009 APPID record 0 CRC mismatch"},
       {"begin sentinel missing",
        [&](R12FixtureFile& f) { remove_sentinel(f, r12_table_traits(R12TableKind::Ltype).begin); },
@@ -331,32 +360,46 @@ TEST(R12TableSections, DamagedTables) {
        [&](R12FixtureFile& f) { remove_sentinel(f, r12_table_traits(R12TableKind::Dimstyle).end); },
        "Invalid AC1009 DIMSTYLE table sentinels"},
       {"empty table points outside the file",
-       [](R12FixtureFile& f) { f.descriptors[static_cast<std::size_t>(R12TableKind::View)].offset = 0xFFFFFFFFu; },
+       [](R12FixtureFile& f) {
+         f.descriptors[static_cast<std::size_t>(R12TableKind::View)].offset = 0xFFFFFFFFu;
+       },
        nullptr},
       {"file truncated inside the last table", [](R12FixtureFile& f) { f.bytes.resize(f.bytes.size() - 1); },
        "AC1009 table exceeds file bounds"},
       {"count beyond the file",
-       [](R12FixtureFile& f) { f.descriptors[static_cast<std::size_t>(R12TableKind::Block)].entry_count = 65535; },
+       [](R12FixtureFile& f) {
+         f.descriptors[static_cast<std::size_t>(R12TableKind::Block)].entry_count = 65535;
+       },
        "AC1009 table exceeds file bounds"},
       {"offset at the 32-bit limit",
-       [](R12FixtureFile& f) { f.descriptors[static_cast<std::size_t>(R12TableKind::Ucs)].offset = 0xFFFFFFFFu; },
+       [](R12FixtureFile& f) {
+         f.descriptors[static_cast<std::size_t>(R12TableKind::Ucs)].offset = 0xFFFFFFFFu;
+       },
        "AC1009 table exceeds file bounds"},
       {"record size below the head and CRC", [&](R12FixtureFile& f) { layer_size(f, 36); },
        "Invalid AC1009 LAYER record size"},
       {"record size zero", [&](R12FixtureFile& f) { layer_size(f, 0); }, "Invalid AC1009 LAYER record size"},
       {"record size not the table's", [&](R12FixtureFile& f) { layer_size(f, 40); },
        "Unsupported AC1009 LAYER record size 40"},
-      {"dash count above 12",
-       [](R12FixtureFile& f) { f.patch(R12TableKind::Ltype, 0, 84, {13}); }, "Invalid AC1009 linetype dash count"},
+      {"dash count above 12", [](R12FixtureFile& f) { f.patch(R12TableKind::Ltype, 0, 84, {13}); },
+       "Invalid AC1009 linetype dash count"},
       {"dash count 12 reads the junk slots",
-       [](R12FixtureFile& f) { f.patch(R12TableKind::Ltype, 0, 84, {12}); }, "Non-finite AC1009 table number"},
+       [](R12FixtureFile& f) { f.patch(R12TableKind::Ltype, 0, 84, {12}); },
+       "Non-finite AC1009 table number"},
       {"linetype index past the list",
-       [](R12FixtureFile& f) { f.patch(R12TableKind::Layer, 2, 37, {2, 0}); }, "Invalid AC1009 linetype index 2"},
+       [](R12FixtureFile& f) {
+         f.patch(R12TableKind::Layer, 2, 37, {2, 0});
+       },
+       "Invalid AC1009 linetype index 2"},
       {"negative linetype index",
-       [](R12FixtureFile& f) { f.patch(R12TableKind::Layer, 0, 37, {0xFD, 0xFF}); },
+       [](R12FixtureFile& f) {
+         f.patch(R12TableKind::Layer, 0, 37, {0xFD, 0xFF});
+       },
        "Invalid AC1009 linetype index -3"},
       {"infinite real",
-       [](R12FixtureFile& f) { f.patch(R12TableKind::Ucs, 0, 35 + 8, {0, 0, 0, 0, 0, 0, 0xF0, 0x7F}); },
+       [](R12FixtureFile& f) {
+         f.patch(R12TableKind::Ucs, 0, 35 + 8, {0, 0, 0, 0, 0, 0, 0xF0, 0x7F});
+       },
        "Non-finite AC1009 table number"},
       {"angle too large for degrees",
        [](R12FixtureFile& f) {
@@ -383,7 +426,9 @@ TEST(R12TableSections, OneTableDirectly) {
   R12FixtureBytes appid = r12fx_head("ACAD");
   r12fx_seal(appid);
   const auto read = [&](std::string_view name, std::span<const std::uint8_t> bytes, std::uint16_t size,
-                        std::uint16_t count) { return read_r12_table_records(name, bytes, size, count, none, "utf-8"); };
+                        std::uint16_t count) {
+    return read_r12_table_records(name, bytes, size, count, none, "utf-8");
+  };
   EXPECT_EQ(read("appid", appid, 37, 1).value().at(0).table_name, "APPID");
   EXPECT_TRUE(read("APPID", {}, 37, 0).value().empty());
   EXPECT_EQ(read("APPID", appid, 37, 2).error().text(), "AC1009 APPID table length mismatch");
@@ -408,7 +453,8 @@ TEST(R12TableSections, LinetypeReferences) {
   EXPECT_EQ(resolve_r12_linetype(indexes, "ByLayer").value(), 32767);
   EXPECT_EQ(resolve_r12_linetype(indexes, "byblock").value(), 32766);
   EXPECT_EQ(resolve_r12_linetype(indexes, "DASHED").value(), 1);
-  EXPECT_EQ(resolve_r12_linetype(indexes, "HIDDEN").error().text(), "AC1009 record references missing linetype HIDDEN");
+  EXPECT_EQ(resolve_r12_linetype(indexes, "HIDDEN").error().text(),
+            "AC1009 record references missing linetype HIDDEN");
   indexes.linetypes.resize(32767);
   indexes.linetypes.back() = "LAST";
   // Position 32766 would read back as BYBLOCK.
@@ -416,7 +462,8 @@ TEST(R12TableSections, LinetypeReferences) {
 
   R12TableLists lists;
   lists[static_cast<std::size_t>(R12TableKind::Ltype)].push_back({"LTYPE", r12fx_pairs({{70, "0"}}), {}, {}});
-  lists[static_cast<std::size_t>(R12TableKind::Appid)].push_back({"APPID", r12fx_pairs({{2, "A"}, {2, "B"}}), {}, {}});
+  lists[static_cast<std::size_t>(R12TableKind::Appid)].push_back(
+      {"APPID", r12fx_pairs({{2, "A"}, {2, "B"}}), {}, {}});
   const R12TableIndexes built = r12_table_indexes(lists);
   EXPECT_EQ(built.linetypes, std::vector<std::string>{""});
   EXPECT_EQ(built.appids, std::vector<std::string>{"A"});
