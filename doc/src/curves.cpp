@@ -202,7 +202,7 @@ std::vector<OutlineCurve> entity_curves(const Entity& entity) {
   return out;
 }
 
-std::vector<Vec2> clip_polygon(const ClipBoundary& clip) {
+std::vector<Vec2> clip_polygon(const InsertClip& clip) {
   const auto& pts = clip.points;
   if (pts.size() > 4096 || pts.size() < 2) return {};
   for (const Vec2& p : pts) {
@@ -218,7 +218,7 @@ std::vector<Vec2> clip_polygon(const ClipBoundary& clip) {
   return pts;
 }
 
-bool has_clip_polygon(const ClipBoundary& clip) { return clip.enabled && clip_polygon(clip).size() > 2; }
+bool has_clip_polygon(const InsertClip& clip) { return clip.enabled && clip_polygon(clip).size() > 2; }
 
 std::vector<Vec2> underlay_clip_outline(const Underlay& u) {
   const double w = u.page_size.x;

@@ -134,31 +134,31 @@ BlockTable::Map& BlockTable::blocks_mut() {
   return m_blocks;
 }
 
-void BlockTable::insert(Block block) {
+void BlockTable::insert(BlockDef block) {
   std::string key = block.name;
-  blocks_mut()[std::move(key)] = std::make_shared<const Block>(std::move(block));
+  blocks_mut()[std::move(key)] = std::make_shared<const BlockDef>(std::move(block));
 }
 
-Block* BlockTable::block_mut(std::string_view name) {
+BlockDef* BlockTable::block_mut(std::string_view name) {
   auto& map = blocks_mut();
   const auto it = map.find(name);
   if (it == map.end()) return nullptr;
-  if (it->second.use_count() != 1) it->second = std::make_shared<const Block>(*it->second);
+  if (it->second.use_count() != 1) it->second = std::make_shared<const BlockDef>(*it->second);
   // Blocks are created non-const through make_shared<const Block>(Block); the
   // object itself is a Block, so writing through the sole reference is sound.
-  return const_cast<Block*>(it->second.get());
+  return const_cast<BlockDef*>(it->second.get());
 }
 
 // ---------------------------------------------------------------------------
 // Drawing
 
-ObjectsPart& Drawing::objects_mut() {
+RetainedContent& Drawing::objects_mut() {
   if (!objects) {
-    objects = std::make_shared<const ObjectsPart>();
+    objects = std::make_shared<const RetainedContent>();
   } else if (objects.use_count() != 1) {
-    objects = std::make_shared<const ObjectsPart>(*objects);
+    objects = std::make_shared<const RetainedContent>(*objects);
   }
-  return const_cast<ObjectsPart&>(*objects);
+  return const_cast<RetainedContent&>(*objects);
 }
 
 SharedEntity Drawing::find_object(Handle handle) const {

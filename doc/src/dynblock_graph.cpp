@@ -85,12 +85,12 @@ std::vector<SubclassSection> split_subclass_sections(std::span<const RawGroup> g
   return sections;
 }
 
-KeptObjectIndex index_kept_objects(const Drawing& drawing) {
-  KeptObjectIndex index;
+RetainedObjectIndex index_kept_objects(const Drawing& drawing) {
+  RetainedObjectIndex index;
   if (!drawing.objects) return index;
-  const std::vector<KeptObject>& kept = drawing.objects->kept_objects;
+  const std::vector<RetainedObject>& kept = drawing.objects->kept_objects;
   index.reserve(kept.size());
-  for (const KeptObject& object : kept) index[object.handle.value] = &object;
+  for (const RetainedObject& object : kept) index[object.handle.value] = &object;
   return index;
 }
 
@@ -231,7 +231,7 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 // ---------------------------------------------------------------------------
 // Nodes
 
-DynParameter read_parameter(const KeptObject& object, const std::vector<SubclassSection>& sections,
+DynParameter read_parameter(const RetainedObject& object, const std::vector<SubclassSection>& sections,
                             const std::string& upper_type) {
   DynParameter p;
   p.handle = object.handle;
@@ -359,7 +359,7 @@ DynParameter read_parameter(const KeptObject& object, const std::vector<Subclass
   return p;
 }
 
-DynAction read_action(const KeptObject& object, const std::vector<SubclassSection>& sections,
+DynAction read_action(const RetainedObject& object, const std::vector<SubclassSection>& sections,
                       const std::string& upper_type) {
   DynAction a;
   a.handle = object.handle;
@@ -480,7 +480,7 @@ DynAction read_action(const KeptObject& object, const std::vector<SubclassSectio
   return a;
 }
 
-void read_node(const KeptObject& object, DynBlockGraph& graph) {
+void read_node(const RetainedObject& object, DynBlockGraph& graph) {
   const std::vector<SubclassSection> sections = split_subclass_sections(object.groups);
   std::int32_t id = 0;
   {
@@ -516,7 +516,7 @@ void read_node(const KeptObject& object, DynBlockGraph& graph) {
 // Finding the graph
 
 std::optional<Handle> block_record_xdict_handle(const Drawing& drawing, std::string_view block_name) {
-  const ObjectsPart& objects = *drawing.objects;
+  const RetainedContent& objects = *drawing.objects;
   auto record =
       objects.symbols_by_name.find({"BLOCK_RECORD", ascii_uppercase(trim_unicode_space(block_name))});
   if (record == objects.symbols_by_name.end()) return std::nullopt;
@@ -525,7 +525,7 @@ std::optional<Handle> block_record_xdict_handle(const Drawing& drawing, std::str
   return link->second.extension_dictionary;
 }
 
-std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const KeptObjectIndex& index,
+std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const RetainedObjectIndex& index,
                                                    std::string_view block_name) {
   std::optional<Handle> dictionary = block_record_xdict_handle(drawing, block_name);
   if (!dictionary) return std::nullopt;
@@ -554,7 +554,7 @@ std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const
 
   const std::vector<SubclassSection> sections = split_subclass_sections(graph_object->second->groups);
   const std::span<const RawGroup> eval_graph = section(sections, "AcDbEvalGraph");
-  std::vector<const KeptObject*> nodes;
+  std::vector<const RetainedObject*> nodes;
   std::unordered_set<std::uint64_t> seen;
   std::size_t counted = 0;
   constexpr std::size_t kNodeHandleBudget = 10'000;
@@ -568,7 +568,7 @@ std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const
     auto node = index.find(handle->value);
     if (node != index.end()) nodes.push_back(node->second);
   }
-  for (const KeptObject* node : nodes) read_node(*node, graph);
+  for (const RetainedObject* node : nodes) read_node(*node, graph);
   return graph;
 }
 

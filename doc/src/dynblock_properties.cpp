@@ -175,7 +175,7 @@ std::optional<std::string> dynblock_property_value(const DynBlockGraph& graph, c
 // ---------------------------------------------------------------------------
 // Kept dictionaries and values
 
-std::optional<Handle> dictionary_entry(const KeptObjectIndex& index, Handle dictionary,
+std::optional<Handle> dictionary_entry(const RetainedObjectIndex& index, Handle dictionary,
                                        std::string_view name) {
   auto it = index.find(dictionary.value);
   if (it == index.end()) return std::nullopt;
@@ -190,7 +190,7 @@ std::optional<Handle> dictionary_entry(const KeptObjectIndex& index, Handle dict
   return std::nullopt;
 }
 
-std::vector<std::pair<std::string, Handle>> dictionary_entries(const KeptObjectIndex& index,
+std::vector<std::pair<std::string, Handle>> dictionary_entries(const RetainedObjectIndex& index,
                                                                Handle dictionary) {
   std::vector<std::pair<std::string, Handle>> entries;
   auto it = index.find(dictionary.value);
@@ -275,12 +275,12 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
   return find_block_representation(drawing, index_kept_objects(drawing), handle);
 }
 
-std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const KeptObjectIndex& index,
+std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
                                                              Handle handle) {
   SharedEntity record = drawing.find_object(handle);
   const Insert* insert = as_insert(record);
   if (!insert) return std::nullopt;
-  const ObjectsPart& objects = *drawing.objects;
+  const RetainedContent& objects = *drawing.objects;
 
   std::optional<Handle> representation;
   if (auto link = objects.entity_links.find(handle);

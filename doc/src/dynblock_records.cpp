@@ -44,7 +44,7 @@ bool name_used_anywhere(const Drawing& drawing, std::string_view name) {
   return false;
 }
 
-void erase_table_record(ObjectsPart& objects, const std::string& table, const std::string& name) {
+void erase_table_record(RetainedContent& objects, const std::string& table, const std::string& name) {
   auto it = objects.symbols_by_name.find({table, name});
   if (it == objects.symbols_by_name.end()) return;
   objects.entity_links.erase(it->second.handle);
@@ -66,7 +66,7 @@ void release_anonymous_block(Drawing& drawing, std::string_view name, DynEvalSes
     if (removed) session->count_uses(removed->store, -1);
     session->block_removed(name);
   }
-  ObjectsPart& objects = drawing.objects_mut();
+  RetainedContent& objects = drawing.objects_mut();
   const std::string upper = ascii_uppercase(name);
   erase_table_record(objects, "BLOCK_RECORD", upper);
   erase_table_record(objects, "BLOCK", upper);
@@ -79,8 +79,8 @@ void release_anonymous_block(Drawing& drawing, std::string_view name, DynEvalSes
 // DynEvalSession
 
 struct DynEvalSession::State {
-  std::shared_ptr<const ObjectsPart> objects;  // keeps the indexed objects alive
-  KeptObjectIndex index;
+  std::shared_ptr<const RetainedContent> objects;  // keeps the indexed objects alive
+  RetainedObjectIndex index;
   std::unordered_map<std::string, std::shared_ptr<const DynBlockGraph>> graphs;
   // Numbers n of the "*U<n>" names (either letter case) the block table holds.
   std::unordered_set<std::uint64_t> anonymous_numbers;
@@ -138,7 +138,7 @@ DynEvalSession::DynEvalSession(const Drawing& drawing, std::uint64_t record_budg
 
 DynEvalSession::~DynEvalSession() = default;
 
-const KeptObjectIndex& DynEvalSession::index() const { return m_state->index; }
+const RetainedObjectIndex& DynEvalSession::index() const { return m_state->index; }
 
 std::shared_ptr<const DynBlockGraph> DynEvalSession::graph(const Drawing& drawing, std::string_view block_name) {
   const bool anonymous = !block_name.empty() && block_name.front() == '*';

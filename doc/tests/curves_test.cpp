@@ -139,7 +139,7 @@ TEST(Curves, MultileaderLinesThenBlockPoints) {
 }
 
 TEST(ClipPolygon, Rules) {
-  ClipBoundary clip;
+  InsertClip clip;
   clip.points.assign(4097, Vec2{0, 0});
   EXPECT_TRUE(clip_polygon(clip).empty());
   clip.points = {{3, 5}, {1, 2}};

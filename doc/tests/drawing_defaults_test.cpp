@@ -55,6 +55,9 @@ TEST(DefaultDrawing, Contents) {
   EXPECT_EQ(drawing.layouts[1].page_setup, PageSetup{});
   EXPECT_FALSE(drawing.model_page_setup.has_value());
   EXPECT_EQ(drawing.annotation_scales.size(), 33u);
+  EXPECT_TRUE(drawing.constraints.empty());
+  EXPECT_TRUE(drawing.parametric.parameters.empty());
+  EXPECT_EQ(drawing.parametric.settings, ParametricSettings::defaults());
   EXPECT_EQ(drawing.handle_seed, 256u);
   EXPECT_TRUE(drawing.reserved_handles.empty());
   EXPECT_FALSE(drawing.date_text.has_value());

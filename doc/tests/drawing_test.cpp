@@ -104,11 +104,11 @@ TEST(NameTable, ConcurrentLookupsBuildOneIndex) {
 
 TEST(BlockTable, ExactNameFirstThenCaseInsensitive) {
   BlockTable blocks;
-  Block door;
+  BlockDef door;
   door.name = "DOOR";
   blocks.insert(door);
   EXPECT_EQ(blocks.find("door")->name, "DOOR");
-  Block lower;
+  BlockDef lower;
   lower.name = "door";
   blocks.insert(lower);
   EXPECT_EQ(blocks.find("door")->name, "door");
@@ -130,7 +130,7 @@ TEST(Drawing, AllocateHandle) {
   d.model.insert(line_entity(7));
   EXPECT_EQ(d.allocate_handle().value, 8u);
   // Nor one a block definition uses.
-  Block block;
+  BlockDef block;
   block.name = "B";
   block.store.insert(line_entity(8));
   d.blocks.insert(std::move(block));
@@ -181,7 +181,7 @@ TEST(Drawing, FindAndModifyObjects) {
   Drawing d = small_drawing();
   d.model.insert(line_entity(10));
   d.layouts.items_mut()[1].store.insert(line_entity(20));
-  Block block;
+  BlockDef block;
   block.name = "B";
   block.store.insert(line_entity(30));
   d.blocks.insert(std::move(block));

@@ -85,7 +85,7 @@ class DynEval : public ::testing::Test {
 
   void SetUp() override {
     drawing.handle_seed = 0x1000;
-    ObjectsPart& objects = drawing.objects_mut();
+    RetainedContent& objects = drawing.objects_mut();
     objects.symbols_by_name[{"BLOCK_RECORD", dyn_name}] = SymbolRecordRef{Handle{0x10}, std::nullopt};
     objects.symbols_by_handle[Handle{0x10}] = SymbolName{"BLOCK_RECORD", dyn_name};
     objects.entity_links[Handle{0x10}].extension_dictionary = Handle{0x11};
@@ -93,7 +93,7 @@ class DynEval : public ::testing::Test {
   }
 
   void add_object(std::string type, std::uint64_t handle, Groups groups) {
-    drawing.objects_mut().kept_objects.push_back(KeptObject{std::move(type), std::move(groups), Handle{handle}});
+    drawing.objects_mut().kept_objects.push_back(RetainedObject{std::move(type), std::move(groups), Handle{handle}});
   }
   void add_node(std::string type, std::uint64_t handle, Groups groups) {
     nodes.push_back(handle);
@@ -115,7 +115,7 @@ class DynEval : public ::testing::Test {
   // Block "DYN" with the given entities, the graph, the stored values and
   // `references` references in model space (0x50, 0x51, ...).
   void finish(std::vector<Entity> entities, int references = 1, Point3 base = {}) {
-    Block block;
+    BlockDef block;
     block.name = dyn_name;
     block.base_point = base;
     for (Entity& e : entities) block.store.insert(std::move(e));
@@ -578,7 +578,7 @@ TEST_F(DynEval, BasePointShiftMovesTheInsertionBack) {
 
 TEST_F(DynEval, AnonymousNamesSkipTakenNumbersIgnoringCase) {
   for (const char* name : {"*U1", "*U2", "*u3"}) {
-    Block b;
+    BlockDef b;
     b.name = name;
     drawing.blocks.insert(b);
   }
@@ -642,11 +642,11 @@ TEST(HatchSnap, GridRules) {
 
 TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   Drawing drawing = Drawing::new_default();
-  Block old;
+  BlockDef old;
   old.name = "*U7";
   old.store.insert(Entity{Line{}, {}, Handle{0x30}});
   drawing.blocks.insert(old);
-  ObjectsPart& objects = drawing.objects_mut();
+  RetainedContent& objects = drawing.objects_mut();
   objects.symbols_by_name[{"BLOCK_RECORD", "*U7"}] = {Handle{0x31}, std::nullopt};
   objects.entity_links[Handle{0x31}].xdata = {{"x", 1000}};
   objects.entity_links[Handle{0x30}].reactors = {Handle{1}};
@@ -838,7 +838,7 @@ TEST_F(DynEval, AnAnonymousDynamicBlockIsReleasedWhenItsLastReferenceLeavesIt) {
 TEST(AnonymousBlocks, ReleasedNumbersAreTakenAgainLowestFirst) {
   Drawing drawing = Drawing::new_default();
   for (const char* name : {"*U1", "*U2", "*u4", "*U6"}) {
-    Block b;
+    BlockDef b;
     b.name = name;
     drawing.blocks.insert(b);
   }

@@ -22,11 +22,11 @@ class DynBlockFixture : public ::testing::Test {
   Drawing drawing = Drawing::new_default();
 
   void SetUp() override {
-    Block block;
+    BlockDef block;
     block.name = "Door";
     block.base_point = {2, 3, 0};
     drawing.blocks.insert(block);
-    ObjectsPart& objects = drawing.objects_mut();
+    RetainedContent& objects = drawing.objects_mut();
     objects.symbols_by_name[{"BLOCK_RECORD", "DOOR"}] = SymbolRecordRef{Handle{0x10}, std::nullopt};
     objects.symbols_by_handle[Handle{0x10}] = SymbolName{"BLOCK_RECORD", "Door"};
     objects.entity_links[Handle{0x10}].extension_dictionary = Handle{0x11};
@@ -40,7 +40,7 @@ class DynBlockFixture : public ::testing::Test {
 
   void add_object(std::string type, std::uint64_t handle, Groups groups) {
     drawing.objects_mut().kept_objects.push_back(
-        KeptObject{std::move(type), std::move(groups), Handle{handle}});
+        RetainedObject{std::move(type), std::move(groups), Handle{handle}});
   }
 
   // The graph object listing the node handles.
@@ -468,11 +468,11 @@ TEST_F(DynBlockFixture, RepresentationEdgeCases) {
 }
 
 TEST(DynBlockValues, DictionaryEntries) {
-  std::vector<KeptObject> objects = {
+  std::vector<RetainedObject> objects = {
       {"DICTIONARY",
        {{"first", 3}, {"A", 340}, {"first", 3}, {"B", 350}, {"x", 3}, {"y", 3}, {"C", 360}, {"ZZ", 350}},
        Handle{1}}};
-  KeptObjectIndex index{{1, &objects[0]}};
+  RetainedObjectIndex index{{1, &objects[0]}};
   EXPECT_FALSE(dictionary_entry(index, Handle{1}, "FIRST").has_value());  // the first match has no pointer
   EXPECT_EQ(dictionary_entry(index, Handle{1}, "Y"), Handle{0xC});
   EXPECT_FALSE(dictionary_entry(index, Handle{2}, "y").has_value());

@@ -28,8 +28,8 @@ Extents measure(const Drawing& d, const Entity& e) {
   return compute_extents(d, e, 0, cache, true);
 }
 
-Block block_named(std::string name, std::vector<Entity> entities) {
-  Block b;
+BlockDef block_named(std::string name, std::vector<Entity> entities) {
+  BlockDef b;
   b.name = std::move(name);
   for (auto& e : entities) b.store.insert(std::move(e));
   return b;
@@ -157,7 +157,7 @@ TEST(Extents, BlockReferences) {
 
   Insert clipped;
   clipped.block_name = "DOOR";
-  clipped.clip = ClipBoundary{{{0, 0}, {0.5, 0.5}}, true, false};
+  clipped.clip = InsertClip{{{0, 0}, {0.5, 0.5}}, true, false};
   expect_box(measure(d, make(clipped)), {0, 0, 0.5, 0.5}, "clipped");
   clipped.clip->inverted = true;
   expect_box(measure(d, make(clipped)), {0, 0, 1, 1}, "inverted clip ignored");

@@ -5,8 +5,8 @@
 namespace vorn::render {
 namespace {
 
-doc::Block block_with(std::string name, std::vector<doc::Entity> entities) {
-  doc::Block block;
+doc::BlockDef block_with(std::string name, std::vector<doc::Entity> entities) {
+  doc::BlockDef block;
   block.name = std::move(name);
   for (auto& e : entities) block.store.insert(std::move(e));
   return block;
@@ -74,7 +74,7 @@ TEST(BlockReference, ClipKeepsInsideOrOutside) {
   b.drawing.blocks.insert(block_with("B", {entity(testing::line(-10, 0, 10, 0), testing::common_on(), 0x10)}));
   doc::Insert insert;
   insert.block_name = "B";
-  doc::ClipBoundary clip;
+  doc::InsertClip clip;
   clip.points = {{-1, -1}, {1, 1}};
   clip.enabled = true;
   insert.clip = clip;
@@ -100,7 +100,7 @@ TEST(BlockReference, ClipFrameFollowsXclipframe) {
   b.drawing.blocks.insert(block_with("B", {entity(testing::line(-10, 0, 10, 0), testing::common_on(), 0x10)}));
   doc::Insert insert;
   insert.block_name = "B";
-  doc::ClipBoundary clip;
+  doc::InsertClip clip;
   clip.points = {{-1, -1}, {1, 1}};
   clip.enabled = true;
   insert.clip = clip;

@@ -184,7 +184,7 @@ TEST(DimensionScene, BlockTextGetsItsFillBeforeTheText) {
       style.textFill = fill;
       style.textFillColor = doc::Color::index(3);
       b.drawing.dim_styles.push_back(style);
-      doc::Block block;
+      doc::BlockDef block;
       block.name = "*D1";
       block.store.insert(doc::Entity{doc::EntityKind{testing::line(0, 0, 10, 0)}, testing::common_on(), doc::Handle{0x10}});
       doc::Text text;

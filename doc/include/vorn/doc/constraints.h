@@ -74,11 +74,4 @@ struct Parametric {
   friend bool operator==(const Parametric&, const Parametric&) = default;
 };
 
-// What the drawing holds of its constraints payload.
-struct ConstraintSet {
-  std::vector<Constraint> constraints;
-  Parametric parametric;
-  friend bool operator==(const ConstraintSet&, const ConstraintSet&) = default;
-};
-
 }  // namespace vorn::doc

@@ -60,8 +60,8 @@ std::vector<OutlineCurve> entity_curves(const Entity& entity);
 // The clip polygon of a block reference (block coordinates): empty with more
 // than 4096 points, a non-finite point, or fewer than two points; two points
 // span a rectangle.
-std::vector<Vec2> clip_polygon(const ClipBoundary& clip);
-bool has_clip_polygon(const ClipBoundary& clip);
+std::vector<Vec2> clip_polygon(const InsertClip& clip);
+bool has_clip_polygon(const InsertClip& clip);
 
 // The outline of a PDF underlay in drawing coordinates.
 std::vector<Vec2> underlay_clip_outline(const Underlay& underlay);

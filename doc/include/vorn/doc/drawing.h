@@ -133,23 +133,6 @@ struct LayerState {
   friend bool operator==(const LayerState&, const LayerState&) = default;
 };
 
-// A constraint or parameter record: three texts and one plain value.
-struct ConstraintRecord {
-  std::string kind;
-  std::string name;
-  std::string expression;
-  double value = 0.0;
-
-  friend bool operator==(const ConstraintRecord&, const ConstraintRecord&) = default;
-};
-
-struct ParametricData {
-  std::vector<ConstraintRecord> parameters;
-  std::map<std::string, std::string> settings;
-
-  friend bool operator==(const ParametricData&, const ParametricData&) = default;
-};
-
 // A named selection set of entities (a GROUP object named by its dictionary entry).
 struct Group {
   std::string name;
@@ -248,7 +231,7 @@ struct Layout {
 // ---------------------------------------------------------------------------
 // Blocks
 
-struct Block {
+struct BlockDef {
   std::string name;
   ObjectStore store;
   std::string description;                     // group 4
@@ -266,7 +249,7 @@ struct Block {
   std::optional<ArrayParams> array_params;
 };
 
-using SharedBlock = std::shared_ptr<const Block>;
+using SharedBlock = std::shared_ptr<const BlockDef>;
 
 // Block definitions by name in byte-wise name order. find() takes the exact
 // name first, else the first block in key order whose name matches ignoring
@@ -293,9 +276,9 @@ class BlockTable {
   // Mutable access (drops the index).
   Map& blocks_mut();
   // Inserts or replaces a block under its name.
-  void insert(Block block);
+  void insert(BlockDef block);
   // Copy-on-write access to one block; null when there is none of that exact name.
-  Block* block_mut(std::string_view name);
+  BlockDef* block_mut(std::string_view name);
 
   bool index_built() const;
 
@@ -315,11 +298,13 @@ class BlockTable {
 // ---------------------------------------------------------------------------
 // Non-graphical objects kept from the file
 
-struct KeptObject {
+// One kept record of the OBJECTS section: its type name as written, every
+// group after the type and its handle.
+struct RetainedObject {
   std::string type_name;
   std::vector<RawGroup> groups;
   Handle handle;
-  friend bool operator==(const KeptObject&, const KeptObject&) = default;
+  friend bool operator==(const RetainedObject&, const RetainedObject&) = default;
 };
 
 struct EntityLink {
@@ -347,11 +332,13 @@ struct SymbolName {
   friend bool operator==(const SymbolName&, const SymbolName&) = default;
 };
 
-struct ObjectsPart {
+// Everything the import kept that the model does not represent; one per
+// drawing, shared and replaced whole (a new import builds a new one).
+struct RetainedContent {
   std::map<Handle, std::vector<std::string>> texts_by_owner;
   // The kept CLASS records, each as its groups after the type, in file order.
   std::vector<std::vector<RawGroup>> kept_group_lists;
-  std::vector<KeptObject> kept_objects;
+  std::vector<RetainedObject> kept_objects;
   // Kept objects filed in the named-object dictionary: entry name as written, handle.
   std::vector<std::pair<std::string, Handle>> named_objects;
   // Every group of the file's ACDSDATA section.
@@ -376,7 +363,7 @@ struct ObjectsPart {
   // Every CLASS record is kept, so a position in kept_group_lists gives the class number.
   bool complete = false;
 
-  friend bool operator==(const ObjectsPart&, const ObjectsPart&) = default;
+  friend bool operator==(const RetainedContent&, const RetainedContent&) = default;
 };
 
 // ---------------------------------------------------------------------------
@@ -431,7 +418,7 @@ struct SourceRecord {
 
 struct Drawing {
   HeaderVars header;
-  std::shared_ptr<const ObjectsPart> objects = std::make_shared<const ObjectsPart>();
+  std::shared_ptr<const RetainedContent> objects = std::make_shared<const RetainedContent>();
   NameTable<Layer> layers;
   NameTable<Linetype> linetypes;
   NameTable<TextStyle> text_styles;
@@ -449,10 +436,11 @@ struct Drawing {
   std::vector<NamedUcs> ucs_table;
   std::vector<ViewportConfig> viewport_configs;
   std::vector<LayerState> layer_states;
-  std::vector<ConstraintRecord> parameters;
   std::vector<PlotStyleTable> plot_style_tables;
-  std::vector<ConstraintRecord> constraints;
-  ParametricData parametric;
+  // Constraints, then parameters and parametric settings, from the program's
+  // constraints payload (VORN_CONSTRAINTS); each replaced whole by the import.
+  std::vector<Constraint> constraints;
+  Parametric parametric;
   std::vector<AnnoScale> annotation_scales;
   std::uint64_t handle_seed = 256;
   std::set<Handle> reserved_handles;  // handles of 0xFFFFFFFF00000000 and above the file uses
@@ -475,9 +463,6 @@ struct Drawing {
   std::vector<std::string> layer_order;
   // Shared; replaced whole, never changed in place.
   std::shared_ptr<const TextIndex> text_index = std::make_shared<const TextIndex>();
-  // Constraints, parameters and parametric settings from the program's
-  // constraints payload (VORN_CONSTRAINTS), replaced whole by the import.
-  ConstraintSet constraint_set;
 
   // Defined in drawing.cpp: a drawing has dozens of containers, and their copy
   // and move code would otherwise be generated again in every file that uses one.
@@ -493,7 +478,7 @@ struct Drawing {
   static Drawing new_metric_default();
 
   // Copy-on-write access to the kept objects.
-  ObjectsPart& objects_mut();
+  RetainedContent& objects_mut();
 
   // The record in model space, else in the first layout (table order) that holds it.
   SharedEntity find_object(Handle handle) const;

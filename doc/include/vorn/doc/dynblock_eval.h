@@ -161,7 +161,7 @@ class DynEvalSession {
   DynEvalSession(const DynEvalSession&) = delete;
   DynEvalSession& operator=(const DynEvalSession&) = delete;
 
-  const KeptObjectIndex& index() const;
+  const RetainedObjectIndex& index() const;
   // The graph of a block name (read once per name and kept; names of
   // anonymous blocks are read again every time); null when there is none.
   std::shared_ptr<const DynBlockGraph> graph(const Drawing& drawing, std::string_view block_name);

@@ -18,7 +18,7 @@
 namespace vorn::doc {
 
 struct Drawing;
-struct KeptObject;
+struct RetainedObject;
 
 // A forward cursor over kept groups with a budget on the groups it examines.
 struct GroupCursor {
@@ -49,8 +49,8 @@ struct SubclassSection {
 std::vector<SubclassSection> split_subclass_sections(std::span<const RawGroup> groups);
 
 // The kept objects by handle; a later object with the same handle wins.
-using KeptObjectIndex = std::unordered_map<std::uint64_t, const KeptObject*>;
-KeptObjectIndex index_kept_objects(const Drawing& drawing);
+using RetainedObjectIndex = std::unordered_map<std::uint64_t, const RetainedObject*>;
+RetainedObjectIndex index_kept_objects(const Drawing& drawing);
 
 // The next group base_code + 3 from the cursor's position, read as a finite
 // real; none when missing, unreadable or the budget is spent.
@@ -224,7 +224,7 @@ struct DynBlockGraph {
 std::optional<Handle> block_record_xdict_handle(const Drawing& drawing, std::string_view block_name);
 // The graph of a block, or none when the block record has no extension
 // dictionary naming an evaluation graph.
-std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const KeptObjectIndex& index,
+std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const RetainedObjectIndex& index,
                                                    std::string_view block_name);
 std::optional<DynBlockGraph> load_block_evaluation_graph(const Drawing& drawing, std::string_view block_name);
 

@@ -109,15 +109,15 @@ std::optional<std::string> dynblock_property_value(const DynBlockGraph& graph, c
 
 std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, Handle handle);
 // The same over an index of the kept objects built once by the caller.
-std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const KeptObjectIndex& index,
+std::optional<BlockRepresentation> find_block_representation(const Drawing& drawing, const RetainedObjectIndex& index,
                                                              Handle handle);
 
 // The handle an entry of a kept dictionary names: the first group 3 equal to
 // the name (ASCII case ignored) followed directly by a 350 or 360 handle.
-std::optional<Handle> dictionary_entry(const KeptObjectIndex& index, Handle dictionary,
+std::optional<Handle> dictionary_entry(const RetainedObjectIndex& index, Handle dictionary,
                                        std::string_view name);
 // Every (name, handle) entry of a kept dictionary in order.
-std::vector<std::pair<std::string, Handle>> dictionary_entries(const KeptObjectIndex& index,
+std::vector<std::pair<std::string, Handle>> dictionary_entries(const RetainedObjectIndex& index,
                                                                Handle dictionary);
 
 std::optional<RepresentationValue> read_representation_value(std::span<const RawGroup> groups);

@@ -254,19 +254,19 @@ struct AttDef : AttributeRecord {
 };
 
 // The clip boundary of a block reference, in block coordinates.
-struct ClipBoundary {
+struct InsertClip {
   std::vector<Vec2> points;
   bool enabled = false;
   bool inverted = false;  // keeps the outside of the outline
   bool show_frame = true;  // the clip frame is drawn
-  friend bool operator==(const ClipBoundary&, const ClipBoundary&) = default;
+  friend bool operator==(const InsertClip&, const InsertClip&) = default;
 };
 
 // Block-reference placement (an Insert payload; the block content of a multileader).
 struct InsertData {
   std::string block_name;
   std::vector<AttributeRecord> attributes;
-  std::optional<ClipBoundary> clip;
+  std::optional<InsertClip> clip;
   Point3 insertion;
   Point3 scale{1.0, 1.0, 1.0};
   double rotation = 0.0;

@@ -52,8 +52,6 @@ struct ImportReferences {
 
   // VIEWPORT records carrying the program's paper-view marker.
   std::vector<doc::Handle> paperview_viewports;
-  // INSERT records left for the annotative-scale step: (name, INSERT handle).
-  std::vector<std::pair<std::string, doc::Handle>> insert_records;
   // Block names the drawing's entities refer to, ASCII upper-cased.
   std::unordered_set<std::string> referenced_block_names;
   // IMAGE entities and the handle of their image definition.

@@ -36,7 +36,7 @@ bool is_builtin_arrowhead_name(std::string_view name) {
   return false;
 }
 
-std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportContext& context) {
+std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportContext& context) {
   BlockPassState& state = context.state;
   const auto starts = dxf::record_starts(tags);
   const auto records = dxf::split_records(tags, starts);
@@ -51,7 +51,7 @@ std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, 
   }
 
   // Pass 2: blocks.
-  std::vector<doc::Block> blocks;
+  std::vector<RawBlock> blocks;
   std::uint64_t unread = 0;
   std::size_t j = 0;
   while (j < records.size()) {
@@ -65,11 +65,12 @@ std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, 
       ++j;
       continue;
     }
-    doc::Block block;
+    RawBlock block;
     block.name = first_text(r.tags, 2);
     block.description = first_text(r.tags, 4);
     block.base_point = read_tag_point(r.tags, 10);
-    if (const dxf::DxfTag* flags = first_tag(r.tags, 70)) block.flags = static_cast<std::uint8_t>(flags->as_int() & 0xC);
+    if (const dxf::DxfTag* flags = first_tag(r.tags, 70))
+      block.xref_flags = static_cast<std::uint8_t>(flags->as_int() & 0xC);
     const std::string upper = ascii_uppercase(block.name);
     if (auto it = xref_paths.find(upper); it != xref_paths.end()) block.xref_path = it->second;
 
@@ -89,18 +90,19 @@ std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, 
   return blocks;
 }
 
-void store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> blocks, ImportReferences& refs,
-                             BlockPassState& state, const LayoutNames& layouts) {
+void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks, ImportContext& context,
+                             const LayoutNames& layouts) {
+  BlockPassState& state = context.state;
   std::unordered_set<std::string> layers = layer_keys(drawing);
   const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
   std::unordered_set<std::string> xref_paths_taken;
 
-  for (doc::Block& block : blocks) {
-    const std::string upper = ascii_uppercase(block.name);
+  for (RawBlock& raw : blocks) {
+    const std::string upper = ascii_uppercase(raw.name);
 
     // Model-space content.
     if (upper == "*MODEL_SPACE") {
-      for (const doc::SharedEntity& e : block.store) {
+      for (const doc::SharedEntity& e : raw.store) {
         const std::string& layer = e->common.layer;
         if (layers.insert(ascii_lowercase(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
         drawing.model.insert_shared(e);
@@ -115,7 +117,7 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> bloc
       auto it = layout_index.find(target);
       if (it == layout_index.end()) continue;
       doc::ObjectStore& store = drawing.layouts.items_mut()[it->second].store;
-      for (const doc::SharedEntity& e : block.store) store.insert_shared(e);
+      for (const doc::SharedEntity& e : raw.store) store.insert_shared(e);
       continue;
     }
 
@@ -125,36 +127,29 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> bloc
       add_count(state.dropped_table_blocks, 1);
       continue;
     }
-    if (block.name.size() < 16 && is_builtin_arrowhead_name(block.name) &&
-        !refs.referenced_block_names.contains(upper) &&
-        block_matches_builtin_arrowhead(block.name, block.store)) {
+    if (raw.name.size() < 16 && is_builtin_arrowhead_name(raw.name) &&
+        !context.refs.referenced_block_names.contains(upper) &&
+        block_matches_builtin_arrowhead(raw.name, raw.store)) {
       continue;
     }
 
-    if (state.tables) {
-      if (auto it = state.tables->block_record_flags.find(upper); it != state.tables->block_record_flags.end()) {
-        block.units = it->second.units;
-        block.explodable = it->second.explodable ? 1 : 0;
-      }
+    doc::BlockDef block;
+    block.name = std::move(raw.name);
+    block.description = std::move(raw.description);
+    block.base_point = raw.base_point;
+    block.flags = raw.xref_flags;
+    if (auto it = context.tables.block_record_flags.find(upper); it != context.tables.block_record_flags.end()) {
+      block.units = it->second.units;
+      block.explodable = it->second.explodable ? 1 : 0;
     }
 
     // External references keep their path, not their content.
-    std::optional<std::string> mapped_path = std::move(block.xref_path);
-    block.xref_path.reset();
-    if (block.flags & 4) {
-      block.xref_path = std::string{};
-      block.store = doc::ObjectStore{};
-    }
-    if (mapped_path && xref_paths_taken.insert(upper).second) block.xref_path = std::move(*mapped_path);
+    if (block.flags & 4) block.xref_path = std::string{};
+    else block.store = std::move(raw.store);
+    if (raw.xref_path && xref_paths_taken.insert(upper).second) block.xref_path = std::move(*raw.xref_path);
 
     drawing.blocks.insert(std::move(block));
   }
-}
-
-void store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> blocks, ImportReferences& refs,
-                             const Placement& placement) {
-  BlockPassState state;
-  store_block_definitions(drawing, std::move(blocks), refs, state, layout_names_of(placement, refs));
 }
 
 }  // namespace vorn::io

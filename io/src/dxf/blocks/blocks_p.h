@@ -2,9 +2,8 @@
 // or of the ENTITIES section, block definitions, paper-space layouts, filing
 // of the ENTITIES section into model space and the layouts, and draw order.
 //
-// Each pass has two forms: one that takes the pass state explicitly
-// (BlockPassState, shared by every pass of one import) and one with the
-// driver's present argument list, which keeps its state for the one call.
+// The passes share one ImportContext, created by the driver and passed by
+// reference.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +19,13 @@
 
 #include "dxf/entities/entity_reader_p.h"
 #include "dxf/driver/section_readers_p.h"
+#include "dxf/tables/tables_p.h"
 #include "vorn/doc/drawing.h"
 #include "vorn/dxf/sections.h"
 #include "vorn/io/import_references.h"
 #include "vorn/io/objects_context.h"
 
 namespace vorn::io {
-
-struct TableExtras;
 
 // True when an upper-case block name starts with "*PAPER_SPACE".
 inline bool starts_with_paper_space(std::string_view upper) {
@@ -39,7 +37,6 @@ inline bool starts_with_paper_space(std::string_view upper) {
 struct BlockPassState {
   EntityImportState completion;                  // table block names and the like
   std::uint64_t table_cells = kTableCellBudget;  // cells of ACAD_TABLE entities
-  const TableExtras* tables = nullptr;           // block record flags from the TABLES pass
   // PDFUNDERLAY handle -> trimmed, upper-cased text of its group 340.
   std::unordered_map<doc::Handle, std::string> underlay_links;
   // The upper-cased name of the block whose records are being read.
@@ -49,21 +46,35 @@ struct BlockPassState {
 };
 
 // The import's per-file working state, created by the driver and passed by
-// reference through the block and entity passes: the references the passes
+// reference through its passes: the references the passes
 // share, the block pass's lists, the handles given out so far, the handles
-// the ENTITIES records carry, the entity point budget and the tally of
-// records left out per section.
+// the ENTITIES records carry, the entity point budget, what the TABLES pass
+// collects for later passes and the tally of records left out per section.
 struct ImportContext {
   ImportReferences refs;
   BlockPassState state;
+  TableExtras tables;
   HandleRegistry handles;
   SortedHandleSet entities_handles;
   std::uint64_t entity_point_budget = kEntityPointBudget;
   StrayCounts stray;
 };
 
-// One LAYOUT object as read (richer than LayoutRecord: tab order as the file's
-// unsigned value and the layout's limits).
+// One BLOCK ... ENDBLK span as the BLOCKS pass read it, kept by the driver
+// until store_block_definitions files it.
+struct RawBlock {
+  std::string name;             // first group 2 as written; empty when missing
+  std::string description;      // first group 4
+  doc::ObjectStore store;       // the entities between the header and its ENDBLK
+  doc::Point3 base_point;       // groups 10, 20, 30
+  std::uint8_t xref_flags = 0;  // first group 70 masked with 0xC: 4 external reference, 8 overlay
+  // Group 1 of the last BLOCK of this name (ASCII case ignored) that is an
+  // external reference.
+  std::optional<std::string> xref_path;
+};
+
+// One LAYOUT object as read: tab order as the file's unsigned value and the
+// layout's limits.
 struct LayoutObject {
   std::string name;
   HandleKey block_record_handle;  // last group 330
@@ -143,16 +154,14 @@ std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordVie
 // The BLOCKS section as blocks read (not yet filed): name, description, base
 // point, group-70 bits 4 and 8, the path of an external reference and the
 // block's entities in its store. Strays go to context.stray["BLOCKS"].
-std::vector<doc::Block> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportContext& context);
+std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportContext& context);
 
 // Files the blocks read: *Model_Space content into model space (creating
 // missing layers), paper-space content into its layout, every other block
 // into the block table, except table blocks and unused copies of built-in
 // arrowheads.
-void store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> blocks, ImportReferences& refs,
-                             BlockPassState& state, const LayoutNames& layouts);
-void store_block_definitions(doc::Drawing& drawing, std::vector<doc::Block> blocks, ImportReferences& refs,
-                             const Placement& placement);
+void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks, ImportContext& context,
+                             const LayoutNames& layouts);
 
 // True for the 20 built-in arrowhead names (ASCII case ignored).
 bool is_builtin_arrowhead_name(std::string_view name);
@@ -164,17 +173,12 @@ std::optional<LayoutObject> read_layout_object_record(Tags tags);
 // Every OBJECTS record goes to the objects collector; LAYOUT records also
 // become layout objects.
 void read_layout_objects(Tags tags, ObjectsContext& objects, std::vector<LayoutObject>& layouts);
-void read_layout_objects(Tags tags, ObjectsContext& objects, std::vector<LayoutRecord>& layouts);
 
 // Creates the paper-space layouts in tab order, the model page setup, the
 // fallback "Layout1", the active layout, and the map from paper-space block
 // names to layouts.
 LayoutNames read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutObject> layouts,
                                      const ImportReferences& refs);
-Placement read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutRecord>& layouts,
-                                   ImportReferences& refs);
-// The layout names of a placement, by upper-cased block record name.
-LayoutNames layout_names_of(const Placement& placement, const ImportReferences& refs);
 
 // Layout name -> position of the first layout of that exact name.
 std::map<std::string, std::size_t> index_layouts_by_name(const doc::Drawing& drawing);
@@ -190,8 +194,6 @@ void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> record
 
 void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending,
                             const ImportReferences& refs, const LayoutNames& layouts);
-void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending, ImportReferences& refs,
-                            const Placement& placement);
 
 // --- Draw order -----------------------------------------------------------------
 
@@ -204,8 +206,6 @@ std::unordered_map<std::string, std::size_t> index_draw_orders(std::span<const S
 // Rebuilds each target store in the order of its last table.
 void apply_draw_orders(doc::Drawing& drawing, std::span<const SortentsTable> tables, const ImportReferences& refs,
                        const LayoutNames& layouts);
-void apply_draw_orders(doc::Drawing& drawing, std::span<const SortentsTable> tables, ImportReferences& refs,
-                       const Placement& placement);
 // Reorders one store by sort handles (records with value 0 last, ties by position).
 void reorder_store(doc::ObjectStore& store, const std::unordered_map<doc::Handle, doc::Handle>& sort_handles);
 

@@ -126,17 +126,12 @@ void apply_draw_orders(doc::Drawing& drawing, std::span<const SortentsTable> tab
       if (it == layout_index.end()) continue;
       store = &drawing.layouts.items_mut()[it->second].store;
     } else {
-      doc::Block* block = drawing.blocks.block_mut(name);
+      doc::BlockDef* block = drawing.blocks.block_mut(name);
       if (!block) continue;
       store = &block->store;
     }
     reorder_store(*store, table.sort_handles);
   }
-}
-
-void apply_draw_orders(doc::Drawing& drawing, std::span<const SortentsTable> tables, ImportReferences& refs,
-                       const Placement& placement) {
-  apply_draw_orders(drawing, tables, refs, layout_names_of(placement, refs));
 }
 
 }  // namespace vorn::io

@@ -91,9 +91,4 @@ void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pe
   file_run();
 }
 
-void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending, ImportReferences& refs,
-                            const Placement& placement) {
-  store_section_entities(drawing, std::move(pending), refs, layout_names_of(placement, refs));
-}
-
 }  // namespace vorn::io

@@ -71,19 +71,6 @@ void read_layout_objects(Tags tags, ObjectsContext& objects, std::vector<LayoutO
   }
 }
 
-void read_layout_objects(Tags tags, ObjectsContext& objects, std::vector<LayoutRecord>& layouts) {
-  std::vector<LayoutObject> read;
-  read_layout_objects(tags, objects, read);
-  for (LayoutObject& o : read) {
-    LayoutRecord record;
-    record.name = std::move(o.name);
-    record.block_record = std::move(o.block_record_handle);
-    record.tab_order = static_cast<std::int32_t>(o.tab_order);
-    record.page_setup = std::move(o.page_setup);
-    layouts.push_back(std::move(record));
-  }
-}
-
 std::map<std::string, std::size_t> index_layouts_by_name(const doc::Drawing& drawing) {
   std::map<std::string, std::size_t> index;
   for (std::size_t i = 0; i < drawing.layouts.size(); ++i) index.try_emplace(drawing.layouts[i].name, i);
@@ -123,43 +110,6 @@ LayoutNames read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutOb
   drawing.active_layout.reset();
   if (active && *active != list[first].name) drawing.active_layout = *active;
   names.default_layout = active ? *active : list.front().name;
-  return names;
-}
-
-Placement read_paper_space_layouts(doc::Drawing& drawing, std::vector<LayoutRecord>& layouts,
-                                   ImportReferences& refs) {
-  std::vector<LayoutObject> objects;
-  objects.reserve(layouts.size());
-  for (const LayoutRecord& r : layouts) {
-    LayoutObject o;
-    o.name = r.name;
-    o.block_record_handle = r.block_record;
-    o.tab_order = static_cast<std::uint32_t>(r.tab_order);
-    o.page_setup = r.page_setup;
-    objects.push_back(std::move(o));
-  }
-  const LayoutNames names = read_paper_space_layouts(drawing, std::move(objects), refs);
-
-  Placement placement;
-  placement.default_layout = names.default_layout;
-  for (const auto& [handle, name] : refs.block_record_names) {
-    const std::string upper = ascii_uppercase(name);
-    if (upper == "*MODEL_SPACE") placement.model_block_records.insert(handle);
-    if (auto it = names.by_block.find(upper); it != names.by_block.end()) {
-      placement.paper_block_layouts[handle] = it->second;
-    }
-  }
-  return placement;
-}
-
-LayoutNames layout_names_of(const Placement& placement, const ImportReferences& refs) {
-  LayoutNames names;
-  names.default_layout = placement.default_layout;
-  for (const auto& [handle, layout] : placement.paper_block_layouts) {
-    if (auto it = refs.block_record_names.find(handle); it != refs.block_record_names.end()) {
-      names.by_block[ascii_uppercase(it->second)] = layout;
-    }
-  }
   return names;
 }
 

@@ -101,8 +101,6 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   for (const auto& records : entity_records)
     for (const dxf::DxfRecordView& record : records) collect_record_handle(record, context.entities_handles);
   context.entities_handles.seal();
-  TableExtras table_extras;
-  context.state.tables = &table_extras;
 
   // 7. Handle seed scan.
   {
@@ -116,7 +114,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   if (const std::uint64_t n = count_records_outside_sections(tags); n > 0) add_saturating(stray["(no section)"], n);
 
   // 9. Section passes in file order.
-  std::vector<doc::Block> pending_blocks;
+  std::vector<RawBlock> pending_blocks;
   std::vector<PendingEntity> pending_entities;
   ObjectsContext objects;
   std::vector<LayoutObject> layout_objects;
@@ -128,7 +126,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
     if (section.name == "HEADER") {
       import_header_section(section.tags, drawing);
     } else if (section.name == "TABLES") {
-      read_tables(section.tags, drawing, refs, &table_extras);
+      read_tables(section.tags, drawing, refs, &context.tables);
     } else if (section.name == "BLOCKS") {
       auto blocks = import_blocks_section(section.tags, drawing, context);
       std::move(blocks.begin(), blocks.end(), std::back_inserter(pending_blocks));
@@ -188,8 +186,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
 
   // 12 to 18. Layouts, blocks, entities, annotative scales, fix-ups, block records.
   const LayoutNames layout_names = read_paper_space_layouts(drawing, std::move(layout_objects), refs);
-  store_block_definitions(drawing, std::move(pending_blocks), refs, context.state, layout_names);
-  attach_block_array_params(drawing, table_extras);
+  store_block_definitions(drawing, std::move(pending_blocks), context, layout_names);
+  attach_block_array_params(drawing, context.tables);
   store_section_entities(drawing, std::move(pending_entities), refs, layout_names);
   attach_multileader_collection_members(drawing, context.state.completion.mleader_collection_members);
   placeholder_apply_annotative_scales(drawing, refs);

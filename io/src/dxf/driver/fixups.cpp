@@ -75,7 +75,7 @@ void fix_dimension_blocks(doc::Drawing& drawing) {
     if (!any) continue;
     doc::ObjectStore store = block->store;
     replace_dimensions(drawing, store);
-    if (doc::Block* writable = drawing.blocks.block_mut(name)) writable->store = std::move(store);
+    if (doc::BlockDef* writable = drawing.blocks.block_mut(name)) writable->store = std::move(store);
   }
 }
 
@@ -157,7 +157,7 @@ void fix_mline_styles(doc::Drawing& drawing) {
     }
   }
   for (const std::string& name : names) {
-    if (doc::Block* block = drawing.blocks.block_mut(name)) restyle_mlines(index, block->store);
+    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) restyle_mlines(index, block->store);
   }
 }
 

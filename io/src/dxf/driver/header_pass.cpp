@@ -248,7 +248,7 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
   apply_table_styles(objects, drawing, refs);
   // 9: constraints and parametric data.
   if (auto text = own_entry_text(objects, "CONSTRAINTS")) {
-    if (auto payload = parse_constraints_payload(*text)) store_constraints_payload(drawing.constraint_set, std::move(*payload));
+    if (auto payload = parse_constraints_payload(*text)) store_constraints_payload(drawing, std::move(*payload));
   }
 
   // 10: annotation scale list.

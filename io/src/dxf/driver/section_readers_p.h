@@ -44,22 +44,6 @@ struct PendingEntity {
   bool in_paper_space = false;  // group 67 = 1
 };
 
-// A LAYOUT object as read.
-struct LayoutRecord {
-  std::string name;
-  std::string handle;               // handle key of the LAYOUT object
-  HandleKey block_record;           // its block record (group 330 of AcDbLayout)
-  std::int32_t tab_order = 0;       // group 71
-  doc::PageSetup page_setup;
-};
-
-// Where the records of a block record go: model space or a layout.
-struct Placement {
-  std::unordered_map<HandleKey, std::string> paper_block_layouts;  // block record handle -> layout name
-  std::unordered_set<HandleKey> model_block_records;               // block records of *Model_Space
-  std::string default_layout;                                        // for *Paper_Space and group 67
-};
-
 // Handles given to imported entities, shared by the BLOCKS and ENTITIES passes.
 struct HandleRegistry {
   HandleTable taken;

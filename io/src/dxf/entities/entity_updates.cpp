@@ -119,7 +119,7 @@ bool update_entity_for_underlay_defs(doc::ObjectStore& store, doc::Handle handle
   });
 }
 
-bool update_entity_for_xdict(doc::ObjectStore& store, doc::Handle handle, doc::ClipBoundary clip) {
+bool update_entity_for_xdict(doc::ObjectStore& store, doc::Handle handle, doc::InsertClip clip) {
   return update_entity_by_handle(store, handle, [&](doc::Entity& entity) {
     auto* insert = entity.get_if<doc::Insert>();
     if (!insert) return;
@@ -128,7 +128,7 @@ bool update_entity_for_xdict(doc::ObjectStore& store, doc::Handle handle, doc::C
   });
 }
 
-EntityUpdateResult update_space_entity_for_xdict(doc::Drawing& drawing, doc::Handle handle, doc::ClipBoundary clip) {
+EntityUpdateResult update_space_entity_for_xdict(doc::Drawing& drawing, doc::Handle handle, doc::InsertClip clip) {
   doc::ObjectStore* store = store_of_space_holding(drawing, handle);
   if (store == nullptr || !update_entity_for_xdict(*store, handle, std::move(clip)))
     return doc::EditError::no_such_entity(handle);

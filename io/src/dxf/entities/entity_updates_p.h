@@ -97,8 +97,8 @@ bool update_entity_for_underlay_defs(doc::ObjectStore& store, doc::Handle handle
                                      std::string_view name, std::uint32_t page, bool texts_allowed);
 
 // INSERT: the clip (boundary points, show_frame, inverted; stored enabled).
-bool update_entity_for_xdict(doc::ObjectStore& store, doc::Handle handle, doc::ClipBoundary clip);
-EntityUpdateResult update_space_entity_for_xdict(doc::Drawing& drawing, doc::Handle handle, doc::ClipBoundary clip);
+bool update_entity_for_xdict(doc::ObjectStore& store, doc::Handle handle, doc::InsertClip clip);
+EntityUpdateResult update_space_entity_for_xdict(doc::Drawing& drawing, doc::Handle handle, doc::InsertClip clip);
 
 // IMAGE: file path and name (only when `texts_allowed`), the pixel size when the
 // definition has one, and the resolution units.

@@ -148,7 +148,7 @@ void resolve_image_definitions(std::span<const dxf::DxfSection> sections, doc::D
     }
   }
   for (const std::string& name : names) {
-    if (doc::Block* block = drawing.blocks.block_mut(name)) apply_to_store(block->store, resolved, budget);
+    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) apply_to_store(block->store, resolved, budget);
   }
 }
 

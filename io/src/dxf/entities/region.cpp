@@ -22,8 +22,7 @@ bool finite_vertex(const doc::LwVertex& v) {
 }  // namespace
 
 std::optional<doc::EntityKind> read_region(std::span<const dxf::DxfTag> tags, doc::LwPolyline polyline) {
-  Tags data = xdata_of_application(tags, "VORN");
-  if (data.empty()) data = xdata_of_application(tags, "TOLVERIN");
+  const Tags data = own_app_xdata(tags);
   if (data.empty()) return doc::EntityKind{std::move(polyline)};
   if (has_trimmed_1000(data, "REGIONPART")) return std::nullopt;
   if (!has_trimmed_1000(data, "REGION")) return doc::EntityKind{std::move(polyline)};

@@ -22,12 +22,12 @@ namespace vorn::io {
 inline constexpr std::size_t kMaxClipBoundaryPoints = 4096;
 
 // Kept records by handle: the position of the first record with each handle.
-using KeptObjectIndex = std::unordered_map<doc::Handle, std::size_t>;
+using RetainedObjectIndex = std::unordered_map<doc::Handle, std::size_t>;
 
-KeptObjectIndex index_kept_objects(std::span<const doc::KeptObject> objects);
+RetainedObjectIndex index_kept_objects(std::span<const doc::RetainedObject> objects);
 // The kept record a handle names; null when the handle is not indexed or its
 // position lies past the end of the list.
-const doc::KeptObject* find_kept_object(std::span<const doc::KeptObject> objects, const KeptObjectIndex& index,
+const doc::RetainedObject* find_kept_object(std::span<const doc::RetainedObject> objects, const RetainedObjectIndex& index,
                                         doc::Handle handle);
 
 // A dictionary entry: the first group 3 whose text equals the key ignoring
@@ -46,16 +46,16 @@ std::optional<doc::Handle> extension_dictionary_handle(std::span<const doc::RawG
 std::optional<std::vector<geom::Vec2>> read_boundary_points(std::span<const doc::RawGroup> groups,
                                                             std::size_t count);
 
+// The clip an INSERT's spatial filter gives: the INSERT's handle and the clip
+// to store in it (boundary in block coordinates, 2 to 4096 points).
 struct SpatialFilterClip {
   doc::Handle insert;
-  std::vector<geom::Vec2> boundary;  // block coordinates, 2 to 4096 points
-  bool show_frame = true;
-  bool inverted = false;
+  doc::InsertClip clip;
 };
 
 // The clip the INSERT's kept records give, or none.
 std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, const doc::EntityLink& link,
-                                                          std::span<const doc::KeptObject> objects,
-                                                          const KeptObjectIndex& index);
+                                                          std::span<const doc::RetainedObject> objects,
+                                                          const RetainedObjectIndex& index);
 
 }  // namespace vorn::io

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dxf/payloads/payload_json_p.h"
+#include "vorn/doc/drawing.h"
 #include "vorn/doc/handle.h"
 
 namespace vorn::io {
@@ -188,9 +189,9 @@ std::optional<constraints::Payload> parse_constraints_payload(std::string_view t
   return std::move(p);
 }
 
-void store_constraints_payload(doc::ConstraintSet& target, constraints::Payload payload) {
-  target.constraints = std::move(payload.constraints);
-  target.parametric = std::move(payload.parametric);
+void store_constraints_payload(doc::Drawing& drawing, constraints::Payload payload) {
+  drawing.constraints = std::move(payload.constraints);
+  drawing.parametric = std::move(payload.parametric);
 }
 
 }  // namespace vorn::io

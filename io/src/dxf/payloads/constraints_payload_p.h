@@ -10,6 +10,10 @@
 #include "vorn/base/result.h"
 #include "vorn/doc/constraints.h"
 
+namespace vorn::doc {
+struct Drawing;
+}  // namespace vorn::doc
+
 namespace vorn::io {
 
 inline constexpr std::size_t kConstraintsPayloadLimit = 67'108'864;
@@ -34,8 +38,8 @@ struct Payload {
 // not decode, a version other than 1 or more than 1,000,000 constraints.
 std::optional<constraints::Payload> parse_constraints_payload(std::string_view text);
 
-// Replaces the drawing's constraints and parametric data by the payload's
-// (never merged).
-void store_constraints_payload(doc::ConstraintSet& target, constraints::Payload payload);
+// Replaces the drawing's constraints and parametric data (parameters and
+// settings) by the payload's (never merged).
+void store_constraints_payload(doc::Drawing& drawing, constraints::Payload payload);
 
 }  // namespace vorn::io

@@ -98,10 +98,10 @@ std::vector<doc::RawGroup> acdsdata_groups(std::span<const dxf::DxfSection> sect
 }
 
 RetainedClasses retain_classes(const doc::Drawing& drawing, std::span<const SectionRecord> classes,
-                               std::span<const doc::KeptObject> objects) {
+                               std::span<const doc::RetainedObject> objects) {
   // Class names in use: types of the kept objects and of the unmodelled entities.
   std::unordered_set<std::string> used;
-  for (const doc::KeptObject& o : objects) used.insert(upper_trimmed(o.type_name));
+  for (const doc::RetainedObject& o : objects) used.insert(upper_trimmed(o.type_name));
   auto add_type = [&](const doc::Unsupported& r) { used.insert(upper_trimmed(r.type_name)); };
   for_each_drawing_entity(drawing, [&](const doc::Entity& e) { for_each_unmodelled(e, add_type); });
 
@@ -116,7 +116,7 @@ RetainedClasses retain_classes(const doc::Drawing& drawing, std::span<const Sect
     const auto position = static_cast<std::uint64_t>(*id) - 500;
     if (position < names.size()) used.insert(names[position]);
   };
-  for (const doc::KeptObject& o : objects)
+  for (const doc::RetainedObject& o : objects)
     if (is_proxy_class_name(o.type_name)) use_class_number(o.groups);
   auto add_proxy = [&](const doc::Unsupported& r) {
     if (is_proxy_class_name(r.type_name)) use_class_number(r.groups);

@@ -1,7 +1,7 @@
 // The retention pass: runs once per DXF import after the OBJECTS passes and
 // before the extension-dictionary pass. It changes the drawing in two places
 // only: the extended data of entities that carry foreign applications' data,
-// and the drawing's shared ObjectsPart.
+// and the drawing's shared RetainedContent.
 #include <array>
 
 #include "dxf/entities/entity_updates_p.h"
@@ -79,7 +79,7 @@ void give_xdata_to_entities(doc::Drawing& drawing, XdataByHandle waiting) {
   for (const auto& [name, block] : drawing.blocks.blocks_mut())
     if (block && store_holds_any(block->store, waiting)) blocks.push_back(name);
   for (const std::string& name : blocks)
-    if (doc::Block* block = drawing.blocks.block_mut(name)) give_xdata(block->store, waiting);
+    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) give_xdata(block->store, waiting);
 }
 
 template <typename Visit>
@@ -97,7 +97,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   const HandleKinds kinds = build_handle_kinds(drawing, records);
   const KeptPositions kept = decide_kept_objects({records.objects, kinds});
 
-  doc::ObjectsPart part = *drawing.objects;
+  doc::RetainedContent part = *drawing.objects;
   part.kept_group_lists.clear();
   part.kept_objects.clear();
   part.named_objects.clear();
@@ -190,7 +190,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
 
   // Records that kept groups refer to by handle.
   std::vector<HandleKey> references;
-  for (const doc::KeptObject& object : part.kept_objects) collect_handle_references(references, object.groups);
+  for (const doc::RetainedObject& object : part.kept_objects) collect_handle_references(references, object.groups);
   for_each_drawing_entity(drawing,
                           [&](const doc::Entity& e) { collect_handle_references(references, e.common.xdata()); });
   auto add_references = [&](const std::vector<doc::RawGroup>& groups) {
@@ -222,7 +222,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
       kMaxRecordHandles);
 
   if (!anything_kept && part.records_by_handle.empty() && part.source_notes.empty()) return;
-  drawing.objects = std::make_shared<const doc::ObjectsPart>(std::move(part));
+  drawing.objects = std::make_shared<const doc::RetainedContent>(std::move(part));
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ doc::PageSetup read_plot_settings(Tags s, Tags all) {
 
   // 3. Paper units: the program's PSUNITS list first, then group 72.
   std::optional<std::int64_t> units;
-  Tags own = xdata_of_application(all, "VORN");
-  if (own.empty()) own = xdata_of_application(all, "TOLVERIN");
+  const Tags own = own_app_xdata(all);
   if (const dxf::DxfTag* u = first_tag(xdata_braced_list(own, "PSUNITS"), 1070)) {
     const std::int64_t v = u->as_int();
     if (v >= 0 && v <= 2) units = v;

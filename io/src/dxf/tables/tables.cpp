@@ -11,8 +11,7 @@
 namespace vorn::io {
 
 std::optional<std::string> read_array_params_text(Tags record) {
-  Tags data = xdata_of_application(record, "VORN");
-  if (data.empty()) data = xdata_of_application(record, "TOLVERIN");
+  const Tags data = own_app_xdata(record);
   Tags list = xdata_braced_list(data, "ARRAYASSOC");
   if (list.empty()) list = xdata_braced_list(data, "ARRAY");
   if (list.empty()) return std::nullopt;
@@ -39,7 +38,7 @@ void attach_block_array_params(doc::Drawing& drawing, const TableExtras& extras)
     for (const doc::SharedEntity& e : block->store) entities.push_back(e);
     doc::ArrayParams checked = params;
     if (!recover_array_items(checked, entities)) continue;
-    if (doc::Block* writable = drawing.blocks.block_mut(block->name)) writable->array_params = std::move(checked);
+    if (doc::BlockDef* writable = drawing.blocks.block_mut(block->name)) writable->array_params = std::move(checked);
   }
 }
 

@@ -33,7 +33,7 @@ struct BlockImport : ImportContext {
     return read_block_entities(records, drawing, *this, unread, top_level);
   }
 
-  std::vector<doc::Block> blocks(std::string_view text) {
+  std::vector<RawBlock> blocks(std::string_view text) {
     return import_blocks_section(keep(text), drawing, *this);
   }
 };

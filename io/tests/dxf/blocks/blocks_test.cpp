@@ -41,7 +41,7 @@ TEST(Blocks, HeaderFieldsAndExternalReferences) {
   for (const Case& c : cases) {
     BlockImport im;
     const LayoutNames layouts = one_layout(im);
-    store_block_definitions(im.drawing, im.blocks(c.text), im.refs, im.state, layouts);
+    store_block_definitions(im.drawing, im.blocks(c.text), im, layouts);
     const doc::SharedBlock block = im.drawing.blocks.block_by_name("X");
     ASSERT_TRUE(block) << c.text;
     EXPECT_EQ(block->xref_path, c.path) << c.text;
@@ -56,7 +56,7 @@ TEST(Blocks, BaseDescriptionAndLaterDefinitionWins) {
   auto blocks = im.blocks(
       "0\nBLOCK\n2\nDoor\n4\nfirst\n0\nENDBLK\n0\nBLOCK\n2\nDoor\n4\nsecond\n10\n1\n20\n2\n30\n3\n0\nLINE\n0\nENDBLK\n"
       "0\nBLOCK\n2\nDOOR\n0\nENDBLK\n");
-  store_block_definitions(im.drawing, std::move(blocks), im.refs, im.state, layouts);
+  store_block_definitions(im.drawing, std::move(blocks), im, layouts);
   ASSERT_EQ(im.drawing.blocks.size(), 2u);
   const doc::SharedBlock door = im.drawing.blocks.block_by_name("Door");
   ASSERT_TRUE(door);
@@ -72,7 +72,7 @@ TEST(Blocks, ModelSpaceContentCreatesMissingLayersOnce) {
       "0\nBLOCK\n2\n*Model_Space\n0\nLINE\n8\nWalls\n0\nLINE\n8\nWALLS\n0\nENDBLK\n"
       "0\nBLOCK\n2\n*Paper_Space\n0\nLINE\n8\nSheet\n0\nENDBLK\n");
   const std::size_t layers_before = im.drawing.layers.size();
-  store_block_definitions(im.drawing, std::move(blocks), im.refs, im.state, layouts);
+  store_block_definitions(im.drawing, std::move(blocks), im, layouts);
   EXPECT_EQ(im.drawing.model.len(), 2u);
   EXPECT_EQ(im.drawing.layers.size(), layers_before + 1);
   EXPECT_EQ(im.drawing.layers.items().back().name, "Walls");
@@ -87,7 +87,7 @@ TEST(Blocks, NumberedPaperSpaceGoesToItsLayoutOrTheDefault) {
   const LayoutNames layouts{{{"*PAPER_SPACE0", "B"}}, "A"};
   auto blocks = im.blocks(
       "0\nBLOCK\n2\n*Paper_Space0\n0\nLINE\n0\nENDBLK\n0\nBLOCK\n2\n*Paper_Space7\n0\nLINE\n0\nLINE\n0\nENDBLK\n");
-  store_block_definitions(im.drawing, std::move(blocks), im.refs, im.state, layouts);
+  store_block_definitions(im.drawing, std::move(blocks), im, layouts);
   EXPECT_EQ(im.drawing.layouts[0].store.len(), 2u);
   EXPECT_EQ(im.drawing.layouts[1].store.len(), 1u);
   EXPECT_EQ(im.drawing.blocks.size(), 0u);
@@ -98,7 +98,7 @@ TEST(Blocks, TableBlocksAreLeftOut) {
   const LayoutNames layouts = one_layout(im);
   im.state.completion.table_block_names.insert("*T1");
   auto blocks = im.blocks("0\nBLOCK\n2\n*t1\n0\nLINE\n0\nENDBLK\n0\nBLOCK\n2\n*U2\n0\nENDBLK\n");
-  store_block_definitions(im.drawing, std::move(blocks), im.refs, im.state, layouts);
+  store_block_definitions(im.drawing, std::move(blocks), im, layouts);
   EXPECT_FALSE(im.drawing.blocks.block_by_name("*t1"));
   EXPECT_TRUE(im.drawing.blocks.block_by_name("*U2"));
   EXPECT_EQ(im.state.dropped_table_blocks, 1u);

@@ -51,7 +51,7 @@ TEST(DrawOrder, LastTableOfATargetAppliesAndBlocksAreReordered) {
   };
   fill(im.drawing.model);
   fill(im.drawing.layouts.items_mut()[0].store);
-  doc::Block door;
+  doc::BlockDef door;
   door.name = "Door";
   fill(door.store);
   im.drawing.blocks.insert(std::move(door));

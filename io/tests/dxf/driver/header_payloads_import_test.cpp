@@ -41,7 +41,8 @@ TEST(HeaderPayloadsImport, PayloadsReachTheDrawing) {
       {"VORN_ANNOTATION",
        R"({"version": 1, "cannoscale": "1:50", "objects": [{"handle": "2A", "scales": [["1:50", 1, 50]]}]})"},
       {"VORN_PLOTSTYLES", R"({"version": 1, "tables": [{"name": "Pens.stb", "kind": "named"}]})"},
-      {"VORN_CONSTRAINTS", R"({"version": 1, "constraints": [[7, "horizontal", [{"handle": 42}]]]})"},
+      {"VORN_CONSTRAINTS", R"({"version": 1, "constraints": [[7, "horizontal", [{"handle": 42}]]],
+          "parametric": {"parameters": [["width", "2*d1"]], "settings": {"infer": true}}})"},
   });
   ASSERT_NE(d.header.get("CANNOSCALE"), nullptr);
   EXPECT_EQ(*d.header.get("CANNOSCALE")->as_text_ptr(), "1:50");
@@ -52,8 +53,10 @@ TEST(HeaderPayloadsImport, PayloadsReachTheDrawing) {
   ASSERT_EQ(d.plot_style_tables.size(), 1u);
   EXPECT_EQ(d.plot_style_tables[0].name, "Pens.stb");
   EXPECT_EQ(d.plot_style_tables[0].styles.at(0).name, "Normal");
-  ASSERT_EQ(d.constraint_set.constraints.size(), 1u);
-  EXPECT_EQ(d.constraint_set.constraints[0].kind, doc::ConstraintKind::Horizontal);
+  ASSERT_EQ(d.constraints.size(), 1u);
+  EXPECT_EQ(d.constraints[0].kind, doc::ConstraintKind::Horizontal);
+  EXPECT_EQ(d.parametric.parameters, (std::vector<doc::Parameter>{{"width", "2*d1", ""}}));
+  EXPECT_TRUE(d.parametric.settings.infer);
 }
 
 TEST(HeaderPayloadsImport, LegacyNamesOnlyWhenTheCurrentOneIsAbsent) {
@@ -72,8 +75,8 @@ TEST(HeaderPayloadsImport, LegacyNamesOnlyWhenTheCurrentOneIsAbsent) {
       {"TOLVERIN_ANNOTATION", R"({"version": 1, "cannoscale": "1:3"})"},
   });
   EXPECT_TRUE(both.plot_style_tables.empty());
-  EXPECT_TRUE(both.constraint_set.constraints.empty());
-  EXPECT_EQ(both.constraint_set.parametric, doc::Parametric{});
+  EXPECT_TRUE(both.constraints.empty());
+  EXPECT_EQ(both.parametric, doc::Parametric{});
   const doc::HeaderValue* scale = both.header.get("CANNOSCALE");
   EXPECT_TRUE(scale == nullptr || *scale->as_text_ptr() != "1:3");
 }

@@ -38,7 +38,7 @@ TEST(EntityUpdates, RecordOfAnotherKindIsFoundButUnchanged) {
   EXPECT_TRUE(update_entity_for_multileader_blocks(store, h, block_named("B"), 0));
   EXPECT_TRUE(update_entity_after_import(store, h, entity_of(0x10, doc::Insert{})));
   EXPECT_TRUE(update_entity_for_underlay_defs(store, h, "a.pdf", "a", 3, true));
-  EXPECT_TRUE(update_entity_for_xdict(store, h, doc::ClipBoundary{{{0, 0}, {1, 1}}}));
+  EXPECT_TRUE(update_entity_for_xdict(store, h, doc::InsertClip{{{0, 0}, {1, 1}}}));
   EXPECT_TRUE(update_entity_for_image_defs(store, h, ImageDefinition{geom::Vec2{4, 5}, "n", "p", 2}, true));
   EXPECT_TRUE(update_entities_after_import(store, h, std::map<std::string, doc::MlineStyle>{}));
   EXPECT_EQ(*store.get(h), before);
@@ -47,7 +47,7 @@ TEST(EntityUpdates, RecordOfAnotherKindIsFoundButUnchanged) {
   const doc::Handle missing{0x11};
   EXPECT_FALSE(update_entity_for_retention(store, missing, {{"x", 1000}}));
   EXPECT_FALSE(update_entity_for_multileader(store, missing, doc::MultiLeader{}));
-  EXPECT_FALSE(update_entity_for_xdict(store, missing, doc::ClipBoundary{}));
+  EXPECT_FALSE(update_entity_for_xdict(store, missing, doc::InsertClip{}));
 }
 
 TEST(EntityUpdates, SpaceFormChangesTheLayoutHoldingTheHandleOnly) {
@@ -72,7 +72,7 @@ TEST(EntityUpdates, SpaceFormChangesTheLayoutHoldingTheHandleOnly) {
   const EntityUpdateResult missing = update_entity_for_annotation(drawing, doc::Handle{0x77}, "1:1");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), doc::EditError::no_such_entity(doc::Handle{0x77}));
-  EXPECT_FALSE(update_space_entity_for_xdict(drawing, doc::Handle{0x77}, doc::ClipBoundary{}).ok());
+  EXPECT_FALSE(update_space_entity_for_xdict(drawing, doc::Handle{0x77}, doc::InsertClip{}).ok());
   EXPECT_FALSE(update_space_entity_for_multileader(drawing, doc::Handle{0x77}, doc::MultiLeader{}).ok());
 }
 
@@ -233,7 +233,7 @@ TEST(EntityUpdates, KindSpecificChanges) {
   EXPECT_EQ(image.size, (geom::Vec2{640, 480}));
   EXPECT_EQ(image.resolution_units, 2);
 
-  doc::ClipBoundary clip;
+  doc::InsertClip clip;
   clip.points = {{0, 0}, {2, 3}};
   clip.show_frame = false;
   clip.inverted = true;

@@ -18,9 +18,9 @@ doc::Entity entity_of(std::uint64_t handle, doc::EntityKind kind) {
   return e;
 }
 
-doc::Drawing drawing_with(const std::vector<doc::KeptObject>& objects, doc::EntityLink link = link_to(kXdictHandle)) {
+doc::Drawing drawing_with(const std::vector<doc::RetainedObject>& objects, doc::EntityLink link = link_to(kXdictHandle)) {
   doc::Drawing drawing = doc::Drawing::new_default();
-  doc::ObjectsPart& part = drawing.objects_mut();
+  doc::RetainedContent& part = drawing.objects_mut();
   part.kept_objects = objects;
   part.entity_links[doc::Handle{kInsertHandle}] = std::move(link);
   return drawing;
@@ -28,11 +28,11 @@ doc::Drawing drawing_with(const std::vector<doc::KeptObject>& objects, doc::Enti
 
 std::vector<std::uint64_t> kept_handles(const doc::Drawing& drawing) {
   std::vector<std::uint64_t> out;
-  for (const doc::KeptObject& o : drawing.objects->kept_objects) out.push_back(o.handle.value);
+  for (const doc::RetainedObject& o : drawing.objects->kept_objects) out.push_back(o.handle.value);
   return out;
 }
 
-const doc::ClipBoundary* model_clip(const doc::Drawing& drawing) {
+const doc::InsertClip* model_clip(const doc::Drawing& drawing) {
   const doc::SharedEntity e = drawing.model.get(doc::Handle{kInsertHandle});
   const auto* insert = e ? e->get_if<doc::Insert>() : nullptr;
   return insert && insert->clip ? &*insert->clip : nullptr;
@@ -49,13 +49,13 @@ TEST(ExtensionDictionaries, DrawingWithoutKeptObjectsIsUnchanged) {
 }
 
 TEST(ExtensionDictionaries, AppliedClipDropsTheFilterRecordsAndTheEmptiedDictionary) {
-  std::vector<doc::KeptObject> objects = ClipChain{}.objects();
+  std::vector<doc::RetainedObject> objects = ClipChain{}.objects();
   objects.push_back(kept("LAYOUT", 0x300, "1\nSheet\n"));
   doc::Drawing drawing = drawing_with(objects);
   drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
 
   read_extension_dictionaries(drawing);
-  const doc::ClipBoundary* clip = model_clip(drawing);
+  const doc::InsertClip* clip = model_clip(drawing);
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(clip->points, (std::vector<geom::Vec2>{{0, 0}, {2, 0}, {2, 1}, {0, 1}}));
   EXPECT_TRUE(clip->enabled);
@@ -68,7 +68,7 @@ TEST(ExtensionDictionaries, AppliedClipDropsTheFilterRecordsAndTheEmptiedDiction
 TEST(ExtensionDictionaries, DictionaryWithOtherEntriesKeepsThem) {
   ClipChain chain;
   chain.xdict = "3\nOTHER\n360\n2FF\n3\nACAD_FILTER\n360\n201\n3\nacad_filter\n360\n201\n";
-  std::vector<doc::KeptObject> objects = chain.objects();
+  std::vector<doc::RetainedObject> objects = chain.objects();
   objects.push_back(kept("XRECORD", 0x2FF, "1\nkept\n"));
   doc::EntityLink link = link_to(kXdictHandle);
   link.reactors = {doc::Handle{0x400}};
@@ -100,11 +100,11 @@ TEST(ExtensionDictionaries, ClipReachesTheInsertOfABlockDefinition) {
   for (const bool line_in_model : {false, true}) {
     doc::Drawing drawing = drawing_with(ClipChain{}.objects());
     if (line_in_model) drawing.model.insert(entity_of(kInsertHandle, doc::Line{}));
-    doc::Block other;
+    doc::BlockDef other;
     other.name = "A";
     other.store.insert(entity_of(kInsertHandle, doc::Circle{}));
     drawing.blocks.insert(std::move(other));
-    doc::Block holder;
+    doc::BlockDef holder;
     holder.name = "B";
     holder.store.insert(entity_of(kInsertHandle, doc::Insert{}));
     drawing.blocks.insert(std::move(holder));
@@ -143,7 +143,7 @@ TEST(ExtensionDictionaries, RejectedOrUnplacedClipKeepsEveryRecord) {
 TEST(ExtensionDictionaries, DictionariesThatListEachOtherEndTheWalk) {
   ClipChain chain;
   chain.filter_dict = "3\nSPATIAL\n360\n202\n3\nLOOP\n350\n205\n";
-  std::vector<doc::KeptObject> objects = chain.objects();
+  std::vector<doc::RetainedObject> objects = chain.objects();
   objects.push_back(kept("DICTIONARY", 0x205, "3\nBACK\n350\n201\n3\nSELF\n350\n205\n3\nNEXT\n350\n206\n"));
   objects.push_back(kept("DICTIONARY", 0x206, "3\nBACK\n350\n205\n102\n{ACAD_XDICTIONARY\n360\n201\n"));
   objects.push_back(kept("XRECORD", 0x207, "1\nunrelated\n"));
@@ -161,7 +161,7 @@ TEST(ExtensionDictionaries, EachClippedInsertHasItsOwnRemovalList) {
   second.xdict = "3\nACAD_FILTER\n360\n501\n";
   second.filter_dict = "3\nSPATIAL\n360\n502\n";
   second.filter = filter_body("70\n2\n71\n0\n10\n0\n20\n0\n10\n5\n20\n5\n");
-  std::vector<doc::KeptObject> objects = first.objects();
+  std::vector<doc::RetainedObject> objects = first.objects();
   objects.push_back(kept("DICTIONARY", 0x500, second.xdict));
   objects.push_back(kept("DICTIONARY", 0x501, second.filter_dict));
   objects.push_back(kept("SPATIAL_FILTER", 0x502, second.filter));

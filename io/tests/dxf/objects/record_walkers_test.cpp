@@ -97,7 +97,7 @@ TEST(RecordWalkers, UnmodelledTypeNamesAndProxySearch) {
   doc::Layout layout("L", 1);
   layout.store.insert(kept(3, "ACAD_PROXY_OBJECTX", "not a proxy"));
   drawing.layouts.push_back(std::move(layout));
-  doc::Block block;
+  doc::BlockDef block;
   block.name = "B";
   block.store.insert(kept(4, "ACAD_PROXY_OBJECT", "second"));
   drawing.blocks.insert(std::move(block));
@@ -140,7 +140,7 @@ TEST(RecordWalkers, NameIndexesAndSplitTexts) {
 
   doc::BlockTable blocks;
   for (const char* name : {"Door", "DOOR", " door"}) {
-    doc::Block b;
+    doc::BlockDef b;
     b.name = name;
     blocks.insert(std::move(b));
   }

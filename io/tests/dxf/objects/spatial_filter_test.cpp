@@ -12,8 +12,8 @@ namespace {
 using namespace testing;
 
 std::optional<SpatialFilterClip> read(const ClipChain& chain) {
-  const std::vector<doc::KeptObject> objects = chain.objects();
-  const KeptObjectIndex index = index_kept_objects(objects);
+  const std::vector<doc::RetainedObject> objects = chain.objects();
+  const RetainedObjectIndex index = index_kept_objects(objects);
   return read_spatial_filter_clip(doc::Handle{kInsertHandle}, link_to(kXdictHandle), objects, index);
 }
 
@@ -31,9 +31,9 @@ TEST(SpatialFilterClip, ReadsThePlainFilter) {
   const auto clip = read(ClipChain{});
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->insert, doc::Handle{kInsertHandle});
-  EXPECT_EQ(clip->boundary, kSquare);
-  EXPECT_TRUE(clip->show_frame);
-  EXPECT_FALSE(clip->inverted);
+  EXPECT_EQ(clip->clip.points, kSquare);
+  EXPECT_TRUE(clip->clip.show_frame);
+  EXPECT_FALSE(clip->clip.inverted);
 }
 
 TEST(SpatialFilterClip, FilterSettingsThatGiveNoClip) {
@@ -73,18 +73,18 @@ TEST(SpatialFilterClip, FilterSettingsThatAreAccepted) {
                                                                             identity_matrix()}) {
     const auto clip = read_filter(body);
     ASSERT_TRUE(clip) << body;
-    EXPECT_EQ(clip->boundary, kSquare);
+    EXPECT_EQ(clip->clip.points, kSquare);
   }
   // Two corners stay two points.
   const auto two = read_filter("70\n2\n10\n0\n20\n0\n10\n3\n20\n4\n");
   ASSERT_TRUE(two);
-  EXPECT_EQ(two->boundary, (std::vector<geom::Vec2>{{0, 0}, {3, 4}}));
+  EXPECT_EQ(two->clip.points, (std::vector<geom::Vec2>{{0, 0}, {3, 4}}));
   // The first matrix maps the points: scale x by 2 and move by (10, 20).
   const auto moved = read_filter("70\n4\n" + square +
                                  "40\n2\n40\n0\n40\n0\n40\n10\n40\n0\n40\n1\n40\n0\n40\n20\n40\n0\n40\n0\n40\n1\n40\n0\n" +
                                  identity_matrix());
   ASSERT_TRUE(moved);
-  EXPECT_EQ(moved->boundary, (std::vector<geom::Vec2>{{10, 20}, {14, 20}, {14, 21}, {10, 21}}));
+  EXPECT_EQ(moved->clip.points, (std::vector<geom::Vec2>{{10, 20}, {14, 20}, {14, 21}, {10, 21}}));
 }
 
 TEST(SpatialFilterClip, FrameAndInvertedFlags) {
@@ -104,8 +104,8 @@ TEST(SpatialFilterClip, FrameAndInvertedFlags) {
   for (const auto& c : cases) {
     const auto clip = read_filter("70\n4\n" + c.settings + square);
     ASSERT_TRUE(clip) << c.settings;
-    EXPECT_EQ(clip->show_frame, c.show_frame) << c.settings;
-    EXPECT_EQ(clip->inverted, c.inverted) << c.settings;
+    EXPECT_EQ(clip->clip.show_frame, c.show_frame) << c.settings;
+    EXPECT_EQ(clip->clip.inverted, c.inverted) << c.settings;
   }
 }
 
@@ -135,8 +135,8 @@ TEST(SpatialFilterClip, EntryNamesAndLinks) {
   dangling.filter_dict = "3\nSPATIAL\n360\n999\n";
   EXPECT_FALSE(read(dangling));
 
-  const std::vector<doc::KeptObject> objects = ClipChain{}.objects();
-  const KeptObjectIndex index = index_kept_objects(objects);
+  const std::vector<doc::RetainedObject> objects = ClipChain{}.objects();
+  const RetainedObjectIndex index = index_kept_objects(objects);
   EXPECT_FALSE(read_spatial_filter_clip(doc::Handle{kInsertHandle}, doc::EntityLink{}, objects, index));
 }
 
@@ -153,18 +153,18 @@ TEST(SpatialFilterClip, RoundTripRecordMakesTheClipInverted) {
   chain.round_trip = round_trip(kept_pairs, kSquarePairs);
   auto clip = read(chain);
   ASSERT_TRUE(clip);
-  EXPECT_TRUE(clip->inverted);
-  EXPECT_EQ(clip->boundary, (std::vector<geom::Vec2>{{5, 5}, {6, 5}, {6, 7}}));
+  EXPECT_TRUE(clip->clip.inverted);
+  EXPECT_EQ(clip->clip.points, (std::vector<geom::Vec2>{{5, 5}, {6, 5}, {6, 7}}));
 
   // A compare point within the relative tolerance still matches.
   chain.round_trip = round_trip(kept_pairs, "10\n0\n20\n0\n10\n2.000000000001\n20\n0\n10\n2\n20\n1\n10\n0\n20\n1\n");
-  EXPECT_TRUE(read(chain)->inverted);
+  EXPECT_TRUE(read(chain)->clip.inverted);
 
   // The 102 of the filter's dictionary matches after trimming.
   ClipChain trimmed = chain;
   trimmed.filter = "102\n {acad_xdictionary \n360\n203\n" + filter_body("70\n4\n" + std::string(kSquarePairs));
   trimmed.round_trip = round_trip(kept_pairs, kSquarePairs);
-  EXPECT_TRUE(read(trimmed)->inverted);
+  EXPECT_TRUE(read(trimmed)->clip.inverted);
 
   const struct {
     const char* what;
@@ -179,8 +179,8 @@ TEST(SpatialFilterClip, RoundTripRecordMakesTheClipInverted) {
     chain.round_trip = c.record;
     clip = read(chain);
     ASSERT_TRUE(clip) << c.what;
-    EXPECT_FALSE(clip->inverted) << c.what;
-    EXPECT_EQ(clip->boundary, kSquare) << c.what;
+    EXPECT_FALSE(clip->clip.inverted) << c.what;
+    EXPECT_EQ(clip->clip.points, kSquare) << c.what;
   }
 }
 

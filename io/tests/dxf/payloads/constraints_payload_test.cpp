@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dxf/payloads/constraints_payload_p.h"
+#include "vorn/doc/drawing.h"
 
 namespace vorn::io {
 namespace {
@@ -142,7 +143,7 @@ TEST(ConstraintsPayload, ConstraintCountLimit) {
 }
 
 TEST(ConstraintsPayload, StoringReplacesWhatTheDrawingHeld) {
-  doc::ConstraintSet held;
+  doc::Drawing held;
   held.constraints.push_back(doc::Constraint{9, ConstraintKind::Tangent, {}, {}, "old", ""});
   held.parametric.parameters.push_back(doc::Parameter{"old", "1", ""});
   auto payload = parse_constraints_payload(R"({"version": 1, "constraints": [[1, "radius", []]]})");

@@ -8,8 +8,8 @@ namespace {
 
 using Groups = std::vector<doc::RawGroup>;
 
-const doc::KeptObject* kept_object(const doc::Drawing& d, std::uint64_t handle) {
-  for (const doc::KeptObject& o : d.objects->kept_objects)
+const doc::RetainedObject* kept_object(const doc::Drawing& d, std::uint64_t handle) {
+  for (const doc::RetainedObject& o : d.objects->kept_objects)
     if (o.handle.value == handle) return &o;
   return nullptr;
 }
@@ -33,7 +33,7 @@ TEST(Retain, ExtensionDictionaryOfAModelledEntityLosesModelledEntries) {
     doc::Drawing d;
     d.model.insert(entity_with(0x30));
     retain_unmodelled(f.sections, d);
-    const doc::KeptObject* dict = kept_object(d, 0x31);
+    const doc::RetainedObject* dict = kept_object(d, 0x31);
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->groups, (Groups{{"31", 5}, {"30", 330}, {"FOREIGN", 3}, {"34", 360}}));
     ASSERT_NE(kept_object(d, 0x34), nullptr);
@@ -48,7 +48,7 @@ TEST(Retain, ExtensionDictionaryOfAModelledEntityLosesModelledEntries) {
                                                entries));
     doc::Drawing d;
     retain_unmodelled(f.sections, d);
-    const doc::KeptObject* dict = kept_object(d, 0x31);
+    const doc::RetainedObject* dict = kept_object(d, 0x31);
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->groups.size(), 8u);
     EXPECT_EQ(d.objects->named_objects, (std::vector<std::pair<std::string, doc::Handle>>{{"MINE", doc::Handle{0x40}}}));
@@ -72,7 +72,7 @@ TEST(Retain, ForeignExtendedDataReachesEntitiesInEveryStore) {
   doc::Layout sheet("Sheet", 1);
   sheet.store.insert(entity_with(0x31));
   d.layouts.push_back(std::move(sheet));
-  doc::Block block;
+  doc::BlockDef block;
   block.name = "B";
   block.store.insert(entity_with(0x21));
   d.blocks.insert(std::move(block));
@@ -106,7 +106,7 @@ TEST(Retain, BlockRecordLinksReferencedRecordsAndRecordHandles) {
   doc::Drawing d;
   d.model.insert(entity_with(0x30));
   retain_unmodelled(f.sections, d);
-  const doc::ObjectsPart& part = *d.objects;
+  const doc::RetainedContent& part = *d.objects;
   EXPECT_EQ(part.kept_objects.size(), 2u);
   const auto ref = part.symbols_by_name.find({"BLOCK_RECORD", "DOOR"});
   ASSERT_NE(ref, part.symbols_by_name.end());
@@ -137,7 +137,7 @@ TEST(Retain, UnmodelledEntitiesKeepTheirObjectsAndClasses) {
   doc::Drawing d;
   d.model.insert(entity_with(0x50, true, "MYENTITY", {{"60", 360}}));
   retain_unmodelled(f.sections, d);
-  const doc::ObjectsPart& part = *d.objects;
+  const doc::RetainedContent& part = *d.objects;
   ASSERT_EQ(part.kept_objects.size(), 1u);
   EXPECT_EQ(part.kept_objects[0].type_name, "MYOBJECT");
   ASSERT_EQ(part.kept_group_lists.size(), 1u);
