@@ -721,13 +721,11 @@ struct Builder {
     return nullptr;
   }
 
+  // Reported once, and only when records were skipped.
   void summary() {
-    const std::uint64_t skipped = vorn::saturating_add(vorn::saturating_add(table_skipped, catalog_failures), decode_skipped);
-    push_notification(outcome.notifications, 2,
-                      fmt::format("DWG build summary: {} of {} handles processed, {} records skipped ({} table, {} "
-                                  "entity/object)",
-                                  processed, handle_count, skipped, table_skipped,
-                                  vorn::saturating_add(catalog_failures, decode_skipped)));
+    if (auto message = build_summary_message(handle_count, catalog_failures, table_skipped, decode_skipped)) {
+      push_notification(outcome.notifications, 2, std::move(*message));
+    }
   }
 };
 
@@ -795,11 +793,14 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   builder.assign_owners();
   const std::uint64_t owners_done = monotonic_ns();
   {
-    // Handles, the root dictionary and the build summary (the styles'
-    // extended data is applied with the table records in pass 1).
-    const std::uint64_t annotative_start = monotonic_ns();
+    // Handles, the root dictionary, the build summary and the underlay
+    // definitions marked not loaded. The styles' annotative and typeface data
+    // is applied with the table records in pass 1, so the annotative line
+    // times what is left of that work here.
     builder.settle_handles_and_root();
     builder.summary();
+    apply_underlay_noload_marks(document);
+    const std::uint64_t annotative_start = monotonic_ns();
     if (builder.perf) std::fprintf(stderr, "[perf] dwg-build annotative=%.1fms\n", elapsed_ms(annotative_start));
   }
   // Extended data is decoded with each record (pass 2) and with the table
