@@ -795,8 +795,8 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   {
     // Handles, the root dictionary, the build summary and the underlay
     // definitions marked not loaded. The styles' annotative and typeface data
-    // is applied with the table records in pass 1, so the annotative line
-    // times what is left of that work here.
+    // is applied with the table records in pass 1; the annotative line is
+    // still written so that the step lines keep their order.
     builder.settle_handles_and_root();
     builder.summary();
     apply_underlay_noload_marks(document);

@@ -284,4 +284,25 @@ std::optional<SectionLine> read_section_symbol(MergedReader& record) {
   return line;
 }
 
+RawClassPayload read_raw_class_payload(MergedReader& record, std::uint64_t reference) {
+  RawClassPayload payload;
+  if (record.any_failed()) return payload;
+  // The bits up to the next stream's start, never past the record's end.
+  const std::uint64_t bits = std::min<std::uint64_t>(record.main_bits_remaining(), 0xFFFFFFFFull);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>((bits + 7) / 8), 0);
+  BitReader& main = record.main();
+  for (std::uint64_t i = 0; i < bits; ++i) {
+    if (main.ensure_bits(1) && main.read_bit()) bytes[i / 8] = static_cast<std::uint8_t>(bytes[i / 8] | (0x80u >> (i % 8)));
+  }
+  payload.data = split_binary_chunks(bytes, static_cast<std::uint32_t>(bits), 1);
+  BitReader& handles = record.handle_source();
+  while (!record.any_failed() && record.handle_bits_remaining() >= 8) {
+    std::uint8_t code = 0;
+    const std::uint64_t handle = MergedReader::read_handle_in(handles, reference, code);
+    if (record.any_failed() || handle == 0) break;
+    payload.references.push_back({handle, reference_kind(code)});
+  }
+  return payload;
+}
+
 }  // namespace kestrand

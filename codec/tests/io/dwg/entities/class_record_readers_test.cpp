@@ -1,9 +1,11 @@
-// The AcDbSectionSymbol body: its values, its vertices and the summary taken
-// from the first and last vertex, the vertex counts it refuses, and a record
-// that ends before its vertices do.
+// Bodies of entity classes without a dispatch code of their own: the
+// AcDbSectionSymbol body (its values, its vertices and the summary taken from
+// the first and last vertex, the vertex counts it refuses, a record that ends
+// before its vertices do) and the raw payload kept of a class record.
 #include <gtest/gtest.h>
 
 #include "io/dwg/entities/entity_record_builder.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/entity_decoders.h"
 
 namespace kestrand {
@@ -109,6 +111,45 @@ TEST(SectionSymbolReader, ShortRecordStopsAtItsEnd) {
   ASSERT_TRUE(line.has_value());
   EXPECT_NE(error_of(r), "");
   EXPECT_EQ(line->vertices.size(), 1u);
+}
+
+// The main-stream bits left are kept bit-exact, then the handle references
+// with their kinds up to the first null handle.
+TEST(RawClassPayloadReader, BitsAndReferences) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  // 13 payload bits: 1010 1100 1111 1.
+  b.main.write_raw_char(0xAC);
+  for (int i = 0; i < 5; ++i) b.main.write_bit(true);
+  b.handles.write_handle_reference(4, 0x2A);    // soft pointer
+  b.handles.write_handle_reference(6, 0);       // relative: the reference + 1
+  b.handles.write_handle_reference(3, 0x1234);  // hard owner
+  b.handles.write_handle_reference(4, 0);       // the end
+  b.handles.write_handle_reference(4, 0x2B);    // after the end: not read
+  MergedReader r = b.reader();
+  const RawClassPayload payload = read_raw_class_payload(r, 0x500);
+  EXPECT_EQ(payload.data.total_bits, 13u);
+  EXPECT_EQ(join_binary_chunks(payload.data), (std::vector<std::uint8_t>{0xAC, 0xF8}));
+  ASSERT_EQ(payload.references.size(), 3u);
+  const std::pair<std::uint64_t, std::uint8_t> expected[] = {{0x2A, 3}, {0x501, 0}, {0x1234, 2}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(payload.references[i].handle, expected[i].first) << i;
+    EXPECT_EQ(payload.references[i].kind, expected[i].second) << i;
+  }
+}
+
+// A string stream that has already failed leaves the payload empty even when
+// the main stream is healthy.
+TEST(RawClassPayloadReader, FailedStreamGivesNothing) {
+  EntityRecordBuilder b(DwgVersion::AC1021);
+  b.main.write_raw_char(0xFF);
+  b.handles.write_handle_reference(4, 0x2A);
+  MergedReader r = b.reader();
+  (void)r.read_text();  // the string stream is empty
+  ASSERT_NE(error_of(r), "");
+  const RawClassPayload payload = read_raw_class_payload(r, 0x500);
+  EXPECT_EQ(payload.data.total_bits, 0u);
+  EXPECT_TRUE(payload.data.chunks.empty());
+  EXPECT_TRUE(payload.references.empty());
 }
 
 }  // namespace
