@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <unordered_set>
 
 #include "document/builder_helpers.h"
@@ -31,6 +32,8 @@ namespace kestrand {
 namespace {
 
 constexpr std::size_t kBatchPerThread = 2048;
+constexpr std::string_view kMeshBudgetCode = "mesh-face-budget";
+constexpr std::string_view kPreservedCode = "auxiliary-object-preserved";
 
 
 struct Builder {
@@ -581,6 +584,15 @@ struct Builder {
       }
     }
     for (const BuildDiagnostic& d : chunk.diagnostics) {
+      // A MESH cut by the face budget is kept: a warning, not a failure.
+      if (std::string_view(d.code) == kMeshBudgetCode) {
+        push_notification(outcome.notifications, 2, d.message);
+        ReaderDiagnostic issue = make_diagnostic(d.code, 5, d.message);
+        issue.handle = d.handle;
+        issue.section = "AcDb:AcDbObjects";
+        outcome.issues.push_with_limit_notice(std::move(issue));
+        continue;
+      }
       if ((d.flags & 1) == 0) decode_skipped = vorn::saturating_add(decode_skipped, 1);
       report_issue(d.code, d.message, d.handle, d.position, d.type_code);
     }
@@ -770,6 +782,13 @@ void commit_chunk_side_records(CadDocument& document, const DecodedChunk& chunk,
     for (const auto& [owner, seqend] : chunk.polylines.seqends) document.child_owners.insert_or_assign(seqend, owner);
   }
   if (!document.section_view_style) document.section_view_style = chunk.section_view_style;
+}
+
+std::string skipped_records_message(const ReadDiagnostics& issues) {
+  for (const ReaderDiagnostic& issue : issues.entries) {
+    if (issue.code != kPreservedCode && issue.code != kMeshBudgetCode) return issue.message;
+  }
+  return "Invalid DWG object records";
 }
 
 void set_builder_progress(BuilderInput& input, std::shared_ptr<const ReadProgress> progress) {

@@ -300,6 +300,29 @@ TEST(DocumentBuilder, BuildSummaryCountsOnlyRecordsLost) {
                 "DWG build summary: 2 of 3 handles processed, 1 records skipped (1 table, 0 entity/object)"}));
 }
 
+// A build that lost records fails with the first lost record's message; the
+// notes of kept records (preserved raw, MESH cut by the budget) never stand
+// for the failure.
+TEST(DocumentBuilder, SkippedRecordsMessagePassesOverKeptRecords) {
+  const auto issues = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+    ReadDiagnostics out;
+    for (const auto& [code, message] : list) out.push_with_limit_notice(make_diagnostic(code, 5, message));
+    return out;
+  };
+  struct Case {
+    ReadDiagnostics issues;
+    std::string message;
+  };
+  const Case cases[] = {
+      {issues({}), "Invalid DWG object records"},
+      {issues({{"auxiliary-object-preserved", "kept raw"}, {"mesh-face-budget", "cut"}}), "Invalid DWG object records"},
+      {issues({{"mesh-face-budget", "cut"}, {"auxiliary-object-preserved", "kept raw"},
+               {"record-decode-failed", "Invalid record at handle 0x41"}, {"record-read-failed", "later"}}),
+       "Invalid record at handle 0x41"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(skipped_records_message(c.issues), c.message);
+}
+
 // LIGHTINGUNITS is set by a dictionary entry of that name (any ASCII case)
 // pointing to a dictionary variable that holds 2, blanks around it allowed.
 TEST(DocumentBuilder, LightingUnitsFromTheDictionaryVariable) {
