@@ -12,6 +12,7 @@
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/section_object_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
+#include "io/dwg/entity_decoders.h"
 #include "io/dwg/object_decoders.h"
 
 namespace {
@@ -159,6 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run(s, [&](MergedReader& r) { kestrand::DbColorBody out; R::read_dbcolor(out, r); });
   run(s, [&](MergedReader& r) { kestrand::GeoDataBody out; R::read_geodata(out, r); });
   run(s, [&](MergedReader& r) { (void)kestrand::read_section_view_style_summary(r, v == DwgVersion::AC1032); });
+  run(s, [&](MergedReader& r) { (void)kestrand::read_section_symbol(r); });
+  run(s, [&](MergedReader& r) { (void)kestrand::read_raw_class_payload(r, r.owner_handle); });
   for (const std::string_view name : kLinetypeNames) {
     run(s, [&](MergedReader& r) { kestrand::LinetypeStyleBody out; R::read_dwg_linetype_style(out, r, name); });
   }

@@ -259,6 +259,8 @@ Underlay Underlay::default_of_kind(std::uint8_t kind) {
   return underlay;
 }
 
+SectionLine SectionLine::new_default() { return SectionLine{}; }
+
 void SectionLine::derive_from_vertices() {
   if (vertices.empty()) return;
   const SectionLineVertex& first = vertices.front();

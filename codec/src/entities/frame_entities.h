@@ -180,6 +180,10 @@ struct SectionLine {
   // Sets label, start/end points and offsets from the vertices (no change
   // when there are none).
   void derive_from_vertices();
+
+  // A section line with default common data (layer "0", linetype scale 1.0),
+  // no vertices and a symbol scale of 1.0.
+  static SectionLine new_default();
 };
 
 struct DrawingView {

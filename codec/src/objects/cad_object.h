@@ -218,6 +218,9 @@ struct UnderlayDefinition {
   uint8_t format = 0;  // 0 PDF, 1 DWF, 2 DGN
   std::string file_name;
   std::string page_name;
+  // The file is not loaded: DWG and DXF keep this as an "ACAD" extended-data
+  // record holding the single string "NOLOAD".
+  bool not_loaded = false;
   friend bool operator==(const UnderlayDefinition&, const UnderlayDefinition&) = default;
 };
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -507,6 +508,68 @@ void record_acis_entity_order(CadDocument& document) {
   }
   std::sort(handles.begin(), handles.end());
   document.acis_entity_order = std::move(handles);
+}
+
+std::optional<std::string> build_summary_message(std::uint64_t total_handles, std::uint64_t catalog_failures,
+                                                 std::uint64_t table_records_skipped,
+                                                 std::uint64_t entity_object_records_skipped) {
+  const std::uint64_t skipped = vorn::saturating_add(
+      vorn::saturating_add(catalog_failures, table_records_skipped), entity_object_records_skipped);
+  if (skipped == 0) return std::nullopt;
+  const std::uint64_t processed = total_handles > skipped ? total_handles - skipped : 0;
+  return fmt::format("DWG build summary: {} of {} handles processed, {} records skipped ({} table, {} entity/object)",
+                     processed, total_handles, skipped, table_records_skipped, entity_object_records_skipped);
+}
+
+namespace {
+
+bool is_noload_mark(const ExtendedDataRecord& record, std::string_view application) {
+  return record.items.size() == 1 && record.items.front().kind == ExtendedDataItem::Kind::String &&
+         vorn::equals_ignoring_ascii_case(record.items.front().text, "NOLOAD") &&
+         vorn::equals_ignoring_ascii_case(record.application, application);
+}
+
+}  // namespace
+
+bool has_noload_mark(const std::unordered_map<std::uint64_t, ExtendedData>& object_eed, std::uint64_t handle,
+                     std::string_view application) {
+  const auto it = object_eed.find(handle);
+  if (it == object_eed.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(),
+                     [&](const ExtendedDataRecord& record) { return is_noload_mark(record, application); });
+}
+
+std::vector<std::uint64_t> collect_marked_underlay_definitions(const CadDocument& document,
+                                                               std::string_view application) {
+  std::vector<std::uint64_t> marked;
+  // Few objects carry extended data: walk those and ask the object map.
+  for (const auto& entry : document.record_xdata) {
+    if (document.objects.find_as<UnderlayDefinition>(entry.first) == nullptr) continue;
+    if (has_noload_mark(document.record_xdata, entry.first, application)) marked.push_back(entry.first);
+  }
+  std::sort(marked.begin(), marked.end());
+  return marked;
+}
+
+void remove_noload_marks(ExtendedData& data, std::string_view application) {
+  if (data.records.empty()) return;
+  std::erase_if(data.records.vector_mut(),
+                [&](const ExtendedDataRecord& record) { return is_noload_mark(record, application); });
+  if (data.records.empty()) data.records.clear();
+}
+
+void apply_underlay_noload_marks(CadDocument& document) {
+  const AppIdRecord* acad = document.app_ids.get("ACAD");
+  if (acad == nullptr) return;
+  const std::string application = acad->name;
+  for (const std::uint64_t handle : collect_marked_underlay_definitions(document, application)) {
+    const auto it = document.record_xdata.find(handle);
+    remove_noload_marks(it->second, application);
+    if (it->second.empty() && it->second.raw_blocks.empty()) document.record_xdata.erase(it);
+    if (UnderlayDefinition* definition = document.objects.find_mut_as<UnderlayDefinition>(handle)) {
+      definition->not_loaded = true;
+    }
+  }
 }
 
 bool collides_with_file_handle(std::uint64_t handle, const std::unordered_set<std::uint64_t>& catalog,

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "document/cad_document.h"
 
@@ -66,6 +68,34 @@ void rebuild_block_entity_lists(CadDocument& document,
 // data lies in the data-storage section, ascending; replaces
 // `acis_entity_order`.
 void record_acis_entity_order(CadDocument& document);
+
+// The build summary note, or none when no record was skipped: the handles
+// processed are the handles of the handle map less the records skipped
+// (catalog failures, table records and entity/object records together).
+// Records that were kept whole after their reader failed are not skipped.
+std::optional<std::string> build_summary_message(std::uint64_t total_handles, std::uint64_t catalog_failures,
+                                                 std::uint64_t table_records_skipped,
+                                                 std::uint64_t entity_object_records_skipped);
+
+// True when the extended data of the object `handle` in `object_eed` holds a
+// record of `application` whose only item is the string "NOLOAD" in any
+// ASCII case.
+bool has_noload_mark(const std::unordered_map<std::uint64_t, ExtendedData>& object_eed, std::uint64_t handle,
+                     std::string_view application);
+
+// The handles of the underlay definitions (PDF, DWF or DGN) for which
+// `has_noload_mark` holds, ascending.
+std::vector<std::uint64_t> collect_marked_underlay_definitions(const CadDocument& document,
+                                                               std::string_view application);
+
+// Removes the "NOLOAD" mark records of `application` from one object's
+// extended data; the other records keep their order.
+void remove_noload_marks(ExtendedData& data, std::string_view application);
+
+// Underlay definitions marked "NOLOAD" under the "ACAD" application become
+// not loaded and lose the mark from their extended data. Nothing happens when
+// the application table has no "ACAD" record.
+void apply_underlay_noload_marks(CadDocument& document);
 
 // What the file's symbol-table records and its record catalog tell the
 // symbol-table handle repair.

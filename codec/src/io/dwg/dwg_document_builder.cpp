@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <unordered_set>
 
 #include "document/builder_helpers.h"
@@ -31,6 +32,8 @@ namespace kestrand {
 namespace {
 
 constexpr std::size_t kBatchPerThread = 2048;
+constexpr std::string_view kMeshBudgetCode = "mesh-face-budget";
+constexpr std::string_view kPreservedCode = "auxiliary-object-preserved";
 
 
 struct Builder {
@@ -581,6 +584,15 @@ struct Builder {
       }
     }
     for (const BuildDiagnostic& d : chunk.diagnostics) {
+      // A MESH cut by the face budget is kept: a warning, not a failure.
+      if (std::string_view(d.code) == kMeshBudgetCode) {
+        push_notification(outcome.notifications, 2, d.message);
+        ReaderDiagnostic issue = make_diagnostic(d.code, 5, d.message);
+        issue.handle = d.handle;
+        issue.section = "AcDb:AcDbObjects";
+        outcome.issues.push_with_limit_notice(std::move(issue));
+        continue;
+      }
       if ((d.flags & 1) == 0) decode_skipped = vorn::saturating_add(decode_skipped, 1);
       report_issue(d.code, d.message, d.handle, d.position, d.type_code);
     }
@@ -721,13 +733,11 @@ struct Builder {
     return nullptr;
   }
 
+  // Reported once, and only when records were skipped.
   void summary() {
-    const std::uint64_t skipped = vorn::saturating_add(vorn::saturating_add(table_skipped, catalog_failures), decode_skipped);
-    push_notification(outcome.notifications, 2,
-                      fmt::format("DWG build summary: {} of {} handles processed, {} records skipped ({} table, {} "
-                                  "entity/object)",
-                                  processed, handle_count, skipped, table_skipped,
-                                  vorn::saturating_add(catalog_failures, decode_skipped)));
+    if (auto message = build_summary_message(handle_count, catalog_failures, table_skipped, decode_skipped)) {
+      push_notification(outcome.notifications, 2, std::move(*message));
+    }
   }
 };
 
@@ -774,6 +784,13 @@ void commit_chunk_side_records(CadDocument& document, const DecodedChunk& chunk,
   if (!document.section_view_style) document.section_view_style = chunk.section_view_style;
 }
 
+std::string skipped_records_message(const ReadDiagnostics& issues) {
+  for (const ReaderDiagnostic& issue : issues.entries) {
+    if (issue.code != kPreservedCode && issue.code != kMeshBudgetCode) return issue.message;
+  }
+  return "Invalid DWG object records";
+}
+
 void set_builder_progress(BuilderInput& input, std::shared_ptr<const ReadProgress> progress) {
   input.progress = std::move(progress);
 }
@@ -795,11 +812,14 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   builder.assign_owners();
   const std::uint64_t owners_done = monotonic_ns();
   {
-    // Handles, the root dictionary and the build summary (the styles'
-    // extended data is applied with the table records in pass 1).
-    const std::uint64_t annotative_start = monotonic_ns();
+    // Handles, the root dictionary, the build summary and the underlay
+    // definitions marked not loaded. The styles' annotative and typeface data
+    // is applied with the table records in pass 1; the annotative line is
+    // still written so that the step lines keep their order.
     builder.settle_handles_and_root();
     builder.summary();
+    apply_underlay_noload_marks(document);
+    const std::uint64_t annotative_start = monotonic_ns();
     if (builder.perf) std::fprintf(stderr, "[perf] dwg-build annotative=%.1fms\n", elapsed_ms(annotative_start));
   }
   // Extended data is decoded with each record (pass 2) and with the table

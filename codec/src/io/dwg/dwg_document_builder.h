@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "document/cad_document.h"
 #include "io/dwg/dwg_reader.h"
@@ -34,6 +35,12 @@ struct BuildOutcome {
 };
 
 void set_builder_progress(BuilderInput& input, std::shared_ptr<const ReadProgress> progress);
+
+// Why a build that skipped records failed: the message of the first issue of
+// a record that was lost, passing over the notes of records that were kept
+// (preserved as raw data, or a MESH cut by the face budget); "Invalid DWG
+// object records" when every issue is such a note.
+std::string skipped_records_message(const ReadDiagnostics& issues);
 
 BuildOutcome build_document(BuilderInput input, CadDocument& document, const EntityHook& entity_hook = {});
 

@@ -328,10 +328,7 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
         if (options.progress) set_builder_progress(input, options.progress);
         BuildOutcome outcome = build_document(std::move(input), document, entity_hook);
         if (!options.failsafe && outcome.records_skipped > 0) {
-          for (const ReaderDiagnostic& issue : outcome.issues.entries) {
-            if (issue.code != "auxiliary-object-preserved") return CadError::parse(issue.message);
-          }
-          return CadError::parse("Invalid DWG object records");
+          return CadError::parse(skipped_records_message(outcome.issues));
         }
         for (ReaderDiagnostic& issue : outcome.issues.entries) issues.push_with_limit_notice(std::move(issue));
         push_diagnostics(options.diagnostics, outcome.notifications);

@@ -148,6 +148,12 @@ bool decode_class_entity(const DecodeContext& context, const DecodeWorkItem& ite
     push_extended(chunk, common, std::move(entity));
     return true;
   }
+  if (name == "AcDbSectionSymbol") {
+    SectionLine line = read_section_symbol(record).value_or(SectionLine::new_default());
+    line.common = std::move(common);
+    push(chunk, std::move(line));
+    return true;
+  }
   if (name == "AcDbViewBorder") {
     DrawingView view;
     view.common = std::move(common);
@@ -239,3 +245,64 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
 }
 
 }  // namespace kestrand::entity_decoding
+
+namespace kestrand {
+
+std::optional<SectionLine> read_section_symbol(MergedReader& record) {
+  constexpr std::int32_t kMaxSectionSymbolVertices = 1'000'000;
+  // The least a vertex takes of the main stream: two 3BD of zeros (6 bits
+  // each), a BD (2 bits) and an RC (8 bits); its label may lie elsewhere.
+  constexpr std::uint64_t kMinSectionVertexBits = 22;
+  SectionLine line = SectionLine::new_default();
+  line.symbol_flags_1 = record.read_bit_short();
+  line.style_handle = record.read_handle_reference();
+  line.symbol_scale = record.read_bit_double();
+  line.view_handle = record.read_handle_reference();
+  line.symbol_flags_2 = record.read_bit_short();
+  line.section_flags = record.read_bit_short();
+  line.int_value_1 = record.read_bit_long();
+  line.int_value_2 = record.read_bit_long();
+  line.vertex_count = record.read_bit_long();
+  if (line.vertex_count < 0 || line.vertex_count > kMaxSectionSymbolVertices) return std::nullopt;
+  if (record.any_failed()) return line;
+  line.vertices.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+      static_cast<std::uint64_t>(line.vertex_count), record.main_bits_remaining() / kMinSectionVertexBits)));
+  for (std::int32_t i = 0; i < line.vertex_count; ++i) {
+    SectionLineVertex vertex;
+    const auto position = record.read_3bd();
+    vertex.position = {position[0], position[1], position[2]};
+    vertex.vertex_value = record.read_bit_double();
+    vertex.label = record.read_text();
+    const auto offset = record.read_3bd();
+    vertex.offset = {offset[0], offset[1], offset[2]};
+    vertex.vertex_flag = record.read_raw_char();
+    // A short record would otherwise fill up to a million empty vertices.
+    if (record.any_failed()) break;
+    line.vertices.push_back(std::move(vertex));
+  }
+  line.derive_from_vertices();
+  return line;
+}
+
+RawClassPayload read_raw_class_payload(MergedReader& record, std::uint64_t reference) {
+  RawClassPayload payload;
+  if (record.any_failed()) return payload;
+  // The bits up to the next stream's start, never past the record's end.
+  const std::uint64_t bits = std::min<std::uint64_t>(record.main_bits_remaining(), 0xFFFFFFFFull);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>((bits + 7) / 8), 0);
+  BitReader& main = record.main();
+  for (std::uint64_t i = 0; i < bits; ++i) {
+    if (main.ensure_bits(1) && main.read_bit()) bytes[i / 8] = static_cast<std::uint8_t>(bytes[i / 8] | (0x80u >> (i % 8)));
+  }
+  payload.data = split_binary_chunks(bytes, static_cast<std::uint32_t>(bits), 1);
+  BitReader& handles = record.handle_source();
+  while (!record.any_failed() && record.handle_bits_remaining() >= 8) {
+    std::uint8_t code = 0;
+    const std::uint64_t handle = MergedReader::read_handle_in(handles, reference, code);
+    if (record.any_failed() || handle == 0) break;
+    payload.references.push_back({handle, reference_kind(code)});
+  }
+  return payload;
+}
+
+}  // namespace kestrand

@@ -531,6 +531,104 @@ TEST(BuilderRepairs, FilterRules) {
   EXPECT_TRUE(application_id_needs_new_handle(record, file));
 }
 
+// The summary counts catalog failures among the records skipped but lists
+// only the table and entity/object counts; nothing is said when no record was
+// skipped, and the processed count never goes below zero.
+TEST(BuilderSummary, MessageFromTheCounters) {
+  struct Case {
+    std::uint64_t total, catalog, table, entity_object;
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {10000, 2, 3, 5, "DWG build summary: 9990 of 10000 handles processed, 10 records skipped (3 table, 5 entity/object)"},
+      {10000, 0, 0, 0, std::nullopt},
+      {1, 1, 1, 0, "DWG build summary: 0 of 1 handles processed, 2 records skipped (1 table, 0 entity/object)"},
+      {UINT64_MAX, UINT64_MAX, 1, 0,
+       "DWG build summary: 0 of 18446744073709551615 handles processed, 18446744073709551615 records skipped "
+       "(1 table, 0 entity/object)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(build_summary_message(c.total, c.catalog, c.table, c.entity_object), c.message) << c.total;
+  }
+}
+
+// A NOLOAD mark is a record of the application whose only item is the string
+// NOLOAD in any letter case: a second item, another item kind, another text or
+// another application leave no mark.
+TEST(BuilderNoLoad, MarkRecognition) {
+  using Item = ExtendedDataItem;
+  struct Case {
+    const char* name;
+    ExtendedDataRecord record;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"mixed case", {"ACAD", {Item::string("NoLoad")}}, true},
+      {"application in lower case", {"acad", {Item::string("noload")}}, true},
+      {"a second item", {"ACAD", {Item::string("noload"), Item::int16(1)}}, false},
+      {"a layer name", {"ACAD", {Item::layer_name("NOLOAD")}}, false},
+      {"a longer text", {"ACAD", {Item::string("NOLOADED")}}, false},
+      {"another application", {"QUORVANE", {Item::string("NOLOAD")}}, false},
+      {"no items", {"ACAD", {}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unordered_map<std::uint64_t, ExtendedData> eed;
+    eed[0x40].records.push_back(ExtendedDataRecord("QUORVANE", {Item::int16(7)}));
+    eed[0x40].records.push_back(c.record);
+    EXPECT_EQ(has_noload_mark(eed, 0x40, "ACAD"), c.marked);
+    EXPECT_FALSE(has_noload_mark(eed, 0x41, "ACAD"));
+  }
+}
+
+// Marked underlay definitions become not loaded and lose only the mark; an
+// unmarked one, and a marked object of another kind, stay as they are.
+TEST(BuilderNoLoad, MarkedUnderlayDefinitionsAreNotLoaded) {
+  using Item = ExtendedDataItem;
+  const ExtendedDataRecord mark("ACAD", {Item::string("noload")});
+  const ExtendedDataRecord note("ACAD", {Item::string("Sheet"), Item::int16(2)});
+  const ExtendedDataRecord other("QUORVANE", {Item::string("NOLOAD")});
+  CadDocument document = new_document();
+  for (const std::uint64_t handle : {0x40ull, 0x41ull, 0x42ull}) {
+    UnderlayDefinition definition;
+    definition.common.handle = handle;
+    definition.format = static_cast<std::uint8_t>(handle - 0x40);
+    document.objects.insert(handle, definition);
+  }
+  XRecord xrecord;
+  xrecord.common.handle = 0x43;
+  document.objects.insert(0x43, xrecord);
+  document.record_xdata[0x40].records = {other, mark, note, mark};
+  document.record_xdata[0x41].records = {ExtendedDataRecord("ACAD", {Item::string("NOLOAD"), Item::int16(1)})};
+  document.record_xdata[0x42].records = {mark};
+  document.record_xdata[0x43].records = {mark};
+  const ExtendedData unmarked = document.record_xdata[0x41];
+  EXPECT_EQ(collect_marked_underlay_definitions(document, "ACAD"), (std::vector<std::uint64_t>{0x40, 0x42}));
+
+  apply_underlay_noload_marks(document);
+  EXPECT_TRUE(document.objects.find_as<UnderlayDefinition>(0x40)->not_loaded);
+  EXPECT_FALSE(document.objects.find_as<UnderlayDefinition>(0x41)->not_loaded);
+  EXPECT_TRUE(document.objects.find_as<UnderlayDefinition>(0x42)->not_loaded);
+  EXPECT_EQ(document.record_xdata[0x40].records, (std::vector<ExtendedDataRecord>{other, note}));
+  EXPECT_EQ(document.record_xdata[0x41], unmarked);
+  // A definition left without extended data keeps no empty entry.
+  EXPECT_EQ(document.record_xdata.count(0x42), 0u);
+  EXPECT_EQ(document.record_xdata[0x43].records, (std::vector<ExtendedDataRecord>{mark}));
+}
+
+// Without an "ACAD" application record nothing is marked.
+TEST(BuilderNoLoad, NothingWithoutTheApplication) {
+  CadDocument document;  // no application records at all
+  ASSERT_EQ(document.app_ids.get("ACAD"), nullptr);
+  UnderlayDefinition definition;
+  definition.common.handle = 0x40;
+  document.objects.insert(0x40, definition);
+  document.record_xdata[0x40].records = {ExtendedDataRecord("ACAD", {ExtendedDataItem::string("NOLOAD")})};
+  apply_underlay_noload_marks(document);
+  EXPECT_FALSE(document.objects.find_as<UnderlayDefinition>(0x40)->not_loaded);
+  EXPECT_EQ(document.record_xdata[0x40].size(), 1u);
+}
+
 TEST(BuilderRepairs, LayoutStartingValues) {
   const Layout layout = Layout::with_name("Sheet 1");
   EXPECT_EQ(layout.name, "Sheet 1");

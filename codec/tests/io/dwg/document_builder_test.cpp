@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -208,6 +209,118 @@ TEST(DocumentBuilder, BlockUnitsFromDesignCenterData) {
     EXPECT_EQ(kept->second.records[0].application, "ACAD");
     EXPECT_EQ(kept->second.records[0].items[0].text, "Other");
   }
+}
+
+// The file's "ACAD" application id record, so that extended data names it.
+BuilderBytes acad_app_id_record(std::uint64_t handle) {
+  return r2000_table_record(67, handle, {}, [](MergedWriter& w) {
+    w.write_text("ACAD");
+    w.main.write_bit(false);
+    w.main.write_bit_short(0);
+    w.main.write_bit(false);
+    w.main.write_raw_char(0);
+    w.handles.write_handle_reference(4, 0);
+  });
+}
+
+// A PDF underlay definition whose "ACAD" extended data holds only the string
+// noload (any case) is not loaded and loses that record; one whose record
+// holds NOLOAD and a second item keeps it and stays loaded.
+TEST(DocumentBuilder, UnderlayDefinitionsMarkedNoLoad) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  using Item = ExtendedDataItem;
+  CadDocument document = new_document();
+  DxfClass pdf = DxfClass::make("PDFDEFINITION", "AcDbPdfDefinition");
+  pdf.class_number = 500;
+  document.classes.classes.push_back(pdf);
+  const std::uint64_t acad = document.app_ids.get("ACAD")->handle;
+  const auto eed = [](const std::vector<Item>& items) {
+    return write_eed(false, items, CodePage::windows_1252(), 30);
+  };
+  const auto definition = [](std::uint64_t handle, const std::vector<std::pair<std::uint64_t, BuilderBytes>>& groups) {
+    return r2000_table_record(500, handle, groups, [](MergedWriter& w) {
+      w.write_text("plans/site.pdf");
+      w.write_text("1");
+    });
+  };
+  const BuilderBytes marked = definition(0x40, {{acad, eed({Item::string("noload")})},
+                                               {acad, eed({Item::string("Sheet"), Item::int16(2)})}});
+  const BuilderBytes two_items = definition(0x41, {{acad, eed({Item::string("NOLOAD"), Item::int16(1)})}});
+  BuiltSection built =
+      build_section({{acad, acad_app_id_record(acad)}, {0x40, marked}, {0x41, two_items}}, std::move(document));
+  EXPECT_EQ(built.outcome.records_skipped, 0u);
+  const UnderlayDefinition* unloaded = built.document.objects.find_as<UnderlayDefinition>(0x40);
+  const UnderlayDefinition* loaded = built.document.objects.find_as<UnderlayDefinition>(0x41);
+  ASSERT_NE(unloaded, nullptr);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(unloaded->file_name, "plans/site.pdf");
+  EXPECT_TRUE(unloaded->not_loaded);
+  EXPECT_FALSE(loaded->not_loaded);
+  const ExtendedData& left = built.document.record_xdata.at(0x40);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.records[0].items, (std::vector<Item>{Item::string("Sheet"), Item::int16(2)}));
+  EXPECT_EQ(built.document.record_xdata.at(0x41).size(), 1u);
+}
+
+// Records that fail are counted and summed up once; an object record kept
+// whole after its reader failed is reported but not counted as skipped, and a
+// build that skipped nothing says nothing.
+TEST(DocumentBuilder, BuildSummaryCountsOnlyRecordsLost) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  const BuilderBytes layer_control = r2000_table_record(50, 0x2A, {}, [](MergedWriter&) {});
+  // A DICTIONARY without its entry count: preserved as raw data.
+  const BuilderBytes dictionary = r2000_table_record(42, 0x30, {}, [](MergedWriter&) {});
+  // A LAYER without its name and flags: skipped.
+  const BuilderBytes layer = r2000_table_record(51, 0x31, {}, [](MergedWriter&) {});
+  const auto summaries = [](const BuildOutcome& outcome) {
+    std::vector<std::string> found;
+    for (const Notification& n : outcome.notifications.entries) {
+      if (n.message.starts_with("DWG build summary")) {
+        EXPECT_EQ(n.kind, 2);
+        found.push_back(n.message);
+      }
+    }
+    return found;
+  };
+  const auto has_issue = [](const BuildOutcome& outcome, std::string_view code) {
+    return std::any_of(outcome.issues.entries.begin(), outcome.issues.entries.end(),
+                       [&](const ReaderDiagnostic& issue) { return issue.code == code; });
+  };
+
+  const BuiltSection kept = build_section({{0x2A, layer_control}, {0x30, dictionary}}, new_document());
+  EXPECT_TRUE(has_issue(kept.outcome, "auxiliary-object-preserved"));
+  EXPECT_EQ(kept.outcome.records_skipped, 0u);
+  EXPECT_TRUE(summaries(kept.outcome).empty());
+
+  const BuiltSection lost = build_section({{0x2A, layer_control}, {0x30, dictionary}, {0x31, layer}}, new_document());
+  EXPECT_TRUE(has_issue(lost.outcome, "record-decode-failed"));
+  EXPECT_EQ(lost.outcome.records_skipped, 1u);
+  EXPECT_EQ(summaries(lost.outcome),
+            (std::vector<std::string>{
+                "DWG build summary: 2 of 3 handles processed, 1 records skipped (1 table, 0 entity/object)"}));
+}
+
+// A build that lost records fails with the first lost record's message; the
+// notes of kept records (preserved raw, MESH cut by the budget) never stand
+// for the failure.
+TEST(DocumentBuilder, SkippedRecordsMessagePassesOverKeptRecords) {
+  const auto issues = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+    ReadDiagnostics out;
+    for (const auto& [code, message] : list) out.push_with_limit_notice(make_diagnostic(code, 5, message));
+    return out;
+  };
+  struct Case {
+    ReadDiagnostics issues;
+    std::string message;
+  };
+  const Case cases[] = {
+      {issues({}), "Invalid DWG object records"},
+      {issues({{"auxiliary-object-preserved", "kept raw"}, {"mesh-face-budget", "cut"}}), "Invalid DWG object records"},
+      {issues({{"mesh-face-budget", "cut"}, {"auxiliary-object-preserved", "kept raw"},
+               {"record-decode-failed", "Invalid record at handle 0x41"}, {"record-read-failed", "later"}}),
+       "Invalid record at handle 0x41"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(skipped_records_message(c.issues), c.message);
 }
 
 // LIGHTINGUNITS is set by a dictionary entry of that name (any ASCII case)

@@ -83,7 +83,7 @@ constexpr std::uint64_t kOtherApp = 0x13;
 // Records of a class type (number 500 and up) are entity records dispatched as
 // `class_dispatch`, e.g. -2 for MESH.
 DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, std::int16_t class_dispatch = 0,
-                    MeshLimits limits = {}, const EedGroups& eed = {}) {
+                    MeshLimits limits = {}, const EedGroups& eed = {}, DwgClassMap class_map = {}) {
   Bytes all;
   std::vector<DecodeWorkItem> items;
   std::unordered_set<std::int16_t> classes;
@@ -95,7 +95,7 @@ DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, 
     const Bytes one = entity_record(version, r.type, r.handle, r.owner, r.body, eed);
     all.insert(all.end(), one.begin(), one.end());
   }
-  auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, {}, limits);
+  auto reader = DwgObjectReader::create(make_dwg_bytes(std::move(all)), version, std::move(class_map), limits);
   EXPECT_TRUE(reader.ok());
   TableNameMaps names;
   names.layers[kLayer] = "WALLS";
@@ -207,6 +207,54 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
     EXPECT_EQ(entity.common().owner_handle, kModelSpace);
     c.check(entity);
   }
+}
+
+// An entity class whose object-class name is AcDbSectionSymbol becomes a
+// section line with the record's common data; a vertex count out of range
+// leaves the default section line.
+TEST(EntityDecoding, SectionSymbolClassBecomesASectionLine) {
+  DxfClass section = DxfClass::make("SECTIONLINE", "AcDbSectionSymbol");
+  section.class_number = 500;
+  section.is_an_entity = true;
+  const auto body = [](std::int32_t count) {
+    return Body([count](BitWriter& m, BitWriter& h) {
+      m.write_bit_short(1);
+      h.write_handle_reference(5, 0x2C);
+      m.write_bit_double(2.0);
+      h.write_handle_reference(5, 0x2D);
+      m.write_bit_short(0);
+      m.write_bit_short(0);
+      m.write_bit_long(0);
+      m.write_bit_long(0);
+      m.write_bit_long(count);
+      for (std::int32_t i = 0; i < count; ++i) {
+        point(m, i, 0, 0);
+        m.write_bit_double(0.0);
+        m.write_variable_text(i == 0 ? "A" : "");
+        point(m, 0, 1, 0);
+        m.write_raw_char(0);
+      }
+    });
+  };
+  const DecodedChunk chunk = decode(DwgVersion::AC1015,
+                                    {{500, 0x40, kModelSpace, body(2)}, {500, 0x41, kModelSpace, body(-1)}}, 500, {},
+                                    {}, {{500, section}});
+  ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+  ASSERT_EQ(chunk.entities.size(), 2u);
+  EXPECT_TRUE(chunk.kept_raw_by_type.empty());
+  const SectionLine* read = chunk.entities[0]->get_if<SectionLine>();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->common.layer, "WALLS");
+  EXPECT_EQ(read->style_handle, 0x2Cu);
+  EXPECT_EQ(read->vertices.size(), 2u);
+  EXPECT_EQ(read->label, "A");
+  EXPECT_EQ(read->end_point, (Point2d{1, 0}));
+  const SectionLine* fallback = chunk.entities[1]->get_if<SectionLine>();
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_EQ(fallback->common.handle, 0x41u);
+  EXPECT_EQ(fallback->common.layer, "WALLS");
+  EXPECT_EQ(fallback->symbol_scale, 1.0);
+  EXPECT_TRUE(fallback->vertices.empty());
 }
 
 TEST(EntityDecoding, TruncatedRecordLeavesOnlyADiagnostic) {
