@@ -376,6 +376,11 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       w.write_string(100, "AcDbUnderlayDefinition");
       w.write_string(1, d.file_name);
       w.write_string(2, d.page_name);
+      // A definition whose file is not loaded says so the way DWG keeps it.
+      if (d.not_loaded) {
+        w.write_string(1001, "ACAD");
+        w.write_string(1000, "NOLOAD");
+      }
       return false;
     }
     case ObjectKind::RasterVariables: {

@@ -778,6 +778,11 @@ TEST(ObjectWriteRead, EveryKindWrittenWithoutNotesAndReadsBackTheSameInBothForms
   sun.sub_kind = 8;
   sun.data.items = {{90, std::int32_t{1}}, {290, true}, {40, 1.0}};
   add(sun);
+  UnderlayDefinition underlay;
+  underlay.file_name = "site.pdf";
+  underlay.page_name = "1";
+  underlay.not_loaded = true;
+  add(underlay);
   (void)doc.add_entity(CadEntity(two_by_three()));
 
   auto text = write_dxf_document({&doc, 255, false});
@@ -809,9 +814,17 @@ TEST(ObjectWriteRead, EveryKindWrittenWithoutNotesAndReadsBackTheSameInBothForms
                            "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
                            "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS",
                            "ACDB_HATCHSCALECONTEXTDATA_CLASS", "ACDB_HATCHVIEWCONTEXTDATA_CLASS", "DATATABLE",
-                           "SUN"}) {
+                           "SUN", "PDFDEFINITION"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
+  // The not-loaded underlay definition ends with its NOLOAD mark.
+  const auto page = std::find_if(a.begin(), a.end(), [](const DxfPair& p) { return p.code == 1 && p.text == "site.pdf"; });
+  ASSERT_GE(std::distance(page, a.end()), 4);
+  EXPECT_EQ(page[1].text, "1");
+  EXPECT_EQ(page[2].code, 1001);
+  EXPECT_EQ(page[2].text, "ACAD");
+  EXPECT_EQ(page[3].code, 1000);
+  EXPECT_EQ(page[3].text, "NOLOAD");
 }
 
 }  // namespace
