@@ -2,6 +2,8 @@
 // layout its paper-space flag and owner block record name.
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
+
 #include "dxf/blocks/blocks_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
@@ -52,12 +54,15 @@ void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pe
   bool have_store = false;
   doc::SharedName store_owner;
   bool store_paper = false;
-  // Consecutive records bound for one store are filed together.
+  // Consecutive records bound for one store are filed together. The runs are
+  // gathered first and the pending list dropped before any is filed, so the
+  // list and the stores' new index never take memory at the same time.
+  std::vector<std::pair<doc::ObjectStore*, std::vector<doc::SharedEntity>>> runs;
   doc::ObjectStore* run_store = nullptr;
   std::vector<doc::SharedEntity> run;
   run.reserve(std::min(pending.size(), kFilingRun));
   const auto file_run = [&] {
-    if (run_store != nullptr && !run.empty()) file_records(*run_store, std::move(run));
+    if (run_store != nullptr && !run.empty()) runs.emplace_back(run_store, std::move(run));
     run = {};
     run.reserve(kFilingRun);
   };
@@ -89,6 +94,18 @@ void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pe
     run.push_back(std::move(read.entity));
   }
   file_run();
+  run = std::vector<doc::SharedEntity>();
+  pending = std::vector<PendingEntity>();
+
+  // Each store's index is sized once for all its new records.
+  std::vector<std::pair<doc::ObjectStore*, std::size_t>> totals;
+  for (const auto& [target, records] : runs) {
+    auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == target; });
+    if (it == totals.end()) totals.emplace_back(target, records.size());
+    else it->second += records.size();
+  }
+  for (const auto& [target, count] : totals) target->reserve(count);
+  for (auto& [target, records] : runs) file_records(*target, std::move(records));
 }
 
 }  // namespace vorn::io

@@ -164,6 +164,11 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
     }
   }
 
+  // The handle sets serve the entity passes above only: their memory goes
+  // before the records are filed, which is when the import needs the most.
+  context.handles = HandleRegistry();
+  context.entities_handles = SortedHandleSet();
+
   // 10. Table order.
   {
     auto& layers = drawing.layers.items_mut();

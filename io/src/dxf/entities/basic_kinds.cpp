@@ -117,23 +117,25 @@ doc::EntityKind read_tolerance(Tags tags) {
 
 }  // namespace
 
-std::optional<doc::EntityKind> read_simple_kind(std::string_view type, Tags tags, const doc::EntityCommon& common) {
-  if (type == "LINE") return doc::Line{read_tag_point(tags, 10), read_tag_point(tags, 11)};
-  if (type == "POINT") return doc::Point{read_tag_point(tags, 10), tag_real_or(tags, 50, 0.0) * kDegreesToRadians};
-  if (type == "CIRCLE") return read_circle(tags, common);
-  if (type == "ARC") return read_arc(tags, common);
-  if (type == "ELLIPSE") return read_ellipse(tags, common);
-  if (type == "RAY") return doc::Ray{read_tag_point(tags, 10), read_tag_point(tags, 11)};
-  if (type == "XLINE") return doc::XLine{read_tag_point(tags, 10), read_tag_point(tags, 11)};
-  if (type == "SOLID") return doc::Solid{ocs_corners_to_wcs(quad_corners(tags), common)};
-  if (type == "TRACE") return doc::Trace{ocs_corners_to_wcs(quad_corners(tags), common)};
-  if (type == "3DFACE") {
-    // A face without its fourth corner is a triangle: the third corner repeats.
-    return doc::Face3d{quad_corners(tags), static_cast<std::uint8_t>(first_int_or(tags, 70, 0) & 0xFF)};
+std::optional<doc::EntityKind> read_simple_kind(SimpleKind kind, Tags tags, const doc::EntityCommon& common) {
+  switch (kind) {
+    case SimpleKind::line: return doc::Line{read_tag_point(tags, 10), read_tag_point(tags, 11)};
+    case SimpleKind::point:
+      return doc::Point{read_tag_point(tags, 10), tag_real_or(tags, 50, 0.0) * kDegreesToRadians};
+    case SimpleKind::circle: return read_circle(tags, common);
+    case SimpleKind::arc: return read_arc(tags, common);
+    case SimpleKind::ellipse: return read_ellipse(tags, common);
+    case SimpleKind::ray: return doc::Ray{read_tag_point(tags, 10), read_tag_point(tags, 11)};
+    case SimpleKind::xline: return doc::XLine{read_tag_point(tags, 10), read_tag_point(tags, 11)};
+    case SimpleKind::solid: return doc::Solid{ocs_corners_to_wcs(quad_corners(tags), common)};
+    case SimpleKind::trace: return doc::Trace{ocs_corners_to_wcs(quad_corners(tags), common)};
+    case SimpleKind::face3d:
+      // A face without its fourth corner is a triangle: the third corner repeats.
+      return doc::Face3d{quad_corners(tags), static_cast<std::uint8_t>(first_int_or(tags, 70, 0) & 0xFF)};
+    case SimpleKind::wipeout: return read_wipeout(tags);
+    case SimpleKind::leader: return read_leader(tags);
+    case SimpleKind::tolerance: return read_tolerance(tags);
   }
-  if (type == "WIPEOUT") return read_wipeout(tags);
-  if (type == "LEADER") return read_leader(tags);
-  if (type == "TOLERANCE") return read_tolerance(tags);
   return std::nullopt;
 }
 

@@ -301,58 +301,147 @@ std::optional<doc::EntityKind> read_lwpolyline(Tags tags, doc::EntityCommon& com
 
 // --- Dispatch ----------------------------------------------------------------------
 
+namespace {
+
+// The reader a record's type name selects; names not in the table keep all
+// their tags as an unmodelled record.
+enum class EntityReaderId : std::uint8_t {
+  simple,
+  lwpolyline,
+  hatch,
+  mpolygon,
+  multileader,
+  viewport,
+  mline,
+  image,
+  spline,
+  helix,
+  text,
+  mtext,
+  insert,
+  dimension,
+  acad_table,
+  pdf_underlay,
+  attdef,
+  unmodelled,
+};
+
+struct EntityReaderName {
+  std::string_view name;
+  EntityReaderId reader;
+  SimpleKind simple = SimpleKind::line;
+};
+
+// Sorted by name (checked below), so a record's type is found by one binary
+// search instead of a chain of compares. Names match exactly, case included.
+constexpr EntityReaderName kEntityReaderNames[] = {
+    {"3DFACE", EntityReaderId::simple, SimpleKind::face3d},
+    {"ACAD_TABLE", EntityReaderId::acad_table},
+    {"ARC", EntityReaderId::simple, SimpleKind::arc},
+    {"ATTDEF", EntityReaderId::attdef},
+    {"CIRCLE", EntityReaderId::simple, SimpleKind::circle},
+    {"DIMENSION", EntityReaderId::dimension},
+    {"ELLIPSE", EntityReaderId::simple, SimpleKind::ellipse},
+    {"HATCH", EntityReaderId::hatch},
+    {"HELIX", EntityReaderId::helix},
+    {"IMAGE", EntityReaderId::image},
+    {"INSERT", EntityReaderId::insert},
+    {"LEADER", EntityReaderId::simple, SimpleKind::leader},
+    {"LINE", EntityReaderId::simple, SimpleKind::line},
+    {"LWPOLYLINE", EntityReaderId::lwpolyline},
+    {"MLEADER", EntityReaderId::multileader},
+    {"MLINE", EntityReaderId::mline},
+    {"MPOLYGON", EntityReaderId::mpolygon},
+    {"MTEXT", EntityReaderId::mtext},
+    {"MULTILEADER", EntityReaderId::multileader},
+    {"PDFUNDERLAY", EntityReaderId::pdf_underlay},
+    {"POINT", EntityReaderId::simple, SimpleKind::point},
+    {"RAY", EntityReaderId::simple, SimpleKind::ray},
+    {"SOLID", EntityReaderId::simple, SimpleKind::solid},
+    {"SPLINE", EntityReaderId::spline},
+    {"TEXT", EntityReaderId::text},
+    {"TOLERANCE", EntityReaderId::simple, SimpleKind::tolerance},
+    {"TRACE", EntityReaderId::simple, SimpleKind::trace},
+    {"VIEWPORT", EntityReaderId::viewport},
+    {"WIPEOUT", EntityReaderId::simple, SimpleKind::wipeout},
+    {"XLINE", EntityReaderId::simple, SimpleKind::xline},
+};
+
+constexpr bool entity_reader_names_sorted() {
+  for (std::size_t i = 1; i < std::size(kEntityReaderNames); ++i) {
+    if (!(kEntityReaderNames[i - 1].name < kEntityReaderNames[i].name)) return false;
+  }
+  return true;
+}
+static_assert(entity_reader_names_sorted(), "the entity reader names must stay sorted and unique");
+
+constexpr EntityReaderName find_entity_reader(std::string_view type_name) {
+  const auto* end = std::end(kEntityReaderNames);
+  const auto* it = std::lower_bound(std::begin(kEntityReaderNames), end, type_name,
+                                    [](const EntityReaderName& e, std::string_view n) { return e.name < n; });
+  if (it != end && it->name == type_name) return *it;
+  return {type_name, EntityReaderId::unmodelled};
+}
+
+}  // namespace
+
 std::optional<ReadEntityResult> read_entity(std::string_view type_name, Tags tags, EntityBudgets& budgets) {
-  if (type_name == "VIEWPORT" && has_paperview_marker(tags)) return std::nullopt;
+  const EntityReaderName found = find_entity_reader(type_name);
+  if (found.reader == EntityReaderId::viewport && has_paperview_marker(tags)) return std::nullopt;
   doc::EntityCommon common = common_properties(tags);
-  if (auto simple = read_simple_kind(type_name, tags, common)) {
-    return ReadEntityResult{std::move(common), std::move(*simple)};
-  }
-  if (type_name == "LWPOLYLINE") {
-    auto kind = read_lwpolyline(tags, common, budgets);
-    if (!kind) return std::nullopt;
-    return ReadEntityResult{std::move(common), std::move(*kind)};
-  }
-  if (type_name == "HATCH") {
-    auto hatch = read_hatch(tags, budgets);
-    if (!hatch) return std::nullopt;
-    resolve_hatch_ocs(*hatch, common, budgets.outline_points);
-    return ReadEntityResult{std::move(common), std::move(*hatch)};
-  }
-  if (type_name == "MPOLYGON") {
-    auto mpolygon = read_mpolygon(tags, budgets);
-    if (!mpolygon) return std::nullopt;
-    return ReadEntityResult{std::move(common), std::move(*mpolygon)};
-  }
-  if (type_name == "MULTILEADER" || type_name == "MLEADER") {
-    return ReadEntityResult{std::move(common), read_multileader(tags)};
-  }
-  if (type_name == "VIEWPORT") return ReadEntityResult{std::move(common), read_viewport(tags)};
-  if (type_name == "MLINE") return ReadEntityResult{std::move(common), read_mline(tags)};
-  if (type_name == "IMAGE") return ReadEntityResult{std::move(common), read_raster_image(tags)};
-  if (type_name == "SPLINE") return ReadEntityResult{std::move(common), read_spline(tags)};
-  if (type_name == "HELIX") return ReadEntityResult{std::move(common), read_helix(tags)};
-  if (type_name == "TEXT") {
-    doc::Text t = read_text_record(tags, false);
-    return ReadEntityResult{std::move(common), std::move(t)};
-  }
-  if (type_name == "MTEXT") {
-    doc::MText m;
-    static_cast<doc::MTextData&>(m) = read_mtext_record(tags, common);
-    return ReadEntityResult{std::move(common), std::move(m)};
-  }
-  if (type_name == "INSERT") {
-    doc::Insert ins = read_insert_record(tags, common);
-    return ReadEntityResult{std::move(common), std::move(ins)};
-  }
-  if (type_name == "DIMENSION") {
-    doc::Dimension d = read_dimension(tags, common);
-    return ReadEntityResult{std::move(common), std::move(d)};
-  }
-  if (type_name == "ACAD_TABLE") return ReadEntityResult{std::move(common), read_acad_table(tags, budgets.table_cells)};
-  if (type_name == "PDFUNDERLAY") return ReadEntityResult{std::move(common), read_pdf_underlay(tags)};
-  if (type_name == "ATTDEF") {
-    doc::AttDef d = read_attdef_record(tags, common);
-    return ReadEntityResult{std::move(common), std::move(d)};
+  switch (found.reader) {
+    case EntityReaderId::simple: {
+      auto simple = read_simple_kind(found.simple, tags, common);
+      if (!simple) break;
+      return ReadEntityResult{std::move(common), std::move(*simple)};
+    }
+    case EntityReaderId::lwpolyline: {
+      auto kind = read_lwpolyline(tags, common, budgets);
+      if (!kind) return std::nullopt;
+      return ReadEntityResult{std::move(common), std::move(*kind)};
+    }
+    case EntityReaderId::hatch: {
+      auto hatch = read_hatch(tags, budgets);
+      if (!hatch) return std::nullopt;
+      resolve_hatch_ocs(*hatch, common, budgets.outline_points);
+      return ReadEntityResult{std::move(common), std::move(*hatch)};
+    }
+    case EntityReaderId::mpolygon: {
+      auto mpolygon = read_mpolygon(tags, budgets);
+      if (!mpolygon) return std::nullopt;
+      return ReadEntityResult{std::move(common), std::move(*mpolygon)};
+    }
+    case EntityReaderId::multileader: return ReadEntityResult{std::move(common), read_multileader(tags)};
+    case EntityReaderId::viewport: return ReadEntityResult{std::move(common), read_viewport(tags)};
+    case EntityReaderId::mline: return ReadEntityResult{std::move(common), read_mline(tags)};
+    case EntityReaderId::image: return ReadEntityResult{std::move(common), read_raster_image(tags)};
+    case EntityReaderId::spline: return ReadEntityResult{std::move(common), read_spline(tags)};
+    case EntityReaderId::helix: return ReadEntityResult{std::move(common), read_helix(tags)};
+    case EntityReaderId::text: {
+      doc::Text t = read_text_record(tags, false);
+      return ReadEntityResult{std::move(common), std::move(t)};
+    }
+    case EntityReaderId::mtext: {
+      doc::MText m;
+      static_cast<doc::MTextData&>(m) = read_mtext_record(tags, common);
+      return ReadEntityResult{std::move(common), std::move(m)};
+    }
+    case EntityReaderId::insert: {
+      doc::Insert ins = read_insert_record(tags, common);
+      return ReadEntityResult{std::move(common), std::move(ins)};
+    }
+    case EntityReaderId::dimension: {
+      doc::Dimension d = read_dimension(tags, common);
+      return ReadEntityResult{std::move(common), std::move(d)};
+    }
+    case EntityReaderId::acad_table:
+      return ReadEntityResult{std::move(common), read_acad_table(tags, budgets.table_cells)};
+    case EntityReaderId::pdf_underlay: return ReadEntityResult{std::move(common), read_pdf_underlay(tags)};
+    case EntityReaderId::attdef: {
+      doc::AttDef d = read_attdef_record(tags, common);
+      return ReadEntityResult{std::move(common), std::move(d)};
+    }
+    case EntityReaderId::unmodelled: break;
   }
   // Every kind without a reader of its own survives with all its tags.
   return ReadEntityResult{std::move(common), unmodelled(type_name, tags)};

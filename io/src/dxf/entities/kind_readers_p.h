@@ -2,6 +2,7 @@
 // where a kind depends on them, the entity's common properties) and never fails.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,10 +11,12 @@
 
 namespace vorn::io {
 
-// LINE, POINT, CIRCLE, ARC, ELLIPSE, RAY, XLINE, SOLID, TRACE, 3DFACE,
-// WIPEOUT, LEADER and TOLERANCE; none for any other type name.
-std::optional<doc::EntityKind> read_simple_kind(std::string_view type_name, Tags tags,
-                                                const doc::EntityCommon& common);
+// The kinds read from their record's tags alone: LINE, POINT, CIRCLE, ARC,
+// ELLIPSE, RAY, XLINE, SOLID, TRACE, 3DFACE, WIPEOUT, LEADER and TOLERANCE.
+enum class SimpleKind : std::uint8_t {
+  line, point, circle, arc, ellipse, ray, xline, solid, trace, face3d, wipeout, leader, tolerance
+};
+std::optional<doc::EntityKind> read_simple_kind(SimpleKind kind, Tags tags, const doc::EntityCommon& common);
 
 // LWPOLYLINE with its OCS resolved; a REGION or nothing as its own data say.
 std::optional<doc::EntityKind> read_lwpolyline(Tags tags, doc::EntityCommon& common, EntityBudgets& budgets);

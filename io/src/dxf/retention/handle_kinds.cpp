@@ -111,7 +111,13 @@ HandleKinds build_handle_kinds(const doc::Drawing& drawing, const RetentionRecor
   HandleKinds kinds;
 
   // Entities.
-  kinds.entities.reserve(drawing.model.len());
+  // Sized for every store at once: growing past the model's count would
+  // copy the whole list at the import's busiest moment.
+  std::size_t entity_count = drawing.model.len();
+  for (const doc::Layout& layout : drawing.layouts) entity_count += layout.store.len();
+  for (const auto& [name, block] : drawing.blocks)
+    if (block) entity_count += block->store.len();
+  kinds.entities.reserve(entity_count);
   for_each_drawing_entity(drawing, [&](const doc::Entity& e) { kinds.entities.add(e.handle, e.is<doc::Unsupported>()); });
   kinds.entities.seal();
 

@@ -84,25 +84,61 @@ void for_each_drawing_entity(const doc::Drawing& drawing, Visit&& visit) {
 }
 
 // The drawing's entities by handle value: whether each is an unmodelled
-// record. One sorted array of (handle, unmodelled) built once: add every
-// entity, seal, then search; of entries with the same handle the first added wins.
+// record. One sorted array of handles with a parallel array of flags, built
+// once: add every entity, seal, then search; of entries with the same handle
+// the first added wins. Kept in two arrays (8 bytes and a bit per entity, not
+// a padded pair) because it lives while the whole drawing does.
 class EntityHandles {
  public:
-  void reserve(std::size_t n) { m_entries.reserve(n); }
-  void add(doc::Handle handle, bool unmodelled) { m_entries.emplace_back(handle.value, unmodelled); }
+  void reserve(std::size_t n) {
+    m_handles.reserve(n);
+    m_unmodelled.reserve(n);
+  }
+  void add(doc::Handle handle, bool unmodelled) {
+    m_handles.push_back(handle.value);
+    m_unmodelled.push_back(unmodelled);
+  }
   void seal() {
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
-    m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
-                                [](const Entry& a, const Entry& b) { return a.first == b.first; }),
-                    m_entries.end());
-    m_entries.shrink_to_fit();
+    if (std::is_sorted(m_handles.begin(), m_handles.end())) {
+      // Files mostly list their records by rising handle: the first of each
+      // run of equal handles stays, in place.
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < m_handles.size(); ++i) {
+        if (kept > 0 && m_handles[kept - 1] == m_handles[i]) continue;
+        m_handles[kept] = m_handles[i];
+        m_unmodelled[kept] = m_unmodelled[i];
+        ++kept;
+      }
+      m_handles.resize(kept);
+      m_unmodelled.resize(kept);
+    } else {
+      // A sorted copy of the handles, sorted in place; each takes the flag of
+      // its first entity in the order added.
+      std::vector<std::uint64_t> sorted = m_handles;
+      std::sort(sorted.begin(), sorted.end());
+      sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+      std::vector<bool> flags(sorted.size());
+      std::vector<bool> seen(sorted.size());
+      for (std::size_t i = 0; i < m_handles.size(); ++i) {
+        const auto at = static_cast<std::size_t>(
+            std::lower_bound(sorted.begin(), sorted.end(), m_handles[i]) - sorted.begin());
+        if (seen[at]) continue;
+        seen[at] = true;
+        flags[at] = m_unmodelled[i];
+      }
+      m_handles = std::move(sorted);
+      m_unmodelled = std::move(flags);
+    }
+    m_handles.shrink_to_fit();
+    m_unmodelled.shrink_to_fit();
   }
   // The entry of the entity with this handle value; null when none.
   const bool* find(std::uint64_t value) const {
-    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), value,
-                                        [](const Entry& e, std::uint64_t v) { return e.first < v; });
-    return found != m_entries.end() && found->first == value ? &found->second : nullptr;
+    static constexpr bool kModelled = false;
+    static constexpr bool kUnmodelled = true;
+    const auto found = std::lower_bound(m_handles.begin(), m_handles.end(), value);
+    if (found == m_handles.end() || *found != value) return nullptr;
+    return m_unmodelled[static_cast<std::size_t>(found - m_handles.begin())] ? &kUnmodelled : &kModelled;
   }
   // The entry of the entity the key names; null when none.
   const bool* find(const HandleKey& key) const {
@@ -112,8 +148,8 @@ class EntityHandles {
   std::size_t count(const HandleKey& key) const { return find(key) != nullptr ? 1 : 0; }
 
  private:
-  using Entry = std::pair<std::uint64_t, bool>;
-  std::vector<Entry> m_entries;
+  std::vector<std::uint64_t> m_handles;
+  std::vector<bool> m_unmodelled;
 };
 
 // What a handle names, built once per retention.

@@ -76,6 +76,42 @@ TEST(ReadEntity, UnknownTypesKeepEveryTag) {
   }
 }
 
+// Each type name goes to its own reader; names that differ by case, by a
+// letter or fall between two known names are kept unmodelled.
+TEST(ReadEntity, TypeNamesPickTheirReader) {
+  struct Case {
+    const char* type;
+    doc::EntityType expected;
+  } cases[] = {
+      {"LINE", doc::EntityType::Line},           {"POINT", doc::EntityType::Point},
+      {"CIRCLE", doc::EntityType::Circle},       {"ARC", doc::EntityType::Arc},
+      {"ELLIPSE", doc::EntityType::Ellipse},     {"RAY", doc::EntityType::Ray},
+      {"XLINE", doc::EntityType::XLine},         {"SOLID", doc::EntityType::Solid},
+      {"TRACE", doc::EntityType::Trace},         {"3DFACE", doc::EntityType::Face3d},
+      {"WIPEOUT", doc::EntityType::Wipeout},     {"LEADER", doc::EntityType::Leader},
+      {"TOLERANCE", doc::EntityType::Tolerance}, {"LWPOLYLINE", doc::EntityType::LwPolyline},
+      {"MULTILEADER", doc::EntityType::MultiLeader}, {"MLEADER", doc::EntityType::MultiLeader},
+      {"VIEWPORT", doc::EntityType::Viewport},   {"MLINE", doc::EntityType::MLine},
+      {"IMAGE", doc::EntityType::Image},         {"SPLINE", doc::EntityType::Spline},
+      {"HELIX", doc::EntityType::Helix},         {"TEXT", doc::EntityType::Text},
+      {"MTEXT", doc::EntityType::MText},         {"INSERT", doc::EntityType::Insert},
+      {"DIMENSION", doc::EntityType::Dimension}, {"ACAD_TABLE", doc::EntityType::Table},
+      {"PDFUNDERLAY", doc::EntityType::Underlay}, {"ATTDEF", doc::EntityType::AttDef},
+      {"Line", doc::EntityType::Unsupported},    {"LIN", doc::EntityType::Unsupported},
+      {"LINES", doc::EntityType::Unsupported},   {"MLEADERS", doc::EntityType::Unsupported},
+      {"0", doc::EntityType::Unsupported},       {"ZZZ", doc::EntityType::Unsupported},
+      {"POLYLINE", doc::EntityType::Unsupported}, {"VERTEX", doc::EntityType::Unsupported},
+  };
+  for (const Case& c : cases) {
+    const auto e = read_first(std::string("0\n") + c.type + "\n8\nL\n10\n1\n20\n2\n");
+    ASSERT_TRUE(e) << c.type;
+    EXPECT_EQ(static_cast<doc::EntityType>(e->kind.index()), c.expected) << c.type;
+    EXPECT_EQ(e->common.layer, "L") << c.type;
+  }
+  // Hatches take their own reader: one without boundary paths is rejected.
+  EXPECT_FALSE(read_first("0\nHATCH\n8\nL\n91\n1\n92\n2\n"));
+}
+
 TEST(PlotStyle, ByBlockAndUnknownHandles) {
   const HandleNames names{{"1A", "Thick"}};
   RecordFixture a("0\nLINE\n100\nAcDbEntity\n380\n1\n100\nAcDbLine\n");

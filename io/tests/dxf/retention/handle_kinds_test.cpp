@@ -82,5 +82,33 @@ TEST(HandleKinds, PositionsHardOwnersAndExtensionDictionaries) {
   EXPECT_EQ(by_handle.at("40"), &records.objects[1]);  // of two records with one handle, the first
 }
 
+// Entities listed in handle order and out of it find the same answers; of two
+// entities with one handle the one added first wins.
+TEST(HandleKinds, EntityHandlesInAnyOrderKeepTheFirstOfAHandle) {
+  struct Added {
+    std::uint64_t handle;
+    bool unmodelled;
+  };
+  const std::vector<std::vector<Added>> cases = {
+      {{0x10, false}, {0x11, true}, {0x11, false}, {0x20, true}},
+      {{0x20, true}, {0x11, true}, {0x10, false}, {0x11, false}},
+      {{0x11, true}, {0x11, false}, {0x10, false}, {0x20, true}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EntityHandles entities;
+    entities.reserve(cases[i].size());
+    for (const Added& a : cases[i]) entities.add(doc::Handle{a.handle}, a.unmodelled);
+    entities.seal();
+    ASSERT_NE(entities.find(0x10), nullptr) << i;
+    EXPECT_FALSE(*entities.find(0x10)) << i;
+    ASSERT_NE(entities.find(0x11), nullptr) << i;
+    EXPECT_TRUE(*entities.find(0x11)) << i;
+    ASSERT_NE(entities.find(0x20), nullptr) << i;
+    EXPECT_TRUE(*entities.find(0x20)) << i;
+    EXPECT_EQ(entities.find(0x12), nullptr) << i;
+    EXPECT_EQ(entities.count(HandleKey("11")), 1u) << i;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::io::testing
