@@ -111,47 +111,6 @@ TEST(CadEntityCommon, layer_and_linetype_handles_keep_presence_apart_from_value)
   }
 }
 
-TEST(SharedName, reads_compares_and_assigns_like_a_text) {
-  SharedName name;
-  EXPECT_TRUE(name.empty());
-  EXPECT_EQ(name, "");
-  EXPECT_STREQ(name.c_str(), "");
-  name = "Walls";
-  EXPECT_EQ(name, "Walls");
-  EXPECT_EQ(name, std::string("Walls"));
-  EXPECT_EQ(std::string_view("Walls"), name);
-  EXPECT_NE(name, "walls");
-  EXPECT_EQ(name.size(), 5u);
-  EXPECT_STREQ(name.c_str(), "Walls");
-  const std::string text = name;
-  EXPECT_EQ(text, "Walls");
-  name = std::string("A long layer name beyond any inline buffer");
-  EXPECT_EQ(name.view(), "A long layer name beyond any inline buffer");
-  EXPECT_LT(SharedName("A"), SharedName("B"));
-  std::ostringstream out;
-  out << SharedName("Doors");
-  EXPECT_EQ(out.str(), "Doors");
-}
-
-TEST(SharedName, copies_and_names_made_in_a_row_share_one_text) {
-  const SharedName first("Floor-Plan-Walls");
-  const SharedName copy = first;
-  const SharedName again("Floor-Plan-Walls");
-  EXPECT_EQ(copy.data(), first.data());
-  EXPECT_EQ(again.data(), first.data());
-  // "0" and the empty name need no text of their own.
-  EXPECT_EQ(SharedName("0").data(), CadEntityCommon().layer.data());
-  SharedName changed = copy;
-  changed = "Other";
-  EXPECT_EQ(copy, "Floor-Plan-Walls");
-  EXPECT_EQ(changed, "Other");
-  // A name outlives the names it was shared with.
-  auto made = std::make_unique<SharedName>("Temporary");
-  const SharedName kept = *made;
-  made.reset();
-  EXPECT_EQ(kept, "Temporary");
-}
-
 TEST(RareVector, an_empty_vector_holds_no_storage_and_copies_deeply) {
   RareVector<std::uint64_t> values;
   EXPECT_TRUE(values.empty());

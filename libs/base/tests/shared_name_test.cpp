@@ -1,0 +1,69 @@
+#include "vorn/base/shared_name.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace vorn {
+namespace {
+
+TEST(SharedName, reads_compares_and_assigns_like_a_text) {
+  SharedName name;
+  EXPECT_TRUE(name.empty());
+  EXPECT_EQ(name, "");
+  EXPECT_STREQ(name.c_str(), "");
+  name = "Walls";
+  EXPECT_EQ(name, "Walls");
+  EXPECT_EQ(name, std::string("Walls"));
+  EXPECT_EQ(std::string_view("Walls"), name);
+  EXPECT_NE(name, "walls");
+  EXPECT_EQ(name.size(), 5u);
+  EXPECT_STREQ(name.c_str(), "Walls");
+  const std::string text = name;
+  EXPECT_EQ(text, "Walls");
+  name = std::string("A long layer name beyond any inline buffer");
+  EXPECT_EQ(name.view(), "A long layer name beyond any inline buffer");
+  EXPECT_LT(SharedName("A"), SharedName("B"));
+  std::ostringstream out;
+  out << SharedName("Doors");
+  EXPECT_EQ(out.str(), "Doors");
+}
+
+TEST(SharedName, copies_and_names_made_in_a_row_share_one_text) {
+  const SharedName first("Floor-Plan-Walls");
+  const SharedName copy = first;
+  const SharedName again("Floor-Plan-Walls");
+  EXPECT_EQ(copy.data(), first.data());
+  EXPECT_EQ(again.data(), first.data());
+  // "0", "ByLayer" and the empty name need no text of their own.
+  EXPECT_EQ(SharedName("0").data(), SharedName::zero().data());
+  EXPECT_EQ(SharedName("ByLayer").data(), SharedName::by_layer().data());
+  EXPECT_EQ(SharedName().data(), SharedName("").data());
+  SharedName changed = copy;
+  changed = "Other";
+  EXPECT_EQ(copy, "Floor-Plan-Walls");
+  EXPECT_EQ(changed, "Other");
+  // A name outlives the names it was shared with.
+  auto made = std::make_unique<SharedName>("Temporary");
+  const SharedName kept = *made;
+  made.reset();
+  EXPECT_EQ(kept, "Temporary");
+}
+
+TEST(SharedName, names_made_on_other_threads_outlive_their_thread) {
+  SharedName kept;
+  std::thread([&kept] { kept = SharedName("Made-On-A-Worker"); }).join();
+  EXPECT_EQ(kept, "Made-On-A-Worker");
+  NameInterner interner;
+  const SharedName a = interner.get("Walls");
+  const SharedName others[] = {SharedName("Other-1"), SharedName("Other-2")};
+  EXPECT_EQ(others[1], "Other-2");
+  EXPECT_TRUE(interner.get("Walls").same_text_as(a));
+}
+
+}  // namespace
+}  // namespace vorn
