@@ -201,6 +201,22 @@ CadResult<OpaqueEntityProxyData> decode_opaque_entity_record(const SectionWriter
   MergedReader& record = streams->reader;
   const ObjectHandleAndEed head = read_object_handle_and_eed(*reader, record, streams->type_code);
   if (std::optional<CadError> error = record.first_stream_error()) return *error;
+  if (reader->version_class() == 1) {
+    // R13 and R14 records give the start of their handle stream only after
+    // the proxy graphics of the common entity data: it is found on a copy of
+    // the main stream, so that the entity data still starts after the
+    // extended data.
+    BitReader peek = record.main();
+    if (peek.read_bit()) {
+      const std::int32_t graphics_bytes = peek.read_raw_long();
+      if (graphics_bytes < 0) return CadError::custom("opaque DWG payload exceeds proxy limits");
+      peek.seek_bits(peek.bit_position() + std::int64_t{graphics_bytes} * 8);
+    }
+    const std::int32_t handle_start = peek.read_raw_long();
+    if (peek.failed()) return CadError::custom(peek.first_error_message());
+    record.set_handle_stream_start(handle_start);
+    if (std::optional<CadError> error = record.first_stream_error()) return *error;
+  }
   if (head.handle != u.common.handle) {
     return CadError::custom(fmt::format("opaque DWG entity handle {:X} does not match expected handle {:X}",
                                         head.handle, u.common.handle));
