@@ -14,6 +14,7 @@
 #include "document/cad_document.h"
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_writers/bit_writer.h"
 #include "io/dxf/writer/document_writer.h"
 #include "objects/typed_records.h"
 #include "vorn/io/open.h"
@@ -378,9 +379,48 @@ TEST(CodecDxfRoundTrip, SolidWithSatTextImportsWithoutNotices) {
   }
 }
 
+// A raw entity record as the DWG reader keeps it (without size prefix): object
+// type, own handle, no extended data, two data bytes, from AC1021 on a string
+// stream with one text, then a handle stream with one reference. Returns the
+// bytes and the handle stream's size in bits.
+std::pair<std::vector<std::uint8_t>, std::uint64_t> kept_application_record(DwgVersion version, std::uint16_t type,
+                                                                            std::uint64_t handle,
+                                                                            std::uint64_t reference) {
+  BitWriter w(version, CodePage::windows_1252());
+  w.write_object_type(type);
+  const std::uint64_t boundary_at = w.bit_position();
+  if (version < DwgVersion::AC1024) w.write_raw_long(0);  // patched below
+  w.write_handle_reference(0, handle);
+  w.write_bit_short(0);
+  w.write_raw_char(0x5A);
+  w.write_raw_char(0xC3);
+  if (version >= DwgVersion::AC1021) {
+    BitWriter strings(version, CodePage::windows_1252());
+    strings.write_variable_text("shape");
+    const std::uint64_t text_bits = strings.bit_position();
+    const std::vector<std::uint8_t> text = std::move(strings).into_bytes();
+    for (std::uint64_t i = 0; i < text_bits; ++i) w.write_bit(((text[i / 8] >> (7 - i % 8)) & 1) != 0);
+    w.write_reversed_modular_short(text_bits);
+    w.write_bit(true);
+  }
+  const std::uint64_t handle_start = w.bit_position();
+  w.write_handle_reference(5, reference);
+  const std::uint64_t total = (w.bit_position() + 7) / 8 * 8;
+  std::vector<std::uint8_t> bytes = std::move(w).into_bytes();
+  if (version < DwgVersion::AC1024) {
+    BitWriter patch(version, CodePage::windows_1252());
+    patch.write_raw_bytes(bytes);
+    patch.seek_bit(boundary_at);
+    patch.write_raw_long(static_cast<std::int32_t>(handle_start));
+    bytes = std::move(patch).into_bytes();
+  }
+  return {std::move(bytes), total - handle_start};
+}
+
 // Records of other applications as the DWG worker writes them: a proxy
-// object with its own drawing format, string stream and reference kinds, a
-// proxy entity with a string stream, and a draw-order table written from its
+// object with its own drawing format, string stream and reference kinds, an
+// entity kept as its raw DWG record (written as a proxy entity, with a string
+// stream where the release has one), and a draw-order table written from its
 // kept groups.
 CadDocument proxy_document(DwgVersion version) {
   CadDocument doc = new_document();
@@ -415,10 +455,12 @@ CadDocument proxy_document(DwgVersion version) {
   UnknownEntity entity = UnknownEntity::from_class_name("APP_SHAPE");
   entity.common.handle = 0x710;
   entity.common.owner_handle = doc.header.model_space_block_record;
-  entity.raw_dwg_record = std::vector<std::uint8_t>{0x01, 0x02, 0x03, 0x04};
   entity.dwg_object_type = static_cast<std::int16_t>(500 + doc.classes.classes.size() - 1);
+  auto [record, handle_bits] =
+      kept_application_record(version, static_cast<std::uint16_t>(entity.dwg_object_type), 0x710, 0x720);
+  entity.raw_dwg_record = std::move(record);
+  entity.handle_stream_bits = handle_bits;
   entity.source_version = static_cast<std::uint8_t>(version);
-  entity.string_data = split_binary_chunks(std::vector<std::uint8_t>{0x55, 0x66}, 16, 1);
   (void)doc.add_entity(CadEntity(std::move(entity)));
 
   Line line;

@@ -267,10 +267,6 @@ struct UnknownEntity {
   std::int16_t dwg_object_type = 0;
   std::uint64_t handle_stream_bits = 0;
   std::uint8_t source_version = 255;  // 255: any version
-  // The bits of the record's string stream (AC1021 and later), rebuilt from
-  // the raw record when the entity is prepared for a DXF write as a proxy;
-  // empty before that and for older records.
-  ChunkedBinaryData string_data;
 
   // An entity of that class name with default common data, no record bytes,
   // dispatch code 0 and no source version.

@@ -160,6 +160,7 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
   const ClassNumberMap map = class_number_map(document);
   const kestrand::DwgVersion version = document.effective_source_version();
   if (version == kestrand::DwgVersion::Unknown || version == kestrand::DwgVersion::AC1009) return {};
+  const std::int32_t version_code = proxy_version_code(version).value_or(0);
 
   std::vector<std::string> notices;
   std::uint64_t entities_left_out = 0;
@@ -201,18 +202,28 @@ std::vector<std::string> convert_proxy_records(kestrand::CadDocument& document) 
         continue;
       }
       // The string stream of the kept record must read again; a record whose
-      // streams no longer hold together is left out. The entity keeps its
-      // record whole, which the writer gives as the proxy's data, followed by
-      // the string stream's bits.
+      // streams no longer hold together is left out. The entity becomes a
+      // proxy entity of its class's new number, whose data is the kept record
+      // whole, followed by the string stream's bits; its common data stays.
       ProxyStringData strings = rebuild_proxy_string_data(*unknown);
       if (const auto* message = std::get_if<std::string>(&strings)) {
         leave_out(handle, *message);
         continue;
       }
-      auto* changed = document.entity_mut(handle)->get_if<kestrand::UnknownEntity>();
-      // The writer names the proxy's application class by this number.
-      changed->dwg_object_type = static_cast<std::int16_t>(found->second.output);
-      changed->string_data = std::get<kestrand::BinaryChunks>(std::move(strings));
+      kestrand::ExtendedProxyEntity proxy;
+      proxy.application_class_id = found->second.output;
+      proxy.drawing_version = version_code;
+      proxy.maintenance_version = document.maintenance_version;
+      const std::vector<std::uint8_t>& record = *unknown->raw_dwg_record;
+      proxy.entity_data = kestrand::split_binary_chunks(
+          record, static_cast<std::uint32_t>(std::min<std::uint64_t>(record.size() * 8ull, UINT32_MAX)), 0);
+      proxy.string_data = std::get<kestrand::BinaryChunks>(std::move(strings));
+      proxy.string_data_bits = proxy.string_data.total_bits;
+      kestrand::CadEntity* changed = document.entity_mut(handle);
+      kestrand::ExtendedEntity converted;
+      converted.common = std::move(changed->get_if<kestrand::UnknownEntity>()->common);
+      converted.payload = std::move(proxy);
+      *changed = kestrand::CadEntity(std::move(converted));
       continue;
     }
     const auto* extended = current->get_if<kestrand::ExtendedEntity>();

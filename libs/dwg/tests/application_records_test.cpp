@@ -371,7 +371,10 @@ TEST(ConvertProxyRecords, LeavesOutApplicationEntitiesWhoseStringsDoNotRead) {
   document.push_entity(bad);
   const std::vector<std::string> notices = convert_proxy_records(document);
   ASSERT_NE(document.entity(753), nullptr);
-  EXPECT_EQ(document.entity(753)->get_if<kestrand::UnknownEntity>()->dwg_object_type, 500);
+  // Now a proxy entity that names its class by its position.
+  const auto* converted = document.entity(753)->get_if<kestrand::ExtendedEntity>();
+  ASSERT_NE(converted, nullptr);
+  EXPECT_EQ(std::get<kestrand::ExtendedProxyEntity>(converted->payload).application_class_id, 500);
   EXPECT_EQ(document.entity(754), nullptr);
   const std::vector<std::string> expected = {
       "DWG: partial read; application proxy records left out (entities: 1, objects: 0)",

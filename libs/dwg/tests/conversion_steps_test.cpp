@@ -541,7 +541,10 @@ TEST(ConvertProxyRecords, ApplicationEntitiesTakeTheirClassPosition) {
 
   const std::vector<std::string> notices = convert_proxy_records(document);
   ASSERT_NE(document.entity(0x30), nullptr);
-  EXPECT_EQ(document.entity(0x30)->get_if<kestrand::UnknownEntity>()->dwg_object_type, 500);
+  // Now a proxy entity that names its class by its position.
+  const auto* converted = document.entity(0x30)->get_if<kestrand::ExtendedEntity>();
+  ASSERT_NE(converted, nullptr);
+  EXPECT_EQ(std::get<kestrand::ExtendedProxyEntity>(converted->payload).application_class_id, 500);
   EXPECT_EQ(document.entity(0x31), nullptr);
   EXPECT_EQ(document.entity(0x32), nullptr);
   EXPECT_EQ(document.entity(0x33), nullptr);

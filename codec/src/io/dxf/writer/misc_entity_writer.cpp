@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+
+#include <fmt/format.h>
 
 #include "geometry/codec_lookups.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/dynamic_block_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
@@ -27,14 +31,15 @@ void write_raw_color(GroupWriter& w, std::int32_t code, CadColor color) {
   w.write_i32(code, static_cast<std::int32_t>(value));
 }
 
-std::int32_t proxy_format_version(const SectionWriterContext& c) {
-  const auto v = c.source_version;
-  if (v >= static_cast<std::uint8_t>(DwgVersion::AC1012) &&
-      v <= static_cast<std::uint8_t>(DwgVersion::AC1032)) {
-    return (v - 2) * 2 + 19;
+std::int32_t proxy_format_code(std::uint8_t version) {
+  if (version >= static_cast<std::uint8_t>(DwgVersion::AC1012) &&
+      version <= static_cast<std::uint8_t>(DwgVersion::AC1032)) {
+    return (version - 2) * 2 + 19;
   }
   return 23;
 }
+
+std::int32_t proxy_format_version(const SectionWriterContext& c) { return proxy_format_code(c.source_version); }
 
 ProxyDataBlock proxy_data_block(const SectionWriterContext& c, std::int32_t class_id, std::int32_t application_class,
                                 const std::vector<std::uint8_t>* graphics, std::span<const std::uint8_t> data) {
@@ -130,23 +135,163 @@ std::int16_t line_weight_value(LineWeight weight) {
   return -1;
 }
 
-void write_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, std::uint64_t owner,
-                        std::int32_t application_class, const std::vector<std::uint8_t>* data,
-                        const std::vector<std::uint8_t>* strings = nullptr, std::uint64_t string_bits = 0) {
+// The head of a proxy entity: its type, the common groups without the proxy
+// graphics (the proxy data carries them) and the subclass marker.
+void write_proxy_entity_head(SectionWriterContext& c, const CadEntityCommon& common, std::uint64_t owner) {
   GroupWriter& w = c.writer;
   w.write_string(0, "ACAD_PROXY_ENTITY");
   CadEntityCommon without_graphics = common;
   without_graphics.set_proxy_graphics(std::nullopt);
   write_common_entity_groups(c, without_graphics, owner);
   w.write_string(100, "AcDbProxyEntity");
-  ProxyDataBlock block =
+}
+
+void write_proxy_entity(SectionWriterContext& c, const CadEntityCommon& common, std::uint64_t owner,
+                        std::int32_t application_class, const std::vector<std::uint8_t>* data) {
+  write_proxy_entity_head(c, common, owner);
+  const ProxyDataBlock block =
       proxy_data_block(c, 498, application_class, common.proxy_graphics() ? &*common.proxy_graphics() : nullptr,
                        data != nullptr ? std::span<const std::uint8_t>(*data) : std::span<const std::uint8_t>());
-  if (strings != nullptr) {
-    block.strings = *strings;
-    block.string_bits = string_bits;
+  write_proxy_data(c, block);
+}
+
+// The entity data of an unknown entity held as a raw DWG record, decoded for
+// its proxy: the record's data after its handle and extended data, its text
+// stream and its object references.
+struct OpaqueEntityProxyData {
+  std::vector<std::uint8_t> data;
+  std::uint64_t data_bits = 0;
+  std::vector<std::uint8_t> strings;
+  std::uint64_t string_bits = 0;
+  std::vector<std::uint64_t> references;
+  std::vector<std::uint8_t> reference_kinds;
+};
+
+bool is_known_dwg_version_code(std::uint8_t code) {
+  return code >= static_cast<std::uint8_t>(DwgVersion::AC1009) && code <= static_cast<std::uint8_t>(DwgVersion::AC1032);
+}
+
+// The release a raw record was written in: the entity's own version code, else
+// the one kept with its source record, else the drawing's; 0 when none is known.
+std::uint8_t opaque_record_version(const SectionWriterContext& c, const UnknownEntity& u) {
+  if (is_known_dwg_version_code(u.source_version)) return u.source_version;
+  if (u.common.raw_record && is_known_dwg_version_code(u.common.raw_record->version)) {
+    return u.common.raw_record->version;
+  }
+  if (is_known_dwg_version_code(c.source_version)) return c.source_version;
+  return 0;
+}
+
+// Opens the raw record with the object reader of its release and takes what
+// a proxy carries. Any failure is returned as a short message that the caller
+// puts after the entity's name and handle.
+CadResult<OpaqueEntityProxyData> decode_opaque_entity_record(const SectionWriterContext& c, const UnknownEntity& u,
+                                                             std::uint8_t version) {
+  if (version < static_cast<std::uint8_t>(DwgVersion::AC1012)) {
+    return CadError::custom("pre-R13 opaque DWG payload");
+  }
+  CadResult<DwgObjectReader> reader =
+      DwgObjectReader::create(make_dwg_bytes({}), static_cast<DwgVersion>(version), {}, MeshLimits{});
+  if (!reader.ok()) return reader.error();
+  CadResult<DwgRecordStreams> streams = split_object_streams(*reader, *u.raw_dwg_record, u.handle_stream_bits);
+  if (!streams.ok()) return streams.error();
+  if (streams->type_code < 1 || (u.dwg_object_type > 0 && streams->type_code != u.dwg_object_type)) {
+    return CadError::custom("opaque DWG entity type does not match its record");
+  }
+  MergedReader& record = streams->reader;
+  const ObjectHandleAndEed head = read_object_handle_and_eed(*reader, record, streams->type_code);
+  if (std::optional<CadError> error = record.first_stream_error()) return *error;
+  if (reader->version_class() == 1) {
+    // R13 and R14 records give the start of their handle stream only after
+    // the proxy graphics of the common entity data: it is found on a copy of
+    // the main stream, so that the entity data still starts after the
+    // extended data.
+    BitReader peek = record.main();
+    if (peek.read_bit()) {
+      const std::int32_t graphics_bytes = peek.read_raw_long();
+      if (graphics_bytes < 0) return CadError::custom("opaque DWG payload exceeds proxy limits");
+      peek.seek_bits(peek.bit_position() + std::int64_t{graphics_bytes} * 8);
+    }
+    const std::int32_t handle_start = peek.read_raw_long();
+    if (peek.failed()) return CadError::custom(peek.first_error_message());
+    record.set_handle_stream_start(handle_start);
+    if (std::optional<CadError> error = record.first_stream_error()) return *error;
+  }
+  if (head.handle != u.common.handle) {
+    return CadError::custom(fmt::format("opaque DWG entity handle {:X} does not match expected handle {:X}",
+                                        head.handle, u.common.handle));
+  }
+  // A proxy counts the bits of its data and strings in 32-bit groups.
+  constexpr std::uint64_t kProxyBitLimit = std::numeric_limits<std::uint32_t>::max();
+  std::uint64_t text_bits = 0;
+  if (const BitReader* text = record.text(); text != nullptr && text->text_cursor() >= 0 &&
+                                             text->text_end() > text->text_cursor()) {
+    text_bits = static_cast<std::uint64_t>(text->text_end() - text->text_cursor());
+  }
+  if (record.main_bits_remaining() > kProxyBitLimit || text_bits > kProxyBitLimit ||
+      record.handle_bits_remaining() > kProxyBitLimit) {
+    return CadError::custom("opaque DWG payload exceeds proxy limits");
+  }
+  ProxyPayload payload = read_proxy_payload(record, head.handle);
+  if (std::optional<CadError> error = record.first_stream_error()) return *error;
+  if (!c.at_least(DwgVersion::AC1021) && payload.text_data.total_bits != 0) {
+    return CadError::custom("target DXF cannot frame a DWG text stream");
+  }
+  OpaqueEntityProxyData out;
+  out.references.reserve(payload.handles.size());
+  out.reference_kinds.reserve(payload.handles.size());
+  for (const ProxyHandleRef& reference : payload.handles) {
+    // A reference to a record the file does not hold would dangle.
+    if (reference.value != 0 && !c.passes_export_filter(reference.value)) {
+      return CadError::custom("opaque DWG payload references objects absent from DXF");
+    }
+    out.references.push_back(reference.value);
+    out.reference_kinds.push_back(reference.kind);
+  }
+  out.data = join_binary_chunks(payload.main_data);
+  out.data_bits = payload.main_data.total_bits;
+  out.strings = join_binary_chunks(payload.text_data);
+  out.string_bits = payload.text_data.total_bits;
+  return out;
+}
+
+// An unknown entity without stored groups, as a proxy: the decoded raw record
+// as its entity data, or, when there is none or it cannot be decoded, empty
+// entity data beside the entity's proxy graphics. An entity that has neither
+// fails before anything of it is written. Its extended data closes it.
+CadResult<void> write_unknown_entity_as_proxy(SectionWriterContext& c, const UnknownEntity& u, std::uint64_t owner) {
+  const std::optional<std::vector<std::uint8_t>>& graphics = u.common.proxy_graphics();
+  const std::uint8_t version = opaque_record_version(c, u);
+  std::optional<OpaqueEntityProxyData> decoded;
+  std::string failure = "no DXF data, DWG payload, or proxy graphics";
+  if (u.raw_dwg_record) {
+    CadResult<OpaqueEntityProxyData> result = decode_opaque_entity_record(c, u, version);
+    if (result.ok()) {
+      decoded = std::move(result).value();
+    } else {
+      failure = result.error().text();
+    }
+  }
+  if (!decoded && !graphics) {
+    return CadError::custom(fmt::format("Cannot export unknown entity {} at handle {:X}: {}", u.dxf_name,
+                                        u.common.handle, failure));
+  }
+  write_proxy_entity_head(c, u.common, owner);
+  ProxyDataBlock block = proxy_data_block(c, 498, u.dwg_object_type > 0 ? u.dwg_object_type : 499,
+                                          graphics ? &*graphics : nullptr, {});
+  block.format_version = proxy_format_code(version);
+  block.maintenance_version = version == c.source_version ? c.source_maintenance_version : 0;
+  if (decoded) {
+    block.data = decoded->data;
+    block.data_bits = decoded->data_bits;
+    block.strings = decoded->strings;
+    block.string_bits = decoded->string_bits;
+    block.references = decoded->references;
+    block.reference_kinds = decoded->reference_kinds;
   }
   write_proxy_data(c, block);
+  write_xdata(c, u.common.extended_data);
+  return c.status();
 }
 
 // A proxy entity read from a DWG goes back out with its own class numbers,
@@ -755,18 +900,7 @@ CadResult<void> write_class_based_entity(SectionWriterContext& c, const CadEntit
       for (const auto& [code, text] : *unknown->raw_pairs) w.write_retained(code, text);
       return c.status();
     }
-    if (!unknown->raw_dwg_record && !unknown->common.proxy_graphics()) {
-      char hex[20];
-      std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(unknown->common.handle));
-      return CadError::custom("Cannot export unknown entity " + unknown->dxf_name + " at handle " + hex +
-                              ": no DXF data, DWG payload, or proxy graphics");
-    }
-    const std::vector<std::uint8_t> strings = join_binary_chunks(unknown->string_data);
-    write_proxy_entity(c, unknown->common, owner, unknown->dwg_object_type > 0 ? unknown->dwg_object_type : 499,
-                       unknown->raw_dwg_record ? &*unknown->raw_dwg_record : nullptr, &strings,
-                       unknown->string_data.total_bits);
-    write_xdata(c, unknown->common.extended_data);
-    return c.status();
+    return write_unknown_entity_as_proxy(c, *unknown, owner);
   }
   const ExtendedEntity& e = *entity.get_if<ExtendedEntity>();
   const std::string_view name = extended_entity_type_name(e);

@@ -541,7 +541,7 @@ void write_visibility_parameter(GroupWriter& w, const BlockVisibilityParameter& 
   w.write_bool(281, false);
   w.write_string(301, r.name);
   w.write_string(302, r.description);
-  w.write_bool(291, false);
+  w.write_bool(91, false);
   w.write_i32(93, static_cast<std::int64_t>(r.entities.size()));
   for (std::uint64_t handle : r.entities) w.write_handle(331, handle);
   w.write_i32(92, static_cast<std::int64_t>(r.states.size()));

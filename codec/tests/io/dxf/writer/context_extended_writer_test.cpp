@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "io/dwg/dwg_stream_readers/bit_reader.h"
+#include "io/dwg/dwg_stream_writers/bit_writer.h"
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
 #include "support/acis_model.h"
@@ -688,6 +691,245 @@ TEST(ClassBasedEntities, StoredGroupsOfFormatsAndUnknownEntities) {
   EXPECT_EQ(u[1], "5|91");
   EXPECT_EQ(std::vector<std::string>(u.end() - 2, u.end()), (std::vector<std::string>{"100|AcDbOdd", "40|2.5"}));
   EXPECT_EQ(std::count(u.begin(), u.end(), "1001|ACAD"), 0);
+}
+
+// ---- Unknown entities kept as raw DWG records -----------------------------------------
+
+// A raw entity record as the DWG reader keeps it (without size prefix): object
+// type, own handle, no extended data, for R13 and R14 the graphics flag and
+// handle-stream start, the payload bytes, from AC1021 on the text stream with
+// its size and presence bit, then the handle stream. `entity_data` is what a
+// proxy carries of it: the main-stream bytes after the extended data.
+struct OpaqueDwgRecord {
+  std::vector<std::uint8_t> data;
+  std::uint64_t handle_stream_bits = 0;
+  std::vector<std::uint8_t> entity_data;
+};
+
+std::vector<std::uint8_t> opaque_text_stream(DwgVersion version, std::string_view text, std::uint64_t& bits) {
+  BitWriter strings(version, CodePage::windows_1252());
+  strings.write_variable_text(text);
+  bits = strings.bit_position();
+  return std::move(strings).into_bytes();
+}
+
+std::vector<std::uint8_t> opaque_bit_range(const std::vector<std::uint8_t>& bytes, DwgVersion version,
+                                           std::uint64_t from, std::uint64_t to) {
+  BitReader source = BitReader::over_copy(bytes, version);
+  source.seek_bits(static_cast<std::int64_t>(from));
+  BitWriter out(version, CodePage::windows_1252());
+  for (std::uint64_t i = from; i < to; ++i) out.write_bit(source.read_bit());
+  return std::move(out).into_bytes();
+}
+
+OpaqueDwgRecord opaque_dwg_record(DwgVersion version, std::uint16_t type, std::uint64_t handle,
+                                  const std::vector<std::uint8_t>& payload, std::string_view text,
+                                  const std::vector<std::pair<std::uint8_t, std::uint64_t>>& references) {
+  const bool r14 = version <= DwgVersion::AC1014;
+  BitWriter w(version, CodePage::windows_1252());
+  w.write_object_type(type);
+  std::uint64_t boundary_at = w.bit_position();
+  if (!r14 && version < DwgVersion::AC1024) w.write_raw_long(0);  // patched below
+  w.write_handle_reference(0, handle);
+  w.write_bit_short(0);
+  const std::uint64_t data_start = w.bit_position();
+  if (r14) {
+    w.write_bit(false);
+    boundary_at = w.bit_position();
+    w.write_raw_long(0);  // patched below
+  }
+  w.write_raw_bytes(payload);
+  const std::uint64_t data_end = w.bit_position();
+  if (version >= DwgVersion::AC1021) {
+    if (!text.empty()) {
+      std::uint64_t text_bits = 0;
+      const std::vector<std::uint8_t> strings = opaque_text_stream(version, text, text_bits);
+      BitReader copy = BitReader::over_copy(strings, version);
+      for (std::uint64_t i = 0; i < text_bits; ++i) w.write_bit(copy.read_bit());
+      w.write_reversed_modular_short(text_bits);
+    }
+    w.write_bit(!text.empty());
+  }
+  const std::uint64_t handle_start = w.bit_position();
+  for (const auto& [code, target] : references) w.write_handle_reference(code, target);
+  const std::uint64_t total = (w.bit_position() + 7) / 8 * 8;
+  OpaqueDwgRecord record{std::move(w).into_bytes(), total - handle_start, {}};
+  if (version < DwgVersion::AC1024) {
+    // The word holds the end of the main data (up to AC1018, and inside the
+    // common data for R13 and R14) or the start of the handle stream (AC1021):
+    // both are the same bit here.
+    BitWriter patch(version, CodePage::windows_1252());
+    patch.write_raw_bytes(record.data);
+    patch.seek_bit(boundary_at);
+    patch.write_raw_long(static_cast<std::int32_t>(handle_start));
+    record.data = std::move(patch).into_bytes();
+  }
+  record.entity_data = opaque_bit_range(record.data, version, data_start, data_end);
+  return record;
+}
+
+std::string upper_hex(const std::vector<std::uint8_t>& bytes) {
+  std::string out;
+  for (std::uint8_t b : bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+UnknownEntity opaque_unknown_entity(const OpaqueDwgRecord& record, std::uint8_t version, std::int16_t type) {
+  UnknownEntity u = UnknownEntity::from_class_name("ODD");
+  u.common.handle = 0x91;
+  u.common.extended_data.push_record(ExtendedDataRecord("ACAD", {ExtendedDataItem::string("x")}));
+  u.raw_dwg_record = record.data;
+  u.handle_stream_bits = record.handle_stream_bits;
+  u.source_version = version;
+  u.dwg_object_type = type;
+  return u;
+}
+
+// The groups from the subclass marker on.
+std::vector<std::string> from_proxy_marker(const std::vector<std::string>& g) {
+  const auto marker = std::find(g.begin(), g.end(), "100|AcDbProxyEntity");
+  EXPECT_NE(marker, g.end());
+  return {marker == g.end() ? g.end() : marker + 1, g.end()};
+}
+
+constexpr auto kAc1015Code = static_cast<std::uint8_t>(DwgVersion::AC1015);
+constexpr auto kAc1018Code = static_cast<std::uint8_t>(DwgVersion::AC1018);
+
+TEST(UnknownEntityProxy, RawRecordBecomesProxyDataWithExtendedDataLast) {
+  const std::vector<std::uint8_t> payload{0xAB, 0xCD, 0x0F};
+  // Target AC1018: narrow counts; the data after the record's head, its
+  // references by kind and the drawing format of the record's own release.
+  const OpaqueDwgRecord r2004 = opaque_dwg_record(DwgVersion::AC1018, 500, 0x91, payload, {}, {{5, 0x55}, {3, 0x56}, {4, 0}});
+  const std::vector<std::string> g = entity_groups(CadEntity(opaque_unknown_entity(r2004, kAc1018Code, 500)),
+                                                   DwgVersion::AC1018);
+  EXPECT_EQ(g.front(), "0|ACAD_PROXY_ENTITY");
+  EXPECT_EQ(from_proxy_marker(g),
+            (std::vector<std::string>{"90|498", "91|500", "95|25", "70|0", "93|24", "310|ABCD0F", "340|55", "360|56",
+                                      "330|0", "94|0", "1001|ACAD", "1000|x"}));
+
+  // Target AC1024 from an AC1024 record with strings and no class number: the
+  // string bits are counted apart and their bytes follow the data's.
+  std::uint64_t text_bits = 0;
+  const std::vector<std::uint8_t> text = opaque_text_stream(DwgVersion::AC1024, "Wall", text_bits);
+  const OpaqueDwgRecord r2010 = opaque_dwg_record(DwgVersion::AC1024, 0x1F5, 0x91, payload, "Wall", {{2, 0x57}});
+  const std::vector<std::string> wide = entity_groups(
+      CadEntity(opaque_unknown_entity(r2010, static_cast<std::uint8_t>(DwgVersion::AC1024), 0)), DwgVersion::AC1024);
+  std::vector<std::uint8_t> joined = payload;
+  joined.insert(joined.end(), text.begin(), text.end());
+  EXPECT_EQ(from_proxy_marker(wide),
+            (std::vector<std::string>{"90|498", "91|499", "95|29", "70|0", "162|" + std::to_string(text_bits),
+                                      "161|24", "310|" + upper_hex(joined), "350|57", "94|0", "1001|ACAD",
+                                      "1000|x"}));
+}
+
+TEST(UnknownEntityProxy, SourceReleaseAndMaintenanceResolution) {
+  struct Case {
+    DwgVersion layout;            // the release the record is built in
+    std::uint8_t own;             // 255: unset
+    std::uint8_t kept;            // version of the shared source record; 0: none kept
+    std::uint8_t context;         // the drawing's source release
+    std::string expected_format;  // group 95: maintenance x 65536 + format code
+  };
+  const auto code = [](DwgVersion v) { return static_cast<std::uint8_t>(v); };
+  const Case cases[] = {
+      {DwgVersion::AC1015, kAc1015Code, code(DwgVersion::AC1018), code(DwgVersion::AC1018), "95|23"},
+      {DwgVersion::AC1018, 255, kAc1018Code, code(DwgVersion::AC1015), "95|25"},
+      {DwgVersion::AC1015, 255, 0, kAc1015Code, "95|196631"},  // the drawing's release keeps its maintenance 3
+      {DwgVersion::AC1012, code(DwgVersion::AC1012), 0, code(DwgVersion::AC1012), "95|196627"},
+      {DwgVersion::AC1014, code(DwgVersion::AC1014), 0, kAc1018Code, "95|21"},
+  };
+  for (const Case& c : cases) {
+    const OpaqueDwgRecord record = opaque_dwg_record(c.layout, 500, 0x91, {0x01, 0xFE}, {}, {{5, 0x55}});
+    UnknownEntity u = opaque_unknown_entity(record, c.own, 500);
+    if (c.kept != 0) {
+      auto source = std::make_shared<SourceRecord>();
+      source->version = c.kept;
+      u.common.raw_record = source;
+    }
+    Fixture f(DwgVersion::AC1018);
+    f.context.source_version = c.context;
+    f.context.source_maintenance_version = 3;
+    const CadResult<void> result = write_entity_with_xdata(f.context, CadEntity(u), 0x1F);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    // R13 and R14 records carry their graphics flag and handle-stream start
+    // in the entity data; the handle stream is still told apart.
+    EXPECT_EQ(from_proxy_marker(f.groups()),
+              (std::vector<std::string>{"90|498", "91|500", c.expected_format, "70|0",
+                                        "93|" + std::to_string(record.entity_data.size() * 8 -
+                                                               (c.layout <= DwgVersion::AC1014 ? 7 : 0)),
+                                        "310|" + upper_hex(record.entity_data), "340|55", "94|0", "1001|ACAD",
+                                        "1000|x"}))
+        << c.expected_format;
+  }
+}
+
+TEST(UnknownEntityProxy, UndecodableRecordsFailWholeOrFallBackToGraphics) {
+  const std::vector<std::uint8_t> payload{0x42};
+  const OpaqueDwgRecord plain = opaque_dwg_record(DwgVersion::AC1018, 500, 0x91, payload, {}, {{5, 0x55}});
+  const OpaqueDwgRecord texted = opaque_dwg_record(DwgVersion::AC1024, 500, 0x91, payload, "Wall", {});
+  struct Case {
+    std::string inner;
+    std::function<void(UnknownEntity&, SectionWriterContext&)> change;
+  };
+  const Case cases[] = {
+      {"no DXF data, DWG payload, or proxy graphics", [](UnknownEntity& u, SectionWriterContext&) { u.raw_dwg_record.reset(); }},
+      {"pre-R13 opaque DWG payload", [](UnknownEntity& u, SectionWriterContext&) { u.source_version = 255; }},
+      {"pre-R13 opaque DWG payload",
+       [](UnknownEntity& u, SectionWriterContext&) { u.source_version = static_cast<std::uint8_t>(DwgVersion::AC1009); }},
+      {"opaque DWG entity type does not match its record", [](UnknownEntity& u, SectionWriterContext&) { u.dwg_object_type = 501; }},
+      {"opaque DWG entity type does not match its record",
+       [](UnknownEntity& u, SectionWriterContext&) {
+         u.raw_dwg_record = opaque_dwg_record(DwgVersion::AC1018, 0, 0x91, {0x42}, {}, {}).data;
+         u.dwg_object_type = 0;
+       }},
+      {"opaque DWG entity handle 91 does not match expected handle 92",
+       [](UnknownEntity& u, SectionWriterContext&) { u.common.handle = 0x92; }},
+      {"Invalid DWG object handle-stream boundary",
+       [](UnknownEntity& u, SectionWriterContext&) {
+         u.source_version = static_cast<std::uint8_t>(DwgVersion::AC1024);
+         u.handle_stream_bits = 1u << 20;
+       }},
+      {"target DXF cannot frame a DWG text stream",
+       [&texted](UnknownEntity& u, SectionWriterContext&) {
+         u.raw_dwg_record = texted.data;
+         u.handle_stream_bits = texted.handle_stream_bits;
+         u.source_version = static_cast<std::uint8_t>(DwgVersion::AC1024);
+       }},
+      {"opaque DWG payload references objects absent from DXF",
+       [](UnknownEntity&, SectionWriterContext& c) { c.exported_handles = {0x91, 0x56}; }},
+  };
+  for (const Case& c : cases) {
+    UnknownEntity u = opaque_unknown_entity(plain, kAc1018Code, 500);
+    Fixture f(DwgVersion::AC1018);
+    c.change(u, f.context);
+    const CadResult<void> result = write_entity_with_xdata(f.context, CadEntity(u), 0x1F);
+    ASSERT_FALSE(result.ok()) << c.inner;
+    const std::string handle = u.common.handle == 0x92 ? "92" : "91";
+    EXPECT_EQ(result.error().text(), "Cannot export unknown entity ODD at handle " + handle + ": " + c.inner);
+    EXPECT_EQ(f.writer.output(), "") << c.inner;
+
+    // With proxy graphics the proxy is written all the same, with no entity data.
+    u.common.set_proxy_graphics(std::vector<std::uint8_t>{0x01, 0x02});
+    Fixture g(DwgVersion::AC1018);
+    c.change(u, g.context);
+    ASSERT_TRUE(write_entity_with_xdata(g.context, CadEntity(u), 0x1F).ok()) << c.inner;
+    const std::vector<std::string> groups = g.groups();
+    const std::vector<std::string> proxy = from_proxy_marker(groups);
+    ASSERT_GE(proxy.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(proxy.begin() + 3, proxy.end()),
+              (std::vector<std::string>{"70|0", "92|2", "310|0102", "93|0", "94|0", "1001|ACAD", "1000|x"}))
+        << c.inner;
+  }
+
+  // Every reference that is in the file, and the null one, passes.
+  UnknownEntity listed = opaque_unknown_entity(plain, kAc1018Code, 500);
+  Fixture f(DwgVersion::AC1018);
+  f.context.exported_handles = {0x91, 0x55};
+  EXPECT_TRUE(write_entity_with_xdata(f.context, CadEntity(listed), 0x1F).ok());
 }
 
 TEST(PointClouds, FileNamesEndTheCloud) {

@@ -565,7 +565,7 @@ TEST(VisibilityParameterWriter, LayersAndStatesTheViewerReads) {
   EXPECT_EQ(g[3], "100|AcDbEvalExpr");
   EXPECT_EQ(count_of(g, "100|AcDbBlock1PtParameter"), 1u);
   const std::vector<std::string> own = from(g, "301|");
-  EXPECT_EQ(own, (std::vector<std::string>{"301|Visibility State", "302|", "291|0", "93|2", "331|310",
+  EXPECT_EQ(own, (std::vector<std::string>{"301|Visibility State", "302|", "91|0", "93|2", "331|310",
                                            "331|311", "92|2", "303|Open", "94|1", "332|310", "95|0",
                                            "303|Closed", "94|1", "332|311", "95|1", "333|320"}));
 }
