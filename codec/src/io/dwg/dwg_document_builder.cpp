@@ -834,7 +834,9 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   if (builder.perf) {
     std::fprintf(stderr, "[perf] dwg-build tail=%.1fms total=%.1fms\n", elapsed_ms(owners_done), elapsed_ms(start));
   }
-  builder.outcome.records_processed = builder.processed;
+  // Processed: the table records pass 1 kept and the records pass 2 and the
+  // post pass committed.
+  builder.outcome.records_processed = vorn::saturating_add(builder.tables_kept, builder.processed);
   builder.outcome.records_skipped =
       vorn::saturating_add(vorn::saturating_add(builder.table_skipped, builder.catalog_failures), builder.decode_skipped);
   return std::move(builder.outcome);

@@ -291,6 +291,8 @@ TEST(DocumentBuilder, BuildSummaryCountsOnlyRecordsLost) {
   EXPECT_TRUE(has_issue(kept.outcome, "auxiliary-object-preserved"));
   EXPECT_EQ(kept.outcome.records_skipped, 0u);
   EXPECT_TRUE(summaries(kept.outcome).empty());
+  // The layer control kept by the table pass counts as processed.
+  EXPECT_EQ(kept.outcome.records_processed, 1u);
 
   const BuiltSection lost = build_section({{0x2A, layer_control}, {0x30, dictionary}, {0x31, layer}}, new_document());
   EXPECT_TRUE(has_issue(lost.outcome, "record-decode-failed"));
