@@ -21,22 +21,33 @@ std::size_t slots_for(std::size_t count) {
   return slots;
 }
 
-// The block of `slots` entries and `slots` state bytes, states all free; the
-// entries are left unwritten.
-std::unique_ptr<std::byte[]> make_slot_block(std::size_t slots) {
-  std::unique_ptr<std::byte[]> block(new std::byte[slots * (sizeof(HandleIndex::Entry) + 1)]);
-  std::memset(block.get() + slots * sizeof(HandleIndex::Entry), 0, slots);
-  return block;
-}
+// Slot blocks from this size on are mapped in huge pages.
+constexpr std::size_t kLargeSlotBlockBytes = std::size_t{2} << 20;
 
 }  // namespace
 
+void HandleIndex::make_slot_block(std::size_t slots, std::unique_ptr<std::byte[]>& storage,
+                                  vorn::ArenaRef& large_storage, Entry*& entries, std::uint8_t*& states) {
+  const std::size_t bytes = slots * (sizeof(Entry) + 1);
+  std::byte* block = nullptr;
+  if (bytes >= kLargeSlotBlockBytes) {
+    large_storage = vorn::ArenaRef::make();
+    block = static_cast<std::byte*>(large_storage->allocate(bytes, alignof(Entry)));
+    storage.reset();
+  } else {
+    storage.reset(new std::byte[bytes]);
+    block = storage.get();
+    large_storage = vorn::ArenaRef();
+  }
+  entries = reinterpret_cast<Entry*>(block);
+  states = reinterpret_cast<std::uint8_t*>(block + slots * sizeof(Entry));
+  std::memset(states, 0, slots);
+}
+
 HandleIndex::HandleIndex(const HandleIndex& other) : m_size(other.m_size), m_erased(other.m_erased), m_shift(other.m_shift) {
   if (other.m_slots == 0) return;
-  m_storage = make_slot_block(other.m_slots);
+  make_slot_block(other.m_slots, m_storage, m_large_storage, m_entries, m_states);
   m_slots = other.m_slots;
-  m_entries = reinterpret_cast<Entry*>(m_storage.get());
-  m_states = reinterpret_cast<std::uint8_t*>(m_storage.get() + m_slots * sizeof(Entry));
   std::memcpy(m_states, other.m_states, m_slots);
   for (std::size_t slot = 0; slot < m_slots; ++slot) {
     if (m_states[slot] == kUsed) m_entries[slot] = other.m_entries[slot];
@@ -63,6 +74,7 @@ HandleIndex& HandleIndex::operator=(HandleIndex&& other) noexcept {
 
 void HandleIndex::swap(HandleIndex& other) noexcept {
   std::swap(m_storage, other.m_storage);
+  std::swap(m_large_storage, other.m_large_storage);
   std::swap(m_entries, other.m_entries);
   std::swap(m_states, other.m_states);
   std::swap(m_slots, other.m_slots);
@@ -132,9 +144,11 @@ std::pair<std::size_t, bool> HandleIndex::slot_for_insert(std::uint64_t handle) 
 
 void HandleIndex::rehash(std::size_t slots) {
   if (slots < kMinimumSlots) slots = kMinimumSlots;
-  std::unique_ptr<std::byte[]> storage = make_slot_block(slots);
-  auto* entries = reinterpret_cast<Entry*>(storage.get());
-  auto* states = reinterpret_cast<std::uint8_t*>(storage.get() + slots * sizeof(Entry));
+  std::unique_ptr<std::byte[]> storage;
+  vorn::ArenaRef large_storage;
+  Entry* entries = nullptr;
+  std::uint8_t* states = nullptr;
+  make_slot_block(slots, storage, large_storage, entries, states);
   unsigned shift = 64;
   for (std::size_t s = slots; s > 1; s /= 2) --shift;
   const std::size_t mask = slots - 1;
@@ -146,6 +160,7 @@ void HandleIndex::rehash(std::size_t slots) {
     entries[slot] = m_entries[i];
   }
   m_storage = std::move(storage);
+  m_large_storage = std::move(large_storage);
   m_entries = entries;
   m_states = states;
   m_slots = slots;

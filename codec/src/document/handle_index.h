@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "vorn/base/arena.h"
+
 namespace kestrand {
 
 class HandleIndex {
@@ -114,9 +116,17 @@ class HandleIndex {
   std::pair<std::size_t, bool> slot_for_insert(std::uint64_t handle);
   void rehash(std::size_t slots);
 
+  // Allocates the block of `slots` entries and `slots` state bytes (states
+  // all free) into `storage` or, when it is large, `large_storage`.
+  static void make_slot_block(std::size_t slots, std::unique_ptr<std::byte[]>& storage, vorn::ArenaRef& large_storage,
+                              Entry*& entries, std::uint8_t*& states);
+
   // One block: `m_slots` entries, then `m_slots` state bytes. An entry is
-  // written only where its state says kUsed; the others are never read.
+  // written only where its state says kUsed; the others are never read. A
+  // large block lives alone in an arena of its own, which maps it in huge
+  // pages: filling it then costs a few page faults instead of thousands.
   std::unique_ptr<std::byte[]> m_storage;
+  vorn::ArenaRef m_large_storage;
   Entry* m_entries = nullptr;
   std::uint8_t* m_states = nullptr;
   std::size_t m_slots = 0;
