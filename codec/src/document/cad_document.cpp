@@ -168,7 +168,7 @@ CadResult<uint64_t> CadDocument::add_entity(CadEntity entity) {
       common.owner_handle = model.handle;
     }
   }
-  entities.push_back(std::make_shared<CadEntity>(std::move(entity)));
+  entities.push_back(allocate_entity(m_entity_arena.ref(), std::move(entity)));
   entity_index[handle] = entities.size() - 1;
   return handle;
 }
@@ -181,7 +181,7 @@ uint64_t CadDocument::push_entity(CadEntity entity) {
     handle = take_handle();
     entity.as_entity_trait().set_handle(handle);
   }
-  entities.push_back(std::make_shared<CadEntity>(std::move(entity)));
+  entities.push_back(allocate_entity(m_entity_arena.ref(), std::move(entity)));
   entity_index[handle] = entities.size() - 1;
   return handle;
 }

@@ -27,11 +27,42 @@
 #include "support/extended_data.h"
 #include "tables/records.h"
 #include "tables/table.h"
+#include "vorn/base/arena.h"
 
 namespace kestrand {
 
 // Entities are shared between copies of a document and copied before change.
 using SharedEntity = std::shared_ptr<CadEntity>;
+
+// A new shared entity made from `args`, its reference counts and record in
+// one allocation from `arena` (made here when it is empty). Each entity keeps
+// the arena alive, so it stays valid after whatever filled the arena is gone;
+// the memory goes back when the arena's last entity dies. An arena serves one
+// thread at a time: each parallel decoder fills its own.
+template <class... Args>
+SharedEntity allocate_entity(vorn::ArenaRef& arena, Args&&... args) {
+  if (!arena) arena = vorn::ArenaRef::make();
+  return std::allocate_shared<CadEntity>(vorn::ArenaAllocator<CadEntity>(arena), std::forward<Args>(args)...);
+}
+
+// The arena of the entities a document adds itself. A copy of a document
+// starts without one (and makes its own on its first addition), so two
+// documents never allocate from one arena: each may be changed on its own
+// thread.
+class DocumentEntityArena {
+ public:
+  DocumentEntityArena() = default;
+  DocumentEntityArena(const DocumentEntityArena&) noexcept {}
+  DocumentEntityArena(DocumentEntityArena&&) noexcept = default;
+  DocumentEntityArena& operator=(const DocumentEntityArena&) noexcept { return *this; }
+  DocumentEntityArena& operator=(DocumentEntityArena&&) noexcept = default;
+  ~DocumentEntityArena() = default;
+
+  vorn::ArenaRef& ref() { return m_arena; }
+
+ private:
+  vorn::ArenaRef m_arena;
+};
 
 struct SummaryInfo {
   std::string title;
@@ -260,6 +291,8 @@ class CadDocument {
   void keep_handle(uint64_t handle);
   uint64_t lowest_unused_handle();
 
+  // Where the entities that add_entity and push_entity make are allocated.
+  DocumentEntityArena m_entity_arena;
   // Block-record index: handle -> position, valid for one table revision.
   std::unordered_map<uint64_t, size_t> m_block_index;
   uint64_t m_block_index_revision = UINT64_MAX;

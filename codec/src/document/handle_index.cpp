@@ -3,6 +3,7 @@
 #include "document/handle_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace kestrand {
@@ -11,6 +12,8 @@ namespace {
 
 constexpr std::size_t kMinimumSlots = 16;
 
+static_assert(sizeof(HandleIndex::Entry) == 16 && alignof(HandleIndex::Entry) <= alignof(std::max_align_t));
+
 // The slot count for `count` entries at a load of at most 7/8.
 std::size_t slots_for(std::size_t count) {
   std::size_t slots = kMinimumSlots;
@@ -18,19 +21,76 @@ std::size_t slots_for(std::size_t count) {
   return slots;
 }
 
+// Slot blocks from this size on are mapped in huge pages.
+constexpr std::size_t kLargeSlotBlockBytes = std::size_t{2} << 20;
+
 }  // namespace
 
+void HandleIndex::make_slot_block(std::size_t slots, std::unique_ptr<std::byte[]>& storage,
+                                  vorn::ArenaRef& large_storage, Entry*& entries, std::uint8_t*& states) {
+  const std::size_t bytes = slots * (sizeof(Entry) + 1);
+  std::byte* block = nullptr;
+  if (bytes >= kLargeSlotBlockBytes) {
+    large_storage = vorn::ArenaRef::make();
+    block = static_cast<std::byte*>(large_storage->allocate(bytes, alignof(Entry)));
+    storage.reset();
+  } else {
+    storage.reset(new std::byte[bytes]);
+    block = storage.get();
+    large_storage = vorn::ArenaRef();
+  }
+  entries = reinterpret_cast<Entry*>(block);
+  states = reinterpret_cast<std::uint8_t*>(block + slots * sizeof(Entry));
+  std::memset(states, 0, slots);
+}
+
+HandleIndex::HandleIndex(const HandleIndex& other) : m_size(other.m_size), m_erased(other.m_erased), m_shift(other.m_shift) {
+  if (other.m_slots == 0) return;
+  make_slot_block(other.m_slots, m_storage, m_large_storage, m_entries, m_states);
+  m_slots = other.m_slots;
+  std::memcpy(m_states, other.m_states, m_slots);
+  for (std::size_t slot = 0; slot < m_slots; ++slot) {
+    if (m_states[slot] == kUsed) m_entries[slot] = other.m_entries[slot];
+  }
+}
+
+HandleIndex::HandleIndex(HandleIndex&& other) noexcept { swap(other); }
+
+HandleIndex& HandleIndex::operator=(const HandleIndex& other) {
+  if (this != &other) {
+    HandleIndex copy(other);
+    swap(copy);
+  }
+  return *this;
+}
+
+HandleIndex& HandleIndex::operator=(HandleIndex&& other) noexcept {
+  if (this != &other) {
+    HandleIndex taken(std::move(other));
+    swap(taken);
+  }
+  return *this;
+}
+
+void HandleIndex::swap(HandleIndex& other) noexcept {
+  std::swap(m_storage, other.m_storage);
+  std::swap(m_large_storage, other.m_large_storage);
+  std::swap(m_entries, other.m_entries);
+  std::swap(m_states, other.m_states);
+  std::swap(m_slots, other.m_slots);
+  std::swap(m_size, other.m_size);
+  std::swap(m_erased, other.m_erased);
+  std::swap(m_shift, other.m_shift);
+}
+
 void HandleIndex::clear() {
-  m_entries.clear();
-  m_states.clear();
-  m_size = 0;
-  m_erased = 0;
-  m_shift = 64;
+  HandleIndex empty;
+  swap(empty);
 }
 
 void HandleIndex::reserve(std::size_t count) {
   const std::size_t slots = slots_for(count);
-  if (slots > m_states.size()) rehash(slots);
+  if (slots > m_slots) rehash(slots);
 }
 
 std::size_t HandleIndex::home_slot(std::uint64_t handle) const {
@@ -40,7 +100,7 @@ std::size_t HandleIndex::home_slot(std::uint64_t handle) const {
 }
 
 std::size_t HandleIndex::find_slot(std::uint64_t handle) const {
-  const std::size_t slots = m_states.size();
+  const std::size_t slots = m_slots;
   if (m_size == 0) return slots;
   const std::size_t mask = slots - 1;
   for (std::size_t slot = home_slot(handle), probes = 0; probes < slots; slot = (slot + 1) & mask, ++probes) {
@@ -52,14 +112,14 @@ std::size_t HandleIndex::find_slot(std::uint64_t handle) const {
 }
 
 std::pair<std::size_t, bool> HandleIndex::slot_for_insert(std::uint64_t handle) {
-  const std::size_t limit = m_states.size() - m_states.size() / 8;
-  if (m_states.empty() || m_size + m_erased + 1 > limit) {
+  const std::size_t limit = m_slots - m_slots / 8;
+  if (m_slots == 0 || m_size + m_erased + 1 > limit) {
     // Grow when the live entries fill half of the table's limit; otherwise
     // erased slots are what fills it, and a rehash of the same size clears them.
-    rehash(m_size + 1 > limit / 2 ? std::max(slots_for(m_size + 1), m_states.size() * 2) : m_states.size());
+    rehash(m_size + 1 > limit / 2 ? std::max(slots_for(m_size + 1), m_slots * 2) : m_slots);
   }
-  const std::size_t mask = m_states.size() - 1;
-  std::size_t reuse = m_states.size();
+  const std::size_t mask = m_slots - 1;
+  std::size_t reuse = m_slots;
   for (std::size_t slot = home_slot(handle);; slot = (slot + 1) & mask) {
     const std::uint8_t state = m_states[slot];
     if (state == kUsed) {
@@ -67,11 +127,11 @@ std::pair<std::size_t, bool> HandleIndex::slot_for_insert(std::uint64_t handle) 
       continue;
     }
     if (state == kErased) {
-      if (reuse == m_states.size()) reuse = slot;
+      if (reuse == m_slots) reuse = slot;
       continue;
     }
     // A free slot ends the probe: the handle is absent.
-    if (reuse != m_states.size()) {
+    if (reuse != m_slots) {
       slot = reuse;
       --m_erased;
     }
@@ -84,37 +144,48 @@ std::pair<std::size_t, bool> HandleIndex::slot_for_insert(std::uint64_t handle) 
 
 void HandleIndex::rehash(std::size_t slots) {
   if (slots < kMinimumSlots) slots = kMinimumSlots;
-  std::vector<Entry> entries(slots);
-  std::vector<std::uint8_t> states(slots, kFree);
+  std::unique_ptr<std::byte[]> storage;
+  vorn::ArenaRef large_storage;
+  Entry* entries = nullptr;
+  std::uint8_t* states = nullptr;
+  make_slot_block(slots, storage, large_storage, entries, states);
   unsigned shift = 64;
   for (std::size_t s = slots; s > 1; s /= 2) --shift;
   const std::size_t mask = slots - 1;
-  for (std::size_t i = 0; i < m_states.size(); ++i) {
+  for (std::size_t i = 0; i < m_slots; ++i) {
     if (m_states[i] != kUsed) continue;
     std::size_t slot = static_cast<std::size_t>((m_entries[i].first * 0x9E3779B97F4A7C15ull) >> shift);
     while (states[slot] != kFree) slot = (slot + 1) & mask;
     states[slot] = kUsed;
     entries[slot] = m_entries[i];
   }
-  m_entries = std::move(entries);
-  m_states = std::move(states);
+  m_storage = std::move(storage);
+  m_large_storage = std::move(large_storage);
+  m_entries = entries;
+  m_states = states;
+  m_slots = slots;
   m_erased = 0;
   m_shift = shift;
 }
 
 std::size_t& HandleIndex::at(std::uint64_t handle) {
   const std::size_t slot = find_slot(handle);
-  if (slot == m_states.size()) throw std::out_of_range("HandleIndex::at: no entity has this handle");
+  if (slot == m_slots) throw std::out_of_range("HandleIndex::at: no entity has this handle");
   return m_entries[slot].second;
 }
 
 const std::size_t& HandleIndex::at(std::uint64_t handle) const {
   const std::size_t slot = find_slot(handle);
-  if (slot == m_states.size()) throw std::out_of_range("HandleIndex::at: no entity has this handle");
+  if (slot == m_slots) throw std::out_of_range("HandleIndex::at: no entity has this handle");
   return m_entries[slot].second;
 }
 
-std::size_t& HandleIndex::operator[](std::uint64_t handle) { return m_entries[slot_for_insert(handle).first].second; }
+std::size_t& HandleIndex::operator[](std::uint64_t handle) {
+  // The insertion may move the table: the slot is found first, and the entry
+  // is looked up in the table as it is afterwards.
+  const std::size_t slot = slot_for_insert(handle).first;
+  return m_entries[slot].second;
+}
 
 std::pair<HandleIndex::iterator, bool> HandleIndex::emplace(std::uint64_t handle, std::size_t position) {
   const auto [slot, inserted] = slot_for_insert(handle);
@@ -130,7 +201,7 @@ std::pair<HandleIndex::iterator, bool> HandleIndex::insert_or_assign(std::uint64
 
 std::size_t HandleIndex::erase(std::uint64_t handle) {
   const std::size_t slot = find_slot(handle);
-  if (slot == m_states.size()) return 0;
+  if (slot == m_slots) return 0;
   m_states[slot] = kErased;
   --m_size;
   ++m_erased;
@@ -139,7 +210,7 @@ std::size_t HandleIndex::erase(std::uint64_t handle) {
 
 HandleIndex::iterator HandleIndex::erase(const_iterator at) {
   const std::size_t slot = at.slot();
-  if (slot < m_states.size() && m_states[slot] == kUsed) {
+  if (slot < m_slots && m_states[slot] == kUsed) {
     m_states[slot] = kErased;
     --m_size;
     ++m_erased;

@@ -1,7 +1,7 @@
 // HandleIndex: the document's map from an entity handle to the entity's place
-// in the entity list. An open-addressing table held in one array, so that
-// adding an entity costs no allocation of its own (a node-based map costs one
-// per entity); it reads like the standard unordered map for the operations
+// in the entity list. An open-addressing table whose entries and slot states
+// share one allocation, so that adding an entity costs no allocation of its
+// own (a node-based map costs one per entity); it reads like the standard unordered map for the operations
 // the codec uses (find, count, at, [], emplace, erase, iteration over
 // (handle, position) pairs in no particular order).
 #pragma once
@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 #include <utility>
-#include <vector>
+
+#include "vorn/base/arena.h"
 
 namespace kestrand {
 
@@ -57,7 +59,7 @@ class HandleIndex {
 
    private:
     void skip_free() {
-      while (m_owner != nullptr && m_slot < m_owner->m_states.size() && m_owner->m_states[m_slot] != kUsed) ++m_slot;
+      while (m_owner != nullptr && m_slot < m_owner->m_slots && m_owner->m_states[m_slot] != kUsed) ++m_slot;
     }
 
     Owner* m_owner = nullptr;
@@ -67,6 +69,12 @@ class HandleIndex {
   using const_iterator = Iterator<true>;
 
   HandleIndex() = default;
+  HandleIndex(const HandleIndex& other);
+  HandleIndex(HandleIndex&& other) noexcept;
+  HandleIndex& operator=(const HandleIndex& other);
+  HandleIndex& operator=(HandleIndex&& other) noexcept;
+  ~HandleIndex() = default;
+  void swap(HandleIndex& other) noexcept;
 
   std::size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
@@ -75,18 +83,19 @@ class HandleIndex {
   void reserve(std::size_t count);
 
   iterator begin() { return iterator(this, 0); }
-  iterator end() { return iterator(this, m_states.size()); }
+  iterator end() { return iterator(this, m_slots); }
   const_iterator begin() const { return const_iterator(this, 0); }
-  const_iterator end() const { return const_iterator(this, m_states.size()); }
+  const_iterator end() const { return const_iterator(this, m_slots); }
 
   iterator find(std::uint64_t handle) { return iterator(this, find_slot(handle)); }
   const_iterator find(std::uint64_t handle) const { return const_iterator(this, find_slot(handle)); }
-  std::size_t count(std::uint64_t handle) const { return find_slot(handle) != m_states.size() ? 1 : 0; }
+  std::size_t count(std::uint64_t handle) const { return find_slot(handle) != m_slots ? 1 : 0; }
   bool contains(std::uint64_t handle) const { return count(handle) != 0; }
   // The position of the handle; throws std::out_of_range when it is absent.
   std::size_t& at(std::uint64_t handle);
   const std::size_t& at(std::uint64_t handle) const;
-  // The position of the handle, inserted as 0 when absent.
+  // The position of the handle, inserted as 0 when absent. The reference
+  // stays valid until the next insertion.
   std::size_t& operator[](std::uint64_t handle);
   // Inserts when the handle is absent; the bool says whether it was inserted.
   std::pair<iterator, bool> emplace(std::uint64_t handle, std::size_t position);
@@ -107,8 +116,20 @@ class HandleIndex {
   std::pair<std::size_t, bool> slot_for_insert(std::uint64_t handle);
   void rehash(std::size_t slots);
 
-  std::vector<Entry> m_entries;
-  std::vector<std::uint8_t> m_states;
+  // Allocates the block of `slots` entries and `slots` state bytes (states
+  // all free) into `storage` or, when it is large, `large_storage`.
+  static void make_slot_block(std::size_t slots, std::unique_ptr<std::byte[]>& storage, vorn::ArenaRef& large_storage,
+                              Entry*& entries, std::uint8_t*& states);
+
+  // One block: `m_slots` entries, then `m_slots` state bytes. An entry is
+  // written only where its state says kUsed; the others are never read. A
+  // large block lives alone in an arena of its own, which maps it in huge
+  // pages: filling it then costs a few page faults instead of thousands.
+  std::unique_ptr<std::byte[]> m_storage;
+  vorn::ArenaRef m_large_storage;
+  Entry* m_entries = nullptr;
+  std::uint8_t* m_states = nullptr;
+  std::size_t m_slots = 0;
   std::size_t m_size = 0;
   std::size_t m_erased = 0;
   unsigned m_shift = 64;

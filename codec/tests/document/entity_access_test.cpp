@@ -173,6 +173,36 @@ TEST(EntityAccess, BlockRecordIndexFollowsTableReplacement) {
   EXPECT_NE(doc.block_record_by_handle(0x30), nullptr);
 }
 
+// Entities are allocated from arenas that their own references keep alive:
+// they stay valid (and changeable) after the document that made them, its
+// copies, and a decoder's arena reference are gone. Enough entities are made
+// to fill several arena blocks.
+TEST(EntityAccess, EntitiesOutliveTheDocumentThatAllocatedThem) {
+  std::vector<SharedEntity> kept;
+  {
+    CadDocument doc = empty_document(16, 1);
+    for (uint64_t h = 0x10; h < 0x10 + 3000; ++h) doc.push_entity(line_with(h));
+    CadDocument copy = doc;
+    copy.add_entity(line_with(0x5000)).value();
+    kept = {doc.entities.front(), doc.entities[1500], copy.entities.back()};
+    doc = CadDocument();
+    // The copy shares the first document's entities and adds its own.
+    EXPECT_EQ(copy.entity(0x10)->common().handle, 0x10u);
+  }
+  vorn::ArenaRef decoder_arena;
+  kept.push_back(allocate_entity(decoder_arena, line_with(0x6000)));
+  decoder_arena = vorn::ArenaRef();
+
+  const std::vector<uint64_t> handles{0x10, 0x10 + 1500, 0x5000, 0x6000};
+  ASSERT_EQ(kept.size(), handles.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    ASSERT_EQ(kept[i].use_count(), 1);
+    EXPECT_EQ(kept[i]->common().handle, handles[i]);
+    kept[i]->get_if<Line>()->thickness = 3.0;
+    EXPECT_EQ(kept[i]->get_if<Line>()->thickness, 3.0);
+  }
+}
+
 // ---- The handle-to-position index ------------------------------------------
 
 TEST(HandleIndex, finds_inserts_and_erases_like_a_map) {
@@ -220,4 +250,53 @@ TEST(HandleIndex, agrees_with_a_map_under_random_changes) {
   EXPECT_EQ(visited, expected.size());
   index.reserve(100000);
   for (const auto& [handle, position] : expected) ASSERT_EQ(index.at(handle), position);
+}
+
+// Copies are deep, moves take the table over and leave an empty index that
+// still works, clear empties it; a position reached through [] is written to
+// the table as it is after the insertion grew it.
+TEST(HandleIndex, copies_moves_and_clears) {
+  HandleIndex index;
+  for (std::uint64_t handle = 1; handle <= 1000; ++handle) index[handle * 3] = static_cast<std::size_t>(handle);
+  index.erase(3);
+  auto holds_all_but_first = [](const HandleIndex& table) {
+    if (table.size() != 999 || table.count(3) != 0) return false;
+    for (std::uint64_t handle = 2; handle <= 1000; ++handle) {
+      const auto it = table.find(handle * 3);
+      if (it == table.end() || it->second != handle) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(holds_all_but_first(index));
+
+  HandleIndex copy = index;
+  EXPECT_TRUE(holds_all_but_first(copy));
+  copy[6] = 77;
+  EXPECT_EQ(index.at(6), 2u);
+
+  HandleIndex moved = std::move(copy);
+  EXPECT_EQ(moved.at(6), 77u);
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from index is empty and usable
+  EXPECT_EQ(copy.find(6), copy.end());
+  copy[9] = 1;
+  EXPECT_EQ(copy.size(), 1u);
+
+  copy = index;
+  EXPECT_TRUE(holds_all_but_first(copy));
+  copy = std::move(moved);
+  EXPECT_EQ(copy.at(6), 77u);
+  const HandleIndex& same = copy;
+  copy = same;  // self-assignment keeps the table
+  EXPECT_EQ(copy.size(), 999u);
+
+  index.clear();
+  EXPECT_TRUE(index.empty());
+  EXPECT_EQ(index.begin(), index.end());
+  EXPECT_EQ(index.count(6), 0u);
+  index[6] = 5;
+  EXPECT_EQ(index.at(6), 5u);
+  HandleIndex empty;
+  HandleIndex empty_copy = empty;
+  EXPECT_TRUE(empty_copy.empty());
+  EXPECT_EQ(empty_copy.begin(), empty_copy.end());
 }

@@ -58,6 +58,9 @@ struct Builder {
   std::uint64_t decode_skipped = 0;
   std::uint64_t processed = 0;
   TableNameMaps names;
+  // Where the entities the builder makes itself (assembled polylines, hook
+  // results) are allocated.
+  vorn::ArenaRef entity_arena;
 
   void progress(std::uint32_t value) const {
     if (input.progress && *input.progress) (*input.progress)(value);
@@ -512,7 +515,7 @@ struct Builder {
     const std::uint64_t start = monotonic_ns();
     polylines.finish(next_links, [&](CadEntity&& polyline) {
       processed = vorn::saturating_add(processed, 1);
-      store_entity(std::make_shared<CadEntity>(std::move(polyline)));
+      store_entity(allocate_entity(entity_arena, std::move(polyline)));
     });
     if (polylines.has_seqends()) {
       for (SharedEntity& slot : document.entities) {
@@ -543,7 +546,7 @@ struct Builder {
     if (hook) {
       std::optional<CadEntity> kept = hook(document, *entity);
       if (!kept) return false;
-      entity = std::make_shared<CadEntity>(std::move(*kept));
+      entity = allocate_entity(entity_arena, std::move(*kept));
     }
     const std::uint64_t handle = entity->common().handle;
     if (document.entity_index.count(handle) != 0) return false;

@@ -22,7 +22,7 @@ namespace kestrand::entity_decoding {
 
 template <class Kind>
 void push(DecodedChunk& chunk, Kind&& entity) {
-  chunk.entities.push_back(std::make_shared<CadEntity>(std::forward<Kind>(entity)));
+  chunk.entities.push_back(allocate_entity(chunk.arena, std::forward<Kind>(entity)));
 }
 
 inline std::string block_name(const DecodeContext& context, std::uint64_t handle) {

@@ -206,7 +206,7 @@ void keep_entity_raw(const DecodeContext& context, const DecodeWorkItem& item, C
   unknown.dwg_object_type = item.stored_type;
   unknown.handle_stream_bits = record.handle_stream_size;
   unknown.source_version = static_cast<std::uint8_t>(record.version());
-  chunk.entities.push_back(std::make_shared<CadEntity>(std::move(unknown)));
+  chunk.entities.push_back(allocate_entity(chunk.arena, std::move(unknown)));
   ++chunk.kept_raw_by_type[item.dispatch_code];
 }
 

@@ -65,6 +65,9 @@ struct RawRecordCopy {
 };
 
 struct DecodedChunk {
+  // The chunk's entities are allocated here, by the one thread that decodes
+  // the chunk; they keep it alive after the chunk is gone.
+  vorn::ArenaRef arena;
   std::vector<SharedEntity> entities;
   // Objects in record order (handles are unique within a catalog).
   std::vector<std::pair<std::uint64_t, CadObject>> objects;
