@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -530,6 +531,30 @@ bool is_noload_mark(const ExtendedDataRecord& record, std::string_view applicati
 }
 
 }  // namespace
+
+std::vector<PointPair> collect_group_segments(const std::vector<SegmentGroup>& groups, std::uint32_t key) {
+  std::vector<PointPair> segments;
+  for (const SegmentGroup& group : groups) {
+    if (group.key == key) segments.insert(segments.end(), group.segments.begin(), group.segments.end());
+  }
+  return segments;
+}
+
+std::vector<std::pair<double, double>> segment_parameter_intervals(const std::vector<PointPair>& segments,
+                                                                   const Vector3& origin, const Vector3& axis,
+                                                                   double divisor) {
+  std::vector<std::pair<double, double>> intervals;
+  if (divisor == 0.0 || !std::isfinite(divisor)) return intervals;
+  const auto parameter = [&](const Vector3& p) { return std::clamp((p - origin).dot(axis) / divisor, 0.0, 1.0); };
+  for (const PointPair& segment : segments) {
+    const double a = parameter(segment.start);
+    const double b = parameter(segment.end);
+    const double t0 = std::min(a, b);
+    const double t1 = std::max(a, b);
+    if (t1 - t0 > 1e-12) intervals.emplace_back(t0, t1);
+  }
+  return intervals;
+}
 
 bool has_noload_mark(const std::unordered_map<std::uint64_t, ExtendedData>& object_eed, std::uint64_t handle,
                      std::string_view application) {

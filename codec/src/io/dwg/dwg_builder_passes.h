@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "document/cad_document.h"
@@ -96,6 +97,25 @@ void remove_noload_marks(ExtendedData& data, std::string_view application);
 // not loaded and lose the mark from their extended data. Nothing happens when
 // the application table has no "ACAD" record.
 void apply_underlay_noload_marks(CadDocument& document);
+
+// A group of segments under a 32-bit key, as the explode code keeps the
+// break segments of leader lines.
+struct SegmentGroup {
+  std::uint32_t key = 0;
+  std::vector<PointPair> segments;
+};
+
+// The segments of every group whose key is `key`, in group order and, inside
+// a group, in list order.
+std::vector<PointPair> collect_group_segments(const std::vector<SegmentGroup>& groups, std::uint32_t key);
+
+// The parameter interval of each segment along the axis: t = ((P - origin) .
+// axis) / divisor for both ends, clamped to [0, 1] and ordered. Intervals not
+// longer than 1e-12 are left out; a divisor that is zero or not finite gives
+// no intervals.
+std::vector<std::pair<double, double>> segment_parameter_intervals(const std::vector<PointPair>& segments,
+                                                                   const Vector3& origin, const Vector3& axis,
+                                                                   double divisor);
 
 // What the file's symbol-table records and its record catalog tell the
 // symbol-table handle repair.

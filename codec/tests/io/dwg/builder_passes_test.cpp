@@ -667,5 +667,33 @@ TEST(BuilderRepairs, LineStyleComponentHandleLists) {
   for (const Case& c : cases) EXPECT_EQ(record_handle_list(c.body), c.expected);
 }
 
+// Break segments: groups are picked by key in order; each segment becomes its
+// interval along the axis, clamped to [0, 1], with empty intervals left out.
+TEST(BuilderSegments, GroupsByKeyAndIntervalsAlongTheAxis) {
+  const PointPair first{{0, 0, 0}, {1, 0, 0}};
+  const PointPair second{{2, 0, 0}, {3, 0, 0}};
+  const PointPair third{{4, 0, 0}, {5, 0, 0}};
+  const std::vector<SegmentGroup> groups{{7, {first, second}}, {8, {third}}, {7, {third}}};
+  const auto starts = [](const std::vector<PointPair>& list) {
+    std::vector<double> xs;
+    for (const PointPair& p : list) xs.push_back(p.start.x);
+    return xs;
+  };
+  EXPECT_EQ(starts(collect_group_segments(groups, 7)), (std::vector<double>{0, 2, 4}));
+  EXPECT_TRUE(collect_group_segments(groups, 9).empty());
+
+  using Intervals = std::vector<std::pair<double, double>>;
+  const Vector3 origin{10, 0, 0};
+  const Vector3 axis{1, 0, 0};
+  const std::vector<PointPair> segments{
+      {{2, 0, 0}, {5, 0, 0}},     // wholly before the origin: (0, 0), left out
+      {{0, 0, 0}, {30, 0, 0}},    // across the whole range: (0, 1)
+      {{15, 0, 0}, {12, 0, 0}},   // reversed: ordered
+      {{13, 5, 0}, {13, -5, 0}},  // across the axis: empty, left out
+  };
+  EXPECT_EQ(segment_parameter_intervals(segments, origin, axis, 10.0), (Intervals{{0.0, 1.0}, {0.2, 0.5}}));
+  EXPECT_TRUE(segment_parameter_intervals(segments, origin, axis, 0.0).empty());
+}
+
 }  // namespace
 }  // namespace kestrand
