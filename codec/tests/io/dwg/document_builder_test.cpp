@@ -167,6 +167,18 @@ TEST(DocumentBuilder, TimingLines) {
   }
 }
 
+// The file's "ACAD" application id record, so that extended data names it.
+BuilderBytes acad_app_id_record(std::uint64_t handle) {
+  return r2000_table_record(67, handle, {}, [](MergedWriter& w) {
+    w.write_text("ACAD");
+    w.main.write_bit(false);
+    w.main.write_bit_short(0);
+    w.main.write_bit(false);
+    w.main.write_raw_char(0);
+    w.handles.write_handle_reference(4, 0);
+  });
+}
+
 // Before AC1021 a block record's insertion units travel in the "DesignCenter
 // Data" group of its "ACAD" extended data: the record takes them and the group
 // leaves its extended data; another "ACAD" group stays.
@@ -185,14 +197,7 @@ TEST(DocumentBuilder, BlockUnitsFromDesignCenterData) {
   const BuilderBytes window = r2000_table_record(49, 0x2C, {{acad, other}},
                                                  [](MergedWriter& w) { write_block_header(w, "WINDOW"); });
   // The file's own application id record names the extended data's owner.
-  const BuilderBytes app_id = r2000_table_record(67, acad, {}, [](MergedWriter& w) {
-    w.write_text("ACAD");
-    w.main.write_bit(false);
-    w.main.write_bit_short(0);
-    w.main.write_bit(false);
-    w.main.write_raw_char(0);
-    w.handles.write_handle_reference(4, 0);
-  });
+  const BuilderBytes app_id = acad_app_id_record(acad);
   BuiltSection built = build_section({{acad, app_id}, {0x2B, door}, {0x2C, window}}, std::move(document));
   EXPECT_EQ(built.outcome.records_skipped, 0u);
   const BlockRecord* with_units = built.document.block_records.get("DOOR");
@@ -209,18 +214,6 @@ TEST(DocumentBuilder, BlockUnitsFromDesignCenterData) {
     EXPECT_EQ(kept->second.records[0].application, "ACAD");
     EXPECT_EQ(kept->second.records[0].items[0].text, "Other");
   }
-}
-
-// The file's "ACAD" application id record, so that extended data names it.
-BuilderBytes acad_app_id_record(std::uint64_t handle) {
-  return r2000_table_record(67, handle, {}, [](MergedWriter& w) {
-    w.write_text("ACAD");
-    w.main.write_bit(false);
-    w.main.write_bit_short(0);
-    w.main.write_bit(false);
-    w.main.write_raw_char(0);
-    w.handles.write_handle_reference(4, 0);
-  });
 }
 
 // A PDF underlay definition whose "ACAD" extended data holds only the string
