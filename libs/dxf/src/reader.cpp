@@ -10,6 +10,9 @@
 #include <new>
 #include <stdexcept>
 
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -450,6 +453,178 @@ DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t lim
   }
 }
 
+// --- Tokenizing a large text in parts ----------------------------------------
+// A large text is tokenized window by window: each window is cut into parts at
+// line starts that look like a record's code line, worker threads split the
+// parts into groups, and the groups are then taken in file order exactly as
+// the serial tokenizer takes them. A part whose last code line has no value
+// line inside it shows that a cut fell between a code line and its value: the
+// next window starts again at that code line. So the tags, the sink's groups
+// and every error (line numbers included) are the serial pass's.
+
+// Why a part's scan stopped.
+enum class TextPartStop : std::uint8_t { End, BadCode, Dangling };
+
+struct TextPartScan {
+  std::vector<DxfRawGroup> groups;  // offsets count from the whole text's start
+  // End: lines of the part; BadCode: lines through the bad code line;
+  // Dangling: lines before the code line that has no value line.
+  std::uint64_t lines = 0;
+  std::uint64_t dangling_offset = 0;  // where that code line starts
+  std::string bad_code;               // the bad code line's first characters
+  TextPartStop stop = TextPartStop::End;
+};
+
+// Splits text[begin, end) into groups as the tokenizer does, without
+// converting values.
+void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, TextPartScan& scan) {
+  scan.groups.clear();
+  scan.bad_code.clear();
+  scan.stop = TextPartStop::End;
+  detail::LineCursor cursor(text.substr(begin, end - begin));
+  std::string_view code_line, value_line;
+  while (true) {
+    const char* line = cursor.pos;
+    if (!cursor.next(code_line)) break;
+    code_line = trim_fast(code_line);
+    if (code_line.empty()) continue;
+    std::int32_t code = 0;
+    if (!parse_group_code(code_line, code)) {
+      scan.stop = TextPartStop::BadCode;
+      scan.bad_code = std::string(utf8_prefix(code_line, 40));
+      scan.lines = cursor.line_number;
+      return;
+    }
+    const std::uint64_t lines_before = cursor.line_number - 1;
+    const auto offset = static_cast<std::uint64_t>(line - text.data());
+    if (!cursor.next(value_line)) {
+      scan.stop = TextPartStop::Dangling;
+      scan.dangling_offset = offset;
+      scan.lines = lines_before;
+      return;
+    }
+    scan.groups.push_back({value_line, offset, code});
+  }
+  scan.lines = cursor.line_number;
+}
+
+// A line start at or after `from` where a part may begin: preferably a line
+// "0" followed by a line that starts with a letter (a record's first group),
+// searched for up to `reach` bytes; else the next line start; else the end.
+std::size_t next_text_part_cut(std::string_view text, std::size_t from, std::size_t reach) {
+  if (from >= text.size()) return text.size();
+  const std::size_t give_up = from + std::min(reach, text.size() - from);
+  std::size_t first_line_start = text.size();
+  std::size_t pos = from;
+  while (pos < give_up) {
+    const std::size_t lf = text.find('\n', pos);
+    if (lf == std::string_view::npos || lf + 1 >= text.size()) break;
+    const std::size_t start = lf + 1;
+    first_line_start = std::min(first_line_start, start);
+    std::size_t stop = start;
+    while (stop < text.size() && stop - start < 8 && text[stop] != '\n' && text[stop] != '\r') ++stop;
+    if (stop < text.size() && (text[stop] == '\n' || text[stop] == '\r') &&
+        trim_ascii_space(text.substr(start, stop - start)) == "0") {
+      const std::size_t next = stop + ((text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n') ? 2 : 1);
+      if (next < text.size()) {
+        const char c = text[next];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return start;
+      }
+    }
+    pos = start;
+  }
+  return first_line_start;
+}
+
+// The deferring tokenizer over parts of `part_bytes` bytes; the same result
+// as tokenize<true>.
+DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text, std::uint64_t limit,
+                                                           std::uint64_t estimate, std::uint64_t reserve,
+                                                           Deferral& deferral, std::size_t part_bytes) {
+  std::vector<DxfTag> tags;
+  try {
+    tags.reserve(static_cast<std::size_t>(std::min({limit, reserve, detail::kMaxInitialTagReserve})));
+    advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+  } catch (const std::bad_alloc&) {
+    return DxfError::out_of_memory(estimate);
+  } catch (const std::length_error&) {
+    return DxfError::out_of_memory(estimate);
+  }
+  part_bytes = std::max<std::size_t>(part_bytes, 1);
+  std::uint64_t count = 0;  // every tag read, deferred ones included
+  try {
+    const char* const base = text.data();
+    std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    std::uint64_t line_base = 0;  // lines before `pos`
+    const auto workers = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    std::vector<TextPartScan> scans(workers);
+    std::vector<std::size_t> cuts;
+    std::size_t first_part_bytes = part_bytes;  // grows while one pair is longer than a part
+    while (pos < text.size()) {
+      cuts.assign(1, pos);
+      while (cuts.size() <= workers && cuts.back() < text.size()) {
+        const std::size_t size = cuts.size() == 1 ? first_part_bytes : part_bytes;
+        const std::size_t from = cuts.back() + std::min(size, text.size() - cuts.back());
+        cuts.push_back(next_text_part_cut(text, from, part_bytes));
+      }
+      const std::size_t parts = cuts.size() - 1;
+      tbb::parallel_for(std::size_t{0}, parts,
+                        [&](std::size_t i) { scan_text_part(text, cuts[i], cuts[i + 1], scans[i]); });
+      bool restarted = false;
+      for (std::size_t i = 0; i < parts && !restarted; ++i) {
+        const TextPartScan& scan = scans[i];
+        for (const DxfRawGroup& group : scan.groups) {
+          ++count;
+          if (deferral.in_body()) {
+            if (count > limit) return DxfError::too_many_tags(count, limit);
+            if (!deferral.body_group(group.code, base + group.offset, group.value, tags)) continue;
+            if (is_eof_value(tags.back().value.stored_text())) return tags;
+            continue;
+          }
+          if (tags.size() == tags.capacity()) {
+            tags.reserve(tags.capacity() * 2 + 16);
+            advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+          }
+          DxfTag& tag = tags.emplace_back();
+          tag.code = group.code;
+          assign_typed_value(tag.value, group.code, group.value);
+          if (count > limit) return DxfError::too_many_tags(count, limit);
+          deferral.main_tag(tag);
+          if (group.code == 0 && is_eof_value(tags.back().value.stored_text())) return tags;
+        }
+        switch (scan.stop) {
+          case TextPartStop::BadCode:
+            return DxfError::bad_group_code(scan.bad_code, line_base + scan.lines);
+          case TextPartStop::Dangling:
+            if (cuts[i + 1] == text.size()) return DxfError::unexpected_eof();
+            // The cut fell between a code line and its value: start again there.
+            first_part_bytes = scan.dangling_offset == pos ? first_part_bytes * 2 : part_bytes;
+            line_base += scan.lines;
+            pos = static_cast<std::size_t>(scan.dangling_offset);
+            restarted = true;
+            break;
+          case TextPartStop::End:
+            line_base += scan.lines;
+            pos = cuts[i + 1];
+            break;
+        }
+      }
+      if (!restarted) first_part_bytes = part_bytes;
+    }
+    deferral.finish(base + text.size());
+    if (tags.empty()) return DxfError::not_dxf();
+    return tags;
+  } catch (const std::bad_alloc&) {
+    return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, count + 1));
+  } catch (const std::length_error&) {
+    return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, count + 1));
+  }
+}
+
+// Texts from this size on are tokenized in parts on worker threads.
+constexpr std::size_t kPartedTokenizeBytes = std::size_t{8} << 20;
+constexpr std::size_t kTokenizePartBytes = std::size_t{1} << 20;
+
 }  // namespace
 
 DxfTag dxf_tag_of_line(std::int32_t code, std::string_view value_line) {
@@ -470,6 +645,12 @@ DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uin
 
 DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::uint64_t limit,
                                                    std::string_view deferred, DxfBodySink& sink) {
+  return read_dxf_tags_deferring(data, limit, deferred, sink, kPartedTokenizeBytes, kTokenizePartBytes);
+}
+
+DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::uint64_t limit,
+                                                   std::string_view deferred, DxfBodySink& sink,
+                                                   std::size_t parted_from_bytes, std::size_t part_bytes) {
   DxfDeferredRead read;
   if (data.size() >= kBinaryDxfSentinel.size() && data.starts_with(kBinaryDxfSentinel)) {
     auto tags = read_binary_dxf(data.substr(kBinaryDxfSentinel.size()), limit);
@@ -486,7 +667,10 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
     Deferral deferral(deferred, sink, text.data());
     // The deferred bodies are usually most of the file: the main vector
     // starts small and grows with what it really holds.
-    auto tags = tokenize<true>(text, limit, estimate, std::min<std::uint64_t>(estimate, 1 << 16), &deferral);
+    const std::uint64_t reserve = std::min<std::uint64_t>(estimate, 1 << 16);
+    const bool parted = text.size() >= parted_from_bytes && tbb::this_task_arena::max_concurrency() > 1;
+    auto tags = parted ? tokenize_deferring_in_parts(text, limit, estimate, reserve, deferral, part_bytes)
+                       : tokenize<true>(text, limit, estimate, reserve, &deferral);
     if (!tags.ok()) return tags.error();
     read.tags = std::move(tags).value();
     return read;
