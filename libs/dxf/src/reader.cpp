@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_group.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <sys/mman.h>
@@ -536,6 +537,25 @@ std::size_t next_text_part_cut(std::string_view text, std::size_t from, std::siz
   return first_line_start;
 }
 
+// The cut points of a window and its parts' scans.
+struct TextWindow {
+  std::vector<std::size_t> cuts;
+  std::vector<TextPartScan> scans;
+  std::size_t first_part_bytes = 0;
+};
+
+// Waits for the window scanned ahead when the tokenizer returns early; a
+// worker's failure then is moot, as the tokenizer already has its answer.
+struct AheadScanJoin {
+  tbb::task_group& group;
+  ~AheadScanJoin() {
+    try {
+      group.wait();
+    } catch (...) {
+    }
+  }
+};
+
 // The deferring tokenizer over parts of `part_bytes` bytes; the same result
 // as tokenize<true>.
 DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text, std::uint64_t limit,
@@ -557,22 +577,45 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
     std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     std::uint64_t line_base = 0;  // lines before `pos`
     const auto workers = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
-    std::vector<TextPartScan> scans(workers);
-    std::vector<std::size_t> cuts;
-    std::size_t first_part_bytes = part_bytes;  // grows while one pair is longer than a part
-    while (pos < text.size()) {
-      cuts.assign(1, pos);
-      while (cuts.size() <= workers && cuts.back() < text.size()) {
-        const std::size_t size = cuts.size() == 1 ? first_part_bytes : part_bytes;
-        const std::size_t from = cuts.back() + std::min(size, text.size() - cuts.back());
-        cuts.push_back(next_text_part_cut(text, from, part_bytes));
+    // Two windows: while the groups of one are taken in order on this
+    // thread, the workers split the next one.
+    TextWindow windows[2];
+    for (TextWindow& window : windows) window.scans.resize(workers);
+    const auto plan = [&](TextWindow& window, std::size_t from, std::size_t first_part_bytes) {
+      window.cuts.assign(1, from);
+      window.first_part_bytes = first_part_bytes;
+      while (window.cuts.size() <= workers && window.cuts.back() < text.size()) {
+        const std::size_t size = window.cuts.size() == 1 ? first_part_bytes : part_bytes;
+        const std::size_t next = window.cuts.back() + std::min(size, text.size() - window.cuts.back());
+        window.cuts.push_back(next_text_part_cut(text, next, part_bytes));
       }
-      const std::size_t parts = cuts.size() - 1;
-      tbb::parallel_for(std::size_t{0}, parts,
-                        [&](std::size_t i) { scan_text_part(text, cuts[i], cuts[i + 1], scans[i]); });
+    };
+    const auto scan_window = [&](TextWindow& window) {
+      tbb::parallel_for(std::size_t{0}, window.cuts.size() - 1, [&](std::size_t i) {
+        scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i]);
+      });
+    };
+    tbb::task_group ahead;
+    const AheadScanJoin join{ahead};
+    std::size_t current = 0;
+    if (pos < text.size()) {
+      plan(windows[current], pos, part_bytes);
+      scan_window(windows[current]);
+    }
+    while (pos < text.size()) {
+      TextWindow& window = windows[current];
+      TextWindow& following = windows[current ^ 1];
+      const std::size_t window_end = window.cuts.back();
+      const bool scanning_ahead = window_end < text.size();
+      if (scanning_ahead) {
+        plan(following, window_end, part_bytes);
+        ahead.run([&] { scan_window(following); });
+      }
+      const std::size_t parts = window.cuts.size() - 1;
       bool restarted = false;
+      std::size_t first_part_bytes = part_bytes;
       for (std::size_t i = 0; i < parts && !restarted; ++i) {
-        const TextPartScan& scan = scans[i];
+        const TextPartScan& scan = window.scans[i];
         for (const DxfRawGroup& group : scan.groups) {
           ++count;
           if (deferral.in_body()) {
@@ -596,20 +639,28 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
           case TextPartStop::BadCode:
             return DxfError::bad_group_code(scan.bad_code, line_base + scan.lines);
           case TextPartStop::Dangling:
-            if (cuts[i + 1] == text.size()) return DxfError::unexpected_eof();
-            // The cut fell between a code line and its value: start again there.
-            first_part_bytes = scan.dangling_offset == pos ? first_part_bytes * 2 : part_bytes;
+            if (window.cuts[i + 1] == text.size()) return DxfError::unexpected_eof();
+            // The cut fell between a code line and its value: start again
+            // there, with a longer first part while no pair fits in it.
+            first_part_bytes = scan.dangling_offset == pos ? window.first_part_bytes * 2 : part_bytes;
             line_base += scan.lines;
             pos = static_cast<std::size_t>(scan.dangling_offset);
             restarted = true;
             break;
           case TextPartStop::End:
             line_base += scan.lines;
-            pos = cuts[i + 1];
+            pos = window.cuts[i + 1];
             break;
         }
       }
-      if (!restarted) first_part_bytes = part_bytes;
+      if (scanning_ahead) ahead.wait();
+      if (restarted) {
+        // The window scanned ahead started at a wrong line: scan again from here.
+        plan(window, pos, first_part_bytes);
+        scan_window(window);
+      } else {
+        current ^= 1;
+      }
     }
     deferral.finish(base + text.size());
     if (tags.empty()) return DxfError::not_dxf();
