@@ -225,6 +225,13 @@ namespace {
 // The pairing state of count_dxf_pairs, fed one line at a time.
 class PairCounter {
  public:
+  PairCounter() = default;
+  // Starts on a value line whose code line was not "0".
+  static PairCounter on_value_line() {
+    PairCounter counter;
+    counter.m_expect_code = false;
+    return counter;
+  }
   // Returns false once the group 0 "EOF" has been counted.
   bool line(const char* begin, const char* end) {
     if (m_expect_code) {
@@ -246,6 +253,8 @@ class PairCounter {
              trim_ascii_space(std::string_view(begin, static_cast<std::size_t>(end - begin))) == "EOF");
   }
   std::uint64_t count() const { return m_count; }
+  bool expects_code() const { return m_expect_code; }
+  bool code_is_zero() const { return m_code_is_zero; }
 
  private:
   static bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\f'; }
@@ -278,12 +287,15 @@ inline std::uint64_t line_end_mask(const char* block) {
 
 }  // namespace
 
-std::uint64_t count_dxf_pairs(std::string_view bytes) {
+namespace {
+
+// Feeds the lines of `bytes` to `counter` until it has counted the group 0
+// "EOF"; true when it stopped there.
+bool feed_pair_counter(std::string_view bytes, PairCounter& counter) {
   // Walks the line ends 64 bytes at a time as bit masks; the LF of a CR LF pair is
   // skipped because the next line already starts after it.
   const char* const data = bytes.data();
   const std::size_t n = bytes.size();
-  PairCounter counter;
   std::size_t line_start = 0;
   const auto visit_block = [&](std::size_t base, std::uint64_t mask) {
     while (mask != 0) {
@@ -297,14 +309,68 @@ std::uint64_t count_dxf_pairs(std::string_view bytes) {
   };
   std::size_t base = 0;
   for (; base + 64 <= n; base += 64)
-    if (!visit_block(base, line_end_mask(data + base))) return counter.count();
+    if (!visit_block(base, line_end_mask(data + base))) return true;
   if (base < n) {
     char tail[64] = {};
     std::memcpy(tail, data + base, n - base);
-    if (!visit_block(base, line_end_mask(tail) & ((std::uint64_t{1} << (n - base)) - 1))) return counter.count();
+    if (!visit_block(base, line_end_mask(tail) & ((std::uint64_t{1} << (n - base)) - 1))) return true;
   }
-  if (line_start < n) counter.line(data + line_start, data + n);
+  if (line_start < n) return !counter.line(data + line_start, data + n);
+  return false;
+}
+
+// The pair count of one part of the text, from the two states a part can
+// start in: on a code line, and on the value line of a code other than 0. A
+// part that starts on the value line of a code 0 counts as the second unless
+// that line is "EOF".
+struct PartPairCounts {
+  PairCounter from_code;
+  PairCounter from_value;
+  bool stopped_from_code = false;
+  bool stopped_from_value = false;
+  bool starts_with_eof = false;
+};
+
+}  // namespace
+
+std::uint64_t count_dxf_pairs(std::string_view bytes) {
+  PairCounter counter;
+  feed_pair_counter(bytes, counter);
   return counter.count();
+}
+
+std::uint64_t count_dxf_pairs(std::string_view bytes, std::size_t part_bytes) {
+  part_bytes = std::max<std::size_t>(part_bytes, 1);
+  // Parts end just after an LF, where a line always starts.
+  std::vector<std::size_t> cuts{0};
+  while (cuts.back() < bytes.size()) {
+    const std::size_t from = cuts.back() + std::min(part_bytes, bytes.size() - cuts.back()) - 1;
+    const std::size_t lf = bytes.find('\n', from);
+    cuts.push_back(lf == std::string_view::npos ? bytes.size() : lf + 1);
+  }
+  const std::size_t parts = cuts.size() - 1;
+  std::vector<PartPairCounts> counts(parts);
+  tbb::parallel_for(std::size_t{0}, parts, [&](std::size_t i) {
+    const std::string_view part = bytes.substr(cuts[i], cuts[i + 1] - cuts[i]);
+    PartPairCounts& c = counts[i];
+    c.from_value = PairCounter::on_value_line();
+    c.stopped_from_code = feed_pair_counter(part, c.from_code);
+    c.stopped_from_value = feed_pair_counter(part, c.from_value);
+    const std::size_t stop = part.find_first_of("\r\n");
+    c.starts_with_eof = trim_ascii_space(part.substr(0, stop)) == "EOF";
+  });
+  std::uint64_t total = 0;
+  bool expect_code = true;
+  bool code_is_zero = false;
+  for (const PartPairCounts& c : counts) {
+    if (!expect_code && code_is_zero && c.starts_with_eof) return total + 1;
+    const PairCounter& run = expect_code ? c.from_code : c.from_value;
+    total += run.count();
+    if (expect_code ? c.stopped_from_code : c.stopped_from_value) return total;
+    expect_code = run.expects_code();
+    code_is_zero = run.code_is_zero();
+  }
+  return total;
 }
 
 namespace {
@@ -710,7 +776,8 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
     return read;
   }
   if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
-  const std::uint64_t estimate = count_dxf_pairs(data);
+  const bool parted = data.size() >= parted_from_bytes && tbb::this_task_arena::max_concurrency() > 1;
+  const std::uint64_t estimate = parted ? count_dxf_pairs(data, part_bytes * 4) : count_dxf_pairs(data);
   if (estimate > limit) return DxfError::too_many_tags(estimate, limit);
   try {
     read.text = decode_dxf_text(data);
@@ -719,7 +786,6 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
     // The deferred bodies are usually most of the file: the main vector
     // starts small and grows with what it really holds.
     const std::uint64_t reserve = std::min<std::uint64_t>(estimate, 1 << 16);
-    const bool parted = text.size() >= parted_from_bytes && tbb::this_task_arena::max_concurrency() > 1;
     auto tags = parted ? tokenize_deferring_in_parts(text, limit, estimate, reserve, deferral, part_bytes)
                        : tokenize<true>(text, limit, estimate, reserve, &deferral);
     if (!tags.ok()) return tags.error();

@@ -372,6 +372,8 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
       {"over the limit after the body", whole, 2000},
       {"a value longer than a part", head + "0\nTEXT\n1\n" + std::string(5000, 'w') + "\n" + many, kNoLimit},
       {"no groups", "\n\n  \n\n", kNoLimit},
+      {"groups after EOF", "0\nA\n0\nEOF\n0\nB\n", kNoLimit},
+      {"unended last line", "0\r\nA\r\n0\r\nEOF", kNoLimit},
   };
   for (const auto& c : cases)
     for (const std::size_t part_bytes : {1, 13, 64, 1000})

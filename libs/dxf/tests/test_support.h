@@ -55,7 +55,8 @@ struct RecordingBodySink final : DxfBodySink {
 };
 
 // Reads `file` deferring ENTITIES serially and in parts of `part_bytes` bytes
-// on four worker threads, and expects the same tags, sink calls and error.
+// on four worker threads, and expects the same tags, sink calls and error;
+// and the same pair count counted in parts.
 inline void expect_parted_read_is_serial(std::string_view file, std::size_t part_bytes, std::uint64_t limit,
                                          const std::string& label) {
   RecordingBodySink serial_sink;
@@ -64,6 +65,9 @@ inline void expect_parted_read_is_serial(std::string_view file, std::size_t part
   tbb::task_arena arena(4);
   auto parted = arena.execute(
       [&] { return read_dxf_tags_deferring(file, limit, "ENTITIES", parted_sink, 0, part_bytes); });
+  const std::uint64_t pairs = count_dxf_pairs(file);
+  const std::uint64_t pairs_in_parts = arena.execute([&] { return count_dxf_pairs(file, part_bytes); });
+  EXPECT_EQ(pairs_in_parts, pairs) << label << " pairs counted in parts of " << part_bytes;
   ASSERT_EQ(serial.ok(), parted.ok()) << label << " parts of " << part_bytes;
   if (!serial.ok()) {
     EXPECT_EQ(parted.error().fmt(), serial.error().fmt()) << label << " parts of " << part_bytes;

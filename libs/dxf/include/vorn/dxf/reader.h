@@ -93,6 +93,9 @@ std::optional<std::uint64_t> parse_dxf_tag_limit(std::string_view value);
 // Number of code/value line pairs up to and including the group 0 "EOF" (blank
 // code lines skipped); decides the early refusal and the reserved capacity.
 std::uint64_t count_dxf_pairs(std::string_view bytes);
+// The same count, the text cut into parts of about `part_bytes` bytes that
+// are counted on worker threads.
+std::uint64_t count_dxf_pairs(std::string_view bytes, std::size_t part_bytes);
 // Tokenizes decoded UTF-8 text DXF; `estimate` sizes the tag vector.
 DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit,
                                                  std::uint64_t estimate);
