@@ -2,6 +2,10 @@
 // text, and stops the run when the two differ: the same error, or the same
 // tags in the same order once the bodies' groups are put back after their
 // section names; and every record's piece of text reads back as that record.
+// A third read tokenizes the text in small parts on worker threads and must
+// give the second read's tags, body groups and error.
+#include <oneapi/tbb/task_arena.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -100,6 +104,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Collector sink;
   const auto deferred = vorn::dxf::read_dxf_tags_deferring(bytes, kFuzzTagLimit, "ENTITIES", sink);
   if (whole.ok() != deferred.ok()) fail("one read failed");
+  {
+    Collector parted_sink;
+    const std::size_t part_bytes = size == 0 ? 1 : 1 + data[size - 1] % 97;
+    tbb::task_arena arena(3);
+    const auto parted = arena.execute([&] {
+      return vorn::dxf::read_dxf_tags_deferring(bytes, kFuzzTagLimit, "ENTITIES", parted_sink, 0, part_bytes);
+    });
+    if (parted.ok() != deferred.ok()) fail("the read in parts failed alone");
+    if (!parted.ok() && parted.error().fmt() != deferred.error().fmt()) fail("the read in parts has another error");
+    if (parted.ok()) {
+      if (parted->tags != deferred->tags) fail("the read in parts has other tags");
+      if (parted_sink.bodies.size() != sink.bodies.size()) fail("the read in parts has other bodies");
+      for (std::size_t b = 0; b < sink.bodies.size(); ++b) {
+        const Body& one = sink.bodies[b];
+        const Body& other = parted_sink.bodies[b];
+        if (one.tags != other.tags || one.offsets != other.offsets || one.end != other.end)
+          fail("the read in parts has another body");
+      }
+    }
+  }
   if (!whole.ok()) {
     if (whole.error().fmt() != deferred.error().fmt()) fail("the errors");
     return 0;

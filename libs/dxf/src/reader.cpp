@@ -10,6 +10,10 @@
 #include <new>
 #include <stdexcept>
 
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_group.h>
+#include <oneapi/tbb/task_arena.h>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -221,6 +225,13 @@ namespace {
 // The pairing state of count_dxf_pairs, fed one line at a time.
 class PairCounter {
  public:
+  PairCounter() = default;
+  // Starts on a value line whose code line was not "0".
+  static PairCounter on_value_line() {
+    PairCounter counter;
+    counter.m_expect_code = false;
+    return counter;
+  }
   // Returns false once the group 0 "EOF" has been counted.
   bool line(const char* begin, const char* end) {
     if (m_expect_code) {
@@ -242,6 +253,8 @@ class PairCounter {
              trim_ascii_space(std::string_view(begin, static_cast<std::size_t>(end - begin))) == "EOF");
   }
   std::uint64_t count() const { return m_count; }
+  bool expects_code() const { return m_expect_code; }
+  bool code_is_zero() const { return m_code_is_zero; }
 
  private:
   static bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\f'; }
@@ -274,12 +287,15 @@ inline std::uint64_t line_end_mask(const char* block) {
 
 }  // namespace
 
-std::uint64_t count_dxf_pairs(std::string_view bytes) {
+namespace {
+
+// Feeds the lines of `bytes` to `counter` until it has counted the group 0
+// "EOF"; true when it stopped there.
+bool feed_pair_counter(std::string_view bytes, PairCounter& counter) {
   // Walks the line ends 64 bytes at a time as bit masks; the LF of a CR LF pair is
   // skipped because the next line already starts after it.
   const char* const data = bytes.data();
   const std::size_t n = bytes.size();
-  PairCounter counter;
   std::size_t line_start = 0;
   const auto visit_block = [&](std::size_t base, std::uint64_t mask) {
     while (mask != 0) {
@@ -293,14 +309,68 @@ std::uint64_t count_dxf_pairs(std::string_view bytes) {
   };
   std::size_t base = 0;
   for (; base + 64 <= n; base += 64)
-    if (!visit_block(base, line_end_mask(data + base))) return counter.count();
+    if (!visit_block(base, line_end_mask(data + base))) return true;
   if (base < n) {
     char tail[64] = {};
     std::memcpy(tail, data + base, n - base);
-    if (!visit_block(base, line_end_mask(tail) & ((std::uint64_t{1} << (n - base)) - 1))) return counter.count();
+    if (!visit_block(base, line_end_mask(tail) & ((std::uint64_t{1} << (n - base)) - 1))) return true;
   }
-  if (line_start < n) counter.line(data + line_start, data + n);
+  if (line_start < n) return !counter.line(data + line_start, data + n);
+  return false;
+}
+
+// The pair count of one part of the text, from the two states a part can
+// start in: on a code line, and on the value line of a code other than 0. A
+// part that starts on the value line of a code 0 counts as the second unless
+// that line is "EOF".
+struct PartPairCounts {
+  PairCounter from_code;
+  PairCounter from_value;
+  bool stopped_from_code = false;
+  bool stopped_from_value = false;
+  bool starts_with_eof = false;
+};
+
+}  // namespace
+
+std::uint64_t count_dxf_pairs(std::string_view bytes) {
+  PairCounter counter;
+  feed_pair_counter(bytes, counter);
   return counter.count();
+}
+
+std::uint64_t count_dxf_pairs(std::string_view bytes, std::size_t part_bytes) {
+  part_bytes = std::max<std::size_t>(part_bytes, 1);
+  // Parts end just after an LF, where a line always starts.
+  std::vector<std::size_t> cuts{0};
+  while (cuts.back() < bytes.size()) {
+    const std::size_t from = cuts.back() + std::min(part_bytes, bytes.size() - cuts.back()) - 1;
+    const std::size_t lf = bytes.find('\n', from);
+    cuts.push_back(lf == std::string_view::npos ? bytes.size() : lf + 1);
+  }
+  const std::size_t parts = cuts.size() - 1;
+  std::vector<PartPairCounts> counts(parts);
+  tbb::parallel_for(std::size_t{0}, parts, [&](std::size_t i) {
+    const std::string_view part = bytes.substr(cuts[i], cuts[i + 1] - cuts[i]);
+    PartPairCounts& c = counts[i];
+    c.from_value = PairCounter::on_value_line();
+    c.stopped_from_code = feed_pair_counter(part, c.from_code);
+    c.stopped_from_value = feed_pair_counter(part, c.from_value);
+    const std::size_t stop = part.find_first_of("\r\n");
+    c.starts_with_eof = trim_ascii_space(part.substr(0, stop)) == "EOF";
+  });
+  std::uint64_t total = 0;
+  bool expect_code = true;
+  bool code_is_zero = false;
+  for (const PartPairCounts& c : counts) {
+    if (!expect_code && code_is_zero && c.starts_with_eof) return total + 1;
+    const PairCounter& run = expect_code ? c.from_code : c.from_value;
+    total += run.count();
+    if (expect_code ? c.stopped_from_code : c.stopped_from_value) return total;
+    expect_code = run.expects_code();
+    code_is_zero = run.code_is_zero();
+  }
+  return total;
 }
 
 namespace {
@@ -450,6 +520,228 @@ DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t lim
   }
 }
 
+// --- Tokenizing a large text in parts ----------------------------------------
+// A large text is tokenized window by window: each window is cut into parts at
+// line starts that look like a record's code line, worker threads split the
+// parts into groups, and the groups are then taken in file order exactly as
+// the serial tokenizer takes them. A part whose last code line has no value
+// line inside it shows that a cut fell between a code line and its value: the
+// next window starts again at that code line. So the tags, the sink's groups
+// and every error (line numbers included) are the serial pass's.
+
+// Why a part's scan stopped.
+enum class TextPartStop : std::uint8_t { End, BadCode, Dangling };
+
+struct TextPartScan {
+  std::vector<DxfRawGroup> groups;  // offsets count from the whole text's start
+  // End: lines of the part; BadCode: lines through the bad code line;
+  // Dangling: lines before the code line that has no value line.
+  std::uint64_t lines = 0;
+  std::uint64_t dangling_offset = 0;  // where that code line starts
+  std::string bad_code;               // the bad code line's first characters
+  TextPartStop stop = TextPartStop::End;
+};
+
+// Splits text[begin, end) into groups as the tokenizer does, without
+// converting values.
+void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, TextPartScan& scan) {
+  scan.groups.clear();
+  scan.bad_code.clear();
+  scan.stop = TextPartStop::End;
+  detail::LineCursor cursor(text.substr(begin, end - begin));
+  std::string_view code_line, value_line;
+  while (true) {
+    const char* line = cursor.pos;
+    if (!cursor.next(code_line)) break;
+    code_line = trim_fast(code_line);
+    if (code_line.empty()) continue;
+    std::int32_t code = 0;
+    if (!parse_group_code(code_line, code)) {
+      scan.stop = TextPartStop::BadCode;
+      scan.bad_code = std::string(utf8_prefix(code_line, 40));
+      scan.lines = cursor.line_number;
+      return;
+    }
+    const std::uint64_t lines_before = cursor.line_number - 1;
+    const auto offset = static_cast<std::uint64_t>(line - text.data());
+    if (!cursor.next(value_line)) {
+      scan.stop = TextPartStop::Dangling;
+      scan.dangling_offset = offset;
+      scan.lines = lines_before;
+      return;
+    }
+    scan.groups.push_back({value_line, offset, code});
+  }
+  scan.lines = cursor.line_number;
+}
+
+// A line start at or after `from` where a part may begin: preferably a line
+// "0" followed by a line that starts with a letter (a record's first group),
+// searched for up to `reach` bytes; else the next line start; else the end.
+std::size_t next_text_part_cut(std::string_view text, std::size_t from, std::size_t reach) {
+  if (from >= text.size()) return text.size();
+  const std::size_t give_up = from + std::min(reach, text.size() - from);
+  std::size_t first_line_start = text.size();
+  std::size_t pos = from;
+  while (pos < give_up) {
+    const std::size_t lf = text.find('\n', pos);
+    if (lf == std::string_view::npos || lf + 1 >= text.size()) break;
+    const std::size_t start = lf + 1;
+    first_line_start = std::min(first_line_start, start);
+    std::size_t stop = start;
+    while (stop < text.size() && stop - start < 8 && text[stop] != '\n' && text[stop] != '\r') ++stop;
+    if (stop < text.size() && (text[stop] == '\n' || text[stop] == '\r') &&
+        trim_ascii_space(text.substr(start, stop - start)) == "0") {
+      const std::size_t next = stop + ((text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n') ? 2 : 1);
+      if (next < text.size()) {
+        const char c = text[next];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return start;
+      }
+    }
+    pos = start;
+  }
+  return first_line_start;
+}
+
+// The cut points of a window and its parts' scans.
+struct TextWindow {
+  std::vector<std::size_t> cuts;
+  std::vector<TextPartScan> scans;
+  std::size_t first_part_bytes = 0;
+};
+
+// Waits for the window scanned ahead when the tokenizer returns early; a
+// worker's failure then is moot, as the tokenizer already has its answer.
+struct AheadScanJoin {
+  tbb::task_group& group;
+  ~AheadScanJoin() {
+    try {
+      group.wait();
+    } catch (...) {
+    }
+  }
+};
+
+// The deferring tokenizer over parts of `part_bytes` bytes; the same result
+// as tokenize<true>.
+DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text, std::uint64_t limit,
+                                                           std::uint64_t estimate, std::uint64_t reserve,
+                                                           Deferral& deferral, std::size_t part_bytes) {
+  std::vector<DxfTag> tags;
+  try {
+    tags.reserve(static_cast<std::size_t>(std::min({limit, reserve, detail::kMaxInitialTagReserve})));
+    advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+  } catch (const std::bad_alloc&) {
+    return DxfError::out_of_memory(estimate);
+  } catch (const std::length_error&) {
+    return DxfError::out_of_memory(estimate);
+  }
+  part_bytes = std::max<std::size_t>(part_bytes, 1);
+  std::uint64_t count = 0;  // every tag read, deferred ones included
+  try {
+    const char* const base = text.data();
+    std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    std::uint64_t line_base = 0;  // lines before `pos`
+    const auto workers = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    // Two windows: while the groups of one are taken in order on this
+    // thread, the workers split the next one.
+    TextWindow windows[2];
+    for (TextWindow& window : windows) window.scans.resize(workers);
+    const auto plan = [&](TextWindow& window, std::size_t from, std::size_t first_part_bytes) {
+      window.cuts.assign(1, from);
+      window.first_part_bytes = first_part_bytes;
+      while (window.cuts.size() <= workers && window.cuts.back() < text.size()) {
+        const std::size_t size = window.cuts.size() == 1 ? first_part_bytes : part_bytes;
+        const std::size_t next = window.cuts.back() + std::min(size, text.size() - window.cuts.back());
+        window.cuts.push_back(next_text_part_cut(text, next, part_bytes));
+      }
+    };
+    const auto scan_window = [&](TextWindow& window) {
+      tbb::parallel_for(std::size_t{0}, window.cuts.size() - 1, [&](std::size_t i) {
+        scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i]);
+      });
+    };
+    tbb::task_group ahead;
+    const AheadScanJoin join{ahead};
+    std::size_t current = 0;
+    if (pos < text.size()) {
+      plan(windows[current], pos, part_bytes);
+      scan_window(windows[current]);
+    }
+    while (pos < text.size()) {
+      TextWindow& window = windows[current];
+      TextWindow& following = windows[current ^ 1];
+      const std::size_t window_end = window.cuts.back();
+      const bool scanning_ahead = window_end < text.size();
+      if (scanning_ahead) {
+        plan(following, window_end, part_bytes);
+        ahead.run([&] { scan_window(following); });
+      }
+      const std::size_t parts = window.cuts.size() - 1;
+      bool restarted = false;
+      std::size_t first_part_bytes = part_bytes;
+      for (std::size_t i = 0; i < parts && !restarted; ++i) {
+        const TextPartScan& scan = window.scans[i];
+        for (const DxfRawGroup& group : scan.groups) {
+          ++count;
+          if (deferral.in_body()) {
+            if (count > limit) return DxfError::too_many_tags(count, limit);
+            if (!deferral.body_group(group.code, base + group.offset, group.value, tags)) continue;
+            if (is_eof_value(tags.back().value.stored_text())) return tags;
+            continue;
+          }
+          if (tags.size() == tags.capacity()) {
+            tags.reserve(tags.capacity() * 2 + 16);
+            advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+          }
+          DxfTag& tag = tags.emplace_back();
+          tag.code = group.code;
+          assign_typed_value(tag.value, group.code, group.value);
+          if (count > limit) return DxfError::too_many_tags(count, limit);
+          deferral.main_tag(tag);
+          if (group.code == 0 && is_eof_value(tags.back().value.stored_text())) return tags;
+        }
+        switch (scan.stop) {
+          case TextPartStop::BadCode:
+            return DxfError::bad_group_code(scan.bad_code, line_base + scan.lines);
+          case TextPartStop::Dangling:
+            if (window.cuts[i + 1] == text.size()) return DxfError::unexpected_eof();
+            // The cut fell between a code line and its value: start again
+            // there, with a longer first part while no pair fits in it.
+            first_part_bytes = scan.dangling_offset == pos ? window.first_part_bytes * 2 : part_bytes;
+            line_base += scan.lines;
+            pos = static_cast<std::size_t>(scan.dangling_offset);
+            restarted = true;
+            break;
+          case TextPartStop::End:
+            line_base += scan.lines;
+            pos = window.cuts[i + 1];
+            break;
+        }
+      }
+      if (scanning_ahead) ahead.wait();
+      if (restarted) {
+        // The window scanned ahead started at a wrong line: scan again from here.
+        plan(window, pos, first_part_bytes);
+        scan_window(window);
+      } else {
+        current ^= 1;
+      }
+    }
+    deferral.finish(base + text.size());
+    if (tags.empty()) return DxfError::not_dxf();
+    return tags;
+  } catch (const std::bad_alloc&) {
+    return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, count + 1));
+  } catch (const std::length_error&) {
+    return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, count + 1));
+  }
+}
+
+// Texts from this size on are tokenized in parts on worker threads.
+constexpr std::size_t kPartedTokenizeBytes = std::size_t{8} << 20;
+constexpr std::size_t kTokenizePartBytes = std::size_t{1} << 20;
+
 }  // namespace
 
 DxfTag dxf_tag_of_line(std::int32_t code, std::string_view value_line) {
@@ -470,6 +762,12 @@ DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uin
 
 DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::uint64_t limit,
                                                    std::string_view deferred, DxfBodySink& sink) {
+  return read_dxf_tags_deferring(data, limit, deferred, sink, kPartedTokenizeBytes, kTokenizePartBytes);
+}
+
+DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::uint64_t limit,
+                                                   std::string_view deferred, DxfBodySink& sink,
+                                                   std::size_t parted_from_bytes, std::size_t part_bytes) {
   DxfDeferredRead read;
   if (data.size() >= kBinaryDxfSentinel.size() && data.starts_with(kBinaryDxfSentinel)) {
     auto tags = read_binary_dxf(data.substr(kBinaryDxfSentinel.size()), limit);
@@ -478,7 +776,8 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
     return read;
   }
   if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
-  const std::uint64_t estimate = count_dxf_pairs(data);
+  const bool parted = data.size() >= parted_from_bytes && tbb::this_task_arena::max_concurrency() > 1;
+  const std::uint64_t estimate = parted ? count_dxf_pairs(data, part_bytes * 4) : count_dxf_pairs(data);
   if (estimate > limit) return DxfError::too_many_tags(estimate, limit);
   try {
     read.text = decode_dxf_text(data);
@@ -486,7 +785,9 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
     Deferral deferral(deferred, sink, text.data());
     // The deferred bodies are usually most of the file: the main vector
     // starts small and grows with what it really holds.
-    auto tags = tokenize<true>(text, limit, estimate, std::min<std::uint64_t>(estimate, 1 << 16), &deferral);
+    const std::uint64_t reserve = std::min<std::uint64_t>(estimate, 1 << 16);
+    auto tags = parted ? tokenize_deferring_in_parts(text, limit, estimate, reserve, deferral, part_bytes)
+                       : tokenize<true>(text, limit, estimate, reserve, &deferral);
     if (!tags.ok()) return tags.error();
     read.tags = std::move(tags).value();
     return read;

@@ -346,5 +346,39 @@ TEST(ReadDxfTagsDeferring, GivesTheWholeReadInTwoParts) {
   EXPECT_EQ(over.error().fmt(), read_dxf_tags(files[0], 12).error().fmt());
 }
 
+// Tokenizing in parts on worker threads gives the serial read's tags, sink
+// calls and errors, wherever the cuts fall: between a code line and its
+// value, inside CR LF files, around a value longer than a part.
+TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "  0\nLINE\n  5\n" + std::to_string(100 + i) + "\n 10\n1.5\n  0\nTEXT\n  1\n0\n";
+  const std::string head = "0\nSECTION\n2\nHEADER\n9\n$X\n1\nv\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  const std::string whole = head + many + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n" + many + "0\nENDSEC\n0\nEOF\n";
+  std::string crlf;
+  for (const char c : whole) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const struct {
+    const char* label;
+    std::string file;
+    std::uint64_t limit;
+  } cases[] = {
+      {"whole", whole, kNoLimit},
+      {"CR LF", crlf, kNoLimit},
+      {"with a BOM and trash after EOF", "\xEF\xBB\xBF" + whole + "0\nLINE\nx\n", kNoLimit},
+      {"cut in a value", whole.substr(0, whole.size() - 700), kNoLimit},
+      {"ending on a code line", head + many + "  0", kNoLimit},
+      {"bad code in the body", head + many + "1x\nA\n" + many, kNoLimit},
+      {"bad code after blank lines", head + "\n\n\n" + many + "\n\n 9 9\nA\n", kNoLimit},
+      {"over the limit in the body", whole, 900},
+      {"over the limit after the body", whole, 2000},
+      {"a value longer than a part", head + "0\nTEXT\n1\n" + std::string(5000, 'w') + "\n" + many, kNoLimit},
+      {"no groups", "\n\n  \n\n", kNoLimit},
+      {"groups after EOF", "0\nA\n0\nEOF\n0\nB\n", kNoLimit},
+      {"unended last line", "0\r\nA\r\n0\r\nEOF", kNoLimit},
+  };
+  for (const auto& c : cases)
+    for (const std::size_t part_bytes : {1, 13, 64, 1000})
+      expect_parted_read_is_serial(c.file, part_bytes, c.limit, c.label);
+}
+
 }  // namespace
 }  // namespace vorn::dxf

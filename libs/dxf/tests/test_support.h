@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <oneapi/tbb/task_arena.h>
+
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +35,47 @@ inline DxfTag real(std::int32_t code, double value) { return DxfTag{DxfValue::fr
 inline DxfTag integer(std::int32_t code, std::int64_t value) { return DxfTag{DxfValue::from_int(value), code}; }
 inline DxfTag boolean(std::int32_t code, bool value) { return DxfTag{DxfValue::from_bool(value), code}; }
 inline DxfTag hex(std::int32_t code, std::string digits) { return DxfTag{DxfValue::from_hex(std::move(digits)), code}; }
+
+// Records every call a deferring read makes on its sink.
+struct RecordingBodySink final : DxfBodySink {
+  struct Group {
+    std::string value;
+    std::uint64_t offset = 0;
+    std::int32_t code = 0;
+    bool batch_start = false;
+    bool operator==(const Group&) const = default;
+  };
+  std::vector<Group> groups;
+  std::vector<std::uint64_t> ends;
+  void batch(std::span<const DxfRawGroup> batch) override {
+    for (const DxfRawGroup& group : batch)
+      groups.push_back({std::string(group.value), group.offset, group.code, &group == batch.data()});
+  }
+  void end_body(std::uint64_t end_offset) override { ends.push_back(end_offset); }
+};
+
+// Reads `file` deferring ENTITIES serially and in parts of `part_bytes` bytes
+// on four worker threads, and expects the same tags, sink calls and error;
+// and the same pair count counted in parts.
+inline void expect_parted_read_is_serial(std::string_view file, std::size_t part_bytes, std::uint64_t limit,
+                                         const std::string& label) {
+  RecordingBodySink serial_sink;
+  auto serial = read_dxf_tags_deferring(file, limit, "ENTITIES", serial_sink, SIZE_MAX, part_bytes);
+  RecordingBodySink parted_sink;
+  tbb::task_arena arena(4);
+  auto parted = arena.execute(
+      [&] { return read_dxf_tags_deferring(file, limit, "ENTITIES", parted_sink, 0, part_bytes); });
+  const std::uint64_t pairs = count_dxf_pairs(file);
+  const std::uint64_t pairs_in_parts = arena.execute([&] { return count_dxf_pairs(file, part_bytes); });
+  EXPECT_EQ(pairs_in_parts, pairs) << label << " pairs counted in parts of " << part_bytes;
+  ASSERT_EQ(serial.ok(), parted.ok()) << label << " parts of " << part_bytes;
+  if (!serial.ok()) {
+    EXPECT_EQ(parted.error().fmt(), serial.error().fmt()) << label << " parts of " << part_bytes;
+    return;
+  }
+  EXPECT_TRUE(parted->tags == serial->tags) << label << " parts of " << part_bytes;
+  EXPECT_TRUE(parted_sink.groups == serial_sink.groups) << label << " parts of " << part_bytes;
+  EXPECT_EQ(parted_sink.ends, serial_sink.ends) << label << " parts of " << part_bytes;
+}
 
 }  // namespace vorn::dxf::testing

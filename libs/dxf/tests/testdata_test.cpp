@@ -2,12 +2,14 @@
 // own messages, and a few known files give the expected structure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "vorn/base/file.h"
 #include "vorn/dxf/reader.h"
 #include "vorn/dxf/sections.h"
 #include "vorn/testing/sample_drawings.h"
+#include "test_support.h"
 
 namespace vorn::dxf {
 namespace {
@@ -62,6 +64,31 @@ TEST(SampleDrawings, EveryDxfReadsOrFailsWithAMessage) {
     index_sections(*result);
   }
   EXPECT_GT(read, names.size() * 9 / 10);
+}
+
+// Every sample, whole and damaged (cut short, a code line spoiled, line ends
+// changed), reads the same tokenized in parts as serially.
+TEST(SampleDrawings, PartedTokenizingIsTheSerialOne) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const auto names = dxf_samples(root);
+  ASSERT_FALSE(names.empty()) << "no DXF files listed in " << root / "INDEX.tsv";
+  for (const auto& name : names) {
+    const std::string bytes = read_sample(root, name);
+    // Small parts, but not so small that a large sample takes long.
+    const std::size_t small = std::max<std::size_t>(97, bytes.size() / 64);
+    const std::size_t large = std::max<std::size_t>(4096, bytes.size() / 8);
+    testing::expect_parted_read_is_serial(bytes, small, kDefaultDxfTagLimit, name);
+    testing::expect_parted_read_is_serial(bytes, large, kDefaultDxfTagLimit, name);
+    testing::expect_parted_read_is_serial(bytes, large, 500, name + " limited to 500 tags");
+    const std::string cut_short = bytes.substr(0, bytes.size() * 2 / 3);
+    testing::expect_parted_read_is_serial(cut_short, small + 114, kDefaultDxfTagLimit, name + " cut short");
+    std::string spoiled = bytes;
+    if (const std::size_t at = spoiled.find("\n 10", spoiled.size() / 2); at != std::string::npos) spoiled[at + 2] = 'x';
+    testing::expect_parted_read_is_serial(spoiled, small + 114, kDefaultDxfTagLimit, name + " spoiled");
+    std::string cr_only = bytes;
+    std::replace(cr_only.begin(), cr_only.end(), '\n', '\r');
+    testing::expect_parted_read_is_serial(cr_only, large, kDefaultDxfTagLimit, name + " with CR line ends");
+  }
 }
 
 TEST(SampleDrawings, TrashAfterEofIsIgnored) {

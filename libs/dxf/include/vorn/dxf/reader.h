@@ -93,6 +93,9 @@ std::optional<std::uint64_t> parse_dxf_tag_limit(std::string_view value);
 // Number of code/value line pairs up to and including the group 0 "EOF" (blank
 // code lines skipped); decides the early refusal and the reserved capacity.
 std::uint64_t count_dxf_pairs(std::string_view bytes);
+// The same count, the text cut into parts of about `part_bytes` bytes that
+// are counted on worker threads.
+std::uint64_t count_dxf_pairs(std::string_view bytes, std::size_t part_bytes);
 // Tokenizes decoded UTF-8 text DXF; `estimate` sizes the tag vector.
 DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit,
                                                  std::uint64_t estimate);
@@ -101,6 +104,13 @@ DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uin
 // its memory instead of allocating (and faulting in) a fresh one each time.
 DxfResult<std::vector<DxfTag>> tokenize_text_dxf(std::string_view text, std::uint64_t limit,
                                                  std::uint64_t estimate, std::vector<DxfTag> buffer);
+// The deferring read with its text tokenized in parts of about `part_bytes`
+// bytes on worker threads when the decoded text has at least
+// `parted_from_bytes` bytes (the entry above uses 8 MiB and 1 MiB). The result
+// is the same either way.
+DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::uint64_t limit,
+                                                   std::string_view deferred, DxfBodySink& sink,
+                                                   std::size_t parted_from_bytes, std::size_t part_bytes);
 // Reads binary DXF; `bytes` is the file without its 22-byte sentinel.
 DxfResult<std::vector<DxfTag>> read_binary_dxf(std::string_view bytes, std::uint64_t limit);
 // Resolves the "\U+XXXX" and "\M+nXXXX" escapes of a tag's text.
