@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "document/cad_document.h"
 #include "io/dwg/dwg_reader.h"
@@ -99,6 +100,26 @@ CadDocument built_document() {
   return doc;
 }
 
+// Writes the document as DXF and imports the text: the write must leave no
+// diagnostics and the import no notices. Nothing when either fails.
+std::optional<doc::Drawing> write_and_import(const CadDocument& doc, std::uint8_t version, bool binary) {
+  auto written = write_dxf_document({&doc, version, binary});
+  if (!written.ok()) {
+    ADD_FAILURE() << written.error().message();
+    return std::nullopt;
+  }
+  EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
+                                            written->bytes.size());
+  auto imported = import_dxf(bytes);
+  if (!imported.ok()) {
+    ADD_FAILURE() << imported.error().display();
+    return std::nullopt;
+  }
+  EXPECT_TRUE(imported.value().notices.empty()) << imported.value().notices.front();
+  return std::move(imported.value());
+}
+
 std::map<std::string, int> kinds_of(const doc::ObjectStore& store) {
   std::map<std::string, int> counts;
   for (const doc::SharedEntity& entity : store) ++counts[std::string(doc::entity_type_name(entity->type()))];
@@ -111,15 +132,9 @@ TEST(CodecDxfRoundTrip, TextAndBinaryImportWithoutNotices) {
     for (const std::uint8_t version : {std::uint8_t{255}, static_cast<std::uint8_t>(DwgVersion::AC1015),
                                        static_cast<std::uint8_t>(DwgVersion::AC1018)}) {
       SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(version));
-      auto written = write_dxf_document({&doc, version, binary});
-      ASSERT_TRUE(written.ok()) << written.error().message();
-      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
-      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
-                                                written->bytes.size());
-      auto imported = import_dxf(bytes);
-      ASSERT_TRUE(imported.ok()) << imported.error().display();
-      const doc::Drawing& drawing = imported.value();
-      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      const std::optional<doc::Drawing> imported = write_and_import(doc, version, binary);
+      ASSERT_TRUE(imported.has_value());
+      const doc::Drawing& drawing = *imported;
 
       const std::map<std::string, int> model = kinds_of(drawing.model);
       const std::map<std::string, int> expected_model = {
@@ -237,15 +252,9 @@ TEST(CodecDxfRoundTrip, TablesAndStyleObjectsImportWithoutNotices) {
          {static_cast<std::uint8_t>(DwgVersion::AC1018), static_cast<std::uint8_t>(DwgVersion::AC1024),
           static_cast<std::uint8_t>(DwgVersion::AC1032)}) {
       SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(version));
-      auto written = write_dxf_document({&doc, version, binary});
-      ASSERT_TRUE(written.ok()) << written.error().message();
-      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
-      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
-                                                written->bytes.size());
-      auto imported = import_dxf(bytes);
-      ASSERT_TRUE(imported.ok()) << imported.error().display();
-      const doc::Drawing& drawing = imported.value();
-      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      const std::optional<doc::Drawing> imported = write_and_import(doc, version, binary);
+      ASSERT_TRUE(imported.has_value());
+      const doc::Drawing& drawing = *imported;
       const doc::Table* table = nullptr;
       for (const doc::SharedEntity& entity : drawing.model) {
         if (const auto* found = entity->get_if<doc::Table>()) table = found;
@@ -296,15 +305,9 @@ TEST(CodecDxfRoundTrip, ClassBasedEntitiesImportWithoutNotices) {
   for (const bool binary : {false, true}) {
     for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
       SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(static_cast<int>(version)));
-      auto written = write_dxf_document({&doc, static_cast<std::uint8_t>(version), binary});
-      ASSERT_TRUE(written.ok()) << written.error().message();
-      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
-      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
-                                                written->bytes.size());
-      auto imported = import_dxf(bytes);
-      ASSERT_TRUE(imported.ok()) << imported.error().display();
-      const doc::Drawing& drawing = imported.value();
-      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      const std::optional<doc::Drawing> imported = write_and_import(doc, static_cast<std::uint8_t>(version), binary);
+      ASSERT_TRUE(imported.has_value());
+      const doc::Drawing& drawing = *imported;
       EXPECT_EQ(kinds_of(drawing.model)["Line"], 1);
     }
   }
@@ -355,15 +358,9 @@ TEST(CodecDxfRoundTrip, SolidWithSatTextImportsWithoutNotices) {
   for (const bool binary : {false, true}) {
     for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1032}) {
       SCOPED_TRACE(std::string(binary ? "binary " : "text ") + std::to_string(static_cast<int>(version)));
-      auto written = write_dxf_document({&doc, static_cast<std::uint8_t>(version), binary});
-      ASSERT_TRUE(written.ok()) << written.error().message();
-      EXPECT_TRUE(written->diagnostics.empty()) << written->diagnostics.front();
-      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(written->bytes.data()),
-                                                written->bytes.size());
-      auto imported = import_dxf(bytes);
-      ASSERT_TRUE(imported.ok()) << imported.error().display();
-      const doc::Drawing& drawing = imported.value();
-      EXPECT_TRUE(drawing.notices.empty()) << drawing.notices.front();
+      const std::optional<doc::Drawing> imported = write_and_import(doc, static_cast<std::uint8_t>(version), binary);
+      ASSERT_TRUE(imported.has_value());
+      const doc::Drawing& drawing = *imported;
       EXPECT_EQ(kinds_of(drawing.model)["Line"], 1);
       // From AC1027 on the import keeps the ACDSDATA section with the solid's record.
       const std::vector<doc::RawGroup>& kept = drawing.objects->kept_groups;
