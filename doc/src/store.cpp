@@ -249,17 +249,31 @@ void ObjectStore::append_shared(std::vector<SharedEntity> records, const TaskRun
   };
   // Each shard's part of the batch in batch order: (handle, batch position),
   // the position later replaced by the packed index entry.
-  std::array<std::size_t, kStoreShardCount> counts{};
-  for (const SharedEntity& record : records) {
-    VORN_VERIFY(record != nullptr);
-    ++counts[store_shard_index(record->handle)];
+  // The handles are read first, in blocks on the tasks: each read touches a
+  // record that is rarely in the cache.
+  constexpr std::size_t kHandleBlock = std::size_t{1} << 14;
+  std::vector<std::uint64_t> handles(records.size());
+  const auto read_handles = [&](std::size_t block) {
+    const std::size_t end = std::min(records.size(), (block + 1) * kHandleBlock);
+    for (std::size_t k = block * kHandleBlock; k < end; ++k) {
+      VORN_VERIFY(records[k] != nullptr);
+      handles[k] = records[k]->handle.value;
+    }
+  };
+  const std::size_t handle_blocks = (records.size() + kHandleBlock - 1) / kHandleBlock;
+  if (run && handle_blocks > 1) {
+    run(handle_blocks, read_handles);
+  } else {
+    for (std::size_t b = 0; b < handle_blocks; ++b) read_handles(b);
   }
+  std::array<std::size_t, kStoreShardCount> counts{};
+  for (const std::uint64_t handle : handles) ++counts[store_shard_index(Handle{handle})];
   std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kStoreShardCount> parts;
   for (std::size_t s = 0; s < kStoreShardCount; ++s) parts[s].reserve(counts[s]);
   for (std::size_t k = 0; k < records.size(); ++k) {
-    const Handle handle = records[k]->handle;
-    parts[store_shard_index(handle)].emplace_back(handle.value, k);
+    parts[store_shard_index(Handle{handles[k]})].emplace_back(handles[k], k);
   }
+  handles = {};
 
   // A handle stored already or repeated in the batch takes the one-by-one
   // path, which keeps the replace-in-place rule.
@@ -333,14 +347,19 @@ void ObjectStore::append_shared(std::vector<SharedEntity> records, const TaskRun
   });
 }
 
-void ObjectStore::reserve(std::size_t records) {
+void ObjectStore::reserve(std::size_t records, const TaskRunner& run) {
   if (records == 0) return;
   // Handles spread evenly over the shards; a shard that gets more than its
   // share grows on its own.
   const std::size_t share = (records + kStoreShardCount - 1) / kStoreShardCount;
-  for (std::size_t s = 0; s < kStoreShardCount; ++s) {
+  const auto size_shard = [&](std::size_t s) {
     StoreShard& shard = shard_mut(s);
     shard.reserve(shard.size() + share);
+  };
+  if (run) {
+    run(kStoreShardCount, size_shard);
+  } else {
+    for (std::size_t s = 0; s < kStoreShardCount; ++s) size_shard(s);
   }
 }
 

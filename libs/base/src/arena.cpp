@@ -82,6 +82,15 @@ void* Arena::allocate(std::size_t bytes, std::size_t align) {
   return place;
 }
 
+void advise_huge_pages(const void* data, std::size_t bytes) noexcept {
+  if (bytes < 4 * kHugePage) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+#ifdef MADV_HUGEPAGE
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 ArenaRef ArenaRef::make() {
   ArenaRef ref;
   ref.arena_ = new Arena();

@@ -105,8 +105,9 @@ class ObjectStore {
   void append_shared(std::vector<SharedEntity> records, const TaskRunner& run = {});
   // Makes room in the handle index for `records` more records, spread over
   // the shards as handles spread, so that appending them (in one batch or
-  // many) sizes each shard once instead of doubling it step by step.
-  void reserve(std::size_t records);
+  // many) sizes each shard once instead of doubling it step by step. Shards
+  // are sized as tasks through `run` when given.
+  void reserve(std::size_t records, const TaskRunner& run = {});
   // Replaces the record with the entity's handle, keeping its position; false
   // (and the entity is dropped) when no record has that handle.
   bool replace(Entity entity);

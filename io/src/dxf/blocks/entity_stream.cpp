@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "dxf/blocks/blocks_p.h"
+#include "vorn/base/arena.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
@@ -65,6 +66,13 @@ struct ConvertedRecord {
   std::shared_ptr<doc::Entity> entity;  // none: the record gives no entity
   std::vector<doc::EntityKind> further;
   BudgetUse used;
+  // Settled on the worker so that the in-order step touches neither the
+  // record's tags nor the entity unless it has to: the entity carries its
+  // own handle already, and most kinds need no completion.
+  bool handle_written = false;
+  bool needs_completion = false;
+  bool paperview_viewport = false;
+  std::optional<std::string> underlay_target;  // a PDFUNDERLAY's definition handle
 };
 
 // A chunk as loaded and converted on a worker thread.
@@ -155,6 +163,18 @@ ConvertedRecord convert_record(std::span<const dxf::DxfRecordView> records, std:
   out.next = p;
   out.used = {start.table_cells - left.table_cells, start.hatch_points - left.hatch_points,
               start.outline_points - left.outline_points, coarse};
+  if (type == "VIEWPORT" && out.handle && has_paperview_marker(tags)) out.paperview_viewport = true;
+  if (type == "PDFUNDERLAY" && out.handle) {
+    const dxf::DxfTag* def = first_tag(tags, 340);
+    out.underlay_target = ascii_uppercase(trim_unicode_space(def ? def->text() : std::string{}));
+  }
+  if (out.entity) {
+    if (out.handle) {
+      out.entity->handle = doc::Handle{*out.handle};
+      out.handle_written = true;
+    }
+    out.needs_completion = entity_needs_completion(type, *out.entity);
+  }
   return out;
 }
 
@@ -175,7 +195,8 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
   HandleRegistry& handles = context.handles;
   const SortedHandleSet& entities_handles = context.entities_handles;
   std::vector<PendingEntity> out;
-  out.reserve(expected_records);
+  reserve_in_huge_pages(out, expected_records);
+  handles.taken.reserve(handles.taken.size() + expected_records);
   EntityBudgets budgets{state.table_cells, refs.boundary_point_budget, context.entity_point_budget,
                         &refs.hatches_over_boundary_budget};
 
@@ -217,10 +238,6 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                     if (c.counted_unread) add_one(unread);
                     continue;
                   }
-                  const dxf::DxfRecordView& record = records[c.first];
-                  const std::string_view type = record.type_name;
-                  const Tags tags = record.tags;
-
                   // The budgets, charged in file order.
                   if (fits(c.used.table_cells, budgets.table_cells, start.table_cells) &&
                       fits(c.used.hatch_points, budgets.hatch_points, start.hatch_points) &&
@@ -231,22 +248,19 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                     *budgets.coarse_hatches += c.used.coarse_hatches;
                   } else {
                     std::size_t p = c.first;
+                    const std::string_view type = records[c.first].type_name;
                     c.counted_unread = false;
                     c.further.clear();
                     c.entity =
                         make_record(read_record_entity(records, p, budgets, c.further, c.counted_unread, plot_styles));
+                    c.handle_written = false;
+                    c.needs_completion = c.entity && entity_needs_completion(type, *c.entity);
                   }
                   if (c.counted_unread) add_one(unread);
 
                   // Paper-view viewports and underlay links.
-                  if (type == "VIEWPORT" && c.handle && has_paperview_marker(tags)) {
-                    refs.paperview_viewports.push_back(doc::Handle{*c.handle});
-                  }
-                  if (type == "PDFUNDERLAY" && c.handle) {
-                    const dxf::DxfTag* def = first_tag(tags, 340);
-                    state.underlay_links[doc::Handle{*c.handle}] =
-                        ascii_uppercase(trim_unicode_space(def ? def->text() : std::string{}));
-                  }
+                  if (c.paperview_viewport) refs.paperview_viewports.push_back(doc::Handle{*c.handle});
+                  if (c.underlay_target) state.underlay_links[doc::Handle{*c.handle}] = std::move(*c.underlay_target);
                   if (!c.entity) continue;
 
                   // The handle.
@@ -270,8 +284,12 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                   read.owner = std::move(c.owner);
                   read.in_paper_space = c.paper_space;
                   read.entity = std::move(c.entity);
-                  read.entity->handle = decided;
-                  complete_entity(type, tags, decided, *read.entity, refs, state.completion, budgets);
+                  if (!c.handle_written || decided.value != *c.handle) read.entity->handle = decided;
+                  if (c.needs_completion) {
+                    const dxf::DxfRecordView& record = records[c.first];
+                    complete_entity(record.type_name, record.tags, decided, *read.entity, refs, state.completion,
+                                    budgets);
+                  }
 
                   // The entity and the further faces of a polyface mesh.
                   if (c.further.empty()) {

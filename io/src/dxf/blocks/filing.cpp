@@ -14,14 +14,41 @@ namespace {
 // Records filed per bulk append: bounds the list of records in hand.
 constexpr std::size_t kFilingRun = std::size_t{1} << 16;
 
-}  // namespace
-
-void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> records) {
+const doc::ObjectStore::TaskRunner& pool_runner() {
   static const doc::ObjectStore::TaskRunner on_pool = [](std::size_t count,
                                                           const std::function<void(std::size_t)>& task) {
     tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) { task(i); });
   };
-  store.append_shared(std::move(records), on_pool);
+  return on_pool;
+}
+
+// The layer names of the records in the order they first appear, each
+// shared text once. Blocks of records are looked at on the tasks (reading a
+// record's layer touches the record, rarely in the cache), and their lists
+// joined in block order, which keeps the order of first appearance.
+std::vector<doc::SharedName> layers_in_file_order(const std::vector<PendingEntity>& pending) {
+  constexpr std::size_t kBlock = std::size_t{1} << 14;
+  const std::size_t blocks = (pending.size() + kBlock - 1) / kBlock;
+  std::vector<std::vector<doc::SharedName>> found(blocks);
+  tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+    // Records share the text of their layer name, so the text's address
+    // tells the names apart without comparing them.
+    std::unordered_set<const char*> seen;
+    const std::size_t end = std::min(pending.size(), (b + 1) * kBlock);
+    for (std::size_t i = b * kBlock; i < end; ++i) {
+      const doc::SharedName& layer = pending[i].entity->common.layer;
+      if (seen.insert(layer.data()).second) found[b].push_back(layer);
+    }
+  });
+  std::vector<doc::SharedName> names;
+  for (auto& list : found) std::move(list.begin(), list.end(), std::back_inserter(names));
+  return names;
+}
+
+}  // namespace
+
+void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> records) {
+  store.append_shared(std::move(records), pool_runner());
 }
 
 std::optional<std::string> layout_for_entity(const PendingEntity& entity, const ImportReferences& refs,
@@ -43,13 +70,17 @@ std::optional<std::string> layout_for_entity(const PendingEntity& entity, const 
 
 void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending,
                             const ImportReferences& refs, const LayoutNames& layouts) {
-  std::unordered_set<std::string> layers;
-  for (const doc::Layer& layer : drawing.layers) layers.insert(ascii_lowercase(layer.name));
+  // Layers the records name that the table lacks are added, in the order
+  // the records first name them.
+  {
+    std::unordered_set<std::string> layers;
+    for (const doc::Layer& layer : drawing.layers) layers.insert(ascii_lowercase(layer.name));
+    for (const doc::SharedName& layer : layers_in_file_order(pending)) {
+      if (layers.insert(ascii_lowercase(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
+    }
+  }
   const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
 
-  // Records share their layer names, so a name already checked is known by
-  // its shared text and not folded and looked up again.
-  doc::SharedName checked_layer;
   doc::ObjectStore* store = nullptr;  // none: the entity's layout does not exist
   bool have_store = false;
   doc::SharedName store_owner;
@@ -67,11 +98,6 @@ void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pe
     run.reserve(kFilingRun);
   };
   for (PendingEntity& read : pending) {
-    const doc::SharedName& layer = read.entity->common.layer;
-    if (!layer.same_text_as(checked_layer) || checked_layer.empty()) {
-      if (layers.insert(ascii_lowercase(layer)).second) drawing.layers.push_back(doc::Layer::named(layer));
-      checked_layer = layer;
-    }
     // Records of one chunk share their owner's text, so the store of the
     // record before is taken again without a lookup when nothing differs.
     if (!have_store || !read.owner.same_text_as(store_owner) || read.in_paper_space != store_paper) {
@@ -104,7 +130,7 @@ void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pe
     if (it == totals.end()) totals.emplace_back(target, records.size());
     else it->second += records.size();
   }
-  for (const auto& [target, count] : totals) target->reserve(count);
+  for (const auto& [target, count] : totals) target->reserve(count, pool_runner());
   for (auto& [target, records] : runs) file_records(*target, std::move(records));
 }
 

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "vorn/base/arena.h"
+
 namespace vorn::io {
 
 // A set built once (add everything, then seal) and then only searched.
@@ -38,6 +40,10 @@ class SortedHandleSet {
 
 // A growing set of handle values in one flat table (linear probing, at most
 // half full). Handle 0 is kept apart because the table marks free slots with it.
+// Files number their records one after the other, so a run of 16 consecutive
+// handles shares one group of 16 slots (two cache lines) and only the group is
+// hashed: adding a file's handles in order touches each line about once
+// instead of once per handle.
 class HandleTable {
  public:
   HandleTable() = default;
@@ -71,19 +77,32 @@ class HandleTable {
       if (m_slots[i] == 0) return false;
     }
   }
+  // Makes room for `count` values in all, so that many inserts never grow the table.
+  void reserve(std::size_t count) {
+    std::size_t capacity = m_slots.empty() ? kMinSlots : m_slots.size();
+    while (count * 2 > capacity) capacity *= 2;
+    if (capacity != m_slots.size()) rehash(capacity);
+  }
   std::size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
 
  private:
+  static constexpr unsigned kGroupBits = 4;
+  static constexpr std::size_t kMinSlots = 64;
+
   std::size_t slot_of(std::uint64_t value) const {
-    // Fibonacci hashing spreads sequential handles over the table.
-    return static_cast<std::size_t>((value * 0x9E3779B97F4A7C15ull) >> m_shift);
+    // Fibonacci hashing of the group spreads the groups over the table; the
+    // low bits keep their place inside it.
+    const std::uint64_t group = ((value >> kGroupBits) * 0x9E3779B97F4A7C15ull) >> m_shift;
+    return static_cast<std::size_t>((group << kGroupBits) | (value & ((1u << kGroupBits) - 1)));
   }
-  void grow() {
+  void grow() { rehash(m_slots.empty() ? kMinSlots : m_slots.size() * 2); }
+  void rehash(std::size_t capacity) {
     std::vector<std::uint64_t> old = std::move(m_slots);
-    const std::size_t capacity = old.empty() ? 64 : old.size() * 2;
+    m_slots = {};
+    reserve_in_huge_pages(m_slots, capacity);
     m_slots.assign(capacity, 0);
-    m_shift = 64 - static_cast<unsigned>(std::countr_zero(capacity));
+    m_shift = 64 - (static_cast<unsigned>(std::countr_zero(capacity)) - kGroupBits);
     for (std::uint64_t v : old) {
       if (v == 0) continue;
       std::size_t i = slot_of(v);

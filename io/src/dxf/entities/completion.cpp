@@ -148,6 +148,15 @@ void complete(std::string_view type_name, Tags tags, doc::Handle handle, doc::En
 
 }  // namespace
 
+bool entity_needs_completion(std::string_view type_name, const doc::Entity& entity) {
+  // The cases of `complete`, in its order.
+  return (entity.is<doc::Insert>() && type_name == "INSERT") ||
+         (entity.is<doc::MultiLeader>() && (type_name == "MULTILEADER" || type_name == "MLEADER")) ||
+         (entity.is<doc::Viewport>() && type_name == "VIEWPORT") || (entity.is<doc::Image>() && type_name == "IMAGE") ||
+         (entity.is<doc::Dimension>() && type_name == "DIMENSION") ||
+         (entity.is<doc::Table>() && type_name == "ACAD_TABLE") || entity.is<doc::Unsupported>();
+}
+
 void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, doc::Entity& entity,
                      ImportReferences& refs, EntityImportState& state) {
   complete(type_name, tags, handle, entity, refs, state, state.proxy_points);

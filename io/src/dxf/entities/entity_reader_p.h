@@ -140,5 +140,8 @@ void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, 
 // entity point budget (budgets.outline_points).
 void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, doc::Entity& entity,
                      ImportReferences& refs, EntityImportState& state, EntityBudgets& budgets);
+// True when complete_entity has anything to do for the entity: most kinds
+// (lines, arcs, polylines, texts) need nothing once read.
+bool entity_needs_completion(std::string_view type_name, const doc::Entity& entity);
 
 }  // namespace vorn::io

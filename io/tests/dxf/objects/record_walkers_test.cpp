@@ -43,6 +43,35 @@ TEST(HandleSets, TableKeepsEveryValueOnceThroughGrowth) {
   EXPECT_TRUE(table.contains(UINT64_MAX));
 }
 
+// Runs of handles share slot groups: sequential handles, strides that land
+// every handle on one slot of its group, and values in the top bits must all
+// stay distinct and findable, whether the table was sized first or grew.
+TEST(HandleSets, TableKeepsRunsAndStridesApart) {
+  struct Pattern {
+    const char* name;
+    std::uint64_t first;
+    std::uint64_t step;
+  };
+  const Pattern patterns[] = {
+      {"sequential", 1, 1}, {"group stride", 0x40, 16}, {"wide stride", 0x10, std::uint64_t{1} << 20},
+      {"top bits", std::uint64_t{1} << 40, std::uint64_t{1} << 44}, {"odd stride", 7, 1'000'003}};
+  for (const Pattern& pattern : patterns) {
+    for (const bool reserved : {false, true}) {
+      HandleTable table;
+      if (reserved) table.reserve(20'000);
+      for (std::uint64_t i = 0; i < 20'000; ++i) {
+        ASSERT_TRUE(table.insert(pattern.first + i * pattern.step).second) << pattern.name << " " << i;
+      }
+      for (std::uint64_t i = 0; i < 20'000; ++i) {
+        ASSERT_FALSE(table.insert(pattern.first + i * pattern.step).second) << pattern.name << " " << i;
+      }
+      EXPECT_EQ(table.size(), 20'000u) << pattern.name;
+      EXPECT_FALSE(table.contains(pattern.first + 20'000 * pattern.step)) << pattern.name;
+      EXPECT_FALSE(table.contains(0)) << pattern.name;
+    }
+  }
+}
+
 TEST(HandleSets, SortedSetDropsRepeats) {
   SortedHandleSet set;
   for (std::uint64_t v : {9u, 3u, 9u, 0u, 7u}) set.add(v);

@@ -110,4 +110,18 @@ class ArenaAllocator {
   ArenaRef arena_;
 };
 
+// Asks the kernel to back the huge-page-aligned part of `bytes` at `data`
+// with transparent huge pages. For large arrays written once front to back
+// (tables of a million handles, lists of a million records): first-touch page
+// faults would otherwise cost more than filling them. Smaller spans are left
+// alone; the advice is only advice.
+void advise_huge_pages(const void* data, std::size_t bytes) noexcept;
+
+// Reserves room for `count` elements and advises huge pages for it.
+template <class T, class Alloc>
+void reserve_in_huge_pages(std::vector<T, Alloc>& items, std::size_t count) {
+  items.reserve(count);
+  advise_huge_pages(items.data(), items.capacity() * sizeof(T));
+}
+
 }  // namespace vorn
