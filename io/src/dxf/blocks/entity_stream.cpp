@@ -2,9 +2,11 @@
 // to the entity reader, POLYLINE and INSERT sequences are joined, and every
 // entity gets a handle that no other entity of the file carries.
 #include <tbb/parallel_pipeline.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "dxf/blocks/blocks_p.h"
 #include "vorn/base/arena.h"
@@ -81,10 +83,13 @@ struct LoadedChunk {
   std::vector<ConvertedRecord> converted;
 };
 
-// The record of a converted entity, allocated in one piece.
-std::shared_ptr<doc::Entity> make_record(std::optional<ReadEntityResult> result) {
+// The record of a converted entity, allocated in one piece: from `arena` when
+// given (a worker's arena: a million records cost a few hundred page faults
+// and no heap growth), else from the heap.
+std::shared_ptr<doc::Entity> make_record(std::optional<ReadEntityResult> result, const ArenaRef* arena = nullptr) {
   if (!result) return nullptr;
-  auto entity = std::make_shared<doc::Entity>();
+  auto entity = arena != nullptr ? std::allocate_shared<doc::Entity>(ArenaAllocator<doc::Entity>(*arena))
+                                 : std::make_shared<doc::Entity>();
   entity->kind = std::move(result->kind);
   entity->common = std::move(result->common);
   return entity;
@@ -135,7 +140,7 @@ std::optional<ReadEntityResult> read_record_entity(std::span<const dxf::DxfRecor
 }
 
 ConvertedRecord convert_record(std::span<const dxf::DxfRecordView> records, std::size_t p, const BudgetStart& start,
-                               const HandleNames& plot_styles) {
+                               const HandleNames& plot_styles, const ArenaRef& arena) {
   ConvertedRecord out;
   out.first = p;
   const dxf::DxfRecordView& record = records[p];
@@ -159,7 +164,8 @@ ConvertedRecord convert_record(std::span<const dxf::DxfRecordView> records, std:
   BudgetStart left = start;
   std::uint64_t coarse = 0;
   EntityBudgets budgets{left.table_cells, left.hatch_points, left.outline_points, &coarse};
-  out.entity = make_record(read_record_entity(records, p, budgets, out.further, out.counted_unread, plot_styles));
+  out.entity =
+      make_record(read_record_entity(records, p, budgets, out.further, out.counted_unread, plot_styles), &arena);
   out.next = p;
   out.used = {start.table_cells - left.table_cells, start.hatch_points - left.hatch_points,
               start.outline_points - left.outline_points, coarse};
@@ -206,6 +212,11 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
   const BudgetStart start{budgets.table_cells, budgets.hatch_points, budgets.outline_points};
   const auto& plot_styles = refs.plot_style_names;
   std::size_t next_chunk = 0;
+  // Each worker thread's entities come from its own arena; the records keep
+  // their arena alive once this pass is over.
+  tbb::enumerable_thread_specific<ArenaRef> arenas([] { return ArenaRef::make(); });
+  std::mutex spare_mutex;
+  std::vector<std::shared_ptr<LoadedChunk>> spare;
   tbb::parallel_pipeline(
       std::max<std::size_t>(2, 2 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency())),
       tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
@@ -220,12 +231,22 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
               tbb::filter_mode::parallel,
               [&](std::size_t chunk) {
                 // Shared, not moved: the record views point into the chunk's tags.
-                auto loaded = std::make_shared<LoadedChunk>();
+                // A chunk done with is loaded again, so its tags keep their memory.
+                std::shared_ptr<LoadedChunk> loaded;
+                {
+                  const std::lock_guard lock(spare_mutex);
+                  if (!spare.empty()) {
+                    loaded = std::move(spare.back());
+                    spare.pop_back();
+                  }
+                }
+                if (!loaded) loaded = std::make_shared<LoadedChunk>();
                 load(chunk, loaded->chunk);
                 const std::span<const dxf::DxfRecordView> records = loaded->chunk.records;
                 NameInterning interning;
+                const ArenaRef& arena = arenas.local();
                 for (std::size_t p = 0; p < records.size();) {
-                  loaded->converted.push_back(convert_record(records, p, start, plot_styles));
+                  loaded->converted.push_back(convert_record(records, p, start, plot_styles, arena));
                   p = loaded->converted.back().next;
                 }
                 return loaded;
@@ -312,6 +333,9 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                   }
                 }
                 if (filed) filed(loaded->chunk);
+                loaded->converted.clear();
+                const std::lock_guard lock(spare_mutex);
+                spare.push_back(loaded);
               }));
   return out;
 }

@@ -68,7 +68,10 @@ void load_entity_text_chunk(std::string_view text, const EntityTextChunk& chunk,
   records.clear();
   if (chunk.begin >= chunk.end || chunk.end > text.size()) return;
   // The file was tokenized whole before: the same text gives the same tags.
-  auto read = dxf::tokenize_text_dxf(text.substr(chunk.begin, chunk.end - chunk.begin), UINT64_MAX, chunk.tags);
+  // The tags go into the vector of the chunk loaded before, keeping its memory.
+  auto read = dxf::tokenize_text_dxf(text.substr(chunk.begin, chunk.end - chunk.begin), UINT64_MAX, chunk.tags,
+                                     std::move(tags));
+  tags.clear();
   if (!read.ok()) return;
   tags = std::move(read).value();
   records = dxf::split_records(tags, dxf::record_starts(tags));
