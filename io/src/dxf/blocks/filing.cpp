@@ -81,46 +81,62 @@ void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pe
   }
   const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
 
-  doc::ObjectStore* store = nullptr;  // none: the entity's layout does not exist
-  bool have_store = false;
-  doc::SharedName store_owner;
-  bool store_paper = false;
+  // The store of each record (0: model space, 1 + i: layout i), found block
+  // by block on the tasks. Records of one chunk share their owner's text, so
+  // the store of the record before is taken again without a lookup when
+  // nothing differs.
+  constexpr std::uint32_t kNoStore = UINT32_MAX;  // the entity's layout does not exist
+  std::vector<doc::ObjectStore*> stores{&drawing.model};
+  for (doc::Layout& layout : drawing.layouts.items_mut()) stores.push_back(&layout.store);
+  const auto store_of = [&](const PendingEntity& read) -> std::uint32_t {
+    const std::optional<std::string> target = layout_for_entity(read, refs, layouts);
+    if (!target) return 0;
+    auto it = layout_index.find(*target);
+    return it == layout_index.end() ? kNoStore : static_cast<std::uint32_t>(1 + it->second);
+  };
+  constexpr std::size_t kBlock = std::size_t{1} << 14;
+  std::vector<std::uint32_t> targets(pending.size());
+  tbb::parallel_for(std::size_t{0}, (pending.size() + kBlock - 1) / kBlock, [&](std::size_t b) {
+    const doc::SharedName* owner = nullptr;
+    bool paper = false;
+    std::uint32_t id = kNoStore;
+    const std::size_t end = std::min(pending.size(), (b + 1) * kBlock);
+    for (std::size_t i = b * kBlock; i < end; ++i) {
+      const PendingEntity& read = pending[i];
+      if (owner == nullptr || !read.owner.same_text_as(*owner) || read.in_paper_space != paper) {
+        id = store_of(read);
+        owner = &read.owner;
+        paper = read.in_paper_space;
+      }
+      targets[i] = id;
+    }
+  });
+
   // Consecutive records bound for one store are filed together. The runs are
   // gathered first and the pending list dropped before any is filed, so the
   // list and the stores' new index never take memory at the same time.
-  std::vector<std::pair<doc::ObjectStore*, std::vector<doc::SharedEntity>>> runs;
-  doc::ObjectStore* run_store = nullptr;
-  std::vector<doc::SharedEntity> run;
-  run.reserve(std::min(pending.size(), kFilingRun));
-  const auto file_run = [&] {
-    if (run_store != nullptr && !run.empty()) runs.emplace_back(run_store, std::move(run));
-    run = {};
-    run.reserve(kFilingRun);
+  struct Run {
+    std::uint32_t store;
+    std::size_t begin;
+    std::size_t end;
   };
-  for (PendingEntity& read : pending) {
-    // Records of one chunk share their owner's text, so the store of the
-    // record before is taken again without a lookup when nothing differs.
-    if (!have_store || !read.owner.same_text_as(store_owner) || read.in_paper_space != store_paper) {
-      const std::optional<std::string> target = layout_for_entity(read, refs, layouts);
-      if (!target) {
-        store = &drawing.model;
-      } else {
-        auto it = layout_index.find(*target);
-        store = it == layout_index.end() ? nullptr : &drawing.layouts.items_mut()[it->second].store;
-      }
-      have_store = true;
-      store_owner = read.owner;
-      store_paper = read.in_paper_space;
+  std::vector<Run> spans;
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (targets[i] == kNoStore) continue;
+    if (spans.empty() || spans.back().store != targets[i] || spans.back().end != i ||
+        spans.back().end - spans.back().begin >= kFilingRun) {
+      spans.push_back({targets[i], i, i});
     }
-    if (store == nullptr) continue;
-    if (store != run_store || run.size() >= kFilingRun) {
-      file_run();
-      run_store = store;
-    }
-    run.push_back(std::move(read.entity));
+    spans.back().end = i + 1;
   }
-  file_run();
-  run = std::vector<doc::SharedEntity>();
+  targets = std::vector<std::uint32_t>();
+  std::vector<std::pair<doc::ObjectStore*, std::vector<doc::SharedEntity>>> runs(spans.size());
+  tbb::parallel_for(std::size_t{0}, spans.size(), [&](std::size_t r) {
+    runs[r].first = stores[spans[r].store];
+    std::vector<doc::SharedEntity>& records = runs[r].second;
+    records.reserve(spans[r].end - spans[r].begin);
+    for (std::size_t i = spans[r].begin; i < spans[r].end; ++i) records.push_back(std::move(pending[i].entity));
+  });
   pending = std::vector<PendingEntity>();
 
   // Each store's index is sized once for all its new records.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dxf/driver/driver_p.h"
+#include "dxf/driver/store_scan_p.h"
 #include "dxf/entities/entity_updates_p.h"
 #include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
@@ -41,10 +42,8 @@ std::optional<doc::Entity> dimension_block_reference(const doc::Drawing& drawing
 // A kept dimension record keeps its raw tags and draws as the block reference
 // it now carries.
 void replace_dimensions(const doc::Drawing& drawing, doc::ObjectStore& store) {
-  std::vector<doc::Entity> answers;
-  for (const doc::SharedEntity& e : store) {
-    if (auto insert = dimension_block_reference(drawing, *e)) answers.push_back(std::move(*insert));
-  }
+  std::vector<doc::Entity> answers = collect_from_store<doc::Entity>(
+      store, [&](const doc::Entity& e) { return dimension_block_reference(drawing, e); });
   for (doc::Entity& e : answers) {
     const doc::Handle handle = e.handle;
     update_entity_after_import(store, handle, std::move(e));
@@ -131,10 +130,8 @@ void fix_viewport_ids(doc::Drawing& drawing, const std::set<std::string>& paperv
 namespace {
 
 void restyle_mlines(const std::map<std::string, const doc::MlineStyle*>& index, doc::ObjectStore& store) {
-  std::vector<doc::Handle> mlines;
-  for (const doc::SharedEntity& e : store) {
-    if (e->is<doc::MLine>()) mlines.push_back(e->handle);
-  }
+  const std::vector<doc::Handle> mlines = collect_from_store<doc::Handle>(
+      store, [](const doc::Entity& e) { return e.is<doc::MLine>() ? std::optional(e.handle) : std::nullopt; });
   for (doc::Handle h : mlines) update_entities_after_import(store, h, index);
 }
 
@@ -191,28 +188,37 @@ bool aligned_or_fit(const doc::Text& text) {
   return text.horizontal_alignment == 3 || text.horizontal_alignment == 5;
 }
 
-void index_store(const doc::Drawing& drawing, const doc::ObjectStore& store, doc::TextIndex& index) {
-  for (const doc::SharedEntity& e : store) {
-    std::vector<doc::AttributeRecord> records;
-    if (const auto* text = e->get_if<doc::Text>()) {
-      if (!aligned_or_fit(*text)) continue;
-      doc::AttributeRecord record;
-      static_cast<doc::Text&>(record) = *text;
-      records.push_back(std::move(record));
-    } else if (const auto* attdef = e->get_if<doc::AttDef>()) {
-      if (!aligned_or_fit(*attdef)) continue;
-      records.push_back(*attdef);
-    } else if (const auto* insert = e->get_if<doc::Insert>()) {
-      if (std::none_of(insert->attributes.begin(), insert->attributes.end(),
-                       [](const doc::AttributeRecord& a) { return aligned_or_fit(a); })) {
-        continue;
-      }
-      records = insert->attributes;
-    } else {
-      continue;
+// The aligned and fit texts of one record, or none.
+std::optional<std::vector<doc::AttributeRecord>> aligned_or_fit_texts(const doc::Entity& e) {
+  std::vector<doc::AttributeRecord> records;
+  if (const auto* text = e.get_if<doc::Text>()) {
+    if (!aligned_or_fit(*text)) return std::nullopt;
+    doc::AttributeRecord record;
+    static_cast<doc::Text&>(record) = *text;
+    records.push_back(std::move(record));
+  } else if (const auto* attdef = e.get_if<doc::AttDef>()) {
+    if (!aligned_or_fit(*attdef)) return std::nullopt;
+    records.push_back(*attdef);
+  } else if (const auto* insert = e.get_if<doc::Insert>()) {
+    if (std::none_of(insert->attributes.begin(), insert->attributes.end(),
+                     [](const doc::AttributeRecord& a) { return aligned_or_fit(a); })) {
+      return std::nullopt;
     }
-    index.insert_or_assign(e->handle, collect_text_styles(records, drawing));
+    records = insert->attributes;
+  } else {
+    return std::nullopt;
   }
+  return records;
+}
+
+void index_store(const doc::Drawing& drawing, const doc::ObjectStore& store, doc::TextIndex& index) {
+  using Found = std::pair<doc::Handle, std::vector<doc::AttributeRecord>>;
+  std::vector<Found> found = collect_from_store<Found>(store, [](const doc::Entity& e) -> std::optional<Found> {
+    auto records = aligned_or_fit_texts(e);
+    if (!records) return std::nullopt;
+    return Found{e.handle, std::move(*records)};
+  });
+  for (auto& [handle, records] : found) index.insert_or_assign(handle, collect_text_styles(records, drawing));
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ class SortedHandleSet {
   void add(std::uint64_t value) { m_values.push_back(value); }
   // Sorts and drops repeats; call after the last add, before any search.
   void seal() {
-    std::sort(m_values.begin(), m_values.end());
+    // Files mostly list their handles in order: then there is nothing to sort.
+    if (!std::is_sorted(m_values.begin(), m_values.end())) std::sort(m_values.begin(), m_values.end());
     m_values.erase(std::unique(m_values.begin(), m_values.end()), m_values.end());
-    m_values.shrink_to_fit();
   }
   bool contains(std::uint64_t value) const { return std::binary_search(m_values.begin(), m_values.end(), value); }
   std::size_t size() const { return m_values.size(); }
