@@ -126,8 +126,8 @@ void EntityHandles::seal() {
   index_lists();
 }
 
-void EntityHandles::borrow(std::vector<std::span<const std::uint64_t>> lists, std::vector<std::size_t> segments,
-                           std::vector<bool> unmodelled) {
+void EntityHandles::borrow(std::vector<std::span<const std::uint64_t>> lists,
+                           std::vector<std::size_t> segments, std::vector<bool> unmodelled) {
   m_handles = {};
   m_lists = std::move(lists);
   m_segments = std::move(segments);
@@ -178,9 +178,14 @@ EntityFacts scan_drawing_entities(const doc::Drawing& drawing) {
   tbb::parallel_for(std::size_t{0}, chunks.size(), [&](std::size_t c) {
     const doc::StoreChunk& chunk = *chunks[c].chunk;
     ChunkFacts& out = found[c];
-    out.rising = std::is_sorted(chunk.handles.begin(), chunk.handles.end());
+    // The chunk's handle list is searched in place only when it rises and
+    // mirrors its records.
+    out.rising = chunk.handles.size() == chunk.records.size();
     for (std::size_t i = 0; i < chunk.records.size(); ++i) {
       const doc::Entity& e = *chunk.records[i];
+      if (out.rising)
+        out.rising =
+            chunk.handles[i] == e.handle.value && (i == 0 || chunk.handles[i - 1] <= chunk.handles[i]);
       if (e.common.has_extras()) collect_handle_references(out.xdata_references, e.common.xdata());
       if (!e.is<doc::Unsupported>()) continue;
       out.unmodelled_slots.push_back(static_cast<std::uint32_t>(i));
@@ -198,7 +203,7 @@ EntityFacts scan_drawing_entities(const doc::Drawing& drawing) {
   for (std::size_t c = 0; c < chunks.size(); ++c) {
     ChunkFacts& part = found[c];
     const std::vector<std::uint64_t>& handles = chunks[c].chunk->handles;
-    borrow = borrow && part.rising && handles.size() == chunks[c].chunk->records.size();
+    borrow = borrow && part.rising;
     if (borrow && c > 0 && handles.front() < chunks[c - 1].chunk->handles.back()) {
       segments.push_back(c);
       borrow = segments.size() < kMaxBorrowedSegments;
@@ -206,7 +211,8 @@ EntityFacts scan_drawing_entities(const doc::Drawing& drawing) {
     for (std::uint32_t slot : part.unmodelled_slots) unmodelled[chunks[c].first + slot] = true;
     facts.unmodelled_types.merge(part.unmodelled_types);
     facts.proxy_seen = facts.proxy_seen || part.proxy_seen;
-    facts.proxy_class_ids.insert(facts.proxy_class_ids.end(), part.proxy_class_ids.begin(), part.proxy_class_ids.end());
+    facts.proxy_class_ids.insert(facts.proxy_class_ids.end(), part.proxy_class_ids.begin(),
+                                 part.proxy_class_ids.end());
     std::move(part.xdata_references.begin(), part.xdata_references.end(),
               std::back_inserter(facts.xdata_references));
     std::move(part.unmodelled_references.begin(), part.unmodelled_references.end(),
@@ -225,7 +231,8 @@ EntityFacts scan_drawing_entities(const doc::Drawing& drawing) {
   std::vector<std::uint64_t> handles(count);
   tbb::parallel_for(std::size_t{0}, chunks.size(), [&](std::size_t c) {
     const doc::StoreChunk& chunk = *chunks[c].chunk;
-    for (std::size_t i = 0; i < chunk.records.size(); ++i) handles[chunks[c].first + i] = chunk.records[i]->handle.value;
+    for (std::size_t i = 0; i < chunk.records.size(); ++i)
+      handles[chunks[c].first + i] = chunk.records[i]->handle.value;
   });
   facts.handles.assign(std::move(handles), std::move(unmodelled));
   facts.handles.seal();
@@ -241,7 +248,8 @@ std::vector<HandleKey> collect_xdata_references(const doc::Drawing& drawing) {
       if (e->common.has_extras()) collect_handle_references(found[c], e->common.xdata());
   });
   std::vector<HandleKey> references;
-  for (std::vector<HandleKey>& part : found) std::move(part.begin(), part.end(), std::back_inserter(references));
+  for (std::vector<HandleKey>& part : found)
+    std::move(part.begin(), part.end(), std::back_inserter(references));
   return references;
 }
 

@@ -93,7 +93,8 @@ bool give_xdata_to_entities(doc::Drawing& drawing, XdataByHandle waiting) {
     if (!found.empty()) blocks.emplace_back(name, std::move(found));
   }
   for (const auto& [name, found] : blocks)
-    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) given = give_xdata(block->store, waiting, found) || given;
+    if (doc::BlockDef* block = drawing.blocks.block_mut(name))
+      given = give_xdata(block->store, waiting, found) || given;
   return given;
 }
 
@@ -122,7 +123,8 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   // before any entity changes below).
   part.records_by_handle = handle_ordered_map(
       kinds.records, kinds.entities,
-      [](const HandleKey& key, const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
+      [](const HandleKey& key,
+         const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
         const auto value = nonzero_handle(key);
         if (!value) return std::nullopt;
         return std::pair{*value, name};
@@ -175,7 +177,8 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   entity_extras(records.entities);
 
   // Entities that took extended data refer to other records now.
-  if (give_xdata_to_entities(drawing, std::move(xdata))) entities.xdata_references = collect_xdata_references(drawing);
+  if (give_xdata_to_entities(drawing, std::move(xdata)))
+    entities.xdata_references = collect_xdata_references(drawing);
 
   // Extras of table records and block records, by (kind, name).
   const auto record_extras = [&](const SectionRecord& record, bool entity_like) {
@@ -211,7 +214,8 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   std::vector<HandleKey> references;
   for (const doc::RetainedObject& object : part.kept_objects) collect_handle_references(references, object.groups);
   const auto references_of_entities = [&](std::vector<HandleKey>& list) {
-    references.insert(references.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    references.insert(references.end(), std::make_move_iterator(list.begin()),
+                      std::make_move_iterator(list.end()));
     list = {};
   };
   references_of_entities(entities.xdata_references);

@@ -135,9 +135,12 @@ TEST(HandleKinds, StoreHandlesAnswerAsTheSealedListOfEveryEntity) {
   const std::vector<DrawingCase> cases = {
       {"empty", {}, {}},
       {"model over several chunks", rising(0x100, 2500, 7), {}},
-      {"blocks below the model", rising(0x1000, 1500, 5),
+      {"blocks below the model",
+       rising(0x1000, 1500, 5),
        {{{0x20, false}, {0x1000, false}, {0x1002, true}}, {{0x10, true}, {0x20, true}, {0x5000, false}}}},
-      {"falling inside a store", {{0x30, false}, {0x10, true}, {0x20, false}}, {{{0x10, false}, {0x40, true}}}},
+      {"falling inside a store",
+       {{0x30, false}, {0x10, true}, {0x20, false}},
+       {{{0x10, false}, {0x40, true}}}},
       {"more fallbacks than searched in place", rising(0x100, 10, 3), many_blocks},
   };
   for (const DrawingCase& c : cases) {

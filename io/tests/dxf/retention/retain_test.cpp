@@ -133,10 +133,10 @@ TEST(Retain, BlockRecordLinksReferencedRecordsAndRecordHandles) {
 // the file's foreign data (not the data they held before) and through the
 // groups of unmodelled entities in blocks.
 TEST(Retain, ReferencedRecordsFollowTheExtendedDataEntitiesTook) {
-  const SectionsFixture f(
-      section("TABLES", "0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n1F\n2\nA\n0\nLAYER\n5\n2F\n2\nB\n"
-                        "0\nLAYER\n5\n3F\n2\nC\n0\nENDTAB\n") +
-      section("ENTITIES", "0\nLINE\n5\n30\n1001\nAPP\n1005\n2F\n"));
+  const SectionsFixture f(section("TABLES",
+                                  "0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n1F\n2\nA\n0\nLAYER\n5\n2F\n2\nB\n"
+                                  "0\nLAYER\n5\n3F\n2\nC\n0\nENDTAB\n") +
+                          section("ENTITIES", "0\nLINE\n5\n30\n1001\nAPP\n1005\n2F\n"));
   doc::Drawing d;
   doc::Entity line = entity_with(0x30);
   line.common.set_xdata({{"OLD", 1001}, {"3F", 1005}});
