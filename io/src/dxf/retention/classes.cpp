@@ -21,16 +21,6 @@ std::string class_name_of(RecordTags tags) {
 
 std::string upper_trimmed(std::string_view text) { return ascii_uppercase(trim_unicode_space(text)); }
 
-// Unmodelled entities of every store, nested records included.
-template <typename Visit>
-void for_each_unmodelled(const doc::Entity& entity, Visit& visit, int depth = 0) {
-  const auto* record = entity.get_if<doc::Unsupported>();
-  if (record == nullptr) return;
-  visit(*record);
-  if (depth >= 16) return;
-  for (const doc::Entity& child : record->children) for_each_unmodelled(child, visit, depth + 1);
-}
-
 }  // namespace
 
 std::optional<std::int64_t> proxy_record_class_id(std::span<const doc::RawGroup> groups) {
@@ -99,29 +89,30 @@ std::vector<doc::RawGroup> acdsdata_groups(std::span<const dxf::DxfSection> sect
 
 RetainedClasses retain_classes(const doc::Drawing& drawing, std::span<const SectionRecord> classes,
                                std::span<const doc::RetainedObject> objects) {
+  return retain_classes(scan_drawing_entities(drawing), classes, objects);
+}
+
+RetainedClasses retain_classes(const EntityFacts& entities, std::span<const SectionRecord> classes,
+                               std::span<const doc::RetainedObject> objects) {
   // Class names in use: types of the kept objects and of the unmodelled entities.
-  std::unordered_set<std::string> used;
+  std::unordered_set<std::string> used = entities.unmodelled_types;
   for (const doc::RetainedObject& o : objects) used.insert(upper_trimmed(o.type_name));
-  auto add_type = [&](const doc::Unsupported& r) { used.insert(upper_trimmed(r.type_name)); };
-  for_each_drawing_entity(drawing, [&](const doc::Entity& e) { for_each_unmodelled(e, add_type); });
 
   std::vector<std::string> names = collect_class_names(classes, kMaxRetainedClasses);
 
   // Proxy records name their class by number (500 + position).
-  bool proxy_seen = false;
-  const auto use_class_number = [&](std::span<const doc::RawGroup> groups) {
-    proxy_seen = true;
-    const auto id = proxy_record_class_id(groups);
+  bool proxy_seen = entities.proxy_seen;
+  const auto use_class_id = [&](std::optional<std::int64_t> id) {
     if (!id || *id < 500) return;
     const auto position = static_cast<std::uint64_t>(*id) - 500;
     if (position < names.size()) used.insert(names[position]);
   };
-  for (const doc::RetainedObject& o : objects)
-    if (is_proxy_class_name(o.type_name)) use_class_number(o.groups);
-  auto add_proxy = [&](const doc::Unsupported& r) {
-    if (is_proxy_class_name(r.type_name)) use_class_number(r.groups);
-  };
-  for_each_drawing_entity(drawing, [&](const doc::Entity& e) { for_each_unmodelled(e, add_proxy); });
+  for (const doc::RetainedObject& o : objects) {
+    if (!is_proxy_class_name(o.type_name)) continue;
+    proxy_seen = true;
+    use_class_id(proxy_record_class_id(o.groups));
+  }
+  for (std::int64_t id : entities.proxy_class_ids) use_class_id(id);
 
   RetainedClasses out;
   if (proxy_seen) {

@@ -108,18 +108,12 @@ std::unordered_map<HandleKey, const SectionRecord*> objects_by_handle(std::span<
 }
 
 HandleKinds build_handle_kinds(const doc::Drawing& drawing, const RetentionRecords& records) {
-  HandleKinds kinds;
+  return build_handle_kinds(std::move(scan_drawing_entities(drawing).handles), records);
+}
 
-  // Entities.
-  // Sized for every store at once: growing past the model's count would
-  // copy the whole list at the import's busiest moment.
-  std::size_t entity_count = drawing.model.len();
-  for (const doc::Layout& layout : drawing.layouts) entity_count += layout.store.len();
-  for (const auto& [name, block] : drawing.blocks)
-    if (block) entity_count += block->store.len();
-  kinds.entities.reserve(entity_count);
-  for_each_drawing_entity(drawing, [&](const doc::Entity& e) { kinds.entities.add(e.handle, e.is<doc::Unsupported>()); });
-  kinds.entities.seal();
+HandleKinds build_handle_kinds(EntityHandles entities, const RetentionRecords& records) {
+  HandleKinds kinds;
+  kinds.entities = std::move(entities);
 
   // Symbol-table records.
   for (const SectionRecord& r : records.tables) {

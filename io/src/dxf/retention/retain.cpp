@@ -51,50 +51,58 @@ doc::EntityLink to_entity_link(RecordExtras extras) {
 
 using XdataByHandle = std::unordered_map<std::uint64_t, std::vector<doc::RawGroup>>;
 
-// Hands the waiting extended data to the entities of one store.
-void give_xdata(doc::ObjectStore& store, XdataByHandle& waiting) {
-  std::vector<doc::Handle> found;
-  for (const doc::SharedEntity& e : store)
-    if (waiting.count(e->handle.value) != 0) found.push_back(e->handle);
-  for (doc::Handle h : found) {
-    auto it = waiting.find(h.value);
+// The waiting handles that the store holds, looked up from the smaller side.
+std::vector<std::uint64_t> waiting_in_store(const doc::ObjectStore& store, const XdataByHandle& waiting) {
+  std::vector<std::uint64_t> found;
+  if (waiting.size() < store.len()) {
+    for (const auto& entry : waiting)
+      if (store.contains(doc::Handle{entry.first})) found.push_back(entry.first);
+  } else {
+    for (const auto& chunk : store.chunks())
+      for (std::uint64_t handle : chunk->handles)
+        if (waiting.count(handle) != 0) found.push_back(handle);
+  }
+  return found;
+}
+
+// Hands the waiting extended data to the entities of one store; true when
+// an entity took some.
+bool give_xdata(doc::ObjectStore& store, XdataByHandle& waiting, const std::vector<std::uint64_t>& found) {
+  bool given = false;
+  for (std::uint64_t handle : found) {
+    auto it = waiting.find(handle);
     if (it == waiting.end()) continue;  // a handle listed twice in one store
     std::vector<doc::RawGroup> groups = std::move(it->second);
     waiting.erase(it);
-    update_entity_for_retention(store, h, std::move(groups));
+    given = update_entity_for_retention(store, doc::Handle{handle}, std::move(groups)) || given;
   }
+  return given;
 }
 
-bool store_holds_any(const doc::ObjectStore& store, const XdataByHandle& waiting) {
-  for (const doc::SharedEntity& e : store)
-    if (waiting.count(e->handle.value) != 0) return true;
-  return false;
-}
-
-void give_xdata_to_entities(doc::Drawing& drawing, XdataByHandle waiting) {
-  if (waiting.empty()) return;
-  give_xdata(drawing.model, waiting);
-  for (doc::Layout& layout : drawing.layouts.items_mut()) give_xdata(layout.store, waiting);
-  std::vector<std::string> blocks;
-  for (const auto& [name, block] : drawing.blocks.blocks_mut())
-    if (block && store_holds_any(block->store, waiting)) blocks.push_back(name);
-  for (const std::string& name : blocks)
-    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) give_xdata(block->store, waiting);
-}
-
-template <typename Visit>
-void for_each_unmodelled_groups(const doc::Entity& entity, Visit& visit, int depth = 0) {
-  const auto* record = entity.get_if<doc::Unsupported>();
-  if (record == nullptr) return;
-  visit(record->groups);
-  if (depth >= 16) return;
-  for (const doc::Entity& child : record->children) for_each_unmodelled_groups(child, visit, depth + 1);
+// Gives the waiting extended data to the first store (model space, the
+// layouts, then the blocks) holding each handle; true when an entity took some.
+bool give_xdata_to_entities(doc::Drawing& drawing, XdataByHandle waiting) {
+  if (waiting.empty()) return false;
+  bool given = give_xdata(drawing.model, waiting, waiting_in_store(drawing.model, waiting));
+  for (doc::Layout& layout : drawing.layouts.items_mut())
+    given = give_xdata(layout.store, waiting, waiting_in_store(layout.store, waiting)) || given;
+  std::vector<std::pair<std::string, std::vector<std::uint64_t>>> blocks;
+  for (const auto& [name, block] : drawing.blocks.blocks_mut()) {
+    if (!block || waiting.empty()) continue;
+    std::vector<std::uint64_t> found = waiting_in_store(block->store, waiting);
+    if (!found.empty()) blocks.emplace_back(name, std::move(found));
+  }
+  for (const auto& [name, found] : blocks)
+    if (doc::BlockDef* block = drawing.blocks.block_mut(name))
+      given = give_xdata(block->store, waiting, found) || given;
+  return given;
 }
 
 // The pass over records already cut into sections.
 void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRecords& records,
                     doc::Drawing& drawing) {
-  const HandleKinds kinds = build_handle_kinds(drawing, records);
+  EntityFacts entities = scan_drawing_entities(drawing);
+  const HandleKinds kinds = build_handle_kinds(std::move(entities.handles), records);
   const KeptPositions kept = decide_kept_objects({records.objects, kinds});
 
   doc::RetainedContent part = *drawing.objects;
@@ -110,6 +118,18 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   part.symbols_by_handle.clear();
   part.records_by_handle.clear();
   part.complete = false;
+
+  // Records by handle, other than entities' (the entity handles are searched
+  // before any entity changes below).
+  part.records_by_handle = handle_ordered_map(
+      kinds.records, kinds.entities,
+      [](const HandleKey& key,
+         const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
+        const auto value = nonzero_handle(key);
+        if (!value) return std::nullopt;
+        return std::pair{*value, name};
+      },
+      kMaxRecordHandles);
 
   // Kept OBJECTS records.
   std::unordered_set<HandleKey> retained;
@@ -156,7 +176,9 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   entity_extras(records.blocks);
   entity_extras(records.entities);
 
-  give_xdata_to_entities(drawing, std::move(xdata));
+  // Entities that took extended data refer to other records now.
+  if (give_xdata_to_entities(drawing, std::move(xdata)))
+    entities.xdata_references = collect_xdata_references(drawing);
 
   // Extras of table records and block records, by (kind, name).
   const auto record_extras = [&](const SectionRecord& record, bool entity_like) {
@@ -183,7 +205,7 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
     if (record.type_name == "BLOCK") record_extras(record, true);
 
   // Classes and proxy records.
-  RetainedClasses classes = retain_classes(drawing, records.classes, part.kept_objects);
+  RetainedClasses classes = retain_classes(entities, records.classes, part.kept_objects);
   part.kept_group_lists = std::move(classes.classes);
   part.kept_texts = std::move(classes.class_names);
   part.complete = classes.all_classes;
@@ -191,12 +213,13 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   // Records that kept groups refer to by handle.
   std::vector<HandleKey> references;
   for (const doc::RetainedObject& object : part.kept_objects) collect_handle_references(references, object.groups);
-  for_each_drawing_entity(drawing,
-                          [&](const doc::Entity& e) { collect_handle_references(references, e.common.xdata()); });
-  auto add_references = [&](const std::vector<doc::RawGroup>& groups) {
-    collect_handle_references(references, groups);
+  const auto references_of_entities = [&](std::vector<HandleKey>& list) {
+    references.insert(references.end(), std::make_move_iterator(list.begin()),
+                      std::make_move_iterator(list.end()));
+    list = {};
   };
-  for_each_drawing_entity(drawing, [&](const doc::Entity& e) { for_each_unmodelled_groups(e, add_references); });
+  references_of_entities(entities.xdata_references);
+  references_of_entities(entities.unmodelled_references);
   for (const HandleKey& key : references) {
     const auto value = nonzero_handle(key);
     if (!value || retained.count(key) != 0) continue;
@@ -212,15 +235,6 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
                              !part.kept_texts.empty() || !part.kept_groups.empty();
   if (anything_kept) part.source_name = header_acad_version(sections);
   part.source_notes = collect_app_ids(records.tables, kMaxAppIds);
-  part.records_by_handle = handle_ordered_map(
-      kinds.records, kinds.entities,
-      [](const HandleKey& key, const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
-        const auto value = nonzero_handle(key);
-        if (!value) return std::nullopt;
-        return std::pair{*value, name};
-      },
-      kMaxRecordHandles);
-
   if (!anything_kept && part.records_by_handle.empty() && part.source_notes.empty()) return;
   drawing.objects = std::make_shared<const doc::RetainedContent>(std::move(part));
 }

@@ -84,10 +84,12 @@ void for_each_drawing_entity(const doc::Drawing& drawing, Visit&& visit) {
 }
 
 // The drawing's entities by handle value: whether each is an unmodelled
-// record. One sorted array of handles with a parallel array of flags, built
-// once: add every entity, seal, then search; of entries with the same handle
-// the first added wins. Kept in two arrays (8 bytes and a bit per entity, not
-// a padded pair) because it lives while the whole drawing does.
+// record; of entries with the same handle the first added wins. Either built
+// from a list (add every entity, seal, then search: one sorted array of
+// handles) or borrowed from the stores' chunks, whose handle lists are
+// searched in place when they rise chunk after chunk, as they do in files
+// listing their records by rising handle: a million-entity drawing then needs
+// no copy of its handles, only a bit per entity.
 class EntityHandles {
  public:
   void reserve(std::size_t n) {
@@ -98,48 +100,22 @@ class EntityHandles {
     m_handles.push_back(handle.value);
     m_unmodelled.push_back(unmodelled);
   }
-  void seal() {
-    if (std::is_sorted(m_handles.begin(), m_handles.end())) {
-      // Files mostly list their records by rising handle: the first of each
-      // run of equal handles stays, in place.
-      std::size_t kept = 0;
-      for (std::size_t i = 0; i < m_handles.size(); ++i) {
-        if (kept > 0 && m_handles[kept - 1] == m_handles[i]) continue;
-        m_handles[kept] = m_handles[i];
-        m_unmodelled[kept] = m_unmodelled[i];
-        ++kept;
-      }
-      m_handles.resize(kept);
-      m_unmodelled.resize(kept);
-    } else {
-      // A sorted copy of the handles, sorted in place; each takes the flag of
-      // its first entity in the order added.
-      std::vector<std::uint64_t> sorted = m_handles;
-      std::sort(sorted.begin(), sorted.end());
-      sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-      std::vector<bool> flags(sorted.size());
-      std::vector<bool> seen(sorted.size());
-      for (std::size_t i = 0; i < m_handles.size(); ++i) {
-        const auto at = static_cast<std::size_t>(
-            std::lower_bound(sorted.begin(), sorted.end(), m_handles[i]) - sorted.begin());
-        if (seen[at]) continue;
-        seen[at] = true;
-        flags[at] = m_unmodelled[i];
-      }
-      m_handles = std::move(sorted);
-      m_unmodelled = std::move(flags);
-    }
-    m_handles.shrink_to_fit();
-    m_unmodelled.shrink_to_fit();
+  // Takes every entity's handle and flag at once, in the order add() would
+  // have been called.
+  void assign(std::vector<std::uint64_t> handles, std::vector<bool> unmodelled) {
+    m_handles = std::move(handles);
+    m_unmodelled = std::move(unmodelled);
   }
+  void seal();
+  // Searches the given handle lists in place: `lists` in the order the
+  // entities were added, split into `segments` (the end of each in `lists`)
+  // within which the handles never fall; `unmodelled` holds the flag of every
+  // entity in that order. The lists must outlive every search.
+  void borrow(std::vector<std::span<const std::uint64_t>> lists, std::vector<std::size_t> segments,
+              std::vector<bool> unmodelled);
+
   // The entry of the entity with this handle value; null when none.
-  const bool* find(std::uint64_t value) const {
-    static constexpr bool kModelled = false;
-    static constexpr bool kUnmodelled = true;
-    const auto found = std::lower_bound(m_handles.begin(), m_handles.end(), value);
-    if (found == m_handles.end() || *found != value) return nullptr;
-    return m_unmodelled[static_cast<std::size_t>(found - m_handles.begin())] ? &kUnmodelled : &kModelled;
-  }
+  const bool* find(std::uint64_t value) const;
   // The entry of the entity the key names; null when none.
   const bool* find(const HandleKey& key) const {
     const auto value = key.value();
@@ -148,13 +124,20 @@ class EntityHandles {
   std::size_t count(const HandleKey& key) const { return find(key) != nullptr ? 1 : 0; }
 
  private:
-  std::vector<std::uint64_t> m_handles;
-  std::vector<bool> m_unmodelled;
+  void index_lists();
+
+  std::vector<std::uint64_t> m_handles;  // the sealed list, when built from one
+  std::vector<bool> m_unmodelled;        // by position over all lists
+  std::vector<std::span<const std::uint64_t>> m_lists;
+  std::vector<std::uint64_t> m_list_lasts;
+  std::vector<std::size_t> m_list_starts;
+  std::vector<std::size_t> m_segments;
 };
 
 // What a handle names, built once per retention.
 struct HandleKinds {
-  // Entity handle -> whether the entity is an unmodelled record.
+  // Entity handle -> whether the entity is an unmodelled record. May search
+  // the stores' own handle lists: valid while the drawing's stores are unchanged.
   EntityHandles entities;
   // Symbol-table records, blocks and the named-object dictionary with its entries.
   std::unordered_map<HandleKey, doc::SymbolName> records;
@@ -169,7 +152,28 @@ struct HandleKinds {
   std::unordered_map<HandleKey, std::vector<HandleKey>> hard_owners;
 };
 
+// What the retention reads from the entities of every store (nested
+// unmodelled records included), in the order of for_each_drawing_entity.
+struct EntityFacts {
+  EntityHandles handles;  // sealed
+  // Upper-cased, trimmed type names of the unmodelled records.
+  std::unordered_set<std::string> unmodelled_types;
+  // Whether any unmodelled record is a proxy record, and the class numbers they give.
+  bool proxy_seen = false;
+  std::vector<std::int64_t> proxy_class_ids;
+  // Handle references of the entities' extended data, and of the unmodelled records' groups.
+  std::vector<HandleKey> xdata_references;
+  std::vector<HandleKey> unmodelled_references;
+};
+
+// One walk over every entity, in parallel over the stores' chunks.
+EntityFacts scan_drawing_entities(const doc::Drawing& drawing);
+// The handle references of every entity's extended data, in drawing order.
+std::vector<HandleKey> collect_xdata_references(const doc::Drawing& drawing);
+
 HandleKinds build_handle_kinds(const doc::Drawing& drawing, const RetentionRecords& records);
+// As above with the entities' handles already gathered (and sealed).
+HandleKinds build_handle_kinds(EntityHandles entities, const RetentionRecords& records);
 
 // The first record wins for a handle.
 std::unordered_map<HandleKey, const SectionRecord*> objects_by_handle(std::span<const SectionRecord> objects);
@@ -242,6 +246,9 @@ struct RetainedClasses {
   bool all_classes = false;
 };
 RetainedClasses retain_classes(const doc::Drawing& drawing, std::span<const SectionRecord> classes,
+                               std::span<const doc::RetainedObject> objects);
+// As above with the unmodelled entities already read.
+RetainedClasses retain_classes(const EntityFacts& entities, std::span<const SectionRecord> classes,
                                std::span<const doc::RetainedObject> objects);
 
 // --- Small shared helpers ---------------------------------------------------------

@@ -110,5 +110,68 @@ TEST(HandleKinds, EntityHandlesInAnyOrderKeepTheFirstOfAHandle) {
   }
 }
 
+// The entities' handles searched where the stores keep them answer as a list
+// of every entity added in drawing order and sealed does: rising stores,
+// stores that start below the one before, the same handle in two stores with
+// different kinds, handles that fall inside a store and more fallbacks than
+// are searched in place.
+TEST(HandleKinds, StoreHandlesAnswerAsTheSealedListOfEveryEntity) {
+  struct StoreEntity {
+    std::uint64_t handle;
+    bool unmodelled;
+  };
+  struct DrawingCase {
+    const char* name;
+    std::vector<StoreEntity> model;
+    std::vector<std::vector<StoreEntity>> blocks;  // named B00, B01, ... in this order
+  };
+  const auto rising = [](std::uint64_t first, std::size_t n, std::size_t unmodelled_every) {
+    std::vector<StoreEntity> list;
+    for (std::size_t i = 0; i < n; ++i) list.push_back({first + 2 * i, i % unmodelled_every == 0});
+    return list;
+  };
+  std::vector<std::vector<StoreEntity>> many_blocks;
+  for (std::uint64_t b = 0; b < 12; ++b) many_blocks.push_back(rising(0x9000 - 0x100 * b, 5, 2));
+  const std::vector<DrawingCase> cases = {
+      {"empty", {}, {}},
+      {"model over several chunks", rising(0x100, 2500, 7), {}},
+      {"blocks below the model",
+       rising(0x1000, 1500, 5),
+       {{{0x20, false}, {0x1000, false}, {0x1002, true}}, {{0x10, true}, {0x20, true}, {0x5000, false}}}},
+      {"falling inside a store",
+       {{0x30, false}, {0x10, true}, {0x20, false}},
+       {{{0x10, false}, {0x40, true}}}},
+      {"more fallbacks than searched in place", rising(0x100, 10, 3), many_blocks},
+  };
+  for (const DrawingCase& c : cases) {
+    doc::Drawing d;
+    std::vector<doc::Entity> model;
+    for (const StoreEntity& e : c.model) model.push_back(entity_with(e.handle, e.unmodelled));
+    for (doc::Entity& e : model) d.model.insert(std::move(e));
+    for (std::size_t b = 0; b < c.blocks.size(); ++b) {
+      doc::BlockDef block;
+      block.name = "B" + std::string(b < 10 ? "0" : "") + std::to_string(b);
+      for (const StoreEntity& e : c.blocks[b]) block.store.insert(entity_with(e.handle, e.unmodelled));
+      d.blocks.insert(std::move(block));
+    }
+    EntityHandles expected;
+    std::vector<std::uint64_t> asked = {0, 1, ~std::uint64_t{0}};
+    for_each_drawing_entity(d, [&](const doc::Entity& e) {
+      expected.add(e.handle, e.is<doc::Unsupported>());
+      asked.insert(asked.end(), {e.handle.value - 1, e.handle.value, e.handle.value + 1});
+    });
+    expected.seal();
+    const EntityFacts facts = scan_drawing_entities(d);
+    for (std::uint64_t value : asked) {
+      const bool* want = expected.find(value);
+      const bool* got = facts.handles.find(value);
+      ASSERT_EQ(got == nullptr, want == nullptr) << c.name << " " << value;
+      if (want != nullptr) {
+        EXPECT_EQ(*got, *want) << c.name << " " << value;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::io::testing

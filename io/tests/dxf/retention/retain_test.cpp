@@ -129,6 +129,29 @@ TEST(Retain, BlockRecordLinksReferencedRecordsAndRecordHandles) {
   EXPECT_EQ(d.allocate_handle(), doc::Handle{0x20});
 }
 
+// Records are found through the extended data entities hold after they took
+// the file's foreign data (not the data they held before) and through the
+// groups of unmodelled entities in blocks.
+TEST(Retain, ReferencedRecordsFollowTheExtendedDataEntitiesTook) {
+  const SectionsFixture f(section("TABLES",
+                                  "0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n1F\n2\nA\n0\nLAYER\n5\n2F\n2\nB\n"
+                                  "0\nLAYER\n5\n3F\n2\nC\n0\nENDTAB\n") +
+                          section("ENTITIES", "0\nLINE\n5\n30\n1001\nAPP\n1005\n2F\n"));
+  doc::Drawing d;
+  doc::Entity line = entity_with(0x30);
+  line.common.set_xdata({{"OLD", 1001}, {"3F", 1005}});
+  d.model.insert(line);
+  doc::BlockDef block;
+  block.name = "B";
+  block.store.insert(entity_with(0x40, true, "MYENTITY", {{"1F", 340}}));
+  d.blocks.insert(std::move(block));
+  retain_unmodelled(f.sections, d);
+  EXPECT_EQ(d.model.find(doc::Handle{0x30})->common.xdata(), (Groups{{"APP", 1001}, {"2F", 1005}}));
+  EXPECT_EQ(d.objects->symbols_by_handle,
+            (std::map<doc::Handle, doc::SymbolName>{{doc::Handle{0x1F}, {"LAYER", "A"}},
+                                                    {doc::Handle{0x2F}, {"LAYER", "B"}}}));
+}
+
 TEST(Retain, UnmodelledEntitiesKeepTheirObjectsAndClasses) {
   const SectionsFixture f(
       section("CLASSES", "0\nCLASS\n1\nMYOBJECT\n0\nCLASS\n1\nOTHER\n") +
