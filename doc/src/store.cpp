@@ -247,8 +247,6 @@ void ObjectStore::append_shared(std::vector<SharedEntity> records, const TaskRun
       for (std::size_t s = 0; s < kStoreShardCount; ++s) task(s);
     }
   };
-  // Each shard's part of the batch in batch order: (handle, batch position),
-  // the position later replaced by the packed index entry.
   // The handles are read first, in blocks on the tasks: each read touches a
   // record that is rarely in the cache.
   constexpr std::size_t kHandleBlock = std::size_t{1} << 14;
@@ -266,6 +264,8 @@ void ObjectStore::append_shared(std::vector<SharedEntity> records, const TaskRun
   } else {
     for (std::size_t b = 0; b < handle_blocks; ++b) read_handles(b);
   }
+  // Each shard's part of the batch in batch order: (handle, batch position),
+  // the position later replaced by the packed index entry.
   std::array<std::size_t, kStoreShardCount> counts{};
   for (const std::uint64_t handle : handles) ++counts[store_shard_index(Handle{handle})];
   std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kStoreShardCount> parts;

@@ -44,6 +44,9 @@ namespace {
 // take, so each POLYLINE and INSERT sequence stays in its chunk.
 constexpr std::size_t kChunkRecords = 512;
 
+// Tags a chunk kept for reuse may hold; chunks of more give their memory back.
+constexpr std::size_t kSpareTagLimit = std::size_t{1} << 16;
+
 
 // What the budgets allowed one record: its use of each budget and the
 // hatches it read coarsely.
@@ -333,6 +336,8 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                   }
                 }
                 if (filed) filed(loaded->chunk);
+                // A chunk of unusually large records gives its memory back.
+                if (loaded->chunk.tags.capacity() > kSpareTagLimit) return;
                 loaded->converted.clear();
                 const std::lock_guard lock(spare_mutex);
                 spare.push_back(loaded);
