@@ -435,6 +435,16 @@ class Deferral {
     return false;
   }
 
+  // The groups summed up in the sink's `slot` are the next piece of the open
+  // body: the groups waiting for a batch go first.
+  void take_run(std::size_t slot) {
+    flush();
+    m_sink.take_run(slot);
+  }
+
+  std::string_view name() const { return m_name; }
+  DxfBodySink& sink() const { return m_sink; }
+
   // The text ends inside the body.
   void finish(const char* end) {
     if (m_state != State::Deferred) return;
@@ -534,6 +544,10 @@ enum class TextPartStop : std::uint8_t { End, BadCode, Dangling };
 
 struct TextPartScan {
   std::vector<DxfRawGroup> groups;  // offsets count from the whole text's start
+  // groups[run_begin, run_end) were summed up in the sink's slot for this
+  // part: the run a deferred body would hold if it were open at run_begin.
+  std::size_t run_begin = 0;
+  std::size_t run_end = 0;
   // End: lines of the part; BadCode: lines through the bad code line;
   // Dangling: lines before the code line that has no value line.
   std::uint64_t lines = 0;
@@ -542,11 +556,39 @@ struct TextPartScan {
   TextPartStop stop = TextPartStop::End;
 };
 
+// True when a group closes a deferred body (as Deferral::body_group decides).
+bool closes_body(const DxfRawGroup& group) {
+  return group.code == 0 && (raw_keyword(group.value, "ENDSEC") || raw_keyword(group.value, "EOF"));
+}
+
+// Guesses the groups of a part that a deferred body named `name` would hold
+// and has the sink sum them up in `slot`: from the part's start, or from just
+// after the part's first "SECTION" and name groups, up to the first group that
+// closes a body. The in-order step uses the run only where the body is really
+// open at its first group.
+void sum_up_part_run(TextPartScan& scan, std::string_view name, DxfBodySink& sink, std::size_t slot) {
+  const std::vector<DxfRawGroup>& groups = scan.groups;
+  std::size_t begin = 0;
+  for (std::size_t i = 1; i < groups.size() && !name.empty(); ++i) {
+    if (groups[i].code == 2 && groups[i - 1].code == 0 && raw_keyword(groups[i].value, name) &&
+        raw_keyword(groups[i - 1].value, "SECTION")) {
+      begin = i + 1;
+      break;
+    }
+  }
+  std::size_t end = begin;
+  while (end < groups.size() && !closes_body(groups[end])) ++end;
+  scan.run_begin = begin;
+  scan.run_end = end;
+  if (end > begin) sink.sum_up_run(slot, std::span(groups).subspan(begin, end - begin));
+}
+
 // Splits text[begin, end) into groups as the tokenizer does, without
 // converting values.
 void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, TextPartScan& scan) {
   scan.groups.clear();
   scan.bad_code.clear();
+  scan.run_begin = scan.run_end = 0;
   scan.stop = TextPartStop::End;
   detail::LineCursor cursor(text.substr(begin, end - begin));
   std::string_view code_line, value_line;
@@ -656,9 +698,17 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
         window.cuts.push_back(next_text_part_cut(text, next, part_bytes));
       }
     };
+    // A sink that sums up runs gets each part's guessed body run summed up
+    // by the worker that scanned the part, in slot window * workers + part.
+    DxfBodySink* const summing_sink = deferral.sink().sums_up_runs() ? &deferral.sink() : nullptr;
+    if (summing_sink) summing_sink->prepare_runs(2 * workers);
+    const auto slot_of = [&](const TextWindow& window, std::size_t part) {
+      return static_cast<std::size_t>(&window - windows) * workers + part;
+    };
     const auto scan_window = [&](TextWindow& window) {
       tbb::parallel_for(std::size_t{0}, window.cuts.size() - 1, [&](std::size_t i) {
         scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i]);
+        if (summing_sink) sum_up_part_run(window.scans[i], deferral.name(), *summing_sink, slot_of(window, i));
       });
     };
     tbb::task_group ahead;
@@ -682,7 +732,17 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
       std::size_t first_part_bytes = part_bytes;
       for (std::size_t i = 0; i < parts && !restarted; ++i) {
         const TextPartScan& scan = window.scans[i];
-        for (const DxfRawGroup& group : scan.groups) {
+        const std::size_t group_count = scan.groups.size();
+        for (std::size_t g = 0; g < group_count; ++g) {
+          if (g == scan.run_begin && scan.run_end > g && deferral.in_body() && count + (scan.run_end - g) <= limit) {
+            // The body is open where the worker's guessed run starts: the
+            // run's summary stands for its groups (none is over the limit).
+            count += scan.run_end - g;
+            deferral.take_run(slot_of(window, i));
+            g = scan.run_end - 1;
+            continue;
+          }
+          const DxfRawGroup& group = scan.groups[g];
           ++count;
           if (deferral.in_body()) {
             if (count > limit) return DxfError::too_many_tags(count, limit);
