@@ -585,8 +585,16 @@ void sum_up_part_run(TextPartScan& scan, std::string_view name, DxfBodySink& sin
 
 // Splits text[begin, end) into groups as the tokenizer does, without
 // converting values.
-void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, TextPartScan& scan) {
+void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, TextPartScan& scan,
+                    std::size_t expected_groups) {
   scan.groups.clear();
+  if (scan.groups.capacity() < expected_groups) {
+    // Sized once from the file's pair count and backed by huge pages: growing
+    // (and first touching) these buffers on every worker at once costs more
+    // than the scan.
+    scan.groups.reserve(expected_groups);
+    advise_huge_pages(scan.groups.data(), scan.groups.capacity() * sizeof(DxfRawGroup));
+  }
   scan.bad_code.clear();
   scan.run_begin = scan.run_end = 0;
   scan.stop = TextPartStop::End;
@@ -685,6 +693,9 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
     std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     std::uint64_t line_base = 0;  // lines before `pos`
     const auto workers = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    // The groups a part holds when the pairs are spread evenly, with room to spare.
+    const auto expected_part_groups = static_cast<std::size_t>(std::min<std::uint64_t>(
+        {limit, estimate, text.empty() ? 0 : estimate * 5 / 4 * part_bytes / text.size() + 64}));
     // Two windows: while the groups of one are taken in order on this
     // thread, the workers split the next one.
     TextWindow windows[2];
@@ -707,7 +718,7 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
     };
     const auto scan_window = [&](TextWindow& window) {
       tbb::parallel_for(std::size_t{0}, window.cuts.size() - 1, [&](std::size_t i) {
-        scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i]);
+        scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i], expected_part_groups);
         if (summing_sink) sum_up_part_run(window.scans[i], deferral.name(), *summing_sink, slot_of(window, i));
       });
     };

@@ -22,6 +22,10 @@ void EntitiesRunSummary::sum_up(std::span<const dxf::DxfRawGroup> run) {
   head_handle.reset();
   records.clear();
   first_handles.clear();
+  // A record has two groups at least; most have several. Sized up front so
+  // the workers do not all grow their vectors at once.
+  records.reserve(run.size() / 4 + 16);
+  first_handles.reserve(run.size() / 4 + 16);
   seed.largest_low.reset();
   seed.high.clear();
   seed.largest_first_low.reset();
