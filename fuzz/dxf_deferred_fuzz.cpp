@@ -63,7 +63,7 @@ struct Collector final : vorn::dxf::DxfBodySink {
 struct SummingCollector final : vorn::dxf::DxfBodySink {
   struct Run {
     std::vector<std::string> values;
-    std::vector<vorn::dxf::DxfRawGroup> groups;
+    std::vector<vorn::dxf::DxfRawGroup> groups;  // values filled in when taken
   };
   Collector collector;
   std::vector<Run> runs;
@@ -71,16 +71,23 @@ struct SummingCollector final : vorn::dxf::DxfBodySink {
   void end_body(std::uint64_t end_offset) override { collector.end_body(end_offset); }
   bool sums_up_runs() const override { return true; }
   void prepare_runs(std::size_t slots) override { runs.resize(slots); }
-  void sum_up_run(std::size_t slot, std::span<const vorn::dxf::DxfRawGroup> groups) override {
+  void sum_up_run(std::size_t slot, std::span<const vorn::dxf::DxfRawGroup> groups, bool continued) override {
     if (groups.empty()) fail("an empty run");
     Run& run = runs.at(slot);
-    run.values.clear();
-    run.groups.clear();
-    for (const auto& group : groups) run.values.emplace_back(group.value);
-    for (std::size_t i = 0; i < groups.size(); ++i)
-      run.groups.push_back({run.values[i], groups[i].offset, groups[i].code});
+    if (!continued) {
+      run.values.clear();
+      run.groups.clear();
+    }
+    for (const auto& group : groups) {
+      run.values.emplace_back(group.value);
+      run.groups.push_back({{}, group.offset, group.code});
+    }
   }
-  void take_run(std::size_t slot) override { collector.batch(runs.at(slot).groups); }
+  void take_run(std::size_t slot) override {
+    Run& run = runs.at(slot);
+    for (std::size_t i = 0; i < run.groups.size(); ++i) run.groups[i].value = run.values[i];
+    collector.batch(run.groups);
+  }
 };
 
 bool is_keyword(const vorn::dxf::DxfTag& tag, std::string_view keyword) {

@@ -66,9 +66,9 @@ struct SummingBodySink final : DxfBodySink {
   void end_body(std::uint64_t end_offset) override { ends.push_back(end_offset); }
   bool sums_up_runs() const override { return true; }
   void prepare_runs(std::size_t count) override { slots.resize(count); }
-  void sum_up_run(std::size_t slot, std::span<const DxfRawGroup> run) override {
-    slots.at(slot).clear();
-    append(run, slots[slot]);
+  void sum_up_run(std::size_t slot, std::span<const DxfRawGroup> run, bool continued) override {
+    if (!continued) slots.at(slot).clear();
+    append(run, slots.at(slot));
   }
   void take_run(std::size_t slot) override {
     groups.insert(groups.end(), slots.at(slot).begin(), slots[slot].end());

@@ -1,5 +1,7 @@
 #include "dxf/driver/entity_chunks_p.h"
 
+#include <algorithm>
+
 #include "dxf/blocks/blocks_p.h"
 #include "vorn/doc/handle.h"
 
@@ -15,29 +17,38 @@ std::string_view entity_group_text(std::string_view line, std::string& scratch) 
 
 }  // namespace
 
-void EntitiesRunSummary::sum_up(std::span<const dxf::DxfRawGroup> run) {
-  groups = run.size();
+void EntitiesRunSummary::clear() {
+  groups = 0;
   head_groups = 0;
   head_has_group_5 = false;
   head_handle.reset();
   records.clear();
   first_handles.clear();
-  // A record has two groups at least; most have several. Sized up front so
-  // the workers do not all grow their vectors at once.
-  records.reserve(run.size() / 4 + 16);
-  first_handles.reserve(run.size() / 4 + 16);
   seed.largest_low.reset();
   seed.high.clear();
   seed.largest_first_low.reset();
   seed.first_high.clear();
+  last_first_handle_pending = false;
+  last_block_marker = false;
+}
+
+void EntitiesRunSummary::add(std::span<const dxf::DxfRawGroup> run) {
+  // A record has two groups at least, most have several: room for the
+  // records of these groups in one step, not one growth per record.
+  if (const std::size_t want = first_handles.size() + run.size() / 4 + 16; first_handles.capacity() < want)
+    first_handles.reserve(std::max(want, first_handles.capacity() * 2));
+  if (const std::size_t want = records.size() + run.size() / 4 + 16; records.capacity() < want)
+    records.reserve(std::max(want, records.capacity() * 2));
   std::string scratch;
-  bool pending = false;  // the run's current record waits for its first group 5
-  bool block_marker = false;
+  bool& pending = last_first_handle_pending;  // the current record waits for its first group 5
+  bool& block_marker = last_block_marker;
+  const std::uint64_t first_group = groups;
+  groups += run.size();
   for (std::size_t g = 0; g < run.size(); ++g) {
     const dxf::DxfRawGroup& group = run[g];
     if (group.code == 0) {
       const std::string_view type = entity_group_text(group.value, scratch);
-      records.push_back({group.offset, g, is_sequence_part(type)});
+      records.push_back({group.offset, first_group + g, is_sequence_part(type)});
       pending = true;
       block_marker = type == "BLOCK" || type == "ENDBLK";
       continue;
@@ -60,8 +71,6 @@ void EntitiesRunSummary::sum_up(std::span<const dxf::DxfRawGroup> run) {
       }
     }
   }
-  last_first_handle_pending = pending;
-  last_block_marker = block_marker;
 }
 
 void EntitiesBodySink::open_body() {
@@ -73,7 +82,8 @@ void EntitiesBodySink::open_body() {
 }
 
 void EntitiesBodySink::batch(std::span<const dxf::DxfRawGroup> groups) {
-  m_batch_run.sum_up(groups);
+  m_batch_run.clear();
+  m_batch_run.add(groups);
   take(m_batch_run);
 }
 

@@ -61,7 +61,10 @@ struct EntitiesRunSummary {
   bool last_first_handle_pending = false;
   bool last_block_marker = false;
 
-  void sum_up(std::span<const dxf::DxfRawGroup> run);
+  // Starts an empty run.
+  void clear();
+  // Sums up the next groups of the run.
+  void add(std::span<const dxf::DxfRawGroup> run);
 };
 
 // Sums up each ENTITIES body the tag reader hands over: chunks cut every
@@ -77,8 +80,9 @@ class EntitiesBodySink final : public dxf::DxfBodySink {
   void end_body(std::uint64_t end_offset) override;
   bool sums_up_runs() const override { return true; }
   void prepare_runs(std::size_t slots) override { m_runs.resize(slots); }
-  void sum_up_run(std::size_t slot, std::span<const dxf::DxfRawGroup> groups) override {
-    m_runs[slot].sum_up(groups);
+  void sum_up_run(std::size_t slot, std::span<const dxf::DxfRawGroup> groups, bool continued) override {
+    if (!continued) m_runs[slot].clear();
+    m_runs[slot].add(groups);
   }
   void take_run(std::size_t slot) override { take(m_runs[slot]); }
 

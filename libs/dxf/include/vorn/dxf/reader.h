@@ -68,12 +68,14 @@ class DxfBodySink {
   // Before the first run: runs go into slots 0 to `slots` - 1.
   virtual void prepare_runs(std::size_t slots) { (void)slots; }
   // On a worker thread, possibly at the same time as other slots' runs and
-  // as batch or take_run calls: sums up `groups` into `slot`, replacing what
-  // it held. No group of the run closes a body. A run summed up may never be
-  // taken (the reader guesses where bodies lie and checks the guess later).
-  virtual void sum_up_run(std::size_t slot, std::span<const DxfRawGroup> groups) {
+  // as batch or take_run calls: sums up `groups` into `slot` as a new run,
+  // or with `continued` as the next groups of the run the slot holds. No
+  // group of a run closes a body. A run summed up may never be taken (the
+  // reader guesses where bodies lie and checks the guess later).
+  virtual void sum_up_run(std::size_t slot, std::span<const DxfRawGroup> groups, bool continued) {
     (void)slot;
     (void)groups;
+    (void)continued;
   }
   // The run last summed up in `slot` is the next piece of the open body.
   virtual void take_run(std::size_t slot) { (void)slot; }
