@@ -749,9 +749,10 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
     std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     std::uint64_t line_base = 0;  // lines before `pos`
     const auto workers = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
-    // The groups a part holds when the pairs are spread evenly, with room to spare.
-    const auto expected_part_groups = static_cast<std::size_t>(std::min<std::uint64_t>(
-        {limit, estimate, text.empty() ? 0 : estimate * 5 / 4 * part_bytes / text.size() + 64}));
+    // Room for the groups of a part of usual density (eight bytes and more
+    // to a group): reserved, so touched only as far as it is filled.
+    const auto expected_part_groups =
+        static_cast<std::size_t>(std::min<std::uint64_t>(limit, part_bytes / 8 + 64));
     // Two windows: while the groups of one are taken in order on this
     // thread, the workers split the next one.
     TextWindow windows[2];
@@ -929,24 +930,38 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
   }
   if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
   const bool parted = data.size() >= parted_from_bytes && tbb::this_task_arena::max_concurrency() > 1;
-  const std::uint64_t estimate = parted ? count_dxf_pairs(data, part_bytes * 4) : count_dxf_pairs(data);
-  if (estimate > limit) return DxfError::too_many_tags(estimate, limit);
+  // A pair takes three bytes at least (a code, a line end, a value line), so
+  // a text holds at most size / 2 + 1 pairs. While that is within the limit,
+  // no file can be refused before it is decoded, and the pair count serves
+  // only to name the size in an out-of-memory error: it is counted then
+  // (serially, with no allocation).
+  const bool counted = data.size() / 2 + 1 > limit;
+  const std::uint64_t counted_pairs =
+      !counted ? 0 : parted ? count_dxf_pairs(data, part_bytes * 4) : count_dxf_pairs(data);
+  if (counted_pairs > limit) return DxfError::too_many_tags(counted_pairs, limit);
+  const auto estimate = [&] { return counted ? counted_pairs : count_dxf_pairs(data); };
   try {
     read.text = decode_dxf_text(data);
     const std::string_view text = read.text.view();
+    sink.begin_text(text.size());
     Deferral deferral(deferred, sink, text.data());
     // The deferred bodies are usually most of the file: the main vector
     // starts small and grows with what it really holds.
-    const std::uint64_t reserve = std::min<std::uint64_t>(estimate, 1 << 16);
-    auto tags = parted ? tokenize_deferring_in_parts(text, limit, estimate, reserve, deferral, part_bytes)
-                       : tokenize<true>(text, limit, estimate, reserve, &deferral);
-    if (!tags.ok()) return tags.error();
+    const std::uint64_t reserve = std::min<std::uint64_t>(counted ? counted_pairs : data.size() / 2 + 1, 1 << 16);
+    auto tags = parted ? tokenize_deferring_in_parts(text, limit, counted_pairs, reserve, deferral, part_bytes)
+                       : tokenize<true>(text, limit, counted_pairs, reserve, &deferral);
+    if (!tags.ok()) {
+      DxfError error = tags.error();
+      // The tokenizers name the larger of the estimate and the tags read.
+      if (error.kind == DxfErrorKind::OutOfMemory && !counted) error.count = std::max(error.count, estimate());
+      return error;
+    }
     read.tags = std::move(tags).value();
     return read;
   } catch (const std::bad_alloc&) {
-    return DxfError::out_of_memory(estimate);
+    return DxfError::out_of_memory(estimate());
   } catch (const std::length_error&) {
-    return DxfError::out_of_memory(estimate);
+    return DxfError::out_of_memory(estimate());
   }
 }
 

@@ -81,6 +81,13 @@ void EntitiesBodySink::open_body() {
   m_block_marker = false;
 }
 
+void EntitiesBodySink::begin_text(std::size_t text_bytes) {
+  // Room for a handle every 64 bytes, more than a usual drawing holds: the
+  // set is filled in order, and growing it by copying costs more than the
+  // unused room, which is never touched.
+  m_handles.reserve(std::min<std::size_t>(text_bytes / 64, std::size_t{1} << 24));
+}
+
 void EntitiesBodySink::batch(std::span<const dxf::DxfRawGroup> groups) {
   m_batch_run.clear();
   m_batch_run.add(groups);

@@ -76,6 +76,7 @@ class EntitiesBodySink final : public dxf::DxfBodySink {
   EntitiesBodySink(std::size_t chunk_records, SortedHandleSet& entities_handles)
       : m_chunk_records(chunk_records == 0 ? 1 : chunk_records), m_handles(entities_handles) {}
 
+  void begin_text(std::size_t text_bytes) override;
   void batch(std::span<const dxf::DxfRawGroup> groups) override;
   void end_body(std::uint64_t end_offset) override;
   bool sums_up_runs() const override { return true; }

@@ -50,6 +50,9 @@ struct DxfRawGroup {
 class DxfBodySink {
  public:
   virtual ~DxfBodySink() = default;
+  // Before the first group of a text read: the size of the decoded text, so
+  // the sink can size what it gathers.
+  virtual void begin_text(std::size_t text_bytes) { (void)text_bytes; }
   // Groups of whole records of the open body; the first batch of a body may
   // start with groups that come before its first record. The value views
   // point into the decoded text and are valid during the call only.
