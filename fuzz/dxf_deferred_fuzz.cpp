@@ -3,7 +3,8 @@
 // tags in the same order once the bodies' groups are put back after their
 // section names; and every record's piece of text reads back as that record.
 // A third read tokenizes the text in small parts on worker threads and must
-// give the second read's tags, body groups and error.
+// give the second read's tags, body groups and error; for half the inputs its
+// sink has the workers sum up runs of body groups, taken later in file order.
 #include <oneapi/tbb/task_arena.h>
 
 #include <cstddef>
@@ -57,6 +58,38 @@ struct Collector final : vorn::dxf::DxfBodySink {
   }
 };
 
+// A collector whose runs are copied on the workers and fed to the batch
+// step when taken.
+struct SummingCollector final : vorn::dxf::DxfBodySink {
+  struct Run {
+    std::vector<std::string> values;
+    std::vector<vorn::dxf::DxfRawGroup> groups;  // values filled in when taken
+  };
+  Collector collector;
+  std::vector<Run> runs;
+  void batch(std::span<const vorn::dxf::DxfRawGroup> groups) override { collector.batch(groups); }
+  void end_body(std::uint64_t end_offset) override { collector.end_body(end_offset); }
+  bool sums_up_runs() const override { return true; }
+  void prepare_runs(std::size_t slots) override { runs.resize(slots); }
+  void sum_up_run(std::size_t slot, std::span<const vorn::dxf::DxfRawGroup> groups, bool continued) override {
+    if (groups.empty()) fail("an empty run");
+    Run& run = runs.at(slot);
+    if (!continued) {
+      run.values.clear();
+      run.groups.clear();
+    }
+    for (const auto& group : groups) {
+      run.values.emplace_back(group.value);
+      run.groups.push_back({{}, group.offset, group.code});
+    }
+  }
+  void take_run(std::size_t slot) override {
+    Run& run = runs.at(slot);
+    for (std::size_t i = 0; i < run.groups.size(); ++i) run.groups[i].value = run.values[i];
+    collector.batch(run.groups);
+  }
+};
+
 bool is_keyword(const vorn::dxf::DxfTag& tag, std::string_view keyword) {
   return vorn::dxf::is_dxf_keyword(tag, keyword);
 }
@@ -105,11 +138,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto deferred = vorn::dxf::read_dxf_tags_deferring(bytes, kFuzzTagLimit, "ENTITIES", sink);
   if (whole.ok() != deferred.ok()) fail("one read failed");
   {
-    Collector parted_sink;
+    Collector plain_parted_sink;
+    SummingCollector summing_sink;
+    const bool summing = size > 0 && data[0] % 2 == 1;
+    vorn::dxf::DxfBodySink& sink_used = summing ? static_cast<vorn::dxf::DxfBodySink&>(summing_sink) : plain_parted_sink;
+    const Collector& parted_sink = summing ? summing_sink.collector : plain_parted_sink;
     const std::size_t part_bytes = size == 0 ? 1 : 1 + data[size - 1] % 97;
     tbb::task_arena arena(3);
     const auto parted = arena.execute([&] {
-      return vorn::dxf::read_dxf_tags_deferring(bytes, kFuzzTagLimit, "ENTITIES", parted_sink, 0, part_bytes);
+      return vorn::dxf::read_dxf_tags_deferring(bytes, kFuzzTagLimit, "ENTITIES", sink_used, 0, part_bytes);
     });
     if (parted.ok() != deferred.ok()) fail("the read in parts failed alone");
     if (!parted.ok() && parted.error().fmt() != deferred.error().fmt()) fail("the read in parts has another error");

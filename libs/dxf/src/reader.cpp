@@ -435,6 +435,16 @@ class Deferral {
     return false;
   }
 
+  // The groups summed up in the sink's `slot` are the next piece of the open
+  // body: the groups waiting for a batch go first.
+  void take_run(std::size_t slot) {
+    flush();
+    m_sink.take_run(slot);
+  }
+
+  std::string_view name() const { return m_name; }
+  DxfBodySink& sink() const { return m_sink; }
+
   // The text ends inside the body.
   void finish(const char* end) {
     if (m_state != State::Deferred) return;
@@ -533,21 +543,77 @@ DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t lim
 enum class TextPartStop : std::uint8_t { End, BadCode, Dangling };
 
 struct TextPartScan {
-  std::vector<DxfRawGroup> groups;  // offsets count from the whole text's start
+  // The groups kept for the in-order step (all but a streamed run's); offsets
+  // count from the whole text's start.
+  std::vector<DxfRawGroup> groups;
+  // The part's run: `run_groups` groups, summed up in the sink's slot for the
+  // part, that a deferred body open where they start would hold. They stand
+  // before groups[run_at]: kept there when the run is stored, left out when
+  // it was streamed to the sink as the part was split.
+  std::size_t run_at = 0;
+  std::size_t run_groups = 0;
+  bool run_stored = false;
+  std::uint64_t run_offset = 0;        // the code line of the run's first group
+  std::uint64_t run_lines_before = 0;  // lines of the part before that line
   // End: lines of the part; BadCode: lines through the bad code line;
   // Dangling: lines before the code line that has no value line.
   std::uint64_t lines = 0;
   std::uint64_t dangling_offset = 0;  // where that code line starts
   std::string bad_code;               // the bad code line's first characters
   TextPartStop stop = TextPartStop::End;
+  std::vector<DxfRawGroup> streamed;  // groups on their way to the sink
 };
 
+// True when a group closes a deferred body (as Deferral::body_group decides).
+bool closes_body(const DxfRawGroup& group) {
+  return group.code == 0 && (raw_keyword(group.value, "ENDSEC") || raw_keyword(group.value, "EOF"));
+}
+
+// Where and how the workers sum up the runs of deferred bodies.
+struct PartRunSumming {
+  DxfBodySink* sink = nullptr;  // none: nothing is summed up
+  std::string_view name;        // of the deferred sections
+  std::size_t slot = 0;
+  bool starts_in_body = false;  // the guess for the part's first group
+  bool streams = true;          // false: every group is kept
+};
+
+// Groups handed to the sink at a time while a run is streamed: few enough to
+// stay in the worker's cache.
+constexpr std::size_t kStreamedRunGroups = 4096;
+
 // Splits text[begin, end) into groups as the tokenizer does, without
-// converting values.
-void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, TextPartScan& scan) {
+// converting values, and sums up the part's run. A run starts at the part's
+// first group when the part is guessed to start inside a body, else just
+// after the first "SECTION" and name groups; it ends before the first group
+// that closes a body. Such a run is streamed to the sink and its groups are
+// not kept. A part guessed to start outside a body and holding no section
+// start keeps every group and has its run summed up from its first group:
+// the in-order step uses that run if the guess was wrong.
+void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, TextPartScan& scan,
+                    std::size_t expected_groups, const PartRunSumming& summing) {
   scan.groups.clear();
+  scan.streamed.clear();
   scan.bad_code.clear();
+  scan.run_at = scan.run_groups = 0;
+  scan.run_stored = false;
+  scan.run_offset = scan.run_lines_before = 0;
   scan.stop = TextPartStop::End;
+  enum class Mode : std::uint8_t { Keep, Stream, KeepAfterRun };
+  Mode mode = summing.sink && summing.streams && summing.starts_in_body ? Mode::Stream : Mode::Keep;
+  if (mode == Mode::Keep && scan.groups.capacity() < expected_groups) {
+    // Sized once from the file's pair count and backed by huge pages: growing
+    // (and first touching) these buffers on every worker at once costs more
+    // than the scan.
+    scan.groups.reserve(expected_groups);
+    advise_huge_pages(scan.groups.data(), scan.groups.capacity() * sizeof(DxfRawGroup));
+  }
+  const bool looks_for_bodies = summing.sink && summing.streams && !summing.name.empty();
+  const auto stream_out = [&] {
+    if (scan.streamed.empty()) return;
+    summing.sink->sum_up_run(summing.slot, scan.streamed, scan.run_groups > scan.streamed.size());
+    scan.streamed.clear();
+  };
   detail::LineCursor cursor(text.substr(begin, end - begin));
   std::string_view code_line, value_line;
   while (true) {
@@ -557,6 +623,7 @@ void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, T
     if (code_line.empty()) continue;
     std::int32_t code = 0;
     if (!parse_group_code(code_line, code)) {
+      stream_out();
       scan.stop = TextPartStop::BadCode;
       scan.bad_code = std::string(utf8_prefix(code_line, 40));
       scan.lines = cursor.line_number;
@@ -565,14 +632,48 @@ void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, T
     const std::uint64_t lines_before = cursor.line_number - 1;
     const auto offset = static_cast<std::uint64_t>(line - text.data());
     if (!cursor.next(value_line)) {
+      stream_out();
       scan.stop = TextPartStop::Dangling;
       scan.dangling_offset = offset;
       scan.lines = lines_before;
       return;
     }
-    scan.groups.push_back({value_line, offset, code});
+    const DxfRawGroup group{value_line, offset, code};
+    if (mode == Mode::Stream) {
+      if (!closes_body(group)) {
+        if (scan.run_groups++ == 0) {
+          scan.run_at = scan.groups.size();
+          scan.run_offset = offset;
+          scan.run_lines_before = lines_before;
+          if (scan.streamed.capacity() < kStreamedRunGroups) scan.streamed.reserve(kStreamedRunGroups);
+        }
+        scan.streamed.push_back(group);
+        if (scan.streamed.size() == kStreamedRunGroups) stream_out();
+        continue;
+      }
+      stream_out();
+      mode = Mode::KeepAfterRun;
+    }
+    scan.groups.push_back(group);
+    // A section start: the body's run begins with the next group.
+    if (mode == Mode::Keep && looks_for_bodies && code == 2 && scan.groups.size() >= 2) {
+      const DxfRawGroup& before = scan.groups[scan.groups.size() - 2];
+      if (before.code == 0 && raw_keyword(value_line, summing.name) && raw_keyword(before.value, "SECTION"))
+        mode = Mode::Stream;
+    }
   }
+  stream_out();
   scan.lines = cursor.line_number;
+  if (mode == Mode::Keep && summing.sink) {
+    // No section starts here: the run from the part's first group, kept.
+    std::size_t run_end = 0;
+    while (run_end < scan.groups.size() && !closes_body(scan.groups[run_end])) ++run_end;
+    if (run_end > 0) {
+      scan.run_groups = run_end;
+      scan.run_stored = true;
+      summing.sink->sum_up_run(summing.slot, std::span(scan.groups).first(run_end), false);
+    }
+  }
 }
 
 // A line start at or after `from` where a part may begin: preferably a line
@@ -608,7 +709,12 @@ struct TextWindow {
   std::vector<std::size_t> cuts;
   std::vector<TextPartScan> scans;
   std::size_t first_part_bytes = 0;
+  bool starts_in_body = false;  // the guess for its parts' first groups
+  bool streams = true;          // false: its parts keep every group
 };
+
+// The size of the first part of a text tokenized in parts.
+constexpr std::size_t kFirstTextPartBytes = std::size_t{64} << 10;
 
 // Waits for the window scanned ahead when the tokenizer returns early; a
 // worker's failure then is moot, as the tokenizer already has its answer.
@@ -643,46 +749,89 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
     std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     std::uint64_t line_base = 0;  // lines before `pos`
     const auto workers = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    // Room for the groups of a part of usual density (eight bytes and more
+    // to a group): reserved, so touched only as far as it is filled.
+    const auto expected_part_groups =
+        static_cast<std::size_t>(std::min<std::uint64_t>(limit, part_bytes / 8 + 64));
     // Two windows: while the groups of one are taken in order on this
     // thread, the workers split the next one.
     TextWindow windows[2];
     for (TextWindow& window : windows) window.scans.resize(workers);
-    const auto plan = [&](TextWindow& window, std::size_t from, std::size_t first_part_bytes) {
+    const auto plan = [&](TextWindow& window, std::size_t from, std::size_t first_part_bytes, std::size_t max_parts,
+                          bool starts_in_body, bool streams) {
       window.cuts.assign(1, from);
       window.first_part_bytes = first_part_bytes;
-      while (window.cuts.size() <= workers && window.cuts.back() < text.size()) {
+      window.starts_in_body = starts_in_body;
+      window.streams = streams;
+      while (window.cuts.size() <= max_parts && window.cuts.back() < text.size()) {
         const std::size_t size = window.cuts.size() == 1 ? first_part_bytes : part_bytes;
         const std::size_t next = window.cuts.back() + std::min(size, text.size() - window.cuts.back());
         window.cuts.push_back(next_text_part_cut(text, next, part_bytes));
       }
     };
+    // A sink that sums up runs gets each part's run summed up by the worker
+    // that splits the part, in slot window * workers + part.
+    DxfBodySink* const summing_sink = deferral.sink().sums_up_runs() ? &deferral.sink() : nullptr;
+    if (summing_sink) summing_sink->prepare_runs(2 * workers);
+    const auto slot_of = [&](const TextWindow& window, std::size_t part) {
+      return static_cast<std::size_t>(&window - windows) * workers + part;
+    };
     const auto scan_window = [&](TextWindow& window) {
       tbb::parallel_for(std::size_t{0}, window.cuts.size() - 1, [&](std::size_t i) {
-        scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i]);
+        PartRunSumming summing;
+        if (summing_sink)
+          summing = {summing_sink, deferral.name(), slot_of(window, i), window.starts_in_body, window.streams};
+        scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i], expected_part_groups, summing);
       });
     };
     tbb::task_group ahead;
     const AheadScanJoin join{ahead};
     std::size_t current = 0;
     if (pos < text.size()) {
-      plan(windows[current], pos, part_bytes);
+      // The first window is one short part: the body state it leaves tells
+      // the workers how to split the next window.
+      plan(windows[current], pos, std::min(part_bytes, kFirstTextPartBytes), 1, false, true);
       scan_window(windows[current]);
     }
     while (pos < text.size()) {
       TextWindow& window = windows[current];
       TextWindow& following = windows[current ^ 1];
-      const std::size_t window_end = window.cuts.back();
-      const bool scanning_ahead = window_end < text.size();
-      if (scanning_ahead) {
-        plan(following, window_end, part_bytes);
+      bool scanning_ahead = false;
+      // The next window is split while this one is taken, from the end of
+      // this one's first part on: parts are guessed to start inside a body
+      // when one is open there.
+      const auto scan_ahead = [&] {
+        if (scanning_ahead || window.cuts.back() >= text.size()) return;
+        plan(following, window.cuts.back(), part_bytes, workers, deferral.in_body(), true);
         ahead.run([&] { scan_window(following); });
-      }
+        scanning_ahead = true;
+      };
       const std::size_t parts = window.cuts.size() - 1;
       bool restarted = false;
+      bool run_missed = false;
       std::size_t first_part_bytes = part_bytes;
       for (std::size_t i = 0; i < parts && !restarted; ++i) {
         const TextPartScan& scan = window.scans[i];
-        for (const DxfRawGroup& group : scan.groups) {
+        const std::size_t group_count = scan.groups.size();
+        for (std::size_t g = 0; g <= group_count; ++g) {
+          if (g == scan.run_at && scan.run_groups > 0) {
+            if (deferral.in_body() && count + scan.run_groups <= limit) {
+              // The body is open where the run starts: its summary stands
+              // for its groups (none of them is over the limit).
+              count += scan.run_groups;
+              deferral.take_run(slot_of(window, i));
+              if (scan.run_stored) g += scan.run_groups;
+            } else if (!scan.run_stored) {
+              // The streamed run is no body's, or passes the limit: split
+              // the text again from its first group, keeping every group.
+              line_base += scan.run_lines_before;
+              pos = static_cast<std::size_t>(scan.run_offset);
+              restarted = run_missed = true;
+              break;
+            }
+          }
+          if (g >= group_count) break;
+          const DxfRawGroup& group = scan.groups[g];
           ++count;
           if (deferral.in_body()) {
             if (count > limit) return DxfError::too_many_tags(count, limit);
@@ -701,6 +850,7 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
           deferral.main_tag(tag);
           if (group.code == 0 && is_eof_value(tags.back().value.stored_text())) return tags;
         }
+        if (restarted) break;
         switch (scan.stop) {
           case TextPartStop::BadCode:
             return DxfError::bad_group_code(scan.bad_code, line_base + scan.lines);
@@ -716,13 +866,16 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
           case TextPartStop::End:
             line_base += scan.lines;
             pos = window.cuts[i + 1];
+            if (i == 0) scan_ahead();
             break;
         }
       }
+      if (!restarted) scan_ahead();
       if (scanning_ahead) ahead.wait();
       if (restarted) {
-        // The window scanned ahead started at a wrong line: scan again from here.
-        plan(window, pos, first_part_bytes);
+        // The window scanned ahead started at a wrong line: scan again from
+        // here; after a run that was no body's, keeping every group.
+        plan(window, pos, first_part_bytes, workers, false, !run_missed);
         scan_window(window);
       } else {
         current ^= 1;
@@ -777,24 +930,38 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
   }
   if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
   const bool parted = data.size() >= parted_from_bytes && tbb::this_task_arena::max_concurrency() > 1;
-  const std::uint64_t estimate = parted ? count_dxf_pairs(data, part_bytes * 4) : count_dxf_pairs(data);
-  if (estimate > limit) return DxfError::too_many_tags(estimate, limit);
+  // A pair takes three bytes at least (a code, a line end, a value line), so
+  // a text holds at most size / 2 + 1 pairs. While that is within the limit,
+  // no file can be refused before it is decoded, and the pair count serves
+  // only to name the size in an out-of-memory error: it is counted then
+  // (serially, with no allocation).
+  const bool counted = data.size() / 2 + 1 > limit;
+  const std::uint64_t counted_pairs =
+      !counted ? 0 : parted ? count_dxf_pairs(data, part_bytes * 4) : count_dxf_pairs(data);
+  if (counted_pairs > limit) return DxfError::too_many_tags(counted_pairs, limit);
+  const auto estimate = [&] { return counted ? counted_pairs : count_dxf_pairs(data); };
   try {
     read.text = decode_dxf_text(data);
     const std::string_view text = read.text.view();
+    sink.begin_text(text.size());
     Deferral deferral(deferred, sink, text.data());
     // The deferred bodies are usually most of the file: the main vector
     // starts small and grows with what it really holds.
-    const std::uint64_t reserve = std::min<std::uint64_t>(estimate, 1 << 16);
-    auto tags = parted ? tokenize_deferring_in_parts(text, limit, estimate, reserve, deferral, part_bytes)
-                       : tokenize<true>(text, limit, estimate, reserve, &deferral);
-    if (!tags.ok()) return tags.error();
+    const std::uint64_t reserve = std::min<std::uint64_t>(counted ? counted_pairs : data.size() / 2 + 1, 1 << 16);
+    auto tags = parted ? tokenize_deferring_in_parts(text, limit, counted_pairs, reserve, deferral, part_bytes)
+                       : tokenize<true>(text, limit, counted_pairs, reserve, &deferral);
+    if (!tags.ok()) {
+      DxfError error = tags.error();
+      // The tokenizers name the larger of the estimate and the tags read.
+      if (error.kind == DxfErrorKind::OutOfMemory && !counted) error.count = std::max(error.count, estimate());
+      return error;
+    }
     read.tags = std::move(tags).value();
     return read;
   } catch (const std::bad_alloc&) {
-    return DxfError::out_of_memory(estimate);
+    return DxfError::out_of_memory(estimate());
   } catch (const std::length_error&) {
-    return DxfError::out_of_memory(estimate);
+    return DxfError::out_of_memory(estimate());
   }
 }
 

@@ -373,6 +373,12 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
       {"a value longer than a part", head + "0\nTEXT\n1\n" + std::string(5000, 'w') + "\n" + many, kNoLimit},
       {"no groups", "\n\n  \n\n", kNoLimit},
       {"groups after EOF", "0\nA\n0\nEOF\n0\nB\n", kNoLimit},
+      // Records named like a section's start inside a body, two bodies, a
+      // body closed by an escaped keyword in the middle of a part.
+      {"section records in a body",
+       head + many + "0\nSECTION\n2\nENTITIES\n" + many + "0\n\\U+0045NDSEC\n0\nSECTION\n2\nENTITIES\n" + many +
+           "0\nENDSEC\n0\nEOF\n",
+       kNoLimit},
       {"unended last line", "0\r\nA\r\n0\r\nEOF", kNoLimit},
   };
   for (const auto& c : cases)

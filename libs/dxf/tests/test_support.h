@@ -54,6 +54,37 @@ struct RecordingBodySink final : DxfBodySink {
   void end_body(std::uint64_t end_offset) override { ends.push_back(end_offset); }
 };
 
+// Like RecordingBodySink, but has the reader sum up runs of groups on worker
+// threads: each slot keeps a copy of its run, appended when taken. Batch
+// starts are not recorded, as runs and batches need not hold whole records.
+struct SummingBodySink final : DxfBodySink {
+  std::vector<RecordingBodySink::Group> groups;
+  std::vector<std::uint64_t> ends;
+  std::vector<std::vector<RecordingBodySink::Group>> slots;
+  std::size_t runs_taken = 0;
+  void batch(std::span<const DxfRawGroup> batch) override { append(batch, groups); }
+  void end_body(std::uint64_t end_offset) override { ends.push_back(end_offset); }
+  bool sums_up_runs() const override { return true; }
+  void prepare_runs(std::size_t count) override { slots.resize(count); }
+  void sum_up_run(std::size_t slot, std::span<const DxfRawGroup> run, bool continued) override {
+    if (!continued) slots.at(slot).clear();
+    append(run, slots.at(slot));
+  }
+  void take_run(std::size_t slot) override {
+    groups.insert(groups.end(), slots.at(slot).begin(), slots[slot].end());
+    ++runs_taken;
+  }
+  static void append(std::span<const DxfRawGroup> from, std::vector<RecordingBodySink::Group>& to) {
+    for (const DxfRawGroup& group : from) to.push_back({std::string(group.value), group.offset, group.code, false});
+  }
+};
+
+// The groups a sink saw, without the batch starts.
+inline std::vector<RecordingBodySink::Group> groups_without_batch_starts(std::vector<RecordingBodySink::Group> groups) {
+  for (auto& group : groups) group.batch_start = false;
+  return groups;
+}
+
 // Reads `file` deferring ENTITIES serially and in parts of `part_bytes` bytes
 // on four worker threads, and expects the same tags, sink calls and error;
 // and the same pair count counted in parts.
@@ -68,14 +99,25 @@ inline void expect_parted_read_is_serial(std::string_view file, std::size_t part
   const std::uint64_t pairs = count_dxf_pairs(file);
   const std::uint64_t pairs_in_parts = arena.execute([&] { return count_dxf_pairs(file, part_bytes); });
   EXPECT_EQ(pairs_in_parts, pairs) << label << " pairs counted in parts of " << part_bytes;
+  // A sink that sums up runs on the workers sees the same groups.
+  SummingBodySink summing_sink;
+  auto summed = arena.execute(
+      [&] { return read_dxf_tags_deferring(file, limit, "ENTITIES", summing_sink, 0, part_bytes); });
   ASSERT_EQ(serial.ok(), parted.ok()) << label << " parts of " << part_bytes;
+  ASSERT_EQ(serial.ok(), summed.ok()) << label << " summed up in parts of " << part_bytes;
   if (!serial.ok()) {
     EXPECT_EQ(parted.error().fmt(), serial.error().fmt()) << label << " parts of " << part_bytes;
+    EXPECT_EQ(summed.error().fmt(), serial.error().fmt()) << label << " summed up in parts of " << part_bytes;
     return;
   }
   EXPECT_TRUE(parted->tags == serial->tags) << label << " parts of " << part_bytes;
   EXPECT_TRUE(parted_sink.groups == serial_sink.groups) << label << " parts of " << part_bytes;
   EXPECT_EQ(parted_sink.ends, serial_sink.ends) << label << " parts of " << part_bytes;
+
+  EXPECT_TRUE(summed->tags == serial->tags) << label << " summed up in parts of " << part_bytes;
+  EXPECT_TRUE(summing_sink.groups == groups_without_batch_starts(serial_sink.groups))
+      << label << " summed up in parts of " << part_bytes;
+  EXPECT_EQ(summing_sink.ends, serial_sink.ends) << label << " summed up in parts of " << part_bytes;
 }
 
 }  // namespace vorn::dxf::testing

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -36,25 +37,67 @@ struct ChunkedEntities {
   HandleSeedFacts seed;
 };
 
+// What a run of groups of an ENTITIES body holds for the sink, summed up on
+// its own (on a worker thread for a large text) and taken in file order.
+struct EntitiesRunSummary {
+  struct Record {
+    std::uint64_t offset = 0;  // of its group-0 code line
+    std::uint64_t group = 0;   // index of its group 0 in the run
+    bool sequence_part = false;
+  };
+  std::uint64_t groups = 0;
+  std::uint64_t head_groups = 0;  // groups before the run's first record
+  // The first group 5 before the run's first record (and whether it names a
+  // handle): the first handle of the record open where the run starts.
+  bool head_has_group_5 = false;
+  std::optional<std::uint64_t> head_handle;
+  std::vector<Record> records;
+  // The first group-5 handle of each record of the run that has one.
+  std::vector<std::uint64_t> first_handles;
+  // Seed facts of the run's own groups (the head's first handle is left out
+  // of note_first: whether it counts depends on the record before the run).
+  HandleSeedFacts seed;
+  // Of the run's last record: still waiting for its first group 5, a BLOCK or ENDBLK.
+  bool last_first_handle_pending = false;
+  bool last_block_marker = false;
+
+  // Starts an empty run.
+  void clear();
+  // Sums up the next groups of the run.
+  void add(std::span<const dxf::DxfRawGroup> run);
+};
+
 // Sums up each ENTITIES body the tag reader hands over: chunks cut every
 // `chunk_records` records where no sequence continues, the first group-5
-// handle of every record added to `entities_handles`.
+// handle of every record added to `entities_handles`. Batches are summed up
+// and taken as runs are, so both paths give the same result.
 class EntitiesBodySink final : public dxf::DxfBodySink {
  public:
   EntitiesBodySink(std::size_t chunk_records, SortedHandleSet& entities_handles)
       : m_chunk_records(chunk_records == 0 ? 1 : chunk_records), m_handles(entities_handles) {}
 
+  void begin_text(std::size_t text_bytes) override;
   void batch(std::span<const dxf::DxfRawGroup> groups) override;
   void end_body(std::uint64_t end_offset) override;
+  bool sums_up_runs() const override { return true; }
+  void prepare_runs(std::size_t slots) override { m_runs.resize(slots); }
+  void sum_up_run(std::size_t slot, std::span<const dxf::DxfRawGroup> groups, bool continued) override {
+    if (!continued) m_runs[slot].clear();
+    m_runs[slot].add(groups);
+  }
+  void take_run(std::size_t slot) override { take(m_runs[slot]); }
 
   // One per ENTITIES section of the file, in file order.
   std::vector<ChunkedEntities> bodies;
 
  private:
   void open_body();
+  void take(const EntitiesRunSummary& run);
 
   std::size_t m_chunk_records;
   SortedHandleSet& m_handles;
+  std::vector<EntitiesRunSummary> m_runs;
+  EntitiesRunSummary m_batch_run;
   bool m_open = false;
   bool m_in_record = false;
   bool m_first_handle_pending = false;

@@ -50,6 +50,9 @@ struct DxfRawGroup {
 class DxfBodySink {
  public:
   virtual ~DxfBodySink() = default;
+  // Before the first group of a text read: the size of the decoded text, so
+  // the sink can size what it gathers.
+  virtual void begin_text(std::size_t text_bytes) { (void)text_bytes; }
   // Groups of whole records of the open body; the first batch of a body may
   // start with groups that come before its first record. The value views
   // point into the decoded text and are valid during the call only.
@@ -57,6 +60,28 @@ class DxfBodySink {
   // The open body ends at `end_offset`: the code line of the tag that closes
   // it, or the end of the text.
   virtual void end_body(std::uint64_t end_offset) = 0;
+
+  // Summing up on worker threads. A sink that answers true gets the groups of
+  // a large text's bodies as runs: each run is summed up on a worker thread
+  // (sum_up_run) and taken later, in file order, on the reading thread
+  // (take_run), so the reading thread never walks those groups one by one.
+  // Batches and runs then follow each other in file order but need not hold
+  // whole records.
+  virtual bool sums_up_runs() const { return false; }
+  // Before the first run: runs go into slots 0 to `slots` - 1.
+  virtual void prepare_runs(std::size_t slots) { (void)slots; }
+  // On a worker thread, possibly at the same time as other slots' runs and
+  // as batch or take_run calls: sums up `groups` into `slot` as a new run,
+  // or with `continued` as the next groups of the run the slot holds. No
+  // group of a run closes a body. A run summed up may never be taken (the
+  // reader guesses where bodies lie and checks the guess later).
+  virtual void sum_up_run(std::size_t slot, std::span<const DxfRawGroup> groups, bool continued) {
+    (void)slot;
+    (void)groups;
+    (void)continued;
+  }
+  // The run last summed up in `slot` is the next piece of the open body.
+  virtual void take_run(std::size_t slot) { (void)slot; }
 };
 
 // The tag the text reader makes of a group code and its value line.
