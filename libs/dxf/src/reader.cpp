@@ -602,11 +602,9 @@ void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, T
   enum class Mode : std::uint8_t { Keep, Stream, KeepAfterRun };
   Mode mode = summing.sink && summing.streams && summing.starts_in_body ? Mode::Stream : Mode::Keep;
   if (mode == Mode::Keep && scan.groups.capacity() < expected_groups) {
-    // Sized once from the file's pair count and backed by huge pages: growing
-    // (and first touching) these buffers on every worker at once costs more
-    // than the scan.
+    // Sized once: growing these buffers by copying on every worker at once
+    // costs more than the scan.
     scan.groups.reserve(expected_groups);
-    advise_huge_pages(scan.groups.data(), scan.groups.capacity() * sizeof(DxfRawGroup));
   }
   const bool looks_for_bodies = summing.sink && summing.streams && !summing.name.empty();
   const auto stream_out = [&] {
@@ -773,6 +771,13 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
     // that splits the part, in slot window * workers + part.
     DxfBodySink* const summing_sink = deferral.sink().sums_up_runs() ? &deferral.sink() : nullptr;
     if (summing_sink) summing_sink->prepare_runs(2 * workers);
+    // Declared before the scan ahead is joined, so the slots go after it.
+    struct RunSlotsRelease {
+      DxfBodySink* sink;
+      ~RunSlotsRelease() {
+        if (sink) sink->prepare_runs(0);
+      }
+    } const release_slots{summing_sink};
     const auto slot_of = [&](const TextWindow& window, std::size_t part) {
       return static_cast<std::size_t>(&window - windows) * workers + part;
     };
@@ -943,7 +948,6 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
   try {
     read.text = decode_dxf_text(data);
     const std::string_view text = read.text.view();
-    sink.begin_text(text.size());
     Deferral deferral(deferred, sink, text.data());
     // The deferred bodies are usually most of the file: the main vector
     // starts small and grows with what it really holds.
