@@ -755,8 +755,8 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
     // thread, the workers split the next one.
     TextWindow windows[2];
     for (TextWindow& window : windows) window.scans.resize(workers);
-    const auto plan = [&](TextWindow& window, std::size_t from, std::size_t first_part_bytes, std::size_t max_parts,
-                          bool starts_in_body, bool streams) {
+    const auto plan = [&](TextWindow& window, std::size_t from, std::size_t first_part_bytes,
+                          std::size_t max_parts, bool starts_in_body, bool streams) {
       window.cuts.assign(1, from);
       window.first_part_bytes = first_part_bytes;
       window.starts_in_body = starts_in_body;
@@ -785,8 +785,10 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
       tbb::parallel_for(std::size_t{0}, window.cuts.size() - 1, [&](std::size_t i) {
         PartRunSumming summing;
         if (summing_sink)
-          summing = {summing_sink, deferral.name(), slot_of(window, i), window.starts_in_body, window.streams};
-        scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i], expected_part_groups, summing);
+          summing = {summing_sink, deferral.name(), slot_of(window, i), window.starts_in_body,
+                     window.streams};
+        scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i], expected_part_groups,
+                       summing);
       });
     };
     tbb::task_group ahead;
@@ -941,8 +943,9 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
   // only to name the size in an out-of-memory error: it is counted then
   // (serially, with no allocation).
   const bool counted = data.size() / 2 + 1 > limit;
-  const std::uint64_t counted_pairs =
-      !counted ? 0 : parted ? count_dxf_pairs(data, part_bytes * 4) : count_dxf_pairs(data);
+  const std::uint64_t counted_pairs = !counted ? 0
+                                      : parted ? count_dxf_pairs(data, part_bytes * 4)
+                                               : count_dxf_pairs(data);
   if (counted_pairs > limit) return DxfError::too_many_tags(counted_pairs, limit);
   const auto estimate = [&] { return counted ? counted_pairs : count_dxf_pairs(data); };
   try {
@@ -951,13 +954,16 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
     Deferral deferral(deferred, sink, text.data());
     // The deferred bodies are usually most of the file: the main vector
     // starts small and grows with what it really holds.
-    const std::uint64_t reserve = std::min<std::uint64_t>(counted ? counted_pairs : data.size() / 2 + 1, 1 << 16);
-    auto tags = parted ? tokenize_deferring_in_parts(text, limit, counted_pairs, reserve, deferral, part_bytes)
-                       : tokenize<true>(text, limit, counted_pairs, reserve, &deferral);
+    const std::uint64_t reserve =
+        std::min<std::uint64_t>(counted ? counted_pairs : data.size() / 2 + 1, 1 << 16);
+    auto tags = parted
+                    ? tokenize_deferring_in_parts(text, limit, counted_pairs, reserve, deferral, part_bytes)
+                    : tokenize<true>(text, limit, counted_pairs, reserve, &deferral);
     if (!tags.ok()) {
       DxfError error = tags.error();
       // The tokenizers name the larger of the estimate and the tags read.
-      if (error.kind == DxfErrorKind::OutOfMemory && !counted) error.count = std::max(error.count, estimate());
+      if (error.kind == DxfErrorKind::OutOfMemory && !counted)
+        error.count = std::max(error.count, estimate());
       return error;
     }
     read.tags = std::move(tags).value();

@@ -21,8 +21,10 @@ void scan_ascii_in_parts(std::string_view bytes, bool& has_high_byte, bool& has_
   std::atomic<bool> percent{false};
   tbb::parallel_for(std::size_t{0}, parts, [&](std::size_t i) {
     const std::string_view part = bytes.substr(i * kByteScanPartBytes, kByteScanPartBytes);
-    if (!is_ascii(part)) high.store(true, std::memory_order_relaxed);
-    else if (part.find('%') != std::string_view::npos) percent.store(true, std::memory_order_relaxed);
+    if (!is_ascii(part))
+      high.store(true, std::memory_order_relaxed);
+    else if (part.find('%') != std::string_view::npos)
+      percent.store(true, std::memory_order_relaxed);
   });
   has_high_byte = high.load();
   has_percent = percent.load();

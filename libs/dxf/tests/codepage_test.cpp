@@ -208,7 +208,8 @@ TEST(DecodeDxfText, Dos864PercentSign) {
 // byte above ASCII in the last part decides as it does in a short text.
 TEST(DecodeDxfText, LargeTextsScannedInPartsDecideAsShortOnes) {
   std::string padding;
-  for (int i = 0; padding.size() < (std::size_t{9} << 20); ++i) padding += "0\nPOINT\n10\n" + std::to_string(i) + "\n";
+  for (int i = 0; padding.size() < (std::size_t{9} << 20); ++i)
+    padding += "0\nPOINT\n10\n" + std::to_string(i) + "\n";
   const std::string plain = header("dos864") + "0\nSECTION\n2\nENTITIES\n" + padding;
   tbb::task_arena arena(4);
   arena.execute([&] {

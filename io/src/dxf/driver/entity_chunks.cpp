@@ -92,7 +92,8 @@ void EntitiesBodySink::take(const EntitiesRunSummary& run) {
   ChunkedEntities& body = bodies.back();
   // The head continues the record open before the run, or leads the body.
   if (run.head_groups > 0) {
-    if (m_in_record) body.chunks.back().tags += run.head_groups;
+    if (m_in_record)
+      body.chunks.back().tags += run.head_groups;
     else body.lead_tags = true;
   }
   if (run.head_has_group_5 && m_first_handle_pending) {
