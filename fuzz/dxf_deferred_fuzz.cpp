@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Collector plain_parted_sink;
     SummingCollector summing_sink;
     const bool summing = size > 0 && data[0] % 2 == 1;
-    vorn::dxf::DxfBodySink& sink_used = summing ? static_cast<vorn::dxf::DxfBodySink&>(summing_sink) : plain_parted_sink;
+    vorn::dxf::DxfBodySink& sink_used =
+        summing ? static_cast<vorn::dxf::DxfBodySink&>(summing_sink) : plain_parted_sink;
     const Collector& parted_sink = summing ? summing_sink.collector : plain_parted_sink;
     const std::size_t part_bytes = size == 0 ? 1 : 1 + data[size - 1] % 97;
     tbb::task_arena arena(3);

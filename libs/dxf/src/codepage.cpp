@@ -579,7 +579,7 @@ std::optional<char32_t> decode_mbcs_pair(char n, std::uint8_t lead, std::uint8_t
 DecodedDxfText decode_dxf_text(std::string_view bytes) {
   const detail::ByteScan scan = detail::scan_bytes(bytes);
   if (scan.valid_utf8) {
-    if (scan.has_high_byte || bytes.find('%') == std::string_view::npos) return DecodedDxfText::borrowed(bytes);
+    if (scan.has_high_byte || !scan.has_percent) return DecodedDxfText::borrowed(bytes);
     // All ASCII with a '%': Arabic DOS files write U+066A as that byte.
     const auto code_page_name = find_header_value(bytes, "$DWGCODEPAGE", '3');
     if (code_page_name && equals_ignoring_ascii_case(*code_page_name, "dos864")) {

@@ -602,11 +602,9 @@ void scan_text_part(std::string_view text, std::size_t begin, std::size_t end, T
   enum class Mode : std::uint8_t { Keep, Stream, KeepAfterRun };
   Mode mode = summing.sink && summing.streams && summing.starts_in_body ? Mode::Stream : Mode::Keep;
   if (mode == Mode::Keep && scan.groups.capacity() < expected_groups) {
-    // Sized once from the file's pair count and backed by huge pages: growing
-    // (and first touching) these buffers on every worker at once costs more
-    // than the scan.
+    // Sized once: growing these buffers by copying on every worker at once
+    // costs more than the scan.
     scan.groups.reserve(expected_groups);
-    advise_huge_pages(scan.groups.data(), scan.groups.capacity() * sizeof(DxfRawGroup));
   }
   const bool looks_for_bodies = summing.sink && summing.streams && !summing.name.empty();
   const auto stream_out = [&] {
@@ -757,8 +755,8 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
     // thread, the workers split the next one.
     TextWindow windows[2];
     for (TextWindow& window : windows) window.scans.resize(workers);
-    const auto plan = [&](TextWindow& window, std::size_t from, std::size_t first_part_bytes, std::size_t max_parts,
-                          bool starts_in_body, bool streams) {
+    const auto plan = [&](TextWindow& window, std::size_t from, std::size_t first_part_bytes,
+                          std::size_t max_parts, bool starts_in_body, bool streams) {
       window.cuts.assign(1, from);
       window.first_part_bytes = first_part_bytes;
       window.starts_in_body = starts_in_body;
@@ -773,6 +771,13 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
     // that splits the part, in slot window * workers + part.
     DxfBodySink* const summing_sink = deferral.sink().sums_up_runs() ? &deferral.sink() : nullptr;
     if (summing_sink) summing_sink->prepare_runs(2 * workers);
+    // Declared before the scan ahead is joined, so the slots go after it.
+    struct RunSlotsRelease {
+      DxfBodySink* sink;
+      ~RunSlotsRelease() {
+        if (sink) sink->prepare_runs(0);
+      }
+    } const release_slots{summing_sink};
     const auto slot_of = [&](const TextWindow& window, std::size_t part) {
       return static_cast<std::size_t>(&window - windows) * workers + part;
     };
@@ -780,8 +785,10 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
       tbb::parallel_for(std::size_t{0}, window.cuts.size() - 1, [&](std::size_t i) {
         PartRunSumming summing;
         if (summing_sink)
-          summing = {summing_sink, deferral.name(), slot_of(window, i), window.starts_in_body, window.streams};
-        scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i], expected_part_groups, summing);
+          summing = {summing_sink, deferral.name(), slot_of(window, i), window.starts_in_body,
+                     window.streams};
+        scan_text_part(text, window.cuts[i], window.cuts[i + 1], window.scans[i], expected_part_groups,
+                       summing);
       });
     };
     tbb::task_group ahead;
@@ -936,24 +943,27 @@ DxfResult<DxfDeferredRead> read_dxf_tags_deferring(std::string_view data, std::u
   // only to name the size in an out-of-memory error: it is counted then
   // (serially, with no allocation).
   const bool counted = data.size() / 2 + 1 > limit;
-  const std::uint64_t counted_pairs =
-      !counted ? 0 : parted ? count_dxf_pairs(data, part_bytes * 4) : count_dxf_pairs(data);
+  const std::uint64_t counted_pairs = !counted ? 0
+                                      : parted ? count_dxf_pairs(data, part_bytes * 4)
+                                               : count_dxf_pairs(data);
   if (counted_pairs > limit) return DxfError::too_many_tags(counted_pairs, limit);
   const auto estimate = [&] { return counted ? counted_pairs : count_dxf_pairs(data); };
   try {
     read.text = decode_dxf_text(data);
     const std::string_view text = read.text.view();
-    sink.begin_text(text.size());
     Deferral deferral(deferred, sink, text.data());
     // The deferred bodies are usually most of the file: the main vector
     // starts small and grows with what it really holds.
-    const std::uint64_t reserve = std::min<std::uint64_t>(counted ? counted_pairs : data.size() / 2 + 1, 1 << 16);
-    auto tags = parted ? tokenize_deferring_in_parts(text, limit, counted_pairs, reserve, deferral, part_bytes)
-                       : tokenize<true>(text, limit, counted_pairs, reserve, &deferral);
+    const std::uint64_t reserve =
+        std::min<std::uint64_t>(counted ? counted_pairs : data.size() / 2 + 1, 1 << 16);
+    auto tags = parted
+                    ? tokenize_deferring_in_parts(text, limit, counted_pairs, reserve, deferral, part_bytes)
+                    : tokenize<true>(text, limit, counted_pairs, reserve, &deferral);
     if (!tags.ok()) {
       DxfError error = tags.error();
       // The tokenizers name the larger of the estimate and the tags read.
-      if (error.kind == DxfErrorKind::OutOfMemory && !counted) error.count = std::max(error.count, estimate());
+      if (error.kind == DxfErrorKind::OutOfMemory && !counted)
+        error.count = std::max(error.count, estimate());
       return error;
     }
     read.tags = std::move(tags).value();

@@ -86,6 +86,7 @@ struct LineCursor {
 struct ByteScan {
   bool valid_utf8 = true;
   bool has_high_byte = false;
+  bool has_percent = false;  // a '%' in an all-ASCII text
 };
 
 ByteScan scan_bytes(std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "vorn/dxf/codepage.h"
 
 #include <gtest/gtest.h>
+#include <oneapi/tbb/task_arena.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -201,6 +202,27 @@ TEST(DecodeDxfText, Dos864PercentSign) {
   EXPECT_EQ(tags[tags.size() - 2].stored_text(), "50\xD9\xAA");
   tags = read_ok(header("DOS864", "AC1021") + body);
   EXPECT_EQ(tags[tags.size() - 2].stored_text(), "50%");
+}
+
+// Texts of 8 MiB and more are scanned in parts on worker threads: a '%' or a
+// byte above ASCII in the last part decides as it does in a short text.
+TEST(DecodeDxfText, LargeTextsScannedInPartsDecideAsShortOnes) {
+  std::string padding;
+  for (int i = 0; padding.size() < (std::size_t{9} << 20); ++i)
+    padding += "0\nPOINT\n10\n" + std::to_string(i) + "\n";
+  const std::string plain = header("dos864") + "0\nSECTION\n2\nENTITIES\n" + padding;
+  tbb::task_arena arena(4);
+  arena.execute([&] {
+    EXPECT_TRUE(decode_dxf_text(plain + "0\nTEXT\n1\n50\n0\nEOF\n").is_borrowed());
+    const auto percent = decode_dxf_text(plain + "0\nTEXT\n1\n50%\n0\nEOF\n");
+    EXPECT_FALSE(percent.is_borrowed());
+    EXPECT_TRUE(percent.view().ends_with("50\xD9\xAA\n0\nEOF\n"));
+    const auto high = decode_dxf_text(plain + "0\nTEXT\n1\n50%\xB0\n0\nEOF\n");
+    EXPECT_FALSE(high.is_borrowed());
+    EXPECT_TRUE(high.view().ends_with("50\xD9\xAA\xD9\xA0\n0\nEOF\n"));
+    const std::string utf8 = plain + "0\nTEXT\n1\n50%\xD0\x94\n0\nEOF\n";
+    EXPECT_TRUE(decode_dxf_text(utf8).is_borrowed());
+  });
 }
 
 TEST(DecodeDxfText, DoubleByteFilesDecodeWhole) {

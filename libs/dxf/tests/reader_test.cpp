@@ -376,8 +376,8 @@ TEST(ReadDxfTagsDeferring, InPartsIsTheSerialRead) {
       // Records named like a section's start inside a body, two bodies, a
       // body closed by an escaped keyword in the middle of a part.
       {"section records in a body",
-       head + many + "0\nSECTION\n2\nENTITIES\n" + many + "0\n\\U+0045NDSEC\n0\nSECTION\n2\nENTITIES\n" + many +
-           "0\nENDSEC\n0\nEOF\n",
+       head + many + "0\nSECTION\n2\nENTITIES\n" + many + "0\n\\U+0045NDSEC\n0\nSECTION\n2\nENTITIES\n" +
+           many + "0\nENDSEC\n0\nEOF\n",
        kNoLimit},
       {"unended last line", "0\r\nA\r\n0\r\nEOF", kNoLimit},
   };

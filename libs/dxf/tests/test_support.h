@@ -75,12 +75,14 @@ struct SummingBodySink final : DxfBodySink {
     ++runs_taken;
   }
   static void append(std::span<const DxfRawGroup> from, std::vector<RecordingBodySink::Group>& to) {
-    for (const DxfRawGroup& group : from) to.push_back({std::string(group.value), group.offset, group.code, false});
+    for (const DxfRawGroup& group : from)
+      to.push_back({std::string(group.value), group.offset, group.code, false});
   }
 };
 
 // The groups a sink saw, without the batch starts.
-inline std::vector<RecordingBodySink::Group> groups_without_batch_starts(std::vector<RecordingBodySink::Group> groups) {
+inline std::vector<RecordingBodySink::Group> groups_without_batch_starts(
+    std::vector<RecordingBodySink::Group> groups) {
   for (auto& group : groups) group.batch_start = false;
   return groups;
 }

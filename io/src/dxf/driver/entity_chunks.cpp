@@ -81,13 +81,6 @@ void EntitiesBodySink::open_body() {
   m_block_marker = false;
 }
 
-void EntitiesBodySink::begin_text(std::size_t text_bytes) {
-  // Room for a handle every 64 bytes, more than a usual drawing holds: the
-  // set is filled in order, and growing it by copying costs more than the
-  // unused room, which is never touched.
-  m_handles.reserve(std::min<std::size_t>(text_bytes / 64, std::size_t{1} << 24));
-}
-
 void EntitiesBodySink::batch(std::span<const dxf::DxfRawGroup> groups) {
   m_batch_run.clear();
   m_batch_run.add(groups);
@@ -99,7 +92,8 @@ void EntitiesBodySink::take(const EntitiesRunSummary& run) {
   ChunkedEntities& body = bodies.back();
   // The head continues the record open before the run, or leads the body.
   if (run.head_groups > 0) {
-    if (m_in_record) body.chunks.back().tags += run.head_groups;
+    if (m_in_record)
+      body.chunks.back().tags += run.head_groups;
     else body.lead_tags = true;
   }
   if (run.head_has_group_5 && m_first_handle_pending) {
@@ -139,6 +133,7 @@ void EntitiesBodySink::end_body(std::uint64_t end_offset) {
   if (!m_open) open_body();
   if (!bodies.back().chunks.empty()) bodies.back().chunks.back().end = end_offset;
   m_open = false;
+  m_batch_run = EntitiesRunSummary();
 }
 
 void load_entity_text_chunk(std::string_view text, const EntityTextChunk& chunk, std::vector<dxf::DxfTag>& tags,

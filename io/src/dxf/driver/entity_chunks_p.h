@@ -76,11 +76,10 @@ class EntitiesBodySink final : public dxf::DxfBodySink {
   EntitiesBodySink(std::size_t chunk_records, SortedHandleSet& entities_handles)
       : m_chunk_records(chunk_records == 0 ? 1 : chunk_records), m_handles(entities_handles) {}
 
-  void begin_text(std::size_t text_bytes) override;
   void batch(std::span<const dxf::DxfRawGroup> groups) override;
   void end_body(std::uint64_t end_offset) override;
   bool sums_up_runs() const override { return true; }
-  void prepare_runs(std::size_t slots) override { m_runs.resize(slots); }
+  void prepare_runs(std::size_t slots) override { m_runs = std::vector<EntitiesRunSummary>(slots); }
   void sum_up_run(std::size_t slot, std::span<const dxf::DxfRawGroup> groups, bool continued) override {
     if (!continued) m_runs[slot].clear();
     m_runs[slot].add(groups);

@@ -21,8 +21,9 @@ struct EntitySumsOfRead {
   std::size_t handle_count = 0;
 };
 
-EntitySumsOfRead read_entity_sums(const std::string& text, std::size_t chunk_records, std::size_t parted_from_bytes,
-                                  std::size_t part_bytes, const std::vector<std::uint64_t>& probes) {
+EntitySumsOfRead read_entity_sums(const std::string& text, std::size_t chunk_records,
+                                  std::size_t parted_from_bytes, std::size_t part_bytes,
+                                  const std::vector<std::uint64_t>& probes) {
   SortedHandleSet handles;
   EntitiesBodySink sink(chunk_records, handles);
   tbb::task_arena arena(4);
@@ -39,7 +40,8 @@ EntitySumsOfRead read_entity_sums(const std::string& text, std::size_t chunk_rec
   return out;
 }
 
-void expect_same_sums(const EntitySumsOfRead& serial, const EntitySumsOfRead& parted, const std::string& label) {
+void expect_same_sums(const EntitySumsOfRead& serial, const EntitySumsOfRead& parted,
+                      const std::string& label) {
   ASSERT_EQ(serial.ok, parted.ok) << label;
   EXPECT_EQ(serial.error, parted.error) << label;
   if (!serial.ok) return;  // what a failed read left in the sink is not used
@@ -73,7 +75,8 @@ void expect_same_sums(const EntitySumsOfRead& serial, const EntitySumsOfRead& pa
 std::string entity_sum_records(int count, int seed, std::vector<std::uint64_t>& probes) {
   std::string out;
   for (int i = 0; i < count; ++i) {
-    const std::uint64_t h = 0x100 + static_cast<std::uint64_t>(seed) * 0x10000 + static_cast<std::uint64_t>(i) * 4;
+    const std::uint64_t h =
+        0x100 + static_cast<std::uint64_t>(seed) * 0x10000 + static_cast<std::uint64_t>(i) * 4;
     const auto hex = [](std::uint64_t v) {
       static const char* digits = "0123456789ABCDEF";
       std::string s;
@@ -86,21 +89,33 @@ std::string entity_sum_records(int count, int seed, std::vector<std::uint64_t>& 
     probes.push_back(h);
     probes.push_back(h + 1);
     switch (i % 7) {
-      case 0: out += "  0\nLINE\n  5\n" + hex(h) + "\n  8\n0\n 10\n1.5\n 20\n2.5\n"; break;
+      case 0:
+        out += "  0\nLINE\n  5\n" + hex(h) + "\n  8\n0\n 10\n1.5\n 20\n2.5\n";
+        break;
       case 1:
         out += "0\nPOLYLINE\n5\n" + hex(h) + "\n66\n1\n";
         for (int k = 0; k < 1 + i % 4; ++k) out += "0\nVERTEX\n5\n" + hex(h + 1) + "\n10\n0\n";
         out += "0\n\\U+0053EQEND\n5\n" + hex(h + 2) + "\n";
         probes.push_back(h + 2);
         break;
-      case 2: out += "0\nBLOCK\n5\n" + hex(h) + "\n2\nB\n0\nENDBLK\n5\n" + hex(h + 1) + "\n"; break;
-      case 3: out += "0\nCIRCLE\n8\n0\n40\n1\n"; break;
-      case 4: out += "0\nTEXT\n105\n" + hex(h + 1) + "\n5\n" + hex(h) + "\n5\n" + hex(h + 2) + "\n1\nx\n"; break;
-      case 5: out += "0\nINSERT\n5\nFFFFFFFF0000" + hex(0x1000 + h % 0x1000) + "\n66\n1\n0\nATTRIB\n5\nZZ\n1\nv\n"
-                     "0\nSEQEND\n";
+      case 2:
+        out += "0\nBLOCK\n5\n" + hex(h) + "\n2\nB\n0\nENDBLK\n5\n" + hex(h + 1) + "\n";
+        break;
+      case 3:
+        out += "0\nCIRCLE\n8\n0\n40\n1\n";
+        break;
+      case 4:
+        out += "0\nTEXT\n105\n" + hex(h + 1) + "\n5\n" + hex(h) + "\n5\n" + hex(h + 2) + "\n1\nx\n";
+        break;
+      case 5:
+        out += "0\nINSERT\n5\nFFFFFFFF0000" + hex(0x1000 + h % 0x1000) +
+               "\n66\n1\n0\nATTRIB\n5\nZZ\n1\nv\n"
+               "0\nSEQEND\n";
         probes.push_back(0xFFFFFFFF00000000ull + 0x1000 + h % 0x1000);
         break;
-      default: out += "0\nPOINT\n5\n" + hex(h) + "\n10\n0\n20\n0\n"; break;
+      default:
+        out += "0\nPOINT\n5\n" + hex(h) + "\n10\n0\n20\n0\n";
+        break;
     }
   }
   return out;
@@ -111,7 +126,8 @@ TEST(EntitiesBodySink, SumsInPartsAreTheSerialOnes) {
   const std::string first = entity_sum_records(400, 1, probes);
   const std::string second = entity_sum_records(150, 2, probes);
   const std::string head = "0\nSECTION\n2\nHEADER\n9\n$X\n1\nv\n0\nENDSEC\n";
-  const std::string two_bodies = head + "0\nSECTION\n2\nENTITIES\n" + first + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\n"
+  const std::string two_bodies = head + "0\nSECTION\n2\nENTITIES\n" + first +
+                                 "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\n"
                                  "DICTIONARY\n5\nC\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n8\nlead\n5\n77\n" +
                                  second + "0\nENDSEC\n0\nEOF\n";
   std::string crlf;
@@ -132,8 +148,8 @@ TEST(EntitiesBodySink, SumsInPartsAreTheSerialOnes) {
       for (const std::size_t part_bytes : {1, 13, 64, 1000}) {
         const EntitySumsOfRead parted = read_entity_sums(c.text, chunk_records, 0, part_bytes, probes);
         expect_same_sums(serial, parted,
-                         std::string(c.label) + ", chunks of " + std::to_string(chunk_records) + ", parts of " +
-                             std::to_string(part_bytes));
+                         std::string(c.label) + ", chunks of " + std::to_string(chunk_records) +
+                             ", parts of " + std::to_string(part_bytes));
       }
     }
   }

@@ -50,9 +50,6 @@ struct DxfRawGroup {
 class DxfBodySink {
  public:
   virtual ~DxfBodySink() = default;
-  // Before the first group of a text read: the size of the decoded text, so
-  // the sink can size what it gathers.
-  virtual void begin_text(std::size_t text_bytes) { (void)text_bytes; }
   // Groups of whole records of the open body; the first batch of a body may
   // start with groups that come before its first record. The value views
   // point into the decoded text and are valid during the call only.
@@ -68,7 +65,8 @@ class DxfBodySink {
   // Batches and runs then follow each other in file order but need not hold
   // whole records.
   virtual bool sums_up_runs() const { return false; }
-  // Before the first run: runs go into slots 0 to `slots` - 1.
+  // Before the first run: runs go into slots 0 to `slots` - 1. After the
+  // last run of a text, 0: the sink may let go of what its slots hold.
   virtual void prepare_runs(std::size_t slots) { (void)slots; }
   // On a worker thread, possibly at the same time as other slots' runs and
   // as batch or take_run calls: sums up `groups` into `slot` as a new run,
