@@ -19,18 +19,26 @@
 
 #include "reader_p.h"
 #include "text_p.h"
+#include "vorn/base/arena.h"
 #include "vorn/dxf/codepage.h"
 
 namespace vorn::dxf {
 
 namespace {
 
-// Trims Unicode white space with a shortcut for the usual all-ASCII ends.
+// ASCII characters with the Unicode White_Space property: tab to carriage return, space.
+inline bool is_ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Trims Unicode white space with a shortcut for the usual ASCII ends: ASCII
+// white space (the padding of right-aligned group codes) goes first, and only
+// ends outside ASCII are looked at as Unicode.
 inline std::string_view trim_fast(std::string_view text) {
+  while (!text.empty() && is_ascii_white_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_ascii_white_space(text.back())) text.remove_suffix(1);
   if (text.empty()) return text;
   const auto first = static_cast<std::uint8_t>(text.front());
   const auto last = static_cast<std::uint8_t>(text.back());
-  if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return text;
+  if (first < 0x80 && last < 0x80) return text;
   return trim_text(text);
 }
 
@@ -144,17 +152,7 @@ void assign_typed_value(DxfValue& value, std::int32_t code, std::string_view lin
   }
 }
 
-// Asks the kernel to back a large tag vector with huge pages: the reader writes
-// it front to back once, and first-touch page faults dominate otherwise.
-void advise_huge_pages(const void* data, std::size_t bytes) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  if (bytes < 4 * kHugePage) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-bool is_eof_value(std::string_view text) { return text.size() >= 3 && trim_text_end(text) == "EOF"; }
+bool is_eof_value(std::string_view text) { return text.starts_with("EOF") && trim_text_end(text) == "EOF"; }
 
 }  // namespace
 
@@ -477,7 +475,7 @@ DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t lim
   tags.clear();
   try {
     tags.reserve(static_cast<std::size_t>(std::min({limit, reserve, detail::kMaxInitialTagReserve})));
-    advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+    vorn::advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
   } catch (const std::bad_alloc&) {
     return DxfError::out_of_memory(estimate);
   } catch (const std::length_error&) {
@@ -514,7 +512,7 @@ DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t lim
       if (tags.size() == tags.capacity()) {
         // Past the first reservation the vector grows as tags are really read.
         tags.reserve(tags.capacity() * 2 + 16);
-        advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+        vorn::advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
       }
       DxfTag& tag = tags.emplace_back();
       tag.code = code;
@@ -734,7 +732,7 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
   std::vector<DxfTag> tags;
   try {
     tags.reserve(static_cast<std::size_t>(std::min({limit, reserve, detail::kMaxInitialTagReserve})));
-    advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+    vorn::advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
   } catch (const std::bad_alloc&) {
     return DxfError::out_of_memory(estimate);
   } catch (const std::length_error&) {
@@ -848,7 +846,7 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
           }
           if (tags.size() == tags.capacity()) {
             tags.reserve(tags.capacity() * 2 + 16);
-            advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+            vorn::advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
           }
           DxfTag& tag = tags.emplace_back();
           tag.code = group.code;
@@ -979,15 +977,29 @@ DxfResult<std::vector<DxfTag>> read_dxf_tags(std::string_view data, std::uint64_
   if (data.size() >= kBinaryDxfSentinel.size() && data.starts_with(kBinaryDxfSentinel))
     return read_binary_dxf(data.substr(kBinaryDxfSentinel.size()), limit);
   if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
-  const std::uint64_t estimate = count_dxf_pairs(data);
-  if (estimate > limit) return DxfError::too_many_tags(estimate, limit);
+  // As in the deferring read: while size / 2 + 1 pairs are within the limit
+  // no file can be refused, and the pair count is taken only to name the
+  // size in an out-of-memory error. The tag vector is then sized from the
+  // line feeds (a pair is two lines); a text without them grows it as it goes.
+  const bool counted = data.size() / 2 + 1 > limit;
+  const std::uint64_t counted_pairs = counted ? count_dxf_pairs(data) : 0;
+  if (counted_pairs > limit) return DxfError::too_many_tags(counted_pairs, limit);
+  const auto estimate = [&] { return counted ? counted_pairs : count_dxf_pairs(data); };
   try {
+    const std::uint64_t reserve =
+        counted ? counted_pairs : static_cast<std::uint64_t>(std::count(data.begin(), data.end(), '\n')) / 2 + 1;
     const DecodedDxfText text = decode_dxf_text(data);
-    return tokenize_text_dxf(text.view(), limit, estimate);
+    auto tags = tokenize<false>(text.view(), limit, counted_pairs, reserve, nullptr);
+    if (!tags.ok() && tags.error().kind == DxfErrorKind::OutOfMemory && !counted) {
+      DxfError error = tags.error();
+      error.count = std::max(error.count, estimate());
+      return error;
+    }
+    return tags;
   } catch (const std::bad_alloc&) {
-    return DxfError::out_of_memory(estimate);
+    return DxfError::out_of_memory(estimate());
   } catch (const std::length_error&) {
-    return DxfError::out_of_memory(estimate);
+    return DxfError::out_of_memory(estimate());
   }
 }
 

@@ -74,6 +74,10 @@ TEST(ReadDxfTags, TypesValuesByCode) {
   };
   const Case cases[] = {
       {" 10 \n 1.5 \n", real(10, 1.5)},
+      // ASCII padding and Unicode white space (no-break space, ideographic space) around numbers.
+      {"\t10\v\n\t1.5\xC2\xA0\n", real(10, 1.5)},
+      {"\xE3\x80\x80 70\n\xC2\xA0 7\t\n", integer(70, 7)},
+      {"\f\n70\n8\n", integer(70, 8)},
       {"1\n Hello \n", text(1, " Hello ")},
       {"10\nabc\n", real(10, 0.0)},
       {"10\n1e999\n", real(10, 0.0)},
@@ -112,6 +116,9 @@ TEST(ReadDxfTags, EofNeedsExactTextWithOnlyTrailingSpace) {
   EXPECT_EQ(read_ok("0\n EOF\n0\nMORE\n").size(), 2u);
   EXPECT_EQ(read_ok("0\neof\n0\nMORE\n").size(), 2u);
   EXPECT_EQ(read_ok("1\nEOF\n0\nMORE\n").size(), 2u);
+  EXPECT_EQ(read_ok("0\nEOF\xC2\xA0\t\n0\nMORE\n").size(), 1u);
+  EXPECT_EQ(read_ok("0\nEOFS\n0\nMORE\n").size(), 2u);
+  EXPECT_EQ(read_ok("0\nEO\n0\nMORE\n").size(), 2u);
 }
 
 TEST(ReadDxfTags, TagLimitRefusesBeforeDecoding) {
