@@ -466,6 +466,36 @@ class Deferral {
   std::vector<DxfRawGroup> m_batch;
 };
 
+// What taking one group gave the tokenizer.
+enum class GroupTaken : std::uint8_t { Next, Eof, OverLimit };
+
+// Takes the `count`th group (its code line starts at `line`): a group of an
+// open deferred body goes to the deferral, any other becomes a tag. The
+// serial and the parted tokenizer both take their groups here.
+template <bool kDefer>
+inline GroupTaken take_group(std::vector<DxfTag>& tags, Deferral* deferral, std::int32_t code, const char* line,
+                             std::string_view value, std::uint64_t count, std::uint64_t limit) {
+  if constexpr (kDefer) {
+    if (deferral->in_body()) {
+      // Only the group structure: values are converted when the body is read.
+      if (count > limit) return GroupTaken::OverLimit;
+      if (!deferral->body_group(code, line, value, tags)) return GroupTaken::Next;
+      return is_eof_value(tags.back().value.stored_text()) ? GroupTaken::Eof : GroupTaken::Next;
+    }
+  }
+  if (tags.size() == tags.capacity()) {
+    // Past the first reservation the vector grows as tags are really read.
+    tags.reserve(tags.capacity() * 2 + 16);
+    vorn::advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
+  }
+  DxfTag& tag = tags.emplace_back();
+  tag.code = code;
+  assign_typed_value(tag.value, code, value);
+  if (count > limit) return GroupTaken::OverLimit;
+  if constexpr (kDefer) deferral->main_tag(tag);
+  return code == 0 && is_eof_value(tags.back().value.stored_text()) ? GroupTaken::Eof : GroupTaken::Next;
+}
+
 // The tokenizer; with a deferral, the tags of its bodies go to the sink.
 // `base` is where the sink's offsets count from.
 // `tags` is the buffer the tags go into (cleared first; its memory is kept).
@@ -487,7 +517,7 @@ DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t lim
     detail::LineCursor cursor(text);
     std::string_view code_line, value_line;
     while (true) {
-      [[maybe_unused]] const char* line = cursor.pos;
+      const char* line = cursor.pos;
       if (!cursor.next(code_line)) {
         if constexpr (kDefer) deferral->finish(cursor.end);
         if (tags.empty()) return DxfError::not_dxf();
@@ -500,26 +530,9 @@ DxfResult<std::vector<DxfTag>> tokenize(std::string_view text, std::uint64_t lim
         return DxfError::bad_group_code(std::string(utf8_prefix(code_line, 40)), cursor.line_number);
       if (!cursor.next(value_line)) return DxfError::unexpected_eof();
       ++count;
-      if constexpr (kDefer) {
-        if (deferral->in_body()) {
-          // Only the group structure: values are converted when the body is read.
-          if (count > limit) return DxfError::too_many_tags(count, limit);
-          if (!deferral->body_group(code, line, value_line, tags)) continue;
-          if (is_eof_value(tags.back().value.stored_text())) return tags;
-          continue;
-        }
-      }
-      if (tags.size() == tags.capacity()) {
-        // Past the first reservation the vector grows as tags are really read.
-        tags.reserve(tags.capacity() * 2 + 16);
-        vorn::advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
-      }
-      DxfTag& tag = tags.emplace_back();
-      tag.code = code;
-      assign_typed_value(tag.value, code, value_line);
-      if (count > limit) return DxfError::too_many_tags(count, limit);
-      if constexpr (kDefer) deferral->main_tag(tag);
-      if (code == 0 && is_eof_value(tags.back().value.stored_text())) return tags;
+      const GroupTaken taken = take_group<kDefer>(tags, deferral, code, line, value_line, count, limit);
+      if (taken == GroupTaken::OverLimit) return DxfError::too_many_tags(count, limit);
+      if (taken == GroupTaken::Eof) return tags;
     }
   } catch (const std::bad_alloc&) {
     return DxfError::out_of_memory(std::max<std::uint64_t>(estimate, count + 1));
@@ -838,22 +851,10 @@ DxfResult<std::vector<DxfTag>> tokenize_deferring_in_parts(std::string_view text
           if (g >= group_count) break;
           const DxfRawGroup& group = scan.groups[g];
           ++count;
-          if (deferral.in_body()) {
-            if (count > limit) return DxfError::too_many_tags(count, limit);
-            if (!deferral.body_group(group.code, base + group.offset, group.value, tags)) continue;
-            if (is_eof_value(tags.back().value.stored_text())) return tags;
-            continue;
-          }
-          if (tags.size() == tags.capacity()) {
-            tags.reserve(tags.capacity() * 2 + 16);
-            vorn::advise_huge_pages(tags.data(), tags.capacity() * sizeof(DxfTag));
-          }
-          DxfTag& tag = tags.emplace_back();
-          tag.code = group.code;
-          assign_typed_value(tag.value, group.code, group.value);
-          if (count > limit) return DxfError::too_many_tags(count, limit);
-          deferral.main_tag(tag);
-          if (group.code == 0 && is_eof_value(tags.back().value.stored_text())) return tags;
+          const GroupTaken taken =
+              take_group<true>(tags, &deferral, group.code, base + group.offset, group.value, count, limit);
+          if (taken == GroupTaken::OverLimit) return DxfError::too_many_tags(count, limit);
+          if (taken == GroupTaken::Eof) return tags;
         }
         if (restarted) break;
         switch (scan.stop) {
