@@ -117,44 +117,63 @@ void complete_proxy_graphics(doc::Unsupported& kept, doc::Handle handle, const I
   kept.children = std::move(decoded);
 }
 
+// What completing an entity does, by its kind and record type.
+enum class Completion : std::uint8_t { none, insert, multileader, viewport, image, dimension, table, proxy };
+
+Completion completion_of(std::string_view type_name, const doc::Entity& entity) {
+  if (entity.is<doc::Insert>() && type_name == "INSERT") return Completion::insert;
+  if (entity.is<doc::MultiLeader>() && (type_name == "MULTILEADER" || type_name == "MLEADER"))
+    return Completion::multileader;
+  if (entity.is<doc::Viewport>() && type_name == "VIEWPORT") return Completion::viewport;
+  if (entity.is<doc::Image>() && type_name == "IMAGE") return Completion::image;
+  if (entity.is<doc::Dimension>() && type_name == "DIMENSION") return Completion::dimension;
+  if (entity.is<doc::Table>() && type_name == "ACAD_TABLE") return Completion::table;
+  if (entity.is<doc::Unsupported>()) return Completion::proxy;
+  return Completion::none;
+}
+
 void complete(std::string_view type_name, Tags tags, doc::Handle handle, doc::Entity& entity, ImportReferences& refs,
               EntityImportState& state, std::uint64_t& proxy_points) {
-  if (auto* insert = entity.get_if<doc::Insert>(); insert && type_name == "INSERT") {
-    complete_insert(tags, handle, *insert, refs, state);
-  } else if (auto* leader = entity.get_if<doc::MultiLeader>();
-             leader && (type_name == "MULTILEADER" || type_name == "MLEADER")) {
-    complete_multileader(tags, handle, *leader, refs);
-  } else if (auto* viewport = entity.get_if<doc::Viewport>(); viewport && type_name == "VIEWPORT") {
-    complete_viewport_layers(tags, *viewport, refs);
-  } else if (entity.is<doc::Image>() && type_name == "IMAGE") {
-    if (const dxf::DxfTag* def = first_tag(tags, 340)) {
-      HandleKey key(def->text());
-      const auto [at, added] = state.image_reference_index.try_emplace(handle, refs.pending_images.size());
-      if (!added && at->second < refs.pending_images.size() && refs.pending_images[at->second].first == handle) {
-        refs.pending_images[at->second].second = std::move(key);
-      } else {
-        at->second = refs.pending_images.size();
-        refs.pending_images.emplace_back(handle, std::move(key));
+  switch (completion_of(type_name, entity)) {
+    case Completion::none:
+      return;
+    case Completion::insert:
+      complete_insert(tags, handle, *entity.get_if<doc::Insert>(), refs, state);
+      return;
+    case Completion::multileader:
+      complete_multileader(tags, handle, *entity.get_if<doc::MultiLeader>(), refs);
+      return;
+    case Completion::viewport:
+      complete_viewport_layers(tags, *entity.get_if<doc::Viewport>(), refs);
+      return;
+    case Completion::image:
+      if (const dxf::DxfTag* def = first_tag(tags, 340)) {
+        HandleKey key(def->text());
+        const auto [at, added] = state.image_reference_index.try_emplace(handle, refs.pending_images.size());
+        if (!added && at->second < refs.pending_images.size() && refs.pending_images[at->second].first == handle) {
+          refs.pending_images[at->second].second = std::move(key);
+        } else {
+          at->second = refs.pending_images.size();
+          refs.pending_images.emplace_back(handle, std::move(key));
+        }
       }
-    }
-  } else if (auto* dimension = entity.get_if<doc::Dimension>(); dimension && type_name == "DIMENSION") {
-    complete_dimension(tags, DimHandleMaps::of(refs), *dimension);
-  } else if (auto* table = entity.get_if<doc::Table>(); table && type_name == "ACAD_TABLE") {
-    complete_table_entity(tags, handle, *table, refs, state);
-  } else if (auto* kept = entity.get_if<doc::Unsupported>()) {
-    complete_proxy_graphics(*kept, handle, refs, state, proxy_points);
+      return;
+    case Completion::dimension:
+      complete_dimension(tags, DimHandleMaps::of(refs), *entity.get_if<doc::Dimension>());
+      return;
+    case Completion::table:
+      complete_table_entity(tags, handle, *entity.get_if<doc::Table>(), refs, state);
+      return;
+    case Completion::proxy:
+      complete_proxy_graphics(*entity.get_if<doc::Unsupported>(), handle, refs, state, proxy_points);
+      return;
   }
 }
 
 }  // namespace
 
 bool entity_needs_completion(std::string_view type_name, const doc::Entity& entity) {
-  // The cases of `complete`, in its order.
-  return (entity.is<doc::Insert>() && type_name == "INSERT") ||
-         (entity.is<doc::MultiLeader>() && (type_name == "MULTILEADER" || type_name == "MLEADER")) ||
-         (entity.is<doc::Viewport>() && type_name == "VIEWPORT") || (entity.is<doc::Image>() && type_name == "IMAGE") ||
-         (entity.is<doc::Dimension>() && type_name == "DIMENSION") ||
-         (entity.is<doc::Table>() && type_name == "ACAD_TABLE") || entity.is<doc::Unsupported>();
+  return completion_of(type_name, entity) != Completion::none;
 }
 
 void complete_entity(std::string_view type_name, Tags tags, doc::Handle handle, doc::Entity& entity,
