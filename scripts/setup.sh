@@ -9,7 +9,7 @@ PACKAGES=(
   libtbb-dev libfmt-dev libspdlog-dev nlohmann-json3-dev libpugixml-dev
   zlib1g-dev libpng-dev libicu-dev
   libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
-  fonts-tlwg-loma-ttf
+  fonts-tlwg-loma-ttf fonts-liberation
   libimgui-dev libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth
   libqpdf-dev cups-client poppler-utils

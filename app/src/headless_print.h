@@ -1,5 +1,6 @@
 // Printing from the command line without a window: one drawing plotted to a
-// PDF file or sent to a system printer.
+// file (PDF, PNG, SVG, EPS or WMF, by the file's extension) or sent to a
+// system printer.
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-// Printing a drawing to a PDF file from the command line.
+// Printing a drawing to a plot file from the command line.
 #include "headless_print.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +125,76 @@ TEST_F(HeadlessPrint, AllSheetsGiveEveryLayout) {
   if (!info) GTEST_SKIP() << "pdfinfo is not installed";
   EXPECT_NE(info->find("Pages:           " + std::to_string(drawing->layouts.size()) + "\n"), std::string::npos)
       << *info;
+}
+
+std::string file_head(const fs::path& path, std::size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(n, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(n));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
+}
+
+TEST_F(HeadlessPrint, TheOutputExtensionChoosesTheFormat) {
+  struct Case {
+    const char* name;
+    std::string head;  // the first bytes of a file of that format
+  };
+  const Case cases[] = {
+      {"out.pdf", "%PDF-"},
+      {"out.png", "\x89PNG\r\n\x1a\n"},
+      {"out.svg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg"},
+      {"out.eps", "%!PS-Adobe-3.0 EPSF-3.0\n"},
+      {"out.wmf", std::string("\xD7\xCD\xC6\x9A", 4)},  // the placeable metafile key
+      {"OUT.PNG", "\x89PNG\r\n\x1a\n"},
+  };
+  for (const Case& c : cases) {
+    CommandLine cl;
+    cl.files = {dir_ / "drawing.dxf"};
+    cl.print_output = dir_ / c.name;
+    ::testing::internal::CaptureStdout();
+    auto result = print_headless(cl);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+    EXPECT_EQ(printed, "printed " + cl.files[0].string() + " (current sheet) to " + cl.print_output->string() + "\n");
+    EXPECT_EQ(file_head(*cl.print_output, c.head.size()), c.head) << c.name;
+  }
+}
+
+TEST_F(HeadlessPrint, OutputNamesWithoutAPlotFormatAreRefused) {
+  struct Case {
+    const char* name;
+    PrintTarget target;
+    std::string message;
+  };
+  const auto refused = [&](const char* name) {
+    return "--print cannot write `" + (dir_ / name).string() + "`: name the output file .pdf, .png, .svg, .eps or .wmf";
+  };
+  const Case cases[] = {
+      {"out.txt", PrintTarget::Current, refused("out.txt")},
+      {"out", PrintTarget::Current, refused("out")},
+      {".png", PrintTarget::Current, refused(".png")},
+      {"out.png.gz", PrintTarget::Model, refused("out.png.gz")},
+      {"sheets.svg", PrintTarget::All, "--print-target all plots every sheet into one PDF; name the output file .pdf"},
+  };
+  for (const Case& c : cases) {
+    CommandLine cl;
+    cl.files = {dir_ / "drawing.dxf"};
+    cl.print_output = dir_ / c.name;
+    cl.print_target = c.target;
+    auto result = print_headless(cl);
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error(), c.message);
+    EXPECT_FALSE(fs::exists(*cl.print_output)) << c.name;
+  }
+  // A plot of another format than PDF still refuses to overwrite the drawing.
+  CommandLine over;
+  over.files = {dir_ / "drawing.dxf"};
+  over.print_output = dir_ / "drawing.dxf.png";
+  fs::create_hard_link(dir_ / "drawing.dxf", *over.print_output);
+  auto result = print_headless(over);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "the print output would overwrite the drawing; choose another file");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,5 +39,13 @@ CatalogueAccess font_catalogue();
 std::optional<FontData> load_font_data(FontCatalogue& catalogue, const std::string& name);
 // Every key of sources followed by every key of font_data.
 std::vector<std::string> all_names(const FontCatalogue& catalogue);
+// A standard font named by its file name ("arialbd") or by its family and
+// style ("times new roman bold"): the name key of its own file ("timesbd") and
+// that of the metric-compatible Liberation file ("liberationserif-bold").
+struct MetricSubstitute {
+  std::string standard;
+  std::string liberation;
+};
+std::optional<MetricSubstitute> metric_substitute_name(std::string_view key);
 
 }  // namespace vorn::fonts::detail

@@ -105,6 +105,22 @@ std::optional<FontFace> search(detail::FontCatalogue& c, const std::string& key)
   return std::nullopt;
 }
 
+// A standard font named by its family is looked up under its own file name
+// too; one that the machine lacks is drawn with its metric-compatible
+// Liberation face, so that text keeps the widths, and the line breaks, it was
+// drawn with (the stroke font is much wider).
+std::optional<FontFace> metric_substitute_face(detail::FontCatalogue& c, const std::string& key) {
+  const auto names = detail::metric_substitute_name(key);
+  if (!names) return std::nullopt;
+  for (const std::string* name : {&names->standard, &names->liberation}) {
+    if (const auto data = detail::load_font_data(c, *name)) {
+      const auto faces = font_faces(*data);
+      if (!faces.empty()) return faces.front();
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<FontFace> find_outline_face(std::string_view name) {
@@ -118,6 +134,7 @@ std::optional<FontFace> find_outline_face(std::string_view name) {
   detail::FontCatalogue& c = access.catalogue;
   if (const auto it = c.resolved.find(key); it != c.resolved.end()) return it->second;
   std::optional<FontFace> result = search(c, key);
+  if (!result) result = metric_substitute_face(c, key);
   if (c.resolved.size() >= kMaxResolved) c.resolved.clear();
   c.resolved.emplace(key, result);
   return result;

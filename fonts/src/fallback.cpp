@@ -142,20 +142,71 @@ std::optional<FontFace> fallback_face_for_char(char32_t c) {
   return std::nullopt;
 }
 
+namespace {
+
+struct MetricRow {
+  std::string_view family;
+  std::string_view files[4];  // regular, bold, italic, bold italic
+};
+
+// Metric-compatible families and the standard files whose metrics they match,
+// in the order in which the family keys are tried.
+constexpr MetricRow kMetricRows[] = {
+    {"liberationsans", {"arial.ttf", "arialbd.ttf", "ariali.ttf", "arialbi.ttf"}},
+    {"liberationserif", {"times.ttf", "timesbd.ttf", "timesi.ttf", "timesbi.ttf"}},
+    {"liberationmono", {"cour.ttf", "courbd.ttf", "couri.ttf", "courbi.ttf"}},
+    {"opensans", {"arial.ttf", "arialbd.ttf", "ariali.ttf", "arialbi.ttf"}},
+    {"dejavusansmono", {"cour.ttf", "courbd.ttf", "couri.ttf", "courbi.ttf"}},
+    {"dejavusans", {"verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"}},
+    {"dejavuserif", {"times.ttf", "timesbd.ttf", "timesi.ttf", "timesbi.ttf"}},
+};
+
+// The Liberation rows stand in for the standard fonts that a machine lacks;
+// these are the family names under which drawings name those fonts.
+constexpr std::pair<std::string_view, std::size_t> kStandardFamilies[] = {
+    {"arial", 0}, {"timesnewroman", 1}, {"couriernew", 2}};
+constexpr std::string_view kLiberationStyles[] = {"regular", "bold", "italic", "bolditalic"};
+
+// 0 regular, 1 bold, 2 italic, 3 bold italic from the style words after a
+// family name; none for anything else (narrow, black, rounded, ...).
+std::optional<std::size_t> style_slot(std::string_view rest) {
+  static constexpr std::pair<std::string_view, std::size_t> kWords[] = {
+      {"", 0},           {"regular", 0},        {"bold", 1},       {"italic", 2},
+      {"oblique", 2},    {"bolditalic", 3},     {"italicbold", 3}, {"boldoblique", 3}};
+  for (const auto& [word, slot] : kWords)
+    if (rest == word) return slot;
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<MetricSubstitute> metric_substitute_name(std::string_view key) {
+  const std::string name = normalize_font_name(key);
+  std::optional<std::pair<std::size_t, std::size_t>> found;  // row, style slot
+  for (std::size_t row = 0; row < 3 && !found; ++row) {
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+      if (name == kMetricRows[row].files[slot].substr(0, kMetricRows[row].files[slot].size() - 4)) {
+        found.emplace(row, slot);
+        break;
+      }
+    }
+  }
+  for (const auto& [family, row] : kStandardFamilies) {
+    if (found || !name.starts_with(family)) continue;
+    if (const auto slot = style_slot(std::string_view(name).substr(family.size()))) found.emplace(row, *slot);
+  }
+  if (!found) return std::nullopt;
+  const MetricRow& row = kMetricRows[found->first];
+  const std::string_view file = row.files[found->second];
+  return MetricSubstitute{std::string(file.substr(0, file.size() - 4)),
+                          std::string(row.family) + "-" + std::string(kLiberationStyles[found->second])};
+}
+
+}  // namespace detail
+
 std::optional<std::string_view> metric_substitute_file(std::string_view file_name) {
-  struct Row {
-    std::string_view family;
-    std::string_view files[4];
-  };
-  static constexpr Row kRows[] = {
-      {"liberationsans", {"arial.ttf", "arialbd.ttf", "ariali.ttf", "arialbi.ttf"}},
-      {"liberationserif", {"times.ttf", "timesbd.ttf", "timesi.ttf", "timesbi.ttf"}},
-      {"liberationmono", {"cour.ttf", "courbd.ttf", "couri.ttf", "courbi.ttf"}},
-      {"opensans", {"arial.ttf", "arialbd.ttf", "ariali.ttf", "arialbi.ttf"}},
-      {"dejavusansmono", {"cour.ttf", "courbd.ttf", "couri.ttf", "courbi.ttf"}},
-      {"dejavusans", {"verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"}},
-      {"dejavuserif", {"times.ttf", "timesbd.ttf", "timesi.ttf", "timesbi.ttf"}},
-  };
   std::string_view s = trim_ascii_space(file_name);
   const std::size_t cut = s.find_last_of("/\\");
   if (cut != std::string_view::npos) s = s.substr(cut + 1);
@@ -167,7 +218,7 @@ std::optional<std::string_view> metric_substitute_file(std::string_view file_nam
   std::string text;
   for (char ch : lower)
     if (ch != ' ' && ch != '-' && ch != '_') text.push_back(ch);
-  for (const auto& row : kRows) {
+  for (const auto& row : kMetricRows) {
     if (!text.starts_with(row.family)) continue;
     const std::string_view style = std::string_view(text).substr(row.family.size());
     if (style.find("narrow") != std::string_view::npos || style.find("condensed") != std::string_view::npos)

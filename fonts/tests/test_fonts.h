@@ -12,6 +12,10 @@ namespace vorn::fonts::testing {
 
 inline const std::filesystem::path kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
 inline const std::filesystem::path kThaiDir = "/usr/share/fonts/truetype/tlwg";
+inline const std::filesystem::path kLiberationDir = "/usr/share/fonts/truetype/liberation";
+// A folder of the test catalogue holding cour.ttf, a link to DejaVu Sans Mono:
+// a standard font that is installed.
+std::filesystem::path installed_standard_font_dir();
 
 inline bool ci() {
   const char* v = std::getenv("CI");

@@ -123,7 +123,7 @@ TEST(TextLayout, HebrewWordsAreDrawnInRightToLeftOrder) {
   ASSERT_NE(alef, vav);
   // Typed: "ab", then the word alef-alef, then the word vav-vav. Drawn left to right:
   // "ab" (strokes), vav-vav, alef-alef; the outlines follow the drawing order.
-  const TextLayout l = layout_text("ab \u05D0\u05D0 \u05D5\u05D5", base());
+  const TextLayout l = layout_text("ab \u05D0\u05D0 \u05D5\u05D5", layout_params());
   ASSERT_EQ(l.fragments.size(), 1u);
   const auto& outlines = l.fragments[0].geometry.outlines;
   ASSERT_EQ(outlines.size(), 4u);
@@ -135,7 +135,7 @@ TEST(TextLayout, HebrewWordsAreDrawnInRightToLeftOrder) {
   EXPECT_EQ(points(outlines[0]), vav);
   EXPECT_EQ(points(outlines[3]), alef);
   // The paragraph path keeps the typed order of the words.
-  const TextLayout kept = layout_text("\\pxqc;ab \u05D0\u05D0 \u05D5\u05D5", base());
+  const TextLayout kept = layout_text("\\pxqc;ab \u05D0\u05D0 \u05D5\u05D5", layout_params());
   ASSERT_EQ(kept.fragments.size(), 1u);
   EXPECT_EQ(points(kept.fragments[0].geometry.outlines[0]), alef);
 }
@@ -147,7 +147,7 @@ TEST(TextLayout, ThaiWordWiderThanTheBoxBreaksAtWordBoundaries) {
   double widest = 0.0;
   for (const auto& part : parts) widest = std::max(widest, measure_stroke_text(part, 1.0, 1.0));
   ASSERT_GT(widest, 0.0);
-  TextLayoutParams p = base();
+  TextLayoutParams p = layout_params();
   p.box_width = widest + 1e-6;
   const std::string word = parts[0] + parts[1] + parts[2];
   EXPECT_EQ(layout_text(word, p).line_texts, parts);

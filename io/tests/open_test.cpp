@@ -27,7 +27,8 @@ TEST(OpenDrawing, ChoosesTheImportByBytesAndExtension) {
       {kSvg, "x.Svgz", std::nullopt},
       {"", "x.png", "unsupported file type `png`"},
       {"AC1015", "x.dwg", "unsupported file type `dwg`"},
-      {"AC1.50 not a drawing", "x.dwg", "unsupported file type `dwg`"},
+      {"AC1.50 not a drawing", "x.dwg", "DWG: files of version AC1.50 (older than AC1009) are not supported"},
+      {"AC1.5", "x.dwg", "unsupported file type `dwg`"},
       {"not a drawing at all", "photo.JPEG", "unsupported file type `jpeg`"},
   };
   for (const Case& c : cases) {
@@ -55,6 +56,38 @@ TEST(OpenDrawing, DwgBytesGoToTheBridgeWhateverTheExtension) {
     auto r = open_drawing(dwg, path);
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().display().starts_with("DWG: ")) << r.error().display();
+  }
+}
+
+TEST(OpenDrawing, DwgOlderThanAC1009IsRefusedNamingItsVersion) {
+  struct Case {
+    const char* head;
+    std::optional<std::string> version;  // none: handed to the bridge
+  } cases[] = {
+      {"MC0.0\0\0", "MC0.0"},   {"AC1.2\0\0", "AC1.2"},   {"AC1.40\0", "AC1.40"}, {"AC1.50\0", "AC1.50"},
+      {"AC2.10\0", "AC2.10"},  {"AC1001\0", "AC1001"},  {"AC1003\0", "AC1003"}, {"AC1006\0", "AC1006"},
+      {"AC1009\0", std::nullopt}, {"AC1012\0", std::nullopt}, {"AC1032\0", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = bytes_of(std::string(c.head, 7) + std::string(120, '\x01'));
+    EXPECT_EQ(legacy_dwg_version(bytes), c.version) << c.head;
+    bool converted = false;
+    const DwgConverter convert = [&](std::span<const std::uint8_t>, std::uint64_t, std::uint64_t)
+        -> Result<ConvertedDwg> {
+      converted = true;
+      return make_error("DWG: converted");
+    };
+    for (const char* path : {"old.dwg", "old.dxf", "OLD"}) {
+      converted = false;
+      auto r = open_drawing_with(bytes, path, convert);
+      ASSERT_FALSE(r.ok()) << c.head;
+      if (c.version) {
+        EXPECT_EQ(r.error().display(), "DWG: files of version " + *c.version + " (older than AC1009) are not supported");
+        EXPECT_FALSE(converted) << c.head;
+      } else {
+        EXPECT_TRUE(converted) << c.head << " " << path;
+      }
+    }
   }
 }
 

@@ -104,6 +104,16 @@ TEST(DxfFromRead, RefusalsOfTheReadAndTheWriterBecomeMessages) {
             "handle 0x1A3 to DXF; save as the source DWG version to preserve its payload");
 }
 
+TEST(DwgToDxf, AnAC1009FileIsRefusedWithOneDwgPrefix) {
+  for (const char* magic : {"AC1009", "AD1009"}) {
+    std::vector<std::uint8_t> bytes(magic, magic + 6);
+    bytes.resize(256, 0);
+    auto refused = dwg_to_dxf(bytes, 1 << 20, 1 << 30);
+    ASSERT_FALSE(refused.ok()) << magic;
+    EXPECT_EQ(refused.error().message, "DWG: Not implemented: AC1009 (R12) drawings cannot be read yet.") << magic;
+  }
+}
+
 // The conversion with the DXF text written whole into the writer's own buffer
 // and then copied into the capped sink: the reference for the streamed write.
 // `written` gets the sink's length before the header fill-in, the length the

@@ -85,7 +85,7 @@ CadResult<CadDocument> placeholder_read_r12_dwg(std::span<const std::uint8_t> by
   (void)bytes;
   (void)hook;
   (void)code_page_override;
-  return CadError::not_implemented("DWG: AC1009 (R12) drawings cannot be read yet.");
+  return CadError::not_implemented("AC1009 (R12) drawings cannot be read yet.");
 }
 
 CadResult<DwgReadResult> read_r12(DwgReadOptions& options, const EntityHook& entity_hook) {
