@@ -10,6 +10,7 @@
 
 #include "vorn/base/file.h"
 #include "vorn/base/text.h"
+#include "vorn/dwg/bridge.h"
 #include "vorn/dwg/dwg_to_dxf.h"
 
 namespace vorn::dwg {
@@ -45,6 +46,8 @@ ConversionResult run_dxf_to_dwg_request(std::string_view label) {
 }
 
 }  // namespace
+
+void set_allow_in_process(bool allow) { set_in_process_conversion(allow ? &dwg_to_dxf : nullptr); }
 
 Result<std::uint8_t> parse_dwg_target_version(std::string_view text) {
   const std::string name = ascii_uppercase(trim_unicode_space(text));

@@ -45,6 +45,13 @@ struct ConversionOutput {
 // A conversion gives its output or one message.
 using ConversionResult = Result<ConversionOutput>;
 
+// A byte count for messages: "10.0 MB" below 100 MB, "512 MB" from 100 MB on.
+std::string format_megabytes(std::uint64_t bytes);
+
+// The refusal of an input larger than the bridge accepts, given at once by the
+// parent and by the worker alike.
+std::string oversize_input_message(std::uint64_t input_bytes, std::uint64_t max_input_bytes);
+
 inline constexpr std::string_view kUnreadableRequest =
     "the DWG worker got a request it can't read (a different bridge version?)";
 
