@@ -166,8 +166,8 @@ std::string format_megabytes(std::uint64_t bytes) {
 }
 
 std::string oversize_input_message(std::uint64_t input_bytes, std::uint64_t max_input_bytes) {
-  return fmt::format("DWG: the file is {}, larger than the {} accepted by this bridge", format_megabytes(input_bytes),
-                     format_megabytes(max_input_bytes));
+  return fmt::format("DWG: the file is {}, larger than the {} {}", format_megabytes(input_bytes),
+                     format_megabytes(max_input_bytes), bridge_phrase(BridgePhrase::AcceptedInput));
 }
 
 }  // namespace vorn::dwg

@@ -55,8 +55,8 @@ Result<std::uint8_t> parse_dwg_target_version(std::string_view text) {
   for (std::uint8_t i = 0; i < 6; ++i) {
     if (name == kNames[i]) return static_cast<std::uint8_t>(4 + i);
   }
-  return make_error("DWG version `" + std::string(text) +
-                    "` can't be written (this bridge writes 2000, 2004, 2007, 2010, 2013, 2018)");
+  return make_error("DWG version `" + std::string(text) + "` can't be written (" +
+                    std::string(bridge_phrase(BridgePhrase::WrittenVersions)) + " 2000, 2004, 2007, 2010, 2013, 2018)");
 }
 
 ConversionResult answer_request(std::span<const std::uint8_t> bytes) {
