@@ -4,4 +4,4 @@ vorn_benchmark(dwg_open_bench ${CMAKE_CURRENT_SOURCE_DIR}/dwg_open_bench.cpp DEP
 add_dependencies(dwg_open_bench vorn-viewer)
 target_compile_definitions(dwg_open_bench PRIVATE
   VORN_VIEWER_EXECUTABLE="$<TARGET_FILE:vorn-viewer>"
-  VORN_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+  VORN_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")

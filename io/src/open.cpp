@@ -2,6 +2,7 @@
 // import. DWG goes through the DWG bridge and comes back as DXF text.
 #include <fmt/format.h>
 
+#include "dxf/driver/driver_p.h"
 #include "dxf/entities/converted_hatches_p.h"
 #include "import_helpers_p.h"
 #include "open_p.h"
@@ -13,14 +14,6 @@ namespace vorn::io {
 namespace {
 
 bool is_ascii_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-
-// The warnings of the DXF import that still hold for converted text: a
-// truncated conversion and the read budgets must not look complete.
-bool kept_for_converted_text(std::string_view warning) {
-  return warning.starts_with("DXF: the file ends without its EOF record") ||
-         warning.find("dash elements; only") != std::string_view::npos ||
-         warning.find("more boundary curve points than Vorn reads") != std::string_view::npos;
-}
 
 }  // namespace
 
@@ -61,16 +54,18 @@ OpenResult<OpenedDrawing> open_converted_dwg(std::span<const std::uint8_t> data,
   if (!converted.ok()) return OpenError::message(reword_converter_message(converted.error().message));
   ConvertedDwg dwg = std::move(converted).value();
   std::vector<std::uint8_t> text = fix_converted_hatches(std::move(dwg.dxf));
-  auto imported = import_dxf(text);
+  // Of the DXF import's warnings only those of the read limits still hold for
+  // converted text: a truncated conversion and the read budgets must not look
+  // complete.
+  std::vector<std::string> read_limit_notices;
+  auto imported = import_dxf(text, DxfImportTuning{}, &read_limit_notices);
   if (!imported.ok()) {
     return OpenError::message(fmt::format("{} (in the DXF converted from this DWG)", imported.error().display()));
   }
   doc::Drawing drawing = std::move(imported).value();
   if (drawing.header.get("DIMASSOC") == nullptr) drawing.header.set("DIMASSOC", doc::HeaderValue::integer(2));
   std::vector<std::string> notices = reword_converter_warnings(std::move(dwg.notices));
-  for (std::string& w : drawing.notices) {
-    if (kept_for_converted_text(w)) notices.push_back(std::move(w));
-  }
+  for (std::string& w : read_limit_notices) notices.push_back(std::move(w));
   drawing.notices = std::move(notices);
   return OpenedDrawing{std::move(drawing), std::move(text)};
 }

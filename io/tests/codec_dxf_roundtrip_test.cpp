@@ -12,12 +12,12 @@
 #include <memory>
 #include <optional>
 
-#include "document/cad_document.h"
-#include "io/dwg/dwg_reader.h"
-#include "io/dwg/dwg_stream_readers/object_reader.h"
-#include "io/dwg/dwg_stream_writers/bit_writer.h"
-#include "io/dxf/writer/document_writer.h"
-#include "objects/typed_records.h"
+#include "kestrand/document/cad_document.h"
+#include "kestrand/io/dwg/dwg_reader.h"
+#include "kestrand/io/dwg/dwg_stream_readers/object_reader.h"
+#include "kestrand/io/dwg/dwg_stream_writers/bit_writer.h"
+#include "kestrand/io/dxf/writer/document_writer.h"
+#include "kestrand/objects/typed_records.h"
 #include "vorn/io/open.h"
 #include "vorn/testing/sample_drawings.h"
 

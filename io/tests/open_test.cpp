@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "open_p.h"
+#include "vorn/dwg/protocol.h"
+#include "vorn/dwg/worker.h"
 #include "vorn/io/open.h"
 
 namespace vorn::io {
@@ -123,6 +127,39 @@ TEST(OpenDrawing, ConvertedDwg) {
   });
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().display(), "DWG: the file is 9, larger than the 8 Vorn opens");
+}
+
+TEST(OpenDrawing, ConvertedDwgKeepsOnlyTheImportsReadLimitNotices) {
+  // A linetype past the dash budget and no EOF record: the import's read-limit
+  // warnings stay, after the converter's own notices.
+  std::string dxf = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nLONG\n70\n0\n3\n\n72\n65\n73\n257\n40\n257.0\n";
+  for (int i = 0; i < 257; ++i) dxf += "49\n1.0\n74\n0\n";
+  dxf += "0\nENDTAB\n0\nENDSEC\n";
+  auto dwg = bytes_of("AC1027xxxxxxxx");
+  auto r = open_drawing_with(dwg, "a.dwg",
+                             [&](std::span<const std::uint8_t>, std::uint64_t, std::uint64_t) -> Result<ConvertedDwg> {
+                               return ConvertedDwg{{dxf.begin(), dxf.end()}, {"DWG: first notice"}};
+                             });
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  ASSERT_EQ(r->drawing.notices.size(), 3u);
+  EXPECT_EQ(r->drawing.notices[0], "DWG: first notice");
+  EXPECT_EQ(r->drawing.notices[1], "DXF: 1 linetype has more than 256 dash elements; only its first 256 were read.");
+  EXPECT_TRUE(r->drawing.notices[2].starts_with("DXF: the file ends without its EOF record"));
+}
+
+TEST(RewordConverterMessage, TheBridgesOwnMessagesComeOutInTheViewersWords) {
+  EXPECT_EQ(reword_converter_message(dwg::oversize_input_message(9u << 20, 8u << 20)),
+            "DWG: the file is 9.0 MB, larger than the 8.0 MB Vorn opens");
+  auto refusal = dwg::parse_dwg_target_version("AC1009");
+  ASSERT_FALSE(refusal.ok());
+  EXPECT_EQ(reword_converter_message(refusal.error().message),
+            "DWG version `AC1009` can't be written (Vorn writes 2000, 2004, 2007, 2010, 2013, 2018)");
+  for (const dwg::BridgePhrase phrase : dwg::kBridgePhrases) {
+    const std::string text = "x " + std::string(dwg::bridge_phrase(phrase)) + " y";
+    const std::string reworded = reword_converter_message(text);
+    EXPECT_EQ(reworded.find("bridge"), std::string::npos) << text;
+    EXPECT_TRUE(reworded.starts_with("x ") && reworded.ends_with(" y")) << reworded;
+  }
 }
 
 TEST(RewordConverterMessage, AppliesTheFourReplacementsInOrder) {

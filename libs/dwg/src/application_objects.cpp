@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "document_steps_p.h"
-#include "io/dwg/dwg_stream_readers/common_data.h"
-#include "io/dwg/version_info.h"
 #include "kept_record_p.h"
+#include "kestrand/io/dwg/dwg_stream_readers/common_data.h"
+#include "kestrand/io/dwg/version_info.h"
 #include "record_bits_p.h"
 #include "vorn/base/text.h"
 

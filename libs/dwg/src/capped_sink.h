@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/dxf/writer/group_writer.h"
+#include "kestrand/io/dxf/writer/group_writer.h"
 
 namespace vorn::dwg {
 

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/cad_error.h"
-#include "document/cad_document.h"
-#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "kestrand/core/cad_error.h"
+#include "kestrand/document/cad_document.h"
+#include "kestrand/io/dwg/dwg_stream_readers/object_reader.h"
 
 namespace vorn::dwg {
 

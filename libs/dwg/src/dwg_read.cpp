@@ -1,10 +1,10 @@
 #include "dwg_read_p.h"
 
-#include "io/dwg/embedded_entity.h"
-#include "kestrand/dwg_reader.h"
-#include "support/roundtrip_records.h"
-#include "support/table_style_roundtrip.h"
-#include "support/visual_style_roundtrip.h"
+#include "kestrand/io/dwg/dwg_reader.h"
+#include "kestrand/io/dwg/embedded_entity.h"
+#include "kestrand/support/roundtrip_records.h"
+#include "kestrand/support/table_style_roundtrip.h"
+#include "kestrand/support/visual_style_roundtrip.h"
 
 namespace vorn::dwg {
 

@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "core/cad_error.h"
-#include "document/cad_document.h"
-#include "document/notifications.h"
+#include "kestrand/core/cad_error.h"
+#include "kestrand/document/cad_document.h"
+#include "kestrand/document/notifications.h"
 
 namespace vorn::dwg {
 

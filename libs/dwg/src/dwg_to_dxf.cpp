@@ -8,11 +8,11 @@
 #include "capped_sink.h"
 #include "document_steps_p.h"
 #include "dwg_read_p.h"
+#include "dwg_to_dxf_p.h"
 #include "header_fill_p.h"
-#include "io/dxf/writer/document_writer.h"
+#include "kestrand/io/dxf/writer/document_writer.h"
 #include "mtext_rewrite_p.h"
 #include "read_notices_p.h"
-#include "dwg_to_dxf_p.h"
 
 namespace vorn::dwg {
 namespace {
@@ -31,20 +31,10 @@ auto guarded(std::string_view stage_text, F&& stage) -> std::optional<std::strin
 
 }  // namespace
 
-std::string format_megabytes(std::uint64_t bytes) {
-  const double megabytes = static_cast<double>(bytes) / 1048576.0;
-  if (megabytes < 100.0) {
-    // Rounded to one decimal, a value just under 100 may print as 100.0.
-    return fmt::format("{:.1f} MB", megabytes);
-  }
-  return fmt::format("{:.0f} MB", megabytes);
-}
-
 ConversionResult dwg_to_dxf(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,
                             std::uint64_t max_output_bytes) {
   if (input.size() > max_input_bytes) {
-    return make_error(fmt::format("DWG: the file is {}, larger than the {} accepted by this bridge",
-                                  format_megabytes(input.size()), format_megabytes(max_input_bytes)));
+    return make_error(oversize_input_message(input.size(), max_input_bytes));
   }
 
   std::optional<DwgRead> read;

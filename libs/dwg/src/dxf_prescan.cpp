@@ -1,6 +1,6 @@
 #include "dxf_prescan_p.h"
 
-#include "io/dwg/version_info.h"
+#include "kestrand/io/dwg/version_info.h"
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"

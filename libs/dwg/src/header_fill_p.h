@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/cad_document.h"
+#include "kestrand/document/cad_document.h"
 
 namespace vorn::dwg {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "io/dwg/dwg_stream_writers/bit_writer.h"
+#include "kestrand/io/dwg/dwg_stream_writers/bit_writer.h"
 
 namespace vorn::dwg {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
-#include "document/dwg_version.h"
-#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "kestrand/document/dwg_version.h"
+#include "kestrand/io/dwg/dwg_stream_readers/object_reader.h"
 
 namespace vorn::dwg {
 

@@ -1,5 +1,6 @@
 #include "vorn/dwg/protocol.h"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,6 +154,20 @@ ParsedReply parse_worker_reply(std::vector<std::uint8_t> reply) {
   reply.resize(payload_length);
   output.payload = std::move(reply);
   return output;
+}
+
+std::string format_megabytes(std::uint64_t bytes) {
+  const double megabytes = static_cast<double>(bytes) / 1048576.0;
+  if (megabytes < 100.0) {
+    // Rounded to one decimal, a value just under 100 may print as 100.0.
+    return fmt::format("{:.1f} MB", megabytes);
+  }
+  return fmt::format("{:.0f} MB", megabytes);
+}
+
+std::string oversize_input_message(std::uint64_t input_bytes, std::uint64_t max_input_bytes) {
+  return fmt::format("DWG: the file is {}, larger than the {} {}", format_megabytes(input_bytes),
+                     format_megabytes(max_input_bytes), bridge_phrase(BridgePhrase::AcceptedInput));
 }
 
 }  // namespace vorn::dwg

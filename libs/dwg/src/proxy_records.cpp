@@ -11,8 +11,8 @@
 #include <unordered_map>
 
 #include "document_steps_p.h"
-#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "kept_record_p.h"
+#include "kestrand/io/dwg/dwg_stream_readers/object_reader.h"
 #include "record_bits_p.h"
 #include "vorn/base/utf8.h"
 

@@ -9,6 +9,7 @@
 
 #include "vorn/base/numbers.h"
 #include "vorn/base/utf8.h"
+#include "vorn/dwg/protocol.h"
 
 namespace vorn::dwg {
 namespace {
@@ -113,9 +114,8 @@ std::optional<std::string> unpreserved_object_notice(const kestrand::CadDocument
     items.emplace_back(std::string(utf8_prefix(name, 60)), count);
   }
   return fmt::format(
-      "DWG: {} objects of types this bridge can't preserve were left out ({}); saving over the original file "
-      "would lose them",
-      total, join_items(items));
+      "DWG: {} objects of {} were left out ({}); saving over the original file would lose them", total,
+      bridge_phrase(BridgePhrase::UnkeptTypes), join_items(items));
 }
 
 }  // namespace vorn::dwg

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "document/cad_document.h"
 #include "dwg_read_p.h"
+#include "kestrand/document/cad_document.h"
 
 namespace vorn::dwg {
 

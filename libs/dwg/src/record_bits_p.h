@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/cad_error.h"
-#include "io/dwg/dwg_stream_readers/bit_reader.h"
-#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "kestrand/core/cad_error.h"
+#include "kestrand/io/dwg/dwg_stream_readers/bit_reader.h"
+#include "kestrand/io/dwg/dwg_stream_readers/object_reader.h"
 
 namespace vorn::dwg {
 

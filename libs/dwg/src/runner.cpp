@@ -22,7 +22,6 @@
 
 #include "vorn/base/file.h"
 #include "vorn/dwg/bridge.h"
-#include "vorn/dwg/dwg_to_dxf.h"
 
 extern char** environ;
 
@@ -38,7 +37,7 @@ struct WorkerConfig {
 
 std::mutex g_config_mutex;
 std::optional<WorkerConfig> g_config;
-std::atomic<bool> g_allow_in_process{false};
+std::atomic<InProcessConversion> g_in_process{nullptr};
 thread_local CancelCheck t_cancel_check;
 
 std::shared_ptr<spdlog::logger> worker_logger() {
@@ -175,7 +174,7 @@ void use_own_worker() {
   use_worker(std::move(self), {"--dwg-worker"});
 }
 
-void set_allow_in_process(bool allow) { g_allow_in_process.store(allow); }
+void set_in_process_conversion(InProcessConversion conversion) { g_in_process.store(conversion); }
 
 ScopedCancelCheck::ScopedCancelCheck(CancelCheck check) : previous_(std::move(t_cancel_check)) {
   t_cancel_check = std::move(check);
@@ -310,7 +309,7 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
 ConversionResult convert_dwg(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,
                              std::uint64_t max_output_bytes, const RunLimits& limits) {
   // Oversize input gets the size message at once, without a worker.
-  if (input.size() > max_input_bytes) return dwg_to_dxf(input, max_input_bytes, max_output_bytes);
+  if (input.size() > max_input_bytes) return make_error(oversize_input_message(input.size(), max_input_bytes));
   const std::vector<std::uint8_t> header =
       build_request_header(RequestKind::DwgToDxf, max_input_bytes, max_output_bytes, "");
   constexpr std::uint64_t kReplyOverhead = 67'108'864;
@@ -318,7 +317,9 @@ ConversionResult convert_dwg(std::span<const std::uint8_t> input, std::uint64_t 
       max_output_bytes > UINT64_MAX - kReplyOverhead ? UINT64_MAX : max_output_bytes + kReplyOverhead;
   WorkerOutcome outcome = run_in_worker(header, input, read_limit, "reading this file", limits);
   if (std::holds_alternative<NotConfigured>(outcome)) {
-    if (g_allow_in_process.load()) return dwg_to_dxf(input, max_input_bytes, max_output_bytes);
+    if (const InProcessConversion in_process = g_in_process.load()) {
+      return in_process(input, max_input_bytes, max_output_bytes);
+    }
     return make_error(
         "DWG: no worker is configured, so this file was not converted; call use_worker or use_own_worker at "
         "startup, or allow_in_process for input that is trusted");

@@ -10,6 +10,7 @@
 
 #include "vorn/base/file.h"
 #include "vorn/base/text.h"
+#include "vorn/dwg/bridge.h"
 #include "vorn/dwg/dwg_to_dxf.h"
 
 namespace vorn::dwg {
@@ -46,14 +47,16 @@ ConversionResult run_dxf_to_dwg_request(std::string_view label) {
 
 }  // namespace
 
+void set_allow_in_process(bool allow) { set_in_process_conversion(allow ? &dwg_to_dxf : nullptr); }
+
 Result<std::uint8_t> parse_dwg_target_version(std::string_view text) {
   const std::string name = ascii_uppercase(trim_unicode_space(text));
   constexpr std::string_view kNames[] = {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};
   for (std::uint8_t i = 0; i < 6; ++i) {
     if (name == kNames[i]) return static_cast<std::uint8_t>(4 + i);
   }
-  return make_error("DWG version `" + std::string(text) +
-                    "` can't be written (this bridge writes 2000, 2004, 2007, 2010, 2013, 2018)");
+  return make_error("DWG version `" + std::string(text) + "` can't be written (" +
+                    std::string(bridge_phrase(BridgePhrase::WrittenVersions)) + " 2000, 2004, 2007, 2010, 2013, 2018)");
 }
 
 ConversionResult answer_request(std::span<const std::uint8_t> bytes) {

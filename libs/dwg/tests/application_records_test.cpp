@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "document/cad_document.h"
 #include "document_steps_p.h"
 #include "dwg_read_p.h"
 #include "dwg_to_dxf_p.h"
-#include "io/dwg/dwg_stream_writers/bit_writer.h"
-#include "io/dxf/dxf_pair.h"
-#include "io/dxf/pair_stream.h"
-#include "support/table_style_roundtrip.h"
+#include "kestrand/document/cad_document.h"
+#include "kestrand/io/dwg/dwg_stream_writers/bit_writer.h"
+#include "kestrand/io/dxf/dxf_pair.h"
+#include "kestrand/io/dxf/pair_stream.h"
+#include "kestrand/support/table_style_roundtrip.h"
 
 namespace vorn::dwg {
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "capped_sink.h"
-#include "document/cad_document.h"
 #include "document_steps_p.h"
 #include "dwg_to_dxf_p.h"
 #include "header_fill_p.h"
-#include "io/dxf/writer/document_writer.h"
+#include "kestrand/document/cad_document.h"
+#include "kestrand/io/dxf/writer/document_writer.h"
 #include "mtext_rewrite_p.h"
 #include "vorn/base/file.h"
 #include "vorn/dwg/dwg_to_dxf.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "document/cad_document.h"
-#include "io/dxf/writer/document_writer.h"
-#include "io/dxf/writer/section_writer.h"
+#include "kestrand/document/cad_document.h"
+#include "kestrand/io/dxf/writer/document_writer.h"
+#include "kestrand/io/dxf/writer/section_writer.h"
 
 namespace vorn::dwg {
 namespace {

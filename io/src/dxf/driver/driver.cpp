@@ -51,7 +51,8 @@ std::optional<std::string> proxy_graphics_notice(std::uint64_t cut_records) {
 
 OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data) { return import_dxf(data, DxfImportTuning{}); }
 
-OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const DxfImportTuning& tuning) {
+OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const DxfImportTuning& tuning,
+                                    std::vector<std::string>* read_limit_notices) {
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
 
   // 1. An incomplete binary sentinel.
@@ -235,17 +236,20 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   }
   read_extension_dictionaries(drawing);
 
-  // 25. The driver's warnings.
+  // 25. The driver's warnings. Those of the read limits are also listed apart.
+  const auto note_read_limit = [&](std::string text) {
+    if (read_limit_notices != nullptr) read_limit_notices->push_back(text);
+    drawing.notices.push_back(std::move(text));
+  };
   if (refs.linetypes_over_dash_limit == 1) {
-    drawing.notices.push_back(
-        "DXF: 1 linetype has more than 256 dash elements; only its first 256 were read.");
+    note_read_limit("DXF: 1 linetype has more than 256 dash elements; only its first 256 were read.");
   } else if (refs.linetypes_over_dash_limit > 1) {
-    drawing.notices.push_back(fmt::format(
+    note_read_limit(fmt::format(
         "DXF: {} linetypes have more than 256 dash elements; only the first 256 of each were read.",
         refs.linetypes_over_dash_limit));
   }
   if (const std::uint64_t n = refs.hatches_over_boundary_budget; n > 0) {
-    drawing.notices.push_back(fmt::format(
+    note_read_limit(fmt::format(
         "DXF: {} {} more boundary curve points than Vorn reads from one file; past that, elliptic and spline "
         "edges were read coarsely.",
         n, n == 1 ? "hatch has" : "hatches have"));
@@ -257,7 +261,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   if (auto notice = left_out_records_notice(stray)) drawing.notices.push_back(std::move(*notice));
   drawing.left_out_counts = std::move(stray);
   if (eof_missing) {
-    drawing.notices.push_back(
+    note_read_limit(
         "DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");
   }
 

@@ -22,8 +22,12 @@ struct DxfImportTuning {
   std::size_t entity_chunk_records = 512;
 };
 
-// import_dxf with its work cut as `tuning` says (tests compare settings).
-OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const DxfImportTuning& tuning);
+// import_dxf with its work cut as `tuning` says (tests compare settings). With
+// `read_limit_notices`, the notices of the read limits (a missing EOF record,
+// dash elements and boundary curve points past their budgets) are also added
+// there, in their order: they hold for converted text too.
+OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const DxfImportTuning& tuning,
+                                    std::vector<std::string>* read_limit_notices = nullptr);
 
 // The header pass: stored header values, payloads, styles, groups, layer
 // states, layout views and coordinate systems, dimension associations.

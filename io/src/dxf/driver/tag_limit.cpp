@@ -1,7 +1,9 @@
-// The tag limit of one DXF import and the rewording of converter messages.
+// The tag limit of one DXF import and the rewording of converter messages:
+// the phrases by which the DWG bridge names itself become the viewer's own.
 #include <cstdlib>
 
 #include "vorn/base/utf8.h"
+#include "vorn/dwg/protocol.h"
 #include "vorn/dxf/reader.h"
 #include "vorn/io/open.h"
 
@@ -18,13 +20,23 @@ std::uint64_t max_dxf_tags() {
 }
 
 std::string reword_converter_message(std::string text) {
-  static constexpr std::pair<std::string_view, std::string_view> kReplacements[] = {
-      {"accepted by this bridge", "Vorn opens"},
-      {"types this bridge can't preserve", "types Vorn doesn't keep"},
-      {"this bridge writes", "Vorn writes"},
-      {"accepted for DWG conversion", "Vorn converts to DWG"},
+  // The viewer's wording of each phrase by which the bridge names itself.
+  const auto viewer_phrase = [](dwg::BridgePhrase phrase) -> std::string_view {
+    switch (phrase) {
+      case dwg::BridgePhrase::AcceptedInput:
+        return "Vorn opens";
+      case dwg::BridgePhrase::UnkeptTypes:
+        return "types Vorn doesn't keep";
+      case dwg::BridgePhrase::WrittenVersions:
+        return "Vorn writes";
+      case dwg::BridgePhrase::AcceptedDxfInput:
+        return "Vorn converts to DWG";
+    }
+    return {};
   };
-  for (const auto& [from, to] : kReplacements) {
+  for (const dwg::BridgePhrase phrase : dwg::kBridgePhrases) {
+    const std::string_view from = dwg::bridge_phrase(phrase);
+    const std::string_view to = viewer_phrase(phrase);
     std::string out;
     std::size_t pos = 0;
     while (true) {

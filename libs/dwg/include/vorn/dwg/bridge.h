@@ -26,9 +26,13 @@ void use_worker(std::filesystem::path program, std::vector<std::string> args);
 // executable can't be found, logs a warning and leaves the configuration.
 void use_own_worker();
 
-// With it on, a conversion for which no worker is configured runs in this
-// process. Off at start; the viewer never turns it on.
-void set_allow_in_process(bool allow);
+// The DWG-to-DXF conversion a worker runs, called in this process for a
+// conversion for which no worker is configured. None at start (such a
+// conversion is refused); the worker side sets it (set_allow_in_process in
+// "vorn/dwg/worker.h"), so this half of the bridge needs no codec.
+using InProcessConversion = ConversionResult (*)(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,
+                                                 std::uint64_t max_output_bytes);
+void set_in_process_conversion(InProcessConversion conversion);
 
 struct NotConfigured {};
 struct WorkerFailed {

@@ -11,9 +11,6 @@
 
 namespace vorn::dwg {
 
-// A byte count for messages: "10.0 MB" below 100 MB, "512 MB" from 100 MB on.
-std::string format_megabytes(std::uint64_t bytes);
-
 // The DXF text and its notices, or one message. Never ends the process on bad
 // input: internal faults inside a stage become that stage's sentence.
 ConversionResult dwg_to_dxf(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,

@@ -45,6 +45,40 @@ struct ConversionOutput {
 // A conversion gives its output or one message.
 using ConversionResult = Result<ConversionOutput>;
 
+// The phrases by which the bridge's messages name the bridge itself. Every
+// message that names the bridge is written with one of them, so a program that
+// shows the messages under its own name replaces each phrase by its own
+// wording, keyed by the phrase.
+enum class BridgePhrase : std::uint8_t {
+  AcceptedInput,     // the DWG input size limit
+  UnkeptTypes,       // object types left out of the conversion
+  WrittenVersions,   // the DWG versions a DXF-to-DWG conversion writes
+  AcceptedDxfInput,  // the DXF input size limit of a DXF-to-DWG conversion
+};
+inline constexpr BridgePhrase kBridgePhrases[] = {BridgePhrase::AcceptedInput, BridgePhrase::UnkeptTypes,
+                                                  BridgePhrase::WrittenVersions, BridgePhrase::AcceptedDxfInput};
+
+constexpr std::string_view bridge_phrase(BridgePhrase phrase) {
+  switch (phrase) {
+    case BridgePhrase::AcceptedInput:
+      return "accepted by this bridge";
+    case BridgePhrase::UnkeptTypes:
+      return "types this bridge can't preserve";
+    case BridgePhrase::WrittenVersions:
+      return "this bridge writes";
+    case BridgePhrase::AcceptedDxfInput:
+      return "accepted for DWG conversion";
+  }
+  return {};
+}
+
+// A byte count for messages: "10.0 MB" below 100 MB, "512 MB" from 100 MB on.
+std::string format_megabytes(std::uint64_t bytes);
+
+// The refusal of an input larger than the bridge accepts, given at once by the
+// parent and by the worker alike.
+std::string oversize_input_message(std::uint64_t input_bytes, std::uint64_t max_input_bytes);
+
 inline constexpr std::string_view kUnreadableRequest =
     "the DWG worker got a request it can't read (a different bridge version?)";
 

@@ -24,6 +24,11 @@ WorkerRun run_worker_if_requested(int argc, const char* const* argv);
 // that can't be read. Kind 255 aborts the process.
 ConversionResult answer_request(std::span<const std::uint8_t> request);
 
+// With it on, a conversion for which no worker is configured runs in this
+// process (see set_in_process_conversion). Off at start; the viewer never
+// turns it on.
+void set_allow_in_process(bool allow);
+
 // The target DWG version of a DXF-to-DWG request (4 to 9, AC1015 to AC1032),
 // or the refusal sentence.
 Result<std::uint8_t> parse_dwg_target_version(std::string_view text);

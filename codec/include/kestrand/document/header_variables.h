@@ -1,0 +1,247 @@
+// HeaderVariables: the codec document's header variables. Members are named
+// after the DXF header variables the writers emit them as (without "$"); the
+// default values are those of a new drawing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "kestrand/core/cad_color.h"
+#include "kestrand/core/vector3.h"
+
+namespace kestrand {
+
+struct HeaderPoint2 {
+  double x = 0.0;
+  double y = 0.0;
+  friend bool operator==(const HeaderPoint2&, const HeaderPoint2&) = default;
+};
+
+struct HeaderVariables {
+  // Handle seed ("$HANDSEED"): one past the largest handle in use.
+  uint64_t handseed = 1;
+
+  // Texts.
+  std::string dwgcodepage = "ANSI_1252";
+  std::string textstyle = "Standard";
+  std::string dimstyle = "Standard";
+  std::string cmlstyle = "Standard";
+  std::string ctablestyle = "Standard";
+  std::string cmleaderstyle = "Standard";
+  std::string clayer = "0";
+  std::string celtype = "ByLayer";
+  std::string dimpost;
+  std::string dimapost;
+  std::string hyperlinkbase;
+  std::string fingerprintguid;
+  std::string versionguid;
+  std::string lastsavedby;
+  std::string annotation_scale = "1:1";
+
+  // Points.
+  Vector3 insbase{0.0, 0.0, 0.0};
+  Vector3 extmin{1e20, 1e20, 1e20};
+  Vector3 extmax{-1e20, -1e20, -1e20};
+  Vector3 pextmin{1e20, 1e20, 1e20};
+  Vector3 pextmax{-1e20, -1e20, -1e20};
+  HeaderPoint2 limmin;
+  HeaderPoint2 limmax;
+  Vector3 ucsorg{0.0, 0.0, 0.0};
+  Vector3 ucsxdir{1.0, 0.0, 0.0};
+  Vector3 ucsydir{0.0, 1.0, 0.0};
+
+  // Reals.
+  double ltscale = 1.0;
+  double celtscale = 1.0;
+  double textsize = 2.5;
+  double tracewid = 0.05;
+  double sketchinc = 0.1;
+  double elevation = 0.0;
+  double pelevation = 0.0;
+  double thickness = 0.0;
+  double filletrad = 0.0;
+  double chamfera = 0.0;
+  double chamferb = 0.0;
+  double plinewid = 0.0;
+  double pdsize = 0.0;
+  double angbase = 0.0;
+  double dimscale = 1.0;
+  double dimasz = 0.18;
+  double dimexo = 0.0625;
+  double dimdli = 0.38;
+  double dimexe = 0.18;
+  double dimtxt = 0.18;
+  double dimcen = 0.09;
+  double dimgap = 0.09;
+  double dimrnd = 0.0;
+  double dimdle = 0.0;
+  double dimtp = 0.0;
+  double dimtm = 0.0;
+  double dimtsz = 0.0;
+  double dimtvp = 0.0;
+  double dimaltf = 25.4;
+  double dimlfac = 1.0;
+  double dimtfac = 1.0;
+  double dimfxl = 1.0;
+  double dimjogang = 0.7853981633974483;
+  double dwfprec_3d = 2.0;
+  double psolwidth = 0.25;
+  double psolheight = 4.0;
+  double tdcreate = 0.0;
+  double tducreate = 0.0;
+  double tdupdate = 0.0;
+  double tduupdate = 0.0;
+  double tdindwg = 0.0;
+  double latitude = 37.795;
+  double longitude = -122.394;
+
+  // Integers.
+  int16_t lunits = 2;
+  int16_t luprec = 4;
+  int16_t aunits = 0;
+  int16_t auprec = 0;
+  int16_t angdir = 0;
+  int16_t measurement = 0;
+  int16_t insunits = 0;
+  int16_t attmode = 1;
+  int16_t osmode = 0;
+  int16_t pdmode = 0;
+  int16_t splinetype = 6;
+  int16_t splinesegs = 8;
+  int16_t surftab1 = 6;
+  int16_t surftab2 = 6;
+  int16_t surftype = 6;
+  int16_t surfu = 6;
+  int16_t surfv = 6;
+  int16_t maxactvp = 64;
+  int16_t skpoly = 0;
+  int16_t dimtad = 0;
+  int16_t dimzin = 0;
+  int16_t dimaltd = 2;
+  int16_t dimlunit = 2;
+  int16_t dimdec = 4;
+  int16_t dimtdec = 4;
+  int16_t dimaltu = 2;
+  int16_t dimalttd = 4;
+  int16_t dimaunit = 0;
+  int16_t dimadec = 0;
+  int16_t dimjust = 0;
+  int16_t dimtolj = 1;
+  int16_t dimtzin = 0;
+  int16_t dimaltz = 0;
+  int16_t dimalttz = 0;
+  int16_t dimatfit = 3;
+  int16_t dimdsep = 46;
+  int16_t dimtmove = 0;
+  int16_t dimfrac = 0;
+  int16_t dimtfill = 0;
+  int16_t dimlwd = -2;
+  int16_t dimlwe = -2;
+  int16_t celweight = -1;
+  int16_t xclipframe = 2;
+  int16_t dwfframe = 2;
+  int16_t dgnframe = 0;
+
+  // Flags.
+  bool regenmode = true;
+  bool fillmode = true;
+  bool psltscale = true;
+  bool tilemode = true;
+  bool worldview = true;
+  bool visretain = true;
+  bool pstylemode = true;
+  bool dispsilh = true;
+  bool dimtih = true;
+  bool dimtoh = true;
+  bool showhist = true;
+  bool lightglyphdisplay = true;
+  bool tilemodelightsynch = true;
+  bool realworldscale = true;
+  bool orthomode = false;
+  bool qtextmode = false;
+  bool mirrtext = false;
+  bool plinegen = false;
+  bool plimcheck = false;
+  bool lwdisplay = false;
+  bool splframe = false;
+  bool solidhist = false;
+  bool dimtol = false;
+  bool dimlim = false;
+  bool dimse1 = false;
+  bool dimse2 = false;
+  bool dimalt = false;
+  bool dimtofl = false;
+  bool dimtix = false;
+  bool dimsoxd = false;
+  bool dimsah = false;
+  bool dimsd1 = false;
+  bool dimsd2 = false;
+
+  // Colours.
+  CadColor cecolor = CadColor::by_layer();
+  CadColor dimclrd = CadColor::by_block();
+  CadColor dimclre = CadColor::by_block();
+  CadColor dimclrt = CadColor::by_block();
+  CadColor dimtfillclr = CadColor::by_block();
+  CadColor interferecolor = CadColor::index(1);
+
+  // Handles of the current settings, as the DWG header holds them.
+  uint64_t current_layer_handle = 0;
+  uint64_t current_text_style_handle = 0;
+  uint64_t current_line_type_handle = 0;
+  uint64_t current_dim_style_handle = 0;
+  uint64_t current_mline_style_handle = 0;
+  uint64_t dim_text_style_handle = 0;
+  uint64_t dim_line_type_handle = 0;
+  uint64_t dim_ext1_line_type_handle = 0;
+  uint64_t dim_ext2_line_type_handle = 0;
+  // The current viewport entity header (R13 to R2000) and material (R2007+).
+  uint64_t viewport_header_handle = 0;
+  uint64_t current_material_handle = 0;
+  // Orthographic reference UCSs and orthographic view kinds of paper space
+  // and model space (R2000+).
+  uint64_t pucs_ortho_ref_handle = 0;
+  uint64_t ucs_ortho_ref_handle = 0;
+  int16_t pucsorthoview = 0;
+  int16_t ucsorthoview = 0;
+
+  // Table control handles, in the order block records, layers, text styles,
+  // line types, views, UCSs, viewports, application ids, dimension styles, VX.
+  uint64_t block_record_control = 0;
+  uint64_t layer_control = 0;
+  uint64_t text_style_control = 0;
+  uint64_t line_type_control = 0;
+  uint64_t view_control = 0;
+  uint64_t ucs_control = 0;
+  uint64_t vport_control = 0;
+  uint64_t app_id_control = 0;
+  uint64_t dim_style_control = 0;
+  uint64_t vx_control = 0;
+
+  uint64_t named_objects_dictionary = 0;
+  // "ACAD_GROUP", "ACAD_MLINESTYLE", "ACAD_LAYOUT", "ACAD_PLOTSETTINGS",
+  // "ACAD_PLOTSTYLENAME", "ACAD_MATERIAL", "ACAD_COLOR", "ACAD_VISUALSTYLE".
+  uint64_t group_dictionary = 0;
+  uint64_t mline_style_dictionary = 0;
+  uint64_t layout_dictionary = 0;
+  uint64_t plot_settings_dictionary = 0;
+  uint64_t plot_style_name_dictionary = 0;
+  uint64_t material_dictionary = 0;
+  uint64_t color_dictionary = 0;
+  uint64_t visual_style_dictionary = 0;
+
+  uint64_t model_space_block_record = 0;
+  uint64_t paper_space_block_record = 0;
+  uint64_t bylayer_line_type = 0;
+  uint64_t byblock_line_type = 0;
+  uint64_t continuous_line_type = 0;
+
+  // The value of the current annotation scale `annotation_scale` (CANNOSCALE):
+  // paper units divided by drawing units of the SCALE object it names.
+  double cannoscale_value = 1.0;
+
+  friend bool operator==(const HeaderVariables&, const HeaderVariables&) = default;
+};
+
+}  // namespace kestrand
