@@ -391,7 +391,7 @@ void build_entity(SceneBuilder& builder, const EntityContext& context, const doc
       draw_wipeout(builder, context, *entity.get_if<doc::Wipeout>(), draw);
       break;
     case T::Table:
-      build_table_entity(builder, context, *entity.get_if<doc::Table>(), draw.style.color, draw.lineweight);
+      draw_table(builder, context, entity, *entity.get_if<doc::Table>(), draw);
       break;
     case T::Tolerance:
       build_tolerance_entity(builder, context, entity, *entity.get_if<doc::Tolerance>(), draw);

@@ -47,6 +47,8 @@ void draw_multileader(SceneBuilder& builder, const EntityContext& context, const
                       const doc::MultiLeader& multileader, const EntityDraw& draw);
 void draw_multiline(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
                     const doc::MLine& mline, const EntityDraw& draw);
+void draw_table(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
+                const doc::Table& table, const EntityDraw& draw);
 void build_table_entity(SceneBuilder& builder, const EntityContext& context, const doc::Table& table,
                         ItemColor colour, float lineweight);
 void build_tolerance_entity(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,

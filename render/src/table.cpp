@@ -324,6 +324,35 @@ TableGraphics build_table_layout(const doc::Drawing& drawing, const doc::Table& 
 
 }  // namespace
 
+void draw_table(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
+                const doc::Table& table, const EntityDraw& draw) {
+  // The table's own block holds the table as the file draws it, with the
+  // fill, text and border colours each cell sets for itself; the cell grid
+  // and its styles only know the style colours. So, as for dimensions, the
+  // block is drawn when the file has it, placed at the table's insertion
+  // point, and the grid is laid out only without it.
+  doc::SharedBlock block;
+  if (!table.block.empty()) block = context.drawing->blocks.find(table.block);
+  if (!block || block->store.len() == 0 || context.depth >= kMaxNestingDepth) {
+    build_table_entity(builder, context, table, draw.style.color, draw.lineweight);
+    return;
+  }
+  const Affine2 place =
+      Affine2::translation(table.insertion.x - block->base_point.x, table.insertion.y - block->base_point.y);
+  EntityContext child = nested_entity_context(context, entity, place);
+  child.block_plot_style_known = builder.plot_style_known;
+  child.block_plot_style_index = builder.plot_style_index;
+  child.block_transparency = draw.own_transparency;
+  for (const doc::SharedEntity& record : block->store) {
+    const bool counted = builder.count_nested_record();
+    if (builder.budget_spent() || !counted) {
+      builder.scene.truncated = true;
+      return;
+    }
+    build_record(builder, child, *record);
+  }
+}
+
 void build_table_entity(SceneBuilder& builder, const EntityContext& context, const doc::Table& table,
                         ItemColor entity_colour, float lineweight) {
   const doc::Drawing& drawing = *context.drawing;

@@ -538,6 +538,10 @@ struct Table {
   std::vector<std::string> row_styles;
   std::optional<TableBreak> breaks;
   std::optional<DataLink> link;
+  // The table's own block as the file names it: the table as the program that
+  // wrote the file drew it, with every cell's own fill, text and border
+  // colours. Empty when the file names none.
+  std::string block;
   Point3 insertion;  // top-left corner
   double text_height = 0.18;
   bool has_title_row = false;

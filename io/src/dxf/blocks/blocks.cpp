@@ -92,7 +92,6 @@ std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, Im
 
 void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks, ImportContext& context,
                              const LayoutNames& layouts) {
-  BlockPassState& state = context.state;
   std::unordered_set<std::string> layers = layer_keys(drawing);
   const std::map<std::string, std::size_t> layout_index = index_layouts_by_name(drawing);
   std::unordered_set<std::string> xref_paths_taken;
@@ -121,12 +120,8 @@ void store_block_definitions(doc::Drawing& drawing, std::vector<RawBlock> blocks
       continue;
     }
 
-    // Blocks left out: the blocks of table entities and unused copies of the
-    // built-in arrowheads.
-    if (state.completion.table_block_names.contains(upper)) {
-      add_count(state.dropped_table_blocks, 1);
-      continue;
-    }
+    // Blocks left out: unused copies of the built-in arrowheads. The blocks of
+    // table entities stay: they hold the table as its file draws it.
     if (raw.name.size() < 16 && is_builtin_arrowhead_name(raw.name) &&
         !context.refs.referenced_block_names.contains(upper) &&
         block_matches_builtin_arrowhead(raw.name, raw.store)) {

@@ -41,8 +41,6 @@ struct BlockPassState {
   std::unordered_map<doc::Handle, std::string> underlay_links;
   // The upper-cased name of the block whose records are being read.
   std::optional<std::string> current_block;
-  // Blocks dropped because they draw a table (their records left out).
-  std::uint64_t dropped_table_blocks = 0;
 };
 
 // The import's per-file working state, created by the driver and passed by

@@ -138,6 +138,15 @@ doc::TableCell read_cell(Tags run) {
   return cell;
 }
 
+// The table's block: the first group 2 before the first cell run.
+std::string block_of(Tags tags) {
+  for (const auto& t : tags) {
+    if (t.code == 171) break;
+    if (t.code == 2) return t.text();
+  }
+  return {};
+}
+
 geom::Point3 insertion_of(Tags tags) {
   auto coordinate = [&](std::int32_t code) {
     const dxf::DxfTag* t = first_tag(tags, code);
@@ -221,6 +230,7 @@ doc::Table read_acad_table(Tags tags, std::uint64_t& cell_budget) {
 
   apply_own_table_data(tags, table, columns);
   read_table_extra(tags, table);
+  table.block = block_of(tags);
   table.insertion = insertion_of(tags);
   return table;
 }

@@ -34,11 +34,30 @@ doc::EntityKind read_arc(Tags tags, const doc::EntityCommon& common) {
   return a;
 }
 
+// Some exporters write the minor axis as the major one, with an axis ratio
+// above 1. The ellipse keeps its shape: the longer axis (the given one turned
+// a quarter turn counter-clockwise and scaled by the ratio) becomes the major
+// axis, the ratio is inverted and the parameters move back by a quarter turn,
+// so that every parameter still names the same point of the curve.
+void swap_ellipse_axes(doc::Ellipse& e, double ratio) {
+  const geom::Point3 major{-e.major_axis.y * ratio, e.major_axis.x * ratio, 0.0};
+  if (!std::isfinite(major.x) || !std::isfinite(major.y)) return;  // keeps the clamped ratio 1
+  e.major_axis = major;
+  e.ratio = std::max(1.0 / ratio, 1e-9);
+  e.start_param -= geom::kPi / 2.0;
+  e.end_param -= geom::kPi / 2.0;
+  if (e.start_param < 0.0) {
+    e.start_param += geom::kTwoPi;
+    e.end_param += geom::kTwoPi;
+  }
+}
+
 doc::EntityKind read_ellipse(Tags tags, const doc::EntityCommon& common) {
   doc::Ellipse e;
   e.center = read_tag_point(tags, 10);
   e.major_axis = read_tag_point(tags, 11);
-  e.ratio = std::min(std::max(tag_real_or(tags, 40, 1.0), 1e-9), 1.0);
+  const double ratio = tag_real_or(tags, 40, 1.0);
+  e.ratio = std::min(std::max(ratio, 1e-9), 1.0);
   e.start_param = tag_real_or(tags, 41, 0.0);
   e.end_param = tag_real_or(tags, 42, geom::kTwoPi);
   if (common.extrusion().z < 0.0) {
@@ -54,6 +73,7 @@ doc::EntityKind read_ellipse(Tags tags, const doc::EntityCommon& common) {
       }
     }
   }
+  if (ratio > 1.0 && std::isfinite(ratio)) swap_ellipse_axes(e, ratio);
   return e;
 }
 

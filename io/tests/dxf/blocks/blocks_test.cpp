@@ -93,15 +93,18 @@ TEST(Blocks, NumberedPaperSpaceGoesToItsLayoutOrTheDefault) {
   EXPECT_EQ(im.drawing.blocks.size(), 0u);
 }
 
-TEST(Blocks, TableBlocksAreLeftOut) {
+// A table's block is kept with its records: scene building draws the table
+// from it.
+TEST(Blocks, TableBlocksAreKept) {
   BlockImport im;
   const LayoutNames layouts = one_layout(im);
   im.state.completion.table_block_names.insert("*T1");
   auto blocks = im.blocks("0\nBLOCK\n2\n*t1\n0\nLINE\n0\nENDBLK\n0\nBLOCK\n2\n*U2\n0\nENDBLK\n");
   store_block_definitions(im.drawing, std::move(blocks), im, layouts);
-  EXPECT_FALSE(im.drawing.blocks.block_by_name("*t1"));
+  const doc::SharedBlock table_block = im.drawing.blocks.block_by_name("*t1");
+  ASSERT_TRUE(table_block);
+  EXPECT_EQ(table_block->store.len(), 1u);
   EXPECT_TRUE(im.drawing.blocks.block_by_name("*U2"));
-  EXPECT_EQ(im.state.dropped_table_blocks, 1u);
 }
 
 TEST(Blocks, ArrowheadNames) {

@@ -153,6 +153,7 @@ TEST(AcadTable, CellRuns) {
     EXPECT_EQ(cell.merged, c.row_span != 0) << c.run;
     EXPECT_EQ(cell.row_span, c.row_span) << c.run;
     EXPECT_EQ(cell.column_span, c.column_span) << c.run;
+    EXPECT_EQ(t.block, "") << c.run;  // a cell's group 2 never names the table's block
   }
 }
 
@@ -259,7 +260,7 @@ TEST(AcadTable, CompletionRegistersBlockStyleAndCellStyles) {
   }
 }
 
-TEST(AcadTable, ImportedWithItsStyleAndWithoutItsBlock) {
+TEST(AcadTable, ImportedWithItsStyleAndItsBlock) {
   const std::string text =
       "0\nSECTION\n2\nBLOCKS\n"
       "0\nBLOCK\n5\n20\n2\n*T1\n70\n1\n10\n0\n20\n0\n30\n0\n3\n*T1\n"
@@ -282,7 +283,9 @@ TEST(AcadTable, ImportedWithItsStyleAndWithoutItsBlock) {
   ASSERT_TRUE(opened.ok()) << opened.error().display();
   const doc::Drawing& d = opened.value();
 
-  EXPECT_FALSE(d.blocks.find("*T1"));
+  const doc::SharedBlock block = d.blocks.find("*T1");
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->store.len(), 1u);
   const doc::SharedEntity* found = nullptr;
   for (const doc::SharedEntity& e : d.model) {
     if (e->is<doc::Table>()) found = &e;
@@ -294,6 +297,7 @@ TEST(AcadTable, ImportedWithItsStyleAndWithoutItsBlock) {
   EXPECT_EQ(t.rows[0][1].text, "Right");
   EXPECT_EQ(t.column_widths, (std::vector<double>{3.0, 4.0}));
   EXPECT_EQ(t.insertion, (geom::Point3{5, 6, 0}));
+  EXPECT_EQ(t.block, "*T1");
   EXPECT_EQ(t.style, "Fancy");
   EXPECT_EQ(t.text_height, 0.25);
 

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "entity_fixture.h"
+#include "vorn/geom/curves.h"
 
 namespace vorn::io {
 namespace {
@@ -163,12 +164,74 @@ TEST(BasicKinds, ArcAngles) {
 
 TEST(BasicKinds, EllipseRatioAndMirroredParameters) {
   EXPECT_EQ(kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n40\n0\n")->kind).ratio, 1e-9);
-  EXPECT_EQ(kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n40\n1.5\n")->kind).ratio, 1.0);
+  EXPECT_EQ(kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n11\n1\n40\n1.5\n")->kind).ratio, 1.0 / 1.5);
   auto full = kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n41\n0\n42\n6.283185307179586\n230\n-1\n")->kind);
   EXPECT_EQ(full.start_param, 0.0);
   auto part = kind_get<doc::Ellipse>(read_first("0\nELLIPSE\n41\n0\n42\n1.5707963267948966\n230\n-1\n")->kind);
   EXPECT_NEAR(part.start_param, 3 * kReaderPi / 2, 1e-12);
   EXPECT_NEAR(part.end_param, 0.0, 1e-12);
+}
+
+// An ellipse whose ratio is above 1 becomes the same curve with its axes
+// swapped: each case gives the valid ellipse by hand, and the read ellipse must
+// tessellate to that ellipse's points and start and end where the file's own
+// parametrisation does.
+TEST(BasicKinds, EllipseWithRatioAboveOneKeepsItsShape) {
+  constexpr double kPi = kReaderPi;
+  // An ellipse by centre (1, 2), major axis, ratio and parameters.
+  struct Curve {
+    geom::Vec2 major;
+    double ratio, start, end;
+  };
+  struct Case {
+    const char* groups;  // after the centre
+    Curve file;          // as the file's curve runs counter-clockwise
+    Curve valid;
+  };
+  const Case cases[] = {
+      {"11\n3\n21\n0\n40\n1.99\n",
+       {{3, 0}, 1.99, 0.0, 2 * kPi},
+       {{0, 5.97}, 1 / 1.99, 3 * kPi / 2, 7 * kPi / 2}},
+      {"11\n0\n21\n1\n40\n4.0\n41\n0.5\n42\n2.0\n",
+       {{0, 1}, 4.0, 0.5, 2.0},
+       {{-4, 0}, 0.25, 0.5 - kPi / 2 + 2 * kPi, 2.0 - kPi / 2 + 2 * kPi}},
+      {"11\n2\n21\n2\n40\n4.0\n41\n2.0\n42\n4.0\n",
+       {{2, 2}, 4.0, 2.0, 4.0},
+       {{-8, 8}, 0.25, 2.0 - kPi / 2, 4.0 - kPi / 2}},
+      // Mirrored parameters first (start 2π − 2, end 2π − 1), then the swap.
+      {"11\n1\n21\n0\n40\n1.99\n41\n1.0\n42\n2.0\n230\n-1\n",
+       {{1, 0}, 1.99, 2 * kPi - 2.0, 2 * kPi - 1.0},
+       {{0, 1.99}, 1 / 1.99, 3 * kPi / 2 - 2.0, 3 * kPi / 2 - 1.0}},
+  };
+  for (const Case& c : cases) {
+    const std::string record = std::string("0\nELLIPSE\n10\n1\n20\n2\n") + c.groups;
+    const auto e = kind_get<doc::Ellipse>(read_first(record)->kind);
+    EXPECT_NEAR(e.major_axis.x, c.valid.major.x, 1e-12) << c.groups;
+    EXPECT_NEAR(e.major_axis.y, c.valid.major.y, 1e-12) << c.groups;
+    EXPECT_NEAR(e.ratio, c.valid.ratio, 1e-15) << c.groups;
+    EXPECT_NEAR(e.start_param, c.valid.start, 1e-12) << c.groups;
+    EXPECT_NEAR(e.end_param, c.valid.end, 1e-12) << c.groups;
+
+    const geom::Ellipse2 read{
+        {e.center.x, e.center.y}, {e.major_axis.x, e.major_axis.y}, e.ratio, e.start_param, e.end_param};
+    const geom::Ellipse2 valid{{1, 2}, c.valid.major, c.valid.ratio, c.valid.start, c.valid.end};
+    const auto got = geom::ellipse_arc_to_points(read, 0.001);
+    const auto want = geom::ellipse_arc_to_points(valid, 0.001);
+    ASSERT_EQ(got.size(), want.size()) << c.groups;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << c.groups << " point " << i;
+      EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << c.groups << " point " << i;
+    }
+    // The file's parametrisation, with its minor axis ratio × (z × major).
+    const geom::Vec2 m = c.file.major, n{-c.file.ratio * m.y, c.file.ratio * m.x};
+    auto on_file_curve = [&](double t) {
+      return geom::Vec2{1 + std::cos(t) * m.x + std::sin(t) * n.x, 2 + std::cos(t) * m.y + std::sin(t) * n.y};
+    };
+    EXPECT_NEAR(got.front().x, on_file_curve(c.file.start).x, 1e-9) << c.groups;
+    EXPECT_NEAR(got.front().y, on_file_curve(c.file.start).y, 1e-9) << c.groups;
+    EXPECT_NEAR(got.back().x, on_file_curve(c.file.end).x, 1e-9) << c.groups;
+    EXPECT_NEAR(got.back().y, on_file_curve(c.file.end).y, 1e-9) << c.groups;
+  }
 }
 
 TEST(BasicKinds, RayAndXlineKeepTheirDirection) {
