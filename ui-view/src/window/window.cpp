@@ -21,6 +21,7 @@
 #include "vorn/base/utf8.h"
 #include "vorn/fonts/catalogue.h"
 #include "vorn/ui/editor.h"
+#include "vorn/ui/shortcuts.h"
 #include "vorn/ui/startup.h"
 
 namespace vorn::ui {
@@ -30,19 +31,50 @@ bool key_pressed(SDL_Scancode code) { return ImGui::IsKeyPressed(static_cast<int
 
 void apply_shortcuts(ViewerApp& app, bool builtin_dialogs) {
   const ImGuiIO& io = ImGui::GetIO();
-  if (io.WantTextInput) return;
-  const bool ctrl = io.KeyCtrl;
-  if (ctrl && key_pressed(SDL_SCANCODE_O)) open_file_dialog(app, builtin_dialogs);
-  if (ctrl && key_pressed(SDL_SCANCODE_W) && !app.documents.empty()) close_current_document(app);
-  if (ctrl && key_pressed(SDL_SCANCODE_F)) app.show_search = true;
-  if (ctrl && key_pressed(SDL_SCANCODE_P))
-    if (const ViewerDocument* document = app.current()) app.print_job.refresh_from_document(*document);
-  if (ctrl && io.KeyShift && key_pressed(SDL_SCANCODE_L)) app.show_layers = !app.show_layers;
-  if (ctrl && key_pressed(SDL_SCANCODE_E)) editor_menu_entry(app);
-  if (key_pressed(SDL_SCANCODE_F1)) app.show_about = true;
-  if (key_pressed(SDL_SCANCODE_HOME)) app.fit_requested = true;
-  if ((key_pressed(SDL_SCANCODE_RETURN) || key_pressed(SDL_SCANCODE_KP_ENTER)) && app.measuring.mode != kMeasureNone)
-    if (const auto area = measured_area_text(app.measuring)) app.measuring.measurement = *area;
+  static constexpr std::pair<ShortcutKey, SDL_Scancode> kKeys[] = {
+      {ShortcutKey::O, SDL_SCANCODE_O},          {ShortcutKey::W, SDL_SCANCODE_W},
+      {ShortcutKey::F, SDL_SCANCODE_F},          {ShortcutKey::P, SDL_SCANCODE_P},
+      {ShortcutKey::L, SDL_SCANCODE_L},          {ShortcutKey::E, SDL_SCANCODE_E},
+      {ShortcutKey::F1, SDL_SCANCODE_F1},        {ShortcutKey::Home, SDL_SCANCODE_HOME},
+      {ShortcutKey::Enter, SDL_SCANCODE_RETURN}, {ShortcutKey::Enter, SDL_SCANCODE_KP_ENTER},
+  };
+  std::vector<ShortcutKey> pressed;
+  for (const auto& [key, code] : kKeys)
+    if (key_pressed(code)) pressed.push_back(key);
+  if (pressed.empty()) return;
+  const ShortcutInput input{pressed, io.KeyCtrl, io.KeyShift, io.WantTextInput};
+  for (const Shortcut shortcut : triggered_shortcuts(input)) {
+    switch (shortcut) {
+      case Shortcut::OpenFile:
+        open_file_dialog(app, builtin_dialogs);
+        break;
+      case Shortcut::CloseDocument:
+        if (!app.documents.empty()) close_current_document(app);
+        break;
+      case Shortcut::ShowSearch:
+        app.show_search = true;
+        break;
+      case Shortcut::Print:
+        if (const ViewerDocument* document = app.current()) app.print_job.refresh_from_document(*document);
+        break;
+      case Shortcut::ToggleLayers:
+        app.show_layers = !app.show_layers;
+        break;
+      case Shortcut::Editor:
+        editor_menu_entry(app);
+        break;
+      case Shortcut::About:
+        app.show_about = true;
+        break;
+      case Shortcut::Fit:
+        app.fit_requested = true;
+        break;
+      case Shortcut::FinishArea:
+        if (app.measuring.mode != kMeasureNone)
+          if (const auto area = measured_area_text(app.measuring)) app.measuring.measurement = *area;
+        break;
+    }
+  }
 }
 
 void close_print_dialog(PrintJob& job) {
