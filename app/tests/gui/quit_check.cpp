@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +70,37 @@ std::optional<Window> find_window(Display* display, pid_t pid) {
   return found;
 }
 
+// utime + stime of the process, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t end = line.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(line.substr(end + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) {
+      stime = std::stol(field);
+      break;
+    }
+  }
+  return utime + stime;
+}
+
+// Start-up is over once the process uses less than half a core over half a
+// second (a busy machine makes it slow); at most 15 s.
+void wait_until_settled(pid_t pid) {
+  const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+  for (const Clock::time_point until = Clock::now() + 15s; Clock::now() < until;) {
+    const long before = cpu_ticks(pid);
+    std::this_thread::sleep_for(500ms);
+    if ((cpu_ticks(pid) - before) * 2 < ticks_per_second) return;
+  }
+}
+
 void send_close_request(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -113,7 +145,8 @@ void run_case(Display* display, const std::string& viewer, const std::filesystem
   }
   check(window.has_value(), std::string(c.what) + ": the window appears");
   // The first frames are drawn and the drawing is opened (or stuck).
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(500ms);
+  wait_until_settled(pid);
   const Clock::time_point asked = Clock::now();
   if (c.how == Quit::Term) ::kill(pid, SIGTERM);
   if (c.how == Quit::Interrupt) ::kill(pid, SIGINT);

@@ -318,7 +318,7 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
           quit.type = SDL_QUIT;
           SDL_PushEvent(&quit);
         },
-        std::chrono::milliseconds(800),
+        std::chrono::milliseconds(600),
         [] {
           dwg::stop_running_workers();
           std::fflush(nullptr);
