@@ -1,6 +1,7 @@
 #include "vorn/app/entry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,6 @@
 
 namespace vorn::app {
 namespace {
-
 
 int print_without_window(const CommandLine& cl) {
   Result<void, std::string> printed = print_headless(cl);
@@ -32,7 +32,15 @@ int run_window(const CommandLine& cl) {
   run.printer_name = cl.printer_name;
   run.plot_style_file = cl.plot_style_file;
   run.pc3_file = cl.pc3_file;
-  return ui::run_viewer_window(run).status;
+  const ui::WindowOutcome outcome = ui::run_viewer_window(run);
+  if (outcome.job_running) {
+    // The opening thread may be anywhere in its work (a read that never
+    // returns, a long decode); the process ends without waiting for it or
+    // tearing down what it may still use.
+    std::fflush(nullptr);
+    std::_Exit(outcome.status);
+  }
+  return outcome.status;
 }
 
 int dispatch(const CommandLine& cl) {

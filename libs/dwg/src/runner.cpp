@@ -39,6 +39,20 @@ std::mutex g_config_mutex;
 std::optional<WorkerConfig> g_config;
 std::atomic<InProcessConversion> g_in_process{nullptr};
 thread_local CancelCheck t_cancel_check;
+// The workers started and not yet reaped; a pid leaves the list before it is
+// reaped, so a pid in it always names our own child.
+std::mutex g_running_mutex;
+std::vector<pid_t> g_running;
+
+void note_running(pid_t pid) {
+  std::lock_guard lock(g_running_mutex);
+  g_running.push_back(pid);
+}
+
+void forget_running(pid_t pid) {
+  std::lock_guard lock(g_running_mutex);
+  std::erase(g_running, pid);
+}
 
 std::shared_ptr<spdlog::logger> worker_logger() {
   auto logger = spdlog::get(kWorkerLogTarget);
@@ -203,6 +217,7 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
     worker_logger()->warn("DWG worker: can't start it: {}", text);
     return WorkerFailed{"the DWG worker could not start (" + text + "); nothing else is affected"};
   }
+  note_running(pid);
   // The child's ends belong to the child now.
   input.read.close();
   output.write.close();
@@ -288,6 +303,7 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
   input.write.close();
   output.read.close();
 
+  forget_running(pid);
   ChildExit exit;
   if (timed_out || was_cancelled || read_failed) {
     ::kill(pid, SIGKILL);
@@ -304,6 +320,11 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
   if (auto* message = std::get_if<WorkerMessage>(&parsed)) return WorkerFailed{std::move(message->text)};
   if (auto* converted = std::get_if<ConversionOutput>(&parsed)) return std::move(*converted);
   return WorkerFailed{stopped_message(what)};
+}
+
+void stop_running_workers() {
+  std::lock_guard lock(g_running_mutex);
+  for (const pid_t pid : g_running) ::kill(pid, SIGKILL);
 }
 
 ConversionResult convert_dwg(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vorn/base/file.h"
@@ -110,6 +111,22 @@ TEST(RunInWorker, CancelStopsTheWorker) {
   auto result = convert_dwg(dwg, 100, 100);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message, "Opening cancelled");
+}
+
+TEST(RunInWorker, StoppingTheRunningWorkersEndsTheConversionAtOnce) {
+  // A quitting program kills the workers from another thread without waiting.
+  RunLimits limits;
+  limits.deadline = 60s;
+  const auto start = std::chrono::steady_clock::now();
+  std::thread quitter([] {
+    std::this_thread::sleep_for(300ms);
+    stop_running_workers();
+  });
+  EXPECT_EQ(failure_of(run_stand_in("sleep", limits)),
+            "the DWG worker stopped while reading this file; nothing else is affected");
+  quitter.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  stop_running_workers();  // with none running it does nothing
 }
 
 TEST(RunInWorker, AMissingProgramIsReportedAndLogged) {

@@ -12,15 +12,21 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "frame_p.h"
+#include "frame_schedule_p.h"
+#include "quit_signals_p.h"
 #include "scene_buffers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
+#include "vorn/dwg/bridge.h"
 #include "vorn/fonts/catalogue.h"
 #include "vorn/ui/editor.h"
+#include "vorn/ui/shortcuts.h"
 #include "vorn/ui/startup.h"
 
 namespace vorn::ui {
@@ -30,19 +36,50 @@ bool key_pressed(SDL_Scancode code) { return ImGui::IsKeyPressed(static_cast<int
 
 void apply_shortcuts(ViewerApp& app, bool builtin_dialogs) {
   const ImGuiIO& io = ImGui::GetIO();
-  if (io.WantTextInput) return;
-  const bool ctrl = io.KeyCtrl;
-  if (ctrl && key_pressed(SDL_SCANCODE_O)) open_file_dialog(app, builtin_dialogs);
-  if (ctrl && key_pressed(SDL_SCANCODE_W) && !app.documents.empty()) close_current_document(app);
-  if (ctrl && key_pressed(SDL_SCANCODE_F)) app.show_search = true;
-  if (ctrl && key_pressed(SDL_SCANCODE_P))
-    if (const ViewerDocument* document = app.current()) app.print_job.refresh_from_document(*document);
-  if (ctrl && io.KeyShift && key_pressed(SDL_SCANCODE_L)) app.show_layers = !app.show_layers;
-  if (ctrl && key_pressed(SDL_SCANCODE_E)) editor_menu_entry(app);
-  if (key_pressed(SDL_SCANCODE_F1)) app.show_about = true;
-  if (key_pressed(SDL_SCANCODE_HOME)) app.fit_requested = true;
-  if ((key_pressed(SDL_SCANCODE_RETURN) || key_pressed(SDL_SCANCODE_KP_ENTER)) && app.measuring.mode != kMeasureNone)
-    if (const auto area = measured_area_text(app.measuring)) app.measuring.measurement = *area;
+  static constexpr std::pair<ShortcutKey, SDL_Scancode> kKeys[] = {
+      {ShortcutKey::O, SDL_SCANCODE_O},          {ShortcutKey::W, SDL_SCANCODE_W},
+      {ShortcutKey::F, SDL_SCANCODE_F},          {ShortcutKey::P, SDL_SCANCODE_P},
+      {ShortcutKey::L, SDL_SCANCODE_L},          {ShortcutKey::E, SDL_SCANCODE_E},
+      {ShortcutKey::F1, SDL_SCANCODE_F1},        {ShortcutKey::Home, SDL_SCANCODE_HOME},
+      {ShortcutKey::Enter, SDL_SCANCODE_RETURN}, {ShortcutKey::Enter, SDL_SCANCODE_KP_ENTER},
+  };
+  std::vector<ShortcutKey> pressed;
+  for (const auto& [key, code] : kKeys)
+    if (key_pressed(code)) pressed.push_back(key);
+  if (pressed.empty()) return;
+  const ShortcutInput input{pressed, io.KeyCtrl, io.KeyShift, io.WantTextInput};
+  for (const Shortcut shortcut : triggered_shortcuts(input)) {
+    switch (shortcut) {
+      case Shortcut::OpenFile:
+        open_file_dialog(app, builtin_dialogs);
+        break;
+      case Shortcut::CloseDocument:
+        if (!app.documents.empty()) close_current_document(app);
+        break;
+      case Shortcut::ShowSearch:
+        app.show_search = true;
+        break;
+      case Shortcut::Print:
+        if (const ViewerDocument* document = app.current()) app.print_job.refresh_from_document(*document);
+        break;
+      case Shortcut::ToggleLayers:
+        app.show_layers = !app.show_layers;
+        break;
+      case Shortcut::Editor:
+        editor_menu_entry(app);
+        break;
+      case Shortcut::About:
+        app.show_about = true;
+        break;
+      case Shortcut::Fit:
+        app.fit_requested = true;
+        break;
+      case Shortcut::FinishArea:
+        if (app.measuring.mode != kMeasureNone)
+          if (const auto area = measured_area_text(app.measuring)) app.measuring.measurement = *area;
+        break;
+    }
+  }
 }
 
 void close_print_dialog(PrintJob& job) {
@@ -168,6 +205,44 @@ CanvasFrame update(ViewerApp& app, SDL_Window* window, const std::vector<std::fi
   return canvas;
 }
 
+// A fingerprint of what the frame drew: the toolkit's vertices, indices and
+// commands and the current document's view. Equal fingerprints mean the frame
+// looked like the one before.
+std::uint64_t frame_fingerprint(const ImDrawData* data, const ViewerApp& app) {
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix_bytes = [&h](const void* bytes, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      h = (h ^ word) * 1099511628211ull;
+      h ^= h >> 29;
+    }
+    for (; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  if (data != nullptr) {
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+      const ImDrawList* list = data->CmdLists[n];
+      mix_bytes(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+      mix_bytes(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        mix_bytes(&cmd.ClipRect, sizeof cmd.ClipRect);
+        mix_bytes(&cmd.TextureId, sizeof cmd.TextureId);
+        mix_bytes(&cmd.ElemCount, sizeof cmd.ElemCount);
+        mix_bytes(&cmd.UserCallbackData, sizeof cmd.UserCallbackData);
+      }
+    }
+  }
+  if (const ViewerDocument* document = app.current()) {
+    mix_bytes(&document->view_center, sizeof document->view_center);
+    mix_bytes(&document->view_height, sizeof document->view_height);
+    mix_bytes(&document->current_sheet, sizeof document->current_sheet);
+  }
+  mix_bytes(&app.current_document, sizeof app.current_document);
+  return h;
+}
+
 struct PixelSummary {
   std::uint64_t hash = 1469598103934665603ull;
   std::size_t drawn = 0;
@@ -195,6 +270,8 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
   WindowOutcome outcome;
   // The font directories are scanned in the background while the window starts.
   fonts::warm_font_catalogue();
+  // The window handles SIGTERM and SIGINT itself (see QuitSignals).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
     outcome.status = 1;
@@ -223,30 +300,70 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // the viewer stores nothing between runs
+  // Frames are drawn only when something changes, so a blinking cursor
+  // would stop half way; it stays shown.
+  ImGui::GetIO().ConfigInputTextCursorBlink = false;
   ImGui::StyleColorsDark();
   load_viewer_fonts();
   ImGui_ImplSDL2_InitForOpenGL(window, context);
   ImGui_ImplOpenGL3_Init("#version 330 core");
 
   {
+    // SIGTERM and SIGINT close the window like its close button. Should the
+    // frame being drawn not end in time, the process ends without it: the
+    // viewer holds nothing that needs saving.
+    QuitSignals quit_signals(
+        [] {
+          SDL_Event quit{};
+          quit.type = SDL_QUIT;
+          SDL_PushEvent(&quit);
+        },
+        std::chrono::milliseconds(600),
+        [] {
+          dwg::stop_running_workers();
+          std::fflush(nullptr);
+          std::_Exit(0);
+        });
     ViewerApp app;
     create_viewer_app(app, run);
+    FrameSchedule schedule;
+    schedule.note_event();  // the first frame
+    std::uint64_t last_look = 0;
     bool running = true;
-    for (std::uint32_t frame = 0; running; ++frame) {
-      const bool last = run.frame_limit != 0 && frame + 1 >= run.frame_limit;
-      std::vector<std::filesystem::path> dropped;
-      SDL_Event event;
-      // Without a job or input the loop sleeps until an event arrives; a job
-      // asks for a new frame within 100 ms.
-      if (run.frame_limit == 0 && !app.opening_job && SDL_WaitEventTimeout(&event, 500)) SDL_PushEvent(&event);
-      while (SDL_PollEvent(&event)) {
-        ImGui_ImplSDL2_ProcessEvent(&event);
-        if (event.type == SDL_QUIT) running = false;
-        if (event.type == SDL_DROPFILE) {
-          dropped.emplace_back(event.drop.file);
-          SDL_free(event.drop.file);
-        }
+    std::vector<std::filesystem::path> dropped;
+    const auto handle = [&](SDL_Event& event) {
+      ImGui_ImplSDL2_ProcessEvent(&event);
+      schedule.note_event();
+      if (event.type == SDL_QUIT) running = false;
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+          event.window.windowID == SDL_GetWindowID(window))
+        running = false;
+      if (event.type == SDL_DROPFILE) {
+        dropped.emplace_back(event.drop.file);
+        SDL_free(event.drop.file);
       }
+    };
+    for (std::uint32_t frame = 0; running;) {
+      SDL_Event event;
+      // Without a frame to draw the loop sleeps in the event wait: input, a
+      // window event or the quit request wakes it, a running job's repaint
+      // request ends the wait in time.
+      if (run.frame_limit == 0 && !schedule.due(FrameSchedule::Clock::now())) {
+        const std::optional<FrameSchedule::Clock::time_point> wake = schedule.wake_at();
+        int got = 0;
+        if (!wake) {
+          got = SDL_WaitEvent(&event);
+        } else {
+          const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - FrameSchedule::Clock::now());
+          got = SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(left.count(), 1)));
+        }
+        if (got) handle(event);
+      }
+      while (SDL_PollEvent(&event)) handle(event);
+      // A quit request ends the run before another frame is drawn.
+      if (!running) break;
+      if (run.frame_limit == 0 && !schedule.due(FrameSchedule::Clock::now())) continue;
+      const bool last = run.frame_limit != 0 && frame + 1 >= run.frame_limit;
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplSDL2_NewFrame();
       if (run.script) {
@@ -259,6 +376,7 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
       }
       ImGui::NewFrame();
       const CanvasFrame canvas = update(app, window, dropped, run.builtin_file_dialog);
+      dropped.clear();
       ImGui::Render();
       int fb_w = 0, fb_h = 0;
       SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);
@@ -267,6 +385,7 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
       glClearColor(bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      const std::uint64_t look = frame_fingerprint(ImGui::GetDrawData(), app);
       end_canvas_frame();
       if (run.probe || last) {
         const float scale = ImGui::GetIO().DisplaySize.x > 0 ? fb_w / ImGui::GetIO().DisplaySize.x : 1.0f;
@@ -281,10 +400,22 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
         }
       }
       SDL_GL_SwapWindow(window);
-      if (app.opening_job && run.frame_limit == 0) SDL_Delay(10);
+      const FrameSchedule::Clock::time_point now = FrameSchedule::Clock::now();
+      schedule.drawn(now, look != last_look);
+      last_look = look;
+      // The job is polled again within 100 ms, so its progress and its
+      // outcome show without input.
+      if (app.opening_job) schedule.request_within(now, std::chrono::milliseconds(100));
       if (app.opening_job && run.frame_limit != 0) SDL_Delay(1);
+      ++frame;
+      outcome.frames = frame;
       if (last) running = false;
     }
+    // Quitting waits for no job: a running one is asked to stop, and a DWG
+    // worker it waits for is killed.
+    outcome.job_running = app.opening_job.has_value();
+    if (app.opening_job) cancel_opening(app);
+    dwg::stop_running_workers();
     outcome.open_documents = app.documents.size();
     outcome.status_line = app.status_line;
     release_preview(app.print_job);

@@ -54,6 +54,8 @@ struct WindowOutcome {
   std::size_t drawn_pixels = 0;    // canvas pixels unlike the background in the last frame
   std::size_t open_documents = 0;
   std::string status_line;         // the status line at the end
+  std::uint32_t frames = 0;        // frames drawn
+  bool job_running = false;        // an opening job was still running when the window closed
 };
 
 // Runs the window on the calling (main) thread until it closes or the frame

@@ -59,6 +59,11 @@ struct RunLimits {
 WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<const std::uint8_t> payload,
                             std::uint64_t read_limit, std::string_view what, const RunLimits& limits = {});
 
+// Kills every worker process that a conversion of this process is waiting
+// for; those conversions end as failed. For a program that is quitting and
+// waits for nothing.
+void stop_running_workers();
+
 // The DWG file as DXF text with notices, converted in a worker process, or one
 // message. The viewer passes 512 MiB and 1 GiB as the limits.
 ConversionResult convert_dwg(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,
