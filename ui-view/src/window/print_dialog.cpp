@@ -473,14 +473,27 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
         paper_grid(job, document, lang, builtin_dialogs, columns);
       }
       ImGui::TableNextColumn();
-      colored_text(kStrong, tr(lang, 92));
+      // The preview column's contents are centred in it.
+      const float column_x = ImGui::GetCursorPosX();
+      const auto centre = [&](float width) {
+        ImGui::SetCursorPosX(column_x + std::max(0.0f, (columns.preview - width) / 2.0f));
+      };
+      const auto centred_text = [&](const std::string& line) {
+        centre(ImGui::CalcTextSize(line.data(), line.data() + line.size()).x);
+        text(line);
+      };
+      const std::string heading(tr(lang, 92));
+      centre(ImGui::CalcTextSize(heading.data(), heading.data() + heading.size()).x);
+      colored_text(kStrong, heading);
       if (job.preview && job.preview->texture_id) {
         const float w = static_cast<float>(std::max<std::uint32_t>(job.preview->width, 1));
         const float h = static_cast<float>(std::max<std::uint32_t>(job.preview->height, 1));
         const float s = std::min({260.0f / w, 360.0f / h, 1.0f});
+        centre(w * s);
         ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(job.preview->texture_id)),
                      ImVec2(w * s, h * s));
       } else {
+        centre(240.0f);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImDrawList* list = ImGui::GetWindowDrawList();
         list->AddRect(at, ImVec2(at.x + 240, at.y + 160), IM_COL32(128, 128, 128, 255));
@@ -489,8 +502,8 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
         list->AddText(ImVec2(at.x + (240 - size.x) / 2, at.y + (160 - size.y) / 2), kGrey, caption.c_str());
         ImGui::Dummy(ImVec2(240, 160));
       }
-      if (const plot::PlotSettings* source = preview_source(job)) text(sheet_size_line(*source, lang));
-      if (job.target == PrintTarget::All && n > 1) text(page_count_line(n, lang));
+      if (const plot::PlotSettings* source = preview_source(job)) centred_text(sheet_size_line(*source, lang));
+      if (job.target == PrintTarget::All && n > 1) centred_text(page_count_line(n, lang));
       ImGui::EndTable();
     }
     ImGui::Separator();
