@@ -43,12 +43,15 @@ std::vector<std::string> print_fixed_choices(Language language) {
 PrintColumns print_columns(Language language, const PrintColumnTexts& texts, const TextWidth& width,
                            const WidgetMetrics& m) {
   const auto button = [&](std::string_view caption) { return width(caption) + 2.0f * m.frame_padding_x; };
-  const auto check = [&](std::string_view caption) { return m.frame_height + m.inner_spacing_x + width(caption); };
+  const auto check = [&](std::string_view caption) {
+    return m.frame_height + m.inner_spacing_x + width(caption);
+  };
 
   PrintColumns c;
   // First cells: the labels, the check boxes alone in theirs and the Refresh button.
   c.label = widest(print_grid_labels(language), width);
-  for (const std::string& caption : print_grid_check_boxes(language)) c.label = std::max(c.label, check(caption));
+  for (const std::string& caption : print_grid_check_boxes(language))
+    c.label = std::max(c.label, check(caption));
   c.label = std::max(c.label, button(tr(language, 122)));
 
   // Combo boxes: the longest value beside the arrow button, within bounds.
@@ -58,7 +61,8 @@ PrintColumns print_columns(Language language, const PrintColumnTexts& texts, con
 
   // Second cells: the plot-style row has the combo box and two small buttons
   // beside it; the other rows hold one control or a row of them.
-  const float style_row = c.combo + m.item_spacing_x + button(tr(language, 123)) + m.item_spacing_x + button("\u00D7");
+  const float style_row =
+      c.combo + m.item_spacing_x + button(tr(language, 123)) + m.item_spacing_x + button("\u00D7");
   const float orientation = check(tr(language, 75)) + m.item_spacing_x + check(tr(language, 76));
   float pc3_row = button(tr(language, 124));
   if (!texts.pc3_file.empty()) pc3_row += m.item_spacing_x + width(texts.pc3_file);
@@ -66,7 +70,8 @@ PrintColumns print_columns(Language language, const PrintColumnTexts& texts, con
   for (const std::string& line : texts.control_lines) c.control = std::max(c.control, width(line));
   if (texts.plot_window_row) {
     float corners = 0.0f;
-    for (const char* name : {"X1", "Y1", "X2", "Y2"}) corners += width(name) + m.item_spacing_x + kWindowBoxWidth;
+    for (const char* name : {"X1", "Y1", "X2", "Y2"})
+      corners += width(name) + m.item_spacing_x + kWindowBoxWidth;
     c.control = std::max(c.control, corners + 3.0f * m.item_spacing_x);
   }
 

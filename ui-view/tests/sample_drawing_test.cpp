@@ -45,15 +45,18 @@ TEST(SampleDrawing, OpensWithoutNoticesAndShowsTheViewersRange) {
       if (record->is<doc::Table>()) ++kinds["table"];
       if (const auto* insert = record->get_if<doc::Insert>(); insert && !insert->attributes.empty())
         ++kinds["block with attributes"];
-      if (const auto* text = record->get_if<doc::Text>(); text && has_cyrillic(text->text)) ++kinds["Cyrillic text"];
+      if (const auto* text = record->get_if<doc::Text>(); text && has_cyrillic(text->text))
+        ++kinds["Cyrillic text"];
       if (const doc::Layer* layer = drawing.layers.find(record->common.layer);
-          layer && drawing.linetypes.find(layer->linetype) && !drawing.linetypes.find(layer->linetype)->pattern.empty())
+          layer && drawing.linetypes.find(layer->linetype) &&
+          !drawing.linetypes.find(layer->linetype)->pattern.empty())
         ++kinds["dashed linetype"];
     }
   };
   count(drawing.model);
   for (const doc::Layout& layout : drawing.layouts) count(layout.store);
-  for (const char* kind : {"paragraph", "hatch", "table", "block with attributes", "Cyrillic text", "dashed linetype"})
+  for (const char* kind :
+       {"paragraph", "hatch", "table", "block with attributes", "Cyrillic text", "dashed linetype"})
     EXPECT_GT(kinds[kind], 0) << kind;
 
   // Each layout shows the plan through a viewport at a drawing scale.
@@ -67,7 +70,8 @@ TEST(SampleDrawing, OpensWithoutNoticesAndShowsTheViewersRange) {
       if (vp == nullptr || vp->id == 1) continue;
       const double scale = vp->view_height / vp->height;  // model units per paper unit
       const double half_w = vp->view_height * vp->width / vp->height / 2, half_h = vp->view_height / 2;
-      const bool on_plan = vp->view_center.x + half_w > plan.min_x && vp->view_center.x - half_w < plan.max_x &&
+      const bool on_plan = vp->view_center.x + half_w > plan.min_x &&
+                           vp->view_center.x - half_w < plan.max_x &&
                            vp->view_center.y + half_h > plan.min_y && vp->view_center.y - half_h < plan.max_y;
       if (vp->on && on_plan && (std::abs(scale - 50.0) < 1e-9 || std::abs(scale - 20.0) < 1e-9)) ++shown;
     }

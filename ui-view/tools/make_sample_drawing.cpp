@@ -72,8 +72,8 @@ class Dxf {
     g(40, r);
   }
   // A single-line text; `centred` places it by its middle point.
-  void text(const std::string& layer, const std::string& owner, double x, double y, double h, const std::string& s,
-            bool paper = false, bool centred = false) {
+  void text(const std::string& layer, const std::string& owner, double x, double y, double h,
+            const std::string& s, bool paper = false, bool centred = false) {
     entity("TEXT", layer, owner, paper);
     g(100, "AcDbText");
     point(10, x, y);
@@ -177,8 +177,8 @@ class Dxf {
     std::string tag, value;
     double x, y, h;
   };
-  void insert(const std::string& layer, const std::string& owner, const std::string& block, double x, double y,
-              const std::vector<Attribute>& attributes, bool paper) {
+  void insert(const std::string& layer, const std::string& owner, const std::string& block, double x,
+              double y, const std::vector<Attribute>& attributes, bool paper) {
     entity("INSERT", layer, owner, paper);
     g(100, "AcDbBlockReference");
     gi(66, 1);
@@ -211,8 +211,9 @@ class Dxf {
   }
   // A table of text cells: its top-left corner, column widths, row heights,
   // and the rows' texts; a row of one text spans every column.
-  void table(const std::string& layer, const std::string& owner, double x, double y, const std::vector<double>& widths,
-             double row_height, double text_height, const std::vector<std::vector<std::string>>& rows) {
+  void table(const std::string& layer, const std::string& owner, double x, double y,
+             const std::vector<double>& widths, double row_height, double text_height,
+             const std::vector<std::vector<std::string>>& rows) {
     entity("ACAD_TABLE", layer, owner);
     g(100, "AcDbBlockReference");
     point(10, x, y);
@@ -327,11 +328,10 @@ void layers(Dxf& d) {
     int color;
     const char* linetype;
   };
-  const std::vector<LayerDef> defs = {{"0", 7, "Continuous"},          {"Walls", 7, "Continuous"},
-                                      {"Text", 7, "Continuous"},       {"Hatching", 8, "Continuous"},
-                                      {"Dimensions", 1, "Continuous"}, {"Furniture", 30, "Continuous"},
-                                      {"Axes", 150, "CENTER"},         {"Tags", 7, "Continuous"},
-                                      {"Viewports", 8, "Continuous"}};
+  const std::vector<LayerDef> defs = {
+      {"0", 7, "Continuous"},        {"Walls", 7, "Continuous"},      {"Text", 7, "Continuous"},
+      {"Hatching", 8, "Continuous"}, {"Dimensions", 1, "Continuous"}, {"Furniture", 30, "Continuous"},
+      {"Axes", 150, "CENTER"},       {"Tags", 7, "Continuous"},       {"Viewports", 8, "Continuous"}};
   table_start(d, "LAYER", "2", static_cast<int>(defs.size()));
   for (const LayerDef& layer : defs) {
     record_start(d, "LAYER", "AcDbLayerTableRecord");
@@ -385,8 +385,10 @@ struct Records {
 void block_records(Dxf& d, const Records& r) {
   table_start(d, "BLOCK_RECORD", "1", 5);
   for (const auto& [name, h] : {std::pair<std::string, std::string>{"*Model_Space", r.model},
-                               {"*Paper_Space", r.paper}, {"*Paper_Space0", r.paper2}, {"TITLE", r.title},
-                               {"ROOMTAG", r.tag}}) {
+                                {"*Paper_Space", r.paper},
+                                {"*Paper_Space0", r.paper2},
+                                {"TITLE", r.title},
+                                {"ROOMTAG", r.tag}}) {
     d.g(0, "BLOCK_RECORD");
     d.g(5, h);
     d.g(100, "AcDbSymbolTableRecord");
@@ -421,7 +423,9 @@ void block_end(Dxf& d, const std::string& record) {
 // The title block's attributes, relative to its lower-left corner (100 x 40 mm).
 std::vector<Dxf::Attribute> title_attributes(const std::string& title, const std::string& scale,
                                              const std::string& sheet) {
-  return {{"TITLE", title, 4, 28, 5}, {"SCALE", scale, 4, 16, 3}, {"SHEET", sheet, 52, 16, 3},
+  return {{"TITLE", title, 4, 28, 5},
+          {"SCALE", scale, 4, 16, 3},
+          {"SHEET", sheet, 52, 16, 3},
           {"PROJECT", "Vorn sample house", 4, 4, 3}};
 }
 
@@ -468,7 +472,8 @@ void model_space(Dxf& d, const std::string& m) {
   for (const auto& [x, y] : Points{{5500, 3600}, {6900, 3600}, {5500, 4200}, {6900, 4200}})
     d.circle("Furniture", m, x, y, 150);
   d.text("Text", m, 2400, 3300, 250, "LIVING ROOM", false, true);
-  d.text("Text", m, 2400, 2950, 200, "\xD0\x93\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8\xD0\xBD\xD0\xB0\xD1\x8F", false,
+  d.text("Text", m, 2400, 2950, 200, "\xD0\x93\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8\xD0\xBD\xD0\xB0\xD1\x8F",
+         false,
          true);  // "Гостиная"
   d.text("Text", m, 6200, 2700, 250, "KITCHEN", false, true);
   d.text("Text", m, 6200, 2350, 200, "\xD0\x9A\xD1\x83\xD1\x85\xD0\xBD\xD1\x8F", false, true);  // "Кухня"
@@ -508,8 +513,9 @@ void layouts(Dxf& d, const Records& r) {
     int tab;
     std::string record;
   };
-  for (const LayoutDef& l : {LayoutDef{"22", "Model", 0, r.model}, {"23", "Floor plan", 1, r.paper},
-                            {"24", "Details", 2, r.paper2}}) {
+  for (const LayoutDef& l : {LayoutDef{"22", "Model", 0, r.model},
+                             {"23", "Floor plan", 1, r.paper},
+                             {"24", "Details", 2, r.paper2}}) {
     d.g(0, "LAYOUT");
     d.g(5, l.handle);
     d.g(330, "1A");
@@ -549,8 +555,8 @@ std::string sample() {
 
   d.g(0, "SECTION");
   d.g(2, "BLOCKS");
-  for (const auto& [name, h] : {std::pair<std::string, std::string>{"*Model_Space", r.model},
-                               {"*Paper_Space", r.paper}}) {
+  for (const auto& [name, h] :
+       {std::pair<std::string, std::string>{"*Model_Space", r.model}, {"*Paper_Space", r.paper}}) {
     block_begin(d, name, h);
     block_end(d, h);
   }
