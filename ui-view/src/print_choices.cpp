@@ -21,6 +21,12 @@ std::string pc3_paper_label(const Pc3Paper& paper) {
   return paper.name + " \u2014 " + whole_millimetres(paper.width_mm) + "\u00D7" + whole_millimetres(paper.height_mm);
 }
 
+std::string printer_choice_label(const PrinterEntry& printer, std::uint8_t language, TextLookup tr) {
+  std::string label = printer.description.empty() ? printer.name : printer.name + " \u2014 " + printer.description;
+  if (printer.is_default) label += " (" + std::string(tr(language, 110)) + ")";
+  return label;
+}
+
 void device_choices(ChoiceUi& ui, bool& to_printer, std::uint8_t language, TextLookup tr) {
   if (ui.selectable(tr(language, 72), !to_printer) && to_printer) to_printer = false;
   if (ui.selectable(tr(language, 108), to_printer) && !to_printer) to_printer = true;
@@ -29,11 +35,8 @@ void device_choices(ChoiceUi& ui, bool& to_printer, std::uint8_t language, TextL
 void printer_choices(ChoiceUi& ui, std::optional<std::string>& chosen, std::span<const PrinterEntry> printers,
                      std::uint8_t language, TextLookup tr) {
   if (ui.selectable(tr(language, 110), !chosen.has_value())) chosen.reset();
-  for (const auto& p : printers) {
-    std::string label = p.description.empty() ? p.name : p.name + " \u2014 " + p.description;
-    if (p.is_default) label += " (" + std::string(tr(language, 110)) + ")";
-    if (ui.selectable(label, chosen.has_value() && *chosen == p.name)) chosen = p.name;
-  }
+  for (const auto& p : printers)
+    if (ui.selectable(printer_choice_label(p, language, tr), chosen.has_value() && *chosen == p.name)) chosen = p.name;
 }
 
 void duplex_choices(ChoiceUi& ui, std::uint8_t& mode, std::uint8_t language, TextLookup tr) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vorn/ui/viewer_state.h"
 #include "window/scene_buffers.h"
 
 namespace vorn::ui {
@@ -59,6 +60,26 @@ TEST(CanvasMesh, CoarseLevelsThinPolylinesWithinTheirTolerance) {
     }
   }
   EXPECT_TRUE(some_level);
+}
+
+// Colour 7 is white on the dark model space and black on a layout's light paper.
+TEST(CanvasMesh, ContrastColourFollowsWhatTheSheetLiesOn) {
+  const ViewerColors colors;
+  const auto pack = [](Rgba c) { return c.r | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16); };
+  for (const bool layout : {false, true}) {
+    render::Scene scene;
+    scene.points = {{0.0, 0.0}, {10.0, 0.0}};
+    render::SceneItem line;
+    line.count = 2;
+    line.contrast = 1;
+    scene.items = {line};
+    for (const geom::Vec2& p : scene.points) scene.bounds.add(p);
+    scene.paper.present = layout;
+    const SceneMesh mesh =
+        scene_mesh(scene, scene_ground(scene, pack(colors.canvas_background), pack(colors.paper)));
+    ASSERT_FALSE(mesh.vertices.empty());
+    EXPECT_EQ(mesh.vertices.front().rgba & 0xFFFFFFu, layout ? 0x000000u : 0xFFFFFFu) << layout;
+  }
 }
 
 }  // namespace

@@ -185,9 +185,11 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
   }
   const render::Scene& scene = sheet_scene(*document);
   SheetEntry& sheet = document->sheets[current_sheet_index(*document)];
+  // A layout's items, masks included, are shown against its paper.
+  const Rgba ground = scene.paper.present ? colors.paper : colors.canvas_background;
   if (!sheet.buffers) {
     auto buffers = std::make_shared<SceneBuffers>();
-    buffers->upload(scene_mesh(scene, packed(colors.canvas_background)));
+    buffers->upload(scene_mesh(scene, scene_ground(scene, packed(colors.canvas_background), packed(colors.paper))));
     sheet.buffers = std::move(buffers);
   }
   draw_grid(list, m, *document, min, max, to_u32(colors.grid));
@@ -203,7 +205,7 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
   g_passes.push_back(GpuPass{sheet.buffers.get(), document->view_center.x, document->view_center.y, sy * h / w, sy, min, max, app.show_lineweights});
   list->AddCallback(draw_scene_pass, &g_passes.back());
   list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
-  draw_special_items(list, m, scene, sheet.buffers->special_items, colors.canvas_background, min, max);
+  draw_special_items(list, m, scene, sheet.buffers->special_items, ground, min, max);
   if (highlight && highlight->max_x >= highlight->min_x && highlight->max_y >= highlight->min_y) {
     const ImVec2 a = m.to_screen(highlight->min_x, highlight->max_y);
     const ImVec2 b = m.to_screen(highlight->max_x, highlight->min_y);

@@ -15,6 +15,7 @@
 #include "vorn/plot/paper_sizes.h"
 #include "vorn/plot/plot_output.h"
 #include "vorn/ui/print_choices.h"
+#include "vorn/ui/print_columns.h"
 
 namespace vorn::ui {
 namespace {
@@ -35,12 +36,15 @@ std::string one_decimal(double v) {
   return b;
 }
 
-constexpr float kComboWidth = 240.0f;
-
-// The settings grids: two columns, 10 points apart, rows 6 points apart.
-bool begin_grid(const char* id) {
+// The settings grids: two columns, 10 points apart, rows 6 points apart, the
+// columns as wide as their longest label and control.
+bool begin_grid(const char* id, const PrintColumns& columns) {
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
-  if (ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) return true;
+  if (ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) {
+    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, columns.label);
+    ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthFixed, columns.control);
+    return true;
+  }
   ImGui::PopStyleVar();
   return false;
 }
@@ -65,12 +69,12 @@ void first_cell_row() {
   ImGui::TableNextColumn();
 }
 
-void device_grid(PrintJob& job, Language lang) {
+void device_grid(PrintJob& job, Language lang, const PrintColumns& columns) {
   ComboUi ui;
   const auto lang8 = static_cast<std::uint8_t>(lang);
-  if (!begin_grid("viewer-print-device-grid")) return;
+  if (!begin_grid("viewer-print-device-grid", columns)) return;
   row(tr(lang, 71));
-  ImGui::SetNextItemWidth(kComboWidth);
+  ImGui::SetNextItemWidth(columns.combo);
   bool to_printer = job.to_printer;
   if (ImGui::BeginCombo("##viewer-print-device", std::string(tr(lang, job.to_printer ? 108 : 72)).c_str())) {
     device_choices(ui, to_printer, lang8);
@@ -98,9 +102,10 @@ void device_grid(PrintJob& job, Language lang) {
         }
     if (shown.empty()) shown = tr(lang, 110);
     std::vector<PrinterEntry> printers;
+    printers.reserve(job.printers.size());
     for (const print::PrinterQueue& q : job.printers) printers.push_back({q.name, q.description, q.is_default});
     std::optional<std::string> chosen = job.printer;
-    ImGui::SetNextItemWidth(kComboWidth);
+    ImGui::SetNextItemWidth(columns.combo);
     if (ImGui::BeginCombo("##viewer-print-printer", shown.c_str())) {
       printer_choices(ui, chosen, printers, lang8);
       ImGui::EndCombo();
@@ -114,7 +119,7 @@ void device_grid(PrintJob& job, Language lang) {
     row(tr(lang, 112));
     const std::uint8_t duplex_key = job.duplex == 0 ? 114 : job.duplex == 1 ? 115 : job.duplex == 2 ? 116 : 113;
     std::uint8_t duplex = job.duplex;
-    ImGui::SetNextItemWidth(kComboWidth);
+    ImGui::SetNextItemWidth(columns.combo);
     if (ImGui::BeginCombo("##viewer-print-duplex", std::string(tr(lang, duplex_key)).c_str())) {
       duplex_choices(ui, duplex, lang8);
       ImGui::EndCombo();
@@ -135,6 +140,62 @@ std::string shown_style_name(const PrintJob& job, const plot::PlotSettings& s, L
   return s.plot_style_name;
 }
 
+// "Sheet: 297.0 × 210.0 mm": the preview's paper, as it lies.
+std::string sheet_size_line(const plot::PlotSettings& source, Language lang) {
+  const double a = source.landscape ? source.paper_height_mm : source.paper_width_mm;
+  const double b = source.landscape ? source.paper_width_mm : source.paper_height_mm;
+  return std::string(tr(lang, 100)) + ": " + one_decimal(a) + " × " + one_decimal(b) + " mm";
+}
+
+std::string sheet_list_line(const plot::PlotSettings& s) { return "• " + s.sheet.value_or("Model") + " — " + s.paper_name; }
+
+std::string page_count_line(std::size_t n, Language lang) {
+  return std::string(tr(lang, 93)) + ": " + std::to_string(n) + " " + std::string(tr(lang, 94));
+}
+
+// The column widths for what the dialog shows in this frame, measured in the
+// toolkit's current font.
+PrintColumns dialog_columns(const PrintJob& job, const ViewerDocument& document, Language lang) {
+  PrintColumnTexts texts;
+  const auto lang8 = static_cast<std::uint8_t>(lang);
+  if (job.to_printer) {
+    if (job.printer_status != 255) texts.control_lines.emplace_back(tr(lang, job.printer_status));
+    for (const print::PrinterQueue& q : job.printers)
+      texts.choices.push_back(printer_choice_label({q.name, q.description, q.is_default}, lang8));
+  }
+  if (job.target == PrintTarget::All) {
+    texts.settings_lines.push_back(std::string(tr(lang, 94)) + ": " + std::to_string(job.sheet_settings.size()));
+    for (const plot::PlotSettings& s : job.sheet_settings) texts.settings_lines.push_back(sheet_list_line(s));
+    texts.settings_lines.emplace_back(tr(lang, 92));
+    if (job.sheet_settings.size() > 1) texts.preview_lines.push_back(page_count_line(job.sheet_settings.size(), lang));
+  } else if (job.settings) {
+    const plot::PlotSettings& s = *job.settings;
+    texts.choices.push_back(s.paper_name);
+    for (const plot::PaperSize& p : plot::paper_sizes()) texts.choices.emplace_back(p.name);
+    if (job.pc3_papers)
+      for (const plot::Pc3Paper& p : job.pc3_papers->papers)
+        texts.choices.push_back(pc3_paper_label({p.name, p.width_mm, p.height_mm, p.margins}));
+    texts.choices.push_back(shown_style_name(job, s, lang));
+    for (std::string& name : doc::plot_style_table_names(*document.drawing)) texts.choices.push_back(std::move(name));
+    if (job.style_file_name) texts.control_lines.push_back(*job.style_file_name);
+    if (job.pc3_file_name) texts.pc3_file = *job.pc3_file_name;
+    texts.plot_window_row = !s.sheet.has_value() && s.area == plot::PlotArea::Window;
+    for (const std::string& w : job.style_warnings) texts.settings_lines.push_back("• " + w);
+    if (!job.style_warnings.empty()) texts.settings_lines.emplace_back(tr(lang, 127));
+  }
+  if (const plot::PlotSettings* source = preview_source(job)) texts.preview_lines.push_back(sheet_size_line(*source, lang));
+
+  const ImGuiStyle& style = ImGui::GetStyle();
+  WidgetMetrics metrics;
+  metrics.frame_padding_x = style.FramePadding.x;
+  metrics.frame_height = ImGui::GetFrameHeight();
+  metrics.inner_spacing_x = style.ItemInnerSpacing.x;
+  metrics.item_spacing_x = style.ItemSpacing.x;
+  metrics.column_gap = 2.0f * style.CellPadding.x;
+  const TextWidth width = [](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x; };
+  return print_columns(lang, texts, width, metrics);
+}
+
 bool drag_mm(const char* id, double& value, bool enabled) {
   if (!enabled) ImGui::BeginDisabled();
   ImGui::SetNextItemWidth(120.0f);
@@ -144,14 +205,15 @@ bool drag_mm(const char* id, double& value, bool enabled) {
   return changed && enabled;
 }
 
-void paper_grid(PrintJob& job, const ViewerDocument& document, Language lang, bool builtin_dialogs) {
+void paper_grid(PrintJob& job, const ViewerDocument& document, Language lang, bool builtin_dialogs,
+                const PrintColumns& columns) {
   plot::PlotSettings& s = *job.settings;
   ComboUi ui;
   const auto lang8 = static_cast<std::uint8_t>(lang);
   bool stale = false;
-  if (!begin_grid("viewer-print-paper-grid")) return;
+  if (!begin_grid("viewer-print-paper-grid", columns)) return;
   row(tr(lang, 73));
-  ImGui::SetNextItemWidth(kComboWidth);
+  ImGui::SetNextItemWidth(columns.combo);
   if (ImGui::BeginCombo("##viewer-print-paper", s.paper_name.c_str())) {
     std::vector<Pc3Paper> pc3;
     if (job.pc3_papers)
@@ -191,7 +253,7 @@ void paper_grid(PrintJob& job, const ViewerDocument& document, Language lang, bo
                                 : s.area == plot::PlotArea::Limits  ? 80
                                 : s.area == plot::PlotArea::Window  ? 81
                                                                     : 82;
-  ImGui::SetNextItemWidth(kComboWidth);
+  ImGui::SetNextItemWidth(columns.combo);
   if (ImGui::BeginCombo("##viewer-print-area", std::string(tr(lang, area_key)).c_str())) {
     auto area = static_cast<PlotArea>(s.area);
     std::optional<PlotRect> window;
@@ -259,7 +321,7 @@ void paper_grid(PrintJob& job, const ViewerDocument& document, Language lang, bo
   tooltip(tr(lang, 107));
   row(tr(lang, 90));
   const std::string shown = shown_style_name(job, s, lang);
-  ImGui::SetNextItemWidth(kComboWidth);
+  ImGui::SetNextItemWidth(columns.combo);
   if (ImGui::BeginCombo("##viewer-print-style", shown.c_str())) {
     const std::vector<std::string> names = doc::plot_style_table_names(*document.drawing);
     const std::string choice_shown = job.style_file_name ? *job.style_file_name : s.plot_style_name;
@@ -396,27 +458,42 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
     }
     job.set_target(document, chosen);
     ImGui::Separator();
-    if (ImGui::BeginTable("print-columns", 2, ImGuiTableFlags_SizingStretchSame, ImVec2(620, 0))) {
+    const PrintColumns columns = dialog_columns(job, document, lang);
+    if (ImGui::BeginTable("print-columns", 2, ImGuiTableFlags_SizingFixedFit)) {
+      ImGui::TableSetupColumn("settings", ImGuiTableColumnFlags_WidthFixed, columns.settings);
+      ImGui::TableSetupColumn("preview", ImGuiTableColumnFlags_WidthFixed, columns.preview);
       ImGui::TableNextColumn();
-      device_grid(job, lang);
+      device_grid(job, lang, columns);
       ImGui::Separator();
       if (job.target == PrintTarget::All) {
         colored_text(kStrong, std::string(tr(lang, 94)) + ": " + std::to_string(n));
-        for (const plot::PlotSettings& s : job.sheet_settings)
-          text("• " + s.sheet.value_or("Model") + " — " + s.paper_name);
+        for (const plot::PlotSettings& s : job.sheet_settings) text(sheet_list_line(s));
         text(tr(lang, 92));
       } else if (job.settings) {
-        paper_grid(job, document, lang, builtin_dialogs);
+        paper_grid(job, document, lang, builtin_dialogs, columns);
       }
       ImGui::TableNextColumn();
-      colored_text(kStrong, tr(lang, 92));
+      // The preview column's contents are centred in it.
+      const float column_x = ImGui::GetCursorPosX();
+      const auto centre = [&](float width) {
+        ImGui::SetCursorPosX(column_x + std::max(0.0f, (columns.preview - width) / 2.0f));
+      };
+      const auto centred_text = [&](const std::string& line) {
+        centre(ImGui::CalcTextSize(line.data(), line.data() + line.size()).x);
+        text(line);
+      };
+      const std::string heading(tr(lang, 92));
+      centre(ImGui::CalcTextSize(heading.data(), heading.data() + heading.size()).x);
+      colored_text(kStrong, heading);
       if (job.preview && job.preview->texture_id) {
         const float w = static_cast<float>(std::max<std::uint32_t>(job.preview->width, 1));
         const float h = static_cast<float>(std::max<std::uint32_t>(job.preview->height, 1));
         const float s = std::min({260.0f / w, 360.0f / h, 1.0f});
+        centre(w * s);
         ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(job.preview->texture_id)),
                      ImVec2(w * s, h * s));
       } else {
+        centre(240.0f);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImDrawList* list = ImGui::GetWindowDrawList();
         list->AddRect(at, ImVec2(at.x + 240, at.y + 160), IM_COL32(128, 128, 128, 255));
@@ -425,13 +502,8 @@ std::optional<std::string> print_dialog(ViewerApp& app, ViewerDocument& document
         list->AddText(ImVec2(at.x + (240 - size.x) / 2, at.y + (160 - size.y) / 2), kGrey, caption.c_str());
         ImGui::Dummy(ImVec2(240, 160));
       }
-      if (const plot::PlotSettings* source = preview_source(job)) {
-        const double a = source->landscape ? source->paper_height_mm : source->paper_width_mm;
-        const double b = source->landscape ? source->paper_width_mm : source->paper_height_mm;
-        text(std::string(tr(lang, 100)) + ": " + one_decimal(a) + " × " + one_decimal(b) + " mm");
-      }
-      if (job.target == PrintTarget::All && n > 1)
-        text(std::string(tr(lang, 93)) + ": " + std::to_string(n) + " " + std::string(tr(lang, 94)));
+      if (const plot::PlotSettings* source = preview_source(job)) centred_text(sheet_size_line(*source, lang));
+      if (job.target == PrintTarget::All && n > 1) centred_text(page_count_line(n, lang));
       ImGui::EndTable();
     }
     ImGui::Separator();

@@ -40,6 +40,13 @@ struct SceneMesh {
 // `background` is packed R | G << 8 | B << 16.
 SceneMesh scene_mesh(const render::Scene& scene, std::uint32_t background);
 
+// What a sheet's items are shown against: a layout's paper, else the canvas
+// background (either packed as above), so that the contrast colour (7) is
+// black on the light sheet, as it prints, and white on the dark model space.
+inline std::uint32_t scene_ground(const render::Scene& scene, std::uint32_t canvas, std::uint32_t paper) {
+  return scene.paper.present ? paper : canvas;
+}
+
 class SceneBuffers {
  public:
   SceneBuffers() = default;

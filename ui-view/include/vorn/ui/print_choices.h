@@ -73,6 +73,9 @@ void plot_style_choices(ChoiceUi& ui, std::string_view shown_name, std::string& 
                         std::shared_ptr<const doc::PlotStyleTable>& loaded, std::span<const std::string> names,
                         std::uint8_t language, bool& preview_stale, TextLookup text = tr);
 
+// "Office — Second floor (Default printer)": a printer's entry in the printer list.
+std::string printer_choice_label(const PrinterEntry& printer, std::uint8_t language, TextLookup text = tr);
+
 // "A4 — 210×297": the label of a .pc3 paper size.
 std::string pc3_paper_label(const Pc3Paper& paper);
 
