@@ -1,0 +1,168 @@
+// Sample DWG files converted to DXF text and compared, record by record
+// through their handles, with their DXF twins (the same drawings saved as DXF
+// by the program that made them).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vorn/base/file.h"
+#include "vorn/dwg/dwg_to_dxf.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace vorn::dwg {
+namespace {
+
+// One record of a DXF file: its type and its groups after the type, in order.
+struct TwinRecord {
+  std::string type;
+  std::vector<std::pair<int, std::string>> groups;
+
+  std::vector<std::string> all(int code) const {
+    std::vector<std::string> out;
+    for (const auto& [c, value] : groups) {
+      if (c == code) out.push_back(value);
+    }
+    return out;
+  }
+  std::optional<std::string> first(int code) const {
+    for (const auto& [c, value] : groups) {
+      if (c == code) return value;
+    }
+    return std::nullopt;
+  }
+  std::vector<double> reals(int code) const {
+    std::vector<double> out;
+    for (const std::string& value : all(code)) out.push_back(std::strtod(value.c_str(), nullptr));
+    return out;
+  }
+};
+
+using TwinRecords = std::map<std::uint64_t, TwinRecord>;
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+// Every record with a handle (group 5, or 105 for DIMSTYLE), by handle.
+TwinRecords records_of(std::string_view text) {
+  TwinRecords out;
+  TwinRecord current;
+  std::uint64_t handle = 0;
+  const auto flush = [&] {
+    if (handle != 0) out.emplace(handle, std::move(current));
+    current = TwinRecord{};
+    handle = 0;
+  };
+  std::size_t at = 0;
+  const auto next_line = [&](std::string_view& line) {
+    if (at >= text.size()) return false;
+    const std::size_t end = text.find('\n', at);
+    line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    at = end == std::string_view::npos ? text.size() : end + 1;
+    return true;
+  };
+  for (std::string_view code_line, value_line; next_line(code_line) && next_line(value_line);) {
+    const int code = std::atoi(std::string(trimmed(code_line)).c_str());
+    const std::string value(trimmed(value_line));
+    if (code == 0) {
+      flush();
+      current.type = value;
+      continue;
+    }
+    if ((code == 5 || code == 105) && handle == 0 && current.groups.empty()) {
+      handle = std::strtoull(value.c_str(), nullptr, 16);
+    }
+    current.groups.emplace_back(code, value);
+  }
+  flush();
+  return out;
+}
+
+struct Twins {
+  std::string converted_text;
+  TwinRecords converted;
+  TwinRecords twin;
+  std::vector<std::string> notices;
+};
+
+// The sample at `name` (below the libredwg test data, without extension),
+// converted, and its twin.
+Twins convert_with_twin(const std::filesystem::path& root, const std::string& name) {
+  const std::filesystem::path base = root / "libredwg/test/test-data" / name;
+  Twins twins;
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(read_at_most(std::filesystem::path(base).replace_extension(".dwg"), std::uint64_t{64} << 20, bytes), 0)
+      << name;
+  auto converted = dwg_to_dxf(bytes, std::uint64_t{64} << 20, std::uint64_t{1} << 30);
+  EXPECT_TRUE(converted.ok()) << name << ": " << (converted.ok() ? "" : converted.error().message);
+  if (!converted.ok()) return twins;
+  twins.converted_text.assign(converted->payload.begin(), converted->payload.end());
+  twins.converted = records_of(twins.converted_text);
+  twins.notices = converted->notices;
+  std::vector<std::uint8_t> twin_bytes;
+  EXPECT_EQ(read_at_most(std::filesystem::path(base).replace_extension(".dxf"), std::uint64_t{1} << 30, twin_bytes), 0)
+      << name;
+  twins.twin = records_of(std::string_view(reinterpret_cast<const char*>(twin_bytes.data()), twin_bytes.size()));
+  return twins;
+}
+
+const TwinRecord& record_at(const TwinRecords& records, std::uint64_t handle) {
+  static const TwinRecord kNone;
+  const auto it = records.find(handle);
+  EXPECT_NE(it, records.end()) << std::hex << handle << " is missing";
+  return it == records.end() ? kNone : it->second;
+}
+
+void expect_reals_near(const std::vector<double>& read, const std::vector<double>& twin, double tolerance,
+                       std::string_view what) {
+  ASSERT_EQ(read.size(), twin.size()) << what;
+  for (std::size_t i = 0; i < read.size(); ++i) EXPECT_NEAR(read[i], twin[i], tolerance) << what << " #" << i;
+}
+
+// R13 and R14 files store no line weights: their entities draw by layer and
+// their layers with the default weight, which a DXF of those releases states
+// by leaving group 370 out. Files from R2000 on keep their layers' weights.
+TEST(TwinRecords, LineWeightsOfR13AndR14DrawingsAreLeftToTheirLayers) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    bool layers_have_weights;
+  } cases[] = {{"example_r14", false}, {"example_r13", false}, {"r14/Leader", false}, {"example_2000", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Twins twins = convert_with_twin(root, c.name);
+    std::size_t layers = 0;
+    std::size_t compared = 0;
+    for (const auto& [handle, record] : twins.converted) {
+      const auto twin = twins.twin.find(handle);
+      if (record.type == "LAYER") {
+        ++layers;
+        EXPECT_EQ(record.first(370).has_value(), c.layers_have_weights) << std::hex << handle;
+        if (twin != twins.twin.end() && c.layers_have_weights) {
+          EXPECT_EQ(record.first(370), twin->second.first(370));
+        }
+      } else if (twin != twins.twin.end() && twin->second.type == record.type && record.first(100) == "AcDbEntity") {
+        ++compared;
+        EXPECT_EQ(record.first(370), twin->second.first(370)) << record.type << " " << std::hex << handle;
+      }
+    }
+    EXPECT_GT(layers, 0u);
+    EXPECT_GT(compared, 0u);
+  }
+  const Twins r14 = convert_with_twin(root, "example_r14");
+  EXPECT_EQ(record_at(r14.converted, 0x8B).type, "LINE");
+  EXPECT_FALSE(record_at(r14.converted, 0x8B).first(370).has_value());
+}
+
+}  // namespace
+}  // namespace vorn::dwg
