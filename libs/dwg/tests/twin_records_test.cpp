@@ -164,5 +164,19 @@ TEST(TwinRecords, LineWeightsOfR13AndR14DrawingsAreLeftToTheirLayers) {
   EXPECT_FALSE(record_at(r14.converted, 0x8B).first(370).has_value());
 }
 
+// Radius and diameter dimensions keep their definition point (10) and their
+// point on the arc (15) apart, as their twins have them.
+TEST(TwinRecords, RadialDimensionsKeepTheirPointsInPlace) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const Twins twins = convert_with_twin(root, "2000/TS1");
+  for (const std::uint64_t handle : {0x1EAu, 0x1FCu}) {
+    SCOPED_TRACE(handle);
+    const TwinRecord& read = record_at(twins.converted, handle);
+    const TwinRecord& twin = record_at(twins.twin, handle);
+    EXPECT_EQ(read.all(100), twin.all(100));
+    for (const int code : {10, 20, 15, 25}) expect_reals_near(read.reals(code), twin.reals(code), 1e-9, "point");
+  }
+}
+
 }  // namespace
 }  // namespace vorn::dwg

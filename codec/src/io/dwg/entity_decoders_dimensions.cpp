@@ -112,8 +112,12 @@ bool decode_dimension_entity(const DecodeContext& context, const DecodeWorkItem&
     case 26: {
       DimensionRadialRecord r;
       DwgObjectReader::read_dimension_radial(r, record, vc);
+      // Both kinds store two points in the same places, but a radius stores its
+      // centre (group 10) first and the point on the arc (15) second, while a
+      // diameter stores the point on the arc (15) first and the opposite point
+      // on the arc (10) second.
       Dimension dimension = item.dispatch_code == 25 ? Dimension::new_radius(r.definition_point, r.chord_point)
-                                                     : Dimension::new_diameter(r.chord_point, r.definition_point);
+                                                     : Dimension::new_diameter(r.definition_point, r.chord_point);
       if (auto* radius = std::get_if<DimensionRadius>(&dimension.value)) radius->leader_length = r.leader_length;
       if (auto* diameter = std::get_if<DimensionDiameter>(&dimension.value)) diameter->leader_length = r.leader_length;
       finish(context, std::move(dimension), r.common, common, chunk);
