@@ -178,5 +178,37 @@ TEST(TwinRecords, RadialDimensionsKeepTheirPointsInPlace) {
   }
 }
 
+// A leader to an annotation whose last segment runs askew gets its hook
+// vertex, as its twin lists it; a leader whose last segment is already
+// horizontal, or that has no annotation, gets none. Leaders of AC1024 and
+// later files take their annotation size from their MTEXT.
+TEST(TwinRecords, LeadersGetTheirHookVertexAndAnnotationSize) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    std::uint64_t handle;
+    bool hook;
+    bool compare_size;
+  } cases[] = {
+      {"2010/Leader", 0x9DD, true, false}, {"2010/Leader", 0x72E, false, true}, {"2013/Leader", 0x72E, false, true},
+      {"2018/Leader", 0x72E, false, true}, {"2000/Leader", 0x72E, false, true}, {"2000/TS1", 0x22E, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.handle));
+    const Twins twins = convert_with_twin(root, c.name);
+    const TwinRecord& read = record_at(twins.converted, c.handle);
+    const TwinRecord& twin = record_at(twins.twin, c.handle);
+    ASSERT_EQ(read.type, "LEADER");
+    expect_reals_near(read.reals(10), twin.reals(10), 1e-9, "x");
+    expect_reals_near(read.reals(20), twin.reals(20), 1e-9, "y");
+    EXPECT_EQ(read.first(76), twin.first(76));
+    EXPECT_EQ(read.first(75), std::optional<std::string>(c.hook ? "1" : "0"));
+    if (c.compare_size) {
+      expect_reals_near(read.reals(40), twin.reals(40), 1e-9, "text height");
+      expect_reals_near(read.reals(41), twin.reals(41), 1e-9, "text width");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::dwg

@@ -13,6 +13,7 @@
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
 #include "io/dwg/header_reader.h"
 #include "io/dwg/post_read_fixups.h"
+#include "io/dwg/version_class.h"
 #include "io/dwg/version_info.h"
 
 namespace kestrand {
@@ -358,6 +359,7 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
     apply_gradient_hatch_xdata(document);
     apply_mtext_roundtrip_xdata(document);
   }
+  complete_dwg_leaders(document, !version_at_least(document.version, DwgVersion::AC1024));
 
   push_diagnostics(document.notifications, options.diagnostics);
   if (perf) {
