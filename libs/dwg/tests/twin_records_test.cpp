@@ -210,5 +210,30 @@ TEST(TwinRecords, LeadersGetTheirHookVertexAndAnnotationSize) {
   }
 }
 
+// The multileader's leader linetype after its context block (the 341 that
+// follows the 301 "}") is the one its twin names, ByBlock included.
+std::optional<std::string> leader_linetype(const TwinRecord& record) {
+  std::optional<std::string> found;
+  bool after_context = false;
+  for (const auto& [code, value] : record.groups) {
+    if (code == 301) after_context = true;
+    if (after_context && code == 341 && !found) found = value;
+  }
+  return found;
+}
+
+TEST(TwinRecords, MultileadersKeepTheirLeaderLinetype) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_2000", "example_2007", "example_2013", "example_2018"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name);
+    const TwinRecord& read = record_at(twins.converted, 0x640);
+    const TwinRecord& twin = record_at(twins.twin, 0x640);
+    ASSERT_EQ(read.type, "MULTILEADER");
+    ASSERT_TRUE(leader_linetype(twin).has_value());
+    EXPECT_EQ(leader_linetype(read), leader_linetype(twin));
+  }
+}
+
 }  // namespace
 }  // namespace vorn::dwg
