@@ -235,5 +235,25 @@ TEST(TwinRecords, MultileadersKeepTheirLeaderLinetype) {
   }
 }
 
+// Every dimension's type word (the first 70) equals its twin's: the type,
+// bit 32 for its own block and bit 128 for a moved text; an arc length
+// dimension is typed 5.
+TEST(TwinRecords, DimensionTypeWordsMatchTheTwins) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::size_t compared = 0;
+  for (const char* name : {"2000/TS1", "2000/entities-2d", "example_2000", "example_2018"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name);
+    for (const auto& [handle, twin] : twins.twin) {
+      if (twin.type != "DIMENSION" && twin.type != "ARC_DIMENSION") continue;
+      const TwinRecord& read = record_at(twins.converted, handle);
+      EXPECT_EQ(read.type, twin.type) << std::hex << handle;
+      EXPECT_EQ(read.first(70), twin.first(70)) << std::hex << handle;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20u);
+}
+
 }  // namespace
 }  // namespace vorn::dwg
