@@ -3,11 +3,13 @@
 // by the program that made them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,12 +98,13 @@ struct Twins {
 };
 
 // The sample at `name` (below the libredwg test data, without extension),
-// converted, and its twin.
-Twins convert_with_twin(const std::filesystem::path& root, const std::string& name) {
+// converted, and its twin (when it has one).
+Twins convert_with_twin(const std::filesystem::path& root, const std::string& name, bool has_twin = true) {
   const std::filesystem::path base = root / "libredwg/test/test-data" / name;
   Twins twins;
   std::vector<std::uint8_t> bytes;
-  EXPECT_EQ(read_at_most(std::filesystem::path(base).replace_extension(".dwg"), std::uint64_t{64} << 20, bytes), 0)
+  EXPECT_EQ(
+      read_at_most(std::filesystem::path(base).replace_extension(".dwg"), std::uint64_t{64} << 20, bytes), 0)
       << name;
   auto converted = dwg_to_dxf(bytes, std::uint64_t{64} << 20, std::uint64_t{1} << 30);
   EXPECT_TRUE(converted.ok()) << name << ": " << (converted.ok() ? "" : converted.error().message);
@@ -109,10 +112,14 @@ Twins convert_with_twin(const std::filesystem::path& root, const std::string& na
   twins.converted_text.assign(converted->payload.begin(), converted->payload.end());
   twins.converted = records_of(twins.converted_text);
   twins.notices = converted->notices;
+  if (!has_twin) return twins;
   std::vector<std::uint8_t> twin_bytes;
-  EXPECT_EQ(read_at_most(std::filesystem::path(base).replace_extension(".dxf"), std::uint64_t{1} << 30, twin_bytes), 0)
+  EXPECT_EQ(
+      read_at_most(std::filesystem::path(base).replace_extension(".dxf"), std::uint64_t{1} << 30, twin_bytes),
+      0)
       << name;
-  twins.twin = records_of(std::string_view(reinterpret_cast<const char*>(twin_bytes.data()), twin_bytes.size()));
+  twins.twin =
+      records_of(std::string_view(reinterpret_cast<const char*>(twin_bytes.data()), twin_bytes.size()));
   return twins;
 }
 
@@ -151,7 +158,8 @@ TEST(TwinRecords, LineWeightsOfR13AndR14DrawingsAreLeftToTheirLayers) {
         if (twin != twins.twin.end() && c.layers_have_weights) {
           EXPECT_EQ(record.first(370), twin->second.first(370));
         }
-      } else if (twin != twins.twin.end() && twin->second.type == record.type && record.first(100) == "AcDbEntity") {
+      } else if (twin != twins.twin.end() && twin->second.type == record.type &&
+                 record.first(100) == "AcDbEntity") {
         ++compared;
         EXPECT_EQ(record.first(370), twin->second.first(370)) << record.type << " " << std::hex << handle;
       }
@@ -174,7 +182,8 @@ TEST(TwinRecords, RadialDimensionsKeepTheirPointsInPlace) {
     const TwinRecord& read = record_at(twins.converted, handle);
     const TwinRecord& twin = record_at(twins.twin, handle);
     EXPECT_EQ(read.all(100), twin.all(100));
-    for (const int code : {10, 20, 15, 25}) expect_reals_near(read.reals(code), twin.reals(code), 1e-9, "point");
+    for (const int code : {10, 20, 15, 25})
+      expect_reals_near(read.reals(code), twin.reals(code), 1e-9, "point");
   }
 }
 
@@ -190,8 +199,9 @@ TEST(TwinRecords, LeadersGetTheirHookVertexAndAnnotationSize) {
     bool hook;
     bool compare_size;
   } cases[] = {
-      {"2010/Leader", 0x9DD, true, false}, {"2010/Leader", 0x72E, false, true}, {"2013/Leader", 0x72E, false, true},
-      {"2018/Leader", 0x72E, false, true}, {"2000/Leader", 0x72E, false, true}, {"2000/TS1", 0x22E, false, false},
+      {"2010/Leader", 0x9DD, true, false}, {"2010/Leader", 0x72E, false, true},
+      {"2013/Leader", 0x72E, false, true}, {"2018/Leader", 0x72E, false, true},
+      {"2000/Leader", 0x72E, false, true}, {"2000/TS1", 0x22E, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.handle));
@@ -253,6 +263,22 @@ TEST(TwinRecords, DimensionTypeWordsMatchTheTwins) {
     }
   }
   EXPECT_GT(compared, 20u);
+}
+
+// Extended-data texts end at a terminator stored inside their length: no
+// group of the output holds a NUL byte, and the material's empty text is
+// empty as in its twin.
+TEST(TwinRecords, ExtendedDataTextsHoldNoTerminator) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name :
+       {"2007/Constraints", "2010/Constraints", "2013/Constraints", "2007/Leader", "2013/Leader"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name);
+    EXPECT_EQ(twins.converted_text.find('\0'), std::string::npos);
+    const TwinRecord& read = record_at(twins.converted, 0x98);
+    EXPECT_EQ(read.type, "MATERIAL");
+    EXPECT_EQ(read.all(1000), record_at(twins.twin, 0x98).all(1000));
+  }
 }
 
 }  // namespace
