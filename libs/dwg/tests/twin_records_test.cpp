@@ -281,5 +281,20 @@ TEST(TwinRecords, ExtendedDataTextsHoldNoTerminator) {
   }
 }
 
+// A section plane is written as the SECTIONOBJECT it is, with its name,
+// heights, colour, transparency, vertices and settings, as its twin has them.
+TEST(TwinRecords, SectionObjectsKeepTheirKindAndFields) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const Twins twins = convert_with_twin(root, "2018/LiveSection1");
+  const TwinRecord& read = record_at(twins.converted, 0x228);
+  const TwinRecord& twin = record_at(twins.twin, 0x228);
+  EXPECT_EQ(read.type, "SECTIONOBJECT");
+  EXPECT_EQ(read.type, twin.type);
+  for (const int code : {8, 1, 90, 91, 70, 62, 92, 93, 360})
+    EXPECT_EQ(read.all(code), twin.all(code)) << code;
+  for (const int code : {10, 20, 30, 40, 41, 11, 21, 31})
+    expect_reals_near(read.reals(code), twin.reals(code), 1e-9, "value");
+}
+
 }  // namespace
 }  // namespace vorn::dwg
