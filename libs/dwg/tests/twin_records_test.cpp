@@ -296,5 +296,32 @@ TEST(TwinRecords, SectionObjectsKeepTheirKindAndFields) {
     expect_reals_near(read.reals(code), twin.reals(code), 1e-9, "value");
 }
 
+// A dimension names only a block that the output holds: hidden constraint
+// dimensions, which have no block of their own, name none.
+TEST(TwinRecords, DimensionsNameOnlyBlocksThatAreWritten) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"2018/Dynblocks", "example_2018", "2000/TS1"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name, false);
+    std::set<std::string> blocks;
+    for (const auto& [handle, record] : twins.converted) {
+      if (record.type == "BLOCK" && record.first(2)) blocks.insert(*record.first(2));
+    }
+    std::size_t named = 0;
+    for (const auto& [handle, record] : twins.converted) {
+      if (record.type != "DIMENSION" && record.type != "ARC_DIMENSION") continue;
+      const std::optional<std::string> block = record.first(2);
+      if (!block) continue;
+      ++named;
+      EXPECT_EQ(blocks.count(*block), 1u) << std::hex << handle << " names " << *block;
+    }
+    EXPECT_GT(named, 0u);
+  }
+  const Twins dynamic = convert_with_twin(root, "2018/Dynblocks", false);
+  const TwinRecord& hidden = record_at(dynamic.converted, 0xBB62);
+  EXPECT_EQ(hidden.type, "DIMENSION");
+  EXPECT_FALSE(hidden.first(2).has_value());
+}
+
 }  // namespace
 }  // namespace vorn::dwg

@@ -29,7 +29,10 @@ void apply_dimension_common(const DecodeContext& context, const DimensionCommonR
   data.flip_arrow2 = r.flip_arrow2;
   data.insertion_point = Vector3{r.clone_insertion_x, r.clone_insertion_y, 0.0};
   data.style_name = dimension_style_name(context, r.dimension_style);
-  data.block_name = block_name(context, r.block);
+  // A dimension without a block of its own (hidden constraint dimensions
+  // store handle 0) names none: the output must not refer to a block that is
+  // not there.
+  if (r.block != 0) data.block_name = block_name(context, r.block);
 }
 
 // Puts the common data into the dimension's kind and stores it.
