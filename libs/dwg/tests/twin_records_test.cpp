@@ -323,5 +323,56 @@ TEST(TwinRecords, DimensionsNameOnlyBlocksThatAreWritten) {
   EXPECT_FALSE(hidden.first(2).has_value());
 }
 
+// The modeler data sizes of the ACDSDATA section, by the handle (320) of
+// the entity each ASM_Data record belongs to.
+std::map<std::uint64_t, std::string> modeler_data_sizes(std::string_view text) {
+  std::map<std::uint64_t, std::string> out;
+  std::uint64_t handle = 0;
+  bool asm_data = false;
+  std::size_t at = 0;
+  std::string_view lines[2];
+  for (;;) {
+    for (std::string_view& line : lines) {
+      if (at >= text.size()) return out;
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      line = trimmed(text.substr(at, end - at));
+      at = end + 1;
+    }
+    const int code = std::atoi(std::string(lines[0]).c_str());
+    if (code == 0) {
+      handle = 0;
+      asm_data = false;
+    } else if (code == 320) {
+      handle = std::strtoull(std::string(lines[1]).c_str(), nullptr, 16);
+    } else if (code == 2) {
+      asm_data = lines[1] == "ASM_Data";
+    } else if (code == 94 && asm_data && handle != 0) {
+      out.emplace(handle, std::string(lines[1]));
+    }
+  }
+}
+
+// The modeler data of 3DSOLID and REGION entities of AC1027 and later files
+// lies in the file's data store; it reaches the output's ACDSDATA section,
+// of the size its twin holds.
+TEST(TwinRecords, ModelerDataOfTheDataStoreIsKept) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_2013", "example_2018"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name);
+    std::vector<std::uint8_t> twin_bytes;
+    ASSERT_EQ(read_at_most(root / "libredwg/test/test-data" / (std::string(name) + ".dxf"),
+                           std::uint64_t{1} << 30, twin_bytes),
+              0);
+    const auto twin = modeler_data_sizes(
+        std::string_view(reinterpret_cast<const char*>(twin_bytes.data()), twin_bytes.size()));
+    const auto read = modeler_data_sizes(twins.converted_text);
+    for (const std::uint64_t handle : {0x2E1u, 0x176u, 0x37Du}) {
+      ASSERT_EQ(twin.count(handle), 1u) << std::hex << handle;
+      EXPECT_EQ(read.count(handle) != 0 ? read.at(handle) : "none", twin.at(handle)) << std::hex << handle;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn::dwg
