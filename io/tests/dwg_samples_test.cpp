@@ -1,6 +1,7 @@
 // Every sample DWG the codec reads opens through the open entry, converted in
 // a worker process, and matches its DXF twin (the same drawing saved as DXF)
-// in entity counts per kind and in layer names.
+// in entity counts per kind in every layout, in layer names, and in the
+// properties conversions once got wrong (see named_faults).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,6 +24,8 @@ namespace vorn::io {
 namespace {
 
 using Counts = std::map<std::string, std::uint64_t>;
+// Entity counts per kind, per layout ("*Model" for model space).
+using LayoutCounts = std::map<std::string, Counts>;
 
 void count_store(const doc::ObjectStore& store, Counts& counts) {
   for (const auto& chunk : store.chunks()) {
@@ -32,10 +35,10 @@ void count_store(const doc::ObjectStore& store, Counts& counts) {
   }
 }
 
-Counts entity_counts(const doc::Drawing& drawing) {
-  Counts counts;
-  count_store(drawing.model, counts);
-  for (const doc::Layout& layout : drawing.layouts) count_store(layout.store, counts);
+LayoutCounts entity_counts(const doc::Drawing& drawing) {
+  LayoutCounts counts;
+  count_store(drawing.model, counts["*Model"]);
+  for (const doc::Layout& layout : drawing.layouts) count_store(layout.store, counts[layout.name]);
   return counts;
 }
 
@@ -45,16 +48,19 @@ std::set<std::string> layer_names(const doc::Drawing& drawing) {
   return names;
 }
 
-std::string describe(const Counts& counts) {
+std::string describe(const LayoutCounts& counts) {
   std::string out;
-  for (const auto& [kind, n] : counts) out += kind + "=" + std::to_string(n) + " ";
+  for (const auto& [layout, kinds] : counts) {
+    out += "[" + layout + "] ";
+    for (const auto& [kind, n] : kinds) out += kind + "=" + std::to_string(n) + " ";
+  }
   return out;
 }
 
 // Entity types whose DWG records the codec's record decoder does not decode yet
 // reach the drawing as "Unsupported" entities. Every other kind must match the
 // twin exactly, and no entity may be lost: the totals agree.
-bool counts_agree(const Counts& dwg, const Counts& twin) {
+bool kinds_agree(const Counts& dwg, const Counts& twin) {
   std::uint64_t dwg_total = 0;
   std::uint64_t twin_total = 0;
   for (const auto& [kind, n] : twin) twin_total += n;
@@ -65,6 +71,62 @@ bool counts_agree(const Counts& dwg, const Counts& twin) {
     if (it == twin.end() || it->second != n) return false;
   }
   return dwg.count("Unsupported") != 0 ? dwg_total == twin_total : dwg == twin;
+}
+
+// The same layouts, and in each the same counts per kind.
+bool counts_agree(const LayoutCounts& dwg, const LayoutCounts& twin) {
+  const auto empty = [](const Counts& kinds) { return kinds.empty(); };
+  for (const auto& [layout, kinds] : dwg) {
+    const auto it = twin.find(layout);
+    if (it == twin.end() ? !empty(kinds) : !kinds_agree(kinds, it->second)) return false;
+  }
+  for (const auto& [layout, kinds] : twin) {
+    if (dwg.count(layout) == 0 && !empty(kinds)) return false;
+  }
+  return true;
+}
+
+std::map<std::uint64_t, const doc::Entity*> entities_by_handle(const doc::Drawing& drawing) {
+  std::map<std::uint64_t, const doc::Entity*> out;
+  const auto add = [&out](const doc::ObjectStore& store) {
+    for (const auto& chunk : store.chunks()) {
+      for (const doc::SharedEntity& record : chunk->records) {
+        if (record && record->handle.value != 0) out.emplace(record->handle.value, record.get());
+      }
+    }
+  };
+  add(drawing.model);
+  for (const doc::Layout& layout : drawing.layouts) add(layout.store);
+  return out;
+}
+
+// The faults a conversion once showed, looked for entity by entity through
+// the handles and layer by layer through the names: a line weight that
+// differs from the twin's (R13/R14 files store none), and a leader with
+// another vertex count (a missing hook vertex).
+std::string named_faults(const doc::Drawing& dwg, const doc::Drawing& twin) {
+  std::string out;
+  std::map<std::string, doc::Lineweight> twin_layers;
+  for (const doc::Layer& layer : twin.layers) twin_layers.emplace(layer.name, layer.lineweight);
+  for (const doc::Layer& layer : dwg.layers) {
+    const auto it = twin_layers.find(layer.name);
+    if (it != twin_layers.end() && !(it->second == layer.lineweight)) out += " layer " + layer.name + " line weight";
+  }
+  const auto twin_entities = entities_by_handle(twin);
+  std::size_t weights = 0;
+  for (const auto& [handle, entity] : entities_by_handle(dwg)) {
+    const auto it = twin_entities.find(handle);
+    if (it == twin_entities.end() || it->second->type() != entity->type()) continue;
+    if (!(it->second->common.lineweight == entity->common.lineweight) && weights++ < 3) {
+      out += " line weight of " + std::string(doc::entity_type_name(entity->type())) + " " + std::to_string(handle);
+    }
+    const auto* leader = entity->get_if<doc::Leader>();
+    const auto* twin_leader = it->second->get_if<doc::Leader>();
+    if (leader != nullptr && twin_leader != nullptr && leader->vertices.size() != twin_leader->vertices.size()) {
+      out += " leader " + std::to_string(handle) + " vertices";
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> sample_dwgs(const std::filesystem::path& root) {
@@ -118,11 +180,14 @@ SampleOutcome check_sample(const std::filesystem::path& root, const std::string&
     return outcome;
   }
   outcome.compared = true;
-  const Counts counts = entity_counts(opened->drawing);
-  const Counts twin_counts = entity_counts(twin_drawing->drawing);
+  const LayoutCounts counts = entity_counts(opened->drawing);
+  const LayoutCounts twin_counts = entity_counts(twin_drawing->drawing);
   if (!counts_agree(counts, twin_counts))
     outcome.failure = "entities " + describe(counts) + "differ from the twin's " + describe(twin_counts);
   if (layer_names(opened->drawing) != layer_names(twin_drawing->drawing)) outcome.failure += " layer names differ";
+  if (const std::string faults = named_faults(opened->drawing, twin_drawing->drawing); !faults.empty()) {
+    outcome.failure += " differs from the twin in:" + faults;
+  }
   return outcome;
 }
 

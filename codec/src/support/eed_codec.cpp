@@ -66,6 +66,7 @@ std::optional<std::vector<ExtendedDataItem>> read_items(std::span<const std::uin
           std::string text;
           for (std::size_t i = 0; i < n; ++i) {
             char32_t c = units[2 * i] | (units[2 * i + 1] << 8);
+            if (c == 0) break;  // a terminator stored inside the count ends the text
             if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
               const char32_t low = units[2 * i + 2] | (units[2 * i + 3] << 8);
               if (low >= 0xDC00 && low <= 0xDFFF) {
@@ -89,7 +90,8 @@ std::optional<std::vector<ExtendedDataItem>> read_items(std::span<const std::uin
           const std::uint16_t number = little < 45 ? little : static_cast<std::uint16_t>((b0 << 8) | b1);
           if (!in.has(n)) return std::nullopt;
           const auto raw = in.take(n);
-          const std::string_view view(reinterpret_cast<const char*>(raw.data()), raw.size());
+          std::string_view view(reinterpret_cast<const char*>(raw.data()), raw.size());
+          view = view.substr(0, view.find('\0'));  // a stored terminator ends the text
           const std::string decoded = decode_code_page_text(code_page_from_number(number), view).text;
           items.push_back(ExtendedDataItem::string(decode_text_escapes(decoded)));
         }

@@ -75,6 +75,12 @@ TEST(EedCodec, ReadingRules) {
   // UTF-16: surrogate pair joined, lone surrogate replaced.
   EXPECT_EQ(read_eed(Bytes{0, 2, 0, 0x3D, 0xD8, 0x00, 0xDE}, true)->at(0).text, "\xF0\x9F\x98\x80");
   EXPECT_EQ(read_eed(Bytes{0, 1, 0, 0x3D, 0xD8}, true)->at(0).text, "\xEF\xBF\xBD");
+  // A terminator stored within the length ends the text, in both forms; the
+  // next item still reads.
+  EXPECT_EQ(read_eed(Bytes{0, 1, 0, 0, 0}, true)->at(0).text, "");
+  EXPECT_EQ(read_eed(Bytes{0, 2, 0, 'a', 0, 0, 0, 2, 1}, true)->at(0).text, "a");
+  EXPECT_EQ(read_eed(Bytes{0, 2, 0, 'a', 0, 0, 0, 2, 1}, true)->at(1), Item::close_brace());
+  EXPECT_EQ(read_eed(Bytes{0, 3, 0x00, 0x1E, 'a', 0, 'b'}, false)->at(0).text, "a");
   // A NaN point never equals itself.
   const Bytes nan = write_eed(false, {Item::point_value({std::nan(""), 0, 0})}, CodePage::windows_1252(), 30);
   EXPECT_NE(read_eed(nan, false)->at(0), Item::point_value({std::nan(""), 0, 0}));

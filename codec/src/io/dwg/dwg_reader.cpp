@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "io/code_page.h"
+#include "io/dwg/acds_acis.h"
 #include "io/dwg/classes_reader.h"
 #include "io/dwg/dwg_document_builder.h"
 #include "io/dwg/dwg_file_structure.h"
@@ -13,6 +16,7 @@
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
 #include "io/dwg/header_reader.h"
 #include "io/dwg/post_read_fixups.h"
+#include "io/dwg/version_class.h"
 #include "io/dwg/version_info.h"
 
 namespace kestrand {
@@ -344,6 +348,23 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
                  static_cast<unsigned long long>(count_document_entities(document)), document.objects.size());
   }
 
+  // 3DSOLID, REGION, BODY and SURFACE records of AC1027 and later files may
+  // leave their modeler data to the file's data store: it is matched to them
+  // by handle, or in file order when the store's index names no handles.
+  if (!document.acis_entity_order.empty()) {
+    if (auto bytes = read_section(options, "AcDb:AcDsPrototype_1b", structure); bytes.ok()) {
+      const std::vector<std::uint8_t>& section = bytes.value();
+      std::vector<std::uint64_t> awaiting = document.acis_entity_order;
+      const AcisBlobPairs pairs =
+          read_acds_acis_blobs(section, std::unordered_set<std::uint64_t>(awaiting.begin(), awaiting.end()));
+      const std::size_t attached = pairs.empty() ? apply_acis_blobs_in_order(document, awaiting, split_sab_blobs(section))
+                                                 : apply_acis_blobs_by_handle(document, awaiting, pairs);
+      if (attached != 0) {
+        push_notification(options.diagnostics, 2,
+                          fmt::format("AcDs: attached {} SAB blob(s) to modeler entities", attached));
+      }
+    }
+  }
   report(options, 970);
 
   read_preview(options, structure, document);
@@ -358,6 +379,7 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
     apply_gradient_hatch_xdata(document);
     apply_mtext_roundtrip_xdata(document);
   }
+  complete_dwg_leaders(document, !version_at_least(document.version, DwgVersion::AC1024));
 
   push_diagnostics(document.notifications, options.diagnostics);
   if (perf) {

@@ -66,8 +66,9 @@ MText make_mtext(const DecodeContext& context, const MTextRecord& r, CadEntityCo
   m.line_spacing_style = static_cast<std::uint8_t>(r.line_spacing_style);
   m.attachment_point = static_cast<std::uint8_t>(r.attachment);
   m.drawing_direction = static_cast<std::uint8_t>(r.drawing_direction);
-  m.horizontal_width = r.extents_first;
-  m.vertical_height = r.extents_second;
+  // The record keeps the text's extents height (DXF 43) before its width (42).
+  m.vertical_height = r.extents_first;
+  m.horizontal_width = r.extents_second;
   m.background_fill_flags = r.background_flags;
   m.background_color = r.background_color;
   m.background_scale = r.background_scale;

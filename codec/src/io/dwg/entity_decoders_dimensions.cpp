@@ -29,7 +29,10 @@ void apply_dimension_common(const DecodeContext& context, const DimensionCommonR
   data.flip_arrow2 = r.flip_arrow2;
   data.insertion_point = Vector3{r.clone_insertion_x, r.clone_insertion_y, 0.0};
   data.style_name = dimension_style_name(context, r.dimension_style);
-  data.block_name = block_name(context, r.block);
+  // A dimension without a block of its own (hidden constraint dimensions
+  // store handle 0) names none: the output must not refer to a block that is
+  // not there.
+  if (r.block != 0) data.block_name = block_name(context, r.block);
 }
 
 // Puts the common data into the dimension's kind and stores it.
@@ -112,8 +115,12 @@ bool decode_dimension_entity(const DecodeContext& context, const DecodeWorkItem&
     case 26: {
       DimensionRadialRecord r;
       DwgObjectReader::read_dimension_radial(r, record, vc);
+      // Both kinds store two points in the same places, but a radius stores its
+      // centre (group 10) first and the point on the arc (15) second, while a
+      // diameter stores the point on the arc (15) first and the opposite point
+      // on the arc (10) second.
       Dimension dimension = item.dispatch_code == 25 ? Dimension::new_radius(r.definition_point, r.chord_point)
-                                                     : Dimension::new_diameter(r.chord_point, r.definition_point);
+                                                     : Dimension::new_diameter(r.definition_point, r.chord_point);
       if (auto* radius = std::get_if<DimensionRadius>(&dimension.value)) radius->leader_length = r.leader_length;
       if (auto* diameter = std::get_if<DimensionDiameter>(&dimension.value)) diameter->leader_length = r.leader_length;
       finish(context, std::move(dimension), r.common, common, chunk);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
+#include "io/dwg/dwg_stream_readers/object_reader/entities/section_object_readers.h"
 #include "geometry/table_merges.h"
 #include "io/dwg/entity_decoders_p.h"
 #include "io/dwg/table_conversions.h"
@@ -211,6 +212,24 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
       ExtendedCamera camera;
       camera.view_handle = record.read_handle_reference();
       push_extended(chunk, common, camera);
+      return true;
+    }
+    case -21: {
+      SectionObjectRecord r;
+      object_reading::read_section_object(r, record);
+      ExtendedSectionObject section;
+      section.name = std::move(r.name);
+      section.vertices = std::move(r.vertices);
+      section.back_line_vertices = std::move(r.back_line_vertices);
+      section.vertical_direction = r.vertical_direction;
+      section.top_height = r.top_height;
+      section.bottom_height = r.bottom_height;
+      section.geometry_settings_handle = r.settings;
+      section.indicator_color = r.indicator_color;
+      section.state = static_cast<std::int32_t>(r.state);
+      section.flags = static_cast<std::int32_t>(r.flags);
+      section.value_70 = r.indicator_transparency;
+      push_extended(chunk, common, std::move(section));
       return true;
     }
     case -22: {

@@ -1,9 +1,13 @@
 #include "io/dwg/post_read_fixups.h"
 
 #include <array>
+#include <cmath>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "vorn/base/text.h"
 
@@ -200,6 +204,77 @@ void apply_mtext_roundtrip_xdata(CadDocument& document) {
     mtext->background_scale = fix.scale;
     mtext->background_color = fix.color;
     mtext->background_transparency = fix.transparency;
+  }
+}
+
+}  // namespace kestrand
+
+namespace kestrand {
+
+namespace {
+
+struct LeaderFix {
+  std::uint64_t handle = 0;
+  std::optional<Vector3> hook_point;
+  std::optional<std::pair<double, double>> box;  // text height and width
+};
+
+// The hook's length: the arrowhead size of the leader's dimension style, at
+// its overall scale (a scale of 0 draws at 1).
+double hook_length(const CadDocument& document, const Leader& leader) {
+  const DimStyleRecord* style = document.dim_styles.get(leader.dimension_style);
+  if (style == nullptr) style = document.dim_styles.get("Standard");
+  if (style == nullptr) return DimStyleRecord{}.dimasz;
+  return style->dimasz * (style->dimscale > 0.0 ? style->dimscale : 1.0);
+}
+
+// A straight leader to an annotation whose last segment does not run along
+// the annotation's horizontal direction ends in a short hook along it. A DWG
+// file keeps only the end point at the annotation; the hook's first point lies
+// the hook length before it, on the side the direction flag names.
+std::optional<Vector3> hook_point_of(const CadDocument& document, const Leader& leader) {
+  if (leader.has_hookline || leader.spline_path || leader.creation_type > 2 || leader.annotation_handle == 0 ||
+      leader.vertices.size() < 2) {
+    return std::nullopt;
+  }
+  const Vector3 direction = leader.horizontal_direction;
+  const double direction_length = std::sqrt(direction.length_squared());
+  if (!(direction_length > 1e-12) || !std::isfinite(direction_length)) return std::nullopt;
+  const Vector3 unit = direction / direction_length;
+  const Vector3& end = leader.vertices.back();
+  const Vector3 segment = end - leader.vertices[leader.vertices.size() - 2];
+  const double segment_length = std::sqrt(segment.length_squared());
+  if (!(segment_length > 1e-12) || !std::isfinite(segment_length)) return std::nullopt;
+  if (std::sqrt(segment.cross(unit).length_squared()) <= 1e-9 * segment_length) return std::nullopt;
+  const double length = hook_length(document, leader);
+  if (!(length > 0.0) || !std::isfinite(length)) return std::nullopt;
+  return leader.hookline_on_x_direction ? end + unit * length : end - unit * length;
+}
+
+}  // namespace
+
+void complete_dwg_leaders(CadDocument& document, bool box_size_stored) {
+  std::vector<LeaderFix> fixes;
+  for (const SharedEntity& shared : document.entities) {
+    const Leader* leader = shared ? shared->get_if<Leader>() : nullptr;
+    if (leader == nullptr) continue;
+    LeaderFix fix{leader->common.handle, hook_point_of(document, *leader), std::nullopt};
+    if (!box_size_stored && leader->creation_type == 0) {
+      const CadEntity* annotation = document.entity(leader->annotation_handle);
+      const MText* text = annotation != nullptr ? annotation->get_if<MText>() : nullptr;
+      if (text != nullptr) fix.box = std::pair{text->vertical_height, text->horizontal_width};
+    }
+    if (fix.hook_point || fix.box) fixes.push_back(fix);
+  }
+  for (const LeaderFix& fix : fixes) {
+    CadEntity* entity = document.entity_mut(fix.handle);
+    Leader* leader = entity != nullptr ? entity->get_if<Leader>() : nullptr;
+    if (leader == nullptr) continue;
+    if (fix.hook_point) {
+      leader->vertices.insert(leader->vertices.end() - 1, *fix.hook_point);
+      leader->has_hookline = true;
+    }
+    if (fix.box) std::tie(leader->text_height, leader->text_width) = *fix.box;
   }
 }
 

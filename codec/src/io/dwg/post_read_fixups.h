@@ -14,5 +14,10 @@ namespace kestrand {
 std::size_t apply_gradient_hatch_xdata(CadDocument& document);
 // MTEXT entities get the background fill their "ACAD" round-trip data holds.
 void apply_mtext_roundtrip_xdata(CadDocument& document);
+// LEADER entities get the hook vertex their file leaves implied (the point
+// where the hook meets the leader, before the end at the annotation); when the
+// file stores no annotation box (AC1024 and later), a leader to an MTEXT takes
+// that text's height and width as its annotation size.
+void complete_dwg_leaders(CadDocument& document, bool box_size_stored);
 
 }  // namespace kestrand

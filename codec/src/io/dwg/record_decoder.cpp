@@ -162,7 +162,9 @@ CadEntityCommon entity_common(const DecodeContext& context, EntityCommonData& da
     default: break;
   }
   if (data.linetype != 0) common.set_linetype_handle(data.linetype);
-  common.line_weight = line_weight_from_index(data.lineweight);
+  // R13/R14 entities store no line weight: they all draw by their layer's.
+  common.line_weight = context.reader->version() < DwgVersion::AC1015 ? LineWeight::by_layer()
+                                                                      : line_weight_from_index(data.lineweight);
   switch (data.entity_mode) {
     case 1: common.owner_handle = context.paper_space_handle; break;
     case 2: common.owner_handle = context.model_space_handle; break;

@@ -47,7 +47,8 @@ LayerRecord read_layer(MergedReader& r, DwgVersionClass vc, DwgVersion version) 
     layer.frozen_in_new_viewports = r.read_bit();
     layer.locked = r.read_bit();
     layer.plot = true;
-    layer.line_weight = LineWeight::of(0);
+    // R13/R14 layers store no line weight: they plot with the default one.
+    layer.line_weight = LineWeight::by_default();
   } else {
     const auto values = static_cast<std::uint16_t>(r.read_bit_short());
     layer.frozen = values & 1;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/codec_lookups.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
 #include "vorn/base/text.h"
@@ -527,6 +528,10 @@ TEST(DwgReader, DecodedEntityCountsMatchTheDxfTwin) {
       // Every dimension kind is a DIMENSION in DXF.
       std::string type(entity_type_name(*entity));
       if (type.rfind("DIMENSION_", 0) == 0) type = "DIMENSION";
+      // Extended entities count under their own DXF names.
+      if (const ExtendedEntity* extended = entity->get_if<ExtendedEntity>()) {
+        type = std::string(extended_entity_type_name(*extended));
+      }
       ++counts[type];
     }
     for (const auto& [type, count] : counts) {

@@ -151,7 +151,9 @@ void write_dimension_common(SectionWriterContext& c, const CadEntityCommon& comm
   if (!(d.insertion_point.x == 0.0 && d.insertion_point.y == 0.0 && d.insertion_point.z == 0.0)) {
     w.write_point3(12, d.insertion_point);
   }
-  w.write_i16(70, type_code + (d.user_text_position ? 128 : 0));
+  // Bit 32: the dimension's block belongs to this dimension alone, as every
+  // dimension's anonymous block does.
+  w.write_i16(70, type_code + (d.block_name.empty() ? 0 : 32) + (d.user_text_position ? 128 : 0));
   w.write_double(42, d.measurement);
   w.write_double(53, d.text_rotation * kDegreesPerRadian);
   if (std::fabs(d.horizontal_direction) > 1e-12) w.write_double(51, d.horizontal_direction * kDegreesPerRadian);
@@ -233,7 +235,8 @@ void write_dimension(SectionWriterContext& c, const Dimension& dimension, std::u
           w.write_point3(14, kind.leader_end);
         } else if constexpr (std::is_same_v<T, ArcDimension>) {
           w.write_string(0, "ARC_DIMENSION");
-          write_dimension_common(c, kind.common, kind.data, kind.arc_point, 8, owner);
+          // An arc length dimension is typed as an angular (three-point) one.
+          write_dimension_common(c, kind.common, kind.data, kind.arc_point, 5, owner);
           w.write_string(100, "AcDbArcDimension");
           w.write_point3(13, kind.first_point);
           w.write_point3(14, kind.second_point);

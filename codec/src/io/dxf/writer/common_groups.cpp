@@ -101,7 +101,8 @@ void write_common_entity_groups(SectionWriterContext& context, const CadEntityCo
   }
   if (context.at_least(DwgVersion::AC1018) && common.color_name()) w.write_string(430, *common.color_name());
   if (std::abs(common.linetype_scale - 1.0) > 1e-12) w.write_double(48, common.linetype_scale);
-  switch (common.line_weight.kind) {
+  // Line weights came with AC1015: older files have no group 370.
+  switch (context.at_least(DwgVersion::AC1015) ? common.line_weight.kind : LineWeight::Kind::ByLayer) {
     case LineWeight::Kind::ByLayer: break;
     case LineWeight::Kind::ByBlock: w.write_i16(370, -2); break;
     case LineWeight::Kind::Default: w.write_i16(370, -3); break;

@@ -492,10 +492,9 @@ void write_multileader(SectionWriterContext& c, const MultiLeader& e) {
   w.write_i32(90, e.property_override_flags);
   w.write_i16(170, e.leader_line_type);
   write_raw_color(w, 91, e.leader_line_color);
+  // The leader's own linetype, ByBlock included; ByLayer when it has none.
   std::uint64_t linetype = c.bylayer_linetype;
-  if (e.leader_linetype_handle && *e.leader_linetype_handle != 0 && *e.leader_linetype_handle != c.byblock_linetype) {
-    linetype = *e.leader_linetype_handle;
-  }
+  if (e.leader_linetype_handle && *e.leader_linetype_handle != 0) linetype = *e.leader_linetype_handle;
   if (linetype != 0) w.write_handle(341, linetype);
   w.write_i16(171, line_weight_value(e.leader_line_weight));
   w.write_bool(290, e.landing_enabled);

@@ -198,13 +198,13 @@ void write_layer(SectionWriterContext& c, const CadDocument& document, const Lay
     }
   }
   w.write_string(6, r.line_type);
-  switch (r.line_weight.kind) {
-    case LineWeight::Kind::ByLayer: w.write_i16(370, -1); break;
-    case LineWeight::Kind::ByBlock: w.write_i16(370, -2); break;
-    case LineWeight::Kind::Default: w.write_i16(370, -3); break;
-    case LineWeight::Kind::Value: w.write_i16(370, r.line_weight.value); break;
-  }
   if (c.at_least(DwgVersion::AC1015)) {
+    switch (r.line_weight.kind) {
+      case LineWeight::Kind::ByLayer: w.write_i16(370, -1); break;
+      case LineWeight::Kind::ByBlock: w.write_i16(370, -2); break;
+      case LineWeight::Kind::Default: w.write_i16(370, -3); break;
+      case LineWeight::Kind::Value: w.write_i16(370, r.line_weight.value); break;
+    }
     const std::uint64_t plot_style = r.plot_style_handle != 0 ? r.plot_style_handle : c.normal_plot_style;
     if (plot_style != 0) w.write_handle(390, plot_style);
   }

@@ -306,8 +306,13 @@ TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
     EXPECT_EQ(std::count_if(g.begin(), g.end(), [code](const std::string& s) { return s.starts_with(code); }), 0)
         << code;
   }
-  EXPECT_NE(std::find(g.begin(), g.end(), "341|14"), g.end());
+  // The ByBlock linetype is kept; a leader without one is ByLayer.
+  EXPECT_NE(std::find(g.begin(), g.end(), "341|15"), g.end());
   EXPECT_NE(std::find(g.begin(), g.end(), "340|0"), g.end());  // a leader line without a linetype
+  leader.leader_linetype_handle.reset();
+  g = groups(DwgVersion::AC1021);
+  EXPECT_NE(std::find(g.begin(), g.end(), "341|14"), g.end());
+  leader.leader_linetype_handle = 0x15;
   g = groups(DwgVersion::AC1027);
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("295|"); }), 1);
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("271|"); }), 2);

@@ -1,0 +1,378 @@
+// Sample DWG files converted to DXF text and compared, record by record
+// through their handles, with their DXF twins (the same drawings saved as DXF
+// by the program that made them).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vorn/base/file.h"
+#include "vorn/dwg/dwg_to_dxf.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace vorn::dwg {
+namespace {
+
+// One record of a DXF file: its type and its groups after the type, in order.
+struct TwinRecord {
+  std::string type;
+  std::vector<std::pair<int, std::string>> groups;
+
+  std::vector<std::string> all(int code) const {
+    std::vector<std::string> out;
+    for (const auto& [c, value] : groups) {
+      if (c == code) out.push_back(value);
+    }
+    return out;
+  }
+  std::optional<std::string> first(int code) const {
+    for (const auto& [c, value] : groups) {
+      if (c == code) return value;
+    }
+    return std::nullopt;
+  }
+  std::vector<double> reals(int code) const {
+    std::vector<double> out;
+    for (const std::string& value : all(code)) out.push_back(std::strtod(value.c_str(), nullptr));
+    return out;
+  }
+};
+
+using TwinRecords = std::map<std::uint64_t, TwinRecord>;
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+// Every record with a handle (group 5, or 105 for DIMSTYLE), by handle.
+TwinRecords records_of(std::string_view text) {
+  TwinRecords out;
+  TwinRecord current;
+  std::uint64_t handle = 0;
+  const auto flush = [&] {
+    if (handle != 0) out.emplace(handle, std::move(current));
+    current = TwinRecord{};
+    handle = 0;
+  };
+  std::size_t at = 0;
+  const auto next_line = [&](std::string_view& line) {
+    if (at >= text.size()) return false;
+    const std::size_t end = text.find('\n', at);
+    line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    at = end == std::string_view::npos ? text.size() : end + 1;
+    return true;
+  };
+  for (std::string_view code_line, value_line; next_line(code_line) && next_line(value_line);) {
+    const int code = std::atoi(std::string(trimmed(code_line)).c_str());
+    const std::string value(trimmed(value_line));
+    if (code == 0) {
+      flush();
+      current.type = value;
+      continue;
+    }
+    if ((code == 5 || code == 105) && handle == 0 && current.groups.empty()) {
+      handle = std::strtoull(value.c_str(), nullptr, 16);
+    }
+    current.groups.emplace_back(code, value);
+  }
+  flush();
+  return out;
+}
+
+struct Twins {
+  std::string converted_text;
+  TwinRecords converted;
+  TwinRecords twin;
+  std::vector<std::string> notices;
+};
+
+// The sample at `name` (below the libredwg test data, without extension),
+// converted, and its twin (when it has one).
+Twins convert_with_twin(const std::filesystem::path& root, const std::string& name, bool has_twin = true) {
+  const std::filesystem::path base = root / "libredwg/test/test-data" / name;
+  Twins twins;
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(
+      read_at_most(std::filesystem::path(base).replace_extension(".dwg"), std::uint64_t{64} << 20, bytes), 0)
+      << name;
+  auto converted = dwg_to_dxf(bytes, std::uint64_t{64} << 20, std::uint64_t{1} << 30);
+  EXPECT_TRUE(converted.ok()) << name << ": " << (converted.ok() ? "" : converted.error().message);
+  if (!converted.ok()) return twins;
+  twins.converted_text.assign(converted->payload.begin(), converted->payload.end());
+  twins.converted = records_of(twins.converted_text);
+  twins.notices = converted->notices;
+  if (!has_twin) return twins;
+  std::vector<std::uint8_t> twin_bytes;
+  EXPECT_EQ(
+      read_at_most(std::filesystem::path(base).replace_extension(".dxf"), std::uint64_t{1} << 30, twin_bytes),
+      0)
+      << name;
+  twins.twin =
+      records_of(std::string_view(reinterpret_cast<const char*>(twin_bytes.data()), twin_bytes.size()));
+  return twins;
+}
+
+const TwinRecord& record_at(const TwinRecords& records, std::uint64_t handle) {
+  static const TwinRecord kNone;
+  const auto it = records.find(handle);
+  EXPECT_NE(it, records.end()) << std::hex << handle << " is missing";
+  return it == records.end() ? kNone : it->second;
+}
+
+void expect_reals_near(const std::vector<double>& read, const std::vector<double>& twin, double tolerance,
+                       std::string_view what) {
+  ASSERT_EQ(read.size(), twin.size()) << what;
+  for (std::size_t i = 0; i < read.size(); ++i) EXPECT_NEAR(read[i], twin[i], tolerance) << what << " #" << i;
+}
+
+// R13 and R14 files store no line weights: their entities draw by layer and
+// their layers with the default weight, which a DXF of those releases states
+// by leaving group 370 out. Files from R2000 on keep their layers' weights.
+TEST(TwinRecords, LineWeightsOfR13AndR14DrawingsAreLeftToTheirLayers) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    bool layers_have_weights;
+  } cases[] = {{"example_r14", false}, {"example_r13", false}, {"r14/Leader", false}, {"example_2000", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Twins twins = convert_with_twin(root, c.name);
+    std::size_t layers = 0;
+    std::size_t compared = 0;
+    for (const auto& [handle, record] : twins.converted) {
+      const auto twin = twins.twin.find(handle);
+      if (record.type == "LAYER") {
+        ++layers;
+        EXPECT_EQ(record.first(370).has_value(), c.layers_have_weights) << std::hex << handle;
+        if (twin != twins.twin.end() && c.layers_have_weights) {
+          EXPECT_EQ(record.first(370), twin->second.first(370));
+        }
+      } else if (twin != twins.twin.end() && twin->second.type == record.type &&
+                 record.first(100) == "AcDbEntity") {
+        ++compared;
+        EXPECT_EQ(record.first(370), twin->second.first(370)) << record.type << " " << std::hex << handle;
+      }
+    }
+    EXPECT_GT(layers, 0u);
+    EXPECT_GT(compared, 0u);
+  }
+  const Twins r14 = convert_with_twin(root, "example_r14");
+  EXPECT_EQ(record_at(r14.converted, 0x8B).type, "LINE");
+  EXPECT_FALSE(record_at(r14.converted, 0x8B).first(370).has_value());
+}
+
+// Radius and diameter dimensions keep their definition point (10) and their
+// point on the arc (15) apart, as their twins have them.
+TEST(TwinRecords, RadialDimensionsKeepTheirPointsInPlace) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const Twins twins = convert_with_twin(root, "2000/TS1");
+  for (const std::uint64_t handle : {0x1EAu, 0x1FCu}) {
+    SCOPED_TRACE(handle);
+    const TwinRecord& read = record_at(twins.converted, handle);
+    const TwinRecord& twin = record_at(twins.twin, handle);
+    EXPECT_EQ(read.all(100), twin.all(100));
+    for (const int code : {10, 20, 15, 25})
+      expect_reals_near(read.reals(code), twin.reals(code), 1e-9, "point");
+  }
+}
+
+// A leader to an annotation whose last segment runs askew gets its hook
+// vertex, as its twin lists it; a leader whose last segment is already
+// horizontal, or that has no annotation, gets none. Leaders of AC1024 and
+// later files take their annotation size from their MTEXT.
+TEST(TwinRecords, LeadersGetTheirHookVertexAndAnnotationSize) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    std::uint64_t handle;
+    bool hook;
+    bool compare_size;
+  } cases[] = {
+      {"2010/Leader", 0x9DD, true, false}, {"2010/Leader", 0x72E, false, true},
+      {"2013/Leader", 0x72E, false, true}, {"2018/Leader", 0x72E, false, true},
+      {"2000/Leader", 0x72E, false, true}, {"2000/TS1", 0x22E, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.handle));
+    const Twins twins = convert_with_twin(root, c.name);
+    const TwinRecord& read = record_at(twins.converted, c.handle);
+    const TwinRecord& twin = record_at(twins.twin, c.handle);
+    ASSERT_EQ(read.type, "LEADER");
+    expect_reals_near(read.reals(10), twin.reals(10), 1e-9, "x");
+    expect_reals_near(read.reals(20), twin.reals(20), 1e-9, "y");
+    EXPECT_EQ(read.first(76), twin.first(76));
+    EXPECT_EQ(read.first(75), std::optional<std::string>(c.hook ? "1" : "0"));
+    if (c.compare_size) {
+      expect_reals_near(read.reals(40), twin.reals(40), 1e-9, "text height");
+      expect_reals_near(read.reals(41), twin.reals(41), 1e-9, "text width");
+    }
+  }
+}
+
+// The multileader's leader linetype after its context block (the 341 that
+// follows the 301 "}") is the one its twin names, ByBlock included.
+std::optional<std::string> leader_linetype(const TwinRecord& record) {
+  std::optional<std::string> found;
+  bool after_context = false;
+  for (const auto& [code, value] : record.groups) {
+    if (code == 301) after_context = true;
+    if (after_context && code == 341 && !found) found = value;
+  }
+  return found;
+}
+
+TEST(TwinRecords, MultileadersKeepTheirLeaderLinetype) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_2000", "example_2007", "example_2013", "example_2018"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name);
+    const TwinRecord& read = record_at(twins.converted, 0x640);
+    const TwinRecord& twin = record_at(twins.twin, 0x640);
+    ASSERT_EQ(read.type, "MULTILEADER");
+    ASSERT_TRUE(leader_linetype(twin).has_value());
+    EXPECT_EQ(leader_linetype(read), leader_linetype(twin));
+  }
+}
+
+// Every dimension's type word (the first 70) equals its twin's: the type,
+// bit 32 for its own block and bit 128 for a moved text; an arc length
+// dimension is typed 5.
+TEST(TwinRecords, DimensionTypeWordsMatchTheTwins) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::size_t compared = 0;
+  for (const char* name : {"2000/TS1", "2000/entities-2d", "example_2000", "example_2018"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name);
+    for (const auto& [handle, twin] : twins.twin) {
+      if (twin.type != "DIMENSION" && twin.type != "ARC_DIMENSION") continue;
+      const TwinRecord& read = record_at(twins.converted, handle);
+      EXPECT_EQ(read.type, twin.type) << std::hex << handle;
+      EXPECT_EQ(read.first(70), twin.first(70)) << std::hex << handle;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20u);
+}
+
+// Extended-data texts end at a terminator stored inside their length: no
+// group of the output holds a NUL byte, and the material's empty text is
+// empty as in its twin.
+TEST(TwinRecords, ExtendedDataTextsHoldNoTerminator) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name :
+       {"2007/Constraints", "2010/Constraints", "2013/Constraints", "2007/Leader", "2013/Leader"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name);
+    EXPECT_EQ(twins.converted_text.find('\0'), std::string::npos);
+    const TwinRecord& read = record_at(twins.converted, 0x98);
+    EXPECT_EQ(read.type, "MATERIAL");
+    EXPECT_EQ(read.all(1000), record_at(twins.twin, 0x98).all(1000));
+  }
+}
+
+// A section plane is written as the SECTIONOBJECT it is, with its name,
+// heights, colour, transparency, vertices and settings, as its twin has them.
+TEST(TwinRecords, SectionObjectsKeepTheirKindAndFields) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const Twins twins = convert_with_twin(root, "2018/LiveSection1");
+  const TwinRecord& read = record_at(twins.converted, 0x228);
+  const TwinRecord& twin = record_at(twins.twin, 0x228);
+  EXPECT_EQ(read.type, "SECTIONOBJECT");
+  EXPECT_EQ(read.type, twin.type);
+  for (const int code : {8, 1, 90, 91, 70, 62, 92, 93, 360})
+    EXPECT_EQ(read.all(code), twin.all(code)) << code;
+  for (const int code : {10, 20, 30, 40, 41, 11, 21, 31})
+    expect_reals_near(read.reals(code), twin.reals(code), 1e-9, "value");
+}
+
+// A dimension names only a block that the output holds: hidden constraint
+// dimensions, which have no block of their own, name none.
+TEST(TwinRecords, DimensionsNameOnlyBlocksThatAreWritten) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"2018/Dynblocks", "example_2018", "2000/TS1"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name, false);
+    std::set<std::string> blocks;
+    for (const auto& [handle, record] : twins.converted) {
+      if (record.type == "BLOCK" && record.first(2)) blocks.insert(*record.first(2));
+    }
+    std::size_t named = 0;
+    for (const auto& [handle, record] : twins.converted) {
+      if (record.type != "DIMENSION" && record.type != "ARC_DIMENSION") continue;
+      const std::optional<std::string> block = record.first(2);
+      if (!block) continue;
+      ++named;
+      EXPECT_EQ(blocks.count(*block), 1u) << std::hex << handle << " names " << *block;
+    }
+    EXPECT_GT(named, 0u);
+  }
+  const Twins dynamic = convert_with_twin(root, "2018/Dynblocks", false);
+  const TwinRecord& hidden = record_at(dynamic.converted, 0xBB62);
+  EXPECT_EQ(hidden.type, "DIMENSION");
+  EXPECT_FALSE(hidden.first(2).has_value());
+}
+
+// The modeler data sizes of the ACDSDATA section, by the handle (320) of
+// the entity each ASM_Data record belongs to.
+std::map<std::uint64_t, std::string> modeler_data_sizes(std::string_view text) {
+  std::map<std::uint64_t, std::string> out;
+  std::uint64_t handle = 0;
+  bool asm_data = false;
+  std::size_t at = 0;
+  std::string_view lines[2];
+  for (;;) {
+    for (std::string_view& line : lines) {
+      if (at >= text.size()) return out;
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      line = trimmed(text.substr(at, end - at));
+      at = end + 1;
+    }
+    const int code = std::atoi(std::string(lines[0]).c_str());
+    if (code == 0) {
+      handle = 0;
+      asm_data = false;
+    } else if (code == 320) {
+      handle = std::strtoull(std::string(lines[1]).c_str(), nullptr, 16);
+    } else if (code == 2) {
+      asm_data = lines[1] == "ASM_Data";
+    } else if (code == 94 && asm_data && handle != 0) {
+      out.emplace(handle, std::string(lines[1]));
+    }
+  }
+}
+
+// The modeler data of 3DSOLID and REGION entities of AC1027 and later files
+// lies in the file's data store; it reaches the output's ACDSDATA section,
+// of the size its twin holds.
+TEST(TwinRecords, ModelerDataOfTheDataStoreIsKept) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_2013", "example_2018"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name);
+    std::vector<std::uint8_t> twin_bytes;
+    ASSERT_EQ(read_at_most(root / "libredwg/test/test-data" / (std::string(name) + ".dxf"),
+                           std::uint64_t{1} << 30, twin_bytes),
+              0);
+    const auto twin = modeler_data_sizes(
+        std::string_view(reinterpret_cast<const char*>(twin_bytes.data()), twin_bytes.size()));
+    const auto read = modeler_data_sizes(twins.converted_text);
+    for (const std::uint64_t handle : {0x2E1u, 0x176u, 0x37Du}) {
+      ASSERT_EQ(twin.count(handle), 1u) << std::hex << handle;
+      EXPECT_EQ(read.count(handle) != 0 ? read.at(handle) : "none", twin.at(handle)) << std::hex << handle;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn::dwg
