@@ -7,6 +7,7 @@
 #include <array>
 #include <utility>
 
+#include "vorn/base/code_page_names.h"
 #include "vorn/base/johab.h"
 #include "vorn/base/oem_code_pages.h"
 #include "vorn/base/text.h"
@@ -68,74 +69,16 @@ void encode_with_encoding(TextEncoding encoding, std::u16string_view units, std:
 // ---------------------------------------------------------------------------
 // Names.
 
-struct LabelEntry {
-  std::string_view label;
-  CodePage code_page;
-};
-
-constexpr LabelEntry kLabels[] = {
-    {"big5", CodePage::of(TextEncoding::Big5)},
-    {"ansi_950", CodePage::of(TextEncoding::Big5)},
-    {"dos950", CodePage::of(TextEncoding::Big5)},
-    {"gb2312", CodePage::of(TextEncoding::Gbk)},
-    {"ansi_936", CodePage::of(TextEncoding::Gbk)},
-    {"korean", CodePage::of(TextEncoding::EucKr)},
-    {"ansi_949", CodePage::of(TextEncoding::EucKr)},
-    {"ansi_932", CodePage::of(TextEncoding::ShiftJis)},
-    {"dos932", CodePage::of(TextEncoding::ShiftJis)},
-    {"johab", CodePage::johab()},
-    {"dos437", CodePage::oem(437)},
-    {"dos850", CodePage::oem(850)},
-    {"dos852", CodePage::oem(852)},
-    {"dos855", CodePage::oem(855)},
-    {"dos857", CodePage::oem(857)},
-    {"dos860", CodePage::oem(860)},
-    {"dos861", CodePage::oem(861)},
-    {"dos863", CodePage::oem(863)},
-    {"dos864", CodePage::oem(864)},
-    {"dos865", CodePage::oem(865)},
-    {"dos869", CodePage::oem(869)},
-    {"dos866", CodePage::of(TextEncoding::Ibm866)},
-    {"koi8-r", CodePage::of(TextEncoding::Koi8R)},
-    {"koi8-u", CodePage::of(TextEncoding::Koi8U)},
-    {"mac-roman", CodePage::of(TextEncoding::Macintosh)},
-    {"ansi_874", CodePage::of(TextEncoding::Windows874)},
-    {"ansi_1250", CodePage::of(TextEncoding::Windows1250)},
-    {"ansi_1251", CodePage::of(TextEncoding::Windows1251)},
-    {"ansi_1252", CodePage::of(TextEncoding::Windows1252)},
-    {"ansi_1253", CodePage::of(TextEncoding::Windows1253)},
-    {"ansi_1254", CodePage::of(TextEncoding::Windows1254)},
-    {"ansi_1255", CodePage::of(TextEncoding::Windows1255)},
-    {"ansi_1256", CodePage::of(TextEncoding::Windows1256)},
-    {"ansi_1257", CodePage::of(TextEncoding::Windows1257)},
-    {"ansi_1258", CodePage::of(TextEncoding::Windows1258)},
-    {"iso8859-1", CodePage::of(TextEncoding::Windows1252)},
-    {"iso_8859-1", CodePage::of(TextEncoding::Windows1252)},
-    {"iso8859-2", CodePage::of(TextEncoding::Iso8859_2)},
-    {"iso_8859-2", CodePage::of(TextEncoding::Iso8859_2)},
-    {"iso8859-3", CodePage::of(TextEncoding::Iso8859_3)},
-    {"iso_8859-3", CodePage::of(TextEncoding::Iso8859_3)},
-    {"iso8859-4", CodePage::of(TextEncoding::Iso8859_4)},
-    {"iso_8859-4", CodePage::of(TextEncoding::Iso8859_4)},
-    {"iso8859-5", CodePage::of(TextEncoding::Iso8859_5)},
-    {"iso_8859-5", CodePage::of(TextEncoding::Iso8859_5)},
-    {"iso8859-6", CodePage::of(TextEncoding::Iso8859_6)},
-    {"iso_8859-6", CodePage::of(TextEncoding::Iso8859_6)},
-    {"iso8859-7", CodePage::of(TextEncoding::Iso8859_7)},
-    {"iso_8859-7", CodePage::of(TextEncoding::Iso8859_7)},
-    {"iso8859-8", CodePage::of(TextEncoding::Iso8859_8)},
-    {"iso_8859-8", CodePage::of(TextEncoding::Iso8859_8)},
-    {"iso8859-9", CodePage::of(TextEncoding::Windows1254)},
-    {"iso_8859-9", CodePage::of(TextEncoding::Windows1254)},
-    {"iso8859-10", CodePage::of(TextEncoding::Iso8859_10)},
-    {"iso_8859-10", CodePage::of(TextEncoding::Iso8859_10)},
-    {"iso8859-13", CodePage::of(TextEncoding::Iso8859_13)},
-    {"iso_8859-13", CodePage::of(TextEncoding::Iso8859_13)},
-    {"iso8859-14", CodePage::of(TextEncoding::Iso8859_14)},
-    {"iso_8859-14", CodePage::of(TextEncoding::Iso8859_14)},
-    {"iso8859-15", CodePage::of(TextEncoding::Iso8859_15)},
-    {"iso_8859-15", CodePage::of(TextEncoding::Iso8859_15)},
-};
+// The codec's code page of a shared name-table entry.
+CodePage code_page_of(const vorn::NamedCodePage& entry) {
+  switch (entry.kind) {
+    case vorn::NamedCodePageKind::Encoding: return CodePage::of(entry.encoding);
+    case vorn::NamedCodePageKind::Oem: return CodePage::oem(entry.oem_number);
+    case vorn::NamedCodePageKind::Johab: return CodePage::johab();
+    case vorn::NamedCodePageKind::Utf8: break;  // no codec label names UTF-8
+  }
+  return CodePage::windows_1252();
+}
 
 constexpr std::array<std::string_view, 44> kNumberNames = {
     "ASCII",     "ISO8859-1", "ISO8859-2", "ISO8859-3", "ISO8859-4", "ISO8859-5", "ISO8859-6", "ISO8859-7",
@@ -261,8 +204,8 @@ bool encode_char(CodePage code_page, char32_t c, std::vector<std::uint8_t>& out)
 std::optional<CodePage> lookup_code_page_label(std::string_view label) {
   if (label.empty()) return std::nullopt;
   const std::string lower = vorn::ascii_lowercase(label);
-  for (const LabelEntry& entry : kLabels) {
-    if (entry.label == lower) return entry.code_page;
+  for (const vorn::NamedCodePage& entry : vorn::named_code_pages()) {
+    if (entry.codec_label && entry.name == lower) return code_page_of(entry);
   }
   return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include "codepage_p.h"
 
 #include "text_p.h"
+#include "vorn/base/code_page_names.h"
 #include "vorn/base/johab.h"
 #include "vorn/base/oem_code_pages.h"
 #include "vorn/base/text_encoding.h"
@@ -48,84 +49,23 @@ const EncodingInfo& info_of(StandardEncoding encoding) { return kEncodings[stati
 
 // --- Names ----------------------------------------------------------------------
 
-struct NamedCodePage {
-  std::string_view name;
-  DxfCodePage code_page;
-};
-
-const std::vector<NamedCodePage>& name_table() {
-  static const std::vector<NamedCodePage> table = [] {
-    using E = StandardEncoding;
-    std::vector<NamedCodePage> names = {
-        {"UTF8", DxfCodePage::utf8()},
-        {"UTF_8", DxfCodePage::utf8()},
-        {"UNICODE", DxfCodePage::utf8()},
-        {"ASCII", DxfCodePage::of(E::Windows1252)},
-        {"ANSI_1252", DxfCodePage::of(E::Windows1252)},
-        {"ISO8859_1", DxfCodePage::of(E::Windows1252)},
-        {"ISO_8859_1", DxfCodePage::of(E::Windows1252)},
-        {"ANSI_874", DxfCodePage::of(E::Windows874)},
-        {"ANSI_1250", DxfCodePage::of(E::Windows1250)},
-        {"ANSI_1251", DxfCodePage::of(E::Windows1251)},
-        {"ANSI_1253", DxfCodePage::of(E::Windows1253)},
-        {"ANSI_1254", DxfCodePage::of(E::Windows1254)},
-        {"ISO8859_9", DxfCodePage::of(E::Windows1254)},
-        {"ISO_8859_9", DxfCodePage::of(E::Windows1254)},
-        {"ANSI_1255", DxfCodePage::of(E::Windows1255)},
-        {"ANSI_1256", DxfCodePage::of(E::Windows1256)},
-        {"ANSI_1257", DxfCodePage::of(E::Windows1257)},
-        {"ANSI_1258", DxfCodePage::of(E::Windows1258)},
-        {"ISO8859_2", DxfCodePage::of(E::Iso8859_2)},
-        {"ISO_8859_2", DxfCodePage::of(E::Iso8859_2)},
-        {"ISO8859_3", DxfCodePage::of(E::Iso8859_3)},
-        {"ISO_8859_3", DxfCodePage::of(E::Iso8859_3)},
-        {"ISO8859_4", DxfCodePage::of(E::Iso8859_4)},
-        {"ISO_8859_4", DxfCodePage::of(E::Iso8859_4)},
-        {"ISO8859_5", DxfCodePage::of(E::Iso8859_5)},
-        {"ISO_8859_5", DxfCodePage::of(E::Iso8859_5)},
-        {"ISO8859_6", DxfCodePage::of(E::Iso8859_6)},
-        {"ISO_8859_6", DxfCodePage::of(E::Iso8859_6)},
-        {"ISO8859_7", DxfCodePage::of(E::Iso8859_7)},
-        {"ISO_8859_7", DxfCodePage::of(E::Iso8859_7)},
-        {"ISO8859_8", DxfCodePage::of(E::Iso8859_8)},
-        {"ISO_8859_8", DxfCodePage::of(E::Iso8859_8)},
-        {"ISO8859_15", DxfCodePage::of(E::Iso8859_15)},
-        {"ISO_8859_15", DxfCodePage::of(E::Iso8859_15)},
-        {"MACINTOSH", DxfCodePage::of(E::Macintosh)},
-        {"MAC_ROMAN", DxfCodePage::of(E::Macintosh)},
-        {"DOS866", DxfCodePage::of(E::Ibm866)},
-        {"DOS932", DxfCodePage::of(E::ShiftJis)},
-        {"ANSI_932", DxfCodePage::of(E::ShiftJis)},
-        {"SHIFT_JIS", DxfCodePage::of(E::ShiftJis)},
-        {"GBK", DxfCodePage::of(E::Gbk)},
-        {"GB2312", DxfCodePage::of(E::Gbk)},
-        {"ANSI_936", DxfCodePage::of(E::Gbk)},
-        {"BIG5", DxfCodePage::of(E::Big5)},
-        {"ANSI_950", DxfCodePage::of(E::Big5)},
-        {"KSC5601", DxfCodePage::of(E::EucKr)},
-        {"KOREAN", DxfCodePage::of(E::EucKr)},
-        {"ANSI_949", DxfCodePage::of(E::EucKr)},
-        {"JOHAB", DxfCodePage::johab()},
-        {"ANSI_1361", DxfCodePage::johab()},
-        {"DOS437", DxfCodePage::dos_table(437)},
-        {"DOS720", DxfCodePage::dos_table(720)},
-        {"DOS737", DxfCodePage::dos_table(737)},
-        {"DOS775", DxfCodePage::dos_table(775)},
-        {"DOS850", DxfCodePage::dos_table(850)},
-        {"DOS852", DxfCodePage::dos_table(852)},
-        {"DOS855", DxfCodePage::dos_table(855)},
-        {"DOS857", DxfCodePage::dos_table(857)},
-        {"DOS860", DxfCodePage::dos_table(860)},
-        {"DOS861", DxfCodePage::dos_table(861)},
-        {"DOS863", DxfCodePage::dos_table(863)},
-        {"DOS865", DxfCodePage::dos_table(865)},
-        {"DOS869", DxfCodePage::dos_table(869)},
-        {"DOS864", DxfCodePage::dos864()},
-    };
-    return names;
-  }();
-  return table;
+// The tag reader's code page of a shared name-table entry.
+DxfCodePage dxf_code_page_of(const NamedCodePage& entry) {
+  switch (entry.kind) {
+    case NamedCodePageKind::Utf8: return DxfCodePage::utf8();
+    case NamedCodePageKind::Encoding:
+      for (int index = 0; index < kStandardEncodingCount; ++index)
+        if (kEncodings[index].encoding == entry.encoding) return DxfCodePage::of(static_cast<StandardEncoding>(index));
+      break;
+    case NamedCodePageKind::Oem:
+      return entry.oem_number == 864 ? DxfCodePage::dos864() : DxfCodePage::dos_table(entry.oem_number);
+    case NamedCodePageKind::Johab: return DxfCodePage::johab();
+  }
+  return DxfCodePage::of(StandardEncoding::Windows1252);
 }
+
+// ASCII letters upper case, space and '-' as '_'.
+char fold_name_char(char c) { return c == ' ' || c == '-' ? '_' : ascii_upper(c); }
 
 // The name as it appears in the warning: at most 64 characters (then "…"), in
 // double quotes, with quotes, backslashes and control characters escaped.
@@ -191,14 +131,13 @@ std::optional<DxfCodePage> dxf_code_page_from_name(std::string_view name) {
   const std::string_view trimmed = trim_text(name);
   if (trimmed.size() > 32) return std::nullopt;
   std::string normalised(trimmed);
-  for (char& c : normalised) {
-    if (c == ' ' || c == '-')
-      c = '_';
-    else
-      c = ascii_upper(c);
+  for (char& c : normalised) c = fold_name_char(c);
+  for (const NamedCodePage& entry : named_code_pages()) {
+    if (!entry.tag_reader_name || entry.name.size() != normalised.size()) continue;
+    if (std::equal(normalised.begin(), normalised.end(), entry.name.begin(),
+                   [](char a, char b) { return a == fold_name_char(b); }))
+      return dxf_code_page_of(entry);
   }
-  for (const auto& entry : name_table())
-    if (entry.name == normalised) return entry.code_page;
   return std::nullopt;
 }
 
