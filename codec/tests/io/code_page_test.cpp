@@ -142,6 +142,8 @@ TEST(CodePage, EastAsianPagesDecodeLikeTheStandardDecoders) {
       {TextEncoding::Gbk, bytes_of({0x81, 0x30, 0x81, 0x30}), utf8(0x80), false},
       {TextEncoding::Gbk, bytes_of({0x80}), utf8(0x20AC), false},
       {TextEncoding::Gbk, bytes_of({0xFF}), utf8(0xFFFD), true},
+      // ASCII bytes are themselves in IBM866 as in every single-byte page.
+      {TextEncoding::Ibm866, bytes_of({0x7F, 0x1C}), bytes_of({0x7F, 0x1C}), false},
   };
   for (const Case& c : cases) {
     const DecodedText d = decode_code_page_text(CodePage::of(c.encoding), c.bytes);

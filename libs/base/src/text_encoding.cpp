@@ -199,6 +199,22 @@ bool decode_with_converter(TextEncoding encoding, std::string_view bytes, std::s
   return failed || context.replaced;
 }
 
+bool encode_with_converter(TextEncoding encoding, std::u16string_view units, std::vector<std::uint8_t>& out) {
+  UConverter* converter = converter_for(encoding, true);
+  if (converter == nullptr) return true;
+  bool unmappable = false;
+  UErrorCode error = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(converter, skip_and_note, &unmappable, nullptr, nullptr, &error);
+  std::vector<char> buffer(units.size() * 4 + 8);
+  const UChar* source = reinterpret_cast<const UChar*>(units.data());
+  const UChar* source_end = source + units.size();
+  char* target = buffer.data();
+  error = U_ZERO_ERROR;
+  ucnv_fromUnicode(converter, &target, buffer.data() + buffer.size(), &source, source_end, nullptr, true, &error);
+  out.insert(out.end(), buffer.data(), target);
+  return U_FAILURE(error) || unmappable;
+}
+
 }  // namespace
 
 std::string_view text_encoding_name(TextEncoding encoding) {
@@ -254,19 +270,23 @@ bool encode_encoded_text(TextEncoding encoding, std::u16string_view units, std::
     out.insert(out.end(), text.begin(), text.end());
     return false;
   }
-  UConverter* converter = converter_for(encoding, true);
-  if (converter == nullptr) return true;
+  if (!is_single_byte(encoding)) return encode_with_converter(encoding, units, out);
+  // ASCII is its own byte, as in the decoders (the PC pages' converters would
+  // swap some control characters); the rest goes through the converter in runs.
   bool unmappable = false;
-  UErrorCode error = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(converter, skip_and_note, &unmappable, nullptr, nullptr, &error);
-  std::vector<char> buffer(units.size() * 4 + 8);
-  const UChar* source = reinterpret_cast<const UChar*>(units.data());
-  const UChar* source_end = source + units.size();
-  char* target = buffer.data();
-  error = U_ZERO_ERROR;
-  ucnv_fromUnicode(converter, &target, buffer.data() + buffer.size(), &source, source_end, nullptr, true, &error);
-  out.insert(out.end(), buffer.data(), target);
-  return U_FAILURE(error) || unmappable;
+  std::size_t i = 0;
+  while (i < units.size()) {
+    if (units[i] < 0x80) {
+      out.push_back(static_cast<std::uint8_t>(units[i]));
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < units.size() && units[end] >= 0x80) ++end;
+    if (encode_with_converter(encoding, units.substr(i, end - i), out)) unmappable = true;
+    i = end;
+  }
+  return unmappable;
 }
 
 }  // namespace vorn

@@ -27,6 +27,8 @@ TEST(TextEncoding, DecodersFollowTheStandardDecoders) {
   };
   const Case cases[] = {
       {TextEncoding::Windows1252, "a\xFF", U"a\u00FF", false},
+      // ASCII bytes are themselves in every single-byte page, IBM866 too.
+      {TextEncoding::Ibm866, "\x7F\x1C\x86", U"\u007F\u001C\u0416", false},
       {TextEncoding::ShiftJis, "\x82\xA0", U"\u3042", false},
       // Big5 includes the HKSCS extension; 0x80 and 0xFF are no characters.
       {TextEncoding::Big5, "\x87\x40", U"\u43F0", false},
@@ -66,6 +68,7 @@ TEST(TextEncoding, EncodersStayWithinTheirSets) {
   };
   const Case cases[] = {
       {TextEncoding::Windows1252, u"A\u00E9\u20AC", {0x41, 0xE9, 0x80}, false},
+      {TextEncoding::Ibm866, u"\u007F\u001C\u0416", {0x7F, 0x1C, 0x86}, false},
       {TextEncoding::Gbk, u"\u20AC\u4F60", {0x80, 0xC4, 0xE3}, false},
       // No four-byte sequences: a character outside GBK is left out.
       {TextEncoding::Gbk, u"a\u0080b", {0x61, 0x62}, true},
