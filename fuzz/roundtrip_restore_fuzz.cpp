@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "document/cad_document.h"
+#include "support/hex_byte.h"
 #include "support/roundtrip_records.h"
-#include "support/small_helpers.h"
+#include "support/strict_int.h"
 #include "support/visual_style_roundtrip.h"
 
 namespace {

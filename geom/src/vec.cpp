@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "vorn/base/arbitrary_axis.h"
+
 namespace vorn::geom {
 
 double vec3_length(Point3 v) { return std::hypot(std::hypot(v.x, v.y), v.z); }
@@ -50,9 +52,8 @@ Mat4 arbitrary_axis(Point3 normal) {
   if (n == Point3{0.0, 0.0, 0.0}) return Mat4::identity();
   if (std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && n.z > 0.0) return Mat4::identity();
 
-  constexpr double kPoleLimit = 1.0 / 64.0;
   Point3 ax;
-  if (std::fabs(n.x) < kPoleLimit && std::fabs(n.y) < kPoleLimit) {
+  if (vorn::arbitrary_axis_uses_world_y(n.x, n.y)) {
     ax = {n.z, 0.0, -n.x};  // world Y x N
   } else {
     ax = {-n.y, n.x, 0.0};  // world Z x N

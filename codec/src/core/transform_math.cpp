@@ -75,9 +75,7 @@ Vector3 transform_normal(const Matrix4& m, const Vector3& n) {
 
 OcsAxes ocs_axes(const Vector3& normal) {
   const Vector3 n = normal.normalized_or_self();
-  const Vector3 w = (std::fabs(n.x) < kArbitraryAxisLimit && std::fabs(n.y) < kArbitraryAxisLimit)
-                        ? Vector3{0.0, 1.0, 0.0}
-                        : Vector3{0.0, 0.0, 1.0};
+  const Vector3 w = vorn::arbitrary_axis_uses_world_y(n.x, n.y) ? Vector3{0.0, 1.0, 0.0} : Vector3{0.0, 0.0, 1.0};
   const Vector3 ax = w.cross(n).normalized_or_self();
   const Vector3 ay = n.cross(ax).normalized_or_self();
   return {ax, ay, n};

@@ -1,18 +1,17 @@
 // Code-page names and numbers, text decoding and encoding, and text escapes.
-// Encodings of the WHATWG set go through ICU converters (one per encoding and
-// thread, reused); OEM pages use the codec's own tables and Johab its own
-// converter, since ICU does not provide them under the DXF names.
+// The standard encodings and Johab come from the shared text-encoding code;
+// OEM pages use the shared IBM PC tables under the numbers the label table
+// produces.
 #include "io/code_page.h"
-
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
-#include <unicode/ustring.h>
 
 #include <array>
 #include <utility>
 
+#include "vorn/base/code_page_names.h"
+#include "vorn/base/johab.h"
 #include "vorn/base/oem_code_pages.h"
 #include "vorn/base/text.h"
+#include "vorn/base/text_encoding.h"
 #include "vorn/base/utf8.h"
 
 namespace kestrand {
@@ -39,79 +38,6 @@ const vorn::OemCodePage* oem_page(std::uint16_t number) {
   }
 }
 
-struct EncodingInfo {
-  std::string_view standard_name;
-  const char* icu_name;
-};
-
-// Indexed by TextEncoding. The ICU names pick the converters whose tables match
-// the standard's definitions (the Windows supersets for the East Asian pages).
-constexpr std::array<EncodingInfo, kTextEncodingCount> kEncodings = {{
-    {"windows-874", "windows-874"},   {"windows-1250", "windows-1250"}, {"windows-1251", "windows-1251"},
-    {"windows-1252", "windows-1252"}, {"windows-1253", "windows-1253"}, {"windows-1254", "windows-1254"},
-    {"windows-1255", "windows-1255"}, {"windows-1256", "windows-1256"}, {"windows-1257", "windows-1257"},
-    {"windows-1258", "windows-1258"}, {"ISO-8859-2", "ISO-8859-2"},     {"ISO-8859-3", "ISO-8859-3"},
-    {"ISO-8859-4", "ISO-8859-4"},     {"ISO-8859-5", "ISO-8859-5"},     {"ISO-8859-6", "ISO-8859-6"},
-    {"ISO-8859-7", "ISO-8859-7"},     {"ISO-8859-8", "ISO-8859-8"},     {"ISO-8859-10", "ISO-8859-10"},
-    {"ISO-8859-13", "ISO-8859-13"},   {"ISO-8859-14", "ISO-8859-14"},   {"ISO-8859-15", "ISO-8859-15"},
-    {"macintosh", "macintosh"},       {"IBM866", "IBM866"},             {"KOI8-R", "KOI8-R"},
-    {"KOI8-U", "KOI8-U"},             {"Shift_JIS", "windows-31j"},     {"Big5", "windows-950"},
-    {"EUC-KR", "windows-949"},        {"GBK", "windows-936"},           {"UTF-8", "UTF-8"},
-    {"UTF-16LE", "UTF-16LE"},         {"UTF-16BE", "UTF-16BE"},
-}};
-
-// ---------------------------------------------------------------------------
-// ICU converters, one per encoding and thread.
-
-class ConverterCache {
- public:
-  ~ConverterCache() {
-    for (UConverter* c : converters_) {
-      if (c != nullptr) ucnv_close(c);
-    }
-  }
-  UConverter* get(TextEncoding encoding) {
-    UConverter*& slot = converters_[static_cast<std::size_t>(encoding)];
-    if (slot == nullptr) {
-      UErrorCode status = U_ZERO_ERROR;
-      slot = ucnv_open(kEncodings[static_cast<std::size_t>(encoding)].icu_name, &status);
-      if (U_FAILURE(status)) slot = nullptr;
-    }
-    if (slot != nullptr) ucnv_reset(slot);
-    return slot;
-  }
-
- private:
-  std::array<UConverter*, kTextEncodingCount> converters_{};
-};
-
-UConverter* converter_for(TextEncoding encoding) {
-  thread_local ConverterCache cache;
-  return cache.get(encoding);
-}
-
-struct CallbackFlag {
-  bool raised = false;
-};
-
-// Decoding: every malformed or unmapped sequence becomes U+FFFD and is noted.
-void substitute_and_note(const void* context, UConverterToUnicodeArgs* args, const char*, int32_t,
-                         UConverterCallbackReason reason, UErrorCode* error) {
-  if (reason != UCNV_ILLEGAL && reason != UCNV_UNASSIGNED && reason != UCNV_IRREGULAR) return;
-  static_cast<CallbackFlag*>(const_cast<void*>(context))->raised = true;
-  *error = U_ZERO_ERROR;
-  static constexpr UChar kReplacement = 0xFFFD;
-  ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, error);
-}
-
-// Encoding: an unmappable character is skipped and noted.
-void skip_and_note(const void* context, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32,
-                   UConverterCallbackReason reason, UErrorCode* error) {
-  if (reason != UCNV_ILLEGAL && reason != UCNV_UNASSIGNED && reason != UCNV_IRREGULAR) return;
-  static_cast<CallbackFlag*>(const_cast<void*>(context))->raised = true;
-  *error = U_ZERO_ERROR;
-}
-
 std::u16string utf8_to_utf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
@@ -127,281 +53,32 @@ std::u16string utf8_to_utf16(std::string_view text) {
   return out;
 }
 
-void append_utf16_as_utf8(std::string& out, const UChar* units, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    vorn::utf8_append(out, c);
-  }
-}
-
 // Decodes bytes with one library encoding; true in `had_errors` when some bytes
 // were replaced.
 void decode_with_encoding(TextEncoding encoding, std::string_view bytes, std::string& out, bool& had_errors) {
-  if (bytes.empty()) return;
-  UConverter* converter = converter_for(encoding);
-  if (converter == nullptr) {
-    // No converter: keep ASCII, replace everything else.
-    for (const char b : bytes) {
-      if (static_cast<unsigned char>(b) < 0x80) {
-        out.push_back(b);
-      } else {
-        vorn::utf8_append(out, 0xFFFD);
-        had_errors = true;
-      }
-    }
-    return;
-  }
-  CallbackFlag flag;
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_setToUCallBack(converter, substitute_and_note, &flag, nullptr, nullptr, &status);
-  std::u16string units(bytes.size() * 2 + 4, u'\0');
-  const char* source = bytes.data();
-  const char* source_end = bytes.data() + bytes.size();
-  UChar* target = reinterpret_cast<UChar*>(units.data());
-  UChar* const target_begin = target;
-  UChar* const target_end = target + units.size();
-  status = U_ZERO_ERROR;
-  ucnv_toUnicode(converter, &target, target_end, &source, source_end, nullptr, true, &status);
-  append_utf16_as_utf8(out, target_begin, static_cast<std::size_t>(target - target_begin));
-  if (U_FAILURE(status)) had_errors = true;
-  had_errors = had_errors || flag.raised;
+  if (vorn::decode_encoded_text(encoding, bytes, out)) had_errors = true;
 }
 
 // Encodes UTF-16 units with one library encoding; sets `unmappable` when a
 // character had no bytes (it is then left out).
 void encode_with_encoding(TextEncoding encoding, std::u16string_view units, std::vector<std::uint8_t>& out,
                           bool& unmappable) {
-  if (units.empty()) return;
-  if (encoding == TextEncoding::Utf8) {
-    std::string text;
-    append_utf16_as_utf8(text, reinterpret_cast<const UChar*>(units.data()), units.size());
-    out.insert(out.end(), text.begin(), text.end());
-    return;
-  }
-  UConverter* converter = converter_for(encoding);
-  if (converter == nullptr) {
-    unmappable = true;
-    return;
-  }
-  CallbackFlag flag;
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(converter, skip_and_note, &flag, nullptr, nullptr, &status);
-  std::vector<char> buffer(units.size() * 4 + 8);
-  const UChar* source = reinterpret_cast<const UChar*>(units.data());
-  const UChar* source_end = source + units.size();
-  char* target = buffer.data();
-  status = U_ZERO_ERROR;
-  ucnv_fromUnicode(converter, &target, buffer.data() + buffer.size(), &source, source_end, nullptr, true, &status);
-  out.insert(out.end(), buffer.data(), target);
-  if (U_FAILURE(status) || flag.raised) unmappable = true;
-}
-
-// ---------------------------------------------------------------------------
-// Johab.
-
-// Initial consonant field values 2..20, medial 3..29 (with gaps), final 2..29
-// (without 18) as indices into the modern jamo.
-int johab_initial_index(int field) { return field >= 2 && field <= 20 ? field - 2 : -1; }
-
-int johab_medial_index(int field) {
-  if (field >= 3 && field <= 7) return field - 3;
-  if (field >= 10 && field <= 15) return field - 5;
-  if (field >= 18 && field <= 23) return field - 7;
-  if (field >= 26 && field <= 29) return field - 9;
-  return -1;
-}
-
-int johab_final_index(int field) {  // 1..27 for a consonant
-  if (field >= 2 && field <= 17) return field - 1;
-  if (field >= 19 && field <= 29) return field - 2;
-  return -1;
-}
-
-constexpr std::array<char16_t, 19> kInitialJamo = {0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139, 0x3141,
-                                                   0x3142, 0x3143, 0x3145, 0x3146, 0x3147, 0x3148, 0x3149,
-                                                   0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
-constexpr std::array<char16_t, 27> kFinalJamo = {0x3131, 0x3132, 0x3133, 0x3134, 0x3135, 0x3136, 0x3137,
-                                                 0x3139, 0x313A, 0x313B, 0x313C, 0x313D, 0x313E, 0x313F,
-                                                 0x3140, 0x3141, 0x3142, 0x3144, 0x3145, 0x3146, 0x3147,
-                                                 0x3148, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
-
-int medial_field_of_index(int index) {
-  if (index < 5) return index + 3;
-  if (index < 11) return index + 5;
-  if (index < 17) return index + 7;
-  return index + 9;
-}
-
-int final_field_of_index(int index) {  // index 0 = none
-  if (index == 0) return 1;
-  if (index <= 16) return index + 1;
-  return index + 2;
-}
-
-std::uint16_t johab_code(int initial_field, int medial_field, int final_field) {
-  return static_cast<std::uint16_t>(0x8000 | (initial_field << 10) | (medial_field << 5) | final_field);
-}
-
-// The KS X 1001 (EUC-KR) pair of a Johab symbol/hanja pair.
-std::optional<std::pair<std::uint8_t, std::uint8_t>> johab_to_ksx(std::uint8_t lead, std::uint8_t trail) {
-  int row;
-  if (lead >= 0xD9 && lead <= 0xDE) {
-    row = (lead - 0xD9) * 2 + 0xA1;
-  } else if (lead >= 0xE0 && lead <= 0xF9) {
-    row = (lead - 0xE0) * 2 + 0xCA;
-  } else {
-    return std::nullopt;
-  }
-  int cell;
-  if (trail >= 0x31 && trail <= 0x7E) {
-    cell = trail + 0x70;
-  } else if (trail >= 0x91 && trail <= 0xA0) {
-    cell = trail + 0x5E;
-  } else if (trail >= 0xA1 && trail <= 0xFE) {
-    ++row;
-    cell = trail;
-  } else {
-    return std::nullopt;
-  }
-  return std::make_pair(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(cell));
-}
-
-std::optional<std::pair<std::uint8_t, std::uint8_t>> ksx_to_johab(std::uint8_t row, std::uint8_t cell) {
-  if (cell < 0xA1 || cell > 0xFE) return std::nullopt;
-  int lead;
-  bool second;
-  if (row >= 0xA1 && row <= 0xAC) {
-    lead = 0xD9 + (row - 0xA1) / 2;
-    second = ((row - 0xA1) % 2) == 1;
-  } else if (row >= 0xCA && row <= 0xFD) {
-    lead = 0xE0 + (row - 0xCA) / 2;
-    second = ((row - 0xCA) % 2) == 1;
-  } else {
-    return std::nullopt;
-  }
-  int trail;
-  if (second) {
-    trail = cell;
-  } else {
-    trail = cell <= 0xEE ? cell - 0x70 : cell - 0x5E;
-  }
-  return std::make_pair(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail));
-}
-
-std::optional<std::pair<std::uint8_t, std::uint8_t>> encode_johab_char(char32_t c) {
-  if (c >= 0xAC00 && c <= 0xD7A3) {
-    const int s = static_cast<int>(c - 0xAC00);
-    const int initial = s / (21 * 28);
-    const int medial = (s / 28) % 21;
-    const int final_index = s % 28;
-    const std::uint16_t code = johab_code(initial + 2, medial_field_of_index(medial), final_field_of_index(final_index));
-    return std::make_pair(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF));
-  }
-  if (c >= 0x3131 && c <= 0x3163) {
-    std::uint16_t code = 0;
-    if (c >= 0x314F) {
-      code = johab_code(1, medial_field_of_index(static_cast<int>(c - 0x314F)), 1);
-    } else {
-      for (int i = 0; i < 19 && code == 0; ++i) {
-        if (kInitialJamo[static_cast<std::size_t>(i)] == c) code = johab_code(i + 2, 2, 1);
-      }
-      for (int i = 0; i < 27 && code == 0; ++i) {
-        if (kFinalJamo[static_cast<std::size_t>(i)] == c) code = johab_code(1, 2, final_field_of_index(i + 1));
-      }
-    }
-    if (code == 0) return std::nullopt;
-    return std::make_pair(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF));
-  }
-  // Symbols and hanja: through the KS X 1001 pair of the EUC-KR encoder.
-  std::u16string units;
-  if (c >= 0x10000) return std::nullopt;
-  units.push_back(static_cast<char16_t>(c));
-  std::vector<std::uint8_t> bytes;
-  bool unmappable = false;
-  encode_with_encoding(TextEncoding::EucKr, units, bytes, unmappable);
-  if (unmappable || bytes.size() != 2) return std::nullopt;
-  const auto pair = ksx_to_johab(bytes[0], bytes[1]);
-  if (!pair) return std::nullopt;
-  const std::optional<char32_t> back = decode_johab_pair(pair->first, pair->second);
-  if (!back || *back != c) return std::nullopt;
-  return pair;
+  if (vorn::encode_encoded_text(encoding, units, out)) unmappable = true;
 }
 
 // ---------------------------------------------------------------------------
 // Names.
 
-struct LabelEntry {
-  std::string_view label;
-  CodePage code_page;
-};
-
-constexpr LabelEntry kLabels[] = {
-    {"big5", CodePage::of(TextEncoding::Big5)},
-    {"ansi_950", CodePage::of(TextEncoding::Big5)},
-    {"dos950", CodePage::of(TextEncoding::Big5)},
-    {"gb2312", CodePage::of(TextEncoding::Gbk)},
-    {"ansi_936", CodePage::of(TextEncoding::Gbk)},
-    {"korean", CodePage::of(TextEncoding::EucKr)},
-    {"ansi_949", CodePage::of(TextEncoding::EucKr)},
-    {"ansi_932", CodePage::of(TextEncoding::ShiftJis)},
-    {"dos932", CodePage::of(TextEncoding::ShiftJis)},
-    {"johab", CodePage::johab()},
-    {"dos437", CodePage::oem(437)},
-    {"dos850", CodePage::oem(850)},
-    {"dos852", CodePage::oem(852)},
-    {"dos855", CodePage::oem(855)},
-    {"dos857", CodePage::oem(857)},
-    {"dos860", CodePage::oem(860)},
-    {"dos861", CodePage::oem(861)},
-    {"dos863", CodePage::oem(863)},
-    {"dos864", CodePage::oem(864)},
-    {"dos865", CodePage::oem(865)},
-    {"dos869", CodePage::oem(869)},
-    {"dos866", CodePage::of(TextEncoding::Ibm866)},
-    {"koi8-r", CodePage::of(TextEncoding::Koi8R)},
-    {"koi8-u", CodePage::of(TextEncoding::Koi8U)},
-    {"mac-roman", CodePage::of(TextEncoding::Macintosh)},
-    {"ansi_874", CodePage::of(TextEncoding::Windows874)},
-    {"ansi_1250", CodePage::of(TextEncoding::Windows1250)},
-    {"ansi_1251", CodePage::of(TextEncoding::Windows1251)},
-    {"ansi_1252", CodePage::of(TextEncoding::Windows1252)},
-    {"ansi_1253", CodePage::of(TextEncoding::Windows1253)},
-    {"ansi_1254", CodePage::of(TextEncoding::Windows1254)},
-    {"ansi_1255", CodePage::of(TextEncoding::Windows1255)},
-    {"ansi_1256", CodePage::of(TextEncoding::Windows1256)},
-    {"ansi_1257", CodePage::of(TextEncoding::Windows1257)},
-    {"ansi_1258", CodePage::of(TextEncoding::Windows1258)},
-    {"iso8859-1", CodePage::of(TextEncoding::Windows1252)},
-    {"iso_8859-1", CodePage::of(TextEncoding::Windows1252)},
-    {"iso8859-2", CodePage::of(TextEncoding::Iso8859_2)},
-    {"iso_8859-2", CodePage::of(TextEncoding::Iso8859_2)},
-    {"iso8859-3", CodePage::of(TextEncoding::Iso8859_3)},
-    {"iso_8859-3", CodePage::of(TextEncoding::Iso8859_3)},
-    {"iso8859-4", CodePage::of(TextEncoding::Iso8859_4)},
-    {"iso_8859-4", CodePage::of(TextEncoding::Iso8859_4)},
-    {"iso8859-5", CodePage::of(TextEncoding::Iso8859_5)},
-    {"iso_8859-5", CodePage::of(TextEncoding::Iso8859_5)},
-    {"iso8859-6", CodePage::of(TextEncoding::Iso8859_6)},
-    {"iso_8859-6", CodePage::of(TextEncoding::Iso8859_6)},
-    {"iso8859-7", CodePage::of(TextEncoding::Iso8859_7)},
-    {"iso_8859-7", CodePage::of(TextEncoding::Iso8859_7)},
-    {"iso8859-8", CodePage::of(TextEncoding::Iso8859_8)},
-    {"iso_8859-8", CodePage::of(TextEncoding::Iso8859_8)},
-    {"iso8859-9", CodePage::of(TextEncoding::Windows1254)},
-    {"iso_8859-9", CodePage::of(TextEncoding::Windows1254)},
-    {"iso8859-10", CodePage::of(TextEncoding::Iso8859_10)},
-    {"iso_8859-10", CodePage::of(TextEncoding::Iso8859_10)},
-    {"iso8859-13", CodePage::of(TextEncoding::Iso8859_13)},
-    {"iso_8859-13", CodePage::of(TextEncoding::Iso8859_13)},
-    {"iso8859-14", CodePage::of(TextEncoding::Iso8859_14)},
-    {"iso_8859-14", CodePage::of(TextEncoding::Iso8859_14)},
-    {"iso8859-15", CodePage::of(TextEncoding::Iso8859_15)},
-    {"iso_8859-15", CodePage::of(TextEncoding::Iso8859_15)},
-};
+// The codec's code page of a shared name-table entry.
+CodePage code_page_of(const vorn::NamedCodePage& entry) {
+  switch (entry.kind) {
+    case vorn::NamedCodePageKind::Encoding: return CodePage::of(entry.encoding);
+    case vorn::NamedCodePageKind::Oem: return CodePage::oem(entry.oem_number);
+    case vorn::NamedCodePageKind::Johab: return CodePage::johab();
+    case vorn::NamedCodePageKind::Utf8: break;  // no codec label names UTF-8
+  }
+  return CodePage::windows_1252();
+}
 
 constexpr std::array<std::string_view, 44> kNumberNames = {
     "ASCII",     "ISO8859-1", "ISO8859-2", "ISO8859-3", "ISO8859-4", "ISO8859-5", "ISO8859-6", "ISO8859-7",
@@ -512,7 +189,7 @@ bool encode_char(CodePage code_page, char32_t c, std::vector<std::uint8_t>& out)
         out.push_back(static_cast<std::uint8_t>(c));
         return true;
       }
-      const auto pair = encode_johab_char(c);
+      const auto pair = vorn::encode_johab_char(c);
       if (!pair) return false;
       out.push_back(pair->first);
       out.push_back(pair->second);
@@ -524,15 +201,11 @@ bool encode_char(CodePage code_page, char32_t c, std::vector<std::uint8_t>& out)
 
 }  // namespace
 
-std::string_view text_encoding_name(TextEncoding encoding) {
-  return kEncodings[static_cast<std::size_t>(encoding)].standard_name;
-}
-
 std::optional<CodePage> lookup_code_page_label(std::string_view label) {
   if (label.empty()) return std::nullopt;
   const std::string lower = vorn::ascii_lowercase(label);
-  for (const LabelEntry& entry : kLabels) {
-    if (entry.label == lower) return entry.code_page;
+  for (const vorn::NamedCodePage& entry : vorn::named_code_pages()) {
+    if (entry.codec_label && entry.name == lower) return code_page_of(entry);
   }
   return std::nullopt;
 }
@@ -558,48 +231,6 @@ std::uint16_t code_page_number_from_name(std::string_view name) {
     if (entry.name == lower) return entry.number;
   }
   return 30;
-}
-
-std::optional<char32_t> decode_johab_pair(std::uint8_t lead, std::uint8_t trail) {
-  if (lead >= 0x84 && lead <= 0xD3) {
-    if (!((trail >= 0x41 && trail <= 0x7E) || (trail >= 0x81 && trail <= 0xFE))) return std::nullopt;
-    const unsigned code = (unsigned{lead} << 8) | trail;
-    const int initial_field = static_cast<int>((code >> 10) & 0x1F);
-    const int medial_field = static_cast<int>((code >> 5) & 0x1F);
-    const int final_field = static_cast<int>(code & 0x1F);
-    const int initial = johab_initial_index(initial_field);
-    const int medial = johab_medial_index(medial_field);
-    const bool no_initial = initial_field == 1;
-    const bool no_medial = medial_field == 2;
-    const bool no_final = final_field == 1;
-    const int final_index = no_final ? 0 : johab_final_index(final_field);
-    if (initial >= 0 && medial >= 0 && final_index >= 0) {
-      return static_cast<char32_t>(0xAC00 + (initial * 21 + medial) * 28 + final_index);
-    }
-    // Combinations with fill codes are the compatibility jamo.
-    if (initial >= 0 && no_medial && no_final) return kInitialJamo[static_cast<std::size_t>(initial)];
-    if (no_initial && medial >= 0 && no_final) return static_cast<char32_t>(0x314F + medial);
-    if (no_initial && no_medial && final_index > 0) return kFinalJamo[static_cast<std::size_t>(final_index - 1)];
-    if (no_initial && no_medial && no_final) return 0x3164;  // the Hangul filler
-    return std::nullopt;
-  }
-  const bool symbol_lead = (lead >= 0xD9 && lead <= 0xDE) || (lead >= 0xE0 && lead <= 0xF9);
-  if (!symbol_lead) return std::nullopt;
-  if (!((trail >= 0x31 && trail <= 0x7E) || (trail >= 0x91 && trail <= 0xFE))) return std::nullopt;
-  // The compatibility jamo row of KS X 1001 lives in the Hangul area in Johab.
-  if (lead == 0xDA && trail >= 0xA1 && trail <= 0xD3) return std::nullopt;
-  const auto ksx = johab_to_ksx(lead, trail);
-  if (!ksx) return std::nullopt;
-  const char pair[2] = {static_cast<char>(ksx->first), static_cast<char>(ksx->second)};
-  std::string decoded;
-  bool errors = false;
-  decode_with_encoding(TextEncoding::EucKr, std::string_view(pair, 2), decoded, errors);
-  if (errors) return std::nullopt;
-  std::size_t i = 0;
-  if (decoded.empty()) return std::nullopt;
-  const char32_t c = vorn::utf8_next(decoded, i);
-  if (i != decoded.size()) return std::nullopt;
-  return c;
 }
 
 DecodedText decode_code_page_text(CodePage code_page, std::string_view bytes) {
@@ -640,27 +271,9 @@ DecodedText decode_code_page_text(CodePage code_page, std::string_view bytes) {
       }
       break;
     }
-    case CodePage::Kind::Johab: {
-      for (std::size_t i = 0; i < bytes.size();) {
-        const std::uint8_t b = byte(i);
-        if (b < 0x80) {
-          result.text.push_back(static_cast<char>(b));
-          ++i;
-          continue;
-        }
-        if (i + 1 < bytes.size()) {
-          if (const auto c = decode_johab_pair(b, byte(i + 1))) {
-            vorn::utf8_append(result.text, *c);
-            i += 2;
-            continue;
-          }
-        }
-        vorn::utf8_append(result.text, 0xFFFD);
-        result.had_errors = true;
-        ++i;
-      }
+    case CodePage::Kind::Johab:
+      if (vorn::decode_johab_text(bytes, result.text, vorn::JohabResync::OneByte)) result.had_errors = true;
       break;
-    }
   }
   return result;
 }

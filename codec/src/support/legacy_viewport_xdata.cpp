@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "document/cad_document.h"
-#include "geometry/viewport_xdata.h"
+#include "support/viewport_xdata.h"
 #include "tables/name_key.h"
 #include "vorn/base/text.h"
 

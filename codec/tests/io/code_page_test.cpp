@@ -123,6 +123,39 @@ TEST(CodePage, MbcsEscapes) {
   EXPECT_FALSE(has_text_escapes("\\u+0041"));
 }
 
+// Big5 and GBK decode like the standard decoders that the viewer's tag reader
+// uses too: HKSCS pairs and the GB 18030 characters decode, the bytes 0x80 and
+// 0xFF of Big5 and 0xFF of GBK do not; the encoders keep to Big5 and GBK.
+TEST(CodePage, EastAsianPagesDecodeLikeTheStandardDecoders) {
+  struct Case {
+    TextEncoding encoding;
+    std::string bytes;
+    std::string text;
+    bool had_errors;
+  };
+  const Case cases[] = {
+      {TextEncoding::Big5, bytes_of({0x87, 0x40}), utf8(0x43F0), false},
+      {TextEncoding::Big5, bytes_of({0x80}), utf8(0xFFFD), true},
+      {TextEncoding::Big5, bytes_of({0xFF}), utf8(0xFFFD), true},
+      {TextEncoding::Gbk, bytes_of({0xA2, 0xE3}), utf8(0x20AC), false},
+      {TextEncoding::Gbk, bytes_of({0xA8, 0xBC}), utf8(0x1E3F), false},
+      {TextEncoding::Gbk, bytes_of({0x81, 0x30, 0x81, 0x30}), utf8(0x80), false},
+      {TextEncoding::Gbk, bytes_of({0x80}), utf8(0x20AC), false},
+      {TextEncoding::Gbk, bytes_of({0xFF}), utf8(0xFFFD), true},
+      // ASCII bytes are themselves in IBM866 as in every single-byte page.
+      {TextEncoding::Ibm866, bytes_of({0x7F, 0x1C}), bytes_of({0x7F, 0x1C}), false},
+  };
+  for (const Case& c : cases) {
+    const DecodedText d = decode_code_page_text(CodePage::of(c.encoding), c.bytes);
+    EXPECT_EQ(d.text, c.text) << text_encoding_name(c.encoding);
+    EXPECT_EQ(d.had_errors, c.had_errors) << text_encoding_name(c.encoding);
+  }
+  EXPECT_EQ(decode_mbcs_escapes("\\M+28740"), utf8(0x43F0));
+  EXPECT_EQ(decode_mbcs_escapes("\\M+5A2E3"), utf8(0x20AC));
+  // A character outside GBK is escaped, not written as a four-byte sequence.
+  EXPECT_EQ(as_string(encode_code_page_text(utf8(0x80), CodePage::of(TextEncoding::Gbk))), "\\U+0080");
+}
+
 TEST(CodePage, EncodeWritesEscapesForMissingCharacters) {
   EXPECT_EQ(as_string(encode_code_page_text(utf8(0xE9) + utf8(0x20AC), CodePage::oem(437))),
             bytes_of({0x82}) + "\\U+20AC");

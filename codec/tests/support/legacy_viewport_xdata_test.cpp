@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "document/cad_document.h"
-#include "geometry/viewport_xdata.h"
+#include "support/viewport_xdata.h"
 
 namespace kestrand {
 namespace {

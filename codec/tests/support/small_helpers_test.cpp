@@ -7,7 +7,12 @@
 #include <limits>
 #include <vector>
 
-#include "support/small_helpers.h"
+#include "core/four_point_transform.h"
+#include "entities/new_insert.h"
+#include "support/acis_keywords.h"
+#include "support/hex_byte.h"
+#include "support/section_readers.h"
+#include "support/strict_int.h"
 
 namespace kestrand {
 namespace {

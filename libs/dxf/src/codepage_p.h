@@ -14,8 +14,4 @@ namespace vorn::dxf::detail {
 // Appends the UTF-8 decoding of `bytes` in `code_page` to `out`.
 void append_decoded(std::string& out, std::string_view bytes, DxfCodePage code_page);
 
-// Decodes two bytes with a standard double-byte decoder without replacement;
-// nothing unless they give exactly one character.
-std::optional<char32_t> decode_standard_pair(StandardEncoding encoding, std::uint8_t lead, std::uint8_t trail);
-
 }  // namespace vorn::dxf::detail

@@ -7,44 +7,40 @@
 #include <limits>
 
 #include "text_p.h"
+#include "vorn/base/group_codes.h"
 
 namespace vorn::dxf {
 
 namespace {
 
-// Kind and integer width of every code from 0 to 1071; codes above and negative
-// codes are Text. Packed as kind in the low nibble, width in bytes above it.
+// Kind and integer width of every code from 0 to 1071, taken from the shared
+// group-code table; codes above and negative codes are Text. The tag reader
+// reads the 8-bit codes (280-289) with the 16-bit range and width.
 struct CodeInfo {
   std::uint8_t kind;
   std::uint8_t width;
 };
 
+constexpr CodeInfo tag_code_info(GroupValueKind kind) {
+  switch (kind) {
+    case GroupValueKind::Double: return {static_cast<std::uint8_t>(DxfValueKind::Real), 8};
+    case GroupValueKind::Int8:
+    case GroupValueKind::Int16: return {static_cast<std::uint8_t>(DxfValueKind::Int), 2};
+    case GroupValueKind::Int32: return {static_cast<std::uint8_t>(DxfValueKind::Int), 4};
+    case GroupValueKind::Int64: return {static_cast<std::uint8_t>(DxfValueKind::Int), 8};
+    case GroupValueKind::Bool: return {static_cast<std::uint8_t>(DxfValueKind::Bool), 1};
+    case GroupValueKind::Binary: return {static_cast<std::uint8_t>(DxfValueKind::Hex), 1};
+    case GroupValueKind::Unknown:
+    case GroupValueKind::String:
+    case GroupValueKind::Handle: break;
+  }
+  return {static_cast<std::uint8_t>(DxfValueKind::Text), 8};
+}
+
 constexpr std::array<CodeInfo, 1072> make_code_table() {
   std::array<CodeInfo, 1072> table{};
-  for (auto& info : table) info = {static_cast<std::uint8_t>(DxfValueKind::Text), 8};
-  auto set = [&](int first, int last, DxfValueKind kind, int width) {
-    for (int code = first; code <= last; ++code)
-      table[static_cast<std::size_t>(code)] = {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(width)};
-  };
-  set(10, 59, DxfValueKind::Real, 8);
-  set(60, 79, DxfValueKind::Int, 2);
-  set(90, 99, DxfValueKind::Int, 4);
-  set(110, 149, DxfValueKind::Real, 8);
-  set(160, 169, DxfValueKind::Int, 8);
-  set(170, 179, DxfValueKind::Int, 2);
-  set(210, 239, DxfValueKind::Real, 8);
-  set(270, 289, DxfValueKind::Int, 2);
-  set(290, 299, DxfValueKind::Bool, 1);
-  set(310, 319, DxfValueKind::Hex, 1);
-  set(370, 389, DxfValueKind::Int, 2);
-  set(400, 409, DxfValueKind::Int, 2);
-  set(420, 429, DxfValueKind::Int, 4);
-  set(440, 459, DxfValueKind::Int, 4);
-  set(460, 469, DxfValueKind::Real, 8);
-  set(1004, 1004, DxfValueKind::Hex, 1);
-  set(1010, 1059, DxfValueKind::Real, 8);
-  set(1060, 1070, DxfValueKind::Int, 2);
-  set(1071, 1071, DxfValueKind::Int, 4);
+  for (std::size_t code = 0; code < table.size(); ++code)
+    table[code] = tag_code_info(group_value_kind(static_cast<std::int32_t>(code)));
   return table;
 }
 

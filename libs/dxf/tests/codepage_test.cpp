@@ -118,6 +118,17 @@ TEST(DecodeWithCodePage, DoubleByteAndJohab) {
   EXPECT_EQ(decode_with_dxf_code_page("A\x88", DxfCodePage::johab()), "A\xEF\xBF\xBD");
 }
 
+// Cases the codec's code pages read the same way through the shared decoders:
+// the GBK byte 0x80 is the euro sign, and the KS X 1001 jamo row has no Johab
+// symbol-area code (Johab writes those letters in the Hangul area).
+TEST(DecodeWithCodePage, SharedDecoderCases) {
+  EXPECT_EQ(decode_with_dxf_code_page("\x80" "A", DxfCodePage::of(StandardEncoding::Gbk)), "\xE2\x82\xAC" "A");
+  EXPECT_EQ(decode_johab_pair(0xDA, 0xA1), std::nullopt);
+  EXPECT_EQ(decode_johab_pair(0xDA, 0xD3), std::nullopt);
+  EXPECT_EQ(decode_mbcs_pair('4', 0xDA, 0xA1), std::nullopt);
+  EXPECT_EQ(decode_with_dxf_code_page("\xDA\xA1" "A", DxfCodePage::johab()), "\xEF\xBF\xBD" "A");
+}
+
 TEST(DecodeWithCodePage, LongDoubleByteTextKeepsPairsAcrossBufferRounds) {
   // A four-byte GB 18030 character decodes to a surrogate pair; put it where the
   // converter's fixed buffer fills up.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "vorn/base/arbitrary_axis.h"
 #include "kestrand/core/matrix4.h"
 #include "kestrand/core/vector3.h"
 
@@ -63,7 +64,7 @@ inline constexpr double kAxisEpsilonSquared = 2.220446049250313e-16;  // 2^-52
 // |w| below this is taken as 1 in the homogeneous divide.
 inline constexpr double kHomogeneousEpsilon = 1e-10;
 // The arbitrary-axis rule's switch value.
-inline constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
+using vorn::kArbitraryAxisLimit;
 
 // False for the identity (negative zero counts as zero) and for any matrix with a
 // non-finite entry; true otherwise.

@@ -15,6 +15,7 @@
 #include <utility>
 #include <variant>
 
+#include "vorn/base/boxed.h"
 #include "kestrand/entities/annotation_entities.h"
 #include "kestrand/entities/curve_entities.h"
 #include "kestrand/entities/entity_common.h"
@@ -109,33 +110,7 @@ struct EntityRecordTraits {
 KESTRAND_ENTITY_KINDS(KESTRAND_TRAITS_ENTRY)
 #undef KESTRAND_TRAITS_ENTRY
 
-// An owned, always present, separately allocated record with value semantics.
-template <class T>
-class Boxed {
- public:
-  Boxed() : m_value(std::make_unique<T>()) {}
-  Boxed(T value) : m_value(std::make_unique<T>(std::move(value))) {}
-  Boxed(const Boxed& other) : m_value(std::make_unique<T>(*other.m_value)) {}
-  // Moving takes the record over without a new allocation; a moved-from box
-  // holds nothing and may only be assigned to or destroyed.
-  Boxed(Boxed&& other) noexcept : m_value(std::exchange(other.m_value, nullptr)) {}
-  Boxed& operator=(const Boxed& other) {
-    if (this != &other) m_value = std::make_unique<T>(*other.m_value);
-    return *this;
-  }
-  Boxed& operator=(Boxed&& other) noexcept {
-    m_value.swap(other.m_value);
-    return *this;
-  }
-
-  T& operator*() { return *m_value; }
-  const T& operator*() const { return *m_value; }
-  T* operator->() { return m_value.get(); }
-  const T* operator->() const { return m_value.get(); }
-
- private:
-  std::unique_ptr<T> m_value;
-};
+using vorn::Boxed;
 
 template <class Record>
 using EntityAlternative = std::conditional_t<EntityRecordTraits<Record>::boxed, Boxed<Record>, Record>;

@@ -9,47 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "vorn/base/johab.h"
+#include "vorn/base/text_encoding.h"
+
 namespace kestrand {
 
 // The encodings served by the text-encoding library, under their standard names.
-enum class TextEncoding : std::uint8_t {
-  Windows874,
-  Windows1250,
-  Windows1251,
-  Windows1252,
-  Windows1253,
-  Windows1254,
-  Windows1255,
-  Windows1256,
-  Windows1257,
-  Windows1258,
-  Iso8859_2,
-  Iso8859_3,
-  Iso8859_4,
-  Iso8859_5,
-  Iso8859_6,
-  Iso8859_7,
-  Iso8859_8,
-  Iso8859_10,
-  Iso8859_13,
-  Iso8859_14,
-  Iso8859_15,
-  Macintosh,
-  Ibm866,
-  Koi8R,
-  Koi8U,
-  ShiftJis,
-  Big5,
-  EucKr,
-  Gbk,
-  Utf8,
-  Utf16Le,
-  Utf16Be,
-};
-inline constexpr std::size_t kTextEncodingCount = 32;
-
+using vorn::kTextEncodingCount;
+using vorn::TextEncoding;
 // The standard name of an encoding, e.g. "windows-1252", "Shift_JIS".
-std::string_view text_encoding_name(TextEncoding encoding);
+using vorn::text_encoding_name;
 
 struct CodePage {
   enum class Kind : std::int16_t { Encoding = 0, Oem = 1, Johab = 2 };
@@ -106,7 +75,7 @@ std::vector<std::uint8_t> encode_code_page_text(std::string_view text, CodePage 
 // Encodes the text in one pass; unmappable characters become "?" and set the flag.
 EncodedText encode_text_with_table(CodePage code_page, std::string_view text);
 // The character of a Johab byte pair, or none.
-std::optional<char32_t> decode_johab_pair(std::uint8_t lead, std::uint8_t trail);
+using vorn::decode_johab_pair;
 
 bool has_text_escapes(std::string_view text);
 std::string decode_unicode_escapes(std::string_view text);

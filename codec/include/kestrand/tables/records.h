@@ -14,15 +14,12 @@
 
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/line_weight.h"
+#include "kestrand/core/vector3.h"
 
 namespace kestrand {
 
-struct Point3 {
-  double x = 0.0;
-  double y = 0.0;
-  double z = 0.0;
-  friend bool operator==(const Point3&, const Point3&) = default;
-};
+// A point or direction of a table record: the codec's one 3-D value.
+using Point3 = Vector3;
 
 struct Point2 {
   double x = 0.0;

@@ -6,7 +6,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/section_object_readers.h"
-#include "geometry/table_merges.h"
+#include "entities/table_merges.h"
 #include "io/dwg/entity_decoders_p.h"
 #include "io/dwg/table_conversions.h"
 #include "support/class_names.h"

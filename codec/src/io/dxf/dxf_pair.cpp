@@ -41,29 +41,6 @@ constexpr bool in(std::int32_t code, std::int32_t first, std::int32_t last) { re
 
 }  // namespace
 
-GroupValueKind group_value_kind(std::int32_t code) {
-  if (in(code, 0, 9) || in(code, 100, 109) || in(code, 300, 309) || in(code, 410, 419) || in(code, 430, 439) ||
-      in(code, 470, 479) || code == 999 || in(code, 1000, 1003) || in(code, 1006, 1009)) {
-    return GroupValueKind::String;
-  }
-  if (in(code, 290, 299)) return GroupValueKind::Bool;
-  if (in(code, 280, 289)) return GroupValueKind::Int8;
-  if (in(code, 60, 79) || in(code, 170, 179) || in(code, 270, 279) || in(code, 370, 389) || in(code, 400, 409) ||
-      in(code, 1060, 1070)) {
-    return GroupValueKind::Int16;
-  }
-  if (in(code, 90, 99) || in(code, 420, 429) || in(code, 440, 459) || code == 1071) return GroupValueKind::Int32;
-  if (in(code, 160, 169)) return GroupValueKind::Int64;
-  if (in(code, 10, 59) || in(code, 110, 149) || in(code, 210, 239) || in(code, 460, 469) || in(code, 1010, 1059)) {
-    return GroupValueKind::Double;
-  }
-  if (in(code, 310, 319) || code == 1004) return GroupValueKind::Binary;
-  if (in(code, 320, 369) || in(code, 390, 399) || code == 480 || code == 481 || code == 1005) {
-    return GroupValueKind::Handle;
-  }
-  return GroupValueKind::Unknown;
-}
-
 std::int32_t listed_group_code(std::int32_t code) {
   if (code < kListedFirst || code > kListedLast) return kUnlistedGroupCode;
   return kListedTable[code - kListedFirst] ? code : kUnlistedGroupCode;

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "vorn/base/boxed.h"
 #include "vorn/doc/entity_common.h"
 #include "vorn/doc/payloads.h"
 
@@ -69,35 +70,7 @@ inline constexpr std::size_t kEntityKindCount = 33;
 // sized for the common kinds (lines, arcs, circles, light polylines).
 inline constexpr std::size_t kInlineKindBytes = 48;
 
-// A payload held behind a pointer with value semantics: copies are deep and
-// equality compares the payloads.
-template <typename T>
-class Boxed {
- public:
-  Boxed() : m_value(std::make_unique<T>()) {}
-  template <typename U>
-    requires std::same_as<std::remove_cvref_t<U>, T>
-  Boxed(U&& value) : m_value(std::make_unique<T>(std::forward<U>(value))) {}
-  Boxed(const Boxed& other) : m_value(std::make_unique<T>(*other.m_value)) {}
-  Boxed(Boxed&&) noexcept = default;
-  Boxed& operator=(const Boxed& other) {
-    if (this != &other) m_value = std::make_unique<T>(*other.m_value);
-    return *this;
-  }
-  Boxed& operator=(Boxed&&) noexcept = default;
-
-  T& get() { return *m_value; }
-  const T& get() const { return *m_value; }
-  T* operator->() { return m_value.get(); }
-  const T* operator->() const { return m_value.get(); }
-  T& operator*() { return *m_value; }
-  const T& operator*() const { return *m_value; }
-
-  friend bool operator==(const Boxed& a, const Boxed& b) { return *a.m_value == *b.m_value; }
-
- private:
-  std::unique_ptr<T> m_value;  // never null, except after a move
-};
+using vorn::Boxed;
 
 // How a kind's payload is stored in EntityKind: inline, or Boxed when large.
 template <typename T>

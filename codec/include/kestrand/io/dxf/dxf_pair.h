@@ -8,22 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "vorn/base/group_codes.h"
+
 namespace kestrand {
 
-// The value kind of a group code. The numbers are fixed: the binary pair
-// reader switches on them. 8 is never produced; a consumer treats it as Unknown.
-enum class GroupValueKind : std::uint8_t {
-  Unknown = 0,
-  String = 1,
-  Bool = 2,
-  Int8 = 3,
-  Int16 = 4,
-  Int32 = 5,
-  Int64 = 6,
-  Double = 7,
-  Binary = 9,
-  Handle = 10,
-};
+using vorn::GroupValueKind;
 
 // A parsed value: a tag, a detail byte (the truth of a Bool) and a 64-bit payload.
 struct PairValue {
@@ -77,7 +66,7 @@ struct DxfPair {
 
 enum class PointAxis : std::uint8_t { X, Y, Z };
 
-GroupValueKind group_value_kind(std::int32_t code);
+using vorn::group_value_kind;
 
 // The code itself when the fixed table of known codes (-6..1071) lists it, else -9999.
 std::int32_t listed_group_code(std::int32_t code);

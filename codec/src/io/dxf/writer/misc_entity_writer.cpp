@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "geometry/codec_lookups.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
 #include "io/dwg/embedded_entity.h"
@@ -16,6 +15,7 @@
 #include "support/acis_model.h"
 #include "support/acis_sab.h"
 #include "support/acis_sat.h"
+#include "support/codec_lookups.h"
 
 namespace kestrand {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/table_merges.h"
+#include "entities/table_merges.h"
 #include "io/dxf/writer/entity_writer_p.h"
 
 namespace kestrand {

@@ -22,13 +22,13 @@
 namespace kestrand {
 namespace {
 
-struct TwinGroup {
+struct ContentTwinGroup {
   int code = 0;
   std::string value;
 };
 
 // Records of the table kinds by handle, each as its groups from `start` on.
-using Records = std::map<std::string, std::vector<TwinGroup>>;
+using Records = std::map<std::string, std::vector<ContentTwinGroup>>;
 
 const std::map<std::string, std::string> kStartOf = {
     {"TABLECONTENT", "AcDbLinkedData"}, {"TABLEGEOMETRY", "AcDbTableGeometry"}, {"ACAD_TABLE", "AcDbTable"}};
@@ -40,7 +40,7 @@ constexpr const char* kValueFlagsDiffer = "example_2018.dwg";
 std::map<std::string, Records> table_records(const std::string& text) {
   std::map<std::string, Records> out;
   std::size_t pos = 0;
-  std::vector<TwinGroup>* current = nullptr;
+  std::vector<ContentTwinGroup>* current = nullptr;
   std::string kind;
   std::string handle;
   bool started = false;
@@ -96,7 +96,7 @@ std::map<std::string, Records> table_records(const std::string& text) {
   return out;
 }
 
-bool same_value(const std::string& a, const std::string& b) {
+bool same_content_value(const std::string& a, const std::string& b) {
   if (a == b) return true;
   char* end_a = nullptr;
   char* end_b = nullptr;
@@ -150,7 +150,7 @@ TEST(TableContentTwins, WrittenTableRecordsMatchTheDxfTwins) {
     if (bytes.compare(0, 6, "AC1021") < 0) {
       for (auto& [kind, records] : ours) {
         for (auto& [handle, groups] : records) {
-          std::erase_if(groups, [](const TwinGroup& g) { return g.code == 304 && g.value == "ACVALUE_END"; });
+          std::erase_if(groups, [](const ContentTwinGroup& g) { return g.code == 304 && g.value == "ACVALUE_END"; });
         }
       }
     }
@@ -175,10 +175,10 @@ TEST(TableContentTwins, WrittenTableRecordsMatchTheDxfTwins) {
         auto it = kind_it->second.find(handle);
         if (it == kind_it->second.end()) it = std::next(kind_it->second.begin(), static_cast<std::ptrdiff_t>(position));
         ++position;
-        const std::vector<TwinGroup>& mine = it->second;
+        const std::vector<ContentTwinGroup>& mine = it->second;
         const std::size_t n = std::min(mine.size(), groups.size());
         std::size_t k = 0;
-        while (k < n && mine[k].code == groups[k].code && same_value(mine[k].value, groups[k].value)) ++k;
+        while (k < n && mine[k].code == groups[k].code && same_content_value(mine[k].value, groups[k].value)) ++k;
         if (k < n || mine.size() != groups.size()) {
           ADD_FAILURE() << "first difference at group " << k << " of " << groups.size() << " (written "
                         << mine.size() << "): twin "

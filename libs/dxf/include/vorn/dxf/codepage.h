@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "vorn/base/johab.h"
+
 namespace vorn::dxf {
 
 // Encodings decoded like the WHATWG Encoding Standard's decoders of those names.
@@ -113,7 +115,7 @@ bool is_acad_version_utf8(std::string_view text);
 // one character or n is another digit.
 std::optional<char32_t> decode_mbcs_pair(char n, std::uint8_t lead, std::uint8_t trail);
 // One Korean Johab character (KS C 5601-1992 annex 3), or nothing.
-std::optional<char32_t> decode_johab_pair(std::uint8_t lead, std::uint8_t trail);
+using vorn::decode_johab_pair;
 
 // Logs "DXF: unknown code page "<name>"; reading the text as ANSI_1252" as a
 // warning on the log target "velto_dxf::codepage".

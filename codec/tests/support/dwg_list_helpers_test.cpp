@@ -1,4 +1,4 @@
-#include "geometry/dwg_list_helpers.h"
+#include "support/dwg_list_helpers.h"
 
 #include <gtest/gtest.h>
 

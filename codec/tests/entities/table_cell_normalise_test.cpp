@@ -1,4 +1,4 @@
-#include "geometry/table_cell_normalise.h"
+#include "entities/table_cell_normalise.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Group value kinds, OCS rotation and text cell values.
-#include "geometry/codec_lookups.h"
+#include "support/codec_lookups.h"
 
 #include "core/transform_math.h"
 

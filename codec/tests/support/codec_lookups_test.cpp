@@ -1,4 +1,4 @@
-#include "geometry/codec_lookups.h"
+#include "support/codec_lookups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // MLINESTYLE element linetypes and class gathering.
-#include "geometry/dwg_list_helpers.h"
+#include "support/dwg_list_helpers.h"
 
 #include "vorn/base/text.h"
 

@@ -1,5 +1,5 @@
 // Legacy viewport extended data.
-#include "geometry/viewport_xdata.h"
+#include "support/viewport_xdata.h"
 
 #include <algorithm>
 #include <unordered_set>

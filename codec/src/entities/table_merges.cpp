@@ -1,5 +1,5 @@
 // TABLE cell merges: collect, apply and index with a bounded work budget.
-#include "geometry/table_merges.h"
+#include "entities/table_merges.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,5 @@
 // Normalisation of table cells for the DWG table records.
-#include "geometry/table_cell_normalise.h"
+#include "entities/table_cell_normalise.h"
 
 namespace kestrand {
 

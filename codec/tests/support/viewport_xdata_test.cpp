@@ -1,4 +1,4 @@
-#include "geometry/viewport_xdata.h"
+#include "support/viewport_xdata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "geometry/table_merges.h"
+#include "entities/table_merges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,182 @@
+// Document services: evaluation graphs of solid histories.
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "document/cad_document.h"
+#include "document/new_document.h"
+#include "tables/name_key.h"
+
+namespace kestrand {
+
+const std::optional<uint64_t>* history_handle_of(const CadEntity& entity) {
+  if (const auto* solid = entity.get_if<Solid3D>()) return &solid->history_handle;
+  if (const auto* region = entity.get_if<Region>()) return &region->history_handle;
+  if (const auto* body = entity.get_if<Body>()) return &body->history_handle;
+  if (const auto* surface = entity.get_if<Surface>()) return &surface->history_handle;
+  return nullptr;
+}
+
+namespace {
+
+// A node's id: its expression id when 1 or more, else its history id; the
+// empty node kind has none.
+std::optional<int32_t> node_id(const ShHistoryNode& node) {
+  if (node.node_kind == 0) return std::nullopt;
+  return node.expression_id >= 1 ? node.expression_id : node.history_id;
+}
+
+const BlockEvaluationObject* as_solid_history(const ObjectMap& objects, uint64_t handle) {
+  const auto* object = objects.find_as<BlockEvaluationObject>(handle);
+  if (object == nullptr || object->sub_kind != BlockEvaluationObject::kShHistory || !object->history) return nullptr;
+  return object;
+}
+
+}  // namespace
+
+std::optional<SolidHistoryView> CadDocument::solid_history_view(uint64_t entity_handle) const {
+  const CadEntity* found = entity(entity_handle);
+  if (found == nullptr) return std::nullopt;
+  const std::optional<uint64_t>* history_handle = history_handle_of(*found);
+  if (history_handle == nullptr || !history_handle->has_value() || **history_handle == 0) return std::nullopt;
+  const uint64_t history = **history_handle;
+  const BlockEvaluationObject* history_object = as_solid_history(objects, history);
+  if (history_object == nullptr) return std::nullopt;
+
+  struct Collected {
+    uint64_t handle;
+    const ShHistoryNode* node;
+  };
+  std::vector<Collected> collected;
+  for (const auto& [key, object] : objects) {
+    const auto* evaluation = object.as<BlockEvaluationObject>();
+    if (evaluation == nullptr || evaluation->sub_kind != BlockEvaluationObject::kShHistoryNode ||
+        !evaluation->history_node) {
+      continue;
+    }
+    uint64_t current = evaluation->common.owner;
+    bool belongs = current == history;
+    for (int step = 0; step < 16 && !belongs; ++step) {
+      auto owner = object_owner(current);
+      if (!owner || *owner == 0 || *owner == current) break;
+      if (*owner == history) belongs = true;
+      current = *owner;
+    }
+    if (belongs) collected.push_back({key, &*evaluation->history_node});
+  }
+  std::sort(collected.begin(), collected.end(), [](const Collected& a, const Collected& b) {
+    bool a_empty = a.node->node_kind == 0;
+    bool b_empty = b.node->node_kind == 0;
+    if (a_empty != b_empty) return b_empty;
+    if (!a_empty && a.node->history_id != b.node->history_id) return a.node->history_id < b.node->history_id;
+    return a.handle < b.handle;
+  });
+  SolidHistoryView view;
+  view.history = history;
+  view.graph = history_object->history->graph;
+  const auto* graph = objects.find_as<BlockEvaluationObject>(view.graph);
+  view.graph_exists = graph != nullptr && graph->sub_kind == BlockEvaluationObject::kEvaluationGraph;
+  for (const Collected& c : collected) view.nodes.push_back(c.handle);
+  return view;
+}
+
+std::optional<std::vector<BlockEvaluationObject>> CadDocument::order_history_nodes(uint64_t entity_handle) const {
+  auto view = solid_history_view(entity_handle);
+  if (!view) return std::nullopt;
+  const BlockEvaluationObject* history = as_solid_history(objects, view->history);
+  if (history == nullptr) return std::nullopt;
+  const int32_t head_id = history->history->number_92;
+
+  std::vector<const BlockEvaluationObject*> nodes;
+  for (uint64_t handle : view->nodes) {
+    if (const BlockEvaluationObject* node = history_node(handle)) nodes.push_back(node);
+  }
+  // The only node with this id, or null when there is none or more than one.
+  auto unique_with_id = [&nodes](int32_t id) -> const BlockEvaluationObject* {
+    const BlockEvaluationObject* found = nullptr;
+    for (const BlockEvaluationObject* node : nodes) {
+      if (node_id(*node->history_node) != std::optional<int32_t>(id)) continue;
+      if (found != nullptr) return nullptr;
+      found = node;
+    }
+    return found;
+  };
+  const BlockEvaluationObject* current = unique_with_id(head_id);
+  if (current == nullptr) return std::nullopt;
+  std::unordered_set<int32_t> seen;
+  std::vector<BlockEvaluationObject> chain;
+  while (true) {
+    std::optional<int32_t> id = node_id(*current->history_node);
+    if (!id || *id < 1 || !seen.insert(*id).second) return std::nullopt;
+    chain.push_back(*current);
+    int32_t link = current->history_node->value.id;
+    if (link <= 0) break;
+    current = unique_with_id(link);
+    if (current == nullptr) return std::nullopt;
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+std::optional<SolidHistoryView> CadDocument::ensure_evaluation_graph_classes(uint64_t entity_handle) {
+  auto view = solid_history_view(entity_handle);
+  if (!view) return std::nullopt;
+  if (view->graph_exists) return view;
+  auto chain = order_history_nodes(entity_handle);
+  if (!chain || chain->size() != view->nodes.size()) return std::nullopt;
+  std::vector<uint64_t> handles;
+  for (const BlockEvaluationObject& node : *chain) {
+    std::optional<int32_t> id = node_id(*node.history_node);
+    uint64_t match = 0;
+    for (uint64_t handle : view->nodes) {
+      const BlockEvaluationObject* candidate = history_node(handle);
+      if (candidate != nullptr && node_id(*candidate->history_node) == id) {
+        match = handle;
+        break;
+      }
+    }
+    if (match == 0) return std::nullopt;
+    handles.push_back(match);
+  }
+
+  const uint64_t graph_handle = take_handle();
+  const auto n = static_cast<int32_t>(handles.size());
+  EvalGraph graph;
+  for (int32_t i = 0; i < n; ++i) {
+    EvalGraphNode node;
+    node.handle = handles[static_cast<size_t>(i)];
+    node.in_edges[0] = node.in_edges[1] = i - 1;
+    node.out_edges[0] = node.out_edges[1] = i == n - 1 ? -1 : i;
+    node.index = i;
+    node.flags = 32;
+    node.next = i + 1;
+    graph.nodes.push_back(node);
+  }
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    EvalGraphEdge edge;
+    edge.index = i;
+    edge.from = i;
+    edge.to = i + 1;
+    graph.edges.push_back(edge);
+  }
+  graph.counter_96 = n;
+  graph.counter_97 = n;
+  if (!classes.contains("ACAD_EVALUATION_GRAPH")) {
+    insert_class(classes, DxfClass::make("ACAD_EVALUATION_GRAPH", "AcDbEvalGraph"));
+  }
+  BlockEvaluationObject object = BlockEvaluationObject::make("ACAD_EVALUATION_GRAPH", "AcDbEvalGraph");
+  object.sub_kind = BlockEvaluationObject::kEvaluationGraph;
+  object.graph = std::move(graph);
+  object.common.handle = graph_handle;
+  object.common.owner = view->history;
+  objects.insert(graph_handle, std::move(object));
+  if (auto* history = objects.find_mut_as<BlockEvaluationObject>(view->history);
+      history != nullptr && history->sub_kind == BlockEvaluationObject::kShHistory && history->history) {
+    history->history->graph = graph_handle;
+    history->history->number_92 = n;
+  }
+  return solid_history_view(entity_handle);
+}
+
+}  // namespace kestrand

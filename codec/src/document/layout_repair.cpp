@@ -1,0 +1,65 @@
+// Document services: repair of the model layout.
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "document/cad_document.h"
+#include "document/new_document.h"
+#include "tables/name_key.h"
+
+namespace kestrand {
+
+void CadDocument::ensure_layouts() {
+  // Handle order, so the layout that wins for a block record is the one with
+  // the highest handle, whatever the hash order.
+  std::unordered_map<uint64_t, uint64_t> layout_of;
+  std::unordered_set<uint64_t> laid_out;
+  for (uint64_t key : objects.sorted_keys()) {
+    if (const auto* layout = objects.find_as<Layout>(key)) {
+      layout_of[layout->block_record] = key;
+      laid_out.insert(layout->block_record);
+    }
+  }
+  for (size_t i = 0; i < block_records.size(); ++i) {
+    BlockRecord& record = block_records.record_keeping_keys(i);
+    if (record.layout == record.handle) continue;
+    if (objects.find_as<Layout>(record.layout) != nullptr) continue;
+    auto it = layout_of.find(record.handle);
+    record.layout = it == layout_of.end() ? 0 : it->second;
+  }
+  const BlockRecord* model = nullptr;
+  for (const auto& entry : block_records) {
+    if (entry.second.name.size() == 12 &&
+        vorn::equals_ignoring_ascii_case(entry.second.name, "*Model_Space")) {
+      model = &entry.second;
+      break;
+    }
+  }
+  if (model == nullptr || laid_out.count(model->handle) != 0) return;
+  const uint64_t model_handle = model->handle;
+
+  uint64_t dictionary_handle = header.layout_dictionary;
+  if (objects.find_as<Dictionary>(dictionary_handle) == nullptr) {
+    dictionary_handle = take_handle();
+    Dictionary dictionary;
+    dictionary.common.handle = dictionary_handle;
+    dictionary.common.owner = header.named_objects_dictionary;
+    dictionary.cloning = 1;
+    dictionary.hard_owner = 0;
+    if (auto* root = objects.find_mut_as<Dictionary>(header.named_objects_dictionary)) {
+      root->entries.push_back({"ACAD_LAYOUT", dictionary_handle});
+    }
+    objects.insert(dictionary_handle, std::move(dictionary));
+    header.layout_dictionary = dictionary_handle;
+  }
+  uint64_t layout_handle = take_handle();
+  Layout layout = default_layout("Model", layout_handle, dictionary_handle, model_handle, 1, 0);
+  if (auto* dictionary = objects.find_mut_as<Dictionary>(dictionary_handle)) {
+    dictionary->entries.push_back({"Model", layout_handle});
+  }
+  if (BlockRecord* record = block_record_by_handle(model_handle)) record->layout = layout_handle;
+  objects.insert(layout_handle, std::move(layout));
+}
+
+}  // namespace kestrand

@@ -1,0 +1,36 @@
+#include "entities/ac18_page_compression.h"
+
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+
+namespace kestrand {
+
+Ac18CompressedPage compress_ac18_page(std::uint64_t page_size, bool compressed, const Ac18Page& page,
+                                      const Lz77Compressor& compress) {
+  std::vector<std::uint8_t> buffer(page_size, 0);
+  // The writer cuts pages to the page size; a longer page is cut here rather
+  // than written past the buffer.
+  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(
+      {page.data_size, static_cast<std::uint64_t>(page.data.size()), page_size}));
+  std::copy_n(page.data.begin(), count, buffer.begin());
+  Ac18CompressedPage result{page.offset, page.data_size, {}};
+  if (compressed && compress) {
+    std::vector<std::int32_t> table(32768, -1);
+    result.bytes = compress(table, buffer, 0, buffer.size());
+  } else {
+    result.bytes = std::move(buffer);
+  }
+  return result;
+}
+
+std::vector<Ac18CompressedPage> compress_ac18_pages(std::uint64_t page_size, bool compressed,
+                                                    std::span<const Ac18Page> pages, const Lz77Compressor& compress) {
+  std::vector<Ac18CompressedPage> results(pages.size());
+  tbb::parallel_for(std::size_t{0}, pages.size(), [&](std::size_t i) {
+    results[i] = compress_ac18_page(page_size, compressed, pages[i], compress);
+  });
+  return results;
+}
+
+}  // namespace kestrand

@@ -1,0 +1,38 @@
+// The R2004 page compression task: padding each page and compressing it, the
+// pages in parallel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace kestrand {
+
+struct Ac18Page {
+  std::uint64_t offset = 0;
+  std::uint64_t data_size = 0;
+  std::span<const std::uint8_t> data;
+};
+
+struct Ac18CompressedPage {
+  std::uint64_t offset = 0;
+  std::uint64_t data_size = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The R2004 LZ77 compressor: match table (32768 entries, reset by the callee),
+// buffer, start and length; returns the compressed bytes.
+using Lz77Compressor =
+    std::function<std::vector<std::uint8_t>(std::vector<std::int32_t>& table, std::span<const std::uint8_t> buffer,
+                                            std::size_t start, std::size_t length)>;
+
+// Pads the page with zeros to `page_size` and, for a compressed section,
+// compresses the whole padded page.
+Ac18CompressedPage compress_ac18_page(std::uint64_t page_size, bool compressed, const Ac18Page& page,
+                                      const Lz77Compressor& compress);
+// Every page, in parallel; the results keep the order of the pages.
+std::vector<Ac18CompressedPage> compress_ac18_pages(std::uint64_t page_size, bool compressed,
+                                                    std::span<const Ac18Page> pages, const Lz77Compressor& compress);
+
+}  // namespace kestrand

@@ -1,0 +1,124 @@
+// The shared text encodings and Johab: the WHATWG decoders' results where the
+// ICU converters could differ, strict pair decoding, the encoders' sets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vorn/base/johab.h"
+#include "vorn/base/text_encoding.h"
+#include "vorn/base/utf8.h"
+
+namespace vorn {
+namespace {
+
+std::string utf8_of(std::u32string_view text) {
+  std::string out;
+  for (const char32_t c : text) utf8_append(out, c);
+  return out;
+}
+
+TEST(TextEncoding, DecodersFollowTheStandardDecoders) {
+  struct Case {
+    TextEncoding encoding;
+    std::string bytes;
+    std::u32string expected;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {TextEncoding::Windows1252, "a\xFF", U"a\u00FF", false},
+      // ASCII bytes are themselves in every single-byte page, IBM866 too.
+      {TextEncoding::Ibm866, "\x7F\x1C\x86", U"\u007F\u001C\u0416", false},
+      {TextEncoding::ShiftJis, "\x82\xA0", U"\u3042", false},
+      // Big5 includes the HKSCS extension; 0x80 and 0xFF are no characters.
+      {TextEncoding::Big5, "\x87\x40", U"\u43F0", false},
+      {TextEncoding::Big5, "\xA4\x40", U"\u4E00", false},
+      {TextEncoding::Big5, "\x80", U"\uFFFD", true},
+      // GBK decodes as GB 18030: four-byte sequences, the euro sign at 0x80 and
+      // at A2E3, the standard characters where the Windows page had private use.
+      {TextEncoding::Gbk, "\x81\x30\x81\x30", U"\u0080", false},
+      {TextEncoding::Gbk, "\x80" "A", U"\u20ACA", false},
+      {TextEncoding::Gbk, "\xA2\xE3", U"\u20AC", false},
+      {TextEncoding::Gbk, "\xA8\xBC", U"\u1E3F", false},
+      {TextEncoding::Gbk, "\xFF", U"\uFFFD", true},
+      {TextEncoding::EucKr, "\xB0\xA1\xA4", U"\uAC00\uFFFD", true},
+      {TextEncoding::Utf16Le, std::string("A\0\x3D\xD8\x00\xDE", 6), U"A\U0001F600", false},
+  };
+  for (const Case& c : cases) {
+    std::string out = "<";
+    EXPECT_EQ(decode_encoded_text(c.encoding, c.bytes, out), c.replaced) << text_encoding_name(c.encoding);
+    EXPECT_EQ(out, "<" + utf8_of(c.expected)) << text_encoding_name(c.encoding);
+  }
+}
+
+TEST(TextEncoding, PairsDecodeToExactlyOneCharacter) {
+  EXPECT_EQ(decode_encoded_pair(TextEncoding::ShiftJis, 0x82, 0xA0), U'\u3042');
+  EXPECT_EQ(decode_encoded_pair(TextEncoding::EucKr, 0xA4, 0xA1), U'\u3131');
+  EXPECT_EQ(decode_encoded_pair(TextEncoding::Big5, 0x87, 0x40), U'\u43F0');
+  EXPECT_EQ(decode_encoded_pair(TextEncoding::Gbk, 0x41, 0x41), std::nullopt);  // two characters
+  EXPECT_EQ(decode_encoded_pair(TextEncoding::Gbk, 0x81, 0x20), std::nullopt);  // malformed
+}
+
+TEST(TextEncoding, EncodersStayWithinTheirSets) {
+  struct Case {
+    TextEncoding encoding;
+    std::u16string units;
+    std::vector<std::uint8_t> bytes;
+    bool unmappable;
+  };
+  const Case cases[] = {
+      {TextEncoding::Windows1252, u"A\u00E9\u20AC", {0x41, 0xE9, 0x80}, false},
+      {TextEncoding::Ibm866, u"\u007F\u001C\u0416", {0x7F, 0x1C, 0x86}, false},
+      {TextEncoding::Gbk, u"\u20AC\u4F60", {0x80, 0xC4, 0xE3}, false},
+      // No four-byte sequences: a character outside GBK is left out.
+      {TextEncoding::Gbk, u"a\u0080b", {0x61, 0x62}, true},
+      {TextEncoding::Big5, u"\u4E00", {0xA4, 0x40}, false},
+      {TextEncoding::Utf8, u"\u00E9", {0xC3, 0xA9}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(encode_encoded_text(c.encoding, c.units, out), c.unmappable) << text_encoding_name(c.encoding);
+    EXPECT_EQ(out, c.bytes) << text_encoding_name(c.encoding);
+  }
+}
+
+TEST(Johab, PairsOfBothAreas) {
+  struct Case {
+    std::uint8_t lead;
+    std::uint8_t trail;
+    std::optional<char32_t> expected;
+  };
+  const Case cases[] = {
+      {0x88, 0x61, U'\uAC00'},   {0x84, 0x41, U'\u3164'},   {0x88, 0x41, U'\u3131'},
+      {0x84, 0x42, U'\u3131'},   {0xD3, 0xBD, U'\uD7A3'},   {0xD9, 0x31, U'\u3000'},
+      {0xD8, 0x31, std::nullopt}, {0x88, 0x20, std::nullopt}, {0xFF, 0xA1, std::nullopt},
+      // The KS X 1001 jamo row has no symbol-area code: Johab writes those
+      // letters in the Hangul area.
+      {0xDA, 0xA1, std::nullopt}, {0xDA, 0xD3, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_johab_pair(c.lead, c.trail), c.expected) << int(c.lead) << ' ' << int(c.trail);
+}
+
+TEST(Johab, EncodingGivesBackTheDecodedCharacter) {
+  for (const char32_t c : {U'\uAC00', U'\uD7A3', U'\u3131', U'\u314F', U'\u3164', U'\u3000'}) {
+    const auto pair = encode_johab_char(c);
+    ASSERT_TRUE(pair) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(decode_johab_pair(pair->first, pair->second), c);
+  }
+  EXPECT_EQ(encode_johab_char(U'\uAC00'), std::make_pair(std::uint8_t{0x88}, std::uint8_t{0x61}));
+  EXPECT_EQ(encode_johab_char(U'\U0001F600'), std::nullopt);
+}
+
+TEST(Johab, TextDecodersResynchroniseAsAsked) {
+  // DA A1 does not decode; A1 41 does (a syllable), so the two ways part.
+  const std::string bytes = "\x88\x61\xDA\xA1" "A\x88";
+  std::string one_byte;
+  EXPECT_TRUE(decode_johab_text(bytes, one_byte, JohabResync::OneByte));
+  EXPECT_EQ(one_byte, utf8_of(U"\uAC00\uFFFD\uBA54\uFFFD"));
+  std::string whole_pair;
+  EXPECT_TRUE(decode_johab_text(bytes, whole_pair, JohabResync::WholePair));
+  EXPECT_EQ(whole_pair, utf8_of(U"\uAC00\uFFFDA\uFFFD"));
+}
+
+}  // namespace
+}  // namespace vorn
