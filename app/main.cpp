@@ -1,3 +1,3 @@
 #include "vorn/app/entry.h"
 
-int main(int argc, char** argv) { return vorn::app::run_main(argc, argv); }
+int main(int argc, char** argv) { return vorn::app::run_main_with(argc, argv, &vorn::app::run_mode_from_module); }

@@ -5,3 +5,8 @@ find_program(VORN_LLD ld.lld)
 if(VORN_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+
+# A shared library is recorded as needed only when something linked uses it:
+# every library a process maps costs start-up time, and the DWG worker (a
+# process per file) uses few of the libraries the window links.
+add_link_options(LINKER:--as-needed)

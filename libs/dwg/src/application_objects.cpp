@@ -82,14 +82,14 @@ std::optional<kestrand::ProxyObject> repack_record(const kestrand::ClassCollecti
   const kestrand::ObjectCommonData common = kestrand::read_object_common_data(reopened->reader, reader, type);
   if (reader.any_failed() || common.handle_and_eed.handle != record.common.handle) return std::nullopt;
 
-  auto data = take_bits(capture_record_bits(limit_bits, reader.main_bits_remaining(), main_stream_bits(reader.main())));
+  auto data = take_bits(capture_main_stream_bits(limit_bits, reader.main_bits_remaining(), reader.main()));
   if (!data) return std::nullopt;
   TakenBits strings;
   if (version >= kestrand::DwgVersion::AC1021) {
     const std::uint64_t count = text_stream_bits(reader);
     std::optional<TakenBits> taken;
     if (kestrand::BitReader* text = reader.text()) {
-      taken = take_bits(capture_record_bits(limit_bits, count, saved_cursor_bits(*text)));
+      taken = take_bits(capture_saved_cursor_bits(limit_bits, count, *text));
     } else {
       taken = take_bits(capture_record_bits(limit_bits, 0, [] { return false; }));
     }

@@ -32,7 +32,11 @@ kestrand::CadResult<ReopenedRecord> reopen_kept_record(std::span<const std::uint
   if (version >= kestrand::DwgVersion::AC1024) frame.write_modular_char(handle_stream_bits);
   frame.write_raw_bytes(bytes);
   std::vector<std::uint8_t> framed = std::move(frame).into_bytes();
-  auto reader = kestrand::DwgObjectReader::create(kestrand::make_dwg_bytes(std::move(framed)), version, {});
+  // The record is read only for its common data, strings and references,
+  // never for a mesh: the default mesh limits do (the reader's own default
+  // reads /proc/meminfo, once per record here).
+  auto reader =
+      kestrand::DwgObjectReader::create(kestrand::make_dwg_bytes(std::move(framed)), version, {}, kestrand::MeshLimits{});
   if (!reader.ok()) return reader.error();
   auto streams = kestrand::read_object_record_at(reader.value(), 0);
   if (!streams.ok()) return streams.error();

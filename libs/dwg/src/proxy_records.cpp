@@ -130,7 +130,7 @@ ProxyStringData rebuild_proxy_string_data(const kestrand::UnknownEntity& entity)
   if (text_bits != 0) record.text()->set_text_cursor(text_start);
   CapturedBits captured = text_bits == 0
                               ? capture_record_bits(limit_bits, 0, [] { return false; })
-                              : capture_record_bits(limit_bits, text_bits, saved_cursor_bits(*record.text()));
+                              : capture_saved_cursor_bits(limit_bits, text_bits, *record.text());
   if (auto error = record.first_stream_error()) return format_proxy_text_error(*error);
   if (auto* message = std::get_if<std::string>(&captured)) return "DWG proxy text: " + *message;
   return std::get<kestrand::BinaryChunks>(std::move(captured));

@@ -1,6 +1,7 @@
 // The capture of a record's raw bits as 127-byte proxy-data chunks.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "record_bits_p.h"
@@ -88,6 +89,63 @@ TEST(CaptureRecordBits, SavedCursorSourceWithoutCursorGivesZeros) {
   const CapturedBits some = capture_record_bits(8, 4, saved_cursor_bits(reader));
   EXPECT_EQ(std::get<BinaryChunks>(some).chunks[0].bytes, (std::vector<std::uint8_t>{0xF0}));
   EXPECT_EQ(reader.bit_position(), 0) << "the main cursor stays";
+}
+
+// The byte-wise captures against the bit-by-bit ones over a table of starts,
+// counts and limits, the refused and truncated cases included: the chunks, the
+// cursors and the recorded error must all come out the same.
+TEST(CaptureRecordBits, ByteWiseCapturesMatchBitByBit) {
+  constexpr std::int64_t all = 300 * 8;
+  std::vector<std::uint8_t> bytes(all / 8);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  struct Case {
+    std::int64_t start;  // main cursor, or text cursor for the saved-cursor capture
+    std::uint64_t count;
+    std::int64_t end_limit;
+  };
+  const Case cases[] = {
+      {0, 0, all},       {0, 8, all},          {3, 13, all},      {5, 127 * 8 + 3, all}, {17, 2000, all},
+      {7, all - 7, all}, {7, all - 6, all},    {0, 40, 33},       {9, 40, 0},            {all, 1, all},
+      {all - 2, 2, all}, {1, 24, all + 64},    {all - 5, 16, all + 64},
+  };
+  for (const Case& c : cases) {
+    for (const bool at_text : {false, true}) {
+      const auto make = [&] {
+        kestrand::BitReader reader = kestrand::BitReader::over_copy(bytes, kestrand::DwgVersion::AC1021);
+        reader.set_end_limit(c.end_limit);
+        if (at_text) {
+          reader.seek_bits(21);
+          reader.set_text_cursor(c.start);
+        } else {
+          reader.seek_bits(c.start);
+        }
+        return reader;
+      };
+      kestrand::BitReader slow = make();
+      kestrand::BitReader fast = make();
+      const std::uint64_t limit = 8 * bytes.size();
+      const CapturedBits expected = at_text ? capture_record_bits(limit, c.count, saved_cursor_bits(slow))
+                                            : capture_record_bits(limit, c.count, main_stream_bits(slow));
+      const CapturedBits got = at_text ? capture_saved_cursor_bits(limit, c.count, fast)
+                                       : capture_main_stream_bits(limit, c.count, fast);
+      const std::string where = "start " + std::to_string(c.start) + " count " + std::to_string(c.count) +
+                                (at_text ? " at the text cursor" : " on the main stream");
+      ASSERT_EQ(expected.index(), got.index()) << where;
+      if (const auto* chunks = std::get_if<BinaryChunks>(&expected)) {
+        const auto& other = std::get<BinaryChunks>(got);
+        EXPECT_EQ(chunks->total_bits, other.total_bits) << where;
+        ASSERT_EQ(chunks->chunks.size(), other.chunks.size()) << where;
+        for (std::size_t i = 0; i < chunks->chunks.size(); ++i) {
+          EXPECT_EQ(chunks->chunks[i].bytes, other.chunks[i].bytes) << where;
+          EXPECT_EQ(chunks->chunks[i].bit_count, other.chunks[i].bit_count) << where;
+        }
+      }
+      EXPECT_EQ(slow.bit_position(), fast.bit_position()) << where;
+      EXPECT_EQ(slow.text_cursor(), fast.text_cursor()) << where;
+      EXPECT_EQ(slow.failed(), fast.failed()) << where;
+      EXPECT_EQ(slow.first_error_message(), fast.first_error_message()) << where;
+    }
+  }
 }
 
 TEST(ErrorText, IsTheDisplayText) {
