@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/codec_lookups.h"
+#include "support/codec_lookups.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
 #include "vorn/base/text.h"
