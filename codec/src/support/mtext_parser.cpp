@@ -682,7 +682,7 @@ class Parser {
 
 void push_or_merge_run(MTextParser& parser, MTextRun run) {
   auto& runs = parser.current.runs;
-  if (!runs.empty() && !runs.back().fraction && runs.back().format == run.format) {
+  if (!runs.empty() && !runs.back().fraction && !run.fraction && runs.back().format == run.format) {
     runs.back().text += run.text;
     return;
   }

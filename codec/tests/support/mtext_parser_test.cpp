@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "vorn/base/utf8.h"
 
 namespace kestrand {
@@ -50,6 +52,49 @@ TEST(MTextParser, GroupsAndMerging) {
   EXPECT_EQ(parse("x}y")[0].runs.size(), 1u);
   EXPECT_EQ(parse("x}y", false)[0].runs.size(), 2u);
   EXPECT_EQ(mtext_paragraphs_text(parse("x}y")), "xy");
+}
+
+// A finished run joins the last one only when both are plain text with equal
+// settings; a stacked fraction on either side stays a run of its own.
+TEST(MTextParser, MergingKeepsStackedFractionsApart) {
+  MTextFormatState wide;
+  wide.width_factor = 2.0;
+  MTextFormatState not_a_number;
+  not_a_number.width_factor = std::nan("");
+  const MTextFraction half{"1", "2", 0};
+  struct Case {
+    const char* what;
+    std::vector<MTextRun> pushed;
+    std::vector<MTextRun> expected;
+  };
+  const Case cases[] = {
+      {"first run", {{{}, "a", std::nullopt}}, {{{}, "a", std::nullopt}}},
+      {"equal settings", {{{}, "a", std::nullopt}, {{}, "b", std::nullopt}}, {{{}, "ab", std::nullopt}}},
+      {"other settings",
+       {{{}, "a", std::nullopt}, {wide, "b", std::nullopt}},
+       {{{}, "a", std::nullopt}, {wide, "b", std::nullopt}}},
+      {"fraction after text",
+       {{{}, "a", std::nullopt}, {{}, "", half}},
+       {{{}, "a", std::nullopt}, {{}, "", half}}},
+      {"text after fraction",
+       {{{}, "", half}, {{}, "b", std::nullopt}},
+       {{{}, "", half}, {{}, "b", std::nullopt}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MTextParser parser;
+    for (const MTextRun& run : c.pushed) push_or_merge_run(parser, run);
+    EXPECT_EQ(parser.current.runs, c.expected);
+  }
+  MTextParser nan_runs;
+  push_or_merge_run(nan_runs, {not_a_number, "a", std::nullopt});
+  push_or_merge_run(nan_runs, {not_a_number, "b", std::nullopt});
+  EXPECT_EQ(nan_runs.current.runs.size(), 2u);  // NaN settings never compare equal
+
+  const auto between = parse("a\\S1/2;b");
+  ASSERT_EQ(between.size(), 1u);
+  ASSERT_EQ(between[0].runs.size(), 3u);
+  EXPECT_EQ(between[0].runs[1].fraction, half);
 }
 
 TEST(MTextParser, SizeCodes) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "core/cad_error.h"
 #include "document/classes.h"
@@ -13,7 +12,9 @@
 
 namespace kestrand {
 
-CadResult<std::vector<DxfClass>> read_dwg_classes_section(std::span<const std::uint8_t> bytes, DwgVersion version,
-                                                          std::uint8_t maintenance_version, CodePage code_page);
+// The classes in file order. Only the framing can fail; class data that ends
+// early or holds an out-of-range class number just ends the list.
+CadResult<ClassCollection> read_dwg_classes_section(std::span<const std::uint8_t> bytes, DwgVersion version,
+                                                    std::uint8_t maintenance_version, CodePage code_page);
 
 }  // namespace kestrand

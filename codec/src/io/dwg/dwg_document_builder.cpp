@@ -816,18 +816,16 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   const std::uint64_t owners_done = monotonic_ns();
   {
     // Handles, the root dictionary, the build summary and the underlay
-    // definitions marked not loaded. The styles' annotative and typeface data
-    // is applied with the table records in pass 1; the annotative line is
-    // still written so that the step lines keep their order.
+    // definitions marked not loaded, timed together. The styles' annotative
+    // and typeface data is applied with the table records in pass 1, and
+    // extended data is decoded with each record in pass 2, so neither has a
+    // step (or a timing line) of its own here.
+    const std::uint64_t annotative_start = monotonic_ns();
     builder.settle_handles_and_root();
     builder.summary();
     apply_underlay_noload_marks(document);
-    const std::uint64_t annotative_start = monotonic_ns();
     if (builder.perf) std::fprintf(stderr, "[perf] dwg-build annotative=%.1fms\n", elapsed_ms(annotative_start));
   }
-  // Extended data is decoded with each record (pass 2) and with the table
-  // records (pass 1); the step's line still reports, so the ten lines stay.
-  if (builder.perf) std::fprintf(stderr, "[perf] dwg-build eed=%.1fms\n", 0.0);
   {
     const std::uint64_t acis_start = monotonic_ns();
     record_acis_entity_order(document);

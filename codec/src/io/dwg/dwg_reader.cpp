@@ -244,8 +244,7 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
   if (auto bytes = read_section(options, "AcDb:Classes", structure); bytes.ok()) {
     auto classes = read_dwg_classes_section(bytes.value(), version, structure.maintenance_version, code_page);
     if (classes.ok()) {
-      document.classes = ClassCollection{};
-      for (DxfClass& c : classes.value()) document.classes.push_class(std::move(c));
+      document.classes = std::move(classes).value();
     } else {
       record_read_issue(options, issues, "classes-decode-failed", 1, "AcDb:Classes",
                         fmt::format("Failed to read classes: {}", classes.error().message()));

@@ -44,15 +44,17 @@ struct GaloisField {
 
 CadResult<Ac21PageLayout> ac21_page_layout(std::uint64_t compressed_size, std::uint64_t factor,
                                            std::uint64_t block_data) {
-  const std::uint64_t aligned = (compressed_size + 7) & ~std::uint64_t{7};
-  const bool overflow = factor != 0 && aligned > 100000000 / factor + 1;
-  const std::uint64_t total = overflow ? 100000001 : aligned * factor;
+  // Wide arithmetic, so that the error names the real size of any page a
+  // file's 64-bit fields can describe.
+  using Wide = unsigned __int128;
+  const Wide aligned = (Wide{compressed_size} + 7) & ~Wide{7};
+  const Wide total = aligned * factor;
   if (total < 1 || total > 100000000 || block_data == 0) {
     return CadError::invalid_format(fmt::format("Invalid page buffer size: {} (compressed={}, factor={}, aligned={})",
                                                 total, compressed_size, factor, aligned));
   }
   Ac21PageLayout layout;
-  layout.total = total;
+  layout.total = static_cast<std::uint64_t>(total);
   layout.block_count = (total + block_data - 1) / block_data;
   layout.coded_size = layout.block_count * 255;
   return layout;

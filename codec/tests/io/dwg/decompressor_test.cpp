@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "io/dwg/decompressor_ac18.h"
 #include "io/dwg/decompressor_ac21.h"
@@ -184,9 +186,25 @@ TEST(Ac21Pages, LayoutAndDeinterleave) {
   const auto layout = ac21_page_layout(100, 3, 239);
   ASSERT_TRUE(layout.ok());
   EXPECT_EQ(*layout, (Ac21PageLayout{312, 2, 510}));
-  EXPECT_EQ(ac21_page_layout(0, 3, 239).error().text(), "Invalid page buffer size: 0 (compressed=0, factor=3, aligned=0)");
-  EXPECT_FALSE(ac21_page_layout(100, 0, 239).ok());
-  EXPECT_FALSE(ac21_page_layout(200000000, 1, 251).ok());
+  // Rejected pages name their real size, also where it passes 64 bits.
+  const std::pair<std::array<std::uint64_t, 3>, const char*> rejected[] = {
+      {{0, 3, 239}, "Invalid page buffer size: 0 (compressed=0, factor=3, aligned=0)"},
+      {{100, 0, 239}, "Invalid page buffer size: 0 (compressed=100, factor=0, aligned=104)"},
+      {{200000000, 1, 251}, "Invalid page buffer size: 200000000 (compressed=200000000, factor=1, aligned=200000000)"},
+      {{50000001, 2, 239}, "Invalid page buffer size: 100000016 (compressed=50000001, factor=2, aligned=50000008)"},
+      {{0xFFFFFFFFFFFFFFFFull, 1, 251},
+       "Invalid page buffer size: 18446744073709551616 (compressed=18446744073709551615, factor=1, "
+       "aligned=18446744073709551616)"},
+      {{0x100000000ull, 0x100000000ull, 251},
+       "Invalid page buffer size: 18446744073709551616 (compressed=4294967296, factor=4294967296, "
+       "aligned=4294967296)"},
+  };
+  for (const auto& [arguments, message] : rejected) {
+    const auto result = ac21_page_layout(arguments[0], arguments[1], arguments[2]);
+    ASSERT_FALSE(result.ok()) << message;
+    EXPECT_EQ(result.error().text(), message);
+  }
+  EXPECT_TRUE(ac21_page_layout(99999993, 1, 251).ok());  // 100,000,000 bytes, the largest page
 
   Bytes coded(510);
   for (std::size_t i = 0; i < coded.size(); ++i) coded[i] = static_cast<std::uint8_t>(i * 7);

@@ -144,7 +144,8 @@ TEST(DocumentBuilder, VxTableStartAndRawTableRecords) {
 }
 
 // With PERF present (the empty value too) each step writes its timing line,
-// ten in a fixed order; without it nothing is written.
+// nine in a fixed order (extended data is decoded within pass 2 and has no
+// line of its own); without it nothing is written.
 TEST(DocumentBuilder, TimingLines) {
   const ScopedEnvironment raw("KESTRAND_RAW_ALL", std::nullopt);
   const BuilderBytes layer_control = r2000_table_record(50, 0x2A, {}, [](MergedWriter&) {});
@@ -162,7 +163,7 @@ TEST(DocumentBuilder, TimingLines) {
       at += 17;
       steps.push_back(written.substr(at, written.find('=', at) - at));
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"catalog", "pass1", "pass2", "post", "ownership", "annotative", "eed",
+    EXPECT_EQ(steps, (std::vector<std::string>{"catalog", "pass1", "pass2", "post", "ownership", "annotative",
                                                "acis-order", "repair", "tail"}));
   }
 }

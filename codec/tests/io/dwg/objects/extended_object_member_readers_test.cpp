@@ -16,7 +16,7 @@ namespace {
 using testing_support::EntityRecordBuilder;
 using testing_support::error_of;
 
-std::optional<ExtendedObjectBody> read(const EntityRecordBuilder& b, std::string_view name,
+std::optional<ExtendedObjectBody> read_extended_object(const EntityRecordBuilder& b, std::string_view name,
                                        MergedReader* keep = nullptr) {
   MergedReader r = b.reader();
   std::optional<ExtendedObjectBody> out;
@@ -51,7 +51,7 @@ TEST(ExtendedObjectMembers, NamesSelectMembersInAnyCase) {
   };
   for (const auto& [name, index, own_name] : known) {
     EntityRecordBuilder b(DwgVersion::AC1018);
-    const auto out = read(b, name);
+    const auto out = read_extended_object(b, name);
     ASSERT_TRUE(out.has_value()) << name;
     EXPECT_EQ(out->index(), index) << name;
     EXPECT_STREQ(kExtendedObjectNames[out->index()], own_name) << name;
@@ -60,7 +60,7 @@ TEST(ExtendedObjectMembers, NamesSelectMembersInAnyCase) {
     EntityRecordBuilder b(DwgVersion::AC1018);
     b.main.write_bit_long(9);
     MergedReader r;
-    EXPECT_FALSE(read(b, name, &r).has_value()) << name;
+    EXPECT_FALSE(read_extended_object(b, name, &r).has_value()) << name;
     EXPECT_EQ(r.main().bit_position(), 0);
   }
 }
@@ -69,7 +69,7 @@ TEST(ExtendedObjectMembers, OrientationDefinitionConsumesNoBit) {
   EntityRecordBuilder b(DwgVersion::AC1032);
   b.main.write_bit_short(77);
   MergedReader r;
-  ASSERT_TRUE(read(b, "ACDBVIEWREPORIENTATIONDEF", &r).has_value());
+  ASSERT_TRUE(read_extended_object(b, "ACDBVIEWREPORIENTATIONDEF", &r).has_value());
   EXPECT_EQ(r.main().bit_position(), 0);
 }
 
@@ -94,7 +94,7 @@ TEST(ExtendedObjectMembers, RenderSettingsPredefinedBitAndClassVersionByRelease)
     write_render_common(b, 2);
     b.main.write_bit(true);
     MergedReader r;
-    const auto out = read(b, "RENDERSETTINGS", &r);
+    const auto out = read_extended_object(b, "RENDERSETTINGS", &r);
     const RenderSettingsCommon& common = std::get<RenderSettings>(*out).common;
     EXPECT_EQ(common.class_version, c.stored_version);
     EXPECT_EQ(common.predefined, c.reads_predefined);
@@ -113,7 +113,7 @@ TEST(ExtendedObjectMembers, RapidRtLastBitIsThePredefinedFlag) {
     b.main.write_bit_double(2.5);
     b.main.write_bit(true);
     MergedReader r;
-    const auto out = read(b, "RAPIDRTRENDERSETTINGS", &r);
+    const auto out = read_extended_object(b, "RAPIDRTRENDERSETTINGS", &r);
     const auto& settings = std::get<RapidRtRenderSettings>(*out);
     EXPECT_EQ(settings.common.class_version, version == DwgVersion::AC1027 ? 2 : 1);
     EXPECT_TRUE(settings.common.predefined);
@@ -133,7 +133,7 @@ TEST(ExtendedObjectMembers, RenderEnvironmentAndGlobal) {
   e.main.write_bit(true);
   e.write_text("sky.hdr");
   MergedReader r;
-  auto out = read(e, "RenderEnvironment", &r);
+  auto out = read_extended_object(e, "RenderEnvironment", &r);
   const auto& environment = std::get<RenderEnvironment>(*out);
   EXPECT_EQ(environment.fog_color, (std::array<std::uint8_t, 3>{10, 20, 30}));
   EXPECT_EQ(environment.fog[3], 4.0);
@@ -148,7 +148,7 @@ TEST(ExtendedObjectMembers, RenderEnvironmentAndGlobal) {
   g.main.write_bit_long(480);
   g.main.write_bit(false);
   g.main.write_bit(true);
-  out = read(g, "RENDERGLOBAL", &r);
+  out = read_extended_object(g, "RENDERGLOBAL", &r);
   const auto& global = std::get<RenderGlobal>(*out);
   EXPECT_EQ(global.destination, 3);
   EXPECT_EQ(global.height, 480);
@@ -197,7 +197,7 @@ TEST(ExtendedObjectMembers, SectionSettingsKeepFourTypesAndReadPastTheRest) {
   for (int i = 0; i < 6; ++i) write_type_settings(b, i + 1);
   b.main.write_bit_short(77);
   MergedReader r;
-  const auto out = read(b, "SECTION_SETTINGS", &r);
+  const auto out = read_extended_object(b, "SECTION_SETTINGS", &r);
   const auto& settings = std::get<SectionSettings>(*out);
   ASSERT_EQ(settings.types.size(), 4u);
   EXPECT_EQ(settings.dropped_types, 2u);
@@ -216,7 +216,7 @@ TEST(ExtendedObjectMembers, SectionGeometryBeforeAc1015HasNoLineWeight) {
   b.main.write_bit_long(1);
   write_type_settings(b, 1);
   MergedReader r;
-  const auto out = read(b, "SECTION_SETTINGS", &r);
+  const auto out = read_extended_object(b, "SECTION_SETTINGS", &r);
   const SectionGeometrySettings& geometry = std::get<SectionSettings>(*out).types.at(0).geometry.at(0);
   EXPECT_EQ(geometry.line_weight, 0);
   EXPECT_EQ(geometry.face_transparency, 5);
@@ -230,7 +230,7 @@ TEST(ExtendedObjectMembers, SectionManagerCountCodeThreeIs256) {
   b.main.write_2bits(3);
   for (int i = 0; i < 256; ++i) b.write_handle(0x100 + i);
   MergedReader r;
-  const auto out = read(b, "SECTION_MANAGER", &r);
+  const auto out = read_extended_object(b, "SECTION_MANAGER", &r);
   const auto& manager = std::get<SectionManager>(*out);
   ASSERT_EQ(manager.sections.size(), 256u);
   EXPECT_EQ(manager.sections[255], 0x1FFu);
@@ -254,7 +254,7 @@ TEST(ExtendedObjectMembers, DetailViewStyleHeaderByRelease) {
     b.main.write_bit_double(0.25);
     b.write_text("IOQ");
     MergedReader r;
-    const auto out = read(b, "ACDBDETAILVIEWSTYLE", &r);
+    const auto out = read_extended_object(b, "ACDBDETAILVIEWSTYLE", &r);
     const auto& style = std::get<DetailViewStyle>(*out);
     EXPECT_EQ(style.header.display_name, version == DwgVersion::AC1032 ? "Shown" : "");
     EXPECT_EQ(style.header.flags, version == DwgVersion::AC1032 ? 8 : 0);
@@ -273,7 +273,7 @@ TEST(ExtendedObjectMembers, PointCloudDefinitionPointCount) {
   b.main.write_bd_point(0.0, 0.0, 0.0);
   b.main.write_bd_point(1.0, 2.0, 3.0);
   MergedReader r;
-  const auto out = read(b, "ACDBPOINTCLOUDDEF_EX", &r);
+  const auto out = read_extended_object(b, "ACDBPOINTCLOUDDEF_EX", &r);
   const PointCloudDef& def = std::get<PointCloudDefEx>(*out).def;
   EXPECT_EQ(def.point_count, 4294967297u);
   EXPECT_TRUE(def.valid);
@@ -294,7 +294,7 @@ TEST(ExtendedObjectMembers, ColorMapWithAnEmptyFirstList) {
   b.main.write_bit(true);
   b.write_text("tail");
   MergedReader r;
-  const auto out = read(b, "POINTCLOUDCOLORMAP", &r);
+  const auto out = read_extended_object(b, "POINTCLOUDCOLORMAP", &r);
   const auto& map = std::get<PointCloudColorMap>(*out);
   EXPECT_TRUE(map.first_ramps.empty());
   ASSERT_EQ(map.second_ramps.size(), 1u);
@@ -314,7 +314,7 @@ TEST(ExtendedObjectMembers, GeoMapImagePositionIsRaw) {
   b.main.write_bit(true);
   for (std::uint8_t byte : {50, 60, 70}) b.main.write_raw_char(byte);
   MergedReader r;
-  const auto out = read(b, "GEOMAPIMAGE", &r);
+  const auto out = read_extended_object(b, "GEOMAPIMAGE", &r);
   const auto& image = std::get<GeoMapImage>(*out);
   EXPECT_EQ(image.size, (std::array<double, 2>{4.0, 5.0}));
   EXPECT_EQ(image.fade, 70u);
@@ -326,13 +326,13 @@ TEST(ExtendedObjectMembers, FiltersIndexesAndManagers) {
   index.main.write_bit_long(0);
   index.main.write_bit_short(77);
   MergedReader r;
-  auto out = read(index, "PARTIAL_VIEWING_INDEX", &r);
+  auto out = read_extended_object(index, "PARTIAL_VIEWING_INDEX", &r);
   EXPECT_FALSE(std::get<PartialViewingIndex>(*out).has_entries);
   EXPECT_EQ(r.read_bit_short(), 77);
 
   EntityRecordBuilder filter(DwgVersion::AC1018);
   filter.main.write_bit_long(100000);
-  out = read(filter, "LAYERFILTER", &r);
+  out = read_extended_object(filter, "LAYERFILTER", &r);
   EXPECT_TRUE(std::get<LayerFilter>(*out).names.empty());
   EXPECT_NE(error_of(r).find("Invalid DWG array count 100000"), std::string::npos);
 
@@ -343,7 +343,7 @@ TEST(ExtendedObjectMembers, FiltersIndexesAndManagers) {
   context.main.write_bit_long(1);
   context.write_handle(0x62);
   context.write_text("1:1");
-  out = read(context, "CONTEXTDATAMANAGER", &r);
+  out = read_extended_object(context, "CONTEXTDATAMANAGER", &r);
   const auto& manager = std::get<ContextDataManager>(*out);
   ASSERT_EQ(manager.sub_managers.size(), 1u);
   EXPECT_EQ(manager.sub_managers[0].entries, (std::vector<ContextDataEntry>{{"1:1", 0x62}}));
@@ -351,17 +351,17 @@ TEST(ExtendedObjectMembers, FiltersIndexesAndManagers) {
 
   EntityRecordBuilder old_vba(DwgVersion::AC1014);
   old_vba.main.write_bit_long(4);
-  EXPECT_FALSE(read(old_vba, "VBA_PROJECT", &r).has_value());
+  EXPECT_FALSE(read_extended_object(old_vba, "VBA_PROJECT", &r).has_value());
   EXPECT_EQ(r.main().bit_position(), 0);
   EntityRecordBuilder vba(DwgVersion::AC1018);
   vba.main.write_bit_long(2);
   vba.main.write_raw_char(1);
   vba.main.write_raw_char(2);
-  EXPECT_TRUE(read(vba, "VBA_PROJECT", &r).has_value());
+  EXPECT_TRUE(read_extended_object(vba, "VBA_PROJECT", &r).has_value());
 
   EntityRecordBuilder options(DwgVersion::AC1027);
   options.main.write_bit_short(3);
-  out = read(options, "CSACDOCUMENTOPTIONS", &r);
+  out = read_extended_object(options, "CSACDOCUMENTOPTIONS", &r);
   EXPECT_EQ(std::get<CsacDocumentOptions>(*out).class_version, 3);
 }
 
@@ -429,7 +429,7 @@ TEST(ExtendedObjectMembers, ViewRepItemsNamedListsAndOptionalParts) {
   b.main.write_bit(false);  // no optional block: the last handle follows
   b.write_handle(0x96);
   MergedReader r;
-  const auto out = read(b, "AcDbViewRep", &r);
+  const auto out = read_extended_object(b, "AcDbViewRep", &r);
   const ViewRep& rep = std::get<ViewRep>(*out);
   EXPECT_EQ(error_of(r), "");
   EXPECT_EQ(rep.second_name, "second");
@@ -452,7 +452,7 @@ TEST(ExtendedObjectMembers, TruncatedRecordStillGivesItsMember) {
   EntityRecordBuilder b(DwgVersion::AC1024);
   b.main.write_bit_long(1);
   MergedReader r;
-  const auto out = read(b, "RENDERENTRY", &r);
+  const auto out = read_extended_object(b, "RENDERENTRY", &r);
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(std::get<RenderEntry>(*out).class_version, 1);
   EXPECT_FALSE(error_of(r).empty());
