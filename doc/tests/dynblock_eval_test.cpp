@@ -677,12 +677,17 @@ TEST(AnonymousBlocks, RecordAndArrayTag) {
   EXPECT_EQ(drawing.handle_seed, 0x50001u);
   EXPECT_EQ(drawing.objects->symbols_by_handle.at(h), (SymbolName{"BLOCK_RECORD", "DOOR"}));
 
-  Groups two = {{"acdbblockarrayactiontag", 1001}, {"1", 1070}, {"A", 1001}, {"AcDbBlockArrayActionTag", 1001},
-                {"1", 1070}};
+  // Every tag section goes, each up to the next 1001 group; other sections stay in order.
+  Groups two = {{"acdbblockarrayactiontag", 1001}, {"1", 1070}, {"A", 1001}, {"x", 1000},
+                {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}, {"B", 1001}, {"2", 1070}};
   array_action_tag(two, false);
-  EXPECT_EQ(two, (Groups{{"A", 1001}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
+  EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}}));
   array_action_tag(two, true);
-  EXPECT_EQ(two, (Groups{{"A", 1001}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
+  EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}, {"AcDbBlockArrayActionTag", 1001},
+                         {"1", 1070}}));
+  array_action_tag(two, true);
+  EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}, {"AcDbBlockArrayActionTag", 1001},
+                         {"1", 1070}}));
   Groups none = {{"A", 1001}};
   array_action_tag(none, false);
   EXPECT_EQ(none, (Groups{{"A", 1001}}));
