@@ -348,9 +348,8 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
   for (const auto& [old_handle, copy] : copies) copy_link(old_handle, copy, true);
   EntityLink record_link;
   record_link.xdata = {{"AcDbBlockRepBTag", 1001}, {"1", 1070}, {hex_text(record), 1005}};
-  objects.entity_links.insert_or_assign(new_record, std::move(record_link));
   objects.symbols_by_name.insert_or_assign({"BLOCK_RECORD", ascii_uppercase(new_name)},
-                                           SymbolRecordRef{new_record, std::nullopt});
+                                           SymbolRecordRef{new_record, std::nullopt, std::move(record_link)});
 
   // 13-14. The reference.
   const geom::Affine2 m = reference_transform(input.insert, source.base_point);

@@ -520,9 +520,7 @@ std::optional<Handle> block_record_xdict_handle(const Drawing& drawing, std::str
   auto record =
       objects.symbols_by_name.find({"BLOCK_RECORD", ascii_uppercase(trim_unicode_space(block_name))});
   if (record == objects.symbols_by_name.end()) return std::nullopt;
-  auto link = objects.entity_links.find(record->second.handle);
-  if (link == objects.entity_links.end()) return std::nullopt;
-  return link->second.extension_dictionary;
+  return record->second.links.extension_dictionary;
 }
 
 std::optional<DynBlockGraph> read_evaluation_graph(const Drawing& drawing, const RetainedObjectIndex& index,

@@ -47,7 +47,6 @@ bool name_used_anywhere(const Drawing& drawing, std::string_view name) {
 void erase_table_record(RetainedContent& objects, const std::string& table, const std::string& name) {
   auto it = objects.symbols_by_name.find({table, name});
   if (it == objects.symbols_by_name.end()) return;
-  objects.entity_links.erase(it->second.handle);
   objects.symbols_by_name.erase(it);
 }
 

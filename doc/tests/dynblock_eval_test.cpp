@@ -86,9 +86,9 @@ class DynEval : public ::testing::Test {
   void SetUp() override {
     drawing.handle_seed = 0x1000;
     RetainedContent& objects = drawing.objects_mut();
-    objects.symbols_by_name[{"BLOCK_RECORD", dyn_name}] = SymbolRecordRef{Handle{0x10}, std::nullopt};
+    objects.symbols_by_name[{"BLOCK_RECORD", dyn_name}] = SymbolRecordRef{Handle{0x10}, std::nullopt, {}};
     objects.symbols_by_handle[Handle{0x10}] = SymbolName{"BLOCK_RECORD", dyn_name};
-    objects.entity_links[Handle{0x10}].extension_dictionary = Handle{0x11};
+    objects.symbols_by_name[{"BLOCK_RECORD", dyn_name}].links.extension_dictionary = Handle{0x11};
     add_object("DICTIONARY", 0x11, {{"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}});
   }
 
@@ -205,7 +205,8 @@ TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
   auto record = objects.symbols_by_name.find({"BLOCK_RECORD", "*U1"});
   ASSERT_NE(record, objects.symbols_by_name.end());
   const Groups expected = {{"AcDbBlockRepBTag", 1001}, {"1", 1070}, {"10", 1005}};
-  EXPECT_EQ(objects.entity_links.at(record->second.handle).xdata, expected);
+  EXPECT_EQ(record->second.links.xdata, expected);
+  EXPECT_EQ(objects.entity_links.count(record->second.handle), 0u);
   // The block definition's own entities are untouched.
   EXPECT_EQ(drawing.blocks.find("DYN")->store.get(Handle{0x100})->get_if<Line>()->start, (Point3{0, 0, 0}));
 }
@@ -647,8 +648,10 @@ TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   old.store.insert(Entity{Line{}, {}, Handle{0x30}});
   drawing.blocks.insert(old);
   RetainedContent& objects = drawing.objects_mut();
-  objects.symbols_by_name[{"BLOCK_RECORD", "*U7"}] = {Handle{0x31}, std::nullopt};
-  objects.entity_links[Handle{0x31}].xdata = {{"x", 1000}};
+  objects.symbols_by_name[{"BLOCK_RECORD", "*U7"}] = {Handle{0x31}, std::nullopt, {}};
+  objects.symbols_by_name[{"BLOCK_RECORD", "*U7"}].links.xdata = {{"x", 1000}};
+  // An entity elsewhere sharing the record's handle keeps its links.
+  objects.entity_links[Handle{0x31}].xdata = {{"y", 1000}};
   objects.entity_links[Handle{0x30}].reactors = {Handle{1}};
   Insert user;
   user.block_name = "*u7";
@@ -665,6 +668,7 @@ TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   EXPECT_FALSE(drawing.blocks.find("*U7"));
   EXPECT_EQ(drawing.objects->symbols_by_name.count({"BLOCK_RECORD", "*U7"}), 0u);
   EXPECT_EQ(drawing.objects->entity_links.count(Handle{0x30}), 0u);
+  EXPECT_EQ(drawing.objects->entity_links.at(Handle{0x31}).xdata, (Groups{{"y", 1000}}));
   EXPECT_TRUE(snapshot.blocks.find("*U7"));
   EXPECT_EQ(snapshot.objects->entity_links.count(Handle{0x30}), 1u);
 }
@@ -677,12 +681,17 @@ TEST(AnonymousBlocks, RecordAndArrayTag) {
   EXPECT_EQ(drawing.handle_seed, 0x50001u);
   EXPECT_EQ(drawing.objects->symbols_by_handle.at(h), (SymbolName{"BLOCK_RECORD", "DOOR"}));
 
-  Groups two = {{"acdbblockarrayactiontag", 1001}, {"1", 1070}, {"A", 1001}, {"AcDbBlockArrayActionTag", 1001},
-                {"1", 1070}};
+  // Every tag section goes, each up to the next 1001 group; other sections stay in order.
+  Groups two = {{"acdbblockarrayactiontag", 1001}, {"1", 1070}, {"A", 1001}, {"x", 1000},
+                {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}, {"B", 1001}, {"2", 1070}};
   array_action_tag(two, false);
-  EXPECT_EQ(two, (Groups{{"A", 1001}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
+  EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}}));
   array_action_tag(two, true);
-  EXPECT_EQ(two, (Groups{{"A", 1001}, {"AcDbBlockArrayActionTag", 1001}, {"1", 1070}}));
+  EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}, {"AcDbBlockArrayActionTag", 1001},
+                         {"1", 1070}}));
+  array_action_tag(two, true);
+  EXPECT_EQ(two, (Groups{{"A", 1001}, {"x", 1000}, {"B", 1001}, {"2", 1070}, {"AcDbBlockArrayActionTag", 1001},
+                         {"1", 1070}}));
   Groups none = {{"A", 1001}};
   array_action_tag(none, false);
   EXPECT_EQ(none, (Groups{{"A", 1001}}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <string>
 
 namespace vorn::fonts {
 namespace {
@@ -63,6 +64,28 @@ TEST(InlineFormat, WidthObliqueAndColour) {
   EXPECT_EQ(word_format(parse_inline_format("\\c255;A", start()), 0).color, ColorOverride::true_color(255));
   EXPECT_EQ(word_format(parse_inline_format("\\A0;A", start()), 0).stack_align, 0);
   EXPECT_EQ(word_format(parse_inline_format("\\A+;A", start()), 0).stack_align, 1);
+}
+
+TEST(InlineFormat, ColourIndexCodes) {
+  // Each code follows an index 3 override: 1 to 255 set an index, 0 and 256 to
+  // 65535 drop the override, anything else leaves index 3 in force.
+  struct Case {
+    const char* code;
+    ColorOverride want;
+  };
+  const Case cases[] = {
+      {"\\C0;", ColorOverride::none()},         {"\\C1;", ColorOverride::index(1)},
+      {"\\C7;", ColorOverride::index(7)},       {"\\C+7;", ColorOverride::index(7)},
+      {"\\C255;", ColorOverride::index(255)},   {"\\C256;", ColorOverride::none()},
+      {"\\C257;", ColorOverride::none()},       {"\\C65535;", ColorOverride::none()},
+      {"\\C65536;", ColorOverride::index(3)},   {"\\C-1;", ColorOverride::index(3)},
+      {"\\C;", ColorOverride::index(3)},        {"\\C++7;", ColorOverride::index(3)},
+      {"\\C7.0;", ColorOverride::index(3)},     {"\\Cred;", ColorOverride::index(3)},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse_inline_format(std::string("\\C3;") + c.code + "A", start());
+    EXPECT_EQ(word_format(parsed, 0).color, c.want) << c.code;
+  }
 }
 
 TEST(InlineFormat, WordsSpacesBreaks) {

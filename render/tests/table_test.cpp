@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "vorn/color/color.h"
 #include "vorn/io/open.h"
+#include "text_p.h"
+#include "vorn/doc/table_style.h"
 #include "vorn/render/build.h"
 #include "vorn_test_paths.h"
 
@@ -106,6 +110,171 @@ TEST(Tables, TableWithoutItsBlockIsLaidOutFromItsGrid) {
     if (item.kind == SceneItemKind::Polyline && (b.x0 == b.x1 || b.y0 == b.y1)) ++grid_lines;
   }
   EXPECT_GE(grid_lines, 6u);
+}
+
+// Cell texts of a table laid out from its grid (no block). The table style
+// "Cells" draws no borders, so every scene item is a stroke of a cell text.
+struct CellCase {
+  std::optional<std::uint8_t> alignment = std::nullopt;
+  std::uint8_t style_align = 4;
+  std::string text = "HH";
+  std::optional<double> cell_height = std::nullopt;
+  double column_width = 10.0, row_height = 4.0;
+  double margin = 0.5;
+  double style_height = 1.0, table_height = 1.0;  // F = table / style height
+};
+
+doc::Drawing cell_table(const CellCase& c, bool merged_2x2 = false) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TableStyle style;
+  style.name = "Cells";
+  style.text_height = c.style_height;
+  doc::CellStyle data;
+  data.textHeight = c.style_height;
+  data.align = c.style_align;  // stored as read, unchecked
+  data.marginH = data.marginV = c.margin;
+  for (doc::CellBorder* b : {&data.borders.top, &data.borders.insideH, &data.borders.bottom, &data.borders.left,
+                             &data.borders.insideV, &data.borders.right})
+    b->visible = false;
+  style.cell_styles.push_back(data);
+  drawing.table_styles.push_back(style);
+  doc::Table table;
+  table.style = "Cells";
+  table.insertion = {100, 50, 0};
+  table.text_height = c.table_height;
+  const std::size_t n = merged_2x2 ? 2 : 1;
+  table.column_widths.assign(n, c.column_width);
+  table.row_heights.assign(n, c.row_height);
+  table.rows.assign(n, std::vector<doc::TableCell>(n));
+  doc::TableCell& cell = table.rows[0][0];
+  cell.text = c.text;
+  cell.alignment = c.alignment;
+  cell.text_height = c.cell_height;
+  if (merged_2x2) {
+    cell.merged = true;
+    cell.row_span = cell.column_span = 2;
+  }
+  drawing.model.insert(doc::Entity{table, {}, doc::Handle{0x40}});
+  return drawing;
+}
+
+Box ink(const doc::Drawing& drawing) {
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  Box all;
+  for (const SceneItem& item : scene.items) {
+    const Box b = box_of(scene, item);
+    all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+  }
+  return all;
+}
+
+double ink_height(const CellCase& c) {
+  const Box b = ink(cell_table(c));
+  return b.y1 - b.y0;
+}
+
+TEST(Tables, CellTextAttachmentFallsBackToTheStyleAndIsClamped) {
+  // The cell's own alignment counts only from 1 to 9; otherwise the style's,
+  // where 0 means top left and anything above 8 bottom right.
+  struct Case {
+    std::optional<std::uint8_t> cell;
+    std::uint8_t style;
+    std::uint8_t same_as;
+  };
+  const Case cases[] = {{std::nullopt, 0, 1}, {std::nullopt, 12, 9}, {std::uint8_t{10}, 7, 7},
+                        {std::uint8_t{0}, 3, 3},  {std::uint8_t{5}, 1, 5},    {std::nullopt, 6, 6}};
+  for (const Case& k : cases) {
+    const Box got = ink(cell_table({.alignment = k.cell, .style_align = k.style}));
+    const Box want = ink(cell_table({.alignment = k.same_as, .style_align = 4}));
+    EXPECT_NEAR(got.x0, want.x0, 1e-9) << int(k.style);
+    EXPECT_NEAR(got.y0, want.y0, 1e-9) << int(k.style);
+    EXPECT_NEAR(got.x1, want.x1, 1e-9) << int(k.style);
+  }
+  // Top left sits inside the margins at the top-left corner (100, 50), bottom
+  // right at the bottom-right corner (110, 46), middle centre at the centre.
+  const Box top_left = ink(cell_table({.alignment = 1}));
+  EXPECT_NEAR(top_left.x0, 100.5, 0.25);
+  EXPECT_LT(top_left.y1, 49.5 + 1e-9);
+  EXPECT_GT(top_left.y1, 49.0);
+  const Box bottom_right = ink(cell_table({.alignment = 9}));
+  EXPECT_NEAR(bottom_right.x1, 109.5, 0.25);
+  EXPECT_GT(bottom_right.y0, 46.5 - 0.35);
+  EXPECT_LT(bottom_right.y0, 47.0);
+  const Box middle = ink(cell_table({.alignment = 5}));
+  EXPECT_NEAR((middle.x0 + middle.x1) / 2, 105.0, 0.1);
+  EXPECT_NEAR((middle.y0 + middle.y1) / 2, 48.0, 0.35);
+}
+
+TEST(Tables, MergedCellTextIsPlacedInTheWholeRange) {
+  // A 2 x 2 range of 3-wide, 2-high cells at (100, 50): centre (103, 48).
+  const Box b = ink(cell_table({.alignment = 5, .column_width = 3.0, .row_height = 2.0, .margin = 0.1,
+                                .style_height = 0.5, .table_height = 0.5},
+                               true));
+  ASSERT_LT(b.x0, b.x1);
+  EXPECT_NEAR((b.x0 + b.x1) / 2, 103.0, 0.1);
+  EXPECT_NEAR((b.y0 + b.y1) / 2, 48.0, 0.2);
+}
+
+TEST(Tables, CellTextHeightFromTheCellOrTheStyle) {
+  // Table height 2 over style height 1: F = 2. The style's height (2 after F)
+  // applies unless the cell's own height is finite and above 0 (then it is
+  // scaled by F too).
+  const double unit = ink_height({.cell_height = 1.0, .column_width = 100, .row_height = 100, .style_height = 1,
+                                  .table_height = 1});
+  ASSERT_GT(unit, 0.0);
+  struct Case {
+    std::optional<double> cell;
+    double height;
+  };
+  const Case cases[] = {{std::nullopt, 2.0}, {0.0, 2.0}, {-1.0, 2.0}, {NAN, 2.0}, {INFINITY, 2.0}, {0.75, 1.5}};
+  for (const Case& k : cases) {
+    const double h = ink_height({.cell_height = k.cell, .column_width = 100, .row_height = 100, .style_height = 1,
+                                 .table_height = 2});
+    EXPECT_NEAR(h / unit, k.height, 1e-9) << (k.cell ? *k.cell : -99.0);
+  }
+  // The margins follow F: a top-left text starts at 100 + 2 × 0.5.
+  const Box b = ink(cell_table({.alignment = 1, .column_width = 100, .row_height = 100, .style_height = 1,
+                                .table_height = 2}));
+  EXPECT_NEAR(b.x0, 101.0, 0.4);
+  EXPECT_LT(b.y1, 49.0 + 1e-9);
+}
+
+TEST(Tables, CellTextShrinksOnlyWhenItCannotFit) {
+  const double full = ink_height({.column_width = 20, .row_height = 100, .margin = 0.1});
+  ASSERT_GT(full, 0.0);
+  // One line of height 1 in a cell 0.5 high inside its margins: height
+  // 0.999 x 0.5 / m, m being the height of the text laid out at height 1.
+  MTextParams params;
+  params.height = 1.0;
+  params.reference_width = 19.8;
+  params.attachment = 4;
+  SceneBounds box;
+  for (const auto& f : layout_text(text_style_by_name(cell_table({}), "Standard"), "HH", params)) box.unite(f.layout.box);
+  const double m = box.max_y - box.min_y;
+  ASSERT_GT(m, 0.5);
+  const double shrunk = ink_height({.column_width = 20, .row_height = 0.7, .margin = 0.1});
+  EXPECT_NEAR(shrunk / full, 0.999 * 0.5 / m, 1e-9);
+  EXPECT_LT(shrunk, 0.5);
+
+  // Four paragraphs are measured only when the cell is lower than 4 x 1.45
+  // of their height: just above, they keep their height even though they
+  // overflow; just below they shrink.
+  const CellCase four{.text = "H\\PH\\PH\\PH", .column_width = 20, .margin = 0.1};
+  CellCase tall = four, fits = four, short_cell = four;
+  tall.row_height = 100;
+  fits.row_height = 4 * 1.45 + 0.2 + 0.01;
+  short_cell.row_height = 4 * 1.45 + 0.2 - 0.01;
+  const double tall_h = ink_height(tall);
+  EXPECT_NEAR(ink_height(fits), tall_h, 1e-9);
+  EXPECT_GT(tall_h, fits.row_height - 0.2);  // it does overflow
+  EXPECT_LT(ink_height(short_cell), tall_h * 0.98);
+}
+
+TEST(Tables, EmptyCellTextDrawsNothing) {
+  const doc::Drawing drawing = cell_table({.text = ""});
+  const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+  EXPECT_TRUE(scene.items.empty());
+  EXPECT_FALSE(ink(cell_table({.text = "H"})).x0 == INFINITY);
 }
 
 }  // namespace

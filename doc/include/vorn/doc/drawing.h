@@ -320,9 +320,13 @@ struct EntityLink {
   friend bool operator==(const EntityLink&, const EntityLink&) = default;
 };
 
+// A table or block record named in symbols_by_name: its handle (0 when the
+// file's handle is not a number), its owner and its own links and extras, kept
+// here so that no entity's links or odd handle can displace them.
 struct SymbolRecordRef {
   Handle handle;
   std::optional<Handle> owner;
+  EntityLink links;
   friend bool operator==(const SymbolRecordRef&, const SymbolRecordRef&) = default;
 };
 
@@ -343,8 +347,8 @@ struct RetainedContent {
   std::vector<std::pair<std::string, Handle>> named_objects;
   // Every group of the file's ACDSDATA section.
   std::vector<RawGroup> kept_groups;
-  // Links and extras of entities by handle, and of the table and block records
-  // of symbols_by_name by the record's handle.
+  // Links and extras of entities by handle (table and block records keep
+  // theirs in symbols_by_name).
   std::map<Handle, EntityLink> entity_links;
   // (table type name, record name upper-cased and trimmed) -> record.
   std::map<std::pair<std::string, std::string>, SymbolRecordRef> symbols_by_name;

@@ -190,15 +190,13 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
     if (extras.empty()) return;
     std::pair<std::string, std::string> key{kind->second.type_name, kind->second.name};
     if (part.symbols_by_name.count(key) != 0) return;
-    // The links are filed by the record's handle; a handle that is not a
-    // number, or that an entity's links already use, cannot be filed.
+    // The extras stay with the record's name, so a handle that is not a
+    // number, or one an entity also uses, loses nothing.
     const auto value = nonzero_handle(*links.handle);
-    if (!value || part.entity_links.count(doc::Handle{*value}) != 0) return;
-    doc::SymbolRecordRef ref{doc::Handle{*value}, std::nullopt};
+    doc::SymbolRecordRef ref{doc::Handle{value.value_or(0)}, std::nullopt, to_entity_link(std::move(extras))};
     if (links.owner)
       if (auto owner = links.owner->value()) ref.owner = doc::Handle{*owner};
-    part.symbols_by_name.emplace(std::move(key), ref);
-    part.entity_links.emplace(doc::Handle{*value}, to_entity_link(std::move(extras)));
+    part.symbols_by_name.emplace(std::move(key), std::move(ref));
   };
   for (const SectionRecord& record : records.tables) record_extras(record, false);
   for (const SectionRecord& record : records.blocks)

@@ -90,8 +90,36 @@ TEST(Retain, ForeignExtendedDataReachesEntitiesInEveryStore) {
   // The BLOCK record's own foreign data is kept with its record.
   const auto ref = d.objects->symbols_by_name.find({"BLOCK", "B"});
   ASSERT_NE(ref, d.objects->symbols_by_name.end());
-  EXPECT_EQ(d.objects->entity_links.at(ref->second.handle).xdata, (Groups{{"FOREIGN", 1001}}));
+  EXPECT_EQ(ref->second.links.xdata, (Groups{{"FOREIGN", 1001}}));
   EXPECT_EQ(d.objects->entity_links.count(doc::Handle{0x99}), 0u);
+}
+
+TEST(Retain, RecordExtrasKeptWhateverTheHandle) {
+  // A layer whose handle is not a number, and one whose handle is also an
+  // entity's that has extras of its own: both keep their extras by name.
+  const SectionsFixture f(
+      section("TABLES",
+              "0\nTABLE\n2\nLAYER\n5\n2\n0\nLAYER\n5\nZZ\n2\nOdd\n1001\nFOREIGN\n1000\nodd\n"
+              "0\nLAYER\n5\n30\n2\nShared\n1001\nFOREIGN\n1000\nshared\n0\nENDTAB\n") +
+      section("ENTITIES", "0\nLINE\n5\n30\n100\nAcDbEntity\n8\n0\n347\nA0\n"));
+  doc::Drawing d;
+  d.model.insert(entity_with(0x30));
+  retain_unmodelled(f.sections, d);
+  const doc::RetainedContent& part = *d.objects;
+  struct Case {
+    const char* name;
+    std::uint64_t handle;
+    const char* text;
+  };
+  for (const Case& c : {Case{"ODD", 0, "odd"}, Case{"SHARED", 0x30, "shared"}}) {
+    const auto ref = part.symbols_by_name.find({"LAYER", c.name});
+    ASSERT_NE(ref, part.symbols_by_name.end()) << c.name;
+    EXPECT_EQ(ref->second.handle, doc::Handle{c.handle}) << c.name;
+    EXPECT_EQ(ref->second.links.xdata, (Groups{{"FOREIGN", 1001}, {c.text, 1000}})) << c.name;
+  }
+  // The entity's own extras are untouched by the layer of the same handle.
+  EXPECT_EQ(part.entity_links.at(doc::Handle{0x30}).extra_properties, (Groups{{"A0", 347}}));
+  EXPECT_TRUE(part.entity_links.at(doc::Handle{0x30}).xdata.empty());
 }
 
 TEST(Retain, BlockRecordLinksReferencedRecordsAndRecordHandles) {
@@ -112,7 +140,7 @@ TEST(Retain, BlockRecordLinksReferencedRecordsAndRecordHandles) {
   ASSERT_NE(ref, part.symbols_by_name.end());
   EXPECT_EQ(ref->second.handle, doc::Handle{0x1F});
   EXPECT_EQ(ref->second.owner, doc::Handle{0x1});
-  EXPECT_EQ(part.entity_links.at(doc::Handle{0x1F}).extension_dictionary, doc::Handle{0x50});
+  EXPECT_EQ(ref->second.links.extension_dictionary, doc::Handle{0x50});
   // Records the kept groups refer to (the layer shares its handle with an entity).
   EXPECT_EQ(part.symbols_by_handle,
             (std::map<doc::Handle, doc::SymbolName>{{doc::Handle{0x1F}, {"BLOCK_RECORD", "DOOR"}},
