@@ -141,8 +141,10 @@ std::uint64_t element_style_handle(const CadDocument& document, std::uint64_t st
   if (const TextStyleRecord* standard = document.text_styles.get("Standard"); standard && standard->handle != 0) {
     return standard->handle;
   }
-  if (document.text_styles.empty()) return 0;
-  return document.text_styles.entries().front().second.handle;
+  for (const auto& entry : document.text_styles.entries()) {
+    if (entry.second.handle != 0) return entry.second.handle;
+  }
+  return 0;
 }
 
 void write_ltype(SectionWriterContext& c, const CadDocument& document, const LineTypeRecord& r, std::uint64_t owner) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <type_traits>
+#include <variant>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/entities/entity_record_builder.h"
@@ -363,6 +365,46 @@ TEST(ExtendedObjectMembers, FiltersIndexesAndManagers) {
   options.main.write_bit_short(3);
   out = read_extended_object(options, "CSACDOCUMENTOPTIONS", &r);
   EXPECT_EQ(std::get<CsacDocumentOptions>(*out).class_version, 3);
+}
+
+// The three manager objects hold one bit-short, their class version, and
+// nothing else: the reader takes exactly that value and leaves the next one.
+TEST(ExtendedObjectMembers, ManagerObjectsReadTheirClassVersionOnly) {
+  struct Case {
+    const char* name;
+    std::size_t index;
+    std::int16_t class_version;
+  };
+  const Case cases[] = {
+      {"ACMECOMMANDHISTORY", 39, 300},  // a full 16-bit value
+      {"ACMESCOPE", 40, 2},             // a one-byte value
+      {"ACMESTATEMGR", 41, 256},        // the short form of 256
+      {"AcMeStateMgr", 41, -7},
+      {"ACMESTATEMGR", 41, 0},
+  };
+  for (const Case& c : cases) {
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    b.main.write_bit_short(c.class_version);
+    b.main.write_bit_short(1234);
+    MergedReader r;
+    const auto out = read(b, c.name, &r);
+    ASSERT_TRUE(out.has_value()) << c.name;
+    ASSERT_EQ(out->index(), c.index) << c.name;
+    const std::int16_t read_version = std::visit(
+        [](const auto& member) -> std::int16_t {
+          using T = std::decay_t<decltype(member)>;
+          if constexpr (std::is_same_v<T, AcmeCommandHistory> || std::is_same_v<T, AcmeScope> ||
+                        std::is_same_v<T, AcmeStateMgr>) {
+            return member.class_version;
+          } else {
+            return -1000;
+          }
+        },
+        *out);
+    EXPECT_EQ(read_version, c.class_version) << c.name;
+    EXPECT_EQ(r.read_bit_short(), 1234) << c.name;
+    EXPECT_EQ(error_of(r), "") << c.name;
+  }
 }
 
 void write_view_rep_head(EntityRecordBuilder& b) {

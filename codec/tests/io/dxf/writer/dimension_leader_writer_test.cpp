@@ -1,0 +1,240 @@
+// Group sequences of the dimension kinds and of LEADER: the type name, the
+// shared dimension block with the kind's type number, then the kind's marker
+// and definition points; LEADER with its optional handle and colour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+
+// Type name and every group after the common entity groups (5, 330,
+// 100 "AcDbEntity", 8 for a default entity).
+std::vector<std::string> annotation_groups(const CadEntity& entity) {
+  Fixture f;
+  EXPECT_TRUE(write_entity(f.context, entity, 0x1F).ok());
+  std::vector<std::string> all = f.groups();
+  const auto marker = std::find(all.begin(), all.end(), "100|AcDbEntity");
+  if (marker == all.end() || marker + 1 == all.end()) return all;
+  std::vector<std::string> out{all.front()};
+  out.insert(out.end(), marker + 2, all.end());
+  return out;
+}
+
+template <typename Kind>
+Dimension make_dimension(Kind kind) {
+  kind.data.text_middle_point = {5.0, 6.0, 0.0};
+  kind.data.measurement = 12.5;
+  Dimension d;
+  d.value = kind;
+  return d;
+}
+
+// The shared block of a default dimension with the given definition point
+// and group 70.
+std::vector<std::string> dimension_head(const char* type, std::vector<std::string> definition, const char* type70,
+                                        const char* measurement = "42|12.5") {
+  std::vector<std::string> g = {type, "100|AcDbDimension"};
+  g.insert(g.end(), definition.begin(), definition.end());
+  g.insert(g.end(), {"11|5.0", "21|6.0", "31|0.0", type70, measurement, "53|0.0", "71|5", "72|1", "3|Standard"});
+  return g;
+}
+
+struct DimensionCase {
+  const char* what;
+  Dimension dimension;
+  std::vector<std::string> head;
+  std::vector<std::string> kind_groups;
+};
+
+std::vector<DimensionCase> dimension_cases() {
+  std::vector<DimensionCase> cases;
+  const std::vector<std::string> at_1_1 = {"10|1.0", "20|1.0", "30|0.0"};
+  {
+    DimensionAligned d;
+    d.dimension_line_point = {1.0, 1.0, 0.0};
+    d.first_point = {2.0, 0.0, 0.0};
+    d.second_point = {4.0, 0.0, 0.0};
+    d.oblique_angle = 0.01;
+    const std::vector<std::string> points = {"100|AcDbAlignedDimension", "13|2.0", "23|0.0", "33|0.0",
+                                             "14|4.0",                   "24|0.0", "34|0.0"};
+    std::vector<std::string> oblique = points;
+    oblique.push_back("52|0.5729577951308232");
+    cases.push_back({"aligned, oblique", make_dimension(d), dimension_head("0|DIMENSION", at_1_1, "70|1"), oblique});
+    d.oblique_angle = 1e-13;
+    cases.push_back(
+        {"aligned, oblique within 1e-12", make_dimension(d), dimension_head("0|DIMENSION", at_1_1, "70|1"), points});
+  }
+  {
+    DimensionLinear d;
+    d.dimension_line_point = {1.0, 1.0, 0.0};
+    d.first_point = {2.0, 0.0, 0.0};
+    d.second_point = {4.0, 3.0, 0.0};
+    cases.push_back({"rotated, zero rotation", make_dimension(d), dimension_head("0|DIMENSION", at_1_1, "70|0"),
+                     {"100|AcDbAlignedDimension", "13|2.0", "23|0.0", "33|0.0", "14|4.0", "24|3.0", "34|0.0",
+                      "50|0.0", "100|AcDbRotatedDimension"}});
+    d.rotation = M_PI / 2;
+    d.oblique_angle = -0.01;
+    cases.push_back({"rotated, oblique", make_dimension(d), dimension_head("0|DIMENSION", at_1_1, "70|0"),
+                     {"100|AcDbAlignedDimension", "13|2.0", "23|0.0", "33|0.0", "14|4.0", "24|3.0", "34|0.0",
+                      "50|90.0", "52|-0.5729577951308232", "100|AcDbRotatedDimension"}});
+  }
+  {
+    DimensionAngular2Line d;
+    d.second_line_end = {1.0, 1.0, 0.0};
+    d.first_line_start = {0.0, 0.0, 0.0};
+    d.first_line_end = {2.0, 0.0, 0.0};
+    d.second_line_start = {0.0, 2.0, 0.0};
+    d.arc_point = {3.0, 3.0, 0.0};
+    cases.push_back({"two-line angular", make_dimension(d), dimension_head("0|DIMENSION", at_1_1, "70|2"),
+                     {"100|AcDb2LineAngularDimension", "13|0.0", "23|0.0", "33|0.0", "14|2.0", "24|0.0", "34|0.0",
+                      "15|0.0", "25|2.0", "35|0.0", "16|3.0", "26|3.0", "36|0.0"}});
+  }
+  {
+    DimensionDiameter d;
+    d.far_chord_point = {1.0, 1.0, 0.0};
+    d.chord_point = {-1.0, -1.0, 0.0};
+    d.leader_length = 0.5;
+    cases.push_back({"diametric", make_dimension(d), dimension_head("0|DIMENSION", at_1_1, "70|3"),
+                     {"100|AcDbDiametricDimension", "15|-1.0", "25|-1.0", "35|0.0", "40|0.5"}});
+  }
+  {
+    DimensionRadius d;
+    d.center = {1.0, 1.0, 0.0};
+    d.chord_point = {3.0, 1.0, 0.0};
+    d.leader_length = 0.75;
+    cases.push_back({"radial", make_dimension(d), dimension_head("0|DIMENSION", at_1_1, "70|4"),
+                     {"100|AcDbRadialDimension", "15|3.0", "25|1.0", "35|0.0", "40|0.75"}});
+  }
+  {
+    DimensionAngular3Point d;
+    d.arc_point = {1.0, 1.0, 0.0};
+    d.first_point = {2.0, 0.0, 0.0};
+    d.second_point = {0.0, 2.0, 0.0};
+    d.vertex = {0.0, 0.0, 0.0};
+    cases.push_back({"three-point angular", make_dimension(d), dimension_head("0|DIMENSION", at_1_1, "70|5"),
+                     {"100|AcDb3PointAngularDimension", "13|2.0", "23|0.0", "33|0.0", "14|0.0", "24|2.0", "34|0.0",
+                      "15|0.0", "25|0.0", "35|0.0"}});
+  }
+  {
+    // The measurement written is the computed one (feature point against
+    // the origin, along the axis of the ordinate's type), not the stored 12.5.
+    DimensionOrdinate d;
+    d.origin = {1.0, 1.0, 0.0};
+    d.feature_point = {4.0, 5.0, 0.0};
+    d.leader_end = {10.0, 20.0, 0.0};
+    d.x_type = true;
+    const std::vector<std::string> points = {"100|AcDbOrdinateDimension", "13|4.0", "23|5.0", "33|0.0",
+                                             "14|10.0",                   "24|20.0", "34|0.0"};
+    cases.push_back({"ordinate, x-type", make_dimension(d), dimension_head("0|DIMENSION", at_1_1, "70|70", "42|3.0"),
+                     points});
+    d.x_type = false;
+    cases.push_back({"ordinate, y-type", make_dimension(d), dimension_head("0|DIMENSION", at_1_1, "70|6", "42|4.0"),
+                     points});
+  }
+  {
+    // Group 70 of an arc length dimension is left out of the comparison.
+    ArcDimension d;
+    d.arc_point = {1.0, 1.0, 0.0};
+    d.first_point = {2.0, 0.0, 0.0};
+    d.second_point = {0.0, 2.0, 0.0};
+    d.arc_center = {0.0, 0.0, 0.0};
+    d.is_partial = true;
+    d.arc_start = 0.25;
+    d.arc_end = 1.5;
+    d.has_leader = true;
+    d.leader_point1 = {3.0, 3.0, 0.0};
+    d.leader_point2 = {4.0, 4.0, 0.0};
+    cases.push_back({"arc length", make_dimension(d), dimension_head("0|ARC_DIMENSION", at_1_1, "70|*"),
+                     {"100|AcDbArcDimension", "13|2.0", "23|0.0", "33|0.0", "14|0.0", "24|2.0", "34|0.0", "15|0.0",
+                      "25|0.0", "35|0.0", "70|1", "40|0.25", "41|1.5", "71|1", "16|3.0", "26|3.0", "36|0.0", "17|4.0",
+                      "27|4.0", "37|0.0"}});
+  }
+  {
+    LargeRadialDimension d;
+    d.center = {1.0, 1.0, 0.0};
+    d.chord_point = {5.0, 1.0, 0.0};
+    d.override_center = {2.0, 2.0, 0.0};
+    d.jog_point = {3.0, 1.5, 0.0};
+    d.jog_angle = 0.75;  // as stored
+    d.leader_length = 9.0;
+    cases.push_back({"large radial", make_dimension(d), dimension_head("0|LARGE_RADIAL_DIMENSION", at_1_1, "70|4"),
+                     {"100|AcDbRadialDimensionLarge", "13|5.0", "23|1.0", "33|0.0", "14|2.0", "24|2.0", "34|0.0",
+                      "15|3.0", "25|1.5", "35|0.0", "40|0.75"}});
+  }
+  return cases;
+}
+
+TEST(DimensionEntityGroups, EveryKindWritesItsTypeNumberMarkerAndPoints) {
+  for (const DimensionCase& c : dimension_cases()) {
+    std::vector<std::string> expected = c.head;
+    expected.insert(expected.end(), c.kind_groups.begin(), c.kind_groups.end());
+    std::vector<std::string> written = annotation_groups(c.dimension);
+    const auto wildcard = std::find(expected.begin(), expected.end(), "70|*");
+    if (wildcard != expected.end()) {
+      const auto at = static_cast<std::size_t>(wildcard - expected.begin());
+      if (at < written.size() && written[at].starts_with("70|")) written[at] = "70|*";
+    }
+    EXPECT_EQ(written, expected) << c.what;
+  }
+}
+
+Leader full_leader() {
+  Leader l;
+  l.dimension_style = "Callouts";
+  l.arrowhead_enabled = false;
+  l.spline_path = true;
+  l.creation_type = 2;
+  l.hookline_on_x_direction = true;
+  l.has_hookline = true;
+  l.text_height = 1.5;
+  l.text_width = 4.0;
+  l.vertices = {Vector3{0.0, 0.0, 0.0}, Vector3{5.0, 5.0, 0.0}};
+  l.horizontal_direction = {1.0, 0.0, 0.0};
+  l.block_offset = {0.5, 0.25, 0.0};
+  l.annotation_offset = {1.0, 2.0, 0.0};
+  l.annotation_handle = 0x2B;
+  l.leader_color = CadColor::index(3);
+  return l;
+}
+
+TEST(LeaderEntityGroups, GroupsInOrderWithHandleAndColourRules) {
+  const std::vector<std::string> head = {
+      "0|LEADER", "100|AcDbLeader", "3|Callouts", "71|0",   "72|1",   "73|2",   "74|1",    "75|1",   "40|1.5",
+      "41|4.0",   "76|2",           "10|0.0",     "20|0.0", "30|0.0", "10|5.0", "20|5.0",  "30|0.0", "210|0.0",
+      "220|0.0",  "230|1.0",        "211|1.0",    "221|0.0", "231|0.0", "212|0.5", "222|0.25", "232|0.0", "213|1.0",
+      "223|2.0",  "233|0.0"};
+  struct LeaderCase {
+    const char* what;
+    std::uint64_t annotation;
+    CadColor color;
+    std::vector<std::string> tail;
+  };
+  const LeaderCase cases[] = {
+      {"index colour and annotation", 0x2B, CadColor::index(3), {"340|2B", "77|3"}},
+      {"no annotation", 0, CadColor::index(3), {"77|3"}},
+      {"RGB colour writes no colour", 0x2B, CadColor::rgb(10, 20, 30), {"340|2B"}},
+      {"by layer", 0, CadColor::by_layer(), {"77|256"}},
+      {"by block", 0, CadColor::by_block(), {"77|0"}},
+      {"special colour", 0, CadColor::special(), {"77|257"}},
+  };
+  for (const LeaderCase& c : cases) {
+    Leader l = full_leader();
+    l.annotation_handle = c.annotation;
+    l.leader_color = c.color;
+    std::vector<std::string> expected = head;
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(annotation_groups(l), expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,253 @@
+// Group sequences of the point, curve and planar kinds and of the block
+// structure records: every group after the common entity groups, in order,
+// with the optional groups both written and left out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+
+struct PrimitiveWritten {
+  std::string type;                 // group 0
+  std::vector<std::string> groups;  // everything after the common groups
+};
+
+// A default entity's common groups are 5, 330, 100 "AcDbEntity" and 8.
+PrimitiveWritten write_primitive_groups(const CadEntity& entity) {
+  Fixture f;
+  EXPECT_TRUE(write_entity(f.context, entity, 0x1F).ok());
+  const std::vector<std::string> all = f.groups();
+  PrimitiveWritten out;
+  if (all.empty()) return out;
+  out.type = all.front();
+  const auto marker = std::find(all.begin(), all.end(), "100|AcDbEntity");
+  if (marker == all.end() || marker + 1 == all.end()) return out;
+  out.groups.assign(marker + 2, all.end());
+  return out;
+}
+
+struct PrimitiveCase {
+  const char* what;
+  CadEntity entity;
+  const char* type;
+  std::vector<std::string> groups;
+};
+
+std::vector<PrimitiveCase> point_and_curve_cases() {
+  std::vector<PrimitiveCase> cases;
+  {
+    Point p;
+    p.location = {1.0, 2.0, 3.0};
+    p.thickness = 4.0;
+    p.normal = {0.0, 0.0, -1.0};
+    p.x_axis_angle = 0.5;  // as stored, not in degrees
+    cases.push_back({"point, every group", p, "0|POINT",
+                     {"100|AcDbPoint", "10|1.0", "20|2.0", "30|3.0", "39|4.0", "210|0.0", "220|0.0", "230|-1.0",
+                      "50|0.5"}});
+    cases.push_back({"point, defaults", Point{}, "0|POINT", {"100|AcDbPoint", "10|0.0", "20|0.0", "30|0.0"}});
+  }
+  {
+    Line l;
+    l.start = {1.0, 2.0, 3.0};
+    l.end = {4.0, 5.0, 6.0};
+    l.thickness = -0.0;
+    l.normal = {0.0, 1.0, 0.0};
+    cases.push_back({"line, tilted", l, "0|LINE",
+                     {"100|AcDbLine", "10|1.0", "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0", "210|0.0",
+                      "220|1.0", "230|0.0"}});
+    l.thickness = 2.5;
+    l.normal = {0.0, 0.0, 1.0};
+    cases.push_back({"line, thick", l, "0|LINE",
+                     {"100|AcDbLine", "10|1.0", "20|2.0", "30|3.0", "11|4.0", "21|5.0", "31|6.0", "39|2.5"}});
+  }
+  {
+    Circle c;
+    c.center = {1.0, 1.5, 0.0};
+    c.radius = 2.5;
+    c.thickness = 0.5;
+    c.normal = {0.0, 0.0, -1.0};
+    cases.push_back({"circle, radius before thickness", c, "0|CIRCLE",
+                     {"100|AcDbCircle", "10|1.0", "20|1.5", "30|0.0", "40|2.5", "39|0.5", "210|0.0", "220|0.0",
+                      "230|-1.0"}});
+    c.thickness = -0.0;
+    c.normal = {0.0, 0.0, 1.0};
+    cases.push_back({"circle, negative zero thickness", c, "0|CIRCLE",
+                     {"100|AcDbCircle", "10|1.0", "20|1.5", "30|0.0", "40|2.5"}});
+  }
+  {
+    Arc a;
+    a.radius = 2.0;
+    a.thickness = 1.0;
+    a.normal = {0.0, 0.0, -1.0};
+    a.start_angle = 0.0;
+    a.end_angle = M_PI / 2;
+    cases.push_back({"arc, normal before its marker", a, "0|ARC",
+                     {"100|AcDbCircle", "10|0.0", "20|0.0", "30|0.0", "40|2.0", "39|1.0", "210|0.0", "220|0.0",
+                      "230|-1.0", "100|AcDbArc", "50|0.0", "51|90.0"}});
+  }
+  {
+    Ellipse e;
+    e.center = {1.0, 2.0, 0.0};
+    e.major_axis = {3.0, 0.0, 0.0};
+    e.ratio = 0.5;
+    e.normal = {0.0, 0.0, -1.0};
+    e.start_parameter = 0.25;
+    e.end_parameter = 6.0;
+    cases.push_back({"ellipse, normal between ratio and parameters", e, "0|ELLIPSE",
+                     {"100|AcDbEllipse", "10|1.0", "20|2.0", "30|0.0", "11|3.0", "21|0.0", "31|0.0", "40|0.5",
+                      "210|0.0", "220|0.0", "230|-1.0", "41|0.25", "42|6.0"}});
+  }
+  {
+    Ray r;
+    r.base_point = {1.0, 2.0, 3.0};
+    r.direction = {0.0, 1.0, 0.0};
+    cases.push_back({"ray", r, "0|RAY",
+                     {"100|AcDbRay", "10|1.0", "20|2.0", "30|3.0", "11|0.0", "21|1.0", "31|0.0"}});
+    XLine x;
+    x.base_point = {-1.0, 0.0, 0.0};
+    x.direction = {0.0, 0.0, 1.0};
+    cases.push_back({"xline", x, "0|XLINE",
+                     {"100|AcDbXline", "10|-1.0", "20|0.0", "30|0.0", "11|0.0", "21|0.0", "31|1.0"}});
+  }
+  {
+    Solid s;
+    s.corner1 = {0.0, 0.0, 0.0};
+    s.corner2 = {1.0, 0.0, 0.0};
+    s.corner3 = {0.0, 1.0, 0.0};
+    s.corner4 = {1.0, 1.0, 0.0};
+    s.thickness = 1.5;
+    const std::vector<std::string> corners = {"10|0.0", "20|0.0", "30|0.0", "11|1.0", "21|0.0", "31|0.0",
+                                              "12|0.0", "22|1.0", "32|0.0", "13|1.0", "23|1.0", "33|0.0"};
+    std::vector<std::string> solid = {"100|AcDbTrace"};
+    solid.insert(solid.end(), corners.begin(), corners.end());
+    solid.push_back("39|1.5");
+    cases.push_back({"solid", s, "0|SOLID", solid});
+    s.is_trace = true;
+    s.thickness = 0.0;
+    s.normal = {0.0, 0.0, -1.0};
+    std::vector<std::string> trace = {"100|AcDbTrace"};
+    trace.insert(trace.end(), corners.begin(), corners.end());
+    trace.insert(trace.end(), {"210|0.0", "220|0.0", "230|-1.0"});
+    cases.push_back({"trace", s, "0|TRACE", trace});
+  }
+  {
+    Face3D f;
+    f.corners = {Vector3{0.0, 0.0, 0.0}, Vector3{1.0, 0.0, 0.0}, Vector3{1.0, 1.0, 1.0}, Vector3{0.0, 1.0, 2.0}};
+    const std::vector<std::string> corners = {"100|AcDbFace", "10|0.0", "20|0.0", "30|0.0", "11|1.0", "21|0.0",
+                                              "31|0.0",       "12|1.0", "22|1.0", "32|1.0", "13|0.0", "23|1.0",
+                                              "33|2.0"};
+    cases.push_back({"3dface, all edges visible", f, "0|3DFACE", corners});
+    f.invisible_edges = 0x1F;
+    std::vector<std::string> masked = corners;
+    masked.push_back("70|15");
+    cases.push_back({"3dface, flags masked to four edges", f, "0|3DFACE", masked});
+    f.invisible_edges = 0x10;
+    std::vector<std::string> high_only = corners;
+    high_only.push_back("70|0");
+    cases.push_back({"3dface, a flag byte without edge bits", f, "0|3DFACE", high_only});
+  }
+  return cases;
+}
+
+std::vector<PrimitiveCase> shape_and_block_cases() {
+  std::vector<PrimitiveCase> cases;
+  {
+    Shape s;
+    s.thickness = 2.0;
+    s.insertion_point = {1.0, 2.0, 0.0};
+    s.size = 3.0;
+    s.shape_name = "BOX";
+    s.rotation = M_PI / 2;
+    s.width_factor = 1.001;
+    s.oblique_angle = -M_PI / 2;
+    s.normal = {0.0, 0.0, -1.0};
+    cases.push_back({"shape, every group", s, "0|SHAPE",
+                     {"100|AcDbShape", "39|2.0", "10|1.0", "20|2.0", "30|0.0", "40|3.0", "2|BOX", "50|90.0",
+                      "41|1.001", "51|-90.0", "210|0.0", "220|0.0", "230|-1.0"}});
+    Shape near;
+    near.shape_name = "S";
+    near.thickness = 1e-11;
+    near.rotation = -1e-11;
+    near.width_factor = 1.00000000001;
+    near.oblique_angle = 1e-11;
+    near.normal = {1e-11, -1e-11, 1.00000000001};
+    cases.push_back({"shape, values within the tolerance", near, "0|SHAPE",
+                     {"100|AcDbShape", "10|0.0", "20|0.0", "30|0.0", "40|1.0", "2|S"}});
+    Shape tilted;
+    tilted.shape_name = "T";
+    tilted.normal = {0.0, 0.6, 0.8};
+    cases.push_back({"shape, tilted normal only", tilted, "0|SHAPE",
+                     {"100|AcDbShape", "10|0.0", "20|0.0", "30|0.0", "40|1.0", "2|T", "210|0.0", "220|0.6",
+                      "230|0.8"}});
+  }
+  {
+    Block b;
+    b.name = "Door";
+    b.base_point = {1.0, 2.0, 3.0};
+    cases.push_back({"block, no path or description", b, "0|BLOCK",
+                     {"100|AcDbBlockBegin", "2|Door", "70|0", "10|1.0", "20|2.0", "30|3.0", "3|Door"}});
+    b.xref_path = "parts/door.dwg";
+    b.description = "A door";
+    cases.push_back({"block, path and description", b, "0|BLOCK",
+                     {"100|AcDbBlockBegin", "2|Door", "70|0", "10|1.0", "20|2.0", "30|3.0", "3|Door",
+                      "1|parts/door.dwg", "4|A door"}});
+  }
+  cases.push_back({"block end", BlockEnd{}, "0|ENDBLK", {"100|AcDbBlockEnd"}});
+  cases.push_back({"stand-alone sequence end", Seqend{}, "0|SEQEND", {}});
+  return cases;
+}
+
+TEST(PrimitiveEntityGroups, PointsCurvesAndPlanarKinds) {
+  for (const PrimitiveCase& c : point_and_curve_cases()) {
+    const PrimitiveWritten written = write_primitive_groups(c.entity);
+    EXPECT_EQ(written.type, c.type) << c.what;
+    EXPECT_EQ(written.groups, c.groups) << c.what;
+  }
+}
+
+TEST(PrimitiveEntityGroups, ShapesAndBlockStructure) {
+  for (const PrimitiveCase& c : shape_and_block_cases()) {
+    const PrimitiveWritten written = write_primitive_groups(c.entity);
+    EXPECT_EQ(written.type, c.type) << c.what;
+    EXPECT_EQ(written.groups, c.groups) << c.what;
+  }
+}
+
+// A helix is its spline's groups followed by the helix subclass.
+TEST(PrimitiveEntityGroups, HelixFollowsItsSplineGroups) {
+  Helix h;
+  h.major_release = 29;
+  h.maintenance_release = 7;
+  h.axis_base_point = {1.0, 2.0, 0.0};
+  h.start_point = {3.0, 2.0, 0.0};
+  h.axis_vector = {0.0, 0.0, 1.0};
+  h.radius = 2.0;
+  h.turns = 4.0;
+  h.turn_height = 0.5;
+  h.handedness = false;
+  h.constraint = 2;
+  const PrimitiveWritten written = write_primitive_groups(h);
+  EXPECT_EQ(written.type, "0|HELIX");
+  const auto& g = written.groups;
+  ASSERT_FALSE(g.empty());
+  EXPECT_EQ(g.front(), "100|AcDbSpline");
+  const auto helix = std::find(g.begin(), g.end(), "100|AcDbHelix");
+  ASSERT_NE(helix, g.end());
+  const std::vector<std::string> tail(helix, g.end());
+  const std::vector<std::string> expected = {"100|AcDbHelix", "90|29",  "91|7",   "10|1.0",  "20|2.0", "30|0.0",
+                                             "11|3.0",        "21|2.0", "31|0.0", "12|0.0",  "22|0.0", "32|1.0",
+                                             "40|2.0",        "41|4.0", "42|0.5", "290|0",   "280|2"};
+  EXPECT_EQ(tail, expected);
+}
+
+}  // namespace
+}  // namespace kestrand
