@@ -387,7 +387,7 @@ TEST(ExtendedObjectMembers, ManagerObjectsReadTheirClassVersionOnly) {
     b.main.write_bit_short(c.class_version);
     b.main.write_bit_short(1234);
     MergedReader r;
-    const auto out = read(b, c.name, &r);
+    const auto out = read_extended_object(b, c.name, &r);
     ASSERT_TRUE(out.has_value()) << c.name;
     ASSERT_EQ(out->index(), c.index) << c.name;
     const std::int16_t read_version = std::visit(
