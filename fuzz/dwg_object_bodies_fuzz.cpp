@@ -11,7 +11,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/section_object_readers.h"
-#include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
+#include "objects/assoc_records.h"
 #include "io/dwg/entity_decoders.h"
 #include "io/dwg/object_decoders.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/acis_data.h"
+#include "entities/acis_data.h"
 
 namespace kestrand {
 

@@ -1,5 +1,5 @@
 // ACIS payload helpers: default header.
-#include "support/acis_data.h"
+#include "entities/acis_data.h"
 
 namespace kestrand {
 

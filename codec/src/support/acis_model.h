@@ -11,7 +11,7 @@
 
 #include "core/matrix4.h"
 #include "core/vector3.h"
-#include "support/acis_data.h"
+#include "entities/acis_data.h"
 
 namespace kestrand {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/cad_error.h"
-#include "support/acis_data.h"
+#include "entities/acis_data.h"
 
 namespace kestrand {
 

@@ -1,4 +1,4 @@
-#include "document/explode_dispatch.h"
+#include "geometry/explode_dispatch.h"
 
 #include <gtest/gtest.h>
 

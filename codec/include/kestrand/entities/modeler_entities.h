@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "kestrand/entities/acis_data.h"
 #include "kestrand/entities/entity_common.h"
-#include "kestrand/support/acis_data.h"
 
 namespace kestrand {
 

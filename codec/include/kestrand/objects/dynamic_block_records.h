@@ -17,8 +17,8 @@
 
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/vector3.h"
+#include "kestrand/entities/acis_data.h"
 #include "kestrand/objects/cad_object.h"
-#include "kestrand/support/acis_data.h"
 
 namespace kestrand {
 

@@ -2,8 +2,8 @@
 // group-coded data: the records as the DWG reader decodes them.
 #pragma once
 
-#include "kestrand/io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
-#include "kestrand/io/dwg/dwg_stream_readers/object_reader/objects/extended_object_bodies.h"
+#include "kestrand/objects/assoc_records.h"
+#include "kestrand/objects/extended_object_bodies.h"
 
 namespace kestrand {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
+#include "objects/extended_object_members.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/linetype_style_bodies.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/mleader_context_bodies.h"
 #include "io/dwg/record_decoder.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
-#include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
+#include "objects/assoc_records.h"
 #include "io/dwg/entities/entity_record_builder.h"
 
 namespace kestrand {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
-#include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_records.h"
+#include "objects/assoc_records.h"
 
 namespace kestrand::assoc_reading {
 

@@ -1,8 +1,9 @@
 // Bodies of the further class-based objects kept as extended objects, and
 // their class-name table (compared after upper-casing; several names select
 // one member).
-#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_bodies.h"
+#include "objects/extended_object_bodies.h"
 
+#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_member_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "tables/name_key.h"
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_member_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "tables/name_key.h"
 

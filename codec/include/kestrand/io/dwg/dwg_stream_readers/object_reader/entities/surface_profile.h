@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <variant>
 
+#include "kestrand/entities/acis_data.h"
 #include "kestrand/io/dwg/embedded_entity.h"
-#include "kestrand/support/acis_data.h"
 
 namespace kestrand {
 

@@ -16,7 +16,7 @@
 #include "kestrand/core/vector3.h"
 #include "kestrand/io/dwg/dwg_stream_readers/object_reader/objects/data_object_bodies.h"
 #include "kestrand/io/dwg/dwg_stream_readers/object_reader/objects/dynamic_block_bodies.h"
-#include "kestrand/io/dwg/dwg_stream_readers/object_reader/objects/extended_object_bodies.h"
+#include "kestrand/objects/extended_object_bodies.h"
 #include "kestrand/io/dwg/dwg_stream_readers/object_reader/objects/linetype_style_bodies.h"
 #include "kestrand/io/dwg/dwg_stream_readers/object_reader/objects/material_bodies.h"
 #include "kestrand/io/dwg/dwg_stream_readers/object_reader/objects/mleader_context_bodies.h"

@@ -18,7 +18,6 @@
 
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/vector3.h"
-#include "kestrand/io/dwg/dwg_stream_readers/merged_reader.h"
 #include "kestrand/support/compound_file.h"
 
 namespace kestrand {
@@ -553,14 +552,4 @@ struct ViewRepSectionDefinition {
   friend bool operator==(const ViewRepSectionDefinition&, const ViewRepSectionDefinition&) = default;
 };
 
-namespace object_reading {
-
-RenderSettingsCommon read_render_settings_common(MergedReader& r, DwgVersion version, bool rapid,
-                                                 bool read_predefined);
-PointCloudDef read_point_cloud_def_body(MergedReader& r);
-std::vector<PointCloudColorRamp> read_point_cloud_color_ramps(MergedReader& r);
-ViewRep read_view_rep(MergedReader& r);
-ViewRepSourceFixedPart read_view_rep_model_space_source(MergedReader& r);
-
-}  // namespace object_reading
 }  // namespace kestrand

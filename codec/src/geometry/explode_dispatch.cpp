@@ -1,5 +1,5 @@
 // Entity explode dispatch.
-#include "document/explode_dispatch.h"
+#include "geometry/explode_dispatch.h"
 
 #include "geometry/explode_dimension.h"
 #include "geometry/explode_hatch.h"
@@ -11,7 +11,7 @@ namespace kestrand {
 
 namespace {
 
-Line make_line(const CadEntityCommon& source, const Vector3& start, const Vector3& end, const Vector3& normal) {
+Line segment_line(const CadEntityCommon& source, const Vector3& start, const Vector3& end, const Vector3& normal) {
   Line line;
   line.common = clone_entity_common(source);
   line.start = start;
@@ -32,7 +32,7 @@ std::vector<CadEntity> spline_lines(const Spline& spline) {
     const Vector3& a = points[i];
     const Vector3& b = points[i + 1];
     if (a.x == b.x && a.y == b.y && a.z == b.z) continue;
-    out.emplace_back(make_line(spline.common, a, b, spline.normal));
+    out.emplace_back(segment_line(spline.common, a, b, spline.normal));
   }
   return out;
 }
@@ -66,7 +66,7 @@ std::vector<CadEntity> explode_entity(const CadEntity& entity) {
       if (leader.vertices.size() < 2) return out;
       out.reserve(leader.vertices.size() - 1);
       for (size_t i = 0; i + 1 < leader.vertices.size(); ++i) {
-        out.emplace_back(make_line(leader.common, leader.vertices[i], leader.vertices[i + 1], leader.normal));
+        out.emplace_back(segment_line(leader.common, leader.vertices[i], leader.vertices[i + 1], leader.normal));
       }
       return out;
     }

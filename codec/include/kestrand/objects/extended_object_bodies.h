@@ -14,7 +14,7 @@
 
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/vector3.h"
-#include "kestrand/io/dwg/dwg_stream_readers/object_reader/objects/extended_object_members.h"
+#include "kestrand/objects/extended_object_members.h"
 
 namespace kestrand {
 
@@ -225,16 +225,5 @@ using ExtendedObjectBody =
                  AcmeCommandHistory, AcmeScope, AcmeStateMgr, CsacDocumentOptions, ViewRepSourceMgr,
                  ViewRepStandard, ViewRepOrientationDef, ViewRepOrientation, ViewRepSectionDefinition,
                  SyModelSpaceViewSelSet, ViewRep, ViewRepModelSpaceSource>;
-
-namespace object_reading {
-
-// The members of the render, section, point-cloud, view-representation,
-// filter and manager families, for `DwgObjectReader::read_object_by_class`:
-// nothing, and no bit read, for a class name (any case) that names none of
-// them. VBA_PROJECT before AC1015 also gives nothing.
-void read_extended_member_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view name,
-                                   DwgVersionClass version_class, DwgVersion version);
-
-}  // namespace object_reading
 
 }  // namespace kestrand

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kestrand/core/vector3.h"
-#include "kestrand/io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "kestrand/entities/modeler_data.h"
 
 namespace kestrand {
 
