@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "support/acis_data.h"
+#include "entities/acis_data.h"
 
 namespace kestrand {
 
