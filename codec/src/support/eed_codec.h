@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "support/extended_data.h"
 
 namespace kestrand {
