@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/code_page.h"
-#include "support/extended_data.h"
+#include "entities/extended_data.h"
 
 namespace kestrand {
 
