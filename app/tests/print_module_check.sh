@@ -1,11 +1,12 @@
 #!/bin/bash
 # vorn-viewer --print plots through the print module: the window's module and
-# its libraries (SDL2, OpenGL, Dear ImGui, GIO) are never loaded, and the print
-# module does not even name them.
+# its libraries (SDL2, GL with GLX or EGL, Dear ImGui, GIO) are never loaded,
+# and the print module does not even name them. (The GL dispatch library that
+# GLU names is loaded: the glyph tessellator needs no GL context.)
 # usage: print_module_check.sh VIEWER PRINT_MODULE DRAWING WORK_DIR
 set -u
 viewer=$1 print_module=$2 drawing=$3 work=$4
-window_libraries='libSDL2|libGL\.|libGLX|libOpenGL|libimgui|libgio-2'
+window_libraries='libSDL2|libGL\.so|libGLX|libEGL|libimgui|libgio-2'
 fail() { echo "FAIL: $*"; exit 1; }
 
 needed=$(readelf -d "$print_module" | grep NEEDED) || fail "readelf cannot read $print_module"
