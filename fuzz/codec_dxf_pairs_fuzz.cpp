@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dxf/pair_stream.h"
 
 namespace {

@@ -124,4 +124,10 @@ ParseOutcome parse_command_line(const std::vector<std::string>& args) {
   return cl;
 }
 
+bool needs_window(const CommandLine& cl) {
+  if (cl.printer_listing) return false;
+  if (cl.printer_name && !cl.open_print_dialog) return false;
+  return !cl.print_output;
+}
+
 }  // namespace vorn::app

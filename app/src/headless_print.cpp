@@ -44,9 +44,7 @@ std::optional<plot::PlotFormat> output_format(const std::filesystem::path& outpu
 Result<void, std::string> save_sheet_as(ui::PrintJob& job, const ui::ViewerDocument& document,
                                         const std::filesystem::path& output, plot::PlotFormat format) {
   if (!job.settings) return std::string("nothing to plot");
-  plot::PlotSettings settings = *job.settings;
-  settings.format = format;
-  auto bytes = plot::plot_sheet_to_file(settings, *document.drawing);
+  auto bytes = plot::plot_sheet_as(*job.settings, format, *document.drawing);
   if (!bytes) return bytes.error().display();
   if (auto written = plot::write_plot_output(output, bytes.value()); !written) return written.error().display();
   return {};

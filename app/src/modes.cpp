@@ -1,22 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
-#include "headless_print.h"
 #include "vorn/app/entry.h"
-#include "vorn/app/printer_listing.h"
-#include "vorn/print/printers.h"
 #include "vorn/ui/window.h"
 
 namespace vorn::app {
 namespace {
-
-int print_without_window(const CommandLine& cl) {
-  Result<void, std::string> printed = print_headless(cl);
-  if (printed) return 0;
-  write_text(stderr, "vorn-viewer: " + printed.error() + "\n");
-  return 1;
-}
 
 int run_window(const CommandLine& cl) {
   ui::WindowRun run;
@@ -41,12 +30,7 @@ int run_window(const CommandLine& cl) {
 }  // namespace
 
 int run_mode(const CommandLine& cl) {
-  if (cl.printer_listing) {
-    write_text(stdout, printer_listing_text(print::list_printers()));
-    return 0;
-  }
-  if (cl.printer_name && !cl.open_print_dialog) return print_without_window(cl);
-  if (cl.print_output) return print_without_window(cl);
+  if (!needs_window(cl)) return run_headless_mode(cl);
   return run_window(cl);
 }
 

@@ -1,13 +1,17 @@
-// The one function the program's module exports: the modes that need the
-// window, the plotter or the printers. The program passes the command line's
-// size and the version so that a module left from another build refuses it.
+// The one function each of the program's modules exports, and the modules. The
+// program passes the command line's size and the version so that a module
+// left from another build refuses it.
 #pragma once
 
 #include <cstddef>
 
 namespace vorn::app {
 
+// The window mode, with every mode besides.
 inline constexpr const char* kModesModuleFile = "vorn-viewer-modes.so";
+// The modes without a window: plotting and printing only, none of the window's
+// libraries.
+inline constexpr const char* kPrintModuleFile = "vorn-viewer-print.so";
 inline constexpr const char* kModesEntrySymbol = "vorn_viewer_run_mode";
 // The exit status of a mode that could not be started from the module.
 inline constexpr int kModesModuleFailure = 1;

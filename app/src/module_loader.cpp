@@ -14,12 +14,17 @@ namespace vorn::app {
 int run_mode_from_module(const CommandLine& cl) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::filesystem::path module = (ec ? std::filesystem::path() : self.parent_path()) / kModesModuleFile;
+  // Only the window needs the window's libraries; the other modes load the
+  // smaller module.
+  const bool window = needs_window(cl);
+  const std::filesystem::path module =
+      (ec ? std::filesystem::path() : self.parent_path()) / (window ? kModesModuleFile : kPrintModuleFile);
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = ::dlerror();
-    write_text(stderr, "vorn-viewer: the window, plotting and printing modes could not be loaded from " +
-                           module.string() + " (" + (why != nullptr ? why : "unknown reason") +
+    const std::string modes = window ? "the window, plotting and printing modes" : "the plotting and printing modes";
+    write_text(stderr, "vorn-viewer: " + modes + " could not be loaded from " + module.string() + " (" +
+                           (why != nullptr ? why : "unknown reason") +
                            "); build the whole program, or install the module next to the executable\n");
     return kModesModuleFailure;
   }

@@ -135,5 +135,30 @@ TEST(CommandLine, PathsKeepRawBytesWhileTextsAreDecoded) {
   EXPECT_EQ(error_message({"-\xFF"}), "unknown option `-\xEF\xBF\xBD`");
 }
 
+// Only the window needs the window's module; every other mode runs from the
+// print module.
+TEST(CommandLine, OnlyTheWindowModesNeedTheWindow) {
+  const struct {
+    Args args;
+    bool window;
+  } cases[] = {
+      {{}, true},
+      {{"a.dxf"}, true},
+      {{"a.dxf", "--find", "x"}, true},
+      {{"a.dxf", "--print-dialog"}, true},
+      {{"a.dxf", "--print-dialog", "--print-printer", "p"}, true},
+      {{"a.dxf", "--print", "out.pdf"}, false},
+      {{"a.dxf", "--print", "out.pdf", "--print-dialog"}, false},
+      {{"a.dxf", "--print-printer", "default"}, false},
+      {{"--list-printers"}, false},
+      {{"--list-printers", "--print-dialog"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_EQ(needs_window(parsed(c.args)), c.window) << shown;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::app

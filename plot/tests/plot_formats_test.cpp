@@ -216,6 +216,25 @@ TEST(PlotFormats, WmfHeaderAndRecordsAreWellFormed) {
   }
 }
 
+// The format asked for wins over the one the settings name: the bytes are the
+// ones the settings would give in that format.
+TEST(PlotFormats, PlotSheetAsUsesTheGivenFormat) {
+  const doc::Drawing d = small_drawing();
+  PlotSettings png = model_settings(d, PlotFormat::Png);
+  png.center = false;
+  PlotSettings svg = png;
+  svg.format = PlotFormat::Svg;
+  auto as_svg = plot_sheet_as(png, PlotFormat::Svg, d);
+  auto direct = plot_sheet_to_file(svg, d);
+  ASSERT_TRUE(as_svg.ok()) << as_svg.error().text;
+  ASSERT_TRUE(direct.ok()) << direct.error().text;
+  EXPECT_EQ(text_of(*as_svg).substr(0, 1), "<");
+  EXPECT_EQ(text_of(*as_svg), text_of(*direct));
+  auto as_pdf = plot_sheet_as(png, PlotFormat::Pdf, d);
+  ASSERT_TRUE(as_pdf.ok()) << as_pdf.error().text;
+  EXPECT_EQ(text_of(*as_pdf).substr(0, 5), "%PDF-");
+}
+
 TEST(PlotFormats, SheetListsBecomeOnePdfPagePerSheet) {
   const doc::Drawing d = small_drawing();
   const PlotOptions options = resolve_plot_paper(model_settings(d, PlotFormat::Pdf));

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "support/assoc_class_names.h"
+#include "objects/assoc_class_names.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/cad_error.h"
+#include "core/code_page.h"
 #include "core/vector3.h"
-#include "io/code_page.h"
 
 namespace kestrand {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "io/dwg/dwg_stream_readers/bit_reader.h"
+#include "core/utf16le_text.h"
 #include "tables/name_key.h"
 
 namespace kestrand {

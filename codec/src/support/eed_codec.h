@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "io/code_page.h"
-#include "support/extended_data.h"
+#include "core/code_page.h"
+#include "entities/extended_data.h"
 
 namespace kestrand {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"

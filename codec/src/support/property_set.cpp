@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "io/dwg/dwg_stream_readers/bit_reader.h"
+#include "core/utf16le_text.h"
 #include "support/vba_project.h"
 #include "vorn/base/utf8.h"
 

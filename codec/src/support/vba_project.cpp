@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "io/code_page.h"
-#include "io/dwg/dwg_stream_readers/bit_reader.h"
+#include "core/code_page.h"
+#include "core/utf16le_text.h"
 
 namespace kestrand {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "entities/extended_data.h"
 #include "entities/frame_entities.h"
-#include "support/extended_data.h"
 
 namespace kestrand {
 

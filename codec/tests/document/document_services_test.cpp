@@ -1,28 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "document/cad_document.h"
+#include "record_builders.h"
 
 using namespace kestrand;
-
-namespace {
-
-Dictionary dictionary(uint64_t handle, uint64_t owner, std::vector<DictionaryEntry> entries = {}) {
-  Dictionary d;
-  d.common.handle = handle;
-  d.common.owner = owner;
-  d.entries = std::move(entries);
-  return d;
-}
-
-template <typename T>
-T named(std::string name, uint64_t handle = 0) {
-  T record;
-  record.name = std::move(name);
-  record.handle = handle;
-  return record;
-}
-
-}  // namespace
+using kestrand::document_tests::dictionary;
+using kestrand::document_tests::named;
 
 TEST(ExtensionDictionaries, Lookups) {
   CadDocument doc = new_document();

@@ -3,18 +3,13 @@
 #include <unordered_set>
 
 #include "document/cad_document.h"
+#include "record_builders.h"
 
 using namespace kestrand;
+using kestrand::document_tests::dictionary;
+using kestrand::document_tests::named;
 
 namespace {
-
-template <typename T>
-T named(std::string name, uint64_t handle = 0) {
-  T record;
-  record.name = std::move(name);
-  record.handle = handle;
-  return record;
-}
 
 CadEntity linked_line(uint64_t handle, uint64_t owner = 0) {
   Line line;
@@ -41,14 +36,6 @@ CadDocument read_document() {
   EXPECT_TRUE(doc.app_ids.add(named<AppIdRecord>("ACAD", 0x12)).ok());
   EXPECT_TRUE(doc.layers.add(named<LayerRecord>("0", 0x10)).ok());
   return doc;
-}
-
-Dictionary dictionary(uint64_t handle, uint64_t owner, std::vector<DictionaryEntry> entries) {
-  Dictionary d;
-  d.common.handle = handle;
-  d.common.owner = owner;
-  d.entries = std::move(entries);
-  return d;
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <unordered_map>
 
 #include "document/cad_document.h"
-#include "entities/sat_value_text.h"
 #include "entities/table_entity.h"
+#include "support/sat_value_text.h"
 
 namespace kestrand {
 namespace {

@@ -1,11 +1,9 @@
-// The binary extended-data item codec, the bounded diagnostics list and the
-// classes-section frame with its CRC.
+// The binary extended-data item codec and the bounded diagnostics list.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "document/cad_document.h"
-#include "io/dwg/dwg_crc.h"
 #include "support/eed_codec.h"
 #include "support/read_diagnostics.h"
 
@@ -122,27 +120,6 @@ TEST(ReadDiagnosticsList, StopsAtTheLimitWithANotice) {
   full.push_with_limit_notice(make_diagnostic("c", 1, "late"));
   EXPECT_EQ(full.size(), 1000u);
   EXPECT_EQ(full.entries.back(), ReaderDiagnostic{});
-}
-
-TEST(ClassesSectionFrame, WorkedExamples) {
-  const Bytes abc{'a', 'b', 'c'};
-  const Bytes r2004 = frame_classes_section(DwgVersion::AC1018, 0, abc);
-  ASSERT_EQ(r2004.size(), 49u);
-  EXPECT_EQ((Bytes(r2004.begin() + 16, r2004.begin() + 25)), (Bytes{3, 0, 0, 0, 'a', 'b', 'c', 0xCA, 0x5B}));
-  EXPECT_EQ((Bytes(r2004.end() - 8, r2004.end())), Bytes(8, 0));
-
-  const Bytes r2018 = frame_classes_section(DwgVersion::AC1032, 0, abc);
-  EXPECT_EQ((Bytes(r2018.begin() + 16, r2018.begin() + 29)),
-            (Bytes{3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c', 0xCA, 0x10}));
-
-  const Bytes empty = frame_classes_section(DwgVersion::AC1015, 0, {});
-  ASSERT_EQ(empty.size(), 38u);
-  EXPECT_EQ(empty[20], 0x3D);
-  EXPECT_EQ(empty[21], 0xC0);
-  EXPECT_EQ(dwg_crc16(Bytes{0, 0, 0, 0}, 0xC0C1), 0xC03D);
-
-  EXPECT_EQ(frame_classes_section(DwgVersion::AC1024, 3, abc).size(), 49u);
-  EXPECT_EQ(frame_classes_section(DwgVersion::AC1024, 4, abc).size(), 53u);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "document/cad_document.h"
-#include "support/assoc_class_names.h"
-#include "support/class_names.h"
-#include "objects/cad_object.h"
 #include "io/dxf/writer/section_writer.h"
+#include "objects/assoc_class_names.h"
+#include "objects/cad_object.h"
+#include "support/class_names.h"
 
 namespace kestrand {
 namespace {

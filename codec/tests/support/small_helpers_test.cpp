@@ -1,6 +1,5 @@
 // The strict integer parse, the hexadecimal byte parse, the plain INSERT, the
-// header-section reader constructors, the first-error note, the four-point
-// transform and the ACIS transform keywords.
+// four-point transform and the ACIS transform keywords.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +10,6 @@
 #include "entities/new_insert.h"
 #include "support/acis_keywords.h"
 #include "support/hex_byte.h"
-#include "support/section_readers.h"
 #include "support/strict_int.h"
 
 namespace kestrand {
@@ -85,36 +83,6 @@ TEST(SmallHelpers, NewInsert) {
   EXPECT_TRUE(insert.attributes.empty());
   EXPECT_FALSE(insert.is_multiple());
   EXPECT_FALSE(insert.seqend_handle.has_value());
-}
-
-TEST(SmallHelpers, HeaderReaderConstructors) {
-  const std::vector<std::uint8_t> bytes{0xA5, 0x0F, 0xFF};
-  BitReader reader = make_bit_reader(bytes, CodePage::windows_1252(), 2, DwgVersion::AC1015);
-  EXPECT_EQ(reader.bits_remaining(), 24u);
-  EXPECT_EQ(reader.version_class(), 2);
-  EXPECT_EQ(reader.version(), DwgVersion::AC1015);
-  EXPECT_EQ(reader.read_raw_char(), 0xA5);
-  EXPECT_FALSE(reader.failed());
-
-  // From AC1021 on the main stream starts at the bit offset; one stream only.
-  MergedReader merged = make_merged_reader(bytes, DwgVersion::AC1024, 8, CodePage::windows_1252());
-  EXPECT_EQ(merged.main().version_class(), 5);
-  EXPECT_EQ(merged.main().bit_position(), 8);
-  EXPECT_EQ(merged.read_raw_char(), 0x0F);
-  EXPECT_EQ(merged.text(), nullptr);
-  EXPECT_EQ(merged.handle(), nullptr);
-
-  MergedReader empty = make_merged_reader({}, DwgVersion::AC1032, 0, CodePage::windows_1252());
-  EXPECT_EQ(empty.main().bits_remaining(), 0u);
-}
-
-TEST(SmallHelpers, NoteFirstErrorKeepsTheFirst) {
-  const std::vector<std::uint8_t> bytes{0x00};
-  BitReader reader = make_bit_reader(bytes, CodePage::windows_1252(), 2, DwgVersion::AC1015);
-  note_first_error(reader, "first");
-  note_first_error(reader, "second");
-  EXPECT_TRUE(reader.failed());
-  EXPECT_EQ(reader.first_error_message(), "first");
 }
 
 TEST(SmallHelpers, TransformFourPoints) {

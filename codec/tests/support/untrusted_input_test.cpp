@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "support/acis_model.h"
 #include "support/acis_sab.h"
 #include "support/acis_sat.h"

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "kestrand/core/code_page.h"
 #include "kestrand/document/classes.h"
-#include "kestrand/io/code_page.h"
 
 namespace vorn::dwg {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "capped_sink.h"
+#include "kestrand/core/code_page.h"
 #include "kestrand/document/cad_document.h"
-#include "kestrand/io/code_page.h"
 
 namespace vorn::dwg {
 

@@ -48,4 +48,8 @@ std::string_view usage_text();
 // Parses the arguments after the program name, left to right.
 ParseOutcome parse_command_line(const std::vector<std::string>& args);
 
+// Whether the command line's mode opens the window: every mode but the printer
+// listing and printing without the Print dialog.
+bool needs_window(const CommandLine& cl);
+
 }  // namespace vorn::app

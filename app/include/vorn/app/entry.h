@@ -19,9 +19,14 @@ int run_main_with(int argc, char** argv, ModeRunner run_mode);
 // The modes in this process: the printer listing, headless printing, the window.
 int run_mode(const CommandLine& cl);
 
-// The modes from the program's module (vorn-viewer-modes.so next to the
-// executable), loaded on first use, so that the worker and --version map none
-// of the window's, the plotter's and the printers' libraries.
+// The modes without a window (needs_window false): the printer listing and
+// headless printing.
+int run_headless_mode(const CommandLine& cl);
+
+// The modes from the program's modules next to the executable, loaded on first
+// use: vorn-viewer-modes.so for the window, vorn-viewer-print.so (plotting and
+// printing only) for the rest. The worker and --version map neither; headless
+// printing maps none of the window's libraries.
 int run_mode_from_module(const CommandLine& cl);
 
 }  // namespace vorn::app

@@ -14,8 +14,8 @@
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/matrix4.h"
 #include "kestrand/core/vector3.h"
+#include "kestrand/entities/extended_data.h"
 #include "kestrand/entities/shared_name.h"
-#include "kestrand/support/extended_data.h"
 
 namespace kestrand {
 

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "kestrand/entities/compound_file_records.h"
 #include "kestrand/entities/entity_common.h"
 #include "kestrand/entities/text_entities.h"
-#include "kestrand/support/compound_file.h"
 
 namespace kestrand {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kestrand/entities/entity_common.h"
-#include "kestrand/support/ole2frame_payload.h"
+#include "kestrand/entities/ole2frame_records.h"
 
 namespace kestrand {
 

@@ -19,8 +19,8 @@
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/vector3.h"
 #include "kestrand/entities/annotation_entities.h"
+#include "kestrand/entities/extended_data.h"
 #include "kestrand/entities/table_content.h"
-#include "kestrand/support/extended_data.h"
 
 namespace kestrand {
 

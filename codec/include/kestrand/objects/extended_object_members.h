@@ -18,7 +18,7 @@
 
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/vector3.h"
-#include "kestrand/support/compound_file.h"
+#include "kestrand/entities/compound_file_records.h"
 
 namespace kestrand {
 

@@ -1,30 +1,15 @@
 // The data block of an OLE2FRAME: a 98-byte frame header with the frame's
-// corners, maybe further bytes, then an OLE2 compound file.
+// corners, maybe further bytes, then an OLE2 compound file; split into its
+// parts and built back from them.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "kestrand/core/vector3.h"
+#include "kestrand/entities/ole2frame_records.h"
 #include "kestrand/support/compound_file.h"
 
 namespace kestrand {
-
-struct OleFramePrefix {
-  enum class Kind : std::uint8_t { Empty = 0, Parsed = 1, Raw = 2 };
-  Kind kind = Kind::Empty;
-  std::vector<CompoundChunk> chunks;  // Parsed: the bytes after the header; Raw: all prefix bytes
-  std::int16_t header_word = 0;       // Parsed only
-  friend bool operator==(const OleFramePrefix&, const OleFramePrefix&) = default;
-};
-
-struct Ole2FramePayload {
-  CompoundPayload compound;
-  OleFramePrefix prefix;
-  Vector3 upper_left{1.0, 1.0, 0.0};
-  Vector3 lower_right;
-  friend bool operator==(const Ole2FramePayload&, const Ole2FramePayload&) = default;
-};
 
 // Splits the block; never fails (unrecognised prefix bytes are kept raw).
 Ole2FramePayload parse_ole2frame_payload(const std::vector<std::uint8_t>& data);

@@ -6,9 +6,9 @@
 #include <span>
 
 #include "core/cad_error.h"
+#include "core/code_page.h"
 #include "document/classes.h"
 #include "document/dwg_version.h"
-#include "io/code_page.h"
 
 namespace kestrand {
 

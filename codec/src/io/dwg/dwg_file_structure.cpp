@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 
 namespace kestrand {
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dwg/acds_acis.h"
 #include "io/dwg/classes_reader.h"
 #include "io/dwg/dwg_document_builder.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/cad_error.h"
+#include "core/code_page.h"
 #include "document/cad_document.h"
-#include "io/code_page.h"
 #include "support/read_diagnostics.h"
 
 namespace kestrand {

@@ -6,9 +6,9 @@
 #include <span>
 
 #include "core/cad_error.h"
+#include "core/code_page.h"
 #include "document/dwg_version.h"
 #include "document/header_variables.h"
-#include "io/code_page.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 
 namespace kestrand {

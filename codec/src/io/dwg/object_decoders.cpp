@@ -9,11 +9,11 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
-#include "objects/assoc_records.h"
 #include "io/dwg/table_conversions.h"
+#include "objects/assoc_class_names.h"
+#include "objects/assoc_records.h"
 #include "objects/dwg_object_readers.h"
 #include "objects/typed_records.h"
-#include "support/assoc_class_names.h"
 #include "support/loft_options.h"
 
 namespace kestrand {

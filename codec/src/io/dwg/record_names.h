@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "document/classes.h"
-#include "support/extended_data.h"
+#include "entities/extended_data.h"
 
 namespace kestrand {
 

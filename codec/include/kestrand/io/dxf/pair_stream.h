@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "kestrand/core/cad_error.h"
+#include "kestrand/core/code_page.h"
 #include "kestrand/document/notifications.h"
-#include "kestrand/io/code_page.h"
 #include "kestrand/io/dxf/dxf_pair.h"
 
 namespace kestrand {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dwg/dwg_crc.h"
 #include "io/dwg/r12/tables.h"
 #include "vorn/base/text.h"

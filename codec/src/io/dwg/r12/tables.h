@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/cad_error.h"
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/r12_values.h"
 
 namespace kestrand {

@@ -21,8 +21,9 @@
 
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/cad_error.h"
+#include "kestrand/core/code_page.h"
+#include "kestrand/core/utf16le_text.h"
 #include "kestrand/entities/entity_common.h"
-#include "kestrand/io/code_page.h"
 #include "kestrand/io/dwg/version_class.h"
 
 namespace kestrand {
@@ -179,8 +180,5 @@ CadColor dwg_color_from_value(std::uint32_t value);
 std::string decode_dwg_text_bytes(CodePage code_page, std::span<const std::uint8_t> bytes);
 // The \M+ and then the \U+ escapes replaced; unchanged without either.
 std::string decode_dwg_text_escapes(std::string_view text);
-// UTF-16 little-endian units to UTF-8, unpaired surrogates as U+FFFD; NULs
-// dropped unless kept.
-std::string decode_utf16le_units(std::span<const std::uint8_t> bytes, bool keep_nuls = false);
 
 }  // namespace kestrand

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kestrand/core/cad_color.h"
+#include "kestrand/core/code_page.h"
 #include "kestrand/entities/entity_common.h"
-#include "kestrand/io/code_page.h"
 #include "kestrand/io/dwg/version_class.h"
 
 namespace kestrand {

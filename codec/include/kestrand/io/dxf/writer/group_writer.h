@@ -19,8 +19,8 @@
 
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/cad_error.h"
+#include "kestrand/core/code_page.h"
 #include "kestrand/core/vector3.h"
-#include "kestrand/io/code_page.h"
 
 namespace kestrand {
 

@@ -1,6 +1,8 @@
 // The OLE2FRAME and OLEFRAME bodies: a short header and the embedded object's
 // data, kept only as parsed.
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "support/compound_file.h"
+#include "support/ole2frame_payload.h"
 
 namespace kestrand {
 

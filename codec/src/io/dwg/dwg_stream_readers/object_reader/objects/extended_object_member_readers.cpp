@@ -5,6 +5,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/extended_object_member_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+#include "support/compound_file.h"
 #include "tables/name_key.h"
 
 namespace kestrand::object_reading {

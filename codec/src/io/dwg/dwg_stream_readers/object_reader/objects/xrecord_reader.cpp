@@ -2,7 +2,7 @@
 // items, and the object handles that follow in the handle stream.
 #include <cstring>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 
 namespace kestrand {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dwg/dwg_stream_readers/bit_reader.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
 

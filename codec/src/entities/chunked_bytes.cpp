@@ -1,4 +1,4 @@
-#include "support/chunked_bytes.h"
+#include "entities/chunked_bytes.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "support/dxf_record_context.h"
+#include "io/dxf/dxf_record_context.h"
 
 namespace kestrand {
 

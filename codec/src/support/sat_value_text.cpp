@@ -1,5 +1,5 @@
 // SAT text of single ACIS field values.
-#include "entities/sat_value_text.h"
+#include "support/sat_value_text.h"
 
 #include <bit>
 #include <charconv>
@@ -21,21 +21,21 @@ std::string sat_real(double value) {
   return vorn::shortest_real_text(value);
 }
 
-double read_double(const std::vector<std::uint8_t>& data, std::size_t offset) {
+double sat_sab_double(const std::vector<std::uint8_t>& data, std::size_t offset) {
   std::uint64_t bits = 0;
   for (std::size_t i = 0; i < 8; ++i) bits |= std::uint64_t{data[offset + i]} << (8 * i);
   return std::bit_cast<double>(bits);
 }
 
-std::string sab_text(const AcisToken& value) {
+std::string sat_sab_text(const AcisToken& value) {
   const SabToken& token = value.sab;
   const auto& d = token.data;
   if ((token.type == 19 || token.type == 20) && d.size() == 24) {
-    return vorn::shortest_real_text(read_double(d, 0)) + " " + vorn::shortest_real_text(read_double(d, 8)) + " " + vorn::shortest_real_text(read_double(d, 16));
+    return vorn::shortest_real_text(sat_sab_double(d, 0)) + " " + vorn::shortest_real_text(sat_sab_double(d, 8)) + " " + vorn::shortest_real_text(sat_sab_double(d, 16));
   }
   if (token.type == 22 && d.size() == 16) {
     // A two-component value is written as three numbers.
-    return vorn::shortest_real_text(read_double(d, 0)) + " " + vorn::shortest_real_text(read_double(d, 8)) + " 0";
+    return vorn::shortest_real_text(sat_sab_double(d, 0)) + " " + vorn::shortest_real_text(sat_sab_double(d, 8)) + " 0";
   }
   if (const auto integer = sab_value_as_integer(value)) return std::to_string(*integer);
   if (const auto number = sab_value_is_numeric(value)) return vorn::shortest_real_text(*number);
@@ -83,7 +83,7 @@ std::string sat_value_text(const AcisToken& value) {
     case AcisToken::Kind::Terminator:
       return "#";
     case AcisToken::Kind::Sab:
-      return sab_text(value);
+      return sat_sab_text(value);
   }
   return {};
 }

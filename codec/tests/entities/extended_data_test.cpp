@@ -1,4 +1,4 @@
-#include "support/extended_data.h"
+#include "entities/extended_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "io/code_page.h"
+#include "core/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/section_readers.h"
+#include "io/dwg/section_readers.h"
 
 #include <limits>
 #include <utility>

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kestrand/core/rare_vector.h"
 #include "kestrand/core/vector3.h"
-#include "kestrand/support/rare_vector.h"
 
 namespace kestrand {
 

@@ -1,5 +1,5 @@
 // Extended data items, records and the merge of generated groups.
-#include "support/extended_data.h"
+#include "entities/extended_data.h"
 
 namespace kestrand {
 

@@ -1,4 +1,4 @@
-#include "support/assoc_class_names.h"
+#include "objects/assoc_class_names.h"
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 // The standard encodings and Johab come from the shared text-encoding code;
 // OEM pages use the shared IBM PC tables under the numbers the label table
 // produces.
-#include "io/code_page.h"
+#include "core/code_page.h"
 
 #include <array>
 #include <utility>

@@ -1,0 +1,15 @@
+// UTF-16 little-endian text as stored in drawings and in the compound files
+// they embed, read into UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kestrand {
+
+// UTF-16 little-endian units to UTF-8, unpaired surrogates as U+FFFD; NULs
+// dropped unless kept. An odd last byte is ignored.
+std::string decode_utf16le_units(std::span<const std::uint8_t> bytes, bool keep_nuls = false);
+
+}  // namespace kestrand

@@ -1,0 +1,29 @@
+// The records of an OLE2FRAME's data block: the 98-byte frame header with the
+// frame's corners, the bytes after it and the OLE2 compound file.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kestrand/core/vector3.h"
+#include "kestrand/entities/compound_file_records.h"
+
+namespace kestrand {
+
+struct OleFramePrefix {
+  enum class Kind : std::uint8_t { Empty = 0, Parsed = 1, Raw = 2 };
+  Kind kind = Kind::Empty;
+  std::vector<CompoundChunk> chunks;  // Parsed: the bytes after the header; Raw: all prefix bytes
+  std::int16_t header_word = 0;       // Parsed only
+  friend bool operator==(const OleFramePrefix&, const OleFramePrefix&) = default;
+};
+
+struct Ole2FramePayload {
+  CompoundPayload compound;
+  OleFramePrefix prefix;
+  Vector3 upper_left{1.0, 1.0, 0.0};
+  Vector3 lower_right;
+  friend bool operator==(const Ole2FramePayload&, const Ole2FramePayload&) = default;
+};
+
+}  // namespace kestrand

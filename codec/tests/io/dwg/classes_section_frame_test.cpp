@@ -1,0 +1,35 @@
+// The classes-section frame with its CRC.
+#include "io/dwg/dwg_stream_writers/classes_section_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_crc.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(ClassesSectionFrame, WorkedExamples) {
+  const Bytes abc{'a', 'b', 'c'};
+  const Bytes r2004 = frame_classes_section(DwgVersion::AC1018, 0, abc);
+  ASSERT_EQ(r2004.size(), 49u);
+  EXPECT_EQ((Bytes(r2004.begin() + 16, r2004.begin() + 25)), (Bytes{3, 0, 0, 0, 'a', 'b', 'c', 0xCA, 0x5B}));
+  EXPECT_EQ((Bytes(r2004.end() - 8, r2004.end())), Bytes(8, 0));
+
+  const Bytes r2018 = frame_classes_section(DwgVersion::AC1032, 0, abc);
+  EXPECT_EQ((Bytes(r2018.begin() + 16, r2018.begin() + 29)),
+            (Bytes{3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c', 0xCA, 0x10}));
+
+  const Bytes empty = frame_classes_section(DwgVersion::AC1015, 0, {});
+  ASSERT_EQ(empty.size(), 38u);
+  EXPECT_EQ(empty[20], 0x3D);
+  EXPECT_EQ(empty[21], 0xC0);
+  EXPECT_EQ(dwg_crc16(Bytes{0, 0, 0, 0}, 0xC0C1), 0xC03D);
+
+  EXPECT_EQ(frame_classes_section(DwgVersion::AC1024, 3, abc).size(), 49u);
+  EXPECT_EQ(frame_classes_section(DwgVersion::AC1024, 4, abc).size(), 53u);
+}
+
+}  // namespace
+}  // namespace kestrand
