@@ -2,7 +2,8 @@
 #
 # Declares the library of the current folder: every .cpp below src/ is compiled,
 # include/ is the public include root, and every tests/*_test.cpp goes into one
-# GoogleTest executable named <target>_tests that CTest discovers.
+# GoogleTest executable named <target>_tests, whose test suites CTest runs one
+# process each (vorn_test_suites).
 set(VORN_WARNINGS -Wall -Wextra)
 
 # Paths of this checkout that the tests need (VORN_SOURCE_DIR, VORN_TESTDATA_DIR).
@@ -138,6 +139,22 @@ function(vorn_tests target)
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   vorn_register(${target}_tests)
   set_property(TARGET ${target}_tests PROPERTY VORN_TESTS_OF ${target})
-  gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  vorn_test_suites(${target}_tests)
+endfunction()
+
+# vorn_test_suites(<program>): CTest runs each test suite of the GoogleTest
+# program in one process, as test <folder>.<Suite> (vorn_io_tests' SampleDrawings
+# is io.SampleDrawings); cmake/GtestSuites.cmake lists them when CTest starts.
+function(vorn_test_suites program)
+  string(REGEX REPLACE "^vorn_|_tests$" "" _prefix ${program})
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites_include.cmake)
+  file(GENERATE OUTPUT ${_include} CONTENT
+"set(TEST_EXECUTABLE [==[$<TARGET_FILE:${program}>]==])
+set(TEST_PREFIX [==[${_prefix}]==])
+set(TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(TEST_TIMEOUT 900)
+set(LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/GtestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
