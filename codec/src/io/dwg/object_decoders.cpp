@@ -410,19 +410,7 @@ void decode_spatial_filter(const DecodeWorkItem& item, const ObjectCommonData& d
   DwgObjectReader::read_spatial_filter(body, record);
   SpatialFilter filter;
   filter.common = plain_common(item, data);
-  auto& items = filter.data.items;
-  items.reserve(body.boundary.size() + 48);
-  items.push_back({70, static_cast<std::int16_t>(std::min<std::size_t>(body.boundary.size(), 32767))});
-  for (const Point2Value& p : body.boundary) push_point(items, 10, {p.x, p.y, 0.0});
-  push_point(items, 210, body.normal);
-  push_point(items, 11, body.origin);
-  items.push_back({71, static_cast<std::int16_t>(body.display_boundary ? 1 : 0)});
-  items.push_back({72, static_cast<std::int16_t>(body.front_clip ? 1 : 0)});
-  if (body.front_clip) items.push_back({40, *body.front_clip});
-  items.push_back({73, static_cast<std::int16_t>(body.back_clip ? 1 : 0)});
-  if (body.back_clip) items.push_back({41, *body.back_clip});
-  push_matrix(items, body.inverse_block_transform);
-  push_matrix(items, body.clip_transform);
+  filter.data.items = spatial_filter_items(body);
   store(chunk, item.handle, std::move(filter));
 }
 
@@ -1253,6 +1241,23 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
 }
 
 }  // namespace
+
+std::vector<DataItem> spatial_filter_items(const SpatialFilterBody& body) {
+  std::vector<DataItem> items;
+  items.reserve(body.boundary.size() + 48);
+  items.push_back({70, static_cast<std::int16_t>(std::min<std::size_t>(body.boundary.size(), 32767))});
+  for (const Point2Value& p : body.boundary) push_point(items, 10, {p.x, p.y, 0.0});
+  push_point(items, 210, body.normal);
+  push_point(items, 11, body.origin);
+  items.push_back({71, static_cast<std::int16_t>(body.display_boundary ? 1 : 0)});
+  items.push_back({72, static_cast<std::int16_t>(body.front_clip ? 1 : 0)});
+  if (body.front_clip) items.push_back({40, *body.front_clip});
+  items.push_back({73, static_cast<std::int16_t>(body.back_clip ? 1 : 0)});
+  if (body.back_clip) items.push_back({41, *body.back_clip});
+  push_matrix(items, body.inverse_block_transform);
+  push_matrix(items, body.clip_transform);
+  return items;
+}
 
 std::vector<std::uint64_t> record_handle_list(const LinetypeComponentBody& component) {
   std::vector<std::uint64_t> handles;

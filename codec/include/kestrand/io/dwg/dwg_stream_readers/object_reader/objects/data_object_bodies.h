@@ -27,6 +27,11 @@ struct SpatialFilterBody {
   friend bool operator==(const SpatialFilterBody&, const SpatialFilterBody&) = default;
 };
 
+// The kept items of a SPATIAL_FILTER object in written order: point count,
+// boundary, normal, origin, display flag, the two clip flags with their
+// distances and the two matrices of four rows each.
+std::vector<DataItem> spatial_filter_items(const SpatialFilterBody& body);
+
 struct DbColorBody {
   CadColor color = CadColor::by_block();
   std::string color_name;
