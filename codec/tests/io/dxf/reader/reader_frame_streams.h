@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/dxf_document_reader.h"
 
 namespace kestrand::reader_testing {
 
@@ -55,5 +56,14 @@ class TextStream {
 
 // A pair typed by its code, as the streams make it.
 inline DxfPair pair_of(std::int32_t code, std::string_view text) { return parse_group_value(code, std::string(text)); }
+
+// A read request over `text`, which must outlive the read.
+inline DxfReadRequest request_for(const std::string& text, bool recover) {
+  DxfReadRequest request;
+  request.recover = recover;
+  auto stream = open_dxf_pair_stream(text);
+  if (stream.ok()) request.stream = std::move(stream).value();
+  return request;
+}
 
 }  // namespace kestrand::reader_testing
