@@ -29,7 +29,7 @@ inline ObjectReadRun read_objects(std::string_view text, DwgVersion version = Dw
     return run;
   }
   std::unique_ptr<DxfPairStream> stream = std::move(opened).value();
-  DxfSectionReader reader{{}, *stream};
+  DxfSectionReader reader(*stream);
   while (true) {
     PairResult next = stream->next_group_pair();
     if (!next.ok()) {

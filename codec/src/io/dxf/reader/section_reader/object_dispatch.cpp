@@ -12,6 +12,7 @@
 #include "io/dwg/registered_class_blob.h"
 #include "io/dxf/reader/section_reader/object_readers.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
+#include "io/dxf/reader/section_reader.h"
 #include "io/dxf/reader/section_reader/placeholder_object_services.h"
 #include "support/assoc_class_names.h"
 #include "vorn/base/text.h"

@@ -56,7 +56,7 @@ CellValue read_field_value(PairCursor& cursor, std::uint8_t version) {
         break;
       case 8:
         if (const CollectedPair* p = cursor.scan(92)) value.data_size = int_or_zero(p->text);
-        while (const CollectedPair* p = cursor.at(310)) append_object_hex_bytes(value.bytes, p->text);
+        while (const CollectedPair* p = cursor.at(310)) append_hex_bytes(value.bytes, p->text);
         break;
       case 16:
       case 32:
@@ -68,7 +68,7 @@ CellValue read_field_value(PairCursor& cursor, std::uint8_t version) {
         }
         break;
       case 64:
-        if (const CollectedPair* p = cursor.scan(330)) value.object_handle = lenient_handle(p->text);
+        if (const CollectedPair* p = cursor.scan(330)) value.object_handle = parse_hex_u64(p->text);
         break;
       default: break;
     }

@@ -52,10 +52,10 @@ UnknownGroupValue unknown_group_value_from_pair(std::string_view subclass, const
     case GroupValueKind::Int32: kept.value = static_cast<std::int32_t>(integer); break;
     case GroupValueKind::Int64: kept.value = integer; break;
     case GroupValueKind::Double: kept.value = pair.value.as_double().value_or(0.0); break;
-    case GroupValueKind::Handle: kept.value = HandleValue{lenient_handle(pair.text)}; break;
+    case GroupValueKind::Handle: kept.value = HandleValue{parse_hex_u64(pair.text)}; break;
     case GroupValueKind::Binary: {
       std::vector<std::uint8_t> bytes;
-      append_object_hex_bytes(bytes, pair.text);
+      append_hex_bytes(bytes, pair.text);
       kept.value = std::move(bytes);
       break;
     }
@@ -77,23 +77,23 @@ CadResult<GenericObjectData> collect_object_pairs(DxfPairStream& stream, std::st
     bool collect = false;
     switch (pair->code) {
       case 5:
-        if (data.handle == 0) data.handle = lenient_handle(pair->text);
+        if (data.handle == 0) data.handle = parse_hex_u64(pair->text);
         else collect = true;
         break;
       case 100: marker = pair->text; break;
       case 102: group = pair->text; break;
       case 330:
         if (group == "{ACAD_REACTORS") {
-          data.reactors.push_back(lenient_handle(pair->text));
+          data.reactors.push_back(parse_hex_u64(pair->text));
         } else if (!owner_taken && group.empty()) {
-          data.owner_handle = lenient_handle(pair->text);
+          data.owner_handle = parse_hex_u64(pair->text);
           owner_taken = true;
         } else {
           collect = true;
         }
         break;
       case 360:
-        if (group == "{ACAD_XDICTIONARY") data.xdictionary = lenient_handle(pair->text);
+        if (group == "{ACAD_XDICTIONARY") data.xdictionary = parse_hex_u64(pair->text);
         else collect = true;
         break;
       default: collect = true; break;

@@ -12,7 +12,7 @@
 #include "document/cad_document.h"
 #include "io/dxf/dxf_pair.h"
 #include "io/dxf/pair_stream.h"
-#include "io/dxf/reader/section_reader/placeholder_dxf_section_reader.h"
+#include "io/dxf/reader/section_reader.h"
 
 namespace kestrand {
 

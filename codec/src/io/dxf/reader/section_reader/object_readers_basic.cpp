@@ -91,51 +91,51 @@ void apply_layout_plot_group(PlotSettingsData& plot, std::int32_t code, const st
   }
 }
 
-void set_real(double& field, const DxfPair& pair) {
-  if (const auto v = object_real(pair)) field = *v;
+void set_layout_real(double& field, const DxfPair& pair) {
+  if (const auto v = pair_as_real(pair)) field = *v;
 }
 
-void set_int16(std::int16_t& field, const DxfPair& pair) {
-  if (const auto v = object_int16(pair)) field = *v;
+void set_layout_int16(std::int16_t& field, const DxfPair& pair) {
+  if (const auto v = pair_as_int16(pair)) field = *v;
 }
 
-void set_strict_handle(std::uint64_t& field, const DxfPair& pair) {
+void set_object_handle(std::uint64_t& field, const DxfPair& pair) {
   if (const auto v = strict_handle(pair)) field = *v;
 }
 
 void apply_layout_pair(Layout& layout, const DxfPair& pair) {
   switch (pair.code) {
     case 1: layout.name = pair.text; return;
-    case 70: set_int16(layout.flags, pair); return;
-    case 71: set_int16(layout.tab_order, pair); return;
-    case 10: set_real(layout.limits_min.x, pair); return;
-    case 20: set_real(layout.limits_min.y, pair); return;
-    case 11: set_real(layout.limits_max.x, pair); return;
-    case 21: set_real(layout.limits_max.y, pair); return;
-    case 12: set_real(layout.insertion_base.x, pair); return;
-    case 22: set_real(layout.insertion_base.y, pair); return;
-    case 32: set_real(layout.insertion_base.z, pair); return;
-    case 14: set_real(layout.extents_min.x, pair); return;
-    case 24: set_real(layout.extents_min.y, pair); return;
-    case 34: set_real(layout.extents_min.z, pair); return;
-    case 15: set_real(layout.extents_max.x, pair); return;
-    case 25: set_real(layout.extents_max.y, pair); return;
-    case 35: set_real(layout.extents_max.z, pair); return;
-    case 146: set_real(layout.elevation, pair); return;
-    case 13: set_real(layout.ucs_origin.x, pair); return;
-    case 23: set_real(layout.ucs_origin.y, pair); return;
-    case 33: set_real(layout.ucs_origin.z, pair); return;
-    case 16: set_real(layout.ucs_x_axis.x, pair); return;
-    case 26: set_real(layout.ucs_x_axis.y, pair); return;
-    case 36: set_real(layout.ucs_x_axis.z, pair); return;
-    case 17: set_real(layout.ucs_y_axis.x, pair); return;
-    case 27: set_real(layout.ucs_y_axis.y, pair); return;
-    case 37: set_real(layout.ucs_y_axis.z, pair); return;
-    case 76: set_int16(layout.ucs_orthographic_type, pair); return;
-    case 330: set_strict_handle(layout.block_record, pair); return;
-    case 331: set_strict_handle(layout.last_active_viewport, pair); return;
-    case 345: set_strict_handle(layout.named_ucs, pair); return;
-    case 346: set_strict_handle(layout.base_ucs, pair); return;
+    case 70: set_layout_int16(layout.flags, pair); return;
+    case 71: set_layout_int16(layout.tab_order, pair); return;
+    case 10: set_layout_real(layout.limits_min.x, pair); return;
+    case 20: set_layout_real(layout.limits_min.y, pair); return;
+    case 11: set_layout_real(layout.limits_max.x, pair); return;
+    case 21: set_layout_real(layout.limits_max.y, pair); return;
+    case 12: set_layout_real(layout.insertion_base.x, pair); return;
+    case 22: set_layout_real(layout.insertion_base.y, pair); return;
+    case 32: set_layout_real(layout.insertion_base.z, pair); return;
+    case 14: set_layout_real(layout.extents_min.x, pair); return;
+    case 24: set_layout_real(layout.extents_min.y, pair); return;
+    case 34: set_layout_real(layout.extents_min.z, pair); return;
+    case 15: set_layout_real(layout.extents_max.x, pair); return;
+    case 25: set_layout_real(layout.extents_max.y, pair); return;
+    case 35: set_layout_real(layout.extents_max.z, pair); return;
+    case 146: set_layout_real(layout.elevation, pair); return;
+    case 13: set_layout_real(layout.ucs_origin.x, pair); return;
+    case 23: set_layout_real(layout.ucs_origin.y, pair); return;
+    case 33: set_layout_real(layout.ucs_origin.z, pair); return;
+    case 16: set_layout_real(layout.ucs_x_axis.x, pair); return;
+    case 26: set_layout_real(layout.ucs_x_axis.y, pair); return;
+    case 36: set_layout_real(layout.ucs_x_axis.z, pair); return;
+    case 17: set_layout_real(layout.ucs_y_axis.x, pair); return;
+    case 27: set_layout_real(layout.ucs_y_axis.y, pair); return;
+    case 37: set_layout_real(layout.ucs_y_axis.z, pair); return;
+    case 76: set_layout_int16(layout.ucs_orthographic_type, pair); return;
+    case 330: set_object_handle(layout.block_record, pair); return;
+    case 331: set_object_handle(layout.last_active_viewport, pair); return;
+    case 345: set_object_handle(layout.named_ucs, pair); return;
+    case 346: set_object_handle(layout.base_ucs, pair); return;
     default: return;
   }
 }
@@ -156,15 +156,15 @@ CadResult<void> read_group_object(ObjectReadContext& context) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) break;
     switch (pair->code) {
-      case 5: set_strict_handle(group.common.handle, *pair); break;
+      case 5: set_object_handle(group.common.handle, *pair); break;
       case 70:
-        if (const auto v = object_int16(*pair)) group.unnamed = *v != 0;
+        if (const auto v = pair_as_int16(*pair)) group.unnamed = *v != 0;
         break;
       case 71:
-        if (const auto v = object_int16(*pair)) group.selectable = *v != 0;
+        if (const auto v = pair_as_int16(*pair)) group.selectable = *v != 0;
         break;
       case 300: group.description = pair->text; break;
-      case 330: set_strict_handle(group.common.owner, *pair); break;
+      case 330: set_object_handle(group.common.owner, *pair); break;
       case 340:
         if (const auto handle = strict_handle(*pair)) group.entities.push_back(*handle);
         break;
@@ -203,10 +203,10 @@ CadResult<void> read_layout_object(ObjectReadContext& context) {
     switch (part) {
       case Part::Common:
         if (pair->code == 5) {
-          set_strict_handle(layout.common.handle, *pair);
+          set_object_handle(layout.common.handle, *pair);
         } else if (pair->code == 330 && !owner_taken) {
           owner_taken = true;
-          set_strict_handle(layout.common.owner, *pair);
+          set_object_handle(layout.common.owner, *pair);
         }
         break;
       case Part::PlotSettings: plot_groups.emplace_back(pair->code, std::move(pair->text)); break;
@@ -229,18 +229,18 @@ CadResult<void> read_image_definition_object(ObjectReadContext& context) {
     if (!pair) break;
     switch (pair->code) {
       case 1: definition.file_name = pair->text; break;
-      case 5: set_strict_handle(definition.common.handle, *pair); break;
-      case 330: set_strict_handle(definition.common.owner, *pair); break;
+      case 5: set_object_handle(definition.common.handle, *pair); break;
+      case 330: set_object_handle(definition.common.owner, *pair); break;
       case 10:
-        if (const auto v = object_real(*pair)) definition.size.x = saturated_u32(*v);
+        if (const auto v = pair_as_real(*pair)) definition.size.x = saturated_u32(*v);
         break;
       case 20:
-        if (const auto v = object_real(*pair)) definition.size.y = saturated_u32(*v);
+        if (const auto v = pair_as_real(*pair)) definition.size.y = saturated_u32(*v);
         break;
-      case 11: set_real(definition.pixel_size.x, *pair); break;
-      case 21: set_real(definition.pixel_size.y, *pair); break;
+      case 11: set_layout_real(definition.pixel_size.x, *pair); break;
+      case 21: set_layout_real(definition.pixel_size.y, *pair); break;
       case 280:
-        if (const auto v = object_int16(*pair)) definition.loaded = *v != 0;
+        if (const auto v = pair_as_int16(*pair)) definition.loaded = *v != 0;
         break;
       default: break;
     }
@@ -262,7 +262,7 @@ CadResult<void> read_underlay_definition(ObjectReadContext& context, std::uint8_
     switch (pair->code) {
       case 1: definition.file_name = pair->text; break;
       case 2: definition.page_name = pair->text; break;
-      case 5: set_strict_handle(definition.common.handle, *pair); break;
+      case 5: set_object_handle(definition.common.handle, *pair); break;
       case 102: in_reactors = pair->text == "{ACAD_REACTORS"; break;
       case 330:
         if (const auto handle = strict_handle(*pair)) {
@@ -291,13 +291,13 @@ CadResult<void> read_raster_variables(ObjectReadContext& context) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) break;
     switch (pair->code) {
-      case 5: set_strict_handle(variables.common.handle, *pair); break;
-      case 330: set_strict_handle(variables.common.owner, *pair); break;
-      case 70: set_int16(variables.display_frame, *pair); break;
-      case 71: set_int16(variables.display_quality, *pair); break;
-      case 72: set_int16(variables.units, *pair); break;
+      case 5: set_object_handle(variables.common.handle, *pair); break;
+      case 330: set_object_handle(variables.common.owner, *pair); break;
+      case 70: set_layout_int16(variables.display_frame, *pair); break;
+      case 71: set_layout_int16(variables.display_quality, *pair); break;
+      case 72: set_layout_int16(variables.units, *pair); break;
       case 90:
-        if (const auto v = object_int32(*pair)) variables.class_version = *v;
+        if (const auto v = pair_as_int32(*pair)) variables.class_version = *v;
         break;
       default: break;
     }
@@ -315,8 +315,8 @@ CadResult<void> read_image_definition_reactor(ObjectReadContext& context) {
     if (!pair) break;
     // Every 330 overwrites: in a file that carries the owner and the image
     // handle of the reactor subclass, the later one ends as the owner.
-    if (pair->code == 5) set_strict_handle(reactor.common.handle, *pair);
-    else if (pair->code == 330) set_strict_handle(reactor.common.owner, *pair);
+    if (pair->code == 5) set_object_handle(reactor.common.handle, *pair);
+    else if (pair->code == 330) set_object_handle(reactor.common.owner, *pair);
   }
   const std::uint64_t handle = reactor.common.handle;
   store_object(context, handle, std::move(reactor));
@@ -338,10 +338,10 @@ CadResult<void> read_spatial_filter(ObjectReadContext& context) {
   while (true) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) break;
-    const std::optional<double> real = object_real(*pair);
+    const std::optional<double> real = pair_as_real(*pair);
     switch (pair->code) {
-      case 5: set_strict_handle(filter.common.handle, *pair); break;
-      case 330: set_strict_handle(filter.common.owner, *pair); break;
+      case 5: set_object_handle(filter.common.handle, *pair); break;
+      case 330: set_object_handle(filter.common.owner, *pair); break;
       case 10:
         if (real) pending_x = real;
         break;
@@ -356,12 +356,12 @@ CadResult<void> read_spatial_filter(ObjectReadContext& context) {
       case 220: if (real) body.normal.y = *real; break;
       case 230: if (real) body.normal.z = *real; break;
       case 71: {
-        const auto v = object_int16(*pair);
+        const auto v = pair_as_int16(*pair);
         body.display_boundary = v ? *v != 0 : true;
         break;
       }
       case 72: {
-        const auto v = object_int16(*pair);
+        const auto v = pair_as_int16(*pair);
         front_clipping = v && *v != 0;
         break;
       }

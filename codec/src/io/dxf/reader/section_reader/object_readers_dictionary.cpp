@@ -6,7 +6,8 @@
 
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_readers.h"
-#include "io/dxf/reader/section_reader/placeholder_object_services.h"
+#include "io/dxf/reader/section_reader/common_pairs.h"
+#include "io/dxf/reader/section_reader/xdata_reader.h"
 #include "support/dictionary_names.h"
 
 namespace kestrand {
@@ -38,10 +39,10 @@ CadResult<void> read_dictionary(ObjectReadContext& context) {
         break;
       }
       case 280:
-        if (const auto v = object_int16(*pair)) dictionary.hard_owner = *v != 0 ? 1 : 0;
+        if (const auto v = pair_as_int16(*pair)) dictionary.hard_owner = *v != 0 ? 1 : 0;
         break;
       case 281:
-        if (const auto v = object_int16(*pair)) dictionary.cloning = *v;
+        if (const auto v = pair_as_int16(*pair)) dictionary.cloning = *v;
         break;
       case 350:
       case 360: {
@@ -78,12 +79,12 @@ CadResult<void> read_dictionary_with_default(ObjectReadContext& context) {
         if (const auto h = strict_handle(*pair)) dictionary.common.owner = *h;
         break;
       case 280: {
-        const auto v = object_int16(*pair);
+        const auto v = pair_as_int16(*pair);
         dictionary.hard_owner = v && *v != 0 ? 1 : 0;
         break;
       }
       case 281:
-        if (const auto v = object_int16(*pair)) dictionary.cloning = *v;
+        if (const auto v = pair_as_int16(*pair)) dictionary.cloning = *v;
         break;
       case 340:
         if (!pending && dictionary.default_entry == 0) {

@@ -14,7 +14,7 @@
 namespace kestrand {
 namespace {
 
-ObjectCommonRx common_of(const GenericObjectData& data) {
+ObjectCommonRx kept_object_common(const GenericObjectData& data) {
   ObjectCommonRx common;
   common.handle = data.handle;
   common.owner = data.owner_handle;
@@ -23,7 +23,7 @@ ObjectCommonRx common_of(const GenericObjectData& data) {
   return common;
 }
 
-std::uint64_t handle_of(const DataItem::Value& value) {
+std::uint64_t kept_handle_value(const DataItem::Value& value) {
   if (const auto* h = std::get_if<HandleValue>(&value)) return h->value;
   return 0;
 }
@@ -34,7 +34,7 @@ CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& strea
                                                             std::uint8_t) {
   GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
   BlockEvaluationObject record = BlockEvaluationObject::make(std::string(type_name), data.default_marker);
-  record.common = common_of(data);
+  record.common = kept_object_common(data);
   const std::string upper = vorn::ascii_uppercase(type_name);
   if (upper == "BLOCKVISIBILITYPARAMETER") {
     record.sub_kind = BlockEvaluationObject::kVisibilityParameter;
@@ -47,7 +47,7 @@ CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& strea
     // The version-and-handle records: the 340 handle names the block.
     for (const UnknownGroupValue& v : data.pairs) {
       if (v.code == 340) {
-        record.data.handles.push_back(handle_of(v.value));
+        record.data.handles.push_back(kept_handle_value(v.value));
         break;
       }
     }
@@ -68,7 +68,7 @@ CadResult<AssociativeObject> read_assoc_network_objects(DxfPairStream& stream, s
                                                         std::uint8_t) {
   GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
   AssociativeObject object;
-  object.common = common_of(data);
+  object.common = kept_object_common(data);
   object.name = std::string(type_name);
   object.data.items = kept_values_as_items(std::move(data.pairs), "");
   return object;
@@ -78,7 +78,7 @@ CadResult<ExtendedObject> read_render_section_objects(DxfPairStream& stream, std
                                                       std::uint8_t) {
   GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
   ExtendedObject object;
-  object.common = common_of(data);
+  object.common = kept_object_common(data);
   const auto named = std::find_if(kExtendedObjectNames.begin(), kExtendedObjectNames.end(),
                                   [&](const char* name) { return type_name == name; });
   object.sub_kind = named == kExtendedObjectNames.end()
@@ -102,7 +102,7 @@ CadResult<LinetypeStyleObject> read_linetype_style_components(DxfPairStream& str
       "LSINTERNALCOMPONENT"};
   GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
   LinetypeStyleObject object;
-  object.common = common_of(data);
+  object.common = kept_object_common(data);
   const std::string upper = vorn::ascii_uppercase(type_name);
   const auto component = std::find(kComponents.begin(), kComponents.end(), upper);
   if (upper == "LSDEFINITION") {

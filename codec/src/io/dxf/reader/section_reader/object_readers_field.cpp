@@ -9,7 +9,7 @@
 #include "io/dxf/reader/section_reader/object_field_value.h"
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_readers.h"
-#include "io/dxf/reader/section_reader/placeholder_object_services.h"
+#include "io/dxf/reader/section_reader/xdata_reader.h"
 
 namespace kestrand {
 namespace {
@@ -49,16 +49,16 @@ CadResult<void> read_field_object(ObjectReadContext& context) {
     if (!pair) break;
     const std::int32_t code = pair->code;
     if (code == 5) {
-      field.common.handle = lenient_handle(pair->text);
+      field.common.handle = parse_hex_u64(pair->text);
     } else if (code == 100) {
       continue;
     } else if (code == 330 && field.common.owner == 0) {
-      field.common.owner = lenient_handle(pair->text);
+      field.common.owner = parse_hex_u64(pair->text);
     } else if (code == 1001) {
       stream.push_back(std::move(*pair));
-      auto [xdata, after] = KESTRAND_TRY(read_xdata(stream));
-      field.extended_data = std::move(xdata);
-      if (after) stream.push_back(std::move(*after));
+      XdataRun run = KESTRAND_TRY(read_xdata(stream));
+      field.extended_data = std::move(run.data);
+      if (run.next) stream.push_back(std::move(*run.next));
     } else if ((code >= 1 && code <= 9) || (code >= 300 && code <= 309)) {
       groups.push_back(CollectedPair{code, std::move(pair->text)});
     } else {
@@ -79,7 +79,7 @@ CadResult<void> read_field_object(ObjectReadContext& context) {
     while (field.child_handles.size() < count) {
       const CollectedPair* child = cursor.at(360);
       if (!child) break;
-      field.child_handles.push_back(lenient_handle(child->text));
+      field.child_handles.push_back(parse_hex_u64(child->text));
     }
   }
   if (const CollectedPair* p = cursor.scan(97)) {
@@ -87,7 +87,7 @@ CadResult<void> read_field_object(ObjectReadContext& context) {
     while (field.object_handles.size() < count) {
       const CollectedPair* object = cursor.at(331);
       if (!object) break;
-      field.object_handles.push_back(lenient_handle(object->text));
+      field.object_handles.push_back(parse_hex_u64(object->text));
     }
   }
   if (before_ac1021) {
@@ -133,12 +133,12 @@ CadResult<void> read_field_list_object(ObjectReadContext& context) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) break;
     switch (pair->code) {
-      case 5: list.common.handle = lenient_handle(pair->text); break;
+      case 5: list.common.handle = parse_hex_u64(pair->text); break;
       case 90: count = field_count(trim_white_space(pair->text)); break;
       case 290: list.flag = parse_int32_value(pair->text).value_or(0) != 0; break;
       case 330:
-        if (list.common.owner == 0) list.common.owner = lenient_handle(pair->text);
-        else if (list.field_handles.size() < count) list.field_handles.push_back(lenient_handle(pair->text));
+        if (list.common.owner == 0) list.common.owner = parse_hex_u64(pair->text);
+        else if (list.field_handles.size() < count) list.field_handles.push_back(parse_hex_u64(pair->text));
         break;
       default: break;
     }

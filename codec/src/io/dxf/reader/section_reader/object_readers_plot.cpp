@@ -9,7 +9,7 @@ namespace {
 
 // The value as an unsigned 16-bit number for the range checks.
 std::optional<std::uint16_t> plot_small(const DxfPair& pair) {
-  const auto v = object_int16(pair);
+  const auto v = pair_as_int16(pair);
   if (!v) return std::nullopt;
   return static_cast<std::uint16_t>(*v);
 }
@@ -28,7 +28,7 @@ CadResult<PlotSettings> read_plotsettings_object(DxfPairStream& stream) {
   while (true) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) return settings;
-    const std::optional<double> real = object_real(*pair);
+    const std::optional<double> real = pair_as_real(*pair);
     const std::optional<std::uint16_t> small = plot_small(*pair);
     switch (pair->code) {
       case 1: plot.page_setup_name = pair->text; break;
@@ -68,7 +68,7 @@ CadResult<PlotSettings> read_plotsettings_object(DxfPairStream& stream) {
       case 149: if (real) plot.image_origin_y = *real; break;
       case 70:
         // All sixteen bits: the flag bits and the numeric bits 256 and 32768.
-        if (const auto v = object_int32(*pair)) plot.layout_flags = static_cast<std::int16_t>(*v & 0xFFFF);
+        if (const auto v = pair_as_int32(*pair)) plot.layout_flags = static_cast<std::int16_t>(*v & 0xFFFF);
         break;
       case 72: if (small) plot.paper_units = *small == 1 || *small == 2 ? static_cast<std::int16_t>(*small) : 0; break;
       case 73: if (small) plot.rotation = in_range_or(*small, 3, 0); break;
@@ -78,7 +78,7 @@ CadResult<PlotSettings> read_plotsettings_object(DxfPairStream& stream) {
         break;
       case 76: if (small) plot.shade_plot_mode = in_range_or(*small, 3, 0); break;
       case 77: if (small) plot.shade_plot_resolution = in_range_or(*small, 5, 2); break;
-      case 78: if (const auto v = object_int16(*pair)) plot.shade_plot_custom_dpi = *v; break;
+      case 78: if (const auto v = pair_as_int16(*pair)) plot.shade_plot_custom_dpi = *v; break;
       default: break;
     }
     if (group == "}") group.clear();
@@ -107,13 +107,13 @@ CadResult<DbColor> read_dbcolor_object(DxfPairStream& stream) {
       case 62:
         if (const auto b = pair->value.as_bool()) {
           numbered = *b ? CadColor::index(1) : CadColor::by_block();
-        } else if (const auto v = object_int16(*pair)) {
+        } else if (const auto v = pair_as_int16(*pair)) {
           numbered = cad_color_from_number(*v);
         } else {
           numbered.reset();
         }
         break;
-      case 420: true_color = object_true_color(*pair); break;
+      case 420: true_color = true_color_from_raw_value(*pair); break;
       default: break;
     }
   }

@@ -23,20 +23,20 @@ CadResult<MLineStyle> read_mlinestyle_object(DxfPairStream& stream) {
         if (!style.elements.empty()) style.elements.back().line_type = pair->text;
         break;
       case 49:
-        if (const auto v = object_real(*pair)) {
+        if (const auto v = pair_as_real(*pair)) {
           MLineStyleElement element;
           element.offset = *v;
           style.elements.push_back(std::move(element));
         }
         break;
       case 51:
-        if (const auto v = object_real(*pair)) style.start_angle = *v * kObjectDegreesToRadians;
+        if (const auto v = pair_as_real(*pair)) style.start_angle = *v * kObjectDegreesToRadians;
         break;
       case 52:
-        if (const auto v = object_real(*pair)) style.end_angle = *v * kObjectDegreesToRadians;
+        if (const auto v = pair_as_real(*pair)) style.end_angle = *v * kObjectDegreesToRadians;
         break;
       case 62:
-        if (const auto v = object_int16(*pair)) {
+        if (const auto v = pair_as_int16(*pair)) {
           const CadColor color = cad_color_from_number(*v);
           if (style.elements.empty()) style.fill_color = color;
           else style.elements.back().color = color;
@@ -61,7 +61,7 @@ CadResult<DictionaryVariable> read_dictionaryvar_object(DxfPairStream& stream) {
         if (const auto h = strict_handle(*pair)) variable.common.handle = *h;
         break;
       case 280:
-        if (const auto v = object_int16(*pair)) variable.schema = *v;
+        if (const auto v = pair_as_int16(*pair)) variable.schema = *v;
         break;
       case 330:
         if (const auto h = strict_handle(*pair)) variable.common.owner = *h;
@@ -129,7 +129,7 @@ CadResult<WipeoutVariables> read_wipeoutvariables_object(DxfPairStream& stream) 
         if (const auto h = strict_handle(*pair)) variables.common.handle = *h;
         break;
       case 70:
-        if (const auto v = object_int16(*pair)) variables.display_frame = *v;
+        if (const auto v = pair_as_int16(*pair)) variables.display_frame = *v;
         break;
       case 330:
         if (const auto h = strict_handle(*pair)) variables.common.owner = *h;

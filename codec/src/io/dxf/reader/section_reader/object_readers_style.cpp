@@ -8,7 +8,7 @@
 
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_readers.h"
-#include "io/dxf/reader/section_reader/placeholder_object_services.h"
+#include "io/dxf/reader/section_reader/common_pairs.h"
 #include "objects/stub_objects/visual_style_properties.h"
 
 namespace kestrand {
@@ -16,11 +16,11 @@ namespace {
 
 using StyleValue = VisualStyleProperty::Value;
 
-double style_double(const DxfPair& pair) { return object_real(pair).value_or(0.0); }
+double style_double(const DxfPair& pair) { return pair_as_real(pair).value_or(0.0); }
 
 std::int32_t style_int(const DxfPair& pair) {
-  if (const auto v = object_int32(pair)) return *v;
-  if (const auto r = object_real(pair)) {
+  if (const auto v = pair_as_int32(pair)) return *v;
+  if (const auto r = pair_as_real(pair)) {
     if (std::isnan(*r)) return 0;
     const double t = std::trunc(*r);
     if (t <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
@@ -30,19 +30,19 @@ std::int32_t style_int(const DxfPair& pair) {
   return 0;
 }
 
-std::int16_t style_short(const DxfPair& pair) { return object_int16(pair).value_or(0); }
+std::int16_t style_short(const DxfPair& pair) { return pair_as_int16(pair).value_or(0); }
 
 bool style_bool(const DxfPair& pair) { return pair.value.as_bool().value_or(false); }
 
 CadColor style_color_number(const DxfPair& pair) {
-  if (const auto v = object_int16(pair)) return cad_color_from_number(*v);
+  if (const auto v = pair_as_int16(pair)) return cad_color_from_number(*v);
   const auto parsed = parse_int64_value(pair.text);
   if (parsed && *parsed >= std::numeric_limits<std::int16_t>::min() && *parsed <= std::numeric_limits<std::int16_t>::max())
     return cad_color_from_number(static_cast<std::int32_t>(*parsed));
   return cad_color_from_number(256);
 }
 
-CadColor style_true_color(const DxfPair& pair) { return object_true_color(pair).value_or(CadColor::rgb(0, 0, 0)); }
+CadColor style_true_color(const DxfPair& pair) { return true_color_from_raw_value(pair).value_or(CadColor::rgb(0, 0, 0)); }
 
 // The kind of each of the 24 older-layout settings, and the group that fills it.
 enum class SettingKind : std::uint8_t { Double, Color, Int, Short, Bool, IntOfReal };
@@ -74,7 +74,7 @@ StyleValue older_setting_value(SettingKind kind, const DxfPair& pair) {
     case SettingKind::Short: return style_short(pair);
     case SettingKind::Bool: return style_bool(pair);
     case SettingKind::IntOfReal: {
-      const auto r = object_real(pair);
+      const auto r = pair_as_real(pair);
       if (!r) return std::int32_t{0};
       return style_int(pair);
     }
@@ -98,10 +98,10 @@ std::optional<StyleValue> list_value(const DxfPair& pair) {
     case 1: return pair.text;
     case 40: return style_double(pair);
     case 62: {
-      const auto v = object_int16(pair);
+      const auto v = pair_as_int16(pair);
       return cad_color_from_number(v ? *v : 256);
     }
-    case 90: return object_int32(pair).value_or(0);
+    case 90: return pair_as_int32(pair).value_or(0);
     case 290: return style_bool(pair);
     case 420: return style_true_color(pair);
     default: return std::nullopt;
@@ -163,7 +163,7 @@ CadResult<void> read_visual_style(ObjectReadContext& context) {
       if (auto v = list_value(*pair)) { pending = std::move(v); continue; }
     }
     if (code == 74 || code == 90 || code == 91) {
-      const std::int32_t v = object_int32(*pair).value_or(0);
+      const std::int32_t v = pair_as_int32(*pair).value_or(0);
       if (code == 74) style.value_74 = v;
       else if (code == 90) style.bits_90 = static_cast<std::uint32_t>(v);
       else style.value_91 = v;
@@ -213,12 +213,12 @@ CadResult<void> read_mleader_style(ObjectReadContext& context) {
   style.text_right_attachment = 1;
   bool alt_given = false;
   const auto set_u16 = [](std::int16_t& field, const DxfPair& pair, auto normalise) {
-    if (const auto v = object_int16(pair)) field = normalise(*v);
+    if (const auto v = pair_as_int16(pair)) field = normalise(*v);
   };
   while (true) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) break;
-    const std::optional<double> real = object_real(*pair);
+    const std::optional<double> real = pair_as_real(*pair);
     switch (pair->code) {
       case 3: style.name = pair->text; break;
       case 5: if (const auto h = strict_handle(*pair)) style.common.handle = *h; break;
@@ -228,10 +228,10 @@ CadResult<void> read_mleader_style(ObjectReadContext& context) {
       case 44: if (real) style.arrow_size = *real; break;
       case 45: if (real) style.text_height = *real; break;
       case 142: if (real) style.scale = *real; break;
-      case 91: if (const auto v = object_int32(*pair)) style.leader_line_color = cad_color_from_number(*v); break;
-      case 93: if (const auto v = object_int32(*pair)) style.text_color = cad_color_from_number(*v); break;
+      case 91: if (const auto v = pair_as_int32(*pair)) style.leader_line_color = cad_color_from_number(*v); break;
+      case 93: if (const auto v = pair_as_int32(*pair)) style.text_color = cad_color_from_number(*v); break;
       case 92:
-        if (const auto v = object_int32(*pair)) style.leader_line_weight = LineWeight::from_dxf(static_cast<std::int16_t>(*v));
+        if (const auto v = pair_as_int32(*pair)) style.leader_line_weight = LineWeight::from_dxf(static_cast<std::int16_t>(*v));
         break;
       case 170: set_u16(style.content_type, *pair, [](std::int16_t v) -> std::int16_t { return v >= 0 && v <= 3 ? v : 2; }); break;
       case 173: set_u16(style.leader_type, *pair, [](std::int16_t v) -> std::int16_t { return v == 0 || v == 2 ? v : 1; }); break;

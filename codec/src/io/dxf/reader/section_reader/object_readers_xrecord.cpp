@@ -12,7 +12,7 @@ namespace {
 
 enum class XRecordGroup : std::uint8_t { None, Reactors, XDictionary };
 
-std::optional<std::int64_t> decimal_in(std::string_view text, std::int64_t lo, std::int64_t hi) {
+std::optional<std::int64_t> xrecord_decimal_in(std::string_view text, std::int64_t lo, std::int64_t hi) {
   const auto value = parse_int64_value(text);
   if (!value || *value < lo || *value > hi) return std::nullopt;
   return value;
@@ -54,15 +54,15 @@ CadResult<void> add_xrecord_entry(XRecord& record, DxfPairStream& stream, const 
       break;
     case Kind::Int8:
       if (!text.empty() && text.front() != '-') {
-        if (const auto v = decimal_in(text, 0, 255)) item.value = static_cast<std::uint8_t>(*v);
+        if (const auto v = xrecord_decimal_in(text, 0, 255)) item.value = static_cast<std::uint8_t>(*v);
       }
       break;
     case Kind::Int16:
-      if (const auto v = decimal_in(text, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()))
+      if (const auto v = xrecord_decimal_in(text, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()))
         item.value = static_cast<std::int16_t>(*v);
       break;
     case Kind::Int32:
-      if (const auto v = decimal_in(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
+      if (const auto v = xrecord_decimal_in(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
         item.value = static_cast<std::int32_t>(*v);
       break;
     case Kind::Int64:
@@ -83,7 +83,7 @@ CadResult<void> add_xrecord_entry(XRecord& record, DxfPairStream& stream, const 
       break;
     case Kind::ByteChunk: {
       std::vector<std::uint8_t> bytes;
-      append_object_hex_bytes(bytes, pair.text);
+      append_hex_bytes(bytes, pair.text);
       record.binary_data.insert(record.binary_data.end(), bytes.begin(), bytes.end());
       item.value = std::move(bytes);
       break;
@@ -127,18 +127,18 @@ CadResult<void> read_xrecord_object(ObjectReadContext& context) {
       }
     } else if (code == 280 && !cloning_taken) {
       cloning_taken = true;
-      const auto v = object_int16(*pair);
+      const auto v = pair_as_int16(*pair);
       record.record_flag = v && *v >= 0 && *v <= 5 ? static_cast<std::uint8_t>(*v) : 0;
       continue;
     } else if (code == 330 && group == XRecordGroup::Reactors) {
-      record.common.reactors.push_back(lenient_handle(pair->text));
+      record.common.reactors.push_back(parse_hex_u64(pair->text));
       continue;
     } else if (code == 330 && group == XRecordGroup::None && !owner_taken) {
-      record.common.owner = lenient_handle(pair->text);
+      record.common.owner = parse_hex_u64(pair->text);
       owner_taken = true;
       continue;
     } else if (code == 360 && group == XRecordGroup::XDictionary) {
-      record.common.extension_dictionary = lenient_handle(pair->text);
+      record.common.extension_dictionary = parse_hex_u64(pair->text);
       continue;
     }
     KESTRAND_TRY(add_xrecord_entry(record, stream, *pair));

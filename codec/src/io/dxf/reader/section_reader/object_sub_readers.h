@@ -13,7 +13,7 @@
 #include "core/cad_error.h"
 #include "document/dwg_version.h"
 #include "io/dxf/pair_stream.h"
-#include "io/dxf/reader/section_reader/placeholder_dxf_section_reader.h"
+#include "io/dxf/reader/section_reader.h"
 #include "objects/cad_object.h"
 
 namespace kestrand {

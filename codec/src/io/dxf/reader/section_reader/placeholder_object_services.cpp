@@ -2,81 +2,17 @@
 #include "io/dxf/reader/section_reader/placeholder_object_services.h"
 
 #include "io/dxf/reader/section_reader/object_pair_values.h"
+#include "io/dxf/reader/section_reader/xdata_reader.h"
 
 namespace kestrand {
-
-CadResult<std::pair<std::uint64_t, std::uint64_t>> read_handle_and_owner(DxfPairStream& stream) {
-  std::pair<std::uint64_t, std::uint64_t> result{0, 0};
-  while (true) {
-    const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
-    if (!pair) return result;
-    const auto handle = strict_handle(*pair);
-    if (pair->code == 5 && handle) result.first = *handle;
-    if (pair->code == 330 && handle) result.second = *handle;
-  }
-}
-
-namespace {
-
-// Reads a group up to its closing 102 "}" (or a 0 pair or the end), handing
-// every pair of `code` to `take`.
-template <typename Take>
-CadResult<void> placeholder_group_pairs(DxfPairStream& stream, std::int32_t code, Take take) {
-  while (true) {
-    const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
-    if (!pair) return {};
-    if (pair->code == 102 && trim_white_space(pair->text) == "}") return {};
-    if (pair->code == code) take(*pair);
-  }
-}
-
-}  // namespace
-
-CadResult<std::vector<std::uint64_t>> read_reactors_group(DxfPairStream& stream) {
-  std::vector<std::uint64_t> handles;
-  KESTRAND_TRY(placeholder_group_pairs(stream, 330, [&](const DxfPair& p) { handles.push_back(lenient_handle(p.text)); }));
-  return handles;
-}
-
-CadResult<std::optional<std::uint64_t>> read_xdictionary_group(DxfPairStream& stream) {
-  std::optional<std::uint64_t> handle;
-  KESTRAND_TRY(placeholder_group_pairs(stream, 360, [&](const DxfPair& p) {
-    if (const auto h = parse_handle_text(p.text)) handle = *h;
-  }));
-  return handle;
-}
-
-CadResult<void> skip_group_block(DxfPairStream& stream) {
-  return placeholder_group_pairs(stream, -100000, [](const DxfPair&) {});
-}
-
-CadResult<std::pair<ExtendedData, std::optional<DxfPair>>> read_xdata(DxfPairStream& stream) {
-  ExtendedData data;
-  std::optional<ExtendedDataRecord> open;
-  while (true) {
-    PairResult result = stream.next_group_pair();
-    if (!result.ok()) return std::move(result).error();
-    std::optional<DxfPair> pair = std::move(result).value();
-    if (!pair || pair->code < 1000 || pair->code > 1071) {
-      if (open) data.push_record(std::move(*open));
-      return std::pair<ExtendedData, std::optional<DxfPair>>{std::move(data), std::move(pair)};
-    }
-    if (pair->code == 1001) {
-      if (open) data.push_record(std::move(*open));
-      open = ExtendedDataRecord(pair->text);
-    } else if (open && pair->code == 1000) {
-      open->items.push_back(ExtendedDataItem::string(pair->text));
-    }
-  }
-}
 
 CadResult<Scale> read_scale_object(DxfPairStream& stream) {
   Scale scale;
   while (true) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) return scale;
-    if (pair->code == 5) scale.common.handle = lenient_handle(pair->text);
-    if (pair->code == 330) scale.common.owner = lenient_handle(pair->text);
+    if (pair->code == 5) scale.common.handle = parse_hex_u64(pair->text);
+    if (pair->code == 330) scale.common.owner = parse_hex_u64(pair->text);
     if (pair->code == 300) scale.name = pair->text;
   }
 }
@@ -86,7 +22,7 @@ CadResult<ProxyObject> read_proxy_object(DxfPairStream& stream) {
   while (true) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) return proxy;
-    if (pair->code == 5 && proxy.common.handle == 0) proxy.common.handle = lenient_handle(pair->text);
+    if (pair->code == 5 && proxy.common.handle == 0) proxy.common.handle = parse_hex_u64(pair->text);
   }
 }
 
@@ -95,6 +31,18 @@ CadResult<void> read_mleader_context_data(DxfPairStream& stream, MultiLeaderCont
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair || pair->code == 301) return {};
   }
+}
+
+CadResult<bool> read_annotative_xdata(DxfPairStream& stream, const DxfPair& pair) {
+  stream.push_back(pair);
+  XdataRun run = KESTRAND_TRY(read_xdata(stream));
+  if (run.next) stream.push_back(std::move(*run.next));
+  const ExtendedDataRecord* record = run.data.find_app("AcadAnnotative");
+  if (record == nullptr) return false;
+  for (const ExtendedDataItem& item : record->items) {
+    if (item.kind == ExtendedDataItem::Kind::Int16 && item.integer == 1) return true;
+  }
+  return false;
 }
 
 }  // namespace kestrand

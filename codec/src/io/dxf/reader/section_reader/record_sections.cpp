@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "io/dxf/reader/section_reader/placeholder_read_entity.h"
-#include "io/dxf/reader/section_reader/placeholder_read_object.h"
+#include "io/dxf/reader/section_reader/object_read_context.h"
 #include "io/dxf/reader/section_reader/xdata_reader.h"
 #include "vorn/base/numbers.h"
 
@@ -143,8 +143,8 @@ CadResult<void> read_objects_section(DxfSectionReader& reader, CadDocument& docu
     if (pair->code != 0) continue;
     const std::size_t before = document.objects.size();
     reader.stream.set_xdata_capture(true);
-    ObjectReadContext context{*pair, reader, document.version, document};
-    CadResult<void> read = placeholder_read_object(context);
+    ObjectReadContext context = make_object_read_context(*pair, reader, document);
+    CadResult<void> read = read_object(context);
     if (!read.ok()) {
       KESTRAND_TRY(settle_record_error(reader, std::move(read).error()));
       continue;

@@ -91,6 +91,11 @@ struct GeoDataBody {
   friend bool operator==(const GeoDataBody&, const GeoDataBody&) = default;
 };
 
+// The kept items of a GEODATA object in written order (version, coordinate
+// type, points, units, directions, scale and sea-level values, the texts, the
+// mesh points and the faces).
+std::vector<DataItem> geodata_items(const GeoDataBody& body);
+
 }  // namespace kestrand
 
 namespace kestrand {
