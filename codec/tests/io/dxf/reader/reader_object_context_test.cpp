@@ -155,3 +155,52 @@ TEST(ReaderObjectGeneric, CellStyleMapStylesAfterTheFirstStyleOnly) {
 
 }  // namespace
 }  // namespace kestrand
+
+#include "io/dxf/reader/section_reader/object_entity_routines.h"
+
+namespace kestrand {
+namespace {
+
+TEST(ReaderObjectEntityRoutines, MLineVertexDefaultsAndOpenElement) {
+  std::vector<MLineVertex> vertices;
+  PointAccumulator position;
+  DxfPair x = make_pair(11, "1", PairValue::from_double(1.0));
+  DxfPair z = make_pair(31, "3", PairValue::from_double(3.0));
+  position.accept(x);
+  position.accept(z);
+  std::vector<MLineElementParameters> elements;
+  std::vector<double> parameters{0.0, 0.5};
+  std::vector<double> fills;
+  bool open = true;
+  finish_mline_vertex(vertices, position, PointAccumulator(), PointAccumulator(), elements, parameters, fills, open);
+  ASSERT_EQ(vertices.size(), 1u);
+  EXPECT_EQ(vertices[0].position, (Vector3{0, 0, 0}));
+  EXPECT_EQ(vertices[0].direction, (Vector3{1, 0, 0}));
+  EXPECT_EQ(vertices[0].miter, (Vector3{0, 1, 0}));
+  ASSERT_EQ(vertices[0].element_parameters.size(), 1u);
+  EXPECT_EQ(vertices[0].element_parameters[0].parameters, (std::vector<double>{0.0, 0.5}));
+  EXPECT_TRUE(parameters.empty());
+  EXPECT_FALSE(open);
+
+  parameters = {2.0};
+  finish_mline_vertex(vertices, position, PointAccumulator(), PointAccumulator(), elements, parameters, fills, open);
+  EXPECT_TRUE(vertices[1].element_parameters.empty());
+  EXPECT_EQ(parameters, (std::vector<double>{2.0}));
+}
+
+TEST(ReaderObjectEntityRoutines, CellDataTypesAndDefaultCell) {
+  for (const auto& [value, expected] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+           {4, 4}, {512, 512}, {1024, 0}, {6, 0}, {0, 0}}) {
+    EXPECT_EQ(cell_value_data_type_kind(value), expected) << value;
+  }
+  std::vector<TableCell> cells;
+  ensure_table_cell(cells);
+  ASSERT_EQ(cells.size(), 1u);
+  cells[0].text = "kept";
+  ensure_table_cell(cells);
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].text, "kept");
+}
+
+}  // namespace
+}  // namespace kestrand

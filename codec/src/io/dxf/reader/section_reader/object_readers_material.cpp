@@ -143,6 +143,12 @@ CadResult<std::optional<ProceduralMap>> read_procedural_node(DxfPairStream& stre
   return std::optional<ProceduralMap>{std::move(node)};
 }
 
+// The procedural texture of a map whose source group holds 2: the node tree
+// that follows in the stream, from its top node.
+CadResult<std::optional<ProceduralMap>> read_material_procedural_map(DxfSectionReader& reader) {
+  return read_procedural_node(reader.stream, 0);
+}
+
 namespace {
 
 struct MaterialMapCodes {
@@ -231,7 +237,7 @@ CadResult<Material> read_material_object(DxfSectionReader& reader) {
         const std::uint8_t source = material_byte(*pair);
         map.use_current_scene = source == 0;
         if (pair->value.is_int() && (pair->value.integer & 0xFF) == 2) {
-          map.procedural = KESTRAND_TRY(read_procedural_node(stream, 0));
+          map.procedural = KESTRAND_TRY(read_material_procedural_map(reader));
         }
       } else {
         map_code = false;

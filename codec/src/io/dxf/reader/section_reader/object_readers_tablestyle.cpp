@@ -4,7 +4,7 @@
 
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
-#include "io/dxf/reader/section_reader/placeholder_object_services.h"
+#include "io/dxf/reader/section_reader/table_records.h"
 
 namespace kestrand {
 namespace {

@@ -28,6 +28,10 @@ CadResult<TableContent> read_table_content(DxfPairStream& stream);
 CadResult<GeoData> read_geodata_object(DxfPairStream& stream);
 CadResult<DbColor> read_dbcolor_object(DxfPairStream& stream);
 CadResult<Material> read_material_object(DxfSectionReader& reader);
+// A procedural texture node (opened by 277) and its children, at most 32
+// levels below the top; none when the stream does not continue with a node.
+CadResult<std::optional<ProceduralMap>> read_procedural_node(DxfPairStream& stream, int depth);
+CadResult<std::optional<ProceduralMap>> read_material_procedural_map(DxfSectionReader& reader);
 
 // A dynamic-block or solid-history record; a visibility parameter comes back
 // with sub-kind kVisibilityParameter and its data in `visibility`.

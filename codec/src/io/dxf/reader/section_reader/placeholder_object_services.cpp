@@ -2,7 +2,6 @@
 #include "io/dxf/reader/section_reader/placeholder_object_services.h"
 
 #include "io/dxf/reader/section_reader/object_pair_values.h"
-#include "io/dxf/reader/section_reader/xdata_reader.h"
 
 namespace kestrand {
 
@@ -31,18 +30,6 @@ CadResult<void> read_mleader_context_data(DxfPairStream& stream, MultiLeaderCont
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair || pair->code == 301) return {};
   }
-}
-
-CadResult<bool> read_annotative_xdata(DxfPairStream& stream, const DxfPair& pair) {
-  stream.push_back(pair);
-  XdataRun run = KESTRAND_TRY(read_xdata(stream));
-  if (run.next) stream.push_back(std::move(*run.next));
-  const ExtendedDataRecord* record = run.data.find_app("AcadAnnotative");
-  if (record == nullptr) return false;
-  for (const ExtendedDataItem& item : record->items) {
-    if (item.kind == ExtendedDataItem::Kind::Int16 && item.integer == 1) return true;
-  }
-  return false;
 }
 
 }  // namespace kestrand

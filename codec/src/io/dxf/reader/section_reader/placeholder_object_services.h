@@ -1,6 +1,6 @@
 // Stand-ins for reader services that other parts of the DXF reader provide:
-// the SCALE, proxy-object, multileader-context and annotative extended-data
-// readers. Each has the signature of the service it stands for.
+// the SCALE, proxy-object and multileader-context readers. Each has the
+// signature of the service it stands for.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,5 @@ namespace kestrand {
 CadResult<Scale> read_scale_object(DxfPairStream& stream);
 CadResult<ProxyObject> read_proxy_object(DxfPairStream& stream);
 CadResult<void> read_mleader_context_data(DxfPairStream& stream, MultiLeaderContext& context);
-// At the 1001 "AcadAnnotative" pair just read: whether its extended data marks
-// the record annotative.
-CadResult<bool> read_annotative_xdata(DxfPairStream& stream, const DxfPair& pair);
 
 }  // namespace kestrand
