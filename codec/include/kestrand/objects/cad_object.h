@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kestrand/core/cad_color.h"
+#include "kestrand/core/line_weight.h"
 #include "kestrand/core/vector3.h"
 #include "kestrand/entities/annotation_entities.h"
 #include "kestrand/entities/extended_data.h"
@@ -170,6 +171,11 @@ struct XRecord {
   uint8_t record_flag = 1;  // cloning flag, group 280; a new record starts with 1
   std::vector<DataItem> items;
   std::vector<uint64_t> references;
+  // Per reference: 1 soft owner, 2 hard owner, 3 soft pointer, 4 hard pointer
+  // (filled by the DXF reader; empty when the source gave no kinds).
+  std::vector<uint8_t> reference_kinds;
+  std::vector<uint8_t> binary_data;   // the binary chunks' bytes, concatenated
+  bool has_only_known_codes = true;   // false once a value of an unclassified code was read
   friend bool operator==(const XRecord&, const XRecord&) = default;
 };
 
@@ -265,6 +271,13 @@ struct MLeaderStyle {
   int16_t block_connection = 0;         // 176
   int16_t text_right_attachment = 0;    // 177
   int16_t text_attachment_direction = 1;  // 178
+  LineWeight leader_line_weight = LineWeight::by_block();  // 92
+  bool landing_enabled = true;   // 290
+  bool dogleg_enabled = true;    // 291
+  bool frame_text = false;       // 292
+  bool annotative = false;       // 296
+  std::string default_text;      // 300
+  std::string default_text_alt;  // 304 (300 until a 304 is read)
   // Groups kept as read and not modelled.
   GenericData extra;
   friend bool operator==(const MLeaderStyle&, const MLeaderStyle&) = default;
@@ -320,6 +333,10 @@ struct TableStyle {
   // The named cell styles of AC1024 and later releases ("_DATA", "_TITLE",
   // "_HEADER" and the user's), in file order; empty for older releases.
   std::vector<CellStyle> named_cell_styles;
+  int16_t version = 0;      // group 280 before the description
+  bool annotative = false;  // "AcadAnnotative" extended data
+  // Every pair of the object as read (group code, text); none when not read from DXF.
+  std::optional<std::vector<std::pair<int32_t, std::string>>> raw_pairs;
 
   // "Standard" style: margins 0.06, three cell styles (data, header, title).
   static TableStyle make(std::string name);

@@ -410,19 +410,7 @@ void decode_spatial_filter(const DecodeWorkItem& item, const ObjectCommonData& d
   DwgObjectReader::read_spatial_filter(body, record);
   SpatialFilter filter;
   filter.common = plain_common(item, data);
-  auto& items = filter.data.items;
-  items.reserve(body.boundary.size() + 48);
-  items.push_back({70, static_cast<std::int16_t>(std::min<std::size_t>(body.boundary.size(), 32767))});
-  for (const Point2Value& p : body.boundary) push_point(items, 10, {p.x, p.y, 0.0});
-  push_point(items, 210, body.normal);
-  push_point(items, 11, body.origin);
-  items.push_back({71, static_cast<std::int16_t>(body.display_boundary ? 1 : 0)});
-  items.push_back({72, static_cast<std::int16_t>(body.front_clip ? 1 : 0)});
-  if (body.front_clip) items.push_back({40, *body.front_clip});
-  items.push_back({73, static_cast<std::int16_t>(body.back_clip ? 1 : 0)});
-  if (body.back_clip) items.push_back({41, *body.back_clip});
-  push_matrix(items, body.inverse_block_transform);
-  push_matrix(items, body.clip_transform);
+  filter.data.items = spatial_filter_items(body);
   store(chunk, item.handle, std::move(filter));
 }
 
@@ -433,39 +421,7 @@ void decode_geodata(const DecodeWorkItem& item, const ObjectCommonData& data, Me
   GeoData geo;
   geo.common = rx_common(item, data);
   geo.host_block = body.host_block;
-  auto& items = geo.data.items;
-  items.reserve(24 + body.mesh_points.size() * 2 + body.faces.size() * 3);
-  items.push_back({90, body.object_version});
-  items.push_back({70, body.coordinate_type});
-  push_point(items, 10, body.design_point);
-  push_point(items, 11, body.reference_point);
-  items.push_back({40, body.horizontal_unit_scale});
-  items.push_back({91, body.horizontal_units});
-  items.push_back({41, body.vertical_unit_scale});
-  items.push_back({92, body.vertical_units});
-  push_point(items, 210, body.up_direction);
-  push_point(items, 12, {body.north_direction.x, body.north_direction.y, 0.0});
-  items.push_back({95, body.scale_estimation});
-  items.push_back({141, body.user_scale});
-  items.push_back({294, body.sea_level_correction});
-  items.push_back({142, body.sea_level_elevation});
-  items.push_back({143, body.projection_radius});
-  items.push_back({301, std::move(body.coordinate_system)});
-  items.push_back({302, std::move(body.geo_rss_tag)});
-  items.push_back({305, std::move(body.observation_from)});
-  items.push_back({306, std::move(body.observation_to)});
-  items.push_back({307, std::move(body.observation_coverage)});
-  items.push_back({93, static_cast<std::int32_t>(body.mesh_points.size())});
-  for (const GeoMeshPoint& p : body.mesh_points) {
-    push_point(items, 13, {p.source_x, p.source_y, 0.0});
-    push_point(items, 14, {p.destination_x, p.destination_y, 0.0});
-  }
-  items.push_back({96, static_cast<std::int32_t>(body.faces.size())});
-  for (const auto& face : body.faces) {
-    items.push_back({97, face[0]});
-    items.push_back({98, face[1]});
-    items.push_back({99, face[2]});
-  }
+  geo.data.items = geodata_items(body);
   note_capped_list(chunk.diagnostics, item, "mesh points", GeoDataBody::kMaxMeshItems, body.dropped_mesh_points);
   note_capped_list(chunk.diagnostics, item, "mesh faces", GeoDataBody::kMaxMeshItems, body.dropped_faces);
   store(chunk, item.handle, std::move(geo));
@@ -1253,6 +1209,60 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
 }
 
 }  // namespace
+
+std::vector<DataItem> geodata_items(const GeoDataBody& body) {
+  std::vector<DataItem> items;
+  items.reserve(24 + body.mesh_points.size() * 2 + body.faces.size() * 3);
+  items.push_back({90, body.object_version});
+  items.push_back({70, body.coordinate_type});
+  push_point(items, 10, body.design_point);
+  push_point(items, 11, body.reference_point);
+  items.push_back({40, body.horizontal_unit_scale});
+  items.push_back({91, body.horizontal_units});
+  items.push_back({41, body.vertical_unit_scale});
+  items.push_back({92, body.vertical_units});
+  push_point(items, 210, body.up_direction);
+  push_point(items, 12, {body.north_direction.x, body.north_direction.y, 0.0});
+  items.push_back({95, body.scale_estimation});
+  items.push_back({141, body.user_scale});
+  items.push_back({294, body.sea_level_correction});
+  items.push_back({142, body.sea_level_elevation});
+  items.push_back({143, body.projection_radius});
+  items.push_back({301, (body.coordinate_system)});
+  items.push_back({302, (body.geo_rss_tag)});
+  items.push_back({305, (body.observation_from)});
+  items.push_back({306, (body.observation_to)});
+  items.push_back({307, (body.observation_coverage)});
+  items.push_back({93, static_cast<std::int32_t>(body.mesh_points.size())});
+  for (const GeoMeshPoint& p : body.mesh_points) {
+    push_point(items, 13, {p.source_x, p.source_y, 0.0});
+    push_point(items, 14, {p.destination_x, p.destination_y, 0.0});
+  }
+  items.push_back({96, static_cast<std::int32_t>(body.faces.size())});
+  for (const auto& face : body.faces) {
+    items.push_back({97, face[0]});
+    items.push_back({98, face[1]});
+    items.push_back({99, face[2]});
+  }
+  return items;
+}
+
+std::vector<DataItem> spatial_filter_items(const SpatialFilterBody& body) {
+  std::vector<DataItem> items;
+  items.reserve(body.boundary.size() + 48);
+  items.push_back({70, static_cast<std::int16_t>(std::min<std::size_t>(body.boundary.size(), 32767))});
+  for (const Point2Value& p : body.boundary) push_point(items, 10, {p.x, p.y, 0.0});
+  push_point(items, 210, body.normal);
+  push_point(items, 11, body.origin);
+  items.push_back({71, static_cast<std::int16_t>(body.display_boundary ? 1 : 0)});
+  items.push_back({72, static_cast<std::int16_t>(body.front_clip ? 1 : 0)});
+  if (body.front_clip) items.push_back({40, *body.front_clip});
+  items.push_back({73, static_cast<std::int16_t>(body.back_clip ? 1 : 0)});
+  if (body.back_clip) items.push_back({41, *body.back_clip});
+  push_matrix(items, body.inverse_block_transform);
+  push_matrix(items, body.clip_transform);
+  return items;
+}
 
 std::vector<std::uint64_t> record_handle_list(const LinetypeComponentBody& component) {
   std::vector<std::uint64_t> handles;

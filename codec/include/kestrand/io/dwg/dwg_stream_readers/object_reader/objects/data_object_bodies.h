@@ -27,6 +27,11 @@ struct SpatialFilterBody {
   friend bool operator==(const SpatialFilterBody&, const SpatialFilterBody&) = default;
 };
 
+// The kept items of a SPATIAL_FILTER object in written order: point count,
+// boundary, normal, origin, display flag, the two clip flags with their
+// distances and the two matrices of four rows each.
+std::vector<DataItem> spatial_filter_items(const SpatialFilterBody& body);
+
 struct DbColorBody {
   CadColor color = CadColor::by_block();
   std::string color_name;
@@ -85,6 +90,11 @@ struct GeoDataBody {
   GeoDataVersion1Tail version1_tail;
   friend bool operator==(const GeoDataBody&, const GeoDataBody&) = default;
 };
+
+// The kept items of a GEODATA object in written order (version, coordinate
+// type, points, units, directions, scale and sea-level values, the texts, the
+// mesh points and the faces).
+std::vector<DataItem> geodata_items(const GeoDataBody& body);
 
 }  // namespace kestrand
 

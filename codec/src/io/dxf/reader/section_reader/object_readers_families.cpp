@@ -1,0 +1,121 @@
+// The object families read through the generic pair collection: dynamic-block
+// and solid-history objects, associative-framework objects, the render,
+// section, point-cloud and view-representation family, and the linetype-style
+// definitions and components. Each keeps its common object data and every
+// other pair as typed items under the subclass marker in force.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "io/dxf/reader/section_reader/object_kept_pairs.h"
+#include "io/dxf/reader/section_reader/object_sub_readers.h"
+#include "vorn/base/text.h"
+
+namespace kestrand {
+namespace {
+
+ObjectCommonRx kept_object_common(const GenericObjectData& data) {
+  ObjectCommonRx common;
+  common.handle = data.handle;
+  common.owner = data.owner_handle;
+  common.reactors = data.reactors;
+  common.extension_dictionary = data.xdictionary;
+  return common;
+}
+
+std::uint64_t kept_handle_value(const DataItem::Value& value) {
+  if (const auto* h = std::get_if<HandleValue>(&value)) return h->value;
+  return 0;
+}
+
+}  // namespace
+
+CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& stream, std::string_view type_name,
+                                                            std::uint8_t) {
+  GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
+  BlockEvaluationObject record = BlockEvaluationObject::make(std::string(type_name), data.default_marker);
+  record.common = kept_object_common(data);
+  const std::string upper = vorn::ascii_uppercase(type_name);
+  if (upper == "BLOCKVISIBILITYPARAMETER") {
+    record.sub_kind = BlockEvaluationObject::kVisibilityParameter;
+    VisibilityParameterRecord visibility;
+    visibility.handle = data.handle;
+    visibility.owner = data.owner_handle;
+    record.visibility = std::move(visibility);
+  }
+  if (upper == "ACDB_BLOCKREPRESENTATION_DATA" || upper == "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION") {
+    // The version-and-handle records: the 340 handle names the block.
+    for (const UnknownGroupValue& v : data.pairs) {
+      if (v.code == 340) {
+        record.data.handles.push_back(kept_handle_value(v.value));
+        break;
+      }
+    }
+  }
+  record.data.items = kept_values_as_items(std::move(data.pairs), "");
+  return record;
+}
+
+BlockVisibilityParameter to_block_visibility_parameter(const BlockEvaluationObject& record) {
+  BlockVisibilityParameter parameter;
+  parameter.common = ObjectCommon{record.common.handle, record.common.owner};
+  if (record.visibility) parameter.data = *record.visibility;
+  parameter.data.extra.items = record.data.items;
+  return parameter;
+}
+
+CadResult<AssociativeObject> read_assoc_network_objects(DxfPairStream& stream, std::string_view type_name,
+                                                        std::uint8_t) {
+  GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
+  AssociativeObject object;
+  object.common = kept_object_common(data);
+  object.name = std::string(type_name);
+  object.data.items = kept_values_as_items(std::move(data.pairs), "");
+  return object;
+}
+
+CadResult<ExtendedObject> read_render_section_objects(DxfPairStream& stream, std::string_view type_name,
+                                                      std::uint8_t) {
+  GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
+  ExtendedObject object;
+  object.common = kept_object_common(data);
+  const auto named = std::find_if(kExtendedObjectNames.begin(), kExtendedObjectNames.end(),
+                                  [&](const char* name) { return type_name == name; });
+  object.sub_kind = named == kExtendedObjectNames.end()
+                        ? 0
+                        : static_cast<std::uint8_t>(named - kExtendedObjectNames.begin());
+  object.data.items = kept_values_as_items(std::move(data.pairs), "");
+  return object;
+}
+
+bool is_linetype_style_class(std::string_view type_name) {
+  static constexpr std::array<std::string_view, 6> kNames = {
+      "LSDEFINITION",        "LSSYMBOLCOMPONENT",        "LSCOMPOUNDCOMPONENT",
+      "LSSTROKEPATTERNCOMPONENT", "LSPOINTCOMPONENT", "LSINTERNALCOMPONENT"};
+  const std::string upper = vorn::ascii_uppercase(type_name);
+  return std::find(kNames.begin(), kNames.end(), upper) != kNames.end();
+}
+
+CadResult<LinetypeStyleObject> read_linetype_style_components(DxfPairStream& stream, std::string_view type_name) {
+  static constexpr std::array<std::string_view, 5> kComponents = {
+      "LSSYMBOLCOMPONENT", "LSCOMPOUNDCOMPONENT", "LSSTROKEPATTERNCOMPONENT", "LSPOINTCOMPONENT",
+      "LSINTERNALCOMPONENT"};
+  GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
+  LinetypeStyleObject object;
+  object.common = kept_object_common(data);
+  const std::string upper = vorn::ascii_uppercase(type_name);
+  const auto component = std::find(kComponents.begin(), kComponents.end(), upper);
+  if (upper == "LSDEFINITION") {
+    object.sub_kind = 0;
+  } else if (component != kComponents.end()) {
+    object.sub_kind = 1;
+    object.component = static_cast<std::uint8_t>(component - kComponents.begin());
+  } else {
+    object.sub_kind = 2;
+    object.name = std::string(type_name);
+  }
+  object.items = kept_values_as_items(std::move(data.pairs), object.sub_kind == 2 ? "" : data.default_marker);
+  return object;
+}
+
+}  // namespace kestrand

@@ -1,0 +1,206 @@
+// Object context data (read by subclass marker and code in a fixed order) and
+// the generic kept objects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "reader_object_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using testing::object_at;
+using testing::read_objects;
+
+template <typename T>
+const T& payload_of(const testing::ObjectReadRun& run, std::uint64_t handle) {
+  const ObjectContextData* data = object_at<ObjectContextData>(run, handle);
+  EXPECT_NE(data, nullptr);
+  return std::get<T>(data->payload);
+}
+
+TEST(ReaderObjectContext, CommonPartAndScaleMap) {
+  const auto run = read_objects(
+      "0\nACDB_BLKREFOBJECTCONTEXTDATA_CLASS\n5\n0\n5\n2A\n102\n{ACAD_REACTORS\n330\n1\n102\n}\n"
+      "102\n{OTHER\n330\n9\n102\n}\n330\n3\n330\n4\n100\nAcDbObjectContextData\n70\n4\n290\n1\n"
+      "100\nAcDbAnnotScaleObjectContextData\n340\n1F\n100\nAcDbBlkRefObjectContextData\n50\n90\n10\n1\n20\n2\n30\n3\n"
+      "41\n2\n42\n3\n43\n4\n");
+  const ObjectContextData* data = object_at<ObjectContextData>(run, 0x2A);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->common.reactors, (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(data->common.owner, 3u);
+  EXPECT_EQ(data->version, 4);
+  EXPECT_TRUE(data->default_flag);
+  EXPECT_EQ(data->scale, 0x1Fu);
+  const BlockRefContext& block = std::get<BlockRefContext>(data->payload);
+  EXPECT_EQ(block.rotation, 90.0);
+  EXPECT_EQ(block.insertion, (Vector3{1, 2, 3}));
+  EXPECT_EQ(block.scale_factors, (Vector3{2, 3, 4}));
+  EXPECT_EQ(run.document.context_data_scales.at(0x2A), 0x1Fu);
+}
+
+TEST(ReaderObjectContext, MTextLocationDependsOnItsSubclass) {
+  const auto annot = read_objects(
+      "0\nACDB_MTEXTOBJECTCONTEXTDATA_CLASS\n5\n1\n100\nAcDbAnnotScaleObjectContextData\n70\n5\n10\n1\n20\n0\n30\n0\n"
+      "11\n7\n21\n8\n30\n0\n71\n2\n72\n3\n73\n0\n46\n1.5\n46\n2.5\n");
+  const MTextContext& a = payload_of<MTextContext>(annot, 1);
+  EXPECT_EQ(a.attachment, 5);
+  EXPECT_EQ(a.insertion.x, 7.0);
+  EXPECT_EQ(a.direction.x, 1.0);
+  ASSERT_TRUE(a.columns.has_value());
+  EXPECT_EQ(a.columns->heights, (std::vector<double>{1.5, 2.5, 0.0}));
+
+  const auto own = read_objects(
+      "0\nACDB_MTEXTOBJECTCONTEXTDATA_CLASS\n5\n1\n100\nAcDbMTextObjectContextData\n70\n5\n10\n1\n20\n0\n30\n0\n"
+      "11\n7\n21\n8\n31\n0\n");
+  const MTextContext& b = payload_of<MTextContext>(own, 1);
+  EXPECT_EQ(b.insertion.x, 1.0);
+  EXPECT_EQ(b.direction.x, 7.0);
+  EXPECT_FALSE(b.columns.has_value());
+}
+
+TEST(ReaderObjectContext, ClassFieldsOnlyUnderTheirOwnSubclass) {
+  const auto run = read_objects(
+      "0\nACDB_TEXTOBJECTCONTEXTDATA_CLASS\n5\n1\n100\nAcDbAnnotScaleObjectContextData\n70\n2\n50\n90\n10\n5\n");
+  const TextContext& text = payload_of<TextContext>(run, 1);
+  EXPECT_EQ(text.horizontal_mode, 0);
+  EXPECT_EQ(text.rotation, 0.0);
+  EXPECT_EQ(text.insertion.x, 0.0);
+}
+
+TEST(ReaderObjectContext, LeaderVerticesAndAttributeRotation) {
+  const auto leader = read_objects(
+      "0\nACDB_LEADEROBJECTCONTEXTDATA_CLASS\n5\n1\n100\nAcDbLeaderObjectContextData\n70\n3\n10\n1\n20\n2\n30\n3\n"
+      "10\n4\n20\n5\n30\n6\n");
+  const LeaderContext& l = payload_of<LeaderContext>(leader, 1);
+  EXPECT_EQ(l.vertices, (std::vector<Vector3>{{1, 2, 3}, {4, 5, 6}, {0, 0, 0}}));
+
+  const auto attribute = read_objects(
+      "0\nACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS\n5\n2\n100\nAcDbObjectContextData\n70\n3\n290\n0\n"
+      "100\nAcDbAnnotScaleObjectContextData\n340\n5\n100\nAcDbTextObjectContextData\n70\n1\n50\n90\n"
+      "100\nAcDbMTextAttributeObjectContextData\n290\n1\n100\nAcDbObjectContextData\n70\n6\n290\n1\n"
+      "100\nAcDbAnnotScaleObjectContextData\n340\n7\n70\n4\n");
+  const ObjectContextData* data = object_at<ObjectContextData>(attribute, 2);
+  EXPECT_EQ(data->version, 3);
+  const MTextAttributeContext& a = std::get<MTextAttributeContext>(data->payload);
+  EXPECT_DOUBLE_EQ(a.rotation, M_PI / 2);
+  ASSERT_TRUE(a.embedded.has_value());
+  EXPECT_EQ(a.embedded->version, 6);
+  EXPECT_TRUE(a.embedded->default_flag);
+  EXPECT_EQ(a.embedded->scale, 7u);
+  EXPECT_EQ(a.embedded->mtext.attachment, 4);
+}
+
+TEST(ReaderObjectContext, HatchContextReadsInItsFixedOrder) {
+  const auto run = read_objects(
+      "0\nACDB_HATCHVIEWCONTEXTDATA_CLASS\n5\n1\n100\nAcDbHatchObjectContextData\n78\n1\n53\n90\n79\n1\n49\n0.5\n"
+      "40\n2\n10\n9\n20\n9\n30\n0\n90\n2\n90\n0\n290\n0\n93\n2\n72\n2\n10\n0\n20\n0\n40\n1\n50\n30\n51\n60\n73\n1\n"
+      "72\n7\n90\n2\n290\n1\n100\nAcDbHatchViewContextData\n51\n90\n");
+  const HatchContext& hatch = payload_of<HatchContext>(run, 1);
+  ASSERT_EQ(hatch.pattern_lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(hatch.pattern_lines[0].angle, M_PI / 2);
+  EXPECT_EQ(hatch.pattern_lines[0].dashes, (std::vector<double>{0.5}));
+  EXPECT_EQ(hatch.scale_factor, 2.0);
+  EXPECT_EQ(hatch.base_point, (Vector3{9, 9, 0}));
+  ASSERT_EQ(hatch.loops.size(), 2u);
+  ASSERT_TRUE(hatch.loops[0].edges.has_value());
+  ASSERT_EQ(hatch.loops[0].edges->size(), 1u);
+  const auto& arc = std::get<HatchCircularArcEdge>(hatch.loops[0].edges->front());
+  EXPECT_DOUBLE_EQ(arc.start_angle, 30 * 0.017453292519943295);
+  EXPECT_TRUE(hatch.loops[1].edges_omitted);
+  EXPECT_DOUBLE_EQ(hatch.view_angle, M_PI / 2);
+}
+
+TEST(ReaderObjectGeneric, IndexTimestampsAndLayerEntries) {
+  struct Case {
+    const char* value;
+    std::int32_t day;
+    std::int32_t milliseconds;
+  };
+  for (const Case& c : {Case{"10.75", 10, 64800000}, Case{"-0.25", -1, 64800000}}) {
+    const auto run = read_objects(std::string("0\nINDEX\n5\n1\n100\nAcDbIndex\n40\n") + c.value + "\n");
+    const MiscObject* index = object_at<MiscObject>(run, 1);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->kind, MiscObject::Kind::Index);
+    EXPECT_EQ(index->first_long, c.day) << c.value;
+    EXPECT_EQ(index->second_long, c.milliseconds) << c.value;
+  }
+  const auto run = read_objects(
+      "0\nLAYER_INDEX\n5\n2\n100\nAcDbLayerIndex\n90\n9\n8\n0\n360\nA\n90\n3\n8\nB\n360\nB\n90\n5\n");
+  const MiscObject* layers = object_at<MiscObject>(run, 2);
+  ASSERT_EQ(layers->layer_entries.size(), 2u);
+  EXPECT_EQ(layers->layer_entries[0].text, "0");
+  EXPECT_EQ(layers->layer_entries[0].index_long, 3);
+  EXPECT_EQ(layers->layer_entries[1].index_long, 5);
+}
+
+TEST(ReaderObjectGeneric, IdBufferSecondOwnerIsAnId) {
+  const auto run = read_objects("0\nIDBUFFER\n5\n1\n330\nA\n100\nAcDbIdBuffer\n330\nB\n330\nC\n");
+  const MiscObject* buffer = object_at<MiscObject>(run, 1);
+  EXPECT_EQ(buffer->common.owner, 0xAu);
+  EXPECT_EQ(buffer->handles, (std::vector<std::uint64_t>{0xB, 0xC}));
+}
+
+TEST(ReaderObjectGeneric, CellStyleMapStylesAfterTheFirstStyleOnly) {
+  const auto run = read_objects(
+      "0\nCELLSTYLEMAP\n5\n1\n100\nAcDbCellStyleMap\n90\n1\n1\nGRIDFORMAT_BEGIN\n300\n_LOST\n309\nCELLSTYLE_END\n300\nCELLSTYLE\n1\nCELLSTYLE_BEGIN\n"
+      "300\n_DATA\n90\n1\n91\n1\n1\nCONTENTFORMAT_BEGIN\n62\nabc\n92\n4\n309\nCONTENTFORMAT_END\n62\n3\n309\nCELLSTYLE_END\n");
+  const MiscObject* map = object_at<MiscObject>(run, 1);
+  ASSERT_EQ(map->cell_styles.size(), 1u);
+  EXPECT_EQ(map->cell_styles[0].name, "_DATA");
+  EXPECT_EQ(map->cell_styles[0].text_color, CadColor::by_layer());
+  EXPECT_EQ(map->cell_styles[0].data_type, 4);
+  EXPECT_EQ(map->cell_styles[0].fill_color, CadColor::index(3));
+}
+
+}  // namespace
+}  // namespace kestrand
+
+#include "io/dxf/reader/section_reader/object_entity_routines.h"
+
+namespace kestrand {
+namespace {
+
+TEST(ReaderObjectEntityRoutines, MLineVertexDefaultsAndOpenElement) {
+  std::vector<MLineVertex> vertices;
+  PointAccumulator position;
+  DxfPair x = make_pair(11, "1", PairValue::from_double(1.0));
+  DxfPair z = make_pair(31, "3", PairValue::from_double(3.0));
+  position.accept(x);
+  position.accept(z);
+  std::vector<MLineElementParameters> elements;
+  std::vector<double> parameters{0.0, 0.5};
+  std::vector<double> fills;
+  bool open = true;
+  finish_mline_vertex(vertices, position, PointAccumulator(), PointAccumulator(), elements, parameters, fills, open);
+  ASSERT_EQ(vertices.size(), 1u);
+  EXPECT_EQ(vertices[0].position, (Vector3{0, 0, 0}));
+  EXPECT_EQ(vertices[0].direction, (Vector3{1, 0, 0}));
+  EXPECT_EQ(vertices[0].miter, (Vector3{0, 1, 0}));
+  ASSERT_EQ(vertices[0].element_parameters.size(), 1u);
+  EXPECT_EQ(vertices[0].element_parameters[0].parameters, (std::vector<double>{0.0, 0.5}));
+  EXPECT_TRUE(parameters.empty());
+  EXPECT_FALSE(open);
+
+  parameters = {2.0};
+  finish_mline_vertex(vertices, position, PointAccumulator(), PointAccumulator(), elements, parameters, fills, open);
+  EXPECT_TRUE(vertices[1].element_parameters.empty());
+  EXPECT_EQ(parameters, (std::vector<double>{2.0}));
+}
+
+TEST(ReaderObjectEntityRoutines, CellDataTypesAndDefaultCell) {
+  for (const auto& [value, expected] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+           {4, 4}, {512, 512}, {1024, 0}, {6, 0}, {0, 0}}) {
+    EXPECT_EQ(cell_value_data_type_kind(value), expected) << value;
+  }
+  std::vector<TableCell> cells;
+  ensure_table_cell(cells);
+  ASSERT_EQ(cells.size(), 1u);
+  cells[0].text = "kept";
+  ensure_table_cell(cells);
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].text, "kept");
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,187 @@
+// The inline object readers: GROUP, LAYOUT, XRECORD, the dictionaries, FIELD
+// and FIELDLIST, read from short DXF texts.
+#include <gtest/gtest.h>
+
+#include "reader_object_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using testing::object_at;
+using testing::read_objects;
+
+TEST(ReaderObjectGroup, FlagsHandlesAndOwner) {
+  auto run = read_objects("0\nGROUP\n5\n1\n300\nd\n");
+  const Group* group = object_at<Group>(run, 1);
+  ASSERT_NE(group, nullptr);
+  EXPECT_FALSE(group->unnamed);
+  EXPECT_TRUE(group->selectable);
+
+  run = read_objects(
+      "0\nGROUP\n5\n2\n102\n{ACAD_REACTORS\n330\nA\n102\n}\n330\nB\n70\n2\n71\n0\n"
+      "340\n+1F\n340\n-1F\n340\nXYZ\n340\n3\n340\n3\n");
+  group = object_at<Group>(run, 2);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->common.owner, 0xBu);
+  EXPECT_TRUE(group->unnamed);
+  EXPECT_FALSE(group->selectable);
+  EXPECT_EQ(group->entities, (std::vector<std::uint64_t>{0x1F, 3, 3}));
+
+  run = read_objects("0\nGROUP\n5\n3\n70\n70000\n");
+  EXPECT_FALSE(object_at<Group>(run, 3)->unnamed);
+}
+
+TEST(ReaderObjectLayout, DefaultsWithoutLayoutPart) {
+  const auto run = read_objects("0\nLAYOUT\n5\n1A\n100\nAcDbPlotSettings\n1\nSetup\n");
+  const Layout* layout = object_at<Layout>(run, 0x1A);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->extents_max, (Vector3{12.0, 9.0, 0.0}));
+  EXPECT_EQ(layout->limits_max.x, 0.0);
+  EXPECT_EQ(layout->plot.page_setup_name, "Setup");
+  EXPECT_EQ(layout->plot.plot_type, 5);
+  EXPECT_EQ(layout->plot.shade_plot_custom_dpi, 300);
+}
+
+TEST(ReaderObjectLayout, PartsDecideWhatAPairSets) {
+  const auto run = read_objects(
+      "0\nLAYOUT\n5\n1A\n330\nxyz\n330\n2A\n102\n{ACAD_REACTORS\n330\n5\n102\nanything\n"
+      "100\nAcDbPlotSettings\n5\n77\n78\n 150 \n70\n33\n100\nAcDbLayout\n5\n99\n1\nSheet\n11\n4.5\n"
+      "330\n1F\n100\nAcDbPlotSettings\n73\n1.5\n75\n16\n");
+  const Layout* layout = object_at<Layout>(run, 0x1A);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->common.owner, 0u);
+  EXPECT_EQ(layout->common.reactors, (std::vector<std::uint64_t>{5}));
+  EXPECT_EQ(layout->name, "Sheet");
+  EXPECT_EQ(layout->limits_max.x, 4.5);
+  EXPECT_EQ(layout->block_record, 0x1Fu);
+  EXPECT_EQ(layout->plot.shade_plot_custom_dpi, 150);
+  EXPECT_EQ(layout->plot.rotation, 0);
+  EXPECT_EQ(layout->plot.standard_scale_type, 16);
+  // Bits 1 (viewport borders) and 32 (plot styles).
+  EXPECT_EQ(layout->plot.layout_flags, 33);
+  const std::vector<std::pair<std::int32_t, std::string>> kept = {
+      {5, "77"}, {78, " 150 "}, {70, "33"}, {73, "1.5"}, {75, "16"}};
+  EXPECT_EQ(layout->extra_pairs, kept);
+}
+
+TEST(ReaderObjectXRecord, EntriesKeepTypesOrTexts) {
+  const auto run = read_objects(
+      "0\nXRECORD\n5\n7\n102\n{ACAD_REACTORS\n330\n1\n102\n}\n330\n2\n100\nAcDbXrecord\n280\n1\n"
+      "1\nabc\n40\n2.5\n40\nx\n70\n70000\n90\n7\n10\n1\n20\n2\n30\n3\n10\n1\n40\n2\n280\n4\n330\n3\n"
+      "102\n}\n310\n0A1G2B\n500\nodd\n1001\nAPP\n1040\n1.5\n1070\n3\n1071\n9\n");
+  const XRecord* record = object_at<XRecord>(run, 7);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->common.reactors, (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(record->common.owner, 2u);
+  EXPECT_EQ(record->record_flag, 1);
+  const std::vector<DataItem> expected = {
+      {1, std::string("abc")},   {40, 2.5},
+      {40, std::string("x")},    {70, std::string("70000")},
+      {90, std::int32_t{7}},     {10, Vector3{1, 2, 3}},
+      {10, Vector3{1, 0, 0}},    {40, 2.0},
+      {280, std::uint8_t{4}},    {330, HandleValue{3}},
+      {102, std::string("}")},   {310, std::vector<std::uint8_t>{0x0A, 0x2B}},
+      {500, std::string("odd")}, {1001, std::string("APP")},
+      {1040, 1.5},               {1070, std::int16_t{3}},
+      {1071, std::int32_t{9}},
+  };
+  EXPECT_EQ(record->items, expected);
+  EXPECT_EQ(record->references, (std::vector<std::uint64_t>{3}));
+  EXPECT_EQ(record->reference_kinds, (std::vector<std::uint8_t>{3}));
+  EXPECT_EQ(record->binary_data, (std::vector<std::uint8_t>{0x0A, 0x2B}));
+  EXPECT_FALSE(record->has_only_known_codes);
+}
+
+TEST(ReaderObjectXRecord, CloningOutOfRangeGivesZero) {
+  const auto run = read_objects("0\nXRECORD\n5\n7\n280\n6\n1\nx\n");
+  EXPECT_EQ(object_at<XRecord>(run, 7)->record_flag, 0);
+  EXPECT_TRUE(object_at<XRecord>(run, 7)->has_only_known_codes);
+}
+
+TEST(ReaderObjectDictionary, EntriesAndHardOwnedNames) {
+  const auto run = read_objects(
+      "0\nDICTIONARY\n5\nC\n102\n{ACAD_REACTORS\n330\n1\n102\n}\n330\n1\n100\nAcDbDictionary\n"
+      "3\nA\n3\nB\n350\n1F\n3\nC\n350\nnothex\n350\n20\n3\nacad_field\n350\n21\n3\nName\n360\n22\n3\nNAME\n360\n23\n");
+  const Dictionary* d = object_at<Dictionary>(run, 0xC);
+  ASSERT_NE(d, nullptr);
+  const std::vector<DictionaryEntry> entries = {{"B", 0x1F}, {"acad_field", 0x21}, {"Name", 0x22}, {"NAME", 0x23}};
+  EXPECT_EQ(d->entries, entries);
+  EXPECT_EQ(d->hard_owned_names, (std::vector<std::string>{"acad_field", "NAME"}));
+  EXPECT_EQ(d->cloning, 1);
+  EXPECT_EQ(d->common.reactors, (std::vector<std::uint64_t>{1}));
+}
+
+TEST(ReaderObjectDictionary, HardOwnerFlagMarksLaterEntries) {
+  auto run = read_objects("0\nDICTIONARY\n5\nC\n3\nEARLY\n350\n1\n280\n1\n281\n2\n3\nLATE\n350\n2\n280\nx\n");
+  const Dictionary* d = object_at<Dictionary>(run, 0xC);
+  EXPECT_EQ(d->hard_owned_names, (std::vector<std::string>{"LATE"}));
+  EXPECT_EQ(d->hard_owner, 1);
+  EXPECT_EQ(d->cloning, 2);
+
+  run = read_objects("0\nACDBDICTIONARYWDFLT\n5\nD\n280\n1\n280\nx\n340\nA0\n3\nA\n340\n1\n350\n2\n340\nB0\n");
+  const DictionaryWithDefault* w = object_at<DictionaryWithDefault>(run, 0xD);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->hard_owner, 0);
+  EXPECT_EQ(w->default_entry, 0xA0u);
+  EXPECT_EQ(w->entries, (std::vector<DictionaryEntry>{{"A", 2}}));
+}
+
+TEST(ReaderObjectField, SecondPassWalksTheLayout) {
+  const auto run = read_objects(
+      "0\nFIELD\n5\n40\n102\n{ACAD_REACTORS\n330\n9\n102\n}\n330\n8\n100\nAcDbField\n1\nAcVar\n2\nA\n3\nB\n"
+      "90\n3\n360\n1\n360\n2\n360\n3\n360\n4\n97\n1\n331\n2A\n91\n5\n92\n0\n94\n2\n95\n1\n96\n0\n300\n\n"
+      "93\n0\n90\n4\n1\nvalue\n94\n0\n300\n\n302\nvalue\n304\nACVALUE_END\n93\n1\n6\nKEY\n90\n2\n140\n2.5\n"
+      "301\nfmt\n98\n3\n");
+  const Field* field = object_at<Field>(run, 0x40);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->common.owner, 9u);
+  EXPECT_EQ(field->evaluator_id, "AcVar");
+  EXPECT_EQ(field->field_code, "AB");
+  EXPECT_EQ(field->child_handles, (std::vector<std::uint64_t>{1, 2, 3}));
+  // The fourth 360 lies where 97 is searched for; the search passes it.
+  EXPECT_EQ(field->object_handles, (std::vector<std::uint64_t>{0x2A}));
+  EXPECT_EQ(field->evaluation_option, 5);
+  EXPECT_EQ(field->field_state, 2);
+  EXPECT_EQ(field->evaluation_status, 1);
+  EXPECT_EQ(field->value, TypedValue{std::string("value")});
+  ASSERT_EQ(field->child_values.size(), 1u);
+  EXPECT_EQ(field->child_values[0].first, "KEY");
+  EXPECT_EQ(field->child_values[0].second, TypedValue{2.5});
+  EXPECT_EQ(field->value_string, "fmt");
+  EXPECT_EQ(field->value_string_length, 3);
+  const auto summary = run.document.field_side_table.find(0x40);
+  ASSERT_NE(summary, run.document.field_side_table.end());
+  EXPECT_EQ(summary->second.field_code, "AB");
+  EXPECT_EQ(summary->second.owner, 9u);
+}
+
+TEST(ReaderObjectField, FormatOnlyBeforeAc1021AndCountsCapped) {
+  const std::string text = "0\nFIELD\n5\n41\n1\nE\n2\ncode\n4\nfmt\n";
+  EXPECT_EQ(object_at<Field>(read_objects(text, DwgVersion::AC1018), 0x41)->format, "fmt");
+  EXPECT_EQ(object_at<Field>(read_objects(text, DwgVersion::AC1021), 0x41)->format, "");
+
+  std::string many = "0\nFIELD\n5\n42\n1\nE\n90\n30000\n";
+  for (int i = 0; i < 20001; ++i) many += "360\n1\n";
+  EXPECT_EQ(object_at<Field>(read_objects(many), 0x42)->child_handles.size(), 20000u);
+
+  const auto run = read_objects("0\nFIELD\n5\n43\n330\n7\n");
+  const Field* bare = object_at<Field>(run, 0x43);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->common.owner, 7u);
+  EXPECT_EQ(bare->evaluator_id, "");
+}
+
+TEST(ReaderObjectField, FieldListKeepsCountedHandles) {
+  auto run = read_objects("0\nFIELDLIST\n5\n50\n330\n1\n90\n2\n290\n1\n330\nA\n330\nB\n330\nC\n330\nD\n330\nE\n");
+  const FieldList* list = object_at<FieldList>(run, 0x50);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->common.owner, 1u);
+  EXPECT_TRUE(list->flag);
+  EXPECT_EQ(list->field_handles, (std::vector<std::uint64_t>{0xA, 0xB}));
+
+  run = read_objects("0\nFIELDLIST\n5\n51\n330\n1\n330\n2\n90\n1\n");
+  EXPECT_TRUE(object_at<FieldList>(run, 0x51)->field_handles.empty());
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,153 @@
+// Style objects: VISUALSTYLE in both layouts, MLEADERSTYLE, MLINESTYLE,
+// TABLESTYLE, and the small DICTIONARYVAR, SORTENTSTABLE and WIPEOUTVARIABLES.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "reader_object_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using testing::object_at;
+using testing::read_objects;
+
+TEST(ReaderObjectVisualStyle, OlderLayoutFillsTheTwentyFourSettings) {
+  const auto run = read_objects(
+      "0\nVISUALSTYLE\n5\n1\n2\nFlat\n70\n3\n71\n1\n40\n0.5\n64\n5\n421\n16711680\n63\nabc\n290\n1\n");
+  const VisualStyle* style = object_at<VisualStyle>(run, 1);
+  ASSERT_NE(style, nullptr);
+  ASSERT_EQ(style->properties.size(), 24u);
+  EXPECT_EQ(style->style_type, 3);
+  EXPECT_EQ(style->value_71, 1);
+  EXPECT_EQ(style->properties[0].value, VisualStyleProperty::Value{0.5});
+  EXPECT_EQ(style->properties[3].value, VisualStyleProperty::Value{CadColor::rgb(255, 0, 0)});
+  EXPECT_EQ(style->properties[2].value, VisualStyleProperty::Value{CadColor::by_layer()});
+  EXPECT_EQ(style->properties[17].value, VisualStyleProperty::Value{true});
+  EXPECT_EQ(style->value_177, 2);
+}
+
+TEST(ReaderObjectVisualStyle, SettingsBeforeTheTypeAreIgnored) {
+  const auto defaults = read_objects("0\nVISUALSTYLE\n5\n1\n70\n3\n");
+  const auto early = read_objects("0\nVISUALSTYLE\n5\n1\n40\n0.5\n421\n255\n70\n3\n");
+  EXPECT_EQ(object_at<VisualStyle>(early, 1)->properties, object_at<VisualStyle>(defaults, 1)->properties);
+}
+
+TEST(ReaderObjectVisualStyle, NewerLayoutKeepsTheListUpToTheCount) {
+  const auto run = read_objects(
+      "0\nVISUALSTYLE\n5\n1\n70\n1\n71\n7\n177\n3\n70\n3\n90\n2\n176\n1\n40\n1.5\n40\n2.5\n176\n0\n"
+      "1\ntext\n176\n2\n62\n5\n176\n1\n290\n1\n");
+  const VisualStyle* style = object_at<VisualStyle>(run, 1);
+  ASSERT_NE(style, nullptr);
+  ASSERT_EQ(style->properties.size(), 3u);
+  EXPECT_EQ(style->properties[0].value, VisualStyleProperty::Value{std::int32_t{2}});
+  EXPECT_EQ(style->properties[1].value, VisualStyleProperty::Value{2.5});
+  EXPECT_EQ(style->properties[1].flag, 0);
+  EXPECT_EQ(style->properties[2].value, VisualStyleProperty::Value{std::string("text")});
+  // Entry 0 (an Int) overrides the 71 pair.
+  EXPECT_EQ(style->value_71, 2);
+  EXPECT_EQ(style->value_177, 3);
+}
+
+TEST(ReaderObjectMLeaderStyle, DefaultsAndNormalisedValues) {
+  auto run = read_objects("0\nMLEADERSTYLE\n5\nA\n330\nB\n");
+  const MLeaderStyle* style = object_at<MLeaderStyle>(run, 0xA);
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->name, "Standard");
+  EXPECT_EQ(style->common.owner, 0xBu);
+  EXPECT_EQ(style->leader_type, 1);
+  EXPECT_EQ(style->text_alignment, 0);
+  EXPECT_EQ(style->text_right_attachment, 1);
+  EXPECT_EQ(style->arrow_size, 0.18);
+
+  run = read_objects(
+      "0\nMLEADERSTYLE\n5\nA\n3\nDesc\n170\n7\n174\n11\n176\n5\n173\n3\n92\n65535\n290\n0\n291\nx\n44\nx\n"
+      "341\nzz\n300\nDefault\n");
+  style = object_at<MLeaderStyle>(run, 0xA);
+  EXPECT_EQ(style->name, "Desc");
+  EXPECT_EQ(style->content_type, 2);
+  EXPECT_EQ(style->text_left_attachment, 1);
+  EXPECT_EQ(style->text_alignment, 0);
+  EXPECT_EQ(style->leader_type, 1);
+  EXPECT_EQ(style->leader_line_weight, LineWeight::by_layer());
+  EXPECT_FALSE(style->landing_enabled);
+  EXPECT_TRUE(style->dogleg_enabled);
+  EXPECT_EQ(style->arrow_size, 0.18);
+  EXPECT_FALSE(style->arrow_head.has_value());
+  EXPECT_EQ(style->default_text, "Default");
+  EXPECT_EQ(style->default_text_alt, "Default");
+
+  run = read_objects("0\nMLEADERSTYLE\n5\nA\n92\n25\n304\nAlt\n300\nMain\n");
+  style = object_at<MLeaderStyle>(run, 0xA);
+  EXPECT_EQ(style->leader_line_weight, LineWeight::of(25));
+  EXPECT_EQ(style->default_text_alt, "Alt");
+  EXPECT_EQ(style->default_text, "Main");
+}
+
+TEST(ReaderObjectMLineStyle, ElementsTakeTheirColoursAndLinetypes) {
+  const auto run = read_objects(
+      "0\nMLINESTYLE\n5\n1\n2\nS\n6\nLOST\n62\n1\n71\n3\n49\n0.5\n62\n2\n6\nDASHED\n49\nx\n62\n3\n49\n-0.5\n");
+  const MLineStyle* style = object_at<MLineStyle>(run, 1);
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->fill_color, CadColor::index(1));
+  ASSERT_EQ(style->elements.size(), 2u);
+  EXPECT_EQ(style->elements[0].offset, 0.5);
+  EXPECT_EQ(style->elements[0].line_type, "DASHED");
+  EXPECT_EQ(style->elements[0].color, CadColor::index(3));
+  EXPECT_EQ(style->elements[1].offset, -0.5);
+  EXPECT_EQ(style->elements[1].line_type, "BYLAYER");
+  EXPECT_EQ(style->elements[1].color, CadColor::by_layer());
+  EXPECT_DOUBLE_EQ(style->start_angle, M_PI / 2);
+}
+
+TEST(ReaderObjectSortEnts, EntriesHandleOwnerAndRawPairs) {
+  const auto run = read_objects(
+      "0\nSORTENTSTABLE\n5\nA\n102\n{ACAD_REACTORS\n330\nC\n102\n}\n330\nC\n100\nAcDbSortentsTable\n330\n1F\n"
+      "331\n2A\n5\n40\n331\n2B\n5\n41\n331\n2A\n5\n42\n");
+  const SortEntsTable* table = object_at<SortEntsTable>(run, 0xA);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->common.owner, 0xCu);
+  EXPECT_EQ(table->block_record, 0x1Fu);
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> entries = {{0x2A, 0x42}, {0x2B, 0x41}};
+  EXPECT_EQ(table->entries, entries);
+  ASSERT_TRUE(table->dxf_pairs.has_value());
+  EXPECT_EQ(table->dxf_pairs->size(), 13u);
+}
+
+TEST(ReaderObjectSmall, DictionaryVarAndWipeoutVariables) {
+  auto run = read_objects("0\nDICTIONARYVAR\n5\n3\n280\n0\n1\nSTANDARD\n330\n2");
+  const DictionaryVariable* variable = object_at<DictionaryVariable>(run, 3);
+  ASSERT_NE(variable, nullptr);
+  EXPECT_EQ(variable->value, "STANDARD");
+  EXPECT_EQ(variable->common.owner, 2u);
+
+  run = read_objects("0\nWIPEOUTVARIABLES\n5\n4\n0\nWIPEOUTVARIABLES\n5\n5\n70\n0\n");
+  EXPECT_EQ(object_at<WipeoutVariables>(run, 4)->display_frame, 1);
+  EXPECT_EQ(object_at<WipeoutVariables>(run, 5)->display_frame, 0);
+}
+
+TEST(ReaderObjectTableStyle, FlagsCellStylesAndRawPairs) {
+  const auto run = read_objects(
+      "0\nTABLESTYLE\n5\n9\n280\n1\n140\n0.3\n3\nDesc\n280\n1\n71\n2\n7\nA\n170\n12\n62\n300\n420\n16744448\n"
+      "289\n0\n7\nB\n7\nC\n7\nD\n62\n257\n");
+  const TableStyle* style = object_at<TableStyle>(run, 9);
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->version, 1);
+  EXPECT_EQ(style->name, "Desc");
+  EXPECT_TRUE(style->suppress_title);
+  EXPECT_TRUE(style->suppress_header);
+  EXPECT_EQ(style->flags, 3);
+  ASSERT_EQ(style->cell_styles.size(), 3u);
+  EXPECT_EQ(style->cell_styles[0].text_style_name, "A");
+  EXPECT_EQ(style->cell_styles[0].alignment, 5);
+  EXPECT_EQ(style->cell_styles[0].text_color, CadColor::rgb(255, 128, 0));
+  EXPECT_FALSE(style->cell_styles[0].borders[5].visible);
+  EXPECT_EQ(style->cell_styles[2].text_style_name, "C");
+  EXPECT_EQ(style->cell_styles[2].text_color, CadColor::index(1));
+  ASSERT_TRUE(style->raw_pairs.has_value());
+  EXPECT_EQ(style->raw_pairs->size(), 15u);
+  EXPECT_EQ((*style->raw_pairs)[2], (std::pair<std::int32_t, std::string>{140, "0.3"}));
+}
+
+}  // namespace
+}  // namespace kestrand

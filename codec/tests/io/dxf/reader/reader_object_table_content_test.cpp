@@ -1,0 +1,181 @@
+// TABLECONTENT: columns, rows, cells and values, formats and merged ranges;
+// and MATERIAL with its procedural texture nodes.
+#include <gtest/gtest.h>
+
+#include "reader_object_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using testing::object_at;
+using testing::read_objects;
+
+const TableContentData& content_of(const testing::ObjectReadRun& run) {
+  const TableContent* table = object_at<TableContent>(run, 1);
+  EXPECT_NE(table, nullptr);
+  EXPECT_TRUE(table->content.has_value());
+  return *table->content;
+}
+
+std::string column_block() {
+  return "300\nCOLUMN\n1\nLINKEDTABLEDATACOLUMN_BEGIN\n300\nC\n309\nLINKEDTABLEDATACOLUMN_END\n"
+         "1\nTABLECOLUMN_BEGIN\n90\n0\n309\nTABLECOLUMN_END\n";
+}
+
+std::string row_block(const std::string& cells) {
+  return "301\nROW\n1\nLINKEDTABLEDATAROW_BEGIN\n" + cells + "309\nLINKEDTABLEDATAROW_END\n1\nTABLEROW_BEGIN\n" +
+         "40\n0.5\n309\nTABLEROW_END\n";
+}
+
+TEST(ReaderObjectTableContent, CountsDecideWhetherFieldHandlesAreRead) {
+  const std::string head = "0\nTABLECONTENT\n5\n1\n330\n7\n100\nAcDbLinkedData\n1\nName\n300\nDesc\n100\nAcDbLinkedTableData\n";
+  auto run = read_objects(head + "90\n3\n" + column_block() + column_block() + "91\n2\n" + row_block("") + row_block("") +
+                          "92\n1\n360\n1A\n");
+  EXPECT_EQ(content_of(run).columns.size(), 2u);
+  EXPECT_EQ(content_of(run).rows.size(), 2u);
+  EXPECT_TRUE(content_of(run).object_handles.empty());
+  EXPECT_EQ(content_of(run).name, "Name");
+  EXPECT_EQ(object_at<TableContent>(run, 1)->common.owner, 7u);
+
+  run = read_objects(head + "90\n2\n" + column_block() + column_block() + "91\n1\n" + row_block("") +
+                     "92\n2\n360\n0\n360\n1A\n360\n2B\n");
+  EXPECT_EQ(content_of(run).object_handles, (std::vector<std::uint64_t>{0x1A}));
+  EXPECT_EQ(content_of(run).columns[0].width, 2.5);
+  EXPECT_EQ(content_of(run).columns[0].name, "C");
+  EXPECT_EQ(content_of(run).rows[0].height, 0.5);
+}
+
+TEST(ReaderObjectTableContent, CellContentsAndGeometry) {
+  const std::string cell =
+      "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n90\n4\n93\n9\n92\n1\n94\n3\n302\nCONTENT\n1\nCELLCONTENT_BEGIN\n"
+      "340\n1\n90\n4\n340\n2F\n330\n3A\n301\nX\n92\n0\n330\n3B\n309\nCELLCONTENT_END\n"
+      "1\nFORMATTEDCELLCONTENT_BEGIN\n309\nFORMATTEDCELLCONTENT_END\n309\nLINKEDTABLEDATACELL_END\n"
+      "1\nTABLECELL_BEGIN\n91\n5\n91\n7\n10\n1.0\n20\n2.0\n11\n3.0\n43\n4.0\n10\n5.0\n309\nTABLECELL_END\n";
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
+                                "91\n1\n" + row_block(cell));
+  const TableContentCell& c = content_of(run).rows.at(0).cells.at(0);
+  EXPECT_EQ(c.state_flags, 4);
+  EXPECT_TRUE(c.has_linked_data);
+  EXPECT_EQ(c.link_columns, 3);
+  EXPECT_EQ(c.link_rows, 0);
+  ASSERT_EQ(c.contents.size(), 1u);
+  EXPECT_EQ(c.contents[0].block_record, std::optional<std::uint64_t>(0x2F));
+  const std::vector<ContentAttribute> attributes = {{0x3A, "X", 0}, {0x3B, "", 1}};
+  EXPECT_EQ(c.contents[0].attributes, attributes);
+  EXPECT_EQ(c.style_id, 7);
+  ASSERT_EQ(c.geometry.size(), 2u);
+  EXPECT_EQ(c.geometry_count, 2);
+  ASSERT_TRUE(c.first_geometry.has_value());
+  EXPECT_EQ(c.first_geometry->second[0], 3.0);
+}
+
+TEST(ReaderObjectTableContent, ValuesAndTheirTypes) {
+  struct Case {
+    const char* pairs;
+    std::uint16_t data_kind;
+    std::uint32_t raw;
+    const char* value_text;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"90\n6\n", 0, 6, "", {}},
+      {"90\n4\n94\n12\n302\nshown\n", 4, 4, "", {}},
+      {"90\n4\n94\n13\n302\nshown\n", 4, 4, "shown", {}},
+      {"90\n8\n310\n0A1Z2b\n", 8, 8, "", {0x0A, 0x2B}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n0\n91\n1\n") +
+                             row_block(std::string("300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n301\nCUSTOMDATA\n"
+                                                   "1\nDATAMAP_BEGIN\n300\nA\n301\nDATAMAP_VALUE\n") +
+                                       c.pairs + "304\nACVALUE_END\n301\nDATAMAP_VALUE\n304\nACVALUE_END\n" +
+                                       "309\nDATAMAP_END\n309\nLINKEDTABLEDATACELL_END\n309\nTABLECELL_END\n");
+    const auto run = read_objects(text);
+    const auto& items = content_of(run).rows.at(0).cells.at(0).custom_items;
+    ASSERT_EQ(items.size(), 2u) << c.pairs;
+    EXPECT_EQ(items[0].name, "A");
+    EXPECT_EQ(items[1].name, "");
+    EXPECT_EQ(items[0].value.data_kind, c.data_kind) << c.pairs;
+    EXPECT_EQ(items[0].value.raw_data_type, c.raw) << c.pairs;
+    EXPECT_EQ(items[0].value.value_text, c.value_text) << c.pairs;
+    EXPECT_EQ(items[0].value.bytes, c.bytes) << c.pairs;
+  }
+}
+
+TEST(ReaderObjectTableContent, TableFormatsMarginsAndBorders) {
+  const std::string format =
+      "1\nTABLEFORMAT_BEGIN\n90\n9\n170\n1\n62\n0\n300\nCONTENTFORMAT\n1\nCONTENTFORMAT_BEGIN\n144\nx\n"
+      "309\nCONTENTFORMAT_END\n171\n1\n301\nMARGIN\n1\nCELLMARGIN_BEGIN\n40\n1\n40\n2\n309\nCELLMARGIN_END\n"
+      "95\n2\n302\nGRIDFORMAT\n1\nGRIDFORMAT_BEGIN\n92\n-3\n91\n2\n309\nGRIDFORMAT_END\n95\n3\n302\nGRIDFORMAT\n"
+      "1\nGRIDFORMAT_BEGIN\n91\n5\n309\nGRIDFORMAT_END\n302\nGRIDFORMAT\n1\nGRIDFORMAT_BEGIN\n309\nGRIDFORMAT_END\n"
+      "309\nTABLEFORMAT_END\n";
+  auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n" + format);
+  const auto& f = content_of(run).table_format;
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->style_type, 1);
+  EXPECT_FALSE(f->background_fill);
+  EXPECT_EQ(f->text_height, 0.18);
+  EXPECT_EQ(f->vertical_margin, 1.0);
+  EXPECT_EQ(f->horizontal_margin, 2.0);
+  EXPECT_EQ(f->bottom_margin, 0.06);
+  EXPECT_EQ(f->right_border.line_weight_kind, 2);
+  EXPECT_EQ(f->right_border.border_type, 2);
+  ASSERT_EQ(f->extra_borders.size(), 2u);
+  EXPECT_EQ(f->extra_borders[0].edge, 3u);
+  EXPECT_EQ(f->extra_borders[0].format.border_type, 1);
+  EXPECT_EQ(f->edges_present, 3u);
+
+  run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n1\nTABLEFORMAT_BEGIN\n90\n4\n309\nTABLEFORMAT_END\n");
+  EXPECT_FALSE(content_of(run).table_format.has_value());
+}
+
+TEST(ReaderObjectTableContent, OneMergedRangeFromTheCount) {
+  const std::string grid = "100\nAcDbLinkedTableData\n90\n2\n" + column_block() + column_block() + "91\n2\n" +
+                           row_block("") + row_block("");
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n" + grid +
+                                "100\nAcDbFormattedTableData\n90\n1\n91\n0\n92\n0\n93\n1\n94\n1\n91\n0\n92\n0\n93\n0\n94\n1\n");
+  EXPECT_EQ(content_of(run).merged_ranges, (std::vector<CellRange>{{0, 0, 1, 1}}));
+}
+
+TEST(ReaderObjectMaterial, DefaultsAmbientColourAndLaterPart) {
+  auto run = read_objects("0\nMATERIAL\n5\n1\n1\nM\n");
+  const Material* m = object_at<Material>(run, 1);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->channels[0].projection, 2);
+  EXPECT_EQ(m->channels[0].tiling, 1);
+  EXPECT_EQ(m->channels[0].blend_factor, 1.0);
+  EXPECT_EQ(std::get<std::int32_t>(m->colors_and_factors.values.at(16)), 127);
+
+  run = read_objects("0\nMATERIAL\n5\n1\n70\n1\n90\n255\n90\n7\n3\ndiffuse.png\n270\n5\n290\n1\n3\nnormal.png\n270\n4\n");
+  m = object_at<Material>(run, 1);
+  EXPECT_EQ(std::get<std::int32_t>(m->colors_and_factors.values.at(2)), 255);
+  EXPECT_EQ(std::get<double>(m->colors_and_factors.values.at(13)), 7.0);
+  EXPECT_EQ(m->channels[0].file_name, "diffuse.png");
+  EXPECT_EQ(m->channels[6].file_name, "normal.png");
+  EXPECT_EQ(m->channels[4].projection, 5);
+  EXPECT_EQ(m->value_270, 4);
+  EXPECT_TRUE(m->value_290);
+}
+
+TEST(ReaderObjectMaterial, ProceduralNodes) {
+  auto run = read_objects("0\nMATERIAL\n5\n1\n72\n2\n277\n0\n278\n1\n460\n0.5\n95\n255\n279\n0\n461\n1.0\n96\n9\n");
+  const Material* m = object_at<Material>(run, 1);
+  ASSERT_TRUE(m->channels[0].procedural.has_value());
+  const ProceduralMap& map = *m->channels[0].procedural;
+  EXPECT_EQ(map.first.kind, 1);
+  EXPECT_EQ(map.first.value, 255);
+  EXPECT_TRUE(map.first.flag);
+  EXPECT_EQ(map.first.factor, 0.5);
+  EXPECT_EQ(map.second.kind, 0);
+  EXPECT_FALSE(map.second.flag);
+
+  run = read_objects(
+      "0\nMATERIAL\n5\n1\n72\n2\n277\n2\n300\nGrain\n277\n2\n469\n0.25\n300\nTint\n277\n2\n271\n3\n292\n1\n1\nName\n");
+  m = object_at<Material>(run, 1);
+  ASSERT_TRUE(m->channels[0].procedural.has_value());
+  EXPECT_EQ(m->channels[0].procedural->source_kind, 5);
+  EXPECT_EQ(m->channels[0].procedural->value_8, 1);
+  EXPECT_EQ(m->name, "Name");
+}
+
+}  // namespace
+}  // namespace kestrand
