@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dxf/reader/document_completion.h"
 #include "io/dxf/reader/section_reader/acdsdata_section.h"
 #include "io/dxf/reader/section_reader/classes_section.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dwg/version_info.h"
 #include "io/dxf/reader/section_reader/group_values.h"
 #include "vorn/base/numbers.h"

@@ -14,7 +14,7 @@
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "io/dxf/reader/section_reader.h"
 #include "io/dxf/reader/section_reader/placeholder_object_services.h"
-#include "support/assoc_class_names.h"
+#include "objects/assoc_class_names.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {

@@ -6,7 +6,7 @@
 
 #include "core/cad_error.h"
 #include "io/dxf/pair_stream.h"
-#include "support/extended_data.h"
+#include "entities/extended_data.h"
 
 namespace kestrand {
 
