@@ -1,0 +1,58 @@
+// The per-entity readers of the DXF ENTITIES and BLOCKS sections. Each is
+// called after the 0 pair naming its entity, reads the entity's pairs up to
+// the next 0 pair, pushes that pair back and returns the record, or the first
+// error of the stream or of the common-pair reader. The end of the stream ends
+// an entity normally.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/cad_error.h"
+#include "entities/cad_entity.h"
+#include "io/dxf/pair_stream.h"
+
+namespace kestrand {
+
+// Points, shapes, solids and construction lines.
+CadResult<Point> read_point_entity(DxfPairStream& stream);
+CadResult<Shape> read_shape_entity(DxfPairStream& stream);
+// SOLID and TRACE alike; the dispatcher sets is_trace for TRACE.
+CadResult<Solid> read_solid_entity(DxfPairStream& stream);
+CadResult<XLine> read_xline_entity(DxfPairStream& stream);
+
+// Lines and arcs.
+CadResult<Arc> read_arc_entity(DxfPairStream& stream);
+CadResult<Ray> read_ray_entity(DxfPairStream& stream);
+// LINE and 3DLINE.
+CadResult<Line> read_line_entity(DxfPairStream& stream);
+
+// Texts.
+CadResult<Text> read_text_entity(DxfPairStream& stream);
+// The MTEXT an attribute carries after its 101 pair: reads codes 1..999 only
+// and leaves the first other pair (0, extended data) to the caller.
+CadResult<MText> read_embedded_mtext(DxfPairStream& stream);
+CadResult<MText> read_mtext(DxfPairStream& stream);
+CadResult<AttDef> read_attdef(DxfPairStream& stream);
+CadResult<Attrib> read_attrib(DxfPairStream& stream);
+
+// Block references, with the ATTRIB records and the SEQEND after them.
+CadResult<Insert> read_insert_entity(DxfPairStream& stream);
+
+// Curves.
+CadResult<Circle> read_circle(DxfPairStream& stream);
+CadResult<Spline> read_spline(DxfPairStream& stream);
+CadResult<Helix> read_helix(DxfPairStream& stream);
+CadResult<Ellipse> read_ellipse_entity(DxfPairStream& stream);
+CadResult<LwPolyline> read_lwpolyline_entity(DxfPairStream& stream);
+
+// Annotation.
+CadResult<Tolerance> read_tolerance_entity(DxfPairStream& stream);
+
+// The ENDBLK record closing a block: its handle (group 5) and layer (group 8).
+CadResult<BlockEnd> read_endblk_record(DxfPairStream& stream);
+// An entity of a type no reader knows: its common data and every other pair
+// as (code, text) in reading order.
+CadResult<UnknownEntity> read_unknown_entity(DxfPairStream& stream, std::string_view type_name);
+
+}  // namespace kestrand

@@ -1,0 +1,63 @@
+#include "io/dxf/reader/section_reader/entity_table.h"
+
+#include <unordered_map>
+#include <utility>
+
+#include "io/dxf/reader/section_reader/entity_readers.h"
+
+namespace kestrand {
+namespace {
+
+template <class Record, CadResult<Record> (*Read)(DxfPairStream&)>
+CadResult<std::optional<CadEntity>> read_as_entity(DxfPairStream& stream, std::string_view) {
+  CadResult<Record> record = Read(stream);
+  if (!record.ok()) return std::move(record).error();
+  return std::optional<CadEntity>(CadEntity(std::move(record).value()));
+}
+
+CadResult<std::optional<CadEntity>> read_trace(DxfPairStream& stream, std::string_view) {
+  CadResult<Solid> solid = read_solid_entity(stream);
+  if (!solid.ok()) return std::move(solid).error();
+  solid.value().is_trace = true;
+  return std::optional<CadEntity>(CadEntity(std::move(solid).value()));
+}
+
+const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers() {
+  static const std::unordered_map<std::string_view, ListedEntityReader> readers{
+      {"POINT", &read_as_entity<Point, read_point_entity>},
+      {"LINE", &read_as_entity<Line, read_line_entity>},
+      {"3DLINE", &read_as_entity<Line, read_line_entity>},
+      {"CIRCLE", &read_as_entity<Circle, read_circle>},
+      {"ARC", &read_as_entity<Arc, read_arc_entity>},
+      {"ELLIPSE", &read_as_entity<Ellipse, read_ellipse_entity>},
+      {"LWPOLYLINE", &read_as_entity<LwPolyline, read_lwpolyline_entity>},
+      {"TEXT", &read_as_entity<Text, read_text_entity>},
+      {"MTEXT", &read_as_entity<MText, read_mtext>},
+      {"SPLINE", &read_as_entity<Spline, read_spline>},
+      {"HELIX", &read_as_entity<Helix, read_helix>},
+      {"SOLID", &read_as_entity<Solid, read_solid_entity>},
+      {"TRACE", &read_trace},
+      {"INSERT", &read_as_entity<Insert, read_insert_entity>},
+      {"ACIDBLOCKREFERENCE", &read_as_entity<Insert, read_insert_entity>},
+      {"ACDBVIEWREPBLOCKREFERENCE", &read_as_entity<Insert, read_insert_entity>},
+      {"RAY", &read_as_entity<Ray, read_ray_entity>},
+      {"XLINE", &read_as_entity<XLine, read_xline_entity>},
+      {"ATTDEF", &read_as_entity<AttDef, read_attdef>},
+      {"ATTRIB", &read_as_entity<Attrib, read_attrib>},
+      {"TOLERANCE", &read_as_entity<Tolerance, read_tolerance_entity>},
+      {"SHAPE", &read_as_entity<Shape, read_shape_entity>},
+  };
+  return readers;
+}
+
+}  // namespace
+
+ListedEntityReader listed_entity_reader(std::string_view type_name) {
+  // The listed names are 3 to 37 characters long.
+  if (type_name.size() < 3 || type_name.size() > 37) return nullptr;
+  const auto& readers = listed_readers();
+  const auto it = readers.find(type_name);
+  return it == readers.end() ? nullptr : it->second;
+}
+
+}  // namespace kestrand
