@@ -27,6 +27,8 @@ CadResult<Ray> read_ray_entity(DxfPairStream& stream);
 // LINE and 3DLINE.
 CadResult<Line> read_line_entity(DxfPairStream& stream);
 
+CadResult<Face3D> read_3dface(DxfPairStream& stream);
+
 // Texts.
 CadResult<Text> read_text_entity(DxfPairStream& stream);
 // The MTEXT an attribute carries after its 101 pair: reads codes 1..999 only
@@ -45,8 +47,13 @@ CadResult<Spline> read_spline(DxfPairStream& stream);
 CadResult<Helix> read_helix(DxfPairStream& stream);
 CadResult<Ellipse> read_ellipse_entity(DxfPairStream& stream);
 CadResult<LwPolyline> read_lwpolyline_entity(DxfPairStream& stream);
+// POLYLINE with its VERTEX records and SEQEND; the flags choose the kind.
+CadResult<CadEntity> read_polyline_entity(DxfPairStream& stream);
 
 // Annotation.
+CadResult<Dimension> read_dimension_entity(DxfPairStream& stream);
+CadResult<Leader> read_leader_entity(DxfPairStream& stream);
+CadResult<MLine> read_mline(DxfPairStream& stream);
 CadResult<Tolerance> read_tolerance_entity(DxfPairStream& stream);
 
 // The ENDBLK record closing a block: its handle (group 5) and layer (group 8).

@@ -22,6 +22,12 @@ CadResult<std::optional<CadEntity>> read_trace(DxfPairStream& stream, std::strin
   return std::optional<CadEntity>(CadEntity(std::move(solid).value()));
 }
 
+CadResult<std::optional<CadEntity>> read_polyline(DxfPairStream& stream, std::string_view) {
+  CadResult<CadEntity> polyline = read_polyline_entity(stream);
+  if (!polyline.ok()) return std::move(polyline).error();
+  return std::optional<CadEntity>(std::move(polyline).value());
+}
+
 const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers() {
   static const std::unordered_map<std::string_view, ListedEntityReader> readers{
       {"POINT", &read_as_entity<Point, read_point_entity>},
@@ -31,9 +37,11 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"ARC", &read_as_entity<Arc, read_arc_entity>},
       {"ELLIPSE", &read_as_entity<Ellipse, read_ellipse_entity>},
       {"LWPOLYLINE", &read_as_entity<LwPolyline, read_lwpolyline_entity>},
+      {"POLYLINE", &read_polyline},
       {"TEXT", &read_as_entity<Text, read_text_entity>},
       {"MTEXT", &read_as_entity<MText, read_mtext>},
       {"SPLINE", &read_as_entity<Spline, read_spline>},
+      {"DIMENSION", &read_as_entity<Dimension, read_dimension_entity>},
       {"HELIX", &read_as_entity<Helix, read_helix>},
       {"SOLID", &read_as_entity<Solid, read_solid_entity>},
       {"TRACE", &read_trace},
@@ -45,6 +53,9 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"ATTDEF", &read_as_entity<AttDef, read_attdef>},
       {"ATTRIB", &read_as_entity<Attrib, read_attrib>},
       {"TOLERANCE", &read_as_entity<Tolerance, read_tolerance_entity>},
+      {"3DFACE", &read_as_entity<Face3D, read_3dface>},
+      {"LEADER", &read_as_entity<Leader, read_leader_entity>},
+      {"MLINE", &read_as_entity<MLine, read_mline>},
       {"SHAPE", &read_as_entity<Shape, read_shape_entity>},
   };
   return readers;

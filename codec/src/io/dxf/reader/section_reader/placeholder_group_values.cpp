@@ -4,8 +4,6 @@
 
 namespace kestrand {
 
-std::uint64_t parse_hex_u64(std::string_view text) { return parse_handle_text(text).value_or(0); }
-
 std::optional<std::int32_t> parse_decimal_value(std::string_view text) {
   const std::optional<std::int64_t> value = parse_int64_value(text);
   if (!value) return std::nullopt;

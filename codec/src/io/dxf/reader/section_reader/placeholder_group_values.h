@@ -1,6 +1,6 @@
 // Placeholder for the group-value primitives and point assembly that the
 // framework helper builds (PointAccumulator, the typed views of a pair,
-// parse_hex_u64, parse_decimal_value, line_weight_from_number). Replaced at merge.
+// parse_decimal_value, line_weight_from_number). Replaced at merge.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 
 namespace kestrand {
 
-std::uint64_t parse_hex_u64(std::string_view text);
 std::optional<std::int32_t> parse_decimal_value(std::string_view text);
 LineWeight line_weight_from_number(std::int16_t number);
 
