@@ -12,16 +12,14 @@ using reader_test::PairSource;
 
 struct BlocksRead {
   CadDocument document = new_document();
+  PairSource source;
   DxfSectionReader reader;
   std::size_t first_new = 0;
   CadResult<void> result;
 
   explicit BlocksRead(const std::vector<GroupPair>& pairs, bool recovery = false) : BlocksRead(reader_test::dxf_text(pairs), recovery) {}
-  BlocksRead(const std::string& text, bool recovery) {
+  BlocksRead(const std::string& text, bool recovery) : source(text), reader(source.stream(), recovery) {
     first_new = document.entities.size();
-    PairSource source(text);
-    reader.stream = &source.stream();
-    reader.recovery = recovery;
     result = read_blocks_section(reader, document);
   }
   std::vector<const CadEntity*> added() const {
@@ -36,7 +34,7 @@ TEST(ReaderBlock, BlockStoresRecordEntitiesAndBlockEntity) {
                          {1, "door.dwg"}, {0, "LINE"}, {5, "21"}, {0, "POINT"}, {5, "22"}, {999, "stray"},
                          {0, "ENDBLK"}, {5, "23"}, {0, "ENDSEC"}});
   ASSERT_TRUE(read.result.ok());
-  EXPECT_EQ(read.reader.records_read, 1u);
+  EXPECT_EQ(read.reader.record_count, 1u);
   const BlockRecord* record = read.document.block_records.get("door");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->entity_handles, (std::vector<std::uint64_t>{0x21, 0x22}));
@@ -70,7 +68,7 @@ TEST(ReaderBlock, UnfinishedBlockLeavesNoTrace) {
     EXPECT_TRUE(read.result.ok());
     EXPECT_TRUE(read.added().empty());
     EXPECT_FALSE(read.document.block_records.get("B"));
-    EXPECT_EQ(read.reader.records_read, 0u);
+    EXPECT_EQ(read.reader.record_count, 0u);
   }
 }
 
@@ -128,7 +126,7 @@ TEST(ReaderBlock, RepeatedNameReplacesTheEntityList) {
   const BlockRecord* record = read.document.block_records.get("twice");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->entity_handles, (std::vector<std::uint64_t>{0xB1}));
-  EXPECT_EQ(read.reader.records_read, 2u);
+  EXPECT_EQ(read.reader.record_count, 2u);
   // Both blocks' entities stay in the document.
   EXPECT_EQ(read.added().size(), 4u);
 }

@@ -18,8 +18,7 @@ struct EntitiesRead {
   explicit EntitiesRead(const std::vector<reader_test::GroupPair>& pairs) {
     first_new = document.entities.size();
     PairSource source(pairs);
-    DxfSectionReader reader;
-    reader.stream = &source.stream();
+    DxfSectionReader reader(source.stream());
     while (std::optional<DxfPair> pair = source.next()) {
       EXPECT_EQ(pair->code, 0);
       const CadResult<void> read = section_reader::read_entity(pair->text, reader, document);
@@ -78,15 +77,14 @@ TEST(ReaderEntityDispatch, ReaderErrorAddsNothing) {
   CadDocument document = new_document();
   const std::size_t before = document.entities.size();
   PairSource source("10\n1\n" + reader_test::kBrokenPair);
-  DxfSectionReader reader;
-  reader.stream = &source.stream();
+  DxfSectionReader reader(source.stream());
   EXPECT_FALSE(section_reader::read_entity("LINE", reader, document).ok());
   EXPECT_EQ(document.entities.size(), before);
 
   // The notification of an unknown name stays when reading it then fails.
   PairSource broken("10\n1\n" + reader_test::kBrokenPair);
-  reader.stream = &broken.stream();
-  EXPECT_FALSE(section_reader::read_entity("FOO", reader, document).ok());
+  DxfSectionReader broken_reader(broken.stream());
+  EXPECT_FALSE(section_reader::read_entity("FOO", broken_reader, document).ok());
   ASSERT_FALSE(document.notifications.entries.empty());
   EXPECT_EQ(document.notifications.entries.back().message, "Entity not supported, read as UnknownEntity: FOO");
   EXPECT_EQ(document.entities.size(), before);

@@ -1,6 +1,5 @@
 #include "io/dxf/reader/section_reader/block_reader.h"
 
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
 #include "io/dxf/reader/section_reader/entity_table.h"
+#include "io/dxf/reader/section_reader/record_sections.h"
 
 namespace kestrand {
 namespace {
@@ -150,11 +150,11 @@ CadResult<bool> read_block(DxfPairStream& stream, CadDocument& document) {
 }
 
 CadResult<void> read_blocks_section(DxfSectionReader& reader, CadDocument& document) {
-  DxfPairStream& stream = *reader.stream;
+  DxfPairStream& stream = reader.stream;
   while (true) {
     PairResult next = stream.next_group_pair();
     if (!next.ok()) {
-      if (!reader.recovery) return std::move(next).error();
+      if (!reader.recover) return std::move(next).error();
       KESTRAND_TRY(recover_read_error(reader, std::move(next).error()));
       // A second error in a row goes back to the caller.
       next = stream.next_group_pair();
@@ -167,11 +167,11 @@ CadResult<void> read_blocks_section(DxfSectionReader& reader, CadDocument& docum
     if (pair.text != "BLOCK") continue;
     CadResult<bool> completed = read_block(stream, document);
     if (!completed.ok()) {
-      if (!reader.recovery) return std::move(completed).error();
+      if (!reader.recover) return std::move(completed).error();
       KESTRAND_TRY(recover_read_error(reader, std::move(completed).error()));
       continue;
     }
-    if (completed.value() && reader.records_read != std::numeric_limits<std::uint64_t>::max()) ++reader.records_read;
+    if (completed.value()) reader.count_record();
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "core/cad_error.h"
 #include "document/cad_document.h"
-#include "io/dxf/reader/section_reader/placeholder_dxf_section_reader.h"
+#include "io/dxf/reader/section_reader.h"
 
 namespace kestrand::section_reader {
 

@@ -14,8 +14,8 @@
 #include "core/cad_error.h"
 #include "entities/entity_common.h"
 #include "io/dxf/pair_stream.h"
-#include "io/dxf/reader/section_reader/placeholder_group_values.h"
-#include "io/dxf/reader/section_reader/placeholder_read_common_entity_pair.h"
+#include "io/dxf/reader/section_reader/group_values.h"
+#include "io/dxf/reader/section_reader/common_pairs.h"
 
 namespace kestrand {
 

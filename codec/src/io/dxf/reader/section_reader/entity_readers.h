@@ -56,6 +56,15 @@ CadResult<Leader> read_leader_entity(DxfPairStream& stream);
 CadResult<MLine> read_mline(DxfPairStream& stream);
 CadResult<Tolerance> read_tolerance_entity(DxfPairStream& stream);
 
+// HATCH (is_mpolygon off) and MPOLYGON (on), with their boundary paths.
+CadResult<Hatch> read_hatch_entity(DxfPairStream& stream, bool is_mpolygon);
+
+// LIGHT, with its photometric data and proxy graphics.
+CadResult<Light> read_light_entity(DxfPairStream& stream);
+
+// Paper-space viewports.
+CadResult<Viewport> read_viewport_entity(DxfPairStream& stream);
+
 // The ENDBLK record closing a block: its handle (group 5) and layer (group 8).
 CadResult<BlockEnd> read_endblk_record(DxfPairStream& stream);
 // An entity of a type no reader knows: its common data and every other pair

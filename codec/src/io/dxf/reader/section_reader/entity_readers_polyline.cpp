@@ -6,7 +6,7 @@
 
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
-#include "io/dxf/reader/section_reader/placeholder_dxf_section_reader.h"
+#include "io/dxf/reader/section_reader/record_sections.h"
 
 namespace kestrand {
 namespace {

@@ -28,6 +28,13 @@ CadResult<std::optional<CadEntity>> read_polyline(DxfPairStream& stream, std::st
   return std::optional<CadEntity>(std::move(polyline).value());
 }
 
+template <bool kMPolygon>
+CadResult<std::optional<CadEntity>> read_hatch(DxfPairStream& stream, std::string_view) {
+  CadResult<Hatch> hatch = read_hatch_entity(stream, kMPolygon);
+  if (!hatch.ok()) return std::move(hatch).error();
+  return std::optional<CadEntity>(CadEntity(std::move(hatch).value()));
+}
+
 const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers() {
   static const std::unordered_map<std::string_view, ListedEntityReader> readers{
       {"POINT", &read_as_entity<Point, read_point_entity>},
@@ -43,6 +50,8 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"SPLINE", &read_as_entity<Spline, read_spline>},
       {"DIMENSION", &read_as_entity<Dimension, read_dimension_entity>},
       {"HELIX", &read_as_entity<Helix, read_helix>},
+      {"HATCH", &read_hatch<false>},
+      {"MPOLYGON", &read_hatch<true>},
       {"SOLID", &read_as_entity<Solid, read_solid_entity>},
       {"TRACE", &read_trace},
       {"INSERT", &read_as_entity<Insert, read_insert_entity>},
@@ -50,6 +59,7 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"ACDBVIEWREPBLOCKREFERENCE", &read_as_entity<Insert, read_insert_entity>},
       {"RAY", &read_as_entity<Ray, read_ray_entity>},
       {"XLINE", &read_as_entity<XLine, read_xline_entity>},
+      {"VIEWPORT", &read_as_entity<Viewport, read_viewport_entity>},
       {"ATTDEF", &read_as_entity<AttDef, read_attdef>},
       {"ATTRIB", &read_as_entity<Attrib, read_attrib>},
       {"TOLERANCE", &read_as_entity<Tolerance, read_tolerance_entity>},

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "entities/cad_entity.h"
-#include "io/dxf/reader/section_reader/placeholder_group_values.h"
+#include "io/dxf/reader/section_reader/group_values.h"
 
 namespace kestrand {
 
