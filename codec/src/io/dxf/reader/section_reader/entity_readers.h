@@ -5,7 +5,9 @@
 // an entity normally.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/cad_error.h"
@@ -52,6 +54,8 @@ CadResult<CadEntity> read_polyline_entity(DxfPairStream& stream);
 
 // Annotation.
 CadResult<Dimension> read_dimension_entity(DxfPairStream& stream);
+// ARC_DIMENSION (the name in any case) or else LARGE_RADIAL_DIMENSION.
+CadResult<Dimension> read_arc_or_radial_dimension(DxfPairStream& stream, std::string_view type_name);
 CadResult<Leader> read_leader_entity(DxfPairStream& stream);
 CadResult<MLine> read_mline(DxfPairStream& stream);
 CadResult<Tolerance> read_tolerance_entity(DxfPairStream& stream);
@@ -61,6 +65,28 @@ CadResult<Hatch> read_hatch_entity(DxfPairStream& stream, bool is_mpolygon);
 
 // LIGHT, with its photometric data and proxy graphics.
 CadResult<Light> read_light_entity(DxfPairStream& stream);
+
+// The ACIS data of a 3DSOLID, REGION or BODY: common data, the group-2 text,
+// the SAT text (groups 1 and 3, decoded and cut at its end marker) and the
+// history handle (350, none when 0).
+struct ModelerGeometryData {
+  CadEntityCommon common;
+  std::string group_2_text;
+  std::string sat_text;
+  std::optional<std::uint64_t> history_handle;
+};
+CadResult<ModelerGeometryData> read_modeler_geometry(DxfPairStream& stream);
+// REGION and BODY; the dispatchers store the record as the kind they read.
+CadResult<Solid3D> read_region_or_body_entity(DxfPairStream& stream);
+// 3DSOLID: as REGION, with the group-2 text kept as the modeler identifier.
+CadResult<Solid3D> read_solid3d_entity(DxfPairStream& stream);
+
+// Subdivision meshes.
+CadResult<Mesh> read_mesh_entity(DxfPairStream& stream);
+
+// View borders and section lines of model documentation drawings.
+CadResult<DrawingView> read_drawingview_entity(DxfPairStream& stream);
+CadResult<SectionLine> read_sectionline_entity(DxfPairStream& stream);
 
 // Paper-space viewports.
 CadResult<Viewport> read_viewport_entity(DxfPairStream& stream);

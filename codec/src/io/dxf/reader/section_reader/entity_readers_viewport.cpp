@@ -92,7 +92,7 @@ CadResult<Viewport> read_viewport_entity(DxfPairStream& stream) {
       case 90:
         if (const auto bits = pair_as_int32(pair)) {
           for (std::uint32_t bit = 0; bit < viewport.status_flags.size(); ++bit) {
-            viewport.status_flags[bit] = (static_cast<std::uint32_t>(*bits) >> bit & 1u) != 0;
+            viewport.status_flags[bit] = ((static_cast<std::uint32_t>(*bits) >> bit) & 1u) != 0;
           }
           viewport.is_on = viewport.status_flags[15];
         }

@@ -35,6 +35,22 @@ CadResult<std::optional<CadEntity>> read_hatch(DxfPairStream& stream, std::strin
   return std::optional<CadEntity>(CadEntity(std::move(hatch).value()));
 }
 
+// REGION and BODY share their reader and the record layout of 3DSOLID.
+template <class Kind>
+CadResult<std::optional<CadEntity>> read_modeler_kind(DxfPairStream& stream, std::string_view) {
+  CadResult<Solid3D> solid = read_region_or_body_entity(stream);
+  if (!solid.ok()) return std::move(solid).error();
+  Kind kind;
+  static_cast<ModelerGeometry&>(kind) = std::move(static_cast<ModelerGeometry&>(solid.value()));
+  return std::optional<CadEntity>(CadEntity(std::move(kind)));
+}
+
+CadResult<std::optional<CadEntity>> read_arc_or_radial(DxfPairStream& stream, std::string_view type_name) {
+  CadResult<Dimension> dimension = read_arc_or_radial_dimension(stream, type_name);
+  if (!dimension.ok()) return std::move(dimension).error();
+  return std::optional<CadEntity>(CadEntity(std::move(dimension).value()));
+}
+
 const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers() {
   static const std::unordered_map<std::string_view, ListedEntityReader> readers{
       {"POINT", &read_as_entity<Point, read_point_entity>},
@@ -49,6 +65,8 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"MTEXT", &read_as_entity<MText, read_mtext>},
       {"SPLINE", &read_as_entity<Spline, read_spline>},
       {"DIMENSION", &read_as_entity<Dimension, read_dimension_entity>},
+      {"ARC_DIMENSION", &read_arc_or_radial},
+      {"LARGE_RADIAL_DIMENSION", &read_arc_or_radial},
       {"HELIX", &read_as_entity<Helix, read_helix>},
       {"HATCH", &read_hatch<false>},
       {"MPOLYGON", &read_hatch<true>},
@@ -66,6 +84,12 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"3DFACE", &read_as_entity<Face3D, read_3dface>},
       {"LEADER", &read_as_entity<Leader, read_leader_entity>},
       {"MLINE", &read_as_entity<MLine, read_mline>},
+      {"3DSOLID", &read_as_entity<Solid3D, read_solid3d_entity>},
+      {"REGION", &read_modeler_kind<Region>},
+      {"BODY", &read_modeler_kind<Body>},
+      {"MESH", &read_as_entity<Mesh, read_mesh_entity>},
+      {"DRAWINGVIEW", &read_as_entity<DrawingView, read_drawingview_entity>},
+      {"SECTIONLINE", &read_as_entity<SectionLine, read_sectionline_entity>},
       {"SHAPE", &read_as_entity<Shape, read_shape_entity>},
   };
   return readers;
