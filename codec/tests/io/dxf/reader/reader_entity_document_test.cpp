@@ -76,7 +76,7 @@ TEST(ReaderEntityDocument, BlocksAndEntitiesSections) {
 
 TEST(ReaderEntityDocument, SampleDrawingWithTheCommonEntities) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  const std::filesystem::path path = vorn::testdata::find_sample(root / "libredwg", "entities-2d.dxf");
+  const std::filesystem::path path = root / "libredwg/test/test-data/2000/entities-2d.dxf";
   auto bytes = vorn::read_file_bounded(path, 1u << 24);
   ASSERT_TRUE(bytes.ok()) << path;
   const std::string& text = bytes.value();

@@ -158,6 +158,7 @@ TEST(ReaderEntityRoundTrip, Polylines) {
   b.location = {5.0, 1.0, 0.0};
   old.vertices = {a, b};
   old.flags = 1;
+  old.curve_type = 6;  // a curve-fit polyline is written as POLYLINE, not LWPOLYLINE
   const CadEntity old_back = written_and_read(CadEntity(old));
   ASSERT_TRUE(old_back.is<Polyline2D>());
   ASSERT_EQ(old_back.get_if<Polyline2D>()->vertices.size(), 2u);

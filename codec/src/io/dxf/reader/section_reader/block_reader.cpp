@@ -33,7 +33,7 @@ bool equals_ascii_case_blind(std::string_view a, std::string_view b) {
   return true;
 }
 
-CadResult<BlockHeader> read_block_header(DxfPairStream& stream) {
+CadResult<BlockHeader> read_block_header_pairs(DxfPairStream& stream) {
   BlockHeader header;
   PointAccumulator base;
   while (true) {
@@ -117,7 +117,7 @@ void store_block(CadDocument& document, BlockHeader header, std::string name, st
 }  // namespace
 
 CadResult<bool> read_block(DxfPairStream& stream, CadDocument& document) {
-  BlockHeader header = KESTRAND_TRY(read_block_header(stream));
+  BlockHeader header = KESTRAND_TRY(read_block_header_pairs(stream));
   std::string name = block_name_of(header, document);
   std::vector<CadEntity> entities;
   while (true) {

@@ -52,12 +52,12 @@ class HatchPairs {
   bool m_ended = false;
 };
 
-double real_or_zero(const DxfPair& pair) { return pair_as_real(pair).value_or(0.0); }
-bool flag_of(const DxfPair& pair) {
+double hatch_real_or_zero(const DxfPair& pair) { return pair_as_real(pair).value_or(0.0); }
+bool hatch_flag_of(const DxfPair& pair) {
   const auto value = pair_as_int16(pair);
   return value && *value != 0;
 }
-std::int32_t count_of(const DxfPair& pair) { return pair_as_int32(pair).value_or(0); }
+std::int32_t hatch_count_of(const DxfPair& pair) { return pair_as_int32(pair).value_or(0); }
 
 // Reads up to `turns` pairs of the given codes in any order, handing each to
 // `apply`; a foreign pair ends the group.
@@ -77,9 +77,9 @@ CadResult<void> read_turns(HatchPairs& pairs, int turns, std::initializer_list<s
 CadResult<std::optional<Point2d>> read_list_point(HatchPairs& pairs, std::int32_t x_code, std::int32_t y_code) {
   const Turn x = KESTRAND_TRY(pairs.turn({x_code}));
   if (x.kind != Turn::Kind::Pair) return std::optional<Point2d>();
-  Point2d point{real_or_zero(x.pair), 0.0};
+  Point2d point{hatch_real_or_zero(x.pair), 0.0};
   const Turn y = KESTRAND_TRY(pairs.turn({y_code}));
-  if (y.kind == Turn::Kind::Pair) point.y = real_or_zero(y.pair);
+  if (y.kind == Turn::Kind::Pair) point.y = hatch_real_or_zero(y.pair);
   return std::optional<Point2d>(point);
 }
 
@@ -88,9 +88,9 @@ CadResult<HatchPolylineEdge> read_polyline_path(HatchPairs& pairs) {
   HatchPolylineEdge edge;
   std::int32_t count = 0;
   KESTRAND_TRY(read_turns(pairs, 3, {72, 73, 93}, [&](const DxfPair& pair) {
-    if (pair.code == 72) has_bulge = flag_of(pair);
-    if (pair.code == 73) edge.closed = flag_of(pair);
-    if (pair.code == 93) count = count_of(pair);
+    if (pair.code == 72) has_bulge = hatch_flag_of(pair);
+    if (pair.code == 73) edge.closed = hatch_flag_of(pair);
+    if (pair.code == 93) count = hatch_count_of(pair);
   }));
   for (std::int32_t i = 0; i < count && !pairs.ended(); ++i) {
     const std::optional<Point2d> point = KESTRAND_TRY(read_list_point(pairs, 10, 20));
@@ -98,30 +98,30 @@ CadResult<HatchPolylineEdge> read_polyline_path(HatchPairs& pairs) {
     HatchPolylineVertex vertex{point->x, point->y, 0.0};
     if (has_bulge) {
       const Turn bulge = KESTRAND_TRY(pairs.turn({42}));
-      if (bulge.kind == Turn::Kind::Pair) vertex.bulge = real_or_zero(bulge.pair);
+      if (bulge.kind == Turn::Kind::Pair) vertex.bulge = hatch_real_or_zero(bulge.pair);
     }
     edge.vertices.push_back(vertex);
   }
   return edge;
 }
 
-CadResult<HatchEdge> read_spline_edge(HatchPairs& pairs) {
+CadResult<HatchEdge> read_hatch_spline_edge(HatchPairs& pairs) {
   HatchSplineEdge edge;
   std::int32_t knot_count = 0;
   std::int32_t control_count = 0;
   KESTRAND_TRY(read_turns(pairs, 5, {73, 74, 94, 95, 96}, [&](const DxfPair& pair) {
     switch (pair.code) {
-      case 73: edge.rational = flag_of(pair); break;
-      case 74: edge.periodic = flag_of(pair); break;
+      case 73: edge.rational = hatch_flag_of(pair); break;
+      case 74: edge.periodic = hatch_flag_of(pair); break;
       case 94: edge.degree = pair_as_int32(pair).value_or(3); break;
-      case 95: knot_count = count_of(pair); break;
-      default: control_count = count_of(pair); break;
+      case 95: knot_count = hatch_count_of(pair); break;
+      default: control_count = hatch_count_of(pair); break;
     }
   }));
   for (std::int32_t i = 0; i < knot_count && !pairs.ended(); ++i) {
     const Turn knot = KESTRAND_TRY(pairs.turn({40}));
     if (knot.kind == Turn::Kind::Foreign) break;
-    if (knot.kind == Turn::Kind::Pair) edge.knots.push_back(real_or_zero(knot.pair));
+    if (knot.kind == Turn::Kind::Pair) edge.knots.push_back(hatch_real_or_zero(knot.pair));
   }
   for (std::int32_t i = 0; i < control_count && !pairs.ended(); ++i) {
     const std::optional<Point2d> point = KESTRAND_TRY(read_list_point(pairs, 10, 20));
@@ -133,7 +133,7 @@ CadResult<HatchEdge> read_spline_edge(HatchPairs& pairs) {
   }
   const Turn fit = KESTRAND_TRY(pairs.turn({97}));
   if (fit.kind == Turn::Kind::Pair) {
-    const std::int32_t fit_count = count_of(fit.pair);
+    const std::int32_t fit_count = hatch_count_of(fit.pair);
     for (std::int32_t i = 0; i < fit_count && !pairs.ended(); ++i) {
       const std::optional<Point2d> point = KESTRAND_TRY(read_list_point(pairs, 11, 21));
       if (!point) break;
@@ -141,7 +141,7 @@ CadResult<HatchEdge> read_spline_edge(HatchPairs& pairs) {
     }
   }
   KESTRAND_TRY(read_turns(pairs, 4, {12, 22, 13, 23}, [&](const DxfPair& pair) {
-    const double value = real_or_zero(pair);
+    const double value = hatch_real_or_zero(pair);
     if (pair.code == 12) edge.start_tangent.x = value;
     if (pair.code == 22) edge.start_tangent.y = value;
     if (pair.code == 13) edge.end_tangent.x = value;
@@ -155,7 +155,7 @@ CadResult<HatchEdge> read_hatch_edge(HatchPairs& pairs, std::int16_t type) {
     case 1: {
       HatchLineEdge edge;
       KESTRAND_TRY(read_turns(pairs, 4, {10, 20, 11, 21}, [&](const DxfPair& pair) {
-        const double value = real_or_zero(pair);
+        const double value = hatch_real_or_zero(pair);
         if (pair.code == 10) edge.start.x = value;
         if (pair.code == 20) edge.start.y = value;
         if (pair.code == 11) edge.end.x = value;
@@ -167,11 +167,11 @@ CadResult<HatchEdge> read_hatch_edge(HatchPairs& pairs, std::int16_t type) {
       HatchCircularArcEdge edge;
       KESTRAND_TRY(read_turns(pairs, 6, {10, 20, 40, 50, 51, 73}, [&](const DxfPair& pair) {
         switch (pair.code) {
-          case 10: edge.center.x = real_or_zero(pair); break;
-          case 20: edge.center.y = real_or_zero(pair); break;
-          case 40: edge.radius = real_or_zero(pair); break;
-          case 50: edge.start_angle = real_or_zero(pair) * kDegreesToRadians; break;
-          case 51: edge.end_angle = real_or_zero(pair) * kDegreesToRadians; break;
+          case 10: edge.center.x = hatch_real_or_zero(pair); break;
+          case 20: edge.center.y = hatch_real_or_zero(pair); break;
+          case 40: edge.radius = hatch_real_or_zero(pair); break;
+          case 50: edge.start_angle = hatch_real_or_zero(pair) * kDegreesToRadians; break;
+          case 51: edge.end_angle = hatch_real_or_zero(pair) * kDegreesToRadians; break;
           default: {
             const auto value = pair_as_int16(pair);
             edge.counter_clockwise = !value || *value != 0;
@@ -187,12 +187,12 @@ CadResult<HatchEdge> read_hatch_edge(HatchPairs& pairs, std::int16_t type) {
       edge.end_angle = kFullTurn;
       KESTRAND_TRY(read_turns(pairs, 8, {10, 20, 11, 21, 40, 50, 51, 73}, [&](const DxfPair& pair) {
         switch (pair.code) {
-          case 10: edge.center.x = real_or_zero(pair); break;
-          case 20: edge.center.y = real_or_zero(pair); break;
-          case 11: edge.major_axis_end.x = real_or_zero(pair); break;
-          case 21: edge.major_axis_end.y = real_or_zero(pair); break;
+          case 10: edge.center.x = hatch_real_or_zero(pair); break;
+          case 20: edge.center.y = hatch_real_or_zero(pair); break;
+          case 11: edge.major_axis_end.x = hatch_real_or_zero(pair); break;
+          case 21: edge.major_axis_end.y = hatch_real_or_zero(pair); break;
           case 40: edge.minor_ratio = pair_as_real(pair).value_or(1.0); break;
-          case 50: edge.start_angle = real_or_zero(pair); break;
+          case 50: edge.start_angle = hatch_real_or_zero(pair); break;
           case 51: edge.end_angle = pair_as_real(pair).value_or(kFullTurn); break;
           default: {
             const auto value = pair_as_int16(pair);
@@ -203,7 +203,7 @@ CadResult<HatchEdge> read_hatch_edge(HatchPairs& pairs, std::int16_t type) {
       }));
       return HatchEdge(edge);
     }
-    default: return read_spline_edge(pairs);
+    default: return read_hatch_spline_edge(pairs);
   }
 }
 
@@ -235,11 +235,11 @@ CadResult<void> read_pattern_lines(HatchPairs& pairs, std::int16_t count, std::v
         for (std::int16_t d = 0; d < dashes; ++d) {
           const Turn dash = KESTRAND_TRY(pairs.turn({49}));
           if (dash.kind != Turn::Kind::Pair) break;
-          line.dashes.push_back(real_or_zero(dash.pair));
+          line.dashes.push_back(hatch_real_or_zero(dash.pair));
         }
         break;
       }
-      const double value = real_or_zero(pair);
+      const double value = hatch_real_or_zero(pair);
       if (pair.code == 53) line.angle = value * kDegreesToRadians;
       if (pair.code == 43) line.base_point.x = value;
       if (pair.code == 44) line.base_point.y = value;
@@ -268,11 +268,11 @@ CadResult<void> read_gradient_group(HatchPairs& pairs, Hatch& hatch) {
     GradientColor* last = hatch.gradient_colors.empty() ? nullptr : &hatch.gradient_colors.back();
     switch (pair.code) {
       case 451: hatch.gradient_reserved = static_cast<std::uint32_t>(pair_as_int32(pair).value_or(0)); break;
-      case 452: hatch.single_color_gradient = flag_of(pair); break;
+      case 452: hatch.single_color_gradient = hatch_flag_of(pair); break;
       case 460: take_real(pair, hatch.gradient_angle); break;
       case 461: take_real(pair, hatch.gradient_shift); break;
       case 462: take_real(pair, hatch.gradient_tint); break;
-      case 463: hatch.gradient_colors.push_back({real_or_zero(pair), CadColor::by_layer(), {}, {}}); break;
+      case 463: hatch.gradient_colors.push_back({hatch_real_or_zero(pair), CadColor::by_layer(), {}, {}}); break;
       case 63: {
         const std::optional<std::int64_t> number = parse_int64_value(pair.text);
         if (number && *number >= -32768 && *number <= 32767 && last && !last->color.is_rgb()) {
@@ -351,7 +351,7 @@ CadResult<Hatch> read_hatch_entity(DxfPairStream& stream, bool is_mpolygon) {
       case 92:
         boundary.close_into(hatch.boundary_paths);
         boundary.open = true;
-        boundary.flags = static_cast<std::uint32_t>(count_of(pair));
+        boundary.flags = static_cast<std::uint32_t>(hatch_count_of(pair));
         if ((boundary.flags & 2u) != 0) boundary.edges.push_back(KESTRAND_TRY(read_polyline_path(pairs)));
         return true;
       case 97:

@@ -22,7 +22,7 @@ bool is_view_rep_marker(std::string_view text) {
 }
 
 // A column or row count: the value, or 1 when it is below 2.
-std::uint16_t array_count(std::int16_t value) { return value < 2 ? 1 : static_cast<std::uint16_t>(value); }
+std::uint16_t insert_array_count(std::int16_t value) { return value < 2 ? 1 : static_cast<std::uint16_t>(value); }
 
 // A scale factor of magnitude below 1e-12 (zero of either sign included)
 // becomes +1e-12, so the reference never collapses.
@@ -105,10 +105,10 @@ CadResult<Insert> read_insert_entity(DxfPairStream& stream) {
         return true;
       }
       case 70:
-        if (const auto count = pair_as_int16(pair)) insert.column_count = array_count(*count);
+        if (const auto count = pair_as_int16(pair)) insert.column_count = insert_array_count(*count);
         return true;
       case 71:
-        if (const auto count = pair_as_int16(pair)) insert.row_count = array_count(*count);
+        if (const auto count = pair_as_int16(pair)) insert.row_count = insert_array_count(*count);
         return true;
       case 100: view_rep_mode = is_view_rep_marker(pair.text); return true;
       case 210: case 220: case 230: normal.accept(pair); return true;

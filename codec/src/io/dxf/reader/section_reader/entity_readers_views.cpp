@@ -8,8 +8,8 @@
 namespace kestrand {
 namespace {
 
-double real_or(const DxfPair& pair, double fallback) { return pair_as_real(pair).value_or(fallback); }
-std::uint64_t handle_or_zero(const DxfPair& pair) { return pair_handle_value(pair).value_or(0); }
+double view_real_or(const DxfPair& pair, double fallback) { return pair_as_real(pair).value_or(fallback); }
+std::uint64_t view_handle_or_zero(const DxfPair& pair) { return pair_handle_value(pair).value_or(0); }
 
 }  // namespace
 
@@ -27,23 +27,23 @@ CadResult<DrawingView> read_drawingview_entity(DxfPairStream& stream) {
     switch (pair.code) {
       case 10:
         // The X of the point the next 20 completes.
-        if (y_count == 0) view.border_min.x = real_or(pair, 0.0);
-        if (y_count == 1) view.border_max.x = real_or(pair, 0.0);
+        if (y_count == 0) view.border_min.x = view_real_or(pair, 0.0);
+        if (y_count == 1) view.border_max.x = view_real_or(pair, 0.0);
         break;
       case 20:
-        if (y_count == 0) view.border_min.y = real_or(pair, 0.0);
-        if (y_count == 1) view.border_max.y = real_or(pair, 0.0);
+        if (y_count == 0) view.border_min.y = view_real_or(pair, 0.0);
+        if (y_count == 1) view.border_max.y = view_real_or(pair, 0.0);
         ++y_count;
         break;
       case 40: {
         double* const slots[4] = {&view.view_scale, &view.rotation, &view.reference_point.x, &view.reference_point.y};
-        if (real_count < 4) *slots[real_count] = real_or(pair, 0.0);
+        if (real_count < 4) *slots[real_count] = view_real_or(pair, 0.0);
         ++real_count;
         break;
       }
       case 70: view.flags = pair_as_int16(pair).value_or(0); break;
-      case 330: view.handle_330 = handle_or_zero(pair); break;
-      case 340: view.handle_340 = handle_or_zero(pair); break;
+      case 330: view.handle_330 = view_handle_or_zero(pair); break;
+      case 340: view.handle_340 = view_handle_or_zero(pair); break;
       default: break;
     }
     return true;
@@ -63,9 +63,9 @@ CadResult<SectionLine> read_sectionline_entity(DxfPairStream& stream) {
     }
     if (marker == "AcDbViewSymbol") {
       switch (pair.code) {
-        case 330: line.view_handle = handle_or_zero(pair); break;
-        case 340: line.style_handle = handle_or_zero(pair); break;
-        case 40: line.symbol_scale = real_or(pair, 1.0); break;
+        case 330: line.view_handle = view_handle_or_zero(pair); break;
+        case 340: line.style_handle = view_handle_or_zero(pair); break;
+        case 40: line.symbol_scale = view_real_or(pair, 1.0); break;
         case 70:
           if (view_flags == 0) line.symbol_flags_1 = pair_as_int16(pair).value_or(0);
           if (view_flags == 1) line.symbol_flags_2 = pair_as_int16(pair).value_or(0);
@@ -80,7 +80,7 @@ CadResult<SectionLine> read_sectionline_entity(DxfPairStream& stream) {
     switch (pair.code) {
       case 10: {
         SectionLineVertex vertex;
-        vertex.position.x = real_or(pair, 0.0);
+        vertex.position.x = view_real_or(pair, 0.0);
         line.vertices.push_back(std::move(vertex));
         return true;
       }
@@ -102,12 +102,12 @@ CadResult<SectionLine> read_sectionline_entity(DxfPairStream& stream) {
     if (!current) return true;  // values before the first entry are dropped
     switch (pair.code) {
       case 1: current->label = pair.text; break;
-      case 20: current->position.y = real_or(pair, 0.0); break;
-      case 30: current->position.z = real_or(pair, 0.0); break;
-      case 40: current->vertex_value = real_or(pair, 0.0); break;
-      case 11: current->offset.x = real_or(pair, 0.0); break;
-      case 21: current->offset.y = real_or(pair, 0.0); break;
-      case 31: current->offset.z = real_or(pair, 0.0); break;
+      case 20: current->position.y = view_real_or(pair, 0.0); break;
+      case 30: current->position.z = view_real_or(pair, 0.0); break;
+      case 40: current->vertex_value = view_real_or(pair, 0.0); break;
+      case 11: current->offset.x = view_real_or(pair, 0.0); break;
+      case 21: current->offset.y = view_real_or(pair, 0.0); break;
+      case 31: current->offset.z = view_real_or(pair, 0.0); break;
       case 280: current->vertex_flag = static_cast<std::uint8_t>(pair_as_int16(pair).value_or(0) & 0xFF); break;
       default: break;
     }
