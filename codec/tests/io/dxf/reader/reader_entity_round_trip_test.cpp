@@ -217,5 +217,77 @@ TEST(ReaderEntityRoundTrip, SplineEllipseSolidDimension) {
   EXPECT_EQ(d.common().layer.view(), "Dims");
 }
 
+TEST(ReaderEntityRoundTrip, HatchLeaderViewport) {
+  Hatch hatch;
+  hatch.common = common_with(0x60, "Fill", CadColor::index(5));
+  hatch.pattern_name = "ANSI31";
+  hatch.solid_fill = false;
+  hatch.pattern_type = 1;
+  hatch.pattern_angle = M_PI / 4.0;
+  hatch.pattern_scale = 2.0;
+  HatchPatternLine line;
+  line.angle = M_PI / 4.0;
+  line.offset = {-0.1, 0.1};
+  line.dashes = {0.5, -0.25};
+  hatch.pattern_lines = {line};
+  HatchBoundaryPath polyline_path;
+  polyline_path.flags = 2 | 1;
+  polyline_path.edges = {HatchEdge(HatchPolylineEdge{{{0.0, 0.0, 0.0}, {4.0, 0.0, 0.5}, {4.0, 3.0, 0.0}}, true})};
+  HatchBoundaryPath edge_path;
+  edge_path.flags = 16;
+  edge_path.edges = {HatchEdge(HatchLineEdge{{1.0, 1.0}, {2.0, 1.0}}),
+                     HatchEdge(HatchCircularArcEdge{{1.5, 1.0}, 0.5, 0.0, M_PI, true})};
+  hatch.boundary_paths = {polyline_path, edge_path};
+  hatch.seed_points = {{1.0, 1.0}};
+  const CadEntity hatch_back = written_and_read(CadEntity(hatch));
+  ASSERT_TRUE(hatch_back.is<Hatch>());
+  const Hatch& h = *hatch_back.get_if<Hatch>();
+  EXPECT_EQ(h.pattern_name, "ANSI31");
+  EXPECT_FALSE(h.solid_fill);
+  EXPECT_NEAR(h.pattern_angle, M_PI / 4.0, 1e-12);
+  EXPECT_EQ(h.pattern_scale, 2.0);
+  ASSERT_EQ(h.pattern_lines.size(), 1u);
+  EXPECT_EQ(h.pattern_lines[0].dashes, line.dashes);
+  ASSERT_EQ(h.boundary_paths.size(), 2u);
+  const auto& polyline = std::get<HatchPolylineEdge>(h.boundary_paths[0].edges.at(0));
+  ASSERT_EQ(polyline.vertices.size(), 3u);
+  EXPECT_EQ(polyline.vertices[1].bulge, 0.5);
+  EXPECT_TRUE(polyline.closed);
+  ASSERT_EQ(h.boundary_paths[1].edges.size(), 2u);
+  EXPECT_EQ(std::get<HatchLineEdge>(h.boundary_paths[1].edges[0]).end, (Point2d{2.0, 1.0}));
+  EXPECT_NEAR(std::get<HatchCircularArcEdge>(h.boundary_paths[1].edges[1]).end_angle, M_PI, 1e-12);
+  EXPECT_EQ(h.seed_points, hatch.seed_points);
+  EXPECT_EQ(h.common.color, CadColor::index(5));
+
+  Leader leader = new_leader();
+  leader.common = common_with(0x61, "0", CadColor::by_layer());
+  leader.vertices = {{0.0, 0.0, 0.0}, {2.0, 2.0, 0.0}, {4.0, 2.0, 0.0}};
+  leader.dimension_style = "ISO-25";
+  leader.has_hookline = true;
+  const CadEntity leader_back = written_and_read(CadEntity(leader));
+  ASSERT_TRUE(leader_back.is<Leader>());
+  EXPECT_EQ(leader_back.get_if<Leader>()->vertices, leader.vertices);
+  EXPECT_EQ(leader_back.get_if<Leader>()->dimension_style, "ISO-25");
+  EXPECT_TRUE(leader_back.get_if<Leader>()->has_hookline);
+
+  Viewport viewport = Viewport::new_default();
+  viewport.common = common_with(0x62, "0", CadColor::by_layer());
+  viewport.center = {100.0, 80.0, 0.0};
+  viewport.width = 150.0;
+  viewport.height = 90.0;
+  viewport.view_center = {10.0, 20.0, 0.0};
+  viewport.view_height = 45.0;
+  viewport.viewport_id = 2;
+  const CadEntity viewport_back = written_and_read(CadEntity(viewport));
+  ASSERT_TRUE(viewport_back.is<Viewport>());
+  const Viewport& v = *viewport_back.get_if<Viewport>();
+  EXPECT_EQ(v.center, viewport.center);
+  EXPECT_EQ(v.width, 150.0);
+  EXPECT_EQ(v.height, 90.0);
+  EXPECT_EQ(v.view_center, viewport.view_center);
+  EXPECT_EQ(v.view_height, 45.0);
+  EXPECT_EQ(v.viewport_id, 2);
+}
+
 }  // namespace
 }  // namespace kestrand
