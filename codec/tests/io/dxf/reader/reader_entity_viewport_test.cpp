@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "io/dxf/reader/section_reader/entity_readers.h"
 #include "reader_entity_test_support.h"
 
@@ -62,6 +64,63 @@ TEST(ReaderEntityViewport, ColourOrder) {
   EXPECT_EQ(read_ok(read_viewport_entity(index_last.stream())).common.color, CadColor::index(1));
   PairSource rgb_last({{62, "1"}, {420, "255"}});
   EXPECT_EQ(read_ok(read_viewport_entity(rgb_last.stream())).common.color, CadColor::rgb(0, 0, 255));
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(ReaderEntityRaster, ImageAndWipeoutDefaults) {
+  reader_test::PairSource image_source({{0, "LINE"}});
+  const RasterImage image = reader_test::read_ok(read_image_entity(image_source.stream()));
+  EXPECT_EQ(image.u_vector, (Vector3{1.0, 0.0, 0.0}));
+  EXPECT_EQ(image.clip_boundary, (std::vector<Point2d>{{-0.5, -0.5}, {0.5, 0.5}}));
+  EXPECT_EQ(image.display_flags, 5);
+  EXPECT_FALSE(image.clipping);
+  reader_test::PairSource wipeout_source({{0, "LINE"}});
+  const Wipeout wipeout = reader_test::read_ok(read_wipeout_entity(wipeout_source.stream()));
+  EXPECT_EQ(wipeout.display_flags, 7);
+  EXPECT_TRUE(wipeout.clipping);
+}
+
+TEST(ReaderEntityRaster, ImageAndWipeoutDiffer) {
+  const std::vector<reader_test::GroupPair> pairs{{281, "300"}, {282, "-5"}, {340, "0"}, {360, "1F "},
+                                                  {71, "2"},   {70, "31"},  {24, "9"}, {91, "2"},
+                                                  {24, "9"},   {14, "1"},   {24, "2"}};
+  reader_test::PairSource image_source(pairs);
+  const RasterImage image = reader_test::read_ok(read_image_entity(image_source.stream()));
+  EXPECT_EQ(image.brightness, 44);
+  EXPECT_EQ(image.image_def_handle, std::optional<std::uint64_t>(0));
+  EXPECT_FALSE(image.image_def_reactor_handle);
+  EXPECT_EQ(image.clip_boundary_type, 2);
+  EXPECT_EQ(image.display_flags, 15);
+  EXPECT_EQ(image.clip_boundary, (std::vector<Point2d>{{1.0, 2.0}}));
+  reader_test::PairSource wipeout_source(pairs);
+  const Wipeout wipeout = reader_test::read_ok(read_wipeout_entity(wipeout_source.stream()));
+  EXPECT_EQ(wipeout.brightness, 100);
+  EXPECT_EQ(wipeout.contrast, 0);
+  EXPECT_FALSE(wipeout.image_def_handle);
+  EXPECT_EQ(wipeout.image_def_reactor_handle, std::optional<std::uint64_t>(0x1F));
+}
+
+TEST(ReaderEntityRaster, Underlays) {
+  reader_test::PairSource source({{280, "19"}, {50, "90"}, {210, "1"}, {220, "0"}, {11, "1"}, {21, "2"},
+                                  {340, "+2A"}});
+  const Underlay underlay = reader_test::read_ok(read_underlay_entity(source.stream(), "DGNUNDERLAY"));
+  EXPECT_EQ(underlay.kind, 2);
+  EXPECT_EQ(underlay.flags, 19);
+  EXPECT_TRUE(underlay.flags_bit4);
+  EXPECT_DOUBLE_EQ(underlay.rotation, M_PI / 2.0);
+  EXPECT_EQ(underlay.normal, (Vector3{1.0, 0.0, 0.0}));
+  EXPECT_EQ(underlay.clip_boundary, (std::vector<Point2d>{{1.0, 2.0}}));
+  EXPECT_EQ(underlay.definition_handle, 0x2Au);
+  reader_test::PairSource pdf({{280, "40"}});
+  const Underlay plain = reader_test::read_ok(read_underlay_entity(pdf.stream(), "PDFUNDERLAY"));
+  EXPECT_EQ(plain.kind, 0);
+  EXPECT_EQ(plain.flags, 8);
+  EXPECT_FALSE(plain.flags_bit4);
 }
 
 }  // namespace

@@ -88,6 +88,12 @@ CadResult<Mesh> read_mesh_entity(DxfPairStream& stream);
 CadResult<DrawingView> read_drawingview_entity(DxfPairStream& stream);
 CadResult<SectionLine> read_sectionline_entity(DxfPairStream& stream);
 
+// Raster images, wipeouts and PDF, DWF and DGN underlays (the type name
+// chooses the underlay kind).
+CadResult<RasterImage> read_image_entity(DxfPairStream& stream);
+CadResult<Wipeout> read_wipeout_entity(DxfPairStream& stream);
+CadResult<Underlay> read_underlay_entity(DxfPairStream& stream, std::string_view type_name);
+
 // Paper-space viewports.
 CadResult<Viewport> read_viewport_entity(DxfPairStream& stream);
 

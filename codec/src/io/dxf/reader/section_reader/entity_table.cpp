@@ -51,6 +51,12 @@ CadResult<std::optional<CadEntity>> read_arc_or_radial(DxfPairStream& stream, st
   return std::optional<CadEntity>(CadEntity(std::move(dimension).value()));
 }
 
+CadResult<std::optional<CadEntity>> read_underlay(DxfPairStream& stream, std::string_view type_name) {
+  CadResult<Underlay> underlay = read_underlay_entity(stream, type_name);
+  if (!underlay.ok()) return std::move(underlay).error();
+  return std::optional<CadEntity>(CadEntity(std::move(underlay).value()));
+}
+
 const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers() {
   static const std::unordered_map<std::string_view, ListedEntityReader> readers{
       {"POINT", &read_as_entity<Point, read_point_entity>},
@@ -90,6 +96,11 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"MESH", &read_as_entity<Mesh, read_mesh_entity>},
       {"DRAWINGVIEW", &read_as_entity<DrawingView, read_drawingview_entity>},
       {"SECTIONLINE", &read_as_entity<SectionLine, read_sectionline_entity>},
+      {"IMAGE", &read_as_entity<RasterImage, read_image_entity>},
+      {"WIPEOUT", &read_as_entity<Wipeout, read_wipeout_entity>},
+      {"PDFUNDERLAY", &read_underlay},
+      {"DWFUNDERLAY", &read_underlay},
+      {"DGNUNDERLAY", &read_underlay},
       {"SHAPE", &read_as_entity<Shape, read_shape_entity>},
   };
   return readers;
