@@ -59,6 +59,8 @@ struct Viewport {
   std::optional<std::uint64_t> sun_handle;
   std::optional<std::uint64_t> shade_plot_handle;
   CadColor ambient_color = CadColor::by_layer();
+  // DXF group 68 read as -1: the viewport lies off the screen.
+  bool off_screen = false;
 
   static Viewport new_default() { return Viewport{}; }
 

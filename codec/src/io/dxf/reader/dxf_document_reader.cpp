@@ -9,7 +9,7 @@
 #include "io/dxf/reader/section_reader/acdsdata_section.h"
 #include "io/dxf/reader/section_reader/classes_section.h"
 #include "io/dxf/reader/section_reader/header_section.h"
-#include "io/dxf/reader/section_reader/placeholder_read_blocks_section.h"
+#include "io/dxf/reader/section_reader/block_reader.h"
 #include "io/dxf/reader/section_reader/record_sections.h"
 #include "io/dxf/reader/section_reader/tables_section.h"
 #include "vorn/base/numbers.h"
@@ -91,7 +91,7 @@ struct DxfLoopState {
       case DxfSectionKind::Tables:
         return run_record_section(name, [&](DxfSectionReader& r) { return read_tables_section(r, document); });
       case DxfSectionKind::Blocks:
-        return run_record_section(name, [&](DxfSectionReader& r) { return placeholder_read_blocks_section(r, document); });
+        return run_record_section(name, [&](DxfSectionReader& r) { return read_blocks_section(r, document); });
       case DxfSectionKind::Entities:
         return run_record_section(name, [&](DxfSectionReader& r) { return read_entities_section(r, document); });
       case DxfSectionKind::Objects:

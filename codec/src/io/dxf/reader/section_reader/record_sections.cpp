@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "io/dxf/reader/section_reader/placeholder_read_entity.h"
+#include "io/dxf/reader/section_reader/entity_dispatch.h"
 #include "io/dxf/reader/section_reader/object_read_context.h"
 #include "io/dxf/reader/section_reader/xdata_reader.h"
 #include "vorn/base/numbers.h"
@@ -124,7 +124,7 @@ CadResult<void> read_entities_section(DxfSectionReader& reader, CadDocument& doc
     if (pair->code != 0) continue;
     if (pair->text == "ENDSEC") return {};
     const std::size_t before = document.entities.size();
-    CadResult<void> read = section_reader::placeholder_read_entity(pair->text, reader, document);
+    CadResult<void> read = section_reader::read_entity(pair->text, reader, document);
     if (!read.ok()) {
       KESTRAND_TRY(settle_record_error(reader, std::move(read).error()));
       continue;

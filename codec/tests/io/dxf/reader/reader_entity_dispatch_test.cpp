@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "document/cad_document.h"
+#include "io/dxf/reader/section_reader/entity_dispatch.h"
+#include "reader_entity_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using reader_test::PairSource;
+
+// Reads every record of an ENTITIES body (its 0 pairs included) the way the
+// section loop does.
+struct EntitiesRead {
+  CadDocument document = new_document();
+  std::size_t first_new = 0;
+
+  explicit EntitiesRead(const std::vector<reader_test::GroupPair>& pairs) {
+    first_new = document.entities.size();
+    PairSource source(pairs);
+    DxfSectionReader reader(source.stream());
+    while (std::optional<DxfPair> pair = source.next()) {
+      EXPECT_EQ(pair->code, 0);
+      const CadResult<void> read = section_reader::read_entity(pair->text, reader, document);
+      EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().message());
+    }
+  }
+  std::vector<const CadEntity*> added() const {
+    std::vector<const CadEntity*> out;
+    for (std::size_t i = first_new; i < document.entities.size(); ++i) out.push_back(document.entities[i].get());
+    return out;
+  }
+  std::vector<std::string> notifications() const {
+    std::vector<std::string> out;
+    for (const Notification& n : document.notifications.entries) {
+      if (n.kind == 0) out.push_back(n.message);
+    }
+    return out;
+  }
+};
+
+TEST(ReaderEntityDispatch, NamesPickTheirKinds) {
+  const EntitiesRead read({{0, "LINE"}, {10, "1"}, {20, "1"}, {0, "3DLINE"}, {0, "TRACE"}, {0, "SOLID"},
+                           {0, "SEQEND"}, {8, "x"}, {0, "ACDBVIEWREPBLOCKREFERENCE"}, {0, "ARC"}});
+  const auto added = read.added();
+  ASSERT_EQ(added.size(), 6u);
+  EXPECT_TRUE(added[0]->is<Line>());
+  EXPECT_EQ(added[0]->get_if<Line>()->start, (Vector3{1.0, 1.0, 0.0}));
+  EXPECT_TRUE(added[1]->is<Line>());
+  ASSERT_TRUE(added[2]->is<Solid>());
+  EXPECT_TRUE(added[2]->get_if<Solid>()->is_trace);
+  ASSERT_TRUE(added[3]->is<Solid>());
+  EXPECT_FALSE(added[3]->get_if<Solid>()->is_trace);
+  EXPECT_TRUE(added[4]->is<Insert>());
+  EXPECT_TRUE(read.notifications().empty());
+  EXPECT_TRUE(added[5]->is<Arc>());
+}
+
+TEST(ReaderEntityDispatch, UnknownNamesAreKeptWithANotification) {
+  const EntitiesRead read({{0, "line"}, {5, "2A"}, {10, "1.5"}, {100, "AcDbLine"}, {0, "ENTITYWITHALONGNAMEOFTWENTYSIX"}});
+  const auto added = read.added();
+  ASSERT_EQ(added.size(), 2u);
+  const UnknownEntity* unknown = added[0]->get_if<UnknownEntity>();
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->dxf_name, "line");
+  EXPECT_EQ(unknown->common.handle, 0x2Au);
+  ASSERT_TRUE(unknown->raw_pairs);
+  EXPECT_EQ(*unknown->raw_pairs,
+            (std::vector<std::pair<std::int32_t, std::string>>{{10, "1.5"}, {100, "AcDbLine"}}));
+  EXPECT_FALSE(added[1]->get_if<UnknownEntity>()->raw_pairs);
+  EXPECT_EQ(read.notifications(),
+            (std::vector<std::string>{"Entity not supported, read as UnknownEntity: line",
+                                      "Entity not supported, read as UnknownEntity: ENTITYWITHALONGNAMEOFTWENTYSIX"}));
+}
+
+TEST(ReaderEntityDispatch, ReaderErrorAddsNothing) {
+  CadDocument document = new_document();
+  const std::size_t before = document.entities.size();
+  PairSource source("10\n1\n" + reader_test::kBrokenPair);
+  DxfSectionReader reader(source.stream());
+  EXPECT_FALSE(section_reader::read_entity("LINE", reader, document).ok());
+  EXPECT_EQ(document.entities.size(), before);
+
+  // The notification of an unknown name stays when reading it then fails.
+  PairSource broken("10\n1\n" + reader_test::kBrokenPair);
+  DxfSectionReader broken_reader(broken.stream());
+  EXPECT_FALSE(section_reader::read_entity("FOO", broken_reader, document).ok());
+  ASSERT_FALSE(document.notifications.entries.empty());
+  EXPECT_EQ(document.notifications.entries.back().message, "Entity not supported, read as UnknownEntity: FOO");
+  EXPECT_EQ(document.entities.size(), before);
+}
+
+TEST(ReaderEntityDispatch, EntitiesAreListedInModelSpace) {
+  const EntitiesRead read({{0, "POINT"}, {5, "4F0"}, {10, "1"}, {20, "2"}});
+  const BlockRecord* model = read.document.block_records.get("*Model_Space");
+  ASSERT_TRUE(model);
+  ASSERT_FALSE(model->entity_handles.empty());
+  EXPECT_EQ(model->entity_handles.back(), 0x4F0u);
+  EXPECT_EQ(read.added()[0]->common().owner_handle, model->handle);
+}
+
+}  // namespace
+}  // namespace kestrand

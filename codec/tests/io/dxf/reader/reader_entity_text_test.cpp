@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "io/dxf/reader/section_reader/entity_readers.h"
+#include "reader_entity_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using reader_test::PairSource;
+using reader_test::read_ok;
+
+TEST(ReaderEntityText, TextAlignmentsAndAlignmentPoint) {
+  struct Case {
+    std::vector<reader_test::GroupPair> pairs;
+    std::uint8_t horizontal;
+    std::uint8_t vertical;
+    std::optional<Vector3> alignment;
+  };
+  const Case cases[] = {
+      {{{72, "7"}, {73, "3"}}, 0, 3, std::nullopt},
+      {{{72, "-1"}, {73, "4"}, {11, "1"}, {21, "2"}}, 0, 0, Vector3{1.0, 2.0, 0.0}},
+      {{{72, "5"}, {11, "1"}}, 5, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    PairSource source(c.pairs);
+    const Text text = read_ok(read_text_entity(source.stream()));
+    EXPECT_EQ(text.horizontal_alignment, c.horizontal);
+    EXPECT_EQ(text.vertical_alignment, c.vertical);
+    EXPECT_EQ(text.alignment_point, c.alignment);
+  }
+}
+
+TEST(ReaderEntityText, TextFields) {
+  PairSource source({{1, "first"}, {1, "second"}, {7, "Mono"}, {40, "2.5"}, {50, "90"}, {100, "AcDbText"},
+                     {71, "2"}, {41, "0.8"}, {0, "ENDSEC"}});
+  const Text text = read_ok(read_text_entity(source.stream()));
+  EXPECT_EQ(text.text, "second");
+  EXPECT_EQ(text.style_name, "Mono");
+  EXPECT_EQ(text.height, 2.5);
+  EXPECT_EQ(text.rotation, 90 * 0.017453292519943295);
+  EXPECT_EQ(text.generation_flags, 2);
+  EXPECT_EQ(text.width_factor, 0.8);
+  EXPECT_EQ(source.next()->text, "ENDSEC");
+}
+
+TEST(ReaderEntityText, EmbeddedMTextJoinsTextAndStopsAtExtendedData) {
+  PairSource source({{3, "AB"}, {3, "CD"}, {1, "EF"}, {1001, "APP"}, {1000, "x"}});
+  const MText mtext = read_ok(read_embedded_mtext(source.stream()));
+  EXPECT_EQ(mtext.text, "ABCDEF");
+  EXPECT_EQ(mtext.reference_width, 0.0);
+  const std::optional<DxfPair> next = source.next();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->code, 1001);
+}
+
+TEST(ReaderEntityText, EmbeddedMTextDirection) {
+  {
+    PairSource source({{11, "0.0"}, {21, "1.0"}});
+    const MText mtext = read_ok(read_embedded_mtext(source.stream()));
+    EXPECT_EQ(mtext.x_axis_direction, (Vector3{0.0, 1.0, 0.0}));
+    EXPECT_DOUBLE_EQ(mtext.rotation, M_PI / 2.0);
+  }
+  {
+    PairSource source({{11, "0.0"}, {21, "0.0"}, {50, "30"}});
+    const MText mtext = read_ok(read_embedded_mtext(source.stream()));
+    EXPECT_FALSE(mtext.x_axis_direction);
+    EXPECT_EQ(mtext.rotation, 0.0);
+  }
+  {
+    PairSource source({{50, "270"}});
+    const MText mtext = read_ok(read_embedded_mtext(source.stream()));
+    ASSERT_TRUE(mtext.x_axis_direction);
+    EXPECT_NEAR(mtext.x_axis_direction->x, 0.0, 1e-15);
+    EXPECT_NEAR(mtext.x_axis_direction->y, -1.0, 1e-15);
+    EXPECT_DOUBLE_EQ(mtext.rotation, -M_PI / 2.0);
+  }
+}
+
+TEST(ReaderEntityText, EmbeddedMTextValueRules) {
+  struct Case {
+    int code;
+    const char* value;
+    std::uint8_t attachment;
+    double reference_width;
+  };
+  const Case cases[] = {
+      {71, "1", 1, 0.0}, {71, "10", 1, 0.0}, {71, "5", 5, 0.0}, {41, "abc", 1, 0.0}, {41, "4", 1, 4.0},
+  };
+  for (const Case& c : cases) {
+    PairSource source({{41, "9"}, {c.code, c.value}});
+    const MText mtext = read_ok(read_embedded_mtext(source.stream()));
+    EXPECT_EQ(mtext.attachment_point, c.attachment) << c.code << " " << c.value;
+    EXPECT_EQ(mtext.reference_width, c.code == 41 ? c.reference_width : 9.0) << c.code << " " << c.value;
+  }
+  PairSource heights({{46, "2"}, {46, "0"}});
+  EXPECT_FALSE(read_ok(read_embedded_mtext(heights.stream())).defined_height);
+}
+
+TEST(ReaderEntityMText, TextChunksAndSettings) {
+  PairSource source({{3, "ABC"}, {3, "DEF"}, {1, "GH"}, {71, "0"}, {72, "2"}, {46, "0.0"}, {73, "2"},
+                     {421, "16711935"}, {63, "-300"}});
+  const MText mtext = read_ok(read_mtext(source.stream()));
+  EXPECT_EQ(mtext.text, "ABCDEFGH");
+  EXPECT_EQ(mtext.attachment_point, 1);
+  EXPECT_EQ(mtext.drawing_direction, 1);
+  EXPECT_FALSE(mtext.defined_height);
+  EXPECT_EQ(mtext.line_spacing_style, 2);
+  // 63 after 421 replaces the true background colour.
+  EXPECT_EQ(mtext.background_color, CadColor::index(255));
+
+  PairSource rgb({{63, "+"}, {421, "16711935"}, {63, "+"}});
+  EXPECT_EQ(read_ok(read_mtext(rgb.stream())).background_color, CadColor::rgb(255, 0, 255));
+}
+
+TEST(ReaderEntityMText, RotationAndXAxis) {
+  PairSource zero_axis({{11, "0"}, {21, "0"}, {50, "30"}});
+  const MText kept = read_ok(read_mtext(zero_axis.stream()));
+  EXPECT_EQ(kept.rotation, 0.0);
+  EXPECT_FALSE(kept.x_axis_direction);
+
+  PairSource angle({{50, "90"}});
+  const MText turned = read_ok(read_mtext(angle.stream()));
+  ASSERT_TRUE(turned.x_axis_direction);
+  EXPECT_NEAR(turned.x_axis_direction->x, 0.0, 1e-15);
+  EXPECT_NEAR(turned.x_axis_direction->y, 1.0, 1e-15);
+  EXPECT_DOUBLE_EQ(turned.rotation, M_PI / 2.0);
+}
+
+TEST(ReaderEntityMText, ColumnHeights) {
+  PairSource counted({{75, "2"}, {76, "2"}, {50, "1"}, {50, "2"}, {50, "3"}});
+  const MText columns = read_ok(read_mtext(counted.stream()));
+  EXPECT_EQ(columns.column_heights, (std::vector<double>{1.0, 2.0}));
+  EXPECT_EQ(columns.column_count, 2);
+  EXPECT_EQ(columns.rotation, 0.0);
+
+  PairSource auto_height({{75, "2"}, {76, "2"}, {79, "1"}, {50, "1"}});
+  EXPECT_TRUE(read_ok(read_mtext(auto_height.stream())).column_heights.empty());
+
+  PairSource no_columns({{75, "0"}, {50, "45"}});
+  EXPECT_DOUBLE_EQ(read_ok(read_mtext(no_columns.stream())).rotation, M_PI / 4.0);
+
+  // Outside column mode 76 is no column count.
+  PairSource outside({{76, "3"}});
+  EXPECT_EQ(read_ok(read_mtext(outside.stream())).column_count, 0);
+}
+
+TEST(ReaderEntityMText, EmbeddedColumnObjectReplacesTheColumns) {
+  PairSource source({{75, "2"}, {76, "3"}, {48, "7"}, {101, "Embedded Object"}, {71, "1"}, {72, "4"}, {44, "2.5"},
+                     {46, "1"}, {46, "2"}, {46, "3"}, {0, "LINE"}});
+  const MText mtext = read_ok(read_mtext(source.stream()));
+  EXPECT_EQ(mtext.column_type, 1);
+  EXPECT_EQ(mtext.column_count, 4);
+  EXPECT_EQ(mtext.column_width, 2.5);
+  EXPECT_EQ(mtext.column_gutter, 0.0);
+  EXPECT_EQ(mtext.column_heights, (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(source.next()->text, "LINE");
+}
+
+TEST(ReaderEntityAttribute, HeightDefaultsDiffer) {
+  PairSource definition({{2, "TAG"}});
+  EXPECT_EQ(read_ok(read_attdef(definition.stream())).height, 0.0);
+  PairSource attribute({{2, "TAG"}});
+  EXPECT_EQ(read_ok(read_attrib(attribute.stream())).height, 2.5);
+}
+
+TEST(ReaderEntityAttribute, LockPositionCountsOnlyAfterTheTag) {
+  PairSource before({{280, "1"}, {2, "TAG"}});
+  EXPECT_FALSE(read_ok(read_attdef(before.stream())).lock_position);
+  PairSource after({{2, "TAG"}, {280, "1"}});
+  EXPECT_TRUE(read_ok(read_attdef(after.stream())).lock_position);
+}
+
+TEST(ReaderEntityAttribute, EmbeddedMTextGivesTheValue) {
+  PairSource source({{1, "old"}, {2, "TAG"}, {100, "AcDbAttribute"}, {101, "Embedded Object"}, {1, "A\\PB"},
+                     {0, "SEQEND"}});
+  const Attrib attrib = read_ok(read_attrib(source.stream()));
+  EXPECT_EQ(attrib.text, "A\\PB");
+  EXPECT_EQ(attrib.line_count, 2);
+  EXPECT_TRUE(attrib.is_multiline);
+  ASSERT_TRUE(attrib.embedded_mtext);
+  EXPECT_EQ(attrib.embedded_mtext->text, "A\\PB");
+  EXPECT_EQ(source.next()->text, "SEQEND");
+}
+
+TEST(ReaderEntityAttribute, MarkerSwitchesGroups) {
+  PairSource source({{1, "value"}, {2, "TAG"}, {3, "Prompt?"}, {71, "6"}, {72, "4"}, {11, "1"}, {21, "2"},
+                     {100, "AcDbAttributeDefinition"}, {71, "4"}, {72, "1"}, {11, "8"}, {21, "9"}, {70, "9"},
+                     {73, "12"}, {74, "7"}});
+  const AttDef attdef = read_ok(read_attdef(source.stream()));
+  EXPECT_EQ(attdef.prompt, "Prompt?");
+  EXPECT_EQ(attdef.text, "value");
+  EXPECT_EQ(attdef.generation_flags, 6);
+  EXPECT_EQ(attdef.mtext_flag, 4);
+  EXPECT_TRUE(attdef.is_multiline);
+  EXPECT_EQ(attdef.horizontal_alignment, 4);
+  EXPECT_EQ(attdef.alignment_point, (Vector3{1.0, 2.0, 0.0}));
+  EXPECT_TRUE(attdef.invisible);
+  EXPECT_TRUE(attdef.preset);
+  EXPECT_FALSE(attdef.constant);
+  EXPECT_EQ(attdef.field_length, 12);
+  EXPECT_EQ(attdef.vertical_alignment, 0);
+}
+
+TEST(ReaderEntityAttribute, ColourRules) {
+  // ATTDEF holds 62 apart: a true colour wins; ATTRIB applies 62 at once.
+  PairSource definition({{62, "3"}, {420, "255"}, {62, "4"}});
+  EXPECT_EQ(read_ok(read_attdef(definition.stream())).common.color, CadColor::rgb(0, 0, 255));
+  PairSource attribute({{420, "255"}, {62, "4"}, {370, "13"}});
+  const Attrib attrib = read_ok(read_attrib(attribute.stream()));
+  EXPECT_EQ(attrib.common.color, CadColor::index(4));
+  EXPECT_EQ(attrib.common.line_weight, LineWeight::of(13));
+}
+
+}  // namespace
+}  // namespace kestrand
