@@ -76,9 +76,9 @@ std::vector<std::string> split_upper_names(std::string_view text, char separator
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = std::min(text.find(separator, start), text.size());
-    const std::string_view piece = trim_white_space(text.substr(start, end - start));
-    if (!piece.empty()) {
-      std::string name(piece);
+    const std::string_view segment = trim_white_space(text.substr(start, end - start));
+    if (!segment.empty()) {
+      std::string name(segment);
       for (char& c : name) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       }

@@ -56,7 +56,7 @@ CadResult<std::pair<std::uint64_t, std::uint64_t>> read_handle_and_owner(DxfPair
 // another kind.
 std::optional<std::vector<std::uint64_t>> xdata_handles(std::span<const ExtendedDataItem> items);
 
-// Pieces of `text` between separators, trimmed, empty ones dropped, ASCII
+// The segments of `text` between separators, trimmed, empty ones dropped, ASCII
 // letters upper-cased.
 std::vector<std::string> split_upper_names(std::string_view text, char separator);
 

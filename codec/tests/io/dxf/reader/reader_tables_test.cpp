@@ -290,5 +290,122 @@ TEST(ReaderTables, LineTypes) {
   EXPECT_EQ(second->flags & 16, 0);
 }
 
+TEST(ReaderTables, UcsAndViews) {
+  TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "UCS"}, {5, "7"},
+                                       {0, "UCS"}, {2, "world"}, {10, "1"}, {20, "2"}, {11, "5"}, {70, "112"},
+                                       {0, "UCS"}, {10, "3"}, {20, "4"}, {12, "x"}, {22, "1"}, {71, "2"}, {346, "1A"},
+                                       {0, "ENDTAB"},
+                                       {0, "TABLE"}, {2, "VIEW"}, {0, "VIEW"}, {10, "1"}, {20, "2"}, {50, "90"},
+                                       {63, "5"}, {421, "255"}, {281, "9"}, {70, "17"}, {71, "7"}, {146, "tall"},
+                                       {0, "VIEW"}, {2, "Side"}, {421, "255"}, {63, "5"}, {281, "4"}, {40, "20"},
+                                       {0, "ENDTAB"}}));
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.records, 4u);
+  EXPECT_EQ(r.document.ucss.handle, 7u);
+  EXPECT_EQ(r.document.header.ucs_control, 7u);
+  const UcsRecord* world = r.document.ucss.get("WORLD");
+  ASSERT_NE(world, nullptr);
+  EXPECT_EQ(world->name, "World");  // the later record without a name replaced "world"
+  EXPECT_EQ(world->origin, Vector3(3, 4, 0));
+  EXPECT_EQ(world->x_axis, Vector3(1, 0, 0));
+  EXPECT_EQ(world->y_axis, Vector3(0, 1, 0));  // only Y was a number
+  EXPECT_EQ(world->orthographic_type, 2);
+  EXPECT_EQ(world->base_ucs_handle, 0x1Au);
+  EXPECT_FALSE(world->referenced);
+
+  const ViewRecord* active = r.document.views.get("*Active");
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->center, Vector3(1, 2, 0));
+  EXPECT_DOUBLE_EQ(active->twist, 1.5707963267948966);
+  EXPECT_EQ(active->ambient_color, CadColor::rgb(0, 0, 255));
+  EXPECT_EQ(active->render_mode, 0);
+  EXPECT_TRUE(active->paper_space);
+  EXPECT_TRUE(active->xref_dependent);
+  EXPECT_TRUE(active->perspective && active->front_clip_on && active->back_clip_on);
+  EXPECT_FALSE(active->front_clip_not_at_eye);
+  EXPECT_EQ(active->ucs_elevation, 0.0);
+  EXPECT_EQ(active->height, 1.0);
+  const ViewRecord* side = r.document.views.get("side");
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(side->ambient_color, CadColor::index(5));
+  EXPECT_EQ(side->render_mode, 4);
+  EXPECT_EQ(side->height, 20.0);
+}
+
+TEST(ReaderTables, Viewports) {
+  TablesRead empty = read_tables(dxf_text({{0, "TABLE"}, {2, "VPORT"}, {0, "ENDTAB"}}));
+  EXPECT_EQ(empty.document.vports.size(), 0u);
+
+  TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "VPORT"}, {5, "8"},
+                                       {0, "VPORT"}, {2, "*Active"}, {5, "29"}, {12, "3"}, {22, "4"}, {50, "90"},
+                                       {281, "7"}, {71, "9"}, {74, "0"}, {72, "many"}, {421, "16711680"},
+                                       {0, "VPORT"}, {281, "6"}, {421, "4294967296"}, {60, "3"},
+                                       {0, "ENDTAB"}}));
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.records, 2u);
+  EXPECT_EQ(r.document.vports.handle, 8u);
+  EXPECT_EQ(r.document.header.vport_control, 8u);
+  ASSERT_EQ(r.document.vports.size(), 2u);
+  const VPortRecord* first = r.document.vports.get("*ACTIVE");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->handle, 0x29u);
+  EXPECT_EQ(first->view_center.x, 3.0);
+  EXPECT_EQ(first->view_center.y, 4.0);
+  EXPECT_DOUBLE_EQ(first->snap_rotation, std::numbers::pi / 2);
+  EXPECT_EQ(first->render_mode, 0);
+  EXPECT_TRUE(first->perspective && first->ucs_follow);
+  EXPECT_FALSE(first->front_clip_on || first->back_clip_on || first->front_clip_not_at_eye);
+  EXPECT_FALSE(first->ucs_icon_on || first->ucs_icon_at_origin);
+  EXPECT_EQ(first->circle_zoom_percent, 100);
+  EXPECT_EQ(first->ambient_color, CadColor::rgb(255, 0, 0));
+  const VPortRecord& second = r.document.vports.entries()[1].second;
+  EXPECT_EQ(second.name, "*Active");
+  EXPECT_EQ(second.render_mode, 6);
+  EXPECT_EQ(second.ambient_color, CadColor::index(250));
+  EXPECT_TRUE(second.grid_beyond_limits && second.adaptive_grid);
+}
+
+TEST(ReaderTables, DimensionStyles) {
+  TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "DIMSTYLE"}, {5, "A"},
+                                       {0, "DIMSTYLE"}, {2, "Standard"}, {105, "27"},
+                                       {0, "DIMSTYLE"}, {2, "Other"}, {105, "28"}, {5, "BLOCKNAME"}, {50, "30"},
+                                       {70, "80000"}, {70, "16"}, {70, "5"}, {90, "65538"}, {294, "1"}, {295, "0"},
+                                       {176, "256"}, {371, "-3"}, {340, "11"}, {340, "zz"}, {40, "2"}, {41, "big"},
+                                       {1001, "AcadAnnotative"}, {1000, "AnnotativeData"}, {1002, "{"},
+                                       {1070, "1"}, {1070, "1"}, {1002, "}"},
+                                       {0, "ENDTAB"}}));
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.records, 2u);
+  EXPECT_EQ(r.document.dim_styles.handle, 0xAu);
+  const DimStyleRecord* standard = r.document.dim_styles.get("STANDARD");
+  ASSERT_NE(standard, nullptr);
+  EXPECT_EQ(standard->handle, 0x27u);
+  EXPECT_EQ(standard->dimdli, 0.38);
+  EXPECT_EQ(standard->dimgap, 0.09);
+  EXPECT_EQ(standard->dimexe, 0.18);
+  EXPECT_EQ(standard->dimexo, 0.0625);
+  EXPECT_EQ(standard->dimtad, 0);
+  EXPECT_EQ(standard->dimdec, 4);
+  EXPECT_TRUE(standard->dimtih && standard->dimtoh);
+  EXPECT_FALSE(standard->dimsah);
+  EXPECT_EQ(standard->dimscale, 1.0);
+  const DimStyleRecord* other = r.document.dim_styles.get("Other");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->handle, 0x28u);
+  EXPECT_EQ(other->dimblk_name, "BLOCKNAME");
+  EXPECT_DOUBLE_EQ(other->dimjogang, 0.5235987755982988);
+  EXPECT_TRUE(other->xref_dependent);
+  EXPECT_EQ(other->dimtfillclr, 5);
+  EXPECT_EQ(other->dimarcsym, 2);
+  EXPECT_FALSE(other->dimtxtdirection);
+  EXPECT_EQ(other->dimclrd, 256);
+  EXPECT_EQ(other->dimlwd, -3);
+  EXPECT_EQ(other->dimtxsty, 0x11u);
+  EXPECT_EQ(other->dimscale, 2.0);
+  EXPECT_EQ(other->dimasz, 0.18);
+  EXPECT_TRUE(other->annotative);
+  EXPECT_EQ(r.document.record_xdata.at(0x28).records[0].application, "AcadAnnotative");
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -2,6 +2,7 @@
 #include "io/dxf/reader/section_reader/table_records.h"
 
 #include <cstdlib>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -263,7 +264,151 @@ CadResult<void> read_one_ltype(DxfSectionReader& reader, CadDocument& document) 
   return read_common_record_data(stream, document);
 }
 
+// The points of one record, one accumulator per point slot; a point keeps its
+// start value unless X and Y were given.
+class RecordPoints {
+ public:
+  bool accept(const DxfPair& pair) {
+    const auto slot = point_index_of_code(pair.code);
+    if (!slot || !pair.value.is_double()) return slot.has_value();
+    points_[*slot].accept(pair);
+    return true;
+  }
+  void settle(std::uint8_t slot, Vector3& point) const {
+    const auto found = points_.find(slot);
+    if (found == points_.end()) return;
+    if (const auto value = found->second.finish()) point = *value;
+  }
+
+ private:
+  std::map<std::uint8_t, PointAccumulator> points_;
+};
+
+void take_int16(const DxfPair& pair, std::int16_t& field) {
+  if (const auto value = pair_as_int16(pair)) field = *value;
+}
+void take_real(const DxfPair& pair, double& field) {
+  if (const auto value = pair_as_real(pair)) field = *value;
+}
+void take_flag(const DxfPair& pair, bool& field) {
+  if (const auto value = pair_as_int16(pair)) field = *value != 0;
+}
+
 }  // namespace
+
+CadResult<void> read_ucs_record(DxfSectionReader& reader, CadDocument& document) {
+  DxfPairStream& stream = reader.stream;
+  stream.set_xdata_capture(true);
+  UcsRecord ucs;
+  ucs.name = "World";
+  RecordPoints points;
+  while (true) {
+    std::optional<DxfPair> pair = KESTRAND_TRY(next_record_pair(stream));
+    if (!pair) break;
+    if (points.accept(*pair)) continue;
+    switch (pair->code) {
+      case 2: ucs.name = std::move(pair->text); break;
+      case 5: take_record_handle(*pair, ucs.handle); break;
+      case 70:
+        if (const auto flags = pair_as_int16(*pair)) {
+          ucs.xref_dependent = (*flags & 16) != 0;
+          ucs.xref_resolved = (*flags & 32) != 0;
+          ucs.referenced = (*flags & 64) != 0;
+        }
+        break;
+      case 71: take_int16(*pair, ucs.orthographic_type); break;
+      case 79: take_int16(*pair, ucs.value_79); break;
+      case 146: take_real(*pair, ucs.elevation); break;
+      case 345: take_record_handle(*pair, ucs.named_ucs_handle); break;
+      case 346: take_record_handle(*pair, ucs.base_ucs_handle); break;
+      default: break;
+    }
+  }
+  points.settle(0, ucs.origin);
+  points.settle(1, ucs.x_axis);
+  points.settle(2, ucs.y_axis);
+  document.ucss.insert(std::move(ucs));
+  reader.count_record();
+  return read_common_record_data(stream, document);
+}
+
+CadResult<void> read_view_record(DxfSectionReader& reader, CadDocument& document) {
+  DxfPairStream& stream = reader.stream;
+  stream.set_xdata_capture(true);
+  ViewRecord view;
+  view.name = "*Active";
+  view.height = 1.0;
+  view.width = 1.0;
+  RecordPoints points;
+  while (true) {
+    std::optional<DxfPair> pair = KESTRAND_TRY(next_record_pair(stream));
+    if (!pair) break;
+    if (points.accept(*pair)) continue;
+    switch (pair->code) {
+      case 2: view.name = std::move(pair->text); break;
+      case 5: take_record_handle(*pair, view.handle); break;
+      case 40: take_real(*pair, view.height); break;
+      case 41: take_real(*pair, view.width); break;
+      case 42: take_real(*pair, view.lens_length); break;
+      case 43: take_real(*pair, view.front_clip); break;
+      case 44: take_real(*pair, view.back_clip); break;
+      case 50:
+        if (const auto value = pair_as_real(*pair)) view.twist = *value * kStyleDegreesToRadians;
+        break;
+      case 63:
+        if (const auto value = pair_as_int16(*pair)) view.ambient_color = cad_color_from_number(*value);
+        break;
+      case 421:
+        if (const auto color = true_color_from_raw_value(*pair)) view.ambient_color = *color;
+        break;
+      case 70:
+        if (const auto flags = pair_as_int16(*pair)) {
+          view.paper_space = (*flags & 1) != 0;
+          view.xref_dependent = (*flags & 16) != 0;
+          view.xref_resolved = (*flags & 32) != 0;
+          view.referenced = (*flags & 64) != 0;
+        }
+        break;
+      case 71:
+        if (const auto flags = pair_as_int16(*pair)) {
+          view.perspective = (*flags & 1) != 0;
+          view.front_clip_on = (*flags & 2) != 0;
+          view.back_clip_on = (*flags & 4) != 0;
+          view.front_clip_not_at_eye = (*flags & 16) != 0;
+        }
+        break;
+      case 72: take_flag(*pair, view.ucs_associated); break;
+      case 73: take_flag(*pair, view.camera_plottable); break;
+      case 79: take_int16(*pair, view.orthographic_type); break;
+      case 141: take_real(*pair, view.brightness); break;
+      case 142: take_real(*pair, view.contrast); break;
+      case 146: take_real(*pair, view.ucs_elevation); break;
+      case 281:
+        if (const auto mode = pair_as_int16(*pair)) {
+          view.render_mode = static_cast<std::uint8_t>(*mode >= 0 && *mode <= 6 ? *mode : 0);
+        }
+        break;
+      case 282: take_int16(*pair, view.default_lighting_type); break;
+      case 292: take_flag(*pair, view.default_lighting_on); break;
+      case 332: take_record_handle(*pair, view.background_handle); break;
+      case 334: take_record_handle(*pair, view.live_section_handle); break;
+      case 345: take_record_handle(*pair, view.named_ucs_handle); break;
+      case 346: take_record_handle(*pair, view.base_ucs_handle); break;
+      case 348: take_record_handle(*pair, view.visual_style_handle); break;
+      case 361: take_record_handle(*pair, view.sun_handle); break;
+      default: break;
+    }
+  }
+  points.settle(0, view.center);
+  points.settle(1, view.view_direction);
+  points.settle(2, view.target);
+  points.settle(10, view.ucs_origin);
+  points.settle(11, view.ucs_x_axis);
+  points.settle(12, view.ucs_y_axis);
+  document.views.insert(std::move(view));
+  reader.count_record();
+  return read_common_record_data(stream, document);
+}
 
 CadResult<void> read_ltype_table(DxfSectionReader& reader, CadDocument& document) {
   DxfPairStream& stream = reader.stream;

@@ -15,6 +15,11 @@ namespace kestrand {
 
 CadResult<void> read_layer_record(DxfSectionReader& reader, CadDocument& document);
 CadResult<void> read_block_record(DxfSectionReader& reader, CadDocument& document);
+// The text-style name that a record's DIMTXSTY names is not kept: the
+// dimension-style record has no field for it.
+CadResult<void> read_dimstyle_record(DxfSectionReader& reader, CadDocument& document);
+CadResult<void> read_ucs_record(DxfSectionReader& reader, CadDocument& document);
+CadResult<void> read_view_record(DxfSectionReader& reader, CadDocument& document);
 // After the BLOCK_RECORD table: the header's model-space and paper-space
 // references follow the records of those names, and so do the layouts.
 void settle_space_block_records(CadDocument& document);
@@ -23,6 +28,8 @@ CadResult<void> read_appid_table(DxfSectionReader& reader, CadDocument& document
 
 // The LTYPE table after its 2 pair, to its 0 "ENDTAB".
 CadResult<void> read_ltype_table(DxfSectionReader& reader, CadDocument& document);
+// The VPORT table after its 2 pair, to its 0 "ENDTAB"; the table is rebuilt.
+CadResult<void> read_vport_table(DxfSectionReader& reader, CadDocument& document);
 // The STYLE table after its 2 pair, to its 0 "ENDTAB".
 CadResult<void> read_style_record(DxfSectionReader& reader, CadDocument& document);
 // At a 1001 "AcadAnnotative" pair just read: reads the extended data from

@@ -93,8 +93,21 @@ CadResult<void> read_named_table(DxfSectionReader& reader, CadDocument& document
   if (name == "LAYER") return read_layer_table(reader, document);
   if (name == "BLOCK_RECORD") return read_block_record_table(reader, document);
   if (name == "APPID") return read_appid_table(reader, document);
+  if (name == "DIMSTYLE") {
+    return read_inline_table(reader, "DIMSTYLE", document.dim_styles.handle, document.header.dim_style_control,
+                             [&](DxfSectionReader& r) { return read_dimstyle_record(r, document); });
+  }
+  if (name == "UCS") {
+    return read_inline_table(reader, "UCS", document.ucss.handle, document.header.ucs_control,
+                             [&](DxfSectionReader& r) { return read_ucs_record(r, document); });
+  }
+  if (name == "VIEW") {
+    return read_inline_table(reader, "VIEW", document.views.handle, document.header.view_control,
+                             [&](DxfSectionReader& r) { return read_view_record(r, document); });
+  }
   if (name == "STYLE") return read_style_record(reader, document);
   if (name == "LTYPE") return read_ltype_table(reader, document);
+  if (name == "VPORT") return read_vport_table(reader, document);
   return skip_unlisted_table(reader.stream);
 }
 
