@@ -1,0 +1,219 @@
+// The DWG object writer's state and its write driver: the order of the
+// records of an object section (control objects, table records, blocks with
+// their entities, objects) and what the write hands back.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+#include "objects/object_values.h"
+#include "vorn/base/text.h"
+
+namespace kestrand {
+
+namespace {
+
+void raise_over(std::uint64_t& next, std::uint64_t handle) {
+  if (handle != std::numeric_limits<std::uint64_t>::max() && handle + 1 > next) next = handle + 1;
+}
+
+template <class Record>
+void raise_over_table(std::uint64_t& next, const Table<Record>& table) {
+  for (const auto& [key, record] : table) raise_over(next, record.handle);
+}
+
+std::uint64_t find_paper_space_block(const CadDocument& document) {
+  if (document.block_records.empty()) return 0;
+  const std::uint64_t header_handle = document.header.paper_space_block_record;
+  for (const auto& [key, record] : document.block_records) {
+    if (record.handle == header_handle && is_paper_space_block_name(record.name)) return record.handle;
+  }
+  if (const BlockRecord* named = document.block_records.get("*Paper_Space")) return named->handle;
+  for (const auto& [key, record] : document.block_records) {
+    if (is_paper_space_block_name(record.name)) return record.handle;
+  }
+  return 0;
+}
+
+std::unordered_map<std::uint64_t, std::uint64_t> build_extension_dictionary_index(const CadDocument& document) {
+  std::unordered_map<std::uint64_t, std::uint64_t> index;
+  // Ascending handles, so that an owner with two dictionaries keeps the same
+  // one on every run.
+  for (std::uint64_t handle : document.objects.sorted_keys()) {
+    const Dictionary* dictionary = document.objects.find_as<Dictionary>(handle);
+    if (dictionary == nullptr || handle == 0 || dictionary->common.owner == 0) continue;
+    if (document.objects.find_as<Dictionary>(dictionary->common.owner) != nullptr) continue;
+    index.emplace(dictionary->common.owner, handle);
+  }
+  return index;
+}
+
+std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> build_insert_index(const CadDocument& document) {
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> index;
+  for (const SharedEntity& shared : document.entities) {
+    const CadEntity& entity = *shared;
+    std::uint64_t block = 0;
+    if (const Insert* insert = entity.get_if<Insert>()) {
+      if (const BlockRecord* record = document.block_records.get(insert->block_name)) block = record->handle;
+    } else if (const TableEntity* table = entity.get_if<TableEntity>()) {
+      if (table->block_record_handle) {
+        block = *table->block_record_handle;
+      } else if (const BlockRecord* record = document.block_records.get(table->block_name)) {
+        block = record->handle;
+      }
+    }
+    if (block != 0) index[block].push_back(entity.common().handle);
+  }
+  for (auto& [block, handles] : index) std::sort(handles.begin(), handles.end());
+  return index;
+}
+
+// -- Model-space extents ------------------------------------------------------------
+
+double widen(double old_value, double new_value, bool lower) {
+  if (std::isnan(new_value)) return old_value;
+  if (std::isnan(old_value)) return new_value;
+  return lower ? std::min(old_value, new_value) : std::max(old_value, new_value);
+}
+
+std::optional<BoundingBox> model_space_extents(const CadDocument& document) {
+  const BlockRecord* model = document.block_records.get("*Model_Space");
+  if (model == nullptr || model->entity_handles.empty() || document.entity_index.empty()) return std::nullopt;
+  std::optional<BoundingBox> extents;
+  for (std::uint64_t handle : model->entity_handles) {
+    const CadEntity* entity = document.entity(handle);
+    if (entity == nullptr) continue;
+    const BoundingBox box = entity->as_entity_trait().bounding_box();
+    if (!extents) {
+      extents = box;
+      continue;
+    }
+    extents->min = {widen(extents->min.x, box.min.x, true), widen(extents->min.y, box.min.y, true),
+                    widen(extents->min.z, box.min.z, true)};
+    extents->max = {widen(extents->max.x, box.max.x, false), widen(extents->max.y, box.max.y, false),
+                    widen(extents->max.z, box.max.z, false)};
+  }
+  return extents;
+}
+
+std::uint64_t root_dictionary(const CadDocument& document) {
+  if (document.header.named_objects_dictionary != 0) return document.header.named_objects_dictionary;
+  std::uint64_t best = 0;
+  std::size_t best_entries = 0;
+  for (const auto& [handle, object] : document.objects) {
+    const Dictionary* dictionary = object.as<Dictionary>();
+    if (dictionary == nullptr || dictionary->common.owner != 0) continue;
+    const std::size_t entries = dictionary->entries.size();
+    if (best == 0 || entries > best_entries || (entries == best_entries && handle > best)) {
+      best = handle;
+      best_entries = entries;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+CadResult<DwgObjectWriter> new_object_writer(const CadDocument& document) {
+  if (document.version == DwgVersion::Unknown) return CadError::unsupported_version("Unknown");
+  const DwgVersionClass family = dwg_version_class(document.version);
+  const std::uint16_t code_page_number = code_page_number_from_name(document.header.dwgcodepage);
+  DwgObjectWriter writer(document, family, document.version, code_page_from_number(code_page_number));
+  writer.code_page_number = code_page_number;
+
+  std::uint64_t next = document.header.handseed;
+  for (const SharedEntity& entity : document.entities) {
+    if (entity->is<Block>() || entity->is<BlockEnd>()) continue;
+    raise_over(next, entity->common().handle);
+  }
+  for (std::uint64_t handle : document.objects.sorted_keys()) {
+    const CadObject& object = *document.objects.find(handle);
+    raise_over(next, handle);
+    if (const ExtendedObject* extended = object.as<ExtendedObject>()) {
+      if (extended->data_table) {
+        CadResult<void> checked = data_table_output_cells(*extended->data_table);
+        if (!checked.ok()) return std::move(checked).error();
+      }
+    }
+  }
+  for (const auto& [key, record] : document.block_records) {
+    raise_over(next, record.handle);
+    raise_over(next, record.block_entity);
+    raise_over(next, record.end_block_entity);
+  }
+  raise_over_table(next, document.layers);
+  raise_over_table(next, document.line_types);
+  raise_over_table(next, document.text_styles);
+  raise_over_table(next, document.app_ids);
+  raise_over_table(next, document.dim_styles);
+  raise_over_table(next, document.views);
+  raise_over_table(next, document.vports);
+  raise_over_table(next, document.ucss);
+  writer.next_free_handle = next;
+  writer.paper_space_block = find_paper_space_block(document);
+  writer.raw_exclusion = std::make_shared<const std::unordered_set<std::uint64_t>>();
+  writer.extension_dictionaries =
+      std::make_shared<const std::unordered_map<std::uint64_t, std::uint64_t>>(build_extension_dictionary_index(document));
+  writer.insert_index =
+      std::make_shared<const std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>>(build_insert_index(document));
+  return writer;
+}
+
+ObjectWriterOutput write_dwg_objects(DwgObjectWriter writer) {
+  const CadDocument& document = *writer.document;
+  writer.extents = model_space_extents(document);
+  if (writer.version_class >= 3) {
+    const std::uint8_t prefix[] = {0xCA, 0x0D, 0x00, 0x00};
+    writer.output.insert(writer.output.end(), std::begin(prefix), std::end(prefix));
+  }
+  write_preserved_raw_records(writer);
+  if (const std::uint64_t root = root_dictionary(document); root != 0) writer.object_queue.push_back(root);
+  write_control_objects(writer);
+  write_table_records(writer);
+  write_block_records(writer);
+  write_queued_and_remaining_objects(writer);
+
+  ObjectWriterOutput output;
+  output.model_space_extents = writer.extents;
+  output.object_data = std::move(writer.output);
+  output.handle_offsets = std::move(writer.handle_offsets);
+  output.modeler_data = std::move(writer.modeler_data);
+  output.class_counts = std::move(writer.class_counts);
+  output.all_encoded = writer.all_encoded;
+  output.offset_overflow = writer.offset_overflow;
+  return output;
+}
+
+// -- Object loop ---------------------------------------------------------------------
+
+namespace {
+
+void drain_object_queue(DwgObjectWriter& writer) {
+  const CadDocument& document = *writer.document;
+  while (!writer.object_queue.empty()) {
+    const std::uint64_t handle = writer.object_queue.front();
+    writer.object_queue.pop_front();
+    if (writer.handled_objects.count(handle) != 0) continue;
+    const CadObject* object = document.objects.find(handle);
+    if (object == nullptr) continue;
+    writer.handled_objects.insert(handle);
+    write_object_record(writer, *object);
+  }
+}
+
+}  // namespace
+
+void write_queued_and_remaining_objects(DwgObjectWriter& writer) {
+  const CadDocument& document = *writer.document;
+  drain_object_queue(writer);
+  for (const auto& [handle, offset] : writer.handle_offsets) writer.handled_objects.insert(handle);
+  for (std::uint64_t handle : document.objects.sorted_keys()) {
+    if (writer.handled_objects.count(handle) != 0) continue;
+    writer.handled_objects.insert(handle);
+    write_object_record(writer, *document.objects.find(handle));
+    drain_object_queue(writer);
+  }
+}
+
+}  // namespace kestrand

@@ -1,0 +1,473 @@
+// The object dispatch of the DWG object writer (which objects are written,
+// which are copied from their preserved records, which writer and type code
+// each kind takes), the test whether a referenced handle gets a record, and
+// the writers of the objects every drawing has: dictionaries, groups,
+// placeholders, XRECORDs, layouts, multiline styles, scales, named colours
+// and field lists.
+#include <algorithm>
+#include <cstring>
+
+#include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+#include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
+
+namespace kestrand {
+
+std::int16_t class_type_code(const CadDocument& document, std::string_view name, std::int16_t fallback) {
+  if (const DxfClass* found = find_class(document.classes, name)) return found->class_number;
+  return fallback;
+}
+
+bool has_binary_data_for_entity(const DwgObjectWriter& writer, std::uint64_t handle) {
+  return version_at_least(writer.version, DwgVersion::AC1027) &&
+         writer.document->source_version == static_cast<std::uint8_t>(writer.version) &&
+         writer.document->objects_with_ds_data.count(handle) != 0;
+}
+
+bool is_unregistered_class_object(const CadDocument& document, const CadObject& object) {
+  const ObjectKind kind = object.kind();
+  const bool tested = kind == ObjectKind::ObjectContextData ||
+                      (static_cast<int>(kind) >= static_cast<int>(ObjectKind::BlockEvaluationObject) &&
+                       static_cast<int>(kind) <= static_cast<int>(ObjectKind::LinetypeStyleObject));
+  if (!tested) return false;
+  const std::vector<std::string> names = object_type_name(object);
+  if (names.empty()) return false;
+  return std::none_of(names.begin(), names.end(),
+                      [&](const std::string& name) { return document.classes.contains(name); });
+}
+
+namespace {
+
+bool raw_version_suits(std::uint8_t version, DwgVersion output) {
+  return version == 0 || version == 255 || version == static_cast<std::uint8_t>(output);
+}
+
+bool preserved_record_writable(const PreservedRecord& record, DwgVersion output) {
+  if (record.record_name.rfind("DWG_OBJ_105", 0) == 0 || record.record_name.rfind("DWG_OBJ_106", 0) == 0) {
+    return false;
+  }
+  return !record.dwg_data.empty() && raw_version_suits(record.dwg_version, output);
+}
+
+}  // namespace
+
+bool has_output_record(const DwgObjectWriter& writer, std::uint64_t handle) {
+  const CadDocument& document = *writer.document;
+  if (const CadObject* object = document.objects.find(handle)) {
+    if (is_unregistered_class_object(document, *object)) return false;
+    switch (object->kind()) {
+      case ObjectKind::TableStyle: return document.classes.contains("TABLESTYLE");
+      case ObjectKind::VisualStyle:
+      case ObjectKind::Material: {
+        if (writer.version_class <= 3 && document.source_version != static_cast<std::uint8_t>(writer.version)) {
+          return false;
+        }
+        return document.classes.contains(object->kind() == ObjectKind::VisualStyle ? "VISUALSTYLE" : "MATERIAL");
+      }
+      case ObjectKind::PreservedRecord:
+        return preserved_record_writable(*object->as<PreservedRecord>(), writer.version);
+      default: return true;
+    }
+  }
+  if (const CadEntity* entity = document.entity(handle)) {
+    if (const UnknownEntity* unknown = entity->get_if<UnknownEntity>()) {
+      return unknown->raw_dwg_record.has_value() && raw_version_suits(unknown->source_version, writer.version);
+    }
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+void write_raw_object(DwgObjectWriter& writer, std::uint64_t handle, const std::vector<std::uint8_t>& bytes,
+                      std::int64_t handle_stream_bits) {
+  write_raw_record(writer, handle, bytes, static_cast<std::uint64_t>(std::max<std::int64_t>(0, handle_stream_bits)));
+}
+
+// A dynamic-block or associative object read from DWG and left as it was
+// goes back as its preserved record.
+bool copied_from_preserved_record(DwgObjectWriter& writer, const CadObject& object) {
+  const CadDocument& document = *writer.document;
+  const std::uint64_t handle = object.handle();
+  const CadObject* as_read = document.raw_record_objects.find(handle);
+  if (as_read == nullptr || as_read->kind() != object.kind() || !(*as_read == object)) return false;
+  const std::optional<std::uint64_t>* own = object.extension_dictionary();
+  if (!(own && *own)) {
+    if (auto inferred = find_extension_dictionary(document, writer.extension_dictionaries.get(), handle)) {
+      if (document.objects.contains(*inferred)) return false;
+    }
+  }
+  auto it = document.raw_records.find(handle);
+  if (it == document.raw_records.end() || !it->second.record ||
+      it->second.record->version != static_cast<std::uint8_t>(writer.version)) {
+    return false;
+  }
+  write_raw_record(writer, handle, it->second.record->data, it->second.record->handle_stream_bits);
+  return true;
+}
+
+// Common data of an object kind that holds reactors and an extension
+// dictionary of its own.
+void write_common_of(DwgObjectWriter& writer, std::int16_t type_code, const ObjectCommonRx& common) {
+  write_common_object_data(writer, type_code, common.handle, common.owner, common.reactors, common.reactors.size(),
+                           common.extension_dictionary.has_value(), common.extension_dictionary, {}, false);
+}
+
+void write_common_of(DwgObjectWriter& writer, std::int16_t type_code, const ObjectCommon& common) {
+  write_common_object_data(writer, type_code, common.handle, common.owner, {}, 0, false, std::nullopt, {}, false);
+}
+
+// -- DICTIONARY, GROUP, ACDBPLACEHOLDER -------------------------------------------------
+
+bool keep_dictionary_entry(const DwgObjectWriter& writer, const DictionaryEntry& entry, bool filter_by_name) {
+  static constexpr std::string_view kBuiltByWriter[] = {"ACAD_COLOR",        "ACAD_LAYOUT",      "ACAD_MATERIAL",
+                                                        "ACAD_VISUALSTYLE",  "ACAD_PLOTSETTINGS",
+                                                        "ACAD_PLOTSTYLENAME"};
+  if (filter_by_name && std::find(std::begin(kBuiltByWriter), std::end(kBuiltByWriter), entry.name) !=
+                            std::end(kBuiltByWriter)) {
+    return false;
+  }
+  return entry.handle != 0 && has_output_record(writer, entry.handle);
+}
+
+void write_dictionary(DwgObjectWriter& writer, const Dictionary& dictionary) {
+  const bool same_source = writer.document->source_version == static_cast<std::uint8_t>(writer.version);
+  const bool filter_by_name = writer.version_class < 2 && !same_source;
+  std::vector<const DictionaryEntry*> kept;
+  for (const DictionaryEntry& entry : dictionary.entries) {
+    if (keep_dictionary_entry(writer, entry, filter_by_name)) kept.push_back(&entry);
+  }
+  write_common_of(writer, 42, dictionary.common);
+  BitWriter& m = writer.main();
+  m.write_bit_long(static_cast<std::int32_t>(kept.size()));
+  if (writer.version == DwgVersion::AC1014) m.write_raw_char(0);
+  if (writer.version_class >= 2) {
+    m.write_bit_short(dictionary.cloning);
+    m.write_raw_char(dictionary.hard_owner);
+  }
+  for (const DictionaryEntry* entry : kept) {
+    writer.text().write_variable_text(entry->name);
+    writer.handles().write_handle_reference(2, entry->handle);
+    writer.object_queue.push_back(entry->handle);
+  }
+  finish_object_record(writer, dictionary.common.handle);
+}
+
+void write_group(DwgObjectWriter& writer, const Group& group) {
+  write_common_of(writer, 72, group.common);
+  BitWriter& m = writer.main();
+  writer.text().write_variable_text(group.description);
+  m.write_bit_short(group.unnamed ? 1 : 0);
+  m.write_bit_short(group.selectable ? 1 : 0);
+  m.write_bit_long(static_cast<std::int32_t>(group.entities.size()));
+  for (std::uint64_t entity : group.entities) writer.handles().write_handle_reference(5, entity);
+  finish_object_record(writer, group.common.handle);
+}
+
+void write_placeholder(DwgObjectWriter& writer, std::uint64_t handle, std::uint64_t owner) {
+  write_common_object_data(writer, 80, handle, owner, {}, 0, false, std::nullopt, {}, false);
+  finish_object_record(writer, handle);
+}
+
+// -- XRECORD -----------------------------------------------------------------------------
+
+template <class T>
+void append_le(std::vector<std::uint8_t>& out, T value) {
+  std::uint8_t raw[sizeof(T)];
+  std::memcpy(raw, &value, sizeof(T));
+  out.insert(out.end(), raw, raw + sizeof(T));
+}
+
+std::vector<std::uint8_t> encode_xrecord_entries(const std::vector<DataItem>& items, bool utf16, CodePage code_page,
+                                                 std::uint8_t code_page_number) {
+  std::vector<std::uint8_t> out;
+  for (const DataItem& item : items) {
+    append_le(out, static_cast<std::uint16_t>(item.code));
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            if (utf16) {
+              std::u16string units = vorn::utf8_to_u16(value);
+              if (units.size() > 0xFFFF) units.resize(0xFFFF);
+              append_le(out, static_cast<std::uint16_t>(units.size()));
+              for (char16_t unit : units) append_le(out, static_cast<std::uint16_t>(unit));
+            } else {
+              std::vector<std::uint8_t> bytes = encode_code_page_text(value, code_page);
+              if (bytes.size() > 0xFFFF) bytes.resize(0xFFFF);
+              append_le(out, static_cast<std::uint16_t>(bytes.size()));
+              out.push_back(code_page_number);
+              out.insert(out.end(), bytes.begin(), bytes.end());
+            }
+          } else if constexpr (std::is_same_v<T, bool>) {
+            out.push_back(value ? 1 : 0);
+          } else if constexpr (std::is_same_v<T, HandleValue>) {
+            append_le(out, value.value);
+          } else if constexpr (std::is_same_v<T, Vector3>) {
+            append_le(out, value.x);
+            append_le(out, value.y);
+            append_le(out, value.z);
+          } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+            const std::size_t n = std::min<std::size_t>(value.size(), 255);
+            out.push_back(static_cast<std::uint8_t>(n));
+            out.insert(out.end(), value.begin(), value.begin() + static_cast<std::ptrdiff_t>(n));
+          } else {
+            append_le(out, value);
+          }
+        },
+        item.value);
+  }
+  return out;
+}
+
+std::uint8_t xrecord_reference_code(std::int32_t group) {
+  if (group >= 330 && group <= 339) return 4;
+  if (group >= 340 && group <= 349) return 5;
+  if (group >= 350 && group <= 359) return 2;
+  return 3;
+}
+
+void write_xrecord(DwgObjectWriter& writer, const XRecord& xrecord) {
+  const std::int16_t type_code =
+      writer.version_class == 1 ? class_type_code(*writer.document, "XRECORD", 79) : std::int16_t{79};
+  write_common_of(writer, type_code, xrecord.common);
+  const std::uint16_t number = std::min<std::uint16_t>(writer.code_page_number, 255);
+  const std::vector<std::uint8_t> data = encode_xrecord_entries(
+      xrecord.items, writer.version_class >= 4, code_page_from_number(number), static_cast<std::uint8_t>(number));
+  BitWriter& m = writer.main();
+  m.write_bit_long(static_cast<std::int32_t>(data.size()));
+  m.write_raw_bytes(data);
+  if (writer.version_class >= 2) m.write_bit_short(xrecord.record_flag);
+  const CadDocument& document = *writer.document;
+  auto write_reference = [&](std::uint8_t code, std::uint64_t handle) {
+    writer.handles().write_handle_reference(code, handle);
+    if (document.objects.contains(handle)) writer.object_queue.push_back(handle);
+  };
+  std::size_t index = 0;
+  for (const DataItem& item : xrecord.items) {
+    if (item.code < 330 || item.code > 369) continue;
+    std::uint64_t handle = 0;
+    if (const HandleValue* value = std::get_if<HandleValue>(&item.value)) {
+      handle = value->value;
+    } else if (index < xrecord.references.size()) {
+      handle = xrecord.references[index];
+    }
+    write_reference(xrecord_reference_code(item.code), handle);
+    ++index;
+  }
+  for (std::size_t i = index; i < xrecord.references.size(); ++i) write_reference(5, xrecord.references[i]);
+  finish_object_record(writer, xrecord.common.handle);
+}
+
+// -- LAYOUT ------------------------------------------------------------------------------
+
+void write_plot_settings_part(DwgObjectWriter& writer, const PlotSettingsData& plot, std::int16_t flags) {
+  BitWriter& m = writer.main();
+  BitWriter& t = writer.text();
+  const DwgVersionClass family = writer.version_class;
+  t.write_variable_text(plot.page_setup_name);
+  t.write_variable_text(plot.printer_name);
+  m.write_bit_short(flags);
+  for (double margin : plot.margins) m.write_bit_double(margin);
+  m.write_bit_double(plot.paper_width);
+  m.write_bit_double(plot.paper_height);
+  t.write_variable_text(plot.paper_size);
+  m.write_bit_double(plot.origin_x);
+  m.write_bit_double(plot.origin_y);
+  m.write_bit_short(plot.paper_units);
+  m.write_bit_short(plot.rotation);
+  m.write_bit_short(plot.plot_type);
+  for (double corner : plot.window) m.write_bit_double(corner);
+  if (family <= 2) t.write_variable_text(plot.plot_view_name);
+  m.write_bit_double(plot.scale_numerator);
+  m.write_bit_double(plot.scale_denominator);
+  t.write_variable_text(plot.style_sheet);
+  m.write_bit_short(plot.standard_scale_type);
+  m.write_bit_double(plot.scale_factor);
+  m.write_bit_double(plot.image_origin_x);
+  m.write_bit_double(plot.image_origin_y);
+  if (family >= 3) {
+    m.write_bit_short(plot.shade_plot_mode);
+    m.write_bit_short(plot.shade_plot_resolution);
+    m.write_bit_short(plot.shade_plot_custom_dpi);
+    std::uint64_t view = plot.plot_view_handle;
+    if (view == 0) {
+      if (const ViewRecord* named = writer.document->views.get(plot.plot_view_name)) view = named->handle;
+    }
+    writer.handles().write_handle_reference(5, view);
+  }
+  if (family >= 4) writer.handles().write_handle_reference(4, plot.shade_plot_handle);
+}
+
+void write_layout(DwgObjectWriter& writer, const Layout& layout) {
+  const std::int16_t type_code =
+      writer.version_class <= 2 ? class_type_code(*writer.document, "LAYOUT", 82) : std::int16_t{82};
+  write_common_of(writer, type_code, layout.common);
+  std::int16_t flags = layout.plot.layout_flags;
+  if (layout.name == "Model") flags = static_cast<std::int16_t>(flags | 1024);
+  write_plot_settings_part(writer, layout.plot, flags);
+  BitWriter& m = writer.main();
+  BitWriter& refs = writer.handles();
+  auto point = [&](const Vector3& p) { m.write_bd_point(p.x, p.y, p.z); };
+  writer.text().write_variable_text(layout.name);
+  m.write_bit_short(layout.tab_order);
+  m.write_bit_short(layout.flags);
+  point(layout.ucs_origin);
+  m.write_raw_double(layout.limits_min.x);
+  m.write_raw_double(layout.limits_min.y);
+  m.write_raw_double(layout.limits_max.x);
+  m.write_raw_double(layout.limits_max.y);
+  point(layout.insertion_base);
+  point(layout.ucs_x_axis);
+  point(layout.ucs_y_axis);
+  m.write_bit_double(layout.elevation);
+  m.write_bit_short(layout.ucs_orthographic_type);
+  point(layout.extents_min);
+  point(layout.extents_max);
+  if (writer.version_class >= 3) m.write_bit_long(static_cast<std::int32_t>(layout.viewports.size()));
+  refs.write_handle_reference(4, layout.block_record);
+  refs.write_handle_reference(4, layout.last_active_viewport);
+  refs.write_handle_reference(5, layout.base_ucs);
+  refs.write_handle_reference(5, layout.named_ucs);
+  if (writer.version_class >= 3) {
+    for (std::uint64_t viewport : layout.viewports) refs.write_handle_reference(4, viewport);
+  }
+  finish_object_record(writer, layout.common.handle);
+}
+
+// -- MLINESTYLE --------------------------------------------------------------------------
+
+void write_color_number_or_cmc(DwgObjectWriter& writer, CadColor color) {
+  if (writer.version_class >= 3) {
+    writer.main().write_cmc_color(color);
+  } else {
+    writer.main().write_bit_short(cad_color_to_number(color));
+  }
+}
+
+std::int16_t mline_linetype_index(const CadDocument& document, std::string_view name) {
+  if (name.empty() || vorn::equals_ignoring_ascii_case(name, "BYLAYER")) return 32767;
+  std::int16_t position = 0;
+  for (const auto& [key, record] : document.line_types) {
+    if (vorn::equals_ignoring_ascii_case(record.name, "BYLAYER") ||
+        vorn::equals_ignoring_ascii_case(record.name, "BYBLOCK")) {
+      continue;
+    }
+    if (vorn::equals_ignoring_ascii_case(record.name, name)) return position;
+    ++position;
+  }
+  return 32767;
+}
+
+void write_mlinestyle(DwgObjectWriter& writer, const MLineStyle& style) {
+  write_common_of(writer, 73, style.common);
+  BitWriter& m = writer.main();
+  writer.text().write_variable_text(style.name);
+  writer.text().write_variable_text(style.description);
+  m.write_bit_short(style.flags);
+  write_color_number_or_cmc(writer, style.fill_color);
+  m.write_bit_double(style.start_angle);
+  m.write_bit_double(style.end_angle);
+  // The element count is one byte: a longer list is cut to 255 elements.
+  const std::size_t count = std::min<std::size_t>(style.elements.size(), 255);
+  m.write_raw_char(static_cast<std::uint8_t>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    const MLineStyleElement& element = style.elements[i];
+    m.write_bit_double(element.offset);
+    write_color_number_or_cmc(writer, element.color);
+    if (writer.version == DwgVersion::AC1032) {
+      const LineTypeRecord* linetype = writer.document->line_types.get(element.line_type);
+      writer.handles().write_handle_reference(5, linetype ? linetype->handle : 0);
+    } else {
+      m.write_bit_short(mline_linetype_index(*writer.document, element.line_type));
+    }
+  }
+  finish_object_record(writer, style.common.handle);
+}
+
+// -- SCALE, DBCOLOR, FIELDLIST ----------------------------------------------------------------
+
+void write_scale(DwgObjectWriter& writer, const Scale& scale) {
+  write_common_of(writer, class_type_code(*writer.document, "SCALE", 126), scale.common);
+  BitWriter& m = writer.main();
+  m.write_bit_short(0);
+  writer.text().write_variable_text(scale.name);
+  m.write_bit_double(scale.paper_units);
+  m.write_bit_double(scale.drawing_units);
+  m.write_bit(scale.unit_scale);
+  finish_object_record(writer, scale.common.handle);
+}
+
+void write_dbcolor(DwgObjectWriter& writer, const DbColor& color) {
+  write_common_of(writer, class_type_code(*writer.document, "DBCOLOR", 129), color.common);
+  BitWriter& m = writer.main();
+  if (writer.version_class < 3) {
+    m.write_bit_short(cad_color_to_number(color.color));
+  } else {
+    m.write_bit_short(0);
+    m.write_bit_long(static_cast<std::int32_t>(dwg_color_method_word(color.color)));
+    m.write_raw_char(static_cast<std::uint8_t>((color.color_name.empty() ? 0 : 1) | (color.book_name.empty() ? 0 : 2)));
+    if (!color.color_name.empty()) writer.text().write_variable_text(color.color_name);
+    if (!color.book_name.empty()) writer.text().write_variable_text(color.book_name);
+  }
+  finish_object_record(writer, color.common.handle);
+}
+
+void write_field_list(DwgObjectWriter& writer, const FieldList& list) {
+  write_common_of(writer, class_type_code(*writer.document, "FIELDLIST", 500), list.common);
+  writer.main().write_bit_long(static_cast<std::int32_t>(list.field_handles.size()));
+  writer.main().write_bit(list.flag);
+  for (std::uint64_t handle : list.field_handles) writer.handles().write_handle_reference(4, handle);
+  finish_object_record(writer, list.common.handle);
+}
+
+}  // namespace
+
+void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
+  const CadDocument& document = *writer.document;
+  if (is_unregistered_class_object(document, object)) return;
+  switch (object.kind()) {
+    case ObjectKind::Dictionary: return write_dictionary(writer, *object.as<Dictionary>());
+    case ObjectKind::Layout: return write_layout(writer, *object.as<Layout>());
+    case ObjectKind::XRecord: return write_xrecord(writer, *object.as<XRecord>());
+    case ObjectKind::Group: return write_group(writer, *object.as<Group>());
+    case ObjectKind::MLineStyle: return write_mlinestyle(writer, *object.as<MLineStyle>());
+    case ObjectKind::Scale: return write_scale(writer, *object.as<Scale>());
+    case ObjectKind::DbColor: return write_dbcolor(writer, *object.as<DbColor>());
+    case ObjectKind::PlaceHolder: {
+      const PlaceHolder& placeholder = *object.as<PlaceHolder>();
+      return write_placeholder(writer, placeholder.common.handle, placeholder.common.owner);
+    }
+    case ObjectKind::FieldList: return write_field_list(writer, *object.as<FieldList>());
+    case ObjectKind::BlockEvaluationObject:
+    case ObjectKind::AssociativeObject:
+      if (copied_from_preserved_record(writer, object)) return;
+      return write_other_object_record(writer, object);
+    case ObjectKind::CustomObject: {
+      const CustomObject& custom = *object.as<CustomObject>();
+      // The object keeps no release of its own bytes: they come from the
+      // preserved record of the handle, else from the document's source.
+      auto it = document.raw_records.find(custom.common.handle);
+      const bool preserved = it != document.raw_records.end() && it->second.record;
+      const std::uint8_t source = preserved ? it->second.record->version : document.source_version;
+      if (custom.items.empty() && !custom.raw_data.empty() && !writer.is_excluded_from_raw(custom.common.handle) &&
+          (source == 255 || source == static_cast<std::uint8_t>(writer.version))) {
+        const std::int64_t bits = preserved ? static_cast<std::int64_t>(it->second.record->handle_stream_bits) : 0;
+        return write_raw_object(writer, custom.common.handle, custom.raw_data, bits);
+      }
+      return write_other_object_record(writer, object);
+    }
+    case ObjectKind::PreservedRecord: {
+      const PreservedRecord& record = *object.as<PreservedRecord>();
+      if (!record.dwg_data.empty() && raw_version_suits(record.dwg_version, writer.version)) {
+        write_raw_object(writer, record.common.handle, record.dwg_data, record.handle_stream_bits);
+      }
+      return;
+    }
+    default: return write_other_object_record(writer, object);
+  }
+}
+
+}  // namespace kestrand
