@@ -40,6 +40,13 @@ std::size_t put_signed_modular(std::uint8_t* out, std::int64_t value) {
 
 }  // namespace
 
+std::vector<HandleOffsetPair> widen_handle_offsets(std::span<const std::pair<std::uint64_t, std::uint32_t>> list) {
+  std::vector<HandleOffsetPair> pairs;
+  pairs.reserve(list.size());
+  for (const auto& [handle, offset] : list) pairs.emplace_back(handle, offset);
+  return pairs;
+}
+
 void close_handle_section(std::vector<std::uint8_t>& buffer, std::size_t chunk_start) {
   const std::size_t size = buffer.size() - chunk_start;
   buffer[chunk_start] = static_cast<std::uint8_t>(size >> 8);

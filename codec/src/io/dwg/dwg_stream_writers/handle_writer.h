@@ -15,13 +15,7 @@ namespace kestrand {
 using HandleOffsetPair = std::pair<std::uint64_t, std::uint64_t>;
 
 // The handle list of the object writer (handle, 32-bit offset) as 64-bit pairs.
-template <class Entry>
-std::vector<HandleOffsetPair> widen_handle_offsets(std::span<const Entry> list) {
-  std::vector<HandleOffsetPair> pairs;
-  pairs.reserve(list.size());
-  for (const Entry& entry : list) pairs.emplace_back(entry.handle, static_cast<std::uint64_t>(entry.offset));
-  return pairs;
-}
+std::vector<HandleOffsetPair> widen_handle_offsets(std::span<const std::pair<std::uint64_t, std::uint32_t>> list);
 
 // The section bytes; pairs are sorted by handle (signed, stable) and `base` is
 // added to every offset. An offset that reaches 4 GiB with the base added

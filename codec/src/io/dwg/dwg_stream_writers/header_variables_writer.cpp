@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "io/dwg/dwg_stream_writers/header_section.h"
-#include "io/dwg/dwg_stream_writers/line_weight_index.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 
 namespace kestrand {
 

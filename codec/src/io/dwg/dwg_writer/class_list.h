@@ -8,10 +8,9 @@
 
 #include "document/cad_document.h"
 #include "io/code_page.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 
 namespace kestrand {
-
-using ClassInstanceCounts = std::map<std::uint16_t, std::uint32_t>;
 
 // A copy of the class with the writer's count for its number. With the
 // writer's all-encoded flag set, a class without records counts 0 and, when

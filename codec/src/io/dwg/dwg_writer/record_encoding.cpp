@@ -10,19 +10,24 @@ namespace kestrand {
 
 CadResult<EncodedRecords> encode_document_records(const CadDocument& document, std::string_view format) {
   const std::uint64_t start = monotonic_ns();
-  auto writer = placeholder_new_object_writer(document);
+  auto writer = new_object_writer(document);
   if (!writer.ok()) return std::move(writer).error();
   EncodedRecords result;
-  result.objects = placeholder_write_dwg_objects(std::move(writer).value());
+  result.objects = write_dwg_objects(std::move(writer).value());
+  if (result.objects.offset_overflow) {
+    return CadError::invalid_format("A record of the object data would start past the 4 GiB a DWG file can address");
+  }
   if (perf_enabled()) {
     std::fprintf(stderr, "[perf] dwg-write objects=%.1fms bytes=%zu handles=%zu format=%.*s\n", elapsed_ms(start),
-                 result.objects.object_data.size(), result.objects.handles.size(), static_cast<int>(format.size()),
+                 result.objects.object_data.size(), result.objects.handle_offsets.size(), static_cast<int>(format.size()),
                  format.data());
   }
   std::vector<std::uint64_t> handles;
-  handles.reserve(result.objects.handles.size());
-  for (const HandleOffset& entry : result.objects.handles) handles.push_back(entry.handle);
-  result.header = prepare_header_record(document, handles, result.objects.extents);
+  handles.reserve(result.objects.handle_offsets.size());
+  for (const auto& entry : result.objects.handle_offsets) handles.push_back(entry.first);
+  std::optional<DrawingExtents> extents;
+  if (const auto& box = result.objects.model_space_extents) extents = DrawingExtents{box->min, box->max};
+  result.header = prepare_header_record(document, handles, extents);
   return result;
 }
 

@@ -7,7 +7,7 @@
 
 #include "core/cad_error.h"
 #include "document/cad_document.h"
-#include "io/dwg/dwg_writer/placeholder_write_dwg_objects.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 
 namespace kestrand {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "io/dwg/version_class.h"
 #include "vorn/base/utf8.h"
 
 namespace kestrand {

@@ -144,7 +144,7 @@ CadResult<void> layout_sections_early(ByteCursor& buffer, const CadDocument& doc
   const std::uint64_t object_data_length = records.objects.object_data.size();
   section_table_insert(table, "AcDb:AcDbObjects", std::move(records.objects.object_data));
   section_table_insert(table, "AcDb:ObjFreeSpace",
-                       write_obj_free_space_section(static_cast<std::uint32_t>(records.objects.handles.size())));
+                       write_obj_free_space_section(static_cast<std::uint32_t>(records.objects.handle_offsets.size())));
   auto template_bytes = write_template_section({}, static_cast<std::uint16_t>(document.header.measurement));
   if (!template_bytes.ok()) return std::move(template_bytes).error();
   section_table_insert(table, "AcDb:Template", std::move(template_bytes).value());
@@ -159,7 +159,7 @@ CadResult<void> layout_sections_early(ByteCursor& buffer, const CadDocument& doc
     return CadError::invalid_format(fmt::format(
         "The object data would end at byte {}, past the 4 GiB the handle map can address", objects_base + object_data_length));
   }
-  const std::vector<HandleOffsetPair> pairs = widen_handle_offsets(std::span<const HandleOffset>(records.objects.handles));
+  const std::vector<HandleOffsetPair> pairs = widen_handle_offsets(records.objects.handle_offsets);
   auto handle_map = write_handle_map_section(pairs, static_cast<std::uint32_t>(objects_base));
   if (!handle_map.ok()) return std::move(handle_map).error();
   section_table_insert(table, "AcDb:Handles", std::move(handle_map).value());

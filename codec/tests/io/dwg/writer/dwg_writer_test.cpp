@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,29 @@ void expect_same_header_values(const HeaderVariables& written, const HeaderVaria
   EXPECT_EQ(read.dwgcodepage, written.dwgcodepage);
 }
 
+template <class T>
+std::vector<std::string> names_of(const Table<T>& table) {
+  std::vector<std::string> names;
+  for (const auto& entry : table) names.push_back(entry.second.name);
+  return names;
+}
+
+std::vector<std::string> layout_names(const CadDocument& document) {
+  std::vector<std::string> names;
+  for (const std::uint64_t handle : document.objects.sorted_keys()) {
+    if (const Layout* layout = document.objects.find_as<Layout>(handle)) names.push_back(layout->name);
+  }
+  return names;
+}
+
+std::map<std::string, int> entity_counts(const CadDocument& document) {
+  std::map<std::string, int> counts;
+  for (const SharedEntity& entity : document.entities) {
+    if (entity && !entity->is<Block>() && !entity->is<BlockEnd>()) ++counts[std::string(entity_type_name(*entity))];
+  }
+  return counts;
+}
+
 TEST(DwgWriter, NewDocumentAsAc1015ReadsBack) {
   CadDocument document = new_document();
   document.version = DwgVersion::AC1015;
@@ -111,6 +135,22 @@ TEST(DwgWriter, SampleDrawingsWrittenAsAc1015KeepTheirHeader) {
     expect_same_header_values(document.header, read.value().document.header);
     EXPECT_EQ(read.value().document.header.layer_control, document.layers.handle);
     EXPECT_GE(read.value().document.header.handseed, document.header.handseed);
+    const CadDocument& back = read.value().document;
+    EXPECT_EQ(names_of(back.layers), names_of(document.layers));
+    EXPECT_EQ(names_of(back.line_types), names_of(document.line_types));
+    EXPECT_EQ(names_of(back.text_styles), names_of(document.text_styles));
+    EXPECT_EQ(names_of(back.block_records), names_of(document.block_records));
+    EXPECT_EQ(layout_names(back), layout_names(document));
+    // The kinds the object writer encodes so far come back one for one.
+    const auto written_counts = entity_counts(document);
+    const auto read_counts = entity_counts(back);
+    for (const char* kind : {"LINE", "ARC", "CIRCLE", "POINT", "SOLID", "3DFACE", "ELLIPSE", "SPLINE", "RAY", "XLINE",
+                             "MLINE", "TOLERANCE"}) {
+      const auto it = written_counts.find(kind);
+      const auto back_it = read_counts.find(kind);
+      EXPECT_EQ(back_it == read_counts.end() ? 0 : back_it->second, it == written_counts.end() ? 0 : it->second)
+          << kind;
+    }
     auto again = write_dwg_file(document);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value(), written.value());

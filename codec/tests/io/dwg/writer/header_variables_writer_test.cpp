@@ -10,7 +10,7 @@
 #include "io/dwg/dwg_crc.h"
 #include "io/dwg/dwg_stream_readers/bit_reader.h"
 #include "io/dwg/dwg_stream_writers/header_section.h"
-#include "io/dwg/dwg_stream_writers/line_weight_index.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 #include "io/dwg/header_reader.h"
 
 namespace kestrand {
