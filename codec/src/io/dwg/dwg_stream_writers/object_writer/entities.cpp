@@ -377,6 +377,40 @@ void write_helix_record(DwgObjectWriter& writer, const Helix& helix) {
 
 // -- Dispatch -------------------------------------------------------------------------
 
+bool entity_record_is_written(const DwgObjectWriter& writer, const CadEntity& entity) {
+  if (entity.common().raw_record && may_copy_source_record(writer, entity)) return true;
+  switch (entity.kind()) {
+    case EntityKind::Point:
+    case EntityKind::Line:
+    case EntityKind::Circle:
+    case EntityKind::Arc:
+    case EntityKind::Ellipse:
+    case EntityKind::Spline:
+    case EntityKind::Helix:
+    case EntityKind::Solid:
+    case EntityKind::Face3D:
+    case EntityKind::Ray:
+    case EntityKind::XLine:
+    case EntityKind::Shape:
+    case EntityKind::Tolerance:
+    case EntityKind::Seqend:
+    case EntityKind::MLine:
+    case EntityKind::Mesh:
+    case EntityKind::LwPolyline:
+    case EntityKind::Polyline2D:
+    case EntityKind::Polyline3D:
+    case EntityKind::Polyline:
+    case EntityKind::PolygonMesh:
+    case EntityKind::PolyfaceMesh:
+    case EntityKind::Text:
+    case EntityKind::MText:
+    case EntityKind::AttDef:
+    case EntityKind::Attrib:
+    case EntityKind::Insert: return true;
+    default: return false;
+  }
+}
+
 void write_entity_record(DwgObjectWriter& writer, const CadEntity& entity) {
   const CadEntityCommon& common = entity.common();
   if (common.handle != 0 && writer.written_handles.count(common.handle) != 0) return;
@@ -411,6 +445,17 @@ void write_entity_record(DwgObjectWriter& writer, const CadEntity& entity) {
     case EntityKind::Seqend: return write_seqend_record(writer, *entity.get_if<Seqend>());
     case EntityKind::MLine: return write_mline_record(writer, *entity.get_if<MLine>());
     case EntityKind::Mesh: return write_mesh_record(writer, *entity.get_if<Mesh>());
+    case EntityKind::LwPolyline: return write_lwpolyline_record(writer, *entity.get_if<LwPolyline>());
+    case EntityKind::Polyline2D: return write_polyline_2d_record(writer, *entity.get_if<Polyline2D>());
+    case EntityKind::Polyline3D: return write_polyline_3d_record(writer, *entity.get_if<Polyline3D>());
+    case EntityKind::Polyline: return write_polyline_as_3d_record(writer, *entity.get_if<Polyline>());
+    case EntityKind::PolygonMesh: return write_polygon_mesh_record(writer, *entity.get_if<PolygonMesh>());
+    case EntityKind::PolyfaceMesh: return write_polyface_mesh_record(writer, *entity.get_if<PolyfaceMesh>());
+    case EntityKind::Text: return write_text_record(writer, *entity.get_if<Text>());
+    case EntityKind::MText: return write_mtext_record(writer, *entity.get_if<MText>());
+    case EntityKind::AttDef: return write_attdef_record(writer, *entity.get_if<AttDef>());
+    case EntityKind::Attrib: return write_attrib_record(writer, *entity.get_if<Attrib>(), common);
+    case EntityKind::Insert: return write_insert_record(writer, *entity.get_if<Insert>());
     default: write_other_entity_record(writer, entity); return;
   }
 }

@@ -19,6 +19,24 @@ bool has_binary_data_for_entity(const DwgObjectWriter& writer, std::uint64_t han
 // The curve part shared by SPLINE and HELIX.
 void write_spline_data(DwgObjectWriter& writer, const Spline& spline);
 
+void write_lwpolyline_record(DwgObjectWriter& writer, const LwPolyline& polyline);
+void write_polyline_2d_record(DwgObjectWriter& writer, const Polyline2D& polyline);
+void write_polyline_3d_record(DwgObjectWriter& writer, const Polyline3D& polyline);
+void write_polyline_as_3d_record(DwgObjectWriter& writer, const Polyline& polyline);
+void write_polygon_mesh_record(DwgObjectWriter& writer, const PolygonMesh& mesh);
+void write_polyface_mesh_record(DwgObjectWriter& writer, const PolyfaceMesh& mesh);
+
+void write_text_record(DwgObjectWriter& writer, const Text& text);
+void write_mtext_record(DwgObjectWriter& writer, const MText& mtext);
+// An ATTRIB with the common data it is written under (its handle and owner
+// may differ from the attribute's own).
+void write_attrib_record(DwgObjectWriter& writer, const Attrib& attrib, const CadEntityCommon& common);
+void write_attdef_record(DwgObjectWriter& writer, const AttDef& attdef);
+void write_insert_record(DwgObjectWriter& writer, const Insert& insert);
+
+// Whether the entity dispatch writes a record for the entity's kind.
+bool entity_record_is_written(const DwgObjectWriter& writer, const CadEntity& entity);
+
 // The kinds whose writers stand outside the simple-entity set.
 void write_other_entity_record(DwgObjectWriter& writer, const CadEntity& entity);
 

@@ -131,6 +131,8 @@ void write_common_entity_data(DwgObjectWriter& writer, std::int16_t type_code, c
 void write_object_record(DwgObjectWriter& writer, const CadObject& object);
 bool is_unregistered_class_object(const CadDocument& document, const CadObject& object);
 bool has_output_record(const DwgObjectWriter& writer, std::uint64_t handle);
+// Whether the object dispatch writes a record for the object at all.
+bool object_record_is_written(const DwgObjectWriter& writer, const CadObject& object);
 // The class number of the class with this DXF name, else the fallback.
 std::int16_t class_type_code(const CadDocument& document, std::string_view name, std::int16_t fallback);
 

@@ -52,10 +52,38 @@ bool preserved_record_writable(const PreservedRecord& record, DwgVersion output)
 
 }  // namespace
 
+namespace {
+bool copyable_from_preserved_record(const DwgObjectWriter& writer, const CadObject& object);
+bool custom_object_raw_bytes_suit(const DwgObjectWriter& writer, const CustomObject& custom);
+}  // namespace
+
+// Whether the dispatch below writes a record for the object at all: kinds
+// without a writer of their own are written only from preserved bytes.
+bool object_record_is_written(const DwgObjectWriter& writer, const CadObject& object) {
+  switch (object.kind()) {
+    case ObjectKind::Dictionary:
+    case ObjectKind::Layout:
+    case ObjectKind::XRecord:
+    case ObjectKind::Group:
+    case ObjectKind::MLineStyle:
+    case ObjectKind::Scale:
+    case ObjectKind::DbColor:
+    case ObjectKind::PlaceHolder:
+    case ObjectKind::FieldList: return true;
+    case ObjectKind::BlockEvaluationObject:
+    case ObjectKind::AssociativeObject: return copyable_from_preserved_record(writer, object);
+    case ObjectKind::CustomObject: return custom_object_raw_bytes_suit(writer, *object.as<CustomObject>());
+    case ObjectKind::PreservedRecord:
+      return preserved_record_writable(*object.as<PreservedRecord>(), writer.version);
+    default: return false;
+  }
+}
+
 bool has_output_record(const DwgObjectWriter& writer, std::uint64_t handle) {
   const CadDocument& document = *writer.document;
   if (const CadObject* object = document.objects.find(handle)) {
     if (is_unregistered_class_object(document, *object)) return false;
+    if (!object_record_is_written(writer, *object)) return false;
     switch (object->kind()) {
       case ObjectKind::TableStyle: return document.classes.contains("TABLESTYLE");
       case ObjectKind::VisualStyle:
@@ -74,7 +102,9 @@ bool has_output_record(const DwgObjectWriter& writer, std::uint64_t handle) {
     if (const UnknownEntity* unknown = entity->get_if<UnknownEntity>()) {
       return unknown->raw_dwg_record.has_value() && raw_version_suits(unknown->source_version, writer.version);
     }
-    return true;
+    // BLOCK and ENDBLK records are written with their block records.
+    if (entity->is<Block>() || entity->is<BlockEnd>()) return true;
+    return entity_record_is_written(writer, *entity);
   }
   return false;
 }
@@ -88,7 +118,7 @@ void write_raw_object(DwgObjectWriter& writer, std::uint64_t handle, const std::
 
 // A dynamic-block or associative object read from DWG and left as it was
 // goes back as its preserved record.
-bool copied_from_preserved_record(DwgObjectWriter& writer, const CadObject& object) {
+bool copyable_from_preserved_record(const DwgObjectWriter& writer, const CadObject& object) {
   const CadDocument& document = *writer.document;
   const std::uint64_t handle = object.handle();
   const CadObject* as_read = document.raw_record_objects.find(handle);
@@ -104,8 +134,25 @@ bool copied_from_preserved_record(DwgObjectWriter& writer, const CadObject& obje
       it->second.record->version != static_cast<std::uint8_t>(writer.version)) {
     return false;
   }
-  write_raw_record(writer, handle, it->second.record->data, it->second.record->handle_stream_bits);
   return true;
+}
+
+bool copied_from_preserved_record(DwgObjectWriter& writer, const CadObject& object) {
+  if (!copyable_from_preserved_record(writer, object)) return false;
+  const SourceRecord& record = *writer.document->raw_records.at(object.handle()).record;
+  write_raw_record(writer, object.handle(), record.data, record.handle_stream_bits);
+  return true;
+}
+
+// The object keeps no release of its own bytes: they come from the preserved
+// record of the handle, else from the document's source.
+bool custom_object_raw_bytes_suit(const DwgObjectWriter& writer, const CustomObject& custom) {
+  const CadDocument& document = *writer.document;
+  auto it = document.raw_records.find(custom.common.handle);
+  const bool preserved = it != document.raw_records.end() && it->second.record;
+  const std::uint8_t source = preserved ? it->second.record->version : document.source_version;
+  return custom.items.empty() && !custom.raw_data.empty() && !writer.is_excluded_from_raw(custom.common.handle) &&
+         (source == 255 || source == static_cast<std::uint8_t>(writer.version));
 }
 
 // Common data of an object kind that holds reactors and an extension
@@ -447,13 +494,9 @@ void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
       return write_other_object_record(writer, object);
     case ObjectKind::CustomObject: {
       const CustomObject& custom = *object.as<CustomObject>();
-      // The object keeps no release of its own bytes: they come from the
-      // preserved record of the handle, else from the document's source.
-      auto it = document.raw_records.find(custom.common.handle);
-      const bool preserved = it != document.raw_records.end() && it->second.record;
-      const std::uint8_t source = preserved ? it->second.record->version : document.source_version;
-      if (custom.items.empty() && !custom.raw_data.empty() && !writer.is_excluded_from_raw(custom.common.handle) &&
-          (source == 255 || source == static_cast<std::uint8_t>(writer.version))) {
+      if (custom_object_raw_bytes_suit(writer, custom)) {
+        auto it = document.raw_records.find(custom.common.handle);
+        const bool preserved = it != document.raw_records.end() && it->second.record;
         const std::int64_t bits = preserved ? static_cast<std::int64_t>(it->second.record->handle_stream_bits) : 0;
         return write_raw_object(writer, custom.common.handle, custom.raw_data, bits);
       }

@@ -1,0 +1,195 @@
+// The DWG object writer's state and record framing, byte for byte: size
+// words, handle-stream size, CRC, duplicate handles, the AC1021 string stream,
+// and the common object data's fixed forms.
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "io/dwg/dwg_crc.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+CadDocument document_for(DwgVersion version) {
+  CadDocument document = new_document();
+  document.version = version;
+  return document;
+}
+
+DwgObjectWriter writer_for(const CadDocument& document) {
+  auto writer = new_object_writer(document);
+  EXPECT_TRUE(writer.ok());
+  return std::move(writer).value();
+}
+
+TEST(ObjectWriterFraming, EmptyRawRecordsGetTheirCrc) {
+  struct Case {
+    DwgVersion version;
+    Bytes framed;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1015, {0x00, 0x00, 0x51, 0xC0}},
+      {DwgVersion::AC1018, {0x00, 0x00, 0x51, 0xC0}},
+      {DwgVersion::AC1024, {0x00, 0x00, 0x00, 0x01, 0xFC}},
+      {DwgVersion::AC1032, {0x00, 0x00, 0x00, 0x01, 0xFC}},
+  };
+  for (const Case& c : cases) {
+    const CadDocument document = document_for(c.version);
+    DwgObjectWriter writer = writer_for(document);
+    write_raw_record(writer, 0x20, {}, 0);
+    EXPECT_EQ(writer.output, c.framed) << static_cast<int>(c.version);
+    EXPECT_FALSE(writer.all_encoded);
+    ASSERT_EQ(writer.handle_offsets.size(), 1u);
+    EXPECT_EQ(writer.handle_offsets[0], (std::pair<std::uint64_t, std::uint32_t>{0x20, 0}));
+  }
+  EXPECT_EQ(dwg_crc16(std::span<const std::uint8_t>(), 0xC0C1), 0xC0C1);
+  const std::uint8_t abc[] = {'a', 'b', 'c'};
+  EXPECT_EQ(dwg_crc16(abc, 0xC0C1), 0x6B39);
+}
+
+TEST(ObjectWriterFraming, SizeWordsAndHandleStreamSize) {
+  const CadDocument document = document_for(DwgVersion::AC1024);
+  struct Case {
+    std::size_t size;
+    std::uint64_t handle_bits;
+    Bytes prefix;
+  };
+  const Case cases[] = {
+      {0x7FFF, 0, {0xFF, 0x7F, 0x00}},
+      {0x8000, 0, {0x00, 0x80, 0x01, 0x00, 0x00}},
+      {1, 64, {0x01, 0x00, 0x40}},
+      {1, 128, {0x01, 0x00, 0x80, 0x01}},
+  };
+  for (const Case& c : cases) {
+    DwgObjectWriter writer = writer_for(document);
+    const Bytes data(c.size, 0xAB);
+    write_raw_record(writer, 0x30, data, c.handle_bits);
+    ASSERT_EQ(writer.output.size(), c.prefix.size() + c.size + 2);
+    EXPECT_EQ(Bytes(writer.output.begin(), writer.output.begin() + static_cast<std::ptrdiff_t>(c.prefix.size())),
+              c.prefix);
+    const std::uint16_t crc =
+        dwg_crc16(std::span<const std::uint8_t>(writer.output).first(writer.output.size() - 2), 0xC0C1);
+    EXPECT_EQ(writer.output[writer.output.size() - 2], crc & 0xFF);
+    EXPECT_EQ(writer.output[writer.output.size() - 1], crc >> 8);
+  }
+}
+
+TEST(ObjectWriterFraming, FirstRecordOfAHandleStaysAndHandleZeroIsNeverListed) {
+  const CadDocument document = document_for(DwgVersion::AC1015);
+  DwgObjectWriter writer = writer_for(document);
+  writer.main().write_raw_char(0x11);
+  finish_object_record(writer, 0x40);
+  const Bytes first = writer.output;
+  writer.main().write_raw_char(0x22);
+  writer.type_written = true;
+  finish_object_record(writer, 0x40);
+  EXPECT_EQ(writer.output, first);
+  EXPECT_EQ(writer.main().bit_position(), 0u);
+  EXPECT_FALSE(writer.type_written);
+  write_raw_record(writer, 0x40, Bytes{1, 2}, 0);
+  EXPECT_EQ(writer.output, first);
+  EXPECT_EQ(writer.handle_offsets.size(), 1u);
+
+  writer.main().write_raw_char(0x33);
+  finish_object_record(writer, 0);
+  writer.main().write_raw_char(0x33);
+  finish_object_record(writer, 0);
+  EXPECT_EQ(writer.output.size(), first.size() + 2 * 5);
+  EXPECT_EQ(writer.handle_offsets.size(), 1u);
+}
+
+TEST(ObjectWriterFraming, ClassInstancesAreCountedForClassCodes) {
+  const CadDocument document = document_for(DwgVersion::AC1018);
+  DwgObjectWriter writer = writer_for(document);
+  for (std::int16_t code : {std::int16_t{500}, std::int16_t{499}, std::int16_t{512}, std::int16_t{500}}) {
+    writer.type_written = true;
+    writer.record_type_code = code;
+    finish_object_record(writer, 0);
+  }
+  EXPECT_EQ(writer.class_counts, (ClassInstanceCounts{{500, 2}, {512, 1}}));
+}
+
+// From AC1021 the main data ends with the string stream, its size and a 1
+// bit, or a single 0 bit when there is no text.
+TEST(ObjectWriterFraming, StringStreamOfAc1021) {
+  const CadDocument document = document_for(DwgVersion::AC1021);
+  DwgObjectWriter writer = writer_for(document);
+  writer.main().write_raw_char(0xFF);
+  finish_object_record(writer, 0);
+  // size 2, data FF then the 0 bit padded, CRC.
+  EXPECT_EQ(Bytes(writer.output.begin(), writer.output.begin() + 4), (Bytes{0x02, 0x00, 0xFF, 0x00}));
+
+  DwgObjectWriter with_text = writer_for(document);
+  with_text.main().write_raw_char(0xFF);
+  for (int i = 0; i < 10; ++i) with_text.text().write_bit(true);
+  finish_object_record(with_text, 0);
+  // FF, ten 1 bits, the word 0x000A, a 1 bit: 8 + 10 + 16 + 1 = 35 bits.
+  const Bytes expected = {0x05, 0x00, 0xFF, 0xFF, 0xC2, 0x80, 0x20};
+  EXPECT_EQ(Bytes(with_text.output.begin(), with_text.output.begin() + 7), expected);
+}
+
+TEST(ObjectWriterState, NextFreeHandleAndPaperSpace) {
+  CadDocument document = document_for(DwgVersion::AC1015);
+  document.header.handseed = 0x10000;
+  DwgObjectWriter writer = writer_for(document);
+  EXPECT_EQ(writer.next_free_handle, 0x10000u);
+  EXPECT_EQ(writer.paper_space_block, document.block_records.get("*Paper_Space")->handle);
+
+  document.block_records.get_mut("*Paper_Space")->name = "Layout_Block";
+  document.block_records.rebuilt();
+  document.header.handseed = 1;
+  DwgObjectWriter without = writer_for(document);
+  EXPECT_EQ(without.paper_space_block, 0u);
+  EXPECT_GT(without.next_free_handle, document.block_records.get("*Model_Space")->handle);
+
+  document.version = DwgVersion::Unknown;
+  auto refused = new_object_writer(document);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind(), CadErrorKind::UnsupportedVersion);
+  EXPECT_NE(refused.error().message().find("Unknown"), std::string::npos);
+}
+
+// The owner, reactor, dictionary and extended-data parts of the common object
+// data, read back bit by bit from the streams.
+TEST(ObjectWriterCommonData, OwnerReactorsAndDictionaryForms) {
+  struct Case {
+    DwgVersion version;
+    std::uint64_t owner;
+    bool relative;
+    Bytes handles;
+  };
+  // Handle stream: owner, then the extension dictionary (AC1015: 0x30).
+  const Case cases[] = {
+      {DwgVersion::AC1015, 0x5001, true, {0x60, 0x30}},
+      {DwgVersion::AC1015, 0x4FFF, true, {0x80, 0x30}},
+      {DwgVersion::AC1015, 0x5105, true, {0xA2, 0x01, 0x05, 0x30}},
+      {DwgVersion::AC1015, 0, true, {0x40, 0x30}},
+      {DwgVersion::AC1015, 0x5001, false, {0x42, 0x50, 0x01, 0x30}},
+      {DwgVersion::AC1018, 0x5001, false, {0x42, 0x50, 0x01}},
+  };
+  for (const Case& c : cases) {
+    CadDocument document = document_for(c.version);
+    DwgObjectWriter writer = writer_for(document);
+    write_common_object_data(writer, 0x2A, 0x5000, c.owner, {}, 0, false, std::nullopt, {}, c.relative);
+    writer.handles().store_partial_byte_whole();
+    EXPECT_EQ(writer.handles().buffer(), c.handles) << static_cast<int>(c.version) << " " << c.owner;
+  }
+}
+
+TEST(ObjectWriterCommonData, MainStreamOfAnAc1018Object) {
+  const CadDocument document = document_for(DwgVersion::AC1018);
+  DwgObjectWriter writer = writer_for(document);
+  write_common_object_data(writer, 0x2A, 0x5000, 0, {}, 0, false, std::nullopt, {}, false);
+  writer.main().store_partial_byte_whole();
+  // BS 42 (01 00101010), RL 0 reserved, H 0 with two bytes (02 50 00),
+  // BS 0 (10), BL 0 (10), dictionary missing 1, padding.
+  const Bytes expected = {0x4A, 0x80, 0x00, 0x00, 0x00, 0x00, 0x94, 0x00, 0x2A};
+  EXPECT_EQ(writer.main().buffer(), expected);
+}
+
+}  // namespace
+}  // namespace kestrand
