@@ -145,7 +145,7 @@ TEST(DwgWriter, SampleDrawingsWrittenAsAc1015KeepTheirHeader) {
     const auto written_counts = entity_counts(document);
     const auto read_counts = entity_counts(back);
     for (const char* kind : {"LINE", "ARC", "CIRCLE", "POINT", "SOLID", "3DFACE", "ELLIPSE", "SPLINE", "RAY", "XLINE",
-                             "MLINE", "TOLERANCE"}) {
+                             "MLINE", "TOLERANCE", "LWPOLYLINE", "POLYLINE", "TEXT", "INSERT", "ATTDEF", "MTEXT"}) {
       const auto it = written_counts.find(kind);
       const auto back_it = read_counts.find(kind);
       EXPECT_EQ(back_it == read_counts.end() ? 0 : back_it->second, it == written_counts.end() ? 0 : it->second)
