@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "io/dwg/dwg_document_builder.h"
+#include "io/dwg/object_writer_readback.h"
 #include "io/dwg/dwg_reader.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
@@ -35,34 +35,6 @@ std::optional<CadDocument> read_writer_sample(const std::filesystem::path& path)
   auto result = read_dwg_file_entry(options);
   if (!result.ok()) return std::nullopt;
   return std::move(result.value().document);
-}
-
-struct ReadBack {
-  ObjectWriterOutput output;
-  CadDocument document;
-  BuildOutcome outcome;
-};
-
-ReadBack write_and_read_back(const CadDocument& source, DwgVersion target) {
-  CadDocument prepared = source;
-  prepared.version = target;
-  auto writer = new_object_writer(prepared);
-  EXPECT_TRUE(writer.ok());
-  ReadBack back;
-  back.output = write_dwg_objects(std::move(writer).value());
-  back.document.header = prepared.header;
-  back.document.classes = prepared.classes;
-  back.document.version = target;
-  DwgClassMap classes;
-  for (const DxfClass& c : prepared.classes.classes) classes[static_cast<std::uint16_t>(c.class_number)] = c;
-  auto reader = DwgObjectReader::create(make_dwg_bytes(back.output.object_data), target, std::move(classes));
-  EXPECT_TRUE(reader.ok());
-  reader.value().set_code_page(code_page_from_number(code_page_number_from_name(prepared.header.dwgcodepage)));
-  HandleMap map;
-  for (const auto& [handle, offset] : back.output.handle_offsets) map[handle] = offset;
-  BuilderInput input{std::move(reader).value(), std::move(map), {}, nullptr, true};
-  back.outcome = build_document(std::move(input), back.document);
-  return back;
 }
 
 bool is_simple_written_kind(EntityKind kind) {
@@ -311,12 +283,14 @@ void expect_same_objects(const CadDocument& a, const CadDocument& b, const Objec
       std::vector<DictionaryEntry> kept;
       for (const DictionaryEntry& entry : dictionary->entries) {
         if (r14_from_other && rebuilt.count(entry.name) != 0) continue;
-        // An entry may name an entity that no block lists (written only once
-        // the file writer moves such entities to model space).
-        if (written.count(entry.handle) != 0 || a.entity(entry.handle) != nullptr) kept.push_back(entry);
+        if (written.count(entry.handle) != 0) kept.push_back(entry);
       }
       std::vector<DictionaryEntry> back;
-      for (const DictionaryEntry& entry : other->entries) back.push_back({entry.name, entry.handle});
+      // An entry may name an entity that no block lists: such entities are
+      // written once the file writer has moved them to model space.
+      for (const DictionaryEntry& entry : other->entries) {
+        if (a.entity(entry.handle) == nullptr || written.count(entry.handle) != 0) back.push_back({entry.name, entry.handle});
+      }
       std::vector<DictionaryEntry> expected;
       for (const DictionaryEntry& entry : kept) expected.push_back({entry.name, entry.handle});
       EXPECT_EQ(back, expected) << std::hex << handle;

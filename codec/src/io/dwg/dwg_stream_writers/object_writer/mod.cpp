@@ -189,6 +189,17 @@ ObjectWriterOutput write_dwg_objects(DwgObjectWriter writer) {
 
 namespace {
 
+// Writes the object under the handle it is filed under in the object map.
+void write_object_under(DwgObjectWriter& writer, std::uint64_t handle, const CadObject& object) {
+  if (object.handle() == handle) {
+    write_object_record(writer, object);
+    return;
+  }
+  CadObject filed = object;
+  filed.set_handle(handle);
+  write_object_record(writer, filed);
+}
+
 void drain_object_queue(DwgObjectWriter& writer) {
   const CadDocument& document = *writer.document;
   while (!writer.object_queue.empty()) {
@@ -198,7 +209,7 @@ void drain_object_queue(DwgObjectWriter& writer) {
     const CadObject* object = document.objects.find(handle);
     if (object == nullptr) continue;
     writer.handled_objects.insert(handle);
-    write_object_record(writer, *object);
+    write_object_under(writer, handle, *object);
   }
 }
 
@@ -211,7 +222,7 @@ void write_queued_and_remaining_objects(DwgObjectWriter& writer) {
   for (std::uint64_t handle : document.objects.sorted_keys()) {
     if (writer.handled_objects.count(handle) != 0) continue;
     writer.handled_objects.insert(handle);
-    write_object_record(writer, *document.objects.find(handle));
+    write_object_under(writer, handle, *document.objects.find(handle));
     drain_object_queue(writer);
   }
 }
