@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf_to_dwg_p.h"
 #include "vorn/base/file.h"
 #include "vorn/base/text.h"
 #include "vorn/dwg/bridge.h"
@@ -38,11 +39,17 @@ int read_request(std::vector<std::uint8_t>& out) {
   return 0;
 }
 
-ConversionResult run_dxf_to_dwg_request(std::string_view label) {
+ConversionResult run_dxf_to_dwg_request(std::span<const std::uint8_t> payload, std::string_view label,
+                                        std::optional<std::string_view> version_floor) {
+  const std::uint8_t floor = parse_version_floor(version_floor);
   auto target = parse_dwg_target_version(label);
   if (!target.ok()) return make_error(target.error().message);
-  return make_error("DWG write: this build of Vorn can't write DWG files, so the DXF to DWG conversion is not "
-                    "available");
+  auto converted = dxf_to_dwg(payload, target.value(), floor);
+  if (!converted.ok()) return converted.error();
+  ConversionOutput output;
+  output.payload = std::move(converted.value().bytes);
+  output.notices = census_to_notices(converted.value().left_out);
+  return output;
 }
 
 }  // namespace
@@ -66,7 +73,7 @@ ConversionResult answer_request(std::span<const std::uint8_t> bytes) {
     case RequestKind::DwgToDxf:
       return dwg_to_dxf(request->payload, request->max_input_bytes, request->max_output_bytes);
     case RequestKind::DxfToDwg:
-      return run_dxf_to_dwg_request(request->label);
+      return run_dxf_to_dwg_request(request->payload, request->label, request->version_floor);
     case RequestKind::Abort:
       std::abort();
   }

@@ -33,10 +33,12 @@ TEST(AnswerRequest, RefusesWhatItCannotRead) {
   EXPECT_EQ(message_of(answer_request(request(1, "\xc3"))), cant_read);
 }
 
-TEST(AnswerRequest, KindTwoSaysThisBuildCannotWriteDwg) {
+TEST(AnswerRequest, KindTwoConvertsOrRefusesItsTarget) {
   const std::string payload = std::string("\0", 1) + "  0\r\nEOF\r\n";
-  EXPECT_EQ(message_of(answer_request(request(2, "AC1032", payload))),
-            "DWG write: this build of Vorn can't write DWG files, so the DXF to DWG conversion is not available");
+  // The request reaches the conversion: its failures are the reader's or the writer's.
+  const std::string converted = message_of(answer_request(request(2, "AC1032", payload)));
+  EXPECT_TRUE(converted == "<converted>" || converted.starts_with("DXF: ") || converted.starts_with("DWG write: "))
+      << converted;
   // A target that can't be named is refused by its own sentence first.
   EXPECT_EQ(message_of(answer_request(request(2, "AC1009", payload))),
             "DWG version `AC1009` can't be written (this bridge writes 2000, 2004, 2007, 2010, 2013, 2018)");

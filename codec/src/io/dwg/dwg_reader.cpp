@@ -36,22 +36,6 @@ DwgVersion parse_version(std::string_view text) {
   return static_cast<DwgVersion>(number);
 }
 
-std::string version_name(DwgVersion version) {
-  switch (version) {
-    case DwgVersion::Unknown: return "Unknown";
-    case DwgVersion::AC1009: return "AC1009";
-    case DwgVersion::AC1012: return "AC1012";
-    case DwgVersion::AC1014: return "AC1014";
-    case DwgVersion::AC1015: return "AC1015";
-    case DwgVersion::AC1018: return "AC1018";
-    case DwgVersion::AC1021: return "AC1021";
-    case DwgVersion::AC1024: return "AC1024";
-    case DwgVersion::AC1027: return "AC1027";
-    case DwgVersion::AC1032: return "AC1032";
-  }
-  return "Unknown";
-}
-
 // Moves every notification of the source into the target under the target's
 // limits; the source's dropped counters are added.
 void push_diagnostics(NotificationList& target, NotificationList& source) {
@@ -71,7 +55,7 @@ void record_read_issue(DwgReadOptions& options, ReadDiagnostics& issues, std::st
 
 ReadReport make_read_report(const CadDocument& document, ReadDiagnostics issues) {
   ReadReport report;
-  report.version_name = version_name(document.version);
+  report.version_name = std::string(dwg_version_name(document.version));
   report.issues = std::move(issues.entries);
   report.entities = count_document_entities(document);
   report.objects = document.objects.size();

@@ -253,9 +253,10 @@ TEST(RecordWriters, HeaderSectionFrame) {
   EXPECT_EQ(frame_header_section(DwgVersion::AC1027, 3, Bytes{1}).size(), 47u);
   EXPECT_EQ(frame_header_section(DwgVersion::AC1027, 4, Bytes{1}).size(), 51u);
   EXPECT_EQ(frame_header_section(DwgVersion::AC1032, 0, Bytes{1}).size(), 51u);
-  const Bytes section = write_dwg_header_section(DwgVersion::AC1021, HeaderVariables{}, 0, CodePage::windows_1252(),
-                                                 placeholder_write_header_variables());
-  EXPECT_EQ(section[16], 5);  // the 4-byte handle position and the flag bit
+  // The size word counts the data between the size and the CRC.
+  const Bytes section = write_dwg_header_section(DwgVersion::AC1021, HeaderVariables{}, 0, CodePage::windows_1252());
+  const std::size_t size = section[16] | (section[17] << 8) | (section[18] << 16) | (std::size_t{section[19]} << 24);
+  EXPECT_EQ(size, section.size() - 16 - 4 - 2 - 16 - 8);
 
   const auto prints = data_storage_fingerprints({{5, Bytes{1, 2}}, {3, Bytes{1, 2}}, {4, Bytes{}}});
   ASSERT_EQ(prints.size(), 3u);

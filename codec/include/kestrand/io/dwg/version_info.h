@@ -14,6 +14,8 @@ namespace kestrand {
 // The version number (1-9) of a six-byte name "AC10nn" or "AD10nn", or 255.
 std::uint8_t parse_dwg_version(std::span<const std::uint8_t> name);
 std::uint8_t parse_dwg_version(std::string_view name);
+// "AC1009" ... "AC1032", or "Unknown".
+std::string_view dwg_version_name(DwgVersion version);
 // The family (version class) of a version; the unknown version is an error.
 CadResult<DwgVersionClass> dwg_version_family(DwgVersion version);
 // The family (0-5) of a six-byte version name, or 255.

@@ -7,10 +7,6 @@
 
 namespace kestrand {
 
-HeaderVariableWriter placeholder_write_header_variables() {
-  return [](HeaderStreamWriter&, DwgVersion, const HeaderVariables&) {};
-}
-
 std::vector<std::uint8_t> frame_header_section(DwgVersion version, std::uint8_t maintenance_version,
                                                std::span<const std::uint8_t> data) {
   static constexpr std::uint8_t kStart[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
@@ -34,10 +30,9 @@ std::vector<std::uint8_t> frame_header_section(DwgVersion version, std::uint8_t 
 }
 
 std::vector<std::uint8_t> write_dwg_header_section(DwgVersion version, const HeaderVariables& header,
-                                                   std::uint8_t maintenance_version, CodePage code_page,
-                                                   const HeaderVariableWriter& write_variables) {
+                                                   std::uint8_t maintenance_version, CodePage code_page) {
   HeaderStreamWriter writer(version, code_page);
-  if (write_variables) write_variables(writer, version, header);
+  write_header_variables(writer, version, header);
   const std::vector<std::uint8_t> data = std::move(writer).into_bytes();
   return frame_header_section(version, maintenance_version, data);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -16,11 +15,10 @@
 
 namespace kestrand {
 
-// Writes every header variable of the version through the header streams.
-using HeaderVariableWriter = std::function<void(HeaderStreamWriter&, DwgVersion, const HeaderVariables&)>;
-
-// Stand-in until the DWG writer's header-variable emitter exists: writes nothing.
-HeaderVariableWriter placeholder_write_header_variables();
+// Appends every header variable of the release, in the order the header
+// reader takes them back; numbers to the main stream, texts and handles (but
+// HANDSEED) to their own streams from AC1021 on.
+void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, const HeaderVariables& header);
 
 // Sentinels, the byte length (and a zero word for AC1032, and AC1024/AC1027
 // above maintenance 3), the data, CRC-16 from 0xC0C1, the end sentinel and
@@ -28,9 +26,9 @@ HeaderVariableWriter placeholder_write_header_variables();
 std::vector<std::uint8_t> frame_header_section(DwgVersion version, std::uint8_t maintenance_version,
                                                std::span<const std::uint8_t> data);
 
+// The framed AcDb:Header section of the release.
 std::vector<std::uint8_t> write_dwg_header_section(DwgVersion version, const HeaderVariables& header,
-                                                   std::uint8_t maintenance_version, CodePage code_page,
-                                                   const HeaderVariableWriter& write_variables);
+                                                   std::uint8_t maintenance_version, CodePage code_page);
 
 struct DataStoreFingerprint {
   std::uint64_t handle = 0;

@@ -1,0 +1,106 @@
+#include "io/dwg/dwg_writer/class_preparation.h"
+
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "io/dwg/version_class.h"
+#include "vorn/base/text.h"
+
+namespace kestrand {
+
+namespace {
+
+bool is_block_marker(const CadEntity& entity) { return entity.is<Block>() || entity.is<BlockEnd>(); }
+
+std::pair<const char*, const char*> surface_class(std::size_t kind) {
+  switch (kind) {
+    case 1: return {"PLANESURFACE", "AcDbPlaneSurface"};
+    case 2: return {"EXTRUDEDSURFACE", "AcDbExtrudedSurface"};
+    case 3: return {"LOFTEDSURFACE", "AcDbLoftedSurface"};
+    case 4: return {"REVOLVEDSURFACE", "AcDbRevolvedSurface"};
+    case 5: return {"SWEPTSURFACE", "AcDbSweptSurface"};
+    case 6: return {"NURBSURFACE", "AcDbNurbSurface"};
+    default: return {"SURFACE", "AcDbSurface"};
+  }
+}
+
+}  // namespace
+
+void add_surface_classes(ExportView& view) {
+  std::vector<std::pair<const char*, const char*>> missing;
+  for (const SharedEntity& entity : view.get().entities) {
+    const Surface* surface = entity ? entity->get_if<Surface>() : nullptr;
+    if (surface == nullptr) continue;
+    const auto names = surface_class(surface->data.index());
+    if (view.get().classes.contains(names.first)) continue;
+    bool listed = false;
+    for (const auto& entry : missing) listed = listed || std::string_view(entry.first) == names.first;
+    if (!listed) missing.push_back(names);
+  }
+  if (missing.empty()) return;
+  CadDocument& document = view.mut();
+  for (const auto& [dxf_name, cpp_name] : missing) {
+    DxfClass entry = DxfClass::make(dxf_name, cpp_name);
+    entry.item_class_id = 498;
+    entry.is_an_entity = true;
+    entry.class_number = 0;
+    insert_class(document.classes, std::move(entry));
+  }
+}
+
+void rebuild_classes_for_release(CadDocument& document) {
+  std::vector<DxfClass> collected;
+  std::unordered_set<std::string> seen;
+  auto collect = [&](std::string_view name) {
+    std::string key = vorn::ascii_uppercase(name);
+    if (seen.count(key) != 0) return;
+    const DxfClass* found = find_class(document.classes, name);
+    if (found == nullptr) return;
+    seen.insert(std::move(key));
+    collected.push_back(*found);
+  };
+  for (const SharedEntity& entity : document.entities) {
+    if (entity && !is_block_marker(*entity)) collect(entity_type_name(*entity));
+  }
+  for (const std::uint64_t handle : document.objects.sorted_keys()) {
+    for (const std::string& name : object_type_name(*document.objects.find(handle))) collect(name);
+  }
+  if (version_at_least(document.version, DwgVersion::AC1018)) {
+    collect("FIELD");
+    collect("FIELDLIST");
+  }
+  document.classes.reindex();
+  for (DxfClass& entry : collected) {
+    if (document.classes.contains(entry.dxf_name)) continue;
+    entry.class_number = 0;
+    insert_class(document.classes, std::move(entry));
+  }
+}
+
+void add_builtin_object_classes(CadDocument& document) {
+  const std::vector<DxfClass> builtin = standard_classes();
+  std::vector<DxfClass> added;
+  for (const std::uint64_t handle : document.objects.sorted_keys()) {
+    const std::vector<std::string> names = object_type_name(*document.objects.find(handle));
+    if (names.empty()) continue;
+    bool present = false;
+    for (const std::string& name : names) present = present || document.classes.contains(name);
+    if (present) continue;
+    for (const DxfClass& candidate : builtin) {
+      bool matches = false;
+      for (const std::string& name : names) matches = matches || vorn::equals_ignoring_ascii_case(candidate.dxf_name, name);
+      if (matches) {
+        added.push_back(candidate);
+        break;
+      }
+    }
+  }
+  for (DxfClass& entry : added) {
+    entry.class_number = 0;
+    insert_class(document.classes, std::move(entry));
+  }
+}
+
+}  // namespace kestrand

@@ -1,0 +1,93 @@
+// write_dwg_file: the pre-write check, the preparation of a working copy,
+// then the file layout of the target release.
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "document/export_view.h"
+#include "io/dwg/dwg_file_structure.h"
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_writer.h"
+#include "io/dwg/dwg_writer/class_preparation.h"
+#include "io/dwg/dwg_writer/down_level.h"
+#include "io/dwg/dwg_writer/placeholder_write_r12_dwg.h"
+#include "io/dwg/dwg_writer/prewrite_check.h"
+#include "io/dwg/embedded_entity.h"
+#include "io/dwg/file_headers/ac15_layout.h"
+#include "io/dwg/version_info.h"
+#include "io/dxf/writer/document_writer.h"
+#include "support/roundtrip_records.h"
+#include "support/table_style_roundtrip.h"
+#include "support/visual_style_roundtrip.h"
+
+namespace kestrand {
+
+namespace {
+
+CadResult<std::vector<std::uint8_t>> write_layout(const CadDocument& document, DwgVersion version) {
+  ByteCursor buffer;
+  switch (version) {
+    case DwgVersion::AC1012:
+    case DwgVersion::AC1014:
+    case DwgVersion::AC1015:
+      if (auto result = layout_sections_early(buffer, document, version); !result.ok()) return std::move(result).error();
+      return std::move(buffer.bytes);
+    case DwgVersion::AC1018:
+    case DwgVersion::AC1021:
+    case DwgVersion::AC1024:
+    case DwgVersion::AC1027:
+    case DwgVersion::AC1032:
+      return CadError::not_implemented(
+          fmt::format("DWG {} files cannot be written yet", dwg_version_name(version)));
+    case DwgVersion::Unknown:
+    case DwgVersion::AC1009:
+      break;
+  }
+  return CadError::unsupported_version("Unknown version");
+}
+
+}  // namespace
+
+CadResult<std::vector<std::uint8_t>> write_dwg_file(const CadDocument& document) {
+  if (auto check = check_writable_for_release(document); !check.ok()) return std::move(check).error();
+  const DwgVersion version = document.version;
+  if (version == DwgVersion::AC1009) return placeholder_write_r12_dwg(document);
+
+  std::optional<CadDocument> with_roundtrip = build_roundtrip_xrecords(document, dwg_loft_curve_codec());
+  ExportView view = with_roundtrip ? ExportView(std::in_place, std::move(*with_roundtrip)) : ExportView(document);
+  with_roundtrip.reset();
+  add_surface_classes(view);
+  ensure_table_blocks(view);
+  if (view.get().tables_need_rekey()) view.mut().rekey_tables();
+  sync_active_vport_from_header(view);
+
+  const bool perf = perf_enabled();
+  const std::uint64_t start = monotonic_ns();
+  if (version == DwgVersion::Unknown) return CadError::unsupported_version("Unknown version");
+
+  std::optional<CadDocument> copy;
+  if (view.get().has_unassigned_handles() || !version_at_least(version, DwgVersion::AC1027)) {
+    copy.emplace(view.get());
+    CadDocument& prepared = *copy;
+    if (prepared.has_unassigned_handles()) prepared.assign_missing_handles();
+    if (!version_at_least(version, DwgVersion::AC1027)) {
+      if (prepared.source_version != static_cast<std::uint8_t>(version)) rebuild_classes_for_release(prepared);
+      if (!version_at_least(version, DwgVersion::AC1018)) add_builtin_object_classes(prepared);
+      prepare_down_level_objects(prepared);
+      build_table_style_roundtrip_records(prepared);
+      build_visual_style_roundtrip_records(prepared);
+    }
+  }
+  const CadDocument& written = copy ? *copy : view.get();
+  auto result = write_layout(written, version);
+  if (perf) {
+    std::fprintf(stderr, "[perf] dwg-write total=%.1fms version=%.*s entities=%llu objects=%zu\n", elapsed_ms(start),
+                 static_cast<int>(dwg_version_name(version).size()), dwg_version_name(version).data(),
+                 static_cast<unsigned long long>(count_document_entities(written)), written.objects.size());
+  }
+  return result;
+}
+
+}  // namespace kestrand

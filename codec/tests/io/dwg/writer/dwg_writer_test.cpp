@@ -1,0 +1,216 @@
+// write_dwg_file: the order of its checks, its timing lines, and files that
+// read back through the DWG reader with the header values they were written with.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_writer.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CadResult<DwgReadResult> read_back(const Bytes& bytes) {
+  DwgReadOptions options;
+  options.input = bytes;
+  return read_dwg_file_entry(options);
+}
+
+// Sets PERF for the scope of one test.
+struct PerfVariable {
+  PerfVariable() { ::setenv("PERF", "", 1); }
+  ~PerfVariable() { ::unsetenv("PERF"); }
+};
+
+// The header values a written file must give back (those the header writer
+// takes from the document; the references are mended first).
+void expect_same_header_values(const HeaderVariables& written, const HeaderVariables& read) {
+  EXPECT_EQ(read.ltscale, written.ltscale);
+  EXPECT_EQ(read.textsize, written.textsize);
+  EXPECT_EQ(read.dimscale, written.dimscale);
+  EXPECT_EQ(read.dimtxt, written.dimtxt);
+  EXPECT_EQ(read.dimasz, written.dimasz);
+  EXPECT_EQ(read.lunits, written.lunits);
+  EXPECT_EQ(read.luprec, written.luprec);
+  EXPECT_EQ(read.aunits, written.aunits);
+  EXPECT_EQ(read.insunits, written.insunits);
+  EXPECT_EQ(read.insbase, written.insbase);
+  EXPECT_EQ(read.limmin, written.limmin);
+  EXPECT_EQ(read.limmax, written.limmax);
+  EXPECT_EQ(read.pextmin, written.pextmin);
+  EXPECT_EQ(read.pextmax, written.pextmax);
+  EXPECT_EQ(read.celweight, written.celweight);
+  EXPECT_EQ(read.tilemode, written.tilemode);
+  EXPECT_EQ(read.fillmode, written.fillmode);
+  EXPECT_EQ(read.dimtih, written.dimtih);
+  EXPECT_EQ(read.dimclrd, written.dimclrd);
+  EXPECT_EQ(read.fingerprintguid, written.fingerprintguid);
+  EXPECT_EQ(read.versionguid, written.versionguid);
+  EXPECT_EQ(read.hyperlinkbase, written.hyperlinkbase);
+  EXPECT_EQ(read.dwgcodepage, written.dwgcodepage);
+}
+
+template <class T>
+std::vector<std::string> names_of(const Table<T>& table) {
+  std::vector<std::string> names;
+  for (const auto& entry : table) names.push_back(entry.second.name);
+  return names;
+}
+
+std::vector<std::string> layout_names(const CadDocument& document) {
+  std::vector<std::string> names;
+  for (const std::uint64_t handle : document.objects.sorted_keys()) {
+    if (const Layout* layout = document.objects.find_as<Layout>(handle)) names.push_back(layout->name);
+  }
+  return names;
+}
+
+std::map<std::string, int> entity_counts(const CadDocument& document) {
+  std::map<std::string, int> counts;
+  for (const SharedEntity& entity : document.entities) {
+    if (entity && !entity->is<Block>() && !entity->is<BlockEnd>()) ++counts[std::string(entity_type_name(*entity))];
+  }
+  return counts;
+}
+
+TEST(DwgWriter, NewDocumentAsAc1015ReadsBack) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1015;
+  document.header.ltscale = 2.5;
+  document.header.dimtxt = 3.5;
+  document.header.limmax = {420.0, 297.0};
+  document.header.hyperlinkbase = "base";
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  EXPECT_EQ(std::string(written.value().begin(), written.value().begin() + 6), "AC1015");
+  auto read = read_back(written.value());
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const HeaderVariables& back = read.value().document.header;
+  expect_same_header_values(document.header, back);
+  // The control-object handles are those of the document's tables.
+  EXPECT_EQ(back.layer_control, document.layers.handle);
+  EXPECT_EQ(back.block_record_control, document.block_records.handle);
+  EXPECT_EQ(back.line_type_control, document.line_types.handle);
+  EXPECT_EQ(read.value().document.version, DwgVersion::AC1015);
+
+  // The same bytes on a second run; the caller's document is unchanged.
+  const CadDocument before = document;
+  auto again = write_dwg_file(document);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value(), written.value());
+  EXPECT_TRUE(document.header == before.header);
+}
+
+TEST(DwgWriter, SampleDrawingsWrittenAsAc1015KeepTheirHeader) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_2000.dwg", "example_2004.dwg", "example_2007.dwg", "example_2013.dwg"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = vorn::testdata::find_sample(root, name);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const Bytes source = load(path);
+    auto original = read_back(source);
+    ASSERT_TRUE(original.ok()) << original.error().message();
+    CadDocument document = std::move(original.value().document);
+    document.version = DwgVersion::AC1015;
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    auto read = read_back(written.value());
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    EXPECT_EQ(read.value().report.records_skipped, 0u);
+    expect_same_header_values(document.header, read.value().document.header);
+    EXPECT_EQ(read.value().document.header.layer_control, document.layers.handle);
+    EXPECT_GE(read.value().document.header.handseed, document.header.handseed);
+    const CadDocument& back = read.value().document;
+    EXPECT_EQ(names_of(back.layers), names_of(document.layers));
+    EXPECT_EQ(names_of(back.line_types), names_of(document.line_types));
+    EXPECT_EQ(names_of(back.text_styles), names_of(document.text_styles));
+    EXPECT_EQ(names_of(back.block_records), names_of(document.block_records));
+    EXPECT_EQ(layout_names(back), layout_names(document));
+    // The kinds the object writer encodes so far come back one for one.
+    const auto written_counts = entity_counts(document);
+    const auto read_counts = entity_counts(back);
+    for (const char* kind : {"LINE", "ARC", "CIRCLE", "POINT", "SOLID", "3DFACE", "ELLIPSE", "SPLINE", "RAY", "XLINE",
+                             "MLINE", "TOLERANCE", "LWPOLYLINE", "POLYLINE", "TEXT", "INSERT", "ATTDEF", "MTEXT"}) {
+      const auto it = written_counts.find(kind);
+      const auto back_it = read_counts.find(kind);
+      EXPECT_EQ(back_it == read_counts.end() ? 0 : back_it->second, it == written_counts.end() ? 0 : it->second)
+          << kind;
+    }
+    auto again = write_dwg_file(document);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), written.value());
+  }
+}
+
+TEST(DwgWriter, ChecksRunInOrder) {
+  // The pre-write check comes first: a named colour below AC1018.
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1015;
+  Line line;
+  line.common.handle = 0x4A;
+  line.common.set_color_name(std::string("BOOK$RED"));
+  document.push_entity(line);
+  EXPECT_EQ(write_dwg_file(document).error().message(),
+            "Not implemented: Named color on entity 0x4A requires DWG R2004 or later");
+
+  CadDocument unknown = new_document();
+  unknown.version = DwgVersion::Unknown;
+  {
+    PerfVariable perf;
+    testing::internal::CaptureStderr();
+    const auto refused = write_dwg_file(unknown);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind(), CadErrorKind::UnsupportedVersion);
+    EXPECT_EQ(refused.error().text(), "Unknown version");
+    EXPECT_EQ(lines, "");
+  }
+
+  for (const DwgVersion version : {DwgVersion::AC1012, DwgVersion::AC1014, DwgVersion::AC1015}) {
+    CadDocument metric = new_document();
+    metric.version = version;
+    metric.header.measurement = 2;
+    const auto refused = write_dwg_file(metric);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message(), "Invalid file format: Invalid MEASUREMENT value: 2");
+  }
+}
+
+TEST(DwgWriter, PerfLines) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1015;
+  Line line;
+  ASSERT_TRUE(document.add_entity(line).ok());
+  Circle circle;
+  ASSERT_TRUE(document.add_entity(circle).ok());
+  PerfVariable perf;
+  testing::internal::CaptureStderr();
+  const auto written = write_dwg_file(document);
+  const std::string lines = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(written.ok());
+  EXPECT_NE(lines.find("[perf] dwg-write objects="), std::string::npos) << lines;
+  EXPECT_NE(lines.find("ms bytes="), std::string::npos);
+  EXPECT_NE(lines.find(" format=ac15\n"), std::string::npos);
+  const std::size_t total = lines.find("[perf] dwg-write total=");
+  ASSERT_NE(total, std::string::npos) << lines;
+  EXPECT_NE(lines.find("version=AC1015 entities=2 objects=", total), std::string::npos) << lines;
+  EXPECT_EQ(lines.back(), '\n');
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,155 @@
+// The header record mended against the document as written.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_writer/header_record.h"
+
+namespace kestrand {
+namespace {
+
+Dictionary dictionary(std::uint64_t handle, std::uint64_t owner, std::vector<DictionaryEntry> entries) {
+  Dictionary d;
+  d.common.handle = handle;
+  d.common.owner = owner;
+  d.entries = std::move(entries);
+  return d;
+}
+
+std::vector<DictionaryEntry> numbered_entries(int count) {
+  std::vector<DictionaryEntry> entries;
+  for (int i = 0; i < count; ++i) entries.push_back({"E" + std::to_string(i), 0x900u + static_cast<unsigned>(i)});
+  return entries;
+}
+
+MLineStyle mline_style(std::uint64_t handle, std::string name) {
+  MLineStyle style;
+  style.common.handle = handle;
+  style.name = std::move(name);
+  return style;
+}
+
+// An empty document: no tables, no objects.
+CadDocument bare_document() {
+  CadDocument document;
+  document.header.handseed = 0x100;
+  return document;
+}
+
+TEST(HeaderRecord, RootDictionaryIsTheLargestOwnerlessOne) {
+  CadDocument document = bare_document();
+  document.objects.insert(0x30, dictionary(0x30, 0, numbered_entries(5)));
+  document.objects.insert(0x20, dictionary(0x20, 0, numbered_entries(9)));
+  document.objects.insert(0x40, dictionary(0x40, 0x30, numbered_entries(12)));
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).named_objects_dictionary, 0x20u);
+  document.objects.insert(0x50, dictionary(0x50, 0, numbered_entries(9)));
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).named_objects_dictionary, 0x50u);
+}
+
+TEST(HeaderRecord, DictionaryFieldsComeFromTheRootEntries) {
+  CadDocument document = bare_document();
+  document.header.named_objects_dictionary = 0xC;
+  document.header.visual_style_dictionary = 0x99;
+  document.objects.insert(0xC, dictionary(0xC, 0, {{"acad_group", 0xD}, {"ACAD_GROUP", 0xE}, {"ACAD_LAYOUT", 0x1A}}));
+  const HeaderVariables hv = prepare_header_record(document, {}, std::nullopt);
+  EXPECT_EQ(hv.group_dictionary, 0xDu);
+  EXPECT_EQ(hv.layout_dictionary, 0x1Au);
+  EXPECT_EQ(hv.visual_style_dictionary, 0u);
+
+  // A root field naming an XRECORD: the eight fields are 0, the field stays.
+  XRecord record;
+  record.common.handle = 0x70;
+  document.objects.insert(0x70, record);
+  document.header.named_objects_dictionary = 0x70;
+  document.header.group_dictionary = 0x5;
+  const HeaderVariables on_record = prepare_header_record(document, {}, std::nullopt);
+  EXPECT_EQ(on_record.named_objects_dictionary, 0x70u);
+  EXPECT_EQ(on_record.group_dictionary, 0u);
+  EXPECT_EQ(on_record.layout_dictionary, 0u);
+}
+
+TEST(HeaderRecord, EmptyObjectMapClearsDictionariesAndMultilineStyle) {
+  CadDocument document = bare_document();
+  document.header.named_objects_dictionary = 0xC;
+  document.header.group_dictionary = 0xD;
+  document.header.current_mline_style_handle = 0x18;
+  const HeaderVariables hv = prepare_header_record(document, {}, std::nullopt);
+  EXPECT_EQ(hv.named_objects_dictionary, 0u);
+  EXPECT_EQ(hv.group_dictionary, 0u);
+  EXPECT_EQ(hv.current_mline_style_handle, 0u);
+}
+
+TEST(HeaderRecord, TableReferencesAndTheirFallbacks) {
+  CadDocument document = bare_document();
+  document.layers.handle = 2;
+  document.line_types.handle = 5;
+  LineTypeRecord by_layer;
+  by_layer.name = "ByLayer";
+  by_layer.handle = 0x14;
+  ASSERT_TRUE(document.line_types.add(by_layer).ok());
+  document.header.continuous_line_type = 0x16;
+  document.header.current_line_type_handle = 0x77;  // a deleted linetype
+  document.header.current_layer_handle = 0x66;       // a deleted layer, no layer "0"
+  BlockRecord paper = BlockRecord::named("*Paper_Space");
+  paper.handle = 0x1E;
+  BlockRecord paper0 = BlockRecord::named("*Paper_Space0");
+  paper0.handle = 0x30;
+  ASSERT_TRUE(document.block_records.add(paper).ok());
+  ASSERT_TRUE(document.block_records.add(paper0).ok());
+  document.header.paper_space_block_record = 0x30;
+  const HeaderVariables hv = prepare_header_record(document, {}, std::nullopt);
+  EXPECT_EQ(hv.layer_control, 2u);
+  EXPECT_EQ(hv.line_type_control, 5u);
+  EXPECT_EQ(hv.bylayer_line_type, 0x14u);
+  EXPECT_EQ(hv.continuous_line_type, 0x16u);  // no "Continuous": kept
+  EXPECT_EQ(hv.current_line_type_handle, 0x14u);
+  EXPECT_EQ(hv.current_layer_handle, 0x66u);
+  EXPECT_EQ(hv.paper_space_block_record, 0x30u);
+  EXPECT_EQ(hv.current_text_style_handle, 0u);
+
+  document.header.paper_space_block_record = 0x99;
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).paper_space_block_record, 0x1Eu);
+
+  document.header.current_layer_handle = 0;
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).current_layer_handle, 0u);
+  LayerRecord zero = LayerRecord::named("0");
+  zero.handle = 0x10;
+  ASSERT_TRUE(document.layers.add(zero).ok());
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).current_layer_handle, 0x10u);
+}
+
+TEST(HeaderRecord, StandardMultilineStyleWithTheSmallestHandle) {
+  CadDocument document = bare_document();
+  document.objects.insert(0x40, mline_style(0x40, "STANDARD"));
+  document.objects.insert(0x2A, mline_style(0x2A, "Standard"));
+  document.objects.insert(0x31, mline_style(0x31, "standard"));
+  document.header.current_mline_style_handle = 0;
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).current_mline_style_handle, 0x2Au);
+  document.header.current_mline_style_handle = 0x31;
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).current_mline_style_handle, 0x31u);
+}
+
+TEST(HeaderRecord, HandleSeedMaterialAndExtents) {
+  CadDocument document = bare_document();
+  const std::vector<std::uint64_t> written = {0x10, 0x1F3, 0x20};
+  document.header.handseed = 0x100;
+  document.header.current_material_handle = 0x20;
+  const std::pair<Vector3, Vector3> box{{-1.0, -2.0, 0.0}, {3.0, 4.0, 0.0}};
+  HeaderVariables hv = prepare_header_record(document, written, box);
+  EXPECT_EQ(hv.handseed, 0x1F4u);
+  EXPECT_EQ(hv.current_material_handle, 0x20u);
+  EXPECT_EQ(hv.extmin, box.first);
+  EXPECT_EQ(hv.extmax, box.second);
+  document.header.handseed = 0x200;
+  document.header.current_material_handle = 0x21;
+  hv = prepare_header_record(document, written, std::nullopt);
+  EXPECT_EQ(hv.handseed, 0x200u);
+  EXPECT_EQ(hv.current_material_handle, 0u);
+  EXPECT_EQ(hv.extmin, document.header.extmin);
+  document.header.handseed = 0;
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).handseed, 1u);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,492 @@
+// The header section writer against the header reader: every kept header
+// value of every release comes back, the fixed rows hold their values, and
+// the clamps and packed flags are applied.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "io/dwg/dwg_crc.h"
+#include "io/dwg/dwg_stream_readers/bit_reader.h"
+#include "io/dwg/dwg_stream_writers/header_section.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+#include "io/dwg/header_reader.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr DwgVersion kReleases[] = {DwgVersion::AC1012, DwgVersion::AC1014, DwgVersion::AC1015,
+                                    DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                                    DwgVersion::AC1027, DwgVersion::AC1032};
+
+// A header whose every kept value differs from a new drawing's.
+HeaderVariables distinctive_header() {
+  HeaderVariables hv;
+  hv.handseed = 0x1F4;
+  hv.dimpost = "<>mm";
+  hv.dimapost = "[]in";
+  hv.hyperlinkbase = "http://example.org/é";
+  hv.fingerprintguid = "{11111111-2222-3333-4444-555555555555}";
+  hv.versionguid = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
+  hv.insbase = {1.5, 2.5, 3.5};
+  hv.extmin = {-10.0, -20.0, -30.0};
+  hv.extmax = {10.0, 20.0, 30.0};
+  hv.pextmin = {-1.0, -2.0, 0.0};
+  hv.pextmax = {1.0, 2.0, 0.0};
+  hv.limmin = {-5.0, -6.0};
+  hv.limmax = {420.0, 297.0};
+  hv.ucsorg = {7.0, 8.0, 9.0};
+  hv.ucsxdir = {0.0, 1.0, 0.0};
+  hv.ucsydir = {-1.0, 0.0, 0.0};
+  hv.ltscale = 2.5;
+  hv.celtscale = 0.75;
+  hv.textsize = 3.25;
+  hv.tracewid = 0.125;
+  hv.sketchinc = 0.2;
+  hv.elevation = 4.0;
+  hv.pelevation = 5.0;
+  hv.thickness = 0.5;
+  hv.filletrad = 1.25;
+  hv.chamfera = 0.3;
+  hv.chamferb = 0.4;
+  hv.plinewid = 0.6;
+  hv.pdsize = 0.7;
+  hv.angbase = 0.8;
+  hv.dimscale = 2.0;
+  hv.dimasz = 0.2;
+  hv.dimexo = 0.07;
+  hv.dimdli = 0.4;
+  hv.dimexe = 0.19;
+  hv.dimtxt = 0.25;
+  hv.dimcen = 0.1;
+  hv.dimgap = 0.11;
+  hv.dimrnd = 0.01;
+  hv.dimdle = 0.02;
+  hv.dimtp = 0.03;
+  hv.dimtm = 0.04;
+  hv.dimtsz = 0.05;
+  hv.dimtvp = 0.06;
+  hv.dimaltf = 2.54;
+  hv.dimlfac = 1.5;
+  hv.dimtfac = 0.9;
+  hv.dimfxl = 2.0;
+  hv.dimjogang = 0.5;
+  hv.dwfprec_3d = 3.0;
+  hv.psolwidth = 0.5;
+  hv.psolheight = 8.0;
+  hv.tdcreate = 2451544.5;
+  hv.tdupdate = 2460000.25;
+  hv.tdindwg = 0.125;
+  hv.latitude = 48.0;
+  hv.longitude = 11.5;
+  hv.lunits = 4;
+  hv.luprec = 2;
+  hv.aunits = 1;
+  hv.auprec = 3;
+  hv.angdir = 1;
+  hv.attmode = 2;
+  hv.osmode = 37;
+  hv.pdmode = 3;
+  hv.splinetype = 5;
+  hv.splinesegs = 12;
+  hv.surftab1 = 7;
+  hv.surftab2 = 9;
+  hv.surftype = 8;
+  hv.surfu = 11;
+  hv.surfv = 13;
+  hv.maxactvp = 48;
+  hv.skpoly = 1;
+  hv.dimtad = 1;
+  hv.dimzin = 8;
+  hv.dimaltd = 3;
+  hv.dimlunit = 4;
+  hv.dimdec = 2;
+  hv.dimtdec = 3;
+  hv.dimaltu = 4;
+  hv.dimalttd = 1;
+  hv.dimaunit = 1;
+  hv.dimadec = 2;
+  hv.dimjust = 2;
+  hv.dimtolj = 0;
+  hv.dimtzin = 4;
+  hv.dimaltz = 8;
+  hv.dimalttz = 12;
+  hv.dimatfit = 1;
+  hv.dimdsep = 44;
+  hv.dimtmove = 2;
+  hv.dimfrac = 1;
+  hv.dimtfill = 2;
+  hv.dimlwd = 25;
+  hv.dimlwe = 50;
+  hv.celweight = 35;
+  hv.insunits = 4;
+  hv.xclipframe = 1;
+  hv.dwfframe = 1;
+  hv.dgnframe = 2;
+  hv.regenmode = false;
+  hv.fillmode = false;
+  hv.psltscale = false;
+  hv.tilemode = false;
+  hv.worldview = false;
+  hv.visretain = false;
+  hv.pstylemode = false;
+  hv.dispsilh = false;
+  hv.dimtih = false;
+  hv.dimtoh = false;
+  hv.showhist = false;
+  hv.lightglyphdisplay = false;
+  hv.tilemodelightsynch = false;
+  hv.realworldscale = false;
+  hv.orthomode = true;
+  hv.qtextmode = true;
+  hv.mirrtext = true;
+  hv.plinegen = true;
+  hv.plimcheck = true;
+  hv.lwdisplay = true;
+  hv.splframe = true;
+  hv.solidhist = true;
+  hv.dimtol = true;
+  hv.dimlim = true;
+  hv.dimse1 = true;
+  hv.dimse2 = true;
+  hv.dimalt = true;
+  hv.dimtofl = true;
+  hv.dimtix = true;
+  hv.dimsoxd = true;
+  hv.dimsah = true;
+  hv.dimsd1 = true;
+  hv.dimsd2 = true;
+  hv.cecolor = CadColor::index(3);
+  hv.dimclrd = CadColor::index(1);
+  hv.dimclre = CadColor::index(2);
+  hv.dimclrt = CadColor::index(4);
+  hv.dimtfillclr = CadColor::index(5);
+  hv.interferecolor = CadColor::index(6);
+  std::uint64_t next = 0x20;
+  for (std::uint64_t* handle :
+       {&hv.current_layer_handle, &hv.current_text_style_handle, &hv.current_line_type_handle,
+        &hv.current_dim_style_handle, &hv.current_mline_style_handle, &hv.dim_text_style_handle,
+        &hv.dim_line_type_handle, &hv.dim_ext1_line_type_handle, &hv.dim_ext2_line_type_handle,
+        &hv.viewport_header_handle, &hv.current_material_handle, &hv.pucs_ortho_ref_handle, &hv.ucs_ortho_ref_handle,
+        &hv.block_record_control, &hv.layer_control, &hv.text_style_control, &hv.line_type_control, &hv.view_control,
+        &hv.ucs_control, &hv.vport_control, &hv.app_id_control, &hv.dim_style_control, &hv.vx_control,
+        &hv.named_objects_dictionary, &hv.group_dictionary, &hv.mline_style_dictionary, &hv.layout_dictionary,
+        &hv.plot_settings_dictionary, &hv.plot_style_name_dictionary, &hv.material_dictionary, &hv.color_dictionary,
+        &hv.visual_style_dictionary, &hv.model_space_block_record, &hv.paper_space_block_record,
+        &hv.bylayer_line_type, &hv.byblock_line_type, &hv.continuous_line_type}) {
+    *handle = next;
+    next += 0x101;  // one and two significant bytes
+  }
+  hv.pucsorthoview = 2;
+  hv.ucsorthoview = 3;
+  return hv;
+}
+
+CadResult<HeaderVariables> round_trip(DwgVersion version, const HeaderVariables& hv, std::uint8_t maintenance = 0) {
+  const Bytes section = write_dwg_header_section(version, hv, maintenance, CodePage::windows_1252());
+  return check_header_section(section, version, maintenance, CodePage::windows_1252());
+}
+
+// The values the reader takes back for the release, the rest as a new drawing has them.
+HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
+  const bool r13_14 = !version_at_least(version, DwgVersion::AC1015);
+  const bool r2000 = !r13_14;
+  const bool r2004 = version_at_least(version, DwgVersion::AC1018);
+  const bool r2007 = version_at_least(version, DwgVersion::AC1021);
+  HeaderVariables out;
+  out.handseed = in.handseed;
+  out.dimpost = in.dimpost;
+  out.dimapost = in.dimapost;
+  out.insbase = in.insbase;
+  out.extmin = in.extmin;
+  out.extmax = in.extmax;
+  out.pextmin = in.pextmin;
+  out.pextmax = in.pextmax;
+  out.limmin = in.limmin;
+  out.limmax = in.limmax;
+  out.ucsorg = in.ucsorg;
+  out.ucsxdir = in.ucsxdir;
+  out.ucsydir = in.ucsydir;
+  for (auto member : {&HeaderVariables::ltscale, &HeaderVariables::celtscale, &HeaderVariables::textsize,
+                      &HeaderVariables::tracewid, &HeaderVariables::sketchinc, &HeaderVariables::elevation,
+                      &HeaderVariables::pelevation, &HeaderVariables::thickness, &HeaderVariables::filletrad,
+                      &HeaderVariables::chamfera, &HeaderVariables::chamferb, &HeaderVariables::plinewid,
+                      &HeaderVariables::pdsize, &HeaderVariables::angbase, &HeaderVariables::dimscale,
+                      &HeaderVariables::dimasz, &HeaderVariables::dimexo, &HeaderVariables::dimdli,
+                      &HeaderVariables::dimexe, &HeaderVariables::dimtxt, &HeaderVariables::dimcen,
+                      &HeaderVariables::dimgap, &HeaderVariables::dimrnd, &HeaderVariables::dimdle,
+                      &HeaderVariables::dimtp, &HeaderVariables::dimtm, &HeaderVariables::dimtsz,
+                      &HeaderVariables::dimtvp, &HeaderVariables::dimaltf, &HeaderVariables::dimlfac,
+                      &HeaderVariables::dimtfac, &HeaderVariables::tdcreate, &HeaderVariables::tdupdate,
+                      &HeaderVariables::tdindwg}) {
+    out.*member = in.*member;
+  }
+  out.tducreate = in.tdcreate;
+  out.tduupdate = in.tdupdate;
+  for (auto member : {&HeaderVariables::lunits, &HeaderVariables::luprec, &HeaderVariables::aunits,
+                      &HeaderVariables::auprec, &HeaderVariables::angdir, &HeaderVariables::attmode,
+                      &HeaderVariables::pdmode, &HeaderVariables::splinetype, &HeaderVariables::splinesegs,
+                      &HeaderVariables::surftab1, &HeaderVariables::surftab2, &HeaderVariables::surftype,
+                      &HeaderVariables::surfu, &HeaderVariables::surfv, &HeaderVariables::maxactvp,
+                      &HeaderVariables::skpoly, &HeaderVariables::dimtad, &HeaderVariables::dimzin,
+                      &HeaderVariables::dimaltd, &HeaderVariables::dimdec, &HeaderVariables::dimtdec,
+                      &HeaderVariables::dimaltu, &HeaderVariables::dimalttd, &HeaderVariables::dimadec,
+                      &HeaderVariables::dimjust, &HeaderVariables::dimtolj, &HeaderVariables::dimtzin,
+                      &HeaderVariables::dimaltz, &HeaderVariables::dimalttz, &HeaderVariables::dimatfit}) {
+    out.*member = in.*member;
+  }
+  for (auto member : {&HeaderVariables::regenmode, &HeaderVariables::fillmode, &HeaderVariables::psltscale,
+                      &HeaderVariables::tilemode, &HeaderVariables::worldview, &HeaderVariables::visretain,
+                      &HeaderVariables::dispsilh, &HeaderVariables::dimtih, &HeaderVariables::dimtoh,
+                      &HeaderVariables::orthomode, &HeaderVariables::qtextmode, &HeaderVariables::mirrtext,
+                      &HeaderVariables::plinegen, &HeaderVariables::plimcheck, &HeaderVariables::splframe,
+                      &HeaderVariables::dimtol, &HeaderVariables::dimlim, &HeaderVariables::dimse1,
+                      &HeaderVariables::dimse2, &HeaderVariables::dimalt, &HeaderVariables::dimtofl,
+                      &HeaderVariables::dimtix, &HeaderVariables::dimsoxd, &HeaderVariables::dimsah,
+                      &HeaderVariables::dimsd1, &HeaderVariables::dimsd2}) {
+    out.*member = in.*member;
+  }
+  for (auto member : {&HeaderVariables::cecolor, &HeaderVariables::dimclrd, &HeaderVariables::dimclre,
+                      &HeaderVariables::dimclrt}) {
+    out.*member = in.*member;
+  }
+  for (auto member :
+       {&HeaderVariables::current_layer_handle, &HeaderVariables::current_text_style_handle,
+        &HeaderVariables::current_line_type_handle, &HeaderVariables::current_dim_style_handle,
+        &HeaderVariables::current_mline_style_handle, &HeaderVariables::dim_text_style_handle,
+        &HeaderVariables::block_record_control, &HeaderVariables::layer_control,
+        &HeaderVariables::text_style_control, &HeaderVariables::line_type_control, &HeaderVariables::view_control,
+        &HeaderVariables::ucs_control, &HeaderVariables::vport_control, &HeaderVariables::app_id_control,
+        &HeaderVariables::dim_style_control, &HeaderVariables::named_objects_dictionary,
+        &HeaderVariables::group_dictionary, &HeaderVariables::mline_style_dictionary,
+        &HeaderVariables::model_space_block_record, &HeaderVariables::paper_space_block_record,
+        &HeaderVariables::bylayer_line_type, &HeaderVariables::byblock_line_type,
+        &HeaderVariables::continuous_line_type}) {
+    out.*member = in.*member;
+  }
+  if (r13_14) out.osmode = in.osmode;
+  if (!r2004) {
+    out.viewport_header_handle = in.viewport_header_handle;
+    out.vx_control = in.vx_control;
+  }
+  if (r2000) {
+    out.pucs_ortho_ref_handle = in.pucs_ortho_ref_handle;
+    out.ucs_ortho_ref_handle = in.ucs_ortho_ref_handle;
+    out.pucsorthoview = in.pucsorthoview;
+    out.ucsorthoview = in.ucsorthoview;
+    out.dimaunit = in.dimaunit;
+    out.dimfrac = in.dimfrac;
+    out.dimlunit = in.dimlunit;
+    out.dimdsep = in.dimdsep;
+    out.dimtmove = in.dimtmove;
+    out.dimlwd = in.dimlwd;
+    out.dimlwe = in.dimlwe;
+    out.hyperlinkbase = in.hyperlinkbase;
+    out.layout_dictionary = in.layout_dictionary;
+    out.plot_settings_dictionary = in.plot_settings_dictionary;
+    out.plot_style_name_dictionary = in.plot_style_name_dictionary;
+    out.celweight = in.celweight;
+    out.lwdisplay = in.lwdisplay;
+    out.pstylemode = in.pstylemode;
+    out.insunits = in.insunits;
+    out.fingerprintguid = in.fingerprintguid;
+    out.versionguid = in.versionguid;
+  }
+  if (r2004) {
+    out.material_dictionary = in.material_dictionary;
+    out.color_dictionary = in.color_dictionary;
+    out.xclipframe = in.xclipframe;
+  }
+  if (r2007) {
+    out.current_material_handle = in.current_material_handle;
+    out.visual_style_dictionary = in.visual_style_dictionary;
+    out.dim_line_type_handle = in.dim_line_type_handle;
+    out.dim_ext1_line_type_handle = in.dim_ext1_line_type_handle;
+    out.dim_ext2_line_type_handle = in.dim_ext2_line_type_handle;
+    out.dimfxl = in.dimfxl;
+    out.dimjogang = in.dimjogang;
+    out.dimtfill = in.dimtfill;
+    out.dimtfillclr = in.dimtfillclr;
+    out.dwfprec_3d = in.dwfprec_3d;
+    out.solidhist = in.solidhist;
+    out.showhist = in.showhist;
+    out.psolwidth = in.psolwidth;
+    out.psolheight = in.psolheight;
+    out.latitude = in.latitude;
+    out.longitude = in.longitude;
+    out.lightglyphdisplay = in.lightglyphdisplay;
+    out.tilemodelightsynch = in.tilemodelightsynch;
+    out.dwfframe = in.dwfframe;
+    out.dgnframe = in.dgnframe;
+    out.realworldscale = in.realworldscale;
+    out.interferecolor = in.interferecolor;
+  }
+  return out;
+}
+
+TEST(HeaderVariablesWriter, EveryKeptValueReadsBackInEveryRelease) {
+  const HeaderVariables in = distinctive_header();
+  for (const DwgVersion version : kReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    auto back = round_trip(version, in);
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    EXPECT_EQ(back.value(), expected_back(version, in));
+    // The larger AC1024/AC1027 frame with its zero word reads the same.
+    if (version == DwgVersion::AC1027) {
+      auto wide = round_trip(version, in, 4);
+      ASSERT_TRUE(wide.ok());
+      EXPECT_EQ(wide.value(), back.value());
+    }
+  }
+}
+
+TEST(HeaderVariablesWriter, DatesAreDayAndMillisecondPairs) {
+  HeaderVariables hv;
+  hv.tdcreate = 2451544.5;
+  hv.tducreate = 0.0;
+  hv.tdupdate = 10.25;
+  hv.tduupdate = 20.75;  // written instead of TDUPDATE
+  auto back = round_trip(DwgVersion::AC1015, hv);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.value().tdcreate, 2451544.5);
+  EXPECT_EQ(back.value().tdupdate, 20.75);
+  hv.tducreate = 3.0;
+  EXPECT_EQ(round_trip(DwgVersion::AC1015, hv).value().tdcreate, 3.0);
+  hv.tducreate = std::nan("");
+  hv.tdcreate = 0.0;
+  EXPECT_EQ(round_trip(DwgVersion::AC1015, hv).value().tdcreate, 0.0);
+}
+
+TEST(HeaderVariablesWriter, ClampedValuesOfR2007AndLater) {
+  struct Case {
+    double jog;
+    double dwf;
+    double width;
+    double height;
+    double jog_back;
+    double dwf_back;
+    double width_back;
+    double height_back;
+  };
+  const Case cases[] = {
+      {0.0, 0.0, 0.0, -1.0, 0.0872665, 1.0, 0.25, 4.0},
+      {3.0, 9.0, 1.5, 2.5, std::numbers::pi / 2.0, 6.0, 1.5, 2.5},
+      {std::nan(""), std::nan(""), std::nan(""), std::nan(""), 0.0872665, 1.0, 0.25, 4.0},
+  };
+  for (const Case& c : cases) {
+    HeaderVariables hv;
+    hv.dimjogang = c.jog;
+    hv.dwfprec_3d = c.dwf;
+    hv.psolwidth = c.width;
+    hv.psolheight = c.height;
+    auto back = round_trip(DwgVersion::AC1021, hv);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value().dimjogang, c.jog_back);
+    EXPECT_EQ(back.value().dwfprec_3d, c.dwf_back);
+    EXPECT_EQ(back.value().psolwidth, c.width_back);
+    EXPECT_EQ(back.value().psolheight, c.height_back);
+  }
+}
+
+TEST(HeaderVariablesWriter, LineWeightFlagsAndColoursByRelease) {
+  struct Case {
+    std::int16_t celweight;
+    std::int16_t back;
+  };
+  // 17 is no standard weight: index 31, read back as Default.
+  for (const Case c : {Case{-1, -1}, Case{-2, -2}, Case{-3, -3}, Case{25, 25}, Case{17, -3}, Case{211, 211}}) {
+    HeaderVariables hv;
+    hv.celweight = c.celweight;
+    EXPECT_EQ(round_trip(DwgVersion::AC1015, hv).value().celweight, c.back) << c.celweight;
+  }
+  HeaderVariables hv;
+  hv.cecolor = CadColor::rgb(255, 0, 1);
+  EXPECT_EQ(round_trip(DwgVersion::AC1015, hv).value().cecolor, CadColor::index(1));
+  EXPECT_EQ(round_trip(DwgVersion::AC1018, hv).value().cecolor, CadColor::rgb(255, 0, 1));
+}
+
+TEST(HeaderVariablesWriter, FixedPrologueBytes) {
+  // BD code 0 and the raw double 412148564080.0, then three BD 1.0 (code 1),
+  // then T "m": BS code 1, the byte 1 and 'm'.
+  HeaderStreamWriter writer(DwgVersion::AC1015, CodePage::windows_1252());
+  write_header_variables(writer, DwgVersion::AC1015, HeaderVariables{});
+  const Bytes data = std::move(writer).into_bytes();
+  // 00 | 00 00 1C 00 7E FD 57 42 | 01 01 01 | 01 00000001 01101101
+  const Bytes expected = {0x00, 0x00, 0x07, 0x00, 0x1F, 0xBF, 0x55, 0xD0, 0x95, 0x40, 0x5B};
+  ASSERT_GE(data.size(), expected.size());
+  EXPECT_EQ(Bytes(data.begin(), data.begin() + 11), expected);
+}
+
+TEST(HeaderVariablesWriter, ReleaseTails) {
+  // AC1012 stops after the standard line types; AC1014 and AC1015 add four BS
+  // -1 (code 0 and 0xFFFF); AC1018 adds BL 0, BL 0 and B 0 after them.
+  HeaderVariables hv;
+  auto bits_of = [&](DwgVersion version) {
+    HeaderStreamWriter writer(version, CodePage::windows_1252());
+    write_header_variables(writer, version, hv);
+    return writer.main().bit_position();
+  };
+  const std::uint64_t r14 = bits_of(DwgVersion::AC1014);
+  const std::uint64_t r13 = bits_of(DwgVersion::AC1012);
+  EXPECT_EQ(r14 - r13, 4u * 18u);
+  HeaderStreamWriter tail(DwgVersion::AC1018, CodePage::windows_1252());
+  write_header_variables(tail, DwgVersion::AC1018, hv);
+  const auto end = static_cast<std::int64_t>(tail.main().bit_position());
+  BitReader reader(make_dwg_bytes(tail.main().to_bytes()), DwgVersion::AC1018);
+  reader.seek_bits(end - 77);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(reader.read_bit_short(), -1);
+  EXPECT_EQ(reader.read_bit_long(), 0);
+  EXPECT_EQ(reader.read_bit_long(), 0);
+  EXPECT_FALSE(reader.read_bit());
+  EXPECT_EQ(reader.bit_position(), end);
+}
+
+TEST(HeaderVariablesWriter, NullHandlesAreOneByte) {
+  // A header of null handles: HANDSEED 0x00 in the main stream, each
+  // reference code << 4 alone.
+  HeaderVariables hv;
+  hv.handseed = 0;
+  HeaderStreamWriter writer(DwgVersion::AC1021, CodePage::windows_1252());
+  write_header_variables(writer, DwgVersion::AC1021, hv);
+  const Bytes handles = writer.handles().to_bytes();
+  ASSERT_FALSE(handles.empty());
+  for (const std::uint8_t b : handles) EXPECT_TRUE(b == 0x50 || b == 0x30) << int(b);
+  // Every text went to the text stream as UTF-16: "m" and the menu "acad".
+  const Bytes text = writer.text().to_bytes();
+  EXPECT_GT(text.size(), 10u);
+}
+
+TEST(LineWeightIndex, StandardWeightsAndTheRest) {
+  struct Case {
+    LineWeight weight;
+    std::uint8_t index;
+  };
+  for (const Case c : {Case{LineWeight::of(0), 0}, Case{LineWeight::of(211), 23}, Case{LineWeight::of(212), 31},
+                       Case{LineWeight::of(25), 7}, Case{LineWeight::of(26), 31}, Case{LineWeight::of(-4), 31},
+                       Case{LineWeight::by_layer(), 29}, Case{LineWeight::by_block(), 30},
+                       Case{LineWeight::by_default(), 31}}) {
+    EXPECT_EQ(line_weight_dwg_index(c.weight), c.index) << c.weight.value;
+  }
+}
+
+TEST(HeaderSectionFrame, CrcAndTrailers) {
+  const Bytes abc = {'a', 'b', 'c'};
+  EXPECT_EQ(dwg_crc16(abc, 0xC0C1), 0x6B39);
+  // Empty AC1015 data: 38 bytes, the CRC that of the four zero size bytes.
+  const Bytes empty = frame_header_section(DwgVersion::AC1015, 0, {});
+  ASSERT_EQ(empty.size(), 38u);
+  const std::uint16_t crc = dwg_crc16(Bytes{0, 0, 0, 0}, 0xC0C1);
+  EXPECT_EQ(empty[20], crc & 0xFF);
+  EXPECT_EQ(empty[21], crc >> 8);
+  // AC1027 above maintenance 3 and AC1032 carry the zero word under the CRC.
+  const Bytes wide = frame_header_section(DwgVersion::AC1032, 0, abc);
+  const std::uint16_t wide_crc = dwg_crc16(Bytes{3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'}, 0xC0C1);
+  EXPECT_EQ(wide[27] | (wide[28] << 8), wide_crc);
+  EXPECT_EQ(frame_header_section(DwgVersion::AC1021, 9, abc).size(), 16u + 4 + 3 + 2 + 16 + 8);
+}
+
+}  // namespace
+}  // namespace kestrand

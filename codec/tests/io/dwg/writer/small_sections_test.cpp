@@ -1,0 +1,150 @@
+// The small sections of a DWG file, byte for byte.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "io/dwg/dwg_writer/small_sections.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kPreviewStart = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                             0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+const Bytes kPreviewEnd = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
+                           0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
+
+std::uint32_t u32_at(const Bytes& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+
+TEST(SummaryInfoSection, TextsPerRelease) {
+  struct Case {
+    bool unicode;
+    std::string text;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {false, "abc", {0x04, 0x00, 'a', 'b', 'c', 0x00}},
+      {true, "abc", {0x04, 0x00, 'a', 0x00, 'b', 0x00, 'c', 0x00, 0x00, 0x00}},
+      {false, "", {0x01, 0x00, 0x00}},
+      {true, "", {0x01, 0x00, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    Bytes out;
+    write_summary_text(c.unicode, CodePage::windows_1252(), c.text, out);
+    EXPECT_EQ(out, c.bytes) << c.text << " " << c.unicode;
+  }
+}
+
+TEST(SummaryInfoSection, PropertiesAndTail) {
+  SummaryInfo summary;
+  summary.title = "abc";
+  const Bytes plain = write_summary_info_section(DwgVersion::AC1015, summary, CodePage::windows_1252());
+  // Title, seven empty texts, 24 zero bytes, no properties, 8 zero bytes.
+  ASSERT_EQ(plain.size(), 6u + 7 * 3 + 24 + 2 + 8);
+  EXPECT_EQ(Bytes(plain.begin(), plain.begin() + 6), (Bytes{0x04, 0x00, 'a', 'b', 'c', 0x00}));
+  EXPECT_EQ(Bytes(plain.end() - 10, plain.end()), Bytes(10, 0));
+
+  // An empty pair is left out and not counted; an empty name with a value is kept.
+  summary.custom_properties = {{"", ""}, {"", "v"}};
+  const Bytes with = write_summary_info_section(DwgVersion::AC1015, summary, CodePage::windows_1252());
+  const std::size_t count_at = 6 + 7 * 3 + 24;
+  EXPECT_EQ(with[count_at], 1);
+  EXPECT_EQ(with[count_at + 1], 0);
+  EXPECT_EQ(Bytes(with.begin() + count_at + 2, with.begin() + count_at + 2 + 7),
+            (Bytes{0x01, 0x00, 0x00, 0x02, 0x00, 'v', 0x00}));
+  EXPECT_EQ(with.size(), plain.size() + 7);
+}
+
+TEST(SmallSections, FixedContents) {
+  EXPECT_EQ(write_file_dep_list_section(), Bytes(8, 0));
+  EXPECT_EQ(write_rev_history_section(), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+  const Bytes free_space = write_obj_free_space_section(3);
+  ASSERT_EQ(free_space.size(), 53u);
+  EXPECT_EQ(Bytes(free_space.begin(), free_space.begin() + 8), (Bytes{0, 0, 0, 0, 3, 0, 0, 0}));
+  EXPECT_EQ(free_space[20], 4);
+  EXPECT_EQ(u32_at(free_space, 21), 50u);
+  EXPECT_EQ(u32_at(free_space, 45), 0xFFFFFFFFu);
+  EXPECT_EQ(u32_at(free_space, 49), 0u);
+}
+
+TEST(SmallSections, TemplateAndItsRefusals) {
+  EXPECT_EQ(write_template_section({}, 0).value(), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(write_template_section({}, 1).value(), (Bytes{0, 0, 1, 0}));
+  const auto two = write_template_section({}, 2);
+  ASSERT_FALSE(two.ok());
+  EXPECT_EQ(two.error().kind(), CadErrorKind::InvalidFormat);
+  EXPECT_EQ(two.error().text(), "Invalid MEASUREMENT value: 2");
+  EXPECT_EQ(write_template_section({}, 0xFFFF).error().text(), "Invalid MEASUREMENT value: 65535");
+  const Bytes long_description(0x8000, 'x');
+  EXPECT_EQ(write_template_section(long_description, 0).error().text(), "Template description is too long");
+}
+
+TEST(PreviewSection, NoImageBmpAndPng) {
+  Bytes none = kPreviewStart;
+  none.insert(none.end(), {0x01, 0x00, 0x00, 0x00, 0x00});
+  none.insert(none.end(), kPreviewEnd.begin(), kPreviewEnd.end());
+  EXPECT_EQ(write_preview_section(std::nullopt, 0x1000), none);
+  EXPECT_EQ(write_preview_section(PreviewImage{{}, 2}, 0x1000), none);
+
+  const Bytes image(10, 0xAB);
+  const Bytes png = write_preview_section(PreviewImage{image, 2}, 0x1000);
+  ASSERT_EQ(png.size(), 56u);
+  EXPECT_EQ(u32_at(png, 16), 20u);
+  EXPECT_EQ(png[20], 1);
+  EXPECT_EQ(png[21], 6);
+  EXPECT_EQ(u32_at(png, 22), 0x101Eu);
+  EXPECT_EQ(u32_at(png, 26), 10u);
+  EXPECT_EQ(Bytes(png.begin() + 30, png.begin() + 40), image);
+  EXPECT_EQ(Bytes(png.end() - 16, png.end()), kPreviewEnd);
+  EXPECT_EQ(write_preview_section(PreviewImage{image, 1}, 0)[21], 3);
+  EXPECT_EQ(write_preview_section(PreviewImage{image, 7}, 0)[21], 6);
+
+  const Bytes bmp = write_preview_section(PreviewImage{image, 0}, 0);
+  ASSERT_EQ(bmp.size(), 145u);
+  EXPECT_EQ(u32_at(bmp, 16), 109u);
+  EXPECT_EQ(bmp[20], 2);
+  EXPECT_EQ(bmp[21], 1);
+  EXPECT_EQ(u32_at(bmp, 22), 39u);
+  EXPECT_EQ(u32_at(bmp, 26), 80u);
+  EXPECT_EQ(bmp[30], 2);
+  EXPECT_EQ(u32_at(bmp, 31), 119u);
+  EXPECT_EQ(u32_at(bmp, 35), 10u);
+  EXPECT_EQ(Bytes(bmp.begin() + 39, bmp.begin() + 119), Bytes(80, 0));
+  EXPECT_EQ(Bytes(bmp.begin() + 119, bmp.begin() + 129), image);
+}
+
+TEST(AuxHeader, VersionCodesDatesAndSeed) {
+  HeaderVariables header;
+  header.tdcreate = 10.25;
+  header.tducreate = 0.0;
+  header.tdupdate = 1.0;
+  header.tduupdate = 2.5;
+  header.handseed = 0x7FFFFFFF;
+  const Bytes r2013 = write_aux_header(DwgVersion::AC1027, header);
+  ASSERT_EQ(r2013.size(), 123u);
+  EXPECT_EQ(Bytes(r2013.begin(), r2013.begin() + 7), (Bytes{0xFF, 0x77, 0x01, 31, 0, 29, 0}));
+  EXPECT_EQ(Bytes(r2013.begin() + 23, r2013.begin() + 31), (Bytes{31, 0, 29, 0, 31, 0, 29, 0}));
+  EXPECT_EQ(u32_at(r2013, 63), 10u);
+  EXPECT_EQ(u32_at(r2013, 67), 21600000u);
+  EXPECT_EQ(u32_at(r2013, 71), 2u);
+  EXPECT_EQ(u32_at(r2013, 75), 43200000u);
+  EXPECT_EQ(u32_at(r2013, 79), 0x7FFFFFFFu);
+
+  header.handseed = 0x80000000;
+  const Bytes r2018 = write_aux_header(DwgVersion::AC1032, header);
+  ASSERT_EQ(r2018.size(), 129u);
+  EXPECT_EQ(Bytes(r2018.begin(), r2018.begin() + 9), (Bytes{0xFF, 0x77, 0x01, 33, 0, 4, 0, 0, 0}));
+  EXPECT_EQ(u32_at(r2018, 85), 0xFFFFFFFFu);
+
+  for (const DwgVersion other : {DwgVersion::AC1009, DwgVersion::Unknown}) {
+    const Bytes aux = write_aux_header(other, header);
+    ASSERT_EQ(aux.size(), 123u);
+    EXPECT_EQ(Bytes(aux.begin() + 3, aux.begin() + 7), (Bytes{23, 0, 0, 0}));
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,149 @@
+// The DXF-to-DWG conversion: the prepared text, the scans, the document steps
+// and the written DWG file read back through the codec.
+#include "dxf_to_dwg_p.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kestrand/io/dwg/dwg_reader.h"
+
+namespace vorn::dwg {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using kestrand::CadDocument;
+using kestrand::DwgVersion;
+
+Bytes dxf_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+std::string dxf_header(std::string_view version, std::string_view code_page, std::string_view extra = {}) {
+  std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n" + std::string(version) + "\n";
+  if (!code_page.empty()) text += "  9\n$DWGCODEPAGE\n  3\n" + std::string(code_page) + "\n";
+  text += std::string(extra);
+  text += "  0\nENDSEC\n  0\nEOF\n";
+  return text;
+}
+
+std::string prepared(std::string_view text, std::uint8_t floor, bool* raised = nullptr) {
+  bool was_raised = false;
+  auto result = prepare_dxf_text(dxf_bytes(text), floor, was_raised);
+  EXPECT_TRUE(result.ok());
+  if (raised) *raised = was_raised;
+  return result.ok() ? result.value() : std::string();
+}
+
+constexpr std::uint8_t kAc1018 = 5;
+constexpr std::uint8_t kAc1021 = 6;
+
+TEST(DxfToDwgText, VersionRaiseToTheFloor) {
+  bool raised = false;
+  EXPECT_EQ(prepared(dxf_header("AC1015", ""), kAc1021, &raised), dxf_header("AC1021", ""));
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(prepared(dxf_header("AC1024", ""), kAc1021, &raised), dxf_header("AC1024", ""));
+  EXPECT_FALSE(raised);
+  EXPECT_EQ(prepared(dxf_header("AC1015", ""), kNoVersionFloor, &raised), dxf_header("AC1015", ""));
+  const std::string binary = "AutoCAD Binary DXF\r\n\x1a" + dxf_header("AC1015", "");
+  EXPECT_EQ(prepared(binary, kAc1021), binary);
+  // The line ends around the value stay.
+  EXPECT_EQ(prepared("  9\r\n$ACADVER\r\n  1\r\n  AC1012 \r\n  0\r\nENDSEC\r\n", kAc1018),
+            "  9\r\n$ACADVER\r\n  1\r\n  AC1018 \r\n  0\r\nENDSEC\r\n");
+}
+
+TEST(DxfToDwgText, NonAsciiTextsRaisedToUtf8Releases) {
+  const std::string latin = dxf_header("AC1015", "ANSI_1252", "  9\n$LASTSAVEDBY\n  1\nJos\xE9\n");
+  EXPECT_EQ(prepared(latin, kAc1021), dxf_header("AC1021", "ANSI_1252", "  9\n$LASTSAVEDBY\n  1\nJos\xC3\xA9\n"));
+  // Below AC1021 the bytes stay; without a code page the raise is abandoned.
+  EXPECT_EQ(prepared(latin, kAc1018), dxf_header("AC1018", "ANSI_1252", "  9\n$LASTSAVEDBY\n  1\nJos\xE9\n"));
+  const std::string unnamed = dxf_header("AC1015", "", "  9\n$LASTSAVEDBY\n  1\nJos\xE9\n");
+  EXPECT_EQ(prepared(unnamed, kAc1021), unnamed);
+}
+
+TEST(DxfToDwgScans, FieldFormats) {
+  const std::string text =
+      "  0\nFIELD\n  5\n1A\n  4\nfirst\n 91\n1\n  4\nlater\n"
+      "  0\nFIELD\n  5\n1B\n 91\n1\n  4\nafter 91\n"
+      "  0\nACDBFIELD\n  5\n+2c\n  4\nlast\n";
+  const auto formats = scan_field_formats(text);
+  ASSERT_EQ(formats.size(), 1u);
+  EXPECT_EQ(formats[0].first, 0x1Au);
+  EXPECT_EQ(formats[0].second, "first");
+  const auto closed = scan_field_formats(text + "  0\nEOF\n");
+  ASSERT_EQ(closed.size(), 2u);
+  EXPECT_EQ(closed[1].first, 0x2Cu);
+}
+
+TEST(DxfToDwgScans, ClassNames) {
+  const std::string text =
+      "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nSECTION\n  2\nCLASSES\n"
+      "  0\nCLASS\n  1\nACDBDICTIONARYWDFLT\n  2\nAcDbDictionaryWithDefault\n"
+      "  0\nCLASS\n  1\nMYTHING\n  0\nCLASS\n  1\nMYTHING\n  0\nENDSEC\n  0\nEOF\n";
+  const auto names = scan_class_names(text);
+  ASSERT_TRUE(names.has_value());
+  EXPECT_EQ(*names, (std::vector<std::string>{"ACDBDICTIONARYWDFLT", "MYTHING", "MYTHING"}));
+  EXPECT_FALSE(scan_class_names("AutoCAD Binary DXF\r\n\x1a").has_value());
+}
+
+CadDocument one_line_document() {
+  CadDocument document = kestrand::new_document();
+  kestrand::Line line;
+  line.start = {1.0, 2.0, 0.0};
+  line.end = {4.0, 6.0, 0.0};
+  EXPECT_TRUE(document.add_entity(line).ok());
+  return document;
+}
+
+TEST(DxfToDwgConversion, OneLineRoundTripAsAc1015) {
+  auto converted = convert_read_document(one_line_document(), 4, DxfScans{});
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  EXPECT_TRUE(converted.value().left_out.empty());
+  const Bytes& bytes = converted.value().bytes;
+  ASSERT_GT(bytes.size(), 6u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "AC1015");
+  kestrand::DwgReadOptions options;
+  options.input = bytes;
+  auto read = kestrand::read_dwg_file_entry(options);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  std::vector<const kestrand::Line*> lines;
+  for (const kestrand::SharedEntity& entity : read.value().document.entities) {
+    if (const auto* line = entity->get_if<kestrand::Line>()) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->start, (kestrand::Vector3{1.0, 2.0, 0.0}));
+  EXPECT_EQ(lines[0]->end, (kestrand::Vector3{4.0, 6.0, 0.0}));
+}
+
+TEST(DxfToDwgConversion, NamedColourRefusedForAc1015) {
+  CadDocument document = one_line_document();
+  const std::uint64_t handle = document.entities.back()->common().handle;
+  document.entity_mut(handle)->common_mut().set_color_name(std::string("BOOK$RED"));
+  auto refused = convert_read_document(std::move(document), 4, DxfScans{});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "DWG write: Not implemented: Named color on entity " +
+                                         kestrand::alternate_upper_hex(handle) + " requires DWG R2004 or later");
+}
+
+TEST(DxfToDwgConversion, RecordsLeftOutAreTallied) {
+  CadDocument document = one_line_document();
+  kestrand::UnknownEntity unknown = kestrand::UnknownEntity::from_class_name(" acad_foo ");
+  document.push_entity(unknown);
+  kestrand::ProxyObject proxy;
+  proxy.common.handle = 0x7000;
+  proxy.class_number = 500;
+  document.objects.insert(0x7000, proxy);
+  auto converted = convert_read_document(std::move(document), 4, DxfScans{});
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  EXPECT_EQ(census_to_notices(converted.value().left_out),
+            (std::vector<std::string>{"ACAD_FOO\t1", "ACAD_PROXY_OBJECT\t1"}));
+}
+
+TEST(DxfToDwgConversion, VersionFloors) {
+  EXPECT_EQ(parse_version_floor(std::nullopt), kNoVersionFloor);
+  EXPECT_EQ(parse_version_floor(" ac1021 "), 6);
+  EXPECT_EQ(parse_version_floor("AD1009"), 1);
+  EXPECT_EQ(parse_version_floor("R2007"), kNoVersionFloor);
+}
+
+}  // namespace
+}  // namespace vorn::dwg
