@@ -4,10 +4,10 @@
 
 #include "dxf_prescan_p.h"
 #include "dxf_to_dwg_p.h"
-#include "kestrand/io/code_page.h"
+#include "kestrand/core/code_page.h"
 #include "kestrand/io/dwg/dwg_writer.h"
 #include "kestrand/io/dwg/version_info.h"
-#include "placeholder_read_dxf_document.h"
+#include "kestrand/io/dxf/dxf_reader.h"
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
@@ -385,9 +385,15 @@ Result<DxfToDwgOutput> dxf_to_dwg(std::span<const std::uint8_t> input, std::uint
   }
   std::optional<CadDocument> document;
   try {
-    auto read = placeholder_read_dxf_document(text);
+    auto stream = kestrand::open_dxf_pair_stream(text);
+    if (!stream.ok()) return make_error("DXF: " + stream.error().message());
+    kestrand::DxfReadRequest request;
+    request.stream = std::move(stream).value();
+    // A record-count estimate, only to reserve capacity.
+    request.entity_capacity = std::max<std::uint64_t>(16, text.size() / 300);
+    auto read = kestrand::read_dxf_sections(std::move(request));
     if (!read.ok()) return make_error("DXF: " + read.error().message());
-    document.emplace(std::move(read).value());
+    document.emplace(std::move(std::move(read).value().document));
   } catch (const std::exception&) {
     return make_error("the DXF→DWG conversion failed");
   }
