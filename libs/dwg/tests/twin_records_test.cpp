@@ -374,5 +374,33 @@ TEST(TwinRecords, ModelerDataOfTheDataStoreIsKept) {
   }
 }
 
+// A spline kept by its fit points is written with the control points and
+// knots of the cubic through them, as its twin has them: exactly for splines
+// that pass through their points (with and without end tangents), and within
+// the fit tolerance for the one its twin fits loosely (tolerance 1).
+TEST(TwinRecords, FitPointSplinesGetTheirControlPointsAndKnots) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    std::uint64_t handle;
+    double tolerance;
+  } cases[] = {
+      {"example_2000", 0x16E, 1e-6}, {"example_2018", 0x16E, 1e-6}, {"example_r14", 0x16E, 1e-6},
+      {"2000/TS1", 0x225, 1e-9},     {"example_2000", 0x894, 1.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.handle));
+    const Twins twins = convert_with_twin(root, c.name);
+    const TwinRecord& read = record_at(twins.converted, c.handle);
+    const TwinRecord& twin = record_at(twins.twin, c.handle);
+    ASSERT_EQ(read.type, "SPLINE");
+    EXPECT_EQ(read.first(8), twin.first(8));
+    for (const int code : {70, 71, 72, 73, 74}) EXPECT_EQ(read.first(code), twin.first(code)) << code;
+    expect_reals_near(read.reals(40), twin.reals(40), c.tolerance, "knot");
+    for (const int code : {10, 20, 30}) expect_reals_near(read.reals(code), twin.reals(code), c.tolerance, "point");
+    for (const int code : {11, 21, 31}) expect_reals_near(read.reals(code), twin.reals(code), 1e-9, "fit point");
+  }
+}
+
 }  // namespace
 }  // namespace vorn::dwg
