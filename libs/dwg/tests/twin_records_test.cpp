@@ -402,5 +402,35 @@ TEST(TwinRecords, FitPointSplinesGetTheirControlPointsAndKnots) {
   }
 }
 
+// Shape-file text styles have no name, and a drawing may hold several: each
+// is written, flagged as a shape file (70 = 1) with its file, as its twin has
+// it; the shape that uses one keeps its place, size and rotation.
+TEST(TwinRecords, ShapeFileStylesAreWrittenWithTheirFlag) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    std::uint64_t style;
+    std::uint64_t shape;
+  } cases[] = {
+      {"2000/entities-2d", 0x38, 0x39}, {"2000/entities-3d", 0x38, 0x39}, {"2000/Leader", 0x778, 0},
+      {"2013/Leader", 0x778, 0},        {"2000/PolyLine2D", 0x1E3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Twins twins = convert_with_twin(root, c.name);
+    const TwinRecord& read = record_at(twins.converted, c.style);
+    const TwinRecord& twin = record_at(twins.twin, c.style);
+    EXPECT_EQ(read.type, "STYLE");
+    EXPECT_EQ(read.first(70), std::optional<std::string>("1"));
+    for (const int code : {2, 70, 3, 4}) EXPECT_EQ(read.first(code), twin.first(code)) << code;
+    if (c.shape == 0) continue;
+    const TwinRecord& shape = record_at(twins.converted, c.shape);
+    const TwinRecord& twin_shape = record_at(twins.twin, c.shape);
+    EXPECT_EQ(shape.type, "SHAPE");
+    EXPECT_EQ(shape.first(8), twin_shape.first(8));
+    for (const int code : {10, 20, 30, 40, 50}) expect_reals_near(shape.reals(code), twin_shape.reals(code), 1e-9, "value");
+  }
+}
+
 }  // namespace
 }  // namespace vorn::dwg

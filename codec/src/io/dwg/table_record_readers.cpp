@@ -74,8 +74,10 @@ TextStyleRecord read_text_style(MergedReader& r, DwgVersionClass vc) {
   TextStyleRecord style;
   style.name = r.read_text();
   style.xref_dependent = read_prefix(r, vc).xref_dependent;
-  style.vertical = r.read_bit();
+  // The shape-file bit comes first, then the vertical bit, in the order the
+  // DWG writer puts them.
   style.shape_file = r.read_bit();
+  style.vertical = r.read_bit();
   style.fixed_height = r.read_bit_double();
   style.width_factor = r.read_bit_double();
   style.oblique_angle = r.read_bit_double();
