@@ -432,5 +432,30 @@ TEST(TwinRecords, ShapeFileStylesAreWrittenWithTheirFlag) {
   }
 }
 
+// The built-in materials (Global, ByLayer, ByBlock) keep, map by map, a source
+// other than a file and a transform other than the identity, as their twins
+// list them.
+TEST(TwinRecords, BuiltInMaterialsKeepTheirMapSourcesAndTransforms) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    std::uint64_t handle;
+  } cases[] = {
+      {"2007/Arc", 0x98},       {"2007/Arc", 0x96},     {"2013/Constraints", 0x98},
+      {"example_2000", 0x279}, {"example_2018", 0x271}, {"2004/material", 0x98},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.handle));
+    const Twins twins = convert_with_twin(root, c.name);
+    const TwinRecord& read = record_at(twins.converted, c.handle);
+    const TwinRecord& twin = record_at(twins.twin, c.handle);
+    EXPECT_EQ(read.type, "MATERIAL");
+    EXPECT_EQ(read.first(1), twin.first(1));
+    for (const int code : {72, 77, 171, 175, 179}) EXPECT_EQ(read.all(code), twin.all(code)) << code;
+    for (const int code : {43, 47, 49, 142, 144, 147})
+      expect_reals_near(read.reals(code), twin.reals(code), 1e-12, "matrix");
+  }
+}
+
 }  // namespace
 }  // namespace vorn::dwg
