@@ -88,6 +88,8 @@ TextStyleRecord read_text_style(MergedReader& r, DwgVersionClass vc) {
   style.font_file = r.read_text();
   style.big_font_file = r.read_text();
   style.xref_block_handle = r.read_handle_reference();
+  // Dependent on an external reference only when it names the reference's block.
+  style.xref_dependent = style.xref_dependent && style.xref_block_handle != 0;
   return style;
 }
 
@@ -190,10 +192,12 @@ VxControlRecord read_vx_control(MergedReader& r) {
 VxRecord read_vx_record(MergedReader& r) {
   VxRecord vx;
   vx.name = r.read_text();
-  vx.dwg_flag_1 = r.read_bit();
-  vx.dwg_short = r.read_bit_short();
+  // The 64 flag, the external-reference index (256 for a resolved
+  // reference), the dependency bit and the viewport's on bit.
+  vx.referenced = r.read_bit();
+  vx.dwg_flag_2 = r.read_bit_short() == 256;
   vx.xref_dependent = r.read_bit();
-  vx.dwg_flag_2 = r.read_bit();
+  vx.dwg_flag_1 = r.read_bit();
   vx.xref_block_handle = r.read_handle_reference();
   vx.viewport_entity = r.read_handle_reference();
   vx.vx_link_handle = r.read_handle_reference();
