@@ -154,9 +154,6 @@ struct HeaderVariables {
   bool dispsilh = true;
   bool dimtih = true;
   bool dimtoh = true;
-  bool showhist = true;
-  bool lightglyphdisplay = true;
-  bool tilemodelightsynch = true;
   bool realworldscale = true;
   bool orthomode = false;
   bool qtextmode = false;
@@ -236,6 +233,45 @@ struct HeaderVariables {
   uint64_t bylayer_line_type = 0;
   uint64_t byblock_line_type = 0;
   uint64_t continuous_line_type = 0;
+
+  // Settings of the R2000 and later header that only a DWG file carries here:
+  // the packed flags word, the plot-style, sort, display and camera settings
+  // and the loft, sun and shadow defaults. The three history and lighting
+  // switches keep the stored value, which may be 2.
+  std::string stylesheet;
+  std::string projectname;
+  int16_t endcaps = 0;
+  int16_t joinstyle = 0;
+  int16_t cepsntype = 0;
+  int16_t sortents = 127;
+  int16_t indexctl = 0;
+  int16_t hidetext = 1;
+  int16_t dimassoc = 2;
+  int16_t halogap = 0;
+  int16_t obscolor = 257;
+  int16_t intersectioncolor = 257;
+  int16_t obsltype = 0;
+  int16_t intersectiondisplay = 0;
+  int16_t showhist = 1;
+  int16_t loftparam = 7;
+  int16_t loftnormals = 1;
+  uint8_t lightglyphdisplay = 1;
+  uint8_t tilemodelightsynch = 1;
+  int32_t timezone = -8000;
+  double stepspersec = 2.0;
+  double stepsize = 6.0;
+  double lenslength = 50.0;
+  double cameraheight = 0.0;
+  double loftang1 = 1.5707963267948966;
+  double loftang2 = 1.5707963267948966;
+  double loftmag1 = 0.0;
+  double loftmag2 = 0.0;
+  double northdirection = 0.0;
+  double shadowplanelocation = 0.0;
+  bool xedit = true;
+  bool extnames = true;
+  bool olestartup = false;
+  bool cameradisplay = false;
 
   // The value of the current annotation scale `annotation_scale` (CANNOSCALE):
   // paper units divided by drawing units of the SCALE object it names.

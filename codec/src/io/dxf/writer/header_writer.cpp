@@ -223,12 +223,12 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
     e.byte("$DWFFRAME", clamp_0_2(h.dwfframe));
     e.byte("$DGNFRAME", clamp_0_2(h.dgnframe));
     e.byte("$SOLIDHIST", h.solidhist ? 1 : 0);
-    e.byte("$SHOWHIST", h.showhist ? 1 : 0);
+    e.byte("$SHOWHIST", static_cast<std::uint8_t>(h.showhist));
     e.real("$3DDWFPREC", std::clamp(h.dwfprec_3d, 1.0, 6.0));
     e.real("$PSOLWIDTH", h.psolwidth > 0.0 ? h.psolwidth : 0.25);
     e.real("$PSOLHEIGHT", h.psolheight > 0.0 ? h.psolheight : 4.0);
-    e.byte("$LIGHTGLYPHDISPLAY", h.lightglyphdisplay ? 1 : 0);
-    e.byte("$TILEMODELIGHTSYNCH", h.tilemodelightsynch ? 1 : 0);
+    e.byte("$LIGHTGLYPHDISPLAY", h.lightglyphdisplay);
+    e.byte("$TILEMODELIGHTSYNCH", h.tilemodelightsynch);
     e.bool290("$REALWORLDSCALE", h.realworldscale);
     e.color("$INTERFERECOLOR", h.interferecolor, 62);
   }
