@@ -283,7 +283,8 @@ bool same_pairs(const std::vector<PointPair>& a, const std::vector<PointPair>& b
 }
 
 bool same_leader_line(const MultiLeaderLine& a, const MultiLeaderLine& b) {
-  return a.vertices == b.vertices && same_pairs(a.breaks, b.breaks) && a.line_index == b.line_index &&
+  return a.vertices == b.vertices && same_pairs(a.breaks, b.breaks) && a.break_groups == b.break_groups &&
+         a.break_segment == b.break_segment && a.line_index == b.line_index &&
          a.leader_type == b.leader_type && a.line_color == b.line_color && a.linetype_handle == b.linetype_handle &&
          a.line_weight == b.line_weight && a.arrow_size == b.arrow_size && a.arrowhead_handle == b.arrowhead_handle &&
          a.override_flags == b.override_flags;
@@ -307,7 +308,7 @@ bool same_mleader_context(const MultiLeaderContext& a, const MultiLeaderContext&
                     m.background_scale, m.background_transparency, m.background_color_on, m.background_fill_on,
                     m.column_type, m.column_auto_height, m.column_flow_reversed, m.word_break, m.column_width,
                     m.column_gutter, m.column_sizes, m.has_block, m.block_handle, m.block_normal, m.block_location,
-                    m.block_scale, m.block_rotation, m.block_color, m.plane_origin, m.plane_x_axis, m.plane_y_axis,
+                    m.block_scale, m.block_rotation, m.block_color, m.block_transform, m.plane_origin, m.plane_x_axis, m.plane_y_axis,
                     m.plane_normal_reversed);
   };
   return values(a) == values(b) &&

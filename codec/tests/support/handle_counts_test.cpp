@@ -1,6 +1,9 @@
 // The first handle of the range a DXF write reserves, and the fixed class-name tables.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "document/cad_document.h"
 #include "io/dxf/writer/section_writer.h"
 #include "objects/assoc_class_names.h"
@@ -32,6 +35,82 @@ TEST(HandleCounts, NextFreeHandleLooksEverywhere) {
   vx.handle = 0x900;
   document.vx_table.insert(vx);
   EXPECT_EQ(next_free_handle(document), 0x901u) << "reserved handles must not collide with VX records";
+}
+
+// The handles a DXF write hands out: VERTEX and SEQEND records only for 2D
+// polylines written as POLYLINE, only sub-records without a handle, a SEQEND
+// only after attributes, one sort handle per SORTENTSTABLE entry, one per
+// layer without a handle, and nothing else.
+TEST(HandleCounts, WriteAllocatedHandlesFollowTheCountingRules) {
+  const auto polyline_2d = [](std::int16_t flags, std::uint8_t vertex_flags) {
+    Polyline2D p;
+    p.flags = flags;
+    p.vertices.resize(5);
+    p.vertices[2].flags = vertex_flags;
+    return p;
+  };
+  const auto insert_with = [](std::vector<std::uint64_t> handles) {
+    Insert insert;
+    for (const std::uint64_t handle : handles) {
+      Attrib a;
+      a.common.handle = handle;
+      insert.attributes.push_back(a);
+    }
+    return insert;
+  };
+  const auto sortents = [](std::size_t entries) {
+    SortEntsTable table;
+    for (std::size_t i = 0; i < entries; ++i) table.entries.emplace_back(0x10 + i, 0x10 + i);
+    return table;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CadDocument&)> fill;
+    DwgVersion version;
+    std::uint64_t count;
+  };
+  const Case cases[] = {
+      {"empty document", [](CadDocument&) {}, DwgVersion::AC1015, 0},
+      {"closed 2D polyline for AC1015", [&](CadDocument& d) { d.push_entity(polyline_2d(1, 0)); }, DwgVersion::AC1015, 0},
+      {"closed 2D polyline for AC1014", [&](CadDocument& d) { d.push_entity(polyline_2d(1, 0)); }, DwgVersion::AC1014, 6},
+      {"curve-fit 2D polyline for AC1015", [&](CadDocument& d) { d.push_entity(polyline_2d(2, 0)); }, DwgVersion::AC1015, 6},
+      {"2D polyline with a flagged vertex", [&](CadDocument& d) { d.push_entity(polyline_2d(128, 1)); }, DwgVersion::AC1018, 6},
+      {"insert with one attribute of three without a handle",
+       [&](CadDocument& d) { d.push_entity(insert_with({0x31, 0, 0x33})); }, DwgVersion::AC1015, 2},
+      {"insert without attributes", [&](CadDocument& d) { d.push_entity(insert_with({})); }, DwgVersion::AC1015, 0},
+      {"sort table with 4 entries", [&](CadDocument& d) { d.objects.insert(0x40, sortents(4)); }, DwgVersion::AC1015, 4},
+      {"3D polyline with one vertex without a handle",
+       [](CadDocument& d) {
+         Polyline3D p;
+         p.vertices.resize(3);
+         p.vertices[0].handle = 0x51;
+         p.vertices[1].handle = 0x52;
+         d.push_entity(p);
+       },
+       DwgVersion::AC1015, 2},
+      {"polyface mesh with its SEQEND handle",
+       [](CadDocument& d) {
+         PolyfaceMesh m;
+         m.vertices.resize(2);
+         m.vertices[0].common.handle = 0x61;
+         m.faces.resize(1);
+         m.seqend_handle = 0x63;
+         d.push_entity(m);
+       },
+       DwgVersion::AC1015, 2},
+      {"layer without a handle",
+       [](CadDocument& d) {
+         LayerRecord layer;
+         layer.name = "Walls";
+         d.layers.insert(layer);
+       },
+       DwgVersion::AC1015, 1},
+  };
+  for (const Case& c : cases) {
+    CadDocument document;
+    c.fill(document);
+    EXPECT_EQ(count_write_allocated_handles(document, c.version), c.count) << c.what;
+  }
 }
 
 TEST(ClassNames, Tables) {

@@ -55,6 +55,10 @@ void fill_table_style_suppression_flags(kestrand::CadDocument& document);
 // SORTENTSTABLE objects get the groups the writer writes as they stand, sort
 // handles unchanged.
 void build_sortents_groups(kestrand::CadDocument& document);
+// Open cubic splines kept by their fit points get the control points and
+// knots of the curve through those points (chord-length knots; the stored end
+// tangents, or a zero second derivative at an end without one).
+void fill_fit_spline_control_points(kestrand::CadDocument& document);
 // DGN line-style components that no definition reaches are removed; the
 // notice says how many.
 std::optional<std::string> purge_orphan_line_style_components(kestrand::CadDocument& document);

@@ -1,18 +1,16 @@
 #include "dwg_read_p.h"
 
 #include "kestrand/io/dwg/dwg_reader.h"
-#include "kestrand/io/dwg/embedded_entity.h"
-#include "kestrand/support/roundtrip_records.h"
 #include "kestrand/support/table_style_roundtrip.h"
 #include "kestrand/support/visual_style_roundtrip.h"
 
 namespace vorn::dwg {
 
 // Data that an older release has no place for comes back from the round-trip
-// records this codec files in extension dictionaries. Each restore fills only
-// what the document lacks, so running it again is harmless.
+// records this codec files in extension dictionaries (the DWG reader itself
+// restores the loft data). Each restore fills only what the document lacks,
+// so running it again is harmless.
 void restore_roundtrip_records(kestrand::CadDocument& document) {
-  kestrand::restore_loft_roundtrip_data(document, kestrand::dwg_loft_curve_codec());
   kestrand::restore_visual_style_roundtrip(document);
   kestrand::restore_table_style_roundtrip(document);
 }

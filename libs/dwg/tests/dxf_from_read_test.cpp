@@ -127,6 +127,7 @@ std::vector<std::uint8_t> buffered_conversion(DwgRead read, std::size_t& written
   apply_table_cell_text_heights(document);
   fill_table_style_suppression_flags(document);
   build_sortents_groups(document);
+  fill_fit_spline_control_points(document);
   (void)purge_orphan_line_style_components(document);
   kestrand::DxfWriteRequest request;
   request.document = &document;

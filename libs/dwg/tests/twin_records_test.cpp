@@ -374,5 +374,88 @@ TEST(TwinRecords, ModelerDataOfTheDataStoreIsKept) {
   }
 }
 
+// A spline kept by its fit points is written with the control points and
+// knots of the cubic through them, as its twin has them: exactly for splines
+// that pass through their points (with and without end tangents), and within
+// the fit tolerance for the one its twin fits loosely (tolerance 1).
+TEST(TwinRecords, FitPointSplinesGetTheirControlPointsAndKnots) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    std::uint64_t handle;
+    double tolerance;
+  } cases[] = {
+      {"example_2000", 0x16E, 1e-6}, {"example_2018", 0x16E, 1e-6}, {"example_r14", 0x16E, 1e-6},
+      {"2000/TS1", 0x225, 1e-9},     {"example_2000", 0x894, 1.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.handle));
+    const Twins twins = convert_with_twin(root, c.name);
+    const TwinRecord& read = record_at(twins.converted, c.handle);
+    const TwinRecord& twin = record_at(twins.twin, c.handle);
+    ASSERT_EQ(read.type, "SPLINE");
+    EXPECT_EQ(read.first(8), twin.first(8));
+    for (const int code : {70, 71, 72, 73, 74}) EXPECT_EQ(read.first(code), twin.first(code)) << code;
+    expect_reals_near(read.reals(40), twin.reals(40), c.tolerance, "knot");
+    for (const int code : {10, 20, 30}) expect_reals_near(read.reals(code), twin.reals(code), c.tolerance, "point");
+    for (const int code : {11, 21, 31}) expect_reals_near(read.reals(code), twin.reals(code), 1e-9, "fit point");
+  }
+}
+
+// Shape-file text styles have no name, and a drawing may hold several: each
+// is written, flagged as a shape file (70 = 1) with its file, as its twin has
+// it; the shape that uses one keeps its place, size and rotation.
+TEST(TwinRecords, ShapeFileStylesAreWrittenWithTheirFlag) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    std::uint64_t style;
+    std::uint64_t shape;
+  } cases[] = {
+      {"2000/entities-2d", 0x38, 0x39}, {"2000/entities-3d", 0x38, 0x39}, {"2000/Leader", 0x778, 0},
+      {"2013/Leader", 0x778, 0},        {"2000/PolyLine2D", 0x1E3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Twins twins = convert_with_twin(root, c.name);
+    const TwinRecord& read = record_at(twins.converted, c.style);
+    const TwinRecord& twin = record_at(twins.twin, c.style);
+    EXPECT_EQ(read.type, "STYLE");
+    EXPECT_EQ(read.first(70), std::optional<std::string>("1"));
+    for (const int code : {2, 70, 3, 4}) EXPECT_EQ(read.first(code), twin.first(code)) << code;
+    if (c.shape == 0) continue;
+    const TwinRecord& shape = record_at(twins.converted, c.shape);
+    const TwinRecord& twin_shape = record_at(twins.twin, c.shape);
+    EXPECT_EQ(shape.type, "SHAPE");
+    EXPECT_EQ(shape.first(8), twin_shape.first(8));
+    for (const int code : {10, 20, 30, 40, 50}) expect_reals_near(shape.reals(code), twin_shape.reals(code), 1e-9, "value");
+  }
+}
+
+// The built-in materials (Global, ByLayer, ByBlock) keep, map by map, a source
+// other than a file and a transform other than the identity, as their twins
+// list them.
+TEST(TwinRecords, BuiltInMaterialsKeepTheirMapSourcesAndTransforms) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    std::uint64_t handle;
+  } cases[] = {
+      {"2007/Arc", 0x98},       {"2007/Arc", 0x96},     {"2013/Constraints", 0x98},
+      {"example_2000", 0x279}, {"example_2018", 0x271}, {"2004/material", 0x98},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.handle));
+    const Twins twins = convert_with_twin(root, c.name);
+    const TwinRecord& read = record_at(twins.converted, c.handle);
+    const TwinRecord& twin = record_at(twins.twin, c.handle);
+    EXPECT_EQ(read.type, "MATERIAL");
+    EXPECT_EQ(read.first(1), twin.first(1));
+    for (const int code : {72, 77, 171, 175, 179}) EXPECT_EQ(read.all(code), twin.all(code)) << code;
+    for (const int code : {43, 47, 49, 142, 144, 147})
+      expect_reals_near(read.reals(code), twin.reals(code), 1e-12, "matrix");
+  }
+}
+
 }  // namespace
 }  // namespace vorn::dwg

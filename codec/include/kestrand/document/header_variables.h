@@ -189,8 +189,6 @@ struct HeaderVariables {
   bool dispsilh = true;
   bool dimtih = true;
   bool dimtoh = true;
-  bool lightglyphdisplay = true;
-  bool tilemodelightsynch = true;
   bool realworldscale = true;
   bool orthomode = false;
   bool qtextmode = false;
@@ -303,7 +301,7 @@ struct HeaderVariables {
   double shadowplanelocation = 0.0;
   double northdirection = 0.0;
   bool cameradisplay = false;
-  int32_t timezone = 0;
+  int32_t timezone = -8000;
   double tdusrtimer = 0.0;
   bool usrtimer = true;
   std::optional<HeaderViewSettings> view_settings;
@@ -358,6 +356,10 @@ struct HeaderVariables {
   uint64_t bylayer_line_type = 0;
   uint64_t byblock_line_type = 0;
   uint64_t continuous_line_type = 0;
+
+  // The lighting switches keep the stored value, which may be 2.
+  uint8_t lightglyphdisplay = 1;
+  uint8_t tilemodelightsynch = 1;
 
   // The value of the current annotation scale `annotation_scale` (CANNOSCALE):
   // paper units divided by drawing units of the SCALE object it names.

@@ -1,9 +1,11 @@
 // Entity records of HATCH/MPOLYGON, LEADER, MULTILEADER, MLINE and LIGHT.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -161,6 +163,11 @@ struct PointPair {
 struct MultiLeaderLine {
   std::vector<Vector3> vertices;
   std::vector<PointPair> breaks;
+  // How `breaks` falls into the line's break groups, in order: each group's
+  // segment index and its number of pairs. Without groups the pairs form one
+  // list of segment `break_segment`.
+  std::vector<std::pair<std::int32_t, std::uint32_t>> break_groups;
+  std::int32_t break_segment = 0;
   std::int32_t line_index = 0;
   std::int16_t leader_type = 0;
   CadColor line_color = CadColor::by_layer();
@@ -226,6 +233,9 @@ struct MultiLeaderContext {
   Vector3 block_scale{1.0, 1.0, 1.0};
   double block_rotation = 0.0;
   CadColor block_color = CadColor::by_block();
+  // The block's transform as read (16 values in stored order); the identity
+  // when absent.
+  std::optional<std::array<double, 16>> block_transform;
   Vector3 plane_origin;
   Vector3 plane_x_axis{1.0, 0.0, 0.0};
   Vector3 plane_y_axis{0.0, 1.0, 0.0};

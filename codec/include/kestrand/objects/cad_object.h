@@ -575,6 +575,9 @@ struct MaterialMap {
   bool use_current_scene = false;
   std::string file_name;
   std::optional<ProceduralMap> procedural;
+  // The map transform (row-major 4 x 4) as a DWG file stores it; without it
+  // the transform is made of the scale, offset and angle above.
+  std::optional<std::array<double, 16>> transform;
   friend bool operator==(const MaterialMap&, const MaterialMap&) = default;
 };
 

@@ -66,8 +66,8 @@ struct VxRecord {
   int16_t dwg_short = 0;
   bool referenced = false;
   bool xref_dependent = false;
-  bool dwg_flag_1 = false;
-  bool dwg_flag_2 = false;
+  bool dwg_flag_1 = false;  // the viewport is on
+  bool dwg_flag_2 = false;  // the external-reference index names a resolved reference (256)
   friend bool operator==(const VxRecord&, const VxRecord&) = default;
 };
 

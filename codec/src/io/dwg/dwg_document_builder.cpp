@@ -214,7 +214,13 @@ struct Builder {
               layers.push_back(std::move(value));
             } else if constexpr (std::is_same_v<T, TextStyleRecord>) {
               names.text_styles[handle] = value.name;
-              file_record(document.text_styles, std::move(value));
+              // Shape-file entries have no name, and a file may hold several:
+              // each is kept under a key of its own.
+              if (value.name.empty()) {
+                document.text_styles.add_disambiguated(std::move(value));
+              } else {
+                file_record(document.text_styles, std::move(value));
+              }
             } else if constexpr (std::is_same_v<T, LineTypeRecord>) {
               names.line_types[handle] = value.name;
               file_record(document.line_types, std::move(value));

@@ -13,11 +13,13 @@
 #include "io/dwg/dwg_document_builder.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_reader_steps.h"
+#include "io/dwg/embedded_entity.h"
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
 #include "io/dwg/header_reader.h"
 #include "io/dwg/post_read_fixups.h"
 #include "io/dwg/version_class.h"
 #include "io/dwg/version_info.h"
+#include "support/roundtrip_records.h"
 
 namespace kestrand {
 
@@ -358,6 +360,8 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
     document.summary_info = read_summary_info(bytes.value(), wide, code_page);
   }
 
+  // Final fix-ups, the loft data of this codec's round-trip records first.
+  restore_loft_roundtrip_data(document, dwg_loft_curve_codec());
   if (structure.family == DwgVersionFamily::AC12 || structure.family == DwgVersionFamily::AC15) {
     apply_gradient_hatch_xdata(document);
     apply_mtext_roundtrip_xdata(document);

@@ -374,7 +374,7 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
     s.bs();
     s.bs();
     hv.hyperlinkbase = s.t();
-    s.t();  // STYLESHEET
+    hv.stylesheet = s.t();
     hv.layout_dictionary = s.h();
     hv.plot_settings_dictionary = s.h();
     hv.plot_style_name_dictionary = s.h();
@@ -386,28 +386,33 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
     if (r2013) s.h();
     const auto flags = static_cast<std::uint32_t>(s.bl());
     hv.celweight = line_weight_from_index(static_cast<std::uint8_t>(flags & 0x1F)).to_dxf();
+    hv.endcaps = static_cast<std::int16_t>((flags >> 5) & 0x3);
+    hv.joinstyle = static_cast<std::int16_t>((flags >> 7) & 0x3);
     hv.lwdisplay = (flags & 0x200) == 0;
+    hv.xedit = (flags & 0x400) == 0;
+    hv.extnames = (flags & 0x800) != 0;
     hv.pstylemode = (flags & 0x2000) != 0;
+    hv.olestartup = (flags & 0x4000) != 0;
     hv.insunits = s.bs();
-    const std::int16_t plot_style_type = s.bs();
-    if (plot_style_type == 3) s.h();
+    hv.cepsntype = s.bs();
+    if (hv.cepsntype == 3) s.h();
     hv.fingerprintguid = s.t();
     hv.versionguid = s.t();
   }
 
   // R2004 and later settings.
   if (r2004) {
-    s.rc();  // SORTENTS
-    s.rc();  // INDEXCTL
-    s.rc();  // HIDETEXT
+    hv.sortents = s.rc();
+    hv.indexctl = s.rc();
+    hv.hidetext = s.rc();
     hv.xclipframe = s.rc();
-    s.rc();  // DIMASSOC
-    s.rc();  // HALOGAP
-    s.bs();  // OBSCOLOR
-    s.bs();  // INTERSECTIONCOLOR
-    s.rc();
-    s.rc();
-    s.t();  // PROJECTNAME
+    hv.dimassoc = s.rc();
+    hv.halogap = s.rc();
+    hv.obscolor = s.bs();
+    hv.intersectioncolor = s.bs();
+    hv.obsltype = s.rc();
+    hv.intersectiondisplay = s.rc();
+    hv.projectname = s.t();
   }
 
   // Space blocks and standard line types.
@@ -419,28 +424,31 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   if (version == DwgVersion::AC1012) return;
 
   if (r2007) {
-    s.b();  // CAMERADISPLAY
+    hv.cameradisplay = s.b();
     s.bl();
     s.bl();
     s.bd();
-    s.bd();  // STEPSPERSEC
-    s.bd();  // STEPSIZE
+    hv.stepspersec = s.bd();
+    hv.stepsize = s.bd();
     hv.dwfprec_3d = s.bd();
-    s.bd();  // LENSLENGTH
-    s.bd();  // CAMERAHEIGHT
+    hv.lenslength = s.bd();
+    hv.cameraheight = s.bd();
     hv.solidhist = s.rc() != 0;
-    hv.showhist = s.rc() != 0;
+    hv.showhist = s.rc();
     hv.psolwidth = s.bd();
     hv.psolheight = s.bd();
-    s.skip_bd(4);  // LOFTANG1-2, LOFTMAG1-2
-    s.bs();        // LOFTPARAM
-    s.rc();        // LOFTNORMALS
+    hv.loftang1 = s.bd();
+    hv.loftang2 = s.bd();
+    hv.loftmag1 = s.bd();
+    hv.loftmag2 = s.bd();
+    hv.loftparam = s.bs();
+    hv.loftnormals = s.rc();
     hv.latitude = s.bd();
     hv.longitude = s.bd();
-    s.bd();  // NORTHDIRECTION
-    s.bl();  // TIMEZONE
-    hv.lightglyphdisplay = s.rc() != 0;
-    hv.tilemodelightsynch = s.rc() != 0;
+    hv.northdirection = s.bd();
+    hv.timezone = s.bl();
+    hv.lightglyphdisplay = s.rc();
+    hv.tilemodelightsynch = s.rc();
     hv.dwfframe = s.rc();
     hv.dgnframe = s.rc();
     hv.realworldscale = s.b();
@@ -449,7 +457,7 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
     s.h();
     s.h();
     s.rc();
-    s.bd();  // SHADOWPLANELOCATION
+    hv.shadowplanelocation = s.bd();
   }
 
   if (version == DwgVersion::AC1014) {

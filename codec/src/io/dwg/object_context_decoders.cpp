@@ -175,9 +175,10 @@ std::vector<PointPair> point_pairs(const std::vector<MLeaderBreakPair>& pairs) {
 MultiLeaderLine leader_line(MLeaderLine& in) {
   MultiLeaderLine line;
   line.vertices = std::move(in.vertices);
-  line.breaks = point_pairs(in.first_break_pairs);
+  // Each break group keeps its segment index and its own pairs.
   for (const MLeaderLineBreak& b : in.breaks) {
     for (const MLeaderBreakPair& p : b.pairs) line.breaks.push_back(point_pair(p));
+    line.break_groups.emplace_back(b.segment_index, static_cast<std::uint32_t>(b.pairs.size()));
   }
   line.line_index = in.line_index;
   line.leader_type = static_cast<std::int16_t>(in.leader_type);
@@ -238,6 +239,7 @@ void copy_multileader_context(MLeaderContextData& in, MultiLeaderContext& out) {
     out.block_location = in.block.location;
     out.block_scale = in.block.scale;
     out.block_rotation = in.block.rotation;
+    out.block_transform = in.block.transform;
     out.block_color = in.block.color;
   }
   out.plane_origin = in.plane_origin;

@@ -460,6 +460,25 @@ MaterialMap material_map_of(MaterialMapBody& body) {
   map.tiling = body.tiling;
   map.auto_transform = body.auto_transform;
   map.file_name = std::move(body.file_name);
+  map.transform = body.transform;
+  // Source 0 takes the current scene's map, 2 a procedural texture, whose
+  // two-colour form the map keeps.
+  map.use_current_scene = body.source == 0;
+  if (body.source == 2) {
+    ProceduralMap texture;
+    if (body.procedural && body.procedural->texture_type <= 1) {
+      const auto colour_of = [](const MaterialColor& colour) {
+        ProceduralMapColor out;
+        out.kind = colour.method;
+        out.factor = colour.factor;
+        out.value = colour.value.value_or(0);
+        return out;
+      };
+      texture.first = colour_of(body.procedural->first);
+      texture.second = colour_of(body.procedural->second);
+    }
+    map.procedural = std::move(texture);
+  }
   return map;
 }
 

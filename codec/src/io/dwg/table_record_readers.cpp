@@ -74,8 +74,10 @@ TextStyleRecord read_text_style(MergedReader& r, DwgVersionClass vc) {
   TextStyleRecord style;
   style.name = r.read_text();
   style.xref_dependent = read_prefix(r, vc).xref_dependent;
-  style.vertical = r.read_bit();
+  // The shape-file bit comes first, then the vertical bit, in the order the
+  // DWG writer puts them.
   style.shape_file = r.read_bit();
+  style.vertical = r.read_bit();
   style.fixed_height = r.read_bit_double();
   style.width_factor = r.read_bit_double();
   style.oblique_angle = r.read_bit_double();
@@ -86,6 +88,8 @@ TextStyleRecord read_text_style(MergedReader& r, DwgVersionClass vc) {
   style.font_file = r.read_text();
   style.big_font_file = r.read_text();
   style.xref_block_handle = r.read_handle_reference();
+  // Dependent on an external reference only when it names the reference's block.
+  style.xref_dependent = style.xref_dependent && style.xref_block_handle != 0;
   return style;
 }
 
@@ -188,10 +192,12 @@ VxControlRecord read_vx_control(MergedReader& r) {
 VxRecord read_vx_record(MergedReader& r) {
   VxRecord vx;
   vx.name = r.read_text();
-  vx.dwg_flag_1 = r.read_bit();
-  vx.dwg_short = r.read_bit_short();
+  // The 64 flag, the external-reference index (256 for a resolved
+  // reference), the dependency bit and the viewport's on bit.
+  vx.referenced = r.read_bit();
+  vx.dwg_flag_2 = r.read_bit_short() == 256;
   vx.xref_dependent = r.read_bit();
-  vx.dwg_flag_2 = r.read_bit();
+  vx.dwg_flag_1 = r.read_bit();
   vx.xref_block_handle = r.read_handle_reference();
   vx.viewport_entity = r.read_handle_reference();
   vx.vx_link_handle = r.read_handle_reference();

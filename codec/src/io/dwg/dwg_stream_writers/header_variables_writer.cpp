@@ -485,8 +485,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.bd(unkept::kLenslength);
     s.bd(0.0);  // CAMERAHEIGHT
     s.rc(hv.solidhist ? 1 : 0);
-    // SHOWHIST is kept as a flag, so it stays inside 0..2.
-    s.rc(hv.showhist ? 1 : 0);
+    s.rc(static_cast<std::uint8_t>(std::clamp<int>(hv.showhist, 0, 2)));
     s.bd(hv.psolwidth > 0.0 ? hv.psolwidth : 0.25);
     s.bd(hv.psolheight > 0.0 ? hv.psolheight : 4.0);
     s.bd(unkept::kLoftang);  // LOFTANG1
@@ -499,8 +498,8 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.bd(hv.longitude);
     s.bd(0.0);  // NORTHDIRECTION
     s.bl(unkept::kTimezone);
-    s.rc(hv.lightglyphdisplay ? 1 : 0);
-    s.rc(hv.tilemodelightsynch ? 1 : 0);
+    s.rc(hv.lightglyphdisplay);
+    s.rc(hv.tilemodelightsynch);
     s.rc(static_cast<std::uint8_t>(std::clamp<std::int16_t>(hv.dwfframe, 0, 2)));
     s.rc(static_cast<std::uint8_t>(std::clamp<std::int16_t>(hv.dgnframe, 0, 2)));
     s.b(hv.realworldscale);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/cad_document.h"
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 
 namespace kestrand {

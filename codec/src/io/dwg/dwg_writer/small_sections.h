@@ -11,7 +11,7 @@
 
 #include "core/cad_error.h"
 #include "document/cad_document.h"
-#include "io/code_page.h"
+#include "core/code_page.h"
 
 namespace kestrand {
 

@@ -150,28 +150,59 @@ std::uint64_t next_free_handle(const CadDocument& document) {
   return top;
 }
 
-std::uint64_t count_write_allocated_handles(const CadDocument& document, DwgVersion) {
+std::uint64_t count_write_allocated_handles(const CadDocument& document, DwgVersion version) {
+  const auto without_handle = [](const auto& records, auto handle_of) {
+    return static_cast<std::uint64_t>(
+        std::count_if(records.begin(), records.end(), [&](const auto& r) { return handle_of(r) == 0; }));
+  };
   std::uint64_t count = 0;
   for (const SharedEntity& entity : document.entities) {
     if (!entity) continue;
     switch (entity->kind()) {
       case EntityKind::Polyline: count += entity->get_if<Polyline>()->vertices.size() + 1; break;
-      case EntityKind::Polyline2D: count += entity->get_if<Polyline2D>()->vertices.size() + 1; break;
-      case EntityKind::Polyline3D: count += entity->get_if<Polyline3D>()->vertices.size() + 1; break;
-      case EntityKind::PolyfaceMesh: {
-        const PolyfaceMesh* mesh = entity->get_if<PolyfaceMesh>();
-        count += mesh->vertices.size() + mesh->faces.size() + 1;
+      case EntityKind::Polyline2D: {
+        // From AC1015 a plain 2D polyline becomes an LWPOLYLINE, which has
+        // no vertex or SEQEND records.
+        const Polyline2D& polyline = *entity->get_if<Polyline2D>();
+        const bool heavy = version < DwgVersion::AC1015 || (polyline.flags & ~(1 | 128)) != 0 ||
+                           polyline.curve_type != 0 ||
+                           std::any_of(polyline.vertices.begin(), polyline.vertices.end(),
+                                       [](const Vertex2D& v) { return v.flags != 0; });
+        if (heavy) count += polyline.vertices.size() + 1;
         break;
       }
-      case EntityKind::PolygonMesh: count += entity->get_if<PolygonMesh>()->vertices.size() + 1; break;
-      case EntityKind::Insert: count += entity->get_if<Insert>()->attributes.size() + 1; break;
+      case EntityKind::Polyline3D:
+        count += without_handle(entity->get_if<Polyline3D>()->vertices, [](const Vertex3D& v) { return v.handle; }) + 1;
+        break;
+      case EntityKind::PolyfaceMesh: {
+        const PolyfaceMesh& mesh = *entity->get_if<PolyfaceMesh>();
+        count += without_handle(mesh.vertices, [](const PolyfaceVertex& v) { return v.common.handle; });
+        count += without_handle(mesh.faces, [](const PolyfaceFaceRecord& f) { return f.common.handle; });
+        if (!mesh.seqend_handle) ++count;
+        break;
+      }
+      case EntityKind::PolygonMesh:
+        count += without_handle(entity->get_if<PolygonMesh>()->vertices,
+                                [](const MeshVertex& v) { return v.common.handle; }) + 1;
+        break;
+      case EntityKind::Insert: {
+        const Insert& insert = *entity->get_if<Insert>();
+        if (!insert.attributes.empty()) {
+          count += without_handle(insert.attributes, [](const Attrib& a) { return a.common.handle; }) + 1;
+        }
+        break;
+      }
       default: break;
     }
+  }
+  // Every sort entry gets a new sort handle.
+  for (const auto& [handle, object] : document.objects) {
+    if (const SortEntsTable* table = object.as<SortEntsTable>()) count += table->entries.size();
   }
   for (const auto& entry : document.layers.entries()) {
     if (entry.second.handle == 0) ++count;
   }
-  return count + 1;  // the loft application id
+  return count;
 }
 
 void prepare_dxf_export(SectionWriterContext& context, const CadDocument& document) {

@@ -227,8 +227,8 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
     e.real("$3DDWFPREC", std::clamp(h.dwfprec_3d, 1.0, 6.0));
     e.real("$PSOLWIDTH", h.psolwidth > 0.0 ? h.psolwidth : 0.25);
     e.real("$PSOLHEIGHT", h.psolheight > 0.0 ? h.psolheight : 4.0);
-    e.byte("$LIGHTGLYPHDISPLAY", h.lightglyphdisplay ? 1 : 0);
-    e.byte("$TILEMODELIGHTSYNCH", h.tilemodelightsynch ? 1 : 0);
+    e.byte("$LIGHTGLYPHDISPLAY", h.lightglyphdisplay);
+    e.byte("$TILEMODELIGHTSYNCH", h.tilemodelightsynch);
     e.bool290("$REALWORLDSCALE", h.realworldscale);
     e.color("$INTERFERECOLOR", h.interferecolor, 62);
   }

@@ -340,12 +340,22 @@ void write_extended_proxy_entity(SectionWriterContext& c, const CadEntityCommon&
 }
 
 void write_leader_line_breaks(GroupWriter& w, const MultiLeaderLine& line) {
-  if (line.breaks.empty()) return;
-  w.write_i32(90, line.line_index);
-  for (const PointPair& pair : line.breaks) {
+  const auto write_pair = [&w](const PointPair& pair) {
     w.write_point3(11, pair.start);
     w.write_point3(12, pair.end);
+  };
+  if (!line.break_groups.empty()) {
+    // Group by group: its segment index, then its pairs.
+    std::size_t next = 0;
+    for (const auto& [segment, count] : line.break_groups) {
+      w.write_i32(90, segment);
+      for (std::uint32_t i = 0; i < count && next < line.breaks.size(); ++i) write_pair(line.breaks[next++]);
+    }
+    return;
   }
+  if (line.breaks.empty()) return;
+  w.write_i32(90, line.break_segment);
+  for (const PointPair& pair : line.breaks) write_pair(pair);
 }
 
 // A stored column-major matrix column by column: its sixteen values in
@@ -437,9 +447,10 @@ void write_mleader_context_block(GroupWriter& w, DwgVersion version, const Multi
     w.write_point3(16, m.block_scale);
     w.write_double(46, m.block_rotation);
     write_raw_color(w, 93, m.block_color);
-    // The block transform, row by row: the record keeps no transform of its
-    // own, so the identity is written.
-    for (int i = 0; i < 16; ++i) w.write_double(47, i % 5 == 0 ? 1.0 : 0.0);
+    // The block transform in stored order, the identity when none was read.
+    for (int i = 0; i < 16; ++i) {
+      w.write_double(47, m.block_transform ? (*m.block_transform)[static_cast<std::size_t>(i)] : (i % 5 == 0 ? 1.0 : 0.0));
+    }
   }
   w.write_point3(110, m.plane_origin);
   w.write_point3(111, m.plane_x_axis);

@@ -3,6 +3,7 @@
 // style definitions and the records the codec keeps as group-coded items.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "io/dxf/writer/assoc_writer.h"
@@ -179,6 +180,21 @@ std::int16_t map_source(const MaterialMap& map) {
   return map.procedural ? 2 : (map.use_current_scene ? 0 : 1);
 }
 
+// The map transform (row-major 4 x 4): scale and rotation in the plane, then the offset.
+void material_map_matrix(const MaterialMap& map, double (&out)[16]) {
+  if (map.transform) {
+    std::copy(map.transform->begin(), map.transform->end(), std::begin(out));
+    return;
+  }
+  const double cosine = std::cos(map.angle);
+  const double sine = std::sin(map.angle);
+  const double matrix[16] = {map.scale_u * cosine, -map.scale_u * sine, 0.0, map.offset_u,
+                             map.scale_v * sine,   map.scale_v * cosine, 0.0, map.offset_v,
+                             0.0,                  0.0,                  1.0, 0.0,
+                             0.0,                  0.0,                  0.0, 1.0};
+  std::copy(std::begin(matrix), std::end(matrix), std::begin(out));
+}
+
 void write_material_map(GroupWriter& w, const MaterialMap& map, const MapCodes& codes) {
   w.write_double(codes.blend, map.blend_factor);
   if (!map.file_name.empty()) w.write_string(codes.file, map.file_name);
@@ -187,25 +203,8 @@ void write_material_map(GroupWriter& w, const MaterialMap& map, const MapCodes& 
   w.write_i16(codes.projection, map.projection);
   w.write_i16(codes.tiling, map.tiling);
   w.write_i16(codes.auto_transform, map.auto_transform);
-  // The map transform (row-major 4 x 4): scale and rotation in the plane, then the offset.
-  const double cosine = std::cos(map.angle);
-  const double sine = std::sin(map.angle);
-  const double matrix[16] = {map.scale_u * cosine,
-                             -map.scale_u * sine,
-                             0.0,
-                             map.offset_u,
-                             map.scale_v * sine,
-                             map.scale_v * cosine,
-                             0.0,
-                             map.offset_v,
-                             0.0,
-                             0.0,
-                             1.0,
-                             0.0,
-                             0.0,
-                             0.0,
-                             0.0,
-                             1.0};
+  double matrix[16];
+  material_map_matrix(map, matrix);
   for (double value : matrix) w.write_double(codes.matrix, value);
   if (source == 2) write_material_texture(w, *map.procedural);
 }
@@ -234,7 +233,20 @@ void write_material(SectionWriterContext& c, const Material& m) {
   head(w, m.common, "MATERIAL", "AcDbMaterial");
   w.write_string(1, m.name);
   if (is_builtin_material_name(m.name)) {
-    w.write_i16(72, map_source(m.channels[0]));
+    // The three built-in materials keep only what differs from a new map,
+    // map by map: a source other than a file (the refraction map has none)
+    // and a transform other than the identity; then the channel flags.
+    static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (std::size_t i = 0; i < 6; ++i) {
+      const MaterialMap& map = m.channels[i];
+      const std::int16_t source = map_source(map);
+      if (source != 1 && i < 5) w.write_i16(kMapCodes[i].source, source);
+      double matrix[16];
+      material_map_matrix(map, matrix);
+      if (!std::equal(std::begin(matrix), std::end(matrix), std::begin(kIdentity))) {
+        for (double value : matrix) w.write_double(kMapCodes[i].matrix, value);
+      }
+    }
     w.write_i32(94, material_integer(d, kChannelFlags).value_or(63));
     return;
   }

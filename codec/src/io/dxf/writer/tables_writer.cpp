@@ -1,6 +1,8 @@
 // The TABLES section: the nine symbol tables in their fixed order, each with
 // its header, its records and the extended data that closes every record.
+#include "io/dwg/record_names.h"
 #include "io/dxf/writer/entity_writer_p.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 namespace {
@@ -242,9 +244,7 @@ void write_style(SectionWriterContext& c, const CadDocument& document, const Tex
   w.write_double(42, r.last_height > 0.0 ? r.last_height : 2.5);
   w.write_string(3, r.font_file);
   w.write_string(4, r.big_font_file);
-  std::string_view family = r.font_family;
-  while (!family.empty() && (family.front() == ' ' || family.front() == '\t')) family.remove_prefix(1);
-  while (!family.empty() && (family.back() == ' ' || family.back() == '\t')) family.remove_suffix(1);
+  const std::string_view family = vorn::trim_unicode_space(r.font_family);
   if (!family.empty()) {
     w.write_string(1001, "ACAD");
     w.write_string(1000, family);
@@ -443,6 +443,20 @@ void write_dimstyle(SectionWriterContext& c, const CadDocument& document, const 
   write_annotative_record_xdata(c, document, r.handle, r.annotative);
 }
 
+// The record's stored extended data holds a "DesignCenter Data" group of the
+// "ACAD" application.
+bool has_design_center_group(const CadDocument& document, std::uint64_t handle) {
+  const auto stored = document.record_xdata.find(handle);
+  if (stored == document.record_xdata.end()) return false;
+  for (const ExtendedDataRecord& record : stored->second) {
+    if (record.application != "ACAD") continue;
+    for (const ExtendedDataItem& item : record.items) {
+      if (item.kind == ExtendedDataItem::Kind::String && item.text == "DesignCenter Data") return true;
+    }
+  }
+  return false;
+}
+
 void write_block_record(SectionWriterContext& c, const CadDocument& document, const BlockRecord& r,
                         std::uint64_t owner) {
   GroupWriter& w = c.writer;
@@ -461,12 +475,9 @@ void write_block_record(SectionWriterContext& c, const CadDocument& document, co
     w.write_i16(70, r.insert_units);
     w.write_byte(280, r.explodable ? 1 : 0);
     w.write_i16(281, r.scalable ? 1 : 0);
-  } else {
-    extra.emplace_back("ACAD", std::vector<ExtendedDataItem>{ExtendedDataItem::string("DesignCenter Data"),
-                                                            ExtendedDataItem::open_brace(), ExtendedDataItem::int16(1),
-                                                            ExtendedDataItem::int16(static_cast<std::int16_t>(
-                                                                r.insert_units)),
-                                                            ExtendedDataItem::close_brace()});
+  } else if (r.insert_units != 0 || has_design_center_group(document, r.handle)) {
+    // Before AC1021 the insertion units travel in the "ACAD" extended data.
+    extra.emplace_back("ACAD", build_design_center_xdata(static_cast<std::int16_t>(r.insert_units)));
   }
   write_record_xdata(c, document, r.handle, extra);
 }

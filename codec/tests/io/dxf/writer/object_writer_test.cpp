@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -235,8 +236,24 @@ TEST(MaterialWriter, BuiltInNamesAndSelfIllumination) {
   by_block.name = "ByBlock";
   Fixture f;
   ASSERT_TRUE(write_further_object(f.context, CadObject(by_block)).has_value());
-  EXPECT_EQ(from(f.groups(), "100|"),
-            (std::vector<std::string>{"100|AcDbMaterial", "1|ByBlock", "72|1", "94|63"}));
+  EXPECT_EQ(from(f.groups(), "100|"), (std::vector<std::string>{"100|AcDbMaterial", "1|ByBlock", "94|63"}));
+
+  // A built-in material keeps a map source other than a file and a transform
+  // other than the identity, map by map.
+  Material global;
+  global.common.handle = 0x71;
+  global.name = "GLOBAL";
+  global.channels[0].use_current_scene = true;
+  global.channels[2].transform = std::array<double, 16>{0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  Fixture h;
+  ASSERT_TRUE(write_further_object(h.context, CadObject(global)).has_value());
+  std::vector<std::string> expected = {"100|AcDbMaterial", "1|GLOBAL", "72|0"};
+  for (const char* value : {"0.5", "0.0", "0.0", "0.0", "0.0", "0.5", "0.0", "0.0", "0.0", "0.0", "1.0", "0.0", "0.0",
+                            "0.0", "0.0", "1.0"}) {
+    expected.push_back(std::string("49|") + value);
+  }
+  expected.push_back("94|63");
+  EXPECT_EQ(from(h.groups(), "100|"), expected);
 
   for (const auto& [value, rounded] : {std::pair{2.5, "90|3"}, std::pair{-2.5, "90|-3"}}) {
     Material m;

@@ -377,7 +377,7 @@ void apply_header_value(const HeaderVariableRule& rule, const DxfPair& pair, Dxf
     case HeaderRule::Text: *header_member<HeaderVariables, std::string>(header, field) = pair.text; return;
     case HeaderRule::FlagIsOne: *header_member<HeaderVariables, bool>(header, field) = header_flag_is_one(pair); return;
     case HeaderRule::FlagPositive:
-      if (const auto value = pair_as_int16(pair)) *header_member<HeaderVariables, bool>(header, field) = *value > 0;
+      if (const auto value = pair_as_int16(pair)) *header_member<HeaderVariables, std::uint8_t>(header, field) = *value > 0 ? 1 : 0;
       return;
     case HeaderRule::FlagBool:
       *header_member<HeaderVariables, bool>(header, field) = pair.value.as_bool().value_or(false);

@@ -58,7 +58,7 @@ enum class HeaderRule : std::uint8_t {
 
 using HeaderField =
     std::variant<std::monostate, double HeaderVariables::*, std::int16_t HeaderVariables::*,
-                 std::int32_t HeaderVariables::*, std::int64_t HeaderVariables::*, bool HeaderVariables::*,
+                 std::int32_t HeaderVariables::*, std::int64_t HeaderVariables::*, bool HeaderVariables::*, std::uint8_t HeaderVariables::*,
                  std::string HeaderVariables::*, CadColor HeaderVariables::*, Vector3 HeaderVariables::*,
                  HeaderPoint2 HeaderVariables::*, double HeaderViewSettings::*, std::int16_t HeaderViewSettings::*,
                  Vector3 HeaderViewSettings::*, HeaderPoint2 HeaderViewSettings::*, std::string SummaryInfo::*>;

@@ -1,0 +1,114 @@
+// The multileader context block: the block transform (group 47) and the
+// breaks of each leader line, from a DWG record through the decoder to the
+// written groups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "io/dwg/object_decoders.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+
+// The groups of the first LEADER_LINE block, without its opening group.
+std::vector<std::string> leader_line_groups(const std::vector<std::string>& groups) {
+  std::vector<std::string> out;
+  bool inside = false;
+  for (const std::string& g : groups) {
+    if (g == "304|LEADER_LINE{") {
+      inside = true;
+      continue;
+    }
+    if (inside && g == "305|}") break;
+    if (inside) out.push_back(g);
+  }
+  return out;
+}
+
+std::vector<std::string> values_of(const std::vector<std::string>& groups, const std::string& code) {
+  std::vector<std::string> out;
+  for (const std::string& g : groups) {
+    if (g.starts_with(code + "|")) out.push_back(g.substr(code.size() + 1));
+  }
+  return out;
+}
+
+MLeaderBreakPair pair_at(double x) { return {x, 0.0, 0.0, x + 1.0, 0.0, 0.0}; }
+
+// A read context whose line has break groups of segments 2 (one pair) and
+// 5 (two pairs) and whose block has a transform of its own.
+MultiLeaderContext decoded_context() {
+  MLeaderContextData record;
+  record.has_block = true;
+  record.block.transform = {2, 0, 0, 10, 0, 2, 0, 20, 0, 0, 1, 0, 0, 0, 0, 1};
+  MLeaderRoot root;
+  MLeaderLine line;
+  line.vertices = {Vector3{0, 0, 0}, Vector3{10, 0, 0}};
+  line.breaks = {{2, {pair_at(1)}}, {5, {pair_at(3), pair_at(6)}}};
+  line.break_count = 2;
+  line.first_break_segment = 2;
+  line.first_break_pairs = {pair_at(1)};
+  line.line_index = 7;
+  root.lines.push_back(line);
+  record.roots.push_back(root);
+  MultiLeaderContext context;
+  copy_multileader_context(record, context);
+  return context;
+}
+
+TEST(MleaderContextWriter, BreakGroupsKeepTheirSegmentIndexAndPairsOnce) {
+  Fixture f(DwgVersion::AC1027);
+  write_mleader_context_block(f.writer, DwgVersion::AC1027, decoded_context(), 9, 9, false);
+  const std::vector<std::string> line = leader_line_groups(f.groups());
+  EXPECT_EQ(values_of(line, "90"), (std::vector<std::string>{"2", "5"}));
+  EXPECT_EQ(values_of(line, "11"), (std::vector<std::string>{"1.0", "3.0", "6.0"}));
+  EXPECT_EQ(values_of(line, "12"), (std::vector<std::string>{"2.0", "4.0", "7.0"}));
+  EXPECT_EQ(values_of(line, "91"), (std::vector<std::string>{"7"}));
+}
+
+TEST(MleaderContextWriter, BlockTransformInStoredOrder) {
+  Fixture f(DwgVersion::AC1027);
+  write_mleader_context_block(f.writer, DwgVersion::AC1027, decoded_context(), 9, 9, false);
+  EXPECT_EQ(values_of(f.groups(), "47"),
+            (std::vector<std::string>{"2.0", "0.0", "0.0", "10.0", "0.0", "2.0", "0.0", "20.0", "0.0", "0.0", "1.0",
+                                      "0.0", "0.0", "0.0", "0.0", "1.0"}));
+}
+
+// A line without break groups writes its single list under its own segment
+// index; a line without breaks goes from its vertices straight to 91.
+TEST(MleaderContextWriter, SingleBreakListAndNoBreaks) {
+  const struct {
+    const char* what;
+    std::vector<PointPair> breaks;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"one list", {PointPair{Vector3{1, 0, 0}, Vector3{2, 0, 0}}}, {"90|3", "11|1.0", "21|0.0", "31|0.0", "12|2.0", "22|0.0", "32|0.0"}},
+      {"no breaks", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MultiLeaderContext context;
+    MultiLeaderRoot root;
+    MultiLeaderLine line;
+    line.breaks = c.breaks;
+    line.break_segment = 3;
+    line.line_index = 4;
+    root.lines.push_back(line);
+    context.roots.push_back(root);
+    Fixture f(DwgVersion::AC1027);
+    write_mleader_context_block(f.writer, DwgVersion::AC1027, context, 9, 9, false);
+    std::vector<std::string> groups = leader_line_groups(f.groups());
+    ASSERT_FALSE(groups.empty());
+    const auto at = std::find(groups.begin(), groups.end(), "91|4");
+    ASSERT_NE(at, groups.end());
+    EXPECT_EQ(std::vector<std::string>(groups.begin(), at), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,226 @@
+// STYLE, APPID, BLOCK_RECORD and DIMSTYLE records of the TABLES section: the
+// groups that depend on the record's values and on the output release.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::groups_of;
+
+// The groups of every record of one kind (from its 0 group up to the next
+// 0), one list per record, and the TABLE header of that kind.
+struct TableGroups {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> records;
+};
+
+TableGroups table_groups(const CadDocument& doc, std::string_view kind, DwgVersion version,
+                         std::optional<std::uint64_t> loft_appid = std::nullopt) {
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  context.version = version;
+  context.loft_appid_handle = loft_appid;
+  EXPECT_TRUE(write_tables_section(context, doc).ok());
+  TableGroups out;
+  const std::string opener = "0|" + std::string(kind);
+  enum { kOutside, kHeader, kRecord } where = kOutside;
+  std::vector<std::string> groups = groups_of(writer.output());
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const std::string& g = groups[i];
+    if (g.starts_with("0|")) {
+      where = kOutside;
+      if (g == "0|TABLE" && i + 1 < groups.size() && groups[i + 1] == "2|" + std::string(kind)) where = kHeader;
+      if (g == opener) {
+        where = kRecord;
+        out.records.emplace_back();
+      }
+    }
+    if (where == kHeader) out.header.push_back(g);
+    if (where == kRecord) out.records.back().push_back(g);
+  }
+  return out;
+}
+
+bool has_group(const std::vector<std::string>& groups, std::string_view group) {
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+std::vector<std::string> after(const std::vector<std::string>& groups, std::string_view group) {
+  const auto at = std::find(groups.begin(), groups.end(), group);
+  return at == groups.end() ? std::vector<std::string>{} : std::vector<std::string>(at, groups.end());
+}
+
+TextStyleRecord style_named(std::string name, std::uint64_t handle) {
+  TextStyleRecord s;
+  s.name = std::move(name);
+  s.handle = handle;
+  return s;
+}
+
+TEST(TableRecordWriter, TextStyleFlagsHeightAndTrimmedFamilyName) {
+  const struct {
+    const char* what;
+    bool shape_file;
+    double last_height;
+    const char* family;
+    std::vector<std::string> expected;  // from group 2 to the end of the record
+  } cases[] = {
+      {"shape file", true, 0.2, "", {"2|", "70|1", "40|0.0", "41|1.0", "50|0.0", "71|0", "42|0.2", "3|f", "4|"}},
+      {"last height 0", false, 0.0, "", {"2|Notes", "70|0", "40|0.0", "41|1.0", "50|0.0", "71|0", "42|2.5", "3|f", "4|"}},
+      {"negative last height", false, -1.0, "", {"2|Notes", "70|0", "40|0.0", "41|1.0", "50|0.0", "71|0", "42|2.5", "3|f", "4|"}},
+      {"blank family", false, 0.2, "   ", {"2|Notes", "70|0", "40|0.0", "41|1.0", "50|0.0", "71|0", "42|0.2", "3|f", "4|"}},
+      {"family with white space",
+       false,
+       0.2,
+       " \tArial\r\n",
+       {"2|Notes", "70|0", "40|0.0", "41|1.0", "50|0.0", "71|0", "42|0.2", "3|f", "4|", "1001|ACAD", "1000|Arial",
+        "1071|34"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CadDocument doc;
+    TextStyleRecord s = style_named("Notes", 0x41);
+    s.shape_file = c.shape_file;
+    s.last_height = c.last_height;
+    s.font_file = "f";
+    s.font_family = c.family;
+    s.font_flags = 34;
+    doc.text_styles.insert(s);
+    const TableGroups t = table_groups(doc, "STYLE", DwgVersion::AC1018);
+    ASSERT_EQ(t.records.size(), 1u);
+    std::vector<std::string> from_name = after(t.records[0], c.shape_file ? "2|" : "2|Notes");
+    EXPECT_EQ(from_name, c.expected);
+  }
+}
+
+// ACAD comes first among the applications; names lose the characters a
+// symbol name can't hold, and a name left empty is not written though the
+// header counts it; the loft references application comes last.
+TEST(TableRecordWriter, ApplicationsAcadFirstCleanedAndCounted) {
+  CadDocument doc;
+  const char* names[] = {"MyApp", "acad", "A|B", "<>", "Other"};
+  std::uint64_t handle = 0x50;
+  for (const char* name : names) {
+    AppIdRecord r;
+    r.name = name;
+    r.handle = handle++;
+    doc.app_ids.insert(r);
+  }
+  for (const bool loft : {false, true}) {
+    SCOPED_TRACE(loft);
+    const TableGroups t = table_groups(doc, "APPID", DwgVersion::AC1018, loft ? std::optional<std::uint64_t>(0x99) : std::nullopt);
+    EXPECT_TRUE(has_group(t.header, loft ? "70|6" : "70|5"));
+    std::vector<std::string> written;
+    for (const auto& record : t.records) {
+      const auto name = std::find_if(record.begin(), record.end(), [](const std::string& g) { return g.starts_with("2|"); });
+      ASSERT_NE(name, record.end());
+      written.push_back(*name);
+    }
+    std::vector<std::string> expected = {"2|acad", "2|MyApp", "2|AB", "2|Other"};
+    if (loft) expected.push_back("2|QUORVANE_LOFT_REFERENCES");
+    EXPECT_EQ(written, expected);
+  }
+}
+
+// Before AC1021 a block record's insertion units travel in "ACAD" extended
+// data, written when the units are not 0 or the record already holds such a
+// group; from AC1021 they are group 70.
+TEST(TableRecordWriter, BlockRecordInsertionUnitsByRelease) {
+  const std::vector<std::string> design_center_4 = {"1001|ACAD", "1000|DesignCenter Data", "1002|{", "1070|1",
+                                                    "1070|4", "1002|}"};
+  const std::vector<std::string> design_center_0 = {"1001|ACAD", "1000|DesignCenter Data", "1002|{", "1070|1",
+                                                    "1070|0", "1002|}"};
+  const struct {
+    const char* what;
+    DwgVersion version;
+    std::uint16_t units;
+    bool stored_group;
+    std::vector<std::string> tail;  // the groups after 340
+  } cases[] = {
+      {"units 4 for AC1018", DwgVersion::AC1018, 4, false, design_center_4},
+      {"units 0 for AC1018", DwgVersion::AC1018, 0, false, {}},
+      {"units 0 with a stored group", DwgVersion::AC1018, 0, true, design_center_0},
+      {"units 4 for AC1021", DwgVersion::AC1021, 4, false, {"70|4", "280|1", "281|1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CadDocument doc;
+    BlockRecord r;
+    r.name = "Door";
+    r.handle = 0x60;
+    r.insert_units = c.units;
+    doc.block_records.insert(r);
+    if (c.stored_group) {
+      ExtendedData data;
+      data.push_record(ExtendedDataRecord("ACAD", {ExtendedDataItem::string("DesignCenter Data"),
+                                                   ExtendedDataItem::open_brace(), ExtendedDataItem::int16(1),
+                                                   ExtendedDataItem::int16(2), ExtendedDataItem::close_brace()}));
+      doc.record_xdata[0x60] = data;
+    }
+    const TableGroups t = table_groups(doc, "BLOCK_RECORD", c.version);
+    ASSERT_EQ(t.records.size(), 1u);
+    std::vector<std::string> tail = after(t.records[0], "340|0");
+    ASSERT_FALSE(tail.empty());
+    tail.erase(tail.begin());
+    EXPECT_EQ(tail, c.tail);
+  }
+}
+
+TEST(TableRecordWriter, BlockRecordPreviewInPiecesOf127Bytes) {
+  CadDocument doc;
+  BlockRecord r;
+  r.name = "Door";
+  r.handle = 0x60;
+  r.preview.assign(254, 0xAB);
+  doc.block_records.insert(r);
+  const TableGroups t = table_groups(doc, "BLOCK_RECORD", DwgVersion::AC1018);
+  ASSERT_EQ(t.records.size(), 1u);
+  std::vector<std::string> pieces;
+  for (const std::string& g : t.records[0]) {
+    if (g.starts_with("310|")) pieces.push_back(g);
+  }
+  const std::string piece = "310|" + [] {
+    std::string hex;
+    for (int i = 0; i < 127; ++i) hex += "AB";
+    return hex;
+  }();
+  EXPECT_EQ(pieces, (std::vector<std::string>{piece, piece}));
+}
+
+// The DIMSTYLE table header carries a second subclass and the count from
+// AC1015; a record names its handle under 105, keeps DIMPOST "<>" out and
+// names its arrow blocks only before AC1015.
+TEST(TableRecordWriter, DimensionStyleHeaderHandleAndNamesByRelease) {
+  for (const DwgVersion version : {DwgVersion::AC1014, DwgVersion::AC1015}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument doc;
+    DimStyleRecord r;
+    r.name = "Arch";
+    r.handle = 0x70;
+    r.dimpost = "<>";
+    r.dimblk_name = "_DOT";
+    doc.dim_styles.insert(r);
+    const TableGroups t = table_groups(doc, "DIMSTYLE", version);
+    const bool modern = version >= DwgVersion::AC1015;
+    EXPECT_EQ(has_group(t.header, "100|AcDbDimStyleTable"), modern);
+    EXPECT_EQ(has_group(t.header, "71|1"), modern);
+    ASSERT_EQ(t.records.size(), 1u);
+    const std::vector<std::string>& g = t.records[0];
+    ASSERT_GE(g.size(), 2u);
+    EXPECT_EQ(g[1], "105|70");
+    EXPECT_FALSE(has_group(g, "5|70"));
+    EXPECT_FALSE(std::any_of(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("3|"); }));
+    EXPECT_EQ(has_group(g, "5|_DOT"), !modern);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
