@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "kestrand/core/cad_color.h"
@@ -16,6 +17,40 @@ struct HeaderPoint2 {
   double x = 0.0;
   double y = 0.0;
   friend bool operator==(const HeaderPoint2&, const HeaderPoint2&) = default;
+};
+
+// Values of an AC1009 file header that no DXF variable carries, kept so that
+// reading such a file and writing it again gives them back. Each is named by
+// the file offset of its value.
+struct R12HeaderKeptValues {
+  // 16-bit words at 304, 344, 793, 879, 881, 883, 885, 887, 1335 and 1337.
+  std::array<std::int16_t, 10> words{};
+  // Flags at 506, 739, 831, 931, 932, 985 and 987.
+  std::array<bool, 7> flags{};
+  // Reals at 889, 897, 905, 913, 921, 1115, 1123, 1639, 1647, 1655 and 1663.
+  std::array<double, 11> reals{};
+  // Points at 1511, 1535, 1559, 1591, 1615 and 1671.
+  std::array<Vector3, 6> points{};
+  double date_823 = 0.0;
+  // Texts at 758, 1150 and 1183.
+  std::array<std::string, 3> texts;
+  std::uint64_t value_1262 = 0;
+  friend bool operator==(const R12HeaderKeptValues&, const R12HeaderKeptValues&) = default;
+};
+
+// The further values of an AC1009 file header that are kept together: four
+// user-unit names, twenty-six reals, ten words and $UNITMODE. The member
+// defaults are the values a reader starts from.
+struct R12HeaderExtension {
+  std::array<std::string, 4> unit_names;
+  // Reals at 200, 208, 216, 224, 348, 569, 577, 585, 1091, 1099, 1107, 234,
+  // 242, 250, 258, 266, 280, 288, 362, 370, 1131, 1139, 1343, 1351, 1359, 1367.
+  std::array<double, 26> reals{0.0, 0.0, 0.0, 10.0, 1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.5, 0.5,
+                               0.0, 0.0, 0.0, 0.5, 0.5, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0};
+  // Words at 232, 274, 276, 278, 360, 791, 833, 1147, 1290 and 1294.
+  std::array<std::int16_t, 10> words{0, 0, 0, 0, 0, 100, 1, 0, 0, 3};
+  std::int16_t unitmode = 0;
+  friend bool operator==(const R12HeaderExtension&, const R12HeaderExtension&) = default;
 };
 
 struct HeaderVariables {
@@ -38,6 +73,10 @@ struct HeaderVariables {
   std::string versionguid;
   std::string lastsavedby;
   std::string annotation_scale = "1:1";
+  std::string menu;
+  // The current UCS names of model space and paper space.
+  std::string ucsname;
+  std::string pucsname;
 
   // Points.
   Vector3 insbase{0.0, 0.0, 0.0};
@@ -240,6 +279,11 @@ struct HeaderVariables {
   // The value of the current annotation scale `annotation_scale` (CANNOSCALE):
   // paper units divided by drawing units of the SCALE object it names.
   double cannoscale_value = 1.0;
+
+  // What only an AC1009 file header holds (absent extension: the document
+  // did not come from such a file).
+  R12HeaderKeptValues r12_kept;
+  std::optional<R12HeaderExtension> r12_extension;
 
   friend bool operator==(const HeaderVariables&, const HeaderVariables&) = default;
 };

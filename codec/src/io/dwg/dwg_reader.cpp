@@ -16,6 +16,7 @@
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
 #include "io/dwg/header_reader.h"
 #include "io/dwg/post_read_fixups.h"
+#include "io/dwg/r12/reader.h"
 #include "io/dwg/version_class.h"
 #include "io/dwg/version_info.h"
 
@@ -81,19 +82,9 @@ ReadReport make_read_report(const CadDocument& document, ReadDiagnostics issues)
   return report;
 }
 
-// The AC1009 reader of the R12 codec; until it exists every AC1009 file is
-// refused with a clear error.
-CadResult<CadDocument> placeholder_read_r12_dwg(std::span<const std::uint8_t> bytes,
-                                                const std::shared_ptr<R12ReadHook>& hook,
-                                                const std::optional<std::string>& code_page_override) {
-  (void)bytes;
-  (void)hook;
-  (void)code_page_override;
-  return CadError::not_implemented("AC1009 (R12) drawings cannot be read yet.");
-}
-
 CadResult<DwgReadResult> read_r12(DwgReadOptions& options, const EntityHook& entity_hook) {
-  auto document = placeholder_read_r12_dwg(options.input, options.r12_hook, options.code_page_override);
+  // The hook is the caller's own business; names are folded to ASCII upper case.
+  auto document = read_r12_dwg(options.input, R12TextConversion(), options.code_page_override);
   if (!document.ok()) {
     // A refusal of the release itself is never turned into an empty document.
     if (!options.failsafe || document.error().kind() == CadErrorKind::NotImplemented) {
