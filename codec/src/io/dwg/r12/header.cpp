@@ -175,7 +175,7 @@ CadResult<void> HeaderCursor::transfer_text(std::string& value, std::size_t widt
                     width - 1, encoded.size()));
   }
   std::memset(at, 0, width);
-  std::memcpy(at, encoded.data(), encoded.size());
+  if (!encoded.empty()) std::memcpy(at, encoded.data(), encoded.size());
   return {};
 }
 
@@ -240,8 +240,8 @@ CadResult<void> HeaderCursor::transfer_menu(std::string& value) {
     std::memset(bytes_.data() + kFirst, 0, kFirstWidth);
     std::memset(bytes_.data() + kSecond, 0, kSecondWidth);
     const std::size_t first = std::min(kFirstWidth, encoded.size());
-    std::memcpy(bytes_.data() + kFirst, encoded.data(), first);
-    std::memcpy(bytes_.data() + kSecond, encoded.data() + first, encoded.size() - first);
+    std::copy_n(encoded.begin(), first, bytes_.begin() + kFirst);
+    std::copy(encoded.begin() + static_cast<std::ptrdiff_t>(first), encoded.end(), bytes_.begin() + kSecond);
   }
   return skip(kFirstWidth);
 }
@@ -259,7 +259,7 @@ CadResult<void> HeaderCursor::transfer_unit_name(std::string& value, std::size_t
     return CadError::invalid_format("AC1009 user-unit name exceeds 32 encoded bytes or contains NUL");
   }
   std::memset(at, 0, kWidth);
-  std::memcpy(at, encoded.data(), encoded.size());
+  if (!encoded.empty()) std::memcpy(at, encoded.data(), encoded.size());
   return {};
 }
 

@@ -81,7 +81,7 @@ TEST(R12Entities, RefusesBadFraming) {
     fx::Bytes out(length, 0);
     out[0] = type;
     fx::put16(out, 2, length);
-    if (length >= 2) fx::put16(out, length - 2, fx::crc16(out.data(), length - 2));
+    if (length >= 6) fx::put16(out, length - 2, fx::crc16(out.data(), length - 2));
     return out;
   };
   fx::Bytes bad_crc = fx::line_record();

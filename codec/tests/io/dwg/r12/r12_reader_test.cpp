@@ -75,9 +75,11 @@ TEST(R12Reader, MarksPaperSpaceNamesBlocksAndLinksChildren) {
   // The unnamed BLOCK record takes the name of the table record that points
   // at it (offset 0 of the block section), then that record's flags.
   const R12PairList& block = lists.blocks.at(0).pairs;
-  EXPECT_EQ(block.at(block.size() - 2).code, 2);
-  EXPECT_EQ(block.at(block.size() - 2).value, "*MODEL_SPACE");
-  EXPECT_EQ(block.back().code, 70);
+  const auto name = std::find_if(block.begin(), block.end(), [](const R12Pair& pair) { return pair.code == 2; });
+  ASSERT_NE(name, block.end());
+  EXPECT_EQ(name->value, "*MODEL_SPACE");
+  ASSERT_NE(name + 1, block.end());
+  EXPECT_EQ((name + 1)->code, 70);
   // The ATTRIB and the SEQEND name the INSERT's handle.
   const std::string insert_handle = *r12_group_text(lists.entities[1].pairs, 5);
   EXPECT_EQ(lists.entities[2].pairs.back().code, 330);
