@@ -28,7 +28,7 @@ int32_t parse_int32(std::string_view text) { return vorn::parse_int32(text).valu
 
 }  // namespace
 
-std::optional<uint64_t> parse_hex_u64(std::string_view text) {
+std::optional<uint64_t> parse_hex_handle(std::string_view text) {
   return vorn::parse_hex_uint64(trim(text));
 }
 
@@ -37,7 +37,7 @@ std::vector<uint64_t> collect_hex_handles(const std::vector<std::string>& texts,
   if (start >= texts.size()) return out;
   size_t end = start + std::min(count, texts.size() - start);
   out.reserve(end - start);
-  for (size_t i = start; i < end; ++i) out.push_back(parse_hex_u64(texts[i]).value_or(0));
+  for (size_t i = start; i < end; ++i) out.push_back(parse_hex_handle(texts[i]).value_or(0));
   return out;
 }
 
@@ -60,7 +60,7 @@ std::vector<std::pair<std::vector<int32_t>, uint64_t>> pair_handles_with_index_r
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     std::vector<int32_t> run = take_index_run(count_texts[i], list, cursor);
-    out.emplace_back(std::move(run), parse_hex_u64(handle_texts[i]).value_or(0));
+    out.emplace_back(std::move(run), parse_hex_handle(handle_texts[i]).value_or(0));
   }
   return out;
 }

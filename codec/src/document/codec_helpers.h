@@ -22,7 +22,7 @@ namespace kestrand {
 
 // A group-value text as a hexadecimal handle: trimmed, optional "+", at most
 // 64 bits; none otherwise.
-std::optional<uint64_t> parse_hex_u64(std::string_view text);
+std::optional<uint64_t> parse_hex_handle(std::string_view text);
 
 // Up to `count` texts from `start` on, each parsed as a handle (0 when the
 // text does not parse).

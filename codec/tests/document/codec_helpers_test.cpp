@@ -11,8 +11,8 @@ TEST(CodecHelpers, HexHandlesAndIndexRuns) {
   EXPECT_EQ(collect_hex_handles(texts, 0, 3), (std::vector<uint64_t>{0x1F, 0, 0xA}));
   EXPECT_EQ(collect_hex_handles(texts, 2, 5), (std::vector<uint64_t>{0xA}));
   EXPECT_TRUE(collect_hex_handles(texts, 4, 1).empty());
-  EXPECT_FALSE(parse_hex_u64("10000000000000000").has_value());
-  EXPECT_FALSE(parse_hex_u64("").has_value());
+  EXPECT_FALSE(parse_hex_handle("10000000000000000").has_value());
+  EXPECT_FALSE(parse_hex_handle("").has_value());
 
   const std::vector<int32_t> list = {7, 8, 9};
   uint64_t cursor = 0;

@@ -38,19 +38,37 @@ struct R12HeaderKeptValues {
   friend bool operator==(const R12HeaderKeptValues&, const R12HeaderKeptValues&) = default;
 };
 
-// The further values of an AC1009 file header that are kept together: four
-// user-unit names, twenty-six reals, ten words and $UNITMODE. The member
-// defaults are the values a reader starts from.
-struct R12HeaderExtension {
-  std::array<std::string, 4> unit_names;
-  // Reals at 200, 208, 216, 224, 348, 569, 577, 585, 1091, 1099, 1107, 234,
-  // 242, 250, 258, 266, 280, 288, 362, 370, 1131, 1139, 1343, 1351, 1359, 1367.
-  std::array<double, 26> reals{0.0, 0.0, 0.0, 10.0, 1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.5, 0.5,
-                               0.0, 0.0, 0.0, 0.5, 0.5, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0};
-  // Words at 232, 274, 276, 278, 360, 791, 833, 1147, 1290 and 1294.
-  std::array<std::int16_t, 10> words{0, 0, 0, 0, 0, 100, 1, 0, 0, 3};
-  std::int16_t unitmode = 0;
-  friend bool operator==(const R12HeaderExtension&, const R12HeaderExtension&) = default;
+// The view settings of the current viewport, as the HEADER section or an
+// AC1009 file header gives them; absent until the first of them is read. The four texts, the real
+// after `viewsize` and the four reals after `backz` belong to no header
+// variable and keep their defaults.
+struct HeaderViewSettings {
+  std::array<std::string, 4> texts;
+  Vector3 viewctr{0.0, 0.0, 0.0};
+  double viewsize = 10.0;
+  double view_aspect = 1.0;
+  Vector3 viewdir{0.0, 0.0, 1.0};
+  Vector3 target{0.0, 0.0, 0.0};
+  HeaderPoint2 snapunit{0.5, 0.5};
+  HeaderPoint2 snapbase;
+  double snapang = 0.0;  // radians
+  HeaderPoint2 gridunit{0.5, 0.5};
+  HeaderPoint2 axisunit;
+  double frontz = 0.0;
+  double backz = 0.0;
+  std::array<double, 4> view_factors{1.0, 1.0, 1.0, 1.0};
+  int16_t snapmode = 0;
+  int16_t snapstyle = 0;
+  int16_t snapisopair = 0;
+  int16_t gridmode = 0;
+  int16_t axismode = 0;
+  int16_t viewres = 100;
+  int16_t fastzoom = 1;
+  int16_t viewmode = 0;
+  int16_t flatland = 0;
+  int16_t ucsicon = 3;
+  int16_t unitmode = 0;
+  friend bool operator==(const HeaderViewSettings&, const HeaderViewSettings&) = default;
 };
 
 struct HeaderVariables {
@@ -73,10 +91,6 @@ struct HeaderVariables {
   std::string versionguid;
   std::string lastsavedby;
   std::string annotation_scale = "1:1";
-  std::string menu;
-  // The current UCS names of model space and paper space.
-  std::string ucsname;
-  std::string pucsname;
 
   // Points.
   Vector3 insbase{0.0, 0.0, 0.0};
@@ -144,7 +158,7 @@ struct HeaderVariables {
   int16_t measurement = 0;
   int16_t insunits = 0;
   int16_t attmode = 1;
-  int16_t osmode = 0;
+  int32_t osmode = 0;
   int16_t pdmode = 0;
   int16_t splinetype = 6;
   int16_t splinesegs = 8;
@@ -181,6 +195,7 @@ struct HeaderVariables {
   int16_t xclipframe = 2;
   int16_t dwfframe = 2;
   int16_t dgnframe = 0;
+  int16_t showhist = 1;
 
   // Flags.
   bool regenmode = true;
@@ -193,7 +208,6 @@ struct HeaderVariables {
   bool dispsilh = true;
   bool dimtih = true;
   bool dimtoh = true;
-  bool showhist = true;
   bool lightglyphdisplay = true;
   bool tilemodelightsynch = true;
   bool realworldscale = true;
@@ -224,6 +238,94 @@ struct HeaderVariables {
   CadColor dimclrt = CadColor::by_block();
   CadColor dimtfillclr = CadColor::by_block();
   CadColor interferecolor = CadColor::index(1);
+
+  // Further variables of the HEADER section.
+  int64_t requiredversions = 0;
+  std::string projectname;
+  std::string menu = "acad";
+  std::string stylesheet;
+  bool extnames = true;
+  bool xedit = true;
+  bool olestartup = false;
+  int16_t proxygraphics = 1;
+  int16_t indexctl = 0;
+  int16_t sortents = 127;
+  int16_t treedepth = 3020;
+  bool delobj = true;
+  bool limcheck = false;
+  double cmlscale = 1.0;
+  int16_t cepsntype = 0;
+  int16_t cmljust = 0;
+  int16_t endcaps = 0;
+  int16_t joinstyle = 0;
+  int16_t halogap = 0;
+  int16_t hidetext = 1;
+  bool attreq = true;
+  bool attdia = false;
+  int16_t dimassoc = 2;
+  int16_t dimazin = 0;
+  bool dimaso = true;
+  bool dimsho = true;
+  bool dimupt = false;
+  double dimaltrnd = 0.0;
+  std::string dimblk;
+  std::string dimblk1;
+  std::string dimblk2;
+  std::string dimldrblk;
+  bool blipmode = false;
+  int16_t dragmode = 2;
+  int16_t coords = 1;
+  int16_t pickstyle = 1;
+  int16_t useri1 = 0;
+  int16_t useri2 = 0;
+  int16_t useri3 = 0;
+  int16_t useri4 = 0;
+  int16_t useri5 = 0;
+  double chamferc = 0.0;
+  double chamferd = 0.0;
+  double userr1 = 0.0;
+  double userr2 = 0.0;
+  double userr3 = 0.0;
+  double userr4 = 0.0;
+  double userr5 = 0.0;
+  double sktolerance = 0.5;
+  int16_t isolines = 4;
+  int16_t shadedge = 3;
+  int16_t shadedif = 70;
+  int16_t textqlty = 50;
+  int16_t obscolor = 257;
+  int16_t obsltype = 0;
+  int16_t intersectiondisplay = 0;
+  int16_t intersectioncolor = 257;
+  int16_t loftparam = 7;
+  int16_t loftnormals = 1;
+  double facetres = 0.5;
+  double loftang1 = 1.5707963267948966;
+  double loftang2 = 1.5707963267948966;
+  double loftmag1 = 0.0;
+  double loftmag2 = 0.0;
+  std::string ucsbase;
+  std::string ucsname;
+  std::string pucsname;
+  Vector3 pucsorg{0.0, 0.0, 0.0};
+  Vector3 pucsxdir{1.0, 0.0, 0.0};
+  Vector3 pucsydir{0.0, 1.0, 0.0};
+  Vector3 pinsbase{0.0, 0.0, 0.0};
+  HeaderPoint2 plimmin;
+  HeaderPoint2 plimmax{12.0, 9.0};
+  double psvpscale = 0.0;
+  double viewtwist = 0.0;
+  double lenslength = 50.0;
+  double cameraheight = 0.0;
+  double stepspersec = 2.0;
+  double stepsize = 6.0;
+  double shadowplanelocation = 0.0;
+  double northdirection = 0.0;
+  bool cameradisplay = false;
+  int32_t timezone = 0;
+  double tdusrtimer = 0.0;
+  bool usrtimer = true;
+  std::optional<HeaderViewSettings> view_settings;
 
   // Handles of the current settings, as the DWG header holds them.
   uint64_t current_layer_handle = 0;
@@ -280,10 +382,8 @@ struct HeaderVariables {
   // paper units divided by drawing units of the SCALE object it names.
   double cannoscale_value = 1.0;
 
-  // What only an AC1009 file header holds (absent extension: the document
-  // did not come from such a file).
+  // What only an AC1009 file header holds.
   R12HeaderKeptValues r12_kept;
-  std::optional<R12HeaderExtension> r12_extension;
 
   friend bool operator==(const HeaderVariables&, const HeaderVariables&) = default;
 };

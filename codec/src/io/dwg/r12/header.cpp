@@ -418,35 +418,37 @@ CadResult<void> transfer_r12_header(HeaderCursor& c, HeaderVariables& h, R12Head
   return {};
 }
 
-CadResult<void> transfer_r12_header_extension(HeaderCursor& c, R12HeaderExtension& record) {
-  // File offsets in transfer order, each with its place in the record.
-  struct Slot {
-    std::uint16_t offset;
-    std::uint8_t index;
-  };
-  static constexpr Slot kFirstReals[] = {
-      {200, 0}, {208, 1},  {216, 2},  {569, 5},  {577, 6},  {585, 7},  {1091, 8},  {1099, 9},
-      {1107, 10}, {234, 11}, {242, 12}, {250, 13}, {258, 14}, {280, 16}, {288, 17}, {362, 18},
-      {370, 19}, {224, 3},  {348, 4},  {266, 15}, {1131, 20}, {1139, 21}};
-  static constexpr std::uint16_t kWords[] = {232, 274, 276, 278, 360, 791, 833, 1147, 1290, 1294};
-  static constexpr Slot kLastReals[] = {{1343, 22}, {1351, 23}, {1359, 24}, {1367, 25}};
+CadResult<void> transfer_r12_header_extension(HeaderCursor& c, HeaderViewSettings& record) {
+  HeaderViewSettings& v = record;
+  // File offsets in transfer order, each with its field.
+  const std::pair<std::uint16_t, double*> first_reals[] = {
+      {200, &v.viewctr.x},  {208, &v.viewctr.y},  {216, &v.viewctr.z},  {569, &v.viewdir.x},
+      {577, &v.viewdir.y},  {585, &v.viewdir.z},  {1091, &v.target.x},  {1099, &v.target.y},
+      {1107, &v.target.z},  {234, &v.snapunit.x}, {242, &v.snapunit.y}, {250, &v.snapbase.x},
+      {258, &v.snapbase.y}, {280, &v.gridunit.x}, {288, &v.gridunit.y}, {362, &v.axisunit.x},
+      {370, &v.axisunit.y}, {224, &v.viewsize},   {348, &v.view_aspect}, {266, &v.snapang},
+      {1131, &v.frontz},    {1139, &v.backz}};
+  const std::pair<std::uint16_t, std::int16_t*> words[] = {
+      {232, &v.snapmode}, {274, &v.snapstyle}, {276, &v.snapisopair}, {278, &v.gridmode},
+      {360, &v.axismode}, {791, &v.viewres},   {833, &v.fastzoom},    {1147, &v.viewmode},
+      {1290, &v.flatland}, {1294, &v.ucsicon}, {1341, &v.unitmode}};
+  const std::pair<std::uint16_t, double*> last_reals[] = {
+      {1343, &v.view_factors[0]}, {1351, &v.view_factors[1]}, {1359, &v.view_factors[2]}, {1367, &v.view_factors[3]}};
   static constexpr std::uint16_t kNames[] = {1375, 1407, 1439, 1471};
-  for (const Slot& slot : kFirstReals) {
-    c.set_position(slot.offset);
-    KESTRAND_TRY(c.transfer_f64(record.reals[slot.index]));
+  for (const auto& [offset, value] : first_reals) {
+    c.set_position(offset);
+    KESTRAND_TRY(c.transfer_f64(*value));
   }
-  for (std::size_t i = 0; i < std::size(kWords); ++i) {
-    c.set_position(kWords[i]);
-    KESTRAND_TRY(c.transfer_i16(record.words[i]));
+  for (const auto& [offset, value] : words) {
+    c.set_position(offset);
+    KESTRAND_TRY(c.transfer_i16(*value));
   }
-  c.set_position(1341);
-  KESTRAND_TRY(c.transfer_i16(record.unitmode));
-  for (const Slot& slot : kLastReals) {
-    c.set_position(slot.offset);
-    KESTRAND_TRY(c.transfer_f64(record.reals[slot.index]));
+  for (const auto& [offset, value] : last_reals) {
+    c.set_position(offset);
+    KESTRAND_TRY(c.transfer_f64(*value));
   }
   for (std::size_t i = 0; i < std::size(kNames); ++i) {
-    KESTRAND_TRY(c.transfer_unit_name(record.unit_names[i], kNames[i]));
+    KESTRAND_TRY(c.transfer_unit_name(v.texts[i], kNames[i]));
   }
   return {};
 }
@@ -507,9 +509,9 @@ CadResult<R12HeaderBlock> read_r12_header(std::span<const std::uint8_t> bytes,
 
   cursor.set_position(94);
   KESTRAND_TRY(transfer_r12_header(cursor, block.header, block.indexes, count));
-  R12HeaderExtension extension;
+  HeaderViewSettings extension;
   KESTRAND_TRY(transfer_r12_header_extension(cursor, extension));
-  block.header.r12_extension = std::move(extension);
+  block.header.view_settings = std::move(extension);
 
   if (s.entity_start < length + 18 || s.entity_end < s.entity_start || s.entity_end > bytes.size()) {
     return CadError::invalid_format("Invalid AC1009 entity bounds");

@@ -127,9 +127,10 @@ CadColor r12_color_from_number(std::int32_t number);
 // there); the table locators among them are stepped over.
 CadResult<void> transfer_r12_header(HeaderCursor& cursor, HeaderVariables& header, R12HeaderIndexes& indexes,
                                     std::uint16_t variable_count);
-// Moves the extension record; positions itself before each field and leaves
-// the cursor at 1503.
-CadResult<void> transfer_r12_header_extension(HeaderCursor& cursor, R12HeaderExtension& record);
+// Moves the view settings kept with the header variables (four user-unit
+// names, twenty-six reals, eleven words); positions itself before each field
+// and leaves the cursor at 1503.
+CadResult<void> transfer_r12_header_extension(HeaderCursor& cursor, HeaderViewSettings& record);
 
 // The code page of a header block: its own number at offset 1017 unless the
 // caller names a code page other than the UTF-8 pass-through.

@@ -7,8 +7,8 @@
 #include "io/code_page.h"
 #include "io/dwg/r12/metadata.h"
 #include "io/dwg/r12/placeholder_apply_r12_layout_plot_defaults.h"
-#include "io/dwg/r12/placeholder_read_dxf_document.h"
 #include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/dxf_document_reader.h"
 #include "support/legacy_viewport_xdata.h"
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
@@ -300,9 +300,9 @@ CadResult<void> apply_r12_header(const R12HeaderBlock& block, HeaderVariables& h
   cursor.set_position(94);
   R12HeaderIndexes indexes = block.indexes;
   KESTRAND_TRY(transfer_r12_header(cursor, header, indexes, block.variable_count));
-  R12HeaderExtension extension;
+  HeaderViewSettings extension;
   KESTRAND_TRY(transfer_r12_header_extension(cursor, extension));
-  header.r12_extension = std::move(extension);
+  header.view_settings = std::move(extension);
   return {};
 }
 
@@ -370,7 +370,7 @@ CadResult<CadDocument> read_r12_dwg(std::span<const std::uint8_t> bytes, const R
     DxfReadRequest request;
     request.stream = KESTRAND_TRY(open_dxf_pair_stream(image.text));
     request.entity_capacity = std::max<std::uint64_t>(16, image.text.size() / 300);
-    document = KESTRAND_TRY(placeholder_read_dxf_document(std::move(request)));
+    document = KESTRAND_TRY(read_dxf_document(std::move(request)));
   }
   std::string().swap(image.text);
   KESTRAND_TRY(assign_r12_layout_handles(image.handles, document));

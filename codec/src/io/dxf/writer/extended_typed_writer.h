@@ -1,6 +1,7 @@
 // The groups of class-based objects written from their decoded records.
 #pragma once
 
+#include "document/dwg_version.h"
 #include "io/dxf/writer/group_writer.h"
 #include "objects/typed_records.h"
 

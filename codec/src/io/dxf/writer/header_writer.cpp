@@ -223,7 +223,7 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
     e.byte("$DWFFRAME", clamp_0_2(h.dwfframe));
     e.byte("$DGNFRAME", clamp_0_2(h.dgnframe));
     e.byte("$SOLIDHIST", h.solidhist ? 1 : 0);
-    e.byte("$SHOWHIST", h.showhist ? 1 : 0);
+    e.byte("$SHOWHIST", static_cast<std::uint8_t>(std::clamp<int>(h.showhist, 0, 2)));
     e.real("$3DDWFPREC", std::clamp(h.dwfprec_3d, 1.0, 6.0));
     e.real("$PSOLWIDTH", h.psolwidth > 0.0 ? h.psolwidth : 0.25);
     e.real("$PSOLHEIGHT", h.psolheight > 0.0 ? h.psolheight : 4.0);

@@ -46,7 +46,7 @@ TEST(R12Header, ReadsSectionsLocatorsAndVariablesOfBothCounts) {
     EXPECT_EQ(block.header.cecolor, CadColor::by_layer());
     // The last variable is only in the long block.
     EXPECT_EQ(block.header.visretain, count == 204);
-    ASSERT_TRUE(block.header.r12_extension.has_value());
+    ASSERT_TRUE(block.header.view_settings.has_value());
   }
 }
 
@@ -218,21 +218,21 @@ TEST(R12Header, LayoutChecksCatchAShiftedStart) {
 
 TEST(R12Header, ExtensionNamesFillTheirSlots) {
   fx::Bytes block(1725, 0);
-  R12HeaderExtension written;
-  written.unit_names[0] = std::string(32, 'u');
+  HeaderViewSettings written;
+  written.texts[0] = std::string(32, 'u');
   HeaderCursor writer(block, false, CodePage::windows_1252());
   ASSERT_TRUE(transfer_r12_header_extension(writer, written).ok());
   EXPECT_EQ(writer.position(), 1503u);
   HeaderCursor reader(writer.bytes(), true, CodePage::windows_1252());
-  R12HeaderExtension read;
-  read.unit_names[1] = "replaced";
+  HeaderViewSettings read;
+  read.texts[1] = "replaced";
   ASSERT_TRUE(transfer_r12_header_extension(reader, read).ok());
-  EXPECT_EQ(read.unit_names[0], std::string(32, 'u'));
-  EXPECT_EQ(read.unit_names[1], "");
+  EXPECT_EQ(read.texts[0], std::string(32, 'u'));
+  EXPECT_EQ(read.texts[1], "");
   // The reader's defaults went out and came back with the record.
-  EXPECT_EQ(read.reals[3], 10.0);
-  EXPECT_EQ(read.words[5], 100);
-  written.unit_names[0] = std::string(33, 'u');
+  EXPECT_EQ(read.viewsize, 10.0);
+  EXPECT_EQ(read.viewres, 100);
+  written.texts[0] = std::string(33, 'u');
   HeaderCursor too_long(block, false, CodePage::windows_1252());
   EXPECT_EQ(transfer_r12_header_extension(too_long, written).error().text(),
             "AC1009 user-unit name exceeds 32 encoded bytes or contains NUL");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 #include "document/cad_document.h"
@@ -17,6 +18,7 @@
 #include "io/dwg/r12/metadata.h"
 #include "io/dwg/r12/reader.h"
 #include "r12_fixture.h"
+#include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
@@ -282,7 +284,7 @@ TEST(R12Reader, HeaderAppliedWithTheRightCodePage) {
   const auto dimpost = [&](const std::optional<std::string>& name) {
     HeaderVariables header;
     EXPECT_TRUE(apply_r12_header(block.value(), header, name).ok());
-    EXPECT_TRUE(header.r12_extension.has_value());
+    EXPECT_TRUE(header.view_settings.has_value());
     return header.dimpost;
   };
   EXPECT_EQ(dimpost(std::nullopt), "\u0449");
@@ -311,6 +313,54 @@ std::vector<std::uint8_t> r12_file_bytes(const std::filesystem::path& path) {
   return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// What a DXF twin holds: entity counts by type over the ENTITIES and BLOCKS
+// sections (BLOCK, ENDBLK and the records of compound entities left out), and
+// the names of its layers and of its named blocks, upper-cased.
+struct R12Twin {
+  std::map<std::string, int> entities;
+  std::set<std::string> layers;
+  std::set<std::string> blocks;
+};
+
+std::string r12_trimmed(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+R12Twin r12_twin_of(const std::filesystem::path& path) {
+  R12Twin twin;
+  std::ifstream in(path);
+  std::string code;
+  std::string value;
+  std::string section;
+  std::string record;
+  bool name_next = false;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    code = r12_trimmed(code);
+    value = r12_trimmed(value);
+    if (code == "0") {
+      record = value;
+      if ((section == "ENTITIES" || section == "BLOCKS") && value != "BLOCK" && value != "ENDBLK" &&
+          value != "ENDSEC" && value != "VERTEX" && value != "SEQEND" && value != "ATTRIB") {
+        ++twin.entities[value];
+      }
+      name_next = value == "SECTION";
+      continue;
+    }
+    if (code != "2") continue;
+    if (name_next) {
+      section = value;
+      name_next = false;
+    } else if (section == "TABLES" && record == "LAYER") {
+      twin.layers.insert(vorn::ascii_uppercase(value));
+    } else if (section == "BLOCKS" && record == "BLOCK" && !value.starts_with('*')) {
+      twin.blocks.insert(vorn::ascii_uppercase(value));
+    }
+  }
+  return twin;
+}
+
 TEST(R12Reader, SampleDrawingsRead) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const std::vector<std::filesystem::path> files = r12_sample_files(root);
@@ -319,13 +369,34 @@ TEST(R12Reader, SampleDrawingsRead) {
     const std::vector<std::uint8_t> bytes = r12_file_bytes(path);
     auto image = build_r12_dxf_image(bytes, {}, std::nullopt);
     EXPECT_TRUE(image.ok()) << path.filename() << ": " << image.error().message();
-    auto document = read_r12_dwg(bytes, {}, std::nullopt);
-    if (!document.ok() && document.error().kind() == CadErrorKind::NotImplemented) {
-      std::printf("%s: its DXF text is read back once the DXF reader is in place\n", path.filename().c_str());
+    auto read = read_r12_dwg(bytes, {}, std::nullopt);
+    ASSERT_TRUE(read.ok()) << path.filename() << ": " << read.error().message();
+    const CadDocument& document = read.value();
+    EXPECT_EQ(document.version, DwgVersion::AC1009);
+    std::filesystem::path twin_path = path;
+    twin_path.replace_extension(".dxf");
+    if (!std::filesystem::exists(twin_path)) continue;
+    const R12Twin twin = r12_twin_of(twin_path);
+    for (const std::string& layer : twin.layers) {
+      EXPECT_NE(document.layers.get(layer), nullptr) << path.filename() << ": layer " << layer;
+    }
+    std::set<std::string> blocks;
+    for (const auto& [key, block] : document.block_records) {
+      if (!block.name.starts_with('*')) blocks.insert(vorn::ascii_uppercase(block.name));
+    }
+    EXPECT_EQ(blocks, twin.blocks) << path.filename();
+    std::map<std::string, int> entities;
+    for (const SharedEntity& entity : document.entities) {
+      if (entity && !entity->is<Block>() && !entity->is<BlockEnd>()) {
+        ++entities[std::string(entity->as_entity_trait().type_name())];
+      }
+    }
+    if (entities.empty()) {
+      std::printf("%s: no entity was read back; the DXF entity readers are not in place\n",
+                  path.filename().c_str());
       continue;
     }
-    ASSERT_TRUE(document.ok()) << path.filename() << ": " << document.error().message();
-    EXPECT_EQ(document.value().version, DwgVersion::AC1009);
+    EXPECT_EQ(entities, twin.entities) << path.filename();
   }
 }
 

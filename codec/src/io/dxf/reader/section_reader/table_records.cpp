@@ -1,0 +1,491 @@
+// LAYER, BLOCK_RECORD and APPID records.
+#include "io/dxf/reader/section_reader/table_records.h"
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "io/dwg/record_names.h"
+#include "io/dxf/reader/section_reader/common_pairs.h"
+#include "io/dxf/reader/section_reader/group_values.h"
+#include "io/dxf/reader/section_reader/record_sections.h"
+#include "io/dxf/reader/section_reader/xdata_reader.h"
+#include "vorn/base/numbers.h"
+
+namespace kestrand {
+
+namespace {
+
+// A record-level handle text, as delivered: an optional "+", hexadecimal
+// digits, at most 64 bits; anything else leaves the field.
+void take_record_handle(const DxfPair& pair, std::uint64_t& field) {
+  if (const auto handle = vorn::parse_hex_uint64(pair.text)) field = *handle;
+}
+
+// The record's next pair; a 0 pair is pushed back and ends the record (none).
+CadResult<std::optional<DxfPair>> next_record_pair(DxfPairStream& stream) {
+  std::optional<DxfPair> pair = KESTRAND_TRY(stream.next_group_pair());
+  if (pair && pair->code == 0) {
+    stream.push_back(std::move(*pair));
+    return std::optional<DxfPair>();
+  }
+  return pair;
+}
+
+// The layer values kept in its extended data: transparency and description.
+void apply_layer_xdata(const ExtendedData& data, LayerRecord& layer) {
+  if (const ExtendedDataRecord* transparency = data.find_app("AcCmTransparency")) {
+    for (const ExtendedDataItem& item : transparency->items) {
+      if (item.kind != ExtendedDataItem::Kind::Int32) continue;
+      const auto bits = static_cast<std::uint32_t>(item.integer);
+      const std::uint32_t method = bits >> 24;
+      const auto low = static_cast<std::uint8_t>(bits & 0xFFu);
+      if (bits == 0) {
+        layer.transparency_kind = 2;
+        layer.transparency_value = 0;
+      } else if (method == 2 || method == 3) {
+        layer.transparency_kind = 2;
+        layer.transparency_value = static_cast<std::uint8_t>(255u - low);
+      } else if (method == 1) {
+        layer.transparency_kind = 1;
+        layer.transparency_value = low;
+      }
+      break;
+    }
+  }
+  if (const ExtendedDataRecord* standard = data.find_app("AcAecLayerStandard")) {
+    int strings = 0;
+    layer.description.clear();
+    for (const ExtendedDataItem& item : standard->items) {
+      if (item.kind != ExtendedDataItem::Kind::String) continue;
+      if (++strings == 2) {
+        layer.description = item.text;
+        break;
+      }
+    }
+  }
+}
+
+void store_layer(CadDocument& document, DxfSectionReader& reader, LayerRecord layer,
+                 const std::optional<std::optional<std::uint64_t>>& dictionary) {
+  if (dictionary && *dictionary) document.record_xdictionaries[layer.handle] = **dictionary;
+  document.layers.insert(std::move(layer));
+  reader.count_record();
+}
+
+constexpr double kStyleDegreesToRadians = 0.017453292519943295;
+
+// The annotative flag of an "AcadAnnotative" record: set when its last 1070
+// item is not 0; a record without items clears it.
+std::optional<bool> annotative_flag_of(const ExtendedData& data) {
+  const ExtendedDataRecord* record = data.find_app("AcadAnnotative");
+  if (record == nullptr) return std::nullopt;
+  std::optional<std::int32_t> last;
+  for (const ExtendedDataItem& item : record->items) {
+    if (item.kind == ExtendedDataItem::Kind::Int16) last = item.integer;
+  }
+  return last.has_value() && *last != 0;
+}
+
+void apply_style_xdata(const ExtendedData& data, TextStyleRecord& style) {
+  if (const auto annotative = annotative_flag_of(data)) style.annotative = *annotative;
+  const ExtendedDataRecord* acad = data.find_app("ACAD");
+  if (acad == nullptr) return;
+  bool family = false;
+  bool flags = false;
+  for (const ExtendedDataItem& item : acad->items) {
+    if (!family && item.kind == ExtendedDataItem::Kind::String) {
+      style.font_family = item.text;
+      family = true;
+    } else if (!flags && item.kind == ExtendedDataItem::Kind::Int32) {
+      style.font_flags = item.integer;
+      flags = true;
+    }
+  }
+}
+
+CadResult<void> read_one_style(DxfSectionReader& reader, CadDocument& document) {
+  DxfPairStream& stream = reader.stream;
+  stream.set_xdata_capture(true);
+  TextStyleRecord style;
+  style.name = "Standard";
+  style.font_file = "txt";
+  style.font_flags = 34;
+  while (true) {
+    std::optional<DxfPair> pair = KESTRAND_TRY(next_record_pair(stream));
+    if (!pair) break;
+    switch (pair->code) {
+      case 2: style.name = std::move(pair->text); break;
+      case 3: style.font_file = std::move(pair->text); break;
+      case 4: style.big_font_file = std::move(pair->text); break;
+      case 5: take_record_handle(*pair, style.handle); break;
+      case 40:
+        if (const auto value = pair_as_real(*pair)) style.fixed_height = *value;
+        break;
+      case 41:
+        if (const auto value = pair_as_real(*pair)) style.width_factor = *value;
+        break;
+      case 42:
+        if (const auto value = pair_as_real(*pair)) style.last_height = *value;
+        break;
+      case 50:
+        if (const auto value = pair_as_real(*pair)) style.oblique_angle = *value * kStyleDegreesToRadians;
+        break;
+      case 70:
+        if (const auto flags = pair_as_int16(*pair)) {
+          style.shape_file = (*flags & 1) != 0;
+          style.vertical = (*flags & 4) != 0;
+          style.xref_dependent = (*flags & 16) != 0;
+        }
+        break;
+      case 71:
+        if (const auto flags = pair_as_int16(*pair)) {
+          style.backwards = (*flags & 2) != 0;
+          style.upside_down = (*flags & 4) != 0;
+        }
+        break;
+      case 1001: {
+        stream.push_back(std::move(*pair));
+        XdataRun run = KESTRAND_TRY(read_xdata(stream));
+        if (run.next) stream.push_back(std::move(*run.next));
+        apply_style_xdata(run.data, style);
+        break;
+      }
+      default: break;
+    }
+  }
+  if (style.name.empty()) {
+    document.text_styles.add_disambiguated(std::move(style));
+  } else {
+    document.text_styles.insert(std::move(style));
+  }
+  reader.count_record();
+  return read_common_record_data(stream, document);
+}
+
+// Element flags (74) F, not 0, on a dash: an embedded part is made when
+// missing; bit 4 keeps or makes a shape, else bit 2 keeps or makes a text.
+void apply_element_flags(LineTypeElement& element, std::int16_t flags) {
+  const bool had_part = !std::holds_alternative<std::monostate>(element.shape_or_text);
+  if (!had_part) {
+    element.shape_or_text = LineTypeElement::Shape{};
+    element.style_handle = 0;
+    element.scale = 1.0;
+    element.rotation = 0.0;
+    element.offset_x = 0.0;
+    element.offset_y = 0.0;
+  }
+  element.raw_flags = static_cast<std::uint8_t>(flags & 0xFF);
+  element.absolute_rotation = (flags & 1) != 0;
+  if ((flags & 4) != 0) {
+    if (std::holds_alternative<std::string>(element.shape_or_text)) element.shape_or_text = LineTypeElement::Shape{};
+  } else if ((flags & 2) != 0) {
+    if (!std::holds_alternative<std::string>(element.shape_or_text)) element.shape_or_text = std::string();
+  }
+}
+
+CadResult<void> read_one_ltype(DxfSectionReader& reader, CadDocument& document) {
+  DxfPairStream& stream = reader.stream;
+  stream.set_xdata_capture(true);
+  LineTypeRecord record;
+  record.name = "Continuous";
+  // The embedded part of the last dash, when it has one.
+  const auto embedded = [&record]() -> LineTypeElement* {
+    if (record.elements.empty()) return nullptr;
+    LineTypeElement& last = record.elements.back();
+    return std::holds_alternative<std::monostate>(last.shape_or_text) ? nullptr : &last;
+  };
+  while (true) {
+    std::optional<DxfPair> pair = KESTRAND_TRY(next_record_pair(stream));
+    if (!pair) break;
+    switch (pair->code) {
+      case 2: record.name = std::move(pair->text); break;
+      case 3: record.description = std::move(pair->text); break;
+      case 5: take_record_handle(*pair, record.handle); break;
+      case 40:
+        if (const auto value = pair_as_real(*pair)) record.pattern_length = *value;
+        break;
+      case 49:
+        if (const auto value = pair_as_real(*pair)) {
+          LineTypeElement element;
+          element.length = *value;
+          record.elements.push_back(std::move(element));
+        }
+        break;
+      case 74:
+        if (const auto flags = pair_as_int16(*pair); flags && *flags != 0 && !record.elements.empty()) {
+          apply_element_flags(record.elements.back(), *flags);
+        }
+        break;
+      case 75:
+        if (LineTypeElement* element = embedded()) {
+          element->shape_or_text = LineTypeElement::Shape{pair_as_int16(*pair).value_or(0)};
+        }
+        break;
+      case 9:
+        if (LineTypeElement* element = embedded()) element->shape_or_text = pair->text;
+        break;
+      case 340:
+        if (LineTypeElement* element = embedded(); element != nullptr && !pair->text.empty()) {
+          take_record_handle(*pair, element->style_handle);
+        }
+        break;
+      case 46:
+        if (LineTypeElement* element = embedded()) element->scale = parse_double_value(pair->text).value_or(1.0);
+        break;
+      case 50:
+        if (LineTypeElement* element = embedded()) {
+          element->rotation = parse_double_value(pair->text).value_or(0.0) * kStyleDegreesToRadians;
+        }
+        break;
+      case 44:
+        if (LineTypeElement* element = embedded()) {
+          if (const auto value = pair_as_real(*pair)) element->offset_x = *value;
+        }
+        break;
+      case 45:
+        if (LineTypeElement* element = embedded()) {
+          if (const auto value = pair_as_real(*pair)) element->offset_y = *value;
+        }
+        break;
+      case 70:
+        if (pair->value.is_bool()) {
+          record.flags = static_cast<std::uint8_t>(record.flags & ~16u);
+        } else if (const auto flags = pair_as_int16(*pair)) {
+          record.flags = static_cast<std::uint8_t>((*flags & 16) != 0 ? (record.flags | 16u) : (record.flags & ~16u));
+        }
+        break;
+      default: break;
+    }
+  }
+  document.line_types.insert(std::move(record));
+  reader.count_record();
+  return read_common_record_data(stream, document);
+}
+
+}  // namespace
+
+CadResult<void> read_ltype_table(DxfSectionReader& reader, CadDocument& document) {
+  DxfPairStream& stream = reader.stream;
+  while (true) {
+    std::optional<DxfPair> pair = KESTRAND_TRY(stream.next_group_pair());
+    if (!pair) return {};
+    if (pair->code == 5) {
+      if (const auto handle = parse_handle_text(pair->text)) {
+        document.line_types.handle = *handle;
+        document.header.line_type_control = *handle;
+      }
+      continue;
+    }
+    if (pair->code != 0) continue;
+    if (pair->text == "ENDTAB") return {};
+    if (pair->text == "LTYPE") KESTRAND_TRY(read_one_ltype(reader, document));
+  }
+}
+
+CadResult<void> read_style_record(DxfSectionReader& reader, CadDocument& document) {
+  DxfPairStream& stream = reader.stream;
+  while (true) {
+    std::optional<DxfPair> pair = KESTRAND_TRY(stream.next_group_pair());
+    if (!pair) return {};
+    if (pair->code == 5) {
+      if (const auto handle = parse_handle_text(pair->text)) {
+        document.text_styles.handle = *handle;
+        document.header.text_style_control = *handle;
+      }
+      continue;
+    }
+    if (pair->code != 0) continue;
+    if (pair->text == "ENDTAB") return {};
+    if (pair->text == "STYLE") KESTRAND_TRY(read_one_style(reader, document));
+  }
+}
+
+CadResult<bool> read_annotative_xdata(DxfPairStream& stream, const DxfPair& pair) {
+  stream.push_back(pair);
+  XdataRun run = KESTRAND_TRY(read_xdata(stream));
+  if (run.next) stream.push_back(std::move(*run.next));
+  return annotative_flag_of(run.data).value_or(false);
+}
+
+CadResult<void> read_layer_record(DxfSectionReader& reader, CadDocument& document) {
+  DxfPairStream& stream = reader.stream;
+  stream.set_xdata_capture(true);
+  LayerRecord layer = LayerRecord::named("0");
+  std::optional<std::optional<std::uint64_t>> dictionary;
+  while (true) {
+    std::optional<DxfPair> pair = KESTRAND_TRY(next_record_pair(stream));
+    if (!pair) break;
+    switch (pair->code) {
+      case 2: layer.name = std::move(pair->text); break;
+      case 5: take_record_handle(*pair, layer.handle); break;
+      case 6: layer.line_type = std::move(pair->text); break;
+      case 62:
+        if (const auto number = pair_as_int16(*pair)) {
+          layer.off = *number < 0;
+          layer.color = cad_color_from_number(std::abs(static_cast<std::int32_t>(*number)));
+        }
+        break;
+      case 70:
+        if (const auto flags = pair_as_int16(*pair)) {
+          layer.frozen = (*flags & 1) != 0;
+          layer.frozen_in_new_viewports = (*flags & 2) != 0;
+          layer.locked = (*flags & 4) != 0;
+          layer.xref_dependent = (*flags & 16) != 0;
+        }
+        break;
+      case 102:
+        if (trim_white_space(pair->text) == "{ACAD_XDICTIONARY") dictionary = KESTRAND_TRY(read_xdictionary_group(stream));
+        break;
+      case 290:
+        if (const auto on = pair->value.as_bool()) layer.plot = *on;
+        break;
+      case 370:
+        if (const auto weight = pair_as_int16(*pair)) layer.line_weight = line_weight_from_number(*weight);
+        break;
+      case 420:
+        if (const auto color = true_color_from_raw_value(*pair)) layer.color = *color;
+        break;
+      case 430: std::tie(layer.color_book, layer.color_name) = split_dollar_name(pair->text); break;
+      case 1001: {
+        stream.push_back(std::move(*pair));
+        XdataRun run = KESTRAND_TRY(read_xdata(stream));
+        if (run.next) stream.push_back(std::move(*run.next));
+        apply_layer_xdata(run.data, layer);
+        break;
+      }
+      default: break;
+    }
+  }
+  store_layer(document, reader, std::move(layer), dictionary);
+  return read_common_record_data(stream, document);
+}
+
+CadResult<void> read_block_record(DxfSectionReader& reader, CadDocument& document) {
+  DxfPairStream& stream = reader.stream;
+  stream.set_xdata_capture(true);
+  BlockRecord record = BlockRecord::named("*Model_Space");
+  record.explodable = true;
+  record.scalable = false;
+  std::string group;
+  std::vector<std::uint64_t> reactors;
+  bool units_given = false;
+  std::optional<std::vector<std::int16_t>> design_center;
+  while (true) {
+    std::optional<DxfPair> pair = KESTRAND_TRY(next_record_pair(stream));
+    if (!pair) break;
+    switch (pair->code) {
+      case 2: record.name = std::move(pair->text); break;
+      case 5: take_record_handle(*pair, record.handle); break;
+      case 70:
+        units_given = true;
+        if (const auto units = pair_as_int16(*pair)) record.insert_units = static_cast<std::uint16_t>(*units);
+        break;
+      case 102:
+        if (!pair->text.empty() && pair->text.front() == '{') {
+          group = std::move(pair->text);
+        } else {
+          group.clear();
+        }
+        break;
+      case 280:
+        if (const auto value = pair_as_int16(*pair)) record.explodable = *value != 0;
+        break;
+      case 281:
+        if (const auto value = pair_as_int16(*pair)) record.scalable = *value != 0;
+        break;
+      case 310: append_hex_bytes(record.preview, pair->text); break;
+      case 330:
+        if (group == "{ACAD_REACTORS") {
+          if (const auto handle = parse_handle_text(pair->text)) reactors.push_back(*handle);
+        }
+        break;
+      case 331:
+        if (group == "{BLKREFS") {
+          if (const auto handle = parse_handle_text(pair->text)) record.insert_handles.push_back(*handle);
+        }
+        break;
+      case 340: take_record_handle(*pair, record.layout); break;
+      case 1000:
+        if (pair->text == "DesignCenter Data") design_center.emplace();
+        break;
+      case 1001: design_center.reset(); break;
+      case 1070:
+        if (design_center) {
+          if (const auto value = pair_as_int16(*pair)) {
+            design_center->push_back(*value);
+            if (design_center->size() == 2 && !units_given) record.insert_units = static_cast<std::uint16_t>(*value);
+          }
+        }
+        break;
+      default: break;
+    }
+  }
+  if (record.handle != 0 && !reactors.empty()) document.record_reactors[record.handle] = std::move(reactors);
+  const std::string name = record.name;
+  BlockRecord merged = record;
+  if (!document.block_records.add(std::move(record)).ok()) {
+    if (BlockRecord* existing = document.block_records.get_mut(name)) {
+      if (merged.handle != 0) existing->handle = merged.handle;
+      if (merged.layout != 0) existing->layout = merged.layout;
+      existing->insert_handles = std::move(merged.insert_handles);
+      existing->insert_units = merged.insert_units;
+    }
+  }
+  reader.count_record();
+  return read_common_record_data(stream, document);
+}
+
+void settle_space_block_records(CadDocument& document) {
+  HeaderVariables& header = document.header;
+  const std::uint64_t old_model = header.model_space_block_record;
+  const std::uint64_t old_paper = header.paper_space_block_record;
+  if (const BlockRecord* model = document.block_records.get("*Model_Space"); model != nullptr && model->handle != 0) {
+    header.model_space_block_record = model->handle;
+  }
+  if (const BlockRecord* paper = document.block_records.get("*Paper_Space"); paper != nullptr && paper->handle != 0) {
+    header.paper_space_block_record = paper->handle;
+  }
+  if (header.model_space_block_record == old_model && header.paper_space_block_record == old_paper) return;
+  document.objects.for_each_mut([&](std::uint64_t, CadObject& object) {
+    Layout* layout = object.as<Layout>();
+    if (layout == nullptr) return;
+    if (layout->block_record == old_model) {
+      layout->block_record = header.model_space_block_record;
+    } else if (layout->block_record == old_paper) {
+      layout->block_record = header.paper_space_block_record;
+    }
+  });
+}
+
+CadResult<void> read_appid_table(DxfSectionReader& reader, CadDocument& document) {
+  DxfPairStream& stream = reader.stream;
+  while (true) {
+    std::optional<DxfPair> pair = KESTRAND_TRY(stream.next_group_pair());
+    if (!pair) return {};
+    if (pair->code == 5) {
+      if (const auto handle = parse_handle_text(pair->text)) {
+        document.app_ids.handle = *handle;
+        document.header.app_id_control = *handle;
+      }
+      continue;
+    }
+    if (pair->code != 0) continue;
+    if (pair->text == "ENDTAB") return {};
+    if (pair->text != "APPID") continue;
+    stream.set_xdata_capture(true);
+    AppIdRecord record;
+    record.name = "ACAD";
+    while (true) {
+      std::optional<DxfPair> field = KESTRAND_TRY(next_record_pair(stream));
+      if (!field) break;
+      if (field->code == 2) record.name = std::move(field->text);
+      if (field->code == 5) take_record_handle(*field, record.handle);
+    }
+    document.app_ids.insert(std::move(record));
+    reader.count_record();
+    KESTRAND_TRY(read_common_record_data(stream, document));
+  }
+}
+
+}  // namespace kestrand

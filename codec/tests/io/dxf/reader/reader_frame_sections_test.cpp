@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "io/dxf/reader/dxf_document_reader.h"
+#include "io/dxf/reader/section_reader/classes_section.h"
+#include "io/dxf/reader/section_reader/record_sections.h"
+#include "reader_frame_streams.h"
+
+namespace kestrand {
+namespace {
+
+using reader_testing::dxf_text;
+using reader_testing::request_for;
+using reader_testing::TextStream;
+
+const std::string kEntitiesOnly = dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}});
+
+std::vector<Notification> notifications_of(const CadDocument& document) { return document.notifications.entries; }
+
+TEST(ReaderSectionLoop, EmptyEntitiesSectionGivesTheDefaultDocument) {
+  CadResult<ReadOutcome> outcome = read_dxf_sections(request_for(kEntitiesOnly, false));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+  EXPECT_TRUE(outcome.value().document.entities.empty());
+  EXPECT_EQ(outcome.value().report.object_sections, 1u);
+  EXPECT_EQ(outcome.value().report.structure_read, 1u);
+  EXPECT_EQ(outcome.value().report.source_format, 1u);
+  EXPECT_TRUE(notifications_of(outcome.value().document).empty());
+}
+
+TEST(ReaderSectionLoop, MissingEofMarker) {
+  const std::string text = dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}});
+  CadResult<ReadOutcome> strict = read_dxf_sections(request_for(text, false));
+  ASSERT_FALSE(strict.ok());
+  EXPECT_EQ(strict.error().message(), "Parse error: drawing stream ended before the EOF marker");
+
+  CadResult<ReadOutcome> recovered = read_dxf_sections(request_for(text, true));
+  ASSERT_TRUE(recovered.ok());
+  EXPECT_EQ(notifications_of(recovered.value().document),
+            (std::vector<Notification>{{"Drawing stream ended before the EOF marker", 3}}));
+  ASSERT_EQ(recovered.value().report.issues.size(), 1u);
+  EXPECT_EQ(recovered.value().report.issues[0].code, "stream-ended-early");
+  EXPECT_EQ(recovered.value().report.issues[0].kind, 5);
+  EXPECT_EQ(recovered.value().report.structure_read, 0u);
+  EXPECT_EQ(recovered.value().report.failsafe, 1u);
+}
+
+TEST(ReaderSectionLoop, StreamAndSectionNameFailures) {
+  struct Case {
+    std::string text;
+    const char* strict_error;
+    const char* notification;
+    const char* code;
+  };
+  const Case cases[] = {
+      {dxf_text({{0, "SECTION"}}), "Parse error: drawing stream ended before the section name",
+       "Drawing stream ended before the section name", "section-name-missing"},
+      {dxf_text({{0, "SECTION"}}) + "x\n", "Parse error: Invalid DXF code at line 3: 'x'",
+       "Error reading section name: Parse error: Invalid DXF code at line 3: 'x'", "section-name-read-failed"},
+      {dxf_text({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}}) + "0\n",
+       "Parse error: Unexpected EOF after code 0 at line 7",
+       "Error reading drawing stream: Parse error: Unexpected EOF after code 0 at line 7", "stream-read-failed"},
+  };
+  for (const Case& c : cases) {
+    CadResult<ReadOutcome> strict = read_dxf_sections(request_for(c.text, false));
+    ASSERT_FALSE(strict.ok()) << c.code;
+    EXPECT_EQ(strict.error().message(), c.strict_error);
+    CadResult<ReadOutcome> recovered = read_dxf_sections(request_for(c.text, true));
+    ASSERT_TRUE(recovered.ok()) << c.code;
+    EXPECT_EQ(notifications_of(recovered.value().document), (std::vector<Notification>{{c.notification, 3}}));
+    ASSERT_EQ(recovered.value().report.issues.size(), 1u);
+    EXPECT_EQ(recovered.value().report.issues[0].code, c.code);
+  }
+}
+
+TEST(ReaderSectionLoop, SkippedAndUncountedSections) {
+  // A name pair with another code drops the section start; its content is
+  // passed over pair by pair. Unknown and lower-case names are skipped whole.
+  const std::string text = dxf_text({{0, "SECTION"}, {9, "HEADER"}, {0, "ENDSEC"},
+                                     {0, "SECTION"}, {2, "entities"}, {0, "EOF"}, {0, "ENDSEC"},
+                                     {0, "SECTION"}, {2, "THUMBNAILIMAGE"}, {90, "3"}, {310, "00"}, {0, "ENDSEC"},
+                                     {0, "ENDSEC"}, {5, "stray"},
+                                     {0, "SECTION"}, {2, "CLASSES"}, {0, "ENDSEC"},
+                                     {0, "EOF"}});
+  CadResult<ReadOutcome> outcome = read_dxf_sections(request_for(text, false));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+  EXPECT_EQ(outcome.value().report.object_sections, 0u);
+  EXPECT_EQ(outcome.value().report.objects_decoded, 0u);
+  EXPECT_EQ(notifications_of(outcome.value().document),
+            (std::vector<Notification>{{"THUMBNAILIMAGE section skipped", 0}}));
+}
+
+TEST(ReaderSectionLoop, FailedSectionInRecoveryModeIsReportedAndSkipped) {
+  // The CLASSES reader fails on the broken code line; in recovery mode the
+  // failure is reported, the rest of the section skipped and the next one read.
+  const std::string text = dxf_text({{0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}, {1, "A"}}) +
+                           "bad\nline\n" + dxf_text({{0, "ENDSEC"}, {0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"},
+                                                      {1, "LATER"}, {0, "ENDSEC"}, {0, "EOF"}});
+  CadResult<ReadOutcome> strict = read_dxf_sections(request_for(text, false));
+  ASSERT_FALSE(strict.ok());
+
+  CadResult<ReadOutcome> outcome = read_dxf_sections(request_for(text, true));
+  ASSERT_TRUE(outcome.ok());
+  const CadDocument& document = outcome.value().document;
+  EXPECT_EQ(notifications_of(document),
+            (std::vector<Notification>{
+                {"Error reading CLASSES section: Parse error: Invalid DXF code at line 9: 'bad'", 3}}));
+  EXPECT_EQ(outcome.value().report.records_skipped, 1u);
+  ASSERT_EQ(outcome.value().report.issues.size(), 1u);
+  EXPECT_EQ(outcome.value().report.issues[0].code, "section-read-failed");
+  EXPECT_EQ(outcome.value().report.issues[0].section, std::optional<std::string>("CLASSES"));
+  EXPECT_NE(document.classes.find("LATER"), nullptr);
+  EXPECT_EQ(document.classes.find("A"), nullptr);
+}
+
+TEST(ReaderClasses, RecordsAndTheirValues) {
+  CadDocument document = new_document();
+  const std::size_t defaults = document.classes.classes.size();
+  TextStream stream({{0, "CLASS"}, {1, "ZZMESH"}, {2, "AcDbZzMesh"}, {3, "App"}, {90, "65537"}, {91, "4"},
+                     {280, "0"}, {281, "2"}, {0, "CLASS"}, {1, "zzmesh"}, {91, "9"}, {0, "CLASS"}, {2, "NoName"},
+                     {0, "CLASS"}, {1, "ZZZ_PROXY"}, {90, "4294967296"}, {91, "3000000000"}, {281, "0"},
+                     {0, "ENDSEC"}, {0, "after"}});
+  DxfSectionReader reader(*stream);
+  ASSERT_TRUE(read_classes_section(reader, document).ok());
+  EXPECT_EQ(stream.next(), (std::pair<std::int32_t, std::string>{0, "after"}));
+  ASSERT_EQ(document.classes.classes.size(), defaults + 2);
+  const DxfClass* mesh = document.classes.find("ZZMESH");
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->dxf_name, "ZZMESH");
+  EXPECT_EQ(mesh->application_name, "App");
+  EXPECT_EQ(mesh->proxy_flags, 1);
+  EXPECT_EQ(mesh->instance_count, 9);  // the second record's
+  EXPECT_TRUE(mesh->is_an_entity);
+  EXPECT_EQ(mesh->item_class_id, 498);
+  EXPECT_EQ(mesh->class_number, static_cast<std::int16_t>(500 + defaults));
+  const DxfClass* proxy = document.classes.find("ZZZ_PROXY");
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->proxy_flags, 0);
+  EXPECT_EQ(proxy->instance_count, 0);
+  EXPECT_EQ(proxy->item_class_id, 499);
+}
+
+TEST(ReaderRecordLoops, SkipToNextRecord) {
+  TextStream stream({{0, "LINE"}, {8, "x"}});
+  ASSERT_TRUE(skip_to_next_record(*stream).ok());
+  EXPECT_EQ(stream.next(), (std::pair<std::int32_t, std::string>{0, "LINE"}));
+
+  TextStream tail({{8, "x"}, {10, "1"}});
+  ASSERT_TRUE(skip_to_next_record(*tail).ok());
+  EXPECT_EQ(tail.next().first, -1);
+}
+
+TEST(ReaderRecordLoops, ObjectsSectionStartsEmpty) {
+  // Records the object reader skips leave no object, and the root dictionary
+  // handle, which named a default object, names nothing any more.
+  CadDocument document = new_document();
+  ASSERT_FALSE(document.objects.empty());
+  ASSERT_NE(document.header.named_objects_dictionary, 0u);
+  TextStream stream({{5, "drop"}, {0, "DICTIONARY"}, {5, "C"}, {0, "ENDSEC"}, {0, "after"}});
+  DxfSectionReader reader(*stream);
+  ASSERT_TRUE(read_objects_section(reader, document).ok());
+  EXPECT_TRUE(document.objects.empty());
+  EXPECT_EQ(document.header.named_objects_dictionary, 0u);
+  EXPECT_EQ(stream.next(), (std::pair<std::int32_t, std::string>{0, "after"}));
+}
+
+TEST(ReaderCommonRecordData, CapturedExtendedDataIsFiledUnderTheHandle) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::uint64_t> handle;
+  };
+  const Case cases[] = {
+      {"5 handle", dxf_text({{5, "2A"}, {1001, "APP"}, {1000, "v"}, {0, "NEXT"}}), 0x2A},
+      {"105 first", dxf_text({{105, " 3B "}, {5, "77"}, {1001, "APP"}, {1000, "v"}, {0, "NEXT"}}), 0x3B},
+      {"long handle", dxf_text({{5, "0000000000000000001A"}, {1001, "APP"}, {0, "NEXT"}}), 0x1A},
+      {"too wide", dxf_text({{5, "1000000000000000A"}, {1001, "APP"}, {0, "NEXT"}}), std::nullopt},
+      {"no handle", dxf_text({{1001, "APP"}, {1000, "v"}, {0, "NEXT"}}), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    CadDocument document = new_document();
+    document.record_xdata.clear();
+    TextStream stream(c.text);
+    stream->set_xdata_capture(true);
+    ASSERT_TRUE(skip_to_next_record(*stream).ok());
+    ASSERT_TRUE(read_common_record_data(*stream, document).ok()) << c.name;
+    EXPECT_EQ(stream.next(), (std::pair<std::int32_t, std::string>{0, "NEXT"})) << c.name;
+    if (!c.handle) {
+      EXPECT_TRUE(document.record_xdata.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(document.record_xdata.count(*c.handle), 1u) << c.name;
+    EXPECT_EQ(document.record_xdata[*c.handle].records[0].application, "APP") << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,294 @@
+#include "io/dxf/reader/section_reader/tables_section.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "io/dxf/reader/section_reader/table_records.h"
+#include "reader_frame_streams.h"
+
+namespace kestrand {
+namespace {
+
+using reader_testing::dxf_text;
+using reader_testing::GroupLine;
+using reader_testing::TextStream;
+
+struct TablesRead {
+  CadDocument document = new_document();
+  std::string error;
+  std::uint64_t records = 0;
+  std::uint64_t errors = 0;
+  std::pair<std::int32_t, std::string> after;
+};
+
+TablesRead read_tables(std::string text, bool recover = false) {
+  TablesRead out;
+  TextStream stream(std::move(text));
+  DxfSectionReader reader(*stream, recover);
+  CadResult<void> result = read_tables_section(reader, out.document);
+  if (!result.ok()) out.error = result.error().message();
+  out.records = reader.record_count;
+  out.errors = reader.error_count;
+  out.after = stream.next();
+  return out;
+}
+
+TablesRead read_tables(std::initializer_list<GroupLine> groups, bool recover = false) {
+  return read_tables(dxf_text(groups), recover);
+}
+
+std::string layer_table(std::initializer_list<GroupLine> records) {
+  return dxf_text({{0, "TABLE"}, {2, "LAYER"}}) + dxf_text(records) + dxf_text({{0, "ENDTAB"}});
+}
+
+TEST(ReaderTables, SectionLevel) {
+  // Ends with the stream; 0 TABLE without a 2 pair and a lower-case table
+  // name are skipped; names differing in case replace each other.
+  TablesRead r = read_tables({{0, "TABLE"}, {70, "1"}, {0, "LAYER"}, {2, "Skipped"}, {0, "ENDTAB"},
+                              {0, "TABLE"}, {2, "layer"}, {0, "LAYER"}, {2, "Lower"}, {0, "ENDTAB"},
+                              {0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {5, "2F"}, {0, "LAYER"}, {2, "Walls"},
+                              {0, "LAYER"}, {2, "WALLS"}, {62, "3"}});
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.document.layers.get("Skipped"), nullptr);
+  EXPECT_EQ(r.document.layers.get("Lower"), nullptr);
+  ASSERT_NE(r.document.layers.get("walls"), nullptr);
+  EXPECT_EQ(r.document.layers.get("walls")->name, "WALLS");
+  EXPECT_EQ(r.records, 2u);
+  EXPECT_EQ(r.document.layers.handle, 0x2Fu);
+  EXPECT_EQ(r.document.header.layer_control, 0x2Fu);
+}
+
+TEST(ReaderTables, TableExtensionDictionaryAndForeignRecords) {
+  TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {102, "{ACAD_XDICTIONARY"}, {360, "A1"},
+                                       {102, "}"}, {0, "STYLE"}, {5, "77"}, {0, "ENDTAB"}, {0, "ENDSEC"}}));
+  EXPECT_EQ(r.document.layers.handle, 0x77u);
+  ASSERT_EQ(r.document.record_xdictionaries.count(0x77), 1u);
+  EXPECT_EQ(r.document.record_xdictionaries[0x77], 0xA1u);
+}
+
+TEST(ReaderTables, FailedTableStrictAndRecovering) {
+  const std::string text = layer_table({{0, "LAYER"}, {2, "First"}}) +
+                           dxf_text({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "Second"}}) + "bad\nx\n" +
+                           dxf_text({{0, "LAYER"}, {2, "Lost"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "APPID"},
+                                     {0, "APPID"}, {2, "Later"}, {0, "ENDTAB"}, {0, "ENDSEC"}});
+  TablesRead strict = read_tables(text);
+  EXPECT_EQ(strict.error, "Parse error: Invalid DXF code at line 19: 'bad'");
+  EXPECT_EQ(strict.document.app_ids.get("Later"), nullptr);
+
+  TablesRead recovered = read_tables(text, true);
+  EXPECT_EQ(recovered.error, "");
+  EXPECT_EQ(recovered.errors, 1u);
+  EXPECT_NE(recovered.document.layers.get("First"), nullptr);
+  EXPECT_EQ(recovered.document.layers.get("Second"), nullptr);
+  EXPECT_EQ(recovered.document.layers.get("Lost"), nullptr);
+  EXPECT_NE(recovered.document.app_ids.get("Later"), nullptr);
+  EXPECT_EQ(recovered.after.first, -1);
+}
+
+const LayerRecord* layer_of(const TablesRead& r, std::string_view name) { return r.document.layers.get(name); }
+
+TEST(ReaderTables, LayerValues) {
+  struct Case {
+    const char* name;
+    std::initializer_list<GroupLine> groups;
+    std::function<bool(const LayerRecord&)> check;
+  };
+  const Case cases[] = {
+      {"negative colour", {{62, "-5"}}, [](const LayerRecord& l) { return l.off && l.color == CadColor::index(5); }},
+      {"colour again", {{62, "-5"}, {62, "3"}}, [](const LayerRecord& l) { return !l.off && l.color == CadColor::index(3); }},
+      {"by layer", {{62, "256"}}, [](const LayerRecord& l) { return l.color == CadColor::by_layer(); }},
+      {"true colour last", {{62, "1"}, {420, "16711680"}}, [](const LayerRecord& l) { return l.color == CadColor::rgb(255, 0, 0); }},
+      {"index last", {{420, "16711680"}, {62, "1"}}, [](const LayerRecord& l) { return l.color == CadColor::index(1); }},
+      {"flags 5", {{70, "5"}}, [](const LayerRecord& l) { return l.frozen && l.locked && !l.frozen_in_new_viewports; }},
+      {"flags cleared", {{70, "23"}, {70, "64"}},
+       [](const LayerRecord& l) { return !l.frozen && !l.locked && !l.frozen_in_new_viewports && !l.xref_dependent; }},
+      {"weight default", {{370, "-3"}}, [](const LayerRecord& l) { return l.line_weight == LineWeight::by_default(); }},
+      {"weight -4", {{370, "-4"}}, [](const LayerRecord& l) { return l.line_weight == LineWeight::of(-4); }},
+      {"book and colour", {{430, "BOOK$RED"}}, [](const LayerRecord& l) { return l.color_book == "BOOK" && l.color_name == "RED"; }},
+      {"colour only", {{430, "RED"}}, [](const LayerRecord& l) { return !l.color_book && l.color_name == "RED"; }},
+      {"leading dollar", {{430, "$RED"}}, [](const LayerRecord& l) { return !l.color_book && l.color_name == "RED"; }},
+      {"two dollars", {{430, "A$B$C"}}, [](const LayerRecord& l) { return l.color_book == "A" && l.color_name == "B$C"; }},
+      {"boolean plot", {{290, "0"}}, [](const LayerRecord& l) { return !l.plot; }},
+      {"transparency", {{1001, "AcCmTransparency"}, {1071, "33554559"}},
+       [](const LayerRecord& l) { return l.transparency_kind == 2 && l.transparency_value == 128; }},
+      {"transparency by block", {{1001, "AcCmTransparency"}, {1071, "16777216"}},
+       [](const LayerRecord& l) { return l.transparency_kind == 1; }},
+      {"description", {{1001, "AcAecLayerStandard"}, {1000, ""}, {1000, "Outer walls"}},
+       [](const LayerRecord& l) { return l.description == "Outer walls"; }},
+      {"short description", {{1001, "AcAecLayerStandard"}, {1000, "Only"}},
+       [](const LayerRecord& l) { return l.description.empty(); }},
+  };
+  for (const Case& c : cases) {
+    std::string text = dxf_text({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "L"}});
+    text += dxf_text(c.groups);
+    text += dxf_text({{0, "ENDTAB"}, {0, "ENDSEC"}});
+    TablesRead r = read_tables(text);
+    ASSERT_EQ(r.error, "") << c.name;
+    const LayerRecord* layer = layer_of(r, "L");
+    ASSERT_NE(layer, nullptr) << c.name;
+    EXPECT_TRUE(c.check(*layer)) << c.name;
+  }
+}
+
+TEST(ReaderTables, LayerExtendedDataAndDictionary) {
+  TablesRead r = read_tables(layer_table({{0, "LAYER"}, {2, "X"}, {5, "10"}, {102, "{ACAD_XDICTIONARY"}, {360, "1B"},
+                                          {102, "}"}, {1001, "AcAecLayerStandard"}, {1000, ""}, {1000, "Text"}}));
+  EXPECT_EQ(r.document.record_xdictionaries.at(0x10), 0x1Bu);
+  ASSERT_EQ(r.document.record_xdata.count(0x10), 1u);
+  EXPECT_EQ(r.document.record_xdata.at(0x10).records[0].application, "AcAecLayerStandard");
+  EXPECT_EQ(layer_of(r, "X")->description, "Text");
+}
+
+TEST(ReaderTables, BlockRecords) {
+  CadDocument reference = new_document();
+  const std::uint64_t old_model = reference.header.model_space_block_record;
+  TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "BLOCK_RECORD"},
+                                       {0, "BLOCK_RECORD"}, {2, "*MODEL_SPACE"}, {5, "1F"}, {330, "1"},
+                                       {102, "{ACAD_REACTORS"}, {330, "2A"}, {102, "}"},
+                                       {0, "BLOCK_RECORD"}, {2, "B1"}, {5, "40"}, {102, "{BLKREFS"}, {331, "50"},
+                                       {331, "51"}, {102, "}"}, {310, "0A1bZZ3"}, {280, "0"},
+                                       {1001, "ACAD"}, {1000, "DesignCenter Data"}, {1002, "{"}, {1070, "1"},
+                                       {1070, "4"}, {1002, "}"},
+                                       {0, "BLOCK_RECORD"}, {2, "B2"}, {70, "6"}, {1000, "DesignCenter Data"},
+                                       {1070, "1"}, {1070, "4"},
+                                       {0, "BLOCK_RECORD"}, {2, "b1"}, {5, "0"},
+                                       {0, "ENDTAB"}}));
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.records, 4u);
+  const BlockRecord* model = r.document.block_records.get("*Model_Space");
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->name, "*Model_Space");
+  EXPECT_EQ(model->handle, 0x1Fu);
+  EXPECT_EQ(r.document.header.model_space_block_record, 0x1Fu);
+  EXPECT_EQ(r.document.record_reactors.at(0x1F), (std::vector<std::uint64_t>{0x2A}));
+  for (const auto& [handle, object] : r.document.objects) {
+    if (const Layout* layout = object.as<Layout>()) {
+      EXPECT_NE(layout->block_record, old_model) << handle;
+    }
+  }
+  const BlockRecord* b1 = r.document.block_records.get("B1");
+  ASSERT_NE(b1, nullptr);
+  EXPECT_EQ(b1->handle, 0x40u);  // the merged record's 0 handle changes nothing
+  EXPECT_TRUE(b1->insert_handles.empty());  // replaced by the second record's list
+  EXPECT_EQ(b1->preview, (std::vector<std::uint8_t>{0x0A, 0x1B}));
+  EXPECT_FALSE(b1->explodable);
+  EXPECT_EQ(b1->insert_units, 0);  // the merged record's own units
+  EXPECT_EQ(r.document.block_records.get("B2")->insert_units, 6);
+}
+
+TEST(ReaderTables, DesignCenterUnits) {
+  TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {2, "B"},
+                                       {1001, "ACAD"}, {1000, "DesignCenter Data"}, {1002, "{"}, {1070, "1"},
+                                       {1070, "4"}, {1002, "}"}, {0, "ENDTAB"}}));
+  EXPECT_EQ(r.document.block_records.get("B")->insert_units, 4);
+}
+
+TEST(ReaderTables, AppIds) {
+  TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "APPID"}, {5, " 9 "}, {0, "APPID"}, {70, "0"},
+                                       {0, "APPID"}, {2, "AcadAnnotative"}, {5, "21"}, {1001, "APP"}, {1000, "v"},
+                                       {0, "APPID"}, {2, "ACADANNOTATIVE"}, {5, "22"}}));
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.records, 3u);
+  EXPECT_EQ(r.document.app_ids.handle, 9u);
+  EXPECT_EQ(r.document.header.app_id_control, 9u);
+  ASSERT_NE(r.document.app_ids.get("ACAD"), nullptr);
+  EXPECT_EQ(r.document.app_ids.get("ACAD")->handle, 0u);
+  EXPECT_EQ(r.document.app_ids.get("acadannotative")->handle, 0x22u);
+  EXPECT_EQ(r.document.record_xdata.at(0x21).records[0].application, "APP");
+}
+
+std::string style_table(std::initializer_list<GroupLine> records) {
+  return dxf_text({{0, "TABLE"}, {2, "STYLE"}}) + dxf_text(records) + dxf_text({{0, "ENDTAB"}});
+}
+
+TEST(ReaderTables, TextStyles) {
+  TablesRead r = read_tables(style_table({{5, "zz"}, {5, "3"}, {0, "STYLE"}, {2, "Notes"},
+                                          {0, "STYLE"}, {2, "Slanted"}, {50, "15"}, {40, "high"}, {70, "17"},
+                                          {70, "4"}, {71, "6"}, {1001, "AcadAnnotative"}, {1000, "AnnotativeData"},
+                                          {1002, "{"}, {1070, "1"}, {1070, "1"}, {1002, "}"}, {1001, "ACAD"},
+                                          {1000, "Arial"}, {1071, "33"},
+                                          {0, "STYLE"}, {2, ""}, {70, "1"}, {0, "STYLE"}, {2, ""}, {70, "1"},
+                                          {0, "STYLE"}, {2, "NOTES"}, {41, "0.8"}}));
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.records, 5u);
+  EXPECT_EQ(r.document.text_styles.handle, 3u);
+  EXPECT_EQ(r.document.header.text_style_control, 3u);
+  const TextStyleRecord* notes = r.document.text_styles.get("notes");
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->name, "NOTES");
+  EXPECT_EQ(notes->font_file, "txt");
+  EXPECT_EQ(notes->width_factor, 0.8);
+  EXPECT_EQ(notes->last_height, 2.5);
+  EXPECT_EQ(notes->font_flags, 34);
+  const TextStyleRecord* slanted = r.document.text_styles.get("Slanted");
+  ASSERT_NE(slanted, nullptr);
+  EXPECT_NEAR(slanted->oblique_angle, 0.2618, 1e-4);
+  EXPECT_EQ(slanted->fixed_height, 0.0);
+  EXPECT_TRUE(slanted->vertical);
+  EXPECT_FALSE(slanted->shape_file);
+  EXPECT_FALSE(slanted->xref_dependent);
+  EXPECT_TRUE(slanted->backwards);
+  EXPECT_TRUE(slanted->upside_down);
+  EXPECT_TRUE(slanted->annotative);
+  EXPECT_EQ(slanted->font_family, "Arial");
+  EXPECT_EQ(slanted->font_flags, 33);
+  std::size_t unnamed = 0;
+  for (const auto& entry : r.document.text_styles.entries()) unnamed += entry.second.name.empty() ? 1 : 0;
+  EXPECT_EQ(unnamed, 2u);
+
+  TablesRead off = read_tables(style_table({{0, "STYLE"}, {2, "A"}, {1001, "AcadAnnotative"}, {1000, "AnnotativeData"},
+                                            {1002, "{"}, {1070, "1"}, {1070, "0"}, {1002, "}"}}));
+  EXPECT_FALSE(off.document.text_styles.get("A")->annotative);
+
+  // A stream that ends inside a record stores it.
+  TablesRead cut = read_tables(dxf_text({{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "Cut"}}));
+  EXPECT_NE(cut.document.text_styles.get("Cut"), nullptr);
+}
+
+TEST(ReaderTables, LineTypes) {
+  TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "LTYPE"}, {5, " 5 "}, {0, "LTYPE"},
+                                       {0, "LTYPE"}, {2, "Dashes"}, {3, "- -"}, {72, "65"}, {73, "9"}, {40, "1.5"},
+                                       {70, "16"}, {9, "early"}, {75, "3"}, {49, "0.5"}, {74, "0"}, {340, "7"},
+                                       {49, "x"}, {74, "2"}, {9, "GAS"}, {50, "90"}, {46, "big"}, {44, "0.1"},
+                                       {49, "-0.2"}, {74, "4"}, {75, "132"}, {340, "1F"}, {49, "0.3"}, {74, "1"},
+                                       {0, "LAYER"}, {2, "Foreign"}, {5, "66"},
+                                       {0, "LTYPE"}, {2, "dashes2"}, {70, "64"}, {0, "LTYPE"}, {2, "DASHES2"},
+                                       {0, "ENDTAB"}}));
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.records, 4u);
+  EXPECT_EQ(r.document.line_types.handle, 0x66u);  // the foreign record's 5 came last
+  EXPECT_EQ(r.document.header.line_type_control, 0x66u);
+  ASSERT_NE(r.document.line_types.get("Continuous"), nullptr);
+  EXPECT_TRUE(r.document.line_types.get("Continuous")->elements.empty());
+  const LineTypeRecord* dashes = r.document.line_types.get("DASHES");
+  ASSERT_NE(dashes, nullptr);
+  EXPECT_EQ(dashes->description, "- -");
+  EXPECT_EQ(dashes->pattern_length, 1.5);
+  EXPECT_EQ(dashes->alignment, U'A');
+  EXPECT_EQ(dashes->flags & 16, 16);
+  ASSERT_EQ(dashes->elements.size(), 3u);
+  const LineTypeElement& text = dashes->elements[0];
+  EXPECT_EQ(text.length, 0.5);
+  EXPECT_EQ(text.shape_or_text, (std::variant<std::monostate, LineTypeElement::Shape, std::string>("GAS")));
+  EXPECT_EQ(text.style_handle, 0u);  // the 340 came before the part existed
+  EXPECT_NEAR(text.rotation, std::numbers::pi / 2, 1e-12);
+  EXPECT_EQ(text.scale, 1.0);
+  EXPECT_EQ(text.offset_x, 0.1);
+  EXPECT_EQ(text.raw_flags, 2);
+  const LineTypeElement& shape = dashes->elements[1];
+  EXPECT_EQ(shape.shape_or_text,
+            (std::variant<std::monostate, LineTypeElement::Shape, std::string>(LineTypeElement::Shape{132})));
+  EXPECT_EQ(shape.style_handle, 0x1Fu);
+  const LineTypeElement& absolute = dashes->elements[2];
+  EXPECT_TRUE(absolute.absolute_rotation);
+  EXPECT_EQ(absolute.shape_or_text,
+            (std::variant<std::monostate, LineTypeElement::Shape, std::string>(LineTypeElement::Shape{0})));
+  const LineTypeRecord* second = r.document.line_types.get("dashes2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->name, "DASHES2");
+  EXPECT_EQ(second->flags & 16, 0);
+}
+
+}  // namespace
+}  // namespace kestrand
