@@ -296,7 +296,10 @@ CadResult<void> transfer_r12_header(HeaderCursor& c, HeaderVariables& h, R12Head
   KESTRAND_TRY(c.transfer_i16(h.aunits));
   KESTRAND_TRY(c.transfer_i16(h.auprec));
   KESTRAND_TRY(c.transfer_i16(indexes.text_style));
-  KESTRAND_TRY(c.transfer_i16(h.osmode));
+  // $OSMODE: the word sign-extended on reading, its low 16 bits written.
+  auto osmode = static_cast<std::int16_t>(h.osmode);
+  KESTRAND_TRY(c.transfer_i16(osmode));
+  if (c.reading()) h.osmode = osmode;
   KESTRAND_TRY(c.transfer_i16(h.attmode));
   KESTRAND_TRY(c.transfer_menu(h.menu));
   for (double* value : {&h.dimscale, &h.dimasz, &h.dimexo, &h.dimdli, &h.dimexe, &h.dimtp, &h.dimtm, &h.dimtxt,
