@@ -206,7 +206,7 @@ inline void sentinel(Bytes& out, const std::array<std::uint8_t, 16>& bytes, bool
 }
 
 // What goes into a hand-built file.
-struct FileSpec {
+struct FileContents {
   std::uint16_t variable_count = 205;
   std::vector<Bytes> entities{line_record()};
   std::vector<Bytes> blocks;
@@ -215,7 +215,7 @@ struct FileSpec {
   std::array<std::vector<Bytes>, 10> tables{};
   std::uint16_t code_page = 30;
 
-  FileSpec() {
+  FileContents() {
     tables[1] = {layer_table_record("0")};
     tables[3] = {ltype_table_record("CONTINUOUS")};
   }
@@ -243,9 +243,9 @@ inline constexpr std::size_t kLocatorOffsets[10] = {44, 54, 64, 74, 84, 1007, 12
 
 // Header block, CRC, the three sections with their sentinels, the tables
 // with theirs (VX closed by its own end sentinel).
-inline File build(const FileSpec& spec) {
+inline File build(const FileContents& contents) {
   File file;
-  const std::size_t h = spec.variable_count == 204 ? 1723 : 1725;
+  const std::size_t h = contents.variable_count == 204 ? 1723 : 1725;
   file.header_length = h;
   Bytes& out = file.bytes;
   out.assign(h, 0);
@@ -253,8 +253,8 @@ inline File build(const FileSpec& spec) {
   out[12] = 1;
   put16(out, 13, 3);
   put16(out, 15, 5);
-  put16(out, 17, spec.variable_count);
-  put16(out, 1017, spec.code_page);
+  put16(out, 17, contents.variable_count);
+  put16(out, 1017, contents.code_page);
   // A few header variables with values of their own.
   put_f64(out, 306, 2.5);  // $LTSCALE
   std::memcpy(out.data() + 404, "acad", 4);  // MENU
@@ -262,23 +262,23 @@ inline File build(const FileSpec& spec) {
   out.resize(h + 2);  // CRC, filled at the end
   sentinel(out, kEntitySentinel, false);
   file.entity_start = static_cast<std::uint32_t>(out.size());
-  for (const Bytes& record : spec.entities) out.insert(out.end(), record.begin(), record.end());
+  for (const Bytes& record : contents.entities) out.insert(out.end(), record.begin(), record.end());
   file.entity_end = static_cast<std::uint32_t>(out.size());
   sentinel(out, kEntitySentinel, true);
   sentinel(out, kBlockSentinel, false);
   file.block_start = static_cast<std::uint32_t>(out.size());
-  for (const Bytes& record : spec.blocks) out.insert(out.end(), record.begin(), record.end());
+  for (const Bytes& record : contents.blocks) out.insert(out.end(), record.begin(), record.end());
   file.block_size = static_cast<std::uint32_t>(out.size()) - file.block_start;
   sentinel(out, kBlockSentinel, true);
   sentinel(out, kExtraSentinel, false);
   file.extra_start = static_cast<std::uint32_t>(out.size());
-  for (const Bytes& record : spec.extra) out.insert(out.end(), record.begin(), record.end());
+  for (const Bytes& record : contents.extra) out.insert(out.end(), record.begin(), record.end());
   file.extra_size = static_cast<std::uint32_t>(out.size()) - file.extra_start;
   sentinel(out, kExtraSentinel, true);
   for (std::size_t t = 0; t < 10; ++t) {
     sentinel(out, kTableSentinels[t], false);
     file.table_starts[t] = static_cast<std::uint32_t>(out.size());
-    for (const Bytes& record : spec.tables[t]) out.insert(out.end(), record.begin(), record.end());
+    for (const Bytes& record : contents.tables[t]) out.insert(out.end(), record.begin(), record.end());
     if (t == 9) {
       sentinel(out, kVxEndSentinel, false);
     } else {
@@ -294,7 +294,7 @@ inline File build(const FileSpec& spec) {
   put32(out, 40, file.extra_size | 0x80000000u);
   for (std::size_t t = 0; t < 10; ++t) {
     const std::size_t at = kLocatorOffsets[t];
-    const auto& records = spec.tables[t];
+    const auto& records = contents.tables[t];
     put16(out, at, records.empty() ? 0 : static_cast<std::uint16_t>(records.front().size()));
     put16(out, at + 2, static_cast<std::uint16_t>(records.size()));
     put16(out, at + 4, 0);

@@ -21,10 +21,10 @@ TEST(R12Header, ChecksumOfAbc) {
 
 TEST(R12Header, ReadsSectionsLocatorsAndVariablesOfBothCounts) {
   for (const std::uint16_t count : {204, 205}) {
-    fx::FileSpec spec;
-    spec.variable_count = count;
-    spec.blocks = {fx::block_record("B"), fx::endblk_record()};
-    fx::File file = fx::build(spec);
+    fx::FileContents contents;
+    contents.variable_count = count;
+    contents.blocks = {fx::block_record("B"), fx::endblk_record()};
+    fx::File file = fx::build(contents);
     fx::put16(file.bytes, 1723, 0);  // $VISRETAIN off (a 205-variable block only)
     file.reseal();
     auto read = read_r12_header(file.bytes, std::nullopt);
@@ -94,7 +94,7 @@ TEST(R12Header, RefusesDamagedHeaders) {
        "Invalid AC1009 entity bounds"},
   };
   for (const Case& c : cases) {
-    fx::File file = fx::build(fx::FileSpec());
+    fx::File file = fx::build(fx::FileContents());
     c.damage(file);
     auto read = read_r12_header(file.bytes, std::nullopt);
     ASSERT_FALSE(read.ok()) << c.what;
@@ -104,7 +104,7 @@ TEST(R12Header, RefusesDamagedHeaders) {
 }
 
 TEST(R12Header, AcceptsTheOtherVersionTextAndEmptyTablesAnywhere) {
-  fx::File file = fx::build(fx::FileSpec());
+  fx::File file = fx::build(fx::FileContents());
   file.bytes[1] = 'D';
   // A table with no records may point anywhere, with any record size.
   fx::put16(file.bytes, 84, 0);

@@ -27,7 +27,7 @@ namespace {
 namespace fx = r12fixture;
 
 TEST(R12Reader, TheDxfTextOfTheSmallestDrawing) {
-  const fx::File file = fx::build(fx::FileSpec());
+  const fx::File file = fx::build(fx::FileContents());
   auto image = build_r12_dxf_image(file.bytes, {}, std::nullopt);
   ASSERT_TRUE(image.ok()) << image.error().message();
   // Handle base 1: the first layer at 1 + 83, the first linetype at 1 + 91,
@@ -53,7 +53,7 @@ TEST(R12Reader, TheDxfTextOfTheSmallestDrawing) {
 }
 
 TEST(R12Reader, MarksPaperSpaceNamesBlocksAndLinksChildren) {
-  fx::FileSpec spec;
+  fx::FileContents contents;
   fx::Bytes viewport;
   fx::reals(viewport, {1, 2, 3, 40, 30});
   fx::i16(viewport, 2);
@@ -63,12 +63,12 @@ TEST(R12Reader, MarksPaperSpaceNamesBlocksAndLinksChildren) {
   // Entities: a VIEWPORT, an INSERT of "B" with one ATTRIB, its SEQEND.
   const fx::Bytes viewport_record = fx::entity(24, 0, 0, 0, viewport);
   const auto insert_address = static_cast<std::uint32_t>(1743 + viewport_record.size());
-  spec.entities = {viewport_record, fx::insert_record(1, true), fx::attrib_record("T"),
+  contents.entities = {viewport_record, fx::insert_record(1, true), fx::attrib_record("T"),
                    fx::seqend_record(insert_address)};
-  spec.blocks = {unnamed_block, fx::line_record(), fx::endblk_record()};
-  spec.tables[0] = {fx::block_table_record("*MODEL_SPACE", 0x40000000u, 0),
+  contents.blocks = {unnamed_block, fx::line_record(), fx::endblk_record()};
+  contents.tables[0] = {fx::block_table_record("*MODEL_SPACE", 0x40000000u, 0),
                     fx::block_table_record("B", 0x40000000u, 1)};
-  auto image = build_r12_dxf_image(fx::build(spec).bytes, {}, std::nullopt);
+  auto image = build_r12_dxf_image(fx::build(contents).bytes, {}, std::nullopt);
   ASSERT_TRUE(image.ok()) << image.error().message();
   const R12RecordLists& lists = image.value().lists;
   ASSERT_EQ(lists.entities.size(), 4u);
@@ -90,11 +90,11 @@ TEST(R12Reader, MarksPaperSpaceNamesBlocksAndLinksChildren) {
 }
 
 TEST(R12Reader, AFileWithoutBlocksHasNoBlocksSection) {
-  const fx::File file = fx::build(fx::FileSpec());
+  const fx::File file = fx::build(fx::FileContents());
   auto image = build_r12_dxf_image(file.bytes, {}, std::nullopt);
   ASSERT_TRUE(image.ok());
   EXPECT_EQ(image.value().text.find("BLOCKS"), std::string::npos);
-  fx::FileSpec empty;
+  fx::FileContents empty;
   empty.entities.clear();
   auto no_entities = build_r12_dxf_image(fx::build(empty).bytes, {}, std::nullopt);
   ASSERT_TRUE(no_entities.ok()) << no_entities.error().message();
@@ -104,11 +104,11 @@ TEST(R12Reader, AFileWithoutBlocksHasNoBlocksSection) {
 TEST(R12Reader, RefusesDamagedFilesWithTheirMessage) {
   struct Case {
     const char* what;
-    std::function<void(fx::FileSpec&)> change;
+    std::function<void(fx::FileContents&)> change;
     std::function<void(fx::File&)> damage;
     std::string message;
   };
-  const auto nothing = [](fx::FileSpec&) {};
+  const auto nothing = [](fx::FileContents&) {};
   const auto untouched = [](fx::File&) {};
   const std::vector<Case> cases = {
       {"header crc", nothing, [](fx::File& f) { f.bytes[500] ^= 0x10; }, "AC1009 header CRC mismatch"},
@@ -121,22 +121,22 @@ TEST(R12Reader, RefusesDamagedFilesWithTheirMessage) {
       {"table sentinel", nothing, [](fx::File& f) { f.bytes[f.table_starts[3] - 1] ^= 0x10; },
        "Invalid AC1009 LTYPE table sentinels"},
       {"entity type",
-       [](fx::FileSpec& s) { s.entities = {fx::entity(30, 0, 0, 0, {})}; }, untouched,
+       [](fx::FileContents& s) { s.entities = {fx::entity(30, 0, 0, 0, {})}; }, untouched,
        "R12 entity type 30 at file offset 0x6cf: Invalid file format: Unknown R12 entity type 30"},
       {"table index",
-       [](fx::FileSpec& s) { s.entities = {fx::insert_record(4, false)}; }, untouched,
+       [](fx::FileContents& s) { s.entities = {fx::insert_record(4, false)}; }, untouched,
        "R12 entity type 14 at file offset 0x6cf: Invalid file format: Invalid R12 table index 4"},
       {"seqend owner",
-       [](fx::FileSpec& s) { s.entities = {fx::polyline_record(), fx::seqend_record(7)}; }, untouched,
+       [](fx::FileContents& s) { s.entities = {fx::polyline_record(), fx::seqend_record(7)}; }, untouched,
        "AC1009 SEQEND at 0x6d9 names owner Some(7), expected 0x6cf"},
-      {"endblk", [](fx::FileSpec& s) { s.entities = {fx::endblk_record()}; }, untouched,
+      {"endblk", [](fx::FileContents& s) { s.entities = {fx::endblk_record()}; }, untouched,
        "Invalid AC1009 ENDBLK ownership"},
-      {"orphan attrib", [](fx::FileSpec& s) { s.entities = {fx::attrib_record("T")}; }, untouched,
+      {"orphan attrib", [](fx::FileContents& s) { s.entities = {fx::attrib_record("T")}; }, untouched,
        "Orphan AC1009 ATTRIB at 0x6cf"},
-      {"jump", [](fx::FileSpec& s) { s.entities = {fx::jump_record(0x40000000u)}; }, untouched,
+      {"jump", [](fx::FileContents& s) { s.entities = {fx::jump_record(0x40000000u)}; }, untouched,
        "AC1009 JUMP crosses entity/block ownership"},
       {"length",
-       [](fx::FileSpec& s) {
+       [](fx::FileContents& s) {
          fx::Bytes line = fx::line_record();
          line[2] = 5;
          s.entities = {line};
@@ -144,9 +144,9 @@ TEST(R12Reader, RefusesDamagedFilesWithTheirMessage) {
        untouched, "Invalid R12 entity length"},
   };
   for (const Case& c : cases) {
-    fx::FileSpec spec;
-    c.change(spec);
-    fx::File file = fx::build(spec);
+    fx::FileContents contents;
+    c.change(contents);
+    fx::File file = fx::build(contents);
     c.damage(file);
     auto read = read_r12_dwg(file.bytes, {}, std::nullopt);
     ASSERT_FALSE(read.ok()) << c.what;
@@ -156,7 +156,7 @@ TEST(R12Reader, RefusesDamagedFilesWithTheirMessage) {
 }
 
 TEST(R12Reader, AFailedReadIsReportedAsFailed) {
-  fx::File file = fx::build(fx::FileSpec());
+  fx::File file = fx::build(fx::FileContents());
   file.bytes[file.entity_start + 20] ^= 0x10;
   DwgReadOptions options;
   options.failsafe = true;
@@ -274,7 +274,7 @@ TEST(R12Reader, ViewportIndexesOfCompounds) {
 }
 
 TEST(R12Reader, HeaderAppliedWithTheRightCodePage) {
-  fx::File file = fx::build(fx::FileSpec());
+  fx::File file = fx::build(fx::FileContents());
   // DIMPOST holds the byte 0xE9: "é" in Windows-1252, "щ" in DOS866.
   file.bytes[933] = 0xE9;
   fx::put16(file.bytes, 1017, 27);  // DOS866

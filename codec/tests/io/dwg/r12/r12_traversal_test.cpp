@@ -155,9 +155,9 @@ TEST(R12Traversal, ContiguityOfSlots) {
 }
 
 TEST(R12Traversal, SectionsBetweenTheirSentinels) {
-  fx::FileSpec spec;
-  spec.blocks = {fx::block_record("B"), fx::endblk_record()};
-  const fx::File file = fx::build(spec);
+  fx::FileContents contents;
+  contents.blocks = {fx::block_record("B"), fx::endblk_record()};
+  const fx::File file = fx::build(contents);
   const R12TableNames names = r12_walk_names();
   const auto block_section = [&](const fx::Bytes& bytes, std::uint32_t start,
                                  const std::optional<R12TableDescriptor>& alternate) {
