@@ -110,7 +110,9 @@ TEST(DwgToDxf, AnAC1009FileIsRefusedWithOneDwgPrefix) {
     bytes.resize(256, 0);
     auto refused = dwg_to_dxf(bytes, 1 << 20, 1 << 30);
     ASSERT_FALSE(refused.ok()) << magic;
-    EXPECT_EQ(refused.error().message, "DWG: Not implemented: AC1009 (R12) drawings cannot be read yet.") << magic;
+    // A failed AC1009 read is a failed read, never an empty drawing.
+    EXPECT_EQ(refused.error().message, "DWG: legacy AC1009 read failed: Invalid file format: Invalid AC1009 header")
+        << magic;
   }
 }
 

@@ -19,8 +19,27 @@ struct HeaderPoint2 {
   friend bool operator==(const HeaderPoint2&, const HeaderPoint2&) = default;
 };
 
-// The view settings of the current viewport, as the HEADER section gives
-// them; absent until the first of them is read. The four texts, the real
+// Values of an AC1009 file header that no DXF variable carries, kept so that
+// reading such a file and writing it again gives them back. Each is named by
+// the file offset of its value.
+struct R12HeaderKeptValues {
+  // 16-bit words at 304, 344, 793, 879, 881, 883, 885, 887, 1335 and 1337.
+  std::array<std::int16_t, 10> words{};
+  // Flags at 506, 739, 831, 931, 932, 985 and 987.
+  std::array<bool, 7> flags{};
+  // Reals at 889, 897, 905, 913, 921, 1115, 1123, 1639, 1647, 1655 and 1663.
+  std::array<double, 11> reals{};
+  // Points at 1511, 1535, 1559, 1591, 1615 and 1671.
+  std::array<Vector3, 6> points{};
+  double date_823 = 0.0;
+  // Texts at 758, 1150 and 1183.
+  std::array<std::string, 3> texts;
+  std::uint64_t value_1262 = 0;
+  friend bool operator==(const R12HeaderKeptValues&, const R12HeaderKeptValues&) = default;
+};
+
+// The view settings of the current viewport, as the HEADER section or an
+// AC1009 file header gives them; absent until the first of them is read. The four texts, the real
 // after `viewsize` and the four reals after `backz` belong to no header
 // variable and keep their defaults.
 struct HeaderViewSettings {
@@ -364,6 +383,9 @@ struct HeaderVariables {
   // The value of the current annotation scale `annotation_scale` (CANNOSCALE):
   // paper units divided by drawing units of the SCALE object it names.
   double cannoscale_value = 1.0;
+
+  // What only an AC1009 file header holds.
+  R12HeaderKeptValues r12_kept;
 
   friend bool operator==(const HeaderVariables&, const HeaderVariables&) = default;
 };

@@ -233,6 +233,15 @@ class OutOfLineOptional {
   std::unique_ptr<T> m_value;
 };
 
+// What an AC1009 entity record carries beyond its DXF groups: the viewport
+// index stored after its handle, and those of its child records (vertices,
+// attributes and the closing SEQEND), one per child in order.
+struct R12EntityMetadata {
+  std::optional<std::uint16_t> viewport_index;
+  std::vector<std::optional<std::uint16_t>> child_viewport_indexes;
+  friend bool operator==(const R12EntityMetadata&, const R12EntityMetadata&) = default;
+};
+
 // The members of the common entity data that few entities set, kept together
 // in one block that an entity without any of them does without.
 struct CommonExtras {
@@ -245,13 +254,15 @@ struct CommonExtras {
   std::optional<std::uint64_t> material_handle;
   std::optional<std::uint64_t> plot_style_handle;
   std::optional<AuxiliaryRecord> auxiliary_record;
+  std::optional<R12EntityMetadata> r12_metadata;
   // Shared between copies, whose reference counts go up.
   std::shared_ptr<const CachedGeometry> cached_geometry;
 
   // True when no member is set.
   bool unused() const {
     return !color_name && !proxy_graphics && !color_handle && !full_visual_style && !face_visual_style &&
-           !edge_visual_style && !material_handle && !plot_style_handle && !auxiliary_record && !cached_geometry;
+           !edge_visual_style && !material_handle && !plot_style_handle && !auxiliary_record && !r12_metadata &&
+           !cached_geometry;
   }
 };
 
@@ -324,6 +335,7 @@ struct CadEntityCommon {
   const std::optional<std::uint64_t>& plot_style_handle() const { return extras().plot_style_handle; }
   const std::optional<AuxiliaryRecord>& auxiliary_record() const { return extras().auxiliary_record; }
   const std::shared_ptr<const CachedGeometry>& cached_geometry() const { return extras().cached_geometry; }
+  const std::optional<R12EntityMetadata>& r12_metadata() const { return extras().r12_metadata; }
 
   void set_color_name(std::optional<std::string> value) { set_extra(&CommonExtras::color_name, std::move(value)); }
   void set_proxy_graphics(std::optional<std::vector<std::uint8_t>> value) {
@@ -337,6 +349,9 @@ struct CadEntityCommon {
   void set_plot_style_handle(std::optional<std::uint64_t> value) { set_extra(&CommonExtras::plot_style_handle, value); }
   void set_auxiliary_record(std::optional<AuxiliaryRecord> value) {
     set_extra(&CommonExtras::auxiliary_record, std::move(value));
+  }
+  void set_r12_metadata(std::optional<R12EntityMetadata> value) {
+    set_extra(&CommonExtras::r12_metadata, std::move(value));
   }
   void set_cached_geometry(std::shared_ptr<const CachedGeometry> value) {
     set_extra(&CommonExtras::cached_geometry, std::move(value));

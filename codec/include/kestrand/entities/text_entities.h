@@ -175,6 +175,8 @@ struct Shape {
   CadEntityCommon common;
   std::optional<std::uint64_t> style_handle;
   std::string shape_name;
+  // The name of the text style that holds the shape, as an AC1009 record names it.
+  std::string style_name;
   Vector3 insertion_point;  // OCS of `normal`
   double size = 1.0;
   double rotation = 0.0;

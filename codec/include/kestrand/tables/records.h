@@ -64,6 +64,8 @@ struct VxRecord {
   uint64_t vx_link_handle = 0;
   int32_t dwg_long = 0;
   int16_t dwg_short = 0;
+  // AC1009: the position of the linked record in the VX table (-1 for none).
+  int16_t linked_index = 0;
   bool referenced = false;
   bool xref_dependent = false;
   bool dwg_flag_1 = false;  // the viewport is on

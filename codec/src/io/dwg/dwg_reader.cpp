@@ -17,6 +17,8 @@
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
 #include "io/dwg/header_reader.h"
 #include "io/dwg/post_read_fixups.h"
+#include "io/dwg/preview.h"
+#include "io/dwg/r12/reader.h"
 #include "io/dwg/version_class.h"
 #include "io/dwg/version_info.h"
 #include "support/roundtrip_records.h"
@@ -24,9 +26,6 @@
 namespace kestrand {
 
 namespace {
-
-constexpr std::uint8_t kPreviewSentinel[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
-                                               0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
 
 void report(const DwgReadOptions& options, std::uint32_t value) {
   if (options.progress && *options.progress) (*options.progress)(value);
@@ -38,17 +37,6 @@ DwgVersion parse_version(std::string_view text) {
   return static_cast<DwgVersion>(number);
 }
 
-// Moves every notification of the source into the target under the target's
-// limits; the source's dropped counters are added.
-void push_diagnostics(NotificationList& target, NotificationList& source) {
-  for (Notification& entry : source.entries) push_notification(target, entry.kind, std::move(entry.message));
-  auto add = [](std::uint64_t& to, std::uint64_t value) {
-    to = to > UINT64_MAX - value ? UINT64_MAX : to + value;
-  };
-  add(target.dropped_notifications, source.dropped_notifications);
-  add(target.dropped_errors, source.dropped_errors);
-  source = NotificationList{};
-}
 
 void record_read_issue(DwgReadOptions& options, ReadDiagnostics& issues, std::string code, std::uint8_t stage,
                        std::optional<std::string> section, std::string message) {
@@ -67,19 +55,9 @@ ReadReport make_read_report(const CadDocument& document, ReadDiagnostics issues)
   return report;
 }
 
-// The AC1009 reader of the R12 codec; until it exists every AC1009 file is
-// refused with a clear error.
-CadResult<CadDocument> placeholder_read_r12_dwg(std::span<const std::uint8_t> bytes,
-                                                const std::shared_ptr<R12ReadHook>& hook,
-                                                const std::optional<std::string>& code_page_override) {
-  (void)bytes;
-  (void)hook;
-  (void)code_page_override;
-  return CadError::not_implemented("AC1009 (R12) drawings cannot be read yet.");
-}
-
 CadResult<DwgReadResult> read_r12(DwgReadOptions& options, const EntityHook& entity_hook) {
-  auto document = placeholder_read_r12_dwg(options.input, options.r12_hook, options.code_page_override);
+  // The hook is the caller's own business; names are folded to ASCII upper case.
+  auto document = read_r12_dwg(options.input, R12TextConversion(), options.code_page_override);
   if (!document.ok()) {
     // A refusal of the release itself is never turned into an empty document.
     if (!options.failsafe || document.error().kind() == CadErrorKind::NotImplemented) {
@@ -145,20 +123,8 @@ void read_preview(DwgReadOptions& options, const DwgFileStructure& structure, Ca
   if (structure.preview_address <= 0) return;
   const auto address = static_cast<std::uint64_t>(structure.preview_address);
   seek_cursor(options, address);
-  const std::uint64_t size = options.input.size();
-  if (address >= size || size - address < 20) return;
-  const auto head = options.input.subspan(static_cast<std::size_t>(address), 20);
-  options.cursor = address + 20;
-  if (std::memcmp(head.data(), kPreviewSentinel, 16) != 0) return;
-  const std::uint32_t length = head[16] | (head[17] << 8) | (head[18] << 16) | (std::uint32_t{head[19]} << 24);
-  if (length < 1 || length > 67108863) return;
-  const std::uint64_t block = std::uint64_t{length} + 36;
-  if (size - address < block) return;
-  const auto bytes = options.input.subspan(static_cast<std::size_t>(address), static_cast<std::size_t>(block));
-  options.cursor = address + block;
-  // The preview's own decoding belongs to the R12 codec's preview reader; the
-  // block is kept whole until then.
-  document.preview = PreviewImage{std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 0};
+  if (address >= options.input.size()) return;
+  document.preview = read_preview_image(options.input.subspan(static_cast<std::size_t>(address)), address);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "vorn/base/numbers.h"
+#include "vorn/base/text.h"
+
 namespace kestrand {
 
 std::uint8_t parse_dwg_version(std::string_view name) {
@@ -50,30 +53,33 @@ std::uint8_t dwg_version_family_from_name(std::span<const std::uint8_t> name) {
   return dwg_version_class(static_cast<DwgVersion>(version));
 }
 
-namespace {
-
-// The kB value of the first line that begins with the key, in bytes; none when
-// missing, unparsable or 0.
-std::optional<std::uint64_t> meminfo_bytes(std::string_view text, std::string_view key) {
+std::optional<std::uint64_t> meminfo_value(std::string_view text, std::string_view key) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
+    std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line = vorn::trim_unicode_space_start(line);
     if (!line.starts_with(key)) continue;
-    std::string_view rest = line.substr(key.size());
-    const std::size_t first = rest.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return std::nullopt;
-    rest = rest.substr(first);
-    std::uint64_t kb = 0;
-    const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), kb);
-    if (ec != std::errc() || (ptr != rest.data() + rest.size() && *ptr != ' ' && *ptr != '\t')) return std::nullopt;
-    if (kb == 0) return std::nullopt;
-    if (kb > (std::uint64_t{1} << 54) - 1) return ~std::uint64_t{0};
-    return kb * 1024;
+    std::string_view rest = vorn::trim_unicode_space_start(line.substr(key.size()));
+    std::size_t token_end = 0;
+    while (token_end < rest.size() && !vorn::is_ascii_space(rest[token_end])) ++token_end;
+    // A missing or unreadable figure passes the line over.
+    if (const std::optional<std::uint64_t> value = vorn::parse_uint64(rest.substr(0, token_end))) return value;
   }
   return std::nullopt;
+}
+
+namespace {
+
+// The figure of a key in bytes; none when missing or 0.
+std::optional<std::uint64_t> meminfo_bytes(std::string_view text, std::string_view key) {
+  const std::optional<std::uint64_t> kb = meminfo_value(text, key);
+  if (!kb || *kb == 0) return std::nullopt;
+  if (*kb > (std::uint64_t{1} << 54) - 1) return ~std::uint64_t{0};
+  return *kb * 1024;
 }
 
 }  // namespace

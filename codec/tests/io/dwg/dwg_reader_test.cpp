@@ -810,15 +810,23 @@ TEST(DwgReader, FileHeaderFailures) {
   }
 }
 
-TEST(DwgReader, Ac1009FilesAreRefusedUntilTheirReaderExists) {
+TEST(DwgReader, Ac1009FilesThatFailToReadAreFailedReads) {
   for (const char* head : {"AC1009", "AD1009"}) {
     std::vector<std::uint8_t> bytes(head, head + 6);
     bytes.resize(256, 0);
-    for (bool failsafe : {false, true}) {
-      auto result = read_bytes(bytes, failsafe);
-      ASSERT_FALSE(result.ok()) << head;
-      EXPECT_EQ(result.error().kind(), CadErrorKind::NotImplemented);
-    }
+    auto strict = read_bytes(bytes, false);
+    ASSERT_FALSE(strict.ok()) << head;
+    EXPECT_EQ(strict.error().kind(), CadErrorKind::InvalidFormat);
+    EXPECT_EQ(strict.error().text(), "Invalid AC1009 header");
+    // In failsafe mode the failure is the read's one issue and nothing counts
+    // as decoded, so no empty drawing passes for the file.
+    auto failsafe = read_bytes(bytes, true);
+    ASSERT_TRUE(failsafe.ok()) << head;
+    const ReadReport& report = failsafe.value().report;
+    EXPECT_EQ(report.objects_decoded, 0);
+    ASSERT_EQ(report.issues.size(), 1u);
+    EXPECT_EQ(report.issues[0].code, "legacy-read-failed");
+    EXPECT_EQ(report.issues[0].message, "Failsafe: legacy AC1009 read failed: Invalid file format: Invalid AC1009 header");
   }
 }
 

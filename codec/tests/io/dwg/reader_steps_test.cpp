@@ -137,6 +137,14 @@ TEST(VersionInfo, NamesFamiliesAndBudget) {
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal:  1000000 kB\nMemFree:  200000 kB\n"), (MeshLimits{250000, 1066666}));
   EXPECT_EQ(mesh_limits_from_meminfo(""), MeshLimits{});
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 0 kB\n"), MeshLimits{});
+
+  // The figures as written, the first readable line of the key counting.
+  const std::string_view meminfo = "MemTotal:  16000 kB\r\n  MemAvailable: 8000 kB\n";
+  EXPECT_EQ(meminfo_value(meminfo, "MemAvailable:"), 8000u);
+  EXPECT_EQ(meminfo_value(meminfo, "MemTotal:"), 16000u);
+  EXPECT_EQ(meminfo_value(meminfo, "MemFree:"), std::nullopt);
+  EXPECT_EQ(meminfo_value("MemTotal: abc kB\nMemTotal: +5 kB\n", "MemTotal:"), 5u);
+  EXPECT_EQ(meminfo_value("MemTotal:\nmemtotal: 5\n", "MemTotal:"), std::nullopt);
 }
 
 TEST(PostReadFixups, GradientHatchFromExtendedData) {

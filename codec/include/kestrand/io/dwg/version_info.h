@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -30,6 +31,9 @@ struct MeshLimits {
 // The default MESH limits from the text of /proc/meminfo: 240 bytes per face
 // and 48 per face index out of min(total / 8, available / 4).
 MeshLimits mesh_limits_from_meminfo(std::string_view meminfo);
+// The number after the key on the first line of /proc/meminfo text that
+// begins with it (after white space) and holds a readable number, as written.
+std::optional<std::uint64_t> meminfo_value(std::string_view text, std::string_view key);
 // Reads /proc/meminfo (the defaults when it cannot be read).
 MeshLimits read_meminfo();
 

@@ -1,0 +1,409 @@
+#include "io/dwg/r12/reader.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "io/code_page.h"
+#include "io/dwg/r12/metadata.h"
+#include "io/dwg/r12/placeholder_apply_r12_layout_plot_defaults.h"
+#include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/dxf_document_reader.h"
+#include "support/legacy_viewport_xdata.h"
+#include "vorn/base/numbers.h"
+#include "vorn/base/text.h"
+
+namespace kestrand {
+
+namespace {
+
+constexpr std::size_t kR12VxTable = static_cast<std::size_t>(R12TableKind::Vx);
+
+// The DXF table name of each table and the offset of its handle from the base.
+struct R12DxfTable {
+  std::string_view name;
+  std::uint64_t handle_offset;
+};
+constexpr R12DxfTable kR12DxfTables[kR12TableCount] = {
+    {"BLOCK_RECORD", 0}, {"LAYER", 1}, {"STYLE", 2},    {"LTYPE", 4},     {"VIEW", 5},
+    {"UCS", 6},          {"VPORT", 7}, {"APPID", 8},    {"DIMSTYLE", 9},  {"VX", 10},
+};
+
+void append_r12_pairs(std::string& text, std::string_view type_name, const R12PairList& pairs) {
+  text += "0\n";
+  text += type_name;
+  text += '\n';
+  for (const R12Pair& pair : pairs) {
+    text += std::to_string(pair.code);
+    text += '\n';
+    text += pair.value;
+    text += '\n';
+  }
+}
+
+R12ImportRecord r12_import_record(std::string type_name, const R12PairList& pairs,
+                                  std::optional<std::uint32_t> number) {
+  R12ImportRecord out;
+  out.type_name = std::move(type_name);
+  out.pairs.reserve(pairs.size());
+  for (const R12Pair& pair : pairs) out.pairs.emplace_back(pair.code, pair.value);
+  out.record_number = number;
+  return out;
+}
+
+R12PairList r12_pairs_of(std::vector<std::pair<std::int32_t, std::string>>& pairs) {
+  R12PairList out;
+  out.reserve(pairs.size());
+  for (auto& [code, value] : pairs) out.push_back({code, std::move(value)});
+  return out;
+}
+
+// Runs the handle assignment over the reader's own record types.
+CadResult<R12HandleBase> assign_r12_handles(std::uint64_t seed, R12TableLists& tables, R12RecordLists& lists,
+                                            const R12Ordering& ordering, const R12TextConversion& name_fold) {
+  R12ImportTables import_tables;
+  for (std::size_t t = 0; t < kR12TableCount; ++t) {
+    for (const R12TableRecord& record : tables[t]) {
+      import_tables[t].push_back(r12_import_record(record.table_name, record.pairs, std::nullopt));
+    }
+  }
+  std::vector<R12ImportRecord> entities;
+  std::vector<R12ImportRecord> blocks;
+  for (const R12EntityRecord& record : lists.entities) {
+    entities.push_back(r12_import_record(record.type_name, record.pairs, record.file_address));
+  }
+  for (const R12EntityRecord& record : lists.blocks) {
+    blocks.push_back(r12_import_record(record.type_name, record.pairs, record.file_address));
+  }
+  const R12HandleBase handles =
+      KESTRAND_TRY(assign_r12_import_handles(seed, import_tables, entities, blocks, &ordering, name_fold));
+  for (std::size_t t = 0; t < kR12TableCount; ++t) {
+    std::vector<R12ImportRecord>& from = import_tables[t];
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      if (i < tables[t].size()) {
+        tables[t][i].pairs = r12_pairs_of(from[i].pairs);
+        continue;
+      }
+      R12TableRecord added;
+      added.table_name = from[i].type_name;
+      added.pairs = r12_pairs_of(from[i].pairs);
+      tables[t].push_back(std::move(added));
+    }
+  }
+  for (std::size_t i = 0; i < entities.size(); ++i) lists.entities[i].pairs = r12_pairs_of(entities[i].pairs);
+  for (std::size_t i = 0; i < blocks.size(); ++i) lists.blocks[i].pairs = r12_pairs_of(blocks[i].pairs);
+  return handles;
+}
+
+std::optional<std::uint64_t> r12_handle_of(const R12PairList& pairs, std::int32_t code) {
+  const std::string* text = r12_group_text(pairs, code);
+  if (text == nullptr) return std::nullopt;
+  return vorn::parse_hex_uint64(*text);
+}
+
+std::vector<std::uint8_t> r12_le_bytes(std::uint64_t value, std::size_t count) {
+  std::vector<std::uint8_t> out(count);
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return out;
+}
+
+// Marks paper-space records of the entity list: viewports, and records whose
+// viewport index names a VX record of a real viewport.
+void mark_r12_paper_space(std::vector<R12EntityRecord>& entities, const std::vector<R12TableRecord>& vx) {
+  for (R12EntityRecord& record : entities) {
+    if (r12_group_text(record.pairs, 67) != nullptr) continue;
+    bool paper = record.type_name == "VIEWPORT";
+    if (!paper && record.viewport_index && *record.viewport_index < vx.size()) {
+      paper = group_value_int(vx[*record.viewport_index].pairs, 90, 65535) != 65535;
+    }
+    if (paper) record.pairs.push_back({67, "1"});
+  }
+}
+
+// Gives BLOCK records without a name the name of the BLOCK table record that
+// points at them, and every BLOCK record the flags of its table record.
+void name_r12_blocks(std::vector<R12EntityRecord>& blocks, const std::vector<R12TableRecord>& table,
+                     std::uint32_t block_start) {
+  for (R12EntityRecord& record : blocks) {
+    if (record.type_name != "BLOCK") continue;
+    const std::string* name = r12_group_text(record.pairs, 2);
+    if (name == nullptr || name->empty()) {
+      for (const R12TableRecord& entry : table) {
+        const std::uint64_t offset =
+            static_cast<std::uint32_t>(group_value_int(entry.pairs, 90, 0)) & 0x3FFFFFFFu;
+        const std::uint64_t address = std::uint64_t{block_start} + offset;
+        if (address > 0xFFFFFFFFull || !record.file_address || address != *record.file_address) continue;
+        const std::string* entry_name = r12_group_text(entry.pairs, 2);
+        record.pairs.push_back({2, entry_name ? *entry_name : std::string()});
+        break;
+      }
+    }
+    const std::string* own = r12_group_text(record.pairs, 2);
+    const std::string_view own_name = own ? std::string_view(*own) : std::string_view();
+    for (const R12TableRecord& entry : table) {
+      const std::string* entry_name = r12_group_text(entry.pairs, 2);
+      const std::string_view entry_view = entry_name ? std::string_view(*entry_name) : std::string_view();
+      if (!vorn::equals_ignoring_ascii_case(entry_view, own_name)) continue;
+      record.pairs.push_back({70, std::to_string(group_value_int(entry.pairs, 70, 0))});
+      break;
+    }
+  }
+}
+
+std::string r12_dxf_text(const R12TableLists& tables, const R12RecordLists& lists, std::uint64_t base) {
+  std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n";
+  for (std::size_t t = 0; t < kR12TableCount; ++t) {
+    if (tables[t].empty()) continue;
+    text += fmt::format("0\nTABLE\n2\n{}\n5\n{:X}\n70\n{}\n", kR12DxfTables[t].name,
+                        base + kR12DxfTables[t].handle_offset, tables[t].size());
+    for (const R12TableRecord& record : tables[t]) append_r12_pairs(text, record.table_name, record.pairs);
+    text += "0\nENDTAB\n";
+  }
+  text += "0\nENDSEC\n";
+  if (!lists.blocks.empty()) write_r12_dxf_section(text, "BLOCKS", lists.blocks);
+  write_r12_dxf_section(text, "ENTITIES", lists.entities);
+  text += "0\nEOF\n";
+  return text;
+}
+
+// The header's current layer, style, linetype and UCS names from its indexes.
+void apply_r12_current_entries(CadDocument& document, const R12TableLists& tables, const R12HeaderIndexes& indexes) {
+  HeaderVariables& header = document.header;
+  if (const auto name = r12_table_record_name(tables, R12TableKind::Layer, indexes.layer)) {
+    if (const LayerRecord* layer = document.layers.get(*name)) header.current_layer_handle = layer->handle;
+  }
+  if (const auto name = r12_table_record_name(tables, R12TableKind::Style, indexes.text_style)) {
+    if (const TextStyleRecord* style = document.text_styles.get(*name)) {
+      header.current_text_style_handle = style->handle;
+    }
+  }
+  const auto linetype_index = static_cast<std::uint16_t>(indexes.linetype);
+  std::optional<std::string> linetype;
+  if (linetype_index == 0x7FFE || linetype_index == 0xFFFE) {
+    linetype = "ByBlock";
+  } else if (linetype_index == 0x7FFF || linetype_index == 0xFFFF) {
+    linetype = "ByLayer";
+  } else {
+    linetype = r12_table_record_name(tables, R12TableKind::Ltype, indexes.linetype);
+  }
+  if (linetype) {
+    if (const LineTypeRecord* record = document.line_types.get(*linetype)) {
+      header.current_line_type_handle = record->handle;
+    }
+  }
+  if (const auto name = r12_table_record_name(tables, R12TableKind::Ucs, indexes.first_ucs)) header.ucsname = *name;
+  if (const auto name = r12_table_record_name(tables, R12TableKind::Ucs, indexes.second_ucs)) {
+    header.pucsname = *name;
+  }
+}
+
+// One VxRecord per VX table record; the VIEWPORT each names takes its on flag.
+void apply_r12_vx_table(CadDocument& document, const std::vector<R12TableRecord>& vx, const R12RecordLists& lists,
+                        std::uint64_t base) {
+  document.vx_table.handle = base + 10;
+  for (const R12TableRecord& entry : vx) {
+    VxRecord record;
+    const std::string* name = r12_group_text(entry.pairs, 2);
+    record.name = name ? *name : std::string();
+    record.handle = r12_handle_of(entry.pairs, 5).value_or(0);
+    const auto address_word = static_cast<std::uint16_t>(group_value_int(entry.pairs, 90, 0));
+    if (const R12EntityRecord* viewport = find_vx_viewport(lists.entities, lists.blocks, address_word)) {
+      record.viewport_entity = r12_handle_of(viewport->pairs, 5).value_or(0);
+    }
+    const std::int32_t linked = group_value_int(entry.pairs, 92, -1);
+    if (linked > 0 && static_cast<std::size_t>(linked) < vx.size()) {
+      record.vx_link_handle = r12_handle_of(vx[static_cast<std::size_t>(linked)].pairs, 5).value_or(0);
+    }
+    record.dwg_long = address_word;
+    record.dwg_short = static_cast<std::int16_t>(group_value_int(entry.pairs, 91, -1));
+    record.linked_index = static_cast<std::int16_t>(linked);
+    const std::int32_t flags = group_value_int(entry.pairs, 70, 0);
+    record.dwg_flag_1 = (flags & 1) != 0;
+    record.xref_dependent = (flags & 16) != 0;
+    record.dwg_flag_2 = (flags & 32) != 0;
+    record.referenced = (flags & 64) != 0;
+    const bool on = record.dwg_flag_1;
+    const std::uint64_t viewport_handle = record.viewport_entity;
+    (void)document.vx_table.add(std::move(record));  // a repeated name is left out
+    if (viewport_handle == 0) continue;
+    CadEntity* entity = document.entity_mut(viewport_handle);
+    if (Viewport* viewport = entity ? entity->get_if<Viewport>() : nullptr) {
+      viewport->is_on = on;
+      viewport->status = on ? viewport->viewport_id : std::int16_t{0};
+    }
+  }
+}
+
+}  // namespace
+
+void ensure_r12_default_names(R12TableNames& names) {
+  const auto ensure = [](std::vector<std::string>& list, const char* name) {
+    if (list.empty()) list.emplace_back(name);
+  };
+  ensure(names.layers, "0");
+  ensure(names.linetypes, "CONTINUOUS");
+  ensure(names.styles, "STANDARD");
+  ensure(names.blocks, "*MODEL_SPACE");
+  ensure(names.dimstyles, "STANDARD");
+  ensure(names.appids, "ACAD");
+}
+
+void write_r12_dxf_section(std::string& text, std::string_view section_name,
+                           const std::vector<R12EntityRecord>& records) {
+  text += "0\nSECTION\n2\n";
+  text += section_name;
+  text += '\n';
+  for (const R12EntityRecord& record : records) append_r12_pairs(text, record.type_name, record.pairs);
+  text += "0\nENDSEC\n";
+}
+
+void set_r12_compound_owners(std::vector<R12EntityRecord>& records) {
+  std::optional<std::string> owner;
+  for (R12EntityRecord& record : records) {
+    const std::string& name = record.type_name;
+    if (name == "POLYLINE" || (name == "INSERT" && group_value_int(record.pairs, 66, 0) != 0)) {
+      const std::string* handle = r12_group_text(record.pairs, 5);
+      owner = handle ? *handle : std::string();
+    } else if (name == "VERTEX" || name == "ATTRIB" || name == "SEQEND") {
+      if (owner) record.pairs.push_back({330, *owner});
+      if (name == "SEQEND") owner.reset();
+    }
+  }
+}
+
+std::optional<std::string> r12_table_record_name(const R12TableLists& tables, R12TableKind table,
+                                                 std::int32_t index) {
+  const std::vector<R12TableRecord>& list = tables[static_cast<std::size_t>(table)];
+  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return std::nullopt;
+  const std::string* name = r12_group_text(list[static_cast<std::size_t>(index)].pairs, 2);
+  return name ? *name : std::string();
+}
+
+std::optional<std::uint64_t> r12_record_handle(const R12PairList& pairs) { return r12_handle_of(pairs, 5); }
+
+const R12EntityRecord* find_vx_viewport(const std::vector<R12EntityRecord>& entities,
+                                        const std::vector<R12EntityRecord>& blocks, std::uint16_t address_word) {
+  for (const std::vector<R12EntityRecord>* list : {&entities, &blocks}) {
+    for (const R12EntityRecord& record : *list) {
+      if (record.type_name == "VIEWPORT" && record.file_address && *record.file_address == address_word) {
+        return &record;
+      }
+    }
+  }
+  return nullptr;
+}
+
+CadResult<void> apply_r12_header(const R12HeaderBlock& block, HeaderVariables& header,
+                                 const std::optional<std::string>& code_page_name) {
+  if (block.stored_block.size() < 1019) return CadError::invalid_format("Invalid AC1009 header");
+  HeaderCursor cursor(block.stored_block, true, r12_header_code_page(block.stored_block, code_page_name));
+  cursor.set_position(94);
+  R12HeaderIndexes indexes = block.indexes;
+  KESTRAND_TRY(transfer_r12_header(cursor, header, indexes, block.variable_count));
+  HeaderViewSettings extension;
+  KESTRAND_TRY(transfer_r12_header_extension(cursor, extension));
+  header.view_settings = std::move(extension);
+  return {};
+}
+
+CadResult<R12DxfImage> build_r12_dxf_image(std::span<const std::uint8_t> bytes, const R12TextConversion& name_fold,
+                                           const std::optional<std::string>& code_page_name) {
+  R12DxfImage image;
+  image.header = KESTRAND_TRY(read_r12_header(bytes, code_page_name));
+  const R12HeaderBlock& header = image.header;
+  image.code_page_name = code_page_name ? *code_page_name : header.header.dwgcodepage;
+  image.tables = KESTRAND_TRY(read_r12_tables(bytes, header.locators, image.code_page_name));
+  R12TableNames names = r12_table_indexes(image.tables);
+  ensure_r12_default_names(names);
+
+  const R12SectionAddresses& a = header.sections;
+  R12Sections sections;
+  const std::uint32_t entity_size = a.entity_end >= a.entity_start ? a.entity_end - a.entity_start : 0;
+  sections[0] = KESTRAND_TRY(read_r12_section(bytes, a.entity_start, entity_size, 18, kR12EntitySentinel,
+                                              r12_complement(kR12EntitySentinel), names, image.code_page_name,
+                                              std::nullopt));
+  sections[1].start = a.block_start;
+  if (a.block_size != 0) {
+    sections[1] = KESTRAND_TRY(read_r12_section(bytes, a.block_start, a.block_size, 16, kR12BlockSentinel,
+                                                r12_complement(kR12BlockSentinel), names, image.code_page_name,
+                                                header.locators[kR12VxTable]));
+  }
+  sections[2].start = a.extra_start;
+  if (a.extra_size != 0) {
+    sections[2] = KESTRAND_TRY(read_r12_section(bytes, a.extra_start, a.extra_size, 16, kR12ExtraSentinel,
+                                                r12_complement(kR12ExtraSentinel), names, image.code_page_name,
+                                                std::nullopt));
+  }
+
+  R12Ordering ordering;
+  std::uint64_t ordinal = 0;
+  for (const R12Section& section : sections) {
+    for (const R12EntitySlot& slot : section.slots) {
+      if (slot.record && !slot.jump_target) ordering.emplace(slot.file_address, ordinal++);
+    }
+  }
+  KESTRAND_TRY(check_r12_sections_contiguous(sections));
+  image.lists = KESTRAND_TRY(traverse_r12_sections(sections));
+
+  mark_r12_paper_space(image.lists.entities, image.tables[kR12VxTable]);
+  name_r12_blocks(image.lists.blocks, image.tables[static_cast<std::size_t>(R12TableKind::Block)], a.block_start);
+  image.handles = KESTRAND_TRY(assign_r12_handles(header.header.handseed, image.tables, image.lists, ordering,
+                                                  name_fold));
+  for (std::size_t t = 0; t < kR12TableCount; ++t) {
+    const std::int32_t code = t == static_cast<std::size_t>(R12TableKind::Dimstyle) ? 105 : 5;
+    for (const R12TableRecord& record : image.tables[t]) {
+      if (!record.preserved_short) continue;
+      if (const auto handle = r12_handle_of(record.pairs, code)) image.table_words[*handle] = *record.preserved_short;
+    }
+  }
+  set_r12_compound_owners(image.lists.entities);
+  set_r12_compound_owners(image.lists.blocks);
+  image.text = r12_dxf_text(image.tables, image.lists, image.handles.base);
+  return image;
+}
+
+CadResult<CadDocument> read_r12_dwg(std::span<const std::uint8_t> bytes, const R12TextConversion& name_fold,
+                                    const std::optional<std::string>& code_page_name) {
+  R12DxfImage image = KESTRAND_TRY(build_r12_dxf_image(bytes, name_fold, code_page_name));
+  CadDocument document;
+  {
+    DxfReadRequest request;
+    request.stream = KESTRAND_TRY(open_dxf_pair_stream(image.text));
+    request.entity_capacity = std::max<std::uint64_t>(16, image.text.size() / 300);
+    document = KESTRAND_TRY(read_dxf_document(std::move(request)));
+  }
+  std::string().swap(image.text);
+  KESTRAND_TRY(assign_r12_layout_handles(image.handles, document));
+  placeholder_apply_r12_layout_plot_defaults(document);
+  KESTRAND_TRY(apply_r12_metadata(document, image.lists.entities, image.lists.blocks,
+                                  image.tables[static_cast<std::size_t>(R12TableKind::Style)]));
+  for (SharedEntity& slot : document.entities) {
+    if (!slot || !slot->get_if<Viewport>()) continue;
+    apply_legacy_viewport_xdata_r12(*make_entity_mut(slot).get_if<Viewport>(), document.layers);
+  }
+  document.version = DwgVersion::AC1009;
+  document.maintenance_version = image.header.file_byte_11;
+  KESTRAND_TRY(apply_r12_header(image.header, document.header, code_page_name));
+  apply_r12_current_entries(document, image.tables, image.header.indexes);
+  apply_r12_vx_table(document, image.tables[kR12VxTable], image.lists, image.handles.base);
+  document.compute_handle_seed();
+  document.source_version = static_cast<std::uint8_t>(DwgVersion::AC1009);
+  // The header block and the words of the table records, kept for a writer
+  // of AC1009 files: table words as two bytes, block address words as four,
+  // both little-endian.
+  document.r12_raw_data = std::move(image.header.stored_block);
+  for (const auto& [handle, word] : image.table_words) {
+    document.r12_side_table_a[handle] = r12_le_bytes(static_cast<std::uint16_t>(word), 2);
+  }
+  for (const R12TableRecord& record : image.tables[static_cast<std::size_t>(R12TableKind::Block)]) {
+    const std::string* word = r12_group_text(record.pairs, 90);
+    const auto handle = r12_handle_of(record.pairs, 5);
+    if (word == nullptr || !handle || !record.block_address_flags) continue;
+    if (const auto value = vorn::parse_uint64(*word); value && *value <= 0xFFFFFFFFull) {
+      document.r12_side_table_b[*handle] = r12_le_bytes(*value, 4);
+    }
+  }
+  return document;
+}
+
+}  // namespace kestrand

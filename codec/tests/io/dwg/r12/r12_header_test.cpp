@@ -1,0 +1,242 @@
+// The AC1009 file header: its checks, the section words and table locators,
+// and the header variables moved in both directions.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "io/dwg/r12/entities.h"
+#include "io/dwg/r12/header.h"
+#include "r12_fixture.h"
+
+namespace kestrand {
+namespace {
+
+namespace fx = r12fixture;
+
+TEST(R12Header, ChecksumOfAbc) {
+  const std::uint8_t abc[] = {0x61, 0x62, 0x63};
+  EXPECT_EQ(r12_crc16(abc), 0x6B39);
+}
+
+TEST(R12Header, ReadsSectionsLocatorsAndVariablesOfBothCounts) {
+  for (const std::uint16_t count : {204, 205}) {
+    fx::FileContents contents;
+    contents.variable_count = count;
+    contents.blocks = {fx::block_record("B"), fx::endblk_record()};
+    fx::File file = fx::build(contents);
+    fx::put16(file.bytes, 1723, 0);  // $VISRETAIN off (a 205-variable block only)
+    file.reseal();
+    auto read = read_r12_header(file.bytes, std::nullopt);
+    ASSERT_TRUE(read.ok()) << count << ": " << read.error().message();
+    const R12HeaderBlock& block = read.value();
+    EXPECT_EQ(block.variable_count, count);
+    EXPECT_EQ(block.stored_block.size(), count == 204 ? 1723u : 1725u);
+    EXPECT_EQ(block.sections.entity_start, count == 204 ? 1741u : 1743u);
+    EXPECT_EQ(block.sections.entity_end, block.sections.entity_start + 58);
+    EXPECT_EQ(block.sections.block_start, file.block_start);
+    // The flag bits of the two size words are cleared.
+    EXPECT_EQ(block.sections.block_size, file.block_size);
+    EXPECT_EQ(block.sections.extra_size, 0u);
+    EXPECT_EQ(block.locators[1], (R12TableDescriptor{file.table_starts[1], 41, 1, 0}));
+    EXPECT_EQ(block.locators[3], (R12TableDescriptor{file.table_starts[3], 191, 1, 0}));
+    EXPECT_EQ(block.header.ltscale, 2.5);
+    EXPECT_EQ(block.header.menu, "acad");
+    EXPECT_EQ(block.header.dwgcodepage, "ANSI_1252");
+    EXPECT_EQ(block.header.cecolor, CadColor::by_layer());
+    // The last variable is only in the long block.
+    EXPECT_EQ(block.header.visretain, count == 204);
+    ASSERT_TRUE(block.header.view_settings.has_value());
+  }
+}
+
+TEST(R12Header, RefusesDamagedHeaders) {
+  struct Case {
+    const char* what;
+    std::function<void(fx::File&)> damage;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"too short", [](fx::File& f) { f.bytes.resize(1740); }, "Invalid AC1009 header"},
+      {"version", [](fx::File& f) { f.bytes[5] = '8'; }, "Invalid AC1009 header"},
+      {"count",
+       [](fx::File& f) {
+         fx::put16(f.bytes, 17, 206);
+         f.reseal();
+       },
+       "Unsupported AC1009 header variable count: 206"},
+      {"crc", [](fx::File& f) { f.bytes[300] ^= 1; }, "AC1009 header CRC mismatch"},
+      {"sentinel", [](fx::File& f) { f.bytes[1727 + 7] ^= 1; }, "Missing AC1009 entity sentinel"},
+      {"cut after the crc", [](fx::File& f) { f.bytes.resize(1741); }, "Missing AC1009 entity sentinel"},
+      {"table size 0",
+       [](fx::File& f) {
+         fx::put16(f.bytes, 54, 0);
+         f.reseal();
+       },
+       "AC1009 table exceeds file bounds"},
+      {"table beyond the file",
+       [](fx::File& f) {
+         fx::put16(f.bytes, 56, 9000);
+         f.reseal();
+       },
+       "AC1009 table exceeds file bounds"},
+      {"entity end before start",
+       [](fx::File& f) {
+         fx::put32(f.bytes, 24, f.entity_start - 1);
+         f.reseal();
+       },
+       "Invalid AC1009 entity bounds"},
+      {"entity start inside the header",
+       [](fx::File& f) {
+         fx::put32(f.bytes, 20, 1742);
+         f.reseal();
+       },
+       "Invalid AC1009 entity bounds"},
+  };
+  for (const Case& c : cases) {
+    fx::File file = fx::build(fx::FileContents());
+    c.damage(file);
+    auto read = read_r12_header(file.bytes, std::nullopt);
+    ASSERT_FALSE(read.ok()) << c.what;
+    EXPECT_EQ(read.error().kind(), CadErrorKind::InvalidFormat) << c.what;
+    EXPECT_EQ(read.error().text(), c.message) << c.what;
+  }
+}
+
+TEST(R12Header, AcceptsTheOtherVersionTextAndEmptyTablesAnywhere) {
+  fx::File file = fx::build(fx::FileContents());
+  file.bytes[1] = 'D';
+  // A table with no records may point anywhere, with any record size.
+  fx::put16(file.bytes, 84, 0);
+  fx::put16(file.bytes, 86, 0);
+  fx::put32(file.bytes, 90, 0xFFFFFFF0u);
+  file.reseal();
+  EXPECT_TRUE(read_r12_header(file.bytes, std::nullopt).ok());
+}
+
+// A header block holding one value at an offset, read through the variable
+// routine.
+HeaderVariables r12_read_with(std::size_t offset, const fx::Bytes& value, std::uint16_t count = 205) {
+  fx::Bytes block(count == 204 ? 1723 : 1725, 0);
+  std::copy(value.begin(), value.end(), block.begin() + static_cast<std::ptrdiff_t>(offset));
+  HeaderCursor cursor(block, true, CodePage::windows_1252());
+  cursor.set_position(94);
+  HeaderVariables header;
+  R12HeaderIndexes indexes;
+  EXPECT_TRUE(transfer_r12_header(cursor, header, indexes, count).ok());
+  return header;
+}
+
+TEST(R12Header, ReadsColoursCodePagesAndDates) {
+  const auto word = [](std::int16_t v) {
+    fx::Bytes b;
+    fx::i16(b, v);
+    return b;
+  };
+  EXPECT_EQ(r12_read_with(795, word(300)).cecolor, CadColor::index(7));
+  EXPECT_EQ(r12_read_with(795, word(-3)).cecolor, CadColor::index(3));
+  EXPECT_EQ(r12_read_with(795, word(-300)).cecolor, CadColor::index(255));
+  EXPECT_EQ(r12_read_with(795, word(0)).cecolor, CadColor::by_block());
+  EXPECT_EQ(r12_read_with(1017, word(0)).dwgcodepage, "ANSI_1252");
+  EXPECT_EQ(r12_read_with(1017, word(45)).dwgcodepage, "ANSI_1252");
+  EXPECT_EQ(r12_read_with(1017, word(43)).dwgcodepage, "UTF-8");
+  fx::Bytes date;
+  fx::u32(date, 10);
+  fx::u32(date, 21600000);
+  EXPECT_EQ(r12_read_with(799, date).tdcreate, 10.25);
+  // The 64-bit value at 1262 is stored most significant byte first.
+  EXPECT_EQ(r12_read_with(1262, {0, 0, 0, 0, 0, 0, 1, 2}).r12_kept.value_1262, 0x102u);
+}
+
+TEST(R12Header, MenuSpansItsTwoSlots) {
+  fx::Bytes block(1725, 0);
+  std::memcpy(block.data() + 404, "ABCDEFGHIJKLMNO", 15);
+  std::memcpy(block.data() + 508, "PQ", 2);
+  HeaderCursor cursor(block, true, CodePage::windows_1252());
+  cursor.set_position(94);
+  HeaderVariables header;
+  R12HeaderIndexes indexes;
+  ASSERT_TRUE(transfer_r12_header(cursor, header, indexes, 205).ok());
+  EXPECT_EQ(header.menu, "ABCDEFGHIJKLMNOPQ");
+  // With a NUL inside the first slot the second one is not looked at.
+  block[410] = 0;
+  HeaderCursor short_menu(block, true, CodePage::windows_1252());
+  short_menu.set_position(94);
+  ASSERT_TRUE(transfer_r12_header(short_menu, header, indexes, 205).ok());
+  EXPECT_EQ(header.menu, "ABCDEF");
+}
+
+TEST(R12Header, WritesSlotsWithinTheirWidths) {
+  HeaderVariables header;
+  R12HeaderIndexes indexes;
+  const auto write = [&](const HeaderVariables& values) {
+    HeaderVariables copy = values;
+    HeaderCursor cursor(fx::Bytes(1725, 0xEE), false, CodePage::windows_1252());
+    cursor.set_position(94);
+    auto done = transfer_r12_header(cursor, copy, indexes, 205);
+    return std::make_pair(std::move(done), cursor.bytes());
+  };
+  header.menu = std::string(15, 'm');
+  auto [fifteen, bytes15] = write(header);
+  ASSERT_TRUE(fifteen.ok());
+  EXPECT_EQ(std::string(bytes15.begin() + 404, bytes15.begin() + 419), std::string(15, 'm'));
+  EXPECT_EQ(bytes15[508], 0);
+  header.menu = std::string(16, 'm');
+  auto [sixteen, bytes16] = write(header);
+  ASSERT_TRUE(sixteen.ok());
+  EXPECT_EQ(bytes16[508], 'm');
+  EXPECT_EQ(bytes16[509], 0);
+  header.menu = std::string(61, 'm');
+  EXPECT_EQ(write(header).first.error().text(), "AC1009 MENU must fit in 60 encoded bytes without NUL (got 61)");
+  header.menu.clear();
+  header.dimpost = std::string(16, 'p');
+  EXPECT_EQ(write(header).first.error().text(),
+            "AC1009 header string at 933 must fit in 15 encoded bytes without NUL (got 16)");
+  header.dimpost.clear();
+  header.tdcreate = 10.25;
+  header.tdupdate = -4.0;
+  auto [dates, date_bytes] = write(header);
+  ASSERT_TRUE(dates.ok());
+  const auto word32 = [&](std::size_t at) {
+    return std::uint32_t{date_bytes[at]} | (std::uint32_t{date_bytes[at + 1]} << 8) |
+           (std::uint32_t{date_bytes[at + 2]} << 16) | (std::uint32_t{date_bytes[at + 3]} << 24);
+  };
+  EXPECT_EQ(word32(799), 10u);
+  EXPECT_EQ(word32(803), 21600000u);
+  EXPECT_EQ(word32(807), 0u);  // a negative date is day 0
+}
+
+TEST(R12Header, LayoutChecksCatchAShiftedStart) {
+  HeaderCursor cursor(fx::Bytes(1725, 0), true, CodePage::windows_1252());
+  cursor.set_position(92);
+  HeaderVariables header;
+  R12HeaderIndexes indexes;
+  const auto moved = transfer_r12_header(cursor, header, indexes, 205);
+  ASSERT_FALSE(moved.ok());
+  EXPECT_EQ(moved.error().text(), "AC1009 header layout error at 1005");
+}
+
+TEST(R12Header, ExtensionNamesFillTheirSlots) {
+  fx::Bytes block(1725, 0);
+  HeaderViewSettings written;
+  written.texts[0] = std::string(32, 'u');
+  HeaderCursor writer(block, false, CodePage::windows_1252());
+  ASSERT_TRUE(transfer_r12_header_extension(writer, written).ok());
+  EXPECT_EQ(writer.position(), 1503u);
+  HeaderCursor reader(writer.bytes(), true, CodePage::windows_1252());
+  HeaderViewSettings read;
+  read.texts[1] = "replaced";
+  ASSERT_TRUE(transfer_r12_header_extension(reader, read).ok());
+  EXPECT_EQ(read.texts[0], std::string(32, 'u'));
+  EXPECT_EQ(read.texts[1], "");
+  // The reader's defaults went out and came back with the record.
+  EXPECT_EQ(read.viewsize, 10.0);
+  EXPECT_EQ(read.viewres, 100);
+  written.texts[0] = std::string(33, 'u');
+  HeaderCursor too_long(block, false, CodePage::windows_1252());
+  EXPECT_EQ(transfer_r12_header_extension(too_long, written).error().text(),
+            "AC1009 user-unit name exceeds 32 encoded bytes or contains NUL");
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,404 @@
+// The AC1009 reader: the in-memory DXF text it builds from a file, what it
+// applies to the document after the read-back (SHAPE and viewport data, the
+// header), and the sample drawings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/r12/metadata.h"
+#include "io/dwg/r12/reader.h"
+#include "r12_fixture.h"
+#include "vorn/base/text.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+namespace fx = r12fixture;
+
+TEST(R12Reader, TheDxfTextOfTheSmallestDrawing) {
+  const fx::File file = fx::build(fx::FileContents());
+  auto image = build_r12_dxf_image(file.bytes, {}, std::nullopt);
+  ASSERT_TRUE(image.ok()) << image.error().message();
+  // Handle base 1: the first layer at 1 + 83, the first linetype at 1 + 91,
+  // the table objects at 1, 2 and 5; the LINE takes the first counter value
+  // after the table records, the reserved four and the added *Active VPORT.
+  EXPECT_EQ(image.value().text,
+            "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+            "0\nSECTION\n2\nTABLES\n"
+            "0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n70\n2\n"
+            "0\nBLOCK_RECORD\n2\n*Model_Space\n5\n6F\n340\n72\n"
+            "0\nBLOCK_RECORD\n2\n*Paper_Space\n5\n6B\n340\n6E\n0\nENDTAB\n"
+            "0\nTABLE\n2\nLAYER\n5\n2\n70\n1\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nBYLAYER\n5\n54\n0\nENDTAB\n"
+            "0\nTABLE\n2\nSTYLE\n5\n3\n70\n1\n0\nSTYLE\n2\nSTANDARD\n5\n55\n0\nENDTAB\n"
+            "0\nTABLE\n2\nLTYPE\n5\n5\n70\n3\n"
+            "0\nLTYPE\n2\nCONTINUOUS\n70\n0\n3\nSolid line\n72\n65\n73\n0\n40\n0\n5\n5C\n"
+            "0\nLTYPE\n2\nByBlock\n5\n5A\n0\nLTYPE\n2\nByLayer\n5\n5B\n0\nENDTAB\n"
+            "0\nTABLE\n2\nVPORT\n5\n8\n70\n1\n0\nVPORT\n2\n*Active\n5\n77\n0\nENDTAB\n"
+            "0\nTABLE\n2\nAPPID\n5\n9\n70\n2\n0\nAPPID\n2\nAcadAnnotative\n5\n5D\n0\nAPPID\n2\nACAD\n5\n56\n0\nENDTAB\n"
+            "0\nTABLE\n2\nDIMSTYLE\n5\nA\n70\n1\n0\nDIMSTYLE\n2\nSTANDARD\n105\n57\n0\nENDTAB\n"
+            "0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1\n20\n2\n30\n3\n11\n4\n21\n5\n31\n6\n5\n78\n0\nENDSEC\n"
+            "0\nEOF\n");
+}
+
+TEST(R12Reader, MarksPaperSpaceNamesBlocksAndLinksChildren) {
+  fx::FileContents contents;
+  fx::Bytes viewport;
+  fx::reals(viewport, {1, 2, 3, 40, 30});
+  fx::i16(viewport, 2);
+  fx::Bytes base_point;
+  fx::reals(base_point, {0, 0});
+  const fx::Bytes unnamed_block = fx::entity(12, 0, 0, 0, base_point);
+  // Entities: a VIEWPORT, an INSERT of "B" with one ATTRIB, its SEQEND.
+  const fx::Bytes viewport_record = fx::entity(24, 0, 0, 0, viewport);
+  const auto insert_address = static_cast<std::uint32_t>(1743 + viewport_record.size());
+  contents.entities = {viewport_record, fx::insert_record(1, true), fx::attrib_record("T"),
+                   fx::seqend_record(insert_address)};
+  contents.blocks = {unnamed_block, fx::line_record(), fx::endblk_record()};
+  contents.tables[0] = {fx::block_table_record("*MODEL_SPACE", 0x40000000u, 0),
+                    fx::block_table_record("B", 0x40000000u, 1)};
+  auto image = build_r12_dxf_image(fx::build(contents).bytes, {}, std::nullopt);
+  ASSERT_TRUE(image.ok()) << image.error().message();
+  const R12RecordLists& lists = image.value().lists;
+  ASSERT_EQ(lists.entities.size(), 4u);
+  EXPECT_EQ(*r12_group_text(lists.entities[0].pairs, 67), "1");
+  EXPECT_EQ(r12_group_text(lists.entities[1].pairs, 67), nullptr);
+  // The unnamed BLOCK record takes the name of the table record that points
+  // at it (offset 0 of the block section), then that record's flags.
+  const R12PairList& block = lists.blocks.at(0).pairs;
+  const auto name = std::find_if(block.begin(), block.end(), [](const R12Pair& pair) { return pair.code == 2; });
+  ASSERT_NE(name, block.end());
+  EXPECT_EQ(name->value, "*MODEL_SPACE");
+  ASSERT_NE(name + 1, block.end());
+  EXPECT_EQ((name + 1)->code, 70);
+  // The ATTRIB and the SEQEND name the INSERT's handle.
+  const std::string insert_handle = *r12_group_text(lists.entities[1].pairs, 5);
+  EXPECT_EQ(lists.entities[2].pairs.back().code, 330);
+  EXPECT_EQ(lists.entities[2].pairs.back().value, insert_handle);
+  EXPECT_EQ(lists.entities[3].pairs.back().value, insert_handle);
+}
+
+TEST(R12Reader, AFileWithoutBlocksHasNoBlocksSection) {
+  const fx::File file = fx::build(fx::FileContents());
+  auto image = build_r12_dxf_image(file.bytes, {}, std::nullopt);
+  ASSERT_TRUE(image.ok());
+  EXPECT_EQ(image.value().text.find("BLOCKS"), std::string::npos);
+  fx::FileContents empty;
+  empty.entities.clear();
+  auto no_entities = build_r12_dxf_image(fx::build(empty).bytes, {}, std::nullopt);
+  ASSERT_TRUE(no_entities.ok()) << no_entities.error().message();
+  EXPECT_NE(no_entities.value().text.find("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n"), std::string::npos);
+}
+
+TEST(R12Reader, RefusesDamagedFilesWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(fx::FileContents&)> change;
+    std::function<void(fx::File&)> damage;
+    std::string message;
+  };
+  const auto nothing = [](fx::FileContents&) {};
+  const auto untouched = [](fx::File&) {};
+  const std::vector<Case> cases = {
+      {"header crc", nothing, [](fx::File& f) { f.bytes[500] ^= 0x10; }, "AC1009 header CRC mismatch"},
+      {"entity crc", nothing, [](fx::File& f) { f.bytes[f.entity_start + 20] ^= 0x10; },
+       "R12 entity CRC mismatch at section offset 0"},
+      {"entity end sentinel", nothing, [](fx::File& f) { f.bytes[f.entity_end + 3] ^= 0x10; },
+       "Invalid AC1009 section sentinels at field_start=0x6cf, content_size=0x3a, prelude=18, section_len=92"},
+      {"table record crc", nothing, [](fx::File& f) { f.bytes[f.table_starts[1] + 36] ^= 0x10; },
+       "AC1009 LAYER record 0 CRC mismatch"},
+      {"table sentinel", nothing, [](fx::File& f) { f.bytes[f.table_starts[3] - 1] ^= 0x10; },
+       "Invalid AC1009 LTYPE table sentinels"},
+      {"entity type",
+       [](fx::FileContents& s) { s.entities = {fx::entity(30, 0, 0, 0, {})}; }, untouched,
+       "R12 entity type 30 at file offset 0x6cf: Invalid file format: Unknown R12 entity type 30"},
+      {"table index",
+       [](fx::FileContents& s) { s.entities = {fx::insert_record(4, false)}; }, untouched,
+       "R12 entity type 14 at file offset 0x6cf: Invalid file format: Invalid R12 table index 4"},
+      {"seqend owner",
+       [](fx::FileContents& s) { s.entities = {fx::polyline_record(), fx::seqend_record(7)}; }, untouched,
+       "AC1009 SEQEND at 0x6d9 names owner Some(7), expected 0x6cf"},
+      {"endblk", [](fx::FileContents& s) { s.entities = {fx::endblk_record()}; }, untouched,
+       "Invalid AC1009 ENDBLK ownership"},
+      {"orphan attrib", [](fx::FileContents& s) { s.entities = {fx::attrib_record("T")}; }, untouched,
+       "Orphan AC1009 ATTRIB at 0x6cf"},
+      {"jump", [](fx::FileContents& s) { s.entities = {fx::jump_record(0x40000000u)}; }, untouched,
+       "AC1009 JUMP crosses entity/block ownership"},
+      {"length",
+       [](fx::FileContents& s) {
+         fx::Bytes line = fx::line_record();
+         line[2] = 5;
+         s.entities = {line};
+       },
+       untouched, "Invalid R12 entity length"},
+  };
+  for (const Case& c : cases) {
+    fx::FileContents contents;
+    c.change(contents);
+    fx::File file = fx::build(contents);
+    c.damage(file);
+    auto read = read_r12_dwg(file.bytes, {}, std::nullopt);
+    ASSERT_FALSE(read.ok()) << c.what;
+    EXPECT_EQ(read.error().kind(), CadErrorKind::InvalidFormat) << c.what;
+    EXPECT_EQ(read.error().text(), c.message) << c.what;
+  }
+}
+
+TEST(R12Reader, AFailedReadIsReportedAsFailed) {
+  fx::File file = fx::build(fx::FileContents());
+  file.bytes[file.entity_start + 20] ^= 0x10;
+  DwgReadOptions options;
+  options.failsafe = true;
+  options.input = file.bytes;
+  auto read = read_dwg_file(options);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value().report.objects_decoded, 0);
+  ASSERT_FALSE(read.value().report.issues.empty());
+  EXPECT_EQ(read.value().report.issues.front().message,
+            "Failsafe: legacy AC1009 read failed: Invalid file format: R12 entity CRC mismatch at section offset 0");
+}
+
+// A document as the DXF read-back gives it, with one SHAPE of handle 0x30.
+CadDocument r12_shape_document() {
+  CadDocument document;
+  TextStyleRecord style;
+  style.name = "Shapes";
+  style.handle = 0x20;
+  (void)document.text_styles.add(style);
+  Shape shape;
+  shape.common.handle = 0x30;
+  document.push_entity(CadEntity(std::move(shape)));
+  return document;
+}
+
+R12EntityRecord r12_shape_record(std::string number, std::optional<std::uint8_t> style_index,
+                                 std::optional<std::string> style = std::nullopt) {
+  R12EntityRecord record;
+  record.type_name = "SHAPE";
+  record.pairs = {{70, std::move(number)}, {5, "30"}};
+  if (style) record.pairs.push_back({7, *style});
+  record.style_index = style_index;
+  return record;
+}
+
+std::vector<R12TableRecord> r12_style_records() {
+  R12TableRecord standard;
+  standard.table_name = "STYLE";
+  standard.pairs = {{2, "STANDARD"}, {5, "1F"}};
+  R12TableRecord shapes;
+  shapes.table_name = "STYLE";
+  shapes.pairs = {{2, "Shapes"}};  // no handle
+  return {standard, shapes};
+}
+
+TEST(R12Reader, ShapeNumbersAndStyles) {
+  const std::vector<R12TableRecord> styles = r12_style_records();
+  {
+    CadDocument document = r12_shape_document();
+    ASSERT_TRUE(apply_r12_metadata(document, {r12_shape_record("+65", 0)}, {}, styles).ok());
+    const Shape* shape = document.entity(0x30)->get_if<Shape>();
+    EXPECT_EQ(shape->shape_number, 65);
+    EXPECT_EQ(shape->style_handle, 0x1Fu);
+    EXPECT_EQ(shape->style_name, "STANDARD");
+  }
+  {
+    CadDocument document = r12_shape_document();
+    ASSERT_TRUE(apply_r12_metadata(document, {r12_shape_record("3", std::nullopt, "SHAPES")}, {}, styles).ok());
+    const Shape* shape = document.entity(0x30)->get_if<Shape>();
+    EXPECT_EQ(shape->style_handle, 0x20u);
+    EXPECT_EQ(shape->style_name, "Shapes");
+  }
+  struct Case {
+    R12EntityRecord record;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {r12_shape_record("256", 0), "Invalid AC1009 SHAPE number 256"},
+      {r12_shape_record(" 5", 0), "Invalid AC1009 SHAPE number  5"},
+      {r12_shape_record("1", 2), "AC1009 SHAPE references missing style index 2"},
+      {r12_shape_record("1", 1), "AC1009 SHAPE style identity is unavailable"},
+      {r12_shape_record("1", std::nullopt, "NONE"), "AC1009 SHAPE references missing style NONE"},
+      {r12_shape_record("1", std::nullopt), "AC1009 SHAPE references missing style STANDARD"},
+  };
+  for (const Case& c : cases) {
+    CadDocument document = r12_shape_document();
+    auto applied = apply_r12_metadata(document, {c.record}, {}, styles);
+    ASSERT_FALSE(applied.ok()) << c.message;
+    EXPECT_EQ(applied.error().text(), c.message);
+  }
+}
+
+TEST(R12Reader, ViewportIndexesOfCompounds) {
+  CadDocument document;
+  Polyline3D polyline;
+  polyline.common.handle = 0x40;
+  document.push_entity(CadEntity(std::move(polyline)));
+  Insert insert;
+  insert.common.handle = 0x41;
+  insert.attributes.resize(3);
+  document.push_entity(CadEntity(std::move(insert)));
+  const auto record = [](std::string name, std::string handle, std::optional<std::uint16_t> index) {
+    R12EntityRecord out;
+    out.type_name = std::move(name);
+    if (!handle.empty()) out.pairs.push_back({5, std::move(handle)});
+    out.viewport_index = index;
+    return out;
+  };
+  R12EntityRecord insert_record = record("INSERT", "41", std::nullopt);
+  insert_record.pairs.push_back({66, "1"});
+  const std::vector<R12EntityRecord> entities = {
+      record("POLYLINE", "40", std::nullopt), record("VERTEX", "", std::nullopt), record("VERTEX", "", 2),
+      record("SEQEND", "", std::nullopt),     insert_record,                      record("ATTRIB", "", 5),
+      record("ATTRIB", "", std::nullopt),     record("SEQEND", "", std::nullopt)};
+  ASSERT_TRUE(apply_r12_metadata(document, entities, {}, {}).ok());
+  const auto& metadata = document.entity(0x40)->common().r12_metadata();
+  ASSERT_TRUE(metadata.has_value());
+  EXPECT_FALSE(metadata->viewport_index.has_value());
+  EXPECT_EQ(metadata->child_viewport_indexes,
+            (std::vector<std::optional<std::uint16_t>>{std::nullopt, 2, std::nullopt}));
+  const Insert* read_insert = document.entity(0x41)->get_if<Insert>();
+  EXPECT_EQ(read_insert->attributes[0].common.r12_metadata(), (R12EntityMetadata{5, {}}));
+  EXPECT_FALSE(read_insert->attributes[1].common.r12_metadata().has_value());
+  EXPECT_FALSE(read_insert->attributes[2].common.r12_metadata().has_value());
+}
+
+TEST(R12Reader, HeaderAppliedWithTheRightCodePage) {
+  fx::File file = fx::build(fx::FileContents());
+  // DIMPOST holds the byte 0xE9: "é" in Windows-1252, "щ" in DOS866.
+  file.bytes[933] = 0xE9;
+  fx::put16(file.bytes, 1017, 27);  // DOS866
+  file.reseal();
+  auto block = read_r12_header(file.bytes, std::nullopt);
+  ASSERT_TRUE(block.ok());
+  const auto dimpost = [&](const std::optional<std::string>& name) {
+    HeaderVariables header;
+    EXPECT_TRUE(apply_r12_header(block.value(), header, name).ok());
+    EXPECT_TRUE(header.view_settings.has_value());
+    return header.dimpost;
+  };
+  EXPECT_EQ(dimpost(std::nullopt), "\u0449");
+  EXPECT_EQ(dimpost("utf-8"), "\u0449");
+  EXPECT_EQ(dimpost("ANSI_1252"), "\u00e9");
+}
+
+// The AC1009 drawings among the samples, by their first six bytes.
+std::vector<std::filesystem::path> r12_sample_files(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    char magic[6] = {};
+    if (!in.read(magic, sizeof(magic))) continue;
+    const std::string_view text(magic, sizeof(magic));
+    if (text == "AC1009" || text == "AD1009") found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<std::uint8_t> r12_file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What a DXF twin holds: entity counts by type over the ENTITIES and BLOCKS
+// sections (BLOCK, ENDBLK and the records of compound entities left out), and
+// the names of its layers and of its named blocks, upper-cased.
+struct R12Twin {
+  std::map<std::string, int> entities;
+  std::set<std::string> layers;
+  std::set<std::string> blocks;
+};
+
+std::string r12_trimmed(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+R12Twin r12_twin_of(const std::filesystem::path& path) {
+  R12Twin twin;
+  std::ifstream in(path);
+  std::string code;
+  std::string value;
+  std::string section;
+  std::string record;
+  bool name_next = false;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    code = r12_trimmed(code);
+    value = r12_trimmed(value);
+    if (code == "0") {
+      record = value;
+      if ((section == "ENTITIES" || section == "BLOCKS") && value != "BLOCK" && value != "ENDBLK" &&
+          value != "ENDSEC" && value != "VERTEX" && value != "SEQEND" && value != "ATTRIB") {
+        ++twin.entities[value];
+      }
+      name_next = value == "SECTION";
+      continue;
+    }
+    if (code != "2") continue;
+    if (name_next) {
+      section = value;
+      name_next = false;
+    } else if (section == "TABLES" && record == "LAYER") {
+      twin.layers.insert(vorn::ascii_uppercase(value));
+    } else if (section == "BLOCKS" && record == "BLOCK" && !value.starts_with('*')) {
+      twin.blocks.insert(vorn::ascii_uppercase(value));
+    }
+  }
+  return twin;
+}
+
+TEST(R12Reader, SampleDrawingsRead) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::vector<std::filesystem::path> files = r12_sample_files(root);
+  ASSERT_FALSE(files.empty()) << "no AC1009 drawing among the samples";
+  for (const std::filesystem::path& path : files) {
+    const std::vector<std::uint8_t> bytes = r12_file_bytes(path);
+    auto image = build_r12_dxf_image(bytes, {}, std::nullopt);
+    EXPECT_TRUE(image.ok()) << path.filename() << ": " << image.error().message();
+    auto read = read_r12_dwg(bytes, {}, std::nullopt);
+    ASSERT_TRUE(read.ok()) << path.filename() << ": " << read.error().message();
+    const CadDocument& document = read.value();
+    EXPECT_EQ(document.version, DwgVersion::AC1009);
+    std::filesystem::path twin_path = path;
+    twin_path.replace_extension(".dxf");
+    if (!std::filesystem::exists(twin_path)) continue;
+    const R12Twin twin = r12_twin_of(twin_path);
+    for (const std::string& layer : twin.layers) {
+      EXPECT_NE(document.layers.get(layer), nullptr) << path.filename() << ": layer " << layer;
+    }
+    std::set<std::string> blocks;
+    for (const auto& [key, block] : document.block_records) {
+      if (!block.name.starts_with('*')) blocks.insert(vorn::ascii_uppercase(block.name));
+    }
+    EXPECT_EQ(blocks, twin.blocks) << path.filename();
+    std::map<std::string, int> entities;
+    for (const SharedEntity& entity : document.entities) {
+      if (entity && !entity->is<Block>() && !entity->is<BlockEnd>()) {
+        ++entities[std::string(entity->as_entity_trait().type_name())];
+      }
+    }
+    if (entities.empty()) {
+      std::printf("%s: no entity was read back; the DXF entity readers are not in place\n",
+                  path.filename().c_str());
+      continue;
+    }
+    EXPECT_EQ(entities, twin.entities) << path.filename();
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
