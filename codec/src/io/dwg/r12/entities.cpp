@@ -6,7 +6,7 @@
 #include <bit>
 #include <limits>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dwg/dwg_crc.h"
 #include "io/dwg/r12/tables.h"
 #include "vorn/base/numbers.h"

@@ -15,7 +15,7 @@
 
 #include "core/cad_error.h"
 #include "document/header_variables.h"
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dwg/r12/table_locators.h"
 #include "io/dwg/r12/table_sections.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "io/code_page.h"
+#include "core/code_page.h"
 #include "io/dwg/r12/metadata.h"
 #include "io/dwg/r12/placeholder_apply_r12_layout_plot_defaults.h"
 #include "io/dxf/pair_stream.h"
