@@ -114,6 +114,40 @@ TEST(DxfToDwgConversion, OneLineRoundTripAsAc1015) {
   EXPECT_EQ(lines[0]->end, (kestrand::Vector3{4.0, 6.0, 0.0}));
 }
 
+// DXF text in, DWG out: the text is read by the codec's DXF reader.
+TEST(DxfToDwgConversion, DxfTextBecomesAnAc1015Drawing) {
+  const std::string text = dxf_header("AC1015", "ANSI_1252") +
+                           "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n2A\n  8\nWalls\n 10\n1.5\n 20\n2.0\n 30\n0.0\n"
+                           " 11\n4.0\n 21\n6.25\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
+  // dxf_header ends the file: drop its EOF so the ENTITIES section follows.
+  std::string joined = text;
+  joined.erase(joined.find("  0\nEOF\n"), 8);
+  auto converted = dxf_to_dwg(dxf_bytes(joined), 4, kNoVersionFloor);
+  ASSERT_TRUE(converted.ok()) << converted.error().message;
+  const Bytes& bytes = converted.value().bytes;
+  ASSERT_GT(bytes.size(), 6u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "AC1015");
+  kestrand::DwgReadOptions options;
+  options.input = bytes;
+  auto read = kestrand::read_dwg_file_entry(options);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  std::vector<const kestrand::Line*> lines;
+  for (const kestrand::SharedEntity& entity : read.value().document.entities) {
+    if (const auto* line = entity->get_if<kestrand::Line>()) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->start, (kestrand::Vector3{1.5, 2.0, 0.0}));
+  EXPECT_EQ(lines[0]->end, (kestrand::Vector3{4.0, 6.25, 0.0}));
+  EXPECT_EQ(lines[0]->common.handle, 0x2Au);
+}
+
+// A text the DXF reader refuses gives its message with the DXF prefix.
+TEST(DxfToDwgConversion, UnreadableDxfTextGivesTheReadersMessage) {
+  auto refused = dxf_to_dwg(dxf_bytes("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n"), 4, kNoVersionFloor);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message.rfind("DXF: ", 0), 0u) << refused.error().message;
+}
+
 TEST(DxfToDwgConversion, NamedColourRefusedForAc1015) {
   CadDocument document = one_line_document();
   const std::uint64_t handle = document.entities.back()->common().handle;

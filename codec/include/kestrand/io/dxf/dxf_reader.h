@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/cad_error.h"
-#include "document/cad_document.h"
-#include "io/dwg/dwg_reader.h"
-#include "io/dxf/pair_stream.h"
+#include "kestrand/core/cad_error.h"
+#include "kestrand/document/cad_document.h"
+#include "kestrand/io/dwg/dwg_reader.h"
+#include "kestrand/io/dxf/pair_stream.h"
 
 namespace kestrand {
 

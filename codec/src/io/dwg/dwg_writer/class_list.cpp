@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "document/classes_section.h"
+#include "io/dwg/dwg_stream_writers/classes_section_frame.h"
 #include "io/dwg/dwg_stream_writers/merged_writer.h"
 #include "support/read_diagnostics.h"
 #include "vorn/base/text.h"

@@ -11,7 +11,7 @@
 
 #include "core/cad_error.h"
 #include "document/cad_document.h"
-#include "io/dxf/dxf_reader.h"
+#include "kestrand/io/dxf/dxf_reader.h"
 #include "io/dxf/reader/section_reader.h"
 #include "support/read_diagnostics.h"
 

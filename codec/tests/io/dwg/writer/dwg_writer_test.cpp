@@ -172,9 +172,9 @@ TEST(DwgWriter, ChecksRunInOrder) {
   unknown.version = DwgVersion::Unknown;
   {
     PerfVariable perf;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const auto refused = write_dwg_file(unknown);
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind(), CadErrorKind::UnsupportedVersion);
     EXPECT_EQ(refused.error().text(), "Unknown version");
@@ -199,9 +199,9 @@ TEST(DwgWriter, PerfLines) {
   Circle circle;
   ASSERT_TRUE(document.add_entity(circle).ok());
   PerfVariable perf;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const auto written = write_dwg_file(document);
-  const std::string lines = testing::internal::GetCapturedStderr();
+  const std::string lines = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(written.ok());
   EXPECT_NE(lines.find("[perf] dwg-write objects="), std::string::npos) << lines;
   EXPECT_NE(lines.find("ms bytes="), std::string::npos);
