@@ -116,8 +116,18 @@ TEST(Layouts, ModelLayoutCreatedWhenMissing) {
     const Dictionary* layouts = doc.objects.find_as<Dictionary>(doc.header.layout_dictionary);
     ASSERT_NE(layouts, nullptr);
     EXPECT_EQ(layouts->entries.back().name, "Model");
+    EXPECT_EQ(layout->common.owner, doc.header.layout_dictionary);
+    // The values of a new document's "Model" layout: flags 1, tab order 0,
+    // limits (0, 0) to (0, 0) and extents up to (12, 9, 0).
+    EXPECT_EQ(layout->flags, 1);
+    EXPECT_EQ(layout->tab_order, 0);
+    EXPECT_EQ(layout->limits_max, Point2Value{});
+    EXPECT_EQ(layout->extents_max, (Vector3{12, 9, 0}));
     if (!c.with_layout_dictionary) {
       EXPECT_EQ(doc.objects.find_as<Dictionary>(0xC)->entries.back().name, "ACAD_LAYOUT");
+      EXPECT_EQ(layouts->common.owner, 0xCu);
+      EXPECT_EQ(layouts->hard_owner, 0);
+      EXPECT_EQ(layouts->cloning, 1);
     }
     // Idempotent.
     size_t count = doc.objects.size();
