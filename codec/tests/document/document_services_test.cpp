@@ -174,6 +174,9 @@ TEST(ExportPreparation, RekeyCarriesLayerAndLineTypeNames) {
   uint64_t a = doc.add_entity(CadEntity(on_walls)).value();
   Line other;
   uint64_t b = doc.add_entity(CadEntity(other)).value();
+  // Both entities carry a preserved record, as entities read from DWG do.
+  auto record = std::make_shared<const SourceRecord>();
+  for (SharedEntity& slot : doc.entities) make_entity_unique(slot).common_mut().raw_record = record;
   CadDocument original = doc;
   EXPECT_FALSE(doc.tables_need_rekey());
   EXPECT_EQ(doc.rekey_tables(), 0u);
@@ -193,6 +196,10 @@ TEST(ExportPreparation, RekeyCarriesLayerAndLineTypeNames) {
   EXPECT_EQ(doc.entities[1].get(), original.entities[1].get());  // untouched entity not copied
   EXPECT_EQ(doc.entity(b)->common().layer, "0");
   EXPECT_EQ(original.entity(a)->common().layer, "walls");
+  // The renamed entity is encoded anew; the untouched one keeps its record.
+  EXPECT_EQ(doc.entity(a)->common().raw_record, nullptr);
+  EXPECT_NE(original.entity(a)->common().raw_record, nullptr);
+  EXPECT_NE(doc.entity(b)->common().raw_record, nullptr);
   EXPECT_EQ(doc.rekey_tables(), 0u);
 }
 
