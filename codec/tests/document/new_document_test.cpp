@@ -160,3 +160,38 @@ TEST(NewDocument, HeaderHandlesNameTheDefaultRecords) {
   EXPECT_TRUE(layer.plot);
   EXPECT_EQ(doc.text_styles.get("Standard")->font_file, "txt");
 }
+
+// The header defaults of a new drawing. The dimension values differ from those
+// of a new dimension style record ($DIMEXO 0.0625 against 0.625, $DIMTAD 0
+// against 1), so each is checked under its own variable.
+TEST(NewDocument, HeaderDefaults) {
+  const HeaderVariables h = new_document().header;
+  const std::pair<const char*, std::pair<double, double>> reals[] = {
+      {"$LTSCALE", {h.ltscale, 1.0}},     {"$TEXTSIZE", {h.textsize, 2.5}},   {"$TRACEWID", {h.tracewid, 0.05}},
+      {"$SKETCHINC", {h.sketchinc, 0.1}}, {"$DIMSCALE", {h.dimscale, 1.0}},   {"$DIMASZ", {h.dimasz, 0.18}},
+      {"$DIMEXO", {h.dimexo, 0.0625}},    {"$DIMDLI", {h.dimdli, 0.38}},      {"$DIMEXE", {h.dimexe, 0.18}},
+      {"$DIMTXT", {h.dimtxt, 0.18}},      {"$DIMCEN", {h.dimcen, 0.09}},      {"$DIMGAP", {h.dimgap, 0.09}},
+      {"$DIMALTF", {h.dimaltf, 25.4}},    {"$DIMJOGANG", {h.dimjogang, 0.7853981633974483}},
+      {"$3DDWFPREC", {h.dwfprec_3d, 2.0}}, {"$PSOLWIDTH", {h.psolwidth, 0.25}}, {"$PSOLHEIGHT", {h.psolheight, 4.0}},
+      {"latitude", {h.latitude, 37.795}}, {"longitude", {h.longitude, -122.394}},
+  };
+  for (const auto& [name, values] : reals) EXPECT_EQ(values.first, values.second) << name;
+  const std::pair<const char*, std::pair<int, int>> integers[] = {
+      {"$LUNITS", {h.lunits, 2}},         {"$LUPREC", {h.luprec, 4}},         {"$ATTMODE", {h.attmode, 1}},
+      {"$SPLINETYPE", {h.splinetype, 6}}, {"$SPLINESEGS", {h.splinesegs, 8}}, {"$MAXACTVP", {h.maxactvp, 64}},
+      {"$DIMTAD", {h.dimtad, 0}},         {"$DIMZIN", {h.dimzin, 0}},         {"$DIMALTD", {h.dimaltd, 2}},
+      {"$DIMDEC", {h.dimdec, 4}},         {"$DIMALTTD", {h.dimalttd, 4}},     {"$DIMTOLJ", {h.dimtolj, 1}},
+      {"$DIMATFIT", {h.dimatfit, 3}},     {"$DIMDSEP", {h.dimdsep, 46}},      {"$DIMLWD", {h.dimlwd, -2}},
+      {"$CELWEIGHT", {h.celweight, -1}},  {"$XCLIPFRAME", {h.xclipframe, 2}}, {"$DGNFRAME", {h.dgnframe, 0}},
+      {"$DIMSAH", {h.dimsah, 0}},         {"$DIMTIH", {h.dimtih, 1}},         {"$PSTYLEMODE", {h.pstylemode, 1}},
+      {"$LWDISPLAY", {h.lwdisplay, 0}},   {"$HANDSEED of the header alone", {int(HeaderVariables{}.handseed), 1}},
+  };
+  for (const auto& [name, values] : integers) EXPECT_EQ(values.first, values.second) << name;
+  EXPECT_EQ(h.extmin, (Vector3{1e20, 1e20, 1e20}));
+  EXPECT_EQ(h.extmax, (Vector3{-1e20, -1e20, -1e20}));
+  EXPECT_EQ(h.celtype, "ByLayer");
+  EXPECT_EQ(h.cmleaderstyle, "Standard");
+  EXPECT_EQ(h.cecolor, CadColor::by_layer());
+  EXPECT_EQ(h.dimclrd, CadColor::by_block());
+  EXPECT_EQ(h.interferecolor, CadColor::index(1));
+}
