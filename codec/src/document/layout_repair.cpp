@@ -54,6 +54,8 @@ void CadDocument::ensure_layouts() {
     header.layout_dictionary = dictionary_handle;
   }
   uint64_t layout_handle = take_handle();
+  // The values of a new document's "Model" layout, limits (0, 0) to (0, 0)
+  // among them, so a repaired drawing and a new one agree.
   Layout layout = default_layout("Model", layout_handle, dictionary_handle, model_handle, 1, 0);
   if (auto* dictionary = objects.find_mut_as<Dictionary>(dictionary_handle)) {
     dictionary->entries.push_back({"Model", layout_handle});

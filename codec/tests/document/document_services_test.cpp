@@ -116,8 +116,18 @@ TEST(Layouts, ModelLayoutCreatedWhenMissing) {
     const Dictionary* layouts = doc.objects.find_as<Dictionary>(doc.header.layout_dictionary);
     ASSERT_NE(layouts, nullptr);
     EXPECT_EQ(layouts->entries.back().name, "Model");
+    EXPECT_EQ(layout->common.owner, doc.header.layout_dictionary);
+    // The values of a new document's "Model" layout: flags 1, tab order 0,
+    // limits (0, 0) to (0, 0) and extents up to (12, 9, 0).
+    EXPECT_EQ(layout->flags, 1);
+    EXPECT_EQ(layout->tab_order, 0);
+    EXPECT_EQ(layout->limits_max, Point2Value{});
+    EXPECT_EQ(layout->extents_max, (Vector3{12, 9, 0}));
     if (!c.with_layout_dictionary) {
       EXPECT_EQ(doc.objects.find_as<Dictionary>(0xC)->entries.back().name, "ACAD_LAYOUT");
+      EXPECT_EQ(layouts->common.owner, 0xCu);
+      EXPECT_EQ(layouts->hard_owner, 0);
+      EXPECT_EQ(layouts->cloning, 1);
     }
     // Idempotent.
     size_t count = doc.objects.size();
@@ -164,6 +174,9 @@ TEST(ExportPreparation, RekeyCarriesLayerAndLineTypeNames) {
   uint64_t a = doc.add_entity(CadEntity(on_walls)).value();
   Line other;
   uint64_t b = doc.add_entity(CadEntity(other)).value();
+  // Both entities carry a preserved record, as entities read from DWG do.
+  auto record = std::make_shared<const SourceRecord>();
+  for (SharedEntity& slot : doc.entities) make_entity_unique(slot).common_mut().raw_record = record;
   CadDocument original = doc;
   EXPECT_FALSE(doc.tables_need_rekey());
   EXPECT_EQ(doc.rekey_tables(), 0u);
@@ -183,6 +196,10 @@ TEST(ExportPreparation, RekeyCarriesLayerAndLineTypeNames) {
   EXPECT_EQ(doc.entities[1].get(), original.entities[1].get());  // untouched entity not copied
   EXPECT_EQ(doc.entity(b)->common().layer, "0");
   EXPECT_EQ(original.entity(a)->common().layer, "walls");
+  // The renamed entity is encoded anew; the untouched one keeps its record.
+  EXPECT_EQ(doc.entity(a)->common().raw_record, nullptr);
+  EXPECT_NE(original.entity(a)->common().raw_record, nullptr);
+  EXPECT_NE(doc.entity(b)->common().raw_record, nullptr);
   EXPECT_EQ(doc.rekey_tables(), 0u);
 }
 

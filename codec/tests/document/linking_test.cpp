@@ -70,6 +70,7 @@ TEST(Linking, MissingRecordHandlesAndObjectKeys) {
   EXPECT_EQ(doc.line_types.get("dashed")->handle, 0x101u);
   EXPECT_EQ(doc.text_styles.entries()[0].second.handle, 0u);  // 0x102 was used up
   EXPECT_FALSE(doc.objects.contains(0));
+  ASSERT_NE(doc.objects.find(0x103), nullptr);
   EXPECT_EQ(doc.objects.find(0x103)->handle(), 0x103u);
   EXPECT_EQ(doc.objects.find(0x2A)->handle(), 0x2Au);
   EXPECT_EQ(doc.header.handseed, 0x104u);

@@ -94,3 +94,104 @@ TEST(NewDocument, DictionariesLayoutsAndSeeds) {
   Line line;
   EXPECT_EQ(doc.add_entity(CadEntity(line)).value(), 49u);
 }
+
+// Every header handle the new document sets, with the default seeds: the
+// control objects, the current and standard records and the eight standard
+// dictionaries.
+TEST(NewDocument, HeaderHandlesNameTheDefaultRecords) {
+  CadDocument doc = new_document();
+  const HeaderVariables& h = doc.header;
+  const std::pair<const char*, std::pair<uint64_t, uint64_t>> cases[] = {
+      {"block record control", {h.block_record_control, 1}},
+      {"layer control", {h.layer_control, 2}},
+      {"text style control", {h.text_style_control, 3}},
+      {"line type control", {h.line_type_control, 5}},
+      {"view control", {h.view_control, 6}},
+      {"UCS control", {h.ucs_control, 7}},
+      {"viewport control", {h.vport_control, 8}},
+      {"application id control", {h.app_id_control, 9}},
+      {"dimension style control", {h.dim_style_control, 10}},
+      {"VX control", {h.vx_control, 11}},
+      {"named objects", {h.named_objects_dictionary, 12}},
+      {"$CLAYER", {h.current_layer_handle, 16}},
+      {"Continuous", {h.continuous_line_type, 17}},
+      {"$CELTYPE", {h.current_line_type_handle, 18}},
+      {"ByLayer", {h.bylayer_line_type, 18}},
+      {"ByBlock", {h.byblock_line_type, 19}},
+      {"$TEXTSTYLE", {h.current_text_style_handle, 20}},
+      {"$DIMSTYLE", {h.current_dim_style_handle, 27}},
+      {"dimension text style", {h.dim_text_style_handle, 20}},
+      {"dimension line type", {h.dim_line_type_handle, 19}},
+      {"first extension line type", {h.dim_ext1_line_type_handle, 19}},
+      {"second extension line type", {h.dim_ext2_line_type_handle, 19}},
+      {"ACAD_GROUP", {h.group_dictionary, 33}},
+      {"ACAD_MLINESTYLE", {h.mline_style_dictionary, 34}},
+      {"ACAD_LAYOUT", {h.layout_dictionary, 35}},
+      {"ACAD_PLOTSETTINGS", {h.plot_settings_dictionary, 36}},
+      {"ACAD_PLOTSTYLENAME", {h.plot_style_name_dictionary, 37}},
+      {"ACAD_MATERIAL", {h.material_dictionary, 38}},
+      {"ACAD_COLOR", {h.color_dictionary, 39}},
+      {"ACAD_VISUALSTYLE", {h.visual_style_dictionary, 40}},
+      {"$CMLSTYLE", {h.current_mline_style_handle, 43}},
+  };
+  for (const auto& [what, values] : cases) EXPECT_EQ(values.first, values.second) << what;
+
+  // The root dictionary's entries in their order, each naming its handle.
+  const char* root_names[] = {"ACAD_GROUP",    "ACAD_MLINESTYLE", "ACAD_LAYOUT",      "ACAD_PLOTSETTINGS",
+                              "ACAD_PLOTSTYLENAME", "ACAD_MATERIAL", "ACAD_COLOR", "ACAD_VISUALSTYLE",
+                              "ACAD_MLEADERSTYLE", "ACAD_TABLESTYLE"};
+  const Dictionary* root = doc.objects.find_as<Dictionary>(12);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->entries.size(), 10u);
+  for (size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(root->entries[i].name, root_names[i]);
+    EXPECT_EQ(root->entries[i].handle, 33 + i);
+  }
+  // Each default object is owned by the dictionary that lists it.
+  const std::pair<uint64_t, uint64_t> owners[] = {{33, 12}, {34, 12}, {41, 12}, {42, 12}, {43, 34},
+                                                  {44, 41}, {45, 42}, {46, 35}, {47, 35}, {48, 37}};
+  for (const auto& [object, owner] : owners) {
+    ASSERT_NE(doc.objects.find(object), nullptr) << object;
+    EXPECT_EQ(doc.objects.find(object)->owner(), owner) << object;
+  }
+  const LayerRecord& layer = *doc.layers.get("0");
+  EXPECT_EQ(layer.color, CadColor::index(7));
+  EXPECT_EQ(layer.line_type, "Continuous");
+  EXPECT_TRUE(layer.plot);
+  EXPECT_EQ(doc.text_styles.get("Standard")->font_file, "txt");
+}
+
+// The header defaults of a new drawing. The dimension values differ from those
+// of a new dimension style record ($DIMEXO 0.0625 against 0.625, $DIMTAD 0
+// against 1), so each is checked under its own variable.
+TEST(NewDocument, HeaderDefaults) {
+  const HeaderVariables h = new_document().header;
+  const std::pair<const char*, std::pair<double, double>> reals[] = {
+      {"$LTSCALE", {h.ltscale, 1.0}},     {"$TEXTSIZE", {h.textsize, 2.5}},   {"$TRACEWID", {h.tracewid, 0.05}},
+      {"$SKETCHINC", {h.sketchinc, 0.1}}, {"$DIMSCALE", {h.dimscale, 1.0}},   {"$DIMASZ", {h.dimasz, 0.18}},
+      {"$DIMEXO", {h.dimexo, 0.0625}},    {"$DIMDLI", {h.dimdli, 0.38}},      {"$DIMEXE", {h.dimexe, 0.18}},
+      {"$DIMTXT", {h.dimtxt, 0.18}},      {"$DIMCEN", {h.dimcen, 0.09}},      {"$DIMGAP", {h.dimgap, 0.09}},
+      {"$DIMALTF", {h.dimaltf, 25.4}},    {"$DIMJOGANG", {h.dimjogang, 0.7853981633974483}},
+      {"$3DDWFPREC", {h.dwfprec_3d, 2.0}}, {"$PSOLWIDTH", {h.psolwidth, 0.25}}, {"$PSOLHEIGHT", {h.psolheight, 4.0}},
+      {"latitude", {h.latitude, 37.795}}, {"longitude", {h.longitude, -122.394}},
+  };
+  for (const auto& [name, values] : reals) EXPECT_EQ(values.first, values.second) << name;
+  const std::pair<const char*, std::pair<int, int>> integers[] = {
+      {"$LUNITS", {h.lunits, 2}},         {"$LUPREC", {h.luprec, 4}},         {"$ATTMODE", {h.attmode, 1}},
+      {"$SPLINETYPE", {h.splinetype, 6}}, {"$SPLINESEGS", {h.splinesegs, 8}}, {"$MAXACTVP", {h.maxactvp, 64}},
+      {"$DIMTAD", {h.dimtad, 0}},         {"$DIMZIN", {h.dimzin, 0}},         {"$DIMALTD", {h.dimaltd, 2}},
+      {"$DIMDEC", {h.dimdec, 4}},         {"$DIMALTTD", {h.dimalttd, 4}},     {"$DIMTOLJ", {h.dimtolj, 1}},
+      {"$DIMATFIT", {h.dimatfit, 3}},     {"$DIMDSEP", {h.dimdsep, 46}},      {"$DIMLWD", {h.dimlwd, -2}},
+      {"$CELWEIGHT", {h.celweight, -1}},  {"$XCLIPFRAME", {h.xclipframe, 2}}, {"$DGNFRAME", {h.dgnframe, 0}},
+      {"$DIMSAH", {h.dimsah, 0}},         {"$DIMTIH", {h.dimtih, 1}},         {"$PSTYLEMODE", {h.pstylemode, 1}},
+      {"$LWDISPLAY", {h.lwdisplay, 0}},   {"$HANDSEED of the header alone", {int(HeaderVariables{}.handseed), 1}},
+  };
+  for (const auto& [name, values] : integers) EXPECT_EQ(values.first, values.second) << name;
+  EXPECT_EQ(h.extmin, (Vector3{1e20, 1e20, 1e20}));
+  EXPECT_EQ(h.extmax, (Vector3{-1e20, -1e20, -1e20}));
+  EXPECT_EQ(h.celtype, "ByLayer");
+  EXPECT_EQ(h.cmleaderstyle, "Standard");
+  EXPECT_EQ(h.cecolor, CadColor::by_layer());
+  EXPECT_EQ(h.dimclrd, CadColor::by_block());
+  EXPECT_EQ(h.interferecolor, CadColor::index(1));
+}
