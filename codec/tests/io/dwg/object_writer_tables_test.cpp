@@ -153,6 +153,7 @@ TEST(ObjectWriterTables, LayerStyleAndVxRecordsReadBack) {
     VxRecord vx;
     vx.handle = 0x803;
     vx.referenced = true;
+    vx.dwg_flag_1 = true;
     vx.dwg_flag_2 = true;
     vx.viewport_entity = 0x804;
     ASSERT_TRUE(document.vx_table.add(vx).ok());
@@ -185,6 +186,7 @@ TEST(ObjectWriterTables, LayerStyleAndVxRecordsReadBack) {
       auto decoded_vx = decode_table(output, c.version, 0x803, 71);
       ASSERT_TRUE(decoded_vx);
       const auto& back = std::get<VxRecord>(*decoded_vx);
+      EXPECT_TRUE(back.referenced);
       EXPECT_TRUE(back.dwg_flag_1);
       EXPECT_TRUE(back.dwg_flag_2);
       EXPECT_EQ(back.viewport_entity, 0x804u);

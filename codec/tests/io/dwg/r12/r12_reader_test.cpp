@@ -346,6 +346,7 @@ R12Twin r12_twin_of(const std::filesystem::path& path) {
         ++twin.entities[value];
       }
       name_next = value == "SECTION";
+      if (value == "ENDSEC") section.clear();
       continue;
     }
     if (code != "2") continue;
@@ -388,7 +389,12 @@ TEST(R12Reader, SampleDrawingsRead) {
     std::map<std::string, int> entities;
     for (const SharedEntity& entity : document.entities) {
       if (entity && !entity->is<Block>() && !entity->is<BlockEnd>()) {
-        ++entities[std::string(entity->as_entity_trait().type_name())];
+        // Counted under the DXF record name: the model keeps TRACE as a SOLID
+        // with its flag and names each DIMENSION by its kind.
+        std::string name(entity->as_entity_trait().type_name());
+        if (const auto* solid = entity->get_if<Solid>(); solid != nullptr && solid->is_trace) name = "TRACE";
+        if (name.starts_with("DIMENSION")) name = "DIMENSION";
+        ++entities[name];
       }
     }
     if (entities.empty()) {

@@ -117,11 +117,22 @@ TEST(ReaderHeader, EveryVariableReachesItsField) {
         }
         break;
       }
+      case HeaderRule::FlagPositive: {
+        // The two lighting switches keep a byte: any positive number is 1.
+        HeaderRead on = read_one({{70, "2"}});
+        if (const auto* value = header_field(static_cast<std::uint8_t*>(nullptr), on.document)) {
+          EXPECT_EQ(*value, 1);
+        }
+        HeaderRead off = read_one({{70, "0"}});
+        if (const auto* value = header_field(static_cast<std::uint8_t*>(nullptr), off.document)) {
+          EXPECT_EQ(*value, 0);
+        }
+        break;
+      }
       case HeaderRule::FlagIsOne:
-      case HeaderRule::FlagPositive:
       case HeaderRule::FlagBool:
       case HeaderRule::FlagBoolElseTrue: {
-        const bool takes_int = rule.rule == HeaderRule::FlagIsOne || rule.rule == HeaderRule::FlagPositive;
+        const bool takes_int = rule.rule == HeaderRule::FlagIsOne;
         HeaderRead on = read_one({{takes_int ? 70 : 290, "1"}});
         if (const bool* value = header_field(static_cast<bool*>(nullptr), on.document)) {
           EXPECT_TRUE(*value);

@@ -148,9 +148,8 @@ void write_text_style_records(DwgObjectWriter& writer) {
     BitWriter& main = writer.main();
     writer.text().write_variable_text(style.name);
     write_plain_entry_head(writer, style.xref_dependent);
-    // The reader takes the vertical flag first, then the shape-file flag.
-    main.write_bit(style.vertical);
     main.write_bit(style.shape_file);
+    main.write_bit(style.vertical);
     main.write_bit_double(style.fixed_height);
     main.write_bit_double(style.width_factor);
     main.write_bit_double(style.oblique_angle);
@@ -439,12 +438,12 @@ void write_vx_records(DwgObjectWriter& writer) {
                              false);
     BitWriter& main = writer.main();
     main.write_variable_text(vx.name);
-    // A read record keeps its referenced bit in dwg_flag_1 and its on flag in
-    // dwg_flag_2; the xref-resolved state is not kept, so the index is 0.
-    main.write_bit(vx.referenced || vx.dwg_flag_1);
-    main.write_bit_short(0);
+    // As the reader keeps them: the 64 flag in `referenced`, a resolved
+    // external reference (index 256) in dwg_flag_2, the on bit in dwg_flag_1.
+    main.write_bit(vx.referenced);
+    main.write_bit_short(vx.dwg_flag_2 ? 256 : 0);
     main.write_bit(vx.xref_dependent);
-    main.write_bit(vx.dwg_flag_2);
+    main.write_bit(vx.dwg_flag_1);
     writer.handles().write_handle_reference(5, vx.xref_block_handle);
     writer.handles().write_handle_reference(4, vx.viewport_entity);
     writer.handles().write_handle_reference(5, vx.vx_link_handle);
