@@ -34,6 +34,21 @@ std::string prepared(std::string_view text, std::uint8_t floor, bool* raised = n
   return result.ok() ? result.value() : std::string();
 }
 
+// The LINEs of a written DWG file, read back through the codec; none when the
+// file does not read.
+std::vector<kestrand::Line> lines_read_back(const Bytes& bytes) {
+  kestrand::DwgReadOptions options;
+  options.input = bytes;
+  auto read = kestrand::read_dwg_file_entry(options);
+  EXPECT_TRUE(read.ok()) << read.error().message();
+  std::vector<kestrand::Line> lines;
+  if (!read.ok()) return lines;
+  for (const kestrand::SharedEntity& entity : read.value().document.entities) {
+    if (const auto* line = entity->get_if<kestrand::Line>()) lines.push_back(*line);
+  }
+  return lines;
+}
+
 constexpr std::uint8_t kAc1018 = 5;
 constexpr std::uint8_t kAc1021 = 6;
 
@@ -101,17 +116,10 @@ TEST(DxfToDwgConversion, OneLineRoundTripAsAc1015) {
   const Bytes& bytes = converted.value().bytes;
   ASSERT_GT(bytes.size(), 6u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "AC1015");
-  kestrand::DwgReadOptions options;
-  options.input = bytes;
-  auto read = kestrand::read_dwg_file_entry(options);
-  ASSERT_TRUE(read.ok()) << read.error().message();
-  std::vector<const kestrand::Line*> lines;
-  for (const kestrand::SharedEntity& entity : read.value().document.entities) {
-    if (const auto* line = entity->get_if<kestrand::Line>()) lines.push_back(line);
-  }
+  const std::vector<kestrand::Line> lines = lines_read_back(bytes);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0]->start, (kestrand::Vector3{1.0, 2.0, 0.0}));
-  EXPECT_EQ(lines[0]->end, (kestrand::Vector3{4.0, 6.0, 0.0}));
+  EXPECT_EQ(lines[0].start, (kestrand::Vector3{1.0, 2.0, 0.0}));
+  EXPECT_EQ(lines[0].end, (kestrand::Vector3{4.0, 6.0, 0.0}));
 }
 
 // DXF text in, DWG out: the text is read by the codec's DXF reader.
@@ -127,18 +135,11 @@ TEST(DxfToDwgConversion, DxfTextBecomesAnAc1015Drawing) {
   const Bytes& bytes = converted.value().bytes;
   ASSERT_GT(bytes.size(), 6u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "AC1015");
-  kestrand::DwgReadOptions options;
-  options.input = bytes;
-  auto read = kestrand::read_dwg_file_entry(options);
-  ASSERT_TRUE(read.ok()) << read.error().message();
-  std::vector<const kestrand::Line*> lines;
-  for (const kestrand::SharedEntity& entity : read.value().document.entities) {
-    if (const auto* line = entity->get_if<kestrand::Line>()) lines.push_back(line);
-  }
+  const std::vector<kestrand::Line> lines = lines_read_back(bytes);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0]->start, (kestrand::Vector3{1.5, 2.0, 0.0}));
-  EXPECT_EQ(lines[0]->end, (kestrand::Vector3{4.0, 6.25, 0.0}));
-  EXPECT_EQ(lines[0]->common.handle, 0x2Au);
+  EXPECT_EQ(lines[0].start, (kestrand::Vector3{1.5, 2.0, 0.0}));
+  EXPECT_EQ(lines[0].end, (kestrand::Vector3{4.0, 6.25, 0.0}));
+  EXPECT_EQ(lines[0].common.handle, 0x2Au);
 }
 
 // A text the DXF reader refuses gives its message with the DXF prefix.

@@ -6,6 +6,7 @@
 
 #include "io/dwg/embedded_entity.h"
 #include "io/dwg/post_read_fixups.h"
+#include "io/dwg/version_info.h"
 #include "support/legacy_viewport_xdata.h"
 #include "support/roundtrip_records.h"
 #include "support/table_style_roundtrip.h"
@@ -200,26 +201,10 @@ void apply_legacy_viewports(CadDocument& document) {
   }
 }
 
-std::string dxf_report_version_name(DwgVersion version) {
-  switch (version) {
-    case DwgVersion::AC1009: return "AC1009";
-    case DwgVersion::AC1012: return "AC1012";
-    case DwgVersion::AC1014: return "AC1014";
-    case DwgVersion::AC1015: return "AC1015";
-    case DwgVersion::AC1018: return "AC1018";
-    case DwgVersion::AC1021: return "AC1021";
-    case DwgVersion::AC1024: return "AC1024";
-    case DwgVersion::AC1027: return "AC1027";
-    case DwgVersion::AC1032: return "AC1032";
-    case DwgVersion::Unknown: break;
-  }
-  return "Unknown";
-}
-
 ReadReport build_read_report(const CadDocument& document, const SectionLoopTotals& totals, bool recover,
                              ReadDiagnostics diagnostics) {
   ReadReport report;
-  report.version_name = dxf_report_version_name(document.version);
+  report.version_name = std::string(dwg_version_name(document.version));
   report.issues = std::move(diagnostics.entries);
   report.object_sections = totals.sections_read;
   report.records_listed = vorn::saturating_add(totals.errors, totals.records_read);
