@@ -6,7 +6,7 @@
 
 #include "core/code_page.h"
 #include "io/dwg/r12/metadata.h"
-#include "io/dwg/r12/placeholder_apply_r12_layout_plot_defaults.h"
+#include "io/dwg/r12_layout_defaults.h"
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "support/legacy_viewport_xdata.h"
@@ -374,7 +374,7 @@ CadResult<CadDocument> read_r12_dwg(std::span<const std::uint8_t> bytes, const R
   }
   std::string().swap(image.text);
   KESTRAND_TRY(assign_r12_layout_handles(image.handles, document));
-  placeholder_apply_r12_layout_plot_defaults(document);
+  set_r12_layout_plot_defaults(document);
   KESTRAND_TRY(apply_r12_metadata(document, image.lists.entities, image.lists.blocks,
                                   image.tables[static_cast<std::size_t>(R12TableKind::Style)]));
   for (SharedEntity& slot : document.entities) {

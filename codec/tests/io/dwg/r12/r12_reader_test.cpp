@@ -17,6 +17,7 @@
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/r12/metadata.h"
 #include "io/dwg/r12/reader.h"
+#include "io/dwg/r12_layout_defaults.h"
 #include "r12_fixture.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
@@ -87,6 +88,34 @@ TEST(R12Reader, MarksPaperSpaceNamesBlocksAndLinksChildren) {
   EXPECT_EQ(lists.entities[2].pairs.back().code, 330);
   EXPECT_EQ(lists.entities[2].pairs.back().value, insert_handle);
   EXPECT_EQ(lists.entities[3].pairs.back().value, insert_handle);
+}
+
+// Release 12 files store no plot settings: the two default layouts get fixed
+// ones, other layouts keep theirs.
+TEST(R12Reader, DefaultLayoutsGetTheirPlotSettings) {
+  CadDocument document;
+  Layout model = Layout::with_name("Model");
+  model.plot.layout_flags = 1;
+  Layout paper = Layout::with_name("Layout1");
+  paper.plot.layout_flags = 1024 | 2;
+  Layout other = Layout::with_name("Layout2");
+  other.plot.plot_type = 3;
+  document.objects.insert(0x70, model);
+  document.objects.insert(0x71, paper);
+  document.objects.insert(0x72, other);
+  set_r12_layout_plot_defaults(document);
+  const Layout* model_read = document.objects.find(0x70)->as<Layout>();
+  const Layout* paper_read = document.objects.find(0x71)->as<Layout>();
+  const Layout* other_read = document.objects.find(0x72)->as<Layout>();
+  ASSERT_TRUE(model_read && paper_read && other_read);
+  EXPECT_EQ(model_read->plot.layout_flags, 1 | 16 | 32 | 128 | 512 | 1024);
+  EXPECT_EQ(paper_read->plot.layout_flags, 2 | 16 | 32 | 128 | 512);
+  EXPECT_EQ(model_read->plot.plot_type, 0);
+  EXPECT_EQ(paper_read->plot.plot_type, 5);
+  EXPECT_EQ(model_read->plot.standard_scale_type, 0);
+  EXPECT_EQ(paper_read->plot.standard_scale_type, 16);
+  EXPECT_EQ(paper_read->plot.shade_plot_resolution, 2);
+  EXPECT_EQ(other_read->plot, other.plot);
 }
 
 TEST(R12Reader, AFileWithoutBlocksHasNoBlocksSection) {
