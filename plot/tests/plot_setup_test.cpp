@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "png_decode_p.h"
 #include "vorn/plot/paper_sizes.h"
@@ -253,6 +255,40 @@ TEST(PngOutput, RoundTripsThroughADecoder) {
   EXPECT_TRUE(out.empty());
 }
 
+// The IDAT chunks of a file, in order.
+std::vector<std::vector<std::uint8_t>> idat_chunks(const std::vector<std::uint8_t>& png) {
+  std::vector<std::vector<std::uint8_t>> chunks;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
+                               (std::size_t{png[at + 2]} << 8) | png[at + 3];
+    if (std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8)) == "IDAT")
+      chunks.emplace_back(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                          png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    at += length + 12;
+  }
+  return chunks;
+}
+
+TEST(PngOutput, RowGroupsGoOutAsOneIdatEach) {
+  // 524,288 raw bytes a group: 131 rows of a 1,000-pixel picture (4,001 bytes a
+  // row with its filter byte), one row of a 200,000-pixel one. The first chunk
+  // starts with the zlib header of level 6.
+  struct Case {
+    std::uint32_t width, height;
+    std::size_t chunks;
+  };
+  for (const Case c : {Case{1, 1, 1}, Case{1000, 131, 1}, Case{1000, 132, 2}, Case{1000, 263, 3}, Case{200000, 3, 3}}) {
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(encode_png_image(png, c.width, c.height,
+                                 std::vector<std::uint8_t>(std::size_t{c.width} * 4 * c.height, 0x5A)));
+    const auto chunks = idat_chunks(png);
+    ASSERT_EQ(chunks.size(), c.chunks) << c.width << " x " << c.height;
+    EXPECT_EQ(chunks.front()[0], 0x78);
+    EXPECT_EQ(chunks.front()[1], 0x9C);
+    EXPECT_TRUE(testing::decode_png(png).has_value());
+  }
+}
+
 TEST(PngOutput, BandMisuse) {
   std::vector<std::uint8_t> out;
   PngBand first{100, 1, PngColorModel::Rgba, PngSampleType::U8, std::vector<std::uint8_t>(400)};
@@ -263,6 +299,10 @@ TEST(PngOutput, BandMisuse) {
   EXPECT_EQ(writer->write_band(narrow)->message, "a 99 px wide band for a 100 px wide image");
   for (int i = 0; i < 3; ++i) ASSERT_FALSE(writer->write_band(first).has_value());
   EXPECT_EQ(writer->finish()->message, "3 of the image's 5 rows were written");
+  std::vector<std::uint8_t> two_rows;
+  auto short_picture = PngBandWriter::start(two_rows, first, 2, 2, &error);
+  PngBand three{100, 3, PngColorModel::Rgba, PngSampleType::U8, std::vector<std::uint8_t>(1200)};
+  EXPECT_EQ(short_picture->write_band(three)->message, "more than the image's 2 rows");
   EXPECT_FALSE(PngBandWriter::start(out, PngBand{}, 1, 2, &error).has_value());
   EXPECT_EQ(error.message, "cannot encode an empty image");
 
