@@ -1,13 +1,18 @@
 // Raw DWG records of application objects, read again and repacked as proxy
 // objects: the record's common data, its data and string bits and its
-// references. Input: a release byte, the record's handle byte, the
+// references; then the repacked document written as DXF text, as the bridge
+// writes it. Input: a release byte, the record's handle byte, the
 // handle-stream size in bits (4 bytes, little-endian), then the record bytes.
+#include <fmt/format.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "document_steps_p.h"
+#include "kestrand/io/dxf/writer/document_writer.h"
 #include "vorn/base/verify.h"
 
 namespace {
@@ -61,6 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A record that can't be rebuilt stays exactly as it was.
     const auto* kept = document.objects.find_as<kestrand::PreservedRecord>(handle);
     VORN_VERIFY(kept != nullptr && kept->dwg_data.size() == size - 6);
+  }
+
+  // The DXF text of the repacked document: a repacked proxy is written under
+  // its own handle, and the text ends with the end-of-file group.
+  const bool repacked = document.objects.find_as<kestrand::ProxyObject>(handle) != nullptr;
+  auto written = kestrand::write_dxf_document({&document, 255, false});
+  if (written.ok()) {
+    const std::string& text = written->bytes;
+    VORN_VERIFY(text.size() >= 5 && text.compare(text.size() - 5, 5, "EOF\r\n") == 0);
+    if (repacked) {
+      VORN_VERIFY(text.find(fmt::format("\r\nACAD_PROXY_OBJECT\r\n  5\r\n{:X}\r\n", handle)) !=
+                  std::string::npos);
+    }
   }
   return 0;
 }

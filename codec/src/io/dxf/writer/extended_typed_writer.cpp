@@ -537,9 +537,11 @@ bool write_typed_extended_body(GroupWriter& w, DwgVersion target, const Extended
           for (std::uint64_t handle : b.handles) w.write_handle(330, handle);
         } else if constexpr (std::is_same_v<T, ViewRepModelSpaceSource>) {
           write_model_space_source(w, b);
+        } else if constexpr (std::is_same_v<T, ViewRep>) {
+          write_view_rep(w, b);
         } else {
-          // Kinds written as the head alone, the data table (written from its
-          // own record) and the view representation (its kept items).
+          // Kinds written as the head alone and the data table (written from
+          // its own record).
           written = false;
         }
       },
@@ -549,7 +551,7 @@ bool write_typed_extended_body(GroupWriter& w, DwgVersion target, const Extended
 
 bool typed_extended_kind(const ExtendedObjectBody& body) {
   return !std::holds_alternative<std::monostate>(body) && !std::holds_alternative<DataTableBody>(body) &&
-         !std::holds_alternative<ViewRep>(body) && !std::holds_alternative<AcmeCommandHistory>(body) &&
+         !std::holds_alternative<AcmeCommandHistory>(body) &&
          !std::holds_alternative<AcmeScope>(body) && !std::holds_alternative<AcmeStateMgr>(body) &&
          !std::holds_alternative<CsacDocumentOptions>(body) && !std::holds_alternative<ViewRepOrientationDef>(body);
 }

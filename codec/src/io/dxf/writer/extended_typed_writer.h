@@ -8,10 +8,13 @@
 namespace kestrand {
 
 // True for the kinds written from their decoded record (all but the kinds
-// written as their head alone, the data table and the view representation).
+// written as their head alone and the data table, which is written from its
+// own record).
 bool typed_extended_kind(const ExtendedObjectBody& body);
 // The groups after the head and the first subclass marker; false, with
 // nothing written, for a kind `typed_extended_kind` refuses.
 bool write_typed_extended_body(GroupWriter& writer, DwgVersion target, const ExtendedObjectBody& body);
+// The groups of an ACDBVIEWREP after its head and subclass marker.
+void write_view_rep(GroupWriter& writer, const ViewRep& view_rep);
 
 }  // namespace kestrand

@@ -119,11 +119,85 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
 // their former output.
 TEST(ExtendedTypedWriter, HeadOnlyKindsAreNotTyped) {
   EXPECT_FALSE(typed_extended_kind(AcmeScope{}));
-  EXPECT_FALSE(typed_extended_kind(ViewRep{}));
+  EXPECT_FALSE(typed_extended_kind(ViewRepOrientationDef{}));
   EXPECT_TRUE(typed_extended_kind(Sun{}));
   Fixture f;
   EXPECT_FALSE(write_typed_extended_body(f.writer, DwgVersion::AC1024, AcmeScope{}));
   EXPECT_TRUE(f.writer.output().empty());
+}
+
+// A view representation with a segment entry, a spline entry, named handle
+// lists of three handles and of none, the optional handle and the optional
+// entry block: every group in record order.
+TEST(ExtendedTypedWriter, ViewRepWritesItsRecordInOrder) {
+  ViewRep rep;
+  rep.words = {3, 4, 5, 6, 7};
+  rep.first_name = "Base";
+  rep.second_name = "Front";
+  rep.value1 = 0x1234;
+  rep.flag1 = true;
+  rep.source.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
+  rep.byte = 9;
+  rep.transform[0] = 1.0;
+  rep.transform[15] = 2.0;
+  ViewRepItem segment;
+  segment.words = {11, 12};
+  segment.pairs = {{0x51, true}};
+  segment.geometry_kind = 19;
+  segment.geometry = ViewRepSegment{{Vector3{1, 2, 3}, Vector3{4, 5, 6}}};
+  segment.final_flag = true;
+  ViewRepItem spline;
+  spline.geometry_kind = 42;
+  ViewRepSpline curve;
+  curve.flags = {true, false};
+  curve.word = 3;
+  curve.real = 0.5;
+  curve.list_words = {{{1, 2}, {3, 4}, {5, 6}}};
+  curve.first = {0.25};
+  curve.points = {Vector3{7, 8, 9}};
+  spline.geometry = curve;
+  ViewRepItem bare;
+  bare.geometry_kind = 99;  // a kind without geometry
+  rep.items = {segment, spline, bare};
+  rep.handles = {0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67};
+  rep.point = {1.5, 2.5};
+  rep.named_handles = {{"Edges", {0x71, 0x72, 0x73}}, {"None", {}}};
+  rep.optional_handle = 0x81;
+  rep.block = ViewRepOptionalBlock{"Block", 4, {ViewRepBlockEntry{2, 1, 0x91}}};
+  rep.last_handle = 0xA1;
+
+  Groups expected = {"100|AcDbViewRep", "90|3", "90|4", "90|5", "90|6", "90|7", "1|Base", "90|0", "90|0",
+                     "1|Front", "160|4660", "290|1", "90|0", "160|0", "90|0", "70|0", "70|0", "280|1", "280|2",
+                     "280|3", "280|4", "280|5", "280|6", "280|7", "280|8", "280|9", "40|1.0"};
+  for (int i = 0; i < 14; ++i) expected.push_back("40|0.0");
+  const Groups rest = {
+      "40|2.0", "90|0", "160|0", "90|0", "90|0",
+      // the entries
+      "90|3",
+      "90|11", "90|12", "90|1", "330|51", "290|1", "90|0", "290|0", "90|19", "10|1.0", "20|2.0", "30|3.0",
+      "10|4.0", "20|5.0", "30|6.0", "290|1",
+      "90|0", "90|0", "90|0", "90|0", "290|0", "90|42", "70|1", "70|0", "90|3", "40|0.5", "90|1", "90|1", "90|2",
+      "40|0.25", "90|0", "90|3", "90|4", "90|1", "90|5", "90|6", "10|7.0", "20|8.0", "30|9.0", "290|0",
+      "90|0", "90|0", "90|0", "90|0", "290|0", "90|0", "290|0",
+      // the handle block
+      "330|61", "330|62", "340|63", "360|64", "360|65", "330|66", "330|67", "10|1.5", "20|2.5", "40|0.0",
+      "340|0", "290|0", "70|0", "330|0", "330|0",
+      // the named lists
+      "90|2", "1|Edges", "70|2", "330|71", "330|72", "330|73", "1|None", "70|0",
+      // the tail
+      "90|1", "360|81", "290|0", "330|0", "90|0", "90|0", "160|0", "90|0", "90|0", "160|0", "290|1", "1|Block",
+      "90|4", "91|1", "281|2", "280|1", "332|91", "340|A1"};
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(body_groups(rep), expected);
+
+  // Without the optional handle and block the flags say so and nothing follows them.
+  rep.optional_handle.reset();
+  rep.block.reset();
+  const Groups groups = body_groups(rep);
+  ASSERT_GE(groups.size(), 12u);
+  EXPECT_EQ(Groups(groups.end() - 12, groups.end()),
+            (Groups{"70|0", "90|0", "290|0", "330|0", "90|0", "90|0", "160|0", "90|0", "90|0", "160|0", "290|0",
+                    "340|A1"}));
 }
 
 }  // namespace
