@@ -32,6 +32,23 @@ void register_r12_names(R12WriterContext& context) {
   for (const auto& [key, style] : document.dim_styles) unique_r12_name(context.dimstyle_names, style.name);
 }
 
+namespace {
+
+// The entities of the model-space or paper-space block, in its order; the
+// paper-space viewports are left out.
+CadResult<void> write_r12_space_entities(R12WriterContext& context, std::string_view block_name, bool paper) {
+  const BlockRecord* record = context.document.block_records.get(block_name);
+  if (record == nullptr) return {};
+  for (const std::uint64_t handle : record->entity_handles) {
+    const CadEntity* entity = context.document.entity(handle);
+    if (entity == nullptr || (paper && entity->is<Viewport>())) continue;
+    KESTRAND_TRY(write_r12_entity(context, *entity, paper, 0));
+  }
+  return {};
+}
+
+}  // namespace
+
 double r12_unbounded_length(const Vector3& extmin, const Vector3& extmax) {
   if (!(extmin.x <= extmax.x && extmin.y <= extmax.y)) return 1000000.0;
   const double reach = std::max({0.0, std::fabs(extmin.x), std::fabs(extmin.y), std::fabs(extmax.x),
@@ -45,6 +62,13 @@ CadResult<void> write_r12_dxf(const CadDocument& document, TextWriter& writer) {
   register_r12_names(context);
   context.unbounded_length = r12_unbounded_length(document.header.extmin, document.header.extmax);
   KESTRAND_TRY(write_r12_header_section(context));
+  KESTRAND_TRY(write_r12_tables_section(context));
+  KESTRAND_TRY(write_r12_blocks_section(context));
+  writer.write_string(0, "SECTION");
+  writer.write_string(2, "ENTITIES");
+  KESTRAND_TRY(write_r12_space_entities(context, "*Model_Space", false));
+  KESTRAND_TRY(write_r12_space_entities(context, "*Paper_Space", true));
+  writer.write_string(0, "ENDSEC");
   writer.write_string(0, "EOF");
   return r12_status(writer);
 }
