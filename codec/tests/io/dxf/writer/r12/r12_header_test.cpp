@@ -17,7 +17,7 @@ namespace {
 
 using writer_test::groups_of;
 
-std::vector<std::string> r12_groups(const CadDocument& document) {
+std::vector<std::string> r12_header_groups(const CadDocument& document) {
   TextWriter writer;
   EXPECT_TRUE(write_r12_dxf(document, writer).ok());
   return groups_of(writer.output());
@@ -42,7 +42,7 @@ TEST(R12DxfHeader, WritesTheVariablesInOrderWithTheirDefaults) {
   document.header.aunits = 9;
   document.header.auprec = 3;
   document.header.angbase = std::numbers::pi / 2;
-  const std::vector<std::string> groups = r12_groups(document);
+  const std::vector<std::string> groups = r12_header_groups(document);
   ASSERT_GE(groups.size(), 6u);
   EXPECT_EQ(groups[0], "0|SECTION");
   EXPECT_EQ(groups[1], "2|HEADER");
@@ -75,7 +75,7 @@ TEST(R12DxfHeader, CodePageAndLowUnitsClamp) {
   CadDocument document;
   document.header.dwgcodepage = "ANSI_1251";
   document.header.lunits = 0;
-  const std::vector<std::string> groups = r12_groups(document);
+  const std::vector<std::string> groups = r12_header_groups(document);
   ASSERT_GE(groups.size(), 6u);
   EXPECT_EQ(groups[4], "9|$DWGCODEPAGE");
   EXPECT_EQ(groups[5], "3|ANSI_1251");
@@ -87,10 +87,10 @@ TEST(R12DxfHeader, CurrentNamesUseTheOutputNames) {
   (void)document.layers.add(LayerRecord::named("Walls 1"));
   document.header.clayer = "Walls 1";
   document.header.textstyle = "Missing";
-  EXPECT_EQ(header_value(r12_groups(document), "$CLAYER"), "8|Walls_1");
-  EXPECT_EQ(header_value(r12_groups(document), "$TEXTSTYLE"), "7|STANDARD");
+  EXPECT_EQ(header_value(r12_header_groups(document), "$CLAYER"), "8|Walls_1");
+  EXPECT_EQ(header_value(r12_header_groups(document), "$TEXTSTYLE"), "7|STANDARD");
   document.header.clayer = "Not a layer";
-  EXPECT_EQ(header_value(r12_groups(document), "$CLAYER"), "8|0");
+  EXPECT_EQ(header_value(r12_header_groups(document), "$CLAYER"), "8|0");
 }
 
 TEST(R12DxfHeader, UnboundedLengthFollowsTheExtents) {

@@ -14,7 +14,7 @@ using r12_test::has_code;
 using r12_test::has_group;
 using r12_test::R12Fixture;
 
-std::size_t vertex_count(const std::vector<std::string>& groups) {
+std::size_t r12_vertex_count(const std::vector<std::string>& groups) {
   return static_cast<std::size_t>(std::count(groups.begin(), groups.end(), "0|VERTEX"));
 }
 
@@ -83,7 +83,7 @@ TEST(R12DxfPolylines, CurvesThroughSampledPoints) {
   full.major_axis = {2, 0, 0};
   const std::vector<std::string> closed = fx.entity(full);
   EXPECT_TRUE(has_group(closed, "70|1"));
-  EXPECT_EQ(vertex_count(closed), 96u);
+  EXPECT_EQ(r12_vertex_count(closed), 96u);
   Ellipse arc = full;
   arc.end_parameter = 1.0;
   EXPECT_TRUE(has_group(fx.entity(arc), "70|0"));

@@ -23,13 +23,13 @@ namespace {
 
 constexpr std::uint8_t kR12Version = static_cast<std::uint8_t>(DwgVersion::AC1009);
 
-std::string r12_text_of(const CadDocument& document) {
+std::string r12_written_text(const CadDocument& document) {
   auto written = write_dxf_document({&document, kR12Version, false});
   EXPECT_TRUE(written.ok()) << (written.ok() ? "" : written.error().message());
   return written.ok() ? written->bytes : std::string();
 }
 
-CadResult<CadDocument> read_back(const std::string& text) {
+CadResult<CadDocument> r12_read_back(const std::string& text) {
   DxfReadRequest request;
   auto stream = open_dxf_pair_stream(text);
   if (!stream.ok()) return std::move(stream).error();
@@ -38,7 +38,7 @@ CadResult<CadDocument> read_back(const std::string& text) {
 }
 
 // Entities by DXF record name, blocks' contents included; BLOCK and ENDBLK left out.
-std::map<std::string, int> entity_counts(const CadDocument& document) {
+std::map<std::string, int> r12_entity_counts(const CadDocument& document) {
   std::map<std::string, int> counts;
   for (const SharedEntity& entity : document.entities) {
     if (!entity || entity->is<Block>() || entity->is<BlockEnd>()) continue;
@@ -50,7 +50,7 @@ std::map<std::string, int> entity_counts(const CadDocument& document) {
   return counts;
 }
 
-HatchBoundaryPath square_boundary(double size) {
+HatchBoundaryPath r12_square_boundary(double size) {
   HatchPolylineEdge edge;
   edge.vertices = {{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}};
   edge.closed = true;
@@ -91,12 +91,12 @@ TEST(R12DxfReadBack, BuiltDocumentReadsBackWithoutNotes) {
   Insert insert = Insert::make("Door", {Attrib::make("NUMBER", "12")}, {5, 5, 0});
   in_model(insert);
   Hatch solid;
-  solid.boundary_paths = {square_boundary(4)};
+  solid.boundary_paths = {r12_square_boundary(4)};
   in_model(solid);
   Hatch pattern;
   pattern.solid_fill = false;
   pattern.pattern_name = "ANSI31";
-  pattern.boundary_paths = {square_boundary(4)};
+  pattern.boundary_paths = {r12_square_boundary(4)};
   HatchPatternLine family;
   family.angle = 0.7853981633974483;
   family.offset = {-0.5, 0.5};
@@ -115,8 +115,8 @@ TEST(R12DxfReadBack, BuiltDocumentReadsBackWithoutNotes) {
   sheet_line.common.entity_mode = 1;
   in_model(sheet_line);
 
-  const std::string text = r12_text_of(document);
-  auto read = read_back(text);
+  const std::string text = r12_written_text(document);
+  auto read = r12_read_back(text);
   ASSERT_TRUE(read.ok()) << read.error().message();
   const CadDocument& back = read.value();
   for (const Notification& note_entry : back.notifications.entries) ADD_FAILURE() << note_entry.message;
@@ -135,7 +135,7 @@ TEST(R12DxfReadBack, BuiltDocumentReadsBackWithoutNotes) {
   }
   expected["LINE"] = lines;
   expected["POINT"] = points;
-  std::map<std::string, int> got = entity_counts(back);
+  std::map<std::string, int> got = r12_entity_counts(back);
   got.erase("ATTRIB");
   EXPECT_EQ(got, expected);
   EXPECT_NE(text.find("Caf\xe9\\Pbar"), std::string::npos) << "text in the code page, line breaks as \\P";
@@ -150,13 +150,13 @@ struct R12TextSummary {
   std::set<std::string> blocks;
 };
 
-std::string trimmed_line(std::string line) {
+std::string r12_trimmed_line(std::string line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
   const std::size_t first = line.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : line.substr(first);
 }
 
-R12TextSummary summary_of(std::istream& in) {
+R12TextSummary r12_summary_of(std::istream& in) {
   R12TextSummary summary;
   std::string code;
   std::string value;
@@ -164,8 +164,8 @@ R12TextSummary summary_of(std::istream& in) {
   std::string record;
   bool name_next = false;
   while (std::getline(in, code) && std::getline(in, value)) {
-    code = trimmed_line(code);
-    value = trimmed_line(value);
+    code = r12_trimmed_line(code);
+    value = r12_trimmed_line(value);
     if (code == "0") {
       record = value;
       if ((section == "ENTITIES" || section == "BLOCKS") && value != "BLOCK" && value != "ENDBLK" &&
@@ -202,20 +202,20 @@ TEST(R12DxfReadBack, SampleDrawingsMatchTheirTwins) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     auto read = read_r12_dwg(bytes, {}, std::nullopt);
     ASSERT_TRUE(read.ok()) << name << ": " << read.error().message();
-    const std::string text = r12_text_of(read.value());
-    auto back = read_back(text);
+    const std::string text = r12_written_text(read.value());
+    auto back = r12_read_back(text);
     ASSERT_TRUE(back.ok()) << name << ": " << back.error().message();
     for (const Notification& note : back.value().notifications.entries) ADD_FAILURE() << name << ": " << note.message;
     std::filesystem::path twin_path = path;
     twin_path.replace_extension(".dxf");
     if (!std::filesystem::exists(twin_path)) continue;
     std::ifstream twin_file(twin_path, std::ios::binary);
-    R12TextSummary twin = summary_of(twin_file);
+    R12TextSummary twin = r12_summary_of(twin_file);
     // Release 12 output leaves shapes out: its records carry no handles, and
     // the DWG writer finds a shape's style by the shape's handle.
     twin.entities.erase("SHAPE");
     std::istringstream written(text);
-    const R12TextSummary ours = summary_of(written);
+    const R12TextSummary ours = r12_summary_of(written);
     EXPECT_EQ(ours.entities, twin.entities) << name;
     EXPECT_EQ(ours.blocks, twin.blocks) << name;
     for (const std::string& layer : twin.layers) EXPECT_EQ(ours.layers.count(layer), 1u) << name << ": " << layer;
