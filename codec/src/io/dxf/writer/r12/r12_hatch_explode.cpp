@@ -135,12 +135,51 @@ bool solid_bands(const HatchPieceMaker& maker, const std::vector<BoundarySegment
   return true;
 }
 
+// The lines k of a family that may cross a segment, with a margin of a line
+// and of the rounding of the coordinates on either side: each line then tests
+// only the segments whose span holds it. Sorted by the first line.
+struct LineSpan {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+  std::size_t segment = 0;
+};
+
+struct LineHit {
+  double t = 0.0;
+  std::size_t segment = 0;
+};
+
+std::vector<LineSpan> segment_line_spans(const HatchPatternLine& family, double c, double s, double p,
+                                         std::int64_t kmin, std::int64_t kmax,
+                                         const std::vector<BoundarySegment>& segments) {
+  std::vector<LineSpan> spans;
+  spans.reserve(segments.size());
+  const Point2d base = family.base_point;
+  const double reach = std::fabs(family.offset.x) + std::fabs(family.offset.y);
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const BoundarySegment& seg = segments[i];
+    const double a = ((seg.ya - base.y) * c - (seg.xa - base.x) * s) / p;
+    const double b = ((seg.yb - base.y) * c - (seg.xb - base.x) * s) / p;
+    if (std::isnan(a) || std::isnan(b)) continue;
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    const double magnitude = 1.0 + std::fabs(seg.xa) + std::fabs(seg.ya) + std::fabs(seg.xb) + std::fabs(seg.yb) +
+                             std::fabs(base.x) + std::fabs(base.y) + (std::fabs(lo) + std::fabs(hi)) * reach;
+    const double margin = 1e-9 * magnitude / std::fabs(p) + 1.0;
+    const std::int64_t first = std::max(kmin, saturating_int64(std::floor(lo - margin)));
+    const std::int64_t last = std::min(kmax, saturating_int64(std::ceil(hi + margin)));
+    if (first <= last) spans.push_back({first, last, i});
+  }
+  std::stable_sort(spans.begin(), spans.end(), [](const LineSpan& x, const LineSpan& y) { return x.first < y.first; });
+  return spans;
+}
+
 // The pieces of the pattern lines; false when the hatch must be drawn as its
 // outline instead (too many lines or pieces, a period that is not a number,
 // or dashes that do not move the walk on).
 bool pattern_pieces(const HatchPieceMaker& maker, const Hatch& hatch, const std::vector<BoundarySegment>& segments,
                     std::vector<CadEntity>& out) {
-  std::vector<double> hits;
+  std::vector<LineHit> hits;
   for (const HatchPatternLine& family : hatch.pattern_lines) {
     const double c = std::cos(family.angle);
     const double s = std::sin(family.angle);
@@ -165,13 +204,21 @@ bool pattern_pieces(const HatchPieceMaker& maker, const Hatch& hatch, const std:
     }
     const bool dashed = !family.dashes.empty() && !(period <= 1e-12);
     if (dashed && !std::isfinite(period)) return false;
+    const std::vector<LineSpan> spans = segment_line_spans(family, c, s, p, kmin, kmax, segments);
+    std::size_t next = 0;
+    std::vector<std::size_t> active;
     for (std::int64_t k = kmin; k <= kmax; ++k) {
       const double kd = static_cast<double>(k);
       const double ox = family.base_point.x + kd * family.offset.x;
       const double oy = family.base_point.y + kd * family.offset.y;
       const auto at = [&](double t) { return Vector3{ox + t * c, oy + t * s, maker.elevation}; };
+      while (next < spans.size() && spans[next].first <= k) active.push_back(next++);
       hits.clear();
-      for (const BoundarySegment& seg : segments) {
+      std::size_t alive = 0;
+      for (const std::size_t span : active) {
+        if (spans[span].last < k) continue;
+        active[alive++] = span;
+        const BoundarySegment& seg = segments[spans[span].segment];
         const double dx = seg.xb - seg.xa;
         const double dy = seg.yb - seg.ya;
         const double cross = dy * c - dx * s;
@@ -180,12 +227,17 @@ bool pattern_pieces(const HatchPieceMaker& maker, const Hatch& hatch, const std:
         const double wy = seg.ya - oy;
         const double u = (s * wx - c * wy) / cross;
         if (!(u >= 0.0 && u < 1.0)) continue;
-        hits.push_back((dy * wx - dx * wy) / cross);
+        hits.push_back({(dy * wx - dx * wy) / cross, spans[span].segment});
       }
-      std::stable_sort(hits.begin(), hits.end(), total_order_less);
+      active.resize(alive);
+      // Ascending by the line parameter; equal ones keep the segment order.
+      std::sort(hits.begin(), hits.end(), [](const LineHit& a, const LineHit& b) {
+        if (total_order_key(a.t) != total_order_key(b.t)) return total_order_less(a.t, b.t);
+        return a.segment < b.segment;
+      });
       for (std::size_t i = 0; i + 1 < hits.size(); i += 2) {
-        const double ta = hits[i];
-        const double tb = hits[i + 1];
+        const double ta = hits[i].t;
+        const double tb = hits[i + 1].t;
         if (!dashed) {
           out.push_back(maker.line(at(ta), at(tb)));
           continue;

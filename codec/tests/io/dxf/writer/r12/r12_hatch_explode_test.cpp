@@ -95,6 +95,31 @@ TEST(R12HatchExplode, PatternLinesUseHalfOpenSegments) {
   }
 }
 
+TEST(R12HatchExplode, SlantedLinesCrossACircleAsChords) {
+  Hatch hatch = r12_square_hatch(false);
+  HatchBoundaryPath circle;
+  circle.edges = {HatchCircularArcEdge{{0, 0}, 10.0, 0.0, 0.0, true}};
+  hatch.boundary_paths = {circle};
+  const double c = std::cos(0.7853981633974483);
+  const double s = std::sin(0.7853981633974483);
+  hatch.pattern_lines = {r12_family(0.7853981633974483, {0, 0}, {-s, c}, {})};
+  // The lines 10 units off the centre touch the sampled circle at a vertex,
+  // which rounding may turn into a chord of no length.
+  const std::vector<CadEntity> pieces = hatch_to_r12_entities(hatch);
+  std::vector<const Line*> chords;
+  for (const CadEntity& piece : pieces) {
+    ASSERT_TRUE(piece.is<Line>());
+    if (piece.get_if<Line>()->start.distance(piece.get_if<Line>()->end) > 1e-3) chords.push_back(piece.get_if<Line>());
+  }
+  ASSERT_EQ(chords.size(), 19u) << "one chord per line 9 units either side of the centre";
+  for (std::size_t i = 0; i < chords.size(); ++i) {
+    const Line* line = chords[i];
+    const double v = static_cast<double>(i) - 9.0;
+    EXPECT_NEAR(line->start.distance(line->end), 2.0 * std::sqrt(100.0 - v * v), 0.15) << v;
+    EXPECT_NEAR(std::hypot(line->start.x, line->start.y), 10.0, 0.01);
+  }
+}
+
 // One line family along y = 5 over a boundary whose crossings are x = a and x = b.
 std::vector<CadEntity> r12_dashes_over(double a, double b, std::vector<double> dashes) {
   Hatch hatch = r12_square_hatch(false);
