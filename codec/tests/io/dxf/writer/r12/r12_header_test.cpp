@@ -112,5 +112,31 @@ TEST(R12DxfHeader, BinaryR12IsRefusedAndTextGoesToTheR12Writer) {
   EXPECT_TRUE(text->bytes.ends_with("  0\r\nEOF\r\n"));
 }
 
+// A sink that takes the first chunk and refuses the rest.
+class R12RefusingSink : public DxfOutputSink {
+ public:
+  CadResult<void> write(std::string_view bytes) override {
+    if (taken_ > 0) return CadError::io(std::string("DXF size limit reached"));
+    taken_ += bytes.size();
+    return {};
+  }
+  bool restart() override { return false; }
+  std::size_t taken_ = 0;
+};
+
+TEST(R12DxfHeader, AFailedGroupWriteEndsTheWrite) {
+  CadDocument document = new_document();
+  for (int i = 0; i < 30000; ++i) {
+    Line line;
+    line.end = {static_cast<double>(i), 1.0, 0.0};
+    ASSERT_TRUE(document.add_entity(CadEntity(std::move(line))).ok());
+  }
+  R12RefusingSink sink;
+  auto written = write_dxf_document({&document, static_cast<std::uint8_t>(DwgVersion::AC1009), false}, sink);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message(), CadError::io(std::string("DXF size limit reached")).message());
+  EXPECT_GT(sink.taken_, 0u);
+}
+
 }  // namespace
 }  // namespace kestrand
