@@ -155,6 +155,21 @@ TEST(CodecDxfRoundTrip, TextAndBinaryImportWithoutNotices) {
   }
 }
 
+TEST(CodecDxfRoundTrip, Release12TextImportsWithoutNotices) {
+  const CadDocument doc = built_document();
+  const std::optional<doc::Drawing> imported =
+      write_and_import(doc, static_cast<std::uint8_t>(DwgVersion::AC1009), false);
+  ASSERT_TRUE(imported.has_value());
+  // Release 12 has no ellipse, spline, multiline text or hatch: they come as
+  // polylines, one text per line and a reference to the hatch's block.
+  const std::map<std::string, int> expected_model = {{"Line", 1}, {"Circle", 1}, {"LwPolyline", 3}, {"Text", 3},
+                                                     {"Insert", 2}, {"Point", 1}, {"Solid", 1}};
+  EXPECT_EQ(kinds_of(imported->model), expected_model);
+  EXPECT_NE(imported->layers.find("Walls"), nullptr);
+  ASSERT_NE(imported->blocks.find("DOOR"), nullptr);
+  EXPECT_EQ(kinds_of(imported->blocks.find("DOOR")->store), (std::map<std::string, int>{{"Arc", 1}, {"Line", 1}}));
+}
+
 // A table with plain, typed and long cell texts and a merged range, next to the
 // objects the DWG worker meets most: visual styles, materials, fields.
 CadDocument table_document() {

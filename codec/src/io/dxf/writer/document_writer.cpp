@@ -102,7 +102,20 @@ CadResult<DxfWriteOutput> write_document(const DxfWriteRequest& request, DxfOutp
     if (request.binary) {
       return CadError::unsupported_version("binary DXF R12 (AC1009); write R12 as ASCII DXF");
     }
-    return CadError::not_implemented("R12 (AC1009) DXF output is written by the R12 writer");
+    // Release 12 output goes to its own writer, in the drawing's code page.
+    TextWriter writer(code_page_from_name(document.header.dwgcodepage));
+    std::size_t records = 0;
+    for (const SharedEntity& entity : document.entities) {
+      if (entity && entity->kind() != EntityKind::Block && entity->kind() != EntityKind::BlockEnd) ++records;
+    }
+    writer.reserve(32768 + 512 * records);
+    if (sink != nullptr) writer.stream_to(sink);
+    if (auto written = write_r12_dxf(document, writer); !written.ok()) return std::move(written).error();
+    writer.flush();
+    if (writer.failed()) return *writer.error();
+    DxfWriteOutput output;
+    output.bytes = writer.take_output();
+    return output;
   }
   if (auto refusal = refuse_undecoded_constraint_group(document)) return *refusal;
   DwgVersion version = request.version == 255 ? document.version : static_cast<DwgVersion>(request.version);

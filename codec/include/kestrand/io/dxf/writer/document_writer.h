@@ -32,6 +32,14 @@ CadResult<DxfWriteOutput> write_dxf_document(const DxfWriteRequest& request);
 // failed sink write ends the write with the sink's error.
 CadResult<std::vector<std::string>> write_dxf_document(const DxfWriteRequest& request, DxfOutputSink& sink);
 
+// Writes the document as release 12 (AC1009) ASCII DXF into the writer's
+// buffer, in the writer's code page: HEADER, TABLES, BLOCKS, ENTITIES and EOF,
+// without handles. Content that release 12 cannot hold is converted (curves to
+// polylines, rays to lines, hatches to solids, lines and points) or left out
+// without a note. The only error is that of a failed group write; the buffer
+// then holds the text up to it.
+CadResult<void> write_r12_dxf(const CadDocument& document, TextWriter& writer);
+
 // Preparation of the working copy before output. Tables get their table style
 // and a block record with its BLOCK and ENDBLK handles (a new "*T" record when
 // they name none), multilines their style, associative hatches the reactors of

@@ -1,0 +1,124 @@
+// Hatch boundary loops and ellipse points for release 12 output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "io/dxf/writer/r12/r12_curve_sampling.h"
+
+namespace kestrand {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+Hatch r12_hatch_of(std::vector<HatchEdge> edges) {
+  Hatch hatch;
+  HatchBoundaryPath path;
+  path.edges = std::move(edges);
+  hatch.boundary_paths.push_back(std::move(path));
+  return hatch;
+}
+
+std::vector<Point2d> r12_loop_points(std::vector<HatchEdge> edges) {
+  const std::vector<BoundaryLoop> loops = hatch_boundary_loops(r12_hatch_of(std::move(edges)));
+  return loops.empty() ? std::vector<Point2d>{} : loops.front().points;
+}
+
+TEST(R12CurveSampling, AngleNormalisationTakesOneStep) {
+  EXPECT_EQ(r12_normalized_end_angle(0.0, 1.0), 1.0);
+  EXPECT_DOUBLE_EQ(*r12_normalized_end_angle(5.0, 1.0), 1.0 + 2 * kPi);
+  EXPECT_DOUBLE_EQ(*r12_normalized_end_angle(1.0, 1.0), 1.0 + 2 * kPi);
+  EXPECT_DOUBLE_EQ(*r12_normalized_end_angle(2 * kPi, 0.0), 4 * kPi) << "the end must pass the start";
+  const auto far = r12_normalized_end_angle(1e12, 0.0);
+  ASSERT_TRUE(far);
+  EXPECT_GT(*far, 1e12);
+  EXPECT_LE(*far - 1e12, 2 * kPi + 1e-3);
+  EXPECT_FALSE(r12_normalized_end_angle(std::numeric_limits<double>::quiet_NaN(), 1.0));
+  EXPECT_FALSE(r12_normalized_end_angle(0.0, std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(r12_normalized_end_angle(1e17, 0.0)) << "a turn no longer changes the angle";
+}
+
+TEST(R12CurveSampling, CircularArcEdges) {
+  // Equal angles: a full circle of 96 steps, 97 points; the last is not the first exactly.
+  const std::vector<Point2d> full = r12_loop_points({HatchCircularArcEdge{{0, 0}, 1.0, 0.0, 0.0, true}});
+  EXPECT_EQ(full.size(), 97u);
+  // 5.0 to 1.0 radians, counter-clockwise: 35 steps.
+  EXPECT_EQ(r12_loop_points({HatchCircularArcEdge{{0, 0}, 1.0, 5.0, 1.0, true}}).size(), 36u);
+  // Clockwise from 0 to pi/2 runs from (1, 0) down to (0, -1).
+  const std::vector<Point2d> cw = r12_loop_points({HatchCircularArcEdge{{0, 0}, 1.0, 0.0, kPi / 2, false}});
+  ASSERT_FALSE(cw.empty());
+  EXPECT_NEAR(cw.front().x, 1.0, 1e-15);
+  EXPECT_NEAR(cw.back().x, 0.0, 1e-15);
+  EXPECT_NEAR(cw.back().y, -1.0, 1e-15);
+  for (const Point2d& p : cw) EXPECT_LE(p.y, 1e-15);
+  // A tiny arc still has two steps: three points, the middle one on the arc.
+  const std::vector<Point2d> tiny = r12_loop_points({HatchCircularArcEdge{{0, 0}, 1.0, 0.0, 0.001, true}});
+  ASSERT_EQ(tiny.size(), 3u);
+  EXPECT_NEAR(tiny[1].x, std::cos(0.0005), 1e-15);
+  EXPECT_NEAR(tiny[1].y, std::sin(0.0005), 1e-15);
+  // An arc with a NaN angle is left out; the rest of the path stays.
+  const std::vector<Point2d> rest = r12_loop_points({HatchLineEdge{{0, 0}, {1, 0}},
+                                                 HatchCircularArcEdge{{0, 0}, 1.0, std::nan(""), 1.0, true},
+                                                 HatchLineEdge{{1, 1}, {0, 1}}});
+  EXPECT_EQ(rest.size(), 4u);
+}
+
+TEST(R12CurveSampling, BulgesMergingAndShortPaths) {
+  HatchPolylineEdge half;
+  half.vertices = {{0, 0, 1.0}, {2, 0, 0.0}};
+  half.closed = true;
+  const std::vector<Point2d> points = r12_loop_points({half});
+  ASSERT_EQ(points.size(), 49u) << "two vertices and 47 interior points";
+  for (const Point2d& p : points) {
+    EXPECT_LE(p.y, 1e-12);
+    EXPECT_NEAR(std::hypot(p.x - 1.0, p.y), 1.0, 1e-12);
+  }
+  HatchPolylineEdge flat;
+  flat.vertices = {{0, 0, 1e-13}, {2, 0, 0.0}, {2, 2, 0.0}};
+  flat.closed = true;
+  EXPECT_EQ(r12_loop_points({flat}).size(), 3u);
+  // Shared end points and near points are merged; a lone line gives no loop.
+  const std::vector<Point2d> merged = r12_loop_points(
+      {HatchLineEdge{{0, 0}, {1, 0}}, HatchLineEdge{{1, 1e-13}, {1, 1}}, HatchLineEdge{{1, 1}, {0, 0}}});
+  EXPECT_EQ(merged.size(), 3u);
+  EXPECT_TRUE(r12_loop_points({HatchLineEdge{{0, 0}, {1, 0}}}).empty());
+  HatchSplineEdge one_point;
+  one_point.control_points = {{1, 1, 1}};
+  EXPECT_EQ(r12_loop_points({HatchLineEdge{{0, 0}, {1, 0}}, one_point, HatchLineEdge{{1, 0}, {0, 1}}}).size(), 3u);
+  HatchSplineEdge degree0;
+  degree0.degree = 0;
+  degree0.control_points = {{0, 0, 1}, {4, 0, 1}, {4, 4, 1}};
+  const std::vector<Point2d> linear = r12_loop_points({degree0});
+  ASSERT_FALSE(linear.empty());
+  for (const Point2d& p : linear) EXPECT_TRUE(p.y == 0.0 || std::fabs(p.x - 4.0) < 1e-12) << "sampled as degree 1";
+}
+
+TEST(R12CurveSampling, SegmentsCloseEveryLoop) {
+  const std::vector<BoundarySegment> segments =
+      collect_boundary_segments({BoundaryLoop{{{0, 0}, {1, 0}, {1, 1}}}, BoundaryLoop{{{5, 5}, {6, 5}, {6, 6}}}});
+  ASSERT_EQ(segments.size(), 6u);
+  EXPECT_EQ(segments[2].xa, 1.0);
+  EXPECT_EQ(segments[2].xb, 0.0);
+  EXPECT_EQ(segments[3].xa, 5.0);
+}
+
+TEST(R12CurveSampling, EllipsePoints) {
+  Ellipse ellipse;
+  ellipse.major_axis = {2, 0, 0};
+  ellipse.ratio = 0.5;
+  ellipse.start_parameter = 0.0;
+  ellipse.end_parameter = 2 * kPi;
+  const std::vector<Vector3> full = ellipse_polyline_points(ellipse);
+  ASSERT_EQ(full.size(), 97u);
+  EXPECT_NEAR(full[24].y, 1.0, 1e-15);
+  ellipse.end_parameter = 0.01;
+  EXPECT_EQ(ellipse_polyline_points(ellipse).size(), 9u);
+  ellipse.normal = {0, 0, 0};
+  for (const Vector3& p : ellipse_polyline_points(ellipse)) EXPECT_EQ(p.y, 0.0);
+  ellipse.start_parameter = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(ellipse_polyline_points(ellipse).empty());
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,215 @@
+// Release 12 entity records: common groups, simple kinds, rays, texts,
+// attributes, block references and dimensions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "geometry/explode_dispatch.h"
+#include "io/dxf/writer/r12/r12_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using r12_test::has_code;
+using r12_test::has_group;
+using r12_test::R12Fixture;
+
+TEST(R12DxfRecords, LineIsWrittenByteForByte) {
+  R12Fixture fx;
+  Line line;
+  line.common.layer = "Walls";
+  line.start = {1.5, 0.0, 0.0};
+  line.end = {-3.0, 1e20, 0.1};
+  fx.entity(line);
+  EXPECT_EQ(fx.writer.output(),
+            "  0\r\nLINE\r\n  8\r\nWalls\r\n 10\r\n1.5\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n"
+            " 11\r\n-3.0\r\n 21\r\n1.0000000000000000e20\r\n 31\r\n0.1\r\n");
+}
+
+TEST(R12DxfRecords, CommonGroups) {
+  R12Fixture fx;
+  LineTypeRecord dashed;
+  dashed.name = "Dashed";
+  (void)fx.document.line_types.add(dashed);
+  struct Case {
+    const char* layer;
+    const char* linetype;
+    CadColor color;
+    bool paper;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"", "ByLayer", CadColor::by_layer(), false, {"0|POINT", "8|0", "10|0.0"}},
+      {"Not registered.1", "", CadColor::by_block(), false, {"0|POINT", "8|Not_registered_1", "62|0", "10|0.0"}},
+      {"0", "byBlock", CadColor::rgb(255, 255, 255), true, {"0|POINT", "8|0", "6|BYBLOCK", "62|7", "67|1", "10|0.0"}},
+      {"0", "DASHED", CadColor::rgb(255, 0, 0), false, {"0|POINT", "8|0", "6|Dashed", "62|1", "10|0.0"}},
+      {"0", "Missing", CadColor::special(), false, {"0|POINT", "8|0", "10|0.0"}},
+  };
+  for (const Case& c : cases) {
+    Point point;
+    point.common.layer = c.layer;
+    point.common.linetype = c.linetype;
+    point.common.color = c.color;
+    std::vector<std::string> groups = fx.entity(point, c.paper);
+    groups.resize(std::min(groups.size(), c.expected.size()));
+    EXPECT_EQ(groups, c.expected) << c.layer << " " << c.linetype;
+  }
+}
+
+TEST(R12DxfRecords, ExtrusionThicknessAndAngles) {
+  R12Fixture fx;
+  Point point;
+  point.normal = {1e-13, 0.0, 1.0};
+  EXPECT_FALSE(has_code(fx.entity(point), "210"));
+  EXPECT_FALSE(has_code(fx.entity(point), "50"));
+  point.normal = {0.0, 0.0, -1.0};
+  point.x_axis_angle = std::numbers::pi;
+  const auto flipped = fx.entity(point);
+  EXPECT_TRUE(has_group(flipped, "230|-1.0"));
+  EXPECT_TRUE(has_group(flipped, "50|180.0"));
+  Arc arc;
+  arc.start_angle = 0.0;
+  arc.end_angle = std::numbers::pi / 2;
+  arc.thickness = std::numeric_limits<double>::quiet_NaN();
+  const auto groups = fx.entity(arc);
+  EXPECT_TRUE(has_group(groups, "50|0.0"));
+  EXPECT_TRUE(has_group(groups, "51|90.0"));
+  EXPECT_TRUE(has_group(groups, "39|0.0")) << "NaN is not 0 and is written as 0.0";
+  Solid trace;
+  trace.is_trace = true;
+  EXPECT_EQ(fx.entity(trace).front(), "0|TRACE");
+  Face3D face;
+  EXPECT_FALSE(has_code(fx.entity(face), "70"));
+  face.invisible_edges = 5;
+  EXPECT_TRUE(has_group(fx.entity(face), "70|5"));
+}
+
+TEST(R12DxfRecords, RaysAndConstructionLinesBecomeLines) {
+  R12Fixture fx;
+  XLine xline;
+  xline.common.layer = "Construction";
+  xline.base_point = {1, 1, 0};
+  xline.direction = {2, 0, 0};
+  const std::vector<std::string> expected = {"0|LINE",   "8|Construction", "10|-999.0", "20|1.0", "30|0.0",
+                                             "11|1001.0", "21|1.0",         "31|0.0"};
+  EXPECT_EQ(fx.entity(xline), expected);
+  Ray ray;
+  ray.base_point = {5, 6, 7};
+  ray.direction = {0, 0, 0};
+  const std::vector<std::string> zero = {"0|LINE", "8|0",   "67|1",  "10|5.0", "20|6.0",
+                                         "30|7.0", "11|5.0", "21|6.0", "31|7.0"};
+  EXPECT_EQ(fx.entity(ray, true), zero);
+}
+
+TEST(R12DxfRecords, TextAlignmentAndOptionalGroups) {
+  R12Fixture fx;
+  Text text;
+  text.text = "a^b";
+  text.alignment_point = Vector3{4, 5, 6};
+  text.vertical_alignment = 2;
+  std::vector<std::string> groups = fx.entity(text);
+  EXPECT_TRUE(has_group(groups, "1|a^ b"));
+  EXPECT_TRUE(has_group(groups, "7|STANDARD"));
+  EXPECT_FALSE(has_code(groups, "72"));
+  EXPECT_TRUE(has_group(groups, "11|4.0"));
+  EXPECT_EQ(groups.back(), "73|2");
+  text.vertical_alignment = 0;
+  groups = fx.entity(text);
+  EXPECT_FALSE(has_code(groups, "11"));
+  EXPECT_FALSE(has_code(groups, "73"));
+  for (const double width : {1.0, 0.0, -2.0}) {
+    text.width_factor = width;
+    EXPECT_FALSE(has_code(fx.entity(text), "41")) << width;
+  }
+  text.width_factor = 0.5;
+  EXPECT_TRUE(has_group(fx.entity(text), "41|0.5"));
+}
+
+TEST(R12DxfRecords, AttributesAndInserts) {
+  R12Fixture fx;
+  (void)fx.document.block_records.add(BlockRecord::named("Door"));
+  Attrib first = Attrib::make("room number", "12");
+  first.horizontal_alignment = 1;
+  first.insertion_point = {3, 4, 0};
+  Attrib second = Attrib::make("", "x");
+  Insert insert = Insert::make("DOOR", {first, second}, {1, 2, 0});
+  insert.common.layer = "Doors";
+  insert.scale_factors = {1, 1, 2};
+  insert.column_count = 3;
+  insert.column_spacing = 5;
+  const std::vector<std::string> groups = fx.entity(insert);
+  const std::vector<std::string> head = {"0|INSERT", "8|Doors", "66|1", "2|Door", "10|1.0", "20|2.0",
+                                         "30|0.0",   "43|2.0",  "70|3", "44|5.0"};
+  EXPECT_EQ(std::vector<std::string>(groups.begin(), groups.begin() + 10), head);
+  EXPECT_FALSE(has_code(groups, "71"));
+  EXPECT_TRUE(has_group(groups, "2|room_number"));
+  EXPECT_TRUE(has_group(groups, "2|_"));
+  EXPECT_TRUE(has_group(groups, "72|1"));
+  EXPECT_TRUE(has_group(groups, "11|3.0")) << "an all-zero alignment point gives the insertion point";
+  ASSERT_GE(groups.size(), 2u);
+  EXPECT_EQ(groups[groups.size() - 2], "0|SEQEND");
+  EXPECT_EQ(groups.back(), "8|Doors");
+  Insert unregistered = Insert::make("Window", {}, {0, 0, 0});
+  EXPECT_TRUE(fx.entity(unregistered).empty());
+  Insert huge = Insert::make("Door", {}, {0, 0, 0});
+  huge.column_count = 40000;
+  EXPECT_TRUE(fx.entity(huge).empty()) << "a column count 16 bits cannot hold leaves the insert out";
+}
+
+TEST(R12DxfRecords, Dimensions) {
+  R12Fixture fx;
+  Dimension ordinate = Dimension::default_of_type(6);
+  std::get<DimensionOrdinate>(ordinate.value).x_type = true;
+  ordinate.data().style_name = "Missing";
+  ordinate.data().user_text = std::string();
+  std::vector<std::string> groups = fx.entity(ordinate);
+  EXPECT_TRUE(has_group(groups, "70|70"));
+  EXPECT_TRUE(has_group(groups, "1|")) << "an empty override is written";
+  EXPECT_TRUE(has_group(groups, "3|STANDARD"));
+  ordinate.data().user_text_position = true;
+  ordinate.data().user_text.reset();
+  groups = fx.entity(ordinate);
+  EXPECT_TRUE(has_group(groups, "70|198"));
+  EXPECT_FALSE(has_code(groups, "1"));
+  Dimension linear = Dimension::new_linear({0, 0, 0}, {10, 0, 0});
+  groups = fx.entity(linear);
+  EXPECT_TRUE(has_group(groups, "70|0"));
+  EXPECT_TRUE(has_group(groups, "50|0.0")) << "the rotation of a linear dimension is always written";
+  EXPECT_FALSE(has_code(groups, "12"));
+}
+
+TEST(R12DxfRecords, ArcLengthDimensionBecomesAnInsertOfItsBlock) {
+  R12Fixture fx;
+  (void)fx.document.block_records.add(BlockRecord::named("*D7"));
+  Dimension arc{ArcDimension{}};
+  arc.data().block_name = "*D7";
+  arc.common().layer = "Dims";
+  const std::vector<std::string> expected = {"0|INSERT", "8|Dims", "2|*D7", "10|0.0", "20|0.0", "30|0.0"};
+  EXPECT_EQ(fx.entity(arc), expected);
+}
+
+TEST(R12DxfRecords, KindsR12LacksAreWrittenAsTheirExplodedPieces) {
+  R12Fixture fx;
+  const CadEntity note(MText::from_text("two\\Plines", {1, 1, 0}));
+  const std::vector<CadEntity> pieces = explode_entity(note);
+  ASSERT_FALSE(pieces.empty());
+  std::vector<std::string> expected;
+  for (const CadEntity& piece : pieces) {
+    const std::vector<std::string> groups = fx.entity(piece);
+    expected.insert(expected.end(), groups.begin(), groups.end());
+  }
+  EXPECT_EQ(fx.entity(note), expected);
+}
+
+TEST(R12DxfRecords, SkippedKindsWriteNothing) {
+  R12Fixture fx;
+  EXPECT_TRUE(fx.entity(CadEntity(Block{})).empty());
+  EXPECT_TRUE(fx.entity(CadEntity(BlockEnd{})).empty());
+  EXPECT_TRUE(fx.entity(CadEntity(Seqend{})).empty());
+  EXPECT_TRUE(fx.entity(CadEntity(Viewport{})).empty());
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,102 @@
+// POLYLINE records of release 12 output: flags, vertex groups, meshes and
+// curves written through their sampled points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numbers>
+
+#include "io/dxf/writer/r12/r12_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using r12_test::has_code;
+using r12_test::has_group;
+using r12_test::R12Fixture;
+
+std::size_t r12_vertex_count(const std::vector<std::string>& groups) {
+  return static_cast<std::size_t>(std::count(groups.begin(), groups.end(), "0|VERTEX"));
+}
+
+TEST(R12DxfPolylines, EmptyLwPolylineHasHeaderAndSeqend) {
+  R12Fixture fx;
+  LwPolyline empty;
+  empty.common.layer = "P";
+  const std::vector<std::string> expected = {"0|POLYLINE", "8|P",      "66|1",  "10|0.0", "20|0.0",
+                                             "30|0.0",     "70|0",     "0|SEQEND", "8|P"};
+  EXPECT_EQ(fx.entity(empty), expected);
+}
+
+TEST(R12DxfPolylines, FlagsAndVertexGroups) {
+  R12Fixture fx;
+  Polyline2D two_d;
+  two_d.flags = 8 | 16 | 1;
+  Vertex2D plain;
+  Vertex2D wide;
+  wide.end_width = 2.0;
+  wide.bulge = 0.5;
+  wide.flags = 2;
+  wide.tangent_direction = std::numbers::pi;
+  two_d.vertices = {plain, wide};
+  const std::vector<std::string> groups = fx.entity(two_d);
+  EXPECT_TRUE(has_group(groups, "70|1"));
+  const std::vector<std::string> second_vertex = {"0|VERTEX", "8|0",   "10|0.0", "20|0.0", "30|0.0", "40|0.0",
+                                                  "41|2.0",   "42|0.5", "70|2",   "50|180.0"};
+  const auto at = std::find(groups.begin(), groups.end(), "0|VERTEX");
+  ASSERT_NE(at, groups.end());
+  const auto second = std::find(at + 1, groups.end(), "0|VERTEX");
+  ASSERT_GE(groups.end() - second, 10);
+  EXPECT_EQ(std::vector<std::string>(second, second + 10), second_vertex);
+  EXPECT_FALSE(has_code(std::vector<std::string>(at, second), "42")) << "no bulge or widths when they are 0";
+
+  Polyline curve_fit;
+  curve_fit.flags = 2;
+  curve_fit.vertices = {{{1, 2, 3}, 0xFF}};
+  const std::vector<std::string> plain_groups = fx.entity(curve_fit);
+  EXPECT_TRUE(has_group(plain_groups, "70|8"));
+  EXPECT_TRUE(has_group(plain_groups, "70|57")) << "(0xFF AND 0x19) OR 32";
+}
+
+TEST(R12DxfPolylines, PolyfaceMeshes) {
+  R12Fixture fx;
+  PolyfaceMesh mesh;
+  mesh.vertices.resize(3);
+  PolyfaceFaceRecord face;
+  face.vertex_indices = {1, -2, 3, 0};
+  face.color = CadColor::index(5);
+  mesh.faces = {face};
+  const std::vector<std::string> groups = fx.entity(mesh);
+  EXPECT_TRUE(has_group(groups, "71|3"));
+  EXPECT_TRUE(has_group(groups, "72|1"));
+  const auto face_start = std::find(groups.begin(), groups.end(), "70|128") - 6;
+  const std::vector<std::string> face_groups = {"0|VERTEX", "8|0",   "10|0.0", "20|0.0", "30|0.0",
+                                                "62|5",     "70|128", "71|1",  "72|-2",  "73|3"};
+  EXPECT_EQ(std::vector<std::string>(face_start, face_start + 10), face_groups);
+  EXPECT_EQ(*(face_start + 10), "0|SEQEND");
+  mesh.vertices.resize(40000);
+  EXPECT_TRUE(fx.entity(mesh).empty()) << "counts 16 bits cannot hold leave the mesh out";
+}
+
+TEST(R12DxfPolylines, CurvesThroughSampledPoints) {
+  R12Fixture fx;
+  Ellipse full;
+  full.major_axis = {2, 0, 0};
+  const std::vector<std::string> closed = fx.entity(full);
+  EXPECT_TRUE(has_group(closed, "70|1"));
+  EXPECT_EQ(r12_vertex_count(closed), 96u);
+  Ellipse arc = full;
+  arc.end_parameter = 1.0;
+  EXPECT_TRUE(has_group(fx.entity(arc), "70|0"));
+  Ellipse flipped = full;
+  flipped.normal = {0, 0, -1};
+  const std::vector<std::string> spatial = fx.entity(flipped);
+  EXPECT_TRUE(has_group(spatial, "70|9"));
+  EXPECT_TRUE(has_group(spatial, "70|32"));
+  EXPECT_FALSE(has_code(spatial, "210"));
+  Spline single;
+  single.fit_points = {{1, 1, 0}};
+  EXPECT_TRUE(fx.entity(single).empty());
+}
+
+}  // namespace
+}  // namespace kestrand
