@@ -122,6 +122,23 @@ TEST(DxfToDwgConversion, OneLineRoundTripAsAc1015) {
   EXPECT_EQ(lines[0].end, (kestrand::Vector3{4.0, 6.0, 0.0}));
 }
 
+// The paged releases are written too, each under its own release name.
+TEST(DxfToDwgConversion, OneLineRoundTripInEveryPagedRelease) {
+  const std::pair<std::uint8_t, const char*> targets[] = {
+      {5, "AC1018"}, {6, "AC1021"}, {7, "AC1024"}, {8, "AC1027"}, {9, "AC1032"}};
+  for (const auto& [target, name] : targets) {
+    SCOPED_TRACE(name);
+    auto converted = convert_read_document(one_line_document(), target, DxfScans{});
+    ASSERT_TRUE(converted.ok()) << converted.error().message;
+    const Bytes& bytes = converted.value().bytes;
+    ASSERT_GT(bytes.size(), 6u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), name);
+    const std::vector<kestrand::Line> lines = lines_read_back(bytes);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].end, (kestrand::Vector3{4.0, 6.0, 0.0}));
+  }
+}
+
 // DXF text in, DWG out: the text is read by the codec's DXF reader.
 TEST(DxfToDwgConversion, DxfTextBecomesAnAc1015Drawing) {
   const std::string text = dxf_header("AC1015", "ANSI_1252") +

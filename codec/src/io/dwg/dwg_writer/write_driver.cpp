@@ -1,6 +1,5 @@
 // write_dwg_file: the pre-write check, the preparation of a working copy,
 // then the file layout of the target release.
-#include <fmt/format.h>
 
 #include <cstdio>
 #include <optional>
@@ -12,6 +11,8 @@
 #include "io/dwg/dwg_writer.h"
 #include "io/dwg/dwg_writer/class_preparation.h"
 #include "io/dwg/dwg_writer/down_level.h"
+#include "io/dwg/dwg_writer/layout_ac21.h"
+#include "io/dwg/dwg_writer/layout_late.h"
 #include "io/dwg/dwg_writer/placeholder_write_r12_dwg.h"
 #include "io/dwg/dwg_writer/prewrite_check.h"
 #include "io/dwg/embedded_entity.h"
@@ -35,12 +36,14 @@ CadResult<std::vector<std::uint8_t>> write_layout(const CadDocument& document, D
       if (auto result = layout_sections_early(buffer, document, version); !result.ok()) return std::move(result).error();
       return std::move(buffer.bytes);
     case DwgVersion::AC1018:
-    case DwgVersion::AC1021:
     case DwgVersion::AC1024:
     case DwgVersion::AC1027:
     case DwgVersion::AC1032:
-      return CadError::not_implemented(
-          fmt::format("DWG {} files cannot be written yet", dwg_version_name(version)));
+      if (auto result = layout_sections_late(buffer, document, version); !result.ok()) return std::move(result).error();
+      return std::move(buffer.bytes);
+    case DwgVersion::AC1021:
+      if (auto result = layout_sections_ac21(buffer, document); !result.ok()) return std::move(result).error();
+      return std::move(buffer.bytes);
     case DwgVersion::Unknown:
     case DwgVersion::AC1009:
       break;

@@ -1,0 +1,107 @@
+// AC1021 page coding: the generator's worked values, the data page layouts
+// and the system page repetition, with every Reed-Solomon code word checked
+// by its syndromes (a reader needs no correction).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "io/dwg/compressor_ac21/compressor_ac21.h"
+#include "io/dwg/crc/ac21_checks.h"
+#include "io/dwg/file_headers/ac21_page_encoding.h"
+#include "io/dwg/file_headers/ac21_random.h"
+#include "io/dwg/writer/reed_solomon_syndromes.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testing_rs::code_words_are_clean;
+
+Bytes noise_bytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  Bytes data(size);
+  for (auto& b : data) b = static_cast<std::uint8_t>(random());
+  return data;
+}
+
+TEST(Ac21PageEncoding, GeneratorWorkedValues) {
+  // The state as seeded with 0, built here from its definition.
+  std::vector<std::uint32_t> words(624);
+  words[0] = 2531011u;
+  words[1] = 2531011u;
+  for (std::uint32_t i = 2; i < 624; ++i) words[i] = 1812433253u * (words[i - 1] ^ (words[i - 1] >> 30)) + i;
+  Ac21Random random(0);
+  EXPECT_EQ(random.next_u64(), std::uint64_t{words[130]} | (std::uint64_t{words[131]} << 32));
+  // fill_bytes starts at the first saved word on every call.
+  Bytes first(300), second(300);
+  random.fill_bytes(first);
+  random.fill_bytes(second);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first[0], static_cast<std::uint8_t>(words[0]));
+  EXPECT_EQ(first[7], static_cast<std::uint8_t>(words[1] >> 24));
+  // The seeded draw clears the ten seed bits when the seed is 0.
+  Ac21Random plain(0), seeded(0);
+  const std::uint64_t mask = ~((1ull << 5) | (1ull << 11) | (1ull << 17) | (1ull << 23) | (1ull << 29) |
+                               (1ull << 35) | (1ull << 41) | (1ull << 47) | (1ull << 53) | (1ull << 59));
+  EXPECT_EQ(seeded.next_u64_with_seed(0), plain.next_u64() & mask);
+}
+
+TEST(Ac21PageEncoding, DataPageLayouts) {
+  for (const std::uint64_t encoding : {1u, 4u}) {
+    const Ac21EncodedPage empty = encode_ac21_page_chunk({}, encoding, false);
+    EXPECT_TRUE(empty.bytes.empty());
+    EXPECT_EQ(empty.checksum, 0x269EC3u);
+    EXPECT_EQ(empty.crc, 0xE1D87185FFD9613Cull);
+  }
+  const Ac21EncodedPage one = encode_ac21_page_chunk(Bytes{0x5C}, 1, false);
+  ASSERT_EQ(one.bytes.size(), 12u);
+  EXPECT_EQ(one.bytes[0], 0x5C);
+  EXPECT_EQ(Bytes(one.bytes.begin() + 1, one.bytes.begin() + 8), Bytes(7, 0));
+
+  const Bytes noise = noise_bytes(1000, 3);
+  const Ac21EncodedPage interleaved = encode_ac21_page_chunk(noise, 4, false);
+  EXPECT_EQ(interleaved.bytes.size(), 1020u);
+  EXPECT_EQ(interleaved.stored_size, 1000u);
+  EXPECT_TRUE(code_words_are_clean(interleaved.bytes, 4, 251, 0x11D));
+  const Ac21EncodedPage plain = encode_ac21_page_chunk(noise, 1, false);
+  ASSERT_EQ(plain.bytes.size(), 1016u);
+  EXPECT_EQ(Bytes(plain.bytes.begin(), plain.bytes.begin() + 1000), noise);
+  EXPECT_EQ(plain.crc, ac21_page_crc(noise, 0));
+
+  // A compressible piece: the CRC covers the compressed bytes, the checksum the piece.
+  Bytes text;
+  for (int i = 0; i < 400; ++i) text.insert(text.end(), {'L', 'I', 'N', 'E', ' ', static_cast<std::uint8_t>('0' + i % 10)});
+  const Ac21EncodedPage packed = encode_ac21_page_chunk(text, 4, false);
+  const Bytes compressed = compress_ac21(text);
+  ASSERT_LT(compressed.size(), text.size());
+  EXPECT_EQ(packed.stored_size, compressed.size());
+  EXPECT_EQ(packed.crc, ac21_page_crc(compressed, 0));
+  EXPECT_EQ(packed.checksum, seeded_adler32(0, text));
+  EXPECT_TRUE(code_words_are_clean(packed.bytes, packed.bytes.size() / 255, 251, 0x11D));
+  const Ac21EncodedPage raw = encode_ac21_page_chunk(text, 4, true);
+  EXPECT_EQ(raw.stored_size, text.size());
+  EXPECT_EQ(raw.crc, ac21_page_crc(text, 0));
+}
+
+TEST(Ac21PageEncoding, SystemPageRepetition) {
+  const Bytes payload = noise_bytes(20, 11);
+  ASSERT_GE(compress_ac21(payload).size(), payload.size());
+  const Ac21EncodedSystemPage page = encode_ac21_system_page(0, payload, 1024);
+  EXPECT_EQ(page.repeat_count, 39u);
+  EXPECT_EQ(page.stored_size, 20u);
+  EXPECT_EQ(page.uncompressed_size, 20u);
+  ASSERT_EQ(page.bytes.size(), 1020u);
+  EXPECT_TRUE(code_words_are_clean(page.bytes, 4, 239, 0x169));
+  // Each of the 39 copies stands 24 bytes after the previous one in the
+  // de-interleaved data (data byte d of the page is at (d % 239) × 4 + d / 239).
+  for (std::size_t copy = 0; copy < 39; ++copy) {
+    for (std::size_t t = 0; t < 24; ++t) {
+      const std::size_t d = 24 * copy + t;
+      EXPECT_EQ(page.bytes[(d % 239) * 4 + d / 239], t < 20 ? payload[t] : 0) << d;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

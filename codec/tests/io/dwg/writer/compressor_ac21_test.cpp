@@ -1,0 +1,97 @@
+// The AC1021 compressor: the stream's worked examples byte for byte, and
+// round trips through the reader's decompressor.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "io/dwg/compressor_ac21/compressor_ac21.h"
+#include "io/dwg/decompressor_ac21.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes expand_ac21(const Bytes& stream, std::size_t size) {
+  Bytes out(size, 0);
+  decompress_ac21_page(stream, 0, static_cast<std::uint32_t>(stream.size()), out);
+  return out;
+}
+
+TEST(Ac21Compressor, WorkedExamples) {
+  EXPECT_EQ(compress_ac21(Bytes{}), (Bytes{0x00}));
+  EXPECT_EQ(compress_ac21(Bytes{0x41, 0x42, 0x43}), (Bytes{0x00, 0x41, 0x42, 0x43, 0, 0, 0, 0, 0}));
+  const Bytes eight{1, 2, 3, 4, 5, 6, 7, 8};
+  Bytes expected{0x00};
+  expected.insert(expected.end(), eight.begin(), eight.end());
+  EXPECT_EQ(compress_ac21(eight), expected);
+  Bytes zeros_expected(9, 0);
+  zeros_expected.insert(zeros_expected.end(), {0x28, 0x00, 0x00, 0x01, 0x00});
+  EXPECT_EQ(compress_ac21(Bytes(0x110, 0)), zeros_expected);
+}
+
+TEST(Ac21Compressor, ReferenceForms) {
+  // Length 20 at distance 100: form B after literals, form D after a reference.
+  EXPECT_EQ(encode_ac21_match(20, 100), (Bytes{0x01, 0x63, 0x00}));
+  EXPECT_EQ(encode_ac21_match(20, 100, true), (Bytes{0x24, 0x64, 0x00, 0x10}));
+  EXPECT_EQ(encode_ac21_match(3, 1), (Bytes{0x30, 0x00}));
+  EXPECT_EQ(encode_ac21_match(14, 512), (Bytes{0xEF, 0xF8}));
+  EXPECT_EQ(encode_ac21_match(35, 4096), (Bytes{0x00, 0xFF, 0xF8}));
+  EXPECT_EQ(encode_ac21_match(15, 513), (Bytes{0x1C, 0x00, 0x10}));
+  EXPECT_EQ(encode_ac21_match(264, 1), (Bytes{0x28, 0x00, 0x00, 0x01, 0x00}));
+}
+
+TEST(Ac21Compressor, ShortLiteralsAfterAReference) {
+  // 16 bytes, a 20-byte repeat of them (reference), then five unmatched bytes
+  // and a second repeat: the reference's last byte carries 5 and the five
+  // bytes stand in the order 4 0 1 2 3.
+  Bytes input;
+  for (std::uint8_t i = 0; i < 16; ++i) input.push_back(static_cast<std::uint8_t>(0x10 + i * 3));
+  for (int i = 0; i < 16; ++i) input.push_back(input[static_cast<std::size_t>(i)]);
+  const Bytes unmatched{0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
+  input.insert(input.end(), unmatched.begin(), unmatched.end());
+  for (int i = 0; i < 16; ++i) input.push_back(input[static_cast<std::size_t>(i)]);
+  const Bytes stream = compress_ac21(input);
+  EXPECT_EQ(expand_ac21(stream, input.size()), input);
+  // Row 5 puts input bytes 0..4 at 4 0 1 2 3: A2 A3 A4 A5 A1.
+  const auto at = std::search(stream.begin(), stream.end(), unmatched.begin() + 1, unmatched.end());
+  ASSERT_NE(at, stream.end());
+  ASSERT_LT(at + 4, stream.end());
+  EXPECT_EQ(*(at + 4), 0xA1);
+  EXPECT_EQ(*(at - 1) & 7, 5);
+}
+
+TEST(Ac21Compressor, RoundTrips) {
+  std::mt19937 random(7);
+  struct Case {
+    const char* label;
+    Bytes data;
+  };
+  Bytes text;
+  for (int i = 0; i < 3000; ++i) {
+    const char* words[] = {"LINE ", "CIRCLE ", "0\n", "AcDbEntity ", "LAYER "};
+    for (const char* c = words[random() % 5]; *c; ++c) text.push_back(static_cast<std::uint8_t>(*c));
+  }
+  Bytes noise(5000);
+  for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+  Bytes mixed = noise;
+  mixed.insert(mixed.end(), text.begin(), text.end());
+  mixed.insert(mixed.end(), 70000, 0x5A);
+  mixed.insert(mixed.end(), noise.begin(), noise.begin() + 300);
+  const std::vector<Case> cases = {
+      {"text", text}, {"noise", noise}, {"mixed", mixed}, {"one zero byte short of a page", Bytes(0xF7FF, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes stream = compress_ac21(c.data);
+    EXPECT_EQ(expand_ac21(stream, c.data.size()), c.data);
+  }
+  for (std::size_t size = 1; size < 80; ++size) {
+    Bytes data(size);
+    for (auto& b : data) b = static_cast<std::uint8_t>(random() % 4);
+    EXPECT_EQ(expand_ac21(compress_ac21(data), size), data) << size;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,93 @@
+// The AC1021 file structure as written: map page sizes, the section map order,
+// the two copies of each map, and the coded file header (its metadata, its
+// end copy and its code words).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_file_structure.h"
+#include "io/dwg/dwg_writer.h"
+#include "io/dwg/file_headers/file_header_ac21.h"
+#include "io/dwg/writer/reed_solomon_syndromes.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(Ac21FileStructure, MapPageSizes) {
+  EXPECT_EQ(ac21_page_map_page_size(26), 1024u);
+  EXPECT_EQ(ac21_page_map_page_size(27), 1280u);
+  EXPECT_EQ(ac21_system_page_size(100), 1024u);
+  EXPECT_EQ(ac21_system_page_size(1000), 2304u);  // (2 × 1008 + 238) / 239 × 255 = 2295, rounded up to 32
+}
+
+TEST(Ac21FileStructure, UnknownSectionIsRefused) {
+  Ac21FileBuilder builder;
+  ByteCursor out;
+  const auto refused = write_ac21_data_section(builder, out, "AcDb:Nonsense", Bytes(10, 1));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(), "Invalid file format: Unknown AC21 section: AcDb:Nonsense");
+  EXPECT_TRUE(out.bytes.empty());
+  // An empty section has a record with no pages.
+  ASSERT_TRUE(write_ac21_data_section(builder, out, "AcDb:FileDepList", {}).ok());
+  ASSERT_EQ(builder.sections.size(), 1u);
+  EXPECT_TRUE(builder.sections[0].pages.empty());
+  EXPECT_TRUE(out.bytes.empty());
+}
+
+TEST(Ac21FileStructure, WrittenFile) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1021;
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const Bytes& file = written.value();
+  const std::size_t n = file.size();
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "AC1021");
+  EXPECT_EQ(file[0x0B], 0x19);
+  EXPECT_EQ(file[0x13], 30);
+  // The file header block stands at 0x80 and again at the end.
+  ASSERT_GT(n, 0x480u + 0x400u);
+  const Bytes head(file.begin() + 0x80, file.begin() + 0x480);
+  EXPECT_EQ(head, Bytes(file.end() - 0x400, file.end()));
+  EXPECT_TRUE(testing_rs::code_words_are_clean(Bytes(head.begin(), head.begin() + 765), 3, 239, 0x169));
+
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  ASSERT_TRUE(read_ac21_file_header(options, structure).ok());
+  ASSERT_TRUE(structure.ac21_metadata.has_value());
+  const auto metadata = Ac21Metadata::from_bytes(*structure.ac21_metadata);
+  ASSERT_TRUE(metadata.ok());
+  const Ac21Metadata& meta = metadata.value();
+  EXPECT_EQ(meta.file_size(), n);
+  EXPECT_EQ(meta.header2_offset(), n - 0x400 - 0x480);
+  EXPECT_EQ(meta.header_size(), 0x70u);
+  EXPECT_EQ(meta.pages_map2_id(), meta.pages_map_id() + 1);
+
+  // The map lists FileDepList first and Header last.
+  ASSERT_FALSE(structure.sections.empty());
+  EXPECT_EQ(structure.sections.front().name, "AcDb:FileDepList");
+  EXPECT_EQ(structure.sections.back().name, "AcDb:Header");
+  EXPECT_EQ(meta.sections_amount(), structure.sections.size() + 1);
+
+  // Both copies of each map hold the same bytes, and their code words are clean.
+  const auto section_map = structure.page_map.at(static_cast<std::int32_t>(meta.sections_map_id()));
+  const auto section_map2 = structure.page_map.at(static_cast<std::int32_t>(meta.sections_map2_id()));
+  const auto at = [&](std::int64_t offset, std::int64_t size) {
+    return Bytes(file.begin() + 0x480 + offset, file.begin() + 0x480 + offset + size);
+  };
+  EXPECT_EQ(at(section_map.first, section_map.second), at(section_map2.first, section_map2.second));
+  const Bytes page_map = at(static_cast<std::int64_t>(meta.pages_map_offset()), 1024);
+  EXPECT_EQ(page_map, at(static_cast<std::int64_t>(meta.pages_map2_offset()), 1024));
+  const std::uint64_t repeated = meta.pages_map_correction_factor() * ((meta.pages_map_size_compressed() + 7) / 8 * 8);
+  const std::size_t blocks = static_cast<std::size_t>((repeated + 238) / 239);
+  ASSERT_LE(blocks * 255, page_map.size());
+  EXPECT_TRUE(testing_rs::code_words_are_clean(Bytes(page_map.begin(), page_map.begin() + blocks * 255), blocks, 239,
+                                               0x169));
+}
+
+}  // namespace
+}  // namespace kestrand
