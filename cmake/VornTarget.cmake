@@ -19,7 +19,7 @@ if(VORN_WERROR)
 endif()
 
 # vorn_unity(<target>): with VORN_UNITY, the target's sources compile in batches of
-# eight. A file that cannot share a batch sets the SKIP_UNITY_BUILD_INCLUSION source
+# VORN_UNITY_BATCH_SIZE (16). A file that cannot share a batch sets the SKIP_UNITY_BUILD_INCLUSION source
 # property in its folder's CMakeLists.txt.
 #
 # The batch files are written by us rather than by CMake's UNITY_BUILD so that they
@@ -56,7 +56,7 @@ function(_vorn_unity_batches target)
     string(APPEND _batch "#include \"${_relative}\"\n")
     list(APPEND _batched ${_source})
     list(LENGTH _batched _count)
-    if(_count EQUAL 8)
+    if(_count EQUAL VORN_UNITY_BATCH_SIZE)
       file(CONFIGURE OUTPUT ${_dir}/batch_${_index}.cxx CONTENT "${_batch}")
       list(APPEND _files ${_dir}/batch_${_index}.cxx)
       set_source_files_properties(${_batched} PROPERTIES HEADER_FILE_ONLY ON)

@@ -45,13 +45,6 @@ bool is_ole_frame(std::string_view type_name) { return equals_ignoring_ascii_cas
 
 namespace {
 
-int hex_value(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
 // The decimal byte count of a size group: an optional "+", then digits only.
 // Anything else (a "-", other characters, empty, overflow) gives 0.
 std::uint64_t parse_byte_count(std::string_view text) {
@@ -74,8 +67,8 @@ constexpr std::uint64_t kMaxProxyBytes = 16u * 1024u * 1024u;
 bool append_hex_chunk(std::vector<std::uint8_t>& buffer, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); i += 2) {
     if (i + 1 >= text.size()) return false;
-    const int hi = hex_value(text[i]);
-    const int lo = hex_value(text[i + 1]);
+    const int hi = hex_digit_value(text[i]);
+    const int lo = hex_digit_value(text[i + 1]);
     if (hi < 0 || lo < 0) return false;
     buffer.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }

@@ -28,13 +28,6 @@ std::string shortest_fixed(double value) {
   return std::string(buf, ptr);
 }
 
-int hex_value(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
 bool is_letter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
 double read_le_double(const std::uint8_t* bytes) {
@@ -153,8 +146,8 @@ void transform_ole_frame_groups(std::vector<RawGroup>& groups, const geom::Affin
     std::size_t bytes = 0;
     bool bad = false;
     for (std::size_t k = 0; k + 1 < trimmed.size() && collected < kHeaderBytes; k += 2) {
-      const int hi = hex_value(trimmed[k]);
-      const int lo = hex_value(trimmed[k + 1]);
+      const int hi = hex_digit_value(trimmed[k]);
+      const int lo = hex_digit_value(trimmed[k + 1]);
       if (hi < 0 || lo < 0) {
         bad = true;
         break;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 
 namespace vorn::doc {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 // Builds a proxy-graphics stream record by record.
 class Stream {
@@ -104,7 +104,7 @@ TEST(ProxyGraphics, Circles) {
   EXPECT_NEAR(std::fabs(e.major_axis.x), 2.0, 1e-12);
   EXPECT_NEAR(e.ratio, 0.5, 1e-12);
   EXPECT_EQ(e.start_param, 0.0);
-  EXPECT_EQ(e.end_param, 2 * kPi);
+  EXPECT_EQ(e.end_param, 2 * std::numbers::pi);
 
   out = decode(Stream().record(29, matrix(2, 0)).record(2, Payload().point(5, 0).real(1)));
   ASSERT_EQ(out.size(), 1u);
@@ -129,14 +129,14 @@ TEST(ProxyGraphics, PolylinesAndFills) {
 }
 
 TEST(ProxyGraphics, Arcs) {
-  auto out = decode(Stream().record(4, Payload().point(0, 0).real(1).point(0, 0, -1).point(1, 0).real(kPi / 2)));
+  auto out = decode(Stream().record(4, Payload().point(0, 0).real(1).point(0, 0, -1).point(1, 0).real(std::numbers::pi / 2)));
   ASSERT_EQ(out.size(), 1u);
   const auto& arc = kind_get<Arc>(out[0].kind);
-  EXPECT_NEAR(arc.start_angle, -kPi / 2, 1e-12);
+  EXPECT_NEAR(arc.start_angle, -std::numbers::pi / 2, 1e-12);
   EXPECT_NEAR(arc.end_angle, 0.0, 1e-12);
   EXPECT_NEAR(arc.radius, 1.0, 1e-12);
 
-  out = decode(Stream().record(4, Payload().point(0, 0).real(1).point(0, 0, 1).point(1, 0).real(2 * kPi - 1e-10)));
+  out = decode(Stream().record(4, Payload().point(0, 0).real(1).point(0, 0, 1).point(1, 0).real(2 * std::numbers::pi - 1e-10)));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(out[0].is<Circle>());
 
@@ -144,7 +144,7 @@ TEST(ProxyGraphics, Arcs) {
   ASSERT_EQ(out.size(), 1u);
   const auto& upper = kind_get<Arc>(out[0].kind);
   EXPECT_NEAR(upper.start_angle, 0.0, 1e-12);
-  EXPECT_NEAR(upper.end_angle, kPi, 1e-12);
+  EXPECT_NEAR(upper.end_angle, std::numbers::pi, 1e-12);
   out = decode(Stream().record(5, Payload().point(0, 0).point(1, 1).point(2, 2)));
   EXPECT_TRUE(out.at(0).is<Line>());
 }
@@ -215,7 +215,7 @@ TEST(ProxyGraphics, Texts) {
   out = decode(Stream().record(10, text10));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(kind_get<Text>(out[0].kind).text, "\xC3\xA9");
-  EXPECT_NEAR(kind_get<Text>(out[0].kind).rotation, kPi / 2, 1e-12);
+  EXPECT_NEAR(kind_get<Text>(out[0].kind).rotation, std::numbers::pi / 2, 1e-12);
   EXPECT_EQ(kind_get<Text>(out[0].kind).width_factor, 1.0);
 }
 

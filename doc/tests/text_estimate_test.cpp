@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace vorn::doc {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 void expect_box(const geom::Extents& box, double x0, double y0, double x1, double y1, const char* what) {
   EXPECT_NEAR(box.min_x, x0, 1e-9) << what;
@@ -45,7 +45,7 @@ TEST(TextBox, Alignments) {
   wide.width_factor = 0;
   expect_box(text_box_estimate(wide, 4), 0, 0, 0.072, 2, "zero width factor");
   Text turned = abcd();
-  turned.rotation = kPi / 2;
+  turned.rotation = std::numbers::pi / 2;
   expect_box(text_box_estimate(turned, 4), -2, 0, 0, 7.2, "rotated");
   expect_box(text_box_estimate(abcd(), 0), 0, 0, 1.8, 2, "count 0");
   Text broken = abcd();
@@ -112,7 +112,7 @@ TEST(MText, BoxEstimate) {
   expect_box(estimate_mtext_box(a), 10, 8.34, 13.2, 10, "attachment 0 as 1");
   a.attachment = 1;
   a.insertion = {0, 0, 0};
-  a.rotation = kPi / 2;
+  a.rotation = std::numbers::pi / 2;
   expect_box(estimate_mtext_box(a), 0, 0, 1.66, 3.2, "rotated");
   a.insertion = {NAN, 0, 0};
   EXPECT_FALSE(estimate_mtext_box(a).is_valid());

@@ -29,7 +29,7 @@ struct CapHeightSetting {
 
 namespace {
 
-constexpr std::size_t kMaxCacheEntries = 40000;
+constexpr std::size_t kMaxFaceCacheEntries = 40000;
 constexpr std::uint64_t kMaxCachePoints = 8000000;
 constexpr std::uint64_t kMaxGlyphPoints = 65536;
 
@@ -247,7 +247,7 @@ OutlineGlyphRef glyph_outline(const FontFace& face, GlyphKey key) {
   OutlineGlyphRef glyph = build_glyph(face, ft, key);
   std::unique_lock lock(cache.lock);
   const std::uint64_t sum = cache.point_total + glyph->point_count;
-  if (cache.map.size() >= kMaxCacheEntries || sum < cache.point_total || sum > kMaxCachePoints) {
+  if (cache.map.size() >= kMaxFaceCacheEntries || sum < cache.point_total || sum > kMaxCachePoints) {
     cache.map.clear();
     cache.point_total = 0;
   }

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kMaxDirectories = 32;
 constexpr std::size_t kMaxEntriesPerDirectory = 10000;
-constexpr std::size_t kMaxCacheEntries = 511;
+constexpr std::size_t kMaxShxCacheEntries = 511;
 constexpr std::uint64_t kMaxCachedBytes = 268435456;
 
 struct ShxRegistry {
@@ -159,7 +159,7 @@ ShxFontRef find_shx_font(std::string_view name) {
   }
   ShxFontRef font = load(search_directories(*key, dirs));
   std::lock_guard lock(r.lock);
-  if (r.cache.size() > kMaxCacheEntries) {
+  if (r.cache.size() > kMaxShxCacheEntries) {
     r.cache.clear();
     r.byte_total = 0;
   }

@@ -42,7 +42,7 @@ LayoutCounts entity_counts(const doc::Drawing& drawing) {
   return counts;
 }
 
-std::set<std::string> layer_names(const doc::Drawing& drawing) {
+std::set<std::string> layer_name_set(const doc::Drawing& drawing) {
   std::set<std::string> names;
   for (const doc::Layer& layer : drawing.layers) names.insert(layer.name);
   return names;
@@ -184,7 +184,7 @@ SampleOutcome check_sample(const std::filesystem::path& root, const std::string&
   const LayoutCounts twin_counts = entity_counts(twin_drawing->drawing);
   if (!counts_agree(counts, twin_counts))
     outcome.failure = "entities " + describe(counts) + "differ from the twin's " + describe(twin_counts);
-  if (layer_names(opened->drawing) != layer_names(twin_drawing->drawing)) outcome.failure += " layer names differ";
+  if (layer_name_set(opened->drawing) != layer_name_set(twin_drawing->drawing)) outcome.failure += " layer names differ";
   if (const std::string faults = named_faults(opened->drawing, twin_drawing->drawing); !faults.empty()) {
     outcome.failure += " differs from the twin in:" + faults;
   }

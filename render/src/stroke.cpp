@@ -13,11 +13,6 @@ namespace {
 
 constexpr double kHalfSqrt = 0.7071067811865476;
 
-Vec2 unit_or_zero(Vec2 v, double threshold = 1e-9) {
-  const double l = v.length();
-  return l > threshold ? v / l : Vec2{0.0, 0.0};
-}
-
 void emit(std::vector<Vec2>& out, Vec2 a, Vec2 b, Vec2 c) {
   const double area = cross(b - a, c - a);
   if (!std::isfinite(area) || std::fabs(area) <= 1e-300) return;

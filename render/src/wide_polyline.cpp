@@ -1,16 +1,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stroke_p.h"
 #include "wide_polyline_p.h"
 #include "vorn/geom/polyline.h"
 
 namespace vorn::render {
 namespace {
-
-Vec2 unit_or_zero(Vec2 v) {
-  const double l = v.length();
-  return l > 1e-9 ? v / l : Vec2{0.0, 0.0};
-}
 
 // One segment of the polyline with the widths of the vertex it starts from.
 struct WideSegment {

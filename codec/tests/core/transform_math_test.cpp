@@ -13,7 +13,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-void expect_near(const Vector3& a, const Vector3& b, double tol = 1e-12) {
+void expect_vector_near(const Vector3& a, const Vector3& b, double tol = 1e-12) {
   EXPECT_NEAR(a.x, b.x, tol);
   EXPECT_NEAR(a.y, b.y, tol);
   EXPECT_NEAR(a.z, b.z, tol);
@@ -41,9 +41,9 @@ TEST(TransformMath, HomogeneousDivide) {
   Matrix4 m = Matrix4::translation({1, 2, 3});
   m[12] = 1.0;
   m[15] = -1.0;  // w = x - 1 -> 0 at x = 1
-  expect_near(transform_point(m, {1, 0, 0}), {2, 2, 3});
+  expect_vector_near(transform_point(m, {1, 0, 0}), {2, 2, 3});
   m[15] = -1.0 + 5e-11;  // w = 5e-11
-  expect_near(transform_point(m, {1, 0, 0}), {2, 2, 3});
+  expect_vector_near(transform_point(m, {1, 0, 0}), {2, 2, 3});
   Matrix4 k;
   k[15] = -2e-10;
   const Vector3 p = transform_point(k, {1, 1, 1});
@@ -53,9 +53,9 @@ TEST(TransformMath, HomogeneousDivide) {
 TEST(TransformMath, TransformNormal) {
   Matrix4 zero_col;
   zero_col[0] = 0.0;
-  expect_near(transform_normal(zero_col, {0, 0, 1}), {0, 0, 1});
-  expect_near(transform_normal(Matrix4::uniform_scaling(2.0), {0, 0, 3}), {0, 0, 1});
-  expect_near(transform_normal(Matrix4::scaling({1, 1, -1}), {0, 0, 1}), {0, 0, -1});
+  expect_vector_near(transform_normal(zero_col, {0, 0, 1}), {0, 0, 1});
+  expect_vector_near(transform_normal(Matrix4::uniform_scaling(2.0), {0, 0, 3}), {0, 0, 1});
+  expect_vector_near(transform_normal(Matrix4::scaling({1, 1, -1}), {0, 0, 1}), {0, 0, -1});
   // A shear keeps the image normal perpendicular to the image plane.
   Matrix4 shear;
   shear[1] = 1.0;
@@ -65,11 +65,11 @@ TEST(TransformMath, TransformNormal) {
 
 TEST(TransformMath, OcsAxes) {
   OcsAxes a = ocs_axes({0, 0, 1});
-  expect_near(a.ax, {1, 0, 0});
-  expect_near(a.ay, {0, 1, 0});
+  expect_vector_near(a.ax, {1, 0, 0});
+  expect_vector_near(a.ay, {0, 1, 0});
   a = ocs_axes({0, 0, -1});
-  expect_near(a.ax, {-1, 0, 0});
-  expect_near(a.ay, {0, 1, 0});
+  expect_vector_near(a.ax, {-1, 0, 0});
+  expect_vector_near(a.ay, {0, 1, 0});
   const double just_below = std::nextafter(1.0 / 64.0, 0.0);
   Vector3 n{just_below, just_below, std::sqrt(1 - 2 * just_below * just_below)};
   a = ocs_axes(n);  // world Y rule: ax = Y x N has no y component
@@ -79,18 +79,18 @@ TEST(TransformMath, OcsAxes) {
   EXPECT_NEAR(a.ax.z, 0.0, 1e-15);
   EXPECT_GT(std::fabs(a.ax.y), 0.9);
   a = ocs_axes({0, 0, 0});
-  expect_near(a.ax, {0, 0, 0});
-  expect_near(a.ay, {0, 0, 0});
+  expect_vector_near(a.ax, {0, 0, 0});
+  expect_vector_near(a.ay, {0, 0, 0});
   const OcsAxes b = ocs_axes({1, 2, 3});
   const Vector3 p{4, -5, 6};
-  expect_near(world_to_ocs(b, ocs_to_world(b, p)), p);
+  expect_vector_near(world_to_ocs(b, ocs_to_world(b, p)), p);
 }
 
 TEST(TransformMath, RotationBuilders) {
   EXPECT_EQ(rotation_about_axis_at_point({0, 0, 1e-9}, {3, 4, 5}, 1.0), Matrix4::identity());
   EXPECT_EQ(rotation_about_axis_at_point({0, 0, 1}, {kNan, 0, 0}, 1.0), Matrix4::identity());
   const Matrix4 r = rotation_about_axis_at_point({0, 0, 2}, {1, 0, 0}, kPi / 2);
-  expect_near(transform_point(r, {2, 0, 0}), {1, 1, 0});
+  expect_vector_near(transform_point(r, {2, 0, 0}), {1, 1, 0});
   EXPECT_NEAR(*rotation_angle_about_axis({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}), kPi / 2, 1e-15);
   EXPECT_NEAR(*rotation_angle_about_axis({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}), -kPi / 2, 1e-15);
   EXPECT_FALSE(rotation_angle_about_axis({0, 0, 0}, {0, 0, 1}, {0, 0, 5}, {0, 1, 0}));
@@ -102,28 +102,28 @@ TEST(TransformMath, GuardedRotateBuilders) {
   EXPECT_FALSE(rotate_matrix({0, 0, 1}, kNan));
   EXPECT_FALSE(rotate_matrix({kInf, 0, 1}, 1.0));
   ASSERT_TRUE(rotate_matrix({0, 0, 5}, kPi));
-  expect_near(transform_point(*rotate_matrix({0, 0, 5}, kPi), {1, 0, 0}), {-1, 0, 0});
+  expect_vector_near(transform_point(*rotate_matrix({0, 0, 5}, kPi), {1, 0, 0}), {-1, 0, 0});
   EXPECT_FALSE(rotate_z_about_matrix({0, 0, 0}, 0.0));
   EXPECT_FALSE(rotate_about_line_matrix({1, 1, 1}, {1, 1, 1}, 1.0));
   EXPECT_FALSE(rotate_about_matrix(RotationAxis::world_x({kNan, 0, 0}), 1.0));
   ASSERT_TRUE(rotate_about_matrix(RotationAxis::world_z({1, 0, 0}), kPi / 2));
-  expect_near(transform_point(*rotate_about_matrix(RotationAxis::world_z({1, 0, 0}), kPi / 2), {2, 0, 0}), {1, 1, 0});
+  expect_vector_near(transform_point(*rotate_about_matrix(RotationAxis::world_z({1, 0, 0}), kPi / 2), {2, 0, 0}), {1, 1, 0});
   ASSERT_TRUE(rotate_z_to_matrix({0, 0, 0}, {1, 0, 0}, {0, 2, 0}));
   EXPECT_FALSE(rotate_z_to_matrix({0, 0, 0}, {1, 0, 0}, {3, 0, 0}));
 }
 
 TEST(TransformMath, MirrorBuilders) {
   const Matrix4 line = mirror_matrix_about_line({0, 0, 5}, {1, 1, 9});
-  expect_near(transform_point(line, {1, 0, 7}), {0, 1, 7});
+  expect_vector_near(transform_point(line, {1, 0, 7}), {0, 1, 7});
   EXPECT_EQ(mirror_matrix_about_line({2, 2, 0}, {2, 2, 4}), Matrix4::identity());
   EXPECT_EQ(mirror_matrix_for_plane(MirrorPlane::three_points({0, 0, 0}, {1, 1, 1}, {2, 2, 2})),
             Matrix4::identity());
   EXPECT_EQ(mirror_matrix_for_plane(MirrorPlane::three_points({0, 0, 0}, {1, 0, 0}, {0, kInf, 0})),
             Matrix4::identity());
   const Matrix4 tp = mirror_matrix_for_plane(MirrorPlane::three_points({0, 0, 1}, {1, 0, 1}, {0, 1, 1}));
-  expect_near(transform_point(tp, {3, 4, 0}), {3, 4, 2});
+  expect_vector_near(transform_point(tp, {3, 4, 0}), {3, 4, 2});
   const Matrix4 yz = mirror_matrix_for_plane(MirrorPlane::yz({2, 0, 0}));
-  expect_near(transform_point(yz, {0, 1, 1}), {4, 1, 1});
+  expect_vector_near(transform_point(yz, {0, 1, 1}), {4, 1, 1});
   const Matrix4 big = mirror_matrix_for_plane(MirrorPlane::point_normal({1e300, 1e300, 1e300}, {1e300, 0, 0}));
   EXPECT_TRUE(is_effective_transform(big));
   EXPECT_DOUBLE_EQ(big[3], 2e300);

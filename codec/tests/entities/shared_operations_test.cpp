@@ -16,7 +16,7 @@ constexpr double kSharedNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kSharedPi = std::numbers::pi;
 
-void expect_near(const Vector3& actual, const Vector3& expected, double tolerance = 1e-12) {
+void expect_point_near(const Vector3& actual, const Vector3& expected, double tolerance = 1e-12) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
   EXPECT_NEAR(actual.y, expected.y, tolerance);
   EXPECT_NEAR(actual.z, expected.z, tolerance);
@@ -56,8 +56,8 @@ TEST(LineOperations, translate_moves_both_ends_and_keeps_the_cache) {
 TEST(LineOperations, rotate_z_about_a_quarter_turn) {
   CadEntity entity = make_line({1, 0, 0}, {2, 0, 0});
   entity.as_entity_trait().rotate_z_about({0, 0, 0}, kSharedPi / 2);
-  expect_near(line_of(entity).start, {0, 1, 0});
-  expect_near(line_of(entity).end, {0, 2, 0});
+  expect_point_near(line_of(entity).start, {0, 1, 0});
+  expect_point_near(line_of(entity).end, {0, 2, 0});
   EXPECT_EQ(line_of(entity).common.cached_geometry(), nullptr);
 }
 
@@ -101,19 +101,19 @@ TEST(LineOperations, refused_rotations_change_nothing) {
 TEST(LineOperations, rotation_about_an_axis_of_any_length) {
   CadEntity entity = make_line({1, 0, 0}, {2, 0, 0});
   entity.as_entity_trait().rotate_about_axis_at({0, 0, 0}, {0, 0, 2}, kSharedPi / 2);
-  expect_near(line_of(entity).start, {0, 1, 0});
+  expect_point_near(line_of(entity).start, {0, 1, 0});
   CadEntity other = make_line({1, 0, 0}, {2, 0, 0});
   other.as_entity_trait().rotate_about(RotationAxis::world_z({0, 0, 0}), kSharedPi / 2);
-  expect_near(line_of(other).end, {0, 2, 0});
+  expect_point_near(line_of(other).end, {0, 2, 0});
   CadEntity third = make_line({1, 0, 0}, {2, 0, 0});
   third.as_entity_trait().rotate_around_axis({0, 0, 1}, {1, 0, 0}, kSharedPi);
-  expect_near(line_of(third).end, {0, 0, 0});
+  expect_point_near(line_of(third).end, {0, 0, 0});
 }
 
 TEST(LineOperations, rotate_z_to_turns_from_onto_to) {
   CadEntity entity = make_line({1, 0, 0}, {2, 0, 0});
   entity.as_entity_trait().rotate_z_to({0, 0, 0}, {1, 0, 0}, {0, 5, 0});
-  expect_near(line_of(entity).start, {0, 1, 0});
+  expect_point_near(line_of(entity).start, {0, 1, 0});
 }
 
 TEST(LineOperations, scale_by_one_releases_the_cache) {
@@ -139,13 +139,13 @@ TEST(LineOperations, mirrors) {
 
   CadEntity about_line = make_line({1, 0, 0}, {2, 3, 0});
   about_line.as_entity_trait().mirror_about_line({0, 0}, {1, 1});
-  expect_near(line_of(about_line).start, {0, 1, 0});
-  expect_near(line_of(about_line).end, {3, 2, 0});
+  expect_point_near(line_of(about_line).start, {0, 1, 0});
+  expect_point_near(line_of(about_line).end, {3, 2, 0});
 
   CadEntity about_plane = make_line({1, 2, 3}, {1, 2, 5});
   about_plane.as_entity_trait().mirror_about_plane({0, 0, 1}, {0, 0, 1});
-  expect_near(line_of(about_plane).start, {1, 2, -1});
-  expect_near(line_of(about_plane).end, {1, 2, -3});
+  expect_point_near(line_of(about_plane).start, {1, 2, -1});
+  expect_point_near(line_of(about_plane).end, {1, 2, -3});
 }
 
 TEST(LineOperations, transform_applies_even_a_non_finite_matrix) {

@@ -62,7 +62,7 @@ bool is_simple_written_kind(EntityKind kind) {
   }
 }
 
-void expect_near(const Vector3& a, const Vector3& b, const char* what) {
+void expect_near_named(const Vector3& a, const Vector3& b, const char* what) {
   EXPECT_DOUBLE_EQ(a.x, b.x) << what;
   EXPECT_DOUBLE_EQ(a.y, b.y) << what;
   EXPECT_DOUBLE_EQ(a.z, b.z) << what;
@@ -74,22 +74,22 @@ void expect_same_geometry(const CadEntity& a, const CadEntity& b) {
   EXPECT_EQ(a.common().color, b.common().color);
   EXPECT_DOUBLE_EQ(a.common().linetype_scale, b.common().linetype_scale);
   if (const Line* line = a.get_if<Line>()) {
-    expect_near(line->start, b.get_if<Line>()->start, "start");
-    expect_near(line->end, b.get_if<Line>()->end, "end");
-    expect_near(line->normal, b.get_if<Line>()->normal, "normal");
+    expect_near_named(line->start, b.get_if<Line>()->start, "start");
+    expect_near_named(line->end, b.get_if<Line>()->end, "end");
+    expect_near_named(line->normal, b.get_if<Line>()->normal, "normal");
     EXPECT_DOUBLE_EQ(line->thickness, b.get_if<Line>()->thickness);
   } else if (const Circle* circle = a.get_if<Circle>()) {
-    expect_near(circle->center, b.get_if<Circle>()->center, "center");
+    expect_near_named(circle->center, b.get_if<Circle>()->center, "center");
     EXPECT_DOUBLE_EQ(circle->radius, b.get_if<Circle>()->radius);
   } else if (const Arc* arc = a.get_if<Arc>()) {
-    expect_near(arc->center, b.get_if<Arc>()->center, "center");
+    expect_near_named(arc->center, b.get_if<Arc>()->center, "center");
     EXPECT_DOUBLE_EQ(arc->radius, b.get_if<Arc>()->radius);
     EXPECT_DOUBLE_EQ(arc->start_angle, b.get_if<Arc>()->start_angle);
     EXPECT_DOUBLE_EQ(arc->end_angle, b.get_if<Arc>()->end_angle);
   } else if (const Point* point = a.get_if<Point>()) {
-    expect_near(point->location, b.get_if<Point>()->location, "location");
+    expect_near_named(point->location, b.get_if<Point>()->location, "location");
   } else if (const Ellipse* ellipse = a.get_if<Ellipse>()) {
-    expect_near(ellipse->major_axis, b.get_if<Ellipse>()->major_axis, "axis");
+    expect_near_named(ellipse->major_axis, b.get_if<Ellipse>()->major_axis, "axis");
     EXPECT_DOUBLE_EQ(ellipse->ratio, b.get_if<Ellipse>()->ratio);
     EXPECT_DOUBLE_EQ(ellipse->end_parameter, b.get_if<Ellipse>()->end_parameter);
   } else if (const Spline* spline = a.get_if<Spline>()) {
@@ -102,7 +102,7 @@ void expect_same_geometry(const CadEntity& a, const CadEntity& b) {
       EXPECT_EQ(spline->fit_points.size(), other.fit_points.size());
     }
   } else if (const Face3D* face = a.get_if<Face3D>()) {
-    for (std::size_t i = 0; i < 4; ++i) expect_near(face->corners[i], b.get_if<Face3D>()->corners[i], "corner");
+    for (std::size_t i = 0; i < 4; ++i) expect_near_named(face->corners[i], b.get_if<Face3D>()->corners[i], "corner");
     EXPECT_EQ(face->invisible_edges, b.get_if<Face3D>()->invisible_edges);
   } else if (const LwPolyline* polyline = a.get_if<LwPolyline>()) {
     const LwPolyline& other = *b.get_if<LwPolyline>();
@@ -116,13 +116,13 @@ void expect_same_geometry(const CadEntity& a, const CadEntity& b) {
     const Polyline2D& other = *b.get_if<Polyline2D>();
     ASSERT_EQ(polyline->vertices.size(), other.vertices.size());
     for (std::size_t i = 0; i < polyline->vertices.size(); ++i) {
-      expect_near(polyline->vertices[i].location, other.vertices[i].location, "vertex");
+      expect_near_named(polyline->vertices[i].location, other.vertices[i].location, "vertex");
     }
   } else if (const Polyline3D* polyline = a.get_if<Polyline3D>()) {
     const Polyline3D& other = *b.get_if<Polyline3D>();
     ASSERT_EQ(polyline->vertices.size(), other.vertices.size());
     for (std::size_t i = 0; i < polyline->vertices.size(); ++i) {
-      expect_near(polyline->vertices[i].location, other.vertices[i].location, "vertex");
+      expect_near_named(polyline->vertices[i].location, other.vertices[i].location, "vertex");
     }
   } else if (const PolyfaceMesh* mesh = a.get_if<PolyfaceMesh>()) {
     const PolyfaceMesh& other = *b.get_if<PolyfaceMesh>();
@@ -134,13 +134,13 @@ void expect_same_geometry(const CadEntity& a, const CadEntity& b) {
   } else if (const Text* text = a.get_if<Text>()) {
     const Text& other = *b.get_if<Text>();
     EXPECT_EQ(text->text, other.text);
-    expect_near(text->insertion_point, other.insertion_point, "insertion");
+    expect_near_named(text->insertion_point, other.insertion_point, "insertion");
     EXPECT_DOUBLE_EQ(text->height, other.height);
     EXPECT_EQ(vorn::ascii_uppercase(text->style_name), vorn::ascii_uppercase(other.style_name));
   } else if (const MText* mtext = a.get_if<MText>()) {
     const MText& other = *b.get_if<MText>();
     EXPECT_EQ(mtext->text, other.text);
-    expect_near(mtext->insertion_point, other.insertion_point, "insertion");
+    expect_near_named(mtext->insertion_point, other.insertion_point, "insertion");
     EXPECT_EQ(mtext->attachment_point, other.attachment_point);
   } else if (const AttDef* attdef = a.get_if<AttDef>()) {
     const AttDef& other = *b.get_if<AttDef>();
@@ -150,7 +150,7 @@ void expect_same_geometry(const CadEntity& a, const CadEntity& b) {
   } else if (const Insert* insert = a.get_if<Insert>()) {
     const Insert& other = *b.get_if<Insert>();
     EXPECT_EQ(vorn::ascii_uppercase(insert->block_name), vorn::ascii_uppercase(other.block_name));
-    expect_near(insert->scale_factors, other.scale_factors, "scale");
+    expect_near_named(insert->scale_factors, other.scale_factors, "scale");
     EXPECT_DOUBLE_EQ(insert->rotation, other.rotation);
     ASSERT_EQ(insert->attributes.size(), other.attributes.size());
     for (std::size_t i = 0; i < insert->attributes.size(); ++i) {
@@ -158,7 +158,7 @@ void expect_same_geometry(const CadEntity& a, const CadEntity& b) {
       EXPECT_EQ(insert->attributes[i].text, other.attributes[i].text);
     }
   } else if (const Solid* solid = a.get_if<Solid>()) {
-    expect_near(solid->corner3, b.get_if<Solid>()->corner3, "corner3");
+    expect_near_named(solid->corner3, b.get_if<Solid>()->corner3, "corner3");
     EXPECT_EQ(solid->is_trace, b.get_if<Solid>()->is_trace);
   }
 }
@@ -205,7 +205,7 @@ void expect_same_tables(const CadDocument& a, const CadDocument& b, DwgVersionCl
     ASSERT_NE(other, nullptr) << view.name;
     EXPECT_EQ(other->handle, view.handle);
     EXPECT_DOUBLE_EQ(other->height, view.height);
-    expect_near(other->target, view.target, "view target");
+    expect_near_named(other->target, view.target, "view target");
   }
   for (const auto& [key, vport] : a.vports) {
     bool found = false;
@@ -223,7 +223,7 @@ void expect_same_tables(const CadDocument& a, const CadDocument& b, DwgVersionCl
   for (const auto& [key, ucs] : a.ucss) {
     const UcsRecord* other = b.ucss.get(ucs.name);
     ASSERT_NE(other, nullptr) << ucs.name;
-    expect_near(other->origin, ucs.origin, "ucs origin");
+    expect_near_named(other->origin, ucs.origin, "ucs origin");
   }
   for (const auto& [key, app] : a.app_ids) {
     const AppIdRecord* other = b.app_ids.get(app.name);
@@ -251,7 +251,7 @@ void expect_same_blocks_and_entities(const CadDocument& a, const CadDocument& b)
     EXPECT_EQ(other->handle, block.handle);
     EXPECT_EQ(other->block_entity, block.block_entity);
     EXPECT_EQ(other->end_block_entity, block.end_block_entity);
-    expect_near(other->base_point, block.base_point, "base point");
+    expect_near_named(other->base_point, block.base_point, "base point");
     for (std::uint64_t handle : block.entity_handles) {
       const CadEntity* entity = a.entity(handle);
       if (entity == nullptr || !is_simple_written_kind(entity->kind())) continue;

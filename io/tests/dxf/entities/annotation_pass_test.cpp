@@ -2,18 +2,14 @@
 
 #include <string>
 
+#include "dxf/entity_fixture.h"
 #include "dxf/entities/annotation_pass_p.h"
 #include "dxf/tag_fixture.h"
 
 namespace vorn::io {
 namespace {
 
-doc::Entity entity_of(std::uint64_t handle, doc::EntityKind kind) {
-  doc::Entity e;
-  e.kind = std::move(kind);
-  e.handle = doc::Handle{handle};
-  return e;
-}
+using testing::entity_of;
 
 const doc::Entity& record(const doc::ObjectStore& store, std::uint64_t handle) {
   const doc::Entity* e = store.find(doc::Handle{handle});

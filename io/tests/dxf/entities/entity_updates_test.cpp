@@ -3,17 +3,13 @@
 #include <map>
 #include <unordered_map>
 
+#include "dxf/entity_fixture.h"
 #include "dxf/entities/entity_updates_p.h"
 
 namespace vorn::io {
 namespace {
 
-doc::Entity entity_of(std::uint64_t handle, doc::EntityKind kind) {
-  doc::Entity e;
-  e.kind = std::move(kind);
-  e.handle = doc::Handle{handle};
-  return e;
-}
+using testing::entity_of;
 
 doc::InsertData block_named(std::string name) {
   doc::InsertData block;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dxf/entity_fixture.h"
 #include "dxf/objects/clip_fixture.h"
 #include "dxf/objects/extension_dictionaries_p.h"
 
@@ -11,12 +12,7 @@ namespace {
 
 using namespace testing;
 
-doc::Entity entity_of(std::uint64_t handle, doc::EntityKind kind) {
-  doc::Entity e;
-  e.kind = std::move(kind);
-  e.handle = doc::Handle{handle};
-  return e;
-}
+using testing::entity_of;
 
 doc::Drawing drawing_with(const std::vector<doc::RetainedObject>& objects, doc::EntityLink link = link_to(kXdictHandle)) {
   doc::Drawing drawing = doc::Drawing::new_default();
