@@ -18,6 +18,8 @@
 
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
+#include "document/builder_helpers.h"
+#include "support/legacy_viewport_xdata.h"
 
 namespace kestrand {
 
@@ -354,6 +356,31 @@ void fix_block_entities(CadDocument& document) {
     block->name = record.name;
     block->base_point = {record.base_point.x, record.base_point.y, record.base_point.z};
     block->common.owner_handle = record.handle;
+  }
+}
+
+void complete_legacy_viewports(CadDocument& document) {
+  const auto numbers = vx_viewport_numbers(document.vx_entry_handles, 0, document.vx_table);
+  const std::unordered_map<std::uint64_t, std::string> layer_names = layer_names_by_handle(document.layers);
+  // Only the viewports that change are taken for change, so the others keep
+  // sharing their record.
+  std::vector<std::uint64_t> viewports;
+  for (const SharedEntity& entity : document.entities) {
+    const Viewport* viewport = entity ? entity->get_if<Viewport>() : nullptr;
+    if (viewport == nullptr) continue;
+    if (has_legacy_viewport_xdata(*viewport) || numbers.count(viewport->common.handle) != 0) {
+      viewports.push_back(viewport->common.handle);
+    }
+  }
+  for (const std::uint64_t handle : viewports) {
+    CadEntity* entity = document.entity_mut(handle);
+    Viewport* viewport = entity != nullptr ? entity->get_if<Viewport>() : nullptr;
+    if (viewport == nullptr) continue;
+    apply_legacy_viewport_xdata_dwg(*viewport, layer_names);
+    const auto number = numbers.find(handle);
+    if (number == numbers.end()) continue;
+    viewport->viewport_id = static_cast<std::int16_t>(number->second.first);
+    viewport->is_on = number->second.second != 0;
   }
 }
 
