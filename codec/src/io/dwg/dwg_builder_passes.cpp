@@ -91,9 +91,20 @@ void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> la
   add_table(document.app_ids);
   add_table(document.dim_styles);
   add_table(document.vx_table);
+  // A BLOCK or ENDBLK entity read from the file keeps its handle even where a
+  // default table record of the new document still holds it: the table
+  // repair moves such a record later, since the file uses its handle.
+  std::unordered_set<std::uint64_t> file_markers;
+  for (const SharedEntity& entity : document.entities) {
+    if (entity->is<Block>() || entity->is<BlockEnd>()) file_markers.insert(entity->common().handle);
+  }
+  std::unordered_set<std::uint64_t> kept;
   std::uint64_t counter = header.handseed == 0 ? 1 : header.handseed;
   const auto settle = [&](std::uint64_t& handle) {
-    if (handle != 0 && used.insert(handle).second) return;
+    if (handle != 0 && kept.count(handle) == 0 && (used.insert(handle).second || file_markers.count(handle) != 0)) {
+      kept.insert(handle);
+      return;
+    }
     while (used.count(counter) != 0 && counter != UINT64_MAX) ++counter;
     handle = counter;
     used.insert(counter);
