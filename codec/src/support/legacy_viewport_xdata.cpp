@@ -174,23 +174,7 @@ void apply_legacy_viewport_xdata_dwg(Viewport& viewport,
               });
 }
 
-void apply_legacy_viewport_xdata_dwg(CadDocument& document) {
-  std::vector<std::uint64_t> viewports;
-  for (const SharedEntity& entity : document.entities) {
-    const Viewport* viewport = entity ? entity->get_if<Viewport>() : nullptr;
-    if (viewport != nullptr && mview_slice(*viewport)) viewports.push_back(viewport->common.handle);
-  }
-  if (viewports.empty()) return;
-  std::unordered_map<std::uint64_t, std::string> layer_names;
-  layer_names.reserve(document.layers.size());
-  for (const auto& entry : document.layers.entries()) layer_names.emplace(entry.second.handle, entry.second.name);
-  for (const std::uint64_t handle : viewports) {
-    CadEntity* entity = document.entity_mut(handle);
-    if (Viewport* viewport = entity != nullptr ? entity->get_if<Viewport>() : nullptr) {
-      apply_legacy_viewport_xdata_dwg(*viewport, layer_names);
-    }
-  }
-}
+bool has_legacy_viewport_xdata(const Viewport& viewport) { return mview_slice(viewport).has_value(); }
 
 ExtendedDataRecord legacy_viewport_xdata_for_r12(const Viewport& viewport, const CadDocument& document) {
   std::vector<LayerTableEntry> layers;

@@ -42,10 +42,9 @@ void apply_legacy_viewport_xdata_r12(Viewport& viewport, const Table<LayerRecord
 void apply_legacy_viewport_xdata_dwg(Viewport& viewport,
                                      const std::unordered_map<std::uint64_t, std::string>& layer_names);
 
-// The DWG form for every VIEWPORT of the document that carries an MVIEW group,
-// with the document's layer table as the name map. Viewports without one are
-// not touched (they keep sharing their record).
-void apply_legacy_viewport_xdata_dwg(CadDocument& document);
+// True when the viewport's "ACAD" record holds a well-formed MVIEW group, the
+// one the apply functions would take.
+bool has_legacy_viewport_xdata(const Viewport& viewport);
 
 // The viewport's "ACAD" record with its MVIEW group built anew for an AC1009
 // file: the twist and snap angles in radians.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "support/loft_options.h"
+#include "support/private_dictionaries.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -44,36 +45,61 @@ bool dictionary_has(const CadDocument& document, std::uint64_t entity, const cha
   });
 }
 
-// Removes the key's entries from the entity's extension dictionary, and the
-// record itself when the dictionary owned it and no other entry refers to it.
-void remove_record(CadDocument& document, std::uint64_t entity, const char* key) {
-  const auto dictionary_handle = document.extension_dictionary_handle(entity);
-  if (!dictionary_handle) return;
-  auto* dictionary = document.objects.find_mut_as<Dictionary>(*dictionary_handle);
-  if (dictionary == nullptr) return;
-  std::vector<std::uint64_t> removed;
-  std::erase_if(dictionary->entries, [&](const DictionaryEntry& e) {
-    if (!vorn::equals_ignoring_ascii_case(e.name, key)) return false;
-    removed.push_back(e.handle);
-    return true;
-  });
-  for (const std::uint64_t handle : removed) {
-    const bool still_used = std::any_of(dictionary->entries.begin(), dictionary->entries.end(),
-                                        [handle](const DictionaryEntry& e) { return e.handle == handle; });
-    const auto* record = document.objects.find_as<XRecord>(handle);
-    if (!still_used && record != nullptr && record->common.owner == *dictionary_handle) document.objects.remove(handle);
-  }
+// The surface's own extension dictionary (a copy when another record shares
+// it), which the surface and the document's owner map then name.
+Dictionary take_private_dictionary(CadDocument& document, std::uint64_t surface) {
+  Dictionary dictionary =
+      private_extension_dictionary(document, surface, document.extension_dictionary_handle(surface));
+  CadEntity* entity = document.entity_mut(surface);
+  if (entity != nullptr && entity->is<Surface>()) entity->common_mut().extension_dictionary = dictionary.common.handle;
+  document.record_xdictionaries[surface] = dictionary.common.handle;
+  return dictionary;
 }
 
-void write_record(CadDocument& document, std::uint64_t entity, const char* key, std::vector<DataItem> items) {
-  const std::uint64_t handle = document.ensure_extension_record(entity, key);
-  if (auto* record = document.objects.find_mut_as<XRecord>(handle)) {
-    record->items = std::move(items);
-    record->references.clear();
-    for (const DataItem& item : record->items) {
-      if (const auto* h = std::get_if<HandleValue>(&item.value)) record->references.push_back(h->value);
+// The reference kind a handle entry's group code gives: 3 soft pointer, 4
+// hard pointer, 1 soft owner, 2 hard owner; 0 for other codes.
+std::uint8_t loft_reference_kind(std::int32_t code) {
+  if (code >= 330 && code <= 339) return 3;
+  if (code >= 340 && code <= 349) return 4;
+  if (code >= 350 && code <= 359) return 1;
+  if (code >= 360 && code <= 369) return 2;
+  return 0;
+}
+
+// Writes the record of `key` into the dictionary: under the handle of the
+// XRECORD the dictionary already owns for that key, else under a new one,
+// listed once and as a hard-owned entry.
+void place_record(CadDocument& document, Dictionary& dictionary, const char* key, std::vector<DataItem> items) {
+  const std::uint64_t self = dictionary.common.handle;
+  std::uint64_t handle = 0;
+  for (const DictionaryEntry& entry : dictionary.entries) {
+    if (!vorn::equals_ignoring_ascii_case(entry.name, key)) continue;
+    const XRecord* existing = document.objects.find_as<XRecord>(entry.handle);
+    if (existing != nullptr && existing->common.owner == self) {
+      handle = entry.handle;
+      break;
     }
   }
+  if (handle == 0) handle = document.take_handle();
+  XRecord record;
+  record.common.handle = handle;
+  record.common.owner = self;
+  record.name = key;
+  record.items = std::move(items);
+  for (const DataItem& item : record.items) {
+    const auto* h = std::get_if<HandleValue>(&item.value);
+    const std::uint8_t kind = loft_reference_kind(item.code);
+    if (h == nullptr || kind == 0) continue;
+    record.references.push_back(h->value);
+    record.reference_kinds.push_back(kind);
+  }
+  std::erase_if(dictionary.entries,
+                [key](const DictionaryEntry& e) { return vorn::equals_ignoring_ascii_case(e.name, key); });
+  std::erase_if(dictionary.hard_owned_names,
+                [key](const std::string& name) { return vorn::equals_ignoring_ascii_case(name, key); });
+  dictionary.entries.push_back({key, handle});
+  dictionary.hard_owned_names.emplace_back(key);
+  document.objects.insert(handle, std::move(record));
 }
 
 }  // namespace
@@ -229,54 +255,70 @@ void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& c
   for (const SharedEntity& entity : document.entities) {
     if (entity && lofted(*entity) != nullptr) surfaces.push_back(entity->common().handle);
   }
+  // References: the handles, and curve copies of the entities they name for
+  // a surface that holds none.
   for (const std::uint64_t handle : surfaces) {
     const CadEntity* entity = document.entity(handle);
     if (entity == nullptr || lofted(*entity) == nullptr) continue;
     const LoftedSurfaceData data = *lofted(*entity);
-    // References.
-    if (has_references(data)) {
-      LoftCurves copies;
-      bool all_cross = true;
+    const bool references = has_references(data);
+    if (!references && !dictionary_has(document, handle, kLoftReferencesKey)) continue;
+    LoftCurves copies;
+    bool all_cross = true;
+    bool all_guides = true;
+    std::optional<EmbeddedEntity> path;
+    if (references) {
       for (const std::uint64_t h : data.cross_section_handles) {
         auto c = clone_entity_by_handle(document, h);
         all_cross = all_cross && c.has_value();
         if (c) copies.cross_sections.push_back(std::move(*c));
       }
-      bool all_guides = true;
       for (const std::uint64_t h : data.guide_handles) {
         auto c = clone_entity_by_handle(document, h);
         all_guides = all_guides && c.has_value();
         if (c) copies.guides.push_back(std::move(*c));
       }
-      const std::optional<EmbeddedEntity> path =
-          data.path_handle ? clone_entity_by_handle(document, *data.path_handle) : std::nullopt;
-      if (LoftedSurfaceData* target = lofted_mut(document.entity_mut(handle))) {
-        if (target->cross_sections.empty() && all_cross) target->cross_sections = copies.cross_sections;
-        if (target->guides.empty() && all_guides) target->guides = copies.guides;
-        if (!target->path) target->path = path;
-      }
-      write_record(document, handle, kLoftReferencesKey,
-                   loft_references_items({handle, data.cross_section_handles, data.guide_handles, data.path_handle}));
-    } else if (dictionary_has(document, handle, kLoftReferencesKey)) {
-      remove_record(document, handle, kLoftReferencesKey);
+      if (data.path_handle) path = clone_entity_by_handle(document, *data.path_handle);
     }
-    // Curves.
-    const CadEntity* updated = document.entity(handle);
-    const LoftedSurfaceData* now = updated ? lofted(*updated) : nullptr;
+    Dictionary dictionary = take_private_dictionary(document, handle);
+    if (LoftedSurfaceData* target = lofted_mut(document.entity_mut(handle)); target != nullptr && references) {
+      if (target->cross_sections.empty() && all_cross) target->cross_sections = copies.cross_sections;
+      if (target->guides.empty() && all_guides) target->guides = copies.guides;
+      if (!target->path) target->path = path;
+    }
+    if (references) {
+      place_record(document, dictionary, kLoftReferencesKey,
+                   loft_references_items({handle, data.cross_section_handles, data.guide_handles, data.path_handle}));
+    } else {
+      remove_dictionary_entry(document, dictionary, kLoftReferencesKey);
+    }
+    document.objects.insert(dictionary.common.handle, std::move(dictionary));
+  }
+  // Curves: each surface's curve copies, encoded.
+  for (const std::uint64_t handle : surfaces) {
+    const CadEntity* entity = document.entity(handle);
+    const LoftedSurfaceData* now = entity != nullptr ? lofted(*entity) : nullptr;
     if (now == nullptr) continue;
-    if (has_curves(*now)) {
-      const LoftCurves curves{now->cross_sections, now->guides, now->path};
-      if (std::optional<std::vector<DataItem>> items = loft_curves_items(curves, codec)) {
-        write_record(document, handle, kLoftCurvesKey, std::move(*items));
-      }
+    const bool curves_present = has_curves(*now);
+    if (!curves_present && !dictionary_has(document, handle, kLoftCurvesKey)) continue;
+    std::optional<std::vector<DataItem>> items;
+    if (curves_present) {
+      items = loft_curves_items(LoftCurves{now->cross_sections, now->guides, now->path}, codec);
       // Curves the codec cannot encode leave any stored record as it is.
-    } else if (dictionary_has(document, handle, kLoftCurvesKey)) {
+      if (!items) continue;
+    } else {
       // A stored record that does not decode holds curves this codec cannot
       // read; it is kept and written back unchanged instead of being lost.
       const XRecord* record = dictionary_record(document, handle, kLoftCurvesKey);
       if (record != nullptr && !decode_loft_embedded_entities(record->items, codec)) continue;
-      remove_record(document, handle, kLoftCurvesKey);
     }
+    Dictionary dictionary = take_private_dictionary(document, handle);
+    if (items) {
+      place_record(document, dictionary, kLoftCurvesKey, std::move(*items));
+    } else {
+      remove_dictionary_entry(document, dictionary, kLoftCurvesKey);
+    }
+    document.objects.insert(dictionary.common.handle, std::move(dictionary));
   }
 }
 

@@ -332,25 +332,5 @@ TEST(LegacyViewportXData, R12GroupHoldsRadiansAndLayersInTableOrder) {
   EXPECT_EQ(read.frozen_layers, (std::vector<std::uint64_t>{0x20, 0x30}));
 }
 
-TEST(LegacyViewportXData, DocumentPassTouchesOnlyViewportsWithAGroup) {
-  CadDocument document = new_document();
-  LayerRecord walls;
-  walls.name = "Walls";
-  walls.handle = 0x20;
-  document.layers.insert(walls);
-  Viewport with_group = viewport_with(mview_group({"walls"}));
-  with_group.common.handle = 0x50;
-  Viewport plain;
-  plain.common.handle = 0x51;
-  document.push_entity(with_group);
-  document.push_entity(plain);
-  const CadEntity* plain_before = document.entity(0x51);
-  apply_legacy_viewport_xdata_dwg(document);
-  const Viewport* changed = document.entity(0x50)->get_if<Viewport>();
-  EXPECT_DOUBLE_EQ(changed->twist_angle, std::numbers::pi / 2);
-  EXPECT_EQ(changed->frozen_layers, (std::vector<std::uint64_t>{0x20}));
-  EXPECT_EQ(document.entity(0x51), plain_before);
-}
-
 }  // namespace
 }  // namespace kestrand

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "document/new_document.h"
 
@@ -121,6 +124,45 @@ TEST(LoftRoundTrip, UndecodableCurvesAreKeptAndStaleReferencesRemoved) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->items, stored);
   EXPECT_FALSE(f.document.extension_record(f.surface, kLoftReferencesKey));
+}
+
+// The records sit in the surface's own extension dictionary as hard-owned
+// entries, listed once; writing them again reuses their handles. Taking the
+// references away removes the entry, but the record stays while another
+// dictionary still lists it.
+TEST(LoftRoundTrip, RecordsAreHardOwnedAndKeptWhileListedElsewhere) {
+  Fixture f;
+  build_loft_roundtrip_records(f.document, line_codec());
+  const std::uint64_t dictionary_handle = f.document.extension_dictionary_handle(f.surface).value();
+  const auto listing = [&](const char* key) {
+    const Dictionary& d = *f.document.objects.find_as<Dictionary>(dictionary_handle);
+    std::size_t entries = 0;
+    for (const DictionaryEntry& e : d.entries) entries += e.name == key ? 1 : 0;
+    std::size_t hard = 0;
+    for (const std::string& name : d.hard_owned_names) hard += name == key ? 1 : 0;
+    return std::make_pair(entries, hard);
+  };
+  EXPECT_EQ(f.document.objects.find_as<Dictionary>(dictionary_handle)->common.owner, f.surface);
+  const XRecord* first = f.document.extension_record(f.surface, kLoftReferencesKey);
+  ASSERT_TRUE(first);
+  const std::uint64_t record_handle = first->common.handle;
+  EXPECT_EQ(first->common.owner, dictionary_handle);
+  EXPECT_EQ(first->reference_kinds, std::vector<std::uint8_t>(first->references.size(), 3));
+  build_loft_roundtrip_records(f.document, line_codec());
+  EXPECT_EQ(f.document.extension_record(f.surface, kLoftReferencesKey)->common.handle, record_handle);
+  for (const char* key : {kLoftReferencesKey, kLoftCurvesKey}) {
+    EXPECT_EQ(listing(key), std::make_pair(std::size_t{1}, std::size_t{1})) << key;
+  }
+
+  Dictionary other;
+  other.common.handle = 0x7000;
+  other.entries.push_back({"SHARED", record_handle});
+  f.document.objects.insert(0x7000, other);
+  f.loft_mut().cross_section_handles.clear();
+  f.loft_mut().path_handle.reset();
+  build_loft_roundtrip_records(f.document, line_codec());
+  EXPECT_EQ(listing(kLoftReferencesKey), std::make_pair(std::size_t{0}, std::size_t{0}));
+  EXPECT_NE(f.document.objects.find_as<XRecord>(record_handle), nullptr);
 }
 
 TEST(LoftRoundTrip, DecodeRejectsMalformedRecords) {

@@ -136,6 +136,25 @@ void expect_reals_near(const std::vector<double>& read, const std::vector<double
   for (std::size_t i = 0; i < read.size(); ++i) EXPECT_NEAR(read[i], twin[i], tolerance) << what << " #" << i;
 }
 
+// Every block's ENDBLK and the SEQEND after an INSERT's attributes are
+// written under the handles their twins give them, with their owners.
+TEST(TwinRecords, BlockEndsAndSequenceEndsKeepTheirHandles) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"2000/entities-2d", "2000/entities-3d"}) {
+    SCOPED_TRACE(name);
+    const Twins twins = convert_with_twin(root, name);
+    std::size_t compared = 0;
+    for (const auto& [handle, twin] : twins.twin) {
+      if (twin.type != "ENDBLK" && twin.type != "SEQEND") continue;
+      ++compared;
+      const TwinRecord& read = record_at(twins.converted, handle);
+      EXPECT_EQ(read.type, twin.type) << std::hex << handle;
+      EXPECT_EQ(read.first(330), twin.first(330)) << std::hex << handle;
+    }
+    EXPECT_GT(compared, 0u);
+  }
+}
+
 // R13 and R14 files store no line weights: their entities draw by layer and
 // their layers with the default weight, which a DXF of those releases states
 // by leaving group 370 out. Files from R2000 on keep their layers' weights.

@@ -18,6 +18,8 @@
 
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
+#include "document/builder_helpers.h"
+#include "support/legacy_viewport_xdata.h"
 
 namespace kestrand {
 
@@ -89,9 +91,20 @@ void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> la
   add_table(document.app_ids);
   add_table(document.dim_styles);
   add_table(document.vx_table);
+  // A BLOCK or ENDBLK entity read from the file keeps its handle even where a
+  // default table record of the new document still holds it: the table
+  // repair moves such a record later, since the file uses its handle.
+  std::unordered_set<std::uint64_t> file_markers;
+  for (const SharedEntity& entity : document.entities) {
+    if (entity->is<Block>() || entity->is<BlockEnd>()) file_markers.insert(entity->common().handle);
+  }
+  std::unordered_set<std::uint64_t> kept;
   std::uint64_t counter = header.handseed == 0 ? 1 : header.handseed;
   const auto settle = [&](std::uint64_t& handle) {
-    if (handle != 0 && used.insert(handle).second) return;
+    if (handle != 0 && kept.count(handle) == 0 && (used.insert(handle).second || file_markers.count(handle) != 0)) {
+      kept.insert(handle);
+      return;
+    }
     while (used.count(counter) != 0 && counter != UINT64_MAX) ++counter;
     handle = counter;
     used.insert(counter);
@@ -354,6 +367,31 @@ void fix_block_entities(CadDocument& document) {
     block->name = record.name;
     block->base_point = {record.base_point.x, record.base_point.y, record.base_point.z};
     block->common.owner_handle = record.handle;
+  }
+}
+
+void complete_legacy_viewports(CadDocument& document) {
+  const auto numbers = vx_viewport_numbers(document.vx_entry_handles, 0, document.vx_table);
+  const std::unordered_map<std::uint64_t, std::string> layer_names = layer_names_by_handle(document.layers);
+  // Only the viewports that change are taken for change, so the others keep
+  // sharing their record.
+  std::vector<std::uint64_t> viewports;
+  for (const SharedEntity& entity : document.entities) {
+    const Viewport* viewport = entity ? entity->get_if<Viewport>() : nullptr;
+    if (viewport == nullptr) continue;
+    if (has_legacy_viewport_xdata(*viewport) || numbers.count(viewport->common.handle) != 0) {
+      viewports.push_back(viewport->common.handle);
+    }
+  }
+  for (const std::uint64_t handle : viewports) {
+    CadEntity* entity = document.entity_mut(handle);
+    Viewport* viewport = entity != nullptr ? entity->get_if<Viewport>() : nullptr;
+    if (viewport == nullptr) continue;
+    apply_legacy_viewport_xdata_dwg(*viewport, layer_names);
+    const auto number = numbers.find(handle);
+    if (number == numbers.end()) continue;
+    viewport->viewport_id = static_cast<std::int16_t>(number->second.first);
+    viewport->is_on = number->second.second != 0;
   }
 }
 

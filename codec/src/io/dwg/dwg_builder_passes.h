@@ -50,6 +50,12 @@ void apply_annotation_scale(CadDocument& document);
 // owner.
 void fix_block_entities(CadDocument& document);
 
+// R13 and R14 files: every VIEWPORT takes its view settings from its "ACAD"
+// MVIEW extended data, and the viewports that the VX table lists take their
+// number (the position in the table's entry list) and on flag from their VX
+// record.
+void complete_legacy_viewports(CadDocument& document);
+
 // Viewports of paper-space blocks without a number get the lowest free
 // numbers, the layout's main viewport first; numbers end at 32767.
 void number_viewports(CadDocument& document);

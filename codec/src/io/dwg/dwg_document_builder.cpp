@@ -653,6 +653,10 @@ struct Builder {
   // block records point at each other.
   void repair() {
     const std::uint64_t start = monotonic_ns();
+    // Extended data is decoded with each record in pass 2; R13 and R14
+    // viewports then take their settings from it, and their numbers from the
+    // VX table, before the viewports are numbered below.
+    if (input.reader.version_class() == 1) complete_legacy_viewports(document);
     file_handles.catalog.reserve(catalog.size());
     for (const DecodeWorkItem& item : catalog) file_handles.catalog.insert(item.handle);
     for (const auto& [handle, name] : names.layers) file_handles.layers.insert(handle);
@@ -666,8 +670,6 @@ struct Builder {
     apply_annotation_scale(document);
     fix_block_entities(document);
     number_viewports(document);
-    // R13 and R14 keep paper-space viewport settings in "ACAD" MVIEW data.
-    if (input.reader.version_class() == 1) apply_legacy_viewport_xdata_dwg(document);
     document.ensure_layouts();
     // Decoded copies of the objects that are also kept as raw records.
     ObjectMap copies;

@@ -69,10 +69,7 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   const bool r2013 = at_least(DwgVersion::AC1027);
 
   // Prologue.
-  if (r2013) {
-    const unsigned count = (s.b() ? 4u : 0u) | (s.b() ? 2u : 0u) | (s.b() ? 1u : 0u);
-    for (unsigned i = 0; i < count; ++i) s.rc();
-  }
+  if (r2013) hv.requiredversions = static_cast<std::int64_t>(s.main.read_bit_long_long());
   s.skip_bd(4);
   for (int i = 0; i < 4; ++i) s.t();
   s.bl();
@@ -81,8 +78,8 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   if (!r2004) hv.viewport_header_handle = s.h();
 
   // Mode flags.
-  s.b();  // DIMASO
-  s.b();  // DIMSHO
+  hv.dimaso = s.b();
+  hv.dimsho = s.b();
   if (r13_14) s.b();
   hv.plinegen = s.b();
   hv.orthomode = s.b();
@@ -90,16 +87,16 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   hv.fillmode = s.b();
   hv.qtextmode = s.b();
   hv.psltscale = s.b();
-  s.b();  // LIMCHECK
-  if (r13_14) s.b();
+  hv.limcheck = s.b();
+  if (r13_14) hv.blipmode = s.b();
   if (r2004) s.b();
-  s.b();  // USRTIMER
+  hv.usrtimer = s.b();
   hv.skpoly = s.b() ? 1 : 0;
   hv.angdir = s.b() ? 1 : 0;
   hv.splframe = s.b();
   if (r13_14) {
-    s.b();
-    s.b();
+    hv.attreq = s.b();
+    hv.attdia = s.b();
   }
   hv.mirrtext = s.b();
   hv.worldview = s.b();
@@ -107,29 +104,33 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   hv.tilemode = s.b();
   hv.plimcheck = s.b();
   hv.visretain = s.b();
-  if (r13_14) s.b();
+  if (r13_14) hv.delobj = s.b();
   hv.dispsilh = s.b();
   s.b();
 
   // Integer settings.
-  s.bs();  // PROXYGRAPHICS
-  if (r13_14) s.bs();
-  s.bs();  // TREEDEPTH
+  hv.proxygraphics = s.bs();
+  if (r13_14) hv.dragmode = s.bs();
+  hv.treedepth = s.bs();
   hv.lunits = s.bs();
   hv.luprec = s.bs();
   hv.aunits = s.bs();
   hv.auprec = s.bs();
   if (r13_14) hv.osmode = s.bs();
   hv.attmode = s.bs();
-  if (r13_14) s.bs();
+  if (r13_14) hv.coords = s.bs();
   hv.pdmode = s.bs();
-  if (r13_14) s.bs();
+  if (r13_14) hv.pickstyle = s.bs();
   if (r2004) {
     s.bl();
     s.bl();
     s.bl();
   }
-  for (int i = 0; i < 5; ++i) s.bs();  // USERI1-5
+  hv.useri1 = s.bs();
+  hv.useri2 = s.bs();
+  hv.useri3 = s.bs();
+  hv.useri4 = s.bs();
+  hv.useri5 = s.bs();
   hv.splinesegs = s.bs();
   hv.surfu = s.bs();
   hv.surfv = s.bs();
@@ -137,13 +138,13 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   hv.surftab1 = s.bs();
   hv.surftab2 = s.bs();
   hv.splinetype = s.bs();
-  s.bs();  // SHADEDGE
-  s.bs();  // SHADEDIF
-  s.bs();  // UNITMODE
+  hv.shadedge = s.bs();
+  hv.shadedif = s.bs();
+  s.bs();  // UNITMODE keeps its default
   hv.maxactvp = s.bs();
-  s.bs();  // ISOLINES
-  s.bs();  // CMLJUST
-  s.bs();  // TEXTQLTY
+  hv.isolines = s.bs();
+  hv.cmljust = s.bs();
+  hv.textqlty = s.bs();
 
   // Real settings.
   hv.ltscale = s.bd();
@@ -155,17 +156,21 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   hv.angbase = s.bd();
   hv.pdsize = s.bd();
   hv.plinewid = s.bd();
-  s.skip_bd(5);  // USERR1-5
+  hv.userr1 = s.bd();
+  hv.userr2 = s.bd();
+  hv.userr3 = s.bd();
+  hv.userr4 = s.bd();
+  hv.userr5 = s.bd();
   hv.chamfera = s.bd();
   hv.chamferb = s.bd();
-  s.bd();  // CHAMFERC
-  s.bd();  // CHAMFERD
-  s.bd();  // FACETRES
-  s.bd();  // CMLSCALE
+  hv.chamferc = s.bd();
+  hv.chamferd = s.bd();
+  hv.facetres = s.bd();
+  hv.cmlscale = s.bd();
   hv.celtscale = s.bd();
 
   // Menu, dates, current colour and entities.
-  s.t();
+  hv.menu = s.t();
   hv.tdcreate = s.date();
   hv.tducreate = hv.tdcreate;
   hv.tdupdate = s.date();
@@ -176,7 +181,7 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
     s.bl();
   }
   hv.tdindwg = s.date();
-  s.date();  // TDUSRTIMER
+  hv.tdusrtimer = s.date();
   hv.cecolor = s.cmc();
   hv.handseed = MergedReader::read_handle_in(s.main, 0);
   hv.current_layer_handle = s.h();
@@ -185,19 +190,19 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   if (r2007) hv.current_material_handle = s.h();
   hv.current_dim_style_handle = s.h();
   hv.current_mline_style_handle = s.h();
-  if (r2000) s.bd();  // PSVPSCALE
+  if (r2000) hv.psvpscale = s.bd();
 
   // Paper space.
-  s.p3();  // PINSBASE
+  hv.pinsbase = s.p3();
   hv.pextmin = s.p3();
   hv.pextmax = s.p3();
-  s.p2();
-  s.p2();
+  hv.plimmin = s.p2();
+  hv.plimmax = s.p2();
   hv.pelevation = s.bd();
-  s.p3();
-  s.p3();
-  s.p3();
-  s.h();
+  hv.pucsorg = s.p3();
+  hv.pucsxdir = s.p3();
+  hv.pucsydir = s.p3();
+  s.h();  // the paper-space UCS record; its name is not kept
   if (r2000) {
     hv.pucs_ortho_ref_handle = s.h();
     hv.pucsorthoview = s.bs();
@@ -244,7 +249,7 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
     hv.dimtolj = s.rc();
     hv.dimjust = s.rc();
     hv.dimatfit = s.rc();
-    s.b();  // DIMUPT
+    hv.dimupt = s.b();
     hv.dimtzin = s.rc();
     hv.dimaltz = s.rc();
     hv.dimalttz = s.rc();
@@ -281,7 +286,7 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
     hv.dimse2 = s.b();
     hv.dimtad = s.bs();
     hv.dimzin = s.bs();
-    s.bs();  // DIMAZIN
+    hv.dimazin = s.bs();
   }
   if (r2007) s.bs();
   hv.dimtxt = s.bd();
@@ -295,12 +300,12 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   if (r13_14) {
     hv.dimpost = s.t();
     hv.dimapost = s.t();
-    s.t();
-    s.t();
-    s.t();
+    hv.dimblk = s.t();
+    hv.dimblk1 = s.t();
+    hv.dimblk2 = s.t();
   }
   if (r2000) {
-    s.bd();  // DIMALTRND
+    hv.dimaltrnd = s.bd();
     hv.dimalt = s.b();
     hv.dimaltd = s.bs();
     hv.dimtofl = s.b();
@@ -329,7 +334,7 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
     hv.dimtzin = s.bs();
     hv.dimaltz = s.bs();
     hv.dimalttz = s.bs();
-    s.b();  // DIMUPT
+    hv.dimupt = s.b();
     hv.dimatfit = s.bs();
   }
   if (r2007) s.b();

@@ -5,8 +5,12 @@
 // complex line-style components.
 #include "io/dwg/dwg_builder_passes.h"
 #include "io/dwg/object_decoders.h"
+#include "document/new_document.h"
 
 #include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
 
 namespace kestrand {
 namespace {
@@ -310,6 +314,89 @@ TEST(BuilderPasses, ViewportsGetTheLowestFreeNumbersMainFirst) {
       EXPECT_EQ(entity->common().raw_record, nullptr);
     }
   }
+}
+
+// An MVIEW group of a DWG file: twist 90 degrees, the layer "WALLS" frozen.
+std::vector<ExtendedDataItem> legacy_test_group() {
+  using Item = ExtendedDataItem;
+  std::vector<Item> items = {Item::string("MVIEW"), Item::open_brace(), Item::int16(16),
+                             Item::point_value({0, 0, 0}), Item::point_value({0, 0, 1}), Item::real_value(90.0)};
+  for (int i = 0; i < 6; ++i) items.push_back(Item::real_value(10.0));
+  for (int i = 0; i < 8; ++i) items.push_back(Item::int16(0));
+  for (int i = 0; i < 7; ++i) items.push_back(Item::real_value(1.0));
+  items.push_back(Item::int16(0));
+  items.push_back(Item::open_brace());
+  items.push_back(Item::layer_name("WALLS"));
+  items.push_back(Item::close_brace());
+  items.push_back(Item::close_brace());
+  return items;
+}
+
+// R13/R14 viewports: the MVIEW data of a DWG file holds its angles in degrees,
+// and the VX table's entry list numbers the viewports it names, with their on
+// flags; a listed handle without a VX record still takes its place.
+TEST(BuilderPasses, LegacyViewportsTakeTheirDataAndVxNumbers) {
+  using Item = ExtendedDataItem;
+  CadDocument document;
+  LayerRecord layer;
+  layer.name = "Walls";
+  layer.handle = 0x70;
+  document.layers.insert(layer);
+  const std::vector<Item> items = legacy_test_group();
+  std::vector<SharedEntity> list;
+  for (const std::uint64_t handle : {0x100u, 0x101u, 0x102u}) {
+    Viewport viewport;
+    viewport.common.handle = handle;
+    viewport.common.owner_handle = 0x1E;
+    if (handle == 0x100) {
+      viewport.common.extended_data.push_record(ExtendedDataRecord("ACAD", items));
+    }
+    list.push_back(std::make_shared<CadEntity>(viewport));
+  }
+  document.append_entities(list);
+  const auto vx = [](std::uint64_t handle, std::uint64_t viewport, bool on) {
+    VxRecord record;
+    record.name = "VX" + std::to_string(handle);
+    record.handle = handle;
+    record.viewport_entity = viewport;
+    record.dwg_flag_1 = on;
+    return record;
+  };
+  document.vx_table.insert(vx(0x90, 0x101, false));
+  document.vx_table.insert(vx(0x91, 0x102, true));
+  document.vx_entry_handles = {0x91, 0x99, 0x90};
+  complete_legacy_viewports(document);
+  const Viewport& first = *document.entity(0x100)->get_if<Viewport>();
+  EXPECT_NEAR(first.twist_angle, std::numbers::pi / 2, 1e-12);
+  EXPECT_EQ(first.frozen_layers, std::vector<std::uint64_t>{0x70});
+  EXPECT_EQ(first.viewport_id, 0);
+  const Viewport& second = *document.entity(0x101)->get_if<Viewport>();
+  EXPECT_EQ(second.viewport_id, 2);
+  EXPECT_FALSE(second.is_on);
+  const Viewport& third = *document.entity(0x102)->get_if<Viewport>();
+  EXPECT_EQ(third.viewport_id, 0);
+  EXPECT_TRUE(third.is_on);
+}
+
+TEST(BuilderPasses, LegacyViewportPassTouchesOnlyViewportsItChanges) {
+  CadDocument document = new_document();
+  LayerRecord walls;
+  walls.name = "Walls";
+  walls.handle = 0x20;
+  document.layers.insert(walls);
+  Viewport with_group;
+  with_group.common.extended_data.push_record(ExtendedDataRecord("acad", legacy_test_group()));
+  with_group.common.handle = 0x50;
+  Viewport plain;
+  plain.common.handle = 0x51;
+  document.push_entity(with_group);
+  document.push_entity(plain);
+  const CadEntity* plain_before = document.entity(0x51);
+  complete_legacy_viewports(document);
+  const Viewport* changed = document.entity(0x50)->get_if<Viewport>();
+  EXPECT_DOUBLE_EQ(changed->twist_angle, std::numbers::pi / 2);
+  EXPECT_EQ(changed->frozen_layers, (std::vector<std::uint64_t>{0x20}));
+  EXPECT_EQ(document.entity(0x51), plain_before);
 }
 
 // ----- block entity lists, ACIS order, table handle repair -------------------

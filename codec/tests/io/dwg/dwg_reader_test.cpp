@@ -472,11 +472,27 @@ TEST(DwgReader, HeaderVariablesMatchTheDxfTwin) {
         {"$LUNITS", 70, double(h.lunits)}, {"$LUPREC", 70, double(h.luprec)}, {"$CELTSCALE", 40, h.celtscale},
         {"$LIMMAX", 10, h.limmax.x},      {"$LIMMAX", 20, h.limmax.y},    {"$INSBASE", 10, h.insbase.x},
         {"$UCSORTHOVIEW", 70, double(h.ucsorthoview)}, {"$PUCSORTHOVIEW", 70, double(h.pucsorthoview)},
+        {"$PLIMMAX", 10, h.plimmax.x},    {"$PLIMMAX", 20, h.plimmax.y},  {"$PLIMMIN", 10, h.plimmin.x},
+        {"$PINSBASE", 10, h.pinsbase.x},  {"$PUCSORG", 10, h.pucsorg.x},  {"$PUCSXDIR", 10, h.pucsxdir.x},
+        {"$PUCSYDIR", 20, h.pucsydir.y},  {"$CMLSCALE", 40, h.cmlscale},  {"$CHAMFERC", 40, h.chamferc},
+        {"$CHAMFERD", 40, h.chamferd},    {"$FACETRES", 40, h.facetres},  {"$USERR1", 40, h.userr1},
+        {"$USERI1", 70, double(h.useri1)}, {"$TREEDEPTH", 70, double(h.treedepth)},
+        {"$SHADEDGE", 70, double(h.shadedge)}, {"$SHADEDIF", 70, double(h.shadedif)},
+        {"$ISOLINES", 70, double(h.isolines)}, {"$TEXTQLTY", 70, double(h.textqlty)},
+        {"$PROXYGRAPHICS", 70, double(h.proxygraphics)}, {"$DIMASO", 70, double(h.dimaso)},
+        {"$DIMSHO", 70, double(h.dimsho)}, {"$LIMCHECK", 70, double(h.limcheck)},
+        {"$USRTIMER", 70, double(h.usrtimer)}, {"$DIMUPT", 70, double(h.dimupt)},
+        {"$DIMAZIN", 70, double(h.dimazin)}, {"$DIMALTRND", 40, h.dimaltrnd},
+        {"$PSVPSCALE", 40, h.psvpscale},  {"$CMLJUST", 70, double(h.cmljust)},
     };
     for (const Case& c : cases) {
       const double expected = header_number(twin, c.name, c.code);
       if (std::isnan(expected)) continue;
       EXPECT_NEAR(c.value, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << c.name << " " << c.code;
+    }
+    // The menu name is kept as the file gives it.
+    if (const auto menu = twin.header.find("$MENU"); menu != twin.header.end() && menu->second.count(1)) {
+      EXPECT_EQ(h.menu, menu->second.at(1));
     }
     // The current layer's name comes from the current layer handle.
     if (const auto clayer = twin.header.find("$CLAYER"); clayer != twin.header.end() && clayer->second.count(8)) {

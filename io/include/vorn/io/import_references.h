@@ -28,6 +28,14 @@ struct MultileaderReference {
   std::optional<HandleKey> style_handle;  // group 340
 };
 
+// An annotation scale for one INSERT, completed once every entity and block
+// definition is stored.
+struct InsertScaleReference {
+  std::string name;
+  doc::Handle insert;
+  double value = 0.0;
+};
+
 // Tables the import left empty although their records declare cells; each
 // reason gives the user a drawing notice.
 struct TablesLeftEmpty {
@@ -62,6 +70,8 @@ struct ImportReferences {
   std::vector<std::pair<std::string, std::vector<doc::CellStyle>>> cell_style_sets;
   // Multileaders left for the completion pass after the header pass.
   std::vector<MultileaderReference> multileader_records;
+  // INSERT annotation scales left for the pass after every entity is stored.
+  std::vector<InsertScaleReference> insert_scales;
 
   std::uint64_t boundary_point_budget = kBoundaryPointBudget;
   std::uint64_t hatches_over_boundary_budget = 0;

@@ -196,7 +196,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   attach_block_array_params(drawing, context.tables);
   store_section_entities(drawing, std::move(pending_entities), refs, layout_names);
   attach_multileader_collection_members(drawing, context.state.completion.mleader_collection_members);
-  placeholder_apply_annotative_scales(drawing, refs);
+  apply_annotative_scales(drawing, refs);
   fix_dimension_blocks(drawing);
   fix_viewport_ids(drawing, paperview_layout_names(drawing, refs.paperview_viewports));
   apply_draw_orders(drawing, objects.sort_tables, refs, layout_names);

@@ -1,11 +1,5 @@
 // The narrow interface between the DXF import driver and the section readers
 // (header, tables, entities, blocks, layouts, objects, retention).
-//
-// Every entry point named placeholder_* stands in for a reader that the entity,
-// table, block and object import provides later: it keeps what it cannot model
-// as unsupported records or counts it, so nothing read is dropped silently.
-// When a real reader lands, the driver's call switches to it and the
-// placeholder is deleted.
 #pragma once
 
 #include <cstdint>
@@ -52,14 +46,18 @@ struct HandleRegistry {
 // Allocates the drawing's next free handle that is not yet taken.
 doc::Handle assign_entity_handle(doc::Drawing& drawing, HandleRegistry& registry);
 
-// Helpers the driver uses directly (also stand-ins for the shared ones).
+// Helpers the driver uses directly.
 std::uint64_t count_records_outside_sections(Tags tags);
 
 // The page setup of a LAYOUT object (its AcDbPlotSettings part and own data).
 doc::PageSetup read_plot_settings(Tags settings_tags, Tags all_tags);
 
-// --- Stand-ins for the entity, table, block and object readers ---------------
-
-void placeholder_apply_annotative_scales(doc::Drawing& drawing, ImportReferences& refs);
+// Each annotation scale the entity readers left for an INSERT (a name, the
+// INSERT's handle and a value) completes the INSERT of that handle in model
+// space, every layout and every block: the INSERT's annotation-scale list
+// gains the scale of that name, paper units 1 and the value as drawing units,
+// unless it already lists that name (ASCII case ignored) or the value is not
+// a finite number above 0. The records are used up. Never fails.
+void apply_annotative_scales(doc::Drawing& drawing, ImportReferences& refs);
 
 }  // namespace vorn::io

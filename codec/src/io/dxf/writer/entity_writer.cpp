@@ -260,7 +260,7 @@ void write_insert(SectionWriterContext& c, const Insert& e) {
       write_attrib(c, attrib, e.common.handle);
     }
   }
-  write_seqend(c, c.take_handle(), e.common.handle, e.common.layer);
+  write_seqend(c, c.handle_or_new(e.seqend_handle.value_or(0)), e.common.handle, e.common.layer);
 }
 
 void write_leader(SectionWriterContext& c, const Leader& e) {

@@ -1,8 +1,5 @@
-// Stand-ins for the section readers of the entity, table, block and object
-// import (see section_readers_p.h). They read the structure the driver needs
-// (header values, table names, blocks, layouts, where entities belong) and keep
-// every entity record as an unsupported record with its groups, so nothing is
-// lost until the real readers replace them.
+// Helpers the import driver shares with the section readers: saturating
+// counters, fresh entity handles and the count of records outside sections.
 #include <algorithm>
 #include <cmath>
 
@@ -45,7 +42,5 @@ std::uint64_t count_records_outside_sections(Tags tags) {
   }
   return n;
 }
-
-void placeholder_apply_annotative_scales(doc::Drawing&, ImportReferences&) {}
 
 }  // namespace vorn::io
