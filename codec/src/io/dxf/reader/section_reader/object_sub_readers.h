@@ -27,6 +27,10 @@ CadResult<PlotSettings> read_plotsettings_object(DxfPairStream& stream);
 CadResult<TableContent> read_table_content(DxfPairStream& stream);
 CadResult<GeoData> read_geodata_object(DxfPairStream& stream);
 CadResult<DbColor> read_dbcolor_object(DxfPairStream& stream);
+CadResult<Scale> read_scale_object(DxfPairStream& stream);
+// ACAD_PROXY_OBJECT: the data and string streams, class ids, drawing format
+// and the object references with their kinds.
+CadResult<ProxyObject> read_proxy_object(DxfPairStream& stream);
 CadResult<Material> read_material_object(DxfSectionReader& reader);
 // A procedural texture node (opened by 277) and its children, at most 32
 // levels below the top; none when the stream does not continue with a node.
