@@ -144,7 +144,7 @@ TEST(ObjectDynamicBlock, StretchMembersShareOneCursor) {
                                             {95, "3"}, {76, "1"}, {280, "300"}}));
   const StretchAction* action = typed_body<StretchAction>(run, 0x40);
   ASSERT_NE(action, nullptr);
-  EXPECT_EQ(action->action.handles, (std::vector<std::uint64_t>{0x1A, 0, 0}));
+  EXPECT_EQ(action->action.handles, (std::vector<std::uint64_t>{0x1A, 0})) << "a text that is no handle stays as 0";
   EXPECT_EQ(action->action.ids, (std::vector<std::int32_t>{7, 9}));
   EXPECT_EQ(action->connections[0].id, 3);
   EXPECT_EQ(action->connections[0].name, "UpdatedX");

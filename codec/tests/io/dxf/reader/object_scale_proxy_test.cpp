@@ -66,7 +66,7 @@ TEST(ObjectScaleProxy, ProxyObjectGroupsAndReferences) {
 TEST(ObjectScaleProxy, WrittenProxyObjectEqualsItsInput) {
   const std::string record =
       "0\nACAD_PROXY_OBJECT\n5\n2A\n330\n1F\n100\nAcDbProxyObject\n90\n499\n91\n512\n95\n262171\n70\n0\n"
-      "93\n24\n310\n010203\n330\n2B\n340\n2C\n";
+      "93\n24\n310\n010203\n330\n2B\n340\n2C\n94\n0\n";
   EXPECT_EQ(testing::round_trip_groups(record, DwgVersion::AC1018), testing::normal_groups(record));
 }
 
