@@ -13,7 +13,6 @@
 #include "io/dxf/reader/section_reader/object_readers.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "io/dxf/reader/section_reader.h"
-#include "io/dxf/reader/section_reader/placeholder_object_services.h"
 #include "objects/assoc_class_names.h"
 #include "vorn/base/text.h"
 
@@ -78,7 +77,7 @@ const std::unordered_map<std::string_view, ObjectReaderKind>& object_reader_tabl
           "ACSH_HISTORY_CLASS", "ACSH_PYRAMID_CLASS", "ACSH_REVOLVE_CLASS", "ACSH_CYLINDER_CLASS",
           "ACSH_EXTRUSION_CLASS", "ACAD_EVALUATION_GRAPH", "ACDB_DYNAMICBLOCKPROXYNODE",
           "ACDBBLOCKPARAMDEPENDENCYBODY", "ACDB_BLOCKREPRESENTATION_DATA",
-          "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION"}) {
+          "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", "BLOCKPROPERTIESTABLE"}) {
       t.emplace(name, K::DynamicBlock);
     }
     return t;

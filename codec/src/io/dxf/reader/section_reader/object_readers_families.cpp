@@ -1,5 +1,5 @@
-// The object families read through the generic pair collection: dynamic-block
-// and solid-history objects, associative-framework objects, the render,
+// The object families read through the generic pair collection: the
+// visibility parameter's document form, associative-framework objects, the render,
 // section, point-cloud and view-representation family, and the linetype-style
 // definitions and components. Each keeps its common object data and every
 // other pair as typed items under the subclass marker in force.
@@ -23,44 +23,14 @@ ObjectCommonRx kept_object_common(const GenericObjectData& data) {
   return common;
 }
 
-std::uint64_t kept_handle_value(const DataItem::Value& value) {
-  if (const auto* h = std::get_if<HandleValue>(&value)) return h->value;
-  return 0;
-}
-
 }  // namespace
-
-CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& stream, std::string_view type_name,
-                                                            std::uint8_t) {
-  GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
-  BlockEvaluationObject record = BlockEvaluationObject::make(std::string(type_name), data.default_marker);
-  record.common = kept_object_common(data);
-  const std::string upper = vorn::ascii_uppercase(type_name);
-  if (upper == "BLOCKVISIBILITYPARAMETER") {
-    record.sub_kind = BlockEvaluationObject::kVisibilityParameter;
-    VisibilityParameterRecord visibility;
-    visibility.handle = data.handle;
-    visibility.owner = data.owner_handle;
-    record.visibility = std::move(visibility);
-  }
-  if (upper == "ACDB_BLOCKREPRESENTATION_DATA" || upper == "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION") {
-    // The version-and-handle records: the 340 handle names the block.
-    for (const UnknownGroupValue& v : data.pairs) {
-      if (v.code == 340) {
-        record.data.handles.push_back(kept_handle_value(v.value));
-        break;
-      }
-    }
-  }
-  record.data.items = kept_values_as_items(std::move(data.pairs), "");
-  return record;
-}
 
 BlockVisibilityParameter to_block_visibility_parameter(const BlockEvaluationObject& record) {
   BlockVisibilityParameter parameter;
   parameter.common = ObjectCommon{record.common.handle, record.common.owner};
   if (record.visibility) parameter.data = *record.visibility;
   parameter.data.extra.items = record.data.items;
+  parameter.typed = record.typed;
   return parameter;
 }
 

@@ -14,6 +14,7 @@
 #include "document/dwg_version.h"
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/reader/section_reader.h"
+#include "entities/extended_entity.h"
 #include "objects/cad_object.h"
 
 namespace kestrand {
@@ -27,6 +28,13 @@ CadResult<PlotSettings> read_plotsettings_object(DxfPairStream& stream);
 CadResult<TableContent> read_table_content(DxfPairStream& stream);
 CadResult<GeoData> read_geodata_object(DxfPairStream& stream);
 CadResult<DbColor> read_dbcolor_object(DxfPairStream& stream);
+CadResult<Scale> read_scale_object(DxfPairStream& stream);
+// ACAD_PROXY_OBJECT: the data and string streams, class ids, drawing format
+// and the object references with their kinds.
+CadResult<ProxyObject> read_proxy_object(DxfPairStream& stream);
+// LAYOUTPRINTCONFIG (called after its type name by the extended-entity
+// reader): the common entity groups and the flag word of group 93.
+CadResult<ExtendedEntity> read_layout_print_config(DxfPairStream& stream);
 CadResult<Material> read_material_object(DxfSectionReader& reader);
 // A procedural texture node (opened by 277) and its children, at most 32
 // levels below the top; none when the stream does not continue with a node.

@@ -1,9 +1,7 @@
-// Stand-ins for reader services that other parts of the DXF reader provide:
-// the SCALE, proxy-object and multileader-context readers. Each has the
-// signature of the service it stands for.
+// Stand-in for a reader service that another part of the DXF reader
+// provides: the multileader-context reader, with the signature of the service
+// it stands for.
 #pragma once
-
-#include <cstdint>
 
 #include "core/cad_error.h"
 #include "entities/annotation_entities.h"
@@ -12,8 +10,6 @@
 
 namespace kestrand {
 
-CadResult<Scale> read_scale_object(DxfPairStream& stream);
-CadResult<ProxyObject> read_proxy_object(DxfPairStream& stream);
 CadResult<void> read_mleader_context_data(DxfPairStream& stream, MultiLeaderContext& context);
 
 }  // namespace kestrand

@@ -265,4 +265,8 @@ CadResult<TableContentRow> read_table_row(DxfPairStream& stream) {
   }
 }
 
+void append_default_cell_records(std::vector<TableContentCell>& cells, std::size_t count) {
+  cells.resize(cells.size() + count);
+}
+
 }  // namespace kestrand

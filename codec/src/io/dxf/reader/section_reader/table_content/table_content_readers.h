@@ -28,4 +28,8 @@ CadResult<TableContentCell> read_table_cell(DxfPairStream& stream);
 CadResult<TableContentColumn> read_table_column(DxfPairStream& stream);
 CadResult<TableContentRow> read_table_row(DxfPairStream& stream);
 
+// Appends `count` cells in the state a CELL block starts from: no contents,
+// format or geometry, every number 0 and no linked data.
+void append_default_cell_records(std::vector<TableContentCell>& cells, std::size_t count);
+
 }  // namespace kestrand
