@@ -59,6 +59,12 @@ double w12_real(const Bytes& b, std::size_t at) {
   return v;
 }
 
+// The text of the first pair of the code, "<missing>" when there is none.
+std::string w12_text(const R12PairList& pairs, std::int32_t code) {
+  const std::string* text = r12_group_text(pairs, code);
+  return text == nullptr ? "<missing>" : *text;
+}
+
 // A record read back by the AC1009 entity reader.
 R12EntityRecord w12_read_back(const Bytes& bytes) {
   auto slots = read_r12_entities(bytes, 0, w12_names(), "ANSI_1252");
@@ -118,8 +124,8 @@ TEST(R12EntityWriter, CommonFieldsFollowTheirGroups) {
   EXPECT_EQ(handle[9], 0x1A);
   // Read back, the handle and the colour are the groups they came from.
   const R12EntityRecord back = w12_read_back(w12_encode(with({{5, "1A"}, {62, "1"}})));
-  EXPECT_EQ(*r12_group_text(back.pairs, 5), "1A");
-  EXPECT_EQ(*r12_group_text(back.pairs, 62), "1");
+  EXPECT_EQ(w12_text(back.pairs, 5), "1A");
+  EXPECT_EQ(w12_text(back.pairs, 62), "1");
 }
 
 TEST(R12EntityWriter, ElevationAnglesAndOwners) {
@@ -198,9 +204,9 @@ TEST(R12EntityWriter, ExtendedData) {
   // The extended data reads back as the groups it was written from.
   const R12EntityRecord back = w12_read_back(w12_encode(w12_record(
       "LINE", {{8, "0"}, {1001, "VORN_TEST"}, {1000, "note"}, {1070, "-5"}, {1004, "0aFF"}})));
-  EXPECT_EQ(*r12_group_text(back.pairs, 1000), "note");
-  EXPECT_EQ(*r12_group_text(back.pairs, 1070), "-5");
-  EXPECT_EQ(*r12_group_text(back.pairs, 1004), "0AFF");
+  EXPECT_EQ(w12_text(back.pairs, 1000), "note");
+  EXPECT_EQ(w12_text(back.pairs, 1070), "-5");
+  EXPECT_EQ(w12_text(back.pairs, 1004), "0AFF");
 }
 
 TEST(R12EntityWriter, RefusesWhatR12CannotHold) {
@@ -248,11 +254,15 @@ TEST(R12TableWriter, RecordsReadBackAsWritten) {
   EXPECT_EQ(std::count_if(ltype[0].pairs.begin(), ltype[0].pairs.end(), [](const R12Pair& p) { return p.code == 49; }), 3);
   const auto layers = read(1);
   ASSERT_EQ(layers.size(), 2u);
-  EXPECT_EQ(*r12_group_text(layers[0].pairs, 6), "BYLAYER");
-  EXPECT_EQ(*r12_group_text(layers[1].pairs, 6), "DASHED");
-  EXPECT_EQ(*r12_group_text(read(2)[0].pairs, 3), "txt");
+  EXPECT_EQ(w12_text(layers[0].pairs, 6), "BYLAYER");
+  EXPECT_EQ(w12_text(layers[1].pairs, 6), "DASHED");
+  const auto styles = read(2);
+  ASSERT_EQ(styles.size(), 1u);
+  EXPECT_EQ(w12_text(styles[0].pairs, 3), "txt");
   // Group 74 of VPORT is stored exchanged and reads back as written.
-  EXPECT_EQ(group_value_int(read(6)[0].pairs, 74, 0), 1);
+  const auto vports = read(6);
+  ASSERT_EQ(vports.size(), 1u);
+  EXPECT_EQ(group_value_int(vports[0].pairs, 74, 0), 1);
   const Bytes& vport = written.value()[6].bytes;
   EXPECT_EQ(w12_le16(vport, 35 + 16 + 16 + 24 + 24 + 8 + 8 + 16 + 8 + 8 + 8 + 8 + 2 * 3), 2);
   // The block offset comes from the map, whatever the case, with top byte 0x40.
