@@ -49,11 +49,12 @@ void set_r12_layout_plot_defaults(CadDocument& document) {
     set_r12_layout_area(*layout, h.plimmin, h.plimmax, h.pextmin, h.pextmax, h.pinsbase);
     const double width = h.plimmax.x - h.plimmin.x;
     const double height = h.plimmax.y - h.plimmin.y;
-    // Release 12 keeps limits in drawing units, taken as inches here.
+    // Release 12 keeps limits in drawing units, taken as inches here; the
+    // paper is given in millimetres.
     if (width > 0.0 && height > 0.0 && std::isfinite(width) && std::isfinite(height)) {
       plot.paper_width = width * kMillimetresPerInch;
       plot.paper_height = height * kMillimetresPerInch;
-      plot.paper_units = 0;
+      plot.paper_units = 1;
     }
   });
 }

@@ -149,6 +149,7 @@ TEST(R12Reader, DefaultLayoutsTakeTheHeaderAreas) {
   EXPECT_EQ(paper->insertion_base, (Vector3{0.5, 0.5, 0.0}));
   EXPECT_DOUBLE_EQ(paper->plot.paper_width, 44.0 * 25.4);
   EXPECT_DOUBLE_EQ(paper->plot.paper_height, 34.0 * 25.4);
+  EXPECT_EQ(paper->plot.paper_units, 1);
 
   // Limits without an area give no paper size.
   document.header.plimmax = {0.0, 34.0};
