@@ -27,10 +27,10 @@ struct R12HeaderKeptValues {
   std::array<std::int16_t, 10> words{};
   // Flags at 506, 739, 831, 931, 932, 985 and 987.
   std::array<bool, 7> flags{};
-  // Reals at 889, 897, 905, 913, 921, 1115, 1123, 1639, 1647, 1655 and 1663.
-  std::array<double, 11> reals{};
-  // Points at 1511, 1535, 1559, 1591, 1615 and 1671.
-  std::array<Vector3, 6> points{};
+  // Reals at 889, 897, 905, 913, 921, 1115 and 1123.
+  std::array<double, 7> reals{};
+  // Points at 1511, 1535 and 1559.
+  std::array<Vector3, 3> points{};
   double date_823 = 0.0;
   // Texts at 758, 1150 and 1183.
   std::array<std::string, 3> texts;

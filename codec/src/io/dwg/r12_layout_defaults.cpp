@@ -1,5 +1,6 @@
 #include "io/dwg/r12_layout_defaults.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace kestrand {
@@ -11,11 +12,22 @@ constexpr std::int16_t kPlotPlotStyles = 32;
 constexpr std::int16_t kPrintLineweights = 128;
 constexpr std::int16_t kDrawViewportsFirst = 512;
 constexpr std::int16_t kModelType = 1024;
+constexpr double kMillimetresPerInch = 25.4;
+
+void set_r12_layout_area(Layout& layout, const HeaderPoint2& limits_min, const HeaderPoint2& limits_max,
+                         const Vector3& extents_min, const Vector3& extents_max, const Vector3& base) {
+  layout.limits_min = Point2Value{limits_min.x, limits_min.y};
+  layout.limits_max = Point2Value{limits_max.x, limits_max.y};
+  layout.extents_min = extents_min;
+  layout.extents_max = extents_max;
+  layout.insertion_base = base;
+}
 
 }  // namespace
 
 void set_r12_layout_plot_defaults(CadDocument& document) {
-  document.objects.for_each_mut([](std::uint64_t, CadObject& object) {
+  const HeaderVariables& h = document.header;
+  document.objects.for_each_mut([&h](std::uint64_t, CadObject& object) {
     Layout* layout = object.as<Layout>();
     if (layout == nullptr) return;
     const bool model = layout->name == "Model";
@@ -30,6 +42,20 @@ void set_r12_layout_plot_defaults(CadDocument& document) {
     plot.plot_type = model ? 0 : 5;
     plot.standard_scale_type = model ? 0 : 16;
     plot.shade_plot_resolution = 2;
+    if (model) {
+      set_r12_layout_area(*layout, h.limmin, h.limmax, h.extmin, h.extmax, h.insbase);
+      return;
+    }
+    set_r12_layout_area(*layout, h.plimmin, h.plimmax, h.pextmin, h.pextmax, h.pinsbase);
+    const double width = h.plimmax.x - h.plimmin.x;
+    const double height = h.plimmax.y - h.plimmin.y;
+    // Release 12 keeps limits in drawing units, taken as inches here; the
+    // paper is given in millimetres.
+    if (width > 0.0 && height > 0.0 && std::isfinite(width) && std::isfinite(height)) {
+      plot.paper_width = width * kMillimetresPerInch;
+      plot.paper_height = height * kMillimetresPerInch;
+      plot.paper_units = 1;
+    }
   });
 }
 

@@ -13,10 +13,10 @@
 #include "io/dwg/dwg_writer/down_level.h"
 #include "io/dwg/dwg_writer/layout_ac21.h"
 #include "io/dwg/dwg_writer/layout_late.h"
-#include "io/dwg/dwg_writer/placeholder_write_r12_dwg.h"
 #include "io/dwg/dwg_writer/prewrite_check.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dwg/file_headers/ac15_layout.h"
+#include "io/dwg/r12/writer.h"
 #include "io/dwg/version_info.h"
 #include "io/dxf/writer/document_writer.h"
 #include "support/roundtrip_records.h"
@@ -56,7 +56,7 @@ CadResult<std::vector<std::uint8_t>> write_layout(const CadDocument& document, D
 CadResult<std::vector<std::uint8_t>> write_dwg_file(const CadDocument& document) {
   if (auto check = check_writable_for_release(document); !check.ok()) return std::move(check).error();
   const DwgVersion version = document.version;
-  if (version == DwgVersion::AC1009) return placeholder_write_r12_dwg(document);
+  if (version == DwgVersion::AC1009) return write_r12_dwg(document);
 
   std::optional<CadDocument> with_roundtrip = build_roundtrip_xrecords(document, dwg_loft_curve_codec());
   ExportView view = with_roundtrip ? ExportView(std::in_place, std::move(*with_roundtrip)) : ExportView(document);

@@ -406,10 +406,14 @@ CadResult<void> transfer_r12_header(HeaderCursor& c, HeaderVariables& h, R12Head
   KESTRAND_TRY(c.transfer_bool16(h.tilemode));
   KESTRAND_TRY(c.transfer_bool16(h.plimcheck));
   KESTRAND_TRY(c.skip(2));
-  KESTRAND_TRY(c.transfer_point3(kept.points[3]));
-  KESTRAND_TRY(c.transfer_point3(kept.points[4]));
-  for (std::size_t i = 7; i < 11; ++i) KESTRAND_TRY(c.transfer_f64(kept.reals[i]));
-  KESTRAND_TRY(c.transfer_point3(kept.points[5]));
+  // The paper-space extents, limits and insertion base.
+  KESTRAND_TRY(c.transfer_point3(h.pextmin));
+  KESTRAND_TRY(c.transfer_point3(h.pextmax));
+  KESTRAND_TRY(c.transfer_f64(h.plimmin.x));
+  KESTRAND_TRY(c.transfer_f64(h.plimmin.y));
+  KESTRAND_TRY(c.transfer_f64(h.plimmax.x));
+  KESTRAND_TRY(c.transfer_f64(h.plimmax.y));
+  KESTRAND_TRY(c.transfer_point3(h.pinsbase));
   if (c.position() != 1695) {
     return CadError::invalid_format(fmt::format("AC1009 VX layout error at {}", c.position()));
   }

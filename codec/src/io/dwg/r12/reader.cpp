@@ -374,7 +374,6 @@ CadResult<CadDocument> read_r12_dwg(std::span<const std::uint8_t> bytes, const R
   }
   std::string().swap(image.text);
   KESTRAND_TRY(assign_r12_layout_handles(image.handles, document));
-  set_r12_layout_plot_defaults(document);
   KESTRAND_TRY(apply_r12_metadata(document, image.lists.entities, image.lists.blocks,
                                   image.tables[static_cast<std::size_t>(R12TableKind::Style)]));
   for (SharedEntity& slot : document.entities) {
@@ -384,6 +383,7 @@ CadResult<CadDocument> read_r12_dwg(std::span<const std::uint8_t> bytes, const R
   document.version = DwgVersion::AC1009;
   document.maintenance_version = image.header.file_byte_11;
   KESTRAND_TRY(apply_r12_header(image.header, document.header, code_page_name));
+  set_r12_layout_plot_defaults(document);
   apply_r12_current_entries(document, image.tables, image.header.indexes);
   apply_r12_vx_table(document, image.tables[kR12VxTable], image.lists, image.handles.base);
   document.compute_handle_seed();

@@ -57,6 +57,18 @@ class R12TableRecordWriter {
   CadResult<void> write_angle_pair(const R12PairList& pairs, std::int32_t code);
   CadResult<void> write_point_pairs(const R12PairList& pairs, std::int32_t first_code,
                                     std::span<const double> defaults);
+  CadResult<void> write_real(double value) { return write_number(value); }
+  void write_u8(std::uint8_t value) { bytes_.push_back(value); }
+  void write_u16(std::uint16_t value) {
+    bytes_.push_back(static_cast<std::uint8_t>(value));
+    bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
+  }
+  void write_i16(std::int16_t value) { write_u16(static_cast<std::uint16_t>(value)); }
+  void write_u32(std::uint32_t value) {
+    write_u16(static_cast<std::uint16_t>(value));
+    write_u16(static_cast<std::uint16_t>(value >> 16));
+  }
+  std::vector<std::uint8_t>& mutable_bytes() { return bytes_; }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  private:

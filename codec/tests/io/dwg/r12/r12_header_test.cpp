@@ -148,6 +148,21 @@ TEST(R12Header, ReadsColoursCodePagesAndDates) {
   EXPECT_EQ(r12_read_with(1262, {0, 0, 0, 0, 0, 0, 1, 2}).r12_kept.value_1262, 0x102u);
 }
 
+// The paper-space extents, limits and insertion base stand after $PLIMCHECK.
+TEST(R12Header, ReadsThePaperSpaceArea) {
+  const auto reals = [](std::initializer_list<double> values) {
+    fx::Bytes b;
+    fx::reals(b, values);
+    return b;
+  };
+  EXPECT_EQ(r12_read_with(1591, reals({1.5, 2.5, 3.5})).pextmin, (Vector3{1.5, 2.5, 3.5}));
+  EXPECT_EQ(r12_read_with(1615, reals({4.0, 5.0, 6.0})).pextmax, (Vector3{4.0, 5.0, 6.0}));
+  const HeaderVariables limits = r12_read_with(1639, reals({-1.0, -2.0, 44.0, 34.0}));
+  EXPECT_EQ(limits.plimmin, (HeaderPoint2{-1.0, -2.0}));
+  EXPECT_EQ(limits.plimmax, (HeaderPoint2{44.0, 34.0}));
+  EXPECT_EQ(r12_read_with(1671, reals({7.0, 8.0, 9.0})).pinsbase, (Vector3{7.0, 8.0, 9.0}));
+}
+
 TEST(R12Header, MenuSpansItsTwoSlots) {
   fx::Bytes block(1725, 0);
   std::memcpy(block.data() + 404, "ABCDEFGHIJKLMNO", 15);

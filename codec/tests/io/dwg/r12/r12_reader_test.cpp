@@ -116,7 +116,47 @@ TEST(R12Reader, DefaultLayoutsGetTheirPlotSettings) {
   EXPECT_EQ(paper_read->plot.standard_scale_type, 16);
   EXPECT_EQ(paper_read->plot.shade_plot_resolution, 2);
   EXPECT_EQ(other_read->plot, other.plot);
+  EXPECT_EQ(other_read->limits_max, other.limits_max);
 }
+
+// The header's model-space area goes to "Model", its paper-space area to
+// "Layout1", whose paper is as large as its limits (inches, in millimetres).
+TEST(R12Reader, DefaultLayoutsTakeTheHeaderAreas) {
+  CadDocument document;
+  document.header.limmin = {1.0, 2.0};
+  document.header.limmax = {30.0, 20.0};
+  document.header.extmin = {1.0, 1.0, 0.0};
+  document.header.extmax = {9.0, 9.0, 0.0};
+  document.header.plimmin = {0.0, 0.0};
+  document.header.plimmax = {44.0, 34.0};
+  document.header.pextmin = {10.0, 1.0, 0.0};
+  document.header.pextmax = {43.0, 33.0, 0.0};
+  document.header.pinsbase = {0.5, 0.5, 0.0};
+  document.objects.insert(0x70, Layout::with_name("Model"));
+  document.objects.insert(0x71, Layout::with_name("Layout1"));
+  set_r12_layout_plot_defaults(document);
+  const Layout* model = document.objects.find(0x70)->as<Layout>();
+  const Layout* paper = document.objects.find(0x71)->as<Layout>();
+  ASSERT_TRUE(model && paper);
+  EXPECT_EQ(model->limits_min, (Point2Value{1.0, 2.0}));
+  EXPECT_EQ(model->limits_max, (Point2Value{30.0, 20.0}));
+  EXPECT_EQ(model->extents_max, (Vector3{9.0, 9.0, 0.0}));
+  EXPECT_EQ(model->plot.paper_width, 0.0);
+  EXPECT_EQ(paper->limits_min, (Point2Value{0.0, 0.0}));
+  EXPECT_EQ(paper->limits_max, (Point2Value{44.0, 34.0}));
+  EXPECT_EQ(paper->extents_min, (Vector3{10.0, 1.0, 0.0}));
+  EXPECT_EQ(paper->extents_max, (Vector3{43.0, 33.0, 0.0}));
+  EXPECT_EQ(paper->insertion_base, (Vector3{0.5, 0.5, 0.0}));
+  EXPECT_DOUBLE_EQ(paper->plot.paper_width, 44.0 * 25.4);
+  EXPECT_DOUBLE_EQ(paper->plot.paper_height, 34.0 * 25.4);
+  EXPECT_EQ(paper->plot.paper_units, 1);
+
+  // Limits without an area give no paper size.
+  document.header.plimmax = {0.0, 34.0};
+  set_r12_layout_plot_defaults(document);
+  EXPECT_EQ(document.objects.find(0x71)->as<Layout>()->plot.paper_width, 44.0 * 25.4);
+}
+
 
 TEST(R12Reader, AFileWithoutBlocksHasNoBlocksSection) {
   const fx::File file = fx::build(fx::FileContents());
@@ -433,6 +473,24 @@ TEST(R12Reader, SampleDrawingsRead) {
     }
     EXPECT_EQ(entities, twin.entities) << path.filename();
   }
+}
+
+// A drawing drawn in paper space: its sheet gets the file's paper limits.
+TEST(R12Reader, PaperSpaceSampleKeepsItsSheetLimits) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path path = vorn::testdata::find_sample(root, "ACEB10.dwg");
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "ACEB10.dwg is not among the samples";
+  auto read = read_r12_dwg(r12_file_bytes(path), {}, std::nullopt);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const Layout* sheet = nullptr;
+  for (const auto& [key, object] : read.value().objects) {
+    const Layout* layout = object.as<Layout>();
+    if (layout != nullptr && layout->name == "Layout1") sheet = layout;
+  }
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->limits_max, (Point2Value{44.0, 34.0}));
+  EXPECT_GT(sheet->extents_max.x, sheet->extents_min.x);
+  EXPECT_DOUBLE_EQ(sheet->plot.paper_width, 44.0 * 25.4);
 }
 
 }  // namespace

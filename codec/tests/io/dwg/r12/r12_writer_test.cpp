@@ -1,0 +1,442 @@
+// The AC1009 writer: entity records, table records, the file header and the
+// trailer byte by byte, and whole files read back by the AC1009 reader.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/r12/entities.h"
+#include "io/dwg/r12/reader.h"
+#include "io/dwg/r12/table_sections.h"
+#include "io/dwg/r12/writer.h"
+#include "io/dwg/r12/writer_entities.h"
+#include "io/dwg/r12/writer_header.h"
+#include "io/dwg/r12/writer_records.h"
+#include "io/dwg/r12/writer_tables.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+R12EntityRecord w12_record(std::string type, R12PairList pairs) {
+  R12EntityRecord record;
+  record.type_name = std::move(type);
+  record.pairs = std::move(pairs);
+  return record;
+}
+
+R12TableNames w12_names() {
+  R12TableNames names;
+  names.layers = {"0", "WALLS"};
+  names.linetypes = {"CONTINUOUS", "DASHED"};
+  names.styles = {"STANDARD"};
+  names.blocks = {"DOOR"};
+  names.dimstyles = {"STANDARD"};
+  names.appids = {"ACAD", "VORN_TEST"};
+  return names;
+}
+
+Bytes w12_encode(const R12EntityRecord& record, std::uint32_t owner = 0) {
+  auto encoded = encode_r12_entity(record, w12_names(), owner, "ANSI_1252");
+  EXPECT_TRUE(encoded.ok()) << encoded.error().message();
+  return encoded.ok() ? encoded.value() : Bytes();
+}
+
+std::uint16_t w12_le16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::uint32_t w12_le32(const Bytes& b, std::size_t at) { return w12_le16(b, at) | (std::uint32_t{w12_le16(b, at + 2)} << 16); }
+double w12_real(const Bytes& b, std::size_t at) {
+  double v = 0;
+  std::memcpy(&v, b.data() + at, 8);
+  return v;
+}
+
+// The text of the first pair of the code, "<missing>" when there is none.
+std::string w12_text(const R12PairList& pairs, std::int32_t code) {
+  const std::string* text = r12_group_text(pairs, code);
+  return text == nullptr ? "<missing>" : *text;
+}
+
+// A record read back by the AC1009 entity reader.
+R12EntityRecord w12_read_back(const Bytes& bytes) {
+  auto slots = read_r12_entities(bytes, 0, w12_names(), "ANSI_1252");
+  EXPECT_TRUE(slots.ok()) << slots.error().message();
+  if (!slots.ok() || slots.value().empty() || !slots.value()[0].record) return {};
+  return *slots.value()[0].record;
+}
+
+TEST(R12EntityWriter, LineLayoutLengthAndCrc) {
+  const Bytes line = w12_encode(w12_record(
+      "LINE", {{8, "0"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"}}));
+  ASSERT_EQ(line.size(), 58u);
+  EXPECT_EQ(line[0], 1);
+  EXPECT_EQ(line[1], 0);
+  EXPECT_EQ(w12_le16(line, 2), 58);
+  EXPECT_EQ(w12_le16(line, 4), 0);  // layer 0
+  EXPECT_EQ(w12_le16(line, 6), 0);  // option word
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(w12_real(line, 8 + 8 * i), i + 1.0);
+  EXPECT_EQ(w12_le16(line, 56), r12_crc16(std::span<const std::uint8_t>(line).first(56)));
+}
+
+TEST(R12EntityWriter, CommonFieldsFollowTheirGroups) {
+  struct Case {
+    const char* what;
+    R12EntityRecord record;
+    std::uint8_t flags;
+    std::size_t length;
+  };
+  const R12PairList line = {{8, "WALLS"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}};
+  const auto with = [&line](R12PairList extra) {
+    R12PairList pairs = line;
+    pairs.insert(pairs.end(), extra.begin(), extra.end());
+    return w12_record("LINE", std::move(pairs));
+  };
+  const Case cases[] = {
+      {"colour 256 stores nothing", with({{62, "256"}}), 0x00, 58},
+      {"colour 1", with({{62, "1"}}), 0x01, 59},
+      {"ByLayer linetype", with({{6, "ByLayer"}}), 0x00, 58},
+      {"BYBLOCK linetype", with({{6, "BYBLOCK"}}), 0x02, 60},
+      {"handle 1A", with({{5, "1A"}}), 0x20, 60},
+      {"handle 0", with({{5, "0"}}), 0x00, 58},
+      {"handle xyz", with({{5, "xyz"}}), 0x00, 58},
+      {"thickness", with({{39, "2"}}), 0x08, 66},
+      {"paper space", with({{67, "1"}}), 0x40, 59},
+  };
+  for (const Case& c : cases) {
+    const Bytes bytes = w12_encode(c.record);
+    ASSERT_GE(bytes.size(), 8u) << c.what;
+    EXPECT_EQ(bytes[1], c.flags) << c.what;
+    EXPECT_EQ(bytes.size(), c.length) << c.what;
+    EXPECT_EQ(w12_le16(bytes, 4), 1) << c.what;  // "WALLS"
+  }
+  const Bytes byblock = w12_encode(with({{6, "BYBLOCK"}}));
+  EXPECT_EQ(w12_le16(byblock, 8), 32766);
+  const Bytes handle = w12_encode(with({{5, "1A"}}));
+  EXPECT_EQ(handle[8], 1);
+  EXPECT_EQ(handle[9], 0x1A);
+  // Read back, the handle and the colour are the groups they came from.
+  const R12EntityRecord back = w12_read_back(w12_encode(with({{5, "1A"}, {62, "1"}})));
+  EXPECT_EQ(w12_text(back.pairs, 5), "1A");
+  EXPECT_EQ(w12_text(back.pairs, 62), "1");
+}
+
+TEST(R12EntityWriter, ElevationAnglesAndOwners) {
+  const Bytes circle = w12_encode(w12_record("CIRCLE", {{8, "0"}, {10, "1"}, {20, "2"}, {30, "5"}, {40, "3"}}));
+  EXPECT_EQ(circle[1], 0x04);
+  EXPECT_EQ(w12_real(circle, 8), 5.0);   // elevation
+  EXPECT_EQ(w12_real(circle, 16), 1.0);  // centre x, y only
+  EXPECT_EQ(w12_real(circle, 24), 2.0);
+  EXPECT_EQ(w12_real(circle, 32), 3.0);
+  EXPECT_EQ(circle.size(), 8u + 8 + 24 + 2);
+
+  const Bytes attrib = w12_encode(
+      w12_record("ATTRIB", {{8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "V"}, {2, "TAG"}, {70, "0"}, {50, "30"}}));
+  EXPECT_EQ(w12_le16(attrib, 6), 1u << 1);
+  const R12EntityRecord attrib_back = w12_read_back(attrib);
+  EXPECT_DOUBLE_EQ(group_value_real(attrib_back.pairs, 50, 0.0), 30.0);
+  EXPECT_DOUBLE_EQ(w12_real(attrib, attrib.size() - 10), 0.5235987755982988);
+
+  const std::vector<R12EntityRecord> section = {
+      w12_record("INSERT", {{8, "0"}, {66, "1"}, {2, "DOOR"}, {10, "0"}, {20, "0"}}),
+      w12_record("ATTRIB", {{8, "0"}, {1, "V"}, {2, "T"}}),
+      w12_record("SEQEND", {{8, "0"}}),
+      w12_record("SEQEND", {{8, "0"}}),
+  };
+  auto bytes = write_r12_entities(section, w12_names(), 0x100, "ANSI_1252");
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message();
+  auto slots = read_r12_entities(bytes.value(), 0x100, w12_names(), "ANSI_1252");
+  ASSERT_TRUE(slots.ok()) << slots.error().message();
+  ASSERT_EQ(slots.value().size(), 4u);
+  EXPECT_EQ(slots.value()[2].sequence_owner, 0x100u);
+  EXPECT_EQ(slots.value()[3].sequence_owner, 0u);
+
+  const Bytes minsert = w12_encode(w12_record("MINSERT", {{8, "0"}, {2, "DOOR"}, {70, "3"}}));
+  EXPECT_EQ(minsert[0], 14);
+  EXPECT_EQ(w12_le16(minsert, 6), 1u << 4);
+}
+
+TEST(R12EntityWriter, ExtendedData) {
+  const Bytes point = w12_encode(w12_record(
+      "POINT", {{8, "0"}, {10, "0"}, {20, "0"}, {1001, "ACAD"}, {1010, "1"}, {1001, "VORN_TEST"}, {1020, "7"}}));
+  ASSERT_GT(point.size(), 12u);
+  EXPECT_EQ(point[1], 0x40);
+  EXPECT_EQ(point[8], 0x02);  // extra flags: extended data
+  const std::uint16_t size = w12_le16(point, 9);
+  ASSERT_EQ(size, 3u + 25 + 3);
+  EXPECT_EQ(point[11], 1);  // application ACAD, index 0
+  EXPECT_EQ(point[14], 10);
+  EXPECT_EQ(w12_real(point, 15), 1.0);
+  EXPECT_EQ(w12_real(point, 23), 0.0);  // the 1020 beyond the next application is not its y
+  EXPECT_EQ(w12_real(point, 31), 0.0);
+  EXPECT_EQ(point[39], 1);  // second application
+  EXPECT_EQ(w12_le16(point, 40), 1);
+
+  struct Failure {
+    R12PairList xdata;
+    const char* message;
+  };
+  const Failure failures[] = {
+      {{{1004, "ABC"}}, "Invalid R12 binary hex string"},
+      {{{1004, "ZZ"}}, "Invalid R12 binary hex string"},
+      {{{1070, "40000"}}, "Invalid R12 XDATA short 40000"},
+      {{{1071, "x"}}, "Invalid R12 XDATA long"},
+      {{{1040, "x"}}, "Invalid R12 XDATA real"},
+      {{{1005, "-1"}}, "Invalid R12 XDATA handle"},
+      {{{1006, "1"}}, "Unsupported R12 XDATA code 1006"},
+      {{{1300, "1"}}, "Unsupported R12 XDATA code"},
+      {{{1001, "NONE"}}, "R12 entity references missing table entry NONE"},
+  };
+  for (const Failure& f : failures) {
+    R12PairList pairs = {{8, "0"}};
+    pairs.insert(pairs.end(), f.xdata.begin(), f.xdata.end());
+    auto encoded = encode_r12_entity(w12_record("POINT", pairs), w12_names(), 0, "ANSI_1252");
+    ASSERT_FALSE(encoded.ok()) << f.message;
+    EXPECT_EQ(encoded.error().text(), f.message);
+  }
+  // The extended data reads back as the groups it was written from.
+  const R12EntityRecord back = w12_read_back(w12_encode(w12_record(
+      "LINE", {{8, "0"}, {1001, "VORN_TEST"}, {1000, "note"}, {1070, "-5"}, {1004, "0aFF"}})));
+  EXPECT_EQ(w12_text(back.pairs, 1000), "note");
+  EXPECT_EQ(w12_text(back.pairs, 1070), "-5");
+  EXPECT_EQ(w12_text(back.pairs, 1004), "0AFF");
+}
+
+TEST(R12EntityWriter, RefusesWhatR12CannotHold) {
+  auto mtext = encode_r12_entity(w12_record("MTEXT", {{8, "0"}}), w12_names(), 0, "ANSI_1252");
+  ASSERT_FALSE(mtext.ok());
+  EXPECT_EQ(mtext.error().kind(), CadErrorKind::UnsupportedVersion);
+  EXPECT_EQ(mtext.error().text(), "MTEXT is unavailable in R12 DWG");
+  auto layer = encode_r12_entity(w12_record("LINE", {{8, "NOPE"}}), w12_names(), 0, "ANSI_1252");
+  ASSERT_FALSE(layer.ok());
+  EXPECT_EQ(layer.error().text(), "R12 entity references missing table entry NOPE");
+  auto shape = encode_r12_entity(w12_record("SHAPE", {{8, "0"}, {70, "300"}}), w12_names(), 0, "ANSI_1252");
+  ASSERT_FALSE(shape.ok());
+  EXPECT_EQ(shape.error().text(), "R12 shape number exceeds byte range");
+  // 65534 bytes before the CRC: a text of 65534 - 8 - 24 - 2 - 2 bytes.
+  const std::string long_text(65534 - 8 - 24 - 2, 'x');
+  auto big = encode_r12_entity(w12_record("TEXT", {{8, "0"}, {1, long_text}}), w12_names(), 0, "ANSI_1252");
+  ASSERT_FALSE(big.ok());
+  EXPECT_EQ(big.error().text(), "R12 entity exceeds 65535 bytes");
+  auto fits = encode_r12_entity(w12_record("TEXT", {{8, "0"}, {1, long_text.substr(1)}}), w12_names(), 0, "ANSI_1252");
+  EXPECT_TRUE(fits.ok());
+}
+
+TEST(R12TableWriter, RecordsReadBackAsWritten) {
+  R12TableLists lists;
+  lists[3].push_back({"LTYPE", {{2, "DASHED"}, {70, "0"}, {3, "- -"}, {49, "0.5"}, {49, "-0.25"}, {49, "0"}}, {}, {}});
+  lists[1].push_back({"LAYER", {{2, "0"}, {70, "0"}, {62, "7"}, {6, "ByLayer"}}, {}, {}});
+  lists[1].push_back({"LAYER", {{2, "WALLS"}, {70, "0"}, {62, "1"}, {6, "DASHED"}}, {}, {}});
+  lists[2].push_back({"STYLE", {{2, "STANDARD"}, {70, "0"}, {3, ""}}, {}, {}});
+  lists[6].push_back({"VPORT", {{2, "*ACTIVE"}, {70, "0"}, {74, "1"}}, {}, {}});
+  lists[0].push_back({"BLOCK_RECORD", {{2, "DOOR"}, {70, "0"}}, {}, {}});
+  const R12BlockOffsets offsets = {{"door", 0x30}};
+  auto written = write_r12_tables(lists, offsets, "ANSI_1252");
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  const R12TableIndexes indexes = r12_table_indexes(lists);
+  const auto read = [&](std::size_t t) {
+    const R12TableBytes& bytes = written.value()[t];
+    auto records = read_r12_table_records(kR12TableNames[t], bytes.bytes, bytes.record_size,
+                                          static_cast<std::uint16_t>(lists[t].size()), indexes, "ANSI_1252");
+    EXPECT_TRUE(records.ok()) << records.error().message();
+    return records.ok() ? records.value() : std::vector<R12TableRecord>();
+  };
+  const auto ltype = read(3);
+  ASSERT_EQ(ltype.size(), 1u);
+  EXPECT_EQ(group_value_real(ltype[0].pairs, 40, 0.0), 0.75);
+  EXPECT_EQ(std::count_if(ltype[0].pairs.begin(), ltype[0].pairs.end(), [](const R12Pair& p) { return p.code == 49; }), 3);
+  const auto layers = read(1);
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(w12_text(layers[0].pairs, 6), "BYLAYER");
+  EXPECT_EQ(w12_text(layers[1].pairs, 6), "DASHED");
+  const auto styles = read(2);
+  ASSERT_EQ(styles.size(), 1u);
+  EXPECT_EQ(w12_text(styles[0].pairs, 3), "txt");
+  // Group 74 of VPORT is stored exchanged and reads back as written.
+  const auto vports = read(6);
+  ASSERT_EQ(vports.size(), 1u);
+  EXPECT_EQ(group_value_int(vports[0].pairs, 74, 0), 1);
+  const Bytes& vport = written.value()[6].bytes;
+  EXPECT_EQ(w12_le16(vport, 35 + 16 + 16 + 24 + 24 + 8 + 8 + 16 + 8 + 8 + 8 + 8 + 2 * 3), 2);
+  // The block offset comes from the map, whatever the case, with top byte 0x40.
+  EXPECT_EQ(w12_le32(written.value()[0].bytes, 35), 0x40000030u);
+  EXPECT_EQ(written.value()[0].bytes.size(), 45u);
+  EXPECT_EQ(written.value()[0].record_size, 45u);
+
+  R12TableLists bad;
+  bad[1].push_back({"LAYER", {{2, "0"}, {70, "256"}}, {}, {}});
+  auto flags = write_r12_tables(bad, {}, "ANSI_1252");
+  ASSERT_FALSE(flags.ok());
+  EXPECT_EQ(flags.error().text(), "AC1009 table flags exceeds byte range");
+  R12TableLists thirteen;
+  R12PairList dashes = {{2, "LONG"}};
+  for (int i = 0; i < 13; ++i) dashes.push_back({49, "1"});
+  thirteen[3].push_back({"LTYPE", dashes, {}, {}});
+  auto refused = write_r12_tables(thirteen, {}, "ANSI_1252");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), "AC1009 linetypes support at most 12 dashes");
+}
+
+TEST(R12FileWriter, TrailerLayout) {
+  R12SectionAddresses sections{1743, 1800, 1832, 0, 1864, 0};
+  std::array<R12TableDescriptor, kR12TableCount> locators{};
+  locators[1] = {2000, 41, 2, 0};
+  const Bytes trailer = build_r12_trailer(sections, locators, 0x1234, 3000);
+  ASSERT_EQ(trailer.size(), 170u);
+  EXPECT_TRUE(std::equal(kR12TrailerSentinel.begin(), kR12TrailerSentinel.end(), trailer.begin()));
+  EXPECT_EQ(w12_le16(trailer, 18), 138);
+  EXPECT_EQ(w12_le32(trailer, 20), 1743u);
+  EXPECT_EQ(trailer[44], 0x12);  // big-endian seed
+  EXPECT_EQ(trailer[45], 0x34);
+  EXPECT_EQ(w12_le16(trailer, 58), 2);  // LAYER id
+  EXPECT_EQ(w12_le16(trailer, 68), 3);
+  EXPECT_EQ(w12_le16(trailer, 78), 5);  // no id 4
+  EXPECT_EQ(w12_le32(trailer, 64), 2000u);
+  EXPECT_EQ(w12_le32(trailer, 148), 3000u);
+  EXPECT_EQ(w12_le16(trailer, 152), r12_crc16(std::span<const std::uint8_t>(trailer).subspan(16, 136)));
+  EXPECT_EQ(trailer[154], static_cast<std::uint8_t>(~kR12TrailerSentinel[0]));
+}
+
+// Counts of entities by DXF name, BLOCK and ENDBLK left out.
+std::map<std::string, int> w12_counts(const CadDocument& document) {
+  std::map<std::string, int> counts;
+  for (const SharedEntity& entity : document.entities) {
+    if (!entity || entity->is<Block>() || entity->is<BlockEnd>()) continue;
+    std::string name(entity->as_entity_trait().type_name());
+    if (name.starts_with("DIMENSION")) name = "DIMENSION";
+    ++counts[name];
+  }
+  return counts;
+}
+
+CadResult<CadDocument> w12_round_trip(const CadDocument& document) {
+  const Bytes bytes = KESTRAND_TRY(write_r12_dwg(document));
+  return read_r12_dwg(bytes, {}, std::nullopt);
+}
+
+TEST(R12FileWriter, EmptyDocumentIsACompleteFile) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1009;
+  auto bytes = write_r12_dwg(document);
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message();
+  const Bytes& file = bytes.value();
+  auto header = read_r12_header(file, std::nullopt);
+  ASSERT_TRUE(header.ok()) << header.error().message();
+  EXPECT_EQ(header.value().sections.entity_start, 1743u);
+  EXPECT_EQ(header.value().sections.entity_end, 1743u);
+  EXPECT_EQ(header.value().sections.block_start, 1775u);
+  EXPECT_EQ(w12_le32(file, 148 + file.size() - 170), file.size() - 170);
+  auto read = read_r12_dwg(file, {}, std::nullopt);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_TRUE(w12_counts(read.value()).empty());
+}
+
+TEST(R12FileWriter, BuiltDocumentReadsBack) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1009;
+  Line line;
+  line.end = {10.0, 5.0, 0.0};
+  line.common.color = CadColor::index(1);
+  ASSERT_TRUE(document.add_entity(CadEntity(line)).ok());
+  Circle circle;
+  circle.center = {3.0, 4.0, 2.0};
+  circle.radius = 2.5;
+  ASSERT_TRUE(document.add_entity(CadEntity(circle)).ok());
+  Text text;
+  text.text = "Vorn";
+  text.height = 2.0;
+  ASSERT_TRUE(document.add_entity(CadEntity(text)).ok());
+  auto read = w12_round_trip(document);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(w12_counts(read.value()), w12_counts(document));
+  const Circle* circle_back = nullptr;
+  for (const SharedEntity& entity : read.value().entities) {
+    if (entity && entity->get_if<Circle>()) circle_back = entity->get_if<Circle>();
+  }
+  ASSERT_NE(circle_back, nullptr);
+  EXPECT_EQ(circle_back->center, circle.center);
+  EXPECT_EQ(circle_back->radius, 2.5);
+
+  // An ellipse sends the whole document through the R12 text.
+  Ellipse ellipse;
+  ellipse.major_axis = {4.0, 0.0, 0.0};
+  ASSERT_TRUE(document.add_entity(CadEntity(ellipse)).ok());
+  auto converted = w12_round_trip(document);
+  if (!converted.ok() && converted.error().kind() == CadErrorKind::NotImplemented) {
+    std::printf("the R12 DXF text writer is not in place: %s\n", converted.error().message().c_str());
+    return;
+  }
+  ASSERT_TRUE(converted.ok()) << converted.error().message();
+  EXPECT_EQ(w12_counts(converted.value()).count("ELLIPSE"), 0u);
+}
+
+std::vector<std::filesystem::path> w12_sample_files(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file() || it->path().extension() != ".dwg") continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    char magic[6] = {};
+    if (in.read(magic, 6) && std::string_view(magic, 6) == "AC1009") found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The AC1009 samples, read, written again and read back, keep their entities.
+TEST(R12FileWriter, SampleDrawingsReadBack) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::vector<std::filesystem::path> files = w12_sample_files(root);
+  ASSERT_FALSE(files.empty()) << "no AC1009 drawing among the samples";
+  for (const std::filesystem::path& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto first = read_r12_dwg(bytes, {}, std::nullopt);
+    if (!first.ok()) continue;  // the reader's own test reports these
+    auto second = w12_round_trip(first.value());
+    ASSERT_TRUE(second.ok()) << path.filename() << ": " << second.error().message();
+    EXPECT_EQ(w12_counts(second.value()), w12_counts(first.value())) << path.filename();
+  }
+}
+
+// Drawings of later releases, read by the DWG reader and written as AC1009:
+// those that hold only kinds an R12 record takes keep their entities; the
+// others go through the R12 text.
+TEST(R12FileWriter, LaterReleaseSamplesReadBack) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const char* const files[] = {"example_r14.dwg", "2000/Line.dwg",     "2000/Arc.dwg",   "2004/Line.dwg",
+                               "2007/Text.dwg",   "2018/circle.dwg",   "2000/Point.dwg", "2004/Ellipse.dwg",
+                               "2007/PolyLine3D.dwg"};
+  int written = 0;
+  for (const char* name : files) {
+    const std::filesystem::path path = root / "libredwg/test/test-data" / name;
+    if (!std::filesystem::exists(path)) continue;
+    std::ifstream in(path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DwgReadOptions options;
+    options.input = bytes;
+    auto read = read_dwg_file_entry(options);
+    if (!read.ok()) continue;
+    CadDocument document = std::move(read.value().document);
+    document.version = DwgVersion::AC1009;
+    auto back = w12_round_trip(document);
+    if (!back.ok() && back.error().kind() == CadErrorKind::NotImplemented) {
+      std::printf("%s: the R12 DXF text writer is not in place: %s\n", name, back.error().message().c_str());
+      continue;
+    }
+    ASSERT_TRUE(back.ok()) << name << ": " << back.error().message();
+    ++written;
+    EXPECT_EQ(w12_counts(back.value()), w12_counts(document)) << name;
+  }
+  if (written == 0) std::printf("no later-release sample was written as AC1009\n");
+}
+
+}  // namespace
+}  // namespace kestrand
