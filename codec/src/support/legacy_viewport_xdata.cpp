@@ -21,18 +21,6 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr std::size_t kFixedItems = 28;
 constexpr std::size_t kShortestGroup = 30;
 
-// Status flags of the viewport that the group's single items overwrite.
-enum StatusFlag : std::size_t {
-  kUcsIconVisible = 5,
-  kUcsIconAtOrigin = 6,
-  kFastZoom = 7,
-  kSnapOn = 8,
-  kGridOn = 9,
-  kIsometricSnapStyle = 10,
-  kHidePlot = 11,
-  kIsoPairTop = 12,
-  kIsoPairRight = 13,
-};
 
 bool is_brace(const Item& item, char brace) {
   return item.kind == Kind::ControlString && item.text.size() == 1 && item.text[0] == brace;
@@ -94,21 +82,21 @@ void apply_slice(Viewport& v, const std::vector<Item>& s, double angle_scale, Fi
   const std::array<bool, 18> status = viewport_status_from_bits(static_cast<std::int32_t>(view_mode) | 0x8000);
   for (std::size_t i = 0; i < status.size(); ++i) v.status_flags[i] = status[i];
   v.circle_zoom = static_cast<std::int16_t>(s[12].integer);
-  v.status_flags[kFastZoom] = s[13].integer != 0;
+  v.status_flags[viewport_status::kFastZoom] = s[13].integer != 0;
   // The viewport keeps its UCS-icon settings as status flags 5 and 6.
   const auto icon = static_cast<std::uint8_t>(s[14].integer & 0xFF);
-  v.status_flags[kUcsIconVisible] = (icon & 1) != 0;
-  v.status_flags[kUcsIconAtOrigin] = (icon & 2) != 0;
-  v.status_flags[kSnapOn] = s[15].integer != 0;
-  v.status_flags[kGridOn] = s[16].integer != 0;
-  v.status_flags[kIsometricSnapStyle] = s[17].integer != 0;
-  v.status_flags[kIsoPairTop] = s[18].integer == 1;
-  v.status_flags[kIsoPairRight] = s[18].integer == 2;
+  v.status_flags[viewport_status::kUcsIcon] = (icon & 1) != 0;
+  v.status_flags[viewport_status::kUcsAtOrigin] = (icon & 2) != 0;
+  v.status_flags[viewport_status::kSnap] = s[15].integer != 0;
+  v.status_flags[viewport_status::kGrid] = s[16].integer != 0;
+  v.status_flags[viewport_status::kIsometricSnap] = s[17].integer != 0;
+  v.status_flags[viewport_status::kIsopairTop] = s[18].integer == 1;
+  v.status_flags[viewport_status::kIsopairRight] = s[18].integer == 2;
   v.snap_angle = s[19].real * angle_scale;
   v.snap_base = Vector3{s[20].real, s[21].real, 0.0};
   v.snap_spacing = Vector3{s[22].real, s[23].real, 0.0};
   v.grid_spacing = Vector3{s[24].real, s[25].real, 0.0};
-  v.status_flags[kHidePlot] = s[26].integer != 0;
+  v.status_flags[viewport_status::kHideInPlot] = s[26].integer != 0;
 
   std::vector<std::uint64_t> frozen;
   for (std::size_t k = kFixedItems; k < s.size(); ++k) {

@@ -13,24 +13,6 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// Status-word bits of the viewport (group 90), as kept in its flag array.
-enum StatusBit : std::size_t {
-  kPerspective = 0,
-  kFrontClip = 1,
-  kBackClip = 2,
-  kUcsFollow = 3,
-  kFrontNotAtEye = 4,
-  kUcsIcon = 5,
-  kUcsAtOrigin = 6,
-  kFastZoom = 7,
-  kSnap = 8,
-  kGrid = 9,
-  kIsometricSnap = 10,
-  kHideInPlot = 11,
-  kIsopairTop = 12,
-  kIsopairRight = 13,
-};
-
 bool is_acad(std::string_view name) { return vorn::equals_ignoring_ascii_case(name, "ACAD"); }
 
 }  // namespace
@@ -53,15 +35,15 @@ ExtendedDataRecord build_legacy_viewport_xdata(const Viewport& v, const std::vec
   group.push_back(Item::real_value(v.lens_length));
   group.push_back(Item::real_value(v.front_clip));
   group.push_back(Item::real_value(v.back_clip));
-  group.push_back(i16(flag(kPerspective) + 2 * flag(kFrontClip) + 4 * flag(kBackClip) + 8 * flag(kUcsFollow) +
-                      16 * flag(kFrontNotAtEye)));
+  group.push_back(i16(flag(viewport_status::kPerspective) + 2 * flag(viewport_status::kFrontClip) + 4 * flag(viewport_status::kBackClip) + 8 * flag(viewport_status::kUcsFollow) +
+                      16 * flag(viewport_status::kFrontNotAtEye)));
   group.push_back(i16(v.circle_zoom));
-  group.push_back(i16(flag(kFastZoom)));
-  group.push_back(i16(flag(kUcsIcon) + 2 * flag(kUcsAtOrigin)));
-  group.push_back(i16(flag(kSnap)));
-  group.push_back(i16(flag(kGrid)));
-  group.push_back(i16(flag(kIsometricSnap)));
-  group.push_back(i16(v.status_flags[kIsopairRight] ? 2 : flag(kIsopairTop)));
+  group.push_back(i16(flag(viewport_status::kFastZoom)));
+  group.push_back(i16(flag(viewport_status::kUcsIcon) + 2 * flag(viewport_status::kUcsAtOrigin)));
+  group.push_back(i16(flag(viewport_status::kSnap)));
+  group.push_back(i16(flag(viewport_status::kGrid)));
+  group.push_back(i16(flag(viewport_status::kIsometricSnap)));
+  group.push_back(i16(v.status_flags[viewport_status::kIsopairRight] ? 2 : flag(viewport_status::kIsopairTop)));
   group.push_back(Item::real_value(v.snap_angle * kDegreesPerRadian));
   group.push_back(Item::real_value(v.snap_base.x));
   group.push_back(Item::real_value(v.snap_base.y));
@@ -69,7 +51,7 @@ ExtendedDataRecord build_legacy_viewport_xdata(const Viewport& v, const std::vec
   group.push_back(Item::real_value(v.snap_spacing.y));
   group.push_back(Item::real_value(v.grid_spacing.x));
   group.push_back(Item::real_value(v.grid_spacing.y));
-  group.push_back(i16(flag(kHideInPlot)));
+  group.push_back(i16(flag(viewport_status::kHideInPlot)));
   group.push_back(Item::open_brace());
   const std::unordered_set<std::uint64_t> frozen(v.frozen_layers.begin(), v.frozen_layers.end());
   for (const LayerTableEntry& layer : layers) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,27 @@
 #include "kestrand/entities/ole2frame_records.h"
 
 namespace kestrand {
+
+
+// Bits of a viewport's status word (group 90), as indexes of its `status_flags`.
+namespace viewport_status {
+enum Bit : std::size_t {
+  kPerspective = 0,
+  kFrontClip = 1,
+  kBackClip = 2,
+  kUcsFollow = 3,
+  kFrontNotAtEye = 4,
+  kUcsIcon = 5,
+  kUcsAtOrigin = 6,
+  kFastZoom = 7,
+  kSnap = 8,
+  kGrid = 9,
+  kIsometricSnap = 10,
+  kHideInPlot = 11,
+  kIsopairTop = 12,
+  kIsopairRight = 13,
+};
+}  // namespace viewport_status
 
 struct Viewport {
   CadEntityCommon common;
