@@ -25,11 +25,4 @@ CadResult<ProxyObject> read_proxy_object(DxfPairStream& stream) {
   }
 }
 
-CadResult<void> read_mleader_context_data(DxfPairStream& stream, MultiLeaderContext&) {
-  while (true) {
-    const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
-    if (!pair || pair->code == 301) return {};
-  }
-}
-
 }  // namespace kestrand

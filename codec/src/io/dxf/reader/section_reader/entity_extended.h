@@ -1,0 +1,25 @@
+// The extended entities: entity kinds without a variant of their own, kept as
+// one generic entity with a kind and its payload. The type name (ASCII letters
+// upper-cased) chooses the kind; the pairs up to the next 0 pair (pushed back)
+// fill its common data and payload.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/cad_error.h"
+#include "entities/extended_entity.h"
+#include "io/dxf/pair_stream.h"
+
+namespace kestrand {
+
+// The extended entity of the type name, or none (nothing read) when the name
+// is no kind this reader reads; an error of the stream or of the common-pair
+// reader is returned as it is.
+CadResult<std::optional<ExtendedEntity>> read_extended_entity(DxfPairStream& stream, std::string_view type_name);
+
+// Applies one pair to an extended entity's common data: layer (8), colour
+// (62), line weight (370); every other code goes to read_common_entity_pair.
+CadResult<void> read_extended_entity_pair(DxfPairStream& stream, const DxfPair& pair, CadEntityCommon& common);
+
+}  // namespace kestrand
