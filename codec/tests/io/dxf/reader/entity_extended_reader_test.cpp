@@ -66,5 +66,69 @@ TEST(EntityExtendedReader, ParameterEntitiesKeepTheirCommonData) {
   EXPECT_FALSE(read_extended_entity(broken.stream(), "FLIPGRIPENTITY").ok());
 }
 
+ExtendedEntity read_extended(const std::vector<GroupPair>& pairs, std::string_view name) {
+  PairSource source(pairs);
+  std::optional<ExtendedEntity> entity = reader_test::read_ok(read_extended_entity(source.stream(), name));
+  EXPECT_TRUE(entity) << name;
+  return entity ? std::move(*entity) : ExtendedEntity{};
+}
+
+TEST(EntityExtendedReader, CoordinationModelPlacementAndUnitFactor) {
+  std::vector<GroupPair> twenty{{100, "AcDbNavisworksModel"}, {340, "5C"}, {70, "3"}};
+  for (int i = 1; i <= 20; ++i) twenty.push_back({40, std::to_string(i) + ".0"});
+  const ExtendedEntity full = read_extended(twenty, "NAVISWORKSMODEL");
+  const auto* model = std::get_if<ExtendedCoordinationModel>(&full.payload);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->placement.m[0], 1.0);
+  EXPECT_EQ(model->placement.m[15], 16.0);
+  EXPECT_EQ(model->unit_factor, 17.0);
+  EXPECT_EQ(model->definition_handle, 0x5Cu);
+  EXPECT_EQ(model->value_70, 3);
+
+  const ExtendedEntity three = read_extended({{40, "1.0"}, {40, "2.0"}, {40, "3.0"}}, "COORDINATION_MODEL");
+  const auto* short_model = std::get_if<ExtendedCoordinationModel>(&three.payload);
+  ASSERT_TRUE(short_model);
+  EXPECT_EQ(short_model->placement.m[2], 3.0);
+  EXPECT_EQ(short_model->placement.m[3], 0.0);
+  EXPECT_EQ(short_model->placement.m[5], 0.0);
+  EXPECT_EQ(short_model->unit_factor, 1.0);
+}
+
+TEST(EntityExtendedReader, SequenceRecordsKeepTheirOwnFields) {
+  struct Case {
+    const char* name;
+    std::vector<GroupPair> pairs;
+    ExtendedLegacy expected;
+  };
+  const std::vector<Case> cases = {
+      {"JUMP", {{90, "-5"}, {40, "1.5"}, {41, "2.5"}}, {3, "", 0, 0, 1.5, 0.0}},
+      {"JUMP", {{90, "7"}, {70, "2"}}, {3, "", 2, 7, 0.0, 0.0}},
+      {"LOAD", {{1, "part.dwg"}, {70, "2"}}, {2, "part.dwg", 0, 0, 0.0, 0.0}},
+      {"REPEAT", {{1, "part.dwg"}, {70, "2"}, {71, "4"}, {40, "1.0"}, {41, "2.0"}}, {0, "", 2, 0, 1.0, 0.0}},
+      {"endrep", {{70, "2"}, {71, "4"}, {40, "1.0"}, {41, "2.0"}, {90, "9"}}, {1, "", 2, 4, 1.0, 2.0}},
+  };
+  for (const Case& c : cases) {
+    const ExtendedEntity entity = read_extended(c.pairs, c.name);
+    const auto* record = std::get_if<ExtendedLegacy>(&entity.payload);
+    ASSERT_TRUE(record) << c.name;
+    EXPECT_EQ(record->legacy_kind, c.expected.legacy_kind) << c.name;
+    EXPECT_EQ(record->file_name, c.expected.file_name) << c.name;
+    EXPECT_EQ(record->value_70, c.expected.value_70) << c.name;
+    EXPECT_EQ(record->value_71, c.expected.value_71) << c.name;
+    EXPECT_EQ(record->real_40, c.expected.real_40) << c.name;
+    EXPECT_EQ(record->real_41, c.expected.real_41) << c.name;
+  }
+}
+
+TEST(EntityExtendedReader, OleFrameWithUnreadableBytes) {
+  const ExtendedEntity entity =
+      read_extended({{70, "2"}, {71, "1"}, {90, "6"}, {310, " 0G1B2 "}, {8, "Frames"}}, "OLEFRAME");
+  const auto* frame = std::get_if<ExtendedOleFrame>(&entity.payload);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->value_70, 2);
+  EXPECT_EQ(frame->value_71, 1);
+  EXPECT_EQ(entity.common.layer.view(), "Frames");
+}
+
 }  // namespace
 }  // namespace kestrand

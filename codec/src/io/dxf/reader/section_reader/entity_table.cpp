@@ -131,6 +131,13 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"ROTATIONGRIPENTITY", &read_extended},
       {"VISIBILITYGRIPENTITY", &read_extended},
       {"XYGRIPENTITY", &read_extended},
+      {"NAVISWORKSMODEL", &read_extended},
+      {"COORDINATION_MODEL", &read_extended},
+      {"OLEFRAME", &read_extended},
+      {"REPEAT", &read_extended},
+      {"ENDREP", &read_extended},
+      {"LOAD", &read_extended},
+      {"JUMP", &read_extended},
   };
   return readers;
 }
