@@ -120,6 +120,43 @@ TEST(EntityExtendedReader, SequenceRecordsKeepTheirOwnFields) {
   }
 }
 
+TEST(EntityExtendedReader, SectionObject) {
+  const ExtendedEntity entity = read_extended({{40, "9.0"},
+                                               {62, "3"},
+                                               {100, "AcDbEntity"},
+                                               {62, "4"},
+                                               {100, "AcDbSection"},
+                                               {62, "5"},
+                                               {1, "Cut"},
+                                               {41, "2.5"},
+                                               {10, "1.0"},
+                                               {20, "0.0"},
+                                               {92, "2"},
+                                               {11, "1"},
+                                               {21, "2"},
+                                               {11, "3"},
+                                               {21, "4"},
+                                               {31, "5"},
+                                               {12, "1"},
+                                               {32, "5"},
+                                               {12, "7"},
+                                               {22, "8"},
+                                               {360, "6D"}},
+                                              "SECTIONOBJECT");
+  const auto* section = std::get_if<ExtendedSectionObject>(&entity.payload);
+  ASSERT_TRUE(section);
+  EXPECT_EQ(section->top_height, 0.0) << "40 before the section marker is not the top height";
+  EXPECT_EQ(section->bottom_height, 2.5);
+  EXPECT_EQ(entity.common.color, CadColor::index(4)) << "62 under AcDbEntity is the entity's colour";
+  EXPECT_EQ(section->indicator_color, CadColor::index(5));
+  EXPECT_EQ(section->name, "Cut");
+  EXPECT_EQ(section->vertical_direction, (Vector3{1.0, 0.0, 0.0}));
+  EXPECT_EQ(section->vertices, (std::vector<Vector3>{{1, 2, 0}, {3, 4, 5}}));
+  EXPECT_EQ(section->back_line_vertices, (std::vector<Vector3>{{0, 0, 0}, {7, 8, 0}}))
+      << "a vertex closed by 32 without Y is the origin; the last one is kept at the end";
+  EXPECT_EQ(section->geometry_settings_handle, 0x6Du);
+}
+
 TEST(EntityExtendedReader, OleFrameWithUnreadableBytes) {
   const ExtendedEntity entity =
       read_extended({{70, "2"}, {71, "1"}, {90, "6"}, {310, " 0G1B2 "}, {8, "Frames"}}, "OLEFRAME");

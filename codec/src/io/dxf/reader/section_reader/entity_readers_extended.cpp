@@ -2,7 +2,8 @@
 // entities (common data only), CAMERA (its linked view handle), Format
 // (every pair kept as read), the coordination model (a placement and a unit
 // factor from its 40 pairs), the OLE frame (its 310-319 bytes read as a
-// compound file) and the REPEAT, ENDREP, LOAD and JUMP sequence records.
+// compound file) and the REPEAT, ENDREP, LOAD and JUMP sequence records; the
+// section object has a file of its own.
 #include <array>
 #include <limits>
 #include <vector>
@@ -27,7 +28,15 @@ constexpr std::array<std::string_view, 14> kDynamicBlockNames = {
     "FLIPGRIPENTITY",           "LINEARGRIPENTITY",         "POLARGRIPENTITY",      "ROTATIONGRIPENTITY",
     "VISIBILITYGRIPENTITY",     "XYGRIPENTITY"};
 
-enum class ExtendedReading : std::uint8_t { Camera, Format, DynamicBlock, CoordinationModel, OleFrame, Sequence };
+enum class ExtendedReading : std::uint8_t {
+  Camera,
+  Format,
+  DynamicBlock,
+  CoordinationModel,
+  OleFrame,
+  Sequence,
+  SectionObject
+};
 
 // The sub-kind of a sequence record: REPEAT 0, ENDREP 1, LOAD 2, JUMP 3.
 std::optional<std::uint16_t> sequence_kind_of(std::string_view upper) {
@@ -48,30 +57,12 @@ std::optional<ExtendedReading> reading_of(std::string_view upper) {
   if (upper == "FORMAT") return ExtendedReading::Format;
   if (upper == "NAVISWORKSMODEL" || upper == "COORDINATION_MODEL") return ExtendedReading::CoordinationModel;
   if (upper == "OLEFRAME") return ExtendedReading::OleFrame;
+  if (upper == "SECTIONOBJECT") return ExtendedReading::SectionObject;
   if (sequence_kind_of(upper)) return ExtendedReading::Sequence;
   for (const std::string_view name : kDynamicBlockNames) {
     if (upper == name) return ExtendedReading::DynamicBlock;
   }
   return std::nullopt;
-}
-
-// Reads pairs up to the next 0 pair (pushed back) or the end of the stream;
-// `apply(pair)` answers true when the kind took the pair, other pairs go to
-// read_extended_entity_pair.
-template <class Apply>
-CadResult<void> read_extended_pairs(DxfPairStream& stream, CadEntityCommon& common, Apply&& apply) {
-  while (true) {
-    PairResult next = stream.next_group_pair();
-    if (!next.ok()) return std::move(next).error();
-    if (!next.value()) return {};
-    DxfPair& pair = *next.value();
-    if (pair.code == 0) {
-      stream.push_back(std::move(pair));
-      return {};
-    }
-    if (apply(pair)) continue;
-    KESTRAND_TRY(read_extended_entity_pair(stream, pair, common));
-  }
 }
 
 }  // namespace
@@ -101,7 +92,7 @@ CadResult<std::optional<ExtendedEntity>> read_extended_entity(DxfPairStream& str
   switch (*reading) {
     case ExtendedReading::Camera: {
       ExtendedCamera camera;
-      KESTRAND_TRY(read_extended_pairs(stream, entity.common, [&](const DxfPair& pair) {
+      KESTRAND_TRY(read_extended_entity_pairs(stream, entity.common, [&](const DxfPair& pair) {
         if (pair.code != 340) return false;
         camera.view_handle = parse_hex_u64(pair.text);
         return true;
@@ -111,7 +102,7 @@ CadResult<std::optional<ExtendedEntity>> read_extended_entity(DxfPairStream& str
     }
     case ExtendedReading::Format: {
       ExtendedFormat format;
-      KESTRAND_TRY(read_extended_pairs(stream, entity.common, [&](const DxfPair& pair) {
+      KESTRAND_TRY(read_extended_entity_pairs(stream, entity.common, [&](const DxfPair& pair) {
         format.pairs.emplace_back(pair.code, pair.text);
         return pair.code == 100;
       }));
@@ -119,7 +110,7 @@ CadResult<std::optional<ExtendedEntity>> read_extended_entity(DxfPairStream& str
       break;
     }
     case ExtendedReading::DynamicBlock: {
-      KESTRAND_TRY(read_extended_pairs(stream, entity.common, [](const DxfPair& pair) { return pair.code == 100; }));
+      KESTRAND_TRY(read_extended_entity_pairs(stream, entity.common, [](const DxfPair& pair) { return pair.code == 100; }));
       DynamicBlockEntity dynamic;
       const std::int64_t kind = extended_entity_kind_from_name(upper);
       dynamic.inner_tag = kind >= 0 ? static_cast<std::uint64_t>(kind) : kGenericDynamicBlockTag;
@@ -127,10 +118,14 @@ CadResult<std::optional<ExtendedEntity>> read_extended_entity(DxfPairStream& str
       entity.payload = std::move(dynamic);
       break;
     }
+    case ExtendedReading::SectionObject: {
+      entity.payload = KESTRAND_TRY(read_section_object_payload(stream, entity.common));
+      break;
+    }
     case ExtendedReading::CoordinationModel: {
       ExtendedCoordinationModel model;
       std::size_t values = 0;
-      KESTRAND_TRY(read_extended_pairs(stream, entity.common, [&](const DxfPair& pair) {
+      KESTRAND_TRY(read_extended_entity_pairs(stream, entity.common, [&](const DxfPair& pair) {
         switch (pair.code) {
           case 40:
             // Sixteen placement values, then the unit factor; more are dropped.
@@ -150,7 +145,7 @@ CadResult<std::optional<ExtendedEntity>> read_extended_entity(DxfPairStream& str
     case ExtendedReading::OleFrame: {
       ExtendedOleFrame frame;
       std::vector<std::uint8_t> bytes;
-      KESTRAND_TRY(read_extended_pairs(stream, entity.common, [&](const DxfPair& pair) {
+      KESTRAND_TRY(read_extended_entity_pairs(stream, entity.common, [&](const DxfPair& pair) {
         if (pair.code >= 310 && pair.code <= 319) {
           append_hex_bytes(bytes, pair.text);
           return true;
@@ -171,7 +166,7 @@ CadResult<std::optional<ExtendedEntity>> read_extended_entity(DxfPairStream& str
       std::int16_t value_71 = 0;
       std::int32_t value_90 = 0;
       std::string text;
-      KESTRAND_TRY(read_extended_pairs(stream, entity.common, [&](const DxfPair& pair) {
+      KESTRAND_TRY(read_extended_entity_pairs(stream, entity.common, [&](const DxfPair& pair) {
         switch (pair.code) {
           case 1: text = pair.text; return true;
           case 40: record.real_40 = real_or_zero(pair); return true;

@@ -134,6 +134,7 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"NAVISWORKSMODEL", &read_extended},
       {"COORDINATION_MODEL", &read_extended},
       {"OLEFRAME", &read_extended},
+      {"SECTIONOBJECT", &read_extended},
       {"REPEAT", &read_extended},
       {"ENDREP", &read_extended},
       {"LOAD", &read_extended},
