@@ -94,6 +94,12 @@ CadResult<RasterImage> read_image_entity(DxfPairStream& stream);
 CadResult<Wipeout> read_wipeout_entity(DxfPairStream& stream);
 CadResult<Underlay> read_underlay_entity(DxfPairStream& stream, std::string_view type_name);
 
+// TABLE and ACAD_TABLE, with their cells placed in rows.
+CadResult<TableEntity> read_table_entity(DxfPairStream& stream);
+
+// MLEADER and MULTILEADER, with their context data and block attributes.
+CadResult<MultiLeader> read_multileader_entity(DxfPairStream& stream);
+
 // Paper-space viewports.
 CadResult<Viewport> read_viewport_entity(DxfPairStream& stream);
 

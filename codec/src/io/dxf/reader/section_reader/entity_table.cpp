@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "io/dxf/reader/section_reader/entity_extended.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
 
 namespace kestrand {
@@ -57,6 +58,13 @@ CadResult<std::optional<CadEntity>> read_underlay(DxfPairStream& stream, std::st
   return std::optional<CadEntity>(CadEntity(std::move(underlay).value()));
 }
 
+CadResult<std::optional<CadEntity>> read_extended(DxfPairStream& stream, std::string_view type_name) {
+  CadResult<std::optional<ExtendedEntity>> entity = read_extended_entity(stream, type_name);
+  if (!entity.ok()) return std::move(entity).error();
+  if (!entity.value()) return std::optional<CadEntity>();
+  return std::optional<CadEntity>(CadEntity(std::move(*entity.value())));
+}
+
 const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers() {
   static const std::unordered_map<std::string_view, ListedEntityReader> readers{
       {"POINT", &read_as_entity<Point, read_point_entity>},
@@ -102,6 +110,35 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"DWFUNDERLAY", &read_underlay},
       {"DGNUNDERLAY", &read_underlay},
       {"SHAPE", &read_as_entity<Shape, read_shape_entity>},
+      {"TABLE", &read_as_entity<TableEntity, read_table_entity>},
+      {"ACAD_TABLE", &read_as_entity<TableEntity, read_table_entity>},
+      {"MLEADER", &read_as_entity<MultiLeader, read_multileader_entity>},
+      {"MULTILEADER", &read_as_entity<MultiLeader, read_multileader_entity>},
+      {"CAMERA", &read_extended},
+      {"FORMAT", &read_extended},
+      {"Format", &read_extended},
+      {"ALIGNMENTPARAMETERENTITY", &read_extended},
+      {"BASEPOINTPARAMETERENTITY", &read_extended},
+      {"FLIPPARAMETERENTITY", &read_extended},
+      {"LINEARPARAMETERENTITY", &read_extended},
+      {"POINTPARAMETERENTITY", &read_extended},
+      {"ROTATIONPARAMETERENTITY", &read_extended},
+      {"VISIBILITYPARAMETERENTITY", &read_extended},
+      {"XYPARAMETERENTITY", &read_extended},
+      {"FLIPGRIPENTITY", &read_extended},
+      {"LINEARGRIPENTITY", &read_extended},
+      {"POLARGRIPENTITY", &read_extended},
+      {"ROTATIONGRIPENTITY", &read_extended},
+      {"VISIBILITYGRIPENTITY", &read_extended},
+      {"XYGRIPENTITY", &read_extended},
+      {"NAVISWORKSMODEL", &read_extended},
+      {"COORDINATION_MODEL", &read_extended},
+      {"OLEFRAME", &read_extended},
+      {"SECTIONOBJECT", &read_extended},
+      {"REPEAT", &read_extended},
+      {"ENDREP", &read_extended},
+      {"LOAD", &read_extended},
+      {"JUMP", &read_extended},
   };
   return readers;
 }

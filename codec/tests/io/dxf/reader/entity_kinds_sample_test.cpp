@@ -1,0 +1,163 @@
+// Sample drawings with tables, multileaders and dynamic-block parameter
+// entities: each such entity is read by its own reader and keeps its content.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "io/dxf/reader/dxf_document_reader.h"
+#include "io/dxf/reader/section_reader/entity_table.h"
+#include "io/dxf/writer/section_writer.h"
+#include "reader_entity_test_support.h"
+#include "../writer/writer_test_support.h"
+#include "vorn/base/file.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+CadDocument read_sample(const std::filesystem::path& path) {
+  auto bytes = vorn::read_file_bounded(path, 64u << 20);
+  EXPECT_TRUE(bytes.ok()) << path;
+  if (!bytes.ok()) return CadDocument();
+  const std::string text = std::move(bytes).value();
+  auto stream = open_dxf_pair_stream(text);
+  EXPECT_TRUE(stream.ok());
+  if (!stream.ok()) return CadDocument();
+  DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  CadResult<CadDocument> read = read_dxf_document(std::move(request));
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().message());
+  return read.ok() ? std::move(read).value() : CadDocument();
+}
+
+void expect_read_by_own_reader(const CadDocument& document, std::initializer_list<std::string_view> names) {
+  for (const Notification& note : document.notifications.entries) {
+    for (const std::string_view name : names) {
+      EXPECT_EQ(note.message.find(std::string("UnknownEntity: ") + std::string(name)), std::string::npos)
+          << note.message;
+    }
+  }
+}
+
+TEST(EntityKindsSamples, TableAndMultiLeaderOfExample2010) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const CadDocument document = read_sample(vorn::testdata::find_sample(root, "example_2010.dxf"));
+  expect_read_by_own_reader(document, {"ACAD_TABLE", "MULTILEADER"});
+  const TableEntity* table = nullptr;
+  const MultiLeader* leader = nullptr;
+  for (const SharedEntity& entity : document.entities) {
+    if (!table) table = entity->get_if<TableEntity>();
+    if (!leader) leader = entity->get_if<MultiLeader>();
+  }
+  ASSERT_TRUE(table);
+  EXPECT_FALSE(table->block_name.empty());
+  EXPECT_TRUE(table->table_style_handle);
+  ASSERT_FALSE(table->rows.empty());
+  ASSERT_FALSE(table->columns.empty());
+  bool some_text = false;
+  for (const TableRowOrColumn& row : table->rows) {
+    EXPECT_LE(row.cells.size(), table->columns.size());
+    for (const TableCell& cell : row.cells) some_text = some_text || !cell.text.empty();
+  }
+  EXPECT_TRUE(some_text);
+
+  ASSERT_TRUE(leader);
+  ASSERT_FALSE(leader->context.roots.empty());
+  ASSERT_FALSE(leader->context.roots[0].lines.empty());
+  EXPECT_GE(leader->context.roots[0].lines[0].vertices.size(), 1u);
+  EXPECT_TRUE(leader->style_handle);
+}
+
+// The entity written by the codec's DXF writer (release 2010) and read again.
+CadEntity written_and_read_again(const CadEntity& entity) {
+  writer_test::Fixture fixture(DwgVersion::AC1024);
+  EXPECT_TRUE(write_entity(fixture.context, entity, 0x1F).ok());
+  reader_test::PairSource source(fixture.writer.output());
+  const std::optional<DxfPair> head = source.next();
+  if (!head) return CadEntity();
+  const ListedEntityReader read = listed_entity_reader(head->text);
+  EXPECT_TRUE(read) << head->text;
+  if (!read) return CadEntity();
+  std::optional<CadEntity> back = reader_test::read_ok(read(source.stream(), head->text));
+  return back ? std::move(*back) : CadEntity();
+}
+
+TEST(EntityKindsSamples, TableAndMultiLeaderSurviveTheWriter) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const CadDocument document = read_sample(vorn::testdata::find_sample(root, "example_2010.dxf"));
+  std::size_t tables = 0;
+  std::size_t leaders = 0;
+  for (const SharedEntity& entity : document.entities) {
+    if (const TableEntity* table = entity->get_if<TableEntity>()) {
+      ++tables;
+      const CadEntity back = written_and_read_again(*entity);
+      const TableEntity* again = back.get_if<TableEntity>();
+      ASSERT_TRUE(again);
+      EXPECT_EQ(again->block_name, table->block_name);
+      EXPECT_EQ(again->insertion_point, table->insertion_point);
+      EXPECT_EQ(again->table_style_handle, table->table_style_handle);
+      ASSERT_EQ(again->rows.size(), table->rows.size());
+      ASSERT_EQ(again->columns.size(), table->columns.size());
+      for (std::size_t r = 0; r < table->rows.size(); ++r) {
+        EXPECT_EQ(again->rows[r].size, table->rows[r].size);
+        ASSERT_EQ(again->rows[r].cells.size(), table->rows[r].cells.size()) << "row " << r;
+        for (std::size_t k = 0; k < table->rows[r].cells.size(); ++k) {
+          const TableCell& a = table->rows[r].cells[k];
+          const TableCell& b = again->rows[r].cells[k];
+          EXPECT_EQ(b.text, a.text) << r << "," << k;
+          EXPECT_EQ(b.cell_type, a.cell_type) << r << "," << k;
+          EXPECT_EQ(b.block_handle, a.block_handle) << r << "," << k;
+          EXPECT_EQ(b.merged_width, a.merged_width) << r << "," << k;
+          EXPECT_EQ(b.merged_height, a.merged_height) << r << "," << k;
+        }
+      }
+    }
+    if (const MultiLeader* leader = entity->get_if<MultiLeader>()) {
+      ++leaders;
+      const CadEntity back = written_and_read_again(*entity);
+      const MultiLeader* again = back.get_if<MultiLeader>();
+      ASSERT_TRUE(again);
+      EXPECT_EQ(again->style_handle, leader->style_handle);
+      EXPECT_EQ(again->context.text, leader->context.text);
+      EXPECT_EQ(again->context.content_base_point, leader->context.content_base_point);
+      EXPECT_EQ(again->context.text_location, leader->context.text_location);
+      ASSERT_EQ(again->context.roots.size(), leader->context.roots.size());
+      for (std::size_t i = 0; i < leader->context.roots.size(); ++i) {
+        const MultiLeaderRoot& a = leader->context.roots[i];
+        const MultiLeaderRoot& b = again->context.roots[i];
+        EXPECT_EQ(b.connection_point, a.connection_point);
+        ASSERT_EQ(b.lines.size(), a.lines.size());
+        for (std::size_t j = 0; j < a.lines.size(); ++j) {
+          EXPECT_EQ(b.lines[j].vertices, a.lines[j].vertices);
+          EXPECT_EQ(b.lines[j].line_index, a.lines[j].line_index);
+        }
+      }
+      EXPECT_EQ(again->block_attributes.size(), leader->block_attributes.size());
+      EXPECT_EQ(again->arrowhead_overrides.size(), leader->arrowhead_overrides.size());
+    }
+  }
+  EXPECT_NE(tables, 0u);
+  EXPECT_NE(leaders, 0u);
+}
+
+TEST(EntityKindsSamples, MultiLeadersOfLeaderDrawing) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  // The release-2010 drawing of that name, beside the example drawings.
+  const CadDocument document =
+      read_sample(vorn::testdata::find_sample(root, "example_2010.dxf").parent_path() / "2010" / "Leader.dxf");
+  expect_read_by_own_reader(document, {"MULTILEADER"});
+  bool found = false;
+  for (const SharedEntity& entity : document.entities) {
+    const MultiLeader* leader = entity->get_if<MultiLeader>();
+    if (!leader) continue;
+    found = true;
+    EXPECT_TRUE(leader->context.has_text || leader->context.has_block);
+    for (const MultiLeaderRoot& root_record : leader->context.roots) {
+      for (const MultiLeaderLine& line : root_record.lines) EXPECT_FALSE(line.vertices.empty());
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,263 @@
+// The ACAD_TABLE reader: table-level groups, the placing of cells in rows and
+// the groups of one cell, from short hand-written DXF fragments.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "io/dxf/reader/section_reader/entity_readers.h"
+#include "reader_entity_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using reader_test::GroupPair;
+using reader_test::PairSource;
+
+TableEntity read_table(const std::vector<GroupPair>& pairs) {
+  PairSource source(pairs);
+  return reader_test::read_ok(read_table_entity(source.stream()));
+}
+
+// n pairs of one code with the same value.
+std::vector<GroupPair> repeated(int code, const std::string& value, int n) {
+  return std::vector<GroupPair>(static_cast<std::size_t>(n), GroupPair{code, value});
+}
+
+std::vector<GroupPair> joined(std::initializer_list<std::vector<GroupPair>> parts) {
+  std::vector<GroupPair> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+std::vector<std::size_t> cells_per_row(const TableEntity& table) {
+  std::vector<std::size_t> out;
+  for (const TableRowOrColumn& row : table.rows) out.push_back(row.cells.size());
+  return out;
+}
+
+TEST(EntityTableReader, RowsColumnsAndCellsFollowTheCounts) {
+  struct Case {
+    const char* name;
+    std::vector<GroupPair> pairs;
+    std::vector<double> heights;
+    std::size_t columns;
+    std::vector<std::size_t> cells;
+  };
+  const std::vector<Case> cases = {
+      {"91 pads the heights", joined({{{91, "3"}, {141, "2.0"}}}), {2.0, 0.0, 0.0}, 0, {0, 0, 0}},
+      {"surplus heights make rows", joined({{{91, "2"}}, repeated(141, "1.0", 4)}), {1, 1, 1, 1}, 0, {0, 0, 0, 0}},
+      {"declared columns split the cells",
+       joined({{{92, "2"}}, repeated(142, "4.0", 3), repeated(141, "1.0", 3), repeated(171, "1", 7)}),
+       {1, 1, 1}, 3, {2, 2, 2}},
+      {"read columns split the cells",
+       joined({repeated(142, "4.0", 2), repeated(141, "1.0", 3), repeated(171, "1", 5)}), {1, 1, 1}, 2, {2, 2, 1}},
+      {"no column count puts every cell in the first row",
+       joined({repeated(141, "1.0", 2), repeated(171, "1", 4)}), {1, 1}, 0, {4, 0}},
+      {"no rows drop the cells", joined({repeated(142, "4.0", 2), repeated(171, "1", 3)}), {}, 2, {}},
+      {"the stream ends inside the cells", joined({repeated(142, "4.0", 1), repeated(141, "1.0", 2), repeated(171, "1", 1)}),
+       {1, 1}, 1, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    const TableEntity table = read_table(c.pairs);
+    std::vector<double> heights;
+    for (const TableRowOrColumn& row : table.rows) heights.push_back(row.size);
+    EXPECT_EQ(heights, c.heights) << c.name;
+    EXPECT_EQ(table.columns.size(), c.columns) << c.name;
+    EXPECT_EQ(cells_per_row(table), c.cells) << c.name;
+  }
+}
+
+TEST(EntityTableReader, TableLevelGroups) {
+  const TableEntity table = read_table({{100, "AcDbEntity"},
+                                        {8, "Tables"},
+                                        {102, "{ACAD_REACTORS"},
+                                        {330, "1F"},
+                                        {330, "2A"},
+                                        {102, "}"},
+                                        {100, "AcDbBlockReference"},
+                                        {2, "*T1"},
+                                        {2, "*T2"},
+                                        {10, "5.0"},
+                                        {20, "6.0"},
+                                        {11, "3.0"},
+                                        {100, "AcDbTable"},
+                                        {280, "1"},
+                                        {342, " 4B"},
+                                        {343, "4C"},
+                                        {90, "22"},
+                                        {141, "1.0"},
+                                        {171, "1"},
+                                        {2, "cell text"},
+                                        {62, "5"}});
+  EXPECT_EQ(table.common.layer.view(), "Tables");
+  EXPECT_EQ(std::vector<std::uint64_t>(table.common.reactors.begin(), table.common.reactors.end()),
+            (std::vector<std::uint64_t>{0x1F, 0x2A}));
+  EXPECT_EQ(table.common.owner_handle, 0u) << "reactors are not the owner";
+  EXPECT_EQ(table.block_name, "*T2");
+  EXPECT_EQ(table.insertion_point, (Vector3{5.0, 6.0, 0.0}));
+  EXPECT_EQ(table.horizontal_direction, (Vector3{1.0, 0.0, 0.0})) << "11 alone is no point";
+  EXPECT_EQ(table.table_version, 1) << "280 without overrides is the data version";
+  EXPECT_EQ(table.table_style_handle, 0x4Bu);
+  EXPECT_EQ(table.block_record_handle, 0x4Cu);
+  EXPECT_EQ(table.table_value_flag, 22);
+  EXPECT_EQ(table.common.color, CadColor::by_layer()) << "62 inside a cell is not the table colour";
+  ASSERT_EQ(table.rows.size(), 1u);
+  ASSERT_EQ(table.rows[0].cells.size(), 1u);
+  EXPECT_EQ(table.rows[0].cells[0].text, "cell text");
+}
+
+TEST(EntityTableReader, OverridesAndBorderLists) {
+  const TableEntity cleared = read_table({{93, "5"}, {93, "0"}, {40, "1.5"}});
+  EXPECT_FALSE(cleared.overrides);
+
+  const TableEntity table = read_table({{93, "6144"},  // 0x1800: two background colours
+                                        {94, "1"},
+                                        {63, "1"},
+                                        {63, "2"},
+                                        {63, "3"},
+                                        {40, "0.25"},
+                                        {280, "1"},
+                                        {7, "Standard"},
+                                        {95, "0"},
+                                        {275, "30"}});
+  ASSERT_TRUE(table.overrides);
+  EXPECT_EQ(table.overrides->flags, 0x1800u);
+  EXPECT_EQ(table.overrides->background_colors, (std::vector<CadColor>{CadColor::index(1), CadColor::index(2)}));
+  ASSERT_TRUE(table.border_colors);
+  EXPECT_EQ(*table.border_colors, std::vector<CadColor>{CadColor::index(3)});
+  EXPECT_EQ(table.overrides->horizontal_margin, 0.25);
+  EXPECT_TRUE(table.overrides->title_suppressed);
+  EXPECT_EQ(table.table_version, 0);
+  EXPECT_EQ(table.overrides->text_style_names, std::vector<std::string>{"Standard"});
+  EXPECT_FALSE(table.border_lineweights) << "95 = 0 leaves no line-weight list";
+
+  const TableEntity no_border = read_table({{93, "6144"}, {63, "1"}, {63, "2"}, {63, "3"}});
+  EXPECT_FALSE(no_border.border_colors);
+  EXPECT_EQ(no_border.overrides->background_colors.size(), 2u);
+}
+
+TEST(EntityTableReader, ProxyGraphicsUnderTheEntityMarker) {
+  const TableEntity counted = read_table({{100, "AcDbEntity"}, {92, "4"}, {310, "0A0B0C0D0E"}, {142, "3.0"}});
+  ASSERT_TRUE(counted.common.proxy_graphics());
+  EXPECT_EQ(*counted.common.proxy_graphics(), (std::vector<std::uint8_t>{0x0A, 0x0B, 0x0C, 0x0D}));
+  EXPECT_EQ(counted.columns.size(), 1u) << "the 92 pair is the byte count, not the column count";
+
+  const TableEntity uncounted = read_table({{100, "AcDbEntity"}, {310, "0A0B"}});
+  ASSERT_TRUE(uncounted.common.proxy_graphics());
+  EXPECT_TRUE(uncounted.common.proxy_graphics()->empty());
+
+  const TableEntity none = read_table({{100, "AcDbTable"}, {310, "0A0B"}});
+  EXPECT_FALSE(none.common.proxy_graphics());
+}
+
+// The one cell of a table of one row and column.
+TableCell read_cell(const std::vector<GroupPair>& cell_pairs) {
+  std::vector<GroupPair> pairs{{141, "1.0"}, {142, "1.0"}};
+  pairs.insert(pairs.end(), cell_pairs.begin(), cell_pairs.end());
+  const TableEntity table = read_table(pairs);
+  EXPECT_EQ(table.rows.size(), 1u);
+  if (table.rows.empty() || table.rows[0].cells.empty()) return TableCell{};
+  return table.rows[0].cells[0];
+}
+
+TEST(EntityTableReader, BlockCellWithAttributes) {
+  const TableCell cell = read_cell({{171, "2"},
+                                    {340, "B1"},
+                                    {179, "2"},
+                                    {331, "A1"},
+                                    {300, "X"},
+                                    {331, "A2"},
+                                    {300, "Y"},
+                                    {179, "0"},
+                                    {300, "fmt"}});
+  EXPECT_EQ(cell.cell_type, 2);
+  EXPECT_EQ(cell.block_handle, 0xB1u);
+  ASSERT_EQ(cell.attributes.size(), 2u);
+  EXPECT_EQ(cell.attributes[0].value, "X");
+  EXPECT_EQ(cell.attributes[0].attdef_handle, 0xA1u);
+  EXPECT_EQ(cell.attributes[0].index, 0);
+  EXPECT_EQ(cell.attributes[1].value, "Y");
+  EXPECT_EQ(cell.attributes[1].attdef_handle, 0xA2u);
+  EXPECT_EQ(cell.attributes[1].index, 1);
+  ASSERT_EQ(cell.contents.size(), 1u);
+  EXPECT_EQ(cell.contents[0].has_block_reference, 1);
+  EXPECT_EQ(cell.contents[0].value.format, "fmt") << "300 after 179 is the format string";
+}
+
+TEST(EntityTableReader, CellValues) {
+  const TableCell text = read_cell({{171, "1"}, {1, "abc"}, {1, "def"}});
+  ASSERT_TRUE(text.value);
+  EXPECT_EQ(text.value->text, "abcdef");
+  EXPECT_EQ(text.value->data_type, 4);
+  EXPECT_EQ(text.text, "abcdef");
+
+  const TableCell no_data = read_cell({{171, "1"}, {301, "CELL_VALUE"}, {93, "1"}, {140, "2.5"}, {304, "ACVALUE_END"}});
+  ASSERT_TRUE(no_data.value);
+  EXPECT_EQ(no_data.value->flags, 1);
+  EXPECT_EQ(no_data.value->number, 0.0);
+
+  const TableCell real = read_cell(
+      {{171, "1"}, {301, "CELL_VALUE"}, {90, "2"}, {140, "2.5"}, {304, "ACVALUE_END"}, {140, "0.3"}});
+  ASSERT_TRUE(real.value);
+  EXPECT_EQ(real.value->number, 2.5);
+  EXPECT_EQ(real.value->data_type, 2);
+  EXPECT_EQ(real.text_height, 0.3);
+  ASSERT_TRUE(real.format);
+  EXPECT_EQ(real.format->property_flags, 0x80);
+
+  const TableCell unit = read_cell({{171, "1"}, {301, "CELL_VALUE"}, {94, "12"}, {302, "shown"}, {304, "ACVALUE_END"}});
+  EXPECT_EQ(unit.value->unit_type, 12);
+  EXPECT_EQ(unit.value->value_string, "");
+  const TableCell shown = read_cell({{171, "1"}, {301, "CELL_VALUE"}, {94, "4"}, {302, "shown"}, {304, "ACVALUE_END"}});
+  EXPECT_EQ(shown.value->value_string, "shown");
+
+  const TableCell point = read_cell({{171, "1"}, {301, "CELL_VALUE"}, {11, "1.5"}, {31, "2.5"}, {304, "ACVALUE_END"}});
+  EXPECT_EQ(point.value->point, (Vector3{1.5, 0.0, 2.5})) << "each axis of a value point stands alone";
+
+  const TableCell field = read_cell({{171, "1"}, {344, "0"}});
+  EXPECT_FALSE(field.field_handle);
+  const TableCell linked = read_cell({{171, "1"}, {344, "3F"}});
+  EXPECT_EQ(linked.field_handle, 0x3Fu);
+}
+
+TEST(EntityTableReader, CellFormatAndFlags) {
+  const TableCell cell = read_cell({{171, "1"},
+                                    {289, "0"},
+                                    {63, "red"},
+                                    {175, "40000"},
+                                    {176, "3"},
+                                    {173, "1"},
+                                    {177, "9"},
+                                    {172, "260"},
+                                    {145, "0.5"}});
+  ASSERT_TRUE(cell.format);
+  EXPECT_FALSE(cell.borders[0].visible) << "289 = 0 hides the top border";
+  EXPECT_EQ(cell.borders[0].line_weight, LineWeight::by_layer());
+  EXPECT_EQ(cell.background_color, CadColor::by_block()) << "a text colour value is unusable";
+  EXPECT_EQ(cell.format->property_flags, 0x200);
+  EXPECT_EQ(cell.text_height, 0.18);
+  EXPECT_EQ(cell.merged_width, 1) << "a span outside 16 bits is dropped";
+  EXPECT_EQ(cell.merged_height, 3);
+  EXPECT_TRUE(cell.merged);
+  EXPECT_EQ(cell.override_flags, 9);
+  EXPECT_EQ(cell.flags, 4);
+  EXPECT_EQ(cell.rotation, 0.5);
+
+  const TableCell plain = read_cell({{171, "1"}, {1, "x"}});
+  EXPECT_FALSE(plain.format);
+}
+
+TEST(EntityTableReader, StopsAtTheNextRecordAndPassesErrorsOn) {
+  PairSource source(reader_test::dxf_text({{141, "1.0"}, {171, "1"}, {1, "a"}, {0, "LINE"}}));
+  const TableEntity table = reader_test::read_ok(read_table_entity(source.stream()));
+  EXPECT_EQ(table.rows[0].cells.size(), 1u);
+  const std::optional<DxfPair> next = source.next();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->text, "LINE");
+
+  PairSource broken(reader_test::dxf_text({{141, "1.0"}, {171, "1"}}) + reader_test::kBrokenPair);
+  EXPECT_FALSE(read_table_entity(broken.stream()).ok());
+}
+
+}  // namespace
+}  // namespace kestrand
