@@ -820,6 +820,7 @@ TEST(ObjectWriterAnnotationsReadBack, SampleDrawingsAsAc1015) {
     if (std::filesystem::exists(data / name)) files.push_back(data / name);
   }
   ASSERT_FALSE(files.empty());
+  std::set<EntityKind> seen;
   for (const auto& path : files) {
     SCOPED_TRACE(path.string());
     const std::optional<CadDocument> source = read_writer_sample(path);
@@ -836,6 +837,7 @@ TEST(ObjectWriterAnnotationsReadBack, SampleDrawingsAsAc1015) {
         const CadEntity* entity = source->entity(handle);
         if (entity == nullptr || !is_annotation_kind(entity->kind())) continue;
         ++counts_source[entity->kind()];
+        seen.insert(entity->kind());
         const CadEntity* written = back.document.entity(handle);
         ASSERT_NE(written, nullptr) << std::hex << handle;
         ++counts_back[written->kind()];
@@ -843,6 +845,12 @@ TEST(ObjectWriterAnnotationsReadBack, SampleDrawingsAsAc1015) {
       }
     }
     EXPECT_EQ(counts_source, counts_back);
+  }
+  // The samples hold every kind these writers serve but the underlays, which
+  // only one of them has.
+  for (EntityKind kind : {EntityKind::Dimension, EntityKind::Leader, EntityKind::Hatch, EntityKind::Viewport,
+                          EntityKind::MultiLeader, EntityKind::RasterImage, EntityKind::Wipeout}) {
+    EXPECT_EQ(seen.count(kind), 1u) << static_cast<int>(kind);
   }
 }
 
