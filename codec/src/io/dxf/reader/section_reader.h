@@ -3,6 +3,7 @@
 // and list helpers that several record readers use.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>

@@ -414,7 +414,8 @@ bool entity_record_is_written(const DwgObjectWriter& writer, const CadEntity& en
     case EntityKind::MultiLeader:
     case EntityKind::RasterImage:
     case EntityKind::Wipeout:
-    case EntityKind::Underlay: return true;
+    case EntityKind::Underlay:
+    case EntityKind::Light: return true;
     default: return false;
   }
 }
@@ -472,6 +473,7 @@ void write_entity_record(DwgObjectWriter& writer, const CadEntity& entity) {
     case EntityKind::RasterImage: return write_image_record(writer, *entity.get_if<RasterImage>());
     case EntityKind::Wipeout: return write_wipeout_record(writer, *entity.get_if<Wipeout>());
     case EntityKind::Underlay: return write_underlay_record(writer, *entity.get_if<Underlay>());
+    case EntityKind::Light: return write_light_record(writer, *entity.get_if<Light>());
     default: write_other_entity_record(writer, entity); return;
   }
 }

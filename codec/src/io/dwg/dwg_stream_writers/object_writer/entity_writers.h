@@ -54,6 +54,7 @@ void write_viewport_record(DwgObjectWriter& writer, const Viewport& viewport);
 void write_image_record(DwgObjectWriter& writer, const RasterImage& image);
 void write_wipeout_record(DwgObjectWriter& writer, const Wipeout& wipeout);
 void write_underlay_record(DwgObjectWriter& writer, const Underlay& underlay);
+void write_light_record(DwgObjectWriter& writer, const Light& light);
 
 // The multileader context data, in the MULTILEADER entity (entity_form) or
 // in the multileader object-context data.
