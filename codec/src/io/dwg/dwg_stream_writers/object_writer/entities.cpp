@@ -406,7 +406,16 @@ bool entity_record_is_written(const DwgObjectWriter& writer, const CadEntity& en
     case EntityKind::MText:
     case EntityKind::AttDef:
     case EntityKind::Attrib:
-    case EntityKind::Insert: return true;
+    case EntityKind::Insert:
+    case EntityKind::Dimension:
+    case EntityKind::Leader:
+    case EntityKind::Hatch:
+    case EntityKind::Viewport:
+    case EntityKind::MultiLeader:
+    case EntityKind::RasterImage:
+    case EntityKind::Wipeout:
+    case EntityKind::Underlay:
+    case EntityKind::Light: return true;
     default: return false;
   }
 }
@@ -456,6 +465,15 @@ void write_entity_record(DwgObjectWriter& writer, const CadEntity& entity) {
     case EntityKind::AttDef: return write_attdef_record(writer, *entity.get_if<AttDef>());
     case EntityKind::Attrib: return write_attrib_record(writer, *entity.get_if<Attrib>(), common);
     case EntityKind::Insert: return write_insert_record(writer, *entity.get_if<Insert>());
+    case EntityKind::Dimension: return write_dimension_record(writer, *entity.get_if<Dimension>());
+    case EntityKind::Leader: return write_leader_record(writer, *entity.get_if<Leader>());
+    case EntityKind::Hatch: return write_hatch_record(writer, *entity.get_if<Hatch>());
+    case EntityKind::Viewport: return write_viewport_record(writer, *entity.get_if<Viewport>());
+    case EntityKind::MultiLeader: return write_multileader_record(writer, *entity.get_if<MultiLeader>());
+    case EntityKind::RasterImage: return write_image_record(writer, *entity.get_if<RasterImage>());
+    case EntityKind::Wipeout: return write_wipeout_record(writer, *entity.get_if<Wipeout>());
+    case EntityKind::Underlay: return write_underlay_record(writer, *entity.get_if<Underlay>());
+    case EntityKind::Light: return write_light_record(writer, *entity.get_if<Light>());
     default: write_other_entity_record(writer, entity); return;
   }
 }

@@ -34,6 +34,33 @@ void write_attrib_record(DwgObjectWriter& writer, const Attrib& attrib, const Ca
 void write_attdef_record(DwgObjectWriter& writer, const AttDef& attdef);
 void write_insert_record(DwgObjectWriter& writer, const Insert& insert);
 
+// The common entity data and the data every dimension kind shares, with the
+// measurement to write.
+void write_dimension_common_data(DwgObjectWriter& writer, std::int16_t type_code, const Dimension& dimension,
+                                 double measurement);
+void write_dimension_record(DwgObjectWriter& writer, const Dimension& dimension);
+void write_leader_record(DwgObjectWriter& writer, const Leader& leader);
+
+// HATCH and MPOLYGON. A boundary path's data after its flags word: the
+// polyline or the edges, then (with_handle_count) its boundary-object count.
+void write_hatch_record(DwgObjectWriter& writer, const Hatch& hatch);
+void write_hatch_data(DwgObjectWriter& writer, const HatchBoundaryPath& path, std::uint32_t flags,
+                      bool with_handle_count);
+// An MPOLYGON path list: only the paths made of one polyline edge.
+void write_mpolygon_paths(DwgObjectWriter& writer, const std::vector<HatchBoundaryPath>& paths, bool second_list);
+std::vector<const HatchPolylineEdge*> collect_polyline_paths(const std::vector<HatchBoundaryPath>& paths);
+
+void write_viewport_record(DwgObjectWriter& writer, const Viewport& viewport);
+void write_image_record(DwgObjectWriter& writer, const RasterImage& image);
+void write_wipeout_record(DwgObjectWriter& writer, const Wipeout& wipeout);
+void write_underlay_record(DwgObjectWriter& writer, const Underlay& underlay);
+void write_light_record(DwgObjectWriter& writer, const Light& light);
+
+// The multileader context data, in the MULTILEADER entity (entity_form) or
+// in the multileader object-context data.
+void write_mleader_context_data(DwgObjectWriter& writer, const MultiLeaderContext& context, bool entity_form);
+void write_multileader_record(DwgObjectWriter& writer, const MultiLeader& leader);
+
 // Whether the entity dispatch writes a record for the entity's kind.
 bool entity_record_is_written(const DwgObjectWriter& writer, const CadEntity& entity);
 
