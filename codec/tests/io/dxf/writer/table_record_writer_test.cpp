@@ -14,6 +14,7 @@ namespace kestrand {
 namespace {
 
 using writer_test::groups_of;
+using writer_test::has_group;
 
 // The groups of every record of one kind (from its 0 group up to the next
 // 0), one list per record, and the TABLE header of that kind.
@@ -47,10 +48,6 @@ TableGroups table_groups(const CadDocument& doc, std::string_view kind, DwgVersi
     if (where == kRecord) out.records.back().push_back(g);
   }
   return out;
-}
-
-bool has_group(const std::vector<std::string>& groups, std::string_view group) {
-  return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
 std::vector<std::string> after(const std::vector<std::string>& groups, std::string_view group) {

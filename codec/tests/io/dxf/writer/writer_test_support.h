@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/dxf/writer/entity_writer_p.h"
 
 namespace kestrand::writer_test {
+
+// Whether the groups hold this "code|value" entry.
+inline bool has_group(const std::vector<std::string>& groups, std::string_view group) {
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
 
 // Group lines of text DXF, one "code|value" entry per group, for readable expectations.
 inline std::vector<std::string> groups_of(const std::string& text) {

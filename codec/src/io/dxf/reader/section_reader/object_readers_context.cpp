@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "io/dxf/reader/section_reader/entity_mleader_context.h"
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_readers.h"
-#include "io/dxf/reader/section_reader/entity_mleader_context.h"
 #include "io/dxf/reader/subclass_pairs.h"
 
 namespace kestrand {

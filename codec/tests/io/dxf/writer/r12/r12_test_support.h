@@ -30,12 +30,7 @@ struct R12Fixture {
   }
 };
 
-inline bool has_group(const std::vector<std::string>& groups, const std::string& group) {
-  for (const std::string& g : groups) {
-    if (g == group) return true;
-  }
-  return false;
-}
+using writer_test::has_group;
 
 inline bool has_code(const std::vector<std::string>& groups, const std::string& code) {
   for (const std::string& g : groups) {
