@@ -455,26 +455,26 @@ TEST(ObjectWriterDimensions, EveryFixedKindComesBackWithItsPoints) {
     const Dimension back = read_back_entity<Dimension>(document, handle, DwgVersion::AC1015);
     ASSERT_EQ(back.kind(), dimension.kind());
     EXPECT_EQ(back.value.index(), dimension.value.index());
-    expect_near(back.definition_point(), dimension.definition_point(), "definition point");
-    expect_near(back.data().text_middle_point, dimension.data().text_middle_point, "text middle");
+    expect_near_named(back.definition_point(), dimension.definition_point(), "definition point");
+    expect_near_named(back.data().text_middle_point, dimension.data().text_middle_point, "text middle");
     EXPECT_EQ(back.data().user_text, dimension.data().user_text);
     if (dimension.kind() != Dimension::Kind::Ordinate) {
       EXPECT_DOUBLE_EQ(back.data().measurement, 12.5);
     }
     if (const auto* radius = std::get_if<DimensionRadius>(&back.value)) {
-      expect_near(radius->center, p1, "centre");
-      expect_near(radius->chord_point, p2, "chord");
+      expect_near_named(radius->center, p1, "centre");
+      expect_near_named(radius->chord_point, p2, "chord");
     }
     if (const auto* diameter = std::get_if<DimensionDiameter>(&back.value)) {
-      expect_near(diameter->chord_point, p1, "chord");
-      expect_near(diameter->far_chord_point, p2, "far chord");
+      expect_near_named(diameter->chord_point, p1, "chord");
+      expect_near_named(diameter->far_chord_point, p2, "far chord");
     }
     if (const auto* angular = std::get_if<DimensionAngular2Line>(&back.value)) {
-      expect_near(angular->second_line_end, Vector3{6.0, 9.0, 0.0}, "second line end");
+      expect_near_named(angular->second_line_end, Vector3{6.0, 9.0, 0.0}, "second line end");
       EXPECT_DOUBLE_EQ(angular->arc_point.y, 4.0);
     }
     if (const auto* ordinate = std::get_if<DimensionOrdinate>(&back.value)) {
-      expect_near(ordinate->leader_end, Vector3{9.0, 9.0, 0.0}, "leader end");
+      expect_near_named(ordinate->leader_end, Vector3{9.0, 9.0, 0.0}, "leader end");
       EXPECT_TRUE(ordinate->x_type);
     }
   }
@@ -526,10 +526,10 @@ TEST(ObjectWriterLeaders, OriginAndBoxByRelease) {
     leader.annotation_offset = Vector3{0.5, 0.25, 0};
     auto [document, handle] = document_with(CadEntity(leader));
     const Leader back = read_back_entity<Leader>(document, handle, c.target);
-    expect_near(back.origin, c.expected_origin, "origin");
+    expect_near_named(back.origin, c.expected_origin, "origin");
     ASSERT_EQ(back.vertices.size(), c.vertices.size());
     EXPECT_DOUBLE_EQ(back.text_height, c.expected_box_height);
-    expect_near(back.annotation_offset, leader.annotation_offset, "end-point projection");
+    expect_near_named(back.annotation_offset, leader.annotation_offset, "end-point projection");
     EXPECT_EQ(vorn::ascii_uppercase(back.dimension_style), "STANDARD");
   }
 }
@@ -653,7 +653,7 @@ TEST(ObjectWriterViewports, StatusBitsGridMajorAndFrozenLayersByRelease) {
     const std::uint64_t layer = document.layers.get("0")->handle;
     document.entity_mut(handle)->get_if<Viewport>()->frozen_layers = {layer};
     const Viewport back = read_back_entity<Viewport>(document, handle, c.target);
-    expect_near(back.center, viewport.center, "centre");
+    expect_near_named(back.center, viewport.center, "centre");
     EXPECT_DOUBLE_EQ(back.width, 120);
     EXPECT_DOUBLE_EQ(back.view_center.y, 6);
     EXPECT_DOUBLE_EQ(back.view_height, 33);
@@ -694,13 +694,13 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     ASSERT_EQ(back.context.roots[0].lines.size(), 1u);
     const MultiLeaderLine& read = back.context.roots[0].lines[0];
     ASSERT_EQ(read.vertices.size(), 2u);
-    expect_near(read.vertices[1], Vector3{2, 3, 0}, "vertex");
+    expect_near_named(read.vertices[1], Vector3{2, 3, 0}, "vertex");
     using Group = std::pair<std::int32_t, std::uint32_t>;
     EXPECT_EQ(read.break_groups, (std::vector<Group>{{3, 2}}));
     ASSERT_EQ(read.breaks.size(), 2u);
-    expect_near(read.breaks[1].end, Vector3{1.2, 1.2, 0}, "break end");
+    expect_near_named(read.breaks[1].end, Vector3{1.2, 1.2, 0}, "break end");
     EXPECT_EQ(back.context.text, "Note");
-    expect_near(back.context.text_location, leader.context.text_location, "text location");
+    expect_near_named(back.context.text_location, leader.context.text_location, "text location");
     EXPECT_DOUBLE_EQ(back.context.roots[0].dogleg_length, 0.5);
   }
 }
@@ -777,7 +777,7 @@ TEST(ObjectWriterLights, FixedPartAndPhotometricTail) {
     const Light back = read_back_entity<Light>(document, handle, DwgVersion::AC1015);
     EXPECT_EQ(back.light_name, "Spot 1");
     EXPECT_EQ(back.light_type, 3);
-    expect_near(back.target, light.target, "target");
+    expect_near_named(back.target, light.target, "target");
     EXPECT_DOUBLE_EQ(back.falloff_angle, 0.75);
     EXPECT_EQ(back.shadow_map_size, 256);
     EXPECT_EQ(back.shadow_softness, 3);
@@ -809,8 +809,8 @@ bool is_annotation_kind(EntityKind kind) {
 
 template <class Picture>
 void expect_same_picture(const Picture& a, const Picture& b) {
-  expect_near(a.insertion_point, b.insertion_point, "insertion");
-  expect_near(a.u_vector, b.u_vector, "u vector");
+  expect_near_named(a.insertion_point, b.insertion_point, "insertion");
+  expect_near_named(a.u_vector, b.u_vector, "u vector");
   EXPECT_DOUBLE_EQ(a.width, b.width);
   EXPECT_EQ(a.clip_boundary_type, b.clip_boundary_type);
   ASSERT_EQ(a.clip_boundary.size(), b.clip_boundary.size());
@@ -826,8 +826,8 @@ void expect_same_annotation(const CadEntity& a, const CadEntity& b) {
   if (const Dimension* d = a.get_if<Dimension>()) {
     const Dimension& o = *b.get_if<Dimension>();
     ASSERT_EQ(d->kind(), o.kind());
-    expect_near(d->definition_point(), o.definition_point(), "definition point");
-    expect_near(d->data().text_middle_point, o.data().text_middle_point, "text middle");
+    expect_near_named(d->definition_point(), o.definition_point(), "definition point");
+    expect_near_named(d->data().text_middle_point, o.data().text_middle_point, "text middle");
     EXPECT_DOUBLE_EQ(d->data().measurement, o.data().measurement);
     EXPECT_EQ(d->data().user_text, o.data().user_text);
     EXPECT_EQ(vorn::ascii_uppercase(d->data().style_name), vorn::ascii_uppercase(o.data().style_name));
@@ -835,7 +835,7 @@ void expect_same_annotation(const CadEntity& a, const CadEntity& b) {
   } else if (const Leader* l = a.get_if<Leader>()) {
     const Leader& o = *b.get_if<Leader>();
     EXPECT_EQ(l->vertices, o.vertices);
-    expect_near(l->normal, o.normal, "normal");
+    expect_near_named(l->normal, o.normal, "normal");
     EXPECT_EQ(l->annotation_handle, o.annotation_handle);
     EXPECT_DOUBLE_EQ(l->text_height, o.text_height);
   } else if (const Hatch* h = a.get_if<Hatch>()) {
@@ -861,11 +861,11 @@ void expect_same_annotation(const CadEntity& a, const CadEntity& b) {
     }
   } else if (const Viewport* v = a.get_if<Viewport>()) {
     const Viewport& o = *b.get_if<Viewport>();
-    expect_near(v->center, o.center, "viewport centre");
+    expect_near_named(v->center, o.center, "viewport centre");
     EXPECT_DOUBLE_EQ(v->width, o.width);
     EXPECT_DOUBLE_EQ(v->height, o.height);
-    expect_near(v->view_center, o.view_center, "view centre");
-    expect_near(v->view_target, o.view_target, "view target");
+    expect_near_named(v->view_center, o.view_center, "view centre");
+    expect_near_named(v->view_target, o.view_target, "view target");
     EXPECT_DOUBLE_EQ(v->view_height, o.view_height);
     EXPECT_EQ(v->frozen_layers, o.frozen_layers);
     for (std::size_t bit = 0; bit < 18; ++bit) EXPECT_EQ(v->status_flags[bit], o.status_flags[bit]) << bit;
@@ -875,7 +875,7 @@ void expect_same_annotation(const CadEntity& a, const CadEntity& b) {
     expect_same_picture(*wipeout, *b.get_if<Wipeout>());
   } else if (const Underlay* underlay = a.get_if<Underlay>()) {
     const Underlay& o = *b.get_if<Underlay>();
-    expect_near(underlay->insertion_point, o.insertion_point, "underlay insertion");
+    expect_near_named(underlay->insertion_point, o.insertion_point, "underlay insertion");
     EXPECT_DOUBLE_EQ(underlay->scale_y, o.scale_y);
     EXPECT_EQ(underlay->flags, o.flags);
     EXPECT_EQ(underlay->definition_handle, o.definition_handle);
@@ -884,8 +884,8 @@ void expect_same_annotation(const CadEntity& a, const CadEntity& b) {
     const MultiLeader& o = *b.get_if<MultiLeader>();
     EXPECT_EQ(m->context.has_text, o.context.has_text);
     EXPECT_EQ(m->context.text, o.context.text);
-    expect_near(m->context.text_location, o.context.text_location, "text location");
-    expect_near(m->context.content_base_point, o.context.content_base_point, "base point");
+    expect_near_named(m->context.text_location, o.context.text_location, "text location");
+    expect_near_named(m->context.content_base_point, o.context.content_base_point, "base point");
     ASSERT_EQ(m->context.roots.size(), o.context.roots.size());
     for (std::size_t i = 0; i < m->context.roots.size(); ++i) {
       ASSERT_EQ(m->context.roots[i].lines.size(), o.context.roots[i].lines.size());

@@ -12,6 +12,7 @@
 #include "core/cad_error.h"
 #include "document/cad_document.h"
 #include "core/code_page.h"
+#include "core/le_bytes.h"
 
 namespace kestrand {
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/le_bytes.h"
 #include "io/dwg/checksum/page_checksum.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/version_info.h"
@@ -14,19 +15,6 @@
 namespace kestrand {
 
 namespace {
-
-void ac18_put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void ac18_put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void ac18_put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 void ac18_set_u32(std::span<std::uint8_t> out, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -74,13 +62,13 @@ const std::array<std::uint8_t, 256>& ac18_magic_sequence() {
 
 void write_ac18_page_header(std::vector<std::uint8_t>& buffer, const Ac18SectionDescriptor& descriptor,
                             const Ac18PageRecord& page, std::uint32_t page_type) {
-  ac18_put_u32(buffer, page_type);
-  ac18_put_u32(buffer, descriptor.section_id);
-  ac18_put_u32(buffer, static_cast<std::uint32_t>(page.compressed_size));
-  ac18_put_u32(buffer, static_cast<std::uint32_t>(page.header_size));
-  ac18_put_u64(buffer, page.start);
-  ac18_put_u32(buffer, page.header_checksum);
-  ac18_put_u32(buffer, page.data_checksum);
+  put_u32(buffer, page_type);
+  put_u32(buffer, descriptor.section_id);
+  put_u32(buffer, static_cast<std::uint32_t>(page.compressed_size));
+  put_u32(buffer, static_cast<std::uint32_t>(page.header_size));
+  put_u64(buffer, page.start);
+  put_u32(buffer, page.header_checksum);
+  put_u32(buffer, page.data_checksum);
 }
 
 CadResult<void> write_ac18_data_section(Ac18FileBuilder& builder, ByteCursor& output, std::string_view name,
@@ -179,11 +167,11 @@ void write_ac18_system_page(Ac18FileBuilder& builder, ByteCursor& output, std::u
       compress_lz77(*builder.system_table, payload, 0, static_cast<std::uint32_t>(payload.size()));
   std::vector<std::uint8_t> header;
   header.reserve(20 + stored.size());
-  ac18_put_u32(header, page_type);
-  ac18_put_u32(header, static_cast<std::uint32_t>(payload.size()));
-  ac18_put_u32(header, static_cast<std::uint32_t>(stored.size()));
-  ac18_put_u32(header, 2);
-  ac18_put_u32(header, 0);
+  put_u32(header, page_type);
+  put_u32(header, static_cast<std::uint32_t>(payload.size()));
+  put_u32(header, static_cast<std::uint32_t>(stored.size()));
+  put_u32(header, 2);
+  put_u32(header, 0);
   const std::uint32_t checksum = page_checksum(page_checksum(0, header), stored);
   ac18_set_u32(header, 16, checksum);
   header.insert(header.end(), stored.begin(), stored.end());
@@ -197,25 +185,25 @@ std::array<std::uint8_t, 108> write_ac18_file_header_data(const Ac18FileBuilder&
   data.insert(data.end(), std::begin(id), std::end(id));
   const std::uint32_t n = builder.data_page_count;
   const std::uint64_t map_end = builder.page_map_position + builder.page_map_size;
-  ac18_put_u32(data, 0);
-  ac18_put_u32(data, 0x6C);
-  ac18_put_u32(data, 4);
-  for (int i = 0; i < 3; ++i) ac18_put_u32(data, 0);
-  ac18_put_u32(data, 1);
-  ac18_put_u32(data, n + 2);
-  ac18_put_u64(data, map_end >= 0x100 ? map_end - 0x100 : 0);
-  ac18_put_u64(data, builder.file_length);
-  ac18_put_u32(data, 0);
-  ac18_put_u32(data, n + 2);
-  ac18_put_u32(data, 0x20);
-  ac18_put_u32(data, 0x80);
-  ac18_put_u32(data, 0x40);
-  ac18_put_u32(data, n + 2);
-  ac18_put_u64(data, builder.page_map_position >= 0x100 ? builder.page_map_position - 0x100 : 0);
-  ac18_put_u32(data, n + 1);
-  ac18_put_u32(data, n + 2);
-  ac18_put_u32(data, 0);
-  ac18_put_u32(data, 0);
+  put_u32(data, 0);
+  put_u32(data, 0x6C);
+  put_u32(data, 4);
+  for (int i = 0; i < 3; ++i) put_u32(data, 0);
+  put_u32(data, 1);
+  put_u32(data, n + 2);
+  put_u64(data, map_end >= 0x100 ? map_end - 0x100 : 0);
+  put_u64(data, builder.file_length);
+  put_u32(data, 0);
+  put_u32(data, n + 2);
+  put_u32(data, 0x20);
+  put_u32(data, 0x80);
+  put_u32(data, 0x40);
+  put_u32(data, n + 2);
+  put_u64(data, builder.page_map_position >= 0x100 ? builder.page_map_position - 0x100 : 0);
+  put_u32(data, n + 1);
+  put_u32(data, n + 2);
+  put_u32(data, 0);
+  put_u32(data, 0);
   std::array<std::uint8_t, 108> bytes{};
   std::copy(data.begin(), data.end(), bytes.begin());
   const auto crc = static_cast<std::uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
@@ -229,26 +217,26 @@ CadResult<void> write_ac18_section_map(Ac18FileBuilder& builder, ByteCursor& out
 
   std::vector<std::uint8_t> section_map;
   const auto section_count = static_cast<std::uint32_t>(builder.sections.size());
-  ac18_put_u32(section_map, section_count);
-  ac18_put_u32(section_map, 2);
-  ac18_put_u32(section_map, 0x7400);
-  ac18_put_u32(section_map, 0);
-  ac18_put_u32(section_map, section_count);
+  put_u32(section_map, section_count);
+  put_u32(section_map, 2);
+  put_u32(section_map, 0x7400);
+  put_u32(section_map, 0);
+  put_u32(section_map, section_count);
   for (const Ac18SectionDescriptor& section : builder.sections) {
-    ac18_put_u64(section_map, section.data_size);
-    ac18_put_u32(section_map, section.page_count);
-    ac18_put_u32(section_map, static_cast<std::uint32_t>(section.page_size));
-    ac18_put_u32(section_map, 1);
-    ac18_put_u32(section_map, section.compression);
-    ac18_put_u32(section_map, section.section_id);
-    ac18_put_u32(section_map, section.encrypted);
+    put_u64(section_map, section.data_size);
+    put_u32(section_map, section.page_count);
+    put_u32(section_map, static_cast<std::uint32_t>(section.page_size));
+    put_u32(section_map, 1);
+    put_u32(section_map, section.compression);
+    put_u32(section_map, section.section_id);
+    put_u32(section_map, section.encrypted);
     std::array<std::uint8_t, 64> name{};
     std::copy_n(section.name.begin(), std::min<std::size_t>(64, section.name.size()), name.begin());
     section_map.insert(section_map.end(), name.begin(), name.end());
     for (const Ac18PageRecord& page : section.pages) {
-      ac18_put_u32(section_map, page.page_id);
-      ac18_put_u32(section_map, static_cast<std::uint32_t>(page.compressed_size));
-      ac18_put_u64(section_map, page.start);
+      put_u32(section_map, page.page_id);
+      put_u32(section_map, static_cast<std::uint32_t>(page.compressed_size));
+      put_u64(section_map, page.start);
     }
   }
   const std::uint64_t section_map_position = output.position;
@@ -268,8 +256,8 @@ CadResult<void> write_ac18_section_map(Ac18FileBuilder& builder, ByteCursor& out
   std::vector<std::uint8_t> page_map;
   page_map.reserve(8 * builder.pages.size());
   for (const Ac18PageRecord& page : builder.pages) {
-    ac18_put_u32(page_map, page.page_id);
-    ac18_put_u32(page_map, static_cast<std::uint32_t>(page.size_on_disk));
+    put_u32(page_map, page.page_id);
+    put_u32(page_map, static_cast<std::uint32_t>(page.size_on_disk));
   }
   write_ac18_system_page(builder, output, kAc18PageMapType, page_map);
 
@@ -288,17 +276,17 @@ CadResult<void> write_ac18_section_map(Ac18FileBuilder& builder, ByteCursor& out
   header.insert(header.end(), 5, 0);
   header.push_back(builder.maintenance_version);
   header.push_back(0x03);
-  ac18_put_u32(header, section_address(builder, "AcDb:Preview"));
+  put_u32(header, section_address(builder, "AcDb:Preview"));
   header.push_back(0x21);
   header.push_back(builder.maintenance_version);
-  ac18_put_u16(header, builder.code_page);
+  put_u16(header, builder.code_page);
   header.insert(header.end(), 3, 0);
-  ac18_put_u32(header, 0);
-  ac18_put_u32(header, 0);
-  ac18_put_u32(header, section_address(builder, "AcDb:SummaryInfo"));
-  ac18_put_u32(header, 0);
-  ac18_put_u32(header, 0x80);
-  ac18_put_u32(header, section_address(builder, "AcDb:AppInfo"));
+  put_u32(header, 0);
+  put_u32(header, 0);
+  put_u32(header, section_address(builder, "AcDb:SummaryInfo"));
+  put_u32(header, 0);
+  put_u32(header, 0x80);
+  put_u32(header, section_address(builder, "AcDb:AppInfo"));
   header.insert(header.end(), 80, 0);
   header.insert(header.end(), header_data.begin(), header_data.end());
   header.insert(header.end(), magic.begin() + 236, magic.end());

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "core/le_bytes.h"
 #include "document/section_properties.h"
 #include "io/dwg/compressor_ac21/compressor_ac21.h"
 #include "io/dwg/crc/ac21_checks.h"
@@ -18,14 +19,6 @@ namespace kestrand {
 
 namespace {
 
-void ac21_put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void ac21_put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 std::uint64_t round_up_32(std::uint64_t n) { return (n + 31) / 32 * 32; }
 
 std::uint64_t rotate_by(std::uint64_t v, std::uint64_t y) { return std::rotl(v, static_cast<int>(y & 31)); }
@@ -33,7 +26,7 @@ std::uint64_t rotate_by(std::uint64_t v, std::uint64_t y) { return std::rotl(v, 
 std::vector<std::uint8_t> words_to_bytes(const std::array<std::uint64_t, 8>& words) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(64);
-  for (const std::uint64_t w : words) ac21_put_u64(bytes, w);
+  for (const std::uint64_t w : words) put_u64(bytes, w);
   return bytes;
 }
 
@@ -164,14 +157,14 @@ std::vector<std::uint8_t> build_ac21_section_map(const Ac21FileBuilder& builder)
                    [&](const Ac21SectionRecord* a, const Ac21SectionRecord* b) { return rank(a->name) < rank(b->name); });
   std::vector<std::uint8_t> map;
   for (const Ac21SectionRecord* section : ordered) {
-    ac21_put_u64(map, section->data_size);
-    ac21_put_u64(map, section->page_size);
-    ac21_put_u64(map, section->encryption);
-    ac21_put_u64(map, section->hash);
-    ac21_put_u64(map, section->name.empty() ? 0 : 2 * section->name.size() + 2);
-    ac21_put_u64(map, 0);
-    ac21_put_u64(map, section->encoding);
-    ac21_put_u64(map, section->pages.size());
+    put_u64(map, section->data_size);
+    put_u64(map, section->page_size);
+    put_u64(map, section->encryption);
+    put_u64(map, section->hash);
+    put_u64(map, section->name.empty() ? 0 : 2 * section->name.size() + 2);
+    put_u64(map, 0);
+    put_u64(map, section->encoding);
+    put_u64(map, section->pages.size());
     if (!section->name.empty()) {
       // Section names are ASCII: one UTF-16 unit per byte.
       for (const char c : section->name) {
@@ -184,7 +177,7 @@ std::vector<std::uint8_t> build_ac21_section_map(const Ac21FileBuilder& builder)
     for (const Ac21PageEntry& page : section->pages) {
       for (const std::uint64_t v : {page.offset, page.size, page.page_id, page.uncompressed_size, page.stored_size,
                                     page.checksum, page.crc}) {
-        ac21_put_u64(map, v);
+        put_u64(map, v);
       }
     }
   }
@@ -226,13 +219,13 @@ std::vector<std::uint8_t> build_ac21_page_map(const Ac21FileBuilder& builder, st
   std::vector<std::uint8_t> map;
   map.reserve(16 * builder.pages.size() + 48);
   for (const Ac21PageListEntry& page : builder.pages) {
-    ac21_put_u64(map, page.size);
-    ac21_put_u64(map, page.page_id);
+    put_u64(map, page.size);
+    put_u64(map, page.page_id);
   }
-  ac21_put_u64(map, page_size);
-  ac21_put_u64(map, first_id);
-  ac21_put_u64(map, page_size);
-  ac21_put_u64(map, second_id);
+  put_u64(map, page_size);
+  put_u64(map, first_id);
+  put_u64(map, page_size);
+  put_u64(map, second_id);
   map.resize(map.size() + 16, 0);
   return map;
 }
@@ -245,18 +238,18 @@ void write_ac21_header_prefix(const Ac21FileBuilder& builder, ByteCursor& output
   prefix.insert(prefix.end(), 5, 0);
   prefix.push_back(0x19);
   prefix.push_back(0x03);
-  ac21_put_u32(prefix, ac21_section_address(builder, "AcDb:Preview"));
+  put_u32(prefix, ac21_section_address(builder, "AcDb:Preview"));
   prefix.push_back(0x1B);
   prefix.push_back(0x19);
   prefix.push_back(30);
   prefix.push_back(0);
   prefix.insert(prefix.end(), 3, 0);
-  ac21_put_u32(prefix, 0);
-  ac21_put_u32(prefix, 0);
-  ac21_put_u32(prefix, ac21_section_address(builder, "AcDb:SummaryInfo"));
-  ac21_put_u32(prefix, ac21_section_address(builder, "AcDb:VBAProject"));
-  ac21_put_u32(prefix, 0x80);
-  ac21_put_u32(prefix, ac21_section_address(builder, "AcDb:AppInfo"));
+  put_u32(prefix, 0);
+  put_u32(prefix, 0);
+  put_u32(prefix, ac21_section_address(builder, "AcDb:SummaryInfo"));
+  put_u32(prefix, ac21_section_address(builder, "AcDb:VBAProject"));
+  put_u32(prefix, 0x80);
+  put_u32(prefix, ac21_section_address(builder, "AcDb:AppInfo"));
   prefix.insert(prefix.end(), 80, 0);
   const std::uint64_t end = output.position;
   output.position = 0;
@@ -274,19 +267,19 @@ std::vector<std::uint8_t> encode_ac21_file_header(const Ac21Metadata& metadata, 
 
   const std::uint64_t key = generator.next_u64();
   std::vector<std::uint8_t> key_bytes;
-  ac21_put_u64(key_bytes, key);
-  ac21_put_u64(key_bytes, rotate_by(key, key));
+  put_u64(key_bytes, key);
+  put_u64(key_bytes, rotate_by(key, key));
   const std::uint64_t key_crc = crc64_update(~0x4211F0F5FFA5216Cull, key_bytes);
   const std::uint64_t n = static_cast<std::uint32_t>(stored.size());
   const std::uint64_t init_b = n * 0xFFFCBBF8560397F6ull + 0xFFD960BEE1D87185ull;
   const std::uint64_t data_crc = crc64_update(~init_b, stored);
 
   std::vector<std::uint8_t> block;
-  ac21_put_u64(block, key_crc);
-  ac21_put_u64(block, key);
-  ac21_put_u64(block, data_crc);
-  ac21_put_u32(block, static_cast<std::uint32_t>(length));
-  ac21_put_u32(block, 0);
+  put_u64(block, key_crc);
+  put_u64(block, key);
+  put_u64(block, data_crc);
+  put_u32(block, static_cast<std::uint32_t>(length));
+  put_u32(block, 0);
   block.insert(block.end(), stored.begin(), stored.end());
   if (block.size() % 8 != 0) {
     const std::size_t at = block.size();
@@ -302,7 +295,7 @@ std::vector<std::uint8_t> encode_ac21_file_header(const Ac21Metadata& metadata, 
   reed_solomon_interleave(buffer, std::span(out).first(765), 3, 239, 0x169);
   generator.fill_bytes(std::span(out).subspan(765, 219));
   std::vector<std::uint8_t> tail;
-  for (const std::uint64_t v : trailer) ac21_put_u64(tail, v);
+  for (const std::uint64_t v : trailer) put_u64(tail, v);
   std::copy(tail.begin(), tail.end(), out.begin() + 984);
   return out;
 }

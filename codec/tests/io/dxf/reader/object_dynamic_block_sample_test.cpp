@@ -6,6 +6,7 @@
 #include <set>
 
 #include "io/dxf/reader/dxf_document_reader.h"
+#include "kestrand/objects/dynamic_block_records.h"
 #include "object_round_trip_support.h"
 #include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"
