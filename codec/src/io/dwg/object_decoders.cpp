@@ -13,6 +13,7 @@
 #include "objects/assoc_class_names.h"
 #include "objects/assoc_records.h"
 #include "objects/dwg_object_readers.h"
+#include "objects/eval_graph_view.h"
 #include "objects/typed_records.h"
 #include "support/loft_options.h"
 
@@ -555,35 +556,7 @@ void fill_dynamic_block(BlockEvaluationObject& object, AuxiliaryObjectBody& body
                         const ObjectCommonData& data) {
   if (auto* graph = std::get_if<EvaluationGraph>(&body)) {
     object.sub_kind = BlockEvaluationObject::kEvaluationGraph;
-    EvalGraph out;
-    out.counter_96 = graph->value96;
-    out.counter_97 = graph->value97;
-    out.nodes.reserve(graph->nodes.size());
-    for (const EvaluationGraphNode& node : graph->nodes) {
-      EvalGraphNode n;
-      n.handle = node.object;
-      n.index = node.node_index;
-      n.flags = node.node_word93;
-      n.next = node.node_word95;
-      n.in_edges[0] = node.edge_ids[0];
-      n.in_edges[1] = node.edge_ids[1];
-      n.out_edges[0] = node.edge_ids[2];
-      n.out_edges[1] = node.edge_ids[3];
-      n.flag_290 = node.flag290;
-      out.nodes.push_back(n);
-    }
-    out.edges.reserve(graph->edges.size());
-    for (const EvaluationGraphEdge& edge : graph->edges) {
-      EvalGraphEdge e;
-      e.index = edge.words[0];
-      e.value_a = edge.words[1];
-      e.value_b = edge.words[2];
-      e.from = edge.words[3];
-      e.to = edge.words[4];
-      for (std::size_t i = 0; i < 5; ++i) e.further[i] = edge.words[5 + i];
-      out.edges.push_back(e);
-    }
-    object.graph = std::move(out);
+    object.graph = eval_graph_of(*graph);
   } else if (auto* visibility = std::get_if<VisibilityParameter>(&body)) {
     object.sub_kind = BlockEvaluationObject::kVisibilityParameter;
     VisibilityParameterRecord out;

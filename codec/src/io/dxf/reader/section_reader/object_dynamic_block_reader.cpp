@@ -11,6 +11,7 @@
 #include "io/dxf/reader/section_reader/object_kept_pairs.h"
 #include "io/dxf/reader/section_reader/object_pairs_by_subclass.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
+#include "objects/eval_graph_view.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -92,35 +93,6 @@ CadResult<BlockEvaluationObject> read_kept_dynamic_block(DxfPairStream& stream, 
   return record;
 }
 
-EvalGraph graph_view(const EvaluationGraph& graph) {
-  EvalGraph out;
-  out.counter_96 = graph.value96;
-  out.counter_97 = graph.value97;
-  for (const EvaluationGraphNode& node : graph.nodes) {
-    EvalGraphNode n;
-    n.handle = node.object;
-    n.index = node.node_index;
-    n.flags = node.node_word93;
-    n.next = node.node_word95;
-    n.in_edges[0] = node.edge_ids[0];
-    n.in_edges[1] = node.edge_ids[1];
-    n.out_edges[0] = node.edge_ids[2];
-    n.out_edges[1] = node.edge_ids[3];
-    out.nodes.push_back(n);
-  }
-  for (const EvaluationGraphEdge& edge : graph.edges) {
-    EvalGraphEdge e;
-    e.index = edge.words[0];
-    e.value_a = edge.words[1];
-    e.value_b = edge.words[2];
-    e.from = edge.words[3];
-    e.to = edge.words[4];
-    for (std::size_t i = 0; i < 5; ++i) e.further[i] = edge.words[5 + i];
-    out.edges.push_back(e);
-  }
-  return out;
-}
-
 VisibilityParameterRecord visibility_view(const BlockEvaluationObject& record, const VisibilityParameter& body) {
   VisibilityParameterRecord out;
   out.handle = record.common.handle;
@@ -155,7 +127,7 @@ CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& strea
   record.sub_kind = type->kind;
   std::optional<DynamicBlockBody> body = KESTRAND_TRY(read_typed_body(collected.pairs, *type));
   if (!body) return record;  // the properties table keeps its common fields only
-  if (const auto* graph = std::get_if<EvaluationGraph>(&*body)) record.graph = graph_view(*graph);
+  if (const auto* graph = std::get_if<EvaluationGraph>(&*body)) record.graph = eval_graph_of(*graph);
   if (const auto* visibility = std::get_if<VisibilityParameter>(&*body)) {
     record.visibility = visibility_view(record, *visibility);
   }
