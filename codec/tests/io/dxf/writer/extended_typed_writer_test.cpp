@@ -54,6 +54,13 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   index.milliseconds = 43200000;
   SunStudy study;
   study.output_type = 1;
+  SunStudy sheet_study;
+  sheet_study.sheet_set_name = "Set";
+  sheet_study.sheet_subset_name = "Sub";
+  sheet_study.select_range = true;
+  sheet_study.range_start = 7;
+  sheet_study.range_end = 9;
+  sheet_study.range_interval = 1;
   DetailViewStyle detail;
   detail.header.description = "Detail";
   SectionViewStyle section;
@@ -91,6 +98,11 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
       {"a sun study of mode 1 without a range", study, DwgVersion::AC1024,
        {"100|AcDbSunStudy", "90|0", "1|", "2|", "70|1", "291|0", "91|0", "292|0", "91|0", "74|0", "75|0", "76|0",
         "77|0", "40|0.0", "293|0", "294|0", "340|0", "341|0", "342|0", "343|0"}},
+      {"a sun study of mode 0 with a range", sheet_study, DwgVersion::AC1024,
+       {"100|AcDbSunStudy", "90|0", "1|", "2|", "70|0", "290|0", "3|Set", "4|Sub", "291|0", "91|0", "292|1", "93|7",
+        "94|9", "95|1", "91|0", "74|0", "75|0", "76|0", "77|0", "40|0.0", "293|0", "294|0", "340|0", "341|0",
+        "342|0", "343|0"}},
+      {"a VBA project without project bytes", VbaProject{}, DwgVersion::AC1024, {"100|AcDbVbaProject", "90|0"}},
       {"a data link without custom entries", DataLinkRecord{}, DwgVersion::AC1024,
        {"100|AcDbDataLink", "1|", "300|", "301|", "302|", "90|0", "91|0", "92|0", "170|0", "171|0", "172|0",
         "173|0", "174|0", "175|0", "176|0", "177|0", "93|0", "304|", "94|0", "305|CUSTOMDATA", "1|DATAMAP_BEGIN",
