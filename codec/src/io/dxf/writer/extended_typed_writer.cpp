@@ -136,8 +136,9 @@ void write_section_view_style(GroupWriter& w, const SectionViewStyle& s, DwgVers
   w.write_i32(90, s.bend_line_weight);
   w.write_color(62, s.bend_color);
   w.write_double(40, s.bend_length);
-  w.write_double(40, s.end_overshoot);
+  // DXF carries the end line length, read last from the DWG record, before the overshoot.
   w.write_double(40, s.end_length);
+  w.write_double(40, s.end_overshoot);
   w.write_i16(71, 3);
   w.write_handle(340, s.label_style);
   w.write_color(62, s.label_color);
@@ -314,6 +315,8 @@ bool write_typed_extended_body(GroupWriter& w, DwgVersion target, const Extended
           w.write_i32(90, b.class_version);
           w.write_bool(290, b.on);
           w.write_color(63, b.color);
+          // A true colour would otherwise be lost to its nearest palette index.
+          if (b.color.is_rgb()) w.write_i32(421, b.color.rgb24());
           w.write_double(40, b.intensity);
           w.write_bool(291, b.casts_shadows);
           w.write_i32(91, b.julian_day);

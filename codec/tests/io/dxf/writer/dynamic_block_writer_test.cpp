@@ -192,7 +192,7 @@ TEST(DynamicBlockObjects, VisibilityParameterWritesItsOwnShortHead) {
   v.parameter.element = element_of("Move");
   v.name = "Visibility1";
   v.entities = {0x80};
-  v.states = {{"On", {0x80}, {}}, {"Off", {}, {}}};
+  v.states = {{"On", {0x80}, {0x90}}, {"Off", {}, {}}};
   BlockEvaluationObject object = typed_object({DynamicBlockBody(v)});
   object.common.reactors = {0x60};
   const Groups g = written_object(object, "BLOCKVISIBILITYPARAMETER");
@@ -200,7 +200,7 @@ TEST(DynamicBlockObjects, VisibilityParameterWritesItsOwnShortHead) {
                                                       "100|AcDbEvalExpr"}));
   EXPECT_EQ(dynamic_groups_from(g, "100|AcDbBlockVisibilityParameter"),
             (Groups{"100|AcDbBlockVisibilityParameter", "281|0", "301|Visibility1", "302|", "91|0", "93|1",
-                    "331|80", "92|2", "303|On", "94|1", "332|80", "95|0", "303|Off", "94|0", "95|0"}));
+                    "331|80", "92|2", "303|On", "94|1", "332|80", "95|1", "333|90", "303|Off", "94|0", "95|0"}));
 }
 
 TEST(DynamicBlockObjects, LinearConstraintKindsCloseWithTheirClassName) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "writer_test_support.h"
@@ -54,10 +55,22 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   index.milliseconds = 43200000;
   SunStudy study;
   study.output_type = 1;
+  SunStudy sheet_study;
+  sheet_study.sheet_set_name = "Set";
+  sheet_study.sheet_subset_name = "Sub";
+  sheet_study.select_range = true;
+  sheet_study.range_start = 7;
+  sheet_study.range_end = 9;
+  sheet_study.range_interval = 1;
   DetailViewStyle detail;
   detail.header.description = "Detail";
   SectionViewStyle section;
   section.hatch_angles = {0.5};
+  section.bend_length = 1.0;
+  section.end_length = 2.0;
+  section.end_overshoot = 3.0;
+  Sun sun;
+  sun.color = CadColor::rgb(255, 255, 255);
 
   const Groups render_tail = {"1|Draft", "290|0", "290|0", "290|0", "1|", "1|", "90|0"};
   const auto prefixed = [](Groups head, const Groups& tail) {
@@ -91,6 +104,14 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
       {"a sun study of mode 1 without a range", study, DwgVersion::AC1024,
        {"100|AcDbSunStudy", "90|0", "1|", "2|", "70|1", "291|0", "91|0", "292|0", "91|0", "74|0", "75|0", "76|0",
         "77|0", "40|0.0", "293|0", "294|0", "340|0", "341|0", "342|0", "343|0"}},
+      {"a sun study of mode 0 with a range", sheet_study, DwgVersion::AC1024,
+       {"100|AcDbSunStudy", "90|0", "1|", "2|", "70|0", "290|0", "3|Set", "4|Sub", "291|0", "91|0", "292|1", "93|7",
+        "94|9", "95|1", "91|0", "74|0", "75|0", "76|0", "77|0", "40|0.0", "293|0", "294|0", "340|0", "341|0",
+        "342|0", "343|0"}},
+      {"a sun of a true colour", sun, DwgVersion::AC1024,
+       {"100|AcDbSun", "90|0", "290|0", "63|7", "421|16777215", "40|0.0", "291|0", "91|0", "92|0", "292|0", "70|0",
+        "71|0", "280|0"}},
+      {"a VBA project without project bytes", VbaProject{}, DwgVersion::AC1024, {"100|AcDbVbaProject", "90|0"}},
       {"a data link without custom entries", DataLinkRecord{}, DwgVersion::AC1024,
        {"100|AcDbDataLink", "1|", "300|", "301|", "302|", "90|0", "91|0", "92|0", "170|0", "171|0", "172|0",
         "173|0", "174|0", "175|0", "176|0", "177|0", "93|0", "304|", "94|0", "305|CUSTOMDATA", "1|DATAMAP_BEGIN",
@@ -113,6 +134,9 @@ TEST(ExtendedTypedWriter, GroupSequencesOfSmallRecords) {
   const Groups groups = body_groups(section);
   ASSERT_GE(groups.size(), 2u);
   EXPECT_EQ(Groups(groups.end() - 2, groups.end()), (Groups{"90|1", "40|0.5"}));
+  // After the bend line: its length, the end line length, then the overshoot.
+  const Groups bend = {"40|1.0", "40|2.0", "40|3.0", "71|3"};
+  EXPECT_NE(std::search(groups.begin(), groups.end(), bend.begin(), bend.end()), groups.end());
 }
 
 // Kinds written as their head alone, and a kind without a typed writer, keep
