@@ -316,6 +316,21 @@ std::map<std::string, int> w12_counts(const CadDocument& document) {
   return counts;
 }
 
+// The counts an R12 file can hold for a drawing of a later release: kinds
+// release 12 lacks come back as the R12 text writes them (one-line MTEXT as
+// TEXT, curves as polylines, rays and construction lines as lines).
+std::map<std::string, int> w12_r12_counts(const CadDocument& document) {
+  static const std::map<std::string, std::string> kAs = {
+      {"MTEXT", "TEXT"},     {"ELLIPSE", "POLYLINE"}, {"SPLINE", "POLYLINE"}, {"HELIX", "POLYLINE"},
+      {"LWPOLYLINE", "POLYLINE"}, {"RAY", "LINE"},   {"XLINE", "LINE"}};
+  std::map<std::string, int> counts;
+  for (const auto& [name, n] : w12_counts(document)) {
+    const auto as = kAs.find(name);
+    counts[as == kAs.end() ? name : as->second] += n;
+  }
+  return counts;
+}
+
 CadResult<CadDocument> w12_round_trip(const CadDocument& document) {
   const Bytes bytes = KESTRAND_TRY(write_r12_dwg(document));
   return read_r12_dwg(bytes, {}, std::nullopt);
@@ -408,7 +423,8 @@ TEST(R12FileWriter, SampleDrawingsReadBack) {
 
 // Drawings of later releases, read by the DWG reader and written as AC1009:
 // those that hold only kinds an R12 record takes keep their entities; the
-// others go through the R12 text.
+// others go through the R12 text, and those whose viewports the text cannot
+// name are refused.
 TEST(R12FileWriter, LaterReleaseSamplesReadBack) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const char* const files[] = {"example_r14.dwg", "2000/Line.dwg",     "2000/Arc.dwg",   "2004/Line.dwg",
@@ -427,13 +443,15 @@ TEST(R12FileWriter, LaterReleaseSamplesReadBack) {
     CadDocument document = std::move(read.value().document);
     document.version = DwgVersion::AC1009;
     auto back = w12_round_trip(document);
-    if (!back.ok() && back.error().kind() == CadErrorKind::NotImplemented) {
-      std::printf("%s: the R12 DXF text writer is not in place: %s\n", name, back.error().message().c_str());
+    // The R12 text carries no handles, so a VX record that names a viewport
+    // entity finds none in it: such drawings are refused, as the writer says.
+    if (!back.ok() && back.error().message().find("AC1009 VX references a missing viewport entity") != std::string::npos) {
+      std::printf("%s: %s\n", name, back.error().message().c_str());
       continue;
     }
     ASSERT_TRUE(back.ok()) << name << ": " << back.error().message();
     ++written;
-    EXPECT_EQ(w12_counts(back.value()), w12_counts(document)) << name;
+    EXPECT_EQ(w12_counts(back.value()), w12_r12_counts(document)) << name;
   }
   if (written == 0) std::printf("no later-release sample was written as AC1009\n");
 }
