@@ -5,6 +5,7 @@
 #include <oneapi/tbb/task_arena.h>
 #include <sys/resource.h>
 
+#include <string>
 #include <vector>
 
 #include "document/cad_document.h"
@@ -63,12 +64,18 @@ void BM_ReadR12File(benchmark::State& state) {
   }
   oneapi::tbb::task_arena arena(1);
   std::size_t entities = 0;
+  std::string failure;
   for (auto _ : state) {
     arena.execute([&] {
       auto document = kestrand::read_r12_dwg(bytes, {}, std::nullopt);
       if (document.ok()) entities = document.value().entities.size();
+      else failure = document.error().message();
       benchmark::DoNotOptimize(document);
     });
+  }
+  if (!failure.empty()) {
+    state.SkipWithError(failure.c_str());
+    return;
   }
   state.counters["file_MiB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
   state.counters["entities"] = static_cast<double>(entities);
