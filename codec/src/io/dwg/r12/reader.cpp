@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "core/code_page.h"
 #include "io/dwg/r12/metadata.h"
@@ -58,9 +60,43 @@ R12PairList r12_pairs_of(std::vector<std::pair<std::int32_t, std::string>>& pair
   return out;
 }
 
+// The value of a stored hexadecimal handle, or none when the text is not one.
+std::optional<std::uint64_t> stored_r12_handle(std::string_view text) {
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    const int digit = vorn::hex_digit_value(c);
+    if (digit < 0) return std::nullopt;
+    value = (value << 4) | static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
+// The seed raised past every handle the file's own records hold, so that the
+// handles given on import (from the seed on) never repeat one of them: the
+// header's seed may lag behind the records or be absent.
+std::uint64_t seed_past_stored_handles(std::uint64_t seed, const R12TableLists& tables, const R12RecordLists& lists) {
+  auto raise = [&seed](const auto& pairs, std::int32_t code) {
+    for (const auto& [c, value] : pairs) {
+      if (c != code) continue;
+      const std::optional<std::uint64_t> handle = stored_r12_handle(value);
+      if (handle && *handle != ~std::uint64_t{0} && *handle >= seed) seed = *handle + 1;
+      return;
+    }
+  };
+  for (std::size_t t = 0; t < kR12TableCount; ++t) {
+    const std::int32_t code = t == static_cast<std::size_t>(R12TableKind::Dimstyle) ? 105 : 5;
+    for (const R12TableRecord& record : tables[t]) raise(record.pairs, code);
+  }
+  for (const R12EntityRecord& record : lists.entities) raise(record.pairs, 5);
+  for (const R12EntityRecord& record : lists.blocks) raise(record.pairs, 5);
+  return seed;
+}
+
 // Runs the handle assignment over the reader's own record types.
 CadResult<R12HandleBase> assign_r12_handles(std::uint64_t seed, R12TableLists& tables, R12RecordLists& lists,
                                             const R12Ordering& ordering, const R12TextConversion& name_fold) {
+  seed = seed_past_stored_handles(seed, tables, lists);
   R12ImportTables import_tables;
   for (std::size_t t = 0; t < kR12TableCount; ++t) {
     for (const R12TableRecord& record : tables[t]) {

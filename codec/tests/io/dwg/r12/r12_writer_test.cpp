@@ -353,6 +353,23 @@ TEST(R12FileWriter, EmptyDocumentIsACompleteFile) {
   EXPECT_TRUE(w12_counts(read.value()).empty());
 }
 
+// The entity records carry their handles, and the header's seed need not be
+// past them: with a few hundred entities their handles reach the ones the
+// reader gives the layouts and tables, which must not take them again.
+TEST(R12FileWriter, StoredHandlesPastTheImportHandlesReadBack) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1009;
+  for (int i = 0; i < 300; ++i) {
+    Line line;
+    line.start = {static_cast<double>(i), 0.0, 0.0};
+    line.end = {static_cast<double>(i), 1.0, 0.0};
+    ASSERT_TRUE(document.add_entity(CadEntity(line)).ok());
+  }
+  auto read = w12_round_trip(document);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(w12_counts(read.value()), w12_counts(document));
+}
+
 TEST(R12FileWriter, BuiltDocumentReadsBack) {
   CadDocument document = new_document();
   document.version = DwgVersion::AC1009;
