@@ -98,6 +98,21 @@ TEST(HandleCounts, WriteAllocatedHandlesFollowTheCountingRules) {
          d.push_entity(m);
        },
        DwgVersion::AC1015, 2},
+      {"plain polyline, every vertex and its SEQEND",
+       [](CadDocument& d) {
+         Polyline p;
+         p.vertices.resize(2);
+         d.push_entity(p);
+       },
+       DwgVersion::AC1015, 3},
+      {"polygon mesh with one vertex without a handle",
+       [](CadDocument& d) {
+         PolygonMesh m;
+         m.vertices.resize(2);
+         m.vertices[1].common.handle = 0x71;
+         d.push_entity(m);
+       },
+       DwgVersion::AC1015, 2},
       {"layer without a handle",
        [](CadDocument& d) {
          LayerRecord layer;

@@ -165,6 +165,26 @@ TEST(LoftRoundTrip, RecordsAreHardOwnedAndKeptWhileListedElsewhere) {
   EXPECT_NE(f.document.objects.find_as<XRecord>(record_handle), nullptr);
 }
 
+// A curve's encoding is stored in 310 chunks of at most 127 bytes, after its
+// role, type code and bit length.
+TEST(LoftRoundTrip, CurveBytesAreSplitIntoChunksOf127) {
+  LoftCurveCodec codec = line_codec();
+  codec.encode = [](const CadEntity&) -> std::optional<EncodedLoftCurve> {
+    return EncodedLoftCurve{std::vector<std::uint8_t>(300, 0x5A), 2395, 19};
+  };
+  LoftCurves curves;
+  curves.guides.push_back(std::make_shared<const CadEntity>(CadEntity{Line{}}));
+  const auto items = loft_curves_items(curves, codec);
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->size(), 7u);
+  EXPECT_EQ((*items)[1], (DataItem{70, std::int16_t{1}}));
+  EXPECT_EQ((*items)[2], (DataItem{91, std::int32_t{19}}));
+  EXPECT_EQ((*items)[3], (DataItem{92, std::int32_t{2395}}));
+  for (const auto& [at, size] : {std::pair<std::size_t, std::size_t>{4, 127}, {5, 127}, {6, 46}}) {
+    EXPECT_EQ((*items)[at], (DataItem{310, std::vector<std::uint8_t>(size, 0x5A)})) << at;
+  }
+}
+
 TEST(LoftRoundTrip, DecodeRejectsMalformedRecords) {
   const LoftCurveCodec codec = line_codec();
   const std::vector<std::uint8_t> bytes(48, 0);

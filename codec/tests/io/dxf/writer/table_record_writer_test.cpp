@@ -1,4 +1,4 @@
-// STYLE, APPID, BLOCK_RECORD and DIMSTYLE records of the TABLES section: the
+// STYLE, VIEW, UCS, APPID, BLOCK_RECORD and DIMSTYLE records of the TABLES section: the
 // groups that depend on the record's values and on the output release.
 #include <gtest/gtest.h>
 
@@ -190,6 +190,90 @@ TEST(TableRecordWriter, BlockRecordPreviewInPiecesOf127Bytes) {
     return hex;
   }();
   EXPECT_EQ(pieces, (std::vector<std::string>{piece, piece}));
+}
+
+// The group codes of a record from its name on.
+std::vector<int> codes_after_name(const std::vector<std::string>& record, std::string_view name_group) {
+  std::vector<int> codes;
+  for (const std::string& g : after(record, name_group)) codes.push_back(std::stoi(g.substr(0, g.find('|'))));
+  return codes;
+}
+
+// A VIEW writes its UCS groups only from AC1015 and only when it has a UCS,
+// its camera and lighting groups only from AC1021 and 421 only for an RGB
+// ambient colour; a UCS record writes 71, 79 and 146 from AC1015 and 346
+// only for a base UCS.
+TEST(TableRecordWriter, ViewAndUcsGroupsByReleaseAndContent) {
+  const std::vector<int> view_head = {2, 70, 40, 10, 20, 41, 11, 21, 31, 12, 22, 32, 42, 43, 44, 50, 71};
+  const auto with = [](std::vector<int> head, std::initializer_list<int> tail) {
+    head.insert(head.end(), tail);
+    return head;
+  };
+  const struct {
+    const char* what;
+    DwgVersion version;
+    bool has_ucs;
+    bool rgb_ambient;
+    std::vector<int> codes;
+  } views[] = {
+      {"no UCS for AC1014", DwgVersion::AC1014, false, false, view_head},
+      {"no UCS for AC1018", DwgVersion::AC1018, false, false, with(view_head, {72, 281})},
+      {"UCS for AC1014", DwgVersion::AC1014, true, false, view_head},
+      {"UCS for AC1018", DwgVersion::AC1018, true, false,
+       with(view_head, {72, 281, 110, 120, 130, 111, 121, 131, 112, 122, 132, 146, 79, 345})},
+      {"index ambient for AC1021", DwgVersion::AC1021, false, false,
+       with(view_head, {72, 281, 73, 292, 282, 141, 142, 63})},
+      {"RGB ambient for AC1021", DwgVersion::AC1021, false, true,
+       with(view_head, {72, 281, 73, 292, 282, 141, 142, 63, 421})},
+  };
+  for (const auto& c : views) {
+    SCOPED_TRACE(c.what);
+    CadDocument doc;
+    ViewRecord v;
+    v.name = "Front";
+    v.handle = 0x70;
+    v.ucs_associated = c.has_ucs;
+    v.named_ucs_handle = 0x71;
+    if (c.rgb_ambient) v.ambient_color = CadColor::rgb(1, 2, 3);
+    doc.views.insert(v);
+    const TableGroups t = table_groups(doc, "VIEW", c.version);
+    ASSERT_EQ(t.records.size(), 1u);
+    EXPECT_EQ(codes_after_name(t.records[0], "2|Front"), c.codes);
+    if (c.version != DwgVersion::AC1014) {
+      EXPECT_TRUE(has_group(t.records[0], c.has_ucs ? "72|1" : "72|0"));
+    }
+    if (c.rgb_ambient) {
+      EXPECT_TRUE(has_group(t.records[0], "421|66051"));
+    }
+  }
+
+  const std::vector<int> ucs_head = {2, 70, 10, 20, 30, 11, 21, 31, 12, 22, 32};
+  const struct {
+    const char* what;
+    DwgVersion version;
+    std::uint64_t base;
+    std::vector<int> codes;
+  } ucss[] = {
+      {"AC1014", DwgVersion::AC1014, 0x72, ucs_head},
+      {"AC1015 without a base", DwgVersion::AC1015, 0, with(ucs_head, {71, 79, 146})},
+      {"AC1015 with a base", DwgVersion::AC1015, 0x72, with(ucs_head, {71, 79, 146, 346})},
+  };
+  for (const auto& c : ucss) {
+    SCOPED_TRACE(c.what);
+    CadDocument doc;
+    UcsRecord u;
+    u.name = "Tilted";
+    u.handle = 0x74;
+    u.base_ucs_handle = c.base;
+    u.value_79 = 3;
+    doc.ucss.insert(u);
+    const TableGroups t = table_groups(doc, "UCS", c.version);
+    ASSERT_EQ(t.records.size(), 1u);
+    EXPECT_EQ(codes_after_name(t.records[0], "2|Tilted"), c.codes);
+    if (c.version != DwgVersion::AC1014) {
+      EXPECT_TRUE(has_group(t.records[0], "79|3"));
+    }
+  }
 }
 
 // The DIMSTYLE table header carries a second subclass and the count from
