@@ -509,6 +509,8 @@ struct ShLoftValues {
   std::array<double, 4> draft{};  // start angle, end angle, start magnitude, end magnitude
   std::array<bool, 8> flags{};    // 290-297
   std::int32_t lofting_type = 0;  // 70
+  std::int32_t word90 = 0;        // 90 under "AcDbShLoft"
+  std::int32_t word91 = 0;        // 91
   friend bool operator==(const ShLoftValues&, const ShLoftValues&) = default;
 };
 // The numbers of a revolve node.
@@ -545,6 +547,8 @@ struct ShEmbeddedEntity {
 
 struct ShBrepData {
   AcisData acis;
+  std::int32_t word90 = 0;  // 90 under "AcDbShBrep"
+  std::int32_t word91 = 0;  // 91
   friend bool operator==(const ShBrepData&, const ShBrepData&) = default;
 };
 struct ShSweepData : ShSweepValues {

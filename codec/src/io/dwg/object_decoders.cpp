@@ -638,7 +638,9 @@ ShNodeData history_node_data(ShNodeRecord& node) {
       [&](auto& b) {
         using T = std::decay_t<decltype(b)>;
         if constexpr (std::is_same_v<T, ShBrepBody>) {
-          out.body = ShBrepData{history_brep_acis(b.modeler)};
+          ShBrepData d;
+          d.acis = history_brep_acis(b.modeler);
+          out.body = std::move(d);
         } else if constexpr (std::is_same_v<T, HistorySweepBase>) {
           ShSweepData d;
           static_cast<ShSweepValues&>(d) = b;

@@ -1,6 +1,7 @@
 // read_dynamic_block_objects: a dynamic-block record collected by subclass
-// and built into its typed body by type name. Solid-history records and the
-// names without a typed body keep their pairs as kept items.
+// and built into its typed body by type name. Solid-history records get their
+// history root or node; names without a typed body keep their pairs as kept
+// items.
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "io/dxf/reader/section_reader/object_block_bodies.h"
 #include "io/dxf/reader/section_reader/object_kept_pairs.h"
 #include "io/dxf/reader/section_reader/object_pairs_by_subclass.h"
+#include "io/dxf/reader/section_reader/object_solid_history.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "objects/eval_graph_view.h"
 #include "vorn/base/text.h"
@@ -113,10 +115,35 @@ CadResult<std::optional<DynamicBlockBody>> read_typed_body(const PairsBySubclass
   return read_block_action_body(pairs, type.name);
 }
 
+CadResult<BlockEvaluationObject> read_solid_history_object(DxfPairStream& stream, std::string_view type_name,
+                                                          const SolidHistoryType& type, std::uint8_t version) {
+  CollectedObject collected = KESTRAND_TRY(collect_pairs_by_subclass(stream));
+  BlockEvaluationObject record = BlockEvaluationObject::make(std::string(type_name), std::string(type.marker));
+  record.common = std::move(collected.common);
+  DynamicBlockTyped typed =
+      read_solid_history_record(collected.pairs, type.node_kind, static_cast<DwgVersion>(version));
+  if (const auto* root = std::get_if<ShHistoryRoot>(&typed.record)) {
+    record.sub_kind = BlockEvaluationObject::kShHistory;
+    record.history = ShHistory{root->handle, root->node_id};
+  } else if (const auto* node = std::get_if<ShNodeData>(&typed.record)) {
+    record.sub_kind = BlockEvaluationObject::kShHistoryNode;
+    ShHistoryNode summary;
+    summary.node_kind = node->node_kind;
+    summary.expression_id = node->header.expression.expr_id;
+    summary.history_id = node->header.step_id;
+    record.history_node = summary;
+  }
+  record.typed.record = std::make_shared<const DynamicBlockTyped>(std::move(typed));
+  return record;
+}
+
 }  // namespace
 
 CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& stream, std::string_view type_name,
-                                                            std::uint8_t) {
+                                                            std::uint8_t version) {
+  if (const std::optional<SolidHistoryType> history = find_solid_history_type(type_name)) {
+    return read_solid_history_object(stream, type_name, *history, version);
+  }
   const DynamicBlockType* type = find_dynamic_block_type(type_name);
   if (type == nullptr || type->kind >= BlockEvaluationObject::kShHistory) {
     return read_kept_dynamic_block(stream, type_name);
