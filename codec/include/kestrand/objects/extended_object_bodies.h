@@ -203,11 +203,13 @@ struct RapidRtRenderEnvironment {
   friend bool operator==(const RapidRtRenderEnvironment&, const RapidRtRenderEnvironment&) = default;
 };
 
-// A timestamp: a Julian day and the milliseconds of that day. No record is
-// read into it (SPATIAL_INDEX records give nothing).
+// A timestamp: a Julian day and the milliseconds of that day; the DXF form
+// adds six reals and a list of handles.
 struct SpatialIndex {
   std::int32_t julian_day = 0;
   std::int32_t milliseconds = 0;
+  std::array<double, 6> reals{};       // 40 under "AcDbSpatialIndex"
+  std::vector<std::uint64_t> handles;  // 330
   friend bool operator==(const SpatialIndex&, const SpatialIndex&) = default;
 };
 

@@ -11,6 +11,7 @@
 
 #include "io/dwg/registered_class_blob.h"
 #include "io/dxf/reader/section_reader/object_readers.h"
+#include "io/dxf/reader/section_reader/object_render_section_reader.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "io/dxf/reader/section_reader.h"
 #include "objects/assoc_class_names.h"
@@ -190,6 +191,7 @@ CadResult<void> read_by_fallback(ObjectReadContext& context) {
   const std::string_view name = context.type_name();
   const auto version = static_cast<std::uint8_t>(context.format_version);
   if (is_assoc_class_name(name)) return store_record(context, read_assoc_network_objects(stream, name, version));
+  if (is_render_family_name(name)) return read_render_section_path(context);
   if (is_render_family_name(name)) return store_record(context, read_render_section_objects(stream, name, version));
   if (is_linetype_style_class(name)) return store_record(context, read_linetype_style_components(stream, name));
   if (name == "ACAD_PROXY_OBJECT") return read_proxy_path(context);

@@ -1,13 +1,14 @@
 // The object families read through the generic pair collection: the
-// visibility parameter's document form, associative-framework objects, the render,
-// section, point-cloud and view-representation family, and the linetype-style
-// definitions and components. Each keeps its common object data and every
-// other pair as typed items under the subclass marker in force.
+// visibility parameter's document form, associative-framework objects and the
+// linetype-style definitions and components, each keeping its common object
+// data and every other pair as typed items under the subclass marker in
+// force; the render and section family goes to its typed reader.
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "io/dxf/reader/section_reader/object_kept_pairs.h"
+#include "io/dxf/reader/section_reader/object_render_section_reader.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "vorn/base/text.h"
 
@@ -45,17 +46,9 @@ CadResult<AssociativeObject> read_assoc_network_objects(DxfPairStream& stream, s
 }
 
 CadResult<ExtendedObject> read_render_section_objects(DxfPairStream& stream, std::string_view type_name,
-                                                      std::uint8_t) {
-  GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
-  ExtendedObject object;
-  object.common = kept_object_common(data);
-  const auto named = std::find_if(kExtendedObjectNames.begin(), kExtendedObjectNames.end(),
-                                  [&](const char* name) { return type_name == name; });
-  object.sub_kind = named == kExtendedObjectNames.end()
-                        ? 0
-                        : static_cast<std::uint8_t>(named - kExtendedObjectNames.begin());
-  object.data.items = kept_values_as_items(std::move(data.pairs), "");
-  return object;
+                                                      std::uint8_t version) {
+  RenderSectionRead read = KESTRAND_TRY(read_render_section_record(stream, type_name, version));
+  return std::move(read.object);
 }
 
 bool is_linetype_style_class(std::string_view type_name) {
