@@ -568,6 +568,19 @@ TEST(ObjectRenderSection, CappedCountGivesAWarning) {
   EXPECT_EQ(object->sub_kind, render_body_kind<SunStudy>());
 }
 
+TEST(ObjectRenderSection, ReplacedHandleGivesAWarning) {
+  const auto run = testing::read_objects(rs_pairs_text({{0, "SUN"}, {5, "2A"}, {100, "AcDbSun"}, {90, "1"}, {0, "SUN"},
+                                                     {5, "2A"}, {100, "AcDbSun"}, {90, "2"}, {0, "SUN"}, {5, "2B"}}));
+  ASSERT_EQ(run.error, "");
+  std::vector<std::string> messages;
+  for (const Notification& note : run.document.notifications.entries) messages.push_back(note.message);
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"DXF: The SUN object 0x2A replaces an earlier object with the same handle."}));
+  const auto* object = testing::object_at<ExtendedObject>(run, 0x2A);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(std::get<Sun>(object->record->body).class_version, 2) << "the later record is kept";
+}
+
 TEST(ObjectRenderSection, SampleDrawingSunAndViewStyles) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const auto path = vorn::testdata::find_sample(root, "example_2018.dxf");

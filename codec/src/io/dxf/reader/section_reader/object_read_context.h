@@ -52,9 +52,15 @@ inline ObjectReadContext make_object_read_context(const DxfPair& type_pair, DxfS
                            document.section_view_style};
 }
 
+// Pushes the warning that an object of the context replaced the object
+// stored under the same handle.
+void note_replaced_object(ObjectReadContext& context, std::uint64_t handle);
+
 // Stores the object under its handle; an object already stored there is
 // replaced and dropped.
+// The replacement is noted with a warning.
 inline void store_object(ObjectReadContext& context, std::uint64_t handle, CadObject object) {
+  if (context.objects.contains(handle)) note_replaced_object(context, handle);
   context.objects.insert(handle, std::move(object));
 }
 
