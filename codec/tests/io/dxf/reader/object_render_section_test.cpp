@@ -370,6 +370,23 @@ TEST(ObjectRenderSection, DataTableAndDataLink) {
   EXPECT_EQ(link.owner, 0xCu);
 }
 
+TEST(ObjectRenderSection, RecordBudgetCutsDefaultEntries) {
+  RsPairs pairs = {{90, "20"}, {91, "100000"}};
+  for (int i = 0; i < 20; ++i) pairs.push_back({92, "1"});
+  const RsRun run = read_rs_record("DATATABLE", rs_under("AcDbDataTable", pairs));
+  ASSERT_EQ(run.error, "");
+  ASSERT_TRUE(run.read.object.data_table.has_value());
+  const DataTable& table = *run.read.object.data_table;
+  ASSERT_EQ(table.columns.size(), 20u);
+  EXPECT_EQ(table.row_count, 100000);
+  EXPECT_EQ(table.columns[8].values.size(), 100000u);
+  EXPECT_EQ(table.columns[9].values.size(), 99980u) << "20 columns and 999,980 cells fill the record's budget";
+  EXPECT_TRUE(table.columns[10].values.empty());
+  EXPECT_TRUE(run.read.capped);
+  const RsRun small = read_rs_record("DATATABLE", rs_under("AcDbDataTable", {{90, "1"}, {91, "100000"}, {92, "2"}}));
+  EXPECT_FALSE(small.read.capped) << "a count within its limit is no cut";
+}
+
 TEST(ObjectRenderSection, ViewStyles) {
   const RsPairs header = rs_under("AcDbModelDocViewStyle", {{70, "1"}, {3, "desc"}, {290, "1"}, {300, "shown"}, {90, "8"}});
   RsPairs detail = header;

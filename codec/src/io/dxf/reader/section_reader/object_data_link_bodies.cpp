@@ -45,7 +45,7 @@ CadResult<DataTable> read_data_table_body(RenderBodyPairs& p) {
   DataTable table;
   table.flags = p.i16(m, 70);
   const std::size_t columns = p.count(p.i32(m, 90), kDataListLimit);
-  const std::size_t rows = p.count(p.i32(m, 91), kDataListLimit);
+  const std::size_t rows = p.clamp(p.i32(m, 91), kDataListLimit);
   table.row_count = static_cast<std::int32_t>(rows);
   table.name = p.text(m, 1);
   table.columns.reserve(columns);

@@ -42,6 +42,8 @@ struct RenderBodyPairs {
   // A count read from the file, clamped to 0..limit and to what the record's
   // budget still allows; a cut sets `capped`.
   std::size_t count(std::int64_t read, std::size_t limit);
+  // The same clamp to 0..limit for a count that builds no entries itself.
+  std::size_t clamp(std::int64_t read, std::size_t limit);
 
   std::string text(std::string_view marker, std::int32_t code) { return pairs.get_string(marker, code); }
   double real(std::string_view marker, std::int32_t code) { return pairs.get_double(marker, code); }

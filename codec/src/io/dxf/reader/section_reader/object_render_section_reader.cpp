@@ -165,12 +165,15 @@ CadColor RenderBodyPairs::color(std::string_view marker, std::int32_t code) {
   return cad_color_from_number(pairs.get_int16(marker, code));
 }
 
+std::size_t RenderBodyPairs::clamp(std::int64_t read, std::size_t limit) {
+  const std::uint64_t n = read <= 0 ? 0 : static_cast<std::uint64_t>(read);
+  if (n <= limit) return static_cast<std::size_t>(n);
+  capped = true;
+  return limit;
+}
+
 std::size_t RenderBodyPairs::count(std::int64_t read, std::size_t limit) {
-  std::uint64_t n = read <= 0 ? 0 : static_cast<std::uint64_t>(read);
-  if (n > limit) {
-    n = limit;
-    capped = true;
-  }
+  std::uint64_t n = clamp(read, limit);
   const std::uint64_t left = kRenderRecordEntryBudget - std::min(entries, kRenderRecordEntryBudget);
   if (n > left) {
     n = left;
