@@ -12,6 +12,7 @@
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "io/dxf/reader/section_reader/object_render_bodies.h"
 #include "io/dxf/reader/section_reader/object_render_section_reader.h"
+#include "objects/object_values.h"
 #include "objects/typed_records.h"
 #include "reader_object_test_support.h"
 #include "vorn/base/file.h"
@@ -378,11 +379,13 @@ TEST(ObjectRenderSection, RecordBudgetCutsDefaultEntries) {
   ASSERT_TRUE(run.read.object.data_table.has_value());
   const DataTable& table = *run.read.object.data_table;
   ASSERT_EQ(table.columns.size(), 20u);
-  EXPECT_EQ(table.row_count, 100000);
-  EXPECT_EQ(table.columns[8].values.size(), 100000u);
-  EXPECT_EQ(table.columns[9].values.size(), 99980u) << "20 columns and 999,980 cells fill the record's budget";
-  EXPECT_TRUE(table.columns[10].values.empty());
+  EXPECT_EQ(table.row_count, 49999) << "20 columns and the rows that fit the rest of the record's budget";
+  for (const DataTableColumn& column : table.columns) {
+    EXPECT_EQ(column.row_count, 49999);
+    EXPECT_EQ(column.values.size(), 49999u);
+  }
   EXPECT_TRUE(run.read.capped);
+  EXPECT_TRUE(data_table_output_cells(table).ok()) << "the cut table still holds together";
   const RsRun small = read_rs_record("DATATABLE", rs_under("AcDbDataTable", {{90, "1"}, {91, "100000"}, {92, "2"}}));
   EXPECT_FALSE(small.read.capped) << "a count within its limit is no cut";
 }

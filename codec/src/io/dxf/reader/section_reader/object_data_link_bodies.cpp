@@ -1,6 +1,7 @@
 // Bodies of the data link and the data table. The table is stored column by
 // column; every column draws its cells from the record-wide queue of its
 // cell type's code, and a column of an unknown cell type refuses the record.
+#include <algorithm>
 #include <string>
 
 #include "io/dxf/reader/section_reader/object_render_bodies.h"
@@ -45,7 +46,14 @@ CadResult<DataTable> read_data_table_body(RenderBodyPairs& p) {
   DataTable table;
   table.flags = p.i16(m, 70);
   const std::size_t columns = p.count(p.i32(m, 90), kDataListLimit);
-  const std::size_t rows = p.clamp(p.i32(m, 91), kDataListLimit);
+  std::size_t rows = p.clamp(p.i32(m, 91), kDataListLimit);
+  // Every column keeps the same number of cells: when the record's budget
+  // cannot hold them all, the table is cut to the rows that fit.
+  const std::uint64_t left = kRenderRecordEntryBudget - std::min(p.entries, kRenderRecordEntryBudget);
+  if (columns != 0 && static_cast<std::uint64_t>(rows) * columns > left) {
+    rows = static_cast<std::size_t>(left / columns);
+    p.capped = true;
+  }
   table.row_count = static_cast<std::int32_t>(rows);
   table.name = p.text(m, 1);
   table.columns.reserve(columns);
