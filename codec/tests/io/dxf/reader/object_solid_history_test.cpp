@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -383,17 +384,20 @@ TEST(ObjectSolidHistory, RevolveTakesSizeFromTheSecondNinety) {
   EXPECT_TRUE(values.close_to_axis);
 }
 
-TEST(ObjectSolidHistory, SampleDrawingPrimitives) {
-  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  const auto path = vorn::testdata::find_sample(root, "3Ddraw.dxf");
+CadResult<CadDocument> read_sh_sample(const std::filesystem::path& path) {
   auto bytes = vorn::read_file_bounded(path, 64u << 20);
-  ASSERT_TRUE(bytes.ok());
+  if (!bytes.ok()) return CadError::custom("the sample cannot be read");
   const std::string text = std::move(bytes).value();
   auto stream = open_dxf_pair_stream(text);
-  ASSERT_TRUE(stream.ok());
+  if (!stream.ok()) return std::move(stream).error();
   DxfReadRequest request;
   request.stream = std::move(stream).value();
-  CadResult<CadDocument> read = read_dxf_document(std::move(request));
+  return read_dxf_document(std::move(request));
+}
+
+TEST(ObjectSolidHistory, SampleDrawingPrimitives) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  CadResult<CadDocument> read = read_sh_sample(vorn::testdata::find_sample(root, "3Ddraw.dxf"));
   ASSERT_TRUE(read.ok()) << read.error().message();
   const CadDocument& document = read.value();
 
@@ -440,6 +444,41 @@ TEST(ObjectSolidHistory, SampleDrawingPrimitives) {
   EXPECT_EQ(cone_body->dimensions[0], 7.0);
   EXPECT_NEAR(cone_body->dimensions[1], 2.549509756796392, 1e-15);
   EXPECT_EQ(cone_body->dimensions[3], 0.0);
+}
+
+TEST(ObjectSolidHistory, SampleDrawingSweep) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  CadResult<CadDocument> read = read_sh_sample(vorn::testdata::find_sample(root, "example_2018.dxf"));
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const auto* object = read.value().objects.find_as<BlockEvaluationObject>(0x2E2);
+  ASSERT_NE(object, nullptr);
+  ASSERT_NE(object->typed.get(), nullptr);
+  const auto* node = std::get_if<ShNodeData>(&object->typed.get()->record);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->node_kind, 12);
+  EXPECT_EQ(node->header.material, 0x269u);
+  EXPECT_EQ(node->header.expression.group99, 29);
+  const auto* sweep = std::get_if<ShSweepData>(&node->body);
+  ASSERT_NE(sweep, nullptr);
+  EXPECT_EQ(sweep->word90, 33);
+  EXPECT_EQ(sweep->word91, 29);
+  ASSERT_TRUE(sweep->sweep_profile.has_value());
+  EXPECT_EQ(sweep->sweep_profile->type_code, 77);
+  ASSERT_TRUE(sweep->path_profile.has_value());
+  EXPECT_EQ(sweep->path_profile->type_code, 77);
+  EXPECT_EQ(sweep->scale_factor, 1.0);
+  EXPECT_DOUBLE_EQ(sweep->sweep_transform[matrix_slot(0, 0)], 0.4471520250746121);
+  EXPECT_DOUBLE_EQ(sweep->sweep_transform[matrix_slot(3, 0)], 2231.000092348011);
+  EXPECT_DOUBLE_EQ(sweep->sweep_transform[matrix_slot(3, 1)], 13562.82751193903);
+  EXPECT_DOUBLE_EQ(sweep->path_transform[matrix_slot(1, 2)], -1.0);
+  EXPECT_TRUE(sweep->solid);
+  EXPECT_EQ(sweep->alignment_option, 2) << "the 70 after the 290";
+  EXPECT_EQ(sweep->second_option, 2);
+  EXPECT_TRUE(sweep->align_start);
+  EXPECT_FALSE(sweep->bank);
+  EXPECT_TRUE(sweep->base_point_set);
+  EXPECT_TRUE(sweep->sweep_transform_computed);
+  EXPECT_TRUE(sweep->path_transform_computed);
 }
 
 }  // namespace
