@@ -335,7 +335,8 @@ TEST(ObjectRenderSection, DataTableAndDataLink) {
   };
   const Case cases[] = {
       {"no columns read no cell type", {{70, "0"}, {90, "0"}, {91, "2"}, {92, "9"}}, ""},
-      {"no rows still check the type", {{90, "1"}, {91, "0"}, {92, "6"}}, "Not implemented: DATATABLE cell type 6"},
+      {"no rows still check the type", {{90, "1"}, {91, "0"}, {92, "8"}}, "Not implemented: DATATABLE cell type 8"},
+      {"type 6 holds owned cells", {{90, "1"}, {91, "1"}, {92, "6"}, {360, "A"}}, ""},
       {"type 7", {{90, "2"}, {91, "1"}, {92, "1"}, {2, "a"}, {93, "4"}, {92, "7"}}, "Not implemented: DATATABLE cell type 7"},
       {"a missing type", {{90, "1"}, {91, "1"}}, "Not implemented: DATATABLE cell type 0"},
   };
@@ -347,7 +348,7 @@ TEST(ObjectRenderSection, DataTableAndDataLink) {
       "ACDBDATATABLE",
       rs_under("AcDbDataTable", {{70, "3"}, {90, "3"}, {91, "2"}, {1, "T"}, {92, "1"}, {2, "ints"}, {93, "4"},
                               {93, "5"}, {92, "4"}, {2, "points"}, {10, "1"}, {20, "2"}, {30, "3"}, {92, "5"},
-                              {2, "refs"}, {331, "AA"}}));
+                              {2, "refs"}, {331, "AA"}, {360, "B1"}, {360, "B2"}}));
   ASSERT_EQ(table.error, "");
   ASSERT_TRUE(table.read.object.data_table.has_value());
   const DataTable& t = *table.read.object.data_table;
@@ -359,6 +360,11 @@ TEST(ObjectRenderSection, DataTableAndDataLink) {
   EXPECT_EQ(t.columns[1].values, (std::vector<DataItem::Value>{Vector3{1, 2, 3}, Vector3{}}));
   EXPECT_EQ(t.columns[2].cells, (std::vector<std::uint64_t>{0xAA, 0}));
   EXPECT_EQ(t.columns[2].name, "refs");
+  const RsRun owned = read_rs_record(
+      "DATATABLE", rs_under("AcDbDataTable", {{90, "1"}, {91, "2"}, {92, "6"}, {331, "AA"}, {360, "B1"}, {360, "B2"}}));
+  ASSERT_TRUE(owned.read.object.data_table.has_value());
+  EXPECT_EQ(owned.read.object.data_table->columns[0].cells, (std::vector<std::uint64_t>{0xB1, 0xB2}))
+      << "type 6 cells are the 360 handles";
 
   const DataLinkRecord link = rs_body_of<DataLinkRecord>(
       "DATALINK", rs_under("AcDbDataLink", {{1, "adapter"}, {300, "d"}, {301, "t"}, {302, "c"}, {90, "1"}, {91, "2"},
@@ -599,6 +605,38 @@ TEST(ObjectRenderSection, ReplacedHandleGivesAWarning) {
   const auto* object = testing::object_at<ExtendedObject>(run, 0x2A);
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(std::get<Sun>(object->record->body).class_version, 2) << "the later record is kept";
+}
+
+TEST(ObjectRenderSection, SampleDrawingDataTable) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const auto path = vorn::testdata::find_sample(root, "example_2004.dxf");
+  auto bytes = vorn::read_file_bounded(path, 64u << 20);
+  ASSERT_TRUE(bytes.ok());
+  const std::string text = std::move(bytes).value();
+  auto stream = open_dxf_pair_stream(text);
+  ASSERT_TRUE(stream.ok());
+  DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  CadResult<CadDocument> read = read_dxf_document(std::move(request));
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const auto* object = read.value().objects.find_as<ExtendedObject>(0xF48);
+  ASSERT_NE(object, nullptr);
+  ASSERT_TRUE(object->data_table.has_value());
+  const DataTable& table = *object->data_table;
+  EXPECT_EQ(table.flags, 2);
+  EXPECT_EQ(table.row_count, 180);
+  ASSERT_EQ(table.columns.size(), 4u);
+  const int types[] = {2, 1, 1, 6};
+  for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(table.columns[c].value_type, types[c]) << c;
+  ASSERT_EQ(table.columns[0].values.size(), 180u);
+  EXPECT_EQ(table.columns[0].values[0], DataItem::Value(1127.0));
+  EXPECT_EQ(table.columns[0].values[9], DataItem::Value(1127.0));
+  EXPECT_EQ(table.columns[0].values[18], DataItem::Value(360.0));
+  EXPECT_EQ(table.columns[1].values[0], DataItem::Value(std::int32_t{0}));
+  ASSERT_EQ(table.columns[3].cells.size(), 180u);
+  EXPECT_EQ(table.columns[3].cells.front(), 0xF49u);
+  EXPECT_EQ(table.columns[3].cells.back(), 0xFFCu);
+  EXPECT_TRUE(data_table_output_cells(table).ok());
 }
 
 TEST(ObjectRenderSection, SampleDrawingSunAndViewStyles) {

@@ -1,6 +1,8 @@
 // Bodies of the data link and the data table. The table is stored column by
 // column; every column draws its cells from the record-wide queue of its
 // cell type's code, and a column of an unknown cell type refuses the record.
+// Cell type 6 (cells the table owns, as 360 handles) is read like type 5:
+// drawings carry it, and refusing it would drop a valid table.
 #include <algorithm>
 #include <string>
 
@@ -60,7 +62,7 @@ CadResult<DataTable> read_data_table_body(RenderBodyPairs& p) {
   for (std::size_t c = 0; c < columns; ++c) {
     DataTableColumn column;
     column.value_type = p.i32(m, 92);
-    if (column.value_type < 1 || column.value_type > 5) {
+    if (column.value_type < 1 || column.value_type > 6) {
       return CadError::not_implemented("DATATABLE cell type " + std::to_string(column.value_type));
     }
     column.name = p.text(m, 2);
@@ -73,7 +75,8 @@ CadResult<DataTable> read_data_table_body(RenderBodyPairs& p) {
         case 2: column.values.emplace_back(p.real(m, 40)); break;
         case 3: column.values.emplace_back(p.text(m, 3)); break;
         case 4: column.values.emplace_back(p.point(m, 10)); break;
-        default: column.cells.push_back(p.handle(m, 331)); break;
+        case 5: column.cells.push_back(p.handle(m, 331)); break;
+        default: column.cells.push_back(p.handle(m, 360)); break;
       }
     }
     table.columns.push_back(std::move(column));
