@@ -206,6 +206,10 @@ TEST(ObjectRenderSection, RenderSettingsVersionsByRelease) {
     EXPECT_TRUE(common.back_faces_enabled);
     EXPECT_FALSE(common.environment_image_enabled);
   }
+  const RsRun lowest = read_rs_record("RENDERSETTINGS", rs_under("AcDbRenderSettings", {{90, "-2147483648"}}),
+                                      DwgVersion::AC1032);
+  EXPECT_EQ(std::get<RenderSettings>(lowest.read.object.record->body).common.class_version, -2147483647 - 1)
+      << "the adjusted version saturates";
   RsPairs rapid = rs_under("AcDbRenderSettings", {{90, "1"}});
   for (const auto& pair : rs_under("AcDbRapidRTRenderSettings", {{90, "3"}, {70, "1"}, {90, "5"}, {90, "6"}, {70, "2"},
                                                                 {70, "3"}, {40, "1.5"}, {40, "2.5"}, {290, "1"}})) {

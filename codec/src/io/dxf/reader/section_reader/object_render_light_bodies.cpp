@@ -1,6 +1,9 @@
 // Bodies of the lighting and render objects: sun, sun study and light list;
 // the three render presets with their shared base; render entry, render
 // environment and global render options; the six backgrounds.
+#include <algorithm>
+#include <limits>
+
 #include "io/dxf/reader/section_reader/object_render_bodies.h"
 
 namespace kestrand {
@@ -98,9 +101,11 @@ LightList read_light_list(RenderBodyPairs& p) {
 RenderSettingsCommon read_render_settings_base(RenderBodyPairs& p, bool read_presets_flag, bool rapid_rt) {
   constexpr std::string_view m = "AcDbRenderSettings";
   RenderSettingsCommon c;
-  const std::int32_t read = p.i32(m, 90);
-  const std::int32_t adjust = rapid_rt ? (p.version == kVersionAC1027 ? 1 : 0) : (p.version < kVersionAC1027 ? 0 : -1);
-  c.class_version = read + adjust;
+  const std::int64_t read = p.i32(m, 90);
+  const std::int64_t adjust = rapid_rt ? (p.version == kVersionAC1027 ? 1 : 0) : (p.version < kVersionAC1027 ? 0 : -1);
+  // The adjusted version saturates at the ends of the 32-bit range.
+  c.class_version = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      read + adjust, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   c.name = p.text(m, 1);
   c.fog_enabled = p.flag(m, 290);
   c.fog_background_enabled = p.flag(m, 290);
