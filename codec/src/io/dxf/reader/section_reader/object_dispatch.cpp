@@ -192,7 +192,6 @@ CadResult<void> read_by_fallback(ObjectReadContext& context) {
   const auto version = static_cast<std::uint8_t>(context.format_version);
   if (is_assoc_class_name(name)) return store_record(context, read_assoc_network_objects(stream, name, version));
   if (is_render_family_name(name)) return read_render_section_path(context);
-  if (is_render_family_name(name)) return store_record(context, read_render_section_objects(stream, name, version));
   if (is_linetype_style_class(name)) return store_record(context, read_linetype_style_components(stream, name));
   if (name == "ACAD_PROXY_OBJECT") return read_proxy_path(context);
   if (is_quiet_unknown_class(name)) return store_record(context, read_quiet_class_object(stream, name));

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "io/dxf/reader/section_reader/object_kept_pairs.h"
-#include "io/dxf/reader/section_reader/object_render_section_reader.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "vorn/base/text.h"
 
@@ -43,12 +42,6 @@ CadResult<AssociativeObject> read_assoc_network_objects(DxfPairStream& stream, s
   object.name = std::string(type_name);
   object.data.items = kept_values_as_items(std::move(data.pairs), "");
   return object;
-}
-
-CadResult<ExtendedObject> read_render_section_objects(DxfPairStream& stream, std::string_view type_name,
-                                                      std::uint8_t version) {
-  RenderSectionRead read = KESTRAND_TRY(read_render_section_record(stream, type_name, version));
-  return std::move(read.object);
 }
 
 bool is_linetype_style_class(std::string_view type_name) {

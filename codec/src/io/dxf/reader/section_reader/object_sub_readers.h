@@ -48,8 +48,6 @@ CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& strea
 BlockVisibilityParameter to_block_visibility_parameter(const BlockEvaluationObject& record);
 CadResult<AssociativeObject> read_assoc_network_objects(DxfPairStream& stream, std::string_view type_name,
                                                         std::uint8_t version);
-CadResult<ExtendedObject> read_render_section_objects(DxfPairStream& stream, std::string_view type_name,
-                                                      std::uint8_t version);
 bool is_linetype_style_class(std::string_view type_name);
 CadResult<LinetypeStyleObject> read_linetype_style_components(DxfPairStream& stream, std::string_view type_name);
 
