@@ -252,6 +252,15 @@ void TableStyle::set_text_style(const std::string& style_name, uint64_t style_ha
   }
 }
 
+std::array<double, 16> MaterialMap::matrix() const {
+  if (transform) return *transform;
+  // Scale and rotation in the plane, then the offset (row-major 4 x 4).
+  const double cosine = std::cos(angle);
+  const double sine = std::sin(angle);
+  return {scale_u * cosine, -scale_u * sine, 0.0, offset_u, scale_v * sine, scale_v * cosine, 0.0, offset_v,
+          0.0,              0.0,             1.0, 0.0,      0.0,            0.0,              0.0, 1.0};
+}
+
 bool Material::has_custom_settings() const {
   const MaterialMap defaults;
   for (const MaterialMap& map : channels) {
