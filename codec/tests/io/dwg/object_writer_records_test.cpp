@@ -242,7 +242,8 @@ TEST(ObjectRecordsReadBack, SampleDrawingObjectsComeBackEqual) {
     }
   }
   // The samples hold these kinds; the others are covered by the documents below.
-  for (ObjectKind kind : {ObjectKind::Material, ObjectKind::VisualStyle, ObjectKind::MLeaderStyle}) {
+  for (ObjectKind kind : {ObjectKind::Material, ObjectKind::VisualStyle, ObjectKind::MLeaderStyle,
+                          ObjectKind::TableStyle, ObjectKind::BlockEvaluationObject}) {
     EXPECT_EQ(seen.count(kind), 1u) << static_cast<int>(kind);
   }
 }
