@@ -8,6 +8,7 @@
 
 #include "objects/dynamic_block_records.h"
 #include "tables/name_key.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 
@@ -194,7 +195,16 @@ std::vector<std::string> object_type_name(const CadObject& object) {
     case ObjectKind::DictionaryWithDefault: return {"ACDBDICTIONARYWDFLT"};
     case ObjectKind::WipeoutVariables: return {"WIPEOUTVARIABLES"};
     case ObjectKind::BlockVisibilityParameter: return {"BLOCKVISIBILITYPARAMETER"};
-    case ObjectKind::BlockEvaluationObject: return {object.as<BlockEvaluationObject>()->class_name};
+    case ObjectKind::BlockEvaluationObject: {
+      // The DWG reader keeps the class's C++ name beside the DXF name its
+      // class is registered under; both name the object's class.
+      const BlockEvaluationObject& element = *object.as<BlockEvaluationObject>();
+      std::vector<std::string> names{element.class_name};
+      if (!element.dxf_name.empty() && !vorn::equals_ignoring_ascii_case(element.dxf_name, element.class_name)) {
+        names.push_back(element.dxf_name);
+      }
+      return names;
+    }
     case ObjectKind::AssociativeObject: {
       const std::string& name = object.as<AssociativeObject>()->name;
       return {name, "ACDB" + canonical_class_name(name)};
@@ -250,6 +260,15 @@ void TableStyle::set_text_style(const std::string& style_name, uint64_t style_ha
     cell.text_style_name = style_name;
     cell.text_style = style_handle;
   }
+}
+
+std::array<double, 16> MaterialMap::matrix() const {
+  if (transform) return *transform;
+  // Scale and rotation in the plane, then the offset (row-major 4 x 4).
+  const double cosine = std::cos(angle);
+  const double sine = std::sin(angle);
+  return {scale_u * cosine, -scale_u * sine, 0.0, offset_u, scale_v * sine, scale_v * cosine, 0.0, offset_v,
+          0.0,              0.0,             1.0, 0.0,      0.0,            0.0,              0.0, 1.0};
 }
 
 bool Material::has_custom_settings() const {

@@ -135,3 +135,20 @@ TEST(ObjectValues, MaterialCustomSettings) {
   material.channels[3].scale_u = 2.0;
   EXPECT_TRUE(material.has_custom_settings());
 }
+
+namespace kestrand {
+namespace {
+
+// A dynamic-block element read from DWG keeps its class's C++ name and its
+// DXF name; both name its class, so a document registering either keeps it.
+TEST(CadObject, DynamicBlockElementNames) {
+  const CadObject element = BlockEvaluationObject::make("BLOCKFLIPACTION", "AcDbBlockFlipAction");
+  EXPECT_EQ(object_type_name(element), (std::vector<std::string>{"AcDbBlockFlipAction", "BLOCKFLIPACTION"}));
+  const CadObject same = BlockEvaluationObject::make("BLOCKFLIPACTION", "BlockFlipAction");
+  EXPECT_EQ(object_type_name(same), std::vector<std::string>{"BlockFlipAction"});
+  const CadObject only_class = BlockEvaluationObject::make("", "AcDbBlockFlipAction");
+  EXPECT_EQ(object_type_name(only_class), std::vector<std::string>{"AcDbBlockFlipAction"});
+}
+
+}  // namespace
+}  // namespace kestrand

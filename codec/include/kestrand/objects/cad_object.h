@@ -578,6 +578,8 @@ struct MaterialMap {
   // The map transform (row-major 4 x 4) as a DWG file stores it; without it
   // the transform is made of the scale, offset and angle above.
   std::optional<std::array<double, 16>> transform;
+  // The stored transform, else the one made of the scale, offset and angle.
+  std::array<double, 16> matrix() const;
   friend bool operator==(const MaterialMap&, const MaterialMap&) = default;
 };
 

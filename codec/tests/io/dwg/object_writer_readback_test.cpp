@@ -272,9 +272,13 @@ void expect_same_blocks_and_entities(const CadDocument& a, const CadDocument& b)
 // A written dictionary lists exactly those of its entries whose records are
 // in the output, in their order; AC1012/AC1014 output from another release
 // leaves out the dictionaries the file writer builds for those releases.
+// Before AC1021 a drawing of another release keeps its materials and visual
+// styles as records that nothing refers to, its dictionaries included.
 void expect_same_objects(const CadDocument& a, const CadDocument& b, const ObjectWriterOutput& output,
                          DwgVersion target) {
   const bool r14_from_other = dwg_version_class(target) == 1 && a.source_version != static_cast<std::uint8_t>(target);
+  const bool unreferenced_styles =
+      dwg_version_class(target) <= 3 && a.source_version != static_cast<std::uint8_t>(target);
   const std::set<std::string> rebuilt = {"ACAD_COLOR",       "ACAD_LAYOUT",       "ACAD_MATERIAL",
                                          "ACAD_VISUALSTYLE", "ACAD_PLOTSETTINGS", "ACAD_PLOTSTYLENAME"};
   std::unordered_set<std::uint64_t> written;
@@ -286,6 +290,10 @@ void expect_same_objects(const CadDocument& a, const CadDocument& b, const Objec
       std::vector<DictionaryEntry> kept;
       for (const DictionaryEntry& entry : dictionary->entries) {
         if (r14_from_other && rebuilt.count(entry.name) != 0) continue;
+        if (const CadObject* target_object = a.objects.find(entry.handle); target_object && unreferenced_styles &&
+            (target_object->kind() == ObjectKind::Material || target_object->kind() == ObjectKind::VisualStyle)) {
+          continue;
+        }
         if (written.count(entry.handle) != 0) kept.push_back(entry);
       }
       std::vector<DictionaryEntry> back;

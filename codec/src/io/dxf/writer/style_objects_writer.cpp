@@ -180,19 +180,10 @@ std::int16_t map_source(const MaterialMap& map) {
   return map.procedural ? 2 : (map.use_current_scene ? 0 : 1);
 }
 
-// The map transform (row-major 4 x 4): scale and rotation in the plane, then the offset.
+// The map transform (row-major 4 x 4).
 void material_map_matrix(const MaterialMap& map, double (&out)[16]) {
-  if (map.transform) {
-    std::copy(map.transform->begin(), map.transform->end(), std::begin(out));
-    return;
-  }
-  const double cosine = std::cos(map.angle);
-  const double sine = std::sin(map.angle);
-  const double matrix[16] = {map.scale_u * cosine, -map.scale_u * sine, 0.0, map.offset_u,
-                             map.scale_v * sine,   map.scale_v * cosine, 0.0, map.offset_v,
-                             0.0,                  0.0,                  1.0, 0.0,
-                             0.0,                  0.0,                  0.0, 1.0};
-  std::copy(std::begin(matrix), std::end(matrix), std::begin(out));
+  const std::array<double, 16> matrix = map.matrix();
+  std::copy(matrix.begin(), matrix.end(), std::begin(out));
 }
 
 void write_material_map(GroupWriter& w, const MaterialMap& map, const MapCodes& codes) {

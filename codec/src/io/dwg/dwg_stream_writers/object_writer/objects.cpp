@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
@@ -61,6 +62,24 @@ bool custom_object_raw_bytes_suit(const DwgObjectWriter& writer, const CustomObj
 // without a writer of their own are written only from preserved bytes.
 bool object_record_is_written(const DwgObjectWriter& writer, const CadObject& object) {
   switch (object.kind()) {
+    case ObjectKind::Material:
+    case ObjectKind::MLeaderStyle:
+    case ObjectKind::PlotSettings:
+    case ObjectKind::BlockVisibilityParameter:
+    case ObjectKind::LinetypeStyleObject:
+    case ObjectKind::GeoData:
+    case ObjectKind::ObjectContextData:
+    case ObjectKind::TableStyle:
+    case ObjectKind::VisualStyle:
+    case ObjectKind::ImageDefinition:
+    case ObjectKind::ImageDefinitionReactor:
+    case ObjectKind::RasterVariables:
+    case ObjectKind::WipeoutVariables:
+    case ObjectKind::SpatialFilter:
+    case ObjectKind::UnderlayDefinition:
+    case ObjectKind::DictionaryVariable:
+    case ObjectKind::SortEntsTable:
+    case ObjectKind::DictionaryWithDefault:
     case ObjectKind::Dictionary:
     case ObjectKind::Layout:
     case ObjectKind::XRecord:
@@ -71,6 +90,8 @@ bool object_record_is_written(const DwgObjectWriter& writer, const CadObject& ob
     case ObjectKind::PlaceHolder:
     case ObjectKind::FieldList: return true;
     case ObjectKind::BlockEvaluationObject:
+      return copyable_from_preserved_record(writer, object) ||
+             dynamic_block_body_as_read(*object.as<BlockEvaluationObject>()) != nullptr;
     case ObjectKind::AssociativeObject: return copyable_from_preserved_record(writer, object);
     case ObjectKind::CustomObject: return custom_object_raw_bytes_suit(writer, *object.as<CustomObject>());
     case ObjectKind::PreservedRecord:
@@ -472,6 +493,20 @@ void write_field_list(DwgObjectWriter& writer, const FieldList& list) {
 
 }  // namespace
 
+void write_object_common(DwgObjectWriter& writer, std::int16_t type_code, const ObjectCommonRx& common) {
+  write_common_of(writer, type_code, common);
+}
+
+void write_object_common(DwgObjectWriter& writer, std::int16_t type_code, const ObjectCommon& common) {
+  write_common_of(writer, type_code, common);
+}
+
+void write_object_color(DwgObjectWriter& writer, CadColor color) { write_color_number_or_cmc(writer, color); }
+
+void write_plot_settings_fields(DwgObjectWriter& writer, const PlotSettingsData& plot, std::int16_t flags) {
+  write_plot_settings_part(writer, plot, flags);
+}
+
 void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
   const CadDocument& document = *writer.document;
   if (is_unregistered_class_object(document, object)) return;
@@ -488,7 +523,33 @@ void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
       return write_placeholder(writer, placeholder.common.handle, placeholder.common.owner);
     }
     case ObjectKind::FieldList: return write_field_list(writer, *object.as<FieldList>());
+    case ObjectKind::Material: return write_material(writer, *object.as<Material>());
+    case ObjectKind::MLeaderStyle: return write_mleader_style_record(writer, *object.as<MLeaderStyle>());
+    case ObjectKind::PlotSettings: return write_plot_settings_record(writer, *object.as<PlotSettings>());
+    case ObjectKind::BlockVisibilityParameter:
+      return write_block_visibility_parameter_record(writer, *object.as<BlockVisibilityParameter>());
+    case ObjectKind::LinetypeStyleObject:
+      return write_linetype_style_record(writer, object);
+    case ObjectKind::GeoData: return write_geodata(writer, *object.as<GeoData>());
+    case ObjectKind::ObjectContextData: return write_object_context_data_record(writer, object);
+    case ObjectKind::TableStyle: return write_table_style_record(writer, *object.as<TableStyle>());
+    case ObjectKind::VisualStyle: return write_visual_style_record(writer, *object.as<VisualStyle>());
+    case ObjectKind::ImageDefinition: return write_image_def_record(writer, *object.as<ImageDefinition>());
+    case ObjectKind::ImageDefinitionReactor:
+      return write_image_def_reactor_record(writer, *object.as<ImageDefinitionReactor>());
+    case ObjectKind::RasterVariables: return write_raster_variables_record(writer, *object.as<RasterVariables>());
+    case ObjectKind::WipeoutVariables: return write_wipeout_variables_record(writer, *object.as<WipeoutVariables>());
+    case ObjectKind::SpatialFilter: return write_spatial_filter_record(writer, *object.as<SpatialFilter>());
+    case ObjectKind::UnderlayDefinition:
+      return write_underlay_definition_record(writer, *object.as<UnderlayDefinition>());
+    case ObjectKind::DictionaryVariable:
+      return write_dictionary_var_record(writer, *object.as<DictionaryVariable>());
+    case ObjectKind::SortEntsTable: return write_sortents_table_record(writer, *object.as<SortEntsTable>());
+    case ObjectKind::DictionaryWithDefault:
+      return write_dictionary_with_default_record(writer, *object.as<DictionaryWithDefault>());
     case ObjectKind::BlockEvaluationObject:
+      if (copied_from_preserved_record(writer, object)) return;
+      return write_dynamic_block_record(writer, *object.as<BlockEvaluationObject>());
     case ObjectKind::AssociativeObject:
       if (copied_from_preserved_record(writer, object)) return;
       return write_other_object_record(writer, object);

@@ -4,6 +4,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/visual_style_layout.h"
 
 namespace kestrand {
 
@@ -11,12 +12,9 @@ using object_reading::read_flag;
 
 namespace {
 
-// Encodings of the later form's properties in index order: L BL, D BD,
-// C colour with names, B bit, T text. The first 28 are always stored, the
-// rest from AC1027.
-constexpr std::string_view kPropertyCodes = "LLLLDDCLLCCLLDLCDLLLCLLLBLDLBBBBBBBBBLDDLCLLCBLLLBLCDLTBDD";
-constexpr std::size_t kBaseProperties = 28;
-static_assert(kPropertyCodes.size() == 58);
+// Encodings of the later form's properties in index order.
+constexpr std::string_view kPropertyCodes = kVisualStylePropertyCodes;
+constexpr std::size_t kBaseProperties = kVisualStyleBaseProperties;
 
 VisualStyleValue::Value read_property(MergedReader& r, char code) {
   switch (code) {

@@ -1,0 +1,31 @@
+// The cell-style block that table styles, cell style maps and table content
+// share, and the typed cell values of table records.
+#pragma once
+
+#include <string_view>
+
+#include "io/dwg/dwg_stream_readers/object_reader/objects/style_bodies.h"
+#include "entities/table_content.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+
+namespace kestrand {
+
+// The style's format part: type, data flags and, when the low 16 bits of the
+// data flags are set, the format, margins and at most six borders. A style
+// with type 0 and data flags 0 stands for "no style". Table content writes
+// this part alone.
+void write_table_cell_style_format(DwgObjectWriter& writer, const TableCellStyle& style);
+
+// The whole cell-style block of table styles and cell style maps: the format
+// part, then the style's id, class and name.
+void write_table_cell_style(DwgObjectWriter& writer, const TableCellStyle& style);
+
+// One typed value. `general_allowed` false clears the general bit (512) of
+// the type written, as releases before AC1021 have no general values.
+void write_table_cell_value(DwgObjectWriter& writer, const CellValue& value, bool general_allowed);
+
+// A value's string, always in the main stream: code-page bytes with a
+// terminating zero before AC1021, UTF-16 with a zero unit from AC1021.
+void write_cell_value_string(DwgObjectWriter& writer, std::string_view text);
+
+}  // namespace kestrand

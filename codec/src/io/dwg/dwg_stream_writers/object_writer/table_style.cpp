@@ -1,0 +1,203 @@
+// TABLESTYLE records: up to AC1021 the fixed layout with the data, title and
+// header row styles; from AC1024 the default "Table" cell style and the
+// named cell styles (or three built from the row styles).
+#include <algorithm>
+
+#include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
+#include "io/dwg/dwg_stream_writers/object_writer/table_cell_style_writer.h"
+
+namespace kestrand {
+
+namespace {
+
+// Bits 1 and 3 of the stored flags give way to the suppression flags; bit 3
+// is never written.
+std::uint16_t written_table_style_flags(const TableStyle& style) {
+  const auto stored = static_cast<std::uint16_t>(style.flags);
+  std::uint16_t flags = static_cast<std::uint16_t>(stored & 0xFFF5);
+  if (style.suppress_title) flags |= 1;
+  if ((stored & 2) != 0 || style.suppress_header) flags |= 2;
+  return flags;
+}
+
+bool is_text_style_handle(const CadDocument& document, std::uint64_t handle) {
+  if (handle == 0) return false;
+  for (const auto& [key, record] : document.text_styles) {
+    if (record.handle == handle) return true;
+  }
+  return false;
+}
+
+// "Standard", else the first text style with a handle, else 0.
+std::uint64_t fallback_text_style(const CadDocument& document) {
+  if (const TextStyleRecord* standard = document.text_styles.get("Standard"); standard && standard->handle != 0) {
+    return standard->handle;
+  }
+  for (const auto& [key, record] : document.text_styles) {
+    if (record.handle != 0) return record.handle;
+  }
+  return 0;
+}
+
+// A row's text style: its handle when it names a text style, else the style
+// of its name, else the fallback.
+std::uint64_t row_text_style(const CadDocument& document, const CellStyle& row) {
+  if (row.text_style && is_text_style_handle(document, *row.text_style)) return *row.text_style;
+  if (const TextStyleRecord* named = document.text_styles.get(row.text_style_name); named && named->handle != 0) {
+    return named->handle;
+  }
+  return fallback_text_style(document);
+}
+
+const CellStyle& row_or_default(const TableStyle& style, std::size_t index) {
+  static const CellStyle kDefault;
+  return index < style.cell_styles.size() ? style.cell_styles[index] : kDefault;
+}
+
+void write_table_row_style(DwgObjectWriter& writer, const CellStyle& row) {
+  BitWriter& m = writer.main();
+  std::uint64_t text_style = row.text_style.value_or(0);
+  if (text_style == 0) {
+    if (const TextStyleRecord* named = writer.document->text_styles.get(row.text_style_name)) {
+      text_style = named->handle;
+    }
+  }
+  writer.handles().write_handle_reference(5, text_style);
+  m.write_bit_double(row.text_height);
+  m.write_bit_short(row.alignment);
+  m.write_cmc_color(row.text_color);
+  m.write_cmc_color(row.fill_color);
+  m.write_bit(row.fill_on);
+  // The reader takes each border's bit as its visibility.
+  for (const CellBorder& border : row.borders) {
+    m.write_bit_short(border.line_weight);
+    m.write_bit(border.visible);
+    m.write_cmc_color(border.color);
+  }
+  if (writer.version_class == 4) {
+    m.write_bit_long(row.data_type);
+    m.write_bit_long(row.unit_type);
+    writer.text().write_variable_text(row.format);
+  }
+}
+
+TableCellStyle default_table_cell_style(const TableStyle& style) {
+  TableCellStyle cell;
+  cell.style_type = 5;
+  cell.data_flags = 1;
+  cell.background_color = CadColor::special();
+  cell.content_layout_flags = 1;
+  cell.value_data_type = 512;
+  cell.alignment = 1;
+  cell.content_color = CadColor::by_block();
+  cell.text_height = 0.18;
+  cell.margin_overrides = 1;
+  cell.margins = {style.vertical_margin, style.horizontal_margin, style.vertical_margin, style.horizontal_margin,
+                  0.18, 0.18};
+  cell.id = 4;
+  cell.class_id = 2;
+  cell.name = "Table";
+  return cell;
+}
+
+// A model cell style in the block layout: six borders with their edge flags,
+// the style's further handles as the borders' linetypes.
+TableCellStyle table_cell_style_of(const DwgObjectWriter& writer, const CellStyle& style) {
+  TableCellStyle cell;
+  cell.style_type = 5;
+  cell.data_flags = 1;
+  cell.background_color = style.fill_on || style.fill_color.kind != CadColor::Kind::Special ? style.fill_color
+                                                                                             : CadColor::special();
+  cell.content_layout_flags = 1;
+  cell.value_data_type = style.data_type;
+  cell.value_unit_type = style.unit_type;
+  cell.value_format = style.format;
+  cell.alignment = style.alignment;
+  cell.content_color = style.text_color;
+  cell.text_style = row_text_style(*writer.document, style);
+  cell.text_height = style.text_height;
+  for (std::size_t i = 0; i < style.borders.size(); ++i) {
+    const CellBorder& border = style.borders[i];
+    TableCellStyleBorder out;
+    out.edge_flags = 1u << i;
+    out.line_weight = LineWeight::from_dxf(border.line_weight);
+    out.color = border.color;
+    out.visible = border.visible;
+    out.line_type = i < style.handles.size() ? style.handles[i] : 0;
+    cell.borders.push_back(out);
+  }
+  cell.id = style.id;
+  cell.class_id = style.class_id;
+  cell.name = style.name;
+  return cell;
+}
+
+void write_ac1024_table_style(DwgObjectWriter& writer, const TableStyle& style) {
+  BitWriter& m = writer.main();
+  m.write_raw_char(static_cast<std::uint8_t>(style.version));
+  writer.text().write_variable_text(style.name);
+  m.write_bit_long(written_table_style_flags(style));
+  m.write_bit_long(0);
+  writer.handles().write_handle_reference(3, 0);
+  write_table_cell_style(writer, default_table_cell_style(style));
+  if (!style.named_cell_styles.empty()) {
+    const std::size_t count = std::min<std::size_t>(style.named_cell_styles.size(), 2147483647);
+    m.write_bit_long(static_cast<std::int32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+      m.write_bit_long(static_cast<std::int32_t>(i + 1));
+      write_table_cell_style(writer, table_cell_style_of(writer, style.named_cell_styles[i]));
+    }
+    return;
+  }
+  // Title, header and data, from the model's data, header and title rows.
+  struct BuiltStyle {
+    const char* name;
+    std::size_t row;
+    std::int32_t id;
+    std::int32_t class_id;
+    std::uint32_t merge_flags;
+  };
+  static constexpr BuiltStyle kBuilt[] = {
+      {"_TITLE", 2, 1, 1, 0x8000}, {"_HEADER", 1, 2, 1, 0}, {"_DATA", 0, 3, 2, 0}};
+  m.write_bit_long(3);
+  std::int32_t key = 1;
+  for (const BuiltStyle& built : kBuilt) {
+    CellStyle row = row_or_default(style, built.row);
+    row.name = built.name;
+    row.id = built.id;
+    row.class_id = built.class_id;
+    row.handles.clear();
+    TableCellStyle cell = table_cell_style_of(writer, row);
+    cell.background_color = row.fill_on ? row.fill_color : CadColor::special();
+    cell.merge_flags = built.merge_flags;
+    m.write_bit_long(key++);
+    write_table_cell_style(writer, cell);
+  }
+}
+
+}  // namespace
+
+void write_table_style_record(DwgObjectWriter& writer, const TableStyle& style) {
+  const DxfClass* found = find_class(writer.document->classes, "TABLESTYLE");
+  if (found == nullptr) return;
+  write_object_common(writer, found->class_number, style.common);
+  if (writer.version_class >= 5) {
+    write_ac1024_table_style(writer, style);
+  } else {
+    BitWriter& m = writer.main();
+    const std::uint16_t flags = written_table_style_flags(style);
+    writer.text().write_variable_text(style.name);
+    m.write_bit_short(style.flow_direction);
+    m.write_bit_short(static_cast<std::int16_t>(flags));
+    m.write_bit_double(style.horizontal_margin);
+    m.write_bit_double(style.vertical_margin);
+    m.write_bit((flags & 1) != 0);
+    m.write_bit((flags & 2) != 0);
+    write_table_row_style(writer, row_or_default(style, 0));
+    write_table_row_style(writer, row_or_default(style, 2));
+    write_table_row_style(writer, row_or_default(style, 1));
+  }
+  finish_object_record(writer, style.common.handle);
+}
+
+}  // namespace kestrand

@@ -1,0 +1,885 @@
+// The class-based object records of the DWG object writer (materials,
+// geographic data, styles, definitions and the other non-graphical kinds)
+// written and read back by the codec's DWG document builder: every record
+// decodes and comes back equal to the object it was written from.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+#include "io/dwg/object_writer_readback.h"
+#include "objects/stub_objects/visual_style_properties.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+std::optional<CadDocument> read_record_sample(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  DwgReadOptions options;
+  options.input = bytes;
+  auto result = read_dwg_file_entry(options);
+  if (!result.ok()) return std::nullopt;
+  return std::move(result.value().document);
+}
+
+const DwgVersion kRecordTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032};
+
+ReadBack read_back_clean(const CadDocument& document, DwgVersion target) {
+  ReadBack back = write_and_read_back(document, target);
+  EXPECT_EQ(back.outcome.records_skipped, 0u);
+  for (const ReaderDiagnostic& issue : back.outcome.issues.entries) ADD_FAILURE() << issue.code << ": " << issue.message;
+  return back;
+}
+
+// The object of that handle after the document went out as `target` and came back.
+template <class T>
+T read_back_object(const CadDocument& document, std::uint64_t handle, DwgVersion target) {
+  const ReadBack back = read_back_clean(document, target);
+  const T* object = back.document.objects.find_as<T>(handle);
+  if (object == nullptr) {
+    ADD_FAILURE() << "no object of the kind at 0x" << std::hex << handle;
+    return T{};
+  }
+  return *object;
+}
+
+// New documents register every class the writer needs; these tests take one away.
+void remove_object_class(CadDocument& document, std::string_view name) {
+  std::erase_if(document.classes.classes, [&](const DxfClass& c) { return c.dxf_name == name; });
+  document.classes.reindex();
+}
+
+std::uint64_t add_object(CadDocument& document, CadObject object) {
+  const std::uint64_t handle = document.take_handle();
+  object.set_handle(handle);
+  object.set_owner(document.header.named_objects_dictionary);
+  document.objects.insert(handle, std::move(object));
+  return handle;
+}
+
+// -- Sample drawings ---------------------------------------------------------------
+
+// The source object as the target release can carry it: fields the release's
+// record has no place for take what the reader gives them.
+CadObject as_release_carries(const CadObject& source, const CadObject& back, DwgVersion target) {
+  CadObject expected = source;
+  const DwgVersionClass family = dwg_version_class(target);
+  if (Material* material = expected.as<Material>(); material && family < 4) {
+    auto& values = material->colors_and_factors.values;
+    const auto& read = back.as<Material>()->colors_and_factors.values;
+    for (std::size_t i = 12; i < values.size() && i < read.size(); ++i) values[i] = read[i];
+  } else if (MLeaderStyle* style = expected.as<MLeaderStyle>()) {
+    const MLeaderStyle& read = *back.as<MLeaderStyle>();
+    for (DataItem& item : style->extra.items) {
+      const bool absent = (family < 5 && (item.code == 272 || item.code == 273)) ||
+                          (target < DwgVersion::AC1027 && item.code == 298);
+      if (!absent) continue;
+      for (const DataItem& other : read.extra.items) {
+        if (other.code == item.code) item = other;
+      }
+    }
+    if (family < 5) style->text_attachment_direction = read.text_attachment_direction;
+  } else if (PlotSettings* settings = expected.as<PlotSettings>()) {
+    PlotSettingsData& plot = settings->plot;
+    const PlotSettingsData& read = back.as<PlotSettings>()->plot;
+    if (family >= 3) plot.plot_view_name = read.plot_view_name;
+    if (family < 3) {
+      plot.shade_plot_mode = read.shade_plot_mode;
+      plot.shade_plot_resolution = read.shade_plot_resolution;
+      plot.shade_plot_custom_dpi = read.shade_plot_custom_dpi;
+    }
+    if (family < 3 || plot.plot_view_handle == 0) plot.plot_view_handle = read.plot_view_handle;
+    if (family < 4) plot.shade_plot_handle = read.shade_plot_handle;
+  } else if (TableStyle* style = expected.as<TableStyle>(); style && family < 5) {
+    style->named_cell_styles = back.as<TableStyle>()->named_cell_styles;
+    style->version = back.as<TableStyle>()->version;
+  }
+  return expected;
+}
+
+// Table styles keep three rows before AC1024 and named cell styles from
+// AC1024; the rows' number formats travel from AC1021 only.
+void expect_same_table_style(const TableStyle& source, const TableStyle& back, DwgVersion target) {
+  const DwgVersionClass family = dwg_version_class(target);
+  EXPECT_EQ(back.name, source.name);
+  EXPECT_EQ(back.suppress_title, source.suppress_title);
+  EXPECT_EQ(back.suppress_header, source.suppress_header);
+  EXPECT_EQ(back.flags & ~8, (source.flags & ~8) | (source.suppress_title ? 1 : 0) | (source.suppress_header ? 2 : 0));
+  EXPECT_DOUBLE_EQ(back.horizontal_margin, source.horizontal_margin);
+  EXPECT_DOUBLE_EQ(back.vertical_margin, source.vertical_margin);
+  if (family < 5) {
+    EXPECT_EQ(back.flow_direction, source.flow_direction);
+  }
+  ASSERT_EQ(back.cell_styles.size(), source.cell_styles.size());
+  for (std::size_t i = 0; i < source.cell_styles.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    const CellStyle& want = source.cell_styles[i];
+    const CellStyle& got = back.cell_styles[i];
+    EXPECT_DOUBLE_EQ(got.text_height, want.text_height);
+    EXPECT_EQ(got.alignment, want.alignment);
+    EXPECT_EQ(got.text_color, want.text_color);
+    EXPECT_EQ(got.text_style, want.text_style);
+    if (family == 4) {
+      EXPECT_EQ(got.data_type, want.data_type);
+      EXPECT_EQ(got.format, want.format);
+    }
+    for (std::size_t b = 0; b < 6; ++b) {
+      EXPECT_EQ(got.borders[b].visible, want.borders[b].visible) << b;
+      EXPECT_EQ(got.borders[b].line_weight, want.borders[b].line_weight) << b;
+      EXPECT_EQ(got.borders[b].color, want.borders[b].color) << b;
+    }
+  }
+  if (family >= 5 && !source.named_cell_styles.empty()) {
+    ASSERT_EQ(back.named_cell_styles.size(), source.named_cell_styles.size());
+    for (std::size_t i = 0; i < source.named_cell_styles.size(); ++i) {
+      EXPECT_EQ(back.named_cell_styles[i].name, source.named_cell_styles[i].name);
+      EXPECT_EQ(back.named_cell_styles[i].id, source.named_cell_styles[i].id);
+      EXPECT_EQ(back.named_cell_styles[i].class_id, source.named_cell_styles[i].class_id);
+      EXPECT_DOUBLE_EQ(back.named_cell_styles[i].text_height, source.named_cell_styles[i].text_height);
+      EXPECT_EQ(back.named_cell_styles[i].text_color, source.named_cell_styles[i].text_color);
+    }
+  }
+}
+
+// Visual styles change layout with the release (24 legacy values, 28, then
+// 58): they compare by the properties every layout derives.
+void expect_same_visual_style(const VisualStyle& source, const VisualStyle& back, DwgVersion target) {
+  EXPECT_EQ(back.name, source.name);
+  EXPECT_EQ(back.style_type, source.style_type);
+  EXPECT_EQ(back.value_71, source.value_71);
+  EXPECT_EQ(back.value_72, source.value_72);
+  EXPECT_EQ(back.value_73, source.value_73);
+  EXPECT_EQ(back.bits_90, source.bits_90);
+  EXPECT_EQ(back.value_74, source.value_74);
+  EXPECT_EQ(back.value_91, source.value_91);
+  EXPECT_EQ(back.flag_291, source.flag_291);
+  EXPECT_EQ(back.common, source.common);
+  const bool legacy = dwg_version_class(target) < 5;
+  auto properties = [&](const VisualStyle& style) {
+    std::vector<VisualStyleProperty> list = visual_style_properties(style);
+    for (VisualStyleProperty& property : list) {
+      if (legacy) property.flag = 1;
+      // Before AC1018 a colour goes out as its palette number.
+      if (CadColor* color = std::get_if<CadColor>(&property.value); color && target < DwgVersion::AC1018) {
+        *color = cad_color_from_number(cad_color_to_number(*color));
+      }
+    }
+    return list;
+  };
+  EXPECT_EQ(properties(back), properties(source)) << source.name;
+  if (target >= DwgVersion::AC1027) {
+    EXPECT_EQ(visual_style_extended_properties(back), visual_style_extended_properties(source)) << source.name;
+  }
+}
+
+const std::set<ObjectKind> kRecordKinds = {
+    ObjectKind::Material,        ObjectKind::VisualStyle,          ObjectKind::MLeaderStyle,
+    ObjectKind::PlotSettings,    ObjectKind::ImageDefinition,      ObjectKind::ImageDefinitionReactor,
+    ObjectKind::RasterVariables, ObjectKind::WipeoutVariables,     ObjectKind::SpatialFilter,
+    ObjectKind::UnderlayDefinition, ObjectKind::DictionaryVariable, ObjectKind::SortEntsTable,
+    ObjectKind::DictionaryWithDefault, ObjectKind::BlockVisibilityParameter, ObjectKind::LinetypeStyleObject,
+    ObjectKind::GeoData,         ObjectKind::TableStyle,           ObjectKind::ObjectContextData,
+    ObjectKind::BlockEvaluationObject};
+
+// Every object of the kinds above that the writer wrote comes back with the
+// fields the release carries, for AC1015, AC1018 and AC1032.
+TEST(ObjectRecordsReadBack, SampleDrawingObjectsComeBackEqual) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path data = root / "libredwg" / "test" / "test-data";
+  std::vector<std::filesystem::path> files;
+  for (const char* name : {"2004/material.dwg", "example_2018.dwg", "example_2007.dwg", "example_2013.dwg",
+                           "example_2000.dwg", "2018/Dynblocks.dwg", "2013/gh109_1.dwg", "2004/Underlay.dwg",
+                           "2010/Constraints.dwg", "2007/ATMOS-DC22S.dwg", "2018/LiveSection1.dwg"}) {
+    if (std::filesystem::exists(data / name)) files.push_back(data / name);
+  }
+  ASSERT_FALSE(files.empty());
+  std::set<ObjectKind> seen;
+  for (const auto& path : files) {
+    const std::optional<CadDocument> source = read_record_sample(path);
+    ASSERT_TRUE(source) << path;
+    for (DwgVersion target : kRecordTargets) {
+      SCOPED_TRACE(path.filename().string() + " as " + std::to_string(static_cast<int>(target)));
+      const ReadBack back = read_back_clean(*source, target);
+      std::unordered_set<std::uint64_t> written;
+      for (const auto& [handle, offset] : back.output.handle_offsets) written.insert(handle);
+      for (const auto& [handle, object] : source->objects) {
+        if (kRecordKinds.count(object.kind()) == 0 || written.count(handle) == 0) continue;
+        seen.insert(object.kind());
+        const CadObject* other = back.document.objects.find(handle);
+        ASSERT_NE(other, nullptr) << std::hex << handle;
+        ASSERT_EQ(other->kind(), object.kind()) << std::hex << handle;
+        if (const VisualStyle* style = object.as<VisualStyle>()) {
+          expect_same_visual_style(*style, *other->as<VisualStyle>(), target);
+          continue;
+        }
+        if (const TableStyle* style = object.as<TableStyle>()) {
+          SCOPED_TRACE(style->name);
+          expect_same_table_style(*style, *other->as<TableStyle>(), target);
+          continue;
+        }
+        if (const BlockEvaluationObject* element = object.as<BlockEvaluationObject>()) {
+          // Dynamic-block elements come back with the body they were read with.
+          const BlockEvaluationObject& read = *other->as<BlockEvaluationObject>();
+          EXPECT_EQ(read.dxf_name, element->dxf_name);
+          EXPECT_EQ(read.sub_kind, element->sub_kind);
+          EXPECT_EQ(read.typed, element->typed) << element->dxf_name << " at 0x" << std::hex << handle;
+          EXPECT_EQ(read.visibility, element->visibility);
+          EXPECT_EQ(read.graph, element->graph);
+          continue;
+        }
+        EXPECT_TRUE(*other == as_release_carries(object, *other, target))
+            << "kind " << static_cast<int>(object.kind()) << " at 0x" << std::hex << handle;
+      }
+    }
+  }
+  // The samples hold these kinds; the others are covered by the documents below.
+  for (ObjectKind kind : {ObjectKind::Material, ObjectKind::VisualStyle, ObjectKind::MLeaderStyle,
+                          ObjectKind::TableStyle, ObjectKind::BlockEvaluationObject}) {
+    EXPECT_EQ(seen.count(kind), 1u) << static_cast<int>(kind);
+  }
+}
+
+// -- MATERIAL ------------------------------------------------------------------------
+
+Material sample_material() {
+  Material material;
+  material.name = "Brushed";
+  material.description = "steel";
+  auto& values = material.colors_and_factors.values;
+  // Ambient by method 1 with a value, diffuse by method 0, specular by method 1.
+  for (auto [method, factor, value] : {std::tuple<int, double, std::optional<std::int32_t>>{1, 0.5, 0x00FF8040},
+                                       {0, 0.75, std::nullopt},
+                                       {1, 1.0, 0x00102030}}) {
+    values.emplace_back(static_cast<std::int16_t>(method));
+    values.emplace_back(factor);
+    values.emplace_back(value ? TypedValue(*value) : TypedValue());
+  }
+  for (double value : {0.4, 0.9, 1.5, 0.1, 0.2, 0.3}) values.emplace_back(value);
+  for (std::int32_t value : {1, 63, 2}) values.emplace_back(value);
+  MaterialMap file_map;
+  file_map.blend_factor = 0.25;
+  file_map.projection = 1;
+  file_map.tiling = 3;
+  file_map.auto_transform = 4;
+  file_map.file_name = "rust.png";
+  file_map.transform = std::array<double, 16>{2, 0, 0, 5, 0, 3, 0, 6, 0, 0, 1, 0, 0, 0, 0, 1};
+  material.channels[0] = file_map;
+  MaterialMap procedural;
+  procedural.transform = std::array<double, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  procedural.procedural = ProceduralMap{};
+  procedural.procedural->first = {1, 0x00ABCDEF, 0.5, true};
+  procedural.procedural->second = {0, 0, 0.125, true};
+  material.channels[3] = procedural;
+  MaterialMap scene;
+  scene.use_current_scene = true;
+  scene.transform = procedural.transform;
+  for (std::size_t i : {1, 2, 4, 5}) material.channels[i] = scene;
+  return material;
+}
+
+// Colours by method (a value only for method 1), the three map sources and
+// the advanced values from AC1021; before AC1021 those read back as zero.
+TEST(ObjectRecordsReadBack, MaterialFieldsByRelease) {
+  CadDocument document = new_document();
+  const Material material = sample_material();
+  const std::uint64_t handle = add_object(document, material);
+  for (DwgVersion target : kRecordTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    Material expected = material;
+    expected.common = document.objects.find_as<Material>(handle)->common;
+    if (target < DwgVersion::AC1021) {
+      // The advanced values read back as the reader's defaults.
+      auto& values = expected.colors_and_factors.values;
+      for (std::size_t i = 12; i < 15; ++i) values[i] = 0.0;
+      values[15] = std::int32_t{0};
+      values[16] = std::int32_t{127};
+      values[17] = std::int32_t{0};
+    }
+    // A method-0 colour keeps no value; the procedural colours keep theirs.
+    expected.channels[3].procedural->second.value = 0;
+    EXPECT_EQ(read_back_object<Material>(document, handle, target), expected);
+  }
+}
+
+// Without a MATERIAL class the material gets no record and no handle entry.
+TEST(ObjectRecordsReadBack, MaterialWithoutClassIsNotWritten) {
+  CadDocument document = new_document();
+  remove_object_class(document, "MATERIAL");
+  const std::uint64_t handle = add_object(document, sample_material());
+  const ReadBack back = read_back_clean(document, DwgVersion::AC1032);
+  for (const auto& [written, offset] : back.output.handle_offsets) EXPECT_NE(written, handle);
+  EXPECT_EQ(back.document.objects.find(handle), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+// -- GEODATA -------------------------------------------------------------------------
+
+std::vector<DataItem> geodata_items_of(std::int32_t layout, Vector3 north) {
+  std::vector<DataItem> items = {
+      {90, layout},
+      {70, std::int16_t{2}},
+      {10, Vector3{100.0, 200.0, 0.0}},
+      {11, Vector3{7.5, 51.25, 0.0}},
+      {40, 0.3048},
+      {91, std::int32_t{2}},
+      {41, layout == 1 ? 0.3048 : 1.0},
+      {92, std::int32_t{layout == 1 ? 2 : 6}},
+      {210, Vector3{0.0, 0.0, 1.0}},
+      {12, north},
+      {95, std::int32_t{2}},
+      {141, 0.9996},
+      {294, true},
+      {142, 12.5},
+      {143, 6378137.0},
+      {301, std::string("<CoordinateSystem/>")},
+      {302, std::string("rss")},
+      {305, std::string("from")},
+      {306, std::string("to")},
+      {307, std::string("cover")},
+      {93, std::int32_t{2}},
+      {13, Vector3{1.0, 2.0, 0.0}},
+      {14, Vector3{3.0, 4.0, 0.0}},
+      {13, Vector3{5.0, 6.0, 0.0}},
+      {14, Vector3{7.0, 8.0, 0.0}},
+      {96, std::int32_t{1}},
+      {97, std::int32_t{0}},
+      {98, std::int32_t{1}},
+      {99, std::int32_t{0}},
+  };
+  return items;
+}
+
+// Both layouts carry every modelled value; layout 1 keeps the north
+// direction as an angle, which the unit vectors below survive.
+TEST(ObjectRecordsReadBack, GeoDataLayoutsKeepTheirValues) {
+  struct Case {
+    std::int32_t layout;
+    Vector3 north;
+  };
+  for (const Case& c : {Case{2, {0.6, 0.8, 0.0}}, Case{3, {1.0, 0.0, 0.0}}, Case{1, {0.0, 1.0, 0.0}},
+                        Case{1, {1.0, 0.0, 0.0}}, Case{1, {0.0, -1.0, 0.0}}}) {
+    CadDocument document = new_document();
+    GeoData geodata;
+    geodata.host_block = document.header.model_space_block_record;
+    geodata.data.items = geodata_items_of(c.layout, c.north);
+    const std::uint64_t handle = add_object(document, geodata);
+    for (DwgVersion target : kRecordTargets) {
+      SCOPED_TRACE(std::to_string(c.layout) + " as " + std::to_string(static_cast<int>(target)));
+      const GeoData back = read_back_object<GeoData>(document, handle, target);
+      EXPECT_EQ(back.host_block, geodata.host_block);
+      ASSERT_EQ(back.data.items.size(), geodata.data.items.size());
+      for (std::size_t i = 0; i < back.data.items.size(); ++i) {
+        const DataItem& want = geodata.data.items[i];
+        const DataItem& got = back.data.items[i];
+        EXPECT_EQ(got.code, want.code);
+        if (const Vector3* point = std::get_if<Vector3>(&want.value)) {
+          const Vector3* other = std::get_if<Vector3>(&got.value);
+          ASSERT_NE(other, nullptr) << want.code;
+          EXPECT_NEAR(other->x, point->x, 1e-12) << want.code;
+          EXPECT_NEAR(other->y, point->y, 1e-12) << want.code;
+        } else {
+          EXPECT_EQ(got, want) << want.code;
+        }
+      }
+    }
+  }
+}
+
+// -- SPATIAL_FILTER ------------------------------------------------------------------
+
+TEST(ObjectRecordsReadBack, SpatialFilterClipsByPresence) {
+  struct Case {
+    std::optional<double> front;
+    std::optional<double> back;
+  };
+  for (const Case& c : {Case{std::nullopt, std::nullopt}, Case{2.5, std::nullopt}, Case{std::nullopt, -1.5},
+                        Case{4.0, -3.0}}) {
+    CadDocument document = new_document();
+    SpatialFilter filter;
+    auto& items = filter.data.items;
+    items.push_back({70, std::int16_t{3}});
+    for (Vector3 p : {Vector3{0, 0, 0}, Vector3{10, 0, 0}, Vector3{10, 5, 0}}) items.push_back({10, p});
+    items.push_back({210, Vector3{0, 0, 1}});
+    items.push_back({11, Vector3{1, 2, 3}});
+    items.push_back({71, std::int16_t{1}});
+    items.push_back({72, static_cast<std::int16_t>(c.front ? 1 : 0)});
+    if (c.front) items.push_back({40, *c.front});
+    items.push_back({73, static_cast<std::int16_t>(c.back ? 1 : 0)});
+    if (c.back) items.push_back({41, *c.back});
+    for (int matrix = 0; matrix < 2; ++matrix) {
+      for (int i = 0; i < 12; ++i) items.push_back({40, matrix * 100.0 + i});
+      for (double value : {0.0, 0.0, 0.0, 1.0}) items.push_back({40, value});
+    }
+    const std::uint64_t handle = add_object(document, filter);
+    for (DwgVersion target : kRecordTargets) {
+      SCOPED_TRACE(static_cast<int>(target));
+      EXPECT_EQ(read_back_object<SpatialFilter>(document, handle, target).data.items, items);
+    }
+  }
+}
+
+// -- Image, wipeout and underlay definitions -----------------------------------------
+
+TEST(ObjectRecordsReadBack, DefinitionRecordsKeepTheirFields) {
+  CadDocument document = new_document();
+  ImageDefinition image;
+  image.file_name = "photo.png";
+  image.class_version = 0;
+  image.size = {640.0, 480.0};
+  image.pixel_size = {0.5, 0.25};
+  image.loaded = false;
+  image.resolution_units = 2;
+  const std::uint64_t image_handle = add_object(document, image);
+  const std::uint64_t reactor_handle = add_object(document, ImageDefinitionReactor{});
+  RasterVariables raster;
+  raster.display_frame = 1;
+  raster.display_quality = 0;
+  raster.units = 5;
+  const std::uint64_t raster_handle = add_object(document, raster);
+  WipeoutVariables wipeout;
+  wipeout.display_frame = 1;
+  const std::uint64_t wipeout_handle = add_object(document, wipeout);
+  DictionaryVariable variable;
+  variable.value = "2.5";
+  const std::uint64_t variable_handle = add_object(document, variable);
+  for (DwgVersion target : kRecordTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_clean(document, target);
+    const auto* image_back = back.document.objects.find_as<ImageDefinition>(image_handle);
+    ASSERT_NE(image_back, nullptr);
+    image.common = image_back->common;
+    EXPECT_EQ(*image_back, image);
+    // The reactor's class version is written as 0 and not kept.
+    EXPECT_NE(back.document.objects.find_as<ImageDefinitionReactor>(reactor_handle), nullptr);
+    const auto* raster_back = back.document.objects.find_as<RasterVariables>(raster_handle);
+    ASSERT_NE(raster_back, nullptr);
+    EXPECT_EQ(raster_back->units, 5);
+    EXPECT_EQ(raster_back->display_frame, 1);
+    EXPECT_EQ(raster_back->display_quality, 0);
+    const auto* wipeout_back = back.document.objects.find_as<WipeoutVariables>(wipeout_handle);
+    ASSERT_NE(wipeout_back, nullptr);
+    EXPECT_EQ(wipeout_back->display_frame, 1);
+    const auto* variable_back = back.document.objects.find_as<DictionaryVariable>(variable_handle);
+    ASSERT_NE(variable_back, nullptr);
+    EXPECT_EQ(variable_back->value, "2.5");
+  }
+}
+
+// An unloaded definition carries the ACAD "NOLOAD" mark, which the reader
+// turns back into the flag; a loaded one carries none.
+TEST(ObjectRecordsReadBack, UnderlayDefinitionKindsAndLoadState) {
+  for (std::uint8_t format : {0, 1, 2}) {
+    for (bool unloaded : {false, true}) {
+      CadDocument document = new_document();
+      ASSERT_NE(document.app_ids.get("ACAD"), nullptr);
+      UnderlayDefinition definition;
+      definition.format = format;
+      definition.file_name = "sheet.pdf";
+      definition.page_name = "2";
+      definition.not_loaded = unloaded;
+      const std::uint64_t handle = add_object(document, definition);
+      for (DwgVersion target : kRecordTargets) {
+        SCOPED_TRACE(std::to_string(format) + (unloaded ? " unloaded as " : " as ") +
+                     std::to_string(static_cast<int>(target)));
+        const UnderlayDefinition back = read_back_object<UnderlayDefinition>(document, handle, target);
+        EXPECT_EQ(back.format, format);
+        EXPECT_EQ(back.file_name, "sheet.pdf");
+        EXPECT_EQ(back.page_name, "2");
+        EXPECT_EQ(back.not_loaded, unloaded);
+      }
+    }
+  }
+}
+
+// -- SORTENTSTABLE, ACDBDICTIONARYWDFLT ----------------------------------------------
+
+TEST(ObjectRecordsReadBack, SortTableAndDefaultDictionary) {
+  CadDocument document = new_document();
+  SortEntsTable table;
+  table.block_record = document.header.model_space_block_record;
+  table.entries = {{0x30, 0x90}, {0x31, 0x32}, {0x33, 0x91}};
+  const std::uint64_t table_handle = add_object(document, table);
+  const std::uint64_t placeholder = add_object(document, PlaceHolder{});
+  DictionaryWithDefault dictionary;
+  dictionary.cloning = 1;
+  dictionary.hard_owner = 1;
+  // The entry of a handle without a record is left out; a 0 target is kept.
+  dictionary.entries = {{"Normal", placeholder}, {"Gone", 0x7777}, {"Empty", 0}};
+  dictionary.default_entry = placeholder;
+  const std::uint64_t dictionary_handle = add_object(document, dictionary);
+  for (DwgVersion target : kRecordTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_clean(document, target);
+    const auto* table_back = back.document.objects.find_as<SortEntsTable>(table_handle);
+    ASSERT_NE(table_back, nullptr);
+    EXPECT_EQ(table_back->block_record, table.block_record);
+    EXPECT_EQ(table_back->entries, table.entries);
+    const auto* dictionary_back = back.document.objects.find_as<DictionaryWithDefault>(dictionary_handle);
+    ASSERT_NE(dictionary_back, nullptr);
+    const std::vector<DictionaryEntry> kept = {{"Normal", placeholder}, {"Empty", 0}};
+    EXPECT_EQ(dictionary_back->entries, kept);
+    EXPECT_EQ(dictionary_back->default_entry, placeholder);
+    EXPECT_EQ(dictionary_back->cloning, 1);
+    EXPECT_EQ(dictionary_back->hard_owner, 1);
+  }
+}
+
+// -- VISUALSTYLE ---------------------------------------------------------------------
+
+// Before AC1024 the face opacity and specular carry their sign from bits 0
+// and 1 of the face modifier; the brightness goes out as a truncated BL.
+TEST(ObjectRecordsReadBack, VisualStyleLegacySignsAndBrightness) {
+  for (std::uint32_t modifier : {0u, 1u, 2u, 3u}) {
+    CadDocument document = new_document();
+    VisualStyle style;
+    style.name = "Shaded";
+    style.bits_90 = modifier;
+    style.properties = visual_style_properties(style);
+    style.properties[26].value = 2.75;  // display brightness
+    const std::uint64_t handle = add_object(document, style);
+    for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+      SCOPED_TRACE(std::to_string(modifier) + " as " + std::to_string(static_cast<int>(target)));
+      const VisualStyle back = read_back_object<VisualStyle>(document, handle, target);
+      ASSERT_EQ(back.properties.size(), 24u);
+      EXPECT_EQ(back.properties[0].value, VisualStyleProperty::Value((modifier & 1) ? 0.6 : -0.6));
+      EXPECT_EQ(back.properties[1].value, VisualStyleProperty::Value((modifier & 2) ? 30.0 : -30.0));
+      EXPECT_EQ(back.properties[21].value, VisualStyleProperty::Value(std::int32_t{2}));
+      EXPECT_EQ(back.bits_90, modifier);
+    }
+  }
+}
+
+// From AC1024 the 28 properties go out in the encodings their positions
+// take, whatever kind the model holds them in; AC1027 adds the 30 more.
+TEST(ObjectRecordsReadBack, VisualStylePropertiesFromAc1024) {
+  CadDocument document = new_document();
+  VisualStyle style;
+  style.name = "Wire";
+  style.value_71 = 2;
+  style.value_74 = 1;
+  style.value_177 = 5;
+  style.properties = visual_style_properties(style);
+  style.properties[17].value = std::int16_t{3};  // edge width held as a short
+  style.properties[4].flag = 0;
+  const std::uint64_t handle = add_object(document, style);
+  for (DwgVersion target : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const VisualStyle back = read_back_object<VisualStyle>(document, handle, target);
+    std::vector<VisualStyleProperty> expected = visual_style_properties(style);
+    expected[17].value = std::int32_t{3};
+    if (target >= DwgVersion::AC1027) {
+      const std::vector<VisualStyleProperty> extended = visual_style_extended_properties(style);
+      expected.insert(expected.end(), extended.begin(), extended.end());
+    }
+    EXPECT_EQ(back.properties, expected);
+    EXPECT_EQ(back.value_71, 2);
+    EXPECT_EQ(back.value_74, 1);
+    EXPECT_EQ(back.value_177, 5);
+  }
+}
+
+// -- BLOCKVISIBILITYPARAMETER --------------------------------------------------------
+
+TEST(ObjectRecordsReadBack, VisibilityParameterStatesAndExpression) {
+  for (std::int16_t value_type : {0, 1, 10, 40, 70, 90}) {
+    CadDocument document = new_document();
+    VisibilityParameter body;
+    body.parameter.element.name = "Visibility1";
+    body.parameter.element.expr.group98 = 25;
+    body.parameter.element.expr.value_type = value_type;
+    switch (value_type) {
+      case 1: body.parameter.element.expr.value = std::string("text"); break;
+      case 10: body.parameter.element.expr.value = Point2Value{1.5, -2.5}; break;
+      case 40: body.parameter.element.expr.value = 0.125; break;
+      case 70: body.parameter.element.expr.value = std::int16_t{-4}; break;
+      case 90: body.parameter.element.expr.value = std::int32_t{70000}; break;
+      default: break;
+    }
+    body.parameter.element.expr.expr_id = 9;
+    body.parameter.flag281 = true;
+    body.parameter.point = {1, 2, 3};
+    body.parameter.connections[1] = {{"UpdatedX", 4}};
+    body.parameter.value93 = 11;
+    body.first_flag = true;
+    body.name = "Visibility State";
+    body.description = "states";
+    body.entities = {0x40, 0x41, 0x42};
+    body.states = {{"A", {0x40, 0x41, 0x42}, {}}, {"B", {0x42}, {0x43}}};
+    BlockVisibilityParameter parameter;
+    parameter.typed.record = std::make_shared<const DynamicBlockTyped>(DynamicBlockTyped{DynamicBlockBody(body)});
+    parameter.data.name = body.name;
+    parameter.data.description = body.description;
+    parameter.data.entities = body.entities;
+    for (const VisibilityStateBody& state : body.states) {
+      parameter.data.states.push_back({state.name, state.entities, state.second_handles});
+    }
+    parameter.data.extra.values = {std::int16_t{1}, std::int16_t{0}};
+    const std::uint64_t handle = add_object(document, parameter);
+    parameter.data.handle = handle;
+    parameter.data.owner = document.header.named_objects_dictionary;
+    for (DwgVersion target : kRecordTargets) {
+      SCOPED_TRACE(std::to_string(value_type) + " as " + std::to_string(static_cast<int>(target)));
+      const BlockVisibilityParameter back = read_back_object<BlockVisibilityParameter>(document, handle, target);
+      EXPECT_EQ(back.data, parameter.data);
+      EXPECT_EQ(back.typed, parameter.typed);
+    }
+  }
+}
+
+// -- Linetype styles ------------------------------------------------------------------
+
+TEST(ObjectRecordsReadBack, LinetypeStyleKindsKeepTheirReferences) {
+  struct Case {
+    const char* class_name;
+    std::uint8_t sub_kind;
+    std::uint8_t component;
+    std::vector<std::uint64_t> references;
+  };
+  const Case cases[] = {
+      {"LSDEFINITION", 0, 0, {0x61}},
+      {"LSSYMBOLCOMPONENT", 1, 0, {0x62}},
+      {"LSCOMPOUNDCOMPONENT", 1, 1, {0x63, 0x64}},
+      {"LSSTROKEPATTERNCOMPONENT", 1, 2, {}},
+      {"LSPOINTCOMPONENT", 1, 3, {0x65}},
+      {"LSPOINTCOMPONENT", 1, 3, {0x65, 0x66, 0x67}},
+      {"LSINTERNALCOMPONENT", 1, 4, {}},
+  };
+  for (const Case& c : cases) {
+    CadDocument document = new_document();
+    LinetypeStyleObject style;
+    style.sub_kind = c.sub_kind;
+    style.component = c.component;
+    style.name = std::string("part of ") + c.class_name;
+    style.references = c.references;
+    if (c.sub_kind == 0) style.definition_handle = c.references.front();
+    const std::uint64_t handle = add_object(document, style);
+    for (DwgVersion target : kRecordTargets) {
+      SCOPED_TRACE(std::string(c.class_name) + " as " + std::to_string(static_cast<int>(target)));
+      const LinetypeStyleObject back = read_back_object<LinetypeStyleObject>(document, handle, target);
+      EXPECT_EQ(back.sub_kind, style.sub_kind);
+      EXPECT_EQ(back.component, style.component);
+      EXPECT_EQ(back.name, style.name);
+      EXPECT_EQ(back.definition_handle, style.definition_handle);
+      EXPECT_EQ(back.references, style.references);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+// -- TABLESTYLE ------------------------------------------------------------------------
+
+TableStyle sample_table_style(const CadDocument& document) {
+  TableStyle style = TableStyle::make("Plain");
+  const TextStyleRecord* standard = document.text_styles.get("Standard");
+  style.set_text_style("Standard", standard ? standard->handle : 0);
+  const double heights[] = {0.1, 0.2, 0.3};  // data, header, title
+  const std::int16_t alignments[] = {4, 6, 8};
+  for (std::size_t i = 0; i < 3; ++i) {
+    style.cell_styles[i].text_height = heights[i];
+    style.cell_styles[i].alignment = alignments[i];
+    style.cell_styles[i].text_color = CadColor::index(static_cast<std::uint8_t>(i + 1));
+    style.cell_styles[i].borders[i].visible = false;
+    style.cell_styles[i].borders[i + 3].line_weight = 35;
+  }
+  style.horizontal_margin = 0.04;
+  style.vertical_margin = 0.07;
+  // Bit 3 is never written; a stored bit 1 is kept without the header flag.
+  style.flags = 8 | 2;
+  return style;
+}
+
+TEST(ObjectRecordsReadBack, TableStyleRowsAndBuiltCellStyles) {
+  CadDocument document = new_document();
+  const TableStyle style = sample_table_style(document);
+  const std::uint64_t handle = add_object(document, style);
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const TableStyle back = read_back_object<TableStyle>(document, handle, target);
+    EXPECT_EQ(back.name, "Plain");
+    EXPECT_EQ(back.flags, 2);
+    EXPECT_TRUE(back.suppress_header);
+    EXPECT_FALSE(back.suppress_title);
+    EXPECT_DOUBLE_EQ(back.horizontal_margin, 0.04);
+    EXPECT_DOUBLE_EQ(back.vertical_margin, 0.07);
+    ASSERT_EQ(back.cell_styles.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const CellStyle& want = style.cell_styles[i];
+      const CellStyle& got = back.cell_styles[i];
+      EXPECT_DOUBLE_EQ(got.text_height, want.text_height);
+      EXPECT_EQ(got.alignment, want.alignment);
+      EXPECT_EQ(got.text_color, want.text_color);
+      EXPECT_EQ(got.text_style, want.text_style);
+      for (std::size_t b = 0; b < 6; ++b) {
+        EXPECT_EQ(got.borders[b].visible, want.borders[b].visible) << b;
+        EXPECT_EQ(got.borders[b].line_weight, want.borders[b].line_weight) << b;
+      }
+    }
+    if (target >= DwgVersion::AC1024) {
+      // Without named cell styles the rows become "_TITLE", "_HEADER" and "_DATA".
+      ASSERT_EQ(back.named_cell_styles.size(), 3u);
+      const char* names[] = {"_TITLE", "_HEADER", "_DATA"};
+      const double heights[] = {0.3, 0.2, 0.1};
+      for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.named_cell_styles[i].name, names[i]);
+        EXPECT_EQ(back.named_cell_styles[i].id, static_cast<std::int32_t>(i + 1));
+        EXPECT_DOUBLE_EQ(back.named_cell_styles[i].text_height, heights[i]);
+      }
+    } else {
+      EXPECT_TRUE(back.named_cell_styles.empty());
+    }
+  }
+}
+
+// A document without the TABLESTYLE class gets no table style record.
+TEST(ObjectRecordsReadBack, TableStyleWithoutClassIsNotWritten) {
+  CadDocument document = new_document();
+  remove_object_class(document, "TABLESTYLE");
+  const std::uint64_t handle = add_object(document, sample_table_style(document));
+  const ReadBack back = read_back_clean(document, DwgVersion::AC1018);
+  for (const auto& [written, offset] : back.output.handle_offsets) EXPECT_NE(written, handle);
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+// -- Object context data -------------------------------------------------------------
+
+ObjectContextData context_of(std::uint8_t sub_kind, ObjectContextData::Payload payload) {
+  ObjectContextData context;
+  context.sub_kind = sub_kind;
+  context.version = 4;
+  context.default_flag = true;
+  context.payload = std::move(payload);
+  return context;
+}
+
+// Each context kind comes back with its payload, its head values and its
+// scale, for AC1015, AC1018 and AC1032.
+TEST(ObjectRecordsReadBack, ObjectContextDataKinds) {
+  MTextContext mtext;
+  mtext.attachment = 5;
+  mtext.insertion = {1, 2, 3};
+  mtext.direction = {0, 1, 0};
+  mtext.sizes[0] = 10.0;
+  mtext.sizes[3] = 2.5;
+  mtext.column_type = 2;
+  mtext.columns = MTextContextColumns{2, 4.0, 0.5, false, true, {1.5, 2.5}};
+  MTextContext auto_columns = mtext;
+  auto_columns.columns = MTextContextColumns{3, 4.0, 0.5, true, false, {}};
+  DimensionContext dimension;
+  dimension.block = 0x1F;
+  dimension.text_position = {3.5, 4.5};
+  dimension.value_140 = 2.0;
+  dimension.flags = {true, false, true, false, false, true, false, false, true, true};
+  dimension.value_280 = 3;
+  dimension.first_point = {1, 1, 0};
+  dimension.second_point = {2, 2, 0};
+  DimensionContext one_point = dimension;
+  one_point.second_point = {};
+  LeaderContext leader;
+  leader.vertices = {{0, 0, 0}, {5, 5, 0}};
+  leader.point_11 = {1, 0, 0};
+  leader.flag_290 = true;
+  leader.point_12 = {0.5, 0, 0};
+  leader.point_13 = {0, 0.5, 0};
+  MTextAttributeContext attribute;
+  attribute.value_70 = 1;
+  attribute.rotation = 0.5;
+  attribute.insertion = {1, 2};
+  attribute.alignment = {3, 4};
+  MTextAttributeContext embedded = attribute;
+  embedded.embedded_flag = true;
+  embedded.embedded = EmbeddedMTextContext{2, true, 0, mtext};
+  HatchContext hatch;
+  HatchPatternLine line;
+  line.angle = 0.25;
+  line.base_point = {1, 2};
+  line.offset = {0.5, 0.75};
+  line.dashes = {1.0, -0.5};
+  hatch.pattern_lines = {line};
+  hatch.base_point = {1, 2, 0};
+  hatch.scale_factor = 2.0;
+  HatchContextLoop omitted;
+  omitted.flags = 1;
+  omitted.edges_omitted = true;
+  HatchContextLoop polyline;
+  polyline.flags = 2;
+  polyline.edges = std::vector<HatchEdge>{HatchPolylineEdge{{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, true}};
+  hatch.loops = {omitted, polyline};
+  HatchContext view = hatch;
+  view.view_point = {7, 8, 9};
+  view.view_angle = 1.25;
+  view.view_flag = true;
+
+  struct Case {
+    const char* what;
+    ObjectContextData context;
+  };
+  std::vector<Case> cases = {
+      {"annotation scale", context_of(0, std::monostate{})},
+      {"block reference", context_of(1, BlockRefContext{0.5, {1, 2, 3}, {2, 2, 1}})},
+      {"text", context_of(2, TextContext{2, 0.25, {1, 2}, {3, 4}})},
+      {"mtext with heights", context_of(3, mtext)},
+      {"mtext with auto height", context_of(3, auto_columns)},
+      {"attribute", context_of(6, attribute)},
+      {"attribute with mtext", context_of(6, embedded)},
+      {"leader", context_of(7, leader)},
+      {"tolerance", context_of(8, ToleranceContext{{1, 2, 3}, {0, 1, 0}})},
+      {"hatch scale", context_of(9, hatch)},
+      {"hatch view", context_of(10, view)},
+  };
+  for (std::uint8_t kind = 0; kind < 6; ++kind) {
+    const bool two = kind == 2 || kind == 4 || kind == 5;
+    Case c{"dimension", context_of(4, two ? dimension : one_point)};
+    c.context.dimension_kind = kind;
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    CadDocument document = new_document();
+    Scale scale;
+    scale.name = "1:2";
+    scale.drawing_units = 2.0;
+    const std::uint64_t scale_handle = add_object(document, scale);
+    ObjectContextData context = c.context;
+    context.scale = scale_handle;
+    if (MTextAttributeContext* a = std::get_if<MTextAttributeContext>(&context.payload); a && a->embedded) {
+      a->embedded->scale = scale_handle;
+    }
+    if (HatchContext* h = std::get_if<HatchContext>(&context.payload); h && c.context.sub_kind == 10) {
+      h->view = document.header.model_space_block_record;
+    }
+    const std::uint64_t handle = add_object(document, context);
+    context.common = document.objects.find_as<ObjectContextData>(handle)->common;
+    for (DwgVersion target : kRecordTargets) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.context.dimension_kind) + " as " +
+                   std::to_string(static_cast<int>(target)));
+      EXPECT_EQ(read_back_object<ObjectContextData>(document, handle, target), context);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
