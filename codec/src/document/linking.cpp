@@ -442,7 +442,7 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
   remap_handle(map, h.named_objects_dictionary);
   for (uint64_t* handle : {&h.group_dictionary, &h.mline_style_dictionary, &h.layout_dictionary,
                            &h.plot_settings_dictionary, &h.plot_style_name_dictionary, &h.material_dictionary,
-                           &h.color_dictionary, &h.visual_style_dictionary, &h.current_mline_style_handle}) {
+                           &h.color_dictionary, &h.visual_style_dictionary, &h.cmlstyle_handle}) {
     remap_handle(map, *handle);
   }
 

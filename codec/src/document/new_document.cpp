@@ -77,7 +77,7 @@ CadDocument new_document() {
 
   LayerRecord layer = LayerRecord::named("0");
   layer.handle = document.take_handle();
-  header.current_layer_handle = layer.handle;
+  header.clayer_handle = layer.handle;
   (void)document.layers.add(std::move(layer));
 
   LineTypeRecord continuous = named_record<LineTypeRecord>("Continuous");
@@ -88,7 +88,7 @@ CadDocument new_document() {
 
   LineTypeRecord by_layer = named_record<LineTypeRecord>("ByLayer");
   by_layer.handle = document.take_handle();
-  header.current_line_type_handle = by_layer.handle;
+  header.celtype_handle = by_layer.handle;
   header.bylayer_line_type = by_layer.handle;
   (void)document.line_types.add(std::move(by_layer));
 
@@ -101,7 +101,7 @@ CadDocument new_document() {
   standard_text.font_file = "txt";
   standard_text.handle = document.take_handle();
   const uint64_t text_style = standard_text.handle;
-  header.current_text_style_handle = text_style;
+  header.textstyle_handle = text_style;
   (void)document.text_styles.add(std::move(standard_text));
 
   for (const char* name : {"*Model_Space", "*Paper_Space"}) {
@@ -120,11 +120,11 @@ CadDocument new_document() {
   DimStyleRecord dim_style = DimStyleRecord::named("Standard");
   dim_style.handle = document.take_handle();
   dim_style.dimtxsty = text_style;
-  header.current_dim_style_handle = dim_style.handle;
-  header.dim_text_style_handle = text_style;
-  header.dim_line_type_handle = header.byblock_line_type;
-  header.dim_ext1_line_type_handle = header.byblock_line_type;
-  header.dim_ext2_line_type_handle = header.byblock_line_type;
+  header.dimstyle_handle = dim_style.handle;
+  header.dimtxsty_handle = text_style;
+  header.dimltype_handle = header.byblock_line_type;
+  header.dimltex1_handle = header.byblock_line_type;
+  header.dimltex2_handle = header.byblock_line_type;
   (void)document.dim_styles.add(std::move(dim_style));
 
   for (const char* name : {"ACAD", "AcadAnnotative", "AcCmTransparency", "AcAecLayerStandard"}) {
@@ -149,7 +149,7 @@ CadDocument new_document() {
   header.material_dictionary = y + 5;
   header.color_dictionary = y + 6;
   header.visual_style_dictionary = y + 7;
-  header.current_mline_style_handle = y + 10;
+  header.cmlstyle_handle = y + 10;
   document.block_records.get_mut("*Model_Space")->layout = y + 13;
   document.block_records.get_mut("*Paper_Space")->layout = y + 14;
 

@@ -712,6 +712,8 @@ std::string mtext_paragraphs_text(const std::vector<MTextParagraph>& paragraphs)
   for (std::size_t i = 0; i < paragraphs.size(); ++i) {
     if (i > 0) out.push_back('\n');
     for (const MTextRun& run : paragraphs[i].runs) {
+      // A stacked fraction has no run text of its own; its two parts stand in
+      // for it so that the plain text does not lose them.
       if (run.fraction) {
         out += run.fraction->numerator;
         out += run.fraction->kind == 2 ? " " : "/";

@@ -34,7 +34,7 @@ TEST(NewDocument, TablesAndRecordsAtFixedHandles) {
   EXPECT_EQ(doc.header.layer_control, 2u);
   EXPECT_EQ(doc.header.model_space_block_record, 21u);
   EXPECT_EQ(doc.header.paper_space_block_record, 24u);
-  EXPECT_EQ(doc.header.dim_line_type_handle, 19u);
+  EXPECT_EQ(doc.header.dimltype_handle, 19u);
   EXPECT_EQ(doc.block_records.get("*Model_Space")->layout, 46u);
   EXPECT_EQ(doc.block_records.get("*Paper_Space")->layout, 47u);
 }
@@ -113,17 +113,17 @@ TEST(NewDocument, HeaderHandlesNameTheDefaultRecords) {
       {"dimension style control", {h.dim_style_control, 10}},
       {"VX control", {h.vx_control, 11}},
       {"named objects", {h.named_objects_dictionary, 12}},
-      {"$CLAYER", {h.current_layer_handle, 16}},
+      {"$CLAYER", {h.clayer_handle, 16}},
       {"Continuous", {h.continuous_line_type, 17}},
-      {"$CELTYPE", {h.current_line_type_handle, 18}},
+      {"$CELTYPE", {h.celtype_handle, 18}},
       {"ByLayer", {h.bylayer_line_type, 18}},
       {"ByBlock", {h.byblock_line_type, 19}},
-      {"$TEXTSTYLE", {h.current_text_style_handle, 20}},
-      {"$DIMSTYLE", {h.current_dim_style_handle, 27}},
-      {"dimension text style", {h.dim_text_style_handle, 20}},
-      {"dimension line type", {h.dim_line_type_handle, 19}},
-      {"first extension line type", {h.dim_ext1_line_type_handle, 19}},
-      {"second extension line type", {h.dim_ext2_line_type_handle, 19}},
+      {"$TEXTSTYLE", {h.textstyle_handle, 20}},
+      {"$DIMSTYLE", {h.dimstyle_handle, 27}},
+      {"dimension text style", {h.dimtxsty_handle, 20}},
+      {"dimension line type", {h.dimltype_handle, 19}},
+      {"first extension line type", {h.dimltex1_handle, 19}},
+      {"second extension line type", {h.dimltex2_handle, 19}},
       {"ACAD_GROUP", {h.group_dictionary, 33}},
       {"ACAD_MLINESTYLE", {h.mline_style_dictionary, 34}},
       {"ACAD_LAYOUT", {h.layout_dictionary, 35}},
@@ -132,7 +132,7 @@ TEST(NewDocument, HeaderHandlesNameTheDefaultRecords) {
       {"ACAD_MATERIAL", {h.material_dictionary, 38}},
       {"ACAD_COLOR", {h.color_dictionary, 39}},
       {"ACAD_VISUALSTYLE", {h.visual_style_dictionary, 40}},
-      {"$CMLSTYLE", {h.current_mline_style_handle, 43}},
+      {"$CMLSTYLE", {h.cmlstyle_handle, 43}},
   };
   for (const auto& [what, values] : cases) EXPECT_EQ(values.first, values.second) << what;
 

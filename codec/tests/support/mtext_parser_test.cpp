@@ -97,6 +97,28 @@ TEST(MTextParser, MergingKeepsStackedFractionsApart) {
   EXPECT_EQ(between[0].runs[1].fraction, half);
 }
 
+// Runs of whole contents: a leading brace opens a group like any other, and
+// the merge switch decides whether equal neighbours join.
+TEST(MTextParser, RunsOfWholeContents) {
+  MTextFormatState underlined;
+  underlined.flags = 1;
+  const struct {
+    const char* text;
+    bool merge;
+    std::vector<MTextRun> expected;
+  } cases[] = {
+      {"{\\Lab}cd", true, {{underlined, "ab", std::nullopt}, {{}, "cd", std::nullopt}}},
+      {"a{b}c", true, {{{}, "abc", std::nullopt}}},
+      {"a{b}c", false, {{{}, "ab", std::nullopt}, {{}, "c", std::nullopt}}},
+  };
+  for (const auto& c : cases) {
+    const auto paragraphs = parse(c.text, c.merge);
+    ASSERT_EQ(paragraphs.size(), 1u) << c.text;
+    EXPECT_EQ(paragraphs[0].runs, c.expected) << c.text << (c.merge ? " merged" : " unmerged");
+  }
+  EXPECT_EQ(mtext_paragraphs_text(parse("a\\Pb")), "a\nb");
+}
+
 TEST(MTextParser, SizeCodes) {
   EXPECT_EQ(only_run("\\H2x;\\H3x;t").format.height, (MTextHeight{MTextHeight::Kind::Factor, 6}));
   EXPECT_EQ(only_run("\\H10;\\H0.5x;t").format.height, (MTextHeight{MTextHeight::Kind::Absolute, 5}));

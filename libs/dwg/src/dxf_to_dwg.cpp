@@ -261,14 +261,14 @@ void prepare_document(CadDocument& document, std::uint8_t target, const DxfScans
   tally = take_out_unknown_records(document, target);
   for (const auto& [name, count] : proxies) add_count(tally, name, count);
   if (const auto handle = handle_named(document.dim_styles, document.header.dimstyle)) {
-    document.header.current_dim_style_handle = *handle;
+    document.header.dimstyle_handle = *handle;
   }
   if (target <= static_cast<std::uint8_t>(DwgVersion::AC1027)) add_variable_dictionary(document);
   if (const auto handle = handle_named(document.text_styles, document.header.textstyle)) {
-    document.header.current_text_style_handle = *handle;
+    document.header.textstyle_handle = *handle;
   }
   if (const auto handle = handle_named(document.layers, document.header.clayer)) {
-    document.header.current_layer_handle = *handle;
+    document.header.clayer_handle = *handle;
   }
 }
 

@@ -39,13 +39,13 @@ void for_each_table(kestrand::CadDocument& document, F&& visit) {
 
 void sync_header_style_names(kestrand::CadDocument& document) {
   kestrand::HeaderVariables& header = document.header;
-  if (header.current_dim_style_handle != 0) {
-    if (const auto* style = record_with_handle(document.dim_styles, header.current_dim_style_handle)) {
+  if (header.dimstyle_handle != 0) {
+    if (const auto* style = record_with_handle(document.dim_styles, header.dimstyle_handle)) {
       header.dimstyle = style->name;
     }
   }
-  if (header.current_text_style_handle != 0) {
-    if (const auto* style = record_with_handle(document.text_styles, header.current_text_style_handle)) {
+  if (header.textstyle_handle != 0) {
+    if (const auto* style = record_with_handle(document.text_styles, header.textstyle_handle)) {
       header.textstyle = style->name;
     }
   }

@@ -279,8 +279,8 @@ TEST(SyncHeaderStyleNames, FollowsHandlesThatNameARecord) {
   dim.name = "Arch";
   dim.handle = 0x27;
   ASSERT_TRUE(document.dim_styles.add(dim).ok());
-  document.header.current_dim_style_handle = 0x27;
-  document.header.current_text_style_handle = 0x99;  // names nothing
+  document.header.dimstyle_handle = 0x27;
+  document.header.textstyle_handle = 0x99;  // names nothing
   document.header.textstyle = "Kept";
   sync_header_style_names(document);
   EXPECT_EQ(document.header.dimstyle, "Arch");

@@ -264,6 +264,72 @@ TEST(TwinRecords, MultileadersKeepTheirLeaderLinetype) {
   }
 }
 
+// The groups of a record's CONTEXT_DATA block, 300 "CONTEXT_DATA{" to its
+// closing 301, without the word-break flag 295 when `keep_word_break` is
+// false. The twins end a leader line at its index 91 and leave out the line's
+// own settings after it, so those are not taken either.
+std::vector<std::pair<int, std::string>> context_block(const TwinRecord& record, bool keep_word_break) {
+  std::vector<std::pair<int, std::string>> out;
+  bool inside = false;
+  bool in_line = false;
+  bool line_settings = false;
+  for (const auto& [code, value] : record.groups) {
+    if (code == 300 && value == "CONTEXT_DATA{") inside = true;
+    if (!inside) continue;
+    if (code == 304 && value == "LEADER_LINE{") in_line = true;
+    if (code == 305) in_line = line_settings = false;
+    if (!line_settings && (code != 295 || keep_word_break)) out.emplace_back(code, value);
+    if (in_line && code == 91) line_settings = true;
+    if (code == 301) break;
+  }
+  return out;
+}
+
+// The multileader's whole context block matches its twin group by group, the
+// leader root's 271 and the 272/273 pair from AC1024 on. The AC1024 twin also
+// carries the word-break flag 295, which the writer leaves to AC1027 and
+// later, so that one is compared without it. (The AC1021 twin's leader lines
+// end after their 91, where the writer goes on with the line's settings.)
+TEST(TwinRecords, MultileaderContextBlocksMatchTheTwins) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const struct {
+    const char* name;
+    bool word_break;
+  } cases[] = {
+      {"example_2010", false}, {"example_2013", true}, {"example_2018", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Twins twins = convert_with_twin(root, c.name);
+    const TwinRecord& read = record_at(twins.converted, 0x640);
+    const TwinRecord& twin = record_at(twins.twin, 0x640);
+    ASSERT_EQ(read.type, "MULTILEADER");
+    const auto got = context_block(read, c.word_break);
+    const auto want = context_block(twin, c.word_break);
+    if (!c.word_break) {
+      EXPECT_EQ(got, context_block(read, true)) << "no 295 before AC1027";
+    }
+    const auto codes = [](const std::vector<std::pair<int, std::string>>& groups) {
+      std::string out;
+      for (const auto& [code, value] : groups) out += std::to_string(code) + " ";
+      return out;
+    };
+    ASSERT_EQ(codes(got), codes(want));
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      char* end = nullptr;
+      const double expected = std::strtod(want[i].second.c_str(), &end);
+      const int code = want[i].first;
+      const bool real_code = (code >= 10 && code < 60) || (code >= 110 && code < 150);
+      const bool real = real_code && end != want[i].second.c_str() && *end == '\0';
+      if (real) {
+        EXPECT_NEAR(std::strtod(got[i].second.c_str(), nullptr), expected, 1e-9)
+            << want[i].first << " #" << i;
+      } else {
+        EXPECT_EQ(got[i].second, want[i].second) << want[i].first << " #" << i;
+      }
+    }
+  }
+}
+
 // Every dimension's type word (the first 70) equals its twin's: the type,
 // bit 32 for its own block and bit 128 for a moved text; an arc length
 // dimension is typed 5.

@@ -259,7 +259,7 @@ struct HeaderVariables {
   int16_t halogap = 0;
   int16_t hidetext = 1;
   bool attreq = true;
-  bool attdia = false;
+  bool attdia = true;
   int16_t dimassoc = 2;
   int16_t dimazin = 0;
   bool dimaso = true;
@@ -272,7 +272,7 @@ struct HeaderVariables {
   std::string dimldrblk;
   bool blipmode = false;
   int16_t dragmode = 2;
-  int16_t coords = 1;
+  int16_t coords = 2;
   int16_t pickstyle = 1;
   int16_t useri1 = 0;
   int16_t useri2 = 0;
@@ -326,18 +326,18 @@ struct HeaderVariables {
   std::optional<HeaderViewSettings> view_settings;
 
   // Handles of the current settings, as the DWG header holds them.
-  uint64_t current_layer_handle = 0;
-  uint64_t current_text_style_handle = 0;
-  uint64_t current_line_type_handle = 0;
-  uint64_t current_dim_style_handle = 0;
-  uint64_t current_mline_style_handle = 0;
-  uint64_t dim_text_style_handle = 0;
-  uint64_t dim_line_type_handle = 0;
-  uint64_t dim_ext1_line_type_handle = 0;
-  uint64_t dim_ext2_line_type_handle = 0;
+  uint64_t clayer_handle = 0;
+  uint64_t textstyle_handle = 0;
+  uint64_t celtype_handle = 0;
+  uint64_t dimstyle_handle = 0;
+  uint64_t cmlstyle_handle = 0;
+  uint64_t dimtxsty_handle = 0;
+  uint64_t dimltype_handle = 0;
+  uint64_t dimltex1_handle = 0;
+  uint64_t dimltex2_handle = 0;
   // The current viewport entity header (R13 to R2000) and material (R2007+).
   uint64_t viewport_header_handle = 0;
-  uint64_t current_material_handle = 0;
+  uint64_t cmaterial_handle = 0;
   // Orthographic reference UCSs and orthographic view kinds of paper space
   // and model space (R2000+).
   uint64_t pucs_ortho_ref_handle = 0;

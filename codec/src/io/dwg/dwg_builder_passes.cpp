@@ -348,7 +348,7 @@ void apply_annotation_scale(CadDocument& document) {
   for (const std::uint64_t key : keys) {
     const Scale* scale = document.objects.find_as<Scale>(key);
     if (scale == nullptr || scale->drawing_units == 0.0) continue;
-    if (!vorn::equals_ignoring_ascii_case(vorn::trim_ascii_space(scale->name), wanted)) continue;
+    if (!vorn::equals_ignoring_ascii_case(scale->name, wanted)) continue;
     document.header.annotation_scale = variable->value;
     document.header.cannoscale_value = scale->paper_units / scale->drawing_units;
     return;
@@ -419,8 +419,11 @@ void number_viewports(CadDocument& document) {
         }
       }
     }
-    std::rotate(viewports.begin(), viewports.begin() + static_cast<std::ptrdiff_t>(main),
-                viewports.begin() + static_cast<std::ptrdiff_t>(main) + 1);
+    // The main viewport first, then the others in list order; a second
+    // listing of the main one is left out.
+    const std::uint64_t main_handle = viewports[main];
+    std::erase(viewports, main_handle);
+    viewports.insert(viewports.begin(), main_handle);
     std::unordered_set<std::int16_t> used;
     for (const std::uint64_t handle : viewports) {
       const std::int16_t number = document.entity(handle)->get_if<Viewport>()->viewport_id;
@@ -673,14 +676,13 @@ void rehandle_colliding(CadDocument& document, Table<T>& table, const std::unord
 
 void repair_table_handles(CadDocument& document, const FileTableHandles& file) {
   HeaderVariables& h = document.header;
-  rehandle_colliding(document, document.layers, file.catalog, file.layers, {&h.current_layer_handle});
+  rehandle_colliding(document, document.layers, file.catalog, file.layers, {&h.clayer_handle});
   rehandle_colliding(document, document.line_types, file.catalog, file.line_types,
-                     {&h.current_line_type_handle, &h.continuous_line_type, &h.bylayer_line_type,
-                      &h.byblock_line_type, &h.dim_line_type_handle, &h.dim_ext1_line_type_handle,
-                      &h.dim_ext2_line_type_handle});
+                     {&h.celtype_handle, &h.continuous_line_type, &h.bylayer_line_type, &h.byblock_line_type,
+                      &h.dimltype_handle, &h.dimltex1_handle, &h.dimltex2_handle});
   rehandle_colliding(document, document.text_styles, file.catalog, file.text_styles,
-                     {&h.current_text_style_handle, &h.dim_text_style_handle});
-  rehandle_colliding(document, document.dim_styles, file.catalog, file.dim_styles, {&h.current_dim_style_handle});
+                     {&h.textstyle_handle, &h.dimtxsty_handle});
+  rehandle_colliding(document, document.dim_styles, file.catalog, file.dim_styles, {&h.dimstyle_handle});
   rehandle_colliding(document, document.views, file.catalog, file.views, {});
   rehandle_colliding(document, document.ucss, file.catalog, file.ucss, {});
   rehandle_colliding(document, document.vports, file.catalog, file.vports, {});
@@ -706,11 +708,11 @@ void repair_table_handles(CadDocument& document, const FileTableHandles& file) {
       DimStyleRecord& style = document.dim_styles.record_keeping_keys(i);
       if (style.handle == old_handle) style.handle = fresh;
     }
-    if (h.current_dim_style_handle == old_handle) h.current_dim_style_handle = fresh;
+    if (h.dimstyle_handle == old_handle) h.dimstyle_handle = fresh;
   }
   h.clayer.clear();
   for (const auto& entry : document.layers) {
-    if (entry.second.handle == h.current_layer_handle) {
+    if (entry.second.handle == h.clayer_handle) {
       h.clayer = entry.second.name;
       break;
     }

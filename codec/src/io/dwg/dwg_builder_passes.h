@@ -151,7 +151,7 @@ bool application_id_needs_new_handle(const AppIdRecord& record, const FileTableH
 // Default table records that share a handle with a record of the file get
 // fresh handles (the header's references follow); dimension styles that
 // share a block record's handle move too; CLAYER takes the name of the layer
-// `current_layer_handle` names (empty when none).
+// `clayer_handle` names (empty when none).
 void repair_table_handles(CadDocument& document, const FileTableHandles& file);
 
 }  // namespace kestrand

@@ -184,12 +184,12 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   hv.tdusrtimer = s.date();
   hv.cecolor = s.cmc();
   hv.handseed = MergedReader::read_handle_in(s.main, 0);
-  hv.current_layer_handle = s.h();
-  hv.current_text_style_handle = s.h();
-  hv.current_line_type_handle = s.h();
-  if (r2007) hv.current_material_handle = s.h();
-  hv.current_dim_style_handle = s.h();
-  hv.current_mline_style_handle = s.h();
+  hv.clayer_handle = s.h();
+  hv.textstyle_handle = s.h();
+  hv.celtype_handle = s.h();
+  if (r2007) hv.cmaterial_handle = s.h();
+  hv.dimstyle_handle = s.h();
+  hv.cmlstyle_handle = s.h();
   if (r2000) hv.psvpscale = s.bd();
 
   // Paper space.
@@ -260,7 +260,7 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
     hv.dimtdec = s.bs();
     hv.dimaltu = s.bs();
     hv.dimalttd = s.bs();
-    hv.dim_text_style_handle = s.h();
+    hv.dimtxsty_handle = s.h();
   }
   hv.dimscale = s.bd();
   hv.dimasz = s.bd();
@@ -346,13 +346,13 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
     s.t();
   }
   if (r2000) {
-    hv.dim_text_style_handle = s.h();
+    hv.dimtxsty_handle = s.h();
     for (int i = 0; i < 4; ++i) s.h();
   }
   if (r2007) {
-    hv.dim_line_type_handle = s.h();
-    hv.dim_ext1_line_type_handle = s.h();
-    hv.dim_ext2_line_type_handle = s.h();
+    hv.dimltype_handle = s.h();
+    hv.dimltex1_handle = s.h();
+    hv.dimltex2_handle = s.h();
   }
   if (r2000) {
     hv.dimlwd = s.bs();

@@ -228,10 +228,11 @@ TEST(BuilderPasses, AnnotationScaleComesFromTheNamedScale) {
     double expected_value;
   };
   const Case cases[] = {
-      {"1:50 ", "1:50", 50.0, "1:50 ", 0.02},   // trailing blank kept in the header
-      {"1:50", "1:50", 0.0, "1:50", 1.0},       // drawing units 0: never chosen
-      {"1:10xx", "1:10XX", 10.0, "1:10xx", 0.1}, // letter case ignored
-      {"  ", "1:1", 1.0, "1:1", 1.0},           // an empty value changes nothing
+      {"1:50 ", "1:50", 50.0, "1:50 ", 0.02},     // trailing blank kept in the header
+      {"1:50", "1:50", 0.0, "1:50", 1.0},         // drawing units 0: never chosen
+      {"1:10xx", "1:10XX", 10.0, "1:10xx", 0.1},  // letter case ignored
+      {"  ", "1:1", 1.0, "1:1", 1.0},             // an empty value changes nothing
+      {"1:50", " 1:50", 50.0, "1:50", 1.0},       // the scale's own name is not trimmed
   };
   for (const Case& c : cases) {
     CadDocument document;
@@ -277,16 +278,24 @@ TEST(BuilderPasses, BlockEntitiesFollowTheirRecords) {
 }
 
 TEST(BuilderPasses, ViewportsGetTheLowestFreeNumbersMainFirst) {
+  constexpr std::size_t kNone = SIZE_MAX;
   struct Case {
     std::vector<std::int16_t> numbers;  // in block-list order
     std::size_t main;                   // the layout's first viewport
     std::vector<std::int16_t> expected;
+    std::size_t last_active = kNone;  // the layout's last active viewport
   };
   const Case cases[] = {
       {{0, 2, 0}, 0, {1, 2, 3}},
       {{0, 2, 0}, 2, {3, 2, 1}},
       {{4, 5}, 0, {4, 5}},
       {{0, 32766, 0, 0}, 0, {1, 32766, 2, 3}},
+      // No first viewport in the layout's list: the last active one leads.
+      {{0, 0, 0}, kNone, {2, 1, 3}, 1},
+      // A listed viewport that is not the block's gives way to the last active one.
+      {{0, 0, 0}, 7, {2, 3, 1}, 2},
+      // Neither names one of the block's viewports: the first one leads.
+      {{0, 0}, 7, {1, 2}, 9},
   };
   for (const Case& c : cases) {
     CadDocument document;
@@ -305,7 +314,8 @@ TEST(BuilderPasses, ViewportsGetTheLowestFreeNumbersMainFirst) {
     document.append_entities(list);
     Layout layout;
     layout.block_record = 0x40;
-    layout.viewports = {0x100 + c.main};
+    if (c.main != kNone) layout.viewports = {0x100 + c.main};
+    if (c.last_active != kNone) layout.last_active_viewport = 0x100 + c.last_active;
     document.objects.insert(0x60, layout);
     number_viewports(document);
     for (std::size_t i = 0; i < c.numbers.size(); ++i) {
@@ -313,6 +323,37 @@ TEST(BuilderPasses, ViewportsGetTheLowestFreeNumbersMainFirst) {
       EXPECT_EQ(entity->get_if<Viewport>()->viewport_id, c.expected[i]) << i;
       EXPECT_EQ(entity->common().raw_record, nullptr);
     }
+  }
+}
+
+// With every number below 32767 in use the first unnumbered viewport takes
+// 32767 and the rest keep 0; with 32767 in use too, all of them keep 0.
+TEST(BuilderPasses, ViewportNumbersStopAtTheLastNumber) {
+  for (const std::int16_t highest_used : {std::int16_t{32766}, std::int16_t{32767}}) {
+    CadDocument document;
+    BlockRecord paper = block("*PAPER_SPACE", 0x40, 0x41, 0x42);
+    std::vector<SharedEntity> list;
+    const std::size_t total = static_cast<std::size_t>(highest_used) + 3;
+    for (std::size_t i = 0; i < total; ++i) {
+      Viewport viewport;
+      viewport.common.handle = 0x100 + i;
+      viewport.common.owner_handle = 0x40;
+      viewport.viewport_id =
+          i < static_cast<std::size_t>(highest_used) ? static_cast<std::int16_t>(i + 1) : 0;
+      paper.entity_handles.push_back(0x100 + i);
+      list.push_back(std::make_shared<CadEntity>(viewport));
+    }
+    document.block_records.insert(paper);
+    document.append_entities(list);
+    number_viewports(document);
+    const auto number = [&](std::size_t i) {
+      return document.entity(0x100 + i)->get_if<Viewport>()->viewport_id;
+    };
+    const std::size_t first_free = static_cast<std::size_t>(highest_used);
+    EXPECT_EQ(number(first_free), highest_used == 32766 ? 32767 : 0) << highest_used;
+    EXPECT_EQ(number(first_free + 1), 0) << highest_used;
+    EXPECT_EQ(number(first_free + 2), 0) << highest_used;
+    EXPECT_EQ(number(0), 1);
   }
 }
 
@@ -525,7 +566,7 @@ TEST(BuilderRepairs, DefaultTableRecordsMoveOffTheFilesHandles) {
   walls.name = "WALLS";
   walls.handle = 0x30;
   document.layers.insert(walls);
-  document.header.current_layer_handle = 0x10;
+  document.header.clayer_handle = 0x10;
   // Two default line types share a handle the file gives to something else;
   // a third has handle 0 and never collides.
   document.line_types.insert(repair_test_line_type("ByLayer", 0x14));
@@ -533,8 +574,8 @@ TEST(BuilderRepairs, DefaultTableRecordsMoveOffTheFilesHandles) {
   document.line_types.insert(repair_test_line_type("Dashed", 0));
   document.line_types.insert(repair_test_line_type("Center", 0x31));
   document.header.bylayer_line_type = 0x14;
-  document.header.dim_ext2_line_type_handle = 0x14;
-  document.header.current_line_type_handle = 0x31;
+  document.header.dimltex2_handle = 0x14;
+  document.header.celtype_handle = 0x31;
 
   FileTableHandles file;
   file.catalog = {0x10, 0x14, 0x30, 0x31, 0x0};
@@ -543,7 +584,7 @@ TEST(BuilderRepairs, DefaultTableRecordsMoveOffTheFilesHandles) {
   repair_table_handles(document, file);
 
   EXPECT_EQ(document.layers.get("0")->handle, 0x200u);
-  EXPECT_EQ(document.header.current_layer_handle, 0x200u);
+  EXPECT_EQ(document.header.clayer_handle, 0x200u);
   EXPECT_EQ(document.header.clayer, "0");
   EXPECT_EQ(document.layers.get("WALLS")->handle, 0x30u);
   // Both ByLayer and ByBlock take the first fresh handle; the second collected
@@ -552,8 +593,8 @@ TEST(BuilderRepairs, DefaultTableRecordsMoveOffTheFilesHandles) {
   EXPECT_EQ(document.line_types.get("ByBlock")->handle, 0x201u);
   EXPECT_EQ(document.line_types.get("Dashed")->handle, 0u);
   EXPECT_EQ(document.header.bylayer_line_type, 0x201u);
-  EXPECT_EQ(document.header.dim_ext2_line_type_handle, 0x201u);
-  EXPECT_EQ(document.header.current_line_type_handle, 0x31u);
+  EXPECT_EQ(document.header.dimltex2_handle, 0x201u);
+  EXPECT_EQ(document.header.celtype_handle, 0x31u);
   EXPECT_EQ(document.header.handseed, 0x203u);
 }
 
@@ -576,9 +617,9 @@ TEST(BuilderRepairs, ApplicationIdsAndDimensionStylesMove) {
   standard.name = "Standard";
   standard.handle = 0x1F;
   document.dim_styles.insert(standard);
-  document.header.current_dim_style_handle = 0x1F;
+  document.header.dimstyle_handle = 0x1F;
   document.block_records.insert(repair_test_block("*Model_Space", 0x1F));
-  document.header.current_layer_handle = 0x77;
+  document.header.clayer_handle = 0x77;
 
   FileTableHandles file;
   file.catalog = {0x12, 0x20, 0x1F};
@@ -591,7 +632,7 @@ TEST(BuilderRepairs, ApplicationIdsAndDimensionStylesMove) {
   EXPECT_EQ(document.app_ids.get("OtherApp")->handle, 0x300u);
   EXPECT_EQ(document.app_ids.get("Clash")->handle, 0x301u);
   EXPECT_EQ(document.dim_styles.get("Standard")->handle, 0x302u);
-  EXPECT_EQ(document.header.current_dim_style_handle, 0x302u);
+  EXPECT_EQ(document.header.dimstyle_handle, 0x302u);
   // No layer has the current layer handle.
   EXPECT_EQ(document.header.clayer, "");
 }

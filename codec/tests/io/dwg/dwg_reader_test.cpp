@@ -657,8 +657,8 @@ TEST(DwgReader, SideTablesAgreeWithTheDocument) {
       ++ordered_blocks;
     }
     // The current layer handle names a layer of the document after the repair.
-    if (document.header.current_layer_handle != 0 && !document.header.clayer.empty()) {
-      EXPECT_EQ(document.layers.get(document.header.clayer)->handle, document.header.current_layer_handle);
+    if (document.header.clayer_handle != 0 && !document.header.clayer.empty()) {
+      EXPECT_EQ(document.layers.get(document.header.clayer)->handle, document.header.clayer_handle);
     }
   }
   EXPECT_GT(ordered_blocks, 0u);

@@ -22,12 +22,10 @@ constexpr bool kLimcheck = false;
 constexpr bool kBlipmode = false;
 constexpr bool kUsrtimer = true;
 constexpr bool kAttreq = true;
-constexpr bool kAttdia = false;
 constexpr bool kDelobj = true;
 constexpr std::int16_t kProxygraphics = 1;
 constexpr std::int16_t kDragmode = 2;
 constexpr std::int16_t kTreedepth = 3020;
-constexpr std::int16_t kCoords = 1;
 constexpr std::int16_t kPickstyle = 1;
 constexpr std::int16_t kShadedge = 3;
 constexpr std::int16_t kShadedif = 70;
@@ -157,7 +155,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.b(hv.splframe);
   if (r13_14) {
     s.b(unkept::kAttreq);
-    s.b(unkept::kAttdia);
+    s.b(hv.attdia);
   }
   s.b(hv.mirrtext);
   s.b(hv.worldview);
@@ -179,7 +177,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.bs(hv.auprec);
   if (r13_14) s.bs(hv.osmode);
   s.bs(hv.attmode);
-  if (r13_14) s.bs(unkept::kCoords);
+  if (r13_14) s.bs(hv.coords);
   s.bs(hv.pdmode);
   if (r13_14) s.bs(unkept::kPickstyle);
   if (r2004) {
@@ -235,12 +233,12 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.date(0.0);  // TDUSRTIMER
   s.cmc(hv.cecolor);
   writer.main().write_handle_reference(0, hv.handseed);
-  s.h(5, hv.current_layer_handle);
-  s.h(5, hv.current_text_style_handle);
-  s.h(5, hv.current_line_type_handle);
-  if (r2007) s.h(5, hv.current_material_handle);
-  s.h(5, hv.current_dim_style_handle);
-  s.h(5, hv.current_mline_style_handle);
+  s.h(5, hv.clayer_handle);
+  s.h(5, hv.textstyle_handle);
+  s.h(5, hv.celtype_handle);
+  if (r2007) s.h(5, hv.cmaterial_handle);
+  s.h(5, hv.dimstyle_handle);
+  s.h(5, hv.cmlstyle_handle);
   if (r2000) s.bd(0.0);  // PSVPSCALE
 
   // Paper space.
@@ -312,7 +310,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.bs(hv.dimtdec);
     s.bs(hv.dimaltu);
     s.bs(hv.dimalttd);
-    s.h(5, hv.dim_text_style_handle);
+    s.h(5, hv.dimtxsty_handle);
   }
   s.bd(hv.dimscale);
   s.bd(hv.dimasz);
@@ -398,16 +396,16 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.t("");     // DIMMZS
   }
   if (r2000) {
-    s.h(5, hv.dim_text_style_handle);
+    s.h(5, hv.dimtxsty_handle);
     s.h(5, 0);  // DIMLDRBLK
     s.h(5, 0);  // DIMBLK
     s.h(5, 0);  // DIMBLK1
     s.h(5, 0);  // DIMBLK2
   }
   if (r2007) {
-    s.h(5, hv.dim_line_type_handle);
-    s.h(5, hv.dim_ext1_line_type_handle);
-    s.h(5, hv.dim_ext2_line_type_handle);
+    s.h(5, hv.dimltype_handle);
+    s.h(5, hv.dimltex1_handle);
+    s.h(5, hv.dimltex2_handle);
   }
   if (r2000) {
     s.bs(hv.dimlwd);

@@ -59,8 +59,8 @@ bool is_mline_style(const ObjectMap& objects, std::uint64_t handle) {
 }
 
 std::uint64_t current_mline_style(const ObjectMap& objects, const HeaderVariables& hv) {
-  if (hv.current_mline_style_handle != 0 && is_mline_style(objects, hv.current_mline_style_handle)) {
-    return hv.current_mline_style_handle;
+  if (hv.cmlstyle_handle != 0 && is_mline_style(objects, hv.cmlstyle_handle)) {
+    return hv.cmlstyle_handle;
   }
   if (objects.empty()) return 0;
   if (const Dictionary* styles = objects.find_as<Dictionary>(hv.mline_style_dictionary)) {
@@ -143,25 +143,24 @@ HeaderVariables prepare_header_record(const CadDocument& document, std::span<con
   }
   hv.paper_space_block_record = paper;
 
-  if (!table_has_handle(document.layers, hv.current_layer_handle)) {
-    if (const auto* layer = document.layers.get("0")) hv.current_layer_handle = layer->handle;
+  if (!table_has_handle(document.layers, hv.clayer_handle)) {
+    if (const auto* layer = document.layers.get("0")) hv.clayer_handle = layer->handle;
   }
-  hv.current_text_style_handle = valid_or_named(document.text_styles, hv.current_text_style_handle, "Standard");
-  hv.current_dim_style_handle = valid_or_named(document.dim_styles, hv.current_dim_style_handle, "Standard");
-  if (!table_has_handle(document.line_types, hv.current_line_type_handle)) {
-    hv.current_line_type_handle = hv.bylayer_line_type;
+  hv.textstyle_handle = valid_or_named(document.text_styles, hv.textstyle_handle, "Standard");
+  hv.dimstyle_handle = valid_or_named(document.dim_styles, hv.dimstyle_handle, "Standard");
+  if (!table_has_handle(document.line_types, hv.celtype_handle)) {
+    hv.celtype_handle = hv.bylayer_line_type;
   }
-  hv.current_mline_style_handle = current_mline_style(objects, hv);
-  if (hv.current_material_handle != 0 &&
-      std::find(written_handles.begin(), written_handles.end(), hv.current_material_handle) == written_handles.end()) {
-    hv.current_material_handle = 0;
+  hv.cmlstyle_handle = current_mline_style(objects, hv);
+  if (hv.cmaterial_handle != 0 && std::find(written_handles.begin(), written_handles.end(),
+                                            hv.cmaterial_handle) == written_handles.end()) {
+    hv.cmaterial_handle = 0;
   }
-  hv.dim_text_style_handle = valid_or_named(document.text_styles, hv.dim_text_style_handle, "Standard");
+  hv.dimtxsty_handle = valid_or_named(document.text_styles, hv.dimtxsty_handle, "Standard");
   for (std::uint64_t* ucs : {&hv.pucs_ortho_ref_handle, &hv.ucs_ortho_ref_handle}) {
     if (*ucs != 0 && !table_has_handle(document.ucss, *ucs)) *ucs = 0;
   }
-  for (std::uint64_t* line_type :
-       {&hv.dim_line_type_handle, &hv.dim_ext1_line_type_handle, &hv.dim_ext2_line_type_handle}) {
+  for (std::uint64_t* line_type : {&hv.dimltype_handle, &hv.dimltex1_handle, &hv.dimltex2_handle}) {
     if (*line_type != 0 && !table_has_handle(document.line_types, *line_type)) *line_type = 0;
   }
 

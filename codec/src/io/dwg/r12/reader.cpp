@@ -206,11 +206,11 @@ std::string r12_dxf_text(const R12TableLists& tables, const R12RecordLists& list
 void apply_r12_current_entries(CadDocument& document, const R12TableLists& tables, const R12HeaderIndexes& indexes) {
   HeaderVariables& header = document.header;
   if (const auto name = r12_table_record_name(tables, R12TableKind::Layer, indexes.layer)) {
-    if (const LayerRecord* layer = document.layers.get(*name)) header.current_layer_handle = layer->handle;
+    if (const LayerRecord* layer = document.layers.get(*name)) header.clayer_handle = layer->handle;
   }
   if (const auto name = r12_table_record_name(tables, R12TableKind::Style, indexes.text_style)) {
     if (const TextStyleRecord* style = document.text_styles.get(*name)) {
-      header.current_text_style_handle = style->handle;
+      header.textstyle_handle = style->handle;
     }
   }
   const auto linetype_index = static_cast<std::uint16_t>(indexes.linetype);
@@ -224,7 +224,7 @@ void apply_r12_current_entries(CadDocument& document, const R12TableLists& table
   }
   if (linetype) {
     if (const LineTypeRecord* record = document.line_types.get(*linetype)) {
-      header.current_line_type_handle = record->handle;
+      header.celtype_handle = record->handle;
     }
   }
   if (const auto name = r12_table_record_name(tables, R12TableKind::Ucs, indexes.first_ucs)) header.ucsname = *name;

@@ -98,19 +98,19 @@ void rehandle_colliding_defaults(CadDocument& document, const DefaultRecordSnaps
     });
     const std::uint64_t old = record.handle;
     if (record.kind == "layers") {
-      follow_handle(header.current_layer_handle, old, fresh);
+      follow_handle(header.clayer_handle, old, fresh);
     } else if (record.kind == "line_types") {
-      for (std::uint64_t* field : {&header.current_line_type_handle, &header.dim_line_type_handle,
-                                   &header.dim_ext1_line_type_handle, &header.dim_ext2_line_type_handle,
-                                   &header.bylayer_line_type, &header.byblock_line_type, &header.continuous_line_type}) {
+      for (std::uint64_t* field :
+           {&header.celtype_handle, &header.dimltype_handle, &header.dimltex1_handle, &header.dimltex2_handle,
+            &header.bylayer_line_type, &header.byblock_line_type, &header.continuous_line_type}) {
         follow_handle(*field, old, fresh);
       }
     } else if (record.kind == "text_styles") {
-      follow_handle(header.current_text_style_handle, old, fresh);
-      follow_handle(header.dim_text_style_handle, old, fresh);
+      follow_handle(header.textstyle_handle, old, fresh);
+      follow_handle(header.dimtxsty_handle, old, fresh);
       for (auto& entry : document.dim_styles.entries_mut()) follow_handle(entry.second.dimtxsty, old, fresh);
     } else if (record.kind == "dim_styles") {
-      follow_handle(header.current_dim_style_handle, old, fresh);
+      follow_handle(header.dimstyle_handle, old, fresh);
     } else if (record.kind == "block_records") {
       follow_handle(header.model_space_block_record, old, fresh);
       follow_handle(header.paper_space_block_record, old, fresh);

@@ -73,11 +73,11 @@ TEST(HeaderRecord, EmptyObjectMapClearsDictionariesAndMultilineStyle) {
   CadDocument document = bare_document();
   document.header.named_objects_dictionary = 0xC;
   document.header.group_dictionary = 0xD;
-  document.header.current_mline_style_handle = 0x18;
+  document.header.cmlstyle_handle = 0x18;
   const HeaderVariables hv = prepare_header_record(document, {}, std::nullopt);
   EXPECT_EQ(hv.named_objects_dictionary, 0u);
   EXPECT_EQ(hv.group_dictionary, 0u);
-  EXPECT_EQ(hv.current_mline_style_handle, 0u);
+  EXPECT_EQ(hv.cmlstyle_handle, 0u);
 }
 
 TEST(HeaderRecord, TableReferencesAndTheirFallbacks) {
@@ -89,8 +89,8 @@ TEST(HeaderRecord, TableReferencesAndTheirFallbacks) {
   by_layer.handle = 0x14;
   ASSERT_TRUE(document.line_types.add(by_layer).ok());
   document.header.continuous_line_type = 0x16;
-  document.header.current_line_type_handle = 0x77;  // a deleted linetype
-  document.header.current_layer_handle = 0x66;       // a deleted layer, no layer "0"
+  document.header.celtype_handle = 0x77;  // a deleted linetype
+  document.header.clayer_handle = 0x66;   // a deleted layer, no layer "0"
   BlockRecord paper = BlockRecord::named("*Paper_Space");
   paper.handle = 0x1E;
   BlockRecord paper0 = BlockRecord::named("*Paper_Space0");
@@ -103,20 +103,20 @@ TEST(HeaderRecord, TableReferencesAndTheirFallbacks) {
   EXPECT_EQ(hv.line_type_control, 5u);
   EXPECT_EQ(hv.bylayer_line_type, 0x14u);
   EXPECT_EQ(hv.continuous_line_type, 0x16u);  // no "Continuous": kept
-  EXPECT_EQ(hv.current_line_type_handle, 0x14u);
-  EXPECT_EQ(hv.current_layer_handle, 0x66u);
+  EXPECT_EQ(hv.celtype_handle, 0x14u);
+  EXPECT_EQ(hv.clayer_handle, 0x66u);
   EXPECT_EQ(hv.paper_space_block_record, 0x30u);
-  EXPECT_EQ(hv.current_text_style_handle, 0u);
+  EXPECT_EQ(hv.textstyle_handle, 0u);
 
   document.header.paper_space_block_record = 0x99;
   EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).paper_space_block_record, 0x1Eu);
 
-  document.header.current_layer_handle = 0;
-  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).current_layer_handle, 0u);
+  document.header.clayer_handle = 0;
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).clayer_handle, 0u);
   LayerRecord zero = LayerRecord::named("0");
   zero.handle = 0x10;
   ASSERT_TRUE(document.layers.add(zero).ok());
-  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).current_layer_handle, 0x10u);
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).clayer_handle, 0x10u);
 }
 
 TEST(HeaderRecord, StandardMultilineStyleWithTheSmallestHandle) {
@@ -124,28 +124,28 @@ TEST(HeaderRecord, StandardMultilineStyleWithTheSmallestHandle) {
   document.objects.insert(0x40, mline_style(0x40, "STANDARD"));
   document.objects.insert(0x2A, mline_style(0x2A, "Standard"));
   document.objects.insert(0x31, mline_style(0x31, "standard"));
-  document.header.current_mline_style_handle = 0;
-  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).current_mline_style_handle, 0x2Au);
-  document.header.current_mline_style_handle = 0x31;
-  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).current_mline_style_handle, 0x31u);
+  document.header.cmlstyle_handle = 0;
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).cmlstyle_handle, 0x2Au);
+  document.header.cmlstyle_handle = 0x31;
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).cmlstyle_handle, 0x31u);
 }
 
 TEST(HeaderRecord, HandleSeedMaterialAndExtents) {
   CadDocument document = bare_document();
   const std::vector<std::uint64_t> written = {0x10, 0x1F3, 0x20};
   document.header.handseed = 0x100;
-  document.header.current_material_handle = 0x20;
+  document.header.cmaterial_handle = 0x20;
   const std::pair<Vector3, Vector3> box{{-1.0, -2.0, 0.0}, {3.0, 4.0, 0.0}};
   HeaderVariables hv = prepare_header_record(document, written, box);
   EXPECT_EQ(hv.handseed, 0x1F4u);
-  EXPECT_EQ(hv.current_material_handle, 0x20u);
+  EXPECT_EQ(hv.cmaterial_handle, 0x20u);
   EXPECT_EQ(hv.extmin, box.first);
   EXPECT_EQ(hv.extmax, box.second);
   document.header.handseed = 0x200;
-  document.header.current_material_handle = 0x21;
+  document.header.cmaterial_handle = 0x21;
   hv = prepare_header_record(document, written, std::nullopt);
   EXPECT_EQ(hv.handseed, 0x200u);
-  EXPECT_EQ(hv.current_material_handle, 0u);
+  EXPECT_EQ(hv.cmaterial_handle, 0u);
   EXPECT_EQ(hv.extmin, document.header.extmin);
   document.header.handseed = 0;
   EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).handseed, 1u);

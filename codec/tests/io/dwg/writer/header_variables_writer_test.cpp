@@ -99,6 +99,8 @@ HeaderVariables distinctive_header() {
   hv.surfv = 13;
   hv.maxactvp = 48;
   hv.skpoly = 1;
+  hv.attdia = false;
+  hv.coords = 0;
   hv.dimtad = 1;
   hv.dimzin = 8;
   hv.dimaltd = 3;
@@ -166,17 +168,43 @@ HeaderVariables distinctive_header() {
   hv.dimtfillclr = CadColor::index(5);
   hv.interferecolor = CadColor::index(6);
   std::uint64_t next = 0x20;
-  for (std::uint64_t* handle :
-       {&hv.current_layer_handle, &hv.current_text_style_handle, &hv.current_line_type_handle,
-        &hv.current_dim_style_handle, &hv.current_mline_style_handle, &hv.dim_text_style_handle,
-        &hv.dim_line_type_handle, &hv.dim_ext1_line_type_handle, &hv.dim_ext2_line_type_handle,
-        &hv.viewport_header_handle, &hv.current_material_handle, &hv.pucs_ortho_ref_handle, &hv.ucs_ortho_ref_handle,
-        &hv.block_record_control, &hv.layer_control, &hv.text_style_control, &hv.line_type_control, &hv.view_control,
-        &hv.ucs_control, &hv.vport_control, &hv.app_id_control, &hv.dim_style_control, &hv.vx_control,
-        &hv.named_objects_dictionary, &hv.group_dictionary, &hv.mline_style_dictionary, &hv.layout_dictionary,
-        &hv.plot_settings_dictionary, &hv.plot_style_name_dictionary, &hv.material_dictionary, &hv.color_dictionary,
-        &hv.visual_style_dictionary, &hv.model_space_block_record, &hv.paper_space_block_record,
-        &hv.bylayer_line_type, &hv.byblock_line_type, &hv.continuous_line_type}) {
+  for (std::uint64_t* handle : {&hv.clayer_handle,
+                                &hv.textstyle_handle,
+                                &hv.celtype_handle,
+                                &hv.dimstyle_handle,
+                                &hv.cmlstyle_handle,
+                                &hv.dimtxsty_handle,
+                                &hv.dimltype_handle,
+                                &hv.dimltex1_handle,
+                                &hv.dimltex2_handle,
+                                &hv.viewport_header_handle,
+                                &hv.cmaterial_handle,
+                                &hv.pucs_ortho_ref_handle,
+                                &hv.ucs_ortho_ref_handle,
+                                &hv.block_record_control,
+                                &hv.layer_control,
+                                &hv.text_style_control,
+                                &hv.line_type_control,
+                                &hv.view_control,
+                                &hv.ucs_control,
+                                &hv.vport_control,
+                                &hv.app_id_control,
+                                &hv.dim_style_control,
+                                &hv.vx_control,
+                                &hv.named_objects_dictionary,
+                                &hv.group_dictionary,
+                                &hv.mline_style_dictionary,
+                                &hv.layout_dictionary,
+                                &hv.plot_settings_dictionary,
+                                &hv.plot_style_name_dictionary,
+                                &hv.material_dictionary,
+                                &hv.color_dictionary,
+                                &hv.visual_style_dictionary,
+                                &hv.model_space_block_record,
+                                &hv.paper_space_block_record,
+                                &hv.bylayer_line_type,
+                                &hv.byblock_line_type,
+                                &hv.continuous_line_type}) {
     *handle = next;
     next += 0x101;  // one and two significant bytes
   }
@@ -253,21 +281,36 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
                       &HeaderVariables::dimclrt}) {
     out.*member = in.*member;
   }
-  for (auto member :
-       {&HeaderVariables::current_layer_handle, &HeaderVariables::current_text_style_handle,
-        &HeaderVariables::current_line_type_handle, &HeaderVariables::current_dim_style_handle,
-        &HeaderVariables::current_mline_style_handle, &HeaderVariables::dim_text_style_handle,
-        &HeaderVariables::block_record_control, &HeaderVariables::layer_control,
-        &HeaderVariables::text_style_control, &HeaderVariables::line_type_control, &HeaderVariables::view_control,
-        &HeaderVariables::ucs_control, &HeaderVariables::vport_control, &HeaderVariables::app_id_control,
-        &HeaderVariables::dim_style_control, &HeaderVariables::named_objects_dictionary,
-        &HeaderVariables::group_dictionary, &HeaderVariables::mline_style_dictionary,
-        &HeaderVariables::model_space_block_record, &HeaderVariables::paper_space_block_record,
-        &HeaderVariables::bylayer_line_type, &HeaderVariables::byblock_line_type,
-        &HeaderVariables::continuous_line_type}) {
+  for (auto member : {&HeaderVariables::clayer_handle,
+                      &HeaderVariables::textstyle_handle,
+                      &HeaderVariables::celtype_handle,
+                      &HeaderVariables::dimstyle_handle,
+                      &HeaderVariables::cmlstyle_handle,
+                      &HeaderVariables::dimtxsty_handle,
+                      &HeaderVariables::block_record_control,
+                      &HeaderVariables::layer_control,
+                      &HeaderVariables::text_style_control,
+                      &HeaderVariables::line_type_control,
+                      &HeaderVariables::view_control,
+                      &HeaderVariables::ucs_control,
+                      &HeaderVariables::vport_control,
+                      &HeaderVariables::app_id_control,
+                      &HeaderVariables::dim_style_control,
+                      &HeaderVariables::named_objects_dictionary,
+                      &HeaderVariables::group_dictionary,
+                      &HeaderVariables::mline_style_dictionary,
+                      &HeaderVariables::model_space_block_record,
+                      &HeaderVariables::paper_space_block_record,
+                      &HeaderVariables::bylayer_line_type,
+                      &HeaderVariables::byblock_line_type,
+                      &HeaderVariables::continuous_line_type}) {
     out.*member = in.*member;
   }
-  if (r13_14) out.osmode = in.osmode;
+  if (r13_14) {
+    out.osmode = in.osmode;
+    out.attdia = in.attdia;
+    out.coords = in.coords;
+  }
   if (!r2004) {
     out.viewport_header_handle = in.viewport_header_handle;
     out.vx_control = in.vx_control;
@@ -301,11 +344,11 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
     out.xclipframe = in.xclipframe;
   }
   if (r2007) {
-    out.current_material_handle = in.current_material_handle;
+    out.cmaterial_handle = in.cmaterial_handle;
     out.visual_style_dictionary = in.visual_style_dictionary;
-    out.dim_line_type_handle = in.dim_line_type_handle;
-    out.dim_ext1_line_type_handle = in.dim_ext1_line_type_handle;
-    out.dim_ext2_line_type_handle = in.dim_ext2_line_type_handle;
+    out.dimltype_handle = in.dimltype_handle;
+    out.dimltex1_handle = in.dimltex1_handle;
+    out.dimltex2_handle = in.dimltex2_handle;
     out.dimfxl = in.dimfxl;
     out.dimjogang = in.dimjogang;
     out.dimtfill = in.dimtfill;
