@@ -6,6 +6,7 @@
 #include <string>
 
 #include "entities/ole2frame_records.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "io/dxf/reader/section_reader/entity_table.h"
 #include "io/dxf/writer/section_writer.h"
@@ -255,6 +256,31 @@ TEST(EntityKindsSamples, OleFrameOfTs1Drawing) {
   EXPECT_TRUE(frame->payload.compound.compound);
   EXPECT_NEAR(frame->payload.upper_left.x, 30.13602472538446, 1e-9);
   EXPECT_NEAR(frame->payload.upper_left.y, -18.98882829402869, 1e-9);
+}
+
+TEST(EntityKindsSamples, ProxyEntityOfExampleR14) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const CadDocument document = read_sample(vorn::testdata::find_sample(root, "example_r14.dxf"));
+  expect_read_by_own_reader(document, {"ACAD_PROXY_ENTITY"});
+  const CadEntity* entity = entity_with_handle(document, 0x640);
+  ASSERT_TRUE(entity);
+  const ExtendedEntity* extended = entity->get_if<ExtendedEntity>();
+  ASSERT_TRUE(extended);
+  const ExtendedProxyEntity* proxy = std::get_if<ExtendedProxyEntity>(&extended->payload);
+  ASSERT_TRUE(proxy);
+  EXPECT_EQ(extended->common.layer.view(), "TAVOLO_3");
+  EXPECT_EQ(extended->common.owner_handle, 0x1Fu);
+  EXPECT_EQ(proxy->class_id, 498);
+  EXPECT_EQ(proxy->application_class_id, 532);
+  EXPECT_EQ(join_binary_chunks(proxy->graphics).size(), 752u) << "92 under AcDbProxyEntity sizes the graphics";
+  EXPECT_EQ(proxy->entity_data.total_bits, 1553u);
+  EXPECT_EQ(join_binary_chunks(proxy->entity_data).size(), 195u);
+  const std::uint64_t handles[] = {0x11, 0x2AF, 0x14, 0, 0x11, 0};
+  ASSERT_EQ(proxy->references.size(), std::size(handles));
+  for (std::size_t i = 0; i < std::size(handles); ++i) {
+    EXPECT_EQ(proxy->references[i].handle, handles[i]) << i;
+    EXPECT_EQ(proxy->references[i].kind, 4) << i;
+  }
 }
 
 }  // namespace
