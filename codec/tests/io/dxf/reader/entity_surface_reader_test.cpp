@@ -252,6 +252,12 @@ TEST(EntitySurfaceReader, RevolvedKeepsBareProfileValues) {
   EXPECT_FALSE(d.close_to_axis);
 }
 
+TEST(EntitySurfaceReader, PlaneClassNumber) {
+  EXPECT_EQ(std::get<1>(read_surface({{90, "12"}}, "PLANESURFACE").data).class_id, 12);
+  EXPECT_EQ(std::get<1>(read_surface({{90, "text"}}, "PLANESURFACE").data).class_id, 0);
+  EXPECT_EQ(std::get<0>(read_surface({{90, "12"}}, "SURFACE").data).class_id, 0) << "SURFACE reads no 90";
+}
+
 TEST(EntitySurfaceReader, NurbPointsAndValues) {
   const Surface surface = read_surface(
       {{100, "AcDbNurbSurface"}, {170, "3"}, {290, "1"}, {13, "1.0"}, {23, "2.0"}, {33, "3.0"}, {11, "5.0"}},
@@ -339,6 +345,7 @@ TEST(EntitySurfaceReader, SweepLayouts) {
   for (const auto* layout : {&dxf_layout, &own_layout, &prefixed}) {
     const Surface surface = read_surface(*layout, "SWEPTSURFACE");
     const auto& d = std::get<SweptSurfaceData>(surface.data);
+    EXPECT_EQ(d.sweep_prefix, layout == &prefixed ? 5 : 0);
     const Line* sweep_line = line_of(d.sweep_entity);
     const Line* path_line = line_of(d.path_entity);
     ASSERT_TRUE(sweep_line && path_line);

@@ -113,11 +113,14 @@ class RevolvedPairs {
   MatrixValues transform_;
 };
 
-// PLANESURFACE's 90 (a class number the record has no field for) is taken
-// and dropped; SURFACE reads nothing of its own.
+// PLANESURFACE reads its class number (90); SURFACE reads nothing of its own.
 struct PlainPairs {
-  bool reads_class_number = false;
-  bool apply(const DxfPair& pair) const { return reads_class_number && pair.code == 90; }
+  PlainSurfaceData* plane = nullptr;
+  bool apply(const DxfPair& pair) const {
+    if (plane == nullptr || pair.code != 90) return false;
+    plane->class_id = int32_or_zero(pair);
+    return true;
+  }
 };
 
 // The kind's own pair reader, chosen by the record's data.
@@ -125,7 +128,7 @@ using KindPairs = std::variant<PlainPairs, NurbPairs, ExtrudedPairs, RevolvedPai
 
 KindPairs kind_pairs_of(Surface& surface) {
   switch (surface.data.index()) {
-    case 1: return PlainPairs{true};
+    case 1: return PlainPairs{&std::get<1>(surface.data)};
     case 2: return KindPairs(std::in_place_type<ExtrudedPairs>, std::get<2>(surface.data));
     case 3: return KindPairs(std::in_place_type<LoftPairs>, std::get<3>(surface.data));
     case 4: return KindPairs(std::in_place_type<RevolvedPairs>, std::get<4>(surface.data));

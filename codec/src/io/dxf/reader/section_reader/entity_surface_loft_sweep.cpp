@@ -170,7 +170,8 @@ void SweepPairs::settle_leading_values() {
   sweep_.type_code = 0;
   sweep_.bit_size = 0;
   // One value is the type code; two are type code and size; three start with
-  // a prefix the record does not keep.
+  // the prefix.
+  if (values.size() == 3) data_.sweep_prefix = values[0];
   if (values.size() == 1) sweep_.type_code = values[0];
   if (values.size() >= 2) {
     sweep_.type_code = values[values.size() - 2];
@@ -202,6 +203,7 @@ bool SweepPairs::apply(const DxfPair& pair) {
     case 70:
       if (state_ == State::Leading && !leading_.empty()) {
         sweep_.type_code = leading_.back();
+        if (leading_.size() >= 2) data_.sweep_prefix = leading_.front();
         leading_.clear();
         state_ = State::SweepSatLines;
       } else if (state_ == State::PathTypeCode) {
