@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document/cad_document.h"
 #include "io/dwg/embedded_entity.h"
+#include "io/dxf/reader/section_reader/entity_dispatch.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
 #include "reader_entity_test_support.h"
 
@@ -373,6 +375,27 @@ TEST(EntitySurfaceReader, SweepLayouts) {
   EXPECT_EQ(a.sweep_options.sweep_alignment, 3) << "a 70 before any 90 is the alignment option";
   EXPECT_EQ(a.path_entity_transform[0], 7.0);
   EXPECT_EQ(a.sweep_options.scale_factor, 1.0);
+}
+
+TEST(EntitySurfaceReader, EntitiesSectionDispatchesSurfacesByExactName) {
+  const struct {
+    const char* name;
+    bool surface;
+  } cases[] = {{"SURFACE", true},       {"PLANESURFACE", true}, {"EXTRUDEDSURFACE", true},
+               {"LOFTEDSURFACE", true}, {"REVOLVEDSURFACE", true}, {"SWEPTSURFACE", true},
+               {"NURBSURFACE", true},   {"loftedsurface", false}};
+  for (const auto& c : cases) {
+    CadDocument document = new_document();
+    PairSource source({{100, "AcDbSurface"}, {71, "8"}});
+    DxfSectionReader reader(source.stream());
+    ASSERT_TRUE(section_reader::read_entity(c.name, reader, document).ok()) << c.name;
+    ASSERT_FALSE(document.entities.empty()) << c.name;
+    const Surface* surface = document.entities.back()->get_if<Surface>();
+    EXPECT_EQ(surface != nullptr, c.surface) << c.name;
+    if (surface != nullptr) {
+      EXPECT_EQ(surface->u_isolines, 8) << c.name;
+    }
+  }
 }
 
 }  // namespace
