@@ -82,7 +82,9 @@ struct SweepOptions {
   Vector3 reference_vector;
 };
 
-struct PlainSurfaceData {};
+struct PlainSurfaceData {
+  std::int32_t class_id = 0;  // PLANESURFACE group 90, carried as read
+};
 
 struct ExtrudedSurfaceData {
   std::optional<EmbeddedEntity> profile;
@@ -137,6 +139,7 @@ struct SweptSurfaceData {
   ColumnMajorMatrix sweep_entity_transform = kColumnMajorIdentity;
   ColumnMajorMatrix path_entity_transform = kColumnMajorIdentity;
   SweepOptions sweep_options;
+  std::int32_t sweep_prefix = 0;  // a DXF value before the sweep entity's type code, carried as read
 };
 
 struct NurbsSurfaceData {

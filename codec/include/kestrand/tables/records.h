@@ -309,6 +309,8 @@ struct DimStyleRecord {
   bool dimfxlon = false;
   bool dimtxtdirection = false;
   uint64_t dimtxsty = 0;   // text style handle (340)
+  // The name of the text style DIMTXSTY names, when the reader found it.
+  std::string text_style_name = "Standard";
   uint64_t dimldrblk = 0;  // 341
   uint64_t dimblk = 0;     // 342
   uint64_t dimblk1 = 0;    // 343

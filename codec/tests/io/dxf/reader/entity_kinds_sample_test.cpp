@@ -1,9 +1,12 @@
-// Sample drawings with tables, multileaders and dynamic-block parameter
-// entities: each such entity is read by its own reader and keeps its content.
+// Sample drawings with tables, multileaders, dynamic-block parameter
+// entities, surfaces and OLE frames: each such entity is read by its own
+// reader and keeps its content.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "entities/ole2frame_records.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "io/dxf/reader/section_reader/entity_table.h"
 #include "io/dxf/writer/section_writer.h"
@@ -157,6 +160,127 @@ TEST(EntityKindsSamples, MultiLeadersOfLeaderDrawing) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+
+const CadEntity* entity_with_handle(const CadDocument& document, std::uint64_t handle) {
+  for (const SharedEntity& entity : document.entities) {
+    if (entity->common().handle == handle) return entity.get();
+  }
+  return nullptr;
+}
+
+template <class Kind>
+const Kind* embedded_as(const std::optional<EmbeddedEntity>& entity) {
+  return entity && *entity ? (*entity)->get_if<Kind>() : nullptr;
+}
+
+TEST(EntityKindsSamples, SurfacesOfSurfaceDrawing) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const CadDocument document = read_sample(vorn::testdata::find_sample(root, "Surface.dxf"));
+  expect_read_by_own_reader(document, {"EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE", "SWEPTSURFACE",
+                                       "PLANESURFACE"});
+  const struct {
+    std::uint64_t handle;
+    std::uint8_t kind;
+    std::size_t proxy_bytes;
+  } surfaces[] = {{0x2D8, 2, 1912}, {0x34D, 3, 5540}, {0x366, 4, 4016}, {0x411, 5, 5000}, {0x50A, 1, 1236}};
+  for (const auto& expected : surfaces) {
+    const CadEntity* entity = entity_with_handle(document, expected.handle);
+    ASSERT_TRUE(entity) << std::hex << expected.handle;
+    const Surface* surface = entity->get_if<Surface>();
+    ASSERT_TRUE(surface) << std::hex << expected.handle;
+    EXPECT_EQ(surface->surface_kind, expected.kind);
+    ASSERT_TRUE(surface->common.proxy_graphics());
+    EXPECT_EQ(surface->common.proxy_graphics()->size(), expected.proxy_bytes);
+    // Every surface of the drawing starts its ACIS text with the same header.
+    EXPECT_EQ(surface->acis.sat_text.rfind("20800 ", 0), 0u) << surface->acis.sat_text.substr(0, 20);
+  }
+
+  const Surface& extruded = *entity_with_handle(document, 0x2D8)->get_if<Surface>();
+  EXPECT_EQ(extruded.u_isolines, 6);
+  EXPECT_EQ(extruded.v_isolines, 6);
+  const auto& e = std::get<ExtrudedSurfaceData>(extruded.data);
+  EXPECT_EQ(e.sweep_vector, (Vector3{0.0, 0.0, 200.0}));
+  EXPECT_TRUE(embedded_as<Ellipse>(e.profile)) << "profile type 35, 472 bits";
+  EXPECT_EQ(e.sweep_options.scale_factor, 1.0);
+  EXPECT_EQ(e.sweep_options.option_71, 2);
+  EXPECT_TRUE(e.sweep_options.align_start);
+  EXPECT_FALSE(e.sweep_options.bank);
+  EXPECT_TRUE(e.sweep_options.sweep_transform_computed);
+  EXPECT_FALSE(e.sweep_options.path_transform_computed);
+  EXPECT_EQ(e.sweep_options.sweep_entity_transform[3], 1791.25022532106);
+  EXPECT_EQ(e.sweep_options.sweep_entity_transform[7], 1740.365869994848);
+  EXPECT_EQ(e.sweep_options.reference_vector, (Vector3{}));
+
+  const auto& loft = std::get<LoftedSurfaceData>(entity_with_handle(document, 0x34D)->get_if<Surface>()->data);
+  ASSERT_EQ(loft.cross_sections.size(), 2u);
+  EXPECT_TRUE(loft.cross_sections[0]->get_if<LwPolyline>());
+  EXPECT_TRUE(loft.cross_sections[1]->get_if<LwPolyline>());
+  EXPECT_TRUE(loft.guides.empty());
+  EXPECT_EQ(loft.start_draft_angle, 1.570796326794896);
+  EXPECT_EQ(loft.end_draft_angle, 1.570796326794896);
+  const bool flags[] = {loft.arc_length_parameterization, loft.no_twist, loft.align_direction, loft.simple_surfaces,
+                        loft.closed_surfaces, loft.solid, loft.ruled_surface, loft.virtual_guide};
+  const bool expected_flags[] = {false, true, true, true, false, false, false, true};
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(flags[i], expected_flags[i]) << "flag " << 290 + i;
+
+  const auto& revolved = std::get<RevolvedSurfaceData>(entity_with_handle(document, 0x366)->get_if<Surface>()->data);
+  EXPECT_TRUE(embedded_as<LwPolyline>(revolved.profile));
+  EXPECT_EQ(revolved.axis_point, (Vector3{1230.691451061304, 1914.820458045667, 0.0}));
+  EXPECT_EQ(revolved.axis_vector, (Vector3{0.0, 1.0, 0.0}));
+  EXPECT_EQ(revolved.revolve_angle, 0.1929873338236447);
+
+  const auto& swept = std::get<SweptSurfaceData>(entity_with_handle(document, 0x411)->get_if<Surface>()->data);
+  EXPECT_TRUE(embedded_as<LwPolyline>(swept.sweep_entity)) << "type 77, 1072 bits";
+  EXPECT_TRUE(embedded_as<Line>(swept.path_entity)) << "type 19, 344 bits, opened by 91";
+}
+
+TEST(EntityKindsSamples, OleFrameOfTs1Drawing) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const CadDocument document = read_sample(vorn::testdata::find_sample(root, "libredwg/test/test-data/2018/TS1.dxf"));
+  expect_read_by_own_reader(document, {"OLE2FRAME"});
+  const CadEntity* entity = entity_with_handle(document, 0x255);
+  ASSERT_TRUE(entity);
+  const Ole2Frame* frame = entity->get_if<Ole2Frame>();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->version, 2);
+  EXPECT_EQ(frame->description, "OLE");
+  EXPECT_EQ(frame->first_corner, (Vector3{30.13602472538446, -18.98882829402869, 0.0}));
+  EXPECT_EQ(frame->second_corner, (Vector3{35.27188116753285, -22.39344715050545, 0.0}));
+  EXPECT_EQ(frame->object_type, 2);
+  EXPECT_FALSE(frame->tile_mode[0]);
+  EXPECT_EQ(frame->group_73, 1);
+  // The 364672 bytes hold the frame header and then an OLE2 compound file.
+  EXPECT_EQ(frame->payload.prefix.kind, OleFramePrefix::Kind::Parsed);
+  EXPECT_TRUE(frame->payload.compound.compound);
+  EXPECT_NEAR(frame->payload.upper_left.x, 30.13602472538446, 1e-9);
+  EXPECT_NEAR(frame->payload.upper_left.y, -18.98882829402869, 1e-9);
+}
+
+TEST(EntityKindsSamples, ProxyEntityOfExampleR14) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const CadDocument document = read_sample(vorn::testdata::find_sample(root, "example_r14.dxf"));
+  expect_read_by_own_reader(document, {"ACAD_PROXY_ENTITY"});
+  const CadEntity* entity = entity_with_handle(document, 0x640);
+  ASSERT_TRUE(entity);
+  const ExtendedEntity* extended = entity->get_if<ExtendedEntity>();
+  ASSERT_TRUE(extended);
+  const ExtendedProxyEntity* proxy = std::get_if<ExtendedProxyEntity>(&extended->payload);
+  ASSERT_TRUE(proxy);
+  EXPECT_EQ(extended->common.layer.view(), "TAVOLO_3");
+  EXPECT_EQ(extended->common.owner_handle, 0x1Fu);
+  EXPECT_EQ(proxy->class_id, 498);
+  EXPECT_EQ(proxy->application_class_id, 532);
+  EXPECT_EQ(join_binary_chunks(proxy->graphics).size(), 752u) << "92 under AcDbProxyEntity sizes the graphics";
+  EXPECT_EQ(proxy->entity_data.total_bits, 1553u);
+  EXPECT_EQ(join_binary_chunks(proxy->entity_data).size(), 195u);
+  const std::uint64_t handles[] = {0x11, 0x2AF, 0x14, 0, 0x11, 0};
+  ASSERT_EQ(proxy->references.size(), std::size(handles));
+  for (std::size_t i = 0; i < std::size(handles); ++i) {
+    EXPECT_EQ(proxy->references[i].handle, handles[i]) << i;
+    EXPECT_EQ(proxy->references[i].kind, 4) << i;
+  }
 }
 
 }  // namespace

@@ -365,6 +365,26 @@ TEST(ReaderTables, Viewports) {
   EXPECT_TRUE(second.grid_beyond_limits && second.adaptive_grid);
 }
 
+TEST(ReaderTables, DimensionStyleTextStyleByHandle) {
+  // A style read earlier names the text style; a handle no style has, or a
+  // style table after the dimension styles, leaves "Standard".
+  const std::string styles = dxf_text({{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "Romans"}, {5, "3A"},
+                                       {0, "ENDTAB"}});
+  const std::string dim_styles = dxf_text({{0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "Named"},
+                                           {340, "3A"}, {0, "DIMSTYLE"}, {2, "Unknown"}, {340, "99"},
+                                           {0, "ENDTAB"}});
+  TablesRead r = read_tables(styles + dim_styles);
+  ASSERT_EQ(r.error, "");
+  ASSERT_NE(r.document.dim_styles.get("Named"), nullptr);
+  EXPECT_EQ(r.document.dim_styles.get("Named")->text_style_name, "Romans");
+  EXPECT_EQ(r.document.dim_styles.get("Named")->dimtxsty, 0x3Au);
+  ASSERT_NE(r.document.dim_styles.get("Unknown"), nullptr);
+  EXPECT_EQ(r.document.dim_styles.get("Unknown")->text_style_name, "Standard");
+  TablesRead late = read_tables(dim_styles + styles);
+  ASSERT_NE(late.document.dim_styles.get("Named"), nullptr);
+  EXPECT_EQ(late.document.dim_styles.get("Named")->text_style_name, "Standard");
+}
+
 TEST(ReaderTables, DimensionStyles) {
   TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "DIMSTYLE"}, {5, "A"},
                                        {0, "DIMSTYLE"}, {2, "Standard"}, {105, "27"},

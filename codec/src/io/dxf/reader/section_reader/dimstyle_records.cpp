@@ -130,6 +130,14 @@ CadResult<void> read_dimstyle_record(DxfSectionReader& reader, CadDocument& docu
     }
     if (const DimCode* entry = dim_code(pair->code)) apply_dim_code(style, *entry, *pair);
   }
+  // The text style named by handle: the first one read with that handle.
+  if (style.dimtxsty != 0) {
+    for (const auto& entry : document.text_styles) {
+      if (entry.second.handle != style.dimtxsty) continue;
+      style.text_style_name = entry.second.name;
+      break;
+    }
+  }
   document.dim_styles.insert(std::move(style));
   reader.count_record();
   return read_common_record_data(stream, document);

@@ -9,6 +9,18 @@
 #include "io/dxf/reader/section_reader/record_sections.h"
 
 namespace kestrand::section_reader {
+namespace {
+
+// The surface entity names, matched exactly as written.
+bool is_surface_type_name(std::string_view name) {
+  for (const std::string_view surface : {"SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
+                                         "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSURFACE"}) {
+    if (name == surface) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 CadResult<void> read_entity(std::string_view type_name, DxfSectionReader& reader, CadDocument& document) {
   DxfPairStream& stream = reader.stream;
@@ -20,6 +32,12 @@ CadResult<void> read_entity(std::string_view type_name, DxfSectionReader& reader
   }
   // Readers of the ENTITIES section only: inside blocks these names are
   // unknown entities.
+  if (is_surface_type_name(type_name)) {
+    CadResult<Surface> surface = read_surface_entity(stream, type_name, document.version);
+    if (!surface.ok()) return std::move(surface).error();
+    KESTRAND_TRY(document.add_entity(CadEntity(std::move(surface).value())));
+    return {};
+  }
   if (type_name == "LIGHT") {
     CadResult<Light> light = read_light_entity(stream);
     if (!light.ok()) return std::move(light).error();

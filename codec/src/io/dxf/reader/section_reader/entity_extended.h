@@ -45,4 +45,18 @@ CadResult<void> read_extended_entity_pairs(DxfPairStream& stream, CadEntityCommo
 // The payload of a SECTIONOBJECT, with its common data.
 CadResult<ExtendedSectionObject> read_section_object_payload(DxfPairStream& stream, CadEntityCommon& common);
 
+// The payloads of the point clouds (POINTCLOUD, POINTCLOUDEX), of the
+// text-like kinds (RTEXT, ARCALIGNEDTEXT, POSITIONMARKER) and of the block
+// angular constraint parameter entity, each with its common data.
+CadResult<ExtendedPointCloud> read_point_cloud_payload(DxfPairStream& stream, CadEntityCommon& common);
+CadResult<ExtendedPointCloudEx> read_point_cloud_ex_payload(DxfPairStream& stream, CadEntityCommon& common);
+CadResult<ExtendedRText> read_rtext_payload(DxfPairStream& stream, CadEntityCommon& common);
+CadResult<ExtendedArcAlignedText> read_arc_aligned_text_payload(DxfPairStream& stream, CadEntityCommon& common);
+CadResult<ExtendedPositionMarker> read_position_marker_payload(DxfPairStream& stream, CadEntityCommon& common);
+CadResult<DynamicBlockEntity> read_angular_constraint_entity(DxfPairStream& stream, CadEntityCommon& common);
+
+// ACAD_PROXY_ENTITY after its type name: an opaque proxy, or the entity the
+// codec's own registered-class record in its data describes.
+CadResult<ExtendedEntity> read_proxy_entity_data(DxfPairStream& stream);
+
 }  // namespace kestrand

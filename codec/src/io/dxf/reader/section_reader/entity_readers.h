@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/cad_error.h"
+#include "document/dwg_version.h"
 #include "entities/cad_entity.h"
 #include "io/dxf/pair_stream.h"
 
@@ -80,6 +81,18 @@ CadResult<ModelerGeometryData> read_modeler_geometry(DxfPairStream& stream);
 CadResult<Solid3D> read_region_or_body_entity(DxfPairStream& stream);
 // 3DSOLID: as REGION, with the group-2 text kept as the modeler identifier.
 CadResult<Solid3D> read_solid3d_entity(DxfPairStream& stream);
+
+// The surface kind of an entity type name, compared after Unicode upper-casing; any
+// name but the six kinds' is a plain SURFACE.
+enum class SurfaceKind : std::uint8_t { Generic = 0, Plane, Extruded, Lofted, Revolved, Swept, Nurb };
+SurfaceKind surface_kind_from_type_name(std::string_view type_name);
+// SURFACE, PLANESURFACE, EXTRUDEDSURFACE, LOFTEDSURFACE, REVOLVEDSURFACE,
+// SWEPTSURFACE and NURBSURFACE. `dwg_version` is the release whose bit layout
+// the embedded entities (profiles, paths, cross sections) are decoded with.
+CadResult<Surface> read_surface_entity(DxfPairStream& stream, std::string_view type_name, DwgVersion dwg_version);
+
+// OLE2FRAME: its corners, modes and the OLE object joined from its 310 chunks.
+CadResult<Ole2Frame> read_ole2frame_entity(DxfPairStream& stream);
 
 // Subdivision meshes.
 CadResult<Mesh> read_mesh_entity(DxfPairStream& stream);

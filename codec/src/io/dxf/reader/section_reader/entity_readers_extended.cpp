@@ -2,8 +2,10 @@
 // entities (common data only), CAMERA (its linked view handle), Format
 // (every pair kept as read), the coordination model (a placement and a unit
 // factor from its 40 pairs), the OLE frame (its 310-319 bytes read as a
-// compound file) and the REPEAT, ENDREP, LOAD and JUMP sequence records; the
-// section object has a file of its own.
+// compound file) and the REPEAT, ENDREP, LOAD and JUMP sequence records. The
+// section object, the point clouds, the text-like kinds, the angular
+// constraint parameter entity and the proxy entity have files of their own;
+// LAYOUTPRINTCONFIG is read by the object sub-readers.
 #include <array>
 #include <limits>
 #include <vector>
@@ -12,6 +14,7 @@
 
 #include "io/dxf/reader/section_reader/entity_extended.h"
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
+#include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "support/class_names.h"
 #include "support/compound_file.h"
 #include "vorn/base/text.h"
@@ -35,7 +38,15 @@ enum class ExtendedReading : std::uint8_t {
   CoordinationModel,
   OleFrame,
   Sequence,
-  SectionObject
+  SectionObject,
+  ArcAlignedText,
+  RText,
+  PositionMarker,
+  PointCloud,
+  PointCloudEx,
+  ProxyEntity,
+  LayoutPrintConfig,
+  AngularConstraint
 };
 
 // The sub-kind of a sequence record: REPEAT 0, ENDREP 1, LOAD 2, JUMP 3.
@@ -58,6 +69,14 @@ std::optional<ExtendedReading> reading_of(std::string_view upper) {
   if (upper == "NAVISWORKSMODEL" || upper == "COORDINATION_MODEL") return ExtendedReading::CoordinationModel;
   if (upper == "OLEFRAME") return ExtendedReading::OleFrame;
   if (upper == "SECTIONOBJECT") return ExtendedReading::SectionObject;
+  if (upper == "ARCALIGNEDTEXT") return ExtendedReading::ArcAlignedText;
+  if (upper == "RTEXT") return ExtendedReading::RText;
+  if (upper == "POSITIONMARKER" || upper == "GEOPOSITIONMARKER") return ExtendedReading::PositionMarker;
+  if (upper == "POINTCLOUD" || upper == "ACDBPOINTCLOUD") return ExtendedReading::PointCloud;
+  if (upper == "POINTCLOUDEX" || upper == "ACDBPOINTCLOUDEX") return ExtendedReading::PointCloudEx;
+  if (upper == "ACAD_PROXY_ENTITY") return ExtendedReading::ProxyEntity;
+  if (upper == "LAYOUTPRINTCONFIG") return ExtendedReading::LayoutPrintConfig;
+  if (upper == "BLOCKANGULARCONSTRAINTPARAMETERENTITY") return ExtendedReading::AngularConstraint;
   if (sequence_kind_of(upper)) return ExtendedReading::Sequence;
   for (const std::string_view name : kDynamicBlockNames) {
     if (upper == name) return ExtendedReading::DynamicBlock;
@@ -122,6 +141,26 @@ CadResult<std::optional<ExtendedEntity>> read_extended_entity(DxfPairStream& str
       entity.payload = KESTRAND_TRY(read_section_object_payload(stream, entity.common));
       break;
     }
+    case ExtendedReading::ArcAlignedText:
+      entity.payload = KESTRAND_TRY(read_arc_aligned_text_payload(stream, entity.common));
+      break;
+    case ExtendedReading::RText: entity.payload = KESTRAND_TRY(read_rtext_payload(stream, entity.common)); break;
+    case ExtendedReading::PositionMarker:
+      entity.payload = KESTRAND_TRY(read_position_marker_payload(stream, entity.common));
+      break;
+    case ExtendedReading::PointCloud:
+      entity.payload = KESTRAND_TRY(read_point_cloud_payload(stream, entity.common));
+      break;
+    case ExtendedReading::PointCloudEx:
+      entity.payload = KESTRAND_TRY(read_point_cloud_ex_payload(stream, entity.common));
+      break;
+    case ExtendedReading::AngularConstraint:
+      entity.payload = KESTRAND_TRY(read_angular_constraint_entity(stream, entity.common));
+      break;
+    // These two read the whole record themselves.
+    case ExtendedReading::ProxyEntity: return std::optional<ExtendedEntity>(KESTRAND_TRY(read_proxy_entity_data(stream)));
+    case ExtendedReading::LayoutPrintConfig:
+      return std::optional<ExtendedEntity>(KESTRAND_TRY(read_layout_print_config(stream)));
     case ExtendedReading::CoordinationModel: {
       ExtendedCoordinationModel model;
       std::size_t values = 0;

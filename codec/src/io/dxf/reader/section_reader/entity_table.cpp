@@ -110,6 +110,7 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"DWFUNDERLAY", &read_underlay},
       {"DGNUNDERLAY", &read_underlay},
       {"SHAPE", &read_as_entity<Shape, read_shape_entity>},
+      {"OLE2FRAME", &read_as_entity<Ole2Frame, read_ole2frame_entity>},
       {"TABLE", &read_as_entity<TableEntity, read_table_entity>},
       {"ACAD_TABLE", &read_as_entity<TableEntity, read_table_entity>},
       {"MLEADER", &read_as_entity<MultiLeader, read_multileader_entity>},
@@ -139,6 +140,17 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
       {"ENDREP", &read_extended},
       {"LOAD", &read_extended},
       {"JUMP", &read_extended},
+      {"RTEXT", &read_extended},
+      {"ARCALIGNEDTEXT", &read_extended},
+      {"POSITIONMARKER", &read_extended},
+      {"GEOPOSITIONMARKER", &read_extended},
+      {"POINTCLOUD", &read_extended},
+      {"POINTCLOUDEX", &read_extended},
+      {"ACDBPOINTCLOUD", &read_extended},
+      {"ACDBPOINTCLOUDEX", &read_extended},
+      {"ACAD_PROXY_ENTITY", &read_extended},
+      {"LAYOUTPRINTCONFIG", &read_extended},
+      {"BLOCKANGULARCONSTRAINTPARAMETERENTITY", &read_extended},
   };
   return readers;
 }
