@@ -208,3 +208,94 @@ TEST(ExtendedEntityWriter, KindsWithoutARecord) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(ExtendedEntityWriter, PointCloudsComeBack) {
+  for (DwgVersion version : kExtendedReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    add_extended_class(document, "ACDBPOINTCLOUD", "AcDbPointCloud");
+    add_extended_class(document, "ACDBPOINTCLOUDEX", "AcDbPointCloudEx");
+    const bool modern = version_at_least(version, DwgVersion::AC1027);
+    for (bool with_names : {true, false}) {
+      ExtendedPointCloud cloud;
+      cloud.values = {2, 7};
+      cloud.location = {1, 2, 3};
+      cloud.name = "scan";
+      if (with_names) cloud.names_2 = {"a.pcg", "b.pcg"};
+      cloud.extents_min = {-1, -1, -1};
+      cloud.extents_max = {4, 5, 6};
+      cloud.value_92 = 123456789012ull;
+      cloud.name_3 = "index";
+      cloud.axis_y = {0, 0, 1};
+      cloud.handle_330 = 0x71;
+      cloud.handle_360 = 0x72;
+      cloud.reals = {0.5, 1.5, 2.5, 3.5};
+      cloud.flag_290 = true;
+      ExtendedEntity entity;
+      entity.payload = cloud;
+      const ExtendedPointCloud back =
+          extended_payload_of<ExtendedPointCloud>(extended_read_back(document, entity, version));
+      EXPECT_EQ(back.name, "scan");
+      EXPECT_EQ(back.location, cloud.location);
+      EXPECT_EQ(back.names_2, cloud.names_2);
+      // File names end the record; without them the extents and frame follow,
+      // and from AC1027 the handles and values.
+      EXPECT_EQ(back.extents_max, with_names ? Vector3{} : cloud.extents_max);
+      EXPECT_EQ(back.value_92, with_names ? 0u : cloud.value_92);
+      EXPECT_EQ(back.name_3, with_names ? "" : "index");
+      EXPECT_EQ(back.axis_y, with_names ? Vector3{0, 1, 0} : cloud.axis_y);
+      const bool tail = modern && !with_names;
+      EXPECT_EQ(back.handle_330, tail ? 0x71u : 0u);
+      EXPECT_EQ(back.handle_360, tail ? 0x72u : 0u);
+      EXPECT_EQ(back.reals[3], tail ? 3.5 : 0.0);
+      EXPECT_EQ(back.values[1], tail ? 7 : 0);
+      EXPECT_EQ(back.flag_290, tail);
+    }
+    ExtendedPointCloudEx ex;
+    ex.name = "ex";
+    ex.names = {"n1"};
+    ex.values_93 = {5, 6};
+    ex.texts = {"t1", "t2", "t3"};
+    PointCloudCropRegion crop;
+    crop.points = {{1, 1, 0}, {2, 2, 0}};
+    crop.point_13 = {0, 0, 1};
+    crop.value_280 = 3;
+    crop.flags = {true, false};
+    ex.crop_regions = {crop};
+    ex.extents_min = {1, 2, 3};
+    ex.location = {7, 8, 9};
+    ex.handle_340 = 0x81;
+    ex.handle_360 = 0x82;
+    ex.reals = {0.25, 0.75};
+    ex.ints = {11, 12};
+    ex.shorts = {1, 2, 3, 4};
+    ex.flags = {true, false, true, false, true, true};
+    ExtendedEntity entity;
+    entity.payload = ex;
+    const ExtendedPointCloudEx back =
+        extended_payload_of<ExtendedPointCloudEx>(extended_read_back(document, entity, version));
+    EXPECT_EQ(back.name, "ex");
+    EXPECT_EQ(back.names, ex.names);
+    EXPECT_EQ(back.values_93, ex.values_93);
+    EXPECT_EQ(back.texts, ex.texts);
+    ASSERT_EQ(back.crop_regions.size(), 1u);
+    EXPECT_EQ(back.crop_regions[0].points, crop.points);
+    EXPECT_EQ(back.crop_regions[0].point_13, crop.point_13);
+    EXPECT_EQ(back.crop_regions[0].value_280, 3);
+    EXPECT_EQ(back.crop_regions[0].flags, crop.flags);
+    EXPECT_EQ(back.extents_min, ex.extents_min);
+    EXPECT_EQ(back.location, ex.location);
+    EXPECT_EQ(back.handle_340, 0x81u);
+    EXPECT_EQ(back.handle_360, 0x82u);
+    EXPECT_EQ(back.reals, ex.reals);
+    EXPECT_EQ(back.ints, ex.ints);
+    EXPECT_EQ(back.shorts, ex.shorts);
+    EXPECT_EQ(back.flags, ex.flags);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

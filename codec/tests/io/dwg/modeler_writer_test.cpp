@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/embedded_entity.h"
 #include "io/dwg/object_writer_readback.h"
 #include "support/acis_model.h"
 #include "support/acis_sab.h"
@@ -242,6 +244,49 @@ TEST(ModelerWriter, SampleSolidsComeBack) {
       EXPECT_GT(queued, 0u);
     }
   }
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(ModelerWriter, EmbeddedRegionIsItsModelerDataAlone) {
+  const AcisModel model = parsed_sat(kModelerSat);
+  const std::vector<std::uint8_t> sab = write_sab(model);
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                             DwgVersion::AC1032}) {
+    for (bool binary : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << release_name(version) << (binary ? " SAB" : " SAT"));
+      Region region;
+      if (binary) {
+        region.acis.is_binary = true;
+        region.acis.version = 2;
+        region.acis.sab_data = sab;
+      } else {
+        region.acis.sat_text = sat_text_body(kModelerSat);
+      }
+      const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(CadEntity(region)), version);
+      ASSERT_TRUE(bits.has_value());
+      EXPECT_EQ(bits->type_code, 37);
+      ASSERT_EQ(bits->bytes.size(), (bits->bit_count + 7) / 8);
+      MergedReader reader(BitReader(make_dwg_bytes(bits->bytes), version), std::nullopt, std::nullopt);
+      reader.main_data_end = static_cast<std::int64_t>(bits->bit_count);
+      reader.main().set_end_limit(static_cast<std::int64_t>(bits->bit_count));
+      const std::optional<ModelerData> data = DwgObjectReader::read_embedded_modeler_payload(
+          reader, dwg_version_class(version), version, static_cast<std::int64_t>(bits->bit_count));
+      ASSERT_TRUE(data.has_value());
+      // SAT becomes SAB from AC1018; before, it stays SAT text.
+      const bool sab_back = binary || version != DwgVersion::AC1015;
+      EXPECT_EQ(data->binary, sab_back);
+      const auto read = sab_back ? parse_sab(data->sab_bytes) : parse_sat(data->sat_text);
+      ASSERT_TRUE(read.ok());
+      EXPECT_EQ(read.value().records.size(), model.records.size());
+    }
+  }
+  // A release the writer does not serve embeds nothing.
+  EXPECT_FALSE(encode_embedded_entity(EmbeddedRecord(CadEntity(Region{})), DwgVersion::Unknown).has_value());
 }
 
 }  // namespace

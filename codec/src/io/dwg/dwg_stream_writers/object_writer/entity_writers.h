@@ -62,6 +62,8 @@ void write_surface_record(DwgObjectWriter& writer, const Surface& surface);
 // The ExtendedEntity kinds with a record writer, and the writer; other kinds
 // write nothing.
 bool extended_entity_is_written(const ExtendedEntity& entity);
+void write_point_cloud_body(DwgObjectWriter& writer, const ExtendedPointCloud& cloud);
+void write_point_cloud_ex_body(DwgObjectWriter& writer, const ExtendedPointCloudEx& cloud);
 void write_extended_entity(DwgObjectWriter& writer, const ExtendedEntity& entity);
 
 // The multileader context data, in the MULTILEADER entity (entity_form) or

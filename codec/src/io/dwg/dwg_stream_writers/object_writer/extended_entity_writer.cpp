@@ -1,5 +1,5 @@
 // The class-based entities the codec keeps as ExtendedEntity: cameras,
-// section objects, arc-aligned and remote text, the old OLE frame, layout
+// section objects, arc-aligned and remote text, point clouds, the old OLE frame, layout
 // print configurations, format entities and the dynamic-block parameter and
 // grip entities, in the order their readers take them.
 #include <charconv>
@@ -115,6 +115,8 @@ bool extended_entity_is_written(const ExtendedEntity& entity) {
     case ExtendedEntity::Kind::SectionObject:
     case ExtendedEntity::Kind::ArcAlignedText:
     case ExtendedEntity::Kind::RText:
+    case ExtendedEntity::Kind::PointCloud:
+    case ExtendedEntity::Kind::PointCloudEx:
     case ExtendedEntity::Kind::OleFrame:
     case ExtendedEntity::Kind::LayoutPrintConfig:
     case ExtendedEntity::Kind::Format: return true;
@@ -146,6 +148,14 @@ void write_extended_entity(DwgObjectWriter& writer, const ExtendedEntity& entity
     case ExtendedEntity::Kind::RText:
       start("RTEXT", 65513);
       write_rtext(writer, std::get<ExtendedRText>(entity.payload));
+      break;
+    case ExtendedEntity::Kind::PointCloud:
+      start("ACDBPOINTCLOUD", 65510);
+      write_point_cloud_body(writer, std::get<ExtendedPointCloud>(entity.payload));
+      break;
+    case ExtendedEntity::Kind::PointCloudEx:
+      start("ACDBPOINTCLOUDEX", 65509);
+      write_point_cloud_ex_body(writer, std::get<ExtendedPointCloudEx>(entity.payload));
       break;
     case ExtendedEntity::Kind::OleFrame:
       write_common_entity_data(writer, 43, common);

@@ -282,6 +282,17 @@ void write_nested_acis_payload(DwgObjectWriter& writer, const AcisData& acis) {
   m.write_bit_long(0);
 }
 
+std::optional<std::pair<std::uint64_t, std::vector<std::uint8_t>>> write_embedded_entity(const CadDocument& document,
+                                                                                       const Region& region) {
+  if (document.version == DwgVersion::Unknown || document.version == DwgVersion::AC1009) return std::nullopt;
+  auto made = new_object_writer(document);
+  if (!made.ok()) return std::nullopt;
+  DwgObjectWriter writer = std::move(made).value();
+  write_modeler_geometry(writer, region.point, region.acis, region.wires, region.silhouettes, true);
+  const std::uint64_t bits = writer.main().bit_position();
+  return std::make_pair(bits, writer.main().to_bytes());
+}
+
 void write_modeler_entity_record(DwgObjectWriter& writer, std::int16_t type_code, const ModelerGeometry& geometry) {
   const bool modern = modeler_from_ac1027(writer);
   writer.has_binary_data = modern && !geometry.acis.is_empty();

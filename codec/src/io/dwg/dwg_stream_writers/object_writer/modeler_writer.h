@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,13 @@ std::vector<std::uint8_t> encode_acis_data(const AcisModel& model, double date);
 std::string acis_date_text(double julian_day);
 // A self-contained ACIS payload field (history payloads, surface profiles).
 void write_nested_acis_payload(DwgObjectWriter& writer, const AcisData& acis);
+
+// The modeler data of a REGION embedded in another record, as a bit string:
+// the bit count (not always whole bytes) and the bytes, the last one partial.
+// `document` is a scratch document of the target release. None when the
+// release is not one the writer serves.
+std::optional<std::pair<std::uint64_t, std::vector<std::uint8_t>>> write_embedded_entity(const CadDocument& document,
+                                                                                       const Region& region);
 
 // 3DSOLID (38), REGION (37) and BODY (39).
 void write_modeler_entity_record(DwgObjectWriter& writer, std::int16_t type_code, const ModelerGeometry& geometry);
