@@ -4,6 +4,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "io/dwg/dwg_stream_writers/object_writer/modeler_writer.h"
 #include "io/dwg/version_class.h"
 
 namespace kestrand {
@@ -180,6 +181,15 @@ std::optional<EmbeddedRecord> read_embedded_bits(MergedReader& reader, std::int1
 std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record, DwgVersion version) {
   if (const auto* raw = std::get_if<EmbeddedRawBits>(&record)) return EmbeddedBits{raw->bytes, raw->bit_count, raw->type_code};
   const CadEntity& entity = std::get<CadEntity>(record);
+  if (const Region* region = entity.get_if<Region>()) {
+    // A REGION carries its modeler data alone, written by the DWG writer
+    // into a scratch document of the release.
+    CadDocument scratch = new_document();
+    scratch.version = version;
+    auto written = write_embedded_entity(scratch, *region);
+    if (!written) return std::nullopt;
+    return EmbeddedBits{std::move(written->second), written->first, 37};
+  }
   const std::optional<std::int32_t> type_code = type_code_of(entity);
   if (!type_code) return std::nullopt;
   BitWriter w(version, CodePage::windows_1252());

@@ -27,7 +27,7 @@ void write_header(RecordBuilder& b) {
   b.write_handle(0x47);
 }
 
-std::optional<SolidHistoryRecord> read(RecordBuilder& b, std::string_view name, MergedReader* keep = nullptr) {
+std::optional<SolidHistoryRecord> read_history_record(RecordBuilder& b, std::string_view name, MergedReader* keep = nullptr) {
   MergedReader r = b.reader();
   std::optional<SolidHistoryRecord> out;
   DwgObjectReader::read_solid_history_object(out, r, name, b.version_class(), b.version());
@@ -43,12 +43,12 @@ TEST(SolidHistoryReader, RootAndUnknownNames) {
   b.main.write_bit_long(5);
   b.main.write_bit(true);
   b.main.write_bit(false);
-  const auto root = read(b, "ACSH_HISTORY_CLASS");
+  const auto root = read_history_record(b, "ACSH_HISTORY_CLASS");
   EXPECT_EQ(std::get<ShHistoryRoot>(*root), (ShHistoryRoot{1, 2, 0x99, 5, true, false}));
 
   for (const char* name : {"acsh_box_class", "ACSH_BOX", "ACSH_BOX_CLASSES", ""}) {
     MergedReader r;
-    EXPECT_FALSE(read(b, name, &r).has_value()) << name;
+    EXPECT_FALSE(read_history_record(b, name, &r).has_value()) << name;
     EXPECT_EQ(r.main().bit_position(), 0);
   }
 }
@@ -61,7 +61,7 @@ TEST(SolidHistoryReader, BoxAndWedgeShareTheirLayout) {
     b.main.write_bit_long(34);
     for (double d : {1.0, 2.0, 3.0}) b.main.write_bit_double(d);
     MergedReader r;
-    const auto out = read(b, name, &r);
+    const auto out = read_history_record(b, name, &r);
     const auto& node = std::get<ShNodeRecord>(*out);
     EXPECT_EQ(node.node_kind, kind);
     EXPECT_EQ(node.header.expression.value, EvalValue{});
@@ -103,7 +103,7 @@ TEST(SolidHistoryReader, SweepOptionWordsBecomeBytes) {
     b.main.write_bit_long(0);  // no sweep profile
     b.main.write_bit_long(0);  // no path profile
     MergedReader r;
-    const auto out = read(b, "ACSH_EXTRUSION_CLASS", &r);
+    const auto out = read_history_record(b, "ACSH_EXTRUSION_CLASS", &r);
     const auto& node = std::get<ShNodeRecord>(*out);
     EXPECT_EQ(node.node_kind, 13);
     const auto& sweep = std::get<HistorySweepBase>(node.body);
@@ -135,7 +135,7 @@ TEST(SolidHistoryReader, LoftProfileLists) {
   b.main.write_bit_long(1000000);  // guide count refused
   b.main.write_bit_long(0);        // the path: nothing
   MergedReader r;
-  const auto out = read(b, "ACSH_LOFT_CLASS", &r);
+  const auto out = read_history_record(b, "ACSH_LOFT_CLASS", &r);
   const auto& loft = std::get<ShLoftBody>(std::get<ShNodeRecord>(*out).body);
   ASSERT_EQ(loft.cross_sections.size(), 1u);
   EXPECT_EQ(loft.cross_sections[0].type_code, 19);
@@ -154,7 +154,7 @@ TEST(SolidHistoryReader, BooleanFilletAndChamferBodies) {
   b.main.write_raw_char(3);
   b.main.write_bit_long(7);
   b.main.write_bit_long(8);
-  auto out = read(b, "ACSH_BOOLEAN_CLASS");
+  auto out = read_history_record(b, "ACSH_BOOLEAN_CLASS");
   EXPECT_EQ(std::get<ShBooleanBody>(std::get<ShNodeRecord>(*out).body), (ShBooleanBody{1, 2, 3, 7, 8}));
 
   RecordBuilder f(DwgVersion::AC1027);
@@ -170,7 +170,7 @@ TEST(SolidHistoryReader, BooleanFilletAndChamferBodies) {
     f.main.write_bit_double(0.5 + list);
   }
   MergedReader r;
-  out = read(f, "ACSH_FILLET_CLASS", &r);
+  out = read_history_record(f, "ACSH_FILLET_CLASS", &r);
   const auto& fillet = std::get<ShFilletBody>(std::get<ShNodeRecord>(*out).body);
   EXPECT_EQ(fillet.items94, (std::vector<std::int32_t>{10, 11}));
   EXPECT_EQ(fillet.values43, (std::vector<double>{2.5}));
@@ -210,7 +210,7 @@ TEST_P(HistoryProfileCases, ReadsTheProfileAndStopsAfterIt) {
   c.write_profile(b);
   b.main.write_bit_short(77);
   MergedReader r;
-  const auto out = read(b, "ACSH_REVOLVE_CLASS", &r);
+  const auto out = read_history_record(b, "ACSH_REVOLVE_CLASS", &r);
   const auto& revolve = std::get<ShRevolveBody>(std::get<ShNodeRecord>(*out).body);
   c.check(revolve.profile);
   EXPECT_EQ(r.read_bit_short(), 77);
@@ -293,7 +293,7 @@ TEST(SolidHistoryReader, BrepNodeReadsModelerData) {
   write_header(b);
   b.main.write_bit(true);  // empty ACIS data
   MergedReader r;
-  const auto out = read(b, "ACSH_BREP_CLASS", &r);
+  const auto out = read_history_record(b, "ACSH_BREP_CLASS", &r);
   ASSERT_TRUE(out.has_value());
   const auto& brep = std::get<ShBrepBody>(std::get<ShNodeRecord>(*out).body);
   EXPECT_TRUE(brep.modeler.acis_empty);
@@ -305,7 +305,7 @@ TEST(SolidHistoryReader, TruncatedProfileLeavesTheErrorInTheStream) {
   b.main.write_bit_long(19);
   b.main.write_bit_long(5000);  // more entity bits than the record holds
   MergedReader r;
-  const auto out = read(b, "ACSH_REVOLVE_CLASS", &r);
+  const auto out = read_history_record(b, "ACSH_REVOLVE_CLASS", &r);
   const auto& revolve = std::get<ShRevolveBody>(std::get<ShNodeRecord>(*out).body);
   EXPECT_EQ(revolve.profile, std::nullopt);
   EXPECT_TRUE(r.first_stream_error().has_value());

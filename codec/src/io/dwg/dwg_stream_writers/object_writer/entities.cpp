@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
+#include "io/dwg/dwg_stream_writers/object_writer/acad_table_writer.h"
+#include "io/dwg/dwg_stream_writers/object_writer/modeler_writer.h"
 #include "geometry/explode_primitives.h"
 #include "vorn/base/text.h"
 
@@ -379,6 +381,7 @@ void write_helix_record(DwgObjectWriter& writer, const Helix& helix) {
 
 bool entity_record_is_written(const DwgObjectWriter& writer, const CadEntity& entity) {
   if (entity.common().raw_record && may_copy_source_record(writer, entity)) return true;
+  if (const ExtendedEntity* extended = entity.get_if<ExtendedEntity>()) return extended_entity_is_written(*extended);
   switch (entity.kind()) {
     case EntityKind::Point:
     case EntityKind::Line:
@@ -415,7 +418,15 @@ bool entity_record_is_written(const DwgObjectWriter& writer, const CadEntity& en
     case EntityKind::RasterImage:
     case EntityKind::Wipeout:
     case EntityKind::Underlay:
-    case EntityKind::Light: return true;
+    case EntityKind::Light:
+    case EntityKind::TableEntity:
+    case EntityKind::Solid3D:
+    case EntityKind::Region:
+    case EntityKind::Body:
+    case EntityKind::Ole2Frame:
+    case EntityKind::DrawingView:
+    case EntityKind::SectionLine:
+    case EntityKind::Surface: return true;
     default: return false;
   }
 }
@@ -474,6 +485,15 @@ void write_entity_record(DwgObjectWriter& writer, const CadEntity& entity) {
     case EntityKind::Wipeout: return write_wipeout_record(writer, *entity.get_if<Wipeout>());
     case EntityKind::Underlay: return write_underlay_record(writer, *entity.get_if<Underlay>());
     case EntityKind::Light: return write_light_record(writer, *entity.get_if<Light>());
+    case EntityKind::TableEntity: return write_acad_table(writer, *entity.get_if<TableEntity>());
+    case EntityKind::Solid3D: return write_modeler_entity_record(writer, 38, *entity.get_if<Solid3D>());
+    case EntityKind::Region: return write_modeler_entity_record(writer, 37, *entity.get_if<Region>());
+    case EntityKind::Body: return write_modeler_entity_record(writer, 39, *entity.get_if<Body>());
+    case EntityKind::Ole2Frame: return write_ole2frame_record(writer, *entity.get_if<Ole2Frame>());
+    case EntityKind::DrawingView: return write_drawing_view_record(writer, *entity.get_if<DrawingView>());
+    case EntityKind::SectionLine: return write_section_line_record(writer, *entity.get_if<SectionLine>());
+    case EntityKind::Surface: return write_surface_record(writer, *entity.get_if<Surface>());
+    case EntityKind::ExtendedEntity: return write_extended_entity(writer, *entity.get_if<ExtendedEntity>());
     default: write_other_entity_record(writer, entity); return;
   }
 }

@@ -55,6 +55,16 @@ void write_image_record(DwgObjectWriter& writer, const RasterImage& image);
 void write_wipeout_record(DwgObjectWriter& writer, const Wipeout& wipeout);
 void write_underlay_record(DwgObjectWriter& writer, const Underlay& underlay);
 void write_light_record(DwgObjectWriter& writer, const Light& light);
+void write_ole2frame_record(DwgObjectWriter& writer, const Ole2Frame& frame);
+void write_drawing_view_record(DwgObjectWriter& writer, const DrawingView& view);
+void write_section_line_record(DwgObjectWriter& writer, const SectionLine& line);
+void write_surface_record(DwgObjectWriter& writer, const Surface& surface);
+// The ExtendedEntity kinds with a record writer, and the writer; other kinds
+// write nothing.
+bool extended_entity_is_written(const ExtendedEntity& entity);
+void write_point_cloud_body(DwgObjectWriter& writer, const ExtendedPointCloud& cloud);
+void write_point_cloud_ex_body(DwgObjectWriter& writer, const ExtendedPointCloudEx& cloud);
+void write_extended_entity(DwgObjectWriter& writer, const ExtendedEntity& entity);
 
 // The multileader context data, in the MULTILEADER entity (entity_form) or
 // in the multileader object-context data.

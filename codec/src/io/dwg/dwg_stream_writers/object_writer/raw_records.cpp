@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "io/dwg/dwg_stream_writers/object_writer/placeholder_queue_modeler_data.h"
+#include "io/dwg/dwg_stream_writers/object_writer/modeler_writer.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {

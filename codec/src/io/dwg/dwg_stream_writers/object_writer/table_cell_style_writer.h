@@ -1,7 +1,9 @@
 // The cell-style block that table styles, cell style maps and table content
-// share, and the typed cell values of table records.
+// share, the typed cell values of table records and the table content.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/style_bodies.h"
@@ -27,5 +29,20 @@ void write_table_cell_value(DwgObjectWriter& writer, const CellValue& value, boo
 // A value's string, always in the main stream: code-page bytes with a
 // terminating zero before AC1021, UTF-16 with a zero unit from AC1021.
 void write_cell_value_string(DwgObjectWriter& writer, std::string_view text);
+
+// The stored text-style handle when set and non-zero, else the handle of the
+// text style of that name (ignoring case), else 0.
+std::uint64_t table_text_style_handle(const DwgObjectWriter& writer, std::optional<std::uint64_t> handle,
+                                      std::string_view name);
+
+// A table content's format record as a cell-style block: the four side
+// borders whose edge bit is present, then the further borders.
+TableCellStyle cell_style_of_format(const DwgObjectWriter& writer, const TableFormatRecord& format);
+
+// The table content: columns, rows with their cells and contents, field
+// handles, the table's own format, merged ranges and the table style. The
+// suppressed flags decide the row style ids when every row's id is 0.
+void write_table_content(DwgObjectWriter& writer, const TableContentData& content, bool title_suppressed,
+                         bool header_suppressed);
 
 }  // namespace kestrand

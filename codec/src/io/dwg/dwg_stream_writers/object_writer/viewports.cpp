@@ -5,6 +5,7 @@
 #include <array>
 
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
+#include "support/viewport_xdata.h"
 
 namespace kestrand {
 
@@ -104,8 +105,36 @@ void write_underlay_record(DwgObjectWriter& writer, const Underlay& underlay) {
   finish_object_record(writer, underlay.common.handle);
 }
 
+namespace {
+
+// The common data an R13/R14 viewport is written with: its settings rebuilt
+// as the "ACAD" MVIEW record, which replaces any stored "ACAD" bytes.
+CadEntityCommon legacy_viewport_common(const DwgObjectWriter& writer, const Viewport& viewport) {
+  const CadDocument& document = *writer.document;
+  std::vector<LayerTableEntry> layers;
+  layers.reserve(document.layers.size());
+  for (const auto& [key, layer] : document.layers) layers.push_back({layer.handle, layer.name});
+  CadEntityCommon common = viewport.common;
+  common.extended_data.set_app(build_legacy_viewport_xdata(viewport, layers));
+  if (const AppIdRecord* acad = document.app_ids.get("ACAD")) {
+    auto& raw = common.extended_data.raw_blocks;
+    RareVector<RawExtendedDataBlock> kept;
+    for (const RawExtendedDataBlock& block : raw) {
+      if (block.application_handle != acad->handle) kept.push_back(block);
+    }
+    raw = std::move(kept);
+  }
+  return common;
+}
+
+}  // namespace
+
 void write_viewport_record(DwgObjectWriter& writer, const Viewport& viewport) {
-  write_common_entity_data(writer, 34, viewport.common);
+  if (writer.version_class <= 1) {
+    write_common_entity_data(writer, 34, legacy_viewport_common(writer, viewport));
+  } else {
+    write_common_entity_data(writer, 34, viewport.common);
+  }
   BitWriter& m = writer.main();
   BitWriter& h = writer.handles();
   m.write_bd_point(viewport.center.x, viewport.center.y, viewport.center.z);

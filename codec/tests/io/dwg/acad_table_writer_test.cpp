@@ -1,0 +1,551 @@
+// The DWG writer's table records: typed cell values byte for byte, the
+// cell-style block and the table content read back by the table readers, and
+// ACAD_TABLE entities written for every record form and read back whole.
+#include "io/dwg/dwg_stream_writers/object_writer/acad_table_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_writers/object_writer/table_cell_style_writer.h"
+#include "io/dwg/object_writer_readback.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+struct TableWriterFixture {
+  explicit TableWriterFixture(DwgVersion version) {
+    document = new_document();
+    document.version = version;
+    auto made = new_object_writer(document);
+    EXPECT_TRUE(made.ok());
+    writer.emplace(std::move(made).value());
+  }
+
+  // The record's three streams as the readers take them.
+  MergedReader reader() {
+    const DwgVersion version = document.version;
+    MergedWriter& s = writer->streams;
+    BitReader main(make_dwg_bytes(s.main.to_bytes()), version);
+    main.set_end_limit(static_cast<std::int64_t>(s.main.bit_position()));
+    std::optional<BitReader> text;
+    if (s.merged) text = BitReader(make_dwg_bytes(s.text.to_bytes()), version);
+    return MergedReader(std::move(main), std::move(text), BitReader(make_dwg_bytes(s.handles.to_bytes()), version));
+  }
+
+  CadDocument document;
+  std::optional<DwgObjectWriter> writer;
+};
+
+std::string stream_error(const MergedReader& reader) {
+  const auto error = reader.first_stream_error();
+  return error ? error->text() : std::string();
+}
+
+CellValue value_of_kind(std::uint32_t kind) {
+  CellValue value;
+  value.raw_data_type = kind;
+  value.data_kind = static_cast<std::uint16_t>(kind);
+  return value;
+}
+
+TEST(TableCellValueWriter, BytesByTypeAndRelease) {
+  using Build = std::function<void(BitWriter& main, BitWriter& text)>;
+  struct Case {
+    const char* name;
+    DwgVersion version;
+    CellValue value;
+    bool general_allowed;
+    Build expected;
+  };
+  const auto number = [](std::uint32_t kind, double n) {
+    CellValue value = value_of_kind(kind);
+    value.number = n;
+    return value;
+  };
+  const auto text = [](std::uint32_t kind, std::string s) {
+    CellValue value = value_of_kind(kind);
+    value.text = std::move(s);
+    return value;
+  };
+  CellValue empty_flagged = number(2, 1.5);
+  empty_flagged.flags = 1;
+  empty_flagged.format = "%lu2";
+  empty_flagged.value_text = "1.50";
+  CellValue unit_12 = number(2, 2.0);
+  unit_12.raw_unit_type = 12;
+  unit_12.format = "f";
+  unit_12.value_text = "not written";
+  CellValue own_2_raw_0 = number(2, 0.5);
+  own_2_raw_0.raw_data_type = 0;
+  CellValue own_0_raw_6 = number(0, 9.0);
+  own_0_raw_6.raw_data_type = 6;
+  CellValue point_2d = value_of_kind(16);
+  point_2d.point = {1.5, -2.0, 0.0};
+  CellValue point_2d_sized = point_2d;
+  point_2d_sized.data_size = 16;
+  CellValue handle = value_of_kind(64);
+  handle.object_handle = 0x2A;
+
+  const Case cases[] = {
+      {"long 3.7", DwgVersion::AC1015, number(1, 3.7), false,
+       [](BitWriter& m, BitWriter&) { m.write_bit_long(1), m.write_bit_long(3); }},
+      {"long -2.5", DwgVersion::AC1015, number(1, -2.5), false,
+       [](BitWriter& m, BitWriter&) { m.write_bit_long(1), m.write_bit_long(-2); }},
+      {"long 1e12", DwgVersion::AC1015, number(1, 1e12), false,
+       [](BitWriter& m, BitWriter&) { m.write_bit_long(1), m.write_bit_long(2147483647); }},
+      {"long NaN", DwgVersion::AC1015, number(1, std::nan("")), false,
+       [](BitWriter& m, BitWriter&) { m.write_bit_long(1), m.write_bit_long(0); }},
+      {"string before AC1021", DwgVersion::AC1015, text(4, "abc"), false,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_long(4);
+         m.write_bit_long(4);
+         for (std::uint8_t b : {0x61, 0x62, 0x63, 0x00}) m.write_raw_char(b);
+       }},
+      {"string from AC1021", DwgVersion::AC1021, text(4, "abc"), true,
+       [](BitWriter& m, BitWriter& t) {
+         m.write_bit_long(0);
+         m.write_bit_long(4);
+         m.write_bit_long(8);
+         for (std::uint8_t b : {0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x00, 0x00}) m.write_raw_char(b);
+         m.write_bit_long(0);
+         t.write_variable_text("");
+         t.write_variable_text("");
+       }},
+      {"empty string before AC1021", DwgVersion::AC1018, text(4, ""), false,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_long(4);
+         m.write_bit_long(1);
+         m.write_raw_char(0);
+       }},
+      {"empty string from AC1021", DwgVersion::AC1032, text(4, ""), true,
+       [](BitWriter& m, BitWriter& t) {
+         m.write_bit_long(0);
+         m.write_bit_long(4);
+         m.write_bit_long(2);
+         m.write_raw_char(0);
+         m.write_raw_char(0);
+         m.write_bit_long(0);
+         t.write_variable_text("");
+         t.write_variable_text("");
+       }},
+      {"no data flag", DwgVersion::AC1024, empty_flagged, true,
+       [](BitWriter& m, BitWriter& t) {
+         m.write_bit_long(1);
+         m.write_bit_long(2);
+         m.write_bit_long(0);
+         t.write_variable_text("%lu2");
+         t.write_variable_text("1.50");
+       }},
+      {"unit 12 leaves out the value string", DwgVersion::AC1021, unit_12, true,
+       [](BitWriter& m, BitWriter& t) {
+         m.write_bit_long(0);
+         m.write_bit_long(2);
+         m.write_bit_double(2.0);
+         m.write_bit_long(12);
+         t.write_variable_text("f");
+       }},
+      {"date kind 128", DwgVersion::AC1015, value_of_kind(128), false,
+       [](BitWriter& m, BitWriter&) { m.write_bit_long(128); }},
+      {"result kind 256", DwgVersion::AC1015, value_of_kind(256), false,
+       [](BitWriter& m, BitWriter&) { m.write_bit_long(256); }},
+      {"general before AC1021", DwgVersion::AC1015, number(512, 7.0), false,
+       [](BitWriter& m, BitWriter&) { m.write_bit_long(0), m.write_bit_long(7); }},
+      {"own kind 2 with raw type 0", DwgVersion::AC1015, own_2_raw_0, false,
+       [](BitWriter& m, BitWriter&) { m.write_bit_long(2), m.write_bit_double(0.5); }},
+      {"own kind 0 with raw type 6", DwgVersion::AC1015, own_0_raw_6, false,
+       [](BitWriter& m, BitWriter&) { m.write_bit_long(6); }},
+      {"2D point without stored size", DwgVersion::AC1015, point_2d, false,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_long(16);
+         m.write_bit_long(16);
+         m.write_raw_double(1.5);
+         m.write_raw_double(-2.0);
+       }},
+      {"2D point with stored size 16", DwgVersion::AC1015, point_2d_sized, false,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_long(16);
+         m.write_bit_long(16);
+         m.write_raw_double(1.5);
+         m.write_raw_double(-2.0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableWriterFixture fixture(c.version);
+    DwgObjectWriter& writer = *fixture.writer;
+    write_table_cell_value(writer, c.value, c.general_allowed);
+    MergedWriter expected(writer.version_class, c.version, writer.code_page);
+    c.expected(expected.main, expected.text);
+    EXPECT_EQ(writer.streams.main.bit_position(), expected.main.bit_position());
+    EXPECT_EQ(writer.streams.main.to_bytes(), expected.main.to_bytes());
+    EXPECT_EQ(writer.streams.text.to_bytes(), expected.text.to_bytes());
+    EXPECT_EQ(writer.streams.handles.bit_position(), 0u);
+  }
+  // A handle value goes to the handle stream as a soft pointer.
+  TableWriterFixture fixture(DwgVersion::AC1015);
+  write_table_cell_value(*fixture.writer, handle, false);
+  MergedReader reader = fixture.reader();
+  const CellValue back = DwgObjectReader::read_table_content_data(reader, 2, false);
+  EXPECT_EQ(stream_error(reader), "");
+  EXPECT_EQ(back.object_handle, std::optional<std::uint64_t>(0x2A));
+}
+
+TableCellStyleBorder style_border(std::uint32_t edge, LineWeight weight, bool visible) {
+  TableCellStyleBorder border;
+  border.edge_flags = edge;
+  border.line_weight = weight;
+  border.visible = visible;
+  border.color = CadColor::index(3);
+  border.overrides = 0x7;
+  border.border_type = edge == 8 ? 2 : 1;
+  border.spacing = edge == 8 ? 0.25 : 0.0;
+  border.line_type = edge == 1 ? 0x44 : 0;
+  return border;
+}
+
+TEST(TableCellStyleWriter, BlockReadsBackThroughBothReaders) {
+  TableCellStyle style;
+  style.style_type = 3;
+  style.data_flags = 1;
+  style.property_overrides = 0x12;
+  style.merge_flags = 0x8000;
+  style.background_color = CadColor::index(9);
+  style.content_layout_flags = 2;
+  style.value_data_type = 4;
+  style.value_format = "%lu2";
+  style.rotation = 0.5;
+  style.alignment = 7;
+  style.content_color = CadColor::rgb(10, 20, 30);
+  style.text_style = 0x31;
+  style.text_height = 0.3;
+  style.margin_overrides = 1;
+  style.margins = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+  style.borders = {style_border(1, LineWeight::of(25), true), style_border(8, LineWeight::by_layer(), false),
+                   style_border(16, LineWeight::by_default(), true)};
+  style.id = 101;
+  style.class_id = 2;
+  style.name = "Cell";
+
+  for (DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    {
+      TableWriterFixture fixture(version);
+      write_table_cell_style(*fixture.writer, style);
+      MergedReader reader = fixture.reader();
+      EXPECT_EQ(DwgObjectReader::read_table_cell_style(reader), style);
+      EXPECT_EQ(stream_error(reader), "");
+    }
+    {
+      // The format part alone, as table content holds it: the top and left
+      // borders and the further border of edge 16.
+      TableWriterFixture fixture(version);
+      write_table_cell_style_format(*fixture.writer, style);
+      MergedReader reader = fixture.reader();
+      const std::optional<TableFormatRecord> format = DwgObjectReader::read_table_format(reader);
+      EXPECT_EQ(stream_error(reader), "");
+      ASSERT_TRUE(format.has_value());
+      EXPECT_EQ(format->edges_present, 1u | 8u | 16u);
+      EXPECT_EQ(format->top_border.line_weight, 25);
+      EXPECT_FALSE(format->top_border.invisible);
+      EXPECT_EQ(format->top_border.line_type, std::optional<std::uint64_t>(0x44));
+      EXPECT_TRUE(format->left_border.invisible);
+      EXPECT_EQ(format->left_border.border_type, 2u);
+      EXPECT_DOUBLE_EQ(format->left_border.double_line_spacing, 0.25);
+      ASSERT_EQ(format->extra_borders.size(), 1u);
+      EXPECT_EQ(format->extra_borders[0].edge, 16u);
+      EXPECT_EQ(format->extra_borders[0].format.line_weight_kind, 2u);
+      EXPECT_DOUBLE_EQ(format->bottom_margin, 0.3);
+      EXPECT_EQ(format->text_style, std::optional<std::uint64_t>(0x31));
+      EXPECT_EQ(format->content_color, CadColor::rgb(10, 20, 30));
+    }
+  }
+  // More borders than the readers keep are cut to six; no style is BL 0, BS 0.
+  TableCellStyle many = style;
+  many.borders.assign(8, style_border(2, LineWeight::of(13), true));
+  TableWriterFixture fixture(DwgVersion::AC1024);
+  write_table_cell_style(*fixture.writer, many);
+  TableCellStyle none;
+  none.data_flags = 0;
+  write_table_cell_style_format(*fixture.writer, none);
+  MergedReader reader = fixture.reader();
+  const TableCellStyle back = DwgObjectReader::read_table_cell_style(reader);
+  EXPECT_EQ(back.borders.size(), TableCellStyle::kMaxBorders);
+  EXPECT_EQ(back.dropped_borders, 0u);
+  EXPECT_EQ(back.name, "Cell");
+  EXPECT_EQ(DwgObjectReader::read_table_format(reader), std::nullopt);
+  EXPECT_EQ(stream_error(reader), "");
+  EXPECT_EQ(reader.main().bit_position(), static_cast<std::int64_t>(fixture.writer->streams.main.bit_position()));
+}
+
+CellContentGeometry geometry_record(double x) {
+  CellContentGeometry geometry;
+  geometry.first = {x, 1, 2};
+  geometry.second = {3, 4, x};
+  geometry.values = {5, 6, 7, 8};
+  geometry.word = 9;
+  return geometry;
+}
+
+TEST(TableContentWriter, ContentReadsBackWithDerivedRowStyles) {
+  struct Case {
+    bool title_suppressed;
+    bool header_suppressed;
+    std::vector<std::int32_t> stored;
+    std::vector<std::int32_t> written;
+  };
+  const Case cases[] = {
+      {false, false, {0, 0, 0}, {1, 2, 3}}, {true, false, {0, 0, 0}, {2, 3, 3}},
+      {false, true, {0, 0, 0}, {1, 3, 3}},  {true, true, {0, 0, 0}, {3, 3, 3}},
+      {true, true, {0, 5, 0}, {0, 5, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.title_suppressed << c.header_suppressed << c.stored[1]);
+    TableWriterFixture fixture(DwgVersion::AC1024);
+    const std::uint64_t standard = fixture.document.text_styles.get("Standard")->handle;
+    TableContentData content;
+    content.name = "Content";
+    content.description = "About";
+    TableContentColumn column;
+    column.name = "A";
+    column.width = 2.5;
+    column.custom_items.push_back({"key", value_of_kind(2)});
+    content.columns.push_back(column);
+    for (std::int32_t id : c.stored) {
+      TableContentRow row;
+      row.style_id = id;
+      row.height = 0.75;
+      content.rows.push_back(row);
+    }
+    TableContentCell& cell = content.rows[0].cells.emplace_back();
+    cell.state_flags = 4;
+    cell.tooltip = "tip";
+    cell.has_linked_data = true;
+    cell.data_link = 0x70;
+    cell.link_rows = 2;
+    TableCellContentData value_content;
+    value_content.content_type = 1;
+    value_content.value = value_of_kind(4);
+    value_content.value.text = "Hello";
+    value_content.geometry = geometry_record(1);
+    TableCellContentData block_content;
+    block_content.content_type = 4;
+    block_content.block_record = 0x60;
+    block_content.attributes.push_back({0x61, "attr", 3});
+    block_content.format.text_style_name = "standard";
+    block_content.geometry = geometry_record(2);
+    cell.contents = {value_content, block_content};
+    TableCellContentData field_content;
+    field_content.content_type = 2;
+    field_content.field = 0x62;
+    field_content.format.value_format = "%tc1";
+    content.rows[1].cells.push_back({});
+    content.rows[1].cells[0].contents.push_back(field_content);
+    content.object_handles = {0x62};
+    content.merged_ranges.push_back({0, 0, 1, 0});
+    content.table_style = 0x50;
+
+    write_table_content(*fixture.writer, content, c.title_suppressed, c.header_suppressed);
+    MergedReader reader = fixture.reader();
+    const TableContentData back = DwgObjectReader::read_table_content(reader, 5);
+    EXPECT_EQ(stream_error(reader), "");
+    ASSERT_EQ(back.rows.size(), 3u);
+    for (std::size_t r = 0; r < 3; ++r) EXPECT_EQ(back.rows[r].style_id, c.written[r]) << r;
+    EXPECT_EQ(back.name, "Content");
+    EXPECT_EQ(back.description, "About");
+    ASSERT_EQ(back.columns.size(), 1u);
+    EXPECT_EQ(back.columns[0].custom_items, column.custom_items);
+    EXPECT_EQ(back.columns[0].format, std::nullopt);
+    ASSERT_EQ(back.rows[0].cells.size(), 1u);
+    const TableContentCell& read = back.rows[0].cells[0];
+    EXPECT_EQ(read.tooltip, "tip");
+    EXPECT_EQ(read.data_link, std::optional<std::uint64_t>(0x70));
+    EXPECT_EQ(read.link_rows, 2);
+    ASSERT_EQ(read.contents.size(), 2u);
+    EXPECT_EQ(read.contents[0].value.text, "Hello");
+    // A default format with no format string is left out and reads as the defaults.
+    EXPECT_EQ(read.contents[0].format, ContentFormat{});
+    EXPECT_EQ(read.contents[1].block_record, std::optional<std::uint64_t>(0x60));
+    EXPECT_EQ(read.contents[1].attributes, block_content.attributes);
+    EXPECT_EQ(read.contents[1].format.text_style, std::optional<std::uint64_t>(standard));
+    // The cell's geometry comes from its contents.
+    EXPECT_EQ(read.geometry, (std::vector<CellContentGeometry>{geometry_record(1), geometry_record(2)}));
+    ASSERT_EQ(back.rows[1].cells.size(), 1u);
+    EXPECT_EQ(back.rows[1].cells[0].contents.at(0).field, std::optional<std::uint64_t>(0x62));
+    EXPECT_EQ(back.rows[1].cells[0].contents.at(0).format.value_format, "%tc1");
+    EXPECT_TRUE(back.rows[1].cells[0].geometry.empty());
+    EXPECT_EQ(back.object_handles, content.object_handles);
+    EXPECT_EQ(back.merged_ranges, content.merged_ranges);
+    EXPECT_EQ(back.table_style, 0x50u);
+  }
+}
+
+// -- ACAD_TABLE records ---------------------------------------------------------------
+
+TableCell legacy_text_cell(const std::string& text) {
+  TableCell cell;
+  CellContent content;
+  content.value.data_type = 4;
+  content.value.text = text;
+  content.text_height = 0.18;
+  cell.contents.push_back(content);
+  cell.text = text;
+  return cell;
+}
+
+TEST(AcadTableWriter, EveryRecordFormReadsBack) {
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                             DwgVersion::AC1027, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const bool legacy = dwg_version_class(version) <= 4;
+    CadDocument document = new_document();
+    BlockRecord table_block = BlockRecord::named("*T1");
+    table_block.handle = document.take_handle();
+    table_block.block_entity = document.take_handle();
+    table_block.end_block_entity = document.take_handle();
+    const std::uint64_t table_block_handle = table_block.handle;
+    ASSERT_TRUE(document.block_records.add(std::move(table_block)).ok());
+
+    TableEntity table = TableEntity::make(Vector3{1, 2, 0}, 2, 2);
+    table.block_name = "*t1";
+    table.columns[0].size = 3.0;
+    table.columns[1].size = 4.5;
+    table.rows[0].size = 0.8;
+    table.rows[1].size = 1.2;
+    table.rows[0].cells[0] = legacy_text_cell("Hello");
+    table.rows[0].cells[1] = TableCell{};
+    table.rows[0].cells[1].contents.clear();
+    TableCell& block = table.rows[1].cells[0];
+    block = TableCell{};
+    block.cell_type = 2;
+    block.block_handle = table_block_handle;
+    block.block_scale = 2.0;
+    block.attributes.push_back({0x61, 4, "val"});
+    CellContent block_content;
+    block_content.has_block_reference = 1;
+    block.contents.push_back(block_content);
+    TableCell& styled = table.rows[1].cells[1];
+    styled = legacy_text_cell("Styled");
+    styled.override_flags = 0x1 | 0x20 | 0x400;
+    styled.alignment = 5;
+    styled.text_height = 0.3;
+    styled.borders[0] = {CadColor::by_block(), LineWeight::of(25), true};
+    TableOverrides& overrides = table.overrides.emplace();
+    overrides.flags = 0x20 | 0x80;
+    overrides.content_colors = {CadColor::index(1), CadColor::index(5)};
+    table.border_color_override_flags = 0b101;
+    table.border_colors = std::vector<CadColor>{CadColor::index(3)};
+
+    auto added = document.add_entity(CadEntity(table));
+    ASSERT_TRUE(added.ok());
+    const std::uint64_t handle = added.value();
+    const ReadBack back = write_and_read_back(document, version);
+    EXPECT_EQ(back.outcome.records_skipped, 0u);
+    for (const ReaderDiagnostic& issue : back.outcome.issues.entries) {
+      ADD_FAILURE() << issue.code << ": " << issue.message;
+    }
+    const CadEntity* entity = back.document.entity(handle);
+    ASSERT_NE(entity, nullptr);
+    const TableEntity* read = entity->get_if<TableEntity>();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->insertion_point, table.insertion_point);
+    EXPECT_EQ(read->block_record_handle, std::optional<std::uint64_t>(table_block_handle));
+    ASSERT_EQ(read->columns.size(), 2u);
+    EXPECT_DOUBLE_EQ(read->columns[1].size, 4.5);
+    ASSERT_EQ(read->rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(read->rows[1].size, 1.2);
+    ASSERT_EQ(read->rows[0].cells.size(), 2u);
+    ASSERT_EQ(read->rows[1].cells.size(), 2u);
+    EXPECT_EQ(read->rows[0].cells[0].text, "Hello");
+    EXPECT_EQ(read->rows[0].cells[1].text, "");
+    EXPECT_EQ(read->rows[1].cells[1].text, "Styled");
+    const TableCell& block_back = read->rows[1].cells[0];
+    EXPECT_EQ(block_back.cell_type, 2);
+    EXPECT_EQ(block_back.block_handle, std::optional<std::uint64_t>(table_block_handle));
+    EXPECT_DOUBLE_EQ(block_back.block_scale, 2.0);
+    ASSERT_EQ(block_back.attributes.size(), 1u);
+    EXPECT_EQ(block_back.attributes[0].value, "val");
+    EXPECT_EQ(block_back.attributes[0].attdef_handle, std::optional<std::uint64_t>(0x61));
+    if (!legacy) continue;
+    // The grid form keeps the cell and table overrides.
+    const TableCell& styled_back = read->rows[1].cells[1];
+    EXPECT_EQ(styled_back.override_flags, styled.override_flags);
+    EXPECT_EQ(styled_back.alignment, 5);
+    EXPECT_EQ(styled_back.borders[0].line_weight, LineWeight::of(25));
+    EXPECT_TRUE(styled_back.borders[0].visible);
+    ASSERT_TRUE(read->overrides.has_value());
+    EXPECT_EQ(read->overrides->content_colors, overrides.content_colors);
+    EXPECT_EQ(read->border_colors, (std::optional<std::vector<CadColor>>{{CadColor::index(3), CadColor::by_block()}}));
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+std::optional<CadDocument> read_table_sample(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  DwgReadOptions options;
+  options.input = bytes;
+  auto result = read_dwg_file_entry(options);
+  if (!result.ok()) return std::nullopt;
+  return std::move(result.value().document);
+}
+
+TEST(AcadTableWriter, SampleTablesComeBack) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path data = root / "libredwg" / "test" / "test-data";
+  std::size_t tables_seen = 0;
+  for (const char* name : {"example_2000.dwg", "example_2018.dwg"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(std::filesystem::exists(data / name));
+    const std::optional<CadDocument> source = read_table_sample(data / name);
+    ASSERT_TRUE(source);
+    for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(static_cast<int>(version));
+      const ReadBack back = write_and_read_back(*source, version);
+      EXPECT_EQ(back.outcome.records_skipped, 0u);
+      for (const SharedEntity& shared : source->entities) {
+        const TableEntity* table = shared->get_if<TableEntity>();
+        if (table == nullptr) continue;
+        ++tables_seen;
+        const CadEntity* written = back.document.entity(shared->common().handle);
+        ASSERT_NE(written, nullptr);
+        const TableEntity* read = written->get_if<TableEntity>();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->insertion_point, table->insertion_point);
+        EXPECT_EQ(read->block_record_handle, table->block_record_handle);
+        ASSERT_EQ(read->columns.size(), table->columns.size());
+        ASSERT_EQ(read->rows.size(), table->rows.size());
+        for (std::size_t c = 0; c < table->columns.size(); ++c) {
+          EXPECT_DOUBLE_EQ(read->columns[c].size, table->columns[c].size);
+        }
+        for (std::size_t r = 0; r < table->rows.size(); ++r) {
+          EXPECT_DOUBLE_EQ(read->rows[r].size, table->rows[r].size);
+          const std::size_t cells = std::min(table->rows[r].cells.size(), table->columns.size());
+          ASSERT_GE(read->rows[r].cells.size(), cells);
+          for (std::size_t c = 0; c < cells; ++c) {
+            EXPECT_EQ(read->rows[r].cells[c].text, table->rows[r].cells[c].text) << r << "," << c;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_NE(tables_seen, 0u);
+}
+
+}  // namespace
+}  // namespace kestrand

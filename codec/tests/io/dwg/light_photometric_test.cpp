@@ -1,0 +1,101 @@
+// The photometric tail of the LIGHT record: written when the drawing's
+// LIGHTINGUNITS variable is 2, and read back by the LIGHT reader in
+// photometric mode from the written record.
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_readers/common_data.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/object_writer_readback.h"
+
+namespace kestrand {
+namespace {
+
+// Adds LIGHTINGUNITS with the value to the drawing's variable dictionary.
+void add_lighting_units(CadDocument& document, const std::string& value) {
+  auto* root = document.objects.find_mut_as<Dictionary>(document.header.named_objects_dictionary);
+  ASSERT_NE(root, nullptr);
+  Dictionary variables;
+  variables.common.handle = document.take_handle();
+  variables.common.owner = document.header.named_objects_dictionary;
+  DictionaryVariable variable;
+  variable.common.handle = document.take_handle();
+  variable.common.owner = variables.common.handle;
+  variable.value = value;
+  variables.entries.push_back({"LIGHTINGUNITS", variable.common.handle});
+  root->entries.push_back({"AcDbVariableDictionary", variables.common.handle});
+  document.objects.insert(variable.common.handle, std::move(variable));
+  const std::uint64_t handle = variables.common.handle;
+  document.objects.insert(handle, std::move(variables));
+}
+
+// The LIGHT record of the handle, read from the written section.
+std::optional<LightBody> written_light(const ReadBack& back, DwgVersion version, std::uint64_t handle, bool photometric) {
+  DwgClassMap classes;
+  for (const DxfClass& c : back.document.classes.classes) classes[static_cast<std::uint16_t>(c.class_number)] = c;
+  auto reader = DwgObjectReader::create(make_dwg_bytes(back.output.object_data), version, std::move(classes));
+  if (!reader.ok()) return std::nullopt;
+  for (const auto& [record_handle, offset] : back.output.handle_offsets) {
+    if (record_handle != handle) continue;
+    auto framed = read_object_record_at(reader.value(), offset);
+    if (!framed.ok()) return std::nullopt;
+    MergedReader& record = framed.value().reader;
+    read_entity_common_data(reader.value(), record, framed.value().type_code);
+    LightBody body;
+    DwgObjectReader::read_light(body, record, photometric);
+    if (record.first_stream_error()) return std::nullopt;
+    return body;
+  }
+  return std::nullopt;
+}
+
+TEST(LightPhotometricTail, WebDataComesBackInPhotometricUnits) {
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
+    for (bool with_web : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(version) << (with_web ? " web" : " no web"));
+      CadDocument document = new_document();
+      DxfClass light_class = DxfClass::make("LIGHT", "AcDbLight");
+      light_class.is_an_entity = true;
+      light_class.class_number = static_cast<std::int16_t>(500 + document.classes.classes.size());
+      document.classes.push_class(std::move(light_class));
+      add_lighting_units(document, "2");
+      Light light;
+      light.light_name = "Web light";
+      light.light_type = 3;
+      light.shadow_softness = 4;
+      if (with_web) {
+        LightWebData web;
+        web.flag_290 = true;
+        web.web_file = "spot.ies";
+        web.int_70 = 2;
+        web.real_40 = 1.5;
+        web.web_vector = {1, 2, 3};
+        web.int_76 = 6;
+        web.real_54 = 2.5;
+        web.int_77 = 4;
+        light.web = web;
+        light.has_web = true;
+      }
+      auto added = document.add_entity(CadEntity(light));
+      ASSERT_TRUE(added.ok());
+      const ReadBack back = write_and_read_back(document, version);
+      const std::optional<LightBody> body = written_light(back, version, added.value(), true);
+      ASSERT_TRUE(body.has_value());
+      EXPECT_EQ(body->name, "Web light");
+      EXPECT_EQ(body->shadow_map_softness, 4);
+      ASSERT_EQ(body->photometric_data.has_value(), with_web);
+      if (!with_web) continue;
+      const LightPhotometric& p = *body->photometric_data;
+      EXPECT_TRUE(p.flag_290);
+      EXPECT_EQ(p.text_300, "spot.ies");
+      EXPECT_EQ(p.short_70, 2);
+      EXPECT_EQ(p.real_40, 1.5);
+      EXPECT_EQ(p.point_43, (Vector3{1, 2, 3}));
+      EXPECT_EQ(p.short_76, 6);
+      EXPECT_EQ(p.real_54, 2.5);
+      EXPECT_EQ(p.short_77, 4);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

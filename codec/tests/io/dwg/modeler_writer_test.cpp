@@ -1,0 +1,293 @@
+// The DWG writer's 3DSOLID, REGION and BODY records: the ACIS payload in the
+// form of each release (SAT text, SAB bytes, the data-storage queue), the
+// wireframe and history handle, read back by the modeler reader; the ACIS
+// header date; and the solids of a sample drawing written and read back.
+#include "io/dwg/dwg_stream_writers/object_writer/modeler_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/embedded_entity.h"
+#include "io/dwg/object_writer_readback.h"
+#include "support/acis_model.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+constexpr const char* kModelerSat =
+    "700 0 1 0\n"
+    "@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n"
+    "1 9.9999999999999995e-007 1e-010\n"
+    "body $-1 -1 $-1 $1 $-1 $-1 #\n"
+    "lump $-1 -1 $-1 $-1 $2 $0 #\n"
+    "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n"
+    "face $-1 -1 $-1 $-1 $-1 $2 $-1 $-1 forward double out #\n"
+    "point $-1 -1 $-1 1 2 3 #\n"
+    "End-of-ACIS-data\n";
+
+const char* release_name(DwgVersion version) {
+  switch (version) {
+    case DwgVersion::AC1015: return "AC1015";
+    case DwgVersion::AC1018: return "AC1018";
+    case DwgVersion::AC1021: return "AC1021";
+    case DwgVersion::AC1024: return "AC1024";
+    case DwgVersion::AC1027: return "AC1027";
+    case DwgVersion::AC1032: return "AC1032";
+    default: return "other";
+  }
+}
+
+AcisModel parsed_sat(std::string_view text) {
+  auto model = parse_sat(text);
+  EXPECT_TRUE(model.ok());
+  return model.ok() ? std::move(model).value() : AcisModel{};
+}
+
+template <class T>
+std::pair<CadDocument, std::uint64_t> modeler_document(T entity) {
+  CadDocument document = new_document();
+  auto added = document.add_entity(CadEntity(std::move(entity)));
+  EXPECT_TRUE(added.ok());
+  return {std::move(document), added.ok() ? added.value() : 0};
+}
+
+const ModelerGeometry* read_geometry(const ReadBack& back, std::uint64_t handle) {
+  EXPECT_EQ(back.outcome.records_skipped, 0u);
+  for (const ReaderDiagnostic& issue : back.outcome.issues.entries) ADD_FAILURE() << issue.code << ": " << issue.message;
+  const CadEntity* entity = back.document.entity(handle);
+  if (entity == nullptr) return nullptr;
+  if (const Solid3D* solid = entity->get_if<Solid3D>()) return solid;
+  if (const Region* region = entity->get_if<Region>()) return region;
+  if (const kestrand::Body* body = entity->get_if<kestrand::Body>()) return body;
+  return nullptr;
+}
+
+TEST(ModelerWriter, SatPayloadByRelease) {
+  struct Case {
+    DwgVersion version;
+    bool binary_back;      // the inline payload reads back as SAB
+    bool queued;           // the payload leaves the record for the data store
+    std::uint32_t version_back;  // the ACIS version the record carries
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1015, false, false, 400}, {DwgVersion::AC1018, true, false, 700},
+      {DwgVersion::AC1021, true, false, 700},  {DwgVersion::AC1024, true, false, 700},
+      {DwgVersion::AC1032, false, true, 700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(release_name(c.version));
+    Solid3D solid;
+    solid.acis.sat_text = sat_text_body(kModelerSat);
+    solid.acis.is_binary = false;
+    solid.history_handle = 0x77;
+    ModelerWire wire;
+    wire.color = CadColor::rgb(1, 2, 3);
+    wire.points = {{0, 0, 0}, {1, 1, 1}};
+    wire.selection_marker = 5;
+    ModelerWire indexed = wire;
+    indexed.color = CadColor::index(6);
+    indexed.has_transform = true;
+    indexed.translation = {4, 5, 6};
+    indexed.has_shear = true;
+    solid.wires = {wire, indexed};
+    solid.point = {1, 2, 3};
+    auto [document, handle] = modeler_document(solid);
+    document.header.tdupdate = 0.0;
+    const ReadBack back = write_and_read_back(document, c.version);
+    const ModelerGeometry* read = read_geometry(back, handle);
+    ASSERT_NE(read, nullptr);
+    if (c.queued) {
+      ASSERT_EQ(back.output.modeler_data.size(), 1u);
+      EXPECT_EQ(back.output.modeler_data[0].handle, handle);
+      auto model = parse_sab(back.output.modeler_data[0].bytes);
+      ASSERT_TRUE(model.ok());
+      EXPECT_EQ(model.value().records.size(), parsed_sat(kModelerSat).records.size());
+      EXPECT_EQ(read->history_handle, std::optional<std::uint64_t>(0x77));
+      continue;
+    }
+    EXPECT_TRUE(back.output.modeler_data.empty());
+    EXPECT_EQ(read->acis.is_binary, c.binary_back);
+    const AcisModel model = c.binary_back ? parse_sab(read->acis.sab_data).value() : parsed_sat(read->acis.sat_text);
+    EXPECT_EQ(model.header.version_number(), c.version_back);
+    EXPECT_EQ(model.records.size(), parsed_sat(kModelerSat).records.size());
+    if (!c.binary_back) {
+      AcisModel original = parsed_sat(kModelerSat);
+      original.header.set_version_number(400);
+      EXPECT_EQ(read->acis.sat_text, sat_text_body(write_sat(original)));
+    }
+    EXPECT_EQ(read->point, solid.point);
+    ASSERT_EQ(read->wires.size(), 2u);
+    // A true colour has no place in a wire: it goes out as ByLayer (256).
+    EXPECT_EQ(read->wires[0].color, CadColor::by_layer());
+    EXPECT_EQ(read->wires[0].points, wire.points);
+    EXPECT_EQ(read->wires[0].selection_marker, 5);
+    EXPECT_EQ(read->wires[1].color, CadColor::index(6));
+    EXPECT_TRUE(read->wires[1].has_transform);
+    EXPECT_EQ(read->wires[1].translation, indexed.translation);
+    EXPECT_TRUE(read->wires[1].has_shear);
+    const bool history = dwg_version_class(c.version) >= 4;
+    EXPECT_EQ(read->history_handle, history ? std::optional<std::uint64_t>(0x77) : std::nullopt);
+  }
+}
+
+TEST(ModelerWriter, EmptyAndBinaryPayloadsOfEveryKind) {
+  const std::vector<std::uint8_t> sab = write_sab(parsed_sat(kModelerSat));
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                             DwgVersion::AC1027}) {
+    for (int kind = 0; kind < 3; ++kind) {
+      for (bool empty : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << release_name(version) << " kind " << kind << (empty ? " empty" : " SAB"));
+        ModelerGeometry geometry;
+        if (!empty) {
+          geometry.acis.is_binary = true;
+          geometry.acis.version = 2;
+          geometry.acis.sab_data = sab;
+        }
+        CadDocument document;
+        std::uint64_t handle = 0;
+        if (kind == 0) std::tie(document, handle) = modeler_document(Solid3D{geometry});
+        if (kind == 1) std::tie(document, handle) = modeler_document(Region{geometry});
+        if (kind == 2) std::tie(document, handle) = modeler_document(kestrand::Body{geometry});
+        const ReadBack back = write_and_read_back(document, version);
+        const ModelerGeometry* read = read_geometry(back, handle);
+        ASSERT_NE(read, nullptr);
+        const bool queued = version_at_least(version, DwgVersion::AC1027);
+        EXPECT_EQ(back.output.modeler_data.size(), queued && !empty ? 1u : 0u);
+        if (queued || empty) {
+          EXPECT_TRUE(read->acis.sab_data.empty());
+          continue;
+        }
+        EXPECT_TRUE(read->acis.is_binary);
+        EXPECT_EQ(read->acis.sab_data, normalize_own_sab(geometry.acis).empty() ? sab : normalize_own_sab(geometry.acis));
+      }
+    }
+  }
+}
+
+TEST(ModelerWriter, AcisHeaderDate) {
+  EXPECT_EQ(acis_date_text(2460372.25), "Sat Mar  2 06:00:00 2024");
+  EXPECT_EQ(acis_date_text(2440588.0), "Thu Jan  1 00:00:00 1970");
+  EXPECT_EQ(acis_date_text(2451911.5), "Mon Jan  1 12:00:00 2001");
+  AcisModel undated = parsed_sat(kModelerSat);
+  undated.header.date.clear();
+  AcisModel dated = undated;
+  dated.header.date = "Sat Mar  2 06:00:00 2024";
+  EXPECT_EQ(encode_acis_data(undated, 2460372.25), write_sab(dated));
+  EXPECT_EQ(encode_acis_data(undated, 0.0), write_sab(undated));
+  const AcisModel kept = parsed_sat(kModelerSat);
+  EXPECT_EQ(encode_acis_data(kept, 2460372.25), write_sab(kept));
+}
+
+// -- Sample drawings -----------------------------------------------------------------
+
+std::optional<CadDocument> read_modeler_sample(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  DwgReadOptions options;
+  options.input = bytes;
+  auto result = read_dwg_file_entry(options);
+  if (!result.ok()) return std::nullopt;
+  return std::move(result.value().document);
+}
+
+bool is_modeler_kind(EntityKind kind) {
+  return kind == EntityKind::Solid3D || kind == EntityKind::Region || kind == EntityKind::Body;
+}
+
+TEST(ModelerWriter, SampleSolidsComeBack) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path path = root / "libredwg" / "test" / "test-data" / "example_2018.dwg";
+  ASSERT_TRUE(std::filesystem::exists(path));
+  const std::optional<CadDocument> source = read_modeler_sample(path);
+  ASSERT_TRUE(source);
+  std::map<std::uint64_t, const ModelerGeometry*> solids;
+  for (const SharedEntity& shared : source->entities) {
+    if (!is_modeler_kind(shared->kind())) continue;
+    if (const Solid3D* solid = shared->get_if<Solid3D>()) solids[shared->common().handle] = solid;
+    if (const Region* region = shared->get_if<Region>()) solids[shared->common().handle] = region;
+    if (const kestrand::Body* body = shared->get_if<kestrand::Body>()) solids[shared->common().handle] = body;
+  }
+  ASSERT_FALSE(solids.empty());
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(release_name(version));
+    const ReadBack back = write_and_read_back(*source, version);
+    EXPECT_EQ(back.outcome.records_skipped, 0u);
+    std::size_t queued = 0;
+    for (const auto& [handle, original] : solids) {
+      const CadEntity* written = back.document.entity(handle);
+      ASSERT_NE(written, nullptr) << std::hex << handle;
+      EXPECT_TRUE(is_modeler_kind(written->kind()));
+      for (const ModelerDataEntry& entry : back.output.modeler_data) queued += entry.handle == handle ? 1 : 0;
+      if (version == DwgVersion::AC1032 || original->acis.is_empty()) continue;
+      const ModelerGeometry* read = read_geometry(back, handle);
+      ASSERT_NE(read, nullptr);
+      const AcisData& acis = read->acis;
+      auto model = acis.is_binary ? parse_sab(acis.sab_data) : parse_sat(acis.sat_text);
+      ASSERT_TRUE(model.ok()) << std::hex << handle;
+      auto source_model =
+          original->acis.is_binary ? parse_sab(original->acis.sab_data) : parse_sat(original->acis.sat_text);
+      ASSERT_TRUE(source_model.ok());
+      EXPECT_EQ(model.value().records.size(), source_model.value().records.size());
+    }
+    if (version == DwgVersion::AC1032) {
+      EXPECT_GT(queued, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(ModelerWriter, EmbeddedRegionIsItsModelerDataAlone) {
+  const AcisModel model = parsed_sat(kModelerSat);
+  const std::vector<std::uint8_t> sab = write_sab(model);
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                             DwgVersion::AC1032}) {
+    for (bool binary : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << release_name(version) << (binary ? " SAB" : " SAT"));
+      Region region;
+      if (binary) {
+        region.acis.is_binary = true;
+        region.acis.version = 2;
+        region.acis.sab_data = sab;
+      } else {
+        region.acis.sat_text = sat_text_body(kModelerSat);
+      }
+      const std::optional<EmbeddedBits> bits = encode_embedded_entity(EmbeddedRecord(CadEntity(region)), version);
+      ASSERT_TRUE(bits.has_value());
+      EXPECT_EQ(bits->type_code, 37);
+      ASSERT_EQ(bits->bytes.size(), (bits->bit_count + 7) / 8);
+      MergedReader reader(BitReader(make_dwg_bytes(bits->bytes), version), std::nullopt, std::nullopt);
+      reader.main_data_end = static_cast<std::int64_t>(bits->bit_count);
+      reader.main().set_end_limit(static_cast<std::int64_t>(bits->bit_count));
+      const std::optional<ModelerData> data = DwgObjectReader::read_embedded_modeler_payload(
+          reader, dwg_version_class(version), version, static_cast<std::int64_t>(bits->bit_count));
+      ASSERT_TRUE(data.has_value());
+      // SAT becomes SAB from AC1018; before, it stays SAT text.
+      const bool sab_back = binary || version != DwgVersion::AC1015;
+      EXPECT_EQ(data->binary, sab_back);
+      const auto read = sab_back ? parse_sab(data->sab_bytes) : parse_sat(data->sat_text);
+      ASSERT_TRUE(read.ok());
+      EXPECT_EQ(read.value().records.size(), model.records.size());
+    }
+  }
+  // A release the writer does not serve embeds nothing.
+  EXPECT_FALSE(encode_embedded_entity(EmbeddedRecord(CadEntity(Region{})), DwgVersion::Unknown).has_value());
+}
+
+}  // namespace
+}  // namespace kestrand
