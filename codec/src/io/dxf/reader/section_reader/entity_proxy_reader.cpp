@@ -11,6 +11,7 @@
 #include "io/dwg/registered_class_blob.h"
 #include "io/dxf/reader/section_reader/entity_extended.h"
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
+#include "io/dxf/reader/section_reader/proxy_pair_values.h"
 
 namespace kestrand {
 namespace {
@@ -24,12 +25,6 @@ std::uint8_t proxy_reference_kind(std::int32_t code) {
     case 330: return 3;
     default: return 4;
   }
-}
-
-// A declared size: an integer above 0 gives its low 32 bits, anything else 0.
-std::uint32_t proxy_entity_size(const DxfPair& pair) {
-  const std::optional<std::int64_t> value = pair.value.as_int();
-  return value && *value > 0 ? static_cast<std::uint32_t>(*value) : 0;
 }
 
 std::uint32_t bits_of_bytes(std::size_t size) {
@@ -73,16 +68,16 @@ struct ProxyEntityState {
       case 90: class_id = pair_as_int32(pair).value_or(498); return true;
       case 91: application_class_id = pair_as_int32(pair).value_or(0); return true;
       case 92: case 160:
-        (marker == "AcDbEntity" ? entity_graphics_size : graphics_size) = proxy_entity_size(pair);
+        (marker == "AcDbEntity" ? entity_graphics_size : graphics_size) = proxy_declared_size(pair);
         return true;
       case 93: case 161:
-        data_bits = proxy_entity_size(pair);
+        data_bits = proxy_declared_size(pair);
         sizes_seen = true;
         return true;
       case 94: return true;
       case 95: drawing_format = pair_as_int32(pair).value_or(0); return true;
       case 96: case 162:
-        string_bits = proxy_entity_size(pair);
+        string_bits = proxy_declared_size(pair);
         sizes_seen = true;
         return true;
       case 97: high_version = pair_as_int32(pair).value_or(0); return true;
@@ -104,15 +99,9 @@ struct ProxyEntityState {
     if (entity_graphics_size < entity_graphics.size()) entity_graphics.resize(entity_graphics_size);
     if (!entity_graphics.empty()) common.set_proxy_graphics(std::move(entity_graphics));
     if (graphics.size() > graphics_size) graphics.resize(graphics_size);
-    if (low_version != 0 || high_version != 0) {
-      drawing_format = static_cast<std::int32_t>((static_cast<std::uint32_t>(high_version) << 16) +
-                                                 (static_cast<std::uint32_t>(low_version) & 0xFFFFu));
-    } else {
-      low_version = static_cast<std::int32_t>(static_cast<std::uint32_t>(drawing_format) & 0xFFFFu);
-      high_version = static_cast<std::int16_t>(static_cast<std::uint32_t>(drawing_format) >> 16);
-    }
+    reconcile_proxy_drawing_format(low_version, high_version, drawing_format);
     // The string data is the tail of the entity-data bytes.
-    const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>((std::uint64_t{string_bits} + 7) / 8, data.size()));
+    const std::size_t tail = proxy_string_tail_bytes(string_bits, data.size());
     const std::span<const std::uint8_t> bytes(data);
     BinaryChunks entity_data = split_binary_chunks(bytes.first(bytes.size() - tail), data_bits, 1);
     BinaryChunks string_data = split_binary_chunks(bytes.last(tail), string_bits, 1);

@@ -6,6 +6,7 @@
 
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
+#include "io/dxf/reader/section_reader/proxy_pair_values.h"
 
 namespace kestrand {
 namespace {
@@ -16,13 +17,6 @@ constexpr std::uint8_t kProxySoftOwner = 1;
 constexpr std::uint8_t kProxyHardOwner = 2;
 constexpr std::uint8_t kProxySoftPointer = 3;
 constexpr std::uint8_t kProxyHardPointer = 4;
-
-// A declared size: an integer above 0 gives its low 32 bits, anything else 0.
-std::uint64_t proxy_object_size(const DxfPair& pair) {
-  const std::optional<std::int64_t> value = pair.value.as_int();
-  if (!value || *value <= 0) return 0;
-  return static_cast<std::uint32_t>(*value);
-}
 
 struct ProxyObjectState {
   ProxyObject proxy;
@@ -52,9 +46,9 @@ struct ProxyObjectState {
       // application class is kept.
       case 91: proxy.class_number = pair_as_int32(pair).value_or(499); break;
       case 93:
-      case 161: proxy.data_bits = proxy_object_size(pair); break;
+      case 161: proxy.data_bits = proxy_declared_size(pair); break;
       case 96:
-      case 162: proxy.string_data_bits = proxy_object_size(pair); break;
+      case 162: proxy.string_data_bits = proxy_declared_size(pair); break;
       case 102: group = pair.text == "}" ? std::string() : pair.text; break;
       case 310: append_hex_bytes(bytes, pair.text); break;
       case 330:
@@ -86,18 +80,11 @@ struct ProxyObjectState {
 
   ProxyObject finish() && {
     // The string stream is the tail of the data bytes.
-    const std::size_t tail = static_cast<std::size_t>(
-        std::min<std::uint64_t>((proxy.string_data_bits + 7) / 8, bytes.size()));
+    const std::size_t tail = proxy_string_tail_bytes(proxy.string_data_bits, bytes.size());
     proxy.string_data.assign(bytes.end() - static_cast<std::ptrdiff_t>(tail), bytes.end());
     bytes.resize(bytes.size() - tail);
     proxy.data = std::move(bytes);
-    if (maintenance != 0 || release != 0) {
-      const std::uint32_t low = static_cast<std::uint32_t>(maintenance) & 0xFFFFu;
-      drawing_format = static_cast<std::int32_t>((static_cast<std::uint32_t>(release) << 16) + low);
-    } else {
-      maintenance = static_cast<std::int32_t>(static_cast<std::uint32_t>(drawing_format) & 0xFFFFu);
-      release = static_cast<std::int16_t>(static_cast<std::uint32_t>(drawing_format) >> 16);
-    }
+    reconcile_proxy_drawing_format(maintenance, release, drawing_format);
     proxy.drawing_format = drawing_format;
     proxy.version_code = maintenance;
     proxy.maintenance_version = release;
