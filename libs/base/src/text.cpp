@@ -63,6 +63,12 @@ std::string_view trim_ascii_space_end(std::string_view text) {
 std::string_view trim_unicode_space_start(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
+    // An ASCII byte is a whole character: no decoding needed.
+    if (const auto byte = static_cast<unsigned char>(text[begin]); byte < 0x80) {
+      if (!is_unicode_space(byte)) break;
+      ++begin;
+      continue;
+    }
     char32_t c = 0;
     const std::size_t length = utf8_decode_at(text, begin, c);
     if (length == 0 || !is_unicode_space(c)) break;
@@ -74,6 +80,11 @@ std::string_view trim_unicode_space_start(std::string_view text) {
 std::string_view trim_unicode_space_end(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
+    if (const auto byte = static_cast<unsigned char>(text[end - 1]); byte < 0x80) {
+      if (!is_unicode_space(byte)) break;
+      --end;
+      continue;
+    }
     const std::size_t start = utf8_previous_start(text, end);
     char32_t c = 0;
     const std::size_t length = utf8_decode_at(text, start, c);

@@ -114,6 +114,10 @@ bool utf8_is_valid(std::string_view text) {
       i += 8;
       continue;
     }
+    if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     std::size_t bad = 0;
     const std::size_t length = utf8_sequence_length(text, i, bad);
     if (length == 0) return false;

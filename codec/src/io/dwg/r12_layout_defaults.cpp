@@ -1,5 +1,7 @@
 #include "io/dwg/r12_layout_defaults.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -13,6 +15,7 @@ constexpr std::int16_t kPrintLineweights = 128;
 constexpr std::int16_t kDrawViewportsFirst = 512;
 constexpr std::int16_t kModelType = 1024;
 constexpr double kMillimetresPerInch = 25.4;
+constexpr std::int16_t kPlotInInches = 0;
 
 void set_r12_layout_area(Layout& layout, const HeaderPoint2& limits_min, const HeaderPoint2& limits_max,
                          const Vector3& extents_min, const Vector3& extents_max, const Vector3& base) {
@@ -49,12 +52,15 @@ void set_r12_layout_plot_defaults(CadDocument& document) {
     set_r12_layout_area(*layout, h.plimmin, h.plimmax, h.pextmin, h.pextmax, h.pinsbase);
     const double width = h.plimmax.x - h.plimmin.x;
     const double height = h.plimmax.y - h.plimmin.y;
-    // Release 12 keeps limits in drawing units, taken as inches here; the
-    // paper is given in millimetres.
+    // Release 12 keeps limits in drawing units, taken as inches here: the
+    // paper size is given in millimetres, as plot settings always give it,
+    // and the sheet plots in inches. The paper is named by its size, so that
+    // a reader looks for no standard paper of that name and takes the size.
     if (width > 0.0 && height > 0.0 && std::isfinite(width) && std::isfinite(height)) {
       plot.paper_width = width * kMillimetresPerInch;
       plot.paper_height = height * kMillimetresPerInch;
-      plot.paper_units = 1;
+      plot.paper_units = kPlotInInches;
+      plot.paper_size = fmt::format("{:.2f}_x_{:.2f}_Inches", width, height);
     }
   });
 }

@@ -12,7 +12,8 @@ namespace kestrand {
 // on for "Model" only; plot type 0 / 5, standard scale type 0 / 16, shade plot
 // resolution level 2. "Model" takes the header's model-space limits, extents
 // and insertion base, "Layout1" the paper-space ones; a paper-space sheet
-// with limits of some size gets that size as its paper, in inches.
+// with limits of some size gets that size as its paper, plotted in inches,
+// and a paper name that gives the size ("44.00_x_34.00_Inches").
 void set_r12_layout_plot_defaults(CadDocument& document);
 
 }  // namespace kestrand

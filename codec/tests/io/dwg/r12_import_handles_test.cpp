@@ -10,7 +10,9 @@ namespace kestrand {
 namespace {
 
 R12ImportRecord record(std::string type, std::vector<std::pair<std::int32_t, std::string>> pairs) {
-  return R12ImportRecord{std::move(type), std::move(pairs), std::nullopt};
+  R12PairList list;
+  for (auto& [code, text] : pairs) list.push_back({code, std::move(text)});
+  return R12ImportRecord{std::move(type), std::move(list), std::nullopt};
 }
 
 std::string fmt_hex(std::uint64_t v) {
@@ -20,8 +22,8 @@ std::string fmt_hex(std::uint64_t v) {
 }
 
 const std::string* value(const R12ImportRecord& r, std::int32_t code) {
-  for (const auto& pair : r.pairs) {
-    if (pair.first == code) return &pair.second;
+  for (const R12Pair& pair : r.pairs) {
+    if (pair.code == code) return &pair.value;
   }
   return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <iterator>
 #include <limits>
 
 #include "core/code_page.h"
@@ -373,13 +374,19 @@ CadResult<void> decode_r12_entity_fields(std::uint8_t type, R12RecordDecoder& d,
 }
 
 // One record that is not deleted, from its framing on.
+// The pairs are gathered in `scratch`, whose room serves every record, and
+// then moved to a list of their own size (with room for the two pairs the
+// reader may add later), so that each record holds no more than it needs.
 CadResult<void> decode_r12_record(std::span<const std::uint8_t> bytes, std::size_t checksum_at,
-                                  const R12TableNames& names, const R12TextDecoder& text, R12EntitySlot& slot) {
+                                  const R12TableNames& names, const R12TextDecoder& text, R12EntitySlot& slot,
+                                  R12PairList& scratch) {
   const std::uint8_t type = bytes[0] & 0x7F;
   const std::optional<std::string_view> name = r12_entity_type_name(type);
   if (!name) return CadError::invalid_format(fmt::format("Unknown R12 entity type {}", type));
   R12EntityRecord record;
   record.type_name = std::string(*name);
+  scratch.clear();
+  record.pairs = std::move(scratch);
   if (type == kR12Jump) {
     const std::uint32_t target = std::uint32_t{bytes[4]} | (std::uint32_t{bytes[5]} << 8) |
                                  (std::uint32_t{bytes[6]} << 16) | (std::uint32_t{bytes[7]} << 24);
@@ -424,6 +431,11 @@ CadResult<void> decode_r12_record(std::span<const std::uint8_t> bytes, std::size
   if (extra && (*extra & 0x04) != 0) record.viewport_index = KESTRAND_TRY(c.u16());
   if ((flags & 0x80) != 0 && (type == kR12Insert || type == kR12Polyline)) d.push(66, "1");
   KESTRAND_TRY(decode_r12_entity_fields(type, d, c, names, options, flags, elevation, record, slot));
+  R12PairList own;
+  own.reserve(record.pairs.size() + 2);
+  std::move(record.pairs.begin(), record.pairs.end(), std::back_inserter(own));
+  scratch = std::move(record.pairs);
+  record.pairs = std::move(own);
   slot.record = std::move(record);
   return {};
 }
@@ -451,6 +463,7 @@ CadResult<std::vector<R12EntitySlot>> read_r12_entities(std::span<const std::uin
   // UTF-8 names leave no code page; records then use Windows-1252.
   const R12TextDecoder text{code_page_from_name(code_page_name).value_or(CodePage::windows_1252())};
   std::vector<R12EntitySlot> slots;
+  R12PairList scratch;
   std::size_t offset = 0;
   while (offset < section.size()) {
     if (section.size() - offset < 4) return CadError::invalid_format("Truncated R12 entity header");
@@ -472,7 +485,7 @@ CadResult<std::vector<R12EntitySlot>> read_r12_entities(std::span<const std::uin
     slot.file_address = static_cast<std::uint32_t>(address);
     slot.record_length = length;
     if ((bytes[0] & 0x80) == 0 || type == kR12Jump) {
-      if (auto decoded = decode_r12_record(bytes, checksum_at, names, text, slot); !decoded.ok()) {
+      if (auto decoded = decode_r12_record(bytes, checksum_at, names, text, slot, scratch); !decoded.ok()) {
         return CadError::invalid_format(fmt::format("R12 entity type {} at file offset 0x{:x}: {}", bytes[0],
                                                     slot.file_address, decoded.error().message()));
       }

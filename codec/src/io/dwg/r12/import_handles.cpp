@@ -27,13 +27,13 @@ std::int32_t handle_code(const R12ImportRecord& record, bool dimstyle) {
 }
 
 void set_handle(R12ImportRecord& record, std::int32_t code, std::uint64_t handle) {
-  std::erase_if(record.pairs, [code](const auto& pair) { return pair.first == code; });
-  record.pairs.emplace_back(code, hex(handle));
+  std::erase_if(record.pairs, [code](const R12Pair& pair) { return pair.code == code; });
+  record.pairs.push_back({code, hex(handle)});
 }
 
 const std::string* first_value(const R12ImportRecord& record, std::int32_t code) {
-  for (const auto& pair : record.pairs) {
-    if (pair.first == code) return &pair.second;
+  for (const R12Pair& pair : record.pairs) {
+    if (pair.code == code) return &pair.value;
   }
   return nullptr;
 }
@@ -109,7 +109,7 @@ CadResult<R12HandleBase> assign_r12_import_handles(std::uint64_t base_in, R12Imp
       }
       const std::uint64_t handle = fixed ? *fixed : KESTRAND_TRY(counter.take());
       set_handle(record, handle_code(record, dimstyle), handle);
-      if (t == 0) std::erase_if(record.pairs, [](const auto& pair) { return pair.first == 70; });
+      if (t == 0) std::erase_if(record.pairs, [](const R12Pair& pair) { return pair.code == 70; });
     }
   }
   const std::uint64_t c = counter.value();
@@ -128,29 +128,42 @@ CadResult<R12HandleBase> assign_r12_import_handles(std::uint64_t base_in, R12Imp
   }
 
   // Entities: both lists together, in the file's order when one is given.
-  std::vector<R12ImportRecord*> entities;
-  for (auto& record : first_entities) entities.push_back(&record);
-  for (auto& record : second_entities) entities.push_back(&record);
+  // Each record's rank is looked up once; the sort then compares numbers.
+  std::vector<std::pair<std::uint64_t, R12ImportRecord*>> ranked;
+  ranked.reserve(first_entities.size() + second_entities.size());
+  auto rank = [ordering](const R12ImportRecord& record) -> std::uint64_t {
+    if (ordering == nullptr || !record.record_number) return kMax;
+    const auto it = ordering->find(*record.record_number);
+    return it == ordering->end() ? kMax : it->second;
+  };
+  for (auto& record : first_entities) ranked.emplace_back(rank(record), &record);
+  for (auto& record : second_entities) ranked.emplace_back(rank(record), &record);
   if (ordering != nullptr) {
-    auto rank = [ordering](const R12ImportRecord* record) -> std::uint64_t {
-      if (!record->record_number) return kMax;
-      const auto it = ordering->find(*record->record_number);
-      return it == ordering->end() ? kMax : it->second;
-    };
-    std::stable_sort(entities.begin(), entities.end(),
-                     [&rank](const R12ImportRecord* a, const R12ImportRecord* b) { return rank(a) < rank(b); });
+    const auto by_rank = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(ranked.begin(), ranked.end(), by_rank)) {
+      std::stable_sort(ranked.begin(), ranked.end(), by_rank);
+    }
   }
+  std::vector<R12ImportRecord*> entities;
+  entities.reserve(ranked.size());
+  for (const auto& [order, record] : ranked) entities.push_back(record);
   std::set<std::pair<std::string, std::string>> font_pairs;
+  // A style's font pair is entered the first time a text names the style;
+  // later texts of that style would find it in the set already.
+  std::vector<bool> style_entered(tables[2].size(), false);
   for (R12ImportRecord* record : entities) {
     if (record->type_name == "REPEAT") continue;
     const std::string* handle = first_value(*record, 5);
     if (handle == nullptr || handle->empty() || *handle == "0") set_handle(*record, 5, KESTRAND_TRY(counter.take()));
     if (record->type_name != "TEXT" && record->type_name != "ATTRIB" && record->type_name != "ATTDEF") continue;
     const std::string* style = first_value(*record, 7);
-    const std::string style_name = style != nullptr && !style->empty() ? *style : "STANDARD";
-    for (const R12ImportRecord& style_record : tables[2]) {
+    const std::string_view style_name = style != nullptr && !style->empty() ? std::string_view(*style) : "STANDARD";
+    for (std::size_t k = 0; k < tables[2].size(); ++k) {
+      const R12ImportRecord& style_record = tables[2][k];
       const std::string* name = first_value(style_record, 2);
       if (name == nullptr || !vorn::equals_ignoring_ascii_case(*name, style_name)) continue;
+      if (style_entered[k]) break;
+      style_entered[k] = true;
       auto font = [&](std::int32_t code) {
         const std::string* value = first_value(style_record, code);
         const std::string text = value != nullptr ? *value : std::string();

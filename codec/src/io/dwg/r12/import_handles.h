@@ -15,13 +15,15 @@
 
 #include "core/cad_error.h"
 #include "document/cad_document.h"
+#include "io/r12_values.h"
 
 namespace kestrand {
 
-// One record as the AC1009 reader builds it.
+// One record as the AC1009 reader builds it; its pairs are the reader's own,
+// moved in and out.
 struct R12ImportRecord {
   std::string type_name;
-  std::vector<std::pair<std::int32_t, std::string>> pairs;
+  R12PairList pairs;
   std::optional<std::uint32_t> record_number;
 };
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -106,9 +107,22 @@ std::optional<std::uint64_t> r12_pairs_handle(const R12PairList& pairs) {
 
 CadEntity& make_entity_mut(SharedEntity& entity) { return make_entity_unique(entity); }
 
+bool r12_records_carry_metadata(const std::vector<R12EntityRecord>& entities,
+                                const std::vector<R12EntityRecord>& blocks) {
+  const auto carries = [](const std::vector<R12EntityRecord>& list) {
+    return std::any_of(list.begin(), list.end(), [](const R12EntityRecord& record) {
+      return record.viewport_index.has_value() || record.type_name == "SHAPE";
+    });
+  };
+  return carries(entities) || carries(blocks);
+}
+
 CadResult<void> apply_r12_metadata(CadDocument& document, const std::vector<R12EntityRecord>& entities,
                                    const std::vector<R12EntityRecord>& blocks,
                                    std::span<const R12TableRecord> style_records) {
+  // Without a viewport index and without a SHAPE nothing below changes an
+  // entity: the lists need no map then.
+  if (!r12_records_carry_metadata(entities, blocks)) return {};
   std::unordered_map<std::string, R12StyleEntry> style_map;
   for (const auto& [key, style] : document.text_styles) {
     style_map.emplace(vorn::ascii_uppercase(style.name), R12StyleEntry{style.name, style.handle});

@@ -22,6 +22,11 @@ std::optional<std::uint64_t> r12_pairs_handle(const R12PairList& pairs);
 // Copy-on-write access to one entity of a document's list.
 CadEntity& make_entity_mut(SharedEntity& entity);
 
+// Whether a record of either list has a viewport index or is a SHAPE: only
+// then has apply_r12_metadata anything to put on the entities.
+bool r12_records_carry_metadata(const std::vector<R12EntityRecord>& entities,
+                                const std::vector<R12EntityRecord>& blocks);
+
 CadResult<void> apply_r12_metadata(CadDocument& document, const std::vector<R12EntityRecord>& entities,
                                    const std::vector<R12EntityRecord>& blocks,
                                    std::span<const R12TableRecord> style_records);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -36,29 +37,37 @@ void append_r12_pairs(std::string& text, std::string_view type_name, const R12Pa
   text += type_name;
   text += '\n';
   for (const R12Pair& pair : pairs) {
-    text += std::to_string(pair.code);
+    char code[16];
+    const auto end = std::to_chars(code, code + sizeof(code), pair.code).ptr;
+    text.append(code, end);
     text += '\n';
     text += pair.value;
     text += '\n';
   }
 }
 
-R12ImportRecord r12_import_record(std::string type_name, const R12PairList& pairs,
+// The length of the text append_r12_pairs writes for each record.
+template <typename Record>
+std::size_t r12_pairs_text_size(const std::vector<Record>& records) {
+  std::size_t size = 0;
+  for (const Record& record : records) {
+    size += 16 + record.pairs.size() * 6;  // the type name taken as 13 bytes at most
+    for (const R12Pair& pair : record.pairs) size += pair.value.size();
+  }
+  return size;
+}
+
+// The record's pairs move to the import record and back afterwards.
+R12ImportRecord r12_import_record(const std::string& type_name, R12PairList& pairs,
                                   std::optional<std::uint32_t> number) {
   R12ImportRecord out;
-  out.type_name = std::move(type_name);
-  out.pairs.reserve(pairs.size());
-  for (const R12Pair& pair : pairs) out.pairs.emplace_back(pair.code, pair.value);
+  out.type_name = type_name;
+  out.pairs = std::move(pairs);
   out.record_number = number;
   return out;
 }
 
-R12PairList r12_pairs_of(std::vector<std::pair<std::int32_t, std::string>>& pairs) {
-  R12PairList out;
-  out.reserve(pairs.size());
-  for (auto& [code, value] : pairs) out.push_back({code, std::move(value)});
-  return out;
-}
+R12PairList r12_pairs_of(R12PairList& pairs) { return std::move(pairs); }
 
 // The value of a stored hexadecimal handle, or none when the text is not one.
 std::optional<std::uint64_t> stored_r12_handle(std::string_view text) {
@@ -99,16 +108,19 @@ CadResult<R12HandleBase> assign_r12_handles(std::uint64_t seed, R12TableLists& t
   seed = seed_past_stored_handles(seed, tables, lists);
   R12ImportTables import_tables;
   for (std::size_t t = 0; t < kR12TableCount; ++t) {
-    for (const R12TableRecord& record : tables[t]) {
+    import_tables[t].reserve(tables[t].size());
+    for (R12TableRecord& record : tables[t]) {
       import_tables[t].push_back(r12_import_record(record.table_name, record.pairs, std::nullopt));
     }
   }
   std::vector<R12ImportRecord> entities;
   std::vector<R12ImportRecord> blocks;
-  for (const R12EntityRecord& record : lists.entities) {
+  entities.reserve(lists.entities.size());
+  blocks.reserve(lists.blocks.size());
+  for (R12EntityRecord& record : lists.entities) {
     entities.push_back(r12_import_record(record.type_name, record.pairs, record.file_address));
   }
-  for (const R12EntityRecord& record : lists.blocks) {
+  for (R12EntityRecord& record : lists.blocks) {
     blocks.push_back(r12_import_record(record.type_name, record.pairs, record.file_address));
   }
   const R12HandleBase handles =
@@ -187,7 +199,12 @@ void name_r12_blocks(std::vector<R12EntityRecord>& blocks, const std::vector<R12
 }
 
 std::string r12_dxf_text(const R12TableLists& tables, const R12RecordLists& lists, std::uint64_t base) {
-  std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n";
+  // One allocation for the whole text, from a close estimate of its size.
+  std::size_t estimate = 1024 + r12_pairs_text_size(lists.entities) + r12_pairs_text_size(lists.blocks);
+  for (std::size_t t = 0; t < kR12TableCount; ++t) estimate += 64 + r12_pairs_text_size(tables[t]);
+  std::string text;
+  text.reserve(estimate);
+  text += "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n";
   for (std::size_t t = 0; t < kR12TableCount; ++t) {
     if (tables[t].empty()) continue;
     text += fmt::format("0\nTABLE\n2\n{}\n5\n{:X}\n70\n{}\n", kR12DxfTables[t].name,
@@ -372,6 +389,7 @@ CadResult<R12DxfImage> build_r12_dxf_image(std::span<const std::uint8_t> bytes, 
   }
 
   R12Ordering ordering;
+  ordering.reserve(sections[0].slots.size() + sections[1].slots.size() + sections[2].slots.size());
   std::uint64_t ordinal = 0;
   for (const R12Section& section : sections) {
     for (const R12EntitySlot& slot : section.slots) {
@@ -379,7 +397,7 @@ CadResult<R12DxfImage> build_r12_dxf_image(std::span<const std::uint8_t> bytes, 
     }
   }
   KESTRAND_TRY(check_r12_sections_contiguous(sections));
-  image.lists = KESTRAND_TRY(traverse_r12_sections(sections));
+  image.lists = KESTRAND_TRY(traverse_r12_sections(std::move(sections)));
 
   mark_r12_paper_space(image.lists.entities, image.tables[kR12VxTable]);
   name_r12_blocks(image.lists.blocks, image.tables[static_cast<std::size_t>(R12TableKind::Block)], a.block_start);
@@ -401,6 +419,16 @@ CadResult<R12DxfImage> build_r12_dxf_image(std::span<const std::uint8_t> bytes, 
 CadResult<CadDocument> read_r12_dwg(std::span<const std::uint8_t> bytes, const R12TextConversion& name_fold,
                                     const std::optional<std::string>& code_page_name) {
   R12DxfImage image = KESTRAND_TRY(build_r12_dxf_image(bytes, name_fold, code_page_name));
+  // The text holds the records now. When no record carries data for the
+  // entities, only the VIEWPORT records are looked at again (for the VX
+  // table): the pairs of the others go before the text is read.
+  if (!r12_records_carry_metadata(image.lists.entities, image.lists.blocks)) {
+    for (std::vector<R12EntityRecord>* list : {&image.lists.entities, &image.lists.blocks}) {
+      for (R12EntityRecord& record : *list) {
+        if (record.type_name != "VIEWPORT") R12PairList().swap(record.pairs);
+      }
+    }
+  }
   CadDocument document;
   {
     DxfReadRequest request;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "core/code_page.h"
@@ -72,9 +73,9 @@ CodePage r12_record_code_page(std::string_view code_page_name) {
 }
 
 bool r12_file_contains(R12Bytes file, const R12Sentinel& sentinel) {
-  const auto found = std::search(file.begin(), file.end(),
-                                 std::boyer_moore_horspool_searcher(sentinel.begin(), sentinel.end()));
-  return found != file.end();
+  // The C library's search runs over the whole file at memory speed.
+  if (file.empty()) return false;
+  return ::memmem(file.data(), file.size(), sentinel.data(), sentinel.size()) != nullptr;
 }
 
 CadResult<void> push_r12_u8(R12TableRecordReader& reader, R12PairList& pairs, std::int32_t code) {

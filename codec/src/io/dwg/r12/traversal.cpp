@@ -28,11 +28,15 @@ bool r12_within(std::uint32_t v, const R12Section& section) {
 
 class R12Walker {
  public:
-  explicit R12Walker(const R12Sections& sections) : sections_(sections) {
+  explicit R12Walker(R12Sections& sections) : sections_(sections) {
     for (std::size_t s = 0; s < sections.size(); ++s) states_[s].assign(sections[s].slots.size(), kR12Unvisited);
   }
 
   CadResult<R12RecordLists> run() {
+    // Entity walks start in sections 0 and 2, block walks in section 1; each
+    // record lands in one list, so the slot counts bound the lists.
+    lists_.entities.reserve(sections_[0].slots.size() + sections_[2].slots.size());
+    lists_.blocks.reserve(sections_[1].slots.size());
     for (std::size_t s = 0; s < sections_.size(); ++s) {
       for (std::size_t i = 0; i < sections_[s].slots.size(); ++i) {
         if (states_[s][i] != kR12Unvisited) continue;
@@ -53,7 +57,7 @@ class R12Walker {
     compound_.reset();
     std::vector<R12EntityRecord>& out = kind == kR12BlockWalk ? lists_.blocks : lists_.entities;
     while (index < sections_[section].slots.size()) {
-      const R12EntitySlot& slot = sections_[section].slots[index];
+      R12EntitySlot& slot = sections_[section].slots[index];
       std::uint8_t& state = states_[section][index];
       if (state != kR12Unvisited) {
         const char* what = state == kind ? "cycle or duplicate record ownership" : "duplicate entity/block ownership";
@@ -70,7 +74,7 @@ class R12Walker {
       ++index;
       if (!slot.record) continue;
       KESTRAND_TRY(judge(slot, kind));
-      out.push_back(*slot.record);
+      out.push_back(std::move(*slot.record));
     }
     if (compound_) return CadError::invalid_format("AC1009 compound entity has no SEQEND");
     if (inside_block_) return CadError::invalid_format("AC1009 BLOCK has no ENDBLK");
@@ -183,7 +187,7 @@ class R12Walker {
     return {};
   }
 
-  const R12Sections& sections_;
+  R12Sections& sections_;
   std::array<std::vector<std::uint8_t>, 3> states_;
   R12RecordLists lists_;
   std::optional<Compound> compound_;
@@ -243,7 +247,7 @@ CadResult<void> check_r12_sections_contiguous(const R12Sections& sections) {
   return {};
 }
 
-CadResult<R12RecordLists> traverse_r12_sections(const R12Sections& sections) {
+CadResult<R12RecordLists> traverse_r12_sections(R12Sections sections) {
   R12Walker walker(sections);
   return walker.run();
 }

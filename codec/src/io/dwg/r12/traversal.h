@@ -46,7 +46,8 @@ CadResult<R12Section> read_r12_section(std::span<const std::uint8_t> file, std::
 // Each section's slots must follow each other without gap and cover it.
 CadResult<void> check_r12_sections_contiguous(const R12Sections& sections);
 
-CadResult<R12RecordLists> traverse_r12_sections(const R12Sections& sections);
+// The walks over the sections; the records move from the slots to the lists.
+CadResult<R12RecordLists> traverse_r12_sections(R12Sections sections);
 
 CadError r12_record_address_overflow_error();
 CadError r12_section_size_overflow_error();

@@ -149,7 +149,10 @@ TEST(R12Reader, DefaultLayoutsTakeTheHeaderAreas) {
   EXPECT_EQ(paper->insertion_base, (Vector3{0.5, 0.5, 0.0}));
   EXPECT_DOUBLE_EQ(paper->plot.paper_width, 44.0 * 25.4);
   EXPECT_DOUBLE_EQ(paper->plot.paper_height, 34.0 * 25.4);
-  EXPECT_EQ(paper->plot.paper_units, 1);
+  // Plotted in inches (DXF group 72 = 0), on a paper named by its size.
+  EXPECT_EQ(paper->plot.paper_units, 0);
+  EXPECT_EQ(paper->plot.paper_size, "44.00_x_34.00_Inches");
+  EXPECT_EQ(model->plot.paper_size, "");
 
   // Limits without an area give no paper size.
   document.header.plimmax = {0.0, 34.0};

@@ -2,6 +2,7 @@
 // trailer byte by byte, and whole files read back by the AC1009 reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -407,6 +408,132 @@ TEST(R12FileWriter, BuiltDocumentReadsBack) {
   }
   ASSERT_TRUE(converted.ok()) << converted.error().message();
   EXPECT_EQ(w12_counts(converted.value()).count("ELLIPSE"), 0u);
+}
+
+HatchBoundaryPath w12_square(double size) {
+  HatchPolylineEdge edge;
+  edge.vertices = {{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}};
+  edge.closed = true;
+  HatchBoundaryPath path;
+  path.edges = {edge};
+  return path;
+}
+
+// The locations of a polyline's vertices, whichever form the reader gave it.
+std::vector<Vector3> w12_vertices(const CadEntity& entity) {
+  std::vector<Vector3> out;
+  if (const auto* flat = entity.get_if<Polyline2D>()) {
+    for (const Vertex2D& vertex : flat->vertices) out.push_back(vertex.location);
+  } else if (const auto* spatial = entity.get_if<Polyline3D>()) {
+    for (const Vertex3D& vertex : spatial->vertices) out.push_back(vertex.location);
+  }
+  return out;
+}
+
+// A built document with a block, polylines, texts, hatches and an ellipse,
+// written as AC1009 and read back: what R12 holds comes back as it was, the
+// hatches as the pieces of their blocks and the ellipse as a polyline on it.
+TEST(R12FileWriter, BuiltDocumentWithHatchesAndEllipsesReadsBack) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1009;
+  BlockRecord door = BlockRecord::named("Door");
+  door.handle = document.take_handle();
+  ASSERT_TRUE(document.block_records.add(door).ok());
+  Line jamb;
+  jamb.end = {0, 2, 0};
+  jamb.common.owner_handle = door.handle;
+  ASSERT_TRUE(document.add_entity(CadEntity(jamb)).ok());
+  AttDef number;
+  number.tag = "NUMBER";
+  number.common.owner_handle = door.handle;
+  ASSERT_TRUE(document.add_entity(CadEntity(number)).ok());
+  ASSERT_TRUE(document.add_entity(CadEntity(Insert::make("Door", {Attrib::make("NUMBER", "12")}, {5, 5, 0}))).ok());
+  LwPolyline outline;
+  outline.closed = true;
+  outline.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+  ASSERT_TRUE(document.add_entity(CadEntity(outline)).ok());
+  Text label;
+  label.text = "Vorn";
+  label.insertion_point = {1, 2, 0};
+  ASSERT_TRUE(document.add_entity(CadEntity(label)).ok());
+  Hatch solid;
+  solid.boundary_paths = {w12_square(4)};
+  ASSERT_TRUE(document.add_entity(CadEntity(solid)).ok());
+  Hatch pattern;
+  pattern.solid_fill = false;
+  pattern.pattern_name = "ANSI31";
+  pattern.boundary_paths = {w12_square(4)};
+  HatchPatternLine family;
+  family.angle = 0.7853981633974483;
+  family.offset = {-0.5, 0.5};
+  family.dashes = {};
+  pattern.pattern_lines = {family};
+  ASSERT_TRUE(document.add_entity(CadEntity(pattern)).ok());
+  Ellipse ellipse;
+  ellipse.center = {20, 0, 0};
+  ellipse.major_axis = {3, 0, 0};
+  ellipse.ratio = 0.5;
+  ASSERT_TRUE(document.add_entity(CadEntity(ellipse)).ok());
+
+  auto read = w12_round_trip(document);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const CadDocument& back = read.value();
+  const std::map<std::string, int> counts = w12_counts(back);
+  for (const char* gone : {"HATCH", "ELLIPSE", "LWPOLYLINE"}) EXPECT_EQ(counts.count(gone), 0u) << gone;
+  EXPECT_NE(back.block_records.get("Door"), nullptr);
+
+  int solids = 0;
+  int pattern_lines = 0;
+  int ellipse_polylines = 0;
+  bool label_back = false;
+  bool attribute_back = false;
+  double min_x = 1e300, max_x = -1e300, min_y = 1e300, max_y = -1e300;
+  for (const SharedEntity& entity : back.entities) {
+    if (!entity) continue;
+    if (const auto* piece = entity->get_if<Solid>()) {
+      ++solids;
+      for (const Vector3& c : {piece->corner1, piece->corner2, piece->corner3, piece->corner4}) {
+        EXPECT_TRUE(c.x >= -1e-9 && c.x <= 4 + 1e-9 && c.y >= -1e-9 && c.y <= 4 + 1e-9) << c.x << " " << c.y;
+        min_x = std::min(min_x, c.x);
+        max_x = std::max(max_x, c.x);
+        min_y = std::min(min_y, c.y);
+        max_y = std::max(max_y, c.y);
+      }
+    }
+    if (const auto* line = entity->get_if<Line>(); line != nullptr && !(line->end == Vector3{0, 2, 0})) {
+      ++pattern_lines;
+      // Pieces of the 45-degree family, clipped to the square.
+      for (const Vector3& p : {line->start, line->end}) {
+        EXPECT_TRUE(p.x >= -1e-9 && p.x <= 4 + 1e-9 && p.y >= -1e-9 && p.y <= 4 + 1e-9) << p.x << " " << p.y;
+      }
+      EXPECT_NEAR(line->end.y - line->start.y, line->end.x - line->start.x, 1e-9);
+    }
+    const std::vector<Vector3> vertices = w12_vertices(*entity);
+    if (!vertices.empty() && vertices.front().x > 15) {
+      ++ellipse_polylines;
+      double far_right = 0;
+      for (const Vector3& p : vertices) {
+        const double u = (p.x - 20) / 3;
+        const double v = p.y / 1.5;
+        EXPECT_NEAR(u * u + v * v, 1.0, 1e-9);
+        far_right = std::max(far_right, p.x);
+      }
+      EXPECT_NEAR(far_right, 23.0, 1e-9);
+      EXPECT_GT(vertices.size(), 90u);
+    }
+    if (const auto* text = entity->get_if<Text>(); text != nullptr && text->text == "Vorn") {
+      label_back = text->insertion_point == Vector3{1, 2, 0};
+    }
+    if (const auto* insert = entity->get_if<Insert>(); insert != nullptr && insert->block_name == "Door") {
+      attribute_back = insert->attributes.size() == 1 && insert->attributes[0].text == "12";
+    }
+  }
+  EXPECT_GT(solids, 0);
+  EXPECT_EQ(std::vector<double>({min_x, min_y, max_x, max_y}), std::vector<double>({0, 0, 4, 4}));
+  EXPECT_GT(pattern_lines, 0);
+  EXPECT_EQ(ellipse_polylines, 1);
+  EXPECT_TRUE(label_back);
+  EXPECT_TRUE(attribute_back);
 }
 
 std::vector<std::filesystem::path> w12_sample_files(const std::filesystem::path& root) {
