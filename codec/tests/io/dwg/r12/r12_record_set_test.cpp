@@ -136,6 +136,39 @@ TEST(R12RecordSet, PrepareFiltersAndCompletesTheTables) {
             "VX(2=ALL,70=113,90=4660,91=-1,92=-1,) VX(2=NONE,70=0,90=0,91=0,92=0,) ");
 }
 
+// The R12 text gives a document without a STANDARD style one of its own,
+// ahead of the document's styles: that record stands for no style and the
+// records after it take the styles by position.
+TEST(R12RecordSet, StyleNamesByPositionSkipAnAddedStandard) {
+  struct Case {
+    const char* what;
+    bool document_has_standard;
+    std::string names;
+  };
+  const std::vector<Case> cases = {
+      {"added STANDARD", false, "STANDARD ROMANS ITALIC "},
+      {"the document's own STANDARD", true, "Standard ROMANS ITALIC "},
+  };
+  for (const Case& c : cases) {
+    CadDocument document;
+    std::vector<std::string> styles = {"ROMANS", "ITALIC"};
+    if (c.document_has_standard) styles.insert(styles.begin(), "Standard");
+    for (const std::string& name : styles) {
+      TextStyleRecord style;
+      style.name = name;
+      style.handle = document.take_handle();
+      ASSERT_TRUE(document.text_styles.add(std::move(style)).ok());
+    }
+    R12RecordSet set;
+    set.table_lists[2] = {rs12_record("STYLE", {{2, "STANDARD"}}), rs12_record("STYLE", {{2, "R"}}),
+                          rs12_record("STYLE", {{2, "I"}})};
+    prepare_r12_records(set, document);
+    std::string names;
+    for (const R12EntityRecord& record : set.table_lists[2]) names += *r12_group_text(record.pairs, 2) + " ";
+    EXPECT_EQ(names, c.names) << c.what;
+  }
+}
+
 TEST(R12RecordSet, SeqendTakesTheHandleItsHeadKept) {
   CadDocument document = new_document();
   Insert insert;
