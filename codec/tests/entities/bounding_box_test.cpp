@@ -238,6 +238,8 @@ TEST(BoundingBox, polylines_and_meshes) {
   flipped.normal = {0, 0, -1};
   Polyline plain;
   plain.vertices = {{{1, 1, 1}, 0}, {{-1, 0, 2}, 0}};
+  Polyline plain_nan;
+  plain_nan.vertices = {{{kNan, 1, 1}, 0}, {{4, 0, 2}, 0}, {{6, 3, 0}, 0}};
   LwPolyline lw_empty;
   lw_empty.elevation = 7;
   lw_empty.normal = {1, 0, 0};
@@ -280,6 +282,8 @@ TEST(BoundingBox, polylines_and_meshes) {
       {"polyline2d normal -z", flipped, {-2, 3, -1}, {-2, 3, -1}},
       {"polyline2d empty", Polyline2D{}, {0, 0, 0}, {0, 0, 0}},
       {"polyline", plain, {-1, 0, 1}, {1, 1, 2}},
+      {"polyline empty", Polyline{}, {0, 0, 0}, {0, 0, 0}},
+      {"polyline nan x", plain_nan, {4, 0, 0}, {6, 3, 2}},
       {"lwpolyline empty", lw_empty, {0, 0, 0}, {0, 0, 0}},
       {"lwpolyline one", lw_one, {3, 4, 5}, {3, 4, 5}},
       {"lwpolyline bulge and width", lw_bulge, {0, 0, 0}, {10, 0, 0}},

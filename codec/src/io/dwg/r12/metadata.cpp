@@ -41,13 +41,14 @@ void collect_r12_compounds(const std::vector<R12EntityRecord>& list,
 // A shape number: decimal digits with an optional "+", 0 to 255.
 std::optional<std::uint8_t> r12_shape_number(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text.size() > 3) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   unsigned value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + static_cast<unsigned>(c - '0');
+    // Leading zeros are allowed; the value stops growing once past a byte.
+    if (value > 255) return std::nullopt;
   }
-  if (value > 255) return std::nullopt;
   return static_cast<std::uint8_t>(value);
 }
 

@@ -447,6 +447,8 @@ CadResult<CadDocument> read_r12_dwg(std::span<const std::uint8_t> bytes, const R
   document.version = DwgVersion::AC1009;
   document.maintenance_version = image.header.file_byte_11;
   KESTRAND_TRY(apply_r12_header(image.header, document.header, code_page_name));
+  // The layouts take their plot areas from the file's limits and extents, so
+  // they wait for the header; before it they would see only the defaults.
   set_r12_layout_plot_defaults(document);
   apply_r12_current_entries(document, image.tables, image.header.indexes);
   apply_r12_vx_table(document, image.tables[kR12VxTable], image.lists, image.handles.base);

@@ -91,6 +91,20 @@ CadResult<std::int16_t> header_index_of(const std::vector<R12EntityRecord>& list
   return CadError::invalid_format("AC1009 header references missing table entry " + std::string(name));
 }
 
+// The name of the table entry whose handle the header holds as current. A
+// document read from an AC1009 file keeps only that handle, so the header's
+// text (or the default) stands in only when no entry has the handle.
+template <typename Records>
+std::string current_entry_name(const Records& records, std::uint64_t handle, const std::string& text,
+                               std::string_view fallback) {
+  if (handle != 0) {
+    for (const auto& entry : records) {
+      if (entry.second.handle == handle) return entry.second.name;
+    }
+  }
+  return text.empty() ? std::string(fallback) : text;
+}
+
 }  // namespace
 
 CadResult<std::vector<std::uint8_t>> write_r12_dwg(const CadDocument& document) {
@@ -195,11 +209,14 @@ CadResult<std::vector<std::uint8_t>> write_r12_dwg(const CadDocument& document) 
 
   // The current entries the header names, by position in their tables.
   R12HeaderIndexes indexes;
-  indexes.layer = KESTRAND_TRY(header_index_of(set.table_lists[1], header.clayer.empty() ? "0" : header.clayer, 0));
-  indexes.text_style =
-      KESTRAND_TRY(header_index_of(set.table_lists[2], header.textstyle.empty() ? "STANDARD" : header.textstyle, 0));
-  indexes.linetype = KESTRAND_TRY(
-      resolve_r12_linetype(r12_table_indexes(tables), header.celtype.empty() ? "BYLAYER" : header.celtype));
+  indexes.layer = KESTRAND_TRY(header_index_of(
+      set.table_lists[1], current_entry_name(document.layers, header.current_layer_handle, header.clayer, "0"), 0));
+  indexes.text_style = KESTRAND_TRY(header_index_of(
+      set.table_lists[2],
+      current_entry_name(document.text_styles, header.current_text_style_handle, header.textstyle, "STANDARD"), 0));
+  indexes.linetype = KESTRAND_TRY(resolve_r12_linetype(
+      r12_table_indexes(tables),
+      current_entry_name(document.line_types, header.current_line_type_handle, header.celtype, "BYLAYER")));
   indexes.first_ucs = KESTRAND_TRY(header_index_of(set.table_lists[5], header.ucsname, -1));
   indexes.second_ucs = KESTRAND_TRY(header_index_of(set.table_lists[5], header.pucsname, -1));
 

@@ -215,9 +215,7 @@ std::uint16_t r12_option_word(std::uint8_t type, const R12Groups& g, const R12En
 
 // A signed decimal within [low, high], with an optional sign.
 std::optional<std::int64_t> w12_decimal(std::string_view text, std::int64_t low, std::int64_t high) {
-  text = vorn::trim_ascii_space(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto value = vorn::parse_int64(text);
+  const auto value = vorn::parse_int64(vorn::trim_ascii_space(text));
   if (!value || *value < low || *value > high) return std::nullopt;
   return value;
 }

@@ -22,10 +22,9 @@ CadResult<std::int32_t> r12_shape_number_of(const Shape& shape) {
   if (number == 0 && !shape.style_handle) {
     const std::string_view name = vorn::trim_ascii_space(shape.shape_name);
     if (!name.empty()) {
-      std::string_view digits = name;
-      if (digits.front() == '+') digits.remove_prefix(1);
-      const auto parsed = vorn::parse_int32(digits);
-      if (!parsed || (name.front() == '+' && !digits.empty() && digits.front() == '-')) {
+      // One optional sign, then decimal digits only.
+      const auto parsed = vorn::parse_int32(name);
+      if (!parsed) {
         return CadError::invalid_format("AC1009 SHAPE " + shape.shape_name + " requires a numeric shape_number");
       }
       number = *parsed;

@@ -90,19 +90,21 @@ void filter_r12_records(R12RecordSet& set) {
 void name_r12_styles(R12RecordSet& set, const CadDocument& document) {
   const auto& styles = document.text_styles.entries();
   const bool has_standard = document.text_styles.get("STANDARD") != nullptr;
+  std::unordered_map<std::uint64_t, const TextStyleRecord*> by_handle;
+  by_handle.reserve(styles.size());
+  for (const auto& entry : styles) by_handle.emplace(entry.second.handle, &entry.second);
   std::size_t position = 0;
   for (R12EntityRecord& record : set.table_lists[2]) {
     const TextStyleRecord* style = nullptr;
     const auto handle = record_handle(record);
-    if (handle && *handle != 0) {
-      for (const auto& entry : styles) {
-        if (entry.second.handle == *handle) style = &entry.second;
-      }
+    const bool handled = handle && *handle != 0;
+    if (handled) {
+      if (const auto found = by_handle.find(*handle); found != by_handle.end()) style = found->second;
     }
-    if (style == nullptr && !(handle && *handle != 0)) {
+    if (style == nullptr) {
       // A STANDARD the R12 text added for a document without one stands
       // for no style of the document and takes no position.
-      if (!has_standard && same_name(record_name(record), "STANDARD")) continue;
+      if (!handled && !has_standard && same_name(record_name(record), "STANDARD")) continue;
       if (position < styles.size()) style = &styles[position].second;
     }
     ++position;

@@ -291,12 +291,20 @@ TEST(R12Reader, ShapeNumbersAndStyles) {
     EXPECT_EQ(shape->style_handle, 0x20u);
     EXPECT_EQ(shape->style_name, "Shapes");
   }
+  {
+    // Leading zeros do not count against the byte range.
+    CadDocument document = r12_shape_document();
+    ASSERT_TRUE(apply_r12_metadata(document, {r12_shape_record("00255", 0)}, {}, styles).ok());
+    EXPECT_EQ(document.entity(0x30)->get_if<Shape>()->shape_number, 255);
+  }
   struct Case {
     R12EntityRecord record;
     std::string message;
   };
   const std::vector<Case> cases = {
       {r12_shape_record("256", 0), "Invalid AC1009 SHAPE number 256"},
+      {r12_shape_record("99999999999", 0), "Invalid AC1009 SHAPE number 99999999999"},
+      {r12_shape_record("", 0), "Invalid AC1009 SHAPE number "},
       {r12_shape_record(" 5", 0), "Invalid AC1009 SHAPE number  5"},
       {r12_shape_record("1", 2), "AC1009 SHAPE references missing style index 2"},
       {r12_shape_record("1", 1), "AC1009 SHAPE style identity is unavailable"},

@@ -21,6 +21,7 @@
 #include "io/dwg/r12/writer_header.h"
 #include "io/dwg/r12/writer_records.h"
 #include "io/dwg/r12/writer_tables.h"
+#include "r12_fixture.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
@@ -188,6 +189,7 @@ TEST(R12EntityWriter, ExtendedData) {
       {{{1004, "ABC"}}, "Invalid R12 binary hex string"},
       {{{1004, "ZZ"}}, "Invalid R12 binary hex string"},
       {{{1070, "40000"}}, "Invalid R12 XDATA short 40000"},
+      {{{1070, "++5"}}, "Invalid R12 XDATA short ++5"},
       {{{1071, "x"}}, "Invalid R12 XDATA long"},
       {{{1040, "x"}}, "Invalid R12 XDATA real"},
       {{{1005, "-1"}}, "Invalid R12 XDATA handle"},
@@ -598,6 +600,37 @@ TEST(R12FileWriter, LaterReleaseSamplesReadBack) {
     EXPECT_EQ(w12_counts(back.value()), w12_r12_counts(document)) << name;
   }
   if (written == 0) std::printf("no later-release sample was written as AC1009\n");
+}
+
+// The current layer, text style and linetype of a file read in are written
+// back at the same table positions: the document keeps them as handles.
+TEST(R12FileWriter, CurrentTableEntriesSurviveAReadAndAWrite) {
+  namespace fx = r12fixture;
+  struct Case {
+    std::int16_t layer;
+    std::int16_t style;
+    std::int16_t linetype;
+  };
+  for (const Case& c : std::vector<Case>{{1, 1, 1}, {0, 0, 32767}, {1, 0, 32766}}) {
+    fx::FileContents contents;
+    contents.tables[1] = {fx::layer_table_record("0"), fx::layer_table_record("WALLS")};
+    contents.tables[2] = {fx::style_table_record("STANDARD"), fx::style_table_record("ROMANS")};
+    contents.tables[3] = {fx::ltype_table_record("CONTINUOUS"), fx::ltype_table_record("DASHED")};
+    fx::File file = fx::build(contents);
+    fx::put16(file.bytes, 330, static_cast<std::uint16_t>(c.layer));
+    fx::put16(file.bytes, 398, static_cast<std::uint16_t>(c.style));
+    fx::put16(file.bytes, 797, static_cast<std::uint16_t>(c.linetype));
+    file.reseal();
+    auto read = read_r12_dwg(file.bytes, {}, std::nullopt);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    auto written = write_r12_dwg(read.value());
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    auto header = read_r12_header(written.value(), std::nullopt);
+    ASSERT_TRUE(header.ok()) << header.error().message();
+    EXPECT_EQ(header.value().indexes.layer, c.layer) << c.layer;
+    EXPECT_EQ(header.value().indexes.text_style, c.style) << c.style;
+    EXPECT_EQ(header.value().indexes.linetype, c.linetype) << c.linetype;
+  }
 }
 
 }  // namespace

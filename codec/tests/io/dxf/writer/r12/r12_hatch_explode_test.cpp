@@ -136,12 +136,18 @@ TEST(R12HatchExplode, DashWalk) {
   ASSERT_EQ(dashed.size(), 3u);
   const double expected[3][2] = {{0.5, 2}, {3, 5}, {6, 7}};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(dashed[i].get_if<Line>()->start.x, expected[i][0]);
-    EXPECT_EQ(dashed[i].get_if<Line>()->end.x, expected[i][1]);
+    const Line* line = dashed[i].get_if<Line>();
+    ASSERT_NE(line, nullptr) << i;
+    EXPECT_EQ(line->start.x, expected[i][0]);
+    EXPECT_EQ(line->end.x, expected[i][1]);
   }
   const std::vector<CadEntity> dots = r12_dashes_over(0.5, 3.5, {0, -1});
   ASSERT_EQ(dots.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(dots[i].get_if<Point>()->location, (Vector3{i + 1.0, 5, 0}));
+  for (int i = 0; i < 3; ++i) {
+    const Point* dot = dots[i].get_if<Point>();
+    ASSERT_NE(dot, nullptr) << "a zero length is a dot: " << i;
+    EXPECT_EQ(dot->location, (Vector3{i + 1.0, 5, 0}));
+  }
 }
 
 TEST(R12HatchExplode, OutlineFallbacks) {
