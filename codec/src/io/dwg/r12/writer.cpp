@@ -210,13 +210,13 @@ CadResult<std::vector<std::uint8_t>> write_r12_dwg(const CadDocument& document) 
   // The current entries the header names, by position in their tables.
   R12HeaderIndexes indexes;
   indexes.layer = KESTRAND_TRY(header_index_of(
-      set.table_lists[1], current_entry_name(document.layers, header.current_layer_handle, header.clayer, "0"), 0));
+      set.table_lists[1], current_entry_name(document.layers, header.clayer_handle, header.clayer, "0"), 0));
   indexes.text_style = KESTRAND_TRY(header_index_of(
       set.table_lists[2],
-      current_entry_name(document.text_styles, header.current_text_style_handle, header.textstyle, "STANDARD"), 0));
+      current_entry_name(document.text_styles, header.textstyle_handle, header.textstyle, "STANDARD"), 0));
   indexes.linetype = KESTRAND_TRY(resolve_r12_linetype(
       r12_table_indexes(tables),
-      current_entry_name(document.line_types, header.current_line_type_handle, header.celtype, "BYLAYER")));
+      current_entry_name(document.line_types, header.celtype_handle, header.celtype, "BYLAYER")));
   indexes.first_ucs = KESTRAND_TRY(header_index_of(set.table_lists[5], header.ucsname, -1));
   indexes.second_ucs = KESTRAND_TRY(header_index_of(set.table_lists[5], header.pucsname, -1));
 
