@@ -7,8 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "vorn/base/utf8.h"
 #include "vorn/base/numbers.h"
+#include "vorn/base/utf8.h"
+#include "vorn/dxf/group_scan.h"
 
 namespace kestrand {
 
@@ -167,7 +168,8 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   if (!vorn::utf8_is_valid(code_line)) {
     return CadError::parse("Invalid UTF-8 in code at line " + std::to_string(code_line_number));
   }
-  const auto code = parse_int32_value(code_line);
+  // Code lines read as the viewer's tokenizer reads them.
+  const auto code = vorn::dxf::parse_dxf_group_code(code_line);
   if (!code) {
     return CadError::parse("Invalid DXF code at line " + std::to_string(code_line_number) + ": '" +
                            std::string(code_line) + "'");
@@ -312,14 +314,8 @@ PairResult BufferedPairReader::read_pair() {
       if (!need(1)) break;
       const std::size_t length = static_cast<std::size_t>(read_le(1));
       if (remaining - 1 < length) break;
-      static constexpr char kHex[] = "0123456789ABCDEF";
       std::string text;
-      text.reserve(2 * length);
-      for (std::size_t k = 0; k < length; ++k) {
-        const unsigned char b = byte(k);
-        text.push_back(kHex[b >> 4]);
-        text.push_back(kHex[b & 0xF]);
-      }
+      vorn::dxf::append_dxf_hex(text, input_.substr(offset_, length));
       offset_ += length;
       pair = parse_group_value(code, std::move(text));
       record_pair_position(position_, pair);
