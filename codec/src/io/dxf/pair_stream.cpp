@@ -33,10 +33,13 @@ bool ascii_transparent(const CodePage& page) {
 }
 
 std::string decode_value_bytes(std::string_view bytes, const std::optional<CodePage>& page, bool latin1_fallback) {
-  if (page && !(vorn::is_ascii(bytes) && ascii_transparent(*page))) {
+  // Plain ASCII (most group lines) is valid UTF-8 and reads the same in every
+  // ASCII-transparent code page: checked first, before the full UTF-8 check.
+  const bool ascii = vorn::is_ascii(bytes);
+  if (page && !(ascii && ascii_transparent(*page))) {
     return decode_code_page_text(*page, bytes).text;
   }
-  if (page || vorn::utf8_is_valid(bytes)) return std::string(bytes);
+  if (page || ascii || vorn::utf8_is_valid(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() * 2);
   if (latin1_fallback) {
@@ -165,7 +168,7 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   std::string_view code_line;
   if (!take_line(cursor, code_line)) return std::optional<DxfPair>();
   const std::uint64_t code_line_number = cursor.line_counter;
-  if (!vorn::utf8_is_valid(code_line)) {
+  if (!vorn::is_ascii(code_line) && !vorn::utf8_is_valid(code_line)) {
     return CadError::parse("Invalid UTF-8 in code at line " + std::to_string(code_line_number));
   }
   // Code lines read as the viewer's tokenizer reads them.
