@@ -23,7 +23,7 @@
 namespace vorn::io {
 namespace {
 
-using Counts = std::map<std::string, std::size_t>;
+using SweepCounts = std::map<std::string, std::size_t>;
 
 // The two readers name some kinds apart: the codec names dimensions by their
 // kind and MINSERT apart from INSERT, keeps TRACE as a SOLID and plain 2-D
@@ -38,20 +38,20 @@ std::string family_of(std::string_view name) {
   return std::string(name);
 }
 
-void count_store(const doc::ObjectStore& store, Counts& counts) {
+void sweep_count_store(const doc::ObjectStore& store, SweepCounts& counts) {
   for (const doc::SharedEntity& entity : store) ++counts[family_of(doc::entity_dxf_name(entity->type()))];
 }
 
-Counts viewer_counts(const doc::Drawing& drawing) {
-  Counts counts;
-  count_store(drawing.model, counts);
-  for (const auto& [name, block] : drawing.blocks) count_store(block->store, counts);
-  for (const doc::Layout& layout : drawing.layouts) count_store(layout.store, counts);
+SweepCounts viewer_counts(const doc::Drawing& drawing) {
+  SweepCounts counts;
+  sweep_count_store(drawing.model, counts);
+  for (const auto& [name, block] : drawing.blocks) sweep_count_store(block->store, counts);
+  for (const doc::Layout& layout : drawing.layouts) sweep_count_store(layout.store, counts);
   return counts;
 }
 
-Counts codec_counts(const kestrand::CadDocument& document) {
-  Counts counts;
+SweepCounts codec_counts(const kestrand::CadDocument& document) {
+  SweepCounts counts;
   for (const kestrand::SharedEntity& entity : document.entities) {
     const std::string_view name = kestrand::entity_type_name(*entity);
     if (name != "BLOCK" && name != "ENDBLK") ++counts[family_of(name)];
@@ -59,7 +59,7 @@ Counts codec_counts(const kestrand::CadDocument& document) {
   return counts;
 }
 
-std::string count_differences(const Counts& codec, const Counts& viewer) {
+std::string count_differences(const SweepCounts& codec, const SweepCounts& viewer) {
   std::set<std::string> names;
   for (const auto& [name, n] : codec) names.insert(name);
   for (const auto& [name, n] : viewer) names.insert(name);

@@ -26,15 +26,15 @@ struct TwinView {
   std::map<std::string, std::string> header;
 };
 
-std::string number_text(double value) {
+std::string twin_number_text(double value) {
   std::ostringstream out;
   out.precision(10);
   out << value;
   return out.str();
 }
 
-std::string point_text(const Vector3& point) {
-  return number_text(point.x) + "," + number_text(point.y) + "," + number_text(point.z);
+std::string twin_point_text(const Vector3& point) {
+  return twin_number_text(point.x) + "," + twin_number_text(point.y) + "," + twin_number_text(point.z);
 }
 
 TwinView twin_view(const CadDocument& document) {
@@ -51,12 +51,12 @@ TwinView twin_view(const CadDocument& document) {
   const HeaderVariables& h = document.header;
   view.header = {
       {"version", std::to_string(static_cast<int>(document.version))},
-      {"$INSBASE", point_text(h.insbase)},
-      {"$EXTMIN", point_text(h.extmin)},
-      {"$EXTMAX", point_text(h.extmax)},
-      {"$LTSCALE", number_text(h.ltscale)},
-      {"$TEXTSIZE", number_text(h.textsize)},
-      {"$DIMSCALE", number_text(h.dimscale)},
+      {"$INSBASE", twin_point_text(h.insbase)},
+      {"$EXTMIN", twin_point_text(h.extmin)},
+      {"$EXTMAX", twin_point_text(h.extmax)},
+      {"$LTSCALE", twin_number_text(h.ltscale)},
+      {"$TEXTSIZE", twin_number_text(h.textsize)},
+      {"$DIMSCALE", twin_number_text(h.dimscale)},
       {"$CLAYER", h.clayer},
       {"$TEXTSTYLE", h.textstyle},
       {"$DIMSTYLE", h.dimstyle},
@@ -77,7 +77,7 @@ std::string twin_differences(const TwinView& dxf, const TwinView& dwg) {
   return out.str();
 }
 
-CadResult<CadDocument> read_dwg(const std::string& bytes) {
+CadResult<CadDocument> sweep_read_dwg(const std::string& bytes) {
   DwgReadOptions options;
   options.input = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   auto result = read_dwg_file(options);
@@ -151,7 +151,7 @@ TEST(SweepDwgTwins, DxfAndDwgTwinsGiveTheSameDrawing) {
     if (kReadReleases.count(dwg_bytes->substr(0, 6)) == 0) continue;
     SCOPED_TRACE(dxf_path.string());
     CadResult<CadDocument> from_dxf = sweep::read_text(*dxf_text, true);
-    CadResult<CadDocument> from_dwg = read_dwg(*dwg_bytes);
+    CadResult<CadDocument> from_dwg = sweep_read_dwg(*dwg_bytes);
     ASSERT_TRUE(from_dxf.ok()) << from_dxf.error().message();
     ASSERT_TRUE(from_dwg.ok()) << from_dwg.error().message();
     ++pairs;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uintmax_t kSweepMaxBytes = 100 * 1024;
 
-CadResult<std::string> written(const CadDocument& document, bool binary) {
+CadResult<std::string> sweep_written(const CadDocument& document, bool binary) {
   DxfWriteRequest request;
   request.document = &document;
   request.binary = binary;
@@ -121,14 +121,14 @@ TEST(SweepRoundTrip, SamplesReadWriteAndReadBackUnchanged) {
         sweep::without_block_framing(sweep::summarize(first.value()), first.value());
     for (const bool binary : {false, true}) {
       SCOPED_TRACE(path.string() + (binary ? " (binary)" : " (ASCII)"));
-      CadResult<std::string> once = written(first.value(), binary);
+      CadResult<std::string> once = sweep_written(first.value(), binary);
       ASSERT_TRUE(once.ok()) << once.error().message();
       CadResult<CadDocument> back = sweep::read_text(once.value());
       ASSERT_TRUE(back.ok()) << back.error().message();
       EXPECT_EQ(sweep::differences(expected,
                                    sweep::without_block_framing(sweep::summarize(back.value()), back.value())),
                 expected_difference(path.lexically_relative(root), binary, "summary"));
-      CadResult<std::string> twice = written(back.value(), binary);
+      CadResult<std::string> twice = sweep_written(back.value(), binary);
       ASSERT_TRUE(twice.ok()) << twice.error().message();
       EXPECT_EQ(changed_sections(once.value(), twice.value()),
                 expected_difference(path.lexically_relative(root), binary, "sections"));
