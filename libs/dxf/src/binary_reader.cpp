@@ -7,6 +7,7 @@
 
 #include "text_p.h"
 #include "vorn/dxf/codepage.h"
+#include "vorn/dxf/group_scan.h"
 #include "vorn/dxf/reader.h"
 
 namespace vorn::dxf {
@@ -117,14 +118,8 @@ class BinaryCursor {
 };
 
 std::string hex_of(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 15]);
-  }
+  append_dxf_hex(text, bytes);
   return text;
 }
 

@@ -21,46 +21,20 @@
 #include "text_p.h"
 #include "vorn/base/arena.h"
 #include "vorn/dxf/codepage.h"
+#include "vorn/dxf/group_scan.h"
 
 namespace vorn::dxf {
 
 namespace {
 
-// ASCII characters with the Unicode White_Space property: tab to carriage return, space.
-inline bool is_ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Values are trimmed like code lines.
+inline std::string_view trim_fast(std::string_view text) { return trim_code_line(text); }
 
-// Trims Unicode white space with a shortcut for the usual ASCII ends: ASCII
-// white space (the padding of right-aligned group codes) goes first, and only
-// ends outside ASCII are looked at as Unicode.
-inline std::string_view trim_fast(std::string_view text) {
-  while (!text.empty() && is_ascii_white_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_ascii_white_space(text.back())) text.remove_suffix(1);
-  if (text.empty()) return text;
-  const auto first = static_cast<std::uint8_t>(text.front());
-  const auto last = static_cast<std::uint8_t>(text.back());
-  if (first < 0x80 && last < 0x80) return text;
-  return trim_text(text);
-}
-
-// A group code: optional sign and ASCII digits within the signed 32-bit range.
+// A trimmed group code line into `code`; false when it is no group code.
 inline bool parse_group_code(std::string_view text, std::int32_t& code) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  if (i == text.size()) return false;
-  std::int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-    if (value > 2147483648LL) return false;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max()) return false;
-  code = static_cast<std::int32_t>(value);
+  const auto parsed = parse_trimmed_group_code(text);
+  if (!parsed) return false;
+  code = *parsed;
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
+#include "vorn/dxf/group_scan.h"
 
 namespace kestrand {
 
@@ -46,7 +47,9 @@ std::int32_t listed_group_code(std::int32_t code) {
   return kListedTable[code - kListedFirst] ? code : kUnlistedGroupCode;
 }
 
-std::string_view trim_white_space(std::string_view text) { return vorn::trim_unicode_space(text); }
+// The tag reader's trim: ASCII ends first, Unicode white space only at ends
+// outside ASCII.
+std::string_view trim_white_space(std::string_view text) { return vorn::dxf::trim_code_line(text); }
 
 std::optional<std::uint64_t> parse_unsigned_value(std::string_view text) {
   return vorn::parse_uint64(trim_white_space(text));

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "vorn/base/utf8.h"
 #include "vorn/base/numbers.h"
+#include "vorn/base/utf8.h"
+#include "vorn/dxf/group_scan.h"
 
 namespace kestrand {
 
@@ -32,10 +33,13 @@ bool ascii_transparent(const CodePage& page) {
 }
 
 std::string decode_value_bytes(std::string_view bytes, const std::optional<CodePage>& page, bool latin1_fallback) {
-  if (page && !(vorn::is_ascii(bytes) && ascii_transparent(*page))) {
+  // Plain ASCII (most group lines) is valid UTF-8 and reads the same in every
+  // ASCII-transparent code page: checked first, before the full UTF-8 check.
+  const bool ascii = vorn::is_ascii(bytes);
+  if (page && !(ascii && ascii_transparent(*page))) {
     return decode_code_page_text(*page, bytes).text;
   }
-  if (page || vorn::utf8_is_valid(bytes)) return std::string(bytes);
+  if (page || ascii || vorn::utf8_is_valid(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() * 2);
   if (latin1_fallback) {
@@ -164,10 +168,11 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   std::string_view code_line;
   if (!take_line(cursor, code_line)) return std::optional<DxfPair>();
   const std::uint64_t code_line_number = cursor.line_counter;
-  if (!vorn::utf8_is_valid(code_line)) {
+  if (!vorn::is_ascii(code_line) && !vorn::utf8_is_valid(code_line)) {
     return CadError::parse("Invalid UTF-8 in code at line " + std::to_string(code_line_number));
   }
-  const auto code = parse_int32_value(code_line);
+  // Code lines read as the viewer's tokenizer reads them.
+  const auto code = vorn::dxf::parse_dxf_group_code(code_line);
   if (!code) {
     return CadError::parse("Invalid DXF code at line " + std::to_string(code_line_number) + ": '" +
                            std::string(code_line) + "'");
@@ -312,14 +317,8 @@ PairResult BufferedPairReader::read_pair() {
       if (!need(1)) break;
       const std::size_t length = static_cast<std::size_t>(read_le(1));
       if (remaining - 1 < length) break;
-      static constexpr char kHex[] = "0123456789ABCDEF";
       std::string text;
-      text.reserve(2 * length);
-      for (std::size_t k = 0; k < length; ++k) {
-        const unsigned char b = byte(k);
-        text.push_back(kHex[b >> 4]);
-        text.push_back(kHex[b & 0xF]);
-      }
+      vorn::dxf::append_dxf_hex(text, input_.substr(offset_, length));
       offset_ += length;
       pair = parse_group_value(code, std::move(text));
       record_pair_position(position_, pair);

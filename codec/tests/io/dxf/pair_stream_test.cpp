@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -72,6 +73,34 @@ TEST(DxfTextReader, MalformedInputGivesItsErrors) {
   DxfTextReader empty("");
   EXPECT_TRUE(at_end(empty));
   EXPECT_EQ(empty.peek_code().value(), std::nullopt);
+}
+
+// Code lines are trimmed of Unicode white space (ASCII padding, a no-break
+// space, an ideographic space) and read as signed 32-bit numbers; the limits
+// of the range read, one past them does not.
+TEST(DxfTextReader, CodeLinesReadWithinTheirRange) {
+  struct Case {
+    const char* code_line;
+    std::int32_t code;  // -9999: the line is no group code
+  };
+  const Case cases[] = {
+      {"  10", 10},          {"\t70\t", 70},         {"\xC2\xA0" "62\xE3\x80\x80", 62}, {"+5", 5},
+      {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX}, {"2147483648", -9999}, {"-2147483649", -9999},
+      {"1 0", -9999},        {"0x10", -9999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code_line);
+    const std::string input = std::string(c.code_line) + "\nvalue\n";  // the reader keeps a view
+    DxfTextReader reader(input);
+    PairResult result = reader.next_group_pair();
+    if (c.code == -9999) {
+      EXPECT_FALSE(result.ok());
+      continue;
+    }
+    ASSERT_TRUE(result.ok() && result.value());
+    EXPECT_EQ(result.value()->code, c.code);
+    EXPECT_EQ(result.value()->text, "value");
+  }
 }
 
 TEST(DxfTextReader, ReadsOnAfterAnError) {

@@ -42,10 +42,18 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
-std::unordered_map<std::uint64_t, std::uint64_t> count_handle_uses(const CadDocument& document) {
+// How often each handle of the snapshot's default records is used. Only
+// those handles are ever asked about, so only they are counted: the map stays
+// as small as the snapshot however many records the drawing has.
+std::unordered_map<std::uint64_t, std::uint64_t> count_handle_uses(const CadDocument& document,
+                                                                   const DefaultRecordSnapshot& snapshot) {
   std::unordered_map<std::uint64_t, std::uint64_t> uses;
+  for (const auto& [key, handle] : snapshot) {
+    if (handle != 0) uses.emplace(handle, 0);
+  }
   const auto use = [&](std::uint64_t handle) {
-    if (handle != 0) ++uses[handle];
+    if (handle == 0) return;
+    if (const auto found = uses.find(handle); found != uses.end()) ++found->second;
   };
   for_each_symbol_table(document, [&](std::string_view, const auto& table) {
     for (const auto& entry : table.entries()) use(entry.second.handle);
@@ -72,7 +80,7 @@ void follow_handle(std::uint64_t& field, std::uint64_t old_handle, std::uint64_t
 // for something else get fresh handles; the header's references follow.
 void rehandle_colliding_defaults(CadDocument& document, const DefaultRecordSnapshot& snapshot) {
   if (snapshot.empty()) return;
-  const auto uses = count_handle_uses(document);
+  const auto uses = count_handle_uses(document, snapshot);
   struct Colliding {
     std::string kind;
     std::string name;
