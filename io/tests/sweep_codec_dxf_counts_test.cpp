@@ -85,7 +85,7 @@ const std::map<std::string, std::string>& known_count_differences() {
       {"libredwg/test/test-data/r10/entities.dxf", " 0 vs 2; LINE 7 vs 6; SHAPE 1 vs 0; "},
       {"libredwg/test/test-data/r11/entities-2d.dxf", " 0 vs 1; SHAPE 1 vs 0; "},
       {"libredwg/test/test-data/r11/entities-3d.dxf", " 0 vs 1; SHAPE 1 vs 0; "},
-      {"libredwg/test/test-data/r14/Leader.dxf", " 0 vs 1; UNKNOWN 1 vs 0; "},
+      {"libredwg/test/test-data/r14/Leader.dxf", " 0 vs 1; EXTENDED_ENTITY 1 vs 0; "},
       {"libredwg/test/test-data/r2.10/entities.dxf", " 0 vs 3; EXTENDED_ENTITY 2 vs 0; SHAPE 1 vs 0; "},
       {"libredwg/test/test-data/r2.6/entities.dxf", " 0 vs 2; LINE 7 vs 6; SHAPE 1 vs 0; "},
       {"libredwg/test/test-data/r9/entities.dxf", " 0 vs 2; LINE 7 vs 6; SHAPE 1 vs 0; "},

@@ -91,13 +91,13 @@ const std::map<std::string, std::string>& known_twin_differences() {
       // The DXF twins were saved apart from their DWG files: extents and, in
       // the example drawings, content differ between the files themselves.
       // The DWG reader names the current dimension and text style Standard
-      // where the twin names another. This reader keeps the surfaces of
-      // Surface.dxf and a frame of TS1.dxf as unknown entities; the DWG
-      // reader keeps one record of PolyLine2D.dwg as unknown.
+      // where the twin names another. The DWG reader keeps one record of
+      // PolyLine2D.dwg, and the proxy entities of gh109_1.dwg, as unknown
+      // records, where this reader keeps the proxies as proxy entities.
       {"2000/PolyLine2D.dxf", "entities UNKNOWN: - vs 1; block names; "},
       {"2000/PolyLine3D.dxf", "$EXTMAX 0,0,0 vs 1e-20,1e-20,1e-20; "},
-      {"2000/TS1.dxf", "entities OLE2FRAME: - vs 1; entities UNKNOWN: 1 vs -; $DIMSTYLE Some sDim style vs Standard; $EXTMAX 36.52389828,57.94671367,1.44090089 vs 36.52501298,57.94916565,1.440944866; $EXTMIN 0,-22.39344715,0 vs -0.001114535882,-22.39589875,-4.396945067e-05; "},
-      {"2004/Surface.dxf", "entities SURFACE: - vs 5; entities UNKNOWN: 5 vs -; $DIMSTYLE ISO-25 vs Standard; "},
+      {"2000/TS1.dxf", "$DIMSTYLE Some sDim style vs Standard; $EXTMAX 36.52389828,57.94671367,1.44090089 vs 36.52501298,57.94916565,1.440944866; $EXTMIN 0,-22.39344715,0 vs -0.001114535882,-22.39589875,-4.396945067e-05; "},
+      {"2004/Surface.dxf", "$DIMSTYLE ISO-25 vs Standard; "},
       {"2004/Underlay.dxf", "$DIMSTYLE ISO-25 vs Standard; "},
       {"2007/Arc.dxf", "$EXTMAX -9.900218976,14.96838935,0 vs 5.117429494,16.19610734,0; "},
       {"2007/Donut.dxf", "$EXTMAX 28.34607991,5.611665978,0 vs 36.37261994,15.20342486,0; $EXTMIN 23.34607991,0.6116659775,0 vs 14.90696062,0.6116659775,0; "},
@@ -109,7 +109,7 @@ const std::map<std::string, std::string>& known_twin_differences() {
       {"2007/Text.dxf", "$EXTMAX 18.47622464,14.16679839,0 vs 1e-20,1e-20,1e-20; $EXTMIN 7.327520687,13.85468508,0 vs 1e+20,1e+20,1e+20; "},
       {"2007/circle.dxf", "$EXTMAX 36.97973433,12.43802304,0 vs 1e-20,1e-20,1e-20; $EXTMIN 9.918906636,-14.62280465,0 vs 1e+20,1e+20,1e+20; "},
       {"2010/gh209_1.dxf", "$EXTMAX 8.527817497,14.57664134,0 vs 25.93028451,14.5926759,0; $EXTMIN 6.288303354,10.1797181,0 vs 6.288303354,9.86070422,0; $TEXTSTYLE 1 vs Standard; "},
-      {"2013/gh109_1.dxf", "$DIMSTYLE STANDARD vs Standard; $EXTMAX 25577.14955,13414.28336,0 vs 25580.6806,13414.34638,3.492460365e-08; $EXTMIN -1296.38188,-5800,0 vs -1297.947202,-5801.153476,-0.0015258207; "},
+      {"2013/gh109_1.dxf", "entities EXTENDED_ENTITY: 25 vs -; entities UNKNOWN: - vs 25; $DIMSTYLE STANDARD vs Standard; $EXTMAX 25577.14955,13414.28336,0 vs 25580.6806,13414.34638,3.492460365e-08; $EXTMIN -1296.38188,-5800,0 vs -1297.947202,-5801.153476,-0.0015258207; "},
       {"2018/Leader.dxf", "layer names; "},
       {"example_2000.dxf", "$DIMSTYLE ISO-25 vs Standard; $EXTMAX 860276.0218,1053820.515,215.9295327 vs 860276.0218,1053820.515,218.7675989; $EXTMIN -2680430.068,-1672547.18,-215.9295327 vs -2680430.068,-1672547.18,-218.7675989; "},
       {"example_2004.dxf", "block names; $DIMSTYLE ISO-25 vs Standard; "},
@@ -118,10 +118,10 @@ const std::map<std::string, std::string>& known_twin_differences() {
       {"example_2013.dxf", "block names; $DIMSTYLE ISO-25 vs Standard; "},
       {"example_2018.dxf", "block names; $DIMSTYLE ISO-25 vs Standard; $EXTMAX 860276.0218,1053820.515,299.2890451 vs 860276.0218,1053820.515,252.0242815; $EXTMIN -2680430.068,-1672547.18,-299.2890451 vs -2680430.068,-1672547.18,-252.0242815; "},
       {"example_r13.dxf", "entities ACAD_TABLE: - vs 1; entities ARC: 7 vs 5; entities ARC_DIMENSION: - vs 1; entities INSERT: 14 vs 12; entities LIGHT: - vs 1; entities LINE: 1369 vs 1367; entities MTEXT: 20 vs 19; entities POINT: 50 vs 46; entities SOLID: 18 vs 16; entities VIEWPORT: 1 vs 2; block names; layouts: 0 only in the first, 2 only in the second (e.g. Layout1); $CELTYPE BYLAYER vs ByLayer; $DIMSTYLE ISO-25 vs Standard; $TEXTSTYLE STANDARD vs Standard; "},
-      {"example_r14.dxf", "entities ACAD_TABLE: - vs 1; entities ARC: 7 vs 5; entities ARC_DIMENSION: - vs 1; entities INSERT: 12 vs 10; entities LIGHT: - vs 1; entities LINE: 70 vs 68; entities MTEXT: 19 vs 18; entities MULTILEADER: - vs 1; entities POINT: 50 vs 46; entities SOLID: 17 vs 15; entities UNKNOWN: 1 vs -; entities VIEWPORT: 1 vs 2; block names; layouts: 0 only in the first, 2 only in the second (e.g. Layout1); $CELTYPE BYLAYER vs ByLayer; $DIMSTYLE ISO-25 vs Standard; $TEXTSTYLE STANDARD vs Standard; "},
+      {"example_r14.dxf", "entities ACAD_TABLE: - vs 1; entities ARC: 7 vs 5; entities ARC_DIMENSION: - vs 1; entities EXTENDED_ENTITY: 1 vs -; entities INSERT: 12 vs 10; entities LIGHT: - vs 1; entities LINE: 70 vs 68; entities MTEXT: 19 vs 18; entities MULTILEADER: - vs 1; entities POINT: 50 vs 46; entities SOLID: 17 vs 15; entities VIEWPORT: 1 vs 2; block names; layouts: 0 only in the first, 2 only in the second (e.g. Layout1); $CELTYPE BYLAYER vs ByLayer; $DIMSTYLE ISO-25 vs Standard; $TEXTSTYLE STANDARD vs Standard; "},
       {"r11/entities-2d.dxf", "block names; $CELTYPE BYLAYER vs ByLayer; $DIMSTYLE *UNNAMED vs Standard; $EXTMAX 9.433333,9.127279,5 vs 9.433333333,9.127279221,5; $EXTMIN 0.860128,0,0 vs 0.8601282526,0,0; $TEXTSTYLE STANDARD vs Standard; "},
       {"r11/entities-3d.dxf", "block names; $CELTYPE BYLAYER vs ByLayer; $DIMSTYLE *UNNAMED vs Standard; $EXTMAX 9.433333,9.127279,5 vs 9.433333333,9.127279221,5; $TEXTSTYLE STANDARD vs Standard; "},
-      {"r14/Leader.dxf", "entities MULTILEADER: - vs 1; entities UNKNOWN: 1 vs -; block names; layouts: 0 only in the first, 2 only in the second (e.g. Layout1); $CELTYPE BYLAYER vs ByLayer; $DIMSTYLE STANDARD vs Standard; $TEXTSTYLE STANDARD vs Standard; "},
+      {"r14/Leader.dxf", "entities EXTENDED_ENTITY: 1 vs -; entities MULTILEADER: - vs 1; block names; layouts: 0 only in the first, 2 only in the second (e.g. Layout1); $CELTYPE BYLAYER vs ByLayer; $DIMSTYLE STANDARD vs Standard; $TEXTSTYLE STANDARD vs Standard; "},
       {"sample_2000.dxf", "$DIMSTYLE ISO-25 vs Standard; $EXTMAX 219.6812627,194.6957591,0 vs 219.7091682,194.7023169,3.492460365e-08; $EXTMIN -50.31873725,-85.30424088,0 vs -50.321044,-85.32133425,-0.0015258207; "},
       {"sample_2018.dxf", "$DIMSTYLE ISO-25 vs Standard; "},
   };

@@ -73,8 +73,6 @@ const std::map<KnownKey, std::string>& known_differences() {
       {{"libredwg/test/test-data/r11/entities-3d.dxf", true, "sections"}, "HEADER"},
       {{"libredwg/test/test-data/r11/entities-3d.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 1; entities POLYLINE: 1 vs -; "},
       {{"libredwg/test/test-data/r12/Leader.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 2; entities POLYLINE: 3 vs 1; "},
-      {{"libredwg/test/test-data/r14/Leader.dxf", false, "sections"}, "ENTITIES"},
-      {{"libredwg/test/test-data/r14/Leader.dxf", true, "sections"}, "ENTITIES"},
       {{"libredwg/test/test-data/r2.10/entities.dxf", false, "sections"}, "HEADER"},
       {{"libredwg/test/test-data/r2.10/entities.dxf", true, "sections"}, "HEADER"},
       {{"libredwg/test/test-data/r2.10/entities.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 1; entities POLYLINE: 1 vs -; "},
