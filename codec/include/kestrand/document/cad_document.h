@@ -184,7 +184,11 @@ class CadDocument {
   std::unordered_map<uint64_t, uint64_t> record_xdictionaries;
   std::unordered_map<uint64_t, std::vector<uint64_t>> record_reactors;
   std::optional<PreviewImage> preview;
+  // The data-storage container of the DWG file the document was read from,
+  // and (handle, length, fingerprint) of each data-storage record read from
+  // it: the writer reuses the container while its records still match.
   std::shared_ptr<const PreservedFileData> preserved_file_data;
+  std::vector<std::array<uint64_t, 3>> preserved_handle_layout;
   std::optional<std::vector<uint8_t>> r12_raw_data;
   ByteTable r12_side_table_a;
   ByteTable r12_side_table_b;

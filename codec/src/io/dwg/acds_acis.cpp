@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "io/dwg/dwg_stream_writers/header_section.h"
 #include "support/acis_model.h"
 
 namespace kestrand {
@@ -244,6 +245,22 @@ std::size_t apply_acis_blobs_in_order(CadDocument& document, std::vector<std::ui
     }
   }
   return count;
+}
+
+std::vector<std::array<std::uint64_t, 3>> attached_acis_layout(const CadDocument& document,
+                                                               std::span<const std::uint64_t> handles) {
+  std::vector<DataStoreFingerprint> prints;
+  for (const std::uint64_t handle : handles) {
+    const CadEntity* entity = document.entity(handle);
+    if (entity == nullptr) continue;
+    const AcisData* acis = nullptr;
+    if (const Surface* surface = entity->get_if<Surface>()) acis = &surface->acis;
+    if (const Solid3D* solid = entity->get_if<Solid3D>()) acis = &solid->acis;
+    if (const Region* region = entity->get_if<Region>()) acis = &region->acis;
+    if (const Body* body = entity->get_if<Body>()) acis = &body->acis;
+    if (acis != nullptr && !acis->sab_data.empty()) prints.push_back(data_storage_fingerprint(handle, acis->sab_data));
+  }
+  return data_storage_layout(std::move(prints));
 }
 
 }  // namespace kestrand

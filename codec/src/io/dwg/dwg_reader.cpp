@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -306,6 +307,7 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
     if (auto bytes = read_section(options, "AcDb:AcDsPrototype_1b", structure); bytes.ok()) {
       const std::vector<std::uint8_t>& section = bytes.value();
       std::vector<std::uint64_t> awaiting = document.acis_entity_order;
+      const std::vector<std::uint64_t> listed = awaiting;
       const AcisBlobPairs pairs =
           read_acds_acis_blobs(section, std::unordered_set<std::uint64_t>(awaiting.begin(), awaiting.end()));
       const std::size_t attached = pairs.empty() ? apply_acis_blobs_in_order(document, awaiting, split_sab_blobs(section))
@@ -314,6 +316,12 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
         push_notification(options.diagnostics, 2,
                           fmt::format("AcDs: attached {} SAB blob(s) to modeler entities", attached));
       }
+      // Kept for the writer, which writes this container back unchanged while
+      // the records it would write are still these.
+      document.preserved_handle_layout = attached_acis_layout(document, listed);
+      auto preserved = std::make_shared<PreservedFileData>();
+      preserved->bytes = std::move(bytes.value());
+      document.preserved_file_data = std::move(preserved);
     }
   }
   report(options, 970);

@@ -4,6 +4,7 @@
 // back unchanged.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <tuple>
@@ -37,8 +38,18 @@ struct DataStoreFingerprint {
   friend bool operator==(const DataStoreFingerprint&, const DataStoreFingerprint&) = default;
 };
 
-// SipHash-1-3 (zero key) of each record's length (8 bytes, little-endian) and
-// bytes, sorted by handle as signed numbers.
+// SipHash-1-3 (zero key) of one record's length (8 bytes, little-endian) and
+// bytes.
+DataStoreFingerprint data_storage_fingerprint(std::uint64_t handle, std::span<const std::uint8_t> bytes);
+// Orders a fingerprint list by handle as signed numbers, equal handles kept in
+// their order.
+void sort_data_storage_fingerprints(std::vector<DataStoreFingerprint>& prints);
+
+// The list sorted as above, as the (handle, length, fingerprint) triples a
+// document keeps of the records read from its file.
+std::vector<std::array<std::uint64_t, 3>> data_storage_layout(std::vector<DataStoreFingerprint> prints);
+
+// The fingerprint of each record, sorted by handle as signed numbers.
 std::vector<DataStoreFingerprint> data_storage_fingerprints(
     const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& records);
 

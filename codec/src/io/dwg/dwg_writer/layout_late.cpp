@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "io/dwg/app_info.h"
+#include "io/dwg/dwg_writer/acds_prototype_section.h"
 #include "io/dwg/dwg_stream_writers/handle_writer.h"
 #include "io/dwg/dwg_stream_writers/header_section.h"
 #include "io/dwg/dwg_writer/class_list.h"
@@ -64,8 +65,17 @@ CadResult<void> layout_sections_late(ByteCursor& buffer, const CadDocument& docu
   KESTRAND_TRY(add("AcDb:RevHistory", write_rev_history_section(), true, kPagedSectionPage));
   KESTRAND_TRY(add("AcDb:AuxHeader", write_aux_header(version, records.header), true, kPagedSectionPage));
   KESTRAND_TRY(add("AcDb:AcDbObjects", records.objects.object_data, true, kPagedSectionPage));
+  // The object data is paged; the modeler data is all that is still needed.
+  std::vector<std::uint8_t>().swap(records.objects.object_data);
+  if (carries_data_storage_section(document, version, records.objects.modeler_data)) {
+    auto data_storage = write_acds_prototype_section(document, version, records.objects.modeler_data);
+    if (!data_storage.ok()) return std::move(data_storage).error();
+    if (!data_storage.value()->empty()) {
+      KESTRAND_TRY(add("AcDb:AcDsPrototype_1b", *data_storage.value(), true, kPagedSectionPage));
+    }
+  }
+  std::vector<ModelerDataEntry>().swap(records.objects.modeler_data);
   const auto handle_count = static_cast<std::uint32_t>(records.objects.handle_offsets.size());
-  records.objects.object_data = {};
   KESTRAND_TRY(add("AcDb:ObjFreeSpace", write_obj_free_space_section(handle_count), true, kPagedSectionPage));
   auto template_bytes = write_template_section({}, static_cast<std::uint16_t>(document.header.measurement));
   if (!template_bytes.ok()) return std::move(template_bytes).error();

@@ -13,6 +13,7 @@
 #include "io/dwg/dwg_writer/down_level.h"
 #include "io/dwg/dwg_writer/layout_ac21.h"
 #include "io/dwg/dwg_writer/layout_late.h"
+#include "io/dwg/dwg_writer/named_color_objects.h"
 #include "io/dwg/dwg_writer/prewrite_check.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dwg/file_headers/ac15_layout.h"
@@ -65,6 +66,7 @@ CadResult<std::vector<std::uint8_t>> write_dwg_file(const CadDocument& document)
   ensure_table_blocks(view);
   if (view.get().tables_need_rekey()) view.mut().rekey_tables();
   sync_active_vport_from_header(view);
+  if (auto named = assign_named_color_objects(view); !named.ok()) return std::move(named).error();
 
   const bool perf = perf_enabled();
   const std::uint64_t start = monotonic_ns();

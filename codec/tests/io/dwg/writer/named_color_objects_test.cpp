@@ -1,0 +1,156 @@
+// Colour-book names become DBCOLOR objects before a DWG write: shared,
+// reused, split into book and colour name, refused before AC1018, and
+// written as DBCOLOR records that the reader gives back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_writer.h"
+#include "io/dwg/dwg_writer/named_color_objects.h"
+
+namespace kestrand {
+namespace {
+
+Line named_line(std::uint64_t handle, const char* name, CadColor color) {
+  Line line;
+  line.common.handle = handle;
+  line.common.color = color;
+  if (name != nullptr) line.common.set_color_name(std::string(name));
+  return line;
+}
+
+const DbColor* book_color_of(const CadDocument& document, const CadEntityCommon& common) {
+  if (!common.color_handle()) return nullptr;
+  return document.objects.find_as<DbColor>(*common.color_handle());
+}
+
+TEST(NamedColorObjects, NeedsShareFindOrMakeTheirDbColor) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  const CadColor red = CadColor::rgb(200, 30, 30);
+  // A DBCOLOR already there, referenced by 0x81 under a name in other case.
+  DbColor kept;
+  kept.common.handle = 0x300;
+  kept.common.owner = document.header.named_objects_dictionary;
+  kept.book_name = "RAL CLASSIC";
+  kept.color_name = "RAL 3000";
+  kept.color = red;
+  document.objects.insert(0x300, kept);
+  Line referenced = named_line(0x81, "ral classic$ral 3000", red);
+  referenced.common.set_color_handle(0x300);
+  document.push_entity(referenced);
+  document.push_entity(named_line(0x82, "RAL CLASSIC$RAL 1000", CadColor::index(2)));
+  document.push_entity(named_line(0x83, "RAL CLASSIC$RAL 1000", CadColor::index(2)));
+  document.push_entity(named_line(0x84, "RAL CLASSIC$RAL 1000", CadColor::index(3)));
+  document.push_entity(named_line(0x85, "RAL CLASSIC$RAL 3000", red));
+  document.push_entity(named_line(0x86, "PANTONE 100", CadColor::index(7)));
+  document.push_entity(named_line(0x87, nullptr, CadColor::index(7)));
+  Line stale = named_line(0x88, "BOOK$ONE", CadColor::index(1));
+  stale.common.set_color_handle(0x300);
+  document.push_entity(stale);
+  Attrib attribute;
+  attribute.common.handle = 0x8B;
+  attribute.common.set_color_name(std::string("RAL CLASSIC$RAL 1000"));
+  attribute.common.color = CadColor::index(2);
+  Insert insert = Insert::make("B", {Attrib(), attribute}, Vector3{});
+  insert.common.handle = 0x89;
+  document.push_entity(insert);
+  const std::uint64_t first_new = document.compute_handle_seed();
+  const CadDocument before = document;
+
+  ExportView view(document);
+  ASSERT_TRUE(assign_named_color_objects(view).ok());
+  const CadDocument& out = view.get();
+
+  struct Expect {
+    std::uint64_t entity;
+    std::uint64_t dbcolor;
+    const char* book;
+    const char* color_name;
+  };
+  // New DBCOLOR objects in the order of the needs, from the first free handle.
+  const Expect cases[] = {
+      {0x81, 0x300, "RAL CLASSIC", "RAL 3000"},
+      {0x82, first_new, "RAL CLASSIC", "RAL 1000"},
+      {0x83, first_new, "RAL CLASSIC", "RAL 1000"},
+      {0x84, first_new + 1, "RAL CLASSIC", "RAL 1000"},
+      {0x85, 0x300, "RAL CLASSIC", "RAL 3000"},
+      {0x86, first_new + 2, "", "PANTONE 100"},
+      {0x88, first_new + 3, "BOOK", "ONE"},
+  };
+  for (const Expect& c : cases) {
+    SCOPED_TRACE(c.entity);
+    const CadEntityCommon& common = out.entity(c.entity)->common();
+    ASSERT_TRUE(common.color_handle());
+    EXPECT_EQ(*common.color_handle(), c.dbcolor);
+    const DbColor* color = book_color_of(out, common);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->book_name, c.book);
+    EXPECT_EQ(color->color_name, c.color_name);
+    EXPECT_TRUE(color->color == common.color);
+    EXPECT_EQ(color->common.owner, out.header.named_objects_dictionary);
+  }
+  EXPECT_FALSE(out.entity(0x87)->common().color_handle());
+  const Insert* written_insert = out.entity(0x89)->get_if<Insert>();
+  ASSERT_NE(written_insert, nullptr);
+  EXPECT_FALSE(written_insert->attributes[0].common.color_handle());
+  EXPECT_EQ(written_insert->attributes[1].common.color_handle(), std::optional<std::uint64_t>(first_new));
+  EXPECT_EQ(out.header.handseed, first_new + 4);
+  EXPECT_EQ(out.objects.find(first_new + 4), nullptr);
+  // The caller's document is left alone.
+  EXPECT_EQ(document.objects, before.objects);
+  EXPECT_FALSE(document.entity(0x82)->common().color_handle());
+}
+
+TEST(NamedColorObjects, RefusedBeforeAc1018OnlyWhenNeeded) {
+  CadDocument plain = new_document();
+  plain.version = DwgVersion::AC1015;
+  plain.push_entity(named_line(0x81, nullptr, CadColor::index(1)));
+  ExportView untouched(plain);
+  EXPECT_TRUE(assign_named_color_objects(untouched).ok());
+  EXPECT_FALSE(untouched.copied());
+
+  CadDocument named = plain;
+  named.push_entity(named_line(0x82, "RAL CLASSIC$RAL 1000", CadColor::index(1)));
+  ExportView refused(named);
+  const auto result = assign_named_color_objects(refused);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().kind(), CadErrorKind::NotImplemented);
+  EXPECT_EQ(result.error().text(), "Named entity colors require DWG R2004 or later");
+  EXPECT_FALSE(refused.copied());
+
+  const auto whole = write_dwg_file(named);
+  ASSERT_FALSE(whole.ok());
+  EXPECT_EQ(whole.error().kind(), CadErrorKind::NotImplemented);
+}
+
+TEST(NamedColorObjects, WrittenFilesCarryTheDbColor) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    auto added = document.add_entity(named_line(0, "RAL CLASSIC$RAL 1000", CadColor::rgb(10, 20, 30)));
+    ASSERT_TRUE(added.ok());
+    const std::uint64_t handle = added.value();
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    DwgReadOptions options;
+    options.input = written.value();
+    auto back = read_dwg_file_entry(options);
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    const CadDocument& read = back.value().document;
+    const CadEntity* entity = read.entity(handle);
+    ASSERT_NE(entity, nullptr);
+    const DbColor* color = book_color_of(read, entity->common());
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->book_name, "RAL CLASSIC");
+    EXPECT_EQ(color->color_name, "RAL 1000");
+    EXPECT_TRUE(color->color == CadColor::rgb(10, 20, 30));
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
