@@ -68,39 +68,13 @@ CadResult<GenericObjectData> collect_object_pairs(DxfPairStream& stream, std::st
   GenericObjectData data;
   data.type_name = std::string(type_name);
   data.default_marker = std::string(class_name_of_type_name(type_name));
-  std::string marker;
-  std::string group;
-  bool owner_taken = false;
-  while (true) {
-    const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
-    if (!pair) break;
-    bool collect = false;
-    switch (pair->code) {
-      case 5:
-        if (data.handle == 0) data.handle = parse_hex_u64(pair->text);
-        else collect = true;
-        break;
-      case 100: marker = pair->text; break;
-      case 102: group = pair->text; break;
-      case 330:
-        if (group == "{ACAD_REACTORS") {
-          data.reactors.push_back(parse_hex_u64(pair->text));
-        } else if (!owner_taken && group.empty()) {
-          data.owner_handle = parse_hex_u64(pair->text);
-          owner_taken = true;
-        } else {
-          collect = true;
-        }
-        break;
-      case 360:
-        if (group == "{ACAD_XDICTIONARY") data.xdictionary = parse_hex_u64(pair->text);
-        else collect = true;
-        break;
-      default: collect = true; break;
-    }
-    if (collect) data.pairs.push_back(unknown_group_value_from_pair(marker, *pair));
-    if (group == "}") group.clear();
-  }
+  ObjectCommonRx common = KESTRAND_TRY(walk_object_common_pairs(stream, [&](std::string_view marker, const DxfPair& pair) {
+    data.pairs.push_back(unknown_group_value_from_pair(marker, pair));
+  }));
+  data.handle = common.handle;
+  data.owner_handle = common.owner;
+  data.reactors = std::move(common.reactors);
+  data.xdictionary = common.extension_dictionary;
   return data;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/cad_error.h"
 #include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "objects/cad_object.h"
 
 namespace kestrand {
@@ -27,6 +28,49 @@ struct UnknownGroupValue {
 };
 
 UnknownGroupValue unknown_group_value_from_pair(std::string_view subclass, const DxfPair& pair);
+
+// Walks one object record up to the next 0 pair (pushed back) or the end of
+// the stream: the first non-zero 5 is the handle, 102 opens and closes
+// groups, 330 inside {ACAD_REACTORS a reactor, the first 330 outside any
+// group the owner, 360 inside {ACAD_XDICTIONARY the extension dictionary,
+// 100 switches the marker; every other pair goes to `collect(marker, pair)`.
+template <typename Collect>
+CadResult<ObjectCommonRx> walk_object_common_pairs(DxfPairStream& stream, Collect&& collect) {
+  ObjectCommonRx common;
+  std::string marker;
+  std::string group;
+  bool owner_taken = false;
+  while (true) {
+    const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
+    if (!pair) return common;
+    bool other = false;
+    switch (pair->code) {
+      case 5:
+        if (common.handle == 0) common.handle = parse_hex_u64(pair->text);
+        else other = true;
+        break;
+      case 100: marker = pair->text; break;
+      case 102: group = pair->text; break;
+      case 330:
+        if (group == "{ACAD_REACTORS") {
+          common.reactors.push_back(parse_hex_u64(pair->text));
+        } else if (!owner_taken && group.empty()) {
+          common.owner = parse_hex_u64(pair->text);
+          owner_taken = true;
+        } else {
+          other = true;
+        }
+        break;
+      case 360:
+        if (group == "{ACAD_XDICTIONARY") common.extension_dictionary = parse_hex_u64(pair->text);
+        else other = true;
+        break;
+      default: other = true; break;
+    }
+    if (other) collect(std::string_view(marker), *pair);
+    if (group == "}") group.clear();
+  }
+}
 
 struct GenericObjectData {
   std::optional<std::uint64_t> xdictionary;

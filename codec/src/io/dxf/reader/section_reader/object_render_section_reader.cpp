@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "io/dxf/reader/section_reader/group_values.h"
+#include "io/dxf/reader/section_reader/object_kept_pairs.h"
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_render_bodies.h"
 #include "vorn/base/text.h"
@@ -104,45 +105,12 @@ std::size_t render_kind_of(std::string_view upper) {
   return found == kRenderTypeNames.end() ? 0 : found->kind;
 }
 
-// The record's pairs up to the next 0 pair: the first non-zero 5 is the
-// handle, 330 inside {ACAD_REACTORS a reactor, the first 330 outside any
-// group the owner, 360 inside {ACAD_XDICTIONARY the extension dictionary;
-// every other pair is filed under the marker in force.
+// The record's pairs, the common ones taken aside; every other pair is
+// filed under the marker in force.
 CadResult<ObjectCommonRx> collect_render_pairs(DxfPairStream& stream, SubclassPairs& pairs) {
-  ObjectCommonRx common;
-  std::string marker;
-  std::string group;
-  bool owner_taken = false;
-  while (true) {
-    std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
-    if (!pair) return common;
-    bool collect = false;
-    switch (pair->code) {
-      case 5:
-        if (common.handle == 0) common.handle = parse_hex_u64(pair->text);
-        else collect = true;
-        break;
-      case 100: marker = pair->text; break;
-      case 102: group = pair->text; break;
-      case 330:
-        if (group == "{ACAD_REACTORS") {
-          common.reactors.push_back(parse_hex_u64(pair->text));
-        } else if (!owner_taken && group.empty()) {
-          common.owner = parse_hex_u64(pair->text);
-          owner_taken = true;
-        } else {
-          collect = true;
-        }
-        break;
-      case 360:
-        if (group == "{ACAD_XDICTIONARY") common.extension_dictionary = parse_hex_u64(pair->text);
-        else collect = true;
-        break;
-      default: collect = true; break;
-    }
-    if (collect) pairs.insert(marker, pair->code, *pair);
-    if (group == "}") group.clear();
-  }
+  return walk_object_common_pairs(stream, [&](std::string_view marker, const DxfPair& pair) {
+    pairs.insert(marker, pair.code, pair);
+  });
 }
 
 CadResult<std::optional<ExtendedObjectBody>> read_render_body(RenderBodyPairs& p, std::size_t kind,
