@@ -150,6 +150,26 @@ TEST(MLineReader, NegativeVertexCountGoesStraightToTheStyle) {
   EXPECT_EQ(error_of(r).rfind("Invalid DWG array count -1", 0), 0u) << error_of(r);
 }
 
+// Data that ends inside a parameter list leaves the list at its stated length,
+// the values past the end 0.0.
+TEST(MLineReader, ParameterListKeepsItsLengthWhenTheDataEnds) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_mline_head(b.main, 1, 1);
+  b.main.write_bd_point(0.0, 0.0, 0.0);
+  b.main.write_bd_point(1.0, 0.0, 0.0);
+  b.main.write_bd_point(0.0, 1.0, 0.0);
+  b.main.write_bit_short(3);
+  b.main.write_bit_double(5.0);  // the only value stored
+  MergedReader r = b.reader();
+  MLineRecord m;
+  DwgObjectReader::read_mline(m, r);
+  ASSERT_EQ(m.vertices.size(), 1u);
+  ASSERT_EQ(m.vertices[0].element_parameters.size(), 1u);
+  EXPECT_EQ(m.vertices[0].element_parameters[0].parameters, (std::vector<double>{5.0, 0.0, 0.0}));
+  EXPECT_TRUE(m.vertices[0].element_parameters[0].fill_parameters.empty());
+  EXPECT_NE(error_of(r), "");  // the overrun stays recorded
+}
+
 // A MESH of four vertices with the given face-list entries, then one edge,
 // one crease and the overridden count.
 MergedReader mesh_record(const std::vector<std::int32_t>& entries, std::int32_t stated_size = -2) {
