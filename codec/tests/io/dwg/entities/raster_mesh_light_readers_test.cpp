@@ -239,6 +239,32 @@ TEST(MeshReader, FaceListLargerThanTheRecordIsRefused) {
   }
 }
 
+// The size guard leaves six bits for the fields after the face list and asks
+// two bits per entry: with ten bits left a size of two passes, three does not.
+TEST(MeshReader, FaceListSizeAgainstTheBitsLeft) {
+  struct Case {
+    std::int32_t size;
+    const char* error;
+  };
+  const Case cases[] = {{2, ""}, {3, "MESH face count exceeds remaining main data"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_short(2);
+    b.main.write_bit(false);
+    b.main.write_bit_long(0);  // subdivision level
+    b.main.write_bit_long(0);  // no vertices
+    b.main.write_bit_long(c.size);
+    // Ten bits: two empty faces, then no edges, no creases and no overrides.
+    for (int i = 0; i < 5; ++i) b.main.write_bit_long(0);
+    MergedReader r = b.reader();
+    MeshBody mesh;
+    DwgObjectReader::read_mesh(mesh, r, 10, 100);
+    EXPECT_TRUE(mesh.faces.empty());
+    EXPECT_EQ(error_of(r), c.error);
+  }
+}
+
 void write_light(EntityRecordBuilder& b, bool presence_bit, bool block) {
   BitWriter& w = b.main;
   w.write_bit_long(1);
