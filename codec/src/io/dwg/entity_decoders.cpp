@@ -1,5 +1,7 @@
 #include "io/dwg/entity_decoders.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 // The body readers live with the object reader; this file calls those that
@@ -59,13 +61,18 @@ MText make_mtext(const DecodeContext& context, const MTextRecord& r, CadEntityCo
   m.style_name = style_name(context, r.style_handle);
   m.insertion_point = r.insertion_point;
   m.x_axis_direction = r.x_axis_direction;
+  m.rotation = std::atan2(r.x_axis_direction.y, r.x_axis_direction.x);
   m.normal = r.extrusion;
   m.height = r.text_height;
   m.reference_width = r.reference_width;
+  if (r.reference_height != 0.0) m.defined_height = r.reference_height;
   m.line_spacing_factor = r.line_spacing_factor;
-  m.line_spacing_style = static_cast<std::uint8_t>(r.line_spacing_style);
-  m.attachment_point = static_cast<std::uint8_t>(r.attachment);
-  m.drawing_direction = static_cast<std::uint8_t>(r.drawing_direction);
+  // Values outside their ranges fall back to the MTEXT defaults.
+  m.line_spacing_style = r.line_spacing_style == 2 ? 2 : 1;
+  m.attachment_point = r.attachment >= 1 && r.attachment <= 9 ? static_cast<std::uint8_t>(r.attachment) : 1;
+  m.drawing_direction = r.drawing_direction == 3 || r.drawing_direction == 5
+                            ? static_cast<std::uint8_t>(r.drawing_direction)
+                            : 1;
   // The record keeps the text's extents height (DXF 43) before its width (42).
   m.vertical_height = r.extents_first;
   m.horizontal_width = r.extents_second;
@@ -93,9 +100,18 @@ void copy_attribute(const DecodeContext& context, const AttributeRecord& r, Targ
   out.constant = r.flags & 2;
   out.verify = r.flags & 4;
   out.preset = r.flags & 8;
+  out.mtext_flag = r.attribute_type == 2 || r.attribute_type == 4 ? r.attribute_type : 0;
+  out.is_multiline = r.attribute_type >= 2;
+  if (out.is_multiline && r.embedded_mtext) out.embedded_mtext = make_mtext(context, *r.embedded_mtext, {});
+  out.lock_position = r.lock_position;
 }
 
 }  // namespace
+
+MText entity_decoding::mtext_from_record(const DecodeContext& context, const MTextRecord& record,
+                                         CadEntityCommon common) {
+  return make_mtext(context, record, std::move(common));
+}
 
 bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
                         CadEntityCommon& common, DecodedChunk& chunk) {
@@ -109,6 +125,9 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       text.common = std::move(common);
       copy_text_data(context, data, text);
       if (data.horizontal_alignment != 0 || data.vertical_alignment != 0) text.alignment_point = data.alignment_point;
+      // Alignments outside their ranges read as left and baseline.
+      if (data.horizontal_alignment > 5) text.horizontal_alignment = 0;
+      if (data.vertical_alignment < 1 || data.vertical_alignment > 3) text.vertical_alignment = 0;
       text.thickness = data.thickness;
       push(chunk, std::move(text));
       return true;
@@ -174,7 +193,9 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       insert.common = std::move(common);
       insert.block_name = block_name(context, data.block_header);
       insert.insertion_point = data.insertion_point;
-      insert.scale_factors = data.scale;
+      // A zero scale factor would collapse the block; the smallest kept is 1e-12.
+      const auto least_scale = [](double f) { return std::fabs(f) < 1e-12 ? 1e-12 : f; };
+      insert.scale_factors = Vector3{least_scale(data.scale.x), least_scale(data.scale.y), least_scale(data.scale.z)};
       insert.rotation = data.rotation;
       insert.normal = data.extrusion;
       push(chunk, std::move(insert));

@@ -1,5 +1,6 @@
 // Records kept as extended entities: OLEFRAME, ACAD_PROXY_ENTITY, CAMERA,
-// ARCALIGNEDTEXT, RTEXT and the two point-cloud kinds; and the ACAD_TABLE
+// ARCALIGNEDTEXT, RTEXT, the position marker, the coordination model and the
+// two point-cloud kinds; and the ACAD_TABLE
 // entity with its cells.
 #include <array>
 #include <string_view>
@@ -243,6 +244,32 @@ bool decode_extended_entity(const DecodeContext& context, const DecodeWorkItem& 
       DwgObjectReader::read_rtext(text, record);
       text.style_name = text_style_name(context, text.style_handle);
       push_extended(chunk, common, std::move(text));
+      return true;
+    }
+    case -24: {
+      PositionMarkerRecord r;
+      object_reading::read_position_marker(r, record, vc, version);
+      ExtendedPositionMarker marker;
+      marker.notes = std::move(r.notes);
+      marker.position = r.position;
+      marker.radius = r.scale;
+      marker.landing_gap = r.landing_gap;
+      marker.value_90 = static_cast<std::int32_t>(r.marker_type);
+      marker.flags = {r.frame_text, r.has_mtext};
+      marker.value_280 = r.text_alignment;
+      if (r.mtext) marker.embedded_mtext = mtext_from_record(context, *r.mtext, {});
+      push_extended(chunk, common, std::move(marker));
+      return true;
+    }
+    case -25: {
+      CoordinationModelRecord r;
+      object_reading::read_coordination_model(r, record);
+      ExtendedCoordinationModel model;
+      model.placement.m = r.transform;  // kept in read order
+      model.unit_factor = r.last_real;
+      model.definition_handle = r.definition;
+      model.value_70 = r.version;
+      push_extended(chunk, common, std::move(model));
       return true;
     }
     case -26: {

@@ -74,6 +74,9 @@ inline std::vector<std::uint64_t> read_handle_list(MergedReader& record, std::in
 // The SPLINE entity of a spline body (also used for splines inside other records).
 Spline spline_from_record(SplineRecord& record);
 
+// The MTEXT entity of an MTEXT body, with its values brought into range.
+MText mtext_from_record(const DecodeContext& context, const MTextRecord& record, CadEntityCommon common);
+
 // The case groups, one per file.
 bool decode_polyline_entity(const DecodeContext& context, const DecodeWorkItem& item, MergedReader& record,
                             CadEntityCommon& common, DecodedChunk& chunk);

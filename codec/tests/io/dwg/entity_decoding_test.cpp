@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <functional>
+#include <numbers>
 #include <string_view>
 
 #include "io/dwg/embedded_entity.h"
@@ -194,6 +195,137 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(spline->fit_points[1], (Vector3{10, 5, 0}));
          EXPECT_TRUE(spline->is_fit_point_spline());
        }},
+      {"INSERT with zero and tiny scale factors", 7,
+       [](BitWriter& m, BitWriter& h) {
+         point(m, 1, 2, 0);
+         m.write_2bits(0);  // X, Y and Z follow
+         m.write_raw_double(0.0);
+         m.write_bit_double_with_default(-1e-13, 0.0);
+         m.write_bit_double_with_default(-2.0, 0.0);
+         m.write_bit_double(0.0);  // rotation
+         point(m, 0, 0, 1);
+         m.write_bit(false);  // no attributes
+         h.write_handle_reference(5, 0x50);
+       },
+       [](const CadEntity& e) {
+         const Insert* insert = e.get_if<Insert>();
+         ASSERT_NE(insert, nullptr);
+         EXPECT_EQ(insert->scale_factors, (Vector3{1e-12, 1e-12, -2.0}));
+         EXPECT_FALSE(insert->is_minsert);
+       }},
+      {"MTEXT with values out of range", 44,
+       [](BitWriter& m, BitWriter& h) {
+         point(m, 1, 2, 0);
+         point(m, 0, 0, 1);
+         point(m, 0, 1, 0);  // X axis along Y: rotated a quarter turn
+         m.write_bit_double(20.0);  // reference width
+         m.write_bit_double(2.5);   // text height
+         m.write_bit_short(12);     // attachment
+         m.write_bit_short(2);      // drawing direction
+         m.write_bit_double(3.0);
+         m.write_bit_double(4.0);
+         m.write_variable_text("ab");
+         h.write_handle_reference(5, 0x60);
+         m.write_bit_short(7);  // line spacing style
+         m.write_bit_double(1.25);
+         m.write_bit(false);
+       },
+       [](const CadEntity& e) {
+         const MText* mtext = e.get_if<MText>();
+         ASSERT_NE(mtext, nullptr);
+         EXPECT_EQ(mtext->text, "ab");
+         EXPECT_DOUBLE_EQ(mtext->rotation, std::numbers::pi / 2);
+         EXPECT_EQ(mtext->attachment_point, 1);
+         EXPECT_EQ(mtext->drawing_direction, 1);
+         EXPECT_EQ(mtext->line_spacing_style, 1);
+         EXPECT_EQ(mtext->line_spacing_factor, 1.25);
+         EXPECT_FALSE(mtext->defined_height.has_value());
+       }},
+      {"MTEXT with values in range", 44,
+       [](BitWriter& m, BitWriter& h) {
+         point(m, 1, 2, 0);
+         point(m, 0, 0, 1);
+         point(m, 1, 0, 0);
+         m.write_bit_double(20.0);
+         m.write_bit_double(2.5);
+         m.write_bit_short(9);
+         m.write_bit_short(5);
+         m.write_bit_double(3.0);
+         m.write_bit_double(4.0);
+         m.write_variable_text("ab");
+         h.write_handle_reference(5, 0x60);
+         m.write_bit_short(2);
+         m.write_bit_double(1.0);
+         m.write_bit(false);
+       },
+       [](const CadEntity& e) {
+         const MText* mtext = e.get_if<MText>();
+         ASSERT_NE(mtext, nullptr);
+         EXPECT_EQ(mtext->rotation, 0.0);
+         EXPECT_EQ(mtext->attachment_point, 9);
+         EXPECT_EQ(mtext->drawing_direction, 5);
+         EXPECT_EQ(mtext->line_spacing_style, 2);
+       }},
+      {"TEXT with alignments out of range", 1,
+       [](BitWriter& m, BitWriter& h) {
+         m.write_raw_char(0x3D);  // elevation, oblique, rotation, width and generation left out
+         m.write_2rd(1, 2);
+         m.write_bit_double_with_default(3.0, 1.0);
+         m.write_bit_double_with_default(2.0, 2.0);
+         m.write_bit_extrusion(0, 0, 1);
+         m.write_bit_thickness(0.0);
+         m.write_raw_double(2.5);  // height
+         m.write_variable_text("Door");
+         m.write_bit_short(7);  // horizontal alignment
+         m.write_bit_short(4);  // vertical alignment
+         h.write_handle_reference(5, 0x60);
+       },
+       [](const CadEntity& e) {
+         const Text* text = e.get_if<Text>();
+         ASSERT_NE(text, nullptr);
+         EXPECT_EQ(text->text, "Door");
+         EXPECT_EQ(text->horizontal_alignment, 0);
+         EXPECT_EQ(text->vertical_alignment, 0);
+         EXPECT_EQ(text->width_factor, 1.0);
+         ASSERT_TRUE(text->alignment_point.has_value());
+         EXPECT_EQ(*text->alignment_point, (Vector3{3, 2, 0}));
+       }},
+      {"TEXT with alignments in range", 1,
+       [](BitWriter& m, BitWriter& h) {
+         m.write_raw_char(0x3D);
+         m.write_2rd(1, 2);
+         m.write_bit_double_with_default(3.0, 1.0);
+         m.write_bit_double_with_default(2.0, 2.0);
+         m.write_bit_extrusion(0, 0, 1);
+         m.write_bit_thickness(0.0);
+         m.write_raw_double(2.5);
+         m.write_variable_text("Door");
+         m.write_bit_short(5);
+         m.write_bit_short(3);
+         h.write_handle_reference(5, 0x60);
+       },
+       [](const CadEntity& e) {
+         const Text* text = e.get_if<Text>();
+         ASSERT_NE(text, nullptr);
+         EXPECT_EQ(text->horizontal_alignment, 5);
+         EXPECT_EQ(text->vertical_alignment, 3);
+       }},
+      {"TRACE", 32,
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_thickness(0.0);
+         m.write_bit_double(4.0);  // elevation
+         m.write_2rd(0, 0);
+         m.write_2rd(1, 0);
+         m.write_2rd(0, 1);
+         m.write_2rd(1, 1);
+         m.write_bit_extrusion(0, 0, 1);
+       },
+       [](const CadEntity& e) {
+         const Solid* solid = e.get_if<Solid>();
+         ASSERT_NE(solid, nullptr);
+         EXPECT_TRUE(solid->is_trace);
+         EXPECT_EQ(solid->corner4, (Vector3{1, 1, 4}));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,6 +339,103 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
     EXPECT_EQ(entity.common().owner_handle, kModelSpace);
     c.check(entity);
   }
+}
+
+// A position marker with and without its embedded MTEXT, and a coordination
+// model, become extended entities with every value read.
+TEST(EntityDecoding, PositionMarkerAndCoordinationModelBecomeExtendedEntities) {
+  const auto marker_body = [](bool with_mtext) {
+    return [with_mtext](BitWriter& m, BitWriter& h) {
+      m.write_bit_long(2);  // marker type
+      point(m, 1, 2, 3);
+      m.write_bit_double(0.5);  // scale
+      m.write_variable_text("Gate");
+      m.write_bit_double(0.25);  // landing gap
+      m.write_bit(true);         // frame text
+      m.write_raw_char(2);       // text alignment
+      m.write_bit(with_mtext);
+      if (!with_mtext) return;
+      // The abbreviated entity part of the embedded MTEXT.
+      m.write_2bits(2);  // no owner handle
+      m.write_bit_long(0);
+      m.write_bit(true);  // no extension dictionary
+      m.write_bit(false);
+      m.write_bit_short(256);
+      m.write_bit_double(1.0);
+      h.write_handle_reference(5, kLayer);
+      m.write_2bits(0);
+      m.write_2bits(0);
+      m.write_raw_char(0);
+      m.write_2bits(0);
+      for (int i = 0; i < 3; ++i) m.write_bit(false);
+      m.write_bit_short(0);
+      m.write_raw_char(29);
+      // Its body in the fullest form.
+      point(m, 4, 5, 0);
+      point(m, 0, 0, 1);
+      point(m, 1, 0, 0);
+      m.write_bit_double(10.0);  // reference width
+      m.write_bit_double(0.0);   // reference height
+      m.write_bit_double(2.0);   // text height
+      m.write_bit_short(0);      // attachment, out of range
+      m.write_bit_short(1);
+      m.write_bit_double(3.0);
+      m.write_bit_double(4.0);
+      m.write_variable_text("Label");
+      h.write_handle_reference(5, 0x60);
+      m.write_bit_short(1);
+      m.write_bit_double(1.0);
+      m.write_bit(false);
+      m.write_bit_long(0);  // no background
+      m.write_bit(false);   // no context block
+    };
+  };
+  for (const bool with_mtext : {false, true}) {
+    SCOPED_TRACE(with_mtext ? "with MTEXT" : "without MTEXT");
+    const DecodedChunk chunk = decode(DwgVersion::AC1015, {{500, 0x40, kModelSpace, marker_body(with_mtext)}}, -24);
+    ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+    ASSERT_EQ(chunk.entities.size(), 1u);
+    const ExtendedEntity* entity = chunk.entities.front()->get_if<ExtendedEntity>();
+    ASSERT_NE(entity, nullptr);
+    const auto* marker = std::get_if<ExtendedPositionMarker>(&entity->payload);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->notes, "Gate");
+    EXPECT_EQ(marker->position, (Vector3{1, 2, 3}));
+    EXPECT_EQ(marker->radius, 0.5);
+    EXPECT_EQ(marker->landing_gap, 0.25);
+    EXPECT_EQ(marker->value_90, 2);
+    EXPECT_EQ(marker->flags, (std::array<bool, 2>{true, with_mtext}));
+    EXPECT_EQ(marker->value_280, 2);
+    ASSERT_EQ(marker->embedded_mtext.has_value(), with_mtext);
+    if (with_mtext) {
+      EXPECT_EQ(marker->embedded_mtext->text, "Label");
+      EXPECT_EQ(marker->embedded_mtext->insertion_point, (Vector3{4, 5, 0}));
+      EXPECT_EQ(marker->embedded_mtext->attachment_point, 1);
+      EXPECT_EQ(marker->embedded_mtext->vertical_height, 4.0);  // stored swapped
+    }
+  }
+
+  const DecodedChunk chunk = decode(DwgVersion::AC1015,
+                                    {{500, 0x41, kModelSpace,
+                                      [](BitWriter& m, BitWriter& h) {
+                                        m.write_bit_short(3);
+                                        h.write_handle_reference(5, 0x77);
+                                        for (int i = 1; i <= 16; ++i) m.write_bit_double(i);
+                                        m.write_bit_double(0.001);
+                                      }}},
+                                    -25);
+  ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+  ASSERT_EQ(chunk.entities.size(), 1u);
+  const ExtendedEntity* entity = chunk.entities.front()->get_if<ExtendedEntity>();
+  ASSERT_NE(entity, nullptr);
+  const auto* model = std::get_if<ExtendedCoordinationModel>(&entity->payload);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->value_70, 3);
+  EXPECT_EQ(model->definition_handle, 0x77u);
+  EXPECT_EQ(model->placement.m[1], 2.0);
+  EXPECT_EQ(model->placement.m[4], 5.0);
+  EXPECT_EQ(model->placement.m[15], 16.0);
+  EXPECT_EQ(model->unit_factor, 0.001);
 }
 
 // An entity class whose object-class name is AcDbSectionSymbol becomes a

@@ -31,6 +31,23 @@ TEST(PointCloudReader, NameListEndsTheBody) {
   EXPECT_EQ(r.main_bits_remaining(), 32u);
 }
 
+// A single name is a name list too, and ends the body as well.
+TEST(PointCloudReader, OneListedNameEndsTheBody) {
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  b.main.write_bit_short(1);
+  b.main.write_bd_point(1.0, 2.0, 3.0);
+  b.write_text("cloud");
+  b.main.write_bit_long(1);
+  b.write_text("scan-a.rcs");
+  b.main.write_raw_long(-1);  // whatever follows is not read
+  MergedReader r = b.reader();
+  PointCloudRecord p;
+  DwgObjectReader::read_pointcloud(p, r, b.version_class(), b.version);
+  EXPECT_EQ(p.names, (std::vector<std::string>{"scan-a.rcs"}));
+  EXPECT_EQ(p.point_a, (Vector3{}));
+  EXPECT_EQ(r.main_bits_remaining(), 32u);
+}
+
 TEST(PointCloudReader, ClipRegionsFromAC1027) {
   for (const DwgVersion version : {DwgVersion::AC1024, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(version));

@@ -150,6 +150,26 @@ TEST(MLineReader, NegativeVertexCountGoesStraightToTheStyle) {
   EXPECT_EQ(error_of(r).rfind("Invalid DWG array count -1", 0), 0u) << error_of(r);
 }
 
+// Data that ends inside a parameter list leaves the list at its stated length,
+// the values past the end 0.0.
+TEST(MLineReader, ParameterListKeepsItsLengthWhenTheDataEnds) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  write_mline_head(b.main, 1, 1);
+  b.main.write_bd_point(0.0, 0.0, 0.0);
+  b.main.write_bd_point(1.0, 0.0, 0.0);
+  b.main.write_bd_point(0.0, 1.0, 0.0);
+  b.main.write_bit_short(3);
+  b.main.write_bit_double(5.0);  // the only value stored
+  MergedReader r = b.reader();
+  MLineRecord m;
+  DwgObjectReader::read_mline(m, r);
+  ASSERT_EQ(m.vertices.size(), 1u);
+  ASSERT_EQ(m.vertices[0].element_parameters.size(), 1u);
+  EXPECT_EQ(m.vertices[0].element_parameters[0].parameters, (std::vector<double>{5.0, 0.0, 0.0}));
+  EXPECT_TRUE(m.vertices[0].element_parameters[0].fill_parameters.empty());
+  EXPECT_NE(error_of(r), "");  // the overrun stays recorded
+}
+
 // A MESH of four vertices with the given face-list entries, then one edge,
 // one crease and the overridden count.
 MergedReader mesh_record(const std::vector<std::int32_t>& entries, std::int32_t stated_size = -2) {
@@ -216,6 +236,32 @@ TEST(MeshReader, FaceListLargerThanTheRecordIsRefused) {
     EXPECT_TRUE(mesh.faces.empty());
     EXPECT_TRUE(mesh.edges.empty());
     EXPECT_EQ(error_of(r), "MESH face count exceeds remaining main data");
+  }
+}
+
+// The size guard leaves six bits for the fields after the face list and asks
+// two bits per entry: with ten bits left a size of two passes, three does not.
+TEST(MeshReader, FaceListSizeAgainstTheBitsLeft) {
+  struct Case {
+    std::int32_t size;
+    const char* error;
+  };
+  const Case cases[] = {{2, ""}, {3, "MESH face count exceeds remaining main data"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_short(2);
+    b.main.write_bit(false);
+    b.main.write_bit_long(0);  // subdivision level
+    b.main.write_bit_long(0);  // no vertices
+    b.main.write_bit_long(c.size);
+    // Ten bits: two empty faces, then no edges, no creases and no overrides.
+    for (int i = 0; i < 5; ++i) b.main.write_bit_long(0);
+    MergedReader r = b.reader();
+    MeshBody mesh;
+    DwgObjectReader::read_mesh(mesh, r, 10, 100);
+    EXPECT_TRUE(mesh.faces.empty());
+    EXPECT_EQ(error_of(r), c.error);
   }
 }
 

@@ -10,11 +10,13 @@ using entity_fields::read_list;
 
 namespace {
 
-// A parameter list: a signed 16-bit count, then that many BD.
+// A parameter list: a signed 16-bit count, then that many BD. The list keeps
+// its stated length even when the data ends inside it (the missing values are
+// 0.0); the checked count is bounded by the record's bits.
 std::vector<double> read_parameters(MergedReader& reader) {
-  std::vector<double> values;
   const std::int32_t count = reader.checked_array_count(reader.read_bit_short());
-  read_list(reader, values, count, 2, [&] { return reader.read_bit_double(); });
+  std::vector<double> values(static_cast<std::size_t>(count > 0 ? count : 0));
+  for (double& value : values) value = reader.read_bit_double();
   return values;
 }
 
