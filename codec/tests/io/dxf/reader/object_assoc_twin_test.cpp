@@ -2,6 +2,8 @@
 // either file, each record the DWG reader decodes is the same record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <concepts>
 #include <filesystem>
 #include <span>
@@ -17,8 +19,41 @@
 namespace kestrand {
 namespace {
 
+bool near_real(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
+
+// The node geometry of a constraint group as the DXF text holds it (16
+// significant digits) matches the DWG's binary reals to rounding; the reals
+// are compared near and then left out of the exact comparison.
+bool near_node_reals(ConstraintGroup& a, ConstraintGroup& b) {
+  if (a.nodes.size() != b.nodes.size()) return false;
+  for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+    ConstraintNodeBody& x = a.nodes[i].body;
+    ConstraintNodeBody& y = b.nodes[i].body;
+    if (x.reals.size() != y.reals.size() || x.points.size() != y.points.size()) return false;
+    for (std::size_t k = 0; k < x.reals.size(); ++k) {
+      if (!near_real(x.reals[k], y.reals[k])) return false;
+    }
+    for (std::size_t k = 0; k < x.points.size(); ++k) {
+      if (!near_real(x.points[k].x, y.points[k].x) || !near_real(x.points[k].y, y.points[k].y) ||
+          !near_real(x.points[k].z, y.points[k].z)) {
+        return false;
+      }
+    }
+    x.reals.clear();
+    y.reals.clear();
+    x.points.clear();
+    y.points.clear();
+  }
+  return true;
+}
+
 bool same_assoc_record(const AssocRecord& a, const AssocRecord& b) {
   if (a.value.index() != b.value.index()) return false;
+  if (const auto* group = std::get_if<ConstraintGroup>(&a.value)) {
+    ConstraintGroup x = *group;
+    ConstraintGroup y = std::get<ConstraintGroup>(b.value);
+    return near_node_reals(x, y) && x == y;
+  }
   return std::visit(
       [&b](const auto& left) {
         using T = std::decay_t<decltype(left)>;
@@ -67,7 +102,35 @@ TEST(ObjectAssocTwins, DxfAndDwgGiveTheSameRecords) {
     EXPECT_EQ(dxf->common.reactors, dwg->common.reactors) << std::hex << handle;
     if (std::holds_alternative<ConstraintGroup>(dwg->record->value)) {
       group_seen = true;
-      EXPECT_FALSE(std::get<ConstraintGroup>(dxf->record->value).nodes.empty());
+      const auto& a = std::get<ConstraintGroup>(dwg->record->value);
+      const auto& b = std::get<ConstraintGroup>(dxf->record->value);
+      EXPECT_EQ(a.action, b.action);
+      EXPECT_EQ(a.version, b.version);
+      EXPECT_EQ(a.flag, b.flag);
+      EXPECT_EQ(a.plane_x_axis, b.plane_x_axis);
+      EXPECT_EQ(a.dependencies, b.dependencies);
+      EXPECT_EQ(a.next_node_id, b.next_node_id);
+      ASSERT_EQ(a.nodes.size(), b.nodes.size());
+      for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        const ConstraintNode& x = a.nodes[i];
+        const ConstraintNode& y = b.nodes[i];
+        EXPECT_EQ(x.class_name, y.class_name) << i;
+        EXPECT_EQ(x.id, y.id) << i;
+        EXPECT_EQ(x.flag_byte, y.flag_byte) << i;
+        EXPECT_EQ(x.connections, y.connections) << i;
+        EXPECT_EQ(x.entry_flag, y.entry_flag) << i;
+        EXPECT_EQ(x.body.tag, y.body.tag) << i;
+        EXPECT_EQ(x.body.constraint_id, y.body.constraint_id) << i;
+        EXPECT_EQ(x.body.first_flag, y.body.first_flag) << i;
+        EXPECT_EQ(x.body.second_flag, y.body.second_flag) << i;
+        EXPECT_EQ(x.body.geometry_handle, y.body.geometry_handle) << i;
+        EXPECT_EQ(x.body.integers, y.body.integers) << i;
+        EXPECT_EQ(x.body.reals.size(), y.body.reals.size()) << i;
+        EXPECT_EQ(x.body.points.size(), y.body.points.size()) << i;
+        EXPECT_EQ(x.body.flags, y.body.flags) << i;
+        EXPECT_EQ(x.body.byte, y.body.byte) << i;
+        EXPECT_EQ(x.body.point_present, y.body.point_present) << i;
+      }
     }
   }
   EXPECT_TRUE(group_seen) << "the DWG read gave no constraint group to compare";
