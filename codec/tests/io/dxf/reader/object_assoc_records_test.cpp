@@ -67,7 +67,7 @@ TEST(ObjectAssocRecords, CommonGroupsAndKindSelection) {
     std::uint64_t owner;
     std::vector<std::uint64_t> reactors;
     std::uint64_t xdictionary;
-    std::size_t kind;  // the record's member, or 99 for the kept pairs
+    std::size_t kind;  // the record's member
   };
   const std::vector<Case> cases = {
       {"reactors and no owner",
@@ -86,10 +86,10 @@ TEST(ObjectAssocRecords, CommonGroupsAndKindSelection) {
        "DIMASSOC",
        {{5, "ZZ"}},
        0, 0, {}, 0, 25},
-      {"a kind without a typed reader keeps its pairs",
+      {"a modeler-body parameter",
        "ACDBASSOCASMBODYACTIONPARAM",
        {{5, "10"}, {330, "4"}, {100, "AcDbAssocActionParam"}, {90, "2"}},
-       0x10, 4, {}, 0, 99},
+       0x10, 4, {}, 0, 21},
   };
   for (const Case& test : cases) {
     for (const bool closed : {true, false}) {
@@ -101,14 +101,9 @@ TEST(ObjectAssocRecords, CommonGroupsAndKindSelection) {
       EXPECT_EQ(read.object->common.reactors, test.reactors) << test.what;
       EXPECT_EQ(read.object->common.extension_dictionary.value_or(0), test.xdictionary) << test.what;
       EXPECT_EQ(read.object->name, test.type) << test.what;
-      if (test.kind == 99) {
-        EXPECT_EQ(read.object->record, nullptr) << test.what;
-        EXPECT_FALSE(read.object->data.items.empty()) << test.what;
-      } else {
-        ASSERT_NE(read.object->record, nullptr) << test.what;
-        EXPECT_EQ(read.object->record->value.index(), test.kind) << test.what;
-        EXPECT_EQ(read.object->sub_kind, test.kind) << test.what;
-      }
+      ASSERT_NE(read.object->record, nullptr) << test.what;
+      EXPECT_EQ(read.object->record->value.index(), test.kind) << test.what;
+      EXPECT_EQ(read.object->sub_kind, test.kind) << test.what;
       // The record ends at the next 0 pair, which starts the next object.
       if (closed) {
         EXPECT_NE(read.run.document.objects.find(0xFFF), nullptr) << test.what;
@@ -374,6 +369,16 @@ TEST(ObjectAssocRecords, ActionParameters) {
   EXPECT_EQ(vertex.param.integer, 3);
   EXPECT_EQ(vertex.param.dependency, 0xEu);
   EXPECT_EQ(vertex.point, Vector3{});
+
+  // The modeler body joins the group 1 lines and then the group 3 lines; an
+  // encoded body without lines stays empty.
+  const AssocAsmBodyActionParam body = assoc_record<AssocAsmBodyActionParam>(
+      "ACDBASSOCASMBODYACTIONPARAM", with_head({{100, "AcDbModelerGeometry"}, {70, "2"}, {3, "body $-1 ;"},
+                                                {1, "400 0 1 0"}}));
+  EXPECT_EQ(body.modeler.sat_text.rfind("400 0 1 0\nbody $-1 ;", 0), 0u) << body.modeler.sat_text;
+  const AssocAsmBodyActionParam empty_body = assoc_record<AssocAsmBodyActionParam>(
+      "ACDBASSOCASMBODYACTIONPARAM", with_head({{100, "AcDbModelerGeometry"}, {70, "1"}}));
+  EXPECT_EQ(empty_body.modeler.sat_text, "");
 
   const AssocViewRepHatchManager manager = assoc_record<AssocViewRepHatchManager>(
       "ACDBASSOCVIEWREPHATCHMANAGER", with_head({{100, "AcDbAssocViewRepHatchManager"}, {70, "2"}, {90, "1"},

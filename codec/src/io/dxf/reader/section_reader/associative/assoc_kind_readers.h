@@ -58,6 +58,8 @@ AssocPathActionParam read_assoc_path_param(const PairsBySubclass& pairs, AssocLi
 AssocObjectActionParam read_assoc_object_param(const PairsBySubclass& pairs);
 AssocVertexActionParam read_assoc_vertex_param(const PairsBySubclass& pairs);
 AssocFaceActionParam read_assoc_face_param(const PairsBySubclass& pairs);
+// The modeler body as SAT text only.
+AssocAsmBodyActionParam read_assoc_asm_body_param(const PairsBySubclass& pairs);
 // `canonical` selects the view parameter's own marker.
 AssocViewActionParam read_assoc_view_param(const PairsBySubclass& pairs, std::string_view canonical);
 AssocViewLabelActionParam read_assoc_view_label_param(const PairsBySubclass& pairs);

@@ -21,7 +21,7 @@ struct AssocKindRow {
   std::uint8_t index;
 };
 
-constexpr std::array<AssocKindRow, 56> kTypedAssocKinds = {{
+constexpr std::array<AssocKindRow, 57> kTypedAssocKinds = {{
     {"ASSOCPLANESURFACEACTIONBODY", 4},
     {"ASSOCEXTENDSURFACEACTIONBODY", 4},
     {"ASSOCEXTRUDEDSURFACEACTIONBODY", 4},
@@ -69,6 +69,7 @@ constexpr std::array<AssocKindRow, 56> kTypedAssocKinds = {{
     {"ASSOCDIMDEPENDENCYBODY", 18},
     {"ASSOCFACEACTIONPARAM", 19},
     {"ASSOCVERTEXACTIONPARAM", 20},
+    {"ASSOCASMBODYACTIONPARAM", 21},
     {"DIMASSOC", 25},
     {"PERSUBENTMGR", 26},
     {"ASSOCVIEWBORDERACTIONPARAM", 28},
@@ -116,6 +117,7 @@ CadResult<AssocRecord> read_typed_assoc_record(std::uint8_t kind, std::string_vi
     case 18: record.value = read_assoc_dim_dependency_body(pairs); break;
     case 19: record.value = read_assoc_face_param(pairs); break;
     case 20: record.value = read_assoc_vertex_param(pairs); break;
+    case 21: record.value = read_assoc_asm_body_param(pairs); break;
     case 22: record.value = read_assoc_array_parameters(pairs, budget); break;
     case 23: record.value = read_assoc_array_body(pairs, budget); break;
     case 24: record.value = read_assoc_array_modify_body(pairs, budget); break;

@@ -7,6 +7,7 @@
 
 #include "io/dxf/reader/section_reader/associative/assoc_kind_readers.h"
 #include "io/dxf/reader/section_reader/group_values.h"
+#include "support/acis_model.h"
 
 namespace kestrand {
 namespace {
@@ -169,6 +170,25 @@ AssocFaceActionParam read_assoc_face_param(const PairsBySubclass& pairs) {
   AssocFaceActionParam out;
   out.param = read_single_dependency_param(pairs, kMarker);
   out.integer = pairs.nth_int(kMarker, 90, 1);
+  return out;
+}
+
+AssocAsmBodyActionParam read_assoc_asm_body_param(const PairsBySubclass& pairs) {
+  constexpr std::string_view kModeler = "AcDbModelerGeometry";
+  AssocAsmBodyActionParam out;
+  out.param = read_single_dependency_param(pairs, "AcDbAssocAsmbodyActionParam");
+  // The SAT text: the group 1 lines, then the group 3 lines, one per line.
+  std::string text;
+  for (const std::int32_t code : {1, 3}) {
+    for (const std::string_view line : pairs.values(kModeler, code)) {
+      if (!text.empty()) text += '\n';
+      text += line;
+    }
+  }
+  if (static_cast<std::int16_t>(pairs.nth_int(kModeler, 70, 0)) == 1 && !text.empty()) {
+    text = decode_dxf_acis_text(text, false);
+  }
+  out.modeler.sat_text = sat_text_body(text);
   return out;
 }
 
