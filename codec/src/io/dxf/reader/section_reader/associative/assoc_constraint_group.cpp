@@ -73,7 +73,7 @@ void read_counted_ints(PairCursor& cursor, AssocListBudget& budget, std::vector<
   for (std::size_t i = 0; i < count && cursor.is(90); ++i) out.push_back(cursor.read_int32(90));
 }
 
-void read_constraint_start(PairCursor& cursor, ConstraintNodeBody& body) {
+void read_constraint_fields(PairCursor& cursor, ConstraintNodeBody& body) {
   body.constraint_id = cursor.read_int32(90);
   body.first_flag = cursor.read_int32(290) != 0;
   body.second_flag = cursor.read_int32(290) != 0;
@@ -83,12 +83,12 @@ void read_constraint_start(PairCursor& cursor, ConstraintNodeBody& body) {
 // constraint fields and a second handle, then the byte.
 void read_dimensional_value(PairCursor& cursor, ConstraintNodeBody& body) {
   body.handles.push_back(cursor.read_handle(340));
-  read_constraint_start(cursor, body);
+  read_constraint_fields(cursor, body);
   body.handles.push_back(cursor.read_handle(340));
   body.byte = static_cast<std::uint8_t>(cursor.read_int32(280));
 }
 
-void read_geometry_start(PairCursor& cursor, ConstraintNodeBody& body) {
+void read_constrained_geometry_head(PairCursor& cursor, ConstraintNodeBody& body) {
   body.geometry_handle = cursor.read_handle(330);
   body.geometry_integer = cursor.read_int32(90);
 }
@@ -123,9 +123,9 @@ ConstraintNodeBody read_constraint_node_geometry(PairCursor& cursor, std::string
   const std::string upper = vorn::ascii_uppercase(class_name);
   body.tag = constraint_class_tag(upper);
   switch (body.tag) {
-    case 1: read_constraint_start(cursor, body); break;
+    case 1: read_constraint_fields(cursor, body); break;
     case 2:
-      read_constraint_start(cursor, body);
+      read_constraint_fields(cursor, body);
       read_counted_ints(cursor, budget, body.integers, false);
       break;
     case 3:
@@ -135,7 +135,7 @@ ConstraintNodeBody read_constraint_node_geometry(PairCursor& cursor, std::string
     case 4:
     case 7: read_dimensional_value(cursor, body); break;
     case 5:
-      read_constraint_start(cursor, body);
+      read_constraint_fields(cursor, body);
       if (upper != "ACPARALLELCONSTRAINT") {
         body.integer_present = true;
         body.integers.push_back(cursor.read_int32(90));
@@ -150,7 +150,7 @@ ConstraintNodeBody read_constraint_node_geometry(PairCursor& cursor, std::string
       break;
     case 8:
     case 9:
-      read_geometry_start(cursor, body);
+      read_constrained_geometry_head(cursor, body);
       if (body.geometry_handle != 0 && cursor.is(10)) {
         body.point_present = true;
         body.points.push_back(cursor.read_point(10));
@@ -162,18 +162,18 @@ ConstraintNodeBody read_constraint_node_geometry(PairCursor& cursor, std::string
       }
       break;
     case 10:
-      read_geometry_start(cursor, body);
+      read_constrained_geometry_head(cursor, body);
       body.flags.push_back(cursor.read_int32(290) != 0);
       for (int i = 0; i < 16; ++i) body.reals.push_back(cursor.read_double(40));
       read_counted_ints(cursor, budget, body.integers, false);
       break;
     case 11:
-      read_geometry_start(cursor, body);
+      read_constrained_geometry_head(cursor, body);
       body.points.push_back(cursor.read_point(10));
       body.points.push_back(cursor.read_point(10));
       break;
     case 12:
-      read_geometry_start(cursor, body);
+      read_constrained_geometry_head(cursor, body);
       body.points.push_back(cursor.read_point(10));
       body.points.push_back(cursor.read_point(10));
       body.flags.push_back(cursor.read_int32(290) != 0);
@@ -182,7 +182,7 @@ ConstraintNodeBody read_constraint_node_geometry(PairCursor& cursor, std::string
       break;
     case 13:
     case 14:
-      read_geometry_start(cursor, body);
+      read_constrained_geometry_head(cursor, body);
       for (int i = 0; i < 3; ++i) body.points.push_back(cursor.read_point(10));
       for (int i = 0; i < 3; ++i) body.reals.push_back(cursor.read_double(40));
       // The older layout has no fourth real; the record keeps it as 0.
@@ -194,7 +194,7 @@ ConstraintNodeBody read_constraint_node_geometry(PairCursor& cursor, std::string
       break;
     case 15:
     case 16:
-      read_geometry_start(cursor, body);
+      read_constrained_geometry_head(cursor, body);
       body.points.push_back(cursor.read_point(10));
       body.points.push_back(cursor.read_point(11));
       body.reals.push_back(cursor.read_double(40));
@@ -204,7 +204,7 @@ ConstraintNodeBody read_constraint_node_geometry(PairCursor& cursor, std::string
       }
       break;
     case 17:
-      read_geometry_start(cursor, body);
+      read_constrained_geometry_head(cursor, body);
       read_spline_node(cursor, body, budget);
       break;
     default: break;
