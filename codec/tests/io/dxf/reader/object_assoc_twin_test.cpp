@@ -12,6 +12,7 @@
 
 #include "io/dwg/dwg_reader.h"
 #include "io/dxf/reader/dxf_document_reader.h"
+#include "object_round_trip_support.h"
 #include "objects/assoc_records.h"
 #include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"
@@ -134,6 +135,45 @@ TEST(ObjectAssocTwins, DxfAndDwgGiveTheSameRecords) {
     }
   }
   EXPECT_TRUE(group_seen) << "the DWG read gave no constraint group to compare";
+}
+
+// The records the DWG reader decodes, written by the codec's DXF writer and
+// read back: the same records.
+TEST(ObjectAssocTwins, DwgRecordsWrittenAsDxfReadBackTheSame) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path data = root / "libredwg" / "test" / "test-data";
+  for (const char* name : {"2010/Constraints.dwg"}) {
+    auto bytes = vorn::read_file_bounded(data / name, 64u << 20);
+    ASSERT_TRUE(bytes.ok()) << name << " is missing";
+    const std::string dwg_data = std::move(bytes).value();
+    DwgReadOptions options;
+    options.failsafe = true;
+    options.input = std::span(reinterpret_cast<const std::uint8_t*>(dwg_data.data()), dwg_data.size());
+    CadResult<DwgReadResult> from_dwg = read_dwg_file_entry(options);
+    ASSERT_TRUE(from_dwg.ok()) << name << ": " << from_dwg.error().message();
+    const CadDocument& document = from_dwg.value().document;
+    writer_test::Fixture fixture(document.version);
+    ASSERT_TRUE(write_objects_section(fixture.context, document).ok()) << name;
+    const testing::ObjectReadRun back = testing::read_objects(fixture.writer.output(), document.version);
+    EXPECT_EQ(back.error, "") << name;
+    bool compared = false;
+    for (const auto& [handle, object] : document.objects) {
+      const auto* dwg = object.as<AssociativeObject>();
+      if (dwg == nullptr || dwg->record == nullptr) continue;
+      const auto* dxf = testing::object_at<AssociativeObject>(back, handle);
+      ASSERT_NE(dxf, nullptr) << name << " " << std::hex << handle;
+      ASSERT_NE(dxf->record, nullptr) << name << " " << std::hex << handle;
+      // The writer raises a constraint group's next node id above every
+      // node id; the rest reads back as the DWG gave it.
+      AssocRecord expected = *dwg->record;
+      if (auto* group = std::get_if<ConstraintGroup>(&expected.value)) {
+        for (const ConstraintNode& node : group->nodes) group->next_node_id = std::max(group->next_node_id, node.id + 1);
+      }
+      EXPECT_TRUE(same_assoc_record(expected, *dxf->record)) << name << " " << dxf->name << " " << std::hex << handle;
+      compared = true;
+    }
+    EXPECT_TRUE(compared) << name << ": no associative record to compare";
+  }
 }
 
 }  // namespace
