@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "io/dwg/registered_class_blob.h"
+#include "io/dxf/reader/section_reader/associative/assoc_object_reader.h"
 #include "io/dxf/reader/section_reader/object_readers.h"
 #include "io/dxf/reader/section_reader/object_render_section_reader.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
@@ -189,8 +190,7 @@ CadResult<void> store_record(ObjectReadContext& context, CadResult<Record> resul
 CadResult<void> read_by_fallback(ObjectReadContext& context) {
   DxfPairStream& stream = context.stream();
   const std::string_view name = context.type_name();
-  const auto version = static_cast<std::uint8_t>(context.format_version);
-  if (is_assoc_class_name(name)) return store_record(context, read_assoc_network_objects(stream, name, version));
+  if (is_assoc_class_name(name)) return read_assoc_object_path(context);
   if (is_render_family_name(name)) return read_render_section_path(context);
   if (is_linetype_style_class(name)) return store_record(context, read_linetype_style_components(stream, name));
   if (name == "ACAD_PROXY_OBJECT") return read_proxy_path(context);

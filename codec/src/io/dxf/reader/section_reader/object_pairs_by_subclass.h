@@ -24,16 +24,27 @@ struct CollectedPair {
   std::string text;  // as the pair stream delivered it, untrimmed
 };
 
-// A forward-moving cursor over one list of collected pairs.
+class PairsBySubclass;
 
+// A forward-moving cursor over one list of collected pairs, or over the part
+// of it before `limit`. The typed reads search from the position for their
+// code: a hit moves the position past it, a miss leaves the position at the
+// end (so every later read also misses) and gives the default.
 struct PairCursor {
   const std::vector<CollectedPair>& pairs;
   std::size_t position = 0;
+  std::size_t limit = static_cast<std::size_t>(-1);
+
+  // A cursor over the marker's list (exact match), empty when it is absent.
+  static PairCursor for_subclass(const PairsBySubclass& collected, std::string_view marker);
+
+  std::size_t end() const { return limit < pairs.size() ? limit : pairs.size(); }
+  bool at_end() const { return position >= end(); }
 
   // Searches from the position for the code: the pair found (the position
   // moves past it), or null with the position at the end.
   const CollectedPair* scan(std::int32_t code) {
-    while (position < pairs.size()) {
+    while (position < end()) {
       const CollectedPair& pair = pairs[position++];
       if (pair.code == code) return &pair;
     }
@@ -44,16 +55,24 @@ struct PairCursor {
   const CollectedPair* at(std::int32_t code) { return at({code}); }
   const CollectedPair* at(std::int32_t a, std::int32_t b) { return at({a, b}); }
   const CollectedPair* at(std::initializer_list<std::int32_t> codes) {
-    if (position >= pairs.size()) return nullptr;
+    if (position >= end()) return nullptr;
     for (const std::int32_t code : codes) {
       if (pairs[position].code == code) return &pairs[position++];
     }
     return nullptr;
   }
-  bool is(std::int32_t code) const { return position < pairs.size() && pairs[position].code == code; }
-  bool is_next(std::int32_t code) const { return position + 1 < pairs.size() && pairs[position + 1].code == code; }
-};
+  bool is(std::int32_t code) const { return position < end() && pairs[position].code == code; }
+  bool is_next(std::int32_t code) const { return position + 1 < end() && pairs[position + 1].code == code; }
 
+  double read_double(std::int32_t code);          // 0.0 on a miss or no number
+  std::int32_t read_int32(std::int32_t code);     // optional sign and digits; 0 otherwise
+  std::int64_t read_int(std::int32_t code);
+  std::string read_string(std::int32_t code);     // untrimmed
+  std::uint64_t read_handle(std::int32_t code);   // hexadecimal; 0 otherwise
+  Vector3 read_point(std::int32_t code);          // code, code + 10, code + 20 in turn
+  // The texts of the pairs of the code that follow one another from the position.
+  std::vector<std::string> read_string_run(std::int32_t code);
+};
 
 class PairsBySubclass {
  public:
@@ -72,6 +91,14 @@ class PairsBySubclass {
   std::string last_string(std::string_view marker, std::int32_t code) const;
   std::uint64_t last_handle(std::string_view marker, std::int32_t code) const;
   Vector3 point3(std::string_view marker, std::int32_t code) const;
+
+  // The index-th value (from 0) of the code under the marker; the default
+  // when there is none or it does not parse.
+  double nth_double(std::string_view marker, std::int32_t code, std::size_t index) const;
+  std::int32_t nth_int(std::string_view marker, std::int32_t code, std::size_t index) const;
+  std::string nth_string(std::string_view marker, std::int32_t code, std::size_t index) const;
+  Vector3 nth_point3(std::string_view marker, std::int32_t code, std::size_t index) const;
+  std::uint64_t nth_handle(std::string_view marker, std::int32_t code, std::size_t index) const;
   // x from 140; y from 141, or 150 when the marker has no 141; z from 142, or
   // 160 when it has no 142.
   Vector3 vector_140(std::string_view marker) const;

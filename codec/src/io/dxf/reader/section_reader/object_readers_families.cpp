@@ -1,8 +1,7 @@
 // The object families read through the generic pair collection: the
-// visibility parameter's document form, associative-framework objects and the
-// linetype-style definitions and components, each keeping its common object
-// data and every other pair as typed items under the subclass marker in
-// force; the render and section family goes to its typed reader.
+// visibility parameter's document form and the linetype-style definitions
+// and components, each keeping its common object data and every other pair as
+// typed items under the subclass marker in force.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -32,16 +31,6 @@ BlockVisibilityParameter to_block_visibility_parameter(const BlockEvaluationObje
   parameter.data.extra.items = record.data.items;
   parameter.typed = record.typed;
   return parameter;
-}
-
-CadResult<AssociativeObject> read_assoc_network_objects(DxfPairStream& stream, std::string_view type_name,
-                                                        std::uint8_t) {
-  GenericObjectData data = KESTRAND_TRY(collect_object_pairs(stream, type_name));
-  AssociativeObject object;
-  object.common = kept_object_common(data);
-  object.name = std::string(type_name);
-  object.data.items = kept_values_as_items(std::move(data.pairs), "");
-  return object;
 }
 
 bool is_linetype_style_class(std::string_view type_name) {

@@ -46,8 +46,6 @@ CadResult<std::optional<ProceduralMap>> read_material_procedural_map(DxfSectionR
 CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& stream, std::string_view type_name,
                                                             std::uint8_t version);
 BlockVisibilityParameter to_block_visibility_parameter(const BlockEvaluationObject& record);
-CadResult<AssociativeObject> read_assoc_network_objects(DxfPairStream& stream, std::string_view type_name,
-                                                        std::uint8_t version);
 bool is_linetype_style_class(std::string_view type_name);
 CadResult<LinetypeStyleObject> read_linetype_style_components(DxfPairStream& stream, std::string_view type_name);
 

@@ -1,0 +1,263 @@
+// The action bodies: the parameter-based body they share, the surface,
+// chamfer and fillet bodies, the annotation bodies, the center-mark and
+// view-representation bodies, and the array bodies with their items and the
+// array parameter records.
+#include <string>
+#include <utility>
+
+#include "io/dxf/reader/section_reader/associative/assoc_kind_readers.h"
+
+namespace kestrand {
+namespace {
+
+constexpr std::string_view kActionBodyMarker = "AcDbAssocActionBody";
+
+constexpr std::array<std::string_view, 14> kSurfaceBodyNames = {
+    "ASSOCPLANESURFACEACTIONBODY",    "ASSOCEXTENDSURFACEACTIONBODY", "ASSOCEXTRUDEDSURFACEACTIONBODY",
+    "ASSOCLOFTEDSURFACEACTIONBODY",   "ASSOCNETWORKSURFACEACTIONBODY", "ASSOCOFFSETSURFACEACTIONBODY",
+    "ASSOCREVOLVEDSURFACEACTIONBODY", "ASSOCTRIMSURFACEACTIONBODY",    "ASSOCBLENDSURFACEACTIONBODY",
+    "ASSOCPATCHSURFACEACTIONBODY",    "ASSOCFILLETSURFACEACTIONBODY",  "ASSOCSWEPTSURFACEACTIONBODY",
+    "ASSOCEDGECHAMFERACTIONBODY",     "ASSOCEDGEFILLETACTIONBODY",
+};
+constexpr std::array<std::string_view, 14> kSurfaceBodyOwnMarkers = {
+    "AcDbAssocPlaneSurfaceActionBody",    "AcDbAssocExtendSurfaceActionBody", "AcDbAssocExtrudedSurfaceActionBody",
+    "AcDbAssocLoftedSurfaceActionBody",   "AcDbAssocNetworkSurfaceActionBody", "AcDbAssocOffsetSurfaceActionBody",
+    "AcDbAssocRevolvedSurfaceActionBody", "AcDbAssocTrimSurfaceActionBody",    "AcDbAssocBlendSurfaceActionBody",
+    "AcDbAssocPatchSurfaceActionBody",    "AcDbAssocFilletSurfaceActionBody",  "AcDbAssocSweptSurfaceActionBody",
+    "AcDbAssocEdgeChamferActionBody",     "AcDbAssocEdgeFilletActionBody",
+};
+
+constexpr std::array<std::string_view, 6> kAnnotationBodyNames = {
+    "ASSOCRESTOREENTITYSTATEACTIONBODY", "ASSOCMLEADERACTIONBODY",      "ASSOCALIGNEDDIMACTIONBODY",
+    "ASSOC3POINTANGULARDIMACTIONBODY",   "ASSOCORDINATEDIMACTIONBODY", "ASSOCROTATEDDIMACTIONBODY",
+};
+// The markers as the format spells them (mixed case, some without "AcDb").
+constexpr std::array<std::string_view, 6> kAnnotationBodyOwnMarkers = {
+    "AcDbAssocRestoreEntityStateActionBody", "AcDbAssocMLeaderActionBody",  "ACDBASSOCALIGNEDDIMACTIONBODY",
+    "Assoc3PointAngularDimActionBody",       "AssocOrdinatedDimActionBody", "AssocRotatedDimActionBody",
+};
+
+template <std::size_t N>
+std::optional<std::uint8_t> index_of_name(const std::array<std::string_view, N>& names, std::string_view canonical) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == canonical) return static_cast<std::uint8_t>(i);
+  }
+  return std::nullopt;
+}
+
+std::array<double, 16> read_16_doubles(PairCursor& cursor) {
+  std::array<double, 16> values{};
+  for (double& value : values) value = cursor.read_double(40);
+  return values;
+}
+
+// One array item from the cursor: four words and the flags, an offset point
+// or a transform, a second transform under flag 0x02, and its handles (the
+// second one under flag 0x10).
+struct ArrayItemRead {
+  std::array<std::int32_t, 4> words{};
+  std::int32_t flags = 0;
+  std::optional<Vector3> point;
+  std::array<double, 16> transform{};
+  std::optional<std::array<double, 16>> second_transform;
+  std::optional<std::uint64_t> handle_a;
+  std::optional<std::uint64_t> handle_b;
+};
+
+ArrayItemRead read_array_item(PairCursor& cursor) {
+  ArrayItemRead item;
+  for (std::int32_t& word : item.words) word = cursor.read_int32(90);
+  item.flags = cursor.read_int32(90);
+  if (cursor.is(11)) {
+    item.point = cursor.read_point(11);
+  } else {
+    item.transform = read_16_doubles(cursor);
+  }
+  if ((item.flags & 0x2) != 0) item.second_transform = read_16_doubles(cursor);
+  const bool second = (item.flags & 0x10) != 0;
+  if (cursor.at_end()) {
+    if (second) item.handle_b = 0;
+    return item;
+  }
+  std::size_t run = 0;
+  while (cursor.position + run < cursor.end() && cursor.pairs[cursor.position + run].code == 330) ++run;
+  if (run > (second ? 1u : 0u)) item.handle_a = cursor.read_handle(330);
+  if (second) item.handle_b = cursor.read_handle(330);
+  return item;
+}
+
+}  // namespace
+
+ParamBasedBodyData read_assoc_param_based_body(const PairsBySubclass& pairs, AssocListBudget& budget) {
+  PairCursor cursor = PairCursor::for_subclass(pairs, "AcDbAssocParamBasedActionBody");
+  ParamBasedBodyData out;
+  out.first_integer = cursor.read_int32(90);
+  out.second_integer = cursor.read_int32(90);
+  const std::size_t owned = budget.take(cursor.read_int32(90));
+  for (std::size_t i = 0; i < owned && cursor.is(360); ++i) out.parameters.push_back(cursor.read_handle(360));
+  out.extra_integer = cursor.read_int32(90);
+  const std::int32_t stored = cursor.read_int32(90);
+  const std::size_t count = budget.take(stored);
+  out.value_parameter_count = static_cast<std::int32_t>(count);
+  for (std::size_t i = 0; i < count && cursor.is(90); ++i) {
+    out.value_parameters.push_back(read_assoc_value_param(cursor, budget));
+  }
+  return out;
+}
+
+std::optional<AssocSurfaceActionBody> read_assoc_surface_body(const PairsBySubclass& pairs, std::string_view canonical,
+                                                              AssocListBudget& budget) {
+  constexpr std::string_view kSurface = "AcDbAssocSurfaceActionBody";
+  const std::optional<std::uint8_t> kind = index_of_name(kSurfaceBodyNames, canonical);
+  if (!kind) return std::nullopt;
+  const std::string_view own = kSurfaceBodyOwnMarkers[*kind];
+  AssocSurfaceActionBody out;
+  out.kind = *kind;
+  out.version = pairs.nth_int(kActionBodyMarker, 90, 0);
+  out.params = read_assoc_param_based_body(pairs, budget);
+  out.middle_present = pairs.list(kSurface) != nullptr;
+  out.middle_first = pairs.nth_int(kSurface, 90, 0);
+  out.middle_handle = pairs.nth_handle(kSurface, 330, 0);
+  out.middle_flag1 = pairs.nth_int(kSurface, 290, 0) != 0;
+  out.middle_second = pairs.nth_int(kSurface, 90, 1);
+  out.middle_flag2 = pairs.nth_int(kSurface, 290, 1) != 0;
+  out.middle_short = static_cast<std::int16_t>(pairs.nth_int(kSurface, 70, 0));
+  out.middle_third = pairs.nth_int("AcDbAssocPathBasedSurfaceActionBody", 90, 0);
+  out.tail_integer = pairs.nth_int(own, 90, 0);
+  AssocSurfaceTail& tail = out.tail;
+  const auto flag = [&pairs, own](std::int32_t code, std::size_t index) { return pairs.nth_int(own, code, index) != 0; };
+  switch (*kind) {
+    case 1: tail.byte = static_cast<std::uint8_t>(pairs.nth_int(own, 280, 0)); break;
+    case 5: tail.flags[0] = flag(290, 0); break;
+    case 7:
+      tail.flags[0] = flag(290, 0);
+      tail.flags[1] = flag(290, 1);
+      tail.real = pairs.nth_double(own, 40, 0);
+      break;
+    case 8:
+      tail.flags = {flag(290, 0), flag(291, 0), flag(292, 0), flag(293, 0), flag(294, 0)};
+      tail.shorts = {static_cast<std::int16_t>(pairs.nth_int(own, 72, 0)),
+                     static_cast<std::int16_t>(pairs.nth_int(own, 73, 0))};
+      break;
+    case 10:
+      tail.shorts[0] = static_cast<std::int16_t>(pairs.nth_int(own, 70, 0));
+      tail.reals = {pairs.nth_double(own, 10, 0), pairs.nth_double(own, 20, 0), pairs.nth_double(own, 10, 1),
+                    pairs.nth_double(own, 20, 1)};
+      break;
+    default: break;
+  }
+  return out;
+}
+
+std::optional<AssocDimActionBody> read_assoc_annotation_body(const PairsBySubclass& pairs, std::string_view canonical,
+                                                             AssocListBudget& budget) {
+  const std::optional<std::uint8_t> kind = index_of_name(kAnnotationBodyNames, canonical);
+  if (!kind) return std::nullopt;
+  const std::string_view own = kAnnotationBodyOwnMarkers[*kind];
+  AssocDimActionBody out;
+  out.kind = *kind;
+  if (*kind == 0) {
+    out.restore_first = pairs.nth_int(kActionBodyMarker, 90, 0);
+    out.restore_second = pairs.nth_int(own, 90, 0);
+    out.handles[0] = pairs.nth_handle(own, 330, 0);
+    return out;
+  }
+  out.body_version = pairs.nth_int(kActionBodyMarker, 90, 0);
+  out.handle_integer = pairs.nth_int(kActionBodyMarker, 90, 1);
+  out.version_handle = pairs.nth_handle(kActionBodyMarker, 330, 0);
+  out.second_version = pairs.nth_int(own, 90, 0);
+  if (*kind == 1) {
+    const std::size_t count = budget.take(pairs.nth_int(own, 90, 1));
+    const std::size_t values = pairs.values(own, 90).size();
+    const std::size_t handles = pairs.values(own, 330).size();
+    // Entries beyond the stored values would be defaults only.
+    for (std::size_t k = 0; k < count && (k + 2 < values || k < handles); ++k) {
+      out.leaders.push_back(AssocLeaderEntry{pairs.nth_int(own, 90, k + 2), pairs.nth_handle(own, 330, k)});
+    }
+    return out;
+  }
+  for (std::size_t i = 0; i < out.handles.size(); ++i) out.handles[i] = pairs.nth_handle(own, 330, i);
+  return out;
+}
+
+AssocSmartCenterActionBody read_assoc_center_mark_body(const PairsBySubclass& pairs, AssocListBudget& budget) {
+  AssocSmartCenterActionBody out;
+  out.version = pairs.nth_int(kActionBodyMarker, 90, 0);
+  out.params = read_assoc_param_based_body(pairs, budget);
+  out.integer = pairs.nth_int("AcDbSmartCenterActionBody", 90, 0);
+  return out;
+}
+
+AssocViewRepActionBody read_assoc_view_rep_body(const PairsBySubclass& pairs) {
+  constexpr std::string_view kMarker = "AcDbAssocViewRepActionBody";
+  AssocViewRepActionBody out;
+  out.first = pairs.nth_int(kActionBodyMarker, 90, 0);
+  out.value = static_cast<std::int16_t>(pairs.nth_int(kMarker, 70, 0));
+  out.handle = pairs.nth_handle(kMarker, 360, 0);
+  out.second = pairs.nth_int(kMarker, 90, 0);
+  out.real = pairs.nth_double(kMarker, 40, 0);
+  return out;
+}
+
+AssocArrayActionBody read_assoc_array_body(const PairsBySubclass& pairs, AssocListBudget& budget) {
+  AssocArrayActionBody out;
+  out.version = pairs.nth_int(kActionBodyMarker, 90, 0);
+  out.params = read_assoc_param_based_body(pairs, budget);
+  PairCursor cursor = PairCursor::for_subclass(pairs, "AcDbAssocArrayActionBody");
+  out.first_integer = cursor.read_int32(90);
+  out.first_text = cursor.read_string(1);
+  PairCursor items = PairCursor::for_subclass(pairs, "AcDbAssocArrayItem");
+  if (cursor.is(90)) {
+    out.second_integer = cursor.read_int32(90);
+    const std::size_t count = budget.take(cursor.read_int32(90));
+    out.second_text = cursor.read_string(1);
+    for (std::size_t i = 0; i < count && items.is(90); ++i) {
+      const ArrayItemRead read = read_array_item(items);
+      AssocArrayItem item;
+      item.words = read.words;
+      item.flags = read.flags;
+      item.offset = read.point.value_or(Vector3{});
+      item.transform = read.transform;
+      item.second_transform = read.second_transform;
+      item.handle = read.handle_a.value_or(0);
+      item.second_handle = read.handle_b.value_or(0);
+      out.items.push_back(item);
+    }
+  }
+  out.trailing = read_16_doubles(out.items.empty() ? cursor : items);
+  return out;
+}
+
+AssocArrayModifyActionBody read_assoc_array_modify_body(const PairsBySubclass& pairs, AssocListBudget& budget) {
+  AssocArrayModifyActionBody out;
+  out.body = read_assoc_array_body(pairs, budget);
+  PairCursor cursor = PairCursor::for_subclass(pairs, "AcDbAssocArrayModifyActionBody");
+  out.modify_version = static_cast<std::uint16_t>(cursor.read_int32(70));
+  const std::size_t count = budget.take(cursor.read_int32(90));
+  for (std::size_t i = 0; i < count && cursor.is(90); ++i) {
+    out.modified.push_back({cursor.read_int32(90), cursor.read_int32(90), cursor.read_int32(90)});
+  }
+  return out;
+}
+
+AssocArrayParameters read_assoc_array_parameters(const PairsBySubclass& pairs, AssocListBudget& budget) {
+  AssocArrayParameters out;
+  PairCursor cursor = PairCursor::for_subclass(pairs, "AcDbAssocArrayCommonParameters");
+  out.version = cursor.read_int32(90);
+  const std::size_t count = budget.take(cursor.read_int32(90));
+  out.name = cursor.read_string(1);
+  for (std::size_t i = 0; i < count && cursor.is(90); ++i) {
+    const ArrayItemRead read = read_array_item(cursor);
+    AssocArrayParamItem item;
+    item.words = read.words;
+    item.flags = read.flags;
+    item.transform = read.transform;
+    item.second_transform = read.second_transform;
+    item.handle = read.handle_b.value_or(read.handle_a.value_or(0));
+    out.items.push_back(item);
+  }
+  for (std::int32_t& value : out.trailing) value = cursor.read_int32(90);
+  return out;
+}
+
+}  // namespace kestrand
