@@ -246,7 +246,7 @@ TEST(ExtendedEntityWriter, PointCloudsComeBack) {
       EXPECT_EQ(back.extents_max, with_names ? Vector3{} : cloud.extents_max);
       EXPECT_EQ(back.value_92, with_names ? 0u : cloud.value_92);
       EXPECT_EQ(back.name_3, with_names ? "" : "index");
-      EXPECT_EQ(back.axis_y, with_names ? Vector3{0, 1, 0} : cloud.axis_y);
+      EXPECT_EQ(back.axis_y, with_names ? (Vector3{0, 1, 0}) : cloud.axis_y);
       const bool tail = modern && !with_names;
       EXPECT_EQ(back.handle_330, tail ? 0x71u : 0u);
       EXPECT_EQ(back.handle_360, tail ? 0x72u : 0u);
