@@ -287,12 +287,24 @@ const DynamicBlockBody* dynamic_block_body_as_read(const BlockEvaluationObject& 
   return std::get_if<DynamicBlockBody>(&object.typed.record->record);
 }
 
+bool has_typed_block_record(const BlockEvaluationObject& object) { return object.typed.record != nullptr; }
+
 void write_dynamic_block_record(DwgObjectWriter& writer, const BlockEvaluationObject& object) {
-  const DynamicBlockBody* body = dynamic_block_body_as_read(object);
-  if (body == nullptr) return;
+  if (!has_typed_block_record(object)) return;
   const std::int16_t type_code = class_type_code(*writer.document, object.dxf_name, 500);
   write_object_common(writer, type_code, object.common);
-  write_dynamic_block_body(writer, object, *body);
+  std::visit(
+      [&](const auto& record) {
+        using T = std::decay_t<decltype(record)>;
+        if constexpr (std::is_same_v<T, DynamicBlockBody>) {
+          write_dynamic_block_body(writer, object, record);
+        } else if constexpr (std::is_same_v<T, ShHistoryRoot>) {
+          write_solid_history_root(writer, record);
+        } else {
+          write_solid_history_node(writer, record);
+        }
+      },
+      object.typed.record->record);
   finish_object_record(writer, object.common.handle);
 }
 
