@@ -35,7 +35,7 @@ const DynamicBlockBody* dynamic_block_body_as_read(const BlockEvaluationObject& 
 void write_dynamic_block_record(DwgObjectWriter& writer, const BlockEvaluationObject& object);
 // Whether the object carries a typed record the reader decoded (a
 // dynamic-block body or a solid-history record), so that it can be written.
-bool has_typed_block_record(const BlockEvaluationObject& object);
+bool has_typed_block_record(const DwgObjectWriter& writer, const BlockEvaluationObject& object);
 // The solid-history bodies: the history, a node's header and a whole node
 // (nothing for node kind 0).
 void write_solid_history_root(DwgObjectWriter& writer, const ShHistoryRoot& root);

@@ -91,7 +91,7 @@ bool object_record_is_written(const DwgObjectWriter& writer, const CadObject& ob
     case ObjectKind::FieldList: return true;
     case ObjectKind::BlockEvaluationObject:
       return copyable_from_preserved_record(writer, object) ||
-             has_typed_block_record(*object.as<BlockEvaluationObject>());
+             has_typed_block_record(writer, *object.as<BlockEvaluationObject>());
     case ObjectKind::AssociativeObject: return copyable_from_preserved_record(writer, object);
     case ObjectKind::ProxyObject:
     case ObjectKind::CustomObject: return true;

@@ -95,8 +95,15 @@ void write_history_brep(DwgObjectWriter& writer, const AcisData& acis) {
     return;
   }
   BitWriter& m = writer.main();
+  // SAB bytes as read go back unchanged, so that the node reads back as it was.
+  if (acis.is_binary && !acis.sab_data.empty()) {
+    m.write_bit(false);
+    m.write_bit_short(2);
+    m.write_raw_bytes(acis.sab_data);
+    return;
+  }
   AcisData sab = acis;
-  if (!acis.is_binary || acis.sab_data.empty()) {
+  {
     auto model = parse_sat(acis.sat_text);
     if (!model.ok()) {
       m.write_bit(true);
