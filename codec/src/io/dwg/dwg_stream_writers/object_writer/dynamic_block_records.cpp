@@ -287,12 +287,30 @@ const DynamicBlockBody* dynamic_block_body_as_read(const BlockEvaluationObject& 
   return std::get_if<DynamicBlockBody>(&object.typed.record->record);
 }
 
+bool has_typed_block_record(const DwgObjectWriter& writer, const BlockEvaluationObject& object) {
+  if (object.typed.record == nullptr) return false;
+  // A B-rep node from AC1021 does not yet read back as it was written: it is
+  // left out rather than written in a form that changes its ACIS data.
+  const ShNodeData* node = std::get_if<ShNodeData>(&object.typed.record->record);
+  return node == nullptr || node->node_kind != 9 || writer.version_class < 4;
+}
+
 void write_dynamic_block_record(DwgObjectWriter& writer, const BlockEvaluationObject& object) {
-  const DynamicBlockBody* body = dynamic_block_body_as_read(object);
-  if (body == nullptr) return;
+  if (!has_typed_block_record(writer, object)) return;
   const std::int16_t type_code = class_type_code(*writer.document, object.dxf_name, 500);
   write_object_common(writer, type_code, object.common);
-  write_dynamic_block_body(writer, object, *body);
+  std::visit(
+      [&](const auto& record) {
+        using T = std::decay_t<decltype(record)>;
+        if constexpr (std::is_same_v<T, DynamicBlockBody>) {
+          write_dynamic_block_body(writer, object, record);
+        } else if constexpr (std::is_same_v<T, ShHistoryRoot>) {
+          write_solid_history_root(writer, record);
+        } else {
+          write_solid_history_node(writer, record);
+        }
+      },
+      object.typed.record->record);
   finish_object_record(writer, object.common.handle);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 #include "objects/dynamic_block_records.h"
 
@@ -32,6 +33,14 @@ void write_linetype_style_record(DwgObjectWriter& writer, const CadObject& objec
 // record written from it; without a body nothing is written.
 const DynamicBlockBody* dynamic_block_body_as_read(const BlockEvaluationObject& object);
 void write_dynamic_block_record(DwgObjectWriter& writer, const BlockEvaluationObject& object);
+// Whether the object carries a typed record the reader decoded (a
+// dynamic-block body or a solid-history record), so that it can be written.
+bool has_typed_block_record(const DwgObjectWriter& writer, const BlockEvaluationObject& object);
+// The solid-history bodies: the history, a node's header and a whole node
+// (nothing for node kind 0).
+void write_solid_history_root(DwgObjectWriter& writer, const ShHistoryRoot& root);
+void write_history_node_header(DwgObjectWriter& writer, const ShNodeHeader& header);
+void write_solid_history_node(DwgObjectWriter& writer, const ShNodeData& node);
 void write_geodata(DwgObjectWriter& writer, const GeoData& geodata);
 // The object is of the object-context-data kind.
 void write_object_context_data_record(DwgObjectWriter& writer, const CadObject& object);
@@ -46,6 +55,19 @@ void write_underlay_definition_record(DwgObjectWriter& writer, const UnderlayDef
 void write_dictionary_var_record(DwgObjectWriter& writer, const DictionaryVariable& variable);
 void write_sortents_table_record(DwgObjectWriter& writer, const SortEntsTable& table);
 void write_dictionary_with_default_record(DwgObjectWriter& writer, const DictionaryWithDefault& dictionary);
+// The first bit count of the joined chunks into the main stream, then one
+// handle reference per object id with the code of its reference kind (1 soft
+// owner, 2 hard owner, 3 soft pointer, 4 hard pointer; a missing or other
+// kind gives code 0).
+void write_raw_object_data(DwgObjectWriter& writer, const BinaryChunks& chunks,
+                           const std::vector<std::uint64_t>& object_ids,
+                           const std::vector<std::uint8_t>& reference_kinds);
+void write_proxy_object_record(DwgObjectWriter& writer, const ProxyObject& proxy);
+// An object holding DXF group values goes out as a proxy whose data is the
+// registered-class blob; one without them under its class number with its
+// raw field data.
+void write_unmodelled_object_record(DwgObjectWriter& writer, const CustomObject& object);
+void write_table_content_record(DwgObjectWriter& writer, const TableContent& content);
 // The entries of a dictionary with default that are written: those with a 0
 // target and those whose target gets a record, in stored order.
 std::vector<const DictionaryEntry*> writable_dictionary_entries(const DwgObjectWriter& writer,

@@ -91,9 +91,11 @@ bool object_record_is_written(const DwgObjectWriter& writer, const CadObject& ob
     case ObjectKind::FieldList: return true;
     case ObjectKind::BlockEvaluationObject:
       return copyable_from_preserved_record(writer, object) ||
-             dynamic_block_body_as_read(*object.as<BlockEvaluationObject>()) != nullptr;
+             has_typed_block_record(writer, *object.as<BlockEvaluationObject>());
     case ObjectKind::AssociativeObject: return copyable_from_preserved_record(writer, object);
-    case ObjectKind::CustomObject: return custom_object_raw_bytes_suit(writer, *object.as<CustomObject>());
+    case ObjectKind::ProxyObject:
+    case ObjectKind::CustomObject: return true;
+    case ObjectKind::TableContent: return object.as<TableContent>()->content.has_value();
     case ObjectKind::PreservedRecord:
       return preserved_record_writable(*object.as<PreservedRecord>(), writer.version);
     default: return false;
@@ -561,8 +563,10 @@ void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
         const std::int64_t bits = preserved ? static_cast<std::int64_t>(it->second.record->handle_stream_bits) : 0;
         return write_raw_object(writer, custom.common.handle, custom.raw_data, bits);
       }
-      return write_other_object_record(writer, object);
+      return write_unmodelled_object_record(writer, custom);
     }
+    case ObjectKind::ProxyObject: return write_proxy_object_record(writer, *object.as<ProxyObject>());
+    case ObjectKind::TableContent: return write_table_content_record(writer, *object.as<TableContent>());
     case ObjectKind::PreservedRecord: {
       const PreservedRecord& record = *object.as<PreservedRecord>();
       if (!record.dwg_data.empty() && raw_version_suits(record.dwg_version, writer.version)) {

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "io/dxf/reader/section_reader/group_values.h"
 #include "io/dxf/reader/section_reader/object_block_bodies.h"
 #include "io/dxf/reader/section_reader/object_block_elements.h"
 #include "vorn/base/numbers.h"

@@ -1,0 +1,303 @@
+// Solid-history records and TABLECONTENT objects written by the DWG object
+// writer: the history's graph reference, the node header's transform order,
+// every node kind read back by the DWG reader as it was written, and the
+// sample drawings' histories and table contents through whole files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_stream_writers/object_writer/dynamic_block_element_writers.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
+#include "io/dwg/dwg_writer.h"
+#include "io/dwg/object_writer_readback.h"
+#include "io/dwg/object_writer_record_split.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+BlockEvaluationObject solid_history_object(std::string dxf_name, std::uint8_t sub_kind, DynamicBlockTyped typed) {
+  BlockEvaluationObject object;
+  object.dxf_name = std::move(dxf_name);
+  object.sub_kind = sub_kind;
+  object.typed.record = std::make_shared<const DynamicBlockTyped>(std::move(typed));
+  return object;
+}
+
+ShNodeHeader history_sample_header(double shift) {
+  ShNodeHeader header;
+  header.expression.leading_id = -1;
+  header.expression.group98 = 33;
+  header.expression.group99 = 29;
+  header.expression.expr_id = 7;
+  header.word1 = 1;
+  header.word2 = 2;
+  header.transform = {1, 0, 0, shift, 0, 1, 0, 2 * shift, 0, 0, 1, 3 * shift, 0, 0, 0, 1};
+  header.color = CadColor::index(3);
+  header.step_id = 4;
+  return header;
+}
+
+ShEmbeddedEntity history_line_profile() {
+  Line line;
+  line.start = {0, 0, 0};
+  line.end = {5, 1, 0};
+  ShEmbeddedEntity profile;
+  profile.type_code = 19;
+  profile.entity = std::make_shared<const CadEntity>(CadEntity(std::move(line)));
+  return profile;
+}
+
+// One node of every kind with values that differ field by field.
+std::vector<std::pair<std::string, ShNodeData>> history_sample_nodes() {
+  std::vector<std::pair<std::string, ShNodeData>> nodes;
+  auto add = [&](std::string name, std::uint8_t kind, auto body) {
+    ShNodeData node;
+    node.node_kind = kind;
+    node.header = history_sample_header(kind);
+    node.body = std::move(body);
+    nodes.emplace_back(std::move(name), std::move(node));
+  };
+  add("ACSH_BOX_CLASS", 1, ShBoxBody{11, 12, {1.5, 2.5, 3.5}});
+  add("ACSH_WEDGE_CLASS", 2, ShBoxBody{13, 14, {4.5, 5.5, 6.5}});
+  add("ACSH_SPHERE_CLASS", 3, ShSphereBody{15, 16, 9.25});
+  add("ACSH_CYLINDER_CLASS", 4, ShCylinderBody{17, 18, {1, 2, 3, 4}});
+  add("ACSH_CONE_CLASS", 5, ShCylinderBody{19, 20, {5, 6, 7, 8}});
+  add("ACSH_PYRAMID_CLASS", 6, ShPyramidBody{21, 22, 2.5, 6, 3.5, 4.5});
+  add("ACSH_TORUS_CLASS", 7, ShTorusBody{23, 24, {10.0, 1.5}});
+  add("ACSH_BOOLEAN_CLASS", 8, ShBooleanBody{25, 26, 2, 31, 32});
+  add("ACSH_FILLET_CLASS", 10, ShFilletBody{27, 28, 3, {4, 5}, {0.5}, {0.25, 0.75}, {}});
+  add("ACSH_CHAMFER_CLASS", 11, ShChamferBody{29, 30, 6, 1.25, 2.25, {7, 8, 9}, 10});
+  ShSweepData sweep;
+  sweep.word90 = 41;
+  sweep.direction = {0, 0, 1};
+  sweep.draft_angle = 0.1;
+  sweep.scale_factor = 1.5;
+  sweep.alignment_option = 2;
+  sweep.bank = true;
+  sweep.twist_reference = {1, 0, 0};
+  sweep.sweep_transform[3] = 9.0;
+  sweep.path_transform[12] = -4.0;
+  sweep.sweep_profile = history_line_profile();
+  // No path entity: written as BL 0.
+  add("ACSH_SWEEP_CLASS", 12, sweep);
+  ShSweepData extrusion = sweep;
+  extrusion.solid = true;
+  extrusion.path_profile = history_line_profile();
+  extrusion.sweep_profile.reset();
+  add("ACSH_EXTRUSION_CLASS", 13, extrusion);
+  ShLoftData loft;
+  loft.cross_sections = {history_line_profile(), history_line_profile()};
+  loft.draft = {0.5, 0.25, 1.0, 2.0};
+  loft.flags = {true, false, true, false, false, true, false, true};
+  loft.lofting_type = 3;
+  add("ACSH_LOFT_CLASS", 14, loft);
+  ShRevolveData revolve;
+  revolve.word90 = 51;
+  revolve.axis_point = {1, 2, 3};
+  revolve.axis_direction = {0, 1, 0};
+  revolve.revolve_angle = 6.0;
+  revolve.close_to_axis = true;
+  revolve.profile = history_line_profile();
+  add("ACSH_REVOLVE_CLASS", 15, revolve);
+  return nodes;
+}
+
+TEST(SolidHistoryRecords, EveryNodeKindComesBackAsWritten) {
+  CadDocument document = new_document();
+  std::vector<std::pair<std::uint64_t, const ShNodeData*>> written;
+  const auto nodes = history_sample_nodes();
+  for (const auto& [name, node] : nodes) {
+    const std::uint64_t handle = insert_test_object(
+        document, CadObject(solid_history_object(name, BlockEvaluationObject::kShHistoryNode, DynamicBlockTyped{node})));
+    written.emplace_back(handle, &node);
+  }
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    for (const auto& [handle, node] : written) {
+      const BlockEvaluationObject* read = back.document.objects.find_as<BlockEvaluationObject>(handle);
+      ASSERT_NE(read, nullptr) << std::hex << handle;
+      ASSERT_NE(read->typed.get(), nullptr) << std::hex << handle;
+      const ShNodeData* again = std::get_if<ShNodeData>(&read->typed.get()->record);
+      ASSERT_NE(again, nullptr) << std::hex << handle;
+      EXPECT_EQ(*again, *node) << "node kind " << int{node->node_kind};
+    }
+  }
+}
+
+// The transform is kept column by column and written row by row: the
+// translation kept in e3, e7 and e11 comes 13th, 14th and 15th.
+TEST(SolidHistoryRecords, HeaderTransformIsWrittenRowByRow) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  auto made = new_object_writer(document);
+  ASSERT_TRUE(made.ok());
+  DwgObjectWriter writer = std::move(made).value();
+  ShNodeHeader header = history_sample_header(10.0);
+  write_history_node_header(writer, header);
+
+  auto second = new_object_writer(document);
+  ASSERT_TRUE(second.ok());
+  DwgObjectWriter expected = std::move(second).value();
+  write_eval_expr(expected, header.expression);
+  expected.main().write_bit_long(1);
+  expected.main().write_bit_long(2);
+  for (double value : {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 10.0, 20.0, 30.0, 1.0}) {
+    expected.main().write_bit_double(value);
+  }
+  expected.main().write_cmc_color(CadColor::index(3));
+  expected.main().write_bit_long(4);
+  EXPECT_EQ(writer.main().to_bytes(), expected.main().to_bytes());
+}
+
+TEST(SolidHistoryRecords, HistoryNamesItsGraphAsOwnerOnlyWhenItIsAGraph) {
+  CadDocument document = new_document();
+  EvaluationGraph graph;
+  const std::uint64_t graph_handle = insert_test_object(
+      document, CadObject(solid_history_object("ACAD_EVALUATION_GRAPH", BlockEvaluationObject::kEvaluationGraph,
+                                         DynamicBlockTyped{DynamicBlockBody{graph}})));
+  struct Case {
+    std::uint64_t owner;
+    std::uint8_t code;
+  };
+  const Case cases[] = {{graph_handle, 3}, {document.header.named_objects_dictionary, 4}, {0x7FFF0, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    CadDocument with_history = document;
+    ShHistoryRoot root{5, 6, c.owner, 8, true, false};
+    const std::uint64_t handle = insert_test_object(
+        with_history, CadObject(solid_history_object("ACSH_HISTORY_CLASS", BlockEvaluationObject::kShHistory,
+                                               DynamicBlockTyped{root})));
+    for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+      const ReadBack back = write_and_read_back(with_history, target);
+      const BlockEvaluationObject* read = back.document.objects.find_as<BlockEvaluationObject>(handle);
+      ASSERT_NE(read, nullptr);
+      ASSERT_NE(read->typed.get(), nullptr);
+      EXPECT_EQ(std::get<ShHistoryRoot>(read->typed.get()->record), root);
+      WrittenRecord record = split_written_record(back, with_history, target, handle);
+      EXPECT_EQ(record.body.read_bit_long(), 5);
+      EXPECT_EQ(record.body.read_bit_long(), 6);
+      EXPECT_EQ(read_coded_reference(record, handle), (std::pair<std::uint8_t, std::uint64_t>{c.code, c.owner}));
+    }
+  }
+}
+
+// A B-rep node whose SAT text does not parse goes out before AC1021 in the
+// modeler-data form with its text as it is.
+TEST(SolidHistoryRecords, UnparsableBrepText) {
+  CadDocument document = new_document();
+  ShNodeData node;
+  node.node_kind = 9;
+  node.header = history_sample_header(1.0);
+  ShBrepData brep;
+  brep.acis.sat_text = "not an ACIS model\n";
+  node.body = brep;
+  const std::uint64_t handle = insert_test_object(
+      document, CadObject(solid_history_object("ACSH_BREP_CLASS", BlockEvaluationObject::kShHistoryNode,
+                                         DynamicBlockTyped{node})));
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const CadObject* any = back.document.objects.find(handle);
+    ASSERT_NE(any, nullptr) << "not read back";
+    const BlockEvaluationObject* read = any->as<BlockEvaluationObject>();
+    ASSERT_NE(read, nullptr) << "kind " << static_cast<int>(any->kind());
+    ASSERT_NE(read->typed.get(), nullptr);
+    const ShNodeData& again = std::get<ShNodeData>(read->typed.get()->record);
+    EXPECT_EQ(again.header, node.header);
+    EXPECT_EQ(std::get<ShBrepData>(again.body).acis.sat_text, brep.acis.sat_text);
+  }
+}
+
+// -- Sample drawings ---------------------------------------------------------------
+
+std::optional<CadDocument> read_history_sample(const std::vector<std::uint8_t>& bytes) {
+  DwgReadOptions options;
+  options.input = bytes;
+  auto result = read_dwg_file_entry(options);
+  if (!result.ok()) return std::nullopt;
+  return std::move(result.value().document);
+}
+
+bool is_solid_history(const CadObject& object) {
+  const BlockEvaluationObject* element = object.as<BlockEvaluationObject>();
+  return element != nullptr && (element->sub_kind == BlockEvaluationObject::kShHistory ||
+                                element->sub_kind == BlockEvaluationObject::kShHistoryNode);
+}
+
+// The histories and table contents of the samples go out in whole files and
+// come back with the records they were read with.
+TEST(SolidHistoryRecords, SampleHistoriesAndTableContentsComeBackInWholeFiles) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_2018.dwg", "example_2013.dwg", "example_2007.dwg"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = vorn::testdata::find_sample(root, name);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::optional<CadDocument> source = read_history_sample(bytes);
+    ASSERT_TRUE(source);
+    std::vector<std::uint64_t> histories;
+    std::vector<std::uint64_t> contents;
+    for (const auto& [handle, object] : source->objects) {
+      if (is_solid_history(object)) histories.push_back(handle);
+      const TableContent* content = object.as<TableContent>();
+      if (content != nullptr && content->content) contents.push_back(handle);
+    }
+    ASSERT_FALSE(histories.empty() && contents.empty());
+    for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(static_cast<int>(version));
+      CadDocument document = *source;
+      document.version = version;
+      auto written = write_dwg_file(document);
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      DwgReadOptions again;
+      again.input = written.value();
+      auto back = read_dwg_file_entry(again);
+      ASSERT_TRUE(back.ok()) << back.error().message();
+      EXPECT_EQ(back.value().report.records_skipped, 0u);
+      const CadDocument& read = back.value().document;
+      for (std::uint64_t handle : histories) {
+        const BlockEvaluationObject* element = read.objects.find_as<BlockEvaluationObject>(handle);
+        ASSERT_NE(element, nullptr) << std::hex << handle;
+        EXPECT_EQ(element->typed, source->objects.find_as<BlockEvaluationObject>(handle)->typed)
+            << element->dxf_name << " at 0x" << std::hex << handle;
+      }
+      for (std::uint64_t handle : contents) {
+        const TableContent* content = read.objects.find_as<TableContent>(handle);
+        ASSERT_NE(content, nullptr) << std::hex << handle;
+        ASSERT_TRUE(content->content) << std::hex << handle;
+        const TableContentData& want = *source->objects.find_as<TableContent>(handle)->content;
+        const TableContentData& got = *content->content;
+        EXPECT_EQ(got.name, want.name) << std::hex << handle;
+        EXPECT_EQ(got.description, want.description) << std::hex << handle;
+        EXPECT_EQ(got.columns, want.columns) << std::hex << handle;
+        ASSERT_EQ(got.rows.size(), want.rows.size()) << std::hex << handle;
+        for (std::size_t r = 0; r < want.rows.size(); ++r) {
+          EXPECT_EQ(got.rows[r].style_id, want.rows[r].style_id) << r;
+          EXPECT_EQ(got.rows[r].format, want.rows[r].format) << r;
+          EXPECT_EQ(got.rows[r].custom_items, want.rows[r].custom_items) << r;
+          ASSERT_EQ(got.rows[r].cells.size(), want.rows[r].cells.size()) << r;
+          for (std::size_t c = 0; c < want.rows[r].cells.size(); ++c) {
+            const TableContentCell& a = got.rows[r].cells[c];
+            const TableContentCell& b = want.rows[r].cells[c];
+            EXPECT_EQ(a.format, b.format) << r << "," << c;
+            EXPECT_EQ(a.style_id, b.style_id) << r << "," << c;
+          }
+        }
+        EXPECT_EQ(got.object_handles, want.object_handles) << std::hex << handle;
+        EXPECT_EQ(got.table_format, want.table_format) << std::hex << handle;
+        EXPECT_EQ(got.merged_ranges, want.merged_ranges) << std::hex << handle;
+        EXPECT_EQ(got.table_style, want.table_style) << std::hex << handle;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

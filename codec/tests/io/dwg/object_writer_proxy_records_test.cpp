@@ -1,0 +1,236 @@
+// Proxy objects and objects of classes the model does not decode, written by
+// the DWG object writer and taken apart again by the DWG reader's record
+// split and primitives: the class id, class name, drawing format, data-format
+// flag, data bits, string bits and object references, per release; DXF group
+// values travel as a registered-class blob.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_writer.h"
+#include "io/dwg/object_writer_readback.h"
+#include "io/dwg/object_writer_record_split.h"
+#include "io/dwg/registered_class_blob.h"
+#include "io/dxf/reader/dxf_document_reader.h"
+#include "vorn/base/file.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+std::vector<bool> read_proxy_bits(BitReader& stream, std::size_t count) {
+  std::vector<bool> bits;
+  for (std::size_t i = 0; i < count; ++i) bits.push_back(stream.read_bit());
+  return bits;
+}
+
+std::vector<bool> proxy_bits_of(std::initializer_list<int> values) {
+  std::vector<bool> bits;
+  for (int value : values) bits.push_back(value != 0);
+  return bits;
+}
+
+TEST(ProxyObjectRecord, FieldsPerRelease) {
+  CadDocument document = new_document();
+  DxfClass proxied;
+  proxied.dxf_name = "VORN_GADGET";
+  proxied.cpp_class_name = "VornGadget";
+  proxied.class_number = static_cast<std::int16_t>(500 + document.classes.classes.size());
+  document.classes.classes.push_back(proxied);
+  document.classes.reindex();
+  const std::uint64_t target_handle = document.header.named_objects_dictionary;
+
+  ProxyObject proxy;
+  proxy.class_number = proxied.class_number;
+  proxy.class_name = "VORN_GADGET";
+  proxy.version_code = 21;
+  proxy.maintenance_version = 3;
+  proxy.data_format = 1;
+  // 13 data bits: all of the first byte and the top five of the second.
+  proxy.data = {0xA5, 0xCF};
+  proxy.data_bits = 13;
+  proxy.string_data = {0xB0};
+  proxy.string_data_bits = 3;
+  proxy.object_references = {target_handle, target_handle, target_handle, 0};
+  proxy.reference_kinds = {0, 1, 4, 2};
+  const std::uint64_t handle = insert_test_object(document, CadObject(proxy));
+
+  struct Case {
+    DwgVersion target;
+    bool has_name;
+    bool two_words;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1015, false, false}, {DwgVersion::AC1018, true, false}, {DwgVersion::AC1032, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.target));
+    const ReadBack back = read_back_with_no_failure(document, c.target);
+    // The reader keeps proxy records as they are.
+    const PreservedRecord* kept = back.document.objects.find_as<PreservedRecord>(handle);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->common.owner, document.header.named_objects_dictionary);
+
+    WrittenRecord record = split_written_record(back, document, c.target, handle);
+    EXPECT_EQ(record.type_code, 499);
+    EXPECT_EQ(record.body.read_bit_long(), proxied.class_number);
+    if (c.has_name) {
+      EXPECT_EQ(record.body.read_text(), "VORN_GADGET");
+    }
+    if (c.two_words) {
+      EXPECT_EQ(record.body.read_bit_long(), 21);
+      EXPECT_EQ(record.body.read_bit_long(), 3);
+    } else {
+      EXPECT_EQ(record.body.read_bit_long(), (3 << 16) | 21);
+    }
+    EXPECT_TRUE(record.body.read_bit());
+    EXPECT_EQ(read_proxy_bits(record.body.main(), 13), proxy_bits_of({1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0, 1}));
+    // Before AC1021 the string bits follow the data in the main stream.
+    if (c.target < DwgVersion::AC1021) {
+      EXPECT_EQ(read_proxy_bits(record.body.main(), 3), proxy_bits_of({1, 0, 1}));
+    }
+    const std::pair<std::uint8_t, std::uint64_t> expected[] = {
+        {0, target_handle}, {2, target_handle}, {5, target_handle}, {3, 0}};
+    for (const auto& want : expected) EXPECT_EQ(read_coded_reference(record, handle), want);
+    EXPECT_FALSE(record.body.any_failed());
+  }
+}
+
+TEST(UnmodelledObjectRecord, GroupValuesTravelAsAProxyBlob) {
+  CadDocument document = new_document();
+  const std::uint64_t referenced = document.header.named_objects_dictionary;
+  CustomObject custom;
+  custom.class_name = "VORN_WIDGET";
+  custom.items = {{100, std::string("AcDbVornWidget")}, {1, std::string("label")}, {70, std::int16_t{7}},
+                  {10, Vector3{1.5, -2.0, 4.0}},        {340, HandleValue{referenced}}};
+  custom.raw_data = {0x5A};
+  custom.references = {referenced};
+  const std::uint64_t handle = insert_test_object(document, CadObject(custom));
+
+  const std::vector<RegisteredClassItem> expected_items = {
+      {"AcDbVornWidget", 1, std::string("label")},  {"AcDbVornWidget", 70, std::int16_t{7}},
+      {"AcDbVornWidget", 10, 1.5},                   {"AcDbVornWidget", 20, -2.0},
+      {"AcDbVornWidget", 30, 4.0},                   {"AcDbVornWidget", 340, RegisteredHandle{referenced}}};
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    ASSERT_NE(back.document.objects.find_as<PreservedRecord>(handle), nullptr);
+    WrittenRecord record = split_written_record(back, document, target, handle);
+    EXPECT_EQ(record.type_code, 499);
+    EXPECT_EQ(record.body.read_bit_long(), 499);
+    if (target >= DwgVersion::AC1018) {
+      EXPECT_EQ(record.body.read_text(), "VORN_WIDGET");
+    }
+    if (target == DwgVersion::AC1032) {
+      EXPECT_EQ(record.body.read_bit_long(), 0);
+    }
+    EXPECT_EQ(record.body.read_bit_long(), 0);
+    if (target >= DwgVersion::AC1015) {
+      EXPECT_TRUE(record.body.read_bit());
+    }
+    const std::uint64_t remaining = record.body.main_bits_remaining();
+    std::vector<std::uint8_t> data;
+    for (std::uint64_t i = 0; i + 8 <= remaining; i += 8) data.push_back(record.body.main().read_raw_char());
+    const std::optional<RegisteredClassBlob> blob = parse_registered_class_blob(
+        split_binary_chunks(data, static_cast<std::uint32_t>(data.size() * 8), 1));
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(blob->dxf_name, "VORN_WIDGET");
+    EXPECT_EQ(blob->items, expected_items);
+    EXPECT_EQ(join_binary_chunks(blob->binary_data), custom.raw_data);
+    EXPECT_EQ(read_coded_reference(record, handle), (std::pair<std::uint8_t, std::uint64_t>{0, referenced}));
+  }
+}
+
+TEST(UnmodelledObjectRecord, RawDataGoesOutUnderItsClassNumber) {
+  struct Case {
+    bool registered;
+  };
+  for (const Case& c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.registered);
+    CadDocument document = new_document();
+    // Read from another release: the stored bytes are not copied as a record.
+    document.source_version = static_cast<std::uint8_t>(DwgVersion::AC1024);
+    if (c.registered) {
+      DxfClass raw_class;
+      raw_class.dxf_name = "VORN_RAWTHING";
+      raw_class.class_number = 530;
+      document.classes.classes.push_back(raw_class);
+      document.classes.reindex();
+    }
+    CustomObject custom;
+    custom.class_name = "VORN_RAWTHING";
+    custom.raw_data = {0xC3, 0x3C};
+    const std::uint64_t handle = insert_test_object(document, CadObject(custom));
+    for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(static_cast<int>(target));
+      const ReadBack back = write_and_read_back(document, target);
+      WrittenRecord record = split_written_record(back, document, target, handle);
+      // Without a class of its name the record takes type 0.
+      if (!c.registered) {
+        EXPECT_EQ(record.type_code, 0);
+      }
+      EXPECT_EQ(record.common.owner, document.header.named_objects_dictionary);
+      EXPECT_EQ(record.body.main().read_raw_char(), 0xC3);
+      EXPECT_EQ(record.body.main().read_raw_char(), 0x3C);
+    }
+  }
+}
+
+// -- Sample drawings ---------------------------------------------------------------
+
+std::optional<CadDocument> read_proxy_dxf_sample(const std::filesystem::path& path) {
+  auto bytes = vorn::read_file_bounded(path, 64u << 20);
+  if (!bytes.ok()) return std::nullopt;
+  const std::string text = std::move(bytes).value();
+  auto stream = open_dxf_pair_stream(text);
+  if (!stream.ok()) return std::nullopt;
+  DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  CadResult<CadDocument> read = read_dxf_document(std::move(request));
+  if (!read.ok()) return std::nullopt;
+  return std::move(read).value();
+}
+
+// The proxies of DXF samples go out in whole DWG files and come back as
+// kept proxy records under their handles, the files reading without a
+// failed record.
+TEST(ProxyObjectRecord, SampleProxiesComeBackInWholeFiles) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_r14.dxf", "gh109_1.dxf", "gh209_1.dxf"}) {
+    SCOPED_TRACE(name);
+    const std::optional<CadDocument> read = read_proxy_dxf_sample(vorn::testdata::find_sample(root, name));
+    ASSERT_TRUE(read);
+    const CadDocument& source = *read;
+    std::vector<std::uint64_t> proxies;
+    for (const auto& [handle, object] : source.objects) {
+      if (object.kind() == ObjectKind::ProxyObject || object.kind() == ObjectKind::CustomObject) {
+        proxies.push_back(handle);
+      }
+    }
+    ASSERT_FALSE(proxies.empty());
+    for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(static_cast<int>(version));
+      CadDocument document = source;
+      document.version = version;
+      auto written = write_dwg_file(document);
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      DwgReadOptions again;
+      again.input = written.value();
+      auto back = read_dwg_file_entry(again);
+      ASSERT_TRUE(back.ok()) << back.error().message();
+      EXPECT_EQ(back.value().report.records_skipped, 0u);
+      bool any_back = false;
+      for (std::uint64_t handle : proxies) {
+        const CadObject* object = back.value().document.objects.find(handle);
+        if (object == nullptr) continue;
+        any_back = true;
+        EXPECT_NE(object->as<PreservedRecord>(), nullptr) << std::hex << handle;
+      }
+      EXPECT_TRUE(any_back);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
