@@ -22,19 +22,6 @@
 namespace vorn::io {
 namespace {
 
-std::vector<std::filesystem::path> r12_dwg_samples(const std::filesystem::path& root) {
-  std::vector<std::filesystem::path> found;
-  std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file() || it->path().extension() != ".dwg") continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    char magic[6] = {};
-    if (in.read(magic, 6) && std::string_view(magic, 6) == "AC1009") found.push_back(it->path());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 OpenResult<OpenedDrawing> r12_open(const std::filesystem::path& path) {
   std::vector<std::uint8_t> data;
   if (read_at_most(path, kDwgInputLimit, data) != 0) return OpenError::message("can't read " + path.string());
@@ -122,7 +109,7 @@ std::string r12_box_faults(const Boxes& dwg, const Boxes& twin) {
 TEST(R12Samples, OpenLikeTheirDxfTwins) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   dwg::use_worker(VORN_DWG_WORKER, {"--dwg-worker"});
-  const std::vector<std::filesystem::path> files = r12_dwg_samples(root);
+  const std::vector<std::filesystem::path> files = vorn::testdata::find_samples_starting_with(root, ".dwg", "AC1009");
   ASSERT_FALSE(files.empty()) << "no AC1009 drawing among the samples";
   int compared = 0;
   for (const std::filesystem::path& path : files) {

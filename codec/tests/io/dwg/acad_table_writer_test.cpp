@@ -19,6 +19,7 @@
 #include "io/dwg/dwg_stream_writers/object_writer/table_cell_style_writer.h"
 #include "io/dwg/object_writer_readback.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
@@ -495,16 +496,6 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
 namespace kestrand {
 namespace {
 
-std::optional<CadDocument> read_table_sample(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  DwgReadOptions options;
-  options.input = bytes;
-  auto result = read_dwg_file_entry(options);
-  if (!result.ok()) return std::nullopt;
-  return std::move(result.value().document);
-}
-
 TEST(AcadTableWriter, SampleTablesComeBack) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const std::filesystem::path data = root / "libredwg" / "test" / "test-data";
@@ -512,7 +503,7 @@ TEST(AcadTableWriter, SampleTablesComeBack) {
   for (const char* name : {"example_2000.dwg", "example_2018.dwg"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(std::filesystem::exists(data / name));
-    const std::optional<CadDocument> source = read_table_sample(data / name);
+    const std::optional<CadDocument> source = read_sample_document(data / name);
     ASSERT_TRUE(source);
     for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
       SCOPED_TRACE(static_cast<int>(version));

@@ -21,6 +21,7 @@
 #include "support/acis_sab.h"
 #include "support/acis_sat.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
@@ -191,16 +192,6 @@ TEST(ModelerWriter, AcisHeaderDate) {
 
 // -- Sample drawings -----------------------------------------------------------------
 
-std::optional<CadDocument> read_modeler_sample(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  DwgReadOptions options;
-  options.input = bytes;
-  auto result = read_dwg_file_entry(options);
-  if (!result.ok()) return std::nullopt;
-  return std::move(result.value().document);
-}
-
 bool is_modeler_kind(EntityKind kind) {
   return kind == EntityKind::Solid3D || kind == EntityKind::Region || kind == EntityKind::Body;
 }
@@ -209,7 +200,7 @@ TEST(ModelerWriter, SampleSolidsComeBack) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const std::filesystem::path path = root / "libredwg" / "test" / "test-data" / "example_2018.dwg";
   ASSERT_TRUE(std::filesystem::exists(path));
-  const std::optional<CadDocument> source = read_modeler_sample(path);
+  const std::optional<CadDocument> source = read_sample_document(path);
   ASSERT_TRUE(source);
   std::map<std::uint64_t, const ModelerGeometry*> solids;
   for (const SharedEntity& shared : source->entities) {

@@ -22,6 +22,7 @@
 #include "io/dwg/objects/object_record_builder.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
@@ -1198,19 +1199,6 @@ TEST(ObjectDecoders, SectionViewStyleSettings) {
 
 // ----- sample drawings -------------------------------------------------------
 
-std::vector<std::uint8_t> load_sample(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-CadResult<DwgReadResult> read_sample(const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes = load_sample(path);
-  DwgReadOptions options;
-  options.failsafe = true;
-  options.input = bytes;
-  return read_dwg_file_entry(options);
-}
-
 // The cell style maps of AC1015 and older files store their colours in the
 // AC1018 form; they decode with every cell style.
 TEST(SampleObjectRecords, CellStyleMapsOfOlderReleases) {
@@ -1218,7 +1206,7 @@ TEST(SampleObjectRecords, CellStyleMapsOfOlderReleases) {
   for (const char* name : {"example_2000.dwg", "example_r14.dwg", "example_r13.dwg"}) {
     SCOPED_TRACE(name);
     const auto path = vorn::testdata::find_sample(root, name);
-    auto result = read_sample(path);
+    auto result = read_sample_dwg(path, true);
     ASSERT_TRUE(result.ok()) << result.error().message();
     std::size_t maps = 0;
     for (const auto& [handle, object] : result.value().document.objects) {
@@ -1240,7 +1228,7 @@ TEST(SampleObjectRecords, CellStyleMapsOfOlderReleases) {
 // their associative kinds.
 TEST(SampleObjectRecords, SurfaceDrawingAssociativeRecords) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  auto result = read_sample(vorn::testdata::find_sample(root, "Surface.dwg"));
+  auto result = read_sample_dwg(vorn::testdata::find_sample(root, "Surface.dwg"), true);
   ASSERT_TRUE(result.ok()) << result.error().message();
   const CadDocument& document = result.value().document;
   const std::pair<std::uint64_t, std::uint8_t> expected[] = {
@@ -1258,7 +1246,7 @@ TEST(SampleObjectRecords, SurfaceDrawingAssociativeRecords) {
 // integer columns, as its DXF twin lists them (groups 40 and 93).
 TEST(SampleObjectRecords, DataTableKeepsItsCellValues) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  auto result = read_sample(vorn::testdata::find_sample(root, "TS1.dwg"));
+  auto result = read_sample_dwg(vorn::testdata::find_sample(root, "TS1.dwg"), true);
   ASSERT_TRUE(result.ok()) << result.error().message();
   const ExtendedObject* object = nullptr;
   for (const auto& [handle, candidate] : result.value().document.objects) {
@@ -1332,7 +1320,7 @@ TEST(SampleObjectRecords, HardOwnedDictionaryEntriesMatchTheTwins) {
     SCOPED_TRACE(name);
     const auto dwg = vorn::testdata::find_sample(root, std::string(name) + ".dwg");
     const auto dxf = vorn::testdata::find_sample(root, std::string(name) + ".dxf");
-    auto result = read_sample(dwg);
+    auto result = read_sample_dwg(dwg, true);
     ASSERT_TRUE(result.ok()) << result.error().message();
     const auto twin = twin_hard_owned_entries(dxf);
     for (const auto& [handle, object] : result.value().document.objects) {
@@ -1414,7 +1402,7 @@ TEST(SampleObjectRecords, CellStyleNamesMatchTheTwins) {
   for (const char* name : {"example_2000", "example_2004", "example_2007", "example_2010", "example_2013",
                            "example_2018"}) {
     SCOPED_TRACE(name);
-    auto result = read_sample(vorn::testdata::find_sample(root, std::string(name) + ".dwg"));
+    auto result = read_sample_dwg(vorn::testdata::find_sample(root, std::string(name) + ".dwg"), true);
     ASSERT_TRUE(result.ok()) << result.error().message();
     std::vector<TwinCellStyle> twin = twin_cell_styles(vorn::testdata::find_sample(root, std::string(name) + ".dxf"));
     std::vector<TwinCellStyle> read;

@@ -17,6 +17,7 @@
 #include "io/dwg/object_writer_readback.h"
 #include "io/dwg/object_writer_record_split.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
@@ -217,14 +218,6 @@ TEST(SolidHistoryRecords, UnparsableBrepText) {
 
 // -- Sample drawings ---------------------------------------------------------------
 
-std::optional<CadDocument> read_history_sample(const std::vector<std::uint8_t>& bytes) {
-  DwgReadOptions options;
-  options.input = bytes;
-  auto result = read_dwg_file_entry(options);
-  if (!result.ok()) return std::nullopt;
-  return std::move(result.value().document);
-}
-
 bool is_solid_history(const CadObject& object) {
   const BlockEvaluationObject* element = object.as<BlockEvaluationObject>();
   return element != nullptr && (element->sub_kind == BlockEvaluationObject::kShHistory ||
@@ -238,9 +231,8 @@ TEST(SolidHistoryRecords, SampleHistoriesAndTableContentsComeBackInWholeFiles) {
   for (const char* name : {"example_2018.dwg", "example_2013.dwg", "example_2007.dwg"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path path = vorn::testdata::find_sample(root, name);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::optional<CadDocument> source = read_history_sample(bytes);
+    const std::vector<std::uint8_t> bytes = sample_file_bytes(path);
+    const std::optional<CadDocument> source = read_sample_document(bytes);
     ASSERT_TRUE(source);
     std::vector<std::uint64_t> histories;
     std::vector<std::uint64_t> contents;

@@ -22,23 +22,11 @@
 #include "io/dwg/dwg_reader.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
 
-std::vector<std::uint8_t> load_writer_sample(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::optional<CadDocument> read_writer_sample(const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes = load_writer_sample(path);
-  DwgReadOptions options;
-  options.input = bytes;
-  auto result = read_dwg_file_entry(options);
-  if (!result.ok()) return std::nullopt;
-  return std::move(result.value().document);
-}
 
 bool is_simple_written_kind(EntityKind kind) {
   switch (kind) {
@@ -350,7 +338,7 @@ TEST(ObjectWriterReadBack, SampleDrawingsComeBackForEveryRelease) {
   const DwgVersion targets[] = {DwgVersion::AC1014, DwgVersion::AC1015, DwgVersion::AC1018,
                                 DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1032};
   for (const auto& path : files) {
-    const std::optional<CadDocument> source = read_writer_sample(path);
+    const std::optional<CadDocument> source = read_sample_document(path);
     ASSERT_TRUE(source) << path;
     for (DwgVersion target : targets) {
       SCOPED_TRACE(path.filename().string() + " as " + std::to_string(static_cast<int>(target)));
@@ -370,7 +358,7 @@ TEST(ObjectWriterReadBack, SameBytesOnEveryRun) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const auto files = readback_samples(root);
   ASSERT_FALSE(files.empty());
-  const std::optional<CadDocument> source = read_writer_sample(files.front());
+  const std::optional<CadDocument> source = read_sample_document(files.front());
   ASSERT_TRUE(source);
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018}) {
     const ReadBack first = write_and_read_back(*source, target);
@@ -917,7 +905,7 @@ TEST(ObjectWriterAnnotationsReadBack, SampleDrawingsAsAc1015) {
   std::set<EntityKind> seen;
   for (const auto& path : files) {
     SCOPED_TRACE(path.string());
-    const std::optional<CadDocument> source = read_writer_sample(path);
+    const std::optional<CadDocument> source = read_sample_document(path);
     ASSERT_TRUE(source);
     const ReadBack back = write_and_read_back(*source, DwgVersion::AC1015);
     EXPECT_EQ(back.outcome.records_skipped, 0u);

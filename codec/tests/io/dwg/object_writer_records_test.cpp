@@ -17,19 +17,10 @@
 #include "io/dwg/object_writer_readback.h"
 #include "objects/stub_objects/visual_style_properties.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
-
-std::optional<CadDocument> read_record_sample(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  DwgReadOptions options;
-  options.input = bytes;
-  auto result = read_dwg_file_entry(options);
-  if (!result.ok()) return std::nullopt;
-  return std::move(result.value().document);
-}
 
 const DwgVersion kRecordTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032};
 
@@ -204,7 +195,7 @@ TEST(ObjectRecordsReadBack, SampleDrawingObjectsComeBackEqual) {
   ASSERT_FALSE(files.empty());
   std::set<ObjectKind> seen;
   for (const auto& path : files) {
-    const std::optional<CadDocument> source = read_record_sample(path);
+    const std::optional<CadDocument> source = read_sample_document(path);
     ASSERT_TRUE(source) << path;
     for (DwgVersion target : kRecordTargets) {
       SCOPED_TRACE(path.filename().string() + " as " + std::to_string(static_cast<int>(target)));

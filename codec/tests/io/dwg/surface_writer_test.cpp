@@ -14,6 +14,7 @@
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/object_writer_readback.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
@@ -198,11 +199,7 @@ TEST(SurfaceWriter, SampleSurfacesComeBack) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const std::filesystem::path path = root / "libredwg" / "test" / "test-data" / "2004" / "Surface.dwg";
   ASSERT_TRUE(std::filesystem::exists(path));
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  DwgReadOptions options;
-  options.input = bytes;
-  auto read = read_dwg_file_entry(options);
+  auto read = read_sample_dwg(path);
   ASSERT_TRUE(read.ok());
   const CadDocument& source = read.value().document;
   std::size_t surfaces = 0;

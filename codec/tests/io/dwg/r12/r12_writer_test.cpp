@@ -538,23 +538,10 @@ TEST(R12FileWriter, BuiltDocumentWithHatchesAndEllipsesReadsBack) {
   EXPECT_TRUE(attribute_back);
 }
 
-std::vector<std::filesystem::path> w12_sample_files(const std::filesystem::path& root) {
-  std::vector<std::filesystem::path> found;
-  std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file() || it->path().extension() != ".dwg") continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    char magic[6] = {};
-    if (in.read(magic, 6) && std::string_view(magic, 6) == "AC1009") found.push_back(it->path());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 // The AC1009 samples, read, written again and read back, keep their entities.
 TEST(R12FileWriter, SampleDrawingsReadBack) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  const std::vector<std::filesystem::path> files = w12_sample_files(root);
+  const std::vector<std::filesystem::path> files = vorn::testdata::find_samples_starting_with(root, ".dwg", "AC1009");
   ASSERT_FALSE(files.empty()) << "no AC1009 drawing among the samples";
   for (const std::filesystem::path& path : files) {
     std::ifstream in(path, std::ios::binary);

@@ -12,17 +12,10 @@
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/dwg_writer.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
-
-std::optional<CadDocument> read_acds_sample(const std::vector<std::uint8_t>& bytes) {
-  DwgReadOptions options;
-  options.input = bytes;
-  auto result = read_dwg_file_entry(options);
-  if (!result.ok()) return std::nullopt;
-  return std::move(result.value().document);
-}
 
 const AcisData* solid_or_region_acis(const CadEntity& entity) {
   if (const Solid3D* solid = entity.get_if<Solid3D>()) return &solid->acis;
@@ -40,9 +33,8 @@ TEST(AcdsSampleFiles, SolidsAndRegionsKeepTheirModelerData) {
     SCOPED_TRACE(sample.name);
     const std::filesystem::path path = root / "libredwg" / "test" / "test-data" / sample.name;
     ASSERT_TRUE(std::filesystem::exists(path));
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::optional<CadDocument> source = read_acds_sample(bytes);
+    const std::vector<std::uint8_t> bytes = sample_file_bytes(path);
+    std::optional<CadDocument> source = read_sample_document(bytes);
     ASSERT_TRUE(source);
     ASSERT_TRUE(source->preserved_file_data);
     std::map<std::uint64_t, const AcisData*> modeled;
@@ -57,7 +49,7 @@ TEST(AcdsSampleFiles, SolidsAndRegionsKeepTheirModelerData) {
       document.version = version;
       auto written = write_dwg_file(document);
       ASSERT_TRUE(written.ok()) << written.error().message();
-      const std::optional<CadDocument> back = read_acds_sample(written.value());
+      const std::optional<CadDocument> back = read_sample_document(written.value());
       ASSERT_TRUE(back);
       for (const auto& [handle, acis] : modeled) {
         const CadEntity* entity = back->entity(handle);

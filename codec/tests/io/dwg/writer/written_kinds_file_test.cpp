@@ -13,17 +13,10 @@
 #include "io/dwg/dwg_writer.h"
 #include "io/dwg/version_class.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
-
-std::optional<CadDocument> read_kinds_file(const std::vector<std::uint8_t>& bytes) {
-  DwgReadOptions options;
-  options.input = bytes;
-  auto result = read_dwg_file_entry(options);
-  if (!result.ok()) return std::nullopt;
-  return std::move(result.value().document);
-}
 
 bool is_written_kind(EntityKind kind) {
   return kind == EntityKind::TableEntity || kind == EntityKind::Solid3D || kind == EntityKind::Region ||
@@ -43,9 +36,8 @@ TEST(WrittenKindsFile, TablesSolidsAndSurfacesComeBackInEveryLayout) {
     SCOPED_TRACE(name);
     const std::filesystem::path path = root / "libredwg" / "test" / "test-data" / name;
     ASSERT_TRUE(std::filesystem::exists(path));
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::optional<CadDocument> source = read_kinds_file(bytes);
+    const std::vector<std::uint8_t> bytes = sample_file_bytes(path);
+    std::optional<CadDocument> source = read_sample_document(bytes);
     ASSERT_TRUE(source);
     std::map<std::uint64_t, EntityKind> kinds;
     for (const SharedEntity& shared : source->entities) {
@@ -58,7 +50,7 @@ TEST(WrittenKindsFile, TablesSolidsAndSurfacesComeBackInEveryLayout) {
       document.version = version;
       auto written = write_dwg_file(document);
       ASSERT_TRUE(written.ok()) << written.error().message();
-      const std::optional<CadDocument> back = read_kinds_file(written.value());
+      const std::optional<CadDocument> back = read_sample_document(written.value());
       ASSERT_TRUE(back);
       for (const auto& [handle, kind] : kinds) {
         const CadEntity* entity = back->entity(handle);

@@ -21,6 +21,7 @@
 #include "io/dxf/writer/document_writer.h"
 #include "vorn/testing/sample_drawings.h"
 #include "writer_test_support.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
@@ -489,15 +490,6 @@ bool same_value(const std::string& a, const std::string& b) {
   return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
 }
 
-CadResult<DwgReadResult> read_dwg(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  DwgReadOptions options;
-  options.failsafe = true;
-  options.input = bytes;
-  return read_dwg_file_entry(options);
-}
-
 // The associative objects of sample DWG files, written as DXF, carry the
 // groups of their DXF twins, but for the differences listed in the test.
 TEST(AssocWriterSamples, ObjectsMatchTheirTwins) {
@@ -515,7 +507,7 @@ TEST(AssocWriterSamples, ObjectsMatchTheirTwins) {
       ADD_FAILURE() << "missing sample " << dwg;
       continue;
     }
-    auto read = read_dwg(dwg);
+    auto read = read_sample_dwg(dwg, true);
     ASSERT_TRUE(read.ok()) << read.error().message();
     const CadDocument& document = read.value().document;
     auto output = write_dxf_document({&document, 255, false});

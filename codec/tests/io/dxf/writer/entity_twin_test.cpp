@@ -22,6 +22,7 @@
 #include "io/dwg/dwg_reader.h"
 #include "io/dxf/writer/document_writer.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
@@ -153,12 +154,7 @@ TEST(EntityWriterTwins, PrimitiveDimensionAndLeaderRecordsMatchTheTwins) {
       ADD_FAILURE() << "missing sample " << dwg;
       continue;
     }
-    std::ifstream dwg_in(dwg, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(dwg_in), std::istreambuf_iterator<char>()};
-    DwgReadOptions options;
-    options.failsafe = true;
-    options.input = bytes;
-    auto read = read_dwg_file_entry(options);
+    auto read = read_sample_dwg(dwg, true);
     ASSERT_TRUE(read.ok()) << read.error().message();
     const bool box_size_stored = static_cast<std::uint8_t>(read.value().document.version) <
                                  static_cast<std::uint8_t>(DwgVersion::AC1024);

@@ -18,6 +18,7 @@
 #include "io/dwg/dwg_reader.h"
 #include "io/dxf/writer/document_writer.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dwg/sample_dwg.h"
 
 namespace kestrand {
 namespace {
@@ -90,12 +91,7 @@ TEST(ExtendedObjectTwins, WrittenObjectsMatchTheDxfTwins) {
       ADD_FAILURE() << "missing sample " << dwg;
       continue;
     }
-    std::ifstream dwg_in(dwg, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(dwg_in), std::istreambuf_iterator<char>()};
-    DwgReadOptions options;
-    options.failsafe = true;
-    options.input = bytes;
-    auto read = read_dwg_file_entry(options);
+    auto read = read_sample_dwg(dwg, true);
     ASSERT_TRUE(read.ok()) << read.error().message();
     auto output = write_dxf_document({&read.value().document, 255, false});
     ASSERT_TRUE(output.ok()) << output.error().message();

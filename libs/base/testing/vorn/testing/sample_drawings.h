@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 #if __has_include("vorn_test_paths.h")
 #include "vorn_test_paths.h"  // VORN_TESTDATA_DIR of a test build
 #endif
@@ -60,6 +63,23 @@ inline std::filesystem::path find_sample(const std::filesystem::path& root, std:
     if (it->path().filename() == file_name) return it->path();
   }
   return root / file_name;
+}
+
+// Every file below the folder with that extension whose first bytes are
+// `magic` (a DWG release name such as "AC1009"), in path order.
+inline std::vector<std::filesystem::path> find_samples_starting_with(const std::filesystem::path& root,
+                                                                     std::string_view extension,
+                                                                     std::string_view magic) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->path().extension() != extension) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::string head(magic.size(), '\0');
+    if (in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == magic) found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace vorn::testdata
