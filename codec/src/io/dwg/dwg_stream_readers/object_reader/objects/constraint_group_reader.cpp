@@ -7,6 +7,7 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_readers_p.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+#include "objects/assoc_class_names.h"
 #include "vorn/base/text.h"
 
 namespace kestrand::assoc_reading {
@@ -15,61 +16,6 @@ using object_reading::read_flag;
 using object_reading::read_vector;
 
 namespace {
-
-struct NamedTag {
-  std::string_view name;
-  std::uint8_t tag;
-};
-
-constexpr NamedTag kNodeClasses[] = {
-    {"ACFIXEDCONSTRAINT", 1},
-    {"ACNORMALCONSTRAINT", 1},
-    {"ACTANGENTCONSTRAINT", 1},
-    {"ACCOLINEARCONSTRAINT", 1},
-    {"ACMIDPOINTCONSTRAINT", 1},
-    {"ACSYMMETRICCONSTRAINT", 1},
-    {"ACCONCENTRICCONSTRAINT", 1},
-    {"ACPOINTCURVECONSTRAINT", 1},
-    {"ACCENTERPOINTCONSTRAINT", 1},
-    {"ACEQUALLENGTHCONSTRAINT", 1},
-    {"ACEQUALRADIUSCONSTRAINT", 1},
-    {"ACEQUALDISTANCECONSTRAINT", 1},
-    {"ACPERPENDICULARCONSTRAINT", 1},
-    {"ACEQUALCURVATURECONSTRAINT", 1},
-    {"ACPOINTCOINCIDENCECONSTRAINT", 1},
-    {"ACEQUALHELPPARAMETERCONSTRAINT", 1},
-    {"ACG2SMOOTHCONSTRAINT", 2},
-    {"ACHELPPARAMETER", 3},
-    {"ACANGLECONSTRAINT", 4},
-    {"AC3POINTANGLECONSTRAINT", 4},
-    {"ACPARALLELCONSTRAINT", 5},
-    {"ACHORIZONTALCONSTRAINT", 5},
-    {"ACVERTICALCONSTRAINT", 5},
-    {"ACDISTANCECONSTRAINT", 6},
-    {"ACRADIUSDIAMETERCONSTRAINT", 7},
-    {"ACCONSTRAINEDIMPLICITPOINT", 8},
-    {"ACCONSTRAINEDPOINT", 9},
-    {"ACCONSTRAINEDRIGIDSET", 10},
-    {"ACCONSTRAINEDLINE", 11},
-    {"ACCONSTRAINEDDATUMLINE", 11},
-    {"ACCONSTRAINEDCONSTRUCTIONLINE", 11},
-    {"ACCONSTRAINED2POINTSCONSTRUCTIONLINE", 11},
-    {"ACCONSTRAINEDBOUNDEDLINE", 12},
-    {"ACCONSTRAINEDCIRCLE", 13},
-    {"ACCONSTRAINEDARC", 14},
-    {"ACCONSTRAINEDELLIPSE", 15},
-    {"ACCONSTRAINEDBOUNDEDELLIPSE", 16},
-    {"ACCONSTRAINEDSPLINE", 17},
-};
-
-std::uint8_t node_tag(std::string_view class_name) {
-  if (class_name.empty()) return 0;
-  const std::string upper = vorn::ascii_uppercase(class_name);
-  for (const NamedTag& entry : kNodeClasses) {
-    if (entry.name == upper) return entry.tag;
-  }
-  return 0;
-}
 
 void read_constraint_start(ConstraintNodeBody& body, MergedReader& r, bool legacy) {
   body.constraint_id = r.read_bit_long();
@@ -236,7 +182,7 @@ void read_current_layout(ConstraintGroup& group, MergedReader& r, DwgVersion ver
 ConstraintNodeBody read_constraint_node_body(MergedReader& r, std::string_view class_name, bool legacy,
                                              bool current) {
   ConstraintNodeBody body;
-  body.tag = node_tag(class_name);
+  body.tag = constraint_node_class_tag(class_name);
   switch (body.tag) {
     case 1: read_constraint_start(body, r, legacy); break;
     case 2:

@@ -5,63 +5,11 @@
 #include <utility>
 
 #include "io/dxf/reader/section_reader/associative/assoc_kind_readers.h"
+#include "objects/assoc_class_names.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
 namespace {
-
-struct ConstraintClassTag {
-  std::string_view name;
-  std::uint8_t tag;
-};
-
-constexpr ConstraintClassTag kConstraintClassTags[] = {
-    {"ACFIXEDCONSTRAINT", 1},
-    {"ACNORMALCONSTRAINT", 1},
-    {"ACTANGENTCONSTRAINT", 1},
-    {"ACCOLINEARCONSTRAINT", 1},
-    {"ACMIDPOINTCONSTRAINT", 1},
-    {"ACSYMMETRICCONSTRAINT", 1},
-    {"ACCONCENTRICCONSTRAINT", 1},
-    {"ACPOINTCURVECONSTRAINT", 1},
-    {"ACCENTERPOINTCONSTRAINT", 1},
-    {"ACEQUALLENGTHCONSTRAINT", 1},
-    {"ACEQUALRADIUSCONSTRAINT", 1},
-    {"ACEQUALDISTANCECONSTRAINT", 1},
-    {"ACPERPENDICULARCONSTRAINT", 1},
-    {"ACEQUALCURVATURECONSTRAINT", 1},
-    {"ACPOINTCOINCIDENCECONSTRAINT", 1},
-    {"ACEQUALHELPPARAMETERCONSTRAINT", 1},
-    {"ACG2SMOOTHCONSTRAINT", 2},
-    {"ACHELPPARAMETER", 3},
-    {"ACANGLECONSTRAINT", 4},
-    {"AC3POINTANGLECONSTRAINT", 4},
-    {"ACPARALLELCONSTRAINT", 5},
-    {"ACVERTICALCONSTRAINT", 5},
-    {"ACHORIZONTALCONSTRAINT", 5},
-    {"ACDISTANCECONSTRAINT", 6},
-    {"ACRADIUSDIAMETERCONSTRAINT", 7},
-    {"ACCONSTRAINEDIMPLICITPOINT", 8},
-    {"ACCONSTRAINEDPOINT", 9},
-    {"ACCONSTRAINEDRIGIDSET", 10},
-    {"ACCONSTRAINEDLINE", 11},
-    {"ACCONSTRAINEDDATUMLINE", 11},
-    {"ACCONSTRAINEDCONSTRUCTIONLINE", 11},
-    {"ACCONSTRAINED2POINTSCONSTRUCTIONLINE", 11},
-    {"ACCONSTRAINEDBOUNDEDLINE", 12},
-    {"ACCONSTRAINEDCIRCLE", 13},
-    {"ACCONSTRAINEDARC", 14},
-    {"ACCONSTRAINEDELLIPSE", 15},
-    {"ACCONSTRAINEDBOUNDEDELLIPSE", 16},
-    {"ACCONSTRAINEDSPLINE", 17},
-};
-
-std::uint8_t constraint_class_tag(std::string_view upper) {
-  for (const ConstraintClassTag& entry : kConstraintClassTags) {
-    if (entry.name == upper) return entry.tag;
-  }
-  return 0;
-}
 
 // A count and that many integers of group 90; the list ends early at a pair
 // of another code.
@@ -121,7 +69,7 @@ ConstraintNodeBody read_constraint_node_geometry(PairCursor& cursor, std::string
                                                  AssocListBudget& budget) {
   ConstraintNodeBody body;
   const std::string upper = vorn::ascii_uppercase(class_name);
-  body.tag = constraint_class_tag(upper);
+  body.tag = constraint_node_class_tag(upper);
   switch (body.tag) {
     case 1: read_constraint_fields(cursor, body); break;
     case 2:
