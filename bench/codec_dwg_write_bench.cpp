@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string>
 
+#include "codec_document_maker.h"
 #include "document/cad_document.h"
 #include "io/dwg/dwg_writer.h"
 
@@ -15,50 +15,8 @@ constexpr std::int64_t kDwgEntities = 1'000'000;
 
 const kestrand::CadDocument& large_dwg_document() {
   static const kestrand::CadDocument doc = [] {
-    kestrand::CadDocument d = kestrand::new_document();
+    kestrand::CadDocument d = make_mixed_codec_document(kDwgEntities);
     d.version = kestrand::DwgVersion::AC1018;
-    d.entities.reserve(kDwgEntities);
-    for (std::int64_t i = 0; i < kDwgEntities; ++i) {
-      const double x = static_cast<double>(i % 1000) * 1.25;
-      const double y = static_cast<double>(i / 1000) * 0.75;
-      switch (i % 5) {
-        case 0: {
-          kestrand::Line line;
-          line.start = {x, y, 0.0};
-          line.end = {x + 1.0, y + 0.5, 0.0};
-          (void)d.add_entity(kestrand::CadEntity(line));
-          break;
-        }
-        case 1: {
-          kestrand::Circle circle;
-          circle.center = {x, y, 0.0};
-          circle.radius = 0.3;
-          (void)d.add_entity(kestrand::CadEntity(circle));
-          break;
-        }
-        case 2: {
-          kestrand::Arc arc;
-          arc.center = {x, y, 0.0};
-          arc.radius = 0.4;
-          (void)d.add_entity(kestrand::CadEntity(arc));
-          break;
-        }
-        case 3: {
-          kestrand::Text text;
-          text.insertion_point = {x, y, 0.0};
-          text.text = "Label " + std::to_string(i);
-          (void)d.add_entity(kestrand::CadEntity(text));
-          break;
-        }
-        default: {
-          kestrand::LwPolyline polyline;
-          polyline.vertices = {{x, y}, {x + 1.0, y}, {x + 1.0, y + 0.5}, {x, y + 0.5}};
-          polyline.closed = true;
-          (void)d.add_entity(kestrand::CadEntity(polyline));
-          break;
-        }
-      }
-    }
     return d;
   }();
   return doc;

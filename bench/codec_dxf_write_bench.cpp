@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "codec_document_maker.h"
 #include "document/cad_document.h"
 #include "io/dxf/writer/document_writer.h"
 
@@ -12,52 +13,7 @@ namespace {
 constexpr std::int64_t kEntities = 1'000'000;
 
 const kestrand::CadDocument& large_document() {
-  static const kestrand::CadDocument doc = [] {
-    kestrand::CadDocument d = kestrand::new_document();
-    d.entities.reserve(kEntities);
-    for (std::int64_t i = 0; i < kEntities; ++i) {
-      const double x = static_cast<double>(i % 1000) * 1.25;
-      const double y = static_cast<double>(i / 1000) * 0.75;
-      switch (i % 5) {
-        case 0: {
-          kestrand::Line line;
-          line.start = {x, y, 0.0};
-          line.end = {x + 1.0, y + 0.5, 0.0};
-          (void)d.add_entity(kestrand::CadEntity(line));
-          break;
-        }
-        case 1: {
-          kestrand::Circle circle;
-          circle.center = {x, y, 0.0};
-          circle.radius = 0.3;
-          (void)d.add_entity(kestrand::CadEntity(circle));
-          break;
-        }
-        case 2: {
-          kestrand::Arc arc;
-          arc.center = {x, y, 0.0};
-          arc.radius = 0.4;
-          (void)d.add_entity(kestrand::CadEntity(arc));
-          break;
-        }
-        case 3: {
-          kestrand::Text text;
-          text.insertion_point = {x, y, 0.0};
-          text.text = "Label " + std::to_string(i);
-          (void)d.add_entity(kestrand::CadEntity(text));
-          break;
-        }
-        default: {
-          kestrand::LwPolyline polyline;
-          polyline.vertices = {{x, y}, {x + 1.0, y}, {x + 1.0, y + 0.5}, {x, y + 0.5}};
-          polyline.closed = true;
-          (void)d.add_entity(kestrand::CadEntity(polyline));
-          break;
-        }
-      }
-    }
-    return d;
-  }();
+  static const kestrand::CadDocument doc = make_mixed_codec_document(kEntities);
   return doc;
 }
 

@@ -10,6 +10,7 @@
 #include "object_round_trip_support.h"
 #include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dxf/reader/sweep_support.h"
 
 namespace kestrand {
 namespace {
@@ -36,14 +37,9 @@ std::map<std::string, std::vector<std::string>> typed_records(const std::vector<
 TEST(ObjectDynamicBlockSamples, RecordsReadTypedAndWriteBackAsRead) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const auto path = vorn::testdata::find_sample(root, "example_2018.dxf");
-  auto bytes = vorn::read_file_bounded(path, 64u << 20);
-  ASSERT_TRUE(bytes.ok());
-  const std::string text = std::move(bytes).value();
-  auto stream = open_dxf_pair_stream(text);
-  ASSERT_TRUE(stream.ok());
-  DxfReadRequest request;
-  request.stream = std::move(stream).value();
-  CadResult<CadDocument> read = read_dxf_document(std::move(request));
+  const std::optional<std::string> text = sweep::file_text(path);
+  ASSERT_TRUE(text);
+  CadResult<CadDocument> read = sweep::read_text(*text);
   ASSERT_TRUE(read.ok()) << read.error().message();
   const CadDocument& document = read.value();
   std::size_t typed = 0;
@@ -58,7 +54,7 @@ TEST(ObjectDynamicBlockSamples, RecordsReadTypedAndWriteBackAsRead) {
   }
   EXPECT_EQ(typed, 1u);
 
-  const auto input = typed_records(testing::normal_groups(text));
+  const auto input = typed_records(testing::normal_groups(*text));
   const auto written = typed_records(testing::written_groups(document, document.version));
   ASSERT_FALSE(input.empty());
   for (const auto& [key, groups] : input) {

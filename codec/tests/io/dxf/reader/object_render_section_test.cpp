@@ -17,6 +17,7 @@
 #include "reader_object_test_support.h"
 #include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dxf/reader/sweep_support.h"
 
 namespace kestrand {
 namespace {
@@ -614,14 +615,9 @@ TEST(ObjectRenderSection, ReplacedHandleGivesAWarning) {
 TEST(ObjectRenderSection, SampleDrawingDataTable) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const auto path = vorn::testdata::find_sample(root, "example_2004.dxf");
-  auto bytes = vorn::read_file_bounded(path, 64u << 20);
-  ASSERT_TRUE(bytes.ok());
-  const std::string text = std::move(bytes).value();
-  auto stream = open_dxf_pair_stream(text);
-  ASSERT_TRUE(stream.ok());
-  DxfReadRequest request;
-  request.stream = std::move(stream).value();
-  CadResult<CadDocument> read = read_dxf_document(std::move(request));
+  const std::optional<std::string> text = sweep::file_text(path);
+  ASSERT_TRUE(text);
+  CadResult<CadDocument> read = sweep::read_text(*text);
   ASSERT_TRUE(read.ok()) << read.error().message();
   const auto* object = read.value().objects.find_as<ExtendedObject>(0xF48);
   ASSERT_NE(object, nullptr);
@@ -646,14 +642,9 @@ TEST(ObjectRenderSection, SampleDrawingDataTable) {
 TEST(ObjectRenderSection, SampleDrawingSunAndViewStyles) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const auto path = vorn::testdata::find_sample(root, "example_2018.dxf");
-  auto bytes = vorn::read_file_bounded(path, 64u << 20);
-  ASSERT_TRUE(bytes.ok());
-  const std::string text = std::move(bytes).value();
-  auto stream = open_dxf_pair_stream(text);
-  ASSERT_TRUE(stream.ok());
-  DxfReadRequest request;
-  request.stream = std::move(stream).value();
-  CadResult<CadDocument> read = read_dxf_document(std::move(request));
+  const std::optional<std::string> text = sweep::file_text(path);
+  ASSERT_TRUE(text);
+  CadResult<CadDocument> read = sweep::read_text(*text);
   ASSERT_TRUE(read.ok()) << read.error().message();
   const CadDocument& document = read.value();
 

@@ -7,6 +7,7 @@
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"
+#include "io/dxf/reader/sweep_support.h"
 
 namespace kestrand {
 namespace {
@@ -14,14 +15,9 @@ namespace {
 TEST(ReaderObjectSamples, EveryObjectOfTheSampleHasItsReader) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const auto path = vorn::testdata::find_sample(root, "example_2010.dxf");
-  auto bytes = vorn::read_file_bounded(path, 64u << 20);
-  ASSERT_TRUE(bytes.ok());
-  const std::string text = std::move(bytes).value();
-  auto stream = open_dxf_pair_stream(text);
-  ASSERT_TRUE(stream.ok());
-  DxfReadRequest request;
-  request.stream = std::move(stream).value();
-  CadResult<CadDocument> read = read_dxf_document(std::move(request));
+  const std::optional<std::string> text = sweep::file_text(path);
+  ASSERT_TRUE(text);
+  CadResult<CadDocument> read = sweep::read_text(*text);
   ASSERT_TRUE(read.ok()) << read.error().message();
   const CadDocument& document = read.value();
   for (const Notification& note : document.notifications.entries) {
