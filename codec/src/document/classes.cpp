@@ -328,7 +328,42 @@ const DxfClass* ClassCollection::find(std::string_view name) const {
 
 bool ClassCollection::contains(std::string_view name) const { return m_index.count(name_key(name)) != 0; }
 
+// The class numbers in use and the largest of them, so a batch of inserts
+// numbers its classes in one pass instead of rescanning the list each time.
+class ClassNumberUse {
+ public:
+  explicit ClassNumberUse(const std::vector<DxfClass>& classes) {
+    for (const DxfClass& c : classes) add(c.class_number);
+  }
+  bool taken(int16_t number) const {
+    const auto bit = static_cast<uint16_t>(number);
+    return (m_used[bit >> 6] >> (bit & 63)) & 1u;
+  }
+  int16_t largest() const { return m_largest; }
+  void add(int16_t number) {
+    const auto bit = static_cast<uint16_t>(number);
+    m_used[bit >> 6] |= uint64_t{1} << (bit & 63);
+    if (!m_any || number > m_largest) m_largest = number;
+    m_any = true;
+  }
+
+ private:
+  std::vector<uint64_t> m_used = std::vector<uint64_t>(65536 / 64);
+  int16_t m_largest = 0;
+  bool m_any = false;
+};
+
 void ClassCollection::insert(DxfClass dxf_class) {
+  ClassNumberUse use(classes);
+  insert_numbered(std::move(dxf_class), use);
+}
+
+void ClassCollection::insert_all(std::vector<DxfClass> batch) {
+  ClassNumberUse use(classes);
+  for (DxfClass& c : batch) insert_numbered(std::move(c), use);
+}
+
+void ClassCollection::insert_numbered(DxfClass dxf_class, ClassNumberUse& use) {
   std::string key = name_key(dxf_class.dxf_name);
   auto it = m_index.find(key);
   if (it != m_index.end()) {
@@ -338,17 +373,10 @@ void ClassCollection::insert(DxfClass dxf_class) {
   if (dxf_class.class_number < 500) {
     // Class numbers are 16-bit and wrap, as in the file format.
     auto number = static_cast<int16_t>(static_cast<uint16_t>(500 + classes.size()));
-    bool taken = false;
-    int16_t largest = 0;
-    bool any = false;
-    for (const DxfClass& c : classes) {
-      if (c.class_number == number) taken = true;
-      if (!any || c.class_number > largest) largest = c.class_number;
-      any = true;
-    }
-    if (taken) number = static_cast<int16_t>(static_cast<uint16_t>(largest) + 1);
+    if (use.taken(number)) number = static_cast<int16_t>(static_cast<uint16_t>(use.largest()) + 1);
     dxf_class.class_number = number;
   }
+  use.add(dxf_class.class_number);
   m_index[std::move(key)] = classes.size();
   classes.push_back(std::move(dxf_class));
 }
@@ -385,9 +413,12 @@ std::vector<DxfClass> standard_classes() {
 }
 
 void register_standard_classes(ClassCollection& collection) {
+  std::vector<DxfClass> missing;
+  missing.reserve(std::size(kStandardClasses));
   for (DxfClass& c : standard_classes()) {
-    if (!collection.contains(c.dxf_name)) collection.insert(std::move(c));
+    if (!collection.contains(c.dxf_name)) missing.push_back(std::move(c));
   }
+  collection.insert_all(std::move(missing));
 }
 
 }  // namespace kestrand

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "document/section_properties.h"
 
 using kestrand::ClassCollection;
@@ -96,6 +98,18 @@ TEST(ClassCollection, StandardClasses) {
   kestrand::register_standard_classes(existing);
   EXPECT_EQ(existing.size(), 260u);
   EXPECT_EQ(existing.find("layout")->cpp_class_name, "Mine");
+
+  // A number already taken moves every later standard class past the largest.
+  ClassCollection taken;
+  taken.insert(numbered("MINE", 505));
+  kestrand::register_standard_classes(taken);
+  ASSERT_EQ(taken.size(), 261u);
+  std::set<int16_t> numbers;
+  for (const DxfClass& c : taken.classes) numbers.insert(c.class_number);
+  EXPECT_EQ(numbers.size(), 261u);
+  EXPECT_EQ(taken.classes[4].class_number, 504);
+  EXPECT_EQ(taken.classes[5].class_number, 506);
+  EXPECT_EQ(taken.classes.back().class_number, 761);
 }
 
 TEST(ClassCollection, ReindexKeepsKnownClasses) {

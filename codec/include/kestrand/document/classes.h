@@ -31,6 +31,9 @@ struct DxfClass {
   friend bool operator==(const DxfClass&, const DxfClass&) = default;
 };
 
+// Class numbers in use while classes are inserted (classes.cpp).
+class ClassNumberUse;
+
 class ClassCollection {
  public:
   // Classes in file order; the CLASSES section is written in this order.
@@ -41,6 +44,8 @@ class ClassCollection {
   // Adds the class, or only copies its instance count into the class of the
   // same name. A number below 500 is replaced by the next free one.
   void insert(DxfClass dxf_class);
+  // Inserts each class of the batch in order, as insert does one by one.
+  void insert_all(std::vector<DxfClass> batch);
   // Appends unchanged and indexes it (a later class of the same name wins).
   void push_class(DxfClass dxf_class);
   // Keeps only the classes the DWG writer knows, numbered from 500.
@@ -49,6 +54,8 @@ class ClassCollection {
   size_t size() const { return classes.size(); }
 
  private:
+  void insert_numbered(DxfClass dxf_class, ClassNumberUse& use);
+
   std::unordered_map<std::string, size_t> m_index;
 };
 
