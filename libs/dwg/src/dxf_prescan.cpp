@@ -66,20 +66,13 @@ std::string decode_value(const PrescanCursor& cursor, std::string_view bytes) {
   return text;
 }
 
+// One optional sign, then decimal digits only (so "+-5" is not a number).
 std::optional<std::int32_t> parse_code(std::string_view line) {
   if (!utf8_is_valid(line)) return std::nullopt;
-  std::string_view code = trim_unicode_space(line);
-  if (!code.empty() && code.front() == '+') code.remove_prefix(1);
-  if (code.empty() || code.front() == '+') return std::nullopt;
-  return parse_int32(code);
+  return parse_int32(trim_unicode_space(line));
 }
 
-std::optional<std::int64_t> integer_of(std::string_view text) {
-  std::string_view trimmed = trim_unicode_space(text);
-  if (!trimmed.empty() && trimmed.front() == '+') trimmed.remove_prefix(1);
-  if (trimmed.empty() || trimmed.front() == '+') return std::nullopt;
-  return parse_int64(trimmed);
-}
+std::optional<std::int64_t> integer_of(std::string_view text) { return parse_int64(trim_unicode_space(text)); }
 
 }  // namespace
 

@@ -309,6 +309,8 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
     ::kill(pid, SIGKILL);
     exit = reap(pid, Clock::time_point::max());
   } else {
+    // A worker that closed its output but never exits would hold the caller
+    // forever: it gets a short grace time, then it is killed like a late one.
     exit = reap(pid, std::min(deadline, Clock::now() + limits.linger));
   }
   if (timed_out) {

@@ -104,8 +104,8 @@ void apply_table_cell_text_heights(kestrand::CadDocument& document) {
           const kestrand::CellContent& first = cell.contents.front();
           if ((first.format_override_flags & kTextHeightOverride) != 0 && first.text_height > 0.0 &&
               std::isfinite(first.text_height)) {
-            // A block cell keeps its block: only its text height follows the
-            // content's format.
+            // A block cell keeps its block: turning it into a text cell would
+            // drop the block it shows. Only its text height follows the format.
             cell.text_height = first.text_height;
             continue;
           }

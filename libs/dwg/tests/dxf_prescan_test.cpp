@@ -58,7 +58,7 @@ TEST(NextPrescanPair, ReadsPairsAndRefusesBrokenOnes) {
   EXPECT_TRUE(std::holds_alternative<PrescanEnd>(next("  ")));
 
   EXPECT_EQ(std::get<PrescanPair>(next("+70\n1\n")).code, 70);
-  for (const char* bad : {"7O\n1\n", "\n1\n", "-\n1\n", "2147483648\n1\n"}) {
+  for (const char* bad : {"7O\n1\n", "\n1\n", "-\n1\n", "2147483648\n1\n", "+-70\n1\n", "++70\n1\n"}) {
     EXPECT_TRUE(std::holds_alternative<PrescanUnreadable>(next(bad))) << bad;
   }
   EXPECT_EQ(std::get<PrescanPair>(next("1\nA^JB\n")).value, "A\nB");
@@ -81,7 +81,7 @@ std::string class_record(std::string_view name, std::string_view instances = "0"
 
 TEST(ReadDxfClasses, ListsValidClassRecordsByPosition) {
   const auto list = read_dxf_classes(classes(class_record("A") + class_record("B", "3000000000") +
-                                             class_record(" C", "2", "1")));
+                                             class_record(" C", "2", "1") + class_record("D", "+-2")));
   ASSERT_TRUE(list.has_value());
   ASSERT_EQ(list->size(), 2u);
   EXPECT_EQ((*list)[0].dxf_name, "A");

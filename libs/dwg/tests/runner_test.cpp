@@ -135,7 +135,7 @@ TEST(RunInWorker, AMissingProgramIsReportedAndLogged) {
   use_worker("/nonexistent/vorn-worker", {"--dwg-worker"});
   // The logger exists once the bridge has logged; attach before the second run.
   (void)run_in_worker(kHeader, {}, 100, "reading this file");
-  spdlog::get(kWorkerLogTarget)->sinks().push_back(sink);
+  spdlog::get("velto_dwg::worker")->sinks().push_back(sink);
   const WorkerOutcome outcome = run_in_worker(kHeader, {}, 100, "reading this file");
   spdlog::get(kWorkerLogTarget)->sinks().clear();
   const std::string missing = os_error_text(ENOENT);

@@ -17,7 +17,9 @@ constexpr std::uint8_t kHeaderStart[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0
 CadResult<HeaderVariables> check_header_section(std::span<const std::uint8_t> bytes, DwgVersion version,
                                                 std::uint8_t maintenance_version, CodePage code_page) {
   if (bytes.size() <= 35) return CadError::parse("Header section too short");
-  if (std::memcmp(bytes.data(), kHeaderStart, 16) != 0) return CadError::parse("Header section start sentinel mismatch");
+  if (std::memcmp(bytes.data(), kHeaderStart, 16) != 0) {
+    return CadError::invalid_sentinel("Header section start sentinel mismatch");
+  }
   const auto size = static_cast<std::int32_t>(bytes[16] | (bytes[17] << 8) | (bytes[18] << 16) |
                                               (static_cast<std::uint32_t>(bytes[19]) << 24));
   if (size < 0) return CadError::parse("Header section has a negative size");

@@ -281,7 +281,8 @@ CadResult<std::vector<std::uint8_t>> r12_encode_xdata(const R12PairList& pairs, 
         bytes.reserve(hex.size() / 2);
         for (std::size_t k = 0; k < hex.size(); k += 2) {
           const auto byte = vorn::parse_hex_uint64(hex.substr(k, 2));
-          if (!byte || hex[k] == '+') return CadError::invalid_format("Invalid R12 binary hex string");
+          // Two hexadecimal digits, or a plus sign and one digit.
+          if (!byte) return CadError::invalid_format("Invalid R12 binary hex string");
           bytes.push_back(static_cast<std::uint8_t>(*byte));
         }
         if (bytes.size() > 255) return CadError::invalid_format("R12 XDATA binary chunk exceeds 255 bytes");

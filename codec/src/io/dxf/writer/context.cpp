@@ -31,7 +31,7 @@ bool is_model_space_name(std::string_view name) { return equals_ignoring_ascii_c
 bool is_paper_space_name(std::string_view name) { return starts_with_ignoring_case(name, "*Paper_Space"); }
 bool is_active_paper_space_name(std::string_view name) { return equals_ignoring_ascii_case(name, "*Paper_Space"); }
 
-std::string reduce_to_upper_alphanumeric(std::string_view text) {
+std::string normalize_alnum_upper(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -42,7 +42,7 @@ std::string reduce_to_upper_alphanumeric(std::string_view text) {
 }
 
 bool is_purge_preventer_name(std::string_view name) {
-  return reduce_to_upper_alphanumeric(name).starts_with("ACDBDYNAMICBLOCKPURGEPREVENTER");
+  return normalize_alnum_upper(name).starts_with("ACDBDYNAMICBLOCKPURGEPREVENTER");
 }
 
 std::string replace_byte_with_paragraph(std::string_view text, char byte) {

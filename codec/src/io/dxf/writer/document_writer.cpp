@@ -91,7 +91,6 @@ CadResult<DxfWriteOutput> write_sections(const CadDocument& document, DwgVersion
   DxfWriteOutput output;
   output.bytes = writer->take_output();
   output.diagnostics = std::move(context.diagnostics);
-  for (std::string& note : writer->diagnostics()) output.diagnostics.push_back(std::move(note));
   return output;
 }
 

@@ -421,11 +421,6 @@ std::optional<CadError> BinaryWriter::try_write_text_value(std::int32_t group, s
   }
 }
 
-void BinaryWriter::write_retained(std::int32_t group, std::string_view text) {
-  if (auto error = try_write_text_value(group, text, true)) {
-    diagnostics_.push_back("A kept group " + std::to_string(group) + " whose value does not fit its code was left out: " +
-                           error->message());
-  }
-}
+void BinaryWriter::write_retained(std::int32_t group, std::string_view text) { write_text_value(group, text, true); }
 
 }  // namespace kestrand

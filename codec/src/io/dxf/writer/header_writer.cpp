@@ -39,7 +39,7 @@ std::uint8_t clamp_0_2(std::int64_t value) { return static_cast<std::uint8_t>(st
 
 }  // namespace
 
-bool is_accepted_lineweight(std::int16_t value) {
+bool is_valid_lineweight(std::int16_t value) {
   static constexpr std::int16_t kAccepted[] = {0,   5,   9,   13,  14,  15,  16,  18,  20,  23,  25,  30,  35,  40,
                                                45,  50,  53,  55,  60,  65,  70,  75,  78,  80,  85,  90,  95,  100,
                                                103, 105, 109, 112, 118, 120, 125, 130, 135, 140, 145, 150, 155, 158,
@@ -132,7 +132,7 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
   e.text("$CLAYER", h.clayer, 8);
   e.text("$CELTYPE", h.celtype, 6);
   e.color("$CECOLOR", h.cecolor, 62);
-  const bool weight_kept = h.celweight == -1 || h.celweight == -2 || h.celweight == -3 || is_accepted_lineweight(h.celweight);
+  const bool weight_kept = h.celweight == -1 || h.celweight == -2 || h.celweight == -3 || is_valid_lineweight(h.celweight);
   e.int16("$CELWEIGHT", weight_kept ? h.celweight : -1, 370);
   e.real("$CELTSCALE", h.celtscale);
   e.flag("$DISPSILH", h.dispsilh);

@@ -188,6 +188,9 @@ TEST(R12EntityWriter, ExtendedData) {
   const Failure failures[] = {
       {{{1004, "ABC"}}, "Invalid R12 binary hex string"},
       {{{1004, "ZZ"}}, "Invalid R12 binary hex string"},
+      {{{1004, "-A"}}, "Invalid R12 binary hex string"},
+      {{{1004, " A"}}, "Invalid R12 binary hex string"},
+      {{{1004, "AB0G"}}, "Invalid R12 binary hex string"},
       {{{1070, "40000"}}, "Invalid R12 XDATA short 40000"},
       {{{1070, "++5"}}, "Invalid R12 XDATA short ++5"},
       {{{1071, "x"}}, "Invalid R12 XDATA long"},
@@ -206,10 +209,10 @@ TEST(R12EntityWriter, ExtendedData) {
   }
   // The extended data reads back as the groups it was written from.
   const R12EntityRecord back = w12_read_back(w12_encode(w12_record(
-      "LINE", {{8, "0"}, {1001, "VORN_TEST"}, {1000, "note"}, {1070, "-5"}, {1004, "0aFF"}})));
+      "LINE", {{8, "0"}, {1001, "VORN_TEST"}, {1000, "note"}, {1070, "-5"}, {1004, "0aFF+A"}})));
   EXPECT_EQ(w12_text(back.pairs, 1000), "note");
   EXPECT_EQ(w12_text(back.pairs, 1070), "-5");
-  EXPECT_EQ(w12_text(back.pairs, 1004), "0AFF");
+  EXPECT_EQ(w12_text(back.pairs, 1004), "0AFF0A");
 }
 
 TEST(R12EntityWriter, RefusesWhatR12CannotHold) {

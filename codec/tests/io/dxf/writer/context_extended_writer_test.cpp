@@ -483,6 +483,20 @@ TEST(SatLineSplit, PiecesOfAboutTwoHundredFortyBytesCutBeforeABlank) {
   EXPECT_EQ(reflow_sat_lines("a b\n" + spaced + "\n\n"), "a b\n" + spaced.substr(0, 239) + "\n" + spaced.substr(239) + "\n\n");
 }
 
+TEST(ObjectWriterHelpers, PurgePreventerNamesAndLineweights) {
+  const std::pair<const char*, bool> names[] = {
+      {"AcDbDynamicBlockPurgePreventer", true},
+      {"ACDB_DYNAMIC_BLOCK_PURGE_PREVENTER_7", true},
+      {"acdb dynamic block purge preventer version 2", true},
+      {"AcDbDynamicBlockPurgePrevente", false},  // 29 characters once normalised
+      {"AcDbDynamicBlockPurge", false},
+      {"XAcDbDynamicBlockPurgePreventer", false},
+  };
+  for (const auto& [name, expected] : names) EXPECT_EQ(is_purge_preventer_name(name), expected) << name;
+  for (const std::int16_t weight : {0, 5, 14, 103, 209, 211}) EXPECT_TRUE(is_valid_lineweight(weight)) << weight;
+  for (const std::int16_t weight : {-1, -3, 10, 106, 212}) EXPECT_FALSE(is_valid_lineweight(weight)) << weight;
+}
+
 TEST(ModelerData, EmptyRecordsAndEndMarkers) {
   using G = std::vector<std::pair<int, std::string>>;
   EXPECT_EQ(modeler_groups(AcisData{}), (G{{1, ""}}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace kestrand {
@@ -42,6 +43,8 @@ TEST(TextWriter, RealNotation) {
       {1e15, "1.0000000000000000e15"},
       {-3e20, "-3.0000000000000000e20"},
       {1e-300, "1.0000000000000000e-300"},
+      {std::numeric_limits<double>::denorm_min(), "4.9406564584124654e-324"},
+      {1e14, "100000000000000.0"},
       {2.5e-16, "2.5000000000000002e-16"},
       {1e-16, "9.9999999999999998e-17"},
       {1e-15, "0.000000000000001"},
@@ -68,6 +71,10 @@ TEST(TextWriter, TextEscapes) {
       {"line1\r\nline2\nline3", "line1\\Pline2\\Pline3"},
       {"a\r\n\rb", "a\\P\\Pb"},
       {"tab\tstays", "tab\tstays"},
+      {"", ""},
+      {"^^", "^ ^ "},
+      {"a\n\rb", "a\\P\\Pb"},
+      {"x^y\r\nz", "x^ y\\Pz"},
   };
   for (const auto& [input, expected] : strings) {
     TextWriter w;
@@ -99,6 +106,42 @@ TEST(TextWriter, CodePageForOlderReleases) {
   TextWriter utf8;
   utf8.write_string(1, "\xC3\xA9");
   EXPECT_EQ(utf8.output(), "  1\r\n\xC3\xA9\r\n");
+}
+
+TEST(TextWriter, CharacterOutsideTheCodePageIsEscaped) {
+  // U+20AC is in Windows-1252; U+0394 is not, and U+1F600 needs a surrogate pair.
+  TextWriter windows(code_page_from_name("ANSI_1252"));
+  windows.write_string(1, "\xE2\x82\xAC\xCE\x94\xF0\x9F\x98\x80" "e");
+  EXPECT_EQ(windows.output(), "  1\r\n\x80\\U+0394\\U+D83D\\U+DE00e\r\n");
+}
+
+TEST(GroupWriter, ColourNumbers) {
+  const std::pair<CadColor, std::int16_t> cases[] = {
+      {CadColor::by_layer(), 256},        {CadColor::by_block(), 0},          {CadColor::special(), 257},
+      {CadColor::index(42), 42},          {CadColor::rgb(0, 0, 0), 18},
+      {CadColor::rgb(255, 255, 255), 7}, {CadColor::rgb(255, 0, 0), 1},
+      {CadColor::rgb(250, 10, 10), 1},
+  };
+  for (const auto& [color, number] : cases) {
+    TextWriter text;
+    text.write_color(62, color);
+    char line[16];
+    std::snprintf(line, sizeof line, "%6d", number);
+    EXPECT_EQ(text.output(), std::string(" 62\r\n") + line + "\r\n") << number;
+    BinaryWriter binary;
+    binary.write_color(62, color);
+    EXPECT_EQ(binary.output(), bytes({62, 0, number & 0xFF, number >> 8})) << number;
+  }
+}
+
+TEST(BinaryWriter, PointIsThreeCodedDoubles) {
+  BinaryWriter w;
+  w.write_point3(10, 1.0, 2.0, 3.0);
+  ASSERT_EQ(w.output().size(), 30u);
+  EXPECT_EQ(w.output().substr(0, 2), bytes({10, 0}));
+  EXPECT_EQ(w.output().substr(10, 2), bytes({20, 0}));
+  EXPECT_EQ(w.output().substr(20, 2), bytes({30, 0}));
+  EXPECT_EQ(w.output().substr(22), bytes({0, 0, 0, 0, 0, 0, 8, 0x40}));
 }
 
 TEST(BinaryWriter, ValueWidthsFollowTheCode) {
@@ -149,13 +192,17 @@ TEST(BinaryWriter, TextConversion) {
   }
 }
 
-TEST(BinaryWriter, KeptGroupThatDoesNotFitIsSkippedWithANote) {
+TEST(BinaryWriter, KeptGroupThatDoesNotFitFailsTheWrite) {
   BinaryWriter w;
-  w.write_retained(70, "not a number");
   w.write_retained(70, "2");
-  EXPECT_FALSE(w.failed());
+  w.write_retained(70, "abc");
+  ASSERT_TRUE(w.failed());
+  EXPECT_EQ(w.error()->message(), "Parse error: Invalid text value for binary DXF group 70");
   EXPECT_EQ(w.output(), bytes({70, 0, 2, 0}));
-  ASSERT_EQ(w.diagnostics().size(), 1u);
+  TextWriter text;
+  text.write_retained(70, "abc");
+  EXPECT_FALSE(text.failed());
+  EXPECT_EQ(text.output(), " 70\r\nabc\r\n");
 }
 
 TEST(BinaryWriter, IntegerWriterOnATextCodeFails) {

@@ -485,6 +485,53 @@ TEST(DocumentWriter, RefusalsAndReleaseChoice) {
             "DXF; save as the source DWG version to preserve its payload");
 }
 
+TEST(DocumentWriter, ReleaseAndCodePageFollowTheRequest) {
+  CadDocument doc = new_document();
+  doc.header.dwgcodepage = "ANSI_1252";
+  doc.header.hyperlinkbase = "\xC3\xA9";
+  struct Case {
+    const char* name;
+    DwgVersion document_version;
+    std::uint8_t requested;
+    bool binary;
+    std::string version_groups;  // $ACADVER and its value as written
+    std::string text_groups;     // a text value in the chosen code page
+  };
+  const auto ascii_version = [](const char* name) { return std::string("$ACADVER\r\n  1\r\n") + name + "\r\n"; };
+  const auto binary_version = [](const char* name) { return std::string("$ACADVER\0\x01\0", 11) + name + std::string(1, '\0'); };
+  const Case cases[] = {
+      {"own AC1009 goes the general way as AC1012", DwgVersion::AC1009, 255, false, ascii_version("AC1012"), ""},
+      {"AC1018 text in Windows-1252", DwgVersion::AC1024, static_cast<std::uint8_t>(DwgVersion::AC1018), false,
+       ascii_version("AC1018"), "$HYPERLINKBASE\r\n  1\r\n\xE9\r\n"},
+      {"AC1024 text in UTF-8", DwgVersion::AC1018, static_cast<std::uint8_t>(DwgVersion::AC1024), false,
+       ascii_version("AC1024"), "$HYPERLINKBASE\r\n  1\r\n\xC3\xA9\r\n"},
+      {"binary AC1018 becomes AC1024", DwgVersion::AC1024, static_cast<std::uint8_t>(DwgVersion::AC1018), true,
+       binary_version("AC1024"), std::string("\x01\0\xC3\xA9\0", 5)},
+      {"binary AC1021 stays", DwgVersion::AC1024, static_cast<std::uint8_t>(DwgVersion::AC1021), true,
+       binary_version("AC1021"), ""},
+  };
+  for (const Case& c : cases) {
+    doc.version = c.document_version;
+    auto output = write_dxf_document({&doc, c.requested, c.binary});
+    ASSERT_TRUE(output.ok()) << c.name << ": " << output.error().message();
+    EXPECT_NE(output->bytes.find(c.version_groups), std::string::npos) << c.name;
+    if (!c.text_groups.empty()) {
+      EXPECT_NE(output->bytes.find(c.text_groups), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(output->bytes.starts_with(kBinaryDxfHead), c.binary) << c.name;
+  }
+  // An explicit AC1009 request goes to the R12 writer, which has no use for
+  // the constraint-group check.
+  CustomObject group;
+  group.common.handle = 0x1A3;
+  group.class_name = "AcDbAssoc2dConstraintGroup";
+  group.raw_data = {1, 2, 3};
+  doc.objects.insert(0x1A3, group);
+  auto r12 = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1009), false});
+  ASSERT_TRUE(r12.ok()) << r12.error().message();
+  EXPECT_NE(r12->bytes.find(ascii_version("AC1009")), std::string::npos);
+}
+
 TEST(DocumentWriter, TextEndsWithEof) {
   CadDocument doc = new_document();
   auto output = write_dxf_document({&doc, 255, false});

@@ -18,7 +18,7 @@
 namespace vorn::dwg {
 
 // Log target of the bridge's warnings.
-inline constexpr const char* kWorkerLogTarget = "vorn_dwg::worker";
+inline constexpr const char* kWorkerLogTarget = "velto_dwg::worker";
 
 // Replaces the worker program and its arguments (for this process).
 void use_worker(std::filesystem::path program, std::vector<std::string> args);

@@ -58,7 +58,8 @@ class GroupWriter {
   virtual void write_binary(std::int32_t code, std::span<const std::uint8_t> bytes) = 0;
   // A group kept as code and text (retained groups of records the codec does not
   // model). In binary DXF the text is converted to the code's value kind; a text
-  // that does not fit is skipped with a diagnostic instead of failing the file.
+  // that does not fit fails the write, since a record missing one of its groups
+  // would no longer read back as written.
   virtual void write_retained(std::int32_t code, std::string_view text) = 0;
   virtual bool is_binary() const = 0;
 
@@ -87,7 +88,6 @@ class GroupWriter {
   const std::optional<CadError>& error() const { return error_; }
   std::string& output() { return out_; }
   std::string take_output() { return std::move(out_); }
-  std::vector<std::string>& diagnostics() { return diagnostics_; }
   void reserve(std::size_t bytes) { out_.reserve(bytes); }
 
  protected:
@@ -107,7 +107,6 @@ class GroupWriter {
   std::string out_;
   std::optional<CodePage> code_page_;
   std::optional<CadError> error_;
-  std::vector<std::string> diagnostics_;
 };
 
 class TextWriter final : public GroupWriter {

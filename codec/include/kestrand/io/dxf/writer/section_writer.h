@@ -73,7 +73,7 @@ bool is_model_space_name(std::string_view name);
 bool is_paper_space_name(std::string_view name);
 bool is_active_paper_space_name(std::string_view name);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-std::string reduce_to_upper_alphanumeric(std::string_view text);
+std::string normalize_alnum_upper(std::string_view text);
 bool is_purge_preventer_name(std::string_view name);
 // Every CR LF pair, then every CR, then every LF becomes "\P".
 std::string replace_crlf(std::string_view text);
@@ -118,7 +118,7 @@ CadResult<void> write_acdsdata_section(SectionWriterContext& context);
 // The four built-in ACDSSCHEMA records numbered 2 to 5.
 void write_acds_builtin_schemas(GroupWriter& writer);
 // The accepted values of $CELWEIGHT besides -1, -2 and -3.
-bool is_accepted_lineweight(std::int16_t value);
+bool is_valid_lineweight(std::int16_t value);
 void write_summary_info(GroupWriter& writer, const CadDocument& document);
 
 // Writes the extended data the document keeps for a record that is not an
