@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "io/dwg/record_fields.h"
+#include "core/record_fields.h"
 #include "kestrand/io/dwg/version_class.h"
 #include "kestrand/objects/extended_object_bodies.h"
 

@@ -1,13 +1,14 @@
 // The small object records kept as one kind (break data, cell style maps,
 // ID buffers, indexes, layer indexes, table geometry and the records that
-// carry nothing but their common data), in the order the DWG reader takes
-// their fields.
+// carry nothing but their common data): type code, common data (written
+// again for break data) and the fields the DWG reader takes.
 #include <array>
 #include <string_view>
 
 #include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
-#include "io/dwg/record_fields.h"
+#include "io/dwg/dwg_stream_writers/object_writer/field_writer.h"
 #include "io/dwg/dwg_stream_writers/object_writer/table_cell_style_writer.h"
+#include "objects/auxiliary_object_fields.h"
 
 namespace kestrand {
 
@@ -26,15 +27,6 @@ std::int16_t auxiliary_type_code(const DwgObjectWriter& writer, MiscObject::Kind
   if (index >= kAuxiliaryNames.size()) return 500;
   return class_type_code(*writer.document, kAuxiliaryNames[index], 500);
 }
-
-// A count written from a list's size, the list cut to what a BL holds.
-std::int32_t write_count(DwgObjectWriter& writer, std::size_t size) {
-  const std::int32_t n = record_fields::written_count(size, 0x7FFFFFFF);
-  writer.main().write_bit_long(n);
-  return n;
-}
-
-void write_point(BitWriter& m, const Vector3& p) { m.write_bd_point(p.x, p.y, p.z); }
 
 // BREAKDATA writes its common handle references again: an owner below the
 // record's own handle as an offset back from it (code 12), else as a plain
@@ -76,85 +68,14 @@ void rewrite_break_data_references(DwgObjectWriter& writer, const MiscObject& ob
   }
 }
 
-void write_break_data(DwgObjectWriter& writer, const MiscObject& object) {
-  BitWriter& m = writer.main();
-  m.write_bit_short(object.header_short);
-  const std::int32_t count = write_count(writer, object.break_entries.size());
-  for (std::int32_t i = 0; i < count; ++i) {
-    const BreakDataEntry& entry = object.break_entries[static_cast<std::size_t>(i)];
-    m.write_bit_short(entry.kind_short);
-    m.write_bit(entry.flag);
-    m.write_bit_long(entry.first_long);
-    m.write_bit_short(entry.second_short);
-    m.write_bit_long(entry.second_long);
-    write_point(m, entry.first_point);
-    write_point(m, entry.second_point);
-    m.write_bit_short(entry.third_short);
-  }
-  writer.handles().write_handle_reference(4, object.first_handle);
-  writer.handles().write_handle_reference(4, object.second_handle);
-}
-
+// The cell style map's styles go out in the block layout; the other kinds
+// through the description the reader reads them with.
 void write_auxiliary_fields(DwgObjectWriter& writer, const MiscObject& object) {
-  BitWriter& m = writer.main();
-  switch (object.kind) {
-    case MiscObject::Kind::BreakData: return write_break_data(writer, object);
-    case MiscObject::Kind::CellStyleMap: {
-      const std::int32_t count = write_count(writer, object.cell_styles.size());
-      for (std::int32_t i = 0; i < count; ++i) {
-        write_table_cell_style(writer, table_cell_style_of(writer, object.cell_styles[static_cast<std::size_t>(i)]));
-      }
-      return;
-    }
-    case MiscObject::Kind::IdBuffer: {
-      m.write_raw_char(object.leading_byte);
-      const std::int32_t count = write_count(writer, object.handles.size());
-      for (std::int32_t i = 0; i < count; ++i) {
-        writer.handles().write_handle_reference(4, object.handles[static_cast<std::size_t>(i)]);
-      }
-      return;
-    }
-    case MiscObject::Kind::Index:
-      m.write_bit_long(object.first_long);
-      m.write_bit_long(object.second_long);
-      return;
-    case MiscObject::Kind::LayerIndex: {
-      m.write_bit_long(object.first_long);
-      m.write_bit_long(object.second_long);
-      const std::int32_t count = write_count(writer, object.layer_entries.size());
-      for (std::int32_t i = 0; i < count; ++i) {
-        const LayerIndexEntry& entry = object.layer_entries[static_cast<std::size_t>(i)];
-        m.write_bit_long(entry.index_long);
-        writer.text().write_variable_text(entry.text);
-        writer.handles().write_handle_reference(5, entry.handle);
-      }
-      return;
-    }
-    case MiscObject::Kind::TableGeometry: {
-      m.write_bit_long(object.first_long);
-      m.write_bit_long(object.second_long);
-      const std::int32_t cells = write_count(writer, object.cells.size());
-      for (std::int32_t i = 0; i < cells; ++i) {
-        const TableGeometryCell& cell = object.cells[static_cast<std::size_t>(i)];
-        m.write_bit_long(cell.cell_long);
-        m.write_bit_double(cell.first_double);
-        m.write_bit_double(cell.second_double);
-        writer.handles().write_handle_reference(4, cell.handle);
-        const std::int32_t entries = write_count(writer, cell.geometry.size());
-        for (std::int32_t k = 0; k < entries; ++k) {
-          const TableGeometryEntry& entry = cell.geometry[static_cast<std::size_t>(k)];
-          write_point(m, entry.first_point);
-          write_point(m, entry.second_point);
-          m.write_bit_double(entry.double_1);
-          m.write_bit_double(entry.double_2);
-          m.write_bit_double(entry.double_3);
-          m.write_bit_double(entry.double_4);
-          m.write_bit_long(entry.entry_long);
-        }
-      }
-      return;
-    }
-    default: return;
+  if (object.kind != MiscObject::Kind::CellStyleMap) return record_fields::write_described(writer, object);
+  const std::int32_t count = record_fields::written_count(object.cell_styles.size(), 0x7FFFFFFF);
+  writer.main().write_bit_long(count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    write_table_cell_style(writer, table_cell_style_of(writer, object.cell_styles[static_cast<std::size_t>(i)]));
   }
 }
 

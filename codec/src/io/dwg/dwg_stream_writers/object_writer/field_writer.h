@@ -1,5 +1,5 @@
 // The writing field stream of the shared record descriptions
-// (io/dwg/record_fields.h): each field goes to the stream of the record
+// (core/record_fields.h): each field goes to the stream of the record
 // being written that the reader takes it from.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
-#include "io/dwg/record_fields.h"
+#include "core/record_fields.h"
 
 namespace kestrand::record_fields {
 

@@ -1,5 +1,5 @@
 // The reading field stream of the shared record descriptions
-// (io/dwg/record_fields.h): each field is read from the record's streams
+// (core/record_fields.h): each field is read from the record's streams
 // into the value named.
 #pragma once
 
