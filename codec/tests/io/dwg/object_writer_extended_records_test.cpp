@@ -463,6 +463,51 @@ TEST(ExtendedObjectRecords, SpatialIndexHandlesLandInTheMainStream) {
   }
 }
 
+// The data bytes of a handle's framed record (a size below 0x8000).
+std::vector<std::uint8_t> framed_data(const ReadBack& back, std::uint64_t handle) {
+  for (const auto& [written, offset] : back.output.handle_offsets) {
+    if (written != handle) continue;
+    const std::vector<std::uint8_t>& out = back.output.object_data;
+    const std::size_t size = out[offset] | (out[offset + 1] << 8);
+    return {out.begin() + offset + 2, out.begin() + static_cast<std::ptrdiff_t>(offset + 2 + size)};
+  }
+  ADD_FAILURE() << "no record for 0x" << std::hex << handle;
+  return {};
+}
+
+// The document options go back as the record they were read with when the
+// drawing comes from the output release, else they are written from the
+// model.
+TEST(ExtendedObjectRecords, DocumentOptionsGoBackAsTheirRecord) {
+  CadDocument document = new_document();
+  document.source_version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+  const std::uint64_t handle = insert_extended(document, extended(CsacDocumentOptions{5, {}}));
+  const ReadBack encoded = read_back_with_no_failure(document, DwgVersion::AC1015);
+  EXPECT_TRUE(encoded.output.all_encoded);
+  const std::vector<std::uint8_t> record = framed_data(encoded, handle);
+  ASSERT_FALSE(record.empty());
+
+  CsacDocumentOptions with_bytes{5, record};
+  // A distinct class version shows which of the two was written.
+  with_bytes.class_version = 6;
+  ExtendedObject replaced = extended(with_bytes);
+  replaced.common = document.objects.find_as<ExtendedObject>(handle)->common;
+  document.objects.insert(handle, CadObject(replaced));
+  for (std::uint8_t source : {static_cast<std::uint8_t>(DwgVersion::AC1015), static_cast<std::uint8_t>(DwgVersion::AC1018)}) {
+    SCOPED_TRACE(int{source});
+    document.source_version = source;
+    const bool raw = source == static_cast<std::uint8_t>(DwgVersion::AC1015);
+    const ReadBack back = read_back_with_no_failure(document, DwgVersion::AC1015);
+    EXPECT_EQ(back.output.all_encoded, !raw);
+    const ExtendedObject* read = back.document.objects.find_as<ExtendedObject>(handle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::get<CsacDocumentOptions>(read->record->body).class_version, raw ? 5 : 6);
+    if (raw) {
+      EXPECT_EQ(framed_data(back, handle), record);
+    }
+  }
+}
+
 // -- Auxiliary objects ---------------------------------------------------------------
 
 MiscObject misc(MiscObject::Kind kind) {

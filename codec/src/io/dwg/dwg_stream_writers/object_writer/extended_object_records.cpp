@@ -99,17 +99,17 @@ void write_extended_body(DwgObjectWriter& writer, const ExtendedObject& object, 
 
 // The options keep the bytes of the record they were read with but not the
 // release nor, from AC1024, the size of its handle stream: the bytes go back
-// when the drawing was read from the output release and, from AC1024, the
-// preserved-record map gives that size.
+// when the drawing was read from the output release (or from no DWG file)
+// and, from AC1024, the preserved-record map gives that size.
 bool extended_object_copied_raw(DwgObjectWriter& writer, const ExtendedObject& object) {
   if (!object.record) return false;
   const auto* options = std::get_if<CsacDocumentOptions>(&object.record->body);
   if (options == nullptr || options->record_bytes.empty()) return false;
   const CadDocument& document = *writer.document;
   const std::uint64_t handle = object.common.handle;
-  if (writer.is_excluded_from_raw(handle) || document.source_version != static_cast<std::uint8_t>(writer.version)) {
-    return false;
-  }
+  const bool source_suits =
+      document.source_version == 255 || document.source_version == static_cast<std::uint8_t>(writer.version);
+  if (writer.is_excluded_from_raw(handle) || !source_suits) return false;
   std::uint64_t handle_stream_bits = 0;
   if (writer.version_class >= 5) {
     auto it = document.raw_records.find(handle);
