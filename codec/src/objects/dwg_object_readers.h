@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "objects/auxiliary_object_fields.h"
 #include "objects/cad_object.h"
 #include "tables/name_key.h"
 
@@ -68,6 +69,33 @@ FieldList read_field_list(Reader& reader) {
   return list;
 }
 
+namespace record_fields {
+
+// The reading field stream over one of the readers above, for the shared
+// descriptions of objects/auxiliary_object_fields.h. Lists run to their
+// checked counts, as the readers' own loops do.
+template <class Reader>
+class ReaderFields {
+ public:
+  static constexpr bool kReading = true;
+  explicit ReaderFields(Reader& reader) : r_(reader) {}
+  bool failed() const { return false; }
+  void bl(int32_t& value) { value = r_.read_bit_long(); }
+  void bs(int16_t& value) { value = r_.read_bit_short(); }
+  void rc(uint8_t& value) { value = r_.read_raw_char(); }
+  void b(bool& value) { value = r_.ensure_bits(1) ? r_.read_bit() : false; }
+  void bd(double& value) { value = r_.read_bit_double(); }
+  void t(std::string& value) { value = r_.read_variable_text(); }
+  void p3(Vector3& value) { value = r_.read_3bd(); }
+  void h(uint8_t /*code*/, uint64_t& value) { value = r_.read_handle_reference(); }
+  int32_t count_bl(size_t /*size*/) { return static_cast<int32_t>(r_.checked_array_count(r_.read_bit_long())); }
+
+ private:
+  Reader& r_;
+};
+
+}  // namespace record_fields
+
 // The body of a class-based record that no other reader claims; none when the
 // class name (upper-cased by the full Unicode mapping) is not one of these.
 template <class Reader>
@@ -76,84 +104,26 @@ std::optional<MiscObject> read_class_object_body(Reader& reader, std::string_vie
   MiscObject object;
   if (name == "INDEX") {
     object.kind = MiscObject::Kind::Index;
-    object.first_long = reader.read_bit_long();
-    object.second_long = reader.read_bit_long();
   } else if (name == "IDBUFFER") {
     object.kind = MiscObject::Kind::IdBuffer;
-    object.leading_byte = reader.read_raw_char();
-    uint64_t count = reader.checked_array_count(reader.read_bit_long());
-    object.handles.reserve(count);
-    for (uint64_t i = 0; i < count; ++i) object.handles.push_back(reader.read_handle_reference());
   } else if (name == "BREAKDATA") {
     object.kind = MiscObject::Kind::BreakData;
-    object.header_short = reader.read_bit_short();
-    uint64_t count = reader.checked_array_count(reader.read_bit_long());
-    object.break_entries.reserve(count);
-    for (uint64_t i = 0; i < count; ++i) {
-      BreakDataEntry entry;
-      entry.kind_short = reader.read_bit_short();
-      entry.flag = reader.ensure_bits(1) ? reader.read_bit() : false;
-      entry.first_long = reader.read_bit_long();
-      entry.second_short = reader.read_bit_short();
-      entry.second_long = reader.read_bit_long();
-      entry.first_point = reader.read_3bd();
-      entry.second_point = reader.read_3bd();
-      entry.third_short = reader.read_bit_short();
-      object.break_entries.push_back(entry);
-    }
-    object.first_handle = reader.read_handle_reference();
-    object.second_handle = reader.read_handle_reference();
   } else if (name == "ACDSRECORD") {
     object.kind = MiscObject::Kind::AcdsRecord;
   } else if (name == "ACDSSCHEMA") {
     object.kind = MiscObject::Kind::AcdsSchema;
   } else if (name == "LAYER_INDEX") {
     object.kind = MiscObject::Kind::LayerIndex;
-    object.first_long = reader.read_bit_long();
-    object.second_long = reader.read_bit_long();
-    uint64_t count = reader.checked_array_count(reader.read_bit_long());
-    object.layer_entries.reserve(count);
-    for (uint64_t i = 0; i < count; ++i) {
-      LayerIndexEntry entry;
-      entry.index_long = reader.read_bit_long();
-      entry.text = reader.read_variable_text();
-      entry.handle = reader.read_handle_reference();
-      object.layer_entries.push_back(std::move(entry));
-    }
   } else if (name == "CELLSTYLEMAP") {
     object.kind = MiscObject::Kind::CellStyleMap;
     uint64_t count = reader.checked_array_count(reader.read_bit_long());
     object.cell_styles.reserve(count);
     for (uint64_t i = 0; i < count; ++i) object.cell_styles.push_back(reader.read_table_cell_style());
+    return object;
   } else if (name == "BREAKPOINTREF") {
     object.kind = MiscObject::Kind::BreakPointRef;
   } else if (name == "TABLEGEOMETRY") {
     object.kind = MiscObject::Kind::TableGeometry;
-    object.first_long = reader.read_bit_long();
-    object.second_long = reader.read_bit_long();
-    uint64_t cell_count = reader.checked_array_count(reader.read_bit_long());
-    object.cells.reserve(cell_count);
-    for (uint64_t i = 0; i < cell_count; ++i) {
-      TableGeometryCell cell;
-      cell.cell_long = reader.read_bit_long();
-      cell.first_double = reader.read_bit_double();
-      cell.second_double = reader.read_bit_double();
-      cell.handle = reader.read_handle_reference();
-      uint64_t entry_count = reader.checked_array_count(reader.read_bit_long());
-      cell.geometry.reserve(entry_count);
-      for (uint64_t j = 0; j < entry_count; ++j) {
-        TableGeometryEntry entry;
-        entry.first_point = reader.read_3bd();
-        entry.second_point = reader.read_3bd();
-        entry.double_1 = reader.read_bit_double();
-        entry.double_2 = reader.read_bit_double();
-        entry.double_3 = reader.read_bit_double();
-        entry.double_4 = reader.read_bit_double();
-        entry.entry_long = reader.read_bit_long();
-        cell.geometry.push_back(entry);
-      }
-      object.cells.push_back(std::move(cell));
-    }
   } else if (name == "LONG_TRANSACTION") {
     object.kind = MiscObject::Kind::LongTransaction;
   } else if (name == "PARTIAL_VIEWING_FILTER") {
@@ -161,6 +131,8 @@ std::optional<MiscObject> read_class_object_body(Reader& reader, std::string_vie
   } else {
     return std::nullopt;
   }
+  record_fields::ReaderFields<Reader> fields(reader);
+  record_fields::visit_fields(fields, object);
   return object;
 }
 

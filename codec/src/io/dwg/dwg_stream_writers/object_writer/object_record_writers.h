@@ -68,6 +68,13 @@ void write_proxy_object_record(DwgObjectWriter& writer, const ProxyObject& proxy
 // raw field data.
 void write_unmodelled_object_record(DwgObjectWriter& writer, const CustomObject& object);
 void write_table_content_record(DwgObjectWriter& writer, const TableContent& content);
+// An extended object from its decoded body (the kind's empty body when it
+// has none); nothing for a macro project before AC1015.
+void write_extended_object(DwgObjectWriter& writer, const ExtendedObject& object);
+// Whether the document-options object goes back as the record it was read
+// with, and that record.
+bool extended_object_copied_raw(DwgObjectWriter& writer, const ExtendedObject& object);
+void write_auxiliary_object(DwgObjectWriter& writer, const MiscObject& object);
 // The entries of a dictionary with default that are written: those with a 0
 // target and those whose target gets a record, in stored order.
 std::vector<const DictionaryEntry*> writable_dictionary_entries(const DwgObjectWriter& writer,

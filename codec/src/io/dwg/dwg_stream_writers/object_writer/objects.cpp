@@ -96,6 +96,10 @@ bool object_record_is_written(const DwgObjectWriter& writer, const CadObject& ob
     case ObjectKind::ProxyObject:
     case ObjectKind::CustomObject: return true;
     case ObjectKind::TableContent: return object.as<TableContent>()->content.has_value();
+    case ObjectKind::ExtendedObject:
+      // The macro project is stored from AC1015 on.
+      return object.as<ExtendedObject>()->sub_kind != 4 || writer.version_class >= 2;
+    case ObjectKind::MiscObject: return true;
     case ObjectKind::PreservedRecord:
       return preserved_record_writable(*object.as<PreservedRecord>(), writer.version);
     default: return false;
@@ -567,6 +571,12 @@ void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
     }
     case ObjectKind::ProxyObject: return write_proxy_object_record(writer, *object.as<ProxyObject>());
     case ObjectKind::TableContent: return write_table_content_record(writer, *object.as<TableContent>());
+    case ObjectKind::ExtendedObject: {
+      const ExtendedObject& extended = *object.as<ExtendedObject>();
+      if (extended_object_copied_raw(writer, extended)) return;
+      return write_extended_object(writer, extended);
+    }
+    case ObjectKind::MiscObject: return write_auxiliary_object(writer, *object.as<MiscObject>());
     case ObjectKind::PreservedRecord: {
       const PreservedRecord& record = *object.as<PreservedRecord>();
       if (!record.dwg_data.empty() && raw_version_suits(record.dwg_version, writer.version)) {

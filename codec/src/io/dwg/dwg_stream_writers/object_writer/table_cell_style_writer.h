@@ -22,6 +22,11 @@ void write_table_cell_style_format(DwgObjectWriter& writer, const TableCellStyle
 // part, then the style's id, class and name.
 void write_table_cell_style(DwgObjectWriter& writer, const TableCellStyle& style);
 
+// A model cell style (of a table style or a cell style map) in the block
+// layout: six borders with their edge flags, the style's further handles as
+// the borders' linetypes.
+TableCellStyle table_cell_style_of(const DwgObjectWriter& writer, const CellStyle& style);
+
 // One typed value. `general_allowed` false clears the general bit (512) of
 // the type written, as releases before AC1021 have no general values.
 void write_table_cell_value(DwgObjectWriter& writer, const CellValue& value, bool general_allowed);

@@ -100,38 +100,6 @@ TableCellStyle default_table_cell_style(const TableStyle& style) {
   return cell;
 }
 
-// A model cell style in the block layout: six borders with their edge flags,
-// the style's further handles as the borders' linetypes.
-TableCellStyle table_cell_style_of(const DwgObjectWriter& writer, const CellStyle& style) {
-  TableCellStyle cell;
-  cell.style_type = 5;
-  cell.data_flags = 1;
-  cell.background_color = style.fill_on || style.fill_color.kind != CadColor::Kind::Special ? style.fill_color
-                                                                                             : CadColor::special();
-  cell.content_layout_flags = 1;
-  cell.value_data_type = style.data_type;
-  cell.value_unit_type = style.unit_type;
-  cell.value_format = style.format;
-  cell.alignment = style.alignment;
-  cell.content_color = style.text_color;
-  cell.text_style = row_text_style(*writer.document, style);
-  cell.text_height = style.text_height;
-  for (std::size_t i = 0; i < style.borders.size(); ++i) {
-    const CellBorder& border = style.borders[i];
-    TableCellStyleBorder out;
-    out.edge_flags = 1u << i;
-    out.line_weight = LineWeight::from_dxf(border.line_weight);
-    out.color = border.color;
-    out.visible = border.visible;
-    out.line_type = i < style.handles.size() ? style.handles[i] : 0;
-    cell.borders.push_back(out);
-  }
-  cell.id = style.id;
-  cell.class_id = style.class_id;
-  cell.name = style.name;
-  return cell;
-}
-
 void write_ac1024_table_style(DwgObjectWriter& writer, const TableStyle& style) {
   BitWriter& m = writer.main();
   m.write_raw_char(static_cast<std::uint8_t>(style.version));
@@ -176,6 +144,38 @@ void write_ac1024_table_style(DwgObjectWriter& writer, const TableStyle& style) 
 }
 
 }  // namespace
+
+// A model cell style in the block layout: six borders with their edge flags,
+// the style's further handles as the borders' linetypes.
+TableCellStyle table_cell_style_of(const DwgObjectWriter& writer, const CellStyle& style) {
+  TableCellStyle cell;
+  cell.style_type = 5;
+  cell.data_flags = 1;
+  cell.background_color = style.fill_on || style.fill_color.kind != CadColor::Kind::Special ? style.fill_color
+                                                                                             : CadColor::special();
+  cell.content_layout_flags = 1;
+  cell.value_data_type = style.data_type;
+  cell.value_unit_type = style.unit_type;
+  cell.value_format = style.format;
+  cell.alignment = style.alignment;
+  cell.content_color = style.text_color;
+  cell.text_style = row_text_style(*writer.document, style);
+  cell.text_height = style.text_height;
+  for (std::size_t i = 0; i < style.borders.size(); ++i) {
+    const CellBorder& border = style.borders[i];
+    TableCellStyleBorder out;
+    out.edge_flags = 1u << i;
+    out.line_weight = LineWeight::from_dxf(border.line_weight);
+    out.color = border.color;
+    out.visible = border.visible;
+    out.line_type = i < style.handles.size() ? style.handles[i] : 0;
+    cell.borders.push_back(out);
+  }
+  cell.id = style.id;
+  cell.class_id = style.class_id;
+  cell.name = style.name;
+  return cell;
+}
 
 void write_table_style_record(DwgObjectWriter& writer, const TableStyle& style) {
   const DxfClass* found = find_class(writer.document->classes, "TABLESTYLE");
