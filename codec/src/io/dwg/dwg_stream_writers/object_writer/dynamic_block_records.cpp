@@ -54,18 +54,6 @@ void write_linear_constraint(DwgObjectWriter& writer, const LinearConstraintBody
   write_value_set(writer, body.value_set);
 }
 
-void write_angular_constraint(DwgObjectWriter& writer, const AngularConstraintBody& body) {
-  BitWriter& m = writer.main();
-  write_two_point_parameter(writer, body.parameter);
-  writer.handles().write_handle_reference(5, body.handle330);
-  write_block_point(m, body.point1011);
-  write_block_point(m, body.point1012);
-  write_block_texts(writer, {&body.text305, &body.text306});
-  m.write_bit_double(body.value140);
-  m.write_bit(body.flag280);
-  write_value_set(writer, body.value_set);
-}
-
 // The lookup table: rows times columns cells, then one entry per column;
 // the counts written are the ones the lists hold, so the reader finds their
 // ends.
@@ -281,6 +269,18 @@ void write_dynamic_block_body(DwgObjectWriter& writer, const BlockEvaluationObje
 }
 
 }  // namespace
+
+void write_angular_constraint(DwgObjectWriter& writer, const AngularConstraintBody& body) {
+  BitWriter& m = writer.main();
+  write_two_point_parameter(writer, body.parameter);
+  writer.handles().write_handle_reference(5, body.handle330);
+  write_block_point(m, body.point1011);
+  write_block_point(m, body.point1012);
+  write_block_texts(writer, {&body.text305, &body.text306});
+  m.write_bit_double(body.value140);
+  m.write_bit(body.flag280);
+  write_value_set(writer, body.value_set);
+}
 
 const DynamicBlockBody* dynamic_block_body_as_read(const BlockEvaluationObject& object) {
   if (!object.typed.record) return nullptr;
