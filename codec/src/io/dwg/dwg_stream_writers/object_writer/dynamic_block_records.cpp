@@ -287,12 +287,8 @@ const DynamicBlockBody* dynamic_block_body_as_read(const BlockEvaluationObject& 
   return std::get_if<DynamicBlockBody>(&object.typed.record->record);
 }
 
-bool has_typed_block_record(const DwgObjectWriter& writer, const BlockEvaluationObject& object) {
-  if (object.typed.record == nullptr) return false;
-  // A B-rep node from AC1021 does not yet read back as it was written: it is
-  // left out rather than written in a form that changes its ACIS data.
-  const ShNodeData* node = std::get_if<ShNodeData>(&object.typed.record->record);
-  return node == nullptr || node->node_kind != 9 || writer.version_class < 4;
+bool has_typed_block_record(const DwgObjectWriter& /*writer*/, const BlockEvaluationObject& object) {
+  return object.typed.record != nullptr;
 }
 
 void write_dynamic_block_record(DwgObjectWriter& writer, const BlockEvaluationObject& object) {
