@@ -290,11 +290,41 @@ bool is_solid_history(const CadObject& object) {
                                 element->sub_kind == BlockEvaluationObject::kShHistoryNode);
 }
 
+// A cell value as a release before AC1021 carries it: without the flags,
+// the unit type, the format string and the value string.
+void drop_values_before_ac1021(CellValue& value) {
+  value.flags = 0;
+  value.raw_unit_type = 0;
+  value.unit_kind = 0;
+  value.format.clear();
+  value.value_text.clear();
+}
+
+void drop_values_before_ac1021(std::vector<CustomDataItem>& items) {
+  for (CustomDataItem& item : items) drop_values_before_ac1021(item.value);
+}
+
+// The table content a file of the release holds for the content read: from
+// AC1021 all of it, before AC1021 its cell values in the older form.
+TableContentData content_for_release(TableContentData content, DwgVersion version) {
+  if (version_at_least(version, DwgVersion::AC1021)) return content;
+  for (TableContentColumn& column : content.columns) drop_values_before_ac1021(column.custom_items);
+  for (TableContentRow& row : content.rows) {
+    drop_values_before_ac1021(row.custom_items);
+    for (TableContentCell& cell : row.cells) {
+      drop_values_before_ac1021(cell.custom_items);
+      for (TableCellContentData& content_item : cell.contents) drop_values_before_ac1021(content_item.value);
+    }
+  }
+  return content;
+}
+
 // The histories and table contents of the samples go out in whole files and
 // come back with the records they were read with.
 TEST(SolidHistoryRecords, SampleHistoriesAndTableContentsComeBackInWholeFiles) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  for (const char* name : {"example_2018.dwg", "example_2013.dwg", "example_2007.dwg"}) {
+  for (const char* name : {"example_2018.dwg", "example_2013.dwg", "example_2010.dwg", "example_2007.dwg",
+                           "example_2004.dwg"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path path = vorn::testdata::find_sample(root, name);
     const std::vector<std::uint8_t> bytes = sample_file_bytes(path);
@@ -308,7 +338,7 @@ TEST(SolidHistoryRecords, SampleHistoriesAndTableContentsComeBackInWholeFiles) {
       if (content != nullptr && content->content) contents.push_back(handle);
     }
     ASSERT_FALSE(histories.empty() && contents.empty());
-    for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
       SCOPED_TRACE(static_cast<int>(version));
       CadDocument document = *source;
       document.version = version;
@@ -346,6 +376,19 @@ TEST(SolidHistoryRecords, SampleHistoriesAndTableContentsComeBackInWholeFiles) {
             const TableContentCell& b = want.rows[r].cells[c];
             EXPECT_EQ(a.format, b.format) << r << "," << c;
             EXPECT_EQ(a.style_id, b.style_id) << r << "," << c;
+          }
+        }
+        // Every cell whole, with its contents, custom items and geometry, as
+        // the release carries them.
+        const TableContentData expected = content_for_release(want, version);
+        for (std::size_t r = 0; r < expected.rows.size(); ++r) {
+          EXPECT_EQ(got.rows[r].custom_items, expected.rows[r].custom_items) << r;
+          for (std::size_t c = 0; c < expected.rows[r].cells.size(); ++c) {
+            const TableContentCell& a = got.rows[r].cells[c];
+            const TableContentCell& b = expected.rows[r].cells[c];
+            EXPECT_EQ(a.contents, b.contents) << r << "," << c;
+            EXPECT_EQ(a.custom_items, b.custom_items) << r << "," << c;
+            EXPECT_TRUE(a == b) << "cell " << r << "," << c;
           }
         }
         EXPECT_EQ(got.object_handles, want.object_handles) << std::hex << handle;
