@@ -106,7 +106,6 @@ void write_old_ole_frame(DwgObjectWriter& writer, const ExtendedOleFrame& frame)
   m.write_raw_bytes(bytes);
 }
 
-
 void write_position_marker(DwgObjectWriter& writer, const ExtendedPositionMarker& marker) {
   BitWriter& m = writer.main();
   m.write_bit_long(marker.value_90);
