@@ -441,6 +441,22 @@ TEST(ExtendedEntityWriter, ProxyEntitiesComeBack) {
   }
 }
 
+// The rebuilt graphics always replace the record's: a proxy without graphics
+// chunks carries an empty graphics block, whatever its common data held.
+TEST(ExtendedEntityWriter, ProxyEntityWithoutGraphicsCarriesAnEmptyBlock) {
+  CadDocument document = new_document();
+  ExtendedProxyEntity proxy = sample_proxy_entity(500);
+  proxy.graphics = {};
+  ExtendedEntity entity;
+  entity.payload = proxy;
+  entity.common.set_proxy_graphics(std::vector<std::uint8_t>{9, 9, 9});
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const ExtendedEntity read = extended_read_back(document, entity, version);
+    EXPECT_EQ(read.common.proxy_graphics(), std::optional(std::vector<std::uint8_t>{}));
+  }
+}
+
 // The record's own fields: the class id, from AC1018 the class name of the
 // document class of that number, the drawing format as one word before
 // AC1032 and as two from it, the flag from AC1015, then exactly the stored
