@@ -34,6 +34,11 @@ ExtendedEntity::Payload proxy_payload(ProxyEntityResult& result) {
   if (auto* registered = std::get_if<RegisteredClassEntityRecord>(&result.value)) {
     ExtendedNamed named;
     named.name = registered->blob.dxf_name;
+    // The record's bytes stay, as the DXF reader keeps them, so that the
+    // entity is written back whole.
+    const RegisteredClassBlob& blob = registered->blob;
+    named.class_data =
+        join_binary_chunks(build_registered_class_blob(blob.dxf_name, blob.class_name, blob.items, blob.binary_data));
     named.references = references(registered->handles);
     return named;
   }

@@ -3,11 +3,19 @@
 // that produce no record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "io/dwg/dwg_stream_readers/common_data.h"
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
+#include "io/dwg/dwg_writer.h"
 #include "io/dwg/object_writer_readback.h"
+#include "io/dwg/registered_class_blob.h"
+#include "io/dwg/sample_dwg.h"
+#include "io/dwg/sample_dxf.h"
+#include "objects/dynamic_block_records.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
 namespace {
@@ -294,6 +302,327 @@ TEST(ExtendedEntityWriter, PointCloudsComeBack) {
     EXPECT_EQ(back.ints, ex.ints);
     EXPECT_EQ(back.shorts, ex.shorts);
     EXPECT_EQ(back.flags, ex.flags);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(ExtendedEntityWriter, PositionMarkersAndCoordinationModelsComeBack) {
+  for (DwgVersion version : kExtendedReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    add_extended_class(document, "POSITIONMARKER", "AcDbGeoPositionMarker");
+    add_extended_class(document, "COORDINATION_MODEL", "AcDbNavisworksModel");
+
+    MText stored_label = MText::from_text("Stored label", {7, 8, 0});
+    stored_label.height = 1.25;
+    struct LabelCase {
+      const char* name;
+      bool has_label;
+      std::optional<MText> mtext;
+      // The label read back: its text, insertion point and height.
+      std::string text;
+      Vector3 insertion;
+      double height;
+    };
+    const LabelCase cases[] = {
+        {"no label", false, std::nullopt, "", {}, 0.0},
+        {"stored label", true, stored_label, "Stored label", {7, 8, 0}, 1.25},
+        // A flagged marker without a label gets one from its text, position and first real.
+        {"label from the text", true, std::nullopt, "Survey point", {1, 2, 3}, 2.5},
+    };
+    for (const LabelCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      ExtendedPositionMarker marker;
+      marker.value_90 = 3;
+      marker.position = {1, 2, 3};
+      marker.radius = 2.5;
+      marker.notes = "Survey point";
+      marker.landing_gap = 0.75;
+      marker.flags = {true, c.has_label};
+      marker.value_280 = 9;
+      if (c.mtext) marker.embedded_mtext = *c.mtext;
+      ExtendedEntity entity;
+      entity.payload = marker;
+      const ExtendedPositionMarker back =
+          extended_payload_of<ExtendedPositionMarker>(extended_read_back(document, entity, version));
+      EXPECT_EQ(back.value_90, 3);
+      EXPECT_EQ(back.position, marker.position);
+      EXPECT_EQ(back.radius, 2.5);
+      EXPECT_EQ(back.notes, "Survey point");
+      EXPECT_EQ(back.landing_gap, 0.75);
+      EXPECT_EQ(back.flags, marker.flags);
+      EXPECT_EQ(back.value_280, 9);
+      ASSERT_EQ(back.embedded_mtext.has_value(), c.has_label);
+      if (!c.has_label) continue;
+      EXPECT_EQ(back.embedded_mtext->text, c.text);
+      EXPECT_EQ(back.embedded_mtext->insertion_point, c.insertion);
+      EXPECT_EQ(back.embedded_mtext->height, c.height);
+    }
+
+    ExtendedCoordinationModel model;
+    model.value_70 = 2;
+    model.definition_handle = 0x6A;
+    for (std::size_t i = 0; i < 16; ++i) model.placement.m[i] = 0.5 * static_cast<double>(i) - 1.0;
+    model.unit_factor = 0.001;
+    ExtendedEntity entity;
+    entity.payload = model;
+    const ExtendedCoordinationModel back =
+        extended_payload_of<ExtendedCoordinationModel>(extended_read_back(document, entity, version));
+    EXPECT_EQ(back.value_70, 2);
+    EXPECT_EQ(back.definition_handle, 0x6Au);
+    EXPECT_EQ(back.placement.m, model.placement.m);
+    EXPECT_EQ(back.unit_factor, 0.001);
+  }
+}
+
+// The first `bits` bits of a chunk list, most significant first.
+std::vector<bool> leading_bits(const ChunkedBinaryData& data, std::uint64_t bits) {
+  const std::vector<std::uint8_t> bytes = join_binary_chunks(data);
+  std::vector<bool> out;
+  for (std::uint64_t i = 0; i < bits; ++i) out.push_back(i / 8 < bytes.size() && (bytes[i / 8] & (0x80u >> (i % 8))));
+  return out;
+}
+
+ExtendedProxyEntity sample_proxy_entity(std::int32_t class_id) {
+  ExtendedProxyEntity proxy;
+  proxy.application_class_id = class_id;
+  proxy.drawing_version = (3 << 16) | 0x1F;
+  proxy.maintenance_version = 3;
+  proxy.data_format = 1;
+  // Thirteen data bits: 1010101111001.
+  proxy.entity_data = split_binary_chunks(std::vector<std::uint8_t>{0xAB, 0xC8}, 13, 1);
+  proxy.string_data = split_binary_chunks(std::vector<std::uint8_t>{0x5A}, 8, 1);
+  proxy.string_data_bits = 8;
+  proxy.graphics = split_binary_chunks(std::vector<std::uint8_t>{1, 2, 3, 4}, 32, 0);
+  proxy.references = {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x44, 3}, {0x45, 4}};
+  return proxy;
+}
+
+// A proxy entity keeps its class id, drawing format, data-format flag,
+// graphics, data bits and references; the string data goes to the text
+// stream from AC1021 and follows the data bits before.
+TEST(ExtendedEntityWriter, ProxyEntitiesComeBack) {
+  for (DwgVersion version : kExtendedReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    add_extended_class(document, "ACME_WIDGET", "AcmeWidget");
+    const std::int16_t class_id = document.classes.classes.back().class_number;
+    ExtendedEntity entity;
+    entity.payload = sample_proxy_entity(class_id);
+    const ExtendedEntity read = extended_read_back(document, entity, version);
+    const ExtendedProxyEntity back = extended_payload_of<ExtendedProxyEntity>(read);
+    const ExtendedProxyEntity& sent = std::get<ExtendedProxyEntity>(entity.payload);
+    EXPECT_EQ(back.application_class_id, class_id);
+    EXPECT_EQ(back.drawing_version, sent.drawing_version);
+    EXPECT_EQ(back.maintenance_version, 3);
+    EXPECT_EQ(back.data_format, version_at_least(version, DwgVersion::AC1015) ? 1 : 0);
+    EXPECT_EQ(read.common.proxy_graphics(), std::optional(std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(join_binary_chunks(back.graphics), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    ASSERT_EQ(back.references.size(), sent.references.size());
+    for (std::size_t i = 0; i < sent.references.size(); ++i) {
+      EXPECT_EQ(back.references[i].handle, sent.references[i].handle) << i;
+      EXPECT_EQ(back.references[i].kind, sent.references[i].kind) << i;
+    }
+    const std::vector<bool> data = leading_bits(sent.entity_data, 13);
+    const std::vector<bool> text = leading_bits(sent.string_data, 8);
+    if (version_at_least(version, DwgVersion::AC1021)) {
+      EXPECT_EQ(leading_bits(back.entity_data, 13), data);
+      EXPECT_EQ(leading_bits(back.string_data, 8), text);
+    } else {
+      std::vector<bool> both = data;
+      both.insert(both.end(), text.begin(), text.end());
+      EXPECT_EQ(leading_bits(back.entity_data, 21), both);
+    }
+  }
+}
+
+// The rebuilt graphics always replace the record's: a proxy without graphics
+// chunks carries an empty graphics block, whatever its common data held.
+TEST(ExtendedEntityWriter, ProxyEntityWithoutGraphicsCarriesAnEmptyBlock) {
+  CadDocument document = new_document();
+  ExtendedProxyEntity proxy = sample_proxy_entity(500);
+  proxy.graphics = {};
+  ExtendedEntity entity;
+  entity.payload = proxy;
+  entity.common.set_proxy_graphics(std::vector<std::uint8_t>{9, 9, 9});
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const ExtendedEntity read = extended_read_back(document, entity, version);
+    EXPECT_EQ(read.common.proxy_graphics(), std::optional(std::vector<std::uint8_t>{}));
+  }
+}
+
+// The record's own fields: the class id, from AC1018 the class name of the
+// document class of that number, the drawing format as one word before
+// AC1032 and as two from it, the flag from AC1015, then exactly the stored
+// number of data bits.
+TEST(ExtendedEntityWriter, ProxyEntityRecordLayout) {
+  for (DwgVersion version : kExtendedReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    add_extended_class(document, "ACME_WIDGET", "AcmeWidget");
+    const std::int16_t class_id = document.classes.classes.back().class_number;
+    ExtendedEntity entity;
+    entity.payload = sample_proxy_entity(class_id);
+    auto added = document.add_entity(CadEntity(entity));
+    ASSERT_TRUE(added.ok());
+    const ReadBack back = write_and_read_back(document, version);
+    DwgClassMap classes;
+    for (const DxfClass& c : document.classes.classes) classes[static_cast<std::uint16_t>(c.class_number)] = c;
+    auto reader = DwgObjectReader::create(make_dwg_bytes(back.output.object_data), version, std::move(classes));
+    ASSERT_TRUE(reader.ok());
+    const auto offset = std::find_if(back.output.handle_offsets.begin(), back.output.handle_offsets.end(),
+                                     [&](const auto& entry) { return entry.first == added.value(); });
+    ASSERT_NE(offset, back.output.handle_offsets.end());
+    auto framed = read_object_record_at(reader.value(), offset->second);
+    ASSERT_TRUE(framed.ok());
+    EXPECT_EQ(framed.value().type_code, 498);
+    MergedReader& r = framed.value().reader;
+    read_entity_common_data(reader.value(), r, framed.value().type_code);
+    EXPECT_EQ(r.read_bit_long(), class_id);
+    if (version_at_least(version, DwgVersion::AC1018)) {
+      EXPECT_EQ(r.read_text(), "ACME_WIDGET");
+    }
+    if (version == DwgVersion::AC1032) {
+      EXPECT_EQ(r.read_bit_long(), 0x1F);
+      EXPECT_EQ(r.read_bit_long(), 3);
+    } else {
+      EXPECT_EQ(r.read_bit_long(), (3 << 16) | 0x1F);
+    }
+    EXPECT_TRUE(r.read_bit());
+    std::vector<bool> data;
+    for (int i = 0; i < 13; ++i) data.push_back(r.read_bit());
+    EXPECT_EQ(data, leading_bits(std::get<ExtendedProxyEntity>(entity.payload).entity_data, 13));
+    // From AC1021 the string data lies in the text stream: the data bits end the main data.
+    if (version_at_least(version, DwgVersion::AC1021)) {
+      EXPECT_LT(r.main_bits_remaining(), 8u);
+    }
+  }
+}
+
+// Entities of classes kept by name go out as proxies carrying the codec's
+// registered-class record: the bytes kept with them whole, or a record naming
+// the class; both read back under their name with their references.
+TEST(ExtendedEntityWriter, NamedEntitiesComeBack) {
+  const std::vector<RegisteredClassItem> items = {{"AcmeData", 1, std::string("label")},
+                                                  {"AcmeData", 40, 2.5},
+                                                  {"AcmeData", 90, std::int32_t{7}}};
+  const std::vector<std::uint8_t> kept =
+      join_binary_chunks(build_registered_class_blob("ACME_NAMED", "AcmeNamed", items, {}));
+  for (DwgVersion version : kExtendedReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    for (bool with_bytes : {true, false}) {
+      SCOPED_TRACE(with_bytes);
+      ExtendedNamed named;
+      named.name = "ACME_NAMED";
+      if (with_bytes) named.class_data = kept;
+      named.references = {{0x51, 3}, {0x52, 2}};
+      ExtendedEntity entity;
+      entity.payload = named;
+      const ExtendedNamed back = extended_payload_of<ExtendedNamed>(extended_read_back(document, entity, version));
+      EXPECT_EQ(back.name, "ACME_NAMED");
+      ASSERT_EQ(back.references.size(), 2u);
+      EXPECT_EQ(back.references[0].handle, 0x51u);
+      EXPECT_EQ(back.references[0].kind, 3);
+      EXPECT_EQ(back.references[1].kind, 2);
+      const auto blob = parse_registered_class_blob(split_binary_chunks(
+          back.class_data, static_cast<std::uint32_t>(back.class_data.size() * 8), 1));
+      ASSERT_TRUE(blob);
+      EXPECT_EQ(blob->items, with_bytes ? items : std::vector<RegisteredClassItem>{});
+    }
+  }
+}
+
+TEST(ExtendedEntityWriter, AngularConstraintParameterEntitiesComeBack) {
+  for (DwgVersion version : kExtendedReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    add_extended_class(document, "BLOCKANGULARCONSTRAINTPARAMETERENTITY", "AcDbBlockAngularConstraintParameterEntity");
+    AngularConstraintBody body;
+    body.parameter.base_point = {1, 2, 0};
+    body.parameter.end_point = {4, 6, 0};
+    body.parameter.flag281 = true;
+    body.handle330 = 0x61;
+    body.point1011 = {0, 1, 0};
+    body.point1012 = {1, 0, 0};
+    body.text305 = "Angle";
+    body.text306 = "Degrees";
+    body.value140 = 0.5;
+    body.flag280 = true;
+    for (bool with_body : {true, false}) {
+      SCOPED_TRACE(with_body);
+      DynamicBlockEntity dynamic;
+      dynamic.inner_tag = 64;
+      dynamic.name = "BLOCKANGULARCONSTRAINTPARAMETERENTITY";
+      if (with_body) dynamic.angular_constraint = std::make_shared<const AngularConstraintBody>(body);
+      ExtendedEntity entity;
+      entity.payload = dynamic;
+      const DynamicBlockEntity back =
+          extended_payload_of<DynamicBlockEntity>(extended_read_back(document, entity, version));
+      EXPECT_EQ(back.inner_tag, 64u);
+      ASSERT_NE(back.angular_constraint, nullptr);
+      EXPECT_EQ(*back.angular_constraint, with_body ? body : AngularConstraintBody{});
+    }
+  }
+}
+
+// The proxy entities of DXF samples go out in whole DWG files of each
+// release and come back with their class id, drawing format, graphics,
+// references and data bits.
+TEST(ExtendedEntityWriter, SampleProxyEntitiesComeBackInWholeFiles) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_r14.dxf", "gh109_1.dxf", "Leader.dxf"}) {
+    SCOPED_TRACE(name);
+    const std::optional<CadDocument> source = read_sample_dxf_document(vorn::testdata::find_sample(root, name));
+    ASSERT_TRUE(source);
+    std::vector<const ExtendedEntity*> proxies;
+    for (const SharedEntity& entity : source->entities) {
+      const ExtendedEntity* extended = entity ? entity->get_if<ExtendedEntity>() : nullptr;
+      if (extended != nullptr && extended->kind() == ExtendedEntity::Kind::ProxyEntity) proxies.push_back(extended);
+    }
+    ASSERT_FALSE(proxies.empty());
+    for (DwgVersion version : kExtendedReleases) {
+      SCOPED_TRACE(static_cast<int>(version));
+      CadDocument document = *source;
+      document.version = version;
+      auto written = write_dwg_file(document);
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      auto back = read_sample_dwg(written.value());
+      ASSERT_TRUE(back.ok()) << back.error().message();
+      EXPECT_EQ(back.value().report.records_skipped, 0u);
+      for (const ExtendedEntity* proxy : proxies) {
+        const std::uint64_t handle = proxy->common.handle;
+        SCOPED_TRACE(handle);
+        const CadEntity* read = back.value().document.entity(handle);
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(read->get_if<ExtendedEntity>(), nullptr);
+        const ExtendedProxyEntity& got = extended_payload_of<ExtendedProxyEntity>(*read->get_if<ExtendedEntity>());
+        const ExtendedProxyEntity& want = std::get<ExtendedProxyEntity>(proxy->payload);
+        EXPECT_EQ(got.application_class_id, want.application_class_id);
+        // The DXF form keeps the drawing format's halves apart, the DWG reader the whole word.
+        EXPECT_EQ(got.drawing_version & 0xFFFF, want.drawing_version & 0xFFFF);
+        EXPECT_EQ(got.maintenance_version, want.maintenance_version);
+        EXPECT_EQ(got.data_format, want.data_format);
+        EXPECT_EQ(join_binary_chunks(got.graphics), join_binary_chunks(want.graphics));
+        ASSERT_EQ(got.references.size(), want.references.size());
+        for (std::size_t i = 0; i < want.references.size(); ++i) {
+          EXPECT_EQ(got.references[i].handle, want.references[i].handle) << i;
+          EXPECT_EQ(got.references[i].kind, want.references[i].kind) << i;
+        }
+        const std::uint64_t bits = want.entity_data.total_bits;
+        EXPECT_EQ(leading_bits(got.entity_data, bits), leading_bits(want.entity_data, bits));
+        if (version_at_least(version, DwgVersion::AC1021)) {
+          EXPECT_EQ(leading_bits(got.string_data, want.string_data_bits),
+                    leading_bits(want.string_data, want.string_data_bits));
+        }
+      }
+    }
   }
 }
 

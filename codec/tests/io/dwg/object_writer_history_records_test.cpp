@@ -18,6 +18,9 @@
 #include "io/dwg/object_writer_record_split.h"
 #include "vorn/testing/sample_drawings.h"
 #include "io/dwg/sample_dwg.h"
+#include "support/acis_model.h"
+#include "support/acis_sab.h"
+#include "support/acis_sat.h"
 
 namespace kestrand {
 namespace {
@@ -216,6 +219,69 @@ TEST(SolidHistoryRecords, UnparsableBrepText) {
   }
 }
 
+// A small ACIS model: a body with one face.
+constexpr const char* kHistoryBrepSat =
+    "700 0 1 0\n"
+    "@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n"
+    "1 9.9999999999999995e-007 1e-010\n"
+    "body $-1 -1 $-1 $1 $-1 $-1 #\n"
+    "lump $-1 -1 $-1 $-1 $2 $0 #\n"
+    "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n"
+    "face $-1 -1 $-1 $-1 $-1 $2 $-1 $-1 forward double out #\n"
+    "point $-1 -1 $-1 1 2 3 #\n"
+    "End-of-ACIS-data\n";
+
+// From AC1021 a B-rep node's ACIS data travels as SAB bytes: SAB goes out as
+// it is, SAT text converted, and data that cannot be converted as the empty
+// modeler form; each reads back with the header and the data as written.
+TEST(SolidHistoryRecords, BrepNodesComeBackFromAc1021) {
+  const AcisModel model = parse_sat(kHistoryBrepSat).value();
+  const std::vector<std::uint8_t> sab = write_sab(model);
+  struct Case {
+    const char* name;
+    AcisData acis;
+    bool comes_back_binary;
+  };
+  AcisData as_sab;
+  as_sab.is_binary = true;
+  as_sab.version = 2;
+  as_sab.sab_data = sab;
+  AcisData as_sat;
+  as_sat.sat_text = kHistoryBrepSat;
+  AcisData unparsable;
+  unparsable.sat_text = "not an ACIS model\n";
+  const Case cases[] = {{"SAB", as_sab, true}, {"SAT", as_sat, true}, {"unparsable", unparsable, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument document = new_document();
+    ShNodeData node;
+    node.node_kind = 9;
+    node.header = history_sample_header(2.0);
+    node.body = ShBrepData{c.acis};
+    const std::uint64_t handle = insert_test_object(
+        document, CadObject(solid_history_object("ACSH_BREP_CLASS", BlockEvaluationObject::kShHistoryNode,
+                                                 DynamicBlockTyped{node})));
+    for (DwgVersion target : {DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
+      SCOPED_TRACE(static_cast<int>(target));
+      const ReadBack back = read_back_with_no_failure(document, target);
+      const BlockEvaluationObject* read = back.document.objects.find_as<BlockEvaluationObject>(handle);
+      ASSERT_NE(read, nullptr) << "not read back";
+      ASSERT_NE(read->typed.get(), nullptr);
+      const ShNodeData& again = std::get<ShNodeData>(read->typed.get()->record);
+      EXPECT_EQ(again.header, node.header);
+      const AcisData& acis = std::get<ShBrepData>(again.body).acis;
+      EXPECT_EQ(acis.is_binary, c.comes_back_binary);
+      if (c.comes_back_binary) {
+        auto parsed = parse_sab(acis.sab_data);
+        ASSERT_TRUE(parsed.ok());
+        EXPECT_EQ(write_sat(parsed.value()), write_sat(model));
+      } else {
+        EXPECT_TRUE(acis.is_empty());
+      }
+    }
+  }
+}
+
 // -- Sample drawings ---------------------------------------------------------------
 
 bool is_solid_history(const CadObject& object) {
@@ -224,11 +290,41 @@ bool is_solid_history(const CadObject& object) {
                                 element->sub_kind == BlockEvaluationObject::kShHistoryNode);
 }
 
+// A cell value as a release before AC1021 carries it: without the flags,
+// the unit type, the format string and the value string.
+void drop_values_before_ac1021(CellValue& value) {
+  value.flags = 0;
+  value.raw_unit_type = 0;
+  value.unit_kind = 0;
+  value.format.clear();
+  value.value_text.clear();
+}
+
+void drop_values_before_ac1021(std::vector<CustomDataItem>& items) {
+  for (CustomDataItem& item : items) drop_values_before_ac1021(item.value);
+}
+
+// The table content a file of the release holds for the content read: from
+// AC1021 all of it, before AC1021 its cell values in the older form.
+TableContentData content_for_release(TableContentData content, DwgVersion version) {
+  if (version_at_least(version, DwgVersion::AC1021)) return content;
+  for (TableContentColumn& column : content.columns) drop_values_before_ac1021(column.custom_items);
+  for (TableContentRow& row : content.rows) {
+    drop_values_before_ac1021(row.custom_items);
+    for (TableContentCell& cell : row.cells) {
+      drop_values_before_ac1021(cell.custom_items);
+      for (TableCellContentData& content_item : cell.contents) drop_values_before_ac1021(content_item.value);
+    }
+  }
+  return content;
+}
+
 // The histories and table contents of the samples go out in whole files and
 // come back with the records they were read with.
 TEST(SolidHistoryRecords, SampleHistoriesAndTableContentsComeBackInWholeFiles) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  for (const char* name : {"example_2018.dwg", "example_2013.dwg", "example_2007.dwg"}) {
+  for (const char* name : {"example_2018.dwg", "example_2013.dwg", "example_2010.dwg", "example_2007.dwg",
+                           "example_2004.dwg"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path path = vorn::testdata::find_sample(root, name);
     const std::vector<std::uint8_t> bytes = sample_file_bytes(path);
@@ -242,7 +338,7 @@ TEST(SolidHistoryRecords, SampleHistoriesAndTableContentsComeBackInWholeFiles) {
       if (content != nullptr && content->content) contents.push_back(handle);
     }
     ASSERT_FALSE(histories.empty() && contents.empty());
-    for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
       SCOPED_TRACE(static_cast<int>(version));
       CadDocument document = *source;
       document.version = version;
@@ -282,12 +378,56 @@ TEST(SolidHistoryRecords, SampleHistoriesAndTableContentsComeBackInWholeFiles) {
             EXPECT_EQ(a.style_id, b.style_id) << r << "," << c;
           }
         }
+        // Every cell whole, with its contents, custom items and geometry, as
+        // the release carries them.
+        const TableContentData expected = content_for_release(want, version);
+        for (std::size_t r = 0; r < expected.rows.size(); ++r) {
+          EXPECT_EQ(got.rows[r].custom_items, expected.rows[r].custom_items) << r;
+          for (std::size_t c = 0; c < expected.rows[r].cells.size(); ++c) {
+            const TableContentCell& a = got.rows[r].cells[c];
+            const TableContentCell& b = expected.rows[r].cells[c];
+            EXPECT_EQ(a.contents, b.contents) << r << "," << c;
+            EXPECT_EQ(a.custom_items, b.custom_items) << r << "," << c;
+            EXPECT_TRUE(a == b) << "cell " << r << "," << c;
+          }
+        }
         EXPECT_EQ(got.object_handles, want.object_handles) << std::hex << handle;
         EXPECT_EQ(got.table_format, want.table_format) << std::hex << handle;
         EXPECT_EQ(got.merged_ranges, want.merged_ranges) << std::hex << handle;
         EXPECT_EQ(got.table_style, want.table_style) << std::hex << handle;
       }
     }
+  }
+}
+
+// A 2007 drawing's B-rep node: its ACIS data, read in the form the writer
+// now uses, is a whole SAB model, and it comes back equal from files of the
+// releases that carry it as SAB.
+TEST(SolidHistoryRecords, SampleBrepNodeComesBackFromAc1021) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  constexpr std::uint64_t kBrepNode = 0x510;
+  const std::optional<CadDocument> source = read_sample_document(vorn::testdata::find_sample(root, "ATMOS-DC22S.dwg"));
+  ASSERT_TRUE(source);
+  const BlockEvaluationObject* node = source->objects.find_as<BlockEvaluationObject>(kBrepNode);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->typed.get(), nullptr);
+  const ShNodeData& data = std::get<ShNodeData>(node->typed.get()->record);
+  ASSERT_EQ(data.node_kind, 9);
+  const AcisData& acis = std::get<ShBrepData>(data.body).acis;
+  ASSERT_TRUE(acis.is_binary);
+  EXPECT_TRUE(parse_sab(acis.sab_data).ok());
+  for (DwgVersion version : {DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = *source;
+    document.version = version;
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    auto back = read_sample_dwg(written.value());
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    EXPECT_EQ(back.value().report.records_skipped, 0u);
+    const BlockEvaluationObject* read = back.value().document.objects.find_as<BlockEvaluationObject>(kBrepNode);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->typed, node->typed);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "io/dwg/object_writer_readback.h"
 #include "io/dwg/object_writer_record_split.h"
 #include "io/dwg/registered_class_blob.h"
+#include "io/dwg/sample_dxf.h"
 #include "io/dxf/reader/dxf_document_reader.h"
 #include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"
@@ -179,19 +180,6 @@ TEST(UnmodelledObjectRecord, RawDataGoesOutUnderItsClassNumber) {
 
 // -- Sample drawings ---------------------------------------------------------------
 
-std::optional<CadDocument> read_proxy_dxf_sample(const std::filesystem::path& path) {
-  auto bytes = vorn::read_file_bounded(path, 64u << 20);
-  if (!bytes.ok()) return std::nullopt;
-  const std::string text = std::move(bytes).value();
-  auto stream = open_dxf_pair_stream(text);
-  if (!stream.ok()) return std::nullopt;
-  DxfReadRequest request;
-  request.stream = std::move(stream).value();
-  CadResult<CadDocument> read = read_dxf_document(std::move(request));
-  if (!read.ok()) return std::nullopt;
-  return std::move(read).value();
-}
-
 // The proxies of DXF samples go out in whole DWG files and come back as
 // kept proxy records under their handles, the files reading without a
 // failed record.
@@ -199,7 +187,7 @@ TEST(ProxyObjectRecord, SampleProxiesComeBackInWholeFiles) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   for (const char* name : {"example_r14.dxf", "gh109_1.dxf", "gh209_1.dxf"}) {
     SCOPED_TRACE(name);
-    const std::optional<CadDocument> read = read_proxy_dxf_sample(vorn::testdata::find_sample(root, name));
+    const std::optional<CadDocument> read = read_sample_dxf_document(vorn::testdata::find_sample(root, name));
     ASSERT_TRUE(read);
     const CadDocument& source = *read;
     std::vector<std::uint64_t> proxies;

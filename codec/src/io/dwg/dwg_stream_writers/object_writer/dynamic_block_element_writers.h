@@ -21,6 +21,10 @@ void write_value_set(DwgObjectWriter& writer, const ValueSet& set);
 void write_block_grip(DwgObjectWriter& writer, const BlockGrip& grip);
 void write_block_action(DwgObjectWriter& writer, const BlockAction& action);
 void write_action_with_base_point(DwgObjectWriter& writer, const ActionWithBasePoint& action);
+// The angular constraint body the parameter object and the parameter entity
+// share: the two-point parameter, its dependency, both points, the two
+// names, the value, its flag and the value set.
+void write_angular_constraint(DwgObjectWriter& writer, const AngularConstraintBody& body);
 // One connection: BL id, then T name; a fixed set carries no count.
 void write_connection(DwgObjectWriter& writer, const Connection& connection);
 template <std::size_t N>

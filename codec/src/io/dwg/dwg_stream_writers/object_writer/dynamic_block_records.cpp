@@ -54,18 +54,6 @@ void write_linear_constraint(DwgObjectWriter& writer, const LinearConstraintBody
   write_value_set(writer, body.value_set);
 }
 
-void write_angular_constraint(DwgObjectWriter& writer, const AngularConstraintBody& body) {
-  BitWriter& m = writer.main();
-  write_two_point_parameter(writer, body.parameter);
-  writer.handles().write_handle_reference(5, body.handle330);
-  write_block_point(m, body.point1011);
-  write_block_point(m, body.point1012);
-  write_block_texts(writer, {&body.text305, &body.text306});
-  m.write_bit_double(body.value140);
-  m.write_bit(body.flag280);
-  write_value_set(writer, body.value_set);
-}
-
 // The lookup table: rows times columns cells, then one entry per column;
 // the counts written are the ones the lists hold, so the reader finds their
 // ends.
@@ -282,17 +270,25 @@ void write_dynamic_block_body(DwgObjectWriter& writer, const BlockEvaluationObje
 
 }  // namespace
 
+void write_angular_constraint(DwgObjectWriter& writer, const AngularConstraintBody& body) {
+  BitWriter& m = writer.main();
+  write_two_point_parameter(writer, body.parameter);
+  writer.handles().write_handle_reference(5, body.handle330);
+  write_block_point(m, body.point1011);
+  write_block_point(m, body.point1012);
+  write_block_texts(writer, {&body.text305, &body.text306});
+  m.write_bit_double(body.value140);
+  m.write_bit(body.flag280);
+  write_value_set(writer, body.value_set);
+}
+
 const DynamicBlockBody* dynamic_block_body_as_read(const BlockEvaluationObject& object) {
   if (!object.typed.record) return nullptr;
   return std::get_if<DynamicBlockBody>(&object.typed.record->record);
 }
 
-bool has_typed_block_record(const DwgObjectWriter& writer, const BlockEvaluationObject& object) {
-  if (object.typed.record == nullptr) return false;
-  // A B-rep node from AC1021 does not yet read back as it was written: it is
-  // left out rather than written in a form that changes its ACIS data.
-  const ShNodeData* node = std::get_if<ShNodeData>(&object.typed.record->record);
-  return node == nullptr || node->node_kind != 9 || writer.version_class < 4;
+bool has_typed_block_record(const DwgObjectWriter& /*writer*/, const BlockEvaluationObject& object) {
+  return object.typed.record != nullptr;
 }
 
 void write_dynamic_block_record(DwgObjectWriter& writer, const BlockEvaluationObject& object) {

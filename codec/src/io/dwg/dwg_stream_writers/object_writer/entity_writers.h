@@ -32,6 +32,9 @@ void write_mtext_record(DwgObjectWriter& writer, const MText& mtext);
 // may differ from the attribute's own).
 void write_attrib_record(DwgObjectWriter& writer, const Attrib& attrib, const CadEntityCommon& common);
 void write_attdef_record(DwgObjectWriter& writer, const AttDef& attdef);
+// An MTEXT embedded in another record (a multiline attribute, a position
+// marker's label), with its short entity header.
+void write_embedded_mtext(DwgObjectWriter& writer, const MText& mtext);
 void write_insert_record(DwgObjectWriter& writer, const Insert& insert);
 
 // The common entity data and the data every dimension kind shares, with the

@@ -1,12 +1,18 @@
 // The class-based entities the codec keeps as ExtendedEntity: cameras,
-// section objects, arc-aligned and remote text, point clouds, the old OLE frame, layout
-// print configurations, format entities and the dynamic-block parameter and
-// grip entities, in the order their readers take them.
+// section objects, arc-aligned and remote text, position markers,
+// coordination models, point clouds, proxy entities, the old OLE frame,
+// layout print configurations, format entities, the dynamic-block parameter
+// and grip entities and the entities of classes the codec keeps by name, in
+// the order their readers take them.
 #include <charconv>
 #include <cmath>
 #include <string>
 
+#include "io/dwg/dwg_stream_writers/object_writer/dynamic_block_element_writers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
+#include "io/dwg/embedded_entity.h"
+#include "io/dwg/registered_class_blob.h"
+#include "objects/dynamic_block_records.h"
 #include "support/compound_file.h"
 #include "vorn/base/text.h"
 
@@ -100,11 +106,104 @@ void write_old_ole_frame(DwgObjectWriter& writer, const ExtendedOleFrame& frame)
   m.write_raw_bytes(bytes);
 }
 
-// The DXF name of a dynamic-block entity kind whose record is written: the
-// parameter and grip entities without a body of their own.
-bool dynamic_block_entity_without_body(const DynamicBlockEntity& entity) {
-  return entity.inner_tag >= 56 && entity.inner_tag <= 70 && !entity.name.empty() &&
-         !vorn::equals_ignoring_ascii_case(entity.name, "BLOCKANGULARCONSTRAINTPARAMETERENTITY");
+void write_position_marker(DwgObjectWriter& writer, const ExtendedPositionMarker& marker) {
+  BitWriter& m = writer.main();
+  m.write_bit_long(marker.value_90);
+  put_extended_point(m, marker.position);
+  m.write_bit_double(marker.radius);
+  writer.text().write_variable_text(marker.notes);
+  m.write_bit_double(marker.landing_gap);
+  m.write_bit(marker.flags[0]);
+  m.write_raw_char(marker.value_280);
+  m.write_bit(marker.flags[1]);
+  if (!marker.flags[1]) return;
+  if (marker.embedded_mtext) {
+    write_embedded_mtext(writer, *marker.embedded_mtext);
+    return;
+  }
+  // A marker flagged with a label but holding none gets one from its text.
+  MText label = MText::from_text(marker.notes, marker.position);
+  label.normal = {0.0, 0.0, 1.0};
+  label.rotation = 0.0;
+  label.height = marker.radius;
+  label.style_name = "STANDARD";
+  write_embedded_mtext(writer, label);
+}
+
+void write_coordination_model(DwgObjectWriter& writer, const ExtendedCoordinationModel& model) {
+  BitWriter& m = writer.main();
+  m.write_bit_short(model.value_70);
+  writer.handles().write_handle_reference(2, model.definition_handle);
+  for (double value : model.placement.m) m.write_bit_double(value);
+  m.write_bit_double(model.unit_factor);
+}
+
+// The DWG reference code of a kept reference kind: 1 soft owner, 2 hard
+// owner, 3 soft pointer, 4 hard pointer; anything else 0.
+std::uint8_t extended_reference_code(std::uint8_t kind) { return kind >= 1 && kind <= 4 ? kind + 1 : 0; }
+
+void write_extended_references(DwgObjectWriter& writer, const std::vector<ProxyObjectReference>& references) {
+  for (const ProxyObjectReference& reference : references) {
+    writer.handles().write_handle_reference(extended_reference_code(reference.kind), reference.handle);
+  }
+}
+
+// The DXF name of the document class numbered as the proxy's class id.
+std::string proxy_entity_class_name(const CadDocument& document, std::int32_t class_id) {
+  for (const DxfClass& c : document.classes.classes) {
+    if (c.class_number == class_id) return c.dxf_name;
+  }
+  return {};
+}
+
+void write_proxy_entity_body(DwgObjectWriter& writer, const ExtendedProxyEntity& proxy) {
+  BitWriter& m = writer.main();
+  m.write_bit_long(proxy.application_class_id);
+  if (version_at_least(writer.version, DwgVersion::AC1018)) {
+    writer.text().write_variable_text(proxy_entity_class_name(*writer.document, proxy.application_class_id));
+  }
+  const std::uint32_t version = static_cast<std::uint32_t>(proxy.drawing_version) & 0xFFFFu;
+  if (writer.version == DwgVersion::AC1032) {
+    m.write_bit_long(static_cast<std::int32_t>(version));
+    m.write_bit_long(proxy.maintenance_version);
+  } else {
+    m.write_bit_long(static_cast<std::int32_t>((static_cast<std::uint32_t>(proxy.maintenance_version) << 16) | version));
+  }
+  if (writer.version_class >= 2) m.write_bit(proxy.data_format != 0);
+  write_bits_from_bytes(m, join_binary_chunks(proxy.entity_data), proxy.entity_data.total_bits);
+  write_bits_from_bytes(writer.text(), join_binary_chunks(proxy.string_data), proxy.string_data_bits);
+  write_extended_references(writer, proxy.references);
+}
+
+// An entity of a class the codec keeps by name travels as a proxy entity
+// whose data is the codec's registered-class record: the bytes kept with it,
+// or a record naming its class when it kept none.
+void write_named_entity_body(DwgObjectWriter& writer, const ExtendedNamed& named) {
+  BitWriter& m = writer.main();
+  m.write_bit_long(498);
+  if (version_at_least(writer.version, DwgVersion::AC1018)) writer.text().write_variable_text(named.name);
+  if (writer.version == DwgVersion::AC1032) m.write_bit_long(0);
+  m.write_bit_long(0);
+  if (writer.version_class >= 2) m.write_bit(true);
+  if (!named.class_data.empty()) {
+    write_bits_from_bytes(m, named.class_data, named.class_data.size() * 8ull);
+  } else {
+    const DxfClass* known = find_class(writer.document->classes, named.name);
+    const BinaryChunks blob =
+        build_registered_class_blob(named.name, known != nullptr ? known->cpp_class_name : std::string(), {}, {});
+    write_bits_from_bytes(m, join_binary_chunks(blob), blob.total_bits);
+  }
+  write_extended_references(writer, named.references);
+}
+
+bool is_angular_constraint_entity(const DynamicBlockEntity& entity) {
+  return vorn::equals_ignoring_ascii_case(entity.name, "BLOCKANGULARCONSTRAINTPARAMETERENTITY");
+}
+
+// The dynamic-block entity kinds whose record is written: the fifteen known
+// parameter and grip entities.
+bool dynamic_block_entity_written(const DynamicBlockEntity& entity) {
+  return entity.inner_tag >= 56 && entity.inner_tag <= 70 && !entity.name.empty();
 }
 
 }  // namespace
@@ -115,13 +214,17 @@ bool extended_entity_is_written(const ExtendedEntity& entity) {
     case ExtendedEntity::Kind::SectionObject:
     case ExtendedEntity::Kind::ArcAlignedText:
     case ExtendedEntity::Kind::RText:
+    case ExtendedEntity::Kind::PositionMarker:
+    case ExtendedEntity::Kind::CoordinationModel:
     case ExtendedEntity::Kind::PointCloud:
     case ExtendedEntity::Kind::PointCloudEx:
+    case ExtendedEntity::Kind::ProxyEntity:
     case ExtendedEntity::Kind::OleFrame:
     case ExtendedEntity::Kind::LayoutPrintConfig:
-    case ExtendedEntity::Kind::Format: return true;
+    case ExtendedEntity::Kind::Format:
+    case ExtendedEntity::Kind::Named: return true;
     case ExtendedEntity::Kind::DynamicBlock:
-      return dynamic_block_entity_without_body(std::get<DynamicBlockEntity>(entity.payload));
+      return dynamic_block_entity_written(std::get<DynamicBlockEntity>(entity.payload));
     default: return false;
   }
 }
@@ -149,6 +252,14 @@ void write_extended_entity(DwgObjectWriter& writer, const ExtendedEntity& entity
       start("RTEXT", 65513);
       write_rtext(writer, std::get<ExtendedRText>(entity.payload));
       break;
+    case ExtendedEntity::Kind::PositionMarker:
+      start("POSITIONMARKER", 65512);
+      write_position_marker(writer, std::get<ExtendedPositionMarker>(entity.payload));
+      break;
+    case ExtendedEntity::Kind::CoordinationModel:
+      start("COORDINATION_MODEL", 65511);
+      write_coordination_model(writer, std::get<ExtendedCoordinationModel>(entity.payload));
+      break;
     case ExtendedEntity::Kind::PointCloud:
       start("ACDBPOINTCLOUD", 65510);
       write_point_cloud_body(writer, std::get<ExtendedPointCloud>(entity.payload));
@@ -156,6 +267,20 @@ void write_extended_entity(DwgObjectWriter& writer, const ExtendedEntity& entity
     case ExtendedEntity::Kind::PointCloudEx:
       start("ACDBPOINTCLOUDEX", 65509);
       write_point_cloud_ex_body(writer, std::get<ExtendedPointCloudEx>(entity.payload));
+      break;
+    case ExtendedEntity::Kind::ProxyEntity: {
+      // The record's graphics are the proxy's own, rebuilt from its chunks
+      // (present and empty when it kept none).
+      const ExtendedProxyEntity& proxy = std::get<ExtendedProxyEntity>(entity.payload);
+      CadEntityCommon with_graphics = common;
+      with_graphics.set_proxy_graphics(join_binary_chunks(proxy.graphics));
+      write_common_entity_data(writer, 498, with_graphics);
+      write_proxy_entity_body(writer, proxy);
+      break;
+    }
+    case ExtendedEntity::Kind::Named:
+      write_common_entity_data(writer, 498, common);
+      write_named_entity_body(writer, std::get<ExtendedNamed>(entity.payload));
       break;
     case ExtendedEntity::Kind::OleFrame:
       write_common_entity_data(writer, 43, common);
@@ -169,9 +294,15 @@ void write_extended_entity(DwgObjectWriter& writer, const ExtendedEntity& entity
       break;
     }
     case ExtendedEntity::Kind::Format: start("Format", 0); break;
-    case ExtendedEntity::Kind::DynamicBlock:
-      start(std::get<DynamicBlockEntity>(entity.payload).name, 0);
+    case ExtendedEntity::Kind::DynamicBlock: {
+      const DynamicBlockEntity& dynamic = std::get<DynamicBlockEntity>(entity.payload);
+      start(dynamic.name, 0);
+      if (is_angular_constraint_entity(dynamic)) {
+        write_angular_constraint(writer, dynamic.angular_constraint ? *dynamic.angular_constraint
+                                                                    : AngularConstraintBody{});
+      }
       break;
+    }
     default: return;
   }
   finish_object_record(writer, common.handle);

@@ -86,33 +86,29 @@ void write_history_profiles(DwgObjectWriter& writer, const std::vector<ShEmbedde
   for (const ShEmbeddedEntity& profile : profiles) write_history_profile(writer, profile);
 }
 
-// The B-rep's ACIS data: the 3DSOLID form before AC1021; from AC1021 the
-// SAB bytes (SAT text converted), or a single set bit when there is no
-// usable data.
+// The B-rep's ACIS data: the 3DSOLID form before AC1021. From AC1021 the
+// SAB bytes (SAT text converted) behind the data-present bit and the bit the
+// 3DSOLID form sets for SAT text, with nothing after them; data that cannot
+// be converted goes out as the 3DSOLID form of no data, whose wireframe,
+// history and tail fields the reader takes after the empty bit.
 void write_history_brep(DwgObjectWriter& writer, const AcisData& acis) {
   if (writer.version_class < 4) {
     write_modeler_geometry(writer, Vector3{}, acis, {}, {}, false);
     return;
   }
-  BitWriter& m = writer.main();
-  // SAB bytes as read go back unchanged, so that the node reads back as it was.
-  if (acis.is_binary && !acis.sab_data.empty()) {
-    m.write_bit(false);
-    m.write_bit_short(2);
-    m.write_raw_bytes(acis.sab_data);
-    return;
-  }
   AcisData sab = acis;
-  {
+  if (!acis.is_binary || acis.sab_data.empty()) {
     auto model = parse_sat(acis.sat_text);
     if (!model.ok()) {
-      m.write_bit(true);
+      write_modeler_geometry(writer, Vector3{}, AcisData{}, {}, {}, false);
       return;
     }
     sab.is_binary = true;
     sab.version = 2;
     sab.sab_data = encode_acis_data(model.value(), writer.document->header.tdupdate);
   }
+  BitWriter& m = writer.main();
+  m.write_bit(false);
   m.write_bit(false);
   m.write_bit_short(2);
   m.write_raw_bytes(normalize_own_sab(sab));

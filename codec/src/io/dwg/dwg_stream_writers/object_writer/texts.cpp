@@ -116,6 +116,8 @@ void write_background(DwgObjectWriter& writer, const MText& mtext, bool with_fra
   }
 }
 
+}  // namespace
+
 // The MTEXT inside a multiline attribute, with its short entity header.
 void write_embedded_mtext(DwgObjectWriter& writer, const MText& mtext) {
   BitWriter& m = writer.main();
@@ -171,6 +173,8 @@ void write_embedded_mtext(DwgObjectWriter& writer, const MText& mtext) {
   m.write_bit_double(mtext.vertical_height);
   write_mtext_columns(m, mtext);
 }
+
+namespace {
 
 template <class Attribute>
 TextData attribute_text_data(const Attribute& a) {
