@@ -1,0 +1,197 @@
+// Associative-framework objects written by the DWG object writer: every
+// body comes back from the DWG reader with the fields it was written with,
+// for each release family, under its class's type code; the cases the
+// writer shapes (typed values, empty association points, compact sub-entity
+// ids); and the sample drawings' associative objects through whole files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "document/new_document.h"
+#include "io/dwg/assoc_object_test_records.h"
+#include "io/dwg/dwg_writer.h"
+#include "io/dwg/object_writer_readback.h"
+#include "io/dwg/object_writer_record_split.h"
+#include "io/dwg/sample_dwg.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+constexpr DwgVersion kTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032};
+
+TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
+  for (DwgVersion target : kTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    std::vector<std::pair<std::uint64_t, AssocTestRecord>> written;
+    for (AssocTestRecord& record : assoc_test_records(target)) {
+      const std::uint64_t handle = insert_assoc_test_object(document, record);
+      written.emplace_back(handle, std::move(record));
+    }
+    const ReadBack back = read_back_with_no_failure(document, target);
+    for (const auto& [handle, record] : written) {
+      SCOPED_TRACE(record.class_name);
+      const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+      ASSERT_NE(read, nullptr) << std::hex << handle;
+      ASSERT_NE(read->record, nullptr);
+      EXPECT_TRUE(same_assoc_record(*read->record, record.record));
+      const WrittenRecord split = split_written_record(back, document, target, handle);
+      EXPECT_EQ(split.type_code, find_class(document.classes, record.class_name)->class_number);
+    }
+  }
+}
+
+// A value goes out under its stored code when that code selects the value's
+// kind, else under the kind's default code; a code that selects no value is
+// kept only for an empty value.
+TEST(AssocObjectRecords, TypedValuesComeBackAsTheirKind) {
+  struct Case {
+    AssocTypedValue stored;
+    AssocTypedValue read;
+  };
+  const Case cases[] = {
+      {{40, 2.5}, {40, 2.5}},
+      {{40, std::int32_t{7}}, {90, std::int32_t{7}}},
+      {{1, std::string("d1")}, {1, std::string("d1")}},
+      {{90, std::string("x")}, {1, std::string("x")}},
+      {{70, std::int16_t{-3}}, {70, std::int16_t{-3}}},
+      {{0, std::uint8_t{9}}, {280, std::uint8_t{9}}},
+      {{340, std::uint64_t{0x21}}, {340, std::uint64_t{0x21}}},
+      {{1, std::uint64_t{0x22}}, {330, std::uint64_t{0x22}}},
+      {{10, {}}, {10, {}}},
+      {{40, {}}, {0, {}}},
+  };
+  for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    CadDocument document = new_document();
+    std::vector<std::uint64_t> handles;
+    for (const Case& c : cases) {
+      AssocValueDependency dependency;
+      dependency.value_name = "Value";
+      dependency.value = c.stored;
+      AssocTestRecord record{"ACDBASSOCVALUEDEPENDENCY", {}};
+      record.record.value = dependency;
+      handles.push_back(insert_assoc_test_object(document, record));
+    }
+    const ReadBack back = read_back_with_no_failure(document, target);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+      SCOPED_TRACE(i);
+      const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handles[i]);
+      ASSERT_NE(read, nullptr);
+      const auto* dependency = std::get_if<AssocValueDependency>(&read->record->value);
+      ASSERT_NE(dependency, nullptr);
+      EXPECT_EQ(dependency->value, cases[i].read);
+      EXPECT_EQ(dependency->value_name, "Value");
+    }
+  }
+}
+
+// A point whose mask bit is set but which holds no reference is written as
+// one empty reference; the record never holds more than six references.
+TEST(AssocObjectRecords, DimensionAssociationPoints) {
+  DimAssocPointRef ref;
+  ref.class_name = "AcDbOsnapPointRef";
+  ref.snap_type = 1;
+  ref.main_objects = {0x31};
+  ref.snap_point = {1, 2, 3};
+  DimAssocRecord association;
+  association.mask = 0b1101;
+  association.dimension = 0x30;
+  association.points[0] = std::vector<DimAssocPointRef>(5, ref);
+  association.points[3] = {ref, ref};
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    CadDocument document = new_document();
+    AssocTestRecord record{"ACDBDIMASSOC", {}};
+    record.record.value = association;
+    const std::uint64_t handle = insert_assoc_test_object(document, record);
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+    ASSERT_NE(read, nullptr);
+    const auto* again = std::get_if<DimAssocRecord>(&read->record->value);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->points[0].size(), 5u);
+    EXPECT_TRUE(again->points[0][3].has_last);
+    EXPECT_FALSE(again->points[0][4].has_last);
+    ASSERT_EQ(again->points[2].size(), 1u);
+    EXPECT_EQ(again->points[2][0], DimAssocPointRef{});
+    ASSERT_EQ(again->points[3].size(), 0u) << "the sixth reference was the empty one";
+    EXPECT_TRUE(again->points[1].empty());
+  }
+}
+
+// From AC1027 the id goes out compact, with the kind number of its class
+// name whatever kind is stored; before AC1027 as its class name.
+TEST(AssocObjectRecords, GeometryDependencySubentityIds) {
+  AssocGeomDependency dependency;
+  dependency.geometry_version = 1;
+  dependency.subent.class_name = "AcDbAssocEdgePersSubentId";
+  dependency.subent.kind = 1;
+  dependency.subent.compact = true;
+  dependency.subent.indices = {4, 5, 6};
+  dependency.subent.last_flag = true;
+  for (DwgVersion target : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    AssocTestRecord record{"ACDBASSOCGEOMDEPENDENCY", {}};
+    record.record.value = dependency;
+    const std::uint64_t handle = insert_assoc_test_object(document, record);
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+    ASSERT_NE(read, nullptr);
+    const auto* again = std::get_if<AssocGeomDependency>(&read->record->value);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->subent.class_name, std::optional<std::string>("AcDbAssocEdgePersSubentId"));
+    EXPECT_EQ(again->subent.kind, std::optional<std::uint32_t>(3));
+    EXPECT_TRUE(again->subent.last_flag);
+    const bool compact = target == DwgVersion::AC1032;
+    EXPECT_EQ(again->subent.compact, compact);
+    const std::vector<std::int32_t> indices = compact ? std::vector<std::int32_t>{4, 5, 6} : std::vector<std::int32_t>{};
+    EXPECT_EQ(again->subent.indices, indices);
+  }
+}
+
+std::vector<std::uint64_t> assoc_object_handles(const CadDocument& document) {
+  std::vector<std::uint64_t> handles;
+  for (const auto& [handle, object] : document.objects) {
+    if (const AssociativeObject* assoc = object.as<AssociativeObject>(); assoc && assoc->record) {
+      handles.push_back(handle);
+    }
+  }
+  return handles;
+}
+
+// The samples' associative objects go out in whole files of their own
+// release and come back with the records they were read with.
+TEST(AssocObjectRecords, SampleAssociativeObjectsComeBackInWholeFiles) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"libredwg/test/test-data/2010/Constraints.dwg",
+                           "libredwg/test/test-data/2013/Constraints.dwg",
+                           "libredwg/test/test-data/2018/Constraints.dwg"}) {
+    SCOPED_TRACE(name);
+    const std::optional<CadDocument> source = read_sample_document(root / name);
+    ASSERT_TRUE(source);
+    const std::vector<std::uint64_t> handles = assoc_object_handles(*source);
+    ASSERT_FALSE(handles.empty());
+    CadDocument document = *source;
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    const std::optional<CadDocument> back = read_sample_document(written.value());
+    ASSERT_TRUE(back);
+    for (std::uint64_t handle : handles) {
+      const AssociativeObject* want = source->objects.find_as<AssociativeObject>(handle);
+      const AssociativeObject* got = back->objects.find_as<AssociativeObject>(handle);
+      ASSERT_NE(got, nullptr) << want->name << " at 0x" << std::hex << handle;
+      ASSERT_NE(got->record, nullptr);
+      EXPECT_TRUE(same_assoc_record(*got->record, *want->record)) << want->name << " at 0x" << std::hex << handle;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
