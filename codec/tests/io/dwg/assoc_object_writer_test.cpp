@@ -166,29 +166,42 @@ std::vector<std::uint64_t> assoc_object_handles(const CadDocument& document) {
   return handles;
 }
 
-// The samples' associative objects go out in whole files of their own
-// release and come back with the records they were read with.
+// The samples' associative objects go out in whole files: at their own
+// release they come back with the records they were read with; at the other
+// releases every one comes back with the same body, and no record fails.
 TEST(AssocObjectRecords, SampleAssociativeObjectsComeBackInWholeFiles) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  for (const char* name : {"libredwg/test/test-data/2010/Constraints.dwg",
-                           "libredwg/test/test-data/2013/Constraints.dwg",
-                           "libredwg/test/test-data/2018/Constraints.dwg"}) {
+  for (const char* name : {"libredwg/test/test-data/2000/Constraints.dwg", "libredwg/test/test-data/2004/Surface.dwg",
+                           "libredwg/test/test-data/2010/Constraints.dwg",
+                           "libredwg/test/test-data/2013/Constraints.dwg", "libredwg/test/test-data/2018/Dynblocks.dwg",
+                           "libredwg/test/test-data/example_2018.dwg"}) {
     SCOPED_TRACE(name);
     const std::optional<CadDocument> source = read_sample_document(root / name);
     ASSERT_TRUE(source);
     const std::vector<std::uint64_t> handles = assoc_object_handles(*source);
     ASSERT_FALSE(handles.empty());
-    CadDocument document = *source;
-    auto written = write_dwg_file(document);
-    ASSERT_TRUE(written.ok()) << written.error().message();
-    const std::optional<CadDocument> back = read_sample_document(written.value());
-    ASSERT_TRUE(back);
-    for (std::uint64_t handle : handles) {
-      const AssociativeObject* want = source->objects.find_as<AssociativeObject>(handle);
-      const AssociativeObject* got = back->objects.find_as<AssociativeObject>(handle);
-      ASSERT_NE(got, nullptr) << want->name << " at 0x" << std::hex << handle;
-      ASSERT_NE(got->record, nullptr);
-      EXPECT_TRUE(same_assoc_record(*got->record, *want->record)) << want->name << " at 0x" << std::hex << handle;
+    for (DwgVersion target : kTargets) {
+      SCOPED_TRACE(static_cast<int>(target));
+      CadDocument document = *source;
+      const bool own_release = document.version == target;
+      document.version = target;
+      auto written = write_dwg_file(document);
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      auto back = read_sample_dwg(written.value());
+      ASSERT_TRUE(back.ok()) << back.error().message();
+      EXPECT_EQ(back.value().report.records_skipped, 0u);
+      const CadDocument& read = back.value().document;
+      for (std::uint64_t handle : handles) {
+        const AssociativeObject* want = source->objects.find_as<AssociativeObject>(handle);
+        const AssociativeObject* got = read.objects.find_as<AssociativeObject>(handle);
+        ASSERT_NE(got, nullptr) << want->name << " at 0x" << std::hex << handle;
+        ASSERT_NE(got->record, nullptr);
+        if (own_release) {
+          EXPECT_TRUE(same_assoc_record(*got->record, *want->record)) << want->name << " at 0x" << std::hex << handle;
+        } else {
+          EXPECT_EQ(got->record->value.index(), want->record->value.index()) << want->name;
+        }
+      }
     }
   }
 }
