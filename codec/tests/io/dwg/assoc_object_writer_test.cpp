@@ -42,6 +42,8 @@ TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
       ASSERT_NE(read, nullptr) << std::hex << handle;
       ASSERT_NE(read->record, nullptr);
       EXPECT_TRUE(same_assoc_record(*read->record, record.record));
+      // The view-representation body names its owner relative to itself.
+      EXPECT_EQ(read->common.owner, document.header.named_objects_dictionary);
       const WrittenRecord split = split_written_record(back, document, target, handle);
       EXPECT_EQ(split.type_code, find_class(document.classes, record.class_name)->class_number);
     }
@@ -154,6 +156,64 @@ TEST(AssocObjectRecords, GeometryDependencySubentityIds) {
     const std::vector<std::int32_t> indices = compact ? std::vector<std::int32_t>{4, 5, 6} : std::vector<std::int32_t>{};
     EXPECT_EQ(again->subent.indices, indices);
   }
+}
+
+ConstraintGroup read_back_group(const ConstraintGroup& group, DwgVersion target) {
+  CadDocument document = new_document();
+  AssocTestRecord record{"ACDBASSOC2DCONSTRAINTGROUP", {}};
+  record.record.value = group;
+  const std::uint64_t handle = insert_assoc_test_object(document, record);
+  const ReadBack back = read_back_with_no_failure(document, target);
+  const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+  if (read == nullptr || read->record == nullptr) {
+    ADD_FAILURE() << "no constraint group read back";
+    return {};
+  }
+  const auto* again = std::get_if<ConstraintGroup>(&read->record->value);
+  if (again == nullptr) {
+    ADD_FAILURE() << "not read back as a constraint group";
+    return {};
+  }
+  return *again;
+}
+
+ConstraintNode point_node(std::int32_t id, std::string class_name) {
+  ConstraintNode node;
+  node.id = id;
+  node.class_name = std::move(class_name);
+  node.body.tag = node.class_name.empty() ? 0 : 9;
+  return node;
+}
+
+// Before AC1027 only named nodes go out; from AC1027 the first node goes out
+// first whatever its name, and class names that differ in case share one
+// entry. The next node id is raised above every id, saturating.
+TEST(AssocObjectRecords, ConstraintGroupNodeGraphs) {
+  ConstraintGroup group;
+  group.version = 0;
+  group.next_node_id = 2;
+  group.nodes = {point_node(0, ""), point_node(1, "AcConstrainedPoint"), point_node(2, ""),
+                 point_node(2147483647, "acconstrainedPOINT")};
+  for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ConstraintGroup again = read_back_group(group, target);
+    EXPECT_EQ(again.version, 2);
+    EXPECT_EQ(again.next_node_id, 2147483647);
+    ASSERT_EQ(again.nodes.size(), 3u);
+    EXPECT_EQ(again.nodes[0].id, 0);
+    EXPECT_EQ(again.nodes[1].id, 1);
+    EXPECT_EQ(again.nodes[2].id, 2147483647);
+    EXPECT_EQ(again.nodes[2].body.tag, 9);
+    // The shared entry carries the spelling of its first appearance.
+    EXPECT_EQ(again.nodes[2].class_name,
+              target == DwgVersion::AC1032 ? "AcConstrainedPoint" : "acconstrainedPOINT");
+  }
+  // A group without nodes ends with the stored next node id and zeros.
+  ConstraintGroup empty;
+  empty.next_node_id = 0;
+  const ConstraintGroup again = read_back_group(empty, DwgVersion::AC1032);
+  EXPECT_EQ(again.next_node_id, 0);
+  EXPECT_TRUE(again.nodes.empty());
 }
 
 std::vector<std::uint64_t> assoc_object_handles(const CadDocument& document) {
