@@ -22,7 +22,7 @@ struct AssocTestRecord {
 
 // Field-by-field equality of two records of the same body (the ASMBODY
 // parameter, which has no equality, compares by body only).
-inline bool same_assoc_record(const AssocRecord& a, const AssocRecord& b) {
+inline bool same_assoc_body(const AssocRecord& a, const AssocRecord& b) {
   if (a.value.index() != b.value.index()) return false;
   return std::visit(
       [&](const auto& x) {
@@ -34,6 +34,18 @@ inline bool same_assoc_record(const AssocRecord& a, const AssocRecord& b) {
         }
       },
       a.value);
+}
+
+// The record as the writer puts it out: a constraint group's next node id is
+// raised above every node id.
+inline AssocRecord as_written(const AssocRecord& record) {
+  AssocRecord out = record;
+  if (auto* group = std::get_if<ConstraintGroup>(&out.value)) {
+    for (const ConstraintNode& node : group->nodes) {
+      if (node.id >= group->next_node_id) group->next_node_id = node.id == 2147483647 ? node.id : node.id + 1;
+    }
+  }
+  return out;
 }
 
 // Registers the record's class and adds it as an object owned by the named

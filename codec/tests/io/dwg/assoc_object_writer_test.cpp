@@ -19,15 +19,18 @@
 #include "io/dwg/object_writer_readback.h"
 #include "io/dwg/object_writer_record_split.h"
 #include "io/dwg/sample_dwg.h"
+#include "io/dxf/dxf_reader.h"
+#include "io/dxf/pair_stream.h"
+#include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
 namespace {
 
-constexpr DwgVersion kTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032};
+constexpr DwgVersion kAssocTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032};
 
 TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
-  for (DwgVersion target : kTargets) {
+  for (DwgVersion target : kAssocTargets) {
     SCOPED_TRACE(static_cast<int>(target));
     CadDocument document = new_document();
     std::vector<std::pair<std::uint64_t, AssocTestRecord>> written;
@@ -41,7 +44,7 @@ TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
       const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
       ASSERT_NE(read, nullptr) << std::hex << handle;
       ASSERT_NE(read->record, nullptr);
-      EXPECT_TRUE(same_assoc_record(*read->record, record.record));
+      EXPECT_TRUE(same_assoc_body(*read->record, record.record));
       // The view-representation body names its owner relative to itself.
       EXPECT_EQ(read->common.owner, document.header.named_objects_dictionary);
       const WrittenRecord split = split_written_record(back, document, target, handle);
@@ -177,7 +180,7 @@ ConstraintGroup read_back_group(const ConstraintGroup& group, DwgVersion target)
   return *again;
 }
 
-ConstraintNode point_node(std::int32_t id, std::string class_name) {
+ConstraintNode assoc_point_node(std::int32_t id, std::string class_name) {
   ConstraintNode node;
   node.id = id;
   node.class_name = std::move(class_name);
@@ -192,8 +195,8 @@ TEST(AssocObjectRecords, ConstraintGroupNodeGraphs) {
   ConstraintGroup group;
   group.version = 0;
   group.next_node_id = 2;
-  group.nodes = {point_node(0, ""), point_node(1, "AcConstrainedPoint"), point_node(2, ""),
-                 point_node(2147483647, "acconstrainedPOINT")};
+  group.nodes = {assoc_point_node(0, ""), assoc_point_node(1, "AcConstrainedPoint"), assoc_point_node(2, ""),
+                 assoc_point_node(2147483647, "acconstrainedPOINT")};
   for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(target));
     const ConstraintGroup again = read_back_group(group, target);
@@ -227,7 +230,8 @@ std::vector<std::uint64_t> assoc_object_handles(const CadDocument& document) {
 }
 
 // The samples' associative objects go out in whole files: at their own
-// release they come back with the records they were read with; at the other
+// release they come back with the records they were read with (a constraint
+// group's next node id raised above its nodes' ids); at the other
 // releases every one comes back with the same body, and no record fails.
 TEST(AssocObjectRecords, SampleAssociativeObjectsComeBackInWholeFiles) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
@@ -240,9 +244,12 @@ TEST(AssocObjectRecords, SampleAssociativeObjectsComeBackInWholeFiles) {
     ASSERT_TRUE(source);
     const std::vector<std::uint64_t> handles = assoc_object_handles(*source);
     ASSERT_FALSE(handles.empty());
-    for (DwgVersion target : kTargets) {
+    for (DwgVersion target : kAssocTargets) {
       SCOPED_TRACE(static_cast<int>(target));
       CadDocument document = *source;
+      // Records kept raw would go back as they were read: drop them, so that
+      // every associative object goes through its writer.
+      for (std::uint64_t handle : handles) document.raw_records.erase(handle);
       const bool own_release = document.version == target;
       document.version = target;
       auto written = write_dwg_file(document);
@@ -257,12 +264,44 @@ TEST(AssocObjectRecords, SampleAssociativeObjectsComeBackInWholeFiles) {
         ASSERT_NE(got, nullptr) << want->name << " at 0x" << std::hex << handle;
         ASSERT_NE(got->record, nullptr);
         if (own_release) {
-          EXPECT_TRUE(same_assoc_record(*got->record, *want->record)) << want->name << " at 0x" << std::hex << handle;
+          EXPECT_TRUE(same_assoc_body(*got->record, as_written(*want->record)))
+              << want->name << " at 0x" << std::hex << handle;
         } else {
           EXPECT_EQ(got->record->value.index(), want->record->value.index()) << want->name;
         }
       }
     }
+  }
+}
+
+// The associative objects the DXF reader makes of a drawing go out in a DWG
+// file and come back from the DWG reader as they were.
+TEST(AssocObjectRecords, DxfDrawingAssociativeObjectsComeBackFromDwg) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto text = vorn::read_file_bounded(root / "libredwg/test/test-data/2010/Constraints.dxf", 64u << 20);
+  ASSERT_TRUE(text.ok()) << "the 2010 Constraints drawing is missing";
+  const std::string dxf_text = std::move(text).value();
+  auto stream = open_dxf_pair_stream(dxf_text);
+  ASSERT_TRUE(stream.ok());
+  DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  CadResult<CadDocument> source = read_dxf_document(std::move(request));
+  ASSERT_TRUE(source.ok()) << source.error().message();
+  const std::vector<std::uint64_t> handles = assoc_object_handles(source.value());
+  ASSERT_FALSE(handles.empty());
+  CadDocument document = source.value();
+  document.version = DwgVersion::AC1024;
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  auto back = read_sample_dwg(written.value());
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  EXPECT_EQ(back.value().report.records_skipped, 0u);
+  for (std::uint64_t handle : handles) {
+    const AssociativeObject* want = source.value().objects.find_as<AssociativeObject>(handle);
+    const AssociativeObject* got = back.value().document.objects.find_as<AssociativeObject>(handle);
+    ASSERT_NE(got, nullptr) << want->name << " at 0x" << std::hex << handle;
+    ASSERT_NE(got->record, nullptr);
+    EXPECT_TRUE(same_assoc_body(*got->record, as_written(*want->record))) << want->name << " at 0x" << std::hex << handle;
   }
 }
 
