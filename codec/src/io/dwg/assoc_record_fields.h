@@ -10,10 +10,13 @@
 //   version()                       the release of the record
 //   bit_short(v), bit_long(v), bit_long_long(v), bit_double(v), raw_char(v),
 //   flag(v), point(v), raw_point(v) the field of that encoding
+//   short_version(v)                a 32-bit version stored as a BS
 //   text(v), optional_text(v)       a text; a presence bit and the text when set
 //   handle(code, v)                 a reference with the code it is written with
 //   typed_value(v)                  a group code and the value it selects
+//   dependency_part_present(v)      marks the dependency part of a parameter as read
 //   count(list) -> n                a BL count (checked when read)
+//   stored_count(field, list)       the same, for a count the record keeps
 //   items(list, n, each)            n items, each through `each`
 //   healthy_items(list, n, each)    the same, stopping when a stream failed
 //   items_while_bits(list, n, each) the same, stopping also when no main bit is left
@@ -21,6 +24,7 @@
 //   bit_long_run(list)              BL values up to the end of the main data
 //   reals(array)                    sixteen BD values
 //   optional_reals(optional array)  sixteen BD values, kept as present when read
+// The writer's lists always hold as many items as the count it writes.
 // Every member access goes through `R&`, which is const for the writer.
 #pragma once
 

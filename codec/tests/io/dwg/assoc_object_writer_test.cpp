@@ -53,6 +53,29 @@ TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
   }
 }
 
+// An object whose stored name no class has takes the class of "ACDB" and
+// its canonical name.
+TEST(AssocObjectRecords, ClassFoundThroughItsCanonicalName) {
+  CadDocument document = new_document();
+  AssocTestRecord record{"ACDBASSOCNETWORK", {}};
+  AssocNetwork network;
+  network.version = 1;
+  network.actions = {{0x111, true}};
+  record.record.value = network;
+  insert_class(document.classes, DxfClass::make(record.class_name, "AcDbAssocNetwork"));
+  AssociativeObject object;
+  object.name = "ASSOCNETWORK";
+  object.sub_kind = static_cast<std::uint8_t>(record.record.value.index());
+  object.record = std::make_shared<const AssocRecord>(record.record);
+  const std::uint64_t handle = insert_test_object(document, CadObject(std::move(object)));
+  const ReadBack back = read_back_with_no_failure(document, DwgVersion::AC1018);
+  const WrittenRecord split = split_written_record(back, document, DwgVersion::AC1018, handle);
+  EXPECT_EQ(split.type_code, find_class(document.classes, "ACDBASSOCNETWORK")->class_number);
+  const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(same_assoc_body(*read->record, record.record));
+}
+
 // A value goes out under its stored code when that code selects the value's
 // kind, else under the kind's default code; a code that selects no value is
 // kept only for an empty value.
