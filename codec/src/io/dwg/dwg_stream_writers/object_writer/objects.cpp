@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/dwg/dwg_stream_writers/object_writer/assoc_field_writer.h"
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
@@ -92,7 +93,9 @@ bool object_record_is_written(const DwgObjectWriter& writer, const CadObject& ob
     case ObjectKind::BlockEvaluationObject:
       return copyable_from_preserved_record(writer, object) ||
              has_typed_block_record(writer, *object.as<BlockEvaluationObject>());
-    case ObjectKind::AssociativeObject: return copyable_from_preserved_record(writer, object);
+    case ObjectKind::AssociativeObject:
+      return copyable_from_preserved_record(writer, object) ||
+             assoc_object_is_writable(*object.as<AssociativeObject>());
     case ObjectKind::ProxyObject:
     case ObjectKind::CustomObject: return true;
     case ObjectKind::TableContent: return object.as<TableContent>()->content.has_value();
@@ -558,7 +561,7 @@ void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
       return write_dynamic_block_record(writer, *object.as<BlockEvaluationObject>());
     case ObjectKind::AssociativeObject:
       if (copied_from_preserved_record(writer, object)) return;
-      return write_other_object_record(writer, object);
+      return write_assoc_object(writer, *object.as<AssociativeObject>());
     case ObjectKind::CustomObject: {
       const CustomObject& custom = *object.as<CustomObject>();
       if (custom_object_raw_bytes_suit(writer, custom)) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_field_reader_p.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/assoc_readers_p.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "io/dwg/pers_subent_ids.h"
@@ -99,10 +100,13 @@ const NamedBody* find_assoc_class(std::string_view canonical) {
   return nullptr;
 }
 
-std::array<double, 16> read_16_reals(MergedReader& r) {
-  std::array<double, 16> values{};
-  for (double& v : values) v = r.read_bit_double();
-  return values;
+// A record read through its field description.
+template <class T, class Visit>
+T read_fields(MergedReader& r, DwgVersion version, Visit visit) {
+  AssocFieldReader s(r, version);
+  T out{};
+  visit(s, out);
+  return out;
 }
 
 // Whether the record's text stream could still supply a text.
@@ -158,36 +162,10 @@ AssocGeomDependency read_geom_dependency(MergedReader& r, DwgVersion version) {
   return out;
 }
 
-// BL values to the end of the main data, while every stream is healthy.
-std::vector<std::int32_t> read_bit_long_run(MergedReader& r) {
-  std::vector<std::int32_t> values;
-  while (!r.any_failed() && r.main_bits_remaining() >= 2) values.push_back(r.read_bit_long());
-  return values;
-}
-
 DimAssocPointRef read_point_ref(MergedReader& r) {
+  AssocFieldReader s(r, DwgVersion::Unknown);
   DimAssocPointRef ref;
-  ref.class_name = r.read_text();
-  ref.snap_type = r.read_raw_char();
-  ref.main_objects = read_handle_list(r, r.read_bit_long());
-  const auto read_texts = [&r] {
-    const std::int32_t count = r.read_checked_count();
-    std::vector<std::string> texts;
-    texts.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) texts.push_back(r.read_text());
-    return texts;
-  };
-  if (ref.snap_type != 0) {
-    ref.main_integers = {r.read_bit_long(), r.read_bit_long()};
-    ref.main_texts = read_texts();
-  }
-  ref.geometry_parameter = r.read_bit_double();
-  ref.snap_point = read_vector(r);
-  if (ref.snap_type == 6 || ref.snap_type == 11) {
-    ref.intersection_objects = read_handle_list(r, r.read_bit_long());
-    ref.intersection_integers = {r.read_bit_long(), r.read_bit_long()};
-    ref.intersection_texts = read_texts();
-  }
+  assoc_fields::visit_dim_assoc_point_ref(s, ref);
   ref.has_last = read_flag(r);
   return ref;
 }
@@ -213,45 +191,6 @@ DimAssocRecord read_dim_assoc(MergedReader& r) {
 }
 
 // ----- networks, variables and action bodies -----------------------------------
-
-AssocNetwork read_network(MergedReader& r) {
-  AssocNetwork out;
-  out.action = read_assoc_action_data(r);
-  out.version = static_cast<std::uint16_t>(r.read_bit_short());
-  out.integer = r.read_bit_long();
-  const std::int32_t count = r.read_checked_count();
-  out.actions.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) {
-    AssocHandleRef ref;
-    ref.owned = read_flag(r);
-    ref.handle = r.read_handle_reference();
-    out.actions.push_back(ref);
-  }
-  out.owned_actions = read_handle_list(r, r.read_bit_long());
-  return out;
-}
-
-AssocVariable read_variable(MergedReader& r) {
-  AssocVariable out;
-  out.action = read_assoc_action_data(r);
-  out.integer = r.read_bit_long();
-  for (std::string& text : out.texts) text = r.read_text();
-  out.value = read_assoc_typed_value(r);
-  out.text_flag = read_flag(r);
-  if (out.text_flag) out.fifth_text = r.read_text();
-  out.second_flag = read_flag(r);
-  if (r.main_bits_remaining() >= 2) {
-    const std::int32_t count = r.read_checked_count();
-    out.pairs.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-      AssocLeaderEntry pair;
-      pair.handle = r.read_handle_reference();
-      pair.integer = r.read_bit_long();
-      out.pairs.push_back(pair);
-    }
-  }
-  return out;
-}
 
 AssocSurfaceActionBody read_surface_body(MergedReader& r, DwgVersion version, std::uint8_t kind) {
   AssocSurfaceActionBody out;
@@ -298,92 +237,6 @@ AssocSurfaceActionBody read_surface_body(MergedReader& r, DwgVersion version, st
     }
     default: break;
   }
-  return out;
-}
-
-AssocDimActionBody read_assoc_dim_action_body(MergedReader& r, DwgVersion version, std::uint8_t kind) {
-  AssocDimActionBody out;
-  out.kind = kind;
-  if (kind == 0) {
-    out.restore_first = r.read_bit_long();
-    out.restore_second = r.read_bit_long();
-    out.handles[0] = r.read_handle_reference();
-    return out;
-  }
-  // Files before AC1027 (AC1024 included) keep the parameter-based part; a
-  // handle follows the version in both forms.
-  if (!from_ac1027(version)) {
-    out.body_version = r.read_bit_long();
-    out.params = read_param_based_body_data(r, version);
-  } else {
-    out.body_version = r.read_bit_short();
-  }
-  out.version_handle = r.read_handle_reference();
-  // Aligned bodies store one more integer with the version handle, ahead of
-  // their own version (the DXF form writes it as a 90 group before the
-  // handle).
-  if (kind == 2) out.handle_integer = r.read_bit_long();
-  out.second_version = (kind == 3 || kind == 5) ? r.read_bit_short() : r.read_bit_long();
-  if (kind == 1) {
-    const std::int32_t count = r.read_checked_count();
-    out.leaders.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-      AssocLeaderEntry entry;
-      entry.integer = r.read_bit_long();
-      entry.handle = r.read_handle_reference();
-      out.leaders.push_back(entry);
-    }
-    return out;
-  }
-  const int handles = kind == 3 ? 3 : 2;
-  for (int i = 0; i < handles; ++i) out.handles[static_cast<std::size_t>(i)] = r.read_handle_reference();
-  return out;
-}
-
-AssocArrayParameters read_assoc_array_parameters(MergedReader& r) {
-  AssocArrayParameters out;
-  out.version = r.read_bit_long();
-  const std::int32_t count = r.read_checked_count();
-  out.name = r.read_text();
-  out.items.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count && !r.any_failed(); ++i) {
-    AssocArrayParamItem item;
-    for (std::int32_t& word : item.words) word = r.read_bit_long();
-    item.flags = r.read_bit_long();
-    item.transform = read_16_reals(r);
-    if (item.flags & 0x02) item.second_transform = read_16_reals(r);
-    if (item.flags & 0x10) item.handle = r.read_handle_reference();
-    out.items.push_back(item);
-  }
-  for (std::int32_t& word : out.trailing) word = r.read_bit_long();
-  return out;
-}
-
-AssocArrayActionBody read_assoc_array_action_body(MergedReader& r, DwgVersion version) {
-  AssocArrayActionBody out;
-  out.version = r.read_bit_long();
-  out.params = read_param_based_body_data(r, version);
-  out.first_integer = r.read_bit_long();
-  out.first_text = r.read_text();
-  out.second_integer = r.read_bit_long();
-  const std::int32_t count = r.read_checked_count();
-  out.second_text = r.read_text();
-  out.items.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count && !r.any_failed() && r.main_bits_remaining() > 0; ++i) {
-    AssocArrayItem item;
-    for (std::int32_t& word : item.words) word = r.read_bit_long();
-    item.flags = r.read_bit_long();
-    if (item.flags & 0x04) {
-      item.transform = read_16_reals(r);
-    } else {
-      item.offset = read_vector(r);
-    }
-    if (item.flags & 0x02) item.second_transform = read_16_reals(r);
-    item.handle = r.read_handle_reference();
-    if (item.flags & 0x10) item.second_handle = r.read_handle_reference();
-    out.items.push_back(item);
-  }
-  out.trailing = read_16_reals(r);
   return out;
 }
 
@@ -496,85 +349,67 @@ AssocEdgeActionParam read_edge_param(MergedReader& r, DwgVersion version) {
 }
 
 AssocRecord read_body(const NamedBody& entry, MergedReader& r, DwgVersionClass c, DwgVersion v) {
+  using namespace assoc_fields;
   AssocRecord out;
   auto& value = out.value;
+  const auto read = [&r, v]<class T>(T&& visit) {
+    AssocFieldReader s(r, v);
+    return visit(s);
+  };
   switch (entry.body) {
     case Body::DimAssoc: value = read_dim_assoc(r); break;
     case Body::Action: value = read_assoc_action_data(r); break;
-    case Body::Network: value = read_network(r); break;
-    case Body::PersSubentMgr: {
-      PersSubentMgrRecord manager;
-      for (std::int32_t& word : manager.values) word = r.read_bit_long();
-      manager.list = read_bit_long_run(r);
-      value = std::move(manager);
+    case Body::Network:
+      value = read([](AssocFieldReader& s) { AssocNetwork b; visit_network(s, b); return b; });
       break;
-    }
-    case Body::Variable: value = read_variable(r); break;
+    case Body::PersSubentMgr:
+      value = read([](AssocFieldReader& s) { PersSubentMgrRecord b; visit_pers_subent_mgr(s, b); return b; });
+      break;
+    case Body::Variable:
+      value = read([](AssocFieldReader& s) { AssocVariable b; visit_variable(s, b); return b; });
+      break;
     case Body::Dependency: value = read_assoc_dependency_data(r); break;
     case Body::ActionParam: value = AssocActionParam{read_assoc_action_param(r, v)}; break;
     case Body::GeomDependency: value = read_geom_dependency(r, v); break;
-    case Body::ValueDependency: {
-      AssocValueDependency dependency;
-      dependency.dependency = read_assoc_dependency_data(r);
-      dependency.value_version = r.read_bit_long();
-      dependency.value_name = r.read_text();
-      dependency.value = read_assoc_typed_value(r);
-      value = std::move(dependency);
+    case Body::ValueDependency:
+      value = read([](AssocFieldReader& s) { AssocValueDependency b; visit_value_dependency(s, b); return b; });
       break;
-    }
     case Body::EdgeParam: value = read_edge_param(r, v); break;
-    case Body::PathParam: {
-      AssocPathActionParam param;
-      param.param = read_assoc_compound_param(r, v, false);
-      param.integer = r.read_bit_long();
-      value = std::move(param);
+    case Body::PathParam:
+      value = read([](AssocFieldReader& s) { AssocPathActionParam b; visit_path_param(s, b); return b; });
       break;
-    }
-    case Body::FaceParam: {
-      AssocFaceActionParam param;
-      param.param = read_assoc_single_dependency_param(r, v);
-      param.integer = r.read_bit_long();
-      value = std::move(param);
+    case Body::FaceParam:
+      value = read([](AssocFieldReader& s) { AssocFaceActionParam b; visit_face_param(s, b); return b; });
       break;
-    }
-    case Body::ArrayActionBody: value = read_assoc_array_action_body(r, v); break;
-    case Body::DimBody: value = read_assoc_dim_action_body(r, v, entry.kind); break;
-    case Body::PersSubentManager: {
-      AssocPersSubentManager manager;
-      for (std::int32_t& word : manager.values) word = r.read_bit_long();
-      manager.list = read_bit_long_run(r);
-      manager.flag = read_flag(r);
-      value = std::move(manager);
+    case Body::ArrayActionBody:
+      value = read([](AssocFieldReader& s) { AssocArrayActionBody b; visit_array_action_body(s, b); return b; });
       break;
-    }
+    case Body::DimBody:
+      value = read([&entry](AssocFieldReader& s) {
+        AssocDimActionBody b;
+        b.kind = entry.kind;
+        visit_dim_action_body(s, b);
+        return b;
+      });
+      break;
+    case Body::PersSubentManager:
+      value = read([](AssocFieldReader& s) {
+        AssocPersSubentManager b;
+        visit_assoc_pers_subent_manager(s, b);
+        return b;
+      });
+      break;
     case Body::ConstraintGroup: value = read_constraint_group(r, v); break;
     case Body::ObjectParam: value = AssocObjectActionParam{read_assoc_single_dependency_param(r, v)}; break;
-    case Body::DimDependencyBody: {
-      AssocDimDependencyBody body;
-      body.dependency_version = static_cast<std::uint16_t>(r.read_bit_short());
-      body.base_version = static_cast<std::uint16_t>(r.read_bit_short());
-      body.name = r.read_text();
-      body.body_version = static_cast<std::uint16_t>(r.read_bit_short());
-      value = std::move(body);
+    case Body::DimDependencyBody:
+      value = read([](AssocFieldReader& s) { AssocDimDependencyBody b; visit_dim_dependency_body(s, b); return b; });
       break;
-    }
-    case Body::VertexParam: {
-      AssocVertexActionParam param;
-      param.param = read_assoc_single_dependency_param(r, v);
-      param.point = read_vector(r);
-      value = std::move(param);
+    case Body::VertexParam:
+      value = read([](AssocFieldReader& s) { AssocVertexActionParam b; visit_vertex_param(s, b); return b; });
       break;
-    }
-    case Body::ViewRepActionBody: {
-      AssocViewRepActionBody body;
-      body.first = r.read_bit_long();
-      body.value = r.read_bit_short();
-      body.handle = r.read_handle_reference();
-      body.second = r.read_bit_long();
-      body.real = r.read_bit_double();
-      value = body;
+    case Body::ViewRepActionBody:
+      value = read([](AssocFieldReader& s) { AssocViewRepActionBody b; visit_view_rep_action_body(s, b); return b; });
       break;
-    }
     case Body::AsmBodyParam: {
       AssocAsmBodyActionParam param;
       param.param = read_assoc_single_dependency_param(r, v);
@@ -583,79 +418,49 @@ AssocRecord read_body(const NamedBody& entry, MergedReader& r, DwgVersionClass c
       value = std::move(param);
       break;
     }
-    case Body::ViewParam: {
-      AssocViewActionParam param;
-      param.param = read_assoc_single_dependency_param(r, v);
-      param.value = static_cast<std::uint16_t>(r.read_bit_short());
-      value = std::move(param);
+    case Body::ViewParam:
+      value = read([](AssocFieldReader& s) { AssocViewActionParam b; visit_view_param(s, b); return b; });
       break;
-    }
     case Body::CompoundParam: value = AssocCompoundActionParam{read_assoc_compound_param(r, v, false)}; break;
     case Body::PointRefParam: value = AssocPointRefActionParam{read_assoc_compound_param(r, v, true)}; break;
-    case Body::ArrayParameters: value = read_assoc_array_parameters(r); break;
-    case Body::SmartCenterBody: {
-      AssocSmartCenterActionBody body;
-      body.version = r.read_bit_long();
-      body.params = read_param_based_body_data(r, v);
-      body.integer = r.read_bit_long();
-      value = std::move(body);
+    case Body::ArrayParameters:
+      value = read([](AssocFieldReader& s) { AssocArrayParameters b; visit_array_parameters(s, b); return b; });
       break;
-    }
-    case Body::ViewRepHatchManager: {
-      AssocViewRepHatchManager manager;
-      manager.param = read_assoc_compound_param(r, v, false);
-      manager.version = static_cast<std::uint16_t>(r.read_bit_short());
-      const std::int32_t count = r.read_checked_count();
-      manager.hatches.reserve(static_cast<std::size_t>(count));
-      for (std::int32_t i = 0; i < count; ++i) {
-        AssocHatchEntry entry;
-        entry.first = r.read_bit_long_long();
-        entry.second = r.read_bit_long_long();
-        entry.integer = r.read_bit_long();
-        entry.handle = r.read_handle_reference();
-        manager.hatches.push_back(entry);
-      }
-      value = std::move(manager);
+    case Body::SmartCenterBody:
+      value = read([](AssocFieldReader& s) { AssocSmartCenterActionBody b; visit_smart_center_body(s, b); return b; });
       break;
-    }
+    case Body::ViewRepHatchManager:
+      value = read([](AssocFieldReader& s) {
+        AssocViewRepHatchManager b;
+        visit_view_rep_hatch_manager(s, b);
+        return b;
+      });
+      break;
     case Body::SurfaceBody: value = read_surface_body(r, v, entry.kind); break;
-    case Body::ViewLabelParam: {
-      AssocViewLabelActionParam param;
-      param.param = read_assoc_single_dependency_param(r, v);
-      param.values = {r.read_bit_short(), r.read_bit_short()};
-      param.point = r.read_2rd();
-      param.byte = r.read_raw_char();
-      value = std::move(param);
+    case Body::ViewLabelParam:
+      value = read([](AssocFieldReader& s) { AssocViewLabelActionParam b; visit_view_label_param(s, b); return b; });
       break;
-    }
-    case Body::ArrayModifyActionBody: {
-      AssocArrayModifyActionBody body;
-      body.body = read_assoc_array_action_body(r, v);
-      body.modify_version = static_cast<std::uint16_t>(r.read_bit_short());
-      const std::int32_t count = r.read_checked_count();
-      body.modified.reserve(static_cast<std::size_t>(count));
-      for (std::int32_t i = 0; i < count; ++i) body.modified.push_back({r.read_bit_long(), r.read_bit_long(), r.read_bit_long()});
-      value = std::move(body);
+    case Body::ArrayModifyActionBody:
+      value = read([](AssocFieldReader& s) {
+        AssocArrayModifyActionBody b;
+        visit_array_modify_action_body(s, b);
+        return b;
+      });
       break;
-    }
-    case Body::ViewRepHatchParam: {
-      AssocViewRepHatchActionParam param;
-      param.param = read_assoc_single_dependency_param(r, v);
-      param.value = r.read_bit_short();
-      param.point = read_vector(r);
-      param.integers = {r.read_bit_long(), r.read_bit_long()};
-      value = std::move(param);
+    case Body::ViewRepHatchParam:
+      value = read([](AssocFieldReader& s) {
+        AssocViewRepHatchActionParam b;
+        visit_view_rep_hatch_param(s, b);
+        return b;
+      });
       break;
-    }
-    case Body::OsnapPointRefParam: {
-      AssocOsnapPointRefActionParam param;
-      param.param = read_assoc_compound_param(r, v, true);
-      param.snap_version = static_cast<std::uint16_t>(r.read_bit_short());
-      param.snap_mode = r.read_raw_char();
-      param.snap_parameter = r.read_bit_double();
-      value = std::move(param);
+    case Body::OsnapPointRefParam:
+      value = read([](AssocFieldReader& s) {
+        AssocOsnapPointRefActionParam b;
+        visit_osnap_point_ref_param(s, b);
+        return b;
+      });
       break;
-    }
   }
   return out;
 }

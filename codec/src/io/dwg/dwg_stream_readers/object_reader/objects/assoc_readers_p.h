@@ -6,14 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "io/dwg/assoc_record_fields.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
 #include "objects/assoc_records.h"
 
 namespace kestrand::assoc_reading {
 
-// From AC1027 the action parameters carry an extra integer and the
-// parameter-based bodies carry no data of their own.
-inline bool from_ac1027(DwgVersion version) { return version_at_least(version, DwgVersion::AC1027); }
+using assoc_fields::from_ac1027;
 
 std::vector<std::uint64_t> read_handle_list(MergedReader& r, std::int32_t count);
 AssocTypedValue read_assoc_typed_value(MergedReader& r);

@@ -1,0 +1,90 @@
+// The field stream that reads the associative records' field descriptions
+// from a record's streams: counts pass the array-count check, flags are
+// guarded bits, and references are resolved whatever their code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/dwg/assoc_record_fields.h"
+#include "io/dwg/dwg_stream_readers/merged_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
+
+namespace kestrand::assoc_reading {
+
+AssocTypedValue read_assoc_typed_value(MergedReader& r);
+
+class AssocFieldReader {
+ public:
+  AssocFieldReader(MergedReader& r, DwgVersion version) : r_(r), version_(version) {}
+
+  DwgVersion version() const { return version_; }
+
+  void bit_short(std::int16_t& v) { v = r_.read_bit_short(); }
+  void bit_short(std::uint16_t& v) { v = static_cast<std::uint16_t>(r_.read_bit_short()); }
+  // A version kept in 32 bits but stored as a BS.
+  void short_version(std::int32_t& v) { v = r_.read_bit_short(); }
+  void bit_long(std::int32_t& v) { v = r_.read_bit_long(); }
+  void bit_long_long(std::uint64_t& v) { v = r_.read_bit_long_long(); }
+  void bit_double(double& v) { v = r_.read_bit_double(); }
+  void raw_char(std::uint8_t& v) { v = r_.read_raw_char(); }
+  void flag(bool& v) { v = object_reading::read_flag(r_); }
+  void point(Vector3& v) { v = object_reading::read_vector(r_); }
+  void raw_point(std::array<double, 2>& v) { v = r_.read_2rd(); }
+  void text(std::string& v) { v = r_.read_text(); }
+  void optional_text(std::optional<std::string>& v) {
+    if (object_reading::read_flag(r_)) v = r_.read_text();
+  }
+  void handle(std::uint8_t /*code*/, std::uint64_t& v) { v = r_.read_handle_reference(); }
+  void typed_value(AssocTypedValue& v) { v = read_assoc_typed_value(r_); }
+  void dependency_part_present(bool& v) { v = true; }
+
+  template <class L>
+  std::int32_t count(L& /*values*/) {
+    return r_.read_checked_count();
+  }
+  // A count the record keeps as a field of its own.
+  template <class L>
+  void stored_count(std::int32_t& v, L& /*values*/) {
+    v = r_.read_checked_count();
+  }
+  template <class L, class F>
+  void items(L& values, std::int32_t n, F each) {
+    values.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) each(values.emplace_back());
+  }
+  template <class L, class F>
+  void healthy_items(L& values, std::int32_t n, F each) {
+    values.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n && !r_.any_failed(); ++i) each(values.emplace_back());
+  }
+  template <class L, class F>
+  void items_while_bits(L& values, std::int32_t n, F each) {
+    values.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n && !r_.any_failed() && r_.main_bits_remaining() > 0; ++i) {
+      each(values.emplace_back());
+    }
+  }
+  template <class L, class F>
+  void list_if_bits(L& values, F each) {
+    if (r_.main_bits_remaining() < 2) return;
+    items(values, r_.read_checked_count(), each);
+  }
+  // BL values to the end of the main data, while every stream is healthy.
+  void bit_long_run(std::vector<std::int32_t>& values) {
+    while (!r_.any_failed() && r_.main_bits_remaining() >= 2) values.push_back(r_.read_bit_long());
+  }
+  void reals(std::array<double, 16>& v) {
+    for (double& value : v) value = r_.read_bit_double();
+  }
+  void optional_reals(std::optional<std::array<double, 16>>& v) { reals(v.emplace()); }
+
+ private:
+  MergedReader& r_;
+  DwgVersion version_;
+};
+
+}  // namespace kestrand::assoc_reading

@@ -1,0 +1,262 @@
+// The body of a 2D constraint group: its action part, work plane and
+// dependencies, then the node graph. Before AC1027 the graph is a list of
+// named nodes, each with its class name; from AC1027 the root comes first,
+// the distinct class names once, an entry per node and then the nodes.
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_stream_writers/object_writer/assoc_field_writer.h"
+#include "objects/assoc_class_names.h"
+#include "vorn/base/text.h"
+
+namespace kestrand {
+
+namespace {
+
+template <class T>
+T value_at(const std::vector<T>& values, std::size_t index) {
+  return index < values.size() ? values[index] : T{};
+}
+
+std::int32_t clamped_count(std::int32_t stored, std::size_t available) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(stored, 0, static_cast<std::int64_t>(available)));
+}
+
+// The spline keeps its list counts among its integers: [integer, count,
+// word, word] three times over, then the count of the last list and its
+// values. A count never promises more values than the node holds.
+void write_spline_node(AssocFieldWriter& s, const ConstraintNodeBody& body) {
+  s.flag(value_at(body.flags, 0));
+  s.flag(value_at(body.flags, 1));
+  s.bit_long(value_at(body.integers, 0));
+  s.bit_double(value_at(body.reals, 0));
+  std::size_t real = 1;
+  for (std::size_t list = 0; list < 3; ++list) {
+    const std::size_t at = 1 + 3 * list;
+    const std::size_t available = list < 2 ? (body.reals.size() > real ? body.reals.size() - real : 0)
+                                           : body.points.size();
+    const std::int32_t count = clamped_count(value_at(body.integers, at), available);
+    s.bit_long(count);
+    s.bit_long(value_at(body.integers, at + 1));
+    s.bit_long(value_at(body.integers, at + 2));
+    for (std::int32_t i = 0; i < count; ++i) {
+      if (list < 2) {
+        s.bit_double(body.reals[real++]);
+      } else {
+        s.point(body.points[static_cast<std::size_t>(i)]);
+      }
+    }
+  }
+  constexpr std::size_t kLastList = 11;
+  const std::size_t last = body.integers.size() > kLastList ? body.integers.size() - kLastList : 0;
+  s.bit_long(static_cast<std::int32_t>(last));
+  for (std::size_t i = 0; i < last; ++i) s.bit_long(body.integers[kLastList + i]);
+}
+
+void write_constraint_start(AssocFieldWriter& s, const ConstraintNodeBody& body) {
+  s.bit_long(body.constraint_id);
+  s.flag(body.first_flag);
+  s.flag(body.second_flag);
+}
+
+void write_geometry_start(AssocFieldWriter& s, const ConstraintNodeBody& body) {
+  s.handle(4, body.geometry_handle);
+  s.bit_long(body.geometry_integer);
+}
+
+void write_node_points(AssocFieldWriter& s, const ConstraintNodeBody& body, std::size_t first, std::size_t count) {
+  for (std::size_t i = first; i < first + count; ++i) s.point(value_at(body.points, i));
+}
+
+void write_node_reals(AssocFieldWriter& s, const ConstraintNodeBody& body, std::size_t first, std::size_t count) {
+  for (std::size_t i = first; i < first + count; ++i) s.bit_double(value_at(body.reals, i));
+}
+
+void write_node_integer_list(AssocFieldWriter& s, const std::vector<std::int32_t>& values) {
+  assoc_fields::list(s, values, [&](std::int32_t value) { s.bit_long(value); });
+}
+
+void write_node_body(AssocFieldWriter& s, const ConstraintNode& node) {
+  const ConstraintNodeBody& body = node.body;
+  const bool current = assoc_fields::from_ac1027(s.version());
+  switch (body.tag) {
+    case 1: write_constraint_start(s, body); break;
+    case 2:
+      write_constraint_start(s, body);
+      write_node_integer_list(s, body.integers);
+      break;
+    case 3:
+      s.bit_double(value_at(body.reals, 0));
+      s.flag(value_at(body.flags, 0));
+      break;
+    case 4:
+    case 6:
+    case 7:
+      write_constraint_start(s, body);
+      s.handle(5, value_at(body.handles, 0));
+      s.handle(5, value_at(body.handles, 1));
+      s.raw_char(body.byte);
+      if (body.tag == 6 && body.byte != 0) write_node_points(s, body, 0, 1);
+      break;
+    case 5:
+      write_constraint_start(s, body);
+      // Parallel constraints have no second integer; the reader goes by the
+      // class name.
+      if (vorn::ascii_uppercase(node.class_name) != "ACPARALLELCONSTRAINT") s.bit_long(value_at(body.integers, 0));
+      break;
+    case 8:
+    case 9:
+      write_geometry_start(s, body);
+      if (body.geometry_handle != 0) write_node_points(s, body, 0, 1);
+      if (body.tag == 8) {
+        s.raw_char(body.byte);
+        s.bit_long(value_at(body.integers, 0));
+        s.bit_long(value_at(body.integers, 1));
+      }
+      break;
+    case 10:
+      write_geometry_start(s, body);
+      s.flag(value_at(body.flags, 0));
+      write_node_reals(s, body, 0, 16);
+      write_node_integer_list(s, body.integers);
+      break;
+    case 11:
+      write_geometry_start(s, body);
+      write_node_points(s, body, 0, 2);
+      break;
+    case 12:
+      write_geometry_start(s, body);
+      write_node_points(s, body, 0, 2);
+      s.flag(value_at(body.flags, 0));
+      write_node_points(s, body, 2, 2);
+      break;
+    case 13:
+    case 14:
+      write_geometry_start(s, body);
+      write_node_points(s, body, 0, 3);
+      write_node_reals(s, body, 0, current ? 4 : 3);
+      if (body.tag == 14) write_node_points(s, body, 3, 2);
+      break;
+    case 15:
+    case 16:
+      write_geometry_start(s, body);
+      write_node_points(s, body, 0, 2);
+      write_node_reals(s, body, 0, 1);
+      if (body.tag == 16) write_node_points(s, body, 2, 2);
+      break;
+    case 17:
+      write_geometry_start(s, body);
+      write_spline_node(s, body);
+      break;
+    default: break;
+  }
+}
+
+void write_node_connections(AssocFieldWriter& s, const ConstraintNode& node) {
+  write_node_integer_list(s, node.connections);
+}
+
+// The stored next id, raised above every node id (an id at the largest
+// value stays there); never negative, which the reader refuses.
+std::int32_t next_node_id(const ConstraintGroup& group) {
+  std::int32_t next = std::max(group.next_node_id, 0);
+  for (const ConstraintNode& node : group.nodes) {
+    const std::int32_t after = node.id == std::numeric_limits<std::int32_t>::max() ? node.id : node.id + 1;
+    next = std::max(next, after);
+  }
+  return next;
+}
+
+// Nodes the reader can decode: a class name it knows. A node of another
+// class would end the reading of the whole group, so it is left out.
+bool writable_node(const ConstraintNode& node) { return !node.class_name.empty() && node.body.tag != 0; }
+
+void write_listed_nodes(AssocFieldWriter& s, const ConstraintGroup& group) {
+  s.bit_long(next_node_id(group));
+  std::vector<const ConstraintNode*> named;
+  for (const ConstraintNode& node : group.nodes) {
+    if (writable_node(node)) named.push_back(&node);
+  }
+  s.bit_long(static_cast<std::int32_t>(named.size()));
+  for (const ConstraintNode* node : named) {
+    s.text(node->class_name);
+    s.bit_long(node->id);
+    s.raw_char(node->flag_byte);
+    write_node_connections(s, *node);
+    write_node_body(s, *node);
+  }
+}
+
+void write_current_nodes(AssocFieldWriter& s, const ConstraintGroup& group) {
+  if (group.nodes.empty()) {
+    s.bit_long(std::max(group.next_node_id, 0));
+    s.bit_long(0);
+    s.bit_long(0);
+    s.flag(false);
+    s.bit_long(0);
+    s.bit_long(0);
+    return;
+  }
+  s.bit_long(next_node_id(group));
+  const ConstraintNode& root = group.nodes.front();
+  s.bit_long(root.id);
+  write_node_connections(s, root);
+  s.flag(root.flag_byte != 0);
+
+  std::vector<const ConstraintNode*> written;
+  std::vector<const std::string*> names;
+  std::vector<std::int32_t> positions;
+  for (std::size_t i = 1; i < group.nodes.size(); ++i) {
+    const ConstraintNode& node = group.nodes[i];
+    if (!writable_node(node)) continue;
+    written.push_back(&node);
+    const auto same = std::find_if(names.begin(), names.end(), [&](const std::string* name) {
+      return vorn::equals_ignoring_ascii_case(*name, node.class_name);
+    });
+    const std::size_t position = static_cast<std::size_t>(same - names.begin());
+    if (same == names.end()) names.push_back(&node.class_name);
+    positions.push_back(static_cast<std::int32_t>(position + 1));
+  }
+  s.bit_long(static_cast<std::int32_t>(names.size()));
+  for (const std::string* name : names) s.text(*name);
+  s.bit_long(static_cast<std::int32_t>(written.size()));
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    s.flag(written[i]->entry_flag);
+    s.bit_long(positions[i]);
+    s.bit_long(written[i]->id);
+  }
+  for (const ConstraintNode* node : written) {
+    s.bit_long(node->id);
+    write_node_connections(s, *node);
+    s.raw_char(node->flag_byte);
+    write_node_body(s, *node);
+  }
+}
+
+}  // namespace
+
+void write_assoc_constraint_node(DwgObjectWriter& writer, const ConstraintNode& node) {
+  AssocFieldWriter s(writer);
+  write_node_body(s, node);
+}
+
+void write_constraint_group_body(DwgObjectWriter& writer, const ConstraintGroup& group) {
+  AssocFieldWriter s(writer);
+  assoc_fields::visit_action_data(s, group.action);
+  s.bit_long(group.version == 0 ? 2 : group.version);
+  s.flag(group.flag);
+  s.point(group.plane_origin);
+  s.point(group.plane_x_axis);
+  s.point(group.plane_y_axis);
+  s.handle(3, group.plane);
+  assoc_fields::handle_list(s, 3, group.dependencies);
+  if (assoc_fields::from_ac1027(writer.version)) {
+    write_current_nodes(s, group);
+  } else {
+    write_listed_nodes(s, group);
+  }
+}
+
+}  // namespace kestrand

@@ -1,0 +1,332 @@
+// Associative-framework objects written by the DWG object writer: every
+// body comes back from the DWG reader with the fields it was written with,
+// for each release family, under its class's type code; the cases the
+// writer shapes (typed values, empty association points, compact sub-entity
+// ids); and the sample drawings' associative objects through whole files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "document/new_document.h"
+#include "io/dwg/assoc_object_test_records.h"
+#include "io/dwg/dwg_writer.h"
+#include "io/dwg/object_writer_readback.h"
+#include "io/dwg/object_writer_record_split.h"
+#include "io/dwg/sample_dwg.h"
+#include "io/dxf/dxf_reader.h"
+#include "io/dxf/pair_stream.h"
+#include "vorn/base/file.h"
+#include "vorn/testing/sample_drawings.h"
+
+namespace kestrand {
+namespace {
+
+constexpr DwgVersion kAssocTargets[] = {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032};
+
+TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
+  for (DwgVersion target : kAssocTargets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    std::vector<std::pair<std::uint64_t, AssocTestRecord>> written;
+    for (AssocTestRecord& record : assoc_test_records(target)) {
+      const std::uint64_t handle = insert_assoc_test_object(document, record);
+      written.emplace_back(handle, std::move(record));
+    }
+    const ReadBack back = read_back_with_no_failure(document, target);
+    for (const auto& [handle, record] : written) {
+      SCOPED_TRACE(record.class_name);
+      const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+      ASSERT_NE(read, nullptr) << std::hex << handle;
+      ASSERT_NE(read->record, nullptr);
+      EXPECT_TRUE(same_assoc_body(*read->record, record.record));
+      // The view-representation body names its owner relative to itself.
+      EXPECT_EQ(read->common.owner, document.header.named_objects_dictionary);
+      const WrittenRecord split = split_written_record(back, document, target, handle);
+      EXPECT_EQ(split.type_code, find_class(document.classes, record.class_name)->class_number);
+    }
+  }
+}
+
+// An object whose stored name no class has takes the class of "ACDB" and
+// its canonical name.
+TEST(AssocObjectRecords, ClassFoundThroughItsCanonicalName) {
+  CadDocument document = new_document();
+  AssocTestRecord record{"ACDBASSOCNETWORK", {}};
+  AssocNetwork network;
+  network.version = 1;
+  network.actions = {{0x111, true}};
+  record.record.value = network;
+  insert_class(document.classes, DxfClass::make(record.class_name, "AcDbAssocNetwork"));
+  AssociativeObject object;
+  object.name = "ASSOCNETWORK";
+  object.sub_kind = static_cast<std::uint8_t>(record.record.value.index());
+  object.record = std::make_shared<const AssocRecord>(record.record);
+  const std::uint64_t handle = insert_test_object(document, CadObject(std::move(object)));
+  const ReadBack back = read_back_with_no_failure(document, DwgVersion::AC1018);
+  const WrittenRecord split = split_written_record(back, document, DwgVersion::AC1018, handle);
+  EXPECT_EQ(split.type_code, find_class(document.classes, "ACDBASSOCNETWORK")->class_number);
+  const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(same_assoc_body(*read->record, record.record));
+}
+
+// A value goes out under its stored code when that code selects the value's
+// kind, else under the kind's default code; a code that selects no value is
+// kept only for an empty value.
+TEST(AssocObjectRecords, TypedValuesComeBackAsTheirKind) {
+  struct Case {
+    AssocTypedValue stored;
+    AssocTypedValue read;
+  };
+  const Case cases[] = {
+      {{40, 2.5}, {40, 2.5}},
+      {{40, std::int32_t{7}}, {90, std::int32_t{7}}},
+      {{1, std::string("d1")}, {1, std::string("d1")}},
+      {{90, std::string("x")}, {1, std::string("x")}},
+      {{70, std::int16_t{-3}}, {70, std::int16_t{-3}}},
+      {{0, std::uint8_t{9}}, {280, std::uint8_t{9}}},
+      {{340, std::uint64_t{0x21}}, {340, std::uint64_t{0x21}}},
+      {{1, std::uint64_t{0x22}}, {330, std::uint64_t{0x22}}},
+      {{10, {}}, {10, {}}},
+      {{40, {}}, {0, {}}},
+  };
+  for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    CadDocument document = new_document();
+    std::vector<std::uint64_t> handles;
+    for (const Case& c : cases) {
+      AssocValueDependency dependency;
+      dependency.value_name = "Value";
+      dependency.value = c.stored;
+      AssocTestRecord record{"ACDBASSOCVALUEDEPENDENCY", {}};
+      record.record.value = dependency;
+      handles.push_back(insert_assoc_test_object(document, record));
+    }
+    const ReadBack back = read_back_with_no_failure(document, target);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+      SCOPED_TRACE(i);
+      const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handles[i]);
+      ASSERT_NE(read, nullptr);
+      const auto* dependency = std::get_if<AssocValueDependency>(&read->record->value);
+      ASSERT_NE(dependency, nullptr);
+      EXPECT_EQ(dependency->value, cases[i].read);
+      EXPECT_EQ(dependency->value_name, "Value");
+    }
+  }
+}
+
+// A point whose mask bit is set but which holds no reference is written as
+// one empty reference; the record never holds more than six references.
+TEST(AssocObjectRecords, DimensionAssociationPoints) {
+  DimAssocPointRef ref;
+  ref.class_name = "AcDbOsnapPointRef";
+  ref.snap_type = 1;
+  ref.main_objects = {0x31};
+  ref.snap_point = {1, 2, 3};
+  DimAssocRecord association;
+  association.mask = 0b1101;
+  association.dimension = 0x30;
+  association.points[0] = std::vector<DimAssocPointRef>(5, ref);
+  association.points[3] = {ref, ref};
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    CadDocument document = new_document();
+    AssocTestRecord record{"ACDBDIMASSOC", {}};
+    record.record.value = association;
+    const std::uint64_t handle = insert_assoc_test_object(document, record);
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+    ASSERT_NE(read, nullptr);
+    const auto* again = std::get_if<DimAssocRecord>(&read->record->value);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->points[0].size(), 5u);
+    EXPECT_TRUE(again->points[0][3].has_last);
+    EXPECT_FALSE(again->points[0][4].has_last);
+    ASSERT_EQ(again->points[2].size(), 1u);
+    EXPECT_EQ(again->points[2][0], DimAssocPointRef{});
+    ASSERT_EQ(again->points[3].size(), 0u) << "the sixth reference was the empty one";
+    EXPECT_TRUE(again->points[1].empty());
+  }
+}
+
+// From AC1027 the id goes out compact, with the kind number of its class
+// name whatever kind is stored; before AC1027 as its class name.
+TEST(AssocObjectRecords, GeometryDependencySubentityIds) {
+  AssocGeomDependency dependency;
+  dependency.geometry_version = 1;
+  dependency.subent.class_name = "AcDbAssocEdgePersSubentId";
+  dependency.subent.kind = 1;
+  dependency.subent.compact = true;
+  dependency.subent.indices = {4, 5, 6};
+  dependency.subent.last_flag = true;
+  for (DwgVersion target : {DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    AssocTestRecord record{"ACDBASSOCGEOMDEPENDENCY", {}};
+    record.record.value = dependency;
+    const std::uint64_t handle = insert_assoc_test_object(document, record);
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+    ASSERT_NE(read, nullptr);
+    const auto* again = std::get_if<AssocGeomDependency>(&read->record->value);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->subent.class_name, std::optional<std::string>("AcDbAssocEdgePersSubentId"));
+    EXPECT_EQ(again->subent.kind, std::optional<std::uint32_t>(3));
+    EXPECT_TRUE(again->subent.last_flag);
+    const bool compact = target == DwgVersion::AC1032;
+    EXPECT_EQ(again->subent.compact, compact);
+    const std::vector<std::int32_t> indices = compact ? std::vector<std::int32_t>{4, 5, 6} : std::vector<std::int32_t>{};
+    EXPECT_EQ(again->subent.indices, indices);
+  }
+}
+
+ConstraintGroup read_back_group(const ConstraintGroup& group, DwgVersion target) {
+  CadDocument document = new_document();
+  AssocTestRecord record{"ACDBASSOC2DCONSTRAINTGROUP", {}};
+  record.record.value = group;
+  const std::uint64_t handle = insert_assoc_test_object(document, record);
+  const ReadBack back = read_back_with_no_failure(document, target);
+  const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+  if (read == nullptr || read->record == nullptr) {
+    ADD_FAILURE() << "no constraint group read back";
+    return {};
+  }
+  const auto* again = std::get_if<ConstraintGroup>(&read->record->value);
+  if (again == nullptr) {
+    ADD_FAILURE() << "not read back as a constraint group";
+    return {};
+  }
+  return *again;
+}
+
+ConstraintNode assoc_point_node(std::int32_t id, std::string class_name) {
+  ConstraintNode node;
+  node.id = id;
+  node.class_name = std::move(class_name);
+  node.body.tag = node.class_name.empty() ? 0 : 9;
+  return node;
+}
+
+// Before AC1027 only named nodes go out; from AC1027 the first node goes out
+// first whatever its name, and class names that differ in case share one
+// entry. The next node id is raised above every id, saturating.
+TEST(AssocObjectRecords, ConstraintGroupNodeGraphs) {
+  ConstraintGroup group;
+  group.version = 0;
+  group.next_node_id = 2;
+  group.nodes = {assoc_point_node(0, ""), assoc_point_node(1, "AcConstrainedPoint"), assoc_point_node(2, ""),
+                 assoc_point_node(2147483647, "acconstrainedPOINT")};
+  for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ConstraintGroup again = read_back_group(group, target);
+    EXPECT_EQ(again.version, 2);
+    EXPECT_EQ(again.next_node_id, 2147483647);
+    ASSERT_EQ(again.nodes.size(), 3u);
+    EXPECT_EQ(again.nodes[0].id, 0);
+    EXPECT_EQ(again.nodes[1].id, 1);
+    EXPECT_EQ(again.nodes[2].id, 2147483647);
+    EXPECT_EQ(again.nodes[2].body.tag, 9);
+    // The shared entry carries the spelling of its first appearance.
+    EXPECT_EQ(again.nodes[2].class_name,
+              target == DwgVersion::AC1032 ? "AcConstrainedPoint" : "acconstrainedPOINT");
+  }
+  // A group without nodes ends with the stored next node id and zeros.
+  ConstraintGroup empty;
+  empty.next_node_id = 0;
+  const ConstraintGroup again = read_back_group(empty, DwgVersion::AC1032);
+  EXPECT_EQ(again.next_node_id, 0);
+  EXPECT_TRUE(again.nodes.empty());
+}
+
+std::vector<std::uint64_t> assoc_object_handles(const CadDocument& document) {
+  std::vector<std::uint64_t> handles;
+  for (const auto& [handle, object] : document.objects) {
+    if (const AssociativeObject* assoc = object.as<AssociativeObject>(); assoc && assoc->record) {
+      handles.push_back(handle);
+    }
+  }
+  return handles;
+}
+
+// The samples' associative objects go out in whole files: at their own
+// release they come back with the records they were read with (a constraint
+// group's next node id raised above its nodes' ids); at the other
+// releases every one comes back with the same body, and no record fails.
+TEST(AssocObjectRecords, SampleAssociativeObjectsComeBackInWholeFiles) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"libredwg/test/test-data/2000/Constraints.dwg", "libredwg/test/test-data/2004/Surface.dwg",
+                           "libredwg/test/test-data/2010/Constraints.dwg",
+                           "libredwg/test/test-data/2013/Constraints.dwg", "libredwg/test/test-data/2018/Dynblocks.dwg",
+                           "libredwg/test/test-data/example_2018.dwg"}) {
+    SCOPED_TRACE(name);
+    const std::optional<CadDocument> source = read_sample_document(root / name);
+    ASSERT_TRUE(source);
+    const std::vector<std::uint64_t> handles = assoc_object_handles(*source);
+    ASSERT_FALSE(handles.empty());
+    for (DwgVersion target : kAssocTargets) {
+      SCOPED_TRACE(static_cast<int>(target));
+      CadDocument document = *source;
+      // Records kept raw would go back as they were read: drop them, so that
+      // every associative object goes through its writer.
+      for (std::uint64_t handle : handles) document.raw_records.erase(handle);
+      const bool own_release = document.version == target;
+      document.version = target;
+      auto written = write_dwg_file(document);
+      ASSERT_TRUE(written.ok()) << written.error().message();
+      auto back = read_sample_dwg(written.value());
+      ASSERT_TRUE(back.ok()) << back.error().message();
+      EXPECT_EQ(back.value().report.records_skipped, 0u);
+      const CadDocument& read = back.value().document;
+      for (std::uint64_t handle : handles) {
+        const AssociativeObject* want = source->objects.find_as<AssociativeObject>(handle);
+        const AssociativeObject* got = read.objects.find_as<AssociativeObject>(handle);
+        ASSERT_NE(got, nullptr) << want->name << " at 0x" << std::hex << handle;
+        ASSERT_NE(got->record, nullptr);
+        if (own_release) {
+          EXPECT_TRUE(same_assoc_body(*got->record, as_written(*want->record)))
+              << want->name << " at 0x" << std::hex << handle;
+        } else {
+          EXPECT_EQ(got->record->value.index(), want->record->value.index()) << want->name;
+        }
+      }
+    }
+  }
+}
+
+// The associative objects the DXF reader makes of a drawing go out in a DWG
+// file and come back from the DWG reader as they were.
+TEST(AssocObjectRecords, DxfDrawingAssociativeObjectsComeBackFromDwg) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  auto text = vorn::read_file_bounded(root / "libredwg/test/test-data/2010/Constraints.dxf", 64u << 20);
+  ASSERT_TRUE(text.ok()) << "the 2010 Constraints drawing is missing";
+  const std::string dxf_text = std::move(text).value();
+  auto stream = open_dxf_pair_stream(dxf_text);
+  ASSERT_TRUE(stream.ok());
+  DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  CadResult<CadDocument> source = read_dxf_document(std::move(request));
+  ASSERT_TRUE(source.ok()) << source.error().message();
+  const std::vector<std::uint64_t> handles = assoc_object_handles(source.value());
+  ASSERT_FALSE(handles.empty());
+  CadDocument document = source.value();
+  document.version = DwgVersion::AC1024;
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  auto back = read_sample_dwg(written.value());
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  EXPECT_EQ(back.value().report.records_skipped, 0u);
+  for (std::uint64_t handle : handles) {
+    const AssociativeObject* want = source.value().objects.find_as<AssociativeObject>(handle);
+    const AssociativeObject* got = back.value().document.objects.find_as<AssociativeObject>(handle);
+    ASSERT_NE(got, nullptr) << want->name << " at 0x" << std::hex << handle;
+    ASSERT_NE(got->record, nullptr);
+    EXPECT_TRUE(same_assoc_body(*got->record, as_written(*want->record))) << want->name << " at 0x" << std::hex << handle;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
