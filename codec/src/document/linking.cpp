@@ -269,14 +269,13 @@ void remap_entity(const HandleMap& map, CadEntity& entity) {
 }
 
 // Handles gathered in bulk, then queried: a sorted vector, 8 bytes a handle
-// and one allocation, where a node-based set costs a node each. A drawing's
-// entity handles mostly come in ascending order, so the sort is then skipped.
+// and one allocation, where a node-based set costs a node each.
 class SortedHandles {
  public:
   void reserve(size_t count) { m_handles.reserve(count); }
   void add(uint64_t handle) { m_handles.push_back(handle); }
   void seal() {
-    if (!std::is_sorted(m_handles.begin(), m_handles.end())) std::sort(m_handles.begin(), m_handles.end());
+    sort_runs();
     m_handles.erase(std::unique(m_handles.begin(), m_handles.end()), m_handles.end());
   }
   // Takes a list already in ascending order.
@@ -285,6 +284,35 @@ class SortedHandles {
   bool empty() const { return m_handles.empty(); }
 
  private:
+  // A drawing's handles come in a few ascending runs (the records, the block
+  // contents, the entities section): those runs are merged, which is linear
+  // for one run; many runs are sorted outright.
+  void sort_runs() {
+    constexpr size_t kMaxRuns = 64;
+    std::vector<size_t> starts{0};
+    for (size_t i = 1; i < m_handles.size() && starts.size() <= kMaxRuns; ++i) {
+      if (m_handles[i] < m_handles[i - 1]) starts.push_back(i);
+    }
+    if (starts.size() > kMaxRuns) {
+      std::sort(m_handles.begin(), m_handles.end());
+      return;
+    }
+    starts.push_back(m_handles.size());
+    while (starts.size() > 2) {
+      std::vector<size_t> merged;
+      for (size_t k = 0; k + 1 < starts.size(); k += 2) {
+        merged.push_back(starts[k]);
+        if (k + 2 < starts.size()) {
+          std::inplace_merge(m_handles.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                             m_handles.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]),
+                             m_handles.begin() + static_cast<std::ptrdiff_t>(starts[k + 2]));
+        }
+      }
+      merged.push_back(m_handles.size());
+      starts = std::move(merged);
+    }
+  }
+
   std::vector<uint64_t> m_handles;
 };
 

@@ -50,6 +50,17 @@ std::string decode_value_bytes(std::string_view bytes, const std::optional<CodeP
   return out;
 }
 
+// ASCII bytes without a backslash (the start of a "\U+" or "\M+" escape) or
+// a caret: a value no decoding step changes. One pass over the line instead
+// of the separate ASCII, escape and caret searches.
+bool plain_ascii_value(std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || byte == '\\' || byte == '^') return false;
+  }
+  return true;
+}
+
 void apply_text_escapes(std::string& text) {
   if (has_text_escapes(text)) text = decode_text_escapes(text);
 }
@@ -183,9 +194,15 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
     return CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
                            std::to_string(code_line_number));
   }
-  std::string text = decode_value_bytes(value_line, cursor.code_page, true);
-  apply_text_escapes(text);
-  if (text.find('^') != std::string::npos) text = decode_caret_escapes(text);
+  std::string text;
+  if (plain_ascii_value(value_line) && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
+    // Most values: ASCII with no escape or caret sequence read as they stand.
+    text.assign(value_line);
+  } else {
+    text = decode_value_bytes(value_line, cursor.code_page, true);
+    apply_text_escapes(text);
+    if (text.find('^') != std::string::npos) text = decode_caret_escapes(text);
+  }
 
   DxfPair pair = parse_group_value(*code, std::move(text));
   cursor.position.line = cursor.line_counter == 0 ? 0 : cursor.line_counter - 1;
