@@ -93,6 +93,27 @@ bool take_line(DxfTextCursor& cursor, std::string_view& line) {
 
 CadError short_read() { return CadError::io(std::string("failed to fill whole buffer")); }
 
+PairResult pop_pushed_pair(std::vector<DxfPair>& stack) {
+  std::optional<DxfPair> pair(std::move(stack.back()));
+  stack.pop_back();
+  return pair;
+}
+
+// Captures a pair of a 1001-1071 run and the first handle text of the record.
+void capture_xdata_pair(CapturedXdata& captured, bool& in_xdata, const DxfPair& pair) {
+  if (pair.code == 1001) {
+    in_xdata = true;
+    captured.pairs.push_back(pair);
+  } else if (pair.code < 1000 || pair.code > 1071) {
+    in_xdata = false;
+  } else if (in_xdata) {
+    captured.pairs.push_back(pair);
+  }
+  if ((pair.code == 5 || pair.code == 105) && !captured.handle_text) {
+    captured.handle_text = std::string(trim_white_space(pair.text));
+  }
+}
+
 }  // namespace
 
 std::string decode_caret_escapes(std::string_view text) {
@@ -382,24 +403,11 @@ CadResult<std::optional<std::int32_t>> BufferedPairReader::peek_code() {
 // Push-back and capture
 
 PairResult PushBackPairReader::next_group_pair() {
-  if (!stack_.empty()) {
-    std::optional<DxfPair> pair(std::move(stack_.back()));
-    stack_.pop_back();
-    return pair;
-  }
-  PairResult result = inner_->next_group_pair();
-  if (!capture_ || !result.ok() || !result.value()) return result;
-  const DxfPair& pair = *result.value();
-  if (pair.code == 1001) {
-    in_xdata_ = true;
-    captured_.pairs.push_back(pair);
-  } else if (pair.code < 1000 || pair.code > 1071) {
-    in_xdata_ = false;
-  } else if (in_xdata_) {
-    captured_.pairs.push_back(pair);
-  }
-  if ((pair.code == 5 || pair.code == 105) && !captured_.handle_text) {
-    captured_.handle_text = std::string(trim_white_space(pair.text));
+  // One named result returned on every path, so it is handed out without a move.
+  const bool from_inner = stack_.empty();
+  PairResult result = from_inner ? inner_->next_group_pair() : pop_pushed_pair(stack_);
+  if (from_inner && capture_ && result.ok() && result.value()) {
+    capture_xdata_pair(captured_, in_xdata_, *result.value());
   }
   return result;
 }
