@@ -65,6 +65,17 @@ void apply_text_escapes(std::string& text) {
   if (has_text_escapes(text)) text = decode_text_escapes(text);
 }
 
+// The text of an ASCII value line: decoded by the code page, then its text
+// escapes and caret sequences.
+std::string decode_value_line(std::string_view bytes, const std::optional<CodePage>& page) {
+  // Most values: ASCII with no escape or caret sequence read as they stand.
+  if (plain_ascii_value(bytes) && (!page || ascii_transparent(*page))) return std::string(bytes);
+  std::string text = decode_value_bytes(bytes, page, true);
+  apply_text_escapes(text);
+  if (text.find('^') != std::string::npos) text = decode_caret_escapes(text);
+  return text;
+}
+
 // Follows the current record: a 0 pair starts one, 105 (or 5 outside DIMSTYLE) names its handle.
 void record_pair_position(ReaderPosition& position, const DxfPair& pair) {
   if (pair.code == 0) {
@@ -81,7 +92,13 @@ bool take_line(DxfTextCursor& cursor, std::string_view& line) {
   const std::size_t start = static_cast<std::size_t>(
       std::min<std::uint64_t>(cursor.byte_counter, static_cast<std::uint64_t>(cursor.input.size())));
   if (start >= cursor.input.size()) return false;
-  const std::size_t newline = cursor.input.find('\n', start);
+  // Group lines are mostly a few bytes long: they are scanned byte by byte,
+  // and only a long line is left to the library search.
+  constexpr std::size_t kShortLine = 32;
+  const std::size_t short_end = std::min(cursor.input.size(), start + kShortLine);
+  std::size_t newline = start;
+  while (newline < short_end && cursor.input[newline] != '\n') ++newline;
+  if (newline == short_end) newline = cursor.input.find('\n', short_end);
   const std::size_t end = newline == std::string_view::npos ? cursor.input.size() : newline + 1;
   cursor.line_counter = vorn::saturating_add(cursor.line_counter, 1);
   cursor.byte_counter = vorn::saturating_add(cursor.byte_counter, end - start);
@@ -215,15 +232,7 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
     return CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
                            std::to_string(code_line_number));
   }
-  std::string text;
-  if (plain_ascii_value(value_line) && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
-    // Most values: ASCII with no escape or caret sequence read as they stand.
-    text.assign(value_line);
-  } else {
-    text = decode_value_bytes(value_line, cursor.code_page, true);
-    apply_text_escapes(text);
-    if (text.find('^') != std::string::npos) text = decode_caret_escapes(text);
-  }
+  std::string text = decode_value_line(value_line, cursor.code_page);
 
   DxfPair pair = parse_group_value(*code, std::move(text));
   cursor.position.line = cursor.line_counter == 0 ? 0 : cursor.line_counter - 1;
