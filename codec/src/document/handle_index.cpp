@@ -1,5 +1,6 @@
 // HandleIndex: open addressing with linear probing over a power-of-two slot
-// array, Fibonacci hashing of the handle, erased slots marked and reused.
+// array, Fibonacci hashing of each run of 16 handles onto a group of 16 slots,
+// erased slots marked and reused.
 #include "document/handle_index.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@ namespace kestrand {
 namespace {
 
 constexpr std::size_t kMinimumSlots = 16;
+static_assert(kMinimumSlots >= (std::size_t{1} << HandleIndex::kGroupBits));
 
 static_assert(sizeof(HandleIndex::Entry) == 16 && alignof(HandleIndex::Entry) <= alignof(std::max_align_t));
 
@@ -93,10 +95,17 @@ void HandleIndex::reserve(std::size_t count) {
   if (slots > m_slots) rehash(slots);
 }
 
-std::size_t HandleIndex::home_slot(std::uint64_t handle) const {
-  // Handles are mostly consecutive numbers: the multiplication spreads them
-  // over the table, the top bits choose the slot.
-  return static_cast<std::size_t>((handle * 0x9E3779B97F4A7C15ull) >> m_shift);
+std::size_t HandleIndex::home_slot(std::uint64_t handle) const { return home_slot_at(handle, m_shift); }
+
+std::size_t HandleIndex::home_slot_at(std::uint64_t handle, unsigned shift) {
+  // Handles are mostly consecutive numbers. Each run of 16 of them (the
+  // handle without its low four bits) has a group of 16 neighbouring slots,
+  // so filling and walking the index goes through memory in order; the
+  // multiplication spreads the groups over the table, its top bits choose
+  // the group. A table of 16 slots is one group.
+  const unsigned group_shift = shift + kGroupBits;
+  const std::uint64_t group = group_shift >= 64 ? 0 : ((handle >> kGroupBits) * 0x9E3779B97F4A7C15ull) >> group_shift;
+  return static_cast<std::size_t>((group << kGroupBits) | (handle & ((std::uint64_t{1} << kGroupBits) - 1)));
 }
 
 std::size_t HandleIndex::find_slot(std::uint64_t handle) const {
@@ -154,7 +163,7 @@ void HandleIndex::rehash(std::size_t slots) {
   const std::size_t mask = slots - 1;
   for (std::size_t i = 0; i < m_slots; ++i) {
     if (m_states[i] != kUsed) continue;
-    std::size_t slot = static_cast<std::size_t>((m_entries[i].first * 0x9E3779B97F4A7C15ull) >> shift);
+    std::size_t slot = home_slot_at(m_entries[i].first, shift);
     while (states[slot] != kFree) slot = (slot + 1) & mask;
     states[slot] = kUsed;
     entries[slot] = m_entries[i];

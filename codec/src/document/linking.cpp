@@ -268,12 +268,81 @@ void remap_entity(const HandleMap& map, CadEntity& entity) {
   }
 }
 
+// Handles gathered in bulk, then queried: a sorted vector, 8 bytes a handle
+// and one allocation, where a node-based set costs a node each.
+class SortedHandles {
+ public:
+  void reserve(size_t count) { m_handles.reserve(count); }
+  void add(uint64_t handle) { m_handles.push_back(handle); }
+  void seal() {
+    sort_runs();
+    m_handles.erase(std::unique(m_handles.begin(), m_handles.end()), m_handles.end());
+  }
+  // Takes a list already in ascending order.
+  void assign_sorted(std::vector<uint64_t> handles) { m_handles = std::move(handles); }
+  bool contains(uint64_t handle) const { return std::binary_search(m_handles.begin(), m_handles.end(), handle); }
+  bool empty() const { return m_handles.empty(); }
+
+ private:
+  // A drawing's handles come in a few ascending runs (the records, the block
+  // contents, the entities section): those runs are merged, which is linear
+  // for one run; many runs are sorted outright.
+  void sort_runs() {
+    constexpr size_t kMaxRuns = 64;
+    std::vector<size_t> starts{0};
+    for (size_t i = 1; i < m_handles.size() && starts.size() <= kMaxRuns; ++i) {
+      if (m_handles[i] < m_handles[i - 1]) starts.push_back(i);
+    }
+    if (starts.size() > kMaxRuns) {
+      std::sort(m_handles.begin(), m_handles.end());
+      return;
+    }
+    starts.push_back(m_handles.size());
+    while (starts.size() > 2) {
+      std::vector<size_t> merged;
+      for (size_t k = 0; k + 1 < starts.size(); k += 2) {
+        merged.push_back(starts[k]);
+        if (k + 2 < starts.size()) {
+          std::inplace_merge(m_handles.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                             m_handles.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]),
+                             m_handles.begin() + static_cast<std::ptrdiff_t>(starts[k + 2]));
+        }
+      }
+      merged.push_back(m_handles.size());
+      starts = std::move(merged);
+    }
+  }
+
+  std::vector<uint64_t> m_handles;
+};
+
+// The used set of the collision repair: the record set, the object keys and
+// the few table and block handles added later.
+class UsedHandles {
+ public:
+  UsedHandles(const SortedHandles& records, const SortedHandles& object_keys)
+      : m_records(records), m_object_keys(object_keys) {}
+  bool contains(uint64_t handle) const {
+    return m_records.contains(handle) || m_object_keys.contains(handle) || m_added.count(handle) != 0;
+  }
+  bool empty() const { return m_records.empty() && m_object_keys.empty() && m_added.empty(); }
+  void insert(uint64_t handle) {
+    if (!m_records.contains(handle) && !m_object_keys.contains(handle)) m_added.insert(handle);
+  }
+
+ private:
+  const SortedHandles& m_records;
+  const SortedHandles& m_object_keys;
+  std::unordered_set<uint64_t> m_added;
+};
+
 void repair_collisions(CadDocument& d, HandleSource& source) {
   // Step 6: handles in use.
-  std::unordered_set<uint64_t> used;
-  auto use_records = [&used](const auto& table) {
+  SortedHandles records;
+  records.reserve(d.entities.size());
+  auto use_records = [&records](const auto& table) {
     for (const auto& entry : table) {
-      if (entry.second.handle != 0) used.insert(entry.second.handle);
+      if (entry.second.handle != 0) records.add(entry.second.handle);
     }
   };
   use_records(d.layers);
@@ -288,17 +357,21 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
   use_records(d.block_records);
   for (const SharedEntity& entity : d.entities) {
     uint64_t h = entity->common().handle;
-    if (h != 0 && !is_block_or_end(*entity)) used.insert(h);
+    if (h != 0 && !is_block_or_end(*entity)) records.add(h);
   }
-  const std::unordered_set<uint64_t> records = used;
-  for (const auto& [key, object] : d.objects) {
-    if (key != 0) used.insert(key);
+  records.seal();
+  SortedHandles object_keys;
+  {
+    std::vector<uint64_t> keys = d.objects.sorted_keys();
+    keys.erase(std::remove(keys.begin(), keys.end(), uint64_t{0}), keys.end());
+    object_keys.assign_sorted(std::move(keys));
   }
+  UsedHandles used(records, object_keys);
 
   // Step 7: table handles.
   HeaderVariables& h = d.header;
   auto renumber_table = [&](auto& table, uint64_t& control) {
-    if (!used.empty() && used.count(table.handle) != 0) {
+    if (!used.empty() && used.contains(table.handle)) {
       table.handle = source.take_b();
       control = table.handle;
     }
@@ -325,7 +398,7 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
     BlockRecord& record = d.block_records.record_keeping_keys(i);
     for (bool block : {true, false}) {
       uint64_t& handle = block ? record.block_entity : record.end_block_entity;
-      if (handle == 0 || (!used.empty() && used.count(handle) != 0)) {
+      if (handle == 0 || (!used.empty() && used.contains(handle))) {
         uint64_t old_handle = handle;
         handle = source.take_b();
         fix_ups.push_back({old_handle, handle, record.handle, block});
@@ -334,8 +407,16 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
     }
   }
 
-  // Step 9: the BLOCK and ENDBLK entities follow their records.
-  if (!fix_ups.empty()) {
+  // Step 9: the BLOCK and ENDBLK entities follow their records. Only the
+  // handles of the fix-ups are looked up, so only the entities carrying one
+  // are listed (a fix-up from a missing handle changes no entity).
+  std::unordered_set<uint64_t> fix_up_handles;
+  for (const BlockFixUp& fix : fix_ups) {
+    if (fix.old_handle == 0) continue;
+    fix_up_handles.insert(fix.old_handle);
+    fix_up_handles.insert(fix.new_handle);
+  }
+  if (!fix_up_handles.empty()) {
     // First entity of each kind per handle, found without a scan per fix-up.
     std::unordered_map<uint64_t, std::vector<size_t>> blocks;
     std::unordered_map<uint64_t, std::vector<size_t>> ends;
@@ -343,6 +424,7 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
     for (size_t i = 0; i < d.entities.size(); ++i) {
       const CadEntity& entity = *d.entities[i];
       uint64_t handle = entity.common().handle;
+      if (fix_up_handles.count(handle) == 0) continue;
       by_handle[handle].push_back(i);
       if (entity.kind() == EntityKind::Block) blocks[handle].push_back(i);
       if (entity.kind() == EntityKind::BlockEnd) ends[handle].push_back(i);
@@ -373,7 +455,7 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
   std::vector<std::pair<uint64_t, uint64_t>> renumbering;
   if (!records.empty()) {
     for (uint64_t key : d.objects.sorted_keys()) {
-      if (records.count(key) != 0) renumbering.emplace_back(key, source.take_b());
+      if (records.contains(key)) renumbering.emplace_back(key, source.take_b());
     }
   }
   for (const auto& [old_handle, new_handle] : renumbering) {

@@ -300,3 +300,24 @@ TEST(HandleIndex, copies_moves_and_clears) {
   EXPECT_TRUE(empty_copy.empty());
   EXPECT_EQ(empty_copy.begin(), empty_copy.end());
 }
+
+// Handles that share a run of 16, and handles whose low bits all agree,
+// are all found again, also after growing and erasing half of them.
+TEST(HandleIndex, finds_runs_and_strided_handles) {
+  for (const std::uint64_t stride : {std::uint64_t{1}, std::uint64_t{16}, std::uint64_t{4096}, std::uint64_t{1} << 40}) {
+    SCOPED_TRACE(stride);
+    HandleIndex index;
+    constexpr std::size_t kCount = 20000;
+    for (std::size_t i = 0; i < kCount; ++i) index[0x1000 + i * stride] = i;
+    for (std::size_t i = 0; i < kCount; i += 2) ASSERT_EQ(index.erase(0x1000 + i * stride), 1u);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      const auto it = index.find(0x1000 + i * stride);
+      if (i % 2 == 0) {
+        ASSERT_EQ(it, index.end()) << i;
+      } else {
+        ASSERT_NE(it, index.end()) << i;
+        ASSERT_EQ(it->second, i);
+      }
+    }
+  }
+}

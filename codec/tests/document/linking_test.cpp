@@ -333,3 +333,41 @@ TEST(Linking, AcadReorderKeepsDuplicateNames) {
   EXPECT_EQ(doc.app_ids.entries()[2].second.handle, 0x51u);
   EXPECT_EQ(doc.app_ids.get("myapp")->handle, 0x50u);
 }
+
+// Records, entities and objects collide however the entity handles are
+// ordered in the list: ascending, in a few ascending runs, or descending.
+TEST(Linking, CollisionsFoundWhateverTheEntityOrder) {
+  std::vector<uint64_t> ascending;
+  for (uint64_t h = 0x100; h < 0x200; ++h) ascending.push_back(h);
+  std::vector<uint64_t> two_runs(ascending.begin() + 0x80, ascending.end());
+  two_runs.insert(two_runs.end(), ascending.begin(), ascending.begin() + 0x80);
+  std::vector<uint64_t> three_runs(ascending.begin() + 0xC0, ascending.end());
+  three_runs.insert(three_runs.end(), ascending.begin(), ascending.begin() + 0x40);
+  three_runs.insert(three_runs.end(), ascending.begin() + 0x40, ascending.begin() + 0xC0);
+  std::vector<uint64_t> descending(ascending.rbegin(), ascending.rend());
+  const struct {
+    const char* name;
+    const std::vector<uint64_t>& handles;
+  } cases[] = {{"ascending", ascending}, {"two runs", two_runs}, {"three runs", three_runs}, {"descending", descending}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument doc = read_document();
+    for (uint64_t handle : c.handles) doc.push_entity(linked_line(handle));
+    BlockRecord hit = named<BlockRecord>("HIT", 0x60);
+    hit.block_entity = 0x150;  // an entity's handle: renumbered
+    hit.end_block_entity = 0x6000;
+    ASSERT_TRUE(doc.block_records.add(hit).ok());
+    for (uint64_t key : {0x100, 0x13F, 0x140, 0x1BF, 0x1C0, 0x1FF, 0x5000}) {
+      doc.objects.insert(key, dictionary(key, 0, {}));
+    }
+    link_tables_after_dxf_read(doc);
+
+    for (uint64_t key : {0x100, 0x13F, 0x140, 0x1BF, 0x1C0, 0x1FF}) {
+      EXPECT_FALSE(doc.objects.contains(key)) << std::hex << key;
+    }
+    EXPECT_TRUE(doc.objects.contains(0x5000));
+    EXPECT_NE(doc.block_records.get("HIT")->block_entity, 0x150u);
+    EXPECT_EQ(doc.block_records.get("HIT")->end_block_entity, 0x6000u);
+    EXPECT_EQ(doc.entity(0x150)->kind(), EntityKind::Line);
+  }
+}

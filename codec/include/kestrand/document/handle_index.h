@@ -104,12 +104,17 @@ class HandleIndex {
   // Erases the entry the iterator names; returns the iterator after it.
   iterator erase(const_iterator at);
 
+  // Handles that differ in their low kGroupBits bits only have neighbouring home slots.
+  static constexpr unsigned kGroupBits = 4;
+
  private:
   static constexpr std::uint8_t kFree = 0;
   static constexpr std::uint8_t kUsed = 1;
   static constexpr std::uint8_t kErased = 2;
 
   std::size_t home_slot(std::uint64_t handle) const;
+  // The home slot in a table whose slot count is 2^(64 - shift).
+  static std::size_t home_slot_at(std::uint64_t handle, unsigned shift);
   // The slot holding the handle, or the number of slots when it is absent.
   std::size_t find_slot(std::uint64_t handle) const;
   // The slot of the handle, inserting it (position 0) when absent.

@@ -50,8 +50,30 @@ std::string decode_value_bytes(std::string_view bytes, const std::optional<CodeP
   return out;
 }
 
+// ASCII bytes without a backslash (the start of a "\U+" or "\M+" escape) or
+// a caret: a value no decoding step changes. One pass over the line instead
+// of the separate ASCII, escape and caret searches.
+bool plain_ascii_value(std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || byte == '\\' || byte == '^') return false;
+  }
+  return true;
+}
+
 void apply_text_escapes(std::string& text) {
   if (has_text_escapes(text)) text = decode_text_escapes(text);
+}
+
+// The text of an ASCII value line: decoded by the code page, then its text
+// escapes and caret sequences.
+std::string decode_value_line(std::string_view bytes, const std::optional<CodePage>& page) {
+  // Most values: ASCII with no escape or caret sequence read as they stand.
+  if (plain_ascii_value(bytes) && (!page || ascii_transparent(*page))) return std::string(bytes);
+  std::string text = decode_value_bytes(bytes, page, true);
+  apply_text_escapes(text);
+  if (text.find('^') != std::string::npos) text = decode_caret_escapes(text);
+  return text;
 }
 
 // Follows the current record: a 0 pair starts one, 105 (or 5 outside DIMSTYLE) names its handle.
@@ -70,7 +92,13 @@ bool take_line(DxfTextCursor& cursor, std::string_view& line) {
   const std::size_t start = static_cast<std::size_t>(
       std::min<std::uint64_t>(cursor.byte_counter, static_cast<std::uint64_t>(cursor.input.size())));
   if (start >= cursor.input.size()) return false;
-  const std::size_t newline = cursor.input.find('\n', start);
+  // Group lines are mostly a few bytes long: they are scanned byte by byte,
+  // and only a long line is left to the library search.
+  constexpr std::size_t kShortLine = 32;
+  const std::size_t short_end = std::min(cursor.input.size(), start + kShortLine);
+  std::size_t newline = start;
+  while (newline < short_end && cursor.input[newline] != '\n') ++newline;
+  if (newline == short_end) newline = cursor.input.find('\n', short_end);
   const std::size_t end = newline == std::string_view::npos ? cursor.input.size() : newline + 1;
   cursor.line_counter = vorn::saturating_add(cursor.line_counter, 1);
   cursor.byte_counter = vorn::saturating_add(cursor.byte_counter, end - start);
@@ -81,6 +109,27 @@ bool take_line(DxfTextCursor& cursor, std::string_view& line) {
 }
 
 CadError short_read() { return CadError::io(std::string("failed to fill whole buffer")); }
+
+PairResult pop_pushed_pair(std::vector<DxfPair>& stack) {
+  std::optional<DxfPair> pair(std::move(stack.back()));
+  stack.pop_back();
+  return pair;
+}
+
+// Captures a pair of a 1001-1071 run and the first handle text of the record.
+void capture_xdata_pair(CapturedXdata& captured, bool& in_xdata, const DxfPair& pair) {
+  if (pair.code == 1001) {
+    in_xdata = true;
+    captured.pairs.push_back(pair);
+  } else if (pair.code < 1000 || pair.code > 1071) {
+    in_xdata = false;
+  } else if (in_xdata) {
+    captured.pairs.push_back(pair);
+  }
+  if ((pair.code == 5 || pair.code == 105) && !captured.handle_text) {
+    captured.handle_text = std::string(trim_white_space(pair.text));
+  }
+}
 
 }  // namespace
 
@@ -183,9 +232,7 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
     return CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
                            std::to_string(code_line_number));
   }
-  std::string text = decode_value_bytes(value_line, cursor.code_page, true);
-  apply_text_escapes(text);
-  if (text.find('^') != std::string::npos) text = decode_caret_escapes(text);
+  std::string text = decode_value_line(value_line, cursor.code_page);
 
   DxfPair pair = parse_group_value(*code, std::move(text));
   cursor.position.line = cursor.line_counter == 0 ? 0 : cursor.line_counter - 1;
@@ -365,24 +412,11 @@ CadResult<std::optional<std::int32_t>> BufferedPairReader::peek_code() {
 // Push-back and capture
 
 PairResult PushBackPairReader::next_group_pair() {
-  if (!stack_.empty()) {
-    std::optional<DxfPair> pair(std::move(stack_.back()));
-    stack_.pop_back();
-    return pair;
-  }
-  PairResult result = inner_->next_group_pair();
-  if (!capture_ || !result.ok() || !result.value()) return result;
-  const DxfPair& pair = *result.value();
-  if (pair.code == 1001) {
-    in_xdata_ = true;
-    captured_.pairs.push_back(pair);
-  } else if (pair.code < 1000 || pair.code > 1071) {
-    in_xdata_ = false;
-  } else if (in_xdata_) {
-    captured_.pairs.push_back(pair);
-  }
-  if ((pair.code == 5 || pair.code == 105) && !captured_.handle_text) {
-    captured_.handle_text = std::string(trim_white_space(pair.text));
+  // One named result returned on every path, so it is handed out without a move.
+  const bool from_inner = stack_.empty();
+  PairResult result = from_inner ? inner_->next_group_pair() : pop_pushed_pair(stack_);
+  if (from_inner && capture_ && result.ok() && result.value()) {
+    capture_xdata_pair(captured_, in_xdata_, *result.value());
   }
   return result;
 }

@@ -45,6 +45,26 @@ TEST(DxfTextReader, LineEndsReadTheSameValue) {
   }
 }
 
+// Values of every length around the reader's short-line scan, with LF and
+// CR LF ends and without an end on the last line, read whole and in order.
+TEST(DxfTextReader, ValuesOfAnyLengthReadWhole) {
+  for (const std::size_t length : {0, 1, 30, 31, 32, 33, 34, 63, 64, 65, 200}) {
+    for (const char* end : {"\n", "\r\n"}) {
+      SCOPED_TRACE(testing::Message() << length << (end[0] == '\r' ? " CR LF" : " LF"));
+      std::string value;
+      for (std::size_t i = 0; i < length; ++i) value.push_back(static_cast<char>('a' + i % 26));
+      const std::string input = std::string("1") + end + value + end + "2" + end + value + "|" + end + "3" + end + value + ".";
+      DxfTextReader reader(input);
+      EXPECT_EQ(next(reader).text, value);
+      EXPECT_EQ(next(reader).text, value + "|");
+      const DxfPair last = next(reader);
+      EXPECT_EQ(last.code, 3);
+      EXPECT_EQ(last.text, value + ".");
+      EXPECT_TRUE(at_end(reader));
+    }
+  }
+}
+
 TEST(DxfTextReader, MalformedInputGivesItsErrors) {
   struct Case {
     const char* input;
