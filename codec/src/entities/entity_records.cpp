@@ -1,6 +1,7 @@
 // Constructors and small member routines of the entity records.
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "entities/cad_entity.h"
 
@@ -33,17 +34,30 @@ const CommonExtras& CadEntityCommon::no_extras() {
   return none;
 }
 
+namespace {
+
+// The direction divided by its length; a direction already of unit length
+// (within a few rounding steps) is kept as it is, so that reading a written
+// direction again does not move its last digits.
+Vector3 unit_direction(const Vector3& direction) {
+  const double squared = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+  if (std::abs(squared - 1.0) <= 4.0 * std::numeric_limits<double>::epsilon()) return direction;
+  return direction.normalized_or_self();
+}
+
+}  // namespace
+
 Ray Ray::make(const Vector3& base_point, const Vector3& direction) {
   Ray ray;
   ray.base_point = base_point;
-  ray.direction = direction.normalized_or_self();
+  ray.direction = unit_direction(direction);
   return ray;
 }
 
 XLine XLine::make(const Vector3& base_point, const Vector3& direction) {
   XLine xline;
   xline.base_point = base_point;
-  xline.direction = direction.normalized_or_self();
+  xline.direction = unit_direction(direction);
   return xline;
 }
 

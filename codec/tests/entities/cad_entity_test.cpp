@@ -420,3 +420,31 @@ TEST(FlagWords, attributes_dimensions_lines) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(RayAndXLine, directions_are_unit_and_a_unit_direction_is_kept_bit_for_bit) {
+  struct Case {
+    Vector3 given;
+    Vector3 stored;
+  };
+  // The first direction is the shortest text of a normalised vector: dividing
+  // it by its computed length again would move its last digits.
+  const Case cases[] = {
+      {{0.8208410212999242, 0.5711567365892635, 0.0}, {0.8208410212999242, 0.5711567365892635, 0.0}},
+      {{3.0, 4.0, 0.0}, Vector3{3.0, 4.0, 0.0}.normalized_or_self()},
+      {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+      {{0.0, 0.0, -2.0}, {0.0, 0.0, -1.0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Ray::make({}, c.given).direction, c.stored);
+    EXPECT_EQ(XLine::make({}, c.given).direction, c.stored);
+    // Built again from its own direction, a record keeps it.
+    const Vector3 once = Ray::make({}, c.given).direction;
+    EXPECT_EQ(Ray::make({}, once).direction, once);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

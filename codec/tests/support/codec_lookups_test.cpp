@@ -51,7 +51,7 @@ TEST(CodecLookups, ExtendedEntityTypeNames) {
   std::get<ExtendedLegacy>(legacy.payload).legacy_kind = 2;
   EXPECT_EQ(extended_entity_type_name(legacy), "LOAD");
   ExtendedEntity named;
-  named.payload = ExtendedNamed{"MYCLASS", {}, {}};
+  named.payload = ExtendedNamed{"MYCLASS", {}, {}, {}, {}};
   EXPECT_EQ(extended_entity_type_name(named), "MYCLASS");
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kestrand/entities/compound_file_records.h"
+#include "kestrand/entities/data_item.h"
 #include "kestrand/entities/entity_common.h"
 #include "kestrand/entities/text_entities.h"
 
@@ -214,12 +215,25 @@ struct DynamicBlockEntity {
   std::shared_ptr<const AngularConstraintBody> angular_constraint;
 };
 
-// An entity of a class the codec does not model, restored from the codec's own
-// registered-class record.
+// One value of a custom entity record: the subclass marker in force when its
+// pair was read (empty before any), the group code and the value typed by the
+// code's kind.
+struct CustomRecordValue {
+  std::string subclass;
+  DataItem::Value value;
+  std::int32_t code = 0;
+  friend bool operator==(const CustomRecordValue&, const CustomRecordValue&) = default;
+};
+
+// An entity of a class the codec does not model: restored from the codec's own
+// registered-class record (class data and references), or a custom record read
+// from DXF (its class name and its values in file order).
 struct ExtendedNamed {
   std::string name;
   std::vector<std::uint8_t> class_data;
   std::vector<ProxyObjectReference> references;
+  std::string class_name;
+  std::vector<CustomRecordValue> values;
 };
 
 struct ExtendedEntity {

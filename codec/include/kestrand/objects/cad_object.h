@@ -20,6 +20,7 @@
 #include "kestrand/core/line_weight.h"
 #include "kestrand/core/vector3.h"
 #include "kestrand/entities/annotation_entities.h"
+#include "kestrand/entities/data_item.h"
 #include "kestrand/entities/extended_data.h"
 #include "kestrand/entities/table_content.h"
 
@@ -52,26 +53,9 @@ struct Point2Value {
   friend bool operator==(const Point2Value&, const Point2Value&) = default;
 };
 
-// A handle held as a value; distinct from the integer kinds.
-struct HandleValue {
-  uint64_t value = 0;
-  friend bool operator==(const HandleValue&, const HandleValue&) = default;
-};
-
 // Typed value of dynamic-block records: none, real, 2-D point, text, 32-bit
 // integer, handle, 16-bit integer. Only the handle kind references a record.
 using TypedValue = std::variant<std::monostate, double, Point2Value, std::string, int32_t, HandleValue, int16_t>;
-
-// One group-coded data item of an XRECORD or of a generic payload.
-struct DataItem {
-  using Value = std::variant<std::string, double, int16_t, int32_t, int64_t, uint8_t, bool, HandleValue, Vector3,
-                             std::vector<uint8_t>>;
-  int32_t code = 0;
-  Value value;
-
-  bool holds_handle() const { return std::holds_alternative<HandleValue>(value); }
-  friend bool operator==(const DataItem&, const DataItem&) = default;
-};
 
 // Members of payloads that the codec keeps without modelling them one by one:
 // handles (in reader order), typed values and group-coded items.

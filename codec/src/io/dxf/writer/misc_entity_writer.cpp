@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -1023,6 +1025,43 @@ void write_kept_references(GroupWriter& w, const std::vector<ProxyObjectReferenc
   w.write_i32(94, 0);
 }
 
+// The values of a custom record in file order, each under its group code; a
+// 100 group goes before a value whose non-empty subclass marker differs from
+// the marker of the value before it (an empty marker counts as a change).
+void write_custom_record_values(GroupWriter& w, const std::vector<CustomRecordValue>& values) {
+  std::string_view marker;
+  for (const CustomRecordValue& v : values) {
+    if (!v.subclass.empty() && v.subclass != marker) w.write_string(100, v.subclass);
+    marker = v.subclass;
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, bool>) {
+            w.write_bool(v.code, value);
+          } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+            w.write_byte(v.code, value);
+          } else if constexpr (std::is_same_v<T, std::int16_t>) {
+            w.write_i16(v.code, value);
+          } else if constexpr (std::is_same_v<T, std::int32_t>) {
+            w.write_i32(v.code, value);
+          } else if constexpr (std::is_same_v<T, std::int64_t>) {
+            w.write_i64(v.code, value);
+          } else if constexpr (std::is_same_v<T, double>) {
+            w.write_double(v.code, value);
+          } else if constexpr (std::is_same_v<T, HandleValue>) {
+            w.write_handle(v.code, value.value);
+          } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+            w.write_binary(v.code, value);
+          } else if constexpr (std::is_same_v<T, Vector3>) {
+            w.write_point3(v.code, value);
+          } else {
+            w.write_string(v.code, value);
+          }
+        },
+        v.value);
+  }
+}
+
 struct ExtendedBodyWriter {
   GroupWriter& w;
 
@@ -1145,7 +1184,10 @@ struct ExtendedBodyWriter {
     }
     if (d.inner_tag >= 56 && d.inner_tag <= 70) w.write_string(100, kDynamicBlockEntityMarkers[d.inner_tag - 56]);
   }
-  void operator()(const ExtendedNamed& d) const { write_kept_references(w, d.references); }
+  void operator()(const ExtendedNamed& d) const {
+    write_custom_record_values(w, d.values);
+    write_kept_references(w, d.references);
+  }
 };
 
 }  // namespace

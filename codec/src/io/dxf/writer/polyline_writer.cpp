@@ -78,8 +78,11 @@ void write_polyline_2d(SectionWriterContext& c, const Polyline2D& e, std::uint64
   for (const Vertex2D& vertex : e.vertices) {
     vertex_head(c, c.take_handle(), e.common.handle, e.common.layer, &e.common.color, "AcDb2dVertex");
     w.write_point3(10, vertex.location);
-    if (vertex.start_width != 0.0) w.write_double(40, vertex.start_width);
-    if (vertex.end_width != 0.0) w.write_double(41, vertex.end_width);
+    // A vertex width equal to the polyline's default width is left to the
+    // default, as the reader gives it back; writing it would make the reader
+    // drop the default widths of the polyline.
+    if (vertex.start_width != e.start_width) w.write_double(40, vertex.start_width);
+    if (vertex.end_width != e.end_width) w.write_double(41, vertex.end_width);
     if (vertex.bulge != 0.0) w.write_double(42, vertex.bulge);
     w.write_i16(70, vertex.flags);
     w.write_double(50, vertex.tangent_direction * kDegreesPerRadian);

@@ -68,6 +68,25 @@ void write_items(GroupWriter& w, const std::vector<DataItem>& items) {
   for (const DataItem& item : items) write_data_item(w, item);
 }
 
+// A spatial filter's items. The boundary points are 2-D (10, 20). The two
+// transforms follow the 73 flag (and the back distance); the codec keeps them
+// 4 x 4, and the file holds the first three rows of each, twelve 40 groups.
+void write_spatial_filter_items(GroupWriter& w, const std::vector<DataItem>& items) {
+  const auto flags = std::find_if(items.begin(), items.end(), [](const DataItem& i) { return i.code == 73; });
+  const std::size_t matrix_values =
+      static_cast<std::size_t>(std::count_if(flags, items.end(), [](const DataItem& i) { return i.code == 40; }));
+  const bool four_rows = matrix_values >= 32;
+  std::size_t at = 0;
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    if (flags != items.end() && it > flags && it->code == 40 && four_rows && at++ % 16 >= 12) continue;
+    if (const Vector3* point = std::get_if<Vector3>(&it->value); point != nullptr && it->code == 10) {
+      w.write_point2(10, point->x, point->y);
+      continue;
+    }
+    write_data_item(w, *it);
+  }
+}
+
 // ---- VISUALSTYLE ------------------------------------------------------------
 
 constexpr std::int32_t kAc1024PropertyCodes[28] = {71, 72, 73,  90,  40,  41, 63, 74, 91, 64,
@@ -596,7 +615,7 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
       const SpatialFilter& f = *object.as<SpatialFilter>();
       head(w, f.common, "SPATIAL_FILTER", "AcDbFilter");
       w.write_string(100, "AcDbSpatialFilter");
-      write_items(w, f.data.items);
+      write_spatial_filter_items(w, f.data.items);
       return true;
     }
     case ObjectKind::TableContent: {

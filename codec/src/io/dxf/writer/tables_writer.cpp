@@ -59,8 +59,11 @@ void record_head(SectionWriterContext& c, const CadDocument& document, std::stri
   c.writer.write_string(100, marker);
 }
 
+// The record's stored extended data with its annotative flag; `written_app`
+// names an application the record has already written from its own fields,
+// which the stored data then leaves out so that it does not come twice.
 void write_annotative_record_xdata(SectionWriterContext& c, const CadDocument& document, std::uint64_t handle,
-                                   bool annotative) {
+                                   bool annotative, std::string_view written_app = {}) {
   bool build = annotative;
   const auto stored = document.record_xdata.find(handle);
   if (stored != document.record_xdata.end() && stored->second.find_app("AcadAnnotative") != nullptr) build = true;
@@ -71,6 +74,15 @@ void write_annotative_record_xdata(SectionWriterContext& c, const CadDocument& d
                                                      ExtendedDataItem::open_brace(), ExtendedDataItem::int16(1),
                                                      ExtendedDataItem::int16(annotative ? 1 : 0),
                                                      ExtendedDataItem::close_brace()});
+  }
+  if (!written_app.empty() && stored != document.record_xdata.end() &&
+      stored->second.find_app(written_app) != nullptr) {
+    ExtendedData kept = stored->second;
+    while (kept.remove_app(written_app)) {
+    }
+    for (const ExtendedDataRecord& record : extra) kept.upsert_group(record);
+    write_xdata(c, kept);
+    return;
   }
   write_record_xdata(c, document, handle, extra);
 }
@@ -250,7 +262,7 @@ void write_style(SectionWriterContext& c, const CadDocument& document, const Tex
     w.write_string(1000, family);
     w.write_i32(1071, r.font_flags);
   }
-  write_annotative_record_xdata(c, document, r.handle, r.annotative);
+  write_annotative_record_xdata(c, document, r.handle, r.annotative, family.empty() ? "" : "ACAD");
 }
 
 void write_view(SectionWriterContext& c, const CadDocument& document, const ViewRecord& r, std::uint64_t owner) {

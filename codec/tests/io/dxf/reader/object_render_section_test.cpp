@@ -442,7 +442,8 @@ TEST(ObjectRenderSection, ViewStyles) {
   EXPECT_EQ(three.arrow_position, 3);
   EXPECT_EQ(three.hatch_transparency, 8);
   EXPECT_EQ(three.identifier_height, 10.0);
-  EXPECT_EQ(three.end_length, 16.0);
+  EXPECT_EQ(three.end_length, 15.0);
+  EXPECT_EQ(three.end_overshoot, 16.0);
   EXPECT_EQ(three.hatch_scale, 19.0);
   EXPECT_EQ(three.identifier_color, CadColor::index(1));
   EXPECT_EQ(three.identifier_exclude, "IO");
@@ -667,8 +668,9 @@ TEST(ObjectRenderSection, SampleDrawingSunAndViewStyles) {
   EXPECT_EQ(s.identifier_offset, 2.5);
   EXPECT_EQ(s.plane_linetype, 0x16u);
   EXPECT_EQ(s.bend_line_weight, 50);
-  EXPECT_EQ(s.end_overshoot, 2.5);
-  EXPECT_EQ(s.end_length, 5.0);
+  // The file's end line groups hold 2.5 and then 5.0: the length, then its overshoot.
+  EXPECT_EQ(s.end_length, 2.5);
+  EXPECT_EQ(s.end_overshoot, 5.0);
   EXPECT_EQ(s.label_offset, 15.0);
   EXPECT_EQ(s.label_alignment, 1);
   EXPECT_EQ(s.hatch_background, CadColor::special());

@@ -90,6 +90,93 @@ TEST(ReaderEntityDispatch, ReaderErrorAddsNothing) {
   EXPECT_EQ(document.entities.size(), before);
 }
 
+// The custom record of an added entity, or null.
+const ExtendedNamed* custom_record(const CadEntity* entity) {
+  const ExtendedEntity* extended = entity->get_if<ExtendedEntity>();
+  return extended ? std::get_if<ExtendedNamed>(&extended->payload) : nullptr;
+}
+
+TEST(ReaderEntityDispatch, CustomRecordNamesInAnyCaseAreKeptWithTheirValues) {
+  // Before a marker (and under AcDbEntity) the common pairs are common data;
+  // under any other marker everything but layer, colour and line weight is a value.
+  const EntitiesRead read({{0, "wall"},
+                           {5, "2B"},
+                           {100, "AcDbEntity"},
+                           {8, "Walls"},
+                           {999, "note"},
+                           {100, "PtDbWall"},
+                           {5, "2C"},
+                           {62, "3"},
+                           {40, "2.5"},
+                           {70, "4"},
+                           {330, "zz"},
+                           {1001, "APP"},
+                           {1000, "kept"},
+                           {0, "NOTEPOSITION"},
+                           {0, "Format"},
+                           {0, "FORMAT"},
+                           {0, "notepo\u017Fition"}});
+  const auto added = read.added();
+  ASSERT_EQ(added.size(), 5u);
+  EXPECT_TRUE(read.notifications().empty());
+  const ExtendedNamed* wall = custom_record(added[0]);
+  ASSERT_TRUE(wall);
+  EXPECT_EQ(wall->name, "wall");
+  EXPECT_EQ(wall->class_name, "PtDbWall");
+  const CadEntityCommon& common = added[0]->common();
+  EXPECT_EQ(common.handle, 0x2Bu);
+  EXPECT_EQ(common.layer.view(), "Walls");
+  EXPECT_EQ(common.color, CadColor::index(3));
+  EXPECT_TRUE(common.extended_data.empty());
+  const std::vector<CustomRecordValue> values{{"AcDbEntity", std::string("note"), 999},
+                                              {"PtDbWall", std::string("2C"), 5},
+                                              {"PtDbWall", 2.5, 40},
+                                              {"PtDbWall", std::int16_t{4}, 70},
+                                              {"PtDbWall", HandleValue{0}, 330},
+                                              {"PtDbWall", std::string("APP"), 1001},
+                                              {"PtDbWall", std::string("kept"), 1000}};
+  EXPECT_EQ(wall->values, values);
+  const ExtendedNamed* note = custom_record(added[1]);
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->class_name, "mcsDbObjectNotePosition");
+  EXPECT_TRUE(note->values.empty());
+  for (const CadEntity* format : {added[2], added[3]}) {
+    const ExtendedEntity* extended = format->get_if<ExtendedEntity>();
+    ASSERT_TRUE(extended);
+    EXPECT_EQ(extended->kind(), ExtendedEntity::Kind::Format);
+  }
+  // A long s upper-cases to S, so this spelling is a note position too.
+  ASSERT_TRUE(custom_record(added[4]));
+  EXPECT_EQ(custom_record(added[4])->class_name, "mcsDbObjectNotePosition");
+}
+
+TEST(ReaderEntityDispatch, CustomRecordColourAndLineWeightRules) {
+  struct Case {
+    std::vector<reader_test::GroupPair> pairs;
+    CadColor color;
+    LineWeight weight;
+  };
+  const Case cases[] = {
+      {{{62, "-300"}}, CadColor::index(255), LineWeight::by_layer()},
+      {{{62, "1000"}}, CadColor::index(7), LineWeight::by_layer()},
+      {{{62, "5"}, {62, "7.0"}}, CadColor::by_layer(), LineWeight::by_layer()},
+      {{{62, "0"}, {370, "-2"}}, CadColor::by_block(), LineWeight::by_block()},
+      {{{370, "35"}, {370, "0.5"}}, CadColor::by_layer(), LineWeight::of(35)},
+  };
+  for (const Case& c : cases) {
+    std::vector<reader_test::GroupPair> pairs{{0, "SPDSLEVELMARK"}, {100, "mcsDbObjectLevelMark"}};
+    pairs.insert(pairs.end(), c.pairs.begin(), c.pairs.end());
+    const EntitiesRead read(pairs);
+    ASSERT_EQ(read.added().size(), 1u);
+    const CadEntity& entity = *read.added()[0];
+    ASSERT_TRUE(custom_record(&entity));
+    EXPECT_EQ(custom_record(&entity)->class_name, "mcsDbObjectLevelMark");
+    EXPECT_TRUE(custom_record(&entity)->values.empty());
+    EXPECT_EQ(entity.common().color, c.color) << c.pairs.front().value;
+    EXPECT_EQ(entity.common().line_weight, c.weight) << c.pairs.front().value;
+  }
+}
+
 TEST(ReaderEntityDispatch, EntitiesAreListedInModelSpace) {
   const EntitiesRead read({{0, "POINT"}, {5, "4F0"}, {10, "1"}, {20, "2"}});
   const BlockRecord* model = read.document.block_records.get("*Model_Space");

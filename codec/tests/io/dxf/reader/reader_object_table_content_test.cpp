@@ -50,7 +50,7 @@ TEST(ReaderObjectTableContent, CellContentsAndGeometry) {
       "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n90\n4\n93\n9\n92\n1\n94\n3\n302\nCONTENT\n1\nCELLCONTENT_BEGIN\n"
       "340\n1\n90\n4\n340\n2F\n330\n3A\n301\nX\n92\n0\n330\n3B\n309\nCELLCONTENT_END\n"
       "1\nFORMATTEDCELLCONTENT_BEGIN\n309\nFORMATTEDCELLCONTENT_END\n309\nLINKEDTABLEDATACELL_END\n"
-      "1\nTABLECELL_BEGIN\n91\n5\n91\n7\n10\n1.0\n20\n2.0\n11\n3.0\n43\n4.0\n10\n5.0\n309\nTABLECELL_END\n";
+      "1\nTABLECELL_BEGIN\n90\n6\n91\n1\n91\n7\n10\n1.0\n20\n2.0\n11\n3.0\n43\n4.0\n10\n5.0\n309\nTABLECELL_END\n";
   const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
                                 "91\n1\n" + row_block(cell));
   const TableContentCell& c = content_of(run).rows.at(0).cells.at(0);
@@ -62,7 +62,9 @@ TEST(ReaderObjectTableContent, CellContentsAndGeometry) {
   EXPECT_EQ(c.contents[0].block_record, std::optional<std::uint64_t>(0x2F));
   const std::vector<ContentAttribute> attributes = {{0x3A, "X", 0}, {0x3B, "", 1}};
   EXPECT_EQ(c.contents[0].attributes, attributes);
-  EXPECT_EQ(c.style_id, 7);
+  // 90 is the style id; after the 91 that announces geometry, 91 the geometry flags.
+  EXPECT_EQ(c.style_id, 6);
+  EXPECT_EQ(c.geometry_flags, 7);
   ASSERT_EQ(c.geometry.size(), 2u);
   EXPECT_EQ(c.geometry_count, 2);
   ASSERT_TRUE(c.first_geometry.has_value());

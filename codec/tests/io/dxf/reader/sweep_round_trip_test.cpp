@@ -1,10 +1,11 @@
 // Every sample DXF that reads strictly, written by the codec's DXF writer as
 // ASCII and as binary DXF and read again, gives the same document: entity and
 // object counts, handles, table record names and layouts. Writing the
-// document read back gives the same HEADER, BLOCKS and ENTITIES sections
-// again. The sweep takes the samples up to 100 KB, so it stays quick under
-// the sanitizers. The table below holds what the writer changes on purpose
-// or still changes, file by file.
+// document read back gives every section again, and reading that second
+// output gives the same header variables (the handle seed aside). The sweep
+// takes the samples up to 100 KB, so it stays quick under the sanitizers.
+// The table below holds what the writer changes on purpose or still changes,
+// file by file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,10 +40,10 @@ const std::map<KnownKey, std::string>& known_differences() {
       {{"ezdxf/integration_tests/data/duplicate_handles.dxf", false, "summary"}, "entities TEXT: 19 vs 13; "},
       {{"ezdxf/integration_tests/data/duplicate_handles.dxf", true, "summary"}, "entities TEXT: 19 vs 13; "},
       // Plain 2-D polylines come back as light polylines (always from binary
-      // output). The second write still changes the handle seed of drawings
-      // read without handles, an MTEXT text inside a block, the vertex widths
-      // of R12 polylines, the last digit of a ray direction and the subclass
-      // markers of a proxy entity.
+      // output), as the writer writes them from AC1015 on. The second write
+      // still raises the handle seed of drawings read without handles (each
+      // write reserves one handle more than it hands out), and changes an
+      // MTEXT text inside a block whose code-page bytes also read as UTF-8.
       {{"bjnortier-dxf/test/resources/issue29.dxf", false, "summary"}, "entities LWPOLYLINE: - vs 29; entities POLYLINE: 29 vs -; "},
       {{"bjnortier-dxf/test/resources/issue29.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 29; entities POLYLINE: 29 vs -; "},
       {{"bjnortier-dxf/test/resources/issue42.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 1; entities POLYLINE: 1 vs -; "},
@@ -50,7 +51,6 @@ const std::map<KnownKey, std::string>& known_differences() {
       {{"bjnortier-dxf/test/resources/supported_entities.dxf", true, "sections"}, "BLOCKS"},
       {{"ezdxf/examples_dxf/multi_insert_with_attribs.dxf", false, "summary"}, "entities LWPOLYLINE: - vs 1; entities POLYLINE: 1 vs -; "},
       {{"ezdxf/examples_dxf/multi_insert_with_attribs.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 1; entities POLYLINE: 1 vs -; "},
-      {{"ezdxf/integration_tests/data/POLI-ALL210_12.DXF", false, "sections"}, "ENTITIES"},
       {{"ezdxf/integration_tests/data/POLI-ALL210_12.DXF", true, "summary"}, "entities LWPOLYLINE: - vs 30; entities POLYLINE: 30 vs -; "},
       {{"ezdxf/integration_tests/data/issue1106.dxf", false, "sections"}, "HEADER"},
       {{"ezdxf/integration_tests/data/issue1106.dxf", true, "sections"}, "HEADER"},
@@ -59,10 +59,7 @@ const std::map<KnownKey, std::string>& known_differences() {
       {{"ezdxf/integration_tests/data/r2000_blocks_with_no_names.dxf", false, "sections"}, "HEADER"},
       {{"ezdxf/integration_tests/data/r2000_blocks_with_no_names.dxf", true, "sections"}, "HEADER"},
       {{"ezdxf/integration_tests/data/small_r13.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 16; entities POLYLINE: 16 vs -; "},
-      {{"jscad-samples/dxf/autocad2017/emptyR12.dxf", false, "sections"}, "ENTITIES"},
       {{"jscad-samples/dxf/autocad2017/emptyR12.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 6; entities POLYLINE: 6 vs -; "},
-      {{"libredwg/test/test-data/example_2018.dxfb", false, "sections"}, "ENTITIES"},
-      {{"libredwg/test/test-data/example_2018.dxfb", true, "sections"}, "ENTITIES"},
       {{"libredwg/test/test-data/r10/entities.dxf", false, "sections"}, "HEADER"},
       {{"libredwg/test/test-data/r10/entities.dxf", true, "sections"}, "HEADER"},
       {{"libredwg/test/test-data/r10/entities.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 2; entities POLYLINE: 2 vs -; "},
@@ -95,7 +92,7 @@ std::string changed_sections(const std::string& once, const std::string& twice) 
   const auto a = sweep::section_pairs(once);
   const auto b = sweep::section_pairs(twice);
   std::string out;
-  for (const char* name : {"HEADER", "BLOCKS", "ENTITIES"}) {
+  for (const char* name : {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS", "ACDSDATA"}) {
     const auto ia = a.find(name);
     const auto ib = b.find(name);
     const bool same = (ia == a.end()) == (ib == b.end()) && (ia == a.end() || ia->second == ib->second);
@@ -130,6 +127,12 @@ TEST(SweepRoundTrip, SamplesReadWriteAndReadBackUnchanged) {
       ASSERT_TRUE(twice.ok()) << twice.error().message();
       EXPECT_EQ(changed_sections(once.value(), twice.value()),
                 expected_difference(path.lexically_relative(root), binary, "sections"));
+      CadResult<CadDocument> again = sweep::read_text(twice.value());
+      ASSERT_TRUE(again.ok()) << again.error().message();
+      HeaderVariables header = back.value().header;
+      HeaderVariables header_again = again.value().header;
+      header.handseed = header_again.handseed = 0;
+      EXPECT_TRUE(header == header_again) << "the header variables change from the second write on";
     }
   }
   std::printf("round trip: %zu sample DXF files up to %ju bytes, %zu read strictly and swept\n", files,

@@ -627,6 +627,12 @@ TEST(ClassBasedEntities, KindsWriteTheirTypeAndSubclass) {
   with_graphics.data_format = 1;
   with_graphics.graphics.chunks = {BinaryChunk{0, 0, 16, {0x01, 0x02}}};
   with_graphics.graphics.total_bits = 16;
+  // A custom record read from DXF: its values under their markers, then its references.
+  ExtendedNamed wall;
+  wall.name = "WALL";
+  wall.class_name = "PtDbWall";
+  wall.values = {{"A", std::int16_t{5}, 70}, {"A", std::string("x"), 1}, {"", 1.5, 40}, {"A", HandleValue{0x2F}, 330}};
+  wall.references = {{0x55, 2}};
   struct Case {
     ExtendedEntity::Payload payload;
     std::vector<std::string> head;  // type name, then the first groups after the common ones
@@ -640,7 +646,8 @@ TEST(ClassBasedEntities, KindsWriteTheirTypeAndSubclass) {
       {endrep, {"0|ENDREP", "70|3", "71|0", "40|0.0", "41|0.0"}},
       {grip, {"0|XYGRIPENTITY", "100|AcDbBlockXYGripEntity"}},
       {other, {"0|DYNAMICBLOCKENTITY"}},
-      {ExtendedNamed{"MYENTITY", {}, {{0x55, 2}, {0x56, 3}}}, {"0|MYENTITY", "360|55", "330|56", "94|0"}},
+      {ExtendedNamed{"MYENTITY", {}, {{0x55, 2}, {0x56, 3}}, {}, {}}, {"0|MYENTITY", "360|55", "330|56", "94|0"}},
+      {wall, {"0|WALL", "100|A", "70|5", "1|x", "40|1.5", "100|A", "330|2F", "360|55", "94|0"}},
       {proxy,
        {"0|ACAD_PROXY_ENTITY", "100|AcDbProxyEntity", "90|498", "91|500", "95|131099", "70|0", "162|0", "161|20",
         "310|ABCDE0", "360|55", "340|56", "330|57", "94|0"}},

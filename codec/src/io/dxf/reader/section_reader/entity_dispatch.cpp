@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "io/dxf/reader/section_reader/entity_custom_record.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
 #include "io/dxf/reader/section_reader/entity_table.h"
 #include "io/dxf/reader/section_reader/record_sections.h"
@@ -42,6 +43,13 @@ CadResult<void> read_entity(std::string_view type_name, DxfSectionReader& reader
     CadResult<Light> light = read_light_entity(stream);
     if (!light.ok()) return std::move(light).error();
     KESTRAND_TRY(document.add_entity(CadEntity(std::move(light).value())));
+    return {};
+  }
+  // A few application classes are kept as custom records whatever the case of their name.
+  if (is_custom_record_entity_name(upper_case_record_name(type_name))) {
+    CadResult<ExtendedEntity> custom = read_custom_record_entity(stream, type_name);
+    if (!custom.ok()) return std::move(custom).error();
+    KESTRAND_TRY(document.add_entity(CadEntity(std::move(custom).value())));
     return {};
   }
   if (type_name == "SEQEND") return skip_to_next_record(stream);

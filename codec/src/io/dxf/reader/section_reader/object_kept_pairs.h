@@ -13,6 +13,7 @@
 #include "core/cad_error.h"
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/reader/section_reader/object_pair_values.h"
+#include "entities/extended_entity.h"
 #include "objects/cad_object.h"
 
 namespace kestrand {
@@ -21,11 +22,10 @@ namespace kestrand {
 // not listed.
 std::string_view class_name_of_type_name(std::string_view type_name);
 
-struct UnknownGroupValue {
-  std::string subclass;
-  DataItem::Value value;  // text, bool, byte, 16/32/64-bit integer, real, handle or bytes
-  std::int32_t code = 0;
-};
+// One kept pair: the subclass marker in force, the code and the value (text,
+// bool, byte, 16/32/64-bit integer, real, handle or bytes). Custom entity
+// records keep their values in the same form.
+using UnknownGroupValue = CustomRecordValue;
 
 UnknownGroupValue unknown_group_value_from_pair(std::string_view subclass, const DxfPair& pair);
 

@@ -7,6 +7,7 @@
 #include "io/dxf/reader/section_reader/common_pairs.h"
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 namespace {
@@ -207,6 +208,7 @@ CadResult<Material> read_material_object(DxfSectionReader& reader) {
   bool ambient_taken = false;
   std::array<std::array<double, 16>, 7> transforms{};
   std::array<std::size_t, 7> transform_count{};
+  std::array<bool, 7> source_given{};
   for (auto& t : transforms) t = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   while (true) {
     std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
@@ -234,6 +236,7 @@ CadResult<Material> read_material_object(DxfSectionReader& reader) {
       else if (code == codes.transform) {
         if (transform_count[i] < 16) transforms[i][transform_count[i]++] = material_real(*pair);
       } else if (code == codes.source) {
+        source_given[i] = true;
         const std::uint8_t source = material_byte(*pair);
         map.use_current_scene = source == 0;
         if (pair->value.is_int() && (pair->value.integer & 0xFF) == 2) {
@@ -295,6 +298,14 @@ CadResult<Material> read_material_object(DxfSectionReader& reader) {
   }
   for (std::size_t i = 0; i < 7; ++i) {
     if (transform_count[i] > 0) apply_map_transform(material.channels[i], transforms[i]);
+  }
+  // The built-in materials list only the map sources that are not a file (the
+  // writer writes them so too): a map of theirs without a source is a file map.
+  const bool builtin = vorn::equals_ignoring_ascii_case(material.name, "GLOBAL") ||
+                       vorn::equals_ignoring_ascii_case(material.name, "BYLAYER") ||
+                       vorn::equals_ignoring_ascii_case(material.name, "BYBLOCK");
+  for (std::size_t i = 0; i < 6 && builtin; ++i) {
+    if (!source_given[i]) material.channels[i].use_current_scene = false;
   }
   auto& values = material.colors_and_factors.values;
   for (std::size_t i = 0; i < 3; ++i) {

@@ -228,8 +228,14 @@ CadResult<void> read_mleader_style(ObjectReadContext& context) {
       case 44: if (real) style.arrow_size = *real; break;
       case 45: if (real) style.text_height = *real; break;
       case 142: if (real) style.scale = *real; break;
-      case 91: if (const auto v = pair_as_int32(*pair)) style.leader_line_color = cad_color_from_number(*v); break;
-      case 93: if (const auto v = pair_as_int32(*pair)) style.text_color = cad_color_from_number(*v); break;
+      // Both colours are raw 32-bit colour values (the method in the top byte),
+      // as files and the writer hold them; plain numbers read as colour numbers.
+      case 91:
+        if (const auto v = pair_as_int32(*pair)) style.leader_line_color = color_from_raw_value(static_cast<std::uint32_t>(*v));
+        break;
+      case 93:
+        if (const auto v = pair_as_int32(*pair)) style.text_color = color_from_raw_value(static_cast<std::uint32_t>(*v));
+        break;
       case 92:
         if (const auto v = pair_as_int32(*pair)) style.leader_line_weight = LineWeight::from_dxf(static_cast<std::int16_t>(*v));
         break;

@@ -149,8 +149,10 @@ SectionViewStyle read_section_view_style(RenderBodyPairs& p) {
   s.bend_line_weight = p.i32(m, 90);
   s.bend_color = p.color(m, 62);
   s.bend_length = p.real(m, 40);
-  s.end_overshoot = p.real(m, 40);
+  // DXF holds the end line length before its overshoot, the other way round
+  // from the DWG record; the writer and the DWG twins of the samples agree.
   s.end_length = p.real(m, 40);
+  s.end_overshoot = p.real(m, 40);
   p.i16(m, 71);
   s.label_style = p.handle(m, 340);
   s.label_color = p.color(m, 62);

@@ -27,11 +27,11 @@ void read_constraint_fields(PairCursor& cursor, ConstraintNodeBody& body) {
   body.second_flag = cursor.read_int32(290) != 0;
 }
 
-// The head of the angle, distance and radius constraints: a handle, the
-// constraint fields and a second handle, then the byte.
+// The head of the angle, distance and radius constraints in the order the
+// writer puts it: the constraint fields, the two handles, then the byte.
 void read_dimensional_value(PairCursor& cursor, ConstraintNodeBody& body) {
-  body.handles.push_back(cursor.read_handle(340));
   read_constraint_fields(cursor, body);
+  body.handles.push_back(cursor.read_handle(340));
   body.handles.push_back(cursor.read_handle(340));
   body.byte = static_cast<std::uint8_t>(cursor.read_int32(280));
 }

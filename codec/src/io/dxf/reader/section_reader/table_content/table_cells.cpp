@@ -186,9 +186,11 @@ CadResult<TableContentCell> read_table_cell(DxfPairStream& stream) {
       case 95: if (last) last->word = cell_int32(*pair); break;
       case 40: cell.geometry_width = cell_real(*pair); break;
       case 41: cell.geometry_height = cell_real(*pair); break;
-      case 90: cell.geometry_flags = cell_int32(*pair); break;
+      // As the writer puts them: 90 the style id, a 91 telling whether
+      // geometry follows, then 91 the geometry flags.
+      case 90: cell.style_id = cell_int32(*pair); break;
       case 91:
-        if (first_91_seen) cell.style_id = cell_int32(*pair);
+        if (first_91_seen) cell.geometry_flags = cell_int32(*pair);
         first_91_seen = true;
         break;
       case 92: {
