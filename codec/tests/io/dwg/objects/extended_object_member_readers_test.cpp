@@ -50,6 +50,9 @@ TEST(ExtendedObjectMembers, NamesSelectMembersInAnyCase) {
       {"IBL_BACKGROUND", 14, "RAPIDRTRENDERENVIRONMENT"},
       {"MotionPath", 21, "ACDBMOTIONPATH"},
       {"SunStudy", 32, "SUNSTUDY"},
+      // 30 bytes as given: a dotless i and two long s upper-case to one byte
+      // each, so the upper-cased name has the accepted 27.
+      {"acdbv\u0131ewrepmodel\u017Fpace\u017Fource", 50, "ACDBVIEWREPMODELSPACESOURCE"},
   };
   for (const auto& [name, index, own_name] : known) {
     EntityRecordBuilder b(DwgVersion::AC1018);
