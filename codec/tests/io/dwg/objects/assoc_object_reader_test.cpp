@@ -60,6 +60,8 @@ TEST(AssocObjectReader, ClassNamesAndTheirMembers) {
       {"ACDBDIMASSOC", 25},           {"AcDbPersSubentManager", 26},
       {"ASSOCPERSSUBENTMANAGER", 8},  {"ASSOCARRAYPOLARPARAMETERS", 22},
       {"ASSOCVIEWBORDERACTIONPARAM", 28}, {"ASSOCEDGEFILLETACTIONBODY", 4},
+      // The longest accepted name (33 characters) and a 31-character one.
+      {"ASSOCRESTOREENTITYSTATEACTIONBODY", 7}, {"AcDbAssoc3PointAngularDimActionBody", 7},
   };
   for (const auto& [name, index] : known) {
     EntityRecordBuilder b(DwgVersion::AC1032);
@@ -379,6 +381,32 @@ TEST(ConstraintGroupReader, LookAheadBeforeAc1027) {
   EXPECT_EQ(g.nodes[1].flag_byte, 2u);
   EXPECT_EQ(g.nodes[1].body.reals, std::vector<double>{1.5});
   EXPECT_EQ(g.nodes[1].body.flags, std::vector<bool>{true});
+}
+
+// A next BL of 0 chooses the listed layout only while fewer than 11 main
+// bits are left; from 11 on it is the current layout's root id.
+TEST(ConstraintGroupReader, LookAheadBitLimit) {
+  for (const std::uint64_t bits_left : {10u, 11u}) {
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    write_group_head(b, 1, 5);
+    const std::uint64_t start = b.main.bit_position();
+    // Root id, connection count, root flag, class count, entry count; padding.
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit(false);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit(false);
+    b.main.write_bit(false);
+    MergedReader r = b.reader();
+    r.main().set_end_limit(static_cast<std::int64_t>(start + bits_left));
+    std::optional<AssocRecord> out;
+    DwgObjectReader::read_assoc_object(out, r, "ASSOC2DCONSTRAINTGROUP", b.version_class(), b.version);
+    const ConstraintGroup& group = group_of(out);
+    // The listed layout reads the 0 as its node count: no node at all.
+    EXPECT_EQ(group.nodes.size(), bits_left == 10 ? 0u : 1u) << bits_left;
+    EXPECT_EQ(error_of(r), "") << bits_left;
+  }
 }
 
 TEST(ConstraintGroupReader, NoNodesForANextIdBelowOne) {
@@ -714,6 +742,48 @@ TEST(AssocObjectReader, SurfaceBodiesAndTheirMiddleBlock) {
   short_fillet.main.write_2bits(2);
   out = read(short_fillet, "ASSOCFILLETSURFACEACTIONBODY", &r);
   EXPECT_FALSE(std::get<AssocSurfaceActionBody>(out->value).middle_present);
+}
+
+// The middle block needs at least 8 main bits after the parameter-based part.
+TEST(AssocObjectReader, SurfaceMiddleBlockNeedsEightBits) {
+  for (const std::uint64_t bits_left : {7u, 8u}) {
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    b.main.write_bit_long(1);
+    const std::uint64_t start = b.main.bit_position();
+    b.main.write_raw_char(0);
+    b.main.write_raw_char(0);
+    MergedReader r = b.reader();
+    r.main().set_end_limit(static_cast<std::int64_t>(start + bits_left));
+    std::optional<AssocRecord> out;
+    DwgObjectReader::read_assoc_object(out, r, "ASSOCPLANESURFACEACTIONBODY", b.version_class(), b.version);
+    EXPECT_EQ(std::get<AssocSurfaceActionBody>(out->value).middle_present, bits_left == 8) << bits_left;
+  }
+}
+
+// The body handle follows modeler data of version 2 (binary) only.
+TEST(AssocObjectReader, AsmBodyParameterHandleByModelerVersion) {
+  for (const std::int16_t modeler_version : {1, 2}) {
+    EntityRecordBuilder b(DwgVersion::AC1021);
+    write_single_dependency_param(b);
+    b.main.write_bit(false);  // modeler data present
+    b.main.write_bit(false);
+    b.main.write_bit_short(modeler_version);
+    if (modeler_version == 1) {
+      b.main.write_bit_long(0);  // no SAT text
+      b.main.write_bit(false);   // no wireframe
+      b.main.write_bit(true);    // no second block
+      b.main.write_bit_long(0);
+    } else {
+      for (std::uint8_t byte : {1, 2, 3, 4}) b.main.write_raw_char(byte);  // binary run to the end
+    }
+    b.write_handle(0x77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCASMBODYACTIONPARAM", &r);
+    const auto& param = std::get<AssocAsmBodyActionParam>(out->value);
+    EXPECT_EQ(param.param.dependency, 0x20u) << modeler_version;
+    EXPECT_EQ(param.modeler.version, modeler_version);
+    EXPECT_EQ(param.body, modeler_version == 2 ? 0x77u : 0u);
+  }
 }
 
 void write_value_parameter(EntityRecordBuilder& b, const char* name, double value, std::uint64_t owner) {

@@ -227,7 +227,7 @@ void write_material(RecordBuilder& b, int nesting) {
   write_color(b, 0);
   write_color(b, 1, 0x00FF00);
   write_map(b, 1);
-  write_color(b, 0);
+  write_color(b, 2);  // only method 1 carries a colour value
   write_map(b, 0);
   b.main.write_bit_double(0.5);
   write_map(b, 3);
@@ -257,6 +257,7 @@ TEST(MaterialReader, MapsColoursAndReleaseFields) {
     EXPECT_EQ(out.name, "Wood");
     EXPECT_EQ(out.ambient, (MaterialColor{0, 0.75, std::nullopt}));
     EXPECT_EQ(out.diffuse, (MaterialColor{1, 0.75, 0x00FF00}));
+    EXPECT_EQ(out.specular, (MaterialColor{2, 0.75, std::nullopt}));
     EXPECT_EQ(out.diffuse_map.file_name, "wood.jpg");
     EXPECT_EQ(out.diffuse_map.transform[15], 1.0);
     EXPECT_EQ(out.reflection_map.source, 3);

@@ -289,5 +289,34 @@ TEST(ExtendedObjectReaders, SunLightListAndBackgrounds) {
   EXPECT_EQ(mr.first_stream_error(), std::nullopt);
 }
 
+TEST(ExtendedObjectReaders, ColourBackgroundsReadTheirFieldsInOrder) {
+  RecordBuilder solid(DwgVersion::AC1018);
+  solid.main.write_bit_long(1);
+  solid.main.write_bit_long(0x00C0FFEE);
+  EXPECT_EQ(std::get<SolidBackground>(*read_extended(solid, "SOLID_BACKGROUND")), (SolidBackground{1, 0x00C0FFEE}));
+
+  RecordBuilder gradient(DwgVersion::AC1021);
+  gradient.main.write_bit_long(1);
+  for (std::int32_t color : {0x0000FF, 0x00FF00, 0xFF0000}) gradient.main.write_bit_long(color);
+  gradient.main.write_bit_double(0.5);
+  gradient.main.write_bit_double(0.25);
+  gradient.main.write_bit_double(1.5);
+  MergedReader r;
+  EXPECT_EQ(std::get<GradientBackground>(*read_extended(gradient, "GRADIENT_BACKGROUND", &r)),
+            (GradientBackground{1, {0x0000FF, 0x00FF00, 0xFF0000}, 0.5, 0.25, 1.5}));
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+
+  RecordBuilder ground(DwgVersion::AC1024);
+  ground.main.write_bit_long(2);
+  for (std::int32_t color = 1; color <= 6; ++color) ground.main.write_bit_long(color * 1000);
+  EXPECT_EQ(std::get<GroundPlaneBackground>(*read_extended(ground, "GROUND_PLANE_BACKGROUND")),
+            (GroundPlaneBackground{2, {1000, 2000, 3000, 4000, 5000, 6000}}));
+
+  RecordBuilder sky(DwgVersion::AC1027);
+  sky.main.write_bit_long(1);
+  sky.write_handle(0x2C);
+  EXPECT_EQ(std::get<SkylightBackground>(*read_extended(sky, "SKYLIGHT_BACKGROUND")), (SkylightBackground{1, 0x2C}));
+}
+
 }  // namespace
 }  // namespace kestrand
