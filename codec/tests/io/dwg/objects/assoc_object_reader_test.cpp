@@ -632,6 +632,29 @@ TEST(AssocObjectReader, GeometryDependencyForms) {
   EXPECT_EQ(error_of(r), "");
 }
 
+// The compact form needs more than 11 main bits after the geometry flag.
+TEST(AssocObjectReader, CompactIdNeedsMoreThanElevenBits) {
+  for (const std::uint64_t bits_left : {11u, 12u}) {
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    write_plain_dependency(b);
+    const std::uint64_t start = b.main.bit_position();
+    b.main.write_bit(true);
+    b.main.write_bit_long(1);  // 10 bits: kind 1, a single edge
+    b.main.write_bit(false);
+    b.main.write_bit(false);
+    MergedReader r = b.reader();
+    r.main().set_end_limit(static_cast<std::int64_t>(start + bits_left));
+    std::optional<AssocRecord> out;
+    DwgObjectReader::read_assoc_object(out, r, "ASSOCGEOMDEPENDENCY", b.version_class(), b.version);
+    const AssocPersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
+    const bool compact = bits_left == 12;
+    EXPECT_EQ(id.compact, compact) << bits_left;
+    EXPECT_EQ(id.kind, compact ? std::optional<std::uint32_t>(1) : std::nullopt) << bits_left;
+    // The named form finds no text and takes the first bit as its last flag.
+    EXPECT_EQ(id.last_flag, !compact) << bits_left;
+  }
+}
+
 TEST(AssocObjectReader, EdgeIdKeepsTheIndicesThatFit) {
   EntityRecordBuilder b(DwgVersion::AC1032);
   write_plain_dependency(b);
@@ -852,6 +875,63 @@ TEST(AssocObjectReader, SurfaceBodiesAsStoredBeforeAc1027) {
 
 // Files before AC1027 (AC1024 too) keep the parameter-based part after a BL
 // version; later ones a BS version only. A handle follows in both forms.
+// Any dependency count other than 0, negative ones included, is followed by
+// the second handle, the integer and the third handle.
+TEST(AssocObjectReader, PointReferenceDependencyTail) {
+  for (const std::int32_t count : {0, 1, -1}) {
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_short(1);
+    b.write_text("pt");
+    b.main.write_bit_short(0);
+    b.main.write_bit_short(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit_short(1);
+    b.main.write_bit_long(count);
+    b.write_handle(0x30);
+    if (count != 0) {
+      b.write_handle(0x31);
+      b.main.write_bit_long(8);
+      b.write_handle(0x32);
+    }
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCPOINTREFACTIONPARAM", &r);
+    const AssocActionParamData& param = std::get<AssocPointRefActionParam>(out->value).param;
+    EXPECT_TRUE(param.dependency_present) << count;
+    EXPECT_EQ(param.dependency, 0x30u) << count;
+    EXPECT_EQ(param.second_handle, count != 0 ? 0x31u : 0u) << count;
+    EXPECT_EQ(param.integer, count != 0 ? 8 : 0) << count;
+    EXPECT_EQ(param.third_handle, count != 0 ? 0x32u : 0u) << count;
+    EXPECT_EQ(r.read_bit_short(), 77) << count;
+  }
+}
+
+// The second version is a BS for the 3-point angular and rotated kinds and
+// a BL for the others.
+TEST(AssocObjectReader, DimensionBodySecondVersionWidth) {
+  for (const char* name : {"ASSOCROTATEDDIMACTIONBODY", "ASSOCORDINATEDIMACTIONBODY"}) {
+    const bool rotated = std::string_view(name) == "ASSOCROTATEDDIMACTIONBODY";
+    EntityRecordBuilder b(DwgVersion::AC1027);
+    b.main.write_bit_short(1);
+    b.write_handle(0xB0);
+    if (rotated) {
+      b.main.write_bit_short(300);
+    } else {
+      b.main.write_bit_long(300);
+    }
+    b.write_handle(0xB1);
+    b.write_handle(0xB2);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, name, &r);
+    const auto& body = std::get<AssocDimActionBody>(out->value);
+    EXPECT_EQ(body.second_version, 300) << name;
+    EXPECT_EQ(body.handles[1], 0xB2u) << name;
+    EXPECT_EQ(r.read_bit_short(), 77) << name;
+    EXPECT_EQ(error_of(r), "") << name;
+  }
+}
+
 TEST(AssocObjectReader, ThreePointAngularBodyByRelease) {
   for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1027}) {
     SCOPED_TRACE(static_cast<int>(version));

@@ -229,6 +229,20 @@ TEST(ExtendedObjectMembers, SectionGeometryBeforeAc1015HasNoLineWeight) {
   EXPECT_EQ(error_of(r), "");
 }
 
+TEST(ExtendedObjectMembers, SectionGeometryLineWeightFromAc1015) {
+  EntityRecordBuilder b(DwgVersion::AC1015);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  write_type_settings(b, 1);
+  MergedReader r;
+  const auto out = read_extended_object(b, "SECTION_SETTINGS", &r);
+  const SectionGeometrySettings& geometry = std::get<SectionSettings>(*out).types.at(0).geometry.at(0);
+  EXPECT_EQ(geometry.line_weight, 25);
+  EXPECT_EQ(geometry.face_transparency, 5);
+  EXPECT_EQ(geometry.hatch_scale, 2.5);
+  EXPECT_EQ(error_of(r), "");
+}
+
 TEST(ExtendedObjectMembers, SectionManagerCountCodeThreeIs256) {
   EntityRecordBuilder b(DwgVersion::AC1018);
   b.main.write_bit(true);

@@ -173,7 +173,8 @@ namespace {
 
 using testing::RecordBuilder;
 
-void write_sun_study(RecordBuilder& b, std::int32_t output_type, std::int32_t dates, std::int32_t hours) {
+void write_sun_study(RecordBuilder& b, std::int32_t output_type, std::int32_t dates, std::int32_t hours,
+                     bool range = true) {
   b.main.write_bit_long(1);
   b.write_text("Study");
   b.write_text("");
@@ -189,10 +190,12 @@ void write_sun_study(RecordBuilder& b, std::int32_t output_type, std::int32_t da
     b.main.write_bit_long(2460000 + i);
     b.main.write_bit_long(i);
   }
-  b.main.write_bit(true);
-  b.main.write_bit_long(1);
-  b.main.write_bit_long(2);
-  b.main.write_bit_long(3);
+  b.main.write_bit(range);
+  if (range) {
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(3);
+  }
   b.main.write_bit_long(hours);
   for (std::int32_t i = 0; i < hours; ++i) b.main.write_bit(i % 2 == 0);
   for (std::int32_t v : {4, 5, 6, 7}) b.main.write_bit_long(v);
@@ -207,10 +210,11 @@ TEST(ExtendedObjectReaders, SunStudyListsAndTheirLimit) {
     std::int32_t output_type;
     std::int32_t dates;
     std::int32_t hours;
+    bool range = true;
   };
-  for (const Case c : {Case{0, 2, 3}, Case{1, 12000, 1}, Case{1, 0, 10002}}) {
+  for (const Case c : {Case{0, 2, 3}, Case{1, 12000, 1}, Case{1, 0, 10002}, Case{0, 1, 2, false}}) {
     RecordBuilder b(DwgVersion::AC1024);
-    write_sun_study(b, c.output_type, c.dates, c.hours);
+    write_sun_study(b, c.output_type, c.dates, c.hours, c.range);
     MergedReader r = b.reader();
     std::optional<ExtendedObjectBody> out;
     DwgObjectReader::read_object_by_class(out, r, "SunStudy", b.version_class(), b.version());
@@ -222,7 +226,9 @@ TEST(ExtendedObjectReaders, SunStudyListsAndTheirLimit) {
     EXPECT_EQ(study.dropped_dates, static_cast<std::uint32_t>(std::max(c.dates - 10000, 0)));
     EXPECT_EQ(study.hours.size(), static_cast<std::size_t>(std::min(c.hours, 10000)));
     EXPECT_EQ(study.dropped_hours, static_cast<std::uint32_t>(std::max(c.hours - 10000, 0)));
-    EXPECT_EQ(study.range_interval, 3);
+    EXPECT_EQ(study.select_range, c.range);
+    EXPECT_EQ(study.range_start, c.range ? 1 : 0);  // no range times without the flag
+    EXPECT_EQ(study.range_interval, c.range ? 3 : 0);
     EXPECT_EQ(study.columns, 7);
     EXPECT_TRUE(study.lock_viewports);
     EXPECT_EQ(study.text_style, 0x24u);
