@@ -680,6 +680,42 @@ void write_point_ref(EntityRecordBuilder& b, bool more) {
   b.main.write_bit(more);
 }
 
+// Snap types 6 and 11 (intersections) carry a second object list with its
+// integers and texts.
+TEST(AssocObjectReader, DimAssocIntersectionReferences) {
+  for (const std::uint8_t snap : {6, 11}) {
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    b.main.write_bit_long(1);
+    b.main.write_bit(false);
+    b.main.write_raw_char(0);
+    b.write_handle(0x80);
+    b.write_text("AcDbOsnapPointRef");
+    b.main.write_raw_char(snap);
+    b.main.write_bit_long(1);
+    b.write_handle(0x81);
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(0);
+    b.main.write_bit_double(0.5);
+    b.main.write_bd_point(1.0, 2.0, 3.0);
+    b.main.write_bit_long(1);
+    b.write_handle(0x82);
+    b.main.write_bit_long(3);
+    b.main.write_bit_long(4);
+    b.main.write_bit_long(1);
+    b.write_text("edge");
+    b.main.write_bit(false);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "DIMASSOC", &r);
+    const DimAssocPointRef& ref = std::get<DimAssocRecord>(out->value).points[0].at(0);
+    EXPECT_EQ(ref.main_objects, (std::vector<std::uint64_t>{0x81})) << int{snap};
+    EXPECT_EQ(ref.intersection_objects, (std::vector<std::uint64_t>{0x82})) << int{snap};
+    EXPECT_EQ(ref.intersection_texts, (std::vector<std::string>{"edge"})) << int{snap};
+    EXPECT_EQ(r.read_bit_short(), 77) << int{snap};
+  }
+}
+
 TEST(AssocObjectReader, DimAssocReadsAtMostSixReferences) {
   EntityRecordBuilder empty(DwgVersion::AC1018);
   empty.main.write_bit_long(0);
@@ -1173,6 +1209,29 @@ TEST(AssocObjectReader, EdgeParameterCompositeOfArcsBeforeAc1027) {
 
 INSTANTIATE_TEST_SUITE_P(TypeCodes, EdgeActionParams, ::testing::ValuesIn(kEdges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two main bits after the variable's flag are enough for the pair count.
+TEST(AssocObjectReader, VariablePairCountNeedsTwoBits) {
+  for (const std::uint64_t bits_left : {1u, 2u}) {
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    write_action(b, 1);
+    b.main.write_bit_long(4);
+    for (const char* text : {"a", "b", "c", "d"}) b.write_text(text);
+    b.main.write_bit_short(0);
+    b.main.write_bit(false);
+    b.main.write_bit(false);
+    const std::uint64_t start = b.main.bit_position();
+    b.main.write_bit_long(0);
+    b.main.write_raw_char(0);
+    MergedReader r = b.reader();
+    r.main().set_end_limit(static_cast<std::int64_t>(start + bits_left));
+    std::optional<AssocRecord> out;
+    DwgObjectReader::read_assoc_object(out, r, "ASSOCVARIABLE", b.version_class(), b.version);
+    EXPECT_TRUE(std::get<AssocVariable>(out->value).pairs.empty());
+    EXPECT_EQ(r.main().bit_position(), static_cast<std::int64_t>(start + (bits_left == 2 ? 2 : 0))) << bits_left;
+    EXPECT_EQ(error_of(r), "") << bits_left;
+  }
+}
 
 TEST(AssocObjectReader, VariableAndNetwork) {
   EntityRecordBuilder b(DwgVersion::AC1018);

@@ -14,7 +14,7 @@ TEST(SpatialFilterReader, BoundaryClipsAndTransforms) {
     std::int16_t front_flag;
     std::int16_t back_flag;
   };
-  for (const Case c : {Case{0, 1}, Case{256, 0}, Case{1, 1}}) {
+  for (const Case c : {Case{0, 1}, Case{256, 0}, Case{1, 1}, Case{0, 256}}) {
     RecordBuilder b(DwgVersion::AC1018);
     b.main.write_bit_short(2);
     b.main.write_2rd(0.0, 0.0);

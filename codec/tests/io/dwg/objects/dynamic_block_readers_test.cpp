@@ -425,6 +425,37 @@ TEST(DynamicBlockActions, LookupCellCountSaturates) {
   EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 2147483647"), std::string::npos);
 }
 
+TEST(DynamicBlockActions, LookupCellsColumnsAndFlag) {
+  RecordBuilder b(DwgVersion::AC1024);
+  write_action(b);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.write_text("Small");
+  b.write_text("10");
+  for (int column = 0; column < 2; ++column) {
+    b.main.write_bit_long(94);
+    b.main.write_bit_long(95);
+    b.main.write_bit_long(column);
+    b.main.write_bit(true);
+    b.write_text("Size");
+    b.main.write_bit(false);
+    b.write_text("Distance1");
+  }
+  b.main.write_bit(true);
+  MergedReader r = b.reader();
+  std::optional<AuxiliaryObjectBody> out;
+  DwgObjectReader::read_dynamic_block_object(out, r, "BLOCKLOOKUPACTION");
+  const auto& lookup = std::get<LookupAction>(*out);
+  EXPECT_EQ(lookup.cells, (std::vector<std::string>{"Small", "10"}));
+  ASSERT_EQ(lookup.columns.size(), 2u);
+  EXPECT_EQ(lookup.columns[1].value96, 1);
+  EXPECT_TRUE(lookup.columns[1].flag282);
+  EXPECT_EQ(lookup.columns[1].text304, "Distance1");
+  EXPECT_TRUE(lookup.flag280);
+  EXPECT_EQ(r.main().bit_position(), static_cast<std::int64_t>(b.main.bit_position()));
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
 TEST(DynamicBlockActions, StretchActionPointsAndEntries) {
   RecordBuilder b(DwgVersion::AC1021);
   write_action(b);
