@@ -60,6 +60,8 @@ TEST(AssocObjectReader, ClassNamesAndTheirMembers) {
       {"ACDBDIMASSOC", 25},           {"AcDbPersSubentManager", 26},
       {"ASSOCPERSSUBENTMANAGER", 8},  {"ASSOCARRAYPOLARPARAMETERS", 22},
       {"ASSOCVIEWBORDERACTIONPARAM", 28}, {"ASSOCEDGEFILLETACTIONBODY", 4},
+      // The longest accepted name (33 characters) and a 31-character one.
+      {"ASSOCRESTOREENTITYSTATEACTIONBODY", 7}, {"AcDbAssoc3PointAngularDimActionBody", 7},
   };
   for (const auto& [name, index] : known) {
     EntityRecordBuilder b(DwgVersion::AC1032);
@@ -381,6 +383,32 @@ TEST(ConstraintGroupReader, LookAheadBeforeAc1027) {
   EXPECT_EQ(g.nodes[1].body.flags, std::vector<bool>{true});
 }
 
+// A next BL of 0 chooses the listed layout only while fewer than 11 main
+// bits are left; from 11 on it is the current layout's root id.
+TEST(ConstraintGroupReader, LookAheadBitLimit) {
+  for (const std::uint64_t bits_left : {10u, 11u}) {
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    write_group_head(b, 1, 5);
+    const std::uint64_t start = b.main.bit_position();
+    // Root id, connection count, root flag, class count, entry count; padding.
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit(false);
+    b.main.write_bit_long(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit(false);
+    b.main.write_bit(false);
+    MergedReader r = b.reader();
+    r.main().set_end_limit(static_cast<std::int64_t>(start + bits_left));
+    std::optional<AssocRecord> out;
+    DwgObjectReader::read_assoc_object(out, r, "ASSOC2DCONSTRAINTGROUP", b.version_class(), b.version);
+    const ConstraintGroup& group = group_of(out);
+    // The listed layout reads the 0 as its node count: no node at all.
+    EXPECT_EQ(group.nodes.size(), bits_left == 10 ? 0u : 1u) << bits_left;
+    EXPECT_EQ(error_of(r), "") << bits_left;
+  }
+}
+
 TEST(ConstraintGroupReader, NoNodesForANextIdBelowOne) {
   for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
     EntityRecordBuilder zero(version);
@@ -604,6 +632,29 @@ TEST(AssocObjectReader, GeometryDependencyForms) {
   EXPECT_EQ(error_of(r), "");
 }
 
+// The compact form needs more than 11 main bits after the geometry flag.
+TEST(AssocObjectReader, CompactIdNeedsMoreThanElevenBits) {
+  for (const std::uint64_t bits_left : {11u, 12u}) {
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    write_plain_dependency(b);
+    const std::uint64_t start = b.main.bit_position();
+    b.main.write_bit(true);
+    b.main.write_bit_long(1);  // 10 bits: kind 1, a single edge
+    b.main.write_bit(false);
+    b.main.write_bit(false);
+    MergedReader r = b.reader();
+    r.main().set_end_limit(static_cast<std::int64_t>(start + bits_left));
+    std::optional<AssocRecord> out;
+    DwgObjectReader::read_assoc_object(out, r, "ASSOCGEOMDEPENDENCY", b.version_class(), b.version);
+    const AssocPersSubentId& id = std::get<AssocGeomDependency>(out->value).subent;
+    const bool compact = bits_left == 12;
+    EXPECT_EQ(id.compact, compact) << bits_left;
+    EXPECT_EQ(id.kind, compact ? std::optional<std::uint32_t>(1) : std::nullopt) << bits_left;
+    // The named form finds no text and takes the first bit as its last flag.
+    EXPECT_EQ(id.last_flag, !compact) << bits_left;
+  }
+}
+
 TEST(AssocObjectReader, EdgeIdKeepsTheIndicesThatFit) {
   EntityRecordBuilder b(DwgVersion::AC1032);
   write_plain_dependency(b);
@@ -627,6 +678,42 @@ void write_point_ref(EntityRecordBuilder& b, bool more) {
   b.main.write_bit_double(0.5);
   b.main.write_bd_point(1.0, 2.0, 3.0);
   b.main.write_bit(more);
+}
+
+// Snap types 6 and 11 (intersections) carry a second object list with its
+// integers and texts.
+TEST(AssocObjectReader, DimAssocIntersectionReferences) {
+  for (const std::uint8_t snap : {6, 11}) {
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    b.main.write_bit_long(1);
+    b.main.write_bit(false);
+    b.main.write_raw_char(0);
+    b.write_handle(0x80);
+    b.write_text("AcDbOsnapPointRef");
+    b.main.write_raw_char(snap);
+    b.main.write_bit_long(1);
+    b.write_handle(0x81);
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(0);
+    b.main.write_bit_double(0.5);
+    b.main.write_bd_point(1.0, 2.0, 3.0);
+    b.main.write_bit_long(1);
+    b.write_handle(0x82);
+    b.main.write_bit_long(3);
+    b.main.write_bit_long(4);
+    b.main.write_bit_long(1);
+    b.write_text("edge");
+    b.main.write_bit(false);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "DIMASSOC", &r);
+    const DimAssocPointRef& ref = std::get<DimAssocRecord>(out->value).points[0].at(0);
+    EXPECT_EQ(ref.main_objects, (std::vector<std::uint64_t>{0x81})) << int{snap};
+    EXPECT_EQ(ref.intersection_objects, (std::vector<std::uint64_t>{0x82})) << int{snap};
+    EXPECT_EQ(ref.intersection_texts, (std::vector<std::string>{"edge"})) << int{snap};
+    EXPECT_EQ(r.read_bit_short(), 77) << int{snap};
+  }
 }
 
 TEST(AssocObjectReader, DimAssocReadsAtMostSixReferences) {
@@ -716,6 +803,48 @@ TEST(AssocObjectReader, SurfaceBodiesAndTheirMiddleBlock) {
   EXPECT_FALSE(std::get<AssocSurfaceActionBody>(out->value).middle_present);
 }
 
+// The middle block needs at least 8 main bits after the parameter-based part.
+TEST(AssocObjectReader, SurfaceMiddleBlockNeedsEightBits) {
+  for (const std::uint64_t bits_left : {7u, 8u}) {
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    b.main.write_bit_long(1);
+    const std::uint64_t start = b.main.bit_position();
+    b.main.write_raw_char(0);
+    b.main.write_raw_char(0);
+    MergedReader r = b.reader();
+    r.main().set_end_limit(static_cast<std::int64_t>(start + bits_left));
+    std::optional<AssocRecord> out;
+    DwgObjectReader::read_assoc_object(out, r, "ASSOCPLANESURFACEACTIONBODY", b.version_class(), b.version);
+    EXPECT_EQ(std::get<AssocSurfaceActionBody>(out->value).middle_present, bits_left == 8) << bits_left;
+  }
+}
+
+// The body handle follows modeler data of version 2 (binary) only.
+TEST(AssocObjectReader, AsmBodyParameterHandleByModelerVersion) {
+  for (const std::int16_t modeler_version : {1, 2}) {
+    EntityRecordBuilder b(DwgVersion::AC1021);
+    write_single_dependency_param(b);
+    b.main.write_bit(false);  // modeler data present
+    b.main.write_bit(false);
+    b.main.write_bit_short(modeler_version);
+    if (modeler_version == 1) {
+      b.main.write_bit_long(0);  // no SAT text
+      b.main.write_bit(false);   // no wireframe
+      b.main.write_bit(true);    // no second block
+      b.main.write_bit_long(0);
+    } else {
+      for (std::uint8_t byte : {1, 2, 3, 4}) b.main.write_raw_char(byte);  // binary run to the end
+    }
+    b.write_handle(0x77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCASMBODYACTIONPARAM", &r);
+    const auto& param = std::get<AssocAsmBodyActionParam>(out->value);
+    EXPECT_EQ(param.param.dependency, 0x20u) << modeler_version;
+    EXPECT_EQ(param.modeler.version, modeler_version);
+    EXPECT_EQ(param.body, modeler_version == 2 ? 0x77u : 0u);
+  }
+}
+
 void write_value_parameter(EntityRecordBuilder& b, const char* name, double value, std::uint64_t owner) {
   b.main.write_bit_long(0);
   b.write_text(name);
@@ -782,6 +911,63 @@ TEST(AssocObjectReader, SurfaceBodiesAsStoredBeforeAc1027) {
 
 // Files before AC1027 (AC1024 too) keep the parameter-based part after a BL
 // version; later ones a BS version only. A handle follows in both forms.
+// Any dependency count other than 0, negative ones included, is followed by
+// the second handle, the integer and the third handle.
+TEST(AssocObjectReader, PointReferenceDependencyTail) {
+  for (const std::int32_t count : {0, 1, -1}) {
+    EntityRecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_short(1);
+    b.write_text("pt");
+    b.main.write_bit_short(0);
+    b.main.write_bit_short(0);
+    b.main.write_bit_long(0);
+    b.main.write_bit_short(1);
+    b.main.write_bit_long(count);
+    b.write_handle(0x30);
+    if (count != 0) {
+      b.write_handle(0x31);
+      b.main.write_bit_long(8);
+      b.write_handle(0x32);
+    }
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, "ASSOCPOINTREFACTIONPARAM", &r);
+    const AssocActionParamData& param = std::get<AssocPointRefActionParam>(out->value).param;
+    EXPECT_TRUE(param.dependency_present) << count;
+    EXPECT_EQ(param.dependency, 0x30u) << count;
+    EXPECT_EQ(param.second_handle, count != 0 ? 0x31u : 0u) << count;
+    EXPECT_EQ(param.integer, count != 0 ? 8 : 0) << count;
+    EXPECT_EQ(param.third_handle, count != 0 ? 0x32u : 0u) << count;
+    EXPECT_EQ(r.read_bit_short(), 77) << count;
+  }
+}
+
+// The second version is a BS for the 3-point angular and rotated kinds and
+// a BL for the others.
+TEST(AssocObjectReader, DimensionBodySecondVersionWidth) {
+  for (const char* name : {"ASSOCROTATEDDIMACTIONBODY", "ASSOCORDINATEDIMACTIONBODY"}) {
+    const bool rotated = std::string_view(name) == "ASSOCROTATEDDIMACTIONBODY";
+    EntityRecordBuilder b(DwgVersion::AC1027);
+    b.main.write_bit_short(1);
+    b.write_handle(0xB0);
+    if (rotated) {
+      b.main.write_bit_short(300);
+    } else {
+      b.main.write_bit_long(300);
+    }
+    b.write_handle(0xB1);
+    b.write_handle(0xB2);
+    b.main.write_bit_short(77);
+    MergedReader r;
+    const auto out = read(b, name, &r);
+    const auto& body = std::get<AssocDimActionBody>(out->value);
+    EXPECT_EQ(body.second_version, 300) << name;
+    EXPECT_EQ(body.handles[1], 0xB2u) << name;
+    EXPECT_EQ(r.read_bit_short(), 77) << name;
+    EXPECT_EQ(error_of(r), "") << name;
+  }
+}
+
 TEST(AssocObjectReader, ThreePointAngularBodyByRelease) {
   for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1027}) {
     SCOPED_TRACE(static_cast<int>(version));
@@ -1023,6 +1209,29 @@ TEST(AssocObjectReader, EdgeParameterCompositeOfArcsBeforeAc1027) {
 
 INSTANTIATE_TEST_SUITE_P(TypeCodes, EdgeActionParams, ::testing::ValuesIn(kEdges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two main bits after the variable's flag are enough for the pair count.
+TEST(AssocObjectReader, VariablePairCountNeedsTwoBits) {
+  for (const std::uint64_t bits_left : {1u, 2u}) {
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    write_action(b, 1);
+    b.main.write_bit_long(4);
+    for (const char* text : {"a", "b", "c", "d"}) b.write_text(text);
+    b.main.write_bit_short(0);
+    b.main.write_bit(false);
+    b.main.write_bit(false);
+    const std::uint64_t start = b.main.bit_position();
+    b.main.write_bit_long(0);
+    b.main.write_raw_char(0);
+    MergedReader r = b.reader();
+    r.main().set_end_limit(static_cast<std::int64_t>(start + bits_left));
+    std::optional<AssocRecord> out;
+    DwgObjectReader::read_assoc_object(out, r, "ASSOCVARIABLE", b.version_class(), b.version);
+    EXPECT_TRUE(std::get<AssocVariable>(out->value).pairs.empty());
+    EXPECT_EQ(r.main().bit_position(), static_cast<std::int64_t>(start + (bits_left == 2 ? 2 : 0))) << bits_left;
+    EXPECT_EQ(error_of(r), "") << bits_left;
+  }
+}
 
 TEST(AssocObjectReader, VariableAndNetwork) {
   EntityRecordBuilder b(DwgVersion::AC1018);

@@ -14,7 +14,7 @@ TEST(SpatialFilterReader, BoundaryClipsAndTransforms) {
     std::int16_t front_flag;
     std::int16_t back_flag;
   };
-  for (const Case c : {Case{0, 1}, Case{256, 0}, Case{1, 1}}) {
+  for (const Case c : {Case{0, 1}, Case{256, 0}, Case{1, 1}, Case{0, 256}}) {
     RecordBuilder b(DwgVersion::AC1018);
     b.main.write_bit_short(2);
     b.main.write_2rd(0.0, 0.0);
@@ -227,7 +227,7 @@ void write_material(RecordBuilder& b, int nesting) {
   write_color(b, 0);
   write_color(b, 1, 0x00FF00);
   write_map(b, 1);
-  write_color(b, 0);
+  write_color(b, 2);  // only method 1 carries a colour value
   write_map(b, 0);
   b.main.write_bit_double(0.5);
   write_map(b, 3);
@@ -257,6 +257,7 @@ TEST(MaterialReader, MapsColoursAndReleaseFields) {
     EXPECT_EQ(out.name, "Wood");
     EXPECT_EQ(out.ambient, (MaterialColor{0, 0.75, std::nullopt}));
     EXPECT_EQ(out.diffuse, (MaterialColor{1, 0.75, 0x00FF00}));
+    EXPECT_EQ(out.specular, (MaterialColor{2, 0.75, std::nullopt}));
     EXPECT_EQ(out.diffuse_map.file_name, "wood.jpg");
     EXPECT_EQ(out.diffuse_map.transform[15], 1.0);
     EXPECT_EQ(out.reflection_map.source, 3);

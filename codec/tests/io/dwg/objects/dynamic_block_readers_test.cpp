@@ -3,6 +3,8 @@
 // the companion records and the visibility parameter.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/objects/object_record_builder.h"
 
@@ -237,6 +239,126 @@ TEST(DynamicBlockParameters, UserParameterValueByType) {
   }
 }
 
+// Reads `name` and checks that the body took exactly the main-stream bits
+// the record holds: a missing, extra or misplaced field shows up here.
+std::optional<AuxiliaryObjectBody> read_whole(RecordBuilder& b, std::string_view name) {
+  MergedReader r = b.reader();
+  std::optional<AuxiliaryObjectBody> out;
+  DwgObjectReader::read_dynamic_block_object(out, r, name);
+  EXPECT_EQ(r.first_stream_error(), std::nullopt) << name;
+  EXPECT_EQ(r.main().bit_position(), static_cast<std::int64_t>(b.main.bit_position())) << name;
+  return out;
+}
+
+void write_one_point(RecordBuilder& b) {
+  write_element(b, "Point1");
+  b.main.write_bit(false);
+  b.main.write_bit(true);
+  b.main.write_bd_point(1.0, 2.0, 0.0);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(8);
+  b.write_text("UpdatedPoint");
+  b.main.write_bit_long(93);
+}
+
+TEST(DynamicBlockParameters, OtherKindsReadTheirOwnFieldsInOrder) {
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024}) {
+    SCOPED_TRACE(testing::version_name(version));
+    RecordBuilder base(version);
+    write_one_point(base);
+    base.main.write_bd_point(3.0, 4.0, 5.0);
+    base.main.write_bd_point(6.0, 7.0, 8.0);
+    const auto base_point = std::get<BasePointParameter>(*read_whole(base, "BLOCKBASEPOINTPARAMETER"));
+    EXPECT_EQ(base_point.parameter.point, (Vector3{1.0, 2.0, 0.0}));
+    EXPECT_EQ(base_point.parameter.connections[1], (ConnectionList{{"UpdatedPoint", 8}}));
+    EXPECT_EQ(base_point.parameter.value93, 93);
+    EXPECT_EQ(base_point.point1011, (Vector3{3.0, 4.0, 5.0}));
+    EXPECT_EQ(base_point.point1012, (Vector3{6.0, 7.0, 8.0}));
+
+    RecordBuilder point(version);
+    write_one_point(point);
+    point.write_text("Position");
+    point.write_text("Tip");
+    point.main.write_bd_point(9.0, 0.0, 0.0);
+    const auto position = std::get<PointParameter>(*read_whole(point, "BLOCKPOINTPARAMETER"));
+    EXPECT_EQ(position.text303, "Position");
+    EXPECT_EQ(position.text304, "Tip");
+    EXPECT_EQ(position.point1011, (Vector3{9.0, 0.0, 0.0}));
+
+    RecordBuilder lookup(version);
+    write_one_point(lookup);
+    lookup.main.write_bit_long(4);
+    lookup.write_text("Lookup1");
+    lookup.write_text("Pick a size");
+    const auto table = std::get<LookupParameter>(*read_whole(lookup, "BLOCKLOOKUPPARAMETER"));
+    EXPECT_EQ(table.value94, 4);
+    EXPECT_EQ(table.text303, "Lookup1");
+    EXPECT_EQ(table.text304, "Pick a size");
+
+    RecordBuilder alignment(version);
+    write_two_point(alignment);
+    alignment.main.write_bit(true);
+    EXPECT_TRUE(std::get<AlignmentParameter>(*read_whole(alignment, "BLOCKALIGNMENTPARAMETER")).align_flag);
+
+    RecordBuilder flip(version);
+    write_two_point(flip);
+    for (const char* text : {"Flip state1", "Flips", "Not flipped", "Flipped"}) flip.write_text(text);
+    flip.main.write_bd_point(0.0, 5.0, 0.0);
+    flip.main.write_bit_long(1);
+    flip.write_text("State");
+    const auto flipped = std::get<FlipParameter>(*read_whole(flip, "BLOCKFLIPPARAMETER"));
+    EXPECT_EQ(flipped.parameter.value177, 177);
+    EXPECT_EQ(flipped.text305, "Flip state1");
+    EXPECT_EQ(flipped.text308, "Flipped");
+    EXPECT_EQ(flipped.point1012, (Vector3{0.0, 5.0, 0.0}));
+    EXPECT_EQ(flipped.value96, 1);
+    EXPECT_EQ(flipped.text309, "State");
+
+    RecordBuilder xy(version);
+    write_two_point(xy);
+    for (const char* text : {"X", "Y", "Horizontal", "Vertical"}) xy.write_text(text);
+    xy.main.write_bit_double(2.0);
+    xy.main.write_bit_double(3.0);
+    write_value_set(xy, 1);
+    write_value_set(xy, 2);
+    const auto grid = std::get<XYParameter>(*read_whole(xy, "BLOCKXYPARAMETER"));
+    EXPECT_EQ(grid.text307, "Horizontal");
+    EXPECT_EQ(grid.value141, 2.0);
+    EXPECT_EQ(grid.value140, 3.0);
+    EXPECT_EQ(grid.value_set1.values, (std::vector<double>{10.0}));
+    EXPECT_EQ(grid.value_set2.values, (std::vector<double>{10.0, 20.0}));
+  }
+}
+
+TEST(DynamicBlockGrips, EachClassReadsItsOwnBody) {
+  RecordBuilder alignment(DwgVersion::AC1021);
+  write_grip(alignment);
+  alignment.main.write_bd_point(0.0, 0.0, 1.0);
+  const auto aligned = read_whole(alignment, "BLOCKALIGNMENTGRIP");
+  ASSERT_TRUE(std::holds_alternative<AlignmentGrip>(*aligned));
+  EXPECT_EQ(std::get<AlignmentGrip>(*aligned).grip_vector, (Vector3{0.0, 0.0, 1.0}));
+  EXPECT_EQ(std::get<AlignmentGrip>(*aligned).grip.id92, 2);
+
+  // The six plain grips end with the common grip record.
+  const auto plain = [](std::string_view name, auto member) {
+    RecordBuilder b(DwgVersion::AC1018);
+    write_grip(b);
+    const auto out = read_whole(b, name);
+    ASSERT_TRUE(out.has_value()) << name;
+    using Member = decltype(member);
+    ASSERT_TRUE(std::holds_alternative<Member>(*out)) << name;
+    EXPECT_EQ(std::get<Member>(*out).location, (Vector3{3.0, 4.0, 0.0})) << name;
+    EXPECT_EQ(std::get<Member>(*out).value93, 93) << name;
+  };
+  plain("BLOCKLOOKUPGRIP", LookupGrip{});
+  plain("BLOCKPOLARGRIP", PolarGrip{});
+  plain("BLOCKROTATIONGRIP", RotationGrip{});
+  plain("BLOCKVISIBILITYGRIP", VisibilityGrip{});
+  plain("BLOCKXYGRIP", XYGrip{});
+  plain("BLOCKPROPERTIESTABLEGRIP", PropertiesTableGrip{});
+}
+
 TEST(DynamicBlockGrips, FlipGripReadsItsWordBeforeTheVector) {
   RecordBuilder b(DwgVersion::AC1018);
   write_grip(b);
@@ -303,6 +425,37 @@ TEST(DynamicBlockActions, LookupCellCountSaturates) {
   EXPECT_NE(r.first_stream_error()->text().find("Invalid DWG array count 2147483647"), std::string::npos);
 }
 
+TEST(DynamicBlockActions, LookupCellsColumnsAndFlag) {
+  RecordBuilder b(DwgVersion::AC1024);
+  write_action(b);
+  b.main.write_bit_long(1);
+  b.main.write_bit_long(2);
+  b.write_text("Small");
+  b.write_text("10");
+  for (int column = 0; column < 2; ++column) {
+    b.main.write_bit_long(94);
+    b.main.write_bit_long(95);
+    b.main.write_bit_long(column);
+    b.main.write_bit(true);
+    b.write_text("Size");
+    b.main.write_bit(false);
+    b.write_text("Distance1");
+  }
+  b.main.write_bit(true);
+  MergedReader r = b.reader();
+  std::optional<AuxiliaryObjectBody> out;
+  DwgObjectReader::read_dynamic_block_object(out, r, "BLOCKLOOKUPACTION");
+  const auto& lookup = std::get<LookupAction>(*out);
+  EXPECT_EQ(lookup.cells, (std::vector<std::string>{"Small", "10"}));
+  ASSERT_EQ(lookup.columns.size(), 2u);
+  EXPECT_EQ(lookup.columns[1].value96, 1);
+  EXPECT_TRUE(lookup.columns[1].flag282);
+  EXPECT_EQ(lookup.columns[1].text304, "Distance1");
+  EXPECT_TRUE(lookup.flag280);
+  EXPECT_EQ(r.main().bit_position(), static_cast<std::int64_t>(b.main.bit_position()));
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
 TEST(DynamicBlockActions, StretchActionPointsAndEntries) {
   RecordBuilder b(DwgVersion::AC1021);
   write_action(b);
@@ -331,6 +484,141 @@ TEST(DynamicBlockActions, StretchActionPointsAndEntries) {
   EXPECT_EQ(stretch.value140, 1.0);
   EXPECT_EQ(stretch.byte280, 7);
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
+TEST(DynamicBlockActions, OtherKindsReadTheirConnectionsAndValues) {
+  RecordBuilder move(DwgVersion::AC1024);
+  write_action(move);
+  write_connection(move, 1, "x");
+  write_connection(move, 2, "y");
+  move.main.write_bit_double(1.0);
+  move.main.write_bit_double(0.5);
+  move.main.write_raw_char(3);
+  const auto moved = std::get<MoveAction>(*read_whole(move, "BLOCKMOVEACTION"));
+  EXPECT_EQ(moved.action.location, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(moved.connections[1], (Connection{"y", 2}));
+  EXPECT_EQ(moved.value141, 0.5);
+  EXPECT_EQ(moved.byte280, 3);
+
+  RecordBuilder flip(DwgVersion::AC1018);
+  write_action(flip);
+  for (std::int32_t id = 1; id <= 4; ++id) write_connection(flip, id, "f");
+  EXPECT_EQ(std::get<FlipAction>(*read_whole(flip, "BLOCKFLIPACTION")).connections[3], (Connection{"f", 4}));
+
+  RecordBuilder rotate(DwgVersion::AC1018);
+  write_action(rotate);
+  rotate.main.write_bd_point(0.0, 0.0, 0.0);
+  write_connection(rotate, 1, "a");
+  write_connection(rotate, 2, "b");
+  rotate.main.write_bit(false);
+  rotate.main.write_bd_point(2.0, 2.0, 0.0);
+  write_connection(rotate, 3, "angle");
+  const auto rotated = std::get<RotateAction>(*read_whole(rotate, "BLOCKROTATEACTION"));
+  EXPECT_EQ(rotated.action.base_point, (Vector3{2.0, 2.0, 0.0}));
+  EXPECT_EQ(rotated.extra_connections[0], (Connection{"angle", 3}));
+
+  RecordBuilder array(DwgVersion::AC1027);
+  write_action(array);
+  for (std::int32_t id = 1; id <= 4; ++id) write_connection(array, id, "r");
+  array.main.write_bit_double(2.5);
+  array.main.write_bit_double(1.0);
+  const auto arrayed = std::get<ArrayAction>(*read_whole(array, "BLOCKARRAYACTION"));
+  EXPECT_EQ(arrayed.value140, 2.5);
+  EXPECT_EQ(arrayed.value141, 1.0);
+
+  // Polar stretch: its index counts are BL, where the stretch action has BS.
+  RecordBuilder polar(DwgVersion::AC1021);
+  write_action(polar);
+  for (std::int32_t id = 1; id <= 6; ++id) write_connection(polar, id, "p");
+  polar.main.write_bit_long(1);
+  polar.main.write_raw_double(4.0);
+  polar.main.write_raw_double(2.0);
+  polar.main.write_bit_long(1);
+  polar.write_handle(0x91);
+  polar.main.write_bit_long(1);
+  polar.write_handle(0x92);
+  polar.main.write_bit_long(2);
+  polar.main.write_bit_long(5);
+  polar.main.write_bit_long(6);
+  polar.main.write_bit_long(1);
+  polar.main.write_bit_long(77);
+  polar.main.write_bit_long(0);
+  polar.main.write_bit_double(0.25);
+  polar.main.write_bit_double(0.75);
+  polar.main.write_bit_long(1);
+  polar.main.write_bit_long(12);
+  const auto stretched = std::get<PolarStretchAction>(*read_whole(polar, "BLOCKPOLARSTRETCHACTION"));
+  EXPECT_EQ(stretched.connections[5], (Connection{"p", 6}));
+  EXPECT_EQ(stretched.points, (std::vector<Point2Value>{{4.0, 2.0}}));
+  EXPECT_EQ(stretched.handles, (std::vector<std::uint64_t>{0x91}));
+  EXPECT_EQ(stretched.handle_entries, (std::vector<StretchFrameEntry>{{0x92, 0, {5, 6}}}));
+  EXPECT_EQ(stretched.id_entries, (std::vector<StretchFrameEntry>{{0, 77, {}}}));
+  EXPECT_EQ(stretched.value141, 0.25);
+  EXPECT_EQ(stretched.value140, 0.75);
+  EXPECT_EQ(stretched.trailing_ids, (std::vector<std::int32_t>{12}));
+}
+
+// The diametric and radial kinds share the linear constraint layout.
+TEST(DynamicBlockConstraints, LinearLayoutKinds) {
+  struct Case {
+    const char* name;
+    std::size_t index;
+  };
+  const auto index_of = [](auto member) { return AuxiliaryObjectBody(member).index(); };
+  const Case cases[] = {
+      {"BLOCKDIAMETRICCONSTRAINTPARAMETER", index_of(DiametricConstraintParameter{})},
+      {"BLOCKRADIALCONSTRAINTPARAMETER", index_of(RadialConstraintParameter{})},
+      {"BLOCKALIGNEDCONSTRAINTPARAMETER", index_of(AlignedConstraintParameter{})},
+      {"BLOCKLINEARCONSTRAINTPARAMETER", index_of(LinearConstraintParameter{})},
+      {"BLOCKVERTICALCONSTRAINTPARAMETER", index_of(VerticalConstraintParameter{})},
+  };
+  for (const Case& c : cases) {
+    RecordBuilder b(DwgVersion::AC1024);
+    write_two_point(b);
+    b.write_handle(0x14);
+    b.write_text("d2");
+    b.write_text("expr");
+    b.main.write_bit_double(4.0);
+    write_value_set(b, 2);
+    const auto out = read_whole(b, c.name);
+    ASSERT_TRUE(out.has_value()) << c.name;
+    ASSERT_EQ(out->index(), c.index) << c.name;
+    const auto& body = *std::visit(
+        [](const auto& member) -> const LinearConstraintBody* {
+          if constexpr (std::is_base_of_v<LinearConstraintBody, std::decay_t<decltype(member)>>) {
+            return &member;
+          } else {
+            return nullptr;
+          }
+        },
+        *out);
+    EXPECT_EQ(body.handle330, 0x14u) << c.name;
+    EXPECT_EQ(body.text306, "expr") << c.name;
+    EXPECT_EQ(body.value140, 4.0) << c.name;
+    EXPECT_EQ(body.value_set.values, (std::vector<double>{10.0, 20.0})) << c.name;
+  }
+}
+
+TEST(DynamicBlockCompanions, GripExpressionAndParameterDependency) {
+  RecordBuilder grip(DwgVersion::AC1018);
+  write_expr(grip, 40, 12);
+  grip.main.write_bit_long(70000);
+  grip.write_text("UpdatedX");
+  const auto expression = std::get<GripExpression>(*read_whole(grip, "BLOCKGRIPLOCATIONCOMPONENT"));
+  EXPECT_EQ(expression.expr.value, EvalValue(0.25));
+  EXPECT_EQ(expression.expr.expr_id, 12);
+  EXPECT_EQ(expression.value91, 70000);
+  EXPECT_EQ(expression.text300, "UpdatedX");
+
+  for (const char* name : {"BLOCKPARAMDEPENDENCYBODY", "AcDbBlockParamDependencyBody"}) {
+    RecordBuilder b(DwgVersion::AC1024);
+    b.main.write_bit_short(1);
+    b.main.write_bit_short(2);
+    b.write_text("d1");
+    b.main.write_bit_short(300);
+    EXPECT_EQ(std::get<ParameterDependencyBody>(*read_whole(b, name)), (ParameterDependencyBody{1, 2, "d1", 300}))
+        << name;
+  }
 }
 
 TEST(DynamicBlockConstraints, AngularBodiesMatchForObjectAndEntity) {

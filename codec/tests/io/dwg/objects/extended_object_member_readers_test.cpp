@@ -50,6 +50,9 @@ TEST(ExtendedObjectMembers, NamesSelectMembersInAnyCase) {
       {"IBL_BACKGROUND", 14, "RAPIDRTRENDERENVIRONMENT"},
       {"MotionPath", 21, "ACDBMOTIONPATH"},
       {"SunStudy", 32, "SUNSTUDY"},
+      // 30 bytes as given: a dotless i and two long s upper-case to one byte
+      // each, so the upper-cased name has the accepted 27.
+      {"acdbv\u0131ewrepmodel\u017Fpace\u017Fource", 50, "ACDBVIEWREPMODELSPACESOURCE"},
   };
   for (const auto& [name, index, own_name] : known) {
     EntityRecordBuilder b(DwgVersion::AC1018);
@@ -221,6 +224,20 @@ TEST(ExtendedObjectMembers, SectionGeometryBeforeAc1015HasNoLineWeight) {
   const auto out = read_extended_object(b, "SECTION_SETTINGS", &r);
   const SectionGeometrySettings& geometry = std::get<SectionSettings>(*out).types.at(0).geometry.at(0);
   EXPECT_EQ(geometry.line_weight, 0);
+  EXPECT_EQ(geometry.face_transparency, 5);
+  EXPECT_EQ(geometry.hatch_scale, 2.5);
+  EXPECT_EQ(error_of(r), "");
+}
+
+TEST(ExtendedObjectMembers, SectionGeometryLineWeightFromAc1015) {
+  EntityRecordBuilder b(DwgVersion::AC1015);
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(1);
+  write_type_settings(b, 1);
+  MergedReader r;
+  const auto out = read_extended_object(b, "SECTION_SETTINGS", &r);
+  const SectionGeometrySettings& geometry = std::get<SectionSettings>(*out).types.at(0).geometry.at(0);
+  EXPECT_EQ(geometry.line_weight, 25);
   EXPECT_EQ(geometry.face_transparency, 5);
   EXPECT_EQ(geometry.hatch_scale, 2.5);
   EXPECT_EQ(error_of(r), "");
@@ -405,6 +422,256 @@ TEST(ExtendedObjectMembers, ManagerObjectsReadTheirClassVersionOnly) {
     EXPECT_EQ(r.read_bit_short(), 1234) << c.name;
     EXPECT_EQ(error_of(r), "") << c.name;
   }
+}
+
+// Reads `name` and checks that the member took exactly the main-stream bits
+// the record holds: a missing, extra or misplaced field shows up here.
+ExtendedObjectBody read_whole(const EntityRecordBuilder& b, std::string_view name) {
+  MergedReader r;
+  const auto out = read_extended_object(b, name, &r);
+  EXPECT_EQ(error_of(r), "") << name;
+  EXPECT_EQ(r.main().bit_position(), static_cast<std::int64_t>(b.main.bit_position())) << name;
+  return out.value_or(ExtendedObjectBody{});
+}
+
+TEST(ExtendedObjectMembers, MentalRaySettingsFollowTheCommonPart) {
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  write_render_common(b, 2);
+  for (std::int32_t v : {4, -1, 2}) b.main.write_bit_long(v);
+  b.main.write_bit_short(3);
+  b.main.write_bit_double(1.5);
+  b.main.write_bit_double(2.5);
+  for (double v : {0.1, 0.2, 0.3, 0.4}) b.main.write_bit_double(v);
+  b.main.write_bit_short(2);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  for (std::int32_t v : {5, 6, 7}) b.main.write_bit_long(v);
+  b.main.write_bit(true);
+  b.main.write_bit_long(500);
+  b.main.write_bit(false);
+  b.main.write_bit_double(3.5);
+  b.main.write_bit_long(10000);
+  for (std::int32_t v : {8, 9, 10}) b.main.write_bit_long(v);
+  b.main.write_bit(true);
+  b.main.write_bit_long(200);
+  b.main.write_bit(false);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  b.main.write_bit_double(0.5);
+  b.main.write_bit_double(4.5);
+  b.main.write_bit_double(1.25);
+  for (std::int16_t v : {1, 2}) b.main.write_bit_short(v);
+  b.main.write_bit_double(10.0);
+  for (std::int16_t v : {3, 4}) b.main.write_bit_short(v);
+  b.main.write_bit(true);
+  b.write_text("out.mi");
+  b.main.write_bit_long(32);
+  b.main.write_bit_short(5);
+  b.main.write_bit_long(1048);
+  b.main.write_bit(true);
+  b.main.write_bit_double(0.75);
+  const auto settings = std::get<MentalRayRenderSettings>(read_whole(b, "MENTALRAYRENDERSETTINGS"));
+  EXPECT_EQ(settings.common.class_version, 1);
+  EXPECT_FALSE(settings.common.predefined);  // no predefined bit here
+  EXPECT_EQ(settings.sampling_min, -1);
+  EXPECT_EQ(settings.filter_type, 3);
+  EXPECT_EQ(settings.contrast_color[3], 0.4);
+  EXPECT_EQ(settings.ray_trace_depths, (std::array<std::int32_t, 3>{5, 6, 7}));
+  EXPECT_EQ(settings.gi_sample_radius, 3.5);
+  EXPECT_EQ(settings.photon_trace_depths[2], 10);
+  EXPECT_TRUE(settings.fg_max_radius_enabled);
+  EXPECT_EQ(settings.light_luminance_scale, 1.25);
+  EXPECT_EQ(settings.diagnostic_bsp_mode, 4);
+  EXPECT_EQ(settings.export_file_name, "out.mi");
+  EXPECT_EQ(settings.tile_order, 5);
+  EXPECT_EQ(settings.memory_limit, 1048);
+  EXPECT_EQ(settings.energy_multiplier, 0.75);
+}
+
+TEST(ExtendedObjectMembers, RenderEntryTimesAndCounts) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit_long(1);
+  b.write_text("render.png");
+  b.write_text("High");
+  b.write_text("Front");
+  b.main.write_bit_long(800);
+  b.main.write_bit_long(600);
+  for (std::int16_t v : {2026, 12, 19, 18, 30, 15, 250}) b.main.write_bit_short(v);
+  for (std::int16_t v : {2026, 12, 19, 18, 31, 2, 0}) b.main.write_bit_short(v);
+  b.main.write_bit_double(46.75);
+  for (std::int32_t v : {512, 3, 2, 12000, 1}) b.main.write_bit_long(v);
+  const auto entry = std::get<RenderEntry>(read_whole(b, "RENDERENTRY"));
+  EXPECT_EQ(entry.view_name, "Front");
+  EXPECT_EQ(entry.height, 600);
+  EXPECT_EQ(entry.start[6], 250);
+  EXPECT_EQ(entry.end[4], 31);
+  EXPECT_EQ(entry.render_time, 46.75);
+  EXPECT_EQ(entry.counts, (std::array<std::int32_t, 5>{512, 3, 2, 12000, 1}));
+}
+
+TEST(ExtendedObjectMembers, SectionViewStyleFieldsInOrder) {
+  EntityRecordBuilder b(DwgVersion::AC1024);
+  b.main.write_bit_short(1);
+  b.write_text("Section");
+  b.main.write_bit(false);
+  b.main.write_bit_short(2);
+  b.main.write_bit_long(0x11);
+  b.write_handle(0x50);
+  write_color(b, 0xC3000000u | 1u);
+  b.main.write_bit_double(0.2);
+  b.write_handle(0x51);
+  b.write_handle(0x52);
+  write_color(b, 0xC3000000u | 2u);
+  b.main.write_bit_double(0.3);
+  b.write_text("IOQSXZ");
+  b.main.write_bit_double(0.4);
+  b.write_handle(0x53);
+  b.main.write_bit_long(25);
+  write_color(b, 0xC3000000u | 3u);
+  b.write_handle(0x54);
+  b.main.write_bit_long(35);
+  write_color(b, 0xC3000000u | 4u);
+  b.main.write_bit_double(1.5);
+  b.main.write_bit_double(0.5);
+  b.write_handle(0x55);
+  write_color(b, 0xC3000000u | 5u);
+  b.main.write_bit_double(0.25);
+  b.main.write_bit_long(1);
+  b.main.write_bit_double(0.75);
+  b.main.write_bit_long(2);
+  b.write_text("%<\\AcVar ViewType>%");
+  write_color(b, 0xC3000000u | 6u);
+  write_color(b, 0xC8000000u);
+  b.write_text("ANSI31");
+  b.main.write_bit_double(2.0);
+  b.main.write_bit_long(50);
+  b.main.write_bit(true);
+  b.main.write_bit(false);
+  b.main.write_bit_long(3);
+  b.main.write_bit_double(0.6);
+  b.main.write_bit_long(4);
+  b.main.write_bit_double(0.9);
+  b.main.write_bit_long(2);
+  b.main.write_bit_double(0.0);
+  b.main.write_bit_double(1.5707963267948966);
+  const auto style = std::get<SectionViewStyle>(read_whole(b, "AcDbSectionViewStyle"));
+  EXPECT_EQ(style.header.description, "Section");
+  EXPECT_EQ(style.flags, 0x11);
+  EXPECT_EQ(style.arrow_start, 0x51u);
+  EXPECT_EQ(style.arrow_end, 0x52u);
+  EXPECT_EQ(style.arrow_color, CadColor::index(2));
+  EXPECT_EQ(style.identifier_exclude, "IOQSXZ");
+  EXPECT_EQ(style.plane_linetype, 0x53u);
+  EXPECT_EQ(style.bend_line_weight, 35);
+  EXPECT_EQ(style.end_overshoot, 0.5);
+  EXPECT_EQ(style.label_style, 0x55u);
+  EXPECT_EQ(style.label_alignment, 2);
+  EXPECT_EQ(style.hatch_background, CadColor::special());
+  EXPECT_EQ(style.hatch_transparency, 50);
+  EXPECT_TRUE(style.first_flag);
+  EXPECT_EQ(style.arrow_position, 4);
+  EXPECT_EQ(style.end_length, 0.9);
+  EXPECT_EQ(style.hatch_angles, (std::vector<double>{0.0, 1.5707963267948966}));
+}
+
+TEST(ExtendedObjectMembers, CoordinationModelDefinition) {
+  EntityRecordBuilder b(DwgVersion::AC1027);
+  b.main.write_bit_short(1);
+  b.write_text("site.nwd");
+  b.main.write_bit(false);
+  b.main.write_bd_point(-1.0, -2.0, 0.0);
+  b.main.write_bd_point(10.0, 20.0, 5.0);
+  b.main.write_bit(true);
+  EXPECT_EQ(std::get<NavisworksModelDef>(read_whole(b, "COORDINATION_MODEL_DEFINITION")),
+            (NavisworksModelDef{1, "site.nwd", false, {-1.0, -2.0, 0.0}, {10.0, 20.0, 5.0}, true}));
+}
+
+TEST(ExtendedObjectMembers, SmallViewRepresentationMembers) {
+  EntityRecordBuilder standard(DwgVersion::AC1032);
+  for (std::int32_t v = 1; v <= 6; ++v) standard.main.write_bit_long(v * 10);
+  EXPECT_EQ(std::get<ViewRepStandard>(read_whole(standard, "ACDBVIEWREPSTANDARD")).words,
+            (std::array<std::int32_t, 6>{10, 20, 30, 40, 50, 60}));
+
+  EntityRecordBuilder manager(DwgVersion::AC1032);
+  manager.main.write_bit(true);
+  manager.write_handle(0x40);
+  manager.main.write_bit_long(3);
+  EXPECT_EQ(std::get<ViewRepSourceMgr>(read_whole(manager, "ACDBVIEWREPSOURCEMGR")), (ViewRepSourceMgr{true, 0x40, 3}));
+
+  EntityRecordBuilder orientation(DwgVersion::AC1032);
+  orientation.main.write_bd_point(1.0, 0.0, 0.0);
+  orientation.main.write_bd_point(0.0, 1.0, 0.0);
+  orientation.main.write_bd_point(0.0, 0.0, 1.0);
+  EXPECT_EQ(std::get<ViewRepOrientation>(read_whole(orientation, "ACDBVIEWREPORIENTATION")).vectors[2],
+            (Vector3{0.0, 0.0, 1.0}));
+
+  EntityRecordBuilder section(DwgVersion::AC1032);
+  section.main.write_bit_long(1);
+  section.main.write_bit_double(0.5);
+  section.main.write_bit_long(2);
+  section.main.write_bit_long(3);
+  EXPECT_EQ(std::get<ViewRepSectionDefinition>(read_whole(section, "ACDBVIEWREPSECTIONDEFINITION")),
+            (ViewRepSectionDefinition{1, 0.5, 2, 3}));
+
+  EntityRecordBuilder selection(DwgVersion::AC1032);
+  selection.main.write_bit_long(1);
+  selection.main.write_bit_long(2);
+  selection.write_handle(0x41);
+  selection.write_handle(0x42);
+  EXPECT_EQ(std::get<SyModelSpaceViewSelSet>(read_whole(selection, "ACDBSYMODELSPACEVIEWSELSET")),
+            (SyModelSpaceViewSelSet{1, {0x41, 0x42}}));
+
+  // The model-space source: its own handle lies in the main stream.
+  EntityRecordBuilder source(DwgVersion::AC1032);
+  source.main.write_bit(true);
+  for (std::int32_t v = 1; v <= 6; ++v) source.main.write_bit_long(v);
+  for (int i = 0; i < 16; ++i) source.main.write_bit_double(i % 5 == 0 ? 1.0 : 0.0);
+  source.main.write_bit_long(7);
+  source.main.write_bit_long(8);
+  source.main.write_handle_reference(3, 0x4A);
+  source.main.write_bit_long(9);
+  source.main.write_bit_short(10);
+  source.main.write_bit_short(11);
+  for (std::uint8_t byte = 1; byte <= 8; ++byte) source.main.write_raw_char(byte);
+  source.write_handle(0x43);
+  source.write_handle(0x44);
+  source.main.write_bit_long(12);
+  source.main.write_bit_long(13);
+  source.write_handle(0x45);
+  const auto model = std::get<ViewRepModelSpaceSource>(read_whole(source, "ACDBVIEWREPMODELSPACESOURCE"));
+  EXPECT_EQ(model.words[5], 6);
+  EXPECT_EQ(model.transform[15], 1.0);
+  EXPECT_EQ(model.words2, (std::array<std::int32_t, 2>{7, 8}));
+  EXPECT_EQ(model.own_handle, 0x4Au);
+  EXPECT_EQ(model.source.words70, (std::array<std::int16_t, 2>{10, 11}));
+  EXPECT_EQ(model.source.bytes[7], 8u);
+  EXPECT_EQ(model.handles, (std::array<std::uint64_t, 2>{0x43, 0x44}));
+  EXPECT_EQ(model.words3, (std::array<std::int32_t, 2>{12, 13}));
+  EXPECT_EQ(model.handle350, 0x45u);
+}
+
+TEST(ExtendedObjectMembers, DevicePropertiesAndSubentityManager) {
+  EntityRecordBuilder device(DwgVersion::AC1027);
+  device.main.write_bit_long(1);
+  device.main.write_bit_short(70);
+  device.main.write_bit_long(91);
+  // A BLL holds seven bytes at most.
+  for (std::uint64_t v : {0ull, 0x1234ull, 0x11223344556677ull}) device.main.write_bit_long_long(v);
+  device.main.write_bit_long(92);
+  device.main.write_bit_double(40.0);
+  device.main.write_bit_double(41.0);
+  EXPECT_EQ(std::get<TvDeviceProperties>(read_whole(device, "TVDEVICEPROPERTIES")),
+            (TvDeviceProperties{1, 70, 91, {0, 0x1234, 0x11223344556677}, 92, {40.0, 41.0}}));
+
+  EntityRecordBuilder manager(DwgVersion::AC1018);
+  for (std::int32_t v = 1; v <= 5; ++v) manager.main.write_bit_long(v);
+  manager.main.write_bit_long(2);
+  manager.main.write_bit_long(6);
+  manager.main.write_bit_long(7);
+  manager.main.write_bit_long(1);
+  manager.main.write_bit_long(8);
+  EXPECT_EQ(std::get<PersSubentMgr>(read_whole(manager, "AcDbPersSubentManager")),
+            (PersSubentMgr{{1, 2, 3, 4, 5}, {6, 7}, {8}}));
 }
 
 void write_view_rep_head(EntityRecordBuilder& b) {

@@ -173,7 +173,8 @@ namespace {
 
 using testing::RecordBuilder;
 
-void write_sun_study(RecordBuilder& b, std::int32_t output_type, std::int32_t dates, std::int32_t hours) {
+void write_sun_study(RecordBuilder& b, std::int32_t output_type, std::int32_t dates, std::int32_t hours,
+                     bool range = true) {
   b.main.write_bit_long(1);
   b.write_text("Study");
   b.write_text("");
@@ -189,10 +190,12 @@ void write_sun_study(RecordBuilder& b, std::int32_t output_type, std::int32_t da
     b.main.write_bit_long(2460000 + i);
     b.main.write_bit_long(i);
   }
-  b.main.write_bit(true);
-  b.main.write_bit_long(1);
-  b.main.write_bit_long(2);
-  b.main.write_bit_long(3);
+  b.main.write_bit(range);
+  if (range) {
+    b.main.write_bit_long(1);
+    b.main.write_bit_long(2);
+    b.main.write_bit_long(3);
+  }
   b.main.write_bit_long(hours);
   for (std::int32_t i = 0; i < hours; ++i) b.main.write_bit(i % 2 == 0);
   for (std::int32_t v : {4, 5, 6, 7}) b.main.write_bit_long(v);
@@ -207,10 +210,11 @@ TEST(ExtendedObjectReaders, SunStudyListsAndTheirLimit) {
     std::int32_t output_type;
     std::int32_t dates;
     std::int32_t hours;
+    bool range = true;
   };
-  for (const Case c : {Case{0, 2, 3}, Case{1, 12000, 1}, Case{1, 0, 10002}}) {
+  for (const Case c : {Case{0, 2, 3}, Case{1, 12000, 1}, Case{1, 0, 10002}, Case{0, 1, 2, false}}) {
     RecordBuilder b(DwgVersion::AC1024);
-    write_sun_study(b, c.output_type, c.dates, c.hours);
+    write_sun_study(b, c.output_type, c.dates, c.hours, c.range);
     MergedReader r = b.reader();
     std::optional<ExtendedObjectBody> out;
     DwgObjectReader::read_object_by_class(out, r, "SunStudy", b.version_class(), b.version());
@@ -222,7 +226,9 @@ TEST(ExtendedObjectReaders, SunStudyListsAndTheirLimit) {
     EXPECT_EQ(study.dropped_dates, static_cast<std::uint32_t>(std::max(c.dates - 10000, 0)));
     EXPECT_EQ(study.hours.size(), static_cast<std::size_t>(std::min(c.hours, 10000)));
     EXPECT_EQ(study.dropped_hours, static_cast<std::uint32_t>(std::max(c.hours - 10000, 0)));
-    EXPECT_EQ(study.range_interval, 3);
+    EXPECT_EQ(study.select_range, c.range);
+    EXPECT_EQ(study.range_start, c.range ? 1 : 0);  // no range times without the flag
+    EXPECT_EQ(study.range_interval, c.range ? 3 : 0);
     EXPECT_EQ(study.columns, 7);
     EXPECT_TRUE(study.lock_viewports);
     EXPECT_EQ(study.text_style, 0x24u);
@@ -287,6 +293,35 @@ TEST(ExtendedObjectReaders, SunLightListAndBackgrounds) {
   EXPECT_TRUE(background.tile);
   EXPECT_EQ(background.scale, (std::array<double, 2>{1.0, 2.0}));
   EXPECT_EQ(mr.first_stream_error(), std::nullopt);
+}
+
+TEST(ExtendedObjectReaders, ColourBackgroundsReadTheirFieldsInOrder) {
+  RecordBuilder solid(DwgVersion::AC1018);
+  solid.main.write_bit_long(1);
+  solid.main.write_bit_long(0x00C0FFEE);
+  EXPECT_EQ(std::get<SolidBackground>(*read_extended(solid, "SOLID_BACKGROUND")), (SolidBackground{1, 0x00C0FFEE}));
+
+  RecordBuilder gradient(DwgVersion::AC1021);
+  gradient.main.write_bit_long(1);
+  for (std::int32_t color : {0x0000FF, 0x00FF00, 0xFF0000}) gradient.main.write_bit_long(color);
+  gradient.main.write_bit_double(0.5);
+  gradient.main.write_bit_double(0.25);
+  gradient.main.write_bit_double(1.5);
+  MergedReader r;
+  EXPECT_EQ(std::get<GradientBackground>(*read_extended(gradient, "GRADIENT_BACKGROUND", &r)),
+            (GradientBackground{1, {0x0000FF, 0x00FF00, 0xFF0000}, 0.5, 0.25, 1.5}));
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+
+  RecordBuilder ground(DwgVersion::AC1024);
+  ground.main.write_bit_long(2);
+  for (std::int32_t color = 1; color <= 6; ++color) ground.main.write_bit_long(color * 1000);
+  EXPECT_EQ(std::get<GroundPlaneBackground>(*read_extended(ground, "GROUND_PLANE_BACKGROUND")),
+            (GroundPlaneBackground{2, {1000, 2000, 3000, 4000, 5000, 6000}}));
+
+  RecordBuilder sky(DwgVersion::AC1027);
+  sky.main.write_bit_long(1);
+  sky.write_handle(0x2C);
+  EXPECT_EQ(std::get<SkylightBackground>(*read_extended(sky, "SKYLIGHT_BACKGROUND")), (SkylightBackground{1, 0x2C}));
 }
 
 }  // namespace

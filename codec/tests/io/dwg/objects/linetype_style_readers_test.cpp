@@ -54,6 +54,23 @@ TEST(LinetypeStyleReader, UndecodedComponentTypesAreReportedAndReadNoFurther) {
   }
 }
 
+// The identifier is read when exactly 128 main bits are left after the two
+// head words, and not with one bit less.
+TEST(LinetypeStyleReader, IdentifierNeeds128Bits) {
+  for (const std::int64_t bits_left : {127, 128}) {
+    RecordBuilder b(DwgVersion::AC1018);
+    write_head(b, 5, false);
+    const auto start = static_cast<std::int64_t>(b.main.bit_position());
+    for (std::uint8_t i = 0; i < 16; ++i) b.main.write_raw_char(static_cast<std::uint8_t>(i + 1));
+    MergedReader r = b.reader();
+    r.main().set_end_limit(start + bits_left);
+    LinetypeStyleBody out;
+    DwgObjectReader::read_dwg_linetype_style(out, r, "LSSYMBOLCOMPONENT");
+    EXPECT_EQ(out.head.identifier[15], bits_left == 128 ? 16 : 0) << bits_left;
+    EXPECT_EQ(r.main().bit_position(), bits_left == 128 ? start + 128 : start) << bits_left;
+  }
+}
+
 TEST(LinetypeStyleReader, ComponentBodiesByType) {
   // Type 2: three values from the main stream, three handles paired in turn.
   RecordBuilder compound(DwgVersion::AC1024);

@@ -36,15 +36,19 @@ std::optional<SolidHistoryRecord> read_history_record(RecordBuilder& b, std::str
 }
 
 TEST(SolidHistoryReader, RootAndUnknownNames) {
+  for (const auto& [first, second] : {std::pair{true, false}, std::pair{false, true}}) {
+    RecordBuilder flags(DwgVersion::AC1018);
+    flags.main.write_bit_long(1);
+    flags.main.write_bit_long(2);
+    flags.write_handle(0x99);
+    flags.main.write_bit_long(5);
+    flags.main.write_bit(first);
+    flags.main.write_bit(second);
+    const auto root = read_history_record(flags, "ACSH_HISTORY_CLASS");
+    EXPECT_EQ(std::get<ShHistoryRoot>(*root), (ShHistoryRoot{1, 2, 0x99, 5, first, second}));
+  }
   RecordBuilder b(DwgVersion::AC1018);
   b.main.write_bit_long(1);
-  b.main.write_bit_long(2);
-  b.write_handle(0x99);
-  b.main.write_bit_long(5);
-  b.main.write_bit(true);
-  b.main.write_bit(false);
-  const auto root = read_history_record(b, "ACSH_HISTORY_CLASS");
-  EXPECT_EQ(std::get<ShHistoryRoot>(*root), (ShHistoryRoot{1, 2, 0x99, 5, true, false}));
 
   for (const char* name : {"acsh_box_class", "ACSH_BOX", "ACSH_BOX_CLASSES", ""}) {
     MergedReader r;

@@ -309,6 +309,34 @@ TEST(TableStyleReader, NamedCellStylesFromAC1024) {
   EXPECT_EQ(r.first_stream_error(), std::nullopt);
 }
 
+// Each row style takes the entry of its own name, the last one when a name
+// repeats.
+TEST(TableStyleReader, NamedEntriesGoToTheirRowStyles) {
+  RecordBuilder b(DwgVersion::AC1027);
+  b.main.write_raw_char(0);
+  b.write_text("");
+  b.main.write_bit_long(0);
+  b.main.write_bit_long(0);
+  b.write_handle(0x70);
+  write_cell_style(b, "", false);
+  b.main.write_bit_long(3);
+  b.main.write_bit_long(1);
+  write_cell_style(b, "_TITLE", true, 0, {}, CadColor::index(2));
+  b.main.write_bit_long(2);
+  write_cell_style(b, "_HEADER", true, 0, {}, CadColor::index(3));
+  b.main.write_bit_long(3);
+  write_cell_style(b, "_TITLE", true, 0, {}, CadColor::index(6));
+  MergedReader r = b.reader();
+  TableStyleBody out;
+  DwgObjectReader::read_table_style(out, r, b.version_class());
+  EXPECT_EQ(out.title_style.fill_color, CadColor::index(6));
+  EXPECT_EQ(out.header_style.fill_color, CadColor::index(3));
+  EXPECT_TRUE(out.header_style.background_enabled);
+  // The data row takes the table's own cell style, whose background stays ByLayer.
+  EXPECT_EQ(out.data_style.fill_color, CadColor::by_layer());
+  EXPECT_EQ(r.first_stream_error(), std::nullopt);
+}
+
 TEST(MLeaderStyleReader, ReleaseDependentFields) {
   for (const DwgVersion version : {DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
     SCOPED_TRACE(testing::version_name(version));

@@ -213,6 +213,7 @@ AssocSurfaceActionBody read_surface_body(MergedReader& r, DwgVersion version, st
   switch (kind) {
     case 1: tail.byte = r.read_raw_char(); break;
     case 5:
+    // Revolved bodies end with a flag too, as the sample drawings store them.
     case 6: tail.flags[0] = read_flag(r); break;
     case 7:
       tail.flags[0] = read_flag(r);

@@ -8,7 +8,6 @@
 #include "io/dwg/extended_object_fields.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 #include "support/compound_file.h"
-#include "tables/name_key.h"
 
 namespace kestrand::object_reading {
 
@@ -133,11 +132,9 @@ ExtendedObjectBody read_member(Member member, MergedReader& r) {
 
 }  // namespace
 
-void read_extended_member_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view name,
+void read_extended_member_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view upper,
                                    DwgVersionClass version_class, DwgVersion /*version*/) {
   out.reset();
-  if (name.size() < 3 || name.size() > 29) return;
-  const std::string upper = name_key(name);
   for (const NamedMember& entry : kMembers) {
     if (entry.name != upper) continue;
     // The macro project is stored from AC1015 on.

@@ -104,12 +104,16 @@ void DwgObjectReader::read_object_by_class(std::optional<ExtendedObjectBody>& ou
                                            std::string_view name, DwgVersionClass version_class,
                                            DwgVersion version) {
   out.reset();
-  if (name.size() < 3 || name.size() > 29) return;
+  // Full upper-casing can shorten a name (a two-byte long s becomes S), so the
+  // length limits apply to the upper-cased copy. Each letter of an accepted
+  // name (29 bytes at most) comes from at most two bytes of the given name.
+  if (name.size() < 3 || name.size() > 58) return;
   const std::string upper = name_key(name);
+  if (upper.size() < 3 || upper.size() > 29) return;
   const auto found = std::find_if(std::begin(kMembers), std::end(kMembers),
                                   [&upper](const NamedMember& entry) { return entry.name == upper; });
   if (found == std::end(kMembers)) {
-    object_reading::read_extended_member_by_class(out, r, name, version_class, version);
+    object_reading::read_extended_member_by_class(out, r, upper, version_class, version);
     return;
   }
   switch (found->member) {

@@ -13,10 +13,10 @@ namespace kestrand {
 namespace object_reading {
 
 // The members of the render, section, point-cloud, view-representation,
-// filter and manager families, for `DwgObjectReader::read_object_by_class`:
-// nothing, and no bit read, for a class name (any case) that names none of
-// them. VBA_PROJECT before AC1015 also gives nothing.
-void read_extended_member_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view name,
+// filter and manager families, for `DwgObjectReader::read_object_by_class`,
+// by the upper-cased class name: nothing, and no bit read, for a name that
+// names none of them. VBA_PROJECT before AC1015 also gives nothing.
+void read_extended_member_by_class(std::optional<ExtendedObjectBody>& out, MergedReader& r, std::string_view upper,
                                    DwgVersionClass version_class, DwgVersion version);
 
 }  // namespace object_reading
