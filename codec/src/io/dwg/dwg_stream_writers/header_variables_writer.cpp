@@ -152,7 +152,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.bs(hv.splinetype);
   s.bs(hv.shadedge);
   s.bs(hv.shadedif);
-  s.bs(0);  // UNITMODE
+  s.bs(hv.view_settings ? hv.view_settings->unitmode : std::int16_t{0});  // UNITMODE
   s.bs(hv.maxactvp);
   s.bs(hv.isolines);
   s.bs(hv.cmljust);
@@ -208,7 +208,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.p3(hv.pucsorg);
   s.p3(hv.pucsxdir);
   s.p3(hv.pucsydir);
-  s.h(5, 0);  // PUCSNAME
+  s.h(5, hv.pucsname_handle);
   if (r2000) {
     s.h(5, hv.pucs_ortho_ref_handle);
     s.bs(hv.pucsorthoview);
@@ -226,11 +226,11 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.p3(hv.ucsorg);
   s.p3(hv.ucsxdir);
   s.p3(hv.ucsydir);
-  s.h(5, 0);  // UCSNAME
+  s.h(5, hv.ucsname_handle);
   if (r2000) {
     s.h(5, hv.ucs_ortho_ref_handle);
     s.bs(hv.ucsorthoview);
-    s.h(5, 0);  // UCSBASE
+    s.h(5, hv.ucsbase_handle);
     for (int i = 0; i < 6; ++i) s.p3(origin);
     s.t(hv.dimpost);
     s.t(hv.dimapost);
@@ -354,10 +354,10 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   }
   if (r2000) {
     s.h(5, hv.dimtxsty_handle);
-    s.h(5, 0);  // DIMLDRBLK
-    s.h(5, 0);  // DIMBLK
-    s.h(5, 0);  // DIMBLK1
-    s.h(5, 0);  // DIMBLK2
+    s.h(5, hv.dimldrblk_handle);
+    s.h(5, hv.dimblk_handle);
+    s.h(5, hv.dimblk1_handle);
+    s.h(5, hv.dimblk2_handle);
   }
   if (r2007) {
     s.h(5, hv.dimltype_handle);

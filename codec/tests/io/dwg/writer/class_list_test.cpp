@@ -17,14 +17,14 @@
 namespace kestrand {
 namespace {
 
-DxfClass object_class(std::string dxf_name, std::string cpp_name) {
+DxfClass object_class_entry(std::string dxf_name, std::string cpp_name) {
   DxfClass entry = DxfClass::make(std::move(dxf_name), std::move(cpp_name));
   entry.item_class_id = 499;
   entry.class_number = 0;
   return entry;
 }
 
-std::uint64_t add_object(CadDocument& document, CadObject object) {
+std::uint64_t insert_owned_object(CadDocument& document, CadObject object) {
   const std::uint64_t handle = document.take_handle();
   object.set_handle(handle);
   object.set_owner(document.header.named_objects_dictionary);
@@ -32,7 +32,7 @@ std::uint64_t add_object(CadDocument& document, CadObject object) {
   return handle;
 }
 
-struct ClassDocument {
+struct ProxyClassDocument {
   CadDocument document;
   std::uint64_t proxy = 0;
   std::uint64_t unmodelled = 0;
@@ -43,35 +43,35 @@ struct ClassDocument {
 // The unmodelled object holds bits read from another release (its record is
 // written from them, not copied), so it is there only when the source is a
 // release other than the target.
-ClassDocument class_document(std::uint8_t source_version, bool with_unmodelled) {
-  ClassDocument out{new_document()};
+ProxyClassDocument proxy_class_document(std::uint8_t source_version, bool with_unmodelled) {
+  ProxyClassDocument out{new_document()};
   CadDocument& document = out.document;
   document.source_version = source_version;
-  insert_class(document.classes, object_class("VORN_UNUSED", "VornUnused"));
-  insert_class(document.classes, object_class("VORN_GADGET", "VornGadget"));
-  insert_class(document.classes, object_class("VORN_RAWTHING", "VornRawThing"));
-  insert_class(document.classes, object_class("SCALE", "AcDbScale"));
+  insert_class(document.classes, object_class_entry("VORN_UNUSED", "VornUnused"));
+  insert_class(document.classes, object_class_entry("VORN_GADGET", "VornGadget"));
+  insert_class(document.classes, object_class_entry("VORN_RAWTHING", "VornRawThing"));
+  insert_class(document.classes, object_class_entry("SCALE", "AcDbScale"));
   ProxyObject proxy;
   proxy.class_number = find_class(document.classes, "VORN_GADGET")->class_number;
   proxy.data = {0xA5};
   proxy.data_bits = 8;
-  out.proxy = add_object(document, CadObject(proxy));
+  out.proxy = insert_owned_object(document, CadObject(proxy));
   if (with_unmodelled) {
     CustomObject custom;
     custom.class_name = "VORN_RAWTHING";
     custom.raw_data = {0xC3, 0x3C};
-    out.unmodelled = add_object(document, CadObject(custom));
+    out.unmodelled = insert_owned_object(document, CadObject(custom));
   }
   return out;
 }
 
-std::vector<std::string> class_names(const ClassCollection& classes) {
+std::vector<std::string> class_names_of(const ClassCollection& classes) {
   std::vector<std::string> names;
   for (const DxfClass& entry : classes.classes) names.push_back(entry.dxf_name);
   return names;
 }
 
-CadDocument written_and_read(CadDocument document, DwgVersion target) {
+CadDocument write_then_read_dwg(CadDocument document, DwgVersion target) {
   document.version = target;
   auto written = write_dwg_file(document);
   EXPECT_TRUE(written.ok()) << written.error().message();
@@ -91,7 +91,7 @@ std::string record_class_name(const CadObject& object) {
   return {};
 }
 
-bool holds(const std::vector<std::string>& names, std::string_view name) {
+bool lists_class(const std::vector<std::string>& names, std::string_view name) {
   for (const std::string& entry : names) {
     if (entry == name) return true;
   }
@@ -101,9 +101,9 @@ bool holds(const std::vector<std::string>& names, std::string_view name) {
 TEST(WrittenClassList, OwnReleaseKeepsEveryClassOfTheDocument) {
   for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
     SCOPED_TRACE(dwg_version_name(target));
-    const ClassDocument source = class_document(static_cast<std::uint8_t>(target), false);
-    const CadDocument back = written_and_read(source.document, target);
-    EXPECT_EQ(class_names(back.classes), class_names(source.document.classes));
+    const ProxyClassDocument source = proxy_class_document(static_cast<std::uint8_t>(target), false);
+    const CadDocument back = write_then_read_dwg(source.document, target);
+    EXPECT_EQ(class_names_of(back.classes), class_names_of(source.document.classes));
   }
 }
 
@@ -120,14 +120,14 @@ TEST(WrittenClassList, OtherReleaseKeepsTheClassesOfProxiesAndUnmodelledObjects)
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(dwg_version_name(c.target)) + " from " + std::to_string(c.source));
     const bool with_unmodelled = c.source != 255;
-    const ClassDocument source = class_document(c.source, with_unmodelled);
-    const CadDocument back = written_and_read(source.document, c.target);
-    const std::vector<std::string> names = class_names(back.classes);
-    EXPECT_FALSE(holds(names, "VORN_UNUSED"));  // neither supported nor used
-    EXPECT_TRUE(holds(names, "SCALE"));
-    ASSERT_TRUE(holds(names, "VORN_GADGET"));
+    const ProxyClassDocument source = proxy_class_document(c.source, with_unmodelled);
+    const CadDocument back = write_then_read_dwg(source.document, c.target);
+    const std::vector<std::string> names = class_names_of(back.classes);
+    EXPECT_FALSE(lists_class(names, "VORN_UNUSED"));  // neither supported nor used
+    EXPECT_TRUE(lists_class(names, "SCALE"));
+    ASSERT_TRUE(lists_class(names, "VORN_GADGET"));
     if (!with_unmodelled) continue;
-    ASSERT_TRUE(holds(names, "VORN_RAWTHING"));
+    ASSERT_TRUE(lists_class(names, "VORN_RAWTHING"));
     // The record goes out under its class's number, so the reader names it by its class.
     const CadObject* unmodelled = back.objects.find(source.unmodelled);
     ASSERT_NE(unmodelled, nullptr);
@@ -140,7 +140,7 @@ TEST(WrittenClassList, OtherReleaseKeepsTheClassesOfProxiesAndUnmodelledObjects)
 TEST(WrittenClassList, RebuiltListRenumbersTheProxysClassId) {
   for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
     SCOPED_TRACE(dwg_version_name(target));
-    ClassDocument source = class_document(255, false);
+    ProxyClassDocument source = proxy_class_document(255, false);
     CadDocument& document = source.document;
     document.version = target;
     const std::int16_t before = find_class(document.classes, "VORN_GADGET")->class_number;

@@ -148,6 +148,20 @@ TEST(DwgWriter, HeaderSettingsOfTheDocumentReadBack) {
     hv.hidetext = 0;
     hv.dimassoc = 1;
     hv.projectname = "Bridge";
+    // Named records: written as the handles of the records (R2000 on) and
+    // read back as their names.
+    UcsRecord site;
+    site.name = "Site";
+    site.handle = document.take_handle();
+    ASSERT_TRUE(document.ucss.add(site).ok());
+    BlockRecord arrow = BlockRecord::named("_Dot");
+    arrow.handle = document.take_handle();
+    ASSERT_TRUE(document.block_records.add(arrow).ok());
+    hv.ucsname = "Site";
+    hv.pucsname = "site";
+    hv.ucsbase = "Site";
+    hv.dimblk = "_Dot";
+    hv.dimldrblk = "_DOT";
     auto written = write_dwg_file(document);
     ASSERT_TRUE(written.ok()) << written.error().message();
     auto read = read_back(written.value());
@@ -169,6 +183,11 @@ TEST(DwgWriter, HeaderSettingsOfTheDocumentReadBack) {
     EXPECT_EQ(back.hidetext, c.r2004 ? hv.hidetext : fresh.hidetext);
     EXPECT_EQ(back.dimassoc, c.r2004 ? hv.dimassoc : fresh.dimassoc);
     EXPECT_EQ(back.projectname, c.r2004 ? hv.projectname : fresh.projectname);
+    EXPECT_EQ(back.ucsname, "Site");
+    EXPECT_EQ(back.pucsname, "Site");
+    EXPECT_EQ(back.ucsbase, c.r13_14 ? "" : "Site");
+    EXPECT_EQ(back.dimblk, "_Dot");  // a name before AC1015, a handle after
+    EXPECT_EQ(back.dimldrblk, c.r13_14 ? "" : "_Dot");
   }
 }
 

@@ -204,7 +204,14 @@ HeaderVariables distinctive_header() {
                                 &hv.paper_space_block_record,
                                 &hv.bylayer_line_type,
                                 &hv.byblock_line_type,
-                                &hv.continuous_line_type}) {
+                                &hv.continuous_line_type,
+                                &hv.dimblk_handle,
+                                &hv.dimblk1_handle,
+                                &hv.dimblk2_handle,
+                                &hv.dimldrblk_handle,
+                                &hv.ucsname_handle,
+                                &hv.pucsname_handle,
+                                &hv.ucsbase_handle}) {
     *handle = next;
     next += 0x101;  // one and two significant bytes
   }
@@ -380,7 +387,9 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
                       &HeaderVariables::paper_space_block_record,
                       &HeaderVariables::bylayer_line_type,
                       &HeaderVariables::byblock_line_type,
-                      &HeaderVariables::continuous_line_type}) {
+                      &HeaderVariables::continuous_line_type,
+                      &HeaderVariables::ucsname_handle,
+                      &HeaderVariables::pucsname_handle}) {
     out.*member = in.*member;
   }
   for (auto member : {&HeaderVariables::dimaso, &HeaderVariables::dimsho, &HeaderVariables::limcheck,
@@ -446,6 +455,11 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
     out.fingerprintguid = in.fingerprintguid;
     out.versionguid = in.versionguid;
     out.psvpscale = in.psvpscale;
+    out.ucsbase_handle = in.ucsbase_handle;
+    out.dimblk_handle = in.dimblk_handle;
+    out.dimblk1_handle = in.dimblk1_handle;
+    out.dimblk2_handle = in.dimblk2_handle;
+    out.dimldrblk_handle = in.dimldrblk_handle;
     out.dimazin = in.dimazin;
     out.dimaltrnd = in.dimaltrnd;
     out.stylesheet = in.stylesheet;
@@ -518,6 +532,38 @@ TEST(HeaderVariablesWriter, EveryKeptValueReadsBackInEveryRelease) {
       ASSERT_TRUE(wide.ok());
       EXPECT_EQ(wide.value(), back.value());
     }
+  }
+}
+
+// UNITMODE, which only the view settings of a header keep, goes out as the BS
+// at the first bit where the two sections differ.
+TEST(HeaderVariablesWriter, UnitModeComesFromTheViewSettings) {
+  for (const DwgVersion version : kReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    HeaderVariables plain;
+    HeaderVariables set = plain;
+    set.view_settings.emplace();
+    set.view_settings->unitmode = 1;
+    auto section_of = [&](const HeaderVariables& hv) {
+      HeaderStreamWriter writer(version, CodePage::windows_1252());
+      write_header_variables(writer, version, hv);
+      return std::move(writer).into_bytes();
+    };
+    const Bytes without = section_of(plain);
+    const Bytes with = section_of(set);
+    // From AC1021 on the section starts with its bit size, which differs too.
+    std::size_t bit = version_at_least(version, DwgVersion::AC1021) ? 32 : 0;
+    while (bit < without.size() * 8 &&
+           ((without[bit / 8] ^ with[bit / 8]) & (0x80 >> (bit % 8))) == 0) {
+      ++bit;
+    }
+    ASSERT_LT(bit, without.size() * 8);
+    BitReader before(make_dwg_bytes(without), version);
+    BitReader after(make_dwg_bytes(with), version);
+    before.seek_bits(static_cast<std::int64_t>(bit));
+    after.seek_bits(static_cast<std::int64_t>(bit));
+    EXPECT_EQ(before.read_bit_short(), 0);
+    EXPECT_EQ(after.read_bit_short(), 1);
   }
 }
 
