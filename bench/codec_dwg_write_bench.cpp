@@ -1,9 +1,12 @@
 // Writing a codec document of 1,000,000 entities (lines, circles, arcs, texts
-// and lightweight polylines) as an AC1018 DWG file: record encoding on
-// parallel chunks, then the LZ77-compressed pages.
+// and lightweight polylines) as a DWG file: AC1015 on one thread, AC1018 on
+// one thread and on eight (record encoding on parallel chunks, then the
+// LZ77-compressed pages). Arguments: release (15 or 18), threads.
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "codec_document_maker.h"
 #include "document/cad_document.h"
@@ -13,17 +16,18 @@ namespace {
 
 constexpr std::int64_t kDwgEntities = 1'000'000;
 
-const kestrand::CadDocument& large_dwg_document() {
-  static const kestrand::CadDocument doc = [] {
-    kestrand::CadDocument d = make_mixed_codec_document(kDwgEntities);
-    d.version = kestrand::DwgVersion::AC1018;
-    return d;
-  }();
+kestrand::CadDocument& large_dwg_document() {
+  static kestrand::CadDocument doc = make_mixed_codec_document(kDwgEntities);
   return doc;
 }
 
-void BM_WriteDwgAc1018(benchmark::State& state) {
-  const kestrand::CadDocument& doc = large_dwg_document();
+void BM_WriteDwg(benchmark::State& state) {
+  kestrand::CadDocument& doc = large_dwg_document();
+  doc.version = state.range(0) == 15 ? kestrand::DwgVersion::AC1015 : kestrand::DwgVersion::AC1018;
+  std::optional<tbb::global_control> limit;
+  if (state.range(1) > 0) {
+    limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(state.range(1)));
+  }
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto written = kestrand::write_dwg_file(doc);
@@ -37,7 +41,13 @@ void BM_WriteDwgAc1018(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(bytes);
   state.SetItemsProcessed(state.iterations() * kDwgEntities);
 }
-BENCHMARK(BM_WriteDwgAc1018)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteDwg)
+    ->ArgNames({"release", "threads"})
+    ->Args({15, 1})
+    ->Args({18, 1})
+    ->Args({18, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -363,9 +363,12 @@ Result<DxfToDwgOutput> convert_read_document(CadDocument document, std::uint8_t 
     return make_error("the DXF to DWG conversion failed on this file");
   }
   try {
-    auto written = kestrand::write_dwg_file(document);
+    auto written = kestrand::write_dwg_file_with_report(document);
     if (!written.ok()) return make_error("DWG write: " + written.error().message());
-    return DxfToDwgOutput{std::move(written).value(), std::move(tally)};
+    // Records whose kind the writer has no record writer for are left out of
+    // the file too: they are counted with the records taken out before.
+    for (const auto& [name, count] : written.value().unwritten_records) add_count(tally, tally_name(name), count);
+    return DxfToDwgOutput{std::move(written.value().bytes), std::move(tally)};
   } catch (const std::exception&) {
     return make_error("the DWG writer failed on this drawing");
   }

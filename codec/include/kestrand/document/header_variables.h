@@ -344,6 +344,16 @@ struct HeaderVariables {
   uint64_t ucs_ortho_ref_handle = 0;
   int16_t pucsorthoview = 0;
   int16_t ucsorthoview = 0;
+  // The records the named settings refer to in a DWG header from R2000 on:
+  // the arrow blocks of DIMBLK, DIMBLK1, DIMBLK2 and DIMLDRBLK and the UCSs of
+  // UCSNAME, PUCSNAME (every release) and UCSBASE.
+  uint64_t dimblk_handle = 0;
+  uint64_t dimblk1_handle = 0;
+  uint64_t dimblk2_handle = 0;
+  uint64_t dimldrblk_handle = 0;
+  uint64_t ucsname_handle = 0;
+  uint64_t pucsname_handle = 0;
+  uint64_t ucsbase_handle = 0;
 
   // Table control handles, in the order block records, layers, text styles,
   // line types, views, UCSs, viewports, application ids, dimension styles, VX.

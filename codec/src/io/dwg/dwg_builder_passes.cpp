@@ -684,7 +684,8 @@ void repair_table_handles(CadDocument& document, const FileTableHandles& file) {
                      {&h.textstyle_handle, &h.dimtxsty_handle});
   rehandle_colliding(document, document.dim_styles, file.catalog, file.dim_styles, {&h.dimstyle_handle});
   rehandle_colliding(document, document.views, file.catalog, file.views, {});
-  rehandle_colliding(document, document.ucss, file.catalog, file.ucss, {});
+  rehandle_colliding(document, document.ucss, file.catalog, file.ucss,
+                     {&h.ucsname_handle, &h.pucsname_handle, &h.ucsbase_handle});
   rehandle_colliding(document, document.vports, file.catalog, file.vports, {});
   // Application ids move by name.
   std::vector<std::string> moving;
@@ -717,6 +718,23 @@ void repair_table_handles(CadDocument& document, const FileTableHandles& file) {
       break;
     }
   }
+  // The arrow blocks and UCSs the header refers to by handle keep their names.
+  const auto name_of = [](const auto& table, std::uint64_t handle, std::string& name) {
+    if (handle == 0) return;
+    for (const auto& entry : table) {
+      if (entry.second.handle == handle) {
+        name = entry.second.name;
+        return;
+      }
+    }
+  };
+  name_of(document.block_records, h.dimblk_handle, h.dimblk);
+  name_of(document.block_records, h.dimblk1_handle, h.dimblk1);
+  name_of(document.block_records, h.dimblk2_handle, h.dimblk2);
+  name_of(document.block_records, h.dimldrblk_handle, h.dimldrblk);
+  name_of(document.ucss, h.ucsname_handle, h.ucsname);
+  name_of(document.ucss, h.pucsname_handle, h.pucsname);
+  name_of(document.ucss, h.ucsbase_handle, h.ucsbase);
 }
 
 }  // namespace kestrand

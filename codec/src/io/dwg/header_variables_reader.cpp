@@ -202,11 +202,11 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   hv.pucsorg = s.p3();
   hv.pucsxdir = s.p3();
   hv.pucsydir = s.p3();
-  s.h();  // the paper-space UCS record; its name is not kept
+  hv.pucsname_handle = s.h();
   if (r2000) {
     hv.pucs_ortho_ref_handle = s.h();
     hv.pucsorthoview = s.bs();
-    s.h();
+    s.h();  // PUCSBASE
     for (int i = 0; i < 6; ++i) s.p3();
   }
   // Model space.
@@ -219,11 +219,11 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   hv.ucsorg = s.p3();
   hv.ucsxdir = s.p3();
   hv.ucsydir = s.p3();
-  s.h();
+  hv.ucsname_handle = s.h();
   if (r2000) {
     hv.ucs_ortho_ref_handle = s.h();
     hv.ucsorthoview = s.bs();
-    s.h();
+    hv.ucsbase_handle = s.h();
     for (int i = 0; i < 6; ++i) s.p3();
     hv.dimpost = s.t();
     hv.dimapost = s.t();
@@ -347,7 +347,10 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   }
   if (r2000) {
     hv.dimtxsty_handle = s.h();
-    for (int i = 0; i < 4; ++i) s.h();
+    hv.dimldrblk_handle = s.h();
+    hv.dimblk_handle = s.h();
+    hv.dimblk1_handle = s.h();
+    hv.dimblk2_handle = s.h();
   }
   if (r2007) {
     hv.dimltype_handle = s.h();

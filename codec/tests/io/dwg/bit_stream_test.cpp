@@ -181,6 +181,39 @@ TEST(BitStreams, WriterPartialByteSeekAndCopies) {
   EXPECT_EQ(std::move(w).into_bytes(), (Bytes{0xF5, 0x60}));
 }
 
+// A run of raw bytes after 0 to 7 leading bits: the bits of the run follow
+// the leading ones unchanged; behind a seek back the run overwrites in place
+// and keeps the bits after it; a buffer handed back is reused empty.
+TEST(BitStreams, RawByteRunsAtEveryOffsetAndBehindASeek) {
+  const Bytes run{0xAB, 0xCD, 0x01, 0xFF};
+  const std::string run_bits = "10101011 11001101 00000001 11111111";
+  for (int lead = 0; lead < 8; ++lead) {
+    SCOPED_TRACE(lead);
+    BitWriter w(DwgVersion::AC1015, CodePage::windows_1252());
+    std::string expected;
+    for (int i = 0; i < lead; ++i) {
+      w.write_bit(i % 2 == 0);
+      expected += i % 2 == 0 ? '1' : '0';
+    }
+    w.write_raw_bytes(run);
+    w.write_bit(true);
+    expected += run_bits + "1";
+    EXPECT_EQ(std::move(w).into_bytes(), bits(expected));
+  }
+  BitWriter w(DwgVersion::AC1015, CodePage::windows_1252());
+  w.write_raw_bytes(Bytes(6, 0x00));
+  w.seek_bit(3);
+  w.write_raw_bytes(Bytes{0xFF, 0xFF});
+  EXPECT_EQ(std::move(w).into_bytes(), bits("000 11111111 11111111 00000 00000000 00000000 00000000"));
+
+  BitWriter reused(DwgVersion::AC1015, CodePage::windows_1252());
+  reused.write_raw_char(0x11);
+  std::vector<std::uint8_t> storage = reused.take_buffer();
+  reused.reuse_buffer(std::move(storage));
+  reused.write_raw_char(0x22);
+  EXPECT_EQ(reused.take_buffer(), (Bytes{0x22}));
+}
+
 TEST(BitStreams, ReaderDecodesWorkedValues) {
   // DD code 2 over 1.0 with payload 11 22 33 44 55 66.
   BitReader dd = reader_of(bits("10 00010001 00100010 00110011 01000100 01010101 01100110"));

@@ -36,22 +36,12 @@ void BitWriter::reset() {
   pending_ = 0;
 }
 
-void BitWriter::put_byte(std::uint8_t value) {
+void BitWriter::put_byte_at_cursor(std::uint8_t value) {
   if (cursor_ < bytes_.size()) {
     bytes_[cursor_] = value;
   } else {
     bytes_.resize(cursor_, 0);
     bytes_.push_back(value);
-  }
-  ++cursor_;
-}
-
-void BitWriter::write_bit(bool value) {
-  if (value) pending_ = static_cast<std::uint8_t>(pending_ | (0x80u >> bits_used_));
-  if (++bits_used_ == 8) {
-    put_byte(pending_);
-    bits_used_ = 0;
-    pending_ = 0;
   }
 }
 
@@ -71,18 +61,25 @@ void BitWriter::write_2bits(std::uint8_t code) {
   write_bit((code & 1) != 0);
 }
 
-void BitWriter::write_raw_char(std::uint8_t value) {
-  if (bits_used_ == 0) {
-    put_byte(value);
-    return;
-  }
-  put_byte(static_cast<std::uint8_t>(pending_ | (value >> bits_used_)));
-  pending_ = static_cast<std::uint8_t>(value << (8 - bits_used_));
-}
-
 void BitWriter::write_raw_bytes(std::span<const std::uint8_t> bytes) {
-  if (bits_used_ == 0 && cursor_ == bytes_.size()) {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  if (cursor_ == bytes_.size()) {
+    if (bits_used_ == 0) {
+      bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+      cursor_ += bytes.size();
+      return;
+    }
+    // Each output byte is the pending bits and the top of the next input
+    // byte; the rest of that byte becomes the pending bits.
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + bytes.size());
+    std::uint8_t* out = bytes_.data() + at;
+    const unsigned shift = bits_used_;
+    std::uint8_t pending = pending_;
+    for (const std::uint8_t b : bytes) {
+      *out++ = static_cast<std::uint8_t>(pending | (b >> shift));
+      pending = static_cast<std::uint8_t>(b << (8 - shift));
+    }
+    pending_ = pending;
     cursor_ += bytes.size();
     return;
   }
@@ -412,6 +409,12 @@ std::vector<std::uint8_t> BitWriter::to_bytes() const {
 std::vector<std::uint8_t> BitWriter::into_bytes() && {
   flush_partial_byte();
   return std::move(bytes_);
+}
+
+void BitWriter::reuse_buffer(std::vector<std::uint8_t>&& storage) {
+  if (cursor_ != 0 || bits_used_ != 0 || !bytes_.empty() || storage.capacity() <= bytes_.capacity()) return;
+  storage.clear();
+  bytes_ = std::move(storage);
 }
 
 std::vector<std::uint8_t> BitWriter::take_buffer() {

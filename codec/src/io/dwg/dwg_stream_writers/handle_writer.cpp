@@ -38,6 +38,40 @@ std::size_t put_signed_modular(std::uint8_t* out, std::int64_t value) {
   return n;
 }
 
+// The pairs in ascending (signed) handle order, equal handles in list order.
+// Handles of a drawing are mostly a dense range: then each pair goes straight
+// to the slot of its handle, and only a repeated handle or a sparse range
+// falls back to a stable sort.
+std::vector<HandleOffsetPair> sorted_by_handle(std::span<const HandleOffsetPair> pairs) {
+  std::vector<HandleOffsetPair> sorted(pairs.begin(), pairs.end());
+  if (!pairs.empty()) {
+    const auto [low, high] = std::minmax_element(
+        pairs.begin(), pairs.end(), [](const HandleOffsetPair& a, const HandleOffsetPair& b) { return a.first < b.first; });
+    const std::uint64_t range = high->first - low->first;
+    if (high->first < (1ull << 63) && range < 4 * static_cast<std::uint64_t>(pairs.size())) {
+      constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+      std::vector<std::uint32_t> slot_of(static_cast<std::size_t>(range) + 1, kEmpty);
+      bool repeated = pairs.size() >= kEmpty;
+      for (std::size_t i = 0; i < pairs.size() && !repeated; ++i) {
+        std::uint32_t& slot = slot_of[static_cast<std::size_t>(pairs[i].first - low->first)];
+        repeated = slot != kEmpty;
+        slot = static_cast<std::uint32_t>(i);
+      }
+      if (!repeated) {
+        std::size_t at = 0;
+        for (const std::uint32_t index : slot_of) {
+          if (index != kEmpty) sorted[at++] = pairs[index];
+        }
+        return sorted;
+      }
+    }
+  }
+  std::stable_sort(sorted.begin(), sorted.end(), [](const HandleOffsetPair& a, const HandleOffsetPair& b) {
+    return static_cast<std::int64_t>(a.first) < static_cast<std::int64_t>(b.first);
+  });
+  return sorted;
+}
+
 }  // namespace
 
 std::vector<HandleOffsetPair> widen_handle_offsets(std::span<const std::pair<std::uint64_t, std::uint32_t>> list) {
@@ -58,10 +92,7 @@ void close_handle_section(std::vector<std::uint8_t>& buffer, std::size_t chunk_s
 
 CadResult<std::vector<std::uint8_t>> write_handle_map_section(std::span<const HandleOffsetPair> pairs,
                                                               std::uint32_t base) {
-  std::vector<HandleOffsetPair> sorted(pairs.begin(), pairs.end());
-  std::stable_sort(sorted.begin(), sorted.end(), [](const HandleOffsetPair& a, const HandleOffsetPair& b) {
-    return static_cast<std::int64_t>(a.first) < static_cast<std::int64_t>(b.first);
-  });
+  const std::vector<HandleOffsetPair> sorted = sorted_by_handle(pairs);
   std::vector<std::uint8_t> out;
   out.reserve(sorted.size() * 4 + 64);
   out.push_back(0);

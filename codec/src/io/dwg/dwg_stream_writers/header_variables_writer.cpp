@@ -1,7 +1,7 @@
 // The header variables of the AcDb:Header body, written in the release's fixed
-// order (the order the header reader takes them back in). Values the document
-// does not keep are written as the values of a new drawing; a few rows are
-// fixed whatever the document holds.
+// order (the order the header reader takes them back in). Every variable comes
+// from the document's header; the rows no variable stands for, and a few the
+// format fixes, are written as constants.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,49 +13,6 @@
 namespace kestrand {
 
 namespace {
-
-// Settings of a new drawing for the header rows the document does not keep.
-namespace unkept {
-constexpr bool kDimaso = true;
-constexpr bool kDimsho = true;
-constexpr bool kLimcheck = false;
-constexpr bool kBlipmode = false;
-constexpr bool kUsrtimer = true;
-constexpr bool kAttreq = true;
-constexpr bool kDelobj = true;
-constexpr std::int16_t kProxygraphics = 1;
-constexpr std::int16_t kDragmode = 2;
-constexpr std::int16_t kTreedepth = 3020;
-constexpr std::int16_t kPickstyle = 1;
-constexpr std::int16_t kShadedge = 3;
-constexpr std::int16_t kShadedif = 70;
-constexpr std::int16_t kIsolines = 4;
-constexpr std::int16_t kCmljust = 0;
-constexpr std::int16_t kTextqlty = 50;
-constexpr double kFacetres = 0.5;
-constexpr double kCmlscale = 1.0;
-constexpr const char* kMenu = "acad";
-constexpr HeaderPoint2 kPlimmax{12.0, 9.0};
-constexpr std::int16_t kEndcaps = 0;
-constexpr std::int16_t kJoinstyle = 0;
-constexpr bool kXedit = true;
-constexpr std::int16_t kExtnames = 1;
-constexpr std::int16_t kOlestartup = 0;
-constexpr std::int16_t kCepsntype = 0;
-constexpr std::uint8_t kSortents = 127;
-constexpr std::uint8_t kIndexctl = 0;
-constexpr std::uint8_t kHidetext = 1;
-constexpr std::uint8_t kDimassoc = 2;
-constexpr std::int16_t kObscolor = 257;
-constexpr std::int16_t kIntersectioncolor = 257;
-constexpr double kStepspersec = 2.0;
-constexpr double kStepsize = 6.0;
-constexpr double kLenslength = 50.0;
-constexpr double kLoftang = std::numbers::pi / 2.0;
-constexpr std::int16_t kLoftparam = 7;
-constexpr std::uint8_t kLoftnormals = 1;
-constexpr std::int32_t kTimezone = -8000;
-}  // namespace unkept
 
 // Numbers to the main stream, texts to the text stream and handles to the
 // handle stream (all three the same stream before AC1021).
@@ -98,13 +55,13 @@ std::uint8_t low_byte(std::int16_t v) { return static_cast<std::uint8_t>(static_
 
 std::uint32_t celweight_flags(const HeaderVariables& hv) {
   std::uint32_t flags = line_weight_dwg_index(LineWeight::from_dxf(hv.celweight));
-  flags |= static_cast<std::uint32_t>(unkept::kEndcaps) << 5;
-  flags |= static_cast<std::uint32_t>(unkept::kJoinstyle) << 7;
+  flags |= (static_cast<std::uint32_t>(hv.endcaps) & 3) << 5;
+  flags |= (static_cast<std::uint32_t>(hv.joinstyle) & 3) << 7;
   if (!hv.lwdisplay) flags |= 0x200;
-  if (!unkept::kXedit) flags |= 0x400;
-  flags |= static_cast<std::uint32_t>(unkept::kExtnames) << 11;
+  if (!hv.xedit) flags |= 0x400;
+  flags |= static_cast<std::uint32_t>(hv.extnames ? 1 : 0) << 11;
   flags |= static_cast<std::uint32_t>(hv.pstylemode ? 1 : 0) << 13;
-  flags |= static_cast<std::uint32_t>(unkept::kOlestartup) << 14;
+  flags |= static_cast<std::uint32_t>(hv.olestartup ? 1 : 0) << 14;
   return flags;
 }
 
@@ -137,8 +94,8 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   if (!r2004) s.h(5, hv.viewport_header_handle);
 
   // Mode flags.
-  s.b(unkept::kDimaso);
-  s.b(unkept::kDimsho);
+  s.b(hv.dimaso);
+  s.b(hv.dimsho);
   if (r13_14) s.b(false);  // DIMSAV
   s.b(hv.plinegen);
   s.b(hv.orthomode);
@@ -146,15 +103,15 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.b(hv.fillmode);
   s.b(hv.qtextmode);
   s.b(hv.psltscale);
-  s.b(unkept::kLimcheck);
-  if (r13_14) s.b(unkept::kBlipmode);
+  s.b(hv.limcheck);
+  if (r13_14) s.b(hv.blipmode);
   if (r2004) s.b(false);
-  s.b(unkept::kUsrtimer);
+  s.b(hv.usrtimer);
   s.b(hv.skpoly != 0);
   s.b(hv.angdir != 0);
   s.b(hv.splframe);
   if (r13_14) {
-    s.b(unkept::kAttreq);
+    s.b(hv.attreq);
     s.b(hv.attdia);
   }
   s.b(hv.mirrtext);
@@ -163,14 +120,14 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.b(hv.tilemode);
   s.b(hv.plimcheck);
   s.b(hv.visretain);
-  if (r13_14) s.b(unkept::kDelobj);
+  if (r13_14) s.b(hv.delobj);
   s.b(hv.dispsilh);
   s.b(false);  // PELLIPSE
 
   // Integer settings.
-  s.bs(unkept::kProxygraphics);
-  if (r13_14) s.bs(unkept::kDragmode);
-  s.bs(unkept::kTreedepth);
+  s.bs(hv.proxygraphics);
+  if (r13_14) s.bs(hv.dragmode);
+  s.bs(hv.treedepth);
   s.bs(hv.lunits);
   s.bs(hv.luprec);
   s.bs(hv.aunits);
@@ -179,13 +136,13 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.bs(hv.attmode);
   if (r13_14) s.bs(hv.coords);
   s.bs(hv.pdmode);
-  if (r13_14) s.bs(unkept::kPickstyle);
+  if (r13_14) s.bs(hv.pickstyle);
   if (r2004) {
     s.bl(0);
     s.bl(0);
     s.bl(0);
   }
-  for (int i = 0; i < 5; ++i) s.bs(0);  // USERI1-5
+  for (const std::int16_t v : {hv.useri1, hv.useri2, hv.useri3, hv.useri4, hv.useri5}) s.bs(v);
   s.bs(hv.splinesegs);
   s.bs(hv.surfu);
   s.bs(hv.surfv);
@@ -193,13 +150,13 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.bs(hv.surftab1);
   s.bs(hv.surftab2);
   s.bs(hv.splinetype);
-  s.bs(unkept::kShadedge);
-  s.bs(unkept::kShadedif);
-  s.bs(0);  // UNITMODE
+  s.bs(hv.shadedge);
+  s.bs(hv.shadedif);
+  s.bs(hv.view_settings ? hv.view_settings->unitmode : std::int16_t{0});  // UNITMODE
   s.bs(hv.maxactvp);
-  s.bs(unkept::kIsolines);
-  s.bs(unkept::kCmljust);
-  s.bs(unkept::kTextqlty);
+  s.bs(hv.isolines);
+  s.bs(hv.cmljust);
+  s.bs(hv.textqlty);
 
   // Real settings.
   s.bd(hv.ltscale);
@@ -211,17 +168,17 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.bd(hv.angbase);
   s.bd(hv.pdsize);
   s.bd(hv.plinewid);
-  for (int i = 0; i < 5; ++i) s.bd(0.0);  // USERR1-5
+  for (const double v : {hv.userr1, hv.userr2, hv.userr3, hv.userr4, hv.userr5}) s.bd(v);
   s.bd(hv.chamfera);
   s.bd(hv.chamferb);
-  s.bd(0.0);  // CHAMFERC
-  s.bd(0.0);  // CHAMFERD
-  s.bd(unkept::kFacetres);
-  s.bd(unkept::kCmlscale);
+  s.bd(hv.chamferc);
+  s.bd(hv.chamferd);
+  s.bd(hv.facetres);
+  s.bd(hv.cmlscale);
   s.bd(hv.celtscale);
 
   // Menu, dates, current colour and entities.
-  s.t(unkept::kMenu);
+  s.t(hv.menu);
   s.date(hv.tducreate != 0.0 ? hv.tducreate : hv.tdcreate);
   s.date(hv.tduupdate != 0.0 ? hv.tduupdate : hv.tdupdate);
   if (r2004) {
@@ -230,7 +187,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.bl(0);
   }
   s.date(hv.tdindwg);
-  s.date(0.0);  // TDUSRTIMER
+  s.date(hv.tdusrtimer);
   s.cmc(hv.cecolor);
   writer.main().write_handle_reference(0, hv.handseed);
   s.h(5, hv.clayer_handle);
@@ -239,19 +196,19 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   if (r2007) s.h(5, hv.cmaterial_handle);
   s.h(5, hv.dimstyle_handle);
   s.h(5, hv.cmlstyle_handle);
-  if (r2000) s.bd(0.0);  // PSVPSCALE
+  if (r2000) s.bd(hv.psvpscale);
 
   // Paper space.
-  s.p3(origin);  // PINSBASE
+  s.p3(hv.pinsbase);
   s.p3(hv.pextmin);
   s.p3(hv.pextmax);
-  s.p2(HeaderPoint2{});  // PLIMMIN
-  s.p2(unkept::kPlimmax);
+  s.p2(hv.plimmin);
+  s.p2(hv.plimmax);
   s.bd(hv.pelevation);
-  s.p3(origin);             // PUCSORG
-  s.p3(1.0, 0.0, 0.0);      // PUCSXDIR
-  s.p3(0.0, 1.0, 0.0);      // PUCSYDIR
-  s.h(5, 0);                // PUCSNAME
+  s.p3(hv.pucsorg);
+  s.p3(hv.pucsxdir);
+  s.p3(hv.pucsydir);
+  s.h(5, hv.pucsname_handle);
   if (r2000) {
     s.h(5, hv.pucs_ortho_ref_handle);
     s.bs(hv.pucsorthoview);
@@ -269,11 +226,11 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.p3(hv.ucsorg);
   s.p3(hv.ucsxdir);
   s.p3(hv.ucsydir);
-  s.h(5, 0);  // UCSNAME
+  s.h(5, hv.ucsname_handle);
   if (r2000) {
     s.h(5, hv.ucs_ortho_ref_handle);
     s.bs(hv.ucsorthoview);
-    s.h(5, 0);  // UCSBASE
+    s.h(5, hv.ucsbase_handle);
     for (int i = 0; i < 6; ++i) s.p3(origin);
     s.t(hv.dimpost);
     s.t(hv.dimapost);
@@ -299,7 +256,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.rc(low_byte(hv.dimtolj));
     s.rc(low_byte(hv.dimjust));
     s.rc(low_byte(hv.dimatfit));
-    s.b(false);  // DIMUPT
+    s.b(hv.dimupt);
     s.rc(low_byte(hv.dimtzin));
     s.rc(low_byte(hv.dimaltz));
     s.rc(low_byte(hv.dimalttz));
@@ -336,7 +293,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.b(hv.dimse2);
     s.bs(hv.dimtad);
     s.bs(hv.dimzin);
-    s.bs(0);  // DIMAZIN
+    s.bs(hv.dimazin);
   }
   if (r2007) s.bs(0);  // DIMARCSYM
   s.bd(hv.dimtxt);
@@ -350,12 +307,12 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   if (r13_14) {
     s.t(hv.dimpost);
     s.t(hv.dimapost);
-    s.t("");  // DIMBLK
-    s.t("");  // DIMBLK1
-    s.t("");  // DIMBLK2
+    s.t(hv.dimblk);
+    s.t(hv.dimblk1);
+    s.t(hv.dimblk2);
   }
   if (r2000) {
-    s.bd(0.0);  // DIMALTRND
+    s.bd(hv.dimaltrnd);
     s.b(hv.dimalt);
     s.bs(hv.dimaltd);
     s.b(hv.dimtofl);
@@ -384,7 +341,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.bs(hv.dimtzin);
     s.bs(hv.dimaltz);
     s.bs(hv.dimalttz);
-    s.b(false);  // DIMUPT
+    s.b(hv.dimupt);
     s.bs(hv.dimatfit);
   }
   if (r2007) s.b(false);  // DIMFXLON
@@ -397,10 +354,10 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   }
   if (r2000) {
     s.h(5, hv.dimtxsty_handle);
-    s.h(5, 0);  // DIMLDRBLK
-    s.h(5, 0);  // DIMBLK
-    s.h(5, 0);  // DIMBLK1
-    s.h(5, 0);  // DIMBLK2
+    s.h(5, hv.dimldrblk_handle);
+    s.h(5, hv.dimblk_handle);
+    s.h(5, hv.dimblk1_handle);
+    s.h(5, hv.dimblk2_handle);
   }
   if (r2007) {
     s.h(5, hv.dimltype_handle);
@@ -432,7 +389,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.bs(1);   // TSTACKALIGN
     s.bs(70);  // TSTACKSIZE
     s.t(hv.hyperlinkbase);
-    s.t("");  // STYLESHEET
+    s.t(hv.stylesheet);
     s.h(5, hv.layout_dictionary);
     s.h(5, hv.plot_settings_dictionary);
     s.h(5, hv.plot_style_name_dictionary);
@@ -444,25 +401,25 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     if (r2013) s.h(5, 0);
     s.bl(static_cast<std::int32_t>(celweight_flags(hv)));
     s.bs(hv.insunits);
-    s.bs(unkept::kCepsntype);
-    if (unkept::kCepsntype == 3) s.h(5, 0);  // CPSNID
+    s.bs(hv.cepsntype);
+    if (hv.cepsntype == 3) s.h(5, 0);  // CPSNID
     s.t(hv.fingerprintguid);
     s.t(hv.versionguid);
   }
 
   // R2004 and later settings.
   if (r2004) {
-    s.rc(unkept::kSortents);
-    s.rc(unkept::kIndexctl);
-    s.rc(unkept::kHidetext);
+    s.rc(low_byte(hv.sortents));
+    s.rc(low_byte(hv.indexctl));
+    s.rc(low_byte(hv.hidetext));
     s.rc(low_byte(hv.xclipframe));
-    s.rc(unkept::kDimassoc);
-    s.rc(0);  // HALOGAP
-    s.bs(unkept::kObscolor);
-    s.bs(unkept::kIntersectioncolor);
-    s.rc(0);  // OBSLTYPE
-    s.rc(0);  // INTERSECTIONDISPLAY
-    s.t("");  // PROJECTNAME
+    s.rc(low_byte(hv.dimassoc));
+    s.rc(low_byte(hv.halogap));
+    s.bs(hv.obscolor);
+    s.bs(hv.intersectioncolor);
+    s.rc(low_byte(hv.obsltype));
+    s.rc(low_byte(hv.intersectiondisplay));
+    s.t(hv.projectname);
   }
 
   // Space blocks and standard line types.
@@ -473,31 +430,31 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   s.h(5, hv.continuous_line_type);
 
   if (r2007) {
-    s.b(false);  // CAMERADISPLAY
+    s.b(hv.cameradisplay);
     s.bl(0);
     s.bl(0);
     s.bd(0.0);
-    s.bd(unkept::kStepspersec);
-    s.bd(unkept::kStepsize);
+    s.bd(hv.stepspersec);
+    s.bd(hv.stepsize);
     s.bd(clamp_value(hv.dwfprec_3d, 1.0, 6.0));
-    s.bd(unkept::kLenslength);
-    s.bd(0.0);  // CAMERAHEIGHT
+    s.bd(hv.lenslength);
+    s.bd(hv.cameraheight);
     s.rc(hv.solidhist ? 1 : 0);
     s.rc(static_cast<std::uint8_t>(std::clamp<int>(hv.showhist, 0, 2)));
     s.bd(hv.psolwidth > 0.0 ? hv.psolwidth : 0.25);
     s.bd(hv.psolheight > 0.0 ? hv.psolheight : 4.0);
-    s.bd(unkept::kLoftang);  // LOFTANG1
-    s.bd(unkept::kLoftang);  // LOFTANG2
-    s.bd(0.0);               // LOFTMAG1
-    s.bd(0.0);               // LOFTMAG2
-    s.bs(unkept::kLoftparam);
-    s.rc(unkept::kLoftnormals);
+    s.bd(hv.loftang1);
+    s.bd(hv.loftang2);
+    s.bd(hv.loftmag1);
+    s.bd(hv.loftmag2);
+    s.bs(hv.loftparam);
+    s.rc(low_byte(hv.loftnormals));
     s.bd(hv.latitude);
     s.bd(hv.longitude);
-    s.bd(0.0);  // NORTHDIRECTION
-    s.bl(unkept::kTimezone);
-    s.rc(hv.lightglyphdisplay);
-    s.rc(hv.tilemodelightsynch);
+    s.bd(hv.northdirection);
+    s.bl(hv.timezone);
+    s.rc(hv.lightglyphdisplay != 0 ? 1 : 0);
+    s.rc(hv.tilemodelightsynch != 0 ? 1 : 0);
     s.rc(static_cast<std::uint8_t>(std::clamp<std::int16_t>(hv.dwfframe, 0, 2)));
     s.rc(static_cast<std::uint8_t>(std::clamp<std::int16_t>(hv.dgnframe, 0, 2)));
     s.b(hv.realworldscale);
@@ -505,8 +462,8 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.h(5, 0);  // INTERFEREOBJVS
     s.h(5, 0);  // INTERFEREVPVS
     s.h(5, 0);  // DRAGVS
-    s.rc(0);    // CSHADOW
-    s.bd(0.0);  // SHADOWPLANELOCATION
+    s.rc(0);  // CSHADOW
+    s.bd(hv.shadowplanelocation);
   }
 
   if (version == DwgVersion::AC1012) return;

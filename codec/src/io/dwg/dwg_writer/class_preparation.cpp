@@ -14,6 +14,13 @@ namespace {
 
 bool is_block_marker(const CadEntity& entity) { return entity.is<Block>() || entity.is<BlockEnd>(); }
 
+const DxfClass* class_by_number(const ClassCollection& classes, std::int32_t number) {
+  for (const DxfClass& entry : classes.classes) {
+    if (entry.class_number == number) return &entry;
+  }
+  return nullptr;
+}
+
 std::pair<const char*, const char*> surface_class(std::size_t kind) {
   switch (kind) {
     case 1: return {"PLANESURFACE", "AcDbPlaneSurface"};
@@ -61,11 +68,28 @@ void rebuild_classes_for_release(CadDocument& document) {
     seen.insert(std::move(key));
     collected.push_back(*found);
   };
+  // Proxy objects and unmodelled objects written from their raw bits carry no
+  // type name of their own, yet their records name a class: a proxy by its
+  // class id, an unmodelled object by its type code. Their classes stay in
+  // the list, and a proxy's class id follows its class's new number.
+  std::vector<std::pair<std::uint64_t, std::string>> proxy_classes;
   for (const SharedEntity& entity : document.entities) {
     if (entity && !is_block_marker(*entity)) collect(entity_type_name(*entity));
   }
   for (const std::uint64_t handle : document.objects.sorted_keys()) {
-    for (const std::string& name : object_type_name(*document.objects.find(handle))) collect(name);
+    const CadObject& object = *document.objects.find(handle);
+    for (const std::string& name : object_type_name(object)) collect(name);
+    if (const ProxyObject* proxy = object.as<ProxyObject>()) {
+      const DxfClass* by_number = class_by_number(document.classes, proxy->class_number);
+      std::string name = !proxy->class_name.empty() ? proxy->class_name
+                         : by_number != nullptr   ? by_number->dxf_name
+                                                  : std::string();
+      if (name.empty()) continue;
+      collect(name);
+      proxy_classes.emplace_back(handle, std::move(name));
+    } else if (const CustomObject* custom = object.as<CustomObject>()) {
+      collect(custom->class_name);
+    }
   }
   if (version_at_least(document.version, DwgVersion::AC1018)) {
     collect("FIELD");
@@ -76,6 +100,11 @@ void rebuild_classes_for_release(CadDocument& document) {
     if (document.classes.contains(entry.dxf_name)) continue;
     entry.class_number = 0;
     insert_class(document.classes, std::move(entry));
+  }
+  for (const auto& [handle, name] : proxy_classes) {
+    const DxfClass* renumbered = find_class(document.classes, name);
+    ProxyObject* proxy = document.objects.find_mut_as<ProxyObject>(handle);
+    if (renumbered != nullptr && proxy != nullptr) proxy->class_number = renumbered->class_number;
   }
 }
 

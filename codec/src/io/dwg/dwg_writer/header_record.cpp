@@ -163,6 +163,23 @@ HeaderVariables prepare_header_record(const CadDocument& document, std::span<con
   for (std::uint64_t* line_type : {&hv.dimltype_handle, &hv.dimltex1_handle, &hv.dimltex2_handle}) {
     if (*line_type != 0 && !table_has_handle(document.line_types, *line_type)) *line_type = 0;
   }
+  // The arrow blocks and UCSs the header names, as handles (null when the name
+  // is empty or names no record).
+  const auto block_named = [&](const std::string& name) -> std::uint64_t {
+    const BlockRecord* record = name.empty() ? nullptr : document.block_records.get(name);
+    return record != nullptr ? record->handle : 0;
+  };
+  const auto ucs_named = [&](const std::string& name) -> std::uint64_t {
+    const UcsRecord* record = name.empty() ? nullptr : document.ucss.get(name);
+    return record != nullptr ? record->handle : 0;
+  };
+  hv.dimblk_handle = block_named(hv.dimblk);
+  hv.dimblk1_handle = block_named(hv.dimblk1);
+  hv.dimblk2_handle = block_named(hv.dimblk2);
+  hv.dimldrblk_handle = block_named(hv.dimldrblk);
+  hv.ucsname_handle = ucs_named(hv.ucsname);
+  hv.pucsname_handle = ucs_named(hv.pucsname);
+  hv.ucsbase_handle = ucs_named(hv.ucsbase);
 
   std::uint64_t largest = 0;
   for (const std::uint64_t handle : written_handles) largest = std::max(largest, handle);

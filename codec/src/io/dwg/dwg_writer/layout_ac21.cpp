@@ -13,7 +13,8 @@
 
 namespace kestrand {
 
-CadResult<void> layout_sections_ac21(ByteCursor& buffer, const CadDocument& document) {
+CadResult<void> layout_sections_ac21(ByteCursor& buffer, const CadDocument& document,
+                                     std::map<std::string, std::uint64_t>* unwritten) {
   constexpr DwgVersion version = DwgVersion::AC1021;
   // Room for the prefix and the coded file header, written last.
   buffer.write(std::vector<std::uint8_t>(static_cast<std::size_t>(kAc21PageBase), 0));
@@ -22,6 +23,7 @@ CadResult<void> layout_sections_ac21(ByteCursor& buffer, const CadDocument& docu
   auto encoded = encode_document_records(document, "ac21");
   if (!encoded.ok()) return std::move(encoded).error();
   EncodedRecords& records = encoded.value();
+  if (unwritten != nullptr) *unwritten = records.objects.unwritten_records;
   const CodePage code_page = document_code_page(document);
   const std::uint8_t maintenance = document.maintenance_version;
   auto add = [&](std::string_view name, const std::vector<std::uint8_t>& data) {

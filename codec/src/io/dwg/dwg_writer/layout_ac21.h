@@ -3,12 +3,18 @@
 // the coded file header.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+
 #include "core/cad_error.h"
 #include "document/cad_document.h"
 #include "io/dwg/file_headers/byte_cursor.h"
 
 namespace kestrand {
 
-CadResult<void> layout_sections_ac21(ByteCursor& buffer, const CadDocument& document);
+// `unwritten`, when given, receives the records left out for want of a writer.
+CadResult<void> layout_sections_ac21(ByteCursor& buffer, const CadDocument& document,
+                                     std::map<std::string, std::uint64_t>* unwritten = nullptr);
 
 }  // namespace kestrand

@@ -34,7 +34,8 @@ std::uint8_t paged_maintenance_version(DwgVersion version) {
 
 std::uint64_t preview_page_size(std::uint64_t length) { return length == 0 ? 32 : (length + 31) / 32 * 32; }
 
-CadResult<void> layout_sections_late(ByteCursor& buffer, const CadDocument& document, DwgVersion version) {
+CadResult<void> layout_sections_late(ByteCursor& buffer, const CadDocument& document, DwgVersion version,
+                                     std::map<std::string, std::uint64_t>* unwritten) {
   const std::uint8_t maintenance = paged_maintenance_version(version);
   Ac18FileBuilder builder = Ac18FileBuilder::make(version, maintenance, buffer);
   builder.code_page = code_page_number_from_name(document.header.dwgcodepage);
@@ -42,6 +43,7 @@ CadResult<void> layout_sections_late(ByteCursor& buffer, const CadDocument& docu
   auto encoded = encode_document_records(document, "ac18");
   if (!encoded.ok()) return std::move(encoded).error();
   EncodedRecords& records = encoded.value();
+  if (unwritten != nullptr) *unwritten = records.objects.unwritten_records;
   const CodePage code_page = document_code_page(document);
 
   auto add = [&](std::string_view name, const std::vector<std::uint8_t>& data, bool compressed,

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "core/cad_error.h"
 #include "document/cad_document.h"
@@ -17,7 +19,9 @@ std::uint8_t paged_maintenance_version(DwgVersion version);
 // The page size of the preview section: its length rounded up to 32, at least 32.
 std::uint64_t preview_page_size(std::uint64_t length);
 
-// Encodes the records, builds the thirteen sections and writes the paged file.
-CadResult<void> layout_sections_late(ByteCursor& buffer, const CadDocument& document, DwgVersion version);
+// Encodes the records, builds the thirteen sections and writes the paged file;
+// `unwritten`, when given, receives the records left out for want of a writer.
+CadResult<void> layout_sections_late(ByteCursor& buffer, const CadDocument& document, DwgVersion version,
+                                     std::map<std::string, std::uint64_t>* unwritten = nullptr);
 
 }  // namespace kestrand

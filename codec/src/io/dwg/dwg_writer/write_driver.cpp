@@ -28,22 +28,23 @@ namespace kestrand {
 
 namespace {
 
-CadResult<std::vector<std::uint8_t>> write_layout(const CadDocument& document, DwgVersion version) {
+CadResult<std::vector<std::uint8_t>> write_layout(const CadDocument& document, DwgVersion version,
+                                                  std::map<std::string, std::uint64_t>& unwritten) {
   ByteCursor buffer;
   switch (version) {
     case DwgVersion::AC1012:
     case DwgVersion::AC1014:
     case DwgVersion::AC1015:
-      if (auto result = layout_sections_early(buffer, document, version); !result.ok()) return std::move(result).error();
+      if (auto result = layout_sections_early(buffer, document, version, &unwritten); !result.ok()) return std::move(result).error();
       return std::move(buffer.bytes);
     case DwgVersion::AC1018:
     case DwgVersion::AC1024:
     case DwgVersion::AC1027:
     case DwgVersion::AC1032:
-      if (auto result = layout_sections_late(buffer, document, version); !result.ok()) return std::move(result).error();
+      if (auto result = layout_sections_late(buffer, document, version, &unwritten); !result.ok()) return std::move(result).error();
       return std::move(buffer.bytes);
     case DwgVersion::AC1021:
-      if (auto result = layout_sections_ac21(buffer, document); !result.ok()) return std::move(result).error();
+      if (auto result = layout_sections_ac21(buffer, document, &unwritten); !result.ok()) return std::move(result).error();
       return std::move(buffer.bytes);
     case DwgVersion::Unknown:
     case DwgVersion::AC1009:
@@ -55,9 +56,19 @@ CadResult<std::vector<std::uint8_t>> write_layout(const CadDocument& document, D
 }  // namespace
 
 CadResult<std::vector<std::uint8_t>> write_dwg_file(const CadDocument& document) {
+  auto written = write_dwg_file_with_report(document);
+  if (!written.ok()) return std::move(written).error();
+  return std::move(written.value().bytes);
+}
+
+CadResult<DwgWriteOutput> write_dwg_file_with_report(const CadDocument& document) {
   if (auto check = check_writable_for_release(document); !check.ok()) return std::move(check).error();
   const DwgVersion version = document.version;
-  if (version == DwgVersion::AC1009) return write_r12_dwg(document);
+  if (version == DwgVersion::AC1009) {
+    auto r12 = write_r12_dwg(document);
+    if (!r12.ok()) return std::move(r12).error();
+    return DwgWriteOutput{std::move(r12).value(), {}};
+  }
 
   std::optional<CadDocument> with_roundtrip = build_roundtrip_xrecords(document, dwg_loft_curve_codec());
   ExportView view = with_roundtrip ? ExportView(std::in_place, std::move(*with_roundtrip)) : ExportView(document);
@@ -86,13 +97,16 @@ CadResult<std::vector<std::uint8_t>> write_dwg_file(const CadDocument& document)
     }
   }
   const CadDocument& written = copy ? *copy : view.get();
-  auto result = write_layout(written, version);
+  DwgWriteOutput output;
+  auto result = write_layout(written, version, output.unwritten_records);
   if (perf) {
     std::fprintf(stderr, "[perf] dwg-write total=%.1fms version=%.*s entities=%llu objects=%zu\n", elapsed_ms(start),
                  static_cast<int>(dwg_version_name(version).size()), dwg_version_name(version).data(),
                  static_cast<unsigned long long>(count_document_entities(written)), written.objects.size());
   }
-  return result;
+  if (!result.ok()) return std::move(result).error();
+  output.bytes = std::move(result).value();
+  return output;
 }
 
 }  // namespace kestrand

@@ -80,6 +80,8 @@ CadResult<void> write_ac15_file_structure(SectionTable& table, ByteCursor& buffe
     return CadError::invalid_format(
         fmt::format("The DWG file would be {} bytes long, past the 4 GiB its section locators can address", running));
   }
+  // One allocation for the whole file: the sections are copied in once.
+  buffer.bytes.reserve(static_cast<std::size_t>(buffer.position + running));
   std::vector<const SectionEntry*> located;
   const SectionEntry* preview = nullptr;
   for (const SectionEntry& entry : table.entries) {
@@ -116,7 +118,8 @@ CadResult<void> write_ac15_file_structure(SectionTable& table, ByteCursor& buffe
   return {};
 }
 
-CadResult<void> layout_sections_early(ByteCursor& buffer, const CadDocument& document, DwgVersion version) {
+CadResult<void> layout_sections_early(ByteCursor& buffer, const CadDocument& document, DwgVersion version,
+                                      std::map<std::string, std::uint64_t>* unwritten) {
   SectionTable table = build_section_table(version);
   table.maintenance_version = document.maintenance_version != 0 ? document.maintenance_version : 15;
   table.code_page = code_page_number_from_name(document.header.dwgcodepage);
@@ -124,6 +127,7 @@ CadResult<void> layout_sections_early(ByteCursor& buffer, const CadDocument& doc
   auto encoded = encode_document_records(document, "ac15");
   if (!encoded.ok()) return std::move(encoded).error();
   EncodedRecords& records = encoded.value();
+  if (unwritten != nullptr) *unwritten = records.objects.unwritten_records;
   const CodePage code_page = document_code_page(document);
 
   section_table_insert(table, "AcDb:Header",

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +45,9 @@ std::uint64_t ac15_file_header_size(DwgVersion version);
 // Places the sections after the header and writes both; a file of 4 GiB or
 // more cannot be described by the header's 32-bit offsets and is refused.
 CadResult<void> write_ac15_file_structure(SectionTable& table, ByteCursor& buffer);
-// Encodes the records, builds every section and writes the file.
-CadResult<void> layout_sections_early(ByteCursor& buffer, const CadDocument& document, DwgVersion version);
+// Encodes the records, builds every section and writes the file; `unwritten`,
+// when given, receives the records left out for want of a writer.
+CadResult<void> layout_sections_early(ByteCursor& buffer, const CadDocument& document, DwgVersion version,
+                                      std::map<std::string, std::uint64_t>* unwritten = nullptr);
 
 }  // namespace kestrand

@@ -13,6 +13,7 @@
 #include "document/cad_document.h"
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/dwg_writer.h"
+#include "io/dwg/version_info.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
@@ -114,6 +115,80 @@ TEST(DwgWriter, NewDocumentAsAc1015ReadsBack) {
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again.value(), written.value());
   EXPECT_TRUE(document.header == before.header);
+}
+
+// Settings the header record holds come back from the written file as they
+// were set, in the releases whose header carries them (ATTREQ, DELOBJ,
+// DRAGMODE, PICKSTYLE and BLIPMODE only up to AC1014).
+TEST(DwgWriter, HeaderSettingsOfTheDocumentReadBack) {
+  struct Case {
+    DwgVersion version;
+    bool r13_14;
+    bool r2004;
+  };
+  for (const Case c : {Case{DwgVersion::AC1012, true, false}, Case{DwgVersion::AC1014, true, false},
+                       Case{DwgVersion::AC1015, false, false}, Case{DwgVersion::AC1018, false, true},
+                       Case{DwgVersion::AC1032, false, true}}) {
+    SCOPED_TRACE(dwg_version_name(c.version));
+    CadDocument document = new_document();
+    document.version = c.version;
+    HeaderVariables& hv = document.header;
+    hv.attreq = false;
+    hv.delobj = false;
+    hv.dragmode = 0;
+    hv.pickstyle = 3;
+    hv.blipmode = true;
+    hv.proxygraphics = 0;
+    hv.treedepth = 2020;
+    hv.limcheck = true;
+    hv.menu = "site";
+    hv.facetres = 2.0;
+    hv.plimmax = {297.0, 210.0};
+    hv.sortents = 1;
+    hv.hidetext = 0;
+    hv.dimassoc = 1;
+    hv.projectname = "Bridge";
+    // Named records: written as the handles of the records (R2000 on) and
+    // read back as their names.
+    UcsRecord site;
+    site.name = "Site";
+    site.handle = document.take_handle();
+    ASSERT_TRUE(document.ucss.add(site).ok());
+    BlockRecord arrow = BlockRecord::named("_Dot");
+    arrow.handle = document.take_handle();
+    ASSERT_TRUE(document.block_records.add(arrow).ok());
+    hv.ucsname = "Site";
+    hv.pucsname = "site";
+    hv.ucsbase = "Site";
+    hv.dimblk = "_Dot";
+    hv.dimldrblk = "_DOT";
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    auto read = read_back(written.value());
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const HeaderVariables& back = read.value().document.header;
+    const HeaderVariables fresh;
+    EXPECT_EQ(back.attreq, c.r13_14 ? hv.attreq : fresh.attreq);
+    EXPECT_EQ(back.delobj, c.r13_14 ? hv.delobj : fresh.delobj);
+    EXPECT_EQ(back.dragmode, c.r13_14 ? hv.dragmode : fresh.dragmode);
+    EXPECT_EQ(back.pickstyle, c.r13_14 ? hv.pickstyle : fresh.pickstyle);
+    EXPECT_EQ(back.blipmode, c.r13_14 ? hv.blipmode : fresh.blipmode);
+    EXPECT_EQ(back.proxygraphics, hv.proxygraphics);
+    EXPECT_EQ(back.treedepth, hv.treedepth);
+    EXPECT_EQ(back.limcheck, hv.limcheck);
+    EXPECT_EQ(back.menu, hv.menu);
+    EXPECT_EQ(back.facetres, hv.facetres);
+    EXPECT_EQ(back.plimmax, hv.plimmax);
+    EXPECT_EQ(back.sortents, c.r2004 ? hv.sortents : fresh.sortents);
+    EXPECT_EQ(back.hidetext, c.r2004 ? hv.hidetext : fresh.hidetext);
+    EXPECT_EQ(back.dimassoc, c.r2004 ? hv.dimassoc : fresh.dimassoc);
+    EXPECT_EQ(back.projectname, c.r2004 ? hv.projectname : fresh.projectname);
+    EXPECT_EQ(back.ucsname, "Site");
+    EXPECT_EQ(back.pucsname, "Site");
+    EXPECT_EQ(back.ucsbase, c.r13_14 ? "" : "Site");
+    EXPECT_EQ(back.dimblk, "_Dot");  // a name before AC1015, a handle after
+    EXPECT_EQ(back.dimldrblk, c.r13_14 ? "" : "_Dot");
+  }
 }
 
 TEST(DwgWriter, SampleDrawingsWrittenAsAc1015KeepTheirHeader) {

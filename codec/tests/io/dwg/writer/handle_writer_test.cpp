@@ -2,6 +2,8 @@
 // checked byte for byte and through the handle map reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "io/dwg/dwg_crc.h"
@@ -39,6 +41,29 @@ TEST(HandleMapWriter, SortsByHandleKeepingEqualHandlesInOrder) {
   const HandleMap read = read_handle_map(map);
   EXPECT_EQ(read.at(2), 10);
   EXPECT_EQ(read.at(16), 90);
+}
+
+// However the list is ordered, dense or sparse, with a repeated handle or a
+// handle past 2^63, the map is that of the list in ascending signed order.
+TEST(HandleMapWriter, AnyListOrderGivesTheMapOfItsAscendingOrder) {
+  const std::vector<std::vector<HandleOffsetPair>> lists = {
+      {{5, 40}, {3, 20}, {4, 30}, {1, 0}, {2, 10}, {7, 60}, {6, 50}},
+      {{5, 40}, {3, 20}, {4, 30}, {3, 25}, {2, 10}},
+      {{0x1000, 10}, {0x20, 20}, {0x300000, 30}},
+      {{4, 30}, {0x8000000000000001ull, 5}, {2, 10}, {3, 20}}};
+  for (const std::vector<HandleOffsetPair>& list : lists) {
+    std::vector<HandleOffsetPair> ascending = list;
+    std::stable_sort(ascending.begin(), ascending.end(), [](const HandleOffsetPair& a, const HandleOffsetPair& b) {
+      return static_cast<std::int64_t>(a.first) < static_cast<std::int64_t>(b.first);
+    });
+    EXPECT_EQ(map_of(list), map_of(ascending)) << list.front().first;
+  }
+  // Written in ascending order: handle 1 at offset 0, then six steps of one
+  // handle and ten bytes.
+  const Bytes map = map_of(lists[0]);
+  ASSERT_GE(map.size(), 16u);
+  EXPECT_EQ(Bytes(map.begin() + 2, map.begin() + 16),
+            (Bytes{0x01, 0x00, 0x01, 0x0A, 0x01, 0x0A, 0x01, 0x0A, 0x01, 0x0A, 0x01, 0x0A, 0x01, 0x0A}));
 }
 
 TEST(HandleMapWriter, BaseIsAddedAndLargeHandlesRoundTrip) {

@@ -204,12 +204,96 @@ HeaderVariables distinctive_header() {
                                 &hv.paper_space_block_record,
                                 &hv.bylayer_line_type,
                                 &hv.byblock_line_type,
-                                &hv.continuous_line_type}) {
+                                &hv.continuous_line_type,
+                                &hv.dimblk_handle,
+                                &hv.dimblk1_handle,
+                                &hv.dimblk2_handle,
+                                &hv.dimldrblk_handle,
+                                &hv.ucsname_handle,
+                                &hv.pucsname_handle,
+                                &hv.ucsbase_handle}) {
     *handle = next;
     next += 0x101;  // one and two significant bytes
   }
   hv.pucsorthoview = 2;
   hv.ucsorthoview = 3;
+  // Settings with a value of their own in the header record, each away from a new drawing's.
+  hv.dimaso = false;
+  hv.dimsho = false;
+  hv.limcheck = true;
+  hv.blipmode = true;
+  hv.usrtimer = false;
+  hv.attreq = false;
+  hv.delobj = false;
+  hv.proxygraphics = 0;
+  hv.dragmode = 1;
+  hv.treedepth = 2020;
+  hv.pickstyle = 3;
+  hv.useri1 = 11;
+  hv.useri2 = -12;
+  hv.useri3 = 13;
+  hv.useri4 = 14;
+  hv.useri5 = 300;
+  hv.shadedge = 1;
+  hv.shadedif = 40;
+  hv.isolines = 16;
+  hv.cmljust = 2;
+  hv.textqlty = 75;
+  hv.userr1 = 1.5;
+  hv.userr2 = -2.5;
+  hv.userr3 = 3.25;
+  hv.userr4 = 4.125;
+  hv.userr5 = 1e6;
+  hv.chamferc = 0.9;
+  hv.chamferd = 0.35;
+  hv.facetres = 2.5;
+  hv.cmlscale = 20.0;
+  hv.menu = "custom";
+  hv.tdusrtimer = 1.75;
+  hv.psvpscale = 0.5;
+  hv.pinsbase = {2.0, 3.0, 4.0};
+  hv.plimmin = {-1.0, -2.0};
+  hv.plimmax = {297.0, 210.0};
+  hv.pucsorg = {5.0, 6.0, 0.5};
+  hv.pucsxdir = {0.0, 1.0, 0.0};
+  hv.pucsydir = {-1.0, 0.0, 0.0};
+  hv.dimupt = true;
+  hv.dimazin = 3;
+  hv.dimaltrnd = 0.25;
+  hv.dimblk = "_DOT";
+  hv.dimblk1 = "_OPEN";
+  hv.dimblk2 = "_SMALL";
+  hv.stylesheet = "mono.stb";
+  hv.endcaps = 2;
+  hv.joinstyle = 3;
+  hv.xedit = false;
+  hv.extnames = false;
+  hv.olestartup = true;
+  hv.cepsntype = 3;
+  hv.sortents = 96;
+  hv.indexctl = 3;
+  hv.hidetext = 0;
+  hv.dimassoc = 1;
+  hv.halogap = 5;
+  hv.obscolor = 8;
+  hv.intersectioncolor = 9;
+  hv.obsltype = 4;
+  hv.intersectiondisplay = 1;
+  hv.projectname = "Bridge";
+  hv.cameradisplay = true;
+  hv.stepspersec = 5.0;
+  hv.stepsize = 12.0;
+  hv.lenslength = 35.0;
+  hv.cameraheight = 1.7;
+  hv.loftang1 = 0.25;
+  hv.loftang2 = 0.75;
+  hv.loftmag1 = 1.5;
+  hv.loftmag2 = 2.5;
+  hv.loftparam = 3;
+  hv.loftnormals = 2;
+  hv.northdirection = 0.125;
+  hv.timezone = 1000;
+  hv.shadowplanelocation = -2.5;
   return hv;
 }
 
@@ -303,13 +387,46 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
                       &HeaderVariables::paper_space_block_record,
                       &HeaderVariables::bylayer_line_type,
                       &HeaderVariables::byblock_line_type,
-                      &HeaderVariables::continuous_line_type}) {
+                      &HeaderVariables::continuous_line_type,
+                      &HeaderVariables::ucsname_handle,
+                      &HeaderVariables::pucsname_handle}) {
     out.*member = in.*member;
   }
+  for (auto member : {&HeaderVariables::dimaso, &HeaderVariables::dimsho, &HeaderVariables::limcheck,
+                      &HeaderVariables::usrtimer, &HeaderVariables::dimupt}) {
+    out.*member = in.*member;
+  }
+  for (auto member : {&HeaderVariables::proxygraphics, &HeaderVariables::treedepth, &HeaderVariables::useri1,
+                      &HeaderVariables::useri2, &HeaderVariables::useri3, &HeaderVariables::useri4,
+                      &HeaderVariables::useri5, &HeaderVariables::shadedge, &HeaderVariables::shadedif,
+                      &HeaderVariables::isolines, &HeaderVariables::cmljust, &HeaderVariables::textqlty}) {
+    out.*member = in.*member;
+  }
+  for (auto member : {&HeaderVariables::userr1, &HeaderVariables::userr2, &HeaderVariables::userr3,
+                      &HeaderVariables::userr4, &HeaderVariables::userr5, &HeaderVariables::chamferc,
+                      &HeaderVariables::chamferd, &HeaderVariables::facetres, &HeaderVariables::cmlscale,
+                      &HeaderVariables::tdusrtimer}) {
+    out.*member = in.*member;
+  }
+  out.menu = in.menu;
+  out.pinsbase = in.pinsbase;
+  out.plimmin = in.plimmin;
+  out.plimmax = in.plimmax;
+  out.pucsorg = in.pucsorg;
+  out.pucsxdir = in.pucsxdir;
+  out.pucsydir = in.pucsydir;
   if (r13_14) {
     out.osmode = in.osmode;
     out.attdia = in.attdia;
     out.coords = in.coords;
+    out.blipmode = in.blipmode;
+    out.attreq = in.attreq;
+    out.delobj = in.delobj;
+    out.dragmode = in.dragmode;
+    out.pickstyle = in.pickstyle;
+    out.dimblk = in.dimblk;
+    out.dimblk1 = in.dimblk1;
+    out.dimblk2 = in.dimblk2;
   }
   if (!r2004) {
     out.viewport_header_handle = in.viewport_header_handle;
@@ -337,11 +454,33 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
     out.insunits = in.insunits;
     out.fingerprintguid = in.fingerprintguid;
     out.versionguid = in.versionguid;
+    out.psvpscale = in.psvpscale;
+    out.ucsbase_handle = in.ucsbase_handle;
+    out.dimblk_handle = in.dimblk_handle;
+    out.dimblk1_handle = in.dimblk1_handle;
+    out.dimblk2_handle = in.dimblk2_handle;
+    out.dimldrblk_handle = in.dimldrblk_handle;
+    out.dimazin = in.dimazin;
+    out.dimaltrnd = in.dimaltrnd;
+    out.stylesheet = in.stylesheet;
+    out.endcaps = in.endcaps;
+    out.joinstyle = in.joinstyle;
+    out.xedit = in.xedit;
+    out.extnames = in.extnames;
+    out.olestartup = in.olestartup;
+    out.cepsntype = in.cepsntype;
   }
   if (r2004) {
     out.material_dictionary = in.material_dictionary;
     out.color_dictionary = in.color_dictionary;
     out.xclipframe = in.xclipframe;
+    for (auto member : {&HeaderVariables::sortents, &HeaderVariables::indexctl, &HeaderVariables::hidetext,
+                        &HeaderVariables::dimassoc, &HeaderVariables::halogap, &HeaderVariables::obscolor,
+                        &HeaderVariables::intersectioncolor, &HeaderVariables::obsltype,
+                        &HeaderVariables::intersectiondisplay}) {
+      out.*member = in.*member;
+    }
+    out.projectname = in.projectname;
   }
   if (r2007) {
     out.cmaterial_handle = in.cmaterial_handle;
@@ -366,6 +505,16 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
     out.dgnframe = in.dgnframe;
     out.realworldscale = in.realworldscale;
     out.interferecolor = in.interferecolor;
+    out.cameradisplay = in.cameradisplay;
+    for (auto member : {&HeaderVariables::stepspersec, &HeaderVariables::stepsize, &HeaderVariables::lenslength,
+                        &HeaderVariables::cameraheight, &HeaderVariables::loftang1, &HeaderVariables::loftang2,
+                        &HeaderVariables::loftmag1, &HeaderVariables::loftmag2, &HeaderVariables::northdirection,
+                        &HeaderVariables::shadowplanelocation}) {
+      out.*member = in.*member;
+    }
+    out.loftparam = in.loftparam;
+    out.loftnormals = in.loftnormals;
+    out.timezone = in.timezone;
   }
   return out;
 }
@@ -383,6 +532,38 @@ TEST(HeaderVariablesWriter, EveryKeptValueReadsBackInEveryRelease) {
       ASSERT_TRUE(wide.ok());
       EXPECT_EQ(wide.value(), back.value());
     }
+  }
+}
+
+// UNITMODE, which only the view settings of a header keep, goes out as the BS
+// at the first bit where the two sections differ.
+TEST(HeaderVariablesWriter, UnitModeComesFromTheViewSettings) {
+  for (const DwgVersion version : kReleases) {
+    SCOPED_TRACE(static_cast<int>(version));
+    HeaderVariables plain;
+    HeaderVariables set = plain;
+    set.view_settings.emplace();
+    set.view_settings->unitmode = 1;
+    auto section_of = [&](const HeaderVariables& hv) {
+      HeaderStreamWriter writer(version, CodePage::windows_1252());
+      write_header_variables(writer, version, hv);
+      return std::move(writer).into_bytes();
+    };
+    const Bytes without = section_of(plain);
+    const Bytes with = section_of(set);
+    // From AC1021 on the section starts with its bit size, which differs too.
+    std::size_t bit = version_at_least(version, DwgVersion::AC1021) ? 32 : 0;
+    while (bit < without.size() * 8 &&
+           ((without[bit / 8] ^ with[bit / 8]) & (0x80 >> (bit % 8))) == 0) {
+      ++bit;
+    }
+    ASSERT_LT(bit, without.size() * 8);
+    BitReader before(make_dwg_bytes(without), version);
+    BitReader after(make_dwg_bytes(with), version);
+    before.seek_bits(static_cast<std::int64_t>(bit));
+    after.seek_bits(static_cast<std::int64_t>(bit));
+    EXPECT_EQ(before.read_bit_short(), 0);
+    EXPECT_EQ(after.read_bit_short(), 1);
   }
 }
 

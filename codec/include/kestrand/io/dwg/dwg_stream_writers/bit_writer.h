@@ -21,10 +21,24 @@ class BitWriter {
   explicit BitWriter(DwgVersion version = DwgVersion::AC1015, CodePage code_page = CodePage::windows_1252());
   BitWriter(DwgVersionClass version_class, DwgVersion version, CodePage code_page);
 
-  void write_bit(bool value);
+  void write_bit(bool value) {
+    if (value) pending_ = static_cast<std::uint8_t>(pending_ | (0x80u >> bits_used_));
+    if (++bits_used_ == 8) {
+      put_byte(pending_);
+      bits_used_ = 0;
+      pending_ = 0;
+    }
+  }
   void write_2bits(std::uint8_t code);
   void write_bb(std::uint8_t code) { write_2bits(code & 3); }
-  void write_raw_char(std::uint8_t value);
+  void write_raw_char(std::uint8_t value) {
+    if (bits_used_ == 0) {
+      put_byte(value);
+      return;
+    }
+    put_byte(static_cast<std::uint8_t>(pending_ | (value >> bits_used_)));
+    pending_ = static_cast<std::uint8_t>(value << (8 - bits_used_));
+  }
   void write_raw_bytes(std::span<const std::uint8_t> bytes);
   void write_raw_short(std::int16_t value);
   void write_raw_long(std::int32_t value);
@@ -74,9 +88,21 @@ class BitWriter {
   void store_partial_byte_whole();
   // Hands the buffer over, leaving the writer empty.
   std::vector<std::uint8_t> take_buffer();
+  // Gives an empty writer a buffer handed over before, so that the next
+  // record is written into its storage instead of a fresh allocation.
+  void reuse_buffer(std::vector<std::uint8_t>&& storage);
 
  private:
-  void put_byte(std::uint8_t value);
+  // Appending is the common case; a cursor moved back overwrites in place.
+  void put_byte(std::uint8_t value) {
+    if (cursor_ == bytes_.size()) {
+      bytes_.push_back(value);
+    } else {
+      put_byte_at_cursor(value);
+    }
+    ++cursor_;
+  }
+  void put_byte_at_cursor(std::uint8_t value);
   void merge_pending_into(std::vector<std::uint8_t>& bytes, std::uint64_t cursor) const;
 
   std::vector<std::uint8_t> bytes_;

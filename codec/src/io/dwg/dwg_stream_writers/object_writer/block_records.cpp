@@ -17,14 +17,22 @@ namespace {
 struct BlockLists {
   bool external = false;
   std::vector<std::uint64_t> owned;
+  // The entity of each owned handle, looked up once for the whole block.
+  std::vector<const CadEntity*> owned_entities;
   std::vector<std::uint64_t> ordered;
 };
 
 BlockLists derive_block_lists(const CadDocument& document, const BlockRecord& record) {
   BlockLists lists;
   lists.external = record.is_xref || record.is_overlay;
+  lists.owned.reserve(record.entity_handles.size());
+  lists.owned_entities.reserve(record.entity_handles.size());
   for (std::uint64_t handle : record.entity_handles) {
-    if (document.entity_index.contains(handle)) lists.owned.push_back(handle);
+    const auto it = document.entity_index.find(handle);
+    if (it == document.entity_index.end()) continue;
+    lists.owned.push_back(handle);
+    const bool listed = it->second < document.entities.size();
+    lists.owned_entities.push_back(listed ? document.entities[it->second].get() : nullptr);
   }
   if (lists.external) return lists;
   lists.ordered = lists.owned;
@@ -83,8 +91,7 @@ void write_block_header(DwgObjectWriter& writer, const BlockRecord& record, cons
   bool has_attributes = record.has_attributes;
   Point3 base_point = record.base_point;
   bool base_found = false;
-  for (std::uint64_t handle : record.entity_handles) {
-    const CadEntity* entity = document.entity(handle);
+  for (const CadEntity* entity : lists.owned_entities) {
     if (entity == nullptr) continue;
     if (entity->is<AttDef>()) has_attributes = true;
     if (!base_found) {
@@ -184,8 +191,8 @@ bool is_complex_kind(const CadEntity& entity) {
   }
 }
 
-void write_linked_entity(DwgObjectWriter& writer, const std::vector<std::uint64_t>& list, std::size_t i) {
-  const CadEntity* entity = writer.document->entity(list[i]);
+void write_linked_entity(DwgObjectWriter& writer, const std::vector<std::uint64_t>& list,
+                         const CadEntity* entity, std::size_t i) {
   if (entity == nullptr) return;
   writer.previous_entity = i > 0 ? std::optional<std::uint64_t>(list[i - 1]) : std::nullopt;
   writer.next_entity = i + 1 < list.size() ? std::optional<std::uint64_t>(list[i + 1]) : std::nullopt;
@@ -196,15 +203,16 @@ struct ChunkResult {
   std::vector<std::uint8_t> bytes;
   HandleOffsetList handle_offsets;
   std::deque<std::uint64_t> object_queue;
-  std::unordered_set<std::uint64_t> written_handles;
+  HandleSet written_handles;
   ClassInstanceCounts class_counts;
+  UnwrittenRecordCounts unwritten_records;
   bool all_encoded = true;
   bool offset_overflow = false;
 };
 
 // Encodes one chunk of a run on a writer of its own that shares the
 // document and the main writer's read-only indexes.
-ChunkResult encode_object(const DwgObjectWriter& main_writer, std::span<const std::uint64_t> handles) {
+ChunkResult encode_object(const DwgObjectWriter& main_writer, std::span<const CadEntity* const> entities) {
   DwgObjectWriter chunk(*main_writer.document, main_writer.version_class, main_writer.version,
                         main_writer.code_page);
   chunk.code_page_number = main_writer.code_page_number;
@@ -215,13 +223,15 @@ ChunkResult encode_object(const DwgObjectWriter& main_writer, std::span<const st
   chunk.insert_index = main_writer.insert_index;
   chunk.output.clear();
   chunk.output.shrink_to_fit();
-  chunk.output.reserve(64);
-  chunk.handle_offsets.reserve(handles.size());
-  for (std::uint64_t handle : handles) {
-    if (const CadEntity* entity = main_writer.document->entity(handle)) write_entity_record(chunk, *entity);
+  chunk.output.reserve(64 * entities.size());
+  chunk.handle_offsets.reserve(entities.size());
+  chunk.written_handles.reserve(entities.size());
+  for (const CadEntity* entity : entities) {
+    if (entity != nullptr) write_entity_record(chunk, *entity);
   }
   return {std::move(chunk.output), std::move(chunk.handle_offsets), std::move(chunk.object_queue),
-          std::move(chunk.written_handles), std::move(chunk.class_counts), chunk.all_encoded, chunk.offset_overflow};
+          std::move(chunk.written_handles), std::move(chunk.class_counts), std::move(chunk.unwritten_records),
+          chunk.all_encoded, chunk.offset_overflow};
 }
 
 void merge_chunk(DwgObjectWriter& writer, ChunkResult& result) {
@@ -236,15 +246,21 @@ void merge_chunk(DwgObjectWriter& writer, ChunkResult& result) {
     writer.handle_offsets.emplace_back(handle, static_cast<std::uint32_t>(moved));
   }
   writer.object_queue.insert(writer.object_queue.end(), result.object_queue.begin(), result.object_queue.end());
-  writer.written_handles.insert(result.written_handles.begin(), result.written_handles.end());
+  result.written_handles.for_each([&](std::uint64_t handle) { writer.written_handles.insert(handle); });
   for (const auto& [code, count] : result.class_counts) writer.class_counts[code] += count;
+  for (const auto& [name, count] : result.unwritten_records) {
+    std::uint64_t& total = writer.unwritten_records[name];
+    total = count > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
+                                                                     : total + count;
+  }
   writer.all_encoded = writer.all_encoded && result.all_encoded;
   writer.offset_overflow = writer.offset_overflow || result.offset_overflow;
 }
 
 constexpr std::size_t kParallelThreshold = 1024;
 
-void encode_run_in_parallel(DwgObjectWriter& writer, std::span<const std::uint64_t> run) {
+void encode_run_in_parallel(DwgObjectWriter& writer, std::span<const std::uint64_t> run,
+                            std::span<const CadEntity* const> entities) {
   std::size_t threads = static_cast<std::size_t>(std::max(0, oneapi::tbb::this_task_arena::max_concurrency()));
   if (threads == 0) threads = 1;
   const std::size_t per_thread = 4 * threads;
@@ -254,47 +270,61 @@ void encode_run_in_parallel(DwgObjectWriter& writer, std::span<const std::uint64
   const DwgObjectWriter& shared = writer;
   oneapi::tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
     const std::size_t begin = i * chunk_size;
-    results[i] = encode_object(shared, run.subspan(begin, std::min(chunk_size, run.size() - begin)));
+    results[i] = encode_object(shared, entities.subspan(begin, std::min(chunk_size, run.size() - begin)));
   });
   for (ChunkResult& result : results) merge_chunk(writer, result);
 }
 
 bool run_may_go_parallel(const DwgObjectWriter& writer, std::span<const std::uint64_t> run) {
   if (run.size() < kParallelThreshold) return false;
+  for (std::uint64_t handle : run) {
+    if (writer.written_handles.count(handle) != 0) return false;
+  }
+  // A repeated handle: over a compact range of handles one bit per handle
+  // finds it, else a set.
+  const auto [low, high] = std::minmax_element(run.begin(), run.end());
+  if (*high - *low < 16 * run.size()) {
+    std::vector<bool> seen(*high - *low + 1, false);
+    for (std::uint64_t handle : run) {
+      if (seen[handle - *low]) return false;
+      seen[handle - *low] = true;
+    }
+    return true;
+  }
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(run.size());
   for (std::uint64_t handle : run) {
-    if (writer.written_handles.count(handle) != 0 || !seen.insert(handle).second) return false;
+    if (!seen.insert(handle).second) return false;
   }
   return true;
 }
 
-void write_block_entities(DwgObjectWriter& writer, const std::vector<std::uint64_t>& list) {
-  const CadDocument& document = *writer.document;
+void write_block_entities(DwgObjectWriter& writer, const std::vector<std::uint64_t>& list,
+                          const std::vector<const CadEntity*>& entities) {
   const std::size_t n = list.size();
   if (writer.version_class < 3 || n < kParallelThreshold) {
-    for (std::size_t i = 0; i < n; ++i) write_linked_entity(writer, list, i);
+    for (std::size_t i = 0; i < n; ++i) write_linked_entity(writer, list, entities[i], i);
     return;
   }
   std::size_t i = 0;
   while (i < n) {
-    const CadEntity* entity = document.entity(list[i]);
+    const CadEntity* entity = entities[i];
     if (entity == nullptr || is_complex_kind(*entity)) {
-      write_linked_entity(writer, list, i);
+      write_linked_entity(writer, list, entity, i);
       ++i;
       continue;
     }
     std::size_t j = i + 1;
     while (j < n) {
-      const CadEntity* next = document.entity(list[j]);
+      const CadEntity* next = entities[j];
       if (next == nullptr || is_complex_kind(*next)) break;
       ++j;
     }
     const std::span<const std::uint64_t> run(list.data() + i, j - i);
     if (run_may_go_parallel(writer, run)) {
-      encode_run_in_parallel(writer, run);
+      encode_run_in_parallel(writer, run, std::span<const CadEntity* const>(entities.data() + i, j - i));
     } else {
-      for (std::size_t k = i; k < j; ++k) write_linked_entity(writer, list, k);
+      for (std::size_t k = i; k < j; ++k) write_linked_entity(writer, list, entities[k], k);
     }
     i = j;
   }
@@ -303,15 +333,16 @@ void write_block_entities(DwgObjectWriter& writer, const std::vector<std::uint64
 }  // namespace
 
 void write_block_records(DwgObjectWriter& writer) {
-  std::vector<BlockRecord> records;
+  // The document is only read while it is written: its records need no copy.
+  std::vector<const BlockRecord*> records;
   records.reserve(writer.document->block_records.size());
-  for (const auto& [key, record] : writer.document->block_records) records.push_back(record);
-  for (const BlockRecord& record : records) {
-    const BlockLists lists = derive_block_lists(*writer.document, record);
-    write_block_header(writer, record, lists);
-    write_block_entity(writer, record);
-    if (!lists.external) write_block_entities(writer, lists.owned);
-    write_end_block_entity(writer, record);
+  for (const auto& [key, record] : writer.document->block_records) records.push_back(&record);
+  for (const BlockRecord* record : records) {
+    const BlockLists lists = derive_block_lists(*writer.document, *record);
+    write_block_header(writer, *record, lists);
+    write_block_entity(writer, *record);
+    if (!lists.external) write_block_entities(writer, lists.owned, lists.owned_entities);
+    write_end_block_entity(writer, *record);
   }
 }
 

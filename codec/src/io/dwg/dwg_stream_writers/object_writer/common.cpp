@@ -141,7 +141,7 @@ std::uint8_t entity_mode_of(const DwgObjectWriter& writer, const CadEntityCommon
   }
   for (const auto& [key, record] : writer.document->block_records) {
     if (record.handle != common.owner_handle) continue;
-    if (vorn::ascii_uppercase(record.name) == "*MODEL_SPACE") return 2;
+    if (vorn::equals_ignoring_ascii_case(record.name, "*MODEL_SPACE")) return 2;
     return common.owner_handle == writer.paper_space_block ? 1 : 0;
   }
   return 0;
@@ -197,7 +197,7 @@ void finish_object_record(DwgObjectWriter& writer, std::uint64_t handle) {
     empty_streams(writer);
     return;
   }
-  const std::vector<std::uint8_t> bytes = writer.streams.into_record_bytes();
+  std::vector<std::uint8_t> bytes = writer.streams.into_record_bytes();
   std::uint64_t handle_stream_bits = 0;
   if (writer.version_class >= 5) handle_stream_bits = bytes.size() * 8 - writer.streams.handle_stream_start;
   frame_record(writer, handle, bytes, handle_stream_bits);
@@ -205,6 +205,7 @@ void finish_object_record(DwgObjectWriter& writer, std::uint64_t handle) {
     ++writer.class_counts[static_cast<std::uint16_t>(writer.record_type_code)];
   }
   empty_streams(writer);
+  writer.streams.main.reuse_buffer(std::move(bytes));
 }
 
 void write_raw_record(DwgObjectWriter& writer, std::uint64_t handle, std::span<const std::uint8_t> bytes,

@@ -13,6 +13,7 @@
 #include "io/dwg/embedded_entity.h"
 #include "io/dwg/registered_class_blob.h"
 #include "objects/dynamic_block_records.h"
+#include "support/codec_lookups.h"
 #include "support/compound_file.h"
 #include "vorn/base/text.h"
 
@@ -230,7 +231,7 @@ bool extended_entity_is_written(const ExtendedEntity& entity) {
 }
 
 void write_extended_entity(DwgObjectWriter& writer, const ExtendedEntity& entity) {
-  if (!extended_entity_is_written(entity)) return;
+  if (!extended_entity_is_written(entity)) return count_unwritten_record(writer, extended_entity_type_name(entity));
   const CadEntityCommon& common = entity.common;
   const auto start = [&](std::string_view name, std::uint16_t fallback) {
     write_common_entity_data(writer, entity_class_code(writer, name, fallback), common);

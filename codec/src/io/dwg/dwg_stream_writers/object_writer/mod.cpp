@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+
+#include <oneapi/tbb/parallel_for.h>
 
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 #include "objects/object_values.h"
@@ -77,22 +80,42 @@ double widen(double old_value, double new_value, bool lower) {
   return lower ? std::min(old_value, new_value) : std::max(old_value, new_value);
 }
 
+void widen_extents(std::optional<BoundingBox>& extents, const BoundingBox& box) {
+  if (!extents) {
+    extents = box;
+    return;
+  }
+  extents->min = {widen(extents->min.x, box.min.x, true), widen(extents->min.y, box.min.y, true),
+                  widen(extents->min.z, box.min.z, true)};
+  extents->max = {widen(extents->max.x, box.max.x, false), widen(extents->max.y, box.max.y, false),
+                  widen(extents->max.z, box.max.z, false)};
+}
+
+std::optional<BoundingBox> extents_of(const CadDocument& document, std::span<const std::uint64_t> handles) {
+  std::optional<BoundingBox> extents;
+  for (std::uint64_t handle : handles) {
+    const CadEntity* entity = document.entity(handle);
+    if (entity != nullptr) widen_extents(extents, entity->as_entity_trait().bounding_box());
+  }
+  return extents;
+}
+
+// Widening keeps the first of equal values and skips NaN, so folding the
+// extents of consecutive slices in their order gives the extents of the whole
+// list: the slices are measured on the worker pool, the same on every run.
 std::optional<BoundingBox> model_space_extents(const CadDocument& document) {
   const BlockRecord* model = document.block_records.get("*Model_Space");
   if (model == nullptr || model->entity_handles.empty() || document.entity_index.empty()) return std::nullopt;
+  const std::span<const std::uint64_t> handles(model->entity_handles);
+  constexpr std::size_t kSlice = 16384;
+  const std::size_t slices = (handles.size() + kSlice - 1) / kSlice;
+  std::vector<std::optional<BoundingBox>> parts(slices);
+  oneapi::tbb::parallel_for(std::size_t{0}, slices, [&](std::size_t i) {
+    parts[i] = extents_of(document, handles.subspan(i * kSlice, std::min(kSlice, handles.size() - i * kSlice)));
+  });
   std::optional<BoundingBox> extents;
-  for (std::uint64_t handle : model->entity_handles) {
-    const CadEntity* entity = document.entity(handle);
-    if (entity == nullptr) continue;
-    const BoundingBox box = entity->as_entity_trait().bounding_box();
-    if (!extents) {
-      extents = box;
-      continue;
-    }
-    extents->min = {widen(extents->min.x, box.min.x, true), widen(extents->min.y, box.min.y, true),
-                    widen(extents->min.z, box.min.z, true)};
-    extents->max = {widen(extents->max.x, box.max.x, false), widen(extents->max.y, box.max.y, false),
-                    widen(extents->max.z, box.max.z, false)};
+  for (const std::optional<BoundingBox>& part : parts) {
+    if (part) widen_extents(extents, *part);
   }
   return extents;
 }
@@ -151,6 +174,11 @@ CadResult<DwgObjectWriter> new_object_writer(const CadDocument& document) {
   raise_over_table(next, document.vports);
   raise_over_table(next, document.ucss);
   writer.next_free_handle = next;
+  // Room for every record up front: the entities and objects at 64 bytes each.
+  const std::size_t records = document.entities.size() + document.objects.size();
+  writer.output.reserve(std::max<std::size_t>(writer.output.capacity(), 64 * records));
+  writer.handle_offsets.reserve(records);
+  writer.written_handles.reserve(records);
   writer.paper_space_block = find_paper_space_block(document);
   writer.raw_exclusion = std::make_shared<const std::unordered_set<std::uint64_t>>();
   writer.extension_dictionaries =
@@ -180,6 +208,7 @@ ObjectWriterOutput write_dwg_objects(DwgObjectWriter writer) {
   output.handle_offsets = std::move(writer.handle_offsets);
   output.modeler_data = std::move(writer.modeler_data);
   output.class_counts = std::move(writer.class_counts);
+  output.unwritten_records = std::move(writer.unwritten_records);
   output.all_encoded = writer.all_encoded;
   output.offset_overflow = writer.offset_overflow;
   return output;
@@ -218,7 +247,11 @@ void drain_object_queue(DwgObjectWriter& writer) {
 void write_queued_and_remaining_objects(DwgObjectWriter& writer) {
   const CadDocument& document = *writer.document;
   drain_object_queue(writer);
-  for (const auto& [handle, offset] : writer.handle_offsets) writer.handled_objects.insert(handle);
+  // Only objects are looked up in the handled set, so of the records written
+  // so far only those of objects need marking.
+  for (const auto& [handle, offset] : writer.handle_offsets) {
+    if (document.objects.contains(handle)) writer.handled_objects.insert(handle);
+  }
   for (std::uint64_t handle : document.objects.sorted_keys()) {
     if (writer.handled_objects.count(handle) != 0) continue;
     writer.handled_objects.insert(handle);

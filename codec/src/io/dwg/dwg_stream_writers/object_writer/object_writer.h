@@ -20,6 +20,7 @@
 #include "core/cad_error.h"
 #include "document/cad_document.h"
 #include "io/dwg/dwg_stream_writers/merged_writer.h"
+#include "io/dwg/dwg_stream_writers/object_writer/handle_set.h"
 
 namespace kestrand {
 
@@ -32,6 +33,8 @@ struct ModelerDataEntry {
 
 using HandleOffsetList = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
 using ClassInstanceCounts = std::map<std::uint16_t, std::uint32_t>;
+// Records left out because their kind has no record writer, by type name.
+using UnwrittenRecordCounts = std::map<std::string, std::uint64_t>;
 
 class DwgObjectWriter {
  public:
@@ -48,7 +51,8 @@ class DwgObjectWriter {
   const CadDocument* document = nullptr;
   std::unordered_set<std::uint64_t> handled_objects;
   ClassInstanceCounts class_counts;
-  std::unordered_set<std::uint64_t> written_handles;
+  UnwrittenRecordCounts unwritten_records;
+  HandleSet written_handles;
   std::shared_ptr<const std::unordered_set<std::uint64_t>> raw_exclusion;
   std::unordered_map<std::uint64_t, std::uint64_t> owner_substitutes;
   // Owner -> its extension dictionary, for owners that do not name theirs.
@@ -84,6 +88,7 @@ struct ObjectWriterOutput {
   HandleOffsetList handle_offsets;
   std::vector<ModelerDataEntry> modeler_data;
   ClassInstanceCounts class_counts;
+  UnwrittenRecordCounts unwritten_records;
   bool all_encoded = true;
   // A record would have started at or past 4 GiB; the output must be refused.
   bool offset_overflow = false;
@@ -139,6 +144,8 @@ std::int16_t class_type_code(const CadDocument& document, std::string_view name,
 void write_entity_record(DwgObjectWriter& writer, const CadEntity& entity);
 // The object kinds whose writers are not part of the dispatch above.
 void write_other_object_record(DwgObjectWriter& writer, const CadObject& object);
+// Counts one record left out for want of a record writer (saturating).
+void count_unwritten_record(DwgObjectWriter& writer, std::string_view type_name);
 
 // -- Driver -----------------------------------------------------------------------
 

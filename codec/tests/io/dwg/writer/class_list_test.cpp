@@ -1,0 +1,156 @@
+// The classes section of a written file, read back through the DWG reader: a
+// file of the document's own release lists every class the document holds;
+// for another release the list keeps the supported classes and those of the
+// records present, proxies and unmodelled objects included, and a proxy's
+// class id follows its class to its new number.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/cad_document.h"
+#include "io/dwg/dwg_reader.h"
+#include "io/dwg/dwg_writer.h"
+#include "io/dwg/dwg_writer/class_preparation.h"
+#include "io/dwg/version_info.h"
+
+namespace kestrand {
+namespace {
+
+DxfClass object_class_entry(std::string dxf_name, std::string cpp_name) {
+  DxfClass entry = DxfClass::make(std::move(dxf_name), std::move(cpp_name));
+  entry.item_class_id = 499;
+  entry.class_number = 0;
+  return entry;
+}
+
+std::uint64_t insert_owned_object(CadDocument& document, CadObject object) {
+  const std::uint64_t handle = document.take_handle();
+  object.set_handle(handle);
+  object.set_owner(document.header.named_objects_dictionary);
+  document.objects.insert(handle, std::move(object));
+  return handle;
+}
+
+struct ProxyClassDocument {
+  CadDocument document;
+  std::uint64_t proxy = 0;
+  std::uint64_t unmodelled = 0;
+};
+
+// Classes in this order: an unused one the writer does not support, the
+// proxy's, the unmodelled object's, then the supported SCALE class unused.
+// The unmodelled object holds bits read from another release (its record is
+// written from them, not copied), so it is there only when the source is a
+// release other than the target.
+ProxyClassDocument proxy_class_document(std::uint8_t source_version, bool with_unmodelled) {
+  ProxyClassDocument out{new_document()};
+  CadDocument& document = out.document;
+  document.source_version = source_version;
+  insert_class(document.classes, object_class_entry("VORN_UNUSED", "VornUnused"));
+  insert_class(document.classes, object_class_entry("VORN_GADGET", "VornGadget"));
+  insert_class(document.classes, object_class_entry("VORN_RAWTHING", "VornRawThing"));
+  insert_class(document.classes, object_class_entry("SCALE", "AcDbScale"));
+  ProxyObject proxy;
+  proxy.class_number = find_class(document.classes, "VORN_GADGET")->class_number;
+  proxy.data = {0xA5};
+  proxy.data_bits = 8;
+  out.proxy = insert_owned_object(document, CadObject(proxy));
+  if (with_unmodelled) {
+    CustomObject custom;
+    custom.class_name = "VORN_RAWTHING";
+    custom.raw_data = {0xC3, 0x3C};
+    out.unmodelled = insert_owned_object(document, CadObject(custom));
+  }
+  return out;
+}
+
+std::vector<std::string> class_names_of(const ClassCollection& classes) {
+  std::vector<std::string> names;
+  for (const DxfClass& entry : classes.classes) names.push_back(entry.dxf_name);
+  return names;
+}
+
+CadDocument write_then_read_dwg(CadDocument document, DwgVersion target) {
+  document.version = target;
+  auto written = write_dwg_file(document);
+  EXPECT_TRUE(written.ok()) << written.error().message();
+  if (!written.ok()) return {};
+  DwgReadOptions options;
+  options.input = written.value();
+  auto read = read_dwg_file_entry(options);
+  EXPECT_TRUE(read.ok()) << read.error().message();
+  return read.ok() ? std::move(read.value().document) : CadDocument{};
+}
+
+// The class a read record is known by: an unmodelled object's own, or the
+// name a record kept whole was filed under.
+std::string record_class_name(const CadObject& object) {
+  if (const CustomObject* custom = object.as<CustomObject>()) return custom->class_name;
+  if (const PreservedRecord* kept = object.as<PreservedRecord>()) return kept->record_name;
+  return {};
+}
+
+bool lists_class(const std::vector<std::string>& names, std::string_view name) {
+  for (const std::string& entry : names) {
+    if (entry == name) return true;
+  }
+  return false;
+}
+
+TEST(WrittenClassList, OwnReleaseKeepsEveryClassOfTheDocument) {
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
+    SCOPED_TRACE(dwg_version_name(target));
+    const ProxyClassDocument source = proxy_class_document(static_cast<std::uint8_t>(target), false);
+    const CadDocument back = write_then_read_dwg(source.document, target);
+    EXPECT_EQ(class_names_of(back.classes), class_names_of(source.document.classes));
+  }
+}
+
+TEST(WrittenClassList, OtherReleaseKeepsTheClassesOfProxiesAndUnmodelledObjects) {
+  struct Case {
+    DwgVersion target;
+    std::uint8_t source;  // 255: built in memory or read from DXF
+  };
+  const Case cases[] = {{DwgVersion::AC1015, 255},
+                        {DwgVersion::AC1018, 255},
+                        {DwgVersion::AC1015, static_cast<std::uint8_t>(DwgVersion::AC1024)},
+                        {DwgVersion::AC1018, static_cast<std::uint8_t>(DwgVersion::AC1032)},
+                        {DwgVersion::AC1024, static_cast<std::uint8_t>(DwgVersion::AC1015)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(dwg_version_name(c.target)) + " from " + std::to_string(c.source));
+    const bool with_unmodelled = c.source != 255;
+    const ProxyClassDocument source = proxy_class_document(c.source, with_unmodelled);
+    const CadDocument back = write_then_read_dwg(source.document, c.target);
+    const std::vector<std::string> names = class_names_of(back.classes);
+    EXPECT_FALSE(lists_class(names, "VORN_UNUSED"));  // neither supported nor used
+    EXPECT_TRUE(lists_class(names, "SCALE"));
+    ASSERT_TRUE(lists_class(names, "VORN_GADGET"));
+    if (!with_unmodelled) continue;
+    ASSERT_TRUE(lists_class(names, "VORN_RAWTHING"));
+    // The record goes out under its class's number, so the reader names it by its class.
+    const CadObject* unmodelled = back.objects.find(source.unmodelled);
+    ASSERT_NE(unmodelled, nullptr);
+    EXPECT_EQ(record_class_name(*unmodelled), "VORN_RAWTHING");
+  }
+}
+
+// The proxy's class id follows its class to the number the rebuilt list gives
+// it (the supported classes come first, renumbered from 500).
+TEST(WrittenClassList, RebuiltListRenumbersTheProxysClassId) {
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
+    SCOPED_TRACE(dwg_version_name(target));
+    ProxyClassDocument source = proxy_class_document(255, false);
+    CadDocument& document = source.document;
+    document.version = target;
+    const std::int16_t before = find_class(document.classes, "VORN_GADGET")->class_number;
+    rebuild_classes_for_release(document);
+    const DxfClass* gadget = find_class(document.classes, "VORN_GADGET");
+    ASSERT_NE(gadget, nullptr);
+    EXPECT_NE(gadget->class_number, before);
+    EXPECT_EQ(document.objects.find_as<ProxyObject>(source.proxy)->class_number, gadget->class_number);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
