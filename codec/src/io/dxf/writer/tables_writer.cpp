@@ -153,6 +153,7 @@ void write_ltype(SectionWriterContext& c, const CadDocument& document, const Lin
   GroupWriter& w = c.writer;
   record_head(c, document, "LTYPE", r.handle, owner, "AcDbLinetypeTableRecord");
   w.write_string(2, r.name);
+  // Of the stored flags only the externally-dependent bit goes out; the others are not linetype flags here.
   w.write_i16(70, (r.flags & 16) != 0 ? 16 : 0);
   w.write_string(3, r.description);
   w.write_i16(72, 65);
