@@ -203,6 +203,7 @@ void write_layer(SectionWriterContext& c, const CadDocument& document, const Lay
     }
   }
   w.write_string(6, r.line_type);
+  // Line weights came with AC1015, as for entities: older files have no group 370.
   if (c.at_least(DwgVersion::AC1015)) {
     switch (r.line_weight.kind) {
       case LineWeight::Kind::ByLayer: w.write_i16(370, -1); break;
