@@ -14,7 +14,8 @@ const CadEntity* entity_at(const CadDocument& document, std::uint64_t handle, st
   return document.entities[found->second].get();
 }
 
-// Writes the listed entities once each; an entity that an earlier list wrote is skipped.
+// Writes the listed entities once each; an entity that an earlier list wrote is
+// skipped, since a second copy would repeat its handle in the file.
 CadResult<void> write_entity_list(SectionWriterContext& c, const CadDocument& document,
                                   const std::vector<std::uint64_t>& handles, std::uint64_t owner) {
   for (std::uint64_t handle : handles) {

@@ -260,6 +260,7 @@ void write_insert(SectionWriterContext& c, const Insert& e) {
       write_attrib(c, attrib, e.common.handle);
     }
   }
+  // A SEQEND read with the drawing keeps its handle, so the file's own record is not lost.
   write_seqend(c, c.handle_or_new(e.seqend_handle.value_or(0)), e.common.handle, e.common.layer);
 }
 

@@ -165,6 +165,7 @@ void write_ltype(SectionWriterContext& c, const CadDocument& document, const Lin
   GroupWriter& w = c.writer;
   record_head(c, document, "LTYPE", r.handle, owner, "AcDbLinetypeTableRecord");
   w.write_string(2, r.name);
+  // Of the stored flags only the externally-dependent bit goes out; the others are not linetype flags here.
   w.write_i16(70, (r.flags & 16) != 0 ? 16 : 0);
   w.write_string(3, r.description);
   w.write_i16(72, 65);
@@ -214,6 +215,7 @@ void write_layer(SectionWriterContext& c, const CadDocument& document, const Lay
     }
   }
   w.write_string(6, r.line_type);
+  // Line weights came with AC1015, as for entities: older files have no group 370.
   if (c.at_least(DwgVersion::AC1015)) {
     switch (r.line_weight.kind) {
       case LineWeight::Kind::ByLayer: w.write_i16(370, -1); break;

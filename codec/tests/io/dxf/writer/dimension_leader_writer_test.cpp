@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -141,7 +142,8 @@ std::vector<DimensionCase> dimension_cases() {
                      points});
   }
   {
-    // Group 70 of an arc length dimension is left out of the comparison.
+    // An arc length dimension is typed 5, as the angular kind it measures
+    // along (the sample DXF files write 70 = 37 for it with their block).
     ArcDimension d;
     d.arc_point = {1.0, 1.0, 0.0};
     d.first_point = {2.0, 0.0, 0.0};
@@ -153,7 +155,7 @@ std::vector<DimensionCase> dimension_cases() {
     d.has_leader = true;
     d.leader_point1 = {3.0, 3.0, 0.0};
     d.leader_point2 = {4.0, 4.0, 0.0};
-    cases.push_back({"arc length", make_dimension(d), dimension_head("0|ARC_DIMENSION", at_1_1, "70|*"),
+    cases.push_back({"arc length", make_dimension(d), dimension_head("0|ARC_DIMENSION", at_1_1, "70|5"),
                      {"100|AcDbArcDimension", "13|2.0", "23|0.0", "33|0.0", "14|0.0", "24|2.0", "34|0.0", "15|0.0",
                       "25|0.0", "35|0.0", "70|1", "40|0.25", "41|1.5", "71|1", "16|3.0", "26|3.0", "36|0.0", "17|4.0",
                       "27|4.0", "37|0.0"}});
@@ -177,13 +179,84 @@ TEST(DimensionEntityGroups, EveryKindWritesItsTypeNumberMarkerAndPoints) {
   for (const DimensionCase& c : dimension_cases()) {
     std::vector<std::string> expected = c.head;
     expected.insert(expected.end(), c.kind_groups.begin(), c.kind_groups.end());
-    std::vector<std::string> written = annotation_groups(c.dimension);
-    const auto wildcard = std::find(expected.begin(), expected.end(), "70|*");
-    if (wildcard != expected.end()) {
-      const auto at = static_cast<std::size_t>(wildcard - expected.begin());
-      if (at < written.size() && written[at].starts_with("70|")) written[at] = "70|*";
-    }
-    EXPECT_EQ(written, expected) << c.what;
+    EXPECT_EQ(annotation_groups(c.dimension), expected) << c.what;
+  }
+}
+
+// The shared dimension block, from "AcDbDimension" up to the kind's marker,
+// for one aligned dimension whose shared data the case changes.
+std::vector<std::string> dimension_common_block(const DimensionData& data) {
+  DimensionAligned d;
+  d.data = data;
+  d.dimension_line_point = {1.0, 2.0, 0.0};
+  Dimension dimension;
+  dimension.value = d;
+  const std::vector<std::string> all = annotation_groups(dimension);
+  const auto from = std::find(all.begin(), all.end(), "100|AcDbDimension");
+  const auto to = std::find(from, all.end(), "100|AcDbAlignedDimension");
+  return {from, to};
+}
+
+TEST(DimensionEntityGroups, SharedBlockWritesOptionalGroupsByTheirTests) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    void (*change)(DimensionData&);
+    std::vector<std::string> expected;
+  };
+  const std::vector<std::string> place = {"100|AcDbDimension", "10|1.0", "20|2.0", "30|0.0",
+                                          "11|0.0",            "21|0.0", "31|0.0"};
+  const auto with = [&place](std::vector<std::string> tail) {
+    std::vector<std::string> g = place;
+    g.insert(g.end(), tail.begin(), tail.end());
+    return g;
+  };
+  const std::vector<std::string> plain_tail = {"70|1", "42|0.0", "53|0.0", "71|5", "72|1", "3|Standard"};
+  const Case cases[] = {
+      {"defaults", [](DimensionData&) {}, with(plain_tail)},
+      {"block name, its own block bit",
+       [](DimensionData& d) { d.block_name = "*D3"; },
+       {"100|AcDbDimension", "2|*D3", "10|1.0", "20|2.0", "30|0.0", "11|0.0", "21|0.0", "31|0.0", "70|33", "42|0.0",
+        "53|0.0", "71|5", "72|1", "3|Standard"}},
+      {"user-positioned text", [](DimensionData& d) { d.user_text_position = true; },
+       with({"70|129", "42|0.0", "53|0.0", "71|5", "72|1", "3|Standard"})},
+      {"insertion point off the origin", [](DimensionData& d) { d.insertion_point = {0.0, 0.0, -1.0}; },
+       {"100|AcDbDimension", "10|1.0", "20|2.0", "30|0.0", "11|0.0", "21|0.0", "31|0.0", "12|0.0", "22|0.0",
+        "32|-1.0", "70|1", "42|0.0", "53|0.0", "71|5", "72|1", "3|Standard"}},
+      {"NaN insertion coordinate counts as set", [](DimensionData& d) { d.insertion_point = {0.0, nan, 0.0}; },
+       {"100|AcDbDimension", "10|1.0", "20|2.0", "30|0.0", "11|0.0", "21|0.0", "31|0.0", "12|0.0", "22|0.0",
+        "32|0.0", "70|1", "42|0.0", "53|0.0", "71|5", "72|1", "3|Standard"}},
+      {"rotations in degrees",
+       [](DimensionData& d) {
+         d.text_rotation = 0.5;
+         d.horizontal_direction = -0.25;
+       },
+       with({"70|1", "42|0.0", "53|28.64788975654116", "51|-14.32394487827058", "71|5", "72|1", "3|Standard"})},
+      {"NaN horizontal direction left out", [](DimensionData& d) { d.horizontal_direction = nan; },
+       with(plain_tail)},
+      {"empty override text wins over the text",
+       [](DimensionData& d) {
+         d.text = "<>";
+         d.user_text = std::string();
+       },
+       with({"70|1", "42|0.0", "53|0.0", "71|5", "72|1", "3|Standard", "1|"})},
+      {"text without override", [](DimensionData& d) { d.text = "<> mm"; },
+       with({"70|1", "42|0.0", "53|0.0", "71|5", "72|1", "3|Standard", "1|<> mm"})},
+      {"line spacing within 1e-10", [](DimensionData& d) { d.line_spacing_factor = 1.00000000005; },
+       with(plain_tail)},
+      {"line spacing beyond 1e-10", [](DimensionData& d) { d.line_spacing_factor = 1.0000002; },
+       with({"70|1", "42|0.0", "53|0.0", "71|5", "72|1", "3|Standard", "41|1.0000002"})},
+      {"reversed normal", [](DimensionData& d) { d.normal = {0.0, 0.0, -1.0}; },
+       with({"70|1", "42|0.0", "53|0.0", "71|5", "72|1", "3|Standard", "210|0.0", "220|0.0", "230|-1.0"})},
+      {"NaN normal component never differs", [](DimensionData& d) { d.normal = {nan, 0.0, 1.0}; },
+       with(plain_tail)},
+      {"empty style name still written", [](DimensionData& d) { d.style_name.clear(); },
+       with({"70|1", "42|0.0", "53|0.0", "71|5", "72|1", "3|"})},
+  };
+  for (const Case& c : cases) {
+    DimensionData data;
+    c.change(data);
+    EXPECT_EQ(dimension_common_block(data), c.expected) << c.what;
   }
 }
 

@@ -1,0 +1,119 @@
+// DIMSTYLE records: the groups written only away from their defaults, the
+// jog angle limited in degrees, the fill groups after 148, and the groups
+// each release adds or drops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+// The groups of the one DIMSTYLE record of a document holding `style`.
+std::vector<std::string> dimstyle_record_groups(const DimStyleRecord& style, DwgVersion version) {
+  CadDocument doc;
+  doc.dim_styles.insert(style);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  context.version = version;
+  EXPECT_TRUE(write_tables_section(context, doc).ok());
+  const std::vector<std::string> groups = writer_test::groups_of(writer.output());
+  const auto from = std::find(groups.begin(), groups.end(), "0|DIMSTYLE");
+  if (from == groups.end()) return {};
+  const auto to = std::find_if(from + 1, groups.end(), [](const std::string& g) { return g.starts_with("0|"); });
+  return {from, to};
+}
+
+bool dimstyle_has_code(const std::vector<std::string>& groups, int code) {
+  const std::string prefix = std::to_string(code) + "|";
+  return std::any_of(groups.begin(), groups.end(), [&](const std::string& g) { return g.starts_with(prefix); });
+}
+
+TEST(DimensionStyleRecords, OptionalGroupsAndReleaseGates) {
+  struct Case {
+    const char* what;
+    void (*change)(DimStyleRecord&);
+    DwgVersion version;
+    std::vector<std::string> present;  // in this order, not necessarily adjacent
+    std::vector<int> absent;
+  };
+  const Case cases[] = {
+      {"defaults", [](DimStyleRecord&) {}, DwgVersion::AC1024, {"40|1.0", "289|3"}, {3, 49, 50, 69, 90, 148, 290, 295}},
+      {"jog angle 0 is limited to 5 degrees", [](DimStyleRecord& d) { d.dimjogang = 0.0; }, DwgVersion::AC1024,
+       {"48|0.0", "50|5.0", "140|0.18"}, {}},
+      {"jog angle 1.5 rad in degrees", [](DimStyleRecord& d) { d.dimjogang = 1.5; }, DwgVersion::AC1024,
+       {"50|85.94366926962348"}, {}},
+      {"jog angle 3 rad is limited to 90 degrees", [](DimStyleRecord& d) { d.dimjogang = 3.0; }, DwgVersion::AC1024,
+       {"50|90.0"}, {}},
+      {"fixed extension length, rounding, arc symbol",
+       [](DimStyleRecord& d) {
+         d.dimfxl = 2.0;
+         d.dimaltrnd = 0.5;
+         d.dimarcsym = 2;
+       },
+       DwgVersion::AC1024, {"48|0.0", "49|2.0", "147|0.625", "148|0.5", "71|0", "79|0", "90|2", "170|0"}, {}},
+      {"text fill from AC1021, after 148",
+       [](DimStyleRecord& d) {
+         d.dimtfill = 2;
+         d.dimtfillclr = 5;
+       },
+       DwgVersion::AC1021, {"70|0", "147|0.625", "69|2", "70|5", "71|0"}, {}},
+      {"text fill before AC1021",
+       [](DimStyleRecord& d) {
+         d.dimtfill = 2;
+         d.dimtfillclr = 5;
+       },
+       DwgVersion::AC1018, {}, {69}},
+      {"flags of AC1021 and AC1024 at AC1024",
+       [](DimStyleRecord& d) {
+         d.dimfxlon = true;
+         d.dimtxtdirection = true;
+       },
+       DwgVersion::AC1024, {"289|3", "290|1", "295|1"}, {}},
+      {"text direction before AC1024",
+       [](DimStyleRecord& d) {
+         d.dimfxlon = true;
+         d.dimtxtdirection = true;
+       },
+       DwgVersion::AC1021, {"290|1"}, {295}},
+      {"handles from AC1021",
+       [](DimStyleRecord& d) {
+         d.dimtxsty = 0x11;
+         d.dimldrblk = 0x12;
+         d.dimblk = 0x13;
+         d.dimltype = 0x15;
+         d.dimltex2 = 0x17;
+       },
+       DwgVersion::AC1021, {"340|11", "341|12", "342|13", "345|15", "347|17", "371|-2", "372|-2"}, {343, 344, 346}},
+      {"handles and weights before AC1015",
+       [](DimStyleRecord& d) {
+         d.dimtxsty = 0x11;
+         d.dimldrblk = 0x12;
+         d.dimltype = 0x15;
+       },
+       DwgVersion::AC1014, {"270|2", "288|0", "287|0", "340|11"}, {289, 341, 345, 371, 372}},
+      {"line types before AC1021", [](DimStyleRecord& d) { d.dimltype = 0x15; }, DwgVersion::AC1018, {"371|-2"},
+       {270, 287, 345}},
+  };
+  for (const Case& c : cases) {
+    DimStyleRecord style;
+    style.name = "Standard";
+    style.handle = 0x27;
+    c.change(style);
+    const std::vector<std::string> g = dimstyle_record_groups(style, c.version);
+    auto at = g.begin();
+    for (const std::string& want : c.present) {
+      at = std::find(at, g.end(), want);
+      EXPECT_NE(at, g.end()) << c.what << ": " << want;
+      if (at == g.end()) break;
+    }
+    for (int code : c.absent) EXPECT_FALSE(dimstyle_has_code(g, code)) << c.what << ": " << code;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,66 @@
+// INSERT groups after the common groups: the block-reference or
+// multiple-insert marker, the groups left out at their defaults, and the
+// view-representation form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+
+TEST(InsertEntityGroups, MarkerDefaultsAndViewRepresentationForm) {
+  struct Case {
+    const char* what;
+    void (*change)(Insert&);
+    std::vector<std::string> expected;  // the type name, then the groups after the layer
+  };
+  const Case cases[] = {
+      {"plain reference", [](Insert&) {}, {"0|INSERT", "100|AcDbBlockReference", "2|B", "10|1.0", "20|2.0", "30|0.0"}},
+      {"multiple-insert flag, single cell", [](Insert& i) { i.is_minsert = true; },
+       {"0|INSERT", "100|AcDbMInsertBlock", "2|B", "10|1.0", "20|2.0", "30|0.0"}},
+      {"two columns, one row",
+       [](Insert& i) {
+         i.column_count = 2;
+         i.column_spacing = 1.5;
+       },
+       {"0|INSERT", "100|AcDbMInsertBlock", "2|B", "10|1.0", "20|2.0", "30|0.0", "70|2", "44|1.5"}},
+      {"scales, rotation, row spacing, normal",
+       [](Insert& i) {
+         i.scale_factors = {2.0, 1.0, -1.0};
+         i.rotation = M_PI;
+         i.row_count = 3;
+         i.row_spacing = 0.5;
+         i.normal = {0.0, 0.0, -1.0};
+       },
+       {"0|INSERT", "100|AcDbMInsertBlock", "2|B", "10|1.0", "20|2.0", "30|0.0", "41|2.0", "43|-1.0", "50|180.0",
+        "71|3", "45|0.5", "210|0.0", "220|0.0", "230|-1.0"}},
+      {"view representation reference",
+       [](Insert& i) { i.view_rep_handle = 0x90; },
+       {"0|ACDBVIEWREPBLOCKREFERENCE", "100|AcDbBlockReference", "2|B", "10|1.0", "20|2.0", "30|0.0",
+        "100|AcDbViewRepBlockReference", "330|90"}},
+  };
+  for (const Case& c : cases) {
+    Insert insert = Insert::make("B", {}, {1.0, 2.0, 0.0});
+    insert.common.handle = 0x70;
+    c.change(insert);
+    Fixture f;
+    ASSERT_TRUE(write_entity(f.context, CadEntity(insert), 0x1F).ok()) << c.what;
+    const std::vector<std::string> g = f.groups();
+    std::vector<std::string> written = {g.front()};
+    const auto layer = std::find(g.begin(), g.end(), "8|0");
+    ASSERT_NE(layer, g.end()) << c.what;
+    written.insert(written.end(), layer + 1, g.end());
+    EXPECT_EQ(written, c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,170 @@
+// TEXT, MTEXT and ATTDEF groups the entity writer writes itself: the MTEXT
+// direction, background and column groups with their release forms, the
+// clamped column count and the release gates of the ATTDEF bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+
+std::vector<std::string> text_kind_groups(const CadEntity& entity, DwgVersion version) {
+  Fixture f(version);
+  EXPECT_TRUE(write_entity(f.context, entity, 0x1F).ok());
+  return f.groups();
+}
+
+// The MTEXT groups from its style name on.
+std::vector<std::string> mtext_tail(const MText& m, DwgVersion version) {
+  const std::vector<std::string> g = text_kind_groups(m, version);
+  const auto from = std::find(g.begin(), g.end(), "7|Standard");
+  return {from, g.end()};
+}
+
+TEST(MTextEntityGroups, BackgroundAndColumnsByRelease) {
+  const std::vector<std::string> head = {"7|Standard", "11|1.0", "21|0.0", "31|0.0", "73|1", "44|1.0"};
+  const auto with = [&head](std::vector<std::string> tail) {
+    std::vector<std::string> g = head;
+    g.insert(g.end(), tail.begin(), tail.end());
+    return g;
+  };
+  struct Case {
+    const char* what;
+    void (*change)(MText&);
+    DwgVersion version;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"no background, no columns",
+       [](MText& m) {
+         m.background_color = CadColor::rgb(1, 2, 3);
+         m.background_transparency = 7;
+       },
+       DwgVersion::AC1027, with({})},
+      {"RGB background alone, no transparency",
+       [](MText& m) {
+         m.background_fill_flags = 1;
+         m.background_color = CadColor::rgb(1, 2, 3);
+       },
+       DwgVersion::AC1027, with({"90|1", "45|1.5", "421|66051"})},
+      {"index background with transparency",
+       [](MText& m) {
+         m.background_fill_flags = 3;
+         m.background_color = CadColor::index(5);
+         m.background_transparency = 7;
+       },
+       DwgVersion::AC1027, with({"90|3", "45|1.5", "63|5", "441|7"})},
+      {"static columns: no heights",
+       [](MText& m) {
+         m.column_type = 1;
+         m.column_count = 3;
+         m.column_width = 2.0;
+         m.column_gutter = 0.5;
+         m.column_heights = {1.0, 2.0, 3.0};
+       },
+       DwgVersion::AC1027, with({"75|1", "76|3", "78|0", "79|0", "48|2.0", "49|0.5"})},
+      {"dynamic columns: count from the heights",
+       [](MText& m) {
+         m.column_type = 2;
+         m.column_count = 9;
+         m.column_width = 2.0;
+         m.column_gutter = 0.5;
+         m.column_heights = {1.0, 2.0, 3.0};
+         m.column_flow_reversed = true;
+         m.normal = {0.0, 0.0, -1.0};
+       },
+       DwgVersion::AC1027,
+       with({"75|2", "76|3", "78|1", "79|0", "48|2.0", "49|0.5", "50|1.0", "50|2.0", "50|3.0", "210|0.0", "220|0.0",
+             "230|-1.0"})},
+      {"dynamic columns with auto height: no heights",
+       [](MText& m) {
+         m.column_type = 2;
+         m.column_count = 2;
+         m.column_auto_height = true;
+         m.column_heights = {1.0, 2.0, 3.0};
+       },
+       DwgVersion::AC1027, with({"75|2", "76|2", "78|0", "79|1", "48|0.0", "49|0.0"})},
+      {"dynamic columns at AC1032: the embedded object, nothing after it",
+       [](MText& m) {
+         m.column_type = 2;
+         m.column_count = 9;
+         m.column_width = 2.0;
+         m.column_gutter = 0.5;
+         m.column_heights = {1.0, 2.0, 3.0};
+         m.normal = {0.0, 0.0, -1.0};
+       },
+       DwgVersion::AC1032,
+       with({"210|0.0", "220|0.0", "230|-1.0", "101|Embedded Object", "70|1", "10|1.0", "20|0.0", "30|0.0", "11|0.0",
+             "21|0.0", "31|0.0", "40|10.0", "41|0.0", "42|0.0", "43|0.0", "71|2", "72|3", "44|2.0", "45|0.5", "73|0",
+             "74|0", "46|1.0", "46|2.0", "46|3.0"})},
+      {"negative column count written as 0",
+       [](MText& m) {
+         m.column_type = 1;
+         m.column_count = -5;
+       },
+       DwgVersion::AC1027, with({"75|1", "76|0", "78|0", "79|0", "48|0.0", "49|0.0"})},
+      {"column count above 32767 clamped",
+       [](MText& m) {
+         m.column_type = 1;
+         m.column_count = 40000;
+       },
+       DwgVersion::AC1027, with({"75|1", "76|32767", "78|0", "79|0", "48|0.0", "49|0.0"})},
+  };
+  for (const Case& c : cases) {
+    MText m = MText::from_text("x", {0.0, 0.0, 0.0});
+    c.change(m);
+    EXPECT_EQ(mtext_tail(m, c.version), c.expected) << c.what;
+  }
+}
+
+// Without a stored direction the x axis is made from the rotation.
+TEST(MTextEntityGroups, DirectionFromTheRotation) {
+  MText m = MText::from_text("x", {0.0, 0.0, 0.0});
+  m.rotation = M_PI / 2;
+  const std::vector<std::string> g = text_kind_groups(m, DwgVersion::AC1024);
+  const auto x = std::find_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("11|"); });
+  ASSERT_NE(x, g.end());
+  ASSERT_LT(x + 2, g.end());
+  EXPECT_NEAR(std::stod(x->substr(3)), 0.0, 1e-15);
+  EXPECT_EQ(*(x + 1), "21|1.0");
+  EXPECT_EQ(*(x + 2), "31|0.0");
+}
+
+// ATTDEF writes its version byte from AC1024 and its lock byte from AC1021;
+// TEXT leaves a width factor of 1 out while ATTDEF always writes it.
+TEST(TextEntityGroups, AttributeDefinitionBytesAndWidthFactor) {
+  AttDef a;
+  a.tag = "T";
+  a.prompt = "P";
+  a.lock_position = true;
+  struct Case {
+    DwgVersion version;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1018, {"100|AcDbAttributeDefinition", "3|P", "2|T", "70|0", "73|0", "74|0"}},
+      {DwgVersion::AC1021, {"100|AcDbAttributeDefinition", "3|P", "2|T", "70|0", "73|0", "74|0", "280|1"}},
+      {DwgVersion::AC1024, {"100|AcDbAttributeDefinition", "280|0", "3|P", "2|T", "70|0", "73|0", "74|0", "280|1"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> g = text_kind_groups(a, c.version);
+    EXPECT_TRUE(writer_test::has_group(g, "41|1.0")) << static_cast<int>(c.version);
+    const auto from = std::find(g.begin(), g.end(), "100|AcDbAttributeDefinition");
+    EXPECT_EQ(std::vector<std::string>(from, g.end()), c.expected) << static_cast<int>(c.version);
+  }
+  Text t;
+  t.text = "A";
+  const std::vector<std::string> g = text_kind_groups(t, DwgVersion::AC1024);
+  EXPECT_FALSE(std::any_of(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("41|"); }));
+}
+
+}  // namespace
+}  // namespace kestrand
