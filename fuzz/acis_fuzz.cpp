@@ -12,7 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (auto model = kestrand::parse_sat(text); model.ok()) (void)kestrand::write_sat(model.value()).size();
+  if (auto model = kestrand::parse_sat(text); model.ok()) {
+    (void)kestrand::write_sat(model.value()).size();
+    (void)kestrand::write_sab(model.value()).size();
+  }
   const std::vector<std::uint8_t> bytes(data, data + size);
   if (auto model = kestrand::parse_sab(bytes); model.ok()) (void)kestrand::write_sab(model.value()).size();
   return 0;

@@ -174,7 +174,7 @@ std::vector<CadEntity> explode_mtext(const MText& mtext) {
     return out;
   }
 
-  const std::string joined = mtext_paragraphs_text(mtext_runs_for_explode(mtext.text, true));
+  const std::string joined = join_paragraph_texts(mtext_runs_for_explode(mtext.text, true));
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (true) {

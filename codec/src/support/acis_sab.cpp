@@ -530,6 +530,191 @@ void write_general(std::vector<std::uint8_t>& out, const std::string& type_name,
   }
 }
 
+// The positions of the numbers of `groups` consecutive groups from `start`,
+// each group a count n (an integer of at least 0) and n numbers; none at all
+// when a count is missing or negative, a number is not numeric, or the
+// groups run past the values.
+std::vector<std::size_t> collect_counted_number_groups(const std::vector<AcisToken>& values, std::size_t start,
+                                                       int groups) {
+  std::vector<std::size_t> positions;
+  std::size_t at = start;
+  for (int g = 0; g < groups; ++g) {
+    if (at >= values.size()) return {};
+    const std::optional<std::int64_t> count = sab_value_as_integer(values[at]);
+    if (!count || *count < 0) return {};
+    ++at;
+    if (static_cast<std::uint64_t>(*count) > values.size() - at) return {};
+    for (std::int64_t k = 0; k < *count; ++k, ++at) {
+      if (!sab_value_is_numeric(values[at])) return {};
+      positions.push_back(at);
+    }
+  }
+  return positions;
+}
+
+// SAT writes the numbers of spline data as plain numbers, so whole numbers
+// arrive as integers; this finds the numbers that SAB stores as reals and the
+// words that it stores as enumerations, and retypes them in place.
+void retype_sab_spline_values(std::vector<AcisToken>& values) {
+  struct Block {
+    std::string name;
+    std::optional<std::size_t> mark;
+  };
+  const auto text_at = [&values](std::size_t i) -> std::optional<std::string_view> {
+    return i < values.size() ? sab_value_as_str(values[i]) : std::nullopt;
+  };
+  const auto reads = [&](std::size_t i, std::string_view word) {
+    const auto t = text_at(i);
+    return t && *t == word;
+  };
+  const auto is_flag = [&](std::size_t i) {
+    if (i >= values.size()) return false;
+    if (values[i].kind == AcisToken::Kind::True || values[i].kind == AcisToken::Kind::False) return true;
+    const auto t = text_at(i);
+    return t && (*t == "F" || *t == "I" || *t == "T");
+  };
+  const auto whole = [&](std::size_t i) -> std::optional<std::int64_t> {
+    if (i >= values.size()) return std::nullopt;
+    const auto v = sab_value_as_integer(values[i]);
+    if (!v || *v < 0) return std::nullopt;
+    return v;
+  };
+  std::vector<Block> stack;
+  std::vector<std::size_t> reals;
+  std::vector<std::size_t> enumerations;
+  const std::size_t n = values.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::optional<std::string_view> text = text_at(k);
+    if (!text) continue;
+    if (*text == "{") {
+      const auto next = text_at(k + 1);
+      stack.push_back({next ? std::string(*next) : std::string(), std::nullopt});
+      continue;
+    }
+    if (*text == "}") {
+      if (stack.empty()) continue;
+      const Block& top = stack.back();
+      if (top.name.ends_with("cur") && top.mark && *top.mark < n && is_flag(*top.mark) && is_flag(*top.mark + 1)) {
+        const std::vector<std::size_t> groups = collect_counted_number_groups(values, *top.mark + 2, 3);
+        reals.insert(reals.end(), groups.begin(), groups.end());
+      }
+      stack.pop_back();
+      continue;
+    }
+    if (*text == "nullbs") {
+      if (!stack.empty() && stack.back().name.size() >= 3 && stack.back().name.ends_with("cur")) stack.back().mark = k + 1;
+      continue;
+    }
+    if (*text != "nubs" && *text != "nurbs") continue;
+    const bool block_cur = !stack.empty() && stack.back().name.ends_with("cur");
+    const bool after_full = k >= 1 && reads(k - 1, "full");
+    bool surface = false;
+    bool in_block = false;
+    std::size_t coordinates = 3;
+    if (block_cur && after_full) {
+    } else if (block_cur) {
+      coordinates = 2;
+      in_block = true;
+    } else if (k >= 2 && reads(k - 2, "exactcur") && after_full) {
+    } else if (k >= 2 && reads(k - 2, "exactsur") && after_full) {
+      surface = true;
+    } else if (k >= 1 && reads(k - 1, "exppc")) {
+      coordinates = 2;
+    } else {
+      continue;
+    }
+    const std::size_t r = *text == "nurbs" ? 1 : 0;
+    const std::size_t directions = surface ? 2 : 1;
+    std::size_t degree_at[2] = {k + 1, k + 2};
+    std::size_t count_at[2] = {k + 3, 0};
+    std::size_t knots_at = k + 4;
+    if (surface) {
+      count_at[0] = k + 7 + r;
+      count_at[1] = k + 8 + r;
+      knots_at = k + 9 + r;
+    }
+    std::vector<std::size_t> spline_reals;
+    std::size_t at = knots_at;
+    std::uint64_t points = 1;
+    bool ok = true;
+    for (std::size_t d = 0; d < directions && ok; ++d) {
+      const auto degree = whole(degree_at[d]);
+      const auto count = whole(count_at[d]);
+      if (!degree || !count || *count < 2 || at > n || static_cast<std::uint64_t>(*count) > (n - at) / 2) {
+        ok = false;
+        break;
+      }
+      std::uint64_t multiplicities = 0;
+      for (std::int64_t j = 0; j < *count; ++j, at += 2) {
+        const auto multiplicity = whole(at + 1);
+        if (!sab_value_is_numeric(values[at]) || !multiplicity || static_cast<std::uint64_t>(*multiplicity) > n) {
+          ok = false;
+          break;
+        }
+        spline_reals.push_back(at);
+        multiplicities += static_cast<std::uint64_t>(*multiplicity);
+      }
+      if (!ok || multiplicities + 1 < static_cast<std::uint64_t>(*degree)) {
+        ok = false;
+        break;
+      }
+      const std::uint64_t direction_points = multiplicities + 1 - static_cast<std::uint64_t>(*degree);
+      if (direction_points != 0 && points > n / direction_points + 1) {
+        ok = false;
+        break;
+      }
+      points *= direction_points;
+    }
+    if (!ok || points > n) continue;
+    const std::uint64_t numbers = points * (coordinates + r) + (in_block ? 0 : 1);
+    if (at > n || numbers > n - at) continue;
+    for (std::uint64_t j = 0; j < numbers && ok; ++j) {
+      if (!sab_value_is_numeric(values[at + j])) ok = false;
+      spline_reals.push_back(at + j);
+    }
+    if (!ok) continue;
+    reals.insert(reals.end(), spline_reals.begin(), spline_reals.end());
+    const std::size_t after = at + numbers;
+    if (in_block) {
+      stack.back().mark = after;
+    } else if (surface) {
+      const std::vector<std::size_t> groups = collect_counted_number_groups(values, after, 6);
+      reals.insert(reals.end(), groups.begin(), groups.end());
+    }
+    if (after_full) enumerations.push_back(k - 1);
+    if (surface) {
+      for (std::size_t w = 0; w < 4; ++w) enumerations.push_back(k + 3 + r + w);
+    } else {
+      enumerations.push_back(k + 2);
+    }
+  }
+  for (const std::size_t i : reals) {
+    if (values[i].kind == AcisToken::Kind::Integer) values[i] = AcisToken::real_value(static_cast<double>(values[i].integer));
+  }
+  for (const std::size_t i : enumerations) {
+    if (i >= n || values[i].kind != AcisToken::Kind::Word) continue;
+    const std::string& w = values[i].text;
+    if (w == "full" || w == "open" || w == "none" || w == "closed" || w == "periodic" || w == "UNEXTENDED") {
+      values[i] = AcisToken::keyword(w);
+    }
+  }
+}
+
+// The refinement tolerances that SAT writes as whole numbers are reals in SAB.
+void retype_eye_refinement_values(std::vector<AcisToken>& values) {
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    const AcisToken& before = values[i - 1];
+    if (values[i].kind != AcisToken::Kind::Integer ||
+        (before.kind != AcisToken::Kind::Word && before.kind != AcisToken::Kind::CountedString)) {
+      continue;
+    }
+    const std::string& w = before.text;
+    if (w == "stol" || w == "ntol" || w == "dsil" || w == "hmax" || w == "gridar" || w == "pixarea" || w == "flatness") {
+      values[i] = AcisToken::real_value(static_cast<double>(values[i].integer));
+    }
+  }
+}
+
 void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record) {
   std::string_view name = record.type_name;
   while (true) {
@@ -574,7 +759,8 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
     out.push_back(17);
     return;
   }
-  if (record.type_name.starts_with("face")) {
+  const std::string_view head = std::string_view(record.type_name).substr(0, record.type_name.find('-'));
+  if (head == "face") {
     // The last three sense words become logicals by their position.
     std::vector<std::size_t> candidates;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -594,6 +780,11 @@ void write_sab_records(std::vector<std::uint8_t>& out, const AcisRecord& record)
       if (*s == kPairs[k - first][0]) t = AcisToken::logical(false);
       if (*s == kPairs[k - first][1]) t = AcisToken::logical(true);
     }
+  }
+  if (record.type_name == "pcurve" || record.type_name == "intcurve-curve" || record.type_name == "spline-surface") {
+    retype_sab_spline_values(values);
+  } else if (record.type_name == "eye_refinement") {
+    retype_eye_refinement_values(values);
   }
   write_general(out, record.type_name, values);
   out.push_back(17);

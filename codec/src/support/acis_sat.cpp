@@ -10,27 +10,35 @@
 #include "support/acis_model.h"
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool is_token_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
+// The header, the record texts and the record-start test separate and trim at
+// Unicode white space; ill-formed bytes are never white space.
+std::size_t unicode_space_length(std::string_view s, std::size_t at) {
+  char32_t c = 0;
+  const std::size_t length = vorn::utf8_decode_at(s, at, c);
+  return length != 0 && vorn::is_unicode_space(c) ? length : 0;
 }
+
+std::string_view trim(std::string_view s) { return vorn::trim_unicode_space(s); }
 
 std::vector<std::string_view> split_words(std::string_view s) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && is_space(s[i])) ++i;
+    while (i < s.size()) {
+      const std::size_t space = unicode_space_length(s, i);
+      if (space == 0) break;
+      i += space;
+    }
     const std::size_t start = i;
-    while (i < s.size() && !is_space(s[i])) ++i;
+    while (i < s.size() && unicode_space_length(s, i) == 0) ++i;
     if (i > start) words.push_back(s.substr(start, i - start));
   }
   return words;
@@ -89,15 +97,19 @@ std::optional<std::string> read_product_string(std::string_view line, std::size_
 }
 
 bool passes_record_start(std::string_view piece) {
-  while (!piece.empty() && is_space(piece.front())) piece.remove_prefix(1);
+  piece = vorn::trim_unicode_space_start(piece);
   if (piece.empty() || piece.starts_with("End-of-")) return true;
   std::size_t i = 0;
   if (piece[0] == '-') {
     ++i;
     const std::size_t digits = i;
     while (i < piece.size() && piece[i] >= '0' && piece[i] <= '9') ++i;
-    if (i == digits || i >= piece.size() || !is_space(piece[i])) return false;
-    while (i < piece.size() && is_space(piece[i])) ++i;
+    if (i == digits || i >= piece.size() || unicode_space_length(piece, i) == 0) return false;
+    while (i < piece.size()) {
+      const std::size_t space = unicode_space_length(piece, i);
+      if (space == 0) break;
+      i += space;
+    }
   }
   const std::vector<std::string_view> words = split_words(piece.substr(i));
   if (words.size() < 2) return false;

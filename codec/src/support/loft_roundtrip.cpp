@@ -86,13 +86,7 @@ void place_record(CadDocument& document, Dictionary& dictionary, const char* key
   record.common.owner = self;
   record.name = key;
   record.items = std::move(items);
-  for (const DataItem& item : record.items) {
-    const auto* h = std::get_if<HandleValue>(&item.value);
-    const std::uint8_t kind = loft_reference_kind(item.code);
-    if (h == nullptr || kind == 0) continue;
-    record.references.push_back(h->value);
-    record.reference_kinds.push_back(kind);
-  }
+  rebuild_xrecord_references(record);
   std::erase_if(dictionary.entries,
                 [key](const DictionaryEntry& e) { return vorn::equals_ignoring_ascii_case(e.name, key); });
   std::erase_if(dictionary.hard_owned_names,
@@ -322,7 +316,7 @@ void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& c
   }
 }
 
-void restore_loft_surface_data(CadDocument& document, const LoftCurveCodec& codec) {
+void restore_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec) {
   std::vector<std::pair<std::uint64_t, LoftReferences>> references;
   std::vector<std::pair<std::uint64_t, LoftCurves>> curves;
   for (const SharedEntity& entity : document.entities) {
@@ -354,6 +348,20 @@ void restore_loft_surface_data(CadDocument& document, const LoftCurveCodec& code
       d->guides = std::move(c.guides);
       d->path = std::move(c.path);
     }
+  }
+}
+
+void rebuild_xrecord_references(XRecord& record) {
+  const std::vector<std::uint8_t> previous = std::move(record.reference_kinds);
+  record.references.clear();
+  record.reference_kinds.clear();
+  for (const DataItem& item : record.items) {
+    const auto* h = std::get_if<HandleValue>(&item.value);
+    const std::uint8_t kind = loft_reference_kind(item.code);
+    if (h == nullptr || kind == 0) continue;
+    const std::size_t position = record.references.size();
+    record.references.push_back(h->value);
+    record.reference_kinds.push_back(position < previous.size() && previous[position] != 0 ? previous[position] : kind);
   }
 }
 

@@ -707,23 +707,33 @@ std::vector<MTextParagraph> mtext_runs_for_explode(std::string_view text, bool m
   return std::move(parser.paragraphs);
 }
 
-std::string mtext_paragraphs_text(const std::vector<MTextParagraph>& paragraphs) {
+namespace {
+
+std::string mtext_plain_paragraphs_text(const std::vector<MTextParagraph>& paragraphs, bool spell_fractions) {
   std::string out;
   for (std::size_t i = 0; i < paragraphs.size(); ++i) {
     if (i > 0) out.push_back('\n');
     for (const MTextRun& run : paragraphs[i].runs) {
-      // A stacked fraction has no run text of its own; its two parts stand in
-      // for it so that the plain text does not lose them.
-      if (run.fraction) {
+      if (run.fraction && spell_fractions) {
         out += run.fraction->numerator;
         out += run.fraction->kind == 2 ? " " : "/";
         out += run.fraction->denominator;
-      } else {
+      } else if (!run.fraction) {
         out += run.text;
       }
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string mtext_paragraphs_text(const std::vector<MTextParagraph>& paragraphs) {
+  return mtext_plain_paragraphs_text(paragraphs, false);
+}
+
+std::string join_paragraph_texts(const std::vector<MTextParagraph>& paragraphs) {
+  return mtext_plain_paragraphs_text(paragraphs, true);
 }
 
 }  // namespace kestrand

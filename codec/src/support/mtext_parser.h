@@ -112,7 +112,11 @@ void parse_mtext_format(MTextParser& parser, bool merge_runs);
 void push_or_merge_run(MTextParser& parser, MTextRun run);
 // The paragraphs of an MTEXT's contents, in text order (none for an empty text).
 std::vector<MTextParagraph> mtext_runs_for_explode(std::string_view text, bool merge_runs);
-// The paragraphs' texts (fractions as "a/b" or "a b") joined with line feeds.
+// The paragraphs' run texts joined with line feeds; a stacked fraction's run
+// has no text and adds nothing.
 std::string mtext_paragraphs_text(const std::vector<MTextParagraph>& paragraphs);
+// As mtext_paragraphs_text, with each stacked fraction spelt out as "a/b"
+// (kinds 0 and 1) or "a b" (kind 2): the plain text that the explode lays out.
+std::string join_paragraph_texts(const std::vector<MTextParagraph>& paragraphs);
 
 }  // namespace kestrand

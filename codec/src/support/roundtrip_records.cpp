@@ -103,7 +103,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> surface_history_roundtrip
 }
 
 void restore_loft_roundtrip_data(CadDocument& document, const LoftCurveCodec& codec) {
-  restore_loft_surface_data(document, codec);
+  restore_loft_roundtrip_records(document, codec);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> histories;
   for (const SharedEntity& entity : document.entities) {
     if (!entity) continue;

@@ -60,6 +60,10 @@ TEST(EedCodec, ReadingRules) {
   EXPECT_EQ(read_eed(Bytes{0, 1, 0x1E, 0x00, 0xE9}, false)->at(0).text, "\xC3\xA9");
   EXPECT_EQ(read_eed(Bytes{0, 1, 0x00, 0x1E, 0xE9}, false)->at(0).text, "\xC3\xA9");
   EXPECT_EQ(read_eed(Bytes{0, 1, 0x00, 0x00, 0xE9}, false)->at(0).text, "\xC3\xA9");
+  // A page other than the default shows which number was taken: 29 is
+  // ANSI_1251, where E9 is the Cyrillic short i.
+  EXPECT_EQ(read_eed(Bytes{0, 1, 0x1D, 0x00, 0xE9}, false)->at(0).text, "\xD0\xB9");
+  EXPECT_EQ(read_eed(Bytes{0, 1, 0x00, 0x1D, 0xE9}, false)->at(0).text, "\xD0\xB9");
   // Escapes decode in the code-page form only.
   EXPECT_EQ(read_eed(Bytes{0, 8, 0, 30, '\\', 'U', '+', '0', '0', 'E', '9', 'x'}, false)->at(0).text, "\xC3\xA9x");
   // Control byte 2 reads as "{".

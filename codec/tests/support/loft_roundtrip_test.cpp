@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/new_document.h"
+#include "vorn/base/text.h"
 
 namespace kestrand {
 namespace {
@@ -91,7 +92,7 @@ TEST(LoftRoundTrip, ReferencesRecordAndCurveCopies) {
 
   // After reading, the surface gets its handles and curves back.
   f.loft_mut() = LoftedSurfaceData{};
-  restore_loft_surface_data(f.document, line_codec());
+  restore_loft_roundtrip_records(f.document, line_codec());
   EXPECT_EQ(f.loft().cross_section_handles, (std::vector<std::uint64_t>{f.line, f.line, f.line}));
   EXPECT_EQ(f.loft().path_handle, f.line);
   ASSERT_EQ(f.loft().cross_sections.size(), 3u);
@@ -115,7 +116,7 @@ TEST(LoftRoundTrip, UndecodableCurvesAreKeptAndStaleReferencesRemoved) {
   // Read back by a codec that cannot decode the curves: the surface stays
   // without curves, and the next export keeps the record as it was.
   f.loft_mut() = LoftedSurfaceData{};
-  restore_loft_surface_data(f.document, undecodable_codec());
+  restore_loft_roundtrip_records(f.document, undecodable_codec());
   EXPECT_TRUE(f.loft().cross_sections.empty());
   f.loft_mut().cross_section_handles.clear();
   f.loft_mut().path_handle.reset();
@@ -205,6 +206,61 @@ TEST(LoftRoundTrip, DecodeRejectsMalformedRecords) {
   EXPECT_TRUE(empty->cross_sections.empty());
   EXPECT_FALSE(loft_references_from_items({{93, std::int32_t{2}}, {92, std::int32_t{0}}, {91, std::int32_t{0}}, {90, std::int32_t{1}}}));
   EXPECT_TRUE(loft_references_from_items({{93, std::int32_t{0}}, {92, std::int32_t{0}}, {91, std::int32_t{1}}, {90, std::int32_t{1}}, {330, HandleValue{5}}}));
+}
+
+// A record of another group between two curves rejects the whole record.
+TEST(LoftRoundTrip, DecodeRejectsAForeignEntryBetweenCurves) {
+  const LoftCurveCodec codec = line_codec();
+  const std::vector<DataItem> curve = {{70, std::int16_t{0}}, {91, std::int32_t{19}}, {92, std::int32_t{384}},
+                                       {310, std::vector<std::uint8_t>(48, 0)}};
+  std::vector<DataItem> items = {{90, std::int32_t{1}}};
+  items.insert(items.end(), curve.begin(), curve.end());
+  items.insert(items.end(), curve.begin(), curve.end());
+  const auto two = decode_loft_embedded_entities(items, codec);
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->cross_sections.size(), 2u);
+  items.insert(items.begin() + 5, DataItem{71, std::int16_t{0}});
+  EXPECT_FALSE(decode_loft_embedded_entities(items, codec));
+}
+
+// Records under lower-case keys are found; a surface that already holds
+// handles or curves keeps them.
+TEST(LoftRoundTrip, RestoreFindsLowerCaseKeysAndLeavesFilledSurfaces) {
+  Fixture f;
+  build_loft_roundtrip_records(f.document, line_codec());
+  const std::uint64_t dictionary_handle = f.document.extension_dictionary_handle(f.surface).value();
+  Dictionary& dictionary = *f.document.objects.find_mut_as<Dictionary>(dictionary_handle);
+  for (DictionaryEntry& entry : dictionary.entries) entry.name = vorn::ascii_lowercase(entry.name);
+
+  f.loft_mut() = LoftedSurfaceData{};
+  restore_loft_roundtrip_records(f.document, line_codec());
+  EXPECT_EQ(f.loft().cross_section_handles.size(), 3u);
+  EXPECT_EQ(f.loft().cross_sections.size(), 3u);
+
+  f.loft_mut().cross_section_handles = {f.text};
+  f.loft_mut().path_handle.reset();
+  f.loft_mut().cross_sections.clear();
+  f.loft_mut().path.reset();
+  f.loft_mut().guides = {std::make_shared<const CadEntity>(CadEntity{Line{}})};
+  restore_loft_roundtrip_records(f.document, line_codec());
+  EXPECT_EQ(f.loft().cross_section_handles, std::vector<std::uint64_t>{f.text});
+  EXPECT_FALSE(f.loft().path_handle);
+  EXPECT_TRUE(f.loft().cross_sections.empty());
+  EXPECT_EQ(f.loft().guides.size(), 1u);
+}
+
+TEST(LoftRoundTrip, ReferenceListFollowsHandleEntries) {
+  XRecord record;
+  record.items = {{330, HandleValue{0x10}}, {340, HandleValue{0x11}}, {1, std::string("x")},
+                  {350, HandleValue{0x12}}, {360, HandleValue{0x13}}, {1005, HandleValue{0x14}}};
+  rebuild_xrecord_references(record);
+  EXPECT_EQ(record.references, (std::vector<std::uint64_t>{0x10, 0x11, 0x12, 0x13}));
+  EXPECT_EQ(record.reference_kinds, (std::vector<std::uint8_t>{3, 4, 1, 2}));
+  // Kinds already known for a position are kept.
+  record.reference_kinds = {2};
+  rebuild_xrecord_references(record);
+  EXPECT_EQ(record.reference_kinds, (std::vector<std::uint8_t>{2, 4, 1, 2}));
+  EXPECT_EQ(xrecord_referenced_handles(record), (std::vector<std::uint64_t>{0x10, 0x11, 0x12, 0x13, 0x14}));
 }
 
 }  // namespace

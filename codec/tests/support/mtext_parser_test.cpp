@@ -189,7 +189,11 @@ TEST(MTextParser, StackedFractions) {
     EXPECT_EQ(run.fraction->denominator, c.denominator);
     EXPECT_EQ(run.fraction->kind, c.kind);
   }
-  EXPECT_EQ(mtext_paragraphs_text(parse("a\\S1/2;b\\S3^4;")), "a1/2b3 4");
+  EXPECT_EQ(join_paragraph_texts(parse("a\\S1/2;b\\S3^4;")), "a1/2b3 4");
+  EXPECT_EQ(join_paragraph_texts(parse("a\\S5#6;\\Pb")), "a5/6\nb");
+  EXPECT_EQ(join_paragraph_texts({}), "");
+  // The plain run texts leave the fraction out: its run has no text.
+  EXPECT_EQ(mtext_paragraphs_text(parse("a\\S1/2;b")), "ab");
 }
 
 TEST(MTextParser, SpecialsAndLiteralCodes) {

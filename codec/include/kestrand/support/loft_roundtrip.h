@@ -67,9 +67,14 @@ bool needs_loft_roundtrip_records(const CadDocument& document);
 // record that the codec cannot decode is kept unchanged rather than dropped.
 void build_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec);
 // Gives every lofted surface the handles and curves its records hold, where it lacks them.
-void restore_loft_surface_data(CadDocument& document, const LoftCurveCodec& codec);
+void restore_loft_roundtrip_records(CadDocument& document, const LoftCurveCodec& codec);
 
 // Every handle an XRECORD refers to, ascending, without repeats.
 std::vector<std::uint64_t> xrecord_referenced_handles(const XRecord& record);
+// Derives the record's reference list again from its handle entries of groups
+// 330 to 369, in entry order: 330-339 soft pointer, 340-349 hard pointer,
+// 350-359 soft owner, 360-369 hard owner; a position that already had a kind
+// keeps it.
+void rebuild_xrecord_references(XRecord& record);
 
 }  // namespace kestrand
