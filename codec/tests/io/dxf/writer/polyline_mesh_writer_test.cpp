@@ -161,7 +161,9 @@ std::vector<PolylineCase> polyline_cases() {
   {
     // 2D polyline before AC1015: the head's optional groups, the extended data
     // before the vertex, a vertex writing 70 and 50 always and its widths
-    // and bulge only when set.
+    // and bulge only where they differ from the polyline's default widths (a
+    // zero start width under a default of 0.5 is written, or it would read
+    // back as 0.5).
     Polyline2D p;
     p.common.handle = 0x80;
     p.common.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::int16(7)}));
@@ -179,8 +181,8 @@ std::vector<PolylineCase> polyline_cases() {
                              {"100|AcDb2dPolyline", "66|1", "10|0.0", "20|0.0", "30|0.5", "70|1", "40|0.5",
                               "1001|APP", "1070|7"}),
                  polyline_record_head("VERTEX", "100", "80",
-                             {"100|AcDbVertex", "100|AcDb2dVertex", "10|1.0", "20|2.0", "30|0.0", "41|0.25", "70|0",
-                              "50|90.0"}),
+                             {"100|AcDbVertex", "100|AcDb2dVertex", "10|1.0", "20|2.0", "30|0.0", "40|0.0", "41|0.25",
+                              "70|0", "50|90.0"}),
                  polyline_record_head("SEQEND", "101", "80")})});
     // Inside an LWPOLYLINE the vertex's zero start width takes the default;
     // the extended data comes last.
