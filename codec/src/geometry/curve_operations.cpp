@@ -8,6 +8,7 @@
 #include "entities/entity_operations.h"
 #include "geometry/polyline_transforms.h"
 #include "geometry/insert_transforms.h"
+#include "geometry/bounding_box_helpers.h"
 #include "geometry/curve_transforms.h"
 
 namespace kestrand {
@@ -193,12 +194,8 @@ void entity_apply_matrix(XLine& xline, const Matrix4& m, const TextMirrorOptions
 // ---- SOLID -------------------------------------------------------------------
 
 BoundingBox entity_bounding_box(const Solid& solid) {
-  BoxFold fold(solid.corner1);
-  fold.add(solid.corner2);
-  fold.add(solid.corner3);
   // A triangle repeats its third corner as the fourth.
-  if (!(solid.corner3.distance(solid.corner4) < 1e-10)) fold.add(solid.corner4);
-  return ocs_box_to_world(fold.box(), solid.normal);
+  return ocs_box_to_world(box_of_points(solid_corner_points(solid), [](const Vector3& p) { return p; }), solid.normal);
 }
 void entity_translate(Solid& solid, const Vector3& offset) {
   const Vector3 d = world_vector_to_ocs(offset, solid.normal);
@@ -215,23 +212,7 @@ void entity_apply_matrix(Solid& solid, const Matrix4& m, const TextMirrorOptions
 // ---- 3DFACE ------------------------------------------------------------------
 
 BoundingBox entity_bounding_box(const Face3D& face) {
-  const auto& c = face.corners;
-  Vector3 listed[4];
-  std::size_t count = 0;
-  listed[count++] = c[0];
-  const auto at_least = [](const Vector3& a, const Vector3& b) { return a.distance(b) >= 1e-10; };
-  const auto below = [](const Vector3& a, const Vector3& b) { return a.distance(b) < 1e-10; };
-  if (at_least(c[1], c[0])) listed[count++] = c[1];
-  if (at_least(c[2], listed[count - 1])) listed[count++] = c[2];
-  bool fourth_added = false;
-  if (at_least(c[3], listed[count - 1]) && !below(c[3], c[0])) {
-    listed[count++] = c[3];
-    fourth_added = true;
-  }
-  if (!fourth_added && count > 1 && below(listed[count - 1], c[0])) --count;
-  BoxFold fold(listed[0]);
-  for (std::size_t i = 1; i < count; ++i) fold.add(listed[i]);
-  return fold.box();
+  return box_of_points(distinct_corner_points(face), [](const Vector3& p) { return p; });
 }
 void entity_translate(Face3D& face, const Vector3& offset) {
   for (auto& corner : face.corners) corner += offset;

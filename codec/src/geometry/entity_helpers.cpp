@@ -1,7 +1,7 @@
 // Box and OCS helpers shared by the kinds' interface bodies.
-#include <limits>
 
 #include "entities/entity_operations.h"
+#include "geometry/bounding_box_helpers.h"
 #include "geometry/text_transforms.h"
 
 namespace kestrand::entity_detail {
@@ -13,17 +13,7 @@ BoundingBox ordered_box(const BoundingBox& box) {
 }
 
 BoundingBox ocs_box_to_world(const BoundingBox& box, const Vector3& normal) {
-  if (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) return box;
-  const OcsAxes axes = ocs_axes(normal);
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  BoxFold fold(BoundingBox{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}});
-  for (int corner = 0; corner < 8; ++corner) {
-    const double x = (corner & 1) ? box.max.x : box.min.x;
-    const double y = (corner & 2) ? box.max.y : box.min.y;
-    const double z = (corner & 4) ? box.max.z : box.min.z;
-    fold.add(axes.ax * x + axes.ay * y + axes.n * z);
-  }
-  return fold.box();
+  return ocs_box_to_world_bounds(box, normal);
 }
 
 Vector3 world_vector_to_ocs(const Vector3& v, const Vector3& normal) {

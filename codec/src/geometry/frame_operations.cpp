@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "entities/entity_operations.h"
+#include "geometry/bounding_box_helpers.h"
 #include "geometry/frame_transforms.h"
 
 namespace kestrand {
@@ -84,21 +85,7 @@ void entity_apply_matrix(Ole2Frame& frame, const Matrix4& m, const TextMirrorOpt
 
 BoundingBox entity_bounding_box(const Underlay& underlay) {
   if (underlay.clip_boundary.empty()) return {underlay.insertion_point, underlay.insertion_point};
-  const OcsAxes axes = ocs_axes(underlay.normal);
-  const double c = std::cos(underlay.rotation);
-  const double s = std::sin(underlay.rotation);
-  std::optional<BoxFold> fold;
-  for (const Point2d& vertex : underlay.clip_boundary) {
-    const double x = vertex.x * underlay.scale_x;
-    const double y = vertex.y * underlay.scale_y;
-    const Vector3 p = underlay.insertion_point + axes.ax * (x * c - y * s) + axes.ay * (x * s + y * c);
-    if (fold) {
-      fold->add(p);
-    } else {
-      fold.emplace(p);
-    }
-  }
-  return fold->box();
+  return entity_detail::box_of_points(underlay_world_corners(underlay), [](const Vector3& p) { return p; });
 }
 // The clip boundary is in the underlay's own coordinates and moves with it.
 void entity_translate(Underlay& underlay, const Vector3& offset) { underlay.insertion_point += offset; }

@@ -434,6 +434,10 @@ TEST(BoundingBox, frames) {
   clipped.scale_y = 3;
   clipped.rotation = kPi / 2;
   clipped.insertion_point = {10, 0, 0};
+  // Unturned and seen from below: the OCS x axis is world -x, y stays world y.
+  Underlay clipped_below = clipped;
+  clipped_below.rotation = 0;
+  clipped_below.normal = {0, 0, -1};
   SectionLine section;
   for (const Vector3& p : {Vector3{0, 0, 0}, Vector3{10, 5, 2}, Vector3{20, -5, 0}}) {
     SectionLineVertex v;
@@ -455,6 +459,7 @@ TEST(BoundingBox, frames) {
       {"ole2frame", frame, {0, 0, 0}, {20, 10, 0}},
       {"underlay unclipped", unclipped, {5, 5, 0}, {5, 5, 0}},
       {"underlay clipped", clipped, {7, 0, 0}, {10, 2, 0}},
+      {"underlay clipped below", clipped_below, {8, 0, 0}, {10, 3, 0}},
       {"sectionline", section, {0, -5, 0}, {20, 5, 2}},
       {"sectionline bare", bare, {-3, 2, 0}, {1, 4, 0}},
       {"drawingview", view, {1, 2, 0}, {5, 7, 0}},

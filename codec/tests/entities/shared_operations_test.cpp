@@ -110,6 +110,74 @@ TEST(LineOperations, rotation_about_an_axis_of_any_length) {
   expect_point_near(line_of(third).end, {0, 0, 0});
 }
 
+// Every rotation, scaling, matrix and mirror operation on the LINE (1, 2, 3) to
+// (4, 5, 6), each with the image it must give; the options that LINE ignores
+// are set so that a body handing them on would show.
+TEST(LineOperations, each_operation_applies_its_own_matrix) {
+  struct Case {
+    const char* name;
+    void (*apply)(EntityInterface&);
+    Vector3 start;
+    Vector3 end;
+  };
+  static const TextMirrorOptions kOptions{2.0, true, true};
+  const Case cases[] = {
+      {"rotate about z", [](EntityInterface& e) { e.rotate({0, 0, 3}, kSharedPi / 2); }, {-2, 1, 3}, {-5, 4, 6}},
+      {"about a point and direction",
+       [](EntityInterface& e) { e.rotate_about(RotationAxis::point_direction({1, 0, 0}, {0, 0, 1}), kSharedPi); },
+       {1, -2, 3},
+       {-2, -5, 6}},
+      {"about world x",
+       [](EntityInterface& e) { e.rotate_about(RotationAxis::world_x({0, 0, 0}), kSharedPi / 2); },
+       {1, -3, 2},
+       {4, -6, 5}},
+      {"by world y",
+       [](EntityInterface& e) { e.rotate_by_axis(RotationAxis::world_y({0, 0, 0}), kSharedPi / 2); },
+       {3, 2, -1},
+       {6, 5, -4}},
+      {"about a line",
+       [](EntityInterface& e) { e.rotate_about(RotationAxis::line({0, 0, 0}, {0, 0, 5}), kSharedPi / 2); },
+       {-2, 1, 3},
+       {-5, 4, 6}},
+      {"about a line through two points",
+       [](EntityInterface& e) { e.rotate_about_line({0, 0, 7}, {0, 0, 9}, kSharedPi / 2); },
+       {-2, 1, 3},
+       {-5, 4, 6}},
+      {"axis onto a target",
+       [](EntityInterface& e) { e.rotate_axis_to({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}); },
+       {-2, 1, 3},
+       {-5, 4, 6}},
+      {"scale", [](EntityInterface& e) { e.scale(2.0); }, {2, 4, 6}, {8, 10, 12}},
+      {"scale per axis", [](EntityInterface& e) { e.scale_xyz({2, 3, 4}); }, {2, 6, 12}, {8, 15, 24}},
+      {"matrix with options",
+       [](EntityInterface& e) { e.apply_matrix_with_options(Matrix4::translation({1, 1, 1}), kOptions); },
+       {2, 3, 4},
+       {5, 6, 7}},
+      {"mirror y", [](EntityInterface& e) { e.mirror_y(); }, {1, -2, 3}, {4, -5, 6}},
+      {"mirror z", [](EntityInterface& e) { e.mirror_z(); }, {1, 2, -3}, {4, 5, -6}},
+      {"across the x axis", [](EntityInterface& e) { e.mirror_across_line({0, 0}, {1, 0}); }, {1, -2, 3}, {4, -5, 6}},
+      {"about a line with options",
+       [](EntityInterface& e) { e.mirror_about_line_with_options({1, 0}, {1, 1}, kOptions); },
+       {1, 2, 3},
+       {-2, 5, 6}},
+      {"plane parallel to xy", [](EntityInterface& e) { e.mirror(MirrorPlane::xy({0, 0, 1})); }, {1, 2, -1}, {4, 5, -4}},
+      {"plane parallel to xz", [](EntityInterface& e) { e.mirror(MirrorPlane::xz({0, 1, 0})); }, {1, 0, 3}, {4, -3, 6}},
+      {"plane parallel to yz with options",
+       [](EntityInterface& e) { e.mirror_with_options(MirrorPlane::yz({1, 0, 0}), kOptions); },
+       {1, 2, 3},
+       {-2, 5, 6}},
+  };
+  for (const auto& c : cases) {
+    CadEntity entity = make_line({1, 2, 3}, {4, 5, 6});
+    auto e = entity.as_entity_trait();
+    c.apply(e);
+    SCOPED_TRACE(c.name);
+    expect_point_near(line_of(entity).start, c.start);
+    expect_point_near(line_of(entity).end, c.end);
+    EXPECT_EQ(line_of(entity).common.cached_geometry(), nullptr);
+  }
+}
+
 TEST(LineOperations, rotate_z_to_turns_from_onto_to) {
   CadEntity entity = make_line({1, 0, 0}, {2, 0, 0});
   entity.as_entity_trait().rotate_z_to({0, 0, 0}, {1, 0, 0}, {0, 5, 0});

@@ -191,6 +191,8 @@ TEST(MeshTransform, subdivision_mesh_moves_vertices_only) {
   EXPECT_EQ(entity.get_if<Mesh>()->vertices[0], (Vector3{2, 4, 6}));
   EXPECT_EQ(entity.get_if<Mesh>()->edges[0].crease, 1.5);
   EXPECT_EQ(entity.common().cached_geometry(), nullptr);
+  entity.as_entity_trait().apply_matrix(Matrix4::translation({1, 0, -6}));
+  EXPECT_EQ(entity.get_if<Mesh>()->vertices[0], (Vector3{3, 4, 0}));
 
   Matrix4 projective;
   projective[15] = 0.0;  // w = 0 for every point of the z = 0 plane: taken as 1
@@ -452,6 +454,9 @@ TEST(BlockTransform, base_point_only) {
   same.as_entity_trait().scale(1.0);
   EXPECT_EQ(same.common().cached_geometry(), nullptr);
   EXPECT_EQ(same.get_if<Block>()->base_point, (Vector3{1, 2, 3}));
+  CadEntity moved(Block::make("B", {1, 0, 0}));
+  moved.as_entity_trait().apply_matrix(Matrix4::translation({0, 0, 5}));
+  EXPECT_EQ(moved.get_if<Block>()->base_point, (Vector3{1, 0, 5}));
 }
 
 TEST(CurveMirror, helix_handedness_and_ray_direction) {

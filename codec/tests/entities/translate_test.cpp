@@ -308,7 +308,10 @@ TEST(Translate, extended_entities) {
   const ExtendedEntity cloud_ex_moved = moved(cloud_ex, {1, 2, 3});
   const auto& cx = std::get<ExtendedPointCloudEx>(cloud_ex_moved.payload);
   EXPECT_EQ(cx.location, (Vector3{1, 2, 3}));
+  EXPECT_EQ(cx.extents_min, (Vector3{0, 0, 0}));
   EXPECT_EQ(cx.extents_max, (Vector3{1, 1, 1}));
+  // The extents are in the cloud's own frame, so the box moves with the location alone.
+  EXPECT_EQ(CadEntity(cloud_ex_moved).as_entity_trait().bounding_box(), (BoundingBox{{1, 2, 3}, {2, 3, 4}}));
 
   ExtendedEntity model;
   model.payload.emplace<ExtendedCoordinationModel>().placement = Matrix4::identity();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -152,6 +153,44 @@ TEST(TextTransforms, MirrorKeepsTextReadable) {
   nan[3] = std::numeric_limits<double>::quiet_NaN();
   transform_text_mirror_aware(untouched, nan, {});
   EXPECT_EQ(untouched.insertion_point, Vector3(0, 0, 0));
+}
+
+// A mirror in the XZ plane keeps the reading direction and turns the text
+// upside down; the text then moves across its baseline by a height that its
+// alignment decides (none for a middle alignment, down for a top one).
+TEST(TextTransforms, MirrorAcrossTheBaselineMovesByTheAlignment) {
+  struct Case {
+    const char* name;
+    std::uint8_t vertical;
+    std::uint8_t horizontal;
+    std::int16_t flags;
+    Vector3 insertion;
+    Vector3 alignment;
+  };
+  const Case cases[] = {
+      {"bottom centre", 1, 1, 0, {0, -1, 0}, {5, -1, 0}},
+      {"middle", 2, 0, 0, {0, 0, 0}, {5, 0, 0}},
+      {"top", 3, 0, 0, {0, 1, 0}, {5, 1, 0}},
+      {"top upside down", 3, 2, 4, {0, -1, 0}, {5, -1, 0}},
+      {"baseline middle", 0, 4, 0, {0, 0, 0}, {5, 0, 0}},
+      {"baseline right", 0, 2, 0, {0, -1, 0}, {5, -1, 0}},
+      // Left on the baseline: the alignment point takes no part and keeps its value.
+      {"baseline left", 0, 0, 0, {0, -1, 0}, {5, 7, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text t = text_ab();
+    t.vertical_alignment = c.vertical;
+    t.horizontal_alignment = c.horizontal;
+    t.generation_flags = c.flags;
+    t.alignment_point = c.horizontal == 0 && c.vertical == 0 ? Vector3{5, 7, 0} : Vector3{5, 0, 0};
+    transform_text_mirror_aware(t, mirror_y_matrix(), {});
+    EXPECT_NEAR(t.rotation, 0, 1e-12);
+    EXPECT_EQ(t.generation_flags, c.flags);
+    expect_near(t.insertion_point, c.insertion, 1e-12);
+    ASSERT_TRUE(t.alignment_point);
+    expect_near(*t.alignment_point, c.alignment, 1e-12);
+  }
 }
 
 TEST(TextTransforms, WidthEstimate) {
