@@ -128,8 +128,8 @@ CadResult<bool> read_block(DxfPairStream& stream, CadDocument& document) {
     if (pair.code != 0) continue;
     const std::string_view type_name = pair.text;
     if (type_name == "ENDBLK") {
-      const BlockEnd end = KESTRAND_TRY(read_endblk_record(stream));
-      store_block(document, std::move(header), std::move(name), std::move(entities), end.common.handle);
+      const CadEntityCommon end = KESTRAND_TRY(read_block_end(stream));
+      store_block(document, std::move(header), std::move(name), std::move(entities), end.handle);
       return true;
     }
     if (type_name == "SEQEND") {

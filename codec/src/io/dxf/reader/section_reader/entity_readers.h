@@ -116,8 +116,9 @@ CadResult<MultiLeader> read_multileader_entity(DxfPairStream& stream);
 // Paper-space viewports.
 CadResult<Viewport> read_viewport_entity(DxfPairStream& stream);
 
-// The ENDBLK record closing a block: its handle (group 5) and layer (group 8).
-CadResult<BlockEnd> read_endblk_record(DxfPairStream& stream);
+// The ENDBLK record closing a block: the common data with its handle (group 5)
+// and layer (group 8) only.
+CadResult<CadEntityCommon> read_block_end(DxfPairStream& stream);
 // An entity of a type no reader knows: its common data and every other pair
 // as (code, text) in reading order.
 CadResult<UnknownEntity> read_unknown_entity(DxfPairStream& stream, std::string_view type_name);

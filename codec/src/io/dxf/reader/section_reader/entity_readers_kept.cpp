@@ -4,8 +4,8 @@
 
 namespace kestrand {
 
-CadResult<BlockEnd> read_endblk_record(DxfPairStream& stream) {
-  BlockEnd end;
+CadResult<CadEntityCommon> read_block_end(DxfPairStream& stream) {
+  CadEntityCommon end;
   while (true) {
     PairResult next = stream.next_group_pair();
     if (!next.ok()) return std::move(next).error();
@@ -14,9 +14,9 @@ CadResult<BlockEnd> read_endblk_record(DxfPairStream& stream) {
     switch (pair.code) {
       case 0: stream.push_back(std::move(pair)); return end;
       case 5:
-        if (const auto handle = untrimmed_handle(pair.text)) end.common.handle = *handle;
+        if (const auto handle = untrimmed_handle(pair.text)) end.handle = *handle;
         break;
-      case 8: end.common.layer = std::string_view(pair.text); break;
+      case 8: end.layer = std::string_view(pair.text); break;
       default: break;  // owner, markers and extended data of an ENDBLK are not kept
     }
   }

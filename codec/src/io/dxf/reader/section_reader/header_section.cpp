@@ -515,6 +515,7 @@ CadResult<void> read_header_point(DxfPairStream& stream, HeaderPoint2& point) {
   for (int read = 0; read < 2; ++read) {
     std::optional<DxfPair> pair = KESTRAND_TRY(stream.next_group_pair());
     if (!pair) continue;
+    // A short point never swallows the next variable's name pair, which would lose that variable.
     if (pair->code == 9) {
       stream.push_back(std::move(*pair));
       return {};

@@ -61,6 +61,7 @@ CadResult<TableStyle> read_tablestyle_object(DxfPairStream& stream) {
       case 281: if (small) header = *small != 0; break;
       default:
         if (cell == nullptr) break;
+        // Border k takes the codes 64+k, 274+k, 284+k and 422+k, the order the writer writes them in.
         if (code == 1) {
           cell->format = pair->text;
         } else if (code == 62 || code == 63) {

@@ -62,10 +62,9 @@ bool is_root_dictionary(const CadDocument& document, std::uint64_t handle) {
 
 // Keeps a root dictionary that has no owner; otherwise the owner-less
 // dictionary with the most entries (the larger handle among equals) becomes it.
-// A handle that names no object at all is cleared.
+// Without such a dictionary, or without objects, the handle stays as it was.
 void settle_root_dictionary(CadDocument& document) {
   std::uint64_t& root = document.header.named_objects_dictionary;
-  if (!document.objects.contains(root)) root = 0;
   if (document.objects.empty()) return;
   if (is_root_dictionary(document, root)) return;
   std::optional<std::pair<std::size_t, std::uint64_t>> best;
