@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/r12/r12_writer_p.h"
 #include "io/dxf/writer/writer_test_support.h"
 
