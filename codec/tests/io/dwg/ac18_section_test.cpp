@@ -15,7 +15,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void put_u32(Bytes& out, std::size_t at, std::uint32_t value) {
+void put_le_u32(Bytes& out, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
@@ -40,9 +40,9 @@ struct PagedFile {
     bytes.resize(offset + 32 + data.size(), 0);
     const std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(offset);
     const auto size = static_cast<std::uint32_t>(data_size < 0 ? static_cast<std::int64_t>(data.size()) : data_size);
-    put_u32(bytes, offset + 8, size ^ mask);
-    put_u32(bytes, offset + 16, static_cast<std::uint32_t>(start) ^ mask);
-    put_u32(bytes, offset + 20, static_cast<std::uint32_t>(start >> 32) ^ mask);
+    put_le_u32(bytes, offset + 8, size ^ mask);
+    put_le_u32(bytes, offset + 16, static_cast<std::uint32_t>(start) ^ mask);
+    put_le_u32(bytes, offset + 20, static_cast<std::uint32_t>(start >> 32) ^ mask);
     std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset + 32));
     structure.page_map[number] = {static_cast<std::int64_t>(offset), static_cast<std::int64_t>(32 + data.size())};
     list_page(number, start);
@@ -62,7 +62,7 @@ struct PagedFile {
   }
 };
 
-bool has_note(const DwgReadOptions& options, const std::string& text) {
+bool has_ac18_note(const DwgReadOptions& options, const std::string& text) {
   return std::any_of(options.diagnostics.entries.begin(), options.diagnostics.entries.end(),
                      [&](const Notification& n) { return n.message == text && n.kind == 2; });
 }
@@ -94,7 +94,7 @@ TEST(Ac18Section, DeclaredSizeAgainstPageCapacity) {
     std::fill_n(expected.begin() + 500, 500, 0x22);
     EXPECT_EQ(*result, expected);
     const std::string text = fmt::format(fmt::runtime(note), size);
-    EXPECT_EQ(has_note(options, text), size > 1000);
+    EXPECT_EQ(has_ac18_note(options, text), size > 1000);
   }
 }
 
@@ -181,8 +181,8 @@ TEST(Ac18Section, FailsafeSkipsAPageMissingFromThePageMap) {
   EXPECT_EQ(*result, (Bytes{1, 1, 1, 1, 0, 0, 0, 0, 3, 3, 3, 3, 4, 4, 4, 4}));
   // The skip names the page's error as the error displays itself.
   const std::string cause = "Parse error: AC18 page 2 not found in page records for section 'S'";
-  EXPECT_TRUE(has_note(options, "Failsafe: skipped corrupt AC18 page 2 in section 'S': " + cause));
-  EXPECT_TRUE(has_note(options, "Failsafe: 1 of 4 pages skipped in AC18 section 'S'"));
+  EXPECT_TRUE(has_ac18_note(options, "Failsafe: skipped corrupt AC18 page 2 in section 'S': " + cause));
+  EXPECT_TRUE(has_ac18_note(options, "Failsafe: 1 of 4 pages skipped in AC18 section 'S'"));
   ASSERT_EQ(options.section_issues.entries.size(), 1u);
   const ReaderDiagnostic& issue = options.section_issues.entries[0];
   EXPECT_EQ(issue.code, "section-page-skipped");

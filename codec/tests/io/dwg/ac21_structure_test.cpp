@@ -15,13 +15,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void put_u64(Bytes& out, std::size_t at, std::uint64_t value) {
+void put_le_u64(Bytes& out, std::size_t at, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // Data bytes spread over Reed-Solomon blocks of 255 bytes with `per_block`
 // data bytes each: byte j of block i lies at i + j * blocks.
-Bytes interleave(const Bytes& data, std::size_t per_block) {
+Bytes interleave_rs_blocks(const Bytes& data, std::size_t per_block) {
   const std::size_t blocks = std::max<std::size_t>(1, (data.size() + per_block - 1) / per_block);
   Bytes coded(blocks * 255, 0);
   for (std::size_t k = 0; k < data.size(); ++k) coded[(k / per_block) + (k % per_block) * blocks] = data[k];
@@ -41,16 +41,16 @@ struct MapFields {
 // `pages` (placed from 0x480 on, the base of all page offsets).
 Bytes ac21_file(const MapFields& fields, const Bytes& pages) {
   Bytes meta(0x110, 0);
-  put_u64(meta, 0x18, fields.pages_factor);
-  put_u64(meta, 0x38, fields.pages_offset);
-  put_u64(meta, 0x50, fields.pages_size);
-  put_u64(meta, 0x58, fields.pages_size);
-  put_u64(meta, 0xB0, fields.sections_size);
-  put_u64(meta, 0xC0, fields.sections_id);
-  put_u64(meta, 0xC8, fields.sections_size);
-  put_u64(meta, 0xD8, 1);
+  put_le_u64(meta, 0x18, fields.pages_factor);
+  put_le_u64(meta, 0x38, fields.pages_offset);
+  put_le_u64(meta, 0x50, fields.pages_size);
+  put_le_u64(meta, 0x58, fields.pages_size);
+  put_le_u64(meta, 0xB0, fields.sections_size);
+  put_le_u64(meta, 0xC0, fields.sections_id);
+  put_le_u64(meta, 0xC8, fields.sections_size);
+  put_le_u64(meta, 0xD8, 1);
   Bytes data(717, 0);
-  put_u64(data, 0x18, static_cast<std::uint32_t>(-272));  // stored, 272 bytes
+  put_le_u64(data, 0x18, static_cast<std::uint32_t>(-272));  // stored, 272 bytes
   std::copy(meta.begin(), meta.end(), data.begin() + 0x20);
   Bytes file(0x80, 0);
   file.resize(0x480, 0);
@@ -64,8 +64,8 @@ Bytes ac21_file(const MapFields& fields, const Bytes& pages) {
 Bytes page_map_data(const std::vector<std::pair<std::int64_t, std::int64_t>>& records) {
   Bytes out(records.size() * 16, 0);
   for (std::size_t i = 0; i < records.size(); ++i) {
-    put_u64(out, 16 * i, static_cast<std::uint64_t>(records[i].first));
-    put_u64(out, 16 * i + 8, static_cast<std::uint64_t>(records[i].second));
+    put_le_u64(out, 16 * i, static_cast<std::uint64_t>(records[i].first));
+    put_le_u64(out, 16 * i + 8, static_cast<std::uint64_t>(records[i].second));
   }
   return out;
 }
@@ -74,11 +74,11 @@ Bytes page_map_data(const std::vector<std::pair<std::int64_t, std::int64_t>>& re
 // the given page ids, each page stored at page id * 0x100.
 Bytes section_description(std::u16string_view name, const std::vector<std::int64_t>& page_ids) {
   Bytes out(64, 0);
-  put_u64(out, 0x00, 4 * page_ids.size());
-  put_u64(out, 0x08, 4);
-  put_u64(out, 0x20, 2 * (name.size() + 1));
-  put_u64(out, 0x30, 1);
-  put_u64(out, 0x38, page_ids.size());
+  put_le_u64(out, 0x00, 4 * page_ids.size());
+  put_le_u64(out, 0x08, 4);
+  put_le_u64(out, 0x20, 2 * (name.size() + 1));
+  put_le_u64(out, 0x30, 1);
+  put_le_u64(out, 0x38, page_ids.size());
   for (const char16_t unit : name) {
     out.push_back(static_cast<std::uint8_t>(unit));
     out.push_back(static_cast<std::uint8_t>(unit >> 8));
@@ -86,16 +86,16 @@ Bytes section_description(std::u16string_view name, const std::vector<std::int64
   out.insert(out.end(), {0, 0});
   for (const std::int64_t id : page_ids) {
     Bytes entry(56, 0);
-    put_u64(entry, 16, static_cast<std::uint64_t>(id));
-    put_u64(entry, 24, 4);
-    put_u64(entry, 32, 4);
+    put_le_u64(entry, 16, static_cast<std::uint64_t>(id));
+    put_le_u64(entry, 24, 4);
+    put_le_u64(entry, 32, 4);
     out.insert(out.end(), entry.begin(), entry.end());
   }
   return out;
 }
 
 // Places a system page at a page offset (relative to 0x480).
-void place(Bytes& pages, std::size_t offset, const Bytes& coded) {
+void place_system_page(Bytes& pages, std::size_t offset, const Bytes& coded) {
   if (pages.size() < offset + coded.size()) pages.resize(offset + coded.size(), 0);
   std::copy(coded.begin(), coded.end(), pages.begin() + static_cast<std::ptrdiff_t>(offset));
 }
@@ -106,10 +106,10 @@ TEST(Ac21Structure, HeaderPageMapAndSectionMap) {
   const Bytes map = page_map_data({{0x100, -1}, {0x100, 2}, {0x100, 3}, {0x100, 4}});
   const Bytes sections = section_description(u"S", {3, 4});
   Bytes pages;
-  place(pages, 0, interleave(map, 239));
-  place(pages, 0x100, interleave(sections, 239));
-  place(pages, 0x200, Bytes{1, 2, 3, 4});
-  place(pages, 0x300, Bytes{5, 6, 7, 8});
+  place_system_page(pages, 0, interleave_rs_blocks(map, 239));
+  place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
+  place_system_page(pages, 0x200, Bytes{1, 2, 3, 4});
+  place_system_page(pages, 0x300, Bytes{5, 6, 7, 8});
   const Bytes file = ac21_file({0, map.size(), 1, 2, sections.size()}, pages);
   DwgReadOptions options;
   options.input = file;
@@ -151,8 +151,8 @@ TEST(Ac21Structure, MapFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes pages;
-    place(pages, 0, interleave(c.map_data, 239));
-    place(pages, 0x100, interleave(sections, 239));
+    place_system_page(pages, 0, interleave_rs_blocks(c.map_data, 239));
+    place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
     const Bytes file = ac21_file({0, c.map_data.size(), c.factor, c.sections_id, sections.size()}, pages);
     DwgReadOptions options;
     options.input = file;
