@@ -191,8 +191,9 @@ CadResult<std::vector<std::uint8_t>> read_ac18_section(DwgReadOptions& options, 
                                 ? std::numeric_limits<std::int64_t>::max()
                                 : static_cast<std::int64_t>(section.size);
     KESTRAND_TRY(check_size_in_range_u64("AC18 section '{}' size", section.size, {0, 1073741824}, name));
-    KESTRAND_TRY(check_size_in_range_u64("AC18 section '{}' page size", static_cast<std::uint64_t>(section.page_size),
-                                         {0, 4194304}, name));
+    // The page size is a signed 32-bit field: a negative one is named with its sign.
+    KESTRAND_TRY(check_size_in_range_i32(fmt::format("AC18 section '{}' page size", name),
+                                         static_cast<std::int32_t>(section.page_size), {0, 4194304}));
     const auto pages = static_cast<std::int64_t>(section.pages.size());
     const std::int64_t capacity = pages * section.page_size;  // both bounded: no overflow
     if (capacity < size_value) {

@@ -43,8 +43,9 @@ std::vector<std::uint8_t> take_padded(DwgReadOptions& options, std::uint64_t off
 CadResult<std::vector<std::uint8_t>> read_system_page(DwgReadOptions& options, std::uint64_t offset,
                                                       std::uint64_t compressed, std::uint64_t uncompressed,
                                                       std::uint64_t factor) {
-  const std::uint64_t aligned = ((compressed + 7) & ~std::uint64_t{7}) & 0xFFFFFFFFu;
-  const auto layout = KESTRAND_TRY(ac21_page_layout(aligned, factor, kAc21SystemBlockData));
+  // The layout rounds the size up to a multiple of 8 itself, so that a
+  // rejected page names the map's own compressed size.
+  const auto layout = KESTRAND_TRY(ac21_page_layout(compressed, factor, kAc21SystemBlockData));
   if (offset > std::numeric_limits<std::uint64_t>::max() - kPageBase) return short_file_error();
   const auto coded = take_padded(options, offset + kPageBase, layout.coded_size);
   return read_ac21_page_data(coded, layout.total, layout.block_count, kAc21SystemBlockData, compressed, uncompressed);
@@ -263,8 +264,7 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
         continue;
       }
       const std::uint64_t compressed = static_cast<std::uint64_t>(page.compressed_size);
-      const std::uint64_t aligned = (compressed + 7) & ~std::uint64_t{7};
-      auto layout = ac21_page_layout(aligned, 1, kAc21DataBlockData);
+      auto layout = ac21_page_layout(compressed, 1, kAc21DataBlockData);
       if (!layout.ok()) {
         if (!options.failsafe) return std::move(layout).error();
         slot.failure = layout.error().message();

@@ -216,6 +216,7 @@ ObjectHandleAndEed read_object_handle_and_eed(const DwgObjectReader& reader, Mer
     EedGroup group;
     group.application = MergedReader::read_handle_in(main, 0);
     group.bytes = main.read_bytes(static_cast<std::uint64_t>(size));
+    // A group cut off by the end of the stream is not kept as an empty one.
     if (main.failed()) return result;
     result.eed.push_back(std::move(group));
   }

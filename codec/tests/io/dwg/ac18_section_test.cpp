@@ -1,0 +1,195 @@
+// Extraction of one section from masked AC1018 data pages: the size and page
+// size limits, the capacity rule for declared sizes larger than the pages,
+// pages past the section's end and the failsafe skip of damaged pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_file_structure.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put_le_u32(Bytes& out, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A file holding stored (uncompressed) data pages, with a page map and one
+// section descriptor pointing at them.
+struct PagedFile {
+  Bytes bytes = Bytes(0x100, 0);
+  DwgFileStructure structure;
+
+  PagedFile() {
+    structure.paged = true;
+    structure.sections.push_back({});
+    structure.sections.back().name = "S";
+  }
+
+  SectionDescriptor& section() { return structure.sections.back(); }
+
+  // Appends a data page with the 32-byte masked header; `data_size` overrides
+  // the size field written to the header.
+  void add_page(std::int32_t number, std::uint64_t start, const Bytes& data, std::int64_t data_size = -1) {
+    const std::size_t offset = bytes.size();
+    bytes.resize(offset + 32 + data.size(), 0);
+    const std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(offset);
+    const auto size = static_cast<std::uint32_t>(data_size < 0 ? static_cast<std::int64_t>(data.size()) : data_size);
+    put_le_u32(bytes, offset + 8, size ^ mask);
+    put_le_u32(bytes, offset + 16, static_cast<std::uint32_t>(start) ^ mask);
+    put_le_u32(bytes, offset + 20, static_cast<std::uint32_t>(start >> 32) ^ mask);
+    std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset + 32));
+    structure.page_map[number] = {static_cast<std::int64_t>(offset), static_cast<std::int64_t>(32 + data.size())};
+    list_page(number, start);
+  }
+
+  void list_page(std::int32_t number, std::uint64_t start) {
+    SectionPage entry;
+    entry.page_number = number;
+    entry.offset = static_cast<std::int64_t>(start);
+    entry.decompressed_size = section().page_size;
+    section().pages.push_back(entry);
+  }
+
+  CadResult<Bytes> read(DwgReadOptions& options) {
+    options.input = bytes;
+    return read_section(options, "S", structure);
+  }
+};
+
+bool has_ac18_note(const DwgReadOptions& options, const std::string& text) {
+  return std::any_of(options.diagnostics.entries.begin(), options.diagnostics.entries.end(),
+                     [&](const Notification& n) { return n.message == text && n.kind == 2; });
+}
+
+TEST(Ac18Section, DeclaredSizeAgainstPageCapacity) {
+  // Two pages of 500 bytes hold 1000 bytes; a declared size up to twice that
+  // is kept with a note, anything larger is refused.
+  const std::string note =
+      "AC18 section 'S' declared size {} is slightly larger than its 2 page(s) of 500 bytes; retaining the bounded "
+      "section";
+  for (const std::uint64_t size : {1000u, 1500u, 2000u, 2001u}) {
+    SCOPED_TRACE(size);
+    PagedFile file;
+    file.section().size = size;
+    file.section().page_size = 500;
+    file.add_page(3, 0, Bytes(500, 0x11));
+    file.add_page(4, 500, Bytes(500, 0x22));
+    DwgReadOptions options;
+    const auto result = file.read(options);
+    if (size == 2001) {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error().kind(), CadErrorKind::Parse);
+      EXPECT_EQ(result.error().text(), "AC18 section 'S' size 2001 exceeds its 2 page(s) of 500 bytes");
+      continue;
+    }
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    Bytes expected(size, 0);
+    std::fill_n(expected.begin(), 500, 0x11);
+    std::fill_n(expected.begin() + 500, 500, 0x22);
+    EXPECT_EQ(*result, expected);
+    const std::string text = fmt::format(fmt::runtime(note), size);
+    EXPECT_EQ(has_ac18_note(options, text), size > 1000);
+  }
+}
+
+TEST(Ac18Section, SizeLimitsNameTheOffendingValue) {
+  struct Case {
+    std::uint64_t size;
+    std::int64_t page_size;
+    const char* error;
+  };
+  const Case cases[] = {
+      {1073741825, 4096, "AC18 section 'S' size 1073741825 is outside the accepted range 0..=1073741824 bytes"},
+      {100, 4194305, "AC18 section 'S' page size 4194305 is outside the accepted range 0..=4194304 bytes"},
+      // A page size stored as a negative 32-bit number is named with its sign.
+      {100, -1, "AC18 section 'S' page size -1 is outside the accepted range 0..=4194304 bytes"},
+      {100, 0, "AC18 section 'S' size 100 exceeds its 1 page(s) of 0 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    PagedFile file;
+    file.section().size = c.size;
+    file.section().page_size = c.page_size;
+    file.add_page(3, 0, Bytes(16, 1));
+    DwgReadOptions options;
+    const auto result = file.read(options);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text(), c.error);
+  }
+}
+
+TEST(Ac18Section, PagesPastTheEndAndDamagedPages) {
+  // A page starting past the section's end adds nothing and is no error.
+  {
+    PagedFile file;
+    file.section().size = 8;
+    file.section().page_size = 8;
+    file.add_page(3, 0, Bytes(8, 5));
+    file.add_page(4, 8, Bytes(8, 6));
+    DwgReadOptions options;
+    const auto result = file.read(options);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    EXPECT_EQ(*result, Bytes(8, 5));
+  }
+  // Without failsafe a damaged page ends the extraction with its error.
+  struct Case {
+    bool missing;
+    std::int64_t data_size;
+    const char* error;
+  };
+  const Case cases[] = {
+      {true, -1, "AC18 page 9 not found in page records for section 'S'"},
+      {false, 0, "invalid compressed size 0"},
+      {false, 10000001, "invalid compressed size 10000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    PagedFile file;
+    file.section().size = 8;
+    file.section().page_size = 8;
+    if (c.missing) {
+      file.list_page(9, 0);
+    } else {
+      file.add_page(9, 0, Bytes(8, 1), c.data_size);
+    }
+    DwgReadOptions options;
+    const auto result = file.read(options);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind(), CadErrorKind::Parse);
+    EXPECT_EQ(result.error().text(), c.error);
+  }
+}
+
+TEST(Ac18Section, FailsafeSkipsAPageMissingFromThePageMap) {
+  PagedFile file;
+  file.section().size = 16;
+  file.section().page_size = 4;
+  file.add_page(1, 0, Bytes(4, 1));
+  file.list_page(2, 4);
+  file.add_page(3, 8, Bytes(4, 3));
+  file.add_page(4, 12, Bytes(4, 4));
+  DwgReadOptions options;
+  options.failsafe = true;
+  const auto result = file.read(options);
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(*result, (Bytes{1, 1, 1, 1, 0, 0, 0, 0, 3, 3, 3, 3, 4, 4, 4, 4}));
+  // The skip names the page's error as the error displays itself.
+  const std::string cause = "Parse error: AC18 page 2 not found in page records for section 'S'";
+  EXPECT_TRUE(has_ac18_note(options, "Failsafe: skipped corrupt AC18 page 2 in section 'S': " + cause));
+  EXPECT_TRUE(has_ac18_note(options, "Failsafe: 1 of 4 pages skipped in AC18 section 'S'"));
+  ASSERT_EQ(options.section_issues.entries.size(), 1u);
+  const ReaderDiagnostic& issue = options.section_issues.entries[0];
+  EXPECT_EQ(issue.code, "section-page-skipped");
+  EXPECT_EQ(issue.section, "S");
+  EXPECT_FALSE(issue.offset.has_value());
+  EXPECT_EQ(issue.message, "AC18 page 2 skipped while reading section 'S': " + cause);
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,208 @@
+// The AC1021 file structure read from hand-built files: the coded header
+// block with stored metadata, the page map and section map system pages, and
+// sections assembled from stored pages in entry order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_file_structure.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put_le_u64(Bytes& out, std::size_t at, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Data bytes spread over Reed-Solomon blocks of 255 bytes with `per_block`
+// data bytes each: byte j of block i lies at i + j * blocks.
+Bytes interleave_rs_blocks(const Bytes& data, std::size_t per_block) {
+  const std::size_t blocks = std::max<std::size_t>(1, (data.size() + per_block - 1) / per_block);
+  Bytes coded(blocks * 255, 0);
+  for (std::size_t k = 0; k < data.size(); ++k) coded[(k / per_block) + (k % per_block) * blocks] = data[k];
+  return coded;
+}
+
+// Metadata fields used by the maps.
+struct MapFields {
+  std::uint64_t pages_offset = 0;
+  std::uint64_t pages_size = 0;
+  std::uint64_t pages_factor = 1;
+  std::uint64_t sections_id = 0;
+  std::uint64_t sections_size = 0;
+};
+
+// A file with the coded header at 0x80 holding stored metadata, followed by
+// `pages` (placed from 0x480 on, the base of all page offsets).
+Bytes ac21_file(const MapFields& fields, const Bytes& pages) {
+  Bytes meta(0x110, 0);
+  put_le_u64(meta, 0x18, fields.pages_factor);
+  put_le_u64(meta, 0x38, fields.pages_offset);
+  put_le_u64(meta, 0x50, fields.pages_size);
+  put_le_u64(meta, 0x58, fields.pages_size);
+  put_le_u64(meta, 0xB0, fields.sections_size);
+  put_le_u64(meta, 0xC0, fields.sections_id);
+  put_le_u64(meta, 0xC8, fields.sections_size);
+  put_le_u64(meta, 0xD8, 1);
+  Bytes data(717, 0);
+  put_le_u64(data, 0x18, static_cast<std::uint32_t>(-272));  // stored, 272 bytes
+  std::copy(meta.begin(), meta.end(), data.begin() + 0x20);
+  Bytes file(0x80, 0);
+  file.resize(0x480, 0);
+  for (std::size_t word = 0; word < 3; ++word) {
+    for (std::size_t j = 0; j < 239; ++j) file[0x80 + 3 * j + word] = data[word * 239 + j];
+  }
+  file.insert(file.end(), pages.begin(), pages.end());
+  return file;
+}
+
+Bytes page_map_data(const std::vector<std::pair<std::int64_t, std::int64_t>>& records) {
+  Bytes out(records.size() * 16, 0);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    put_le_u64(out, 16 * i, static_cast<std::uint64_t>(records[i].first));
+    put_le_u64(out, 16 * i + 8, static_cast<std::uint64_t>(records[i].second));
+  }
+  return out;
+}
+
+// One section description named `name` (UTF-16LE with a closing NUL) with
+// the given page ids, each page stored at page id * 0x100.
+Bytes section_description(std::u16string_view name, const std::vector<std::int64_t>& page_ids) {
+  Bytes out(64, 0);
+  put_le_u64(out, 0x00, 4 * page_ids.size());
+  put_le_u64(out, 0x08, 4);
+  put_le_u64(out, 0x20, 2 * (name.size() + 1));
+  put_le_u64(out, 0x30, 1);
+  put_le_u64(out, 0x38, page_ids.size());
+  for (const char16_t unit : name) {
+    out.push_back(static_cast<std::uint8_t>(unit));
+    out.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  out.insert(out.end(), {0, 0});
+  for (const std::int64_t id : page_ids) {
+    Bytes entry(56, 0);
+    put_le_u64(entry, 16, static_cast<std::uint64_t>(id));
+    put_le_u64(entry, 24, 4);
+    put_le_u64(entry, 32, 4);
+    out.insert(out.end(), entry.begin(), entry.end());
+  }
+  return out;
+}
+
+// Places a system page at a page offset (relative to 0x480).
+void place_system_page(Bytes& pages, std::size_t offset, const Bytes& coded) {
+  if (pages.size() < offset + coded.size()) pages.resize(offset + coded.size(), 0);
+  std::copy(coded.begin(), coded.end(), pages.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+TEST(Ac21Structure, HeaderPageMapAndSectionMap) {
+  // Page map at 0: itself (id -1, read under 1), the section map (id 2) at
+  // 0x100, then data pages 3 and 4 at 0x200 and 0x300.
+  const Bytes map = page_map_data({{0x100, -1}, {0x100, 2}, {0x100, 3}, {0x100, 4}});
+  const Bytes sections = section_description(u"S", {3, 4});
+  Bytes pages;
+  place_system_page(pages, 0, interleave_rs_blocks(map, 239));
+  place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
+  place_system_page(pages, 0x200, Bytes{1, 2, 3, 4});
+  place_system_page(pages, 0x300, Bytes{5, 6, 7, 8});
+  const Bytes file = ac21_file({0, map.size(), 1, 2, sections.size()}, pages);
+  DwgReadOptions options;
+  options.input = file;
+  DwgFileStructure structure;
+  const auto header = read_ac21_file_header(options, structure);
+  ASSERT_TRUE(header.ok()) << header.error().text();
+  EXPECT_EQ(structure.layout, 1);
+  const std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> expected_map = {
+      {1, {0, 0x100}}, {2, {0x100, 0x100}}, {3, {0x200, 0x100}}, {4, {0x300, 0x100}}};
+  EXPECT_EQ(structure.page_map, expected_map);
+  ASSERT_EQ(structure.sections.size(), 1u);
+  EXPECT_EQ(structure.sections[0].name, "S");
+  ASSERT_EQ(structure.sections[0].pages.size(), 2u);
+  EXPECT_EQ(structure.sections[0].pages[1].page_number, 4);
+  const auto section = read_section(options, "S", structure);
+  ASSERT_TRUE(section.ok()) << section.error().text();
+  EXPECT_EQ(*section, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST(Ac21Structure, MapFailures) {
+  const Bytes map = page_map_data({{0x100, 1}, {0x100, 2}});
+  const Bytes sections = section_description(u"S", {});
+  struct Case {
+    const char* name;
+    Bytes map_data;
+    std::uint64_t factor;
+    std::uint64_t sections_id;
+    const char* error;
+  };
+  Bytes stray = map;
+  stray.insert(stray.end(), 8, 0x01);
+  const Case cases[] = {
+      {"eight stray bytes after the records", stray, 1, 2, "failed to fill whole buffer"},
+      // The rejected page names the map's own compressed size, not its rounded one.
+      {"data length over the page limit", Bytes(map.begin(), map.begin() + 20), 0x10000000000ull, 2,
+       "Invalid page buffer size: 26388279066624 (compressed=20, factor=1099511627776, aligned=24)"},
+      {"section map id not in the page map", map, 1, 7, "Section map page ID 7 not found in page records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes pages;
+    place_system_page(pages, 0, interleave_rs_blocks(c.map_data, 239));
+    place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
+    const Bytes file = ac21_file({0, c.map_data.size(), c.factor, c.sections_id, sections.size()}, pages);
+    DwgReadOptions options;
+    options.input = file;
+    DwgFileStructure structure;
+    const auto header = read_ac21_file_header(options, structure);
+    ASSERT_FALSE(header.ok());
+    EXPECT_EQ(header.error().text(), c.error);
+  }
+}
+
+TEST(Ac21Structure, MissingPageWithAndWithoutFailsafe) {
+  DwgFileStructure structure;
+  SectionDescriptor section;
+  section.name = "S";
+  section.size = 12;
+  section.compression = 1;
+  Bytes file(0x480, 0);
+  for (const std::int64_t id : {1, 2, 3}) {
+    SectionPage page;
+    page.page_number = id;
+    page.decompressed_size = 4;
+    page.compressed_size = 4;
+    section.pages.push_back(page);
+    if (id == 2) continue;
+    structure.page_map[static_cast<std::int32_t>(id)] = {static_cast<std::int64_t>(file.size() - 0x480), 4};
+    file.insert(file.end(), 4, static_cast<std::uint8_t>(id));
+  }
+  structure.sections.push_back(section);
+
+  DwgReadOptions strict;
+  strict.input = file;
+  const auto failed = read_section(strict, "S", structure);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().kind(), CadErrorKind::Parse);
+  EXPECT_EQ(failed.error().text(), "Page 2 not found in page map");
+
+  DwgReadOptions options;
+  options.failsafe = true;
+  options.input = file;
+  const auto result = read_section(options, "S", structure);
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(*result, (Bytes{1, 1, 1, 1, 0, 0, 0, 0, 3, 3, 3, 3}));
+  const auto has = [&](const std::string& text, std::uint8_t kind) {
+    return std::any_of(options.diagnostics.entries.begin(), options.diagnostics.entries.end(),
+                       [&](const Notification& n) { return n.message == text && n.kind == kind; });
+  };
+  EXPECT_TRUE(has("Failsafe: skipped corrupt page 2 in section 'S': page 2 not found in page map", 3));
+  EXPECT_TRUE(has("Failsafe: 1 of 3 pages skipped in section 'S'", 2));
+  EXPECT_TRUE(options.section_issues.entries.empty());
+}
+
+}  // namespace
+}  // namespace kestrand
