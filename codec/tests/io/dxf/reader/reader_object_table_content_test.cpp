@@ -138,6 +138,19 @@ TEST(ReaderObjectTableContent, OneMergedRangeFromTheCount) {
   EXPECT_EQ(content_of(run).merged_ranges, (std::vector<CellRange>{{0, 0, 1, 1}}));
 }
 
+TEST(ReaderObjectTableContent, MergedRangesAreClampedToTheGridAndKeptOnce) {
+  const std::string grid = "100\nAcDbLinkedTableData\n90\n2\n" + column_block() + column_block() + "91\n2\n" +
+                           row_block("") + row_block("");
+  // Ranges as 91 top, 92 left, 93 bottom, 94 right: one running past the last
+  // row, the same one again, one running past the last column, one starting
+  // outside the grid and one of a single cell.
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n" + grid + "100\nAcDbFormattedTableData\n90\n5\n" +
+                                "91\n0\n92\n0\n93\n5\n94\n1\n" + "91\n0\n92\n0\n93\n1\n94\n1\n" +
+                                "91\n1\n92\n0\n93\n1\n94\n9\n" + "91\n2\n92\n0\n93\n3\n94\n1\n" +
+                                "91\n1\n92\n1\n93\n1\n94\n1\n");
+  EXPECT_EQ(content_of(run).merged_ranges, (std::vector<CellRange>{{0, 0, 1, 1}, {1, 0, 1, 1}}));
+}
+
 TEST(ReaderObjectMaterial, DefaultsAmbientColourAndLaterPart) {
   auto run = read_objects("0\nMATERIAL\n5\n1\n1\nM\n");
   const Material* m = object_at<Material>(run, 1);
