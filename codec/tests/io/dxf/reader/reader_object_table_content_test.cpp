@@ -69,6 +69,11 @@ TEST(ReaderObjectTableContent, CellContentsAndGeometry) {
   EXPECT_EQ(c.geometry_count, 2);
   ASSERT_TRUE(c.first_geometry.has_value());
   EXPECT_EQ(c.first_geometry->second[0], 3.0);
+
+  // A lone 91 only announces the geometry: the flags stay 0.
+  const auto lone = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
+                                 "91\n1\n" + row_block("300\nCELL\n1\nTABLECELL_BEGIN\n91\n5\n309\nTABLECELL_END\n"));
+  EXPECT_EQ(content_of(lone).rows.at(0).cells.at(0).geometry_flags, 0);
 }
 
 TEST(ReaderObjectTableContent, ValuesAndTheirTypes) {
