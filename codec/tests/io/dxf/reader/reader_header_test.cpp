@@ -279,6 +279,7 @@ TEST(ReaderHeader, ValueRules) {
       {"$DIMTOL", {70, "2"}, [](const HeaderVariables& h) { return !h.dimtol; }},
       {"$DIMTOL", {1, "1"}, [](const HeaderVariables& h) { return !h.dimtol; }},
       {"$DIMTOL", {290, "1"}, [](const HeaderVariables& h) { return h.dimtol; }},
+      {"$DIMTOL", {70, "1"}, [](const HeaderVariables& h) { return h.dimtol; }},
       {"$TILEMODELIGHTSYNCH", {70, "-1"}, [](const HeaderVariables& h) { return !h.tilemodelightsynch; }},
       {"$TILEMODELIGHTSYNCH", {1, "0"}, [&](const HeaderVariables& h) { return h.tilemodelightsynch == d.tilemodelightsynch; }},
       {"$XEDIT", {70, "1"}, [](const HeaderVariables& h) { return !h.xedit; }},

@@ -117,7 +117,8 @@ TEST(ReaderObjectGeneric, IndexTimestampsAndLayerEntries) {
     std::int32_t day;
     std::int32_t milliseconds;
   };
-  for (const Case& c : {Case{"10.75", 10, 64800000}, Case{"-0.25", -1, 64800000}}) {
+  // Milliseconds are rounded: 0.864 ms gives 1.
+  for (const Case& c : {Case{"10.75", 10, 64800000}, Case{"-0.25", -1, 64800000}, Case{"10.00000001", 10, 1}}) {
     const auto run = read_objects(std::string("0\nINDEX\n5\n1\n100\nAcDbIndex\n40\n") + c.value + "\n");
     const MiscObject* index = object_at<MiscObject>(run, 1);
     ASSERT_NE(index, nullptr);

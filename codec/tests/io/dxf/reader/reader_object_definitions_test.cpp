@@ -71,7 +71,9 @@ std::vector<double> values_of(const SpatialFilter& filter, std::int32_t code) {
 }
 
 TEST(ReaderObjectSpatialFilter, BoundaryClipAndMatrices) {
-  std::string text = "0\nSPATIAL_FILTER\n5\n1\n10\n1\n20\n2\n20\n9\n10\n3\n10\n4\n20\n5\n10\n6\n20\nx\n72\n1\n40\n2.5\n";
+  // The 20 after the text 20 finds no pending x and adds nothing.
+  std::string text = "0\nSPATIAL_FILTER\n5\n1\n10\n1\n20\n2\n20\n9\n10\n3\n10\n4\n20\n5\n10\n6\n20\nx\n20\n7\n"
+                     "72\n1\n40\n2.5\n";
   for (int i = 1; i <= 12; ++i) text += "40\n" + std::to_string(i) + "\n";
   text += "41\n7.5\n71\nabc\n";
   const auto run = read_objects(text);

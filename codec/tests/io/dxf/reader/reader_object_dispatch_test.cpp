@@ -94,6 +94,8 @@ TEST(ReaderObjectDispatch, NamesOutsideTheTableAreUnknownWithOneNotification) {
       {"XREFPANELOBJECTS", true},
       {"sunstudy", true},
       {"ACME_SETTINGS", true},
+      // Known to the dynamic-block reader but not routed to it.
+      {"BLOCKPROPERTIESTABLE", true},
   };
   for (const Case& c : cases) {
     const auto run = read_objects(std::string("0\n") + c.name + "\n5\n2A\n");

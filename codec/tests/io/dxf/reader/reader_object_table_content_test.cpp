@@ -69,6 +69,11 @@ TEST(ReaderObjectTableContent, CellContentsAndGeometry) {
   EXPECT_EQ(c.geometry_count, 2);
   ASSERT_TRUE(c.first_geometry.has_value());
   EXPECT_EQ(c.first_geometry->second[0], 3.0);
+
+  // A lone 91 only announces the geometry: the flags stay 0.
+  const auto lone = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
+                                 "91\n1\n" + row_block("300\nCELL\n1\nTABLECELL_BEGIN\n91\n5\n309\nTABLECELL_END\n"));
+  EXPECT_EQ(content_of(lone).rows.at(0).cells.at(0).geometry_flags, 0);
 }
 
 TEST(ReaderObjectTableContent, ValuesAndTheirTypes) {
@@ -136,6 +141,19 @@ TEST(ReaderObjectTableContent, OneMergedRangeFromTheCount) {
   const auto run = read_objects("0\nTABLECONTENT\n5\n1\n" + grid +
                                 "100\nAcDbFormattedTableData\n90\n1\n91\n0\n92\n0\n93\n1\n94\n1\n91\n0\n92\n0\n93\n0\n94\n1\n");
   EXPECT_EQ(content_of(run).merged_ranges, (std::vector<CellRange>{{0, 0, 1, 1}}));
+}
+
+TEST(ReaderObjectTableContent, MergedRangesAreClampedToTheGridAndKeptOnce) {
+  const std::string grid = "100\nAcDbLinkedTableData\n90\n2\n" + column_block() + column_block() + "91\n2\n" +
+                           row_block("") + row_block("");
+  // Ranges as 91 top, 92 left, 93 bottom, 94 right: one running past the last
+  // row, the same one again, one running past the last column, one starting
+  // outside the grid and one of a single cell.
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n" + grid + "100\nAcDbFormattedTableData\n90\n5\n" +
+                                "91\n0\n92\n0\n93\n5\n94\n1\n" + "91\n0\n92\n0\n93\n1\n94\n1\n" +
+                                "91\n1\n92\n0\n93\n1\n94\n9\n" + "91\n2\n92\n0\n93\n3\n94\n1\n" +
+                                "91\n1\n92\n1\n93\n1\n94\n1\n");
+  EXPECT_EQ(content_of(run).merged_ranges, (std::vector<CellRange>{{0, 0, 1, 1}, {1, 0, 1, 1}}));
 }
 
 TEST(ReaderObjectMaterial, DefaultsAmbientColourAndLaterPart) {

@@ -320,6 +320,7 @@ T* header_member(Record& record, const HeaderField& field) {
 // when the next pair is another variable's name, which is left for the loop.
 CadResult<std::optional<DxfPair>> header_value_pair(DxfPairStream& stream) {
   std::optional<DxfPair> pair = KESTRAND_TRY(stream.next_group_pair());
+  // A name pair taken as a value would lose the variable it names, so it is given back.
   if (pair && pair->code == 9) {
     stream.push_back(std::move(*pair));
     return std::optional<DxfPair>();

@@ -1,6 +1,7 @@
 // TABLECONTENT: the linked table data (name, description, columns, rows and
 // their cells, field handles), its table format and its merged cell ranges.
 #include <algorithm>
+#include <unordered_set>
 
 #include "io/dxf/reader/section_reader/common_pairs.h"
 #include "io/dxf/reader/section_reader/object_pair_values.h"
@@ -17,13 +18,30 @@ std::int32_t positive_int32(const DxfPair& pair) {
   return v && *v > 0 ? *v : 0;
 }
 
-// Ranges inside the grid that cover more than one cell.
-std::vector<CellRange> valid_ranges(const std::vector<CellRange>& ranges, std::size_t rows, std::size_t columns) {
+struct ContentRangeHash {
+  std::size_t operator()(const CellRange& r) const {
+    std::uint64_t h = r.top_row;
+    for (const std::uint64_t v : {r.left_column, r.bottom_row, r.right_column}) h = h * 0x9E3779B97F4A7C15ull + v;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+// The merged ranges as the table keeps them: a range must start inside the
+// grid and not run backwards; its bottom row and right column are clamped to
+// the last row and column, it must then cover more than one cell, and a range
+// equal to one already kept is kept once.
+std::vector<CellRange> valid_ranges(const std::vector<CellRange>& ranges, std::uint64_t rows, std::uint64_t columns) {
   std::vector<CellRange> kept;
-  for (const CellRange& r : ranges) {
-    if (r.top_row > r.bottom_row || r.left_column > r.right_column || r.bottom_row >= rows || r.right_column >= columns) continue;
+  std::unordered_set<CellRange, ContentRangeHash> seen;
+  if (rows == 0 || columns == 0) return kept;
+  for (CellRange r : ranges) {
+    if (r.top_row >= rows || r.left_column >= columns || r.bottom_row < r.top_row || r.right_column < r.left_column) {
+      continue;
+    }
+    r.bottom_row = std::min(r.bottom_row, rows - 1);
+    r.right_column = std::min(r.right_column, columns - 1);
     if (r.top_row == r.bottom_row && r.left_column == r.right_column) continue;
-    kept.push_back(r);
+    if (seen.insert(r).second) kept.push_back(r);
   }
   return kept;
 }
@@ -105,9 +123,7 @@ CadResult<TableContent> read_table_content(DxfPairStream& stream) {
       }
     }
   }
-  std::size_t columns = data.columns.size();
-  for (const TableContentRow& row : data.rows) columns = std::max(columns, row.cells.size());
-  data.merged_ranges = valid_ranges(ranges, data.rows.size(), columns);
+  data.merged_ranges = valid_ranges(ranges, data.rows.size(), data.columns.size());
   object.content = std::move(data);
   return object;
 }
