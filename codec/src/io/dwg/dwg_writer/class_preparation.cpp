@@ -74,7 +74,11 @@ void rebuild_classes_for_release(CadDocument& document) {
   // the list, and a proxy's class id follows its class's new number.
   std::vector<std::pair<std::uint64_t, std::string>> proxy_classes;
   for (const SharedEntity& entity : document.entities) {
-    if (entity && !is_block_marker(*entity)) collect(entity_type_name(*entity));
+    if (!entity || is_block_marker(*entity)) continue;
+    collect(entity_type_name(*entity));
+    // A surface's record goes out under its own kind's class (EXTRUDEDSURFACE
+    // and the like), not the family name the entity reports.
+    if (const Surface* surface = entity->get_if<Surface>()) collect(surface_class(surface->data.index()).first);
   }
   for (const std::uint64_t handle : document.objects.sorted_keys()) {
     const CadObject& object = *document.objects.find(handle);

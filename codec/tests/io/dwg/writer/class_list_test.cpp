@@ -153,4 +153,22 @@ TEST(WrittenClassList, RebuiltListRenumbersTheProxysClassId) {
 }
 
 }  // namespace
+// A surface read from DXF keeps its kind when written for a release its
+// source was not: the rebuilt class list keeps the kind's own class.
+TEST(WrittenClassList, OtherReleaseKeepsTheClassesOfSurfaceKinds) {
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
+    SCOPED_TRACE(dwg_version_name(target));
+    CadDocument document = new_document();
+    document.source_version = 255;
+    auto added = document.add_entity(CadEntity(Surface::default_of_kind(2)));
+    ASSERT_TRUE(added.ok());
+    const CadDocument back = write_then_read_dwg(std::move(document), target);
+    EXPECT_TRUE(lists_class(class_names_of(back.classes), "EXTRUDEDSURFACE"));
+    const CadEntity* read = back.entity(added.value());
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->get_if<Surface>(), nullptr);
+    EXPECT_EQ(read->get_if<Surface>()->data.index(), 2u);
+  }
+}
+
 }  // namespace kestrand
