@@ -56,6 +56,26 @@ T named_record(std::string name) {
   return record;
 }
 
+// The classes every new document starts with, numbered once: numbering the
+// standard class list costs more than the rest of reading a small drawing.
+const ClassCollection& new_document_classes() {
+  static const ClassCollection classes = [] {
+    ClassCollection built;
+    const std::pair<const char*, const char*> first_classes[] = {
+        {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault"},
+        {"DICTIONARYVAR", "AcDbDictionaryVar"},
+        {"LAYOUT", "AcDbLayout"},
+        {"ACDBPLACEHOLDER", "AcDbPlaceHolder"},
+        {"PLOTSETTINGS", "AcDbPlotSettings"},
+        {"SCALE", "AcDbScale"},
+    };
+    for (const auto& [dxf_name, cpp_name] : first_classes) insert_class(built, DxfClass::make(dxf_name, cpp_name));
+    register_standard_classes(built);
+    return built;
+  }();
+  return classes;
+}
+
 }  // namespace
 
 CadDocument new_document() {
@@ -197,16 +217,7 @@ CadDocument new_document() {
   normal.common = {y + 15, y + 4};
   objects.insert(y + 15, std::move(normal));
 
-  const std::pair<const char*, const char*> first_classes[] = {
-      {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault"},
-      {"DICTIONARYVAR", "AcDbDictionaryVar"},
-      {"LAYOUT", "AcDbLayout"},
-      {"ACDBPLACEHOLDER", "AcDbPlaceHolder"},
-      {"PLOTSETTINGS", "AcDbPlotSettings"},
-      {"SCALE", "AcDbScale"},
-  };
-  for (const auto& [dxf_name, cpp_name] : first_classes) insert_class(document.classes, DxfClass::make(dxf_name, cpp_name));
-  register_standard_classes(document.classes);
+  document.classes = new_document_classes();
   return document;
 }
 
