@@ -5,6 +5,7 @@
 #include "dispatch_p.h"
 #include "text_p.h"
 #include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 #include "vorn/doc/field_codes.h"
 #include "vorn/doc/table_layout.h"
 #include "vorn/doc/table_style.h"
@@ -241,8 +242,10 @@ TableGraphics layout_fragment(const doc::Drawing& drawing, const doc::Table& tab
       for (std::size_t k = 0; k + 1 < text.size(); ++k)
         if (text[k] == '\\' && text[k + 1] == 'P') ++paragraphs;
       std::size_t printable = 0;
-      for (unsigned char ch : text)
-        if ((ch >= 32 && ch <= 126) || ch >= 0xC2) ++printable;
+      for (std::size_t k = 0; k < text.size();) {
+        const char32_t ch = utf8_next(text, k);
+        if ((ch >= 32 && ch <= 126) || ch >= 160) ++printable;
+      }
       double lines = 1.0;
       if (std::isfinite(w) && w > 0.0) {
         const double per_line = std::max(std::floor(w / (0.5 * h)), 1.0);
