@@ -14,6 +14,17 @@ TEST(ThaiBreaks, FindsWordBoundariesAndCaches) {
   EXPECT_TRUE(thai_break_positions(std::string(4001 * 3 / 3, 'a') + "\u0E01")->empty());
 }
 
+// Texts of more than 4,000 characters are not segmented; up to the cap they are.
+TEST(ThaiBreaks, LongTextsAboveTheCapAreNotSegmented) {
+  auto repeated = [](std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22";  // 7 characters
+    return text;
+  };
+  EXPECT_FALSE(thai_break_positions(repeated(571))->empty());  // 3,997 characters
+  EXPECT_TRUE(thai_break_positions(repeated(572))->empty());   // 4,004 characters
+}
+
 TEST(ThaiBreaks, SplitsWordsAtBreaksAndKeepsOtherWordsWhole) {
   const std::vector<TextPiece> latin{TextRun{"hello", 0}};
   EXPECT_EQ(split_thai_words(latin).size(), 1u);
@@ -23,7 +34,8 @@ TEST(ThaiBreaks, SplitsWordsAtBreaksAndKeepsOtherWordsWhole) {
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(std::get<TextRun>(parts[0][0]).text, "\u0E20\u0E32\u0E29\u0E32");
   EXPECT_EQ(std::get<TextRun>(parts[1][0]).format, 1u);
-  EXPECT_EQ(parts[2].size(), 1u);  // the empty piece disappears
+  EXPECT_EQ(parts[1].size(), 1u);  // the empty piece disappears
+  EXPECT_EQ(parts[2].size(), 1u);
   const std::vector<TextPiece> whole{TextRun{"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22", 3}};
   const auto cut = split_thai_words(whole);
   ASSERT_EQ(cut.size(), 2u);
