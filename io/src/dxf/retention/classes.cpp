@@ -92,27 +92,33 @@ RetainedClasses retain_classes(const doc::Drawing& drawing, std::span<const Sect
   return retain_classes(scan_drawing_entities(drawing), classes, objects);
 }
 
-RetainedClasses retain_classes(const EntityFacts& entities, std::span<const SectionRecord> classes,
-                               std::span<const doc::RetainedObject> objects) {
+UsedClasses collect_used_classes(const EntityFacts& entities, std::span<const std::string> names,
+                                 std::span<const doc::RetainedObject> objects) {
   // Class names in use: types of the kept objects and of the unmodelled entities.
-  std::unordered_set<std::string> used = entities.unmodelled_types;
-  for (const doc::RetainedObject& o : objects) used.insert(upper_trimmed(o.type_name));
-
-  std::vector<std::string> names = collect_class_names(classes, kMaxRetainedClasses);
+  UsedClasses out{entities.unmodelled_types, entities.proxy_seen};
+  for (const doc::RetainedObject& o : objects) out.names.insert(upper_trimmed(o.type_name));
 
   // Proxy records name their class by number (500 + position).
-  bool proxy_seen = entities.proxy_seen;
   const auto use_class_id = [&](std::optional<std::int64_t> id) {
     if (!id || *id < 500) return;
     const auto position = static_cast<std::uint64_t>(*id) - 500;
-    if (position < names.size()) used.insert(names[position]);
+    if (position < names.size()) out.names.insert(names[position]);
   };
   for (const doc::RetainedObject& o : objects) {
     if (!is_proxy_class_name(o.type_name)) continue;
-    proxy_seen = true;
+    out.proxy_seen = true;
     use_class_id(proxy_record_class_id(o.groups));
   }
   for (std::int64_t id : entities.proxy_class_ids) use_class_id(id);
+  return out;
+}
+
+RetainedClasses retain_classes(const EntityFacts& entities, std::span<const SectionRecord> classes,
+                               std::span<const doc::RetainedObject> objects) {
+  std::vector<std::string> names = collect_class_names(classes, kMaxRetainedClasses);
+  const UsedClasses used_classes = collect_used_classes(entities, names, objects);
+  const std::unordered_set<std::string>& used = used_classes.names;
+  const bool proxy_seen = used_classes.proxy_seen;
 
   RetainedClasses out;
   if (proxy_seen) {

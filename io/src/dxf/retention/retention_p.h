@@ -240,6 +240,16 @@ std::optional<std::string> header_acad_version(std::span<const dxf::DxfSection> 
 // Every tag of the first ACDSDATA section (any ASCII case), capped.
 std::vector<doc::RawGroup> acdsdata_groups(std::span<const dxf::DxfSection> sections);
 
+// The class names in use (ASCII upper case): the types of the kept objects and
+// of the unmodelled entities, and the classes proxy records name by number
+// (500 plus the position in `names`); and whether a proxy record was met.
+struct UsedClasses {
+  std::unordered_set<std::string> names;
+  bool proxy_seen = false;
+};
+UsedClasses collect_used_classes(const EntityFacts& entities, std::span<const std::string> names,
+                                 std::span<const doc::RetainedObject> objects);
+
 struct RetainedClasses {
   std::vector<std::vector<doc::RawGroup>> classes;
   std::vector<std::string> class_names;

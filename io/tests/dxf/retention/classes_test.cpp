@@ -68,6 +68,23 @@ TEST(RetainedClasses, ProxyClassNumbersSelectClasses) {
   const RetainedClasses kept = retain_classes(d, records.classes, objects);
   EXPECT_TRUE(kept.all_classes);
   EXPECT_EQ(kept.classes.size(), 3u);
+
+  // The used set itself (it decides which classes stay once there are too
+  // many to keep them all): 502 names the third class; 499, 503 and a number
+  // inside a reactors group name none. Proxy entities count as objects do.
+  names = collect_class_names(records.classes, 10);
+  const std::vector<doc::RetainedObject> numbered{
+      {"ACAD_PROXY_OBJECT", {{"502", 91}}, doc::Handle{0x30}},
+      {"ACAD_PROXY_OBJECT", {{"499", 91}}, doc::Handle{0x31}},
+      {"ACAD_PROXY_OBJECT", {{"503", 91}}, doc::Handle{0x32}},
+      {"ACAD_PROXY_OBJECT", {{"{ACAD_REACTORS", 102}, {"500", 91}, {"}", 102}}, doc::Handle{0x33}}};
+  const UsedClasses used = collect_used_classes(EntityFacts{}, names, numbered);
+  EXPECT_TRUE(used.proxy_seen);
+  EXPECT_EQ(used.names, (std::unordered_set<std::string>{"ACAD_PROXY_OBJECT", "CLASS2"}));
+  EntityFacts entities;
+  entities.proxy_class_ids = {501};
+  EXPECT_EQ(collect_used_classes(entities, names, {}).names, (std::unordered_set<std::string>{"CLASS1"}));
+  EXPECT_FALSE(collect_used_classes(EntityFacts{}, names, {}).proxy_seen);
 }
 
 TEST(RetainedClasses, WholeFilePieces) {
