@@ -70,7 +70,7 @@ void list(S& s, L& values, F each) {
 
 template <class S, class L>
 void handle_list(S& s, std::uint8_t code, L& handles) {
-  list(s, handles, [&](auto& handle) { s.handle(code, handle); });
+  list(s, handles, [&](auto& handle) { s.h(code, handle); });
 }
 
 // A list of dependencies or actions, each an owned flag and its handle (a
@@ -78,22 +78,22 @@ void handle_list(S& s, std::uint8_t code, L& handles) {
 template <class S, class L>
 void owned_ref_list(S& s, L& refs) {
   list(s, refs, [&](auto& ref) {
-    s.flag(ref.owned);
-    s.handle(ref.owned ? 3 : 4, ref.handle);
+    s.b(ref.owned);
+    s.h(ref.owned ? 3 : 4, ref.handle);
   });
 }
 
 template <class S, class R>
 void visit_value_param(S& s, R& param) {
-  s.bit_long(param.first_integer);
-  s.text(param.name);
-  s.bit_long(param.second_integer);
+  s.bl(param.first_integer);
+  s.t(param.name);
+  s.bl(param.second_integer);
   const std::int32_t n = s.count(param.values);
   s.healthy_items(param.values, n, [&](auto& input) {
     s.typed_value(input.value);
-    s.handle(4, input.input);
+    s.h(4, input.input);
   });
-  s.handle(4, param.trailing_handle);
+  s.h(4, param.trailing_handle);
 }
 
 template <class S, class L>
@@ -103,42 +103,42 @@ void value_param_items(S& s, L& params, std::int32_t n) {
 
 template <class S, class R>
 void visit_action_data(S& s, R& action) {
-  s.bit_short(action.class_version);
-  s.bit_long(action.status);
-  s.handle(4, action.owning_network);
-  s.handle(3, action.action_body);
-  s.bit_long(action.action_index);
-  s.bit_long(action.max_dependency_index);
+  s.bs(action.class_version);
+  s.bl(action.status);
+  s.h(4, action.owning_network);
+  s.h(3, action.action_body);
+  s.bl(action.action_index);
+  s.bl(action.max_dependency_index);
   owned_ref_list(s, action.dependencies);
   if (action.class_version < 2) return;
   std::int16_t zero = 0;
-  s.bit_short(zero);
+  s.bs(zero);
   handle_list(s, 3, action.owned_parameters);
-  s.bit_short(zero);
+  s.bs(zero);
   value_param_items(s, action.value_parameters, s.count(action.value_parameters));
 }
 
 template <class S, class R>
 void visit_dependency_data(S& s, R& dependency) {
-  s.bit_short(dependency.class_version);
-  s.bit_long(dependency.status);
-  for (auto& flag : dependency.flags) s.flag(flag);
-  s.bit_long(dependency.order);
-  s.handle(4, dependency.depended_on);
+  s.bs(dependency.class_version);
+  s.bl(dependency.status);
+  for (auto& flag : dependency.flags) s.b(flag);
+  s.bl(dependency.order);
+  s.h(4, dependency.depended_on);
   s.optional_text(dependency.name);
-  s.handle(4, dependency.handles[0]);
-  s.handle(4, dependency.handles[1]);
-  s.handle(3, dependency.handles[2]);
-  s.bit_long(dependency.last);
+  s.h(4, dependency.handles[0]);
+  s.h(4, dependency.handles[1]);
+  s.h(3, dependency.handles[2]);
+  s.bl(dependency.last);
 }
 
 // The action-parameter part: class version, the extra integer from AC1027
 // and the name. `R` is any record holding these three fields.
 template <class S, class R>
 void visit_action_param(S& s, R& param) {
-  s.bit_short(param.class_version);
-  if (from_ac1027(s.version())) s.bit_long(param.extra_integer);
-  s.text(param.name);
+  s.bs(param.class_version);
+  if (from_ac1027(s.version())) s.bl(param.extra_integer);
+  s.t(param.name);
 }
 
 // The compound part, and the dependency part after it when the class has
@@ -146,27 +146,27 @@ void visit_action_param(S& s, R& param) {
 template <class S, class R>
 void visit_compound_param(S& s, R& param, bool with_dependency) {
   visit_action_param(s, param);
-  s.bit_short(param.compound_version);
-  s.bit_short(param.compound_flags);
+  s.bs(param.compound_version);
+  s.bs(param.compound_flags);
   handle_list(s, 4, param.parameters);
   if (!with_dependency) return;
   s.dependency_part_present(param.dependency_present);
-  s.bit_short(param.dependency_version);
-  s.bit_long(param.dependency_count);
-  s.handle(3, param.dependency);
+  s.bs(param.dependency_version);
+  s.bl(param.dependency_count);
+  s.h(3, param.dependency);
   if (param.dependency_count != 0) {
-    s.handle(3, param.second_handle);
-    s.bit_long(param.integer);
-    s.handle(3, param.third_handle);
+    s.h(3, param.second_handle);
+    s.bl(param.integer);
+    s.h(3, param.third_handle);
   }
 }
 
 template <class S, class R>
 void visit_single_dependency_param(S& s, R& param) {
   visit_action_param(s, param);
-  s.bit_long(param.integer);
-  s.handle(4, param.dependency);
-  s.bit_long(param.last);
+  s.bl(param.integer);
+  s.h(4, param.dependency);
+  s.bl(param.last);
 }
 
 // Nothing from AC1027. Before it an integer comes ahead of the
@@ -175,10 +175,10 @@ void visit_single_dependency_param(S& s, R& param) {
 template <class S, class R>
 void visit_param_based_body(S& s, R& body) {
   if (from_ac1027(s.version())) return;
-  s.bit_long(body.first_integer);
-  s.bit_long(body.second_integer);
+  s.bl(body.first_integer);
+  s.bl(body.second_integer);
   handle_list(s, 4, body.parameters);
-  s.bit_long(body.extra_integer);
+  s.bl(body.extra_integer);
   s.stored_count(body.value_parameter_count, body.value_parameters);
   value_param_items(s, body.value_parameters, body.value_parameter_count);
 }
@@ -186,16 +186,16 @@ void visit_param_based_body(S& s, R& body) {
 template <class S, class R>
 void visit_value_dependency(S& s, R& dependency) {
   visit_dependency_data(s, dependency.dependency);
-  s.bit_long(dependency.value_version);
-  s.text(dependency.value_name);
+  s.bl(dependency.value_version);
+  s.t(dependency.value_name);
   s.typed_value(dependency.value);
 }
 
 template <class S, class R>
 void visit_network(S& s, R& network) {
   visit_action_data(s, network.action);
-  s.bit_short(network.version);
-  s.bit_long(network.integer);
+  s.bs(network.version);
+  s.bl(network.integer);
   owned_ref_list(s, network.actions);
   handle_list(s, 4, network.owned_actions);
 }
@@ -203,15 +203,15 @@ void visit_network(S& s, R& network) {
 template <class S, class R>
 void visit_variable(S& s, R& variable) {
   visit_action_data(s, variable.action);
-  s.bit_long(variable.integer);
-  for (auto& text : variable.texts) s.text(text);
+  s.bl(variable.integer);
+  for (auto& text : variable.texts) s.t(text);
   s.typed_value(variable.value);
-  s.flag(variable.text_flag);
-  if (variable.text_flag) s.text(variable.fifth_text);
-  s.flag(variable.second_flag);
+  s.b(variable.text_flag);
+  if (variable.text_flag) s.t(variable.fifth_text);
+  s.b(variable.second_flag);
   s.list_if_bits(variable.pairs, [&](auto& pair) {
-    s.handle(3, pair.handle);
-    s.bit_long(pair.integer);
+    s.h(3, pair.handle);
+    s.bl(pair.integer);
   });
 }
 
@@ -222,117 +222,117 @@ void visit_variable(S& s, R& variable) {
 template <class S, class R>
 void visit_dim_action_body(S& s, R& body) {
   if (body.kind == 0) {
-    s.bit_long(body.restore_first);
-    s.bit_long(body.restore_second);
-    s.handle(5, body.handles[0]);
+    s.bl(body.restore_first);
+    s.bl(body.restore_second);
+    s.h(5, body.handles[0]);
     return;
   }
   if (!from_ac1027(s.version())) {
-    s.bit_long(body.body_version);
+    s.bl(body.body_version);
     visit_param_based_body(s, body.params);
   } else {
-    s.short_version(body.body_version);
+    s.bs(body.body_version);
   }
-  s.handle(5, body.version_handle);
-  if (body.kind == 2) s.bit_long(body.handle_integer);
+  s.h(5, body.version_handle);
+  if (body.kind == 2) s.bl(body.handle_integer);
   if (body.kind == 3 || body.kind == 5) {
-    s.short_version(body.second_version);
+    s.bs(body.second_version);
   } else {
-    s.bit_long(body.second_version);
+    s.bl(body.second_version);
   }
   if (body.kind == 1) {
     list(s, body.leaders, [&](auto& entry) {
-      s.bit_long(entry.integer);
-      s.handle(5, entry.handle);
+      s.bl(entry.integer);
+      s.h(5, entry.handle);
     });
     return;
   }
-  s.handle(body.kind == 2 || body.kind == 3 ? 4 : 5, body.handles[0]);
-  s.handle(body.kind == 2 || body.kind == 3 ? 4 : 5, body.handles[1]);
-  if (body.kind == 3) s.handle(5, body.handles[2]);
+  s.h(body.kind == 2 || body.kind == 3 ? 4 : 5, body.handles[0]);
+  s.h(body.kind == 2 || body.kind == 3 ? 4 : 5, body.handles[1]);
+  if (body.kind == 3) s.h(5, body.handles[2]);
 }
 
 template <class S, class R>
 void visit_assoc_pers_subent_manager(S& s, R& manager) {
-  for (auto& value : manager.values) s.bit_long(value);
+  for (auto& value : manager.values) s.bl(value);
   s.bit_long_run(manager.list);
-  s.flag(manager.flag);
+  s.b(manager.flag);
 }
 
 template <class S, class R>
 void visit_pers_subent_mgr(S& s, R& manager) {
-  for (auto& value : manager.values) s.bit_long(value);
+  for (auto& value : manager.values) s.bl(value);
   s.bit_long_run(manager.list);
 }
 
 template <class S, class L>
 void text_list(S& s, L& texts) {
-  list(s, texts, [&](auto& text) { s.text(text); });
+  list(s, texts, [&](auto& text) { s.t(text); });
 }
 
 // One point reference of a dimension association, without the flag that
 // tells whether another reference of the same point follows.
 template <class S, class R>
 void visit_dim_assoc_point_ref(S& s, R& ref) {
-  s.text(ref.class_name);
-  s.raw_char(ref.snap_type);
+  s.t(ref.class_name);
+  s.rc(ref.snap_type);
   handle_list(s, 4, ref.main_objects);
   if (ref.snap_type != 0) {
-    for (auto& value : ref.main_integers) s.bit_long(value);
+    for (auto& value : ref.main_integers) s.bl(value);
     text_list(s, ref.main_texts);
   }
-  s.bit_double(ref.geometry_parameter);
-  s.point(ref.snap_point);
+  s.bd(ref.geometry_parameter);
+  s.p3(ref.snap_point);
   if (ref.snap_type == 6 || ref.snap_type == 11) {
     handle_list(s, 5, ref.intersection_objects);
-    for (auto& value : ref.intersection_integers) s.bit_long(value);
+    for (auto& value : ref.intersection_integers) s.bl(value);
     text_list(s, ref.intersection_texts);
   }
 }
 
 template <class S, class R>
 void visit_dim_dependency_body(S& s, R& body) {
-  s.bit_short(body.dependency_version);
-  s.bit_short(body.base_version);
-  s.text(body.name);
-  s.bit_short(body.body_version);
+  s.bs(body.dependency_version);
+  s.bs(body.base_version);
+  s.t(body.name);
+  s.bs(body.body_version);
 }
 
 template <class S, class R>
 void visit_array_parameters(S& s, R& parameters) {
-  s.bit_long(parameters.version);
+  s.bl(parameters.version);
   const std::int32_t n = s.count(parameters.items);
-  s.text(parameters.name);
+  s.t(parameters.name);
   s.healthy_items(parameters.items, n, [&](auto& item) {
-    for (auto& word : item.words) s.bit_long(word);
-    s.bit_long(item.flags);
+    for (auto& word : item.words) s.bl(word);
+    s.bl(item.flags);
     s.reals(item.transform);
     if (item.flags & 0x02) s.optional_reals(item.second_transform);
-    if (item.flags & 0x10) s.handle(4, item.handle);
+    if (item.flags & 0x10) s.h(4, item.handle);
   });
-  for (auto& word : parameters.trailing) s.bit_long(word);
+  for (auto& word : parameters.trailing) s.bl(word);
 }
 
 template <class S, class R>
 void visit_array_action_body(S& s, R& body) {
-  s.bit_long(body.version);
+  s.bl(body.version);
   visit_param_based_body(s, body.params);
-  s.bit_long(body.first_integer);
-  s.text(body.first_text);
-  s.bit_long(body.second_integer);
+  s.bl(body.first_integer);
+  s.t(body.first_text);
+  s.bl(body.second_integer);
   const std::int32_t n = s.count(body.items);
-  s.text(body.second_text);
+  s.t(body.second_text);
   s.items_while_bits(body.items, n, [&](auto& item) {
-    for (auto& word : item.words) s.bit_long(word);
-    s.bit_long(item.flags);
+    for (auto& word : item.words) s.bl(word);
+    s.bl(item.flags);
     if (item.flags & 0x04) {
       s.reals(item.transform);
     } else {
-      s.point(item.offset);
+      s.p3(item.offset);
     }
     if (item.flags & 0x02) s.optional_reals(item.second_transform);
-    s.handle(4, item.handle);
-    if (item.flags & 0x10) s.handle(4, item.second_handle);
+    s.h(4, item.handle);
+    if (item.flags & 0x10) s.h(4, item.second_handle);
   });
   s.reals(body.trailing);
 }
@@ -340,87 +340,87 @@ void visit_array_action_body(S& s, R& body) {
 template <class S, class R>
 void visit_array_modify_action_body(S& s, R& body) {
   visit_array_action_body(s, body.body);
-  s.bit_short(body.modify_version);
+  s.bs(body.modify_version);
   list(s, body.modified, [&](auto& triple) {
-    for (auto& value : triple) s.bit_long(value);
+    for (auto& value : triple) s.bl(value);
   });
 }
 
 template <class S, class R>
 void visit_view_rep_action_body(S& s, R& body) {
-  s.bit_long(body.first);
-  s.bit_short(body.value);
-  s.handle(3, body.handle);
-  s.bit_long(body.second);
-  s.bit_double(body.real);
+  s.bl(body.first);
+  s.bs(body.value);
+  s.h(3, body.handle);
+  s.bl(body.second);
+  s.bd(body.real);
 }
 
 template <class S, class R>
 void visit_view_rep_hatch_manager(S& s, R& manager) {
   visit_compound_param(s, manager.param, false);
-  s.bit_short(manager.version);
+  s.bs(manager.version);
   list(s, manager.hatches, [&](auto& entry) {
-    s.bit_long_long(entry.first);
-    s.bit_long_long(entry.second);
-    s.bit_long(entry.integer);
-    s.handle(4, entry.handle);
+    s.bll(entry.first);
+    s.bll(entry.second);
+    s.bl(entry.integer);
+    s.h(4, entry.handle);
   });
 }
 
 template <class S, class R>
 void visit_smart_center_body(S& s, R& body) {
-  s.bit_long(body.version);
+  s.bl(body.version);
   visit_param_based_body(s, body.params);
-  s.bit_long(body.integer);
+  s.bl(body.integer);
 }
 
 // The records made of a base part and a few fields of their own.
 template <class S, class R>
 void visit_osnap_point_ref_param(S& s, R& param) {
   visit_compound_param(s, param.param, true);
-  s.bit_short(param.snap_version);
-  s.raw_char(param.snap_mode);
-  s.bit_double(param.snap_parameter);
+  s.bs(param.snap_version);
+  s.rc(param.snap_mode);
+  s.bd(param.snap_parameter);
 }
 
 template <class S, class R>
 void visit_path_param(S& s, R& param) {
   visit_compound_param(s, param.param, false);
-  s.bit_long(param.integer);
+  s.bl(param.integer);
 }
 
 template <class S, class R>
 void visit_face_param(S& s, R& param) {
   visit_single_dependency_param(s, param.param);
-  s.bit_long(param.integer);
+  s.bl(param.integer);
 }
 
 template <class S, class R>
 void visit_vertex_param(S& s, R& param) {
   visit_single_dependency_param(s, param.param);
-  s.point(param.point);
+  s.p3(param.point);
 }
 
 template <class S, class R>
 void visit_view_param(S& s, R& param) {
   visit_single_dependency_param(s, param.param);
-  s.bit_short(param.value);
+  s.bs(param.value);
 }
 
 template <class S, class R>
 void visit_view_rep_hatch_param(S& s, R& param) {
   visit_single_dependency_param(s, param.param);
-  s.bit_short(param.value);
-  s.point(param.point);
-  for (auto& value : param.integers) s.bit_long(value);
+  s.bs(param.value);
+  s.p3(param.point);
+  for (auto& value : param.integers) s.bl(value);
 }
 
 template <class S, class R>
 void visit_view_label_param(S& s, R& param) {
   visit_single_dependency_param(s, param.param);
-  for (auto& value : param.values) s.bit_short(value);
-  s.raw_point(param.point);
-  s.raw_char(param.byte);
+  for (auto& value : param.values) s.bs(value);
+  s.rd2(param.point);
+  s.rc(param.byte);
 }
 
 }  // namespace kestrand::assoc_fields

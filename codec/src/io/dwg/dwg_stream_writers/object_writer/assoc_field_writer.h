@@ -1,8 +1,7 @@
-// The field stream that writes the associative records' field descriptions
-// into the streams of the record being written: numbers to the main stream,
-// texts to the text output, references to the handle stream with their
-// codes. A list's count is its length (cut to what a BL holds), whatever
-// count the record keeps.
+// The field stream that writes the associative records' field descriptions:
+// the shared writing stream plus the list, count and typed-value steps these
+// records use. A list's count is its length (cut to what a BL holds),
+// whatever count the record keeps.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "io/dwg/assoc_record_fields.h"
+#include "io/dwg/dwg_stream_writers/object_writer/field_writer.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 #include "objects/cad_object.h"
 
@@ -31,28 +31,14 @@ void write_assoc_object(DwgObjectWriter& writer, const AssociativeObject& object
 void write_constraint_group_body(DwgObjectWriter& writer, const ConstraintGroup& group);
 void write_assoc_constraint_node(DwgObjectWriter& writer, const ConstraintNode& node);
 
-class AssocFieldWriter {
+class AssocFieldWriter : public record_fields::FieldWriter {
  public:
-  explicit AssocFieldWriter(DwgObjectWriter& writer) : w_(writer) {}
+  explicit AssocFieldWriter(DwgObjectWriter& writer) : FieldWriter(writer), w_(writer) {}
 
-  DwgVersion version() const { return w_.version; }
-
-  void bit_short(std::int16_t v) { w_.main().write_bit_short(v); }
-  void bit_short(std::uint16_t v) { w_.main().write_bit_short(static_cast<std::int16_t>(v)); }
-  void short_version(std::int32_t v) { w_.main().write_bit_short(static_cast<std::int16_t>(v)); }
-  void bit_long(std::int32_t v) { w_.main().write_bit_long(v); }
-  void bit_long_long(std::uint64_t v) { w_.main().write_bit_long_long(v); }
-  void bit_double(double v) { w_.main().write_bit_double(v); }
-  void raw_char(std::uint8_t v) { w_.main().write_raw_char(v); }
-  void flag(bool v) { w_.main().write_bit(v); }
-  void point(const Vector3& v) { w_.main().write_bd_point(v.x, v.y, v.z); }
-  void raw_point(const std::array<double, 2>& v) { w_.main().write_2rd(v[0], v[1]); }
-  void text(const std::string& v) { w_.text().write_variable_text(v); }
   void optional_text(const std::optional<std::string>& v) {
-    flag(v.has_value());
-    if (v) text(*v);
+    b(v.has_value());
+    if (v) t(*v);
   }
-  void handle(std::uint8_t code, std::uint64_t v) { w_.handles().write_handle_reference(code, v); }
   void typed_value(const AssocTypedValue& v) { write_assoc_typed_value(w_, v); }
   void dependency_part_present(bool /*present*/) {}
 
@@ -64,7 +50,7 @@ class AssocFieldWriter {
   template <class L>
   std::int32_t count(const L& values) {
     const std::int32_t n = length(values);
-    bit_long(n);
+    bl(n);
     return n;
   }
   template <class L>
@@ -90,10 +76,10 @@ class AssocFieldWriter {
     items(values, count(values), each);
   }
   void bit_long_run(const std::vector<std::int32_t>& values) {
-    for (std::int32_t value : values) bit_long(value);
+    for (std::int32_t value : values) bl(value);
   }
   void reals(const std::array<double, 16>& v) {
-    for (double value : v) bit_double(value);
+    for (double value : v) bd(value);
   }
   void optional_reals(const std::optional<std::array<double, 16>>& v) { reals(v.value_or(std::array<double, 16>{})); }
 

@@ -32,7 +32,7 @@ void write_pers_subent_id(AssocFieldWriter& s, const AssocPersSubentId& id) {
   const PersSubentId named{id.class_name, id.kind.value_or(0)};
   const std::string name = pers_subent_id_class_name(named);
   if (!from_ac1027(s.version())) {
-    s.text(name);
+    s.t(name);
   } else {
     constexpr std::pair<std::string_view, std::int32_t> kKinds[] = {
         {"AcDbAssocSingleEdgePersSubentId", 1}, {"AcDbAssocEdgePersSubentId", 3},
@@ -43,24 +43,24 @@ void write_pers_subent_id(AssocFieldWriter& s, const AssocPersSubentId& id) {
         if (*id.class_name == known) kind = number;
       }
     }
-    s.flag(id.compact);
-    s.bit_long(kind);
+    s.b(id.compact);
+    s.bl(kind);
     std::string_view kind_name;
     for (const auto& [known, number] : kKinds) {
       if (number == kind) kind_name = known;
     }
     const PersSubentKind parsed = parse_pers_subent_id_kind(kind_name);
     if (parsed.edge_based) {
-      for (std::uint32_t i = 0; i < parsed.extra_values; ++i) s.bit_long(i < id.indices.size() ? id.indices[i] : 0);
+      for (std::uint32_t i = 0; i < parsed.extra_values; ++i) s.bl(i < id.indices.size() ? id.indices[i] : 0);
     }
   }
-  s.flag(id.last_flag);
+  s.b(id.last_flag);
 }
 
 void write_geom_dependency(AssocFieldWriter& s, const AssocGeomDependency& dependency) {
   visit_dependency_data(s, dependency.dependency);
-  s.bit_short(dependency.geometry_version);
-  s.flag(dependency.geometry_flag);
+  s.bs(dependency.geometry_version);
+  s.b(dependency.geometry_flag);
   write_pers_subent_id(s, dependency.subent);
 }
 
@@ -68,10 +68,10 @@ void write_geom_dependency(AssocFieldWriter& s, const AssocGeomDependency& depen
 // whose bit is set but which holds none is one empty reference.
 void write_dim_assoc(AssocFieldWriter& s, const DimAssocRecord& record) {
   constexpr int kMaxReferences = 6;
-  s.bit_long(record.mask);
-  s.flag(record.trans_space);
-  s.raw_char(record.rotated_type);
-  s.handle(4, record.dimension);
+  s.bl(record.mask);
+  s.b(record.trans_space);
+  s.rc(record.rotated_type);
+  s.h(4, record.dimension);
   int total = 0;
   const DimAssocPointRef empty;
   for (std::size_t point = 0; point < 4; ++point) {
@@ -81,7 +81,7 @@ void write_dim_assoc(AssocFieldWriter& s, const DimAssocRecord& record) {
         1, std::min<std::size_t>(refs.size(), static_cast<std::size_t>(kMaxReferences - total)));
     for (std::size_t i = 0; i < n; ++i) {
       visit_dim_assoc_point_ref(s, refs.empty() ? empty : refs[i]);
-      s.flag(i + 1 < n);
+      s.b(i + 1 < n);
     }
     total += static_cast<int>(n);
   }
@@ -89,41 +89,41 @@ void write_dim_assoc(AssocFieldWriter& s, const DimAssocRecord& record) {
 
 // The middle block is always written, so the reader always finds it.
 void write_surface_body(AssocFieldWriter& s, const AssocSurfaceActionBody& body) {
-  s.bit_long(body.version);
+  s.bl(body.version);
   visit_param_based_body(s, body.params);
-  s.bit_long(body.middle_first);
-  s.handle(5, body.middle_handle);
-  s.flag(body.middle_flag1);
-  s.bit_long(body.middle_second);
-  s.flag(body.middle_flag2);
-  s.bit_short(body.middle_short);
-  s.bit_long(body.middle_third);
+  s.bl(body.middle_first);
+  s.h(5, body.middle_handle);
+  s.b(body.middle_flag1);
+  s.bl(body.middle_second);
+  s.b(body.middle_flag2);
+  s.bs(body.middle_short);
+  s.bl(body.middle_third);
   const std::uint8_t kind = body.kind;
   if (kind == 4 || kind == 9 || kind == 12 || kind == 13) return;
-  s.bit_long(body.tail_integer);
+  s.bl(body.tail_integer);
   const AssocSurfaceTail& tail = body.tail;
   switch (kind) {
-    case 1: s.raw_char(tail.byte); break;
+    case 1: s.rc(tail.byte); break;
     case 5:
-    case 6: s.flag(tail.flags[0]); break;
+    case 6: s.b(tail.flags[0]); break;
     case 7:
-      s.flag(tail.flags[0]);
-      s.flag(tail.flags[1]);
-      s.bit_double(tail.real);
+      s.b(tail.flags[0]);
+      s.b(tail.flags[1]);
+      s.bd(tail.real);
       break;
     case 8:
-      s.flag(tail.flags[0]);
-      s.flag(tail.flags[1]);
-      s.flag(tail.flags[2]);
-      s.bit_short(tail.shorts[0]);
-      s.flag(tail.flags[3]);
-      s.flag(tail.flags[4]);
-      s.bit_short(tail.shorts[1]);
+      s.b(tail.flags[0]);
+      s.b(tail.flags[1]);
+      s.b(tail.flags[2]);
+      s.bs(tail.shorts[0]);
+      s.b(tail.flags[3]);
+      s.b(tail.flags[4]);
+      s.bs(tail.shorts[1]);
       break;
     case 10:
-      s.bit_short(tail.shorts[0]);
-      s.raw_point({tail.reals[0], tail.reals[1]});
-      s.raw_point({tail.reals[2], tail.reals[3]});
+      s.bs(tail.shorts[0]);
+      s.rd2({tail.reals[0], tail.reals[1]});
+      s.rd2({tail.reals[2], tail.reals[3]});
       break;
     default: break;
   }
@@ -132,21 +132,21 @@ void write_surface_body(AssocFieldWriter& s, const AssocSurfaceActionBody& body)
 // The curve values go out flat, each as its own kind, with no count.
 void write_edge_param(AssocFieldWriter& s, const AssocEdgeActionParam& param) {
   visit_single_dependency_param(s, param.param);
-  s.handle(3, param.edge);
-  s.flag(param.edge_flag);
-  s.bit_long(param.type_code);
+  s.h(3, param.edge);
+  s.b(param.edge_flag);
+  s.bl(param.type_code);
   for (const AssocCurveValue& value : param.curve) {
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
           if constexpr (std::is_same_v<T, bool>) {
-            s.flag(v);
+            s.b(v);
           } else if constexpr (std::is_same_v<T, std::int32_t>) {
-            s.bit_long(v);
+            s.bl(v);
           } else if constexpr (std::is_same_v<T, double>) {
-            s.bit_double(v);
+            s.bd(v);
           } else {
-            s.point(v);
+            s.p3(v);
           }
         },
         value);

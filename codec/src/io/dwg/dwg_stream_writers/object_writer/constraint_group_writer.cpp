@@ -28,54 +28,54 @@ std::int32_t clamped_count(std::int32_t stored, std::size_t available) {
 // word, word] three times over, then the count of the last list and its
 // values. A count never promises more values than the node holds.
 void write_spline_node(AssocFieldWriter& s, const ConstraintNodeBody& body) {
-  s.flag(value_at(body.flags, 0));
-  s.flag(value_at(body.flags, 1));
-  s.bit_long(value_at(body.integers, 0));
-  s.bit_double(value_at(body.reals, 0));
+  s.b(value_at(body.flags, 0));
+  s.b(value_at(body.flags, 1));
+  s.bl(value_at(body.integers, 0));
+  s.bd(value_at(body.reals, 0));
   std::size_t real = 1;
   for (std::size_t list = 0; list < 3; ++list) {
     const std::size_t at = 1 + 3 * list;
     const std::size_t available = list < 2 ? (body.reals.size() > real ? body.reals.size() - real : 0)
                                            : body.points.size();
     const std::int32_t count = clamped_count(value_at(body.integers, at), available);
-    s.bit_long(count);
-    s.bit_long(value_at(body.integers, at + 1));
-    s.bit_long(value_at(body.integers, at + 2));
+    s.bl(count);
+    s.bl(value_at(body.integers, at + 1));
+    s.bl(value_at(body.integers, at + 2));
     for (std::int32_t i = 0; i < count; ++i) {
       if (list < 2) {
-        s.bit_double(body.reals[real++]);
+        s.bd(body.reals[real++]);
       } else {
-        s.point(body.points[static_cast<std::size_t>(i)]);
+        s.p3(body.points[static_cast<std::size_t>(i)]);
       }
     }
   }
   constexpr std::size_t kLastList = 11;
   const std::size_t last = body.integers.size() > kLastList ? body.integers.size() - kLastList : 0;
-  s.bit_long(static_cast<std::int32_t>(last));
-  for (std::size_t i = 0; i < last; ++i) s.bit_long(body.integers[kLastList + i]);
+  s.bl(static_cast<std::int32_t>(last));
+  for (std::size_t i = 0; i < last; ++i) s.bl(body.integers[kLastList + i]);
 }
 
 void write_constraint_start(AssocFieldWriter& s, const ConstraintNodeBody& body) {
-  s.bit_long(body.constraint_id);
-  s.flag(body.first_flag);
-  s.flag(body.second_flag);
+  s.bl(body.constraint_id);
+  s.b(body.first_flag);
+  s.b(body.second_flag);
 }
 
 void write_geometry_start(AssocFieldWriter& s, const ConstraintNodeBody& body) {
-  s.handle(4, body.geometry_handle);
-  s.bit_long(body.geometry_integer);
+  s.h(4, body.geometry_handle);
+  s.bl(body.geometry_integer);
 }
 
 void write_node_points(AssocFieldWriter& s, const ConstraintNodeBody& body, std::size_t first, std::size_t count) {
-  for (std::size_t i = first; i < first + count; ++i) s.point(value_at(body.points, i));
+  for (std::size_t i = first; i < first + count; ++i) s.p3(value_at(body.points, i));
 }
 
 void write_node_reals(AssocFieldWriter& s, const ConstraintNodeBody& body, std::size_t first, std::size_t count) {
-  for (std::size_t i = first; i < first + count; ++i) s.bit_double(value_at(body.reals, i));
+  for (std::size_t i = first; i < first + count; ++i) s.bd(value_at(body.reals, i));
 }
 
 void write_node_integer_list(AssocFieldWriter& s, const std::vector<std::int32_t>& values) {
-  assoc_fields::list(s, values, [&](std::int32_t value) { s.bit_long(value); });
+  assoc_fields::list(s, values, [&](std::int32_t value) { s.bl(value); });
 }
 
 void write_node_body(AssocFieldWriter& s, const ConstraintNode& node) {
@@ -88,37 +88,37 @@ void write_node_body(AssocFieldWriter& s, const ConstraintNode& node) {
       write_node_integer_list(s, body.integers);
       break;
     case 3:
-      s.bit_double(value_at(body.reals, 0));
-      s.flag(value_at(body.flags, 0));
+      s.bd(value_at(body.reals, 0));
+      s.b(value_at(body.flags, 0));
       break;
     case 4:
     case 6:
     case 7:
       write_constraint_start(s, body);
-      s.handle(5, value_at(body.handles, 0));
-      s.handle(5, value_at(body.handles, 1));
-      s.raw_char(body.byte);
+      s.h(5, value_at(body.handles, 0));
+      s.h(5, value_at(body.handles, 1));
+      s.rc(body.byte);
       if (body.tag == 6 && body.byte != 0) write_node_points(s, body, 0, 1);
       break;
     case 5:
       write_constraint_start(s, body);
       // Parallel constraints have no second integer; the reader goes by the
       // class name.
-      if (vorn::ascii_uppercase(node.class_name) != "ACPARALLELCONSTRAINT") s.bit_long(value_at(body.integers, 0));
+      if (vorn::ascii_uppercase(node.class_name) != "ACPARALLELCONSTRAINT") s.bl(value_at(body.integers, 0));
       break;
     case 8:
     case 9:
       write_geometry_start(s, body);
       if (body.geometry_handle != 0) write_node_points(s, body, 0, 1);
       if (body.tag == 8) {
-        s.raw_char(body.byte);
-        s.bit_long(value_at(body.integers, 0));
-        s.bit_long(value_at(body.integers, 1));
+        s.rc(body.byte);
+        s.bl(value_at(body.integers, 0));
+        s.bl(value_at(body.integers, 1));
       }
       break;
     case 10:
       write_geometry_start(s, body);
-      s.flag(value_at(body.flags, 0));
+      s.b(value_at(body.flags, 0));
       write_node_reals(s, body, 0, 16);
       write_node_integer_list(s, body.integers);
       break;
@@ -129,7 +129,7 @@ void write_node_body(AssocFieldWriter& s, const ConstraintNode& node) {
     case 12:
       write_geometry_start(s, body);
       write_node_points(s, body, 0, 2);
-      s.flag(value_at(body.flags, 0));
+      s.b(value_at(body.flags, 0));
       write_node_points(s, body, 2, 2);
       break;
     case 13:
@@ -174,16 +174,16 @@ std::int32_t next_node_id(const ConstraintGroup& group) {
 bool writable_node(const ConstraintNode& node) { return !node.class_name.empty() && node.body.tag != 0; }
 
 void write_listed_nodes(AssocFieldWriter& s, const ConstraintGroup& group) {
-  s.bit_long(next_node_id(group));
+  s.bl(next_node_id(group));
   std::vector<const ConstraintNode*> named;
   for (const ConstraintNode& node : group.nodes) {
     if (writable_node(node)) named.push_back(&node);
   }
-  s.bit_long(static_cast<std::int32_t>(named.size()));
+  s.bl(static_cast<std::int32_t>(named.size()));
   for (const ConstraintNode* node : named) {
-    s.text(node->class_name);
-    s.bit_long(node->id);
-    s.raw_char(node->flag_byte);
+    s.t(node->class_name);
+    s.bl(node->id);
+    s.rc(node->flag_byte);
     write_node_connections(s, *node);
     write_node_body(s, *node);
   }
@@ -191,19 +191,19 @@ void write_listed_nodes(AssocFieldWriter& s, const ConstraintGroup& group) {
 
 void write_current_nodes(AssocFieldWriter& s, const ConstraintGroup& group) {
   if (group.nodes.empty()) {
-    s.bit_long(std::max(group.next_node_id, 0));
-    s.bit_long(0);
-    s.bit_long(0);
-    s.flag(false);
-    s.bit_long(0);
-    s.bit_long(0);
+    s.bl(std::max(group.next_node_id, 0));
+    s.bl(0);
+    s.bl(0);
+    s.b(false);
+    s.bl(0);
+    s.bl(0);
     return;
   }
-  s.bit_long(next_node_id(group));
+  s.bl(next_node_id(group));
   const ConstraintNode& root = group.nodes.front();
-  s.bit_long(root.id);
+  s.bl(root.id);
   write_node_connections(s, root);
-  s.flag(root.flag_byte != 0);
+  s.b(root.flag_byte != 0);
 
   std::vector<const ConstraintNode*> written;
   std::vector<const std::string*> names;
@@ -219,18 +219,18 @@ void write_current_nodes(AssocFieldWriter& s, const ConstraintGroup& group) {
     if (same == names.end()) names.push_back(&node.class_name);
     positions.push_back(static_cast<std::int32_t>(position + 1));
   }
-  s.bit_long(static_cast<std::int32_t>(names.size()));
-  for (const std::string* name : names) s.text(*name);
-  s.bit_long(static_cast<std::int32_t>(written.size()));
+  s.bl(static_cast<std::int32_t>(names.size()));
+  for (const std::string* name : names) s.t(*name);
+  s.bl(static_cast<std::int32_t>(written.size()));
   for (std::size_t i = 0; i < written.size(); ++i) {
-    s.flag(written[i]->entry_flag);
-    s.bit_long(positions[i]);
-    s.bit_long(written[i]->id);
+    s.b(written[i]->entry_flag);
+    s.bl(positions[i]);
+    s.bl(written[i]->id);
   }
   for (const ConstraintNode* node : written) {
-    s.bit_long(node->id);
+    s.bl(node->id);
     write_node_connections(s, *node);
-    s.raw_char(node->flag_byte);
+    s.rc(node->flag_byte);
     write_node_body(s, *node);
   }
 }
@@ -245,12 +245,12 @@ void write_assoc_constraint_node(DwgObjectWriter& writer, const ConstraintNode& 
 void write_constraint_group_body(DwgObjectWriter& writer, const ConstraintGroup& group) {
   AssocFieldWriter s(writer);
   assoc_fields::visit_action_data(s, group.action);
-  s.bit_long(group.version == 0 ? 2 : group.version);
-  s.flag(group.flag);
-  s.point(group.plane_origin);
-  s.point(group.plane_x_axis);
-  s.point(group.plane_y_axis);
-  s.handle(3, group.plane);
+  s.bl(group.version == 0 ? 2 : group.version);
+  s.b(group.flag);
+  s.p3(group.plane_origin);
+  s.p3(group.plane_x_axis);
+  s.p3(group.plane_y_axis);
+  s.h(3, group.plane);
   assoc_fields::handle_list(s, 3, group.dependencies);
   if (assoc_fields::from_ac1027(writer.version)) {
     write_current_nodes(s, group);

@@ -1,6 +1,6 @@
-// The field stream that reads the associative records' field descriptions
-// from a record's streams: counts pass the array-count check, flags are
-// guarded bits, and references are resolved whatever their code.
+// The field stream that reads the associative records' field descriptions:
+// the shared reading stream plus the list, count and typed-value steps these
+// records use. Counts pass the array-count check.
 #pragma once
 
 #include <array>
@@ -11,34 +11,23 @@
 
 #include "io/dwg/assoc_record_fields.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
+#include "io/dwg/dwg_stream_readers/object_reader/objects/field_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_read_helpers_p.h"
 
 namespace kestrand::assoc_reading {
 
 AssocTypedValue read_assoc_typed_value(MergedReader& r);
 
-class AssocFieldReader {
+class AssocFieldReader : public record_fields::FieldReader {
  public:
-  AssocFieldReader(MergedReader& r, DwgVersion version) : r_(r), version_(version) {}
+  AssocFieldReader(MergedReader& r, DwgVersion version) : FieldReader(r), r_(r), version_(version) {}
 
+  // The release the records' own conditions test (not always the stream's).
   DwgVersion version() const { return version_; }
 
-  void bit_short(std::int16_t& v) { v = r_.read_bit_short(); }
-  void bit_short(std::uint16_t& v) { v = static_cast<std::uint16_t>(r_.read_bit_short()); }
-  // A version kept in 32 bits but stored as a BS.
-  void short_version(std::int32_t& v) { v = r_.read_bit_short(); }
-  void bit_long(std::int32_t& v) { v = r_.read_bit_long(); }
-  void bit_long_long(std::uint64_t& v) { v = r_.read_bit_long_long(); }
-  void bit_double(double& v) { v = r_.read_bit_double(); }
-  void raw_char(std::uint8_t& v) { v = r_.read_raw_char(); }
-  void flag(bool& v) { v = object_reading::read_flag(r_); }
-  void point(Vector3& v) { v = object_reading::read_vector(r_); }
-  void raw_point(std::array<double, 2>& v) { v = r_.read_2rd(); }
-  void text(std::string& v) { v = r_.read_text(); }
   void optional_text(std::optional<std::string>& v) {
     if (object_reading::read_flag(r_)) v = r_.read_text();
   }
-  void handle(std::uint8_t /*code*/, std::uint64_t& v) { v = r_.read_handle_reference(); }
   void typed_value(AssocTypedValue& v) { v = read_assoc_typed_value(r_); }
   void dependency_part_present(bool& v) { v = true; }
 
