@@ -241,20 +241,10 @@ std::vector<std::uint64_t> owned_handles(const CadEntity& entity) {
 }
 
 TEST(DwgWriter, OwnedRecordsAboveTheSeedKeepTheirHandles) {
-  // The seed stands below the vertices, faces and attributes, which follow
-  // their entity's handle: the handles the writer hands out for SEQENDs must
-  // pass them, or a vertex record is written over.
-  PolygonMesh grid;
-  grid.common.handle = 0x900;
-  grid.m_vertex_count = 2;
-  grid.n_vertex_count = 2;
-  for (int i = 0; i < 4; ++i) {
-    MeshVertex vertex;
-    vertex.common.handle = 0x901 + i;
-    vertex.location = {double(i / 2), double(i % 2), 1.0};
-    vertex.flags = 64;
-    grid.vertices.push_back(vertex);
-  }
+  // The seed stands below the vertices and faces, which follow their
+  // entity's handle. The polyface mesh comes first and has no SEQEND handle
+  // of its own: the one the writer hands out must pass the polygon mesh's
+  // vertices, or two records share a handle and one of them is lost.
   PolyfaceMesh faces;
   faces.common.handle = 0x800;
   for (int i = 0; i < 3; ++i) {
@@ -269,7 +259,17 @@ TEST(DwgWriter, OwnedRecordsAboveTheSeedKeepTheirHandles) {
   face.flags = 128;
   face.vertex_indices = {1, 2, 3, 0};
   faces.faces.push_back(face);
-  faces.seqend_handle = 0x805;
+  PolygonMesh grid;
+  grid.common.handle = 0x900;
+  grid.m_vertex_count = 2;
+  grid.n_vertex_count = 2;
+  for (int i = 0; i < 4; ++i) {
+    MeshVertex vertex;
+    vertex.common.handle = 0x901 + i;
+    vertex.location = {double(i / 2), double(i % 2), 1.0};
+    vertex.flags = 64;
+    grid.vertices.push_back(vertex);
+  }
   for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(version));
     CadDocument document = new_document();
@@ -284,16 +284,20 @@ TEST(DwgWriter, OwnedRecordsAboveTheSeedKeepTheirHandles) {
     ASSERT_TRUE(read.ok()) << read.error().message();
     const CadDocument& back = read.value().document;
     EXPECT_GT(back.header.handseed, 0x904u);
-    for (const std::uint64_t handle : {std::uint64_t{0x800}, std::uint64_t{0x900}}) {
-      const CadEntity* source = document.entity(handle);
-      const CadEntity* entity = back.entity(handle);
-      ASSERT_NE(entity, nullptr) << handle;
-      EXPECT_EQ(owned_handles(*entity), owned_handles(*source)) << handle;
-    }
-    const PolygonMesh* mesh = back.entity(0x900)->get_if<PolygonMesh>();
+    const CadEntity* mesh = back.entity(0x900);
     ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->vertices.size(), grid.vertices.size());
-    EXPECT_EQ(mesh->vertices[3].location, grid.vertices[3].location);
+    EXPECT_EQ(owned_handles(*mesh), owned_handles(*document.entity(0x900)));
+    ASSERT_NE(mesh->get_if<PolygonMesh>(), nullptr);
+    ASSERT_EQ(mesh->get_if<PolygonMesh>()->vertices.size(), grid.vertices.size());
+    EXPECT_EQ(mesh->get_if<PolygonMesh>()->vertices[3].location, grid.vertices[3].location);
+    const CadEntity* face_mesh = back.entity(0x800);
+    ASSERT_NE(face_mesh, nullptr);
+    const std::vector<std::uint64_t> face_handles = owned_handles(*face_mesh);
+    // Vertices and face as they were, then the SEQEND under a new handle.
+    ASSERT_EQ(face_handles.size(), 5u);
+    EXPECT_EQ(std::vector<std::uint64_t>(face_handles.begin(), face_handles.end() - 1),
+              owned_handles(*document.entity(0x800)));
+    EXPECT_GT(face_handles.back(), 0x904u);
   }
 }
 
