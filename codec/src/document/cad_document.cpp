@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "kestrand/entities/owned_record_handles.h"
 #include "vorn/base/verify.h"
 
 namespace kestrand {
@@ -52,7 +53,10 @@ uint64_t CadDocument::lowest_unused_handle() {
     use(entry.second.end_block_entity);
   }
   for (const auto& [handle, position] : entity_index) use(handle);
-  for (const SharedEntity& entity : entities) use(entity->common().handle);
+  for (const SharedEntity& entity : entities) {
+    use(entity->common().handle);
+    for_each_owned_record_handle(*entity, use);
+  }
   for (const auto& [key, object] : objects) {
     use(key);
     use(object.handle());
@@ -104,7 +108,12 @@ uint64_t CadDocument::compute_handle_seed() {
     raise(entry.second.end_block_entity);
     for (uint64_t h : entry.second.entity_handles) raise(h);
   }
-  for (const SharedEntity& entity : entities) raise(entity->common().handle);
+  // Attributes, vertices, faces and SEQENDs are records of their own in a
+  // file: a handle handed out later must not repeat one of theirs.
+  for (const SharedEntity& entity : entities) {
+    raise(entity->common().handle);
+    for_each_owned_record_handle(*entity, raise);
+  }
   for (const auto& [key, object] : objects) {
     raise(key);
     raise(object.handle());

@@ -3,6 +3,8 @@
 #include <map>
 #include <random>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "document/cad_document.h"
 
@@ -151,6 +153,61 @@ TEST(EntityAccess, AppendEntitiesAndSeedRecompute) {
   seeded.next_handle = 0x20;
   EXPECT_EQ(seeded.compute_handle_seed(), 0x400u);
   EXPECT_EQ(seeded.next_handle, 0x2A8u);
+}
+
+namespace {
+
+// Each kind keeps one owned record (vertex, face, attribute or SEQEND) under
+// 0x900, far above its own handle 0x100 and the seed 0x5B.
+std::vector<std::pair<const char*, CadEntity>> entities_owning_0x900() {
+  std::vector<std::pair<const char*, CadEntity>> cases;
+  PolygonMesh grid;
+  grid.common.handle = 0x100;
+  grid.vertices.resize(2);
+  grid.vertices[0].common.handle = 0x101;
+  grid.vertices[1].common.handle = 0x900;
+  cases.emplace_back("polygon mesh vertex", CadEntity(grid));
+  Polyline3D polyline;
+  polyline.common.handle = 0x100;
+  polyline.vertices.resize(1);
+  polyline.vertices[0].handle = 0x900;
+  cases.emplace_back("3-D polyline vertex", CadEntity(polyline));
+  PolyfaceMesh face_mesh;
+  face_mesh.common.handle = 0x100;
+  face_mesh.faces.resize(1);
+  face_mesh.faces[0].common.handle = 0x900;
+  cases.emplace_back("polyface face", CadEntity(face_mesh));
+  PolyfaceMesh sequence_end;
+  sequence_end.common.handle = 0x100;
+  sequence_end.seqend_handle = 0x900;
+  cases.emplace_back("polyface SEQEND", CadEntity(sequence_end));
+  Insert insert = Insert::make("B", {Attrib::make("T", "v")}, {});
+  insert.common.handle = 0x100;
+  insert.attributes[0].common.handle = 0x900;
+  cases.emplace_back("attribute", CadEntity(insert));
+  return cases;
+}
+
+}  // namespace
+
+TEST(EntityAccess, SeedPassesHandlesOfOwnedRecords) {
+  for (auto& [what, entity] : entities_owning_0x900()) {
+    SCOPED_TRACE(what);
+    CadDocument doc = empty_document(0x5B, 0x5B);
+    doc.push_entity(entity);
+    EXPECT_EQ(doc.compute_handle_seed(), 0x901u);
+    EXPECT_EQ(doc.take_handle(), 0x901u);
+  }
+  // With the seed at the top of the handle space the lowest free handle is
+  // given: owned records' handles are in use too.
+  PolygonMesh grid;
+  grid.common.handle = 2;
+  grid.vertices.resize(2);
+  grid.vertices[0].common.handle = 1;
+  grid.vertices[1].common.handle = 3;
+  CadDocument full = empty_document(UINT64_MAX, UINT64_MAX);
+  full.push_entity(CadEntity(grid));
+  EXPECT_EQ(full.take_handle(), 4u);
 }
 
 TEST(EntityAccess, BlockRecordIndexFollowsTableReplacement) {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "kestrand/io/dwg/dwg_reader.h"
+#include "kestrand/io/dxf/dxf_reader.h"
+#include "vorn/base/file.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::dwg {
 namespace {
@@ -195,6 +199,56 @@ TEST(DxfToDwgConversion, VersionFloors) {
   EXPECT_EQ(parse_version_floor(" ac1021 "), 6);
   EXPECT_EQ(parse_version_floor("AD1009"), 1);
   EXPECT_EQ(parse_version_floor("R2007"), kNoVersionFloor);
+}
+
+}  // namespace
+}  // namespace vorn::dwg
+
+namespace vorn::dwg {
+namespace {
+
+// Each polygon mesh's vertex handles by the mesh's handle.
+std::map<std::uint64_t, std::vector<std::uint64_t>> mesh_vertex_handles(const CadDocument& document) {
+  std::map<std::uint64_t, std::vector<std::uint64_t>> meshes;
+  for (const kestrand::SharedEntity& entity : document.entities) {
+    const auto* mesh = entity->get_if<kestrand::PolygonMesh>();
+    if (mesh == nullptr) continue;
+    std::vector<std::uint64_t>& handles = meshes[mesh->common.handle];
+    for (const kestrand::MeshVertex& vertex : mesh->vertices) handles.push_back(vertex.common.handle);
+  }
+  return meshes;
+}
+
+// The drawing's handle seed lies far below its vertices' handles: the
+// handles handed out on the way to the file must pass them all, or a vertex
+// record is written over and its mesh comes back short.
+TEST(DxfToDwgConversion, SampleMeshesKeepEveryVertex) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path path = vorn::testdata::find_sample(root, "pyramid-base.dxf");
+  ASSERT_TRUE(std::filesystem::exists(path)) << path;
+  auto text = vorn::read_file_bounded(path, 16u << 20);
+  ASSERT_TRUE(text.ok());
+  const Bytes input = dxf_bytes(text.value());
+  auto stream = kestrand::open_dxf_pair_stream(text.value());
+  ASSERT_TRUE(stream.ok());
+  kestrand::DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  auto source = kestrand::read_dxf_sections(std::move(request));
+  ASSERT_TRUE(source.ok());
+  const auto expected = mesh_vertex_handles(source.value().document);
+  ASSERT_FALSE(expected.empty());
+  for (const std::uint8_t target : {kAc1018, std::uint8_t{9}}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    auto converted = dxf_to_dwg(input, target, kNoVersionFloor);
+    ASSERT_TRUE(converted.ok()) << converted.error().message;
+    EXPECT_TRUE(converted.value().left_out.empty());
+    kestrand::DwgReadOptions options;
+    options.input = converted.value().bytes;
+    auto read = kestrand::read_dwg_file_entry(options);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    EXPECT_EQ(read.value().report.records_skipped, 0u);
+    EXPECT_EQ(mesh_vertex_handles(read.value().document), expected);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -572,6 +573,14 @@ TEST(ExtendedEntityWriter, AngularConstraintParameterEntitiesComeBack) {
   }
 }
 
+// The DXF name of the class of that number, if any.
+std::optional<std::string> class_named_by(const ClassCollection& classes, std::int32_t number) {
+  for (const DxfClass& entry : classes.classes) {
+    if (entry.class_number == number) return entry.dxf_name;
+  }
+  return std::nullopt;
+}
+
 // The proxy entities of DXF samples go out in whole DWG files of each
 // release and come back with their class id, drawing format, graphics,
 // references and data bits.
@@ -604,7 +613,14 @@ TEST(ExtendedEntityWriter, SampleProxyEntitiesComeBackInWholeFiles) {
         ASSERT_NE(read->get_if<ExtendedEntity>(), nullptr);
         const ExtendedProxyEntity& got = extended_payload_of<ExtendedProxyEntity>(*read->get_if<ExtendedEntity>());
         const ExtendedProxyEntity& want = std::get<ExtendedProxyEntity>(proxy->payload);
-        EXPECT_EQ(got.application_class_id, want.application_class_id);
+        // The class id names the same class: a list rebuilt for another
+        // release renumbers the class, and the id follows it.
+        const std::optional<std::string> want_class = class_named_by(source->classes, want.application_class_id);
+        if (want_class) {
+          EXPECT_EQ(class_named_by(back.value().document.classes, got.application_class_id), want_class);
+        } else {
+          EXPECT_EQ(got.application_class_id, want.application_class_id);
+        }
         // The DXF form keeps the drawing format's halves apart, the DWG reader the whole word.
         EXPECT_EQ(got.drawing_version & 0xFFFF, want.drawing_version & 0xFFFF);
         EXPECT_EQ(got.maintenance_version, want.maintenance_version);

@@ -1,11 +1,16 @@
 #include "io/dwg/dwg_writer/class_preparation.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "io/dwg/version_class.h"
+#include "support/codec_lookups.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -13,6 +18,11 @@ namespace kestrand {
 namespace {
 
 bool is_block_marker(const CadEntity& entity) { return entity.is<Block>() || entity.is<BlockEnd>(); }
+
+const ExtendedProxyEntity* proxy_entity_of(const CadEntity& entity) {
+  const ExtendedEntity* extended = entity.get_if<ExtendedEntity>();
+  return extended != nullptr ? std::get_if<ExtendedProxyEntity>(&extended->payload) : nullptr;
+}
 
 const DxfClass* class_by_number(const ClassCollection& classes, std::int32_t number) {
   for (const DxfClass& entry : classes.classes) {
@@ -31,6 +41,19 @@ std::pair<const char*, const char*> surface_class(std::size_t kind) {
     case 6: return {"NURBSURFACE", "AcDbNurbSurface"};
     default: return {"SURFACE", "AcDbSurface"};
   }
+}
+
+// The name an entity's record goes out under, as the entity writers name it:
+// the class-based kinds kept in one variant by their own names, a hatch kept
+// as MPOLYGON, a view-representation block reference, each surface kind.
+std::string_view written_type_name(const CadEntity& entity) {
+  if (const ExtendedEntity* extended = entity.get_if<ExtendedEntity>()) return extended_entity_type_name(*extended);
+  if (const Hatch* hatch = entity.get_if<Hatch>(); hatch != nullptr && hatch->is_mpolygon) return "MPOLYGON";
+  if (const Insert* insert = entity.get_if<Insert>(); insert != nullptr && insert->view_rep_handle) {
+    return "ACDBVIEWREPBLOCKREFERENCE";
+  }
+  if (const Surface* surface = entity.get_if<Surface>()) return surface_class(surface->data.index()).first;
+  return entity_type_name(entity);
 }
 
 }  // namespace
@@ -57,6 +80,34 @@ void add_surface_classes(ExportView& view) {
   }
 }
 
+void add_builtin_entity_classes(ExportView& view) {
+  // Names already decided: the distinct type names of a drawing are few, so
+  // a short list is searched instead of the class index for every entity.
+  std::vector<std::string_view> decided;
+  std::vector<DxfClass> added;
+  std::optional<std::vector<DxfClass>> builtin;
+  for (const SharedEntity& entity : view.get().entities) {
+    if (!entity || is_block_marker(*entity)) continue;
+    const std::string_view name = written_type_name(*entity);
+    if (name.empty() || std::find(decided.begin(), decided.end(), name) != decided.end()) continue;
+    decided.push_back(name);
+    if (view.get().classes.contains(name)) continue;
+    if (!builtin) builtin = standard_classes();
+    for (const DxfClass& candidate : *builtin) {
+      if (candidate.is_an_entity && vorn::equals_ignoring_ascii_case(candidate.dxf_name, name)) {
+        added.push_back(candidate);
+        break;
+      }
+    }
+  }
+  if (added.empty()) return;
+  CadDocument& document = view.mut();
+  for (DxfClass& entry : added) {
+    entry.class_number = 0;
+    insert_class(document.classes, std::move(entry));
+  }
+}
+
 void rebuild_classes_for_release(CadDocument& document) {
   std::vector<DxfClass> collected;
   std::unordered_set<std::string> seen;
@@ -73,12 +124,17 @@ void rebuild_classes_for_release(CadDocument& document) {
   // class id, an unmodelled object by its type code. Their classes stay in
   // the list, and a proxy's class id follows its class's new number.
   std::vector<std::pair<std::uint64_t, std::string>> proxy_classes;
+  std::vector<std::pair<std::uint64_t, std::string>> proxy_entity_classes;
   for (const SharedEntity& entity : document.entities) {
     if (!entity || is_block_marker(*entity)) continue;
-    collect(entity_type_name(*entity));
-    // A surface's record goes out under its own kind's class (EXTRUDEDSURFACE
-    // and the like), not the family name the entity reports.
-    if (const Surface* surface = entity->get_if<Surface>()) collect(surface_class(surface->data.index()).first);
+    collect(written_type_name(*entity));
+    // A proxy entity names its class by number alone, as a proxy object does.
+    if (const ExtendedProxyEntity* proxy = proxy_entity_of(*entity)) {
+      if (const DxfClass* by_number = class_by_number(document.classes, proxy->application_class_id)) {
+        collect(by_number->dxf_name);
+        proxy_entity_classes.emplace_back(entity->common().handle, by_number->dxf_name);
+      }
+    }
   }
   for (const std::uint64_t handle : document.objects.sorted_keys()) {
     const CadObject& object = *document.objects.find(handle);
@@ -109,6 +165,16 @@ void rebuild_classes_for_release(CadDocument& document) {
     const DxfClass* renumbered = find_class(document.classes, name);
     ProxyObject* proxy = document.objects.find_mut_as<ProxyObject>(handle);
     if (renumbered != nullptr && proxy != nullptr) proxy->class_number = renumbered->class_number;
+  }
+  for (const auto& [handle, name] : proxy_entity_classes) {
+    const DxfClass* renumbered = find_class(document.classes, name);
+    if (renumbered == nullptr) continue;
+    const CadEntity* entity = document.entity(handle);
+    const ExtendedProxyEntity* proxy = entity != nullptr ? proxy_entity_of(*entity) : nullptr;
+    if (proxy == nullptr || proxy->application_class_id == renumbered->class_number) continue;
+    CadEntity* changed = document.entity_mut(handle);
+    std::get<ExtendedProxyEntity>(changed->get_if<ExtendedEntity>()->payload).application_class_id =
+        renumbered->class_number;
   }
 }
 

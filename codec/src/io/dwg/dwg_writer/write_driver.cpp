@@ -74,6 +74,7 @@ CadResult<DwgWriteOutput> write_dwg_file_with_report(const CadDocument& document
   ExportView view = with_roundtrip ? ExportView(std::in_place, std::move(*with_roundtrip)) : ExportView(document);
   with_roundtrip.reset();
   add_surface_classes(view);
+  add_builtin_entity_classes(view);
   ensure_table_blocks(view);
   if (view.get().tables_need_rekey()) view.mut().rekey_tables();
   sync_active_vport_from_header(view);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "io/dxf/writer/section_writer.h"
+#include "kestrand/entities/owned_record_handles.h"
 
 namespace kestrand {
 namespace {
@@ -133,19 +134,7 @@ std::uint64_t next_free_handle(const CadDocument& document) {
     raise(top, entry.second.end_block_entity);
   }
   for (const SharedEntity& entity : document.entities) {
-    if (!entity) continue;
-    if (const Insert* insert = entity->get_if<Insert>()) {
-      for (const Attrib& attrib : insert->attributes) raise(top, attrib.common.handle);
-      if (insert->seqend_handle) raise(top, *insert->seqend_handle);
-    } else if (const Polyline3D* polyline = entity->get_if<Polyline3D>()) {
-      for (const Vertex3D& vertex : polyline->vertices) raise(top, vertex.handle);
-    } else if (const PolyfaceMesh* mesh = entity->get_if<PolyfaceMesh>()) {
-      for (const PolyfaceVertex& vertex : mesh->vertices) raise(top, vertex.common.handle);
-      for (const PolyfaceFaceRecord& face : mesh->faces) raise(top, face.common.handle);
-      if (mesh->seqend_handle) raise(top, *mesh->seqend_handle);
-    } else if (const PolygonMesh* grid = entity->get_if<PolygonMesh>()) {
-      for (const MeshVertex& vertex : grid->vertices) raise(top, vertex.common.handle);
-    }
+    if (entity) for_each_owned_record_handle(*entity, [&top](std::uint64_t handle) { raise(top, handle); });
   }
   return top;
 }

@@ -5,7 +5,10 @@
 // class id follows its class to its new number.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "document/cad_document.h"
@@ -13,6 +16,7 @@
 #include "io/dwg/dwg_writer.h"
 #include "io/dwg/dwg_writer/class_preparation.h"
 #include "io/dwg/version_info.h"
+#include "kestrand/io/dwg/dwg_stream_readers/object_reader.h"
 
 namespace kestrand {
 namespace {
@@ -171,4 +175,89 @@ TEST(WrittenClassList, OtherReleaseKeepsTheClassesOfSurfaceKinds) {
   }
 }
 
+
+namespace {
+
+// The document's classes without those of the given names.
+ClassCollection classes_without(const ClassCollection& classes, std::initializer_list<std::string_view> names) {
+  ClassCollection kept;
+  for (const DxfClass& entry : classes.classes) {
+    bool dropped = false;
+    for (std::string_view name : names) dropped = dropped || entry.dxf_name == name;
+    if (!dropped) kept.push_class(entry);
+  }
+  return kept;
+}
+
+// A class-based entity kind whose class the document lacks goes out under a
+// built-in class for every release, so it reads back as its own kind.
+TEST(WrittenClassList, EntityKindsWithoutAClassGetTheBuiltInOne) {
+  ExtendedPositionMarker marker;
+  marker.position = {1, 2, 3};
+  marker.notes = "Survey point";
+  ExtendedCoordinationModel model;
+  model.unit_factor = 0.001;
+  struct Case {
+    const char* name;
+    ExtendedEntity::Payload payload;
+  };
+  const Case cases[] = {{"POSITIONMARKER", marker}, {"COORDINATION_MODEL", model}, {"CAMERA", ExtendedCamera{0}}};
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                                  DwgVersion::AC1027, DwgVersion::AC1032}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(dwg_version_name(target)) + " " + c.name);
+      CadDocument document = new_document();
+      document.classes = classes_without(document.classes, {c.name});
+      ExtendedEntity entity;
+      entity.payload = c.payload;
+      auto added = document.add_entity(CadEntity(entity));
+      ASSERT_TRUE(added.ok());
+      const CadDocument back = write_then_read_dwg(document, target);
+      EXPECT_TRUE(lists_class(class_names_of(back.classes), c.name));
+      const CadEntity* read = back.entity(added.value());
+      ASSERT_NE(read, nullptr);
+      const ExtendedEntity* extended = read->get_if<ExtendedEntity>();
+      ASSERT_NE(extended, nullptr) << entity_type_name(*read);
+      EXPECT_EQ(extended->payload.index(), entity.payload.index());
+    }
+  }
+}
+
+// A proxy entity's class id follows its class to the number the rebuilt
+// list gives it, as a proxy object's does.
+TEST(WrittenClassList, RebuiltListRenumbersTheProxyEntitysClassId) {
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
+    SCOPED_TRACE(dwg_version_name(target));
+    CadDocument document = new_document();
+    document.source_version = 255;
+    insert_class(document.classes, object_class_entry("VORN_UNUSED", "VornUnused"));
+    DxfClass widget = DxfClass::make("VORN_WIDGET", "VornWidget");
+    widget.item_class_id = 498;
+    widget.is_an_entity = true;
+    widget.class_number = 0;
+    insert_class(document.classes, widget);
+    const std::int16_t before = find_class(document.classes, "VORN_WIDGET")->class_number;
+    ExtendedProxyEntity proxy;
+    proxy.application_class_id = before;
+    proxy.drawing_version = 0x1F;
+    proxy.entity_data = split_binary_chunks(std::vector<std::uint8_t>{0xA5}, 8, 1);
+    ExtendedEntity entity;
+    entity.payload = proxy;
+    auto added = document.add_entity(CadEntity(entity));
+    ASSERT_TRUE(added.ok());
+    const CadDocument back = write_then_read_dwg(document, target);
+    const DxfClass* written = find_class(back.classes, "VORN_WIDGET");
+    ASSERT_NE(written, nullptr);
+    EXPECT_NE(written->class_number, before);
+    const CadEntity* read = back.entity(added.value());
+    ASSERT_NE(read, nullptr);
+    const ExtendedEntity* extended = read->get_if<ExtendedEntity>();
+    ASSERT_NE(extended, nullptr);
+    const auto* read_proxy = std::get_if<ExtendedProxyEntity>(&extended->payload);
+    ASSERT_NE(read_proxy, nullptr);
+    EXPECT_EQ(read_proxy->application_class_id, written->class_number);
+  }
+}
+
+}  // namespace
 }  // namespace kestrand

@@ -14,6 +14,7 @@
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/dwg_writer.h"
 #include "io/dwg/version_info.h"
+#include "kestrand/entities/owned_record_handles.h"
 #include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
@@ -229,6 +230,74 @@ TEST(DwgWriter, SampleDrawingsWrittenAsAc1015KeepTheirHeader) {
     auto again = write_dwg_file(document);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value(), written.value());
+  }
+}
+
+// The handles of the records an entity owns, in their order.
+std::vector<std::uint64_t> owned_handles(const CadEntity& entity) {
+  std::vector<std::uint64_t> handles;
+  for_each_owned_record_handle(entity, [&handles](std::uint64_t handle) { handles.push_back(handle); });
+  return handles;
+}
+
+TEST(DwgWriter, OwnedRecordsAboveTheSeedKeepTheirHandles) {
+  // The seed stands below the vertices and faces, which follow their
+  // entity's handle. The polyface mesh comes first and has no SEQEND handle
+  // of its own: the one the writer hands out must pass the polygon mesh's
+  // vertices, or two records share a handle and one of them is lost.
+  PolyfaceMesh faces;
+  faces.common.handle = 0x800;
+  for (int i = 0; i < 3; ++i) {
+    PolyfaceVertex vertex;
+    vertex.common.handle = 0x801 + i;
+    vertex.location = {double(i), double(i * i), 0.0};
+    vertex.flags = 192;
+    faces.vertices.push_back(vertex);
+  }
+  PolyfaceFaceRecord face;
+  face.common.handle = 0x804;
+  face.flags = 128;
+  face.vertex_indices = {1, 2, 3, 0};
+  faces.faces.push_back(face);
+  PolygonMesh grid;
+  grid.common.handle = 0x900;
+  grid.m_vertex_count = 2;
+  grid.n_vertex_count = 2;
+  for (int i = 0; i < 4; ++i) {
+    MeshVertex vertex;
+    vertex.common.handle = 0x901 + i;
+    vertex.location = {double(i / 2), double(i % 2), 1.0};
+    vertex.flags = 64;
+    grid.vertices.push_back(vertex);
+  }
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    ASSERT_TRUE(document.add_entity(CadEntity(faces)).ok());
+    ASSERT_TRUE(document.add_entity(CadEntity(grid)).ok());
+    document.header.handseed = 0x5B;
+    document.next_handle = 0x5B;
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    auto read = read_back(written.value());
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    const CadDocument& back = read.value().document;
+    EXPECT_GT(back.header.handseed, 0x904u);
+    const CadEntity* mesh = back.entity(0x900);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(owned_handles(*mesh), owned_handles(*document.entity(0x900)));
+    ASSERT_NE(mesh->get_if<PolygonMesh>(), nullptr);
+    ASSERT_EQ(mesh->get_if<PolygonMesh>()->vertices.size(), grid.vertices.size());
+    EXPECT_EQ(mesh->get_if<PolygonMesh>()->vertices[3].location, grid.vertices[3].location);
+    const CadEntity* face_mesh = back.entity(0x800);
+    ASSERT_NE(face_mesh, nullptr);
+    const std::vector<std::uint64_t> face_handles = owned_handles(*face_mesh);
+    // Vertices and face as they were, then the SEQEND under a new handle.
+    ASSERT_EQ(face_handles.size(), 5u);
+    EXPECT_EQ(std::vector<std::uint64_t>(face_handles.begin(), face_handles.end() - 1),
+              owned_handles(*document.entity(0x800)));
+    EXPECT_GT(face_handles.back(), 0x904u);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+#include "kestrand/entities/owned_record_handles.h"
 #include "objects/object_values.h"
 #include "vorn/base/text.h"
 
@@ -149,6 +150,8 @@ CadResult<DwgObjectWriter> new_object_writer(const CadDocument& document) {
   for (const SharedEntity& entity : document.entities) {
     if (entity->is<Block>() || entity->is<BlockEnd>()) continue;
     raise_over(next, entity->common().handle);
+    // New vertex and SEQEND handles must pass those the entities keep.
+    for_each_owned_record_handle(*entity, [&next](std::uint64_t handle) { raise_over(next, handle); });
   }
   for (std::uint64_t handle : document.objects.sorted_keys()) {
     const CadObject& object = *document.objects.find(handle);
