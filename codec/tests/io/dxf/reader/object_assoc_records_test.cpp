@@ -609,6 +609,11 @@ TEST(ObjectAssocRecords, ConstraintGroupLayouts) {
   EXPECT_EQ(vertical.body.constraint_id, 5);
   EXPECT_TRUE(vertical.body.integer_present);
   EXPECT_EQ(vertical.body.integers, std::vector<std::int32_t>{8});
+  // AC1024 is the last release of the older layout: its node headers also
+  // hold the flag before the ids.
+  const ConstraintGroup ac1024 =
+      assoc_record<ConstraintGroup>("ACDBASSOC2DCONSTRAINTGROUP", with_head(older), DwgVersion::AC1024);
+  EXPECT_EQ(ac1024.nodes, old_group.nodes);
 
   // Later layout: a root, the class list, then the nodes with the flag after the ids.
   AssocPairs later = group_head;
