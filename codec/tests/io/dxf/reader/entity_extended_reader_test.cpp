@@ -36,6 +36,11 @@ TEST(EntityExtendedReader, Camera) {
   const std::optional<DxfPair> next = source.next();
   ASSERT_TRUE(next);
   EXPECT_EQ(next->text, "LINE");
+
+  PairSource linked({{340, "2F"}});
+  const std::optional<ExtendedEntity> one = reader_test::read_ok(read_extended_entity(linked.stream(), "CAMERA"));
+  ASSERT_TRUE(one);
+  EXPECT_EQ(std::get<ExtendedCamera>(one->payload).view_handle, 0x2Fu) << "340 names the linked view";
 }
 
 TEST(EntityExtendedReader, FormatKeepsEveryPair) {

@@ -67,6 +67,17 @@ TEST(EntityTableReader, RowsColumnsAndCellsFollowTheCounts) {
   }
 }
 
+TEST(EntityTableReader, DeclaredRowCountIsCapped) {
+  // Rows past the heights are built from the count alone: a count of two
+  // billion must not build two billion rows.
+  const TableEntity huge = read_table({{91, "2000000000"}, {141, "2.5"}, {171, "1"}});
+  ASSERT_EQ(huge.rows.size(), 100000u);
+  EXPECT_EQ(huge.rows.front().size, 2.5);
+  EXPECT_EQ(huge.rows.back().size, 0.0);
+  EXPECT_EQ(cells_per_row(huge).front(), 1u);
+  EXPECT_EQ(read_table({{91, "99999"}}).rows.size(), 99999u) << "a count within the cap is kept";
+}
+
 TEST(EntityTableReader, TableLevelGroups) {
   const TableEntity table = read_table({{100, "AcDbEntity"},
                                         {8, "Tables"},

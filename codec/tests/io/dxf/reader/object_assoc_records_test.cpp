@@ -78,6 +78,10 @@ TEST(ObjectAssocRecords, CommonGroupsAndKindSelection) {
        "acdbassocnetwork",
        {{5, "10"}, {330, "2F"}, {330, "30"}, {102, "{ACAD_XDICTIONARY"}, {360, "A0"}, {102, "}"}},
        0x10, 0x2F, {}, 0xA0, 6},
+      {"a 330 inside an application group before any marker is no owner",
+       "ACDBASSOCNETWORK",
+       {{5, "10"}, {102, "{MYAPP"}, {330, "7"}, {102, "}"}, {330, "2F"}},
+       0x10, 0x2F, {}, 0, 6},
       {"a dependency by its short name",
        "ASSOCDEPENDENCY",
        {{5, "10"}, {330, "3"}},
@@ -144,16 +148,42 @@ TEST(ObjectAssocRecords, ActionNetworkAndCountedLists) {
   EXPECT_EQ(param.values[0].input, 0xFu);
   EXPECT_EQ(param.trailing_handle, 0x11u);
 
-  // The network's lists; the action may stand after them in the file. A
-  // count larger than its entries ends at the first pair of another code.
+  // The network's lists; the action may stand after them in the file.
   const AssocNetwork network = assoc_record<AssocNetwork>(
-      "ACDBASSOCNETWORK", with_head({{100, "AcDbAssocNetwork"}, {90, "0"}, {90, "1"}, {90, "3"}, {360, "3E0"},
+      "ACDBASSOCNETWORK", with_head({{100, "AcDbAssocNetwork"}, {90, "0"}, {90, "1"}, {90, "1"}, {360, "3E0"},
                                      {90, "2"}, {330, "5"}, {330, "6"}, {100, "AcDbAssocAction"}, {90, "1"},
                                      {90, "9"}}));
   EXPECT_EQ(network.integer, 1);
   EXPECT_EQ(network.actions, (std::vector<AssocHandleRef>{{0x3E0, true}}));
   EXPECT_EQ(network.owned_actions, (std::vector<std::uint64_t>{5, 6}));
   EXPECT_EQ(network.action.status, 9);
+
+  // A count larger than its entries still gives that many entries: the
+  // missing ones are (0, not owned), and the lists after it read nothing.
+  const AssocNetwork short_list = assoc_record<AssocNetwork>(
+      "ACDBASSOCNETWORK", with_head({{100, "AcDbAssocNetwork"}, {90, "0"}, {90, "1"}, {90, "3"}, {360, "3E0"},
+                                     {100, "AcDbAssocAction"}, {90, "1"}, {90, "9"}}));
+  EXPECT_EQ(short_list.actions, (std::vector<AssocHandleRef>{{0x3E0, true}, {0, false}, {0, false}}));
+  EXPECT_TRUE(short_list.owned_actions.empty());
+  EXPECT_EQ(short_list.action.status, 9);
+
+  // An entry is the next 330 or 360 pair, wherever it stands after the last.
+  const AssocActionData spread = assoc_record<AssocActionData>(
+      "ACDBASSOCACTION", with_head({{100, "AcDbAssocAction"}, {90, "1"}, {90, "3"}, {330, "A"}, {360, "B"},
+                                    {90, "4"}, {90, "5"}, {90, "2"}, {330, "C"}, {40, "1"}, {360, "D"}}));
+  EXPECT_EQ(spread.dependencies, (std::vector<AssocHandleRef>{{0xC, false}, {0xD, true}}));
+
+  // Version 2: a count of two value parameters with one in the file gives a
+  // second one of defaults.
+  const AssocActionData params = assoc_record<AssocActionData>(
+      "ACDBASSOCACTION",
+      with_head({{100, "AcDbAssocAction"}, {90, "2"}, {90, "0"}, {330, "0"}, {360, "0"}, {90, "0"}, {90, "0"},
+                 {90, "0"}, {90, "0"}, {90, "0"}, {90, "0"}, {90, "2"}, {90, "7"}, {1, "d1"}, {90, "8"}, {90, "0"},
+                 {330, "11"}}));
+  ASSERT_EQ(params.value_parameters.size(), 2u);
+  EXPECT_EQ(params.value_parameters[0].name, "d1");
+  EXPECT_EQ(params.value_parameters[0].trailing_handle, 0x11u);
+  EXPECT_EQ(params.value_parameters[1], AssocValueParam{});
 
   const AssocNetwork negative = assoc_record<AssocNetwork>(
       "ACDBASSOCNETWORK", with_head({{100, "AcDbAssocNetwork"}, {90, "0"}, {90, "1"}, {90, "-5"}, {360, "1"}}));
@@ -166,7 +196,9 @@ TEST(ObjectAssocRecords, HugeCountIsCappedWithAWarning) {
   const AssocRun read = read_assoc("ACDBASSOCNETWORK", pairs);
   ASSERT_NE(read.object, nullptr);
   const auto& network = std::get<AssocNetwork>(read.object->record->value);
-  EXPECT_EQ(network.actions.size(), 3u);
+  ASSERT_EQ(network.actions.size(), 100000u) << "2,000,000 is read as 100,000 entries";
+  EXPECT_EQ(network.actions[2], (AssocHandleRef{5, false}));
+  EXPECT_EQ(network.actions[3], (AssocHandleRef{0, false}));
   ASSERT_FALSE(read.run.document.notifications.entries.empty());
   EXPECT_EQ(read.run.document.notifications.entries.back().message,
             "DXF: The ACDBASSOCNETWORK object 0x10 lists more entries than the reader keeps; the rest were left out.");
@@ -280,6 +312,15 @@ TEST(ObjectAssocRecords, VariableAndManagers) {
   EXPECT_EQ(variable.fifth_text, "");
   EXPECT_TRUE(variable.second_flag);
   EXPECT_EQ(variable.pairs, (std::vector<AssocLeaderEntry>{{3, 0xA}, {4, 0xB}}));
+  // Exactly the counted entries: the missing 360 and 90 give 0.
+  AssocPairs short_list = head;
+  short_list.insert(short_list.end(), {{290, "0"}, {290, "0"}, {90, "2"}, {360, "A"}, {90, "3"}});
+  EXPECT_EQ(assoc_record<AssocVariable>("ACDBASSOCVARIABLE", with_head(short_list)).pairs,
+            (std::vector<AssocLeaderEntry>{{3, 0xA}, {0, 0}}));
+  AssocPairs huge = head;
+  huge.insert(huge.end(), {{290, "0"}, {290, "0"}, {90, "2000000"}, {360, "A"}});
+  EXPECT_EQ(assoc_record<AssocVariable>("ACDBASSOCVARIABLE", with_head(huge)).pairs.size(), 100000u)
+      << "2,000,000 entries are read as 100,000";
 
   AssocPairs with_text = head;
   with_text.insert(with_text.end(), {{290, "1"}, {1, "e"}, {290, "0"}, {90, "0"}});
@@ -428,6 +469,11 @@ TEST(ObjectAssocRecords, ActionBodies) {
   EXPECT_EQ(leader.kind, 1);
   EXPECT_EQ(leader.second_version, 1);
   EXPECT_EQ(leader.leaders, (std::vector<AssocLeaderEntry>{{7, 5}}));
+  // A count of two with one integer and one handle left gives (0x5, 7) and (0, 0).
+  const AssocDimActionBody two = assoc_record<AssocDimActionBody>(
+      "ACDBASSOCMLEADERACTIONBODY",
+      with_head({{100, "AcDbAssocMLeaderActionBody"}, {90, "1"}, {90, "2"}, {90, "7"}, {330, "5"}}));
+  EXPECT_EQ(two.leaders, (std::vector<AssocLeaderEntry>{{7, 5}, {0, 0}}));
 }
 
 TEST(ObjectAssocRecords, ArrayItems) {
@@ -563,6 +609,11 @@ TEST(ObjectAssocRecords, ConstraintGroupLayouts) {
   EXPECT_EQ(vertical.body.constraint_id, 5);
   EXPECT_TRUE(vertical.body.integer_present);
   EXPECT_EQ(vertical.body.integers, std::vector<std::int32_t>{8});
+  // AC1024 is the last release of the older layout: its node headers also
+  // hold the flag before the ids.
+  const ConstraintGroup ac1024 =
+      assoc_record<ConstraintGroup>("ACDBASSOC2DCONSTRAINTGROUP", with_head(older), DwgVersion::AC1024);
+  EXPECT_EQ(ac1024.nodes, old_group.nodes);
 
   // Later layout: a root, the class list, then the nodes with the flag after the ids.
   AssocPairs later = group_head;

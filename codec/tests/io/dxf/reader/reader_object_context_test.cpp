@@ -109,6 +109,35 @@ TEST(ReaderObjectContext, HatchContextReadsInItsFixedOrder) {
   EXPECT_DOUBLE_EQ(arc.start_angle, 30 * 0.017453292519943295);
   EXPECT_TRUE(hatch.loops[1].edges_omitted);
   EXPECT_DOUBLE_EQ(hatch.view_angle, M_PI / 2);
+  EXPECT_TRUE(run.document.notifications.entries.empty());
+}
+
+TEST(ReaderObjectContext, HatchContextCountsShareOneRecordBudget) {
+  // Twenty polyline loops of 100,000 vertices each: every count is within its
+  // own cap, but together they would build two million vertices.
+  std::string text = "0\nACDB_HATCHSCALECONTEXTDATA_CLASS\n5\n1\n100\nAcDbHatchObjectContextData\n90\n20\n";
+  for (int i = 0; i < 20; ++i) text += "90\n2\n290\n0\n72\n0\n73\n0\n93\n100000\n";
+  const auto run = read_objects(text);
+  const HatchContext& hatch = payload_of<HatchContext>(run, 1);
+  ASSERT_EQ(hatch.loops.size(), 20u);
+  std::size_t vertices = 0;
+  for (const HatchContextLoop& loop : hatch.loops) {
+    ASSERT_TRUE(loop.edges.has_value());
+    ASSERT_EQ(loop.edges->size(), 1u);
+    vertices += std::get<HatchPolylineEdge>(loop.edges->front()).vertices.size();
+  }
+  EXPECT_EQ(vertices, 1000000u - 20u) << "the loops and their vertices share one million entries";
+  EXPECT_EQ(std::get<HatchPolylineEdge>(hatch.loops[0].edges->front()).vertices.size(), 100000u);
+  ASSERT_FALSE(run.document.notifications.entries.empty());
+  EXPECT_EQ(run.document.notifications.entries.back().message,
+            "DXF: The ACDB_HATCHSCALECONTEXTDATA_CLASS object 0x1 lists more entries than the reader keeps; the rest "
+            "were left out.");
+
+  // A count over its own cap is cut silently.
+  const auto lines = read_objects(
+      "0\nACDB_HATCHSCALECONTEXTDATA_CLASS\n5\n2\n100\nAcDbHatchObjectContextData\n78\n20000\n");
+  EXPECT_EQ(payload_of<HatchContext>(lines, 2).pattern_lines.size(), 10000u);
+  EXPECT_TRUE(lines.document.notifications.entries.empty());
 }
 
 TEST(ReaderObjectGeneric, IndexTimestampsAndLayerEntries) {

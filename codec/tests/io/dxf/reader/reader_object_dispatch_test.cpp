@@ -155,3 +155,32 @@ TEST(ReaderObjectDispatch, StreamErrorStoresNothingAndIsReturned) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+TEST(ReaderObjectLinetypeStyle, ComponentKindsAndKeptPairs) {
+  struct Case {
+    const char* name;
+    std::uint8_t sub_kind;
+    std::uint8_t component;
+  };
+  const Case cases[] = {{"LSDEFINITION", 0, 0},        {"lssymbolcomponent", 1, 0}, {"LSCOMPOUNDCOMPONENT", 1, 1},
+                        {"LSSTROKEPATTERNCOMPONENT", 1, 2}, {"LSPOINTCOMPONENT", 1, 3}, {"LSINTERNALCOMPONENT", 1, 4}};
+  for (const Case& c : cases) {
+    const auto run = read_objects(std::string("0\n") + c.name +
+                                  "\n5\n1F\n330\n2\n100\nAcDbLSComponent\n1\nname\n100\nAcDbLS\n40\n1.5\n");
+    const auto* object = testing::object_at<LinetypeStyleObject>(run, 0x1F);
+    ASSERT_NE(object, nullptr) << c.name;
+    EXPECT_EQ(object->common.owner, 2u) << c.name;
+    EXPECT_EQ(object->sub_kind, c.sub_kind) << c.name;
+    EXPECT_EQ(object->component, c.component) << c.name;
+    // Every other pair is kept in file order under its marker.
+    const std::vector<DataItem> items = {
+        {100, std::string("AcDbLSComponent")}, {1, std::string("name")}, {100, std::string("AcDbLS")}, {40, 1.5}};
+    EXPECT_EQ(object->items, items) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -2,6 +2,7 @@
 // and FIELDLIST, read from short DXF texts.
 #include <gtest/gtest.h>
 
+#include "io/dxf/reader/section_reader/object_field_value.h"
 #include "reader_object_test_support.h"
 
 namespace kestrand {
@@ -153,6 +154,40 @@ TEST(ReaderObjectField, SecondPassWalksTheLayout) {
   ASSERT_NE(summary, run.document.field_side_table.end());
   EXPECT_EQ(summary->second.field_code, "AB");
   EXPECT_EQ(summary->second.owner, 9u);
+}
+
+TEST(ReaderObjectField, ValueBlocksByReleaseAndPosition) {
+  struct Case {
+    const char* name;
+    DwgVersion version;
+    std::vector<CollectedPair> pairs;
+    std::uint32_t flags;
+    double number;
+    Vector3 point;
+    std::string value_text;
+  };
+  const std::vector<Case> cases = {
+      {"before AC1021 a 93 at the position is no flags", DwgVersion::AC1018,
+       {{93, "1"}, {90, "1"}, {91, "42"}, {302, "v"}}, 0, 42.0, {}, ""},
+      {"flags 1 keep no data but the closing groups", DwgVersion::AC1021,
+       {{93, "1"}, {90, "1"}, {94, "4"}, {302, "v"}, {91, "42"}}, 1, 0.0, {}, "v"},
+      {"a 91 that is no integer", DwgVersion::AC1021, {{90, "1"}, {91, "4.2"}}, 0, 0.0, {}, ""},
+      {"a leading plus", DwgVersion::AC1021, {{90, "1"}, {91, "+5"}}, 0, 5.0, {}, ""},
+      {"a point read at the position", DwgVersion::AC1021,
+       {{90, "32"}, {92, "24"}, {11, "1"}, {21, "2"}, {31, "3"}}, 0, 0.0, {1, 2, 3}, ""},
+      {"pairs out of order: the 11 check fails at the 21", DwgVersion::AC1021,
+       {{90, "32"}, {21, "2"}, {11, "1"}}, 0, 0.0, {0, 2, 0}, ""},
+      {"unit type 12 keeps no value string", DwgVersion::AC1021,
+       {{90, "4"}, {1, "t"}, {94, "12"}, {300, "f"}, {302, "v"}}, 0, 0.0, {}, ""},
+  };
+  for (const Case& c : cases) {
+    PairCursor cursor{c.pairs, 0};
+    const CellValue value = read_field_value(cursor, static_cast<std::uint8_t>(c.version));
+    EXPECT_EQ(value.flags, c.flags) << c.name;
+    EXPECT_EQ(value.number, c.number) << c.name;
+    EXPECT_EQ(value.point, c.point) << c.name;
+    EXPECT_EQ(value.value_text, c.value_text) << c.name;
+  }
 }
 
 TEST(ReaderObjectField, FormatOnlyBeforeAc1021AndCountsCapped) {

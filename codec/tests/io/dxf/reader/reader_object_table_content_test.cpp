@@ -2,6 +2,10 @@
 // and MATERIAL with its procedural texture nodes.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "io/dxf/pair_stream.h"
+#include "io/dxf/reader/section_reader/object_sub_readers.h"
 #include "reader_object_test_support.h"
 
 namespace kestrand {
@@ -195,6 +199,25 @@ TEST(ReaderObjectMaterial, ProceduralNodes) {
   EXPECT_EQ(m->channels[0].procedural->source_kind, 5);
   EXPECT_EQ(m->channels[0].procedural->value_8, 1);
   EXPECT_EQ(m->name, "Name");
+}
+
+TEST(ReaderObjectMaterial, ProceduralNodesStopBelowTheDepthLimit) {
+  struct Case {
+    int depth;
+    bool node;
+  };
+  for (const Case c : {Case{32, true}, Case{33, false}}) {
+    auto opened = open_dxf_pair_stream("277\n2\n469\n0.25\n1\nName\n");
+    ASSERT_TRUE(opened.ok());
+    std::unique_ptr<DxfPairStream> stream = std::move(opened).value();
+    CadResult<std::optional<ProceduralMap>> node = read_procedural_node(*stream, c.depth);
+    ASSERT_TRUE(node.ok()) << c.depth;
+    EXPECT_EQ(node.value().has_value(), c.node) << c.depth;
+    // A node past the limit reads nothing: its 277 pair is left for the caller.
+    PairResult next = stream->next_group_pair();
+    ASSERT_TRUE(next.ok() && next.value()) << c.depth;
+    EXPECT_EQ(next.value()->code, c.node ? 1 : 277) << c.depth;
+  }
 }
 
 }  // namespace

@@ -241,6 +241,14 @@ TEST(ReaderTables, TextStyles) {
                                             {1002, "{"}, {1070, "1"}, {1070, "0"}, {1002, "}"}}));
   EXPECT_FALSE(off.document.text_styles.get("A")->annotative);
 
+  // 70 with 17 alone: shape file and external-reference dependent, not vertical.
+  TablesRead flags = read_tables(style_table({{0, "STYLE"}, {2, "Dep"}, {70, "17"}}));
+  const TextStyleRecord* dependent = flags.document.text_styles.get("Dep");
+  ASSERT_NE(dependent, nullptr);
+  EXPECT_TRUE(dependent->shape_file);
+  EXPECT_TRUE(dependent->xref_dependent);
+  EXPECT_FALSE(dependent->vertical);
+
   // A stream that ends inside a record stores it.
   TablesRead cut = read_tables(dxf_text({{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "Cut"}}));
   EXPECT_NE(cut.document.text_styles.get("Cut"), nullptr);

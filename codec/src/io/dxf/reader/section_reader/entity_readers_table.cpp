@@ -17,6 +17,9 @@ namespace kestrand {
 namespace {
 
 constexpr std::string_view kEntityMarker = "AcDbEntity";
+// The rows a 91 count may declare: rows past the 141 heights are built empty
+// from the count alone, so a hostile count is capped rather than allocated.
+constexpr std::int32_t kTableDeclaredRowLimit = 100000;
 
 // What one call collects besides the entity.
 struct TableReading {
@@ -155,7 +158,7 @@ CadResult<bool> apply_table_pair(TableReading& r, DxfPairStream& stream, const D
       if (const auto v = pair_as_int32(pair)) t.table_value_flag = *v;
       return true;
     case 91:
-      if (const auto v = pair_as_int32(pair)) r.declared_rows = std::max(*v, 0);
+      if (const auto v = pair_as_int32(pair)) r.declared_rows = std::clamp(*v, 0, kTableDeclaredRowLimit);
       return true;
     case 92:
       if (const auto v = pair_as_int32(pair)) r.declared_columns = std::max(*v, 0);

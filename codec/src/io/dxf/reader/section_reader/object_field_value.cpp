@@ -1,27 +1,22 @@
 // The FIELD value block reader.
 #include "io/dxf/reader/section_reader/object_field_value.h"
 
-#include <charconv>
+#include <variant>
 
 #include "document/dwg_version.h"
 #include "io/dxf/dxf_pair.h"
 #include "io/dxf/reader/section_reader/object_pair_values.h"
+#include "support/strict_int.h"
 
 namespace kestrand {
 namespace {
 
-// A signed 32-bit decimal on the text as stored: optional sign, digits only.
-std::optional<std::int32_t> strict_int32(std::string_view text) {
-  if (text.empty() || text == "+" || text == "-") return std::nullopt;
-  std::size_t start = text[0] == '+' ? 1 : 0;
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (start == 1 && (text.size() < 2 || text[1] == '-')) return std::nullopt;
-  return value;
+// A signed 32-bit decimal on the text as stored (optional sign, digits
+// only); 0 when it does not parse.
+std::int32_t int_or_zero(std::string_view text) {
+  const auto parsed = parse_int32_strict(text);
+  return std::holds_alternative<std::int32_t>(parsed) ? std::get<std::int32_t>(parsed) : 0;
 }
-
-std::int32_t int_or_zero(std::string_view text) { return strict_int32(text).value_or(0); }
 
 double real_or_zero(std::string_view text) { return parse_double_value(text).value_or(0.0); }
 

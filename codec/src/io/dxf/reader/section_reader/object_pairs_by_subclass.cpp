@@ -78,7 +78,7 @@ Vector3 PairsBySubclass::vector_140(std::string_view marker) const {
                  last_double(marker, has(marker, 142) ? 142 : 160)};
 }
 
-CadResult<CollectedObject> collect_pairs_by_subclass(DxfPairStream& stream) {
+CadResult<CollectedObject> collect_pairs_by_subclass(DxfPairStream& stream, bool owner_outside_groups) {
   CollectedObject out;
   std::string marker;
   std::string group;
@@ -95,7 +95,7 @@ CadResult<CollectedObject> collect_pairs_by_subclass(DxfPairStream& stream) {
           out.common.reactors.push_back(parse_hex_u64(pair->text));
           continue;
         }
-        if (!owner_taken && marker.empty()) {
+        if (!owner_taken && marker.empty() && (!owner_outside_groups || group.empty())) {
           out.common.owner = parse_hex_u64(pair->text);
           owner_taken = true;
           continue;

@@ -118,8 +118,9 @@ struct CollectedObject {
 // of the stream: 5 is the handle, 102 opens and closes groups, 330 inside
 // {ACAD_REACTORS a reactor, the first 330 before any marker the owner, 360
 // inside {ACAD_XDICTIONARY the extension dictionary; 100 switches the marker
-// and every other pair is kept under it.
-CadResult<CollectedObject> collect_pairs_by_subclass(DxfPairStream& stream);
+// and every other pair is kept under it. With `owner_outside_groups` (the
+// associative records) a 330 inside any open 102 group is never the owner.
+CadResult<CollectedObject> collect_pairs_by_subclass(DxfPairStream& stream, bool owner_outside_groups = false);
 
 // Number rules shared by the bodies read from collected pairs.
 double collected_double(std::string_view text);                     // 0.0 when no number

@@ -55,6 +55,8 @@ inline ObjectReadContext make_object_read_context(const DxfPair& type_pair, DxfS
 // Pushes the warning that an object of the context replaced the object
 // stored under the same handle.
 void note_replaced_object(ObjectReadContext& context, std::uint64_t handle);
+// Pushes the warning that a count of the object was cut to its limit.
+void note_capped_object(ObjectReadContext& context, std::uint64_t handle);
 
 // Stores the object under its handle; an object already stored there is
 // replaced and dropped.

@@ -84,18 +84,40 @@ void read_mtext_sizes_and_columns(SubclassPairs& pairs, std::string_view s, MTex
   mtext.columns = std::move(columns);
 }
 
-std::size_t hatch_count(SubclassPairs& pairs, std::int32_t code, std::size_t cap) {
-  return context_count(pairs.get_int32("AcDbHatchObjectContextData", code), cap);
-}
+// Entries one hatch context may build from its counts, over all its lists:
+// each list keeps its own cap, and the record as a whole at most this many,
+// so that a few small counts cannot build a huge record.
+constexpr std::size_t kHatchContextEntryBudget = 1000000;
+
+// The next count of `code`, clamped to 0..cap and to what the record's budget
+// still allows; a cut by the budget sets `capped`.
+struct HatchContextCounts {
+  SubclassPairs& pairs;
+  std::size_t entries = 0;
+  bool capped = false;
+
+  std::size_t take(std::int32_t code, std::size_t cap) {
+    std::size_t n = context_count(pairs.get_int32("AcDbHatchObjectContextData", code), cap);
+    const std::size_t left = kHatchContextEntryBudget - std::min(entries, kHatchContextEntryBudget);
+    if (n > left) {
+      n = left;
+      capped = true;
+    }
+    entries += n;
+    return n;
+  }
+};
 
 }  // namespace
 
 // The hatch pattern and boundary copy of a hatch context, read in the fixed
-// order of its groups under "AcDbHatchObjectContextData".
-HatchContext read_hatch_context_data(SubclassPairs& pairs) {
+// order of its groups under "AcDbHatchObjectContextData"; `capped` tells
+// whether the record's entry budget cut one of its counts.
+HatchContext read_hatch_context_data(SubclassPairs& pairs, bool& capped) {
   constexpr std::string_view h = "AcDbHatchObjectContextData";
   HatchContext out;
-  const std::size_t lines = hatch_count(pairs, 78, 10000);
+  HatchContextCounts counts{pairs};
+  const std::size_t lines = counts.take(78, 10000);
   for (std::size_t i = 0; i < lines; ++i) {
     HatchPatternLine line;
     line.angle = pairs.get_double(h, 53) * kObjectDegreesToRadians;
@@ -103,13 +125,13 @@ HatchContext read_hatch_context_data(SubclassPairs& pairs) {
     line.base_point.y = pairs.get_double(h, 44);
     line.offset.x = pairs.get_double(h, 45);
     line.offset.y = pairs.get_double(h, 46);
-    const std::size_t dashes = hatch_count(pairs, 79, 10000);
+    const std::size_t dashes = counts.take(79, 10000);
     for (std::size_t k = 0; k < dashes; ++k) line.dashes.push_back(pairs.get_double(h, 49));
     out.pattern_lines.push_back(std::move(line));
   }
   out.scale_factor = pairs.get_double(h, 40);
   out.base_point = pairs.get_point3(h, 10);
-  const std::size_t loops = hatch_count(pairs, 90, kMaxContextListEntries);
+  const std::size_t loops = counts.take(90, kMaxContextListEntries);
   for (std::size_t i = 0; i < loops; ++i) {
     HatchContextLoop loop;
     loop.flags = pairs.get_int32(h, 90);
@@ -123,7 +145,7 @@ HatchContext read_hatch_context_data(SubclassPairs& pairs) {
       const bool has_bulge = pairs.get_int32(h, 72) != 0;
       HatchPolylineEdge polyline;
       polyline.closed = pairs.get_int32(h, 73) != 0;
-      const std::size_t vertices = hatch_count(pairs, 93, kMaxContextListEntries);
+      const std::size_t vertices = counts.take(93, kMaxContextListEntries);
       for (std::size_t v = 0; v < vertices; ++v) {
         HatchPolylineVertex vertex;
         vertex.x = pairs.get_double(h, 10);
@@ -133,7 +155,7 @@ HatchContext read_hatch_context_data(SubclassPairs& pairs) {
       }
       edges.emplace_back(std::move(polyline));
     } else {
-      const std::size_t count = hatch_count(pairs, 93, kMaxContextListEntries);
+      const std::size_t count = counts.take(93, kMaxContextListEntries);
       for (std::size_t e = 0; e < count; ++e) {
         switch (pairs.get_int16(h, 72)) {
           case 1: {
@@ -174,8 +196,8 @@ HatchContext read_hatch_context_data(SubclassPairs& pairs) {
             spline.degree = pairs.get_int32(h, 94);
             spline.rational = pairs.get_int32(h, 73) != 0;
             spline.periodic = pairs.get_int32(h, 74) != 0;
-            const std::size_t knots = hatch_count(pairs, 95, kMaxContextListEntries);
-            const std::size_t controls = hatch_count(pairs, 96, kMaxContextListEntries);
+            const std::size_t knots = counts.take(95, kMaxContextListEntries);
+            const std::size_t controls = counts.take(96, kMaxContextListEntries);
             for (std::size_t k = 0; k < knots; ++k) spline.knots.push_back(pairs.get_double(h, 40));
             for (std::size_t k = 0; k < controls; ++k) {
               HatchSplineControlPoint point;
@@ -184,7 +206,7 @@ HatchContext read_hatch_context_data(SubclassPairs& pairs) {
               point.weight = spline.rational ? pairs.get_double(h, 42) : 1.0;
               spline.control_points.push_back(point);
             }
-            const std::size_t fits = hatch_count(pairs, 97, kMaxContextListEntries);
+            const std::size_t fits = counts.take(97, kMaxContextListEntries);
             for (std::size_t k = 0; k < fits; ++k) {
               const double x = pairs.get_double(h, 11);
               spline.fit_points.push_back(Point2d{x, pairs.get_double(h, 21)});
@@ -205,6 +227,7 @@ HatchContext read_hatch_context_data(SubclassPairs& pairs) {
     loop.edges = std::move(edges);
     out.loops.push_back(std::move(loop));
   }
+  capped = counts.capped;
   return out;
 }
 
@@ -247,6 +270,7 @@ CadResult<void> read_object_context_data(std::string_view type_name, ObjectReadC
     if (group == "}") group.clear();
   }
 
+  bool capped = false;
   data.version = pairs.get_int16(kContextBase, 70);
   data.default_flag = pairs.get_int32(kContextBase, 290) != 0;
   data.scale = pairs.get_handle(kAnnotScale, 340);
@@ -280,10 +304,10 @@ CadResult<void> read_object_context_data(std::string_view type_name, ObjectReadC
       data.payload = block;
       break;
     }
-    case kHatchScaleKind: data.payload = read_hatch_context_data(pairs); break;
+    case kHatchScaleKind: data.payload = read_hatch_context_data(pairs, capped); break;
     case kHatchViewKind: {
       constexpr std::string_view s = "AcDbHatchViewContextData";
-      HatchContext hatch = read_hatch_context_data(pairs);
+      HatchContext hatch = read_hatch_context_data(pairs, capped);
       hatch.view = pairs.get_handle(s, 330);
       hatch.view_point = pairs.get_point3(s, 10);
       hatch.view_angle = pairs.get_double(s, 51) * kObjectDegreesToRadians;
@@ -393,6 +417,7 @@ CadResult<void> read_object_context_data(std::string_view type_name, ObjectReadC
     default: break;
   }
   const std::uint64_t handle = data.common.handle;
+  if (capped) note_capped_object(context, handle);
   if (data.scale != 0) context.context_scale_map.insert_or_assign(handle, data.scale);
   store_object(context, handle, std::move(data));
   return {};

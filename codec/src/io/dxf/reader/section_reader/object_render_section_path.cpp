@@ -15,11 +15,7 @@ CadResult<void> read_render_section_path(ObjectReadContext& context) {
   RenderSectionRead read = KESTRAND_TRY(read_render_section_record(
       context.stream(), context.type_name(), static_cast<std::uint8_t>(context.format_version)));
   const std::uint64_t handle = read.object.common.handle;
-  if (read.capped) {
-    push_notification(context.notifications, 2,
-                      "DXF: The " + std::string(context.type_name()) + " object " + alternate_upper_hex(handle) +
-                          " lists more entries than the reader keeps; the rest were left out.");
-  }
+  if (read.capped) note_capped_object(context, handle);
   if (!context.section_view_style && read.object.record) {
     if (const auto* style = std::get_if<SectionViewStyle>(&read.object.record->body)) {
       context.section_view_style = section_view_style_summary(*style);

@@ -2,10 +2,12 @@
 // chamfer and fillet bodies, the annotation bodies, the center-mark and
 // view-representation bodies, and the array bodies with their items and the
 // array parameter records.
+#include <array>
 #include <string>
 #include <utility>
 
 #include "io/dxf/reader/section_reader/associative/assoc_kind_readers.h"
+#include "io/dxf/reader/section_reader/group_values.h"
 
 namespace kestrand {
 namespace {
@@ -94,13 +96,14 @@ ParamBasedBodyData read_assoc_param_based_body(const PairsBySubclass& pairs, Ass
   out.first_integer = cursor.read_int32(90);
   out.second_integer = cursor.read_int32(90);
   const std::size_t owned = budget.take(cursor.read_int32(90));
-  for (std::size_t i = 0; i < owned && cursor.is(360); ++i) out.parameters.push_back(cursor.read_handle(360));
+  for (std::size_t i = 0; i < owned; ++i) out.parameters.push_back(cursor.read_handle(360));
   out.extra_integer = cursor.read_int32(90);
   const std::int32_t stored = cursor.read_int32(90);
   const std::size_t count = budget.take(stored);
   out.value_parameter_count = static_cast<std::int32_t>(count);
-  for (std::size_t i = 0; i < count && cursor.is(90); ++i) {
-    out.value_parameters.push_back(read_assoc_value_param(cursor, budget));
+  const ValueParamExtents extents(cursor.pairs);
+  for (std::size_t i = 0; i < count; ++i) {
+    out.value_parameters.push_back(read_assoc_value_param(cursor, budget, extents));
   }
   return out;
 }
@@ -167,12 +170,17 @@ std::optional<AssocDimActionBody> read_assoc_annotation_body(const PairsBySubcla
   out.version_handle = pairs.nth_handle(kActionBodyMarker, 330, 0);
   out.second_version = pairs.nth_int(own, 90, 0);
   if (*kind == 1) {
+    // Entry k takes the (k + 2)-th 90 (past the version and the count) and
+    // the k-th 330; a missing value gives 0.
+    const std::vector<std::string_view> integers = pairs.values(own, 90);
+    const std::vector<std::string_view> handles = pairs.values(own, 330);
     const std::size_t count = budget.take(pairs.nth_int(own, 90, 1));
-    const std::size_t values = pairs.values(own, 90).size();
-    const std::size_t handles = pairs.values(own, 330).size();
-    // Entries beyond the stored values would be defaults only.
-    for (std::size_t k = 0; k < count && (k + 2 < values || k < handles); ++k) {
-      out.leaders.push_back(AssocLeaderEntry{pairs.nth_int(own, 90, k + 2), pairs.nth_handle(own, 330, k)});
+    out.leaders.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      AssocLeaderEntry entry;
+      if (k + 2 < integers.size()) entry.integer = collected_int32(integers[k + 2]).value_or(0);
+      if (k < handles.size()) entry.handle = parse_hex_u64(handles[k]);
+      out.leaders.push_back(entry);
     }
     return out;
   }
@@ -211,7 +219,7 @@ AssocArrayActionBody read_assoc_array_body(const PairsBySubclass& pairs, AssocLi
     out.second_integer = cursor.read_int32(90);
     const std::size_t count = budget.take(cursor.read_int32(90));
     out.second_text = cursor.read_string(1);
-    for (std::size_t i = 0; i < count && items.is(90); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       const ArrayItemRead read = read_array_item(items);
       AssocArrayItem item;
       item.words = read.words;
@@ -234,8 +242,10 @@ AssocArrayModifyActionBody read_assoc_array_modify_body(const PairsBySubclass& p
   PairCursor cursor = PairCursor::for_subclass(pairs, "AcDbAssocArrayModifyActionBody");
   out.modify_version = static_cast<std::uint16_t>(cursor.read_int32(70));
   const std::size_t count = budget.take(cursor.read_int32(90));
-  for (std::size_t i = 0; i < count && cursor.is(90); ++i) {
-    out.modified.push_back({cursor.read_int32(90), cursor.read_int32(90), cursor.read_int32(90)});
+  for (std::size_t i = 0; i < count; ++i) {
+    std::array<std::int32_t, 3> item{};
+    for (std::int32_t& value : item) value = cursor.read_int32(90);
+    out.modified.push_back(item);
   }
   return out;
 }
@@ -246,7 +256,7 @@ AssocArrayParameters read_assoc_array_parameters(const PairsBySubclass& pairs, A
   out.version = cursor.read_int32(90);
   const std::size_t count = budget.take(cursor.read_int32(90));
   out.name = cursor.read_string(1);
-  for (std::size_t i = 0; i < count && cursor.is(90); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const ArrayItemRead read = read_array_item(cursor);
     AssocArrayParamItem item;
     item.words = read.words;

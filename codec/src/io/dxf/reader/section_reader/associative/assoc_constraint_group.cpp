@@ -11,14 +11,13 @@
 namespace kestrand {
 namespace {
 
-// A count and that many integers of group 90; the list ends early at a pair
-// of another code.
+// A count and exactly that many integers, each the next 90 (0 past the last).
 void read_counted_ints(PairCursor& cursor, AssocListBudget& budget, std::vector<std::int32_t>& out,
                        bool keep_count) {
   const std::int32_t stored = cursor.read_int32(90);
   if (keep_count) out.push_back(stored);
   const std::size_t count = budget.take(stored);
-  for (std::size_t i = 0; i < count && cursor.is(90); ++i) out.push_back(cursor.read_int32(90));
+  for (std::size_t i = 0; i < count; ++i) out.push_back(cursor.read_int32(90));
 }
 
 void read_constraint_fields(PairCursor& cursor, ConstraintNodeBody& body) {
@@ -52,8 +51,7 @@ void read_spline_node(PairCursor& cursor, ConstraintNodeBody& body, AssocListBud
     body.integers.push_back(cursor.read_int32(90));
     body.integers.push_back(cursor.read_int32(90));
     const std::size_t count = budget.take(stored);
-    const std::int32_t code = list < 2 ? 40 : 10;
-    for (std::size_t i = 0; i < count && cursor.is(code); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       if (list < 2) {
         body.reals.push_back(cursor.read_double(40));
       } else {
@@ -260,7 +258,7 @@ CadResult<ConstraintGroup> read_assoc_constraint_group(const PairsBySubclass& pa
   group.plane_y_axis = cursor.read_point(10);
   group.plane = cursor.read_handle(360);
   const std::size_t owned = budget.take(cursor.read_int32(90));
-  for (std::size_t i = 0; i < owned && cursor.is(360); ++i) group.dependencies.push_back(cursor.read_handle(360));
+  for (std::size_t i = 0; i < owned; ++i) group.dependencies.push_back(cursor.read_handle(360));
   group.next_node_id = cursor.read_int32(90);
   const bool older = version <= 7 && cursor.is(90) && (cursor.position + 1 >= cursor.end() || cursor.is_next(1));
   if (older) {

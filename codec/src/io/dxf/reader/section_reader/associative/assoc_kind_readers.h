@@ -31,7 +31,23 @@ struct AssocListBudget {
 // before it). With `handle_rule`, a 330 is a value only while `handle_budget`
 // lasts and another 330 follows it.
 AssocTypedValue read_assoc_typed_value(PairCursor& cursor, bool handle_rule, std::size_t handle_budget);
+
+// The handle pairs (330-369) a value parameter starting at a position holds:
+// those up to the next 90 that a 1 follows (the next parameter) or the
+// cursor's end. Built once per list, so that reading many parameters stays
+// linear in the list.
+class ValueParamExtents {
+ public:
+  explicit ValueParamExtents(const std::vector<CollectedPair>& pairs);
+  std::size_t handles_from(std::size_t from, std::size_t end) const;
+
+ private:
+  std::vector<std::size_t> boundary_;        // the next parameter start at or after each position
+  std::vector<std::size_t> handles_before_;  // handle pairs before each position
+};
+
 AssocValueParam read_assoc_value_param(PairCursor& cursor, AssocListBudget& budget);
+AssocValueParam read_assoc_value_param(PairCursor& cursor, AssocListBudget& budget, const ValueParamExtents& extents);
 
 // The action fields from the cursor's position, in their stored order.
 AssocActionData read_assoc_action_fields(PairCursor& cursor, AssocListBudget& budget);

@@ -1,5 +1,6 @@
 // The network, action and dependency records and the typed values and value
 // parameters they carry.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -28,34 +29,32 @@ bool is_int16_code(std::int32_t c) {
 }
 bool is_int32_code(std::int32_t c) { return code_in(c, 80, 99) || code_in(c, 420, 429) || code_in(c, 440, 459); }
 
-// One handle entry of a list whose entries are 330 or 360 pairs: owned when 360.
-std::optional<AssocHandleRef> read_handle_ref(PairCursor& cursor) {
-  const CollectedPair* pair = cursor.at(330, 360);
-  if (pair == nullptr) return std::nullopt;
-  return AssocHandleRef{parse_hex_u64(pair->text), pair->code == 360};
+// One handle entry of a list whose entries are 330 or 360 pairs: the next
+// pair of either code, owned when 360. A miss exhausts the cursor and gives
+// (0, not owned).
+AssocHandleRef read_handle_ref(PairCursor& cursor) {
+  while (!cursor.at_end()) {
+    const CollectedPair& pair = cursor.pairs[cursor.position++];
+    if (pair.code == 330 || pair.code == 360) return AssocHandleRef{parse_hex_u64(pair.text), pair.code == 360};
+  }
+  return AssocHandleRef{0, false};
 }
 
-// A count and that many entries of `code` from the cursor; the list ends at
-// the first pair of another code.
+// A count and exactly that many entries, each the next pair of `code`; the
+// entries past the file's last such pair are 0.
 std::vector<std::uint64_t> read_counted_handles(PairCursor& cursor, std::int32_t code, AssocListBudget& budget) {
   const std::size_t count = budget.take(cursor.read_int32(90));
   std::vector<std::uint64_t> handles;
-  for (std::size_t i = 0; i < count; ++i) {
-    const CollectedPair* pair = cursor.at(code);
-    if (pair == nullptr) break;
-    handles.push_back(parse_hex_u64(pair->text));
-  }
+  handles.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) handles.push_back(cursor.read_handle(code));
   return handles;
 }
 
 std::vector<AssocHandleRef> read_counted_handle_refs(PairCursor& cursor, AssocListBudget& budget) {
   const std::size_t count = budget.take(cursor.read_int32(90));
   std::vector<AssocHandleRef> refs;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::optional<AssocHandleRef> ref = read_handle_ref(cursor);
-    if (!ref) break;
-    refs.push_back(*ref);
-  }
+  refs.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) refs.push_back(read_handle_ref(cursor));
   return refs;
 }
 
@@ -109,7 +108,30 @@ AssocTypedValue read_assoc_typed_value(PairCursor& cursor, bool handle_rule, std
   return out;
 }
 
+ValueParamExtents::ValueParamExtents(const std::vector<CollectedPair>& pairs)
+    : boundary_(pairs.size() + 1, pairs.size()), handles_before_(pairs.size() + 1, 0) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    handles_before_[i + 1] = handles_before_[i] + (code_in(pairs[i].code, 330, 369) ? 1 : 0);
+  }
+  for (std::size_t i = pairs.size(); i-- > 0;) {
+    const bool starts = pairs[i].code == 90 && i + 1 < pairs.size() && pairs[i + 1].code == 1;
+    boundary_[i] = starts ? i : boundary_[i + 1];
+  }
+}
+
+std::size_t ValueParamExtents::handles_from(std::size_t from, std::size_t end) const {
+  end = std::min(end, boundary_.size() - 1);
+  from = std::min(from, end);
+  // A start whose 1 lies past the cursor's end is no start.
+  const std::size_t stop = boundary_[from] + 1 < end ? boundary_[from] : end;
+  return handles_before_[stop] - handles_before_[from];
+}
+
 AssocValueParam read_assoc_value_param(PairCursor& cursor, AssocListBudget& budget) {
+  return read_assoc_value_param(cursor, budget, ValueParamExtents(cursor.pairs));
+}
+
+AssocValueParam read_assoc_value_param(PairCursor& cursor, AssocListBudget& budget, const ValueParamExtents& extents) {
   AssocValueParam out;
   out.first_integer = cursor.read_int32(90);
   out.name = cursor.read_string(1);
@@ -117,14 +139,9 @@ AssocValueParam read_assoc_value_param(PairCursor& cursor, AssocListBudget& budg
   const std::size_t count = budget.take(cursor.read_int32(90));
   // The handles of this parameter, up to a 90 followed by a 1 (the next
   // parameter), tell how many 330 pairs are values rather than inputs.
-  std::size_t handles = 0;
-  for (std::size_t i = cursor.position; i < cursor.end(); ++i) {
-    const std::int32_t code = cursor.pairs[i].code;
-    if (code == 90 && i + 1 < cursor.end() && cursor.pairs[i + 1].code == 1) break;
-    if (code_in(code, 330, 369)) ++handles;
-  }
+  const std::size_t handles = extents.handles_from(cursor.position, cursor.end());
   std::size_t handle_budget = handles >= count + 1 ? handles - count - 1 : 0;
-  for (std::size_t i = 0; i < count && !cursor.at_end(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     AssocValueInput input;
     input.value = read_assoc_typed_value(cursor, true, handle_budget);
     if (code_in(input.value.group_code, 330, 369) && std::holds_alternative<std::uint64_t>(input.value.value) &&
@@ -152,8 +169,9 @@ AssocActionData read_assoc_action_fields(PairCursor& cursor, AssocListBudget& bu
   out.owned_parameters = read_counted_handles(cursor, 360, budget);
   cursor.read_int32(90);
   const std::size_t count = budget.take(cursor.read_int32(90));
-  for (std::size_t i = 0; i < count && cursor.is(90); ++i) {
-    out.value_parameters.push_back(read_assoc_value_param(cursor, budget));
+  const ValueParamExtents extents(cursor.pairs);
+  for (std::size_t i = 0; i < count; ++i) {
+    out.value_parameters.push_back(read_assoc_value_param(cursor, budget, extents));
   }
   return out;
 }

@@ -12,11 +12,7 @@ CadResult<void> read_assoc_object_path(ObjectReadContext& context) {
   AssocObjectRead read = KESTRAND_TRY(read_assoc_network_objects(
       context.stream(), context.type_name(), static_cast<std::uint8_t>(context.format_version)));
   const std::uint64_t handle = read.object.common.handle;
-  if (read.capped) {
-    push_notification(context.notifications, 2,
-                      "DXF: The " + std::string(context.type_name()) + " object " + alternate_upper_hex(handle) +
-                          " lists more entries than the reader keeps; the rest were left out.");
-  }
+  if (read.capped) note_capped_object(context, handle);
   store_object(context, handle, std::move(read.object));
   return {};
 }

@@ -154,7 +154,7 @@ CadResult<AssocObjectRead> read_assoc_network_objects(DxfPairStream& stream, std
   const std::string canonical = canonical_class_name(type_name);
   const std::optional<std::uint8_t> kind = typed_assoc_kind(canonical);
   if (!kind) return read_kept_assoc_object(stream, type_name);
-  CollectedObject collected = KESTRAND_TRY(collect_pairs_by_subclass(stream));
+  CollectedObject collected = KESTRAND_TRY(collect_pairs_by_subclass(stream, true));
   AssocListBudget budget;
   AssocRecord record = KESTRAND_TRY(read_typed_assoc_record(*kind, canonical, collected.pairs, version, budget));
   AssocObjectRead read;

@@ -71,7 +71,7 @@ AssocActionParamData read_assoc_compound_param(const PairsBySubclass& pairs, Ass
   out.compound_version = static_cast<std::int16_t>(cursor.read_int32(90));
   out.compound_flags = static_cast<std::int16_t>(cursor.read_int32(90));
   const std::size_t count = budget.take(cursor.read_int32(90));
-  for (std::size_t i = 0; i < count && cursor.is(360); ++i) out.parameters.push_back(cursor.read_handle(360));
+  for (std::size_t i = 0; i < count; ++i) out.parameters.push_back(cursor.read_handle(360));
   out.dependency_present = !cursor.at_end();
   if (!out.dependency_present) return out;
   out.dependency_version = static_cast<std::int16_t>(cursor.read_int32(90));
@@ -230,7 +230,7 @@ AssocViewRepHatchManager read_assoc_view_hatch_manager(const PairsBySubclass& pa
   PairCursor cursor = PairCursor::for_subclass(pairs, "AcDbAssocViewRepHatchManager");
   out.version = static_cast<std::uint16_t>(cursor.read_int32(70));
   const std::size_t count = budget.take(cursor.read_int32(90));
-  for (std::size_t i = 0; i < count && cursor.is(160); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     AssocHatchEntry entry;
     entry.first = static_cast<std::uint64_t>(cursor.read_int(160));
     entry.second = static_cast<std::uint64_t>(cursor.read_int(160));

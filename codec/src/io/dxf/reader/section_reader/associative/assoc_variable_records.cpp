@@ -50,7 +50,7 @@ AssocVariable read_assoc_variable(const PairsBySubclass& pairs, AssocListBudget&
   if (out.text_flag) out.fifth_text = cursor.read_string(1);
   out.second_flag = cursor.read_int32(290) != 0;
   const std::size_t count = budget.take(cursor.read_int32(90));
-  for (std::size_t i = 0; i < count && cursor.is(360); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     AssocLeaderEntry entry;
     entry.handle = cursor.read_handle(360);
     entry.integer = cursor.read_int32(90);
