@@ -26,6 +26,7 @@ constexpr DwgVersion kReleases[] = {DwgVersion::AC1012, DwgVersion::AC1014, DwgV
 HeaderVariables distinctive_header() {
   HeaderVariables hv;
   hv.handseed = 0x1F4;
+  hv.requiredversions = 0x123456789;
   hv.dimpost = "<>mm";
   hv.dimapost = "[]in";
   hv.hyperlinkbase = "http://example.org/é";
@@ -310,6 +311,7 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
   const bool r2007 = version_at_least(version, DwgVersion::AC1021);
   HeaderVariables out;
   out.handseed = in.handseed;
+  if (version_at_least(version, DwgVersion::AC1027)) out.requiredversions = in.requiredversions;
   out.dimpost = in.dimpost;
   out.dimapost = in.dimapost;
   out.insbase = in.insbase;
