@@ -302,3 +302,25 @@ TEST(RoundTripPruning, TableStyleRecords) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+// Through the writer: an AC1032 file leaves the redundant record and its
+// emptied extension dictionary out, and the style reads back without them.
+TEST(RoundTripPruning, WrittenFileLeavesTheRecordsOut) {
+  StyleWithRoundTrip fixture = visual_style_with(58, {"RTVSPost2010Prop", "RTVSPropertyOp"});
+  auto written = write_dwg_file(fixture.document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  DwgReadOptions options;
+  options.input = written.value();
+  auto read = read_dwg_file_entry(options);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const CadDocument& back = read.value().document;
+  ASSERT_NE(back.objects.find_as<VisualStyle>(fixture.style), nullptr);
+  EXPECT_FALSE(back.objects.contains(fixture.record));
+  EXPECT_FALSE(back.objects.contains(fixture.dictionary));
+}
+
+}  // namespace
+}  // namespace kestrand

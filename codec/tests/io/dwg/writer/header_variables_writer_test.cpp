@@ -714,5 +714,27 @@ TEST(HeaderSectionFrame, CrcAndTrailers) {
   EXPECT_EQ(frame_header_section(DwgVersion::AC1021, 9, abc).size(), 16u + 4 + 3 + 2 + 16 + 8);
 }
 
+// The zero word under the CRC: AC1032 always, AC1024 and AC1027 from
+// maintenance version 4, no other release.
+TEST(HeaderSectionFrame, ZeroWordByReleaseAndMaintenance) {
+  struct Case {
+    DwgVersion version;
+    std::uint8_t maintenance;
+    bool zero_word;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1024, 3, false}, {DwgVersion::AC1024, 4, true},  {DwgVersion::AC1027, 3, false},
+      {DwgVersion::AC1027, 4, true},  {DwgVersion::AC1032, 0, true},  {DwgVersion::AC1021, 9, false},
+      {DwgVersion::AC1018, 9, false}, {DwgVersion::AC1015, 9, false},
+  };
+  const Bytes abc = {'a', 'b', 'c'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.version)) + " maintenance " + std::to_string(c.maintenance));
+    const Bytes framed = frame_header_section(c.version, c.maintenance, abc);
+    const std::size_t trailer = version_at_least(c.version, DwgVersion::AC1018) ? 8 : 0;
+    EXPECT_EQ(framed.size(), 16u + 4 + (c.zero_word ? 4 : 0) + 3 + 2 + 16 + trailer);
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
