@@ -3,7 +3,11 @@
 // and redundant round-trip records of newer targets.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "document/cad_document.h"
@@ -13,6 +17,7 @@
 #include "io/dwg/dwg_writer/down_level.h"
 #include "io/dwg/dwg_writer/roundtrip_pruning.h"
 #include "io/dwg/version_info.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace kestrand {
 namespace {
@@ -320,6 +325,48 @@ TEST(RoundTripPruning, WrittenFileLeavesTheRecordsOut) {
   ASSERT_NE(back.objects.find_as<VisualStyle>(fixture.style), nullptr);
   EXPECT_FALSE(back.objects.contains(fixture.record));
   EXPECT_FALSE(back.objects.contains(fixture.dictionary));
+}
+
+}  // namespace
+}  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+// Sample drawings written as R14: every VIEWPORT entity comes back with a
+// viewport entity header of its own, and no record fails.
+TEST(DownLevelObjects, SampleViewportsGetTheirHeadersInR14) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  for (const char* name : {"example_2000.dwg", "example_2007.dwg"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = vorn::testdata::find_sample(root, name);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DwgReadOptions options;
+    options.input = source;
+    auto original = read_dwg_file_entry(options);
+    ASSERT_TRUE(original.ok()) << original.error().message();
+    CadDocument document = std::move(original.value().document);
+    document.version = DwgVersion::AC1014;
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    DwgReadOptions again;
+    again.input = written.value();
+    auto read = read_dwg_file_entry(again);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    EXPECT_EQ(read.value().report.records_skipped, 0u);
+    const CadDocument& back = read.value().document;
+    std::unordered_set<std::uint64_t> headed;
+    for (const auto& entry : back.vx_table) headed.insert(entry.second.viewport_entity);
+    std::size_t viewports = 0;
+    for (const SharedEntity& entity : back.entities) {
+      if (!entity || !entity->is<Viewport>()) continue;
+      ++viewports;
+      EXPECT_EQ(headed.count(entity->common().handle), 1u) << entity->common().handle;
+    }
+    EXPECT_GT(viewports, 0u);
+  }
 }
 
 }  // namespace
