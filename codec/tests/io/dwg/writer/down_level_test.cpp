@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "io/dwg/dwg_writer.h"
 #include "io/dwg/dwg_writer/down_level.h"
 #include "io/dwg/dwg_writer/roundtrip_pruning.h"
+#include "io/dwg/sample_dxf.h"
 #include "io/dwg/version_info.h"
 #include "vorn/testing/sample_drawings.h"
 
@@ -333,21 +335,28 @@ TEST(RoundTripPruning, WrittenFileLeavesTheRecordsOut) {
 namespace kestrand {
 namespace {
 
-// Sample drawings written as R14: every VIEWPORT entity comes back with a
+// Sample drawings (DWG and DXF) written as R14: every VIEWPORT entity comes back with a
 // viewport entity header of its own, and no record fails.
 TEST(DownLevelObjects, SampleViewportsGetTheirHeadersInR14) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  for (const char* name : {"example_2000.dwg", "example_2007.dwg"}) {
+  for (const char* name : {"example_2000.dwg", "example_2007.dwg", "example_2010.dxf"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path path = vorn::testdata::find_sample(root, name);
     ASSERT_TRUE(std::filesystem::exists(path));
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    DwgReadOptions options;
-    options.input = source;
-    auto original = read_dwg_file_entry(options);
-    ASSERT_TRUE(original.ok()) << original.error().message();
-    CadDocument document = std::move(original.value().document);
+    CadDocument document;
+    if (path.extension() == ".dxf") {
+      std::optional<CadDocument> imported = read_sample_dxf_document(path);
+      ASSERT_TRUE(imported.has_value());
+      document = std::move(*imported);
+    } else {
+      std::ifstream in(path, std::ios::binary);
+      const std::vector<std::uint8_t> source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      DwgReadOptions options;
+      options.input = source;
+      auto original = read_dwg_file_entry(options);
+      ASSERT_TRUE(original.ok()) << original.error().message();
+      document = std::move(original.value().document);
+    }
     document.version = DwgVersion::AC1014;
     auto written = write_dwg_file(document);
     ASSERT_TRUE(written.ok()) << written.error().message();
