@@ -243,7 +243,9 @@ struct Builder {
               names.app_ids[handle] = value.name;
               file_record(document.app_ids, std::move(value));
             } else if constexpr (std::is_same_v<T, VxRecord>) {
-              file_record(document.vx_table, std::move(value));
+              // Viewport entity headers are mostly unnamed: every one is kept,
+              // under a distinct key, since each belongs to its own viewport.
+              document.vx_table.add_disambiguated(std::move(value));
             }
             ++tables_kept;
           }

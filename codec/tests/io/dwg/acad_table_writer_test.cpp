@@ -490,6 +490,48 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
   }
 }
 
+// From AC1024 a cell style override marked to apply to the contents gives
+// them its text height and colour; one not marked leaves them as they are.
+TEST(AcadTableWriter, AppliedStyleOverrideReachesTheContents) {
+  struct Case {
+    DwgVersion version;
+    std::uint8_t apply_flag;
+    double height;
+    CadColor color;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1024, 1, 0.5, CadColor::index(3)},
+      {DwgVersion::AC1032, 1, 0.5, CadColor::index(3)},
+      {DwgVersion::AC1032, 0, 0.18, CadColor::by_block()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.version)) + " apply " + std::to_string(c.apply_flag));
+    CadDocument document = new_document();
+    TableEntity table = TableEntity::make(Vector3{0, 0, 0}, 1, 1);
+    TableCell& cell = table.rows[0].cells[0];
+    cell = legacy_text_cell("Applied");
+    CellStyleOverride& style = cell.style_override.emplace();
+    style.apply_flag = c.apply_flag;
+    style.content_mask = 0x80 | 0x20;
+    style.text_height = 0.5;
+    style.content_color = CadColor::index(3);
+    auto added = document.add_entity(CadEntity(table));
+    ASSERT_TRUE(added.ok());
+    const ReadBack back = write_and_read_back(document, c.version);
+    EXPECT_EQ(back.outcome.records_skipped, 0u);
+    const CadEntity* entity = back.document.entity(added.value());
+    ASSERT_NE(entity, nullptr);
+    const TableEntity* read = entity->get_if<TableEntity>();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->rows.size(), 1u);
+    ASSERT_EQ(read->rows[0].cells.size(), 1u);
+    ASSERT_FALSE(read->rows[0].cells[0].contents.empty());
+    const CellContent& content = read->rows[0].cells[0].contents[0];
+    EXPECT_DOUBLE_EQ(content.text_height, c.height);
+    EXPECT_EQ(content.content_color, c.color);
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
 

@@ -111,6 +111,7 @@ CadResult<std::vector<std::uint8_t>> write_handle_map_section(std::span<const Ha
     const auto value = static_cast<std::uint32_t>(absolute);
     auto encode = [&](std::uint64_t handle_from, std::uint32_t offset_from) {
       const std::size_t n = put_unsigned_modular(encoded, handle - handle_from);
+      // The offset delta stays in 64 bits, as the reader adds it: a jump of 2 GiB or more keeps its sign.
       return n + put_signed_modular(encoded + n, static_cast<std::int64_t>(value) - offset_from);
     };
     std::size_t length = chunk_has_pairs ? encode(previous_handle, previous_offset) : encode(0, 0);

@@ -79,7 +79,7 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   const Vector3 origin{0.0, 0.0, 0.0};
 
   // Prologue.
-  if (r2013) writer.main().write_bit_long_long(0);  // REQUIREDVERSIONS
+  if (r2013) writer.main().write_bit_long_long(static_cast<std::uint64_t>(hv.requiredversions));
   s.bd(412148564080.0);
   s.bd(1.0);
   s.bd(1.0);

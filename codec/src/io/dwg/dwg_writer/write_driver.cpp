@@ -15,6 +15,7 @@
 #include "io/dwg/dwg_writer/layout_late.h"
 #include "io/dwg/dwg_writer/named_color_objects.h"
 #include "io/dwg/dwg_writer/prewrite_check.h"
+#include "io/dwg/dwg_writer/roundtrip_pruning.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dwg/file_headers/ac15_layout.h"
 #include "io/dwg/r12/writer.h"
@@ -78,6 +79,7 @@ CadResult<DwgWriteOutput> write_dwg_file_with_report(const CadDocument& document
   ensure_table_blocks(view);
   if (view.get().tables_need_rekey()) view.mut().rekey_tables();
   sync_active_vport_from_header(view);
+  prune_roundtrip_records(view);
   if (auto named = assign_named_color_objects(view); !named.ok()) return std::move(named).error();
 
   const bool perf = perf_enabled();

@@ -44,6 +44,15 @@ TEST(Ac21Checks, WorkedValues) {
   EXPECT_NE(crc64_update(0, ascii_bytes("123456789")), 0x62EC59E3F1A4F00Aull);
 }
 
+// Inputs past one 5552-byte run, whose sums wrap the modulus; the values come
+// from an independent model of the checksum.
+TEST(Ac21Checks, SeededChecksumOverLongRuns) {
+  Bytes ramp(6000);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  EXPECT_EQ(seeded_adler32(0x1234, ramp), 0x335F5E53u);
+  EXPECT_EQ(seeded_adler32(0, Bytes(11105, 0xFF)), 0xD1BE18D3u);
+}
+
 TEST(Ac21Checks, MetadataCrcIgnoresItsOwnField) {
   Bytes block(0x110, 0);
   EXPECT_EQ(metadata_crc64(block), 0x492F24322C394CABull);

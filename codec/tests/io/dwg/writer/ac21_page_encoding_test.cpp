@@ -84,6 +84,29 @@ TEST(Ac21PageEncoding, DataPageLayouts) {
   EXPECT_EQ(raw.crc, ac21_page_crc(text, 0));
 }
 
+// The plain layout keeps the data readable and appends each block's parity:
+// data, zero padding and the generator's fill with those four bytes make a
+// clean code word.
+TEST(Ac21PageEncoding, PlainLayoutParityCompletesTheCodeWords) {
+  for (const std::size_t size : {std::size_t{1}, std::size_t{251}, std::size_t{1000}}) {
+    SCOPED_TRACE(size);
+    const Bytes piece = noise_bytes(size, 11);
+    const Ac21EncodedPage page = encode_ac21_page_chunk(piece, 1, false);
+    const std::size_t padded = (size + 7) / 8 * 8;
+    const std::size_t blocks = (padded + 250) / 251;
+    ASSERT_EQ(page.bytes.size(), padded + 4 * blocks);
+    Bytes data(blocks * 251, 0);
+    std::copy(piece.begin(), piece.end(), data.begin());
+    Ac21Random(0).fill_bytes(std::span(data).subspan(padded));
+    Bytes coded(blocks * 255);
+    for (std::size_t i = 0; i < blocks; ++i) {
+      for (std::size_t j = 0; j < 251; ++j) coded[j * blocks + i] = data[i * 251 + j];
+      for (std::size_t j = 0; j < 4; ++j) coded[(251 + j) * blocks + i] = page.bytes[padded + 4 * i + j];
+    }
+    EXPECT_TRUE(code_words_are_clean(coded, blocks, 251, 0x11D));
+  }
+}
+
 TEST(Ac21PageEncoding, SystemPageRepetition) {
   const Bytes payload = noise_bytes(20, 11);
   ASSERT_GE(compress_ac21(payload).size(), payload.size());

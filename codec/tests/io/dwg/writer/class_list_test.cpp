@@ -168,6 +168,11 @@ TEST(WrittenClassList, OtherReleaseKeepsTheClassesOfSurfaceKinds) {
     ASSERT_TRUE(added.ok());
     const CadDocument back = write_then_read_dwg(std::move(document), target);
     EXPECT_TRUE(lists_class(class_names_of(back.classes), "EXTRUDEDSURFACE"));
+    // An entity class: item class id 498 and the entity flag.
+    const DxfClass* surface_class = find_class(back.classes, "EXTRUDEDSURFACE");
+    ASSERT_NE(surface_class, nullptr);
+    EXPECT_EQ(surface_class->item_class_id, 498);
+    EXPECT_TRUE(surface_class->is_an_entity);
     const CadEntity* read = back.entity(added.value());
     ASSERT_NE(read, nullptr);
     ASSERT_NE(read->get_if<Surface>(), nullptr);

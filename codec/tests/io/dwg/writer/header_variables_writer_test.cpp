@@ -26,6 +26,7 @@ constexpr DwgVersion kReleases[] = {DwgVersion::AC1012, DwgVersion::AC1014, DwgV
 HeaderVariables distinctive_header() {
   HeaderVariables hv;
   hv.handseed = 0x1F4;
+  hv.requiredversions = 0x123456789;
   hv.dimpost = "<>mm";
   hv.dimapost = "[]in";
   hv.hyperlinkbase = "http://example.org/é";
@@ -310,6 +311,7 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
   const bool r2007 = version_at_least(version, DwgVersion::AC1021);
   HeaderVariables out;
   out.handseed = in.handseed;
+  if (version_at_least(version, DwgVersion::AC1027)) out.requiredversions = in.requiredversions;
   out.dimpost = in.dimpost;
   out.dimapost = in.dimapost;
   out.insbase = in.insbase;
@@ -710,6 +712,28 @@ TEST(HeaderSectionFrame, CrcAndTrailers) {
   const std::uint16_t wide_crc = dwg_crc16(Bytes{3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'}, 0xC0C1);
   EXPECT_EQ(wide[27] | (wide[28] << 8), wide_crc);
   EXPECT_EQ(frame_header_section(DwgVersion::AC1021, 9, abc).size(), 16u + 4 + 3 + 2 + 16 + 8);
+}
+
+// The zero word under the CRC: AC1032 always, AC1024 and AC1027 from
+// maintenance version 4, no other release.
+TEST(HeaderSectionFrame, ZeroWordByReleaseAndMaintenance) {
+  struct Case {
+    DwgVersion version;
+    std::uint8_t maintenance;
+    bool zero_word;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1024, 3, false}, {DwgVersion::AC1024, 4, true},  {DwgVersion::AC1027, 3, false},
+      {DwgVersion::AC1027, 4, true},  {DwgVersion::AC1032, 0, true},  {DwgVersion::AC1021, 9, false},
+      {DwgVersion::AC1018, 9, false}, {DwgVersion::AC1015, 9, false},
+  };
+  const Bytes abc = {'a', 'b', 'c'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.version)) + " maintenance " + std::to_string(c.maintenance));
+    const Bytes framed = frame_header_section(c.version, c.maintenance, abc);
+    const std::size_t trailer = version_at_least(c.version, DwgVersion::AC1018) ? 8 : 0;
+    EXPECT_EQ(framed.size(), 16u + 4 + (c.zero_word ? 4 : 0) + 3 + 2 + 16 + trailer);
+  }
 }
 
 }  // namespace

@@ -105,6 +105,35 @@ TEST(NamedColorObjects, NeedsShareFindOrMakeTheirDbColor) {
   EXPECT_FALSE(document.entity(0x82)->common().color_handle());
 }
 
+// True colours that differ in one component are different colours: the
+// reference to a DBCOLOR of another blue is stale, and both entities share a
+// new DBCOLOR of their own colour.
+TEST(NamedColorObjects, TrueColoursDifferingInOneComponentGetTheirOwnDbColor) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  DbColor kept;
+  kept.common.handle = 0x300;
+  kept.book_name = "RAL CLASSIC";
+  kept.color_name = "RAL 3000";
+  kept.color = CadColor::rgb(200, 30, 30);
+  document.objects.insert(0x300, kept);
+  const CadColor bluer = CadColor::rgb(200, 30, 31);
+  Line referenced = named_line(0x81, "RAL CLASSIC$RAL 3000", bluer);
+  referenced.common.set_color_handle(0x300);
+  document.push_entity(referenced);
+  document.push_entity(named_line(0x82, "RAL CLASSIC$RAL 3000", bluer));
+  ExportView view(document);
+  ASSERT_TRUE(assign_named_color_objects(view).ok());
+  const CadDocument& out = view.get();
+  const std::optional<std::uint64_t> first = out.entity(0x81)->common().color_handle();
+  ASSERT_TRUE(first);
+  EXPECT_NE(*first, 0x300u);
+  EXPECT_EQ(out.entity(0x82)->common().color_handle(), first);
+  const DbColor* made = out.objects.find_as<DbColor>(*first);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->color == bluer);
+}
+
 TEST(NamedColorObjects, RefusedBeforeAc1018OnlyWhenNeeded) {
   CadDocument plain = new_document();
   plain.version = DwgVersion::AC1015;

@@ -6,6 +6,7 @@
 
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
+#include "vorn/base/text.h"
 #include "writer_test_support.h"
 
 namespace kestrand {
@@ -698,6 +699,23 @@ TEST(TableBlocks, MultilineStylesHatchReactorsAndLayouts) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Model", "Layout1"}));
   EXPECT_EQ(doc.objects.find_as<Dictionary>(layouts)->entries.size(), 3u);
+}
+
+// Only "*Active" records at elevation 0 take the header's elevation; one of
+// the same name in other letters that has its own elevation keeps it.
+TEST(DocumentWriter, ActiveViewportsWithTheirOwnElevationKeepIt) {
+  CadDocument doc = new_document();
+  VPortRecord raised = VPortRecord::named("*ACTIVE");
+  raised.elevation = 1.0;
+  doc.vports.add_disambiguated(raised);
+  doc.header.elevation = 2.5;
+  ExportView view(doc);
+  sync_active_vport_from_header(view);
+  std::vector<double> elevations;
+  for (const auto& [key, record] : view.get().vports.entries()) {
+    if (vorn::equals_ignoring_ascii_case(record.name, "*Active")) elevations.push_back(record.elevation);
+  }
+  EXPECT_EQ(elevations, (std::vector<double>{2.5, 1.0}));
 }
 
 TEST(DocumentWriter, ActiveViewportsTakeTheHeaderElevation) {

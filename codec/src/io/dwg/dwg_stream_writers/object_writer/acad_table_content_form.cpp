@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "entities/table_cell_normalise.h"
 #include "io/dwg/dwg_stream_writers/object_writer/acad_table_writer.h"
 #include "io/dwg/dwg_stream_writers/object_writer/table_cell_style_writer.h"
 
@@ -173,7 +174,10 @@ TableContentData table_content_of(const TableEntity& table) {
     row.custom_items = custom_items_of(source.custom_data);
     if (source.format) row.format = format_record_of(*source.format);
     row.cells.reserve(source.cells.size());
-    for (const TableCell& cell : source.cells) row.cells.push_back(content_cell_of_model(cell));
+    // A style override marked to apply to its contents is folded into them.
+    for (const TableCell& cell : source.cells) {
+      row.cells.push_back(content_cell_of_model(normalize_table_cell_for_dwg(cell).cell()));
+    }
     content.rows.push_back(std::move(row));
   }
   if (table.table_format) content.table_format = format_record_of(*table.table_format);

@@ -49,7 +49,8 @@ void write_format_block(DwgObjectWriter& writer, const std::optional<TableFormat
 }
 
 // Whether a content format differs from the defaults a content without a
-// format reads as.
+// format reads as. A text style known only by name counts, so that the
+// format carrying it is written and the style survives the read-back.
 bool has_content_format(const DwgObjectWriter& writer, const ContentFormat& format) {
   const bool non_default = format.override_flags != 0 || format.property_flags != 0 ||
                            format.value_data_type != 0 || format.value_unit_type != 0 || format.alignment != 0 ||
