@@ -55,8 +55,10 @@ std::vector<std::uint64_t> collect_insert_handles(const DwgObjectWriter& writer,
   }
   if (writer.insert_index) {
     if (auto it = writer.insert_index->find(record.handle); it != writer.insert_index->end()) {
+      // A set of what is listed keeps a block inserted many times linear.
+      std::unordered_set<std::uint64_t> listed(handles.begin(), handles.end());
       for (std::uint64_t handle : it->second) {
-        if (std::find(handles.begin(), handles.end(), handle) == handles.end()) handles.push_back(handle);
+        if (listed.insert(handle).second) handles.push_back(handle);
       }
     }
   }
