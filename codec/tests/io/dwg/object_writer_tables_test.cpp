@@ -583,6 +583,86 @@ TEST(ObjectWriterTables, DimensionStyleFieldsByRelease) {
   }
 }
 
+// The dash list of a linetype read field by field: the element codes and the
+// first bytes of the text area, against the worked layouts of each release.
+TEST(ObjectWriterTables, LinetypeElementCodesAndTextAreaBytes) {
+  struct Case {
+    DwgVersion version;
+    std::vector<std::int16_t> codes;
+    std::size_t area_size;
+    std::vector<std::uint8_t> area_start;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1014, {1, 4, 0, 0}, 256, {0x00, 0x41, 0x42, 0x00, 0x43, 0x00, 0x00}},
+      {DwgVersion::AC1015, {0, 3, 0, 0}, 256, {0x41, 0x42, 0x00, 0x43, 0x00, 0x00}},
+      {DwgVersion::AC1021, {0, 6, 0, 0}, 512, {0x41, 0x00, 0x42, 0x00, 0x00, 0x00, 0x43, 0x00, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    const DwgVersionClass family = dwg_version_class(c.version);
+    CadDocument document = table_document(c.version);
+    LineTypeRecord linetype;
+    linetype.name = "GAS";
+    linetype.handle = 0x8B0;
+    for (const char* text : {"AB", "C"}) {
+      LineTypeElement element;
+      element.shape_or_text = std::string(text);
+      element.length = 0.5;
+      linetype.elements.push_back(element);
+    }
+    LineTypeElement empty_text;
+    empty_text.shape_or_text = std::string();
+    linetype.elements.push_back(empty_text);
+    LineTypeElement dash;
+    dash.length = -0.25;
+    dash.scale = 3.0;
+    linetype.elements.push_back(dash);
+    ASSERT_TRUE(document.line_types.add(linetype).ok());
+    const ObjectWriterOutput output = write_objects(document);
+
+    auto reader = DwgObjectReader::create(make_dwg_bytes(output.object_data), c.version, {});
+    ASSERT_TRUE(reader.ok());
+    auto streams = read_object_record_at(reader.value(), offset_of(output, 0x8B0));
+    ASSERT_TRUE(streams.ok());
+    MergedReader& r = streams.value().reader;
+    read_object_common_data(reader.value(), r, 57);
+    EXPECT_EQ(r.read_text(), "GAS");
+    if (family <= 3) {
+      r.read_bit();
+      r.read_bit_short();
+      r.read_bit();
+    } else {
+      r.read_bit_short();
+    }
+    r.read_text();
+    r.read_bit_double();
+    EXPECT_EQ(r.read_raw_char(), 65);
+    ASSERT_EQ(r.read_raw_char(), 4);
+    std::vector<std::int16_t> codes;
+    std::vector<std::int16_t> flags;
+    for (int i = 0; i < 4; ++i) {
+      r.read_bit_double();
+      codes.push_back(r.read_bit_short());
+      r.read_raw_double();
+      r.read_raw_double();
+      const double scale = r.read_bit_double();
+      if (i == 3) {
+        EXPECT_DOUBLE_EQ(scale, 1.0) << "a plain dash writes scale 1";
+      }
+      r.read_bit_double();
+      flags.push_back(r.read_bit_short());
+    }
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(flags, (std::vector<std::int16_t>{6, 6, 6, 0}));
+    std::vector<std::uint8_t> area;
+    for (std::size_t i = 0; i < c.area_size; ++i) area.push_back(r.read_raw_char());
+    EXPECT_EQ(std::vector<std::uint8_t>(area.begin(), area.begin() + static_cast<std::ptrdiff_t>(c.area_start.size())),
+              c.area_start);
+    EXPECT_EQ(r.main_bits_remaining(), 0u);
+    EXPECT_FALSE(r.first_stream_error().has_value());
+  }
+}
+
 // Text elements of a complex linetype are packed into the text area; their
 // codes are the offsets the reader finds them at.
 TEST(ObjectWriterTables, LinetypeTextAreaForEveryRelease) {
