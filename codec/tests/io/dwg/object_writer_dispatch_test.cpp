@@ -95,5 +95,63 @@ TEST(ObjectWriterDispatch, ClassNumbersAreFoundWithoutRegardToCase) {
   EXPECT_TRUE(has_output_record(writer, 0x9100));
 }
 
+// A raw-only object is written from its bytes for its own release only, and
+// references to it are refused otherwise.
+TEST(ObjectWriterDispatch, RawOnlyObjectsNeedTheirRelease) {
+  struct Case {
+    const char* name;
+    DwgVersion output;
+    std::string record_name;
+    bool referable;
+    bool framed;
+  };
+  const Case cases[] = {
+      {"same release", DwgVersion::AC1027, "ACME_THING", true, true},
+      {"later release", DwgVersion::AC1032, "ACME_THING", false, false},
+      {"numbered placeholder kinds", DwgVersion::AC1027, "DWG_OBJ_105", false, true},
+  };
+  const Bytes bytes = {0x01, 0x02, 0x03};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument document = new_document();
+    document.version = c.output;
+    PreservedRecord record;
+    record.common.handle = 0x9200;
+    record.record_name = c.record_name;
+    record.dwg_data = bytes;
+    record.dwg_version = static_cast<std::uint8_t>(DwgVersion::AC1027);
+    document.objects.insert(0x9200, CadObject(record));
+    auto made = new_object_writer(document);
+    ASSERT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    EXPECT_EQ(has_output_record(writer, 0x9200), c.referable);
+    write_object_record(writer, *document.objects.find(0x9200));
+    EXPECT_EQ(!writer.output.empty(), c.framed);
+    if (c.framed) {
+      EXPECT_EQ(single_record_data(writer), bytes);
+    }
+  }
+}
+
+// Before AC1021 a MATERIAL of a drawing not read from that release is
+// written, but nothing may refer to it.
+TEST(ObjectWriterDispatch, MaterialReferencesNeedTheSourceRelease) {
+  for (DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    Material material;
+    material.common.handle = 0x9300;
+    material.name = "Steel";
+    document.objects.insert(0x9300, CadObject(material));
+    auto made = new_object_writer(document);
+    ASSERT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    EXPECT_EQ(has_output_record(writer, 0x9300), version == DwgVersion::AC1021);
+    write_object_record(writer, *document.objects.find(0x9300));
+    EXPECT_FALSE(writer.output.empty());
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
