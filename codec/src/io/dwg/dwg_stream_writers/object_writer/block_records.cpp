@@ -115,6 +115,7 @@ void write_block_header(DwgObjectWriter& writer, const BlockRecord& record, cons
   const std::vector<std::uint64_t> inserts =
       family >= 2 ? collect_insert_handles(writer, record) : std::vector<std::uint64_t>{};
   if (family >= 2) {
+    // The model keeps no insert counts of its own: every insert counts once.
     for (std::size_t i = 0; i < inserts.size(); ++i) m.write_raw_char(1);
     m.write_raw_char(0);
     writer.text().write_variable_text(record.description);
