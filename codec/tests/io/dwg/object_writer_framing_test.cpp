@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "io/dwg/dwg_crc.h"
+#include "io/dwg/dwg_stream_readers/common_data.h"
+#include "support/eed_codec.h"
 
 namespace kestrand {
 namespace {
@@ -189,6 +191,119 @@ TEST(ObjectWriterCommonData, MainStreamOfAnAc1018Object) {
   // BS 0 (10), BL 0 (10), dictionary missing 1, padding.
   const Bytes expected = {0x4A, 0x80, 0x00, 0x00, 0x00, 0x00, 0x94, 0x00, 0x2A};
   EXPECT_EQ(writer.main().buffer(), expected);
+}
+
+// The extended data of an object record: what the document stores for the
+// handle merged with the record writer's own blocks, read back through the
+// object reader's common data.
+TEST(ObjectWriterCommonData, ExtendedDataIsGatheredFromDocumentAndCaller) {
+  constexpr std::uint64_t kHandle = 0x5000;
+  constexpr std::uint64_t kApp = 0x7001;
+  constexpr std::uint64_t kUnregistered = 0x7999;
+  auto code_page_text = [](std::string_view text) {
+    return write_eed(false, {ExtendedDataItem::string(std::string(text))}, CodePage(), 30);
+  };
+  const Bytes unknown_bytes = {0x46, 0x01, 0x00};
+  struct Case {
+    const char* name;
+    DwgVersion output;
+    std::uint8_t source;
+    std::vector<ExtendedDataRecord> parsed;
+    RawEedBlocks stored;
+    RawEedBlocks caller;
+    // Expected groups: application handle and decoded strings (none: raw bytes).
+    std::vector<std::pair<std::uint64_t, std::vector<std::string>>> groups;
+  };
+  const Case cases[] = {
+      {"nothing stored", DwgVersion::AC1015, 255, {}, {}, {}, {}},
+      {"unregistered caller block goes last",
+       DwgVersion::AC1015,
+       255,
+       {ExtendedDataRecord("APP1", {ExtendedDataItem::string("kept")})},
+       {},
+       {{kUnregistered, unknown_bytes}},
+       {{kApp, {"kept"}}, {kUnregistered, {}}}},
+      {"caller block replaces the stored block of its application",
+       DwgVersion::AC1015,
+       255,
+       {},
+       {{kApp, code_page_text("old")}},
+       {{kApp, code_page_text("new")}},
+       {{kApp, {"new"}}}},
+      {"stored blocks of the other text encoding are dropped",
+       DwgVersion::AC1021,
+       static_cast<std::uint8_t>(DwgVersion::AC1018),
+       {ExtendedDataRecord("APP1", {ExtendedDataItem::string("parsed")})},
+       {{kApp, code_page_text("raw")}},
+       {},
+       {{kApp, {"parsed"}}}},
+      {"a parsed record with a stored block is written once",
+       DwgVersion::AC1015,
+       255,
+       {ExtendedDataRecord("APP1", {ExtendedDataItem::string("parsed")})},
+       {{kApp, code_page_text("raw")}},
+       {},
+       {{kApp, {"raw"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument document = document_for(c.output);
+    document.source_version = c.source;
+    ASSERT_TRUE(document.app_ids.add(AppIdRecord{"APP1", kApp}).ok());
+    ExtendedData& data = document.record_xdata[kHandle];
+    for (const ExtendedDataRecord& record : c.parsed) data.push_record(record);
+    for (const RawExtendedDataBlock& block : c.stored) data.raw_blocks.push_back(block);
+    DwgObjectWriter writer = writer_for(document);
+    write_common_object_data(writer, 0x2A, kHandle, 0, {}, 0, false, std::nullopt, c.caller, false);
+    finish_object_record(writer, kHandle);
+
+    auto reader = DwgObjectReader::create(make_dwg_bytes(writer.output), c.output, {});
+    ASSERT_TRUE(reader.ok());
+    auto streams = read_object_record_at(reader.value(), 0);
+    ASSERT_TRUE(streams.ok());
+    const ObjectCommonData common = read_object_common_data(reader.value(), streams.value().reader, 0x2A);
+    const std::vector<EedGroup>& groups = common.handle_and_eed.eed;
+    ASSERT_EQ(groups.size(), c.groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      EXPECT_EQ(groups[i].application, c.groups[i].first);
+      if (c.groups[i].second.empty()) {
+        EXPECT_EQ(groups[i].bytes, unknown_bytes);
+        continue;
+      }
+      auto items = read_eed(groups[i].bytes, c.output >= DwgVersion::AC1021);
+      ASSERT_TRUE(items.has_value());
+      std::vector<std::string> texts;
+      for (const ExtendedDataItem& item : *items) texts.push_back(item.text);
+      EXPECT_EQ(texts, c.groups[i].second);
+    }
+  }
+}
+
+// The AcadAnnotative block is built only where the drawing registers the
+// application; the flag written is the caller's.
+TEST(ObjectWriterCommonData, AnnotativeBlockNeedsItsApplication) {
+  CadDocument document = document_for(DwgVersion::AC1015);
+  Table<AppIdRecord> apps;
+  apps.handle = document.app_ids.handle;
+  ASSERT_TRUE(apps.add(*document.app_ids.get("ACAD")).ok());
+  document.app_ids = apps;
+  DwgObjectWriter without = writer_for(document);
+  EXPECT_FALSE(annotative_extended_data(without, 0x5000, true).has_value());
+
+  ASSERT_TRUE(document.app_ids.add(AppIdRecord{"AcadAnnotative", 0x7002}).ok());
+  document.record_xdata[0x5000].push_record(ExtendedDataRecord(
+      "AcadAnnotative", {ExtendedDataItem::string("AnnotativeData"), ExtendedDataItem::open_brace(),
+                         ExtendedDataItem::int16(1), ExtendedDataItem::int16(1), ExtendedDataItem::close_brace()}));
+  DwgObjectWriter with = writer_for(document);
+  auto stored = annotative_extended_data(with, 0x5000, false);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->application_handle, 0x7002u);
+  // Code-page string "AnnotativeData", "{", 1, 0 (the caller's flag), "}".
+  Bytes expected = {0x00, 14, 0x00, 0x00};
+  for (char c : std::string_view("AnnotativeData")) expected.push_back(static_cast<std::uint8_t>(c));
+  for (std::uint8_t b : {0x02, 0x00, 0x46, 0x01, 0x00, 0x46, 0x00, 0x00, 0x02, 0x01}) expected.push_back(b);
+  EXPECT_EQ(stored->bytes, expected);
+  EXPECT_FALSE(annotative_extended_data(with, 0x5001, false).has_value());
 }
 
 }  // namespace

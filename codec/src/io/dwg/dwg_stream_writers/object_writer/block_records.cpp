@@ -55,8 +55,10 @@ std::vector<std::uint64_t> collect_insert_handles(const DwgObjectWriter& writer,
   }
   if (writer.insert_index) {
     if (auto it = writer.insert_index->find(record.handle); it != writer.insert_index->end()) {
+      // A set of what is listed keeps a block inserted many times linear.
+      std::unordered_set<std::uint64_t> listed(handles.begin(), handles.end());
       for (std::uint64_t handle : it->second) {
-        if (std::find(handles.begin(), handles.end(), handle) == handles.end()) handles.push_back(handle);
+        if (listed.insert(handle).second) handles.push_back(handle);
       }
     }
   }
@@ -113,6 +115,7 @@ void write_block_header(DwgObjectWriter& writer, const BlockRecord& record, cons
   const std::vector<std::uint64_t> inserts =
       family >= 2 ? collect_insert_handles(writer, record) : std::vector<std::uint64_t>{};
   if (family >= 2) {
+    // The model keeps no insert counts of its own: every insert counts once.
     for (std::size_t i = 0; i < inserts.size(); ++i) m.write_raw_char(1);
     m.write_raw_char(0);
     writer.text().write_variable_text(record.description);

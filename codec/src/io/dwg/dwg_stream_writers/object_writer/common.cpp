@@ -241,7 +241,8 @@ void write_extended_data(DwgObjectWriter& writer, const std::vector<ExtendedData
   BitWriter& main = writer.main();
   for (const RawEedBlocks* list : std::initializer_list<const RawEedBlocks*>{&kept, &encoded, &caller_blocks}) {
     for (const RawExtendedDataBlock& block : *list) {
-      // A block longer than its 16-bit size field holds cannot be written.
+      // A block longer than its 16-bit size field holds cannot be written, and
+      // an empty one would read as the end of the list.
       if (block.bytes.empty() || block.bytes.size() > 0x7FFF) continue;
       main.write_bit_short(static_cast<std::int16_t>(block.bytes.size()));
       main.write_handle_reference(5, block.application_handle);

@@ -1,6 +1,7 @@
 // The ten symbol-table control objects of a DWG object section, each listing
 // the handles of its table's records.
 #include <algorithm>
+#include <unordered_set>
 
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
 #include "vorn/base/text.h"
@@ -81,11 +82,13 @@ void write_control_objects(DwgObjectWriter& writer) {
 
   if (writer.version_class <= 2 && document.vx_table.handle != 0) {
     std::vector<std::uint64_t> entries = document.vx_entry_handles;
+    std::unordered_set<std::uint64_t> listed(entries.begin(), entries.end());
     for (const auto& [key, record] : document.vx_table) {
-      if (std::find(entries.begin(), entries.end(), record.handle) == entries.end()) entries.push_back(record.handle);
+      if (listed.insert(record.handle).second) entries.push_back(record.handle);
     }
-    // The count is a 16-bit field: a longer list is cut to what it can hold.
-    if (entries.size() > 0xFFFF) entries.resize(0xFFFF);
+    // The count is a BS that the reader takes as refused from 0x8000 on: a
+    // longer list is cut to what it can hold.
+    if (entries.size() > 0x7FFF) entries.resize(0x7FFF);
     write_control_object(writer, 70, document.vx_table.handle, entries, {});
   }
 }

@@ -85,6 +85,7 @@ void write_dimstyle_body(DwgObjectWriter& writer, const DimStyleRecord& s) {
   m.write_bit(s.dimsah);
   m.write_bit(s.dimtix);
   m.write_bit(s.dimsoxd);
+  // The model keeps each dimension colour as its number only.
   for (std::int16_t number : {s.dimclrd, s.dimclre, s.dimclrt}) write_dim_color(writer, cad_color_from_number(number));
   for (std::int16_t value : {s.dimadec, s.dimdec, s.dimtdec, s.dimaltu, s.dimalttd, s.dimaunit, s.dimfrac, s.dimlunit,
                              s.dimdsep, s.dimtmove, s.dimjust}) {

@@ -174,6 +174,32 @@ bool copied_from_preserved_record(DwgObjectWriter& writer, const CadObject& obje
   return true;
 }
 
+// An XRECORD read from DWG and left as it was (its as-read copy still equals
+// it) goes back as its preserved record of a suiting release; the objects it
+// refers to are queued so that they still follow it.
+bool xrecord_copied_raw(DwgObjectWriter& writer, const XRecord& xrecord) {
+  const CadDocument& document = *writer.document;
+  const std::uint64_t handle = xrecord.common.handle;
+  if (writer.is_excluded_from_raw(handle)) return false;
+  auto it = document.raw_records.find(handle);
+  if (it == document.raw_records.end() || !it->second.record ||
+      !raw_version_suits(it->second.record->version, writer.version)) {
+    return false;
+  }
+  const CadObject* as_read = document.raw_record_objects.find(handle);
+  const XRecord* read = as_read != nullptr ? as_read->as<XRecord>() : nullptr;
+  if (read == nullptr || !(*read == xrecord)) return false;
+  for (std::uint64_t reference : xrecord.references) {
+    if (document.objects.contains(reference)) writer.object_queue.push_back(reference);
+  }
+  if (xrecord.common.extension_dictionary && document.objects.contains(*xrecord.common.extension_dictionary)) {
+    writer.object_queue.push_back(*xrecord.common.extension_dictionary);
+  }
+  const SourceRecord& record = *it->second.record;
+  write_raw_record(writer, handle, record.data, record.handle_stream_bits);
+  return true;
+}
+
 // The object keeps no release of its own bytes: they come from the preserved
 // record of the handle, else from the document's source.
 bool custom_object_raw_bytes_suit(const DwgObjectWriter& writer, const CustomObject& custom) {
@@ -522,7 +548,11 @@ void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
   switch (object.kind()) {
     case ObjectKind::Dictionary: return write_dictionary(writer, *object.as<Dictionary>());
     case ObjectKind::Layout: return write_layout(writer, *object.as<Layout>());
-    case ObjectKind::XRecord: return write_xrecord(writer, *object.as<XRecord>());
+    case ObjectKind::XRecord: {
+      const XRecord& xrecord = *object.as<XRecord>();
+      if (xrecord_copied_raw(writer, xrecord)) return;
+      return write_xrecord(writer, xrecord);
+    }
     case ObjectKind::Group: return write_group(writer, *object.as<Group>());
     case ObjectKind::MLineStyle: return write_mlinestyle(writer, *object.as<MLineStyle>());
     case ObjectKind::Scale: return write_scale(writer, *object.as<Scale>());

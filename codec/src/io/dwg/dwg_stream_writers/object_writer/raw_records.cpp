@@ -9,6 +9,7 @@
 
 #include "io/dwg/dwg_stream_writers/object_writer/modeler_writer.h"
 #include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 
 namespace kestrand {
 
@@ -17,12 +18,13 @@ namespace {
 std::vector<std::string> raw_exclude_tokens() {
   std::vector<std::string> tokens;
   const char* value = std::getenv("KESTRAND_RAW_EXCLUDE");
-  if (value == nullptr) return tokens;
+  // A value that is not valid UTF-8 counts as empty.
+  if (value == nullptr || !vorn::utf8_is_valid(value)) return tokens;
   const std::string_view text(value);
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t comma = std::min(text.find(',', start), text.size());
-    std::string token = vorn::ascii_uppercase(vorn::trim_ascii_space(text.substr(start, comma - start)));
+    std::string token = vorn::ascii_uppercase(vorn::trim_unicode_space(text.substr(start, comma - start)));
     if (!token.empty()) tokens.push_back(std::move(token));
     start = comma + 1;
   }

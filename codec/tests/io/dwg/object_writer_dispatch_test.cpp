@@ -1,0 +1,157 @@
+// The object dispatch of the DWG object writer: preserved XRECORD records
+// copied or re-encoded, and class-based type codes found by class name.
+#include <gtest/gtest.h>
+
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+
+namespace kestrand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The data bytes of the single record framed in the writer's output.
+Bytes single_record_data(const DwgObjectWriter& writer) {
+  std::size_t size = writer.output.at(0) | (writer.output.at(1) << 8);
+  std::size_t start = 2;
+  if (writer.version_class >= 5) {
+    while (writer.output.at(start) & 0x80) ++start;
+    ++start;
+  }
+  return Bytes(writer.output.begin() + static_cast<std::ptrdiff_t>(start),
+               writer.output.begin() + static_cast<std::ptrdiff_t>(start + size));
+}
+
+TEST(ObjectWriterDispatch, UnchangedXrecordIsCopiedFromItsPreservedRecord) {
+  const Bytes preserved = {0xDE, 0xAD, 0xBE, 0xEF};
+  constexpr std::uint64_t kHandle = 0x9000;
+  constexpr std::uint64_t kTarget = 0x9001;
+  struct Case {
+    const char* name;
+    DwgVersion output;
+    bool excluded;
+    bool changed;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"same release", DwgVersion::AC1018, false, false, true},
+      {"other release", DwgVersion::AC1024, false, false, false},
+      {"on the exclusion list", DwgVersion::AC1018, true, false, false},
+      {"changed since it was read", DwgVersion::AC1018, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument document = new_document();
+    document.version = c.output;
+    XRecord xrecord;
+    xrecord.common.handle = kHandle;
+    xrecord.common.owner = document.header.named_objects_dictionary;
+    xrecord.items.push_back(DataItem{1, std::string("text")});
+    xrecord.references.push_back(kTarget);
+    document.raw_record_objects.insert(kHandle, CadObject(xrecord));
+    if (c.changed) xrecord.record_flag = 0;
+    document.objects.insert(kHandle, CadObject(xrecord));
+    PlaceHolder target;
+    target.common.handle = kTarget;
+    document.objects.insert(kTarget, CadObject(target));
+    auto source = std::make_shared<SourceRecord>();
+    source->data = preserved;
+    source->version = static_cast<std::uint8_t>(DwgVersion::AC1018);
+    document.raw_records[kHandle] = RawRecordEntry{79, source};
+
+    auto made = new_object_writer(document);
+    ASSERT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    if (c.excluded) writer.raw_exclusion = std::make_shared<const std::unordered_set<std::uint64_t>>(
+                        std::unordered_set<std::uint64_t>{kHandle});
+    write_object_record(writer, *document.objects.find(kHandle));
+    ASSERT_FALSE(writer.output.empty());
+    EXPECT_EQ(single_record_data(writer) == preserved, c.copied);
+    EXPECT_EQ(writer.all_encoded, !c.copied);
+    // The referenced object follows either way.
+    ASSERT_FALSE(writer.object_queue.empty());
+    EXPECT_EQ(writer.object_queue.front(), kTarget);
+  }
+}
+
+TEST(ObjectWriterDispatch, ClassNumbersAreFoundWithoutRegardToCase) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  std::int16_t number = 0;
+  for (DxfClass& c : document.classes.classes) {
+    if (c.dxf_name != "SCALE") continue;
+    c.dxf_name = "scale";
+    number = c.class_number;
+  }
+  ASSERT_GE(number, 500);
+  Scale scale;
+  scale.common.handle = 0x9100;
+  scale.name = "1:2";
+  document.objects.insert(0x9100, CadObject(scale));
+  auto made = new_object_writer(document);
+  ASSERT_TRUE(made.ok());
+  DwgObjectWriter writer = std::move(made).value();
+  write_object_record(writer, *document.objects.find(0x9100));
+  EXPECT_EQ(writer.class_counts, (ClassInstanceCounts{{static_cast<std::uint16_t>(number), 1}}));
+  EXPECT_TRUE(has_output_record(writer, 0x9100));
+}
+
+// A raw-only object is written from its bytes for its own release only, and
+// references to it are refused otherwise.
+TEST(ObjectWriterDispatch, RawOnlyObjectsNeedTheirRelease) {
+  struct Case {
+    const char* name;
+    DwgVersion output;
+    std::string record_name;
+    bool referable;
+    bool framed;
+  };
+  const Case cases[] = {
+      {"same release", DwgVersion::AC1027, "ACME_THING", true, true},
+      {"later release", DwgVersion::AC1032, "ACME_THING", false, false},
+      {"numbered placeholder kinds", DwgVersion::AC1027, "DWG_OBJ_105", false, true},
+  };
+  const Bytes bytes = {0x01, 0x02, 0x03};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument document = new_document();
+    document.version = c.output;
+    PreservedRecord record;
+    record.common.handle = 0x9200;
+    record.record_name = c.record_name;
+    record.dwg_data = bytes;
+    record.dwg_version = static_cast<std::uint8_t>(DwgVersion::AC1027);
+    document.objects.insert(0x9200, CadObject(record));
+    auto made = new_object_writer(document);
+    ASSERT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    EXPECT_EQ(has_output_record(writer, 0x9200), c.referable);
+    write_object_record(writer, *document.objects.find(0x9200));
+    EXPECT_EQ(!writer.output.empty(), c.framed);
+    if (c.framed) {
+      EXPECT_EQ(single_record_data(writer), bytes);
+    }
+  }
+}
+
+// Before AC1021 a MATERIAL of a drawing not read from that release is
+// written, but nothing may refer to it.
+TEST(ObjectWriterDispatch, MaterialReferencesNeedTheSourceRelease) {
+  for (DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1021}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    Material material;
+    material.common.handle = 0x9300;
+    material.name = "Steel";
+    document.objects.insert(0x9300, CadObject(material));
+    auto made = new_object_writer(document);
+    ASSERT_TRUE(made.ok());
+    DwgObjectWriter writer = std::move(made).value();
+    EXPECT_EQ(has_output_record(writer, 0x9300), version == DwgVersion::AC1021);
+    write_object_record(writer, *document.objects.find(0x9300));
+    EXPECT_FALSE(writer.output.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,154 @@
+// The common entity data of the DWG object writer, read back through the
+// reader's common entity data: entity mode and owner, linetype forms, entity
+// links, the extension dictionary and material references, the preview.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "io/dwg/dwg_stream_readers/common_data.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+
+namespace kestrand {
+namespace {
+
+struct EntityCase {
+  const char* name;
+  DwgVersion version;
+  std::function<void(CadDocument&, CadEntityCommon&, DwgObjectWriter&)> setup;
+  std::function<void(const CadDocument&, const EntityCommonData&)> check;
+};
+
+constexpr std::uint64_t kCommonEntity = 0x6000;
+
+std::uint64_t owner_block_handle(const CadDocument& document, std::string_view name) {
+  return document.block_records.get(name)->handle;
+}
+
+std::uint64_t linetype_handle(const CadDocument& document, std::string_view name) {
+  return document.line_types.get(name)->handle;
+}
+
+void write_read_and_check(const EntityCase& c) {
+  CadDocument document = new_document();
+  document.version = c.version;
+  CadEntityCommon common;
+  common.handle = kCommonEntity;
+  common.owner_handle = owner_block_handle(document, "*Model_Space");
+  auto made = new_object_writer(document);
+  EXPECT_TRUE(made.ok());
+  DwgObjectWriter writer = std::move(made).value();
+  c.setup(document, common, writer);
+  write_common_entity_data(writer, 19, common);
+  finish_object_record(writer, kCommonEntity);
+  auto reader = DwgObjectReader::create(make_dwg_bytes(writer.output), c.version, {});
+  EXPECT_TRUE(reader.ok());
+  auto streams = read_object_record_at(reader.value(), 0);
+  EXPECT_TRUE(streams.ok());
+  MergedReader& record = streams.value().reader;
+  EntityCommonData data = read_entity_common_data(reader.value(), record, 19);
+  EXPECT_FALSE(record.first_stream_error().has_value());
+  EXPECT_EQ(data.handle_and_eed.handle, kCommonEntity);
+  c.check(document, data);
+}
+
+TEST(ObjectWriterEntityCommon, FieldsComeBackThroughTheReader) {
+  const auto none = [](CadDocument&, CadEntityCommon&, DwgObjectWriter&) {};
+  const EntityCase cases[] = {
+      {"model space owner gives mode 2 without owner", DwgVersion::AC1018,
+       [](CadDocument& d, CadEntityCommon& e, DwgObjectWriter&) {
+         d.block_records.get_mut("*Model_Space")->name = "*MODEL_space";
+         d.block_records.rebuilt();
+         e.owner_handle = owner_block_handle(d, "*MODEL_space");
+       },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.entity_mode, 2);
+         EXPECT_EQ(r.owner, 0u);
+       }},
+      {"paper space of another layout's block gives mode 0 and the owner", DwgVersion::AC1018,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) {
+         e.entity_mode = 1;
+         e.owner_handle = 0x7123;
+       },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.entity_mode, 0);
+         EXPECT_EQ(r.owner, 0x7123u);
+       }},
+      {"paper space block gives mode 1", DwgVersion::AC1015,
+       [](CadDocument& d, CadEntityCommon& e, DwgObjectWriter&) { e.owner_handle = owner_block_handle(d, "*Paper_Space"); },
+       [](const CadDocument&, const EntityCommonData& r) { EXPECT_EQ(r.entity_mode, 1); }},
+      {"ByLayer without a handle gives flags 0", DwgVersion::AC1015,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) { e.linetype = "ByLayer"; },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.linetype_flags, 0);
+         EXPECT_EQ(r.linetype, 0u);
+       }},
+      {"ByLayer with a handle gives flags 3 and the record", DwgVersion::AC1018,
+       [](CadDocument& d, CadEntityCommon& e, DwgObjectWriter&) {
+         e.linetype = "ByLayer";
+         e.set_linetype_handle(linetype_handle(d, "ByLayer"));
+       },
+       [](const CadDocument& d, const EntityCommonData& r) {
+         EXPECT_EQ(r.linetype_flags, 3);
+         EXPECT_EQ(r.linetype, linetype_handle(d, "ByLayer"));
+       }},
+      {"unknown linetype name gives flags 3 and handle 0", DwgVersion::AC1015,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) { e.linetype = "DASHED"; },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.linetype_flags, 3);
+         EXPECT_EQ(r.linetype, 0u);
+       }},
+      {"R13 by-layer linetype writes no handle", DwgVersion::AC1014,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) { e.linetype = "BYLAYER"; },
+       [](const CadDocument&, const EntityCommonData& r) { EXPECT_EQ(r.linetype_flags, 0); }},
+      {"R13 named linetype writes its record", DwgVersion::AC1014,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) {
+         e.linetype = "continuous";
+       },
+       [](const CadDocument& d, const EntityCommonData& r) {
+         EXPECT_EQ(r.linetype_flags, 3);
+         EXPECT_EQ(r.linetype, linetype_handle(d, "Continuous"));
+       }},
+      {"neighbours one apart write no links", DwgVersion::AC1015,
+       [](CadDocument&, CadEntityCommon&, DwgObjectWriter& w) {
+         w.previous_entity = kCommonEntity - 1;
+         w.next_entity = kCommonEntity + 1;
+       },
+       [](const CadDocument&, const EntityCommonData& r) { EXPECT_FALSE(r.has_links); }},
+      {"other neighbours are written", DwgVersion::AC1014,
+       [](CadDocument&, CadEntityCommon&, DwgObjectWriter& w) { w.previous_entity = kCommonEntity - 1; },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_TRUE(r.has_links);
+         EXPECT_EQ(r.previous_entity, kCommonEntity - 1);
+         EXPECT_EQ(r.next_entity, 0u);
+       }},
+      {"an unwritten extension dictionary is missing", DwgVersion::AC1018,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) { e.extension_dictionary = 0x7777; },
+       [](const CadDocument&, const EntityCommonData& r) { EXPECT_FALSE(r.has_extension_dictionary); }},
+      {"an empty preview is present with size 0", DwgVersion::AC1024,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) { e.set_proxy_graphics(std::vector<std::uint8_t>{}); },
+       [](const CadDocument&, const EntityCommonData& r) {
+         ASSERT_TRUE(r.graphics.has_value());
+         EXPECT_TRUE(r.graphics->empty());
+       }},
+      {"an unwritten material falls back to flags 0", DwgVersion::AC1021,
+       [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) {
+         e.material_flags = 3;
+         e.set_material_handle(0x7778);
+         e.shadow_flags = 2;
+       },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.material_flags, 0);
+         EXPECT_EQ(r.material, 0u);
+         EXPECT_EQ(r.shadow_flags, 2);
+       }},
+      {"plain entity has no preview", DwgVersion::AC1032, none,
+       [](const CadDocument&, const EntityCommonData& r) { EXPECT_FALSE(r.graphics.has_value()); }},
+  };
+  for (const EntityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_read_and_check(c);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

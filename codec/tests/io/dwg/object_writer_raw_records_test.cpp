@@ -1,0 +1,155 @@
+// The preserved raw records of the DWG object writer: which records the
+// exclusion tokens name, how owners and owned entities are excluded together,
+// and what is written and reported.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+
+namespace kestrand {
+namespace {
+
+// Sets (or removes) an environment variable for the lifetime of the guard.
+class RawEnvironmentGuard {
+ public:
+  RawEnvironmentGuard(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~RawEnvironmentGuard() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  RawEnvironmentGuard(const RawEnvironmentGuard&) = delete;
+  RawEnvironmentGuard& operator=(const RawEnvironmentGuard&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+constexpr std::uint64_t kRawHatch = 0x100;
+constexpr std::uint64_t kRawVariable = 0x101;
+constexpr std::uint64_t kRawInsert = 0x102;
+constexpr std::uint64_t kRawAttribute = 0x103;
+constexpr std::uint64_t kRawOtherAttribute = 0x104;
+constexpr std::uint64_t kRawControl = 0x105;
+
+void preserve(CadDocument& document, std::uint64_t handle, std::int16_t type, DwgVersion version) {
+  auto record = std::make_shared<SourceRecord>();
+  record->data = {static_cast<std::uint8_t>(handle), 0x5A};
+  record->version = static_cast<std::uint8_t>(version);
+  document.raw_records[handle] = RawRecordEntry{type, record};
+}
+
+// The class number of DICTIONARYVAR, whose name the document is given in
+// lower case.
+std::int16_t variable_class_number(CadDocument& document) {
+  for (DxfClass& c : document.classes.classes) {
+    if (c.dxf_name == "DICTIONARYVAR") {
+      c.dxf_name = "dictionaryvar";
+      return c.class_number;
+    }
+  }
+  ADD_FAILURE() << "no DICTIONARYVAR class";
+  return 0;
+}
+
+CadDocument preserved_document(DwgVersion source) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  const std::int16_t variable = variable_class_number(document);
+  preserve(document, kRawHatch, 78, source);
+  preserve(document, kRawVariable, variable, source);
+  preserve(document, kRawInsert, 7, source);
+  preserve(document, kRawAttribute, 2, source);
+  preserve(document, kRawOtherAttribute, 2, source);
+  preserve(document, kRawControl, 48, source);
+  document.child_owners[kRawAttribute] = kRawInsert;
+  document.child_owners[kRawOtherAttribute] = kRawInsert;
+  return document;
+}
+
+struct RawRun {
+  std::vector<std::uint64_t> excluded;
+  std::vector<std::uint64_t> written;
+  std::string report;
+};
+
+RawRun run_raw_step(const CadDocument& document, std::optional<std::string> exclude) {
+  const RawEnvironmentGuard all("KESTRAND_RAW_ALL", std::string());
+  const RawEnvironmentGuard tokens("KESTRAND_RAW_EXCLUDE", std::move(exclude));
+  auto made = new_object_writer(document);
+  EXPECT_TRUE(made.ok());
+  DwgObjectWriter writer = std::move(made).value();
+  ::testing::internal::CaptureStderr();
+  write_preserved_raw_records(writer);
+  RawRun run;
+  run.report = ::testing::internal::GetCapturedStderr();
+  if (writer.raw_exclusion) run.excluded.assign(writer.raw_exclusion->begin(), writer.raw_exclusion->end());
+  std::sort(run.excluded.begin(), run.excluded.end());
+  for (const auto& [handle, offset] : writer.handle_offsets) run.written.push_back(handle);
+  return run;
+}
+
+TEST(ObjectWriterRawRecords, TokensNameRecordsByCodeCategoryAndClass) {
+  struct Case {
+    std::string exclude;
+    std::vector<std::uint64_t> excluded;
+  };
+  CadDocument numbered = new_document();
+  const std::string variable_code = std::to_string(variable_class_number(numbered));
+  const Case cases[] = {
+      {"78", {kRawHatch}},
+      {"HATCH", {}},
+      {"entities", {kRawHatch, kRawInsert, kRawAttribute, kRawOtherAttribute}},
+      {"DICTIONARYVAR", {kRawVariable}},
+      {" Objects ,, 48", {kRawVariable, kRawControl}},
+      {"TABLES", {kRawControl}},
+      {variable_code, {kRawVariable}},
+      // An excluded attribute takes its owner and the owner's other attributes.
+      {"\xC2\xA0" "2", {kRawInsert, kRawAttribute, kRawOtherAttribute}},
+      {"7", {kRawInsert, kRawAttribute, kRawOtherAttribute}},
+  };
+  const CadDocument document = preserved_document(DwgVersion::AC1018);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exclude);
+    const RawRun run = run_raw_step(document, c.exclude);
+    EXPECT_EQ(run.excluded, c.excluded);
+    std::vector<std::uint64_t> expected_written;
+    for (std::uint64_t handle : {kRawHatch, kRawVariable, kRawInsert, kRawAttribute, kRawOtherAttribute, kRawControl}) {
+      if (std::find(c.excluded.begin(), c.excluded.end(), handle) == c.excluded.end()) {
+        expected_written.push_back(handle);
+      }
+    }
+    EXPECT_EQ(run.written, expected_written);
+  }
+}
+
+TEST(ObjectWriterRawRecords, ReportLineAndVersionSkips) {
+  const RawRun same = run_raw_step(preserved_document(DwgVersion::AC1018), std::string(" hatch ,, Objects"));
+  EXPECT_EQ(same.report,
+            "[kestrand raw-all] registered=5 excluded=1 version-skipped=0 exclude=[\"HATCH\", \"OBJECTS\"]\n");
+
+  const RawRun other = run_raw_step(preserved_document(DwgVersion::AC1015), std::nullopt);
+  EXPECT_EQ(other.report, "[kestrand raw-all] registered=0 excluded=0 version-skipped=6 exclude=[]\n");
+  EXPECT_TRUE(other.written.empty());
+
+  CadDocument empty = new_document();
+  empty.version = DwgVersion::AC1018;
+  const RawRun nothing = run_raw_step(empty, std::string("78"));
+  EXPECT_EQ(nothing.report, "");
+}
+
+}  // namespace
+}  // namespace kestrand
