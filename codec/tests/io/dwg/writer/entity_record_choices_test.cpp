@@ -1,7 +1,8 @@
 // Choices the DWG entity writers make for one entity: whether a record read
 // from a DWG file is copied unchanged or encoded again, which multiline style
-// an MLINE without one references, and the owner of an attribute's extension
-// dictionary when the attribute gets its handle from the writer.
+// an MLINE without one references, the owner of an attribute's extension
+// dictionary when the attribute gets its handle from the writer, an
+// ordinate's measurement and the release-bound tail of a MULTILEADER.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,6 +177,63 @@ TEST(InsertRecord, AttributeDictionaryOwnedByTheAttributesNewHandle) {
   const Dictionary* read = again.document.objects.find_as<Dictionary>(dictionary.common.handle);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->common.owner, attribute_handle);
+}
+
+// An ordinate's measurement is always the one its points give, whatever the
+// stored value says.
+TEST(DimensionRecord, OrdinateMeasurementFromItsPoints) {
+  for (bool x_type : {true, false}) {
+    Dimension dimension = Dimension::default_of_type(6);
+    auto& ordinate = std::get<DimensionOrdinate>(dimension.value);
+    ordinate.origin = Vector3{1, 1, 0};
+    ordinate.feature_point = Vector3{4, 5, 0};
+    ordinate.leader_end = Vector3{6, 6, 0};
+    ordinate.x_type = x_type;
+    dimension.data().measurement = 12.5;
+    CadDocument document = new_document();
+    auto added = document.add_entity(CadEntity(dimension));
+    ASSERT_TRUE(added.ok());
+    const Dimension back = entity_after_read_back<Dimension>(document, added.value(), DwgVersion::AC1015);
+    EXPECT_DOUBLE_EQ(back.data().measurement, x_type ? 3.0 : 4.0) << x_type;
+  }
+}
+
+// The text-extended bit exists from AC1027; the text attachments, bottom
+// before top, from AC1024.
+TEST(MultiLeaderRecord, TailFieldsByRelease) {
+  struct Case {
+    DwgVersion target;
+    bool extended;
+    std::int16_t bottom;
+    std::int16_t top;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1021, false, 0, 0},
+      {DwgVersion::AC1024, false, 1, 7},
+      {DwgVersion::AC1027, true, 1, 7},
+      {DwgVersion::AC1032, true, 1, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.target));
+    MultiLeader leader = new_multileader();
+    leader.extend_leader_to_text = true;
+    leader.text_bottom_attachment = 1;
+    leader.text_top_attachment = 7;
+    CadDocument document = new_document();
+    DxfClass mleader_class = DxfClass::make("MULTILEADER", "AcDbMLeader");
+    mleader_class.is_an_entity = true;
+    mleader_class.item_class_id = 498;
+    mleader_class.class_number = static_cast<std::int16_t>(500 + document.classes.classes.size());
+    document.classes.push_class(std::move(mleader_class));
+    auto added = document.add_entity(CadEntity(leader));
+    ASSERT_TRUE(added.ok());
+    const MultiLeader back = entity_after_read_back<MultiLeader>(document, added.value(), c.target);
+    EXPECT_EQ(back.extend_leader_to_text, c.extended);
+    if (c.target >= DwgVersion::AC1024) {
+      EXPECT_EQ(back.text_bottom_attachment, c.bottom);
+      EXPECT_EQ(back.text_top_attachment, c.top);
+    }
+  }
 }
 
 }  // namespace
