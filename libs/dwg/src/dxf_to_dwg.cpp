@@ -4,6 +4,7 @@
 
 #include "dxf_prescan_p.h"
 #include "dxf_to_dwg_p.h"
+#include "proxy_classes_p.h"
 #include "kestrand/core/code_page.h"
 #include "kestrand/io/dwg/dwg_writer.h"
 #include "kestrand/io/dwg/version_info.h"
@@ -81,6 +82,15 @@ std::string tally_name(std::string_view type_name) { return ascii_uppercase(trim
 // Proxy records keep a class number only through a unique name of the DXF's
 // CLASSES section that the document knows; the others are taken out.
 LeftOutTally convert_proxies(CadDocument& document, std::uint8_t target, const DxfScans& scans) {
+  LeftOutTally tally;
+  // From AC1027 the document's classes are renumbered after the DXF's CLASSES
+  // section first; the proxy records that lie outside it are counted too.
+  if (scans.class_records && target >= static_cast<std::uint8_t>(DwgVersion::AC1027)) {
+    if (const auto removed = rebuild_proxy_classes(document, *scans.class_records)) {
+      add_count(tally, "ACAD_PROXY_OBJECT", removed->objects);
+      add_count(tally, "ACAD_PROXY_ENTITY", removed->entities);
+    }
+  }
   const bool keep_any = scans.class_names && target >= static_cast<std::uint8_t>(DwgVersion::AC1027);
   std::unordered_map<std::string, int> name_uses;
   if (keep_any) {
@@ -126,7 +136,6 @@ LeftOutTally convert_proxies(CadDocument& document, std::uint8_t target, const D
       ++entities_out;
     }
   }
-  LeftOutTally tally;
   add_count(tally, "ACAD_PROXY_OBJECT", objects_out);
   add_count(tally, "ACAD_PROXY_ENTITY", entities_out);
   return tally;
@@ -199,13 +208,12 @@ void add_variable_dictionary(CadDocument& document) {
   }
   const std::uint64_t root_handle = document.header.named_objects_dictionary;
   const kestrand::HeaderVariables& hv = document.header;
-  // The header keeps no DIMASSOC or HIDETEXT of its own: a new drawing's 2 and 1.
   const std::pair<const char*, std::string> values[] = {
       {"CMLEADERSTYLE", trimmed_or_default(hv.cmleaderstyle, "Standard")},
       {"CTABLESTYLE", trimmed_or_default(hv.ctablestyle, "Standard")},
       {"CANNOSCALE", trimmed_or_default(hv.annotation_scale, "1:1")},
-      {"DIMASSOC", "2"},
-      {"HIDETEXT", "1"},
+      {"DIMASSOC", hv.dimassoc == 0 ? "0" : hv.dimassoc == 1 ? "1" : "2"},
+      {"HIDETEXT", hv.hidetext != 0 ? "1" : "0"},
       {"LAYEREVAL", "0"},
       {"LAYERNOTIFY", "0"},
   };
@@ -309,9 +317,8 @@ std::vector<std::pair<std::uint64_t, std::string>> scan_field_formats(std::strin
     } else if (!is_field) {
       continue;
     } else if (pair->code == 5 && !handle) {
-      std::string_view value = trim_unicode_space(pair->value);
-      if (value.starts_with('+')) value.remove_prefix(1);
-      handle = parse_hex_uint64(value);
+      // One "+" may come first; the parser takes it.
+      handle = parse_hex_uint64(trim_unicode_space(pair->value));
     } else if (pair->code == 4 && !seen_91 && !format) {
       format = pair->value;
     } else if (pair->code == 91) {
@@ -348,8 +355,12 @@ std::optional<std::vector<std::string>> scan_class_names(std::string_view text) 
       continue;
     }
     if (pair.code == 2 && section_name_next) in_classes = pair.value == "CLASSES";
+    if (pair.code == 1 && class_name_next) {
+      names.back() = pair.value;
+      class_name_next = false;
+      continue;
+    }
     section_name_next = false;
-    if (pair.code == 1 && class_name_next) names.back() = pair.value;
     if (pair.code == 1) class_name_next = false;
   }
 }
@@ -383,6 +394,7 @@ Result<DxfToDwgOutput> dxf_to_dwg(std::span<const std::uint8_t> input, std::uint
   try {
     if (raised && floor >= static_cast<std::uint8_t>(DwgVersion::AC1021)) scans.field_formats = scan_field_formats(text);
     scans.class_names = scan_class_names(text);
+    scans.class_records = read_dxf_classes(text);
   } catch (const std::exception&) {
     return make_error("the DXF proxy class conversion failed");
   }

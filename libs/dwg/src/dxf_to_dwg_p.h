@@ -33,6 +33,9 @@ struct DxfScans {
   std::vector<std::pair<std::uint64_t, std::string>> field_formats;
   // The CLASS names of the CLASSES section; none when unreadable or binary.
   std::optional<std::vector<std::string>> class_names;
+  // The complete CLASS records of the CLASSES section; none when unreadable
+  // or binary.
+  std::optional<std::vector<kestrand::DxfClass>> class_records;
 };
 
 // The text that is read: the input, or the input with its $ACADVER raised to

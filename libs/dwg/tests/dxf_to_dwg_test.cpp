@@ -91,6 +91,12 @@ TEST(DxfToDwgScans, FieldFormats) {
   const auto closed = scan_field_formats(text + "  0\nEOF\n");
   ASSERT_EQ(closed.size(), 2u);
   EXPECT_EQ(closed[1].first, 0x2Cu);
+  // One "+" may lead the handle; anything else that is not a digit leaves
+  // the record without a handle.
+  for (const char* handle : {"++2c", "-2c", "+", " 2g "}) {
+    const std::string record = "  0\nFIELD\n  5\n" + std::string(handle) + "\n  4\nx\n  0\nEOF\n";
+    EXPECT_TRUE(scan_field_formats(record).empty()) << handle;
+  }
 }
 
 TEST(DxfToDwgScans, ClassNames) {
@@ -192,6 +198,59 @@ TEST(DxfToDwgConversion, RecordsLeftOutAreTallied) {
   ASSERT_TRUE(converted.ok()) << converted.error().message;
   EXPECT_EQ(census_to_notices(converted.value().left_out),
             (std::vector<std::string>{"ACAD_FOO\t1", "ACAD_PROXY_OBJECT\t1"}));
+}
+
+// The DICTIONARYVAR values of the variable dictionary the conversion adds,
+// read back from the written file; none for AC1032.
+std::map<std::string, std::string> variables_read_back(const Bytes& bytes) {
+  kestrand::DwgReadOptions options;
+  options.input = bytes;
+  auto read = kestrand::read_dwg_file_entry(options);
+  EXPECT_TRUE(read.ok()) << read.error().message();
+  std::map<std::string, std::string> values;
+  if (!read.ok()) return values;
+  const CadDocument& document = read.value().document;
+  const auto* root = document.objects.find_as<kestrand::Dictionary>(document.header.named_objects_dictionary);
+  if (root == nullptr) return values;
+  for (const kestrand::DictionaryEntry& entry : root->entries) {
+    if (entry.name != "AcDbVariableDictionary") continue;
+    const auto* variables = document.objects.find_as<kestrand::Dictionary>(entry.handle);
+    if (variables == nullptr) continue;
+    for (const kestrand::DictionaryEntry& variable : variables->entries) {
+      if (const auto* value = document.objects.find_as<kestrand::DictionaryVariable>(variable.handle)) {
+        values[variable.name] = value->value;
+      }
+    }
+  }
+  return values;
+}
+
+TEST(DxfToDwgConversion, VariableDictionaryTakesTheHeadersValues) {
+  struct Case {
+    std::int16_t dimassoc;
+    std::int16_t hidetext;
+    const char* dimassoc_text;
+    const char* hidetext_text;
+  };
+  for (const Case& c : {Case{0, 0, "0", "0"}, Case{1, 3, "1", "1"}, Case{5, 1, "2", "1"}}) {
+    CadDocument document = one_line_document();
+    document.header.dimassoc = c.dimassoc;
+    document.header.hidetext = c.hidetext;
+    document.header.cmleaderstyle = "  ";
+    auto converted = convert_read_document(std::move(document), 4, DxfScans{});
+    ASSERT_TRUE(converted.ok()) << converted.error().message;
+    const auto values = variables_read_back(converted.value().bytes);
+    for (const char* name :
+         {"CMLEADERSTYLE", "CTABLESTYLE", "CANNOSCALE", "DIMASSOC", "HIDETEXT", "LAYEREVAL", "LAYERNOTIFY"}) {
+      EXPECT_TRUE(values.count(name) != 0) << name;
+    }
+    EXPECT_EQ(values.count("DIMASSOC") ? values.at("DIMASSOC") : "", c.dimassoc_text) << c.dimassoc;
+    EXPECT_EQ(values.count("HIDETEXT") ? values.at("HIDETEXT") : "", c.hidetext_text) << c.hidetext;
+    EXPECT_EQ(values.count("CMLEADERSTYLE") ? values.at("CMLEADERSTYLE") : "", "Standard");
+  }
+  auto latest = convert_read_document(one_line_document(), 9, DxfScans{});
+  ASSERT_TRUE(latest.ok()) << latest.error().message;
+  EXPECT_TRUE(variables_read_back(latest.value().bytes).empty());
 }
 
 TEST(DxfToDwgConversion, VersionFloors) {

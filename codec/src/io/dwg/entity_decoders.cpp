@@ -100,6 +100,8 @@ void copy_attribute(const DecodeContext& context, const AttributeRecord& r, Targ
   out.constant = r.flags & 2;
   out.verify = r.flags & 4;
   out.preset = r.flags & 8;
+  out.flag_bit4 = r.flags & 16;
+  out.flag_bit7 = r.flags & 128;
   out.mtext_flag = r.attribute_type == 2 || r.attribute_type == 4 ? r.attribute_type : 0;
   out.is_multiline = r.attribute_type >= 2;
   if (out.is_multiline && r.embedded_mtext) out.embedded_mtext = make_mtext(context, *r.embedded_mtext, {});

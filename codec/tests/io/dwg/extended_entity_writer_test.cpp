@@ -518,11 +518,21 @@ TEST(ExtendedEntityWriter, NamedEntitiesComeBack) {
   for (DwgVersion version : kExtendedReleases) {
     SCOPED_TRACE(static_cast<int>(version));
     CadDocument document = new_document();
-    for (bool with_bytes : {true, false}) {
-      SCOPED_TRACE(with_bytes);
+    // Kept record bytes (read from DWG), nothing, or the values of a record
+    // read from DXF.
+    enum class Kept { Bytes, Nothing, Values };
+    for (Kept form : {Kept::Bytes, Kept::Nothing, Kept::Values}) {
+      SCOPED_TRACE(static_cast<int>(form));
+      const bool with_bytes = form != Kept::Nothing;
       ExtendedNamed named;
       named.name = "ACME_NAMED";
-      if (with_bytes) named.class_data = kept;
+      if (form == Kept::Bytes) named.class_data = kept;
+      if (form == Kept::Values) {
+        named.class_name = "AcmeNamed";
+        named.values = {{"AcmeData", std::string("label"), 1},
+                        {"AcmeData", 2.5, 40},
+                        {"AcmeData", std::int32_t{7}, 90}};
+      }
       named.references = {{0x51, 3}, {0x52, 2}};
       ExtendedEntity entity;
       entity.payload = named;
@@ -536,6 +546,9 @@ TEST(ExtendedEntityWriter, NamedEntitiesComeBack) {
           back.class_data, static_cast<std::uint32_t>(back.class_data.size() * 8), 1));
       ASSERT_TRUE(blob);
       EXPECT_EQ(blob->items, with_bytes ? items : std::vector<RegisteredClassItem>{});
+      if (form == Kept::Values) {
+        EXPECT_EQ(blob->class_name, "AcmeNamed");
+      }
     }
   }
 }

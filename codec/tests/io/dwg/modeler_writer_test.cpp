@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -180,12 +181,17 @@ TEST(ModelerWriter, AcisHeaderDate) {
   EXPECT_EQ(acis_date_text(2460372.25), "Sat Mar  2 06:00:00 2024");
   EXPECT_EQ(acis_date_text(2440588.0), "Thu Jan  1 00:00:00 1970");
   EXPECT_EQ(acis_date_text(2451911.5), "Mon Jan  1 12:00:00 2001");
+  EXPECT_EQ(acis_date_text(std::nan("")), "Thu Jan  1 00:00:00 1970");
+  EXPECT_EQ(acis_date_text(0.25), "Mon Jan  1 00:00:00 0");
   AcisModel undated = parsed_sat(kModelerSat);
   undated.header.date.clear();
   AcisModel dated = undated;
   dated.header.date = "Sat Mar  2 06:00:00 2024";
   EXPECT_EQ(encode_acis_data(undated, 2460372.25), write_sab(dated));
   EXPECT_EQ(encode_acis_data(undated, 0.0), write_sab(undated));
+  AcisModel dated_1970 = undated;
+  dated_1970.header.date = "Thu Jan  1 00:00:00 1970";
+  EXPECT_EQ(encode_acis_data(undated, std::nan("")), write_sab(dated_1970));
   const AcisModel kept = parsed_sat(kModelerSat);
   EXPECT_EQ(encode_acis_data(kept, 2460372.25), write_sab(kept));
 }

@@ -86,7 +86,7 @@ void write_block_header(DwgObjectWriter& writer, const BlockRecord& record, cons
                            design_center_blocks(writer, record), false);
   BitWriter& m = writer.main();
   BitWriter& refs = writer.handles();
-  writer.text().write_variable_text(written_block_name(document.block_records, record, writer.paper_space_block));
+  writer.text().write_variable_text(dwg_block_record_name(document.block_records, record, writer.paper_space_block));
   if (family <= 3) m.write_bit(false);
   m.write_bit_short(0);
   if (family <= 3) m.write_bit(false);
@@ -161,7 +161,7 @@ void write_block_entity(DwgObjectWriter& writer, const BlockRecord& record) {
   const CadEntityCommon common = block_entity_common<Block>(*writer.document, record.block_entity, record.handle);
   write_common_entity_data(writer, 4, common);
   writer.text().write_variable_text(
-      written_block_name(writer.document->block_records, record, writer.paper_space_block));
+      dwg_block_record_name(writer.document->block_records, record, writer.paper_space_block));
   finish_object_record(writer, record.block_entity);
 }
 

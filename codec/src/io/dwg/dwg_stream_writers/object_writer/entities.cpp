@@ -73,8 +73,12 @@ bool may_copy_source_record(const DwgObjectWriter& writer, const CadEntity& enti
   return !reactors_outside_app_ids(*writer.document, common);
 }
 
-// The multiline style the header names (CMLSTYLE), found by name.
+// The multiline style the header names (CMLSTYLE): its handle when that is a
+// multiline style of the document, else the style found by the header's name
+// (a DXF header names the style only).
 std::uint64_t current_mline_style(const CadDocument& document) {
+  const std::uint64_t named = document.header.cmlstyle_handle;
+  if (named != 0 && document.objects.find_as<MLineStyle>(named) != nullptr) return named;
   for (std::uint64_t handle : document.objects.sorted_keys()) {
     const MLineStyle* style = document.objects.find_as<MLineStyle>(handle);
     if (style != nullptr && vorn::equals_ignoring_ascii_case(style->name, document.header.cmlstyle)) return handle;

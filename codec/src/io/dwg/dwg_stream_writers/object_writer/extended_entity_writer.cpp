@@ -10,6 +10,7 @@
 
 #include "io/dwg/dwg_stream_writers/object_writer/dynamic_block_element_writers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
+#include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dwg/registered_class_blob.h"
 #include "objects/dynamic_block_records.h"
@@ -189,9 +190,18 @@ void write_named_entity_body(DwgObjectWriter& writer, const ExtendedNamed& named
   if (!named.class_data.empty()) {
     write_bits_from_bytes(m, named.class_data, named.class_data.size() * 8ull);
   } else {
-    const DxfClass* known = find_class(writer.document->classes, named.name);
-    const BinaryChunks blob =
-        build_registered_class_blob(named.name, known != nullptr ? known->cpp_class_name : std::string(), {}, {});
+    // A record read from DXF: its values go into the record, under their
+    // subclass markers, so that a later read restores them.
+    std::vector<RegisteredClassItem> items;
+    items.reserve(named.values.size());
+    for (const CustomRecordValue& value : named.values) {
+      append_registered_items(items, value.subclass, DataItem{value.code, value.value});
+    }
+    std::string class_name = named.class_name;
+    if (class_name.empty()) {
+      if (const DxfClass* known = find_class(writer.document->classes, named.name)) class_name = known->cpp_class_name;
+    }
+    const BinaryChunks blob = build_registered_class_blob(named.name, class_name, items, {});
     write_bits_from_bytes(m, join_binary_chunks(blob), blob.total_bits);
   }
   write_extended_references(writer, named.references);

@@ -243,7 +243,7 @@ std::string acis_date_text(double julian_day) {
   std::int64_t hour = in_day / 3600;
   std::int64_t minute = (in_day / 60) % 60;
   std::int64_t second = in_day % 60;
-  if (!(julian_day - 0.5 > 0.0)) {
+  if (julian_day - 0.5 <= 0.0) {
     year = 0;
     month = 1;
     day = 1;
@@ -257,7 +257,8 @@ std::string acis_date_text(double julian_day) {
 }
 
 std::vector<std::uint8_t> encode_acis_data(const AcisModel& model, double date) {
-  if (!(date > 0.0) || !model.header.date.empty()) return write_sab(model);
+  // A NaN date is not "0 or negative": it is dated at second 0 (1970).
+  if (date <= 0.0 || !model.header.date.empty()) return write_sab(model);
   AcisModel dated = model;
   dated.header.date = acis_date_text(date);
   return write_sab(dated);

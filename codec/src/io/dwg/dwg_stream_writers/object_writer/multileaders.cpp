@@ -222,6 +222,7 @@ void write_multileader_record(DwgObjectWriter& writer, const MultiLeader& leader
   m.write_bit_double(leader.context.content_scale);
   if (writer.version_class >= 5) {
     m.write_bit_short(leader.text_attachment_direction);
+    // Bottom before top, in the order the reader takes them.
     m.write_bit_short(leader.text_bottom_attachment);
     m.write_bit_short(leader.text_top_attachment);
   }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+#include "io/dwg/registered_class_blob.h"
 #include "objects/dynamic_block_records.h"
 
 namespace kestrand {
@@ -63,6 +65,9 @@ void write_raw_object_data(DwgObjectWriter& writer, const BinaryChunks& chunks,
                            const std::vector<std::uint64_t>& object_ids,
                            const std::vector<std::uint8_t>& reference_kinds);
 void write_proxy_object_record(DwgObjectWriter& writer, const ProxyObject& proxy);
+// Appends a DXF group value to the items of a registered-class blob under the
+// subclass marker; a point gives one item per coordinate.
+void append_registered_items(std::vector<RegisteredClassItem>& out, const std::string& marker, const DataItem& item);
 // An object holding DXF group values goes out as a proxy whose data is the
 // registered-class blob; one without them under its class number with its
 // raw field data.

@@ -160,8 +160,8 @@ void write_queued_and_remaining_objects(DwgObjectWriter& writer);
 
 // Small shared helpers.
 std::uint8_t line_weight_dwg_index(LineWeight weight);
-std::string written_block_name(const Table<BlockRecord>& records, const BlockRecord& record,
-                               std::uint64_t paper_space_block);
+std::string dwg_block_record_name(const Table<BlockRecord>& records, const BlockRecord& record,
+                                  std::uint64_t paper_space_block);
 std::string sanitize_symbol_name(std::string_view name);
 bool is_paper_space_block_name(std::string_view name);
 

@@ -41,6 +41,8 @@ std::string proxy_class_name(const CadDocument& document, const ProxyObject& pro
   return {};
 }
 
+}  // namespace
+
 // A DXF group value as the blob's typed value; a point becomes its three
 // coordinates under the codes of its axes.
 void append_registered_items(std::vector<RegisteredClassItem>& out, const std::string& marker, const DataItem& item) {
@@ -59,6 +61,8 @@ void append_registered_items(std::vector<RegisteredClassItem>& out, const std::s
       },
       item.value);
 }
+
+namespace {
 
 // The typed values of the blob: a group 100 sets the subclass marker of the
 // values after it instead of being a value itself.

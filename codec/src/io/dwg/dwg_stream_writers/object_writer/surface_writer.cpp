@@ -102,6 +102,8 @@ void write_surface_kind_data(DwgObjectWriter& writer, const SurfaceData& data) {
       write_surface_sweep_options(m, d.sweep_options);
       write_bd_matrix(m, d.sweep_entity_transform);
       write_bd_matrix(m, d.path_entity_transform);
+      // The swept profile comes before the path, in the order the reader
+      // takes them.
       write_surface_profile(writer, d.sweep_entity);
       write_surface_profile(writer, d.path_entity);
       return;

@@ -211,6 +211,7 @@ void write_attribute_body(DwgObjectWriter& writer, const Attribute& a, bool lock
         built.rotation = a.rotation;
         built.height = a.height;
         built.style_name = a.style_name;
+        // The attribute's layer, colour and line weight, not a new entity's.
         built.common = a.common;
         write_embedded_mtext(writer, built);
       }
@@ -374,6 +375,11 @@ void write_insert_record(DwgObjectWriter& writer, const Insert& insert) {
     CadEntityCommon common = insert.attributes[i].common;
     common.handle = attribute_handles[i];
     common.owner_handle = insert.common.handle;
+    // The attribute's extension dictionary is written later, owned by the
+    // handle the attribute got here.
+    if (common.extension_dictionary && *common.extension_dictionary != 0) {
+      writer.owner_substitutes[*common.extension_dictionary] = attribute_handles[i];
+    }
     write_attrib_record(writer, insert.attributes[i], common);
   }
   writer.previous_entity.reset();

@@ -28,8 +28,8 @@ bool is_paper_space_block_name(std::string_view name) {
   return vorn::starts_with_ignoring_ascii_case(name, "*Paper_Space");
 }
 
-std::string written_block_name(const Table<BlockRecord>& records, const BlockRecord& record,
-                               std::uint64_t paper_space_block) {
+std::string dwg_block_record_name(const Table<BlockRecord>& records, const BlockRecord& record,
+                                  std::uint64_t paper_space_block) {
   if (is_paper_space_block_name(record.name) && record.handle == paper_space_block) return "*Paper_Space";
   if (vorn::equals_ignoring_ascii_case(record.name, "*Paper_Space")) {
     for (const auto& [key, other] : records) {

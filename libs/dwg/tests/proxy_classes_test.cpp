@@ -1,0 +1,128 @@
+// The class list of a DXF-read document rebuilt after the DXF's CLASSES
+// section, alone and inside the DXF-to-DWG conversion.
+#include "proxy_classes_p.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dxf_to_dwg_p.h"
+
+namespace vorn::dwg {
+namespace {
+
+using kestrand::CadDocument;
+
+kestrand::DxfClass listed_class(std::string name, std::int16_t number) {
+  kestrand::DxfClass c;
+  c.dxf_name = std::move(name);
+  c.cpp_class_name = "Cpp" + c.dxf_name;
+  c.class_number = number;
+  return c;
+}
+
+std::uint64_t add_proxy_entity(CadDocument& document, std::int32_t class_id) {
+  kestrand::ExtendedProxyEntity proxy;
+  proxy.application_class_id = class_id;
+  kestrand::ExtendedEntity entity;
+  entity.payload = proxy;
+  auto added = document.add_entity(kestrand::CadEntity(entity));
+  EXPECT_TRUE(added.ok());
+  return added.ok() ? added.value() : 0;
+}
+
+void add_proxy_object(CadDocument& document, std::uint64_t handle, std::int32_t class_number) {
+  kestrand::ProxyObject object;
+  object.common.handle = handle;
+  object.class_number = class_number;
+  document.objects.insert(handle, object);
+}
+
+std::vector<std::string> class_names_of(const CadDocument& document) {
+  std::vector<std::string> names;
+  for (const kestrand::DxfClass& c : document.classes.classes) {
+    names.push_back(c.dxf_name + "=" + std::to_string(c.class_number));
+  }
+  return names;
+}
+
+const std::vector<kestrand::DxfClass> kListed = {listed_class("ALPHA", 500), listed_class("BETA", 501),
+                                                  listed_class("GAMMA", 502)};
+
+TEST(RebuildProxyClasses, ListedClassesFirstAndProxiesOutsideThemTakenOut) {
+  CadDocument document = kestrand::new_document();
+  document.classes = kestrand::ClassCollection{};
+  document.classes.push_class(listed_class("Beta", 530));
+  document.classes.push_class(listed_class("DELTA", 531));
+  const std::uint64_t kept = add_proxy_entity(document, 502);
+  const std::uint64_t outside = add_proxy_entity(document, 503);
+  const std::uint64_t below = add_proxy_entity(document, 499);
+  add_proxy_object(document, 0x7000, 500);
+  add_proxy_object(document, 0x7001, 600);
+  const auto removed = rebuild_proxy_classes(document, kListed);
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_EQ(removed->entities, 2u);
+  EXPECT_EQ(removed->objects, 1u);
+  EXPECT_NE(document.entity(kept), nullptr);
+  EXPECT_EQ(document.entity(outside), nullptr);
+  EXPECT_EQ(document.entity(below), nullptr);
+  EXPECT_TRUE(document.objects.contains(0x7000));
+  EXPECT_FALSE(document.objects.contains(0x7001));
+  // "Beta" is listed apart from its case: it is not added a second time.
+  EXPECT_EQ(class_names_of(document),
+            (std::vector<std::string>{"ALPHA=500", "BETA=501", "GAMMA=502", "DELTA=503"}));
+  ASSERT_NE(kestrand::find_class(document.classes, "DELTA"), nullptr);
+}
+
+TEST(RebuildProxyClasses, WithoutProxyRecordsNothingChanges) {
+  CadDocument document = kestrand::new_document();
+  document.classes = kestrand::ClassCollection{};
+  document.classes.push_class(listed_class("DELTA", 531));
+  const auto removed = rebuild_proxy_classes(document, kListed);
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_EQ(removed->entities, 0u);
+  EXPECT_EQ(removed->objects, 0u);
+  EXPECT_EQ(class_names_of(document), (std::vector<std::string>{"DELTA=531"}));
+}
+
+TEST(RebuildProxyClasses, MoreClassesThanNumbersChangesNothing) {
+  CadDocument document = kestrand::new_document();
+  document.classes = kestrand::ClassCollection{};
+  document.classes.push_class(listed_class("DELTA", 531));
+  const std::uint64_t outside = add_proxy_entity(document, 9000);
+  std::vector<kestrand::DxfClass> many;
+  for (int i = 0; i < 32268; ++i) many.push_back(listed_class("C" + std::to_string(i), 0));
+  EXPECT_FALSE(rebuild_proxy_classes(document, many).has_value());
+  EXPECT_NE(document.entity(outside), nullptr);
+  EXPECT_EQ(class_names_of(document), (std::vector<std::string>{"DELTA=531"}));
+}
+
+// Through the conversion: from AC1027 a proxy of a listed class the document
+// lacks keeps its class; the records the rebuild takes out are counted with
+// the ones the class names cannot place. Before AC1027 every proxy goes.
+TEST(RebuildProxyClasses, CountedInTheConversionsTally) {
+  struct Case {
+    std::uint8_t target;
+    const char* notice;
+  };
+  for (const Case& c : {Case{7, "ACAD_PROXY_ENTITY\t2"}, Case{9, "ACAD_PROXY_ENTITY\t1"}}) {
+    const std::uint8_t target = c.target;
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = kestrand::new_document();
+    kestrand::Line line;
+    line.end = {1.0, 0.0, 0.0};
+    ASSERT_TRUE(document.add_entity(line).ok());
+    add_proxy_entity(document, 502);
+    add_proxy_entity(document, 503);
+    DxfScans scans;
+    scans.class_names = std::vector<std::string>{"ALPHA", "BETA", "GAMMA"};
+    scans.class_records = kListed;
+    auto converted = convert_read_document(std::move(document), target, scans);
+    ASSERT_TRUE(converted.ok()) << converted.error().message;
+    EXPECT_EQ(census_to_notices(converted.value().left_out), (std::vector<std::string>{c.notice}));
+  }
+}
+
+}  // namespace
+}  // namespace vorn::dwg
