@@ -3,6 +3,7 @@
 // each taking its values only under the markers it names.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,52 @@ TEST(ObjectDynamicBlockBodies, GripExpressionProxyNodeAndDependencyBody) {
     EXPECT_EQ(body->text1, " d1 ") << name;
     EXPECT_EQ(body->param_word, -1) << name;
   }
+}
+
+TEST(ObjectDynamicBlockBodies, EvaluationGraphNodeAtTheEndOfTheList) {
+  Pairs pairs = {{100, "AcDbEvalGraph"}, {96, "5"}, {97, "4"}, {91, "1"}, {93, "32"}, {95, "-1"}, {360, "2A"}};
+  for (int i = 0; i < 4; ++i) pairs.push_back({92, "-1"});
+  const auto graph = body_of<EvaluationGraph>("ACAD_EVALUATION_GRAPH", pairs);
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->nodes.size(), 1u);
+  EXPECT_EQ(graph->nodes[0].node_index, 1);
+  EXPECT_EQ(graph->nodes[0].node_word93, 32);
+  EXPECT_EQ(graph->nodes[0].node_word95, -1);
+  EXPECT_EQ(graph->nodes[0].object, 0x2Au);
+  EXPECT_EQ(graph->nodes[0].edge_ids, (std::array<std::int32_t, 4>{-1, -1, -1, -1}));
+  EXPECT_FALSE(graph->nodes[0].flag290.has_value());
+  EXPECT_TRUE(graph->edges.empty());
+  EXPECT_EQ(graph->value96, 5);
+  EXPECT_EQ(graph->value97, 4);
+
+  // An edge head with only four value pairs after it is no edge.
+  const auto cut = body_of<EvaluationGraph>(
+      "ACAD_EVALUATION_GRAPH", {{100, "AcDbEvalGraph"}, {92, "0"}, {93, "32"}, {94, "0"}, {91, "1"}, {91, "2"},
+                                {92, "-1"}, {92, "-1"}, {92, "-1"}, {92, "-1"}});
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_TRUE(cut->edges.empty());
+}
+
+TEST(ObjectDynamicBlockBodies, RotateAndScaleActionsTakeTheirOwnConnections) {
+  const Pairs own = {{94, "1"}, {303, "A"}, {95, "2"}, {304, "B"}, {96, "3"}, {305, "C"}, {92, "9"}, {301, "Z"}};
+  const auto under = [&](const char* marker) {
+    Pairs pairs = {{100, "AcDbBlockActionWithBasePt"}, {1011, "1"}, {92, "4"}, {301, "Base"}, {280, "1"},
+                   {1012, "2"}, {100, marker}};
+    pairs.insert(pairs.end(), own.begin(), own.end());
+    return pairs;
+  };
+  const auto rotate = body_of<RotateAction>("BLOCKROTATEACTION", under("AcDbBlockRotationAction"));
+  ASSERT_TRUE(rotate.has_value());
+  EXPECT_EQ(rotate->extra_connections, (std::array<Connection, 1>{Connection{"A", 1}}));
+  EXPECT_EQ(rotate->action.connections, (std::array<Connection, 2>{Connection{"Base", 4}, Connection{}}));
+  EXPECT_EQ(rotate->action.offset1011, (Vector3{1, 0, 0}));
+  EXPECT_TRUE(rotate->action.flag280);
+  EXPECT_EQ(rotate->action.base_point, (Vector3{2, 0, 0}));
+
+  const auto scale = body_of<ScaleAction>("BLOCKSCALEACTION", under("AcDbBlockScaleAction"));
+  ASSERT_TRUE(scale.has_value());
+  EXPECT_EQ(scale->extra_connections,
+            (std::array<Connection, 3>{Connection{"A", 1}, Connection{"B", 2}, Connection{"C", 3}}));
 }
 
 TEST(ObjectDynamicBlockBodies, UserParameterValueKinds) {

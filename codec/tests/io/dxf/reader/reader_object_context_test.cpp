@@ -201,6 +201,18 @@ TEST(ReaderObjectGeneric, IndexTimestampsAndLayerEntries) {
   EXPECT_EQ(layers->layer_entries[1].index_long, 5);
 }
 
+TEST(ReaderObjectGeneric, LayerIndexFirstNinetySetsNothing) {
+  const auto run = read_objects(
+      "0\nLAYER_INDEX\n5\n3\n100\nAcDbLayerIndex\n8\n0\n360\nA\n90\n3\n8\nA\n360\nB\n90\n5\n");
+  const MiscObject* layers = object_at<MiscObject>(run, 3);
+  ASSERT_NE(layers, nullptr);
+  ASSERT_EQ(layers->layer_entries.size(), 2u);
+  EXPECT_EQ(layers->layer_entries[0].text, "0");
+  EXPECT_EQ(layers->layer_entries[0].index_long, 0);
+  EXPECT_EQ(layers->layer_entries[1].text, "A");
+  EXPECT_EQ(layers->layer_entries[1].index_long, 5);
+}
+
 TEST(ReaderObjectGeneric, IdBufferSecondOwnerIsAnId) {
   const auto run = read_objects("0\nIDBUFFER\n5\n1\n330\nA\n100\nAcDbIdBuffer\n330\nB\n330\nC\n");
   const MiscObject* buffer = object_at<MiscObject>(run, 1);
