@@ -193,6 +193,25 @@ TEST(ObjectDynamicBlock, LookupActionCellsAndColumns) {
   EXPECT_EQ(none->columns.size(), 3u);
 }
 
+TEST(ObjectDynamicBlock, HugeLookupColumnCountIsCappedWithAWarning) {
+  const auto run = read_objects(pairs_text({{0, "BLOCKLOOKUPACTION"}, {5, "44"}, {100, "AcDbBlockLookupAction"},
+                                            {92, "1"}, {93, "2000000000"}, {94, "7"}, {302, "a"}}));
+  ASSERT_EQ(run.error, "");
+  const LookupAction* action = typed_body<LookupAction>(run, 0x44);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->column_count, 2000000000);
+  ASSERT_EQ(action->columns.size(), 100000u);
+  EXPECT_EQ(action->columns[0].value94, 7);
+  EXPECT_EQ(action->cells, (std::vector<std::string>{"a"}));
+  ASSERT_FALSE(run.document.notifications.entries.empty());
+  EXPECT_EQ(run.document.notifications.entries.back().message,
+            "DXF: The BLOCKLOOKUPACTION object 0x44 lists more entries than the reader keeps; the rest were left out.");
+
+  const auto small = read_objects(pairs_text({{0, "BLOCKLOOKUPACTION"}, {5, "45"}, {100, "AcDbBlockLookupAction"},
+                                              {92, "1"}, {93, "100000"}}));
+  EXPECT_TRUE(small.document.notifications.entries.empty());
+}
+
 TEST(ObjectDynamicBlock, VisibilityStatesTakeTheirHandlesInTurn) {
   const auto run = read_objects(pairs_text({{0, "BLOCKVISIBILITYPARAMETER"}, {5, "50"}, {330, "1F"},
                                             {100, "AcDbBlockVisibilityParameter"}, {331, "1F"}, {331, "Q"},

@@ -122,6 +122,8 @@ TEST(ObjectRenderSection, TypeNamesPickTheirKind) {
       {"sun", render_body_kind<Sun>()},
       {"Sun", render_body_kind<Sun>()},
       {"SUNS", 0},
+      {"\xC5\xBFun", render_body_kind<Sun>()},                    // long s
+      {"layer\xEF\xAC\x81lter", render_body_kind<LayerFilter>()},  // the fi ligature upper-cases to FI
       {"RAPIDRTRENDERENVIRONMENT", render_body_kind<RapidRtRenderEnvironment>()},
       {"IBL_BACKGROUND", render_body_kind<RapidRtRenderEnvironment>()},
       {"COORDINATION_MODEL_DEFINITION", render_body_kind<NavisworksModelDef>()},

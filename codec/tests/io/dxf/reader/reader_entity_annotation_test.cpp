@@ -293,6 +293,7 @@ TEST(ReaderEntityViews, SectionLineEntries) {
   EXPECT_EQ(line.symbol_flags_2, 2);
   EXPECT_EQ(line.vertex_count, 5000000);
   ASSERT_EQ(line.vertices.size(), 2u);
+  EXPECT_LT(line.vertices.capacity(), 1000u);  // the file's count reserves nothing
   EXPECT_EQ(line.label, "B");
   EXPECT_EQ(line.start_point, (Point2d{1.0, 2.0}));
   EXPECT_EQ(line.end_point, (Point2d{3.0, 4.0}));

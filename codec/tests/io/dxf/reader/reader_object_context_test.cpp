@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "object_round_trip_support.h"
 #include "reader_object_test_support.h"
 
 namespace kestrand {
@@ -91,6 +92,69 @@ TEST(ReaderObjectContext, LeaderVerticesAndAttributeRotation) {
   EXPECT_EQ(a.embedded->mtext.attachment, 4);
 }
 
+TEST(ReaderObjectContext, MLeaderContextStartsAsANewMultiLeader) {
+  const auto run = read_objects(
+      "0\nACDB_MLEADEROBJECTCONTEXTDATA_CLASS\n5\n1\n100\nAcDbObjectContextData\n70\n3\n290\n1\n");
+  const MLeaderContextRecord& record = payload_of<MLeaderContextRecord>(run, 1);
+  const MultiLeaderContext fresh = new_multileader().context;
+  EXPECT_EQ(record.context.text_left_attachment, 2);
+  EXPECT_EQ(record.context.text_right_attachment, fresh.text_right_attachment);
+  EXPECT_EQ(record.context.text_attachment, fresh.text_attachment);
+  EXPECT_EQ(record.context.flow_direction, 1);
+  EXPECT_TRUE(record.context.word_break);
+
+  // Another class files a CONTEXT_DATA pair like any other: the fields after it stay its own.
+  const auto text = read_objects(
+      "0\nACDB_TEXTOBJECTCONTEXTDATA_CLASS\n5\n2\n100\nAcDbTextObjectContextData\n300\nCONTEXT_DATA{\n"
+      "70\n2\n50\n45\n10\n5\n20\n6\n");
+  const TextContext& t = payload_of<TextContext>(text, 2);
+  EXPECT_EQ(t.horizontal_mode, 2);
+  EXPECT_EQ(t.rotation, 45.0);
+  EXPECT_EQ(t.insertion.x, 5.0);
+  EXPECT_EQ(t.insertion.y, 6.0);
+}
+
+TEST(ReaderObjectContext, DimensionFieldsInTheirFixedOrder) {
+  struct Case {
+    const char* type_name;
+    const char* subclass_pairs;
+    Vector3 first;
+    Vector3 second;
+  };
+  const Case cases[] = {
+      {"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS", "100\nAcDbAlignedDimensionObjectContextData\n11\n1\n21\n2\n31\n3\n",
+       {1, 2, 3}, {}},
+      {"ACDB_DMDIMOBJECTCONTEXTDATA_CLASS",
+       "100\nAcDbDiametricDimensionObjectContextData\n11\n1\n21\n2\n31\n3\n12\n4\n22\n5\n32\n6\n", {1, 2, 3},
+       {4, 5, 6}},
+      {"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS",
+       "100\nAcDbRadialDimensionLargeObjectContextData\n11\n9\n12\n1\n22\n2\n32\n3\n13\n4\n23\n5\n33\n6\n",
+       {1, 2, 3}, {4, 5, 6}},
+      {"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS",
+       "100\nAcDbOrdinateDimensionObjectContextData\n11\n1\n21\n2\n31\n3\n12\n4\n22\n5\n32\n6\n", {1, 2, 3},
+       {4, 5, 6}},
+      // The points of another kind's subclass are not read.
+      {"ACDB_RADIMOBJECTCONTEXTDATA_CLASS", "100\nAcDbAlignedDimensionObjectContextData\n11\n1\n21\n2\n31\n3\n",
+       {}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto run = read_objects(std::string("0\n") + c.type_name + "\n5\n1\n100\nAcDbDimensionObjectContextData\n" +
+                                  "2\n1F\n293\n1\n10\n7\n20\n8\n294\n0\n140\n2.5\n298\n1\n291\n0\n70\n1\n"
+                                  "292\n0\n71\n1\n280\n300\n295\n1\n296\n0\n297\n1\n" +
+                                  c.subclass_pairs);
+    const DimensionContext& d = payload_of<DimensionContext>(run, 1);
+    EXPECT_EQ(d.block, 0x1Fu) << c.type_name;
+    EXPECT_EQ(d.text_position.x, 7.0) << c.type_name;
+    EXPECT_EQ(d.text_position.y, 8.0) << c.type_name;
+    EXPECT_EQ(d.value_140, 2.5) << c.type_name;
+    EXPECT_EQ(d.value_280, 44) << c.type_name;
+    const bool flags[] = {true, false, true, false, true, false, true, true, false, true};
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(d.flags[i], flags[i]) << c.type_name << " flag " << i;
+    EXPECT_EQ(d.first_point, c.first) << c.type_name;
+    EXPECT_EQ(d.second_point, c.second) << c.type_name;
+  }
+}
+
 TEST(ReaderObjectContext, HatchContextReadsInItsFixedOrder) {
   const auto run = read_objects(
       "0\nACDB_HATCHVIEWCONTEXTDATA_CLASS\n5\n1\n100\nAcDbHatchObjectContextData\n78\n1\n53\n90\n79\n1\n49\n0.5\n"
@@ -147,7 +211,9 @@ TEST(ReaderObjectGeneric, IndexTimestampsAndLayerEntries) {
     std::int32_t milliseconds;
   };
   // Milliseconds are rounded: 0.864 ms gives 1.
-  for (const Case& c : {Case{"10.75", 10, 64800000}, Case{"-0.25", -1, 64800000}, Case{"10.00000001", 10, 1}}) {
+  // An infinite date clamps its day and reads its NaN fraction as 0.
+  for (const Case& c : {Case{"10.75", 10, 64800000}, Case{"-0.25", -1, 64800000}, Case{"10.00000001", 10, 1},
+                        Case{"inf", 2147483647, 0}, Case{"-inf", -2147483647 - 1, 0}, Case{"nan", 0, 0}}) {
     const auto run = read_objects(std::string("0\nINDEX\n5\n1\n100\nAcDbIndex\n40\n") + c.value + "\n");
     const MiscObject* index = object_at<MiscObject>(run, 1);
     ASSERT_NE(index, nullptr);
@@ -161,6 +227,18 @@ TEST(ReaderObjectGeneric, IndexTimestampsAndLayerEntries) {
   ASSERT_EQ(layers->layer_entries.size(), 2u);
   EXPECT_EQ(layers->layer_entries[0].text, "0");
   EXPECT_EQ(layers->layer_entries[0].index_long, 3);
+  EXPECT_EQ(layers->layer_entries[1].index_long, 5);
+}
+
+TEST(ReaderObjectGeneric, LayerIndexFirstNinetySetsNothing) {
+  const auto run = read_objects(
+      "0\nLAYER_INDEX\n5\n3\n100\nAcDbLayerIndex\n8\n0\n360\nA\n90\n3\n8\nA\n360\nB\n90\n5\n");
+  const MiscObject* layers = object_at<MiscObject>(run, 3);
+  ASSERT_NE(layers, nullptr);
+  ASSERT_EQ(layers->layer_entries.size(), 2u);
+  EXPECT_EQ(layers->layer_entries[0].text, "0");
+  EXPECT_EQ(layers->layer_entries[0].index_long, 0);
+  EXPECT_EQ(layers->layer_entries[1].text, "A");
   EXPECT_EQ(layers->layer_entries[1].index_long, 5);
 }
 
@@ -181,6 +259,37 @@ TEST(ReaderObjectGeneric, CellStyleMapStylesAfterTheFirstStyleOnly) {
   EXPECT_EQ(map->cell_styles[0].text_color, CadColor::by_layer());
   EXPECT_EQ(map->cell_styles[0].data_type, 4);
   EXPECT_EQ(map->cell_styles[0].fill_color, CadColor::index(3));
+}
+
+TEST(ReaderObjectGeneric, CellStyleMapGridFormatsKeepTheirKind) {
+  const std::string text =
+      "0\nCELLSTYLEMAP\n5\n1\n100\nAcDbCellStyleMap\n90\n1\n300\nCELLSTYLE\n1\nTABLEFORMAT_BEGIN\n95\n4\n"
+      "302\nGRIDFORMAT\n1\nGRIDFORMAT_BEGIN\n90\n0\n91\n2\n62\n5\n92\n-3\n93\n1\n309\nGRIDFORMAT_END\n"
+      "95\n8\n302\nGRIDFORMAT\n1\nGRIDFORMAT_BEGIN\n91\n7\n309\nGRIDFORMAT_END\n309\nGRIDFORMAT_END\n"
+      "309\nTABLEFORMAT_END\n1\nCELLSTYLE_BEGIN\n90\n3\n91\n1\n300\n_DATA\n309\nCELLSTYLE_END\n";
+  const auto run = read_objects(text);
+  const MiscObject* map = object_at<MiscObject>(run, 1);
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->cell_styles.size(), 1u);
+  const auto& borders = map->cell_styles[0].borders;
+  EXPECT_EQ(borders[0].extra, 2);
+  EXPECT_EQ(borders[0].color, CadColor::index(5));
+  EXPECT_EQ(borders[0].line_weight, -3);
+  EXPECT_FALSE(borders[0].visible);
+  EXPECT_EQ(borders[1].extra, 1) << "any kind but 2 reads as 1; the edge flags before it are not the kind";
+  EXPECT_EQ(borders[2], CellBorder{}) << "an end without a begin adds a default grid";
+
+  // Written and read again, the grids keep what was read.
+  std::string again;
+  for (const std::string& group : testing::written_groups(run.document, DwgVersion::AC1032)) {
+    const std::size_t bar = group.find('|');
+    again += group.substr(0, bar) + "\n" + group.substr(bar + 1) + "\n";
+  }
+  const auto reread = read_objects(again);
+  const MiscObject* map_again = object_at<MiscObject>(reread, 1);
+  ASSERT_NE(map_again, nullptr);
+  ASSERT_EQ(map_again->cell_styles.size(), 1u);
+  EXPECT_EQ(map_again->cell_styles[0].borders, borders);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // DRAWINGVIEW and SECTIONLINE readers. Under their own subclass markers the
 // codes they do not know are dropped; before them every pair is a common pair.
-#include <algorithm>
-
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
 
@@ -88,11 +86,9 @@ CadResult<SectionLine> read_sectionline_entity(DxfPairStream& stream) {
         const std::int32_t value = pair_as_int32(pair).value_or(0);
         if (counts == 0) line.int_value_1 = value;
         if (counts == 1) line.int_value_2 = value;
-        if (counts == 2) {
-          line.vertex_count = value;
-          // Only a capacity hint, capped so a hostile count cannot force a large allocation.
-          if (value >= 0) line.vertices.reserve(std::min<std::size_t>(static_cast<std::size_t>(value), 1'000'000));
-        }
+        // The count is kept as read and reserves nothing: entries grow with the
+        // 10 pairs actually present, so a hostile count costs no memory.
+        if (counts == 2) line.vertex_count = value;
         ++counts;
         return true;
       }

@@ -93,7 +93,10 @@ LookupAction read_lookup_action(const PairsBySubclass& pairs) {
   const auto text_at = [](const std::vector<std::string_view>& texts, std::size_t i) {
     return i < texts.size() ? std::string(texts[i]) : std::string();
   };
-  out.columns.resize(static_cast<std::size_t>(std::max(0, out.column_count)));
+  // The column count builds one default entry per column: it is capped so a
+  // hostile count cannot claim the memory of two billion entries.
+  constexpr std::size_t kLookupColumnLimit = 100000;
+  out.columns.resize(std::min(static_cast<std::size_t>(std::max(0, out.column_count)), kLookupColumnLimit));
   for (std::size_t i = 0; i < out.columns.size(); ++i) {
     LookupColumn& column = out.columns[i];
     column.value94 = int_at(v94, i);

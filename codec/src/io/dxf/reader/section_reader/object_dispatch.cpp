@@ -165,6 +165,11 @@ CadResult<void> read_dynamic_block_path(ObjectReadContext& context) {
   BlockEvaluationObject record = KESTRAND_TRY(
       read_dynamic_block_objects(context.stream(), name, static_cast<std::uint8_t>(context.format_version)));
   const std::uint64_t handle = record.common.handle;
+  if (dynamic_block_lists_capped(record)) {
+    push_notification(context.notifications, 2,
+                      "DXF: The " + std::string(name) + " object " + alternate_upper_hex(handle) +
+                          " lists more entries than the reader keeps; the rest were left out.");
+  }
   if (record.sub_kind == BlockEvaluationObject::kVisibilityParameter) {
     context.visibility_parameter_map.insert_or_assign(handle, to_block_visibility_parameter(record).data);
     store_object(context, handle, to_block_visibility_parameter(record));

@@ -139,6 +139,13 @@ CadResult<BlockEvaluationObject> read_solid_history_object(DxfPairStream& stream
 
 }  // namespace
 
+bool dynamic_block_lists_capped(const BlockEvaluationObject& record) {
+  if (record.typed.get() == nullptr) return false;
+  const auto* body = std::get_if<DynamicBlockBody>(&record.typed.get()->record);
+  const auto* lookup = body ? std::get_if<LookupAction>(body) : nullptr;
+  return lookup != nullptr && static_cast<std::int64_t>(lookup->columns.size()) < lookup->column_count;
+}
+
 CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& stream, std::string_view type_name,
                                                             std::uint8_t version) {
   if (const std::optional<SolidHistoryType> history = find_solid_history_type(type_name)) {

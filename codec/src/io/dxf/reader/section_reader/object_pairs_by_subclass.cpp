@@ -60,8 +60,11 @@ std::int32_t PairsBySubclass::last_int32(std::string_view marker, std::int32_t c
 }
 
 std::string PairsBySubclass::last_string(std::string_view marker, std::int32_t code) const {
+  // The last of `values`: a code of a numeric, handle or binary kind gives its
+  // trimmed text, a text code its text as read.
   const auto text = last(marker, code);
-  return text ? std::string(*text) : std::string();
+  if (!text) return std::string();
+  return std::string(keeps_text_untrimmed(code) ? *text : trim_white_space(*text));
 }
 
 std::uint64_t PairsBySubclass::last_handle(std::string_view marker, std::int32_t code) const {

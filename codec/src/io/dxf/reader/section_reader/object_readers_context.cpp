@@ -239,7 +239,10 @@ CadResult<void> read_object_context_data(std::string_view type_name, ObjectReadC
   ObjectContextData data;
   data.sub_kind = cls.sub_kind;
   data.dimension_kind = cls.dimension_kind;
+  // A multileader context starts as a new MULTILEADER's does, so a record
+  // without its CONTEXT_DATA block (or with a partial one) keeps those values.
   MLeaderContextRecord mleader;
+  mleader.context = new_multileader().context;
   SubclassPairs pairs;
   std::string subclass;
   std::string group;

@@ -44,6 +44,8 @@ void julian_timestamp(double v, std::int32_t& day, std::int32_t& milliseconds) {
     return;
   }
   const auto clamp32 = [](double x) -> std::int32_t {
+    // An infinite date leaves a NaN fraction, which reads as 0 like a NaN date.
+    if (std::isnan(x)) return 0;
     if (x >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
     if (x <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(x);
@@ -73,7 +75,6 @@ CadResult<void> read_generic_object(std::string_view type_name, ObjectReadContex
   std::int32_t pending_count = 0;
   bool first_90_seen = false;
   bool grid_opened = false;
-  std::int32_t edge_flags = 0;
   bool owner_taken = false;
   std::size_t grid_count = 0;  // grid formats of the last cell style
   while (true) {
@@ -118,11 +119,9 @@ CadResult<void> read_generic_object(std::string_view type_name, ObjectReadContex
       block = pair->text;
       if (block == "GRIDFORMAT_BEGIN" && object.kind == MiscKind::CellStyleMap && !object.cell_styles.empty()) {
         grid_opened = true;
-        if (grid_count < 6) {
-          CellBorder& border = object.cell_styles.back().borders[grid_count];
-          border = CellBorder{};
-          border.extra = static_cast<std::int16_t>(edge_flags);
-        }
+        // The grid's edge flag is not kept: the writer gives each of the six
+        // grids the flag of its position.
+        if (grid_count < 6) object.cell_styles.back().borders[grid_count] = CellBorder{};
         ++grid_count;
       }
     }
@@ -220,7 +219,6 @@ CadResult<void> read_generic_object(std::string_view type_name, ObjectReadContex
         CellStyle& style = object.cell_styles.back();
         CellBorder* border = grid_count > 0 && grid_count <= 6 ? &style.borders[grid_count - 1] : nullptr;
         if (code == 144) style.text_height = generic_real(*pair);
-        else if (code == 95) edge_flags = generic_int32(*pair);
         else if (block == "CELLSTYLE_BEGIN") {
           if (code == 300) style.name = pair->text;
           else if (code == 90) style.id = generic_int32(*pair);
@@ -241,6 +239,7 @@ CadResult<void> read_generic_object(std::string_view type_name, ObjectReadContex
           }
         } else if (block == "GRIDFORMAT_BEGIN" && border != nullptr) {
           switch (code) {
+            case 91: border->extra = generic_int32(*pair) == 2 ? 2 : 1; break;
             case 92: border->line_weight = LineWeight::from_dxf(static_cast<std::int16_t>(generic_int32(*pair))).to_dxf(); break;
             case 93: border->visible = generic_int32(*pair) == 0; break;
             case 62: border->color = generic_color_62(*pair); break;

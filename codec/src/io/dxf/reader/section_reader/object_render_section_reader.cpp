@@ -13,6 +13,7 @@
 #include "io/dxf/reader/section_reader/object_kept_pairs.h"
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_render_bodies.h"
+#include "tables/name_key.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -156,7 +157,9 @@ CadResult<RenderSectionRead> read_render_section_record(DxfPairStream& stream, s
   SubclassPairs pairs;
   RenderSectionRead read;
   read.object.common = KESTRAND_TRY(collect_render_pairs(stream, pairs));
-  const std::size_t kind = render_kind_of(vorn::ascii_uppercase(type_name));
+  // Full Unicode upper-casing: a long s or a dotless i, for one, upper-cases to
+  // an ASCII letter of a listed name.
+  const std::size_t kind = render_kind_of(name_key(type_name));
   read.object.sub_kind = static_cast<std::uint8_t>(kind);
   RenderBodyPairs body_pairs{pairs, version};
   std::optional<ExtendedObjectBody> body = KESTRAND_TRY(read_render_body(body_pairs, kind, read.object));

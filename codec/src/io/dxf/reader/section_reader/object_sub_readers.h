@@ -45,6 +45,9 @@ CadResult<std::optional<ProceduralMap>> read_material_procedural_map(DxfSectionR
 // with sub-kind kVisibilityParameter and its data in `visibility`.
 CadResult<BlockEvaluationObject> read_dynamic_block_objects(DxfPairStream& stream, std::string_view type_name,
                                                             std::uint8_t version);
+// True when the record's file counts asked for more default entries than the
+// reader builds (a lookup action's columns), so some were left out.
+bool dynamic_block_lists_capped(const BlockEvaluationObject& record);
 BlockVisibilityParameter to_block_visibility_parameter(const BlockEvaluationObject& record);
 bool is_linetype_style_class(std::string_view type_name);
 CadResult<LinetypeStyleObject> read_linetype_style_components(DxfPairStream& stream, std::string_view type_name);

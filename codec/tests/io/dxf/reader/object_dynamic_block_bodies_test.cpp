@@ -1,0 +1,210 @@
+// Dynamic-block bodies read from hand-written pairs: the small auxiliary
+// records, the user parameter's value kinds and the constraint parameters,
+// each taking its values only under the markers it names.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "objects/dynamic_block_records.h"
+#include "reader_object_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using testing::object_at;
+using testing::read_objects;
+
+using Pairs = std::vector<std::pair<int, std::string>>;
+
+// The typed body of one record read from `pairs` (handle 1A is added).
+template <typename Body>
+std::optional<Body> body_of(const std::string& type_name, const Pairs& pairs) {
+  std::string text = "0\n" + type_name + "\n5\n1A\n";
+  for (const auto& [code, value] : pairs) text += std::to_string(code) + "\n" + value + "\n";
+  const testing::ObjectReadRun run = read_objects(text);
+  EXPECT_EQ(run.error, "") << type_name;
+  const BlockEvaluationObject* object = object_at<BlockEvaluationObject>(run, 0x1A);
+  if (object == nullptr || object->typed.get() == nullptr) return std::nullopt;
+  const auto* body = std::get_if<DynamicBlockBody>(&object->typed.get()->record);
+  const Body* typed = body ? std::get_if<Body>(body) : nullptr;
+  return typed ? std::optional<Body>(*typed) : std::nullopt;
+}
+
+TEST(ObjectDynamicBlockBodies, VersionedHandleRecordsReadTheirOwnMarker) {
+  const auto representation = body_of<RepresentationData>(
+      "ACDB_BLOCKREPRESENTATION_DATA", {{100, "AcDbBlockRepresentationData"}, {70, "1"}, {340, "1F"}});
+  ASSERT_TRUE(representation.has_value());
+  EXPECT_EQ(representation->value70, 1);
+  EXPECT_EQ(representation->handle340, 0x1Fu);
+
+  const auto preventer = body_of<RepresentationData>(
+      "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", {{100, "AcDbBlockRepresentationData"}, {70, "1"}, {340, "1F"}});
+  ASSERT_TRUE(preventer.has_value());
+  EXPECT_EQ(preventer->value70, 0);
+  EXPECT_EQ(preventer->handle340, 0u);
+}
+
+TEST(ObjectDynamicBlockBodies, GripExpressionProxyNodeAndDependencyBody) {
+  const auto grip = body_of<GripExpression>(
+      "BLOCKGRIPLOCATIONCOMPONENT", {{100, "AcDbEvalExpr"}, {90, "7"}, {98, "33"}, {99, "114"},
+                                     {100, "AcDbBlockGripExpr"}, {91, "1"}, {300, "Grip1"}});
+  ASSERT_TRUE(grip.has_value());
+  EXPECT_EQ(grip->expr.expr_id, 7);
+  EXPECT_EQ(grip->expr.group98, 33);
+  EXPECT_EQ(grip->expr.group99, 114);
+  EXPECT_EQ(grip->expr.value_type, -9999);
+  EXPECT_EQ(grip->value91, 1);
+  EXPECT_EQ(grip->text300, "Grip1");
+
+  const auto node = body_of<ProxyNode>("ACDB_DYNAMICBLOCKPROXYNODE",
+                                       {{100, "AcDbEvalExpr"}, {90, "5"}, {1, ""}, {70, "40"}, {40, "7"}, {140, "2.5"}});
+  ASSERT_TRUE(node.has_value());
+  EXPECT_EQ(node->expr.expr_id, 5);
+  EXPECT_EQ(node->expr.value, EvalValue(2.5));
+
+  for (const char* name : {"BLOCKPARAMDEPENDENCYBODY", "ACDBBLOCKPARAMDEPENDENCYBODY"}) {
+    const auto body = body_of<ParameterDependencyBody>(
+        name, {{100, "AcDbAssocDependencyBody"}, {90, "70000"}, {100, "AcDbImpAssocDimDependencyBodyBase"},
+               {90, "2"}, {1, " d1 "}, {100, "AcDbBlockParameterDependencyBody"}, {90, "-1"}});
+    ASSERT_TRUE(body.has_value()) << name;
+    EXPECT_EQ(body->assoc_word, 4464) << name;
+    EXPECT_EQ(body->dim_word, 2) << name;
+    EXPECT_EQ(body->text1, " d1 ") << name;
+    EXPECT_EQ(body->param_word, -1) << name;
+  }
+}
+
+TEST(ObjectDynamicBlockBodies, EvaluationGraphNodeAtTheEndOfTheList) {
+  Pairs pairs = {{100, "AcDbEvalGraph"}, {96, "5"}, {97, "4"}, {91, "1"}, {93, "32"}, {95, "-1"}, {360, "2A"}};
+  for (int i = 0; i < 4; ++i) pairs.push_back({92, "-1"});
+  const auto graph = body_of<EvaluationGraph>("ACAD_EVALUATION_GRAPH", pairs);
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->nodes.size(), 1u);
+  EXPECT_EQ(graph->nodes[0].node_index, 1);
+  EXPECT_EQ(graph->nodes[0].node_word93, 32);
+  EXPECT_EQ(graph->nodes[0].node_word95, -1);
+  EXPECT_EQ(graph->nodes[0].object, 0x2Au);
+  EXPECT_EQ(graph->nodes[0].edge_ids, (std::array<std::int32_t, 4>{-1, -1, -1, -1}));
+  EXPECT_FALSE(graph->nodes[0].flag290.has_value());
+  EXPECT_TRUE(graph->edges.empty());
+  EXPECT_EQ(graph->value96, 5);
+  EXPECT_EQ(graph->value97, 4);
+
+  // An edge head with only four value pairs after it is no edge.
+  const auto cut = body_of<EvaluationGraph>(
+      "ACAD_EVALUATION_GRAPH", {{100, "AcDbEvalGraph"}, {92, "0"}, {93, "32"}, {94, "0"}, {91, "1"}, {91, "2"},
+                                {92, "-1"}, {92, "-1"}, {92, "-1"}, {92, "-1"}});
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_TRUE(cut->edges.empty());
+}
+
+TEST(ObjectDynamicBlockBodies, RotateAndScaleActionsTakeTheirOwnConnections) {
+  const Pairs own = {{94, "1"}, {303, "A"}, {95, "2"}, {304, "B"}, {96, "3"}, {305, "C"}, {92, "9"}, {301, "Z"}};
+  const auto under = [&](const char* marker) {
+    Pairs pairs = {{100, "AcDbBlockActionWithBasePt"}, {1011, "1"}, {92, "4"}, {301, "Base"}, {280, "1"},
+                   {1012, "2"}, {100, marker}};
+    pairs.insert(pairs.end(), own.begin(), own.end());
+    return pairs;
+  };
+  const auto rotate = body_of<RotateAction>("BLOCKROTATEACTION", under("AcDbBlockRotationAction"));
+  ASSERT_TRUE(rotate.has_value());
+  EXPECT_EQ(rotate->extra_connections, (std::array<Connection, 1>{Connection{"A", 1}}));
+  EXPECT_EQ(rotate->action.connections, (std::array<Connection, 2>{Connection{"Base", 4}, Connection{}}));
+  EXPECT_EQ(rotate->action.offset1011, (Vector3{1, 0, 0}));
+  EXPECT_TRUE(rotate->action.flag280);
+  EXPECT_EQ(rotate->action.base_point, (Vector3{2, 0, 0}));
+
+  const auto scale = body_of<ScaleAction>("BLOCKSCALEACTION", under("AcDbBlockScaleAction"));
+  ASSERT_TRUE(scale.has_value());
+  EXPECT_EQ(scale->extra_connections,
+            (std::array<Connection, 3>{Connection{"A", 1}, Connection{"B", 2}, Connection{"C", 3}}));
+}
+
+TEST(ObjectDynamicBlockBodies, UserParameterValueKinds) {
+  struct Case {
+    const char* what;
+    Pairs pairs;
+    EvalValue value;
+    std::int16_t value90;
+  };
+  const Case cases[] = {
+      {"real", {{70, "40"}, {40, "2.5"}}, 2.5, 0},
+      {"text", {{70, "1"}, {1, "abc"}}, std::string("abc"), 0},
+      {"point kind is not read", {{70, "10"}, {10, "1"}, {20, "2"}}, std::monostate{}, 0},
+      {"low 16 bits of the kind", {{70, "65537"}, {1, "x"}}, std::string("x"), 0},
+      {"no kind", {{40, "2.5"}}, std::monostate{}, 0},
+      {"first 90 and last 90", {{90, "3"}, {70, "90"}, {90, "12"}}, std::int32_t{12}, 3},
+      {"a single 90 serves both", {{70, "90"}, {90, "12"}}, std::int32_t{12}, 12},
+      {"second 70", {{70, "70"}, {70, "5"}}, std::int16_t{5}, 0},
+      {"single 70", {{70, "70"}}, std::int16_t{0}, 0},
+      {"handle", {{70, "91"}, {91, "2A"}}, HandleValue{0x2A}, 0},
+      {"value 90 keeps its low 16 bits", {{90, "70000"}}, std::monostate{}, 4464},
+  };
+  for (const Case& c : cases) {
+    Pairs pairs = {{100, "AcDbBlockUserParameter"}};
+    pairs.insert(pairs.end(), c.pairs.begin(), c.pairs.end());
+    const auto parameter = body_of<UserParameter>("BLOCKUSERPARAMETER", pairs);
+    ASSERT_TRUE(parameter.has_value()) << c.what;
+    EXPECT_EQ(parameter->value, c.value) << c.what;
+    EXPECT_EQ(parameter->value90, c.value90) << c.what;
+  }
+}
+
+TEST(ObjectDynamicBlockBodies, ConstraintParametersReadTheirFamilyMarker) {
+  const Pairs head = {{100, "AcDbBlock2PtParameter"}, {91, "4"}, {100, "AcDbBlockConstraintParameter"}, {330, "2B"}};
+  const auto with = [&](Pairs tail) {
+    Pairs pairs = head;
+    pairs.insert(pairs.end(), tail.begin(), tail.end());
+    return pairs;
+  };
+  const Pairs linear_values = {{100, "AcDbBlockLinearConstraintParameter"}, {305, "d1"}, {140, "3"}, {96, "2"},
+                               {128, "1"}, {129, "9"}, {131, "1"}, {131, "2"}, {144, "7"}, {307, "Set"}};
+
+  const auto horizontal = body_of<HorizontalConstraintParameter>("BLOCKHORIZONTALCONSTRAINTPARAMETER",
+                                                                 with(linear_values));
+  ASSERT_TRUE(horizontal.has_value());
+  EXPECT_EQ(horizontal->handle330, 0x2Bu);
+  EXPECT_EQ(horizontal->parameter.ids91[0], 4);
+  EXPECT_EQ(horizontal->text305, "d1");
+  EXPECT_EQ(horizontal->value140, 3.0);
+  EXPECT_EQ(horizontal->value_set.flags, 2);
+  EXPECT_EQ(horizontal->value_set.minimum, 1.0);
+  EXPECT_EQ(horizontal->value_set.maximum, 9.0);
+  EXPECT_EQ(horizontal->value_set.values, (std::vector<double>{1.0, 2.0}));
+  EXPECT_EQ(horizontal->value_set.label, "Set");
+
+  // Under the kind's own marker the values of the linear family are not read.
+  const auto own = body_of<VerticalConstraintParameter>(
+      "BLOCKVERTICALCONSTRAINTPARAMETER", with({{100, "AcDbBlockVerticalConstraintParameter"}, {305, "d1"}}));
+  ASSERT_TRUE(own.has_value());
+  EXPECT_EQ(own->text305, "");
+
+  const auto diametric = body_of<DiametricConstraintParameter>(
+      "BLOCKDIAMETRICCONSTRAINTPARAMETER", with({{100, "AcDbBlockDiametricConstraintParameter"}, {305, "r"}}));
+  ASSERT_TRUE(diametric.has_value());
+  EXPECT_EQ(diametric->text305, "r");
+  const auto radial = body_of<RadialConstraintParameter>(
+      "BLOCKRADIALCONSTRAINTPARAMETER", with({{100, "AcDbBlockDiametricConstraintParameter"}, {305, "r"}}));
+  ASSERT_TRUE(radial.has_value());
+  EXPECT_EQ(radial->text305, "");
+
+  const auto angular = body_of<AngularConstraintParameter>(
+      "BLOCKANGULARCONSTRAINTPARAMETER",
+      with({{100, "AcDbBlockAngularConstraintParameter"}, {1011, "5"}, {1022, "6"}, {280, "5"}, {131, "4"}}));
+  ASSERT_TRUE(angular.has_value());
+  EXPECT_EQ(angular->point1011, (Vector3{5, 0, 0}));
+  EXPECT_EQ(angular->point1012, (Vector3{0, 6, 0}));
+  EXPECT_TRUE(angular->flag280);
+  EXPECT_EQ(angular->value_set.values, (std::vector<double>{4.0}));
+
+  const auto bare = body_of<AlignedConstraintParameter>("BLOCKALIGNEDCONSTRAINTPARAMETER", linear_values);
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_EQ(bare->handle330, 0u) << "no constraint subclass";
+  EXPECT_EQ(bare->text305, "d1");
+}
+
+}  // namespace
+}  // namespace kestrand
