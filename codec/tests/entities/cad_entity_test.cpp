@@ -137,11 +137,11 @@ TEST(RareVector, an_empty_vector_holds_no_storage_and_copies_deeply) {
   EXPECT_NE(empty, values);
 }
 
-TEST(CadEntity, small_kinds_are_held_in_place_and_every_kind_copies_deeply) {
-  // A line, an arc or a polyline takes no second allocation, and the entity
-  // stays small: every entity carries the largest kind held in place.
+TEST(CadEntity, entities_stay_two_words_and_every_kind_copies_deeply) {
+  // Every record lives behind the entity's pointer, so an entity is the
+  // pointer and the tag whatever its kind.
   EXPECT_LE(sizeof(CadEntityCommon), 136u);
-  EXPECT_LE(sizeof(CadEntity), 248u);
+  EXPECT_LE(sizeof(CadEntity), 2 * sizeof(void*));
   Spline spline;
   spline.control_points = {{0, 0, 0}, {1, 1, 0}};
   CadEntity original(spline);
