@@ -39,15 +39,15 @@ struct Body : ModelerGeometry {};
 // Every kind is boxed: a kind held in place would make every entity as large
 // as its record.
 #define KESTRAND_ENTITY_KINDS(X)          \
-  X(Point, Point, true)                  \
-  X(Line, Line, true)                    \
-  X(Circle, Circle, true)                \
-  X(Arc, Arc, true)                      \
-  X(Ellipse, Ellipse, true)              \
-  X(Polyline, Polyline, true)            \
-  X(Polyline2D, Polyline2D, true)        \
-  X(Polyline3D, Polyline3D, true)        \
-  X(LwPolyline, LwPolyline, true)        \
+  X(Point, Point, true)                   \
+  X(Line, Line, true)                     \
+  X(Circle, Circle, true)                 \
+  X(Arc, Arc, true)                       \
+  X(Ellipse, Ellipse, true)               \
+  X(Polyline, Polyline, true)             \
+  X(Polyline2D, Polyline2D, true)         \
+  X(Polyline3D, Polyline3D, true)         \
+  X(LwPolyline, LwPolyline, true)         \
   X(Text, Text, true)                     \
   X(MText, MText, true)                   \
   X(Spline, Spline, true)                 \
@@ -55,19 +55,19 @@ struct Body : ModelerGeometry {};
   X(Dimension, Dimension, true)           \
   X(Hatch, Hatch, true)                   \
   X(Solid, Solid, true)                   \
-  X(Face3D, Face3D, true)                \
+  X(Face3D, Face3D, true)                 \
   X(Insert, Insert, true)                 \
   X(Block, Block, true)                   \
-  X(BlockEnd, BlockEnd, true)            \
-  X(Ray, Ray, true)                      \
-  X(XLine, XLine, true)                  \
+  X(BlockEnd, BlockEnd, true)             \
+  X(Ray, Ray, true)                       \
+  X(XLine, XLine, true)                   \
   X(Viewport, Viewport, true)             \
   X(AttDef, AttDef, true)                 \
   X(Attrib, Attrib, true)                 \
   X(Leader, Leader, true)                 \
   X(MultiLeader, MultiLeader, true)       \
   X(MLine, MLine, true)                   \
-  X(Mesh, Mesh, true)                    \
+  X(Mesh, Mesh, true)                     \
   X(RasterImage, RasterImage, true)       \
   X(Solid3D, Solid3D, true)               \
   X(Region, Region, true)                 \
@@ -79,12 +79,12 @@ struct Body : ModelerGeometry {};
   X(Wipeout, Wipeout, true)               \
   X(Shape, Shape, true)                   \
   X(Underlay, Underlay, true)             \
-  X(Seqend, Seqend, true)                \
+  X(Seqend, Seqend, true)                 \
   X(Ole2Frame, Ole2Frame, true)           \
-  X(PolygonMesh, PolygonMesh, true)      \
+  X(PolygonMesh, PolygonMesh, true)       \
   X(Light, Light, true)                   \
   X(SectionLine, SectionLine, true)       \
-  X(DrawingView, DrawingView, true)      \
+  X(DrawingView, DrawingView, true)       \
   X(ExtendedEntity, ExtendedEntity, true) \
   X(UnknownEntity, UnknownEntity, true)
 
