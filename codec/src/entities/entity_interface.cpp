@@ -149,6 +149,14 @@ CadEntity& CadEntity::operator=(const CadEntity& other) = default;
 CadEntity& CadEntity::operator=(CadEntity&& other) noexcept = default;
 CadEntity::~CadEntity() = default;
 
+void CadEntity::place_record_in_arena(vorn::Arena& arena) {
+  std::visit(
+      [&arena](auto& alternative) {
+        if constexpr (requires { alternative.place_in_arena(arena); }) alternative.place_in_arena(arena);
+      },
+      m_value);
+}
+
 const CadEntityCommon& CadEntity::common() const {
   return visit([](const auto& record) -> const CadEntityCommon& { return common_of(record); });
 }

@@ -260,6 +260,53 @@ TEST(EntityAccess, EntitiesOutliveTheDocumentThatAllocatedThem) {
   }
 }
 
+// A shared entity keeps its record in its arena; an entity moved out of it,
+// a copy of it, or a record moved over it lives on its own, so it stays valid
+// after the arena is gone.
+TEST(EntityAccess, ArenaRecordsLeaveTheArenaAsValues) {
+  const std::string long_text(100, 'x');  // long enough to live on the heap
+  auto text_with = [&](uint64_t handle) {
+    Text text;
+    text.common.handle = handle;
+    text.text = long_text;
+    return CadEntity(std::move(text));
+  };
+  auto in_arena = [](const CadEntity& entity) {
+    return std::get<RecordBox<Text>>(entity.value()).in_arena();
+  };
+  vorn::ArenaRef arena;
+  SharedEntity moved_from = allocate_entity(arena, text_with(0x10));
+  SharedEntity copied_from = allocate_entity(arena, text_with(0x11));
+  SharedEntity assigned_to = allocate_entity(arena, text_with(0x12));
+  EXPECT_TRUE(in_arena(*moved_from));
+  EXPECT_FALSE(in_arena(text_with(0x13)));
+
+  CadEntity moved = std::move(*moved_from);
+  CadEntity copied = *copied_from;
+  CadEntity move_assigned;
+  move_assigned = std::move(*assigned_to);
+  *assigned_to = text_with(0x14);
+  EXPECT_FALSE(in_arena(moved));
+  EXPECT_FALSE(in_arena(copied));
+  EXPECT_FALSE(in_arena(move_assigned));
+  EXPECT_FALSE(in_arena(*assigned_to));
+  EXPECT_EQ(copied_from->get_if<Text>()->text, long_text);
+  SharedEntity unique = copied_from;
+  EXPECT_FALSE(in_arena(make_entity_unique(unique)));
+
+  moved_from.reset();
+  copied_from.reset();
+  arena = vorn::ArenaRef();
+  EXPECT_EQ(assigned_to->common().handle, 0x14u);
+  assigned_to.reset();
+  unique.reset();
+  EXPECT_EQ(moved.get_if<Text>()->text, long_text);
+  EXPECT_EQ(moved.common().handle, 0x10u);
+  EXPECT_EQ(copied.get_if<Text>()->text, long_text);
+  EXPECT_EQ(move_assigned.get_if<Text>()->text, long_text);
+  EXPECT_EQ(move_assigned.common().handle, 0x12u);
+}
+
 // ---- The handle-to-position index ------------------------------------------
 
 TEST(HandleIndex, finds_inserts_and_erases_like_a_map) {

@@ -100,15 +100,26 @@ TEST(CadEntityCommon, layer_and_linetype_handles_keep_presence_apart_from_value)
     std::optional<std::uint64_t> layer;
     std::optional<std::uint64_t> linetype;
   };
+  constexpr std::uint64_t kWide = std::uint64_t{1} << 32;
   for (const Case& c : {Case{std::nullopt, std::nullopt}, Case{0u, std::nullopt}, Case{std::nullopt, 0x15u},
-                        Case{0x10u, 0x15u}, Case{UINT64_MAX, 0u}}) {
+                        Case{0x10u, 0x15u}, Case{UINT64_MAX, 0u}, Case{UINT32_MAX, kWide},
+                        Case{kWide + 5, UINT32_MAX}}) {
     CadEntityCommon common;
     common.set_layer_handle(c.layer);
     common.set_linetype_handle(c.linetype);
     const CadEntityCommon copy = common;
     EXPECT_EQ(copy.layer_handle(), c.layer);
     EXPECT_EQ(copy.linetype_handle(), c.linetype);
+    // Setting a small handle or none over a wide one leaves nothing out of line.
+    CadEntityCommon reset = copy;
+    reset.set_layer_handle(0x20u);
+    reset.set_linetype_handle(std::nullopt);
+    EXPECT_EQ(reset.layer_handle(), std::optional<std::uint64_t>(0x20u));
+    EXPECT_EQ(reset.linetype_handle(), std::nullopt);
+    EXPECT_EQ(reset.extras_if_set(), nullptr);
   }
+  // The handles share the common data's scalars instead of two words of their own.
+  EXPECT_LE(sizeof(CadEntityCommon), 128u);
 }
 
 TEST(RareVector, an_empty_vector_holds_no_storage_and_copies_deeply) {
@@ -137,11 +148,11 @@ TEST(RareVector, an_empty_vector_holds_no_storage_and_copies_deeply) {
   EXPECT_NE(empty, values);
 }
 
-TEST(CadEntity, small_kinds_are_held_in_place_and_every_kind_copies_deeply) {
-  // A line, an arc or a polyline takes no second allocation, and the entity
-  // stays small: every entity carries the largest kind held in place.
-  EXPECT_LE(sizeof(CadEntityCommon), 136u);
-  EXPECT_LE(sizeof(CadEntity), 248u);
+TEST(CadEntity, entities_stay_two_words_and_every_kind_copies_deeply) {
+  // Every record lives behind the entity's pointer, so an entity is the
+  // pointer and the tag whatever its kind.
+  EXPECT_LE(sizeof(CadEntityCommon), 128u);
+  EXPECT_LE(sizeof(CadEntity), 2 * sizeof(void*));
   Spline spline;
   spline.control_points = {{0, 0, 0}, {1, 1, 0}};
   CadEntity original(spline);

@@ -34,15 +34,19 @@ namespace kestrand {
 // Entities are shared between copies of a document and copied before change.
 using SharedEntity = std::shared_ptr<CadEntity>;
 
-// A new shared entity made from `args`, its reference counts and record in
-// one allocation from `arena` (made here when it is empty). Each entity keeps
-// the arena alive, so it stays valid after whatever filled the arena is gone;
-// the memory goes back when the arena's last entity dies. An arena serves one
-// thread at a time: each parallel decoder fills its own.
+// A new shared entity made from `args`: its reference counts and entity in
+// one allocation from `arena` (made here when it is empty), its record right
+// after them in the same arena. Each entity keeps the arena alive, so it
+// stays valid after whatever filled the arena is gone; the memory goes back
+// when the arena's last entity dies. An arena serves one thread at a time:
+// each parallel decoder fills its own.
 template <class... Args>
 SharedEntity allocate_entity(vorn::ArenaRef& arena, Args&&... args) {
   if (!arena) arena = vorn::ArenaRef::make();
-  return std::allocate_shared<CadEntity>(vorn::ArenaAllocator<CadEntity>(arena), std::forward<Args>(args)...);
+  SharedEntity entity =
+      std::allocate_shared<CadEntity>(vorn::ArenaAllocator<CadEntity>(arena), std::forward<Args>(args)...);
+  entity->place_record_in_arena(*arena.get());
+  return entity;
 }
 
 // The arena of the entities a document adds itself. A copy of a document

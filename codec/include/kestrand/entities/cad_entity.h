@@ -1,11 +1,10 @@
 // CadEntity: the codec's in-memory drawing entity, a tagged union over 48 kinds
-// in a fixed order (the tag is the variant index). The large kinds live in a
-// separately allocated record that the union value owns; copying a CadEntity
-// copies that record too. The small kinds (points, lines, circles, arcs,
-// ellipses, polylines, 3D faces) are held in place, so that such an entity is
-// one allocation of about 250 bytes; a kind whose record is larger than a 3D
-// face's is boxed, so that it does not make every entity as large as itself.
-// Every kind's record starts with `common`.
+// in a fixed order (the tag is the variant index). Every kind's record lives
+// behind a pointer that the union value owns, so that an entity is two words
+// and each record takes its own size, not that of the largest kind; copying a
+// CadEntity copies its record too. A shared entity made by `allocate_entity`
+// keeps its record in the same arena as itself. Every kind's record starts
+// with `common`.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +14,6 @@
 #include <utility>
 #include <variant>
 
-#include "vorn/base/boxed.h"
 #include "kestrand/entities/annotation_entities.h"
 #include "kestrand/entities/curve_entities.h"
 #include "kestrand/entities/entity_common.h"
@@ -25,6 +23,7 @@
 #include "kestrand/entities/insert_entities.h"
 #include "kestrand/entities/modeler_entities.h"
 #include "kestrand/entities/polyline_entities.h"
+#include "kestrand/entities/record_box.h"
 #include "kestrand/entities/table_entity.h"
 #include "kestrand/entities/text_entities.h"
 
@@ -37,16 +36,18 @@ struct Region : ModelerGeometry {};
 struct Body : ModelerGeometry {};
 
 // Every entity kind once, in tag order: X(kind, record type, held boxed).
+// Every kind is boxed: a kind held in place would make every entity as large
+// as its record.
 #define KESTRAND_ENTITY_KINDS(X)          \
-  X(Point, Point, false)                  \
-  X(Line, Line, false)                    \
-  X(Circle, Circle, false)                \
-  X(Arc, Arc, false)                      \
-  X(Ellipse, Ellipse, false)              \
-  X(Polyline, Polyline, false)            \
-  X(Polyline2D, Polyline2D, false)        \
-  X(Polyline3D, Polyline3D, false)        \
-  X(LwPolyline, LwPolyline, false)        \
+  X(Point, Point, true)                   \
+  X(Line, Line, true)                     \
+  X(Circle, Circle, true)                 \
+  X(Arc, Arc, true)                       \
+  X(Ellipse, Ellipse, true)               \
+  X(Polyline, Polyline, true)             \
+  X(Polyline2D, Polyline2D, true)         \
+  X(Polyline3D, Polyline3D, true)         \
+  X(LwPolyline, LwPolyline, true)         \
   X(Text, Text, true)                     \
   X(MText, MText, true)                   \
   X(Spline, Spline, true)                 \
@@ -54,19 +55,19 @@ struct Body : ModelerGeometry {};
   X(Dimension, Dimension, true)           \
   X(Hatch, Hatch, true)                   \
   X(Solid, Solid, true)                   \
-  X(Face3D, Face3D, false)                \
+  X(Face3D, Face3D, true)                 \
   X(Insert, Insert, true)                 \
   X(Block, Block, true)                   \
-  X(BlockEnd, BlockEnd, false)            \
-  X(Ray, Ray, false)                      \
-  X(XLine, XLine, false)                  \
+  X(BlockEnd, BlockEnd, true)             \
+  X(Ray, Ray, true)                       \
+  X(XLine, XLine, true)                   \
   X(Viewport, Viewport, true)             \
   X(AttDef, AttDef, true)                 \
   X(Attrib, Attrib, true)                 \
   X(Leader, Leader, true)                 \
   X(MultiLeader, MultiLeader, true)       \
   X(MLine, MLine, true)                   \
-  X(Mesh, Mesh, false)                    \
+  X(Mesh, Mesh, true)                     \
   X(RasterImage, RasterImage, true)       \
   X(Solid3D, Solid3D, true)               \
   X(Region, Region, true)                 \
@@ -78,12 +79,12 @@ struct Body : ModelerGeometry {};
   X(Wipeout, Wipeout, true)               \
   X(Shape, Shape, true)                   \
   X(Underlay, Underlay, true)             \
-  X(Seqend, Seqend, false)                \
+  X(Seqend, Seqend, true)                 \
   X(Ole2Frame, Ole2Frame, true)           \
-  X(PolygonMesh, PolygonMesh, false)      \
+  X(PolygonMesh, PolygonMesh, true)       \
   X(Light, Light, true)                   \
   X(SectionLine, SectionLine, true)       \
-  X(DrawingView, DrawingView, false)      \
+  X(DrawingView, DrawingView, true)       \
   X(ExtendedEntity, ExtendedEntity, true) \
   X(UnknownEntity, UnknownEntity, true)
 
@@ -110,10 +111,8 @@ struct EntityRecordTraits {
 KESTRAND_ENTITY_KINDS(KESTRAND_TRAITS_ENTRY)
 #undef KESTRAND_TRAITS_ENTRY
 
-using vorn::Boxed;
-
 template <class Record>
-using EntityAlternative = std::conditional_t<EntityRecordTraits<Record>::boxed, Boxed<Record>, Record>;
+using EntityAlternative = std::conditional_t<EntityRecordTraits<Record>::boxed, RecordBox<Record>, Record>;
 
 namespace detail {
 template <class First, class... Rest>
@@ -130,11 +129,11 @@ const T& unbox(const T& value) {
   return value;
 }
 template <class T>
-T& unbox(Boxed<T>& value) {
+T& unbox(RecordBox<T>& value) {
   return *value;
 }
 template <class T>
-const T& unbox(const Boxed<T>& value) {
+const T& unbox(const RecordBox<T>& value) {
   return *value;
 }
 }  // namespace detail
@@ -203,6 +202,10 @@ class CadEntity {
   // operation table of its kind.
   EntityInterface as_entity_trait();
   ConstEntityInterface as_entity_trait() const;
+
+  // Moves the record into `arena`, the arena this entity itself lives in
+  // (see `allocate_entity`).
+  void place_record_in_arena(vorn::Arena& arena);
 
   Variant& value() { return m_value; }
   const Variant& value() const { return m_value; }

@@ -257,12 +257,16 @@ struct CommonExtras {
   std::optional<R12EntityMetadata> r12_metadata;
   // Shared between copies, whose reference counts go up.
   std::shared_ptr<const CachedGeometry> cached_geometry;
+  // A layer or linetype handle too large for the common data's 32 bits; read
+  // and set through `layer_handle()` and `linetype_handle()`.
+  std::optional<std::uint64_t> wide_layer_handle;
+  std::optional<std::uint64_t> wide_linetype_handle;
 
   // True when no member is set.
   bool unused() const {
     return !color_name && !proxy_graphics && !color_handle && !full_visual_style && !face_visual_style &&
            !edge_visual_style && !material_handle && !plot_style_handle && !auxiliary_record && !r12_metadata &&
-           !cached_geometry;
+           !cached_geometry && !wide_layer_handle && !wide_linetype_handle;
   }
 };
 
@@ -280,7 +284,8 @@ struct CommonExtras {
 // material and plot-style handles, the auxiliary record, the cached geometry)
 // share one out-of-line block, read through the accessors of the same name
 // and set through the `set_` ones. The layer and linetype handles are kept as
-// numbers with a presence bit each. The special members are defined in
+// 32-bit numbers with a presence bit each (a larger one goes to the
+// out-of-line block). The special members are defined in
 // entity_records.cpp, so that their code is generated once for the codec.
 struct CadEntityCommon {
   std::uint64_t handle = 0;
@@ -301,6 +306,9 @@ struct CadEntityCommon {
 
  private:
   std::uint8_t m_handles_set = 0;  // bit 0 layer handle, bit 1 linetype handle
+  // The handles when they fit in 32 bits (see `layer_handle()`).
+  std::uint32_t m_layer_handle = 0;
+  std::uint32_t m_linetype_handle = 0;
 
  public:
   OutOfLineOptional<std::uint64_t> extension_dictionary;
@@ -313,13 +321,17 @@ struct CadEntityCommon {
   KESTRAND_DECLARE_SPECIAL_MEMBERS(CadEntityCommon);
 
   std::optional<std::uint64_t> layer_handle() const {
-    return (m_handles_set & 1u) != 0 ? std::optional<std::uint64_t>(m_layer_handle) : std::nullopt;
+    return handle_member(m_layer_handle, 1u, &CommonExtras::wide_layer_handle);
   }
   std::optional<std::uint64_t> linetype_handle() const {
-    return (m_handles_set & 2u) != 0 ? std::optional<std::uint64_t>(m_linetype_handle) : std::nullopt;
+    return handle_member(m_linetype_handle, 2u, &CommonExtras::wide_linetype_handle);
   }
-  void set_layer_handle(std::optional<std::uint64_t> value) { set_handle_member(m_layer_handle, 1u, value); }
-  void set_linetype_handle(std::optional<std::uint64_t> value) { set_handle_member(m_linetype_handle, 2u, value); }
+  void set_layer_handle(std::optional<std::uint64_t> value) {
+    set_handle_member(m_layer_handle, 1u, &CommonExtras::wide_layer_handle, value);
+  }
+  void set_linetype_handle(std::optional<std::uint64_t> value) {
+    set_handle_member(m_linetype_handle, 2u, &CommonExtras::wide_linetype_handle, value);
+  }
 
   // The rarely set members (see above). Reading one that was never set
   // allocates nothing; setting one to nothing releases the block once it
@@ -369,9 +381,17 @@ struct CadEntityCommon {
 
  private:
   static const CommonExtras& no_extras();
-  void set_handle_member(std::uint64_t& member, std::uint8_t bit, std::optional<std::uint64_t> value) {
-    member = value.value_or(0);
+  using WideHandle = std::optional<std::uint64_t> CommonExtras::*;
+  std::optional<std::uint64_t> handle_member(std::uint32_t member, std::uint8_t bit, WideHandle wide) const {
+    if ((m_handles_set & bit) == 0) return std::nullopt;
+    const std::optional<std::uint64_t>& large = extras().*wide;
+    return large ? large : std::optional<std::uint64_t>(member);
+  }
+  void set_handle_member(std::uint32_t& member, std::uint8_t bit, WideHandle wide, std::optional<std::uint64_t> value) {
     m_handles_set = static_cast<std::uint8_t>(value ? (m_handles_set | bit) : (m_handles_set & ~bit));
+    const bool fits = !value || *value <= UINT32_MAX;
+    member = fits ? static_cast<std::uint32_t>(value.value_or(0)) : 0;
+    set_extra(wide, fits ? std::nullopt : value);
   }
   template <class Member, class Value>
   void set_extra(Member CommonExtras::*member, Value&& value) {
@@ -382,8 +402,6 @@ struct CadEntityCommon {
     if (!set && m_extras->unused()) m_extras.reset();
   }
 
-  std::uint64_t m_layer_handle = 0;
-  std::uint64_t m_linetype_handle = 0;
   OutOfLineOptional<CommonExtras> m_extras;
 };
 
