@@ -49,6 +49,12 @@ TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
       EXPECT_EQ(read->common.owner, document.header.named_objects_dictionary);
       const WrittenRecord split = split_written_record(back, document, target, handle);
       EXPECT_EQ(split.type_code, find_class(document.classes, record.class_name)->class_number);
+      MergedReader owner_stream = split.body;
+      owner_stream.handle_source().seek_bits(split.body.handle_stream_start);
+      std::uint8_t code = 0xFF;
+      EXPECT_EQ(MergedReader::read_handle_in(owner_stream.handle_source(), handle, code),
+                document.header.named_objects_dictionary);
+      EXPECT_EQ(code >= 6, std::holds_alternative<AssocViewRepActionBody>(record.record.value));
     }
   }
 }

@@ -1,5 +1,5 @@
-// DICTIONARY, GROUP and XRECORD records of the DWG object writer, read back
-// through the codec's DWG document builder.
+// DICTIONARY, DICTIONARYVAR, GROUP and XRECORD records of the DWG object
+// writer, read back through the codec's DWG document builder.
 #include <gtest/gtest.h>
 
 #include "io/dwg/object_writer_record_split.h"
@@ -178,6 +178,22 @@ TEST(ObjectWriterXRecords, AdvancedMaterialRecordTakesTheMaterialsValues) {
     EXPECT_EQ(read->items[1].value, DataItem::Value(25.0));
     EXPECT_EQ(read->items[2].value, DataItem::Value(50.0));
     EXPECT_EQ(read->items[7].value, DataItem::Value(7.0));
+  }
+}
+
+// A DICTIONARYVAR writes schema 0 whatever it holds, then its value.
+TEST(ObjectWriterDictionaries, DictionaryVariableWritesSchemaZero) {
+  CadDocument document = new_document();
+  DictionaryVariable variable;
+  variable.schema = 3;
+  variable.value = "1:50";
+  const std::uint64_t handle = insert_test_object(document, CadObject(variable));
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    WrittenRecord record = split_written_record(back, document, target, handle);
+    EXPECT_EQ(record.body.read_raw_char(), 0);
+    EXPECT_EQ(record.body.read_text(), "1:50");
   }
 }
 

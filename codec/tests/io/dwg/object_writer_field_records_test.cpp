@@ -42,7 +42,8 @@ TEST(ObjectWriterFields, FieldComesBackWithValuesAndHandles) {
   field.object_handles = {layer};
   const std::uint64_t handle = insert_test_object(document, CadObject(field));
 
-  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+  for (DwgVersion target :
+       {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(target));
     const ReadBack back = read_back_with_no_failure(document, target);
     const Field* read = back.document.objects.find_as<Field>(handle);

@@ -1,5 +1,6 @@
-// LAYOUT and MLINESTYLE records of the DWG object writer: the fields read
-// straight from the written record and through the codec's DWG reader.
+// LAYOUT, MLINESTYLE and MLEADERSTYLE records of the DWG object writer: the
+// fields read straight from the written record and through the codec's DWG
+// reader.
 #include <gtest/gtest.h>
 
 #include "io/dwg/object_writer_record_split.h"
@@ -105,6 +106,42 @@ TEST(ObjectWriterMlineStyles, ElementLinetypesAndFillColour) {
   ASSERT_NE(read, nullptr);
   ASSERT_EQ(read->elements.size(), 3u);
   EXPECT_TRUE(vorn::equals_ignoring_ascii_case(read->elements[2].line_type, "DASHED"));
+}
+
+// A multileader style carries its attachment fields from AC1024 (before
+// it they read back as 0) and one more flag from AC1027.
+TEST(ObjectWriterMleaderStyles, AttachmentFieldsAndFlagByRelease) {
+  CadDocument document = new_document();
+  MLeaderStyle style;
+  style.name = "Callout";
+  style.text_attachment_direction = 1;
+  style.extra.items = {{273, std::int16_t{3}}, {272, std::int16_t{5}}, {298, true}};
+  const std::uint64_t handle = insert_test_object(document, CadObject(style));
+  struct Case {
+    DwgVersion target;
+    std::int16_t top;
+    std::int16_t bottom;
+    bool flag;
+  };
+  for (const Case& c : {Case{DwgVersion::AC1018, 0, 0, false}, Case{DwgVersion::AC1024, 3, 5, false},
+                        Case{DwgVersion::AC1027, 3, 5, true}, Case{DwgVersion::AC1032, 3, 5, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.target));
+    const ReadBack back = read_back_with_no_failure(document, c.target);
+    const MLeaderStyle* read = back.document.objects.find_as<MLeaderStyle>(handle);
+    ASSERT_NE(read, nullptr);
+    const auto item = [&](std::int32_t code) -> const DataItem::Value* {
+      for (const DataItem& i : read->extra.items) {
+        if (i.code == code) return &i.value;
+      }
+      return nullptr;
+    };
+    ASSERT_NE(item(273), nullptr);
+    ASSERT_NE(item(272), nullptr);
+    ASSERT_NE(item(298), nullptr);
+    EXPECT_EQ(*item(273), DataItem::Value(c.top));
+    EXPECT_EQ(*item(272), DataItem::Value(c.bottom));
+    EXPECT_EQ(*item(298), DataItem::Value(c.flag));
+  }
 }
 
 }  // namespace

@@ -85,6 +85,14 @@ TEST(ObjectWriterObjectLoop, QueuedObjectsComeBeforeTheAscendingRemainder) {
   const std::uint64_t high = lone_high.common.handle;
   document.objects.insert(high, lone_high);
 
+  // The root dictionary, queued before any other object, comes first even
+  // with the largest handle of all.
+  Dictionary root;
+  root.common.handle = document.take_handle();
+  const std::uint64_t root_handle = root.common.handle;
+  document.objects.insert(root_handle, CadObject(root));
+  document.header.named_objects_dictionary = root_handle;
+
   Line line;
   const std::uint64_t first = document.add_entity(CadEntity(line)).value();
   const std::uint64_t second = document.add_entity(CadEntity(line)).value();
@@ -101,9 +109,14 @@ TEST(ObjectWriterObjectLoop, QueuedObjectsComeBeforeTheAscendingRemainder) {
   ASSERT_EQ(high_at.size(), 1u);
   EXPECT_LT(dictionary_at[0], low_at[0]);
   EXPECT_LT(low_at[0], high_at[0]);
-  const std::vector<std::uint32_t> root_at = offsets_of(output, document.header.named_objects_dictionary);
+  const std::vector<std::uint32_t> root_at = offsets_of(output, root_handle);
   ASSERT_EQ(root_at.size(), 1u);
   EXPECT_LT(root_at[0], dictionary_at[0]);
+  for (const auto& [handle, offset] : output.handle_offsets) {
+    if (handle != root_handle && document.objects.contains(handle)) {
+      EXPECT_LT(root_at[0], offset) << handle;
+    }
+  }
 }
 
 }  // namespace
