@@ -99,7 +99,7 @@ bool object_record_is_written(const DwgObjectWriter& writer, const CadObject& ob
              has_typed_block_record(writer, *object.as<BlockEvaluationObject>());
     case ObjectKind::AssociativeObject:
       return copyable_from_preserved_record(writer, object) ||
-             assoc_object_is_writable(*object.as<AssociativeObject>());
+             assoc_object_is_writable(writer, *object.as<AssociativeObject>());
     case ObjectKind::ProxyObject:
     case ObjectKind::CustomObject: return true;
     case ObjectKind::TableContent: return object.as<TableContent>()->content.has_value();
