@@ -44,15 +44,16 @@ TEST(AnswerRequest, KindTwoConvertsOrRefusesItsTarget) {
             "DWG version `AC1009` can't be written (this bridge writes 2000, 2004, 2007, 2010, 2013, 2018)");
 }
 
-// A FIELD object has no DWG record writer: the file leaves it out and the
-// reply's notices count it under its type name, beside the line that is written.
+// An entity of a kind the codec does not know, with no DWG body, cannot be
+// written: the file leaves it out and the reply's notices count it under its
+// type name, beside the line and the FIELD object that are written.
 TEST(AnswerRequest, KindTwoCountsRecordsWithoutAWriterInItsNotices) {
   const std::string dxf =
       "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1018\n  9\n$HANDSEED\n  5\n100\n  0\nENDSEC\n"
       "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nFIELD\n  2\nAcDbField\n  3\nObjectDBX Classes\n"
       " 90\n1152\n 91\n1\n280\n0\n281\n0\n  0\nENDSEC\n"
       "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n40\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
-      " 11\n1.0\n 21\n1.0\n 31\n0.0\n  0\nENDSEC\n"
+      " 11\n1.0\n 21\n1.0\n 31\n0.0\n  0\nACME_WIDGET\n  5\n41\n  8\n0\n 10\n2.0\n  0\nENDSEC\n"
       "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n"
       "  0\nFIELD\n  5\n50\n330\nC\n100\nAcDbField\n  1\n_text\n  2\n%<\\_FldIdx 0>%\n 90\n0\n 97\n0\n"
       " 91\n63\n 92\n0\n 94\n2\n 95\n2\n 96\n0\n300\n\n 93\n1\n  6\nACFD_FIELD_VALUE\n 90\n1\n 91\n0\n"
@@ -61,7 +62,7 @@ TEST(AnswerRequest, KindTwoCountsRecordsWithoutAWriterInItsNotices) {
     SCOPED_TRACE(target);
     const ConversionResult converted = answer_request(request(2, target, std::string("\0", 1) + dxf));
     ASSERT_TRUE(converted.ok()) << converted.error().message;
-    EXPECT_EQ(converted.value().notices, std::vector<std::string>{"FIELD\t1"});
+    EXPECT_EQ(converted.value().notices, std::vector<std::string>{"ACME_WIDGET\t1"});
   }
 }
 

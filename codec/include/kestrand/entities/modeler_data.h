@@ -47,4 +47,16 @@ struct ModelerData {
   std::uint32_t guid_trailer = 0;
 };
 
+// The ACIS data of modeler data in the form the ACIS writers take: data read
+// without a payload of its own (version 0) gives what trailed it.
+inline AcisData acis_data_of(const ModelerData& data) {
+  if (data.version == 0 && data.trailing_acis) return *data.trailing_acis;
+  AcisData acis;
+  acis.is_binary = data.binary;
+  acis.version = data.binary ? 2 : 1;
+  acis.sat_text = data.sat_text;
+  acis.sab_data = data.sab_bytes;
+  return acis;
+}
+
 }  // namespace kestrand

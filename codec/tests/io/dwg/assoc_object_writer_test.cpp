@@ -49,6 +49,65 @@ TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
       EXPECT_EQ(read->common.owner, document.header.named_objects_dictionary);
       const WrittenRecord split = split_written_record(back, document, target, handle);
       EXPECT_EQ(split.type_code, find_class(document.classes, record.class_name)->class_number);
+      MergedReader owner_stream = split.body;
+      owner_stream.handle_source().seek_bits(split.body.handle_stream_start);
+      std::uint8_t code = 0xFF;
+      EXPECT_EQ(MergedReader::read_handle_in(owner_stream.handle_source(), handle, code),
+                document.header.named_objects_dictionary);
+      EXPECT_EQ(code >= 6, std::holds_alternative<AssocViewRepActionBody>(record.record.value));
+    }
+  }
+}
+
+// An ASMBODY parameter goes out with its body in the form of a 3DSOLID
+// record: SAT text before AC1018 and SAB bytes from it, the body handle after
+// SAB bytes; a parameter without body data writes just the empty bit. From
+// AC1027 it is left out.
+TEST(AssocObjectRecords, AsmBodyParameterKeepsItsBody) {
+  constexpr const char* kBody =
+      "700 0 1 0\n"
+      "@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n"
+      "1 9.9999999999999995e-007 1e-010\n"
+      "body $-1 -1 $-1 $1 $-1 $-1 #\n"
+      "lump $-1 -1 $-1 $-1 $2 $0 #\n"
+      "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n"
+      "face $-1 -1 $-1 $-1 $-1 $2 $-1 $-1 forward double out #\n"
+      "point $-1 -1 $-1 1 2 3 #\n"
+      "End-of-ACIS-data\n";
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
+    for (bool with_body : {true, false}) {
+      SCOPED_TRACE(static_cast<int>(target));
+      SCOPED_TRACE(with_body);
+      CadDocument document = new_document();
+      AssocAsmBodyActionParam param;
+      param.param = assoc_test_detail::single_param(target);
+      if (with_body) {
+        param.modeler.version = 1;
+        param.modeler.sat_text = kBody;
+        param.body = document.header.named_objects_dictionary;
+      }
+      const std::uint64_t handle =
+          insert_assoc_test_object(document, AssocTestRecord{"ACDBASSOCASMBODYACTIONPARAM", {param}});
+      const ReadBack back = read_back_with_no_failure(document, target);
+      const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
+      if (target >= DwgVersion::AC1027) {
+        EXPECT_EQ(read, nullptr);
+        continue;
+      }
+      ASSERT_NE(read, nullptr);
+      ASSERT_NE(read->record, nullptr);
+      const auto* body = std::get_if<AssocAsmBodyActionParam>(&read->record->value);
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(body->param, param.param);
+      const bool sab = with_body && target >= DwgVersion::AC1018;
+      EXPECT_EQ(body->modeler.version, with_body ? (sab ? 2 : 1) : 0);
+      EXPECT_EQ(body->body, sab ? param.body : 0u);
+      if (with_body && !sab) {
+        EXPECT_FALSE(body->modeler.sat_text.empty());
+      }
+      if (sab) {
+        EXPECT_FALSE(body->modeler.sab_bytes.empty());
+      }
     }
   }
 }

@@ -614,26 +614,36 @@ TEST(AuxiliaryObjectRecords, FixedTypeCodes) {
 }
 
 // An owner 0x0A below the record's handle goes out as the offset back from
-// it (0xC1 0x0A), a higher one as a plain soft pointer; before AC1018 a null
+// it (0xC1 0x0A), no owner as the offset of the whole handle, a higher one as
+// a plain soft pointer; before AC1018 a null
 // extension dictionary follows the reactors.
 TEST(AuxiliaryObjectRecords, BreakDataOwnerOffsetAndExtensionDictionary) {
+  enum class Owner { Below, Above, None };
   struct Case {
-    bool owner_below;
+    Owner owner;
     DwgVersion target;
   };
-  const Case cases[] = {{true, DwgVersion::AC1015}, {true, DwgVersion::AC1018}, {false, DwgVersion::AC1018}};
+  const Case cases[] = {{Owner::Below, DwgVersion::AC1015},
+                        {Owner::Below, DwgVersion::AC1018},
+                        {Owner::Above, DwgVersion::AC1018},
+                        {Owner::None, DwgVersion::AC1018}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.target));
+    SCOPED_TRACE(static_cast<int>(c.owner));
     CadDocument document = new_document();
     const std::uint64_t handle = document.take_handle();
-    const std::uint64_t owner = c.owner_below ? handle - 0x0A : handle + 0x20;
+    ASSERT_LT(handle, 0x100u);
+    const std::uint64_t owner = c.owner == Owner::Below ? handle - 0x0A : c.owner == Owner::Above ? handle + 0x20 : 0;
     MiscObject breaks = misc(MiscObject::Kind::BreakData);
     breaks.common.handle = handle;
     breaks.common.owner = owner;
     document.objects.insert(handle, CadObject(breaks));
     std::vector<std::uint8_t> expected;
-    if (c.owner_below) {
+    if (c.owner == Owner::Below) {
       expected = {0xC1, 0x0A};
+    } else if (c.owner == Owner::None) {
+      // No owner is an offset back by the whole one-byte own handle.
+      expected = {0xC1, static_cast<std::uint8_t>(handle)};
     } else {
       BitWriter plain;
       plain.write_handle_reference(4, owner);

@@ -283,7 +283,7 @@ TEST(ObjectRecordsReadBack, MaterialFieldsByRelease) {
   CadDocument document = new_document();
   const Material material = sample_material();
   const std::uint64_t handle = add_object(document, material);
-  for (DwgVersion target : kRecordTargets) {
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1032}) {
     SCOPED_TRACE(static_cast<int>(target));
     Material expected = material;
     expected.common = document.objects.find_as<Material>(handle)->common;

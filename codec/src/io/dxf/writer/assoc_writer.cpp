@@ -76,17 +76,6 @@ std::string_view view_param_marker(std::string_view record_name) {
   return "AcDbAssocViewRepActionParam";
 }
 
-// The modeler data of a body action parameter in the form the ACIS writer takes.
-AcisData assoc_acis_of(const ModelerData& data) {
-  if (data.version == 0 && data.trailing_acis) return *data.trailing_acis;
-  AcisData acis;
-  acis.is_binary = data.binary;
-  acis.version = data.binary ? 2 : 1;
-  acis.sat_text = data.sat_text;
-  acis.sab_data = data.sab_bytes;
-  return acis;
-}
-
 void write_edge_curve_value(GroupWriter& w, const AssocCurveValue& value) {
   std::visit(
       [&w](const auto& v) {
@@ -715,7 +704,7 @@ bool write_associative_object(SectionWriterContext& c, const AssociativeObject& 
         } else if constexpr (std::is_same_v<T, AssocAsmBodyActionParam>) {
           write_assoc_single_dependency_action_param(w, v, b.param, "AcDbAssocAsmbodyActionParam");
           w.write_string(100, "AcDbModelerGeometry");
-          write_modeler_data(w, assoc_acis_of(b.modeler));
+          write_modeler_data(w, acis_data_of(b.modeler));
         } else if constexpr (std::is_same_v<T, AssocArrayParameters>) {
           write_assoc_array_common_parameters(w, b);
           w.write_string(100, array_parameters_marker(object.name));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "io/dxf/writer/entity_writer_p.h"
+#include "objects/advanced_material.h"
 #include "support/dictionary_names.h"
 
 namespace kestrand {
@@ -252,49 +253,6 @@ void write_table_style(GroupWriter& w, const TableStyle& t) {
     if (cell.text_color.is_rgb()) w.write_i32(420, cell.text_color.rgb24());
     if (cell.fill_color.is_rgb()) w.write_i32(421, cell.fill_color.rgb24());
   }
-}
-
-// The MATERIAL whose advanced properties an xrecord carries: the xrecord is the
-// "ADVMATERIAL" entry of a dictionary that is the extension dictionary of a
-// material with settings of its own.
-const Material* advanced_material_of(const CadDocument& document, const XRecord& x) {
-  const Dictionary* owner = document.objects.find_as<Dictionary>(x.common.owner);
-  if (owner == nullptr) return nullptr;
-  const bool entry =
-      std::any_of(owner->entries.begin(), owner->entries.end(), [&x](const DictionaryEntry& e) {
-        return e.handle == x.common.handle && equals_ignoring_ascii_case(e.name, "ADVMATERIAL");
-      });
-  if (!entry) return nullptr;
-  for (const auto& [handle, object] : document.objects) {
-    const Material* material = object.as<Material>();
-    if (material != nullptr && material->common.extension_dictionary == x.common.owner &&
-        material->has_custom_settings()) {
-      return material;
-    }
-  }
-  return nullptr;
-}
-
-// The xrecord's own values with the material's ten advanced values put in: each
-// replaces the first value of its code, or is appended when no value has it.
-std::vector<DataItem> advanced_material_values(const std::vector<DataItem>& own, const Material& m) {
-  std::vector<DataItem> out = own;
-  const DataItem advanced[] = {
-      {460, m.value_460 * 100.0}, {461, m.value_461 * 100.0}, {462, m.value_462 * 100.0},
-      {463, m.value_463 * 100.0}, {290, m.value_290},         {270, m.value_270},
-      {464, m.value_464},         {293, m.value_293},         {272, m.value_272},
-      {273, m.value_273},
-  };
-  for (const DataItem& item : advanced) {
-    const auto found = std::find_if(out.begin(), out.end(),
-                                    [&item](const DataItem& existing) { return existing.code == item.code; });
-    if (found != out.end()) {
-      *found = item;
-    } else {
-      out.push_back(item);
-    }
-  }
-  return out;
 }
 
 // Writes one object; returns false when the object is skipped (no extended data follows).

@@ -25,7 +25,7 @@ namespace kestrand {
 void write_assoc_typed_value(DwgObjectWriter& writer, const AssocTypedValue& value);
 
 // The record of an associative-framework object, when its body has a writer.
-bool assoc_object_is_writable(const AssociativeObject& object);
+bool assoc_object_is_writable(const DwgObjectWriter& writer, const AssociativeObject& object);
 void write_assoc_object(DwgObjectWriter& writer, const AssociativeObject& object);
 // The body of a 2D constraint group and one node's class-specific data.
 void write_constraint_group_body(DwgObjectWriter& writer, const ConstraintGroup& group);

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "io/dwg/dwg_stream_writers/object_writer/assoc_field_writer.h"
+#include "io/dwg/dwg_stream_writers/object_writer/modeler_writer.h"
 #include "io/dwg/pers_subent_ids.h"
 
 namespace kestrand {
@@ -153,6 +154,15 @@ void write_edge_param(AssocFieldWriter& s, const AssocEdgeActionParam& param) {
   }
 }
 
+// The body in the form of a 3DSOLID record with no wires; the reader takes
+// the body handle after SAB data only, so it follows such data alone.
+void write_asm_body_param(DwgObjectWriter& writer, AssocFieldWriter& s, const AssocAsmBodyActionParam& param) {
+  visit_single_dependency_param(s, param.param);
+  const std::uint16_t form =
+      write_modeler_geometry(writer, param.modeler.point, acis_data_of(param.modeler), {}, {}, false);
+  if (form >= 2) s.handle(4, param.body);
+}
+
 void write_assoc_body(DwgObjectWriter& writer, const AssocRecord& record) {
   AssocFieldWriter s(writer);
   std::visit(
@@ -194,6 +204,8 @@ void write_assoc_body(DwgObjectWriter& writer, const AssocRecord& record) {
           visit_path_param(s, body);
         } else if constexpr (std::is_same_v<T, AssocDimDependencyBody>) {
           visit_dim_dependency_body(s, body);
+        } else if constexpr (std::is_same_v<T, AssocAsmBodyActionParam>) {
+          write_asm_body_param(writer, s, body);
         } else if constexpr (std::is_same_v<T, AssocFaceActionParam>) {
           visit_face_param(s, body);
         } else if constexpr (std::is_same_v<T, AssocVertexActionParam>) {
@@ -258,15 +270,17 @@ void write_assoc_typed_value(DwgObjectWriter& writer, const AssocTypedValue& val
       value.value);
 }
 
-// Every body but the modeler body of ASMBODY parameters has a writer.
-bool assoc_object_is_writable(const AssociativeObject& object) {
-  if (!object.record) return false;
-  const auto& value = object.record->value;
-  return !std::holds_alternative<std::monostate>(value) && !std::holds_alternative<AssocAsmBodyActionParam>(value);
+// Every body has a writer. The body of an ASMBODY parameter goes out up to
+// AC1024 only: from AC1027 the reader takes the inline modeler data of these
+// records in another form than the 3DSOLID one the writer has.
+bool assoc_object_is_writable(const DwgObjectWriter& writer, const AssociativeObject& object) {
+  if (!object.record || std::holds_alternative<std::monostate>(object.record->value)) return false;
+  return !std::holds_alternative<AssocAsmBodyActionParam>(object.record->value) ||
+         !version_at_least(writer.version, DwgVersion::AC1027);
 }
 
 void write_assoc_object(DwgObjectWriter& writer, const AssociativeObject& object) {
-  if (!assoc_object_is_writable(object)) return;
+  if (!assoc_object_is_writable(writer, object)) return;
   const ObjectCommonRx& common = object.common;
   // Only the view-representation body names its owner relative to itself.
   const bool relative_owner = std::holds_alternative<AssocViewRepActionBody>(object.record->value);

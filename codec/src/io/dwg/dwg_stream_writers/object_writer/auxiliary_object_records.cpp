@@ -31,7 +31,8 @@ std::int16_t auxiliary_type_code(const DwgObjectWriter& writer, MiscObject::Kind
 // BREAKDATA writes its common handle references again: an owner below the
 // record's own handle as an offset back from it (code 12), else as a plain
 // soft pointer; the reactors; the extension dictionary (before AC1018 a null
-// one when there is none).
+// one when there is none). No owner (0) is below every handle, so it too is
+// an offset back: the whole own handle.
 void rewrite_break_data_references(DwgObjectWriter& writer, const MiscObject& object) {
   const CadDocument& document = *writer.document;
   const std::uint64_t handle = object.common.handle;
@@ -40,7 +41,7 @@ void rewrite_break_data_references(DwgObjectWriter& writer, const MiscObject& ob
   writer.streams.handle_stream_start = MergedWriter::kNone;
   std::uint64_t owner = object.common.owner;
   if (auto it = writer.owner_substitutes.find(handle); it != writer.owner_substitutes.end()) owner = it->second;
-  if (owner != 0 && owner < handle) {
+  if (owner < handle) {
     const std::uint64_t distance = handle - owner;
     unsigned n = 0;
     while (n < 8 && (distance >> (8 * n)) != 0) ++n;

@@ -151,9 +151,9 @@ bool write_modeler_wireframe(DwgObjectWriter& writer, const Vector3& point, cons
   return true;
 }
 
-void write_modeler_geometry(DwgObjectWriter& writer, const Vector3& point, const AcisData& acis,
-                            const std::vector<ModelerWire>& wires, const std::vector<ModelerSilhouette>& silhouettes,
-                            bool embedded) {
+std::uint16_t write_modeler_geometry(DwgObjectWriter& writer, const Vector3& point, const AcisData& acis,
+                                     const std::vector<ModelerWire>& wires,
+                                     const std::vector<ModelerSilhouette>& silhouettes, bool embedded) {
   if (writer.version_class >= 3 && !acis.is_binary && !acis.sat_text.empty()) {
     auto model = parse_sat(acis.sat_text);
     if (model.ok()) {
@@ -161,8 +161,7 @@ void write_modeler_geometry(DwgObjectWriter& writer, const Vector3& point, const
       converted.is_binary = true;
       converted.version = 2;
       converted.sab_data = encode_acis_data(model.value(), writer.document->header.tdupdate);
-      write_modeler_geometry(writer, point, converted, wires, silhouettes, embedded);
-      return;
+      return write_modeler_geometry(writer, point, converted, wires, silhouettes, embedded);
     }
   }
   BitWriter& m = writer.main();
@@ -188,6 +187,7 @@ void write_modeler_geometry(DwgObjectWriter& writer, const Vector3& point, const
   // keeps none), any other payload by a zero.
   if (writer.version_class >= 4) m.write_bit_long(0);
   if (modeler_from_ac1027(writer)) write_guid_block(m);
+  return empty ? 0 : binary ? 2 : 1;
 }
 
 void write_modeler_summary_and_tail(DwgObjectWriter& writer, const AcisData& acis, std::uint64_t handle) {

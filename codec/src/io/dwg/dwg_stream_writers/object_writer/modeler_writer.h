@@ -17,10 +17,11 @@ namespace kestrand {
 
 // The inline form: empty bit, payload, wireframe, history bit and the
 // release's tail. `embedded` keeps the material handles in the main stream
-// and always writes the history bit.
-void write_modeler_geometry(DwgObjectWriter& writer, const Vector3& point, const AcisData& acis,
-                            const std::vector<ModelerWire>& wires, const std::vector<ModelerSilhouette>& silhouettes,
-                            bool embedded);
+// and always writes the history bit. Returns the form of the payload
+// written: 0 none, 1 SAT text, 2 SAB bytes.
+std::uint16_t write_modeler_geometry(DwgObjectWriter& writer, const Vector3& point, const AcisData& acis,
+                                     const std::vector<ModelerWire>& wires,
+                                     const std::vector<ModelerSilhouette>& silhouettes, bool embedded);
 // Whether the wireframe block was written (its presence bit is always).
 bool write_modeler_wireframe(DwgObjectWriter& writer, const Vector3& point, const AcisData& acis,
                              const std::vector<ModelerWire>& wires,

@@ -150,7 +150,8 @@ void write_object_context_data_record(DwgObjectWriter& writer, const CadObject& 
             write_context_point(m, payload.view_point);
             m.write_bit_double(payload.view_angle);
             m.write_bit(payload.view_flag);
-            writer.handles().write_handle_reference(5, payload.view);
+            // The view is named as a soft owner.
+            writer.handles().write_handle_reference(2, payload.view);
           }
         } else if constexpr (std::is_same_v<T, LeaderContext>) {
           m.write_bit_long(static_cast<std::int32_t>(payload.vertices.size()));

@@ -6,11 +6,14 @@
 // and field lists.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "io/dwg/dwg_stream_writers/object_writer/assoc_field_writer.h"
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_writer.h"
+#include "io/dwg/dwg_stream_writers/object_writer/table_cell_style_writer.h"
+#include "objects/advanced_material.h"
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 
@@ -89,13 +92,14 @@ bool object_record_is_written(const DwgObjectWriter& writer, const CadObject& ob
     case ObjectKind::Scale:
     case ObjectKind::DbColor:
     case ObjectKind::PlaceHolder:
+    case ObjectKind::Field:
     case ObjectKind::FieldList: return true;
     case ObjectKind::BlockEvaluationObject:
       return copyable_from_preserved_record(writer, object) ||
              has_typed_block_record(writer, *object.as<BlockEvaluationObject>());
     case ObjectKind::AssociativeObject:
       return copyable_from_preserved_record(writer, object) ||
-             assoc_object_is_writable(*object.as<AssociativeObject>());
+             assoc_object_is_writable(writer, *object.as<AssociativeObject>());
     case ObjectKind::ProxyObject:
     case ObjectKind::CustomObject: return true;
     case ObjectKind::TableContent: return object.as<TableContent>()->content.has_value();
@@ -332,13 +336,28 @@ std::uint8_t xrecord_reference_code(std::int32_t group) {
   return 3;
 }
 
+// The code of the i-th stored reference from its kind (1 soft owner to
+// 4 hard pointer), or `fallback` when the record keeps no kind for it.
+std::uint8_t xrecord_stored_reference_code(const XRecord& xrecord, std::size_t i, std::uint8_t fallback) {
+  if (i >= xrecord.references.size() || i >= xrecord.reference_kinds.size()) return fallback;
+  const std::uint8_t kind = xrecord.reference_kinds[i];
+  return kind >= 1 && kind <= 4 ? static_cast<std::uint8_t>(kind + 1) : fallback;
+}
+
 void write_xrecord(DwgObjectWriter& writer, const XRecord& xrecord) {
   const std::int16_t type_code =
       writer.version_class == 1 ? class_type_code(*writer.document, "XRECORD", 79) : std::int16_t{79};
   write_common_of(writer, type_code, xrecord.common);
   const std::uint16_t number = std::min<std::uint16_t>(writer.code_page_number, 255);
-  const std::vector<std::uint8_t> data = encode_xrecord_entries(
-      xrecord.items, writer.version_class >= 4, code_page_from_number(number), static_cast<std::uint8_t>(number));
+  // The advanced settings of a material go out in its ADVMATERIAL record as
+  // the material holds them now; a material that never took its settings
+  // from the record (read from a DWG file) leaves the record as it is.
+  const Material* material = advanced_material_of(*writer.document, xrecord);
+  if (material != nullptr && !material->has_advanced_settings) material = nullptr;
+  const std::vector<std::uint8_t> data =
+      encode_xrecord_entries(material ? advanced_material_values(xrecord.items, *material) : xrecord.items,
+                             writer.version_class >= 4, code_page_from_number(number),
+                             static_cast<std::uint8_t>(number));
   BitWriter& m = writer.main();
   m.write_bit_long(static_cast<std::int32_t>(data.size()));
   m.write_raw_bytes(data);
@@ -357,10 +376,12 @@ void write_xrecord(DwgObjectWriter& writer, const XRecord& xrecord) {
     } else if (index < xrecord.references.size()) {
       handle = xrecord.references[index];
     }
-    write_reference(xrecord_reference_code(item.code), handle);
+    write_reference(xrecord_stored_reference_code(xrecord, index, xrecord_reference_code(item.code)), handle);
     ++index;
   }
-  for (std::size_t i = index; i < xrecord.references.size(); ++i) write_reference(5, xrecord.references[i]);
+  for (std::size_t i = index; i < xrecord.references.size(); ++i) {
+    write_reference(xrecord_stored_reference_code(xrecord, i, 5), xrecord.references[i]);
+  }
   finish_object_record(writer, xrecord.common.handle);
 }
 
@@ -518,6 +539,84 @@ void write_dbcolor(DwgObjectWriter& writer, const DbColor& color) {
   finish_object_record(writer, color.common.handle);
 }
 
+// A field's value as the table data value its record holds: integers as
+// integer values, points as 2D points, object references as handles.
+CellValue field_cell_value(const TypedValue& value) {
+  CellValue cell;
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, double>) {
+          cell.data_kind = 2;
+          cell.number = v;
+        } else if constexpr (std::is_same_v<T, Point2Value>) {
+          cell.data_kind = 16;
+          cell.point = {v.x, v.y, 0.0};
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          cell.data_kind = 4;
+          cell.text = v;
+        } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int16_t>) {
+          cell.data_kind = 1;
+          cell.number = static_cast<double>(v);
+        } else if constexpr (std::is_same_v<T, HandleValue>) {
+          cell.data_kind = 64;
+          cell.object_handle = v.value;
+        }
+      },
+      value);
+  return cell;
+}
+
+void write_field_value(DwgObjectWriter& writer, const TypedValue& value) {
+  write_table_cell_value(writer, field_cell_value(value), writer.version_class >= 4);
+}
+
+// The field's own extended data goes out with its common data; groups of an
+// application the drawing does not register are left out.
+void write_field(DwgObjectWriter& writer, const Field& field) {
+  RawEedBlocks own;
+  for (const ExtendedDataRecord& record : field.extended_data.records) {
+    if (auto block = encode_extended_data_record(writer, record)) own.push_back(std::move(*block));
+  }
+  write_common_object_data(writer, class_type_code(*writer.document, "FIELD", 500), field.common.handle,
+                           field.common.owner, {}, 0, false, std::nullopt, std::move(own), false);
+  BitWriter& m = writer.main();
+  BitWriter& t = writer.text();
+  const auto count = [](std::size_t size) {
+    return static_cast<std::int32_t>(std::min<std::size_t>(size, std::numeric_limits<std::int32_t>::max()));
+  };
+  const std::int32_t children = count(field.child_handles.size());
+  const std::int32_t objects = count(field.object_handles.size());
+  t.write_variable_text(field.evaluator_id);
+  t.write_variable_text(field.field_code);
+  m.write_bit_long(children);
+  m.write_bit_long(objects);
+  if (writer.version_class < 4) t.write_variable_text(field.format);
+  m.write_bit_long(field.evaluation_option);
+  m.write_bit_long(field.filing_option);
+  m.write_bit_long(field.field_state);
+  m.write_bit_long(field.evaluation_status);
+  m.write_bit_long(field.error_code);
+  t.write_variable_text(field.error_message);
+  write_field_value(writer, field.value);
+  t.write_variable_text(field.value_string);
+  m.write_bit_long(field.value_string_length);
+  const std::int32_t values = count(field.child_values.size());
+  m.write_bit_long(values);
+  for (std::int32_t i = 0; i < values; ++i) {
+    const auto& [key, value] = field.child_values[static_cast<std::size_t>(i)];
+    t.write_variable_text(key);
+    write_field_value(writer, value);
+  }
+  for (std::int32_t i = 0; i < children; ++i) {
+    writer.handles().write_handle_reference(3, field.child_handles[static_cast<std::size_t>(i)]);
+  }
+  for (std::int32_t i = 0; i < objects; ++i) {
+    writer.handles().write_handle_reference(5, field.object_handles[static_cast<std::size_t>(i)]);
+  }
+  finish_object_record(writer, field.common.handle);
+}
+
 void write_field_list(DwgObjectWriter& writer, const FieldList& list) {
   write_common_of(writer, class_type_code(*writer.document, "FIELDLIST", 500), list.common);
   writer.main().write_bit_long(static_cast<std::int32_t>(list.field_handles.size()));
@@ -561,6 +660,7 @@ void write_object_record(DwgObjectWriter& writer, const CadObject& object) {
       const PlaceHolder& placeholder = *object.as<PlaceHolder>();
       return write_placeholder(writer, placeholder.common.handle, placeholder.common.owner);
     }
+    case ObjectKind::Field: return write_field(writer, *object.as<Field>());
     case ObjectKind::FieldList: return write_field_list(writer, *object.as<FieldList>());
     case ObjectKind::Material: return write_material(writer, *object.as<Material>());
     case ObjectKind::MLeaderStyle: return write_mleader_style_record(writer, *object.as<MLeaderStyle>());

@@ -1,0 +1,46 @@
+#include "objects/advanced_material.h"
+
+#include <algorithm>
+
+#include "vorn/base/text.h"
+
+namespace kestrand {
+
+const Material* advanced_material_of(const CadDocument& document, const XRecord& xrecord) {
+  const Dictionary* owner = document.objects.find_as<Dictionary>(xrecord.common.owner);
+  if (owner == nullptr) return nullptr;
+  const bool entry = std::any_of(owner->entries.begin(), owner->entries.end(), [&xrecord](const DictionaryEntry& e) {
+    return e.handle == xrecord.common.handle && vorn::equals_ignoring_ascii_case(e.name, "ADVMATERIAL");
+  });
+  if (!entry) return nullptr;
+  for (const auto& [handle, object] : document.objects) {
+    const Material* material = object.as<Material>();
+    if (material != nullptr && material->common.extension_dictionary == xrecord.common.owner &&
+        material->has_custom_settings()) {
+      return material;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<DataItem> advanced_material_values(const std::vector<DataItem>& own, const Material& m) {
+  std::vector<DataItem> out = own;
+  const DataItem advanced[] = {
+      {460, m.value_460 * 100.0}, {461, m.value_461 * 100.0}, {462, m.value_462 * 100.0},
+      {463, m.value_463 * 100.0}, {290, m.value_290},         {270, m.value_270},
+      {464, m.value_464},         {293, m.value_293},         {272, m.value_272},
+      {273, m.value_273},
+  };
+  for (const DataItem& item : advanced) {
+    const auto found =
+        std::find_if(out.begin(), out.end(), [&item](const DataItem& existing) { return existing.code == item.code; });
+    if (found != out.end()) {
+      *found = item;
+    } else {
+      out.push_back(item);
+    }
+  }
+  return out;
+}
+
+}  // namespace kestrand

@@ -1,0 +1,201 @@
+// DICTIONARY, DICTIONARYVAR, GROUP and XRECORD records of the DWG object
+// writer, read back through the codec's DWG document builder.
+#include <gtest/gtest.h>
+
+#include "io/dwg/object_writer_record_split.h"
+
+namespace kestrand {
+namespace {
+
+std::uint64_t add_xrecord(CadDocument& document, std::uint64_t owner) {
+  XRecord record;
+  record.common.handle = document.take_handle();
+  record.common.owner = owner;
+  const std::uint64_t handle = record.common.handle;
+  document.objects.insert(handle, CadObject(record));
+  return handle;
+}
+
+std::vector<std::string> entry_names(const ReadBack& back, std::uint64_t handle) {
+  std::vector<std::string> names;
+  const Dictionary* dictionary = back.document.objects.find_as<Dictionary>(handle);
+  EXPECT_NE(dictionary, nullptr);
+  if (dictionary != nullptr) {
+    for (const DictionaryEntry& entry : dictionary->entries) names.push_back(entry.name);
+  }
+  return names;
+}
+
+// Entries with a null handle always leave; the names of objects the writer
+// rebuilds leave AC1012/AC1014 output of a drawing read from another release
+// (exact spelling only) and stay for the drawing's own release and AC1015 on.
+// The entry count, and for AC1014 the byte after it, read back in place.
+TEST(ObjectWriterDictionaries, EntriesKeptByReleaseAndSource) {
+  struct Case {
+    DwgVersion target;
+    DwgVersion source;
+    bool names_of_rebuilt_objects;
+  };
+  const Case cases[] = {{DwgVersion::AC1014, DwgVersion::AC1018, false},
+                        {DwgVersion::AC1014, DwgVersion::AC1014, true},
+                        {DwgVersion::AC1018, DwgVersion::AC1018, true},
+                        {DwgVersion::AC1015, DwgVersion::AC1014, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.target));
+    SCOPED_TRACE(static_cast<int>(c.source));
+    CadDocument document = new_document();
+    document.source_version = static_cast<std::uint8_t>(c.source);
+    Dictionary dictionary;
+    dictionary.common.handle = document.take_handle();
+    dictionary.common.owner = document.header.named_objects_dictionary;
+    const std::uint64_t handle = dictionary.common.handle;
+    dictionary.entries = {{"FIRST", add_xrecord(document, handle)},
+                          {"NOTHING", 0},
+                          {"ACAD_LAYOUT", add_xrecord(document, handle)},
+                          {"acad_plotsettings", add_xrecord(document, handle)},
+                          {"ACAD_PLOTSETTINGS", add_xrecord(document, handle)},
+                          {"LAST", add_xrecord(document, handle)}};
+    document.objects.insert(handle, CadObject(dictionary));
+
+    const ReadBack back = write_and_read_back(document, c.target);
+    EXPECT_EQ(back.outcome.records_skipped, 0u);
+    const std::vector<std::string> expected =
+        c.names_of_rebuilt_objects
+            ? std::vector<std::string>{"FIRST", "ACAD_LAYOUT", "acad_plotsettings", "ACAD_PLOTSETTINGS", "LAST"}
+            : std::vector<std::string>{"FIRST", "acad_plotsettings", "LAST"};
+    EXPECT_EQ(entry_names(back, handle), expected);
+  }
+}
+
+// A group without entities keeps its description and flags.
+TEST(ObjectWriterGroups, EmptyGroupKeepsItsFields) {
+  for (DwgVersion target : {DwgVersion::AC1014, DwgVersion::AC1018, DwgVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    CadDocument document = new_document();
+    Group group;
+    group.common.handle = document.take_handle();
+    group.description = "doors of the ground floor";
+    group.unnamed = true;
+    group.selectable = false;
+    const std::uint64_t handle = group.common.handle;
+    document.objects.insert(handle, CadObject(group));
+    const ReadBack back = write_and_read_back(document, target);
+    EXPECT_EQ(back.outcome.records_skipped, 0u);
+    const Group* read = back.document.objects.find_as<Group>(handle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->description, group.description);
+    EXPECT_TRUE(read->unnamed);
+    EXPECT_FALSE(read->selectable);
+    EXPECT_TRUE(read->entities.empty());
+  }
+}
+
+// The references of an XRECORD take the codes of their stored kinds (soft
+// owner 1 to hard pointer 4), in entry order, and a stored reference beyond
+// the entries with handle codes follows with its own; without kinds the
+// group code decides.
+TEST(ObjectWriterXRecords, ReferencesKeepTheirStoredKinds) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> kinds;
+    std::vector<std::uint8_t> codes;
+  };
+  const Case cases[] = {{"stored kinds", {2, 4, 1}, {3, 5, 2}}, {"no kinds", {}, {5, 5, 5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument document = new_document();
+    XRecord xrecord;
+    const std::uint64_t first = add_xrecord(document, 0);
+    const std::uint64_t second = add_xrecord(document, 0);
+    const std::uint64_t third = add_xrecord(document, 0);
+    xrecord.items = {{1, std::string("label")}, {340, HandleValue{first}}, {340, HandleValue{second}}};
+    xrecord.references = {first, second, third};
+    xrecord.reference_kinds = c.kinds;
+    const std::uint64_t handle = insert_test_object(document, CadObject(xrecord));
+    for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1024}) {
+      SCOPED_TRACE(static_cast<int>(target));
+      const ReadBack back = read_back_with_no_failure(document, target);
+      WrittenRecord record = split_written_record(back, document, target, handle);
+      const std::uint64_t handles[] = {first, second, third};
+      for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(read_coded_reference(record, handle), (std::pair<std::uint8_t, std::uint64_t>{c.codes[i], handles[i]}))
+            << i;
+      }
+    }
+  }
+}
+
+// The ADVMATERIAL record of a material with settings of its own goes out
+// with the material's advanced values: a code already held is overwritten in
+// place, the others follow in a fixed order. A material with default
+// settings, or one that never took its advanced values from the record,
+// leaves the record's own entries.
+TEST(ObjectWriterXRecords, AdvancedMaterialRecordTakesTheMaterialsValues) {
+  struct Case {
+    bool custom;
+    bool loaded;
+  };
+  for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.custom);
+    SCOPED_TRACE(c.loaded);
+    const bool custom = c.custom && c.loaded;
+    CadDocument document = new_document();
+    Material material;
+    material.common.handle = document.take_handle();
+    material.name = "Brushed";
+    material.has_advanced_settings = c.loaded;
+    if (c.custom) material.channels[0].tiling = 1;
+    material.value_460 = 0.25;
+    material.value_461 = 0.5;
+    material.value_464 = 7.0;
+    material.value_270 = 2;
+    Dictionary dictionary;
+    dictionary.common.handle = document.take_handle();
+    dictionary.common.owner = material.common.handle;
+    material.common.extension_dictionary = dictionary.common.handle;
+    XRecord advanced;
+    advanced.common.handle = document.take_handle();
+    advanced.common.owner = dictionary.common.handle;
+    advanced.items = {{1, std::string("kept")}, {460, 1.0}};
+    dictionary.entries = {{"AdvMaterial", advanced.common.handle}};
+    const std::uint64_t handle = advanced.common.handle;
+    document.objects.insert(material.common.handle, CadObject(material));
+    document.objects.insert(dictionary.common.handle, CadObject(dictionary));
+    document.objects.insert(handle, CadObject(advanced));
+
+    const ReadBack back = write_and_read_back(document, DwgVersion::AC1018);
+    const XRecord* read = back.document.objects.find_as<XRecord>(handle);
+    ASSERT_NE(read, nullptr);
+    std::vector<std::int32_t> codes;
+    for (const DataItem& item : read->items) codes.push_back(item.code);
+    if (!custom) {
+      EXPECT_EQ(read->items, advanced.items);
+      continue;
+    }
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{1, 460, 461, 462, 463, 290, 270, 464, 293, 272, 273}));
+    ASSERT_EQ(read->items.size(), codes.size());
+    EXPECT_EQ(read->items[0], advanced.items[0]);
+    EXPECT_EQ(read->items[1].value, DataItem::Value(25.0));
+    EXPECT_EQ(read->items[2].value, DataItem::Value(50.0));
+    EXPECT_EQ(read->items[7].value, DataItem::Value(7.0));
+  }
+}
+
+// A DICTIONARYVAR writes schema 0 whatever it holds, then its value.
+TEST(ObjectWriterDictionaries, DictionaryVariableWritesSchemaZero) {
+  CadDocument document = new_document();
+  DictionaryVariable variable;
+  variable.schema = 3;
+  variable.value = "1:50";
+  const std::uint64_t handle = insert_test_object(document, CadObject(variable));
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    WrittenRecord record = split_written_record(back, document, target, handle);
+    EXPECT_EQ(record.body.read_raw_char(), 0);
+    EXPECT_EQ(record.body.read_text(), "1:50");
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

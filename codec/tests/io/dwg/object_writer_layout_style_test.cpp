@@ -1,0 +1,148 @@
+// LAYOUT, MLINESTYLE and MLEADERSTYLE records of the DWG object writer: the
+// fields read straight from the written record and through the codec's DWG
+// reader.
+#include <gtest/gtest.h>
+
+#include "io/dwg/object_writer_record_split.h"
+#include "vorn/base/text.h"
+
+namespace kestrand {
+namespace {
+
+// The plot flags of a layout keep their raw bits and gain 1024 from the
+// exact name "Model"; from AC1018 the plot view goes out as the handle of
+// the view its name names (the name itself only before AC1018).
+TEST(ObjectWriterLayouts, PlotFlagsAndPlotView) {
+  struct Case {
+    const char* name;
+    std::int16_t flags;
+    std::int16_t written;
+  };
+  const Case cases[] = {{"Model", 0, 1024},
+                        {"model", 0, 0},
+                        {"Sheet", static_cast<std::int16_t>(0x8000 | 256 | 1), static_cast<std::int16_t>(0x8000 | 257)}};
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(static_cast<int>(target));
+      SCOPED_TRACE(c.name);
+      CadDocument document = new_document();
+      ViewRecord view;
+      view.name = "FRONT";
+      view.handle = document.take_handle();
+      document.views.insert(view);
+      Layout layout = Layout::with_name(c.name);
+      layout.plot.layout_flags = c.flags;
+      layout.plot.page_setup_name = "setup";
+      layout.plot.printer_name = "plotter";
+      layout.plot.plot_view_name = "Front";
+      const std::uint64_t handle = insert_test_object(document, CadObject(layout));
+
+      const ReadBack back = read_back_with_no_failure(document, target);
+      WrittenRecord record = split_written_record(back, document, target, handle);
+      EXPECT_EQ(record.body.read_text(), "setup");
+      EXPECT_EQ(record.body.read_text(), "plotter");
+      EXPECT_EQ(record.body.read_bit_short(), c.written);
+      const Layout* read = back.document.objects.find_as<Layout>(handle);
+      ASSERT_NE(read, nullptr);
+      if (target == DwgVersion::AC1015) {
+        EXPECT_EQ(read->plot.plot_view_name, "Front");
+      } else {
+        EXPECT_EQ(read->plot.plot_view_handle, view.handle);
+      }
+    }
+  }
+}
+
+// Elements on ByLayer and ByBlock write linetype index 32767; one on "dashed"
+// writes the position of DASHED among the other linetypes before AC1032 and
+// its handle for AC1032. An RGB fill colour is the nearest palette index
+// before AC1018.
+TEST(ObjectWriterMlineStyles, ElementLinetypesAndFillColour) {
+  CadDocument document = new_document();
+  LineTypeRecord dashed;
+  dashed.name = "DASHED";
+  dashed.handle = document.take_handle();
+  document.line_types.insert(dashed);
+  MLineStyle style;
+  style.name = "TRIPLE";
+  style.description = "three lines";
+  style.flags = 3;
+  style.fill_color = CadColor::rgb(255, 0, 0);
+  style.elements = {{0.5, CadColor::by_layer(), "ByLayer"},
+                    {0.0, CadColor::by_block(), "BYBLOCK"},
+                    {-0.5, CadColor::index(3), "dashed"}};
+  const std::uint64_t handle = insert_test_object(document, CadObject(style));
+
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1027}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    WrittenRecord record = split_written_record(back, document, target, handle);
+    EXPECT_EQ(record.body.read_text(), "TRIPLE");
+    EXPECT_EQ(record.body.read_text(), "three lines");
+    EXPECT_EQ(record.body.read_bit_short(), 3);
+    if (target == DwgVersion::AC1015) {
+      EXPECT_EQ(record.body.read_bit_short(), 1);
+    } else {
+      EXPECT_EQ(record.body.read_color(), style.fill_color);
+    }
+    record.body.read_bit_double();
+    record.body.read_bit_double();
+    ASSERT_EQ(record.body.read_raw_char(), 3);
+    const std::int16_t indices[] = {32767, 32767, 1};
+    for (std::int16_t index : indices) {
+      record.body.read_bit_double();
+      if (target == DwgVersion::AC1015) {
+        record.body.read_bit_short();
+      } else {
+        record.body.read_color();
+      }
+      EXPECT_EQ(record.body.read_bit_short(), index);
+    }
+    EXPECT_FALSE(record.body.any_failed());
+  }
+
+  const ReadBack latest = read_back_with_no_failure(document, DwgVersion::AC1032);
+  const MLineStyle* read = latest.document.objects.find_as<MLineStyle>(handle);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->elements.size(), 3u);
+  EXPECT_TRUE(vorn::equals_ignoring_ascii_case(read->elements[2].line_type, "DASHED"));
+}
+
+// A multileader style carries its attachment fields from AC1024 (before
+// it they read back as 0) and one more flag from AC1027.
+TEST(ObjectWriterMleaderStyles, AttachmentFieldsAndFlagByRelease) {
+  CadDocument document = new_document();
+  MLeaderStyle style;
+  style.name = "Callout";
+  style.text_attachment_direction = 1;
+  style.extra.items = {{273, std::int16_t{3}}, {272, std::int16_t{5}}, {298, true}};
+  const std::uint64_t handle = insert_test_object(document, CadObject(style));
+  struct Case {
+    DwgVersion target;
+    std::int16_t top;
+    std::int16_t bottom;
+    bool flag;
+  };
+  for (const Case& c : {Case{DwgVersion::AC1018, 0, 0, false}, Case{DwgVersion::AC1024, 3, 5, false},
+                        Case{DwgVersion::AC1027, 3, 5, true}, Case{DwgVersion::AC1032, 3, 5, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.target));
+    const ReadBack back = read_back_with_no_failure(document, c.target);
+    const MLeaderStyle* read = back.document.objects.find_as<MLeaderStyle>(handle);
+    ASSERT_NE(read, nullptr);
+    const auto item = [&](std::int32_t code) -> const DataItem::Value* {
+      for (const DataItem& i : read->extra.items) {
+        if (i.code == code) return &i.value;
+      }
+      return nullptr;
+    };
+    ASSERT_NE(item(273), nullptr);
+    ASSERT_NE(item(272), nullptr);
+    ASSERT_NE(item(298), nullptr);
+    EXPECT_EQ(*item(273), DataItem::Value(c.top));
+    EXPECT_EQ(*item(272), DataItem::Value(c.bottom));
+    EXPECT_EQ(*item(298), DataItem::Value(c.flag));
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
