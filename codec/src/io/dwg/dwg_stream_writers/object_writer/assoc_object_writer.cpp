@@ -160,7 +160,7 @@ void write_asm_body_param(DwgObjectWriter& writer, AssocFieldWriter& s, const As
   visit_single_dependency_param(s, param.param);
   const std::uint16_t form =
       write_modeler_geometry(writer, param.modeler.point, acis_data_of(param.modeler), {}, {}, false);
-  if (form >= 2) s.handle(4, param.body);
+  if (form >= 2) s.h(4, param.body);
 }
 
 void write_assoc_body(DwgObjectWriter& writer, const AssocRecord& record) {
