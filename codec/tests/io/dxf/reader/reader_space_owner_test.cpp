@@ -133,6 +133,28 @@ TEST(ReaderSpaceOwner, UnknownOwnerTakesTheSpaceOfItsFlag) {
   expect_owners_match_records(document);
 }
 
+// Blocks whose records the tables lack: the record takes the BLOCK's 330
+// when no other record has it, and the block's entities are owned by it.
+TEST(ReaderSpaceOwner, BlockWithoutRecordTakesItsOwnerHandle) {
+  const std::string text = dxf_text({
+      {0, "SECTION"}, {2, "BLOCKS"},
+      {0, "BLOCK"}, {5, "104"}, {330, "103"}, {2, "*Paper_Space0"},
+      {0, "LINE"}, {5, "105"}, {330, "103"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+      {0, "ENDBLK"}, {5, "106"}, {330, "103"},
+      {0, "BLOCK"}, {5, "107"}, {330, "103"}, {2, "COPY"},
+      {0, "LINE"}, {5, "108"}, {330, "103"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+      {0, "ENDBLK"}, {5, "109"}, {0, "ENDSEC"}, {0, "EOF"}});
+  const CadDocument document = space_read_text(text);
+  const BlockRecord* paper = document.block_records.get("*Paper_Space0");
+  const BlockRecord* copy = document.block_records.get("COPY");
+  ASSERT_TRUE(paper && copy);
+  EXPECT_EQ(paper->handle, 0x103u);
+  EXPECT_NE(copy->handle, 0x103u);
+  EXPECT_NE(copy->handle, 0u);
+  EXPECT_EQ(space_owner_of(document, 0x108), copy->handle);
+  expect_owners_match_records(document);
+}
+
 TEST(ReaderSpaceOwner, SampleModelSpaceUnderAnonymousName) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const CadDocument document = space_read_sample(vorn::testdata::find_sample(root, "example_r14.dxf"), false);
@@ -157,6 +179,12 @@ TEST(ReaderSpaceOwner, SamplePaperSpaceViewportsOutsideTheirTable) {
     EXPECT_TRUE(space_lists(paper, viewport)) << std::hex << viewport;
     EXPECT_FALSE(space_lists(model, viewport)) << std::hex << viewport;
   }
+  // Its layout names it, so the layout binds to it, not to *Paper_Space.
+  const BlockRecord* first = document.block_records.get("*Paper_Space0");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->handle, 0x103u);
+  EXPECT_EQ(first->layout, 0x102u);
+  EXPECT_EQ(paper->layout, 0x108u);
   expect_owners_match_records(document);
 }
 

@@ -77,8 +77,8 @@ std::string block_name_of(const BlockHeader& header, const CadDocument& document
   return name;
 }
 
-// The block's entities whose owner names neither a block record nor an
-// entity (an attribute names its insert) are owned by the block's record.
+// The block's entities are owned by the block's record, whatever their 330
+// said, except those owned by an entity (an attribute by its insert).
 void give_block_entities_their_record(CadDocument& document, const BlockRecord& record) {
   const std::uint64_t record_handle = record.handle;
   for (const std::uint64_t handle : record.entity_handles) {
@@ -86,7 +86,7 @@ void give_block_entities_their_record(CadDocument& document, const BlockRecord& 
     if (entity == nullptr) continue;
     const std::uint64_t owner = entity->common().owner_handle;
     if (owner == record_handle) continue;
-    if (owner != 0 && (document.block_record_by_handle(owner) != nullptr || document.entity(owner) != nullptr)) continue;
+    if (owner != 0 && document.entity(owner) != nullptr) continue;
     document.entity_mut(handle)->common_mut().owner_handle = record_handle;
   }
 }
