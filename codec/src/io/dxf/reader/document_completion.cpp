@@ -76,6 +76,22 @@ void follow_handle(std::uint64_t& field, std::uint64_t old_handle, std::uint64_t
   if (field == old_handle) field = new_handle;
 }
 
+// The entities a re-handled block record lists, and its BLOCK and ENDBLK,
+// were given the record's old handle as their owner: they take the new one.
+void follow_block_record_owners(CadDocument& document, const std::string& name, std::uint64_t old_handle,
+                                std::uint64_t new_handle) {
+  const BlockRecord* record = document.block_records.get(name);
+  if (record == nullptr) return;
+  std::vector<std::uint64_t> members = record->entity_handles;
+  members.push_back(record->block_entity);
+  members.push_back(record->end_block_entity);
+  for (const std::uint64_t handle : members) {
+    const CadEntity* entity = document.entity(handle);
+    if (entity == nullptr || entity->common().owner_handle != old_handle) continue;
+    document.entity_mut(handle)->common_mut().owner_handle = new_handle;
+  }
+}
+
 // Step 2: default records of the new document whose handles the file uses
 // for something else get fresh handles; the header's references follow.
 void rehandle_colliding_defaults(CadDocument& document, const DefaultRecordSnapshot& snapshot) {
@@ -122,6 +138,7 @@ void rehandle_colliding_defaults(CadDocument& document, const DefaultRecordSnaps
     } else if (record.kind == "block_records") {
       follow_handle(header.model_space_block_record, old, fresh);
       follow_handle(header.paper_space_block_record, old, fresh);
+      follow_block_record_owners(document, record.name, old, fresh);
     }
   }
 }

@@ -77,6 +77,20 @@ std::string block_name_of(const BlockHeader& header, const CadDocument& document
   return name;
 }
 
+// The block's entities are owned by the block's record, whatever their 330
+// said, except those owned by an entity (an attribute by its insert).
+void give_block_entities_their_record(CadDocument& document, const BlockRecord& record) {
+  const std::uint64_t record_handle = record.handle;
+  for (const std::uint64_t handle : record.entity_handles) {
+    const CadEntity* entity = document.entity(handle);
+    if (entity == nullptr) continue;
+    const std::uint64_t owner = entity->common().owner_handle;
+    if (owner == record_handle) continue;
+    if (owner != 0 && document.entity(owner) != nullptr) continue;
+    document.entity_mut(handle)->common_mut().owner_handle = record_handle;
+  }
+}
+
 // Stores a completed block: its entities (in reading order), its record and
 // its Block entity right after the entities.
 void store_block(CadDocument& document, BlockHeader header, std::string name, std::vector<CadEntity> entities,
@@ -89,8 +103,14 @@ void store_block(CadDocument& document, BlockHeader header, std::string name, st
   for (CadEntity& entity : entities) handles.push_back(document.push_entity(std::move(entity)));
 
   if (!document.block_records.get(name)) {
+    // A block whose record the tables did not hold: the BLOCK's owner (330)
+    // is that record's handle in the file, so the record takes it when
+    // nothing else has it, and the layouts and entities naming it find it.
     BlockRecord record = BlockRecord::named(name);
-    record.handle = document.take_handle();
+    const std::uint64_t owner = header.common.owner_handle;
+    const bool owner_free = owner != 0 && document.block_record_by_handle(owner) == nullptr &&
+                            document.entity(owner) == nullptr && document.objects.find(owner) == nullptr;
+    record.handle = owner_free ? owner : document.take_handle();
     document.block_records.insert(std::move(record));
   }
   Block block = Block::make(name, header.base_point);
@@ -110,6 +130,7 @@ void store_block(CadDocument& document, BlockHeader header, std::string name, st
     record->block_entity = block.common.handle;
     record->end_block_entity = end_handle;
     block.common.owner_handle = record->handle;
+    give_block_entities_their_record(document, *record);
   }
   document.push_entity(CadEntity(std::move(block)));
 }

@@ -6,6 +6,7 @@
 
 #include "io/dxf/reader/section_reader/entity_custom_record.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
+#include "io/dxf/reader/section_reader/entity_space_owner.h"
 #include "io/dxf/reader/section_reader/entity_table.h"
 #include "io/dxf/reader/section_reader/record_sections.h"
 
@@ -28,7 +29,7 @@ CadResult<void> read_entity(std::string_view type_name, DxfSectionReader& reader
   if (const ListedEntityReader read = listed_entity_reader(type_name)) {
     CadResult<std::optional<CadEntity>> entity = read(stream, type_name);
     if (!entity.ok()) return std::move(entity).error();
-    if (entity.value()) KESTRAND_TRY(document.add_entity(std::move(*entity.value())));
+    if (entity.value()) KESTRAND_TRY(add_section_entity(document, std::move(*entity.value())));
     return {};
   }
   // Readers of the ENTITIES section only: inside blocks these names are
@@ -36,20 +37,20 @@ CadResult<void> read_entity(std::string_view type_name, DxfSectionReader& reader
   if (is_surface_type_name(type_name)) {
     CadResult<Surface> surface = read_surface_entity(stream, type_name, document.version);
     if (!surface.ok()) return std::move(surface).error();
-    KESTRAND_TRY(document.add_entity(CadEntity(std::move(surface).value())));
+    KESTRAND_TRY(add_section_entity(document, CadEntity(std::move(surface).value())));
     return {};
   }
   if (type_name == "LIGHT") {
     CadResult<Light> light = read_light_entity(stream);
     if (!light.ok()) return std::move(light).error();
-    KESTRAND_TRY(document.add_entity(CadEntity(std::move(light).value())));
+    KESTRAND_TRY(add_section_entity(document, CadEntity(std::move(light).value())));
     return {};
   }
   // A few application classes are kept as custom records whatever the case of their name.
   if (is_custom_record_entity_name(upper_case_record_name(type_name))) {
     CadResult<ExtendedEntity> custom = read_custom_record_entity(stream, type_name);
     if (!custom.ok()) return std::move(custom).error();
-    KESTRAND_TRY(document.add_entity(CadEntity(std::move(custom).value())));
+    KESTRAND_TRY(add_section_entity(document, CadEntity(std::move(custom).value())));
     return {};
   }
   if (type_name == "SEQEND") return skip_to_next_record(stream);
@@ -58,7 +59,7 @@ CadResult<void> read_entity(std::string_view type_name, DxfSectionReader& reader
                     fmt::format("Entity not supported, read as UnknownEntity: {}", type_name));
   CadResult<UnknownEntity> unknown = read_unknown_entity(stream, type_name);
   if (!unknown.ok()) return std::move(unknown).error();
-  KESTRAND_TRY(document.add_entity(CadEntity(std::move(unknown).value())));
+  KESTRAND_TRY(add_section_entity(document, CadEntity(std::move(unknown).value())));
   return {};
 }
 

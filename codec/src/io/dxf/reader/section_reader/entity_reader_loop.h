@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/cad_color.h"
 #include "core/cad_error.h"
@@ -83,6 +84,34 @@ inline std::optional<std::uint64_t> untrimmed_handle(std::string_view text) {
   if (text.empty() || trim_white_space(text).size() != text.size()) return std::nullopt;
   return parse_handle_text(text);
 }
+
+// The proxy graphics an entity carries under its "AcDbEntity" marker: a 92 or
+// 160 byte count and 310 hexadecimal chunks. Readers whose own groups reuse
+// 92 or 310 hand these pairs over only while the marker is "AcDbEntity".
+struct ProxyGraphicsPairs {
+  std::uint64_t declared = 0;
+  std::vector<std::uint8_t> bytes;
+
+  // Takes a 92, 160 or 310 pair; answers whether it was one.
+  bool take(const DxfPair& pair) {
+    if (pair.code == 92 || pair.code == 160) {
+      const std::optional<std::int64_t> count = pair.value.as_int();
+      declared = count && *count > 0 ? static_cast<std::uint64_t>(*count) : 0;
+      return true;
+    }
+    if (pair.code != 310) return false;
+    append_hex_bytes(bytes, pair.text);
+    return true;
+  }
+
+  // Stores the graphics in `common` when a count or a chunk was read: the
+  // count cuts the bytes (bytes without a count give an empty graphic).
+  void finish(CadEntityCommon& common) {
+    if (declared == 0 && bytes.empty()) return;
+    if (declared <= bytes.size()) bytes.resize(static_cast<std::size_t>(declared));
+    common.set_proxy_graphics(std::move(bytes));
+  }
+};
 
 // The colour a reader held apart from the common data: a true colour that the
 // common pairs set (group 420) wins whatever the order of the pairs.

@@ -55,8 +55,7 @@ CadResult<Light> read_light_entity(DxfPairStream& stream) {
   Light light;
   std::optional<LightWebData> web;
   std::string marker;
-  std::uint64_t declared_bytes = 0;
-  std::vector<std::uint8_t> proxy_bytes;
+  ProxyGraphicsPairs proxy;
   PointAccumulator position;
   PointAccumulator target;
   KESTRAND_TRY(read_entity_pairs(stream, light.common, [&](const DxfPair& pair) {
@@ -67,13 +66,7 @@ CadResult<Light> read_light_entity(DxfPairStream& stream) {
       case 91:
         if (const auto v = pair_as_int16(pair)) light.shadow_map_size = *v;
         return true;
-      case 92: case 160:
-        if (!entity_part) return false;
-        {
-          const auto count = pair.value.as_int();
-          declared_bytes = count && *count > 0 ? static_cast<std::uint64_t>(*count) : 0;
-        }
-        return true;
+      case 92: case 160: case 310: return entity_part && proxy.take(pair);
       case 100: marker = pair.text; return true;
       case 291: light.plot_glyph = switch_of(pair); return true;
       case 292: light.use_attenuation_limits = switch_of(pair); return true;
@@ -81,10 +74,6 @@ CadResult<Light> read_light_entity(DxfPairStream& stream) {
       case 295:
         light.has_web = true;
         if (!web) web.emplace();
-        return true;
-      case 310:
-        if (!entity_part) return false;
-        append_hex_bytes(proxy_bytes, pair.text);
         return true;
       case 421: {
         const auto v = pair.value.as_int();
@@ -146,10 +135,7 @@ CadResult<Light> read_light_entity(DxfPairStream& stream) {
     web->web_vector = {1.0, 1.0, 1.0};
     light.web = std::move(web);
   }
-  if (declared_bytes > 0 || !proxy_bytes.empty()) {
-    if (proxy_bytes.size() >= declared_bytes) proxy_bytes.resize(declared_bytes);
-    light.common.set_proxy_graphics(std::move(proxy_bytes));
-  }
+  proxy.finish(light.common);
   return light;
 }
 

@@ -1,5 +1,8 @@
 // MESH reader: the count groups 92-95 only switch the section the following
 // pairs belong to (vertices, faces, edges, creases); they bound nothing.
+// Under the "AcDbEntity" marker 92 (or 160) and 310 are the mesh's proxy
+// graphics instead, which it keeps: they draw its grid where the mesh itself
+// is not drawn.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -20,7 +23,14 @@ CadResult<Mesh> read_mesh_entity(DxfPairStream& stream) {
   std::vector<std::uint64_t> face_indices;
   std::vector<std::uint64_t> edge_pending;
   std::vector<double> creases;
+  bool entity_part = false;
+  ProxyGraphicsPairs proxy;
   KESTRAND_TRY(read_entity_pairs(stream, mesh.common, [&](const DxfPair& pair) {
+    if (pair.code == 100) {
+      entity_part = pair.text == "AcDbEntity";
+      return true;
+    }
+    if (entity_part && proxy.take(pair)) return true;
     switch (pair.code) {
       case 8: mesh.common.layer = std::string_view(pair.text); return true;
       case 62:
@@ -88,6 +98,7 @@ CadResult<Mesh> read_mesh_entity(DxfPairStream& stream) {
     // A NaN compares unequal to zero and counts as a crease.
     if (creases[i] != 0.0) mesh.edges[i].crease = creases[i];
   }
+  proxy.finish(mesh.common);
   return mesh;
 }
 

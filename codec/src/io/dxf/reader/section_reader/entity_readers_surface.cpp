@@ -186,25 +186,14 @@ CadResult<Surface> read_surface_entity(DxfPairStream& stream, std::string_view t
   SurfaceSubclass subclass = SurfaceSubclass::Kind;
   std::string sat;
   std::int16_t modeler_version = 1;
-  std::uint64_t proxy_count = 0;
-  std::vector<std::uint8_t> proxy_bytes;
+  ProxyGraphicsPairs proxy;
   KESTRAND_TRY(read_entity_pairs(stream, surface.common, [&](const DxfPair& pair) {
     if (pair.code == 100) {
       subclass = subclass_of(pair.text);
       return true;
     }
     switch (subclass) {
-      case SurfaceSubclass::Entity:
-        if (pair.code == 92 || pair.code == 160) {
-          const std::optional<std::int64_t> count = pair.value.as_int();
-          proxy_count = count && *count > 0 ? static_cast<std::uint64_t>(*count) : 0;
-          return true;
-        }
-        if (pair.code == 310) {
-          append_hex_bytes(proxy_bytes, pair.text);
-          return true;
-        }
-        return false;
+      case SurfaceSubclass::Entity: return proxy.take(pair);
       case SurfaceSubclass::Surface:
         if (pair.code == 71) surface.u_isolines = static_cast<std::uint16_t>(int16_or_zero(pair));
         if (pair.code == 72) surface.v_isolines = static_cast<std::uint16_t>(int16_or_zero(pair));
@@ -228,11 +217,7 @@ CadResult<Surface> read_surface_entity(DxfPairStream& stream, std::string_view t
   surface.acis.sat_text = sat_text_body(sat);
   surface.acis.version = modeler_version == 2 ? 2 : 1;
   finish_kind(kind_pairs, surface.common, dwg_version);
-  if (proxy_count != 0 || !proxy_bytes.empty()) {
-    // Bytes without a count give an empty graphic: the count cuts the list.
-    if (proxy_count <= proxy_bytes.size()) proxy_bytes.resize(static_cast<std::size_t>(proxy_count));
-    surface.common.set_proxy_graphics(std::move(proxy_bytes));
-  }
+  proxy.finish(surface.common);
   return surface;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "io/dxf/reader/section_reader/entity_dispatch.h"
+#include "io/dxf/reader/section_reader/entity_space_owner.h"
 #include "io/dxf/reader/section_reader/object_read_context.h"
 #include "io/dxf/reader/section_reader/xdata_reader.h"
 #include "vorn/base/numbers.h"
@@ -117,11 +118,14 @@ CadResult<void> read_common_record_data(DxfPairStream& stream, CadDocument& docu
 }
 
 CadResult<void> read_entities_section(DxfSectionReader& reader, CadDocument& document) {
+  const std::size_t first = document.entities.size();
   while (true) {
     std::optional<DxfPair> pair = KESTRAND_TRY(next_record_loop_pair(reader));
-    if (!pair) return {};
+    if (!pair || (pair->code == 0 && pair->text == "ENDSEC")) {
+      settle_section_entity_owners(document, first);
+      return {};
+    }
     if (pair->code != 0) continue;
-    if (pair->text == "ENDSEC") return {};
     const std::size_t before = document.entities.size();
     CadResult<void> read = section_reader::read_entity(pair->text, reader, document);
     if (!read.ok()) {
