@@ -20,6 +20,9 @@
 #include "io/dwg/object_writer_readback.h"
 #include "vorn/testing/sample_drawings.h"
 #include "io/dwg/sample_dwg.h"
+#include "io/dxf/dxf_reader.h"
+#include "io/dxf/pair_stream.h"
+#include "vorn/base/file.h"
 
 namespace kestrand {
 namespace {
@@ -550,21 +553,56 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
 namespace kestrand {
 namespace {
 
+// The document of a sample DWG or DXF drawing; none when it cannot be read.
+std::optional<CadDocument> read_table_sample(const std::filesystem::path& path) {
+  if (path.extension() == ".dwg") return read_sample_document(path);
+  auto text = vorn::read_file_bounded(path, 64u << 20);
+  if (!text.ok()) return std::nullopt;
+  const std::string dxf_text = std::move(text).value();
+  auto stream = open_dxf_pair_stream(dxf_text);
+  if (!stream.ok()) return std::nullopt;
+  DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  CadResult<CadDocument> document = read_dxf_document(std::move(request));
+  if (!document.ok()) return std::nullopt;
+  return std::move(document).value();
+}
+
+// A cell's content: a block (a block cell always has one), or a value with
+// some data. An empty value, untyped or an empty text, is no content: a text
+// cell before AC1021 holds its text alone.
+bool has_content(const TableCell& cell) {
+  if (cell.cell_type == 2) return true;
+  for (const CellContent& content : cell.contents) {
+    const TableCellValue& value = content.value;
+    const bool text_type = value.data_type == 0 || value.data_type == 4 || value.data_type == 512;
+    if (content.has_block_reference != 0 || !text_type || !value.text.empty() || !value.value_string.empty() ||
+        value.number != 0.0 || value.handle) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // What a table cell written for `version` keeps of the source cell: its kind,
-// whether it has content, its typed value where the form holds one, the first
+// whether it has content, its typed value where the form holds one (a text
+// cell's, from AC1021), the first
 // content's override flags with the text style and height they select (a form
 // before AC1024 may add overrides of the cell's format), the cell's override
 // word, and the borders it overrides.
 void expect_cell_kept(const TableCell& read, const TableCell& source, DwgVersion version) {
   const bool legacy = dwg_version_class(version) <= 4;
   EXPECT_EQ(read.cell_type, source.cell_type);
-  EXPECT_EQ(read.contents.empty(), source.contents.empty());
-  if (version_at_least(version, DwgVersion::AC1021)) {
-    ASSERT_EQ(read.value.has_value(), source.value.has_value());
-    if (read.value) {
-      EXPECT_EQ(read.value->data_type, source.value->data_type);
-      EXPECT_EQ(read.value->text, source.value->text);
-    }
+  EXPECT_EQ(has_content(read), has_content(source));
+  // A cell without contents gets none, also where every cell ends with a value.
+  if (source.contents.empty()) {
+    EXPECT_TRUE(read.contents.empty());
+  }
+  if (version_at_least(version, DwgVersion::AC1021) && has_content(source) && source.cell_type != 2) {
+    ASSERT_TRUE(read.value.has_value());
+    ASSERT_TRUE(source.value.has_value());
+    EXPECT_EQ(read.value->data_type, source.value->data_type);
+    EXPECT_EQ(read.value->text, source.value->text);
   }
   if (!read.contents.empty() && !source.contents.empty()) {
     const CellContent& got = read.contents.front();
@@ -597,12 +635,13 @@ void expect_cell_kept(const TableCell& read, const TableCell& source, DwgVersion
 
 TEST(AcadTableWriter, SampleTablesComeBack) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  const std::filesystem::path data = root / "libredwg" / "test" / "test-data";
   std::size_t tables_seen = 0;
-  for (const char* name : {"example_2000.dwg", "example_2007.dwg", "example_2018.dwg"}) {
+  for (const char* name : {"libredwg/test/test-data/example_2000.dwg", "libredwg/test/test-data/example_2007.dwg",
+                           "libredwg/test/test-data/example_2018.dwg",
+                           "ezdxf/examples_dxf/acad_table_with_blk_ref.dxf"}) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(std::filesystem::exists(data / name));
-    const std::optional<CadDocument> source = read_sample_document(data / name);
+    ASSERT_TRUE(std::filesystem::exists(root / name));
+    const std::optional<CadDocument> source = read_table_sample(root / name);
     ASSERT_TRUE(source);
     for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
                                DwgVersion::AC1027, DwgVersion::AC1032}) {
