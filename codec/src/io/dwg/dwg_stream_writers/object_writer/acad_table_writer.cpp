@@ -63,7 +63,9 @@ void write_legacy_cell_overrides(DwgObjectWriter& writer, const TableCell& cell)
     if (q & (0x40u << side)) m.write_color_by_version(border.color);
     if (q & (0x400u << side)) {
       m.write_bit_short(border.line_weight.to_dxf());
-      // The table reader takes this word as the border's visibility.
+      // The word after the weight is the border's visibility (1 visible, 0
+      // hidden), as the table reader takes it and as the table's border
+      // visibility overrides hold it.
       m.write_bit_short(border.visible ? 1 : 0);
     }
   }
