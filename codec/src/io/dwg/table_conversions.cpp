@@ -117,6 +117,12 @@ TableCell content_cell_of(const TableContentCell& source, const TableNameMaps& n
   return cell;
 }
 
+// A value with no type and no data: what a legacy cell without content ends with.
+bool is_empty_value(const CellValue& value) {
+  return value.raw_data_type == 0 && value.raw_unit_type == 0 && value.number == 0.0 && value.text.empty() &&
+         value.value_text.empty() && value.format.empty() && value.bytes.empty() && !value.object_handle;
+}
+
 TableCell legacy_cell_of(const LegacyTableCell& source, const TableNameMaps& names) {
   TableCell cell;
   cell.cell_type = source.content_kind == 2 ? 2 : 1;
@@ -137,19 +143,38 @@ TableCell legacy_cell_of(const LegacyTableCell& source, const TableNameMaps& nam
     }
   }
   cell.contents.reserve(source.contents.size());
-  for (std::size_t i = 0; i < source.contents.size(); ++i) {
-    const LegacyCellContent& data = source.contents[i];
+  for (const LegacyCellContent& data : source.contents) {
+    // Every AC1021 cell ends with a value; an empty one on a cell without a
+    // handle stands for no content.
+    if (!source.content_handle && !data.is_block && is_empty_value(data.value)) continue;
+    const bool first = cell.contents.empty();
     CellContent content;
     content.value = table_cell_value_of(data.value);
     content.has_block_reference = data.is_block ? 1 : 0;
     content.text_style_handle = data.text_style;
     content.text_style = text_style_name(names, data.text_style);
     content.text_height = data.text_height;
-    if (i == 0) {
-      cell.text_height = data.text_height;
+    if (first) {
+      // The cell's content colour, text style and text height overrides are
+      // its first content's format.
+      const std::uint32_t q = source.override_flags;
+      if (q & 0x8u) {
+        content.content_color = cell.content_color;
+        content.format_override_flags |= 0x20u;
+      }
+      if (q & 0x10u) {
+        content.text_style_handle = cell.text_style_handle;
+        content.text_style = cell.text_style;
+        content.format_override_flags |= 0x40u;
+      }
+      if (q & 0x20u) {
+        content.text_height = cell.text_height;
+        content.format_override_flags |= 0x80u;
+      }
+      cell.text_height = content.text_height;
       cell.block_scale = data.block_scale;
-      if (data.text_style) {
-        cell.text_style_handle = data.text_style;
+      if (content.text_style_handle) {
+        cell.text_style_handle = content.text_style_handle;
         cell.text_style = content.text_style;
       }
       if (cell.cell_type != 2) {

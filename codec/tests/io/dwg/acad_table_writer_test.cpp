@@ -20,6 +20,9 @@
 #include "io/dwg/object_writer_readback.h"
 #include "vorn/testing/sample_drawings.h"
 #include "io/dwg/sample_dwg.h"
+#include "io/dxf/dxf_reader.h"
+#include "io/dxf/pair_stream.h"
+#include "vorn/base/file.h"
 
 namespace kestrand {
 namespace {
@@ -416,11 +419,13 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
     table_block.end_block_entity = document.take_handle();
     const std::uint64_t table_block_handle = table_block.handle;
     ASSERT_TRUE(document.block_records.add(std::move(table_block)).ok());
+    const std::uint64_t standard = document.text_styles.get("Standard")->handle;
 
-    TableEntity table = TableEntity::make(Vector3{1, 2, 0}, 2, 2);
+    TableEntity table = TableEntity::make(Vector3{1, 2, 0}, 2, 3);
     table.block_name = "*t1";
     table.columns[0].size = 3.0;
     table.columns[1].size = 4.5;
+    table.columns[2].size = 2.0;
     table.rows[0].size = 0.8;
     table.rows[1].size = 1.2;
     table.rows[0].cells[0] = legacy_text_cell("Hello");
@@ -441,6 +446,29 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
     styled.alignment = 5;
     styled.text_height = 0.3;
     styled.borders[0] = {CadColor::by_block(), LineWeight::of(25), true};
+    // A cell as table content gives it: no override word, the overrides in
+    // its format's property flags and its first content's format, a hidden
+    // left border.
+    TableCell& from_content = table.rows[0].cells[2];
+    from_content = legacy_text_cell("Content");
+    from_content.contents[0].format_override_flags = 0x40 | 0x80;
+    from_content.contents[0].text_style_handle = standard;
+    from_content.contents[0].text_height = 0.35;
+    from_content.contents[0].value_type = 4;
+    from_content.alignment = 4;
+    from_content.text_height = 0.25;
+    from_content.borders[3] = {CadColor::index(2), LineWeight::of(30), false};
+    TableFormat& content_format = from_content.format.emplace();
+    content_format.property_flags = 0x10 | 0x80;
+    content_format.alignment = 4;
+    content_format.text_height = 0.25;
+    content_format.entries.resize(4);
+    content_format.entries[3] = {std::nullopt, 0, CadColor::index(2), LineWeight::of(30), false};
+    // A cell with its own override word and a hidden bottom border.
+    TableCell& hidden = table.rows[1].cells[2];
+    hidden = legacy_text_cell("Hidden");
+    hidden.override_flags = 0x100 | 0x1000;
+    hidden.borders[2] = {CadColor::index(6), LineWeight::of(50), false};
     TableOverrides& overrides = table.overrides.emplace();
     overrides.flags = 0x20 | 0x80;
     overrides.content_colors = {CadColor::index(1), CadColor::index(5)};
@@ -461,14 +489,28 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->insertion_point, table.insertion_point);
     EXPECT_EQ(read->block_record_handle, std::optional<std::uint64_t>(table_block_handle));
-    ASSERT_EQ(read->columns.size(), 2u);
+    ASSERT_EQ(read->columns.size(), 3u);
     EXPECT_DOUBLE_EQ(read->columns[1].size, 4.5);
     ASSERT_EQ(read->rows.size(), 2u);
     EXPECT_DOUBLE_EQ(read->rows[1].size, 1.2);
-    ASSERT_EQ(read->rows[0].cells.size(), 2u);
-    ASSERT_EQ(read->rows[1].cells.size(), 2u);
+    ASSERT_EQ(read->rows[0].cells.size(), 3u);
+    ASSERT_EQ(read->rows[1].cells.size(), 3u);
     EXPECT_EQ(read->rows[0].cells[0].text, "Hello");
     EXPECT_EQ(read->rows[0].cells[1].text, "");
+    // A cell without content comes back without one, also from the forms
+    // that end every cell with a value.
+    EXPECT_TRUE(read->rows[0].cells[1].contents.empty());
+    EXPECT_FALSE(read->rows[0].cells[1].value.has_value());
+    // The first content's own text style and height, in either form.
+    const TableCell& content_back = read->rows[0].cells[2];
+    EXPECT_EQ(content_back.text, "Content");
+    ASSERT_FALSE(content_back.contents.empty());
+    EXPECT_EQ(content_back.contents[0].format_override_flags & 0xC0u, 0xC0u);
+    EXPECT_EQ(content_back.contents[0].text_style_handle, std::optional<std::uint64_t>(standard));
+    EXPECT_DOUBLE_EQ(content_back.contents[0].text_height, 0.35);
+    EXPECT_FALSE(content_back.borders[3].visible);
+    EXPECT_EQ(content_back.borders[3].line_weight, LineWeight::of(30));
+    EXPECT_EQ(content_back.alignment, 4);
     EXPECT_EQ(read->rows[1].cells[1].text, "Styled");
     const TableCell& block_back = read->rows[1].cells[0];
     EXPECT_EQ(block_back.cell_type, 2);
@@ -484,6 +526,21 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
     EXPECT_EQ(styled_back.alignment, 5);
     EXPECT_EQ(styled_back.borders[0].line_weight, LineWeight::of(25));
     EXPECT_TRUE(styled_back.borders[0].visible);
+    EXPECT_DOUBLE_EQ(styled_back.text_height, 0.3);
+    EXPECT_EQ(styled_back.contents.at(0).format_override_flags, 0x80u);
+    EXPECT_DOUBLE_EQ(styled_back.contents.at(0).text_height, 0.3);
+    // The override word a content cell gives: alignment, text style, text
+    // height, the left border's colour and weight; the content's height wins.
+    EXPECT_EQ(content_back.override_flags, 0x1 | 0x10 | 0x20 | 0x200 | 0x2000);
+    EXPECT_DOUBLE_EQ(content_back.text_height, 0.35);
+    EXPECT_EQ(content_back.text_style_handle, std::optional<std::uint64_t>(standard));
+    EXPECT_EQ(content_back.borders[3].color, CadColor::index(2));
+    const TableCell& hidden_back = read->rows[1].cells[2];
+    EXPECT_EQ(hidden_back.override_flags, hidden.override_flags);
+    EXPECT_FALSE(hidden_back.borders[2].visible);
+    EXPECT_EQ(hidden_back.borders[2].line_weight, LineWeight::of(50));
+    EXPECT_EQ(hidden_back.borders[2].color, CadColor::index(6));
+    EXPECT_TRUE(hidden_back.borders[0].visible);
     ASSERT_TRUE(read->overrides.has_value());
     EXPECT_EQ(read->overrides->content_colors, overrides.content_colors);
     EXPECT_EQ(read->border_colors, (std::optional<std::vector<CadColor>>{{CadColor::index(3), CadColor::by_block()}}));
@@ -538,16 +595,98 @@ TEST(AcadTableWriter, AppliedStyleOverrideReachesTheContents) {
 namespace kestrand {
 namespace {
 
+// The document of a sample DWG or DXF drawing; none when it cannot be read.
+std::optional<CadDocument> read_table_sample(const std::filesystem::path& path) {
+  if (path.extension() == ".dwg") return read_sample_document(path);
+  auto text = vorn::read_file_bounded(path, 64u << 20);
+  if (!text.ok()) return std::nullopt;
+  const std::string dxf_text = std::move(text).value();
+  auto stream = open_dxf_pair_stream(dxf_text);
+  if (!stream.ok()) return std::nullopt;
+  DxfReadRequest request;
+  request.stream = std::move(stream).value();
+  CadResult<CadDocument> document = read_dxf_document(std::move(request));
+  if (!document.ok()) return std::nullopt;
+  return std::move(document).value();
+}
+
+// A cell's content: a block (a block cell always has one), or a value with
+// some data. An empty value, untyped or an empty text, is no content: a text
+// cell before AC1021 holds its text alone.
+bool has_content(const TableCell& cell) {
+  if (cell.cell_type == 2) return true;
+  for (const CellContent& content : cell.contents) {
+    const TableCellValue& value = content.value;
+    const bool text_type = value.data_type == 0 || value.data_type == 4 || value.data_type == 512;
+    if (content.has_block_reference != 0 || !text_type || !value.text.empty() || !value.value_string.empty() ||
+        value.number != 0.0 || value.handle) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// What a table cell written for `version` keeps of the source cell: its kind,
+// whether it has content, its typed value where the form holds one (a text
+// cell's, from AC1021), the first
+// content's override flags with the text style and height they select (a form
+// before AC1024 may add overrides of the cell's format), the cell's override
+// word, and the borders it overrides.
+void expect_cell_kept(const TableCell& read, const TableCell& source, DwgVersion version) {
+  const bool legacy = dwg_version_class(version) <= 4;
+  EXPECT_EQ(read.cell_type, source.cell_type);
+  EXPECT_EQ(has_content(read), has_content(source));
+  // A cell without contents gets none, also where every cell ends with a value.
+  if (source.contents.empty()) {
+    EXPECT_TRUE(read.contents.empty());
+  }
+  if (version_at_least(version, DwgVersion::AC1021) && has_content(source) && source.cell_type != 2) {
+    ASSERT_TRUE(read.value.has_value());
+    ASSERT_TRUE(source.value.has_value());
+    EXPECT_EQ(read.value->data_type, source.value->data_type);
+    EXPECT_EQ(read.value->text, source.value->text);
+  }
+  if (!read.contents.empty() && !source.contents.empty()) {
+    const CellContent& got = read.contents.front();
+    const CellContent& want = source.contents.front();
+    const std::uint32_t flags = want.format_override_flags & 0xE0u;
+    if (legacy) {
+      EXPECT_EQ(got.format_override_flags & flags, flags);
+    } else {
+      EXPECT_EQ(got.format_override_flags, want.format_override_flags);
+      EXPECT_EQ(got.text_style_handle, want.text_style_handle);
+      EXPECT_DOUBLE_EQ(got.text_height, want.text_height);
+    }
+    if (flags & 0x40u) {
+      EXPECT_EQ(got.text_style_handle, want.text_style_handle);
+    }
+    if (flags & 0x80u) {
+      EXPECT_DOUBLE_EQ(got.text_height, want.text_height);
+    }
+  }
+  if (!legacy) return;
+  if (source.override_flags != 0) {
+    EXPECT_EQ(read.override_flags, source.override_flags);
+  }
+  for (std::size_t side = 0; side < 4; ++side) {
+    if ((static_cast<std::uint32_t>(read.override_flags) & (0x400u << side)) == 0) continue;
+    EXPECT_EQ(read.borders[side].line_weight, source.borders[side].line_weight) << side;
+    EXPECT_EQ(read.borders[side].visible, source.borders[side].visible) << side;
+  }
+}
+
 TEST(AcadTableWriter, SampleTablesComeBack) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  const std::filesystem::path data = root / "libredwg" / "test" / "test-data";
   std::size_t tables_seen = 0;
-  for (const char* name : {"example_2000.dwg", "example_2018.dwg"}) {
+  for (const char* name : {"libredwg/test/test-data/example_2000.dwg", "libredwg/test/test-data/example_2007.dwg",
+                           "libredwg/test/test-data/example_2018.dwg",
+                           "ezdxf/examples_dxf/acad_table_with_blk_ref.dxf"}) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(std::filesystem::exists(data / name));
-    const std::optional<CadDocument> source = read_sample_document(data / name);
+    ASSERT_TRUE(std::filesystem::exists(root / name));
+    const std::optional<CadDocument> source = read_table_sample(root / name);
     ASSERT_TRUE(source);
-    for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021, DwgVersion::AC1024,
+                               DwgVersion::AC1027, DwgVersion::AC1032}) {
       SCOPED_TRACE(static_cast<int>(version));
       const ReadBack back = write_and_read_back(*source, version);
       EXPECT_EQ(back.outcome.records_skipped, 0u);
@@ -571,7 +710,9 @@ TEST(AcadTableWriter, SampleTablesComeBack) {
           const std::size_t cells = std::min(table->rows[r].cells.size(), table->columns.size());
           ASSERT_GE(read->rows[r].cells.size(), cells);
           for (std::size_t c = 0; c < cells; ++c) {
-            EXPECT_EQ(read->rows[r].cells[c].text, table->rows[r].cells[c].text) << r << "," << c;
+            SCOPED_TRACE(::testing::Message() << "cell " << r << "," << c);
+            EXPECT_EQ(read->rows[r].cells[c].text, table->rows[r].cells[c].text);
+            expect_cell_kept(read->rows[r].cells[c], table->rows[r].cells[c], version);
           }
         }
       }
@@ -582,3 +723,4 @@ TEST(AcadTableWriter, SampleTablesComeBack) {
 
 }  // namespace
 }  // namespace kestrand
+

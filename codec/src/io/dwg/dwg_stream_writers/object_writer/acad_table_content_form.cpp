@@ -99,7 +99,8 @@ std::vector<CustomDataItem> custom_items_of(
 
 TableCellContentData content_data_of(const TableCell& cell, const CellContent& content, bool first) {
   TableCellContentData out;
-  if (content.has_block_reference != 0) {
+  // A block cell's first content is its block, however the content is marked.
+  if (content.has_block_reference != 0 || (first && cell.cell_type == 2)) {
     out.content_type = 4;
     if (first) out.block_record = cell.block_handle;
   } else if (first && cell.field_handle) {

@@ -43,26 +43,29 @@ CellValue legacy_cell_value(const TableCell& cell) {
 
 void write_legacy_cell_overrides(DwgObjectWriter& writer, const TableCell& cell) {
   BitWriter& m = writer.main();
-  const auto q = static_cast<std::uint32_t>(cell.override_flags);
+  const LegacyCellOverrides o = legacy_cell_overrides_of(cell);
+  const std::uint32_t q = o.flags;
   const bool has_override = q != 0 || cell.format.has_value();
   m.write_bit(has_override);
   if (!has_override) return;
   m.write_bit_long(static_cast<std::int32_t>(q));
   m.write_raw_char(static_cast<std::uint8_t>(cell.virtual_edge_flag));
-  if (q & 0x1u) m.write_bit_short(cell.alignment);
-  if (q & 0x2u) m.write_bit(cell.background_color.is_by_block());
-  if (q & 0x4u) m.write_color_by_version(cell.background_color);
-  if (q & 0x8u) m.write_color_by_version(cell.content_color);
+  if (q & 0x1u) m.write_bit_short(o.alignment);
+  if (q & 0x2u) m.write_bit(o.background_color->is_by_block());
+  if (q & 0x4u) m.write_color_by_version(*o.background_color);
+  if (q & 0x8u) m.write_color_by_version(*o.content_color);
   if (q & 0x10u) {
-    writer.handles().write_handle_reference(5, table_text_style_handle(writer, cell.text_style_handle, cell.text_style));
+    writer.handles().write_handle_reference(5, table_text_style_handle(writer, *o.text_style_handle, *o.text_style));
   }
-  if (q & 0x20u) m.write_bit_double(cell.text_height);
+  if (q & 0x20u) m.write_bit_double(o.text_height);
   for (std::uint32_t side = 0; side < 4; ++side) {
-    const TableBorder& border = cell.borders[side];
+    const TableBorder& border = (*o.borders)[side];
     if (q & (0x40u << side)) m.write_color_by_version(border.color);
     if (q & (0x400u << side)) {
       m.write_bit_short(border.line_weight.to_dxf());
-      // The table reader takes this word as the border's visibility.
+      // The word after the weight is the border's visibility (1 visible, 0
+      // hidden), as the table reader takes it and as the table's border
+      // visibility overrides hold it.
       m.write_bit_short(border.visible ? 1 : 0);
     }
   }

@@ -20,6 +20,24 @@ TableFormatRecord format_record_of(const TableFormat& format);
 // table content.
 TableContentData table_content_of(const TableEntity& table);
 
+// The override word of a legacy cell and the values its bits select. The
+// pointers refer into the cell they were taken from.
+struct LegacyCellOverrides {
+  std::uint32_t flags = 0;
+  std::int16_t alignment = 0;
+  const CadColor* background_color = nullptr;
+  const CadColor* content_color = nullptr;
+  const std::optional<std::uint64_t>* text_style_handle = nullptr;
+  const std::string* text_style = nullptr;
+  double text_height = 0.0;
+  const std::array<TableBorder, 4>* borders = nullptr;
+};
+
+// The cell's own override word and values when it has a word; else the word
+// its format's property flags, its first content's format overrides and its
+// overridden or hidden borders give, with the content's values first.
+LegacyCellOverrides legacy_cell_overrides_of(const TableCell& cell);
+
 void write_acad_table(DwgObjectWriter& writer, const TableEntity& table);
 
 }  // namespace kestrand
