@@ -18,9 +18,10 @@ namespace {
 TEST(DwgLayerOffTwins, EveryLayerIsOnOrOffAsInItsDxfTwin) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   bool any_pair = false;
-  for (const char* release : {"AC1009", "AC1012", "AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027",
-                              "AC1032"}) {
-    for (const std::filesystem::path& dwg : vorn::testdata::find_samples_starting_with(root, ".dwg", release)) {
+  for (const char* release :
+       {"AC1009", "AC1012", "AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
+    for (const std::filesystem::path& dwg :
+         vorn::testdata::find_samples_starting_with(root, ".dwg", release)) {
       std::filesystem::path twin = dwg;
       twin.replace_extension(".dxf");
       if (!std::filesystem::exists(twin)) continue;
@@ -30,17 +31,18 @@ TEST(DwgLayerOffTwins, EveryLayerIsOnOrOffAsInItsDxfTwin) {
       const std::optional<CadDocument> from_dxf = read_sample_dxf_document(twin);
       ASSERT_TRUE(from_dwg.has_value());
       ASSERT_TRUE(from_dxf.has_value());
-      // Matched by handle: a DXF writer renames a layer whose name the
-      // drawing holds twice. Layers of R12 twins, which have no handles of
-      // their own, are matched by name.
+      // Matched by handle and name: a DXF writer renames a layer whose name
+      // the drawing holds twice. Where the handles differ (R12 twins get
+      // theirs from the reader) the layer of the same name is the twin.
       std::map<std::uint64_t, const LayerRecord*> twin_layers;
       for (const auto& [key, layer] : from_dxf->layers) twin_layers[layer.handle] = &layer;
       for (const auto& [key, layer] : from_dwg->layers) {
         SCOPED_TRACE(layer.name);
         const auto by_handle = twin_layers.find(layer.handle);
         const LayerRecord* twin_layer =
-            by_handle != twin_layers.end() && by_handle->second->name == layer.name ? by_handle->second
-                                                                               : from_dxf->layers.get(layer.name);
+            by_handle != twin_layers.end() && by_handle->second->name == layer.name
+                ? by_handle->second
+                : from_dxf->layers.get(layer.name);
         ASSERT_NE(twin_layer, nullptr);
         EXPECT_EQ(layer.off, twin_layer->off);
       }

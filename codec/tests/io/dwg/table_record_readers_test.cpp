@@ -116,10 +116,14 @@ TEST(TableRecordReaders, LayersKeepTheirOffBitBesideTheOtherFlags) {
     bool locked;
     bool plot;
   } cases[] = {
-      {DwgVersion::AC1012, 2, true, false, false, true},     {DwgVersion::AC1014, 1 | 8, false, true, true, true},
-      {DwgVersion::AC1014, 2 | 4, true, false, false, true}, {DwgVersion::AC1015, 2 | 16, true, false, false, true},
-      {DwgVersion::AC1015, 1 | 16, false, true, false, true}, {DwgVersion::AC1018, 2 | 8, true, false, true, false},
-      {DwgVersion::AC1021, 2 | 16, true, false, false, true}, {DwgVersion::AC1027, 16, false, false, false, true},
+      {DwgVersion::AC1012, 2, true, false, false, true},
+      {DwgVersion::AC1014, 1 | 8, false, true, true, true},
+      {DwgVersion::AC1014, 2 | 4, true, false, false, true},
+      {DwgVersion::AC1015, 2 | 16, true, false, false, true},
+      {DwgVersion::AC1015, 1 | 16, false, true, false, true},
+      {DwgVersion::AC1018, 2 | 8, true, false, true, false},
+      {DwgVersion::AC1021, 2 | 16, true, false, false, true},
+      {DwgVersion::AC1027, 16, false, false, false, true},
       {DwgVersion::AC1032, 2, true, false, false, false},
   };
   for (const auto& c : cases) {
@@ -178,10 +182,14 @@ TEST(TableRecordReaders, UcsEntryFlagsGiveReferencedResolvedAndDependent) {
     bool resolved;
     bool dependent;
   } cases[] = {
-      {DwgVersion::AC1014, true, 0, false, true, false, false},  {DwgVersion::AC1015, false, 256, true, false, true, true},
-      {DwgVersion::AC1015, false, 256, false, false, true, false}, {DwgVersion::AC1018, false, 0, true, false, false, true},
-      {DwgVersion::AC1018, true, 3, false, true, false, false},   {DwgVersion::AC1021, false, 256, false, false, true, true},
-      {DwgVersion::AC1024, false, 0, false, false, false, false}, {DwgVersion::AC1032, false, 256, false, false, true, true},
+      {DwgVersion::AC1014, true, 0, false, true, false, false},
+      {DwgVersion::AC1015, false, 256, true, false, true, true},
+      {DwgVersion::AC1015, false, 256, false, false, true, false},
+      {DwgVersion::AC1018, false, 0, true, false, false, true},
+      {DwgVersion::AC1018, true, 3, false, true, false, false},
+      {DwgVersion::AC1021, false, 256, false, false, true, true},
+      {DwgVersion::AC1024, false, 0, false, false, false, false},
+      {DwgVersion::AC1032, false, 256, false, false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::version_name(c.version) + " index " + std::to_string(c.xref_index));

@@ -40,8 +40,10 @@ struct LayerCase {
 };
 
 constexpr LayerCase kLayers[] = {
-    {"Hidden", true, false, false, true},  {"Shown", false, false, false, true},
-    {"HiddenFrozen", true, true, true, false}, {"ShownLocked", false, false, true, false},
+    {"Hidden", true, false, false, true},
+    {"Shown", false, false, false, true},
+    {"HiddenFrozen", true, true, true, false},
+    {"ShownLocked", false, false, true, false},
 };
 
 TEST(DwgTableFlagsRoundTrip, LayersKeepTheirOnOffStateInEveryRelease) {
@@ -90,10 +92,8 @@ struct XrefCase {
 // record with either flag reads back dependent on a resolved reference, one
 // with neither reads back with neither.
 constexpr XrefCase kXrefCases[] = {
-    {"Plain", false, false, false},
-    {"Used", true, false, false},
-    {"XR|Resolved", false, true, true},
-    {"XR|Unresolved", true, false, true},
+    {"Plain", false, false, false},       {"Used", true, false, false},
+    {"XR|Resolved", false, true, true},   {"XR|Unresolved", true, false, true},
     {"ResolvedOnly", false, true, false},
 };
 
