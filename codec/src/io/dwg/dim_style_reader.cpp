@@ -16,13 +16,17 @@ std::int16_t color_number(const CadColor& color) {
   }
 }
 
+// The entry flags: up to R2004 the 64 flag, the external-reference index (256
+// for a resolved reference) and the dependency bit; from R2007 one word whose
+// value 256 stands for both external-reference flags.
 void read_prefix(MergedReader& r, DwgVersionClass vc, DimStyleRecord& style) {
   if (vc <= 3) {
     style.referenced = r.read_bit();
-    r.read_bit_short();
+    style.xref_resolved = r.read_bit_short() == 256;
     style.xref_dependent = r.read_bit();
   } else {
-    style.xref_dependent = r.read_bit_short() == 256;
+    style.xref_resolved = r.read_bit_short() == 256;
+    style.xref_dependent = style.xref_resolved;
   }
 }
 

@@ -8,6 +8,10 @@ namespace kestrand {
 
 namespace {
 
+// The entry flags after a table record's name. Up to R2004: the 64 flag, the
+// external-reference index (256 for a record of a resolved reference) and the
+// dependency bit. From R2007 one word whose value 256 stands for both
+// external-reference flags (the writer sets it for either), and no 64 flag.
 struct EntryPrefix {
   bool flag64 = false;
   bool xref_index_256 = false;
@@ -42,16 +46,20 @@ LayerRecord read_layer(MergedReader& r, DwgVersionClass vc, DwgVersion version) 
   layer.name = r.read_text();
   layer.xref_dependent = read_prefix(r, vc).xref_dependent;
   if (vc <= 1) {
+    // Frozen, off, frozen in new viewports, locked.
     layer.frozen = r.read_bit();
-    r.read_bit();
+    layer.off = r.read_bit();
     layer.frozen_in_new_viewports = r.read_bit();
     layer.locked = r.read_bit();
     layer.plot = true;
     // R13/R14 layers store no line weight: they plot with the default one.
     layer.line_weight = LineWeight::by_default();
   } else {
+    // Bit 0 frozen, 1 off, 2 frozen in new viewports, 3 locked, 4 plotted,
+    // then the line-weight index.
     const auto values = static_cast<std::uint16_t>(r.read_bit_short());
     layer.frozen = values & 1;
+    layer.off = values & 2;
     layer.frozen_in_new_viewports = values & 4;
     layer.locked = values & 8;
     layer.plot = values & 16;
@@ -256,6 +264,7 @@ UcsRecord read_ucs(MergedReader& r, DwgVersionClass vc) {
   ucs.name = r.read_text();
   const EntryPrefix prefix = read_prefix(r, vc);
   ucs.referenced = prefix.flag64;
+  ucs.xref_resolved = prefix.xref_index_256;
   ucs.xref_dependent = prefix.xref_dependent;
   ucs.origin = read_point3(r);
   ucs.x_axis = read_point3(r);
@@ -278,6 +287,7 @@ ViewRecord read_view(MergedReader& r, DwgVersionClass vc) {
   view.name = r.read_text();
   const EntryPrefix prefix = read_prefix(r, vc);
   view.referenced = prefix.flag64;
+  view.xref_resolved = prefix.xref_index_256;
   view.xref_dependent = prefix.xref_dependent;
   view.height = r.read_bit_double();
   view.width = r.read_bit_double();
@@ -330,6 +340,7 @@ VPortRecord read_vport(MergedReader& r, DwgVersionClass vc) {
   vport.name = r.read_text();
   const EntryPrefix prefix = read_prefix(r, vc);
   vport.referenced = prefix.flag64;
+  vport.xref_resolved = prefix.xref_index_256;
   vport.xref_dependent = prefix.xref_dependent;
   vport.view_height = r.read_bit_double();
   const double ratio_times_height = r.read_bit_double();

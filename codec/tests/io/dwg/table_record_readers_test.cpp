@@ -1,6 +1,8 @@
-// The STYLE and VX table record readers: which bit lands in which field.
+// The LAYER, STYLE, UCS and VX table record readers: which bit lands in
+// which field.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <variant>
 
 #include "io/dwg/objects/object_record_builder.h"
@@ -99,6 +101,127 @@ TEST(TableRecordReaders, TextStylesReadTheShapeFileBitFirstAndNeedAnXrefBlockToD
     EXPECT_EQ(style.xref_block_handle, c.xref_block);
     EXPECT_EQ(style.font_file, c.shape_file ? "es.shx" : "txt");
     EXPECT_DOUBLE_EQ(style.last_height, 0.2);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+// The layer's off bit: the second of four bits for R13/R14, bit 1 of the
+// values word from R2000, beside the other flags it shares the word with.
+TEST(TableRecordReaders, LayersKeepTheirOffBitBesideTheOtherFlags) {
+  const struct {
+    DwgVersion version;
+    std::uint16_t flags;  // frozen 1, off 2, frozen in new viewports 4, locked 8, plotted 16
+    bool off;
+    bool frozen;
+    bool locked;
+    bool plot;
+  } cases[] = {
+      {DwgVersion::AC1012, 2, true, false, false, true},
+      {DwgVersion::AC1014, 1 | 8, false, true, true, true},
+      {DwgVersion::AC1014, 2 | 4, true, false, false, true},
+      {DwgVersion::AC1015, 2 | 16, true, false, false, true},
+      {DwgVersion::AC1015, 1 | 16, false, true, false, true},
+      {DwgVersion::AC1018, 2 | 8, true, false, true, false},
+      {DwgVersion::AC1021, 2 | 16, true, false, false, true},
+      {DwgVersion::AC1027, 16, false, false, false, true},
+      {DwgVersion::AC1032, 2, true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::version_name(c.version) + " flags " + std::to_string(c.flags));
+    RecordBuilder b(c.version);
+    b.write_text("Hidden");
+    if (b.version_class() >= 4) {
+      b.main.write_bit_short(0);
+    } else {
+      write_prefix(b, false, 0, false);
+    }
+    if (b.version_class() == 1) {
+      for (std::uint16_t bit : {1, 2, 4, 8}) b.main.write_bit((c.flags & bit) != 0);
+    } else {
+      b.main.write_bit_short(static_cast<std::int16_t>(c.flags | (5 << 5)));
+    }
+    if (version_at_least(c.version, DwgVersion::AC1018)) {
+      b.main.write_bit_short(0);
+      b.main.write_bit_long(static_cast<std::int32_t>(0xC3000003u));
+      b.main.write_raw_char(0);
+    } else {
+      b.main.write_bit_short(3);
+    }
+    b.write_handle(0);
+    if (b.version_class() >= 2) b.write_handle(0x0F);
+    if (b.version_class() >= 4) b.write_handle(0);
+    b.write_handle(0x16);
+    if (version_at_least(c.version, DwgVersion::AC1027)) b.write_handle(0);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(51, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const LayerRecord& layer = std::get<LayerRecord>(*record);
+    EXPECT_EQ(layer.name, "Hidden");
+    EXPECT_EQ(layer.off, c.off);
+    EXPECT_EQ(layer.frozen, c.frozen);
+    EXPECT_EQ(layer.frozen_in_new_viewports, (c.flags & 4) != 0);
+    EXPECT_EQ(layer.locked, c.locked);
+    EXPECT_EQ(layer.plot, c.plot);
+    EXPECT_EQ(layer.color, CadColor::index(3));
+    EXPECT_EQ(layer.line_type, "22");
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+// The entry flags of a UCS record (VIEW, VPORT and DIMSTYLE records share
+// them): up to R2004 the 64 flag, the external-reference index (256 for a
+// resolved reference) and the dependency bit each have a field; from R2007
+// one word of 256 says the record depends on a resolved reference.
+TEST(TableRecordReaders, UcsEntryFlagsGiveReferencedResolvedAndDependent) {
+  const struct {
+    DwgVersion version;
+    bool flag64;
+    std::int16_t xref_index;
+    bool dependent_bit;
+    bool referenced;
+    bool resolved;
+    bool dependent;
+  } cases[] = {
+      {DwgVersion::AC1014, true, 0, false, true, false, false},
+      {DwgVersion::AC1015, false, 256, true, false, true, true},
+      {DwgVersion::AC1015, false, 256, false, false, true, false},
+      {DwgVersion::AC1018, false, 0, true, false, false, true},
+      {DwgVersion::AC1018, true, 3, false, true, false, false},
+      {DwgVersion::AC1021, false, 256, false, false, true, true},
+      {DwgVersion::AC1024, false, 0, false, false, false, false},
+      {DwgVersion::AC1032, false, 256, false, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::version_name(c.version) + " index " + std::to_string(c.xref_index));
+    RecordBuilder b(c.version);
+    b.write_text("Plan");
+    if (b.version_class() >= 4) {
+      b.main.write_bit_short(c.xref_index);
+    } else {
+      write_prefix(b, c.flag64, c.xref_index, c.dependent_bit);
+    }
+    b.main.write_bd_point(1.0, 2.0, 0.0);
+    b.main.write_bd_point(1.0, 0.0, 0.0);
+    b.main.write_bd_point(0.0, 1.0, 0.0);
+    if (b.version_class() >= 2) {
+      b.main.write_bit_double(0.0);
+      b.main.write_bit_short(0);
+      b.main.write_bit_short(0);
+    }
+    b.write_handle(0);
+    if (b.version_class() >= 2) {
+      b.write_handle(0);
+      b.write_handle(0);
+    }
+    MergedReader r = b.reader();
+    const auto record = read_table_record(63, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const UcsRecord& ucs = std::get<UcsRecord>(*record);
+    EXPECT_EQ(ucs.name, "Plan");
+    EXPECT_EQ(ucs.referenced, c.referenced);
+    EXPECT_EQ(ucs.xref_resolved, c.resolved);
+    EXPECT_EQ(ucs.xref_dependent, c.dependent);
+    EXPECT_EQ(ucs.origin, (Point3{1.0, 2.0, 0.0}));
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
   }
 }
