@@ -57,8 +57,8 @@ class WorkBudget {
 };
 
 // Calls f(row, column) for every existing cell of the range.
-template <class F>
-void for_each_covered_cell(const std::vector<TableRowOrColumn>& rows, const TableMergeRange& r, F f) {
+template <class Rows, class F>
+void for_each_covered_cell(const Rows& rows, const TableMergeRange& r, F f) {
   if (r.top_row >= rows.size()) return;
   const std::uint64_t last_row = std::min<std::uint64_t>(r.bottom_row, rows.size() - 1);
   for (std::uint64_t row = r.top_row; row <= last_row; ++row) {
@@ -71,15 +71,18 @@ void for_each_covered_cell(const std::vector<TableRowOrColumn>& rows, const Tabl
   }
 }
 
-}  // namespace
-
-std::vector<std::uint64_t> table_row_offsets(const std::vector<TableRowOrColumn>& rows) {
+template <class Rows>
+std::vector<std::uint64_t> row_offsets_of(const Rows& rows) {
   std::vector<std::uint64_t> offsets;
   offsets.reserve(rows.size() + 1);
   offsets.push_back(0);
-  for (const TableRowOrColumn& row : rows) offsets.push_back(sat_add(offsets.back(), row.cells.size()));
+  for (const auto& row : rows) offsets.push_back(sat_add(offsets.back(), row.cells.size()));
   return offsets;
 }
+
+}  // namespace
+
+std::vector<std::uint64_t> table_row_offsets(const std::vector<TableRowOrColumn>& rows) { return row_offsets_of(rows); }
 
 std::vector<TableMergeRange> collect_table_merge_ranges(const TableEntity& table) {
   std::vector<TableMergeRange> result;
@@ -142,6 +145,39 @@ void apply_table_merge_ranges(TableEntity& table, std::vector<TableMergeRange> r
       top_left.merged_height = static_cast<std::int32_t>(r.bottom_row - r.top_row + 1);
     }
   }
+}
+
+void apply_table_content_merge_ranges(TableContentData& data) {
+  for (TableContentRow& row : data.rows) {
+    for (TableContentCell& cell : row.cells) {
+      cell.column_span = 1;
+      cell.row_span = 1;
+      cell.merged = 0;
+    }
+  }
+  const std::vector<std::uint64_t> offsets = row_offsets_of(data.rows);
+  WorkBudget budget(offsets);
+  for (const CellRange& range : data.merged_ranges) {
+    const TableMergeRange r{range.top_row, range.left_column, range.bottom_row, range.right_column};
+    if (r.bottom_row < r.top_row || r.right_column < r.left_column) continue;
+    if (budget.take(r)) {
+      for_each_covered_cell(data.rows, r, [&](std::size_t row, std::size_t column) {
+        data.rows[row].cells[column].merged = 1;
+      });
+    }
+    if (r.top_row < data.rows.size() && r.left_column < data.rows[r.top_row].cells.size()) {
+      TableContentCell& top_left = data.rows[r.top_row].cells[r.left_column];
+      top_left.merged = 0;
+      top_left.column_span = static_cast<std::int32_t>(std::min<std::uint64_t>(r.right_column - r.left_column + 1, 0x7FFFFFFF));
+      top_left.row_span = static_cast<std::int32_t>(std::min<std::uint64_t>(r.bottom_row - r.top_row + 1, 0x7FFFFFFF));
+    }
+  }
+}
+
+std::uint8_t table_content_cell_kind(const TableContentCell& cell) {
+  const bool block = std::any_of(cell.contents.begin(), cell.contents.end(),
+                                 [](const TableCellContentData& content) { return content.content_type == 4; });
+  return block ? 2 : 1;
 }
 
 void normalize_table_merges(TableEntity& table) { apply_table_merge_ranges(table, collect_table_merge_ranges(table)); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "entities/table_content.h"
 #include "entities/table_entity.h"
 
 namespace kestrand {
@@ -27,6 +28,12 @@ std::vector<TableMergeRange> collect_table_merge_ranges(const TableEntity& table
 // Resets every cell, stores the list as the table's ranges and writes it onto the cells.
 void apply_table_merge_ranges(TableEntity& table, std::vector<TableMergeRange> ranges);
 void normalize_table_merges(TableEntity& table);
+// Writes a TABLECONTENT object's validated ranges onto its cells: every cell
+// is reset, the cells a range covers are marked merged (within the same work
+// budget as above) and each range's top-left cell gets its spans.
+void apply_table_content_merge_ranges(TableContentData& data);
+// 2 when one of the cell's contents is a block (content type 4), else 1.
+std::uint8_t table_content_cell_kind(const TableContentCell& cell);
 TableMergeIndex table_cell_merge_index(const TableEntity& table, const std::vector<TableMergeRange>& ranges);
 
 }  // namespace kestrand

@@ -173,6 +173,24 @@ void remap_block_evaluation_handles(BlockEvaluationObject& object, const HandleM
   if (object.history) remap_handle(map, object.history->graph);
 }
 
+// The typed fields are shared: a remapped copy replaces them.
+void remap_linetype_style_fields(LinetypeStyleObject& object, const HandleMap& map) {
+  std::variant<LinetypeStyleDefinition, LinetypeStyleComponent> typed = *object.typed;
+  if (auto* definition = std::get_if<LinetypeStyleDefinition>(&typed)) {
+    remap_handle(map, definition->handle_340);
+  } else if (auto* component = std::get_if<LinetypeStyleComponent>(&typed)) {
+    if (auto* symbol = std::get_if<SymbolComponentData>(&component->payload)) {
+      remap_handle(map, symbol->handle_340);
+    } else if (auto* compound = std::get_if<std::vector<CompoundEntry>>(&component->payload)) {
+      for (CompoundEntry& entry : *compound) remap_handle(map, entry.handle_340);
+    } else if (auto* point = std::get_if<PointComponentData>(&component->payload)) {
+      remap_handle(map, point->handle_340);
+      for (PointEntry& entry : point->entries) remap_handle(map, entry.handle_341);
+    }
+  }
+  object.typed = std::make_shared<const std::variant<LinetypeStyleDefinition, LinetypeStyleComponent>>(std::move(typed));
+}
+
 void remap_associative_handles(AssociativeObject& object, const HandleMap& map) {
   remap_common(map, object.common);
   // The typed record is shared and keeps the handles as read: it is dropped,
@@ -296,6 +314,7 @@ void remap_object_handles(CadObject& object, const HandleMap& map) {
           for (auto& list : v.data_lists) remap_data_items(map, list);
           remap_data_items(map, v.items);
           remap_handles(map, v.references);
+          if (v.typed) remap_linetype_style_fields(v, map);
         } else if constexpr (std::is_same_v<T, ProxyObject>) {
           remap_common(map, v.common);
           remap_handles(map, v.object_references);

@@ -161,6 +161,12 @@ struct TableContentCell {
   std::int32_t geometry_count = 0;
   std::vector<CellContentGeometry> geometry;
   std::optional<CellContentGeometry> first_geometry;
+  std::uint8_t cell_kind = 1;  // 2 when a content is a block, else 1
+  // The columns and rows a cell's merged range covers, and 1 for a cell
+  // under another cell's range; set from the table's merged ranges.
+  std::int32_t column_span = 1;
+  std::int32_t row_span = 1;
+  std::int32_t merged = 0;
   friend bool operator==(const TableContentCell&, const TableContentCell&) = default;
 };
 

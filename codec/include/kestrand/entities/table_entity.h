@@ -35,6 +35,11 @@ struct TableFormat {
   double rotation = 0.0;
   double block_scale = 1.0;
   std::string value_format;
+  // The cell's own overrides as DXF gives them: the bits of the groups met,
+  // whether any was met, and the background fill switched off (283 of 0).
+  std::uint32_t override_flags = 0;
+  bool has_overrides = false;
+  bool background_fill_none = false;
 };
 
 // The value of a cell (ACVALUE).
@@ -50,6 +55,8 @@ struct TableCellValue {
   std::int32_t integer = 0;
   Vector3 point;
   std::optional<std::uint64_t> handle;
+  std::uint32_t data_size = 0;           // 92 in a value block
+  std::vector<std::uint8_t> data_bytes;  // 310 in a value block
 };
 
 struct TableCellAttribute {

@@ -107,6 +107,10 @@ struct ParamBasedBodyData {
   std::int32_t value_parameter_count = 0;
   std::vector<AssocValueParam> value_parameters;
   std::int32_t extra_integer = 0;  // read before the value-parameter count
+  // DXF only, when the body has no value parameters: one more integer and a
+  // closing handle.
+  std::int32_t fourth_int = 0;
+  std::uint64_t trailing_handle = 0;
   friend bool operator==(const ParamBasedBodyData&, const ParamBasedBodyData&) = default;
 };
 

@@ -536,6 +536,8 @@ struct ProceduralMapColor {
   friend bool operator==(const ProceduralMapColor&, const ProceduralMapColor&) = default;
 };
 
+struct ProceduralChild;
+
 struct ProceduralMap {
   ProceduralMapColor first;
   ProceduralMapColor second;
@@ -543,8 +545,21 @@ struct ProceduralMap {
   std::variant<std::monostate, std::string, std::vector<DataItem>> source;
   int16_t value_16 = 0;
   uint8_t value_8 = 0;
-  friend bool operator==(const ProceduralMap&, const ProceduralMap&) = default;
+  // The named child nodes of a value node (source kind 5), each whole.
+  std::vector<ProceduralChild> children;
+  friend bool operator==(const ProceduralMap&, const ProceduralMap&);
 };
+
+struct ProceduralChild {
+  std::string name;
+  ProceduralMap node;
+  friend bool operator==(const ProceduralChild&, const ProceduralChild&) = default;
+};
+
+inline bool operator==(const ProceduralMap& a, const ProceduralMap& b) {
+  return a.first == b.first && a.second == b.second && a.source_kind == b.source_kind && a.source == b.source &&
+         a.value_16 == b.value_16 && a.value_8 == b.value_8 && a.children == b.children;
+}
 
 struct MaterialMap {
   double blend_factor = 1.0;
@@ -585,6 +600,9 @@ struct Material {
   double value_462 = 0.0;
   double value_463 = 0.0;
   double value_464 = 0.0;
+  // The later part's normal map strength (465) and method (271).
+  double normal_map_strength = 1.0;
+  int16_t normal_map_method = 0;
 
   // True when a map or projection setting differs from a default material's.
   bool has_custom_settings() const;
@@ -601,6 +619,7 @@ struct GeoData {
   ObjectCommonRx common;
   uint64_t host_block = 0;  // second group 330
   GenericData data;
+  bool has_civil_data = false;  // the record held a civil data block
   friend bool operator==(const GeoData&, const GeoData&) = default;
 };
 
@@ -966,6 +985,113 @@ struct CustomObject {
   friend bool operator==(const CustomObject&, const CustomObject&) = default;
 };
 
+// The typed fields of a line-style definition; group codes in the names.
+struct LinetypeStyleDefinition {
+  std::string text_1;
+  std::array<uint8_t, 16> id_310{};
+  double real_40 = 0.0;
+  double real_41 = 0.0;
+  uint64_t handle_340 = 0;
+  int32_t int_90 = 0;
+  int32_t int_91 = 0;
+  int32_t int_92 = 0;
+  bool flag_290 = false;
+  bool flag_291 = false;
+  bool flag_292 = false;
+  bool flag_293 = false;
+  bool flag_294 = false;
+  friend bool operator==(const LinetypeStyleDefinition&, const LinetypeStyleDefinition&) = default;
+};
+
+struct StrokeEntry {
+  double real_43 = 0.0;
+  double real_44 = 0.0;
+  double real_45 = 0.0;
+  int32_t int_94 = 0;
+  int32_t int_95 = 0;
+  bool flag_292 = false;
+  bool flag_293 = false;
+  bool flag_294 = false;
+  bool flag_295 = false;
+  bool flag_296 = false;
+  friend bool operator==(const StrokeEntry&, const StrokeEntry&) = default;
+};
+
+// The stroke pattern of a stroke-pattern or internal component.
+struct StrokePatternData {
+  std::vector<StrokeEntry> strokes;
+  double real_41 = 0.0;
+  double real_42 = 0.0;
+  int32_t int_92 = 0;
+  bool flag_290 = false;
+  bool flag_291 = false;
+  uint8_t mode_281 = 0;  // 0 to 3
+  friend bool operator==(const StrokePatternData&, const StrokePatternData&) = default;
+};
+
+struct PointEntry {
+  uint64_t handle_341 = 0;
+  double real_41 = 0.0;
+  double real_42 = 0.0;
+  double real_43 = 0.0;
+  int32_t int_92 = 0;
+  int32_t int_94 = 0;
+  int32_t int_95 = 0;
+  int32_t int_96 = 0;
+  bool flag_290 = false;
+  bool flag_291 = false;
+  bool flag_292 = false;
+  bool flag_293 = false;
+  bool flag_294 = false;
+  bool flag_295 = false;
+  friend bool operator==(const PointEntry&, const PointEntry&) = default;
+};
+
+struct CompoundEntry {
+  uint64_t handle_340 = 0;
+  double real_41 = 0.0;
+  friend bool operator==(const CompoundEntry&, const CompoundEntry&) = default;
+};
+
+struct SymbolComponentData {
+  double real_41 = 1.0;
+  double real_42 = 1.0;
+  uint64_t handle_340 = 0;
+  bool flag_290 = false;
+  bool flag_291 = false;
+  friend bool operator==(const SymbolComponentData&, const SymbolComponentData&) = default;
+};
+
+struct PointComponentData {
+  uint64_t handle_340 = 0;
+  std::vector<PointEntry> entries;
+  friend bool operator==(const PointComponentData&, const PointComponentData&) = default;
+};
+
+struct InternalComponentData {
+  StrokePatternData pattern;
+  int32_t int_96 = 0;
+  int32_t int_97 = 0;
+  std::optional<int32_t> int_98;  // present only when group 297 was set
+  friend bool operator==(const InternalComponentData&, const InternalComponentData&) = default;
+};
+
+// By component kind: symbol, compound, stroke pattern, point, internal.
+using ComponentPayload = std::variant<SymbolComponentData, std::vector<CompoundEntry>, StrokePatternData,
+                                      PointComponentData, InternalComponentData>;
+
+// The typed fields of a line-style component; its kind byte is the object's
+// `component`.
+struct LinetypeStyleComponent {
+  std::string text_1;
+  ComponentPayload payload;
+  std::array<uint8_t, 16> id_310{};
+  double real_40 = 1.0;
+  int32_t int_90 = 0;
+  uint8_t byte_280 = 0;
+  friend bool operator==(const LinetypeStyleComponent&, const LinetypeStyleComponent&) = default;
+};
+
 // Line style definitions: 0 the definition, 1 a component, 2 a named record.
 struct LinetypeStyleObject {
   ObjectCommonRx common;
@@ -976,7 +1102,16 @@ struct LinetypeStyleObject {
   std::vector<std::vector<DataItem>> data_lists;
   std::vector<DataItem> items;
   std::vector<uint64_t> references;
-  friend bool operator==(const LinetypeStyleObject&, const LinetypeStyleObject&) = default;
+  // The typed fields read from DXF: a definition's, or a component's; none
+  // for records whose fields are kept as items only. Boxed so the rare
+  // record does not widen every object.
+  std::shared_ptr<const std::variant<LinetypeStyleDefinition, LinetypeStyleComponent>> typed;
+  friend bool operator==(const LinetypeStyleObject& a, const LinetypeStyleObject& b) {
+    const bool same_typed = a.typed == b.typed || (a.typed && b.typed && *a.typed == *b.typed);
+    return same_typed && a.common == b.common && a.sub_kind == b.sub_kind && a.component == b.component &&
+           a.name == b.name && a.definition_handle == b.definition_handle && a.data_lists == b.data_lists &&
+           a.items == b.items && a.references == b.references;
+  }
 };
 
 struct ProxyObject {

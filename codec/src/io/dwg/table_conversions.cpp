@@ -216,6 +216,8 @@ TableCellValue table_cell_value_of(const CellValue& value) {
   if (value.data_kind == 1) out.integer = saturated_int(value.number);
   out.point = value.point;
   out.handle = value.object_handle;
+  out.data_size = static_cast<std::uint32_t>(value.data_size);
+  out.data_bytes = value.bytes;
   return out;
 }
 

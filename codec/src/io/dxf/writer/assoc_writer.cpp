@@ -242,9 +242,8 @@ void write_assoc_action_body_marker(GroupWriter& w, std::int32_t version) {
 }
 
 void write_assoc_param_based_action_body(GroupWriter& w, const ParamBasedBodyData& body) {
-  // The record keeps no fourth integer and closing handle: both are 0.
   if (body.first_integer == 0 && body.second_integer == 0 && body.parameters.empty() &&
-      body.value_parameters.empty()) {
+      body.value_parameters.empty() && body.fourth_int == 0 && body.trailing_handle == 0) {
     return;
   }
   w.write_string(100, "AcDbAssocParamBasedActionBody");
@@ -256,8 +255,8 @@ void write_assoc_param_based_action_body(GroupWriter& w, const ParamBasedBodyDat
   w.write_i32(90, assoc_count(body.value_parameters.size()));
   for (const AssocValueParam& param : body.value_parameters) write_assoc_value_param(w, param);
   if (!body.value_parameters.empty()) return;
-  w.write_i32(90, 0);
-  w.write_handle(330, 0);
+  w.write_i32(90, body.fourth_int);
+  w.write_handle(330, body.trailing_handle);
 }
 
 void write_assoc_surface_action_body(GroupWriter& w, const AssocSurfaceActionBody& body) {

@@ -179,16 +179,78 @@ void write_material_color(GroupWriter& w, const GenericData& d, std::size_t firs
   if (method == 1) w.write_i32(value_code, material_integer(d, first + 2).value_or(0));
 }
 
-void write_material_texture(GroupWriter& w, const ProceduralMap& texture) {
-  // The two-colour texture: each colour's method, factor and, for method 1, its value.
-  w.write_i16(277, 0);
-  w.write_i16(278, texture.first.kind);
-  w.write_double(460, texture.first.factor);
-  if (texture.first.kind == 1) w.write_i32(95, texture.first.value);
-  w.write_i16(279, texture.second.kind);
-  w.write_double(461, texture.second.factor);
-  if (texture.second.kind == 1) w.write_i32(96, texture.second.value);
+void write_procedural_color(GroupWriter& w, const ProceduralMapColor& color, std::int32_t method_code,
+                            std::int32_t factor_code, std::int32_t value_code) {
+  w.write_i16(method_code, color.kind);
+  w.write_double(factor_code, color.factor);
+  if (color.kind == 1) w.write_i32(value_code, color.value);
 }
+
+const DataItem* procedural_item(const ProceduralMap& node, std::int32_t code) {
+  const auto* items = std::get_if<std::vector<DataItem>>(&node.source);
+  if (items == nullptr) return nullptr;
+  for (const DataItem& item : *items) {
+    if (item.code == code) return &item;
+  }
+  return nullptr;
+}
+
+// A procedural texture node as stored: its type (277), the two colours of a
+// two-colour node (type 0 with 278..96, type 1 with 280..98), or the value
+// of a value node (type 2): a colour, real, integer, flag, text or the named
+// child nodes closed by 292.
+void write_procedural_node(GroupWriter& w, const ProceduralMap& node) {
+  w.write_i16(277, node.value_16);
+  if (node.value_16 == 0 || node.value_16 == 1) {
+    const bool wood = node.value_16 == 1;
+    write_procedural_color(w, node.first, wood ? 280 : 278, wood ? 465 : 460, wood ? 97 : 95);
+    write_procedural_color(w, node.second, wood ? 281 : 279, wood ? 466 : 461, wood ? 98 : 96);
+    return;
+  }
+  if (node.value_16 != 2) return;
+  switch (node.source_kind) {
+    case 3: {
+      const DataItem* index = procedural_item(node, 62);
+      const DataItem* rgb = procedural_item(node, 420);
+      const auto* rgb_value = rgb ? std::get_if<std::int32_t>(&rgb->value) : nullptr;
+      if (index) {
+        if (const auto* number = std::get_if<std::int16_t>(&index->value)) w.write_i16(62, *number);
+      }
+      if (rgb_value && (*rgb_value != 0 || !index)) w.write_i32(420, *rgb_value);
+      break;
+    }
+    case 2:
+      if (const DataItem* item = procedural_item(node, 469)) {
+        if (const auto* real = std::get_if<double>(&item->value)) w.write_double(469, *real);
+      }
+      break;
+    case 1:
+      if (const DataItem* item = procedural_item(node, 271)) {
+        if (const auto* number = std::get_if<std::int16_t>(&item->value)) w.write_i16(271, *number);
+      }
+      break;
+    case 0:
+      if (const DataItem* item = procedural_item(node, 291)) {
+        if (const auto* flag = std::get_if<bool>(&item->value)) w.write_bool(291, *flag);
+      }
+      break;
+    case 4:
+      if (const auto* text = std::get_if<std::string>(&node.source)) w.write_string(301, *text);
+      break;
+    case 5: {
+      const std::size_t count = std::min<std::size_t>(node.children.size(), 32767);
+      for (std::size_t i = 0; i < count; ++i) {
+        w.write_string(300, node.children[i].name);
+        write_procedural_node(w, node.children[i].node);
+      }
+      w.write_bool(292, node.value_8 != 0);
+      break;
+    }
+    default: break;
+  }
+}
+
+void write_material_texture(GroupWriter& w, const ProceduralMap& texture) { write_procedural_node(w, texture); }
 
 struct MapCodes {
   std::int32_t blend, source, file, projection, tiling, auto_transform, matrix;
@@ -502,6 +564,97 @@ void write_misc_object(SectionWriterContext& c, const MiscObject& o) {
 
 // ---- Linetype style definitions --------------------------------------------
 
+void write_linetype_id(GroupWriter& w, const std::array<std::uint8_t, 16>& id) { w.write_binary(310, id); }
+
+void write_linetype_definition_fields(GroupWriter& w, const LinetypeStyleDefinition& d) {
+  w.write_string(1, d.text_1);
+  write_linetype_id(w, d.id_310);
+  w.write_double(40, d.real_40);
+  w.write_double(41, d.real_41);
+  w.write_handle(340, d.handle_340);
+  w.write_i32(90, d.int_90);
+  w.write_i32(91, d.int_91);
+  w.write_i32(92, d.int_92);
+  w.write_bool(290, d.flag_290);
+  w.write_bool(291, d.flag_291);
+  w.write_bool(292, d.flag_292);
+  w.write_bool(293, d.flag_293);
+  w.write_bool(294, d.flag_294);
+}
+
+void write_stroke_pattern_fields(GroupWriter& w, const StrokePatternData& p) {
+  w.write_bool(290, p.flag_290);
+  w.write_bool(291, p.flag_291);
+  w.write_i32(92, p.int_92);
+  w.write_double(41, p.real_41);
+  w.write_double(42, p.real_42);
+  w.write_i16(281, p.mode_281);
+  w.write_i32(93, static_cast<std::int64_t>(p.strokes.size()));
+  for (const StrokeEntry& e : p.strokes) {
+    w.write_double(43, e.real_43);
+    w.write_double(44, e.real_44);
+    w.write_double(45, e.real_45);
+    w.write_i32(94, e.int_94);
+    w.write_i32(95, e.int_95);
+    w.write_bool(292, e.flag_292);
+    w.write_bool(293, e.flag_293);
+    w.write_bool(294, e.flag_294);
+    w.write_bool(295, e.flag_295);
+    w.write_bool(296, e.flag_296);
+  }
+}
+
+void write_component_payload(GroupWriter& w, const ComponentPayload& payload) {
+  if (const auto* symbol = std::get_if<SymbolComponentData>(&payload)) {
+    w.write_double(41, symbol->real_41);
+    w.write_double(42, symbol->real_42);
+    w.write_bool(290, symbol->flag_290);
+    w.write_bool(291, symbol->flag_291);
+    w.write_handle(340, symbol->handle_340);
+  } else if (const auto* compound = std::get_if<std::vector<CompoundEntry>>(&payload)) {
+    for (const CompoundEntry& e : *compound) {
+      w.write_handle(340, e.handle_340);
+      w.write_double(41, e.real_41);
+    }
+  } else if (const auto* pattern = std::get_if<StrokePatternData>(&payload)) {
+    write_stroke_pattern_fields(w, *pattern);
+  } else if (const auto* point = std::get_if<PointComponentData>(&payload)) {
+    w.write_i32(93, static_cast<std::int64_t>(point->entries.size()));
+    w.write_handle(340, point->handle_340);
+    for (const PointEntry& e : point->entries) {
+      w.write_handle(341, e.handle_341);
+      w.write_bool(290, e.flag_290);
+      w.write_bool(291, e.flag_291);
+      w.write_bool(292, e.flag_292);
+      w.write_bool(293, e.flag_293);
+      w.write_bool(294, e.flag_294);
+      w.write_bool(295, e.flag_295);
+      w.write_i32(92, e.int_92);
+      w.write_i32(94, e.int_94);
+      w.write_i32(95, e.int_95);
+      w.write_double(41, e.real_41);
+      w.write_double(42, e.real_42);
+      w.write_double(43, e.real_43);
+      w.write_i32(96, e.int_96);
+    }
+  } else if (const auto* internal = std::get_if<InternalComponentData>(&payload)) {
+    write_stroke_pattern_fields(w, internal->pattern);
+    w.write_i32(96, internal->int_96);
+    w.write_i32(97, internal->int_97);
+    w.write_bool(297, internal->int_98.has_value());
+    if (internal->int_98) w.write_i32(98, *internal->int_98);
+  }
+}
+
+void write_linetype_component_fields(GroupWriter& w, const LinetypeStyleComponent& c) {
+  w.write_string(1, c.text_1);
+  w.write_i32(90, c.int_90);
+  write_linetype_id(w, c.id_310);
+  w.write_double(40, c.real_40);
+  w.write_i16(280, c.byte_280);
+  write_component_payload(w, c.payload);
+}
+
 void write_linetype_style(GroupWriter& w, const LinetypeStyleObject& s) {
   static constexpr const char* kComponentNames[] = {"LSSYMBOLCOMPONENT", "LSCOMPOUNDCOMPONENT",
                                                     "LSSTROKEPATTERNCOMPONENT", "LSPOINTCOMPONENT",
@@ -516,6 +669,13 @@ void write_linetype_style(GroupWriter& w, const LinetypeStyleObject& s) {
     head(w, s.common, kComponentNames[k], kComponentClasses[k]);
   } else {
     head(w, s.common, s.name, "");
+  }
+  if (s.typed) {
+    if (const auto* definition = std::get_if<LinetypeStyleDefinition>(s.typed.get())) {
+      write_linetype_definition_fields(w, *definition);
+    } else if (const auto* component = std::get_if<LinetypeStyleComponent>(s.typed.get())) {
+      write_linetype_component_fields(w, *component);
+    }
   }
   write_items(w, s.items);
   for (const std::vector<DataItem>& list : s.data_lists) write_items(w, list);

@@ -48,7 +48,10 @@ void write_cell_overrides(GroupWriter& w, const TableCell& cell) {
   const std::int32_t flags = cell.override_flags;
   if (flags == 0 && !cell.format) return;
   const auto on = [flags](std::int32_t bit) { return flags == 0 || (flags & bit) != 0; };
-  const bool filled = !cell.background_color.is_by_block();
+  // A fill switch read with the cell is written back; otherwise the fill
+  // follows from the background colour.
+  const bool stored_fill = cell.format && (cell.format->override_flags & 0x2u) != 0;
+  const bool filled = stored_fill ? !cell.format->background_fill_none : !cell.background_color.is_by_block();
   if (flags == 0) {
     // Every override, in the order of the full form.
     if (!cell.text_style.empty()) w.write_string(7, cell.text_style);
@@ -161,14 +164,15 @@ void write_table_cell_value(GroupWriter& w, DwgVersion version, const TableCellV
         w.write_string(1, value.text);
         break;
       case 8:
-        w.write_i32(92, 0);
-        break;  // the model keeps no date bytes
+        w.write_i32(92, value.data_size != 0 ? std::int64_t{value.data_size} : static_cast<std::int64_t>(value.data_bytes.size()));
+        if (!value.data_bytes.empty()) w.write_binary_pieces(310, value.data_bytes);
+        break;
       case 16:
-        if (with_point_size) w.write_i32(92, 16);
+        if (with_point_size) w.write_i32(92, value.data_size != 0 ? value.data_size : 16);
         w.write_point2(11, value.point.x, value.point.y);
         break;
       case 32:
-        if (with_point_size) w.write_i32(92, 24);
+        if (with_point_size) w.write_i32(92, value.data_size != 0 ? value.data_size : 24);
         w.write_point3(11, value.point);
         break;
       case 64:

@@ -160,6 +160,41 @@ TEST(ReaderObjectTableContent, MergedRangesAreClampedToTheGridAndKeptOnce) {
   EXPECT_EQ(content_of(run).merged_ranges, (std::vector<CellRange>{{0, 0, 1, 1}, {1, 0, 1, 1}}));
 }
 
+TEST(ReaderObjectTableContent, MergedRangesGiveCellsTheirSpansAndMergedFlags) {
+  const std::string empty_cell = "300\nCELL\n1\nTABLECELL_BEGIN\n309\nTABLECELL_END\n";
+  const std::string block_cell =
+      "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n302\nCONTENT\n1\nCELLCONTENT_BEGIN\n90\n4\n340\n2F\n"
+      "309\nCELLCONTENT_END\n1\nFORMATTEDCELLCONTENT_BEGIN\n309\nFORMATTEDCELLCONTENT_END\n"
+      "309\nLINKEDTABLEDATACELL_END\n1\nTABLECELL_BEGIN\n309\nTABLECELL_END\n";
+  const std::string three_cells = empty_cell + empty_cell + empty_cell;
+  const std::string grid = "100\nAcDbLinkedTableData\n90\n3\n" + column_block() + column_block() + column_block() +
+                           "91\n3\n" + row_block(block_cell + empty_cell + empty_cell) + row_block(three_cells) +
+                           row_block(three_cells);
+  // Rows 0-1 by columns 0-1, and row 2 by columns 1-2.
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n" + grid + "100\nAcDbFormattedTableData\n90\n2\n" +
+                                "91\n0\n92\n0\n93\n1\n94\n1\n" + "91\n2\n92\n1\n93\n2\n94\n2\n");
+  const TableContentData& data = content_of(run);
+  ASSERT_EQ(data.rows.size(), 3u);
+  struct Expected {
+    std::int32_t column_span, row_span, merged;
+  };
+  const Expected expected[3][3] = {
+      {{2, 2, 0}, {1, 1, 1}, {1, 1, 0}},
+      {{1, 1, 1}, {1, 1, 1}, {1, 1, 0}},
+      {{1, 1, 0}, {2, 1, 0}, {1, 1, 1}},
+  };
+  for (std::size_t r = 0; r < 3; ++r) {
+    ASSERT_EQ(data.rows[r].cells.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const TableContentCell& cell = data.rows[r].cells[k];
+      EXPECT_EQ(cell.column_span, expected[r][k].column_span) << r << "," << k;
+      EXPECT_EQ(cell.row_span, expected[r][k].row_span) << r << "," << k;
+      EXPECT_EQ(cell.merged, expected[r][k].merged) << r << "," << k;
+      EXPECT_EQ(cell.cell_kind, r == 0 && k == 0 ? 2 : 1) << r << "," << k;
+    }
+  }
+}
+
 TEST(ReaderObjectMaterial, DefaultsAmbientColourAndLaterPart) {
   auto run = read_objects("0\nMATERIAL\n5\n1\n1\nM\n");
   const Material* m = object_at<Material>(run, 1);

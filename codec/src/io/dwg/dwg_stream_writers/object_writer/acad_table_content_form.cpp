@@ -47,6 +47,8 @@ CellValue content_value_of(const TableCellValue& value) {
   if (out.data_kind == 1 && value.number == 0.0) out.number = value.integer;
   out.point = value.point;
   out.object_handle = value.handle;
+  out.bytes = value.data_bytes;
+  out.data_size = static_cast<std::int32_t>(value.data_size);
   return out;
 }
 

@@ -85,7 +85,10 @@ void note_table_cell_format_code(TableCellReading& reading, std::int32_t code) {
   const std::optional<FormatBits> bits = format_bits_of(code);
   if (!bits) return;
   ensure_format(reading);
-  reading.cell.format->property_flags |= static_cast<std::int32_t>(bits->property_bit);
+  TableFormat& format = *reading.cell.format;
+  format.property_flags |= static_cast<std::int32_t>(bits->property_bit);
+  format.override_flags |= bits->override_bit;
+  format.has_overrides = true;
 }
 
 bool apply_table_cell_pair(TableCellReading& reading, const DxfPair& pair) {
@@ -132,8 +135,9 @@ bool apply_table_cell_pair(TableCellReading& reading, const DxfPair& pair) {
       }
       return true;
     case 92:
-      if (!in_block) {
-        if (const auto v = pair_as_int32(pair)) cell.extended_override_flags = *v;
+      if (const auto v = pair_as_int32(pair)) {
+        if (!in_block) cell.extended_override_flags = *v;
+        else value.data_size = static_cast<std::uint32_t>(*v);
       }
       return true;
     case 93:
@@ -192,9 +196,8 @@ bool apply_table_cell_pair(TableCellReading& reading, const DxfPair& pair) {
       if (const auto weight = line_weight_of_pair(pair)) cell.borders[border_of_code(pair.code)].line_weight = *weight;
       return true;
     case 283:
-      // The cell model keeps no fill switch: the writers derive it from the
-      // background colour.
       ensure_format(reading);
+      if (const auto v = pair_as_int16(pair)) cell.format->background_fill_none = *v == 0;
       return true;
     case 285: case 286: case 288: case 289:
       ensure_format(reading);
@@ -227,8 +230,9 @@ bool apply_table_cell_pair(TableCellReading& reading, const DxfPair& pair) {
       reading.value_block_open = false;
       return true;
     case 310:
-      // The value's binary data has no place in the model and is dropped.
-      return in_block;
+      if (!in_block) return false;
+      if (keeps_data(reading)) append_hex_bytes(value.data_bytes, pair.text);
+      return true;
     case 330:
       if (!in_block) return false;
       if (const auto handle = pair_handle_value(pair)) value.handle = *handle;

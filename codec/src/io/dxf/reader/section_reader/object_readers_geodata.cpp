@@ -109,7 +109,10 @@ CadResult<GeoData> read_geodata_object(DxfPairStream& stream) {
         second_index.reset();
         break;
       case 3:
-        if (pair->text == "CIVIL3D_DATA_BEGIN") in_civil = true;
+        if (pair->text == "CIVIL3D_DATA_BEGIN") {
+          in_civil = true;
+          body.has_civil_data = true;
+        }
         break;
       case 4:
         if (pair->text == "CIVIL3D_DATA_END") in_civil = false;
@@ -118,6 +121,7 @@ CadResult<GeoData> read_geodata_object(DxfPairStream& stream) {
     }
   }
   geo.host_block = body.host_block;
+  geo.has_civil_data = body.has_civil_data;
   geo.data.items = geodata_items(body);
   return geo;
 }

@@ -113,14 +113,16 @@ CadResult<std::optional<ProceduralMap>> read_procedural_node(DxfPairStream& stre
       node.source = value->text;
       return std::optional<ProceduralMap>{std::move(node)};
     case 300: {
-      // Named children: each name (300) is kept with the child's node type (277).
+      // Named children: each name (300) is kept with the child's node type
+      // (277) as items, and the whole child node with its name.
       node.source_kind = 5;
       std::string name = value->text;
       while (true) {
         std::optional<ProceduralMap> child = KESTRAND_TRY(read_procedural_node(stream, depth + 1));
         if (!child) break;
-        items.push_back(DataItem{300, std::move(name)});
+        items.push_back(DataItem{300, name});
         items.push_back(DataItem{277, child->value_16});
+        node.children.push_back(ProceduralChild{std::move(name), std::move(*child)});
         std::optional<DxfPair> next = KESTRAND_TRY(stream.next_group_pair());
         if (!next) break;
         if (next->code == 300) {
@@ -291,6 +293,8 @@ CadResult<Material> read_material_object(DxfSectionReader& reader) {
       case 463: material.value_463 = material_real(*pair); break;
       case 464: material.value_464 = material_real(*pair); break;
       case 270: if (later) material.value_270 = material_short(*pair); break;
+      case 271: if (later) material.normal_map_method = material_short(*pair); break;
+      case 465: if (later) material.normal_map_strength = material_real(*pair); break;
       case 272: if (later) material.value_272 = material_short(*pair); break;
       case 273: if (later) material.value_273 = material_short(*pair); break;
       default: break;

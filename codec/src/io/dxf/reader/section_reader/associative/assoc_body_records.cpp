@@ -105,6 +105,10 @@ ParamBasedBodyData read_assoc_param_based_body(const PairsBySubclass& pairs, Ass
   for (std::size_t i = 0; i < count; ++i) {
     out.value_parameters.push_back(read_assoc_value_param(cursor, budget, extents));
   }
+  if (stored <= 0) {
+    out.fourth_int = cursor.read_int32(90);
+    out.trailing_handle = cursor.read_handle(330);
+  }
   return out;
 }
 

@@ -2,6 +2,7 @@
 // and the column and row blocks that hold them.
 #include <vector>
 
+#include "entities/table_merges.h"
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/table_content/table_content_readers.h"
 
@@ -204,6 +205,7 @@ CadResult<TableContentCell> read_table_cell(DxfPairStream& stream) {
   }
   if (cell.geometry_count == 0) cell.geometry_count = static_cast<std::int32_t>(std::min<std::size_t>(cell.geometry.size(), INT32_MAX));
   if (!cell.geometry.empty()) cell.first_geometry = cell.geometry.front();
+  cell.cell_kind = table_content_cell_kind(cell);
   return cell;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "entities/table_merges.h"
 #include "io/dxf/reader/section_reader/common_pairs.h"
 #include "io/dxf/reader/section_reader/object_pair_values.h"
 #include "io/dxf/reader/section_reader/object_sub_readers.h"
@@ -124,6 +125,7 @@ CadResult<TableContent> read_table_content(DxfPairStream& stream) {
     }
   }
   data.merged_ranges = valid_ranges(ranges, data.rows.size(), data.columns.size());
+  apply_table_content_merge_ranges(data);
   object.content = std::move(data);
   return object;
 }

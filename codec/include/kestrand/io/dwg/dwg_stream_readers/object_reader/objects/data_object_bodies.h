@@ -88,6 +88,7 @@ struct GeoDataBody {
   std::uint32_t dropped_mesh_points = 0;  // stored past the limit, read and left out
   std::uint32_t dropped_faces = 0;
   GeoDataVersion1Tail version1_tail;
+  bool has_civil_data = false;  // DXF: a 3 "CIVIL3D_DATA_BEGIN" was met
   friend bool operator==(const GeoDataBody&, const GeoDataBody&) = default;
 };
 

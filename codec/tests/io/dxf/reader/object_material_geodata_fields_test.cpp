@@ -1,0 +1,53 @@
+// MATERIAL keeps the later part's normal map strength (465) and method (271),
+// which before the later part are not its own; GEODATA records whether it
+// held a civil data block.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reader_object_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using testing::object_at;
+using testing::read_objects;
+
+TEST(ReaderMaterialNormalMap, StrengthAndMethodOnlyInTheLaterPart) {
+  struct Case {
+    const char* name;
+    const char* body;
+    double strength;
+    std::int16_t method;
+    std::uint8_t bump_tiling;
+  };
+  const Case cases[] = {
+      {"after the later part begins", "290\n1\n465\n0.25\n271\n3\n", 0.25, 3, 1},
+      {"before it 271 is the bump map's tiling and 465 passed over", "465\n0.25\n271\n3\n290\n1\n", 1.0, 0, 3},
+      {"a value of the wrong type", "460\n50\n465\nhigh\n271\n99999\n", 0.0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    const auto run = read_objects(std::string("0\nMATERIAL\n5\n1\n1\nM\n") + c.body);
+    const Material* m = object_at<Material>(run, 1);
+    ASSERT_NE(m, nullptr) << c.name;
+    EXPECT_EQ(m->normal_map_strength, c.strength) << c.name;
+    EXPECT_EQ(m->normal_map_method, c.method) << c.name;
+    EXPECT_EQ(m->channels[4].tiling, c.bump_tiling) << c.name;
+  }
+}
+
+TEST(ReaderGeoDataCivilBlock, FlagFollowsTheExactBeginText) {
+  struct Case {
+    const char* text;
+    bool civil;
+  };
+  for (const Case& c : {Case{"CIVIL3D_DATA_BEGIN", true}, Case{"civil3d_data_begin", false}, Case{"OTHER", false}}) {
+    const auto run = read_objects(std::string("0\nGEODATA\n5\n1\n90\n1\n3\n") + c.text + "\n4\nCIVIL3D_DATA_END\n");
+    const GeoData* geo = object_at<GeoData>(run, 1);
+    ASSERT_NE(geo, nullptr) << c.text;
+    EXPECT_EQ(geo->has_civil_data, c.civil) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
