@@ -10,6 +10,7 @@
 #include "document/cad_document.h"
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/dwg_writer.h"
+#include "io/dwg/version_class.h"
 
 namespace kestrand {
 namespace {

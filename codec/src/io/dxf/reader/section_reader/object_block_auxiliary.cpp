@@ -2,6 +2,7 @@
 // representation data and purge preventer, proxy node, grip expression and
 // the parameter dependency body.
 #include "io/dxf/reader/section_reader/object_block_bodies.h"
+#include "io/dxf/reader/section_reader/group_values.h"
 #include "io/dxf/reader/section_reader/object_block_elements.h"
 
 namespace kestrand {
