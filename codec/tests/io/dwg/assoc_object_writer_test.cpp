@@ -23,6 +23,7 @@
 #include "io/dxf/pair_stream.h"
 #include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"
+#include "support/small_sat_model.h"
 
 namespace kestrand {
 namespace {
@@ -64,16 +65,7 @@ TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
 // SAB bytes; a parameter without body data writes just the empty bit. From
 // AC1027 it is left out.
 TEST(AssocObjectRecords, AsmBodyParameterKeepsItsBody) {
-  constexpr const char* kBody =
-      "700 0 1 0\n"
-      "@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n"
-      "1 9.9999999999999995e-007 1e-010\n"
-      "body $-1 -1 $-1 $1 $-1 $-1 #\n"
-      "lump $-1 -1 $-1 $-1 $2 $0 #\n"
-      "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n"
-      "face $-1 -1 $-1 $-1 $-1 $2 $-1 $-1 forward double out #\n"
-      "point $-1 -1 $-1 1 2 3 #\n"
-      "End-of-ACIS-data\n";
+  constexpr const char* kBody = testing::kSmallSatModel;
   for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1024, DwgVersion::AC1032}) {
     for (bool with_body : {true, false}) {
       SCOPED_TRACE(static_cast<int>(target));

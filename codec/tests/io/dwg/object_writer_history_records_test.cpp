@@ -21,6 +21,7 @@
 #include "support/acis_model.h"
 #include "support/acis_sab.h"
 #include "support/acis_sat.h"
+#include "support/small_sat_model.h"
 
 namespace kestrand {
 namespace {
@@ -220,16 +221,7 @@ TEST(SolidHistoryRecords, UnparsableBrepText) {
 }
 
 // A small ACIS model: a body with one face.
-constexpr const char* kHistoryBrepSat =
-    "700 0 1 0\n"
-    "@8 kestrand @8 ACIS 7.0 @24 Thu Jan 01 00:00:00 2023\n"
-    "1 9.9999999999999995e-007 1e-010\n"
-    "body $-1 -1 $-1 $1 $-1 $-1 #\n"
-    "lump $-1 -1 $-1 $-1 $2 $0 #\n"
-    "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n"
-    "face $-1 -1 $-1 $-1 $-1 $2 $-1 $-1 forward double out #\n"
-    "point $-1 -1 $-1 1 2 3 #\n"
-    "End-of-ACIS-data\n";
+constexpr const char* kHistoryBrepSat = testing::kSmallSatModel;
 
 // From AC1021 a B-rep node's ACIS data travels as SAB bytes: SAB goes out as
 // it is, SAT text converted, and data that cannot be converted as the empty

@@ -37,4 +37,19 @@ inline ReadBack write_and_read_back(const CadDocument& source, DwgVersion target
   return back;
 }
 
+// The entity of that handle after the document went out as `target` and came
+// back, with no record lost on the way.
+template <class T>
+T read_back_entity(const CadDocument& document, std::uint64_t handle, DwgVersion target) {
+  const ReadBack back = write_and_read_back(document, target);
+  EXPECT_EQ(back.outcome.records_skipped, 0u);
+  for (const ReaderDiagnostic& issue : back.outcome.issues.entries) ADD_FAILURE() << issue.code << ": " << issue.message;
+  const CadEntity* entity = back.document.entity(handle);
+  if (entity == nullptr || entity->get_if<T>() == nullptr) {
+    ADD_FAILURE() << "no entity of the kind at 0x" << std::hex << handle;
+    return T{};
+  }
+  return *entity->get_if<T>();
+}
+
 }  // namespace kestrand

@@ -11,18 +11,6 @@
 namespace kestrand {
 namespace {
 
-template <class T>
-T field_read_back(const CadDocument& document, std::uint64_t handle, DwgVersion target) {
-  const ReadBack back = write_and_read_back(document, target);
-  EXPECT_EQ(back.outcome.records_skipped, 0u);
-  for (const ReaderDiagnostic& issue : back.outcome.issues.entries) ADD_FAILURE() << issue.code << ": " << issue.message;
-  const CadEntity* entity = back.document.entity(handle);
-  if (entity == nullptr || entity->get_if<T>() == nullptr) {
-    ADD_FAILURE() << "no entity of the kind at 0x" << std::hex << handle;
-    return T{};
-  }
-  return *entity->get_if<T>();
-}
 
 void add_picture_class(CadDocument& document, const char* name, const char* cpp_name) {
   DxfClass c = DxfClass::make(name, cpp_name);
@@ -48,7 +36,7 @@ TEST(Vertex2DRecord, WidthsComeBack) {
     CadDocument document = new_document();
     auto added = document.add_entity(CadEntity(polyline));
     ASSERT_TRUE(added.ok());
-    const Polyline2D back = field_read_back<Polyline2D>(document, added.value(), target);
+    const Polyline2D back = read_back_entity<Polyline2D>(document, added.value(), target);
     ASSERT_EQ(back.vertices.size(), polyline.vertices.size());
     for (std::size_t i = 0; i < polyline.vertices.size(); ++i) {
       EXPECT_EQ(back.vertices[i].start_width, polyline.vertices[i].start_width) << i;
@@ -75,7 +63,7 @@ TEST(AttributeRecords, FlagsComeBackOneByOne) {
       CadDocument document = new_document();
       auto added = document.add_entity(CadEntity(definition));
       ASSERT_TRUE(added.ok());
-      const AttDef back = field_read_back<AttDef>(document, added.value(), target);
+      const AttDef back = read_back_entity<AttDef>(document, added.value(), target);
       for (const Case& c : cases) EXPECT_EQ(back.*c.flag, c.flag == set.flag) << c.name;
       EXPECT_EQ(back.prompt, "Prompt");
     }
@@ -96,7 +84,7 @@ TEST(PictureRecords, ClipModeBitFromAc1024) {
     wipeout.brightness = 70;
     auto added = document.add_entity(CadEntity(wipeout));
     ASSERT_TRUE(added.ok());
-    const Wipeout back = field_read_back<Wipeout>(document, added.value(), target);
+    const Wipeout back = read_back_entity<Wipeout>(document, added.value(), target);
     EXPECT_EQ(back.clip_mode, target >= DwgVersion::AC1024);
     EXPECT_EQ(back.clip_boundary_type, 2);
     EXPECT_EQ(back.clip_boundary, wipeout.clip_boundary);
