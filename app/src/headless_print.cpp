@@ -58,14 +58,11 @@ Result<void, std::string> print_headless(const CommandLine& cl) {
   std::optional<plot::PlotFormat> format;
   if (cl.print_output) {
     // Refused before the drawing is read: a name that would overwrite the
-    // drawing, or that names no plot format.
+    // drawing. A name that names no other plot format gets a PDF under that
+    // exact name.
     if (ui::output_overwrites_drawing(*cl.print_output, path))
       return std::string("the print output would overwrite the drawing; choose another file");
-    format = output_format(*cl.print_output);
-    if (!format) {
-      return "--print cannot write `" + shown(*cl.print_output) +
-             "`: name the output file .pdf, .png, .svg, .eps or .wmf";
-    }
+    format = output_format(*cl.print_output).value_or(plot::PlotFormat::Pdf);
     if (*format != plot::PlotFormat::Pdf && cl.print_target == PrintTarget::All)
       return std::string("--print-target all plots every sheet into one PDF; name the output file .pdf");
   }

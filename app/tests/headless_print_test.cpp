@@ -161,32 +161,26 @@ TEST_F(HeadlessPrint, TheOutputExtensionChoosesTheFormat) {
   }
 }
 
-TEST_F(HeadlessPrint, OutputNamesWithoutAPlotFormatAreRefused) {
-  struct Case {
-    const char* name;
-    PrintTarget target;
-    std::string message;
-  };
-  const auto refused = [&](const char* name) {
-    return "--print cannot write `" + (dir_ / name).string() + "`: name the output file .pdf, .png, .svg, .eps or .wmf";
-  };
-  const Case cases[] = {
-      {"out.txt", PrintTarget::Current, refused("out.txt")},
-      {"out", PrintTarget::Current, refused("out")},
-      {".png", PrintTarget::Current, refused(".png")},
-      {"out.png.gz", PrintTarget::Model, refused("out.png.gz")},
-      {"sheets.svg", PrintTarget::All, "--print-target all plots every sheet into one PDF; name the output file .pdf"},
-  };
-  for (const Case& c : cases) {
+TEST_F(HeadlessPrint, OutputNamesWithoutAnotherPlotFormatGetAPdf) {
+  for (const char* name : {"out.txt", "out", ".png", "out.png.gz"}) {
     CommandLine cl;
     cl.files = {dir_ / "drawing.dxf"};
-    cl.print_output = dir_ / c.name;
-    cl.print_target = c.target;
+    cl.print_output = dir_ / name;
+    cl.print_target = PrintTarget::Model;
     auto result = print_headless(cl);
-    ASSERT_FALSE(result.ok()) << c.name;
-    EXPECT_EQ(result.error(), c.message);
-    EXPECT_FALSE(fs::exists(*cl.print_output)) << c.name;
+    ASSERT_TRUE(result.ok()) << name << ": " << result.error();
+    EXPECT_EQ(file_head(*cl.print_output, 5), "%PDF-") << name;
   }
+  // Every sheet goes into one PDF, so another format cannot hold them.
+  CommandLine all;
+  all.files = {dir_ / "drawing.dxf"};
+  all.print_output = dir_ / "sheets.svg";
+  all.print_target = PrintTarget::All;
+  auto refused = print_headless(all);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "--print-target all plots every sheet into one PDF; name the output file .pdf");
+  EXPECT_FALSE(fs::exists(*all.print_output));
+
   // A plot of another format than PDF still refuses to overwrite the drawing.
   CommandLine over;
   over.files = {dir_ / "drawing.dxf"};
