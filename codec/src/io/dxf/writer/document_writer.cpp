@@ -272,6 +272,14 @@ TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
   return out;
 }
 
+// The entity of that handle as the kind a repair expects, or null: a handle
+// the repairs found may belong to another record (files repeat handles).
+template <class T>
+T* repair_target(CadDocument& document, std::uint64_t handle) {
+  CadEntity* entity = document.entity_mut(handle);
+  return entity != nullptr ? entity->get_if<T>() : nullptr;
+}
+
 }  // namespace
 
 void ensure_table_blocks(ExportView& view) {
@@ -279,14 +287,14 @@ void ensure_table_blocks(ExportView& view) {
   if (repairs.empty()) return;
   CadDocument& document = view.mut();
   for (const auto& [table, style] : repairs.table_styles) {
-    if (TableEntity* t = document.entity_mut(table)->get_if<TableEntity>()) t->table_style_handle = style;
+    if (TableEntity* t = repair_target<TableEntity>(document, table)) t->table_style_handle = style;
   }
   for (const auto& [definition, underlay] : repairs.underlay_reactors) {
     UnderlayDefinition* d = document.objects.find_mut_as<UnderlayDefinition>(definition);
     if (d != nullptr && !lists_handle(d->common.reactors, underlay)) d->common.reactors.push_back(underlay);
   }
   for (const auto& [mline, style] : repairs.mline_styles) {
-    if (MLine* m = document.entity_mut(mline)->get_if<MLine>()) m->style_handle = style;
+    if (MLine* m = repair_target<MLine>(document, mline)) m->style_handle = style;
   }
   if (!repairs.table_blocks.empty()) document.compute_handle_seed();
   for (auto& [table, name] : repairs.table_blocks) {
@@ -319,17 +327,19 @@ void ensure_table_blocks(ExportView& view) {
       const bool added = document.block_records.add(record).ok();
       VORN_VERIFY(added && "new table block name is unique");
     }
-    if (TableEntity* t = document.entity_mut(table)->get_if<TableEntity>()) {
+    if (TableEntity* t = repair_target<TableEntity>(document, table)) {
       t->block_record_handle = record.handle;
       t->block_name = record.name;
     }
   }
   for (const auto& [source, hatch] : repairs.hatch_reactors) {
-    std::vector<std::uint64_t>& reactors = document.entity_mut(source)->common_mut().reactors.vector_mut();
+    CadEntity* entity = document.entity_mut(source);
+    if (entity == nullptr) continue;
+    std::vector<std::uint64_t>& reactors = entity->common_mut().reactors.vector_mut();
     if (!lists_handle(reactors, hatch)) reactors.push_back(hatch);
   }
   for (const std::uint64_t handle : repairs.plain_hatches) {
-    if (Hatch* h = document.entity_mut(handle)->get_if<Hatch>()) {
+    if (Hatch* h = repair_target<Hatch>(document, handle)) {
       h->associative = false;
       for (HatchBoundaryPath& path : h->boundary_paths) path.boundary_handles.clear();
     }
