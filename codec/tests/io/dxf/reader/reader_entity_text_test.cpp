@@ -114,6 +114,32 @@ TEST(ReaderEntityMText, TextChunksAndSettings) {
   EXPECT_EQ(read_ok(read_mtext(rgb.stream())).background_color, CadColor::rgb(255, 0, 255));
 }
 
+// Some programs cut a long text inside a "\U+XXXX" or "\M+NXXXX" escape;
+// the joined text reads as the same text in one piece would.
+TEST(ReaderEntityMText, EscapesCutBetweenChunksAreDecoded) {
+  struct Case {
+    std::string text;
+    std::size_t cut;
+  };
+  const Case cases[] = {
+      {"ab\\U+00E9cd", 5},   // after "\U+"
+      {"ab\\U+00E9cd", 7},   // inside the digits
+      {"x\\U+00E9", 2},      // right after the backslash
+      {"\\M+18140z", 4},     // a double-byte escape after its code-page digit
+      {"a\\U+00E9b", 8},     // the whole escape in the first chunk
+      {"\\P\\Pnext", 3},     // format codes stay as they are
+      {"a\\U+0G1", 4},       // not hexadecimal: no escape
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PairSource whole({{1, c.text}});
+    PairSource cut({{3, c.text.substr(0, c.cut)}, {1, c.text.substr(c.cut)}});
+    EXPECT_EQ(read_ok(read_mtext(cut.stream())).text, read_ok(read_mtext(whole.stream())).text);
+  }
+  PairSource cut({{3, "ab\\U+"}, {1, "00E9cd"}});
+  EXPECT_EQ(read_ok(read_mtext(cut.stream())).text, "ab\xC3\xA9" "cd");
+}
+
 TEST(ReaderEntityMText, RotationAndXAxis) {
   PairSource zero_axis({{11, "0"}, {21, "0"}, {50, "30"}});
   const MText kept = read_ok(read_mtext(zero_axis.stream()));

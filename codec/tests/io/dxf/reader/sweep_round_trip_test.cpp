@@ -47,8 +47,6 @@ const std::map<KnownKey, std::string>& known_differences() {
       {{"bjnortier-dxf/test/resources/issue29.dxf", false, "summary"}, "entities LWPOLYLINE: - vs 29; entities POLYLINE: 29 vs -; "},
       {{"bjnortier-dxf/test/resources/issue29.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 29; entities POLYLINE: 29 vs -; "},
       {{"bjnortier-dxf/test/resources/issue42.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 1; entities POLYLINE: 1 vs -; "},
-      {{"bjnortier-dxf/test/resources/supported_entities.dxf", false, "sections"}, "BLOCKS"},
-      {{"bjnortier-dxf/test/resources/supported_entities.dxf", true, "sections"}, "BLOCKS"},
       {{"ezdxf/examples_dxf/multi_insert_with_attribs.dxf", false, "summary"}, "entities LWPOLYLINE: - vs 1; entities POLYLINE: 1 vs -; "},
       {{"ezdxf/examples_dxf/multi_insert_with_attribs.dxf", true, "summary"}, "entities LWPOLYLINE: - vs 1; entities POLYLINE: 1 vs -; "},
       {{"ezdxf/integration_tests/data/POLI-ALL210_12.DXF", true, "summary"}, "entities LWPOLYLINE: - vs 30; entities POLYLINE: 30 vs -; "},
