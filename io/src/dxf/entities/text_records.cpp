@@ -5,6 +5,7 @@
 
 #include "dxf/entities/kind_readers_p.h"
 #include "vorn/geom/curves.h"
+#include "vorn/dxf/text_chunks.h"
 
 namespace vorn::io {
 
@@ -141,9 +142,9 @@ doc::MTextData read_mtext_record(Tags all_tags, const doc::EntityCommon& common)
   doc::MTextData m;
   std::string content;
   for (const auto& t : main) {
-    if (t.code == 3) content += t.text();
+    if (t.code == 3) dxf::append_text_chunk(content, t.text());
   }
-  content += first_text(main, 1);
+  dxf::append_text_chunk(content, first_text(main, 1));
   m.content = decode_caret_codes(content, true);
   m.insertion = read_tag_point(main, 10);
   m.height = height_of(main);

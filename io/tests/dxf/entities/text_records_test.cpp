@@ -69,6 +69,11 @@ TEST(MTextRecords, ContentAssembledInFileOrder) {
   EXPECT_EQ(m.content, "ABCD\nE");
 }
 
+TEST(MTextRecords, EscapeCutBetweenChunksIsDecoded) {
+  const auto m = kind_get<doc::MText>(read_first("0\nMTEXT\n3\nab\\U+00\n1\nE9cd\n")->kind);
+  EXPECT_EQ(m.content, "ab\xC3\xA9" "cd");
+}
+
 TEST(MTextRecords, RotationFromDirection) {
   auto m = kind_get<doc::MText>(read_first("0\nMTEXT\n11\n0\n21\n1\n50\n45\n")->kind);
   EXPECT_NEAR(m.rotation, kPi / 2, 1e-12);

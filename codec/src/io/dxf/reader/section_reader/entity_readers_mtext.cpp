@@ -5,7 +5,7 @@
 #include "io/dxf/reader/section_reader/entity_mtext_direction.h"
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
-#include "io/dxf/reader/section_reader/text_chunks.h"
+#include "vorn/dxf/text_chunks.h"
 
 namespace kestrand {
 namespace {
@@ -76,7 +76,7 @@ CadResult<MText> read_mtext(DxfPairStream& stream) {
   bool column_mode = false;
   KESTRAND_TRY(read_entity_pairs(stream, mtext.common, [&](const DxfPair& pair) -> CadResult<bool> {
     switch (pair.code) {
-      case 1: case 3: append_text_chunk(mtext.text, pair.text); return true;
+      case 1: case 3: vorn::dxf::append_text_chunk(mtext.text, pair.text); return true;
       case 7: mtext.style_name = pair.text; return true;
       case 8: mtext.common.layer = std::string_view(pair.text); return true;
       case 10: case 20: case 30: insertion.accept(pair); return true;

@@ -4,7 +4,7 @@
 #include "io/dxf/reader/section_reader/entity_mtext_direction.h"
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
-#include "io/dxf/reader/section_reader/text_chunks.h"
+#include "vorn/dxf/text_chunks.h"
 
 namespace kestrand {
 
@@ -75,7 +75,7 @@ CadResult<MText> read_embedded_mtext(DxfPairStream& stream) {
       break;
     }
     switch (pair.code) {
-      case 1: case 3: append_text_chunk(mtext.text, pair.text); break;
+      case 1: case 3: vorn::dxf::append_text_chunk(mtext.text, pair.text); break;
       case 7: mtext.style_name = std::move(pair.text); break;
       case 10: case 20: case 30: insertion.accept(pair); break;
       case 11: case 21: case 31: x_axis.accept(pair); break;

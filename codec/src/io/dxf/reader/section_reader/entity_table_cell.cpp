@@ -7,7 +7,7 @@
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/group_values.h"
 #include "io/dxf/reader/section_reader/object_entity_routines.h"
-#include "io/dxf/reader/section_reader/text_chunks.h"
+#include "vorn/dxf/text_chunks.h"
 
 namespace kestrand {
 namespace {
@@ -65,7 +65,7 @@ void append_text(TableCellReading& reading, const DxfPair& pair, bool keep_data)
   ensure_content(reading);
   reading.content_kind = 1;
   if (!keep_data) return;
-  append_text_chunk(reading.value.text, pair.text);
+  vorn::dxf::append_text_chunk(reading.value.text, pair.text);
   if (cell_value_data_type_kind(static_cast<std::uint32_t>(reading.value.data_type)) == 0) reading.value.data_type = 4;
 }
 

@@ -1,11 +1,11 @@
-#include "io/dxf/reader/section_reader/text_chunks.h"
+#include "vorn/dxf/text_chunks.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "kestrand/core/code_page.h"
+#include "vorn/dxf/reader.h"
 
-namespace kestrand {
+namespace vorn::dxf {
 namespace {
 
 bool is_hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -15,7 +15,7 @@ bool is_hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) 
 std::size_t escape_length(std::string_view text) {
   if (text.size() < 7 || text[0] != '\\' || text[2] != '+') return 0;
   if (text[1] == 'U') return std::all_of(text.begin() + 3, text.begin() + 7, is_hex_digit) ? 7 : 0;
-  if (text[1] == 'M' && text.size() >= 8 && text[3] >= '0' && text[3] <= '9') {
+  if (text[1] == 'M' && text.size() >= 8 && text[3] >= '1' && text[3] <= '5') {
     return std::all_of(text.begin() + 4, text.begin() + 8, is_hex_digit) ? 8 : 0;
   }
   return 0;
@@ -36,9 +36,9 @@ void append_text_chunk(std::string& text, std::string_view chunk) {
   text += chunk;
   if (start == std::string::npos) return;
   const std::size_t length = escape_length(std::string_view(text).substr(start));
-  if (length == 0 || start + length <= seam) return;  // no escape, or one the stream kept whole
-  const std::string decoded = decode_text_escapes(std::string_view(text).substr(start, length));
+  if (length == 0 || start + length <= seam) return;  // no escape, or one decoded whole already
+  const std::string decoded = decode_tag_escapes(std::string_view(text).substr(start, length));
   text.replace(start, length, decoded);
 }
 
-}  // namespace kestrand
+}  // namespace vorn::dxf
