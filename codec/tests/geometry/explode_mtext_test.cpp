@@ -141,6 +141,15 @@ TEST(ExplodeMText, MendedLayoutFaults) {
   ASSERT_EQ(coloured.size(), 2u);
   EXPECT_EQ(coloured[0].common.color, CadColor::rgb(255, 0, 0));
   EXPECT_EQ(coloured[1].common.color, CadColor::index(3));
+  // ByLayer and ByBlock runs give those colours; a run without a colour keeps
+  // the MTEXT's.
+  MText layered = mtext("{\\C256;a}{\\C0;b}c");
+  layered.common.color = CadColor::index(5);
+  const auto by = texts(explode_mtext(layered));
+  ASSERT_EQ(by.size(), 3u);
+  EXPECT_EQ(by[0].common.color, CadColor::by_layer());
+  EXPECT_EQ(by[1].common.color, CadColor::by_block());
+  EXPECT_EQ(by[2].common.color, CadColor::index(5));
 }
 
 }  // namespace
