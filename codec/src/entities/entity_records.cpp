@@ -322,7 +322,11 @@ TableEntity TableEntity::make(const Vector3& insertion_point, std::size_t row_co
   table.insertion_point = insertion_point;
   table.columns.resize(column_count);
   table.rows.resize(row_count);
-  for (auto& row : table.rows) row.cells.resize(column_count);
+  // A new table's rows are 0.25 high; its columns keep the record's 2.5.
+  for (auto& row : table.rows) {
+    row.size = 0.25;
+    row.cells.resize(column_count);
+  }
   return table;
 }
 

@@ -208,9 +208,20 @@ void entity_apply_matrix(Hatch& hatch, const Matrix4& m, const TextMirrorOptions
   const Point2d origin_before = origin_or_zero();
   const ExtendedData xdata_before = hatch.common.extended_data;
   const double pattern_angle_before = hatch.pattern_angle;
-  const bool keep_pattern = determinant < 0.0 && !options.mirror_hatch_pattern;
-  std::optional<Hatch> kept;
-  if (keep_pattern) kept = hatch;
+  // Only the pattern fields are kept, not the boundary.
+  struct KeptPattern {
+    std::string name;
+    std::string aux_text;
+    std::vector<HatchPatternLine> lines;
+    double gradient_angle;
+    double scale;
+    ExtendedData xdata;
+  };
+  std::optional<KeptPattern> kept;
+  if (determinant < 0.0 && !options.mirror_hatch_pattern) {
+    kept = KeptPattern{hatch.pattern_name,   hatch.pattern_aux_text, hatch.pattern_lines,
+                       hatch.gradient_angle, hatch.pattern_scale,    hatch.common.extended_data};
+  }
   entity_transform(hatch, m);
   if (std::hypot(origin_before.x, origin_before.y) < 1e-12) {
     const Point2d origin_after = origin_or_zero();
@@ -218,12 +229,12 @@ void entity_apply_matrix(Hatch& hatch, const Matrix4& m, const TextMirrorOptions
   }
   if (determinant < 0.0) hatch.pattern_angle = pattern_angle_before;
   if (kept) {
-    hatch.pattern_name = std::move(kept->pattern_name);
-    hatch.pattern_aux_text = std::move(kept->pattern_aux_text);
-    hatch.pattern_lines = std::move(kept->pattern_lines);
+    hatch.pattern_name = std::move(kept->name);
+    hatch.pattern_aux_text = std::move(kept->aux_text);
+    hatch.pattern_lines = std::move(kept->lines);
     hatch.gradient_angle = kept->gradient_angle;
-    hatch.pattern_scale = kept->pattern_scale;
-    hatch.common.extended_data = std::move(kept->common.extended_data);
+    hatch.pattern_scale = kept->scale;
+    hatch.common.extended_data = std::move(kept->xdata);
   }
   hatch.common.release_cached_geometry();
 }

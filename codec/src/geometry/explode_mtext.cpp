@@ -62,7 +62,9 @@ std::pair<Vector3, Vector3> mtext_text_axes(const MText& mtext) {
 }
 
 std::vector<std::string> wrap_mtext_line(std::string_view line, double width, double char_width) {
-  if (!(width > 0.0) || !(char_width > 0.0)) return {std::string(line)};
+  // A NaN width or character width is not "0 or less": its NaN quotient gives
+  // the limit 1 below.
+  if (width <= 0.0 || char_width <= 0.0) return {std::string(line)};
   const double quotient = std::floor(width / char_width);
   std::size_t limit = 1;
   if (quotient >= static_cast<double>(std::numeric_limits<std::size_t>::max())) {

@@ -140,10 +140,7 @@ void entity_translate(Mesh& mesh, const Vector3& offset) {
   for (auto& vertex : mesh.vertices) vertex += offset;
 }
 // Only the vertices move; faces, edges and creases never change.
-void entity_transform(Mesh& mesh, const Matrix4& m) {
-  mesh.common.release_cached_geometry();
-  for (auto& vertex : mesh.vertices) vertex = transform_point(m, vertex);
-}
+void entity_transform(Mesh& mesh, const Matrix4& m) { transform_mesh(mesh, m); }
 void entity_apply_matrix(Mesh& mesh, const Matrix4& m, const TextMirrorOptions&) { apply_checked(mesh, m); }
 
 }  // namespace kestrand

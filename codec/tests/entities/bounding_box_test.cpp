@@ -347,6 +347,15 @@ TEST(BoundingBox, hatches) {
   flipped.normal = {0, 0, -1};
   flipped.boundary_paths.push_back({{HatchLineEdge{{1, 0}, {2, 0}}}, {}, 0});
   flipped.seed_points = {{100, 100}};
+  // Only control points count: fit points, tangents and weights play no part,
+  // nor do degenerate paths.
+  HatchSplineEdge spline_edge;
+  spline_edge.control_points = {{1, 1, 9}, {4, -2, 0.5}};
+  spline_edge.fit_points = {{100, 100}};
+  spline_edge.start_tangent = {-50, -50};
+  Hatch spline;
+  spline.boundary_paths.push_back({{spline_edge}, {}, 0});
+  spline.degenerate_paths.push_back({{HatchLineEdge{{-70, -70}, {70, 70}}}, {}, 0});
   check({
       {"no path", no_path, {0, 0, 0}, {0, 0, 0}},
       {"empty paths", empty_paths, {0, 0, 0}, {0, 0, 0}},
@@ -354,6 +363,7 @@ TEST(BoundingBox, hatches) {
       {"elliptic arc", elliptic, {-5, -5, 0}, {5, 5, 0}},
       {"polyline bulge", bulge, {0, 0, 0}, {2, 0, 0}},
       {"normal -z", flipped, {-2, 0, 0}, {-1, 0, 0}},
+      {"spline control points", spline, {1, -2, 0}, {4, 1, 0}},
   });
 }
 
@@ -383,6 +393,7 @@ TEST(BoundingBox, leaders_lines_lights_tables) {
   TableEntity table = TableEntity::make({0, 10, 0}, 3, 2);
   table.columns[0].size = 10;
   table.columns[1].size = 20;
+  for (auto& row : table.rows) row.size = 2.5;
   TableEntity turned = table;
   turned.horizontal_direction = {0, 1, 0};
   TableEntity zero_axes = table;

@@ -84,6 +84,36 @@ TEST(HatchTranslate, boundary_seeds_elevation_and_pattern_move) {
   EXPECT_EQ(hatch_origin_from_xdata(h.common), (Point2d{1, 2}));
   EXPECT_EQ(h.pattern_lines[0].offset, (Point2d{1, 1}));
 
+  // Every edge kind moves its points; weights, bulges, tangents, ratios and the
+  // MPOLYGON data stay.
+  Hatch kinds;
+  HatchSplineEdge spline;
+  spline.control_points = {{1, 1, 0.5}};
+  spline.fit_points = {{2, 2}};
+  spline.start_tangent = {1, 0};
+  kinds.boundary_paths.push_back({{spline, HatchEllipticArcEdge{{0, 0}, {3, 0}, 0.5, 0, 1, true}}, {}, 0});
+  kinds.boundary_paths.push_back({{HatchPolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, true}}, {}, 2});
+  kinds.degenerate_paths.push_back({{HatchLineEdge{{7, 7}, {8, 8}}}, {}, 0});
+  kinds.x_direction = {1, 0};
+  CadEntity k(kinds);
+  k.as_entity_trait().translate({1, 2, 0});
+  const Hatch& km = *k.get_if<Hatch>();
+  const auto& moved_spline = std::get<HatchSplineEdge>(km.boundary_paths[0].edges[0]);
+  EXPECT_EQ(moved_spline.control_points[0].x, 2);
+  EXPECT_EQ(moved_spline.control_points[0].y, 3);
+  EXPECT_EQ(moved_spline.control_points[0].weight, 0.5);
+  EXPECT_EQ(moved_spline.fit_points[0], (Point2d{3, 4}));
+  EXPECT_EQ(moved_spline.start_tangent, (Point2d{1, 0}));
+  const auto& moved_ellipse = std::get<HatchEllipticArcEdge>(km.boundary_paths[0].edges[1]);
+  EXPECT_EQ(moved_ellipse.center, (Point2d{1, 2}));
+  EXPECT_EQ(moved_ellipse.major_axis_end, (Point2d{3, 0}));
+  const auto& moved_polyline = std::get<HatchPolylineEdge>(km.boundary_paths[1].edges[0]);
+  EXPECT_EQ(moved_polyline.vertices[0].x, 1);
+  EXPECT_EQ(moved_polyline.vertices[0].y, 2);
+  EXPECT_EQ(moved_polyline.vertices[0].bulge, 0.5);
+  EXPECT_EQ(std::get<HatchLineEdge>(km.degenerate_paths[0].edges[0]).start, (Point2d{7, 7}));
+  EXPECT_EQ(km.x_direction, (Point2d{1, 0}));
+
   Hatch flipped = patterned_hatch();
   flipped.normal = {0, 0, -1};
   CadEntity f(flipped);
@@ -112,6 +142,8 @@ namespace {
 
 TEST(HatchApply, a_mirror_keeps_the_pattern) {
   Hatch hatch = patterned_hatch();
+  hatch.is_gradient = true;
+  hatch.gradient_angle = 0.25;
   set_hatch_origin_xdata(hatch.common, 1, 1);
   const Hatch before = hatch;
   CadEntity entity(hatch);
@@ -123,6 +155,7 @@ TEST(HatchApply, a_mirror_keeps_the_pattern) {
   EXPECT_EQ(h.pattern_lines[0].base_point, before.pattern_lines[0].base_point);
   EXPECT_EQ(h.pattern_lines[0].angle, before.pattern_lines[0].angle);
   EXPECT_EQ(h.pattern_lines[0].dashes, before.pattern_lines[0].dashes);
+  EXPECT_EQ(h.gradient_angle, before.gradient_angle);
   EXPECT_EQ(h.common.extended_data, before.common.extended_data);
 
   CadEntity with_pattern(hatch);
@@ -131,6 +164,7 @@ TEST(HatchApply, a_mirror_keeps_the_pattern) {
   with_pattern.as_entity_trait().apply_matrix_with_options(mirror_x_matrix(), options);
   EXPECT_EQ(with_pattern.get_if<Hatch>()->pattern_angle, before.pattern_angle);
   EXPECT_NE(with_pattern.common().extended_data, before.common.extended_data);
+  EXPECT_NE(with_pattern.get_if<Hatch>()->gradient_angle, before.gradient_angle);
 }
 
 TEST(HatchApply, a_translation_gives_a_hatch_without_origin_one) {

@@ -68,18 +68,29 @@ TEST(EntityHandleRemap, object_record_fields_in_order) {
   };
   std::uint64_t handle = 1;
   std::vector<std::uint64_t> first{1, 2};
-  std::vector<std::uint64_t> second{3};
-  std::optional<std::uint64_t> optional;
+  std::vector<std::uint64_t> second{3, 2};
+  std::optional<std::uint64_t> optional = 1;
+  std::optional<std::uint64_t> absent;
   std::vector<Entry> entries{{2}, {std::nullopt}};
   const std::unordered_map<std::uint64_t, std::uint64_t> map{{1, 10}, {2, 20}};
   remap_object_record_handles(handle, first, second, optional, entries,
                               [](Entry& e) -> std::optional<std::uint64_t>& { return e.handle; }, map);
   EXPECT_EQ(handle, 10u);
   EXPECT_EQ(first, (std::vector<std::uint64_t>{10, 20}));
-  EXPECT_EQ(second, (std::vector<std::uint64_t>{3}));
-  EXPECT_FALSE(optional.has_value());
+  EXPECT_EQ(second, (std::vector<std::uint64_t>{3, 20}));
+  EXPECT_EQ(optional, 10u);
   EXPECT_EQ(entries[0].handle, 20u);
   EXPECT_FALSE(entries[1].handle.has_value());
+
+  // An absent optional handle stays absent; an empty map changes nothing.
+  remap_object_record_handles(handle, first, second, absent, entries,
+                              [](Entry& e) -> std::optional<std::uint64_t>& { return e.handle; }, map);
+  EXPECT_FALSE(absent.has_value());
+  remap_object_record_handles(handle, first, second, optional, entries,
+                              [](Entry& e) -> std::optional<std::uint64_t>& { return e.handle; },
+                              std::unordered_map<std::uint64_t, std::uint64_t>{});
+  EXPECT_EQ(handle, 10u);
+  EXPECT_EQ(second, (std::vector<std::uint64_t>{3, 20}));
 }
 
 TEST(References, collect_reference_handles_takes_handles_under_330) {

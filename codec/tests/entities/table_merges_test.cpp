@@ -52,6 +52,41 @@ TEST(TableMerges, ApplyWritesSpansAndFlags) {
   EXPECT_EQ(t.merged_ranges, std::vector<TableMergeRange>{range(0, 0, 1, 1)});
 }
 
+TEST(TableMerges, LaterRangesOverwriteEarlierTopLeftCells) {
+  TableEntity t = grid(3, 3);
+  apply_table_merge_ranges(t, {range(1, 1, 2, 2), range(0, 0, 1, 1)});
+  const TableCell& shared = t.rows[1].cells[1];
+  EXPECT_TRUE(shared.merged);
+  EXPECT_EQ(shared.merged_width, 2);
+  EXPECT_EQ(shared.merged_height, 2);
+  EXPECT_FALSE(t.rows[0].cells[0].merged);
+  EXPECT_TRUE(t.rows[2].cells[2].merged);
+}
+
+TEST(TableMerges, NewTableHasDefaultRowsColumnsAndTextCells) {
+  const TableEntity t = TableEntity::make({1, 2, 3}, 3, 3);
+  EXPECT_EQ(t.insertion_point, Vector3(1, 2, 3));
+  EXPECT_EQ(t.horizontal_direction, Vector3(1, 0, 0));
+  EXPECT_EQ(t.normal, Vector3(0, 0, 1));
+  EXPECT_TRUE(t.merged_ranges.empty());
+  EXPECT_FALSE(t.table_style_handle.has_value());
+  EXPECT_TRUE(t.block_name.empty());
+  ASSERT_EQ(t.rows.size(), 3u);
+  ASSERT_EQ(t.columns.size(), 3u);
+  for (const TableRowOrColumn& column : t.columns) EXPECT_EQ(column.size, 2.5);
+  for (const TableRowOrColumn& row : t.rows) {
+    EXPECT_EQ(row.size, 0.25);
+    ASSERT_EQ(row.cells.size(), 3u);
+    for (const TableCell& cell : row.cells) {
+      EXPECT_EQ(cell.cell_type, 1);
+      EXPECT_EQ(cell.merged_width, 1);
+      EXPECT_EQ(cell.merged_height, 1);
+      EXPECT_FALSE(cell.merged);
+      EXPECT_EQ(cell.block_scale, 1.0);
+    }
+  }
+}
+
 TEST(TableMerges, IndexFirstRangeWinsAndShortRowsAreSkipped) {
   TableEntity t = grid(3, 3);
   const std::vector<TableMergeRange> ranges = {range(0, 0, 1, 1), range(1, 1, 2, 2)};

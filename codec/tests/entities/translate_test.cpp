@@ -206,6 +206,9 @@ TEST(Translate, leaders_tables_and_frames) {
   ml.context.roots[0].breaks.push_back({{0, 0, 0}, {1, 0, 0}});
   ml.context.roots[0].lines.resize(1);
   ml.context.roots[0].lines[0].vertices = {{0, 0, 0}};
+  ml.context.roots[0].lines[0].breaks.push_back({{2, 0, 0}, {3, 0, 0}});
+  ml.context.block_location = {5, 5, 5};
+  ml.context.block_normal = {0, 0, 1};
   const MultiLeader mm = moved(ml, {1, 1, 0});
   EXPECT_EQ(mm.context.text_location, (Vector3{1, 1, 0}));
   EXPECT_EQ(mm.context.plane_origin, (Vector3{1, 1, 0}));
@@ -215,6 +218,9 @@ TEST(Translate, leaders_tables_and_frames) {
   EXPECT_EQ(mm.context.roots[0].connection_point, (Vector3{1, 1, 0}));
   EXPECT_EQ(mm.context.roots[0].breaks[0].end, (Vector3{2, 1, 0}));
   EXPECT_EQ(mm.context.roots[0].lines[0].vertices[0], (Vector3{1, 1, 0}));
+  EXPECT_EQ(mm.context.roots[0].lines[0].breaks[0].start, (Vector3{3, 1, 0}));
+  EXPECT_EQ(mm.context.block_location, (Vector3{6, 6, 5}));
+  EXPECT_EQ(mm.context.block_normal, (Vector3{0, 0, 1}));
 
   TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
   EXPECT_EQ(moved(table, {1, 2, 3}).insertion_point, (Vector3{1, 2, 3}));

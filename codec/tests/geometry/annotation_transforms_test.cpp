@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <tuple>
 
 #include "geometry/transform_test_support.h"
 #include "support/hatch_origin.h"
@@ -59,6 +60,41 @@ TEST(AnnotationTransforms, HatchTransformThenInverse) {
   }
 }
 
+TEST(AnnotationTransforms, HatchRotationAndUniformScale) {
+  Hatch h = sample_hatch();
+  h.is_gradient = true;
+  h.gradient_angle = 0.1;
+  transform_hatch(h, rotation_about_axis_at_point({0, 0, 1}, {}, 0.4));
+  const auto& arc = std::get<HatchCircularArcEdge>(h.boundary_paths[0].edges[1]);
+  EXPECT_NEAR(arc.radius, 1, 1e-12);
+  EXPECT_NEAR(arc.start_angle, 0.9, 1e-12);
+  EXPECT_NEAR(arc.end_angle - arc.start_angle, 1.0, 1e-12);
+  EXPECT_NEAR(h.pattern_angle, 0.7, 1e-12);
+  EXPECT_NEAR(h.pattern_lines[0].angle, 0.7, 1e-12);
+  EXPECT_NEAR(h.gradient_angle, 0.5, 1e-12);
+  Hatch plain = sample_hatch();
+  plain.gradient_angle = 0.1;
+  transform_hatch(plain, rotation_about_axis_at_point({0, 0, 1}, {}, 0.4));
+  EXPECT_EQ(plain.gradient_angle, 0.1);
+
+  Hatch big = sample_hatch();
+  transform_hatch(big, Matrix4::uniform_scaling(3));
+  EXPECT_NEAR(std::get<HatchCircularArcEdge>(big.boundary_paths[0].edges[1]).radius, 3, 1e-12);
+  EXPECT_NEAR(std::get<HatchEllipticArcEdge>(big.boundary_paths[0].edges[2]).minor_ratio, 0.5, 1e-12);
+  EXPECT_NEAR(big.pattern_scale, 3, 1e-12);
+  EXPECT_NEAR(big.pattern_lines[0].dashes[1], -1.5, 1e-12);
+  EXPECT_NEAR(big.elevation, 4.5, 1e-12);
+
+  Hatch lifted = sample_hatch();
+  transform_hatch(lifted, Matrix4::translation({0, 0, 5}));
+  EXPECT_NEAR(lifted.elevation, 6.5, 1e-12);
+
+  // A pattern direction mapped to zero reads as atan2(0, 0) = 0.
+  Hatch flat = sample_hatch();
+  transform_hatch(flat, Matrix4::scaling({0, 0, 1}));
+  EXPECT_EQ(flat.pattern_angle, 0.0);
+}
+
 TEST(AnnotationTransforms, HatchMirrorAndNonUniformScale) {
   Hatch h = sample_hatch();
   transform_hatch(h, mirror_x_matrix());
@@ -78,6 +114,15 @@ TEST(AnnotationTransforms, HatchMirrorAndNonUniformScale) {
   ASSERT_TRUE(from_arc);
   EXPECT_NEAR(from_arc->major_axis_end.x, 2, 1e-12);
   EXPECT_NEAR(from_arc->minor_ratio, 0.5, 1e-12);
+  // The length factor is the one along the OCS X axis; bulges keep their sign
+  // when the orientation is kept; tangents are carried as vectors.
+  EXPECT_NEAR(wide.pattern_scale, 2, 1e-12);
+  EXPECT_NEAR(wide.pattern_lines[0].dashes[0], 2, 1e-12);
+  EXPECT_EQ(std::get<HatchPolylineEdge>(wide.boundary_paths[0].edges[3]).vertices[0].bulge, 0.5);
+  const auto& wide_spline = std::get<HatchSplineEdge>(wide.boundary_paths[0].edges[4]);
+  EXPECT_EQ(wide_spline.start_tangent, (Point2d{2, 0}));
+  EXPECT_EQ(wide_spline.control_points[3].x, 6);
+  EXPECT_EQ(wide_spline.control_points[3].weight, 1);
 
   Hatch tall = sample_hatch();
   transform_hatch(tall, Matrix4::scaling({1, 2, 1}));
@@ -92,6 +137,15 @@ TEST(AnnotationTransforms, HatchMirrorAndNonUniformScale) {
   const auto& e = std::get<HatchEllipticArcEdge>(stretched.boundary_paths[0].edges[2]);
   EXPECT_NEAR(e.major_axis_end.y, 3, 1e-12);
   EXPECT_NEAR(e.minor_ratio, 2.0 / 3.0, 1e-12);
+  EXPECT_NEAR(e.start_angle, 0.2 - pi / 2 + 2 * pi, 1e-12);
+  EXPECT_NEAR(e.end_angle - e.start_angle, 1.0, 1e-12);
+
+  Hatch round = sample_hatch();
+  transform_hatch(round, Matrix4::scaling({1, 2, 1}));
+  const auto& r = std::get<HatchEllipticArcEdge>(round.boundary_paths[0].edges[2]);
+  EXPECT_NEAR(r.major_axis_end.x, 2, 1e-12);
+  EXPECT_NEAR(r.minor_ratio, 1, 1e-12);
+  EXPECT_NEAR(r.start_angle, 0.2, 1e-12);
 }
 
 TEST(AnnotationTransforms, HatchOriginIsKeptInExtendedData) {
@@ -126,25 +180,57 @@ TEST(AnnotationTransforms, MultiLeaderAndTable) {
   line.vertices = {{0, 0, 0}};
   root.lines.push_back(line);
   leader.context.roots.push_back(root);
+  leader.context.block_rotation = 0.3;
+  leader.block_rotation = 0.4;
   MultiLeader rotated = leader;
   transform_multileader(rotated, rotation_about_axis_at_point({0, 0, 1}, {}, pi / 2));
   EXPECT_NEAR(rotated.context.text_rotation, 0.2 + pi / 2, 1e-12);
+  EXPECT_NEAR(rotated.context.block_rotation, 0.3 + pi / 2, 1e-12);
+  EXPECT_NEAR(rotated.block_rotation, 0.4 + pi / 2, 1e-12);
   expect_near(rotated.context.text_location, {0, 1, 0});
+  expect_near(rotated.context.text_direction, {0, 1, 0});
+  expect_near(rotated.context.plane_x_axis, {0, 1, 0});
+  expect_near(rotated.context.plane_y_axis, {-1, 0, 0});
   EXPECT_NEAR(rotated.context.text_height, 0.18, 1e-15);
-  MultiLeader scaled = leader;
-  transform_multileader(scaled, Matrix4::uniform_scaling(2));
-  EXPECT_NEAR(scaled.context.text_height, 0.36, 1e-15);
-  EXPECT_NEAR(scaled.context.roots[0].dogleg_length, 2, 1e-15);
-  EXPECT_NEAR(scaled.dogleg_length, 0.72, 1e-15);
+
+  // Sizes follow the length of the image of world X, here 2 and then 1.
+  for (const auto& [name, m, factor] : {std::tuple{"uniform 2", Matrix4::uniform_scaling(2), 2.0},
+                                        std::tuple{"y by 3", Matrix4::scaling({1, 3, 1}), 1.0}}) {
+    SCOPED_TRACE(name);
+    MultiLeader scaled = leader;
+    transform_multileader(scaled, m);
+    EXPECT_NEAR(scaled.context.text_height, 0.18 * factor, 1e-15);
+    EXPECT_NEAR(scaled.context.arrowhead_size, 0.18 * factor, 1e-15);
+    EXPECT_NEAR(scaled.context.landing_gap, 0.09 * factor, 1e-15);
+    EXPECT_NEAR(scaled.context.roots[0].dogleg_length, factor, 1e-15);
+    EXPECT_NEAR(scaled.dogleg_length, 0.36 * factor, 1e-15);
+    EXPECT_NEAR(scaled.arrowhead_size, 0.18 * factor, 1e-15);
+    EXPECT_EQ(scaled.context.content_scale, leader.context.content_scale);
+    EXPECT_EQ(scaled.context.block_scale, leader.context.block_scale);
+
+    TableEntity table = TableEntity::make({1, 1, 0}, 2, 2);
+    const double row = table.rows[0].size;
+    const double column = table.columns[1].size;
+    transform_table(table, m);
+    EXPECT_EQ(table.rows[0].size, factor * row);
+    EXPECT_EQ(table.columns[1].size, factor * column);
+  }
   MultiLeader mirrored = leader;
   transform_multileader(mirrored, mirror_x_matrix());
   EXPECT_NEAR(mirrored.context.text_rotation, pi - 0.2, 1e-12);
+  MultiLeader flat = leader;
+  transform_multileader(flat, Matrix4::scaling({0, 0, 1}));  // every XY direction collapses
+  EXPECT_EQ(flat.context.text_rotation, 0.2);
+  EXPECT_EQ(flat.block_rotation, 0.4);
 
   TableEntity table = TableEntity::make({1, 1, 0}, 2, 2);
   const double row = table.rows[0].size;
   transform_table(table, Matrix4::uniform_scaling(2));
   EXPECT_EQ(table.rows[0].size, 2 * row);
   EXPECT_EQ(table.insertion_point, Vector3(2, 2, 0));
+  transform_table(table, mirror_x_matrix());
+  EXPECT_EQ(table.normal, Vector3(0, 0, 1));
+  EXPECT_EQ(table.horizontal_direction, Vector3(-1, 0, 0));
   transform_table(table, mirror_z_matrix());
   EXPECT_EQ(table.normal, Vector3(0, 0, -1));
 }

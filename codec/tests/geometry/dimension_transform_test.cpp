@@ -81,6 +81,78 @@ TEST(DimensionTransform, TransformThenInverseRestoresPointsAndAngles) {
   }
 }
 
+// Every point of every kind, as the dimension record lists them.
+std::vector<Vector3*> points_of(Dimension& dimension) {
+  std::vector<Vector3*> out{&dimension.data().definition_point, &dimension.data().text_middle_point};
+  std::visit(
+      [&out](auto& d) {
+        using K = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<K, DimensionAligned> || std::is_same_v<K, DimensionLinear>) {
+          out.insert(out.end(), {&d.first_point, &d.second_point, &d.dimension_line_point});
+        } else if constexpr (std::is_same_v<K, DimensionRadius>) {
+          out.insert(out.end(), {&d.chord_point, &d.center});
+        } else if constexpr (std::is_same_v<K, DimensionDiameter>) {
+          out.insert(out.end(), {&d.far_chord_point, &d.chord_point});
+        } else if constexpr (std::is_same_v<K, DimensionAngular2Line>) {
+          out.insert(out.end(), {&d.arc_point, &d.first_line_start, &d.first_line_end, &d.second_line_start,
+                                 &d.second_line_end});
+        } else if constexpr (std::is_same_v<K, DimensionAngular3Point>) {
+          out.insert(out.end(), {&d.arc_point, &d.first_point, &d.second_point, &d.vertex});
+        } else if constexpr (std::is_same_v<K, DimensionOrdinate>) {
+          out.insert(out.end(), {&d.origin, &d.feature_point, &d.leader_end});
+        } else if constexpr (std::is_same_v<K, ArcDimension>) {
+          out.insert(out.end(), {&d.arc_point, &d.first_point, &d.second_point, &d.arc_center, &d.leader_point1,
+                                 &d.leader_point2});
+        } else {
+          out.insert(out.end(), {&d.center, &d.chord_point, &d.jog_point, &d.override_center});
+        }
+      },
+      dimension.value);
+  return out;
+}
+
+TEST(DimensionTransform, TranslationMovesEveryPointOfEveryKind) {
+  for (std::uint8_t kind = 0; kind <= 8; ++kind) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Dimension d;
+    switch (kind) {
+      case 0: d.value.emplace<DimensionAligned>(); break;
+      case 1: d.value.emplace<DimensionLinear>(); break;
+      case 2: d.value.emplace<DimensionRadius>(); break;
+      case 3: d.value.emplace<DimensionDiameter>(); break;
+      case 4: d.value.emplace<DimensionAngular2Line>(); break;
+      case 5: d.value.emplace<DimensionAngular3Point>(); break;
+      case 6: d.value.emplace<DimensionOrdinate>(); break;
+      case 7: d.value.emplace<ArcDimension>(); break;
+      default: d.value.emplace<LargeRadialDimension>(); break;
+    }
+    double step = 0;
+    for (Vector3* p : points_of(d)) {
+      step += 1;
+      *p = {step, 2 * step, 0};
+    }
+    d.data().definition_point = d.definition_point();
+    d.data().insertion_point = {1, 1, 0};
+    d.data().normal = {0, 0, -1};
+    Dimension moved = d;
+    transform_dimension(moved, Matrix4::translation({10, 20, 30}));
+    const std::vector<Vector3*> before = points_of(d);
+    const std::vector<Vector3*> after = points_of(moved);
+    for (std::size_t i = 0; i < before.size(); ++i) expect_near(*after[i], *before[i] + Vector3{10, 20, 30});
+    // The OCS of normal (0, 0, -1) has X = -world X and Z = -world Z.
+    expect_near(moved.data().insertion_point, {-9, 21, -30});
+    EXPECT_EQ(moved.data().normal, (Vector3{0, 0, -1}));
+  }
+}
+
+TEST(DimensionTransform, CollapsedDirectionsKeepTheirAngles) {
+  Dimension d = aligned();
+  transform_dimension(d, Matrix4::scaling({0, 0, 1}));
+  EXPECT_EQ(d.data().horizontal_direction, 0.5);
+  EXPECT_EQ(d.data().text_rotation, 0.25);
+  EXPECT_EQ(d.data().insertion_rotation, 0.1);
+}
+
 TEST(DimensionTransform, MirrorKeepsTextAnglesButMovesPoints) {
   Dimension d = aligned();
   transform_dimension(d, mirror_x_matrix());
@@ -89,6 +161,11 @@ TEST(DimensionTransform, MirrorKeepsTextAnglesButMovesPoints) {
   EXPECT_NEAR(d.data().insertion_rotation, pi - 0.1, 1e-12);
   expect_near(std::get<DimensionAligned>(d.value).second_point, {-4, 0, 0});
   EXPECT_NEAR(d.data().measurement, 4, 1e-12);
+
+  Dimension l = linear();
+  std::get<DimensionLinear>(l.value).rotation = 0.2;
+  transform_dimension(l, mirror_x_matrix());
+  EXPECT_NEAR(std::get<DimensionLinear>(l.value).rotation, pi - 0.2, 1e-12);
 }
 
 TEST(DimensionTransform, ZeroTextRotationStaysZeroAndScaleChangesLengthsOnly) {
@@ -113,10 +190,12 @@ TEST(DimensionTransform, ZeroTextRotationStaysZeroAndScaleChangesLengthsOnly) {
 
 TEST(DimensionTransform, OrdinateRotationTurnsHorizontalDirectionTheOtherWay) {
   Dimension d = ordinate();
+  d.data().insertion_rotation = 0.4;
   const double before = ordinate_dimension_measurement(std::get<DimensionOrdinate>(d.value));
   transform_dimension(d, rotation_about_axis_at_point({0, 0, 1}, {}, 0.3));
   expect_same_angle(d.data().horizontal_direction, 0.2 - 0.3);
   expect_same_angle(d.data().text_rotation, 0.7);
+  EXPECT_EQ(d.data().insertion_rotation, 0.4);
   EXPECT_NEAR(d.data().measurement, before, 1e-12);
 }
 

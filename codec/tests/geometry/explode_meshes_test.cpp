@@ -96,6 +96,27 @@ TEST(ExplodeMeshes, MultiLeader) {
   ASSERT_EQ(pieces.size(), 2u);
   expect_near(pieces[0].get_if<Line>()->end, {2, 0, 0});
   expect_near(pieces[1].get_if<Line>()->start, {6, 0, 0});
+  expect_near(pieces[1].get_if<Line>()->end, {10, 0, 0});
+  // A break over the whole segment leaves nothing; one ending within 1e-12 of
+  // the end leaves no tail.
+  broken.context.roots[0].lines[0].breaks = {{{10, 0, 0}, {0, 0, 0}}};
+  EXPECT_TRUE(explode_leader(broken).empty());
+  broken.context.roots[0].lines[0].breaks = {{{5, 0, 0}, {9.999999999995, 0, 0}}};
+  const auto head_only = explode_leader(broken);
+  ASSERT_EQ(head_only.size(), 1u);
+  expect_near(head_only[0].get_if<Line>()->end, {5, 0, 0});
+
+  // The line's own arrow size applies under override bit 16; a connection point
+  // off the last vertex is appended.
+  MultiLeader own_size = leader_with_line({{0, 0, 0}, {10, 0, 0}});
+  own_size.context.roots[0].connection_point = {10, 5, 0};
+  own_size.context.roots[0].lines[0].override_flags = 16;
+  own_size.context.roots[0].lines[0].arrow_size = 3;
+  const auto sized = explode_leader(own_size);
+  ASSERT_EQ(sized.size(), 3u);
+  expect_near(sized[0].get_if<Solid>()->corner3, {3, 0.5, 0});
+  expect_near(sized[1].get_if<Line>()->start, {3, 0, 0});
+  expect_near(sized[2].get_if<Line>()->end, {10, 5, 0});
 
   MultiLeader spline = leader_with_line({{0, 0, 0}, {5, 5, 0}, {10, 0, 0}});
   spline.context.arrowhead_size = 0;
@@ -103,6 +124,12 @@ TEST(ExplodeMeshes, MultiLeader) {
   const auto curved = explode_leader(spline);
   ASSERT_EQ(curved.size(), 1u);
   EXPECT_EQ(curved[0].get_if<Spline>()->degree, 2);
+  MultiLeader straight_spline = leader_with_line({{0, 0, 0}, {10, 0, 0}});
+  straight_spline.context.arrowhead_size = 0;
+  straight_spline.context.roots[0].lines[0].leader_type = 2;
+  const auto straight = explode_leader(straight_spline);
+  ASSERT_EQ(straight.size(), 1u);
+  EXPECT_TRUE(straight[0].is<Line>());
 
   MultiLeader landing = leader_with_line({{0, 0, 0}, {10, 0, 0}});
   landing.context.arrowhead_size = 0;
@@ -111,6 +138,29 @@ TEST(ExplodeMeshes, MultiLeader) {
   const auto with_landing = explode_leader(landing);
   ASSERT_EQ(with_landing.size(), 2u);
   expect_near(with_landing[1].get_if<Line>()->end, {12, 0, 0});
+  landing.dogleg_enabled = false;
+  EXPECT_EQ(explode_leader(landing).size(), 1u);
+
+  MultiLeader noted = leader_with_line({{0, 0, 0}, {10, 0, 0}});
+  noted.context.has_text = true;
+  noted.context.text = "Two words";
+  noted.context.text_height = 3;
+  noted.context.text_width = 20;
+  noted.context.text_rotation = 0.5;
+  noted.context.line_spacing_factor = 1.5;
+  noted.context.text_normal = {0, 0, -1};
+  const auto noted_parts = explode_leader(noted);
+  const MText* text = noted_parts.back().get_if<MText>();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text, "Two words");
+  EXPECT_EQ(text->height, 3);
+  EXPECT_EQ(text->reference_width, 20);
+  EXPECT_EQ(text->rotation, 0.5);
+  EXPECT_EQ(text->line_spacing_factor, 1.5);
+  EXPECT_EQ(text->normal, Vector3(0, 0, -1));
+  EXPECT_EQ(text->attachment_point, 1);
+  noted.context.has_text = false;
+  EXPECT_FALSE(explode_leader(noted).back().is<MText>());
 }
 
 TEST(ExplodeHatchAndMLine, HatchBoundaries) {
@@ -133,6 +183,37 @@ TEST(ExplodeHatchAndMLine, HatchBoundaries) {
   EXPECT_NEAR(half->start_angle, std::numbers::pi, 1e-12);
   EXPECT_NEAR(half->end_angle, 0, 1e-12);
   EXPECT_EQ(parts[4].get_if<Point>()->location, Vector3(2, 0, 2));
+
+  // A bulge of 0.5 on a chord of 2; a spline edge keeps its own knots and
+  // flags; the pattern yields nothing.
+  Hatch more;
+  more.pattern_lines.push_back({0.5, {0, 0}, {1, 1}, {0.5, -0.25}});
+  HatchBoundaryPath second;
+  second.edges.push_back(HatchPolylineEdge{{{0, 0, 0.5}, {2, 0, 0}}, false});
+  second.edges.push_back(HatchSplineEdge{1, true, true, {0, 0, 2, 2}, {{0, 0, 1}, {1, 1, 3}}, {}, {}, {}});
+  more.boundary_paths.push_back(second);
+  const auto more_parts = explode_hatch(more);
+  ASSERT_EQ(more_parts.size(), 2u);
+  const Arc* bulged = more_parts[0].get_if<Arc>();
+  ASSERT_TRUE(bulged);
+  expect_near(bulged->center, {1, 0.75, 0});
+  EXPECT_NEAR(bulged->radius, 1.25, 1e-12);
+  const Spline* spline = more_parts[1].get_if<Spline>();
+  ASSERT_TRUE(spline);
+  EXPECT_EQ(spline->knots, (std::vector<double>{0, 0, 2, 2}));
+  EXPECT_TRUE(spline->rational);
+  EXPECT_TRUE(spline->periodic);
+  EXPECT_TRUE(spline->weights.empty());
+
+  // A closed polyline path of four vertices gives four LINEs; open, three.
+  for (const bool closed : {true, false}) {
+    Hatch square;
+    square.boundary_paths.push_back(
+        {{HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, closed}}, {}, 2});
+    const auto sides = explode_hatch(square);
+    ASSERT_EQ(sides.size(), closed ? 4u : 3u);
+    EXPECT_EQ(sides.back().get_if<Line>()->end, closed ? Vector3(0, 0, 0) : Vector3(0, 1, 0));
+  }
 }
 
 TEST(ExplodeHatchAndMLine, MLineElements) {
@@ -147,6 +228,9 @@ TEST(ExplodeHatchAndMLine, MLineElements) {
   m.mline_flags = 2 | 1;
   EXPECT_EQ(explode_mline(m).size(), 6u);
   m.mline_flags = 1;
+  m.element_count = 1;
+  EXPECT_EQ(explode_mline(m).size(), 2u);
+  m.element_count = 2;
   m.mline_style_name = "Other";
   EXPECT_EQ(explode_mline(m).size(), 2u);
   m.vertices.resize(1);

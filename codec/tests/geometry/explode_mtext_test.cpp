@@ -46,6 +46,23 @@ TEST(ExplodeMText, PlainLayout) {
   EXPECT_EQ(three[0].horizontal_alignment, 1);
   EXPECT_EQ(*three[2].alignment_point, three[2].insertion_point);
 
+  // Bottom attachments start one line pitch per further line above the
+  // insertion point; attachment 0 counts as bottom left.
+  struct Bottom {
+    std::uint8_t attachment;
+    std::uint8_t alignment;
+  };
+  for (const Bottom& c : {Bottom{9, 2}, Bottom{7, 0}, Bottom{0, 0}}) {
+    MText bottom = mtext("a\\Pb");
+    bottom.attachment_point = c.attachment;
+    const auto two = texts(explode_mtext(bottom));
+    ASSERT_EQ(two.size(), 2u);
+    expect_near(two[0].insertion_point, {0, pitch, 0});
+    expect_near(two[1].insertion_point, {0, 0, 0});
+    EXPECT_EQ(two[0].horizontal_alignment, c.alignment);
+    EXPECT_EQ(two[0].alignment_point.has_value(), c.alignment != 0);
+  }
+
   MText narrow = mtext("aaa bbb ccc");
   narrow.reference_width = 3.0;
   EXPECT_EQ(explode_mtext(narrow).size(), 3u);
@@ -70,6 +87,11 @@ TEST(ExplodeMText, WordWrap) {
   EXPECT_EQ(wrap_mtext_line("  a", 10, 1), std::vector<std::string>{"a"});
   EXPECT_EQ(wrap_mtext_line("a  b", 10, 1), std::vector<std::string>{"a  b"});
   EXPECT_EQ(wrap_mtext_line("abc", std::numeric_limits<double>::quiet_NaN(), 1), std::vector<std::string>{"abc"});
+  // A NaN width gives the limit 1, so every word stands on its own line.
+  EXPECT_EQ(wrap_mtext_line("ab cd", std::numeric_limits<double>::quiet_NaN(), 1),
+            (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(wrap_mtext_line("ab cd", 4, std::numeric_limits<double>::quiet_NaN()),
+            (std::vector<std::string>{"ab", "cd"}));
   EXPECT_EQ(wrap_mtext_line("ab cd", 1e-3, 1), (std::vector<std::string>{"ab", "cd"}));
 }
 
@@ -119,6 +141,15 @@ TEST(ExplodeMText, MendedLayoutFaults) {
   ASSERT_EQ(coloured.size(), 2u);
   EXPECT_EQ(coloured[0].common.color, CadColor::rgb(255, 0, 0));
   EXPECT_EQ(coloured[1].common.color, CadColor::index(3));
+  // ByLayer and ByBlock runs give those colours; a run without a colour keeps
+  // the MTEXT's.
+  MText layered = mtext("{\\C256;a}{\\C0;b}c");
+  layered.common.color = CadColor::index(5);
+  const auto by = texts(explode_mtext(layered));
+  ASSERT_EQ(by.size(), 3u);
+  EXPECT_EQ(by[0].common.color, CadColor::by_layer());
+  EXPECT_EQ(by[1].common.color, CadColor::by_block());
+  EXPECT_EQ(by[2].common.color, CadColor::index(5));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
 #include <numbers>
 
 #include "geometry/transform_test_support.h"
@@ -17,7 +19,14 @@ LwPolyline open_polyline(double bulge) {
   p.vertices = {{0, 0}, {10, 0, bulge}, {10, 10}};
   p.common.layer = "WALLS";
   p.common.handle = 0x2A;
+  p.common.owner_handle = 0x1F;
+  p.common.color = CadColor::index(3);
+  p.common.linetype_scale = 2;
   p.common.reactors = {1, 2};
+  p.common.extension_dictionary = 0x33;
+  p.common.extended_data.push_record(ExtendedDataRecord("APP", {ExtendedDataItem::point_value({1, 2, 3})}));
+  p.common.set_cached_geometry(std::make_shared<CachedGeometry>());
+  p.common.reserved_flag = 1;
   return p;
 }
 
@@ -30,7 +39,14 @@ TEST(ExplodePrimitives, LwPolylineLinesAndArcs) {
   EXPECT_EQ(line->end, Vector3(10, 0, 0));
   EXPECT_EQ(line->common.layer, "WALLS");
   EXPECT_EQ(line->common.handle, 0u);
+  EXPECT_EQ(line->common.owner_handle, 0x1Fu);
+  EXPECT_EQ(line->common.color, CadColor::index(3));
+  EXPECT_EQ(line->common.linetype_scale, 2);
   EXPECT_TRUE(line->common.reactors.empty());
+  EXPECT_FALSE(line->common.extension_dictionary.has_value());
+  EXPECT_TRUE(line->common.extended_data.empty());
+  EXPECT_EQ(line->common.cached_geometry(), nullptr);
+  EXPECT_EQ(line->common.reserved_flag, 0);
   const Arc* arc = parts[1].get_if<Arc>();
   ASSERT_TRUE(arc);
   EXPECT_NEAR(arc->radius, 5, 1e-12);
@@ -72,18 +88,31 @@ TEST(ExplodePrimitives, LwPolylineLinesAndArcs) {
 
 TEST(ExplodePrimitives, OtherPolylinesSolidAndFace) {
   Polyline2D p2;
-  p2.vertices = {{{0, 0, 1}}, {{1, 0, 2}}};
+  p2.vertices = {{{0, 0, 1}}, {{1, 0, 2}}, {{1, 2, 3}}};
+  p2.vertices[1].bulge = 1;
+  p2.thickness = 2;
   const auto p2_parts = explode_polyline_2d(p2);
   const Line* l2 = p2_parts[0].get_if<Line>();
   EXPECT_EQ(l2->start.z, 1);
   EXPECT_EQ(l2->end.z, 2);
+  EXPECT_EQ(l2->thickness, 2);
+  // A bulged segment lies at the elevation of its start vertex.
+  const Arc* a2 = p2_parts[1].get_if<Arc>();
+  ASSERT_TRUE(a2);
+  expect_near(a2->center, {1, 1, 2}, 1e-12);
+  EXPECT_EQ(a2->thickness, 2);
   Polyline3D p3;
   p3.vertices = {{"", 0, {0, 0, 0}}, {"", 0, {1, 1, 1}}, {"", 0, {2, 0, 0}}};
   p3.closed = true;
-  EXPECT_EQ(explode_polyline_3d(p3).size(), 3u);
+  const auto p3_parts = explode_polyline_3d(p3);
+  ASSERT_EQ(p3_parts.size(), 3u);
+  EXPECT_EQ(p3_parts[2].get_if<Line>()->start, Vector3(2, 0, 0));
+  EXPECT_EQ(p3_parts[2].get_if<Line>()->end, Vector3(0, 0, 0));
   Polyline plain;
   plain.vertices = {{{0, 0, 0}}, {{1, 0, 0}}};
   EXPECT_EQ(explode_polyline(plain).size(), 1u);
+  plain.flags = 1;  // closed
+  EXPECT_EQ(explode_polyline(plain)[1].get_if<Line>()->end, Vector3(0, 0, 0));
 
   Solid triangle;
   triangle.corner1 = {0, 0, 0};
@@ -98,6 +127,14 @@ TEST(ExplodePrimitives, OtherPolylinesSolidAndFace) {
   EXPECT_EQ(edges[1].get_if<Line>()->start, Vector3(1, 0, 0));
   EXPECT_EQ(edges[1].get_if<Line>()->end, Vector3(1, 1, 0));
   EXPECT_EQ(edges[3].get_if<Line>()->end, Vector3(0, 0, 0));
+  Solid below = quad;
+  below.normal = {0, 0, -1};
+  below.thickness = 3;
+  const auto below_edges = explode_solid(below);
+  const Line* first_edge = below_edges[0].get_if<Line>();
+  EXPECT_EQ(first_edge->end, Vector3(-1, 0, 0));
+  EXPECT_EQ(first_edge->thickness, 3);
+  EXPECT_EQ(first_edge->normal, Vector3(0, 0, -1));
 
   Face3D face;
   face.corners = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 0}};
@@ -108,6 +145,13 @@ TEST(ExplodePrimitives, OtherPolylinesSolidAndFace) {
   EXPECT_EQ(visible[1].get_if<Line>()->start, Vector3(0, 1, 0));
   face.invisible_edges = 15;
   EXPECT_TRUE(explode_face(face).empty());
+  // A triangle's zero-length edge 3-4 is skipped.
+  face.corners[3] = face.corners[2];
+  face.invisible_edges = 0;
+  const auto triangle_edges = explode_face(face);
+  ASSERT_EQ(triangle_edges.size(), 3u);
+  EXPECT_EQ(triangle_edges[2].get_if<Line>()->start, Vector3(1, 1, 0));
+  EXPECT_EQ(triangle_edges[2].get_if<Line>()->end, Vector3(0, 0, 0));
 }
 
 TEST(ExplodePrimitives, EllipseAsSpline) {
@@ -135,6 +179,25 @@ TEST(ExplodePrimitives, EllipseAsSpline) {
   EXPECT_TRUE(explode_ellipse(e).empty());
 }
 
+TEST(ExplodePrimitives, SplineKnotsAreUsedOnlyWhenValid) {
+  // Degree 2 over four points: the end of the first span is the interior
+  // knot a, where the curve is (1 - a) P1 + a P2, so x = 1 + a.
+  const std::vector<Vector3> points{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<double> knots;
+    double x;
+  };
+  for (const Case& c : {Case{"given", {0, 0, 0, 0.2, 1, 1, 1}, 1.2}, Case{"decreasing", {0, 0, 0, 0.2, 0.1, 1, 1}, 1.5},
+                        Case{"nan", {0, 0, 0, nan, 1, 1, 1}, 1.5}, Case{"short", {0, 0, 0, 0.2, 1, 1}, 1.5}}) {
+    SCOPED_TRACE(c.name);
+    const auto samples = sample_bspline(2, points, {}, c.knots);
+    ASSERT_GT(samples.size(), 16u);
+    EXPECT_NEAR(samples[16].x, c.x, 1e-12);
+  }
+}
+
 TEST(ExplodePrimitives, SplineSampling) {
   Spline s;
   s.degree = 3;
@@ -143,11 +206,12 @@ TEST(ExplodePrimitives, SplineSampling) {
   const auto points = spline_polyline_points(s);
   ASSERT_EQ(points.size(), 17u);
   EXPECT_EQ(points.front(), Vector3(0, 0, 0));
+  expect_near(points[8], {1.5, 0.75, 0});  // the Bezier midpoint of the clamped knots
   expect_near(points.back(), {3, 0, 0});
   Spline high;
   high.degree = 5;
   high.control_points = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
-  EXPECT_EQ(spline_polyline_points(high).size(), 17u);
+  EXPECT_EQ(spline_polyline_points(high), sample_bspline(2, high.control_points, {}, {}));
   Spline closed = s;
   closed.closed = true;
   closed.control_points.back() = {0, 0, 0};
@@ -164,6 +228,11 @@ TEST(ExplodePrimitives, SplineSampling) {
   EXPECT_EQ(plain, weighted);
   const auto rational = sample_bspline(2, high.control_points, {1, 3, 1}, {});
   EXPECT_GT(rational[8].y, plain[8].y);
+  // A non-positive weight counts as 1; a weight list of another length is
+  // ignored.
+  EXPECT_EQ(sample_bspline(2, high.control_points, {1, -3, 1}, {}), plain);
+  EXPECT_EQ(sample_bspline(2, high.control_points, {1, 3}, {}), plain);
+  EXPECT_EQ(sample_bspline(2, high.control_points, {}, {0, 0, 0, 0, 0, 0}), high.control_points);
   const auto built = build_explode_entity(3, {{0, 0, 0}, {1, 0, 0}});
   EXPECT_EQ(built.degree, 1);
   EXPECT_EQ(built.knots, (std::vector<double>{0, 0, 1, 1}));

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <numbers>
+#include <string>
 
 #include "entities/cad_entity.h"
 #include "geometry/transform_test_support.h"
 #include "support/acis_model.h"
+#include "support/acis_sab.h"
 #include "support/acis_sat.h"
 
 namespace kestrand {
@@ -61,6 +65,67 @@ TEST(ModelerTransforms, TransformThenInverseRestoresReferencePoint) {
     expect_near(solid.point, {1, 2, 3});
     expect_near(*load_acis_model_checked(solid.acis), {1, 2, 3});
   }
+}
+
+// kSat with a placement of matrix identity, translation (1, 0, 0), scale 2.
+AcisData scaled_placement(bool binary) {
+  AcisData plain;
+  plain.sat_text = kSat;
+  std::optional<AcisModel> model = parse_acis_data_for_transform(plain);
+  add_acis_transform_record(*model, AcisTransform{}.a, {1, 0, 0}, 2.0);
+  AcisData acis;
+  acis.is_binary = binary;
+  if (binary) {
+    acis.sab_data = write_sab(*model);
+  } else {
+    acis.sat_text = sat_text_body(write_sat(*model));
+  }
+  return acis;
+}
+
+TEST(ModelerTransforms, PlacementComposesTheScaleIntoTheMatrix) {
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "SAB" : "SAT");
+    Solid3D solid;
+    solid.acis = scaled_placement(binary);
+    translate_modeler_body(solid, {0, 5, 0});
+    const std::optional<AcisModel> model = parse_acis_data_for_transform(solid.acis);
+    ASSERT_TRUE(model);
+    const AcisTransform t = read_acis_transform(*model);
+    EXPECT_EQ(t.a, (std::array<double, 9>{2, 0, 0, 0, 2, 0, 0, 0, 2}));
+    EXPECT_EQ(t.translation, Vector3(1, 5, 0));
+    EXPECT_EQ(t.scale, 1.0);
+    if (binary) {
+      EXPECT_TRUE(solid.acis.sat_text.empty());
+      const std::string head(solid.acis.sab_data.begin(), solid.acis.sab_data.begin() + 15);
+      EXPECT_EQ(head, "ACIS BinaryFile");
+    }
+  }
+}
+
+TEST(ModelerTransforms, UnreadablePayloadStaysWhileThePartsMove) {
+  Solid3D solid;
+  solid.acis.sat_text = "";
+  solid.acis.sab_data = {1, 2, 3};
+  solid.point = {1, 0, 0};
+  solid.common.set_cached_geometry(std::make_shared<CachedGeometry>());
+  Matrix4 projective = Matrix4::translation({0, 0, 4});
+  projective[15] = 2;  // every point is divided by w = 2
+  transform_modeler_body(solid, projective);
+  EXPECT_EQ(solid.point, Vector3(0.5, 0, 2));
+  EXPECT_TRUE(solid.acis.sat_text.empty());
+  EXPECT_EQ(solid.acis.sab_data, (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(solid.common.cached_geometry(), nullptr);
+
+  // A translation leaves a solid's cached geometry but not a surface's.
+  Solid3D cached;
+  cached.common.set_cached_geometry(std::make_shared<CachedGeometry>());
+  translate_modeler_body(cached, {1, 0, 0});
+  EXPECT_NE(cached.common.cached_geometry(), nullptr);
+  Surface surface = Surface::default_of_kind(3);
+  surface.common.set_cached_geometry(std::make_shared<CachedGeometry>());
+  translate_surface(surface, {1, 0, 0});
+  EXPECT_EQ(surface.common.cached_geometry(), nullptr);
 }
 
 TEST(ModelerTransforms, SurfaceLoftMatrixAndCachedGeometry) {

@@ -39,7 +39,7 @@ TEST(DwgListHelpers, BitDoubleRunsAndHandlePairs) {
 TEST(DwgListHelpers, MLineStyleLinetypes) {
   const std::vector<MLineStyleElementReference> elements = {{0.5, 1, 0x7FFF}, {-0.5, 2, 32766}, {0, 3, 1}};
   const auto old = mline_style_element_linetypes(elements, {"CONTINUOUS", "DASHED"}, {}, false);
-  EXPECT_EQ(old[0].linetype_name, "ByLayer");
+  EXPECT_EQ(old[0], (MLineStyleElementLinetype{"ByLayer", 0.5, 1}));
   EXPECT_EQ(old[1].linetype_name, "BYLAYER");
   EXPECT_EQ(old[2].linetype_name, "DASHED");
   const auto current = mline_style_element_linetypes({{0, 0, 0x2A}, {0, 0, 0x2B}}, {}, {{0x2A, "HIDDEN"}}, true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <vector>
 
 namespace kestrand {
 namespace {
@@ -22,6 +23,46 @@ TEST(ViewportXData, PlainViewportGivesThirtyOneItems) {
   EXPECT_TRUE(r.items[28].is_control("{"));
   EXPECT_TRUE(r.items[29].is_control("}"));
   EXPECT_TRUE(r.items[30].is_control("}"));
+}
+
+TEST(ViewportXData, EveryFieldInItsPlace) {
+  namespace bit = viewport_status;
+  Viewport v;
+  v.view_target = {1, 2, 3};
+  v.view_direction = {0, -1, 1};
+  v.twist_angle = std::numbers::pi;
+  v.view_height = 4;
+  v.view_center = {5, 6, 0};
+  v.lens_length = 7;
+  v.front_clip = 8;
+  v.back_clip = 9;
+  for (const std::size_t b : {bit::kPerspective, bit::kBackClip, bit::kFrontNotAtEye, bit::kUcsAtOrigin,
+                              bit::kFastZoom, bit::kGrid, bit::kHideInPlot}) {
+    v.status_flags[b] = true;
+  }
+  v.circle_zoom = 250;
+  v.snap_angle = std::numbers::pi / 4;
+  v.snap_base = {10, 11, 0};
+  v.snap_spacing = {12, 13, 0};
+  v.grid_spacing = {14, 15, 0};
+  const std::vector<Item> expected{
+      Item::string("MVIEW"), Item::open_brace(),     Item::int16(16),        Item::point_value({1, 2, 3}),
+      Item::point_value({0, -1, 1}), Item::real_value(180), Item::real_value(4), Item::real_value(5),
+      Item::real_value(6),   Item::real_value(7),    Item::real_value(8),    Item::real_value(9),
+      Item::int16(1 + 4 + 16), Item::int16(250),     Item::int16(1),         Item::int16(2),
+      Item::int16(0),        Item::int16(1),         Item::int16(0),         Item::int16(0),
+      Item::real_value(45),  Item::real_value(10),   Item::real_value(11),   Item::real_value(12),
+      Item::real_value(13),  Item::real_value(14),   Item::real_value(15),   Item::int16(1),
+      Item::open_brace(),    Item::close_brace(),    Item::close_brace()};
+  const ExtendedDataRecord r = build_legacy_viewport_xdata(v, {});
+  ASSERT_EQ(r.items.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i].kind == ExtendedDataItem::Kind::Real) {
+      EXPECT_NEAR(r.items[i].real, expected[i].real, 1e-12) << i;
+    } else {
+      EXPECT_EQ(r.items[i], expected[i]) << i;
+    }
+  }
 }
 
 TEST(ViewportXData, IsopairAndFrozenLayersInTableOrder) {

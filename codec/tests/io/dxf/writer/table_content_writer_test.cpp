@@ -573,7 +573,7 @@ TEST(TableOverrideWriter, EntityWritesStoredWordsAndHeldValues) {
   Fixture f;
   write_table_entity(f.context, table);
   // The stored words are written; of the values only the one colour held.
-  EXPECT_EQ(slice(f.groups(), "93|96", "141|2.5"), (Groups{"93|96", "94|0", "95|0", "96|1", "64|3", "141|2.5"}));
+  EXPECT_EQ(slice(f.groups(), "93|96", "141|0.25"), (Groups{"93|96", "94|0", "95|0", "96|1", "64|3", "141|0.25"}));
 }
 
 }  // namespace
