@@ -11,6 +11,7 @@
 
 #include "io/dwg/version_class.h"
 #include "support/codec_lookups.h"
+#include "support/dwg_list_helpers.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -109,15 +110,12 @@ void add_builtin_entity_classes(ExportView& view) {
 }
 
 void rebuild_classes_for_release(CadDocument& document) {
-  std::vector<DxfClass> collected;
-  std::unordered_set<std::string> seen;
-  auto collect = [&](std::string_view name) {
-    std::string key = vorn::ascii_uppercase(name);
-    if (seen.count(key) != 0) return;
-    const DxfClass* found = find_class(document.classes, name);
-    if (found == nullptr) return;
-    seen.insert(std::move(key));
-    collected.push_back(*found);
+  // The names that may need a class, each once, in the order the list takes
+  // them: the entities' type names, then the objects', then FIELD/FIELDLIST.
+  std::vector<std::string> names;
+  std::unordered_set<std::string> listed;
+  auto need = [&](std::string_view name) {
+    if (listed.emplace(name).second) names.emplace_back(name);
   };
   // Proxy objects and unmodelled objects written from their raw bits carry no
   // type name of their own, yet their records name a class: a proxy by its
@@ -127,34 +125,36 @@ void rebuild_classes_for_release(CadDocument& document) {
   std::vector<std::pair<std::uint64_t, std::string>> proxy_entity_classes;
   for (const SharedEntity& entity : document.entities) {
     if (!entity || is_block_marker(*entity)) continue;
-    collect(written_type_name(*entity));
+    need(written_type_name(*entity));
     // A proxy entity names its class by number alone, as a proxy object does.
     if (const ExtendedProxyEntity* proxy = proxy_entity_of(*entity)) {
       if (const DxfClass* by_number = class_by_number(document.classes, proxy->application_class_id)) {
-        collect(by_number->dxf_name);
+        need(by_number->dxf_name);
         proxy_entity_classes.emplace_back(entity->common().handle, by_number->dxf_name);
       }
     }
   }
   for (const std::uint64_t handle : document.objects.sorted_keys()) {
     const CadObject& object = *document.objects.find(handle);
-    for (const std::string& name : object_type_name(object)) collect(name);
+    for (const std::string& name : object_type_name(object)) need(name);
     if (const ProxyObject* proxy = object.as<ProxyObject>()) {
       const DxfClass* by_number = class_by_number(document.classes, proxy->class_number);
       std::string name = !proxy->class_name.empty() ? proxy->class_name
                          : by_number != nullptr   ? by_number->dxf_name
                                                   : std::string();
       if (name.empty()) continue;
-      collect(name);
+      need(name);
       proxy_classes.emplace_back(handle, std::move(name));
     } else if (const CustomObject* custom = object.as<CustomObject>()) {
-      collect(custom->class_name);
+      need(custom->class_name);
     }
   }
   if (version_at_least(document.version, DwgVersion::AC1018)) {
-    collect("FIELD");
-    collect("FIELDLIST");
+    need("FIELD");
+    need("FIELDLIST");
   }
+  std::vector<DxfClass> collected =
+      gather_class_records(std::vector<std::string_view>(names.begin(), names.end()), document.classes);
   document.classes.reindex();
   for (DxfClass& entry : collected) {
     if (document.classes.contains(entry.dxf_name)) continue;
