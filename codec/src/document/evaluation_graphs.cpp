@@ -119,7 +119,7 @@ std::optional<std::vector<BlockEvaluationObject>> CadDocument::order_history_nod
   return chain;
 }
 
-std::optional<SolidHistoryView> CadDocument::ensure_evaluation_graph_classes(uint64_t entity_handle) {
+std::optional<SolidHistoryView> CadDocument::ensure_history_evaluation_graph(uint64_t entity_handle) {
   auto view = solid_history_view(entity_handle);
   if (!view) return std::nullopt;
   if (view->graph_exists) return view;

@@ -82,6 +82,10 @@ TEST(EntityAccess, OwnersAndBlockRecordLists) {
   ASSERT_TRUE(doc.block_records.add(block).ok());
   uint64_t in_block = doc.add_entity(line_with(0, 0x500)).value();
   EXPECT_EQ(doc.block_records.get("b")->entity_handles, std::vector<uint64_t>{in_block});
+  // Removal leaves the block record's list to the caller.
+  ASSERT_TRUE(doc.remove_entity(in_block).has_value());
+  EXPECT_EQ(doc.entity(in_block), nullptr);
+  EXPECT_EQ(doc.block_records.get("b")->entity_handles, std::vector<uint64_t>{in_block});
 
   CadDocument bare;
   uint64_t nowhere = bare.add_entity(line_with(0)).value();

@@ -112,6 +112,18 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   doc.record_xdictionaries[0x10] = 0x30;
   doc.layers.get_mut("0")->plot_style_handle = 0x30;
   doc.header.group_dictionary = 0x30;
+  doc.header.named_objects_dictionary = 0x30;
+  doc.header.cmlstyle_handle = 0x30;
+  doc.block_records.get_mut("*Model_Space")->layout = 0x30;
+  // Views and viewports follow in their object references, not in their UCS ones.
+  ViewRecord view = named<ViewRecord>("V", 0x13);
+  view.background_handle = view.live_section_handle = view.visual_style_handle = view.sun_handle = 0x30;
+  view.named_ucs_handle = view.base_ucs_handle = 0x30;
+  ASSERT_TRUE(doc.views.add(view).ok());
+  VPortRecord vport = named<VPortRecord>("*Active", 0x14);
+  vport.background_handle = vport.visual_style_handle = vport.sun_handle = 0x30;
+  vport.named_ucs_handle = vport.base_ucs_handle = 0x30;
+  doc.vports.add_disambiguated(vport);
   // The read-side tables of the object follow it.
   doc.objects_with_ds_data.insert(0x30);
   doc.view_rep_handle_lists[0x30] = {0x31, 0x30};
@@ -133,6 +145,19 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   EXPECT_EQ(doc.context_data_scales.at(0x31), moved);
   EXPECT_EQ(doc.layers.get("0")->plot_style_handle, moved);
   EXPECT_EQ(doc.header.group_dictionary, moved);
+  EXPECT_EQ(doc.header.named_objects_dictionary, moved);
+  EXPECT_EQ(doc.header.cmlstyle_handle, moved);
+  EXPECT_EQ(doc.block_records.get("*Model_Space")->layout, moved);
+  const ViewRecord& v = *doc.views.get("V");
+  for (uint64_t h : {v.background_handle, v.live_section_handle, v.visual_style_handle, v.sun_handle}) {
+    EXPECT_EQ(h, moved);
+  }
+  EXPECT_EQ(v.named_ucs_handle, 0x30u);
+  EXPECT_EQ(v.base_ucs_handle, 0x30u);
+  const VPortRecord& p = *doc.vports.get("*Active");
+  for (uint64_t h : {p.background_handle, p.visual_style_handle, p.sun_handle}) EXPECT_EQ(h, moved);
+  EXPECT_EQ(p.named_ucs_handle, 0x30u);
+  EXPECT_EQ(p.base_ucs_handle, 0x30u);
   EXPECT_EQ(doc.entity(0x34)->get_if<Insert>()->attributes[0].common.reactors, std::vector<uint64_t>{moved});
 }
 
@@ -155,10 +180,13 @@ TEST(Linking, TableHandlesAndBlockEntities) {
   second.common.handle = 0x50;
   doc.push_entity(CadEntity(first));
   doc.push_entity(CadEntity(second));
-  doc.objects.insert(0x70, dictionary(0x70, 0, {}));
-  doc.objects.insert(0x90, dictionary(0x90, 0, {}));
+  // The entries only tell the two objects apart after they moved.
+  doc.objects.insert(0x90, dictionary(0x90, 0, {{"NINETY", 1}}));
+  doc.objects.insert(0x70, dictionary(0x70, 0, {{"SEVENTY", 1}}));
   ASSERT_TRUE(doc.views.add(named<ViewRecord>("V", 0x90)).ok());
   ASSERT_TRUE(doc.ucss.add(named<UcsRecord>("U", 0x70)).ok());
+  // Two tables sharing a handle that nothing else uses both keep it.
+  doc.views.handle = doc.ucss.handle = 0x77;
   link_tables_after_dxf_read(doc);
 
   EXPECT_EQ(doc.layers.get("0")->handle, 0x10u);
@@ -174,13 +202,20 @@ TEST(Linking, TableHandlesAndBlockEntities) {
   EXPECT_EQ(renumbered->common().owner_handle, 0x62u);
   EXPECT_EQ(doc.entity_index.at(0x50), 1u);
   EXPECT_EQ(doc.entities[1]->common().handle, 0x50u);
+  EXPECT_EQ(doc.views.handle, 0x77u);
+  EXPECT_EQ(doc.ucss.handle, 0x77u);
   // Objects renumbered in ascending key order: 0x70 gets the lower handle.
   EXPECT_FALSE(doc.objects.contains(0x70));
   EXPECT_FALSE(doc.objects.contains(0x90));
-  uint64_t low = 0, high = 0;
-  for (const auto& [key, object] : doc.objects) (low == 0 || key < low ? low : high) = key;
-  if (low > high) std::swap(low, high);
-  EXPECT_LT(low, high);
+  uint64_t seventy = 0, ninety = 0;
+  for (const auto& [key, object] : doc.objects) {
+    const auto* moved = object.as<Dictionary>();
+    if (moved == nullptr || moved->entries.empty()) continue;
+    (moved->entries[0].name == "SEVENTY" ? seventy : ninety) = key;
+  }
+  EXPECT_NE(seventy, 0u);
+  EXPECT_NE(ninety, 0u);
+  EXPECT_LT(seventy, ninety);
 }
 
 TEST(Linking, ObjectCollidingOnlyWithTableHandleKeepsIt) {

@@ -195,3 +195,78 @@ TEST(NewDocument, HeaderDefaults) {
   EXPECT_EQ(h.dimclrd, CadColor::by_block());
   EXPECT_EQ(h.interferecolor, CadColor::index(1));
 }
+
+// The values of the standard records and styles a new document starts with.
+TEST(NewDocument, StandardRecordAndStyleValues) {
+  CadDocument doc = new_document();
+  const LayerRecord& layer = *doc.layers.get("0");
+  EXPECT_EQ(layer.line_weight, LineWeight::by_default());
+  EXPECT_EQ(layer.transparency_value, 0);
+  EXPECT_FALSE(layer.frozen || layer.off || layer.locked || layer.frozen_in_new_viewports);
+  EXPECT_EQ(layer.plot_style_handle, 0u);
+  for (const auto& entry : doc.line_types) {
+    EXPECT_EQ(entry.second.alignment, U'A') << entry.second.name;
+    EXPECT_TRUE(entry.second.elements.empty()) << entry.second.name;
+    EXPECT_EQ(entry.second.pattern_length, 0.0) << entry.second.name;
+  }
+  EXPECT_EQ(doc.line_types.get("ByLayer")->description, "");
+  const TextStyleRecord& text = *doc.text_styles.get("Standard");
+  EXPECT_EQ(text.big_font_file, "");
+
+  const MLeaderStyle& leader = *doc.objects.find_as<MLeaderStyle>(44);
+  const TableStyle& table = *doc.objects.find_as<TableStyle>(45);
+  const Layout& model = *doc.objects.find_as<Layout>(46);
+  const std::pair<const char*, std::pair<double, double>> reals[] = {
+      {"text fixed height", {text.fixed_height, 0.0}},
+      {"text width factor", {text.width_factor, 1.0}},
+      {"text oblique angle", {text.oblique_angle, 0.0}},
+      {"text last height", {text.last_height, 2.5}},
+      {"mleader 40", {leader.first_segment_angle, 0.0}},
+      {"mleader 41", {leader.second_segment_angle, 0.0}},
+      {"mleader 42", {leader.landing_gap, 0.09}},
+      {"mleader 43", {leader.dogleg_length, 0.36}},
+      {"mleader 44", {leader.arrow_size, 0.18}},
+      {"mleader 45", {leader.text_height, 0.18}},
+      {"mleader 46", {leader.align_space, 0.0}},
+      {"mleader 47", {leader.block_scale_x, 1.0}},
+      {"mleader 49", {leader.block_scale_y, 1.0}},
+      {"mleader 140", {leader.block_scale_z, 1.0}},
+      {"mleader 141", {leader.block_rotation, 0.0}},
+      {"mleader 142", {leader.scale, 1.0}},
+      {"mleader 143", {leader.break_gap, 0.125}},
+      {"table style 40", {table.horizontal_margin, 0.06}},
+      {"table style 41", {table.vertical_margin, 0.06}},
+      {"first cell style height", {table.cell_styles[0].text_height, 0.18}},
+      {"second cell style height", {table.cell_styles[1].text_height, 0.25}},
+      {"third cell style height", {table.cell_styles[2].text_height, 0.25}},
+      {"layout limits max x", {model.limits_max.x, 0.0}},
+      {"layout limits max y", {model.limits_max.y, 0.0}},
+      {"layout elevation", {model.elevation, 0.0}},
+  };
+  for (const auto& [what, values] : reals) EXPECT_EQ(values.first, values.second) << what;
+  const std::pair<const char*, std::pair<int, int>> integers[] = {
+      {"mleader 90", {leader.max_points, 2}},          {"mleader 170", {leader.content_type, 2}},
+      {"mleader 171", {leader.draw_order, 0}},         {"mleader 172", {leader.leader_type, 0}},
+      {"mleader 173", {leader.text_left_attachment, 1}}, {"mleader 174", {leader.text_angle_type, 1}},
+      {"mleader 175", {leader.text_alignment, 1}},     {"mleader 176", {leader.block_connection, 0}},
+      {"mleader 177", {leader.text_right_attachment, 0}}, {"mleader 178", {leader.text_attachment_direction, 1}},
+      {"first cell style alignment", {table.cell_styles[0].alignment, 5}},
+      {"second cell style alignment", {table.cell_styles[1].alignment, 2}},
+      {"third cell style alignment", {table.cell_styles[2].alignment, 2}},
+  };
+  for (const auto& [what, values] : integers) EXPECT_EQ(values.first, values.second) << what;
+  EXPECT_EQ(leader.name, "Standard");
+  EXPECT_FALSE(leader.leader_line_type || leader.arrow_head || leader.block_content);
+  for (const CadColor& color : {leader.leader_line_color, leader.text_color, leader.block_color}) {
+    EXPECT_EQ(color, CadColor::by_block());
+  }
+  EXPECT_EQ(table.name, "Standard");
+  ASSERT_EQ(table.cell_styles.size(), 3u);
+  for (const CellStyle& style : table.cell_styles) {
+    EXPECT_EQ(style.text_style_name, "Standard");
+    EXPECT_EQ(style.text_style, 20u);
+  }
+  EXPECT_EQ(model.ucs_x_axis, (Vector3{1, 0, 0}));
+  EXPECT_EQ(model.ucs_y_axis, (Vector3{0, 1, 0}));
+  EXPECT_EQ(model.common.owner, 35u);
+}

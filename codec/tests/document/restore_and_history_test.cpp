@@ -143,7 +143,7 @@ CadDocument history_document(int32_t number, std::vector<std::pair<int32_t, int3
 
 TEST(HistoryGraph, BuildsChainOldestFirst) {
   CadDocument doc = history_document(3, {{3, 2}, {1, 0}, {2, 1}});
-  auto view = doc.ensure_evaluation_graph_classes(0x10);
+  auto view = doc.ensure_history_evaluation_graph(0x10);
   ASSERT_TRUE(view.has_value());
   EXPECT_TRUE(view->graph_exists);
   EXPECT_EQ(view->graph, 0x100u);
@@ -167,14 +167,14 @@ TEST(HistoryGraph, BuildsChainOldestFirst) {
   EXPECT_TRUE(doc.classes.contains("ACAD_EVALUATION_GRAPH"));
   size_t classes = doc.classes.size();
   // An existing graph is left alone.
-  EXPECT_TRUE(doc.ensure_evaluation_graph_classes(0x10)->graph_exists);
+  EXPECT_TRUE(doc.ensure_history_evaluation_graph(0x10)->graph_exists);
   EXPECT_EQ(doc.classes.size(), classes);
   EXPECT_EQ(doc.next_handle, 0x101u);
 }
 
 TEST(HistoryGraph, SingleNode) {
   CadDocument doc = history_document(1, {{1, 0}});
-  ASSERT_TRUE(doc.ensure_evaluation_graph_classes(0x10).has_value());
+  ASSERT_TRUE(doc.ensure_history_evaluation_graph(0x10).has_value());
   const auto& graph = *doc.objects.find_as<BlockEvaluationObject>(0x100)->graph;
   ASSERT_EQ(graph.nodes.size(), 1u);
   EXPECT_EQ(graph.nodes[0].in_edges[1], -1);
@@ -193,7 +193,7 @@ TEST(HistoryGraph, InconsistentHistoriesGetNoGraph) {
   for (const auto& [number, nodes] : cases) {
     CadDocument doc = history_document(number, nodes);
     size_t objects = doc.objects.size();
-    EXPECT_FALSE(doc.ensure_evaluation_graph_classes(0x10).has_value());
+    EXPECT_FALSE(doc.ensure_history_evaluation_graph(0x10).has_value());
     EXPECT_EQ(doc.objects.size(), objects);
     EXPECT_EQ(doc.next_handle, 0x100u);
     EXPECT_FALSE(doc.classes.contains("ACAD_EVALUATION_GRAPH"));

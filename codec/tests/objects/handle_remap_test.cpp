@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kestrand;
 
 TEST(HandleRemap, EmptyMapChangesNothing) {
@@ -130,4 +132,102 @@ TEST(HandleRemap, TypedTableContentReferences) {
   EXPECT_EQ(c.contents[0].attributes[0].definition, 0x99u);
   EXPECT_EQ(c.contents[0].format.text_style, std::optional<uint64_t>(0x99));
   EXPECT_EQ(c.format->text_style, std::optional<uint64_t>(0x99));
+}
+
+// One reference per kind of object: each follows the map.
+TEST(HandleRemap, EachKindRewritesItsReferences) {
+  const HandleMap map{{0x30, 0x99}};
+  struct Case {
+    const char* what;
+    CadObject object;
+    std::function<uint64_t(const CadObject&)> reference;
+  };
+  Dictionary dictionary;
+  dictionary.entries = {{"A", 0x30}};
+  MLineStyle mline_style;
+  mline_style.common.owner = 0x30;
+  PlotSettings plot_settings;
+  plot_settings.plot.plot_view_handle = 0x30;
+  ObjectContextData context;
+  context.scale = 0x30;
+  GeoData geo;
+  geo.host_block = 0x30;
+  DictionaryVariable variable;
+  variable.common.owner = 0x30;
+  PlaceHolder placeholder;
+  placeholder.common.owner = 0x30;
+  MiscObject break_data;
+  break_data.kind = MiscObject::Kind::BreakData;
+  break_data.second_handle = 0x30;
+  MiscObject layer_index;
+  layer_index.kind = MiscObject::Kind::LayerIndex;
+  layer_index.layer_entries = {{1, "L", 0x30}};
+  MiscObject geometry;
+  geometry.kind = MiscObject::Kind::TableGeometry;
+  geometry.cells.resize(1);
+  geometry.cells[0].handle = 0x30;
+  MiscObject style_map;
+  style_map.kind = MiscObject::Kind::CellStyleMap;
+  style_map.cell_styles.resize(1);
+  style_map.cell_styles[0].text_style = 0x30;
+  FieldList field_list;
+  field_list.field_handles = {0x30};
+  FieldList owned_list;
+  owned_list.common.owner = 0x30;
+  CustomObject custom;
+  custom.references = {0x30};
+  LinetypeStyleObject line_style;
+  line_style.definition_handle = 0x30;
+  ProxyObject proxy;
+  proxy.object_references = {0x30};
+  ExtendedObject extended;
+  extended.sub_kind = 1;
+  extended.data.handles = {0x30};
+  AssociativeObject associative;
+  associative.sub_kind = 1;
+  associative.data.handles = {0x30};
+  BlockEvaluationObject evaluation;
+  evaluation.sub_kind = 32;
+  evaluation.data.handles = {0x30};
+  BlockEvaluationObject graph;
+  graph.sub_kind = BlockEvaluationObject::kEvaluationGraph;
+  graph.graph = EvalGraph{};
+  graph.graph->nodes.resize(1);
+  graph.graph->nodes[0].handle = 0x30;
+
+  const Case cases[] = {
+      {"dictionary entry", dictionary, [](const CadObject& o) { return o.as<Dictionary>()->entries[0].handle; }},
+      {"multiline style owner", mline_style, [](const CadObject& o) { return o.as<MLineStyle>()->common.owner; }},
+      {"plot view", plot_settings, [](const CadObject& o) { return o.as<PlotSettings>()->plot.plot_view_handle; }},
+      {"context scale", context, [](const CadObject& o) { return o.as<ObjectContextData>()->scale; }},
+      {"geodata host block", geo, [](const CadObject& o) { return o.as<GeoData>()->host_block; }},
+      {"variable owner", variable, [](const CadObject& o) { return o.as<DictionaryVariable>()->common.owner; }},
+      {"placeholder owner", placeholder, [](const CadObject& o) { return o.as<PlaceHolder>()->common.owner; }},
+      {"break data", break_data, [](const CadObject& o) { return o.as<MiscObject>()->second_handle; }},
+      {"layer index", layer_index, [](const CadObject& o) { return o.as<MiscObject>()->layer_entries[0].handle; }},
+      {"table geometry", geometry, [](const CadObject& o) { return o.as<MiscObject>()->cells[0].handle; }},
+      {"cell style map",
+       style_map,
+       [](const CadObject& o) { return o.as<MiscObject>()->cell_styles[0].text_style.value_or(0); }},
+      {"field list", field_list, [](const CadObject& o) { return o.as<FieldList>()->field_handles[0]; }},
+      {"field list owner", owned_list, [](const CadObject& o) { return o.as<FieldList>()->common.owner; }},
+      {"custom object", custom, [](const CadObject& o) { return o.as<CustomObject>()->references[0]; }},
+      {"line style definition",
+       line_style,
+       [](const CadObject& o) { return o.as<LinetypeStyleObject>()->definition_handle; }},
+      {"proxy object", proxy, [](const CadObject& o) { return o.as<ProxyObject>()->object_references[0]; }},
+      {"extended object", extended, [](const CadObject& o) { return o.as<ExtendedObject>()->data.handles[0]; }},
+      {"associative object",
+       associative,
+       [](const CadObject& o) { return o.as<AssociativeObject>()->data.handles[0]; }},
+      {"block action", evaluation, [](const CadObject& o) { return o.as<BlockEvaluationObject>()->data.handles[0]; }},
+      {"evaluation graph node",
+       graph,
+       [](const CadObject& o) { return o.as<BlockEvaluationObject>()->graph->nodes[0].handle; }},
+  };
+  for (const Case& c : cases) {
+    CadObject object = c.object;
+    remap_object_handles(object, map);
+    EXPECT_EQ(c.reference(object), 0x99u) << c.what;
+  }
 }

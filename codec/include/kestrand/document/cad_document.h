@@ -289,7 +289,7 @@ class CadDocument {
 
   std::optional<SolidHistoryView> solid_history_view(uint64_t entity_handle) const;
   std::optional<std::vector<BlockEvaluationObject>> order_history_nodes(uint64_t entity_handle) const;
-  std::optional<SolidHistoryView> ensure_evaluation_graph_classes(uint64_t entity_handle);
+  std::optional<SolidHistoryView> ensure_history_evaluation_graph(uint64_t entity_handle);
 
   // The first block record (table order) with this handle, or null. Served
   // from an index rebuilt when the block-record table changes.
