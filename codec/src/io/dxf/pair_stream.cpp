@@ -2,11 +2,14 @@
 // wrapper that captures extended data.
 #include "io/dxf/pair_stream.h"
 
+#include "io/dxf/pair_value_typing.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "vorn/base/file.h"
 #include "vorn/base/numbers.h"
 #include "vorn/base/utf8.h"
 #include "vorn/dxf/group_scan.h"
@@ -211,6 +214,10 @@ std::string format_binary_double(double value) {
 // ASCII DXF
 
 PairResult read_dxf_line(DxfTextCursor& cursor) {
+  // Every pair before this one has been read whole: its pages can go.
+  if (cursor.mapped_source != nullptr) {
+    cursor.mapped_source->release_before(static_cast<std::size_t>(cursor.byte_counter));
+  }
   cursor.position.byte_offset = cursor.byte_counter;
   cursor.position.line = vorn::saturating_add(cursor.line_counter, 1);
 
@@ -232,13 +239,20 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
     return CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
                            std::to_string(code_line_number));
   }
-  std::string text = decode_value_line(value_line, cursor.code_page);
-
-  DxfPair pair = parse_group_value(*code, std::move(text));
+  // The pair is built in the result itself: its text is neither copied nor
+  // moved on the way out.
+  PairResult result{std::optional<DxfPair>(std::in_place)};
+  DxfPair& pair = *result.value();
+  pair.text = decode_value_line(value_line, cursor.code_page);
+  pair.value = type_group_value(*code, pair.text);
+  pair.checked_code = listed_group_code(*code);
+  pair.code = *code;
   cursor.position.line = cursor.line_counter == 0 ? 0 : cursor.line_counter - 1;
   record_pair_position(cursor.position, pair);
-  return std::optional<DxfPair>(std::move(pair));
+  return result;
 }
+
+DxfTextReader::DxfTextReader(vorn::MappedFile& source) : cursor_(source.bytes()) { cursor_.mapped_source = &source; }
 
 PairResult DxfTextReader::next_group_pair() {
   if (pushed_) {
@@ -441,6 +455,12 @@ CapturedXdata PushBackPairReader::take_captured_xdata() {
   CapturedXdata out = std::move(captured_);
   captured_ = CapturedXdata{};
   return out;
+}
+
+CadResult<std::unique_ptr<DxfPairStream>> open_dxf_pair_stream(vorn::MappedFile& file) {
+  if (file.bytes().substr(0, 18) == kBinaryDxfSentinel.substr(0, 18)) return open_dxf_pair_stream(file.bytes());
+  return std::unique_ptr<DxfPairStream>(
+      std::make_unique<PushBackPairReader>(std::make_unique<DxfTextReader>(file)));
 }
 
 CadResult<std::unique_ptr<DxfPairStream>> open_dxf_pair_stream(std::string_view input) {
