@@ -79,12 +79,13 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path, std::uint
   if (auto opened = open_bounded(path, max_bytes, file); !opened.ok()) return opened.error();
   MappedFile mapped;
   if (file.size == 0) return mapped;
-  void* data = ::mmap(nullptr, static_cast<std::size_t>(file.size), PROT_READ, MAP_PRIVATE, file.fd, 0);
+  // The pages are mapped at once (one call instead of a fault per few pages);
+  // the reader gives them back as it passes them.
+  void* data =
+      ::mmap(nullptr, static_cast<std::size_t>(file.size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
   if (data == MAP_FAILED) {
     return make_error(fmt::format("Cannot read {}: {}.", path.string(), std::strerror(errno)));
   }
-  // Read front to back: the kernel may read ahead generously.
-  ::madvise(data, static_cast<std::size_t>(file.size), MADV_SEQUENTIAL);
   mapped.data_ = static_cast<const char*>(data);
   mapped.size_ = static_cast<std::size_t>(file.size);
   return mapped;

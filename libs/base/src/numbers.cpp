@@ -125,16 +125,16 @@ std::optional<double> parse_real(std::string_view text, RealSyntax syntax) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
+  if (body.empty() || body[0] == '+' || body[0] == '-') return std::nullopt;
+  // Most drawing values are short plain decimals: read exactly without the
+  // word and syntax checks and from_chars.
+  if (const auto plain = parse_plain_decimal(body)) return negative ? -*plain : *plain;
   if (syntax.words && !syntax.finite_only) {
     if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity"))
       return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     // A NaN carries no sign.
     if (equals_ignoring_ascii_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
   }
-  if (body.empty() || body[0] == '+' || body[0] == '-') return std::nullopt;
-  // Most drawing values are short plain decimals: read exactly without the
-  // syntax check and from_chars.
-  if (const auto plain = parse_plain_decimal(body)) return negative ? -*plain : *plain;
   if (!is_decimal_real_syntax(body)) return std::nullopt;
   double value = 0.0;
   const char* last = body.data() + body.size();

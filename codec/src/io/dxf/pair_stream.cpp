@@ -243,7 +243,11 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   // moved on the way out.
   PairResult result{std::optional<DxfPair>(std::in_place)};
   DxfPair& pair = *result.value();
-  pair.text = decode_value_line(value_line, cursor.code_page);
+  if (plain_ascii_value(value_line) && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
+    pair.text.assign(value_line);
+  } else {
+    pair.text = decode_value_line(value_line, cursor.code_page);
+  }
   pair.value = type_group_value(*code, pair.text);
   pair.checked_code = listed_group_code(*code);
   pair.code = *code;

@@ -17,9 +17,9 @@ namespace vorn {
 Result<std::string> read_file_bounded(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 // A regular file mapped read-only, for readers that pass over a large file
-// once: the bytes are read from the file as they are touched, and the pages a
-// reader has passed can be given back (`release_before`), so a file read
-// front to back never needs its whole size in memory. A released page is read
+// once: the pages are mapped when it is opened, and those a reader has passed
+// can be given back (`release_before`), so a file read front to back does not
+// keep its whole size in memory while the reader's own data grows. A released page is read
 // from the file again when it is touched, so the bytes stay valid for the
 // mapping's life. The file must not be shortened while it is mapped.
 class MappedFile {
