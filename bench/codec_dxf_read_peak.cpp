@@ -1,9 +1,7 @@
 // A small driver for measuring the codec DXF reader's peak memory and wall time
-// on a file: `codec_dxf_read_peak <file.dxf> [threads] [read]` reads the file
-// into the codec document and prints the time, the entity count and the size;
-// run it under `/usr/bin/time -v`. The file is mapped and its pages given back
-// as they are read; with `read` it is read into memory whole first. Files are
-// made with `io_import_peak --write`.
+// on a file: `codec_dxf_read_peak <file.dxf> [threads]` reads the file into the
+// codec document and prints the time, the entity count and the size; run it
+// under `/usr/bin/time -v`. Files are made with `io_import_peak --write`.
 #include <tbb/global_control.h>
 
 #include <chrono>
@@ -17,33 +15,20 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: codec_dxf_read_peak <file.dxf> [threads] [read]\n");
+    std::fprintf(stderr, "usage: codec_dxf_read_peak <file.dxf> [threads]\n");
     return 2;
   }
   const std::size_t threads = argc >= 3 ? static_cast<std::size_t>(std::atoi(argv[2])) : 0;
   std::vector<tbb::global_control> limit;
   if (threads > 0) limit.emplace_back(tbb::global_control::max_allowed_parallelism, threads);
-  const bool whole = argc >= 4 && std::string(argv[3]) == "read";
-  std::string held;
-  vorn::MappedFile mapped;
-  if (whole) {
-    auto file = vorn::read_file_bounded(argv[1], std::uint64_t{1} << 34);
-    if (!file.ok()) {
-      std::fprintf(stderr, "%s\n", file.error().message.c_str());
-      return 1;
-    }
-    held = std::move(file).value();
-  } else {
-    auto file = vorn::MappedFile::open(argv[1], std::uint64_t{1} << 34);
-    if (!file.ok()) {
-      std::fprintf(stderr, "%s\n", file.error().message.c_str());
-      return 1;
-    }
-    mapped = std::move(file).value();
+  auto file = vorn::read_file_bounded(argv[1], std::uint64_t{1} << 34);
+  if (!file.ok()) {
+    std::fprintf(stderr, "%s\n", file.error().message.c_str());
+    return 1;
   }
-  const std::size_t size = whole ? held.size() : mapped.bytes().size();
+  const std::string& bytes = file.value();
   const auto start = std::chrono::steady_clock::now();
-  auto stream = whole ? kestrand::open_dxf_pair_stream(held) : kestrand::open_dxf_pair_stream(mapped);
+  auto stream = kestrand::open_dxf_pair_stream(bytes);
   if (!stream.ok()) {
     std::fprintf(stderr, "%s\n", stream.error().message().c_str());
     return 1;
@@ -57,6 +42,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%.3f s, %zu entities, %.1f MB\n", seconds, document.value().entities.size(),
-              static_cast<double>(size) / 1e6);
+              static_cast<double>(bytes.size()) / 1e6);
   return 0;
 }

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <limits>
 
-#include "vorn/base/file.h"
 #include "vorn/base/numbers.h"
 #include "vorn/base/utf8.h"
 #include "vorn/dxf/group_scan.h"
@@ -214,10 +213,6 @@ std::string format_binary_double(double value) {
 // ASCII DXF
 
 PairResult read_dxf_line(DxfTextCursor& cursor) {
-  // Every pair before this one has been read whole: its pages can go.
-  if (cursor.mapped_source != nullptr) {
-    cursor.mapped_source->release_before(static_cast<std::size_t>(cursor.byte_counter));
-  }
   cursor.position.byte_offset = cursor.byte_counter;
   cursor.position.line = vorn::saturating_add(cursor.line_counter, 1);
 
@@ -255,8 +250,6 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   record_pair_position(cursor.position, pair);
   return result;
 }
-
-DxfTextReader::DxfTextReader(vorn::MappedFile& source) : cursor_(source.bytes()) { cursor_.mapped_source = &source; }
 
 PairResult DxfTextReader::next_group_pair() {
   if (pushed_) {
@@ -459,12 +452,6 @@ CapturedXdata PushBackPairReader::take_captured_xdata() {
   CapturedXdata out = std::move(captured_);
   captured_ = CapturedXdata{};
   return out;
-}
-
-CadResult<std::unique_ptr<DxfPairStream>> open_dxf_pair_stream(vorn::MappedFile& file) {
-  if (file.bytes().substr(0, 18) == kBinaryDxfSentinel.substr(0, 18)) return open_dxf_pair_stream(file.bytes());
-  return std::unique_ptr<DxfPairStream>(
-      std::make_unique<PushBackPairReader>(std::make_unique<DxfTextReader>(file)));
 }
 
 CadResult<std::unique_ptr<DxfPairStream>> open_dxf_pair_stream(std::string_view input) {

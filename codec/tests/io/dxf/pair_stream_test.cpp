@@ -1,12 +1,10 @@
 #include "io/dxf/pair_stream.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "vorn/base/file.h"
@@ -462,45 +460,6 @@ TEST(OpenDxfPairStream, ChoosesTheReaderByTheSentinel) {
   EXPECT_EQ(next(**binary).text, "EOF");
   EXPECT_EQ((*binary)->position().line, std::nullopt);
   EXPECT_FALSE(open_dxf_pair_stream("AutoCAD Binary DXF\n").ok());
-}
-
-// Over a mapped file the text reader gives back the pages it has read and
-// still reads every pair, after a rewind too; binary input reads as well.
-TEST(OpenDxfPairStream, MappedFileGivesBackWhatWasRead) {
-  const std::string stem = "kestrand_mapped_pairs_" + std::to_string(::getpid());
-  const auto path = std::filesystem::temp_directory_path() / (stem + ".dxf");
-  const auto value_of = [](int i) { return std::to_string(i) + std::string(1000, static_cast<char>('a' + i % 26)); };
-  constexpr int kPairs = 10000;  // about 10 MB, past the step at which pages go back
-  {
-    std::string text;
-    for (int i = 0; i < kPairs; ++i) text += "1\n" + value_of(i) + "\n";
-    text += "0\nEOF\n";
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  auto file = vorn::MappedFile::open(path, 64u << 20);
-  ASSERT_TRUE(file.ok()) << file.error().message;
-  auto stream = open_dxf_pair_stream(*file);
-  ASSERT_TRUE(stream.ok());
-  for (int i = 0; i < kPairs; ++i) ASSERT_EQ(next(**stream).text, value_of(i)) << i;
-  EXPECT_EQ(next(**stream).text, "EOF");
-  EXPECT_TRUE(at_end(**stream));
-  EXPECT_GT(file->released_before(), std::size_t{4} << 20);
-  ASSERT_TRUE((*stream)->rewind().ok());
-  EXPECT_EQ(next(**stream).text, value_of(0));
-  EXPECT_EQ((*stream)->position().line, 1u);
-
-  BinaryPairBytes w;
-  w.code(0).str("EOF");
-  const auto binary_path = std::filesystem::temp_directory_path() / (stem + ".bin.dxf");
-  std::ofstream(binary_path, std::ios::binary) << w.bytes;
-  auto binary_file = vorn::MappedFile::open(binary_path, 64u << 20);
-  ASSERT_TRUE(binary_file.ok());
-  auto binary = open_dxf_pair_stream(*binary_file);
-  ASSERT_TRUE(binary.ok());
-  EXPECT_EQ(next(**binary).text, "EOF");
-  EXPECT_EQ((*binary)->position().line, std::nullopt);
-  std::filesystem::remove(path);
-  std::filesystem::remove(binary_path);
 }
 
 }  // namespace

@@ -21,10 +21,6 @@
 #include "kestrand/document/notifications.h"
 #include "kestrand/io/dxf/dxf_pair.h"
 
-namespace vorn {
-class MappedFile;
-}
-
 namespace kestrand {
 
 // A pair, or none at the end of the stream, or an error.
@@ -71,9 +67,6 @@ struct DxfTextCursor {
   std::uint64_t line_counter = 0;  // lines consumed, saturating
   std::optional<CodePage> code_page;
   ReaderPosition position;
-  // The mapped file `input` views, when it is one: the pages of pairs already
-  // read are given back to the system as reading goes on.
-  vorn::MappedFile* mapped_source = nullptr;
 
   explicit DxfTextCursor(std::string_view text = {}) : input(text) {}
 };
@@ -94,9 +87,6 @@ std::string format_binary_double(double value);
 class DxfTextReader final : public DxfPairStream {
  public:
   explicit DxfTextReader(std::string_view input) : cursor_(input) {}
-  // Over a mapped file, whose pages are given back once their pairs are read
-  // (rewinding reads them from the file again).
-  explicit DxfTextReader(vorn::MappedFile& source);
 
   PairResult next_group_pair() override;
   CadResult<std::optional<std::int32_t>> peek_code() override;
@@ -169,9 +159,5 @@ class PushBackPairReader final : public DxfPairStream {
 // The stream a DXF input is read through: BufferedPairReader when it begins
 // with "AutoCAD Binary DXF", else DxfTextReader, wrapped in PushBackPairReader.
 CadResult<std::unique_ptr<DxfPairStream>> open_dxf_pair_stream(std::string_view input);
-// The same over a mapped file, which must outlive the stream: ASCII input
-// gives the pages it has read back to the system as it goes, so a large
-// drawing never needs its whole size in memory.
-CadResult<std::unique_ptr<DxfPairStream>> open_dxf_pair_stream(vorn::MappedFile& file);
 
 }  // namespace kestrand
