@@ -77,6 +77,46 @@ bool is_decimal_real_syntax(std::string_view text) {
   return i == n;
 }
 
+namespace {
+
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+std::optional<double> parse_plain_decimal(std::string_view text) {
+  const char* p = text.data();
+  const char* const last = p + text.size();
+  bool negative = false;
+  if (p < last && *p == '-') {
+    negative = true;
+    ++p;
+  }
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int fraction_digits = 0;
+  // At most 19 digits are gathered, so the mantissa never wraps.
+  while (p < last && is_digit(*p) && digits < 20) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    ++digits;
+    ++p;
+  }
+  if (p < last && *p == '.') {
+    ++p;
+    while (p < last && is_digit(*p) && digits < 20) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      ++digits;
+      ++fraction_digits;
+      ++p;
+    }
+  }
+  if (p != last || digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53) || fraction_digits > 22)
+    return std::nullopt;
+  double value = static_cast<double>(mantissa);
+  if (fraction_digits > 0) value /= kExactPowersOfTen[fraction_digits];
+  return negative ? -value : value;
+}
+
 std::optional<double> parse_real(std::string_view text, RealSyntax syntax) {
   if (text.empty()) return std::nullopt;
   bool negative = false;
@@ -85,13 +125,17 @@ std::optional<double> parse_real(std::string_view text, RealSyntax syntax) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
+  if (body.empty() || body[0] == '+' || body[0] == '-') return std::nullopt;
+  // Most drawing values are short plain decimals: read exactly without the
+  // word and syntax checks and from_chars.
+  if (const auto plain = parse_plain_decimal(body)) return negative ? -*plain : *plain;
   if (syntax.words && !syntax.finite_only) {
     if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity"))
       return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     // A NaN carries no sign.
     if (equals_ignoring_ascii_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
   }
-  if (body.empty() || body[0] == '+' || body[0] == '-' || !is_decimal_real_syntax(body)) return std::nullopt;
+  if (!is_decimal_real_syntax(body)) return std::nullopt;
   double value = 0.0;
   const char* last = body.data() + body.size();
   const auto [end, error] = std::from_chars(body.data(), last, value, std::chars_format::general);

@@ -1,7 +1,9 @@
 // Whole-text integer and real parsing.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <limits>
 #include <optional>
 
@@ -87,6 +89,39 @@ TEST(Numbers, Reals) {
       EXPECT_EQ(*got, *c.value) << c.text;
       EXPECT_EQ(std::signbit(*got), std::signbit(*c.value)) << c.text;
     }
+  }
+}
+
+// The quick path for plain decimals gives the correctly rounded value that
+// from_chars gives, and leaves every other form to the full parser.
+TEST(Numbers, PlainDecimalsMatchTheFullParser) {
+  const auto full = [](std::string_view text) {
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  };
+  const std::string_view exact_cases[] = {
+      "0.000000", "-0.0", "100.0", "2.500000", "0.1", "0.3", "123456.789", "9007199254740992",
+      "-900719925474.0992", "0.1234567890123456", ".0000000000000000001", "5.", ".5",
+  };
+  for (const std::string_view text : exact_cases) {
+    const auto quick = parse_plain_decimal(text);
+    ASSERT_TRUE(quick.has_value()) << text;
+    EXPECT_EQ(*quick, full(text)) << text;
+    EXPECT_EQ(std::signbit(*quick), std::signbit(full(text))) << text;
+  }
+  // Beyond 2^53, more than 19 digits, a fraction of 23 digits, a '+', an
+  // exponent or a lone point are left to the full parser.
+  for (const std::string_view text : {"9007199254740993", "12345678901234567890", "0.00000000000000000000001",
+                                      "+1", "1e3", ".", "-", "", "1.2.3", "0x10"}) {
+    EXPECT_EQ(parse_plain_decimal(text), std::nullopt) << text;
+  }
+  // Decimals with six fraction digits, as drawings write coordinates.
+  for (int i = -200000; i <= 200000; i += 7) {
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, i * 0.013, std::chars_format::fixed, 6);
+    const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    ASSERT_EQ(parse_real(text), full(text)) << text;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "text_p.h"
 #include "vorn/base/group_codes.h"
+#include "vorn/base/numbers.h"
 
 namespace vorn::dxf {
 
@@ -47,42 +48,6 @@ constexpr std::array<CodeInfo, 1072> make_code_table() {
 constexpr auto kCodeTable = make_code_table();
 
 constexpr double kTwoTo63 = 9223372036854775808.0;
-
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The common "[-]digits[.digits]" form whose digits fit 2^53 and whose fraction has
-// at most 22 digits: both operands are exact doubles, so one correctly rounded
-// division gives the correctly rounded result. Anything else goes to from_chars.
-inline std::optional<double> parse_plain_decimal(const char* p, const char* last) {
-  bool negative = false;
-  if (*p == '-') {
-    negative = true;
-    ++p;
-  }
-  std::uint64_t mantissa = 0;
-  int digits = 0;
-  int fraction_digits = 0;
-  while (p < last && static_cast<unsigned>(*p - '0') <= 9) {
-    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    ++digits;
-    ++p;
-  }
-  if (p < last && *p == '.') {
-    ++p;
-    while (p < last && static_cast<unsigned>(*p - '0') <= 9) {
-      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-      ++digits;
-      ++fraction_digits;
-      ++p;
-    }
-  }
-  if (p != last || digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53) || fraction_digits > 22)
-    return std::nullopt;
-  double value = static_cast<double>(mantissa);
-  if (fraction_digits > 0) value /= kPowersOfTen[fraction_digits];
-  return negative ? -value : value;
-}
 
 }  // namespace
 
@@ -305,7 +270,7 @@ std::optional<double> parse_dxf_decimal(std::string_view text) {
     ++first;
   }
   if (first == last || (plus && *first == '-')) return std::nullopt;
-  if (const auto quick = parse_plain_decimal(first, last)) return quick;
+  if (const auto quick = parse_plain_decimal(std::string_view(first, static_cast<std::size_t>(last - first)))) return quick;
   // The standard parser also reads "nan(...)"; the decimal syntax has only the word.
   double value = 0.0;
   const auto result = std::from_chars(first, last, value, std::chars_format::general);

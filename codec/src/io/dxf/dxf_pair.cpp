@@ -2,6 +2,8 @@
 // parsers of the codec's DXF readers.
 #include "io/dxf/dxf_pair.h"
 
+#include "io/dxf/pair_value_typing.h"
+
 #include <array>
 #include <cmath>
 
@@ -73,20 +75,19 @@ DxfPair make_pair(std::int32_t code, std::string text, PairValue value) {
   return pair;
 }
 
-DxfPair parse_group_value(std::int32_t code, std::string text) {
-  PairValue value;
+PairValue type_group_value(std::int32_t code, std::string_view text) {
   switch (group_value_kind(code)) {
     case GroupValueKind::Int8:
     case GroupValueKind::Int16:
     case GroupValueKind::Int32:
     case GroupValueKind::Int64:
-      if (const auto number = parse_int64_value(text)) value = PairValue::from_int(*number);
+      if (const auto number = parse_int64_value(text)) return PairValue::from_int(*number);
       break;
     case GroupValueKind::Double:
-      if (const auto number = parse_double_value(text)) value = PairValue::from_double(*number);
+      if (const auto number = parse_double_value(text)) return PairValue::from_double(*number);
       break;
     case GroupValueKind::Bool:
-      if (const auto number = parse_int32_value(text)) value = PairValue::from_bool(*number != 0);
+      if (const auto number = parse_int32_value(text)) return PairValue::from_bool(*number != 0);
       break;
     case GroupValueKind::Unknown:
     case GroupValueKind::String:
@@ -94,6 +95,11 @@ DxfPair parse_group_value(std::int32_t code, std::string text) {
     case GroupValueKind::Handle:
       break;
   }
+  return PairValue();
+}
+
+DxfPair parse_group_value(std::int32_t code, std::string text) {
+  const PairValue value = type_group_value(code, text);
   return make_pair(code, std::move(text), value);
 }
 

@@ -2,6 +2,8 @@
 // wrapper that captures extended data.
 #include "io/dxf/pair_stream.h"
 
+#include "io/dxf/pair_value_typing.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -232,12 +234,21 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
     return CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
                            std::to_string(code_line_number));
   }
-  std::string text = decode_value_line(value_line, cursor.code_page);
-
-  DxfPair pair = parse_group_value(*code, std::move(text));
+  // The pair is built in the result itself: its text is neither copied nor
+  // moved on the way out.
+  PairResult result{std::optional<DxfPair>(std::in_place)};
+  DxfPair& pair = *result.value();
+  if (plain_ascii_value(value_line) && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
+    pair.text.assign(value_line);
+  } else {
+    pair.text = decode_value_line(value_line, cursor.code_page);
+  }
+  pair.value = type_group_value(*code, pair.text);
+  pair.checked_code = listed_group_code(*code);
+  pair.code = *code;
   cursor.position.line = cursor.line_counter == 0 ? 0 : cursor.line_counter - 1;
   record_pair_position(cursor.position, pair);
-  return std::optional<DxfPair>(std::move(pair));
+  return result;
 }
 
 PairResult DxfTextReader::next_group_pair() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "vorn/base/file.h"
 #include "vorn/testing/sample_drawings.h"

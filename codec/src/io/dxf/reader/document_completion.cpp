@@ -48,11 +48,18 @@ std::string ascii_lower(std::string_view text) {
 std::unordered_map<std::uint64_t, std::uint64_t> count_handle_uses(const CadDocument& document,
                                                                    const DefaultRecordSnapshot& snapshot) {
   std::unordered_map<std::uint64_t, std::uint64_t> uses;
+  std::uint64_t lowest = UINT64_MAX;
+  std::uint64_t highest = 0;
   for (const auto& [key, handle] : snapshot) {
-    if (handle != 0) uses.emplace(handle, 0);
+    if (handle == 0) continue;
+    uses.emplace(handle, 0);
+    lowest = std::min(lowest, handle);
+    highest = std::max(highest, handle);
   }
+  // Most handles of a drawing lie outside the few default ones: the range
+  // test spares them the lookup.
   const auto use = [&](std::uint64_t handle) {
-    if (handle == 0) return;
+    if (handle < lowest || handle > highest) return;
     if (const auto found = uses.find(handle); found != uses.end()) ++found->second;
   };
   for_each_symbol_table(document, [&](std::string_view, const auto& table) {
@@ -111,6 +118,11 @@ void rehandle_colliding_defaults(CadDocument& document, const DefaultRecordSnaps
       }
     }
   });
+  if (colliding.empty()) return;
+  // Fresh handles come after every handle in use: the seed is raised past
+  // them first (the linking that follows raises it the same way, so a read
+  // without collisions leaves this pass over every entity to it).
+  document.compute_handle_seed();
   HeaderVariables& header = document.header;
   for (const Colliding& record : colliding) {
     const std::uint64_t fresh = std::max(header.handseed, document.next_handle);
@@ -302,7 +314,6 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> collect_surface_history_lin
 ReadOutcome complete_dxf_document(CadDocument document, const DefaultRecordSnapshot& snapshot,
                                   const SectionLoopTotals& totals, DxfReadRequest& request,
                                   ReadDiagnostics diagnostics) {
-  document.compute_handle_seed();
   rehandle_colliding_defaults(document, snapshot);
   link_tables_after_dxf_read(document);
   repair_text_style_references(document);

@@ -33,6 +33,14 @@ std::optional<double> parse_real(std::string_view text, RealSyntax syntax = {});
 // True when the text follows the decimal syntax of parse_real (no words).
 bool is_decimal_real_syntax(std::string_view text);
 
+// The common "[-]digits[.digits]" form (no '+', no exponent) whose digits fit
+// 2^53 and whose fraction has at most 22 digits, read without from_chars: both
+// the digits and the power of ten are exact doubles, so one correctly rounded
+// division gives the correctly rounded value. Any other text gives none (the
+// caller falls back to the full parser), so the result always equals the
+// full parser's.
+std::optional<double> parse_plain_decimal(std::string_view text);
+
 // a + b, or the largest value when the sum does not fit (budgets and sizes).
 constexpr std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;

@@ -1,5 +1,6 @@
 #include "io/dxf/reader/section_reader/entity_space_owner.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -31,13 +32,20 @@ struct StrayEntity {
 
 std::vector<StrayEntity> collect_stray_entities(CadDocument& document, std::size_t first) {
   std::vector<StrayEntity> strays;
+  // Runs of entities name the same owner: its answer is looked up once per run.
+  std::optional<std::uint64_t> last_owner;
+  bool last_owner_keeps = true;
   for (std::size_t i = first; i < document.entities.size(); ++i) {
     const SharedEntity& entity = document.entities[i];
     if (!entity || !is_listed_kind(entity->kind())) continue;
     const CadEntityCommon& common = entity->common();
     if (common.entity_mode && *common.entity_mode == 1) continue;
-    const BlockRecord* owner = document.block_record_by_handle(common.owner_handle);
-    if (owner == nullptr || is_layout_space_name(owner->name)) continue;
+    if (last_owner != common.owner_handle) {
+      const BlockRecord* owner = document.block_record_by_handle(common.owner_handle);
+      last_owner = common.owner_handle;
+      last_owner_keeps = owner == nullptr || is_layout_space_name(owner->name);
+    }
+    if (last_owner_keeps) continue;
     strays.push_back({common.handle, common.owner_handle});
   }
   return strays;
