@@ -160,6 +160,22 @@ TEST(CompoundFile, SiblingTreeOrderAndColours) {
   EXPECT_EQ(written[directory_entry(written, 1) + 0x43], 1);  // black root
   EXPECT_EQ(written[directory_entry(written, 2) + 0x43], 0);  // red leaves
   EXPECT_EQ(written[directory_entry(written, 3) + 0x43], 0);
+
+  // A lone child is the black root of its tree; seven make a full tree of
+  // depth 2 whose four leaves are red.
+  const std::pair<std::vector<const char*>, std::vector<int>> trees[] = {
+      {{"A"}, {1}},
+      {{"A", "B", "C", "D", "E", "F", "G"}, {0, 1, 0, 1, 0, 1, 0}},
+  };
+  for (const auto& [names, colours] : trees) {
+    CompoundFile tree;
+    tree.root.name = "R";
+    for (const char* name : names) tree.root.children.push_back(stream_node(name, {1}));
+    const Bytes bytes = write_compound_file(tree);
+    std::vector<int> got;
+    for (std::size_t i = 1; i <= names.size(); ++i) got.push_back(bytes[directory_entry(bytes, i) + 0x43]);
+    EXPECT_EQ(got, colours) << names.size() << " siblings";
+  }
 }
 
 TEST(CompoundFile, ManyFatSectorsUseDifatSectors) {
