@@ -15,6 +15,8 @@ struct NamedKind {
   std::int64_t kind;
 };
 
+// Kind 64 is kept for the angular constraint parameter entity: its DWG and DXF
+// readers take its kind from here and the writers name kind 64 by it.
 constexpr NamedKind kExtendedEntityKinds[] = {
     {"ALIGNMENTPARAMETERENTITY", 56}, {"BASEPOINTPARAMETERENTITY", 57}, {"FLIPPARAMETERENTITY", 58},
     {"LINEARPARAMETERENTITY", 59},    {"POINTPARAMETERENTITY", 60},     {"ROTATIONPARAMETERENTITY", 61},

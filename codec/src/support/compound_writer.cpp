@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/code_page.h"
 #include "support/compound_file.h"
 #include "tables/name_key.h"
 
@@ -32,7 +33,7 @@ struct Entry {
 
 std::u16string utf16_of(std::string_view text) {
   std::u16string units;
-  const std::vector<std::uint8_t> bytes = encode_vba_text(text, 1200);
+  const std::vector<std::uint8_t> bytes = encode_code_page_text(text, CodePage::of(TextEncoding::Utf16Le));
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
   return units;
 }

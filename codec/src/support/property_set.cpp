@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/code_page.h"
 #include "core/utf16le_text.h"
 #include "support/vba_project.h"
 #include "vorn/base/utf8.h"
@@ -11,6 +12,22 @@
 namespace kestrand {
 
 namespace {
+
+// Property sets add code page 1200 (UTF-16LE) to the VBA code-page table.
+constexpr std::uint16_t kUtf16CodePage = 1200;
+
+std::string decode_property_text(std::span<const std::uint8_t> bytes, std::uint16_t code_page) {
+  const bool marked = (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ||
+                      (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)));
+  if (code_page != kUtf16CodePage || marked) return decode_vba_text(bytes, code_page);
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return decode_code_page_text(CodePage::of(TextEncoding::Utf16Le), view).text;
+}
+
+std::vector<std::uint8_t> encode_property_text(std::string_view text, std::uint16_t code_page) {
+  if (code_page == kUtf16CodePage) return encode_code_page_text(text, CodePage::of(TextEncoding::Utf16Le));
+  return encode_vba_text(text, code_page);
+}
 
 constexpr std::uint64_t kMaxCount = 1000000;
 
@@ -212,7 +229,7 @@ void decode_property_strings(PropertyValue& value, std::uint16_t code_page) {
   PropertyCodePageString& s = value.code_page_string;
   std::vector<std::uint8_t> bytes = collect_entry_refs(s.bytes_as_read);
   if (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
-  s.text = decode_vba_text(bytes, code_page);
+  s.text = decode_property_text(bytes, code_page);
   s.text_as_read = s.text;
   s.code_page = s.code_page_as_read = code_page;
 }
@@ -305,7 +322,7 @@ std::vector<std::uint8_t> value_bytes(const PropertyValue& value) {
       if (s.text == s.text_as_read && s.code_page == s.code_page_as_read) {
         bytes = collect_entry_refs(s.bytes_as_read);
       } else {
-        bytes = encode_vba_text(s.text, s.code_page);
+        bytes = encode_property_text(s.text, s.code_page);
         bytes.push_back(0);
       }
       if (bytes.empty() || bytes.back() != 0) bytes.push_back(0);
@@ -314,7 +331,7 @@ std::vector<std::uint8_t> value_bytes(const PropertyValue& value) {
       break;
     }
     case Kind::UnicodeString: {
-      const std::vector<std::uint8_t> units = encode_vba_text(value.text, 1200);
+      const std::vector<std::uint8_t> units = encode_property_text(value.text, kUtf16CodePage);
       put(out, units.size() / 2 + 1, 4);
       out.insert(out.end(), units.begin(), units.end());
       put(out, 0, 2);

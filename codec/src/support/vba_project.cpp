@@ -18,7 +18,6 @@ CodePage vba_code_page(std::uint16_t number) {
     case 936: return CodePage::of(TextEncoding::Gbk);
     case 949: return CodePage::of(TextEncoding::EucKr);
     case 950: return CodePage::of(TextEncoding::Big5);
-    case 1200: return CodePage::of(TextEncoding::Utf16Le);
     case 1250: return CodePage::of(TextEncoding::Windows1250);
     case 1251: return CodePage::of(TextEncoding::Windows1251);
     case 1253: return CodePage::of(TextEncoding::Windows1253);

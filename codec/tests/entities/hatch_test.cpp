@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include "entities/cad_entity.h"
 #include "support/hatch_origin.h"
@@ -37,6 +39,34 @@ TEST(HatchOrigin, read_from_the_first_top_level_point_of_acad) {
   EXPECT_EQ(hatch_origin_from_xdata(common), (Point2d{1, 2}));
   common.extended_data.records[0].items[3] = ExtendedDataItem::point_value({kHatchNan, 2, 0});
   EXPECT_FALSE(hatch_origin_from_xdata(common).has_value());
+}
+
+TEST(HatchOrigin, only_the_exact_acad_record_and_depth_never_below_zero) {
+  struct Case {
+    const char* what;
+    const char* application;
+    std::vector<ExtendedDataItem> items;
+    std::optional<Point2d> origin;
+  };
+  const Case cases[] = {
+      {"an unbalanced close brace before the point", "ACAD",
+       {ExtendedDataItem::close_brace(), ExtendedDataItem::point_value({1, 2, 0})}, Point2d{1, 2}},
+      {"a point inside a group opened after an unbalanced close", "ACAD",
+       {ExtendedDataItem::close_brace(), ExtendedDataItem::open_brace(), ExtendedDataItem::point_value({1, 2, 0})},
+       std::nullopt},
+      {"a lower-case application name", "acad", {ExtendedDataItem::point_value({1, 2, 0})}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    CadEntityCommon common;
+    common.extended_data.push_record(ExtendedDataRecord(c.application, c.items));
+    EXPECT_EQ(hatch_origin_from_xdata(common), c.origin) << c.what;
+  }
+  CadEntityCommon lower;
+  lower.extended_data.push_record(ExtendedDataRecord("acad", {ExtendedDataItem::point_value({1, 2, 0})}));
+  EXPECT_TRUE(set_hatch_origin_xdata(lower, 3, 4));
+  ASSERT_EQ(lower.extended_data.size(), 2u) << "a second record named ACAD is added";
+  EXPECT_EQ(lower.extended_data.records[0].items[0].point, (Vector3{1, 2, 0}));
+  EXPECT_EQ(lower.extended_data.records[1].application, "ACAD");
 }
 
 TEST(HatchOrigin, set_replaces_adds_or_creates) {

@@ -92,6 +92,42 @@ TEST(CompoundFile, WrittenTreeReadsBack) {
   EXPECT_EQ(read_compound_file(build_compound_file(payload)), payload);
 }
 
+// A stream's size field is 32 bits wide below major version 4, 64 bits from
+// it on; the mini-stream cutoff is the header's.
+TEST(CompoundFile, SizeFieldWidthAndCutoffComeFromTheHeader) {
+  CompoundFile file;
+  file.root.name = "R";
+  // A large stream first, so that regular sector 0 is not the mini stream.
+  file.root.children.push_back(stream_node("big", Bytes(4096, 0x11)));
+  file.root.children.push_back(stream_node("s", Bytes(100, 0xAB)));
+  const Bytes written = write_compound_file(file);
+  const std::size_t entry = directory_entry(written, 2);
+  ASSERT_EQ(written[entry], 's');
+  struct Case {
+    const char* what;
+    std::uint8_t major;
+    std::uint32_t cutoff;
+    bool intact;
+  };
+  const Case cases[] = {
+      {"major 3 reads the low 32 bits", 3, 4096, true},
+      {"major 4 takes the high bits in", 4, 4096, false},
+      {"a cutoff of 100 sends the stream to the regular sectors", 3, 100, false},
+  };
+  for (const Case& c : cases) {
+    Bytes patched = written;
+    patched[entry + 0x7C] = 0x01;  // garbage in the size's upper 32 bits
+    patched[0x1A] = c.major;
+    for (int i = 0; i < 4; ++i) patched[0x38 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.cutoff >> (8 * i));
+    const CompoundPayload back = read_compound_file(patched);
+    ASSERT_TRUE(back.compound.has_value()) << c.what;
+    const CompoundStream* stream = find_stream(back.compound->root, "s");
+    ASSERT_NE(stream, nullptr) << c.what;
+    const auto* raw = std::get_if<ChunkedBytes>(&stream->content);
+    EXPECT_EQ(raw != nullptr && collect_entry_refs(*raw) == Bytes(100, 0xAB), c.intact) << c.what;
+  }
+}
+
 TEST(CompoundFile, EmptyRootLayout) {
   CompoundFile file;
   file.root.name = "Root Entry";
@@ -124,6 +160,22 @@ TEST(CompoundFile, SiblingTreeOrderAndColours) {
   EXPECT_EQ(written[directory_entry(written, 1) + 0x43], 1);  // black root
   EXPECT_EQ(written[directory_entry(written, 2) + 0x43], 0);  // red leaves
   EXPECT_EQ(written[directory_entry(written, 3) + 0x43], 0);
+
+  // A lone child is the black root of its tree; seven make a full tree of
+  // depth 2 whose four leaves are red.
+  const std::pair<std::vector<const char*>, std::vector<int>> trees[] = {
+      {{"A"}, {1}},
+      {{"A", "B", "C", "D", "E", "F", "G"}, {0, 1, 0, 1, 0, 1, 0}},
+  };
+  for (const auto& [names, colours] : trees) {
+    CompoundFile tree;
+    tree.root.name = "R";
+    for (const char* name : names) tree.root.children.push_back(stream_node(name, {1}));
+    const Bytes bytes = write_compound_file(tree);
+    std::vector<int> got;
+    for (std::size_t i = 1; i <= names.size(); ++i) got.push_back(bytes[directory_entry(bytes, i) + 0x43]);
+    EXPECT_EQ(got, colours) << names.size() << " siblings";
+  }
 }
 
 TEST(CompoundFile, ManyFatSectorsUseDifatSectors) {
@@ -218,6 +270,33 @@ TEST(VbaStreams, Decompression) {
   const Bytes data(5000, 0x42);
   EXPECT_EQ(decompress_vba(compress_vba_raw(data)), std::optional<Bytes>(data));
   EXPECT_EQ(compress_vba_raw(Bytes{}), Bytes{0x01});
+}
+
+// Code page 1200 is UTF-16LE in property sets only; VBA text falls back to
+// windows-1252 for it, as for any number outside its table.
+TEST(VbaStreams, CodePageTablesOfVbaTextAndPropertyStrings) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::uint16_t code_page;
+    std::string vba;
+    std::string property;
+  };
+  const Case cases[] = {
+      {"code page 1200", {0x41, 0x00, 0xE9, 0x00}, 1200, std::string("A\0\xC3\xA9\0", 5), "A\xC3\xA9"},
+      {"windows-1251", {0xC0}, 1251, "\xD0\x90", "\xD0\x90"},
+      {"a UTF-8 mark wins", {0xEF, 0xBB, 0xBF, 0xC3, 0xA9}, 1200, "\xC3\xA9", "\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_vba_text(c.bytes, c.code_page), c.vba) << c.what;
+    PropertyValue value;
+    value.kind = PropertyValue::Kind::CodePageString;
+    Bytes stored = c.bytes;
+    stored.push_back(0);  // the string's final 0 byte
+    value.code_page_string.bytes_as_read = split_into_chunks(stored);
+    decode_property_strings(value, c.code_page);
+    EXPECT_EQ(value.code_page_string.text, c.property) << c.what;
+  }
 }
 
 void put_record(Bytes& out, std::uint16_t id, const Bytes& payload, std::uint32_t size_field) {

@@ -118,6 +118,7 @@ TEST(ReadDiagnosticsList, StopsAtTheLimitWithANotice) {
   EXPECT_EQ(list.entries[999], diagnostic_limit_notice());
   EXPECT_EQ(list.entries[999].code, "diagnostic-limit-reached");
   EXPECT_EQ(list.entries[999].kind, 5);
+  EXPECT_EQ(list.entries[999].message, "Additional reader diagnostics were omitted after the safety limit");
 
   ReadDiagnostics full;
   full.entries.resize(1000);

@@ -30,6 +30,17 @@ TEST(HandleCounts, NextFreeHandleLooksEverywhere) {
   document.block_records.insert(block);
   EXPECT_EQ(next_free_handle(document), 0x501u);
 
+  Insert insert;
+  insert.common.handle = 0x40;
+  Attrib attribute;
+  attribute.common.handle = 0x600;
+  insert.attributes.push_back(attribute);
+  document.push_entity(insert);
+  EXPECT_EQ(next_free_handle(document), 0x601u) << "attribute handles count";
+
+  document.objects.insert(0x700, SortEntsTable{});
+  EXPECT_EQ(next_free_handle(document), 0x701u) << "object handles count";
+
   VxRecord vx;
   vx.name = "VX";
   vx.handle = 0x900;
@@ -98,6 +109,13 @@ TEST(HandleCounts, WriteAllocatedHandlesFollowTheCountingRules) {
          d.push_entity(m);
        },
        DwgVersion::AC1015, 2},
+      {"polyface mesh whose SEQEND handle is 0",
+       [](CadDocument& d) {
+         PolyfaceMesh m;
+         m.seqend_handle = 0;
+         d.push_entity(m);
+       },
+       DwgVersion::AC1015, 1},
       {"plain polyline, every vertex and its SEQEND",
        [](CadDocument& d) {
          Polyline p;
@@ -136,6 +154,8 @@ TEST(ClassNames, Tables) {
   EXPECT_EQ(extended_entity_kind_from_name("xygripentity"), 70);
   EXPECT_EQ(extended_entity_kind_from_name("BLOCKXYGRIPENTITY"), -1);
   EXPECT_EQ(extended_entity_kind_from_name(""), -1);
+  // Kind 64 names the angular constraint parameter entity, whose readers and writers rely on it.
+  EXPECT_EQ(extended_entity_kind_from_name("BLOCKANGULARCONSTRAINTPARAMETERENTITY"), 64);
   EXPECT_TRUE(is_auxiliary_object_class("Acad_Evaluation_Graph"));
   EXPECT_TRUE(is_auxiliary_object_class("blockxygrip"));
   EXPECT_FALSE(is_auxiliary_object_class("BLOCKXYGRIP "));

@@ -148,14 +148,19 @@ TEST(RoundtripExport, IndicesKeepTheirLow32BitsAndEntitiesGoIn127BytePieces) {
 }
 
 TEST(RoundtripExport, SurfaceHistoryRecordFollowsOwnership) {
+  constexpr std::uint64_t kGraph = 0x62;
   struct Case {
     const char* what;
     std::uint64_t history_owner;
+    bool with_graph;       // a complete history needs no repair: only the surface decides
+    bool earlier_record;   // the surface carries the record of an earlier export
     bool expect_record;
   };
   const Case cases[] = {
-      {"history owned by the surface", kExportSurface, true},
-      {"history owned by another record", kOther, false},
+      {"history owned by the surface", kExportSurface, false, false, true},
+      {"history owned by another record", kOther, false, false, false},
+      {"complete history owned by the surface", kExportSurface, true, false, true},
+      {"complete history owned by another record, earlier record", kOther, true, true, false},
   };
   for (const Case& c : cases) {
     CadDocument document = base_document();
@@ -168,14 +173,34 @@ TEST(RoundtripExport, SurfaceHistoryRecordFollowsOwnership) {
     history.common.owner = c.history_owner;
     history.sub_kind = BlockEvaluationObject::kShHistory;
     history.history = ShHistory{};
+    if (c.with_graph) {
+      history.history->graph = kGraph;
+      BlockEvaluationObject graph = BlockEvaluationObject::make("ACAD_EVALUATION_GRAPH", "AcDbEvalGraph");
+      graph.common.handle = kGraph;
+      graph.sub_kind = BlockEvaluationObject::kEvaluationGraph;
+      document.objects.insert(kGraph, CadObject(graph));
+    }
     document.objects.insert(kExportHistory, CadObject(history));
+    std::uint64_t earlier = 0;
+    if (c.earlier_record) {
+      CadDocument owned = document;
+      owned.objects.find_mut_as<BlockEvaluationObject>(kExportHistory)->common.owner = kExportSurface;
+      document = *build_roundtrip_xrecords(owned, export_line_codec());
+      document.objects.find_mut_as<BlockEvaluationObject>(kExportHistory)->common.owner = c.history_owner;
+      ASSERT_NE(document.extension_record(kExportSurface, kSurfaceHistoryKey), nullptr) << c.what;
+      earlier = document.extension_record(kExportSurface, kSurfaceHistoryKey)->common.handle;
+    }
     const auto exported = build_roundtrip_xrecords(document, export_line_codec());
-    ASSERT_TRUE(exported.has_value()) << c.what;  // the history lacks its graph either way
+    ASSERT_EQ(exported.has_value(), !c.with_graph || c.expect_record || c.earlier_record) << c.what;
+    if (!exported) continue;
     const XRecord* record = exported->extension_record(kExportSurface, kSurfaceHistoryKey);
     EXPECT_EQ(record != nullptr, c.expect_record) << c.what;
     if (record != nullptr) {
       EXPECT_EQ(record->items, (std::vector<DataItem>{{90, std::int32_t{1}}, {330, HandleValue{kExportHistory}}}));
       EXPECT_EQ(record->references, std::vector<std::uint64_t>{kExportHistory});
+    }
+    if (earlier != 0) {
+      EXPECT_FALSE(exported->objects.contains(earlier)) << c.what << ": the old record is deleted";
     }
   }
 }

@@ -115,6 +115,16 @@ TEST(TableStyleRoundtrip, SecondWriteRefillsAndReplacesInPlace) {
   EXPECT_EQ(document.objects.find_as<XRecord>(record_handle)->items, expected);
 }
 
+TEST(TableStyleRoundtrip, RunIsAppendedToARecordWithoutIt) {
+  CadDocument document = document_with_style(DwgVersion::AC1018, true);
+  const std::uint64_t record_handle = document.ensure_extension_record(kStyle, kRoundtripXRecordKey);
+  document.objects.find_mut_as<XRecord>(record_handle)->items = {{70, std::int16_t{7}}};
+  build_table_style_roundtrip_records(document);
+  std::vector<DataItem> expected{{70, std::int16_t{7}}};
+  for (const DataItem& item : expected_run()) expected.push_back(item);
+  EXPECT_EQ(document.objects.find_as<XRecord>(record_handle)->items, expected);
+}
+
 TEST(TableStyleRoundtrip, NewHandlesFollowStyleOrder) {
   CadDocument document = document_with_style(DwgVersion::AC1021, true, 0x45);
   CadDocument second = document_with_style(DwgVersion::AC1021, true, 0x41);

@@ -4,7 +4,9 @@
 
 #include "io/dwg/dwg_stream_readers/object_reader.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/entity_records.h"
+#include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/modeler_writer.h"
+#include "io/dwg/entity_decoders_p.h"
 #include "io/dwg/version_class.h"
 
 namespace kestrand {
@@ -37,6 +39,8 @@ std::optional<CadEntity> read_lwpolyline(MergedReader& m, DwgVersion version) {
 
 std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code, DwgVersion version) {
   switch (type_code) {
+    // ARC and CIRCLE centres stay in the object coordinates of their normal:
+    // the codec's ARC and CIRCLE hold them so, as their DXF and DWG records do.
     case 17: {
       Arc arc;
       arc.center = point_of(m.read_3bd());
@@ -67,6 +71,11 @@ std::optional<CadEntity> decode_fields(MergedReader& m, std::int16_t type_code, 
       point.normal = point_of(m.read_3bd());
       point.x_axis_angle = m.read_bit_double();
       return CadEntity(point);
+    }
+    case 36: {
+      SplineRecord record;
+      DwgObjectReader::read_spline(record, m, dwg_version_class(version), version);
+      return CadEntity(entity_decoding::spline_from_record(record));
     }
     case 35: {
       Ellipse ellipse;
@@ -150,6 +159,27 @@ void encode_lwpolyline(BitWriter& w, const LwPolyline& p) {
   }
 }
 
+// A REGION's modeler data, kept only when it writes back bit for bit.
+EmbeddedRecord decode_embedded_region(EmbeddedRawBits raw, DwgVersion version) {
+  if (version == DwgVersion::Unknown) return EmbeddedRecord(std::move(raw));
+  MergedReader m(BitReader(make_dwg_bytes(std::vector<std::uint8_t>(raw.bytes)), version), std::nullopt, std::nullopt);
+  const auto bits = static_cast<std::int64_t>(raw.bit_count);
+  m.main_data_end = bits;
+  m.main().set_end_limit(bits);
+  std::optional<ModelerData> data =
+      DwgObjectReader::read_embedded_modeler_payload(m, dwg_version_class(version), version, bits);
+  if (!data || m.first_stream_error()) return EmbeddedRecord(std::move(raw));
+  Region region;
+  region.acis = acis_data_of(*data);
+  region.wires = std::move(data->wires);
+  region.silhouettes = std::move(data->silhouettes);
+  region.point = data->point;
+  CadEntity entity(std::move(region));
+  const std::optional<EmbeddedBits> again = encode_embedded_entity(EmbeddedRecord(entity), version);
+  if (!again || !embedded_bits_match(*again, 37, raw.bit_count, raw.bytes)) return EmbeddedRecord(std::move(raw));
+  return EmbeddedRecord(std::move(entity));
+}
+
 }  // namespace
 
 std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std::uint64_t bit_count,
@@ -157,6 +187,7 @@ std::optional<EmbeddedRecord> decode_embedded_entity(std::int16_t type_code, std
   if (type_code == 0 || bit_count == 0 || bytes.size() < (bit_count + 7) / 8) return std::nullopt;
   std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>((bit_count + 7) / 8));
   EmbeddedRawBits raw{cut, bit_count, type_code};
+  if (type_code == 37) return decode_embedded_region(std::move(raw), version);
   MergedReader m(BitReader(make_dwg_bytes(std::move(cut)), version), std::nullopt, std::nullopt);
   m.main_data_end = static_cast<std::int64_t>(bit_count);
   m.main().set_end_limit(static_cast<std::int64_t>(bit_count));
@@ -189,6 +220,16 @@ std::optional<EmbeddedBits> encode_embedded_entity(const EmbeddedRecord& record,
     auto written = write_embedded_entity(scratch, *region);
     if (!written) return std::nullopt;
     return EmbeddedBits{std::move(written->second), written->first, 37};
+  }
+  if (const Spline* spline = entity.get_if<Spline>()) {
+    // The SPLINE body as the DWG entity writer lays it out for the release.
+    CadDocument scratch = new_document();
+    scratch.version = version;
+    auto made = new_object_writer(scratch);
+    if (!made.ok()) return std::nullopt;
+    DwgObjectWriter writer = std::move(made).value();
+    write_spline_data(writer, *spline);
+    return EmbeddedBits{writer.main().to_bytes(), writer.main().bit_position(), 36};
   }
   const std::optional<std::int32_t> type_code = type_code_of(entity);
   if (!type_code) return std::nullopt;

@@ -91,6 +91,14 @@ TEST(AcdsAcis, SegmentsPairBlobsWithHandles) {
   EXPECT_TRUE(read_acds_acis_blobs(unresolved, {0x50, 0x51}).empty());
 
   EXPECT_TRUE(read_acds_acis_blobs(blob("plain"), {}).empty());
+
+  // The first entry's window ends 5 bytes short of its end marker: the marker
+  // search reaches 21 bytes into the next entry's data.
+  Bytes overlapping = segment({{0x60, blob("first")}, {0x61, blob("second")}});
+  put32(overlapping, 48 + 20 + 16, static_cast<std::uint32_t>(blob("first").size() - 5));
+  const AcisBlobPairs reached = read_acds_acis_blobs(overlapping, {});
+  ASSERT_EQ(reached.size(), 2u);
+  EXPECT_EQ(reached[0], (std::pair<std::uint64_t, Bytes>{0x60, blob("first")}));
 }
 
 TEST(AcdsAcis, ContinuationHeadersAreRemoved) {
@@ -141,6 +149,13 @@ TEST(AcdsAcis, BlobsReachTheirEntities) {
   ordered.push_entity(body);
   std::vector<std::uint64_t> none;
   EXPECT_EQ(apply_acis_blobs_in_order(ordered, none, {blob("1"), blob("2"), blob("3")}), 2u);
+  EXPECT_EQ(ordered.entity(0x20)->get_if<Body>()->acis.sab_data, blob("2"));
+
+  // Awaiting handles take the blobs in their order, however the entities lie.
+  std::vector<std::uint64_t> waiting{0x10, 0x20};
+  EXPECT_EQ(apply_acis_blobs_in_order(ordered, waiting, {blob("a")}), 1u);
+  EXPECT_TRUE(waiting.empty());
+  EXPECT_EQ(ordered.entity(0x10)->get_if<Solid3D>()->acis.sab_data, blob("a"));
   EXPECT_EQ(ordered.entity(0x20)->get_if<Body>()->acis.sab_data, blob("2"));
 }
 

@@ -47,7 +47,16 @@ TEST(EmbeddedEntities, EveryDecodedKindRoundTrips) {
   polyline.closed = true;
   polyline.elevation = 2;
   polyline.vertices = {{0, 0, 0.5, 0, 0, 0}, {1, 0, 0, 0.1, 0.2, 7}, {1, 1, 0, 0, 0, 0}};
-  const std::vector<CadEntity> entities = {arc, circle, point, ellipse, ray, xline, polyline};
+  Spline control = Spline::new_default();
+  control.degree = 3;
+  control.rational = true;
+  control.control_points = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
+  control.weights = {1, 2, 1, 1};
+  Spline fit = Spline::new_default();
+  fit.degree = 3;
+  fit.fit_tolerance = 0.01;
+  fit.fit_points = {{0, 0, 0}, {1, 2, 0}, {3, 1, 0}};
+  const std::vector<CadEntity> entities = {arc, circle, point, ellipse, ray, xline, polyline, control, fit};
   for (const CadEntity& entity : entities) {
     const auto encoded = encode_embedded_entity(EmbeddedRecord(entity), DwgVersion::AC1032);
     ASSERT_TRUE(encoded.has_value());
@@ -69,6 +78,26 @@ TEST(EmbeddedEntities, EveryDecodedKindRoundTrips) {
   ASSERT_EQ(back->vertices.size(), 3u);
   EXPECT_EQ(back->vertices[1].id, 7);
   EXPECT_EQ(back->vertices[1].end_width, 0.2);
+
+  // Splines: a control-point spline without knots gets clamped uniform ones;
+  // a fit-point spline keeps its fit data.
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+    for (const Spline& spline : {control, fit}) {
+      const auto bits = encode_embedded_entity(EmbeddedRecord(CadEntity(spline)), version);
+      ASSERT_TRUE(bits.has_value());
+      EXPECT_EQ(bits->type_code, 36);
+      const auto decoded = decode_embedded_entity(36, bits->bit_count, bits->bytes, version);
+      ASSERT_TRUE(decoded.has_value());
+      ASSERT_TRUE(std::holds_alternative<CadEntity>(*decoded));
+      const Spline* read = std::get<CadEntity>(*decoded).get_if<Spline>();
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->degree, 3);
+      EXPECT_EQ(read->fit_points, spline.fit_points);
+      EXPECT_EQ(read->control_points, spline.control_points);
+      EXPECT_EQ(read->weights, spline.weights);
+      EXPECT_EQ(read->knots.size(), spline.control_points.empty() ? 0u : 8u);
+    }
+  }
 }
 
 TEST(EmbeddedEntities, UnknownKindsStayRawAndShortDataIsAbsent) {
@@ -102,7 +131,7 @@ TEST(EmbeddedEntities, LoftCurveCodec) {
   const auto decoded = codec.decode(encoded->type_code, encoded->bit_length, encoded->bytes);
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->get_if<Line>()->end, Vector3(4, 5, 6));
-  EXPECT_FALSE(codec.encode(CadEntity(Spline{})).has_value());
+  EXPECT_FALSE(codec.encode(CadEntity(Solid3D{})).has_value());
   EXPECT_FALSE(codec.decode(30, 8, Bytes{1}).has_value());
 }
 

@@ -272,6 +272,28 @@ TEST(ModelerWriter, EmbeddedRegionIsItsModelerDataAlone) {
       const auto read = sab_back ? parse_sab(data->sab_bytes) : parse_sat(data->sat_text);
       ASSERT_TRUE(read.ok());
       EXPECT_EQ(read.value().records.size(), model.records.size());
+      if (!binary) continue;
+      // Read back, the modeler data is a REGION when the stored count is its
+      // own or its whole bytes with clear padding, and stays raw bits
+      // otherwise: a padding bit set, or a count that is neither.
+      const auto kind_read = [&](std::uint64_t count, const std::vector<std::uint8_t>& bytes) {
+        const auto decoded = decode_embedded_entity(37, count, bytes, version);
+        if (!decoded) return std::string("absent");
+        return std::string(std::holds_alternative<EmbeddedRawBits>(*decoded) ? "raw" : "region");
+      };
+      const std::uint64_t c = bits->bit_count;
+      EXPECT_EQ(kind_read(c, bits->bytes), "region");
+      const std::uint64_t stored = bits->bytes.size() * 8;
+      EXPECT_EQ(kind_read(stored, bits->bytes), "region");
+      std::vector<std::uint8_t> longer = bits->bytes;
+      longer.push_back(0);
+      const std::uint64_t odd = (c + 1) % 8 != 0 ? c + 1 : c + 2;
+      EXPECT_EQ(kind_read(odd, longer), "raw");
+      if (stored != c) {
+        std::vector<std::uint8_t> stray = bits->bytes;
+        stray.back() |= 1;
+        EXPECT_EQ(kind_read(stored, stray), "raw");
+      }
     }
   }
   // A release the writer does not serve embeds nothing.

@@ -60,10 +60,39 @@ TEST(R12ImportHandles, FixedHandlesDefaultsAndCounter) {
 }
 
 TEST(R12ImportHandles, Overflow) {
+  constexpr std::uint64_t kTop = ~std::uint64_t{0};
+  struct Case {
+    std::uint64_t base;
+    bool fails;
+  };
+  // kTop - 113 is refused up front; kTop - 118 leaves the counter at
+  // 2^64 - 5, where the added active viewport would carry it past the top.
+  const Case cases[] = {{kTop - 113, true}, {kTop - 118, true}, {kTop - 119, false}};
+  for (const Case& c : cases) {
+    R12ImportTables tables;
+    std::vector<R12ImportRecord> none;
+    const auto result = assign_r12_import_handles(c.base, tables, none, none, nullptr, nullptr);
+    EXPECT_EQ(!result.ok(), c.fails) << c.base;
+    if (!result.ok()) {
+      EXPECT_EQ(result.error().text(), "AC1009 import handle overflow");
+    }
+  }
+}
+
+TEST(R12ImportHandles, EntitiesTakeHandlesInRankOrder) {
   R12ImportTables tables;
-  std::vector<R12ImportRecord> none;
-  EXPECT_EQ(assign_r12_import_handles(~std::uint64_t{0} - 113, tables, none, none, nullptr, nullptr).error().text(),
-            "AC1009 import handle overflow");
+  std::vector<R12ImportRecord> first = {record("LINE", {}), record("LINE", {})};
+  std::vector<R12ImportRecord> second = {record("LINE", {})};
+  first[0].record_number = 7;   // rank 2
+  first[1].record_number = 9;   // no rank: after the ranked ones
+  second[0].record_number = 3;  // rank 1
+  const R12Ordering ordering{{7, 2}, {3, 1}};
+  const auto result = assign_r12_import_handles(1, tables, first, second, &ordering, nullptr);
+  ASSERT_TRUE(result.ok());
+  const std::uint64_t next = result->counter + 5;  // past the layout-block handles and the active viewport
+  EXPECT_EQ(*value(second[0], 5), fmt_hex(next));
+  EXPECT_EQ(*value(first[0], 5), fmt_hex(next + 1));
+  EXPECT_EQ(*value(first[1], 5), fmt_hex(next + 2));
 }
 
 TEST(R12ImportHandles, LayoutsMoveToTheirHandles) {

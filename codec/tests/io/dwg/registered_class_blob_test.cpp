@@ -32,7 +32,13 @@ TEST(RegisteredClassBlob, BuildsAndParsesBack) {
   EXPECT_EQ(join_binary_chunks(parsed->binary_data), (Bytes{0xAB, 0xC0}));
 
   const BinaryChunks empty = build_registered_class_blob("", "", {}, split_binary_chunks(Bytes{}, 0, 0));
-  EXPECT_EQ(join_binary_chunks(empty).size(), 48u);
+  const Bytes empty_bytes = join_binary_chunks(empty);
+  EXPECT_EQ(empty_bytes.size(), 48u);
+  const std::string tag("KESTRAND-REGISTERED-CLASS");
+  Bytes head(tag.begin(), tag.end());
+  head.push_back(0);
+  head.push_back(1);  // format version
+  EXPECT_EQ(Bytes(empty_bytes.begin(), empty_bytes.begin() + 27), head);
   const auto back = parse_registered_class_blob(empty);
   ASSERT_TRUE(back.has_value());
   EXPECT_TRUE(back->items.empty());
@@ -43,6 +49,9 @@ TEST(RegisteredClassBlob, AnythingElseStaysAProxy) {
                                                                     split_binary_chunks(Bytes{}, 0, 0)));
   ASSERT_TRUE(parse_registered_class_blob(raw(good)).has_value());
   EXPECT_FALSE(parse_registered_class_blob(raw(Bytes(good.begin(), good.begin() + 20))).has_value());
+  Bytes other_tag = good;
+  other_tag[0] = 'k';
+  EXPECT_FALSE(parse_registered_class_blob(raw(other_tag)).has_value());
   Bytes version = good;
   version[26] = 2;
   EXPECT_FALSE(parse_registered_class_blob(raw(version)).has_value());

@@ -23,7 +23,7 @@ struct EmbeddedRawBits {
   std::int32_t type_code = 0;
 };
 
-// A decoded entity (POINT, LINE, ARC, CIRCLE, ELLIPSE, LWPOLYLINE, RAY, XLINE)
+// A decoded entity (POINT, LINE, ARC, CIRCLE, ELLIPSE, SPLINE, LWPOLYLINE, REGION, RAY, XLINE)
 // or the bits kept as they were.
 using EmbeddedRecord = std::variant<CadEntity, EmbeddedRawBits>;
 

@@ -113,6 +113,7 @@ CadResult<R12HandleBase> assign_r12_import_handles(std::uint64_t base_in, R12Imp
     }
   }
   const std::uint64_t c = counter.value();
+  // From 2^64 - 5 on, the active viewport added below would take the counter past the top.
   if (c > kMax - 5) return overflow();
   counter.set(c + 4);
   const bool has_active = std::any_of(tables[6].begin(), tables[6].end(), [](const R12ImportRecord& record) {

@@ -167,7 +167,8 @@ std::uint64_t count_write_allocated_handles(const CadDocument& document, DwgVers
         const PolyfaceMesh& mesh = *entity->get_if<PolyfaceMesh>();
         count += without_handle(mesh.vertices, [](const PolyfaceVertex& v) { return v.common.handle; });
         count += without_handle(mesh.faces, [](const PolyfaceFaceRecord& f) { return f.common.handle; });
-        if (!mesh.seqend_handle) ++count;
+        // A SEQEND handle of 0 is none: the writer hands it a new one.
+        if (mesh.seqend_handle.value_or(0) == 0) ++count;
         break;
       }
       case EntityKind::PolygonMesh:

@@ -670,6 +670,32 @@ TEST(HeaderVariablesWriter, ReleaseTails) {
   EXPECT_EQ(reader.bit_position(), end);
 }
 
+// The data cut within the trailing values: an R14 header reads the values
+// that still fit and keeps no error; an R2000 header must hold all of them.
+TEST(HeaderVariablesWriter, TrailingValuesCutShort) {
+  struct Case {
+    DwgVersion version;
+    bool fails;
+  };
+  for (const Case c : {Case{DwgVersion::AC1014, false}, Case{DwgVersion::AC1015, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    HeaderStreamWriter writer(c.version, CodePage::windows_1252());
+    write_header_variables(writer, c.version, HeaderVariables{});
+    const std::uint64_t bits = writer.main().bit_position();
+    Bytes data = writer.main().to_bytes();
+    data.resize(static_cast<std::size_t>((bits - 18) / 8));  // the last of the four trailing values is cut
+    auto streams = open_header_section_reader(std::move(data), c.version, CodePage::windows_1252());
+    ASSERT_TRUE(streams.ok());
+    HeaderVariables read;
+    read_header_variables(streams.value(), c.version, read);
+    const std::optional<CadError> error = std::get<BitReader>(streams.value()).first_error();
+    EXPECT_EQ(error.has_value(), c.fails);
+    if (error) {
+      EXPECT_TRUE(error->text().starts_with("Truncated DWG stream at bit ")) << error->text();
+    }
+  }
+}
+
 TEST(HeaderVariablesWriter, NullHandlesAreOneByte) {
   // A header of null handles: HANDSEED 0x00 in the main stream, each
   // reference code << 4 alone.
@@ -707,6 +733,10 @@ TEST(HeaderSectionFrame, CrcAndTrailers) {
   const std::uint16_t crc = dwg_crc16(Bytes{0, 0, 0, 0}, 0xC0C1);
   EXPECT_EQ(empty[20], crc & 0xFF);
   EXPECT_EQ(empty[21], crc >> 8);
+  const Bytes start{0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9, 0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+  const Bytes end{0x30, 0x84, 0xE0, 0xDC, 0x02, 0x21, 0xC7, 0x56, 0xA0, 0x83, 0x97, 0x47, 0xB1, 0x92, 0xCC, 0xA0};
+  EXPECT_EQ(Bytes(empty.begin(), empty.begin() + 16), start);
+  EXPECT_EQ(Bytes(empty.end() - 16, empty.end()), end);
   // AC1027 above maintenance 3 and AC1032 carry the zero word under the CRC.
   const Bytes wide = frame_header_section(DwgVersion::AC1032, 0, abc);
   const std::uint16_t wide_crc = dwg_crc16(Bytes{3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'}, 0xC0C1);
