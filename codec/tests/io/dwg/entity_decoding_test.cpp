@@ -24,6 +24,9 @@ constexpr std::uint64_t kModelSpace = 0x1F;
 // Extended-data groups of a record: (application handle, item bytes).
 using EedGroups = std::vector<std::pair<std::uint64_t, Bytes>>;
 
+// A framed record: size, type and main-data size, then the two streams.
+Bytes frame_record(DwgVersion version, std::uint16_t type, const BitWriter& main, const BitWriter& handles);
+
 // One framed entity record: size, type, main-data size, own handle, the
 // extended-data groups, no graphics, the common entity data (owner and layer by
 // handle, everything else by layer), the body, and the handle stream.
@@ -57,7 +60,10 @@ Bytes entity_record(DwgVersion version, std::uint16_t type, std::uint64_t handle
   main.write_bit_short(0);   // visible
   main.write_raw_char(29);   // line weight ByLayer
   body(main, handles);
+  return frame_record(version, type, main, handles);
+}
 
+Bytes frame_record(DwgVersion version, std::uint16_t type, const BitWriter& main, const BitWriter& handles) {
   BitWriter type_only(version);
   type_only.write_object_type(type);
   BitWriter out(version);
@@ -366,6 +372,39 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(attdef->horizontal_alignment, 5);
          EXPECT_EQ(attdef->vertical_alignment, 1);
          EXPECT_EQ(attdef->line_count, 1);
+       }},
+      {"DIMENSION_ORDINATE with a wrong stored measurement", 20,
+       [](BitWriter& m, BitWriter& h) {
+         point(m, 0, 0, 1);  // normal
+         m.write_2rd(5, 6);  // text middle point
+         m.write_bit_double(0.0);
+         m.write_raw_char(0);
+         m.write_variable_text("");
+         m.write_bit_double(0.0);  // text rotation
+         m.write_bit_double(0.0);  // horizontal direction
+         point(m, 1, 1, 1);
+         m.write_bit_double(0.0);
+         m.write_bit_short(5);
+         m.write_bit_short(1);
+         m.write_bit_double(1.0);
+         m.write_bit_double(42.0);  // stored measurement
+         m.write_2rd(0, 0);
+         h.write_handle_reference(5, 0x31);  // dimension style
+         h.write_handle_reference(5, 0x70);  // block, not named
+         point(m, 1, 1, 0);  // origin
+         point(m, 4, 7, 0);  // feature point
+         point(m, 9, 7, 0);  // leader end
+         m.write_raw_char(1);  // X type
+       },
+       [](const CadEntity& e) {
+         const Dimension* dimension = e.get_if<Dimension>();
+         ASSERT_NE(dimension, nullptr);
+         const auto* ordinate = std::get_if<DimensionOrdinate>(&dimension->value);
+         ASSERT_NE(ordinate, nullptr);
+         EXPECT_EQ(ordinate->data.measurement, 3.0);
+         EXPECT_EQ(ordinate->data.style_name, "ISO-25");
+         EXPECT_EQ(ordinate->data.block_name, "*U112");
+         EXPECT_TRUE(ordinate->x_type);
        }},
       {"TRACE", 32,
        [](BitWriter& m, BitWriter&) {
@@ -886,6 +925,47 @@ TEST(EntityDecoding, ExtendedDataIsKeptWithTheEntity) {
 // The extended data of records that are not entities, decoded as the builder
 // files it: unknown applications and malformed groups are dropped, and a file
 // without application ids decodes none.
+// An object record that carries another handle than the handle map lists is
+// not decoded; the same record under its own handle is.
+TEST(RecordDecoder, ObjectRecordUnderAnotherHandleStoresNothing) {
+  const DwgVersion version = DwgVersion::AC1015;
+  BitWriter main(version);
+  BitWriter handles(version);
+  main.write_handle_reference(0, 0x40);
+  main.write_bit_short(0);  // no extended data
+  main.write_bit_long(0);   // no reactors
+  handles.write_handle_reference(4, 0x0C);  // owner
+  handles.write_handle_reference(3, 0);     // no extension dictionary
+  main.write_variable_text("doors");  // GROUP: description, unnamed, selectable, no entities
+  main.write_bit_short(0);
+  main.write_bit_short(1);
+  main.write_bit_long(0);
+  const Bytes record = frame_record(version, 72, main, handles);
+  for (const std::uint64_t listed : {std::uint64_t{0x40}, std::uint64_t{0x41}}) {
+    SCOPED_TRACE(listed);
+    auto reader = DwgObjectReader::create(make_dwg_bytes(Bytes(record)), version, {}, {});
+    ASSERT_TRUE(reader.ok());
+    TableNameMaps names;
+    const std::unordered_set<std::int16_t> classes;
+    DecodeContext context;
+    context.reader = &reader.value();
+    context.names = &names;
+    context.entity_class_numbers = &classes;
+    const std::vector<DecodeWorkItem> items = {{listed, 0, 72, 72}};
+    const DecodedChunk chunk = decode_record_chunk(context, items);
+    if (listed == 0x40) {
+      ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+      ASSERT_EQ(chunk.objects.size(), 1u);
+      EXPECT_NE(chunk.objects.front().second.as<Group>(), nullptr);
+    } else {
+      EXPECT_TRUE(chunk.objects.empty());
+      ASSERT_FALSE(chunk.diagnostics.empty());
+      EXPECT_NE(chunk.diagnostics.back().message.find("DWG object handle disagrees with handle map"),
+                std::string::npos);
+    }
+  }
+}
+
 TEST(RecordDecoder, ExtendedDataOfOtherRecords) {
   TableNameMaps names;
   names.layers[kLayer] = "WALLS";

@@ -200,6 +200,27 @@ TEST(ObjectDecoders, FixedObjectKinds) {
          EXPECT_EQ(p->reference_kinds, (std::vector<std::uint8_t>{3}));
          EXPECT_EQ(p->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
        }},
+      {"XRECORD with cloning flag 6 keeps 0", 79,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(0);
+         b.main.write_bit_short(6);
+       },
+       [](const CadObject& o) {
+         const XRecord* x = o.as<XRecord>();
+         ASSERT_NE(x, nullptr);
+         EXPECT_EQ(x->record_flag, 0);
+         EXPECT_EQ(x->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
+       }},
+      {"XRECORD with cloning flag 5 keeps it", 79,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(0);
+         b.main.write_bit_short(5);
+       },
+       [](const CadObject& o) {
+         const XRecord* x = o.as<XRecord>();
+         ASSERT_NE(x, nullptr);
+         EXPECT_EQ(x->record_flag, 5);
+       }},
       {"SCALE", 126,
        [](RecordBuilder& b) {
          b.main.write_bit_short(0);
