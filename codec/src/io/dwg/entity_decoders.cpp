@@ -178,6 +178,8 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       Block block;
       block.common = std::move(common);
       const std::string stored = record.read_text();
+      // The document files a block under its block record's name, so that name
+      // wins; the stored one stands in when the owner is no known block record.
       block.name = table_name_or(context.names->block_records, block.common.owner_handle, stored);
       push(chunk, std::move(block));
       return true;

@@ -1611,7 +1611,8 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
     case 141: decode_material(context, item, data, record, chunk); return true;
     case 105: decode_table_content(context, item, data, record, chunk); return true;
     case 138: decode_field(context, item, data, record, chunk); return true;
-    // The macro project of type 81 is read as the class of that name.
+    // The macro project of type 81 is read as the class of that name; one the
+    // reader does not take is kept raw rather than dropped.
     case 81: {
       MergedReader trial = record;
       std::vector<BuildDiagnostic> notes;
