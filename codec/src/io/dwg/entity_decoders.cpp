@@ -1,6 +1,9 @@
 #include "io/dwg/entity_decoders.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -90,10 +93,29 @@ MText make_mtext(const DecodeContext& context, const MTextRecord& r, CadEntityCo
   return m;
 }
 
+// Alignments outside their ranges read as left and baseline.
+template <class Target>
+void clamp_alignments(const TextDataRecord& data, Target& out) {
+  if (data.horizontal_alignment > 5) out.horizontal_alignment = 0;
+  if (data.vertical_alignment < 1 || data.vertical_alignment > 3) out.vertical_alignment = 0;
+}
+
+// The lines of an attribute value: one more than the "\P" breaks it holds.
+std::size_t attribute_line_count(std::string_view value) {
+  std::size_t lines = 1;
+  for (std::size_t at = value.find("\\P"); at != std::string_view::npos; at = value.find("\\P", at + 2)) ++lines;
+  return lines;
+}
+
 template <class Target>
 void copy_attribute(const DecodeContext& context, const AttributeRecord& r, Target& out) {
   copy_text_data(context, r.data, out);
+  clamp_alignments(r.data, out);
+  // The attribute kinds hold the alignment point as a plain point, so it is
+  // kept as read even where TEXT would leave it out.
   out.alignment_point = r.data.alignment_point;
+  out.line_count = static_cast<decltype(out.line_count)>(std::min<std::size_t>(
+      attribute_line_count(out.text), static_cast<std::size_t>(std::numeric_limits<decltype(out.line_count)>::max())));
   out.tag = r.tag;
   out.field_length = r.field_length;
   out.invisible = r.flags & 1;
@@ -127,9 +149,7 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       text.common = std::move(common);
       copy_text_data(context, data, text);
       if (data.horizontal_alignment != 0 || data.vertical_alignment != 0) text.alignment_point = data.alignment_point;
-      // Alignments outside their ranges read as left and baseline.
-      if (data.horizontal_alignment > 5) text.horizontal_alignment = 0;
-      if (data.vertical_alignment < 1 || data.vertical_alignment > 3) text.vertical_alignment = 0;
+      clamp_alignments(data, text);
       text.thickness = data.thickness;
       push(chunk, std::move(text));
       return true;
@@ -158,6 +178,8 @@ bool decode_entity_body(const DecodeContext& context, const DecodeWorkItem& item
       Block block;
       block.common = std::move(common);
       const std::string stored = record.read_text();
+      // The document files a block under its block record's name, so that name
+      // wins; the stored one stands in when the owner is no known block record.
       block.name = table_name_or(context.names->block_records, block.common.owner_handle, stored);
       push(chunk, std::move(block));
       return true;

@@ -143,18 +143,33 @@ bool decode_class_entity(const DecodeContext& context, const DecodeWorkItem& ite
     constexpr std::string_view kName = "BLOCKANGULARCONSTRAINTPARAMETERENTITY";
     std::optional<AuxiliaryObjectBody> body;
     DwgObjectReader::read_dynamic_block_object(body, record, kName);
+    if (!body) return true;  // an unreadable parameter leaves no entity
     DynamicBlockEntity entity;
     entity.inner_tag = static_cast<std::uint64_t>(extended_entity_kind_from_name(kName));
     entity.name = std::string(kName);
-    if (body) {
-      if (auto* angular = std::get_if<AngularConstraintParameterEntity>(&*body)) {
-        entity.angular_constraint =
-            std::make_shared<const AngularConstraintBody>(static_cast<AngularConstraintBody&&>(std::move(*angular)));
-      }
+    if (auto* angular = std::get_if<AngularConstraintParameterEntity>(&*body)) {
+      entity.angular_constraint =
+          std::make_shared<const AngularConstraintBody>(static_cast<AngularConstraintBody&&>(std::move(*angular)));
     }
     push_extended(chunk, common, std::move(entity));
     return true;
   }
+  // The mcsDbObject family, PtDbWall, AcDbProxyEntityWrapper and
+  // mcsDbObjectFormat records stay unknown entities that keep the whole
+  // record: the DXF export turns such a record into a proxy entity of its own
+  // class, which the extended kinds, holding no record bytes, cannot give.
+  // A layout print configuration holds nothing but its two values.
+  if (name == "CAcLayoutPrintConfig") {
+    LayoutPrintConfigRecord r;
+    object_reading::read_layout_print_config(r, record);
+    ExtendedLayoutPrintConfig config;
+    config.value_a = r.short_a;
+    config.value_93 = r.short_93;
+    config.source_version = static_cast<std::uint8_t>(record.version());
+    push_extended(chunk, common, std::move(config));
+    return true;
+  }
+
   if (name == "AcDbSectionSymbol") {
     SectionLine line = read_section_symbol(record).value_or(SectionLine::new_default());
     line.common = std::move(common);

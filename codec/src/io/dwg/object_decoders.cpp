@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 
+#include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
 #include "io/dwg/table_conversions.h"
@@ -248,7 +249,19 @@ void decode_mleader_style(const DecodeContext& context, const DecodeWorkItem& it
   style.scale = body.scale_factor;
   style.break_gap = body.break_size;
   style.max_points = body.max_leader_points;
-  // The values the style record does not model, as group-coded items.
+  switch (body.leader_line_weight) {
+    case -1: style.leader_line_weight = LineWeight::by_layer(); break;
+    case -2: style.leader_line_weight = LineWeight::by_block(); break;
+    case -3: style.leader_line_weight = LineWeight::by_default(); break;
+    default: style.leader_line_weight = LineWeight::of(static_cast<std::int16_t>(body.leader_line_weight)); break;
+  }
+  style.landing_enabled = body.landing_enabled;
+  style.dogleg_enabled = body.dogleg_enabled;
+  style.frame_text = body.text_frame;
+  style.annotative = body.annotative;
+  style.default_text = body.default_text;
+  // The values as read again, as group-coded items: the DWG writer takes
+  // these, and those the style record does not model, from here.
   auto& items = style.extra.items;
   items.reserve(16);
   const auto flag = [](bool b) { return DataItem::Value(b); };
@@ -1015,6 +1028,40 @@ void fill_associative(AssociativeObject& object, AssocRecord& record) {
       record.value);
 }
 
+// ACAD_PROXY_OBJECT: its class id, drawing format and data-format flag, then
+// the data bits, text-stream bits and object handles kept for writing back.
+// The proxy layout is the proxy entity's without graphics, so its reader
+// serves. A proxy holding the codec's own registered-class record is left to
+// be kept whole.
+bool decode_proxy_object(const DecodeContext& context, const DecodeWorkItem& item, const ObjectCommonData& data,
+                         MergedReader& record, DecodedChunk& chunk) {
+  ProxyEntityResult result;
+  DwgObjectReader::read_proxy_entity(result, record, context.reader->version_class(), context.reader->version(), {},
+                                     item.handle);
+  auto* read = std::get_if<ProxyEntityRecord>(&result.value);
+  if (read == nullptr) return false;
+  ProxyObject proxy;
+  proxy.common = rx_common(item, data);
+  proxy.class_number = static_cast<std::int32_t>(read->class_id);
+  proxy.class_name = std::move(read->text);
+  proxy.drawing_format = static_cast<std::int32_t>(read->drawing_format);
+  proxy.version_code = static_cast<std::int32_t>(read->format_version);
+  proxy.maintenance_version = static_cast<std::int32_t>(read->maintenance_version);
+  proxy.data_format = read->data_format_is_dxf ? 1 : 0;
+  proxy.data_bits = read->main_data.total_bits;
+  proxy.data = join_binary_chunks(read->main_data);
+  proxy.string_data_bits = read->text_data.total_bits;
+  proxy.string_data = join_binary_chunks(read->text_data);
+  proxy.object_references.reserve(read->handles.size());
+  proxy.reference_kinds.reserve(read->handles.size());
+  for (const ProxyHandleRef& handle : read->handles) {
+    proxy.object_references.push_back(handle.value);
+    proxy.reference_kinds.push_back(handle.kind);
+  }
+  store(chunk, item.handle, std::move(proxy));
+  return true;
+}
+
 constexpr std::array<std::string_view, 6> kLinetypeStyleClasses = {
     "LSDEFINITION", "LSPOINTCOMPONENT", "LSSYMBOLCOMPONENT", "LSCOMPOUNDCOMPONENT", "LSINTERNALCOMPONENT",
     "LSSTROKEPATTERNCOMPONENT"};
@@ -1564,7 +1611,8 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
     case 141: decode_material(context, item, data, record, chunk); return true;
     case 105: decode_table_content(context, item, data, record, chunk); return true;
     case 138: decode_field(context, item, data, record, chunk); return true;
-    // The macro project of type 81 is read as the class of that name.
+    // The macro project of type 81 is read as the class of that name; one the
+    // reader does not take is kept raw rather than dropped.
     case 81: {
       MergedReader trial = record;
       std::vector<BuildDiagnostic> notes;
@@ -1576,8 +1624,7 @@ bool decode_object_record(const DecodeContext& context, const DecodeWorkItem& it
       std::move(notes.begin(), notes.end(), std::back_inserter(chunk.diagnostics));
       return true;
     }
-    // The proxy object has no reader yet: kept raw.
-    case 499: return false;
+    case 499: return decode_proxy_object(context, item, data, record, chunk);
     default: break;
   }
   return decode_by_class_name(context, item, data, record, chunk);

@@ -194,10 +194,8 @@ CadEntityCommon entity_common(const DecodeContext& context, EntityCommonData& da
 void keep_entity_raw(const DecodeContext& context, const DecodeWorkItem& item, CadEntityCommon common,
                      const MergedReader& record, DecodedChunk& chunk) {
   std::string name;
-  if (item.stored_type < 500) {
-    name = std::string(dwg_record_type_name(item.stored_type));
-  } else if (const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.stored_type));
-             found && !found->dxf_name.empty()) {
+  if (const DxfClass* found = context.reader->find_class(static_cast<std::uint16_t>(item.dispatch_code));
+      item.dispatch_code >= 500 && found && !found->dxf_name.empty()) {
     name = found->dxf_name;
   } else {
     name = fmt::format("DWG_TYPE_{}", item.dispatch_code);

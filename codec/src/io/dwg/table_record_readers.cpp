@@ -82,8 +82,8 @@ TextStyleRecord read_text_style(MergedReader& r, DwgVersionClass vc) {
   TextStyleRecord style;
   style.name = r.read_text();
   style.xref_dependent = read_prefix(r, vc).xref_dependent;
-  // The shape-file bit comes first, then the vertical bit, in the order the
-  // DWG writer puts them.
+  // The shape-file bit comes first, then the vertical bit: the order DWG files
+  // store them in, as their DXF twins show.
   style.shape_file = r.read_bit();
   style.vertical = r.read_bit();
   style.fixed_height = r.read_bit_double();

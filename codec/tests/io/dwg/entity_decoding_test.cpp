@@ -24,6 +24,9 @@ constexpr std::uint64_t kModelSpace = 0x1F;
 // Extended-data groups of a record: (application handle, item bytes).
 using EedGroups = std::vector<std::pair<std::uint64_t, Bytes>>;
 
+// A framed record: size, type and main-data size, then the two streams.
+Bytes frame_record(DwgVersion version, std::uint16_t type, const BitWriter& main, const BitWriter& handles);
+
 // One framed entity record: size, type, main-data size, own handle, the
 // extended-data groups, no graphics, the common entity data (owner and layer by
 // handle, everything else by layer), the body, and the handle stream.
@@ -57,7 +60,10 @@ Bytes entity_record(DwgVersion version, std::uint16_t type, std::uint64_t handle
   main.write_bit_short(0);   // visible
   main.write_raw_char(29);   // line weight ByLayer
   body(main, handles);
+  return frame_record(version, type, main, handles);
+}
 
+Bytes frame_record(DwgVersion version, std::uint16_t type, const BitWriter& main, const BitWriter& handles) {
   BitWriter type_only(version);
   type_only.write_object_type(type);
   BitWriter out(version);
@@ -76,6 +82,7 @@ struct RecordSpec {
   std::uint64_t handle;
   std::uint64_t owner;
   Body body;
+  std::uint64_t listed_handle = 0;  // the handle map's handle when it differs from the record's
 };
 
 constexpr std::uint64_t kAcadApp = 0x12;
@@ -92,7 +99,8 @@ DecodedChunk decode(DwgVersion version, const std::vector<RecordSpec>& records, 
     const auto stored = static_cast<std::int16_t>(r.type);
     const bool class_record = r.type >= 500;
     if (class_record) classes.insert(stored);
-    items.push_back({r.handle, static_cast<std::int64_t>(all.size()), stored, class_record ? class_dispatch : stored});
+    items.push_back({r.listed_handle != 0 ? r.listed_handle : r.handle, static_cast<std::int64_t>(all.size()), stored,
+                     class_record ? class_dispatch : stored});
     const Bytes one = entity_record(version, r.type, r.handle, r.owner, r.body, eed);
     all.insert(all.end(), one.begin(), one.end());
   }
@@ -310,6 +318,94 @@ TEST(EntityDecoding, RecordsBecomeTheirKinds) {
          EXPECT_EQ(text->horizontal_alignment, 5);
          EXPECT_EQ(text->vertical_alignment, 3);
        }},
+      {"ATTDEF with alignments out of range and a value of three lines", 3,
+       [](BitWriter& m, BitWriter& h) {
+         m.write_raw_char(0x3D);
+         m.write_2rd(1, 2);
+         m.write_bit_double_with_default(3.0, 1.0);
+         m.write_bit_double_with_default(2.0, 2.0);
+         m.write_bit_extrusion(0, 0, 1);
+         m.write_bit_thickness(0.0);
+         m.write_raw_double(2.5);
+         m.write_variable_text("A\\PB\\P");
+         m.write_bit_short(6);  // horizontal alignment
+         m.write_bit_short(4);  // vertical alignment
+         h.write_handle_reference(5, 0x60);
+         m.write_variable_text("ROOM");
+         m.write_bit_short(0);      // field length
+         m.write_raw_char(16 | 1);  // invisible and the flag valued 16
+         m.write_variable_text("Room number");
+       },
+       [](const CadEntity& e) {
+         const AttDef* attdef = e.get_if<AttDef>();
+         ASSERT_NE(attdef, nullptr);
+         EXPECT_EQ(attdef->tag, "ROOM");
+         EXPECT_EQ(attdef->prompt, "Room number");
+         EXPECT_EQ(attdef->horizontal_alignment, 0);
+         EXPECT_EQ(attdef->vertical_alignment, 0);
+         EXPECT_EQ(attdef->line_count, 3);
+         EXPECT_TRUE(attdef->invisible);
+         EXPECT_TRUE(attdef->flag_bit4);
+         EXPECT_FALSE(attdef->is_multiline);
+       }},
+      {"ATTDEF with alignments in range and a value of one line", 3,
+       [](BitWriter& m, BitWriter& h) {
+         m.write_raw_char(0x3D);
+         m.write_2rd(1, 2);
+         m.write_bit_double_with_default(3.0, 1.0);
+         m.write_bit_double_with_default(2.0, 2.0);
+         m.write_bit_extrusion(0, 0, 1);
+         m.write_bit_thickness(0.0);
+         m.write_raw_double(2.5);
+         m.write_variable_text("AP");
+         m.write_bit_short(5);
+         m.write_bit_short(1);
+         h.write_handle_reference(5, 0x60);
+         m.write_variable_text("ROOM");
+         m.write_bit_short(0);
+         m.write_raw_char(0);
+         m.write_variable_text("");
+       },
+       [](const CadEntity& e) {
+         const AttDef* attdef = e.get_if<AttDef>();
+         ASSERT_NE(attdef, nullptr);
+         EXPECT_EQ(attdef->horizontal_alignment, 5);
+         EXPECT_EQ(attdef->vertical_alignment, 1);
+         EXPECT_EQ(attdef->line_count, 1);
+       }},
+      {"DIMENSION_ORDINATE with a wrong stored measurement", 20,
+       [](BitWriter& m, BitWriter& h) {
+         point(m, 0, 0, 1);  // normal
+         m.write_2rd(5, 6);  // text middle point
+         m.write_bit_double(0.0);
+         m.write_raw_char(0);
+         m.write_variable_text("");
+         m.write_bit_double(0.0);  // text rotation
+         m.write_bit_double(0.0);  // horizontal direction
+         point(m, 1, 1, 1);
+         m.write_bit_double(0.0);
+         m.write_bit_short(5);
+         m.write_bit_short(1);
+         m.write_bit_double(1.0);
+         m.write_bit_double(42.0);  // stored measurement
+         m.write_2rd(0, 0);
+         h.write_handle_reference(5, 0x31);  // dimension style
+         h.write_handle_reference(5, 0x70);  // block, not named
+         point(m, 1, 1, 0);  // origin
+         point(m, 4, 7, 0);  // feature point
+         point(m, 9, 7, 0);  // leader end
+         m.write_raw_char(1);  // X type
+       },
+       [](const CadEntity& e) {
+         const Dimension* dimension = e.get_if<Dimension>();
+         ASSERT_NE(dimension, nullptr);
+         const auto* ordinate = std::get_if<DimensionOrdinate>(&dimension->value);
+         ASSERT_NE(ordinate, nullptr);
+         EXPECT_EQ(ordinate->data.measurement, 3.0);
+         EXPECT_EQ(ordinate->data.style_name, "ISO-25");
+         EXPECT_EQ(ordinate->data.block_name, "*U112");
+         EXPECT_TRUE(ordinate->x_type);
+       }},
       {"TRACE", 32,
        [](BitWriter& m, BitWriter&) {
          m.write_bit_thickness(0.0);
@@ -484,6 +580,117 @@ TEST(EntityDecoding, SectionSymbolClassBecomesASectionLine) {
   EXPECT_EQ(fallback->common.layer, "WALLS");
   EXPECT_EQ(fallback->symbol_scale, 1.0);
   EXPECT_TRUE(fallback->vertices.empty());
+}
+
+// Entity classes without a dispatch code of their own go by their object-class
+// name, compared exactly; the others, and a record of type 9, are kept whole.
+TEST(EntityDecoding, ClassEntitiesGoByTheirObjectClassName) {
+  struct Case {
+    const char* name;
+    std::uint16_t type;
+    const char* dxf_name;
+    const char* class_name;
+    Body body;
+    std::function<void(const CadEntity&)> check;
+  };
+  const auto unknown_named = [](std::string expected) {
+    return [expected](const CadEntity& e) {
+      const UnknownEntity* unknown = e.get_if<UnknownEntity>();
+      ASSERT_NE(unknown, nullptr);
+      EXPECT_EQ(unknown->dxf_name, expected);
+      ASSERT_TRUE(unknown->raw_dwg_record.has_value());
+      EXPECT_FALSE(unknown->raw_dwg_record->empty());
+    };
+  };
+  const Case cases[] = {
+      {"a grip entity with a body it does not read", 537, "FLIPGRIPENTITY", "AcDbBlockFlipGripEntity",
+       [](BitWriter& m, BitWriter&) { m.write_bit_long(123456); },
+       [](const CadEntity& e) {
+         const ExtendedEntity* extended = e.get_if<ExtendedEntity>();
+         ASSERT_NE(extended, nullptr);
+         const auto* grip = std::get_if<DynamicBlockEntity>(&extended->payload);
+         ASSERT_NE(grip, nullptr);
+         EXPECT_EQ(grip->inner_tag, 65u);
+         EXPECT_EQ(grip->name, "FLIPGRIPENTITY");
+       }},
+      {"a layout print configuration", 537, "LAYOUTPRINTCONFIG", "CAcLayoutPrintConfig",
+       [](BitWriter& m, BitWriter&) {
+         m.write_bit_short(7);
+         m.write_bit_short(93);
+       },
+       [](const CadEntity& e) {
+         const ExtendedEntity* extended = e.get_if<ExtendedEntity>();
+         ASSERT_NE(extended, nullptr);
+         const auto* config = std::get_if<ExtendedLayoutPrintConfig>(&extended->payload);
+         ASSERT_NE(config, nullptr);
+         EXPECT_EQ(config->value_a, 7);
+         EXPECT_EQ(config->value_93, 93);
+         EXPECT_EQ(config->source_version, static_cast<std::uint8_t>(DwgVersion::AC1015));
+       }},
+      {"a wall kept whole for the proxy it becomes", 537, "Wall", "PtDbWall",
+       [](BitWriter& m, BitWriter&) { m.write_raw_char(0xA5); }, unknown_named("Wall")},
+      {"a format record kept whole", 537, "Format", "mcsDbObjectFormat", [](BitWriter&, BitWriter&) {},
+       unknown_named("Format")},
+      {"a class name in other case", 537, "DRAWINGVIEW", "acdbviewborder", [](BitWriter&, BitWriter&) {},
+       unknown_named("DRAWINGVIEW")},
+      {"a class without a DXF name", 537, "", "AcDbSomethingElse", [](BitWriter&, BitWriter&) {},
+       unknown_named("DWG_TYPE_537")},
+      {"a record of type 9", 9, "", "", [](BitWriter&, BitWriter&) {}, unknown_named("DWG_TYPE_9")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DxfClass found = DxfClass::make(c.dxf_name, c.class_name);
+    found.class_number = 537;
+    found.is_an_entity = true;
+    const DecodedChunk chunk =
+        decode(DwgVersion::AC1015, {{c.type, 0x40, kModelSpace, c.body}}, 537, {}, {}, {{537, found}});
+    ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+    ASSERT_EQ(chunk.entities.size(), 1u);
+    EXPECT_EQ(chunk.entities.front()->common().layer, "WALLS");
+    c.check(*chunk.entities.front());
+  }
+}
+
+// Files up to R2000 link each entity to the next; a record whose handle is not
+// the handle map's is not decoded.
+TEST(EntityDecoding, EntityLinksAndTheHandleCheck) {
+  const Body line = [](BitWriter& m, BitWriter&) {
+    m.write_bit(true);  // Z values are zero
+    m.write_raw_double(0.0);
+    m.write_bit_double_with_default(1.0, 0.0);
+    m.write_raw_double(0.0);
+    m.write_bit_double_with_default(1.0, 0.0);
+    m.write_bit_thickness(0.0);
+    m.write_bit_extrusion(0, 0, 1);
+  };
+  using Links = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  struct Case {
+    const char* name;
+    DwgVersion version;
+    std::uint64_t listed;
+    Links links;
+  };
+  const Case cases[] = {
+      {"R2000 without stored links", DwgVersion::AC1015, 0, {{0x40, 0x41}}},
+      {"R2004", DwgVersion::AC1018, 0, {}},
+      {"a handle the handle map does not list", DwgVersion::AC1015, 0x45, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedChunk chunk = decode(c.version, {{19, 0x40, kModelSpace, line, c.listed}});
+    EXPECT_EQ(chunk.next_entity_links, c.links);
+    if (c.listed == 0) {
+      ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+      ASSERT_EQ(chunk.entities.size(), 1u);
+      ASSERT_NE(chunk.entities.front()->get_if<Line>(), nullptr);
+      EXPECT_EQ(chunk.entities.front()->get_if<Line>()->end, (Vector3{1, 1, 0}));
+    } else {
+      EXPECT_TRUE(chunk.entities.empty());
+      ASSERT_EQ(chunk.diagnostics.size(), 1u);
+      EXPECT_NE(chunk.diagnostics.front().message.find("DWG entity handle disagrees with handle map"),
+                std::string::npos);
+    }
+  }
 }
 
 TEST(EntityDecoding, TruncatedRecordLeavesOnlyADiagnostic) {
@@ -718,6 +925,47 @@ TEST(EntityDecoding, ExtendedDataIsKeptWithTheEntity) {
 // The extended data of records that are not entities, decoded as the builder
 // files it: unknown applications and malformed groups are dropped, and a file
 // without application ids decodes none.
+// An object record that carries another handle than the handle map lists is
+// not decoded; the same record under its own handle is.
+TEST(RecordDecoder, ObjectRecordUnderAnotherHandleStoresNothing) {
+  const DwgVersion version = DwgVersion::AC1015;
+  BitWriter main(version);
+  BitWriter handles(version);
+  main.write_handle_reference(0, 0x40);
+  main.write_bit_short(0);  // no extended data
+  main.write_bit_long(0);   // no reactors
+  handles.write_handle_reference(4, 0x0C);  // owner
+  handles.write_handle_reference(3, 0);     // no extension dictionary
+  main.write_variable_text("doors");  // GROUP: description, unnamed, selectable, no entities
+  main.write_bit_short(0);
+  main.write_bit_short(1);
+  main.write_bit_long(0);
+  const Bytes record = frame_record(version, 72, main, handles);
+  for (const std::uint64_t listed : {std::uint64_t{0x40}, std::uint64_t{0x41}}) {
+    SCOPED_TRACE(listed);
+    auto reader = DwgObjectReader::create(make_dwg_bytes(Bytes(record)), version, {}, {});
+    ASSERT_TRUE(reader.ok());
+    TableNameMaps names;
+    const std::unordered_set<std::int16_t> classes;
+    DecodeContext context;
+    context.reader = &reader.value();
+    context.names = &names;
+    context.entity_class_numbers = &classes;
+    const std::vector<DecodeWorkItem> items = {{listed, 0, 72, 72}};
+    const DecodedChunk chunk = decode_record_chunk(context, items);
+    if (listed == 0x40) {
+      ASSERT_TRUE(chunk.diagnostics.empty()) << chunk.diagnostics.front().message;
+      ASSERT_EQ(chunk.objects.size(), 1u);
+      EXPECT_NE(chunk.objects.front().second.as<Group>(), nullptr);
+    } else {
+      EXPECT_TRUE(chunk.objects.empty());
+      ASSERT_FALSE(chunk.diagnostics.empty());
+      EXPECT_NE(chunk.diagnostics.back().message.find("DWG object handle disagrees with handle map"),
+                std::string::npos);
+    }
+  }
+}
+
 TEST(RecordDecoder, ExtendedDataOfOtherRecords) {
   TableNameMaps names;
   names.layers[kLayer] = "WALLS";

@@ -177,6 +177,50 @@ TEST(ObjectDecoders, FixedObjectKinds) {
          using Pair = std::pair<std::uint64_t, std::uint64_t>;
          EXPECT_EQ(t->entries, (std::vector<Pair>{{0x60, 0x92}, {0x61, 0x91}}));
        }},
+      {"ACAD_PROXY_OBJECT keeps its class, format and data", 499,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(501);
+         b.write_text("MYOBJ");
+         b.main.write_bit_long(0x0003001B);  // maintenance 3, version 27
+         b.main.write_bit(true);
+         b.main.write_raw_char(0xA5);
+         b.write_handle(0x55, 4);
+       },
+       [](const CadObject& o) {
+         const ProxyObject* p = o.as<ProxyObject>();
+         ASSERT_NE(p, nullptr);
+         EXPECT_EQ(p->class_number, 501);
+         EXPECT_EQ(p->class_name, "MYOBJ");
+         EXPECT_EQ(p->version_code, 27);
+         EXPECT_EQ(p->maintenance_version, 3);
+         EXPECT_EQ(p->data_format, 1);
+         ASSERT_FALSE(p->data.empty());
+         EXPECT_EQ(p->data.front(), 0xA5);
+         EXPECT_EQ(p->object_references, (std::vector<std::uint64_t>{0x55}));
+         EXPECT_EQ(p->reference_kinds, (std::vector<std::uint8_t>{3}));
+         EXPECT_EQ(p->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
+       }},
+      {"XRECORD with cloning flag 6 keeps 0", 79,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(0);
+         b.main.write_bit_short(6);
+       },
+       [](const CadObject& o) {
+         const XRecord* x = o.as<XRecord>();
+         ASSERT_NE(x, nullptr);
+         EXPECT_EQ(x->record_flag, 0);
+         EXPECT_EQ(x->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
+       }},
+      {"XRECORD with cloning flag 5 keeps it", 79,
+       [](RecordBuilder& b) {
+         b.main.write_bit_long(0);
+         b.main.write_bit_short(5);
+       },
+       [](const CadObject& o) {
+         const XRecord* x = o.as<XRecord>();
+         ASSERT_NE(x, nullptr);
+         EXPECT_EQ(x->record_flag, 5);
+       }},
       {"SCALE", 126,
        [](RecordBuilder& b) {
          b.main.write_bit_short(0);
@@ -362,6 +406,117 @@ TEST(ObjectDecoders, PlotSettingsAreBroughtIntoRange) {
   EXPECT_EQ(p.window[3], 8.0);
   EXPECT_EQ(p.plot_view_name, "DETAIL");
   EXPECT_EQ(settings->common.extension_dictionary, std::optional<std::uint64_t>(0x77));
+}
+
+// The stored values of a multileader style that the decoder brings into range.
+struct MLeaderStyleValues {
+  std::int16_t content_type, mleader_order, leader_order, leader_line_type;
+  std::int32_t line_weight;
+  std::int16_t left, right, angle, alignment, connection, direction, top, bottom;
+  std::uint64_t arrowhead;
+};
+
+void write_mleader_style(RecordBuilder& b, const MLeaderStyleValues& v) {
+  const bool ac1024 = b.version_class() >= 5;
+  if (ac1024) b.main.write_bit_short(2);
+  b.main.write_bit_short(v.content_type);
+  b.main.write_bit_short(v.mleader_order);
+  b.main.write_bit_short(v.leader_order);
+  b.main.write_bit_long(3);
+  b.main.write_bit_double(0.1);
+  b.main.write_bit_double(0.2);
+  b.main.write_bit_short(v.leader_line_type);
+  b.main.write_cmc_color(CadColor::index(1));
+  b.write_handle(0x14);
+  b.main.write_bit_long(v.line_weight);
+  b.main.write_bit(false);  // landing
+  b.main.write_bit_double(0.09);
+  b.main.write_bit(false);  // dogleg
+  b.main.write_bit_double(0.36);
+  b.write_text("Callouts");
+  b.write_handle(v.arrowhead);
+  b.main.write_bit_double(0.18);
+  b.write_text("Note");
+  b.write_handle(0x16);
+  for (std::int16_t value : {v.left, v.right, v.angle, v.alignment}) b.main.write_bit_short(value);
+  b.main.write_cmc_color(CadColor::index(2));
+  b.main.write_bit_double(0.25);
+  b.main.write_bit(true);  // text frame
+  b.main.write_bit(false);
+  b.main.write_bit_double(4.0);
+  b.write_handle(0);  // no block content
+  b.main.write_cmc_color(CadColor::index(3));
+  for (double scale : {1.0, 2.0, 3.0}) b.main.write_bit_double(scale);
+  b.main.write_bit(true);
+  b.main.write_bit_double(0.5);
+  b.main.write_bit(true);
+  b.main.write_bit_short(v.connection);
+  b.main.write_bit_double(1.0);
+  b.main.write_bit(false);
+  b.main.write_bit(true);  // annotative
+  b.main.write_bit_double(0.125);
+  if (ac1024) {
+    b.main.write_bit_short(v.direction);
+    b.main.write_bit_short(v.top);
+    b.main.write_bit_short(v.bottom);
+  }
+}
+
+TEST(ObjectDecoders, MultileaderStyleValuesAreBroughtIntoRange) {
+  struct Case {
+    DwgVersion version;
+    MLeaderStyleValues stored;
+    MLeaderStyleValues kept;  // line weight as its DXF value, top and bottom as their kept items
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1024, {7, 1, 2, 5, -2, 10, 11, 3, 3, 1, 1, 11, 10, 0x15}, {2, 1, 0, 1, -2, 10, 1, 1, 0, 1, 1, 1, 10, 0x15}},
+      {DwgVersion::AC1024, {3, 2, 1, 2, -1, 0, 4, 2, 2, 2, 2, 0, 9, 0}, {3, 0, 1, 2, -1, 0, 4, 2, 2, 0, 0, 0, 9, 0}},
+      {DwgVersion::AC1018, {0, 0, 0, 0, 35, 1, 1, 0, 1, 0, 1, 5, 5, 0x15}, {0, 0, 0, 0, 35, 1, 1, 0, 1, 0, 0, 0, 0, 0x15}},
+      {DwgVersion::AC1018, {1, 0, 0, 0, -3, 1, 1, 0, 1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, -3, 1, 1, 0, 1, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::version_name(c.version) + " weight " + std::to_string(c.stored.line_weight));
+    const DwgObjectReader reader = make_reader(c.version);
+    RecordBuilder b(c.version, 0x2A);
+    write_mleader_style(b, c.stored);
+    const Decoded decoded = decode(reader, 123, b);
+    ASSERT_TRUE(decoded.taken);
+    EXPECT_FALSE(decoded.failed);
+    const MLeaderStyle* style = decoded.object()->as<MLeaderStyle>();
+    ASSERT_NE(style, nullptr);
+    const auto item = [&](std::int32_t code) -> std::int64_t {
+      for (const DataItem& i : style->extra.items) {
+        if (i.code != code) continue;
+        if (const auto* v = std::get_if<std::int16_t>(&i.value)) return *v;
+        if (const auto* v = std::get_if<std::int32_t>(&i.value)) return *v;
+      }
+      return -99;
+    };
+    const MLeaderStyleValues& k = c.kept;
+    EXPECT_EQ(style->content_type, k.content_type);
+    EXPECT_EQ(style->draw_order, k.mleader_order);
+    EXPECT_EQ(item(172), k.leader_order);
+    EXPECT_EQ(style->leader_type, k.leader_line_type);
+    EXPECT_EQ(style->leader_line_weight.to_dxf(), k.line_weight);
+    EXPECT_EQ(style->text_left_attachment, k.left);
+    EXPECT_EQ(style->text_right_attachment, k.right);
+    EXPECT_EQ(style->text_angle_type, k.angle);
+    EXPECT_EQ(style->text_alignment, k.alignment);
+    EXPECT_EQ(style->block_connection, k.connection);
+    EXPECT_EQ(style->text_attachment_direction, k.direction);
+    EXPECT_EQ(item(273), k.top);
+    EXPECT_EQ(item(272), k.bottom);
+    EXPECT_EQ(style->arrow_head, k.arrowhead != 0 ? std::optional<std::uint64_t>(k.arrowhead) : std::nullopt);
+    EXPECT_EQ(style->block_content, std::nullopt);
+    EXPECT_EQ(style->leader_line_type, std::optional<std::uint64_t>(0x14));
+    EXPECT_EQ(style->description, "Callouts");
+    EXPECT_EQ(style->default_text, "Note");
+    EXPECT_FALSE(style->landing_enabled);
+    EXPECT_FALSE(style->dogleg_enabled);
+    EXPECT_TRUE(style->frame_text);
+    EXPECT_TRUE(style->annotative);
+    EXPECT_EQ(style->break_gap, 0.125);
+  }
 }
 
 TEST(ObjectDecoders, LayoutKeepsItsPlotValues) {

@@ -68,10 +68,19 @@ TEST(ProxyObjectRecord, FieldsPerRelease) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.target));
     const ReadBack back = read_back_with_no_failure(document, c.target);
-    // The reader keeps proxy records as they are.
-    const PreservedRecord* kept = back.document.objects.find_as<PreservedRecord>(handle);
+    // The reader gives the proxy back with its class, format, data and references.
+    const ProxyObject* kept = back.document.objects.find_as<ProxyObject>(handle);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->common.owner, document.header.named_objects_dictionary);
+    EXPECT_EQ(kept->class_number, proxied.class_number);
+    EXPECT_EQ(kept->class_name, c.has_name ? "VORN_GADGET" : "");
+    EXPECT_EQ(kept->version_code, 21);
+    EXPECT_EQ(kept->maintenance_version, 3);
+    EXPECT_EQ(kept->data_format, 1);
+    ASSERT_FALSE(kept->data.empty());
+    EXPECT_EQ(kept->data.front(), 0xA5);
+    EXPECT_EQ(kept->object_references, proxy.object_references);
+    EXPECT_EQ(kept->reference_kinds, proxy.reference_kinds);
 
     WrittenRecord record = split_written_record(back, document, c.target, handle);
     EXPECT_EQ(record.type_code, 499);
@@ -213,7 +222,13 @@ TEST(ProxyObjectRecord, SampleProxiesComeBackInWholeFiles) {
         const CadObject* object = back.value().document.objects.find(handle);
         if (object == nullptr) continue;
         any_back = true;
-        EXPECT_NE(object->as<PreservedRecord>(), nullptr) << std::hex << handle;
+        // A proxy object comes back as one; an unmodelled object, written as a
+        // proxy of the codec's own record, is kept whole.
+        if (source.objects.find(handle)->kind() == ObjectKind::ProxyObject) {
+          EXPECT_NE(object->as<ProxyObject>(), nullptr) << std::hex << handle;
+        } else {
+          EXPECT_NE(object->as<PreservedRecord>(), nullptr) << std::hex << handle;
+        }
       }
       EXPECT_TRUE(any_back);
     }

@@ -1,5 +1,5 @@
-// The LAYER, STYLE, UCS and VX table record readers: which bit lands in
-// which field.
+// The LAYER, STYLE, UCS, VX, BLOCK_HEADER and VPORT table record readers:
+// which bit lands in which field, and what each release reads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -223,6 +223,166 @@ TEST(TableRecordReaders, UcsEntryFlagsGiveReferencedResolvedAndDependent) {
     EXPECT_EQ(ucs.xref_dependent, c.dependent);
     EXPECT_EQ(ucs.origin, (Point3{1.0, 2.0, 0.0}));
     EXPECT_EQ(r.first_stream_error(), std::nullopt);
+  }
+}
+
+// The entry prefix of the release: three values up to R2004, one word after.
+void write_entry_prefix(RecordBuilder& b) {
+  if (b.version_class() <= 3) {
+    write_prefix(b, false, 0, false);
+  } else {
+    b.main.write_bit_short(0);
+  }
+}
+
+// Which entity handles a block header lists by release: first and last up to
+// R2000, the owned list from R2004, neither for an external reference; the
+// insert handles number the non-zero insert-count bytes.
+TEST(TableRecordReaders, BlockHeadersListTheirEntitiesByRelease) {
+  struct Case {
+    DwgVersion version;
+    bool xref;
+    bool first_and_last;
+    bool owned;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1014, false, true, false}, {DwgVersion::AC1015, false, true, false},
+      {DwgVersion::AC1015, true, false, false}, {DwgVersion::AC1018, false, false, true},
+      {DwgVersion::AC1018, true, false, false}, {DwgVersion::AC1021, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::version_name(c.version) + (c.xref ? " xref" : ""));
+    RecordBuilder b(c.version);
+    const DwgVersionClass vc = b.version_class();
+    b.write_text("PART");
+    write_entry_prefix(b);
+    b.main.write_bit(false);   // anonymous
+    b.main.write_bit(false);   // attributes
+    b.main.write_bit(c.xref);  // external reference
+    b.main.write_bit(false);   // overlaid
+    if (vc >= 2) b.main.write_bit(true);  // loaded
+    if (c.owned) b.main.write_bit_long(2);
+    b.main.write_bd_point(1, 2, 3);
+    b.write_text(c.xref ? "parts.dwg" : "");
+    if (vc >= 2) {
+      for (std::uint8_t byte : {3, 1, 0}) b.main.write_raw_char(byte);
+      b.write_text("A part");
+      b.main.write_bit_long(0);  // no preview
+    }
+    if (vc >= 4) {
+      b.main.write_bit_short(4);
+      b.main.write_bit(true);
+      b.main.write_raw_char(1);
+    }
+    b.write_handle(0);
+    b.write_handle(0x30);  // BLOCK entity
+    if (c.first_and_last) {
+      b.write_handle(0x31, 4);
+      b.write_handle(0x32, 4);
+    }
+    if (c.owned) {
+      b.write_handle(0x31, 3);
+      b.write_handle(0x32, 3);
+    }
+    b.write_handle(0x33);  // ENDBLK entity
+    if (vc >= 2) {
+      b.write_handle(0x40, 4);
+      b.write_handle(0x41, 4);
+      b.write_handle(0x50);  // layout
+    }
+    MergedReader r = b.reader();
+    const auto record = read_table_record(49, r, vc, b.version());
+    ASSERT_TRUE(record.has_value());
+    const BlockHeaderRecord& header = std::get<BlockHeaderRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(header.record.name, "PART");
+    EXPECT_EQ(header.record.block_entity, 0x30u);
+    EXPECT_EQ(header.first_entity.has_value(), c.first_and_last);
+    EXPECT_EQ(header.last_entity, c.first_and_last ? std::optional<std::uint64_t>(0x32) : std::nullopt);
+    EXPECT_EQ(header.has_owned_count, c.owned);
+    using Handles = std::vector<std::uint64_t>;
+    EXPECT_EQ(header.owned_handles, c.owned ? Handles({0x31, 0x32}) : Handles());
+    EXPECT_EQ(header.record.end_block_entity, 0x33u);
+    EXPECT_EQ(header.record.insert_handles, vc >= 2 ? Handles({0x40, 0x41}) : Handles());
+    EXPECT_EQ(header.record.description, vc >= 2 ? "A part" : "");
+  }
+}
+
+// A VPORT record reads one handle up to R14, three from R2000 and six from
+// R2007; the grid flags and major lines are read from R2007 only.
+TEST(TableRecordReaders, ViewportRecordsReadTheirHandlesByRelease) {
+  for (const DwgVersion version : {DwgVersion::AC1014, DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1021}) {
+    SCOPED_TRACE(testing::version_name(version));
+    RecordBuilder b(version);
+    const DwgVersionClass vc = b.version_class();
+    b.write_text("*ACTIVE");
+    write_entry_prefix(b);
+    b.main.write_bit_double(10.0);  // view height
+    b.main.write_bit_double(15.0);  // aspect ratio times height
+    b.main.write_2rd(1, 2);
+    b.main.write_bd_point(0, 0, 0);
+    b.main.write_bd_point(0, 0, 1);
+    for (int i = 0; i < 4; ++i) b.main.write_bit_double(0.0);
+    for (int i = 0; i < 4; ++i) b.main.write_bit(false);
+    if (vc >= 2) b.main.write_raw_char(0);
+    if (vc >= 4) {
+      b.main.write_bit(true);
+      b.main.write_raw_char(1);
+      b.main.write_bit_double(0.0);
+      b.main.write_bit_double(0.0);
+      b.main.write_cmc_color(CadColor::index(250));
+    }
+    b.main.write_2rd(0, 0);
+    b.main.write_2rd(1, 1);
+    b.main.write_bit(false);
+    b.main.write_bit_short(100);
+    b.main.write_bit(true);
+    b.main.write_bit(true);
+    b.main.write_bit(false);
+    b.main.write_bit(true);  // grid on
+    b.main.write_2rd(0.5, 0.5);
+    b.main.write_bit(false);
+    b.main.write_bit(false);
+    b.main.write_bit_short(0);
+    b.main.write_bit_double(0.0);
+    b.main.write_2rd(0, 0);
+    b.main.write_2rd(0.5, 0.5);
+    if (vc >= 2) {
+      b.main.write_bit(false);
+      b.main.write_bit(true);
+      b.main.write_bd_point(0, 0, 0);
+      b.main.write_bd_point(1, 0, 0);
+      b.main.write_bd_point(0, 1, 0);
+      b.main.write_bit_double(0.0);
+      b.main.write_bit_short(0);
+    }
+    if (vc >= 4) {
+      b.main.write_bit_short(3);
+      b.main.write_bit_short(7);
+    }
+    b.write_handle(0);
+    if (vc >= 4) {
+      b.write_handle(0x61);
+      b.write_handle(0x62);
+      b.write_handle(0x63);
+    }
+    if (vc >= 2) {
+      b.write_handle(0x64);
+      b.write_handle(0x65);
+    }
+    MergedReader r = b.reader();
+    const auto record = read_table_record(65, r, vc, version);
+    ASSERT_TRUE(record.has_value());
+    const VPortRecord& vport = std::get<VPortRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(vport.name, "*ACTIVE");
+    EXPECT_EQ(vport.aspect_ratio, 1.5);
+    EXPECT_EQ(vport.named_ucs_handle, vc >= 2 ? 0x64u : 0u);
+    EXPECT_EQ(vport.base_ucs_handle, vc >= 2 ? 0x65u : 0u);
+    EXPECT_EQ(vport.sun_handle, vc >= 4 ? 0x63u : 0u);
+    EXPECT_EQ(vport.major_grid_lines, vc >= 4 ? 7 : 5);
+    EXPECT_EQ(vport.grid_beyond_limits, vc >= 4);
+    EXPECT_TRUE(vport.adaptive_grid);
   }
 }
 
