@@ -1,5 +1,6 @@
 // OBJECTS records: dictionaries with their owner, reactor and entry rules,
-// layouts, multiline and multileader styles and colour-book colours.
+// layouts, multiline and multileader styles, colour-book colours, image and
+// underlay definitions and registered-class objects.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -197,6 +198,72 @@ TEST(StyleObjects, MultileaderStyleFieldsReadBack) {
   EXPECT_TRUE(back->annotative);
   EXPECT_EQ(back->default_text, "Note");
   EXPECT_EQ(back->leader_line_weight, LineWeight::of(50));
+}
+
+TEST(ImageObjects, DefinitionsReactorsAndUnderlays) {
+  struct Case {
+    const char* what;
+    CadObject object;
+    std::vector<std::string> expected;
+  };
+  ImageDefinition image;
+  image.common.handle = 0x60;
+  image.file_name = "a.png";
+  image.size = {4000, 3000};
+  image.pixel_size = {1, 1};
+  ImageDefinitionReactor reactor;
+  reactor.common.handle = 0x61;
+  reactor.common.owner = 0x70;
+  reactor.class_version = 0;
+  UnderlayDefinition dgn;
+  dgn.common.handle = 0x62;
+  dgn.format = 2;
+  dgn.file_name = "m.dgn";
+  dgn.page_name = "Default";
+  UnderlayDefinition unloaded = dgn;
+  unloaded.format = 0;
+  unloaded.not_loaded = true;
+  const Case cases[] = {
+      {"an image definition", image,
+       {"0|IMAGEDEF", "5|60", "330|0", "100|AcDbRasterImageDef", "90|0", "1|a.png", "10|4000.0", "20|3000.0",
+        "11|1.0", "21|1.0", "280|1", "281|0"}},
+      {"an image reactor is always version 2", reactor,
+       {"0|IMAGEDEF_REACTOR", "5|61", "330|70", "100|AcDbRasterImageDefReactor", "90|2", "330|70"}},
+      {"a loaded DGN definition", dgn,
+       {"0|DGNDEFINITION", "5|62", "330|0", "100|AcDbUnderlayDefinition", "1|m.dgn", "2|Default"}},
+      {"a PDF definition that is not loaded", unloaded,
+       {"0|PDFDEFINITION", "5|62", "330|0", "100|AcDbUnderlayDefinition", "1|m.dgn", "2|Default", "1001|ACAD",
+        "1000|NOLOAD"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    doc.objects.insert(c.object.handle(), c.object);
+    EXPECT_EQ(object_groups(doc), c.expected) << c.what;
+  }
+}
+
+TEST(PlaceholderObject, OwnerReactorAndMarkerBeforeAC1015) {
+  struct Case {
+    DwgVersion version;
+    std::uint64_t owner;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1012, 0x30,
+       {"0|ACDBPLACEHOLDER", "5|63", "102|{ACAD_REACTORS", "330|30", "102|}", "330|30", "100|AcDbPlaceHolder"}},
+      {DwgVersion::AC1014, 0, {"0|ACDBPLACEHOLDER", "5|63", "102|{ACAD_REACTORS", "330|0", "102|}", "330|0",
+                               "100|AcDbPlaceHolder"}},
+      {DwgVersion::AC1015, 0x30, {"0|ACDBPLACEHOLDER", "5|63", "102|{ACAD_REACTORS", "330|30", "102|}", "330|30"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    PlaceHolder placeholder;
+    placeholder.common.handle = 0x63;
+    placeholder.common.owner = c.owner;
+    doc.objects.insert(0x63, placeholder);
+    EXPECT_EQ(object_groups(doc, [&c](SectionWriterContext& context) { context.version = c.version; }), c.expected)
+        << static_cast<int>(c.version);
+  }
 }
 
 TEST(RegisteredClassObject, RawDataTravelsInAProxyAndReadsBack) {

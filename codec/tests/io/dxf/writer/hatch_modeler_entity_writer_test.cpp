@@ -209,7 +209,7 @@ TEST(ModelerEntities, HeadByRelease) {
     ASSERT_GE(g.size(), c.head.size());
     EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
     const auto marker = std::find(g.begin(), g.end(), "100|AcDb3dSolid");
-    EXPECT_EQ(marker != g.end(), c.solid_marker) << static_cast<int>(c.version);
+    ASSERT_EQ(marker != g.end(), c.solid_marker) << static_cast<int>(c.version);
     if (c.solid_marker) {
       ASSERT_NE(marker + 1, g.end());
       EXPECT_EQ(*(marker + 1), "350|0");

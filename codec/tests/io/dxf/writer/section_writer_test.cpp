@@ -382,6 +382,10 @@ TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
   g = groups(DwgVersion::AC1021);
   EXPECT_NE(std::find(g.begin(), g.end(), "341|14"), g.end());
   leader.leader_linetype_handle = 0x15;
+  // AC1024 has the version and attachment directions but not the extend-to-text flags.
+  g = groups(DwgVersion::AC1024);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("295|"); }), 0);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("270|"); }), 1);
   g = groups(DwgVersion::AC1027);
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("295|"); }), 1);
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("271|"); }), 2);
