@@ -1,4 +1,5 @@
 // Text values, attributes, splines, dimensions and hatches.
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/dimension_transform.h"
@@ -398,17 +399,22 @@ void write_hatch(SectionWriterContext& c, const Hatch& h) {
   }
   if (h.is_mpolygon) {
     w.write_string(100, "AcDbMPolygon");
-    w.write_i16(70, 1);
+    w.write_i16(75, h.hatch_style);
     w.write_point3(10, 0.0, 0.0, h.elevation);
     w.write_point3(210, h.normal);
     w.write_string(2, h.pattern_name);
-    w.write_i16(71, h.solid_fill ? 1 : 0);
+    w.write_i16(70, h.solid_fill ? 1 : 0);
+    // A polygon's boundary objects are not checked against the exported set.
+    const bool associated = std::any_of(h.boundary_paths.begin(), h.boundary_paths.end(), [](const HatchBoundaryPath& p) {
+      return std::any_of(p.boundary_handles.begin(), p.boundary_handles.end(), [](std::uint64_t x) { return x != 0; });
+    });
+    w.write_i16(71, h.associative && associated ? 1 : 0);
     w.write_i32(91, static_cast<std::int64_t>(h.boundary_paths.size()));
     for (const HatchBoundaryPath& path : h.boundary_paths) write_hatch_boundary_path(c, path);
     w.write_i16(75, h.hatch_style);
     w.write_i16(76, h.pattern_type);
     if (!h.solid_fill) write_pattern_block(w, h);
-    w.write_color(63, h.fill_color);
+    w.write_color(62, h.fill_color);
     w.write_point2(11, h.x_direction.x, h.x_direction.y);
     w.write_i32(99, 0);
     write_hatch_gradient(w, h);

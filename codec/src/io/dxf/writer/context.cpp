@@ -212,7 +212,9 @@ void prepare_dxf_export(SectionWriterContext& context, const CadDocument& docume
       if (!preserved->dxf_pairs) continue;
       if (is_purge_preventer_name(preserved->record_name)) continue;
     } else if (const BlockEvaluationObject* evaluation = object.as<BlockEvaluationObject>()) {
-      if (is_purge_preventer_name(evaluation->dxf_name) || is_purge_preventer_name(evaluation->class_name)) continue;
+      // The type name the OBJECTS writer writes it under.
+      const std::string& name = !evaluation->dxf_name.empty() ? evaluation->dxf_name : evaluation->class_name;
+      if (is_purge_preventer_name(name)) continue;
     } else if (const AssociativeObject* associative = object.as<AssociativeObject>()) {
       if (is_purge_preventer_name(associative->name)) continue;
     }

@@ -388,7 +388,7 @@ void write_viewport(SectionWriterContext& c, const Viewport& e) {
   if (e.status) {
     status = *e.status;
   } else if (e.status_flags[15] && !e.status_flags[17]) {
-    status = e.status_flags[18] ? -1 : number;
+    status = e.off_screen ? -1 : number;  // a viewport kept off the screen is -1
   }
   w.write_i16(68, status);
   w.write_i16(69, number);

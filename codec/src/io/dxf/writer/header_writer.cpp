@@ -227,8 +227,8 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
     e.real("$3DDWFPREC", std::clamp(h.dwfprec_3d, 1.0, 6.0));
     e.real("$PSOLWIDTH", h.psolwidth > 0.0 ? h.psolwidth : 0.25);
     e.real("$PSOLHEIGHT", h.psolheight > 0.0 ? h.psolheight : 4.0);
-    e.byte("$LIGHTGLYPHDISPLAY", h.lightglyphdisplay);
-    e.byte("$TILEMODELIGHTSYNCH", h.tilemodelightsynch);
+    e.byte("$LIGHTGLYPHDISPLAY", h.lightglyphdisplay != 0 ? 1 : 0);
+    e.byte("$TILEMODELIGHTSYNCH", h.tilemodelightsynch != 0 ? 1 : 0);
     e.bool290("$REALWORLDSCALE", h.realworldscale);
     e.color("$INTERFERECOLOR", h.interferecolor, 62);
   }
@@ -254,6 +254,8 @@ CadResult<void> write_header_section(SectionWriterContext& c, const CadDocument&
   e.real("$TDINDWG", h.tdindwg);
   if (r2000 && !h.fingerprintguid.empty()) e.text("$FINGERPRINTGUID", h.fingerprintguid, 2);
   if (r2000 && !h.versionguid.empty()) e.text("$VERSIONGUID", h.versionguid, 2);
+  // Only a header that keeps its view settings carries the unit mode.
+  if (h.view_settings) e.int16("$UNITMODE", h.view_settings->unitmode);
   e.point3("$UCSORG", h.ucsorg);
   e.point3("$UCSXDIR", h.ucsxdir);
   e.point3("$UCSYDIR", h.ucsydir);

@@ -2,6 +2,7 @@
 // ascending handle order, each with the extended data the document keeps for it.
 #include <algorithm>
 
+#include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
 #include "io/dxf/writer/entity_writer_p.h"
 #include "objects/advanced_material.h"
 #include "support/dictionary_names.h"
@@ -182,15 +183,15 @@ void write_mleader_style(SectionWriterContext& c, const MLeaderStyle& s) {
   const std::uint64_t linetype =
       s.leader_line_type && *s.leader_line_type != 0 ? *s.leader_line_type : c.bylayer_linetype;
   if (linetype != 0) w.write_handle(340, linetype);
-  w.write_i32(92, -2);
-  w.write_bool(290, true);
+  w.write_i32(92, s.leader_line_weight.to_dxf());
+  w.write_bool(290, s.landing_enabled);
   w.write_double(42, s.landing_gap);
-  w.write_bool(291, true);
+  w.write_bool(291, s.dogleg_enabled);
   w.write_double(43, s.dogleg_length);
   w.write_string(3, s.description);
   if (s.arrow_head) w.write_handle(341, *s.arrow_head);
   w.write_double(44, s.arrow_size);
-  w.write_string(300, "");
+  w.write_string(300, s.default_text);
   if (s.text_style) w.write_handle(342, *s.text_style);
   w.write_i16(174, s.text_left_attachment);
   w.write_i16(175, s.text_angle_type);
@@ -198,7 +199,7 @@ void write_mleader_style(SectionWriterContext& c, const MLeaderStyle& s) {
   w.write_i16(178, s.text_right_attachment);
   write_raw_color(w, 93, s.text_color);
   w.write_double(45, s.text_height);
-  w.write_bool(292, false);
+  w.write_bool(292, s.frame_text);
   w.write_bool(297, false);
   w.write_double(46, s.align_space);
   if (s.block_content) w.write_handle(343, *s.block_content);
@@ -212,7 +213,7 @@ void write_mleader_style(SectionWriterContext& c, const MLeaderStyle& s) {
   w.write_i16(177, s.block_connection);
   w.write_double(142, s.scale);
   w.write_bool(295, false);
-  w.write_bool(296, false);
+  w.write_bool(296, s.annotative);
   w.write_double(143, s.break_gap);
 }
 
@@ -253,6 +254,29 @@ void write_table_style(GroupWriter& w, const TableStyle& t) {
     if (cell.text_color.is_rgb()) w.write_i32(420, cell.text_color.rgb24());
     if (cell.fill_color.is_rgb()) w.write_i32(421, cell.fill_color.rgb24());
   }
+}
+
+// An object of a registered class that keeps the raw data of its record goes
+// out as a proxy whose data packs its names, groups and raw data, so that the
+// raw data is kept and a reader restores the object from it.
+void write_registered_class_proxy(SectionWriterContext& c, const CadDocument& document, const CustomObject& o) {
+  GroupWriter& w = c.writer;
+  framing(w, "ACAD_PROXY_OBJECT", o.common);
+  w.write_string(100, "AcDbProxyObject");
+  const DxfClass* known = find_class(document.classes, o.class_name);
+  const std::uint32_t raw_bits =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(o.raw_data.size() * 8ull, 0xFFFFFFFFull));
+  const BinaryChunks blob =
+      build_registered_class_blob(o.class_name, known != nullptr ? known->cpp_class_name : std::string(),
+                                  registered_items_of(o.items), split_binary_chunks(o.raw_data, raw_bits, 1));
+  const std::vector<std::uint8_t> data = join_binary_chunks(blob);
+  ProxyDataBlock block = proxy_data_block(c, 499, 499, nullptr, data);
+  block.format_version = 0;
+  block.maintenance_version = 0;
+  block.data_format = 0;
+  block.data_bits = blob.total_bits;
+  block.references = o.references;
+  write_proxy_data(c, block);
 }
 
 // Writes one object; returns false when the object is skipped (no extended data follows).
@@ -323,13 +347,14 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       const ImageDefinitionReactor& r = *object.as<ImageDefinitionReactor>();
       framing(w, "IMAGEDEF_REACTOR", r.common);
       w.write_string(100, "AcDbRasterImageDefReactor");
-      w.write_i32(90, r.class_version);
+      w.write_i32(90, 2);
       w.write_handle(330, r.common.owner);
       return true;
     }
     case ObjectKind::UnderlayDefinition: {
       const UnderlayDefinition& d = *object.as<UnderlayDefinition>();
       static constexpr const char* kNames[] = {"PDFDEFINITION", "DWFDEFINITION", "DGNDEFINITION"};
+      // The extension dictionary block is kept: its dictionary names this definition as owner.
       framing(w, kNames[d.format < 3 ? d.format : 0], d.common);
       w.write_string(100, "AcDbUnderlayDefinition");
       w.write_string(1, d.file_name);
@@ -457,6 +482,10 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       const CustomObject& o = *object.as<CustomObject>();
       if (is_purge_preventer_name(o.class_name) || (o.items.empty() && o.raw_data.empty() && o.references.empty())) {
         return false;
+      }
+      if (!o.raw_data.empty()) {
+        write_registered_class_proxy(c, document, o);
+        return true;
       }
       framing(w, o.class_name, o.common);
       for (const DataItem& item : o.items) write_data_item(w, item);

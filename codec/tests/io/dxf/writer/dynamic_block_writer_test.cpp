@@ -612,5 +612,29 @@ TEST(DynamicBlockSamples, DynamicBlockObjectsWrittenTypedInBothForms) {
   EXPECT_GT(markers, 0u);
 }
 
+// A value set under the codes of the angular constraint parameter entity:
+// its text, flags, three range values, the count and one group per value.
+TEST(ValueSetGroups, CountAndValuesUnderTheCallersCodes) {
+  struct Case {
+    std::vector<double> values;
+    Groups tail;  // from the count on
+  };
+  const Case cases[] = {{{}, {"175|0"}}, {{0.5, 1.0, 2.0}, {"175|3", "131|0.5", "131|1.0", "131|2.0"}}};
+  for (const Case& c : cases) {
+    ValueSet set;
+    set.label = "L";
+    set.flags = 3;
+    set.minimum = 1.0;
+    set.maximum = 9.0;
+    set.increment = 0.5;
+    set.values = c.values;
+    Fixture f;
+    write_value_set(f.writer, set, 96, 128, 175, 307);
+    Groups expected = {"307|L", "96|3", "128|1.0", "129|9.0", "130|0.5"};
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(f.groups(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -222,6 +222,50 @@ TEST(PrimitiveEntityGroups, ShapesAndBlockStructure) {
   }
 }
 
+// The spline groups after the tolerances (42, 43, 44): tangents, knots,
+// control points with their weights and fit points.
+TEST(PrimitiveEntityGroups, SplineTangentsWeightsAndFitPoints) {
+  struct Case {
+    const char* what;
+    Spline spline;
+    std::vector<std::string> after_tolerances;
+  };
+  Spline rational;
+  rational.degree = 1;
+  rational.rational = true;
+  rational.control_points = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+  rational.weights = {0.5, 0.25, 2.0};
+  Spline plain = rational;
+  plain.rational = false;
+  plain.control_points.resize(2);
+  Spline fitted;
+  fitted.fit_points = {{1, 2, 0}, {3, 4, 0}};
+  fitted.end_tangent = {1, 0, 0};
+  const Case cases[] = {
+      {"a rational spline with fewer weights than points", rational,
+       {"10|0.0", "20|0.0", "30|0.0", "41|0.5", "10|1.0", "20|0.0", "30|0.0", "41|0.25", "10|2.0", "20|0.0",
+        "30|0.0", "41|2.0", "10|3.0", "20|0.0", "30|0.0", "41|1.0", "10|4.0", "20|0.0", "30|0.0", "41|1.0"}},
+      {"weights of a spline that is not rational", plain,
+       {"10|0.0", "20|0.0", "30|0.0", "10|1.0", "20|0.0", "30|0.0"}},
+      {"fit points and an end tangent only", fitted,
+       {"13|1.0", "23|0.0", "33|0.0", "11|1.0", "21|2.0", "31|0.0", "11|3.0", "21|4.0", "31|0.0"}},
+  };
+  for (const Case& c : cases) {
+    const PrimitiveWritten written = write_primitive_groups(c.spline);
+    const auto& g = written.groups;
+    ASSERT_GE(g.size(), 11u) << c.what;
+    EXPECT_EQ(g.front(), "100|AcDbSpline");
+    EXPECT_TRUE(g[1].starts_with("70|")) << c.what;  // no 210 for the normal (0, 0, 1)
+    EXPECT_EQ(std::vector<std::string>(g.begin() + 3, g.begin() + 6),
+              (std::vector<std::string>{"72|" + std::to_string(c.spline.knots.size()),
+                                        "73|" + std::to_string(c.spline.control_points.size()),
+                                        "74|" + std::to_string(c.spline.fit_points.size())}));
+    const auto fit = std::find(g.begin(), g.end(), "44|0.0");
+    ASSERT_NE(fit, g.end()) << c.what;
+    EXPECT_EQ(std::vector<std::string>(fit + 1, g.end()), c.after_tolerances) << c.what;
+  }
+}
+
 // A helix is its spline's groups followed by the helix subclass.
 TEST(PrimitiveEntityGroups, HelixFollowsItsSplineGroups) {
   Helix h;

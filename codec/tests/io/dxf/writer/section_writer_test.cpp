@@ -252,6 +252,74 @@ TEST(EntitiesSection, EntityListedTwiceIsWrittenOnceAndUnlistedIsReported) {
   EXPECT_EQ(context.diagnostics[0], "1 entity is listed by no block record and was not written.");
 }
 
+TEST(ExportPrepass, ExportedSetAndWellKnownHandles) {
+  CadDocument doc;
+  const auto dictionary = [&doc](std::uint64_t handle, std::uint64_t owner, std::size_t entries) {
+    Dictionary d;
+    d.common.handle = handle;
+    d.common.owner = owner;
+    for (std::size_t i = 0; i < entries; ++i) d.entries.push_back({"E" + std::to_string(i), 0x900 + i});
+    doc.objects.insert(handle, d);
+  };
+  dictionary(0x10, 0, 3);
+  dictionary(0x20, 0, 3);  // equal count: the higher handle is the root
+  dictionary(0x30, 0x10, 5);  // owned, so never the root
+  const auto with_default = [&doc](std::uint64_t handle, std::string name, std::uint64_t default_entry) {
+    DictionaryWithDefault d;
+    d.common.handle = handle;
+    d.entries = {{std::move(name), 0x41}};
+    d.default_entry = default_entry;
+    doc.objects.insert(handle, d);
+  };
+  with_default(0x40, "normal", 0x4A);  // the name is compared case-sensitively
+  with_default(0x50, "Normal", 0x5A);
+  const auto custom = [&doc](std::uint64_t handle, std::string name, std::vector<std::uint8_t> payload) {
+    CustomObject o;
+    o.common.handle = handle;
+    o.class_name = std::move(name);
+    o.raw_data = std::move(payload);
+    doc.objects.insert(handle, o);
+  };
+  custom(0x60, "AcDbDynamicBlockPurgePreventer2", {1});
+  custom(0x62, "AcDbSomething", {});
+  custom(0x63, "AcDbSomething", {1});
+  AssociativeObject assoc;
+  assoc.common.handle = 0x61;
+  assoc.name = "ACDB_DYNAMICBLOCK_PURGEPREVENTER";
+  doc.objects.insert(0x61, assoc);
+  BlockRecord model = BlockRecord::named("*MODEL_SPACE");
+  model.handle = 0x70;
+  ASSERT_TRUE(doc.block_records.add(model).ok());
+  Line unlisted;
+  unlisted.common.handle = 0x80;
+  doc.push_entity(CadEntity(unlisted));
+  doc.source_version = 255;
+  doc.version = DwgVersion::AC1021;
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  prepare_dxf_export(context, doc);
+  EXPECT_EQ(context.root_dictionary, 0x20u);
+  EXPECT_EQ(context.normal_plot_style, 0x5Au);
+  EXPECT_EQ(context.model_space_record, 0x70u);
+  EXPECT_EQ(context.source_version, static_cast<std::uint8_t>(DwgVersion::AC1021));
+  const struct {
+    std::uint64_t handle;
+    bool exported;
+  } cases[] = {{0x10, true},  {0x30, true},  {0x60, false}, {0x61, false}, {0x62, false},
+               {0x63, true},  {0x70, true},  {0x80, true}};
+  for (const auto& c : cases) EXPECT_EQ(context.exported_handles.count(c.handle) != 0, c.exported) << c.handle;
+
+  CadDocument empty;
+  TextWriter empty_writer;
+  SectionWriterContext cleared(empty_writer, 0x100, 0x200);
+  cleared.root_dictionary = 0x20;
+  cleared.normal_plot_style = 0x5A;
+  prepare_dxf_export(cleared, empty);
+  EXPECT_EQ(cleared.root_dictionary, 0u);
+  EXPECT_EQ(cleared.normal_plot_style, 0u);
+}
+
 TEST(LoftedSurfaces, ReferencesTravelInExtendedData) {
   CadDocument doc = new_document();
   Circle section;
@@ -314,6 +382,10 @@ TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
   g = groups(DwgVersion::AC1021);
   EXPECT_NE(std::find(g.begin(), g.end(), "341|14"), g.end());
   leader.leader_linetype_handle = 0x15;
+  // AC1024 has the version and attachment directions but not the extend-to-text flags.
+  g = groups(DwgVersion::AC1024);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("295|"); }), 0);
+  EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("270|"); }), 1);
   g = groups(DwgVersion::AC1027);
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("295|"); }), 1);
   EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("271|"); }), 2);

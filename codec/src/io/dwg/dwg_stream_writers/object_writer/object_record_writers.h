@@ -68,6 +68,9 @@ void write_proxy_object_record(DwgObjectWriter& writer, const ProxyObject& proxy
 // Appends a DXF group value to the items of a registered-class blob under the
 // subclass marker; a point gives one item per coordinate.
 void append_registered_items(std::vector<RegisteredClassItem>& out, const std::string& marker, const DataItem& item);
+// The typed values of a registered-class blob from DXF group values: a group
+// 100 sets the subclass marker of the values after it.
+std::vector<RegisteredClassItem> registered_items_of(const std::vector<DataItem>& items);
 // An object holding DXF group values goes out as a proxy whose data is the
 // registered-class blob; one without them under its class number with its
 // raw field data.

@@ -62,8 +62,6 @@ void append_registered_items(std::vector<RegisteredClassItem>& out, const std::s
       item.value);
 }
 
-namespace {
-
 // The typed values of the blob: a group 100 sets the subclass marker of the
 // values after it instead of being a value itself.
 std::vector<RegisteredClassItem> registered_items_of(const std::vector<DataItem>& items) {
@@ -81,6 +79,8 @@ std::vector<RegisteredClassItem> registered_items_of(const std::vector<DataItem>
   }
   return out;
 }
+
+namespace {
 
 void write_unmodelled_as_proxy(DwgObjectWriter& writer, const CustomObject& object) {
   const DxfClass* known = find_class(writer.document->classes, object.class_name);

@@ -1,0 +1,324 @@
+// OBJECTS records: dictionaries with their owner, reactor and entry rules,
+// layouts, multiline and multileader styles, colour-book colours, image and
+// underlay definitions and registered-class objects.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "io/dxf/dxf_reader.h"
+#include "io/dxf/pair_stream.h"
+#include "io/dxf/writer/document_writer.h"
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+
+// The groups of the OBJECTS section between its head and its ENDSEC.
+std::vector<std::string> object_groups(const CadDocument& doc,
+                                       const std::function<void(SectionWriterContext&)>& set = {}) {
+  Fixture f;
+  if (set) set(f.context);
+  EXPECT_TRUE(write_objects_section(f.context, doc).ok());
+  std::vector<std::string> g = f.groups();
+  if (g.size() < 3) return {};
+  return std::vector<std::string>(g.begin() + 2, g.end() - 1);
+}
+
+std::vector<std::string> after_marker(const std::vector<std::string>& g, const std::string& marker) {
+  const auto at = std::find(g.begin(), g.end(), marker);
+  return at == g.end() ? std::vector<std::string>{} : std::vector<std::string>(at + 1, g.end());
+}
+
+TEST(DictionaryObject, OwnerReactorsAndEntries) {
+  struct Case {
+    const char* what;
+    std::function<void(CadDocument&, Dictionary&)> set;
+    std::function<void(SectionWriterContext&)> context;
+    std::vector<std::string> expected;
+  };
+  const auto entries = [](Dictionary& d) { d.entries = {{"Gone", 0x77}, {"Line", 0x78}, {"Kept", 0x20}}; };
+  const Case cases[] = {
+      {"only entries that name objects",
+       [&](CadDocument&, Dictionary& d) { entries(d); },
+       {},
+       {"0|DICTIONARY", "5|10", "330|0", "100|AcDbDictionary", "280|0", "281|1", "3|Kept", "350|20"}},
+      {"the hard-owner flag", [&](CadDocument&, Dictionary& d) { entries(d); d.hard_owner = 1; }, {},
+       {"0|DICTIONARY", "5|10", "330|0", "100|AcDbDictionary", "280|1", "281|1", "3|Kept", "360|20"}},
+      {"an owner that is not written falls back to the root",
+       [](CadDocument&, Dictionary& d) { d.common.owner = 0x55; },
+       [](SectionWriterContext& c) {
+         c.exported_handles = {0x10, 0x20};
+         c.root_dictionary = 0x30;
+       },
+       {"0|DICTIONARY", "5|10", "330|30", "100|AcDbDictionary", "280|0", "281|1"}},
+      {"without an exported set the owner is kept", [](CadDocument&, Dictionary& d) { d.common.owner = 0x55; },
+       [](SectionWriterContext& c) { c.root_dictionary = 0x30; },
+       {"0|DICTIONARY", "5|10", "330|55", "100|AcDbDictionary", "280|0", "281|1"}},
+      {"reactors from the document's map",
+       [](CadDocument& doc, Dictionary&) { doc.record_reactors[0x10] = {0, 0x20}; },
+       {},
+       {"0|DICTIONARY", "5|10", "102|{ACAD_REACTORS", "330|20", "102|}", "330|0", "100|AcDbDictionary", "280|0",
+        "281|1"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    Dictionary d;
+    d.common.handle = 0x10;
+    c.set(doc, d);
+    doc.objects.insert(0x10, d);
+    XRecord kept;
+    kept.common.handle = 0x20;
+    doc.objects.insert(0x20, kept);
+    Line line;
+    line.common.handle = 0x78;
+    doc.push_entity(CadEntity(line));  // an entity, never a dictionary entry
+    std::vector<std::string> g = object_groups(doc, c.context);
+    g.erase(std::find(g.begin(), g.end(), "0|XRECORD"), g.end());
+    EXPECT_EQ(g, c.expected) << c.what;
+  }
+}
+
+TEST(LayoutObject, ModelFlagStoredGroupsAndOptionalHandles) {
+  struct Case {
+    const char* what;
+    std::function<void(Layout&)> set;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"a layout named Model", [](Layout& l) { l.name = "Model"; }, {"70|1024"}, {}},
+      {"another letter case", [](Layout& l) { l.name = "MODEL"; }, {"70|0"}, {"70|1024"}},
+      {"stored plot flags", [](Layout& l) { l.plot.layout_flags = 0x100; }, {"70|256"}, {}},
+      {"stored plot-settings groups",
+       [](Layout& l) { l.extra_pairs = {{1, "Setup"}, {70, "688"}}; },
+       {"1|Setup", "70|688"},
+       {"2|", "333|0"}},
+      {"handles of 0", [](Layout&) {}, {"330|0"}, {"331|0", "345|0", "346|0", "333|0"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    Layout layout = Layout::with_name("Sheet");
+    layout.common.handle = 0x40;
+    c.set(layout);
+    doc.objects.insert(0x40, layout);
+    const std::vector<std::string> g = object_groups(doc);
+    const auto settings = std::find(g.begin(), g.end(), "100|AcDbPlotSettings");
+    const auto layout_marker = std::find(g.begin(), g.end(), "100|AcDbLayout");
+    ASSERT_LT(settings, layout_marker) << c.what;
+    const std::vector<std::string> plot(settings + 1, layout_marker);
+    const std::vector<std::string> own(layout_marker, g.end());
+    for (const std::string& group : c.present) {
+      EXPECT_TRUE(writer_test::has_group(group.starts_with("330|") ? own : plot, group)) << c.what << ": " << group;
+    }
+    for (const std::string& group : c.absent) EXPECT_FALSE(writer_test::has_group(g, group)) << c.what << ": " << group;
+    if (!layout.extra_pairs.empty()) {
+      EXPECT_EQ(plot, (std::vector<std::string>{"1|Setup", "70|688"}));
+    }
+  }
+}
+
+TEST(LayoutObject, ReactorsOutsideTheExportedSetAreDropped) {
+  CadDocument doc;
+  Layout layout = Layout::with_name("Sheet");
+  layout.common.handle = 0x40;
+  layout.common.reactors = {0x41};
+  doc.objects.insert(0x40, layout);
+  EXPECT_FALSE(writer_test::has_group(object_groups(doc, [](SectionWriterContext& c) { c.exported_handles = {0x40}; }),
+                                      "102|{ACAD_REACTORS"));
+  EXPECT_TRUE(writer_test::has_group(object_groups(doc), "330|41"));
+}
+
+TEST(StyleObjects, MultilineStyleTrueColoursAreByLayer) {
+  CadDocument doc;
+  MLineStyle style;
+  style.common.handle = 0x50;
+  style.name = "S";
+  style.fill_color = CadColor::index(3);
+  style.elements = {MLineStyleElement{0.5, CadColor::rgb(10, 20, 30), "BYLAYER"}};
+  doc.objects.insert(0x50, style);
+  const std::vector<std::string> g = after_marker(object_groups(doc), "100|AcDbMlineStyle");
+  EXPECT_EQ(g, (std::vector<std::string>{"2|S", "70|0", "3|", "62|3", "51|90.0", "52|90.0", "71|1", "49|0.5",
+                                         "62|256", "6|BYLAYER"}));
+}
+
+TEST(StyleObjects, MultileaderStyleLinetypeChoice) {
+  struct Case {
+    std::optional<std::uint64_t> own;
+    std::uint64_t bylayer;
+    std::optional<std::string> written;
+  };
+  const Case cases[] = {{std::nullopt, 0x14, "340|14"}, {std::nullopt, 0, std::nullopt}, {0x16, 0x14, "340|16"},
+                        {0, 0x14, "340|14"}};
+  for (const Case& c : cases) {
+    CadDocument doc;
+    MLeaderStyle style;
+    style.common.handle = 0x51;
+    style.leader_line_type = c.own;
+    doc.objects.insert(0x51, style);
+    const std::vector<std::string> g =
+        object_groups(doc, [&c](SectionWriterContext& context) { context.bylayer_linetype = c.bylayer; });
+    const auto colour = std::find_if(g.begin(), g.end(), [](const std::string& s) { return s.starts_with("91|"); });
+    ASSERT_LT(colour + 1, g.end());
+    if (c.written) {
+      EXPECT_EQ(*(colour + 1), *c.written);
+    } else {
+      EXPECT_TRUE((colour + 1)->starts_with("92|"));
+    }
+  }
+}
+
+TEST(StyleObjects, MultileaderStyleFieldsReadBack) {
+  CadDocument doc = new_document();
+  MLeaderStyle style;
+  style.common.handle = 0x5A1;
+  style.common.owner = 0;
+  style.landing_enabled = false;
+  style.dogleg_enabled = false;
+  style.frame_text = true;
+  style.annotative = true;
+  style.default_text = "Note";
+  style.leader_line_weight = LineWeight::of(50);
+  doc.objects.insert(0x5A1, style);
+  auto text = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1027), false});
+  ASSERT_TRUE(text.ok());
+  DxfReadRequest request;
+  auto stream = open_dxf_pair_stream(text->bytes);
+  ASSERT_TRUE(stream.ok());
+  request.stream = std::move(stream).value();
+  auto read = read_dxf_document(std::move(request));
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const MLeaderStyle* back = read->objects.find_as<MLeaderStyle>(0x5A1);
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(back->landing_enabled);
+  EXPECT_FALSE(back->dogleg_enabled);
+  EXPECT_TRUE(back->frame_text);
+  EXPECT_TRUE(back->annotative);
+  EXPECT_EQ(back->default_text, "Note");
+  EXPECT_EQ(back->leader_line_weight, LineWeight::of(50));
+}
+
+TEST(ImageObjects, DefinitionsReactorsAndUnderlays) {
+  struct Case {
+    const char* what;
+    CadObject object;
+    std::vector<std::string> expected;
+  };
+  ImageDefinition image;
+  image.common.handle = 0x60;
+  image.file_name = "a.png";
+  image.size = {4000, 3000};
+  image.pixel_size = {1, 1};
+  ImageDefinitionReactor reactor;
+  reactor.common.handle = 0x61;
+  reactor.common.owner = 0x70;
+  reactor.class_version = 0;
+  UnderlayDefinition dgn;
+  dgn.common.handle = 0x62;
+  dgn.format = 2;
+  dgn.file_name = "m.dgn";
+  dgn.page_name = "Default";
+  UnderlayDefinition unloaded = dgn;
+  unloaded.format = 0;
+  unloaded.not_loaded = true;
+  const Case cases[] = {
+      {"an image definition", image,
+       {"0|IMAGEDEF", "5|60", "330|0", "100|AcDbRasterImageDef", "90|0", "1|a.png", "10|4000.0", "20|3000.0",
+        "11|1.0", "21|1.0", "280|1", "281|0"}},
+      {"an image reactor is always version 2", reactor,
+       {"0|IMAGEDEF_REACTOR", "5|61", "330|70", "100|AcDbRasterImageDefReactor", "90|2", "330|70"}},
+      {"a loaded DGN definition", dgn,
+       {"0|DGNDEFINITION", "5|62", "330|0", "100|AcDbUnderlayDefinition", "1|m.dgn", "2|Default"}},
+      {"a PDF definition that is not loaded", unloaded,
+       {"0|PDFDEFINITION", "5|62", "330|0", "100|AcDbUnderlayDefinition", "1|m.dgn", "2|Default", "1001|ACAD",
+        "1000|NOLOAD"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    doc.objects.insert(c.object.handle(), c.object);
+    EXPECT_EQ(object_groups(doc), c.expected) << c.what;
+  }
+}
+
+TEST(PlaceholderObject, OwnerReactorAndMarkerBeforeAC1015) {
+  struct Case {
+    DwgVersion version;
+    std::uint64_t owner;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1012, 0x30,
+       {"0|ACDBPLACEHOLDER", "5|63", "102|{ACAD_REACTORS", "330|30", "102|}", "330|30", "100|AcDbPlaceHolder"}},
+      {DwgVersion::AC1014, 0, {"0|ACDBPLACEHOLDER", "5|63", "102|{ACAD_REACTORS", "330|0", "102|}", "330|0",
+                               "100|AcDbPlaceHolder"}},
+      {DwgVersion::AC1015, 0x30, {"0|ACDBPLACEHOLDER", "5|63", "102|{ACAD_REACTORS", "330|30", "102|}", "330|30"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    PlaceHolder placeholder;
+    placeholder.common.handle = 0x63;
+    placeholder.common.owner = c.owner;
+    doc.objects.insert(0x63, placeholder);
+    EXPECT_EQ(object_groups(doc, [&c](SectionWriterContext& context) { context.version = c.version; }), c.expected)
+        << static_cast<int>(c.version);
+  }
+}
+
+TEST(RegisteredClassObject, RawDataTravelsInAProxyAndReadsBack) {
+  CadDocument doc = new_document();
+  CustomObject object;
+  object.common.handle = 0x5B0;
+  object.class_name = "ACMYCLASS";
+  object.items = {DataItem{100, std::string("AcDbMine")}, DataItem{90, std::int32_t{7}},
+                  DataItem{1, std::string("text")}};
+  object.raw_data = {1, 2, 3, 4};
+  doc.objects.insert(0x5B0, object);
+  auto text = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1027), false});
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text->bytes.find("ACMYCLASS\r\n  5\r\n5B0"), std::string::npos);
+  DxfReadRequest request;
+  auto stream = open_dxf_pair_stream(text->bytes);
+  ASSERT_TRUE(stream.ok());
+  request.stream = std::move(stream).value();
+  auto read = read_dxf_document(std::move(request));
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const CustomObject* back = read->objects.find_as<CustomObject>(0x5B0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->class_name, "ACMYCLASS");
+  EXPECT_EQ(back->items, object.items);
+  EXPECT_EQ(back->raw_data, object.raw_data);
+}
+
+TEST(StyleObjects, ColourBookColours) {
+  struct Case {
+    CadColor color;
+    std::string book;
+    std::string name;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {CadColor::index(5), "", "", {"62|5"}},
+      {CadColor::rgb(1, 2, 3), "Book", "Red", {"62|" , "420|66051", "430|Book$Red"}},
+      {CadColor::index(5), "Book", "", {"62|5", "430|Book$"}},
+      {CadColor::index(5), "", "Red", {"62|5", "430|Red"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc;
+    DbColor colour;
+    colour.common.handle = 0x52;
+    colour.color = c.color;
+    colour.book_name = c.book;
+    colour.color_name = c.name;
+    doc.objects.insert(0x52, colour);
+    std::vector<std::string> g = after_marker(object_groups(doc), "100|AcDbColor");
+    ASSERT_EQ(g.size(), c.expected.size());
+    // A true colour's 62 carries its nearest palette index.
+    if (c.color.is_rgb()) g[0] = "62|";
+    EXPECT_EQ(g, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

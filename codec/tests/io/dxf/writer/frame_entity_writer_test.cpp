@@ -1,0 +1,135 @@
+// Viewports, images, wipeouts and lights: the groups whose presence or value
+// depends on the record's state, the context's viewport numbers or the release.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+using writer_test::has_group;
+
+// The value of the first group with this code, or nullopt.
+std::optional<std::string> first_value(const std::vector<std::string>& g, const std::string& code) {
+  const auto at = std::find_if(g.begin(), g.end(), [&code](const std::string& s) { return s.starts_with(code + "|"); });
+  if (at == g.end()) return std::nullopt;
+  return at->substr(code.size() + 1);
+}
+
+TEST(ViewportEntity, StatusNumberFlagsAndOptionalGroups) {
+  struct Case {
+    const char* what;
+    std::function<void(Viewport&, SectionWriterContext&)> set;
+    DwgVersion version;
+    std::vector<std::pair<std::string, std::optional<std::string>>> expected;  // code, value (nullopt: absent)
+  };
+  const auto on = [](Viewport& v) { v.status_flags[15] = true; };
+  const Case cases[] = {
+      {"a stored status", [](Viewport& v, SectionWriterContext&) { v.status = 7; v.viewport_id = 2; },
+       DwgVersion::AC1024, {{"68", "7"}, {"69", "2"}}},
+      {"an active viewport takes its number", [&](Viewport& v, SectionWriterContext&) { on(v); v.viewport_id = 2; },
+       DwgVersion::AC1024, {{"68", "2"}, {"69", "2"}, {"90", "32768"}}},
+      {"an active viewport off the screen",
+       [&](Viewport& v, SectionWriterContext&) { on(v); v.viewport_id = 2; v.off_screen = true; },
+       DwgVersion::AC1024, {{"68", "-1"}}},
+      {"grid beyond limits is no off-screen mark",
+       [&](Viewport& v, SectionWriterContext&) { on(v); v.viewport_id = 2; v.status_flags[18] = true; },
+       DwgVersion::AC1024, {{"68", "2"}, {"90", "294912"}}},
+      {"bits above 17 wait for AC1021",
+       [&](Viewport& v, SectionWriterContext&) { on(v); v.viewport_id = 2; v.status_flags[18] = true; },
+       DwgVersion::AC1018, {{"90", "32768"}, {"170", "0"}}},
+      {"a viewport that is off", [&](Viewport& v, SectionWriterContext&) {
+         on(v);
+         v.viewport_id = 2;
+         v.status_flags[17] = true;
+       },
+       DwgVersion::AC1024, {{"68", "0"}}},
+      {"an inactive viewport", [](Viewport& v, SectionWriterContext&) { v.viewport_id = 2; }, DwgVersion::AC1024,
+       {{"68", "0"}}},
+      {"a number from the context",
+       [&](Viewport& v, SectionWriterContext& c) { on(v); c.viewport_ids[v.common.handle] = 3; }, DwgVersion::AC1024,
+       {{"68", "3"}, {"69", "3"}}},
+      {"no number anywhere", [&](Viewport& v, SectionWriterContext&) { on(v); }, DwgVersion::AC1024,
+       {{"68", "0"}, {"69", "0"}}},
+      {"a zero UCS origin", [](Viewport& v, SectionWriterContext&) { v.ucs_origin = {}; }, DwgVersion::AC1024,
+       {{"110", std::nullopt}, {"111", "1.0"}, {"112", "0.0"}}},
+      {"shade plot mode before AC1018", [](Viewport&, SectionWriterContext&) {}, DwgVersion::AC1015,
+       {{"170", std::nullopt}}},
+      {"elevation and grid frequency of zero",
+       [](Viewport& v, SectionWriterContext&) { v.elevation = 0.0; v.grid_major = 0; }, DwgVersion::AC1024,
+       {{"146", std::nullopt}, {"61", std::nullopt}}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.version);
+    Viewport viewport;
+    viewport.common.handle = 0x44;
+    c.set(viewport, f.context);
+    ASSERT_TRUE(write_entity(f.context, CadEntity(viewport), 0x1F).ok()) << c.what;
+    std::vector<std::string> g = f.groups();
+    g.erase(g.begin(), std::find(g.begin(), g.end(), "100|AcDbViewport"));
+    for (const auto& [code, value] : c.expected) EXPECT_EQ(first_value(g, code), value) << c.what << ", group " << code;
+  }
+}
+
+TEST(ImageEntities, ClipModeOnlyForWipeoutsFromAC1024) {
+  struct Case {
+    bool wipeout;
+    DwgVersion version;
+    bool clip_mode_written;
+  };
+  const Case cases[] = {{true, DwgVersion::AC1021, false}, {true, DwgVersion::AC1024, true},
+                        {false, DwgVersion::AC1024, false}};
+  for (const Case& c : cases) {
+    Fixture f(c.version);
+    Wipeout wipeout;
+    wipeout.common.handle = 0x45;
+    wipeout.image_def_reactor_handle = 0x46;
+    wipeout.clip_mode = true;
+    RasterImage image;
+    image.common.handle = 0x45;
+    image.image_def_reactor_handle = 0x46;
+    ASSERT_TRUE(write_entity(f.context, c.wipeout ? CadEntity(wipeout) : CadEntity(image), 0x1F).ok());
+    const std::vector<std::string> g = f.groups();
+    const auto reactor = std::find(g.begin(), g.end(), "360|46");
+    ASSERT_LT(reactor + 2, g.end());
+    if (c.clip_mode_written) {
+      EXPECT_EQ(*(reactor + 1), "290|1");
+      EXPECT_EQ(*(reactor + 2), "71|1");
+    } else {
+      EXPECT_EQ(*(reactor + 1), "71|1") << c.wipeout << " " << static_cast<int>(c.version);
+    }
+  }
+}
+
+TEST(LightEntity, TrueColourAddsItsRgbValue) {
+  struct Case {
+    CadColor color;
+    std::string index;
+    std::optional<std::string> rgb;
+  };
+  const Case cases[] = {{CadColor::index(3), "3", std::nullopt}, {CadColor::rgb(255, 0, 0), "1", "16711680"}};
+  for (const Case& c : cases) {
+    Fixture f;
+    Light light;
+    light.common.handle = 0x47;
+    light.light_color = c.color;
+    ASSERT_TRUE(write_entity(f.context, CadEntity(light), 0x1F).ok());
+    const std::vector<std::string> g = f.groups();
+    const auto colour = std::find(g.begin(), g.end(), "63|" + c.index);
+    ASSERT_NE(colour, g.end()) << c.index;
+    if (c.rgb) {
+      EXPECT_EQ(*(colour + 1), "421|" + *c.rgb);
+    } else {
+      EXPECT_FALSE(first_value(g, "421").has_value());
+      EXPECT_TRUE(has_group(g, "291|" + std::string(light.plot_glyph ? "1" : "0")));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,221 @@
+// HATCH and MPOLYGON group sequences, a polygon read back by the codec's DXF
+// reader, and the release-dependent head of the modeler-geometry kinds.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "io/dxf/dxf_reader.h"
+#include "io/dxf/pair_stream.h"
+#include "io/dxf/writer/document_writer.h"
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+
+// A patterned hatch with one boundary path that lists object 99.
+Hatch patterned_hatch(bool mpolygon) {
+  Hatch h;
+  h.common.handle = 0x50;
+  h.is_mpolygon = mpolygon;
+  h.pattern_name = "ANSI31";
+  h.solid_fill = false;
+  h.associative = true;
+  h.hatch_style = 1;
+  h.elevation = 2.0;
+  h.pattern_angle = M_PI / 4;
+  h.pattern_scale = 2.0;
+  h.fill_color = CadColor::index(3);
+  h.x_direction = {0.5, 0.25};
+  HatchBoundaryPath path;
+  path.flags = 1;
+  path.boundary_handles = {0x99};
+  h.boundary_paths = {path};
+  return h;
+}
+
+std::vector<std::string> body_after(const std::vector<std::string>& g, const std::string& marker) {
+  const auto at = std::find(g.begin(), g.end(), marker);
+  return at == g.end() ? std::vector<std::string>{} : std::vector<std::string>(at, g.end());
+}
+
+TEST(HatchEntity, HatchAndPolygonLayouts) {
+  const std::vector<std::string> common_paths = {"91|1", "92|1", "93|0", "97|0"};
+  struct Case {
+    const char* what;
+    bool mpolygon;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a hatch whose boundary object is not exported",
+       false,
+       {"100|AcDbHatch", "10|0.0", "20|0.0", "30|2.0", "210|0.0", "220|0.0", "230|1.0", "2|ANSI31", "70|0", "71|0",
+        "91|1", "92|1", "93|0", "97|0", "75|1", "76|1", "52|45.0", "41|2.0", "77|0", "78|0", "98|0"}},
+      {"a polygon does not check its boundary objects",
+       true,
+       {"100|AcDbMPolygon", "75|1", "10|0.0", "20|0.0", "30|2.0", "210|0.0", "220|0.0", "230|1.0", "2|ANSI31",
+        "70|0", "71|1", "91|1", "92|1", "93|0", "97|0", "75|1", "76|1", "52|45.0", "41|2.0", "77|0", "78|0", "62|3",
+        "11|0.5", "21|0.25", "99|0"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.context.exported_handles = {0x1};
+    ASSERT_TRUE(write_entity(f.context, CadEntity(patterned_hatch(c.mpolygon)), 0x1F).ok());
+    EXPECT_EQ(body_after(f.groups(), c.expected.front()), c.expected) << c.what;
+  }
+  // A solid fill has no pattern groups; a derived path brings the pixel size.
+  Hatch solid = patterned_hatch(false);
+  solid.solid_fill = true;
+  solid.boundary_paths[0].flags = 4;
+  solid.pixel_size = 0.5;
+  Fixture f;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(solid), 0x1F).ok());
+  const std::vector<std::string> g = body_after(f.groups(), "75|1");
+  EXPECT_EQ(g, (std::vector<std::string>{"75|1", "76|1", "47|0.5", "98|0"}));
+}
+
+TEST(HatchEntity, PolygonReadsBackWithItsFillAndPattern) {
+  CadDocument doc = new_document();
+  Hatch written = patterned_hatch(true);
+  written.boundary_paths[0].boundary_handles.clear();
+  written.associative = false;
+  ASSERT_TRUE(doc.add_entity(CadEntity(written)).ok());
+  auto text = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1024), false});
+  ASSERT_TRUE(text.ok());
+  DxfReadRequest request;
+  auto stream = open_dxf_pair_stream(text->bytes);
+  ASSERT_TRUE(stream.ok());
+  request.stream = std::move(stream).value();
+  auto read = read_dxf_document(std::move(request));
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const Hatch* back = nullptr;
+  for (const SharedEntity& entity : read->entities) {
+    if (entity && entity->get_if<Hatch>()) back = entity->get_if<Hatch>();
+  }
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->is_mpolygon);
+  EXPECT_FALSE(back->solid_fill);
+  EXPECT_FALSE(back->associative);
+  EXPECT_EQ(back->hatch_style, 1);
+  EXPECT_EQ(back->pattern_name, "ANSI31");
+  EXPECT_EQ(back->fill_color, CadColor::index(3));
+  EXPECT_DOUBLE_EQ(back->x_direction.x, 0.5);
+  EXPECT_DOUBLE_EQ(back->x_direction.y, 0.25);
+  EXPECT_DOUBLE_EQ(back->pattern_scale, 2.0);
+}
+
+TEST(HatchEntity, BoundaryEdgesByKindAndRelease) {
+  HatchSplineEdge spline;
+  spline.degree = 2;
+  spline.rational = true;
+  spline.knots = {0.0, 1.0};
+  spline.control_points = {{1, 2, 0.5}};
+  HatchSplineEdge fitted = spline;
+  fitted.rational = false;
+  fitted.fit_points = {{3, 4}};
+  fitted.start_tangent = {1, 0};
+  fitted.end_tangent = {0, 1};
+  const std::vector<std::string> spline_head = {"72|4", "94|2", "73|1", "74|0", "95|2", "96|1", "40|0.0",
+                                                "40|1.0", "10|1.0", "20|2.0", "42|0.5"};
+  const auto with = [&spline_head](std::vector<std::string> tail) {
+    std::vector<std::string> out = spline_head;
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+  };
+  struct Case {
+    const char* what;
+    HatchEdge edge;
+    DwgVersion version;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a line", HatchLineEdge{{1, 2}, {3, 4}}, DwgVersion::AC1024,
+       {"72|1", "10|1.0", "20|2.0", "11|3.0", "21|4.0"}},
+      {"a circular arc in degrees", HatchCircularArcEdge{{0, 0}, 2.0, 0.0, M_PI / 2, true}, DwgVersion::AC1024,
+       {"72|2", "10|0.0", "20|0.0", "40|2.0", "50|0.0", "51|90.0", "73|1"}},
+      {"an elliptic arc as stored", HatchEllipticArcEdge{{0, 0}, {2, 0}, 0.5, 0.0, 90.0, false}, DwgVersion::AC1024,
+       {"72|3", "10|0.0", "20|0.0", "11|2.0", "21|0.0", "40|0.5", "50|0.0", "51|90.0", "73|0"}},
+      {"a spline before AC1024", spline, DwgVersion::AC1018, with({})},
+      {"a spline without fit points", spline, DwgVersion::AC1024, with({"97|0"})},
+      {"a spline with fit points", fitted, DwgVersion::AC1024,
+       {"72|4", "94|2", "73|0", "74|0", "95|2", "96|1", "40|0.0", "40|1.0", "10|1.0", "20|2.0", "97|1", "11|3.0",
+        "21|4.0", "12|1.0", "22|0.0", "13|0.0", "23|1.0"}},
+      {"a polyline with tiny bulges", HatchPolylineEdge{{{0, 0, 1e-11}, {1, 0, -1e-11}}, true}, DwgVersion::AC1024,
+       {"72|0", "73|1", "93|2", "10|0.0", "20|0.0", "10|1.0", "20|0.0"}},
+      {"one bulge gives every vertex one", HatchPolylineEdge{{{0, 0, 0.5}, {1, 0, 0}}, false}, DwgVersion::AC1024,
+       {"72|1", "73|0", "93|2", "10|0.0", "20|0.0", "42|0.5", "10|1.0", "20|0.0", "42|0.0"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.version);
+    write_hatch_boundary_edge(f.writer, c.version, c.edge);
+    EXPECT_EQ(f.groups(), c.expected) << c.what;
+  }
+}
+
+TEST(HatchEntity, PolylinePathsAndGradientColours) {
+  Hatch h;
+  h.common.handle = 0x52;
+  HatchBoundaryPath polyline;
+  polyline.flags = 2;
+  polyline.edges = {HatchPolylineEdge{{{0, 0, 0}, {1, 0, 0}}, true}};
+  polyline.boundary_handles = {0, 0x99};
+  h.boundary_paths = {polyline};
+  h.is_gradient = true;
+  GradientColor by_layer;
+  GradientColor rgb;
+  rgb.value = 1.0;
+  rgb.color = CadColor::rgb(1, 2, 3);
+  h.gradient_colors = {by_layer, rgb};
+  h.gradient_name = "LINEAR";
+  Fixture f;
+  ASSERT_TRUE(write_entity(f.context, CadEntity(h), 0x1F).ok());
+  const std::vector<std::string> g = f.groups();
+  // With no exported set every source handle stays, 0 included.
+  const auto path = std::find(g.begin(), g.end(), "92|2");
+  ASSERT_LT(path + 1, g.end());
+  EXPECT_EQ(*(path + 1), "72|0");
+  const auto sources = std::find(path, g.end(), "97|2");
+  ASSERT_LT(sources + 2, g.end());
+  EXPECT_EQ(std::vector<std::string>(sources + 1, sources + 3), (std::vector<std::string>{"330|0", "330|99"}));
+  // Only the true colour adds its 421, after its nearest palette index.
+  const std::vector<std::string> gradient = body_after(g, "453|2");
+  ASSERT_EQ(gradient.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(gradient.begin(), gradient.begin() + 4),
+            (std::vector<std::string>{"453|2", "463|0.0", "63|256", "463|1.0"}));
+  EXPECT_TRUE(gradient[4].starts_with("63|"));
+  EXPECT_EQ(gradient[5], "421|66051");
+  EXPECT_EQ(gradient[6], "470|LINEAR");
+}
+
+TEST(ModelerEntities, HeadByRelease) {
+  struct Case {
+    DwgVersion version;
+    std::vector<std::string> head;  // from the marker on
+    bool solid_marker;
+  };
+  const Case cases[] = {
+      {DwgVersion::AC1018, {"100|AcDbModelerGeometry", "70|1"}, false},
+      {DwgVersion::AC1021, {"100|AcDbModelerGeometry", "70|1"}, true},
+      {DwgVersion::AC1027, {"100|AcDbModelerGeometry", "290|0", "2|{00000000-0000-0000-0000-000000000000}"}, true},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.version);
+    Solid3D solid;
+    solid.common.handle = 0x51;
+    ASSERT_TRUE(write_entity(f.context, CadEntity(solid), 0x1F).ok());
+    const std::vector<std::string> g = body_after(f.groups(), "100|AcDbModelerGeometry");
+    ASSERT_GE(g.size(), c.head.size());
+    EXPECT_EQ(std::vector<std::string>(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
+    const auto marker = std::find(g.begin(), g.end(), "100|AcDb3dSolid");
+    ASSERT_EQ(marker != g.end(), c.solid_marker) << static_cast<int>(c.version);
+    if (c.solid_marker) {
+      ASSERT_NE(marker + 1, g.end());
+      EXPECT_EQ(*(marker + 1), "350|0");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -1,0 +1,217 @@
+// The HEADER section: value rules, leave-out rules and release gates of the
+// variables, the summary information and the text form of a few groups.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::groups_of;
+
+std::vector<std::string> header_groups(const CadDocument& doc, DwgVersion version, std::uint64_t limit = 0x2A5) {
+  TextWriter writer;
+  SectionWriterContext context(writer, limit, limit);
+  context.version = version;
+  EXPECT_TRUE(write_header_section(context, doc).ok());
+  return groups_of(writer.output());
+}
+
+// The value groups that follow "9|name", up to the next variable; nullopt when
+// the variable is not written.
+std::optional<std::vector<std::string>> value_of(const std::vector<std::string>& g, const std::string& name) {
+  const auto at = std::find(g.begin(), g.end(), "9|" + name);
+  if (at == g.end()) return std::nullopt;
+  const auto end = std::find_if(at + 1, g.end(), [](const std::string& s) { return s.starts_with("9|") || s.starts_with("0|"); });
+  return std::vector<std::string>(at + 1, end);
+}
+
+TEST(HeaderVariables, ValueRulesAndLeaveOuts) {
+  using Groups = std::optional<std::vector<std::string>>;
+  struct Case {
+    const char* variable;
+    std::function<void(HeaderVariables&)> set;
+    DwgVersion version;
+    Groups expected;  // nullopt: not written
+  };
+  const DwgVersion r2000 = DwgVersion::AC1015;
+  const DwgVersion r2007 = DwgVersion::AC1021;
+  const Case cases[] = {
+      {"$PSOLWIDTH", [](HeaderVariables& h) { h.psolwidth = 0.0; }, r2007, Groups({"40|0.25"})},
+      {"$PSOLWIDTH", [](HeaderVariables& h) { h.psolwidth = -1.0; }, r2007, Groups({"40|0.25"})},
+      {"$PSOLWIDTH", [](HeaderVariables& h) { h.psolwidth = std::nan(""); }, r2007, Groups({"40|0.25"})},
+      {"$PSOLWIDTH", [](HeaderVariables& h) { h.psolwidth = 2.5; }, r2007, Groups({"40|2.5"})},
+      {"$PSOLHEIGHT", [](HeaderVariables& h) { h.psolheight = 0.0; }, r2007, Groups({"40|4.0"})},
+      {"$DIMJOGANG", [](HeaderVariables& h) { h.dimjogang = 0.0; }, r2007, Groups({"40|0.0872665"})},
+      {"$DIMJOGANG", [](HeaderVariables& h) { h.dimjogang = 2.0; }, r2007, Groups({"40|1.5707963267948966"})},
+      {"$DIMJOGANG", [](HeaderVariables& h) { h.dimjogang = 0.5; }, r2007, Groups({"40|0.5"})},
+      {"$DIMJOGANG", [](HeaderVariables& h) { h.dimjogang = 0.5; }, r2000, std::nullopt},
+      {"$3DDWFPREC", [](HeaderVariables& h) { h.dwfprec_3d = 0.0; }, r2007, Groups({"40|1.0"})},
+      {"$3DDWFPREC", [](HeaderVariables& h) { h.dwfprec_3d = 7.5; }, r2007, Groups({"40|6.0"})},
+      {"$XCLIPFRAME", [](HeaderVariables& h) { h.xclipframe = 5; }, r2000, Groups({"280|2"})},
+      {"$XCLIPFRAME", [](HeaderVariables& h) { h.xclipframe = -3; }, r2000, Groups({"280|0"})},
+      {"$XCLIPFRAME", [](HeaderVariables& h) { h.xclipframe = 1; }, DwgVersion::AC1014, std::nullopt},
+      {"$DWFFRAME", [](HeaderVariables& h) { h.dwfframe = 1; }, r2000, std::nullopt},
+      {"$SHOWHIST", [](HeaderVariables& h) { h.showhist = 9; }, r2007, Groups({"280|2"})},
+      {"$SKPOLY", [](HeaderVariables& h) { h.skpoly = 3; }, r2000, Groups({"70|2"})},
+      {"$SKPOLY", [](HeaderVariables& h) { h.skpoly = -1; }, r2000, Groups({"70|0"})},
+      {"$CELWEIGHT", [](HeaderVariables& h) { h.celweight = 106; }, r2000, Groups({"370|-1"})},
+      {"$CELWEIGHT", [](HeaderVariables& h) { h.celweight = 211; }, r2000, Groups({"370|211"})},
+      {"$CELWEIGHT", [](HeaderVariables& h) { h.celweight = -3; }, r2000, Groups({"370|-3"})},
+      {"$CELWEIGHT", [](HeaderVariables& h) { h.celweight = -4; }, r2000, Groups({"370|-1"})},
+      {"$CELWEIGHT", [](HeaderVariables& h) { h.celweight = 300; }, r2000, Groups({"370|-1"})},
+      {"$CTABLESTYLE", [](HeaderVariables& h) { h.ctablestyle = "STANDARD"; }, r2000, std::nullopt},
+      {"$CTABLESTYLE", [](HeaderVariables& h) { h.ctablestyle = "standard"; }, r2000, std::nullopt},
+      {"$CTABLESTYLE", [](HeaderVariables& h) { h.ctablestyle = ""; }, r2000, std::nullopt},
+      {"$CTABLESTYLE", [](HeaderVariables& h) { h.ctablestyle = "Standard2"; }, r2000, Groups({"2|Standard2"})},
+      {"$CMLEADERSTYLE", [](HeaderVariables& h) { h.cmleaderstyle = "Leaders"; }, r2000, Groups({"2|Leaders"})},
+      {"$TEXTSTYLE", [](HeaderVariables& h) { h.textstyle = ""; }, r2000, Groups({"7|"})},
+      {"$CLAYER", [](HeaderVariables& h) { h.clayer = ""; }, r2000, Groups({"8|"})},
+      {"$TDUCREATE", [](HeaderVariables& h) { h.tducreate = 0.0; h.tdcreate = 100.5; }, r2000, Groups({"40|100.5"})},
+      {"$TDUCREATE", [](HeaderVariables& h) { h.tducreate = 7.25; h.tdcreate = 100.5; }, r2000, Groups({"40|7.25"})},
+      {"$TDUUPDATE", [](HeaderVariables& h) { h.tduupdate = 0.0; h.tdupdate = 3.5; }, r2000, Groups({"40|3.5"})},
+      {"$TDUCREATE", [](HeaderVariables& h) { h.tdcreate = 100.5; }, DwgVersion::AC1014, std::nullopt},
+      {"$TDCREATE", [](HeaderVariables& h) { h.tdcreate = 100.5; }, DwgVersion::AC1014, Groups({"40|100.5"})},
+      {"$ANGBASE", [](HeaderVariables& h) { h.angbase = 1.5707963267948966; }, r2000, Groups({"50|90.0"})},
+      {"$CECOLOR", [](HeaderVariables& h) { h.cecolor = CadColor::by_layer(); }, r2000, Groups({"62|256"})},
+      {"$CECOLOR", [](HeaderVariables& h) { h.cecolor = CadColor::by_block(); }, r2000, Groups({"62|0"})},
+      {"$CECOLOR", [](HeaderVariables& h) { h.cecolor = CadColor::rgb(255, 0, 0); }, r2000, Groups({"62|1"})},
+      {"$DIMCLRD", [](HeaderVariables& h) { h.dimclrd = CadColor::by_layer(); }, r2000, Groups({"70|256"})},
+      {"$DIMDSEP", [](HeaderVariables& h) { h.dimdsep = ','; }, r2000, Groups({"70|44"})},
+      {"$LIGHTGLYPHDISPLAY", [](HeaderVariables& h) { h.lightglyphdisplay = 5; }, r2007, Groups({"280|1"})},
+      {"$TILEMODELIGHTSYNCH", [](HeaderVariables& h) { h.tilemodelightsynch = 0; }, r2007, Groups({"280|0"})},
+      {"$HYPERLINKBASE", [](HeaderVariables& h) { h.hyperlinkbase = "http://h"; }, r2000, Groups({"1|http://h"})},
+      {"$HYPERLINKBASE", [](HeaderVariables& h) { h.hyperlinkbase = "http://h"; }, DwgVersion::AC1014, std::nullopt},
+      {"$HYPERLINKBASE", [](HeaderVariables& h) { h.hyperlinkbase = ""; }, r2000, std::nullopt},
+      {"$FINGERPRINTGUID", [](HeaderVariables& h) { h.fingerprintguid = ""; }, r2000, std::nullopt},
+      {"$VERSIONGUID", [](HeaderVariables& h) { h.versionguid = "{G}"; }, r2000, Groups({"2|{G}"})},
+      {"$UNITMODE", [](HeaderVariables& h) { h.view_settings.reset(); }, r2000, std::nullopt},
+      {"$UNITMODE", [](HeaderVariables& h) { h.view_settings.emplace().unitmode = 1; }, DwgVersion::AC1014,
+       Groups({"70|1"})},
+      {"$HANDSEED", [](HeaderVariables&) {}, r2000, Groups({"5|2A5"})},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc = new_document();
+    c.set(doc.header);
+    EXPECT_EQ(value_of(header_groups(doc, c.version), c.variable), c.expected)
+        << c.variable << " at " << static_cast<int>(c.version);
+  }
+}
+
+TEST(HeaderVariables, UnitModeSitsBeforeTheUcsOrigin) {
+  CadDocument doc = new_document();
+  doc.header.view_settings.reset();
+  std::vector<std::string> g = header_groups(doc, DwgVersion::AC1032);
+  auto origin = std::find(g.begin(), g.end(), "9|$UCSORG");
+  ASSERT_NE(origin, g.end());
+  EXPECT_FALSE((origin - 2)->starts_with("9|$UNITMODE"));
+  doc.header.view_settings.emplace().unitmode = 3;
+  g = header_groups(doc, DwgVersion::AC1032);
+  origin = std::find(g.begin(), g.end(), "9|$UCSORG");
+  ASSERT_NE(origin, g.end());
+  EXPECT_EQ(std::vector<std::string>(origin - 2, origin), (std::vector<std::string>{"9|$UNITMODE", "70|3"}));
+}
+
+TEST(HeaderVariables, GatedGroupsOfEachRelease) {
+  const std::vector<std::string> from_2007 = {"$DIMFXL",    "$DIMJOGANG", "$DIMTFILL",  "$DIMTFILLCLR",
+                                              "$DWFFRAME",  "$DGNFRAME",  "$SOLIDHIST", "$SHOWHIST",
+                                              "$3DDWFPREC", "$PSOLWIDTH", "$PSOLHEIGHT", "$LIGHTGLYPHDISPLAY",
+                                              "$TILEMODELIGHTSYNCH", "$REALWORLDSCALE", "$INTERFERECOLOR"};
+  CadDocument doc = new_document();
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1021}) {
+    const std::vector<std::string> g = header_groups(doc, version);
+    for (const std::string& name : from_2007) {
+      EXPECT_EQ(value_of(g, name).has_value(), version == DwgVersion::AC1021) << name;
+    }
+    EXPECT_TRUE(value_of(g, "$XCLIPFRAME").has_value());
+  }
+}
+
+TEST(HeaderSection, TextFormOfMaintenanceReleaseAndFlags) {
+  CadDocument doc = new_document();
+  doc.header.orthomode = true;
+  doc.header.lwdisplay = true;
+  const auto text = [&doc](DwgVersion version) {
+    TextWriter writer;
+    SectionWriterContext context(writer, 1, 1);
+    context.version = version;
+    EXPECT_TRUE(write_header_section(context, doc).ok());
+    return writer.output();
+  };
+  std::string out = text(DwgVersion::AC1032);
+  EXPECT_NE(out.find("  9\r\n$ACADMAINTVER\r\n 90\r\n   377\r\n"), std::string::npos);
+  EXPECT_NE(out.find("  9\r\n$ORTHOMODE\r\n 70\r\n     1\r\n"), std::string::npos);
+  EXPECT_NE(out.find("  9\r\n$LWDISPLAY\r\n290\r\n     1\r\n"), std::string::npos);
+  out = text(DwgVersion::AC1015);
+  EXPECT_NE(out.find("  9\r\n$ACADMAINTVER\r\n 70\r\n     0\r\n"), std::string::npos);
+  for (const DwgVersion version : {DwgVersion::Unknown, DwgVersion::AC1014}) {
+    const std::vector<std::string> g = header_groups(doc, version);
+    ASSERT_GE(g.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(g.begin() + 2, g.begin() + 5),
+              (std::vector<std::string>{"9|$ACADVER", version == DwgVersion::Unknown ? "1|UNKNOWN" : "1|AC1014",
+                                        "9|$DWGCODEPAGE"}));
+  }
+  doc.header.dwgcodepage.clear();
+  EXPECT_EQ(value_of(header_groups(doc, DwgVersion::AC1015), "$DWGCODEPAGE"), std::vector<std::string>{"3|"});
+}
+
+TEST(HeaderSection, SummaryInformation) {
+  using Property = std::pair<std::string, std::string>;
+  struct Case {
+    const char* name;
+    SummaryInfo summary;
+    std::string header_saved_by;
+    DwgVersion version;
+    std::vector<std::string> expected;  // the groups between $DWGCODEPAGE's value and $HANDSEED
+  };
+  SummaryInfo title_only;
+  title_only.title = "Plan";
+  SummaryInfo named_property;
+  named_property.custom_properties = {Property{"", "lost"}, Property{"A", ""}};
+  SummaryInfo unnamed_property;
+  unnamed_property.custom_properties = {Property{"", "lost"}};
+  SummaryInfo full;
+  full.title = "T";
+  full.subject = "S";
+  full.author = "A";
+  full.keywords = "K";
+  full.comments = "C";
+  full.last_saved_by = "Own";
+  full.revision_number = "3";
+  full.hyperlink_base = "http://h";  // the first source of $HYPERLINKBASE, not a summary entry
+  const Case cases[] = {
+      {"a title at AC1015", title_only, "", DwgVersion::AC1015, {}},
+      {"a title only", title_only, "", DwgVersion::AC1018, {"9|$TITLE", "1|Plan"}},
+      {"a named property without a saver",
+       named_property,
+       "",
+       DwgVersion::AC1018,
+       {"9|$LASTSAVEDBY", "1|", "9|$CUSTOMPROPERTYTAG", "1|A", "9|$CUSTOMPROPERTY", "1|"}},
+      {"only an unnamed property", unnamed_property, "", DwgVersion::AC1018, {}},
+      {"the header's saver", SummaryInfo{}, "Header", DwgVersion::AC1018, {"9|$LASTSAVEDBY", "1|Header"}},
+      {"every entry",
+       full,
+       "Header",
+       DwgVersion::AC1032,
+       {"9|$TITLE", "1|T", "9|$SUBJECT", "1|S", "9|$AUTHOR", "1|A", "9|$KEYWORDS", "1|K", "9|$COMMENTS", "1|C",
+        "9|$LASTSAVEDBY", "1|Own", "9|$REVISIONNUMBER", "1|3"}},
+  };
+  for (const Case& c : cases) {
+    CadDocument doc = new_document();
+    doc.summary_info = c.summary;
+    doc.header.lastsavedby = c.header_saved_by;
+    const std::vector<std::string> g = header_groups(doc, c.version);
+    const auto page = std::find(g.begin(), g.end(), "9|$DWGCODEPAGE");
+    const auto seed = std::find(g.begin(), g.end(), "9|$HANDSEED");
+    ASSERT_LE(page + 2, seed) << c.name;
+    EXPECT_EQ(std::vector<std::string>(page + 2, seed), c.expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
