@@ -628,17 +628,18 @@ void write_stroke_pattern_fields(GroupWriter& w, const StrokePatternData& p) {
   w.write_double(42, p.real_42);
   w.write_i16(281, p.mode_281);
   w.write_i32(93, static_cast<std::int64_t>(p.strokes.size()));
+  // Per stroke: its five flags, its three reals, its two integers.
   for (const StrokeEntry& e : p.strokes) {
-    w.write_double(43, e.real_43);
-    w.write_double(44, e.real_44);
-    w.write_double(45, e.real_45);
-    w.write_i32(94, e.int_94);
-    w.write_i32(95, e.int_95);
     w.write_bool(292, e.flag_292);
     w.write_bool(293, e.flag_293);
     w.write_bool(294, e.flag_294);
     w.write_bool(295, e.flag_295);
     w.write_bool(296, e.flag_296);
+    w.write_double(43, e.real_43);
+    w.write_double(44, e.real_44);
+    w.write_double(45, e.real_45);
+    w.write_i32(94, e.int_94);
+    w.write_i32(95, e.int_95);
   }
 }
 
