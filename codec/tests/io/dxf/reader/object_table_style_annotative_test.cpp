@@ -1,6 +1,8 @@
-// An annotative table style is written with its annotative extended data
-// after its cell styles, so it stays annotative when read again; a style that
-// is not annotative writes no extended data.
+// A table style writes its flags (71) with the suppression bits and the two
+// suppression groups (280, 281) derived from both; an annotative table style
+// is written with its annotative extended data after its cell styles, so it
+// stays annotative when read again, and a style that is not annotative writes
+// no extended data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +42,32 @@ TEST(TableStyleAnnotativeData, WrittenAfterTheCellStylesWhenAnnotative) {
     const TableStyle* reread = testing::object_at<TableStyle>(again, 0x30);
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(reread->annotative, annotative);
+  }
+}
+
+TEST(TableStyleAnnotativeData, FlagsAndSuppressionGroups) {
+  struct Case {
+    std::int16_t flags;
+    bool title;
+    bool header;
+    std::vector<std::string> groups;
+  };
+  const Case cases[] = {
+      {0, true, false, {"71|1", "40|0.06", "41|0.06", "280|1", "281|0"}},
+      {2, false, false, {"71|2", "40|0.06", "41|0.06", "280|0", "281|1"}},
+      {1, false, true, {"71|3", "40|0.06", "41|0.06", "280|1", "281|1"}},
+  };
+  for (const Case& c : cases) {
+    TableStyle style = TableStyle::make("Notes");
+    style.common.handle = 0x30;
+    style.flags = c.flags;
+    style.suppress_title = c.title;
+    style.suppress_header = c.header;
+    CadDocument document;
+    document.objects.insert(0x30, CadObject(style));
+    const std::vector<std::string> written = testing::written_groups(document, DwgVersion::AC1032);
+    EXPECT_NE(std::search(written.begin(), written.end(), c.groups.begin(), c.groups.end()), written.end())
+        << "flags " << c.flags << ", title " << c.title << ", header " << c.header;
   }
 }
 
