@@ -48,6 +48,9 @@ void remap_plot(const HandleMap& map, PlotSettingsData& plot) {
 void remap_cell_style(const HandleMap& map, CellStyle& style) {
   remap_handle(map, style.text_style);
   remap_handles(map, style.handles);
+  if (style.map_data) {
+    for (MapGridFormat& grid : style.map_data->grid_formats) remap_handle(map, grid.linetype_handle);
+  }
 }
 
 void remap_cell_value(const HandleMap& map, CellValue& value) { remap_handle(map, value.object_handle); }

@@ -21,6 +21,7 @@
 #include "kestrand/core/vector3.h"
 #include "kestrand/entities/annotation_entities.h"
 #include "kestrand/entities/data_item.h"
+#include "kestrand/entities/entity_common.h"
 #include "kestrand/entities/extended_data.h"
 #include "kestrand/entities/table_content.h"
 
@@ -277,6 +278,40 @@ struct CellBorder {
   friend bool operator==(const CellBorder&, const CellBorder&) = default;
 };
 
+// One grid (border) format of a cell style as a cell style map holds it.
+struct MapGridFormat {
+  uint64_t linetype_handle = 0;                     // 340
+  double spacing = 0.0;                             // 40, double-line spacing
+  LineWeight line_weight = LineWeight::by_block();  // 92
+  CadColor color = CadColor::by_block();            // 62, 420
+  int32_t line_type = 0;                            // 90, the grid's property overrides
+  int16_t kind_91 = 1;                              // 91: 1 single, 2 double line
+  bool flag_93 = false;                             // 93: true when the grid is visible
+  int32_t edge_flags = 0;                           // 95: the grid's edge bit, 0 for an empty slot
+  friend bool operator==(const MapGridFormat&, const MapGridFormat&) = default;
+};
+
+// What a cell style of a cell style map (and a named cell style of a table
+// style read from DWG) holds beyond the table style's cell style: the table
+// format words, the content format's flags, rotation and scale, the margins
+// and every grid format as stored.
+struct MapCellStyleData {
+  int32_t table_90 = 0;  // the table format's type
+  int32_t table_91 = 0;  // property overrides
+  int32_t table_92 = 0;  // property (merge) flags
+  int32_t table_93 = 0;  // content layout
+  int16_t value_170 = 0;  // 0: no format data stored after the table format's type
+  int32_t content_90 = 0;  // content property overrides
+  int32_t content_91 = 0;  // content property flags
+  double content_rotation = 0.0;
+  double content_scale = 1.0;
+  int16_t value_171 = 0;  // 0: no margins stored
+  // Vertical, horizontal, bottom, right margins, horizontal and vertical spacing.
+  std::array<double, 6> margins{};
+  std::vector<MapGridFormat> grid_formats;
+  friend bool operator==(const MapCellStyleData&, const MapCellStyleData&) = default;
+};
+
 // A cell style of a TABLESTYLE (and of a CELLSTYLEMAP).
 struct CellStyle {
   std::string text_style_name = "Standard";  // 7
@@ -298,6 +333,11 @@ struct CellStyle {
   std::string name;      // 300
   int32_t id = 0;        // 90
   int32_t class_id = 0;  // 91
+  // The cell style map's own values, when the style was read from one (or
+  // from the DWG cell-style layout); none for the row styles. With them the
+  // writers take the grids from `grid_formats`, and `borders` holds the first
+  // six grids in the row style's form.
+  OutOfLineOptional<MapCellStyleData> map_data;
 
   static CellStyle make_default() { return CellStyle{}; }
   friend bool operator==(const CellStyle&, const CellStyle&) = default;

@@ -72,11 +72,36 @@ CellStyle cell_style_from(const TableCellStyle& style) {
   out.format = style.value_format;
   for (std::size_t i = 0; i < style.borders.size() && i < out.borders.size(); ++i) {
     out.borders[i] = border_of(style.borders[i]);
-    if (style.borders[i].line_type != 0) out.handles.push_back(style.borders[i].line_type);
   }
   out.name = style.name;
   out.id = style.id;
   out.class_id = style.class_id;
+  // The rest of the layout, so the style is written back as it was read.
+  MapCellStyleData& data = out.map_data.emplace();
+  data.table_90 = style.style_type;
+  data.value_170 = style.data_flags;
+  data.table_91 = static_cast<std::int32_t>(style.property_overrides);
+  data.table_92 = static_cast<std::int32_t>(style.merge_flags);
+  data.table_93 = static_cast<std::int32_t>(style.content_layout_flags);
+  data.content_90 = static_cast<std::int32_t>(style.content_property_overrides);
+  data.content_91 = static_cast<std::int32_t>(style.content_property_flags);
+  data.content_rotation = style.rotation;
+  data.content_scale = style.block_scale;
+  data.value_171 = style.margin_overrides;
+  data.margins = style.margins;
+  data.grid_formats.reserve(style.borders.size());
+  for (const TableCellStyleBorder& border : style.borders) {
+    MapGridFormat grid;
+    grid.linetype_handle = border.line_type;
+    grid.spacing = border.spacing;
+    grid.line_weight = border.line_weight;
+    grid.color = border.color;
+    grid.line_type = static_cast<std::int32_t>(border.overrides);
+    grid.kind_91 = border.border_type == 2 ? 2 : 1;
+    grid.flag_93 = border.visible;
+    grid.edge_flags = static_cast<std::int32_t>(border.edge_flags);
+    data.grid_formats.push_back(grid);
+  }
   return out;
 }
 

@@ -217,6 +217,17 @@ void write_mleader_style(SectionWriterContext& c, const MLeaderStyle& s) {
   w.write_double(143, s.break_gap);
 }
 
+// The annotative extended data of a table style; nothing when it is not annotative.
+void write_annotative_xdata(GroupWriter& w, bool annotative) {
+  if (!annotative) return;
+  w.write_string(1001, "AcadAnnotative");
+  w.write_string(1000, "AnnotativeData");
+  w.write_string(1002, "{");
+  w.write_i16(1070, 1);
+  w.write_i16(1070, 1);
+  w.write_string(1002, "}");
+}
+
 // Cell-style colours of a TABLESTYLE: a true colour is written as 7 with its
 // RGB value in a group of its own.
 std::int16_t table_style_color(CadColor color) { return color.is_rgb() ? 7 : inline_color_number(color); }
@@ -254,6 +265,7 @@ void write_table_style(GroupWriter& w, const TableStyle& t) {
     if (cell.text_color.is_rgb()) w.write_i32(420, cell.text_color.rgb24());
     if (cell.fill_color.is_rgb()) w.write_i32(421, cell.fill_color.rgb24());
   }
+  write_annotative_xdata(w, t.annotative);
 }
 
 // An object of a registered class that keeps the raw data of its record goes

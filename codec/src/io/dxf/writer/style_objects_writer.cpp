@@ -418,47 +418,85 @@ void write_field_list(GroupWriter& w, const FieldList& l) {
 
 double day_number(std::int32_t days, std::int32_t milliseconds) { return days + milliseconds / 8.64e7; }
 
-void write_cell_style_map_style(GroupWriter& w, const CellStyle& s, std::int32_t id) {
-  w.write_string(300, "CELLSTYLE");
-  w.write_string(1, "TABLEFORMAT_BEGIN");
-  w.write_i32(90, 0);
-  w.write_i16(170, 1);
-  w.write_i32(91, 0);
-  w.write_i32(92, 0);
-  w.write_color(62, s.fill_color);
-  if (s.fill_color.is_rgb()) w.write_i32(420, s.fill_color.rgb24());
-  w.write_i32(93, 0);
-  w.write_string(300, "CONTENTFORMAT");
-  w.write_string(1, "CONTENTFORMAT_BEGIN");
-  w.write_i32(90, 0);
-  w.write_i32(91, 0);
-  w.write_i32(92, s.data_type);
-  w.write_i32(93, s.unit_type);
-  w.write_string(300, s.format);
-  w.write_double(40, 0.0);
-  w.write_double(140, 1.0);
-  w.write_i32(94, s.alignment);
-  w.write_color(62, s.text_color);
-  if (s.text_color.is_rgb()) w.write_i32(420, s.text_color.rgb24());
-  w.write_handle(340, s.text_style.value_or(0));
-  w.write_double(144, s.text_height);
-  w.write_string(309, "CONTENTFORMAT_END");
-  w.write_i16(171, 0);
-  w.write_i32(94, static_cast<std::int64_t>(s.borders.size()));
+// The map values of a cell style: those read with it, or for a style built
+// without them (a row style) the fixed ones: format type 0, a format, no
+// margins and the six borders by their positions.
+MapCellStyleData cell_style_map_values(const CellStyle& s) {
+  if (s.map_data) return *s.map_data;
+  MapCellStyleData data;
+  data.value_170 = 1;
+  data.grid_formats.reserve(s.borders.size());
   for (std::size_t edge = 0; edge < s.borders.size(); ++edge) {
     const CellBorder& border = s.borders[edge];
-    w.write_i32(95, static_cast<std::int64_t>(1u << edge));
-    w.write_string(302, "GRIDFORMAT");
-    w.write_string(1, "GRIDFORMAT_BEGIN");
-    w.write_i32(90, 0);
-    w.write_i32(91, border.extra);
-    w.write_color(62, border.color);
-    if (border.color.is_rgb()) w.write_i32(420, border.color.rgb24());
-    w.write_i32(92, border.line_weight);
-    w.write_handle(340, 0);
-    w.write_i32(93, border.visible ? 0 : 1);
-    w.write_double(40, 0.0);
-    w.write_string(309, "GRIDFORMAT_END");
+    MapGridFormat grid;
+    grid.edge_flags = static_cast<std::int32_t>(1u << edge);
+    grid.kind_91 = border.extra;
+    grid.color = border.color;
+    grid.line_weight = LineWeight::from_dxf(border.line_weight);
+    grid.flag_93 = border.visible;
+    data.grid_formats.push_back(grid);
+  }
+  return data;
+}
+
+void write_cell_style_map_color(GroupWriter& w, const CadColor& color) {
+  w.write_color(62, color);
+  if (color.is_rgb()) w.write_i32(420, color.rgb24());
+}
+
+void write_cell_style_map_style(GroupWriter& w, const CellStyle& s, std::int32_t id) {
+  const MapCellStyleData data = cell_style_map_values(s);
+  w.write_string(300, "CELLSTYLE");
+  w.write_string(1, "TABLEFORMAT_BEGIN");
+  w.write_i32(90, data.table_90);
+  w.write_i16(170, data.value_170);
+  if (data.value_170 != 0) {
+    w.write_i32(91, data.table_91);
+    w.write_i32(92, data.table_92);
+    write_cell_style_map_color(w, s.fill_color);
+    w.write_i32(93, data.table_93);
+    w.write_string(300, "CONTENTFORMAT");
+    w.write_string(1, "CONTENTFORMAT_BEGIN");
+    w.write_i32(90, data.content_90);
+    w.write_i32(91, data.content_91);
+    w.write_i32(92, s.data_type);
+    w.write_i32(93, s.unit_type);
+    w.write_string(300, s.format);
+    w.write_double(40, data.content_rotation);
+    w.write_double(140, data.content_scale);
+    w.write_i32(94, s.alignment);
+    write_cell_style_map_color(w, s.text_color);
+    w.write_handle(340, s.text_style.value_or(0));
+    w.write_double(144, s.text_height);
+    w.write_string(309, "CONTENTFORMAT_END");
+    w.write_i16(171, data.value_171);
+    if (data.value_171 != 0) {
+      w.write_string(301, "MARGIN");
+      w.write_string(1, "CELLMARGIN_BEGIN");
+      for (double margin : data.margins) w.write_double(40, margin);
+      w.write_string(309, "CELLMARGIN_END");
+    }
+    const std::size_t count = std::min<std::size_t>(data.grid_formats.size(), 6);
+    w.write_i32(94, static_cast<std::int64_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+      const MapGridFormat& grid = data.grid_formats[i];
+      // An empty slot is its end alone; a reader takes it as a grid of edge 0.
+      if (grid.edge_flags == 0) {
+        w.write_string(309, "GRIDFORMAT_END");
+        continue;
+      }
+      w.write_i32(95, grid.edge_flags);
+      w.write_string(302, "GRIDFORMAT");
+      w.write_string(1, "GRIDFORMAT_BEGIN");
+      w.write_i32(90, grid.line_type);
+      w.write_i32(91, grid.kind_91);
+      write_cell_style_map_color(w, grid.color);
+      w.write_i32(92, grid.line_weight.to_dxf());
+      w.write_handle(340, grid.linetype_handle);
+      w.write_i32(93, grid.flag_93 ? 0 : 1);
+      w.write_double(40, grid.spacing);
+      w.write_string(309, "GRIDFORMAT_END");
+    }
   }
   w.write_string(309, "TABLEFORMAT_END");
   // The style's own id, class and name as read; a style built without them
@@ -590,17 +628,18 @@ void write_stroke_pattern_fields(GroupWriter& w, const StrokePatternData& p) {
   w.write_double(42, p.real_42);
   w.write_i16(281, p.mode_281);
   w.write_i32(93, static_cast<std::int64_t>(p.strokes.size()));
+  // Per stroke: its five flags, its three reals, its two integers.
   for (const StrokeEntry& e : p.strokes) {
-    w.write_double(43, e.real_43);
-    w.write_double(44, e.real_44);
-    w.write_double(45, e.real_45);
-    w.write_i32(94, e.int_94);
-    w.write_i32(95, e.int_95);
     w.write_bool(292, e.flag_292);
     w.write_bool(293, e.flag_293);
     w.write_bool(294, e.flag_294);
     w.write_bool(295, e.flag_295);
     w.write_bool(296, e.flag_296);
+    w.write_double(43, e.real_43);
+    w.write_double(44, e.real_44);
+    w.write_double(45, e.real_45);
+    w.write_i32(94, e.int_94);
+    w.write_i32(95, e.int_95);
   }
 }
 

@@ -77,4 +77,22 @@ inline std::vector<std::string> round_trip_groups(std::string_view text, DwgVers
   return written_groups(run.document, version);
 }
 
+// The objects of `document` written by the codec's writer and read again
+// from the written text as it is (handles stay hexadecimal).
+inline ObjectReadRun reread_objects(const CadDocument& document, DwgVersion version = DwgVersion::AC1032) {
+  writer_test::Fixture fixture(version);
+  EXPECT_TRUE(write_objects_section(fixture.context, document).ok());
+  const std::string output = fixture.writer.output();
+  // Without the section's opening pairs (0 SECTION, 2 OBJECTS) and its 0 ENDSEC.
+  std::size_t start = 0;
+  for (int line = 0; line < 4 && start != std::string::npos; ++line) {
+    start = output.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  const std::size_t end = output.rfind("ENDSEC");
+  const std::size_t last_code = end == std::string::npos ? std::string::npos : output.rfind('\n', end - 2);
+  if (start == std::string::npos || last_code == std::string::npos || last_code < start) return read_objects("", version);
+  return read_objects(std::string_view(output).substr(start, last_code + 1 - start), version);
+}
+
 }  // namespace kestrand::testing

@@ -277,7 +277,9 @@ TEST(ReaderObjectGeneric, CellStyleMapGridFormatsKeepTheirKind) {
   EXPECT_EQ(borders[0].line_weight, -3);
   EXPECT_FALSE(borders[0].visible);
   EXPECT_EQ(borders[1].extra, 1) << "any kind but 2 reads as 1; the edge flags before it are not the kind";
-  EXPECT_EQ(borders[2], CellBorder{}) << "an end without a begin adds a default grid";
+  CellBorder default_grid;
+  default_grid.visible = false;
+  EXPECT_EQ(borders[2], default_grid) << "an end without a begin adds a default grid, hidden";
 
   // Written and read again, the grids keep what was read.
   std::string again;

@@ -111,6 +111,11 @@ TEST(TableContentWriter, OwnFormatTest) {
       {"colour ByLayer", [](ContentFormat& f) { f.color = CadColor::by_layer(); }, true},
       {"unit type", [](ContentFormat& f) { f.value_unit_type = 2; }, true},
       {"alignment", [](ContentFormat& f) { f.alignment = 5; }, true},
+      {"rotation NaN", [](ContentFormat& f) { f.rotation = std::nan(""); }, true},
+      {"rotation", [](ContentFormat& f) { f.rotation = 0.5; }, true},
+      {"value format", [](ContentFormat& f) { f.value_format = "%lu2"; }, true},
+      {"property flags", [](ContentFormat& f) { f.property_flags = 1; }, true},
+      {"text style handle", [](ContentFormat& f) { f.text_style = 0x11; }, true},
   };
   for (const Case& test : cases) {
     TableCellContentData content;

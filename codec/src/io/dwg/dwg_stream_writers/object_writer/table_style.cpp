@@ -146,7 +146,8 @@ void write_ac1024_table_style(DwgObjectWriter& writer, const TableStyle& style) 
 }  // namespace
 
 // A model cell style in the block layout: six borders with their edge flags,
-// the style's further handles as the borders' linetypes.
+// the style's further handles as the borders' linetypes; a style with map
+// values takes its format words, margins and grids from them.
 TableCellStyle table_cell_style_of(const DwgObjectWriter& writer, const CellStyle& style) {
   TableCellStyle cell;
   cell.style_type = 5;
@@ -174,6 +175,35 @@ TableCellStyle table_cell_style_of(const DwgObjectWriter& writer, const CellStyl
   cell.id = style.id;
   cell.class_id = style.class_id;
   cell.name = style.name;
+  if (style.map_data) {
+    // A style read from this layout (or from a cell style map) goes back
+    // with the values it was read with.
+    const MapCellStyleData& data = *style.map_data;
+    cell.style_type = data.table_90;
+    cell.data_flags = data.value_170;
+    cell.property_overrides = static_cast<std::uint32_t>(data.table_91);
+    cell.merge_flags = static_cast<std::uint32_t>(data.table_92);
+    cell.content_layout_flags = static_cast<std::uint32_t>(data.table_93);
+    cell.content_property_overrides = static_cast<std::uint32_t>(data.content_90);
+    cell.content_property_flags = static_cast<std::uint32_t>(data.content_91);
+    cell.rotation = data.content_rotation;
+    cell.block_scale = data.content_scale;
+    cell.margin_overrides = data.value_171;
+    cell.margins = data.margins;
+    cell.borders.clear();
+    for (const MapGridFormat& grid : data.grid_formats) {
+      TableCellStyleBorder out;
+      out.line_type = grid.linetype_handle;
+      out.spacing = grid.spacing;
+      out.line_weight = grid.line_weight;
+      out.color = grid.color;
+      out.overrides = static_cast<std::uint32_t>(grid.line_type);
+      out.border_type = grid.kind_91 == 2 ? 2 : 1;
+      out.visible = grid.flag_93;
+      out.edge_flags = static_cast<std::uint32_t>(grid.edge_flags);
+      cell.borders.push_back(out);
+    }
+  }
   return cell;
 }
 

@@ -2,6 +2,7 @@
 // break data, table geometry, cell style maps and bookkeeping objects): the
 // common object data of all of them and, for six of them, what the writers
 // need again.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -62,6 +63,27 @@ CadColor generic_color_62(const DxfPair& pair) {
 
 CadColor generic_color_420(const DxfPair& pair) { return true_color_from_raw_value(pair).value_or(CadColor::rgb(0, 0, 0)); }
 
+// A grid format of the last cell style: the new one appended by a grid's
+// opening (or by an end without one), also kept in the style's first six
+// borders, which start from the grid's defaults (a grid is hidden until its
+// 93 says otherwise).
+void append_map_grid(CellStyle& style, std::size_t& grid_count, std::int32_t edge_flags, bool format_flag_read) {
+  // A grid is format data: without a 170 of its own the style has a format.
+  if (!format_flag_read) style.map_data->value_170 = 1;
+  MapGridFormat grid;
+  grid.edge_flags = edge_flags;
+  if (grid_count < 6) {
+    CellBorder& border = style.borders[grid_count];
+    border = CellBorder{};
+    border.line_weight = grid.line_weight.to_dxf();
+    border.visible = grid.flag_93;
+    border.color = grid.color;
+    border.extra = grid.kind_91;
+  }
+  style.map_data->grid_formats.push_back(grid);
+  ++grid_count;
+}
+
 }  // namespace
 
 CadResult<void> read_generic_object(std::string_view type_name, ObjectReadContext& context) {
@@ -77,6 +99,9 @@ CadResult<void> read_generic_object(std::string_view type_name, ObjectReadContex
   bool grid_opened = false;
   bool owner_taken = false;
   std::size_t grid_count = 0;  // grid formats of the last cell style
+  std::int32_t edge_flags = 0;  // for the grid formats opened later
+  std::size_t margin_index = 0;
+  bool format_flag_read = false;  // a 170 of the last cell style was read
   while (true) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) break;
@@ -119,11 +144,9 @@ CadResult<void> read_generic_object(std::string_view type_name, ObjectReadContex
       block = pair->text;
       if (block == "GRIDFORMAT_BEGIN" && object.kind == MiscKind::CellStyleMap && !object.cell_styles.empty()) {
         grid_opened = true;
-        // The grid's edge flag is not kept: the writer gives each of the six
-        // grids the flag of its position.
-        if (grid_count < 6) object.cell_styles.back().borders[grid_count] = CellBorder{};
-        ++grid_count;
+        append_map_grid(object.cell_styles.back(), grid_count, edge_flags, format_flag_read);
       }
+      if (block == "CELLMARGIN_BEGIN") margin_index = 0;
     }
     switch (object.kind) {
       case MiscKind::Index:
@@ -198,16 +221,15 @@ CadResult<void> read_generic_object(std::string_view type_name, ObjectReadContex
           style.data_type = 512;
           style.alignment = 5;
           style.fill_color = CadColor::by_layer();
+          style.map_data.emplace();
           object.cell_styles.push_back(std::move(style));
           grid_count = 0;
+          format_flag_read = false;
           break;
         }
         if (code == 309) {
           if (pair->text == "GRIDFORMAT_END") {
-            if (!grid_opened && !object.cell_styles.empty()) {
-              if (grid_count < 6) object.cell_styles.back().borders[grid_count] = CellBorder{};
-              ++grid_count;
-            }
+            if (!grid_opened && !object.cell_styles.empty()) append_map_grid(object.cell_styles.back(), grid_count, 0, format_flag_read);
             grid_opened = false;
           }
           block = (pair->text == "CELLMARGIN_END" || pair->text == "GRIDFORMAT_END" || pair->text == "CONTENTFORMAT_END")
@@ -217,35 +239,81 @@ CadResult<void> read_generic_object(std::string_view type_name, ObjectReadContex
         }
         if (object.cell_styles.empty() || code == 1) break;
         CellStyle& style = object.cell_styles.back();
+        MapCellStyleData& data = *style.map_data;
         CellBorder* border = grid_count > 0 && grid_count <= 6 ? &style.borders[grid_count - 1] : nullptr;
-        if (code == 144) style.text_height = generic_real(*pair);
-        else if (block == "CELLSTYLE_BEGIN") {
+        MapGridFormat* grid = data.grid_formats.empty() ? nullptr : &data.grid_formats.back();
+        // Format data of a style that gives no format flag (170) says the
+        // style has a format: without the flag the writers would leave the
+        // data out.
+        if (!format_flag_read && code != 170 &&
+            (block == "CONTENTFORMAT_BEGIN" || block == "GRIDFORMAT_BEGIN" || block == "CELLMARGIN_BEGIN" ||
+             (block == "TABLEFORMAT_BEGIN" && code != 90))) {
+          data.value_170 = 1;
+        }
+        switch (code) {
+          case 140: data.content_scale = generic_real(*pair); continue;
+          case 144: style.text_height = generic_real(*pair); continue;
+          case 170:
+            data.value_170 = generic_int16(*pair);
+            format_flag_read = true;
+            continue;
+          case 171: data.value_171 = generic_int16(*pair); continue;
+          case 95: edge_flags = generic_int32(*pair); continue;
+          default: break;
+        }
+        if (block == "CELLSTYLE_BEGIN") {
           if (code == 300) style.name = pair->text;
           else if (code == 90) style.id = generic_int32(*pair);
           else if (code == 91) style.class_id = generic_int32(*pair);
         } else if (block == "TABLEFORMAT_BEGIN") {
-          if (code == 62) style.fill_color = generic_color_62(*pair);
-          else if (code == 420) style.fill_color = generic_color_420(*pair);
+          switch (code) {
+            case 90: data.table_90 = generic_int32(*pair); break;
+            case 91: data.table_91 = generic_int32(*pair); break;
+            case 92: data.table_92 = generic_int32(*pair); break;
+            case 93: data.table_93 = generic_int32(*pair); break;
+            case 62: style.fill_color = generic_color_62(*pair); break;
+            case 420: style.fill_color = generic_color_420(*pair); break;
+            default: break;
+          }
         } else if (block == "CONTENTFORMAT_BEGIN") {
           switch (code) {
             case 300: style.format = pair->text; break;
+            case 90: data.content_90 = generic_int32(*pair); break;
+            case 91: data.content_91 = generic_int32(*pair); break;
             case 92: style.data_type = generic_int32(*pair); break;
             case 93: style.unit_type = generic_int32(*pair); break;
             case 94: style.alignment = static_cast<std::int16_t>(generic_int32(*pair)); break;
             case 62: style.text_color = generic_color_62(*pair); break;
             case 420: style.text_color = generic_color_420(*pair); break;
-            case 340: style.text_style = parse_hex_u64(pair->text); break;
+            case 40: data.content_rotation = generic_real(*pair); break;
+            case 340: {
+              const std::uint64_t handle = parse_hex_u64(pair->text);
+              style.text_style = handle != 0 ? std::optional<std::uint64_t>(handle) : std::nullopt;
+              break;
+            }
             default: break;
           }
-        } else if (block == "GRIDFORMAT_BEGIN" && border != nullptr) {
+        } else if (block == "GRIDFORMAT_BEGIN" && grid != nullptr) {
+          // The first six grids also go to the style's borders.
+          CellBorder unused;
+          CellBorder& mirror = border != nullptr ? *border : unused;
           switch (code) {
-            case 91: border->extra = generic_int32(*pair) == 2 ? 2 : 1; break;
-            case 92: border->line_weight = LineWeight::from_dxf(static_cast<std::int16_t>(generic_int32(*pair))).to_dxf(); break;
-            case 93: border->visible = generic_int32(*pair) == 0; break;
-            case 62: border->color = generic_color_62(*pair); break;
-            case 420: border->color = generic_color_420(*pair); break;
+            case 90: grid->line_type = generic_int32(*pair); break;
+            case 91: grid->kind_91 = mirror.extra = generic_int32(*pair) == 2 ? 2 : 1; break;
+            case 92:
+              grid->line_weight = LineWeight::from_dxf(static_cast<std::int16_t>(generic_int32(*pair)));
+              mirror.line_weight = grid->line_weight.to_dxf();
+              break;
+            case 93: grid->flag_93 = mirror.visible = generic_int32(*pair) == 0; break;
+            case 62: grid->color = mirror.color = generic_color_62(*pair); break;
+            case 420: grid->color = mirror.color = generic_color_420(*pair); break;
+            case 40: grid->spacing = generic_real(*pair); break;
+            case 340: grid->linetype_handle = parse_hex_u64(pair->text); break;
             default: break;
           }
+        } else if (block == "CELLMARGIN_BEGIN" && code == 40) {
+          data.margins[std::min<std::size_t>(margin_index, 5)] = generic_real(*pair);
+          ++margin_index;
         }
         break;
       }

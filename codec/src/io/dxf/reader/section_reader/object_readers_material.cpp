@@ -211,6 +211,9 @@ CadResult<Material> read_material_object(DxfSectionReader& reader) {
   std::array<std::array<double, 16>, 7> transforms{};
   std::array<std::size_t, 7> transform_count{};
   std::array<bool, 7> source_given{};
+  // A procedural map whose node did not follow its source group: the writer
+  // puts the node after the map's sixteen transform values, so it is read there.
+  std::array<bool, 7> node_pending{};
   for (auto& t : transforms) t = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   while (true) {
     std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
@@ -237,12 +240,17 @@ CadResult<Material> read_material_object(DxfSectionReader& reader) {
       else if (code == codes.auto_transform) map.auto_transform = material_byte(*pair);
       else if (code == codes.transform) {
         if (transform_count[i] < 16) transforms[i][transform_count[i]++] = material_real(*pair);
+        if (transform_count[i] == 16 && node_pending[i]) {
+          node_pending[i] = false;
+          map.procedural = KESTRAND_TRY(read_material_procedural_map(reader));
+        }
       } else if (code == codes.source) {
         source_given[i] = true;
         const std::uint8_t source = material_byte(*pair);
         map.use_current_scene = source == 0;
         if (pair->value.is_int() && (pair->value.integer & 0xFF) == 2) {
           map.procedural = KESTRAND_TRY(read_material_procedural_map(reader));
+          node_pending[i] = !map.procedural && transform_count[i] < 16;
         }
       } else {
         map_code = false;
