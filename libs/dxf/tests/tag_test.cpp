@@ -59,6 +59,8 @@ TEST(DxfTagAsInt, ReadsTextAndOtherKinds) {
       {"2.9", 2},         {"-2.9", -2},        {"abc", 0},     {"", 0},
       {"inf", 0},         {"nan", 0},          {"+", 0},       {twenty_nines, kMax},
       {"-" + twenty_nines, kMin}, {"\xC2\xA0" "5\t", 5}, {"1,5", 0},  {"0x10", 0},
+      // Past 2^53 the exact parse keeps every digit that a double would round away.
+      {"9007199254740993", 9007199254740993LL}, {"-9223372036854775807", kMin + 1},
   };
   for (const auto& c : cases) EXPECT_EQ(text_tag(c.text).as_int(), c.expected) << c.text;
 
