@@ -246,6 +246,29 @@ TEST(FitRun, ApproximationWithinTolerance) {
   EXPECT_EQ(fit_run(wave(301), settings).control_points.size(), 303u);
 }
 
+TEST(FitRun, ApproximationFixesTheTangentSlots) {
+  // With four control points every slot is fixed: the ends, and beside them
+  // the end points moved a third of the run length along the tangents (the
+  // knots of a single cubic span put knots[4] at 1 and knots[3] at 0).
+  const std::vector<Vec2> points = wave(40);
+  double length = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) length += distance(points[i - 1], points[i]);
+  FitSettings settings;
+  settings.fit_tolerance = 1e6;
+  settings.start_tangent = Vec2{0, 1};
+  settings.end_tangent = Vec2{1, 0};
+  const BSpline curve = fit_run(points, settings);
+  ASSERT_EQ(curve.control_points.size(), 4u);
+  const Vec2 first = points.front() + Vec2{0, length / 3};
+  const Vec2 last = points.back() - Vec2{length / 3, 0};
+  EXPECT_NEAR(curve.control_points[1].x, first.x, 1e-9);
+  EXPECT_NEAR(curve.control_points[1].y, first.y, 1e-9);
+  EXPECT_NEAR(curve.control_points[2].x, last.x, 1e-9);
+  EXPECT_NEAR(curve.control_points[2].y, last.y, 1e-9);
+  EXPECT_EQ(curve.control_points.front(), points.front());
+  EXPECT_EQ(curve.control_points.back(), points.back());
+}
+
 TEST(FitRun, CoincidentPointsUseTheGeneralInterpolation) {
   const std::vector<Vec2> points{{0, 0}, {1, 1}, {1, 1}, {2, 0}, {3, 1}};
   const BSpline curve = fit_run(points, {});
@@ -302,6 +325,26 @@ TEST(FitThroughPoints, RepeatedInteriorPointMakesACorner) {
   // The corner point is a control point.
   EXPECT_NE(std::find(curve.control_points.begin(), curve.control_points.end(), Vec2{2, 0}),
             curve.control_points.end());
+}
+
+TEST(FitThroughPoints, CornerRunsOfLowerDegreeAreRaisedToCubics) {
+  // Uniform spacing: the three points before the corner give a single
+  // quadratic span and the two after it a line; both are raised to cubics
+  // with the same shape.
+  const std::vector<Vec2> input{{0, 0}, {1, 1}, {2, 0}, {2, 0}, {3, 1}};
+  FitSettings uniform;
+  uniform.knot_parameterization = KnotParameterization::Uniform;
+  const BSpline curve = BSpline::fit_through_points(input, false, uniform);
+  ASSERT_TRUE(curve.is_valid());
+  EXPECT_EQ(curve.degree, 3u);
+  ASSERT_EQ(curve.control_points.size(), 7u);
+  for (const Vec2& p : input) EXPECT_LT(distance_to_curve(curve, p), 1e-9);
+  // The line's control points sit at 0, 1/3, 2/3 and 1 of the segment.
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double f = static_cast<double>(i) / 3.0;
+    EXPECT_NEAR(curve.control_points[3 + i].x, 2.0 + f, 1e-12) << i;
+    EXPECT_NEAR(curve.control_points[3 + i].y, f, 1e-12) << i;
+  }
 }
 
 TEST(FitThroughPoints, RepeatedEndPointDoesNotSplit) {
