@@ -61,6 +61,11 @@ TEST(FitParameters, ThreeSpacingRules) {
   for (const auto method : {KnotParameterization::Chord, KnotParameterization::SquareRoot, KnotParameterization::Uniform}) {
     EXPECT_EQ(fit_parameters(line, 3, method, false), (std::vector<double>{0, 0.5, 1}));
   }
+  // Steps of 1 and 4: chord lengths 1 and 4, their square roots 1 and 2, or 1 and 1.
+  const std::vector<Vec2> uneven{{0, 0}, {1, 0}, {5, 0}};
+  EXPECT_EQ(fit_parameters(uneven, 3, KnotParameterization::Chord, false), (std::vector<double>{0, 0.2, 1}));
+  EXPECT_EQ(fit_parameters(uneven, 3, KnotParameterization::SquareRoot, false), (std::vector<double>{0, 1.0 / 3, 1}));
+  EXPECT_EQ(fit_parameters(uneven, 3, KnotParameterization::Uniform, false), (std::vector<double>{0, 0.5, 1}));
   const std::vector<Vec2> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   EXPECT_EQ(fit_parameters(square, 4, KnotParameterization::Chord, true), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
   const std::vector<Vec2> repeated{{0, 0}, {0, 0}, {1, 0}};
@@ -382,6 +387,32 @@ TEST(FitThroughPoints, ClosedLoops) {
   EXPECT_EQ(two.fit_points, (std::vector<Vec2>{{0, 0}, {1, 0}}));
 }
 
+TEST(FitThroughPoints, ClosedLoopWithACornerStartsThere) {
+  // The loop is turned to start at its corner, whose point the fit points
+  // then hold twice; one run goes round and back to the corner.
+  const std::vector<Vec2> input{{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}};
+  const BSpline curve = BSpline::fit_through_points(input, true, {});
+  ASSERT_TRUE(curve.is_valid());
+  EXPECT_TRUE(curve.closed);
+  EXPECT_EQ(curve.fit_points, (std::vector<Vec2>{{2, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}));
+  EXPECT_EQ(curve.control_points.front(), (Vec2{2, 0}));
+  EXPECT_EQ(curve.control_points.back(), (Vec2{2, 0}));
+  for (const Vec2& p : input) EXPECT_LT(distance_to_curve(curve, p), 1e-9);
+}
+
+TEST(FitThroughPoints, ClosedLoopKeepsTheCallersSeamTangent) {
+  const std::vector<Vec2> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  FitSettings settings;
+  settings.start_tangent = Vec2{0, 1};
+  const BSpline curve = BSpline::fit_through_points(square, true, settings);
+  EXPECT_TRUE(curve.closed);
+  EXPECT_EQ(curve.start_tangent, (Vec2{0, 1}));
+  EXPECT_EQ(curve.end_tangent, (Vec2{0, 1}));
+  const Vec2 first_leg = curve.control_points[1] - curve.control_points[0];
+  EXPECT_NEAR(first_leg.x, 0.0, 1e-12);
+  EXPECT_GT(first_leg.y, 0.0);
+}
+
 TEST(FitThroughPoints, LargestPeriodicLoopStaysFast) {
   std::vector<Vec2> circle;
   for (int i = 0; i < 4096; ++i) {
@@ -462,6 +493,18 @@ TEST(DetectKnotParameterization, RecognisesHowFitPointsWereSpaced) {
   other.fit_points = {{0, 0}, {0.1, 0}, {5, 5}, {5.2, 5}};
   other.knot_parameterization = KnotParameterization::Uniform;
   EXPECT_EQ(other.detect_knot_parameterization(), KnotParameterization::Chord);
+
+  // Knots holding the square-root parameters themselves (in drawing units):
+  // only the in-order test finds them, and the chord parameters, each within
+  // 0.1 of them but not within 1e-6, must not pass it.
+  BSpline in_order;
+  in_order.degree = 3;
+  in_order.control_points.assign(7, Vec2{0, 0});
+  in_order.fit_points = points;
+  in_order.knot_parameterization = KnotParameterization::Uniform;
+  const std::vector<double> root = fit_parameters(points, points.size(), KnotParameterization::SquareRoot, false);
+  in_order.knots = {2, 2, 2, 2, 2 + 10 * root[1], 2 + 10 * root[2], 2 + 10 * root[3], 12, 12, 12, 12};
+  EXPECT_EQ(in_order.detect_knot_parameterization(), KnotParameterization::SquareRoot);
 
   BSpline periodic = BSpline::fit_through_points(std::vector<Vec2>{{0, 0}, {4, 0}, {4, 1}, {0, 3}, {-1, 1}}, true,
                                                  {std::nullopt, std::nullopt, 0, KnotParameterization::SquareRoot});
