@@ -140,6 +140,27 @@ TEST(DxfTag, KeywordNeedsCodeZeroAndExactText) {
   EXPECT_FALSE(is_dxf_keyword(DxfTag{DxfValue::from_text("SECTION"), 1}, "SECTION"));
 }
 
+TEST(ParseDxfDecimal, OutOfRangeTextsOverflowOrUnderflowByTheirSize) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::string text;
+    double expected;
+  };
+  const Case cases[] = {
+      {"1e400", kInf},       {"-1e400", -kInf},      {"0.001e400", kInf},         {"-0.001e400", -kInf},
+      {"1" + std::string(400, '0') + "e-5", kInf}, {"1e-400", 0.0}, {"-1e-400", -0.0},
+      {"1000e-330", 0.0},    {"-000.0001e-330", -0.0}, {"5e+99999999999999999999", kInf},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse_dxf_decimal(c.text);
+    ASSERT_TRUE(parsed.has_value()) << c.text;
+    EXPECT_EQ(*parsed, c.expected) << c.text;
+    EXPECT_EQ(std::signbit(*parsed), std::signbit(c.expected)) << c.text;
+  }
+  // A real group holds 0.0 for an overflow, whatever its sign.
+  EXPECT_EQ(DxfValue::from_real(*parse_dxf_decimal("-0.001e400")).text(), "0.0");
+}
+
 }  // namespace
 }  // namespace vorn::dxf
 
