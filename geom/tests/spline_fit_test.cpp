@@ -61,6 +61,11 @@ TEST(FitParameters, ThreeSpacingRules) {
   for (const auto method : {KnotParameterization::Chord, KnotParameterization::SquareRoot, KnotParameterization::Uniform}) {
     EXPECT_EQ(fit_parameters(line, 3, method, false), (std::vector<double>{0, 0.5, 1}));
   }
+  // Steps of 1 and 4: chord lengths 1 and 4, their square roots 1 and 2, or 1 and 1.
+  const std::vector<Vec2> uneven{{0, 0}, {1, 0}, {5, 0}};
+  EXPECT_EQ(fit_parameters(uneven, 3, KnotParameterization::Chord, false), (std::vector<double>{0, 0.2, 1}));
+  EXPECT_EQ(fit_parameters(uneven, 3, KnotParameterization::SquareRoot, false), (std::vector<double>{0, 1.0 / 3, 1}));
+  EXPECT_EQ(fit_parameters(uneven, 3, KnotParameterization::Uniform, false), (std::vector<double>{0, 0.5, 1}));
   const std::vector<Vec2> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   EXPECT_EQ(fit_parameters(square, 4, KnotParameterization::Chord, true), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
   const std::vector<Vec2> repeated{{0, 0}, {0, 0}, {1, 0}};
@@ -246,6 +251,29 @@ TEST(FitRun, ApproximationWithinTolerance) {
   EXPECT_EQ(fit_run(wave(301), settings).control_points.size(), 303u);
 }
 
+TEST(FitRun, ApproximationFixesTheTangentSlots) {
+  // With four control points every slot is fixed: the ends, and beside them
+  // the end points moved a third of the run length along the tangents (the
+  // knots of a single cubic span put knots[4] at 1 and knots[3] at 0).
+  const std::vector<Vec2> points = wave(40);
+  double length = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) length += distance(points[i - 1], points[i]);
+  FitSettings settings;
+  settings.fit_tolerance = 1e6;
+  settings.start_tangent = Vec2{0, 1};
+  settings.end_tangent = Vec2{1, 0};
+  const BSpline curve = fit_run(points, settings);
+  ASSERT_EQ(curve.control_points.size(), 4u);
+  const Vec2 first = points.front() + Vec2{0, length / 3};
+  const Vec2 last = points.back() - Vec2{length / 3, 0};
+  EXPECT_NEAR(curve.control_points[1].x, first.x, 1e-9);
+  EXPECT_NEAR(curve.control_points[1].y, first.y, 1e-9);
+  EXPECT_NEAR(curve.control_points[2].x, last.x, 1e-9);
+  EXPECT_NEAR(curve.control_points[2].y, last.y, 1e-9);
+  EXPECT_EQ(curve.control_points.front(), points.front());
+  EXPECT_EQ(curve.control_points.back(), points.back());
+}
+
 TEST(FitRun, CoincidentPointsUseTheGeneralInterpolation) {
   const std::vector<Vec2> points{{0, 0}, {1, 1}, {1, 1}, {2, 0}, {3, 1}};
   const BSpline curve = fit_run(points, {});
@@ -304,6 +332,26 @@ TEST(FitThroughPoints, RepeatedInteriorPointMakesACorner) {
             curve.control_points.end());
 }
 
+TEST(FitThroughPoints, CornerRunsOfLowerDegreeAreRaisedToCubics) {
+  // Uniform spacing: the three points before the corner give a single
+  // quadratic span and the two after it a line; both are raised to cubics
+  // with the same shape.
+  const std::vector<Vec2> input{{0, 0}, {1, 1}, {2, 0}, {2, 0}, {3, 1}};
+  FitSettings uniform;
+  uniform.knot_parameterization = KnotParameterization::Uniform;
+  const BSpline curve = BSpline::fit_through_points(input, false, uniform);
+  ASSERT_TRUE(curve.is_valid());
+  EXPECT_EQ(curve.degree, 3u);
+  ASSERT_EQ(curve.control_points.size(), 7u);
+  for (const Vec2& p : input) EXPECT_LT(distance_to_curve(curve, p), 1e-9);
+  // The line's control points sit at 0, 1/3, 2/3 and 1 of the segment.
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double f = static_cast<double>(i) / 3.0;
+    EXPECT_NEAR(curve.control_points[3 + i].x, 2.0 + f, 1e-12) << i;
+    EXPECT_NEAR(curve.control_points[3 + i].y, f, 1e-12) << i;
+  }
+}
+
 TEST(FitThroughPoints, RepeatedEndPointDoesNotSplit) {
   const std::vector<Vec2> input{{0, 0}, {0, 0}, {1, 1}, {2, 0}, {3, 1}};
   const BSpline curve = BSpline::fit_through_points(input, false, {});
@@ -337,6 +385,32 @@ TEST(FitThroughPoints, ClosedLoops) {
   const BSpline two = BSpline::fit_through_points(std::vector<Vec2>{{0, 0}, {1, 0}}, true, {});
   EXPECT_TRUE(two.closed);
   EXPECT_EQ(two.fit_points, (std::vector<Vec2>{{0, 0}, {1, 0}}));
+}
+
+TEST(FitThroughPoints, ClosedLoopWithACornerStartsThere) {
+  // The loop is turned to start at its corner, whose point the fit points
+  // then hold twice; one run goes round and back to the corner.
+  const std::vector<Vec2> input{{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}};
+  const BSpline curve = BSpline::fit_through_points(input, true, {});
+  ASSERT_TRUE(curve.is_valid());
+  EXPECT_TRUE(curve.closed);
+  EXPECT_EQ(curve.fit_points, (std::vector<Vec2>{{2, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}));
+  EXPECT_EQ(curve.control_points.front(), (Vec2{2, 0}));
+  EXPECT_EQ(curve.control_points.back(), (Vec2{2, 0}));
+  for (const Vec2& p : input) EXPECT_LT(distance_to_curve(curve, p), 1e-9);
+}
+
+TEST(FitThroughPoints, ClosedLoopKeepsTheCallersSeamTangent) {
+  const std::vector<Vec2> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  FitSettings settings;
+  settings.start_tangent = Vec2{0, 1};
+  const BSpline curve = BSpline::fit_through_points(square, true, settings);
+  EXPECT_TRUE(curve.closed);
+  EXPECT_EQ(curve.start_tangent, (Vec2{0, 1}));
+  EXPECT_EQ(curve.end_tangent, (Vec2{0, 1}));
+  const Vec2 first_leg = curve.control_points[1] - curve.control_points[0];
+  EXPECT_NEAR(first_leg.x, 0.0, 1e-12);
+  EXPECT_GT(first_leg.y, 0.0);
 }
 
 TEST(FitThroughPoints, LargestPeriodicLoopStaysFast) {
@@ -419,6 +493,18 @@ TEST(DetectKnotParameterization, RecognisesHowFitPointsWereSpaced) {
   other.fit_points = {{0, 0}, {0.1, 0}, {5, 5}, {5.2, 5}};
   other.knot_parameterization = KnotParameterization::Uniform;
   EXPECT_EQ(other.detect_knot_parameterization(), KnotParameterization::Chord);
+
+  // Knots holding the square-root parameters themselves (in drawing units):
+  // only the in-order test finds them, and the chord parameters, each within
+  // 0.1 of them but not within 1e-6, must not pass it.
+  BSpline in_order;
+  in_order.degree = 3;
+  in_order.control_points.assign(7, Vec2{0, 0});
+  in_order.fit_points = points;
+  in_order.knot_parameterization = KnotParameterization::Uniform;
+  const std::vector<double> root = fit_parameters(points, points.size(), KnotParameterization::SquareRoot, false);
+  in_order.knots = {2, 2, 2, 2, 2 + 10 * root[1], 2 + 10 * root[2], 2 + 10 * root[3], 12, 12, 12, 12};
+  EXPECT_EQ(in_order.detect_knot_parameterization(), KnotParameterization::SquareRoot);
 
   BSpline periodic = BSpline::fit_through_points(std::vector<Vec2>{{0, 0}, {4, 0}, {4, 1}, {0, 3}, {-1, 1}}, true,
                                                  {std::nullopt, std::nullopt, 0, KnotParameterization::SquareRoot});

@@ -1,6 +1,7 @@
 // DXF tag values: kinds by group code, accessors, trimming and number text.
 #include "vorn/dxf/tag.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -276,22 +277,44 @@ std::optional<double> parse_dxf_decimal(std::string_view text) {
   const auto result = std::from_chars(first, last, value, std::chars_format::general);
   if (result.ptr != last) return std::nullopt;
   if (result.ec == std::errc::result_out_of_range) {
-    // Too large gives infinity, too small a zero of the text's sign.
+    // Beyond the double range: the decimal exponent of the value's first
+    // significant digit tells an overflow (infinity) from an underflow (a
+    // zero of the text's sign), however the digits lie about the point.
     const bool negative = *first == '-';
-    bool exponent_negative = false;
-    bool integer_part_zero = true;
-    bool in_integer_part = true;
-    for (const char* p = first; p < last; ++p) {
-      const char c = *p;
-      if (c == '.') in_integer_part = false;
-      if (c == 'e' || c == 'E') {
-        exponent_negative = p + 1 < last && p[1] == '-';
-        break;
+    std::int64_t magnitude = 0;
+    std::int64_t integer_digits = 0;
+    std::int64_t fraction_digits = 0;
+    std::int64_t first_significant = -1;  // integer digits before it, or -1
+    bool in_fraction = false;
+    bool found = false;
+    const char* p = negative ? first + 1 : first;
+    for (; p < last && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.') {
+        in_fraction = true;
+        continue;
       }
-      if (in_integer_part && c >= '1' && c <= '9') integer_part_zero = false;
+      if (in_fraction) ++fraction_digits;
+      if (!in_fraction) ++integer_digits;
+      if (found || *p == '0') continue;
+      found = true;
+      if (in_fraction) {
+        magnitude = -fraction_digits;
+      } else {
+        first_significant = integer_digits;
+      }
     }
-    if (exponent_negative || integer_part_zero) return negative ? -0.0 : 0.0;
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (first_significant >= 0) magnitude = integer_digits - first_significant;
+    std::int64_t exponent = 0;
+    if (p < last) {
+      ++p;
+      const bool exponent_negative = p < last && *p == '-';
+      if (p < last && (*p == '-' || *p == '+')) ++p;
+      for (; p < last; ++p) exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), 1'000'000'000);
+      if (exponent_negative) exponent = -exponent;
+    }
+    if (magnitude + exponent >= 0)
+      return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return negative ? -0.0 : 0.0;
   }
   if (result.ec != std::errc()) return std::nullopt;
   return value;

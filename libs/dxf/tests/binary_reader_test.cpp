@@ -72,15 +72,21 @@ TEST(BinaryDxf, ReadsEveryValueKind) {
 }
 
 TEST(BinaryDxf, OneByteCodesReadLikeTwoByteCodes) {
-  auto build = [](bool one_byte) {
-    BinaryFile file(one_byte);
-    file.text(0, "SECTION").text(2, "HEADER").text(9, "$X").code(1070).raw16(5).code(70).raw16(3).text(0, "EOF");
-    return file.data();
-  };
-  const auto two = read_ok(build(false));
-  ASSERT_EQ(two.size(), 6u);
-  EXPECT_EQ(read_ok(build(true)), two);
-  EXPECT_EQ(two[3], integer(1070, 5));
+  // A file may open with code 0 (byte 00, then a letter) or with a code from
+  // 255 on, written as the escape byte FF and its 16-bit code.
+  for (const int first_code : {0, 999}) {
+    auto build = [first_code](bool one_byte) {
+      BinaryFile file(one_byte);
+      file.text(first_code, "SECTION").text(2, "HEADER").text(9, "$X").code(1070).raw16(5).code(70).raw16(3);
+      file.text(0, "EOF");
+      return file.data();
+    };
+    const auto two = read_ok(build(false));
+    ASSERT_EQ(two.size(), 6u) << first_code;
+    EXPECT_EQ(read_ok(build(true)), two) << first_code;
+    EXPECT_EQ(two[0], text(first_code, "SECTION"));
+    EXPECT_EQ(two[3], integer(1070, 5));
+  }
 }
 
 TEST(BinaryDxf, TruncatedValuesAreUnexpectedEof) {

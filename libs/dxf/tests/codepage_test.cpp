@@ -188,6 +188,9 @@ TEST(FindHeaderValue, StopsAtEndsecAndChecksTheCode) {
             std::nullopt);
   EXPECT_EQ(find_header_value("9\r\n$ACADVER\r\n\r\n  1 \r\n AC1015 \r\n", "$ACADVER", '1'), "AC1015");
   EXPECT_EQ(find_header_value("9\n$ACADVER\n1\n", "$ACADVER", '1'), std::nullopt);
+  // Only the first line naming the variable counts, even when its code is wrong.
+  EXPECT_EQ(find_header_value("9\n$DWGCODEPAGE\n1\nX\n9\n$DWGCODEPAGE\n3\nANSI_1251\n", "$DWGCODEPAGE", '3'),
+            std::nullopt);
 }
 
 TEST(DecodeDxfText, Utf8FilesAreBorrowed) {

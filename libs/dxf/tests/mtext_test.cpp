@@ -67,6 +67,16 @@ TEST(NextMtextToken, SplitsCharactersBracesAndCodes) {
   EXPECT_TRUE(tokens_of("").empty());
 }
 
+TEST(NextMtextToken, EveryLetterAfterABackslashHasItsKind) {
+  for (const char c : std::string_view("KLNOPklo\\{}~"))
+    EXPECT_EQ(tokens_of(std::string{'\\', c}), (std::vector<MtextToken>{code(c)})) << c;
+  for (const char c : std::string_view("ACFHQTWcfp"))
+    EXPECT_EQ(tokens_of(std::string{'\\', c} + "1;x"), (std::vector<MtextToken>{with_arg(c, "1"), ch('x')})) << c;
+  EXPECT_EQ(tokens_of("\\S1;x"), (std::vector<MtextToken>{stack("1"), ch('x')}));
+  for (const char c : std::string_view("BDEGIJMRUVXYZabdeghijmnqrstuvwxyz[]^_`|;0@ "))
+    EXPECT_EQ(tokens_of(std::string{'\\', c} + "1;"), (std::vector<MtextToken>{escaped(c), ch('1'), ch(';')})) << c;
+}
+
 TEST(NextMtextToken, StackArgumentEscapesFollowTheFlag) {
   EXPECT_EQ(tokens_of("\\S1\\;2;", true), (std::vector<MtextToken>{stack("1\\;2")}));
   EXPECT_EQ(tokens_of("\\S1\\;2;", false), (std::vector<MtextToken>{stack("1\\"), ch('2'), ch(';')}));

@@ -59,6 +59,8 @@ TEST(DxfTagAsInt, ReadsTextAndOtherKinds) {
       {"2.9", 2},         {"-2.9", -2},        {"abc", 0},     {"", 0},
       {"inf", 0},         {"nan", 0},          {"+", 0},       {twenty_nines, kMax},
       {"-" + twenty_nines, kMin}, {"\xC2\xA0" "5\t", 5}, {"1,5", 0},  {"0x10", 0},
+      // Past 2^53 the exact parse keeps every digit that a double would round away.
+      {"9007199254740993", 9007199254740993LL}, {"-9223372036854775807", kMin + 1},
   };
   for (const auto& c : cases) EXPECT_EQ(text_tag(c.text).as_int(), c.expected) << c.text;
 
@@ -136,6 +138,27 @@ TEST(DxfTag, KeywordNeedsCodeZeroAndExactText) {
   EXPECT_FALSE(is_dxf_keyword(DxfTag{DxfValue::from_text(" SECTION"), 0}, "SECTION"));
   EXPECT_FALSE(is_dxf_keyword(DxfTag{DxfValue::from_text("section"), 0}, "SECTION"));
   EXPECT_FALSE(is_dxf_keyword(DxfTag{DxfValue::from_text("SECTION"), 1}, "SECTION"));
+}
+
+TEST(ParseDxfDecimal, OutOfRangeTextsOverflowOrUnderflowByTheirSize) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::string text;
+    double expected;
+  };
+  const Case cases[] = {
+      {"1e400", kInf},       {"-1e400", -kInf},      {"0.001e400", kInf},         {"-0.001e400", -kInf},
+      {"1" + std::string(400, '0') + "e-5", kInf}, {"1e-400", 0.0}, {"-1e-400", -0.0},
+      {"1000e-330", 0.0},    {"-000.0001e-330", -0.0}, {"5e+99999999999999999999", kInf},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse_dxf_decimal(c.text);
+    ASSERT_TRUE(parsed.has_value()) << c.text;
+    EXPECT_EQ(*parsed, c.expected) << c.text;
+    EXPECT_EQ(std::signbit(*parsed), std::signbit(c.expected)) << c.text;
+  }
+  // A real group holds 0.0 for an overflow, whatever its sign.
+  EXPECT_EQ(DxfValue::from_real(*parse_dxf_decimal("-0.001e400")).text(), "0.0");
 }
 
 }  // namespace
