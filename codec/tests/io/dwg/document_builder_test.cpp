@@ -14,6 +14,7 @@
 #include <string>
 
 #include "io/dwg/dwg_stream_writers/merged_writer.h"
+#include "io/dwg/object_writer_readback.h"
 #include "io/dwg/record_decoder.h"
 #include "support/eed_codec.h"
 
@@ -376,6 +377,110 @@ TEST(DocumentBuilder, BlockRecordNames) {
     EXPECT_EQ(record->handle, e.handle);
     EXPECT_EQ(record->is_anonymous, e.anonymous);
   }
+}
+
+// A file's record replaces the default of its name by going to the end of its
+// table in file order, the defaults it does not name keeping their places; the
+// file's viewports replace the default "*Active" and are all kept, also when
+// two share that name.
+TEST(DocumentBuilder, FileRecordsReplaceTheDefaults) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  {
+    CadDocument document = new_document();
+    std::vector<std::string> expected;
+    for (const auto& entry : document.app_ids) {
+      if (entry.second.name != "AcadAnnotative") expected.push_back(entry.second.name);
+    }
+    expected.insert(expected.end(), {"AcadAnnotative", "MYAPP"});
+    const BuiltSection built = build_section(
+        {{0x40, app_id_record(0x40, "AcadAnnotative")}, {0x41, app_id_record(0x41, "MYAPP")}}, std::move(document));
+    std::vector<std::string> names;
+    for (const auto& entry : built.document.app_ids) names.push_back(entry.second.name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(built.document.app_ids.get("AcadAnnotative")->handle, 0x40u);
+  }
+  CadDocument source = new_document();
+  VPortRecord second = *source.vports.get("*Active");
+  second.handle = 0x7001;
+  second.view_height = 5.0;
+  source.vports.add_disambiguated(second);
+  std::vector<std::uint64_t> file_viewports;
+  for (const auto& entry : source.vports) file_viewports.push_back(entry.second.handle);
+  auto writer = new_object_writer(source);
+  ASSERT_TRUE(writer.ok());
+  const ObjectWriterOutput output = write_dwg_objects(std::move(writer).value());
+  auto reader = DwgObjectReader::create(make_dwg_bytes(output.object_data), source.version, {});
+  ASSERT_TRUE(reader.ok());
+  HandleMap map;
+  for (const auto& [handle, offset] : output.handle_offsets) map[handle] = offset;
+  CadDocument target = new_document();
+  target.header = source.header;
+  BuilderInput input{std::move(reader).value(), std::move(map), {}, nullptr, true};
+  const BuildOutcome outcome = build_document(std::move(input), target);
+  EXPECT_EQ(outcome.records_skipped, 0u);
+  std::vector<std::uint64_t> read_viewports;
+  for (const auto& entry : target.vports) {
+    EXPECT_EQ(entry.second.name, "*Active");
+    read_viewports.push_back(entry.second.handle);
+  }
+  EXPECT_EQ(read_viewports, file_viewports);
+}
+
+// Attribute definitions take the text their "ACAD_MLATT" record keeps, after
+// the records are read.
+TEST(DocumentBuilder, AttributeDefinitionsTakeTheirMultilineText) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  CadDocument source = new_document();
+  AttDef definition;
+  definition.tag = "PLAIN";
+  definition.text = "value";
+  auto handle = source.add_entity(CadEntity(definition));
+  ASSERT_TRUE(handle.ok());
+  const std::uint64_t dictionary_handle = source.take_handle();
+  const std::uint64_t record_handle = source.take_handle();
+  source.entity_mut(handle.value())->common_mut().extension_dictionary = dictionary_handle;
+  Dictionary dictionary;
+  dictionary.common.handle = dictionary_handle;
+  dictionary.common.owner = handle.value();
+  dictionary.entries.push_back({"ACAD_MLATT", record_handle});
+  source.objects.insert(dictionary_handle, dictionary);
+  XRecord record;
+  record.common.handle = record_handle;
+  record.common.owner = dictionary_handle;
+  record.items.push_back(DataItem{2, std::string("FROM RECORD")});
+  source.objects.insert(record_handle, record);
+  const ReadBack back = write_and_read_back(source, DwgVersion::AC1018);
+  EXPECT_EQ(back.outcome.records_skipped, 0u);
+  const CadEntity* read = back.document.entity(handle.value());
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->get_if<AttDef>(), nullptr);
+  EXPECT_EQ(read->get_if<AttDef>()->tag, "FROM RECORD");
+}
+
+// Multiline style elements of files before R2018 name their line type by its
+// place among the file's line types, ByLayer and ByBlock left out.
+TEST(DocumentBuilder, MultilineStyleLineTypesByPlace) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  CadDocument source = new_document();
+  LineTypeRecord dashed;
+  dashed.name = "DASHED";
+  dashed.handle = source.take_handle();
+  ASSERT_TRUE(source.line_types.add(dashed).ok());
+  MLineStyle style;
+  style.common.handle = source.take_handle();
+  style.name = "WALLS";
+  for (const char* line_type : {"DASHED", "Continuous", "BYLAYER"}) {
+    MLineStyleElement element;
+    element.line_type = line_type;
+    style.elements.push_back(element);
+  }
+  source.objects.insert(style.common.handle, style);
+  const ReadBack back = write_and_read_back(source, DwgVersion::AC1018);
+  const MLineStyle* read = back.document.objects.find_as<MLineStyle>(style.common.handle);
+  ASSERT_NE(read, nullptr);
+  std::vector<std::string> line_types;
+  for (const MLineStyleElement& element : read->elements) line_types.push_back(element.line_type);
+  EXPECT_EQ(line_types, (std::vector<std::string>{"DASHED", "Continuous", "ByLayer"}));
 }
 
 // A PDF underlay definition whose "ACAD" extended data holds only the string
