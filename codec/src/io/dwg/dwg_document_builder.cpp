@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 
 #include "document/builder_helpers.h"
@@ -186,11 +188,13 @@ struct Builder {
     }
   }
 
-  // Files the record under its name, replacing a default record of that name.
+  // Files the record under its name at the end of its table, after removing
+  // a default record of that name. Records without a name are not filed.
   template <class T>
   static void file_record(Table<T>& table, T record) {
     if (record.name.empty()) return;
-    table.insert(std::move(record));
+    table.remove_key(name_key(record.name));
+    (void)table.add(std::move(record));
   }
 
   void accept(TableRecord record, std::uint64_t handle) {
@@ -219,10 +223,14 @@ struct Builder {
               if (value.name.empty()) {
                 document.text_styles.add_disambiguated(std::move(value));
               } else {
-                file_record(document.text_styles, std::move(value));
+                document.text_styles.insert(std::move(value));
               }
             } else if constexpr (std::is_same_v<T, LineTypeRecord>) {
               names.line_types[handle] = value.name;
+              if (!vorn::equals_ignoring_ascii_case(value.name, "ByLayer") &&
+                  !vorn::equals_ignoring_ascii_case(value.name, "ByBlock")) {
+                names.line_type_order.push_back(value.name);
+              }
               file_record(document.line_types, std::move(value));
             } else if constexpr (std::is_same_v<T, DimStyleRecord>) {
               names.dim_styles[handle] = value.name;
@@ -236,8 +244,18 @@ struct Builder {
               file_record(document.ucss, std::move(value));
             } else if constexpr (std::is_same_v<T, VPortRecord>) {
               file_handles.vports.insert(handle);
-              file_record(document.vports, std::move(value));
+              // The file's viewports replace the defaults; several may share
+              // a name ("*Active" of each tiled view) and all are kept.
+              if (!vports_from_file) document.vports.take_entries();
+              vports_from_file = true;
+              if (!value.name.empty()) document.vports.add_disambiguated(std::move(value));
             } else if constexpr (std::is_same_v<T, AppIdRecord>) {
+              const auto remember = [&](std::optional<std::uint64_t>& slot, bool matches) {
+                if (!slot && matches) slot = handle;
+              };
+              remember(dynamic_block_app, value.name == "AcDbDynamicBlockTrueName");
+              remember(transparency_app, vorn::equals_ignoring_ascii_case(value.name, "AcCmTransparency"));
+              remember(layer_standard_app, vorn::equals_ignoring_ascii_case(value.name, "AcAecLayerStandard"));
               file_handles.app_ids.insert(handle);
               file_handles.app_id_names[handle] = vorn::ascii_uppercase(value.name);
               names.app_ids[handle] = value.name;
@@ -255,6 +273,11 @@ struct Builder {
 
   std::vector<LayerRecord> layers;
   std::vector<std::uint64_t> block_control_entries;
+  bool vports_from_file = false;
+  // The first application id records of these names in the file.
+  std::optional<std::uint64_t> dynamic_block_app;
+  std::optional<std::uint64_t> transparency_app;
+  std::optional<std::uint64_t> layer_standard_app;
   // Handles the file gives to its table records, for the handle repair.
   FileTableHandles file_handles;
   // Entity -> the block record whose list names it.
@@ -338,9 +361,70 @@ struct Builder {
     table_eed.clear();
   }
 
+  // Dynamic blocks are stored as anonymous "*U" blocks: each takes the true
+  // name its extended data gives, unless another block record has that name.
+  void name_dynamic_blocks() {
+    if (!dynamic_block_app) return;
+    const bool unicode = input.reader.version_class() >= 4;
+    // How many block records hold each name (ASCII case folded).
+    std::unordered_map<std::string, std::size_t> holders;
+    for (const auto& [handle, name] : names.block_records) ++holders[vorn::ascii_uppercase(name)];
+    for (BlockHeaderRecord& header : block_headers) {
+      BlockRecord& record = header.record;
+      if (!record.name.starts_with("*U")) continue;
+      const auto eed = table_eed.find(record.handle);
+      if (eed == table_eed.end()) continue;
+      std::optional<std::string> name =
+          dynamic_block_true_name(first_eed_group(eed->second, *dynamic_block_app), unicode);
+      if (!name) continue;
+      const std::string key = vorn::ascii_uppercase(*name);
+      const auto mapped = names.block_records.find(record.handle);
+      if (mapped == names.block_records.end()) continue;
+      std::string& current = mapped->second;
+      const std::string current_key = vorn::ascii_uppercase(current);
+      const auto held = holders.find(key);
+      const std::size_t others = held == holders.end() ? 0 : held->second - (current_key == key ? 1 : 0);
+      if (others != 0) continue;
+      --holders[current_key];
+      ++holders[key];
+      record.name = std::move(*name);
+      record.is_anonymous = false;
+      current = record.name;
+    }
+  }
+
+  // Anonymous names stored without their number ("*D1" for "*D12") take the
+  // full name of their BLOCK entity when it only adds digits.
+  void complete_names_from_block_entities() {
+    const DwgObjectReader& reader = input.reader;
+    for (BlockHeaderRecord& header : block_headers) {
+      BlockRecord& record = header.record;
+      if (!record.name.starts_with('*') || record.name.size() == 2) continue;
+      const auto offset = input.handle_map.find(record.block_entity);
+      if (offset == input.handle_map.end() || offset->second < 0) continue;
+      auto framed = read_object_record_at(reader, static_cast<std::uint64_t>(offset->second));
+      if (!framed.ok() || framed.value().type_code != 4) continue;
+      MergedReader& stream = framed.value().reader;
+      read_entity_common_data(reader, stream, 4);
+      const std::string entity_name = stream.read_text();
+      if (stream.any_failed()) continue;
+      const std::size_t n = record.name.size();
+      if (entity_name.size() <= n ||
+          !vorn::equals_ignoring_ascii_case(std::string_view(entity_name).substr(0, n), record.name) ||
+          !std::all_of(entity_name.begin() + static_cast<std::ptrdiff_t>(n), entity_name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; })) {
+        continue;
+      }
+      record.name = entity_name;
+      names.block_records[record.handle] = record.name;
+    }
+  }
+
   // Two-character anonymous names get their position among the block
   // control's entries; names that repeat get a number so each is unique.
   void settle_block_names() {
+    name_dynamic_blocks();
+    complete_names_from_block_entities();
     std::unordered_map<std::uint64_t, BlockHeaderRecord*> by_handle;
     for (BlockHeaderRecord& header : block_headers) by_handle[header.record.handle] = &header;
     std::uint64_t position = 0;
@@ -401,11 +485,18 @@ struct Builder {
       }
       MergedReader& record = framed.value().reader;
       if (raw_all) keep_raw_copy(item.handle, code, record.copy_record_bytes(), record.handle_stream_size);
-      ObjectCommonData common = read_object_common_data(reader, record, static_cast<std::uint16_t>(item.stored_type));
-      if (auto error = record.first_stream_error()) {
+      ObjectCommonData common;
+      std::optional<std::string> common_failure;
+      try {
+        common = read_object_common_data(reader, record, static_cast<std::uint16_t>(item.stored_type));
+      } catch (...) {
+        common_failure = decoder_failure_message(std::current_exception());
+      }
+      if (auto error = record.first_stream_error()) common_failure = error->message();
+      if (common_failure) {
         report_table("record-decode-failed",
                      fmt::format("Invalid table common data at handle {}: {}", alternate_upper_hex(item.handle),
-                                 error->message()),
+                                 *common_failure),
                      item);
         continue;
       }
@@ -437,8 +528,6 @@ struct Builder {
     apply_block_units();
     apply_table_eed();
     attach_table_eed();
-    names.line_type_order.reserve(document.line_types.size());
-    for (const auto& entry : document.line_types) names.line_type_order.push_back(entry.second.name);
     if (perf) {
       std::fprintf(stderr, "[perf] dwg-build pass1=%.1fms tables=%llu blocks=%zu owner-links=%zu\n",
                    elapsed_ms(start), static_cast<unsigned long long>(tables_kept), document.block_records.size(),
@@ -448,14 +537,29 @@ struct Builder {
 
   // Layers get their line-type names, block records their file handles.
   void finish_tables() {
+    const bool unicode = input.reader.version_class() >= 4;
+    // The file's layers replace the default layer "0"; layers that share a
+    // name are all kept.
+    if (!layers.empty()) document.layers.remove_key(name_key("0"));
     for (LayerRecord& layer : layers) {
       const std::uint64_t type = std::strtoull(layer.line_type.c_str(), nullptr, 10);
       const auto it = names.line_types.find(type);
       layer.line_type = it != names.line_types.end() ? it->second : "Continuous";
-      file_record(document.layers, std::move(layer));
+      const auto eed = table_eed.find(layer.handle);
+      const auto group_of = [&](const std::optional<std::uint64_t>& application) -> const EedGroup* {
+        if (!application || eed == table_eed.end()) return nullptr;
+        return first_eed_group(eed->second, *application);
+      };
+      std::tie(layer.transparency_kind, layer.transparency_value) =
+          layer_transparency_from_eed(group_of(transparency_app));
+      layer.description = layer_description_from_eed(group_of(layer_standard_app), unicode);
+      if (!layer.name.empty()) document.layers.add_disambiguated(std::move(layer));
     }
     layers.clear();
     settle_block_names();
+    // The new document's space blocks give way to the file's.
+    document.block_records.remove_key(name_key("*Model_Space"));
+    document.block_records.remove_key(name_key("*Paper_Space"));
     // Block owner links: the entities each block record lists, in file order.
     for (const BlockHeaderRecord& header : block_headers) {
       document.block_entity_order[header.record.handle] = header.owned_handles;
@@ -467,7 +571,11 @@ struct Builder {
       if (record.handle == document.header.model_space_block_record) record.name = "*Model_Space";
       if (record.handle == document.header.paper_space_block_record && record.name.empty()) record.name = "*Paper_Space";
       names.block_records[record.handle] = record.name;
-      if (record.name.empty()) continue;
+      if (vorn::equals_ignoring_ascii_case(record.name, "*Model_Space")) {
+        document.header.model_space_block_record = record.handle;
+      } else if (vorn::equals_ignoring_ascii_case(record.name, "*Paper_Space")) {
+        document.header.paper_space_block_record = record.handle;
+      }
       file_record(document.block_records, std::move(record));
     }
   }
@@ -539,12 +647,14 @@ struct Builder {
       if (it == document.entity_index.end()) continue;
       SharedEntity& slot = document.entities[it->second];
       if (!slot->is<Insert>()) continue;
-      Insert* insert = make_entity_unique(slot).get_if<Insert>();
-      for (Attrib& attrib : attributes) insert->attributes.push_back(std::move(attrib));
-      processed = vorn::saturating_add(processed, attributes.size());
+      make_entity_unique(slot).get_if<Insert>()->attributes = std::move(attributes);
     }
     staged_attributes.clear();
     link_object_names(document);
+    // Attribute definitions and the attributes attached above take their
+    // multiline texts, and materials their advanced data, from the records
+    // their extension dictionaries hold.
+    document.restore_extension_record_data();
     if (perf) std::fprintf(stderr, "[perf] dwg-build post=%.1fms\n", elapsed_ms(start));
   }
 
@@ -607,9 +717,8 @@ struct Builder {
       if ((d.flags & 1) == 0) decode_skipped = vorn::saturating_add(decode_skipped, 1);
       report_issue(d.code, d.message, d.handle, d.position, d.type_code);
     }
-    for (SharedEntity& entity : chunk.entities) {
-      if (store_entity(std::move(entity))) processed = vorn::saturating_add(processed, 1);
-    }
+    processed = vorn::saturating_add(processed, chunk.entities.size());
+    for (SharedEntity& entity : chunk.entities) store_entity(std::move(entity));
     polylines.merge(std::move(chunk.polylines));
     for (auto& [handle, object] : chunk.objects) {
       document.objects.insert(handle, std::move(object));
@@ -655,10 +764,6 @@ struct Builder {
   // block records point at each other.
   void repair() {
     const std::uint64_t start = monotonic_ns();
-    // Extended data is decoded with each record in pass 2; R13 and R14
-    // viewports then take their settings from it, and their numbers from the
-    // VX table, before the viewports are numbered below.
-    if (input.reader.version_class() == 1) complete_legacy_viewports(document);
     file_handles.catalog.reserve(catalog.size());
     for (const DecodeWorkItem& item : catalog) file_handles.catalog.insert(item.handle);
     for (const auto& [handle, name] : names.layers) file_handles.layers.insert(handle);
@@ -687,7 +792,12 @@ struct Builder {
     context.reader = &input.reader;
     context.failsafe = input.failsafe;
     context.raw_all = raw_all;
-    context.lighting_units = lighting_units_flag(input.reader, catalog);
+    // The table records were read by pass 1.
+    std::vector<DecodeWorkItem> items;
+    items.reserve(catalog.size());
+    std::copy_if(catalog.begin(), catalog.end(), std::back_inserter(items),
+                 [](const DecodeWorkItem& item) { return item.dispatch_code < 48 || item.dispatch_code > 71; });
+    context.lighting_units = lighting_units_flag(input.reader, items);
     context.names = &names;
     context.entity_class_numbers = &entity_class_numbers;
     context.model_space_handle = 0;
@@ -701,27 +811,27 @@ struct Builder {
       if (const BlockRecord* paper = find_block("*PAPER_SPACE")) context.paper_space_handle = paper->handle;
     }
     document.objects = ObjectMap{};
-    document.entities.reserve(document.entities.size() + catalog.size());
-    document.entity_index.reserve(document.entity_index.size() + catalog.size());
+    document.entities.reserve(document.entities.size() + items.size());
+    document.entity_index.reserve(document.entity_index.size() + items.size());
     const auto threads = static_cast<std::size_t>(std::max(1, oneapi::tbb::this_task_arena::max_concurrency()));
     const std::size_t batch = threads * kBatchPerThread;
     double decode_ms = 0;
     double commit_ms = 0;
-    for (std::size_t first = 0; first < catalog.size(); first += batch) {
-      const std::size_t last = std::min(catalog.size(), first + batch);
+    for (std::size_t first = 0; first < items.size(); first += batch) {
+      const std::size_t last = std::min(items.size(), first + batch);
       const std::size_t chunks = (last - first + kMaxChunkItems - 1) / kMaxChunkItems;
       std::vector<DecodedChunk> results(chunks);
       const std::uint64_t decode_start = monotonic_ns();
       oneapi::tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t c) {
         const std::size_t from = first + c * kMaxChunkItems;
         const std::size_t to = std::min(last, from + kMaxChunkItems);
-        results[c] = decode_record_chunk(context, std::span(catalog).subspan(from, to - from));
+        results[c] = decode_record_chunk(context, std::span(items).subspan(from, to - from));
       });
       decode_ms += elapsed_ms(decode_start);
       const std::uint64_t commit_start = monotonic_ns();
       for (DecodedChunk& chunk : results) commit(chunk);
       commit_ms += elapsed_ms(commit_start);
-      progress(static_cast<std::uint32_t>(std::min<std::uint64_t>(110 + 760 * last / catalog.size(), 870)));
+      progress(static_cast<std::uint32_t>(std::min<std::uint64_t>(110 + 760 * last / items.size(), 870)));
     }
     for (const auto& [type, count] : kept_raw) {
       push_notification(outcome.notifications, 2,
@@ -731,7 +841,7 @@ struct Builder {
     progress(875);
     if (perf) {
       std::fprintf(stderr, "[perf] dwg-build pass2=%.1fms decode=%.1fms commit=%.1fms records=%zu threads=%zu\n",
-                   elapsed_ms(start), decode_ms, commit_ms, catalog.size(), threads);
+                   elapsed_ms(start), decode_ms, commit_ms, items.size(), threads);
     }
   }
 
@@ -835,6 +945,15 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
     builder.summary();
     apply_underlay_noload_marks(document);
     if (builder.perf) std::fprintf(stderr, "[perf] dwg-build annotative=%.1fms\n", elapsed_ms(annotative_start));
+  }
+  {
+    // Extended data is decoded with each record in pass 2; what is left of
+    // the step is the R13 and R14 viewports, which take their settings from
+    // their MVIEW data and their numbers and on flags from the VX table
+    // (before the repair numbers the viewports that still have none).
+    const std::uint64_t eed_start = monotonic_ns();
+    if (input.reader.version_class() == 1) complete_legacy_viewports(document);
+    if (builder.perf) std::fprintf(stderr, "[perf] dwg-build eed=%.1fms\n", elapsed_ms(eed_start));
   }
   {
     const std::uint64_t acis_start = monotonic_ns();

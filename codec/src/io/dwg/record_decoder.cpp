@@ -9,6 +9,8 @@
 #include "io/dwg/entity_decoders.h"
 #include "io/dwg/object_decoders.h"
 #include "io/dwg/record_names.h"
+#include "objects/assoc_class_names.h"
+#include "support/class_names.h"
 #include "support/eed_codec.h"
 
 namespace kestrand {
@@ -343,8 +345,7 @@ bool preserve_failed_object(const DecodeContext& context, const DecodeWorkItem& 
   PreservedRecord preserved;
   preserved.common.handle = item.handle;
   preserved.common.owner = data.owner;
-  preserved.record_name = item.stored_type >= 500 ? lookup_class_name(reader.classes(), item.stored_type)
-                                                  : std::string(dwg_record_type_name(item.stored_type));
+  preserved.record_name = lookup_class_name(reader.classes(), item.stored_type);
   if (record.main().data()) preserved.dwg_data = *record.main().data();
   preserved.dwg_version = static_cast<std::uint8_t>(reader.version());
   preserved.handle_stream_bits = static_cast<std::int64_t>(record.handle_stream_size);
@@ -437,11 +438,14 @@ DecodedChunk decode_record_chunk(const DecodeContext& context, std::span<const D
       continue;
     }
     MergedReader& record = framed.value().reader;
-    const std::string class_name = reader.classes().count(static_cast<std::uint16_t>(item.stored_type))
-                                       ? reader.classes().at(static_cast<std::uint16_t>(item.stored_type)).dxf_name
-                                       : std::string();
-    const bool raw_copy = context.raw_all || class_name == "DIMASSOC" || class_name == "ACSH_EXTRUSION_CLASS" ||
-                          is_auxiliary_record_class(reader.classes(), item.stored_type, item.dispatch_code);
+    const auto found = reader.classes().find(static_cast<std::uint16_t>(item.stored_type));
+    const bool has_class = found != reader.classes().end();
+    const std::string_view class_name = has_class ? std::string_view(found->second.dxf_name) : std::string_view();
+    // Records of the classes the writer can only copy are kept as raw bytes
+    // whatever their decode gives.
+    const bool raw_copy = context.raw_all ||
+                          (has_class && (class_name == "DIMASSOC" || class_name == "ACSH_EXTRUSION_CLASS" ||
+                                         is_assoc_class_name(class_name) || is_auxiliary_object_class(class_name)));
     if (raw_copy) {
       chunk.raw_records.push_back({record.copy_record_bytes(), item.handle, item.stored_type, record.handle_stream_size});
     }
@@ -455,17 +459,21 @@ DecodedChunk decode_record_chunk(const DecodeContext& context, std::span<const D
     if (auto error = record.first_stream_error()) failure = error->message();
     if (!failure) continue;
     roll_back(chunk, before, item.handle);
-    // Any object record whose own data reads is kept raw when its body does
-    // not: one unreadable object never costs the drawing.
-    const bool candidate = context.entity_class_numbers->count(item.stored_type) == 0 &&
+    // The raw copy made before the decode goes too: a failed record leaves
+    // nothing but its note (and a preserved object, which holds its bytes).
+    if (raw_copy) chunk.raw_records.pop_back();
+    // A class-based object record whose own data reads is kept raw when its
+    // body does not: in failsafe reading any such record, otherwise those of
+    // the auxiliary classes.
+    const bool candidate = item.stored_type > 499 && context.entity_class_numbers->count(item.stored_type) == 0 &&
                            !is_entity_code(item.dispatch_code, {}) &&
-                           !(item.dispatch_code >= 48 && item.dispatch_code <= 71);
+                           (context.failsafe ||
+                            is_auxiliary_record_class(reader.classes(), item.stored_type, item.dispatch_code));
     if (candidate && preserve_failed_object(context, item, chunk)) {
       chunk.diagnostics.push_back(
           {fmt::format("Preserved auxiliary object {} at handle {}, type_code={} as raw DWG data after decode "
                        "failure: {}",
-                       item.stored_type >= 500 ? lookup_class_name(reader.classes(), item.stored_type)
-                                               : std::string(dwg_record_type_name(item.stored_type)), alternate_upper_hex(item.handle),
+                       lookup_class_name(reader.classes(), item.stored_type), alternate_upper_hex(item.handle),
                        item.stored_type, *failure),
            "auxiliary-object-preserved", item.handle, static_cast<std::uint64_t>(item.offset), item.dispatch_code, 1});
       continue;

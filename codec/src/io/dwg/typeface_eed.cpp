@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "io/dwg/dwg_stream_readers/bit_reader.h"
+#include "support/eed_codec.h"
 #include "vorn/base/utf8.h"
 
 namespace kestrand {
@@ -116,6 +117,57 @@ std::optional<bool> annotative_flag_from_eed(std::span<const std::uint8_t> data,
   });
   if (!whole) return std::nullopt;
   return flag;
+}
+
+namespace {
+
+// The string items of a group in stored order; none when it does not decode.
+std::optional<std::vector<std::string>> eed_group_strings(const EedGroup* group, bool unicode) {
+  if (group == nullptr) return std::nullopt;
+  std::optional<std::vector<ExtendedDataItem>> items = read_eed(group->bytes, unicode);
+  if (!items) return std::nullopt;
+  std::vector<std::string> strings;
+  for (ExtendedDataItem& item : *items) {
+    if (item.kind == ExtendedDataItem::Kind::String) strings.push_back(std::move(item.text));
+  }
+  return strings;
+}
+
+}  // namespace
+
+const EedGroup* first_eed_group(const std::vector<EedGroup>& groups, std::uint64_t application) {
+  const auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const EedGroup& group) { return group.application == application; });
+  return it == groups.end() ? nullptr : &*it;
+}
+
+std::pair<std::uint8_t, std::uint8_t> layer_transparency_from_eed(const EedGroup* group) {
+  constexpr std::pair<std::uint8_t, std::uint8_t> kOpaque{2, 0};
+  if (group == nullptr || group->bytes.size() < 5 || group->bytes[0] != 71) return kOpaque;
+  const std::uint32_t value = static_cast<std::uint32_t>(group->bytes[1]) |
+                              (static_cast<std::uint32_t>(group->bytes[2]) << 8) |
+                              (static_cast<std::uint32_t>(group->bytes[3]) << 16) |
+                              (static_cast<std::uint32_t>(group->bytes[4]) << 24);
+  if (value == 0) return kOpaque;
+  const std::uint32_t method = value >> 24;
+  if (method == 1) return {1, 0};
+  if (method == 2 || method == 3) return {2, static_cast<std::uint8_t>(~value & 0xFFu)};
+  return kOpaque;
+}
+
+std::string layer_description_from_eed(const EedGroup* group, bool unicode) {
+  std::optional<std::vector<std::string>> strings = eed_group_strings(group, unicode);
+  if (!strings || strings->size() < 2) return {};
+  return std::move((*strings)[1]);
+}
+
+std::optional<std::string> dynamic_block_true_name(const EedGroup* group, bool unicode) {
+  std::optional<std::vector<std::string>> strings = eed_group_strings(group, unicode);
+  if (!strings) return std::nullopt;
+  for (std::string& text : *strings) {
+    if (!text.empty() && text[0] != '*') return std::move(text);
+  }
+  return std::nullopt;
 }
 
 }  // namespace kestrand

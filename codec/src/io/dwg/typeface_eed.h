@@ -1,6 +1,10 @@
-// The typeface of a TrueType text style as DWG keeps it: two extended-data
-// items of the application "ACAD" after the style record, the font family
-// name (a string item) and the font flags (a 32-bit integer item).
+// Values DWG keeps in the extended data of table records rather than in the
+// records themselves. The typeface of a TrueType text style: two items of the
+// application "ACAD" after the style record, the font family name (a string
+// item) and the font flags (a 32-bit integer item). The annotative flag of a
+// style ("AcadAnnotative"), a layer's transparency ("AcCmTransparency") and
+// description ("AcAecLayerStandard"), and the true name of a dynamic block
+// ("AcDbDynamicBlockTrueName").
 #pragma once
 
 #include <cstdint>
@@ -10,6 +14,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "io/dwg/dwg_stream_readers/object_reader.h"
 
 namespace kestrand {
 
@@ -25,5 +31,23 @@ std::optional<std::pair<std::string, std::int32_t>> parse_typeface_eed(std::span
 // The annotative flag of a style's "AcadAnnotative" data: the last 16-bit
 // integer item (0: not annotative); none without one or when damaged.
 std::optional<bool> annotative_flag_from_eed(std::span<const std::uint8_t> data, bool unicode);
+
+// The first group of `application` among `groups`, or null.
+const EedGroup* first_eed_group(const std::vector<EedGroup>& groups, std::uint64_t application);
+
+// A layer's transparency (kind, value) from its transparency group: a group
+// that starts with a 32-bit item L other than 0 gives kind 1, value 0 when L's
+// top byte is 1; kind 2 and 255 less L's lowest byte when the top byte is 2 or
+// 3; kind 2, value 0 otherwise. Without such a group: kind 2, value 0.
+std::pair<std::uint8_t, std::uint8_t> layer_transparency_from_eed(const EedGroup* group);
+
+// A layer's description: the second string item of its layer-standard group;
+// empty without one or when the group does not decode.
+std::string layer_description_from_eed(const EedGroup* group, bool unicode);
+
+// The true name of a dynamic block: the first string item of its group that
+// is not empty and does not begin with "*"; none without one or when the
+// group does not decode.
+std::optional<std::string> dynamic_block_true_name(const EedGroup* group, bool unicode);
 
 }  // namespace kestrand

@@ -87,6 +87,15 @@ TEST(BuilderPasses, RootDictionaryKeptOrSubstituted) {
   settle_root_dictionary(lost);
   EXPECT_EQ(lost.header.named_objects_dictionary, 0x50u);
   EXPECT_EQ(lost.objects.size(), before);
+
+  // Of two unowned dictionaries with as many entries, the larger handle wins.
+  CadDocument tie;
+  tie.header.named_objects_dictionary = 0x0C;
+  tie.objects.insert(0x61, dictionary(0x61, 0, {{"A", 1}, {"B", 2}}));
+  tie.objects.insert(0x60, dictionary(0x60, 0, {{"C", 3}, {"D", 4}}));
+  tie.objects.insert(0x62, dictionary(0x62, 0x61, {{"E", 5}, {"F", 6}, {"G", 7}}));
+  settle_root_dictionary(tie);
+  EXPECT_EQ(tie.header.named_objects_dictionary, 0x61u);
 }
 
 TEST(BuilderPasses, RootDictionaryRebuilt) {

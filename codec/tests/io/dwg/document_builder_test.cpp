@@ -5,6 +5,7 @@
 // their owners, the first section view style kept).
 #include "io/dwg/dwg_document_builder.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "io/dwg/dwg_stream_writers/merged_writer.h"
+#include "io/dwg/object_writer_readback.h"
 #include "io/dwg/record_decoder.h"
 #include "support/eed_codec.h"
 
@@ -75,12 +77,13 @@ BuilderBytes r2000_table_record(std::uint16_t type, std::uint64_t handle,
 }
 
 // A BLOCK_HEADER body named `name`, with no entities and no inserts.
-void write_block_header(MergedWriter& w, const std::string& name) {
+void write_block_header(MergedWriter& w, const std::string& name, bool anonymous = false) {
   w.write_text(name);
   w.main.write_bit(false);       // referenced
   w.main.write_bit_short(0);     // xref index
   w.main.write_bit(false);       // xref dependent
-  for (int i = 0; i < 5; ++i) w.main.write_bit(false);  // anonymous .. loaded
+  w.main.write_bit(anonymous);
+  for (int i = 0; i < 4; ++i) w.main.write_bit(false);  // attributes .. loaded
   w.main.write_bd_point(0, 0, 0);
   w.write_text("");              // xref path
   w.main.write_raw_char(0);      // end of the insert list
@@ -94,17 +97,27 @@ struct BuiltSection {
   BuildOutcome outcome;
 };
 
+// Builds the records into `document`, whose classes the reader knows too,
+// reporting progress to `progress` when given.
 BuiltSection build_section(const std::vector<std::pair<std::uint64_t, BuilderBytes>>& records,
-                           CadDocument document) {
+                           CadDocument document, bool failsafe = true,
+                           std::vector<std::uint32_t>* progress = nullptr) {
   BuilderBytes section;
   HandleMap handles;
   for (const auto& [handle, bytes] : records) {
     handles[handle] = static_cast<std::int64_t>(section.size());
     section.insert(section.end(), bytes.begin(), bytes.end());
   }
-  auto reader = DwgObjectReader::create(make_dwg_bytes(section), DwgVersion::AC1015, {}, MeshLimits{});
+  DwgClassMap classes;
+  for (const DxfClass& c : document.classes.classes) classes[static_cast<std::uint16_t>(c.class_number)] = c;
+  auto reader = DwgObjectReader::create(make_dwg_bytes(section), DwgVersion::AC1015, std::move(classes), MeshLimits{});
   EXPECT_TRUE(reader.ok());
-  BuilderInput input{std::move(reader).value(), std::move(handles), {}, nullptr, true};
+  BuilderInput input{std::move(reader).value(), std::move(handles), {}, nullptr, failsafe};
+  if (progress) {
+    set_builder_progress(input, std::make_shared<const ReadProgress>([progress](std::uint32_t value) {
+                           progress->push_back(value);
+                         }));
+  }
   BuiltSection built{std::move(document), {}};
   built.outcome = build_document(std::move(input), built.document, {});
   return built;
@@ -144,8 +157,7 @@ TEST(DocumentBuilder, VxTableStartAndRawTableRecords) {
 }
 
 // With PERF present (the empty value too) each step writes its timing line,
-// nine in a fixed order (extended data is decoded within pass 2 and has no
-// line of its own); without it nothing is written.
+// ten in a fixed order; without it nothing is written.
 TEST(DocumentBuilder, TimingLines) {
   const ScopedEnvironment raw("KESTRAND_RAW_ALL", std::nullopt);
   const BuilderBytes layer_control = r2000_table_record(50, 0x2A, {}, [](MergedWriter&) {});
@@ -164,8 +176,34 @@ TEST(DocumentBuilder, TimingLines) {
       steps.push_back(written.substr(at, written.find('=', at) - at));
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"catalog", "pass1", "pass2", "post", "ownership", "annotative",
-                                               "acis-order", "repair", "tail"}));
+                                               "eed", "acis-order", "repair", "tail"}));
   }
+}
+
+// An application id record of the file.
+BuilderBytes app_id_record(std::uint64_t handle, const std::string& name) {
+  return r2000_table_record(67, handle, {}, [&](MergedWriter& w) {
+    w.write_text(name);
+    w.main.write_bit(false);
+    w.main.write_bit_short(0);
+    w.main.write_bit(false);
+    w.main.write_raw_char(0);
+    w.handles.write_handle_reference(4, 0);
+  });
+}
+
+// A LAYER record named `name` with colour 7 and no line type.
+BuilderBytes layer_record(std::uint64_t handle, const std::string& name,
+                          const std::vector<std::pair<std::uint64_t, BuilderBytes>>& eed) {
+  return r2000_table_record(51, handle, eed, [&](MergedWriter& w) {
+    w.write_text(name);
+    w.main.write_bit(false);
+    w.main.write_bit_short(0);
+    w.main.write_bit(false);
+    w.main.write_bit_short(16);  // plotted
+    w.main.write_bit_short(7);
+    for (int i = 0; i < 3; ++i) w.handles.write_handle_reference(5, 0);  // xref block, plot style, line type
+  });
 }
 
 // The file's "ACAD" application id record, so that extended data names it.
@@ -217,6 +255,234 @@ TEST(DocumentBuilder, BlockUnitsFromDesignCenterData) {
   }
 }
 
+// The file's layers replace the default layer "0" and are all kept, also
+// when two share a name. A layer's transparency comes from the 32-bit item
+// that leads its "AcCmTransparency" data (top byte 1: by block; 2 or 3:
+// explicit, the lowest byte complemented; anything else, or nothing, opaque),
+// its description from the second string of its "AcAecLayerStandard" data.
+TEST(DocumentBuilder, LayersWithTransparencyAndDescription) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  using Item = ExtendedDataItem;
+  const auto transparency = [](std::uint32_t value) {
+    return BuilderBytes{71, static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  };
+  const auto strings = [](std::vector<Item> items) { return write_eed(false, items, CodePage::windows_1252(), 30); };
+  constexpr std::uint64_t kTransparency = 0x60;
+  constexpr std::uint64_t kStandard = 0x61;
+  struct Case {
+    std::uint64_t handle;
+    const char* name;
+    std::vector<std::pair<std::uint64_t, BuilderBytes>> eed;
+    std::uint8_t kind;
+    std::uint8_t value;
+    const char* description;
+  };
+  const std::vector<Case> cases = {
+      {0x70, "Doors", {{kTransparency, transparency(0x02000033)}, {kStandard, strings({Item::string(""),
+                                                                                          Item::string("Outer walls")})}},
+       2, 0xCC, "Outer walls"},
+      {0x71, "Doors", {{kTransparency, transparency(0x01000000)}}, 1, 0, ""},
+      {0x72, "Glass", {{kTransparency, transparency(0x03000010)}, {kStandard, strings({Item::string("Only")})}}, 2, 0xEF,
+       ""},
+      {0x73, "Odd", {{kTransparency, transparency(0x05000010)}}, 2, 0, ""},
+      {0x74, "Short", {{kTransparency, BuilderBytes{71, 0x33, 0, 0}}}, 2, 0, ""},
+      {0x75, "Plain", {}, 2, 0, ""},
+  };
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records = {
+      {kTransparency, app_id_record(kTransparency, "AcCmTransparency")},
+      {kStandard, app_id_record(kStandard, "ACAECLAYERSTANDARD")}};
+  for (const Case& c : cases) records.emplace_back(c.handle, layer_record(c.handle, c.name, c.eed));
+  BuiltSection built = build_section(records, new_document());
+  EXPECT_EQ(built.outcome.records_skipped, 0u);
+  EXPECT_FALSE(built.document.layers.contains("0"));
+  std::vector<const LayerRecord*> layers;
+  for (const auto& entry : built.document.layers) layers.push_back(&entry.second);
+  ASSERT_EQ(layers.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].handle);
+    EXPECT_EQ(layers[i]->handle, cases[i].handle);
+    EXPECT_EQ(layers[i]->name, cases[i].name);
+    EXPECT_EQ(layers[i]->transparency_kind, cases[i].kind);
+    EXPECT_EQ(layers[i]->transparency_value, cases[i].value);
+    EXPECT_EQ(layers[i]->description, cases[i].description);
+  }
+}
+
+// Dynamic blocks stored as "*U" blocks take the first usable text of their
+// "AcDbDynamicBlockTrueName" data (not empty, not beginning with "*") and stop
+// being anonymous, unless another block record has that name; a damaged item
+// leaves the name. Two-character anonymous names are numbered by their place
+// among the block control's entries that name a block record; repeated names
+// get the lowest free number.
+TEST(DocumentBuilder, BlockRecordNames) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  using Item = ExtendedDataItem;
+  constexpr std::uint64_t kTrueName = 0x62;
+  const auto strings = [](std::vector<Item> items) { return write_eed(false, items, CodePage::windows_1252(), 30); };
+  BuilderBytes truncated = strings({Item::string("Hatch")});
+  const BuilderBytes cut = {0, 10, 0, 30, 'P', 'a'};  // a text whose length runs past the end
+  truncated.insert(truncated.end(), cut.begin(), cut.end());
+  struct Block {
+    std::uint64_t handle;
+    const char* name;
+    BuilderBytes eed;
+  };
+  const std::vector<Block> blocks = {
+      {0x80, "*U12", strings({Item::string(""), Item::string("Door")})},
+      {0x81, "*U15", strings({Item::string("Door")})},
+      {0x82, "*U16", strings({Item::string("*X"), Item::string("Window")})},
+      {0x83, "*U17", truncated},
+      {0x84, "*U", {}},
+      {0x85, "Frame", {}},
+      {0x86, "FRAME", {}},
+      {0x87, "Frame0", {}},
+      {0x88, "*D", {}},
+  };
+  std::vector<std::pair<std::uint64_t, BuilderBytes>> records = {
+      {kTrueName, app_id_record(kTrueName, "AcDbDynamicBlockTrueName")}};
+  for (const Block& b : blocks) {
+    std::vector<std::pair<std::uint64_t, BuilderBytes>> eed;
+    if (!b.eed.empty()) eed.emplace_back(kTrueName, b.eed);
+    records.emplace_back(b.handle, r2000_table_record(49, b.handle, eed, [&](MergedWriter& w) {
+                           write_block_header(w, b.name, b.name[0] == '*');
+                         }));
+  }
+  // The control lists a handle no record has between the two short names.
+  records.emplace_back(0x30, r2000_table_record(48, 0x30, {}, [&](MergedWriter& w) {
+                         w.main.write_bit_long(10);
+                         for (const Block& b : blocks) {
+                           if (b.handle == 0x88) w.handles.write_handle_reference(2, 0x99);
+                           w.handles.write_handle_reference(2, b.handle);
+                         }
+                         w.handles.write_handle_reference(3, 0);
+                         w.handles.write_handle_reference(3, 0);
+                       }));
+  BuiltSection built = build_section(records, new_document());
+  EXPECT_EQ(built.outcome.records_skipped, 0u);
+  struct Expected {
+    const char* name;
+    std::uint64_t handle;
+    bool anonymous;
+  };
+  for (const Expected& e : {Expected{"Door", 0x80, false}, Expected{"*U15", 0x81, true},
+                            Expected{"Window", 0x82, false}, Expected{"*U17", 0x83, true},
+                            Expected{"*U4", 0x84, true}, Expected{"Frame", 0x85, false},
+                            Expected{"FRAME1", 0x86, false}, Expected{"Frame0", 0x87, false},
+                            Expected{"*D8", 0x88, true}}) {
+    SCOPED_TRACE(e.name);
+    const BlockRecord* record = built.document.block_records.get(e.name);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, e.name);
+    EXPECT_EQ(record->handle, e.handle);
+    EXPECT_EQ(record->is_anonymous, e.anonymous);
+  }
+}
+
+// A file's record replaces the default of its name by going to the end of its
+// table in file order, the defaults it does not name keeping their places; the
+// file's viewports replace the default "*Active" and are all kept, also when
+// two share that name.
+TEST(DocumentBuilder, FileRecordsReplaceTheDefaults) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  {
+    CadDocument document = new_document();
+    std::vector<std::string> expected;
+    for (const auto& entry : document.app_ids) {
+      if (entry.second.name != "AcadAnnotative") expected.push_back(entry.second.name);
+    }
+    expected.insert(expected.end(), {"AcadAnnotative", "MYAPP"});
+    const BuiltSection built = build_section(
+        {{0x40, app_id_record(0x40, "AcadAnnotative")}, {0x41, app_id_record(0x41, "MYAPP")}}, std::move(document));
+    std::vector<std::string> names;
+    for (const auto& entry : built.document.app_ids) names.push_back(entry.second.name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(built.document.app_ids.get("AcadAnnotative")->handle, 0x40u);
+  }
+  CadDocument source = new_document();
+  VPortRecord second = *source.vports.get("*Active");
+  second.handle = 0x7001;
+  second.view_height = 5.0;
+  source.vports.add_disambiguated(second);
+  std::vector<std::uint64_t> file_viewports;
+  for (const auto& entry : source.vports) file_viewports.push_back(entry.second.handle);
+  auto writer = new_object_writer(source);
+  ASSERT_TRUE(writer.ok());
+  const ObjectWriterOutput output = write_dwg_objects(std::move(writer).value());
+  auto reader = DwgObjectReader::create(make_dwg_bytes(output.object_data), source.version, {});
+  ASSERT_TRUE(reader.ok());
+  HandleMap map;
+  for (const auto& [handle, offset] : output.handle_offsets) map[handle] = offset;
+  CadDocument target = new_document();
+  target.header = source.header;
+  BuilderInput input{std::move(reader).value(), std::move(map), {}, nullptr, true};
+  const BuildOutcome outcome = build_document(std::move(input), target);
+  EXPECT_EQ(outcome.records_skipped, 0u);
+  std::vector<std::uint64_t> read_viewports;
+  for (const auto& entry : target.vports) {
+    EXPECT_EQ(entry.second.name, "*Active");
+    read_viewports.push_back(entry.second.handle);
+  }
+  EXPECT_EQ(read_viewports, file_viewports);
+}
+
+// Attribute definitions take the text their "ACAD_MLATT" record keeps, after
+// the records are read.
+TEST(DocumentBuilder, AttributeDefinitionsTakeTheirMultilineText) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  CadDocument source = new_document();
+  AttDef definition;
+  definition.tag = "PLAIN";
+  definition.text = "value";
+  auto handle = source.add_entity(CadEntity(definition));
+  ASSERT_TRUE(handle.ok());
+  const std::uint64_t dictionary_handle = source.take_handle();
+  const std::uint64_t record_handle = source.take_handle();
+  source.entity_mut(handle.value())->common_mut().extension_dictionary = dictionary_handle;
+  Dictionary dictionary;
+  dictionary.common.handle = dictionary_handle;
+  dictionary.common.owner = handle.value();
+  dictionary.entries.push_back({"ACAD_MLATT", record_handle});
+  source.objects.insert(dictionary_handle, dictionary);
+  XRecord record;
+  record.common.handle = record_handle;
+  record.common.owner = dictionary_handle;
+  record.items.push_back(DataItem{2, std::string("FROM RECORD")});
+  source.objects.insert(record_handle, record);
+  const ReadBack back = write_and_read_back(source, DwgVersion::AC1018);
+  EXPECT_EQ(back.outcome.records_skipped, 0u);
+  const CadEntity* read = back.document.entity(handle.value());
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->get_if<AttDef>(), nullptr);
+  EXPECT_EQ(read->get_if<AttDef>()->tag, "FROM RECORD");
+}
+
+// Multiline style elements of files before R2018 name their line type by its
+// place among the file's line types, ByLayer and ByBlock left out.
+TEST(DocumentBuilder, MultilineStyleLineTypesByPlace) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  CadDocument source = new_document();
+  LineTypeRecord dashed;
+  dashed.name = "DASHED";
+  dashed.handle = source.take_handle();
+  ASSERT_TRUE(source.line_types.add(dashed).ok());
+  MLineStyle style;
+  style.common.handle = source.take_handle();
+  style.name = "WALLS";
+  for (const char* line_type : {"DASHED", "Continuous", "BYLAYER"}) {
+    MLineStyleElement element;
+    element.line_type = line_type;
+    style.elements.push_back(element);
+  }
+  source.objects.insert(style.common.handle, style);
+  const ReadBack back = write_and_read_back(source, DwgVersion::AC1018);
+  const MLineStyle* read = back.document.objects.find_as<MLineStyle>(style.common.handle);
+  ASSERT_NE(read, nullptr);
+  std::vector<std::string> line_types;
+  for (const MLineStyleElement& element : read->elements) line_types.push_back(element.line_type);
+  EXPECT_EQ(line_types, (std::vector<std::string>{"DASHED", "Continuous", "ByLayer"}));
+}
+
 // A PDF underlay definition whose "ACAD" extended data holds only the string
 // noload (any case) is not loaded and loses that record; one whose record
 // holds NOLOAD and a second item keeps it and stays loaded.
@@ -262,8 +528,15 @@ TEST(DocumentBuilder, UnderlayDefinitionsMarkedNoLoad) {
 TEST(DocumentBuilder, BuildSummaryCountsOnlyRecordsLost) {
   const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
   const BuilderBytes layer_control = r2000_table_record(50, 0x2A, {}, [](MergedWriter&) {});
-  // A DICTIONARY without its entry count: preserved as raw data.
-  const BuilderBytes dictionary = r2000_table_record(42, 0x30, {}, [](MergedWriter&) {});
+  // A class-based SCALE without its body: preserved as raw data.
+  const BuilderBytes dictionary = r2000_table_record(500, 0x30, {}, [](MergedWriter&) {});
+  const auto with_scale_class = [] {
+    CadDocument document = new_document();
+    DxfClass scale = DxfClass::make("SCALE", "AcDbScale");
+    scale.class_number = 500;
+    document.classes.classes.push_back(scale);
+    return document;
+  };
   // A LAYER without its name and flags: skipped.
   const BuilderBytes layer = r2000_table_record(51, 0x31, {}, [](MergedWriter&) {});
   const auto summaries = [](const BuildOutcome& outcome) {
@@ -281,19 +554,93 @@ TEST(DocumentBuilder, BuildSummaryCountsOnlyRecordsLost) {
                        [&](const ReaderDiagnostic& issue) { return issue.code == code; });
   };
 
-  const BuiltSection kept = build_section({{0x2A, layer_control}, {0x30, dictionary}}, new_document());
+  const BuiltSection kept = build_section({{0x2A, layer_control}, {0x30, dictionary}}, with_scale_class());
   EXPECT_TRUE(has_issue(kept.outcome, "auxiliary-object-preserved"));
   EXPECT_EQ(kept.outcome.records_skipped, 0u);
   EXPECT_TRUE(summaries(kept.outcome).empty());
-  // The layer control kept by the table pass counts as processed.
+  // The preserved object counts as processed; the layer control, which has
+  // no reader and is not a kept table record, does not.
   EXPECT_EQ(kept.outcome.records_processed, 1u);
 
-  const BuiltSection lost = build_section({{0x2A, layer_control}, {0x30, dictionary}, {0x31, layer}}, new_document());
+  const BuiltSection lost =
+      build_section({{0x2A, layer_control}, {0x30, dictionary}, {0x31, layer}}, with_scale_class());
   EXPECT_TRUE(has_issue(lost.outcome, "record-decode-failed"));
   EXPECT_EQ(lost.outcome.records_skipped, 1u);
   EXPECT_EQ(summaries(lost.outcome),
             (std::vector<std::string>{
                 "DWG build summary: 2 of 3 handles processed, 1 records skipped (1 table, 0 entity/object)"}));
+}
+
+// Pass 2 decodes only what pass 1 does not read: a file of table records
+// alone makes no pass-2 batch (no progress report between 110 and 875), and
+// one object record makes one batch that reports 870.
+TEST(DocumentBuilder, ProgressOfTablesAndObjects) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  const BuilderBytes layer_control = r2000_table_record(50, 0x2A, {}, [](MergedWriter&) {});
+  const BuilderBytes variable = r2000_table_record(121, 0x31, {}, [](MergedWriter& w) {
+    w.main.write_raw_char(0);
+    w.write_text("2");
+  });
+  struct Case {
+    std::vector<std::pair<std::uint64_t, BuilderBytes>> records;
+    std::vector<std::uint32_t> progress;
+  };
+  const Case cases[] = {
+      {{{0x2A, layer_control}}, {55, 75, 110, 875, 925}},
+      {{{0x2A, layer_control}, {0x31, variable}}, {55, 75, 110, 870, 875, 925}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> progress;
+    const BuiltSection built = build_section(c.records, new_document(), true, &progress);
+    EXPECT_EQ(built.outcome.records_skipped, 0u);
+    EXPECT_EQ(progress, c.progress);
+  }
+}
+
+// A failed object record is kept as raw data only when it is class-based and
+// not an entity, and either the read is failsafe or its class is one of the
+// auxiliary classes; every other failed record is lost. The raw copy a
+// DIMASSOC record gets before its decode goes when the decode fails.
+TEST(DocumentBuilder, FailedObjectsPreserved) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  struct Case {
+    std::int16_t type;
+    const char* class_name;  // for a type from 500 up
+    bool failsafe;
+    const char* code;  // of the record's issue
+    std::int16_t dispatch;  // the type code a lost record's note names
+  };
+  const Case cases[] = {
+      {42, "", true, "record-decode-failed", 42},  // DICTIONARY without its entries
+      {500, "SCALE", true, "auxiliary-object-preserved", 0},
+      {500, "SCALE", false, "record-decode-failed", 126},
+      {500, "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", false, "auxiliary-object-preserved", 0},
+      {500, "DIMASSOC", true, "auxiliary-object-preserved", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.class_name) + " " + std::to_string(c.type) + (c.failsafe ? " failsafe" : ""));
+    CadDocument document = new_document();
+    if (c.type >= 500) {
+      DxfClass cls = DxfClass::make(c.class_name, "AcDbThing");
+      cls.class_number = c.type;
+      document.classes.classes.push_back(cls);
+    }
+    // Nothing after the common data: every reader runs past the end.
+    const BuilderBytes record = r2000_table_record(static_cast<std::uint16_t>(c.type), 0x30, {}, [](MergedWriter&) {});
+    const BuiltSection built = build_section({{0x30, record}}, std::move(document), c.failsafe);
+    ASSERT_EQ(built.outcome.issues.entries.size(), 1u);
+    const ReaderDiagnostic& issue = built.outcome.issues.entries[0];
+    EXPECT_EQ(issue.code, c.code);
+    const bool lost = std::string_view(c.code) == "record-decode-failed";
+    EXPECT_EQ(built.outcome.records_skipped, lost ? 1u : 0u);
+    EXPECT_EQ(built.document.objects.find(0x30) != nullptr, !lost);
+    const std::string prefix = lost ? fmt::format("Invalid record at handle 0x30, type_code={}: Parse error: ", c.dispatch)
+                                    : fmt::format("Preserved auxiliary object {} at handle 0x30, type_code={} as raw "
+                                                  "DWG data after decode failure: Parse error: ",
+                                                  c.class_name, c.type);
+    EXPECT_TRUE(issue.message.starts_with(prefix)) << issue.message;
+    EXPECT_TRUE(built.document.raw_records.find(0x30) == built.document.raw_records.end());
+  }
 }
 
 // A build that lost records fails with the first lost record's message; the

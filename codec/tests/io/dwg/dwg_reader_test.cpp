@@ -20,6 +20,7 @@
 #include "support/codec_lookups.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
+#include "io/dxf/writer/document_writer.h"
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 
@@ -725,6 +726,20 @@ TEST(DwgReader, ParallelDecodingGivesTheSameDocumentAsOneThread) {
   for (std::size_t i = 0; i < one->document.entities.size(); ++i) {
     EXPECT_EQ(one->document.entities[i]->common().handle, eight->document.entities[i]->common().handle);
   }
+  // The whole documents are alike: their DXF texts are the same.
+  const auto dxf_of = [](const CadDocument& document) {
+    DxfWriteRequest request;
+    request.document = &document;
+    auto written = write_dxf_document(request);
+    EXPECT_TRUE(written.ok());
+    return written.ok() ? std::move(written).value().bytes : std::string();
+  };
+  EXPECT_TRUE(dxf_of(one->document) == dxf_of(eight->document));
+  for (const auto& [key, record] : one->document.block_records) {
+    const BlockRecord* other = eight->document.block_records.get(record.name);
+    ASSERT_NE(other, nullptr) << record.name;
+    EXPECT_EQ(record.entity_handles, other->entity_handles) << record.name;
+  }
   EXPECT_EQ(one->document.objects.sorted_keys(), eight->document.objects.sorted_keys());
   // Every decoded object is the same whichever thread decoded it.
   for (std::uint64_t key : one->document.objects.sorted_keys()) {
@@ -734,6 +749,7 @@ TEST(DwgReader, ParallelDecodingGivesTheSameDocumentAsOneThread) {
     EXPECT_TRUE(*serial == *parallel) << "object " << key;
   }
   EXPECT_EQ(one->document.notifications, eight->document.notifications);
+  EXPECT_EQ(one->report.issues, eight->report.issues);
   EXPECT_EQ(one->report.records_processed, eight->report.records_processed);
 }
 

@@ -830,6 +830,60 @@ TEST(EntityDecoding, PolygonMeshFlagsAndVertices) {
   EXPECT_EQ(mesh->vertices[0].flags, 0);
 }
 
+// Each owner kind keeps its own part of a staged vertex: a polyface mesh its
+// common data and its flags without the bit of value 4, a 3D polyline the
+// flags as read; a 2D polyline drops 3D vertex children. A polyface mesh takes
+// its faces and its SEQEND handle.
+TEST(EntityDecoding, OwnerKindsKeepTheirPartOfEachVertex) {
+  struct Case {
+    CadEntity owner;
+    std::uint8_t flags_read;
+    std::vector<std::int16_t> flags_kept;  // empty: the child is dropped
+  };
+  const Case cases[] = {
+      {CadEntity(PolyfaceMesh{}), 0xC4, {0xC0}},
+      {CadEntity(Polyline3D{}), 0x24, {0x24}},
+      {CadEntity(Polyline2D{}), 0x24, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags_read);
+    constexpr std::uint64_t kOwner = 0x90;
+    PolylineStaging staging;
+    staging.pending_polylines.emplace_back(kOwner, c.owner);
+    StagedVertex3D vertex;
+    vertex.common.layer = "WALLS";
+    vertex.common.handle = 0x91;
+    vertex.handle = 0x91;
+    vertex.flags = c.flags_read;
+    staging.vertices.emplace_back(kOwner, vertex);
+    StagedFace face;
+    face.handle = 0x92;
+    face.vertex_indices = {1, 1, 1, 0};
+    staging.vertices.emplace_back(kOwner, face);
+    staging.seqends.emplace_back(kOwner, 0x93);
+    PolylineAssembly assembly;
+    assembly.merge(std::move(staging));
+    std::vector<CadEntity> finished;
+    assembly.finish({}, [&](CadEntity&& e) { finished.push_back(std::move(e)); });
+    ASSERT_EQ(finished.size(), 1u);
+    std::vector<std::int16_t> flags;
+    if (const auto* pface = finished[0].get_if<PolyfaceMesh>()) {
+      for (const PolyfaceVertex& v : pface->vertices) {
+        flags.push_back(v.flags);
+        EXPECT_EQ(v.common.layer, "WALLS");
+      }
+      ASSERT_EQ(pface->faces.size(), 1u);
+      EXPECT_EQ(pface->faces[0].vertex_indices, face.vertex_indices);
+      EXPECT_EQ(pface->seqend_handle, 0x93u);
+    } else if (const auto* polyline3d = finished[0].get_if<Polyline3D>()) {
+      for (const Vertex3D& v : polyline3d->vertices) flags.push_back(static_cast<std::int16_t>(v.flags));
+    } else if (const auto* polyline2d = finished[0].get_if<Polyline2D>()) {
+      EXPECT_TRUE(polyline2d->vertices.empty());
+    }
+    EXPECT_EQ(flags, c.flags_kept);
+  }
+}
+
 std::vector<StagedVertex> children(std::initializer_list<std::uint64_t> handles) {
   std::vector<StagedVertex> out;
   for (std::uint64_t h : handles) out.push_back(StagedVertex2D{h, {}});

@@ -95,7 +95,7 @@ const std::map<std::string, std::string>& known_twin_differences() {
       // gh109_1.dwg, the proxy entities, as unknown records, where this
       // reader keeps the proxies as proxy entities; PolyLine2D.dwg holds a
       // layout print configuration entity that its twin leaves out.
-      {"2000/PolyLine2D.dxf", "entities EXTENDED_ENTITY: - vs 1; block names; "},
+      {"2000/PolyLine2D.dxf", "entities EXTENDED_ENTITY: - vs 1; "},
       {"2000/PolyLine3D.dxf", "$EXTMAX 0,0,0 vs 1e-20,1e-20,1e-20; "},
       {"2000/TS1.dxf", "$DIMSTYLE Some sDim style vs Standard; $EXTMAX 36.52389828,57.94671367,1.44090089 vs 36.52501298,57.94916565,1.440944866; $EXTMIN 0,-22.39344715,0 vs -0.001114535882,-22.39589875,-4.396945067e-05; "},
       {"2004/Surface.dxf", "$DIMSTYLE ISO-25 vs Standard; "},
