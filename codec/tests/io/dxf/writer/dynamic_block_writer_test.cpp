@@ -126,6 +126,11 @@ TEST(DynamicBlockLayers, OnePointParameterListsUse170And171) {
   EXPECT_EQ(dynamic_groups_from(f.groups(), "100|AcDbBlock1PtParameter"),
             (Groups{"100|AcDbBlock1PtParameter", "1010|0.0", "1020|0.0", "1030|0.0", "93|4", "170|1", "91|1",
                     "301|A", "171|1", "92|2", "302|B"}));
+  // A list longer than a 16-bit count holds keeps its true count.
+  p.connections[0].assign(40000, Connection{"", 0});
+  Fixture long_list;
+  write_block_1pt_parameter(long_list.writer, p);
+  EXPECT_TRUE(writer_test::has_group(long_list.groups(), "170|40000"));
 }
 
 TEST(DynamicBlockLayers, ConnectionListsIdsFirstThenNames) {
