@@ -13,10 +13,11 @@ namespace {
 
 std::int64_t count_of(std::size_t size) { return static_cast<std::int64_t>(size); }
 
-// Connections with a count group first, then per entry its id and its name.
+// Connections with a count group first (a 32-bit count, so a long list keeps
+// its true length in text DXF), then per entry its id and its name.
 void write_counted_connections(GroupWriter& w, std::int32_t count_code, std::int32_t id_code,
                                std::int32_t name_code, const ConnectionList& list) {
-  w.write_i16(count_code, count_of(list.size()));
+  w.write_i32(count_code, count_of(list.size()));
   for (const Connection& connection : list) {
     w.write_i32(id_code, connection.id);
     w.write_string(name_code, connection.name);

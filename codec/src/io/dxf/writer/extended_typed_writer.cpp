@@ -42,7 +42,7 @@ void write_render_settings_common(GroupWriter& w, const RenderSettingsCommon& co
 void write_point_cloud_definition(GroupWriter& w, const PointCloudDef& d) {
   w.write_i32(90, d.class_version);
   w.write_string(1, d.source_file);
-  w.write_byte(280, d.valid ? 1 : 0);
+  w.write_bool(280, d.valid);
   w.write_i64(160, static_cast<std::int64_t>(d.point_count));
   w.write_point3(10, d.extents_min);
   w.write_point3(11, d.extents_max);

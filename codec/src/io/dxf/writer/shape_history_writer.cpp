@@ -202,8 +202,7 @@ void write_solid_history_primitive(SectionWriterContext& c, const ShNodeData& no
     case 9: {
       const auto* b = std::get_if<ShBrepData>(&node.body);
       write_primitive_markers(w, "AcDbShBrep");
-      // The record keeps no numbers of its own for a B-rep node.
-      write_history_words(w, 0, 0);
+      write_history_words(w, b ? b->word90 : 0, b ? b->word91 : 0);
       w.write_i16(70, 1);
       write_modeler_data(w, b ? b->acis : AcisData{});
       return;
@@ -243,8 +242,7 @@ void write_solid_history_primitive(SectionWriterContext& c, const ShNodeData& no
       const ShLoftData empty;
       const ShLoftData& loft = b ? *b : empty;
       write_primitive_markers(w, "AcDbShLoft");
-      // The record keeps no numbers of its own for a loft node.
-      write_history_words(w, 0, 0);
+      write_history_words(w, loft.word90, loft.word91);
       w.write_i32(92, static_cast<std::int64_t>(loft.cross_sections.size()));
       for (const ShEmbeddedEntity& section : loft.cross_sections) write_embedded_profile_entity(c, 93, 94, &section);
       w.write_i32(95, static_cast<std::int64_t>(loft.guides.size()));

@@ -13,6 +13,7 @@
 #include "io/dxf/pair_stream.h"
 #include "io/dxf/writer/document_writer.h"
 #include "io/dxf/writer/dynamic_block_writer.h"
+#include "io/dxf/writer/entity_writer_p.h"
 #include "vorn/testing/sample_drawings.h"
 #include "writer_test_support.h"
 
@@ -125,6 +126,11 @@ TEST(DynamicBlockLayers, OnePointParameterListsUse170And171) {
   EXPECT_EQ(dynamic_groups_from(f.groups(), "100|AcDbBlock1PtParameter"),
             (Groups{"100|AcDbBlock1PtParameter", "1010|0.0", "1020|0.0", "1030|0.0", "93|4", "170|1", "91|1",
                     "301|A", "171|1", "92|2", "302|B"}));
+  // A list longer than a 16-bit count holds keeps its true count.
+  p.connections[0].assign(40000, Connection{"", 0});
+  Fixture long_list;
+  write_block_1pt_parameter(long_list.writer, p);
+  EXPECT_TRUE(writer_test::has_group(long_list.groups(), "170|40000"));
 }
 
 TEST(DynamicBlockLayers, ConnectionListsIdsFirstThenNames) {
@@ -272,6 +278,248 @@ TEST(DynamicBlockObjects, BodiesWithFixedTails) {
   }
 }
 
+// Every body kind from its marker on, each field with its own value, so a
+// group out of order, under the wrong code or missing shows.
+TEST(DynamicBlockObjects, BodiesFromTheirMarkers) {
+  ValueSet first_set;
+  first_set.label = "L";
+  first_set.flags = 3;
+  first_set.minimum = 1.0;
+  first_set.maximum = 2.0;
+  first_set.increment = 0.25;
+  first_set.values = {1.5};
+  ValueSet second_set;
+  second_set.label = "M";
+  second_set.flags = 5;
+  second_set.minimum = 3.0;
+  second_set.maximum = 4.0;
+  second_set.increment = 0.5;
+  const Connection a{"a", 1}, b{"b", 2}, c{"c", 3}, d{"d", 4}, e{"e", 5}, g{"f", 6};
+
+  GripExpression grip_expr;
+  grip_expr.value91 = 5;
+  grip_expr.text300 = "X";
+  AlignmentGrip alignment_grip;
+  alignment_grip.grip_vector = {1, 2, 3};
+  FlipGrip flip_grip;
+  flip_grip.grip_vector = {1, 2, 3};
+  flip_grip.flip_word = 7;
+  AlignmentParameter alignment;
+  alignment.align_flag = true;
+  BasePointParameter base_point;
+  base_point.point1011 = {1, 2, 3};
+  base_point.point1012 = {4, 5, 6};
+  FlipParameter flip;
+  flip.text305 = "a";
+  flip.text306 = "b";
+  flip.text307 = "c";
+  flip.text308 = "d";
+  flip.point1012 = {1, 2, 3};
+  flip.text309 = "e";
+  flip.value96 = 8;
+  LinearParameter linear;
+  linear.text305 = "a";
+  linear.text306 = "b";
+  linear.value140 = 0.5;
+  linear.value_set = first_set;
+  LookupParameter lookup;
+  lookup.value94 = 4;
+  lookup.text303 = "a";
+  lookup.text304 = "b";
+  PointParameter point;
+  point.text303 = "a";
+  point.text304 = "b";
+  point.point1011 = {1, 2, 3};
+  PolarParameter polar;
+  polar.text305 = "a";
+  polar.text306 = "b";
+  polar.text307 = "c";
+  polar.text308 = "d";
+  polar.value140 = 0.5;
+  polar.value_set1 = first_set;
+  polar.value_set2 = second_set;
+  RotationParameter rotation;
+  rotation.text305 = "a";
+  rotation.text306 = "b";
+  rotation.point1011 = {1, 2, 3};
+  rotation.value140 = 0.5;
+  rotation.value_set = second_set;
+  UserParameter user;
+  user.value90 = 2;
+  user.handle330 = 0x33;
+  user.text301 = "U";
+  user.value_type = 10;
+  user.value = Point2Value{1.5, 2.5};
+  user.value170 = 3;
+  XYParameter xy;
+  xy.text305 = "a";
+  xy.text306 = "b";
+  xy.text307 = "c";
+  xy.text308 = "d";
+  xy.value141 = 0.25;
+  xy.value140 = 0.5;
+  xy.value_set1 = first_set;
+  xy.value_set2 = second_set;
+  AngularConstraintParameter angular;
+  angular.point1011 = {1, 2, 3};
+  angular.point1012 = {4, 5, 6};
+  angular.text305 = "a";
+  angular.text306 = "b";
+  angular.value140 = 0.5;
+  angular.flag280 = true;
+  angular.value_set = second_set;
+  DiametricConstraintParameter diametric;
+  diametric.text305 = "a";
+  diametric.text306 = "b";
+  diametric.value140 = 0.5;
+  diametric.value_set = second_set;
+  MoveAction move;
+  move.connections = {a, b};
+  move.value140 = 0.5;
+  move.value141 = 0.25;
+  move.byte280 = 2;
+  FlipAction flip_action;
+  flip_action.connections = {a, b, c, d};
+  RotateAction rotate;
+  rotate.extra_connections = {e};
+  ScaleAction scale;
+  scale.extra_connections = {a, b, c};
+  ArrayAction array;
+  array.connections = {a, b, c, d};
+  array.value140 = 0.5;
+  array.value141 = 0.25;
+  LookupAction lookup_action;
+  lookup_action.row_count = 1;
+  lookup_action.column_count = 2;
+  lookup_action.cells = {"c1", "c2"};
+  lookup_action.columns = {LookupColumn{4, 5, 6, true, "t", false, "u"}};
+  lookup_action.flag280 = true;
+  StretchAction stretch;
+  stretch.connections = {a, b};
+  stretch.points = {Point2Value{1, 2}};
+  stretch.handle_entries = {StretchFrameEntry{0x31, 0, {7, 8}}};
+  stretch.id_entries = {StretchFrameEntry{0, 5, {9}}};
+  stretch.value140 = 0.5;
+  stretch.value141 = 0.25;
+  stretch.byte280 = 1;
+  PolarStretchAction polar_stretch;
+  polar_stretch.connections = {a, b, c, d, e, g};
+  polar_stretch.points = {Point2Value{1, 2}};
+  polar_stretch.handles = {0x41};
+  polar_stretch.handle_entries = {StretchFrameEntry{0x42, 0, {3}}};
+  polar_stretch.id_entries = {StretchFrameEntry{0, 6, {4}}};
+  polar_stretch.value141 = 0.5;
+  polar_stretch.value140 = 0.25;
+
+  const Groups first_set_groups = {"307|L", "96|3", "141|1.0", "142|2.0", "143|0.25", "175|1", "144|1.5"};
+  const auto with = [](Groups head, const Groups& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const auto typed = [](DynamicBlockBody body) { return DynamicBlockTyped{std::move(body)}; };
+  struct Case {
+    const char* name;
+    DynamicBlockTyped record;
+    const char* class_name;
+    Groups expected;
+  };
+  const Case cases[] = {
+      {"grip expression", typed(grip_expr), "", {"100|AcDbBlockGripExpr", "91|5", "300|X"}},
+      {"alignment grip", typed(alignment_grip), "", {"100|AcDbBlockAlignmentGrip", "140|1.0", "141|2.0", "142|3.0"}},
+      {"flip grip", typed(flip_grip), "",
+       {"100|AcDbBlockFlipGrip", "140|1.0", "141|2.0", "142|3.0", "93|7"}},
+      {"plain grip closes with its class name", typed(XYGrip{}), "AcDbBlockXYGrip", {"100|AcDbBlockXYGrip"}},
+      {"alignment parameter", typed(alignment), "", {"100|AcDbBlockAlignmentParameter", "280|1"}},
+      {"base point parameter", typed(base_point), "",
+       {"100|AcDbBlockBasepointParameter", "1011|1.0", "1021|2.0", "1031|3.0", "1012|4.0", "1022|5.0", "1032|6.0"}},
+      {"flip parameter", typed(flip), "",
+       {"100|AcDbBlockFlipParameter", "305|a", "306|b", "307|c", "308|d", "1012|1.0", "1022|2.0", "1032|3.0",
+        "309|e", "96|8"}},
+      {"linear parameter", typed(linear), "",
+       with({"100|AcDbBlockLinearParameter", "305|a", "306|b", "140|0.5"}, first_set_groups)},
+      {"lookup parameter", typed(lookup), "", {"100|AcDbBlockLookupParameter", "94|4", "303|a", "304|b"}},
+      {"point parameter", typed(point), "",
+       {"100|AcDbBlockPointParameter", "303|a", "304|b", "1011|1.0", "1021|2.0", "1031|3.0"}},
+      {"polar parameter", typed(polar), "",
+       {"100|AcDbBlockPolarParameter", "305|a", "306|b", "307|c", "308|d", "140|0.5", "309|L", "96|3", "141|1.0",
+        "142|2.0", "143|0.25", "175|1", "144|1.5", "410|M", "97|5", "145|3.0", "146|4.0", "147|0.5", "176|0"}},
+      {"rotation parameter", typed(rotation), "",
+       {"100|AcDbBlockRotationParameter", "305|a", "306|b", "1011|1.0", "1021|2.0", "1031|3.0", "140|0.5", "307|M",
+        "96|5", "141|3.0", "142|4.0", "143|0.5", "175|0"}},
+      {"user parameter with a point", typed(user), "",
+       {"100|AcDbBlockUserParameter", "90|2", "330|33", "301|U", "70|10", "10|1.5", "20|2.5", "170|3"}},
+      {"xy parameter", typed(xy), "",
+       {"100|AcDbBlockXYParameter", "305|a", "306|b", "307|c", "308|d", "141|0.25", "140|0.5", "309|L", "97|3",
+        "146|1.0", "147|2.0", "148|0.25", "176|1", "149|1.5", "410|M", "96|5", "142|3.0", "143|4.0", "144|0.5",
+        "175|0"}},
+      {"angular constraint parameter", typed(angular), "",
+       {"100|AcDbBlockAngularConstraintParameter", "1011|1.0", "1021|2.0", "1031|3.0", "1012|4.0", "1022|5.0",
+        "1032|6.0", "305|a", "306|b", "140|0.5", "280|1", "307|M", "96|5", "128|3.0", "129|4.0", "130|0.5",
+        "175|0"}},
+      {"diametric constraint parameter", typed(diametric), "AcDbBlockDiametricConstraintParameter",
+       {"100|AcDbBlockDiametricConstraintParameter", "305|a", "306|b", "140|0.5", "307|M", "96|5", "128|3.0",
+        "129|4.0", "130|0.5", "175|0"}},
+      {"parameter dependency body", typed(ParameterDependencyBody{1, 2, "t", 3}), "",
+       {"100|AcDbAssocDependencyBody", "90|1", "100|AcDbImpAssocDimDependencyBodyBase", "90|2", "1|t",
+        "100|AcDbBlockParameterDependencyBody", "90|3"}},
+      {"move action", typed(move), "",
+       {"100|AcDbBlockMoveAction", "92|1", "93|2", "301|a", "302|b", "140|0.5", "141|0.25", "280|2"}},
+      {"flip action", typed(flip_action), "",
+       {"100|AcDbBlockFlipAction", "92|1", "93|2", "94|3", "95|4", "301|a", "302|b", "303|c", "304|d"}},
+      {"rotation action", typed(rotate), "", {"100|AcDbBlockRotationAction", "94|5", "303|e"}},
+      {"scale action", typed(scale), "",
+       {"100|AcDbBlockScaleAction", "94|1", "95|2", "96|3", "303|a", "304|b", "305|c"}},
+      {"array action", typed(array), "",
+       {"100|AcDbBlockArrayAction", "92|1", "93|2", "94|3", "95|4", "301|a", "302|b", "303|c", "304|d", "140|0.5",
+        "141|0.25"}},
+      {"lookup action", typed(lookup_action), "",
+       {"100|AcDbBlockLookupAction", "92|1", "93|2", "301|", "302|c1", "302|c2", "303|", "94|4", "95|5", "96|6",
+        "282|1", "305|t", "281|0", "304|u", "280|1"}},
+      {"stretch action", typed(stretch), "",
+       {"100|AcDbBlockStretchAction", "92|1", "93|2", "301|a", "302|b", "72|1", "1011|1.0", "1021|2.0", "73|1",
+        "331|31", "74|2", "94|7", "94|8", "75|1", "95|5", "76|1", "94|9", "140|0.5", "141|0.25", "280|1"}},
+      {"polar stretch action", typed(polar_stretch), "",
+       {"100|AcDbBlockPolarStretchAction", "92|1", "93|2", "94|3", "95|4", "96|5", "97|6", "301|a", "302|b",
+        "303|c", "304|d", "305|e", "306|f", "73|1", "1011|1.0", "1021|2.0", "72|1", "331|41", "74|1", "332|42",
+        "75|1", "76|3", "78|1", "98|6", "79|1", "76|4", "141|0.5", "140|0.25", "77|0"}},
+      {"solid history", DynamicBlockTyped{ShHistoryRoot{1, 2, 0x51, 3, true, false}}, "",
+       {"100|AcDbShHistory", "90|1", "91|2", "360|51", "92|3", "280|1", "281|0"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(dynamic_groups_from(written_object(typed_object(test.record, test.class_name), "X"),
+                                  test.expected.front()),
+              test.expected);
+  }
+}
+
+// Through the OBJECTS writer: a purge preventer is left out whole, a
+// representation record of the same kind is written with its class name, and
+// the entity kinds write their head alone.
+TEST(DynamicBlockObjects, PurgePreventerLeftOutOthersWritten) {
+  struct Case {
+    const char* dxf_name;
+    const char* class_name;
+    DynamicBlockBody body;
+    Groups expected;
+  };
+  const Case cases[] = {
+      {"ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", "AcDbDynamicBlockPurgePreventer", RepresentationData{1, 0x1F}, {}},
+      {"ACDB_BLOCKREPRESENTATION_DATA", "AcDbBlockRepresentationData", RepresentationData{1, 0x1F},
+       {"0|ACDB_BLOCKREPRESENTATION_DATA", "5|50", "330|40", "100|AcDbBlockRepresentationData", "70|1", "340|1F"}},
+      {"BLOCKANGULARCONSTRAINTPARAMETERENTITY", "AcDbBlockAngularConstraintParameterEntity",
+       AngularConstraintParameterEntity{}, {"0|BLOCKANGULARCONSTRAINTPARAMETERENTITY", "5|50", "330|40"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.dxf_name);
+    BlockEvaluationObject object = typed_object({test.body}, test.class_name);
+    object.dxf_name = test.dxf_name;
+    Fixture f;
+    ASSERT_TRUE(write_further_object(f.context, CadObject(object)).has_value());
+    EXPECT_EQ(f.groups(), test.expected);
+  }
+}
+
 TEST(DynamicBlockObjects, AngularConstraintEntityGroups) {
   AngularConstraintBody body;
   body.parameter.element = element_of("Move");
@@ -398,6 +646,18 @@ TEST(ShapeHistory, PrimitiveMarkersAndValues) {
   };
   const Case cases[] = {
       {"kind 0 writes nothing", node_of(0, std::monostate{}), "", {}},
+      {"box", node_of(1, ShBoxBody{6, 7, {1, 2, 3}}), "100|AcDbShPrimitive",
+       {"100|AcDbShPrimitive", "100|AcDbShBox", "90|6", "91|7", "40|1.0", "41|2.0", "42|3.0"}},
+      {"wedge", node_of(2, ShBoxBody{6, 7, {1, 2, 3}}), "100|AcDbShPrimitive",
+       {"100|AcDbShPrimitive", "100|AcDbShWedge", "90|6", "91|7", "40|1.0", "41|2.0", "42|3.0"}},
+      {"sphere", node_of(3, ShSphereBody{6, 7, 1.5}), "100|AcDbShPrimitive",
+       {"100|AcDbShPrimitive", "100|AcDbShSphere", "90|6", "91|7", "40|1.5"}},
+      {"pyramid", node_of(6, ShPyramidBody{6, 7, 1.5, 4, 2.5, 3.5}), "100|AcDbShPrimitive",
+       {"100|AcDbShPrimitive", "100|AcDbShPyramid", "90|6", "91|7", "40|1.5", "92|4", "41|2.5", "42|3.5"}},
+      {"torus", node_of(7, ShTorusBody{6, 7, {1.5, 2.5}}), "100|AcDbShPrimitive",
+       {"100|AcDbShPrimitive", "100|AcDbShTorus", "90|6", "91|7", "40|1.5", "41|2.5"}},
+      {"chamfer", node_of(11, ShChamferBody{6, 7, 8, 1.5, 2.5, {3, 4}, 9}), "100|AcDbShChamfer",
+       {"100|AcDbShChamfer", "90|6", "91|7", "92|8", "41|1.5", "42|2.5", "93|2", "94|3", "94|4", "95|9"}},
       {"cone", node_of(5, cone), "100|AcDbShPrimitive",
        {"100|AcDbShPrimitive", "100|AcDbShCylinder", "90|0", "91|0", "40|1.0", "41|2.0", "42|3.0", "43|4.0",
         "100|AcDbShCone"}},
@@ -405,8 +665,8 @@ TEST(ShapeHistory, PrimitiveMarkersAndValues) {
        {"100|AcDbShBoolean", "90|1", "91|2", "280|3", "92|4", "93|5"}},
       {"fillet lists", node_of(10, fillet), "100|AcDbShFillet",
        {"100|AcDbShFillet", "90|0", "91|0", "92|0", "93|1", "94|5", "95|0", "96|2", "42|0.5", "42|0.25", "97|0"}},
-      {"brep without data", node_of(9, ShBrepData{}), "100|AcDbShPrimitive",
-       {"100|AcDbShPrimitive", "100|AcDbShBrep", "90|0", "91|0", "70|1", "1|"}},
+      {"brep without data", node_of(9, ShBrepData{AcisData{}, 3, 4}), "100|AcDbShPrimitive",
+       {"100|AcDbShPrimitive", "100|AcDbShBrep", "90|3", "91|4", "70|1", "1|"}},
       {"revolve without profile", node_of(15, ShRevolveData{}), "41|",
        {"41|0.0", "92|0", "43|0.0", "44|0.0", "45|0.0", "46|0.0", "290|0", "291|0"}},
   };
@@ -426,9 +686,11 @@ TEST(ShapeHistory, PrimitiveMarkersAndValues) {
 TEST(ShapeHistory, LoftWithoutSectionsAndOptionsPath) {
   ShLoftData loft;
   loft.draft = {1, 2, 3, 4};
+  loft.word90 = 6;
+  loft.word91 = 7;
   const Groups g = dynamic_groups_from(written_node(node_of(14, loft)), "100|AcDbShLoft");
   EXPECT_EQ(Groups(g.begin(), g.begin() + 10),
-            (Groups{"100|AcDbShLoft", "90|0", "91|0", "92|0", "95|0", "98|0", "70|0", "41|1.0", "42|2.0", "43|3.0"}));
+            (Groups{"100|AcDbShLoft", "90|6", "91|7", "92|0", "95|0", "98|0", "70|0", "41|1.0", "42|2.0", "43|3.0"}));
   // The loft options give the path and the draft values.
   LoftOptions options;
   options.reals[0] = 9;

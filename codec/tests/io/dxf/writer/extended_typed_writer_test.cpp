@@ -150,6 +150,21 @@ TEST(ExtendedTypedWriter, HeadOnlyKindsAreNotTyped) {
   EXPECT_TRUE(f.writer.output().empty());
 }
 
+// A point cloud definition, plain or extended, writes its validity under 280
+// as a boolean (five spaces and the digit) and its point count as a 64-bit
+// number without padding.
+TEST(ExtendedTypedWriter, PointCloudDefinitionBody) {
+  const PointCloudDef def{2, "scan.rcp", true, 5000000000ull, {0, 0, 0}, {1, 2, 3}};
+  const std::string expected =
+      " 90\r\n     2\r\n  1\r\nscan.rcp\r\n280\r\n     1\r\n160\r\n5000000000\r\n"
+      " 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n 11\r\n1.0\r\n 21\r\n2.0\r\n 31\r\n3.0\r\n";
+  for (const ExtendedObjectBody& body : {ExtendedObjectBody(def), ExtendedObjectBody(PointCloudDefEx{def})}) {
+    Fixture f;
+    EXPECT_TRUE(write_typed_extended_body(f.writer, DwgVersion::AC1024, body));
+    EXPECT_EQ(f.writer.output(), expected) << body.index();
+  }
+}
+
 // A view representation with a segment entry, a spline entry, named handle
 // lists of three handles and of none, the optional handle and the optional
 // entry block: every group in record order.

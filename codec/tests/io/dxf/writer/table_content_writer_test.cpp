@@ -518,6 +518,10 @@ TEST(TableOverrideWriter, GroupsSelectedByTheFlagWords) {
   o.content_colors = {CadColor::index(1), CadColor::index(2)};
   o.text_style_handles = {0x11, 0x99};
   o.text_heights = {0.3};
+  o.fill_enabled = {true};
+  o.background_colors = {CadColor::index(5)};
+  o.alignments = {3};
+  o.vertical_margin = 0.5;
   table.border_colors = std::vector<CadColor>{CadColor::index(4), CadColor::index(6)};
   struct Case {
     const char* name;
@@ -530,6 +534,10 @@ TEST(TableOverrideWriter, GroupsSelectedByTheFlagWords) {
       {"style names from the context, else Standard", {(1u << 17) | (1u << 19), 0, 0, 0},
        {"7|Notes", "7|Standard"}},
       {"height and a missing second one", {(1u << 20) | (1u << 21), 0, 0, 0}, {"140|0.3", "140|0.0"}},
+      {"fill, background and alignment lists each count their own groups",
+       {(1u << 8) | (1u << 10) | (1u << 12) | (1u << 14) | (1u << 16), 0, 0, 0},
+       {"283|1", "283|0", "63|5", "170|3", "170|0"}},
+      {"header and vertical margin", {0x2 | 0x10, 0, 0, 0}, {"281|0", "41|0.5"}},
       {"border colours at bits 3 and 9", {0, (1u << 3) | (1u << 9), 0, 0}, {"63|4", "63|6"}},
       {"lineweights default to ByLayer", {0, 0, 0x3, 0}, {"274|-1", "275|-1"}},
       {"no visibility list writes true", {0, 0, 0, (1u << 0) | (1u << 7)}, {"284|1", "285|1"}},
