@@ -30,11 +30,14 @@ void set_name_flag(Dictionary& dictionary, std::string_view name, bool flag) {
   if (flag) dictionary.hard_owned_names.emplace_back(name);
 }
 
-std::optional<std::uint64_t> set_sort_handle(SortEntsTable& table, std::uint64_t entity, std::uint64_t sort) {
-  // The table keeps no index by entity; one update is a scan of its pairs.
-  for (auto& [listed, sort_handle] : table.entries) {
-    if (listed == entity) return std::exchange(sort_handle, sort);
+std::optional<std::uint64_t> set_sort_handle(SortEntsTable& table, SortEntryIndex& index, std::uint64_t entity,
+                                             std::uint64_t sort) {
+  if (index.size() != table.entries.size()) {
+    index.clear();
+    for (std::size_t at = 0; at < table.entries.size(); ++at) index.emplace(table.entries[at].first, at);
   }
+  const auto [it, fresh] = index.emplace(entity, table.entries.size());
+  if (!fresh) return std::exchange(table.entries[it->second].second, sort);
   table.entries.emplace_back(entity, sort);
   return std::nullopt;
 }

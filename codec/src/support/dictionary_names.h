@@ -3,9 +3,11 @@
 // ASCII letters folded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "objects/cad_object.h"
 
@@ -24,8 +26,16 @@ bool contains_name_ignoring_case(const Dictionary& dictionary, std::string_view 
 // is set, appends one.
 void set_name_flag(Dictionary& dictionary, std::string_view name, bool flag);
 
-// Gives the entity the sort handle: replaces the handle of its pair and
-// returns the previous one, or appends a pair and returns none.
-std::optional<std::uint64_t> set_sort_handle(SortEntsTable& table, std::uint64_t entity, std::uint64_t sort);
+// Position of each listed entity in a SORTENTSTABLE's pairs. It is kept
+// beside the table while the table is filled, so that every update is one
+// look-up instead of a scan of the pairs.
+using SortEntryIndex = std::unordered_map<std::uint64_t, std::size_t>;
+
+// Gives the entity the sort handle: replaces the handle of its pair (which
+// keeps its position) and returns the previous one, or appends a pair and
+// returns none. An index that does not cover the table's pairs is rebuilt
+// from them first.
+std::optional<std::uint64_t> set_sort_handle(SortEntsTable& table, SortEntryIndex& index, std::uint64_t entity,
+                                             std::uint64_t sort);
 
 }  // namespace kestrand

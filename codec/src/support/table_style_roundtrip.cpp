@@ -89,46 +89,76 @@ std::optional<TableStyleRoundtripEntry> table_style_roundtrip_entry(std::uint64_
   return entry;
 }
 
-void build_table_style_roundtrip_records(CadDocument& document) {
-  if (older_than(DwgVersion::AC1021, document.version)) return;
+namespace {
+
+// The entries of every table style with cell styles, in handle order.
+std::vector<TableStyleRoundtripEntry> table_style_entries(const CadDocument& document) {
   std::vector<TableStyleRoundtripEntry> entries;
   for (const std::uint64_t key : document.objects.sorted_keys()) {
     if (auto entry = table_style_roundtrip_entry(key, *document.objects.find(key))) entries.push_back(std::move(*entry));
   }
-  for (TableStyleRoundtripEntry& entry : entries) {
-    const std::uint64_t dictionary_handle = document.ensure_extension_dictionary(entry.handle);
-    bool refilled = false;
-    if (const auto* dictionary = document.objects.find_as<Dictionary>(dictionary_handle)) {
-      if (const auto target = lookup_handle_by_name(*dictionary, kTableStyleCellStyleMapKey)) {
-        auto* map = document.objects.find_mut_as<MiscObject>(*target);
-        if (map != nullptr && map->kind == MiscObject::Kind::CellStyleMap) {
-          map->cell_styles = entry.cell_styles;
-          refilled = true;
-        }
-      }
-    }
-    if (!refilled) {
-      ensure_cell_style_map_class(document);
-      const std::uint64_t handle = document.take_handle();
-      MiscObject map;
-      map.kind = MiscObject::Kind::CellStyleMap;
-      map.common.handle = handle;
-      map.common.owner = dictionary_handle;
-      map.common.reactors = {dictionary_handle};
-      map.cell_styles = entry.cell_styles;
-      document.objects.insert(handle, CadObject(std::move(map)));
-      if (auto* dictionary = document.objects.find_mut_as<Dictionary>(dictionary_handle)) {
-        std::erase_if(dictionary->entries,
-                      [](const DictionaryEntry& e) { return e.name == kTableStyleCellStyleMapKey; });
-        dictionary->entries.push_back({kTableStyleCellStyleMapKey, handle});
-      }
-    }
+  return entries;
+}
+
+// The CELLSTYLEMAP the dictionary names under the round-trip key, if any.
+const MiscObject* filed_cell_style_map(const CadDocument& document, std::uint64_t dictionary_handle) {
+  const auto* dictionary = document.objects.find_as<Dictionary>(dictionary_handle);
+  if (dictionary == nullptr) return nullptr;
+  const auto target = lookup_handle_by_name(*dictionary, kTableStyleCellStyleMapKey);
+  if (!target) return nullptr;
+  const auto* map = document.objects.find_as<MiscObject>(*target);
+  return map != nullptr && map->kind == MiscObject::Kind::CellStyleMap ? map : nullptr;
+}
+
+// Refills the table style's CELLSTYLEMAP with the entry's cell styles, or
+// files a new one under the round-trip key; returns the dictionary handle.
+std::uint64_t file_cell_style_map(CadDocument& document, const TableStyleRoundtripEntry& entry) {
+  const std::uint64_t dictionary_handle = document.ensure_extension_dictionary(entry.handle);
+  if (const MiscObject* filed = filed_cell_style_map(document, dictionary_handle)) {
+    document.objects.find_mut_as<MiscObject>(filed->common.handle)->cell_styles = entry.cell_styles;
+    return dictionary_handle;
+  }
+  ensure_cell_style_map_class(document);
+  const std::uint64_t handle = document.take_handle();
+  MiscObject map;
+  map.kind = MiscObject::Kind::CellStyleMap;
+  map.common.handle = handle;
+  map.common.owner = dictionary_handle;
+  map.common.reactors = {dictionary_handle};
+  map.cell_styles = entry.cell_styles;
+  document.objects.insert(handle, CadObject(std::move(map)));
+  if (auto* dictionary = document.objects.find_mut_as<Dictionary>(dictionary_handle)) {
+    std::erase_if(dictionary->entries, [](const DictionaryEntry& e) { return e.name == kTableStyleCellStyleMapKey; });
+    dictionary->entries.push_back({kTableStyleCellStyleMapKey, handle});
+  }
+  return dictionary_handle;
+}
+
+}  // namespace
+
+void build_table_style_roundtrip_records(CadDocument& document) {
+  if (older_than(DwgVersion::AC1021, document.version)) return;
+  for (const TableStyleRoundtripEntry& entry : table_style_entries(document)) {
+    file_cell_style_map(document, entry);
     if (document.version == DwgVersion::AC1021) continue;
     const std::uint64_t record_handle = document.ensure_extension_record(entry.handle, kRoundtripXRecordKey);
     auto* record = document.objects.find_mut_as<XRecord>(record_handle);
     if (record == nullptr) continue;
     place_run(record->items, table_style_run(entry));
   }
+}
+
+bool cell_style_maps_needed(const CadDocument& document) {
+  for (const TableStyleRoundtripEntry& entry : table_style_entries(document)) {
+    const std::optional<std::uint64_t> dictionary_handle = document.extension_dictionary_handle(entry.handle);
+    const MiscObject* filed = dictionary_handle ? filed_cell_style_map(document, *dictionary_handle) : nullptr;
+    if (filed == nullptr || filed->cell_styles != entry.cell_styles) return true;
+  }
+  return false;
+}
+
+void build_cell_style_maps(CadDocument& document) {
+  for (const TableStyleRoundtripEntry& entry : table_style_entries(document)) file_cell_style_map(document, entry);
 }
 
 void restore_table_style_roundtrip(CadDocument& document) {

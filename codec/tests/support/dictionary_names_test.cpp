@@ -41,11 +41,24 @@ TEST(DictionaryNames, HardOwnedNamesStayASet) {
 
 TEST(DictionaryNames, SetSortHandleKeepsOnePair) {
   SortEntsTable table;
-  EXPECT_EQ(set_sort_handle(table, 0x30, 0x31), std::nullopt);
-  EXPECT_EQ(set_sort_handle(table, 0x40, 0x41), std::nullopt);
-  EXPECT_EQ(set_sort_handle(table, 0x30, 0x50), 0x31u);
-  EXPECT_EQ(set_sort_handle(table, 0x30, 0x60), 0x50u);
+  SortEntryIndex index;
+  EXPECT_EQ(set_sort_handle(table, index, 0x30, 0x31), std::nullopt);
+  EXPECT_EQ(set_sort_handle(table, index, 0x40, 0x41), std::nullopt);
+  EXPECT_EQ(set_sort_handle(table, index, 0x30, 0x50), 0x31u);
+  EXPECT_EQ(set_sort_handle(table, index, 0x30, 0x60), 0x50u);
   const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{0x30, 0x60}, {0x40, 0x41}};
+  EXPECT_EQ(table.entries, expected);
+}
+
+TEST(DictionaryNames, SetSortHandleIndexesPairsAlreadyListed) {
+  // A table that already holds pairs is indexed from them on the first update.
+  SortEntsTable table;
+  table.entries = {{0x30, 0x31}, {0x40, 0x41}};
+  SortEntryIndex index;
+  EXPECT_EQ(set_sort_handle(table, index, 0x40, 0x52), 0x41u);
+  EXPECT_EQ(set_sort_handle(table, index, 0x60, 0x61), std::nullopt);
+  EXPECT_EQ(set_sort_handle(table, index, 0x30, 0x53), 0x31u);
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{0x30, 0x53}, {0x40, 0x52}, {0x60, 0x61}};
   EXPECT_EQ(table.entries, expected);
 }
 

@@ -44,6 +44,16 @@ std::optional<TableStyleRoundtripEntry> table_style_roundtrip_entry(std::uint64_
 // Writes the records for the document's release (AC1021 and older) in place.
 void build_table_style_roundtrip_records(CadDocument& document);
 
+// Whether a table style with cell styles lacks a CELLSTYLEMAP under the
+// round-trip key that holds the same cell styles.
+bool cell_style_maps_needed(const CadDocument& document);
+
+// Gives every table style with cell styles a CELLSTYLEMAP with them under the
+// round-trip key, for any release (an existing map is refilled). A DXF
+// TABLESTYLE holds only the three row styles, so the DXF writer files the
+// named cell styles this way.
+void build_cell_style_maps(CadDocument& document);
+
 // Gives table styles without cell styles the cell styles and row formats
 // their records hold.
 void restore_table_style_roundtrip(CadDocument& document);

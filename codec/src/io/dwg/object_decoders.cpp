@@ -16,6 +16,7 @@
 #include "objects/dwg_object_readers.h"
 #include "objects/eval_graph_view.h"
 #include "objects/typed_records.h"
+#include "support/dictionary_names.h"
 #include "support/loft_options.h"
 
 namespace kestrand {
@@ -405,16 +406,9 @@ void decode_sort_table(const DecodeWorkItem& item, const ObjectCommonData& data,
   table.entries.reserve(body.entries.size());
   // A later pair for an entity already listed replaces its sort handle and
   // keeps its first position.
-  std::unordered_map<std::uint64_t, std::size_t> position;
+  SortEntryIndex position;
   position.reserve(body.entries.size());
-  for (const SortEntsEntry& entry : body.entries) {
-    const auto [it, fresh] = position.emplace(entry.entity, table.entries.size());
-    if (fresh) {
-      table.entries.emplace_back(entry.entity, entry.sort_handle);
-    } else {
-      table.entries[it->second].second = entry.sort_handle;
-    }
-  }
+  for (const SortEntsEntry& entry : body.entries) set_sort_handle(table, position, entry.entity, entry.sort_handle);
   store(chunk, item.handle, std::move(table));
 }
 

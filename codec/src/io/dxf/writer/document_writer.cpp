@@ -11,6 +11,7 @@
 #include "objects/cad_object.h"
 #include "support/dictionary_names.h"
 #include "support/roundtrip_records.h"
+#include "support/table_style_roundtrip.h"
 #include "vorn/base/text.h"
 
 namespace kestrand {
@@ -128,6 +129,9 @@ CadResult<DxfWriteOutput> write_document(const DxfWriteRequest& request, DxfOutp
   std::optional<CadDocument> prepared = build_roundtrip_xrecords(document, dwg_loft_curve_codec());
   ExportView view = prepared ? ExportView(std::in_place, std::move(*prepared)) : ExportView(document);
   prepared.reset();
+  // A DXF TABLESTYLE holds only its three row styles: its named cell styles
+  // go out in the CELLSTYLEMAP under its extension dictionary.
+  if (cell_style_maps_needed(view.get())) build_cell_style_maps(view.mut());
   ensure_table_blocks(view);
   prepare_tables_for_export(view);
   sync_active_vport_from_header(view);

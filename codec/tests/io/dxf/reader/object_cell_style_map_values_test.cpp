@@ -202,6 +202,46 @@ std::map<std::string, std::vector<std::string>> cell_style_map_records(const std
   return records;
 }
 
+// A DXF TABLESTYLE has room for its three row styles only: its named cell
+// styles go out in a CELLSTYLEMAP under its extension dictionary, which the
+// reader gives back to the style, and a second write refills that map.
+TEST(ReaderCellStyleMapValues, NamedCellStylesTravelInTheMapOfADxfFile) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1032;
+  TableStyle style = TableStyle::make("Standard");
+  CellStyle data = CellStyle::make_default();
+  data.name = "_DATA";
+  data.text_height = 0.5;
+  CellStyle notes = CellStyle::make_default();
+  notes.name = "Notes";
+  notes.fill_color = CadColor::rgb(0, 128, 255);
+  style.named_cell_styles = {data, notes};
+  const std::uint64_t handle = insert_test_object(document, CadObject(style));
+
+  DxfWriteRequest request;
+  request.document = &document;
+  auto written = write_dxf_document(request);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  EXPECT_FALSE(document.extension_dictionary_handle(handle)) << "the caller's document is left as it is";
+  CadResult<CadDocument> read = sweep::read_text(written.value().bytes);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const TableStyle* back = read.value().objects.find_as<TableStyle>(handle);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->named_cell_styles.size(), 2u);
+  EXPECT_EQ(std::tie(back->named_cell_styles[0].name, back->named_cell_styles[0].text_height),
+            std::tie(data.name, data.text_height));
+  EXPECT_EQ(std::tie(back->named_cell_styles[1].name, back->named_cell_styles[1].fill_color),
+            std::tie(notes.name, notes.fill_color));
+
+  request.document = &read.value();
+  auto again = write_dxf_document(request);
+  ASSERT_TRUE(again.ok()) << again.error().message();
+  const auto first_maps = cell_style_map_records(written.value().bytes);
+  const auto second_maps = cell_style_map_records(again.value().bytes);
+  ASSERT_EQ(first_maps.size(), 1u);
+  EXPECT_EQ(second_maps, first_maps);
+}
+
 // Sample drawings written by the codec's writer give their cell style maps
 // back group by group as the file holds them.
 TEST(ReaderCellStyleMapValues, SampleMapsAreWrittenAsRead) {
@@ -226,7 +266,8 @@ TEST(ReaderCellStyleMapValues, SampleMapsAreWrittenAsRead) {
 // written as DXF, give the groups of the DXF file saved beside them.
 TEST(ReaderCellStyleMapValues, DwgSampleMapsAreWrittenAsTheirTwins) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
-  for (const char* name : {"example_2000.dwg", "example_2004.dwg", "example_2007.dwg"}) {
+  for (const char* name :
+       {"example_2000.dwg", "example_2004.dwg", "example_2007.dwg", "example_2010.dwg", "example_2018.dwg"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path path = vorn::testdata::find_sample(root, name);
     const std::optional<std::string> bytes = sweep::file_text(path);

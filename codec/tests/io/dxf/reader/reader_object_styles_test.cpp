@@ -2,7 +2,11 @@
 // TABLESTYLE, and the small DICTIONARYVAR, SORTENTSTABLE and WIPEOUTVARIABLES.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <chrono>
 #include <cmath>
+#include <string>
 
 #include "reader_object_test_support.h"
 
@@ -112,6 +116,32 @@ TEST(ReaderObjectSortEnts, EntriesHandleOwnerAndRawPairs) {
   EXPECT_EQ(table->entries, entries);
   ASSERT_TRUE(table->dxf_pairs.has_value());
   EXPECT_EQ(table->dxf_pairs->size(), 13u);
+}
+
+TEST(ReaderObjectSortEnts, LargeTableFillsInLinearTime) {
+  // 200,000 entities, then every tenth listed again: a repeated entity gets
+  // the later sort handle and keeps its first position.
+  constexpr std::uint64_t count = 200'000;
+  constexpr std::uint64_t step = 10;
+  std::string text = "0\nSORTENTSTABLE\n5\nA\n330\nC\n100\nAcDbSortentsTable\n330\n1F\n";
+  text.reserve(text.size() + (count + count / step) * 24);
+  for (std::uint64_t i = 0; i < count; ++i) text += fmt::format("331\n{:X}\n5\n{:X}\n", 0x100000 + i, 0x400000 + i);
+  for (std::uint64_t i = 0; i < count; i += step) {
+    text += fmt::format("331\n{:X}\n5\n{:X}\n", 0x100000 + i, 0x800000 + i);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const auto run = read_objects(text);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(run.error, "");
+  const SortEntsTable* table = object_at<SortEntsTable>(run, 0xA);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->entries.size(), count);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::pair<std::uint64_t, std::uint64_t> expected{0x100000 + i, (i % step == 0 ? 0x800000 : 0x400000) + i};
+    ASSERT_EQ(table->entries[i], expected) << i;
+  }
+  // A generous bound: a scan of the pairs per entry takes minutes here.
+  EXPECT_LT(elapsed, std::chrono::seconds(10));
 }
 
 TEST(ReaderObjectSmall, DictionaryVarAndWipeoutVariables) {

@@ -274,6 +274,9 @@ TEST(RegisteredClassObject, RawDataTravelsInAProxyAndReadsBack) {
   object.items = {DataItem{100, std::string("AcDbMine")}, DataItem{90, std::int32_t{7}},
                   DataItem{1, std::string("text")}};
   object.raw_data = {1, 2, 3, 4};
+  // References of the record, in order, after the owner's 330.
+  object.common.owner = doc.header.named_objects_dictionary;
+  object.references = {doc.header.named_objects_dictionary, 0x5B0, 0x5A1};
   doc.objects.insert(0x5B0, object);
   auto text = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1027), false});
   ASSERT_TRUE(text.ok());
@@ -289,6 +292,8 @@ TEST(RegisteredClassObject, RawDataTravelsInAProxyAndReadsBack) {
   EXPECT_EQ(back->class_name, "ACMYCLASS");
   EXPECT_EQ(back->items, object.items);
   EXPECT_EQ(back->raw_data, object.raw_data);
+  EXPECT_EQ(back->common.owner, object.common.owner);
+  EXPECT_EQ(back->references, object.references);
 }
 
 TEST(StyleObjects, ColourBookColours) {

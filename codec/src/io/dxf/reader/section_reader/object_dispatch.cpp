@@ -107,10 +107,12 @@ bool is_render_family_name(std::string_view name) {
 }
 
 // The typed items of a registered-class record, with a 100 item wherever the
-// subclass marker in force changes, so the record writes back as read.
-CustomObject custom_object_from_blob(const RegisteredClassBlob& blob, const ProxyObject& proxy) {
+// subclass marker in force changes, so the record writes back as read; the
+// proxy's object references are the record's own.
+CustomObject custom_object_from_blob(const RegisteredClassBlob& blob, ProxyObject& proxy) {
   CustomObject object;
   object.common = proxy.common;
+  object.references = std::move(proxy.object_references);
   object.class_name = blob.dxf_name;
   std::string marker;
   for (const RegisteredClassItem& item : blob.items) {

@@ -78,6 +78,7 @@ CadResult<SortEntsTable> read_sortentstable_object(DxfPairStream& stream, DwgVer
   bool in_group = false;
   bool past_marker = false;
   std::optional<std::uint64_t> pending_entity;
+  SortEntryIndex entry_index;
   while (true) {
     const std::optional<DxfPair> pair = KESTRAND_TRY(next_object_pair(stream));
     if (!pair) break;
@@ -106,7 +107,7 @@ CadResult<SortEntsTable> read_sortentstable_object(DxfPairStream& stream, DwgVer
         if (table.common.handle == 0) {
           table.common.handle = *h;
         } else if (pending_entity) {
-          set_sort_handle(table, *pending_entity, *h);
+          set_sort_handle(table, entry_index, *pending_entity, *h);
           pending_entity.reset();
         }
         break;
