@@ -35,7 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{24.0, {".", 0.0, 4, 2, 0, 0}, "2'"},
                       NumberCase{24.0, {".", 0.0, 4, 2, 1, 0}, "2'-0\""},
                       NumberCase{0.0, {".", 0.0, 4, 2, 0, 0}, "0\""},
-                      NumberCase{0.0, {".", 0.0, 4, 2, 2, 0}, "0'"}));
+                      NumberCase{0.0, {".", 0.0, 4, 2, 2, 0}, "0'"},
+                      NumberCase{30.5, {".", 0.0, 3, 2, 0, 0}, "2'-6.50\""},
+                      NumberCase{24.0, {".", 0.0, 3, 2, 0, 0}, "2'"}));
+
+TEST(DimensionNumbers, HugeEngineeringValueSaturatesTheFeet) {
+  const std::string text = format_dimension_number(1e300, {".", 0.0, 3, 0, 0, 0});
+  EXPECT_EQ(text.rfind("18000000000000000000'", 0), 0u) << text;
+}
 
 TEST(DimensionText, TolerancesOverridesAndLimits) {
   doc::Dimension dimension;
@@ -58,11 +65,57 @@ TEST(DimensionText, TolerancesOverridesAndLimits) {
   EXPECT_EQ(format_dimension_text(dimension, style, "", 12.0), "12.00 TYP");
 }
 
+struct StyleTextCase {
+  const char* name;
+  void (*change)(doc::DimStyle&, doc::Dimension&);
+  const char* text;
+};
+
+TEST(DimensionText, StyleRulesAroundTheNumber) {
+  const StyleTextCase cases[] = {
+      {"unequal tolerances, top aligned", [](doc::DimStyle& s, doc::Dimension&) {
+         s.tolerance = true; s.tolPlus = 0.05; s.tolMinus = 0.02; s.tolJust = 1;
+       }, "12.00{\\H1.4286x;\\S+0.05^-0.02;}"},
+      {"negative lower tolerance, bottom aligned", [](doc::DimStyle& s, doc::Dimension&) {
+         s.tolerance = true; s.tolPlus = 0.05; s.tolMinus = -0.02; s.tolJust = 0;
+       }, "12.00{\\H1.4286x;\\A0;\\S+0.05^+0.02;}"},
+      {"limits win over tolerances", [](doc::DimStyle& s, doc::Dimension&) {
+         s.tolerance = true; s.limits = true; s.tolPlus = 0.5; s.tolMinus = 0.25; s.tolScale = 0.7;
+       }, "{\\H1x;\\S12.50^11.75;}"},
+      {"alternate units with their template", [](doc::DimStyle& s, doc::Dimension&) {
+         s.alt = true; s.altUnit = 2; s.altFactor = 25.4; s.altDecimals = 1; s.altPost = "<> mm";
+       }, "12.00 [304.8 mm]"},
+      {"alternate fractional units are not stacked", [](doc::DimStyle& s, doc::Dimension&) {
+         s.alt = true; s.altUnit = 7; s.altFactor = 0.25; s.altDecimals = 2;
+       }, "12.00 [3]"},
+      {"override of no-break spaces hides the text", [](doc::DimStyle&, doc::Dimension& d) {
+         d.text = "\u00A0\u3000";
+       }, ""},
+      {"inspection label and rate around the value", [](doc::DimStyle&, doc::Dimension& d) {
+         d.inspection = doc::DimInspection{};
+         d.inspection->label = "A";
+         d.inspection->rate = "100%";
+       }, "A  12.00  100%"},
+  };
+  for (const StyleTextCase& c : cases) {
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.decimals = 2;
+    style.tolDecimals = 2;
+    doc::Dimension dimension;
+    c.change(style, dimension);
+    EXPECT_EQ(format_dimension_text(dimension, style, "", 12.0), c.text) << c.name;
+  }
+}
+
 TEST(DimensionText, AnglesAndTemplateLimit) {
   EXPECT_EQ(format_dimension_angle(1, 3, 0, ".", 0.0), "0\u00B00'0\"");
   EXPECT_EQ(format_dimension_angle(0, 0, 0, ".", 1.5707963267948966), "90\u00B0");
   const std::string many(40'000, 'x');
   EXPECT_EQ(insert_measurement_text("<><>", many).size(), kDimTextLimit);
+  // A two-byte character that would straddle the limit is left out whole.
+  const std::string odd(kDimTextLimit - 1, 'x');
+  EXPECT_EQ(apply_post_template("\u00B0", odd), odd);
+  EXPECT_EQ(insert_measurement_text("<>", odd + "\u00B0"), odd);
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ void build_angular(const DimensionContext& c, DimensionGraphics& g, double& text
                                      s.decimalSeparator, g.measurement));
   std::string text = number;
   if (!d.text.empty())
-    text = d.text.find_first_not_of(" \t\r\n") == std::string::npos ? std::string() : insert_measurement_text(d.text, number);
+    text = override_hides_text(d.text) ? std::string() : insert_measurement_text(d.text, number);
   g.text = join_inspection_texts(std::move(text), d);
   push_line(g, arc_points(vertex, radius, start, end));
   const Vec2 es = vertex + Vec2{std::cos(start), std::sin(start)} * radius;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "vorn/base/text.h"
+
 namespace vorn::render {
 namespace {
 
@@ -19,9 +21,6 @@ void append_limited(std::string& out, std::string_view piece) {
   out.append(piece);
 }
 
-bool only_white(std::string_view s) {
-  return s.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
-}
 
 bool only_zero_marks(std::string_view s) { return s.find_first_not_of("0.,") == std::string_view::npos; }
 
@@ -117,7 +116,8 @@ std::string format_dimension_number(double value, const NumberFormat& f) {
       const double feet = std::floor(t / 12.0 + 1e-12);
       double inches = t - 12.0 * feet;
       if (!(inches > 0.0)) inches = 0.0;
-      return join_feet_inches(value < 0.0, static_cast<std::uint64_t>(std::max(feet, 0.0)),
+      // Huge or infinite values saturate the feet count instead of overflowing the integer.
+      return join_feet_inches(value < 0.0, static_cast<std::uint64_t>(std::clamp(feet, 0.0, 1.8e19)),
                               format_decimal(inches, decimals, f.zero_suppression & 12, f.separator),
                               inches < 0.5 / n, f.zero_suppression);
     }
@@ -163,6 +163,10 @@ std::string apply_post_template(std::string_view post, std::string_view number) 
   append_limited(out, number);
   append_limited(out, post);
   return out;
+}
+
+bool override_hides_text(std::string_view override_text) {
+  return !override_text.empty() && trim_unicode_space(override_text).empty();
 }
 
 std::string join_inspection_texts(std::string text, const doc::Dimension& dimension) {
@@ -229,7 +233,7 @@ std::string format_dimension_text(const doc::Dimension& dimension, const doc::Di
     text += " [" + apply_post_template(style.altPost, format_dimension_number(value * style.altFactor, alt)) + "]";
   }
   if (!dimension.text.empty()) {
-    if (only_white(dimension.text)) text.clear();
+    if (override_hides_text(dimension.text)) text.clear();
     else text = insert_measurement_text(dimension.text, text);
   }
   return join_inspection_texts(std::move(text), dimension);

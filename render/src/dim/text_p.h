@@ -31,6 +31,8 @@ std::string join_feet_inches(bool negative, std::uint64_t feet, std::string_view
 std::string format_dimension_number(double value, const NumberFormat& format);
 std::string apply_post_template(std::string_view post, std::string_view number);
 std::string insert_measurement_text(std::string_view text, std::string_view measurement);
+// True for a text override made only of Unicode white space: it hides the dimension text.
+bool override_hides_text(std::string_view override_text);
 std::string join_inspection_texts(std::string text, const doc::Dimension& dimension);
 std::string format_dimension_text(const doc::Dimension& dimension, const doc::DimStyle& style, std::string_view prefix,
                                   double measurement);
