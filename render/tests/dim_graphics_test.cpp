@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "dim/graphics_p.h"
 #include "dimension_p.h"
@@ -156,6 +158,131 @@ TEST(DimensionGraphics, OrdinateDirectionBreaksAndFrames) {
   const DimensionGraphics broken = build_dimension(d, style, stroke_font(), 1.0);
   EXPECT_TRUE(has_segment(broken, {3, 4}, {3, 5.5}));
   EXPECT_TRUE(has_segment(broken, {3, 6.5}, {3, 8}));
+}
+
+TEST(DimensionFrame, ScaleFallsBackToTheHeaderThenToOne) {
+  struct Case { double style_scale, header, scale; };
+  const Case cases[] = {{0.0, 2.0, 2.0}, {3.0, 2.0, 3.0}, {0.0, 0.0, 1.0}, {-1.0, -2.0, 1.0},
+                        {std::nan(""), std::numeric_limits<double>::infinity(), 1.0}};
+  const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+  for (const Case& c : cases) {
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.scale = c.style_scale;
+    EXPECT_DOUBLE_EQ(build_dimension(d, style, stroke_font(), c.header).text_height, style.textHeight * c.scale)
+        << c.style_scale << " " << c.header;
+  }
+}
+
+TEST(DimensionFrame, TextRotationAndDirection) {
+  struct Case { double rotation; std::uint8_t direction; double angle; };
+  const Case cases[] = {{0.0, 0, 0.0},       {1e-300, 0, 1e-300},          {0.0, 1, kPi},
+                        {3 * kPi / 2, 1, kPi / 2}, {std::nan(""), 0, 0.0}, {1.0, 0, 1.0}};
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.textInsideHorizontal = true;
+  for (const Case& c : cases) {
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.text_rotation = c.rotation;
+    style.textDirection = c.direction;
+    EXPECT_NEAR(build_dimension(d, style, stroke_font(), 1.0).text_angle, c.angle, 1e-12)
+        << c.rotation << " " << int{c.direction};
+  }
+}
+
+TEST(DimensionFrame, BreaksCutPolylinesAndKeepTheirLists) {
+  // The arc symbol above an arc-length text is drawn over the text mask.
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.arcSymbol = 1;
+  auto arc = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::ArcLength), {12, 12}, {10, 0}, {0, 10},
+                          {0, 0});
+  const DimensionGraphics whole = build_dimension(arc, style, stroke_font(), 1.0);
+  ASSERT_EQ(whole.over_mask.size(), 1u);
+  const std::vector<Vec2> symbol = whole.polylines[whole.over_mask[0]];
+  ASSERT_EQ(symbol.size(), 13u);
+  arc.breaks.push_back({{}, {symbol[6].x, symbol[6].y, 0.0}, 0.002, false});
+  const DimensionGraphics cut = build_dimension(arc, style, stroke_font(), 1.0);
+  ASSERT_EQ(cut.over_mask.size(), 2u);
+  EXPECT_EQ(cut.polylines[cut.over_mask[0]].front(), symbol.front());
+  EXPECT_EQ(cut.polylines[cut.over_mask[1]].back(), symbol.back());
+  for (const std::size_t i : cut.over_mask) EXPECT_EQ(cut.polyline_classes[i], 0);
+
+  doc::DimStyle plain = doc::DimStyle::standard();
+  auto d = dimension_of(doc::DimensionKind::ordinate(true), {0, 0}, {3, 4}, {3, 8});
+  // A circle covering the whole leader removes it; a 1001st break has no effect.
+  auto far = d;
+  far.breaks.assign(1000, doc::DimBreak{{}, {100, 100, 0}, 1.0, false});
+  far.breaks.push_back({{}, {3, 6, 0}, 10.0, false});
+  const DimensionGraphics kept = build_dimension(far, plain, stroke_font(), 1.0);
+  EXPECT_TRUE(has_segment(kept, {3, 4}, {3, 8}));
+  d.breaks = {{{}, {3, 6, 0}, 10.0, false}};
+  EXPECT_FALSE(has_segment(build_dimension(d, plain, stroke_font(), 1.0), {3, 4}, {3, 8}));
+}
+
+TEST(DimensionFrame, BreakKeepsSecondExtensionLinePieces) {
+  DimensionGraphics g;
+  push_polyline_piece(g, std::vector<Vec2>{{0, 0}, {0, 10}}, true);
+  push_polyline_piece(g, std::vector<Vec2>{{5, 0}, {5, 10}}, false);
+  break_dimension_graphics(g, 0, {0, 5}, 1.0);  // class 0 only: the extension lines stay whole
+  EXPECT_EQ(g.polylines.size(), 2u);
+  break_dimension_graphics(g, 1, {0, 5}, 1.0);
+  ASSERT_EQ(g.polylines.size(), 3u);
+  EXPECT_TRUE(has_segment(g, {0, 0}, {0, 4}));
+  EXPECT_TRUE(has_segment(g, {0, 6}, {0, 10}));
+  EXPECT_EQ(g.ext2_lines, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(g.polyline_classes, (std::vector<std::uint8_t>{1, 1, 1}));
+}
+
+TEST(DimensionFrame, InspectionFrameReplacesTheTextFrame) {
+  struct Case { std::uint8_t shape; std::size_t longest; };
+  // Round ends are half circles of 13 points, angular ends three-point caps, shape 2 the plain text frame.
+  const Case cases[] = {{0, 13}, {1, 3}, {2, 2}};
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.textGap = -0.09;
+  style.textFill = 1;
+  for (const Case& c : cases) {
+    auto d = dimension_of(doc::DimensionKind::ordinate(false), {0, 0}, {3, 4}, {8, 4});
+    d.inspection = doc::DimInspection{c.shape, "A", "100%"};
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    EXPECT_EQ(g.text.rfind("A  ", 0), 0u);
+    std::size_t longest = 0;
+    for (const std::size_t i : g.over_mask) longest = std::max(longest, g.polylines[i].size());
+    EXPECT_EQ(longest, c.longest) << int{c.shape};
+    // Label and rate separators are vertical segments inside the frame; the plain frame has none.
+    int separators = 0;
+    for (const std::size_t i : g.over_mask) {
+      const auto& line = g.polylines[i];
+      if (line.size() == 2 && std::fabs(line[0].x - line[1].x) < 1e-12 && line[0].x > g.text_mask[0].x + 1e-6 &&
+          line[0].x < g.text_mask[1].x - 1e-6)
+        ++separators;
+    }
+    EXPECT_EQ(separators, c.shape < 2 ? 2 : 0) << int{c.shape};
+    ASSERT_EQ(g.text_mask.size(), 4u);
+    EXPECT_NEAR(g.text_mask[1].x - g.text_mask[0].x, g.text_mask[2].x - g.text_mask[3].x, 1e-12);
+  }
+}
+
+TEST(DimensionFrame, ArrowheadSetBack) {
+  struct Case { geom::ArrowheadKind kind; double back; };
+  const Case cases[] = {{geom::ArrowheadKind::None, 0.0},        {geom::ArrowheadKind::ClosedFilled, 0.0},
+                        {geom::ArrowheadKind::ClosedBlank, 2.0}, {geom::ArrowheadKind::DatumBlank, 2.0},
+                        {geom::ArrowheadKind::Origin, 1.0},      {geom::ArrowheadKind::Origin2, 1.0},
+                        {geom::ArrowheadKind::DotBlank, 0.5},    {geom::ArrowheadKind::BoxBlank, 0.5}};
+  DimensionContext context;
+  context.arrow_size = 2.0;
+  for (const Case& c : cases) {
+    DimensionGraphics g;
+    EXPECT_EQ(emit_dimension_arrowhead(context, g, c.kind, {0, 0}, {1, 0}), c.back) << static_cast<int>(c.kind);
+    EXPECT_EQ(g.polylines.size(), g.polyline_classes.size());
+    for (const std::uint8_t cls : g.polyline_classes) EXPECT_EQ(cls, 0);
+  }
+}
+
+TEST(DimensionFrame, PlainTextDecodesTheDiameterCode) {
+  auto d = dimension_of(doc::DimensionKind::ordinate(false), {0, 0}, {3, 4}, {8, 4});
+  d.text = "%%c25";
+  const DimensionGraphics g = build_dimension(d, doc::DimStyle::standard(), stroke_font(), 1.0);
+  EXPECT_EQ(g.text, "%%c25");
+  EXPECT_EQ(g.plain_text, "\u230025");
+  EXPECT_FALSE(g.text_layout.empty());
 }
 
 TEST(DimensionScene, WithoutBlockDrawsLinesArrowsAndText) {
