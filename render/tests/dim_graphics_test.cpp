@@ -78,6 +78,76 @@ TEST(DimensionGraphics, RotatedVerticalAndTicks) {
               has_segment(ticks, Vec2{-3, 0} - Vec2{h, h}, Vec2{-3, 0} + Vec2{h, h}, 1e-9));
 }
 
+bool has_piece_from(const DimensionGraphics& g, Vec2 a, double tolerance = 1e-9) {
+  for (std::size_t i = 0; i < g.polylines.size(); ++i)
+    if (g.polyline_classes[i] == 0 && distance(g.polylines[i].front(), a) < tolerance) return true;
+  return false;
+}
+
+TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
+  struct Case {
+    const char* name;
+    double length;  // P13 = (0, 0), P14 = (length, 0), dimension line at y = 3
+    void (*change)(doc::DimStyle&, doc::Dimension&);
+    void (*check)(const DimensionGraphics&);
+  };
+  const Case cases[] = {
+      {"arrows exactly one hair too long do not fit", 2.0 + 1e-9,
+       [](doc::DimStyle& s, doc::Dimension& d) { s.arrowSize = 1.0; d.text = " "; },
+       [](const DimensionGraphics& g) { EXPECT_TRUE(has_segment(g, {-2, 3}, {0, 3})); }},
+      {"arrows that fit stay inside", 2.1,
+       [](doc::DimStyle& s, doc::Dimension& d) { s.arrowSize = 1.0; d.text = " "; },
+       [](const DimensionGraphics& g) {
+         EXPECT_FALSE(has_segment(g, {-2, 3}, {0, 3}));
+         EXPECT_TRUE(has_segment(g, {0, 3}, {2.1, 3}));
+       }},
+      {"DIMTVP 0.69 keeps the text on the line", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.textAbove = 0; s.textVerticalPos = 0.69; },
+       [](const DimensionGraphics& g) { EXPECT_FALSE(has_segment(g, {0, 3}, {10, 3})); }},
+      {"DIMTVP 0.7 takes it off the line", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.textAbove = 0; s.textVerticalPos = 0.7; },
+       [](const DimensionGraphics& g) {
+         EXPECT_TRUE(has_segment(g, {0, 3}, {10, 3}));
+         EXPECT_NEAR(g.text_position.y, 3 + 0.7 * g.text_height, 1e-12);
+       }},
+      {"DIMATFIT 2 moves the text past extension line 2 and extends the line to it", 1.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.textAbove = 0; s.fit = 2; },
+       [](const DimensionGraphics& g) {
+         EXPECT_GT(g.text_position.x, 1.0);
+         EXPECT_FALSE(g.fills.empty());
+         EXPECT_TRUE(has_piece_from(g, {1, 3}));
+         EXPECT_FALSE(has_segment(g, {-0.36, 3}, {0, 3}));
+       }},
+      {"DIMSD1 and DIMSD2 leave no dimension line and no arrowheads", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.suppressDim1 = true; s.suppressDim2 = true; },
+       [](const DimensionGraphics& g) {
+         EXPECT_TRUE(g.fills.empty());
+         for (const std::uint8_t cls : g.polyline_classes) EXPECT_EQ(cls, 1);
+       }},
+      {"arrowheads named none fit and DIMDLE extends the line", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.arrowBlock = "None"; s.dimLineExtend = 0.5; s.textAbove = 1; },
+       [](const DimensionGraphics& g) {
+         EXPECT_TRUE(g.fills.empty());
+         EXPECT_TRUE(has_segment(g, {-0.5, 3}, {10.5, 3}));
+       }},
+      {"DIMJUST 3 reads along extension line 1 beyond its end", 10.0,
+       [](doc::DimStyle& s, doc::Dimension&) { s.textJust = 3; },
+       [](const DimensionGraphics& g) {
+         EXPECT_NEAR(g.text_angle, kPi / 2, 1e-12);
+         EXPECT_LT(g.text_position.x, 0.0);
+         EXPECT_GT(g.text_position.y, 3.0 + doc::DimStyle::standard().extExtend);
+         EXPECT_TRUE(has_segment(g, {0, 3}, {10, 3}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::DimStyle style = doc::DimStyle::standard();
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {1, 3}, {0, 0}, {c.length, 0});
+    c.change(style, d);
+    c.check(build_dimension(d, style, stroke_font(), 1.0));
+  }
+}
+
 TEST(DimensionGraphics, AngularAndArcLength) {
   const doc::DimStyle style = doc::DimStyle::standard();
   auto angular = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular3Point), {1, 1}, {1, 0},
