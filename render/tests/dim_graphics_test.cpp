@@ -174,6 +174,44 @@ TEST(DimensionGraphics, AngularAndArcLength) {
   EXPECT_EQ(extension_lines, 2);
 }
 
+TEST(DimensionGraphics, AngularTextRules) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.textInsideHorizontal = true;
+  auto angular = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular3Point), {1, 1}, {1, 0},
+                              {0, 1}, {0, 0});
+  auto arc = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::ArcLength), {12, 12}, {10, 0}, {0, 10},
+                          {0, 0});
+  EXPECT_EQ(build_dimension(angular, style, stroke_font(), 1.0).text_angle, 0.0);
+  EXPECT_EQ(build_dimension(arc, style, stroke_font(), 1.0).text_angle, 0.0);
+  // An override of Unicode white space hides the angle: no text, no glyphs.
+  angular.text = "\u2003";
+  const DimensionGraphics hidden = build_dimension(angular, style, stroke_font(), 1.0);
+  EXPECT_EQ(hidden.text, "");
+  EXPECT_TRUE(hidden.text_layout.empty());
+  angular.text = "<> TYP";
+  EXPECT_EQ(build_dimension(angular, style, stroke_font(), 1.0).text, "90\u00B0 TYP");
+}
+
+TEST(DimensionGraphics, JoggedRadiusRaisesTheJogAngle) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.jogAngle = 1.0;
+  auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Radius), {0, 0}, {}, {}, {10, 0});
+  d.jogged = std::pair<geom::Point3, geom::Point3>{{5, -2, 0}, {5, 0, 0}};
+  const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+  EXPECT_EQ(g.measurement, 10.0);
+  const double half = 2.0 / std::tan(5.0 * kPi / 180.0) * 0.5;
+  bool zigzag = false;
+  for (const auto& line : g.polylines)
+    if (line.size() == 4) {
+      expect_near(line[0], {10, 0});
+      expect_near(line[1], {5 + half, 0});
+      expect_near(line[2], {5 - half, -2});
+      expect_near(line[3], {5, -2});
+      zigzag = true;
+    }
+  EXPECT_TRUE(zigzag);
+}
+
 TEST(DimensionGraphics, RadiusLeaderArrowTextAndCentreMarks) {
   doc::DimStyle style = doc::DimStyle::standard();
   style.textOutsideHorizontal = false;
@@ -192,6 +230,12 @@ TEST(DimensionGraphics, RadiusLeaderArrowTextAndCentreMarks) {
   EXPECT_TRUE(has_segment(marked, {-0.09, 0}, {0.09, 0}));
   EXPECT_TRUE(has_segment(marked, {0.18, 0}, {5.09, 0}));
   EXPECT_TRUE(has_segment(marked, {0, -0.18}, {0, -5.09}));
+  // A circle too small for centre lines keeps only the cross.
+  d.point15 = {0.1, 0, 0};
+  const DimensionGraphics small = build_dimension(d, style, stroke_font(), 1.0);
+  EXPECT_TRUE(has_segment(small, {-0.09, 0}, {0.09, 0}));
+  EXPECT_FALSE(has_segment(small, {0.18, 0}, {0.19, 0}));
+  d.point15 = {5, 0, 0};
 
   // A text placed inside the circle: a line from past the text to the circle, no centre mark.
   d.text_user_position = true;
