@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "scene_fixture.h"
+#include "text_p.h"
+#include "vorn/color/color.h"
+
+namespace vorn::render {
+namespace {
+
+using testing::DrawingBuilder;
+
+TEST(TextStyleLookup, IgnoresCaseAndFallsBackToTheStrokeFont) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::TextStyle wide;
+  wide.name = "Wide";
+  wide.font = "romans.shx";
+  wide.width_factor = 2.0;
+  wide.backward = true;
+  drawing.text_styles.push_back(wide);
+  EXPECT_EQ(text_style_by_name(drawing, "wIDE"), wide);
+  EXPECT_EQ(text_style_by_name(drawing, "standard").name, "Standard");
+
+  doc::TextStyle fallback;
+  fallback.name = "Standard";
+  fallback.font = "Vorn Stroke";
+  doc::Drawing bare = doc::Drawing::new_default();
+  bare.text_styles = {};
+  EXPECT_EQ(text_style_by_name(bare, "Missing"), fallback);
+}
+
+TEST(TextLayoutInScene, MissingStyleUsesTheRecordsWidthFactor) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Text text;
+  text.text = "HHHH";
+  text.style = "Nowhere";
+  text.height = 1.0;
+  const double narrow = layout_text_with_fields(drawing, std::nullopt, text, text.text).box.max_x;
+  text.width_factor = 2.0;
+  const double wide = layout_text_with_fields(drawing, std::nullopt, text, text.text).box.max_x;
+  ASSERT_GT(narrow, 0.0);
+  EXPECT_NEAR(wide, 2.0 * narrow, 1e-9 * narrow);
+}
+
+TEST(TextLayoutInScene, MtextFragmentColours) {
+  const color::Rgb red = color::palette()[1];
+  struct Case {
+    const char* content;
+    color::Rgb rgb;
+    std::uint8_t contrast;
+  };
+  const Case cases[] = {
+      {"X", red, 0},
+      {"{\\C7;X}", color::palette()[7], 1},
+      {"{\\C3;X}", color::palette()[3], 0},
+      {"{\\C0;X}", red, 0},
+      {"{\\C256;X}", red, 0},
+      {"{\\c65280;X}", color::Rgb{0, 255, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    DrawingBuilder b;
+    doc::MText mtext;
+    mtext.content = c.content;
+    mtext.height = 1.0;
+    doc::EntityCommon common = testing::common_on();
+    common.color = doc::Color::index(1);
+    b.add(mtext, common);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_FALSE(scene.items.empty()) << c.content;
+    for (const SceneItem& item : scene.items) {
+      EXPECT_EQ(color::Rgb({item.rgb[0], item.rgb[1], item.rgb[2]}), c.rgb) << c.content;
+      EXPECT_EQ(item.contrast, c.contrast) << c.content;
+    }
+  }
+}
+
+TEST(TextLayoutInScene, ColumnHeightsOnlyForDynamicManualColumns) {
+  struct Case {
+    bool dynamic, auto_height;
+    std::uint16_t count;
+    double height;  // the height of static columns
+    bool second_column;
+  };
+  // Four lines of height 1 in columns 5 wide: a first column 1.5 high sends the rest to the second.
+  // The stored heights (1.5, 100) count only for dynamic columns without auto height.
+  const Case cases[] = {{true, false, 2, 0.0, true},  {true, true, 2, 0.0, false}, {false, false, 2, 0.0, false},
+                        {false, false, 2, 1.5, true}, {false, false, 0, 1.5, false}};
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  for (const Case& c : cases) {
+    doc::MTextData mtext;
+    mtext.content = "A\\PB\\PC\\PD";
+    mtext.height = 1.0;
+    mtext.reference_width = 5.0;
+    doc::MTextColumns columns;
+    columns.dynamic = c.dynamic;
+    columns.auto_height = c.auto_height;
+    columns.count = c.count;
+    columns.gutter = 1.0;
+    columns.height = c.height;
+    columns.heights = {1.5, 100.0};
+    mtext.columns = columns;
+    SceneBounds box;
+    for (const MTextFragment& f : layout_mtext(drawing, std::nullopt, mtext)) box.unite(f.layout.box);
+    ASSERT_TRUE(box.valid());
+    EXPECT_EQ(box.max_x > 6.0, c.second_column)
+        << c.dynamic << c.auto_height << " count " << c.count << " right edge " << box.max_x;
+  }
+}
+
+TEST(TextLayoutInScene, StrokesNeedTwoPoints) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  BuildContext build{SceneOptions::svg_plot(true)};
+  std::atomic<std::uint64_t> vertices{0};
+  SceneBuilder builder(build, drawing, vertices, nullptr, nullptr, kModeScreen);
+  EntityContext context;
+  context.drawing = &drawing;
+  TextLayout text;
+  text.strokes = {{{1, 1}}, {{0, 0}, {2, 0}}};
+  add_text(builder, context, ItemColor{}, text, 0.0f);
+  ASSERT_EQ(builder.scene.items.size(), 1u);
+  EXPECT_EQ(builder.scene.items[0].count, 2u);
+}
+
+TEST(TextLayoutInScene, OutlineTextFollowsTextfillAndFillAreas) {
+  struct Case {
+    std::optional<doc::HeaderValue> textfill;
+    bool fill_areas;
+    SceneItemKind kind;
+  };
+  const Case cases[] = {{std::nullopt, true, SceneItemKind::Triangles},
+                        {doc::HeaderValue::integer(0), true, SceneItemKind::Polyline},
+                        {doc::HeaderValue::integer(1), true, SceneItemKind::Triangles},
+                        {doc::HeaderValue::text("on"), true, SceneItemKind::Triangles},
+                        {std::nullopt, false, SceneItemKind::Polyline}};
+  for (const Case& c : cases) {
+    DrawingBuilder b;
+    doc::TextStyle style;
+    style.name = "Sans";
+    style.font = "DejaVuSans.ttf";
+    b.drawing.text_styles.push_back(style);
+    if (layout_text_line(text_style_by_name(b.drawing, "Sans"), "H", {}).glyphs.empty())
+      GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+    if (c.textfill) b.drawing.header.set("TEXTFILL", *c.textfill);
+    doc::Text text;
+    text.text = "H";
+    text.style = "Sans";
+    text.height = 2.0;
+    b.add(text);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.fill_areas = c.fill_areas;
+    const Scene scene = testing::build_model(b.drawing, options);
+    ASSERT_FALSE(scene.items.empty());
+    for (const SceneItem& item : scene.items) EXPECT_EQ(item.kind, c.kind) << c.fill_areas;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::render
