@@ -165,6 +165,28 @@ TEST(GlyphText, CachedTrianglesLandOnTheLaidOutGlyphs) {
   EXPECT_EQ(glyph_cache_entry_count(), cached);
 }
 
+TEST(GlyphText, CacheIsEmptiedWholeWhenFull) {
+  const doc::Drawing drawing = text_drawing(1);
+  if (!has_outline_font(drawing)) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+  GlyphRef ref = layout_text_line(text_style_by_name(drawing, "Sans"), "H", {}).glyphs.at(0);
+  // Exact outlines (tolerance 0) and boxes (a huge tolerance) of successive glyph ids fill the cache.
+  std::uint32_t next = 0;
+  auto insert_new = [&] {
+    const std::size_t before = glyph_cache_entry_count();
+    while (next < 2 * 65536u) {
+      ref.glyph_id = static_cast<std::uint16_t>(next % 65536u);
+      const double tolerance = next < 65536u ? 0.0 : 1e9;
+      ++next;
+      glyph_outline_at_tolerance(ref, {1, 0}, {0, 1}, tolerance);
+      if (glyph_cache_entry_count() != before) return;
+    }
+  };
+  while (next < 2 * 65536u && glyph_cache_entry_count() < kGlyphCacheMaxEntries) insert_new();
+  ASSERT_EQ(glyph_cache_entry_count(), kGlyphCacheMaxEntries) << "the font has too few glyphs";
+  insert_new();
+  EXPECT_EQ(glyph_cache_entry_count(), 1u);
+}
+
 TEST(GlyphText, SmallGlyphsOnScreenBecomeBoxes) {
   const doc::Drawing drawing = text_drawing(1);
   if (!has_outline_font(drawing)) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
