@@ -5,6 +5,7 @@
 #pragma once
 
 #include "builder_p.h"
+#include "vorn/doc/tolerance_frame.h"
 #include "linetype_p.h"
 #include "style_p.h"
 
@@ -53,6 +54,8 @@ void build_table_entity(SceneBuilder& builder, const EntityContext& context, con
                         ItemColor colour, float lineweight);
 void build_tolerance_entity(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
                             const doc::Tolerance& tolerance, const EntityDraw& draw);
+// The points of one tolerance-frame piece: circles and arcs within the chord tolerance.
+std::vector<Vec2> frame_piece_points(const doc::FramePrimitive& piece, double tolerance);
 void build_pdf_underlay(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
                         const doc::Underlay& underlay, ItemColor colour, float lineweight);
 

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dispatch_p.h"
+#include "scene_fixture.h"
+
+namespace vorn::render {
+namespace {
+
+using Bytes = std::array<std::uint8_t, 3>;
+
+TEST(ToleranceFrame, PiecePoints) {
+  const std::vector<Vec2> dot = frame_piece_points(doc::FrameCircle{0.0, {2, 3}}, 0.01);
+  EXPECT_EQ(dot, (std::vector<Vec2>{{2, 3}, {2, 3}}));
+  // Radius 1 at chord tolerance 0.01: a half angle of acos(0.99), so ceil(pi / acos(0.99)) = 23 segments.
+  const std::vector<Vec2> circle = frame_piece_points(doc::FrameCircle{-1.0, {0, 0}}, 0.01);
+  ASSERT_EQ(circle.size(), 24u);
+  EXPECT_NEAR(circle.front().x, 1.0, 1e-12);
+  EXPECT_NEAR(circle.back().x, 1.0, 1e-12);
+  EXPECT_NEAR(circle.back().y, 0.0, 1e-12);
+  // Arc angles are brought into one turn: -pi/2 is 3pi/2.
+  const std::vector<Vec2> arc = frame_piece_points(doc::FrameArc{1.0, -geom::kPi / 2, 0.0, {0, 0}}, 0.01);
+  ASSERT_GE(arc.size(), 2u);
+  EXPECT_NEAR(arc.front().y, -1.0, 1e-12);
+  EXPECT_NEAR(arc.back().x, 1.0, 1e-12);
+  for (const Vec2 p : arc) EXPECT_GE(p.x, -1e-12);
+  const std::vector<Vec2> triangle = frame_piece_points(doc::FrameTriangle{{Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}}}, 0.01);
+  EXPECT_EQ(triangle, (std::vector<Vec2>{{0, 0}, {1, 0}, {0, 1}}));
+}
+
+doc::Tolerance frame(Vec2 direction) {
+  doc::Tolerance t;
+  t.style = "Missing";
+  t.text = "{\\Fgdt;j}%%v0.05%%vA";
+  t.direction = {direction.x, direction.y, 0.0};
+  return t;
+}
+
+SceneBounds bounds_of(const Scene& scene) {
+  SceneBounds box;
+  for (const SceneItem& item : scene.items)
+    for (const Vec2 p : scene.item_points(item)) box.add(p);
+  return box;
+}
+
+TEST(ToleranceFrame, DirectionTextSwitchAndColours) {
+  testing::DrawingBuilder b;
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.name = "Gdt";
+  style.dimLineColor = doc::Color::by_layer();
+  style.textColor = doc::Color::true_color(10, 20, 30);
+  b.drawing.dim_styles.push_back(style);
+  doc::Layer layer;
+  layer.name = "L";
+  layer.color = doc::Color::index(3);
+  b.drawing.layers.push_back(layer);
+
+  // A frame on layer 0 in a block inserted on layer L takes L's colour for its frame lines.
+  doc::BlockDef block;
+  block.name = "F";
+  doc::Tolerance styled = frame({1, 0});
+  styled.style = "GDT";
+  block.store.insert(doc::Entity{doc::EntityKind{styled}, testing::common_on("0"), doc::Handle{0x10}});
+  b.drawing.blocks.insert(block);
+  doc::Insert insert;
+  insert.block_name = "F";
+  b.add(insert, testing::common_on("L"));
+
+  SceneOptions lines_only = SceneOptions::svg_plot(true);
+  lines_only.draw_text = false;
+  const Scene frame_lines = testing::build_model(b.drawing, lines_only);
+  ASSERT_FALSE(frame_lines.items.empty());
+  for (const SceneItem& item : frame_lines.items) {
+    EXPECT_EQ(item.kind, SceneItemKind::Polyline);
+    EXPECT_EQ(item.rgb, (Bytes{0, 255, 0}));
+  }
+  const Scene full = testing::build_model(b.drawing);
+  bool text_colour = false;
+  for (const SceneItem& item : full.items) {
+    if (item.rgb == Bytes{10, 20, 30}) {
+      text_colour = true;
+      EXPECT_EQ(item.contrast, 0);
+    }
+  }
+  EXPECT_TRUE(text_colour);
+
+  // A missing style draws with the standard one; a zero or non-finite direction is rotation 0.
+  auto built = [](Vec2 direction) {
+    testing::DrawingBuilder one;
+    one.add(frame(direction));
+    return bounds_of(testing::build_model(one.drawing));
+  };
+  const SceneBounds along_x = built({1, 0});
+  ASSERT_TRUE(along_x.valid());
+  EXPECT_GT(along_x.max_x - along_x.min_x, along_x.max_y - along_x.min_y);
+  for (const Vec2 d : {Vec2{0, 0}, Vec2{NAN, 1}}) {
+    const SceneBounds box = built(d);
+    EXPECT_EQ(box.min_x, along_x.min_x);
+    EXPECT_EQ(box.max_y, along_x.max_y);
+  }
+  const SceneBounds along_y = built({0, 2});
+  EXPECT_GT(along_y.max_y - along_y.min_y, along_y.max_x - along_y.min_x);
+}
+
+}  // namespace
+}  // namespace vorn::render
