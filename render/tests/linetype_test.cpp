@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+
 #include "linetype_p.h"
 #include "scene_fixture.h"
 
@@ -45,6 +48,81 @@ TEST(DashPattern, ShortLinesAndGapOnlyPatterns) {
   const auto none = dash_pattern_pieces(gaps, DashMode::Open, 10.0, 0.0, 0.0);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
+}
+
+TEST(DashPattern, GapFirstAndPhasedPatterns) {
+  struct Case {
+    const char* name;
+    std::vector<double> lengths;
+    DashMode mode;
+    double total, phase;
+    DashPiece first, second, last;
+  };
+  const Case cases[] = {
+      // A gap-first pattern with little left over is seen through a window: equal gaps at both ends.
+      {"window", {-0.5, 0.5}, DashMode::Open, 10.2, 0.0, {0.35, 0.85}, {1.35, 1.85}, {9.35, 9.85}},
+      // With room left over the walk starts and ends with extra dashes of the leftover half.
+      {"walk", {-0.25, 0.5}, DashMode::Open, 10.3, 0.0, {0.0, 0.15}, {0.15, 0.65}, {9.65, 9.95}},
+      {"closed phase", {0.5, -0.5}, DashMode::Closed, 10.0, 0.25, {0.25, 0.75}, {1.25, 1.75}, {9.25, 9.75}},
+      {"closed negative phase", {0.5, -0.5}, DashMode::Closed, 10.0, -0.25, {0.0, 0.25}, {0.75, 1.25}, {9.75, 10.0}},
+      {"closed phase not finite", {0.5, -0.5}, DashMode::Closed, 10.0, NAN, {0.0, 0.5}, {1.0, 1.5}, {9.0, 9.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto pieces = dash_pattern_pieces(c.lengths, c.mode, c.total, c.phase, 0.0);
+    ASSERT_TRUE(pieces);
+    ASSERT_GE(pieces->size(), 3u);
+    for (const auto& [got, expected] : {std::pair{pieces->front(), c.first}, std::pair{(*pieces)[1], c.second},
+                                        std::pair{pieces->back(), c.last}}) {
+      EXPECT_NEAR(got.start, expected.start, 1e-12);
+      EXPECT_NEAR(got.end, expected.end, 1e-12);
+    }
+  }
+}
+
+TEST(DashPattern, TooManyPiecesDrawContinuous) {
+  const std::vector<double> v{0.5, -0.5};
+  EXPECT_FALSE(dash_pattern_pieces(v, DashMode::Open, 50'001.0, 0.0, 0.01));  // over 50,000 repetitions
+  EXPECT_TRUE(dash_pattern_pieces(v, DashMode::Open, 50'001.0, 0.0, 0.0));   // no threshold, no such cap
+  EXPECT_FALSE(dash_pattern_pieces(v, DashMode::Open, 1'000'000.0, 0.0, 0.0));  // 2 x (2 + 1e6) pieces
+  EXPECT_FALSE(dash_pattern_pieces(v, DashMode::Open, INFINITY, 0.0, 0.0));
+}
+
+TEST(DashPolyline, ZeroLengthSegmentsAndDots) {
+  const std::vector<Vec2> pts{{0, 0}, {1, 0}, {1, 0}, {3, 0}};
+  const auto dashes = dash_polyline(pts, doc::Linetype::simple("D", "", {2.5, -0.5}), DashMode::Open, 1.0, 0.0, 0.0);
+  ASSERT_FALSE(dashes.empty());
+  EXPECT_EQ(dashes.front(), (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 0}, {1.25, 0}}));
+  const std::vector<Vec2> longer{{0, 0}, {1, 0}, {1, 0}, {2, 0}};
+  const auto dots = dash_polyline(longer, doc::Linetype::simple("D", "", {0.0, -1.0}), DashMode::Open, 1.0, 0.0, 0.0);
+  EXPECT_EQ(dots, (std::vector<std::vector<Vec2>>{{{0, 0}}, {{1, 0}}, {{2, 0}}}));
+}
+
+TEST(DashPolyline, SinglePointsAndTheVertexBudget) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  const BuildContext build{SceneOptions::svg_plot(true)};
+  const doc::Linetype dashed = doc::Linetype::simple("D", "", {0.5, -0.25});
+  EntityContext context;
+  context.drawing = &drawing;
+  auto run = [&](const doc::Linetype* linetype, std::vector<Vec2> points, std::uint64_t budget) {
+    std::atomic<std::uint64_t> vertices{0};
+    SceneBuilder builder(build, drawing, vertices, nullptr, nullptr, kModeScreen);
+    builder.vertex_budget = budget;
+    LinetypeBundle bundle;
+    bundle.linetype = linetype;
+    bundle.context = &context;
+    draw_polyline_with_linetype(bundle, builder, points, DashMode::Open, 0.0);
+    return std::move(builder.scene);
+  };
+  const Scene dot = run(&dashed, {{5, 5}}, 1000);
+  ASSERT_EQ(dot.items.size(), 1u);
+  EXPECT_EQ(dot.items[0].kind, SceneItemKind::Point);
+  EXPECT_TRUE(run(nullptr, {{5, 5}}, 1000).items.empty());
+  // Three two-point dashes fit a budget of 6 points; the rest are dropped and the scene says so.
+  const Scene cut = run(&dashed, {{0, 0}, {10, 0}}, 6);
+  EXPECT_TRUE(cut.truncated);
+  ASSERT_EQ(cut.items.size(), 3u);
+  EXPECT_EQ(testing::points_of(cut, 0), (std::vector<Vec2>{{0, 0}, {0.375, 0}}));
 }
 
 TEST(DashPolyline, DashCrossingAVertexKeepsIt) {
