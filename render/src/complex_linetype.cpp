@@ -18,12 +18,7 @@ struct Template {
   bool absolute = false;
 };
 
-std::string_view trim_unicode_ws(std::string_view s) {
-  auto space = [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); };
-  while (!s.empty() && space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+std::string_view trim_unicode_ws(std::string_view s) { return trim_unicode_space(s); }
 
 std::uint64_t layout_points(const TextLayout& layout) {
   std::uint64_t n = 0;

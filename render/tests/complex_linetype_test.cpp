@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "complex_linetype_p.h"
+#include "scene_fixture.h"
+
+namespace vorn::render {
+namespace {
+
+SceneBounds box_of(const TextLayout& layout) {
+  SceneBounds box;
+  for (const auto& stroke : layout.strokes)
+    for (const Vec2 p : stroke) box.add(p);
+  return box;
+}
+
+// A dash of 1 and a gap of 1 carrying a text at its end; at linetype scale 2 the pattern is 4 long.
+doc::Linetype lettered(std::optional<std::string> text, bool absolute = false, double offset_y = 0.0) {
+  doc::Linetype lt;
+  lt.name = "Lettered";
+  lt.pattern.push_back({});
+  lt.pattern[0].length = 1.0;
+  doc::LinetypeElement letter;
+  letter.length = -1.0;
+  letter.text = std::move(text);
+  letter.style = "Missing";
+  letter.shape = 65;  // a text element with a shape is drawn as its text
+  letter.scale = 0.5;
+  letter.rotation_absolute = absolute;
+  letter.offset_y = offset_y;
+  lt.pattern.push_back(letter);
+  return lt;
+}
+
+TEST(ComplexLinetype, TextsFollowTheLineOrKeepTheirRotation) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  const std::vector<Vec2> leftwards{{100, 0}, {0, 0}};
+  struct Case {
+    bool absolute;
+    double offset_y;
+    double min_x, max_x, min_y, max_y;  // bounds the first text keeps within (height 1 = 1 x 0.5 x 2)
+  };
+  // Open mode places the first text 3 along the line, at (97, 0); the line's left normal is -y.
+  const Case cases[] = {{false, 0.0, 95.5, 97.0, -1.0, 0.0},
+                        {true, 0.0, 97.0, 98.5, 0.0, 1.0},
+                        {false, 0.25, 95.5, 97.0, -1.5, -0.5},
+                        {true, 0.25, 97.0, 98.5, -0.5, 0.5}};
+  for (const Case& c : cases) {
+    const auto layouts =
+        linetype_element_glyphs(drawing, leftwards, lettered("X", c.absolute, c.offset_y), DashMode::Open, 2.0, 0.0, 0.0);
+    ASSERT_EQ(layouts.size(), 25u) << c.absolute;
+    const SceneBounds box = box_of(layouts.front());
+    ASSERT_TRUE(box.valid());
+    EXPECT_GE(box.min_x, c.min_x - 1e-9) << c.absolute << " " << c.offset_y;
+    EXPECT_LE(box.max_x, c.max_x + 1e-9) << c.absolute << " " << c.offset_y;
+    EXPECT_GE(box.min_y, c.min_y - 1e-9) << c.absolute << " " << c.offset_y;
+    EXPECT_LE(box.max_y, c.max_y + 1e-9) << c.absolute << " " << c.offset_y;
+    EXPECT_GT(box.max_y - box.min_y, 0.5);  // the text is drawn at height 1
+  }
+}
+
+TEST(ComplexLinetype, BlankTextsYieldNothing) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  const std::vector<Vec2> line{{0, 0}, {100, 0}};
+  for (const char* blank : {"", " \t", "\u3000\u00A0"})
+    EXPECT_TRUE(linetype_element_glyphs(drawing, line, lettered(blank), DashMode::Open, 2.0, 0.0, 0.0).empty())
+        << blank;
+}
+
+TEST(ComplexLinetype, ZeroLengthSegmentsAreSkipped) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  // The second text (7 along) falls past the corner and the zero-length segment onto the downward leg.
+  const std::vector<Vec2> corner{{100, 0}, {97, 0}, {97, 0}, {97, -50}};
+  const auto layouts = linetype_element_glyphs(drawing, corner, lettered("X"), DashMode::Open, 2.0, 0.0, 0.0);
+  ASSERT_GE(layouts.size(), 2u);
+  const SceneBounds second = box_of(layouts[1]);
+  ASSERT_TRUE(second.valid());
+  EXPECT_GE(second.min_x, 97.0 - 1e-9);
+  EXPECT_LE(second.max_x, 98.0 + 1e-9);
+  EXPECT_LE(second.max_y, -4.0 + 1e-9);
+}
+
+TEST(ComplexLinetype, AtMostTenThousandLayouts) {
+  const doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Linetype tiny = lettered(".");
+  tiny.pattern[0].length = 0.01;
+  tiny.pattern[1].length = -0.01;
+  const std::vector<Vec2> line{{0, 0}, {1000, 0}};
+  EXPECT_EQ(linetype_element_glyphs(drawing, line, tiny, DashMode::Open, 1.0, 0.0, 0.0).size(), kMaxLinetypeLayouts);
+}
+
+}  // namespace
+}  // namespace vorn::render
