@@ -53,12 +53,11 @@ void create_viewer_app(ViewerApp& app, const WindowRun& run) {
     run_search(app);
   }
   if (!run.open_print_dialog) return;
-  // The dialog opens on the first drawing named that opened.
-  if (!app.documents.empty()) app.current_document = 0;
-  const ViewerDocument* document = app.current();
-  if (document == nullptr) return;
-  app.print_job.refresh_from_document(*document);
-  if (run.print_target != PrintTarget::Current) app.print_job.set_target(*document, run.print_target);
+  // The dialog opens on the current drawing: the last one that opened.
+  if (const ViewerDocument* document = app.current()) {
+    app.print_job.refresh_from_document(*document);
+    if (run.print_target != PrintTarget::Current) app.print_job.set_target(*document, run.print_target);
+  }
   if (run.printer_name) preselect_printer(app, *run.printer_name);
   if (run.plot_style_file) {
     auto table = load_plot_style_file(*run.plot_style_file);

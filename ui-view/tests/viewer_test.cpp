@@ -612,15 +612,29 @@ TEST(Startup, FindAndPrintDialogLoadTheDrawingsFirst) {
   WindowRun dialog;
   dialog.files = {good, good};
   dialog.open_print_dialog = true;
+  dialog.plot_style_file = dir / "missing.ctb";
   dialog.print_target = PrintTarget::Model;
   dialog.printer_name = "DEFAULT";
   ViewerApp printing;
+  ::testing::internal::CaptureStderr();
   create_viewer_app(printing, dialog);
-  EXPECT_EQ(printing.current_document, 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("vorn-viewer: ", 0), 0u);
+  // The dialog is set up for the last drawing that opened.
+  EXPECT_EQ(printing.current_document, 1u);
   EXPECT_TRUE(printing.print_job.open);
   EXPECT_EQ(printing.print_job.target, PrintTarget::Model);
   EXPECT_TRUE(printing.print_job.to_printer);
   EXPECT_FALSE(printing.print_job.printer);
+
+  // Without a drawing that opened the dialog stays closed and nothing is preselected, but a
+  // plot-style file that cannot be read is still reported.
+  dialog.files = {dir / "missing.dxf"};
+  ViewerApp nothing;
+  ::testing::internal::CaptureStderr();
+  create_viewer_app(nothing, dialog);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("vorn-viewer: ", 0), 0u);
+  EXPECT_FALSE(nothing.print_job.open);
+  EXPECT_FALSE(nothing.print_job.to_printer);
 
   WindowRun background;
   background.files = {good, good, good};
