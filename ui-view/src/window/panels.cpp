@@ -1,6 +1,7 @@
 // The side panel's layers and search sections, the About and components
 // windows and the drawing notes window.
 
+#include <algorithm>
 #include <cmath>
 
 #include "frame_p.h"
@@ -213,8 +214,12 @@ void notes_window(ViewerApp& app) {
   bool open = true;
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_FirstUseEver);
   if (ImGui::Begin(label(app.language, 21, "notes-window").c_str(), &open)) {
-    ImGui::BeginChild("viewer-notes", ImVec2(0, 420), false);
-    if (const ViewerDocument* document = app.current())
+    const ViewerDocument* document = app.current();
+    // The list is as high as its lines, at most 420 points; longer lists scroll.
+    const float lines = document ? static_cast<float>(document->notes.size()) : 0.0f;
+    const float height = std::min(420.0f, std::max(lines * ImGui::GetTextLineHeightWithSpacing(), 1.0f));
+    ImGui::BeginChild("viewer-notes", ImVec2(0, height), false);
+    if (document)
       for (const std::string& note : document->notes) text("• " + note);
     ImGui::EndChild();
   }
