@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -235,6 +236,57 @@ TEST(ViewerDocument, SheetsLayersAndFit) {
 
   EXPECT_EQ(color_description(color::Color::index(7)), "Index(7)");
   EXPECT_EQ(color_description(color::Color::by_layer()), "ByLayer");
+}
+
+// The largest distance of a circle's chords from the circle of radius r about the origin.
+double chord_deviation(const render::Scene& scene, double r) {
+  double worst = 0.0;
+  for (const render::SceneItem& item : scene.items) {
+    const auto points = scene.item_points(item);
+    for (std::size_t i = 1; i < points.size(); ++i)
+      worst = std::max(worst, r - ((points[i - 1] + points[i]) / 2.0).length());
+  }
+  return worst;
+}
+
+TEST(ViewerDocument, SceneCacheToleranceAndBudget) {
+  // Scene building never flattens a circle finer than a millionth of its radius: radius 1 shows 1e-6.
+  struct Case { double view_height, tolerance, radius; };
+  const Case cases[] = {{1000.0, 0.625, 100.0}, {0.001, 1e-6, 1.0}, {0.0, 1e-6, 1.0}, {NAN, 1e-6, 1.0}};
+  for (const Case& c : cases) {
+    doc::Drawing d;
+    doc::Circle circle;
+    circle.radius = c.radius;
+    d.model.insert(Entity{circle, on_layer("0"), Handle{1}});
+    ViewerDocument document = document_of(std::move(d));
+    document.view_height = c.view_height;
+    const double deviation = chord_deviation(sheet_scene(document), c.radius);
+    EXPECT_LE(deviation, c.tolerance * (1.0 + 1e-6)) << c.view_height;
+    EXPECT_GT(deviation, c.tolerance / 4.0) << c.view_height;
+  }
+
+  // A sheet past the end is the last one; a scene over the budget marks the document until a layer switch.
+  doc::Drawing big = layered_drawing();
+  doc::LwPolyline many;
+  many.vertices.resize(1'000'001);
+  for (std::size_t i = 0; i < many.vertices.size(); ++i) many.vertices[i].x = static_cast<double>(i);
+  big.model.insert(Entity{many, on_layer("Walls"), Handle{9}});
+  big.layers.push_back(doc::Layer::named("A"));
+  big.layers.push_back(doc::Layer::named("A"));
+  ViewerDocument document = document_of(std::move(big));
+  EXPECT_TRUE(sheet_scene(document).truncated);
+  EXPECT_TRUE(document.scene_incomplete);
+  document.current_sheet = 99;
+  EXPECT_FALSE(sheet_scene(document).truncated);
+  EXPECT_TRUE(document.sheets.back().scene);
+  EXPECT_TRUE(document.scene_incomplete);  // a complete sheet keeps the mark
+  set_layer_visible(document, "A", false);
+  EXPECT_FALSE(document.scene_incomplete);
+  for (const SheetEntry& sheet : document.sheets) EXPECT_FALSE(sheet.scene);
+  // Of two layers named A only the first in table order is switched.
+  const auto& layers = document.drawing->layers;
+  EXPECT_FALSE(layers[layers.size() - 2].on);
+  EXPECT_TRUE(layers[layers.size() - 1].on);
 }
 
 TEST(ViewerDocument, FitViewAndTitles) {
