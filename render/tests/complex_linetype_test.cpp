@@ -6,7 +6,7 @@
 namespace vorn::render {
 namespace {
 
-SceneBounds box_of(const TextLayout& layout) {
+SceneBounds layout_box(const TextLayout& layout) {
   SceneBounds box;
   for (const auto& stroke : layout.strokes)
     for (const Vec2 p : stroke) box.add(p);
@@ -48,7 +48,7 @@ TEST(ComplexLinetype, TextsFollowTheLineOrKeepTheirRotation) {
     const auto layouts =
         linetype_element_glyphs(drawing, leftwards, lettered("X", c.absolute, c.offset_y), DashMode::Open, 2.0, 0.0, 0.0);
     ASSERT_EQ(layouts.size(), 25u) << c.absolute;
-    const SceneBounds box = box_of(layouts.front());
+    const SceneBounds box = layout_box(layouts.front());
     ASSERT_TRUE(box.valid());
     EXPECT_GE(box.min_x, c.min_x - 1e-9) << c.absolute << " " << c.offset_y;
     EXPECT_LE(box.max_x, c.max_x + 1e-9) << c.absolute << " " << c.offset_y;
@@ -72,7 +72,7 @@ TEST(ComplexLinetype, ZeroLengthSegmentsAreSkipped) {
   const std::vector<Vec2> corner{{100, 0}, {97, 0}, {97, 0}, {97, -50}};
   const auto layouts = linetype_element_glyphs(drawing, corner, lettered("X"), DashMode::Open, 2.0, 0.0, 0.0);
   ASSERT_GE(layouts.size(), 2u);
-  const SceneBounds second = box_of(layouts[1]);
+  const SceneBounds second = layout_box(layouts[1]);
   ASSERT_TRUE(second.valid());
   EXPECT_GE(second.min_x, 97.0 - 1e-9);
   EXPECT_LE(second.max_x, 98.0 + 1e-9);

@@ -29,7 +29,7 @@ TEST(ToleranceFrame, PiecePoints) {
   EXPECT_EQ(triangle, (std::vector<Vec2>{{0, 0}, {1, 0}, {0, 1}}));
 }
 
-doc::Tolerance frame(Vec2 direction) {
+doc::Tolerance tolerance_record(Vec2 direction) {
   doc::Tolerance t;
   t.style = "Missing";
   t.text = "{\\Fgdt;j}%%v0.05%%vA";
@@ -59,7 +59,7 @@ TEST(ToleranceFrame, DirectionTextSwitchAndColours) {
   // A frame on layer 0 in a block inserted on layer L takes L's colour for its frame lines.
   doc::BlockDef block;
   block.name = "F";
-  doc::Tolerance styled = frame({1, 0});
+  doc::Tolerance styled = tolerance_record({1, 0});
   styled.style = "GDT";
   block.store.insert(doc::Entity{doc::EntityKind{styled}, testing::common_on("0"), doc::Handle{0x10}});
   b.drawing.blocks.insert(block);
@@ -88,7 +88,7 @@ TEST(ToleranceFrame, DirectionTextSwitchAndColours) {
   // A missing style draws with the standard one; a zero or non-finite direction is rotation 0.
   auto built = [](Vec2 direction) {
     testing::DrawingBuilder one;
-    one.add(frame(direction));
+    one.add(tolerance_record(direction));
     return bounds_of(testing::build_model(one.drawing));
   };
   const SceneBounds along_x = built({1, 0});
