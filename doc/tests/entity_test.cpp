@@ -98,6 +98,10 @@ TEST(ProxyGraphics, Extraction) {
   EXPECT_TRUE(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "-3"}, {310, "0A"}})).empty());
   EXPECT_TRUE(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "10"}, {5, "0A"}})).empty());
   EXPECT_EQ(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{160, "+2"}, {310, "0A0B0C"}})), (Bytes{0x0A, 0x0B}));
+  // Chunks after the size is reached are not decoded, so a bad one there does no harm.
+  EXPECT_EQ(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "3"}, {310, "0A0B0C"}, {310, "ZZ"}})),
+            (Bytes{0x0A, 0x0B, 0x0C}));
+  EXPECT_TRUE(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "99999999999999999999"}, {310, "0A"}})).empty());
   // Other records: the size group must follow "AcDbEntity" before another 100 group.
   EXPECT_EQ(extract_proxy_graphics("FOO", groups({{100, "AcDbEntity"}, {8, "0"}, {92, "1"}, {310, "FF"}})),
             (Bytes{0xFF}));
@@ -138,6 +142,8 @@ TEST(Entity, PolyfaceFaceResolution) {
   EXPECT_EQ(tri->corners[2], v[2]);
   EXPECT_EQ(tri->corners[3], v[2]);
   EXPECT_EQ(tri->edge_bits, 2);
+  // A hidden third edge of a triangle also hides the closing edge from the repeated corner.
+  EXPECT_EQ(PolyfaceFace::resolve(PolyfaceFace{{1, 2, -3, 0}}, v)->edge_bits, 12);
   EXPECT_FALSE(PolyfaceFace::resolve(PolyfaceFace{{1, 2, 4, 0}}, v).has_value());
   EXPECT_FALSE(PolyfaceFace::resolve(PolyfaceFace{{0, 2, 3, 0}}, v).has_value());
   const auto quad = PolyfaceFace::resolve(PolyfaceFace{{1, 2, 3, -1}}, v);

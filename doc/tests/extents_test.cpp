@@ -278,6 +278,43 @@ TEST(Extents, NestedContentFollowsLayerRule) {
   expect_box(compute_extents(d, proxy, 0, cache3, false), {0, 0, 2, 2}, "proxy children");
 }
 
+// An attribute without a layer of its own is on the layer of the block's
+// definition with its tag (ASCII case ignored), else on layer "0".
+TEST(Extents, AttributesTakeTheLayerOfTheirDefinition) {
+  Drawing d;
+  Layer frozen = Layer::named("frozen");
+  frozen.frozen = true;
+  d.layers.push_back(frozen);
+  AttDef definition;
+  definition.tag = "T";
+  Entity def_entity = make(definition, 2);
+  def_entity.common.layer = "frozen";
+  d.blocks.insert(block_named("B", {make(Line{{0, 0, 0}, {1, 1, 0}}, 1), def_entity}));
+  struct Case {
+    const char* what;
+    const char* tag;
+    std::optional<std::string> layer_override;
+    Extents box;
+  };
+  const Case cases[] = {
+      {"definition on a frozen layer", "t", std::nullopt, {0, 0, 1, 1}},
+      {"own layer", "t", std::string("0"), {0, 0, 21.8, 1}},
+      {"no definition of the tag", "other", std::nullopt, {0, 0, 21.8, 1}},
+  };
+  for (const Case& c : cases) {
+    AttributeRecord att;
+    att.tag = c.tag;
+    att.text = "AB";
+    att.height = 1;
+    att.insertion = {20, 0, 0};
+    att.layer_override = c.layer_override;
+    Insert ref;
+    ref.block_name = "B";
+    ref.attributes.push_back(att);
+    expect_box(measure(d, make(ref)), c.box, c.what);
+  }
+}
+
 TEST(Extents, AnnotativeEntityAtDepthZero) {
   Drawing d;
   d.annotation_scales = {{"1:1", 1, 1}, {"1:2", 1, 2}};
