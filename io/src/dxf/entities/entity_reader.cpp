@@ -109,10 +109,19 @@ doc::SharedName NameInterning::name(std::string_view text) {
 
 doc::EntityCommon common_properties(Tags tags) {
   doc::EntityCommon c;
+  // The part runs from the record's start, not from its "AcDbEntity" marker:
+  // some writers put the layer, colour and linetype groups before the marker.
   const Tags part = tags.first(entity_part_end(tags));
   bool layer = false, linetype = false, color = false, truecolor = false, weight = false, scale = false,
        visible = false, transparency = false;
+  bool in_group = false;
   for (const auto& t : part) {
+    // Application groups ("{NAME" up to the closing 102) hold no common properties.
+    if (t.code == 102) {
+      in_group = is_group_open(t);
+      continue;
+    }
+    if (in_group) continue;
     switch (t.code) {
       case 8:
         if (!layer) c.layer = name_of(t);

@@ -90,6 +90,18 @@ TEST(CommonProperties, ColourAfterSubclassMarkerIsNotRead) {
   EXPECT_EQ(c.color, doc::Color::by_layer());
 }
 
+// Groups inside application groups are skipped; groups before the
+// "AcDbEntity" marker are read (writers put them there).
+TEST(CommonProperties, ApplicationGroupsAreSkipped) {
+  RecordFixture f(
+      "0\nLINE\n8\nFirst\n100\nAcDbEntity\n102\n{MYAPP\n62\n5\n6\nDOTS\n102\n}\n6\nDASHED\n"
+      "100\nAcDbLine\n");
+  const auto c = common_properties(f.record());
+  EXPECT_EQ(c.layer, "First");
+  EXPECT_EQ(c.color, doc::Color::by_layer());
+  EXPECT_EQ(c.linetype, "DASHED");
+}
+
 TEST(CommonProperties, WithoutMarkersReadsUpToFirst101) {
   RecordFixture f("0\nLINE\n8\nA\n62\n4\n6\nDASHED\n101\nEmbedded Object\n8\nB\n");
   const auto c = common_properties(f.record());
