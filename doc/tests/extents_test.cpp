@@ -117,6 +117,27 @@ TEST(Extents, ByKind) {
   }
 }
 
+// A bulged segment widening from 0 to 2: the width grows along the travel
+// from the first vertex to the second, whichever way the arc turns.
+TEST(Extents, TaperedArcSegment) {
+  const Drawing d;
+  Extents boxes[2];
+  const double bulges[2] = {1, -1};
+  for (int k = 0; k < 2; ++k) {
+    LwPolyline taper;
+    taper.vertices = {{0, 0, bulges[k], 0, 2}, {2, 0, 0, 0, 0}};
+    boxes[k] = measure(d, make(taper));
+    // Narrow at the first vertex: the box starts just left of it (the widening
+    // arc bends out a little), far from the 1 a full half width would give.
+    EXPECT_GT(boxes[k].min_x, -0.1) << bulges[k];
+    EXPECT_LT(boxes[k].min_x, 0.0) << bulges[k];
+    EXPECT_NEAR(boxes[k].max_x, 3.0, 1e-3) << bulges[k];
+  }
+  EXPECT_NEAR(boxes[0].max_y, 0.0, 1e-3);
+  EXPECT_NEAR(boxes[1].min_y, 0.0, 1e-3);
+  EXPECT_NEAR(boxes[1].max_y, -boxes[0].min_y, 1e-9);
+}
+
 TEST(Extents, TextRotationSuppressedByAnnotationData) {
   const Drawing d;
   Text text;
