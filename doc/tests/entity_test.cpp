@@ -195,6 +195,9 @@ TEST(ColorJson, WritesAndReads) {
       EXPECT_EQ(got.error().message, c.error) << c.json;
     }
   }
+  // A kind without payload takes no value other than null.
+  EXPECT_FALSE(color_from_json(Json::parse(R"({"kind": "byBlock", "value": 5})")).ok());
+  EXPECT_FALSE(color_from_json(Json::parse(R"(["byLayer", [1, 2, 3]])")).ok());
   EXPECT_EQ(rgb_from_json(Json::parse("true")).error().message, "invalid type: boolean `true`, expected tuple struct Rgb");
   EXPECT_EQ(json_read_i16(Json::parse("40000")).error().message, "invalid value: integer `40000`, expected i16");
   EXPECT_EQ(*json_read_i16(Json::parse("-32768")), -32768);
