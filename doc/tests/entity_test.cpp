@@ -98,6 +98,10 @@ TEST(ProxyGraphics, Extraction) {
   EXPECT_TRUE(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "-3"}, {310, "0A"}})).empty());
   EXPECT_TRUE(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "10"}, {5, "0A"}})).empty());
   EXPECT_EQ(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{160, "+2"}, {310, "0A0B0C"}})), (Bytes{0x0A, 0x0B}));
+  // A proxy entity's size group is the first one after its "AcDbProxyEntity" marker.
+  EXPECT_EQ(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "1"}, {310, "AA"}, {100, "AcDbProxyEntity"},
+                                                                {92, "2"}, {310, "BBCC"}})),
+            (Bytes{0xBB, 0xCC}));
   // Chunks after the size is reached are not decoded, so a bad one there does no harm.
   EXPECT_EQ(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "3"}, {310, "0A0B0C"}, {310, "ZZ"}})),
             (Bytes{0x0A, 0x0B, 0x0C}));
