@@ -49,11 +49,11 @@ std::size_t entity_part_end(Tags tags) {
   return tags.size();
 }
 
-// 0 is ByBlock and 1 to 255 an index; 256 and above (also beyond 16 bits,
-// never wrapped) and negative numbers are ByLayer.
 doc::Color color_from_number(std::int64_t n) {
-  if (n == 0) return doc::Color::by_block();
-  if (n >= 1 && n <= 255) return doc::Color::index(static_cast<std::uint8_t>(n));
+  if (n < 0) return doc::Color::by_layer();
+  const auto low = static_cast<std::uint16_t>(n & 0xFFFF);
+  if (low == 0) return doc::Color::by_block();
+  if (low <= 255) return doc::Color::index(static_cast<std::uint8_t>(low));
   return doc::Color::by_layer();
 }
 
@@ -114,14 +114,7 @@ doc::EntityCommon common_properties(Tags tags) {
   const Tags part = tags.first(entity_part_end(tags));
   bool layer = false, linetype = false, color = false, truecolor = false, weight = false, scale = false,
        visible = false, transparency = false;
-  bool in_group = false;
   for (const auto& t : part) {
-    // Application groups ("{NAME" up to the closing 102) hold no common properties.
-    if (t.code == 102) {
-      in_group = is_group_open(t);
-      continue;
-    }
-    if (in_group) continue;
     switch (t.code) {
       case 8:
         if (!layer) c.layer = name_of(t);

@@ -97,7 +97,6 @@ AttributeFlags read_attribute_flags(Tags tags) {
     }
   }
   for (std::size_t i = name + 1; i < tags.size(); ++i) {
-    if (tags[i].code == 100) break;  // a 280 of a later subclass is not the lock flag
     if (tags[i].code == 280 && tags[i].as_int() != 0) {
       f.lock_position = true;
       break;

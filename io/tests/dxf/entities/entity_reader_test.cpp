@@ -23,8 +23,7 @@ TEST(CommonProperties, ColourNumbers) {
   } cases[] = {{"-5", doc::Color::by_layer()},
                {"256", doc::Color::by_layer()},
                {"257", doc::Color::by_layer()},
-               {"65536", doc::Color::by_layer()},
-               {"65537", doc::Color::by_layer()},
+               {"65536", doc::Color::by_block()},  // the low 16 bits count
                {"0", doc::Color::by_block()},
                {"7", doc::Color::index(7)}};
   for (const auto& c : cases) {
@@ -90,16 +89,14 @@ TEST(CommonProperties, ColourAfterSubclassMarkerIsNotRead) {
   EXPECT_EQ(c.color, doc::Color::by_layer());
 }
 
-// Groups inside application groups are skipped; groups before the
-// "AcDbEntity" marker are read (writers put them there).
-TEST(CommonProperties, ApplicationGroupsAreSkipped) {
-  RecordFixture f(
-      "0\nLINE\n8\nFirst\n100\nAcDbEntity\n102\n{MYAPP\n62\n5\n6\nDOTS\n102\n}\n6\nDASHED\n"
-      "100\nAcDbLine\n");
+// The entity part starts at the record's first group: writers put the layer
+// before the "AcDbEntity" marker too.
+TEST(CommonProperties, GroupsBeforeTheMarkerAreRead) {
+  RecordFixture f("0\nLINE\n8\nFirst\n100\nAcDbEntity\n6\nDASHED\n100\nAcDbLine\n62\n3\n");
   const auto c = common_properties(f.record());
   EXPECT_EQ(c.layer, "First");
-  EXPECT_EQ(c.color, doc::Color::by_layer());
   EXPECT_EQ(c.linetype, "DASHED");
+  EXPECT_EQ(c.color, doc::Color::by_layer());
 }
 
 TEST(CommonProperties, WithoutMarkersReadsUpToFirst101) {

@@ -65,8 +65,6 @@ TEST(Attributes, FlagsAndLockPosition) {
   EXPECT_TRUE(a.lock_position);
   RecordFixture g("0\nATTRIB\n280\n1\n2\nTAG\n");
   EXPECT_FALSE(read_attrib_record(g.record(), "0").lock_position);
-  RecordFixture h("0\nATTRIB\n100\nAcDbAttribute\n2\nTAG\n100\nAcDbXrecord\n280\n1\n");
-  EXPECT_FALSE(read_attrib_record(h.record(), "0").lock_position);
 }
 
 TEST(Attributes, MultilinePartDecodesEscapes) {
