@@ -110,6 +110,57 @@ TEST(Annotation, ScaledCopies) {
   EXPECT_TRUE(grown.leaders[0].lines.empty());
   EXPECT_EQ(grown.content->insertion, (Point3{6, 2, 0}));
 
+  // A block reference scales its sizes and spacings, and its attributes about its insertion point.
+  Insert ins;
+  ins.insertion = {10, 0, 0};
+  ins.scale = {1, 2, 1};
+  ins.column_spacing = 3;
+  ins.row_spacing = 4;
+  AttributeRecord att;
+  att.insertion = {11, 1, 1};
+  att.alignment_point = Point3{12, 0, 0};
+  att.height = 1;
+  MTextData att_form;
+  att_form.insertion = {11, 1, 0};
+  att_form.height = 1;
+  att_form.reference_width = 4;
+  att.multiline = std::make_pair(att_form, std::string());
+  ins.attributes.push_back(att);
+  Entity reference;
+  reference.kind = ins;
+  const Entity scaled_ref = annotation_scaled_entity(reference, 2);
+  const auto& big = kind_get<Insert>(scaled_ref.kind);
+  EXPECT_EQ(big.insertion, (Point3{10, 0, 0}));
+  EXPECT_EQ(big.scale, (Point3{2, 4, 2}));
+  EXPECT_EQ(big.column_spacing, 6.0);
+  EXPECT_EQ(big.row_spacing, 8.0);
+  EXPECT_EQ(big.attributes[0].insertion, (Point3{12, 2, 2}));
+  EXPECT_EQ(big.attributes[0].alignment_point, (Point3{14, 0, 0}));
+  EXPECT_EQ(big.attributes[0].height, 2.0);
+  EXPECT_EQ(big.attributes[0].multiline->first.insertion, (Point3{12, 2, 0}));
+  EXPECT_EQ(big.attributes[0].multiline->first.height, 2.0);
+  EXPECT_EQ(big.attributes[0].multiline->first.reference_width, 8.0);
+
+  // MTEXT scales its height, width and column sizes; its position stays.
+  MTextData mt;
+  mt.insertion = {1, 1, 0};
+  mt.height = 1;
+  mt.reference_width = 2;
+  mt.columns = MTextColumns{};
+  mt.columns->gutter = 0.5;
+  mt.columns->height = 3;
+  mt.columns->heights = {1, 2};
+  Entity mtext;
+  mtext.kind = MText{mt};
+  const Entity scaled_mtext = annotation_scaled_entity(mtext, 3);
+  const MTextData& grown_mt = kind_get<MText>(scaled_mtext.kind);
+  EXPECT_EQ(grown_mt.insertion, (Point3{1, 1, 0}));
+  EXPECT_EQ(grown_mt.height, 3.0);
+  EXPECT_EQ(grown_mt.reference_width, 6.0);
+  EXPECT_EQ(grown_mt.columns->gutter, 1.5);
+  EXPECT_EQ(grown_mt.columns->height, 9.0);
+  EXPECT_EQ(grown_mt.columns->heights, (std::vector<double>{3, 6}));
+
   Entity hatch;
   Hatch h;
   h.pattern_scale = 2;

@@ -51,6 +51,15 @@ TEST(AttributeOverrides, FromAttributeRecord) {
   EXPECT_EQ(out.layer, "Text");
   EXPECT_EQ(out.color, Color::index(3));
   EXPECT_TRUE(AttributeOverrides::of(attribute).any());
+
+  // All four set: the record and its overrides give the same properties.
+  attribute.lineweight_override = Lineweight::by_block();
+  attribute.color_override = Color::true_color(1, 2, 3);
+  const EntityCommon from_record = apply_property_overrides(attribute, base_common());
+  EXPECT_EQ(from_record, apply_property_overrides(AttributeOverrides::of(attribute), base_common()));
+  EXPECT_EQ(from_record.lineweight, Lineweight::by_block());
+  EXPECT_EQ(from_record.color, Color::true_color(1, 2, 3));
+  EXPECT_EQ(from_record.linetype_scale, 2.0);
 }
 
 }  // namespace

@@ -117,6 +117,34 @@ TEST(BlockTable, ExactNameFirstThenCaseInsensitive) {
   EXPECT_EQ(blocks.find("window"), nullptr);
 }
 
+// The case-folded block index: built on the 257th lookup that is not an exact
+// match once 128 blocks are stored, first in key order wins, dropped on change.
+TEST(BlockTable, IndexWhenLargeAndBusy) {
+  BlockTable blocks;
+  for (int i = 0; i < 127; ++i) {
+    BlockDef b;
+    b.name = "B" + std::to_string(i);
+    blocks.insert(b);
+  }
+  BlockDef upper;
+  upper.name = "DOOR";
+  blocks.insert(upper);
+  BlockDef mixed;
+  mixed.name = "Door";
+  blocks.insert(mixed);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(blocks.find("door")->name, "DOOR");
+  EXPECT_FALSE(blocks.index_built());
+  EXPECT_EQ(blocks.find("door")->name, "DOOR");  // "DOOR" sorts before "Door"
+  EXPECT_TRUE(blocks.index_built());
+  EXPECT_EQ(blocks.find("dOOR")->name, "DOOR");
+  EXPECT_EQ(blocks.find("Door")->name, "Door");  // the exact name first
+  BlockDef added;
+  added.name = "NEW";
+  blocks.insert(added);
+  EXPECT_FALSE(blocks.index_built());
+  EXPECT_EQ(blocks.find("new")->name, "NEW");
+}
+
 TEST(Drawing, AllocateHandle) {
   Drawing d = small_drawing();
   d.handle_seed = 0;

@@ -98,6 +98,14 @@ TEST(ProxyGraphics, Extraction) {
   EXPECT_TRUE(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "-3"}, {310, "0A"}})).empty());
   EXPECT_TRUE(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "10"}, {5, "0A"}})).empty());
   EXPECT_EQ(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{160, "+2"}, {310, "0A0B0C"}})), (Bytes{0x0A, 0x0B}));
+  // A proxy entity's size group is the first one after its "AcDbProxyEntity" marker.
+  EXPECT_EQ(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "1"}, {310, "AA"}, {100, "AcDbProxyEntity"},
+                                                                {92, "2"}, {310, "BBCC"}})),
+            (Bytes{0xBB, 0xCC}));
+  // Chunks after the size is reached are not decoded, so a bad one there does no harm.
+  EXPECT_EQ(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "3"}, {310, "0A0B0C"}, {310, "ZZ"}})),
+            (Bytes{0x0A, 0x0B, 0x0C}));
+  EXPECT_TRUE(extract_proxy_graphics("ACAD_PROXY_ENTITY", groups({{92, "99999999999999999999"}, {310, "0A"}})).empty());
   // Other records: the size group must follow "AcDbEntity" before another 100 group.
   EXPECT_EQ(extract_proxy_graphics("FOO", groups({{100, "AcDbEntity"}, {8, "0"}, {92, "1"}, {310, "FF"}})),
             (Bytes{0xFF}));
@@ -138,6 +146,8 @@ TEST(Entity, PolyfaceFaceResolution) {
   EXPECT_EQ(tri->corners[2], v[2]);
   EXPECT_EQ(tri->corners[3], v[2]);
   EXPECT_EQ(tri->edge_bits, 2);
+  // A hidden third edge of a triangle also hides the closing edge from the repeated corner.
+  EXPECT_EQ(PolyfaceFace::resolve(PolyfaceFace{{1, 2, -3, 0}}, v)->edge_bits, 12);
   EXPECT_FALSE(PolyfaceFace::resolve(PolyfaceFace{{1, 2, 4, 0}}, v).has_value());
   EXPECT_FALSE(PolyfaceFace::resolve(PolyfaceFace{{0, 2, 3, 0}}, v).has_value());
   const auto quad = PolyfaceFace::resolve(PolyfaceFace{{1, 2, 3, -1}}, v);
@@ -189,6 +199,9 @@ TEST(ColorJson, WritesAndReads) {
       EXPECT_EQ(got.error().message, c.error) << c.json;
     }
   }
+  // A kind without payload takes no value other than null.
+  EXPECT_FALSE(color_from_json(Json::parse(R"({"kind": "byBlock", "value": 5})")).ok());
+  EXPECT_FALSE(color_from_json(Json::parse(R"(["byLayer", [1, 2, 3]])")).ok());
   EXPECT_EQ(rgb_from_json(Json::parse("true")).error().message, "invalid type: boolean `true`, expected tuple struct Rgb");
   EXPECT_EQ(json_read_i16(Json::parse("40000")).error().message, "invalid value: integer `40000`, expected i16");
   EXPECT_EQ(*json_read_i16(Json::parse("-32768")), -32768);

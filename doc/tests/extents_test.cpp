@@ -117,6 +117,27 @@ TEST(Extents, ByKind) {
   }
 }
 
+// A bulged segment widening from 0 to 2: the width grows along the travel
+// from the first vertex to the second, whichever way the arc turns.
+TEST(Extents, TaperedArcSegment) {
+  const Drawing d;
+  Extents boxes[2];
+  const double bulges[2] = {1, -1};
+  for (int k = 0; k < 2; ++k) {
+    LwPolyline taper;
+    taper.vertices = {{0, 0, bulges[k], 0, 2}, {2, 0, 0, 0, 0}};
+    boxes[k] = measure(d, make(taper));
+    // Narrow at the first vertex: the box starts just left of it (the widening
+    // arc bends out a little), far from the 1 a full half width would give.
+    EXPECT_GT(boxes[k].min_x, -0.1) << bulges[k];
+    EXPECT_LT(boxes[k].min_x, 0.0) << bulges[k];
+    EXPECT_NEAR(boxes[k].max_x, 3.0, 1e-3) << bulges[k];
+  }
+  EXPECT_NEAR(boxes[0].max_y, 0.0, 1e-3);
+  EXPECT_NEAR(boxes[1].min_y, 0.0, 1e-3);
+  EXPECT_NEAR(boxes[1].max_y, -boxes[0].min_y, 1e-9);
+}
+
 TEST(Extents, TextRotationSuppressedByAnnotationData) {
   const Drawing d;
   Text text;
@@ -276,6 +297,43 @@ TEST(Extents, NestedContentFollowsLayerRule) {
   Entity proxy = make(Unsupported{"ACAD_PROXY_ENTITY", {}, {child, make(Line{{0, 0, 0}, {2, 2, 0}})}});
   BlockSummaryCache cache3;
   expect_box(compute_extents(d, proxy, 0, cache3, false), {0, 0, 2, 2}, "proxy children");
+}
+
+// An attribute without a layer of its own is on the layer of the block's
+// definition with its tag (ASCII case ignored), else on layer "0".
+TEST(Extents, AttributesTakeTheLayerOfTheirDefinition) {
+  Drawing d;
+  Layer frozen = Layer::named("frozen");
+  frozen.frozen = true;
+  d.layers.push_back(frozen);
+  AttDef definition;
+  definition.tag = "T";
+  Entity def_entity = make(definition, 2);
+  def_entity.common.layer = "frozen";
+  d.blocks.insert(block_named("B", {make(Line{{0, 0, 0}, {1, 1, 0}}, 1), def_entity}));
+  struct Case {
+    const char* what;
+    const char* tag;
+    std::optional<std::string> layer_override;
+    Extents box;
+  };
+  const Case cases[] = {
+      {"definition on a frozen layer", "t", std::nullopt, {0, 0, 1, 1}},
+      {"own layer", "t", std::string("0"), {0, 0, 21.8, 1}},
+      {"no definition of the tag", "other", std::nullopt, {0, 0, 21.8, 1}},
+  };
+  for (const Case& c : cases) {
+    AttributeRecord att;
+    att.tag = c.tag;
+    att.text = "AB";
+    att.height = 1;
+    att.insertion = {20, 0, 0};
+    att.layer_override = c.layer_override;
+    Insert ref;
+    ref.block_name = "B";
+    ref.attributes.push_back(att);
+    expect_box(measure(d, make(ref)), c.box, c.what);
+  }
 }
 
 TEST(Extents, AnnotativeEntityAtDepthZero) {

@@ -52,6 +52,17 @@ struct Payload {
     while (bytes.size() % 4 != 0) bytes.push_back(0);
     return *this;
   }
+  // UTF-16LE units, a NUL unit, then fill bytes to a 4-byte boundary.
+  Payload& text16(const std::vector<std::uint16_t>& units) {
+    for (std::uint16_t u : units) {
+      bytes.push_back(static_cast<std::uint8_t>(u));
+      bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    while (bytes.size() % 4 != 0) bytes.push_back(0);
+    return *this;
+  }
   Payload& zeros(std::size_t n) {
     bytes.insert(bytes.end(), n, 0);
     return *this;
@@ -111,6 +122,25 @@ TEST(ProxyGraphics, Circles) {
   EXPECT_EQ(kind_get<Line>(out[0].kind), (Line{{8, 0, 0}, {12, 0, 0}}));  // the centre maps to (10, 0)
 }
 
+// A circle through three points, and a filled circle: its fill (two half
+// circles) comes before the circle itself.
+TEST(ProxyGraphics, CircleThroughPointsAndFilledCircle) {
+  auto out = decode(Stream().record(3, Payload().point(3, 2).point(2, 3).point(1, 2)));
+  ASSERT_EQ(out.size(), 1u);
+  const auto& c = kind_get<Circle>(out[0].kind);
+  EXPECT_NEAR(c.center.x, 2.0, 1e-12);
+  EXPECT_NEAR(c.center.y, 2.0, 1e-12);
+  EXPECT_NEAR(c.radius, 1.0, 1e-12);
+  EXPECT_TRUE(decode(Stream().record(3, Payload().point(0, 0).point(1, 1).point(2, 2))).empty());
+
+  out = decode(Stream().record(20, Payload().u32(1)).record(2, Payload().point(5, 0).real(2)));
+  ASSERT_EQ(out.size(), 2u);
+  const auto& fill = kind_get<Hatch>(out[0].kind);
+  ASSERT_EQ(fill.loops.size(), 1u);
+  EXPECT_EQ(fill.loops[0].vertices, (std::vector<LwVertex>{{7, 0, 1, 0, 0}, {3, 0, 1, 0, 0}}));
+  EXPECT_EQ(kind_get<Circle>(out[1].kind), (Circle{{5, 0, 0}, 2}));
+}
+
 TEST(ProxyGraphics, PolylinesAndFills) {
   auto tri = Payload().u32(3).point(0, 0).point(1, 0).point(0, 1);
   auto out = decode(Stream().record(20, Payload().u32(1)).record(7, tri));
@@ -145,6 +175,11 @@ TEST(ProxyGraphics, Arcs) {
   const auto& upper = kind_get<Arc>(out[0].kind);
   EXPECT_NEAR(upper.start_angle, 0.0, 1e-12);
   EXPECT_NEAR(upper.end_angle, std::numbers::pi, 1e-12);
+  // Three points in clockwise order give the same counter-clockwise arc.
+  out = decode(Stream().record(5, Payload().point(-1, 0).point(0, 1).point(1, 0)));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NEAR(kind_get<Arc>(out[0].kind).start_angle, 0.0, 1e-12);
+  EXPECT_NEAR(kind_get<Arc>(out[0].kind).end_angle, std::numbers::pi, 1e-12);
   out = decode(Stream().record(5, Payload().point(0, 0).point(1, 1).point(2, 2)));
   EXPECT_TRUE(out.at(0).is<Line>());
 }
@@ -176,6 +211,9 @@ TEST(ProxyGraphics, Properties) {
   EXPECT_EQ(out[2].common.layer, "walls");
   EXPECT_EQ(out[2].common.linetype, "ByLayer");
   EXPECT_EQ(out[2].common.lineweight, Lineweight::value(50));
+
+  out = decode(Stream().record(22, Payload().u32(0xC20A141E)).record(2, circle));
+  EXPECT_EQ(out.at(0).common.color, Color::true_color(10, 20, 30));
 }
 
 TEST(ProxyGraphics, TransformStackIsBounded) {
@@ -217,6 +255,24 @@ TEST(ProxyGraphics, Texts) {
   EXPECT_EQ(kind_get<Text>(out[0].kind).text, "\xC3\xA9");
   EXPECT_NEAR(kind_get<Text>(out[0].kind).rotation, std::numbers::pi / 2, 1e-12);
   EXPECT_EQ(kind_get<Text>(out[0].kind).width_factor, 1.0);
+
+  // A scaling transform scales the height and moves the position.
+  out = decode(Stream().record(29, matrix(2, 2)).record(10, text10));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(kind_get<Text>(out[0].kind).height, 2.0);
+
+  // UTF-16 texts: a surrogate pair is one character, an unpaired surrogate U+FFFD.
+  const std::vector<std::uint16_t> units = {'A', 0xD83D, 0xDE00, 0xD800, 'B'};
+  out = decode(Stream().record(36, Payload().point(0, 0).point(0, 0, 1).point(1, 0).real(1).real(0).real(0).text16(units)));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(kind_get<Text>(out[0].kind).text, "A\xF0\x9F\x98\x80\xEF\xBF\xBD" "B");
+  Payload text38;
+  text38.point(0, 0).point(0, 0, 1).point(1, 0).text16({'H', 'I', 'J'}).u32(2).zeros(4);
+  text38.real(1).real(1).real(0).zeros(44).text16({'x'}).text16({'R', 'O', 'M', 'A', 'N', 'S', '.', 'S', 'H', 'X'});
+  out = decode(Stream().record(38, text38), tables);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(kind_get<Text>(out[0].kind).text, "HI");
+  EXPECT_EQ(kind_get<Text>(out[0].kind).style, "Roman");
 }
 
 }  // namespace

@@ -318,6 +318,27 @@ TEST(OleFrame, CornerRewrites) {
   EXPECT_NEAR((*scaled)[3].second, scaled_centre.y - 2, 1e-9);
 }
 
+// A turned frame that is not square keeps its size about the turned centre;
+// its half sizes are exchanged once the turn is nearer a quarter turn.
+TEST(OleFrame, TurnedOblongFrame) {
+  struct Case {
+    double degrees;
+    double half_x, half_y;
+  } cases[] = {{10, 2, 0.5}, {80, 0.5, 2}};
+  for (const Case& c : cases) {
+    std::vector<RawGroup> groups = {{"0", 10}, {"1", 20}, {"4", 11}, {"0", 21}};
+    const Affine2 turn = Affine2::rotation_about_point({0, 0}, c.degrees * kTransformPi / 180);
+    transform_ole_frame_groups(groups, turn);
+    const auto read = scan_tags_skipping_brace_groups(groups);
+    ASSERT_TRUE(read.has_value());
+    const Vec2 centre = turn.apply_point({2, 0.5});
+    EXPECT_NEAR((*read)[0].second, centre.x - c.half_x, 1e-9) << c.degrees;
+    EXPECT_NEAR((*read)[1].second, centre.y + c.half_y, 1e-9) << c.degrees;
+    EXPECT_NEAR((*read)[2].second, centre.x + c.half_x, 1e-9) << c.degrees;
+    EXPECT_NEAR((*read)[3].second, centre.y - c.half_y, 1e-9) << c.degrees;
+  }
+}
+
 TEST(OleFrame, ScanSkipsBraceGroupsAndRejectsBadNumbers) {
   std::vector<RawGroup> groups = {{"{ACAD_REACTORS", 102}, {"99", 10}, {"}", 102}, {"1", 10},
                                   {"4", 20},           {"3", 11},  {"2", 21}};
@@ -343,6 +364,22 @@ TEST(OleFrame, BinaryHeaderFollowsAndKeepsLetterCase) {
     transform_ole_frame_groups(groups, Affine2::translation(10, 0));
     const std::string expected = header_hex(11, 4, 13, 2, lower);
     EXPECT_EQ(groups[4].text + groups[5].text, expected) << lower;
+  }
+  // Leading white space before the data is kept; the bytes after it are rewritten.
+  {
+    auto spaced = frame_groups();
+    spaced.push_back({"  " + header_hex(1, 4, 3, 2, false), 310});
+    transform_ole_frame_groups(spaced, Affine2::translation(10, 0));
+    EXPECT_EQ(spaced[4].text, "  " + header_hex(11, 4, 13, 2, false));
+  }
+  // A header whose corners differ from the groups' is left alone.
+  {
+    auto mismatched = frame_groups();
+    const std::string other = header_hex(1, 4, 3, 9, false);
+    mismatched.push_back({other, 310});
+    transform_ole_frame_groups(mismatched, Affine2::translation(10, 0));
+    EXPECT_EQ(mismatched[0].text, "11");
+    EXPECT_EQ(mismatched[4].text, other);
   }
   // Only 60 bytes of binary data: the corner groups change, the data does not.
   auto groups = frame_groups();

@@ -109,6 +109,8 @@ doc::SharedName NameInterning::name(std::string_view text) {
 
 doc::EntityCommon common_properties(Tags tags) {
   doc::EntityCommon c;
+  // The part runs from the record's start, not from its "AcDbEntity" marker:
+  // some writers put the layer, colour and linetype groups before the marker.
   const Tags part = tags.first(entity_part_end(tags));
   bool layer = false, linetype = false, color = false, truecolor = false, weight = false, scale = false,
        visible = false, transparency = false;

@@ -22,6 +22,8 @@ TEST(CommonProperties, ColourNumbers) {
     doc::Color expected;
   } cases[] = {{"-5", doc::Color::by_layer()},
                {"256", doc::Color::by_layer()},
+               {"257", doc::Color::by_layer()},
+               {"65536", doc::Color::by_block()},  // the low 16 bits count
                {"0", doc::Color::by_block()},
                {"7", doc::Color::index(7)}};
   for (const auto& c : cases) {
@@ -46,10 +48,54 @@ TEST(CommonProperties, LineweightAndTransparency) {
   EXPECT_EQ(d.transparency, doc::Transparency::percentage(0));
 }
 
+// Lineweight, linetype scale, transparency kind, visibility and extrusion
+// from their groups; unreadable or missing values take the defaults.
+TEST(CommonProperties, ValuesAndDefaults) {
+  struct Case {
+    const char* groups;
+    doc::Lineweight weight;
+    double scale;
+    doc::Transparency transparency;
+    bool visible;
+    geom::Point3 extrusion;
+  } cases[] = {
+      {"370\n-3\n", doc::Lineweight::default_weight(), 1.0, doc::Transparency::by_layer(), true, {0, 0, 1}},
+      {"370\n-2\n48\n0\n", doc::Lineweight::by_block(), 1.0, doc::Transparency::by_layer(), true, {0, 0, 1}},
+      {"370\n-1\n48\n-2\n", doc::Lineweight::by_layer(), 1.0, doc::Transparency::by_layer(), true, {0, 0, 1}},
+      {"370\n0\n48\n2.5\n", doc::Lineweight::value(0), 2.5, doc::Transparency::by_layer(), true, {0, 0, 1}},
+      {"370\n211\n440\n16777216\n", doc::Lineweight::value(211), 1.0, doc::Transparency::by_block(), true,
+       {0, 0, 1}},
+      {"370\n212\n60\n1\n", doc::Lineweight::by_layer(), 1.0, doc::Transparency::by_layer(), false, {0, 0, 1}},
+      {"48\nabc\n60\n0\n210\n0.5\n", doc::Lineweight::by_layer(), 1.0, doc::Transparency::by_layer(), true,
+       {0.5, 0, 1}},
+      {"230\n-1\n", doc::Lineweight::by_layer(), 1.0, doc::Transparency::by_layer(), true, {0, 0, -1}},
+      {"230\n1e999\n", doc::Lineweight::by_layer(), 1.0, doc::Transparency::by_layer(), true, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    RecordFixture f(std::string("0\nLINE\n") + c.groups);
+    const auto got = common_properties(f.record());
+    EXPECT_EQ(got.lineweight, c.weight) << c.groups;
+    EXPECT_EQ(got.linetype_scale, c.scale) << c.groups;
+    EXPECT_EQ(got.transparency, c.transparency) << c.groups;
+    EXPECT_EQ(got.visible, c.visible) << c.groups;
+    EXPECT_EQ(got.extrusion(), c.extrusion) << c.groups;
+  }
+}
+
 TEST(CommonProperties, ColourAfterSubclassMarkerIsNotRead) {
   RecordFixture f("0\nLINE\n100\nAcDbEntity\n8\nWalls\n100\nAcDbLine\n62\n3\n");
   const auto c = common_properties(f.record());
   EXPECT_EQ(c.layer, "Walls");
+  EXPECT_EQ(c.color, doc::Color::by_layer());
+}
+
+// The entity part starts at the record's first group: writers put the layer
+// before the "AcDbEntity" marker too.
+TEST(CommonProperties, GroupsBeforeTheMarkerAreRead) {
+  RecordFixture f("0\nLINE\n8\nFirst\n100\nAcDbEntity\n6\nDASHED\n100\nAcDbLine\n62\n3\n");
+  const auto c = common_properties(f.record());
+  EXPECT_EQ(c.layer, "First");
+  EXPECT_EQ(c.linetype, "DASHED");
   EXPECT_EQ(c.color, doc::Color::by_layer());
 }
 

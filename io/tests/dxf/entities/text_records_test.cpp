@@ -96,6 +96,16 @@ TEST(MTextRecords, DynamicColumnsSkipTheLeadingHeight) {
   EXPECT_NEAR(m.rotation, 0.0, 1e-12);
 }
 
+// The column count (76) is raised to 1 and capped at 1000.
+TEST(MTextRecords, ColumnCountLimits) {
+  const std::pair<const char*, int> cases[] = {{"0", 1}, {"5000", 1000}, {"7", 7}};
+  for (auto [count, expected] : cases) {
+    const auto m = kind_get<doc::MText>(read_first(std::string("0\nMTEXT\n75\n2\n79\n1\n76\n") + count + "\n")->kind);
+    ASSERT_TRUE(m.columns) << count;
+    EXPECT_EQ(m.columns->count, expected) << count;
+  }
+}
+
 TEST(MTextRecords, EmbeddedColumnCount) {
   auto m = kind_get<doc::MText>(
       read_first("0\nMTEXT\n1\nx\n101\nEmbedded Object\n71\n1\n72\n0\n44\n10\n45\n2\n42\n34\n")->kind);
