@@ -270,7 +270,8 @@ TEST(ImportDxf, ImagesTakeTheirDefinition) {
   const doc::Image& image = *e->get_if<doc::Image>();
   EXPECT_EQ(image.image, "images/logo.png");
   EXPECT_EQ(image.image_name, "logo");
-  EXPECT_EQ(image.size, (geom::Vec2{0.5, 0.25}));
+  EXPECT_EQ(image.size, (geom::Vec2{64, 32}));  // the IMAGE's own pixel count still places it
+  EXPECT_EQ(image.pixel_size, (geom::Vec2{0.5, 0.25}));
   EXPECT_EQ(image.resolution_units, 5);
 }
 

@@ -8,21 +8,7 @@
 namespace vorn::io {
 namespace {
 
-// Tags whose values all stay texts, the form in which a value that does not
-// parse reaches the reader.
-std::vector<dxf::DxfTag> text_tags_of(std::string_view text) {
-  std::vector<dxf::DxfTag> tags;
-  while (!text.empty()) {
-    const std::size_t code_end = text.find('\n');
-    const std::size_t value_end = text.find('\n', code_end + 1);
-    dxf::DxfTag tag;
-    tag.code = std::stoi(std::string(text.substr(0, code_end)));
-    tag.value = dxf::DxfValue::from_text(text.substr(code_end + 1, value_end - code_end - 1));
-    tags.push_back(std::move(tag));
-    text.remove_prefix(value_end + 1);
-  }
-  return tags;
-}
+using testing::text_tags_of;
 
 TEST(PageSetup, SettingsGroupsAndTheirFallbacks) {
   using Setup = doc::PageSetup;

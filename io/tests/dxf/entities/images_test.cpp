@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dxf/entities/images_p.h"
+#include "dxf/tag_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+using testing::text_tags_of;
+
+TEST(RasterImage, FieldsOfTheImageRecord) {
+  using Image = doc::Image;
+  struct Case {
+    const char* groups;
+    std::function<void(Image&)> expect;  // applied to the reading of an empty record
+  } cases[] = {
+      {"", [](Image&) {}},
+      {"71\n1\n14\n0\n24\n0\n14\n8\n24\n6\n14\n9\n24\n7\n14\n1\n24\n1\n",
+       [](Image& i) { i.clip = {{0, 0}, {8, 6}}; }},
+      {"71\n2\n14\n0\n24\n0\n14\n8\n24\n6\n14\n9\n", [](Image& i) { i.clip = {{0, 0}, {8, 6}}; }},
+      {"70\n70000\n", [](Image&) {}},
+      {"70\n-1\n", [](Image&) {}},
+      {"70\n3\n280\n2\n", [](Image& i) {
+         i.display_flags = 3;
+         i.clipping = true;
+       }},
+      {"281\n150\n282\n20\n283\n-4\n", [](Image& i) {
+         i.brightness = 100;
+         i.contrast = 20;
+       }},
+      {"283\n30\n281\n-1\n", [](Image& i) {
+         i.fade = 30;
+         i.brightness = 0;
+       }},
+      {"13\nx\n", [](Image& i) { i.size = {0, 1}; }},
+      {"13\n64\n23\n32\n", [](Image& i) { i.size = {64, 32}; }},
+      // Only the part from the subclass marker on is read.
+      {"10\n99\n100\nAcDbRasterImage\n10\n1\n20\n2\n11\n0.5\n12\n0\n22\n0.25\n",
+       [](Image& i) {
+         i.insertion = {1, 2, 0};
+         i.u = {0.5, 0, 0};
+         i.v = {0, 0.25, 0};
+       }},
+  };
+  for (const Case& c : cases) {
+    Image expected;
+    expected.u = {0, 0, 0};  // a missing coordinate is 0
+    expected.v = {0, 0, 0};
+    c.expect(expected);
+    EXPECT_EQ(read_raster_image(text_tags_of(c.groups)), expected) << c.groups;
+  }
+}
+
+TEST(RasterImage, DefinitionsAndTheirDictionaryNames) {
+  std::unordered_map<HandleKey, ImageDefinition> definitions;
+  HandleNames names;
+  const auto collect = [&](std::string_view type, std::string_view groups) {
+    collect_image_object(definitions, names, type, text_tags_of(groups));
+  };
+  collect("DICTIONARY", "5\nD\n350\n99\n3\nlogo\n350\n 1a \n3\nunused\n");
+  collect("IMAGEDEF", "5\n1a\n11\n9\n100\nAcDbRasterImageDef\n1\nlogo.png\n11\n640\n21\n0\n281\n300\n");
+  collect("IMAGEDEF", "5\n2B\n100\nAcDbRasterImageDef\n1\nother.png\n11\n0.5\n21\n0.25\n281\n5\n");
+  collect("imagedef", "5\n3C\n1\nignored.png\n");
+  EXPECT_EQ(names.at("1A"), "logo");
+  EXPECT_FALSE(names.contains("99"));
+  const ImageDefinition& logo = definitions.at("1A");
+  EXPECT_EQ(logo.file_path, "logo.png");
+  EXPECT_FALSE(logo.pixel_size.has_value());  // 21 = 0: no pixel size
+  EXPECT_EQ(logo.resolution_units, 0);
+  EXPECT_EQ(logo.name, "");  // named by the pass, not here
+  const ImageDefinition& other = definitions.at("2B");
+  EXPECT_EQ(other.pixel_size, (geom::Vec2{0.5, 0.25}));
+  EXPECT_EQ(other.resolution_units, 5);
+  EXPECT_FALSE(definitions.contains("3C"));
+}
+
+}  // namespace
+}  // namespace vorn::io
