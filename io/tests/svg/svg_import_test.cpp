@@ -72,7 +72,41 @@ TEST(SvgImport, HalfCircleArcUnderAFlipIsOneBulge) {
   ASSERT_TRUE(s.ok());
   auto ss = entities(s.value());
   ASSERT_EQ(ss.size(), 1u);
-  EXPECT_GE(ss[0]->get_if<doc::LwPolyline>()->vertices.size(), 10u);
+  // Radius 5 with a 0.05 chord tolerance: a half turn takes ceil(pi / (2 acos(0.99))) = 12 steps, so the
+  // start point and 13 samples, every one on the stretched circle and the last at the end point.
+  const auto& sampled = ss[0]->get_if<doc::LwPolyline>()->vertices;
+  ASSERT_EQ(sampled.size(), 14u);
+  for (const auto& v : sampled) {
+    EXPECT_NEAR(std::pow((v.x - 5) / 5, 2) + std::pow((100 - v.y) / 10, 2), 1.0, 1e-12) << v.x << " " << v.y;
+    EXPECT_EQ(v.bulge, 0.0);
+  }
+  EXPECT_NEAR(sampled.back().x, 10, 1e-12);
+  EXPECT_NEAR(sampled.back().y, 100, 1e-12);
+  EXPECT_NEAR(sampled[1].x, 0, 1e-12);  // the first sample repeats the start point
+}
+
+TEST(SvgImport, PendingPathBuffersAreBounded) {
+  struct Case {
+    const char* segment;
+    int count;
+    const char* error;  // none: the path is imported
+  } cases[] = {
+      {" C1 1 2 1 3 0", 33'333, nullptr},  // 100,000 control points
+      {" C1 1 2 1 3 0", 33'334, "SVG: one path has too many curve points"},
+      {" L1 0", 100'000, nullptr},  // 100,001 vertices
+      {" L1 0", 100'001, "SVG: one path has too many vertices"},
+  };
+  for (const Case& c : cases) {
+    std::string d = "M0 0";
+    for (int i = 0; i < c.count; ++i) d += c.segment;
+    auto r = import(doc_of("<path d=\"" + d + "\"/>"));
+    if (c.error) {
+      ASSERT_FALSE(r.ok()) << c.segment << " x" << c.count;
+      EXPECT_EQ(r.error().display(), c.error);
+    } else {
+      ASSERT_TRUE(r.ok()) << c.segment << " x" << c.count << ": " << r.error().display();
+    }
+  }
 }
 
 TEST(SvgImport, CubicsJoinIntoOneSplineAndLinesIntoOnePolyline) {
