@@ -41,6 +41,11 @@ TEST(PlotRaster, PaperFrameUnitsAndOrientation) {
   frame = sheet_paper_in_drawing_units(d, std::nullopt, o);
   EXPECT_EQ(frame->printable_min[0], 0.0);  // margins reach the width: whole paper
   EXPECT_EQ(frame->printable_max[1], frame->paper_size[1]);
+  // Model space's paper units follow MEASUREMENT: 1 is millimetres, anything else inches.
+  d.header.set("MEASUREMENT", doc::HeaderValue::integer(1));
+  EXPECT_EQ(sheet_paper_in_drawing_units(d, std::nullopt, PlotOptions{})->unit_factor, 1.0);
+  d.header.set("MEASUREMENT", doc::HeaderValue::integer(0));
+  EXPECT_EQ(sheet_paper_in_drawing_units(d, std::nullopt, PlotOptions{})->unit_factor, 25.4);
   auto a3 = sheet_paper_in_drawing_units(d, std::string("sheet a"), PlotOptions{});
   ASSERT_TRUE(a3.ok());
   EXPECT_EQ(a3->unit_factor, 1.0);
