@@ -152,6 +152,39 @@ TEST(SvgImport, WarningsForLeftOutAndInvalidShapes) {
                 "SVG: 1 shape was left out as invalid: its coordinates or size are too large to represent"}));
 }
 
+std::vector<std::uint8_t> gzipped(std::string_view text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(text.size())) + 32);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(SvgImport, GzipStreamsAreInflatedWhateverTheName) {
+  const std::vector<std::uint8_t> bytes = gzipped(doc_of(R"svg(<line x1="1" y1="2" x2="3" y2="4"/>)svg"));
+  ASSERT_EQ(bytes[0], 0x1F);
+  for (const char* path : {"x.svgz", "x.svg"}) {
+    auto r = open_drawing(bytes, path);
+    ASSERT_TRUE(r.ok()) << path << ": " << r.error().display();
+    auto es = entities(r->drawing);
+    ASSERT_EQ(es.size(), 1u) << path;
+    const auto* line = es[0]->get_if<doc::Line>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->start, (geom::Point3{1, 98, 0}));
+    EXPECT_EQ(line->end, (geom::Point3{3, 96, 0}));
+  }
+  std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+  auto damaged = import_svg(cut);
+  ASSERT_FALSE(damaged.ok());
+  EXPECT_EQ(damaged.error().display(), "this SVGZ file's gzip stream is damaged");
+}
+
 TEST(SvgImport, Failures) {
   struct Case {
     std::vector<std::uint8_t> bytes;
