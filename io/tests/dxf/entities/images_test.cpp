@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "dxf/driver/driver_p.h"
 #include "dxf/entities/images_p.h"
+#include "dxf/entity_fixture.h"
 #include "dxf/tag_fixture.h"
 
 namespace vorn::io {
@@ -74,6 +76,46 @@ TEST(RasterImage, DefinitionsAndTheirDictionaryNames) {
   EXPECT_EQ(other.pixel_size, (geom::Vec2{0.5, 0.25}));
   EXPECT_EQ(other.resolution_units, 5);
   EXPECT_FALSE(definitions.contains("3C"));
+}
+
+dxf::DxfTag text_tag(std::int32_t code, std::string_view text) {
+  dxf::DxfTag tag;
+  tag.code = code;
+  tag.value = dxf::DxfValue::from_text(text);
+  return tag;
+}
+
+TEST(RasterImage, OneTextBudgetForAllPathsAndNames) {
+  // Three definitions whose paths take 40 MiB, 30 MiB and 1 KiB of the 64 MiB
+  // the pass copies: the second image keeps empty texts, the third gets its own.
+  const std::string first(40u << 20, 'a'), second(30u << 20, 'b'), third(1u << 10, 'c');
+  std::vector<dxf::DxfTag> objects;
+  const std::pair<const char*, const std::string*> definitions[] = {{"A1", &first}, {"A2", &second}, {"A3", &third}};
+  for (const auto& [handle, path] : definitions) {
+    objects.push_back(text_tag(0, "IMAGEDEF"));
+    objects.push_back(text_tag(5, handle));
+    objects.push_back(text_tag(1, *path));
+    objects.push_back(text_tag(11, "2"));
+    objects.push_back(text_tag(21, "3"));
+    objects.push_back(text_tag(281, "5"));
+  }
+  const dxf::DxfSection sections[] = {{"OBJECTS", objects}};
+  doc::Drawing drawing = doc::Drawing::new_default();
+  std::vector<std::pair<doc::Handle, HandleKey>> pending;
+  for (std::uint64_t k = 0; k < 3; ++k) {
+    drawing.model.insert(testing::entity_of(0x50 + k, doc::Image{}));
+    pending.emplace_back(doc::Handle{0x50 + k}, HandleKey(definitions[k].first));
+  }
+  resolve_image_definitions(sections, drawing, pending);
+  const auto image = [&](std::uint64_t h) { return *drawing.model.get(doc::Handle{h})->get_if<doc::Image>(); };
+  EXPECT_EQ(image(0x50).image.size(), first.size());
+  EXPECT_EQ(image(0x51).image, "");
+  EXPECT_EQ(image(0x52).image, third);
+  for (std::uint64_t h : {0x50, 0x51, 0x52}) {
+    // Pixel size and resolution units reach every image, texts or not.
+    EXPECT_EQ(image(h).pixel_size, (geom::Vec2{2, 3})) << h;
+    EXPECT_EQ(image(h).resolution_units, 5) << h;
+  }
 }
 
 }  // namespace
