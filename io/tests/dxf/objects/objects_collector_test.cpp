@@ -43,11 +43,12 @@ TEST(ObjectsCollector, FullCollectionsAndOtherTypeNamesTakeNothing) {
 
 TEST(ObjectsCollector, DictionaryEntriesUseThePendingName) {
   ObjectsContext ctx;
-  collect(ctx, "DICTIONARY", "5\nC\n350\n99\n3\nA\n3\nB\n350\n2f\n");
+  collect(ctx, "DICTIONARY", "5\nC\n350\n99\n3\nA\n3\nB\n350\n2f\n360\n3c\n");
   ASSERT_EQ(ctx.dictionary_entries.size(), 1u);
   EXPECT_EQ(ctx.dictionary_entries[0], (std::pair<HandleKey, HandleKey>{"C", "2F"}));
   EXPECT_EQ(ctx.entry_names.at("2F"), "B");
   EXPECT_FALSE(ctx.entry_names.contains("99"));
+  EXPECT_FALSE(ctx.entry_names.contains("3C"));  // the name was used up by 2F
 }
 
 TEST(ObjectsCollector, ScalesSkipCaseDuplicates) {
