@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "plot_test_support.h"
 #include "vorn/color/color.h"
@@ -122,6 +123,37 @@ TEST(PlotStyleParser, ColorDependentDefaultsAndStyleBlocks) {
       "style `Color_9` asks for a ByLayer/ByBlock plot colour; the object colour is used",
       "style `Color_9` names plot linetype index 12; the object's linetype is plotted"};
   EXPECT_EQ(f.warnings, warnings);
+}
+
+TEST(PlotStyleParser, StyleFieldConversions) {
+  using Style = doc::PlotStyle;
+  struct Case {
+    const char* settings;
+    std::function<bool(const Style&)> holds;
+  };
+  const Case cases[] = {
+      {"color_policy=2\n", [](const Style& s) { return s.grayscale; }},
+      {"color_policy=3\n", [](const Style& s) { return s.grayscale; }},
+      {"color_policy=5\n", [](const Style& s) { return !s.grayscale; }},
+      {"fill_style=72\n", [](const Style& s) { return s.fill == static_cast<doc::FillStyle>(9); }},
+      {"fill_style=73\n", [](const Style& s) { return s.fill == static_cast<doc::FillStyle>(0); }},
+      {"fill_style=63\n", [](const Style& s) { return s.fill == static_cast<doc::FillStyle>(0); }},
+      {"end_style=0\njoin_style=3\n", [](const Style& s) {
+         return s.end == static_cast<doc::LineEnd>(1) && s.join == static_cast<doc::LineJoin>(4);
+       }},
+      {"end_style=4\njoin_style=-1\n", [](const Style& s) {
+         return s.end == static_cast<doc::LineEnd>(0) && s.join == static_cast<doc::LineJoin>(0);
+       }},
+      // Colour index 0 counts as 1; a mode colour other than -1 wins over the colour.
+      {"color=-1023410176\n", [](const Style& s) { return s.color == color::palette()[1]; }},
+      {"color=-1023410175\nmode_color=-1040187137\n", [](const Style& s) { return s.color == color::Rgb{0, 0, 255}; }},
+      {"color=-1023410175\nmode_color=-1\n", [](const Style& s) { return s.color == color::palette()[1]; }},
+      {"color=16711680\n", [](const Style& s) { return !s.color.has_value(); }},  // top byte 0: no colour
+  };
+  for (const Case& c : cases) {
+    const PlotStyleFile f = parse(std::string("plot_style{\n 4{\n") + c.settings + " }\n}\n");
+    EXPECT_TRUE(c.holds(f.table.styles[4])) << c.settings;
+  }
 }
 
 TEST(PlotStyleParser, LineweightsAndFactor) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "setup/plot_scene_p.h"
 #include "vorn/io/open.h"
 #include "vorn/plot/pdf_pages.h"
 #include "vorn/plot/plot_output.h"
@@ -41,6 +42,16 @@ TEST(PlotRaster, PaperFrameUnitsAndOrientation) {
   frame = sheet_paper_in_drawing_units(d, std::nullopt, o);
   EXPECT_EQ(frame->printable_min[0], 0.0);  // margins reach the width: whole paper
   EXPECT_EQ(frame->printable_max[1], frame->paper_size[1]);
+  // A paper of no known unit follows MEASUREMENT: 1 is millimetres, anything else inches.
+  PlotOptions custom;
+  custom.custom_paper = std::pair{200.0, 300.0};
+  d.header.set("MEASUREMENT", doc::HeaderValue::integer(1));
+  EXPECT_EQ(sheet_paper_in_drawing_units(d, std::nullopt, custom)->unit_factor, 1.0);
+  d.header.set("MEASUREMENT", doc::HeaderValue::integer(0));
+  EXPECT_EQ(sheet_paper_in_drawing_units(d, std::nullopt, custom)->unit_factor, 25.4);
+  d.header.set("MEASUREMENT", doc::HeaderValue::real(1.2));
+  EXPECT_EQ(sheet_paper_in_drawing_units(d, std::nullopt, custom)->unit_factor, 1.0);
+  d.header.set("MEASUREMENT", doc::HeaderValue::integer(0));
   auto a3 = sheet_paper_in_drawing_units(d, std::string("sheet a"), PlotOptions{});
   ASSERT_TRUE(a3.ok());
   EXPECT_EQ(a3->unit_factor, 1.0);
@@ -119,6 +130,19 @@ TEST(PlotDispatch, OffsetsAreCheckedForEveryFormat) {
     if (format != PlotFormat::Eps) {
       EXPECT_TRUE(r.ok());
     }
+  }
+}
+
+TEST(PlotDispatch, CurveAccuracyOutsideItsRangeIsTheDefault) {
+  struct Case {
+    std::optional<double> given;
+    double used;
+  } cases[] = {{20, 0.05}, {0.0001, 0.05}, {10, 10}, {0.001, 0.001}, {0.2, 0.2},
+               {std::nan(""), 0.05}, {INFINITY, 0.05}, {std::nullopt, 0.05}};
+  for (const Case& c : cases) {
+    PlotOptions o;
+    o.curve_accuracy_mm = c.given;
+    EXPECT_EQ(plot_curve_accuracy(o), c.used) << c.given.value_or(-1);
   }
 }
 

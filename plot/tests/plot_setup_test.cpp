@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -108,6 +109,15 @@ TEST(PlotSettings, LimitsArea) {
   d.header.set("LIMMIN", doc::HeaderValue::point(5, 5, 0));
   d.header.set("LIMMAX", doc::HeaderValue::point(1, 1, 0));
   EXPECT_EQ(sheet_limits_area(s, d), (PlotRect{1, 1, 5, 5}));
+  // A NaN side takes the other value for both; NaN on both sides gives the defaults.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  d.header.set("LIMMIN", doc::HeaderValue::point(nan, 2, 0));
+  d.header.set("LIMMAX", doc::HeaderValue::point(3, nan, 0));
+  EXPECT_EQ(sheet_limits_area(s, d), (PlotRect{3, 2, 3, 2}));
+  d.header.set("LIMMAX", doc::HeaderValue::point(nan, 7, 0));
+  EXPECT_EQ(sheet_limits_area(s, d), (PlotRect{0, 0, 12, 9}));
+  d.header.set("LIMMAX", doc::HeaderValue::text("1,1"));  // not a point: (12, 9)
+  EXPECT_EQ(sheet_limits_area(s, d), (PlotRect{12, 2, 12, 9}));
   s.sheet = "Layout1";
   EXPECT_EQ(sheet_limits_area(s, d), std::nullopt);
 }
@@ -222,6 +232,14 @@ TEST(PlotHelpers, PointsTextAndImages) {
   EXPECT_EQ(sink, "M0 0L0 0L0 0ZM0 0L0 0L0 0Z");
   sink.clear();
   write_svg_triangle_path(sink, std::vector<Vec2>{{0, 0}, {1, 1}}, {0, 0}, 0);
+  EXPECT_EQ(sink, "");
+  // Groups of four: the full groups are no triangles, a last group of three is one.
+  std::vector<Vec2> seven_numbered;
+  for (int i = 0; i < 7; ++i) seven_numbered.push_back({static_cast<double>(i), 0});
+  write_svg_triangle_path(sink, seven_numbered, {0, 0}, 0, 4);
+  EXPECT_EQ(sink, "M4 0L5 0L6 0Z");
+  sink.clear();
+  write_svg_triangle_path(sink, seven_numbered, {0, 0}, 0, 2);
   EXPECT_EQ(sink, "");
 
   PdfRasterInput good{std::vector<std::uint8_t>(12, 7), std::vector<std::uint8_t>(4, 1), 2, 2, false};

@@ -276,6 +276,8 @@ std::variant<Added, OpenError> add_svg_ellipse(SvgImportState& state, double cx,
   const geom::Vec2 c = map_point(t, {cx, cy});
   const double ux = t.a * rx, uy = t.b * rx, vx = t.c * ry, vy = t.d * ry;
   const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+  // A circle scaled to a point is no circle of radius 0: it goes on to the
+  // ellipse test below, which drops it without a word.
   if (lu > kEps && std::isfinite(lu) && std::isfinite(lv) && std::fabs(lu - lv) <= (lu + lv) * 1e-9 &&
       std::fabs(ux * vx + uy * vy) <= 1e-9 * lu * lv) {
     doc::Circle circle;

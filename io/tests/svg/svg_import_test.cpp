@@ -72,7 +72,41 @@ TEST(SvgImport, HalfCircleArcUnderAFlipIsOneBulge) {
   ASSERT_TRUE(s.ok());
   auto ss = entities(s.value());
   ASSERT_EQ(ss.size(), 1u);
-  EXPECT_GE(ss[0]->get_if<doc::LwPolyline>()->vertices.size(), 10u);
+  // Radius 5 with a 0.05 chord tolerance: a half turn takes ceil(pi / (2 acos(0.99))) = 12 steps, so the
+  // start point and 13 samples, every one on the stretched circle and the last at the end point.
+  const auto& sampled = ss[0]->get_if<doc::LwPolyline>()->vertices;
+  ASSERT_EQ(sampled.size(), 14u);
+  for (const auto& v : sampled) {
+    EXPECT_NEAR(std::pow((v.x - 5) / 5, 2) + std::pow((100 - v.y) / 10, 2), 1.0, 1e-12) << v.x << " " << v.y;
+    EXPECT_EQ(v.bulge, 0.0);
+  }
+  EXPECT_NEAR(sampled.back().x, 10, 1e-12);
+  EXPECT_NEAR(sampled.back().y, 100, 1e-12);
+  EXPECT_NEAR(sampled[1].x, 0, 1e-12);  // the first sample repeats the start point
+}
+
+TEST(SvgImport, PendingPathBuffersAreBounded) {
+  struct Case {
+    const char* segment;
+    int count;
+    const char* error;  // none: the path is imported
+  } cases[] = {
+      {" C1 1 2 1 3 0", 33'333, nullptr},  // 100,000 control points
+      {" C1 1 2 1 3 0", 33'334, "SVG: one path has too many curve points"},
+      {" L1 0", 100'000, nullptr},  // 100,001 vertices
+      {" L1 0", 100'001, "SVG: one path has too many vertices"},
+  };
+  for (const Case& c : cases) {
+    std::string d = "M0 0";
+    for (int i = 0; i < c.count; ++i) d += c.segment;
+    auto r = import(doc_of("<path d=\"" + d + "\"/>"));
+    if (c.error) {
+      ASSERT_FALSE(r.ok()) << c.segment << " x" << c.count;
+      EXPECT_EQ(r.error().display(), c.error);
+    } else {
+      ASSERT_TRUE(r.ok()) << c.segment << " x" << c.count << ": " << r.error().display();
+    }
+  }
 }
 
 TEST(SvgImport, CubicsJoinIntoOneSplineAndLinesIntoOnePolyline) {
@@ -116,6 +150,39 @@ TEST(SvgImport, WarningsForLeftOutAndInvalidShapes) {
                 "SVG: Vorn doesn't read these yet, so they were left out: 1 `<use>` copy, 2 `<style>` sheets (their "
                 "class rules aren't applied), 1 rectangle with rounded corners (drawn square)",
                 "SVG: 1 shape was left out as invalid: its coordinates or size are too large to represent"}));
+}
+
+std::vector<std::uint8_t> gzipped(std::string_view text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(text.size())) + 32);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(SvgImport, GzipStreamsAreInflatedWhateverTheName) {
+  const std::vector<std::uint8_t> bytes = gzipped(doc_of(R"svg(<line x1="1" y1="2" x2="3" y2="4"/>)svg"));
+  ASSERT_EQ(bytes[0], 0x1F);
+  for (const char* path : {"x.svgz", "x.svg"}) {
+    auto r = open_drawing(bytes, path);
+    ASSERT_TRUE(r.ok()) << path << ": " << r.error().display();
+    auto es = entities(r->drawing);
+    ASSERT_EQ(es.size(), 1u) << path;
+    const auto* line = es[0]->get_if<doc::Line>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->start, (geom::Point3{1, 98, 0}));
+    EXPECT_EQ(line->end, (geom::Point3{3, 96, 0}));
+  }
+  std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+  auto damaged = import_svg(cut);
+  ASSERT_FALSE(damaged.ok());
+  EXPECT_EQ(damaged.error().display(), "this SVGZ file's gzip stream is damaged");
 }
 
 TEST(SvgImport, Failures) {

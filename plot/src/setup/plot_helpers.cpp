@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -195,7 +196,8 @@ bool write_svg_triangle_path(std::string& sink, std::span<const Vec2> points, Ve
                              std::size_t group_size) {
   if (precision > 65535 || group_size == 0) return false;
   for (std::size_t start = 0; start < points.size(); start += group_size) {
-    if (points.size() - start < group_size || group_size != 3) continue;
+    // Only a group of exactly three points is a triangle (the last group may be shorter).
+    if (std::min(group_size, points.size() - start) != 3) continue;
     const char ops[3] = {'M', 'L', 'L'};
     for (std::size_t k = 0; k < 3; ++k) {
       sink += ops[k];

@@ -467,6 +467,7 @@ struct Image {
   Point3 u{1.0, 0.0, 0.0};  // one pixel step along the image's x axis
   Point3 v{0.0, 1.0, 0.0};  // one pixel step along its y axis
   Vec2 size{1.0, 1.0};      // pixels
+  Vec2 pixel_size{1.0, 1.0};  // of the image definition: one pixel's size in drawing units
   double scale_x = 1.0;
   double scale_y = 1.0;
   std::uint16_t display_flags = 7;  // bit 0: show the image

@@ -144,7 +144,9 @@ bool update_entity_for_image_defs(doc::ObjectStore& store, doc::Handle handle, c
       image->image = definition.file_path;
       image->image_name = definition.name;
     }
-    if (definition.pixel_size) image->size = *definition.pixel_size;
+    // The definition's pixel size is its own field: the image's size in
+    // pixels, which places the image, stays as the IMAGE record gives it.
+    if (definition.pixel_size) image->pixel_size = *definition.pixel_size;
     image->resolution_units = definition.resolution_units;
   });
 }

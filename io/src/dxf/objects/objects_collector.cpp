@@ -89,7 +89,7 @@ void collect_object_record(ObjectsContext& ctx, std::string_view type, std::span
   } else if (type == "LAYOUT") {
     collect_layout(ctx, tags);
   } else if (type == "XRECORD") {
-    if (ctx.xrecords.size() >= kMaxObjectsListEntries && !ctx.xrecords.contains(handle)) return;
+    if (ctx.xrecords.size() >= kMaxObjectsListEntries) return;
     auto [it, inserted] = ctx.xrecords.insert_or_assign(handle, copy_tags(tags));
     if (inserted) ctx.xrecord_order.push_back(handle);
   } else if (type == "DIMASSOC") {

@@ -65,10 +65,23 @@ TEST(ImportDxf, SmallFixture) {
 }
 
 TEST(ImportDxf, RefusalsBeforeAnyPass) {
-  auto binary = import_text(std::string("AutoCAD Binary DXF\r\n") + std::string(10, 'x'));
-  ASSERT_FALSE(binary.ok());
-  EXPECT_EQ(binary.error().display(),
-            "binary DXF: the file must start with the 22 bytes `AutoCAD Binary DXF\\r\\n\\x1a\\0`");
+  const std::string sentinel_message =
+      "binary DXF: the file must start with the 22 bytes `AutoCAD Binary DXF\\r\\n\\x1a\\0`";
+  struct SentinelCase {
+    std::string data;
+    bool refused;  // with the binary DXF message; otherwise the tag reader reads it as text
+  } sentinel_cases[] = {
+      {std::string("AutoCAD Binary DXF\r\n") + std::string(10, 'x'), true},
+      {"AutoCAD Binary DXF", true},
+      {std::string("AutoCAD Binary DXF\r\n\x1a", 21), true},
+      {std::string("AutoCAD Binary DXf\r\n\x1a\0", 22) + "0\nSECTION\n", false},
+      {std::string("autoCAD Binary DXF\r\n\x1a\0", 22) + "0\nSECTION\n", false},
+  };
+  for (const SentinelCase& c : sentinel_cases) {
+    auto r = import_text(c.data);
+    ASSERT_FALSE(r.ok()) << c.data;
+    EXPECT_EQ(r.error().display() == sentinel_message, c.refused) << c.data;
+  }
   auto none = import_text("0\nLINE\n8\n0\n0\nEOF\n");
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error().display(), "no sections found");
@@ -95,6 +108,8 @@ TEST(ImportDxf, TruncationWarningAndStrayRecords) {
   auto lower = import_text("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\neof\n");
   ASSERT_TRUE(lower.ok());
   EXPECT_TRUE(lower.value().notices.empty());
+  // Without $INSUNITS in the file the drawing has no units, not the imperial default.
+  EXPECT_EQ(lower.value().header.get_int_or("INSUNITS", -1), 0);
 }
 
 // Without SCALE objects a metric drawing gets the standard 17 scales (a real
@@ -255,7 +270,8 @@ TEST(ImportDxf, ImagesTakeTheirDefinition) {
   const doc::Image& image = *e->get_if<doc::Image>();
   EXPECT_EQ(image.image, "images/logo.png");
   EXPECT_EQ(image.image_name, "logo");
-  EXPECT_EQ(image.size, (geom::Vec2{0.5, 0.25}));
+  EXPECT_EQ(image.size, (geom::Vec2{64, 32}));  // the IMAGE's own pixel count still places it
+  EXPECT_EQ(image.pixel_size, (geom::Vec2{0.5, 0.25}));
   EXPECT_EQ(image.resolution_units, 5);
 }
 

@@ -219,14 +219,15 @@ TEST(EntityUpdates, KindSpecificChanges) {
                                            false));
   auto image = *store.get(doc::Handle{0x82})->get_if<doc::Image>();
   EXPECT_EQ(image.image, "");
-  EXPECT_EQ(image.size, (geom::Vec2{1, 1}));
+  EXPECT_EQ(image.pixel_size, (geom::Vec2{1, 1}));
   EXPECT_EQ(image.resolution_units, 5);
   EXPECT_TRUE(update_entity_for_image_defs(store, doc::Handle{0x82},
                                            ImageDefinition{geom::Vec2{640, 480}, "n", "p.png", 2}, true));
   image = *store.get(doc::Handle{0x82})->get_if<doc::Image>();
   EXPECT_EQ(image.image, "p.png");
   EXPECT_EQ(image.image_name, "n");
-  EXPECT_EQ(image.size, (geom::Vec2{640, 480}));
+  EXPECT_EQ(image.pixel_size, (geom::Vec2{640, 480}));
+  EXPECT_EQ(image.size, (geom::Vec2{1, 1}));  // the image's own pixel count is not the definition's
   EXPECT_EQ(image.resolution_units, 2);
 
   doc::InsertClip clip;

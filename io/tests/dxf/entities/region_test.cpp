@@ -83,5 +83,32 @@ TEST(Region, AtMostTheOutlineAndNineThousandNineHundredNinetyNineLoops) {
   EXPECT_EQ(kind_get<doc::Region>(*r).loops.size(), 10'000u);
 }
 
+TEST(Region, VerticesPastTheMillionAreIgnoredWhileLaterValuesStillLand) {
+  std::vector<dxf::DxfTag> tags;
+  const auto add = [&](std::int32_t code, dxf::DxfValue value) {
+    tags.emplace_back();
+    tags.back().code = code;
+    tags.back().value = std::move(value);
+  };
+  add(0, dxf::DxfValue::from_text("LWPOLYLINE"));
+  add(1001, dxf::DxfValue::from_text("VORN"));
+  add(1000, dxf::DxfValue::from_text("REGION"));
+  add(1002, dxf::DxfValue::from_text("{"));
+  add(1000, dxf::DxfValue::from_text("LOOP"));
+  for (int i = 0; i < 999'998; ++i) add(1010, dxf::DxfValue::from_real(i));
+  add(1000, dxf::DxfValue::from_text("LOOP"));
+  add(1010, dxf::DxfValue::from_real(1));
+  add(1010, dxf::DxfValue::from_real(2));  // the millionth vertex from the data
+  add(1010, dxf::DxfValue::from_real(3));  // ignored
+  add(1020, dxf::DxfValue::from_real(7));  // still lands on the vertex at x = 2
+  add(1040, dxf::DxfValue::from_real(0.25));
+  add(1002, dxf::DxfValue::from_text("}"));
+  auto r = read_region(tags, square());
+  ASSERT_TRUE(r && kind_is<doc::Region>(*r));
+  const auto& loops = kind_get<doc::Region>(*r).loops;
+  ASSERT_EQ(loops.size(), 3u);
+  EXPECT_EQ(loops[2].vertices, (std::vector<doc::LwVertex>{{1, 0, 0, 0, 0}, {2, 7, 0.25, 0, 0}}));
+}
+
 }  // namespace
 }  // namespace vorn::io

@@ -22,13 +22,33 @@ TEST(ObjectsCollector, XrecordsShareOneKeyPerHandleAndKeepTheirFirstPlace) {
   EXPECT_EQ(ctx.xrecords.at("1A").back().text(), "second");
 }
 
+TEST(ObjectsCollector, FullCollectionsAndOtherTypeNamesTakeNothing) {
+  ObjectsContext ctx;
+  for (std::uint64_t h = 1; h <= 1'000'000; ++h) ctx.xrecords.emplace(HandleKey(doc::Handle{h}), TagList{});
+  for (int i = 0; i < 1000; ++i) ctx.scales.push_back({"S" + std::to_string(i), 1, 1});
+  // A full map takes no new record and replaces none of those it holds.
+  collect(ctx, "XRECORD", "5\n1A\n1\nlate\n");
+  EXPECT_TRUE(ctx.xrecords.at("1A").empty());
+  collect(ctx, "XRECORD", "5\nF4241\n1\nnew\n");
+  EXPECT_FALSE(ctx.xrecords.contains("F4241"));
+  collect(ctx, "SCALE", "5\n1\n300\nNew\n140\n1.0\n141\n2.0\n");
+  EXPECT_FALSE(has_name_ignoring_case(ctx.scales, "New"));
+  // Type names are compared exactly.
+  ObjectsContext lower;
+  collect(lower, "layout", "1\nSheet\n1001\nVORN\n1000\nPSVIEW\n1002\n{\n1010\n1\n1020\n2\n1040\n3\n1002\n}\n");
+  collect(lower, "Xrecord", "5\n1\n");
+  EXPECT_TRUE(lower.layout_views.empty());
+  EXPECT_TRUE(lower.xrecords.empty());
+}
+
 TEST(ObjectsCollector, DictionaryEntriesUseThePendingName) {
   ObjectsContext ctx;
-  collect(ctx, "DICTIONARY", "5\nC\n350\n99\n3\nA\n3\nB\n350\n2f\n");
+  collect(ctx, "DICTIONARY", "5\nC\n350\n99\n3\nA\n3\nB\n350\n2f\n360\n3c\n");
   ASSERT_EQ(ctx.dictionary_entries.size(), 1u);
   EXPECT_EQ(ctx.dictionary_entries[0], (std::pair<HandleKey, HandleKey>{"C", "2F"}));
   EXPECT_EQ(ctx.entry_names.at("2F"), "B");
   EXPECT_FALSE(ctx.entry_names.contains("99"));
+  EXPECT_FALSE(ctx.entry_names.contains("3C"));  // the name was used up by 2F
 }
 
 TEST(ObjectsCollector, ScalesSkipCaseDuplicates) {

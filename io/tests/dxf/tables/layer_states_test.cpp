@@ -77,6 +77,34 @@ std::vector<dxf::DxfTag> text_tags(std::string_view text) {
   return tags;
 }
 
+TEST(LayerStates, NamedPlotStylesOnlyWithPlotStyleModeZero) {
+  ObjectsContext ctx;
+  collect(ctx, "DICTIONARY", "5\nD0\n3\nACAD_LAYERSTATES\n360\nD1\n");
+  collect(ctx, "DICTIONARY", "5\nD1\n3\nPlan\n350\nA1\n");
+  collect(ctx, "XRECORD", "5\nA1\n330\nD1\n100\nAcDbXrecord\n");
+  struct Case {
+    std::optional<doc::HeaderValue> mode;
+    bool colour_dependent;
+  } cases[] = {{std::nullopt, true},
+               {doc::HeaderValue::integer(1), true},
+               {doc::HeaderValue::integer(0), false},
+               {doc::HeaderValue::real(0.2), false}};
+  for (const Case& c : cases) {
+    doc::Drawing drawing;
+    if (c.mode) drawing.header.set("PSTYLEMODE", *c.mode);
+    std::optional<bool> seen;
+    apply_layer_states(ctx, drawing, ImportReferences{},
+                       [&](const std::string& name, std::span<const dxf::DxfTag>, const LayerStateResolvers&,
+                           bool colour_dependent, std::uint64_t&) -> doc::LayerState {
+                         seen = colour_dependent;
+                         doc::LayerState state;
+                         state.name = name;
+                         return state;
+                       });
+    EXPECT_EQ(seen, c.colour_dependent) << (c.mode ? "set" : "missing");
+  }
+}
+
 // The drawing and references the reader tests resolve against: layer WALLS
 // (handle 2A, off) and DOORS (2B), linetype DASHED (3A), plot style Thin (4A).
 struct ReaderFixture {

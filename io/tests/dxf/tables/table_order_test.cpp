@@ -15,6 +15,10 @@ TEST(TableOrder, PriorityNamesThenFileOrderThenTheRest) {
   EXPECT_EQ(sorted({"Continuous", "ByLayer", "ByBlock", "Dashed"}, {"ByBlock", "ByLayer"},
                    {"Continuous", "BYLAYER", "Dashed", "ByBlock"}),
             (std::vector<std::string>{"ByBlock", "ByLayer", "Continuous", "Dashed"}));
+  // Priority names match ignoring case, as the table spells them.
+  EXPECT_EQ(sorted({"Continuous", "BYLAYER", "byblock", "Dashed"}, {"ByBlock", "ByLayer"},
+                   {"Continuous", "BYLAYER", "Dashed", "byblock"}),
+            (std::vector<std::string>{"byblock", "BYLAYER", "Continuous", "Dashed"}));
   // A name listed twice sorts by its first listing; unlisted records keep their order after the listed ones.
   EXPECT_EQ(sorted({"Defpoints", "Doors", "0", "Walls", "Extra"}, {}, {"Walls", "0", "Doors", "WALLS"}),
             (std::vector<std::string>{"Walls", "0", "Doors", "Defpoints", "Extra"}));

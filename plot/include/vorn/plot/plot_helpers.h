@@ -53,7 +53,8 @@ std::vector<double> parse_lengths_mm(std::string_view text, char c1, char c2, ch
 std::optional<std::string> svg_number_text(double value, std::uint32_t decimals);
 // SVG coordinate text: "x,y " per point relative to the origin, y turned over.
 bool write_svg_point_list(std::string& sink, std::span<const Vec2> points, Vec2 origin, std::uint32_t precision);
-// "M{} {}L{} {}L{} {}Z" per complete group of three points.
+// The points in consecutive groups of `group_size`; "M{} {}L{} {}L{} {}Z" per
+// group of exactly three points.
 bool write_svg_triangle_path(std::string& sink, std::span<const Vec2> points, Vec2 origin,
                              std::uint32_t precision, std::size_t group_size = 3);
 

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "dxf/driver/driver_p.h"
+#include "dxf/entity_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+using testing::entity_of;
+
+doc::Entity viewport(std::uint64_t handle, std::uint32_t id) {
+  doc::Viewport vp;
+  vp.id = id;
+  return entity_of(handle, std::move(vp));
+}
+
+std::vector<std::uint32_t> viewport_ids(const doc::Layout& layout) {
+  std::vector<std::uint32_t> ids;
+  for (const doc::SharedEntity& e : layout.store)
+    if (const auto* vp = e->get_if<doc::Viewport>()) ids.push_back(vp->id);
+  return ids;
+}
+
+TEST(ImportFixups, ViewportIdsOfSheetsWithoutAPaperView) {
+  struct Case {
+    const char* name;
+    std::vector<doc::Entity> entities;
+    bool paper_view;
+    std::vector<std::uint32_t> ids;
+  } cases[] = {
+      // Numbering counts every entity, not only the viewports.
+      {"unnumbered", {entity_of(0x10, doc::Line{}), viewport(0x11, 0), viewport(0x12, 0)}, false, {2, 3}},
+      {"first unnumbered", {viewport(0x20, 0), viewport(0x21, 2)}, false, {1, 2}},
+      {"first is a line", {entity_of(0x30, doc::Line{}), viewport(0x31, 3), viewport(0x32, 4)}, false, {3, 4}},
+      {"first numbered", {viewport(0x40, 5), viewport(0x41, 0)}, false, {5, 0}},
+      {"has id 1", {viewport(0x50, 0), viewport(0x51, 1)}, false, {0, 1}},
+      {"paper view", {entity_of(0x60, doc::Line{}), viewport(0x61, 0), viewport(0x62, 0)}, true, {0, 0}},
+  };
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.layouts = {};
+  std::set<std::string> paper_views;
+  for (Case& c : cases) {
+    doc::Layout sheet(c.name, static_cast<int>(drawing.layouts.size()) + 1);
+    for (doc::Entity& e : c.entities) sheet.store.insert(std::move(e));
+    drawing.layouts.items_mut().push_back(std::move(sheet));
+    if (c.paper_view) paper_views.insert(c.name);
+  }
+  fix_viewport_ids(drawing, paper_views);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(viewport_ids(drawing.layouts[i]), cases[i].ids) << cases[i].name;
+  }
+}
+
+doc::Entity kept_dimension(std::uint64_t handle, std::vector<doc::RawGroup> groups) {
+  doc::Unsupported raw;
+  raw.type_name = "DIMENSION";
+  raw.groups = std::move(groups);
+  doc::Entity e = entity_of(handle, std::move(raw));
+  e.common.layer = "Dims";
+  return e;
+}
+
+TEST(ImportFixups, KeptDimensionsShowThroughTheirBlocks) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.layouts = {};
+  doc::BlockDef shown;
+  shown.name = "*D1";
+  shown.base_point = {1, 2, 3};
+  shown.store.insert(entity_of(0x90, doc::Line{}));
+  drawing.blocks.insert(shown);
+  doc::BlockDef empty;
+  empty.name = "*D2";
+  drawing.blocks.insert(empty);
+  const std::vector<doc::RawGroup> named_d1 = {{"AcDbEntity", 100}, {"AcDbDimension", 100}, {" *d1 ", 2}};
+  drawing.model.insert(kept_dimension(0x10, named_d1));
+  drawing.model.insert(kept_dimension(0x11, {{"AcDbDimension", 100}, {"*D2", 2}}));              // empty block
+  drawing.model.insert(kept_dimension(0x12, {{"AcDbDimension", 100}, {"*D9", 2}}));              // no such block
+  drawing.model.insert(kept_dimension(0x13, {{"*D1", 2}, {"AcDbDimension", 100}}));              // name before the marker
+  drawing.model.insert(kept_dimension(0x14, {{"AcDbDimension", 100}, {"X", 100}, {"*D1", 2}}));  // past the next 100
+  drawing.layouts.items_mut().emplace_back("Sheet", 1);
+  drawing.layouts.items_mut()[0].store.insert(kept_dimension(0x20, named_d1));
+  doc::BlockDef holder;
+  holder.name = "HOLDER";
+  holder.store.insert(kept_dimension(0x30, named_d1));
+  drawing.blocks.insert(holder);
+  const doc::Drawing before = drawing;
+
+  fix_dimension_blocks(drawing);
+
+  doc::Insert insert;
+  insert.block_name = "*D1";
+  insert.insertion = {1, 2, 3};
+  doc::Entity expected = entity_of(0x10, insert);
+  expected.common.layer = "0";
+  expected.common.linetype = "ByBlock";
+  expected.common.set_plot_style("ByBlock");
+  expected.common.color = doc::Color::by_block();
+  expected.common.lineweight = doc::Lineweight::by_block();
+  expected.common.transparency = doc::Transparency::by_block();
+  // The record keeps its raw tags and carries the block reference as its one
+  // nested entity, under its own handle.
+  const auto shown_as = [&](const doc::ObjectStore& store, std::uint64_t handle) {
+    doc::Entity record = *store.get(doc::Handle{handle});
+    const auto* raw = record.get_if<doc::Unsupported>();
+    EXPECT_TRUE(raw != nullptr && raw->groups == named_d1) << handle;
+    expected.handle = doc::Handle{handle};
+    return raw != nullptr && raw->children == std::vector<doc::Entity>{expected};
+  };
+  EXPECT_TRUE(shown_as(drawing.model, 0x10));
+  for (std::uint64_t h : {0x11, 0x12, 0x13, 0x14}) {
+    EXPECT_EQ(*drawing.model.get(doc::Handle{h}), *before.model.get(doc::Handle{h})) << h;
+  }
+  EXPECT_TRUE(shown_as(drawing.layouts[0].store, 0x20));
+  EXPECT_TRUE(shown_as(drawing.blocks.find("HOLDER")->store, 0x30));
+  // The block shared with the copy taken before is not changed under it.
+  EXPECT_TRUE(before.blocks.find("HOLDER")->store.get(doc::Handle{0x30})->get_if<doc::Unsupported>()->children.empty());
+}
+
+TEST(ImportFixups, LayerZeroLeadsWhenMissingAndStaysWhereItIs) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  auto& layers = drawing.layers.items_mut();
+  layers.clear();
+  doc::Layer walls;
+  walls.name = "Walls";
+  layers.push_back(walls);
+  fix_layer_zero(drawing);
+  ASSERT_EQ(drawing.layers.size(), 2u);
+  EXPECT_EQ(drawing.layers[0], doc::Layer{});
+  EXPECT_EQ(drawing.layers[0].name, "0");
+  EXPECT_TRUE(drawing.layers.find("0"));
+
+  // An existing layer "0" keeps its place; a layer named "00" is not it.
+  auto& again = drawing.layers.items_mut();
+  std::rotate(again.begin(), again.begin() + 1, again.end());
+  doc::Layer zeros;
+  zeros.name = "00";
+  again.insert(again.begin(), zeros);
+  fix_layer_zero(drawing);
+  ASSERT_EQ(drawing.layers.size(), 3u);
+  EXPECT_EQ(drawing.layers[0].name, "00");
+  EXPECT_EQ(drawing.layers[2].name, "0");
+}
+
+}  // namespace
+}  // namespace vorn::io

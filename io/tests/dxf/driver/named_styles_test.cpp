@@ -1,0 +1,138 @@
+// Multileader and table styles named by the dictionary entries that point to
+// their objects.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dxf/driver/header_pass_p.h"
+#include "dxf/entity_fixture.h"
+#include "dxf/tag_fixture.h"
+
+namespace vorn::io {
+namespace {
+
+void collect(ObjectsContext& ctx, std::string_view type, std::string_view body) {
+  const auto tags = testing::tags_of(body);
+  collect_object_record(ctx, type, tags);
+}
+
+TEST(NamedStyles, MultileaderStyleFieldsAndTheirDefaults) {
+  using Style = doc::MleaderStyle;
+  struct Case {
+    const char* groups;
+    std::function<void(Style&)> expect;  // applied to the defaults
+  } cases[] = {
+      // A negative size keeps the default; 0 is a value.
+      {"44\n-0.5\n45\n0\n", [](Style& s) { s.text_height = 0; }},
+      {"44\n0.25\n45\n0\n42\n0\n43\n1.5\n",
+       [](Style& s) {
+         s.arrow_size = 0.25;
+         s.text_height = 0;
+         s.landing_gap = 0;
+         s.dogleg_length = 1.5;
+       }},
+      {"90\n2\n", [](Style&) {}},
+      {"90\n3\n", [](Style& s) { s.max_leader_points = 3; }},
+      {"170\n0\n173\n0\n", [](Style& s) {
+         s.content_type = doc::MleaderContent::None;
+         s.leader_line_type = doc::MleaderLineType::Invisible;
+       }},
+      {"170\n1\n173\n2\n", [](Style& s) {
+         s.content_type = doc::MleaderContent::Block;
+         s.leader_line_type = doc::MleaderLineType::Spline;
+       }},
+      {"170\n5\n173\n1\n", [](Style&) {}},
+      {"296\n1\n290\n0\n291\n0\n40\n0.5\n41\n1.5\n", [](Style& s) {
+         s.annotative = true;
+         s.landing_enabled = false;
+         s.dogleg_enabled = false;
+         s.first_segment_angle = 0.5;
+         s.second_segment_angle = 1.5;
+       }},
+      // Text style and block by handle; an unknown text style stays "Standard".
+      {"342\n 1a \n343\nb1\n", [](Style& s) {
+         s.text_style = "Notes";
+         s.block_name = "Tag";
+       }},
+      {"342\n99\n343\n98\n", [](Style&) {}},
+      // The first tag of a code counts.
+      {"90\n4\n90\n7\n", [](Style& s) { s.max_leader_points = 4; }},
+  };
+  HandleNames text_styles, blocks;
+  text_styles.emplace(HandleKey("1A"), "Notes");
+  blocks.emplace(HandleKey("B1"), "Tag");
+  for (const Case& c : cases) {
+    ObjectsContext ctx;
+    collect(ctx, "DICTIONARY", "5\nA\n3\nLeaders\n350\n2F\n");
+    collect(ctx, "MLEADERSTYLE", std::string("5\n2F\n100\nAcDbMLeaderStyle\n") + c.groups);
+    doc::Drawing drawing = doc::Drawing::new_default();
+    drawing.mleader_styles.clear();
+    apply_mleader_styles(ctx, drawing, text_styles, blocks);
+    Style expected;
+    expected.name = "Leaders";
+    c.expect(expected);
+    ASSERT_EQ(drawing.mleader_styles.size(), 1u) << c.groups;
+    EXPECT_EQ(drawing.mleader_styles[0], expected) << c.groups;
+  }
+}
+
+TEST(NamedStyles, SameNameIgnoringCaseReplacesTheStyle) {
+  ObjectsContext ctx;
+  collect(ctx, "DICTIONARY", "5\nA\n3\nStandard\n350\n30\n3\nSTANDARD\n350\n31\n3\nOther\n350\n32\n");
+  collect(ctx, "TABLESTYLE", "5\n30\n100\nAcDbTableStyle\n");
+  collect(ctx, "TABLESTYLE", "5\n31\n100\nAcDbTableStyle\n");
+  collect(ctx, "MLEADERSTYLE", "5\n32\n100\nAcDbMLeaderStyle\n90\n5\n");
+  collect(ctx, "DICTIONARY", "5\nB\n3\nother\n350\n33\n");
+  collect(ctx, "MLEADERSTYLE", "5\n33\n100\nAcDbMLeaderStyle\n90\n6\n");
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.table_styles.clear();
+  drawing.mleader_styles.clear();
+  apply_table_styles(ctx, drawing, ImportReferences{});
+  ASSERT_EQ(drawing.table_styles.size(), 1u);
+  EXPECT_EQ(drawing.table_styles[0].name, "STANDARD");
+  apply_mleader_styles(ctx, drawing, {}, {});
+  ASSERT_EQ(drawing.mleader_styles.size(), 1u);
+  EXPECT_EQ(drawing.mleader_styles[0].name, "other");
+  EXPECT_EQ(drawing.mleader_styles[0].max_leader_points, 6);
+}
+
+TEST(NamedStyles, TableEntitiesTakeTheirStylesNameAndTextHeight) {
+  struct Case {
+    const char* label;
+    bool big_standard;  // the drawing's "Standard" style has text height 0.5
+    const char* style_handle;
+    std::string style;
+    double height;
+  } cases[] = {
+      {"named by an entry", true, "40", "Big", 0.7},
+      {"not an entry, Standard exists", true, "41", "Before", 0.5},
+      {"not an entry, no Standard", false, "41", "Before", 0.18},
+  };
+  for (const Case& c : cases) {
+    ObjectsContext ctx;
+    collect(ctx, "DICTIONARY", "5\nA\n3\nBig\n350\n40\n");
+    doc::Drawing drawing = doc::Drawing::new_default();
+    drawing.table_styles.clear();
+    doc::TableStyle big;
+    big.name = "BIG";
+    big.text_height = 0.7;
+    drawing.table_styles.push_back(big);
+    if (c.big_standard) {
+      doc::TableStyle standard;
+      standard.text_height = 0.5;
+      drawing.table_styles.push_back(standard);
+    }
+    doc::Table table;
+    table.style = "Before";
+    drawing.model.insert(testing::entity_of(0x50, std::move(table)));
+    ImportReferences refs;
+    refs.table_style_refs.emplace_back(doc::Handle{0x50}, HandleKey(c.style_handle));
+    apply_table_styles(ctx, drawing, refs);
+    const auto* read = drawing.model.get(doc::Handle{0x50})->get_if<doc::Table>();
+    EXPECT_EQ(read->style, c.style) << c.label;
+    EXPECT_EQ(read->text_height, c.height) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::io
