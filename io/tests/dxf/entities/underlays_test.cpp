@@ -217,7 +217,8 @@ TEST(ObjectsSecondPass, CopiesDefinitionsIntoUnderlaysOfEverySpace) {
 }
 
 TEST(ObjectsSecondPass, TextBudgetLimitsCopiedPathsButNotPages) {
-  const std::string long_path(40u << 20, 'p');
+  // The long path leaves room for exactly "short.pdf" (9 bytes, no name).
+  const std::string long_path(kUnderlayTextBudget - 9, 'p');
   const auto tags = testing::tags_of("0\nSECTION\n2\nOBJECTS\n0\nPDFDEFINITION\n5\nD1\n1\n" + long_path +
                                      "\n2\n6\n0\nPDFDEFINITION\n5\nD2\n1\nshort.pdf\n0\nENDSEC\n0\nEOF\n");
   doc::Drawing drawing = doc::Drawing::new_default();
@@ -234,7 +235,7 @@ TEST(ObjectsSecondPass, TextBudgetLimitsCopiedPathsButNotPages) {
   EXPECT_EQ(stored(paper, 0x20).file_name, "b.pdf");  // no longer fits
   EXPECT_EQ(stored(paper, 0x20).name, "b");
   EXPECT_EQ(stored(paper, 0x20).page, 6u);
-  EXPECT_EQ(stored(paper, 0x21).file_name, "short.pdf");  // still fits
+  EXPECT_EQ(stored(paper, 0x21).file_name, "short.pdf");  // fits the rest of the budget exactly
 }
 
 TEST(ObjectsSecondPass, NothingToDoLeavesTheDrawingAlone) {
