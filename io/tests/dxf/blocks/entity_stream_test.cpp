@@ -31,6 +31,8 @@ TEST(EntityStream, HandleSeedMovesPastFileHandlesBelowTheTopRange) {
   BlockImport im;
   im.drawing.handle_seed = 0x10;
   std::uint64_t unread = 0;
+  im.entities("0\nLINE\n5\n10\n", true, unread);  // a handle at the seed moves it too
+  EXPECT_EQ(im.drawing.handle_seed, 0x11u);
   im.entities("0\nLINE\n5\n40\n0\nLINE\n5\nFFFFFFFF00000010\n0\nLINE\n5\n8\n", true, unread);
   EXPECT_EQ(im.drawing.handle_seed, 0x41u);
   auto fresh = im.entities("0\nLINE\n", true, unread);

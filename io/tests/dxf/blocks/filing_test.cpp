@@ -25,12 +25,13 @@ TEST_F(Filing, SpaceChoice) {
       "0\nLINE\n5\n12\n330\n1F\n67\n1\n"     // paper flag wins over a model owner
       "0\nLINE\n5\n13\n330\n 02b \n"         // owner with blanks and leading zero
       "0\nLINE\n5\n14\n330\n1F\n"            // model space
-      "0\nLINE\n5\n15\n330\n77\n",           // unknown owner: model space
+      "0\nLINE\n5\n15\n330\n77\n"            // unknown owner: model space
+      "0\nLINE\n5\n16\n330\n2B\n67\n1\n",    // paper flag and a paper-space owner: the owner's layout
       true, unread);
   store_section_entities(im.drawing, std::move(pending), im.refs, layouts);
   EXPECT_EQ(model(), (std::vector<std::uint64_t>{0x14, 0x15}));
   EXPECT_EQ(sheet(0), (std::vector<std::uint64_t>{0x10, 0x12}));
-  EXPECT_EQ(sheet(1), (std::vector<std::uint64_t>{0x11, 0x13}));
+  EXPECT_EQ(sheet(1), (std::vector<std::uint64_t>{0x11, 0x13, 0x16}));
 }
 
 TEST_F(Filing, LayersDifferingInCaseCreateOneLayer) {
