@@ -43,6 +43,26 @@ TEST_F(Filing, LayersDifferingInCaseCreateOneLayer) {
   EXPECT_EQ(im.drawing.layers.items().back().name, "Doors");
 }
 
+TEST_F(Filing, PaperviewViewportsMarkTheLayoutTheyWereReadFor) {
+  struct Case {
+    const char* what;
+    PaperviewViewport viewport;
+    std::set<std::string> names;
+  };
+  const Case cases[] = {
+      {"ENTITIES, paper space, no owner", {"", true, std::nullopt}, {"Sheet"}},
+      {"ENTITIES, owned by *Paper_Space0", {"2B", false, std::nullopt}, {"Other"}},
+      {"ENTITIES, model space", {"1F", false, std::nullopt}, {}},
+      {"block *Paper_Space0", {"", false, "*PAPER_SPACE0"}, {"Other"}},
+      {"unmapped paper-space block", {"", false, "*PAPER_SPACE7"}, {"Sheet"}},
+      {"block *Model_Space", {"", true, "*MODEL_SPACE"}, {}},
+      {"ordinary block", {"", true, "DOOR"}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(paperview_layout_names(std::span(&c.viewport, 1), im.refs, layouts), c.names) << c.what;
+  }
+}
+
 TEST_F(Filing, EntityOfAMissingLayoutIsDroppedButKeepsItsLayer) {
   std::uint64_t unread = 0;
   const LayoutNames missing{{}, "Nowhere"};
