@@ -76,6 +76,18 @@ TEST(PdfUnderlay, ClipFromPointPairsOnlyWhenClippingIsOn) {
   };
   for (const Case& c : cases) EXPECT_EQ(underlay_of(c.groups).clip.size(), c.points) << c.groups;
   EXPECT_EQ(underlay_of("280\n1\n" + three).clip[2], (geom::Vec2{4, 3}));
+
+  // Both clips stop at 100,000 points: the record's pairs and a "CLIP" count.
+  std::string pairs;
+  for (int i = 0; i <= 100'000; ++i) pairs += "11\n" + std::to_string(i) + "\n21\n0\n";
+  const doc::Underlay from_record = underlay_of("280\n1\n" + pairs);
+  ASSERT_EQ(from_record.clip.size(), 100'000u);
+  EXPECT_EQ(from_record.clip.back(), (geom::Vec2{99'999, 0}));
+  std::string own = "1001\nVORN_PDF\n1000\nCLIP\n1070\n100001\n";
+  for (int i = 0; i <= 100'000; ++i) own += "1010\n" + std::to_string(i) + "\n1020\n1\n";
+  const doc::Underlay from_own = underlay_of(own);
+  ASSERT_EQ(from_own.clip.size(), 100'000u);
+  EXPECT_EQ(from_own.clip.back(), (geom::Vec2{99'999, 1}));
 }
 
 TEST(PdfUnderlay, PageNumberFromText) {
