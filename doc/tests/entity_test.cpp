@@ -172,6 +172,7 @@ TEST(ColorJson, WritesAndReads) {
       {R"({"kind": "index"})", std::nullopt, "missing field `value`"},
       {R"({"kind": "byLayer", "value": null})", Color::by_layer(), ""},
       {R"({"kind": "byBlock", "other": 1})", Color::by_block(), ""},
+      {R"({"kind": "byLayer", "value": 3})", std::nullopt, "invalid type: integer `3`, expected unit variant"},
       {R"({"kind": "ByLayer"})", std::nullopt,
        "unknown variant `ByLayer`, expected one of `byLayer`, `byBlock`, `index`, `true`"},
       {R"(["true", [1, 2, 3]])", Color::true_color(1, 2, 3), ""},

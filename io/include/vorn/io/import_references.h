@@ -19,6 +19,16 @@ namespace vorn::io {
 inline constexpr std::uint64_t kBoundaryPointBudget = 16'000'000;
 inline constexpr std::uint64_t kEntityPointBudget = 4'000'000;
 
+// Where a VIEWPORT with the program's paper-view marker was read: its owner's
+// handle key (empty when it has none), its paper-space flag and the
+// upper-cased name of the block whose records held it (none in ENTITIES).
+struct PaperviewViewport {
+  std::string owner;
+  bool in_paper_space = false;
+  std::optional<std::string> current_block;
+  friend bool operator==(const PaperviewViewport&, const PaperviewViewport&) = default;
+};
+
 // A multileader whose style and content-block attributes are resolved once
 // every entity and block definition is stored.
 struct MultileaderReference {
@@ -58,8 +68,9 @@ struct ImportReferences {
   std::vector<std::string> linetype_order;
   std::vector<std::string> text_style_order;
 
-  // VIEWPORT records carrying the program's paper-view marker.
-  std::vector<doc::Handle> paperview_viewports;
+  // VIEWPORT records carrying the program's paper-view marker. They make no
+  // entity, so each is kept by where it was read.
+  std::vector<PaperviewViewport> paperview_viewports;
   // Block names the drawing's entities refer to, ASCII upper-cased.
   std::unordered_set<std::string> referenced_block_names;
   // IMAGE entities and the handle of their image definition.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -192,6 +193,11 @@ void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> record
 
 void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending,
                             const ImportReferences& refs, const LayoutNames& layouts);
+// The layouts that hold a VIEWPORT with the paper-view marker: the layout of
+// a paper-space block's records, else the layout its owner and paper-space
+// flag choose as for an ENTITIES record.
+std::set<std::string> paperview_layout_names(std::span<const PaperviewViewport> viewports,
+                                             const ImportReferences& refs, const LayoutNames& layouts);
 
 // --- Draw order -----------------------------------------------------------------
 

@@ -172,7 +172,7 @@ ConvertedRecord convert_record(std::span<const dxf::DxfRecordView> records, std:
   out.next = p;
   out.used = {start.table_cells - left.table_cells, start.hatch_points - left.hatch_points,
               start.outline_points - left.outline_points, coarse};
-  if (type == "VIEWPORT" && out.handle && has_paperview_marker(tags)) out.paperview_viewport = true;
+  if (type == "VIEWPORT" && has_paperview_marker(tags)) out.paperview_viewport = true;
   if (type == "PDFUNDERLAY" && out.handle) {
     const dxf::DxfTag* def = first_tag(tags, 340);
     out.underlay_target = ascii_uppercase(trim_unicode_space(def ? def->text() : std::string{}));
@@ -283,7 +283,9 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                   if (c.counted_unread) add_one(unread);
 
                   // Paper-view viewports and underlay links.
-                  if (c.paperview_viewport) refs.paperview_viewports.push_back(doc::Handle{*c.handle});
+                  if (c.paperview_viewport) {
+                    refs.paperview_viewports.push_back({std::string(c.owner.str()), c.paper_space, state.current_block});
+                  }
                   if (c.underlay_target) state.underlay_links[doc::Handle{*c.handle}] = std::move(*c.underlay_target);
                   if (!c.entity) continue;
 

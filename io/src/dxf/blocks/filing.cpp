@@ -51,21 +51,49 @@ void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> record
   store.append_shared(std::move(records), pool_runner());
 }
 
-std::optional<std::string> layout_for_entity(const PendingEntity& entity, const ImportReferences& refs,
-                                             const LayoutNames& layouts) {
+namespace {
+
+// The layout of a paper-space block: its mapped layout, else the default one.
+std::string layout_of_paper_block(const std::string& upper, const LayoutNames& layouts) {
+  auto it = layouts.by_block.find(upper);
+  return it != layouts.by_block.end() ? it->second : layouts.default_layout;
+}
+
+std::optional<std::string> layout_for_owner(std::string_view owner, bool in_paper_space, const ImportReferences& refs,
+                                            const LayoutNames& layouts) {
   std::optional<std::string> block;
-  if (!entity.owner.empty()) {
-    if (auto it = refs.block_record_names.find(HandleKey(entity.owner.str())); it != refs.block_record_names.end()) {
+  if (!owner.empty()) {
+    if (auto it = refs.block_record_names.find(HandleKey(owner)); it != refs.block_record_names.end()) {
       block = ascii_uppercase(it->second);
     }
   }
-  auto layout_of = [&](const std::string& name) {
-    auto it = layouts.by_block.find(name);
-    return it != layouts.by_block.end() ? it->second : layouts.default_layout;
-  };
-  if (entity.in_paper_space) return block ? layout_of(*block) : layouts.default_layout;
+  if (in_paper_space) return block ? layout_of_paper_block(*block, layouts) : layouts.default_layout;
   if (!block || !starts_with_paper_space(*block)) return std::nullopt;
-  return layout_of(*block);
+  return layout_of_paper_block(*block, layouts);
+}
+
+}  // namespace
+
+std::optional<std::string> layout_for_entity(const PendingEntity& entity, const ImportReferences& refs,
+                                             const LayoutNames& layouts) {
+  return layout_for_owner(entity.owner.str(), entity.in_paper_space, refs, layouts);
+}
+
+std::set<std::string> paperview_layout_names(std::span<const PaperviewViewport> viewports,
+                                             const ImportReferences& refs, const LayoutNames& layouts) {
+  std::set<std::string> names;
+  for (const PaperviewViewport& viewport : viewports) {
+    std::optional<std::string> layout;
+    if (viewport.current_block) {
+      // Block content goes where its block goes: only paper-space blocks have a layout.
+      if (starts_with_paper_space(*viewport.current_block))
+        layout = layout_of_paper_block(*viewport.current_block, layouts);
+    } else {
+      layout = layout_for_owner(viewport.owner, viewport.in_paper_space, refs, layouts);
+    }
+    if (layout) names.insert(std::move(*layout));
+  }
+  return names;
 }
 
 void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending,

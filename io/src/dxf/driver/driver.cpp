@@ -198,7 +198,7 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   attach_multileader_collection_members(drawing, context.state.completion.mleader_collection_members);
   apply_annotative_scales(drawing, refs);
   fix_dimension_blocks(drawing);
-  fix_viewport_ids(drawing, paperview_layout_names(drawing, refs.paperview_viewports));
+  fix_viewport_ids(drawing, paperview_layout_names(refs.paperview_viewports, refs, layout_names));
   apply_draw_orders(drawing, objects.sort_tables, refs, layout_names);
 
   // 19 to 21. Header pass, image definitions, second OBJECTS pass.

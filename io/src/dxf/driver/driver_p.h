@@ -39,7 +39,6 @@ void resolve_image_definitions(std::span<const dxf::DxfSection> sections, doc::D
 
 // Fix-ups.
 void fix_dimension_blocks(doc::Drawing& drawing);
-std::set<std::string> paperview_layout_names(const doc::Drawing& drawing, std::span<const doc::Handle> viewports);
 void fix_viewport_ids(doc::Drawing& drawing, const std::set<std::string>& paperview_layouts);
 void fix_mline_styles(doc::Drawing& drawing);
 void fix_layer_zero(doc::Drawing& drawing);

@@ -78,19 +78,6 @@ void fix_dimension_blocks(doc::Drawing& drawing) {
   }
 }
 
-std::set<std::string> paperview_layout_names(const doc::Drawing& drawing, std::span<const doc::Handle> viewports) {
-  std::set<std::string> names;
-  for (const doc::Layout& layout : drawing.layouts) {
-    for (doc::Handle h : viewports) {
-      if (layout.store.contains(h)) {
-        names.insert(layout.name);
-        break;
-      }
-    }
-  }
-  return names;
-}
-
 void fix_viewport_ids(doc::Drawing& drawing, const std::set<std::string>& paperview_layouts) {
   for (std::size_t i = 0; i < drawing.layouts.size(); ++i) {
     if (paperview_layouts.contains(drawing.layouts[i].name)) continue;

@@ -10,9 +10,11 @@ std::optional<SortentsTable> table_of(BlockImport& im, std::string_view text) {
 
 TEST(DrawOrder, ReadingPairs) {
   BlockImport im;
-  // 5 before its 331 is not taken; of two 331 groups only the second pairs.
+  // 5 before its 331 is not taken; of two 331 groups only the second pairs;
+  // a 331 that is no handle drops the entity before it.
   auto t = table_of(im,
-                    "0\nSORTENTSTABLE\n5\n99\n100\nAcDbSortentsTable\n330\n 1f \n5\n1\n331\nA\n331\nB\n5\n2\n331\nzz\n5\n3\n");
+                    "0\nSORTENTSTABLE\n5\n99\n100\nAcDbSortentsTable\n330\n 1f \n5\n1\n331\nA\n331\nB\n5\n2\n"
+                    "331\nC\n331\nzz\n5\n3\n");
   ASSERT_TRUE(t);
   EXPECT_EQ(t->owner, "1F");
   ASSERT_EQ(t->sort_handles.size(), 1u);

@@ -31,6 +31,8 @@ TEST(EntityStream, HandleSeedMovesPastFileHandlesBelowTheTopRange) {
   BlockImport im;
   im.drawing.handle_seed = 0x10;
   std::uint64_t unread = 0;
+  im.entities("0\nLINE\n5\n10\n", true, unread);  // a handle at the seed moves it too
+  EXPECT_EQ(im.drawing.handle_seed, 0x11u);
   im.entities("0\nLINE\n5\n40\n0\nLINE\n5\nFFFFFFFF00000010\n0\nLINE\n5\n8\n", true, unread);
   EXPECT_EQ(im.drawing.handle_seed, 0x41u);
   auto fresh = im.entities("0\nLINE\n", true, unread);
@@ -93,11 +95,15 @@ TEST(EntityStream, UnderlayLinkIsTrimmedAndUpperCased) {
 }
 
 TEST(EntityStream, PaperviewViewportIsListed) {
+  // The marked viewport makes no entity: it is listed by where it was read
+  // (owner, paper-space flag, the block being read), with or without a handle.
   BlockImport im;
   std::uint64_t unread = 0;
-  im.entities("0\nVIEWPORT\n5\n2C\n1001\nVORN\n1000\nPaperView\n", true, unread);
-  ASSERT_EQ(im.refs.paperview_viewports.size(), 1u);
-  EXPECT_EQ(im.refs.paperview_viewports[0].value, 0x2Cu);
+  im.entities("0\nVIEWPORT\n5\n2C\n330\n 01f \n67\n1\n1001\nVORN\n1000\nPaperView\n", true, unread);
+  im.state.current_block = "*PAPER_SPACE0";
+  im.entities("0\nVIEWPORT\n1001\nVORN\n1000\npaperview\n", false, unread);
+  const std::vector<PaperviewViewport> expected{{"1F", true, std::nullopt}, {"", false, "*PAPER_SPACE0"}};
+  EXPECT_EQ(im.refs.paperview_viewports, expected);
 }
 
 TEST(EntityStream, FreshHandlesSkipReservedAndUsedOnes) {

@@ -177,6 +177,37 @@ TEST(ImportDxf, DuplicateHandlesGetNewOnes) {
   EXPECT_GT(d.handle_seed, 0x302u);
 }
 
+TEST(ImportDxf, SheetWithAPaperviewViewportKeepsItsViewportIds) {
+  // Both sheets hold a viewport without an id; only the one whose sheet has no
+  // paper-view viewport is numbered.
+  const std::string viewport = "0\nVIEWPORT\n67\n1\n10\n0\n20\n0\n40\n10\n41\n10\n";
+  auto r = import_text(
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n"
+      "0\nBLOCK_RECORD\n5\n1A\n2\n*Paper_Space\n0\nBLOCK_RECORD\n5\n1B\n2\n*Paper_Space0\n"
+      "0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n*Paper_Space0\n" + viewport +
+      "0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n" + viewport +
+      "0\nVIEWPORT\n67\n1\n1001\nVORN\n1000\npaperview\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n"
+      "0\nLAYOUT\n5\n30\n330\n1A\n100\nAcDbLayout\n1\nMarked\n71\n1\n"
+      "0\nLAYOUT\n5\n31\n330\n1B\n100\nAcDbLayout\n1\nPlain\n71\n2\n"
+      "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(r.ok());
+  const doc::Drawing& d = r.value();
+  const auto viewport_ids = [&](std::string_view name) {
+    std::vector<std::uint32_t> ids;
+    for (const doc::Layout& layout : d.layouts) {
+      if (layout.name != name) continue;
+      for (const doc::SharedEntity& e : layout.store)
+        if (const auto* vp = e->get_if<doc::Viewport>()) ids.push_back(vp->id);
+    }
+    return ids;
+  };
+  EXPECT_EQ(viewport_ids("Marked"), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(viewport_ids("Plain"), (std::vector<std::uint32_t>{1}));
+}
+
 TEST(ImportDxf, GroupsNamedByDictionaryEntries) {
   auto r = import_text(
       "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A0\n0\nCIRCLE\n5\n2A1\n40\n1\n0\nENDSEC\n"

@@ -76,6 +76,18 @@ TEST(PdfUnderlay, ClipFromPointPairsOnlyWhenClippingIsOn) {
   };
   for (const Case& c : cases) EXPECT_EQ(underlay_of(c.groups).clip.size(), c.points) << c.groups;
   EXPECT_EQ(underlay_of("280\n1\n" + three).clip[2], (geom::Vec2{4, 3}));
+
+  // Both clips stop at 100,000 points: the record's pairs and a "CLIP" count.
+  std::string pairs;
+  for (int i = 0; i <= 100'000; ++i) pairs += "11\n" + std::to_string(i) + "\n21\n0\n";
+  const doc::Underlay from_record = underlay_of("280\n1\n" + pairs);
+  ASSERT_EQ(from_record.clip.size(), 100'000u);
+  EXPECT_EQ(from_record.clip.back(), (geom::Vec2{99'999, 0}));
+  std::string own = "1001\nVORN_PDF\n1000\nCLIP\n1070\n100001\n";
+  for (int i = 0; i <= 100'000; ++i) own += "1010\n" + std::to_string(i) + "\n1020\n1\n";
+  const doc::Underlay from_own = underlay_of(own);
+  ASSERT_EQ(from_own.clip.size(), 100'000u);
+  EXPECT_EQ(from_own.clip.back(), (geom::Vec2{99'999, 1}));
 }
 
 TEST(PdfUnderlay, PageNumberFromText) {
@@ -217,7 +229,8 @@ TEST(ObjectsSecondPass, CopiesDefinitionsIntoUnderlaysOfEverySpace) {
 }
 
 TEST(ObjectsSecondPass, TextBudgetLimitsCopiedPathsButNotPages) {
-  const std::string long_path(40u << 20, 'p');
+  // The long path leaves room for exactly "short.pdf" (9 bytes, no name).
+  const std::string long_path(kUnderlayTextBudget - 9, 'p');
   const auto tags = testing::tags_of("0\nSECTION\n2\nOBJECTS\n0\nPDFDEFINITION\n5\nD1\n1\n" + long_path +
                                      "\n2\n6\n0\nPDFDEFINITION\n5\nD2\n1\nshort.pdf\n0\nENDSEC\n0\nEOF\n");
   doc::Drawing drawing = doc::Drawing::new_default();
@@ -234,7 +247,7 @@ TEST(ObjectsSecondPass, TextBudgetLimitsCopiedPathsButNotPages) {
   EXPECT_EQ(stored(paper, 0x20).file_name, "b.pdf");  // no longer fits
   EXPECT_EQ(stored(paper, 0x20).name, "b");
   EXPECT_EQ(stored(paper, 0x20).page, 6u);
-  EXPECT_EQ(stored(paper, 0x21).file_name, "short.pdf");  // still fits
+  EXPECT_EQ(stored(paper, 0x21).file_name, "short.pdf");  // fits the rest of the budget exactly
 }
 
 TEST(ObjectsSecondPass, NothingToDoLeavesTheDrawingAlone) {

@@ -22,6 +22,8 @@ doc::Drawing drawing_with(const std::vector<doc::RetainedObject>& objects, doc::
   return drawing;
 }
 
+std::string fmt_hex(std::uint64_t value) { return doc::hex_text(doc::Handle{value}); }
+
 std::vector<std::uint64_t> kept_handles(const doc::Drawing& drawing) {
   std::vector<std::uint64_t> out;
   for (const doc::RetainedObject& o : drawing.objects->kept_objects) out.push_back(o.handle.value);
@@ -148,6 +150,30 @@ TEST(ExtensionDictionaries, DictionariesThatListEachOtherEndTheWalk) {
   read_extension_dictionaries(drawing);
   ASSERT_NE(model_clip(drawing), nullptr);
   EXPECT_EQ(kept_handles(drawing), (std::vector<std::uint64_t>{0x207}));
+}
+
+TEST(ExtensionDictionaries, LongDictionaryChainIsExpandedUpToItsLimit) {
+  // The filter dictionary leads into a chain of 6000 dictionaries, each listing
+  // the next. Only the first 4097 listed records are expanded: a dictionary
+  // early in the chain is dropped, one far beyond the limit stays.
+  constexpr std::uint64_t kFirst = 0x10000;
+  constexpr std::uint64_t kCount = 6000;
+  ClipChain chain;
+  chain.filter_dict = "3\nSPATIAL\n360\n202\n3\nNEXT\n350\n" + fmt_hex(kFirst) + "\n";
+  std::vector<doc::RetainedObject> objects = chain.objects();
+  for (std::uint64_t k = 0; k < kCount; ++k)
+    objects.push_back(kept("DICTIONARY", kFirst + k, "3\nNEXT\n350\n" + fmt_hex(kFirst + k + 1) + "\n"));
+  doc::Drawing drawing = drawing_with(objects);
+  drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+  read_extension_dictionaries(drawing);
+  ASSERT_NE(model_clip(drawing), nullptr);
+  const std::vector<std::uint64_t> kept_now = kept_handles(drawing);
+  const auto still_kept = [&](std::uint64_t h) {
+    return std::find(kept_now.begin(), kept_now.end(), h) != kept_now.end();
+  };
+  EXPECT_FALSE(still_kept(kFirst + 4000));
+  EXPECT_TRUE(still_kept(kFirst + 4200));
+  EXPECT_TRUE(still_kept(kFirst + kCount - 1));
 }
 
 TEST(ExtensionDictionaries, EachClippedInsertHasItsOwnRemovalList) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -75,6 +76,15 @@ TEST(SpatialFilterClip, FilterSettingsThatAreAccepted) {
     ASSERT_TRUE(clip) << body;
     EXPECT_EQ(clip->clip.points, kSquare);
   }
+  // The most points a boundary may have: 4096 around a circle.
+  std::string ring = "70\n4096\n";
+  for (int i = 0; i < 4096; ++i) {
+    const double a = 2.0 * 3.141592653589793 * i / 4096.0;
+    ring += "10\n" + std::to_string(100.0 * std::cos(a)) + "\n20\n" + std::to_string(100.0 * std::sin(a)) + "\n";
+  }
+  const auto most = read_filter(ring);
+  ASSERT_TRUE(most);
+  EXPECT_EQ(most->clip.points.size(), 4096u);
   // Two corners stay two points.
   const auto two = read_filter("70\n2\n10\n0\n20\n0\n10\n3\n20\n4\n");
   ASSERT_TRUE(two);

@@ -42,6 +42,39 @@ TEST(ArrayParamsPayload, RectangularForms) {
   }
 }
 
+TEST(ArrayParamsPayload, OptionalFieldsAreRead) {
+  // Every optional field given, in object form and in array form.
+  const char* rects[] = {
+      R"({"source": "S", "levels": 3, "levelSpacing": 2.5,
+          "kind": {"type": "rect", "cols": 3, "rows": 2, "colSpacing": 10, "rowSpacing": 5, "axisAngle": 0.5,
+                   "rowElevation": 1.5}})",
+      R"(["S", ["rect", 3, 2, 10, 5, 0.5, 1.5], 3, 2.5])",
+  };
+  for (const char* text : rects) {
+    auto params = array_params_from_json(text);
+    ASSERT_TRUE(params.ok()) << text << ": " << params.error().message;
+    const auto* rect = std::get_if<doc::RectArray>(&params.value().kind);
+    ASSERT_NE(rect, nullptr) << text;
+    EXPECT_EQ(rect->axisAngle, 0.5) << text;
+    EXPECT_EQ(rect->rowElevation, 1.5) << text;
+    EXPECT_EQ(params.value().levels, 3u) << text;
+    EXPECT_EQ(params.value().levelSpacing, 2.5) << text;
+  }
+  auto polar = array_params_from_json(
+      R"(["S", ["polar", {"x": 1, "y": 2}, 6, 180, false, 4, 3.5, 0.25], 1, 0, [[1, 2, 3, "X"]]])");
+  ASSERT_TRUE(polar.ok()) << polar.error().message;
+  const auto* p = std::get_if<doc::PolarArray>(&polar.value().kind);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->center.y, 2.0);
+  EXPECT_EQ(p->fill, 180.0);
+  EXPECT_FALSE(p->rotate);
+  EXPECT_EQ(p->rows, 4u);
+  EXPECT_EQ(p->rowSpacing, 3.5);
+  EXPECT_EQ(p->rowElevation, 0.25);
+  ASSERT_EQ(polar.value().replaced.size(), 1u);
+  EXPECT_EQ(polar.value().replaced[0].level, 3u);
+}
+
 TEST(ArrayParamsPayload, PolarAndReplacedItems) {
   auto params = array_params_from_json(
       R"({"source": "S", "kind": {"type": "polar", "center": [1, 2], "items": 6, "fill": 360, "rotate": true},

@@ -31,6 +31,14 @@ TEST(ConstraintsPayload, VersionOnlyGivesTheDefaults) {
   EXPECT_EQ(s.distance_tolerance, 0.05);
 }
 
+TEST(ConstraintsPayload, TextOverSizeLimitIsNotDecoded) {
+  std::string text = R"({"version": 1})";
+  text.resize(kConstraintsPayloadLimit + 1, ' ');
+  EXPECT_FALSE(parse_constraints_payload(text).has_value());
+  text.resize(kConstraintsPayloadLimit);
+  EXPECT_TRUE(parse_constraints_payload(text).has_value());
+}
+
 TEST(ConstraintsPayload, ConstraintKindsAndBoundParts) {
   auto payload = parse_constraints_payload(R"({"version": 1, "constraints": [
     {"id": 1, "kind": {"distance": "vertical"}, "refs": [{"handle": 42}], "name": "d1", "expr": "10", "x": [1]},

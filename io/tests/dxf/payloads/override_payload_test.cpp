@@ -63,6 +63,13 @@ TEST(OverridePayload, TextFollowsTheMarkerAndIsCapped) {
   const std::string piece(200'000, ' ');
   for (int i = 0; i < 6; ++i) big += "1000\n" + piece + "x\n";
   EXPECT_FALSE(text_of(big));  // 6 x 200,001 bytes: beyond 1 MiB
+
+  // Exactly 1 MiB is still taken; one byte more is not.
+  const std::string half(kOverridePayloadLimit / 2, ' ');
+  const std::string exact = "1000\nMLEADER\n1000\n" + half + "\n1000\n" + half + "\n";
+  ASSERT_TRUE(text_of(exact));
+  EXPECT_EQ(text_of(exact)->size(), kOverridePayloadLimit);
+  EXPECT_FALSE(text_of(exact + "1000\nx\n"));
 }
 
 doc::MultiLeader read_with_payload(const std::string& payload_lines) {
