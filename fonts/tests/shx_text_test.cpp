@@ -61,6 +61,40 @@ TEST(ShxLookup, FindsFilesByCaseInsensitiveName) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ShxLookup, CandidateFilesAndProbeOrder) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vorn_shx_candidates_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "sub");
+  const auto good = shx::testing::shapes_font({{65, "A", {0x80, 0}}});
+  auto write = [&](const std::filesystem::path& p, const shx::testing::Bytes& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  };
+  write(dir / "small.shx", good);
+  std::filesystem::create_symlink(dir / "small.shx", dir / "link.shx");
+  // Sparse files: the size is what counts, not the blocks on disk.
+  std::ofstream(dir / "limit.shx").close();
+  std::filesystem::resize_file(dir / "limit.shx", shx::kMaxShxFileBytes);
+  std::ofstream(dir / "over.shx").close();
+  std::filesystem::resize_file(dir / "over.shx", shx::kMaxShxFileBytes + 1);
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> size;
+  };
+  const Case cases[] = {{"small.shx", good.size()}, {"link.shx", good.size()}, {"limit.shx", shx::kMaxShxFileBytes},
+                        {"over.shx", std::nullopt}, {"sub", std::nullopt},     {"missing.shx", std::nullopt}};
+  for (const Case& c : cases) {
+    const auto bytes = read_shx_candidate(dir / c.name);
+    EXPECT_EQ(bytes ? std::optional<std::size_t>(bytes->size()) : std::nullopt, c.size) << c.name;
+  }
+  // The exact name is probed before the upper-case one, and both before the scan.
+  write(dir / "sub/romans.shx", good);
+  std::ofstream(dir / "sub/ROMANS.SHX") << "not a font";
+  EXPECT_TRUE(find_shx_font_in("Romans", {dir / "sub"}));
+  std::filesystem::remove(dir / "sub/romans.shx");
+  write(dir / "sub/RoMaNs.shx", good);
+  EXPECT_FALSE(find_shx_font_in("romans", {dir / "sub"}));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ShxLookup, ProcessSearchPathAndStyleResolution) {
   EXPECT_TRUE(find_shx_font("romantest"));
   EXPECT_EQ(find_shx_font("ROMANTEST.shx"), find_shx_font("romantest"));
