@@ -125,6 +125,61 @@ TEST(ShxPairs, BigFontCodePages) {
   EXPECT_EQ(big_font_code_page("other.shx", *gbk_ranges), ShxCodePage::Gbk);
 }
 
+TEST(ShxPairs, CodePageRulesInOrder) {
+  const auto sjis_ranges = font_of(shx::testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0}}}, 1, 1));
+  struct Case {
+    const char* name;
+    ShxCodePage page;
+  };
+  const Case cases[] = {
+      {"whtgb.shx", ShxCodePage::EucKr},      {"mykor.shx", ShxCodePage::EucKr},
+      {"fontksc", ShxCodePage::EucKr},        {"my-big5.shx", ShxCodePage::Big5},
+      {"chtext.shx", ShxCodePage::Big5},      {"gbkor.shx", ShxCodePage::EucKr},
+      {"xchs.shx", ShxCodePage::Gbk},         {"extfontjis", ShxCodePage::ShiftJis},
+      {"myjpn.shx", ShxCodePage::ShiftJis},   {"ajis.shx", ShxCodePage::ShiftJis},
+      {"hzbig5.shx", ShxCodePage::Big5},      {" @@gbx.shx.SHX ", ShxCodePage::Gbk},
+      {"whg\\chs.shx", ShxCodePage::Gbk}, {"whg/other.shx", ShxCodePage::ShiftJis},
+  };
+  for (const Case& c : cases) EXPECT_EQ(big_font_code_page(c.name, *sjis_ranges), c.page) << c.name;
+  // Ranges decide only when no name rule applies: GBK for a start outside 0x81 to 0xA0.
+  const auto wide = font_of(shx::testing::big_font({{0xA1, 0xFE}, {0x8E, 0x8E}}, {{0xA1A1, "x", {0}}}, 1, 1));
+  EXPECT_EQ(big_font_code_page("other.shx", *wide), ShxCodePage::ShiftJis);
+  const auto none = font_of(shx::testing::big_font({}, {{0xA1A1, "x", {0}}}, 1, 1));
+  EXPECT_EQ(big_font_code_page("other.shx", *none), ShxCodePage::Gbk);
+  const auto a0 = font_of(shx::testing::big_font({{0xA0, 0xA0}}, {{0xA0A1, "x", {0}}}, 1, 1));
+  EXPECT_EQ(big_font_code_page("other.shx", *a0), ShxCodePage::ShiftJis);
+}
+
+TEST(ShxPairs, HebrewLayoutProbe) {
+  auto with = [](std::initializer_list<std::pair<unsigned, unsigned>> spans) {
+    std::vector<Shape> shapes{{65, "A", {0}}};
+    for (const auto& [first, last] : spans)
+      for (unsigned v = first; v <= last; ++v) shapes.push_back({static_cast<std::uint16_t>(v), "h", {0}});
+    return font_of(shx::testing::shapes_font(shapes));
+  };
+  struct Case {
+    const char* what;
+    ShxFontRef font;
+    int alef;  // shape number of U+05D0, -1 for none
+  };
+  const Case cases[] = {
+      {"ISO Hebrew: 20 of 0xE0 to 0xFA", with({{0xE0, 0xF3}}), 0xE0},
+      {"19 of 0xE0 to 0xFA", with({{0xE0, 0xF2}}), -1},
+      {"Latin-1: 16 of 0xC0 to 0xDF as well", with({{0xC0, 0xCF}, {0xE0, 0xFA}}), -1},
+      {"ISO with 15 of 0xC0 to 0xDF", with({{0xC0, 0xCE}, {0xE0, 0xFA}}), 0xE0},
+      {"DOS Hebrew: 20 of 0x80 to 0x9A", with({{0x80, 0x93}}), 0x80},
+      {"DOS with 8 of 0xA0 to 0xAF", with({{0x80, 0x9A}, {0xA0, 0xA7}}), -1},
+      {"DOS with 7 of 0xA0 to 0xAF", with({{0x80, 0x9A}, {0xA0, 0xA6}}), 0x80},
+  };
+  for (const Case& c : cases) {
+    const auto found = shx_shape_number(ShxFontPair::make(c.font, nullptr, "", false), 0x05D0);
+    EXPECT_EQ(found ? found->second : -1, c.alef) << c.what;
+  }
+  // Tav, the last letter, lands on 0xFA in an ISO font.
+  const auto iso = with({{0xE0, 0xFA}});
+  EXPECT_EQ(shx_shape_number(ShxFontPair::make(iso, nullptr, "", false), 0x05EA)->second, 0xFA);
+}
+
 TEST(ShxPairs, ShapeNumbers) {
   auto number = [](const ShxFontPair& pair, char32_t c) -> int {
     const auto r = shx_shape_number(pair, c);
