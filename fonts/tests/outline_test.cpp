@@ -138,6 +138,19 @@ TEST(OutlineGlyphs, CacheTotalStaysExactWhenThreadsLoadTheSameGlyphs) {
   EXPECT_GT(totals.running, 0u);
 }
 
+TEST(OutlineGlyphs, CacheIsEmptiedWholeAtItsEntryLimit) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  // Glyph ids past the face's glyphs are cached as empty glyphs: entries without points.
+  std::uint32_t next = 1u << 20;
+  const std::size_t before = glyph_cache_totals().entries;
+  for (std::size_t i = before; i < 40000; ++i) glyph_outline(face, GlyphKey::glyph(next++));
+  EXPECT_EQ(glyph_cache_totals().entries, 40000u);
+  const OutlineGlyphRef last = glyph_outline(face, GlyphKey::glyph(next));
+  EXPECT_EQ(glyph_cache_totals().entries, 1u);
+  EXPECT_EQ(glyph_outline(face, GlyphKey::glyph(next)), last);
+}
+
 TEST(CapHeightSetting, ParsesPiecesAndSkipsBadOnes) {
   const auto entries = parse_cap_height_setting("Arial=716; Noto Sans-Bold = 714 ;bad=abc;x=0.5");
   ASSERT_EQ(entries.size(), 2u);
