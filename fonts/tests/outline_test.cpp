@@ -286,6 +286,41 @@ TEST(Shaping, LigatureInLeftToRightTextReferencesBothCharacters) {
   EXPECT_FALSE(assign_cluster_chars(chars, nominal, {}, true).has_value());
 }
 
+TEST(Shaping, ClusterCharactersMatchThenFill) {
+  using Lists = std::vector<std::vector<std::size_t>>;
+  using Nominal = std::vector<std::pair<bool, std::uint32_t>>;
+  struct Case {
+    const char* what;
+    std::size_t chars;
+    Nominal nominal;
+    std::vector<std::uint32_t> glyphs;
+    std::optional<Lists> ordered;
+    std::optional<Lists> unordered;
+  };
+  const Case cases[] = {
+      {"one glyph for two characters", 2, {{true, 10}, {true, 11}}, {99}, Lists{{0, 1}}, Lists{{0, 1}}},
+      {"a character drawn by two glyphs", 1, {{true, 5}}, {5, 7}, Lists{{0}, {}}, Lists{{0}, {}}},
+      // The first glyph matches the second character: ordered mode has no glyph to hand the first to.
+      {"glyphs in reverse order", 2, {{true, 1}, {true, 2}}, {2, 1}, std::nullopt, Lists{{1}, {0}}},
+      // Ordered mode gives the skipped character to the glyph before; unordered mode leaves it to the last glyph.
+      {"a character between two matches", 3, {{true, 1}, {true, 9}, {true, 2}}, {1, 2}, Lists{{0, 1}, {2}},
+       Lists{{0}, {1, 2}}},
+      // Ordered matching searches on from the last match only, so the third glyph finds nothing.
+      {"a repeated glyph after a later match", 3, {{true, 1}, {true, 1}, {true, 2}}, {1, 2, 1}, Lists{{0, 1}, {2}, {}},
+       Lists{{0}, {2}, {1}}},
+      {"an unmatched glyph before the match of the next character", 2, {{true, 1}, {true, 2}}, {1, 9, 2},
+       Lists{{0}, {}, {1}}, Lists{{0}, {}, {1}}},
+      {"a nominal glyph that was not found", 1, {{false, 3}}, {3}, Lists{{0}}, Lists{{0}}},
+      {"no nominal glyphs at all", 2, {}, {4, 5}, Lists{{0}, {1}}, Lists{{0}, {1}}},
+      {"no glyphs", 2, {{true, 1}, {true, 2}}, {}, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::vector<char32_t> chars(c.chars, U'x');
+    EXPECT_EQ(assign_cluster_chars(chars, c.nominal, c.glyphs, true), c.ordered) << c.what;
+    EXPECT_EQ(assign_cluster_chars(chars, c.nominal, c.glyphs, false), c.unordered) << c.what;
+  }
+}
+
 TEST(Fallback, ScriptCharactersFindAFace) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   for (char32_t c : {char32_t{0x20}, char32_t{0xA0}, char32_t{0x3000}, char32_t{0x09}, char32_t{0xE000},
