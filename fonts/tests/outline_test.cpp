@@ -228,6 +228,37 @@ TEST(Bidi, ArabicJoiningForms) {
   EXPECT_EQ(joining_class(0x200D), 3);
 }
 
+TEST(Bidi, PresentationFormsAndJoiningClasses) {
+  struct Form {
+    char32_t c;
+    std::uint8_t form;  // 0 isolated, 1 final, 2 initial, 3 medial
+    std::optional<char32_t> want;
+  };
+  // The code points of the Unicode presentation-form blocks, one or two per row of letters.
+  const Form forms[] = {
+      {0x0621, 0, 0xFE80}, {0x0621, 1, std::nullopt}, {0x0623, 1, 0xFE84}, {0x0625, 0, 0xFE87},
+      {0x0626, 3, 0xFE8C}, {0x0627, 2, 0xFE8D},       {0x0627, 3, 0xFE8E}, {0x0629, 1, 0xFE94},
+      {0x062E, 2, 0xFEA7}, {0x0632, 1, 0xFEB0},       {0x063A, 3, 0xFED0}, {0x0647, 2, 0xFEEB},
+      {0x0649, 1, 0xFEF0}, {0x064A, 3, 0xFEF4},       {0x0671, 1, 0xFB51}, {0x0679, 2, 0xFB68},
+      {0x067E, 3, 0xFB59}, {0x0686, 0, 0xFB7A},       {0x0688, 1, 0xFB89}, {0x0691, 3, 0xFB8D},
+      {0x0698, 0, 0xFB8A}, {0x06A9, 2, 0xFB90},       {0x06AF, 1, 0xFB93}, {0x06BA, 1, 0xFB9F},
+      {0x06BE, 3, 0xFBAD}, {0x06C0, 0, 0xFBA4},       {0x06C1, 2, 0xFBA8}, {0x06CC, 3, 0xFBFF},
+      {0x06D2, 1, 0xFBAF}, {0x0640, 0, std::nullopt}, {0x063B, 0, std::nullopt}};
+  for (const Form& f : forms)
+    EXPECT_EQ(presentation_form(f.c, f.form), f.want) << std::hex << static_cast<std::uint32_t>(f.c) << " " << int(f.form);
+  struct Class {
+    char32_t c;
+    std::uint8_t want;
+  };
+  const Class classes[] = {{0x0620, 2}, {0x0622, 1}, {0x0625, 1}, {0x0626, 2}, {0x0629, 1}, {0x062E, 2}, {0x062F, 1},
+                           {0x0632, 1}, {0x063F, 2}, {0x0640, 3}, {0x0648, 1}, {0x0649, 2}, {0x066E, 2}, {0x0674, 0},
+                           {0x0677, 1}, {0x0678, 2}, {0x0687, 2}, {0x0699, 1}, {0x069A, 2}, {0x06C0, 1}, {0x06C2, 2},
+                           {0x06CD, 1}, {0x06D3, 1}, {0x06D5, 1}, {0x06D4, 0}, {0x06EE, 1}, {0x06FF, 2}, {0x0759, 1},
+                           {0x075C, 2}, {0x0771, 1}, {0x0779, 1}, {0x077F, 2}, {0x064E, 4}, {0x200C, 0}, {U'a', 0}};
+  for (const Class& c : classes)
+    EXPECT_EQ(joining_class(c.c), c.want) << std::hex << static_cast<std::uint32_t>(c.c);
+}
+
 TEST(Bidi, LamAlefLigaturesNeedAFaceThatMapsThem) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   const FontFace face = dejavu();
