@@ -8,6 +8,7 @@
 #include "test_fonts.h"
 #include "vorn/fonts/catalogue.h"
 #include "vorn/fonts/font_face.h"
+#include "vorn/fonts/geometry.h"
 #include "vorn/fonts/stroke_font.h"
 
 namespace vorn::fonts {
@@ -182,6 +183,26 @@ TEST(TextGeometry, AppendKeepsOutlineIndicesAndGrowsGeometrically) {
   }
   EXPECT_EQ(joined.polylines.size(), 10000u);
   EXPECT_LT(moves, 40u);
+}
+
+TEST(TextGeometry, DecorationLinesAndTranslation) {
+  // Underline flags 1, 1, 0, 1 and overline flags 0, 1, 1, 1 at height 10.
+  const DecorationSpan spans[] = {{0, 2, 1, 0}, {2, 5, 1, 1}, {5, 6, 0, 1}, {6, 9, 1, 1}};
+  EXPECT_EQ(decoration_lines(spans, 10.0),
+            (std::vector<Polyline>{{{0, -2}, {5, -2}}, {{6, -2}, {9, -2}}, {{2, 12}, {9, 12}}}));
+  EXPECT_TRUE(decoration_lines({}, 10.0).empty());
+  TextGeometry g;
+  g.polylines = {{{1, 1}}};
+  g.outlines = {{{{2, 2}}}};
+  g.glyphs.push_back(GlyphInstance{});
+  g.glyphs[0].x_axis = {5, 0};
+  g.width = 7;
+  translate_glyph_run(g, 10, -1);
+  EXPECT_EQ(g.polylines[0][0], (geom::Vec2{11, 0}));
+  EXPECT_EQ(g.outlines[0][0][0], (geom::Vec2{12, 1}));
+  EXPECT_EQ(g.glyphs[0].origin, (geom::Vec2{10, -1}));
+  EXPECT_EQ(g.glyphs[0].x_axis, (geom::Vec2{5, 0}));
+  EXPECT_EQ(g.width, 7);
 }
 
 TEST(TextLayout, InsertionPointNaNLeavesBoundsEmpty) {
