@@ -78,6 +78,27 @@ TEST(TextLayout, LineSpacingFactorIsClamped) {
   EXPECT_NEAR(pitch(-1.0), 5.0 / 3.0, 1e-12);
 }
 
+TEST(TextLayout, BaselinesFollowLineHeightsUnlessSpacingIsExact) {
+  struct Case {
+    const char* text;
+    std::uint8_t exact;
+    double last_baseline;
+  };
+  const Case cases[] = {
+      {"A\\P{\\H2x;B}", 0, -1.0 - 5.0 / 3.0 * 2.0},
+      {"A\\P{\\H2x;B}", 1, -1.0 - 5.0 / 3.0},
+      {"{\\H2x;A}\\PB", 0, -2.0 - 5.0 / 3.0},
+      {"{\\H2x;A}\\PB", 1, -2.0 - 5.0 / 3.0},
+      // The empty last line takes the height of the last token, the break inside the group.
+      {"{\\H3x;A\\P}", 0, -3.0 - 5.0 / 3.0 * 3.0},
+  };
+  for (const Case& c : cases) {
+    TextLayoutParams p = layout_params();
+    p.exact_line_spacing = c.exact;
+    EXPECT_NEAR(layout_text(c.text, p).bounds.min_y, c.last_baseline, 1e-12) << c.text << " exact " << int(c.exact);
+  }
+}
+
 TEST(TextLayout, StackedFractions) {
   const double h = 1.0;
   const double wn = measure_stroke_text("1", 0.7 * h, 1.0);
