@@ -92,8 +92,14 @@ TEST(ParagraphLayout, ColumnsAndBreaks) {
   const TextLayout l = layout_text("A\\PB\\PC\\PD", p);
   ASSERT_EQ(l.frames.size(), 2u);
   // The third line would sit at 1 + 5/3 x 2 = 4.33 > 3, so C opens column 1.
-  double c_x = 1e300;
-  for (const auto& line : l.polylines) c_x = std::min(c_x, line.front().x);
+  auto right_end = [](const TextLayout& layout) {
+    double x = -1e300;
+    for (const auto& line : layout.polylines)
+      for (const auto& pt : line) x = std::max(x, pt.x);
+    return x;
+  };
+  EXPECT_GT(right_end(l), 4.0);
+  EXPECT_LT(right_end(layout_text("A\\PB", p)), 3.0);  // B at 1 + 5/3 = 2.67 still fits column 0
   EXPECT_EQ(l.line_texts, (std::vector<std::string>{"A", "B", "C", "D"}));
   EXPECT_NEAR(l.frames[1].min_x, 4.0, 1e-12);
   const TextLayout forced = layout_text("A\\NB", p);
