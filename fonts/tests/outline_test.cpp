@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "test_fonts.h"
@@ -66,6 +68,48 @@ TEST(FontFaces, RejectsShortAndUnknownData) {
   ttc[3] = 'f';
   ttc[11] = 40;  // declares 40 fonts it cannot hold
   EXPECT_TRUE(font_faces(std::make_shared<const FontBytes>(ttc)).empty());
+}
+
+TEST(FontFaces, CollectionsYieldAtMostTheirFirst32Faces) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  std::ifstream in(kDejaVuDir / "DejaVuSans.ttf", std::ios::binary);
+  const FontBytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(font.size(), 12u);
+  // A collection of one font listed `count` times: the font follows the offset table, so its
+  // table offsets (counted from the start of the file) move by the header's length.
+  auto collection = [&](std::uint32_t count) {
+    const std::uint32_t header = 12 + 4 * count;
+    auto put32 = [](FontBytes& b, std::size_t at, std::uint32_t v) {
+      for (int k = 0; k < 4; ++k) b[at + k] = static_cast<unsigned char>(v >> (24 - 8 * k));
+    };
+    FontBytes b(header, 0);
+    b[0] = 't';
+    b[1] = 't';
+    b[2] = 'c';
+    b[3] = 'f';
+    b[5] = 1;
+    put32(b, 8, count);
+    for (std::uint32_t i = 0; i < count; ++i) put32(b, 12 + 4 * i, header);
+    FontBytes moved = font;
+    const unsigned tables = (moved[4] << 8) | moved[5];
+    for (unsigned t = 0; t < tables; ++t) {
+      const std::size_t at = 12 + 16 * t + 8;
+      const std::uint32_t offset = (std::uint32_t{moved[at]} << 24) | (moved[at + 1] << 16) | (moved[at + 2] << 8) | moved[at + 3];
+      put32(moved, at, offset + header);
+    }
+    b.insert(b.end(), moved.begin(), moved.end());
+    return std::make_shared<const FontBytes>(std::move(b));
+  };
+  struct Case {
+    std::uint32_t declared;
+    std::uint32_t faces;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{32, 32}, Case{40, 32}}) {
+    const auto faces = font_faces(collection(c.declared));
+    ASSERT_EQ(faces.size(), c.faces) << c.declared;
+    EXPECT_EQ(faces.back().index, c.faces - 1);
+    EXPECT_EQ(family_name(faces.back()), "DejaVu Sans");
+  }
 }
 
 TEST(OutlineFaceResolution, RefusesShxAndStrokeNamesAndFindsInstalledFaces) {
