@@ -135,6 +135,18 @@ TEST(OutlineFaceResolution, RefusesShxAndStrokeNamesAndFindsInstalledFaces) {
   EXPECT_FALSE(find_outline_face("fonts/arial.ttf").has_value());
 }
 
+TEST(OutlineFaceResolution, SimilarNamesFindTheFaceThatDeclaresTheName) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  // The first word "dej" is too short for word candidates: only the shared prefix of
+  // "dejavusansbold" with the name key "dejavusans-bold" can find the face.
+  const auto face = find_outline_face("Dej aVuSans Bold");
+  ASSERT_TRUE(face.has_value());
+  const auto names = face_names(*face);
+  EXPECT_NE(std::find(names.begin(), names.end(), "dejavusansbold"), names.end());
+  // A target shorter than five bytes is never matched by similar names.
+  EXPECT_FALSE(find_outline_face("Dej").has_value());
+}
+
 TEST(OutlineGlyphs, GlyphsMetricsAndCache) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   const FontFace face = dejavu();
@@ -225,6 +237,24 @@ TEST(OutlineText, MeasuresAndDrawsLikeTheAdvancesSay) {
   EXPECT_NEAR(under->polylines[0][1].x, under->width, 1e-9);
   // An escaped Hebrew letter is placed simply (the raw text holds no Hebrew).
   EXPECT_TRUE(outline_text_polylines(face, "\\U+05D0", kDirectionAuto, 1.0, 1.0, 0.0).has_value());
+}
+
+TEST(OutlineText, RightToLeftParagraphsGoThroughShaping) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  // Left to right, "(A" is placed glyph by glyph, both glyphs referenced.
+  const auto simple = outline_text_polylines(face, "(A", kDirectionAuto, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(simple.has_value());
+  ASSERT_EQ(simple->glyphs.size(), 2u);
+  EXPECT_EQ(simple->glyphs[0].character, U'(');
+  // In a right-to-left paragraph the shaped line reads "A)": the letter comes first, and the
+  // mirrored bracket of the right-to-left run carries no character reference.
+  const auto shaped = outline_text_polylines(face, "(A", kDirectionRtl, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(shaped.has_value());
+  ASSERT_EQ(shaped->glyphs.size(), 1u);
+  EXPECT_EQ(shaped->glyphs[0].character, U'A');
+  EXPECT_NEAR(shaped->glyphs[0].origin.x, 0.0, 1e-9);
+  EXPECT_EQ(shaped->outlines.size(), 2u);
 }
 
 TEST(OutlineText, SingleLineLayoutWithAnOutlineFace) {
