@@ -9,7 +9,7 @@
 #include "shx_builder.h"
 #include "vorn/shx/font.h"
 #include "vorn/shx/shape.h"
-#include "vorn_test_paths.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::shx {
 namespace {
@@ -263,8 +263,7 @@ TEST(ShxGlyphCache, EmptiesWholeWhenFull) {
 }
 
 TEST(ShxFile, SampleFontsLoad) {
-  const char* env = std::getenv("VORN_TESTDATA");
-  const std::filesystem::path root = env != nullptr ? std::filesystem::path(env) : std::filesystem::path(VORN_TESTDATA_DIR);
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const std::filesystem::path dir = root / "ezdxf/fonts/strokefonts";
   if (!std::filesystem::exists(dir)) {
     const char* ci = std::getenv("CI");
