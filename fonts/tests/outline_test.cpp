@@ -45,6 +45,7 @@ TEST(FontNames, MetricSubstitutes) {
                         {"/usr/share/fonts/truetype/liberation/LiberationSerif-BoldItalic.ttf", "timesbi.ttf"},
                         {"C:\\Fonts\\DejaVuSansMono-Oblique.ttf", "couri.ttf"},
                         {"DejaVuSans.ttf", "verdana.ttf"},
+                        {"\u00A0LiberationSans-Bold.ttf\u3000", "arialbd.ttf"},
                         {"OpenSans-Italic", "ariali.ttf"},
                         {"LiberationSansNarrow-Bold.ttf", std::nullopt},
                         {"DejaVuSansCondensed.ttf", std::nullopt},

@@ -139,6 +139,7 @@ TEST(ShxPairs, CodePageRulesInOrder) {
       {"myjpn.shx", ShxCodePage::ShiftJis},   {"ajis.shx", ShxCodePage::ShiftJis},
       {"hzbig5.shx", ShxCodePage::Big5},      {" @@gbx.shx.SHX ", ShxCodePage::Gbk},
       {"whg\\chs.shx", ShxCodePage::Gbk}, {"whg/other.shx", ShxCodePage::ShiftJis},
+      {"\u3000whgx.shx\u00A0", ShxCodePage::EucKr},
   };
   for (const Case& c : cases) EXPECT_EQ(big_font_code_page(c.name, *sjis_ranges), c.page) << c.name;
   // Ranges decide only when no name rule applies: GBK for a start outside 0x81 to 0xA0.
