@@ -112,6 +112,19 @@ TEST(ShxLookup, ProcessSearchPathAndStyleResolution) {
   EXPECT_FALSE(main.shx()->vertical);  // the font has no vertical variants
 }
 
+TEST(ShxLookup, MissesAreCachedUntilTheCacheEmpties) {
+  const auto dir = testing::shx_test_dir();
+  ASSERT_FALSE(find_shx_font("latefont"));
+  const auto bytes = shx::testing::shapes_font({{65, "A", {0x80, 0}}});
+  std::ofstream(dir / "latefont.shx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_FALSE(find_shx_font("latefont"));  // the miss is remembered
+  // 512 further names fill the cache past its 512 entries, which empties it once.
+  for (int i = 0; i < 512; ++i) find_shx_font("absent" + std::to_string(i));
+  EXPECT_TRUE(find_shx_font("latefont"));
+  std::filesystem::remove(dir / "latefont.shx");
+}
+
 TEST(ShxPairs, BigFontCodePages) {
   const auto sjis_ranges = font_of(shx::testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0}}}, 1, 1));
   const auto gbk_ranges = font_of(shx::testing::big_font({{0xA1, 0xFE}}, {{0xA1A1, "x", {0}}}, 1, 1));
