@@ -256,6 +256,8 @@ TEST(ShxText, PlacementScalesSlantsAndFallsBack) {
   for (const auto& line : rtl.polylines)
     if (line.size() == 2 && std::fabs(line[1].x - line[0].x - 2.0) < 1e-9 && line[0].y == 0.0) long_stroke = true;
   EXPECT_TRUE(long_stroke);
+  // Measuring right-to-left text goes through placement, so the mirrored bracket's advance counts.
+  EXPECT_NEAR(measure_shx_text(pair, "\u05D0(", 8.0, 1.0), stroke_char_advance(0x05D0, 8.0, 1.0) + 2.0, 1e-12);
 }
 
 TEST(ShxText, VerticalFontsMoveDown) {
