@@ -85,6 +85,53 @@ TEST(ShxFile, FontInformation) {
   EXPECT_TRUE(uni.has_shape(0x41));
 }
 
+TEST(ShxFile, HeadersWhoseTablesDoNotFit) {
+  auto header = [](std::string_view text, std::initializer_list<unsigned> u16s) {
+    Bytes b(text.begin(), text.end());
+    for (unsigned v : u16s) b.insert(b.end(), {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)});
+    return b;
+  };
+  const std::string_view shapes("AutoCAD-86 shapes 1.0\r\n\x1A", 24);
+  const std::string_view big("AutoCAD-86 bigfont 1.0\r\n\x1A", 25);
+  const std::string_view uni("AutoCAD-86 unifont 1.0\r\n\x1A", 25);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    ShxLoadError error;
+  };
+  const Case cases[] = {
+      {"shapes index of 5 entries missing", header(shapes, {0, 0, 5}), ShxLoadError::Truncated},
+      {"big font with 257 escape ranges", header(big, {0, 0, 257}), ShxLoadError::TooLarge},
+      {"big font escape ranges missing", header(big, {0, 0, 2}), ShxLoadError::Truncated},
+      {"big font index fitting neither count", header(big, {5, 5, 0}), ShxLoadError::Truncated},
+      {"unicode font information missing", header(uni, {1, 0, 10}), ShxLoadError::Truncated},
+      {"unicode font of 30 bytes", header(uni, {1, 0}) , ShxLoadError::Truncated},
+      {"unknown header", header("AutoCAD-86 unknown 1.0\r\n\x1A", {0, 0, 0}), ShxLoadError::NotShx},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.bytes), c.error) << c.what;
+}
+
+TEST(ShxFile, InformationBytesByFontKind) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    double width;
+    std::uint8_t encoding;
+  };
+  const Case cases[] = {
+      {"big font width", testing::big_font({}, {{0, "b", {8, 0, 0, 10, 0}}, {0x8140, "x", {0}}}, 2, 2), 10, 0},
+      {"big font with below set", testing::big_font({}, {{0, "b", {8, 1, 0, 10, 0}}, {0x8140, "x", {0}}}, 2, 2), 8, 0},
+      {"big font with four bytes", testing::big_font({}, {{0, "b", {8, 0, 0, 10}}, {0x8140, "x", {0}}}, 2, 2), 8, 0},
+      {"unicode font encoding", testing::uni_font("u", {6, 2, 0, 7}, {{0x41, "A", {0}}}), 6, 7},
+      {"shapes font", testing::shapes_font({{0, "s", {9, 3, 0, 12, 0}}, {65, "A", {0}}}), 9, 0},
+  };
+  for (const Case& c : cases) {
+    const ShxFont& f = loaded(c.bytes);
+    EXPECT_EQ(f.width, c.width) << c.what;
+    EXPECT_EQ(f.encoding, c.encoding) << c.what;
+  }
+}
+
 TEST(ShxFile, BigFontFallsBackToTheSmallerCount) {
   const Bytes b = testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0x80, 0}}}, 1, 500);
   EXPECT_TRUE(loaded(b).has_shape(0x8140));
