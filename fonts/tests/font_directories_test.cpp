@@ -74,6 +74,8 @@ TEST(FontDirectories, ConfigScannerIsTolerant) {
   EXPECT_EQ(entries[0].text, "z");
   EXPECT_FALSE(entries[0].prefix.has_value());
   EXPECT_EQ(entries[1].text, "<amp;");
+  // "&amp;" is replaced last, so an escaped "&lt;" stays "&lt;".
+  EXPECT_EQ(scan_config_entries("<dir>/a&amp;lt;b&quot;&apos;&gt;</dir>").at(0).text, "/a&lt;b\"'>");
   EXPECT_EQ(scan_config_entries("<dir>a</dir><!-- unterminated <dir>b</dir>").size(), 1u);
   EXPECT_TRUE(is_config_file_name("20-fonts.conf"));
   EXPECT_FALSE(is_config_file_name("fonts.conf"));
