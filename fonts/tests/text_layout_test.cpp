@@ -226,6 +226,24 @@ TEST(TextGeometry, DecorationLinesAndTranslation) {
   EXPECT_EQ(g.width, 7);
 }
 
+TEST(TextLayout, PointBudgetTruncatesLongTexts) {
+  // "8" is one stroke of 16 points; 90 of them make a word of 1,440 points, 2,880 budget units.
+  const std::string word(90, '8');
+  auto text_of = [&](int words) {
+    std::string text;
+    for (int i = 0; i < words; ++i) text += word + " ";
+    return text;
+  };
+  const TextLayout within = layout_text(text_of(2700), layout_params());  // 7,776,000 units
+  EXPECT_FALSE(within.truncated);
+  const TextLayout over = layout_text(text_of(2800), layout_params());  // 8,064,000 units
+  EXPECT_TRUE(over.truncated);
+  ASSERT_EQ(over.fragments.size(), 1u);
+  // The words placed before the budget ran out stay: 2,777 of them, leaving 2,240 units,
+  // fewer than the next word needs.
+  EXPECT_EQ(over.fragments[0].geometry.polylines.size(), 2777u * 90u);
+}
+
 TEST(TextLayout, InsertionPointNaNLeavesBoundsEmpty) {
   TextLayoutParams p = layout_params();
   p.insertion = {std::nan(""), 0.0};
