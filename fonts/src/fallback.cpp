@@ -207,7 +207,7 @@ std::optional<MetricSubstitute> metric_substitute_name(std::string_view key) {
 }  // namespace detail
 
 std::optional<std::string_view> metric_substitute_file(std::string_view file_name) {
-  std::string_view s = trim_ascii_space(file_name);
+  std::string_view s = trim_unicode_space(file_name);
   const std::size_t cut = s.find_last_of("/\\");
   if (cut != std::string_view::npos) s = s.substr(cut + 1);
   // Lower-casing: the family keys are ASCII, so the ASCII letters decide the match.

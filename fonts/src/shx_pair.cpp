@@ -84,7 +84,7 @@ bool is_symbol(char32_t c) { return c == 0xB0 || c == 0xB1 || c == 0x2205 || c =
 }  // namespace
 
 ShxCodePage big_font_code_page(std::string_view big_font_name, const shx::ShxFont& big) {
-  std::string_view s = trim_ascii_space(big_font_name);
+  std::string_view s = trim_unicode_space(big_font_name);
   const std::size_t cut = s.find_last_of("/\\");
   if (cut != std::string_view::npos) s = s.substr(cut + 1);
   std::string n(s);

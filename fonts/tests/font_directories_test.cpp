@@ -74,6 +74,8 @@ TEST(FontDirectories, ConfigScannerIsTolerant) {
   EXPECT_EQ(entries[0].text, "z");
   EXPECT_FALSE(entries[0].prefix.has_value());
   EXPECT_EQ(entries[1].text, "<amp;");
+  // "&amp;" is replaced last, so an escaped "&lt;" stays "&lt;".
+  EXPECT_EQ(scan_config_entries("<dir>/a&amp;lt;b&quot;&apos;&gt;</dir>").at(0).text, "/a&lt;b\"'>");
   EXPECT_EQ(scan_config_entries("<dir>a</dir><!-- unterminated <dir>b</dir>").size(), 1u);
   EXPECT_TRUE(is_config_file_name("20-fonts.conf"));
   EXPECT_FALSE(is_config_file_name("fonts.conf"));
@@ -97,6 +99,32 @@ TEST(FontDirectories, ScanIndexesFontFilesByKey) {
   EXPECT_TRUE(given.contains("x.tar"));
   EXPECT_TRUE(given.contains("mono"));
   EXPECT_EQ(given.size(), 3u);
+  std::filesystem::remove_all(root);
+}
+
+TEST(FontDirectories, ConfigFileNamesInConfigDirectories) {
+  struct Case {
+    std::string name;
+    bool config;
+  };
+  const Case cases[] = {{"20-fonts.conf", true}, {"1.conf", true},    {"fonts.conf", false},
+                        {"README", false},       {".conf", false},    {"20-fonts.CONF", false},
+                        {"20-fonts.conf~", false}, {"2\xff.conf", false}};
+  for (const Case& c : cases) EXPECT_EQ(is_config_file_name(c.name), c.config) << c.name;
+}
+
+TEST(FontDirectories, ScanStopsAfter20000Entries) {
+  const auto root = std::filesystem::temp_directory_path() / ("vorn_fonts_cap_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "many");
+  std::filesystem::create_directories(root / "last");
+  std::ofstream(root / "last/late.ttf") << "x";
+  // 19,999 entries, then the font: the 20,000th entry is still indexed.
+  for (int i = 0; i < 19999; ++i) std::ofstream(root / "many" / ("n" + std::to_string(i))).close();
+  EXPECT_TRUE(scan_font_directory({root / "many", root / "last"}, true).contains("late"));
+  // One entry more, and the font is the 20,001st.
+  std::ofstream(root / "many/n19999").close();
+  EXPECT_FALSE(scan_font_directory({root / "many", root / "last"}, true).contains("late"));
   std::filesystem::remove_all(root);
 }
 

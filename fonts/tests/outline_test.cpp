@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "test_fonts.h"
@@ -43,6 +45,7 @@ TEST(FontNames, MetricSubstitutes) {
                         {"/usr/share/fonts/truetype/liberation/LiberationSerif-BoldItalic.ttf", "timesbi.ttf"},
                         {"C:\\Fonts\\DejaVuSansMono-Oblique.ttf", "couri.ttf"},
                         {"DejaVuSans.ttf", "verdana.ttf"},
+                        {"\u00A0LiberationSans-Bold.ttf\u3000", "arialbd.ttf"},
                         {"OpenSans-Italic", "ariali.ttf"},
                         {"LiberationSansNarrow-Bold.ttf", std::nullopt},
                         {"DejaVuSansCondensed.ttf", std::nullopt},
@@ -68,6 +71,48 @@ TEST(FontFaces, RejectsShortAndUnknownData) {
   EXPECT_TRUE(font_faces(std::make_shared<const FontBytes>(ttc)).empty());
 }
 
+TEST(FontFaces, CollectionsYieldAtMostTheirFirst32Faces) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  std::ifstream in(kDejaVuDir / "DejaVuSans.ttf", std::ios::binary);
+  const FontBytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(font.size(), 12u);
+  // A collection of one font listed `count` times: the font follows the offset table, so its
+  // table offsets (counted from the start of the file) move by the header's length.
+  auto collection = [&](std::uint32_t count) {
+    const std::uint32_t header = 12 + 4 * count;
+    auto put32 = [](FontBytes& b, std::size_t at, std::uint32_t v) {
+      for (int k = 0; k < 4; ++k) b[at + k] = static_cast<unsigned char>(v >> (24 - 8 * k));
+    };
+    FontBytes b(header, 0);
+    b[0] = 't';
+    b[1] = 't';
+    b[2] = 'c';
+    b[3] = 'f';
+    b[5] = 1;
+    put32(b, 8, count);
+    for (std::uint32_t i = 0; i < count; ++i) put32(b, 12 + 4 * i, header);
+    FontBytes moved = font;
+    const unsigned tables = (moved[4] << 8) | moved[5];
+    for (unsigned t = 0; t < tables; ++t) {
+      const std::size_t at = 12 + 16 * t + 8;
+      const std::uint32_t offset = (std::uint32_t{moved[at]} << 24) | (moved[at + 1] << 16) | (moved[at + 2] << 8) | moved[at + 3];
+      put32(moved, at, offset + header);
+    }
+    b.insert(b.end(), moved.begin(), moved.end());
+    return std::make_shared<const FontBytes>(std::move(b));
+  };
+  struct Case {
+    std::uint32_t declared;
+    std::uint32_t faces;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{32, 32}, Case{40, 32}}) {
+    const auto faces = font_faces(collection(c.declared));
+    ASSERT_EQ(faces.size(), c.faces) << c.declared;
+    EXPECT_EQ(faces.back().index, c.faces - 1);
+    EXPECT_EQ(family_name(faces.back()), "DejaVu Sans");
+  }
+}
+
 TEST(OutlineFaceResolution, RefusesShxAndStrokeNamesAndFindsInstalledFaces) {
   for (const char* name : {"", "   ", ".ttf", "romans.shx", "ROMANS.SHX", "txt", "Simplex", "Vorn Stroke"})
     EXPECT_FALSE(find_outline_face(name).has_value()) << name;
@@ -89,6 +134,18 @@ TEST(OutlineFaceResolution, RefusesShxAndStrokeNamesAndFindsInstalledFaces) {
   EXPECT_EQ(family_name(*bold_italic), "DejaVu Serif");
   EXPECT_FALSE(match_bold_italic_face("DejaVu Sans", false, false).has_value());
   EXPECT_FALSE(find_outline_face("fonts/arial.ttf").has_value());
+}
+
+TEST(OutlineFaceResolution, SimilarNamesFindTheFaceThatDeclaresTheName) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  // The first word "dej" is too short for word candidates: only the shared prefix of
+  // "dejavusansbold" with the name key "dejavusans-bold" can find the face.
+  const auto face = find_outline_face("Dej aVuSans Bold");
+  ASSERT_TRUE(face.has_value());
+  const auto names = face_names(*face);
+  EXPECT_NE(std::find(names.begin(), names.end(), "dejavusansbold"), names.end());
+  // A target shorter than five bytes is never matched by similar names.
+  EXPECT_FALSE(find_outline_face("Dej").has_value());
 }
 
 TEST(OutlineGlyphs, GlyphsMetricsAndCache) {
@@ -138,6 +195,19 @@ TEST(OutlineGlyphs, CacheTotalStaysExactWhenThreadsLoadTheSameGlyphs) {
   EXPECT_GT(totals.running, 0u);
 }
 
+TEST(OutlineGlyphs, CacheIsEmptiedWholeAtItsEntryLimit) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  // Glyph ids past the face's glyphs are cached as empty glyphs: entries without points.
+  std::uint32_t next = 1u << 20;
+  const std::size_t before = glyph_cache_totals().entries;
+  for (std::size_t i = before; i < 40000; ++i) glyph_outline(face, GlyphKey::glyph(next++));
+  EXPECT_EQ(glyph_cache_totals().entries, 40000u);
+  const OutlineGlyphRef last = glyph_outline(face, GlyphKey::glyph(next));
+  EXPECT_EQ(glyph_cache_totals().entries, 1u);
+  EXPECT_EQ(glyph_outline(face, GlyphKey::glyph(next)), last);
+}
+
 TEST(CapHeightSetting, ParsesPiecesAndSkipsBadOnes) {
   const auto entries = parse_cap_height_setting("Arial=716; Noto Sans-Bold = 714 ;bad=abc;x=0.5");
   ASSERT_EQ(entries.size(), 2u);
@@ -168,6 +238,24 @@ TEST(OutlineText, MeasuresAndDrawsLikeTheAdvancesSay) {
   EXPECT_NEAR(under->polylines[0][1].x, under->width, 1e-9);
   // An escaped Hebrew letter is placed simply (the raw text holds no Hebrew).
   EXPECT_TRUE(outline_text_polylines(face, "\\U+05D0", kDirectionAuto, 1.0, 1.0, 0.0).has_value());
+}
+
+TEST(OutlineText, RightToLeftParagraphsGoThroughShaping) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  // Left to right, "(A" is placed glyph by glyph, both glyphs referenced.
+  const auto simple = outline_text_polylines(face, "(A", kDirectionAuto, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(simple.has_value());
+  ASSERT_EQ(simple->glyphs.size(), 2u);
+  EXPECT_EQ(simple->glyphs[0].character, U'(');
+  // In a right-to-left paragraph the shaped line reads "A)": the letter comes first, and the
+  // mirrored bracket of the right-to-left run carries no character reference.
+  const auto shaped = outline_text_polylines(face, "(A", kDirectionRtl, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(shaped.has_value());
+  ASSERT_EQ(shaped->glyphs.size(), 1u);
+  EXPECT_EQ(shaped->glyphs[0].character, U'A');
+  EXPECT_NEAR(shaped->glyphs[0].origin.x, 0.0, 1e-9);
+  EXPECT_EQ(shaped->outlines.size(), 2u);
 }
 
 TEST(OutlineText, SingleLineLayoutWithAnOutlineFace) {
@@ -213,6 +301,37 @@ TEST(Bidi, ArabicJoiningForms) {
   EXPECT_EQ(forms(U"\u0628\u0640\u0628"), U"\uFE91\u0640\uFE90");
   EXPECT_EQ(joining_class(0x0621), 0);
   EXPECT_EQ(joining_class(0x200D), 3);
+}
+
+TEST(Bidi, PresentationFormsAndJoiningClasses) {
+  struct Form {
+    char32_t c;
+    std::uint8_t form;  // 0 isolated, 1 final, 2 initial, 3 medial
+    std::optional<char32_t> want;
+  };
+  // The code points of the Unicode presentation-form blocks, one or two per row of letters.
+  const Form forms[] = {
+      {0x0621, 0, 0xFE80}, {0x0621, 1, std::nullopt}, {0x0623, 1, 0xFE84}, {0x0625, 0, 0xFE87},
+      {0x0626, 3, 0xFE8C}, {0x0627, 2, 0xFE8D},       {0x0627, 3, 0xFE8E}, {0x0629, 1, 0xFE94},
+      {0x062E, 2, 0xFEA7}, {0x0632, 1, 0xFEB0},       {0x063A, 3, 0xFED0}, {0x0647, 2, 0xFEEB},
+      {0x0649, 1, 0xFEF0}, {0x064A, 3, 0xFEF4},       {0x0671, 1, 0xFB51}, {0x0679, 2, 0xFB68},
+      {0x067E, 3, 0xFB59}, {0x0686, 0, 0xFB7A},       {0x0688, 1, 0xFB89}, {0x0691, 3, 0xFB8D},
+      {0x0698, 0, 0xFB8A}, {0x06A9, 2, 0xFB90},       {0x06AF, 1, 0xFB93}, {0x06BA, 1, 0xFB9F},
+      {0x06BE, 3, 0xFBAD}, {0x06C0, 0, 0xFBA4},       {0x06C1, 2, 0xFBA8}, {0x06CC, 3, 0xFBFF},
+      {0x06D2, 1, 0xFBAF}, {0x0640, 0, std::nullopt}, {0x063B, 0, std::nullopt}};
+  for (const Form& f : forms)
+    EXPECT_EQ(presentation_form(f.c, f.form), f.want) << std::hex << static_cast<std::uint32_t>(f.c) << " " << int(f.form);
+  struct Class {
+    char32_t c;
+    std::uint8_t want;
+  };
+  const Class classes[] = {{0x0620, 2}, {0x0622, 1}, {0x0625, 1}, {0x0626, 2}, {0x0629, 1}, {0x062E, 2}, {0x062F, 1},
+                           {0x0632, 1}, {0x063F, 2}, {0x0640, 3}, {0x0648, 1}, {0x0649, 2}, {0x066E, 2}, {0x0674, 0},
+                           {0x0677, 1}, {0x0678, 2}, {0x0687, 2}, {0x0699, 1}, {0x069A, 2}, {0x06C0, 1}, {0x06C2, 2},
+                           {0x06CD, 1}, {0x06D3, 1}, {0x06D5, 1}, {0x06D4, 0}, {0x06EE, 1}, {0x06FF, 2}, {0x0759, 1},
+                           {0x075C, 2}, {0x0771, 1}, {0x0779, 1}, {0x077F, 2}, {0x064E, 4}, {0x200C, 0}, {U'a', 0}};
+  for (const Class& c : classes)
+    EXPECT_EQ(joining_class(c.c), c.want) << std::hex << static_cast<std::uint32_t>(c.c);
 }
 
 TEST(Bidi, LamAlefLigaturesNeedAFaceThatMapsThem) {
@@ -271,6 +390,41 @@ TEST(Shaping, LigatureInLeftToRightTextReferencesBothCharacters) {
   ASSERT_TRUE(ordered.has_value());
   EXPECT_EQ((*ordered)[0], (std::vector<std::size_t>{0, 1}));
   EXPECT_FALSE(assign_cluster_chars(chars, nominal, {}, true).has_value());
+}
+
+TEST(Shaping, ClusterCharactersMatchThenFill) {
+  using Lists = std::vector<std::vector<std::size_t>>;
+  using Nominal = std::vector<std::pair<bool, std::uint32_t>>;
+  struct Case {
+    const char* what;
+    std::size_t chars;
+    Nominal nominal;
+    std::vector<std::uint32_t> glyphs;
+    std::optional<Lists> ordered;
+    std::optional<Lists> unordered;
+  };
+  const Case cases[] = {
+      {"one glyph for two characters", 2, {{true, 10}, {true, 11}}, {99}, Lists{{0, 1}}, Lists{{0, 1}}},
+      {"a character drawn by two glyphs", 1, {{true, 5}}, {5, 7}, Lists{{0}, {}}, Lists{{0}, {}}},
+      // The first glyph matches the second character: ordered mode has no glyph to hand the first to.
+      {"glyphs in reverse order", 2, {{true, 1}, {true, 2}}, {2, 1}, std::nullopt, Lists{{1}, {0}}},
+      // Ordered mode gives the skipped character to the glyph before; unordered mode leaves it to the last glyph.
+      {"a character between two matches", 3, {{true, 1}, {true, 9}, {true, 2}}, {1, 2}, Lists{{0, 1}, {2}},
+       Lists{{0}, {1, 2}}},
+      // Ordered matching searches on from the last match only, so the third glyph finds nothing.
+      {"a repeated glyph after a later match", 3, {{true, 1}, {true, 1}, {true, 2}}, {1, 2, 1}, Lists{{0, 1}, {2}, {}},
+       Lists{{0}, {2}, {1}}},
+      {"an unmatched glyph before the match of the next character", 2, {{true, 1}, {true, 2}}, {1, 9, 2},
+       Lists{{0}, {}, {1}}, Lists{{0}, {}, {1}}},
+      {"a nominal glyph that was not found", 1, {{false, 3}}, {3}, Lists{{0}}, Lists{{0}}},
+      {"no nominal glyphs at all", 2, {}, {4, 5}, Lists{{0}, {1}}, Lists{{0}, {1}}},
+      {"no glyphs", 2, {{true, 1}, {true, 2}}, {}, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::vector<char32_t> chars(c.chars, U'x');
+    EXPECT_EQ(assign_cluster_chars(chars, c.nominal, c.glyphs, true), c.ordered) << c.what;
+    EXPECT_EQ(assign_cluster_chars(chars, c.nominal, c.glyphs, false), c.unordered) << c.what;
+  }
 }
 
 TEST(Fallback, ScriptCharactersFindAFace) {

@@ -4,6 +4,7 @@
 
 #include "vorn/fonts/stroke_font.h"
 #include "vorn/fonts/text_layout.h"
+#include "vorn/fonts/text_line.h"
 
 namespace vorn::fonts {
 namespace {
@@ -83,6 +84,18 @@ TEST(ParagraphLayout, IndentsAndJustification) {
     if (line.front().y > -1.0 - 1e-9 && line.front().y < 1e-9)
       for (const auto& q : line) line0_right = std::max(line0_right, q.x);
   EXPECT_NEAR(line0_right, 6.0 - 1.6 / 6.0 * 0.0 - 0.0, 0.3);  // ink ends at the box edge (within the glyph gap)
+  // Two words a line, three lines: the last line (baseline -1 - 2 x 5/3) stays left-aligned when
+  // justified and is stretched to the box when distributed.
+  auto last_line_right = [](const TextLayout& layout) {
+    double right = -1e300;
+    for (const auto& line : layout.polylines)
+      if (line.front().y > -4.34 && line.front().y < -3.3)
+        for (const auto& q : line) right = std::max(right, q.x);
+    return right;
+  };
+  const double two_words = 2 * measure_stroke_text("AA", 1.0, 1.0) + space_width(StyleFont::stroke(), 1.0, 1.0);
+  EXPECT_NEAR(last_line_right(justified), two_words, 1e-9);
+  EXPECT_NEAR(last_line_right(layout_text("\\pxqd;AA AA AA AA AA AA", p)), 6.0, 1e-9);
 }
 
 TEST(ParagraphLayout, ColumnsAndBreaks) {
@@ -92,8 +105,14 @@ TEST(ParagraphLayout, ColumnsAndBreaks) {
   const TextLayout l = layout_text("A\\PB\\PC\\PD", p);
   ASSERT_EQ(l.frames.size(), 2u);
   // The third line would sit at 1 + 5/3 x 2 = 4.33 > 3, so C opens column 1.
-  double c_x = 1e300;
-  for (const auto& line : l.polylines) c_x = std::min(c_x, line.front().x);
+  auto right_end = [](const TextLayout& layout) {
+    double x = -1e300;
+    for (const auto& line : layout.polylines)
+      for (const auto& pt : line) x = std::max(x, pt.x);
+    return x;
+  };
+  EXPECT_GT(right_end(l), 4.0);
+  EXPECT_LT(right_end(layout_text("A\\PB", p)), 3.0);  // B at 1 + 5/3 = 2.67 still fits column 0
   EXPECT_EQ(l.line_texts, (std::vector<std::string>{"A", "B", "C", "D"}));
   EXPECT_NEAR(l.frames[1].min_x, 4.0, 1e-12);
   const TextLayout forced = layout_text("A\\NB", p);

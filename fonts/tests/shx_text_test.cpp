@@ -61,6 +61,40 @@ TEST(ShxLookup, FindsFilesByCaseInsensitiveName) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ShxLookup, CandidateFilesAndProbeOrder) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vorn_shx_candidates_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "sub");
+  const auto good = shx::testing::shapes_font({{65, "A", {0x80, 0}}});
+  auto write = [&](const std::filesystem::path& p, const shx::testing::Bytes& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  };
+  write(dir / "small.shx", good);
+  std::filesystem::create_symlink(dir / "small.shx", dir / "link.shx");
+  // Sparse files: the size is what counts, not the blocks on disk.
+  std::ofstream(dir / "limit.shx").close();
+  std::filesystem::resize_file(dir / "limit.shx", shx::kMaxShxFileBytes);
+  std::ofstream(dir / "over.shx").close();
+  std::filesystem::resize_file(dir / "over.shx", shx::kMaxShxFileBytes + 1);
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> size;
+  };
+  const Case cases[] = {{"small.shx", good.size()}, {"link.shx", good.size()}, {"limit.shx", shx::kMaxShxFileBytes},
+                        {"over.shx", std::nullopt}, {"sub", std::nullopt},     {"missing.shx", std::nullopt}};
+  for (const Case& c : cases) {
+    const auto bytes = read_shx_candidate(dir / c.name);
+    EXPECT_EQ(bytes ? std::optional<std::size_t>(bytes->size()) : std::nullopt, c.size) << c.name;
+  }
+  // The exact name is probed before the upper-case one, and both before the scan.
+  write(dir / "sub/romans.shx", good);
+  std::ofstream(dir / "sub/ROMANS.SHX") << "not a font";
+  EXPECT_TRUE(find_shx_font_in("Romans", {dir / "sub"}));
+  std::filesystem::remove(dir / "sub/romans.shx");
+  write(dir / "sub/RoMaNs.shx", good);
+  EXPECT_FALSE(find_shx_font_in("romans", {dir / "sub"}));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ShxLookup, ProcessSearchPathAndStyleResolution) {
   EXPECT_TRUE(find_shx_font("romantest"));
   EXPECT_EQ(find_shx_font("ROMANTEST.shx"), find_shx_font("romantest"));
@@ -78,6 +112,19 @@ TEST(ShxLookup, ProcessSearchPathAndStyleResolution) {
   EXPECT_FALSE(main.shx()->vertical);  // the font has no vertical variants
 }
 
+TEST(ShxLookup, MissesAreCachedUntilTheCacheEmpties) {
+  const auto dir = testing::shx_test_dir();
+  ASSERT_FALSE(find_shx_font("latefont"));
+  const auto bytes = shx::testing::shapes_font({{65, "A", {0x80, 0}}});
+  std::ofstream(dir / "latefont.shx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_FALSE(find_shx_font("latefont"));  // the miss is remembered
+  // 512 further names fill the cache past its 512 entries, which empties it once.
+  for (int i = 0; i < 512; ++i) find_shx_font("absent" + std::to_string(i));
+  EXPECT_TRUE(find_shx_font("latefont"));
+  std::filesystem::remove(dir / "latefont.shx");
+}
+
 TEST(ShxPairs, BigFontCodePages) {
   const auto sjis_ranges = font_of(shx::testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0}}}, 1, 1));
   const auto gbk_ranges = font_of(shx::testing::big_font({{0xA1, 0xFE}}, {{0xA1A1, "x", {0}}}, 1, 1));
@@ -89,6 +136,62 @@ TEST(ShxPairs, BigFontCodePages) {
   EXPECT_EQ(big_font_code_page("bigfont.shx", *gbk_ranges), ShxCodePage::ShiftJis);
   EXPECT_EQ(big_font_code_page("other.shx", *sjis_ranges), ShxCodePage::ShiftJis);
   EXPECT_EQ(big_font_code_page("other.shx", *gbk_ranges), ShxCodePage::Gbk);
+}
+
+TEST(ShxPairs, CodePageRulesInOrder) {
+  const auto sjis_ranges = font_of(shx::testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0}}}, 1, 1));
+  struct Case {
+    const char* name;
+    ShxCodePage page;
+  };
+  const Case cases[] = {
+      {"whtgb.shx", ShxCodePage::EucKr},      {"mykor.shx", ShxCodePage::EucKr},
+      {"fontksc", ShxCodePage::EucKr},        {"my-big5.shx", ShxCodePage::Big5},
+      {"chtext.shx", ShxCodePage::Big5},      {"gbkor.shx", ShxCodePage::EucKr},
+      {"xchs.shx", ShxCodePage::Gbk},         {"extfontjis", ShxCodePage::ShiftJis},
+      {"myjpn.shx", ShxCodePage::ShiftJis},   {"ajis.shx", ShxCodePage::ShiftJis},
+      {"hzbig5.shx", ShxCodePage::Big5},      {" @@gbx.shx.SHX ", ShxCodePage::Gbk},
+      {"whg\\chs.shx", ShxCodePage::Gbk}, {"whg/other.shx", ShxCodePage::ShiftJis},
+      {"\u3000whgx.shx\u00A0", ShxCodePage::EucKr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(big_font_code_page(c.name, *sjis_ranges), c.page) << c.name;
+  // Ranges decide only when no name rule applies: GBK for a start outside 0x81 to 0xA0.
+  const auto wide = font_of(shx::testing::big_font({{0xA1, 0xFE}, {0x8E, 0x8E}}, {{0xA1A1, "x", {0}}}, 1, 1));
+  EXPECT_EQ(big_font_code_page("other.shx", *wide), ShxCodePage::ShiftJis);
+  const auto none = font_of(shx::testing::big_font({}, {{0xA1A1, "x", {0}}}, 1, 1));
+  EXPECT_EQ(big_font_code_page("other.shx", *none), ShxCodePage::Gbk);
+  const auto a0 = font_of(shx::testing::big_font({{0xA0, 0xA0}}, {{0xA0A1, "x", {0}}}, 1, 1));
+  EXPECT_EQ(big_font_code_page("other.shx", *a0), ShxCodePage::ShiftJis);
+}
+
+TEST(ShxPairs, HebrewLayoutProbe) {
+  auto with = [](std::initializer_list<std::pair<unsigned, unsigned>> spans) {
+    std::vector<Shape> shapes{{65, "A", {0}}};
+    for (const auto& [first, last] : spans)
+      for (unsigned v = first; v <= last; ++v) shapes.push_back({static_cast<std::uint16_t>(v), "h", {0}});
+    return font_of(shx::testing::shapes_font(shapes));
+  };
+  struct Case {
+    const char* what;
+    ShxFontRef font;
+    int alef;  // shape number of U+05D0, -1 for none
+  };
+  const Case cases[] = {
+      {"ISO Hebrew: 20 of 0xE0 to 0xFA", with({{0xE0, 0xF3}}), 0xE0},
+      {"19 of 0xE0 to 0xFA", with({{0xE0, 0xF2}}), -1},
+      {"Latin-1: 16 of 0xC0 to 0xDF as well", with({{0xC0, 0xCF}, {0xE0, 0xFA}}), -1},
+      {"ISO with 15 of 0xC0 to 0xDF", with({{0xC0, 0xCE}, {0xE0, 0xFA}}), 0xE0},
+      {"DOS Hebrew: 20 of 0x80 to 0x9A", with({{0x80, 0x93}}), 0x80},
+      {"DOS with 8 of 0xA0 to 0xAF", with({{0x80, 0x9A}, {0xA0, 0xA7}}), -1},
+      {"DOS with 7 of 0xA0 to 0xAF", with({{0x80, 0x9A}, {0xA0, 0xA6}}), 0x80},
+  };
+  for (const Case& c : cases) {
+    const auto found = shx_shape_number(ShxFontPair::make(c.font, nullptr, "", false), 0x05D0);
+    EXPECT_EQ(found ? found->second : -1, c.alef) << c.what;
+  }
+  // Tav, the last letter, lands on 0xFA in an ISO font.
+  const auto iso = with({{0xE0, 0xFA}});
+  EXPECT_EQ(shx_shape_number(ShxFontPair::make(iso, nullptr, "", false), 0x05EA)->second, 0xFA);
 }
 
 TEST(ShxPairs, ShapeNumbers) {
@@ -153,6 +256,8 @@ TEST(ShxText, PlacementScalesSlantsAndFallsBack) {
   for (const auto& line : rtl.polylines)
     if (line.size() == 2 && std::fabs(line[1].x - line[0].x - 2.0) < 1e-9 && line[0].y == 0.0) long_stroke = true;
   EXPECT_TRUE(long_stroke);
+  // Measuring right-to-left text goes through placement, so the mirrored bracket's advance counts.
+  EXPECT_NEAR(measure_shx_text(pair, "\u05D0(", 8.0, 1.0), stroke_char_advance(0x05D0, 8.0, 1.0) + 2.0, 1e-12);
 }
 
 TEST(ShxText, VerticalFontsMoveDown) {

@@ -8,6 +8,7 @@
 #include "test_fonts.h"
 #include "vorn/fonts/catalogue.h"
 #include "vorn/fonts/font_face.h"
+#include "vorn/fonts/geometry.h"
 #include "vorn/fonts/stroke_font.h"
 
 namespace vorn::fonts {
@@ -75,6 +76,27 @@ TEST(TextLayout, LineSpacingFactorIsClamped) {
   EXPECT_NEAR(pitch(10.0), 5.0 / 3.0 * 4.0, 1e-12);
   EXPECT_NEAR(pitch(0.1), 5.0 / 3.0 * 0.25, 1e-12);
   EXPECT_NEAR(pitch(-1.0), 5.0 / 3.0, 1e-12);
+}
+
+TEST(TextLayout, BaselinesFollowLineHeightsUnlessSpacingIsExact) {
+  struct Case {
+    const char* text;
+    std::uint8_t exact;
+    double last_baseline;
+  };
+  const Case cases[] = {
+      {"A\\P{\\H2x;B}", 0, -1.0 - 5.0 / 3.0 * 2.0},
+      {"A\\P{\\H2x;B}", 1, -1.0 - 5.0 / 3.0},
+      {"{\\H2x;A}\\PB", 0, -2.0 - 5.0 / 3.0},
+      {"{\\H2x;A}\\PB", 1, -2.0 - 5.0 / 3.0},
+      // The empty last line takes the height of the last token, the break inside the group.
+      {"{\\H3x;A\\P}", 0, -3.0 - 5.0 / 3.0 * 3.0},
+  };
+  for (const Case& c : cases) {
+    TextLayoutParams p = layout_params();
+    p.exact_line_spacing = c.exact;
+    EXPECT_NEAR(layout_text(c.text, p).bounds.min_y, c.last_baseline, 1e-12) << c.text << " exact " << int(c.exact);
+  }
 }
 
 TEST(TextLayout, StackedFractions) {
@@ -182,6 +204,44 @@ TEST(TextGeometry, AppendKeepsOutlineIndicesAndGrowsGeometrically) {
   }
   EXPECT_EQ(joined.polylines.size(), 10000u);
   EXPECT_LT(moves, 40u);
+}
+
+TEST(TextGeometry, DecorationLinesAndTranslation) {
+  // Underline flags 1, 1, 0, 1 and overline flags 0, 1, 1, 1 at height 10.
+  const DecorationSpan spans[] = {{0, 2, 1, 0}, {2, 5, 1, 1}, {5, 6, 0, 1}, {6, 9, 1, 1}};
+  EXPECT_EQ(decoration_lines(spans, 10.0),
+            (std::vector<Polyline>{{{0, -2}, {5, -2}}, {{6, -2}, {9, -2}}, {{2, 12}, {9, 12}}}));
+  EXPECT_TRUE(decoration_lines({}, 10.0).empty());
+  TextGeometry g;
+  g.polylines = {{{1, 1}}};
+  g.outlines = {{{{2, 2}}}};
+  g.glyphs.push_back(GlyphInstance{});
+  g.glyphs[0].x_axis = {5, 0};
+  g.width = 7;
+  translate_glyph_run(g, 10, -1);
+  EXPECT_EQ(g.polylines[0][0], (geom::Vec2{11, 0}));
+  EXPECT_EQ(g.outlines[0][0][0], (geom::Vec2{12, 1}));
+  EXPECT_EQ(g.glyphs[0].origin, (geom::Vec2{10, -1}));
+  EXPECT_EQ(g.glyphs[0].x_axis, (geom::Vec2{5, 0}));
+  EXPECT_EQ(g.width, 7);
+}
+
+TEST(TextLayout, PointBudgetTruncatesLongTexts) {
+  // "8" is one stroke of 16 points; 90 of them make a word of 1,440 points, 2,880 budget units.
+  const std::string word(90, '8');
+  auto text_of = [&](int words) {
+    std::string text;
+    for (int i = 0; i < words; ++i) text += word + " ";
+    return text;
+  };
+  const TextLayout within = layout_text(text_of(2700), layout_params());  // 7,776,000 units
+  EXPECT_FALSE(within.truncated);
+  const TextLayout over = layout_text(text_of(2800), layout_params());  // 8,064,000 units
+  EXPECT_TRUE(over.truncated);
+  ASSERT_EQ(over.fragments.size(), 1u);
+  // The words placed before the budget ran out stay: 2,777 of them, leaving 2,240 units,
+  // fewer than the next word needs.
+  EXPECT_EQ(over.fragments[0].geometry.polylines.size(), 2777u * 90u);
 }
 
 TEST(TextLayout, InsertionPointNaNLeavesBoundsEmpty) {

@@ -59,6 +59,17 @@ TEST(TextLine, VerticalJustifications) {
   const auto m = layout_text_line(StyleFont::stroke(), "A", middle);
   EXPECT_DOUBLE_EQ(m.geometry.polylines[0][1].y, 3.0);
   EXPECT_DOUBLE_EQ(m.geometry.polylines[0][0].y, -3.0);
+  // The ink of "g" reaches from -2 to 4 units: its middle, not half its top, lands on the point.
+  const auto g = layout_text_line(StyleFont::stroke(), "g", middle);
+  double lo = 1e300;
+  double hi = -1e300;
+  for (const auto& line : g.geometry.polylines)
+    for (const auto& q : line) {
+      lo = std::min(lo, q.y);
+      hi = std::max(hi, q.y);
+    }
+  EXPECT_DOUBLE_EQ(lo, -3.0);
+  EXPECT_DOUBLE_EQ(hi, 3.0);
   const auto spaces = layout_text_line(StyleFont::stroke(), "  ", middle);
   EXPECT_DOUBLE_EQ(spaces.box_max.y, 3.0);
 }

@@ -23,6 +23,25 @@ TEST(ThaiBreaks, LongTextsAboveTheCapAreNotSegmented) {
   };
   EXPECT_FALSE(thai_break_positions(repeated(571))->empty());  // 3,997 characters
   EXPECT_TRUE(thai_break_positions(repeated(572))->empty());   // 4,004 characters
+  EXPECT_FALSE(thai_break_positions(repeated(571) + "\u0E20\u0E32\u0E29")->empty());         // 4,000 characters
+  EXPECT_TRUE(thai_break_positions(repeated(571) + "\u0E20\u0E32\u0E29\u0E32")->empty());   // 4,001 characters
+}
+
+// Only breaks between two Thai characters are kept: never next to Latin text, a space or an object.
+TEST(ThaiBreaks, BreaksNextToOtherTextAreDropped) {
+  const std::string thai = "\u0E20\u0E32\u0E29\u0E32";  // 4 characters, one word
+  struct Case {
+    std::string text;
+    std::vector<std::size_t> breaks;
+  };
+  const Case cases[] = {
+      {"abc" + thai, {}},
+      {thai + "abc", {}},
+      {thai + " " + thai, {}},
+      {thai + "\uFFFC" + thai, {}},
+      {"abc " + thai + "\u0E44\u0E17\u0E22", {8}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(*thai_break_positions(c.text), c.breaks) << c.text;
 }
 
 TEST(ThaiBreaks, SplitsWordsAtBreaksAndKeepsOtherWordsWhole) {

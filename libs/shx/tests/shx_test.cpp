@@ -9,7 +9,7 @@
 #include "shx_builder.h"
 #include "vorn/shx/font.h"
 #include "vorn/shx/shape.h"
-#include "vorn_test_paths.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::shx {
 namespace {
@@ -85,6 +85,53 @@ TEST(ShxFile, FontInformation) {
   EXPECT_TRUE(uni.has_shape(0x41));
 }
 
+TEST(ShxFile, HeadersWhoseTablesDoNotFit) {
+  auto header = [](std::string_view text, std::initializer_list<unsigned> u16s) {
+    Bytes b(text.begin(), text.end());
+    for (unsigned v : u16s) b.insert(b.end(), {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)});
+    return b;
+  };
+  const std::string_view shapes("AutoCAD-86 shapes 1.0\r\n\x1A", 24);
+  const std::string_view big("AutoCAD-86 bigfont 1.0\r\n\x1A", 25);
+  const std::string_view uni("AutoCAD-86 unifont 1.0\r\n\x1A", 25);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    ShxLoadError error;
+  };
+  const Case cases[] = {
+      {"shapes index of 5 entries missing", header(shapes, {0, 0, 5}), ShxLoadError::Truncated},
+      {"big font with 257 escape ranges", header(big, {0, 0, 257}), ShxLoadError::TooLarge},
+      {"big font escape ranges missing", header(big, {0, 0, 2}), ShxLoadError::Truncated},
+      {"big font index fitting neither count", header(big, {5, 5, 0}), ShxLoadError::Truncated},
+      {"unicode font information missing", header(uni, {1, 0, 10}), ShxLoadError::Truncated},
+      {"unicode font of 30 bytes", header(uni, {1, 0}) , ShxLoadError::Truncated},
+      {"unknown header", header("AutoCAD-86 unknown 1.0\r\n\x1A", {0, 0, 0}), ShxLoadError::NotShx},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.bytes), c.error) << c.what;
+}
+
+TEST(ShxFile, InformationBytesByFontKind) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    double width;
+    std::uint8_t encoding;
+  };
+  const Case cases[] = {
+      {"big font width", testing::big_font({}, {{0, "b", {8, 0, 0, 10, 0}}, {0x8140, "x", {0}}}, 2, 2), 10, 0},
+      {"big font with below set", testing::big_font({}, {{0, "b", {8, 1, 0, 10, 0}}, {0x8140, "x", {0}}}, 2, 2), 8, 0},
+      {"big font with four bytes", testing::big_font({}, {{0, "b", {8, 0, 0, 10}}, {0x8140, "x", {0}}}, 2, 2), 8, 0},
+      {"unicode font encoding", testing::uni_font("u", {6, 2, 0, 7}, {{0x41, "A", {0}}}), 6, 7},
+      {"shapes font", testing::shapes_font({{0, "s", {9, 3, 0, 12, 0}}, {65, "A", {0}}}), 9, 0},
+  };
+  for (const Case& c : cases) {
+    const ShxFont& f = loaded(c.bytes);
+    EXPECT_EQ(f.width, c.width) << c.what;
+    EXPECT_EQ(f.encoding, c.encoding) << c.what;
+  }
+}
+
 TEST(ShxFile, BigFontFallsBackToTheSmallerCount) {
   const Bytes b = testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0x80, 0}}}, 1, 500);
   EXPECT_TRUE(loaded(b).has_shape(0x8140));
@@ -131,6 +178,78 @@ TEST(ShxShape, VerticalOnlyPrefix) {
   EXPECT_EQ(render(vertical_font, 65, false)->end, (Point{0, 0}));
   EXPECT_EQ(render(vertical_font, 65, true)->end, (Point{0, -10}));
   EXPECT_EQ(render({{65, "A", {14, 8, 0, static_cast<unsigned char>(-10), 0}}})->end, (Point{0, -10}));
+  // A skipped 14 clears the flag, so the displacement after it runs.
+  const std::vector<Shape> twice{{0, "v", {8, 2, 2}}, {65, "A", {14, 14, 8, 0, static_cast<unsigned char>(-10), 0}}};
+  EXPECT_EQ(render(twice, 65, false)->end, (Point{0, -10}));
+}
+
+TEST(ShxShape, FractionalArcs) {
+  const double pi = M_PI;
+  struct Case {
+    Bytes bytes;
+    std::size_t points;  // with the pen down
+    Point end;
+  };
+  const Case cases[] = {
+      // Start offset 0, end offset 0 (a whole octant), radius 1, start octant 0, four octants: a half circle.
+      {{11, 0, 0, 0, 1, 0x04, 0}, 33, {-2.0, 0.0}},
+      // Half an octant from pi/8 to pi/4, counter-clockwise.
+      {{11, 128, 0, 0, 1, 0x01, 0}, 5, {std::cos(pi / 4) - std::cos(pi / 8), std::sin(pi / 4) - std::sin(pi / 8)}},
+      // The same clockwise: from -pi/8 to -pi/4.
+      {{11, 128, 0, 0, 1, 0x81, 0}, 5, {std::cos(-pi / 4) - std::cos(-pi / 8), std::sin(-pi / 4) - std::sin(-pi / 8)}},
+      // Radius from the high and low bytes: 256 + 2.
+      {{11, 0, 0, 1, 2, 0x04, 0}, 33, {-2.0 * 258, 0.0}},
+  };
+  for (const Case& c : cases) {
+    const auto r = render({{65, "A", c.bytes}});
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->polylines.size(), 1u);
+    EXPECT_EQ(r->polylines[0].size(), c.points);
+    EXPECT_NEAR(r->end.x, c.end.x, 1e-9);
+    EXPECT_NEAR(r->end.y, c.end.y, 1e-9);
+  }
+}
+
+TEST(ShxShape, BoundsOnDepthStepsPointsAndCoordinates) {
+  // Shapes 1 to 16 each call the next; 17 draws. Started at 2 the drawing shape runs at depth 15.
+  std::vector<Shape> chain;
+  for (unsigned n = 1; n <= 16; ++n) chain.push_back({static_cast<std::uint16_t>(n), "", {7, static_cast<unsigned char>(n + 1), 0}});
+  chain.push_back({17, "", {0x10, 0}});
+  // Shape 1 moves the pen up through 30,000 pairs: 30,004 steps with its codes 2, 9 and 0 and the closing pair.
+  Bytes pairs{2, 9};
+  for (int i = 0; i < 30000; ++i) pairs.insert(pairs.end(), {1, 0});
+  pairs.insert(pairs.end(), {0, 0, 0});
+  auto calls = [&](int count) {
+    Bytes b;
+    for (int i = 0; i < count; ++i) b.insert(b.end(), {7, 1});
+    b.push_back(0);
+    return std::vector<Shape>{{1, "", pairs}, {65, "A", b}};
+  };
+  auto vectors = [](int count) {
+    Bytes b(static_cast<std::size_t>(count), 0x10);
+    b.push_back(0);
+    return std::vector<Shape>{{65, "A", b}};
+  };
+  // Scale 255 * 255 = 65,025: one displacement of 127 lands at 8,258,175, two pass 10,000,000.
+  const Bytes scaled{4, 255, 4, 255, 8, 127, 0};
+  const Bytes scaled_twice{4, 255, 4, 255, 8, 127, 0, 8, 127, 0, 0};
+  struct Case {
+    const char* what;
+    std::vector<Shape> shapes;
+    std::uint16_t start;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"16 levels", chain, 2, true},
+      {"17 levels", chain, 1, false},
+      {"6 calls, 180,031 steps", calls(6), 65, true},
+      {"7 calls, 210,035 steps", calls(7), 65, false},
+      {"50,000 points", vectors(49999), 65, true},
+      {"50,001 points", vectors(50000), 65, false},
+      {"coordinate within bounds", {{65, "A", scaled}}, 65, true},
+      {"coordinate past 10,000,000", {{65, "A", scaled_twice}}, 65, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(render(c.shapes, c.start).has_value(), c.drawn) << c.what;
 }
 
 TEST(ShxShape, Arcs) {
@@ -191,8 +310,7 @@ TEST(ShxGlyphCache, EmptiesWholeWhenFull) {
 }
 
 TEST(ShxFile, SampleFontsLoad) {
-  const char* env = std::getenv("VORN_TESTDATA");
-  const std::filesystem::path root = env != nullptr ? std::filesystem::path(env) : std::filesystem::path(VORN_TESTDATA_DIR);
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   const std::filesystem::path dir = root / "ezdxf/fonts/strokefonts";
   if (!std::filesystem::exists(dir)) {
     const char* ci = std::getenv("CI");
