@@ -339,7 +339,11 @@ class UsedHandles {
 void repair_collisions(CadDocument& d, HandleSource& source) {
   // Step 6: handles in use.
   SortedHandles records;
-  records.reserve(d.entities.size());
+  // Room for every record at once: a list grown past its room would hold
+  // both its old and its new block while the document is at its largest.
+  records.reserve(d.entities.size() + d.layers.size() + d.line_types.size() + d.text_styles.size() +
+                  d.vports.size() + d.views.size() + d.ucss.size() + d.app_ids.size() + d.dim_styles.size() +
+                  d.vx_table.size() + d.block_records.size());
   auto use_records = [&records](const auto& table) {
     for (const auto& entry : table) {
       if (entry.second.handle != 0) records.add(entry.second.handle);
