@@ -429,3 +429,79 @@ TEST(HandleIndex, finds_runs_and_strided_handles) {
     }
   }
 }
+
+// Runs of handles filled densely move into pages of their own; whatever the
+// pattern, the index holds what a map holds through inserts, overwrites,
+// erases (by handle and by iterator), re-inserts and copies, and iteration
+// visits every entry once.
+TEST(HandleIndex, agrees_with_a_map_over_runs_of_handles) {
+  constexpr std::size_t kCount = 20000;
+  constexpr std::uint64_t kTop = UINT64_MAX;
+  struct Pattern {
+    const char* name;
+    std::uint64_t (*handle)(std::size_t i);
+  };
+  const Pattern patterns[] = {
+      {"one ascending run", [](std::size_t i) { return std::uint64_t{0x1000} + i; }},
+      {"every other handle", [](std::size_t i) { return std::uint64_t{0x40} + 2 * i; }},
+      {"two interleaved runs",
+       [](std::size_t i) { return (i % 2 == 0 ? std::uint64_t{0x1000} : std::uint64_t{1} << 40) + i / 2; }},
+      {"descending run", [](std::size_t i) { return std::uint64_t{0x900000} - i; }},
+      {"from handle 0", [](std::size_t i) { return std::uint64_t{i}; }},
+      {"up to the top of the handle space", [](std::size_t i) { return kTop - i; }},
+  };
+  for (const Pattern& pattern : patterns) {
+    SCOPED_TRACE(pattern.name);
+    HandleIndex index;
+    std::map<std::uint64_t, std::size_t> expected;
+    for (std::size_t i = 0; i < kCount; ++i) {
+      index[pattern.handle(i)] = i;
+      expected[pattern.handle(i)] = i;
+    }
+    // An existing entry is neither added again nor changed by emplace;
+    // writes through [] and through find() reach the stored position.
+    const std::uint64_t some = pattern.handle(kCount / 2);
+    EXPECT_FALSE(index.emplace(some, 1).second);
+    index[some] = 7;
+    index.find(pattern.handle(3))->second = 8;
+    expected[some] = 7;
+    expected[pattern.handle(3)] = 8;
+    for (std::size_t i = 0; i < kCount; i += 3) {
+      ASSERT_EQ(index.erase(pattern.handle(i)), 1u) << i;
+      expected.erase(pattern.handle(i));
+    }
+    EXPECT_EQ(index.erase(pattern.handle(0)), 0u);
+    for (std::size_t i = 0; i < kCount; i += 6) {
+      EXPECT_TRUE(index.insert_or_assign(pattern.handle(i), i + 1).second);
+      expected[pattern.handle(i)] = i + 1;
+    }
+    // Erasing by iterator every entry with an odd position.
+    for (auto it = index.begin(); it != index.end();) {
+      if (it->second % 2 == 1) {
+        expected.erase(it->first);
+        it = index.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    const HandleIndex copy = index;
+    for (const HandleIndex* table : {static_cast<const HandleIndex*>(&index), &copy}) {
+      ASSERT_EQ(table->size(), expected.size());
+      std::map<std::uint64_t, std::size_t> visited;
+      for (const auto& [handle, position] : *table) ASSERT_TRUE(visited.emplace(handle, position).second) << handle;
+      EXPECT_EQ(visited, expected);
+      for (std::size_t i = 0; i < kCount; ++i) {
+        const auto found = expected.find(pattern.handle(i));
+        const auto it = table->find(pattern.handle(i));
+        if (found == expected.end()) {
+          ASSERT_EQ(it, table->end()) << i;
+        } else {
+          ASSERT_NE(it, table->end()) << i;
+          ASSERT_EQ(it->second, found->second) << i;
+        }
+      }
+    }
+    // Neighbours of the runs were never added.
+    EXPECT_EQ(index.count(pattern.handle(0) ^ (std::uint64_t{1} << 50)), 0u);
+  }
+}
