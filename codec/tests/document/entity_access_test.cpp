@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,6 +92,42 @@ TEST(EntityAccess, OwnersAndBlockRecordLists) {
   CadDocument bare;
   uint64_t nowhere = bare.add_entity(line_with(0)).value();
   EXPECT_EQ(bare.entity(nowhere)->common().owner_handle, 0u);
+}
+
+// An entity made in the document's arena from a record is added as one
+// given by value is: a handle given or kept, the owner and the block-record
+// listing settled; its record lives in the arena and outlives the document.
+TEST(EntityAccess, EntitiesMadeInTheDocumentArenaAreAddedLikeValues) {
+  const std::string long_text(100, 'x');  // long enough to live on the heap
+  for (const bool made : {false, true}) {
+    SCOPED_TRACE(made ? "made in the arena" : "given by value");
+    auto doc = std::make_unique<CadDocument>(new_document());
+    auto add = [&](auto record) {
+      return made ? doc->add_entity(doc->make_entity(std::move(record))) : doc->add_entity(CadEntity(std::move(record)));
+    };
+    const uint64_t model = doc->header.model_space_block_record;
+    const uint64_t line = add(Line{}).value();
+    EXPECT_NE(line, 0u);
+    EXPECT_EQ(doc->entity(line)->common().owner_handle, model);
+    Line paper;
+    paper.common.entity_mode = 1;
+    const uint64_t on_paper = add(paper).value();
+    EXPECT_EQ(doc->entity(on_paper)->common().owner_handle, doc->header.paper_space_block_record);
+    EXPECT_EQ(doc->block_records.get("*Paper_Space")->entity_handles, std::vector<uint64_t>{on_paper});
+    const uint64_t attrib = add(Attrib{}).value();
+    EXPECT_EQ(doc->entity(attrib)->common().owner_handle, model);
+    Text text;
+    text.common.handle = 0x700;
+    text.text = long_text;
+    EXPECT_EQ(add(text).value(), 0x700u);
+    EXPECT_EQ(doc->block_records.get("*Model_Space")->entity_handles, (std::vector<uint64_t>{line, 0x700}));
+
+    SharedEntity kept = doc->entities.back();
+    EXPECT_TRUE(std::get<RecordBox<Text>>(kept->value()).in_arena());
+    doc.reset();
+    EXPECT_EQ(kept->get_if<Text>()->text, long_text);
+    EXPECT_EQ(kept->common().handle, 0x700u);
+  }
 }
 
 TEST(EntityAccess, DuplicatesRemovalAndTaking) {
@@ -463,7 +501,9 @@ TEST(HandleIndex, agrees_with_a_map_over_runs_of_handles) {
     const std::uint64_t some = pattern.handle(kCount / 2);
     EXPECT_FALSE(index.emplace(some, 1).second);
     index[some] = 7;
-    index.find(pattern.handle(3))->second = 8;
+    const auto third = index.find(pattern.handle(3));
+    ASSERT_NE(third, index.end());
+    third->second = 8;
     expected[some] = 7;
     expected[pattern.handle(3)] = 8;
     for (std::size_t i = 0; i < kCount; i += 3) {
