@@ -149,6 +149,12 @@ BlockRecord* CadDocument::block_record_by_handle(uint64_t handle) {
 }
 
 CadResult<uint64_t> CadDocument::add_entity(CadEntity entity) {
+  return add_entity(allocate_entity(m_entity_arena.ref(), std::move(entity)));
+}
+
+CadResult<uint64_t> CadDocument::add_entity(SharedEntity shared) {
+  VORN_VERIFY(shared != nullptr);
+  CadEntity& entity = *shared;
   CadEntityCommon& common = entity.common_mut();
   common.raw_record.reset();
   uint64_t handle = common.handle;
@@ -177,7 +183,7 @@ CadResult<uint64_t> CadDocument::add_entity(CadEntity entity) {
       common.owner_handle = model.handle;
     }
   }
-  entities.push_back(allocate_entity(m_entity_arena.ref(), std::move(entity)));
+  entities.push_back(std::move(shared));
   entity_index[handle] = entities.size() - 1;
   return handle;
 }

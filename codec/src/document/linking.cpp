@@ -269,21 +269,65 @@ void remap_entity(const HandleMap& map, CadEntity& entity) {
 }
 
 // Handles gathered in bulk, then queried: a sorted vector, 8 bytes a handle
-// and one allocation, where a node-based set costs a node each.
+// and one allocation, where a node-based set costs a node each. A run of
+// consecutive handles added in a row (the entities of a section, mostly) is
+// kept as one range of 16 bytes instead.
 class SortedHandles {
  public:
   void reserve(size_t count) { m_handles.reserve(count); }
-  void add(uint64_t handle) { m_handles.push_back(handle); }
+  void add(uint64_t handle) {
+    if (m_run_open && handle == m_run.last + 1 && handle != 0) {
+      m_run.last = handle;
+      return;
+    }
+    close_run();
+    m_run = {handle, handle};
+    m_run_open = true;
+  }
   void seal() {
+    close_run();
     sort_runs();
     m_handles.erase(std::unique(m_handles.begin(), m_handles.end()), m_handles.end());
+    std::sort(m_ranges.begin(), m_ranges.end(),
+              [](const Range& a, const Range& b) { return a.first < b.first; });
+    // Ranges that overlap or touch are merged, so that they stay ordered by
+    // their last handle too.
+    std::vector<Range> merged;
+    for (const Range& range : m_ranges) {
+      if (!merged.empty() && (merged.back().last == UINT64_MAX || range.first <= merged.back().last + 1)) {
+        merged.back().last = std::max(merged.back().last, range.last);
+      } else {
+        merged.push_back(range);
+      }
+    }
+    m_ranges = std::move(merged);
   }
   // Takes a list already in ascending order.
   void assign_sorted(std::vector<uint64_t> handles) { m_handles = std::move(handles); }
-  bool contains(uint64_t handle) const { return std::binary_search(m_handles.begin(), m_handles.end(), handle); }
-  bool empty() const { return m_handles.empty(); }
+  bool contains(uint64_t handle) const {
+    if (std::binary_search(m_handles.begin(), m_handles.end(), handle)) return true;
+    const auto after = std::upper_bound(m_ranges.begin(), m_ranges.end(), handle,
+                                        [](uint64_t value, const Range& range) { return value < range.first; });
+    return after != m_ranges.begin() && handle <= std::prev(after)->last;
+  }
+  bool empty() const { return m_handles.empty() && m_ranges.empty() && !m_run_open; }
 
  private:
+  struct Range {
+    uint64_t first;
+    uint64_t last;
+  };
+
+  void close_run() {
+    if (!m_run_open) return;
+    if (m_run.last == m_run.first) {
+      m_handles.push_back(m_run.first);
+    } else {
+      m_ranges.push_back(m_run);
+    }
+    m_run_open = false;
+  }
+
   // A drawing's handles come in a few ascending runs (the records, the block
   // contents, the entities section): those runs are merged, which is linear
   // for one run; many runs are sorted outright.
@@ -314,6 +358,9 @@ class SortedHandles {
   }
 
   std::vector<uint64_t> m_handles;
+  std::vector<Range> m_ranges;
+  Range m_run{0, 0};
+  bool m_run_open = false;
 };
 
 // The used set of the collision repair: the record set, the object keys and
@@ -339,7 +386,12 @@ class UsedHandles {
 void repair_collisions(CadDocument& d, HandleSource& source) {
   // Step 6: handles in use.
   SortedHandles records;
-  records.reserve(d.entities.size());
+  // Room for every record at once: a list grown past its room would hold
+  // both its old and its new block while the document is at its largest.
+  // The room that runs of consecutive handles leave unused is never touched.
+  records.reserve(d.entities.size() + d.layers.size() + d.line_types.size() + d.text_styles.size() +
+                  d.vports.size() + d.views.size() + d.ucss.size() + d.app_ids.size() + d.dim_styles.size() +
+                  d.vx_table.size() + d.block_records.size());
   auto use_records = [&records](const auto& table) {
     for (const auto& entry : table) {
       if (entry.second.handle != 0) records.add(entry.second.handle);

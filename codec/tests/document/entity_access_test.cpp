@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,6 +92,42 @@ TEST(EntityAccess, OwnersAndBlockRecordLists) {
   CadDocument bare;
   uint64_t nowhere = bare.add_entity(line_with(0)).value();
   EXPECT_EQ(bare.entity(nowhere)->common().owner_handle, 0u);
+}
+
+// An entity made in the document's arena from a record is added as one
+// given by value is: a handle given or kept, the owner and the block-record
+// listing settled; its record lives in the arena and outlives the document.
+TEST(EntityAccess, EntitiesMadeInTheDocumentArenaAreAddedLikeValues) {
+  const std::string long_text(100, 'x');  // long enough to live on the heap
+  for (const bool made : {false, true}) {
+    SCOPED_TRACE(made ? "made in the arena" : "given by value");
+    auto doc = std::make_unique<CadDocument>(new_document());
+    auto add = [&](auto record) {
+      return made ? doc->add_entity(doc->make_entity(std::move(record))) : doc->add_entity(CadEntity(std::move(record)));
+    };
+    const uint64_t model = doc->header.model_space_block_record;
+    const uint64_t line = add(Line{}).value();
+    EXPECT_NE(line, 0u);
+    EXPECT_EQ(doc->entity(line)->common().owner_handle, model);
+    Line paper;
+    paper.common.entity_mode = 1;
+    const uint64_t on_paper = add(paper).value();
+    EXPECT_EQ(doc->entity(on_paper)->common().owner_handle, doc->header.paper_space_block_record);
+    EXPECT_EQ(doc->block_records.get("*Paper_Space")->entity_handles, std::vector<uint64_t>{on_paper});
+    const uint64_t attrib = add(Attrib{}).value();
+    EXPECT_EQ(doc->entity(attrib)->common().owner_handle, model);
+    Text text;
+    text.common.handle = 0x700;
+    text.text = long_text;
+    EXPECT_EQ(add(text).value(), 0x700u);
+    EXPECT_EQ(doc->block_records.get("*Model_Space")->entity_handles, (std::vector<uint64_t>{line, 0x700}));
+
+    SharedEntity kept = doc->entities.back();
+    EXPECT_TRUE(std::get<RecordBox<Text>>(kept->value()).in_arena());
+    doc.reset();
+    EXPECT_EQ(kept->get_if<Text>()->text, long_text);
+    EXPECT_EQ(kept->common().handle, 0x700u);
+  }
 }
 
 TEST(EntityAccess, DuplicatesRemovalAndTaking) {
@@ -427,5 +465,83 @@ TEST(HandleIndex, finds_runs_and_strided_handles) {
         ASSERT_EQ(it->second, i);
       }
     }
+  }
+}
+
+// Runs of handles filled densely move into pages of their own; whatever the
+// pattern, the index holds what a map holds through inserts, overwrites,
+// erases (by handle and by iterator), re-inserts and copies, and iteration
+// visits every entry once.
+TEST(HandleIndex, agrees_with_a_map_over_runs_of_handles) {
+  constexpr std::size_t kCount = 20000;
+  constexpr std::uint64_t kTop = UINT64_MAX;
+  struct Pattern {
+    const char* name;
+    std::uint64_t (*handle)(std::size_t i);
+  };
+  const Pattern patterns[] = {
+      {"one ascending run", [](std::size_t i) { return std::uint64_t{0x1000} + i; }},
+      {"every other handle", [](std::size_t i) { return std::uint64_t{0x40} + 2 * i; }},
+      {"two interleaved runs",
+       [](std::size_t i) { return (i % 2 == 0 ? std::uint64_t{0x1000} : std::uint64_t{1} << 40) + i / 2; }},
+      {"descending run", [](std::size_t i) { return std::uint64_t{0x900000} - i; }},
+      {"from handle 0", [](std::size_t i) { return std::uint64_t{i}; }},
+      {"up to the top of the handle space", [](std::size_t i) { return kTop - i; }},
+  };
+  for (const Pattern& pattern : patterns) {
+    SCOPED_TRACE(pattern.name);
+    HandleIndex index;
+    std::map<std::uint64_t, std::size_t> expected;
+    for (std::size_t i = 0; i < kCount; ++i) {
+      index[pattern.handle(i)] = i;
+      expected[pattern.handle(i)] = i;
+    }
+    // An existing entry is neither added again nor changed by emplace;
+    // writes through [] and through find() reach the stored position.
+    const std::uint64_t some = pattern.handle(kCount / 2);
+    EXPECT_FALSE(index.emplace(some, 1).second);
+    index[some] = 7;
+    const auto third = index.find(pattern.handle(3));
+    ASSERT_NE(third, index.end());
+    third->second = 8;
+    expected[some] = 7;
+    expected[pattern.handle(3)] = 8;
+    for (std::size_t i = 0; i < kCount; i += 3) {
+      ASSERT_EQ(index.erase(pattern.handle(i)), 1u) << i;
+      expected.erase(pattern.handle(i));
+    }
+    EXPECT_EQ(index.erase(pattern.handle(0)), 0u);
+    for (std::size_t i = 0; i < kCount; i += 6) {
+      EXPECT_TRUE(index.insert_or_assign(pattern.handle(i), i + 1).second);
+      expected[pattern.handle(i)] = i + 1;
+    }
+    // Erasing by iterator every entry with an odd position.
+    for (auto it = index.begin(); it != index.end();) {
+      if (it->second % 2 == 1) {
+        expected.erase(it->first);
+        it = index.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    const HandleIndex copy = index;
+    for (const HandleIndex* table : {static_cast<const HandleIndex*>(&index), &copy}) {
+      ASSERT_EQ(table->size(), expected.size());
+      std::map<std::uint64_t, std::size_t> visited;
+      for (const auto& [handle, position] : *table) ASSERT_TRUE(visited.emplace(handle, position).second) << handle;
+      EXPECT_EQ(visited, expected);
+      for (std::size_t i = 0; i < kCount; ++i) {
+        const auto found = expected.find(pattern.handle(i));
+        const auto it = table->find(pattern.handle(i));
+        if (found == expected.end()) {
+          ASSERT_EQ(it, table->end()) << i;
+        } else {
+          ASSERT_NE(it, table->end()) << i;
+          ASSERT_EQ(it->second, found->second) << i;
+        }
+      }
+    }
+    // Neighbours of the runs were never added.
+    EXPECT_EQ(index.count(pattern.handle(0) ^ (std::uint64_t{1} << 50)), 0u);
   }
 }

@@ -370,7 +370,8 @@ TEST(Linking, AcadReorderKeepsDuplicateNames) {
 }
 
 // Records, entities and objects collide however the entity handles are
-// ordered in the list: ascending, in a few ascending runs, or descending.
+// ordered in the list: ascending, in a few ascending runs, or descending;
+// the handles just outside them collide with nothing.
 TEST(Linking, CollisionsFoundWhateverTheEntityOrder) {
   std::vector<uint64_t> ascending;
   for (uint64_t h = 0x100; h < 0x200; ++h) ascending.push_back(h);
@@ -392,7 +393,7 @@ TEST(Linking, CollisionsFoundWhateverTheEntityOrder) {
     hit.block_entity = 0x150;  // an entity's handle: renumbered
     hit.end_block_entity = 0x6000;
     ASSERT_TRUE(doc.block_records.add(hit).ok());
-    for (uint64_t key : {0x100, 0x13F, 0x140, 0x1BF, 0x1C0, 0x1FF, 0x5000}) {
+    for (uint64_t key : {0xFF, 0x100, 0x13F, 0x140, 0x1BF, 0x1C0, 0x1FF, 0x200, 0x5000}) {
       doc.objects.insert(key, dictionary(key, 0, {}));
     }
     link_tables_after_dxf_read(doc);
@@ -401,6 +402,9 @@ TEST(Linking, CollisionsFoundWhateverTheEntityOrder) {
       EXPECT_FALSE(doc.objects.contains(key)) << std::hex << key;
     }
     EXPECT_TRUE(doc.objects.contains(0x5000));
+    // Just outside the entities' handles: kept.
+    EXPECT_TRUE(doc.objects.contains(0xFF));
+    EXPECT_TRUE(doc.objects.contains(0x200));
     EXPECT_NE(doc.block_records.get("HIT")->block_entity, 0x150u);
     EXPECT_EQ(doc.block_records.get("HIT")->end_block_entity, 0x6000u);
     EXPECT_EQ(doc.entity(0x150)->kind(), EntityKind::Line);

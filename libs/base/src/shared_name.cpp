@@ -7,10 +7,13 @@
 namespace vorn {
 
 // The names one thread made last, by hash slot. The table holds a reference
-// to each, so a name repeated by the records read in a row is allocated once;
-// a name whose slot is taken by another replaces it.
+// to each, so a name repeated by the records read in a row is allocated once.
+// A name has two slots (from two parts of its hash): two names that share one
+// slot seldom share the other, so a few names in turn (the layers of a
+// drawing) do not keep replacing each other. A new name takes a free one of
+// its slots, or else replaces the name in its second slot.
 struct SharedNameTable {
-  static constexpr std::size_t kSlots = 64;
+  static constexpr std::size_t kSlots = 256;
   std::array<const SharedName::Rep*, kSlots> slots{};
 
   SharedNameTable() = default;
@@ -50,11 +53,16 @@ const SharedName::Rep* SharedName::make(std::string_view text) {
   if (text == "ByLayer") return &by_layer_rep();
   if (text == "ByBlock") return &by_block_rep();
   SharedNameTable& table = SharedNameTable::of_this_thread();
-  const Rep*& slot = table.slots[std::hash<std::string_view>{}(text) % SharedNameTable::kSlots];
-  if (slot != nullptr && slot->text == text) {
-    retain(slot);
-    return slot;
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  const Rep*& first = table.slots[hash % SharedNameTable::kSlots];
+  const Rep*& second = table.slots[(hash / SharedNameTable::kSlots) % SharedNameTable::kSlots];
+  for (const Rep* held : {first, second}) {
+    if (held != nullptr && held->text == text) {
+      retain(held);
+      return held;
+    }
   }
+  const Rep*& slot = first == nullptr ? first : second;
   const Rep* rep = new Rep{{1}, false, std::string(text)};
   retain(rep);  // the table's reference
   if (slot != nullptr) release(slot);

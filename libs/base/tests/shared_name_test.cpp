@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -52,6 +53,21 @@ TEST(SharedName, copies_and_names_made_in_a_row_share_one_text) {
   const SharedName kept = *made;
   made.reset();
   EXPECT_EQ(kept, "Temporary");
+}
+
+// The layers of a drawing come in turn, record after record: each of a
+// handful of names is made once and shared by every later record naming it.
+TEST(SharedName, a_few_names_made_in_turn_each_share_one_text) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 16; ++i) texts.push_back("Layer" + std::to_string(i));
+  std::vector<SharedName> first_round;
+  for (const std::string& text : texts) first_round.emplace_back(text);
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const SharedName again(texts[i]);
+      EXPECT_EQ(again.data(), first_round[i].data()) << texts[i];
+    }
+  }
 }
 
 TEST(SharedName, names_made_on_other_threads_outlive_their_thread) {

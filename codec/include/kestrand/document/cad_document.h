@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -47,6 +48,20 @@ SharedEntity allocate_entity(vorn::ArenaRef& arena, Args&&... args) {
       std::allocate_shared<CadEntity>(vorn::ArenaAllocator<CadEntity>(arena), std::forward<Args>(args)...);
   entity->place_record_in_arena(*arena.get());
   return entity;
+}
+
+// A new shared entity holding `record`, built like `allocate_entity` but with
+// the record moved straight into the arena, without a heap record between.
+// An entity is taken as `allocate_entity` takes it.
+template <class Record>
+SharedEntity allocate_entity_of(vorn::ArenaRef& arena, Record&& record) {
+  if constexpr (std::is_same_v<std::remove_cvref_t<Record>, CadEntity>) {
+    return allocate_entity(arena, std::forward<Record>(record));
+  } else {
+    if (!arena) arena = vorn::ArenaRef::make();
+    return std::allocate_shared<CadEntity>(vorn::ArenaAllocator<CadEntity>(arena), InArena{*arena.get()},
+                                           std::forward<Record>(record));
+  }
 }
 
 // The arena of the entities a document adds itself. A copy of a document
@@ -252,6 +267,15 @@ class CadDocument {
   // Adds the entity with a kept or new handle, an owner and a block-record
   // listing; returns its handle.
   CadResult<uint64_t> add_entity(CadEntity entity);
+  // Adds an entity made by `make_entity` (held nowhere else) like the above.
+  CadResult<uint64_t> add_entity(SharedEntity entity);
+  // A new entity holding `record` (a record, or an entity whose record moves
+  // over), built in the arena of the entities this document adds, for
+  // `add_entity`.
+  template <class Record>
+  SharedEntity make_entity(Record&& record) {
+    return allocate_entity_of(m_entity_arena.ref(), std::forward<Record>(record));
+  }
   // Adds the entity with a kept or new handle only.
   uint64_t push_entity(CadEntity entity);
   // Bulk addition; the list is taken over and left empty.

@@ -159,6 +159,12 @@ class CadEntity {
   CadEntity(Record&& record)
       : m_value(std::in_place_index<static_cast<std::size_t>(EntityRecordTraits<std::decay_t<Record>>::kind)>,
                 std::forward<Record>(record)) {}
+  // An entity whose record is built in `place.arena`, for an entity that
+  // itself lives in that arena (see `allocate_entity_of`).
+  template <class Record, class = std::enable_if_t<EntityRecordTraits<std::decay_t<Record>>::known>>
+  CadEntity(InArena place, Record&& record)
+      : m_value(std::in_place_index<static_cast<std::size_t>(EntityRecordTraits<std::decay_t<Record>>::kind)>, place,
+                std::forward<Record>(record)) {}
 
   EntityKind kind() const { return static_cast<EntityKind>(m_value.index()); }
   // The tag 0-47 of the kind.

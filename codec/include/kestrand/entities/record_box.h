@@ -1,10 +1,11 @@
 // RecordBox<T>: the owner of one entity record held behind a pointer, with
 // value semantics. A record is either on the heap (the box frees it) or in the
 // arena of the shared entity that holds the box (the box only destroys it: the
-// memory goes back with the arena). Only `place_in_arena` makes the second
-// kind, for an entity that itself lives in that arena, so such a record never
-// outlives its memory: moving it out of its entity moves the value into a new
-// heap record instead of taking the pointer along.
+// memory goes back with the arena). Only `place_in_arena` and the
+// constructor taking an arena make the second kind, for an entity that itself
+// lives in that arena, so such a record never outlives its memory: moving it
+// out of its entity moves the value into a new heap record instead of taking
+// the pointer along.
 #pragma once
 
 #include <concepts>
@@ -17,6 +18,11 @@
 
 namespace kestrand {
 
+// Asks for a record built in an arena (see RecordBox).
+struct InArena {
+  vorn::Arena& arena;
+};
+
 template <class T>
 class RecordBox {
  public:
@@ -24,6 +30,12 @@ class RecordBox {
   template <class U>
     requires std::same_as<std::remove_cvref_t<U>, T>
   RecordBox(U&& value) : m_bits(to_bits(new T(std::forward<U>(value)), false)) {}
+  // A record built in `place.arena`, which must be the arena the box itself
+  // lives in.
+  template <class U>
+    requires std::same_as<std::remove_cvref_t<U>, T>
+  RecordBox(InArena place, U&& value)
+      : m_bits(to_bits(new (place.arena.allocate(sizeof(T), alignof(T))) T(std::forward<U>(value)), true)) {}
   RecordBox(const RecordBox& other) : m_bits(to_bits(new T(*other), false)) {}
   // Takes a heap record over; an arena record is moved into a new heap one.
   // Throws only when the system has no memory left.

@@ -26,8 +26,9 @@ bool is_surface_type_name(std::string_view name) {
 
 CadResult<void> read_entity(std::string_view type_name, DxfSectionReader& reader, CadDocument& document) {
   DxfPairStream& stream = reader.stream;
-  if (const ListedEntityReader read = listed_entity_reader(type_name)) {
-    CadResult<std::optional<CadEntity>> entity = read(stream, type_name);
+  if (const ListedEntityReaders* readers = listed_entity_readers(type_name)) {
+    if (readers->add != nullptr) return readers->add(stream, type_name, document);
+    CadResult<std::optional<CadEntity>> entity = readers->read(stream, type_name);
     if (!entity.ok()) return std::move(entity).error();
     if (entity.value()) KESTRAND_TRY(add_section_entity(document, std::move(*entity.value())));
     return {};

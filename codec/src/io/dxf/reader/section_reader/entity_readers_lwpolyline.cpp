@@ -1,17 +1,54 @@
 // LWPOLYLINE reader: the vertex list follows the order of the pairs alone (a
 // 10 X then its 20 Y appends a vertex); the announced count is not used.
+#include <array>
+#include <cstddef>
+#include <vector>
+
 #include "io/dxf/reader/section_reader/entity_reader_loop.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
 
 namespace kestrand {
 
+namespace {
+
+// The vertices of one polyline as they are read: the first few in place, the
+// rest in the polyline's own list. A short polyline then gets its list in one
+// allocation of its exact size instead of growing it vertex by vertex.
+class LwVertexBuffer {
+ public:
+  explicit LwVertexBuffer(std::vector<LwPolylineVertex>& list) : m_list(list) {}
+
+  void push_back(const LwPolylineVertex& vertex) {
+    if (m_count < m_first.size()) {
+      m_first[m_count++] = vertex;
+      return;
+    }
+    if (m_list.empty()) m_list.assign(m_first.begin(), m_first.end());
+    m_list.push_back(vertex);
+  }
+  LwPolylineVertex* last() {
+    if (!m_list.empty()) return &m_list.back();
+    return m_count == 0 ? nullptr : &m_first[m_count - 1];
+  }
+  // Moves the vertices kept in place to the list.
+  void finish() {
+    if (m_list.empty()) m_list.assign(m_first.begin(), m_first.begin() + static_cast<std::ptrdiff_t>(m_count));
+  }
+
+ private:
+  std::vector<LwPolylineVertex>& m_list;
+  std::array<LwPolylineVertex, 16> m_first;
+  std::size_t m_count = 0;
+};
+
+}  // namespace
+
 CadResult<LwPolyline> read_lwpolyline_entity(DxfPairStream& stream) {
   LwPolyline polyline;
   std::optional<double> pending_x;
   PointAccumulator normal;
-  auto last_vertex = [&polyline]() -> LwPolylineVertex* {
-    return polyline.vertices.empty() ? nullptr : &polyline.vertices.back();
-  };
+  LwVertexBuffer vertices(polyline.vertices);
+  auto last_vertex = [&vertices]() -> LwPolylineVertex* { return vertices.last(); };
   KESTRAND_TRY(read_entity_pairs(stream, polyline.common, [&](const DxfPair& pair) {
     switch (pair.code) {
       case 8: polyline.common.layer = std::string_view(pair.text); return true;
@@ -23,7 +60,7 @@ CadResult<LwPolyline> read_lwpolyline_entity(DxfPairStream& stream) {
           LwPolylineVertex vertex;
           vertex.x = *pending_x;
           vertex.y = *y;
-          polyline.vertices.push_back(vertex);
+          vertices.push_back(vertex);
         }
         pending_x.reset();
         return true;
@@ -58,6 +95,7 @@ CadResult<LwPolyline> read_lwpolyline_entity(DxfPairStream& stream) {
       default: return false;
     }
   }));
+  vertices.finish();
   store_point(normal, polyline.normal);
   return polyline;
 }

@@ -127,8 +127,12 @@ void move_strays_to_model_space(CadDocument& document, const std::vector<StrayEn
 }  // namespace
 
 CadResult<void> add_section_entity(CadDocument& document, CadEntity entity) {
-  CadEntityCommon& common = entity.common_mut();
-  if (common.owner_handle != 0 && is_listed_kind(entity.kind()) &&
+  return add_section_entity(document, document.make_entity(std::move(entity)));
+}
+
+CadResult<void> add_section_entity(CadDocument& document, SharedEntity entity) {
+  CadEntityCommon& common = entity->common_mut();
+  if (common.owner_handle != 0 && is_listed_kind(entity->kind()) &&
       document.block_record_by_handle(common.owner_handle) == nullptr) {
     common.owner_handle = 0;
   }

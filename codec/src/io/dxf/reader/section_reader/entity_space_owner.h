@@ -16,6 +16,8 @@ namespace kestrand {
 // so and to model space otherwise (attributes keep theirs: they are owned by
 // their insert).
 CadResult<void> add_section_entity(CadDocument& document, CadEntity entity);
+// The same for an entity made by `CadDocument::make_entity`.
+CadResult<void> add_section_entity(CadDocument& document, SharedEntity entity);
 
 // After the section (its entities from index `first` on): model-space
 // entities listed in a block record that is neither *Model_Space nor a paper

@@ -5,6 +5,7 @@
 
 #include "io/dxf/reader/section_reader/entity_extended.h"
 #include "io/dxf/reader/section_reader/entity_readers.h"
+#include "io/dxf/reader/section_reader/entity_space_owner.h"
 
 namespace kestrand {
 namespace {
@@ -14,6 +15,19 @@ CadResult<std::optional<CadEntity>> read_as_entity(DxfPairStream& stream, std::s
   CadResult<Record> record = Read(stream);
   if (!record.ok()) return std::move(record).error();
   return std::optional<CadEntity>(CadEntity(std::move(record).value()));
+}
+
+template <class Record, CadResult<Record> (*Read)(DxfPairStream&)>
+CadResult<void> add_as_entity(DxfPairStream& stream, std::string_view, CadDocument& document) {
+  CadResult<Record> record = Read(stream);
+  if (!record.ok()) return std::move(record).error();
+  return add_section_entity(document, document.make_entity(std::move(record).value()));
+}
+
+// Both readers of a type read into one record of its own.
+template <class Record, CadResult<Record> (*Read)(DxfPairStream&)>
+ListedEntityReaders record_readers() {
+  return ListedEntityReaders(&read_as_entity<Record, Read>, &add_as_entity<Record, Read>);
 }
 
 CadResult<std::optional<CadEntity>> read_trace(DxfPairStream& stream, std::string_view) {
@@ -65,56 +79,56 @@ CadResult<std::optional<CadEntity>> read_extended(DxfPairStream& stream, std::st
   return std::optional<CadEntity>(CadEntity(std::move(*entity.value())));
 }
 
-const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers() {
-  static const std::unordered_map<std::string_view, ListedEntityReader> readers{
-      {"POINT", &read_as_entity<Point, read_point_entity>},
-      {"LINE", &read_as_entity<Line, read_line_entity>},
-      {"3DLINE", &read_as_entity<Line, read_line_entity>},
-      {"CIRCLE", &read_as_entity<Circle, read_circle>},
-      {"ARC", &read_as_entity<Arc, read_arc_entity>},
-      {"ELLIPSE", &read_as_entity<Ellipse, read_ellipse_entity>},
-      {"LWPOLYLINE", &read_as_entity<LwPolyline, read_lwpolyline_entity>},
+const std::unordered_map<std::string_view, ListedEntityReaders>& listed_readers() {
+  static const std::unordered_map<std::string_view, ListedEntityReaders> readers{
+      {"POINT", record_readers<Point, read_point_entity>()},
+      {"LINE", record_readers<Line, read_line_entity>()},
+      {"3DLINE", record_readers<Line, read_line_entity>()},
+      {"CIRCLE", record_readers<Circle, read_circle>()},
+      {"ARC", record_readers<Arc, read_arc_entity>()},
+      {"ELLIPSE", record_readers<Ellipse, read_ellipse_entity>()},
+      {"LWPOLYLINE", record_readers<LwPolyline, read_lwpolyline_entity>()},
       {"POLYLINE", &read_polyline},
-      {"TEXT", &read_as_entity<Text, read_text_entity>},
-      {"MTEXT", &read_as_entity<MText, read_mtext>},
-      {"SPLINE", &read_as_entity<Spline, read_spline>},
-      {"DIMENSION", &read_as_entity<Dimension, read_dimension_entity>},
+      {"TEXT", record_readers<Text, read_text_entity>()},
+      {"MTEXT", record_readers<MText, read_mtext>()},
+      {"SPLINE", record_readers<Spline, read_spline>()},
+      {"DIMENSION", record_readers<Dimension, read_dimension_entity>()},
       {"ARC_DIMENSION", &read_arc_or_radial},
       {"LARGE_RADIAL_DIMENSION", &read_arc_or_radial},
-      {"HELIX", &read_as_entity<Helix, read_helix>},
+      {"HELIX", record_readers<Helix, read_helix>()},
       {"HATCH", &read_hatch<false>},
       {"MPOLYGON", &read_hatch<true>},
-      {"SOLID", &read_as_entity<Solid, read_solid_entity>},
+      {"SOLID", record_readers<Solid, read_solid_entity>()},
       {"TRACE", &read_trace},
-      {"INSERT", &read_as_entity<Insert, read_insert_entity>},
-      {"ACIDBLOCKREFERENCE", &read_as_entity<Insert, read_insert_entity>},
-      {"ACDBVIEWREPBLOCKREFERENCE", &read_as_entity<Insert, read_insert_entity>},
-      {"RAY", &read_as_entity<Ray, read_ray_entity>},
-      {"XLINE", &read_as_entity<XLine, read_xline_entity>},
-      {"VIEWPORT", &read_as_entity<Viewport, read_viewport_entity>},
-      {"ATTDEF", &read_as_entity<AttDef, read_attdef>},
-      {"ATTRIB", &read_as_entity<Attrib, read_attrib>},
-      {"TOLERANCE", &read_as_entity<Tolerance, read_tolerance_entity>},
-      {"3DFACE", &read_as_entity<Face3D, read_3dface>},
-      {"LEADER", &read_as_entity<Leader, read_leader_entity>},
-      {"MLINE", &read_as_entity<MLine, read_mline>},
-      {"3DSOLID", &read_as_entity<Solid3D, read_solid3d_entity>},
+      {"INSERT", record_readers<Insert, read_insert_entity>()},
+      {"ACIDBLOCKREFERENCE", record_readers<Insert, read_insert_entity>()},
+      {"ACDBVIEWREPBLOCKREFERENCE", record_readers<Insert, read_insert_entity>()},
+      {"RAY", record_readers<Ray, read_ray_entity>()},
+      {"XLINE", record_readers<XLine, read_xline_entity>()},
+      {"VIEWPORT", record_readers<Viewport, read_viewport_entity>()},
+      {"ATTDEF", record_readers<AttDef, read_attdef>()},
+      {"ATTRIB", record_readers<Attrib, read_attrib>()},
+      {"TOLERANCE", record_readers<Tolerance, read_tolerance_entity>()},
+      {"3DFACE", record_readers<Face3D, read_3dface>()},
+      {"LEADER", record_readers<Leader, read_leader_entity>()},
+      {"MLINE", record_readers<MLine, read_mline>()},
+      {"3DSOLID", record_readers<Solid3D, read_solid3d_entity>()},
       {"REGION", &read_modeler_kind<Region>},
       {"BODY", &read_modeler_kind<Body>},
-      {"MESH", &read_as_entity<Mesh, read_mesh_entity>},
-      {"DRAWINGVIEW", &read_as_entity<DrawingView, read_drawingview_entity>},
-      {"SECTIONLINE", &read_as_entity<SectionLine, read_sectionline_entity>},
-      {"IMAGE", &read_as_entity<RasterImage, read_image_entity>},
-      {"WIPEOUT", &read_as_entity<Wipeout, read_wipeout_entity>},
+      {"MESH", record_readers<Mesh, read_mesh_entity>()},
+      {"DRAWINGVIEW", record_readers<DrawingView, read_drawingview_entity>()},
+      {"SECTIONLINE", record_readers<SectionLine, read_sectionline_entity>()},
+      {"IMAGE", record_readers<RasterImage, read_image_entity>()},
+      {"WIPEOUT", record_readers<Wipeout, read_wipeout_entity>()},
       {"PDFUNDERLAY", &read_underlay},
       {"DWFUNDERLAY", &read_underlay},
       {"DGNUNDERLAY", &read_underlay},
-      {"SHAPE", &read_as_entity<Shape, read_shape_entity>},
-      {"OLE2FRAME", &read_as_entity<Ole2Frame, read_ole2frame_entity>},
-      {"TABLE", &read_as_entity<TableEntity, read_table_entity>},
-      {"ACAD_TABLE", &read_as_entity<TableEntity, read_table_entity>},
-      {"MLEADER", &read_as_entity<MultiLeader, read_multileader_entity>},
-      {"MULTILEADER", &read_as_entity<MultiLeader, read_multileader_entity>},
+      {"SHAPE", record_readers<Shape, read_shape_entity>()},
+      {"OLE2FRAME", record_readers<Ole2Frame, read_ole2frame_entity>()},
+      {"TABLE", record_readers<TableEntity, read_table_entity>()},
+      {"ACAD_TABLE", record_readers<TableEntity, read_table_entity>()},
+      {"MLEADER", record_readers<MultiLeader, read_multileader_entity>()},
+      {"MULTILEADER", record_readers<MultiLeader, read_multileader_entity>()},
       {"CAMERA", &read_extended},
       {"FORMAT", &read_extended},
       {"Format", &read_extended},
@@ -157,12 +171,17 @@ const std::unordered_map<std::string_view, ListedEntityReader>& listed_readers()
 
 }  // namespace
 
-ListedEntityReader listed_entity_reader(std::string_view type_name) {
+const ListedEntityReaders* listed_entity_readers(std::string_view type_name) {
   // The listed names are 3 to 37 characters long.
   if (type_name.size() < 3 || type_name.size() > 37) return nullptr;
   const auto& readers = listed_readers();
   const auto it = readers.find(type_name);
-  return it == readers.end() ? nullptr : it->second;
+  return it == readers.end() ? nullptr : &it->second;
+}
+
+ListedEntityReader listed_entity_reader(std::string_view type_name) {
+  const ListedEntityReaders* readers = listed_entity_readers(type_name);
+  return readers == nullptr ? nullptr : readers->read;
 }
 
 }  // namespace kestrand
