@@ -87,5 +87,55 @@ TEST(HatchScene, UnknownPatternDrawsAnsi31Lines) {
   EXPECT_EQ(scene.items[0].kind, SceneItemKind::Polyline);
 }
 
+// The colour a gradient hatch shows at a point: the band item whose
+// triangles hold the point (the base fill, item 0, is skipped).
+std::array<std::uint8_t, 3> gradient_colour_at(const Scene& scene, Vec2 p) {
+  for (std::size_t i = scene.items.size(); i-- > 1;) {
+    const auto pts = testing::points_of(scene, i);
+    for (std::size_t k = 0; k + 2 < pts.size(); k += 3) {
+      const double d1 = cross(pts[k + 1] - pts[k], p - pts[k]);
+      const double d2 = cross(pts[k + 2] - pts[k + 1], p - pts[k + 1]);
+      const double d3 = cross(pts[k] - pts[k + 2], p - pts[k + 2]);
+      if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return scene.items[i].rgb;
+    }
+  }
+  return {1, 1, 1};
+}
+
+// Colour 1 is blue and colour 2 white: which end of the gradient shows where.
+TEST(HatchScene, GradientKindsPlaceTheirColours) {
+  struct Case {
+    const char* name;
+    Vec2 probe;
+    bool white;
+  };
+  const Case cases[] = {
+      {"LINEAR", {0.2, 5}, false},       {"LINEAR", {9.8, 5}, true},         {"CYLINDER", {5, 5}, true},
+      {"CYLINDER", {0.2, 5}, false},     {"CYLINDER", {9.8, 5}, false},      {"SPHERICAL", {5, 5}, true},
+      {"INVSPHERICAL", {5, 5}, false},   {"INVSPHERICAL", {0.2, 0.2}, true}, {"curved", {9.8, 5}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.probe.x) + ", " + std::to_string(c.probe.y));
+    testing::DrawingBuilder b;
+    doc::Hatch hatch;
+    hatch.loops = {square_loop(0, 0, 10)};
+    hatch.gradient = doc::HatchGradient{};
+    hatch.gradient->name = c.name;
+    hatch.gradient->color1 = Color::index(5);
+    hatch.gradient->color2 = Color::index(7);
+    b.add(hatch);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_GT(scene.items.size(), 2u);
+    EXPECT_EQ(scene.items[0].rgb, (std::array<std::uint8_t, 3>{128, 128, 255}));  // the middle colour first
+    const auto rgb = gradient_colour_at(scene, c.probe);
+    if (c.white) {
+      EXPECT_GT(rgb[0], 225);
+    } else {
+      EXPECT_LT(rgb[0], 30);
+    }
+    EXPECT_EQ(rgb[2], 255);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render
