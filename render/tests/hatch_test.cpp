@@ -137,5 +137,51 @@ TEST(HatchScene, GradientKindsPlaceTheirColours) {
   }
 }
 
+// Copies found by their points (within 1e-4), and paths too small to fill.
+TEST(HatchRings, NearCopiesAndTinyPaths) {
+  struct Case {
+    const char* what;
+    std::vector<doc::BoundaryLoop> loops;
+    std::size_t rings;
+  };
+  doc::BoundaryLoop two_points;
+  two_points.vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+  doc::BoundaryLoop one_point;
+  one_point.vertices = {{0, 0, 0, 0, 0}};
+  const Case cases[] = {
+      {"corners 5e-5 apart", {square_loop(0, 0, 10), square_loop(5e-5, 0, 10)}, 1},
+      {"corners 2e-4 apart", {square_loop(0, 0, 10), square_loop(2e-4, 0, 10)}, 2},
+      {"two distinct vertices", {two_points}, 1},
+      {"one vertex", {one_point}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::Hatch hatch;
+    hatch.loops = c.loops;
+    EXPECT_EQ(hatch_boundary_rings(hatch, 0.01).size(), c.rings);
+  }
+}
+
+// Dashes and dots along each line, shifted along by the stagger from one
+// line to the next; families too fine or too many lines are skipped.
+TEST(HatchPattern, DashesDotsStaggerAndSkippedFamilies) {
+  const std::vector<std::vector<Vec2>> rings{{{0, 0}, {3, 0}, {3, 2.5}, {0, 2.5}, {0, 0}}};
+  const std::vector<doc::PatternLine> dashed{{0, 0, 0, 0.25, 1, {0.5, -0.25, 0, -0.25}}};
+  const auto pieces = hatch_pattern_pieces(rings, dashed, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr);
+  std::vector<HatchPiece> line1;
+  for (const HatchPiece& piece : pieces)
+    if (piece.front().y == 1.0) line1.push_back(piece);
+  // Line 1 starts its pattern at the stagger 0.25: the dot before it falls on 0.
+  ASSERT_GE(line1.size(), 3u);
+  EXPECT_EQ(line1[0], (HatchPiece{{0, 1}}));
+  EXPECT_EQ(line1[1], (HatchPiece{{0.25, 1}, {0.75, 1}}));
+  EXPECT_EQ(line1[2], (HatchPiece{{1.0, 1}}));
+  const std::vector<doc::PatternLine> fine{{0, 0, 0, 0, 1e-10, {}}};
+  EXPECT_TRUE(hatch_pattern_pieces(rings, fine, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr).empty());
+  const std::vector<std::vector<Vec2>> tall{{{0, 0}, {1, 0}, {1, 50'000}, {0, 50'000}, {0, 0}}};
+  const std::vector<doc::PatternLine> many{{0, 0, 0, 0, 1, {}}};
+  EXPECT_TRUE(hatch_pattern_pieces(tall, many, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr).empty());
+}
+
 }  // namespace
 }  // namespace vorn::render
