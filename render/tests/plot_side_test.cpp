@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "stroke_p.h"
@@ -55,6 +56,51 @@ TEST(FillStylePattern, CrosshatchStripsAndBudget) {
   EXPECT_FALSE(pattern->empty());
   std::uint64_t tiny = 3;
   EXPECT_FALSE(fill_style_pattern(tri, 3, tiny, 1.0));
+}
+
+// Miter joins meet at the exact outer corners of a closed square; object
+// ends (0) take round caps reaching one half width past the ends.
+TEST(StrokeExpansion, MiterCornersAndRoundCaps) {
+  const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  const auto outline = stroke_outline_with_caps_joins(square, 1, 1, 0.5);
+  for (const Vec2 corner : {Vec2{-0.5, -0.5}, Vec2{10.5, -0.5}, Vec2{10.5, 10.5}, Vec2{-0.5, 10.5}}) {
+    const bool found = std::any_of(outline.begin(), outline.end(), [&](Vec2 p) { return distance(p, corner) < 1e-12; });
+    EXPECT_TRUE(found) << corner.x << ", " << corner.y;
+  }
+  const auto capped = stroke_outline_with_caps_joins(std::vector<Vec2>{{0, 0}, {10, 0}}, 0, 2, 0.5);
+  double min_x = 0.0, max_x = 0.0;
+  for (const Vec2 p : capped) {
+    min_x = std::min(min_x, p.x);
+    max_x = std::max(max_x, p.x);
+  }
+  EXPECT_NEAR(min_x, -0.5, 1e-12);
+  EXPECT_NEAR(max_x, 10.5, 1e-12);
+}
+
+// Crosshatch: strips 0.2 mm wide every millimetre along y and along x, in
+// drawing units of 1 / paper scale millimetres.
+TEST(FillStylePattern, CrosshatchStripsMeasureInMillimetres) {
+  for (const double paper_scale : {1.0, 25.4}) {
+    SCOPED_TRACE(paper_scale);
+    const double u = 1.0 / paper_scale;
+    const std::vector<Vec2> tri{{0, 0}, {10 * u, 0}, {0, 10 * u}};
+    std::uint64_t budget = 2'000'000;
+    const auto pattern = fill_style_pattern(tri, 3, budget, u);
+    ASSERT_TRUE(pattern);
+    ASSERT_FALSE(pattern->empty());
+    auto in_strip = [&](double v) {
+      const double cell = v / u - std::floor(v / u + 1e-9);
+      return cell <= 0.2 + 1e-9 || cell >= 1.0 - 1e-9;
+    };
+    for (std::size_t i = 0; i + 2 < pattern->size(); i += 3) {
+      bool along_y = true, along_x = true;
+      for (std::size_t k = i; k < i + 3; ++k) {
+        along_y = along_y && in_strip((*pattern)[k].y);
+        along_x = along_x && in_strip((*pattern)[k].x);
+      }
+      EXPECT_TRUE(along_y || along_x) << (*pattern)[i].x << ", " << (*pattern)[i].y;
+    }
+  }
 }
 
 TEST(Paper, NamesAndAliases) {
