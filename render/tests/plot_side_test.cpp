@@ -178,5 +178,34 @@ TEST(Raster, PremultiplyRoundsAndChecksSizes) {
   EXPECT_FALSE(premultiply_rgba({1, 2, 3}, 1, 1));
 }
 
+// Clip rings of an image add up: two overlapping rings of opposite turning
+// still show the image in their overlap and in each ring alone.
+TEST(Raster, ImageClipRingsAddUp) {
+  Scene scene;
+  auto pixels = std::make_shared<PixelBuffer>();
+  pixels->width = 32;
+  pixels->height = 16;
+  for (int i = 0; i < 32 * 16; ++i) pixels->bytes.insert(pixels->bytes.end(), {255, 0, 0, 255});
+  SceneImage image;
+  image.pixels = pixels;
+  image.origin = {0, 16};
+  image.u_step = {1, 0};
+  image.v_step = {0, -1};
+  image.clip_rings = {{{2, 2}, {20, 2}, {20, 14}, {2, 14}}, {{12, 2}, {12, 14}, {30, 14}, {30, 2}}};
+  scene.images.push_back(image);
+  scene.points = {{0, 16}, {32, 16}, {32, 0}, {0, 0}};
+  SceneItem item;
+  item.kind = SceneItemKind::Image;
+  item.count = 4;
+  scene.items.push_back(item);
+  const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  ASSERT_TRUE(pixmap);
+  auto green_at = [&](int x, int y) { return pixmap->bytes[(static_cast<std::size_t>(y) * 32 + x) * 4 + 1]; };
+  EXPECT_EQ(green_at(6, 8), 0);    // first ring only
+  EXPECT_EQ(green_at(16, 8), 0);   // both rings
+  EXPECT_EQ(green_at(26, 8), 0);   // second ring only
+  EXPECT_EQ(green_at(31, 8), 255); // outside both
+}
+
 }  // namespace
 }  // namespace vorn::render
