@@ -108,6 +108,12 @@ TEST(Paper, NamesAndAliases) {
   EXPECT_EQ(paper_size_by_name("a-size")->name, "ANSI A (8.50 x 11.00 Inches)");
   EXPECT_EQ(paper_size_by_name("Tabloid")->name, "ANSI B (11.00 x 17.00 Inches)");
   EXPECT_EQ(paper_size_by_name("iso_a4 (210.00x297.00mm)")->width_mm, 210.0);
+  // Unicode white space (an ideographic space, a thin space) is removed too.
+  ASSERT_TRUE(paper_size_by_name("ISO\u3000A3"));
+  EXPECT_EQ(paper_size_by_name("ISO\u3000A3")->width_mm, 297.0);
+  ASSERT_TRUE(paper_size_by_name("ANSI\u2009B"));
+  EXPECT_EQ(paper_size_by_name("ANSI\u2009B")->width_mm, 279.4);
+  EXPECT_FALSE(paper_size_by_name("A\u00E94"));
   EXPECT_FALSE(paper_size_by_name(""));
   EXPECT_EQ(paper_table().size(), 25u);
 }
