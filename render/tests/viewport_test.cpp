@@ -104,5 +104,29 @@ TEST(Viewport, ClipEntityGivesARegion) {
   EXPECT_NEAR(pts.back().x, 55.0, 1e-9);
 }
 
+// PSLTSCALE: dashes seen through a viewport keep their paper length (1) or
+// shrink with the viewport's zoom (0).
+TEST(Viewport, PsltscaleKeepsDashesInPaperUnits) {
+  for (const std::int64_t psltscale : {1, 0}) {
+    SCOPED_TRACE(psltscale);
+    SheetFixture f;
+    f.b.drawing.linetypes.push_back(doc::Linetype::simple("Dash1", "", {1.0, -1.0}));
+    doc::EntityCommon dashed = testing::common_on();
+    dashed.linetype = "Dash1";
+    f.b.add(testing::line(-10, 1, 10, 1), dashed);
+    f.b.drawing.header.set("PSLTSCALE", doc::HeaderValue::integer(psltscale));
+    f.b.drawing.header.set("LTSCALE", doc::HeaderValue::real(1.0));
+    doc::Viewport vp = SheetFixture::view();
+    vp.view_height = 20;  // half size on paper
+    const Scene scene = f.sheet({viewport_entity(vp, 0x500)});
+    double longest = 0.0;
+    for (std::size_t i = 4; i < scene.items.size(); ++i) {
+      const auto pts = testing::points_of(scene, i);
+      if (pts.size() == 2 && std::fabs(pts[0].y - 50.5) < 1e-9) longest = std::max(longest, distance(pts[0], pts[1]));
+    }
+    EXPECT_NEAR(longest, psltscale != 0 ? 1.0 : 0.5, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render
