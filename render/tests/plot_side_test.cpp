@@ -213,5 +213,27 @@ TEST(Raster, ImageClipRingsAddUp) {
   EXPECT_EQ(green_at(31, 8), 255); // outside both
 }
 
+// Line widths: lineweight times pixels per millimetre, at least the minimum
+// width; with lineweights hidden every line is the minimum width.
+TEST(Raster, LineweightsSetTheStrokeWidth) {
+  Scene scene;
+  scene.points = {{0, 8}, {32, 8}};
+  SceneItem line;
+  line.count = 2;
+  line.rgb = {255, 0, 0};
+  line.lineweight = 0.35f;
+  scene.items.push_back(line);
+  for (const float ppm : {11.811f, 0.0f}) {
+    SCOPED_TRACE(ppm);
+    RasterStyle style;
+    style.pixels_per_mm = ppm;
+    const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, style);
+    ASSERT_TRUE(pixmap);
+    double coverage = 0.0;  // red over white: green falls with the coverage
+    for (int y = 0; y < 16; ++y) coverage += 1.0 - pixmap->bytes[(static_cast<std::size_t>(y) * 32 + 16) * 4 + 1] / 255.0;
+    EXPECT_NEAR(coverage, ppm > 0.0f ? 0.35 * 11.811 : 1.0, 0.05);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render
