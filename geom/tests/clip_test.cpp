@@ -114,5 +114,21 @@ TEST(EvenOddFill, SquaresHolesOverlapsAndBowTies) {
   EXPECT_NEAR(area(fill_rings_even_odd(nan_ring)), 100.0, 1e-9);
 }
 
+// More than 200,000 non-horizontal edges fill nothing; 200,000 still fill.
+TEST(EvenOddFill, EdgeLimit) {
+  // An odd number of points zigzagging between y = 0 and y = 1: one edge
+  // fewer than points, the closing edge being flat.
+  auto zigzag = [](std::size_t points) {
+    std::vector<Vec2> ring;
+    for (std::size_t i = 0; i < points; ++i) ring.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
+    return ring;
+  };
+  const std::vector<std::vector<Vec2>> at_limit{zigzag(200'001)};
+  EXPECT_FALSE(fill_rings_even_odd(at_limit).empty());
+  const std::vector<Vec2> triangle{{-10, 0}, {-9, 0.5}, {-9.5, 1}};  // three edges
+  const std::vector<std::vector<Vec2>> over{zigzag(199'999), triangle};
+  EXPECT_TRUE(fill_rings_even_odd(over).empty());
+}
+
 }  // namespace
 }  // namespace vorn::geom
