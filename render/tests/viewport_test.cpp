@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "driver_p.h"
 #include "scene_fixture.h"
 
 namespace vorn::render {
@@ -126,6 +127,30 @@ TEST(Viewport, PsltscaleKeepsDashesInPaperUnits) {
     }
     EXPECT_NEAR(longest, psltscale != 0 ? 1.0 : 0.5, 1e-9);
   }
+}
+
+// Clip rings from boundary entities: closed outlines only.
+TEST(ClipRingFromEntity, ClosedOutlinesOnly) {
+  auto record = [](doc::EntityKind kind) { return doc::Entity{std::move(kind), testing::common_on(), doc::Handle{1}}; };
+  doc::Circle circle;
+  circle.radius = 10;
+  const auto circle_ring = clip_ring_from_entity(record(circle));
+  ASSERT_TRUE(circle_ring);
+  EXPECT_EQ(circle_ring->size(), 50u);
+  doc::LwPolyline open;
+  open.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  EXPECT_FALSE(clip_ring_from_entity(record(open)));
+  doc::LwPolyline ends_meet = open;
+  ends_meet.vertices.push_back({0, 1e-10});
+  EXPECT_TRUE(clip_ring_from_entity(record(ends_meet)));
+  doc::Ellipse half;
+  half.major_axis = {5, 0, 0};
+  half.ratio = 0.5;
+  half.end_param = geom::kPi;
+  EXPECT_FALSE(clip_ring_from_entity(record(half)));
+  half.end_param = geom::kTwoPi;
+  EXPECT_TRUE(clip_ring_from_entity(record(half)));
+  EXPECT_FALSE(clip_ring_from_entity(record(testing::line(0, 0, 1, 1))));
 }
 
 }  // namespace
