@@ -183,5 +183,21 @@ TEST(HatchPattern, DashesDotsStaggerAndSkippedFamilies) {
   EXPECT_TRUE(hatch_pattern_pieces(tall, many, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr).empty());
 }
 
+// Refining a gradient stops once the hatch holds 200,000 triangles.
+TEST(HatchScene, GradientRefinementStopsAtItsCap) {
+  testing::DrawingBuilder b;
+  doc::Hatch hatch;
+  doc::BoundaryLoop circle;  // two half circles of radius 1000
+  circle.vertices = {{-1000, 0, 1, 0, 0}, {1000, 0, 1, 0, 0}};
+  hatch.loops = {circle};
+  hatch.gradient = doc::HatchGradient{};
+  b.add(hatch);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_GT(scene.items.size(), 2u);
+  std::uint64_t band_points = 0;
+  for (std::size_t i = 1; i < scene.items.size(); ++i) band_points += scene.items[i].count;
+  EXPECT_EQ(band_points, 3u * 200'000u);
+}
+
 }  // namespace
 }  // namespace vorn::render
