@@ -199,5 +199,27 @@ TEST(HatchScene, GradientRefinementStopsAtItsCap) {
   EXPECT_EQ(band_points, 3u * 200'000u);
 }
 
+// A pattern finer than half the view's fine tolerance is filled solid.
+TEST(HatchScene, PatternTooFineForTheViewIsFilled) {
+  struct Case {
+    double fine_tolerance;
+    bool filled;
+  };
+  for (const Case c : {Case{4.0, true}, Case{2.0, false}, Case{0.0, false}}) {
+    SCOPED_TRACE(c.fine_tolerance);
+    testing::DrawingBuilder b;
+    doc::Hatch hatch;
+    hatch.pattern_name = "Lines";
+    hatch.pattern_lines = {{0, 0, 0, 0, 1, {}}};  // spacing 1
+    hatch.loops = {square_loop(0, 0, 10)};
+    b.add(hatch);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.fine_tolerance = c.fine_tolerance;
+    const Scene scene = testing::build_model(b.drawing, options);
+    ASSERT_FALSE(scene.items.empty());
+    EXPECT_EQ(scene.items[0].kind == SceneItemKind::Triangles, c.filled);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render
