@@ -153,5 +153,25 @@ TEST(ClipRingFromEntity, ClosedOutlinesOnly) {
   EXPECT_FALSE(clip_ring_from_entity(record(testing::line(0, 0, 1, 1))));
 }
 
+// In plot builds viewport content carries its layer number through the clip
+// into the sheet's layer list, and its source word is cleared.
+TEST(Viewport, PlotBuildsListTheLayersOfViewportContent) {
+  SheetFixture f;
+  f.b.drawing.layers.push_back(doc::Layer::named("Walls"));
+  f.b.add(testing::line(-100, 1, 100, 1), testing::common_on("walls"));
+  doc::Layout layout("L", 1);
+  layout.store.insert(viewport_entity(SheetFixture::view(), 0x500));
+  f.b.drawing.layouts.items_mut().clear();
+  f.b.drawing.layouts.push_back(std::move(layout));
+  const Scene scene =
+      build_scene(f.b.drawing, doc::Space::paper("L"), SceneOptions::plot(0.001, true, true), kModePlot);
+  ASSERT_EQ(scene.items.size(), 6u);  // four frame sides, then the two lines
+  const auto zero = static_cast<std::uint32_t>(*f.b.drawing.layers.find_index("0"));
+  const auto walls = static_cast<std::uint32_t>(*f.b.drawing.layers.find_index("Walls"));
+  EXPECT_EQ(scene.item_layers, (std::vector<std::uint32_t>{zero, zero, zero, zero, zero, walls}));
+  EXPECT_EQ(scene.items[0].source, 0x500u);
+  EXPECT_EQ(scene.items[5].source, 0u);
+}
+
 }  // namespace
 }  // namespace vorn::render
