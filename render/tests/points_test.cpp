@@ -44,5 +44,25 @@ TEST(PointSize, AbsoluteRelativeAndTextSizes) {
   }
 }
 
+// Without a reference size, relative point sizes follow the sheet: its
+// height, or a thousandth of its width when that is larger.
+TEST(PointSize, ReferenceFromTheSheetExtents) {
+  struct Case {
+    double line_length;
+    double half;  // 5 % of the reference, halved
+  };
+  for (const Case c : {Case{100.0, 0.25}, Case{100'000.0, 2.5}}) {
+    SCOPED_TRACE(c.line_length);
+    testing::DrawingBuilder b;
+    b.add(doc::Point{});
+    b.add(testing::line(0, 0, c.line_length, 10));
+    b.drawing.header.set("PDMODE", doc::HeaderValue::integer(3));
+    b.drawing.header.set("PDSIZE", doc::HeaderValue::integer(0));
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 3u);
+    EXPECT_NEAR(testing::points_of(scene, 0)[1].x, c.half, 1e-12);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render
