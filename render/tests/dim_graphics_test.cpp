@@ -301,5 +301,39 @@ TEST(DimensionScene, DimensionScaleFromTheHeader) {
   EXPECT_EQ(dimension_scale(drawing, &style), 1.0);
 }
 
+// A dimension draws its block while nested less than 16 deep, and its
+// definition points at depth 16.
+TEST(DimensionScene, DeepDimensionsAreDrawnFromTheirPoints) {
+  for (const int levels : {15, 16}) {
+    SCOPED_TRACE(levels);
+    testing::DrawingBuilder b;
+    doc::BlockDef dim_block;  // a marker line far from the definition points
+    dim_block.name = "*D1";
+    dim_block.store.insert(
+        doc::Entity{doc::EntityKind{testing::line(100, 100, 101, 100)}, testing::common_on(), doc::Handle{0x10}});
+    b.drawing.blocks.insert(dim_block);
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.block_name = "*D1";
+    for (int level = levels; level >= 1; --level) {
+      doc::BlockDef block;
+      block.name = "L" + std::to_string(level);
+      if (level == levels) {
+        block.store.insert(doc::Entity{doc::EntityKind{d}, testing::common_on(), doc::Handle{0x20}});
+      } else {
+        doc::Insert inner;
+        inner.block_name = "L" + std::to_string(level + 1);
+        block.store.insert(doc::Entity{doc::EntityKind{inner}, testing::common_on(), doc::Handle{0x20}});
+      }
+      b.drawing.blocks.insert(block);
+    }
+    doc::Insert top;
+    top.block_name = "L1";
+    b.add(top);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_FALSE(scene.items.empty());
+    EXPECT_EQ(scene.bounds.max_x > 50.0, levels == 15);  // the block's marker line
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render
