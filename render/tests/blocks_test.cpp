@@ -200,5 +200,31 @@ TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
   }
 }
 
+// A clipped reference clips its attributes by the same boundary.
+TEST(BlockReference, ClipAppliesToAttributes) {
+  for (const double x : {50.0, -0.5}) {
+    SCOPED_TRACE(x);
+    testing::DrawingBuilder b;
+    b.drawing.blocks.insert(block_with("B", {entity(doc::Point{}, testing::common_on(), 0x10)}));
+    b.drawing.header.set("XCLIPFRAME", doc::HeaderValue::integer(0));
+    doc::Insert insert;
+    insert.block_name = "B";
+    doc::InsertClip clip;
+    clip.points = {{-1, -1}, {1, 1}};
+    clip.enabled = true;
+    insert.clip = clip;
+    doc::AttributeRecord attribute;
+    attribute.tag = "T";
+    attribute.text = "AB";
+    attribute.height = 0.5;
+    attribute.insertion = {x, 0, 0};
+    insert.attributes.push_back(attribute);
+    b.add(insert);
+    const Scene scene = testing::build_model(b.drawing);
+    EXPECT_LE(scene.bounds.max_x, 1.0);
+    EXPECT_EQ(scene.items.size() > 1, x < 1.0);  // the point, and the text only when inside
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render
