@@ -51,5 +51,29 @@ TEST(LwPolylineWidth, FilledOnlyWithFillsOn) {
   }
 }
 
+// A dashed closed polyline restarts its pattern at every vertex, so no dash
+// turns a corner; with linetype generation one pattern runs around it and
+// dashes run on across corners.
+TEST(LwPolylineDashes, LinetypeGenerationRunsThePatternAcrossVertices) {
+  for (const bool generation : {false, true}) {
+    SCOPED_TRACE(generation);
+    testing::DrawingBuilder b;
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Dash3", "", {3.0, -1.0}));
+    b.drawing.header.set("LTSCALE", doc::HeaderValue::real(1.0));
+    doc::LwPolyline square;
+    square.vertices = {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}, {10, 10, 0, 0, 0}, {0, 10, 0, 0, 0}};
+    square.closed = true;
+    square.linetype_generation = generation;
+    doc::EntityCommon dashed = testing::common_on();
+    dashed.linetype = "Dash3";
+    b.add(square, dashed);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_GT(scene.items.size(), 4u);
+    bool turns_a_corner = false;
+    for (const SceneItem& item : scene.items) turns_a_corner = turns_a_corner || item.count > 2;
+    EXPECT_EQ(turns_a_corner, generation);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render
