@@ -130,6 +130,30 @@ TEST(Paper, ModelSpacePageSetupFollowsUnits) {
   EXPECT_EQ(setup.paper_units, 0);
 }
 
+// Units without a paper of their own fall back on MEASUREMENT.
+TEST(Paper, ModelSpacePaperByUnitsAndMeasurement) {
+  struct Case {
+    std::optional<std::int64_t> insunits;
+    std::optional<std::int64_t> measurement;
+    bool metric;
+  };
+  const Case cases[] = {
+      {0, 1, true}, {0, 0, false}, {std::nullopt, 1, true}, {std::nullopt, std::nullopt, false},
+      {24, 1, false}, {20, 0, true}, {10, 1, false}, {11, 0, true}, {25, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.insunits.value_or(-1) << " / " << c.measurement.value_or(-1));
+    doc::Drawing drawing = doc::Drawing::new_default();
+    drawing.header.remove("INSUNITS");
+    drawing.header.remove("MEASUREMENT");
+    if (c.insunits) drawing.header.set("INSUNITS", doc::HeaderValue::integer(*c.insunits));
+    if (c.measurement) drawing.header.set("MEASUREMENT", doc::HeaderValue::integer(*c.measurement));
+    const doc::PageSetup setup = model_space_page_setup(drawing);
+    EXPECT_EQ(setup.paper_name, c.metric ? "ISO A4 (210.00 x 297.00 MM)" : "ANSI A (8.50 x 11.00 Inches)");
+    EXPECT_EQ(setup.paper_units, c.metric ? 1 : 0);
+  }
+}
+
 TEST(Paper, PlotArea) {
   doc::PageSetup setup;
   setup.plot_area = "Window";
