@@ -120,7 +120,8 @@ TEST(EvenOddFill, EdgeLimit) {
   // fewer than points, the closing edge being flat.
   auto zigzag = [](std::size_t points) {
     std::vector<Vec2> ring;
-    for (std::size_t i = 0; i < points; ++i) ring.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
+    for (std::size_t i = 0; i < points; ++i)
+      ring.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
     return ring;
   };
   const std::vector<std::vector<Vec2>> at_limit{zigzag(200'001)};

@@ -203,7 +203,8 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
   std::map<std::string, const doc::Entity*> definitions;
   if (block) {
     for (const doc::SharedEntity& shared : block->store) {
-      if (const doc::AttDef* def = shared->get_if<doc::AttDef>()) definitions.emplace(ascii_lowercase(def->tag), shared.get());
+      if (const doc::AttDef* def = shared->get_if<doc::AttDef>())
+        definitions.emplace(ascii_lowercase(def->tag), shared.get());
     }
   }
   std::optional<SceneBuilder> sub;

@@ -174,8 +174,8 @@ TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attmode);
     testing::DrawingBuilder b;
-    b.drawing.blocks.insert(block_with("B", {entity(definition("K", false, 100), red, 0x10),
-                                             entity(definition("H", true, 0), blue, 0x11)}));
+    b.drawing.blocks.insert(block_with(
+        "B", {entity(definition("K", false, 100), red, 0x10), entity(definition("H", true, 0), blue, 0x11)}));
     doc::Insert insert;
     insert.block_name = "B";
     doc::AttributeRecord visible;

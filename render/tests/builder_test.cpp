@@ -90,12 +90,21 @@ TEST(PlotStyleMapping, ColourDependentStyles) {
   doc::PlotStyle grey = plain;
   grey.grayscale = true;
   const Case cases[] = {
-      {"plain style keeps the contrast flag", aci_item_color(7), plain, 7, false, color::palette()[7], true, 0.5f},
-      {"screening 50 fades black half-way", aci_item_color(7), half, 7, false, {128, 128, 128}, false, 0.5f},
-      {"true colour takes the nearest index", ItemColor{{250, 250, 250}, false, 0}, marked, 7, false, {1, 2, 3}, false,
+      {"plain style keeps the contrast flag", aci_item_color(7), plain, 7, false, color::palette()[7], true,
        0.5f},
-      {"style lineweight capped at 2.11 mm", aci_item_color(1), heavy, 1, true, color::palette()[1], false, 2.11f},
-      {"lineweights off keep the given one", aci_item_color(1), heavy, 1, false, color::palette()[1], false, 0.5f},
+      {"screening 50 fades black half-way", aci_item_color(7), half, 7, false, {128, 128, 128}, false, 0.5f},
+      {"true colour takes the nearest index",
+       ItemColor{{250, 250, 250}, false, 0},
+       marked,
+       7,
+       false,
+       {1, 2, 3},
+       false,
+       0.5f},
+      {"style lineweight capped at 2.11 mm", aci_item_color(1), heavy, 1, true, color::palette()[1], false,
+       2.11f},
+      {"lineweights off keep the given one", aci_item_color(1), heavy, 1, false, color::palette()[1], false,
+       0.5f},
       {"grayscale of red", ItemColor{{255, 0, 0}, false, 1}, grey, 1, false, {54, 54, 54}, false, 0.5f},
   };
   for (const Case& c : cases) {
@@ -143,7 +152,8 @@ TEST(PlotStyleMapping, NamedStyleOfAnEntity) {
   table.styles[0].name = "Normal";
   table.styles[1].name = "Thick";
   table.styles[2].name = "Thin";
-  const PreparedPlotStyles prepared = prepare_plot_styles(drawing, std::make_shared<const doc::PlotStyleTable>(table));
+  const PreparedPlotStyles prepared =
+      prepare_plot_styles(drawing, std::make_shared<const doc::PlotStyleTable>(table));
   struct Case {
     const char* layer;
     const char* plot_style;
@@ -209,7 +219,8 @@ TEST(SceneBuilderImage, SmallPixelBufferCoversTheEntityAndClipsAtPixelCentres) {
   EntityContext ctx;
   ctx.intensity = 40;
   ASSERT_TRUE(builder.push_image(ctx, aci_item_color(7), image, pixels));
-  EXPECT_EQ(testing::points_of(builder.scene, 0), (std::vector<Vec2>{{10, 30}, {30, 30}, {30, 20}, {10, 20}}));
+  EXPECT_EQ(testing::points_of(builder.scene, 0),
+            (std::vector<Vec2>{{10, 30}, {30, 30}, {30, 20}, {10, 20}}));
   const SceneImage& out = builder.scene.images.at(0);
   EXPECT_EQ(out.u_step, (Vec2{2, 0}));
   EXPECT_EQ(out.v_step, (Vec2{0, -2}));

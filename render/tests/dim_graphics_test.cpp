@@ -309,8 +309,8 @@ TEST(DimensionScene, DeepDimensionsAreDrawnFromTheirPoints) {
     testing::DrawingBuilder b;
     doc::BlockDef dim_block;  // a marker line far from the definition points
     dim_block.name = "*D1";
-    dim_block.store.insert(
-        doc::Entity{doc::EntityKind{testing::line(100, 100, 101, 100)}, testing::common_on(), doc::Handle{0x10}});
+    dim_block.store.insert(doc::Entity{doc::EntityKind{testing::line(100, 100, 101, 100)},
+                                       testing::common_on(), doc::Handle{0x10}});
     b.drawing.blocks.insert(dim_block);
     auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
     d.block_name = "*D1";

@@ -12,7 +12,8 @@ doc::Drawing gate_drawing() {
   doc::Drawing drawing = doc::Drawing::new_default();
   doc::BlockDef block;
   block.name = "U";
-  block.store.insert(doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(), doc::Handle{0x10}});
+  block.store.insert(
+      doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(), doc::Handle{0x10}});
   drawing.blocks.insert(std::move(block));
   doc::Layer walls = doc::Layer::named("Walls");
   walls.transparency = 30;
@@ -22,7 +23,8 @@ doc::Drawing gate_drawing() {
   return drawing;
 }
 
-doc::Entity unit_reference(std::vector<doc::AnnoScale> scales, doc::EntityCommon common = testing::common_on()) {
+doc::Entity unit_reference(std::vector<doc::AnnoScale> scales,
+                           doc::EntityCommon common = testing::common_on()) {
   doc::Insert insert;
   insert.block_name = "U";
   common.set_annotation_scales(std::move(scales));
@@ -87,10 +89,12 @@ TEST(DispatcherLayers, ItemsOfARecordCarryItsLayerNumber) {
   SceneBuilder builder = rig.make(drawing, kModePlot);
   EntityContext ctx = default_entity_context(drawing, 0);
   ctx.block_layer = "WALLS";
-  build_record(builder, ctx, doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(),
-                                         doc::Handle{0x20}});
-  build_record(builder, ctx, doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on("Nowhere"),
-                                         doc::Handle{0x21}});
+  build_record(
+      builder, ctx,
+      doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(), doc::Handle{0x20}});
+  build_record(builder, ctx,
+               doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on("Nowhere"),
+                           doc::Handle{0x21}});
   const std::uint32_t walls = static_cast<std::uint32_t>(*drawing.layers.find_index("Walls"));
   EXPECT_EQ(builder.scene.item_layers, (std::vector<std::uint32_t>{walls, kNoLayer}));
   EXPECT_EQ(builder.scene.items[0].source, walls);
@@ -126,7 +130,8 @@ TEST(DispatcherTransparency, EntityLayerBlockAndLockedFade) {
     ctx.block_transparency = 40;
     doc::EntityCommon common = testing::common_on("Walls");
     common.transparency = c.transparency;
-    build_record(builder, ctx, doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, common, doc::Handle{0x20}});
+    build_record(builder, ctx,
+                 doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, common, doc::Handle{0x20}});
     ASSERT_EQ(builder.scene.items.size(), 1u);
     EXPECT_EQ(builder.scene.items[0].transparency, c.expected);
     EXPECT_EQ(builder.transparency, 7u);  // restored after the record

@@ -110,9 +110,9 @@ TEST(HatchScene, GradientKindsPlaceTheirColours) {
     bool white;
   };
   const Case cases[] = {
-      {"LINEAR", {0.2, 5}, false},       {"LINEAR", {9.8, 5}, true},         {"CYLINDER", {5, 5}, true},
-      {"CYLINDER", {0.2, 5}, false},     {"CYLINDER", {9.8, 5}, false},      {"SPHERICAL", {5, 5}, true},
-      {"INVSPHERICAL", {5, 5}, false},   {"INVSPHERICAL", {0.2, 0.2}, true}, {"curved", {9.8, 5}, true},
+      {"LINEAR", {0.2, 5}, false},     {"LINEAR", {9.8, 5}, true},         {"CYLINDER", {5, 5}, true},
+      {"CYLINDER", {0.2, 5}, false},   {"CYLINDER", {9.8, 5}, false},      {"SPHERICAL", {5, 5}, true},
+      {"INVSPHERICAL", {5, 5}, false}, {"INVSPHERICAL", {0.2, 0.2}, true}, {"curved", {9.8, 5}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.probe.x) + ", " + std::to_string(c.probe.y));

@@ -19,9 +19,9 @@ doc::MultiLeader two_lines() {
 }
 
 std::size_t triangle_items(const Scene& scene) {
-  return static_cast<std::size_t>(std::count_if(scene.items.begin(), scene.items.end(), [](const SceneItem& item) {
-    return item.kind == SceneItemKind::Triangles;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(scene.items.begin(), scene.items.end(),
+                    [](const SceneItem& item) { return item.kind == SceneItemKind::Triangles; }));
 }
 
 // The arrow block name: absent gives the default triangle, NONE or empty no
@@ -40,7 +40,8 @@ TEST(MultiLeaderArrows, NamesChooseTheArrowhead) {
       {"_Dot", true, {}},
       {" MyArrow ",
        true,
-       {"The arrow block `MyArrow` of a multileader is not in the drawing: the default triangle is drawn instead."}},
+       {"The arrow block `MyArrow` of a multileader is not in the drawing: the default triangle is drawn "
+        "instead."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.value_or("(absent)"));

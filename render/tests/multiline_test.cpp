@@ -34,8 +34,8 @@ TEST(Multiline, ElementsTakeTheirOwnOrTheEntitysProperties) {
     if (item.rgb == Rgb3{255, 0, 0}) ++red;
     if (item.rgb == Rgb3{0, 255, 0}) ++green_items;
   }
-  EXPECT_GT(red, 1u);           // the BYBLOCK element is dashed with the entity's linetype
-  EXPECT_EQ(green_items, 1u);   // the ByLayer element: entity colour, layer 0's continuous line
+  EXPECT_GT(red, 1u);          // the BYBLOCK element is dashed with the entity's linetype
+  EXPECT_EQ(green_items, 1u);  // the ByLayer element: entity colour, layer 0's continuous line
 }
 
 TEST(Multiline, FillOnlyWithAColourAndFillsOn) {

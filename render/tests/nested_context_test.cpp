@@ -37,14 +37,15 @@ TEST(NestedEntityContext, HolderPropertiesPassDown) {
     double scale;
   };
   const Case cases[] = {
-      {"by block on layer 0 keeps the parent's", "0", Color::by_block(), "BYBLOCK", doc::Lineweight::by_block(), 0.5,
-       std::nullopt, Color::index(1), "Dashed", doc::Lineweight::value(18), 1.0},
+      {"by block on layer 0 keeps the parent's", "0", Color::by_block(), "BYBLOCK",
+       doc::Lineweight::by_block(), 0.5, std::nullopt, Color::index(1), "Dashed", doc::Lineweight::value(18),
+       1.0},
       {"by layer on Walls", "Walls", Color::by_layer(), "ByLayer", doc::Lineweight::by_layer(), 0.0, "Walls",
        Color::index(3), "Hidden", doc::Lineweight::value(50), 2.0},
       {"by layer on a missing layer", "Nowhere", Color::by_layer(), "ByLayer", doc::Lineweight::by_layer(),
        std::nan(""), "Nowhere", Color::index(7), "Continuous", doc::Lineweight::default_weight(), 2.0},
-      {"own values", "", Color::index(5), "Center", doc::Lineweight::value(70), 3.0, "", Color::index(5), "Center",
-       doc::Lineweight::value(70), 6.0},
+      {"own values", "", Color::index(5), "Center", doc::Lineweight::value(70), 3.0, "", Color::index(5),
+       "Center", doc::Lineweight::value(70), 6.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

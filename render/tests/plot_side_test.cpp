@@ -64,7 +64,8 @@ TEST(StrokeExpansion, MiterCornersAndRoundCaps) {
   const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
   const auto outline = stroke_outline_with_caps_joins(square, 1, 1, 0.5);
   for (const Vec2 corner : {Vec2{-0.5, -0.5}, Vec2{10.5, -0.5}, Vec2{10.5, 10.5}, Vec2{-0.5, 10.5}}) {
-    const bool found = std::any_of(outline.begin(), outline.end(), [&](Vec2 p) { return distance(p, corner) < 1e-12; });
+    const bool found =
+        std::any_of(outline.begin(), outline.end(), [&](Vec2 p) { return distance(p, corner) < 1e-12; });
     EXPECT_TRUE(found) << corner.x << ", " << corner.y;
   }
   const auto capped = stroke_outline_with_caps_joins(std::vector<Vec2>{{0, 0}, {10, 0}}, 0, 2, 0.5);
@@ -138,8 +139,9 @@ TEST(Paper, ModelSpacePaperByUnitsAndMeasurement) {
     bool metric;
   };
   const Case cases[] = {
-      {0, 1, true}, {0, 0, false}, {std::nullopt, 1, true}, {std::nullopt, std::nullopt, false},
-      {24, 1, false}, {20, 0, true}, {10, 1, false}, {11, 0, true}, {25, 1, true},
+      {0, 1, true},   {0, 0, false}, {std::nullopt, 1, true}, {std::nullopt, std::nullopt, false},
+      {24, 1, false}, {20, 0, true}, {10, 1, false},          {11, 0, true},
+      {25, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.insunits.value_or(-1) << " / " << c.measurement.value_or(-1));
@@ -231,10 +233,10 @@ TEST(Raster, ImageClipRingsAddUp) {
   const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
   ASSERT_TRUE(pixmap);
   auto green_at = [&](int x, int y) { return pixmap->bytes[(static_cast<std::size_t>(y) * 32 + x) * 4 + 1]; };
-  EXPECT_EQ(green_at(6, 8), 0);    // first ring only
-  EXPECT_EQ(green_at(16, 8), 0);   // both rings
-  EXPECT_EQ(green_at(26, 8), 0);   // second ring only
-  EXPECT_EQ(green_at(31, 8), 255); // outside both
+  EXPECT_EQ(green_at(6, 8), 0);     // first ring only
+  EXPECT_EQ(green_at(16, 8), 0);    // both rings
+  EXPECT_EQ(green_at(26, 8), 0);    // second ring only
+  EXPECT_EQ(green_at(31, 8), 255);  // outside both
 }
 
 // Line widths: lineweight times pixels per millimetre, at least the minimum
@@ -254,7 +256,8 @@ TEST(Raster, LineweightsSetTheStrokeWidth) {
     const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, style);
     ASSERT_TRUE(pixmap);
     double coverage = 0.0;  // red over white: green falls with the coverage
-    for (int y = 0; y < 16; ++y) coverage += 1.0 - pixmap->bytes[(static_cast<std::size_t>(y) * 32 + 16) * 4 + 1] / 255.0;
+    for (int y = 0; y < 16; ++y)
+      coverage += 1.0 - pixmap->bytes[(static_cast<std::size_t>(y) * 32 + 16) * 4 + 1] / 255.0;
     EXPECT_NEAR(coverage, ppm > 0.0f ? 0.35 * 11.811 : 1.0, 0.05);
   }
 }

@@ -36,7 +36,13 @@ TEST(EntityDisplayStyle, VisibilityFollowsTheLayerTheViewportAndTheMode) {
     bool visible;
   };
   const Case cases[] = {
-      {"layer 0 content of a reference on frozen A", "0", "A", [](doc::Layer& l) { l.frozen = true; }, {}, 0, false},
+      {"layer 0 content of a reference on frozen A",
+       "0",
+       "A",
+       [](doc::Layer& l) { l.frozen = true; },
+       {},
+       0,
+       false},
       {"layer 0 content of a reference on A", "0", "A", [](doc::Layer&) {}, {}, 0, true},
       {"A frozen in the viewport only", "A", std::nullopt, [](doc::Layer&) {}, {"a"}, 0, false},
       {"a longer frozen name does not match", "A", std::nullopt, [](doc::Layer&) {}, {"AB"}, 0, true},

@@ -33,7 +33,8 @@ TEST(PdfUnderlay, FrameAndPlaceholderWithoutThePage) {
     underlay.on = c.on;
     b.add(underlay);
     if (c.pdfframe) b.drawing.header.set("PDFFRAME", doc::HeaderValue::integer(*c.pdfframe));
-    const SceneOptions options = c.mode == kModePlot ? SceneOptions::plot(0.001, true, true) : SceneOptions::svg_plot(true);
+    const SceneOptions options =
+        c.mode == kModePlot ? SceneOptions::plot(0.001, true, true) : SceneOptions::svg_plot(true);
     const Scene scene = testing::build_model(b.drawing, options, c.mode);
     std::vector<std::vector<Vec2>> lines;
     for (std::size_t i = 0; i < scene.items.size(); ++i) lines.push_back(testing::points_of(scene, i));

@@ -123,7 +123,8 @@ TEST(Viewport, PsltscaleKeepsDashesInPaperUnits) {
     double longest = 0.0;
     for (std::size_t i = 4; i < scene.items.size(); ++i) {
       const auto pts = testing::points_of(scene, i);
-      if (pts.size() == 2 && std::fabs(pts[0].y - 50.5) < 1e-9) longest = std::max(longest, distance(pts[0], pts[1]));
+      if (pts.size() == 2 && std::fabs(pts[0].y - 50.5) < 1e-9)
+        longest = std::max(longest, distance(pts[0], pts[1]));
     }
     EXPECT_NEAR(longest, psltscale != 0 ? 1.0 : 0.5, 1e-9);
   }
@@ -131,7 +132,9 @@ TEST(Viewport, PsltscaleKeepsDashesInPaperUnits) {
 
 // Clip rings from boundary entities: closed outlines only.
 TEST(ClipRingFromEntity, ClosedOutlinesOnly) {
-  auto record = [](doc::EntityKind kind) { return doc::Entity{std::move(kind), testing::common_on(), doc::Handle{1}}; };
+  auto record = [](doc::EntityKind kind) {
+    return doc::Entity{std::move(kind), testing::common_on(), doc::Handle{1}};
+  };
   doc::Circle circle;
   circle.radius = 10;
   const auto circle_ring = clip_ring_from_entity(record(circle));

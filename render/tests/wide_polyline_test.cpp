@@ -53,14 +53,17 @@ TEST(FillWidePolyline, WidthsOfEachSegment) {
   const Case cases[] = {
       {"constant width", wide_of({{0, 0, 0, 1, 2}, {10, 0}}, 0.5, false), {0, 0.25}, {10, 0.25}},
       {"tapered", wide_of({{0, 0, 0, 1, 3}, {10, 0}}, 0.0, false), {0, 0.5}, {10, 1.5}},
-      {"repeated vertex", wide_of({{0, 0, 0, 5, 5}, {0, 0, 0, 1, 1}, {10, 0}}, 0.0, false), {0, 0.5}, {10, 0.5}},
+      {"repeated vertex",
+       wide_of({{0, 0, 0, 5, 5}, {0, 0, 0, 1, 1}, {10, 0}}, 0.0, false),
+       {0, 0.5},
+       {10, 0.5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto tris = fill_wide_polyline(c.polyline, 0.01);
     ASSERT_EQ(tris.size(), 6u);
-    EXPECT_EQ(tris[0], c.first_left);   // (left 0, right 0, right 1)
-    EXPECT_EQ(tris[5], c.last_left);    // (left 0, right 1, left 1)
+    EXPECT_EQ(tris[0], c.first_left);  // (left 0, right 0, right 1)
+    EXPECT_EQ(tris[5], c.last_left);   // (left 0, right 1, left 1)
   }
 }
 
@@ -70,7 +73,8 @@ TEST(DashedWidePolyline, DotsAcrossTheStrip) {
   const doc::Linetype dots = doc::Linetype::simple("Dots", "", {0.0, -2.0});
   for (const double width : {2.0, 0.0}) {
     SCOPED_TRACE(width);
-    const auto graphics = build_dashed_wide_polyline(wide_of({{0, 0}, {10, 0}}, width, false), dots, 0.01, 1.0, 0.0);
+    const auto graphics =
+        build_dashed_wide_polyline(wide_of({{0, 0}, {10, 0}}, width, false), dots, 0.01, 1.0, 0.0);
     ASSERT_FALSE(graphics.dots.empty());
     const auto& dot = graphics.dots.front();
     if (width > 0.0) {
