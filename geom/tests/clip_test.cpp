@@ -42,7 +42,8 @@ TEST(ClipRect, PolylinesInsideAreCopiedAndCrossingOnesCut) {
 // A polyline that leaves the rectangle and comes back through the same
 // point gives two pieces: the run ends where a segment leaves.
 TEST(ClipRect, LeavingAndReturningThroughOnePointGivesTwoPieces) {
-  const auto pieces = clip_polyline_to_rect(std::vector<Vec2>{{5, 5}, {15, 5}, {5, 5}}, ClipRect{0, 0, 10, 10});
+  const auto pieces =
+      clip_polyline_to_rect(std::vector<Vec2>{{5, 5}, {15, 5}, {5, 5}}, ClipRect{0, 0, 10, 10});
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pieces[0], (std::vector<Vec2>{{5, 5}, {10, 5}}));
   EXPECT_EQ(pieces[1], (std::vector<Vec2>{{10, 5}, {5, 5}}));

@@ -64,5 +64,26 @@ TEST(PointSize, ReferenceFromTheSheetExtents) {
   }
 }
 
+// The tick of PDMODE 4 runs from the point one half size along the point's
+// turned y axis; the square of bit 64 turns with it.
+TEST(PointTurning, TickAndSquareTurnWithThePoint) {
+  testing::DrawingBuilder b;
+  doc::Point point;
+  point.position = {1, 1, 0};
+  point.x_axis_angle = geom::kPi / 2;
+  b.add(point);
+  b.drawing.header.set("PDMODE", doc::HeaderValue::integer(68));
+  b.drawing.header.set("PDSIZE", doc::HeaderValue::real(2.0));
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 2u);
+  const auto tick = testing::points_of(scene, 0);
+  EXPECT_NEAR(tick[1].x, 0.0, 1e-12);  // turned a quarter: up becomes left
+  EXPECT_NEAR(tick[1].y, 1.0, 1e-12);
+  const auto square = testing::points_of(scene, 1);
+  ASSERT_EQ(square.size(), 5u);
+  EXPECT_NEAR(square[0].x, 2.0, 1e-12);  // corner (-h, -h) turned a quarter
+  EXPECT_NEAR(square[0].y, 0.0, 1e-12);
+}
+
 }  // namespace
 }  // namespace vorn::render
