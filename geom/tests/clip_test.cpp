@@ -39,6 +39,16 @@ TEST(ClipRect, PolylinesInsideAreCopiedAndCrossingOnesCut) {
   EXPECT_EQ(corner[0][0], corner[0][1]);  // touches in one corner
 }
 
+// A polyline that leaves the rectangle and comes back through the same
+// point gives two pieces: the run ends where a segment leaves.
+TEST(ClipRect, LeavingAndReturningThroughOnePointGivesTwoPieces) {
+  const auto pieces =
+      clip_polyline_to_rect(std::vector<Vec2>{{5, 5}, {15, 5}, {5, 5}}, ClipRect{0, 0, 10, 10});
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0], (std::vector<Vec2>{{5, 5}, {10, 5}}));
+  EXPECT_EQ(pieces[1], (std::vector<Vec2>{{10, 5}, {5, 5}}));
+}
+
 TEST(ClipRect, PolygonContainingTheRectangleGivesItsCorners) {
   const auto poly = clip_polygon_to_rect(std::vector<Vec2>{{-100, -100}, {100, -100}, {0, 100}}, ClipRect{0, 0, 1, 1});
   EXPECT_EQ(poly.size(), 4u);
@@ -112,6 +122,23 @@ TEST(EvenOddFill, SquaresHolesOverlapsAndBowTies) {
   // Only the edges that touch the NaN point are lost.
   const std::vector<std::vector<Vec2>> nan_ring{{{0, 0}, {10, 0}, {10, 10}, {std::nan(""), 15}, {0, 10}}};
   EXPECT_NEAR(area(fill_rings_even_odd(nan_ring)), 100.0, 1e-9);
+}
+
+// More than 200,000 non-horizontal edges fill nothing; 200,000 still fill.
+TEST(EvenOddFill, EdgeLimit) {
+  // An odd number of points zigzagging between y = 0 and y = 1: one edge
+  // fewer than points, the closing edge being flat.
+  auto zigzag = [](std::size_t points) {
+    std::vector<Vec2> ring;
+    for (std::size_t i = 0; i < points; ++i)
+      ring.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
+    return ring;
+  };
+  const std::vector<std::vector<Vec2>> at_limit{zigzag(200'001)};
+  EXPECT_FALSE(fill_rings_even_odd(at_limit).empty());
+  const std::vector<Vec2> triangle{{-10, 0}, {-9, 0.5}, {-9.5, 1}};  // three edges
+  const std::vector<std::vector<Vec2>> over{zigzag(199'999), triangle};
+  EXPECT_TRUE(fill_rings_even_odd(over).empty());
 }
 
 }  // namespace

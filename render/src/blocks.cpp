@@ -199,10 +199,12 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
   const Affine2 reference = compose_parent(context.transform, cell_transform(0, 0));
   const auto clip = insert_clip_region(payload, reference);
   if (attmode == 0) return;
-  std::map<std::string, const doc::AttDef*> definitions;
+  // Definitions by lower-cased tag (the first of a repeated tag), with their records.
+  std::map<std::string, const doc::Entity*> definitions;
   if (block) {
     for (const doc::SharedEntity& shared : block->store) {
-      if (const doc::AttDef* def = shared->get_if<doc::AttDef>()) definitions.emplace(ascii_lowercase(def->tag), def);
+      if (const doc::AttDef* def = shared->get_if<doc::AttDef>())
+        definitions.emplace(ascii_lowercase(def->tag), shared.get());
     }
   }
   std::optional<SceneBuilder> sub;
@@ -214,7 +216,7 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
   for (const doc::AttributeRecord& attribute : payload.attributes) {
     if (attmode != 2 && attribute.invisible) continue;
     const auto it = definitions.find(ascii_lowercase(attribute.tag));
-    const doc::AttDef* definition = it == definitions.end() ? nullptr : it->second;
+    const doc::Entity* definition = it == definitions.end() ? nullptr : it->second;
     const bool overrides_unset = !attribute.layer_override && !attribute.linetype_override &&
                                  !attribute.lineweight_override && !attribute.color_override;
     ItemColor attribute_colour = colour;
@@ -225,8 +227,7 @@ void build_block_reference(SceneBuilder& builder, const EntityContext& context, 
     } else {
       doc::EntityCommon common;
       if (definition != nullptr) {
-        for (const doc::SharedEntity& shared : block->store)
-          if (shared->get_if<doc::AttDef>() == definition) common = shared->common;
+        common = definition->common;
       } else {
         common.linetype = "ByBlock";
         common.color = Color::by_block();

@@ -114,13 +114,6 @@ std::optional<std::size_t> style_named(const doc::PlotStyleTable& table, std::st
   return std::nullopt;
 }
 
-std::string_view trim_ws(std::string_view s) {
-  auto is_space = [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); };
-  while (!s.empty() && is_space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && is_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::pair<bool, std::uint64_t> entity_plot_style(const PreparedPlotStyles& prepared, const EntityContext& context,
@@ -129,7 +122,7 @@ std::pair<bool, std::uint64_t> entity_plot_style(const PreparedPlotStyles& prepa
   const doc::PlotStyleTable& table = *prepared.table;
   std::string_view layer = common.layer;
   if (layer == "0" && context.block_layer) layer = *context.block_layer;
-  const std::string_view name = trim_ws(common.plot_style());
+  const std::string_view name = trim_unicode_space(common.plot_style());
   auto normal = [&]() -> std::pair<bool, std::uint64_t> {
     if (const auto i = style_named(table, "Normal")) return {true, *i};
     return {false, 0};
@@ -141,7 +134,7 @@ std::pair<bool, std::uint64_t> entity_plot_style(const PreparedPlotStyles& prepa
   if (name.empty() || equals_ignoring_ascii_case(name, "ByLayer")) {
     if (context.drawing != nullptr) {
       if (const doc::Layer* l = context.drawing->layers.find(layer)) {
-        if (const auto i = style_named(table, trim_ws(l->plot_style))) return {true, *i};
+        if (const auto i = style_named(table, trim_unicode_space(l->plot_style))) return {true, *i};
       }
     }
     return normal();

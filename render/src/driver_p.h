@@ -20,6 +20,10 @@ bool record_in_window(const doc::Drawing& drawing, const doc::Entity& record, co
 void build_viewport(SceneBuilder& builder, const doc::Drawing& drawing, const doc::Entity& record,
                     const doc::Viewport& viewport);
 
+// The cleaned boundary ring of a closed clip entity (circle, full ellipse,
+// closed lightweight or plain polyline, closed spline); none for anything else.
+std::optional<std::vector<Vec2>> clip_ring_from_entity(const doc::Entity& entity);
+
 // Builds `records` in order into `result` as one scene per chunk of 256 on the
 // work pool, merged in chunk order. Chunks count vertices and nested records on
 // their own; a chunk whose counts would reach a limit, and every chunk after

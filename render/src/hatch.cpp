@@ -393,7 +393,8 @@ void build_hatch(SceneBuilder& builder, const EntityContext& context, const doc:
     while (!pending.empty()) {
       auto t = pending.back();
       pending.pop_back();
-      if (refine && pending.size() + done.size() >= 200'000) refine = false;
+      // The triangle in hand counts too: refining ends at 200,000 in all.
+      if (refine && pending.size() + done.size() + 1 >= 200'000) refine = false;
       double l[3] = {distance(t[0], t[1]), distance(t[1], t[2]), distance(t[2], t[0])};
       const int e = l[0] >= l[1] && l[0] >= l[2] ? 0 : (l[1] >= l[2] ? 1 : 2);
       if (!refine || !(l[e] > limit)) {

@@ -1,24 +1,32 @@
 #include "vorn/render/paper.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "style_p.h"
 #include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 
 namespace vorn::render {
 namespace {
 
 std::string normalize(std::string_view name) {
   std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (c == ' ' || (c >= 9 && c <= 13) || c == '-' || c == '_') continue;
-    if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0xA0) {
-      ++i;
+  std::size_t i = 0;
+  while (i < name.size()) {
+    const std::size_t at = i;
+    std::size_t bad = 0;
+    const std::size_t length = std::max<std::size_t>(utf8_sequence_length(name, at, bad), 1);
+    i += length;
+    char32_t c = 0;
+    if (length > 1 && utf8_decode_at(name, at, c) == length) {
+      if (!is_unicode_space(c)) out.append(name.substr(at, length));
       continue;
     }
-    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+    const auto b = static_cast<unsigned char>(name[at]);
+    if (b == '-' || b == '_' || is_unicode_space(b)) continue;
+    out += (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b);
   }
   return out;
 }

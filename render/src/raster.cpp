@@ -38,6 +38,13 @@ bool misses_view(std::span<const Vec2> points, const View& view) {
   return b.max_x < view.min_x() || b.min_x > view.max_x() || b.max_y < view.min_y() || b.min_y > view.max_y();
 }
 
+// Twice the signed area of a ring (positive counter-clockwise).
+double signed_ring_area(const std::vector<Vec2>& ring) {
+  double area = 0.0;
+  for (std::size_t i = 0; i < ring.size(); ++i) area += cross(ring[i], ring[(i + 1) % ring.size()]);
+  return area;
+}
+
 // Straight RGBA bytes pulled toward grey by `intensity` percent.
 std::vector<std::uint8_t> faded(const PixelBuffer& pixels, std::uint8_t intensity) {
   std::vector<std::uint8_t> out = pixels.bytes;
@@ -248,10 +255,13 @@ std::optional<Pixmap> paint_scene_raster(const Scene& scene, const RasterTarget&
         cairo_save(cr.get());
         if (!image.clip_rings.empty()) {
           cairo_new_path(cr.get());
+          // Every ring is added in one turning direction, so that under the
+          // non-zero rule the rings add to the mask whatever their own order.
           for (const auto& ring : image.clip_rings) {
+            const bool reversed = signed_ring_area(ring) < 0.0;
             bool first = true;
-            for (const Vec2 p : ring) {
-              const Vec2 q = view.map(p);
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+              const Vec2 q = view.map(ring[reversed ? ring.size() - 1 - k : k]);
               if (first) cairo_move_to(cr.get(), q.x, q.y);
               else cairo_line_to(cr.get(), q.x, q.y);
               first = false;

@@ -141,5 +141,90 @@ TEST(BlockReference, LayerZeroContentTakesTheReferenceLayer) {
   EXPECT_EQ(scene.item_layers[0], *b.drawing.layers.find_index("Walls"));
 }
 
+// Constant definitions of the block and the reference's own attributes, by
+// ATTMODE: a definition whose tag the reference carries (any case) gives way
+// to the attribute, which takes the definition's properties; invisible ones
+// show with ATTMODE 2 only; 0 shows none.
+TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
+  auto definition = [](const char* tag, bool invisible, double x) {
+    doc::AttDef def;
+    def.insertion = {x, 0, 0};
+    def.tag = tag;
+    def.text = "C";
+    def.height = 1.0;
+    def.constant = true;
+    def.invisible = invisible;
+    return def;
+  };
+  doc::EntityCommon red = testing::common_on();
+  red.color = doc::Color::index(1);
+  doc::EntityCommon blue = testing::common_on();
+  blue.color = doc::Color::index(5);
+  using Rgb3 = std::array<std::uint8_t, 3>;
+  const Rgb3 kRed{255, 0, 0}, kBlue{0, 0, 255}, kMagenta{255, 0, 255};
+  struct Case {
+    std::int64_t attmode;
+    std::vector<Rgb3> shown;
+  };
+  const Case cases[] = {
+      {1, {kRed}},
+      {2, {kBlue, kRed, kMagenta}},
+      {0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attmode);
+    testing::DrawingBuilder b;
+    b.drawing.blocks.insert(block_with(
+        "B", {entity(definition("K", false, 100), red, 0x10), entity(definition("H", true, 0), blue, 0x11)}));
+    doc::Insert insert;
+    insert.block_name = "B";
+    doc::AttributeRecord visible;
+    visible.tag = "k";
+    visible.text = "A";
+    visible.height = 1.0;
+    doc::AttributeRecord hidden = visible;
+    hidden.tag = "I";
+    hidden.invisible = true;
+    hidden.color_override = doc::Color::index(6);
+    insert.attributes = {visible, hidden};
+    doc::EntityCommon green = testing::common_on();
+    green.color = doc::Color::index(3);
+    b.add(insert, green);
+    b.drawing.header.set("ATTMODE", doc::HeaderValue::integer(c.attmode));
+    const Scene scene = testing::build_model(b.drawing);
+    std::vector<Rgb3> shown;
+    for (const SceneItem& item : scene.items)
+      if (shown.empty() || shown.back() != item.rgb) shown.push_back(item.rgb);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_FALSE(scene.bounds.max_x > 50.0);  // definition K stays undrawn
+  }
+}
+
+// A clipped reference clips its attributes by the same boundary.
+TEST(BlockReference, ClipAppliesToAttributes) {
+  for (const double x : {50.0, -0.5}) {
+    SCOPED_TRACE(x);
+    testing::DrawingBuilder b;
+    b.drawing.blocks.insert(block_with("B", {entity(doc::Point{}, testing::common_on(), 0x10)}));
+    b.drawing.header.set("XCLIPFRAME", doc::HeaderValue::integer(0));
+    doc::Insert insert;
+    insert.block_name = "B";
+    doc::InsertClip clip;
+    clip.points = {{-1, -1}, {1, 1}};
+    clip.enabled = true;
+    insert.clip = clip;
+    doc::AttributeRecord attribute;
+    attribute.tag = "T";
+    attribute.text = "AB";
+    attribute.height = 0.5;
+    attribute.insertion = {x, 0, 0};
+    insert.attributes.push_back(attribute);
+    b.add(insert);
+    const Scene scene = testing::build_model(b.drawing);
+    EXPECT_LE(scene.bounds.max_x, 1.0);
+    EXPECT_EQ(scene.items.size() > 1, x < 1.0);  // the point, and the text only when inside
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

@@ -475,5 +475,106 @@ TEST(DimensionScene, LinetypeNames) {
   EXPECT_EQ(dimension_linetype_by_name(&own, "Nowhere", drawing, "ByLayer"), nullptr);
 }
 
+// Dimension lines take DIMCLRD against the dimension's own colour and DIMLWD
+// (-3 the LWDEFAULT rule, -2 the dimension's lineweight, a width, or 0 with
+// lineweights off); extension lines keep their own colour.
+TEST(DimensionScene, DimensionLineColourAndLineweight) {
+  struct Case {
+    const char* what;
+    std::int16_t dimlwd;
+    std::optional<std::int64_t> lwdefault;
+    bool show;
+    float weight;
+  };
+  const Case cases[] = {
+      {"default from LWDEFAULT", -3, 35, true, 0.35f},
+      {"default without LWDEFAULT", -3, std::nullopt, true, 0.25f},
+      {"lineweights off", -3, 35, false, 0.0f},
+      {"a width", 50, std::nullopt, true, 0.5f},
+      {"by block: the dimension's", -2, std::nullopt, true, 0.7f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::DrawingBuilder b;
+    b.drawing.header.remove("LWDEFAULT");
+    if (c.lwdefault) b.drawing.header.set("LWDEFAULT", doc::HeaderValue::integer(*c.lwdefault));
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "Lw";
+    style.dimLineweight = c.dimlwd;
+    style.dimLineColor = doc::Color::by_block();
+    style.extLineColor = doc::Color::index(5);
+    b.drawing.dim_styles.push_back(style);
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.style_name = "Lw";
+    doc::EntityCommon red = testing::common_on();
+    red.color = doc::Color::index(1);
+    red.lineweight = doc::Lineweight::value(70);
+    b.add(d, red);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.show_lineweights = c.show;
+    options.draw_text = false;
+    const Scene scene = testing::build_model(b.drawing, options);
+    std::size_t red_lines = 0, blue_lines = 0;
+    for (const SceneItem& item : scene.items) {
+      if (item.kind != SceneItemKind::Polyline) continue;
+      if (item.rgb == std::array<std::uint8_t, 3>{255, 0, 0}) {
+        ++red_lines;
+        EXPECT_FLOAT_EQ(item.lineweight, c.weight);
+      }
+      if (item.rgb == std::array<std::uint8_t, 3>{0, 0, 255}) ++blue_lines;
+    }
+    EXPECT_GT(red_lines, 0u);
+    EXPECT_GT(blue_lines, 0u);
+  }
+}
+
+// DIMSCALE stored as text counts when the style's own scale is not positive.
+TEST(DimensionScene, DimensionScaleFromTheHeader) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  drawing.header.set("DIMSCALE", doc::HeaderValue::text("2.5"));
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.scale = 0.0;
+  EXPECT_EQ(dimension_scale(drawing, &style), 2.5);
+  style.scale = 3.0;
+  EXPECT_EQ(dimension_scale(drawing, &style), 3.0);
+  drawing.header.set("DIMSCALE", doc::HeaderValue::text("big"));
+  style.scale = -1.0;
+  EXPECT_EQ(dimension_scale(drawing, &style), 1.0);
+}
+
+// A dimension draws its block while nested less than 16 deep, and its
+// definition points at depth 16.
+TEST(DimensionScene, DeepDimensionsAreDrawnFromTheirPoints) {
+  for (const int levels : {15, 16}) {
+    SCOPED_TRACE(levels);
+    testing::DrawingBuilder b;
+    doc::BlockDef dim_block;  // a marker line far from the definition points
+    dim_block.name = "*D1";
+    dim_block.store.insert(doc::Entity{doc::EntityKind{testing::line(100, 100, 101, 100)},
+                                       testing::common_on(), doc::Handle{0x10}});
+    b.drawing.blocks.insert(dim_block);
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.block_name = "*D1";
+    for (int level = levels; level >= 1; --level) {
+      doc::BlockDef block;
+      block.name = "L" + std::to_string(level);
+      if (level == levels) {
+        block.store.insert(doc::Entity{doc::EntityKind{d}, testing::common_on(), doc::Handle{0x20}});
+      } else {
+        doc::Insert inner;
+        inner.block_name = "L" + std::to_string(level + 1);
+        block.store.insert(doc::Entity{doc::EntityKind{inner}, testing::common_on(), doc::Handle{0x20}});
+      }
+      b.drawing.blocks.insert(block);
+    }
+    doc::Insert top;
+    top.block_name = "L1";
+    b.add(top);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_FALSE(scene.items.empty());
+    EXPECT_EQ(scene.bounds.max_x > 50.0, levels == 15);  // the block's marker line
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

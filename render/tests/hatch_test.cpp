@@ -87,5 +87,139 @@ TEST(HatchScene, UnknownPatternDrawsAnsi31Lines) {
   EXPECT_EQ(scene.items[0].kind, SceneItemKind::Polyline);
 }
 
+// The colour a gradient hatch shows at a point: the band item whose
+// triangles hold the point (the base fill, item 0, is skipped).
+std::array<std::uint8_t, 3> gradient_colour_at(const Scene& scene, Vec2 p) {
+  for (std::size_t i = scene.items.size(); i-- > 1;) {
+    const auto pts = testing::points_of(scene, i);
+    for (std::size_t k = 0; k + 2 < pts.size(); k += 3) {
+      const double d1 = cross(pts[k + 1] - pts[k], p - pts[k]);
+      const double d2 = cross(pts[k + 2] - pts[k + 1], p - pts[k + 1]);
+      const double d3 = cross(pts[k] - pts[k + 2], p - pts[k + 2]);
+      if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return scene.items[i].rgb;
+    }
+  }
+  return {1, 1, 1};
+}
+
+// Colour 1 is blue and colour 2 white: which end of the gradient shows where.
+TEST(HatchScene, GradientKindsPlaceTheirColours) {
+  struct Case {
+    const char* name;
+    Vec2 probe;
+    bool white;
+  };
+  const Case cases[] = {
+      {"LINEAR", {0.2, 5}, false},     {"LINEAR", {9.8, 5}, true},         {"CYLINDER", {5, 5}, true},
+      {"CYLINDER", {0.2, 5}, false},   {"CYLINDER", {9.8, 5}, false},      {"SPHERICAL", {5, 5}, true},
+      {"INVSPHERICAL", {5, 5}, false}, {"INVSPHERICAL", {0.2, 0.2}, true}, {"curved", {9.8, 5}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.probe.x) + ", " + std::to_string(c.probe.y));
+    testing::DrawingBuilder b;
+    doc::Hatch hatch;
+    hatch.loops = {square_loop(0, 0, 10)};
+    hatch.gradient = doc::HatchGradient{};
+    hatch.gradient->name = c.name;
+    hatch.gradient->color1 = Color::index(5);
+    hatch.gradient->color2 = Color::index(7);
+    b.add(hatch);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_GT(scene.items.size(), 2u);
+    EXPECT_EQ(scene.items[0].rgb, (std::array<std::uint8_t, 3>{128, 128, 255}));  // the middle colour first
+    const auto rgb = gradient_colour_at(scene, c.probe);
+    if (c.white) {
+      EXPECT_GT(rgb[0], 225);
+    } else {
+      EXPECT_LT(rgb[0], 30);
+    }
+    EXPECT_EQ(rgb[2], 255);
+  }
+}
+
+// Copies found by their points (within 1e-4), and paths too small to fill.
+TEST(HatchRings, NearCopiesAndTinyPaths) {
+  struct Case {
+    const char* what;
+    std::vector<doc::BoundaryLoop> loops;
+    std::size_t rings;
+  };
+  doc::BoundaryLoop two_points;
+  two_points.vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+  doc::BoundaryLoop one_point;
+  one_point.vertices = {{0, 0, 0, 0, 0}};
+  const Case cases[] = {
+      {"corners 5e-5 apart", {square_loop(0, 0, 10), square_loop(5e-5, 0, 10)}, 1},
+      {"corners 2e-4 apart", {square_loop(0, 0, 10), square_loop(2e-4, 0, 10)}, 2},
+      {"two distinct vertices", {two_points}, 1},
+      {"one vertex", {one_point}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::Hatch hatch;
+    hatch.loops = c.loops;
+    EXPECT_EQ(hatch_boundary_rings(hatch, 0.01).size(), c.rings);
+  }
+}
+
+// Dashes and dots along each line, shifted along by the stagger from one
+// line to the next; families too fine or too many lines are skipped.
+TEST(HatchPattern, DashesDotsStaggerAndSkippedFamilies) {
+  const std::vector<std::vector<Vec2>> rings{{{0, 0}, {3, 0}, {3, 2.5}, {0, 2.5}, {0, 0}}};
+  const std::vector<doc::PatternLine> dashed{{0, 0, 0, 0.25, 1, {0.5, -0.25, 0, -0.25}}};
+  const auto pieces = hatch_pattern_pieces(rings, dashed, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr);
+  std::vector<HatchPiece> line1;
+  for (const HatchPiece& piece : pieces)
+    if (piece.front().y == 1.0) line1.push_back(piece);
+  // Line 1 starts its pattern at the stagger 0.25: the dot before it falls on 0.
+  ASSERT_GE(line1.size(), 3u);
+  EXPECT_EQ(line1[0], (HatchPiece{{0, 1}}));
+  EXPECT_EQ(line1[1], (HatchPiece{{0.25, 1}, {0.75, 1}}));
+  EXPECT_EQ(line1[2], (HatchPiece{{1.0, 1}}));
+  const std::vector<doc::PatternLine> fine{{0, 0, 0, 0, 1e-10, {}}};
+  EXPECT_TRUE(hatch_pattern_pieces(rings, fine, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr).empty());
+  const std::vector<std::vector<Vec2>> tall{{{0, 0}, {1, 0}, {1, 50'000}, {0, 50'000}, {0, 0}}};
+  const std::vector<doc::PatternLine> many{{0, 0, 0, 0, 1, {}}};
+  EXPECT_TRUE(hatch_pattern_pieces(tall, many, 1.0, 0.0, {0, 0}, 0.0, std::nullopt, nullptr).empty());
+}
+
+// Refining a gradient stops once the hatch holds 200,000 triangles.
+TEST(HatchScene, GradientRefinementStopsAtItsCap) {
+  testing::DrawingBuilder b;
+  doc::Hatch hatch;
+  doc::BoundaryLoop circle;  // two half circles of radius 1000
+  circle.vertices = {{-1000, 0, 1, 0, 0}, {1000, 0, 1, 0, 0}};
+  hatch.loops = {circle};
+  hatch.gradient = doc::HatchGradient{};
+  b.add(hatch);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_GT(scene.items.size(), 2u);
+  std::uint64_t band_points = 0;
+  for (std::size_t i = 1; i < scene.items.size(); ++i) band_points += scene.items[i].count;
+  EXPECT_EQ(band_points, 3u * 200'000u);
+}
+
+// A pattern finer than half the view's fine tolerance is filled solid.
+TEST(HatchScene, PatternTooFineForTheViewIsFilled) {
+  struct Case {
+    double fine_tolerance;
+    bool filled;
+  };
+  for (const Case c : {Case{4.0, true}, Case{2.0, false}, Case{0.0, false}}) {
+    SCOPED_TRACE(c.fine_tolerance);
+    testing::DrawingBuilder b;
+    doc::Hatch hatch;
+    hatch.pattern_name = "Lines";
+    hatch.pattern_lines = {{0, 0, 0, 0, 1, {}}};  // spacing 1
+    hatch.loops = {square_loop(0, 0, 10)};
+    b.add(hatch);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.fine_tolerance = c.fine_tolerance;
+    const Scene scene = testing::build_model(b.drawing, options);
+    ASSERT_FALSE(scene.items.empty());
+    EXPECT_EQ(scene.items[0].kind == SceneItemKind::Triangles, c.filled);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render

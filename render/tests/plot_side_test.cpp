@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "stroke_p.h"
@@ -57,11 +58,63 @@ TEST(FillStylePattern, CrosshatchStripsAndBudget) {
   EXPECT_FALSE(fill_style_pattern(tri, 3, tiny, 1.0));
 }
 
+// Miter joins meet at the exact outer corners of a closed square; object
+// ends (0) take round caps reaching one half width past the ends.
+TEST(StrokeExpansion, MiterCornersAndRoundCaps) {
+  const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  const auto outline = stroke_outline_with_caps_joins(square, 1, 1, 0.5);
+  for (const Vec2 corner : {Vec2{-0.5, -0.5}, Vec2{10.5, -0.5}, Vec2{10.5, 10.5}, Vec2{-0.5, 10.5}}) {
+    const bool found =
+        std::any_of(outline.begin(), outline.end(), [&](Vec2 p) { return distance(p, corner) < 1e-12; });
+    EXPECT_TRUE(found) << corner.x << ", " << corner.y;
+  }
+  const auto capped = stroke_outline_with_caps_joins(std::vector<Vec2>{{0, 0}, {10, 0}}, 0, 2, 0.5);
+  double min_x = 0.0, max_x = 0.0;
+  for (const Vec2 p : capped) {
+    min_x = std::min(min_x, p.x);
+    max_x = std::max(max_x, p.x);
+  }
+  EXPECT_NEAR(min_x, -0.5, 1e-12);
+  EXPECT_NEAR(max_x, 10.5, 1e-12);
+}
+
+// Crosshatch: strips 0.2 mm wide every millimetre along y and along x, in
+// drawing units of 1 / paper scale millimetres.
+TEST(FillStylePattern, CrosshatchStripsMeasureInMillimetres) {
+  for (const double paper_scale : {1.0, 25.4}) {
+    SCOPED_TRACE(paper_scale);
+    const double u = 1.0 / paper_scale;
+    const std::vector<Vec2> tri{{0, 0}, {10 * u, 0}, {0, 10 * u}};
+    std::uint64_t budget = 2'000'000;
+    const auto pattern = fill_style_pattern(tri, 3, budget, u);
+    ASSERT_TRUE(pattern);
+    ASSERT_FALSE(pattern->empty());
+    auto in_strip = [&](double v) {
+      const double cell = v / u - std::floor(v / u + 1e-9);
+      return cell <= 0.2 + 1e-9 || cell >= 1.0 - 1e-9;
+    };
+    for (std::size_t i = 0; i + 2 < pattern->size(); i += 3) {
+      bool along_y = true, along_x = true;
+      for (std::size_t k = i; k < i + 3; ++k) {
+        along_y = along_y && in_strip((*pattern)[k].y);
+        along_x = along_x && in_strip((*pattern)[k].x);
+      }
+      EXPECT_TRUE(along_y || along_x) << (*pattern)[i].x << ", " << (*pattern)[i].y;
+    }
+  }
+}
+
 TEST(Paper, NamesAndAliases) {
   EXPECT_EQ(paper_size_by_name("Letter")->name, "ANSI A (8.50 x 11.00 Inches)");
   EXPECT_EQ(paper_size_by_name("a-size")->name, "ANSI A (8.50 x 11.00 Inches)");
   EXPECT_EQ(paper_size_by_name("Tabloid")->name, "ANSI B (11.00 x 17.00 Inches)");
   EXPECT_EQ(paper_size_by_name("iso_a4 (210.00x297.00mm)")->width_mm, 210.0);
+  // Unicode white space (an ideographic space, a thin space) is removed too.
+  ASSERT_TRUE(paper_size_by_name("ISO\u3000A3"));
+  EXPECT_EQ(paper_size_by_name("ISO\u3000A3")->width_mm, 297.0);
+  ASSERT_TRUE(paper_size_by_name("ANSI\u2009B"));
+  EXPECT_EQ(paper_size_by_name("ANSI\u2009B")->width_mm, 279.4);
+  EXPECT_FALSE(paper_size_by_name("A\u00E94"));
   EXPECT_FALSE(paper_size_by_name(""));
   EXPECT_EQ(paper_table().size(), 25u);
 }
@@ -76,6 +129,31 @@ TEST(Paper, ModelSpacePageSetupFollowsUnits) {
   setup = model_space_page_setup(drawing);
   EXPECT_EQ(setup.paper_name, "ANSI A (8.50 x 11.00 Inches)");
   EXPECT_EQ(setup.paper_units, 0);
+}
+
+// Units without a paper of their own fall back on MEASUREMENT.
+TEST(Paper, ModelSpacePaperByUnitsAndMeasurement) {
+  struct Case {
+    std::optional<std::int64_t> insunits;
+    std::optional<std::int64_t> measurement;
+    bool metric;
+  };
+  const Case cases[] = {
+      {0, 1, true},   {0, 0, false}, {std::nullopt, 1, true}, {std::nullopt, std::nullopt, false},
+      {24, 1, false}, {20, 0, true}, {10, 1, false},          {11, 0, true},
+      {25, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.insunits.value_or(-1) << " / " << c.measurement.value_or(-1));
+    doc::Drawing drawing = doc::Drawing::new_default();
+    drawing.header.remove("INSUNITS");
+    drawing.header.remove("MEASUREMENT");
+    if (c.insunits) drawing.header.set("INSUNITS", doc::HeaderValue::integer(*c.insunits));
+    if (c.measurement) drawing.header.set("MEASUREMENT", doc::HeaderValue::integer(*c.measurement));
+    const doc::PageSetup setup = model_space_page_setup(drawing);
+    EXPECT_EQ(setup.paper_name, c.metric ? "ISO A4 (210.00 x 297.00 MM)" : "ANSI A (8.50 x 11.00 Inches)");
+    EXPECT_EQ(setup.paper_units, c.metric ? 1 : 0);
+  }
 }
 
 TEST(Paper, PlotArea) {
@@ -130,6 +208,58 @@ TEST(Raster, PremultiplyRoundsAndChecksSizes) {
   ASSERT_TRUE(p);
   EXPECT_EQ(p->bytes[0], (200 * 128 + 127) / 255);
   EXPECT_FALSE(premultiply_rgba({1, 2, 3}, 1, 1));
+}
+
+// Clip rings of an image add up: two overlapping rings of opposite turning
+// still show the image in their overlap and in each ring alone.
+TEST(Raster, ImageClipRingsAddUp) {
+  Scene scene;
+  auto pixels = std::make_shared<PixelBuffer>();
+  pixels->width = 32;
+  pixels->height = 16;
+  for (int i = 0; i < 32 * 16; ++i) pixels->bytes.insert(pixels->bytes.end(), {255, 0, 0, 255});
+  SceneImage image;
+  image.pixels = pixels;
+  image.origin = {0, 16};
+  image.u_step = {1, 0};
+  image.v_step = {0, -1};
+  image.clip_rings = {{{2, 2}, {20, 2}, {20, 14}, {2, 14}}, {{12, 2}, {12, 14}, {30, 14}, {30, 2}}};
+  scene.images.push_back(image);
+  scene.points = {{0, 16}, {32, 16}, {32, 0}, {0, 0}};
+  SceneItem item;
+  item.kind = SceneItemKind::Image;
+  item.count = 4;
+  scene.items.push_back(item);
+  const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, RasterStyle{});
+  ASSERT_TRUE(pixmap);
+  auto green_at = [&](int x, int y) { return pixmap->bytes[(static_cast<std::size_t>(y) * 32 + x) * 4 + 1]; };
+  EXPECT_EQ(green_at(6, 8), 0);     // first ring only
+  EXPECT_EQ(green_at(16, 8), 0);    // both rings
+  EXPECT_EQ(green_at(26, 8), 0);    // second ring only
+  EXPECT_EQ(green_at(31, 8), 255);  // outside both
+}
+
+// Line widths: lineweight times pixels per millimetre, at least the minimum
+// width; with lineweights hidden every line is the minimum width.
+TEST(Raster, LineweightsSetTheStrokeWidth) {
+  Scene scene;
+  scene.points = {{0, 8}, {32, 8}};
+  SceneItem line;
+  line.count = 2;
+  line.rgb = {255, 0, 0};
+  line.lineweight = 0.35f;
+  scene.items.push_back(line);
+  for (const float ppm : {11.811f, 0.0f}) {
+    SCOPED_TRACE(ppm);
+    RasterStyle style;
+    style.pixels_per_mm = ppm;
+    const auto pixmap = paint_scene_raster(scene, RasterTarget{{16, 8}, 1.0, 32, 16}, style);
+    ASSERT_TRUE(pixmap);
+    double coverage = 0.0;  // red over white: green falls with the coverage
+    for (int y = 0; y < 16; ++y)
+      coverage += 1.0 - pixmap->bytes[(static_cast<std::size_t>(y) * 32 + 16) * 4 + 1] / 255.0;
+    EXPECT_NEAR(coverage, ppm > 0.0f ? 0.35 * 11.811 : 1.0, 0.05);
+  }
 }
 
 }  // namespace

@@ -9,23 +9,13 @@
 #include "vorn/base/text.h"
 #include "vorn/io/open.h"
 #include "vorn/render/build.h"
-#include "vorn_test_paths.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::render {
 namespace {
 
-std::filesystem::path testdata_root() {
-  if (const char* env = std::getenv("VORN_TESTDATA")) return env;
-  return VORN_TESTDATA_DIR;
-}
-
 TEST(SampleDrawings, EverySheetBuildsAScene) {
-  const std::filesystem::path root = testdata_root();
-  if (!std::filesystem::exists(root)) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string_view(ci) == "true") FAIL() << "the sample drawings are missing: " << root;
-    GTEST_SKIP() << "no sample drawings at " << root;
-  }
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   std::size_t files = 0, sheets = 0, truncated = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "driver_p.h"
 #include "scene_fixture.h"
 
 namespace vorn::render {
@@ -102,6 +103,77 @@ TEST(Viewport, ClipEntityGivesARegion) {
   const auto pts = testing::points_of(scene, 0);
   EXPECT_NEAR(pts.front().x, 45.0, 1e-9);
   EXPECT_NEAR(pts.back().x, 55.0, 1e-9);
+}
+
+// PSLTSCALE: dashes seen through a viewport keep their paper length (1) or
+// shrink with the viewport's zoom (0).
+TEST(Viewport, PsltscaleKeepsDashesInPaperUnits) {
+  for (const std::int64_t psltscale : {1, 0}) {
+    SCOPED_TRACE(psltscale);
+    SheetFixture f;
+    f.b.drawing.linetypes.push_back(doc::Linetype::simple("Dash1", "", {1.0, -1.0}));
+    doc::EntityCommon dashed = testing::common_on();
+    dashed.linetype = "Dash1";
+    f.b.add(testing::line(-10, 1, 10, 1), dashed);
+    f.b.drawing.header.set("PSLTSCALE", doc::HeaderValue::integer(psltscale));
+    f.b.drawing.header.set("LTSCALE", doc::HeaderValue::real(1.0));
+    doc::Viewport vp = SheetFixture::view();
+    vp.view_height = 20;  // half size on paper
+    const Scene scene = f.sheet({viewport_entity(vp, 0x500)});
+    double longest = 0.0;
+    for (std::size_t i = 4; i < scene.items.size(); ++i) {
+      const auto pts = testing::points_of(scene, i);
+      if (pts.size() == 2 && std::fabs(pts[0].y - 50.5) < 1e-9)
+        longest = std::max(longest, distance(pts[0], pts[1]));
+    }
+    EXPECT_NEAR(longest, psltscale != 0 ? 1.0 : 0.5, 1e-9);
+  }
+}
+
+// Clip rings from boundary entities: closed outlines only.
+TEST(ClipRingFromEntity, ClosedOutlinesOnly) {
+  auto record = [](doc::EntityKind kind) {
+    return doc::Entity{std::move(kind), testing::common_on(), doc::Handle{1}};
+  };
+  doc::Circle circle;
+  circle.radius = 10;
+  const auto circle_ring = clip_ring_from_entity(record(circle));
+  ASSERT_TRUE(circle_ring);
+  EXPECT_EQ(circle_ring->size(), 50u);
+  doc::LwPolyline open;
+  open.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  EXPECT_FALSE(clip_ring_from_entity(record(open)));
+  doc::LwPolyline ends_meet = open;
+  ends_meet.vertices.push_back({0, 1e-10});
+  EXPECT_TRUE(clip_ring_from_entity(record(ends_meet)));
+  doc::Ellipse half;
+  half.major_axis = {5, 0, 0};
+  half.ratio = 0.5;
+  half.end_param = geom::kPi;
+  EXPECT_FALSE(clip_ring_from_entity(record(half)));
+  half.end_param = geom::kTwoPi;
+  EXPECT_TRUE(clip_ring_from_entity(record(half)));
+  EXPECT_FALSE(clip_ring_from_entity(record(testing::line(0, 0, 1, 1))));
+}
+
+// In plot builds viewport content carries its layer number through the clip
+// into the sheet's layer list, and its source word is cleared.
+TEST(Viewport, PlotBuildsListTheLayersOfViewportContent) {
+  SheetFixture f;
+  f.b.drawing.layers.push_back(doc::Layer::named("Walls"));
+  f.b.add(testing::line(-100, 1, 100, 1), testing::common_on("walls"));
+  doc::Layout layout("L", 1);
+  layout.store.insert(viewport_entity(SheetFixture::view(), 0x500));
+  f.b.drawing.layouts.items_mut().clear();
+  f.b.drawing.layouts.push_back(std::move(layout));
+  const Scene scene =
+      build_scene(f.b.drawing, doc::Space::paper("L"), SceneOptions::plot(0.001, true, true), kModePlot);
+  ASSERT_EQ(scene.items.size(), 6u);  // four frame sides, then the two lines
+  const auto zero = static_cast<std::uint32_t>(*f.b.drawing.layers.find_index("0"));
+  const auto walls = static_cast<std::uint32_t>(*f.b.drawing.layers.find_index("Walls"));
+  EXPECT_EQ(scene.item_layers, (std::vector<std::uint32_t>{zero, zero, zero, zero, zero, walls}));
+  EXPECT_EQ(scene.items[0].source, 0x500u);
+  EXPECT_EQ(scene.items[5].source, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "dispatch_p.h"
+#include "scene_fixture.h"
+
+namespace vorn::render {
+namespace {
+
+// A drawing with block "U" holding the unit line (0, 0)-(1, 0) on layer 0,
+// and layer "Walls" with 30 % transparency, locked.
+doc::Drawing gate_drawing() {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::BlockDef block;
+  block.name = "U";
+  block.store.insert(
+      doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(), doc::Handle{0x10}});
+  drawing.blocks.insert(std::move(block));
+  doc::Layer walls = doc::Layer::named("Walls");
+  walls.transparency = 30;
+  walls.locked = true;
+  drawing.layers.push_back(walls);
+  drawing.header.remove("ANNOALLVISIBLE");
+  return drawing;
+}
+
+doc::Entity unit_reference(std::vector<doc::AnnoScale> scales,
+                           doc::EntityCommon common = testing::common_on()) {
+  doc::Insert insert;
+  insert.block_name = "U";
+  common.set_annotation_scales(std::move(scales));
+  return doc::Entity{doc::EntityKind{std::move(insert)}, std::move(common), doc::Handle{0x200}};
+}
+
+struct Rig {
+  BuildContext context{SceneOptions::svg_plot(true)};
+  std::atomic<std::uint64_t> counter{0};
+  SceneBuilder make(const doc::Drawing& drawing, std::uint8_t mode = kModeScreen) {
+    return SceneBuilder(context, drawing, counter, nullptr, nullptr, mode);
+  }
+};
+
+// Annotative records drawn without a source record: the view's scale picks the
+// matching entry; without a match ANNOALLVISIBLE shows the first entry or hides.
+TEST(AnnotationGate, ScaleOfTheViewPicksTheEntry) {
+  const doc::AnnoScale one{"1:1", 1, 1};
+  const doc::AnnoScale half{"1:2", 1, 2};
+  const doc::AnnoScale twice{"2:1", 2, 1};
+  struct Case {
+    const char* what;
+    std::vector<doc::AnnoScale> scales;
+    std::optional<std::int64_t> all_visible;
+    std::optional<double> view_scale;
+    std::uint64_t depth;
+    double length;  // drawn length of the unit line; 0 = hidden
+  };
+  const Case cases[] = {
+      {"1:1 matches scale 1", {one, half}, std::nullopt, std::nullopt, 0, 1.0},
+      {"no match, all visible off", {half}, 0, std::nullopt, 0, 0.0},
+      {"no match, all visible missing", {half}, std::nullopt, std::nullopt, 0, 2.0},
+      {"no match, all visible on", {twice, half}, 1, std::nullopt, 0, 0.5},
+      {"the view's annotation scale", {one, twice}, 0, 0.5, 0, 0.5},
+      {"nested content is drawn as is", {half}, 0, std::nullopt, 1, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::Drawing drawing = gate_drawing();
+    if (c.all_visible) drawing.header.set("ANNOALLVISIBLE", doc::HeaderValue::integer(*c.all_visible));
+    Rig rig;
+    SceneBuilder builder = rig.make(drawing);
+    EntityContext ctx = default_entity_context(drawing, 0);
+    ctx.annotation_scale = c.view_scale;
+    ctx.depth = c.depth;
+    build_record(builder, ctx, unit_reference(c.scales));
+    if (c.length == 0.0) {
+      EXPECT_TRUE(builder.scene.items.empty());
+      continue;
+    }
+    ASSERT_EQ(builder.scene.items.size(), 1u);
+    EXPECT_EQ(testing::points_of(builder.scene, 0).back(), (Vec2{c.length, 0}));
+  }
+}
+
+// Mode 1: every item of a record gets the layer number of its layer (that of
+// the reference for layer 0 content); without a source record the number is
+// written into the items' source too.
+TEST(DispatcherLayers, ItemsOfARecordCarryItsLayerNumber) {
+  doc::Drawing drawing = gate_drawing();
+  Rig rig;
+  SceneBuilder builder = rig.make(drawing, kModePlot);
+  EntityContext ctx = default_entity_context(drawing, 0);
+  ctx.block_layer = "WALLS";
+  build_record(
+      builder, ctx,
+      doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on(), doc::Handle{0x20}});
+  build_record(builder, ctx,
+               doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, testing::common_on("Nowhere"),
+                           doc::Handle{0x21}});
+  const std::uint32_t walls = static_cast<std::uint32_t>(*drawing.layers.find_index("Walls"));
+  EXPECT_EQ(builder.scene.item_layers, (std::vector<std::uint32_t>{walls, kNoLayer}));
+  EXPECT_EQ(builder.scene.items[0].source, walls);
+  EXPECT_EQ(builder.scene.items[1].source, kNoLayer);
+}
+
+TEST(DispatcherTransparency, EntityLayerBlockAndLockedFade) {
+  struct Case {
+    const char* what;
+    doc::Transparency transparency;
+    bool show;
+    bool fade_locked;
+    std::uint8_t expected;
+  };
+  const Case cases[] = {
+      {"by layer", doc::Transparency::by_layer(), true, false, 30},
+      {"own value capped at 90", doc::Transparency::percentage(95), true, false, 90},
+      {"by block", doc::Transparency::by_block(), true, false, 40},
+      {"transparency off", doc::Transparency::percentage(20), false, false, 0},
+      {"locked fade is larger", doc::Transparency::by_layer(), true, true, 60},
+      {"own value is larger than the fade", doc::Transparency::percentage(80), true, true, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::Drawing drawing = gate_drawing();
+    drawing.header.set("LAYLOCKFADECTL", doc::HeaderValue::integer(60));
+    Rig rig;
+    rig.context.options.show_transparency = c.show;
+    rig.context.options.fade_locked_layers = c.fade_locked;
+    SceneBuilder builder = rig.make(drawing);
+    builder.transparency = 7;
+    EntityContext ctx = default_entity_context(drawing, 1);
+    ctx.block_transparency = 40;
+    doc::EntityCommon common = testing::common_on("Walls");
+    common.transparency = c.transparency;
+    build_record(builder, ctx,
+                 doc::Entity{doc::EntityKind{testing::line(0, 0, 1, 0)}, common, doc::Handle{0x20}});
+    ASSERT_EQ(builder.scene.items.size(), 1u);
+    EXPECT_EQ(builder.scene.items[0].transparency, c.expected);
+    EXPECT_EQ(builder.transparency, 7u);  // restored after the record
+  }
+}
+
+}  // namespace
+}  // namespace vorn::render

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "scene_fixture.h"
+
+namespace vorn::render {
+namespace {
+
+// A multileader with two leader lines ending at the connection (10, 0), each
+// starting at a tip on the left.
+doc::MultiLeader two_lines() {
+  doc::MultiLeader ml;
+  doc::LeaderLine root;
+  root.connection = {10, 0, 0};
+  root.dogleg_length = 2.0;
+  root.lines = {{{0, 0, 0}}, {{0, 5, 0}}};
+  ml.leaders = {root};
+  ml.arrow_size = 1.0;
+  return ml;
+}
+
+std::size_t triangle_items(const Scene& scene) {
+  return static_cast<std::size_t>(
+      std::count_if(scene.items.begin(), scene.items.end(),
+                    [](const SceneItem& item) { return item.kind == SceneItemKind::Triangles; }));
+}
+
+// The arrow block name: absent gives the default triangle, NONE or empty no
+// arrowheads, a missing block the triangle with one warning per name ("_"
+// names warn never).
+TEST(MultiLeaderArrows, NamesChooseTheArrowhead) {
+  struct Case {
+    std::optional<std::string> name;
+    bool triangles;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {std::nullopt, true, {}},
+      {"NONE", false, {}},
+      {"", false, {}},
+      {"_Dot", true, {}},
+      {" MyArrow ",
+       true,
+       {"The arrow block `MyArrow` of a multileader is not in the drawing: the default triangle is drawn "
+        "instead."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.value_or("(absent)"));
+    testing::DrawingBuilder b;
+    doc::MultiLeader ml = two_lines();
+    ml.arrow_override = c.name;
+    b.add(ml);
+    const Scene scene = testing::build_model(b.drawing);
+    EXPECT_EQ(triangle_items(scene), c.triangles ? 2u : 0u);
+    EXPECT_EQ(scene.warnings, c.warnings);
+  }
+}
+
+TEST(MultiLeaderArrows, DefaultTriangleAtTheTip) {
+  testing::DrawingBuilder b;
+  doc::MultiLeader ml = two_lines();
+  ml.leaders[0].lines.resize(1);
+  b.add(ml);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 2u);
+  const auto tri = testing::points_of(scene, 1);
+  ASSERT_EQ(tri.size(), 3u);
+  EXPECT_EQ(tri[0], (Vec2{0, 0}));
+  EXPECT_NEAR(tri[1].x, 1.0, 1e-12);  // one arrow size back along the leader
+  EXPECT_NEAR(std::fabs(tri[1].y), 1.0 / 6.0, 1e-12);
+}
+
+// Landing lines run from the connection away from the content: to the left
+// when the MTEXT lies left of it; they take the entity's colour, while a
+// leader colour of its own applies to the leader lines only.
+TEST(MultiLeaderContent, LandingLineTowardsTheText) {
+  for (const double text_x : {4.0, 14.0}) {
+    SCOPED_TRACE(text_x);
+    testing::DrawingBuilder b;
+    doc::MultiLeader ml = two_lines();
+    ml.leaders[0].lines.resize(1);
+    ml.arrow_override = "None";
+    ml.color_override = Color::index(1);
+    doc::MTextData content;
+    content.insertion = {text_x, 0, 0};
+    ml.content = content;
+    doc::EntityCommon common = testing::common_on();
+    common.color = Color::index(3);
+    b.add(ml, common);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.draw_text = false;
+    const Scene scene = testing::build_model(b.drawing, options);
+    ASSERT_EQ(scene.items.size(), 2u);
+    EXPECT_EQ(scene.items[0].rgb, (std::array<std::uint8_t, 3>{255, 0, 0}));
+    EXPECT_EQ(testing::points_of(scene, 1), (std::vector<Vec2>{{10, 0}, {text_x < 10 ? 8.0 : 12.0, 0}}));
+    EXPECT_EQ(scene.items[1].rgb, (std::array<std::uint8_t, 3>{0, 255, 0}));
+  }
+}
+
+TEST(LeaderArrow, NeedsTwoVerticesAndTheFlag) {
+  struct Case {
+    std::vector<geom::Point3> vertices;
+    bool arrowhead;
+    bool arrow_drawn;
+  };
+  const Case cases[] = {
+      {{{0, 0, 0}, {5, 0, 0}}, true, true},
+      {{{0, 0, 0}, {5, 0, 0}}, false, false},
+      {{{0, 0, 0}}, true, false},
+  };
+  for (const Case& c : cases) {
+    testing::DrawingBuilder b;
+    doc::Leader leader;
+    leader.vertices = c.vertices;
+    leader.arrowhead = c.arrowhead;
+    leader.style = "Unknown";
+    b.add(leader);
+    const Scene scene = testing::build_model(b.drawing);
+    EXPECT_EQ(triangle_items(scene) > 0, c.arrow_drawn);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::render

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "scene_fixture.h"
+
+namespace vorn::render {
+namespace {
+
+using Rgb3 = std::array<std::uint8_t, 3>;
+
+// A green multiline on a dashed linetype whose style has a red element with
+// the linetype BYBLOCK and an element of ByLayer colour and linetype.
+doc::MLine two_element_mline() {
+  doc::MLine mline;
+  mline.vertices.resize(2);
+  mline.vertices[1].position = {10, 0, 0};
+  mline.style.elements[0].color = Color::index(1);
+  mline.style.elements[0].linetype = "BYBLOCK";
+  mline.style.elements[1].color = Color::by_layer();
+  mline.style.elements[1].linetype = "ByLayer";
+  return mline;
+}
+
+TEST(Multiline, ElementsTakeTheirOwnOrTheEntitysProperties) {
+  testing::DrawingBuilder b;
+  b.drawing.linetypes.push_back(doc::Linetype::simple("Dashed", "", {1.0, -1.0}));
+  doc::EntityCommon green = testing::common_on();
+  green.color = Color::index(3);
+  green.linetype = "Dashed";
+  b.add(two_element_mline(), green);
+  const Scene scene = testing::build_model(b.drawing);
+  std::size_t red = 0, green_items = 0;
+  for (const SceneItem& item : scene.items) {
+    ASSERT_EQ(item.kind, SceneItemKind::Polyline);  // no fill colour: no triangles
+    if (item.rgb == Rgb3{255, 0, 0}) ++red;
+    if (item.rgb == Rgb3{0, 255, 0}) ++green_items;
+  }
+  EXPECT_GT(red, 1u);          // the BYBLOCK element is dashed with the entity's linetype
+  EXPECT_EQ(green_items, 1u);  // the ByLayer element: entity colour, layer 0's continuous line
+}
+
+TEST(Multiline, FillOnlyWithAColourAndFillsOn) {
+  for (const bool fill_areas : {true, false}) {
+    SCOPED_TRACE(fill_areas);
+    testing::DrawingBuilder b;
+    doc::MLine mline = two_element_mline();
+    mline.style.fill = Color::index(5);
+    b.add(mline);
+    SceneOptions options = SceneOptions::svg_plot(true);
+    options.fill_areas = fill_areas;
+    const Scene scene = testing::build_model(b.drawing, options);
+    ASSERT_FALSE(scene.items.empty());
+    EXPECT_EQ(scene.items[0].kind == SceneItemKind::Triangles, fill_areas);
+    if (fill_areas) {
+      EXPECT_EQ(scene.items[0].rgb, (Rgb3{0, 0, 255}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn::render

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dispatch_p.h"
+#include "scene_fixture.h"
+
+namespace vorn::render {
+namespace {
+
+// What "by block" values of nested content resolve to, from the holder and
+// the parent context.
+TEST(NestedEntityContext, HolderPropertiesPassDown) {
+  doc::Drawing drawing = doc::Drawing::new_default();
+  doc::Layer walls = doc::Layer::named("Walls");
+  walls.color = Color::index(3);
+  walls.linetype = "Hidden";
+  walls.lineweight = doc::Lineweight::value(50);
+  drawing.layers.push_back(walls);
+  EntityContext parent = default_entity_context(drawing, 9);
+  parent.block_colour = Color::index(1);
+  parent.block_linetype = "Dashed";
+  parent.block_lineweight = doc::Lineweight::value(18);
+  parent.linetype_scale = 2.0;
+  parent.transform = Affine2{2, 0, 0, 2, 10, 0};
+  struct Case {
+    const char* what;
+    const char* layer;
+    Color colour;
+    const char* linetype;
+    doc::Lineweight lineweight;
+    double linetype_scale;
+    std::optional<std::string> block_layer;
+    Color block_colour;
+    std::string block_linetype;
+    doc::Lineweight block_lineweight;
+    double scale;
+  };
+  const Case cases[] = {
+      {"by block on layer 0 keeps the parent's", "0", Color::by_block(), "BYBLOCK",
+       doc::Lineweight::by_block(), 0.5, std::nullopt, Color::index(1), "Dashed", doc::Lineweight::value(18),
+       1.0},
+      {"by layer on Walls", "Walls", Color::by_layer(), "ByLayer", doc::Lineweight::by_layer(), 0.0, "Walls",
+       Color::index(3), "Hidden", doc::Lineweight::value(50), 2.0},
+      {"by layer on a missing layer", "Nowhere", Color::by_layer(), "ByLayer", doc::Lineweight::by_layer(),
+       std::nan(""), "Nowhere", Color::index(7), "Continuous", doc::Lineweight::default_weight(), 2.0},
+      {"own values", "", Color::index(5), "Center", doc::Lineweight::value(70), 3.0, "", Color::index(5),
+       "Center", doc::Lineweight::value(70), 6.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::EntityCommon common = testing::common_on(c.layer);
+    common.color = c.colour;
+    common.linetype = c.linetype;
+    common.lineweight = c.lineweight;
+    common.linetype_scale = c.linetype_scale;
+    const doc::Entity holder{doc::EntityKind{doc::Insert{}}, common, doc::Handle{0x30}};
+    const EntityContext child = nested_entity_context(parent, holder, Affine2{1, 0, 0, 1, 1, 1});
+    EXPECT_EQ(child.block_layer, c.block_layer);
+    EXPECT_EQ(child.block_colour, c.block_colour);
+    EXPECT_EQ(child.block_linetype, c.block_linetype);
+    EXPECT_EQ(child.block_lineweight, c.block_lineweight);
+    EXPECT_EQ(child.linetype_scale, c.scale);
+    EXPECT_EQ(child.depth, 1u);
+    EXPECT_EQ(child.source, 9u);
+    EXPECT_EQ(child.transform.apply_point({0, 0}), (Vec2{12, 2}));  // parent after local
+  }
+}
+
+}  // namespace
+}  // namespace vorn::render

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "wide_polyline_p.h"
+
+namespace vorn::render {
+namespace {
+
+doc::LwPolyline wide_of(std::vector<geom::PolylineVertex> vertices, double width, bool closed) {
+  doc::LwPolyline polyline;
+  polyline.vertices = std::move(vertices);
+  polyline.constant_width = width;
+  polyline.closed = closed;
+  return polyline;
+}
+
+// Two triangles per straight segment, then the corner wedges: a mitre (two
+// triangles) at a square corner, a bevel (one) at a hairpin, none where the
+// segments run on straight or have no width.
+TEST(FillWidePolyline, CornerWedges) {
+  const std::vector<geom::PolylineVertex> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  struct Case {
+    const char* what;
+    doc::LwPolyline polyline;
+    std::size_t triangles;
+  };
+  const Case cases[] = {
+      {"closed square: four mitres", wide_of(square, 1.0, true), 8 + 4 * 2},
+      {"open square: two mitres", wide_of(square, 1.0, false), 6 + 2 * 2},
+      {"collinear", wide_of({{0, 0}, {5, 0}, {10, 0}}, 1.0, false), 4},
+      {"hairpin: a bevel", wide_of({{0, 0}, {10, 0}, {0, 0.5}}, 1.0, false), 4 + 1},
+      {"no width", wide_of({{0, 0}, {10, 0}, {10, 10}}, 0.0, false), 4},
+      {"single vertex", wide_of({{0, 0}}, 1.0, false), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fill_wide_polyline(c.polyline, 0.01).size(), c.triangles * 3);
+  }
+  // The mitre of the open square's first corner reaches the outer corner (10.5, -0.5).
+  const auto tris = fill_wide_polyline(wide_of(square, 1.0, false), 0.01);
+  EXPECT_NE(std::find(tris.begin(), tris.end(), Vec2{10.5, -0.5}), tris.end());
+}
+
+// Widths: the constant width wins over vertex widths; vertex widths run from
+// start to end by point index; a dropped zero-length segment still uses up
+// its vertex.
+TEST(FillWidePolyline, WidthsOfEachSegment) {
+  struct Case {
+    const char* what;
+    doc::LwPolyline polyline;
+    Vec2 first_left;
+    Vec2 last_left;
+  };
+  const Case cases[] = {
+      {"constant width", wide_of({{0, 0, 0, 1, 2}, {10, 0}}, 0.5, false), {0, 0.25}, {10, 0.25}},
+      {"tapered", wide_of({{0, 0, 0, 1, 3}, {10, 0}}, 0.0, false), {0, 0.5}, {10, 1.5}},
+      {"repeated vertex",
+       wide_of({{0, 0, 0, 5, 5}, {0, 0, 0, 1, 1}, {10, 0}}, 0.0, false),
+       {0, 0.5},
+       {10, 0.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto tris = fill_wide_polyline(c.polyline, 0.01);
+    ASSERT_EQ(tris.size(), 6u);
+    EXPECT_EQ(tris[0], c.first_left);  // (left 0, right 0, right 1)
+    EXPECT_EQ(tris[5], c.last_left);   // (left 0, right 1, left 1)
+  }
+}
+
+// Dots of a dashed wide polyline: a cross line across the strip where it has
+// width, a single point where it has none.
+TEST(DashedWidePolyline, DotsAcrossTheStrip) {
+  const doc::Linetype dots = doc::Linetype::simple("Dots", "", {0.0, -2.0});
+  for (const double width : {2.0, 0.0}) {
+    SCOPED_TRACE(width);
+    const auto graphics =
+        build_dashed_wide_polyline(wide_of({{0, 0}, {10, 0}}, width, false), dots, 0.01, 1.0, 0.0);
+    ASSERT_FALSE(graphics.dots.empty());
+    const auto& dot = graphics.dots.front();
+    if (width > 0.0) {
+      ASSERT_EQ(dot.size(), 2u);
+      EXPECT_NEAR(distance(dot[0], dot[1]), 2.0, 1e-12);
+      EXPECT_NEAR(dot[0].x, dot[1].x, 1e-12);  // perpendicular to the strip
+    } else {
+      EXPECT_EQ(dot.size(), 1u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn::render
