@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <numbers>
 
@@ -629,6 +630,15 @@ TEST(HatchSnap, GridRules) {
   EXPECT_EQ(sixteen.nearest(1, 1)->first, Handle{1});
   EXPECT_EQ(sixteen.nearest(1.5, 1), std::nullopt);
   EXPECT_EQ(sixteen.nearest(std::nan(""), 1), std::nullopt);
+  // The tolerance follows the largest finite coordinate magnitude of a vertex:
+  // a NaN is passed over, a vertex with an infinite coordinate adds nothing.
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<std::vector<GridVertex>, double>> cells = {
+      {{{0.5, 0.2, Handle{1}, 0}}, 1e-9},
+      {{{1e6, 2, Handle{1}, 0}, {inf, 5e12, Handle{2}, 0}}, 1e-3},
+      {{{1e6, 2, Handle{1}, 0}, {std::nan(""), 3e6, Handle{2}, 0}}, 3e-3},
+  };
+  for (const auto& [points, cell] : cells) EXPECT_DOUBLE_EQ(VertexGrid::build(points).cell, cell);
 
   Entity poly{LwPolyline{{{1, 2}, {3, 4}}}, {}, Handle{9}};
   poly.common.set_extrusion({0, 0, -1});
