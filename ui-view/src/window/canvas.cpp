@@ -76,8 +76,7 @@ void draw_grid(ImDrawList* list, const Mapping& m, const ViewerDocument& d, ImVe
 
 ImU32 item_color(const render::SceneItem& item, Rgba background) {
   const std::uint32_t rgb = item.display_color(packed(background));
-  const unsigned a = ((100u - std::min<unsigned>(item.transparency, 90u)) * 255u + 50u) / 100u;
-  return IM_COL32(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF, a);
+  return IM_COL32(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF, item_alpha(item.transparency));
 }
 
 // Points and construction lines: few, painted by the toolkit over the GPU pass.

@@ -18,6 +18,10 @@ double bounds_span(double lo, double hi) {
 
 }  // namespace
 
+std::uint8_t item_alpha(std::uint8_t transparency) {
+  return static_cast<std::uint8_t>(((100u - std::min<unsigned>(transparency, 90u)) * 255u + 50u) / 100u);
+}
+
 double valid_view_height(double view_height) {
   return (view_height > 0.0 && std::isfinite(view_height)) ? view_height : 1.0;
 }

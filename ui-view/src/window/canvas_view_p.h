@@ -4,11 +4,16 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "vorn/geom/vec.h"
 #include "vorn/render/scene.h"
 
 namespace vorn::ui {
+
+// The opacity of an item with a transparency percentage: 255 for 0, 128 for 50;
+// 90 % and more all give 26, so nothing drawn disappears.
+std::uint8_t item_alpha(std::uint8_t transparency);
 
 // A view height that is not positive and finite counts as 1.
 double valid_view_height(double view_height);
