@@ -464,6 +464,8 @@ TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
   for (const auto& [scale, text] : scales) EXPECT_EQ(format_scale(scale), text) << scale;
 
   EXPECT_EQ(sanitize_file_name("a/b:c\td"), "a_b_c_d");
+  // Controls up to U+009F and the nine reserved characters go; other text stays.
+  EXPECT_EQ(sanitize_file_name("План\x7f<>|?*\"\\\u0085\u00a0x"), "План_________\u00a0x");
   EXPECT_EQ(sanitize_file_name(std::string(100, 'x')).size(), 80u);
   PrintJob job;
   job.target = PrintTarget::Current;
