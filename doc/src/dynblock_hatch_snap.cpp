@@ -31,9 +31,10 @@ VertexGrid VertexGrid::build(std::span<const GridVertex> vertices) {
   VertexGrid grid;
   double largest = 1.0;
   for (const GridVertex& v : vertices) {
-    for (const double c : {v.x, v.y}) {
-      if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
-    }
+    // The larger of |x| and |y|, a NaN passed over; an infinite one counts for nothing.
+    const double ax = std::fabs(v.x), ay = std::fabs(v.y);
+    const double larger = std::isnan(ax) ? ay : std::isnan(ay) ? ax : std::max(ax, ay);
+    if (std::isfinite(larger)) largest = std::max(largest, larger);
   }
   grid.cell = 1e-9 * largest;
   for (const GridVertex& v : vertices) {

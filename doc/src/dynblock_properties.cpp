@@ -7,6 +7,7 @@
 
 #include "style_text_p.h"
 #include "vorn/doc/drawing.h"
+#include "vorn/doc/entity_helpers.h"
 #include "vorn/geom/vec.h"
 
 namespace vorn::doc {
@@ -495,11 +496,8 @@ std::optional<DynBlockProperties> DynBlockProperties::read(const Drawing& drawin
     }
     const double distance = geom::vec3_length(second.x - first.x, second.y - first.y, second.z - first.z);
     auto choices_of = [&](const DynValueSet& set) {
-      std::vector<std::string> choices;
-      if (set.kind_flags & 8) {
-        for (double v : set.values) choices.push_back(length_text(v * sx));
-      }
-      return choices;
+      if (!(set.kind_flags & 8)) return std::vector<std::string>();
+      return format_lengths_luprec(set.values, sx, drawing.header);
     };
     switch (node.kind) {
       case DynParameterKind::Linear:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <numbers>
 
@@ -558,10 +559,19 @@ TEST_F(DynEval, VisibilityStatesHideControlledEntities) {
                {"Closed", 303}, {"1", 94}, {"101", 332}, {"0", 95}});
   add_node("BLOCKVISIBILITYPARAMETER", 0x20, vis);
   store_text(1, "closed");
+  // A second visibility parameter, of a higher node id, shows 0x101 in its
+  // state and hides 0x102 in it: it decides for 0x101 over the first one.
+  Groups second = eval_header(2, "Visibility 2");
+  append(second, {{"AcDbBlockParameter", 100}, {"1", 280}, {"AcDbBlock1PtParameter", 100}});
+  append(second, point_groups(1010, {}));
+  append(second, {{"AcDbBlockVisibilityParameter", 100}, {"Vis2", 301}, {"", 302}, {"1", 93}, {"100", 331},
+                  {"1", 92}, {"Shown", 303}, {"1", 94}, {"100", 332}, {"0", 95}});
+  add_node("BLOCKVISIBILITYPARAMETER", 0x21, second);
+  store_text(2, "Shown");
   finish({line(0x100, {0, 0, 0}, {1, 0, 0}), line(0x101, {0, 1, 0}, {1, 1, 0}), line(0x102, {0, 2, 0}, {1, 2, 0})});
   ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
   const auto r = records();
-  EXPECT_FALSE(r[0]->common.visible);
+  EXPECT_TRUE(r[0]->common.visible);  // hidden by node 1, shown by node 2
   EXPECT_TRUE(r[1]->common.visible);
   EXPECT_TRUE(r[2]->common.visible);  // not controlled
 }
@@ -629,6 +639,15 @@ TEST(HatchSnap, GridRules) {
   EXPECT_EQ(sixteen.nearest(1, 1)->first, Handle{1});
   EXPECT_EQ(sixteen.nearest(1.5, 1), std::nullopt);
   EXPECT_EQ(sixteen.nearest(std::nan(""), 1), std::nullopt);
+  // The tolerance follows the largest finite coordinate magnitude of a vertex:
+  // a NaN is passed over, a vertex with an infinite coordinate adds nothing.
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<std::vector<GridVertex>, double>> cells = {
+      {{{0.5, 0.2, Handle{1}, 0}}, 1e-9},
+      {{{1e6, 2, Handle{1}, 0}, {inf, 5e12, Handle{2}, 0}}, 1e-3},
+      {{{1e6, 2, Handle{1}, 0}, {std::nan(""), 3e6, Handle{2}, 0}}, 3e-3},
+  };
+  for (const auto& [points, cell] : cells) EXPECT_DOUBLE_EQ(VertexGrid::build(points).cell, cell);
 
   Entity poly{LwPolyline{{{1, 2}, {3, 4}}}, {}, Handle{9}};
   poly.common.set_extrusion({0, 0, -1});
@@ -650,6 +669,8 @@ TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   RetainedContent& objects = drawing.objects_mut();
   objects.symbols_by_name[{"BLOCK_RECORD", "*U7"}] = {Handle{0x31}, std::nullopt, {}};
   objects.symbols_by_name[{"BLOCK_RECORD", "*U7"}].links.xdata = {{"x", 1000}};
+  objects.symbols_by_name[{"BLOCK", "*U7"}] = {Handle{0x32}, std::nullopt, {}};
+  objects.symbols_by_name[{"BLOCK", "*U8"}] = {Handle{0x33}, std::nullopt, {}};
   // An entity elsewhere sharing the record's handle keeps its links.
   objects.entity_links[Handle{0x31}].xdata = {{"y", 1000}};
   objects.entity_links[Handle{0x30}].reactors = {Handle{1}};
@@ -667,6 +688,8 @@ TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   release_anonymous_block(drawing, "*U7");
   EXPECT_FALSE(drawing.blocks.find("*U7"));
   EXPECT_EQ(drawing.objects->symbols_by_name.count({"BLOCK_RECORD", "*U7"}), 0u);
+  EXPECT_EQ(drawing.objects->symbols_by_name.count({"BLOCK", "*U7"}), 0u);
+  EXPECT_EQ(drawing.objects->symbols_by_name.count({"BLOCK", "*U8"}), 1u);
   EXPECT_EQ(drawing.objects->entity_links.count(Handle{0x30}), 0u);
   EXPECT_EQ(drawing.objects->entity_links.at(Handle{0x31}).xdata, (Groups{{"y", 1000}}));
   EXPECT_TRUE(snapshot.blocks.find("*U7"));

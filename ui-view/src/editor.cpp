@@ -42,6 +42,8 @@ std::optional<std::filesystem::path> find_editor(std::string_view program) {
     while (true) {
       const std::size_t colon = rest.find(':');
       const std::string_view entry = rest.substr(0, colon);
+      // Only absolute entries: an empty or relative one would start whatever
+      // program named "vorn" lies in the current folder.
       if (!entry.empty() && entry.front() == '/') candidates.push_back(std::filesystem::path(entry) / program);
       if (colon == std::string_view::npos) break;
       rest.remove_prefix(colon + 1);

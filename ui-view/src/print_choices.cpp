@@ -107,16 +107,17 @@ void plot_area_choices(ChoiceUi& ui, bool model_space, PlotArea& area, std::opti
   }
 }
 
-void plot_style_choices(ChoiceUi& ui, std::string_view shown_name, std::string& table_name,
+void plot_style_choices(ChoiceUi& ui, std::string& table_name,
                         std::shared_ptr<const doc::PlotStyleTable>& loaded, std::span<const std::string> names,
                         std::uint8_t language, bool& preview_stale, TextLookup tr) {
-  if (ui.selectable(tr(language, 103), shown_name.empty()) && !shown_name.empty()) {
+  const std::string current = table_name;
+  if (ui.selectable(tr(language, 103), current.empty()) && !current.empty()) {
     table_name.clear();
     loaded.reset();
     preview_stale = true;
   }
   for (const auto& name : names) {
-    const bool selected = equals_ignoring_ascii_case(name, shown_name);
+    const bool selected = equals_ignoring_ascii_case(name, current);
     if (ui.selectable(name, selected) && !selected) {
       table_name = name;
       loaded.reset();

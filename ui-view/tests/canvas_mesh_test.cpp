@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "vorn/ui/viewer_state.h"
 #include "window/scene_buffers.h"
@@ -79,6 +80,35 @@ TEST(CanvasMesh, ContrastColourFollowsWhatTheSheetLiesOn) {
         scene_mesh(scene, scene_ground(scene, pack(colors.canvas_background), pack(colors.paper)));
     ASSERT_FALSE(mesh.vertices.empty());
     EXPECT_EQ(mesh.vertices.front().rgba & 0xFFFFFFu, layout ? 0x000000u : 0xFFFFFFu) << layout;
+  }
+}
+
+// Each line's vertices carry its opacity and its width in pixels: 1.2 per
+// millimetre of lineweight, from 1 to 6; no positive finite lineweight gives 1.
+TEST(CanvasMesh, VerticesCarryOpacityAndLineWidth) {
+  struct Case {
+    std::uint8_t transparency;
+    float lineweight;
+    std::uint32_t alpha;
+    float width;
+  };
+  const std::vector<Case> cases = {
+      {0, 0.25f, 255, 1.0f},  {50, 2.11f, 128, 2.532f}, {90, 10.0f, 26, 6.0f},
+      {95, 0.0f, 26, 1.0f},   {100, -1.0f, 26, 1.0f},   {10, NAN, 230, 1.0f},
+  };
+  for (const Case& c : cases) {
+    render::Scene scene;
+    scene.points = {{0.0, 0.0}, {10.0, 0.0}};
+    render::SceneItem line;
+    line.count = 2;
+    line.transparency = c.transparency;
+    line.lineweight = c.lineweight;
+    scene.items = {line};
+    for (const geom::Vec2& p : scene.points) scene.bounds.add(p);
+    const SceneMesh mesh = scene_mesh(scene, 0);
+    ASSERT_FALSE(mesh.vertices.empty());
+    EXPECT_EQ(mesh.vertices.front().rgba >> 24, c.alpha) << int{c.transparency};
+    EXPECT_NEAR(mesh.vertices.front().width, c.width, 1e-5f) << c.lineweight;
   }
 }
 

@@ -177,18 +177,26 @@ TEST(PrintChoices, PlotStyles) {
   auto loaded = std::make_shared<const doc::PlotStyleTable>();
   bool stale = false;
   FakeUi same("Monochrome.ctb");
-  plot_style_choices(same, "monochrome.ctb", table, loaded, names, 1, stale);
+  plot_style_choices(same, table, loaded, names, 1, stale);
   EXPECT_EQ(same.selected, (std::vector<std::string>{"Monochrome.ctb"}));
   EXPECT_FALSE(stale);
   EXPECT_TRUE(loaded);
   FakeUi none("None");
-  plot_style_choices(none, "monochrome.ctb", table, loaded, names, 1, stale);
+  plot_style_choices(none, table, loaded, names, 1, stale);
   EXPECT_TRUE(table.empty());
   EXPECT_FALSE(loaded);
   EXPECT_TRUE(stale);
-  FakeUi other("acad.ctb");
-  plot_style_choices(other, "", table, loaded, names, 1, stale);
-  EXPECT_EQ(table, "acad.ctb");
+  // A table loaded from a file leaves the name empty: "None" is the selected
+  // item, and a drawing table, also one named like the file, can be chosen.
+  table.clear();
+  loaded = std::make_shared<const doc::PlotStyleTable>();
+  stale = false;
+  FakeUi other("Monochrome.ctb");
+  plot_style_choices(other, table, loaded, names, 1, stale);
+  EXPECT_EQ(other.selected, (std::vector<std::string>{"None"}));
+  EXPECT_EQ(table, "Monochrome.ctb");
+  EXPECT_FALSE(loaded);
+  EXPECT_TRUE(stale);
 }
 
 TEST(WidgetSpacing, SetsOnlyItemSpacing) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 #include "vorn/ui/editor.h"
 #include "window/portal_dialog_p.h"
@@ -158,7 +159,10 @@ TEST(Measuring, RadiusPicksTheNearestCircleOrArc) {
   store.insert(Entity{doc::Circle{{0, 0, 0}, 10.0}, {}, Handle{1}});
   store.insert(Entity{doc::Circle{{0, 0, 0}, 10.5}, {}, Handle{2}});
   store.insert(Entity{doc::Arc{{100, 0, 0}, 5.0, 0.0, 0.5}, {}, Handle{3}});
+  store.insert(Entity{doc::Circle{{0, -200, 0}, 4.0}, {}, Handle{4}});
+  store.insert(Entity{doc::Circle{{0, -200, 0}, 6.0}, {}, Handle{5}});
   EXPECT_EQ(pick_radius(store, {10.3, 0}, 1.0), 10.5);
+  EXPECT_EQ(pick_radius(store, {0, -195}, 1.0), 4.0);  // equally near: the first stored wins
   EXPECT_EQ(pick_radius(store, {95, 0}, 0.1), 5.0);  // the missing part of the arc still counts
   EXPECT_FALSE(pick_radius(store, {100, 0}, 4.0));    // the centre is 5 units from the edge
   MeasuringState m;
@@ -194,6 +198,7 @@ doc::Drawing layered_drawing() {
   d.layouts.push_back(doc::Layout("B", 2));
   d.layouts.push_back(doc::Layout("Z", 1));
   d.layouts.push_back(doc::Layout("A", 1));
+  d.layouts.items_mut()[1].store.insert(Entity{doc::Line{}, on_layer("Двери"), Handle{5}});
   return d;
 }
 
@@ -208,7 +213,7 @@ TEST(ViewerDocument, SheetsLayersAndFit) {
   const std::vector<LayerRow> rows = layer_rows(document);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].object_count, 2u);  // model space and the block definition, once each
-  EXPECT_EQ(rows[1].object_count, 1u);
+  EXPECT_EQ(rows[1].object_count, 2u);  // model space and a layout's paper space
   EXPECT_FALSE(rows[2].visible);
   EXPECT_EQ(rows[3].object_count, 0u);
 
@@ -236,6 +241,8 @@ TEST(ViewerDocument, SheetsLayersAndFit) {
 
   EXPECT_EQ(color_description(color::Color::index(7)), "Index(7)");
   EXPECT_EQ(color_description(color::Color::by_layer()), "ByLayer");
+  EXPECT_EQ(color_description(color::Color::by_block()), "ByBlock");
+  EXPECT_EQ(color_description(color::Color::true_color(255, 0, 0)), "True(Rgb(255, 0, 0))");
 }
 
 // The largest distance of a circle's chords from the circle of radius r about the origin.
@@ -385,6 +392,14 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   block.name = "Hidden";
   block.store.insert(Entity{text_at("kitchen in block", 0, 0), {}, Handle{5}});
   d.blocks.insert(std::move(block));
+  doc::Insert insert;
+  insert.block_name = "Hidden";
+  doc::AttributeRecord attribute;
+  attribute.tag = "NAME";
+  attribute.text = "kitchen sink";
+  attribute.insertion = {7, 8, 0};
+  insert.attributes.push_back(attribute);
+  d.model.insert(Entity{insert, {}, Handle{7}});
   d.layouts.push_back(doc::Layout("Sheet", 1));
   doc::Layout& sheet = d.layouts.items_mut().back();
   sheet.store.insert(Entity{text_at("kitchen plan", 500, 600), {}, Handle{6}});
@@ -401,15 +416,20 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   ViewerApp app;
   add_document(app, document_of(std::move(d)));
   app.search_query = "kitchen";
-  EXPECT_EQ(run_search(app), 2u);  // block definitions are not searched
+  // Block definitions are not searched; the attributes of a reference are.
+  ASSERT_EQ(run_search(app), 3u);
+  EXPECT_EQ(app.search_results[1].kind, "ATTRIB");
+  EXPECT_EQ(*app.search_results[1].detail, "NAME");
+  EXPECT_EQ(app.search_results[1].handle, Handle{7});
+  EXPECT_EQ(app.search_results[1].position.x, 7.0);
   app.current()->view_height = 5000.0;
-  go_to_hit(app, 1);
+  go_to_hit(app, 2);
   EXPECT_EQ(app.current()->current_sheet, 1u);
   EXPECT_EQ(app.current()->view_center.x, 500.0);
   EXPECT_EQ(app.current()->view_height, 1000.0);
   EXPECT_EQ(app.highlight, Handle{6});
   EXPECT_FALSE(app.fit_requested);
-  go_to_hit(app, 1);
+  go_to_hit(app, 2);
   EXPECT_EQ(app.current()->view_height, 1000.0);
 }
 
@@ -496,6 +516,8 @@ TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
   for (const auto& [scale, text] : scales) EXPECT_EQ(format_scale(scale), text) << scale;
 
   EXPECT_EQ(sanitize_file_name("a/b:c\td"), "a_b_c_d");
+  // Controls up to U+009F and the nine reserved characters go; other text stays.
+  EXPECT_EQ(sanitize_file_name("План\x7f<>|?*\"\\\u0085\u00a0x"), "План_________\u00a0x");
   EXPECT_EQ(sanitize_file_name(std::string(100, 'x')).size(), 80u);
   PrintJob job;
   job.target = PrintTarget::Current;
@@ -560,6 +582,19 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   job.printer = "LAB";
   refresh_printers(job);
   EXPECT_EQ(job.printer, std::optional<std::string>("LAB"));
+  // The page setup's device picks a listed queue in any ASCII case, by its
+  // listed name; a device that names no queue leaves the choice as it was.
+  for (const auto& [device, printer, to_printer] :
+       {std::tuple{" OFFICE ", std::optional<std::string>("Office"), true},
+        std::tuple{"DWG To PDF.pc3", std::optional<std::string>("lab"), false}}) {
+    document.drawing->layouts.items_mut()[0].page_setup.device = device;
+    job.printer = "lab";
+    job.to_printer = false;
+    job.refresh_from_document(document);
+    EXPECT_EQ(job.printer, printer) << device;
+    EXPECT_EQ(job.to_printer, to_printer) << device;
+  }
+  job.to_printer = false;
   queues = {{"Office", "", false}};
   refresh_printers(job);
   EXPECT_FALSE(job.printer);
@@ -575,6 +610,18 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   ASSERT_TRUE(job.use_pc3_papers("/x/plotter.pc3", papers));
   EXPECT_EQ(job.settings->paper_name, "Roll");
   EXPECT_EQ(job.pc3_file_name, std::optional<std::string>("plotter.pc3"));
+  // A list paper whose own name carries blanks is not trimmed to match.
+  job.pc3_papers->default_paper = "wide";
+  job.apply_pc3_default_paper();
+  EXPECT_EQ(job.settings->paper_name, "Roll");
+  // Switching back to the current sheet rebuilds its settings, without a
+  // plot-style table loaded before.
+  ASSERT_TRUE(job.use_plot_style_table("/x/mono.ctb", std::make_shared<const doc::PlotStyleTable>(), {}));
+  job.set_target(document, PrintTarget::All);
+  EXPECT_TRUE(job.settings->plot_style_table);
+  job.set_target(document, PrintTarget::Current);
+  EXPECT_FALSE(job.settings->plot_style_table);
+  EXPECT_EQ(job.style_file_name, std::optional<std::string>("mono.ctb"));
 
   const std::filesystem::path dir = scratch("styles");
   const std::filesystem::path big = dir / "big.ctb";
@@ -582,6 +629,10 @@ TEST(PrintJob, RefreshTargetsPrintersAndFiles) {
   EXPECT_EQ(load_plot_style_file(big).error().message,
             "`" + big.string() + "` is larger than the 4194304-byte limit");
   EXPECT_NE(load_plot_style_file(dir / "missing.ctb").error().message.find("cannot read `"), std::string::npos);
+  // Exactly at the limit the file reaches the table reader.
+  std::filesystem::resize_file(big, 4194304);
+  const auto at_limit = load_plot_style_file(big);
+  EXPECT_TRUE(at_limit || at_limit.error().message.find("-byte limit") == std::string::npos);
   std::filesystem::remove_all(dir);
 
   PrintJob none;

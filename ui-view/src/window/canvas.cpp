@@ -8,6 +8,7 @@
 #include <deque>
 #include <limits>
 
+#include "canvas_view_p.h"
 #include "frame_p.h"
 #include "scene_buffers.h"
 #include "vorn/doc/extents.h"
@@ -41,14 +42,6 @@ void draw_scene_pass(const ImDrawList*, const ImDrawCmd* cmd) {
   pass.buffers->draw_cached(pass.cx, pass.cy, pass.sx, pass.sy, pass.lineweights, x, y, w, h);
 }
 
-double valid_height(double h) { return (h > 0.0 && std::isfinite(h)) ? h : 1.0; }
-
-double span_or_max(double lo, double hi) {
-  const double s = hi - lo;
-  if (std::isinf(s) && std::isfinite(lo) && std::isfinite(hi)) return std::numeric_limits<double>::max();
-  return std::isnan(s) ? 1e-9 : std::max(s, 1e-9);
-}
-
 struct Mapping {
   double u, sx0, sy0, cx, cy;
   ImVec2 to_screen(double x, double y) const {
@@ -59,7 +52,7 @@ struct Mapping {
 
 Mapping mapping(const ViewerDocument& d, ImVec2 min, ImVec2 max) {
   Mapping m;
-  m.u = valid_height(d.view_height) / std::max(static_cast<double>(max.y - min.y), 1.0);
+  m.u = valid_view_height(d.view_height) / std::max(static_cast<double>(max.y - min.y), 1.0);
   m.sx0 = static_cast<double>((min.x + max.x) / 2.0f);
   m.sy0 = static_cast<double>((min.y + max.y) / 2.0f);
   m.cx = d.view_center.x;
@@ -68,14 +61,7 @@ Mapping mapping(const ViewerDocument& d, ImVec2 min, ImVec2 max) {
 }
 
 void draw_grid(ImDrawList* list, const Mapping& m, const ViewerDocument& d, ImVec2 min, ImVec2 max, ImU32 color) {
-  const double target = std::max(d.view_height, 1e-12) / 8.0;
-  const double base = std::pow(10.0, std::floor(std::log10(target)));
-  double step = 10.0 * base;
-  for (double k : {1.0, 2.0, 5.0})
-    if (k * base >= target) {
-      step = k * base;
-      break;
-    }
+  const double step = grid_step(d.view_height);
   if (!(step / m.u >= 4.0) || !std::isfinite(step)) return;
   const double half_w = (max.x - min.x) * m.u / 2.0, half_h = (max.y - min.y) * m.u / 2.0;
   for (double x = std::floor((m.cx - half_w) / step) * step; x <= m.cx + half_w; x += step) {
@@ -90,8 +76,7 @@ void draw_grid(ImDrawList* list, const Mapping& m, const ViewerDocument& d, ImVe
 
 ImU32 item_color(const render::SceneItem& item, Rgba background) {
   const std::uint32_t rgb = item.display_color(packed(background));
-  const unsigned a = ((100u - std::min<unsigned>(item.transparency, 90u)) * 255u + 50u) / 100u;
-  return IM_COL32(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF, a);
+  return IM_COL32(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF, item_alpha(item.transparency));
 }
 
 // Points and construction lines: few, painted by the toolkit over the GPU pass.
@@ -154,20 +139,11 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     document->view_center.x -= io.MouseDelta.x * m.u;
     document->view_center.y += io.MouseDelta.y * m.u;
   }
-  if (hovered && std::abs(io.MouseWheel) > 0.0f) {
-    // One wheel notch counts as 40 pixels of scrolling.
-    const double dy = static_cast<double>(io.MouseWheel) * 40.0;
-    double f = std::exp(0.002 * dy);
-    if (!(f > 0.0) || !std::isfinite(f)) f = 1.0;
-    const double old_h = valid_height(document->view_height);
-    const double new_h = std::min(std::max(old_h / f, 1e-9), 1e18);
-    const double ax = ImGui::IsMousePosValid() ? io.MousePos.x : m.sx0;
-    const double ay = ImGui::IsMousePosValid() ? io.MousePos.y : m.sy0;
-    const double hh = std::max(static_cast<double>(h), 1.0);
-    const double du = old_h / hh - new_h / hh;
-    document->view_height = new_h;
-    document->view_center.x += du * (ax - mapping(*document, min, max).sx0);
-    document->view_center.y += du * (mapping(*document, min, max).sy0 - ay);
+  // One wheel notch counts as 40 pixels of scrolling.
+  if (const double dy = hovered ? static_cast<double>(io.MouseWheel) * 40.0 : 0.0; std::abs(dy) > 1.1920929e-7) {
+    const geom::Vec2 centre{m.sx0, m.sy0};
+    const geom::Vec2 anchor = ImGui::IsMousePosValid() ? geom::Vec2{io.MousePos.x, io.MousePos.y} : centre;
+    wheel_zoom(document->view_center, document->view_height, dy, anchor, centre, static_cast<double>(h));
   }
   m = mapping(*document, min, max);
   if (app.measuring.mode != kMeasureNone && clicked && ImGui::IsMousePosValid()) {
@@ -201,7 +177,7 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     list->AddConvexPolyFilled(corners, 4, to_u32(colors.paper));
     list->AddPolyline(corners, 4, to_u32(colors.paper_outline), ImDrawFlags_Closed, 1.0f);
   }
-  const double sy = 2.0 / valid_height(document->view_height);
+  const double sy = 2.0 / valid_view_height(document->view_height);
   g_passes.push_back(GpuPass{sheet.buffers.get(), document->view_center.x, document->view_center.y, sy * h / w, sy, min, max, app.show_lineweights});
   list->AddCallback(draw_scene_pass, &g_passes.back());
   list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
@@ -224,21 +200,8 @@ CanvasFrame draw_canvas(ViewerApp& app, ImVec2 min, ImVec2 max) {
     app.cursor_position = m.to_drawing(io.MousePos.x, io.MousePos.y);
   else
     app.cursor_position.reset();
-  double bh = 1.0, bw = 1.0;
-  if (scene.bounds.valid()) {
-    bh = span_or_max(scene.bounds.min_y, scene.bounds.max_y);
-    bw = span_or_max(scene.bounds.min_x, scene.bounds.max_x);
-  }
-  const double a = (aspect > 0.0 && std::isfinite(aspect)) ? aspect : 1.0;
-  const double fit_height = std::max(std::max(bh, bw / a) * 1.05, 1e-9);
-  app.zoom_percent = document->view_height > 0.0 ? fit_height / document->view_height * 100.0 : 100.0;
-  if (!sheet.layout) {
-    const double vh = document->view_height;
-    const double hx = aspect * vh / 2.0, hy = vh / 2.0;
-    const double x0 = document->view_center.x - hx, x1 = document->view_center.x + hx;
-    const double y0 = document->view_center.y - hy, y1 = document->view_center.y + hy;
-    document->display_window = std::array<double, 4>{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-  }
+  app.zoom_percent = zoom_percent(scene.bounds, aspect, document->view_height);
+  if (!sheet.layout) document->display_window = visible_window(document->view_center, document->view_height, aspect);
   std::string notices;
   if (sheet.buffers->image_count > 0) notices = std::string(tr(app.language, 24));
   if (document->scene_incomplete) notices += (notices.empty() ? "" : " ") + std::string(tr(app.language, 23));

@@ -324,8 +324,7 @@ void paper_grid(PrintJob& job, const ViewerDocument& document, Language lang, bo
   ImGui::SetNextItemWidth(columns.combo);
   if (ImGui::BeginCombo("##viewer-print-style", shown.c_str())) {
     const std::vector<std::string> names = doc::plot_style_table_names(*document.drawing);
-    const std::string choice_shown = job.style_file_name ? *job.style_file_name : s.plot_style_name;
-    plot_style_choices(ui, choice_shown, s.plot_style_name, s.plot_style_table, names, lang8, stale);
+    plot_style_choices(ui, s.plot_style_name, s.plot_style_table, names, lang8, stale);
     ImGui::EndCombo();
   }
   ImGui::SameLine();

@@ -1,5 +1,7 @@
 #include "scene_buffers.h"
 
+#include "canvas_view_p.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
@@ -11,8 +13,7 @@ namespace vorn::ui {
 namespace {
 
 std::uint32_t pack(std::uint32_t rgb, std::uint8_t transparency) {
-  const std::uint32_t alpha = 255u - std::min<std::uint32_t>(transparency, 100u) * 255u / 100u;
-  return (rgb & 0xFFFFFFu) | (alpha << 24);
+  return (rgb & 0xFFFFFFu) | (std::uint32_t{item_alpha(transparency)} << 24);
 }
 
 const char* kVertexShader = R"(#version 330 core

@@ -69,7 +69,8 @@ void paper_choices(ChoiceUi& ui, std::span<const Pc3Paper> pc3, std::span<const 
 void plot_area_choices(ChoiceUi& ui, bool model_space, PlotArea& area, std::optional<PlotRect>& window,
                        bool& fit_to_paper, const std::optional<PlotRect>& view, const doc::Drawing& drawing,
                        std::uint8_t language, bool& preview_stale, TextLookup text = tr);
-void plot_style_choices(ChoiceUi& ui, std::string_view shown_name, std::string& table_name,
+// Items are selected by the table name, whatever file the box shows.
+void plot_style_choices(ChoiceUi& ui, std::string& table_name,
                         std::shared_ptr<const doc::PlotStyleTable>& loaded, std::span<const std::string> names,
                         std::uint8_t language, bool& preview_stale, TextLookup text = tr);
 
