@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 #include <limits>
 
@@ -129,6 +131,71 @@ TEST(HeaderVars, DefaultSets) {
   EXPECT_EQ(*base.get("CECOLOR"), HeaderValue::integer(256));
   EXPECT_EQ(*base.get("CANNOSCALE"), HeaderValue::text("1:1"));
   EXPECT_EQ(*base.get("SNAPUNIT"), HeaderValue::point(0.5, 0.5, 0));
+}
+
+// Every default value with its kind, as a new drawing's header starts.
+TEST(HeaderVars, DefaultValuesAndKinds) {
+  struct Entry {
+    const char* name;
+    HeaderValue value;
+  };
+  const Entry base[] = {
+      {"ACADVER", HeaderValue::text("AC1032")},   {"CLAYER", HeaderValue::text("0")},
+      {"CECOLOR", HeaderValue::integer(256)},     {"CELTYPE", HeaderValue::text("ByLayer")},
+      {"CELWEIGHT", HeaderValue::integer(-1)},    {"CELTSCALE", HeaderValue::real(1.0)},
+      {"LTSCALE", HeaderValue::real(1.0)},        {"PSLTSCALE", HeaderValue::integer(1)},
+      {"TEXTSTYLE", HeaderValue::text("Standard")}, {"DIMSTYLE", HeaderValue::text("Standard")},
+      {"CMLEADERSTYLE", HeaderValue::text("Standard")}, {"CTABLESTYLE", HeaderValue::text("Standard")},
+      {"LUNITS", HeaderValue::integer(2)},        {"LUPREC", HeaderValue::integer(4)},
+      {"AUNITS", HeaderValue::integer(0)},        {"AUPREC", HeaderValue::integer(0)},
+      {"ANGBASE", HeaderValue::real(0.0)},        {"ANGDIR", HeaderValue::integer(0)},
+      {"PDMODE", HeaderValue::integer(0)},        {"PDSIZE", HeaderValue::real(0.0)},
+      {"FILLMODE", HeaderValue::integer(1)},      {"MIRRTEXT", HeaderValue::integer(0)},
+      {"ATTMODE", HeaderValue::integer(1)},       {"THICKNESS", HeaderValue::real(0.0)},
+      {"ELEVATION", HeaderValue::real(0.0)},      {"LWDISPLAY", HeaderValue::integer(0)},
+      {"INSBASE", HeaderValue::point(0, 0, 0)},   {"SNAPBASE", HeaderValue::point(0, 0, 0)},
+      {"SNAPANG", HeaderValue::real(0.0)},        {"SNAPUNIT", HeaderValue::point(0.5, 0.5, 0)},
+      {"GRIDUNIT", HeaderValue::point(0.5, 0.5, 0)}, {"CANNOSCALE", HeaderValue::text("1:1")},
+      {"ANNOALLVISIBLE", HeaderValue::integer(1)},
+  };
+  const HeaderVars sets[] = {HeaderVars::base_defaults(), HeaderVars::metric_defaults(),
+                             HeaderVars::imperial_defaults()};
+  for (const HeaderVars& set : sets) {
+    for (const Entry& entry : base) {
+      const HeaderValue* value = set.get(entry.name);
+      ASSERT_NE(value, nullptr) << entry.name;
+      EXPECT_EQ(*value, entry.value) << entry.name;
+    }
+  }
+  struct Unit {
+    const char* name;
+    std::optional<HeaderValue> metric;
+    HeaderValue imperial;
+  };
+  const Unit units[] = {
+      {"MEASUREMENT", HeaderValue::integer(1), HeaderValue::integer(0)},
+      {"INSUNITS", HeaderValue::integer(4), HeaderValue::integer(1)},
+      {"TEXTSIZE", HeaderValue::real(2.5), HeaderValue::real(0.2)},
+      {"DIMSCALE", HeaderValue::real(1.0), HeaderValue::real(1.0)},
+      {"FILLETRAD", HeaderValue::real(0.0), HeaderValue::real(0.0)},
+      {"CHAMFERA", std::nullopt, HeaderValue::real(0.0)},
+      {"CHAMFERB", std::nullopt, HeaderValue::real(0.0)},
+      {"LIMMIN", HeaderValue::point(0, 0, 0), HeaderValue::point(0, 0, 0)},
+      {"LIMMAX", HeaderValue::point(420, 297, 0), HeaderValue::point(12, 9, 0)},
+  };
+  const HeaderVars& metric = sets[1];
+  const HeaderVars& imperial = sets[2];
+  for (const Unit& unit : units) {
+    EXPECT_EQ(sets[0].get(unit.name), nullptr) << unit.name;
+    const HeaderValue* m = metric.get(unit.name);
+    EXPECT_EQ(m != nullptr, unit.metric.has_value()) << unit.name;
+    if (m != nullptr && unit.metric) {
+      EXPECT_EQ(*m, *unit.metric) << unit.name;
+    }
+    const HeaderValue* i = imperial.get(unit.name);
+    ASSERT_NE(i, nullptr) << unit.name;
+    EXPECT_EQ(*i, unit.imperial) << unit.name;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "io/dwg/version_class.h"
 #include "io/dwg/version_info.h"
 #include "support/roundtrip_records.h"
+#include "support/table_style_roundtrip.h"
+#include "support/visual_style_roundtrip.h"
 
 namespace kestrand {
 
@@ -72,6 +74,7 @@ CadResult<DwgReadResult> read_r12(DwgReadOptions& options, const EntityHook& ent
     ReadReport report = make_read_report(empty, std::move(issues));
     report.object_sections = 1;
     report.records_skipped = 1;
+    // Nothing was decoded: an empty drawing must not pass for the file.
     report.objects_decoded = 0;
     report.failsafe = 1;
     report.structure_read = 0;
@@ -120,12 +123,23 @@ CadResult<void> read_file_header(DwgReadOptions& options, DwgFileStructure& stru
   return CadError::unsupported_version(structure.version_text);
 }
 
+// The preview block at the file header's address: start sentinel, a size word
+// of 1 to 2^26 - 1, the data and the end sentinel. Any other block is no
+// preview, and leaves no record.
 void read_preview(DwgReadOptions& options, const DwgFileStructure& structure, CadDocument& document) {
+  static constexpr std::uint8_t kSentinel[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                                                 0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+  static constexpr std::uint64_t kLargestImage = (std::uint64_t{1} << 26) - 1;
   if (structure.preview_address <= 0) return;
   const auto address = static_cast<std::uint64_t>(structure.preview_address);
   seek_cursor(options, address);
-  if (address >= options.input.size()) return;
-  document.preview = read_preview_image(options.input.subspan(static_cast<std::size_t>(address)), address);
+  if (address >= options.input.size() || options.input.size() - address < 20) return;
+  const std::span<const std::uint8_t> rest = options.input.subspan(static_cast<std::size_t>(address));
+  if (std::memcmp(rest.data(), kSentinel, 16) != 0) return;
+  const std::uint64_t size = std::uint64_t{rest[16]} | (std::uint64_t{rest[17]} << 8) |
+                             (std::uint64_t{rest[18]} << 16) | (std::uint64_t{rest[19]} << 24);
+  if (size == 0 || size > kLargestImage || size + 36 > rest.size()) return;
+  document.preview = read_preview_image(rest.first(static_cast<std::size_t>(size + 36)), address);
 }
 
 }  // namespace
@@ -334,8 +348,12 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
     document.summary_info = read_summary_info(bytes.value(), wide, code_page);
   }
 
-  // Final fix-ups, the loft data of this codec's round-trip records first.
+  // Final fix-ups, the loft data of this codec's round-trip records first; the
+  // visual-style and table-style values the writer keeps in round-trip
+  // records for older releases go back into their styles.
   restore_loft_roundtrip_data(document, dwg_loft_curve_codec());
+  restore_visual_style_roundtrip(document);
+  restore_table_style_roundtrip(document);
   if (structure.family == DwgVersionFamily::AC12 || structure.family == DwgVersionFamily::AC15) {
     apply_gradient_hatch_xdata(document);
     apply_mtext_roundtrip_xdata(document);

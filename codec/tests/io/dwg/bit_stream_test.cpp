@@ -10,6 +10,7 @@
 #include "io/dwg/dwg_stream_readers/bit_reader.h"
 #include "io/dwg/dwg_stream_readers/merged_reader.h"
 #include "io/dwg/dwg_stream_writers/bit_writer.h"
+#include "io/dwg/dwg_stream_writers/merged_writer.h"
 
 namespace kestrand {
 namespace {
@@ -136,6 +137,24 @@ TEST(BitStreams, ModularAndReversedSizesHaveTheirBytes) {
       {[](BitWriter& w) { w.write_bit_double(-0.0); }, bits("10")},
       {[](BitWriter& w) { w.write_bit_double(2.0); }, bits("00 00000000 00000000 00000000 00000000 00000000 00000000 00000000 01000000")},
       {[](BitWriter& w) { w.write_appinfo_string("A"); }, {0x02, 0x00, 0x41, 0x00, 0x00, 0x00}},
+      {[](BitWriter& w) { w.write_bit_short(256); }, bits("11")},
+      {[](BitWriter& w) { w.write_bit_short(255); }, bits("01 11111111")},
+      {[](BitWriter& w) { w.write_bit_long(255); }, bits("01 11111111")},
+      {[](BitWriter& w) { w.write_bit_long(0); }, bits("10")},
+      {[](BitWriter& w) { w.write_bit_long_long(0); }, bits("000")},
+      {[](BitWriter& w) { w.write_bit_double(1.0); }, bits("01")},
+      {[](BitWriter& w) { w.write_bit_double_with_default(1.0, 1.0); }, bits("00")},
+      // 1.5 differs from 1.0 in byte 6, so all eight bytes follow.
+      {[](BitWriter& w) { w.write_bit_double_with_default(1.5, 1.0); },
+       bits("11 00000000 00000000 00000000 00000000 00000000 00000000 11111000 00111111")},
+      {[](BitWriter& w) { w.write_cmc_color(CadColor::index(5)); },
+       bits("10 00 00000101 00000000 00000000 11000011 00000000")},
+      // A true colour with an explicit transparency: BS 0xA000, the method
+      // word, then 0x02000000 | (255 - 40).
+      {[](BitWriter& w) { w.write_color(CadColor::rgb(9, 8, 7), CadTransparency::value(40), false); },
+       bits("00 00000000 10100000 00 00000111 00001000 00001001 11000010 00 11010111 00000000 00000000 00000010")},
+      {[](BitWriter& w) { w.write_color(CadColor::index(12), CadTransparency::by_block(), true); },
+       bits("00 00001100 11100000 00 00000000 00000000 00000000 00000001")},
   };
   for (const Case& c : cases) {
     BitWriter w(DwgVersion::AC1018, CodePage::windows_1252());
@@ -422,6 +441,63 @@ TEST(BitStreams, TextStreamIsLocatedFromItsPresenceBit) {
   BitReader bad_reader = reader_of(std::move(bad).into_bytes(), DwgVersion::AC1021);
   EXPECT_EQ(locate_text_stream(bad_reader, 17), 0);
   EXPECT_EQ(bad_reader.first_error()->text(), "Invalid DWG text-stream size");
+}
+
+// The joined record bit by bit: the patched size field, the string data with
+// its size words and presence bit, and where the handle data begins.
+TEST(MergedWriter, JoinedRecordsHoldTheirSizeTextAndHandles) {
+  // Merged, ten string bits: the size field is main_bits + 10 + 17, the word
+  // 0A 00 and a 1 bit follow the strings, and the handles start there.
+  MergedWriter merged(5, DwgVersion::AC1024, CodePage::windows_1252());
+  merged.reserve_size_field();
+  merged.main.write_bit(true);
+  for (int i = 0; i < 10; ++i) merged.write_text_bit(i % 2 == 0);
+  merged.handles.write_raw_char(0x51);
+  EXPECT_EQ(merged.into_record_bytes(),
+            bits("00111100 00000000 00000000 00000000 1 1010101010 00001010 00000000 1 01010001"));
+  EXPECT_EQ(merged.handle_stream_start, 60u);
+
+  // Single stream with a reserved size field: the handles start exactly at
+  // main_bits (no fill), and that is what the size field holds.
+  MergedWriter single(2, DwgVersion::AC1015, CodePage::windows_1252());
+  single.reserve_size_field();
+  single.main.write_bit(true);
+  single.write_text_bit(true);
+  single.handles.write_raw_char(0x51);
+  EXPECT_EQ(single.into_record_bytes(), bits("00100010 00000000 00000000 00000000 1 1 01010001"));
+  EXPECT_EQ(single.handle_stream_start, 34u);
+
+  // 0x8000 string bits need two size words, and 33 bits beside the strings.
+  MergedWriter large(4, DwgVersion::AC1021, CodePage::windows_1252());
+  large.reserve_size_field();
+  large.main.write_bit(true);
+  for (int i = 0; i < 0x1000; ++i) large.text.write_raw_char(0x5A);
+  const Bytes record = large.into_record_bytes();
+  const std::uint64_t expected_total = 33 + 0x8000 + 33;
+  EXPECT_EQ(large.handle_stream_start, expected_total);
+  BitReader r = reader_of(record, DwgVersion::AC1021);
+  EXPECT_EQ(static_cast<std::uint32_t>(r.read_raw_long()), expected_total);
+  r.seek_bits(33 + 0x8000);
+  EXPECT_EQ(static_cast<std::uint16_t>(r.read_raw_short()), 0x0001);
+  EXPECT_EQ(static_cast<std::uint16_t>(r.read_raw_short()), 0x8000);
+  EXPECT_TRUE(r.read_bit());
+}
+
+TEST(MergedWriter, NamedColoursPutTheirNamesInTheStringStream) {
+  MergedWriter merged(5, DwgVersion::AC1024, CodePage::windows_1252());
+  merged.write_named_color(CadColor::index(5), std::string(), std::string("B"));
+  EXPECT_EQ(merged.main.to_bytes(), bits("10 00 00000101 00000000 00000000 11000011 00000011"));
+  // A present but empty name is written as BS 0.
+  EXPECT_EQ(merged.text.to_bytes(), bits("10 01 00000001 01000010 00000000"));
+
+  MergedWriter old(2, DwgVersion::AC1015, CodePage::windows_1252());
+  old.write_named_color(CadColor::index(5), std::string("N"), std::nullopt);
+  EXPECT_EQ(old.main.to_bytes(), bits("01 00000101"));
+
+  MergedWriter single(3, DwgVersion::AC1018, CodePage::windows_1252());
+  single.write_named_color(CadColor::by_layer(), std::string("N"), std::nullopt);
+  EXPECT_EQ(single.main.to_bytes(), bits("10 00 00000000 00000000 00000000 11000000 00000001 01 00000001 01001110"));
+  EXPECT_TRUE(single.text.to_bytes().empty());
 }
 
 TEST(MergedReader, HandleReferencesResolveAgainstTheOwner) {

@@ -19,6 +19,7 @@
 
 #include "support/codec_lookups.h"
 #include "io/dwg/dwg_file_structure.h"
+#include "io/dwg/dwg_writer.h"
 #include "io/dwg/dwg_stream_readers/handle_reader.h"
 #include "io/dxf/writer/document_writer.h"
 #include "vorn/base/text.h"
@@ -860,6 +861,78 @@ TEST(DwgReader, Ac1009FilesThatFailToReadAreFailedReads) {
     EXPECT_EQ(report.issues[0].code, "legacy-read-failed");
     EXPECT_EQ(report.issues[0].message, "Failsafe: legacy AC1009 read failed: Invalid file format: Invalid AC1009 header");
   }
+}
+
+// The preview block is taken only when its sentinel matches and its size
+// word lies from 1 to 2^26 - 1; otherwise the file has no preview and the read
+// records nothing about it.
+TEST(DwgReader, PreviewBlockNeedsItsSentinelAndAPlausibleSize) {
+  for (const DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = new_document();
+    document.version = version;
+    document.preview = PreviewImage{{0x89, 'P', 'N', 'G', 1, 2, 3, 4}, 2};
+    auto written = write_dwg_file(document);
+    ASSERT_TRUE(written.ok()) << written.error().message();
+    const std::vector<std::uint8_t>& file = written.value();
+    const std::size_t address = file[0x0D] | (file[0x0E] << 8) | (file[0x0F] << 16) | (std::size_t{file[0x10]} << 24);
+    ASSERT_GT(address, 0u);
+    ASSERT_LT(address + 20, file.size());
+
+    struct Case {
+      const char* label;
+      std::optional<std::uint32_t> size;  // none: the file as written
+      bool damage_sentinel;
+      bool has_preview;
+    };
+    const Case cases[] = {
+        {"as written", std::nullopt, false, true},
+        {"size 0", 0u, false, false},
+        {"size 2^26", 67108864u, false, false},
+        {"size beyond the file", 0x03FFFFFFu, false, false},
+        {"wrong sentinel", std::nullopt, true, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      std::vector<std::uint8_t> bytes = file;
+      if (c.size) {
+        for (int i = 0; i < 4; ++i) bytes[address + 16 + i] = static_cast<std::uint8_t>(*c.size >> (8 * i));
+      }
+      if (c.damage_sentinel) bytes[address] ^= 0xFF;
+      auto read = read_bytes(bytes, true);
+      ASSERT_TRUE(read.ok()) << read.error().message();
+      EXPECT_EQ(read.value().document.preview.has_value(), c.has_preview);
+      if (c.has_preview) {
+        EXPECT_EQ(read.value().document.preview, document.preview);
+      }
+      EXPECT_TRUE(read.value().report.issues.empty());
+    }
+  }
+}
+
+// The named cell styles of a table style, which an AC1024 file keeps in the
+// style's round-trip records, are back in the style after reading.
+TEST(DwgReader, TableStyleCellStylesComeBackFromTheirRoundTripRecords) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1024;
+  std::optional<std::uint64_t> style_handle;
+  for (const std::uint64_t key : document.objects.sorted_keys()) {
+    if (document.objects.find_as<TableStyle>(key) != nullptr) style_handle = key;
+  }
+  ASSERT_TRUE(style_handle.has_value());
+  CellStyle named = CellStyle::make_default();
+  named.name = "Notes";
+  named.id = 101;
+  document.objects.find_mut_as<TableStyle>(*style_handle)->named_cell_styles.push_back(named);
+  auto written = write_dwg_file(document);
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  auto read = read_bytes(written.value(), false);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const TableStyle* back = read.value().document.objects.find_as<TableStyle>(*style_handle);
+  ASSERT_NE(back, nullptr);
+  ASSERT_FALSE(back->named_cell_styles.empty());
+  EXPECT_EQ(back->named_cell_styles.front().name, "Notes");
+  EXPECT_EQ(back->named_cell_styles.front().id, 101);
 }
 
 TEST(HandleMap, BlocksOfDeltas) {

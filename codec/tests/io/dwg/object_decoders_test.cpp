@@ -1547,10 +1547,11 @@ std::vector<TwinCellStyle> twin_cell_styles(const std::filesystem::path& path) {
 }
 
 // The cell styles of every release keep their names, ids and classes, as the
-// cell style maps of the DXF twins list them: the maps of older files, the
-// named cell styles of the table styles of AC1024 and later ones (the twins
-// number their handles anew, so the styles are compared as one sorted list
-// per drawing).
+// cell style maps of the DXF twins list them: the named cell styles of the
+// table styles (read from AC1024 and later records, restored from the cell
+// style maps of older files), and those maps themselves where a file has them
+// (the twins number their handles anew, so the styles are compared as one
+// sorted list per drawing).
 TEST(SampleObjectRecords, CellStyleNamesMatchTheTwins) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   std::size_t compared = 0;
@@ -1561,20 +1562,24 @@ TEST(SampleObjectRecords, CellStyleNamesMatchTheTwins) {
     ASSERT_TRUE(result.ok()) << result.error().message();
     std::vector<TwinCellStyle> twin = twin_cell_styles(vorn::testdata::find_sample(root, std::string(name) + ".dxf"));
     std::vector<TwinCellStyle> read;
+    std::vector<TwinCellStyle> mapped;
     for (const auto& [handle, object] : result.value().document.objects) {
-      const std::vector<CellStyle>* styles = nullptr;
       if (const MiscObject* map = object.as<MiscObject>(); map && map->kind == MiscObject::Kind::CellStyleMap) {
-        styles = &map->cell_styles;
+        for (const CellStyle& style : map->cell_styles) mapped.push_back({style.id, style.class_id, style.name});
       } else if (const TableStyle* table_style = object.as<TableStyle>()) {
-        styles = &table_style->named_cell_styles;
+        for (const CellStyle& style : table_style->named_cell_styles) {
+          read.push_back({style.id, style.class_id, style.name});
+        }
       }
-      if (styles == nullptr) continue;
-      for (const CellStyle& style : *styles) read.push_back({style.id, style.class_id, style.name});
     }
     std::sort(twin.begin(), twin.end());
     std::sort(read.begin(), read.end());
+    std::sort(mapped.begin(), mapped.end());
     ASSERT_FALSE(twin.empty());
     EXPECT_EQ(read, twin);
+    if (!mapped.empty()) {
+      EXPECT_EQ(mapped, twin);
+    }
     compared += read.size();
   }
   EXPECT_GE(compared, 18u);
