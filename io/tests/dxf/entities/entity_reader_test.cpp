@@ -124,13 +124,18 @@ TEST(PlotStyle, ByBlockAndUnknownHandles) {
 }
 
 TEST(PlotStyle, NamesFromThePlotStyleDictionary) {
+  // A long name is cut to 255 characters, not bytes: "é" takes two bytes.
+  std::string long_name;
+  for (int i = 0; i < 300; ++i) long_name += "\xC3\xA9";
   RecordFixture f(
       "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n3\nACAD_PLOTSTYLENAME\n350\n0E\n"
-      "0\nACDBDICTIONARYWDFLT\n5\nE\n3\nNormal\n350\nF\n3\n \n350\n10\n0\nENDSEC\n0\nEOF\n");
+      "0\nACDBDICTIONARYWDFLT\n5\nE\n3\nNormal\n350\nF\n3\n \n350\n10\n3\n" + long_name +
+      "\n350\n11\n0\nENDSEC\n0\nEOF\n");
   const auto sections = dxf::index_sections(f.tags);
   const auto names = read_plot_style_names(sections);
-  ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names.at("F"), "Normal");
+  EXPECT_EQ(names.count("10"), 0u);
+  EXPECT_EQ(names.at("11"), long_name.substr(0, 510));
 }
 
 TEST(BasicKinds, LineAndPoint) {
