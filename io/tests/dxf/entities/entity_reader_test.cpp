@@ -273,6 +273,27 @@ TEST(Leaders, VerticesArrowheadAndStyle) {
   EXPECT_EQ(l.style, "Standard");
 }
 
+// The arrowhead is on unless the first 71 says 0; the spline path only with a
+// non-zero 72; the style from group 3.
+TEST(Leaders, ArrowheadSplineAndStyleFlags) {
+  struct Case {
+    const char* tags;
+    bool arrowhead;
+    bool spline;
+    const char* style;
+  } cases[] = {
+      {"", true, false, "Standard"},
+      {"71\n1\n72\n1\n3\nArch\n", true, true, "Arch"},
+      {"71\n0\n71\n1\n72\n0\n", false, false, "Standard"},
+  };
+  for (const Case& c : cases) {
+    const auto l = kind_get<doc::Leader>(read_first(std::string("0\nLEADER\n10\n1\n20\n2\n") + c.tags)->kind);
+    EXPECT_EQ(l.arrowhead, c.arrowhead) << c.tags;
+    EXPECT_EQ(l.spline_path, c.spline) << c.tags;
+    EXPECT_EQ(l.style, c.style) << c.tags;
+  }
+}
+
 TEST(Tolerances, DirectionFallbackAndTextCut) {
   auto t = kind_get<doc::Tolerance>(read_first("0\nTOLERANCE\n11\n0.000000000001\n21\n0\n")->kind);
   EXPECT_EQ(t.direction, (geom::Point3{1, 0, 0}));
