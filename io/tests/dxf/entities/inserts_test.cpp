@@ -65,6 +65,11 @@ TEST(Attributes, FlagsAndLockPosition) {
   EXPECT_TRUE(a.lock_position);
   RecordFixture g("0\nATTRIB\n280\n1\n2\nTAG\n");
   EXPECT_FALSE(read_attrib_record(g.record(), "0").lock_position);
+  // A 280 of 0 after the tag does not lock; a later non-zero one does.
+  RecordFixture h("0\nATTRIB\n100\nAcDbAttribute\n2\nTAG\n280\n0\n");
+  EXPECT_FALSE(read_attrib_record(h.record(), "0").lock_position);
+  RecordFixture k("0\nATTRIB\n100\nAcDbAttribute\n2\nTAG\n280\n0\n280\n2\n");
+  EXPECT_TRUE(read_attrib_record(k.record(), "0").lock_position);
 }
 
 TEST(Attributes, MultilinePartDecodesEscapes) {
