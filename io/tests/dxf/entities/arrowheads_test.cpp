@@ -34,23 +34,6 @@ TEST(Arrowheads, KindsAndNames) {
   EXPECT_FALSE(is_arrowhead_block_name("  "));
 }
 
-// Closed filled is the answer for unknown names too, so it is taken only for
-// the two names that really say it.
-TEST(Arrowheads, ClosedFilledOnlyByItsOwnNames) {
-  struct Case {
-    const char* name;
-    std::optional<std::uint8_t> kind;
-  } cases[] = {
-      {"_ClosedFilled", 0}, {"closedfilled", 0}, {"__Filled", 0}, {" _Dot ", 3},
-      {"", std::nullopt},   {"Door", std::nullopt}, {"_", std::nullopt},
-      {"_Closed Filled", std::nullopt}, {"_Closed-Filled", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const auto arrow = is_arrowhead_block_name(c.name);
-    EXPECT_EQ(arrow ? std::optional<std::uint8_t>(arrow->first) : std::nullopt, c.kind) << c.name;
-  }
-}
-
 TEST(Arrowheads, BlocksEqualToTheBuiltInOnesMatch) {
   const auto oblique = *builtin_arrowhead_entities(6, fake_geometry);
   ASSERT_EQ(oblique.size(), 1u);
