@@ -25,6 +25,12 @@ TEST(Splines, ValidKnotsKeptAndBadOnesRepaired) {
   s = kind_get<doc::Spline>(
       read_first("0\nSPLINE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n0\n40\n5\n40\n5\n40\n5\n" + control_points(4))->kind);
   EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+  // The right number of knots, but one decreases: repaired the same way.
+  s = kind_get<doc::Spline>(
+      read_first("0\nSPLINE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n3\n40\n2\n40\n3\n40\n3\n40\n3\n" +
+                 control_points(4))
+          ->kind);
+  EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
 }
 
 TEST(Splines, FitPointsReplaceMissingKnots) {
