@@ -174,7 +174,8 @@ TEST(TextStyles, FontSources) {
       "0\nSTYLE\n2\nB\n3\ntxt\n1001\nVORN\n1000\nFONT\n1000\nLiberation Serif\n"
       "0\nSTYLE\n2\nC\n3\nC:\\Fonts\\ARIALBD.TTF\n1001\nVORN\n1000\nFONT\n1000\nLiberation Sans Bold\n"
       "0\nSTYLE\n2\nD\n3\nC:\\Fonts\\ARIALBD.TTF\n1001\nVORN\n1000\nFONT\n1000\nLiberation Sans\n"
-      "0\nSTYLE\n2\nE\n3\ntxt\n1001\nVORN\n1000\nFONT\n1070\n1\n");
+      "0\nSTYLE\n2\nE\n3\ntxt\n1001\nVORN\n1000\nFONT\n1070\n1\n"
+      "0\nSTYLE\n2\nF\n3\n TXT.SHX \n1001\nVORN\n1000\nFONT\n1000\nDejaVu Sans\n");
   auto font = [&](std::string_view name) {
     for (const auto& s : f.drawing.text_styles) {
       if (s.name == name) return s.font;
@@ -186,6 +187,7 @@ TEST(TextStyles, FontSources) {
   EXPECT_EQ(font("C"), "Liberation Sans Bold");
   EXPECT_EQ(font("D"), "C:\\Fonts\\ARIALBD.TTF");
   EXPECT_EQ(font("E"), "txt");
+  EXPECT_EQ(font("F"), "DejaVu Sans");
 }
 
 TEST(TextStyles, NumbersFlagsAndAnnotative) {
