@@ -37,10 +37,14 @@ TEST(Tables, HandleMapsAndFileOrder) {
   TablesFixture f;
   f.read(
       "0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n01A\n2\nWalls\n0\nLAYER\n2\nNoHandle\n0\nENDTAB\n"
+      "0\nLTYPE\n5\n14\n2\nBYLAYER\n0\nLTYPE\n2\nbyblock\n0\nLTYPE\n5\n16\n2\nDashed\n"
       "0\nBLOCK_RECORD\n5\n1F\n2\nDoor\n70\n300\n280\n0\n"
       "0\nBLOCK_RECORD\n5\n20\n2\nWindow\n70\n5\n");
   EXPECT_EQ(f.refs.layer_names.at("1A"), "Walls");
   EXPECT_EQ(f.refs.layer_order, (std::vector<std::string>{"Walls", "NoHandle"}));
+  // ByLayer and ByBlock, in any case, are not listed among the linetypes.
+  EXPECT_EQ(f.refs.linetype_order, (std::vector<std::string>{"Dashed"}));
+  EXPECT_EQ(f.refs.linetype_names.at("14"), "BYLAYER");
   EXPECT_EQ(f.refs.block_record_names.at("1F"), "Door");
   const auto flags = f.extras.block_record_flags.at("DOOR");
   EXPECT_EQ(flags.units, 0);
