@@ -53,6 +53,7 @@ TEST(SvgLeftOut, ItemsFollowKindOrderWithSingularAndPluralLabels) {
     std::string joined;
   } cases[] = {
       {{}, ""},
+      {{{K::Text, 0}}, "0 texts"},
       {{{K::RasterImage, 1}, {K::Text, 2}}, "2 texts, 1 raster image"},
       {{{K::Text, 1}, {K::UseCopy, 2}}, "1 text, 2 `<use>` copies"},
       {{{K::UseCopy, 1}, {K::StyleSheet, 1}, {K::RoundedRectangle, 3}},
@@ -89,7 +90,9 @@ TEST(ArrowheadBlockName, ClosedFilledOnlyForItsOwnNames) {
     const char* name;
     std::optional<std::uint8_t> kind;
   } cases[] = {{"_ClosedFilled", 0}, {"closedfilled", 0}, {"__Filled", 0}, {"_Dot", 3},
-               {"", std::nullopt},   {"   ", std::nullopt}, {"Door", std::nullopt}, {"_", std::nullopt}};
+               {"", std::nullopt},   {"   ", std::nullopt}, {"Door", std::nullopt}, {"_", std::nullopt},
+               // Only leading underscores and letter case are ignored.
+               {"_Closed Filled", std::nullopt}, {"_Closed-Filled", std::nullopt}};
   for (const Case& c : cases) {
     const auto found = is_arrowhead_block_name(c.name);
     EXPECT_EQ(found ? std::optional<std::uint8_t>(found->first) : std::nullopt, c.kind) << c.name;

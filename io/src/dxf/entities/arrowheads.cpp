@@ -12,14 +12,13 @@ constexpr std::string_view kBlockNames[20] = {
     "_ArchTick",     "_Open",        "_Open90",    "_Open30",   "_Origin",      "_Origin2",     "_Small",
     "_BoxFilled",    "_BoxBlank",    "_DatumFilled", "_DatumBlank", "_Integral", "_None"};
 
-std::string normalized(std::string_view name) {
-  name = trim_unicode_space(name);
+// The name without its leading underscores, ASCII letters lower-cased; every
+// other character is kept, so "Closed Filled" stays apart from "closedfilled".
+std::string without_leading_underscores_lowered(std::string_view name) {
   while (!name.empty() && name.front() == '_') name.remove_prefix(1);
   std::string out;
-  for (char c : name) {
-    const char lower = ascii_lower(c);
-    if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) out += lower;
-  }
+  out.reserve(name.size());
+  for (char c : name) out += ascii_lower(c);
   return out;
 }
 
@@ -50,7 +49,7 @@ std::optional<std::pair<std::uint8_t, std::string>> is_arrowhead_block_name(std:
   if (trimmed.empty()) return std::nullopt;
   const std::uint8_t kind = arrowhead_kind_by_name(trimmed);
   if (kind == 0) {
-    const std::string n = normalized(trimmed);
+    const std::string n = without_leading_underscores_lowered(trimmed);
     if (n != "closedfilled" && n != "filled") return std::nullopt;
   }
   if (underscore_then_alnum(trimmed)) return std::pair{kind, std::string(trimmed)};

@@ -11,6 +11,7 @@
 #include "dxf/entities/region_p.h"
 #include "dxf/entities/underlays_p.h"
 #include "vorn/base/text.h"
+#include "vorn/base/utf8.h"
 #include "vorn/io/text_keys.h"
 
 namespace vorn::io {
@@ -228,8 +229,7 @@ HandleNames read_plot_style_names(std::span<const dxf::DxfSection> sections) {
     for (auto& [name, handle] : dictionary_entries(r.tags)) {
       if (++count > 100'000) break;
       if (trim_unicode_space(name).empty()) continue;
-      std::string value = name.size() > 255 ? name.substr(0, 255) : name;
-      map.insert_or_assign(handle, std::move(value));
+      map.insert_or_assign(handle, std::string(utf8_prefix(name, 255)));
     }
     break;
   }

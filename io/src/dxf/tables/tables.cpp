@@ -12,6 +12,7 @@ namespace vorn::io {
 
 std::optional<std::string> read_array_params_text(Tags record) {
   const Tags data = own_app_xdata(record);
+  // The program writes the list as "ARRAYASSOC"; the shorter "ARRAY" is read too.
   Tags list = xdata_braced_list(data, "ARRAYASSOC");
   if (list.empty()) list = xdata_braced_list(data, "ARRAY");
   if (list.empty()) return std::nullopt;

@@ -50,6 +50,12 @@ TEST(UcsChecks, NamedUcsMatchesByNameAndTolerances) {
   EXPECT_FALSE(find_matching_named_ucs({}, "FRONT", {1000, 0, 0}, x, y).has_value());
   EXPECT_FALSE(find_matching_named_ucs(records, "FRONT", {1000, 0, 0}, {1, 1e-8, 0}, y).has_value());
   EXPECT_TRUE(find_matching_named_ucs(records, "FRONT", {1000, 0, 0}, {1, 1e-10, 0}, y).has_value());
+
+  // The origin tolerance grows with the origin: 1e6 * 1e-14 + 1e-9 = 1.1e-8.
+  const std::vector<doc::NamedUcs> far = {{"FAR", {1e6 + 5e-8, 0, 0}, x, y}, {"FAR", {1e6 + 1e-8, 0, 0}, x, y}};
+  match = find_matching_named_ucs(far, "FAR", {1e6, 0, 0}, x, y);
+  ASSERT_TRUE(match.has_value());
+  EXPECT_EQ(match->origin.x, 1e6 + 1e-8);
 }
 
 }  // namespace

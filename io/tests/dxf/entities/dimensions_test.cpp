@@ -138,9 +138,11 @@ TEST(Dimensions, Associations) {
       "1002\n{\n1000\np16\n1005\n2D\n1005\n2E\n1070\n5\n1002\n}\n"
       "1002\n{\n1000\np13\n1005\n2F\n1071\n3\n1070\n6\n1002\n}\n"
       "1002\n{\n1000\np14\n1005\n30\n1070\n7\n1002\n}\n"            // kind above 6
+      "1002\n{\n1000\np15\n1005\n31\n1071\n-1\n1070\n6\n1002\n}\n"  // kind 6 needs an index of 0 or more
+      "1002\n{\n1000\np16\n1005\n32\n1071\n0\n1070\n6\n1002\n}\n"
       "1002\n}\n");
   const auto& list = f.dim().association;
-  ASSERT_EQ(list.size(), 4u);
+  ASSERT_EQ(list.size(), 5u);
   EXPECT_EQ(list[0].point, "defpt");
   EXPECT_EQ(list[0].handle, doc::Handle{0x2A});
   EXPECT_EQ(list[0].snap, 0);
@@ -149,6 +151,8 @@ TEST(Dimensions, Associations) {
   EXPECT_EQ(list[2].second_handle, std::optional<doc::Handle>(doc::Handle{0x2E}));
   EXPECT_EQ(list[2].handle, doc::Handle{0x2D});
   EXPECT_EQ(list[3].index, std::optional<std::int64_t>(3));
+  EXPECT_EQ(list[4].handle, doc::Handle{0x32});
+  EXPECT_EQ(list[4].index, std::optional<std::int64_t>(0));
 }
 
 TEST(Dimensions, ArcLengthMarker) {

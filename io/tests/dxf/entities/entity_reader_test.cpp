@@ -170,13 +170,18 @@ TEST(PlotStyle, ByBlockAndUnknownHandles) {
 }
 
 TEST(PlotStyle, NamesFromThePlotStyleDictionary) {
+  // A long name is cut to 255 characters, not bytes: "é" takes two bytes.
+  std::string long_name;
+  for (int i = 0; i < 300; ++i) long_name += "\xC3\xA9";
   RecordFixture f(
       "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n3\nACAD_PLOTSTYLENAME\n350\n0E\n"
-      "0\nACDBDICTIONARYWDFLT\n5\nE\n3\nNormal\n350\nF\n3\n \n350\n10\n0\nENDSEC\n0\nEOF\n");
+      "0\nACDBDICTIONARYWDFLT\n5\nE\n3\nNormal\n350\nF\n3\n \n350\n10\n3\n" + long_name +
+      "\n350\n11\n0\nENDSEC\n0\nEOF\n");
   const auto sections = dxf::index_sections(f.tags);
   const auto names = read_plot_style_names(sections);
-  ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names.at("F"), "Normal");
+  EXPECT_EQ(names.count("10"), 0u);
+  EXPECT_EQ(names.at("11"), long_name.substr(0, 510));
 }
 
 TEST(BasicKinds, LineAndPoint) {
@@ -312,6 +317,27 @@ TEST(Leaders, VerticesArrowheadAndStyle) {
   EXPECT_EQ(l.vertices[1], (geom::Point3{3, 4, 7}));
   EXPECT_FALSE(l.arrowhead);
   EXPECT_EQ(l.style, "Standard");
+}
+
+// The arrowhead is on unless the first 71 says 0; the spline path only with a
+// non-zero 72; the style from group 3.
+TEST(Leaders, ArrowheadSplineAndStyleFlags) {
+  struct Case {
+    const char* tags;
+    bool arrowhead;
+    bool spline;
+    const char* style;
+  } cases[] = {
+      {"", true, false, "Standard"},
+      {"71\n1\n72\n1\n3\nArch\n", true, true, "Arch"},
+      {"71\n0\n71\n1\n72\n0\n", false, false, "Standard"},
+  };
+  for (const Case& c : cases) {
+    const auto l = kind_get<doc::Leader>(read_first(std::string("0\nLEADER\n10\n1\n20\n2\n") + c.tags)->kind);
+    EXPECT_EQ(l.arrowhead, c.arrowhead) << c.tags;
+    EXPECT_EQ(l.spline_path, c.spline) << c.tags;
+    EXPECT_EQ(l.style, c.style) << c.tags;
+  }
 }
 
 TEST(Tolerances, DirectionFallbackAndTextCut) {

@@ -127,6 +127,36 @@ TEST(Hatches, Gradients) {
   EXPECT_FALSE(h.gradient);
 }
 
+// Name, angle and centring of a gradient, from the record's 450 groups or,
+// without a 450, from the program's own "GRADIENT" data.
+TEST(Hatches, GradientNameAngleAndCentring) {
+  struct Case {
+    const char* tags;
+    const char* name;
+    double angle;
+    bool centred;
+    doc::Color color1;
+    doc::Color color2;
+  } cases[] = {
+      {"450\n1\n460\n0.5\n461\n1\n470\nCYLINDER\n", "CYLINDER", 0.5, false, doc::Color::index(5),
+       doc::Color::index(7)},
+      {"450\n1\n461\n0\n", "LINEAR", 0.0, true, doc::Color::index(5), doc::Color::index(7)},
+      {"1001\nVORN\n1000\nGRADIENT\n1000\nSPHERICAL\n1000\nred\n1000\nnot a colour\n1040\n0.25\n1070\n0\n",
+       "SPHERICAL", 0.25, false, doc::Color::index(1), doc::Color::index(7)},
+      {"1001\nVORN\n1000\nGRADIENT\n1000\nINVCYLINDER\n", "INVCYLINDER", 0.0, true, doc::Color::index(5),
+       doc::Color::index(7)},
+  };
+  for (const Case& c : cases) {
+    const auto h = kind_get<doc::Hatch>(read_first(std::string("0\nHATCH\n") + kSquare + c.tags)->kind);
+    ASSERT_TRUE(h.gradient) << c.tags;
+    EXPECT_EQ(h.gradient->name, c.name) << c.tags;
+    EXPECT_DOUBLE_EQ(h.gradient->angle, c.angle) << c.tags;
+    EXPECT_EQ(h.gradient->centred, c.centred) << c.tags;
+    EXPECT_EQ(h.gradient->color1, c.color1) << c.tags;
+    EXPECT_EQ(h.gradient->color2, c.color2) << c.tags;
+  }
+}
+
 TEST(Hatches, OwnDataOriginAndBackground) {
   for (const char* app : {"VORN", "TOLVERIN"}) {
     const auto h = kind_get<doc::Hatch>(

@@ -21,10 +21,13 @@ TEST(Inserts, GridCountsAndScaleDefaults) {
 }
 
 TEST(Inserts, DownwardExtrusionMirrors) {
-  auto i = kind_get<doc::Insert>(read_first("0\nINSERT\n10\n5\n41\n2\n50\n30\n230\n-1\n")->kind);
+  auto i = kind_get<doc::Insert>(
+      read_first("0\nINSERT\n10\n5\n41\n2\n50\n30\n44\n3\n45\n4\n230\n-1\n")->kind);
   EXPECT_DOUBLE_EQ(i.insertion.x, -5.0);
   EXPECT_EQ(i.scale.x, -2.0);
   EXPECT_NEAR(i.rotation, -std::numbers::pi / 6, 1e-12);
+  EXPECT_EQ(i.column_spacing, -3.0);
+  EXPECT_EQ(i.row_spacing, 4.0);
   i = kind_get<doc::Insert>(read_first("0\nINSERT\n10\n5\n41\n2\n210\n0.1\n230\n-1\n")->kind);
   EXPECT_EQ(i.scale.x, 2.0);
   EXPECT_EQ(i.insertion.x, 5.0);
@@ -65,6 +68,11 @@ TEST(Attributes, FlagsAndLockPosition) {
   EXPECT_TRUE(a.lock_position);
   RecordFixture g("0\nATTRIB\n280\n1\n2\nTAG\n");
   EXPECT_FALSE(read_attrib_record(g.record(), "0").lock_position);
+  // A 280 of 0 after the tag does not lock; a later non-zero one does.
+  RecordFixture h("0\nATTRIB\n100\nAcDbAttribute\n2\nTAG\n280\n0\n");
+  EXPECT_FALSE(read_attrib_record(h.record(), "0").lock_position);
+  RecordFixture k("0\nATTRIB\n100\nAcDbAttribute\n2\nTAG\n280\n0\n280\n2\n");
+  EXPECT_TRUE(read_attrib_record(k.record(), "0").lock_position);
 }
 
 TEST(Attributes, MultilinePartDecodesEscapes) {

@@ -12,6 +12,7 @@ std::vector<doc::MlineBreak> breaks_of(std::vector<std::vector<double>> elements
 TEST(MlineBreaks, Table) {
   using B = std::vector<doc::MlineBreak>;
   EXPECT_EQ(breaks_of({{0, 0}}), B{});
+  EXPECT_EQ(breaks_of({{0, 1e-13}}), B{});  // a first stretch must be longer than 1e-12
   EXPECT_EQ(breaks_of({{0, 2.5}}), (B{{0, 0, 2.5}}));
   EXPECT_EQ(breaks_of({{0, 1, 3, 4}}), (B{{0, 0, 1}, {0, 4, 5}}));
   EXPECT_EQ(breaks_of({{0, 1, 3}}), (B{{0, 0, 1}, {0, 4, 1e12}}));

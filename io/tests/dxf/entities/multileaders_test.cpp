@@ -75,6 +75,13 @@ TEST(Multileaders, CompletionResolvesBlockOrDropsIt) {
   doc::Entity e2{kind_get<doc::MultiLeader>(read_entity("MULTILEADER", f.record(), b.refs)->kind), {}, doc::Handle{9}};
   complete_entity("MULTILEADER", f.record(), e2.handle, e2, empty, state);
   EXPECT_TRUE(kind_get<doc::MultiLeader>(e2.kind).blocks.empty());
+  // A handle that names a block record without a name drops the content too.
+  ImportReferences unnamed;
+  unnamed.block_record_names = {{"1F", ""}};
+  doc::Entity e3{kind_get<doc::MultiLeader>(read_entity("MULTILEADER", f.record(), b.refs)->kind), {}, doc::Handle{9}};
+  complete_entity("MULTILEADER", f.record(), e3.handle, e3, unnamed, state);
+  EXPECT_TRUE(kind_get<doc::MultiLeader>(e3.kind).blocks.empty());
+  EXPECT_TRUE(unnamed.referenced_block_names.empty());
 }
 
 TEST(Multileaders, CompletionRecordsAttributeValuesAndStyleHandle) {

@@ -44,7 +44,9 @@ TEST(PolylineSequences, PolyfaceKeepsValidFaces) {
   RecordFixture f(
       "0\nPOLYLINE\n70\n64\n0\nVERTEX\n70\n192\n10\n0\n0\nVERTEX\n70\n192\n10\n1\n0\nVERTEX\n70\n192\n10\n2\n"
       "0\nVERTEX\n70\n192\n10\n3\n0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n-3\n74\n4\n"
-      "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n9\n0\nSEQEND\n");
+      "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n9\n"
+      // An index past 32 bits reads as the largest index, which no vertex has.
+      "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n3\n74\n5000000000\n0\nSEQEND\n");
   std::size_t pos = 0;
   const auto r = read_sequence(f, pos);
   ASSERT_TRUE(r);

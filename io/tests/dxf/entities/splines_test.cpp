@@ -25,6 +25,12 @@ TEST(Splines, ValidKnotsKeptAndBadOnesRepaired) {
   s = kind_get<doc::Spline>(
       read_first("0\nSPLINE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n0\n40\n5\n40\n5\n40\n5\n" + control_points(4))->kind);
   EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+  // The right number of knots, but one decreases: repaired the same way.
+  s = kind_get<doc::Spline>(
+      read_first("0\nSPLINE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n3\n40\n2\n40\n3\n40\n3\n40\n3\n" +
+                 control_points(4))
+          ->kind);
+  EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
 }
 
 TEST(Splines, FitPointsReplaceMissingKnots) {
@@ -46,6 +52,22 @@ TEST(Splines, ClosedDropsRepeatedLastFitPoint) {
   EXPECT_EQ(s.fit_points.size(), 3u);
 }
 
+// The repeated last fit point goes only on a closed spline with four or more.
+TEST(Splines, RepeatedFitPointKeptOnOpenOrShortSplines) {
+  struct Case {
+    const char* tags;
+    std::size_t fit_points;
+  } cases[] = {
+      {"70\n0\n11\n0\n21\n0\n11\n1\n21\n0\n11\n1\n21\n1\n11\n0\n21\n0\n", 4},
+      {"70\n1\n11\n0\n21\n0\n11\n1\n21\n1\n11\n0\n21\n0\n", 3},
+      {"70\n3\n11\n0\n21\n0\n11\n1\n21\n0\n11\n1\n21\n1\n11\n0\n21\n0.5\n", 4},
+  };
+  for (const Case& c : cases) {
+    const auto s = kind_get<doc::Spline>(read_first(std::string("0\nSPLINE\n") + c.tags)->kind);
+    EXPECT_EQ(s.fit_points.size(), c.fit_points) << c.tags;
+  }
+}
+
 TEST(Helices, RadiusAndStartAngleFromTheStartPoint) {
   auto h = kind_get<doc::Helix>(read_first("0\nHELIX\n100\nAcDbHelix\n10\n0\n11\n5\n")->kind);
   EXPECT_DOUBLE_EQ(h.radius, 5.0);
@@ -63,6 +85,23 @@ TEST(Helices, EndPointSetsTopRadiusAndHeight) {
   EXPECT_DOUBLE_EQ(h.height, 10.0);
   EXPECT_EQ(h.turns, 0.001);
   EXPECT_EQ(h.constrain, 2);
+}
+
+TEST(Helices, HandednessAndConstraint) {
+  struct Case {
+    const char* tags;
+    bool ccw;
+    std::uint8_t constrain;
+  } cases[] = {
+      {"", true, 2},
+      {"290\n0\n280\n1\n", false, 1},
+      {"290\n1\n280\n0\n", true, 0},
+  };
+  for (const Case& c : cases) {
+    const auto h = kind_get<doc::Helix>(read_first(std::string("0\nHELIX\n100\nAcDbHelix\n40\n1\n") + c.tags)->kind);
+    EXPECT_EQ(h.ccw, c.ccw) << c.tags;
+    EXPECT_EQ(h.constrain, c.constrain) << c.tags;
+  }
 }
 
 }  // namespace

@@ -56,6 +56,36 @@ TEST(TextRecords, MirroredTextTurnsRightAligned) {
   EXPECT_EQ(*t.alignment_point, t.insertion);
 }
 
+// A downward extrusion swaps left and right and picks the insertion and
+// alignment points by the horizontal alignment.
+TEST(TextRecords, MirroredTextPointsByAlignment) {
+  const std::optional<geom::Point3> none;
+  const geom::Point3 w10{-1, 2, 0};
+  const geom::Point3 w11{-5, 6, 0};
+  struct Case {
+    const char* groups;
+    std::uint8_t horizontal;
+    geom::Point3 insertion;
+    std::optional<geom::Point3> alignment;
+  } cases[] = {
+      {"72\n0\n11\n5\n21\n6\n", 2, w10, w10},
+      {"72\n0\n73\n2\n11\n5\n21\n6\n", 2, w10, w11},
+      {"72\n2\n11\n5\n21\n6\n", 0, w11, none},
+      {"72\n2\n73\n1\n11\n5\n21\n6\n", 0, w11, w11},
+      {"72\n1\n", 1, w10, none},
+      {"72\n4\n11\n5\n21\n6\n", 4, w10, w11},
+      {"72\n3\n11\n5\n21\n6\n", 3, w11, w10},
+      {"72\n5\n", 5, w10, w10},
+  };
+  for (const Case& c : cases) {
+    const auto t = kind_get<doc::Text>(
+        read_first(std::string("0\nTEXT\n10\n1\n20\n2\n230\n-1\n") + c.groups)->kind);
+    EXPECT_EQ(t.horizontal_alignment, c.horizontal) << c.groups;
+    EXPECT_EQ(t.insertion, c.insertion) << c.groups;
+    EXPECT_EQ(t.alignment_point, c.alignment) << c.groups;
+  }
+}
+
 TEST(TextRecords, WidthFactorStyleAndOblique) {
   auto t = kind_get<doc::Text>(read_first("0\nTEXT\n41\nabc\n51\n15\n7\nRomans\n")->kind);
   EXPECT_EQ(t.width_factor, 0.0);
@@ -84,6 +114,12 @@ TEST(MTextRecords, RotationFromDirection) {
 TEST(MTextRecords, AttachmentClampAndMirror) {
   EXPECT_EQ(kind_get<doc::MText>(read_first("0\nMTEXT\n71\n12\n")->kind).attachment, 9);
   EXPECT_EQ(kind_get<doc::MText>(read_first("0\nMTEXT\n71\n1\n230\n-1\n")->kind).attachment, 3);
+  // Mirrored left to right: the left and right columns swap, the middle stays.
+  const int mirrored[10] = {0, 3, 2, 1, 6, 5, 4, 9, 8, 7};
+  for (int a = 1; a <= 9; ++a) {
+    const auto m = kind_get<doc::MText>(read_first("0\nMTEXT\n71\n" + std::to_string(a) + "\n230\n-1\n")->kind);
+    EXPECT_EQ(m.attachment, mirrored[a]) << a;
+  }
 }
 
 TEST(MTextRecords, DynamicColumnsSkipTheLeadingHeight) {
@@ -114,6 +150,10 @@ TEST(MTextRecords, EmbeddedColumnCount) {
   EXPECT_EQ(m.reference_width, 10.0);
   m = kind_get<doc::MText>(read_first("0\nMTEXT\n101\nEmbedded Object\n71\n1\n44\n10\n")->kind);
   EXPECT_EQ(m.columns->count, 1);
+  // (2 + 40) / (10 + 2) = 3.5 rounds half away from zero.
+  m = kind_get<doc::MText>(
+      read_first("0\nMTEXT\n1\nx\n101\nEmbedded Object\n71\n1\n72\n0\n44\n10\n45\n2\n42\n40\n")->kind);
+  EXPECT_EQ(m.columns->count, 4);
 }
 
 }  // namespace

@@ -41,10 +41,21 @@ TEST(DimStyles, RecordGroupsResolveHandlesWhateverTheTableOrder) {
 }
 
 TEST(DimStyles, SecondGroup70IsTheFillColour) {
-  DimStyleFixture f;
-  f.read("0\nDIMSTYLE\n2\nFill\n70\n0\n70\n3\n");
-  ASSERT_NE(f.style("Fill"), nullptr);
-  EXPECT_EQ(f.style("Fill")->textFillColor, doc::Color::index(3));
+  struct Case {
+    const char* groups;
+    doc::Color fill;
+  } cases[] = {
+      {"70\n0\n70\n3\n", doc::Color::index(3)},
+      // Entry flags that would read as a colour are still only the flags.
+      {"70\n5\n", doc::DimStyle::standard().textFillColor},
+      {"70\n5\n70\n2\n", doc::Color::index(2)},
+  };
+  for (const Case& c : cases) {
+    DimStyleFixture f;
+    f.read(std::string("0\nDIMSTYLE\n2\nFill\n") + c.groups);
+    ASSERT_NE(f.style("Fill"), nullptr) << c.groups;
+    EXPECT_EQ(f.style("Fill")->textFillColor, c.fill) << c.groups;
+  }
 }
 
 TEST(DimStyles, PrecedenceOfTheFourSources) {

@@ -39,6 +39,24 @@ TEST(HeaderSection, RefusedShapes) {
   EXPECT_FALSE(d.header.get("A"));
 }
 
+// DIMDSEP keeps a printable character; control codes, C1 controls and
+// non-characters leave it out.
+TEST(HeaderSection, DecimalSeparatorCharacters) {
+  struct Case {
+    const char* value;
+    const char* text;
+  } cases[] = {{"46", "."}, {"160", "\xC2\xA0"}, {"126", "~"}, {"31", nullptr},
+               {"127", nullptr}, {"159", nullptr}, {"55296", nullptr}, {"1114112", nullptr}};
+  for (const Case& c : cases) {
+    const auto d = read_header(std::string("9\n$DIMDSEP\n70\n") + c.value + "\n");
+    if (c.text == nullptr) {
+      EXPECT_FALSE(d.header.get("DIMDSEP")) << c.value;
+    } else {
+      EXPECT_EQ(text_of(d, "DIMDSEP"), c.text) << c.value;
+    }
+  }
+}
+
 TEST(HeaderSection, PointsAndRepeats) {
   const auto d = read_header(
       "9\n$SNAPUNIT\n20\n2\n10\n1\n9\n$INSBASE\n10\n1\n20\n2\n9\n$EXTMIN\n10\n1\n20\n2\n30\n3\n"

@@ -265,6 +265,12 @@ TEST(LayerStateReader, Budget) {
   ASSERT_EQ(state.layers.size(), 1u);  // no room left for DOORS
   EXPECT_EQ(state.layers[0].linetype, "LONGER_THAN_CONTINUOUS");
   EXPECT_EQ(budget, 0u);
+  // An entry that does not fit ends the reading: a cheaper later one is not read.
+  const auto dearer_first = testing::tags_of("0\nXRECORD\n100\nAcDbXrecord\n330\n2A\n331\n3B\n330\n2B\n");
+  budget = walls_cost + 5;
+  state = read_layer_state_xrecord("S", dearer_first, long_names, true, budget);
+  EXPECT_TRUE(state.layers.empty());
+  EXPECT_EQ(budget, walls_cost + 5);
 }
 
 TEST(LayerStates, PayloadStatesJoinTheRecords) {

@@ -37,13 +37,22 @@ TEST(Tables, HandleMapsAndFileOrder) {
   TablesFixture f;
   f.read(
       "0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n01A\n2\nWalls\n0\nLAYER\n2\nNoHandle\n0\nENDTAB\n"
-      "0\nBLOCK_RECORD\n5\n1F\n2\nDoor\n70\n300\n280\n0\n");
+      "0\nLTYPE\n5\n14\n2\nBYLAYER\n0\nLTYPE\n2\nbyblock\n0\nLTYPE\n5\n16\n2\nDashed\n"
+      "0\nBLOCK_RECORD\n5\n1F\n2\nDoor\n70\n300\n280\n0\n"
+      "0\nBLOCK_RECORD\n5\n20\n2\nWindow\n70\n5\n");
   EXPECT_EQ(f.refs.layer_names.at("1A"), "Walls");
   EXPECT_EQ(f.refs.layer_order, (std::vector<std::string>{"Walls", "NoHandle"}));
+  // ByLayer and ByBlock, in any case, are not listed among the linetypes.
+  EXPECT_EQ(f.refs.linetype_order, (std::vector<std::string>{"Dashed"}));
+  EXPECT_EQ(f.refs.linetype_names.at("14"), "BYLAYER");
   EXPECT_EQ(f.refs.block_record_names.at("1F"), "Door");
   const auto flags = f.extras.block_record_flags.at("DOOR");
   EXPECT_EQ(flags.units, 0);
   EXPECT_FALSE(flags.explodable);
+  // Without group 280 a block stays explodable.
+  const auto window = f.extras.block_record_flags.at("WINDOW");
+  EXPECT_EQ(window.units, 5);
+  EXPECT_TRUE(window.explodable);
 }
 
 TEST(Tables, ArrayListJoinedFromSeveralStrings) {
@@ -169,7 +178,8 @@ TEST(TextStyles, FontSources) {
       "0\nSTYLE\n2\nB\n3\ntxt\n1001\nVORN\n1000\nFONT\n1000\nLiberation Serif\n"
       "0\nSTYLE\n2\nC\n3\nC:\\Fonts\\ARIALBD.TTF\n1001\nVORN\n1000\nFONT\n1000\nLiberation Sans Bold\n"
       "0\nSTYLE\n2\nD\n3\nC:\\Fonts\\ARIALBD.TTF\n1001\nVORN\n1000\nFONT\n1000\nLiberation Sans\n"
-      "0\nSTYLE\n2\nE\n3\ntxt\n1001\nVORN\n1000\nFONT\n1070\n1\n");
+      "0\nSTYLE\n2\nE\n3\ntxt\n1001\nVORN\n1000\nFONT\n1070\n1\n"
+      "0\nSTYLE\n2\nF\n3\n TXT.SHX \n1001\nVORN\n1000\nFONT\n1000\nDejaVu Sans\n");
   auto font = [&](std::string_view name) {
     for (const auto& s : f.drawing.text_styles) {
       if (s.name == name) return s.font;
@@ -181,6 +191,7 @@ TEST(TextStyles, FontSources) {
   EXPECT_EQ(font("C"), "Liberation Sans Bold");
   EXPECT_EQ(font("D"), "C:\\Fonts\\ARIALBD.TTF");
   EXPECT_EQ(font("E"), "txt");
+  EXPECT_EQ(font("F"), "DejaVu Sans");
 }
 
 TEST(TextStyles, NumbersFlagsAndAnnotative) {
