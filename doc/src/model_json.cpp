@@ -57,6 +57,7 @@ Result<Lineweight> lineweight_from_json(const Json& value) {
     const Json& inner = first.value();
     if (key == "mm100") {
       const std::uint16_t n = VORN_TRY(json_read_u16(inner));
+      // The width is stored signed 16-bit: a larger u16 would turn negative.
       if (n > 32767) return json_invalid_value(inner, "i16");
       return Lineweight::value(static_cast<std::int16_t>(n));
     }

@@ -11,6 +11,10 @@ TEST(LineweightJson, Forms) {
   EXPECT_EQ(*lineweight_from_json(Json::parse(R"({"mm100": 25})")), Lineweight::value(25));
   EXPECT_FALSE(lineweight_from_json(Json("mm100")).ok());
   EXPECT_FALSE(lineweight_from_json(Json::parse(R"({"mm100": -1})")).ok());
+  // Widths are signed 16-bit: the largest one reads, one past it fails
+  // instead of turning negative.
+  EXPECT_EQ(*lineweight_from_json(Json::parse(R"({"mm100": 32767})")), Lineweight::value(32767));
+  EXPECT_FALSE(lineweight_from_json(Json::parse(R"({"mm100": 32768})")).ok());
   EXPECT_FALSE(lineweight_from_json(Json("ByLayer")).ok());
   for (Lineweight lw : {Lineweight::by_layer(), Lineweight::by_block(), Lineweight::default_weight(), Lineweight::value(211)})
     EXPECT_EQ(*lineweight_from_json(lineweight_to_json(lw)), lw);

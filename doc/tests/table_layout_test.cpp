@@ -65,6 +65,15 @@ TEST(TableFragments, RepeatedLabels) {
   ASSERT_EQ(f.size(), 4u);
   for (const auto& frag : f) EXPECT_EQ(frag.rows.back(), 4u);
   EXPECT_EQ(f[0].rows, (Rows{0, 4}));
+
+  // With a title row and only two rows the last one is an ordinary data row.
+  Table short_table = table_of({1, 1});
+  short_table.has_title_row = true;
+  short_table.breaks = down_break(2.5);
+  short_table.breaks->repeat_bottom = true;
+  f = table_fragments(short_table);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].rows, (Rows{0, 1}));
 }
 
 TEST(TableFragments, TallRowsAndLimits) {
@@ -95,6 +104,16 @@ TEST(TableFragments, CapsDirectionsAndOffsets) {
     for (auto r : f.rows) largest = std::max(largest, r);
   }
   EXPECT_EQ(largest, 9999u);
+
+  // One row per fragment up to the 1000th, which takes every row left.
+  Table many = table_of(std::vector<double>(1500, 1.0));
+  many.breaks = down_break(1);
+  const auto capped = table_fragments(many);
+  ASSERT_EQ(capped.size(), 1000u);
+  EXPECT_EQ(capped[998].rows, (Rows{998}));
+  EXPECT_EQ(capped.back().rows.front(), 999u);
+  EXPECT_EQ(capped.back().rows.back(), 1499u);
+  EXPECT_EQ(capped.back().rows.size(), 501u);
 
   Table left = table_of({1, 1}, {4, 5.5});
   left.breaks = down_break(1);

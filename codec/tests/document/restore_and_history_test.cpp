@@ -172,6 +172,36 @@ TEST(HistoryGraph, BuildsChainOldestFirst) {
   EXPECT_EQ(doc.next_handle, 0x101u);
 }
 
+// Expression ids name the nodes when they are 1 or more; the graph takes the
+// header's handle seed when it is ahead of the document's counter, and a
+// class already listed is kept as it is.
+TEST(HistoryGraph, ExpressionIdsAndTheHandleSeed) {
+  CadDocument doc = history_document(2, {{7, 1}, {8, 0}});
+  doc.objects.find_mut_as<BlockEvaluationObject>(0x30)->history_node->expression_id = 2;
+  doc.objects.find_mut_as<BlockEvaluationObject>(0x31)->history_node->expression_id = 1;
+  doc.header.handseed = 0x400;
+  // A class already listed is left as it is (inserting it again would reset
+  // its instance count).
+  DxfClass listed = DxfClass::make("ACAD_EVALUATION_GRAPH", "AcDbEvalGraph");
+  listed.instance_count = 5;
+  insert_class(doc.classes, listed);
+  ASSERT_TRUE(doc.ensure_history_evaluation_graph(0x10).has_value());
+  for (const DxfClass& c : doc.classes.classes) {
+    if (c.dxf_name == "ACAD_EVALUATION_GRAPH") {
+      EXPECT_EQ(c.instance_count, 5);
+    }
+  }
+  EXPECT_EQ(doc.next_handle, 0x401u);
+  EXPECT_EQ(doc.header.handseed, 0x401u);
+  const auto& graph = *doc.objects.find_as<BlockEvaluationObject>(0x400)->graph;
+  ASSERT_EQ(graph.nodes.size(), 2u);
+  EXPECT_EQ(graph.nodes[0], (EvalGraphNode{0x31, {-1, -1}, {0, 0}, 0, 32, 1, std::nullopt}));
+  EXPECT_EQ(graph.nodes[1], (EvalGraphNode{0x30, {0, 0}, {-1, -1}, 1, 32, 2, std::nullopt}));
+  ASSERT_EQ(graph.edges.size(), 1u);
+  EXPECT_EQ(graph.edges[0], (EvalGraphEdge{0, 0, 1, 0, 1, {-1, -1, -1, -1, -1}}));
+  EXPECT_EQ(graph.counter_97, 2);
+}
+
 TEST(HistoryGraph, SingleNode) {
   CadDocument doc = history_document(1, {{1, 0}});
   ASSERT_TRUE(doc.ensure_history_evaluation_graph(0x10).has_value());

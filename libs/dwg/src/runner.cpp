@@ -329,16 +329,19 @@ void stop_running_workers() {
   for (const pid_t pid : g_running) ::kill(pid, SIGKILL);
 }
 
+std::uint64_t worker_read_limit(std::uint64_t max_output_bytes) {
+  constexpr std::uint64_t kReplyOverhead = 67'108'864;
+  return max_output_bytes > UINT64_MAX - kReplyOverhead ? UINT64_MAX : max_output_bytes + kReplyOverhead;
+}
+
 ConversionResult convert_dwg(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,
                              std::uint64_t max_output_bytes, const RunLimits& limits) {
   // Oversize input gets the size message at once, without a worker.
   if (input.size() > max_input_bytes) return make_error(oversize_input_message(input.size(), max_input_bytes));
   const std::vector<std::uint8_t> header =
       build_request_header(RequestKind::DwgToDxf, max_input_bytes, max_output_bytes, "");
-  constexpr std::uint64_t kReplyOverhead = 67'108'864;
-  const std::uint64_t read_limit =
-      max_output_bytes > UINT64_MAX - kReplyOverhead ? UINT64_MAX : max_output_bytes + kReplyOverhead;
-  WorkerOutcome outcome = run_in_worker(header, input, read_limit, "reading this file", limits);
+  WorkerOutcome outcome =
+      run_in_worker(header, input, worker_read_limit(max_output_bytes), "reading this file", limits);
   if (std::holds_alternative<NotConfigured>(outcome)) {
     if (const InProcessConversion in_process = g_in_process.load()) {
       return in_process(input, max_input_bytes, max_output_bytes);

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -141,6 +142,19 @@ TEST(RunInWorker, AMissingProgramIsReportedAndLogged) {
   const std::string missing = os_error_text(ENOENT);
   EXPECT_EQ(failure_of(outcome), "the DWG worker could not start (" + missing + "); nothing else is affected");
   EXPECT_NE(log.str().find("DWG worker: can't start it: " + missing), std::string::npos);
+}
+
+TEST(ConvertDwg, ReadLimitIsTheOutputLimitPlus64MiBSaturating) {
+  const std::pair<std::uint64_t, std::uint64_t> cases[] = {
+      {1'073'741'824, 1'140'850'688},
+      {0, 67'108'864},
+      {UINT64_MAX - 67'108'864, UINT64_MAX},
+      {UINT64_MAX - 67'108'863, UINT64_MAX},
+      {UINT64_MAX, UINT64_MAX},
+  };
+  for (const auto& [output_limit, read_limit] : cases) {
+    EXPECT_EQ(worker_read_limit(output_limit), read_limit) << output_limit;
+  }
 }
 
 TEST(ConvertDwg, RefusesOversizeInputWithoutAWorker) {

@@ -245,6 +245,9 @@ bool decode_modeler_entity(const DecodeContext& context, const DecodeWorkItem& i
       DwgObjectReader::read_mesh(r, record, reader.max_mesh_faces(), reader.max_mesh_face_indices());
       Mesh mesh = make_mesh(r);
       mesh.common = std::move(common);
+      // The budget event rides in the chunk's diagnostics under its own code:
+      // the commit reports it as a note, and a record that fails later takes
+      // it back with its other partial results.
       if (r.face_budget_exceeded) {
         std::uint64_t indices = 0;
         for (const MeshFace& face : mesh.faces) indices += face.indices.size();

@@ -735,6 +735,39 @@ TEST(EntityDecoding, FailedRecordTakesBackItsOwnNotes) {
   EXPECT_EQ(chunk.diagnostics[1].handle, 0x41u);
 }
 
+// Five triangles over a face limit of two: the Mesh keeps two, and one event
+// names the counts kept and the limits.
+TEST(EntityDecoding, MeshOverTheFaceLimitKeepsItsFirstFacesAndReportsThem) {
+  const Body mesh = [](BitWriter& m, BitWriter&) {
+    m.write_bit_short(2);  // version
+    m.write_bit(false);    // blend crease
+    m.write_bit_long(0);   // subdivision level
+    m.write_bit_long(3);
+    point(m, 0, 0, 0);
+    point(m, 1, 0, 0);
+    point(m, 0, 1, 0);
+    m.write_bit_long(20);  // five entries of a count and three indices
+    for (int face = 0; face < 5; ++face) {
+      for (const int value : {3, 0, 1, 2}) m.write_bit_long(value);
+    }
+    m.write_bit_long(0);
+    m.write_bit_long(0);
+    m.write_bit_long(0);
+  };
+  MeshLimits two_faces;
+  two_faces.max_mesh_faces = 2;
+  const DecodedChunk chunk = decode(DwgVersion::AC1018, {{500, 0x2A, kModelSpace, mesh}}, -2, two_faces);
+  ASSERT_EQ(chunk.entities.size(), 1u);
+  const Mesh* stored = chunk.entities.front()->get_if<Mesh>();
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->faces.size(), 2u);
+  ASSERT_EQ(chunk.diagnostics.size(), 1u);
+  EXPECT_STREQ(chunk.diagnostics[0].code, "mesh-face-budget");
+  EXPECT_EQ(chunk.diagnostics[0].message,
+            "MESH 0x2A exceeded the reader face budget (2 faces and 6 indices kept; limit 2 faces / 1000000 "
+            "indices). Set DwgReadOptions.max_mesh_faces and max_mesh_face_indices to raise or remove the limit");
+}
+
 Body vertex_3d(double x, std::uint8_t flags) {
   return [=](BitWriter& m, BitWriter&) {
     m.write_raw_char(flags);

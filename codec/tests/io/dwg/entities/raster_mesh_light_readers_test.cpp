@@ -208,6 +208,8 @@ TEST(MeshReader, FacesAreCheckedAndBudgeted) {
       {"index equal to the vertex count", {3, 0, 4, 1, 3, 3, 2, 1}, 10, 100, {{3, 2, 1}}, false},
       {"face budget of one", {3, 0, 1, 2, 2, 0, 1, 3, 1, 2, 3}, 1, 100, {{0, 1, 2}}, true},
       {"index budget of three", {3, 0, 1, 2, 4, 0, 1, 2, 3, 3, 1, 2, 3}, 10, 3, {{0, 1, 2}}, true},
+      {"smaller face after one over the index budget", {4, 0, 1, 2, 3, 4, 0, 1, 3, 2, 3, 1, 2, 3}, 10, 7,
+       {{0, 1, 2, 3}, {1, 2, 3}}, true},
       {"count beyond the list", {3, 0, 1, 2, 9, 1, 1}, 10, 100, {{0, 1, 2}}, false},
   };
   for (const Case& c : cases) {

@@ -79,6 +79,88 @@ TEST(AssocObjectReader, ClassNamesAndTheirMembers) {
   }
 }
 
+// Every accepted canonical name, its variant and, for the surface and
+// dimension-style bodies, the kind number its payload carries.
+TEST(AssocObjectReader, EveryClassNameReachesItsVariantAndKind) {
+  struct Case {
+    const char* name;
+    std::size_t variant;
+    int kind;  // -1: the variant has no kind
+  };
+  const Case cases[] = {
+      {"DIMASSOC", 25, -1},
+      {"ASSOCACTION", 5, -1},
+      {"ASSOCNETWORK", 6, -1},
+      {"PERSUBENTMGR", 26, -1},
+      {"ASSOCVARIABLE", 11, -1},
+      {"ASSOCDEPENDENCY", 1, -1},
+      {"ASSOCACTIONPARAM", 12, -1},
+      {"ASSOCGEOMDEPENDENCY", 3, -1},
+      {"ASSOCVALUEDEPENDENCY", 2, -1},
+      {"ASSOCEDGEACTIONPARAM", 9, -1},
+      {"ASSOCPATHACTIONPARAM", 17, -1},
+      {"ASSOCFACEACTIONPARAM", 19, -1},
+      {"ASSOCARRAYACTIONBODY", 23, -1},
+      {"ASSOCMLEADERACTIONBODY", 7, 1},
+      {"ASSOCPERSSUBENTMANAGER", 8, -1},
+      {"ASSOC2DCONSTRAINTGROUP", 10, -1},
+      {"ASSOCOBJECTACTIONPARAM", 16, -1},
+      {"ASSOCDIMDEPENDENCYBODY", 18, -1},
+      {"ASSOCVERTEXACTIONPARAM", 20, -1},
+      {"ASSOCVIEWREPACTIONBODY", 27, -1},
+      {"ASSOCASMBODYACTIONPARAM", 21, -1},
+      {"ASSOCVIEWREPACTIONPARAM", 28, -1},
+      {"ASSOCCOMPOUNDACTIONPARAM", 13, -1},
+      {"ASSOCPOINTREFACTIONPARAM", 15, -1},
+      {"ASSOCARRAYPATHPARAMETERS", 22, -1},
+      {"ACDBCENTERMARKACTIONBODY", 32, -1},
+      {"ACDBCENTERLINEACTIONBODY", 32, -1},
+      {"ASSOCVIEWREPHATCHMANAGER", 29, -1},
+      {"ASSOCEDGEFILLETACTIONBODY", 4, 13},
+      {"ASSOCALIGNEDDIMACTIONBODY", 7, 2},
+      {"ASSOCROTATEDDIMACTIONBODY", 7, 5},
+      {"ASSOCARRAYPOLARPARAMETERS", 22, -1},
+      {"ASSOCVIEWSTYLEACTIONPARAM", 28, -1},
+      {"ASSOCVIEWLABELACTIONPARAM", 31, -1},
+      {"ASSOCTRIMSURFACEACTIONBODY", 4, 7},
+      {"ASSOCEDGECHAMFERACTIONBODY", 4, 12},
+      {"ASSOCORDINATEDIMACTIONBODY", 7, 4},
+      {"ASSOCARRAYMODIFYPARAMETERS", 22, -1},
+      {"ASSOCARRAYMODIFYACTIONBODY", 24, -1},
+      {"ASSOCVIEWSYMBOLACTIONPARAM", 28, -1},
+      {"ASSOCVIEWBORDERACTIONPARAM", 28, -1},
+      {"ASSOCPLANESURFACEACTIONBODY", 4, 0},
+      {"ASSOCBLENDSURFACEACTIONBODY", 4, 8},
+      {"ASSOCPATCHSURFACEACTIONBODY", 4, 9},
+      {"ASSOCSWEPTSURFACEACTIONBODY", 4, 11},
+      {"ASSOCEXTENDSURFACEACTIONBODY", 4, 1},
+      {"ASSOCLOFTEDSURFACEACTIONBODY", 4, 3},
+      {"ASSOCOFFSETSURFACEACTIONBODY", 4, 5},
+      {"ASSOCFILLETSURFACEACTIONBODY", 4, 10},
+      {"ASSOCVIEWREPHATCHACTIONPARAM", 30, -1},
+      {"ASSOCNETWORKSURFACEACTIONBODY", 4, 4},
+      {"ASSOCOSNAPPOINTREFACTIONPARAM", 14, -1},
+      {"ASSOCEXTRUDEDSURFACEACTIONBODY", 4, 2},
+      {"ASSOCREVOLVEDSURFACEACTIONBODY", 4, 6},
+      {"ASSOC3POINTANGULARDIMACTIONBODY", 7, 3},
+      {"ASSOCARRAYRECTANGULARPARAMETERS", 22, -1},
+      {"ASSOCRESTOREENTITYSTATEACTIONBODY", 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(DwgVersion::AC1032);
+    const auto out = read(b, c.name);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->value.index(), c.variant);
+    if (const auto* surface = std::get_if<AssocSurfaceActionBody>(&out->value)) {
+      EXPECT_EQ(surface->kind, c.kind);
+    }
+    if (const auto* dim = std::get_if<AssocDimActionBody>(&out->value)) {
+      EXPECT_EQ(dim->kind, c.kind);
+    }
+  }
+}
+
 TEST(AssocObjectReader, ActionOfClassVersionOneEndsAfterItsDependencies) {
   for (const std::int16_t class_version : {1, 2}) {
     EntityRecordBuilder b(DwgVersion::AC1018);

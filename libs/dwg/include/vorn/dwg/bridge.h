@@ -64,6 +64,10 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
 // waits for nothing.
 void stop_running_workers();
 
+// The most bytes read from the worker for a conversion: the output limit
+// plus 64 MiB for the reply's framing and notices, saturating.
+std::uint64_t worker_read_limit(std::uint64_t max_output_bytes);
+
 // The DWG file as DXF text with notices, converted in a worker process, or one
 // message. The viewer passes 512 MiB and 1 GiB as the limits.
 ConversionResult convert_dwg(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,
