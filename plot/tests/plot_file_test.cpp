@@ -192,6 +192,14 @@ TEST(PlotStyleParser, NamedTablesAndNames) {
       parse("plot_style{\n 0{\n  localized_name=\"Rot\n  name=\"Red\n }\n 1{\n  name=\"Blue\n  localized_name=\"Blau\n }\n}\n");
   EXPECT_EQ(localized.table.styles[0].name, "Red");
   EXPECT_EQ(localized.table.styles[1].name, "Blue");
+  // Alone, a localized name replaces a default name, but not a long explicit
+  // one, and an empty one changes nothing.
+  const PlotStyleFile alone = parse(
+      "plot_style{\n 2{\n  localized_name=\"Gr\u00fcn\n }\n 3{\n  name=\"Yellow pens\n  localized_name=\"Gelb\n }\n"
+      " 4{\n  localized_name=\"  \n }\n}\n");
+  EXPECT_EQ(alone.table.styles[2].name, "Gr\u00fcn");
+  EXPECT_EQ(alone.table.styles[3].name, "Yellow pens");
+  EXPECT_EQ(alone.table.styles[4].name, "Color_5");
   const PlotStyleFile long_name = parse("plot_style{\n 0{\n  name=\"" + std::string(300, 'n') + "\n }\n}\n");
   EXPECT_EQ(long_name.table.styles[0].name.size(), 255u);
 }
