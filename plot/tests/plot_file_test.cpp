@@ -11,7 +11,7 @@
 #include "vorn/plot/pc3.h"
 #include "vorn/plot/plot_file.h"
 #include "vorn/plot/plot_style_file.h"
-#include "vorn_test_paths.h"
+#include "vorn/testing/sample_drawings.h"
 
 namespace vorn::plot {
 namespace {
@@ -192,6 +192,14 @@ TEST(PlotStyleParser, NamedTablesAndNames) {
       parse("plot_style{\n 0{\n  localized_name=\"Rot\n  name=\"Red\n }\n 1{\n  name=\"Blue\n  localized_name=\"Blau\n }\n}\n");
   EXPECT_EQ(localized.table.styles[0].name, "Red");
   EXPECT_EQ(localized.table.styles[1].name, "Blue");
+  // Alone, a localized name replaces a default name, but not a long explicit
+  // one, and an empty one changes nothing.
+  const PlotStyleFile alone = parse(
+      "plot_style{\n 2{\n  localized_name=\"Gr\u00fcn\n }\n 3{\n  name=\"Yellow pens\n  localized_name=\"Gelb\n }\n"
+      " 4{\n  localized_name=\"  \n }\n}\n");
+  EXPECT_EQ(alone.table.styles[2].name, "Gr\u00fcn");
+  EXPECT_EQ(alone.table.styles[3].name, "Yellow pens");
+  EXPECT_EQ(alone.table.styles[4].name, "Color_5");
   const PlotStyleFile long_name = parse("plot_style{\n 0{\n  name=\"" + std::string(300, 'n') + "\n }\n}\n");
   EXPECT_EQ(long_name.table.styles[0].name.size(), 255u);
 }
@@ -203,6 +211,12 @@ TEST(PlotStyleParser, BlockStructure) {
   EXPECT_EQ(past.table.styles[3].screening, 100);
   const PlotStyleFile last = parse("plot_style{\n 254{\n  screen=5\n }\n}\n");
   EXPECT_EQ(last.table.styles[254].screening, 5);
+  // A block key that is not a number opens no style; its brace closes the style list.
+  const PlotStyleFile word = parse("plot_style{\n pens{\n  screen=5\n }\n 3{\n  screen=7\n }\n}\n");
+  EXPECT_TRUE(word.warnings.empty());
+  EXPECT_EQ(word.table.styles[3].screening, 100);
+  // A lone carriage return inside a value becomes a blank.
+  EXPECT_EQ(parse("plot_style{\n 2{\n  name=\"Red\rpens\r\n }\n}\n").table.styles[2].name, "Red pens");
   // A missing closing brace keeps the first style open.
   const PlotStyleFile open = parse("plot_style{\n 1{\n  screen=5\n 2{\n  screen=9\n }\n}\n");
   EXPECT_EQ(open.table.styles[1].screening, 9);
@@ -233,19 +247,16 @@ std::vector<std::uint8_t> read_all(const std::filesystem::path& path) {
 }
 
 TEST(PlotStyleParser, SampleFiles) {
-  const char* env = std::getenv("VORN_TESTDATA");
-  const std::filesystem::path root = env != nullptr ? env : VORN_TESTDATA_DIR;
-  const std::filesystem::path folder = root / "ezdxf/tests/test_08_addons";
-  if (!std::filesystem::exists(folder / "ctbtest.ctb")) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << "sample plot-style files missing in " << folder;
-    GTEST_SKIP() << "sample plot-style files not found in " << folder;
-  }
-  auto ctb = read_plot_style_table(read_all(folder / "ctbtest.ctb"), "ctbtest.ctb");
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  const std::filesystem::path ctb_path = testdata::find_sample(root, "ctbtest.ctb");
+  const std::filesystem::path stb_path = testdata::find_sample(root, "stbtest.stb");
+  ASSERT_TRUE(std::filesystem::exists(ctb_path)) << ctb_path;
+  ASSERT_TRUE(std::filesystem::exists(stb_path)) << stb_path;
+  auto ctb = read_plot_style_table(read_all(ctb_path), "ctbtest.ctb");
   ASSERT_TRUE(ctb.ok()) << ctb.error().text;
   EXPECT_EQ(ctb->table.kind, doc::PlotStyleTableKind::ColorDependent);
   EXPECT_EQ(ctb->table.styles.size(), 255u);
-  auto stb = read_plot_style_table(read_all(folder / "stbtest.stb"), "stbtest.stb");
+  auto stb = read_plot_style_table(read_all(stb_path), "stbtest.stb");
   ASSERT_TRUE(stb.ok()) << stb.error().text;
   EXPECT_EQ(stb->table.kind, doc::PlotStyleTableKind::Named);
   EXPECT_GE(stb->table.styles.size(), 2u);

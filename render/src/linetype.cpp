@@ -218,7 +218,11 @@ std::optional<std::pair<double, double>> linetype_pattern_placement(const doc::L
   const double w = std::floor(total / p + 1e-9);
   const double l0 = v[0];
   const double h = (total - p * w + l0) / 2.0;
-  const double origin = (l0 < 0.0 && h >= 0.0) ? h + l0 : h - l0;
+  // The origin is where the first element begins. A gap-first pattern with
+  // room left over ends that gap at h; one seen through a window starts it at
+  // h itself (the window begins at -h), so shapes and texts stay in their gaps.
+  double origin = h - l0;
+  if (l0 < 0.0) origin = h >= 0.0 ? h + l0 : h;
   return std::pair{origin, 1.0};
 }
 

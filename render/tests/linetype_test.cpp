@@ -88,6 +88,53 @@ TEST(DashPattern, TooManyPiecesDrawContinuous) {
   EXPECT_FALSE(dash_pattern_pieces(v, DashMode::Open, INFINITY, 0.0, 0.0));
 }
 
+TEST(DashPattern, PlacementStartsAtTheFirstElement) {
+  // The placement's origin is where the pattern's first element begins, in step
+  // with the dash pieces: the first element's end (or, gap-first, the first
+  // dash) lies one first length further on, modulo the stretched pattern.
+  struct Case {
+    const char* name;
+    std::vector<double> lengths;
+    DashMode mode;
+    double total, phase, origin, stretch;
+  };
+  const Case cases[] = {
+      {"dash first", {0.5, -0.25}, DashMode::Open, 10.0, 0.0, -0.125, 1.0},
+      {"gap first, walked", {-0.25, 0.5}, DashMode::Open, 10.3, 0.0, -0.1, 1.0},
+      {"gap first, windowed", {-0.5, 0.5}, DashMode::Open, 10.2, 0.0, -0.15, 1.0},
+      {"closed", {0.5, -0.5}, DashMode::Closed, 10.4, 0.25, 0.25, 1.04},
+      {"closed negative phase", {0.5, -0.5}, DashMode::Closed, 10.4, -0.26, 0.78, 1.04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::Linetype lt = doc::Linetype::simple("D", "", c.lengths);
+    const auto placed = linetype_pattern_placement(lt, c.mode, c.total, 1.0, 0.0, c.phase);
+    ASSERT_TRUE(placed);
+    EXPECT_NEAR(placed->first, c.origin, 1e-12);
+    EXPECT_NEAR(placed->second, c.stretch, 1e-12);
+    const auto pieces = dash_pattern_pieces(c.lengths, c.mode, c.total, c.phase, 0.0);
+    ASSERT_TRUE(pieces && !pieces->empty());
+    double pattern = 0.0;
+    for (const double l : c.lengths) pattern += std::fabs(l);
+    // The first dash of the second repetition, which no clipping at the line's start reaches.
+    const double dash = placed->first + (c.lengths[0] < 0.0 ? -c.lengths[0] : 0.0) * placed->second +
+                        pattern * placed->second;
+    bool in_step = false;
+    for (const DashPiece& p : *pieces) in_step = in_step || std::fabs(p.start - dash) < 1e-9;
+    EXPECT_TRUE(in_step);
+  }
+}
+
+TEST(DashPattern, PatternsBelowTheThresholdDrawContinuous) {
+  const doc::Linetype lt = doc::Linetype::simple("D", "", {0.5, -0.25});
+  const std::vector<Vec2> pts{{0, 0}, {10, 0}};
+  EXPECT_EQ(dash_polyline(pts, lt, DashMode::Open, 1.0, 0.8, 0.0), (std::vector<std::vector<Vec2>>{pts}));
+  EXPECT_FALSE(dash_pieces_for_length(lt, DashMode::Open, 10.0, 1.0, 0.8, 0.0));
+  EXPECT_FALSE(linetype_pattern_placement(lt, DashMode::Open, 10.0, 1.0, 0.8, 0.0));
+  EXPECT_FALSE(dash_pieces_for_length(lt, DashMode::Open, 0.0, 1.0, 0.0, 0.0));
+  EXPECT_TRUE(dash_pieces_for_length(lt, DashMode::Open, 10.0, 1.0, 0.7, 0.0));
+}
+
 TEST(DashPolyline, ZeroLengthSegmentsAndDots) {
   const std::vector<Vec2> pts{{0, 0}, {1, 0}, {1, 0}, {3, 0}};
   const auto dashes = dash_polyline(pts, doc::Linetype::simple("D", "", {2.5, -0.5}), DashMode::Open, 1.0, 0.0, 0.0);

@@ -67,6 +67,49 @@ TEST(ModelerTransforms, TransformThenInverseRestoresReferencePoint) {
   }
 }
 
+TEST(ModelerTransforms, SuccessiveTransformsComposeInOrder) {
+  // A quarter turn about Z and then a stretch along X do not commute: the
+  // placement must apply them in the order given. A projective bottom row
+  // divides the stored point but leaves the placement to the upper rows.
+  Matrix4 projective = Matrix4::translation({0, 0, 4});
+  projective[15] = 2;
+  struct Case {
+    const char* name;
+    std::vector<Matrix4> steps;
+    Vector3 point_record;  // where the payload's point (1, 2, 3) ends up
+    Vector3 point;         // where the solid's own point (1, 2, 3) ends up
+  };
+  const Case cases[] = {
+      {"turn then stretch",
+       {rotation_about_axis_at_point({0, 0, 1}, {}, std::numbers::pi / 2), Matrix4::scaling({2, 1, 1})},
+       {-4, 1, 3},
+       {-4, 1, 3}},
+      {"stretch then turn",
+       {Matrix4::scaling({2, 1, 1}), rotation_about_axis_at_point({0, 0, 1}, {}, std::numbers::pi / 2)},
+       {-2, 2, 3},
+       {-2, 2, 3}},
+      {"projective", {projective}, {1, 2, 7}, {0.5, 1, 3.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool binary : {false, true}) {
+      Solid3D solid;
+      solid.acis.sat_text = kSat;
+      if (binary) {
+        solid.acis.sab_data = write_sab(*parse_acis_data_for_transform(solid.acis));
+        solid.acis.sat_text.clear();
+        solid.acis.is_binary = true;
+      }
+      solid.point = {1, 2, 3};
+      for (const Matrix4& m : c.steps) transform_modeler_body(solid, m);
+      const std::optional<Vector3> moved = load_acis_model_checked(solid.acis);
+      ASSERT_TRUE(moved);
+      expect_near(*moved, c.point_record);
+      expect_near(solid.point, c.point);
+    }
+  }
+}
+
 // kSat with a placement of matrix identity, translation (1, 0, 0), scale 2.
 AcisData scaled_placement(bool binary) {
   AcisData plain;
