@@ -72,6 +72,11 @@ TEST(LineOperations, refused_rotations_change_nothing) {
       {"infinite angle", [](EntityInterface& e) { e.rotate_z_about({0, 0, 0}, kInf); }},
       {"nan centre", [](EntityInterface& e) { e.rotate_z_about({kSharedNan, 0, 0}, 1.0); }},
       {"tiny axis", [](EntityInterface& e) { e.rotate_about_axis_at({0, 0, 0}, {0, 0, 1e-9}, 1.0); }},
+      // Squared length exactly 2^-52: still too short.
+      {"axis at the length limit",
+       [](EntityInterface& e) { e.rotate_about_axis_at({0, 0, 0}, {0, 0, std::ldexp(1.0, -26)}, 1.0); }},
+      {"zero angle about an axis", [](EntityInterface& e) { e.rotate_about_axis_at({0, 0, 0}, {0, 0, 1}, 0.0); }},
+      {"zero angle about world x", [](EntityInterface& e) { e.rotate_about(RotationAxis::world_x({0, 0, 0}), 0.0); }},
       {"equal line points", [](EntityInterface& e) { e.rotate_about_line({1, 1, 1}, {1, 1, 1}, 1.0); }},
       {"zero axis", [](EntityInterface& e) { e.rotate({0, 0, 0}, 1.0); }},
       {"nan axis", [](EntityInterface& e) { e.rotate({kSharedNan, 0, 1}, 1.0); }},

@@ -158,11 +158,15 @@ bool decode_class_entity(const DecodeContext& context, const DecodeWorkItem& ite
   // mcsDbObjectFormat records stay unknown entities that keep the whole
   // record: the DXF export turns such a record into a proxy entity of its own
   // class, which the extended kinds, holding no record bytes, cannot give.
-  // A layout print configuration holds nothing but its two values.
+  // A layout print configuration reads two values; the rest of the record
+  // travels with them as the record's bytes and its handle-stream size.
   if (name == "CAcLayoutPrintConfig") {
     LayoutPrintConfigRecord r;
     object_reading::read_layout_print_config(r, record);
     ExtendedLayoutPrintConfig config;
+    const std::vector<std::uint8_t> bytes = record.copy_record_bytes();
+    config.name.emplace(bytes.begin(), bytes.end());
+    config.value_64 = record.handle_stream_size;
     config.value_a = r.short_a;
     config.value_93 = r.short_93;
     config.source_version = static_cast<std::uint8_t>(record.version());

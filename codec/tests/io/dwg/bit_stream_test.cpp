@@ -252,6 +252,10 @@ TEST(BitStreams, ReaderDecodesWorkedValues) {
   BitReader t = reader_of(bits("00 00000000 10000000 1"), DwgVersion::AC1015);
   EXPECT_EQ(t.read_variable_text(), "");
   EXPECT_TRUE(t.read_bit());
+
+  // A T drops its NUL characters (decode_dwg_text_bytes keeps them).
+  BitReader nul = reader_of(bits("01 00000011 01111000 00000000 01111001"), DwgVersion::AC1015);
+  EXPECT_EQ(nul.read_variable_text(), "xy");
 }
 
 TEST(BitStreams, ColourRules) {

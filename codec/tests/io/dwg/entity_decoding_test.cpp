@@ -626,6 +626,9 @@ TEST(EntityDecoding, ClassEntitiesGoByTheirObjectClassName) {
          EXPECT_EQ(config->value_a, 7);
          EXPECT_EQ(config->value_93, 93);
          EXPECT_EQ(config->source_version, static_cast<std::uint8_t>(DwgVersion::AC1015));
+         // The whole record travels with the two values.
+         ASSERT_TRUE(config->name.has_value());
+         EXPECT_FALSE(config->name->empty());
        }},
       {"a wall kept whole for the proxy it becomes", 537, "Wall", "PtDbWall",
        [](BitWriter& m, BitWriter&) { m.write_raw_char(0xA5); }, unknown_named("Wall")},

@@ -492,6 +492,8 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
     }
     case ObjectKind::CustomObject: {
       const CustomObject& o = *object.as<CustomObject>();
+      // The export pre-pass leaves out the same objects: purge preventers and
+      // objects kept without anything decoded.
       if (is_purge_preventer_name(o.class_name) || (o.items.empty() && o.raw_data.empty() && o.references.empty())) {
         return false;
       }
@@ -501,7 +503,9 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       }
       framing(w, o.class_name, o.common);
       for (const DataItem& item : o.items) write_data_item(w, item);
+      // The reference list closes with 94 0, as a kept record's does.
       for (std::uint64_t reference : o.references) w.write_handle(330, reference);
+      if (!o.references.empty()) w.write_i32(94, 0);
       return true;
     }
     default: {

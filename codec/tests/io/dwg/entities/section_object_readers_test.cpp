@@ -36,6 +36,7 @@ TEST(SectionObjectReader, VertexListsAndSettings) {
     for (int i = 0; i < c.front; ++i) b.main.write_bd_point(i, 1.0, 0.0);
     b.main.write_bit_long(c.back);
     for (int i = 0; i < c.back; ++i) b.main.write_bd_point(i, 2.0, 0.0);
+    // Both counts 0: the settings handle follows the second count directly.
     b.write_handle(0x44);
     MergedReader r = b.reader();
     SectionObjectRecord out;
@@ -44,10 +45,17 @@ TEST(SectionObjectReader, VertexListsAndSettings) {
     EXPECT_EQ(out.name, "Section A");
     EXPECT_EQ(out.state, 1u);
     EXPECT_EQ(out.flags, 2u);
+    EXPECT_EQ(out.vertical_direction, (Vector3{0.0, 0.0, 1.0}));
+    EXPECT_EQ(out.top_height, 10.0);
+    EXPECT_EQ(out.bottom_height, -5.0);
     EXPECT_EQ(out.indicator_transparency, 30);
     EXPECT_EQ(out.indicator_color, CadColor::index(6));
-    EXPECT_EQ(out.vertices.size(), static_cast<std::size_t>(c.front));
-    EXPECT_EQ(out.back_line_vertices.size(), static_cast<std::size_t>(c.back));
+    std::vector<Vector3> front;
+    std::vector<Vector3> back;
+    for (int i = 0; i < c.front; ++i) front.push_back({static_cast<double>(i), 1.0, 0.0});
+    for (int i = 0; i < c.back; ++i) back.push_back({static_cast<double>(i), 2.0, 0.0});
+    EXPECT_EQ(out.vertices, front);
+    EXPECT_EQ(out.back_line_vertices, back);
     EXPECT_EQ(out.settings, 0x44u);
     EXPECT_EQ(r.main().bits_remaining(), 0u);
   }
@@ -75,6 +83,7 @@ TEST(CoordinationModelReader, OneShortOneHandleSeventeenReals) {
   EXPECT_EQ(error_of(r), "");
   EXPECT_EQ(out.version, 3);
   EXPECT_EQ(out.definition, 0x55u);
+  EXPECT_EQ(out.transform[0], 0.0);
   EXPECT_EQ(out.transform[15], 15.0);
   EXPECT_EQ(out.last_real, 16.0);
   EXPECT_EQ(r.main().bits_remaining(), 0u);
@@ -96,12 +105,37 @@ TEST(PositionMarkerReader, EndsAfterTheMTextBitWhenItIsClear) {
   object_reading::read_position_marker(out, r, b.version_class(), b.version);
   EXPECT_EQ(error_of(r), "");
   EXPECT_EQ(out.marker_type, 2u);
+  EXPECT_EQ(out.position, (Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(out.scale, 0.5);
   EXPECT_EQ(out.notes, "note");
+  EXPECT_EQ(out.landing_gap, 0.25);
   EXPECT_TRUE(out.frame_text);
   EXPECT_EQ(out.text_alignment, 1u);
   EXPECT_FALSE(out.has_mtext);
   EXPECT_FALSE(out.mtext.has_value());
   EXPECT_EQ(r.read_bit_short(), 77);
+}
+
+// With the bit set the embedded MTEXT body follows at once and takes the bits
+// after it.
+TEST(PositionMarkerReader, EmbeddedMTextFollowsTheSetBit) {
+  EntityRecordBuilder b(DwgVersion::AC1018);
+  b.main.write_bit_long(2);
+  b.main.write_bd_point(1.0, 2.0, 3.0);
+  b.main.write_bit_double(0.5);
+  b.write_text("note");
+  b.main.write_bit_double(0.25);
+  b.main.write_bit(false);
+  b.main.write_raw_char(0);
+  b.main.write_bit(true);
+  const auto after_bit = static_cast<std::int64_t>(b.main.bit_position());
+  b.main.write_bit_short(77);
+  MergedReader r = b.reader();
+  PositionMarkerRecord out;
+  object_reading::read_position_marker(out, r, b.version_class(), b.version);
+  EXPECT_TRUE(out.has_mtext);
+  EXPECT_TRUE(out.mtext.has_value());
+  EXPECT_GT(r.main().bit_position(), after_bit);
 }
 
 TEST(PositionMarkerReader, MissingMTextBitCountsAsClear) {

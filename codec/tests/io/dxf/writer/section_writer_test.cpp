@@ -510,6 +510,85 @@ TEST(ObjectsSection, RootFirstThenAscendingHandles) {
   EXPECT_EQ(std::count(g.begin(), g.end(), "1001|APP"), 0);
 }
 
+// The recorded root goes first when it names a DICTIONARY; otherwise the
+// owner-less DICTIONARY with the most entries (the larger handle on a tie).
+TEST(ObjectsSection, RootChoice) {
+  struct Case {
+    const char* name;
+    std::uint64_t recorded;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"the recorded root, though larger and smaller", 0x90, {"90", "10", "11", "20", "40"}},
+      {"no recorded root: most entries, larger handle on a tie", 0, {"11", "10", "20", "40", "90"}},
+      {"a recorded root absent from the map", 0x77, {"11", "10", "20", "40", "90"}},
+      {"a recorded root that is no dictionary", 0x20, {"11", "10", "20", "40", "90"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CadDocument doc;
+    const auto dictionary = [&doc](std::uint64_t handle, std::size_t entries) {
+      Dictionary d;
+      d.common.handle = handle;
+      for (std::size_t i = 0; i < entries; ++i) d.entries.push_back({"E" + std::to_string(i), 0x20});
+      doc.objects.insert(handle, d);
+    };
+    dictionary(0x90, 1);
+    dictionary(0x10, 2);
+    dictionary(0x11, 2);
+    XRecord record;
+    record.common.handle = 0x20;
+    doc.objects.insert(0x20, record);
+    DictionaryVariable variable;
+    variable.common.handle = 0x40;
+    doc.objects.insert(0x40, variable);
+    doc.header.named_objects_dictionary = c.recorded;
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x100, 0x200);
+    prepare_dxf_export(context, doc);
+    ASSERT_TRUE(write_objects_section(context, doc).ok());
+    std::vector<std::string> order;
+    const std::vector<std::string> g = groups_of(writer.output());
+    for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+      if (g[i].starts_with("0|") && g[i + 1].starts_with("5|")) order.push_back(g[i + 1].substr(2));
+    }
+    EXPECT_EQ(order, c.order);
+  }
+}
+
+// Handles sort as unsigned numbers; a registered-class object without raw data
+// is written with its groups and its references closed by 94 0; an empty map
+// writes the section's head and end only.
+TEST(ObjectsSection, UnsignedOrderAndRegisteredClassObjects) {
+  CadDocument doc;
+  TextWriter empty_writer;
+  SectionWriterContext empty_context(empty_writer, 0x100, 0x200);
+  prepare_dxf_export(empty_context, doc);
+  ASSERT_TRUE(write_objects_section(empty_context, doc).ok());
+  EXPECT_EQ(groups_of(empty_writer.output()), (std::vector<std::string>{"0|SECTION", "2|OBJECTS", "0|ENDSEC"}));
+
+  CustomObject high;
+  high.common.handle = 0x8000000000000001ull;
+  high.common.owner = 0x20;
+  high.class_name = "ACME_THING";
+  high.items = {DataItem{100, std::string("AcmeThing")}, DataItem{90, std::int32_t{7}}};
+  high.references = {0x31, 0x32};
+  doc.objects.insert(high.common.handle, high);
+  CustomObject low = high;
+  low.common.handle = 0x20;
+  low.common.owner = 0;
+  low.references.clear();
+  doc.objects.insert(low.common.handle, low);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  EXPECT_EQ(groups_of(writer.output()),
+            (std::vector<std::string>{"0|SECTION", "2|OBJECTS", "0|ACME_THING", "5|20", "330|0", "100|AcmeThing",
+                                      "90|7", "0|ACME_THING", "5|8000000000000001", "330|20", "100|AcmeThing", "90|7",
+                                      "330|31", "330|32", "94|0", "0|ENDSEC"}));
+}
+
 TEST(ObjectsSection, DictionaryEntriesOwnedHardAreWrittenAs360) {
   CadDocument doc;
   Dictionary root;
