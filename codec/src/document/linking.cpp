@@ -228,7 +228,7 @@ void remap_common_references(const HandleMap& map, CadEntityCommon& common) {
 void remap_entity(const HandleMap& map, CadEntity& entity) {
   remap_common_references(map, entity.common_mut());
   if (auto* insert = entity.get_if<Insert>()) {
-    remap_handle(map, insert->view_rep_handle);
+    remap_out_of_line_handle(map, insert->view_rep_handle);
     for (Attrib& attribute : insert->attributes) remap_common_references(map, attribute.common);
   } else if (auto* image = entity.get_if<RasterImage>()) {
     remap_handle(map, image->image_def_handle);

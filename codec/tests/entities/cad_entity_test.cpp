@@ -148,6 +148,62 @@ TEST(RareVector, an_empty_vector_holds_no_storage_and_copies_deeply) {
   EXPECT_NE(empty, values);
 }
 
+TEST(RareSharedPtr, a_null_reference_holds_no_storage_and_copies_share_the_value) {
+  static_assert(sizeof(RareSharedPtr<SourceRecord>) == sizeof(void*));
+  RareSharedPtr<SourceRecord> none;
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(none.get(), nullptr);
+  none = std::shared_ptr<const SourceRecord>();
+  EXPECT_EQ(none.shared(), nullptr);
+
+  auto record = std::make_shared<SourceRecord>();
+  record->version = 7;
+  RareSharedPtr<SourceRecord> first;
+  first = record;
+  RareSharedPtr<SourceRecord> second = first;
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(second, record);
+  EXPECT_EQ(second->version, 7);
+  EXPECT_EQ(record.use_count(), 3);
+
+  // Changing one copy leaves the other on the first value.
+  second = std::make_shared<SourceRecord>();
+  EXPECT_NE(second, first);
+  EXPECT_EQ((*first).version, 7);
+  first = nullptr;
+  EXPECT_FALSE(first);
+  EXPECT_EQ(record.use_count(), 1);
+  second.reset();
+  EXPECT_EQ(second, none);
+}
+
+TEST(CadEntityCommon, the_small_dwg_flags_keep_their_values_apart) {
+  struct Case {
+    std::uint8_t material;
+    std::uint8_t plot_style;
+    std::uint8_t reserved;
+    std::uint8_t shadow;
+  };
+  for (const Case& c : {Case{3, 0, 1, 0}, Case{0, 3, 0, 255}, Case{2, 1, 1, 17}, Case{1, 2, 0, 3}}) {
+    CadEntityCommon common;
+    common.material_flags = c.material;
+    common.plot_style_flags = c.plot_style;
+    common.reserved_flag = c.reserved;
+    common.shadow_flags = c.shadow;
+    common.invisible = true;
+    common.entity_mode = 2;
+    const CadEntityCommon copy = common;
+    EXPECT_EQ(copy.material_flags, c.material);
+    EXPECT_EQ(copy.plot_style_flags, c.plot_style);
+    EXPECT_EQ(copy.reserved_flag, c.reserved);
+    EXPECT_EQ(copy.shadow_flags, c.shadow);
+    EXPECT_TRUE(copy.invisible);
+    EXPECT_EQ(copy.entity_mode, std::optional<std::uint8_t>(2));
+    EXPECT_EQ(copy.transparency, CadTransparency::by_layer());
+  }
+}
+
 TEST(CadEntity, entities_stay_two_words_and_every_kind_copies_deeply) {
   // Every record lives behind the entity's pointer, so an entity is the
   // pointer and the tag whatever its kind.

@@ -13,6 +13,7 @@
 
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/matrix4.h"
+#include "kestrand/core/rare_shared_ptr.h"
 #include "kestrand/core/vector3.h"
 #include "kestrand/entities/extended_data.h"
 #include "kestrand/entities/shared_name.h"
@@ -278,8 +279,10 @@ struct CommonExtras {
 // (`raw_record` and the cached geometry), whose reference counts go up.
 //
 // The record is kept small because every entity carries one: the layer and
-// linetype names are shared texts; the reactors, the extended data and the
-// extension dictionary cost a pointer each while unset; the members few
+// linetype names are shared texts; the reactors, the extended data, the
+// extension dictionary and the preserved DWG record cost a pointer each while
+// unset; the members are ordered so that no padding falls between them, and
+// the small DWG flags share a byte; the members few
 // entities set (colour-book name and handle, proxy graphics, visual styles,
 // material and plot-style handles, the auxiliary record, the cached geometry)
 // share one out-of-line block, read through the accessors of the same name
@@ -295,20 +298,26 @@ struct CadEntityCommon {
   double linetype_scale = 1.0;
   CadColor color = CadColor::by_layer();
   LineWeight line_weight = LineWeight::by_layer();
+
+ private:
+  // The handles when they fit in 32 bits (see `layer_handle()`).
+  std::uint32_t m_layer_handle = 0;
+  std::uint32_t m_linetype_handle = 0;
+
+ public:
   CadTransparency transparency;
   bool invisible = false;
-  std::uint8_t material_flags = 0;
+  // The DWG material and plot-style flags are two bits each, the data-storage
+  // flag one bit: the three share one byte.
+  std::uint8_t material_flags : 2 = 0;
+  std::uint8_t plot_style_flags : 2 = 0;
+  std::uint8_t reserved_flag : 1 = 0;
   std::uint8_t shadow_flags = 0;
-  std::uint8_t plot_style_flags = 0;
-  std::uint8_t reserved_flag = 0;
   // Space of the entity: 1 paper space; none lets the writers derive it.
   std::optional<std::uint8_t> entity_mode;
 
  private:
   std::uint8_t m_handles_set = 0;  // bit 0 layer handle, bit 1 linetype handle
-  // The handles when they fit in 32 bits (see `layer_handle()`).
-  std::uint32_t m_layer_handle = 0;
-  std::uint32_t m_linetype_handle = 0;
 
  public:
   OutOfLineOptional<std::uint64_t> extension_dictionary;
@@ -316,7 +325,7 @@ struct CadEntityCommon {
   ExtendedData extended_data;
   // The preserved DWG record of an entity read from DWG; the document drops it
   // whenever the entity is changed, so the DWG writer encodes it anew.
-  std::shared_ptr<const SourceRecord> raw_record;
+  RareSharedPtr<SourceRecord> raw_record;
 
   KESTRAND_DECLARE_SPECIAL_MEMBERS(CadEntityCommon);
 

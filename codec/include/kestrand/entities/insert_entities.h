@@ -15,8 +15,10 @@ namespace kestrand {
 
 struct Insert {
   CadEntityCommon common;
-  std::optional<std::uint64_t> view_rep_handle;
-  std::optional<std::uint64_t> seqend_handle;
+  // Set only for a view-representation reference and for one with
+  // attributes, so kept out of line.
+  OutOfLineOptional<std::uint64_t> view_rep_handle;
+  OutOfLineOptional<std::uint64_t> seqend_handle;
   std::string block_name;
   std::vector<Attrib> attributes;
   Vector3 insertion_point;  // OCS of `normal`

@@ -52,7 +52,8 @@ struct Text {
   std::string text;
   std::string style_name = "Standard";
   Vector3 insertion_point;
-  std::optional<Vector3> alignment_point;
+  // Set only for an aligned text, so kept out of line.
+  OutOfLineOptional<Vector3> alignment_point;
   double height = 1.0;
   double rotation = 0.0;
   double width_factor = 1.0;
