@@ -21,7 +21,7 @@ KESTRAND_DEFINE_SPECIAL_MEMBERS(ExtendedEntity);
 
 // Every entity carries the common data, a million entities a million copies:
 // keep it at its packed size.
-static_assert(sizeof(CadEntityCommon) <= 112, "the common entity data grew");
+static_assert(sizeof(CadEntityCommon) <= 120, "the common entity data grew");
 
 void CadEntityCommon::add_visual_style_handle(std::uint64_t value) {
   if (!full_visual_style()) {

@@ -148,36 +148,6 @@ TEST(RareVector, an_empty_vector_holds_no_storage_and_copies_deeply) {
   EXPECT_NE(empty, values);
 }
 
-TEST(RareSharedPtr, a_null_reference_holds_no_storage_and_copies_share_the_value) {
-  static_assert(sizeof(RareSharedPtr<SourceRecord>) == sizeof(void*));
-  RareSharedPtr<SourceRecord> none;
-  EXPECT_FALSE(none);
-  EXPECT_EQ(none, nullptr);
-  EXPECT_EQ(none.get(), nullptr);
-  none = std::shared_ptr<const SourceRecord>();
-  EXPECT_EQ(none.shared(), nullptr);
-
-  auto record = std::make_shared<SourceRecord>();
-  record->version = 7;
-  RareSharedPtr<SourceRecord> first;
-  first = record;
-  RareSharedPtr<SourceRecord> second = first;
-  EXPECT_EQ(second, first);
-  EXPECT_EQ(second, record);
-  EXPECT_EQ(second->version, 7);
-  EXPECT_EQ(record.use_count(), 3);
-
-  // Changing one copy leaves the other on the first value.
-  second = std::make_shared<SourceRecord>();
-  EXPECT_NE(second, first);
-  EXPECT_EQ((*first).version, 7);
-  first = nullptr;
-  EXPECT_FALSE(first);
-  EXPECT_EQ(record.use_count(), 1);
-  second.reset();
-  EXPECT_EQ(second, none);
-}
-
 TEST(CadEntityCommon, the_small_dwg_flags_keep_their_values_apart) {
   struct Case {
     std::uint8_t material;

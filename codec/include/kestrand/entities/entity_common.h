@@ -13,7 +13,6 @@
 
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/matrix4.h"
-#include "kestrand/core/rare_shared_ptr.h"
 #include "kestrand/core/vector3.h"
 #include "kestrand/entities/extended_data.h"
 #include "kestrand/entities/shared_name.h"
@@ -324,8 +323,10 @@ struct CadEntityCommon {
   RareVector<std::uint64_t> reactors;
   ExtendedData extended_data;
   // The preserved DWG record of an entity read from DWG; the document drops it
-  // whenever the entity is changed, so the DWG writer encodes it anew.
-  RareSharedPtr<SourceRecord> raw_record;
+  // whenever the entity is changed, so the DWG writer encodes it anew. A plain
+  // shared pointer: every entity read from DWG holds one, so keeping it out of
+  // line would cost DWG reads a further allocation per entity.
+  std::shared_ptr<const SourceRecord> raw_record;
 
   KESTRAND_DECLARE_SPECIAL_MEMBERS(CadEntityCommon);
 
