@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "vorn/base/text.h"
+#include "vorn/doc/entity_helpers.h"
 #include "vorn/doc/mline.h"
 #include "vorn/doc/transform.h"
 
@@ -18,10 +19,8 @@ Vec2 xy(const Point3& p) { return {p.x, p.y}; }
 
 void add_line(std::vector<OutlineCurve>& out, Vec2 a, Vec2 b) { out.emplace_back(geom::PolylineSegment{LineSegment{a, b}}); }
 
-// A line from each point to the next (nothing for fewer than two points).
-template <typename Points, typename ToVec2>
-void consecutive_lines(std::vector<OutlineCurve>& out, const Points& points, ToVec2 to_vec2) {
-  for (std::size_t i = 1; i < points.size(); ++i) add_line(out, to_vec2(points[i - 1]), to_vec2(points[i]));
+void add_lines(std::vector<OutlineCurve>& out, const std::vector<LineSegment>& lines) {
+  for (const LineSegment& line : lines) out.emplace_back(geom::PolylineSegment{line});
 }
 
 void loop_segments(std::vector<OutlineCurve>& out, const std::vector<BoundaryLoop>& loops) {
@@ -30,16 +29,10 @@ void loop_segments(std::vector<OutlineCurve>& out, const std::vector<BoundaryLoo
   }
 }
 
-// Edge i from corner i to corner (i + 1) mod 4, unless its bit is set or its
-// corners are equal (exactly; a NaN makes them different).
-void four_edge_outline(std::vector<OutlineCurve>& out, const std::array<Point3, 4>& corners, std::uint8_t bits) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (bits & (1u << i)) continue;
-    const Point3& a = corners[i];
-    const Point3& b = corners[(i + 1) % 4];
-    if (a.x == b.x && a.y == b.y && a.z == b.z) continue;
-    add_line(out, xy(a), xy(b));
-  }
+// The visible edges of a four-corner face (equal corners give no edge; a NaN
+// makes them different).
+void add_face_edges(std::vector<OutlineCurve>& out, const std::array<Point3, 4>& corners, std::uint8_t bits) {
+  add_lines(out, segments_to_line_curves(four_edge_outline(corners, bits)));
 }
 
 OutlineRay ray_curve(const Point3& base, const Point3& direction, bool one_sided) {
@@ -55,8 +48,7 @@ void viewport_rectangle(std::vector<OutlineCurve>& out, const Viewport& vp) {
   const double hx = std::fmax(vp.center.x - hw, vp.center.x + hw);
   const double ly = std::fmin(vp.center.y - hh, vp.center.y + hh);
   const double hy = std::fmax(vp.center.y - hh, vp.center.y + hh);
-  const Vec2 c[4] = {{lx, ly}, {hx, ly}, {hx, hy}, {lx, hy}};
-  for (int i = 0; i < 4; ++i) add_line(out, c[i], c[(i + 1) % 4]);
+  add_lines(out, rectangle_outline({Vec2{lx, ly}, Vec2{hx, ly}, Vec2{hx, hy}, Vec2{lx, hy}}));
 }
 
 }  // namespace
@@ -68,15 +60,10 @@ geom::BSpline helix_curve(const Helix& h) {
     n = static_cast<std::uint64_t>(wanted);
     if (n < 4) n = 4;
   }
+  const std::vector<Point3> samples = helix_sample_points(h, n, 0, n);
   std::vector<Vec2> points;
-  points.reserve(static_cast<std::size_t>(n + 1));
-  const double sweep = h.ccw ? geom::kTwoPi : -geom::kTwoPi;
-  for (std::uint64_t i = 0; i <= n; ++i) {
-    const double t = static_cast<double>(i) / static_cast<double>(n);
-    const double angle = h.start_angle + t * h.turns * sweep;
-    const double radius = h.radius + (h.top_radius - h.radius) * t;
-    points.push_back({h.axis_base.x + radius * std::cos(angle), h.axis_base.y + radius * std::sin(angle)});
-  }
+  points.reserve(samples.size());
+  for (const Point3& p : samples) points.push_back(xy(p));
   return geom::spline_to_points(points, geom::FitSettings{});
 }
 
@@ -117,7 +104,7 @@ std::vector<OutlineCurve> entity_curves(const Entity& entity) {
     }
     case EntityType::Polyline3d: {
       const auto& p = kind_get<Polyline3d>(entity.kind);
-      consecutive_lines(out, p.vertices, xy);
+      add_lines(out, polyline_segments_3d(p.vertices));
       if (p.closed && !p.vertices.empty()) add_line(out, xy(p.vertices.back()), xy(p.vertices.front()));
       break;
     }
@@ -146,13 +133,11 @@ std::vector<OutlineCurve> entity_curves(const Entity& entity) {
       for (const auto& segment : geometry.segments) out.emplace_back(segment);
       break;
     }
-    case EntityType::Leader: consecutive_lines(out, kind_get<Leader>(entity.kind).vertices, xy); break;
+    case EntityType::Leader: add_lines(out, polyline_segments_3d(kind_get<Leader>(entity.kind).vertices)); break;
     case EntityType::MultiLeader: {
-      const auto& p = kind_get<MultiLeader>(entity.kind);
-      for (const LeaderLine& leader : p.leaders) {
-        for (const auto& line : leader.lines) consecutive_lines(out, line, xy);
-      }
-      for (const InsertData& block : p.blocks) out.emplace_back(OutlinePoint{xy(block.insertion)});
+      const MultileaderOutline outline = multileader_curves(kind_get<MultiLeader>(entity.kind));
+      add_lines(out, outline.segments);
+      for (const Vec2& point : outline.points) out.emplace_back(OutlinePoint{point});
       break;
     }
     case EntityType::Hatch: loop_segments(out, kind_get<Hatch>(entity.kind).loops); break;
@@ -165,14 +150,14 @@ std::vector<OutlineCurve> entity_curves(const Entity& entity) {
     }
     case EntityType::Face3d: {
       const auto& p = kind_get<Face3d>(entity.kind);
-      four_edge_outline(out, p.corners, p.invisible_edges);
+      add_face_edges(out, p.corners, p.invisible_edges);
       break;
     }
     case EntityType::PolyfaceMesh: {
       const auto& p = kind_get<PolyfaceMesh>(entity.kind);
       for (const PolyfaceFace& face : p.faces) {
         if (const auto resolved = PolyfaceFace::resolve(face, p.vertices))
-          four_edge_outline(out, resolved->corners, resolved->edge_bits);
+          add_face_edges(out, resolved->corners, resolved->edge_bits);
       }
       break;
     }
@@ -180,13 +165,11 @@ std::vector<OutlineCurve> entity_curves(const Entity& entity) {
     case EntityType::Viewport: viewport_rectangle(out, kind_get<Viewport>(entity.kind)); break;
     case EntityType::Image: out.emplace_back(OutlinePoint{xy(kind_get<Image>(entity.kind).insertion)}); break;
     case EntityType::Underlay: {
-      const std::vector<Vec2> ring = underlay_clip_outline(kind_get<Underlay>(entity.kind));
-      for (std::size_t i = 0; i < ring.size(); ++i) add_line(out, ring[i], ring[(i + 1) % ring.size()]);
+      add_lines(out, closed_ring_lines(underlay_clip_outline(kind_get<Underlay>(entity.kind))));
       break;
     }
     case EntityType::Wipeout: {
-      const std::vector<Vec2> closed = close_polyline_points(kind_get<Wipeout>(entity.kind).outline);
-      consecutive_lines(out, closed, [](Vec2 v) { return v; });
+      add_lines(out, polyline_segments_2d(close_polyline_points(kind_get<Wipeout>(entity.kind).outline)));
       break;
     }
     case EntityType::Table: out.emplace_back(OutlinePoint{xy(kind_get<Table>(entity.kind).insertion)}); break;

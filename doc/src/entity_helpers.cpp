@@ -173,7 +173,10 @@ std::vector<Vec2> read_graphics_points(GraphicsCursor& cursor, std::uint64_t cou
 std::size_t longest_piece_chars(std::span<const std::string_view> pieces, std::size_t initial) {
   std::size_t longest = initial;
   for (std::string_view piece : pieces) {
-    longest = std::max(longest, utf8_length(piece));
+    // Every byte that is not a UTF-8 continuation byte starts a character.
+    const auto starts = std::count_if(piece.begin(), piece.end(),
+                                      [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80; });
+    longest = std::max(longest, static_cast<std::size_t>(starts));
   }
   return longest;
 }

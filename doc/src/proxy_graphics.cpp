@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "vorn/base/text.h"
+#include "vorn/doc/entity_helpers.h"
 #include "vorn/geom/curves.h"
 
 namespace vorn::doc {
@@ -66,6 +67,9 @@ class Payload {
     return true;
   }
   bool point(P3& out) { return real(out.x) && real(out.y) && real(out.z); }
+  // The unread rest as a graphics cursor, and taking back the position it reached.
+  GraphicsCursor cursor() const { return {m_bytes, m_pos}; }
+  void resume(const GraphicsCursor& cursor) { m_pos = std::min(cursor.position, m_bytes.size()); }
   bool skip(std::size_t n) {
     if (remaining() < n) return false;
     m_pos += n;
@@ -368,13 +372,9 @@ struct Decoder {
     std::uint32_t count = 0;
     if (!p.u32(count)) return;
     const std::uint64_t wanted = std::min<std::uint64_t>(count, kMaxPolylinePoints);
-    std::vector<Vec2> points;
-    for (std::uint64_t i = 0; i < wanted; ++i) {
-      P3 q;
-      if (!p.point(q) || !finite3(q)) break;
-      const P3 m = map_point(q);
-      points.push_back({m.x, m.y});
-    }
+    GraphicsCursor cursor = p.cursor();
+    std::vector<Vec2> points = read_graphics_points(cursor, wanted, stack);
+    p.resume(cursor);
     if (points.empty()) return;
     if (closed && fill && points.size() > 2) {
       std::vector<LwVertex> ring;

@@ -7,6 +7,7 @@
 
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
+#include "vorn/doc/entity_helpers.h"
 
 namespace vorn::doc {
 
@@ -89,22 +90,23 @@ std::optional<MTextData> attribute_mtext(const AttributeRecord& attribute) {
 geom::Extents estimate_mtext_box(const MTextData& m) {
   const double h = m.height;
   const double ref = m.reference_width;
-  // Lines split at "\P" (upper case only); the longest counts code points.
+  // Lines split at "\P" (upper case only); the longest counts the bytes that
+  // start a character.
   std::size_t lines = 1;
   std::size_t longest = 0;
-  std::size_t current = 0;
   const std::string_view content = m.content;
+  std::size_t start = 0;
   for (std::size_t i = 0; i < content.size(); ++i) {
     if (content[i] == '\\' && i + 1 < content.size() && content[i + 1] == 'P') {
-      longest = std::max(longest, current);
-      current = 0;
+      const std::string_view line = content.substr(start, i - start);
+      longest = longest_piece_chars(std::span<const std::string_view>(&line, 1), longest);
       ++lines;
       ++i;
-      continue;
+      start = i + 1;
     }
-    current += (static_cast<std::uint8_t>(content[i]) & 0xC0) != 0x80;
   }
-  longest = std::max(longest, current);
+  const std::string_view last = content.substr(start);
+  longest = longest_piece_chars(std::span<const std::string_view>(&last, 1), longest);
 
   double height = static_cast<double>(lines) * h * 1.66;
   double width = 0.8 * h * static_cast<double>(longest);

@@ -127,6 +127,9 @@ TEST(EntityHelpers, TextsAndLengths) {
   const std::string_view pieces[] = {"ab", "\xC3\xA9\xC3\xA9\xC3\xA9"};
   EXPECT_EQ(longest_piece_chars(pieces, 1), 3u);
   EXPECT_EQ(longest_piece_chars(pieces, 9), 9u);
+  // Stray continuation bytes start no character; a cut-short lead byte does.
+  const std::string_view broken[] = {"\x80\x80\x80" "ab", "\xE2\x82" "a"};
+  EXPECT_EQ(longest_piece_chars(broken, 0), 2u);
 
   struct Case {
     std::optional<HeaderValue> luprec;

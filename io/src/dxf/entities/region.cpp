@@ -3,6 +3,7 @@
 
 #include "dxf/entities/record_helpers_p.h"
 #include "dxf/entities/region_p.h"
+#include "dxf/objects/walks_p.h"
 #include "vorn/base/text.h"
 
 namespace vorn::io {
@@ -88,7 +89,7 @@ std::optional<doc::EntityKind> read_region(std::span<const dxf::DxfTag> tags, do
   for (doc::BoundaryLoop& loop : region.loops) {
     std::erase_if(loop.vertices, [](const doc::LwVertex& v) { return !finite_vertex(v); });
   }
-  std::erase_if(region.loops, [](const doc::BoundaryLoop& loop) { return loop.vertices.size() < 2; });
+  retain_region_loops(region.loops);
   return doc::EntityKind{std::move(region)};
 }
 

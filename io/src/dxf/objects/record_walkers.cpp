@@ -119,13 +119,6 @@ std::unordered_map<std::string, doc::MlineStyle> index_mline_styles(std::span<co
   return index;
 }
 
-std::unordered_map<std::string, std::string> index_block_names_ignoring_case(const doc::BlockTable& blocks) {
-  std::unordered_map<std::string, std::string> index;
-  index.reserve(blocks.size());
-  for (const auto& [name, block] : blocks) index.insert_or_assign(ascii_uppercase(name), name);
-  return index;
-}
-
 std::string concat_group_texts(std::span<const dxf::DxfTag> tags, std::int32_t first_code, std::int32_t second_code) {
   std::string out;
   for (const dxf::DxfTag& t : tags) {

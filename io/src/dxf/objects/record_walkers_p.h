@@ -122,10 +122,6 @@ std::pair<bool, doc::Handle> draw_order_key(const doc::Entity& entity,
 // Name key -> copy of the multiline style; a later style of the same key wins.
 std::unordered_map<std::string, doc::MlineStyle> index_mline_styles(std::span<const doc::MlineStyle> styles);
 
-// Upper-cased (untrimmed) block name -> the name as stored; of names that
-// differ only in case, the later in table order wins.
-std::unordered_map<std::string, std::string> index_block_names_ignoring_case(const doc::BlockTable& blocks);
-
 // The texts of every tag with either code, in tag order, without separators.
 std::string concat_group_texts(std::span<const dxf::DxfTag> tags, std::int32_t first_code, std::int32_t second_code);
 

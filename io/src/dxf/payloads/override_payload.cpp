@@ -14,17 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxNameCharacters = 255;
 
-// Code points of UTF-8 text; a byte that starts no well-formed sequence counts as one.
-std::size_t character_count(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count) {
-    char32_t cp = 0;
-    const std::size_t len = utf8_decode_at(text, pos, cp);
-    pos += len == 0 ? 1 : len;
-  }
-  return count;
-}
-
 // An optional member: absent and null both give none.
 template <typename T>
 Result<std::optional<T>> optional_member(const Json* value, Result<T> (*read)(const Json&)) {
@@ -86,11 +75,11 @@ bool apply_override_payload(const OverridePayload& payload, doc::MultiLeader& le
   leader.color_override = payload.color;
   leader.linetype_override.reset();
   if (payload.linetype && !trim_unicode_space(*payload.linetype).empty() &&
-      character_count(*payload.linetype) <= kMaxNameCharacters) {
+      utf8_length(*payload.linetype) <= kMaxNameCharacters) {
     leader.linetype_override = payload.linetype;
   }
   leader.arrow_override.reset();
-  if (payload.arrow && character_count(*payload.arrow) <= kMaxNameCharacters) leader.arrow_override = payload.arrow;
+  if (payload.arrow && utf8_length(*payload.arrow) <= kMaxNameCharacters) leader.arrow_override = payload.arrow;
   leader.frame = payload.frame.value_or(false);
   leader.scales.clear();
   for (const double s : payload.scales) {

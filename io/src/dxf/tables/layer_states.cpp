@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "dxf/blocks/record_links_p.h"
 #include "dxf/payloads/layer_states_payload_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
@@ -38,11 +39,6 @@ std::optional<std::string> LayerStateResolvers::plot_style_name_for_handle(const
 
 namespace {
 
-std::optional<std::int64_t> int_of(const dxf::DxfTag& t) {
-  const std::string text = t.text();
-  return dxf::parse_dxf_exact_int(trim_unicode_space(text));
-}
-
 // An unsigned 32-bit decimal: one optional '+', digits only, in range.
 std::optional<std::uint32_t> mask_of(const dxf::DxfTag& t) {
   const std::string text = t.text();
@@ -63,12 +59,12 @@ void apply_layer_run(std::span<const dxf::DxfTag> run, doc::Layer& layer, const 
         if (!colour_dependent) layer.plot_style = t.text();
         break;
       case 62:
-        if (const auto v = int_of(t); v && *v != 0 && *v > -256 && *v < 256) {
+        if (const auto v = tag_int_strict(t); v && *v != 0 && *v > -256 && *v < 256) {
           layer.color = doc::Color::index(static_cast<std::uint8_t>(*v < 0 ? -*v : *v));
         }
         break;
       case 90:
-        if (const auto v = int_of(t)) {
+        if (const auto v = tag_int_strict(t)) {
           layer.on = (*v & 1) == 0;
           layer.frozen = (*v & 2) != 0;
           layer.locked = (*v & 4) != 0;
@@ -78,7 +74,7 @@ void apply_layer_run(std::span<const dxf::DxfTag> run, doc::Layer& layer, const 
         break;
       case 92: {
         true_colour.reset();
-        if (const auto v = int_of(t)) {
+        if (const auto v = tag_int_strict(t)) {
           const auto word = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v));
           if ((word >> 24) == 0xC2) true_colour = word;
         }
@@ -88,7 +84,7 @@ void apply_layer_run(std::span<const dxf::DxfTag> run, doc::Layer& layer, const 
         if (auto name = resolvers.linetype_name_for_handle(t.text())) layer.linetype = std::move(*name);
         break;
       case 370:
-        if (const auto v = int_of(t); v && *v >= INT16_MIN && *v <= INT16_MAX) {
+        if (const auto v = tag_int_strict(t); v && *v >= INT16_MIN && *v <= INT16_MAX) {
           if (*v == -3) layer.lineweight = doc::Lineweight::default_weight();
           else if (*v == -2) layer.lineweight = doc::Lineweight::by_block();
           else if (*v >= 0 && *v <= 211) layer.lineweight = doc::Lineweight::value(static_cast<std::int16_t>(*v));
@@ -99,7 +95,7 @@ void apply_layer_run(std::span<const dxf::DxfTag> run, doc::Layer& layer, const 
         if (auto name = resolvers.plot_style_name_for_handle(t.text())) layer.plot_style = std::move(*name);
         break;
       case 440:
-        if (const auto v = int_of(t)) {
+        if (const auto v = tag_int_strict(t)) {
           const auto word = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v));
           if ((word >> 24) == 2) {
             const std::uint32_t alpha = word & 0xFF;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf/blocks/record_links_p.h"
 #include "dxf/objects/record_walkers_p.h"
 #include "dxf/tag_fixture.h"
 
@@ -173,7 +174,7 @@ TEST(RecordWalkers, NameIndexesAndSplitTexts) {
     b.name = name;
     blocks.insert(std::move(b));
   }
-  EXPECT_EQ(index_block_names_ignoring_case(blocks),
+  EXPECT_EQ(index_block_names_by_upper_name(blocks),
             (std::unordered_map<std::string, std::string>{{"DOOR", "Door"}, {" DOOR", " door"}}));
 
   std::vector<doc::Layer> layers{doc::Layer::named(" walls "), doc::Layer::named("Walls")};
