@@ -132,6 +132,12 @@ function(vorn_tests target)
   target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests
                              ${PROJECT_SOURCE_DIR}/libs/base/testing)
   target_compile_options(${target}_tests PRIVATE ${VORN_WARNINGS})
+  if(NOT VORN_TEST_LINE_TABLES)
+    # The test programs' own sources are the largest compiles; a failing test
+    # names its file and line in the assertion message, so they can go without
+    # line tables while the libraries under test keep theirs.
+    target_compile_options(${target}_tests PRIVATE -g0)
+  endif()
   # The checkout's paths come from a generated header, not from -D options, so the
   # tests' command lines are the same in every checkout (see vorn_unity).
   target_include_directories(${target}_tests PRIVATE ${VORN_GENERATED_DIR})

@@ -8,7 +8,8 @@ bash "$ROOT/scripts/setup.sh"
 
 start=$(date +%s)
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_WERROR=ON -DVORN_TESTS=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DVORN_TEST_LINE_TABLES=OFF \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,--compress-debug-sections=zlib" >/dev/null
 # One compile per core: the largest test batches need about 2.3 GB each.
 cmake --build "$BUILD" -j"$(nproc)"
 built=$(date +%s)
