@@ -150,8 +150,11 @@ std::optional<doc::EntityKind> read_simple_kind(SimpleKind kind, Tags tags, cons
     case SimpleKind::solid: return doc::Solid{ocs_corners_to_wcs(quad_corners(tags), common)};
     case SimpleKind::trace: return doc::Trace{ocs_corners_to_wcs(quad_corners(tags), common)};
     case SimpleKind::face3d:
-      // A face without its fourth corner is a triangle: the third corner repeats.
-      return doc::Face3d{quad_corners(tags), static_cast<std::uint8_t>(first_int_or(tags, 70, 0) & 0xFF)};
+      // World corners as read; unlike SOLID and TRACE a missing fourth corner
+      // does not repeat the third, it reads as the origin like any missing point.
+      return doc::Face3d{{read_tag_point(tags, 10), read_tag_point(tags, 11), read_tag_point(tags, 12),
+                          read_tag_point(tags, 13)},
+                         static_cast<std::uint8_t>(first_int_or(tags, 70, 0) & 0xFF)};
     case SimpleKind::wipeout: return read_wipeout(tags);
     case SimpleKind::leader: return read_leader(tags);
     case SimpleKind::tolerance: return read_tolerance(tags);

@@ -290,12 +290,19 @@ TEST(BasicKinds, RayAndXlineKeepTheirDirection) {
   EXPECT_EQ(kind_get<doc::XLine>(e->kind).direction, (geom::Point3{3, 4, 0}));
 }
 
-TEST(PlanarFills, SolidAndFaceRepeatTheThirdCorner) {
+// A SOLID without group 13 repeats its third corner; a 3DFACE without it has
+// its fourth corner at the origin.
+TEST(PlanarFills, MissingFourthCorner) {
   const auto s = kind_get<doc::Solid>(read_first("0\nSOLID\n10\n0\n11\n1\n12\n2\n22\n5\n")->kind);
   EXPECT_EQ(s.corners[3], s.corners[2]);
   const auto f = kind_get<doc::Face3d>(read_first("0\n3DFACE\n10\n0\n11\n1\n12\n2\n22\n5\n70\n5\n")->kind);
-  EXPECT_EQ(f.corners[3], (geom::Point3{2, 5, 0}));
+  EXPECT_EQ(f.corners[2], (geom::Point3{2, 5, 0}));
+  EXPECT_EQ(f.corners[3], (geom::Point3{0, 0, 0}));
   EXPECT_EQ(f.invisible_edges, 5);
+  const auto full = kind_get<doc::Face3d>(
+      read_first("0\n3DFACE\n10\n0\n11\n1\n12\n2\n13\n3\n23\n4\n33\n1\n70\n261\n")->kind);
+  EXPECT_EQ(full.corners[3], (geom::Point3{3, 4, 1}));
+  EXPECT_EQ(full.invisible_edges, 5);  // the low byte of 261
 }
 
 TEST(PlanarFills, MirroredSolidCorner) {
