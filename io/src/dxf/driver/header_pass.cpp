@@ -262,7 +262,6 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
   if (auto text = own_entry_text(objects, "ANNOTATION")) {
     if (auto payload = parse_anno_payload(*text)) apply_annotation_payload(drawing, std::move(*payload));
   }
-  resolve_multileader_references(drawing, refs.multileader_records, objects.entry_names);
   // 12: layer states.
   apply_layer_states(objects, drawing, refs);
   // 13: plot-style tables.
@@ -270,8 +269,10 @@ void apply_header_variables(ObjectsContext objects, doc::Drawing& drawing, const
     if (auto tables = parse_plot_styles_payload(*text)) drawing.plot_style_tables = std::move(*tables);
   }
 
-  // 14 to 19.
+  // 14: multileader styles; 15: the recorded multileaders' styles and content attributes.
   apply_mleader_styles(objects, drawing, refs.text_style_names, refs.block_record_names);
+  resolve_multileader_references(drawing, refs.multileader_records, objects.entry_names);
+  // 16 to 19.
   apply_layout_views(objects, drawing);
   apply_layout_ucs(objects, drawing, refs.ucs_names);
   apply_groups(objects, drawing);
