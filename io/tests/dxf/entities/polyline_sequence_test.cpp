@@ -69,7 +69,10 @@ TEST(PolylineSequences, PolygonMeshQuads) {
     std::size_t faces;
   } cases[] = {{"70\n16\n71\n3\n72\n2\n", 6, 2},
                {"70\n48\n71\n3\n72\n2\n", 6, 4},
+               {"70\n17\n71\n3\n72\n2\n", 6, 3},  // closed in M: the last row joins the first
                {"70\n16\n71\n3\n72\n3\n73\n2\n74\n2\n", 4, 1},
+               {"70\n16\n71\n2\n72\n2\n", 5, 1},  // a surplus vertex is ignored
+               {"70\n16\n71\n-2\n72\n-3\n", 6, 0},
                {"70\n16\n71\n5\n72\n5\n", 4, 0}};
   for (const auto& c : cases) {
     RecordFixture f(mesh_text(c.head, c.vertices));

@@ -55,6 +55,22 @@ TEST(Tables, HandleMapsAndFileOrder) {
   EXPECT_TRUE(window.explodable);
 }
 
+// A second TABLES section finds the entries of the first by name: a layer of
+// the same name (in another case) replaces it in place, new names are added,
+// and the handle maps keep growing.
+TEST(Tables, SecondSectionAddsToAndReplacesTheFirst) {
+  TablesFixture f;
+  f.read("0\nLAYER\n5\n10\n2\nWalls\n62\n1\n0\nLAYER\n5\n11\n2\nRoof\n");
+  f.read("0\nLAYER\n5\n12\n2\nWALLS\n62\n2\n0\nLAYER\n5\n13\n2\nDoors\n");
+  std::vector<std::string> names;
+  for (const auto& l : f.drawing.layers) names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"0", "Defpoints", "WALLS", "Roof", "Doors"}));
+  EXPECT_EQ(f.layer("WALLS")->color, doc::Color::index(2));
+  EXPECT_EQ(f.refs.layer_names.at("10"), "Walls");
+  EXPECT_EQ(f.refs.layer_names.at("12"), "WALLS");
+  EXPECT_EQ(f.refs.layer_order, (std::vector<std::string>{"Walls", "Roof", "WALLS", "Doors"}));
+}
+
 TEST(Tables, ArrayListJoinedFromSeveralStrings) {
   TablesFixture f;
   f.read(
