@@ -31,6 +31,8 @@ Vec2 point_on_arc(const Arc2& arc, double angle) {
 std::optional<Arc2> Arc2::from_bulge(Vec2 p1, Vec2 p2, double bulge) {
   if (!(std::fabs(bulge) >= 1e-12) || !std::isfinite(bulge)) return std::nullopt;
   const double chord = std::hypot(p1.x - p2.x, p1.y - p2.y);
+  // A NaN chord (from a non-finite vertex) also gives a straight segment, so
+  // such vertices reach the points unchanged rather than through a NaN arc.
   if (!(chord > 1e-9)) return std::nullopt;
   const double theta = 4.0 * std::atan(bulge);
   if (std::fabs(theta) <= 1e-9) return std::nullopt;
