@@ -2,19 +2,11 @@
 // then the text style, arrow block and line-type handles.
 #include "io/dwg/table_record_readers.h"
 
+#include "core/cad_color.h"
+
 namespace kestrand {
 
 namespace {
-
-// The colour index a dimension style keeps (0 ByBlock, 256 ByLayer).
-std::int16_t color_number(const CadColor& color) {
-  switch (color.kind) {
-    case CadColor::Kind::ByLayer: return 256;
-    case CadColor::Kind::ByBlock: return 0;
-    case CadColor::Kind::Index: return color.index_value();
-    default: return 7;
-  }
-}
 
 // The entry flags: up to R2004 the 64 flag, the external-reference index (256
 // for a resolved reference) and the dependency bit; from R2007 one word whose
@@ -69,6 +61,8 @@ DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
   s.dimpost.clear();
   s.name = r.read_text();
   read_prefix(r, vc, s);
+  // Colours are kept as numbers: 0 ByBlock, 256 ByLayer, 257 the special
+  // colour, a true colour its nearest palette index.
   if (vc <= 1) {
     s.dimtol = r.read_bit();
     s.dimlim = r.read_bit();
@@ -109,9 +103,9 @@ DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
     s.dimblk_name = r.read_text();
     s.dimblk1_name = r.read_text();
     s.dimblk2_name = r.read_text();
-    s.dimclrd = color_number(r.read_color_without_names());
-    s.dimclre = color_number(r.read_color_without_names());
-    s.dimclrt = color_number(r.read_color_without_names());
+    s.dimclrd = cad_color_to_number(r.read_color_without_names());
+    s.dimclre = cad_color_to_number(r.read_color_without_names());
+    s.dimclrt = cad_color_to_number(r.read_color_without_names());
   } else {
     s.dimpost = r.read_text();
     s.dimapost = r.read_text();
@@ -123,7 +117,7 @@ DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
       s.dimfxl = r.read_bit_double();
       s.dimjogang = r.read_bit_double();
       s.dimtfill = r.read_bit_short();
-      s.dimtfillclr = color_number(r.read_color_without_names());
+      s.dimtfillclr = cad_color_to_number(r.read_color_without_names());
     }
     s.dimtol = r.read_bit();
     s.dimlim = r.read_bit();
@@ -145,9 +139,9 @@ DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
     s.dimsah = r.read_bit();
     s.dimtix = r.read_bit();
     s.dimsoxd = r.read_bit();
-    s.dimclrd = color_number(r.read_color_without_names());
-    s.dimclre = color_number(r.read_color_without_names());
-    s.dimclrt = color_number(r.read_color_without_names());
+    s.dimclrd = cad_color_to_number(r.read_color_without_names());
+    s.dimclre = cad_color_to_number(r.read_color_without_names());
+    s.dimclrt = cad_color_to_number(r.read_color_without_names());
     for (std::int16_t* value : {&s.dimadec, &s.dimdec, &s.dimtdec, &s.dimaltu, &s.dimalttd, &s.dimaunit, &s.dimfrac,
                                 &s.dimlunit, &s.dimdsep, &s.dimtmove, &s.dimjust}) {
       *value = r.read_bit_short();

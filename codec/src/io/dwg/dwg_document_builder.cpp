@@ -189,10 +189,9 @@ struct Builder {
   }
 
   // Files the record under its name at the end of its table, after removing
-  // a default record of that name. Records without a name are not filed.
+  // a default record of that name.
   template <class T>
   static void file_record(Table<T>& table, T record) {
-    if (record.name.empty()) return;
     table.remove_key(name_key(record.name));
     (void)table.add(std::move(record));
   }
@@ -211,6 +210,7 @@ struct Builder {
             value.record.handle = handle;
             names.block_records[handle] = value.record.name;
             block_headers.push_back(std::move(value));
+            ++tables_kept;
           } else {
             value.handle = handle;
             if constexpr (std::is_same_v<T, LayerRecord>) {
@@ -234,7 +234,9 @@ struct Builder {
               file_record(document.line_types, std::move(value));
             } else if constexpr (std::is_same_v<T, DimStyleRecord>) {
               names.dim_styles[handle] = value.name;
-              file_record(document.dim_styles, std::move(value));
+              // Filed once every text style is known, since each names its
+              // text style by handle.
+              dim_styles.push_back(std::move(value));
             } else if constexpr (std::is_same_v<T, ViewRecord>) {
               names.views[handle] = value.name;
               file_handles.views.insert(handle);
@@ -248,7 +250,7 @@ struct Builder {
               // a name ("*Active" of each tiled view) and all are kept.
               if (!vports_from_file) document.vports.take_entries();
               vports_from_file = true;
-              if (!value.name.empty()) document.vports.add_disambiguated(std::move(value));
+              document.vports.add_disambiguated(std::move(value));
             } else if constexpr (std::is_same_v<T, AppIdRecord>) {
               const auto remember = [&](std::optional<std::uint64_t>& slot, bool matches) {
                 if (!slot && matches) slot = handle;
@@ -272,6 +274,7 @@ struct Builder {
   }
 
   std::vector<LayerRecord> layers;
+  std::vector<DimStyleRecord> dim_styles;
   std::vector<std::uint64_t> block_control_entries;
   bool vports_from_file = false;
   // The first application id records of these names in the file.
@@ -535,7 +538,8 @@ struct Builder {
     }
   }
 
-  // Layers get their line-type names, block records their file handles.
+  // Layers get their line-type names, dimension styles their text-style
+  // names, block records their file handles.
   void finish_tables() {
     const bool unicode = input.reader.version_class() >= 4;
     // The file's layers replace the default layer "0"; layers that share a
@@ -553,9 +557,15 @@ struct Builder {
       std::tie(layer.transparency_kind, layer.transparency_value) =
           layer_transparency_from_eed(group_of(transparency_app));
       layer.description = layer_description_from_eed(group_of(layer_standard_app), unicode);
-      if (!layer.name.empty()) document.layers.add_disambiguated(std::move(layer));
+      document.layers.add_disambiguated(std::move(layer));
     }
     layers.clear();
+    for (DimStyleRecord& style : dim_styles) {
+      const auto it = names.text_styles.find(style.dimtxsty);
+      style.text_style_name = it != names.text_styles.end() ? it->second : "Standard";
+      file_record(document.dim_styles, std::move(style));
+    }
+    dim_styles.clear();
     settle_block_names();
     // The new document's space blocks give way to the file's.
     document.block_records.remove_key(name_key("*Model_Space"));
@@ -568,6 +578,8 @@ struct Builder {
     for (const BlockHeaderRecord& header : block_headers) {
       BlockRecord record = header.record;
       record.entity_handles.clear();
+      // The record the header names as a space block is that space block,
+      // whatever name it was stored under.
       if (record.handle == document.header.model_space_block_record) record.name = "*Model_Space";
       if (record.handle == document.header.paper_space_block_record && record.name.empty()) record.name = "*Paper_Space";
       names.block_records[record.handle] = record.name;

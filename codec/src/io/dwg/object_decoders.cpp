@@ -1226,23 +1226,25 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
   const std::string name = upper_ascii(found->dxf_name);
   const DwgVersionClass vc = context.reader->version_class();
   if (is_assoc_class_name(name)) {
-    // Associative and constraint records: a form the reader does not take
-    // stays raw.
+    // Associative and constraint records: a form the reader cannot finish
+    // stays raw; one it does not take goes on to the other readers.
     MergedReader trial = record;
     std::optional<AssocRecord> assoc;
     DwgObjectReader::read_assoc_object(assoc, trial, name, vc, context.reader->version());
-    if (!assoc || std::holds_alternative<std::monostate>(assoc->value) || trial.any_failed()) return false;
-    AssociativeObject object;
-    object.common = rx_common(item, data);
-    object.sub_kind = static_cast<std::uint8_t>(assoc->value.index());
-    object.name = name;
-    fill_associative(object, *assoc);
-    if (const auto* edge = std::get_if<AssocEdgeActionParam>(&assoc->value)) {
-      note_capped_list(chunk.diagnostics, item, "composite curves nested", 8, edge->dropped_nested_curves);
+    if (trial.any_failed()) return false;
+    if (assoc && !std::holds_alternative<std::monostate>(assoc->value)) {
+      AssociativeObject object;
+      object.common = rx_common(item, data);
+      object.sub_kind = static_cast<std::uint8_t>(assoc->value.index());
+      object.name = name;
+      fill_associative(object, *assoc);
+      if (const auto* edge = std::get_if<AssocEdgeActionParam>(&assoc->value)) {
+        note_capped_list(chunk.diagnostics, item, "composite curves nested", 8, edge->dropped_nested_curves);
+      }
+      object.record = std::make_shared<const AssocRecord>(std::move(*assoc));
+      store(chunk, item.handle, std::move(object));
+      return true;
     }
-    object.record = std::make_shared<const AssocRecord>(std::move(*assoc));
-    store(chunk, item.handle, std::move(object));
-    return true;
   }
   if (std::find(kRawClassRecords.begin(), kRawClassRecords.end(), name) != kRawClassRecords.end()) return false;
   MergedReader trial = record;

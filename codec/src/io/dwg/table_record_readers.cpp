@@ -1,6 +1,7 @@
 #include "io/dwg/table_record_readers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "io/dwg/record_decoder.h"
 
@@ -39,6 +40,12 @@ Point3 read_point3(MergedReader& r) {
 Point2 read_point2(MergedReader& r) {
   const auto p = r.read_2rd();
   return {p[0], p[1]};
+}
+
+// A view's or viewport's render mode: 0 to 6, anything else 0.
+std::uint8_t read_render_mode(MergedReader& r) {
+  const std::uint8_t mode = r.read_raw_char();
+  return mode <= 6 ? mode : 0;
 }
 
 LayerRecord read_layer(MergedReader& r, DwgVersionClass vc, DwgVersion version) {
@@ -240,6 +247,9 @@ BlockHeaderRecord read_block_header(MergedReader& r, DwgVersionClass vc) {
     block.insert_units = static_cast<std::uint16_t>(r.read_bit_short());
     block.explodable = r.read_bit();
     block.scalable = r.read_raw_char() != 0;
+  } else {
+    // Releases before R2007 store no scaling: any scale is allowed.
+    block.scalable = false;
   }
   r.read_handle_reference();
   block.block_entity = r.read_handle_reference();
@@ -303,7 +313,7 @@ ViewRecord read_view(MergedReader& r, DwgVersionClass vc) {
   view.front_clip_on = r.read_bit();
   view.back_clip_on = r.read_bit();
   view.front_clip_not_at_eye = r.read_bit();
-  if (vc >= 2) view.render_mode = r.read_raw_char();
+  if (vc >= 2) view.render_mode = read_render_mode(r);
   if (vc >= 4) {
     view.default_lighting_on = r.read_bit();
     view.default_lighting_type = r.read_raw_char();
@@ -344,7 +354,9 @@ VPortRecord read_vport(MergedReader& r, DwgVersionClass vc) {
   vport.xref_dependent = prefix.xref_dependent;
   vport.view_height = r.read_bit_double();
   const double ratio_times_height = r.read_bit_double();
-  vport.aspect_ratio = vport.view_height != 0.0 ? ratio_times_height / vport.view_height : 1.0;
+  // Stored multiplied by the view height; a height too small to divide by
+  // gives the ratio 1.
+  vport.aspect_ratio = std::abs(vport.view_height) > 1e-10 ? ratio_times_height / vport.view_height : 1.0;
   vport.view_center = read_point2(r);
   vport.view_target = read_point3(r);
   vport.view_direction = read_point3(r);
@@ -356,7 +368,7 @@ VPortRecord read_vport(MergedReader& r, DwgVersionClass vc) {
   vport.front_clip_on = r.read_bit();
   vport.back_clip_on = r.read_bit();
   vport.front_clip_not_at_eye = r.read_bit();
-  if (vc >= 2) vport.render_mode = r.read_raw_char();
+  if (vc >= 2) vport.render_mode = read_render_mode(r);
   if (vc >= 4) {
     vport.default_lighting_on = r.read_bit();
     vport.default_lighting_type = r.read_raw_char();

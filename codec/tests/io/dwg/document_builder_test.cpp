@@ -256,7 +256,7 @@ TEST(DocumentBuilder, BlockUnitsFromDesignCenterData) {
 }
 
 // The file's layers replace the default layer "0" and are all kept, also
-// when two share a name. A layer's transparency comes from the 32-bit item
+// when two share a name or one has none. A layer's transparency comes from the 32-bit item
 // that leads its "AcCmTransparency" data (top byte 1: by block; 2 or 3:
 // explicit, the lowest byte complemented; anything else, or nothing, opaque),
 // its description from the second string of its "AcAecLayerStandard" data.
@@ -288,6 +288,7 @@ TEST(DocumentBuilder, LayersWithTransparencyAndDescription) {
       {0x73, "Odd", {{kTransparency, transparency(0x05000010)}}, 2, 0, ""},
       {0x74, "Short", {{kTransparency, BuilderBytes{71, 0x33, 0, 0}}}, 2, 0, ""},
       {0x75, "Plain", {}, 2, 0, ""},
+      {0x76, "", {}, 2, 0, ""},  // a layer without a name is kept too
   };
   std::vector<std::pair<std::uint64_t, BuilderBytes>> records = {
       {kTransparency, app_id_record(kTransparency, "AcCmTransparency")},
@@ -426,6 +427,105 @@ TEST(DocumentBuilder, FileRecordsReplaceTheDefaults) {
   EXPECT_EQ(read_viewports, file_viewports);
 }
 
+// Table records take the document's forms of their values: a viewport's
+// aspect ratio is the stored product divided by a view height above 1e-10
+// (else 1), render modes beyond 6 become 0, dimension styles keep colour
+// numbers (257 for the special colour) and name their text style (Standard
+// when no text style has the handle), and block records of releases before
+// R2007, which store no scaling, allow any scale.
+TEST(DocumentBuilder, TableRecordsTakeTheDocumentForms) {
+  const ScopedEnvironment environment("KESTRAND_RAW_ALL", std::nullopt);
+  struct ViewportCase {
+    const char* name;
+    double height;
+    double aspect;
+    std::uint8_t render_mode;
+    double read_aspect;
+    std::uint8_t read_render_mode;
+  };
+  const ViewportCase viewports[] = {
+      {"Tall", 10.0, 1.5, 5, 1.5, 5},
+      {"Thin", 1e-12, 2.0, 9, 1.0, 0},
+      {"Flat", 0.0, 2.0, 6, 1.0, 6},
+  };
+  struct ViewCase {
+    const char* name;
+    std::uint8_t render_mode;
+    std::uint8_t read_render_mode;
+  };
+  const ViewCase views[] = {{"Front", 7, 0}, {"Side", 6, 6}, {"Top", 255, 0}};
+  for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument source = new_document();
+    for (const ViewportCase& c : viewports) {
+      VPortRecord vport = VPortRecord::named(c.name);
+      vport.handle = source.take_handle();
+      vport.view_height = c.height;
+      vport.aspect_ratio = c.aspect;
+      vport.render_mode = c.render_mode;
+      ASSERT_TRUE(source.vports.add(vport).ok());
+    }
+    for (const ViewCase& c : views) {
+      ViewRecord view;
+      view.name = c.name;
+      view.handle = source.take_handle();
+      view.render_mode = c.render_mode;
+      ASSERT_TRUE(source.views.add(view).ok());
+    }
+    TextStyleRecord annotation;
+    annotation.name = "Annot";
+    annotation.handle = source.take_handle();
+    source.text_styles.insert(annotation);
+    DimStyleRecord notes = DimStyleRecord::named("Notes");
+    notes.handle = source.take_handle();
+    notes.dimtxsty = annotation.handle;
+    notes.dimclrd = 0;
+    notes.dimclre = 256;
+    notes.dimclrt = 257;
+    ASSERT_TRUE(source.dim_styles.add(notes).ok());
+    DimStyleRecord loose = DimStyleRecord::named("Loose");
+    loose.handle = source.take_handle();
+    loose.dimtxsty = 0x7FFF0;  // no text style has it
+    loose.dimclrt = 3;
+    ASSERT_TRUE(source.dim_styles.add(loose).ok());
+    BlockRecord part = BlockRecord::named("PART");
+    part.handle = source.take_handle();
+    part.block_entity = source.take_handle();
+    part.end_block_entity = source.take_handle();
+    part.scalable = true;
+    ASSERT_TRUE(source.block_records.add(part).ok());
+
+    const ReadBack back = write_and_read_back(source, version);
+    EXPECT_EQ(back.outcome.records_skipped, 0u);
+    for (const ViewportCase& c : viewports) {
+      SCOPED_TRACE(c.name);
+      const VPortRecord* read = back.document.vports.get(c.name);
+      ASSERT_NE(read, nullptr);
+      EXPECT_DOUBLE_EQ(read->aspect_ratio, c.read_aspect);
+      EXPECT_EQ(read->render_mode, c.read_render_mode);
+    }
+    for (const ViewCase& c : views) {
+      SCOPED_TRACE(c.name);
+      const ViewRecord* read = back.document.views.get(c.name);
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->render_mode, c.read_render_mode);
+    }
+    const DimStyleRecord* read_notes = back.document.dim_styles.get("Notes");
+    const DimStyleRecord* read_loose = back.document.dim_styles.get("Loose");
+    ASSERT_NE(read_notes, nullptr);
+    ASSERT_NE(read_loose, nullptr);
+    EXPECT_EQ(read_notes->text_style_name, "Annot");
+    EXPECT_EQ(read_notes->dimclrd, 0);
+    EXPECT_EQ(read_notes->dimclre, 256);
+    EXPECT_EQ(read_notes->dimclrt, 257);
+    EXPECT_EQ(read_loose->text_style_name, "Standard");
+    EXPECT_EQ(read_loose->dimclrt, 3);
+    const BlockRecord* read_part = back.document.block_records.get("PART");
+    ASSERT_NE(read_part, nullptr);
+    EXPECT_EQ(read_part->scalable, version >= DwgVersion::AC1021);
+  }
+}
+
 // Attribute definitions take the text their "ACAD_MLATT" record keeps, after
 // the records are read.
 TEST(DocumentBuilder, AttributeDefinitionsTakeTheirMultilineText) {
@@ -561,6 +661,10 @@ TEST(DocumentBuilder, BuildSummaryCountsOnlyRecordsLost) {
   // The preserved object counts as processed; the layer control, which has
   // no reader and is not a kept table record, does not.
   EXPECT_EQ(kept.outcome.records_processed, 1u);
+  // A block record is a kept table record like any other.
+  const BuilderBytes block =
+      r2000_table_record(49, 0x2B, {}, [](MergedWriter& w) { write_block_header(w, "DOOR"); });
+  EXPECT_EQ(build_section({{0x2A, layer_control}, {0x2B, block}}, new_document()).outcome.records_processed, 1u);
 
   const BuiltSection lost =
       build_section({{0x2A, layer_control}, {0x30, dictionary}, {0x31, layer}}, with_scale_class());

@@ -45,7 +45,7 @@ struct Decoded {
 };
 
 Decoded decode(const DwgObjectReader& reader, std::int16_t code, const RecordBuilder& b,
-               const TableNameMaps& names = {}, std::int16_t stored = 0) {
+               const TableNameMaps& names = {}, std::int16_t stored = 0, std::uint64_t owner = 0x0C) {
   const std::unordered_set<std::int16_t> entity_classes;
   DecodeContext context;
   context.reader = &reader;
@@ -56,7 +56,7 @@ Decoded decode(const DwgObjectReader& reader, std::int16_t code, const RecordBui
   item.dispatch_code = code;
   item.stored_type = stored != 0 ? stored : code;
   ObjectCommonData data;
-  data.owner = 0x0C;
+  data.owner = owner;
   data.reactors = {0x0C};
   data.has_extension_dictionary = true;
   data.extension_dictionary = 0x77;
@@ -950,6 +950,8 @@ TEST(ObjectDecoders, RecordsFillTheDocumentSideTables) {
   RecordBuilder section(DwgVersion::AC1018, 0x2A);
   const Decoded owner = decode(reader, 511, section);
   EXPECT_EQ(owner.chunk.section_definition_owners, std::vector<std::uint64_t>{0x0C});
+  // One without an owner adds nothing.
+  EXPECT_TRUE(decode(reader, 511, section, {}, 0, 0).chunk.section_definition_owners.empty());
 
   // A context record read here and one of a class without a layout both file
   // their annotation scale.
