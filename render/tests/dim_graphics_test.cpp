@@ -180,6 +180,35 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
   }
 }
 
+// DIMTAD moves the text off a horizontal dimension line by the gap and a part
+// of the text height: above by 0.6 (1), away from the measured points (2),
+// above by half (3), below by half (4).
+TEST(DimensionGraphics, LinearTextAboveAndBelowTheLine) {
+  DimensionContext context;
+  context.text_height = 0.18;
+  context.font = stroke_font();
+  const double th = measure_dimension_text(context, "10.0000").second;
+  ASSERT_GT(th, 0.0);
+  struct Case {
+    std::uint8_t above;
+    double p10_y;  // the dimension line's side of the measured points
+    double y;      // the text's middle
+  };
+  const Case cases[] = {{1, 3, 3 + 0.09 + 0.6 * th},   {2, 3, 3 + 0.09 + 0.5 * th},  {2, -3, -3 - 0.09 - 0.5 * th},
+                        {3, 3, 3 + 0.09 + 0.5 * th},   {4, 3, 3 - 0.09 - 0.5 * th},  {4, -3, -3 - 0.09 - 0.5 * th},
+                        {7, -3, -3 + 0.09 + 0.5 * th}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.above} << " at " << c.p10_y);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.textAbove = c.above;
+    const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, c.p10_y}, {0, 0}, {10, 0});
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    EXPECT_NEAR(g.text_position.x, 5.0, 1e-9);
+    EXPECT_NEAR(g.text_position.y, c.y, 1e-9);
+    EXPECT_TRUE(has_segment(g, {0, c.p10_y}, {10, c.p10_y}));  // off the line: the line is whole
+  }
+}
+
 TEST(DimensionGraphics, AngularAndArcLength) {
   const doc::DimStyle style = doc::DimStyle::standard();
   auto angular = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Angular3Point), {1, 1}, {1, 0},
