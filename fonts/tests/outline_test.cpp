@@ -240,6 +240,35 @@ TEST(OutlineText, MeasuresAndDrawsLikeTheAdvancesSay) {
   EXPECT_TRUE(outline_text_polylines(face, "\\U+05D0", kDirectionAuto, 1.0, 1.0, 0.0).has_value());
 }
 
+// A width factor of 0, NaN or one too small to use counts as 1 in both
+// operations; -1 mirrors the advances. A space draws nothing and advances by
+// its own advance scaled by height over cap height.
+TEST(OutlineText, WidthFactorsAndSpaces) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  const FontFace face = dejavu();
+  const double plain = *measure_outline_text(face, "AB", 2.0, 1.0);
+  ASSERT_GT(plain, 0.0);
+  struct Case {
+    double factor;
+    double width;
+  };
+  const Case cases[] = {{0.0, plain}, {std::nan(""), plain}, {1e-7, plain}, {-1.0, -plain}, {2.0, 2.0 * plain}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor);
+    EXPECT_NEAR(*measure_outline_text(face, "AB", 2.0, c.factor), c.width, 1e-9);
+    const auto g = outline_text_polylines(face, "AB", kDirectionLtr, 2.0, c.factor, 0.0);
+    ASSERT_TRUE(g.has_value());
+    EXPECT_NEAR(g->width, c.width, 1e-9);
+  }
+  const auto space = outline_text_polylines(face, " ", kDirectionLtr, 2.0, 1.0, 0.0);
+  ASSERT_TRUE(space.has_value());
+  EXPECT_TRUE(space->outlines.empty());
+  EXPECT_TRUE(space->glyphs.empty());
+  const OutlineGlyphRef blank = glyph_or_fallback(face, U' ');
+  ASSERT_GT(blank->advance, 0.0);
+  EXPECT_NEAR(space->width, blank->advance * 2.0 / blank->cap_height, 1e-12);
+}
+
 TEST(OutlineText, RightToLeftParagraphsGoThroughShaping) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
   const FontFace face = dejavu();

@@ -138,6 +138,38 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
          EXPECT_GT(g.text_position.y, 3.0 + doc::DimStyle::standard().extExtend);
          EXPECT_TRUE(has_segment(g, {0, 3}, {10, 3}));
        }},
+      {"oblique extension lines meet the dimension line along their own direction", 10.0,
+       [](doc::DimStyle&, doc::Dimension& d) { d.extension_angle = kPi / 4; },
+       [](const DimensionGraphics& g) {
+         const double o = doc::DimStyle::standard().extOffset / std::sqrt(2.0);
+         const double e = doc::DimStyle::standard().extExtend / std::sqrt(2.0);
+         EXPECT_TRUE(has_segment(g, {o, o}, {3 + e, 3 + e}));
+         EXPECT_TRUE(has_segment(g, {10 + o, o}, {13 + e, 3 + e}));
+         EXPECT_EQ(g.measurement, 10.0);
+       }},
+      {"a linear jog is drawn where its point meets the dimension line", 10.0,
+       [](doc::DimStyle&, doc::Dimension& d) { d.jog_line = geom::Point3{5, 7, 0}; },
+       [](const DimensionGraphics& g) {
+         // Jog height 1.5 text heights: h = 0.135.
+         const std::vector<Vec2> jog{{4.865, 3}, {4.96625, 3.135}, {5.03375, 2.865}, {5.135, 3}};
+         bool found = false;
+         for (const auto& line : g.polylines) {
+           if (line.size() != jog.size()) continue;
+           bool same = true;
+           for (std::size_t i = 0; i < jog.size(); ++i) same = same && distance(line[i], jog[i]) < 1e-9;
+           found = found || same;
+         }
+         EXPECT_TRUE(found);
+       }},
+      {"text moved with a leader when it does not fit", 0.5,
+       [](doc::DimStyle& s, doc::Dimension&) { s.fit = 0; s.textMove = 1; },
+       [](const DimensionGraphics& g) {
+         // Two arrow sizes and the gap above the line, half the text past the middle.
+         EXPECT_GT(g.text_position.y, 3.0 + 0.36 + 0.09);
+         EXPECT_GT(g.text_position.x, 0.25);
+         // The leader runs from the middle of the line to the gap before the text.
+         EXPECT_TRUE(has_segment(g, {0.25, 3}, {0.16, g.text_position.y}));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +177,35 @@ TEST(DimensionGraphics, LinearFitSuppressionAndJustification) {
     auto d = dimension_of(doc::DimensionKind::rotated(0.0), {1, 3}, {0, 0}, {c.length, 0});
     c.change(style, d);
     c.check(build_dimension(d, style, stroke_font(), 1.0));
+  }
+}
+
+// DIMTAD moves the text off a horizontal dimension line by the gap and a part
+// of the text height: above by 0.6 (1), away from the measured points (2),
+// above by half (3), below by half (4).
+TEST(DimensionGraphics, LinearTextAboveAndBelowTheLine) {
+  DimensionContext context;
+  context.text_height = 0.18;
+  context.font = stroke_font();
+  const double th = measure_dimension_text(context, "10.0000").second;
+  ASSERT_GT(th, 0.0);
+  struct Case {
+    std::uint8_t above;
+    double p10_y;  // the dimension line's side of the measured points
+    double y;      // the text's middle
+  };
+  const Case cases[] = {{1, 3, 3 + 0.09 + 0.6 * th},   {2, 3, 3 + 0.09 + 0.5 * th},  {2, -3, -3 - 0.09 - 0.5 * th},
+                        {3, 3, 3 + 0.09 + 0.5 * th},   {4, 3, 3 - 0.09 - 0.5 * th},  {4, -3, -3 - 0.09 - 0.5 * th},
+                        {7, -3, -3 + 0.09 + 0.5 * th}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.above} << " at " << c.p10_y);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.textAbove = c.above;
+    const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, c.p10_y}, {0, 0}, {10, 0});
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    EXPECT_NEAR(g.text_position.x, 5.0, 1e-9);
+    EXPECT_NEAR(g.text_position.y, c.y, 1e-9);
+    EXPECT_TRUE(has_segment(g, {0, c.p10_y}, {10, c.p10_y}));  // off the line: the line is whole
   }
 }
 
@@ -371,6 +432,32 @@ TEST(DimensionFrame, InspectionFrameReplacesTheTextFrame) {
     EXPECT_EQ(separators, c.shape < 2 ? 2 : 0) << int{c.shape};
     ASSERT_EQ(g.text_mask.size(), 4u);
     EXPECT_NEAR(g.text_mask[1].x - g.text_mask[0].x, g.text_mask[2].x - g.text_mask[3].x, 1e-12);
+  }
+}
+
+// The text mask and the frame of a negative gap stand one gap outside the
+// measured text, centred on the text position.
+TEST(DimensionFrame, MaskAndTextFrameKeepOneGapAroundTheText) {
+  DimensionContext context;
+  context.text_height = 0.18;
+  context.font = stroke_font();
+  const auto [tw, th] = measure_dimension_text(context, "10.0000");
+  ASSERT_GT(tw, 0.0);
+  ASSERT_GT(th, 0.0);
+  const double hw = tw / 2 + 0.09, hh = th / 2 + 0.09;
+  const std::vector<Vec2> corners{{5 - hw, 3 - hh}, {5 + hw, 3 - hh}, {5 + hw, 3 + hh}, {5 - hw, 3 + hh}};
+  for (const double gap : {0.09, -0.09}) {
+    SCOPED_TRACE(gap);
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.textGap = gap;
+    style.textFill = 1;
+    const auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+    expect_near(g.text_position, {5, 3});
+    ASSERT_EQ(g.text_mask.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) expect_near(g.text_mask[i], corners[i]);
+    // A negative gap adds the frame: the mask's four sides.
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(has_segment(g, corners[i], corners[(i + 1) % 4]), gap < 0) << i;
   }
 }
 

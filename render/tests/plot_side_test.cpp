@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "stroke_p.h"
 #include "vorn/render/paper.h"
@@ -173,6 +175,51 @@ TEST(Paper, PlotArea) {
   EXPECT_FALSE(resolve_plot_area(setup).custom_scale);
   setup.scale = 1.001;
   EXPECT_TRUE(resolve_plot_area(setup).custom_scale);
+}
+
+// What a page setup's plot area, fit flag and scale resolve to.
+TEST(Paper, PlotAreaTable) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    const char* area;
+    std::array<double, 4> window;
+    bool fit;
+    double scale;
+    bool window_out, fit_out, custom_out;
+  };
+  const Case cases[] = {
+      {"window, corners swapped", "WINDOW", {5, 6, 1, 2}, false, 2.0, true, false, true},
+      {"window fitted: no custom scale", "window", {0, 0, 5, 5}, true, 2.0, true, true, false},
+      {"window of zero height", "window", {0, 3, 5, 3}, false, 2.0, false, false, true},
+      {"window with a corner not finite", "window", {0, 0, kInf, 5}, true, 1.0, false, false, false},
+      {"window whose width overflows", "window", {-1.7e308, 0, 1.7e308, 5}, false, 1.0, true, false, false},
+      {"extents fitted", "Extents", {0, 0, 0, 0}, true, 2.0, false, true, false},
+      {"layout fitted: 1:1", "layout", {0, 0, 0, 0}, true, 2.0, false, false, false},
+      {"scale not positive", "layout", {0, 0, 0, 0}, false, -2.0, false, false, false},
+      {"scale not finite", "extents", {0, 0, 0, 0}, false, kInf, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::PageSetup setup;
+    setup.plot_area = c.area;
+    setup.window = c.window;
+    setup.fit_to_paper = c.fit;
+    setup.scale = c.scale;
+    setup.centered = c.fit;
+    const ResolvedPlotArea area = resolve_plot_area(setup);
+    EXPECT_EQ(area.window, c.window_out);
+    EXPECT_EQ(area.fit_to_paper, c.fit_out);
+    EXPECT_EQ(area.custom_scale, c.custom_out);
+    EXPECT_EQ(area.center, c.fit);
+    EXPECT_EQ(area.scale, c.scale);
+    if (c.window_out) {
+      EXPECT_EQ(area.window_min_x, std::min(c.window[0], c.window[2]));
+      EXPECT_EQ(area.window_min_y, std::min(c.window[1], c.window[3]));
+      EXPECT_EQ(area.window_max_x, std::max(c.window[0], c.window[2]));
+      EXPECT_EQ(area.window_max_y, std::max(c.window[1], c.window[3]));
+    }
+  }
 }
 
 TEST(Raster, PaintsLinesMasksAndEncodesPng) {

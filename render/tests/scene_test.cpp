@@ -187,7 +187,9 @@ TEST_P(PointFigures, FollowPdmode) {
 INSTANTIATE_TEST_SUITE_P(Pdmode, PointFigures,
                          ::testing::Values(PointCase{0, 0.0, {1}}, PointCase{1, 2.0, {}}, PointCase{33, 2.0, {0}},
                                            PointCase{34, 2.0, {2, 2, 0}}, PointCase{98, 2.0, {2, 2, 0, 5}},
-                                           PointCase{3, 2.0, {2, 2}}));
+                                           PointCase{3, 2.0, {2, 2}}, PointCase{5, 2.0, {1}},
+                                           PointCase{31, 2.0, {1}}, PointCase{36, 2.0, {2, 0}},
+                                           PointCase{65, 2.0, {5}}, PointCase{69, 2.0, {1, 5}}));
 
 TEST(SceneBuild, PlusStrokesOfPdmode34) {
   DrawingBuilder b;

@@ -74,6 +74,44 @@ TEST(Viewport, PaperViewportFrozenLayerOffAndBadGeometry) {
   }
 }
 
+// The gates of one viewport: a never-drawn handle draws nothing; a clip entity
+// that is missing, or that is the viewport itself, leaves a rectangular
+// viewport; once 2,000,000 nested records are built only the frame is drawn.
+TEST(Viewport, HiddenHandleClipFallbackAndNestedRecordLimit) {
+  struct Case {
+    const char* what;
+    bool hidden;
+    std::optional<std::uint64_t> clip;
+    std::uint64_t nested_before;
+    std::size_t items;  // four frame sides, then the content
+  };
+  const Case cases[] = {
+      {"never drawn", true, std::nullopt, 0, 0},
+      {"missing clip entity", false, 0x777, 0, 5},
+      {"clip entity is the viewport", false, 0x500, 0, 5},
+      {"1,999,999 nested records built", false, std::nullopt, 1'999'999, 5},
+      {"2,000,000 nested records built", false, std::nullopt, 2'000'000, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SheetFixture f;
+    doc::Viewport vp = SheetFixture::view();
+    if (c.clip) vp.clip_entity = doc::Handle{*c.clip};
+    if (c.hidden) f.b.drawing.hidden_handles.insert(doc::Handle{0x500});
+    const doc::Entity record = viewport_entity(vp, 0x500);
+    doc::Layout layout("L", 1);
+    layout.store.insert(record);
+    f.b.drawing.layouts.items_mut().clear();
+    f.b.drawing.layouts.push_back(std::move(layout));
+    BuildContext context{SceneOptions::svg_plot(true)};
+    std::atomic<std::uint64_t> counter{0};
+    SceneBuilder builder(context, f.b.drawing, counter, nullptr, nullptr, kModeScreen);
+    builder.scene.nested_records = c.nested_before;
+    build_viewport(builder, f.b.drawing, record, vp);
+    EXPECT_EQ(builder.scene.items.size(), c.items);
+  }
+}
+
 TEST(Viewport, FrozenInViewportHidesContent) {
   SheetFixture f;
   doc::Viewport vp = SheetFixture::view();

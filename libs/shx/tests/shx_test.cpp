@@ -283,6 +283,19 @@ TEST(ShxShape, BigFontExtendedSubshapeDrawsIntoABox) {
   ASSERT_EQ(r->polylines.size(), 1u);
   EXPECT_EQ(r->polylines[0], (ShapePolyline{{0, 0}, {4, 0}}));
   EXPECT_EQ(r->end, (Point{0, 0}));
+
+  // The box starts at the offset (2, 4); the subshape lifts the pen, and the
+  // pen comes back down at the position before the code 7.
+  const ShxFont& offset = loaded(testing::big_font(
+      {{0x81, 0x9F}},
+      {{0, "big", {8, 0, 0}}, {0x8140, "sub", {0x80, 2, 0}}, {0x8141, "main", {7, 0, 0x81, 0x40, 2, 4, 4, 4, 0x10, 0}}},
+      3, 3));
+  const auto moved = render_shape(offset, 0x8141, false);
+  ASSERT_TRUE(moved);
+  ASSERT_EQ(moved->polylines.size(), 2u);
+  EXPECT_EQ(moved->polylines[0], (ShapePolyline{{2, 4}, {6, 4}}));
+  EXPECT_EQ(moved->polylines[1], (ShapePolyline{{0, 0}, {1, 0}}));
+  EXPECT_EQ(moved->end, (Point{1, 0}));
 }
 
 TEST(ShxGlyphCache, CachesRendersAndFailures) {

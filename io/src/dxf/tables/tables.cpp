@@ -31,13 +31,20 @@ std::optional<doc::ArrayParams> read_array_params(Tags record) {
 }
 
 void attach_block_array_params(doc::Drawing& drawing, const TableExtras& extras) {
-  for (const auto& [key, params] : extras.block_arrays) {
-    const doc::SharedBlock block = drawing.blocks.find(key);
-    if (!block) continue;
+  if (extras.block_arrays.empty()) return;
+  // Every block whose upper-cased name carries parameters is checked against
+  // its own records, so two blocks whose names differ only in case are both
+  // offered them.
+  std::vector<std::pair<doc::SharedBlock, const doc::ArrayParams*>> offered;
+  for (const auto& [name, block] : drawing.blocks) {
+    const auto it = extras.block_arrays.find(ascii_uppercase(name));
+    if (it != extras.block_arrays.end()) offered.emplace_back(block, &it->second);
+  }
+  for (const auto& [block, params] : offered) {
     std::vector<doc::SharedEntity> entities;
     entities.reserve(block->store.size());
     for (const doc::SharedEntity& e : block->store) entities.push_back(e);
-    doc::ArrayParams checked = params;
+    doc::ArrayParams checked = *params;
     if (!recover_array_items(checked, entities)) continue;
     if (doc::BlockDef* writable = drawing.blocks.block_mut(block->name)) writable->array_params = std::move(checked);
   }

@@ -107,6 +107,33 @@ TEST(Blocks, TableBlocksAreKept) {
   EXPECT_TRUE(im.drawing.blocks.block_by_name("*U2"));
 }
 
+// A copy of a built-in arrowhead (an empty "_None" equals the built-in "none")
+// is left out unless an INSERT or a MULTILEADER uses it; the name matches in
+// any letter case, and a block whose geometry differs is always kept.
+TEST(Blocks, UnusedArrowheadCopiesAreLeftOut) {
+  struct Case {
+    const char* what;
+    std::string_view text;
+    const char* referenced;  // upper-cased name an INSERT uses, or empty
+    const char* name;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"unused copy", "0\nBLOCK\n2\n_none\n0\nENDBLK\n", "", "_none", false},
+      {"copy used by an INSERT", "0\nBLOCK\n2\n_NoNe\n0\nENDBLK\n", "_NONE", "_NoNe", true},
+      {"unused block of other geometry", "0\nBLOCK\n2\n_None\n0\nLINE\n11\n1\n0\nENDBLK\n", "", "_None", true},
+      {"unused empty block of another name", "0\nBLOCK\n2\n_Nonex\n0\nENDBLK\n", "", "_Nonex", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BlockImport im;
+    const LayoutNames layouts = one_layout(im);
+    if (*c.referenced != '\0') im.refs.referenced_block_names.insert(c.referenced);
+    store_block_definitions(im.drawing, im.blocks(c.text), im, layouts);
+    EXPECT_EQ(im.drawing.blocks.block_by_name(c.name) != nullptr, c.kept);
+  }
+}
+
 TEST(Blocks, ArrowheadNames) {
   EXPECT_TRUE(is_builtin_arrowhead_name("_Open"));
   EXPECT_TRUE(is_builtin_arrowhead_name("_oPEN30"));

@@ -74,5 +74,29 @@ TEST(DrawOrder, LastTableOfATargetAppliesAndBlocksAreReordered) {
   EXPECT_EQ(handles_of(snapshot.blocks.block_by_name("Door")->store), (std::vector<std::uint64_t>{1, 2, 3}));
 }
 
+// A layout and a block that share a name are two targets: the table of one
+// does not replace the table of the other.
+TEST(DrawOrder, LayoutAndBlockOfOneNameAreSeparateTargets) {
+  BlockImport im;
+  im.refs.block_record_names = {{"2A", "*Paper_Space"}, {"3A", "Door"}};
+  im.drawing.layouts.push_back(doc::Layout("DOOR", 1));
+  const LayoutNames layouts{{}, "DOOR"};
+  doc::BlockDef door;
+  door.name = "Door";
+  for (doc::ObjectStore* store : {&im.drawing.layouts.items_mut()[0].store, &door.store}) {
+    for (std::uint64_t h : {1, 2, 3}) {
+      doc::Entity e;
+      e.handle = doc::Handle{h};
+      store->insert(std::move(e));
+    }
+  }
+  im.drawing.blocks.insert(std::move(door));
+  const std::vector<SortentsTable> tables = {{"2A", {{doc::Handle{1}, doc::Handle{0x30}}}},
+                                             {"3A", {{doc::Handle{1}, doc::Handle{0x30}}}}};
+  apply_draw_orders(im.drawing, tables, im.refs, layouts);
+  EXPECT_EQ(handles_of(im.drawing.layouts[0].store), (std::vector<std::uint64_t>{2, 3, 1}));
+  EXPECT_EQ(handles_of(im.drawing.blocks.block_by_name("Door")->store), (std::vector<std::uint64_t>{2, 3, 1}));
+}
+
 }  // namespace
 }  // namespace vorn::io::testing

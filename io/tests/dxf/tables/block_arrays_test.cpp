@@ -65,11 +65,14 @@ TEST(BlockArrays, AttachedWhenTheBlockHoldsTheItems) {
     f.drawing.blocks.insert(std::move(block));
   };
   add_block("*U7", 3);
+  add_block("*u7", 3);  // the same record name in another case
   add_block("*U8", 2);  // not the array's three items
   attach_block_array_params(f.drawing, f.extras);
-  const doc::SharedBlock u7 = f.drawing.blocks.find("*U7");
-  ASSERT_TRUE(u7 && u7->array_params);
-  EXPECT_EQ(u7->array_params->source, "BOLT");  // taken from the references
+  for (const char* name : {"*U7", "*u7"}) {
+    const doc::SharedBlock u7 = f.drawing.blocks.block_by_name(name);
+    ASSERT_TRUE(u7 && u7->array_params) << name;
+    EXPECT_EQ(u7->array_params->source, "BOLT") << name;  // taken from the references
+  }
   EXPECT_FALSE(f.drawing.blocks.find("*U8")->array_params);
 }
 
