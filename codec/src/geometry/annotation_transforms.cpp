@@ -211,6 +211,7 @@ void transform_multileader(MultiLeader& leader, const Matrix4& m) {
     }
     root.dogleg_length *= s;
   }
+  // The record's entity-level lengths are these two; it keeps no third one.
   leader.dogleg_length *= s;
   leader.arrowhead_size *= s;
   c.text_height *= s;

@@ -175,9 +175,12 @@ TEST(AnnotationTransforms, MultiLeaderAndTable) {
   leader.context.text_location = {1, 0, 0};
   MultiLeaderRoot root;
   root.connection_point = {1, 1, 0};
+  root.dogleg_direction = {2, 0, 0};
   root.dogleg_length = 1;
+  root.breaks = {{{1, 0, 0}, {2, 0, 0}}};
   MultiLeaderLine line;
-  line.vertices = {{0, 0, 0}};
+  line.vertices = {{0, 0, 0}, {3, 0, 0}};
+  line.breaks = {{{0, 2, 0}, {0, 3, 0}}};
   root.lines.push_back(line);
   leader.context.roots.push_back(root);
   leader.context.block_rotation = 0.3;
@@ -192,6 +195,17 @@ TEST(AnnotationTransforms, MultiLeaderAndTable) {
   expect_near(rotated.context.plane_x_axis, {0, 1, 0});
   expect_near(rotated.context.plane_y_axis, {-1, 0, 0});
   EXPECT_NEAR(rotated.context.text_height, 0.18, 1e-15);
+  // Roots, their breaks and their lines turn with the points; the dogleg
+  // direction turns and is brought to unit length.
+  const MultiLeaderRoot& turned = rotated.context.roots[0];
+  expect_near(turned.connection_point, {-1, 1, 0});
+  expect_near(turned.dogleg_direction, {0, 1, 0});
+  expect_near(turned.breaks[0].start, {0, 1, 0});
+  expect_near(turned.breaks[0].end, {0, 2, 0});
+  expect_near(turned.lines[0].vertices[1], {0, 3, 0});
+  expect_near(turned.lines[0].breaks[0].start, {-2, 0, 0});
+  expect_near(turned.lines[0].breaks[0].end, {-3, 0, 0});
+  EXPECT_NEAR(turned.dogleg_length, 1.0, 1e-15);
 
   // Sizes follow the length of the image of world X, here 2 and then 1.
   for (const auto& [name, m, factor] : {std::tuple{"uniform 2", Matrix4::uniform_scaling(2), 2.0},

@@ -52,6 +52,57 @@ TEST(CadObject, DxfNames) {
   EXPECT_EQ(canonical_class_name("AcDbPersSubentManager"), "PERSUBENTMGR");
 }
 
+// Kinds whose DXF name follows a sub-kind byte of their own.
+TEST(CadObject, DxfNamesOfSubKinds) {
+  const auto underlay = [](uint8_t format) {
+    UnderlayDefinition definition;
+    definition.format = format;
+    return CadObject(definition);
+  };
+  const auto context = [](uint8_t sub_kind, uint8_t dimension_kind) {
+    ObjectContextData data;
+    data.sub_kind = sub_kind;
+    data.dimension_kind = dimension_kind;
+    return CadObject(data);
+  };
+  const auto line_style = [](uint8_t sub_kind, uint8_t component, std::string name) {
+    LinetypeStyleObject style;
+    style.sub_kind = sub_kind;
+    style.component = component;
+    style.name = std::move(name);
+    return CadObject(style);
+  };
+  const auto extended = [](uint8_t sub_kind) {
+    ExtendedObject object;
+    object.sub_kind = sub_kind;
+    return CadObject(object);
+  };
+  struct Case {
+    const char* what;
+    CadObject object;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"PDF underlay", underlay(0), "PDFDEFINITION"},
+      {"DWF underlay", underlay(1), "DWFDEFINITION"},
+      {"DGN underlay", underlay(2), "DGNDEFINITION"},
+      {"text context", context(2, 0), "ACDB_TEXTOBJECTCONTEXTDATA_CLASS"},
+      {"multileader context", context(5, 0), "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS"},
+      {"plain context", context(11, 0), "ACDB_OBJECTCONTEXTDATA_CLASS"},
+      {"diametric dimension context", context(4, 2), "ACDB_DMDIMOBJECTCONTEXTDATA_CLASS"},
+      {"ordinate dimension context", context(4, 5), "ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS"},
+      {"line style definition", line_style(0, 3, "X"), "LSDEFINITION"},
+      {"point component", line_style(1, 3, "X"), "LSPOINTCOMPONENT"},
+      {"internal component", line_style(1, 4, "X"), "LSINTERNALCOMPONENT"},
+      {"named line style record", line_style(2, 0, "LSMYRECORD"), "LSMYRECORD"},
+      {"first named extended object", extended(1), "SPATIAL_INDEX"},
+      {"last extended object of the list", extended(49), "ACDBVIEWREP"},
+      {"image definition", CadObject(ImageDefinition{}), "IMAGEDEF"},
+      {"field list", CadObject(FieldList{}), "FIELDLIST"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(object_type_name(c.object), std::vector<std::string>{c.name}) << c.what;
+}
+
 TEST(ObjectValues, DefaultCellStyleAndTableStyle) {
   CellStyle cell = CellStyle::make_default();
   EXPECT_EQ(cell.text_style_name, "Standard");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "entities/dwg_writer_lookups.h"
 #include "vorn/base/numbers.h"
 #include "vorn/base/text.h"
 
@@ -26,21 +27,8 @@ std::uint8_t parse_dwg_version(std::span<const std::uint8_t> name) {
   return parse_dwg_version(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 }
 
-std::string_view dwg_version_name(DwgVersion version) {
-  switch (version) {
-    case DwgVersion::Unknown: return "Unknown";
-    case DwgVersion::AC1009: return "AC1009";
-    case DwgVersion::AC1012: return "AC1012";
-    case DwgVersion::AC1014: return "AC1014";
-    case DwgVersion::AC1015: return "AC1015";
-    case DwgVersion::AC1018: return "AC1018";
-    case DwgVersion::AC1021: return "AC1021";
-    case DwgVersion::AC1024: return "AC1024";
-    case DwgVersion::AC1027: return "AC1027";
-    case DwgVersion::AC1032: return "AC1032";
-  }
-  return "Unknown";
-}
+// The one table of version texts is the writer's (entities/dwg_writer_lookups).
+std::string_view dwg_version_name(DwgVersion version) { return dwg_version_text(version); }
 
 CadResult<DwgVersionClass> dwg_version_family(DwgVersion version) {
   if (version == DwgVersion::Unknown) return CadError::unsupported_version("Unknown");

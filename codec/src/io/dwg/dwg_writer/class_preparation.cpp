@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "entities/dwg_writer_lookups.h"
 #include "io/dwg/version_class.h"
 #include "support/codec_lookups.h"
 #include "support/dwg_list_helpers.h"
@@ -182,18 +183,13 @@ void add_builtin_object_classes(CadDocument& document) {
   const std::vector<DxfClass> builtin = standard_classes();
   std::vector<DxfClass> added;
   for (const std::uint64_t handle : document.objects.sorted_keys()) {
-    const std::vector<std::string> names = object_type_name(*document.objects.find(handle));
+    std::vector<std::string> names = object_type_name(*document.objects.find(handle));
     if (names.empty()) continue;
     bool present = false;
     for (const std::string& name : names) present = present || document.classes.contains(name);
     if (present) continue;
-    for (const DxfClass& candidate : builtin) {
-      bool matches = false;
-      for (const std::string& name : names) matches = matches || vorn::equals_ignoring_ascii_case(candidate.dxf_name, name);
-      if (matches) {
-        added.push_back(candidate);
-        break;
-      }
+    if (std::optional<DxfClass> found = find_class_definition(std::move(names), builtin)) {
+      added.push_back(std::move(*found));
     }
   }
   for (DxfClass& entry : added) {

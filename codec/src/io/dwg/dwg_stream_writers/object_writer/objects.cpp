@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "entities/dwg_writer_lookups.h"
 #include "io/dwg/dwg_stream_writers/object_writer/assoc_field_writer.h"
 #include "io/dwg/dwg_stream_writers/object_writer/entity_writers.h"
 #include "io/dwg/dwg_stream_writers/object_writer/object_record_writers.h"
@@ -228,13 +229,11 @@ void write_common_of(DwgObjectWriter& writer, std::int16_t type_code, const Obje
 
 // -- DICTIONARY, GROUP, ACDBPLACEHOLDER -------------------------------------------------
 
+// With the name filter, the six dictionaries the writer builds itself go too.
 bool keep_dictionary_entry(const DwgObjectWriter& writer, const DictionaryEntry& entry, bool filter_by_name) {
-  static constexpr std::string_view kBuiltByWriter[] = {"ACAD_COLOR",        "ACAD_LAYOUT",      "ACAD_MATERIAL",
-                                                        "ACAD_VISUALSTYLE",  "ACAD_PLOTSETTINGS",
-                                                        "ACAD_PLOTSTYLENAME"};
-  if (filter_by_name && std::find(std::begin(kBuiltByWriter), std::end(kBuiltByWriter), entry.name) !=
-                            std::end(kBuiltByWriter)) {
-    return false;
+  if (filter_by_name) {
+    return object_kind_filter(entry.name, entry.handle,
+                              [&writer](std::uint64_t handle) { return has_output_record(writer, handle); });
   }
   return entry.handle != 0 && has_output_record(writer, entry.handle);
 }
