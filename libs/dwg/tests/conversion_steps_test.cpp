@@ -166,6 +166,29 @@ TEST(UnpreservedObjectNotice, CountsUndecodedObjectsByClassName) {
                 std::string(60, 'Z') + " \u00d7 1); saving over the original file would lose them");
 }
 
+// Records kept without their DXF groups count too, under their record name;
+// a long name is cut after 60 characters, not bytes.
+TEST(UnpreservedObjectNotice, PreservedRecordsAndNamesCutByCharacter) {
+  CadDocument document;
+  const auto add = [&document](std::uint64_t handle, std::string name, bool with_pairs) {
+    kestrand::PreservedRecord record;
+    record.common.handle = handle;
+    record.record_name = std::move(name);
+    if (with_pairs) record.dxf_pairs.emplace();
+    document.objects.insert(handle, record);
+  };
+  std::string accented;
+  for (int i = 0; i < 70; ++i) accented += "\u00e9";
+  std::string cut;
+  for (int i = 0; i < 60; ++i) cut += "\u00e9";
+  add(0x200, accented, false);
+  add(0x201, "KEPT", true);
+  add(0x202, "LOST", false);
+  EXPECT_EQ(*unpreserved_object_notice(document),
+            "DWG: 2 objects of types this bridge can't preserve were left out (LOST \u00d7 1, " + cut +
+                " \u00d7 1); saving over the original file would lose them");
+}
+
 // ---------------------------------------------------------------------------
 // Header fill-in
 

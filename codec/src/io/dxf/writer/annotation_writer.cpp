@@ -276,7 +276,7 @@ void write_hatch_pattern_lines(GroupWriter& w, const std::vector<HatchPatternLin
   }
 }
 
-void write_hatch_boundary_edge(GroupWriter& w, DwgVersion version, const HatchEdge& edge) {
+void write_hatch_path_element(GroupWriter& w, DwgVersion version, const HatchEdge& edge) {
   std::visit(
       [&](const auto& e) {
         using T = std::decay_t<decltype(e)>;
@@ -342,7 +342,7 @@ void write_hatch_boundary_path(SectionWriterContext& c, const HatchBoundaryPath&
   GroupWriter& w = c.writer;
   w.write_i32(92, path.flags);
   if ((path.flags & 2) == 0) w.write_i32(93, static_cast<std::int64_t>(path.edges.size()));
-  for (const HatchEdge& edge : path.edges) write_hatch_boundary_edge(w, c.version, edge);
+  for (const HatchEdge& edge : path.edges) write_hatch_path_element(w, c.version, edge);
   std::vector<std::uint64_t> sources;
   if (c.exported_handles.empty()) {
     sources = path.boundary_handles;

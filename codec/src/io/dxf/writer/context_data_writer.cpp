@@ -98,9 +98,9 @@ void write_hatch_context_data(GroupWriter& w, DwgVersion version, const HatchCon
     const std::vector<HatchEdge>& edges = loop.edges ? *loop.edges : kNoEdges;
     if ((loop.flags & 2) == 0) {
       w.write_i32(93, static_cast<std::int64_t>(edges.size()));
-      for (const HatchEdge& edge : edges) write_hatch_boundary_edge(w, version, edge);
+      for (const HatchEdge& edge : edges) write_hatch_path_element(w, version, edge);
     } else if (!edges.empty() && std::holds_alternative<HatchPolylineEdge>(edges.front())) {
-      write_hatch_boundary_edge(w, version, edges.front());
+      write_hatch_path_element(w, version, edges.front());
     } else {
       // A polyline loop without its polyline: an empty one.
       w.write_i16(72, 0);

@@ -65,9 +65,9 @@ std::size_t text_piece_length(std::string_view text, std::size_t limit);
 
 void write_dimension(SectionWriterContext& context, const Dimension& dimension, std::uint64_t owner);
 void write_hatch(SectionWriterContext& context, const Hatch& hatch);
-// One hatch boundary edge: its type group 72 and its data (a polyline edge in
-// its own form).
-void write_hatch_boundary_edge(GroupWriter& writer, DwgVersion version, const HatchEdge& edge);
+// One element of a hatch boundary path: an edge with its type group 72 and its
+// data, or a polyline in its own form.
+void write_hatch_path_element(GroupWriter& writer, DwgVersion version, const HatchEdge& element);
 // A hatch's pattern lines: their count (78), then per line its angle, base
 // point, offset and dashes (53, 43-46, 79, 49).
 void write_hatch_pattern_lines(GroupWriter& writer, const std::vector<HatchPatternLine>& lines);
@@ -183,6 +183,13 @@ void write_visual_style_property(GroupWriter& writer, const VisualStyleProperty&
 // objects: none when the kind is not one of them, else whether the document's
 // extended data for the object follows.
 std::optional<bool> write_further_object(SectionWriterContext& context, const CadObject& object);
+// A SPATIAL_FILTER record with the extension dictionary the document records
+// for it.
+void write_spatial_filter(SectionWriterContext& context, const CadDocument& document, const SpatialFilter& filter);
+// The extension-dictionary block the document records for a record's handle,
+// when that dictionary is not 0 and passes the export filter.
+void write_extension_dictionary_group(SectionWriterContext& context, const CadDocument& document,
+                                      std::uint64_t handle);
 
 // An object-context-data record under its class name: the shared head, then
 // the groups of its kind.

@@ -351,8 +351,8 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       w.write_string(1, d.file_name);
       w.write_point2(10, d.size.x, d.size.y);
       w.write_point2(11, d.pixel_size.x, d.pixel_size.y);
-      w.write_i16(280, d.loaded ? 1 : 0);
-      w.write_i16(281, d.resolution_units);
+      w.write_byte(280, d.loaded ? 1 : 0);
+      w.write_byte(281, d.resolution_units);
       return true;
     }
     case ObjectKind::ImageDefinitionReactor: {
@@ -378,6 +378,9 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
       }
       return false;
     }
+    case ObjectKind::SpatialFilter:
+      write_spatial_filter(c, document, *object.as<SpatialFilter>());
+      return true;
     case ObjectKind::RasterVariables: {
       const RasterVariables& v = *object.as<RasterVariables>();
       framing(w, "RASTERVARIABLES", v.common);

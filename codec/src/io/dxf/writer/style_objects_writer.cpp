@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 
+#include "io/dwg/dwg_stream_writers/object_writer/data_item_values.h"
 #include "io/dxf/writer/assoc_writer.h"
 #include "io/dxf/writer/dynamic_block_writer.h"
 #include "io/dxf/writer/entity_writer_p.h"
@@ -85,6 +86,82 @@ void write_spatial_filter_items(GroupWriter& w, const std::vector<DataItem>& ite
     }
     write_data_item(w, *it);
   }
+}
+
+// GEODATA from the values the record keeps as items, in the file's order:
+// version, host block and coordinate type, the points, scales, units and
+// directions, the scale estimation and sea-level values, the texts, the mesh
+// and, for a version-1 record, the legacy civil block. Texts keep their line
+// breaks (the coordinate system definition is XML).
+void write_geodata_object(GroupWriter& w, const GeoData& g) {
+  const std::span<const DataItem> items = g.data.items;
+  head(w, g.common, "GEODATA", "AcDbGeoData");
+  const std::int32_t version = item_integer(items, 90, 2);
+  w.write_i32(90, version);
+  w.write_handle(330, g.host_block);
+  w.write_i16(70, item_integer(items, 70, 0));
+  w.write_point3(10, item_point(items, 10));
+  w.write_point3(11, item_point(items, 11));
+  const Vector3 north = item_point(items, 12, {0.0, 1.0, 0.0});
+  w.write_point2(12, north.x, north.y);
+  w.write_double(40, item_double(items, 40, 1.0));
+  w.write_double(41, item_double(items, 41, 1.0));
+  w.write_i32(91, item_integer(items, 91, 0));
+  w.write_i32(92, item_integer(items, 92, 0));
+  w.write_point3(210, item_point(items, 210, {0.0, 0.0, 1.0}));
+  const auto scale_and_sea_level = [&w, items] {
+    w.write_i32(95, item_integer(items, 95, 1));
+    w.write_double(141, item_double(items, 141, 1.0));
+    w.write_bool(294, item_flag(items, 294));
+    w.write_double(142, item_double(items, 142, 0.0));
+    w.write_double(143, item_double(items, 143, 0.0));
+  };
+  scale_and_sea_level();
+  w.write_xrecord_string(301, item_text(items, 301));
+  if (version == 1) {
+    w.write_xrecord_string(303, item_text(items, 303));
+    w.write_xrecord_string(304, item_text(items, 304));
+  }
+  for (const std::int32_t code : {302, 305, 306, 307}) w.write_xrecord_string(code, item_text(items, code));
+  // Mesh points are kept as a 13 (source) item followed by a 14 (destination)
+  // item, faces as 97, 98 and 99 in a row.
+  std::vector<std::pair<Vector3, Vector3>> points;
+  std::vector<std::array<std::int32_t, 3>> faces;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].code == 13 && i + 1 < items.size() && items[i + 1].code == 14) {
+      points.emplace_back(item_as_point(items[i]), item_as_point(items[i + 1]));
+    } else if (items[i].code == 97 && i + 2 < items.size() && items[i + 1].code == 98 && items[i + 2].code == 99) {
+      faces.push_back({static_cast<std::int32_t>(item_as_integer(items[i], 0)),
+                       static_cast<std::int32_t>(item_as_integer(items[i + 1], 0)),
+                       static_cast<std::int32_t>(item_as_integer(items[i + 2], 0))});
+    }
+  }
+  w.write_i32(93, static_cast<std::int64_t>(points.size()));
+  for (const auto& [source, destination] : points) {
+    w.write_point2(13, source.x, source.y);
+    w.write_point2(14, destination.x, destination.y);
+  }
+  w.write_i32(96, static_cast<std::int64_t>(faces.size()));
+  for (const auto& face : faces) {
+    w.write_i32(97, face[0]);
+    w.write_i32(98, face[1]);
+    w.write_i32(99, face[2]);
+  }
+  if (version != 1) return;
+  w.write_string(3, "CIVIL3D_DATA_BEGIN");
+  // The record keeps no civil values of its own: they go out as zero.
+  w.write_bool(292, false);
+  w.write_point2(14, 0.0, 0.0);
+  w.write_point2(15, 0.0, 0.0);
+  w.write_i32(93, 0);
+  w.write_i32(94, 0);
+  w.write_bool(293, false);
+  w.write_point2(16, 0.0, 0.0);
+  w.write_point2(17, 0.0, 0.0);
+  w.write_double(54, 0.0);
+  w.write_double(140, 0.0);
+  scale_and_sea_level();
+  w.write_string(4, "CIVIL3D_DATA_END");
 }
 
 // ---- VISUALSTYLE ------------------------------------------------------------
@@ -784,6 +861,19 @@ void write_kept_items(GroupWriter& w, const ObjectCommonRx& common, std::string_
 
 }  // namespace
 
+void write_spatial_filter(SectionWriterContext& c, const CadDocument& document, const SpatialFilter& f) {
+  GroupWriter& w = c.writer;
+  // No reactor block; the extension dictionary is the one the document records
+  // for the filter.
+  w.write_string(0, "SPATIAL_FILTER");
+  w.write_handle(5, f.common.handle);
+  write_extension_dictionary_group(c, document, f.common.handle);
+  w.write_handle(330, f.common.owner);
+  w.write_string(100, "AcDbFilter");
+  w.write_string(100, "AcDbSpatialFilter");
+  write_spatial_filter_items(w, f.data.items);
+}
+
 std::optional<bool> write_further_object(SectionWriterContext& c, const CadObject& object) {
   GroupWriter& w = c.writer;
   switch (object.kind()) {
@@ -806,15 +896,7 @@ std::optional<bool> write_further_object(SectionWriterContext& c, const CadObjec
       write_linetype_style(w, *object.as<LinetypeStyleObject>());
       return true;
     case ObjectKind::GeoData: {
-      const GeoData& g = *object.as<GeoData>();
-      write_kept_items(w, g.common, "GEODATA", "AcDbGeoData", g.data);
-      return true;
-    }
-    case ObjectKind::SpatialFilter: {
-      const SpatialFilter& f = *object.as<SpatialFilter>();
-      head(w, f.common, "SPATIAL_FILTER", "AcDbFilter");
-      w.write_string(100, "AcDbSpatialFilter");
-      write_spatial_filter_items(w, f.data.items);
+      write_geodata_object(w, *object.as<GeoData>());
       return true;
     }
     case ObjectKind::TableContent: {

@@ -27,6 +27,8 @@ void write_table_header(SectionWriterContext& c, const CadDocument& document, st
   w.write_i16(70, static_cast<std::int64_t>(count));
 }
 
+}  // namespace
+
 void write_extension_dictionary_group(SectionWriterContext& c, const CadDocument& document, std::uint64_t handle) {
   const auto dictionary = document.extension_dictionary_handle(handle);
   if (!dictionary || *dictionary == 0 || !c.passes_export_filter(*dictionary)) return;
@@ -34,6 +36,8 @@ void write_extension_dictionary_group(SectionWriterContext& c, const CadDocument
   c.writer.write_handle(360, *dictionary);
   c.writer.write_string(102, "}");
 }
+
+namespace {
 
 void write_table_record_common(SectionWriterContext& c, const CadDocument& document, std::uint64_t handle,
                                std::uint64_t owner) {

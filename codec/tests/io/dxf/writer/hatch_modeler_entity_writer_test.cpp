@@ -149,7 +149,7 @@ TEST(HatchEntity, BoundaryEdgesByKindAndRelease) {
   };
   for (const Case& c : cases) {
     Fixture f(c.version);
-    write_hatch_boundary_edge(f.writer, c.version, c.edge);
+    write_hatch_path_element(f.writer, c.version, c.edge);
     EXPECT_EQ(f.groups(), c.expected) << c.what;
   }
 }

@@ -103,6 +103,71 @@ TEST(HeaderVariables, ValueRulesAndLeaveOuts) {
   }
 }
 
+// Every variable in its place with its group codes, for a target and a header
+// that write all of them; integer values right-aligned in six columns, the
+// byte variables (280) without padding.
+TEST(HeaderVariables, OrderGroupCodesAndValueForms) {
+  const std::string expected =
+      "$HANDSEED:5 $INSBASE:10,20,30 $EXTMIN:10,20,30 $EXTMAX:10,20,30 $LIMMIN:10,20 $LIMMAX:10,20 "
+      "$ORTHOMODE:70 $OSMODE:70 $REGENMODE:70 $FILLMODE:70 $QTEXTMODE:70 $MIRRTEXT:70 $LTSCALE:40 $ATTMODE:70 "
+      "$TEXTSIZE:40 $TRACEWID:40 $ELEVATION:40 $THICKNESS:40 $FILLETRAD:40 $CHAMFERA:40 $CHAMFERB:40 "
+      "$SKETCHINC:40 $SKPOLY:70 $TEXTSTYLE:7 $CMLSTYLE:2 $CTABLESTYLE:2 $CMLEADERSTYLE:2 $CLAYER:8 $CELTYPE:6 "
+      "$CECOLOR:62 $CELWEIGHT:370 $CELTSCALE:40 $DISPSILH:70 $LWDISPLAY:290 $LUNITS:70 $LUPREC:70 $AUNITS:70 "
+      "$AUPREC:70 $ANGBASE:50 $ANGDIR:70 $MEASUREMENT:70 $INSUNITS:70 $HYPERLINKBASE:1 $PDMODE:70 $PDSIZE:40 "
+      "$PLINEGEN:70 $PSLTSCALE:70 $DIMSCALE:40 $DIMASZ:40 $DIMEXO:40 $DIMDLI:40 $DIMRND:40 $DIMDLE:40 "
+      "$DIMEXE:40 $DIMTP:40 $DIMTM:40 $DIMTXT:40 $DIMCEN:40 $DIMTSZ:40 $DIMTOL:70 $DIMLIM:70 $DIMTIH:70 "
+      "$DIMTOH:70 $DIMSE1:70 $DIMSE2:70 $DIMTAD:70 $DIMZIN:70 $DIMCLRD:70 $DIMCLRE:70 $DIMCLRT:70 $DIMGAP:40 "
+      "$DIMALT:70 $DIMALTD:70 $DIMALTF:40 $DIMLFAC:40 $DIMTOFL:70 $DIMTVP:40 $DIMTIX:70 $DIMSOXD:70 $DIMSAH:70 "
+      "$DIMPOST:1 $DIMAPOST:1 $DIMSTYLE:2 $DIMLUNIT:70 $DIMDEC:70 $DIMTDEC:70 $DIMALTU:70 $DIMALTTD:70 "
+      "$DIMAUNIT:70 $DIMADEC:70 $DIMJUST:70 $DIMSD1:70 $DIMSD2:70 $DIMTOLJ:70 $DIMTZIN:70 $DIMALTZ:70 "
+      "$DIMALTTZ:70 $DIMATFIT:70 $DIMDSEP:70 $DIMTMOVE:70 $DIMFRAC:70 $DIMLWD:70 $DIMLWE:70 $DIMTFAC:40 "
+      "$DIMFXL:40 $DIMJOGANG:40 $DIMTFILL:70 $DIMTFILLCLR:70 $SPLFRAME:70 $XCLIPFRAME:280 $DWFFRAME:280 "
+      "$DGNFRAME:280 $SOLIDHIST:280 $SHOWHIST:280 $3DDWFPREC:40 $PSOLWIDTH:40 $PSOLHEIGHT:40 "
+      "$LIGHTGLYPHDISPLAY:280 $TILEMODELIGHTSYNCH:280 $REALWORLDSCALE:290 $INTERFERECOLOR:62 $SPLINETYPE:70 "
+      "$SPLINESEGS:70 $SURFTAB1:70 $SURFTAB2:70 $SURFTYPE:70 $SURFU:70 $SURFV:70 $WORLDVIEW:70 $PELEVATION:40 "
+      "$PLINEWID:40 $MAXACTVP:70 $TILEMODE:70 $PLIMCHECK:70 $VISRETAIN:70 $PSTYLEMODE:290 $TDCREATE:40 "
+      "$TDUCREATE:40 $TDUPDATE:40 $TDUUPDATE:40 $TDINDWG:40 $FINGERPRINTGUID:2 $VERSIONGUID:2 $UNITMODE:70 "
+      "$UCSORG:10,20,30 $UCSXDIR:10,20,30 $UCSYDIR:10,20,30 ";
+  CadDocument doc = new_document();
+  doc.header.ctablestyle = "Tables";
+  doc.header.cmleaderstyle = "Leaders";
+  doc.header.hyperlinkbase = "http://h";
+  doc.header.fingerprintguid = "{F}";
+  doc.header.versionguid = "{V}";
+  doc.header.view_settings.emplace();
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x2A5, 0x2A5);
+  context.version = DwgVersion::AC1032;
+  ASSERT_TRUE(write_header_section(context, doc).ok());
+  const std::string& text = writer.output();
+  // Raw code and value lines, from $HANDSEED to the end of the section.
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (std::size_t at = text.find("  9\r\n$HANDSEED\r\n"); at < text.size();) {
+    const std::size_t code_end = text.find("\r\n", at);
+    const std::size_t value_end = text.find("\r\n", code_end + 2);
+    lines.emplace_back(text.substr(at, code_end - at), text.substr(code_end + 2, value_end - code_end - 2));
+    at = value_end + 2;
+  }
+  std::string actual;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int code = std::stoi(lines[i].first);
+    const std::string& value = lines[i].second;
+    if (code == 0) break;
+    if (code == 9) {
+      actual += (i == 0 ? "" : " ") + value + ":";
+      continue;
+    }
+    if (actual.back() != ':') actual += ",";
+    actual += std::to_string(code);
+    if (code == 70 || code == 62 || code == 370 || code == 290) {
+      EXPECT_EQ(value.size(), 6u) << actual << " '" << value << "'";
+    } else if (code == 280) {
+      EXPECT_NE(value.front(), ' ') << actual;
+    }
+  }
+  EXPECT_EQ(actual + " ", expected);
+}
+
 TEST(HeaderVariables, UnitModeSitsBeforeTheUcsOrigin) {
   CadDocument doc = new_document();
   doc.header.view_settings.reset();

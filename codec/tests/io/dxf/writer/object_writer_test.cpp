@@ -733,6 +733,66 @@ TEST(ContextDataWriter, HeadAndKindGroups) {
   }
 }
 
+// Every variant's groups after the shared head, in order; the dimension's
+// flags alternate so that two swapped groups show.
+TEST(ContextDataWriter, BodyOfEachVariant) {
+  DimensionContext dimension;
+  dimension.block = 0x7D;
+  dimension.text_position = {4.0, 5.0};
+  dimension.value_140 = 1.5;
+  dimension.flags = {true, false, true, false, true, false, true, false, true, false};
+  dimension.value_280 = 3;
+  dimension.first_point = {1, 2, 3};
+  dimension.second_point = {4, 5, 6};
+  LeaderContext leader;
+  leader.vertices = {{0, 0, 0}, {1, 1, 0}};
+  leader.point_11 = {2, 0, 0};
+  leader.flag_290 = true;
+  leader.point_12 = {3, 0, 0};
+  leader.point_13 = {4, 0, 0};
+  MTextAttributeContext attribute;
+  attribute.value_70 = 2;
+  attribute.rotation = M_PI / 2;
+  attribute.insertion = {1, 2};
+  attribute.alignment = {3, 4};
+  attribute.embedded_flag = true;  // without an embedded text the flag alone is not enough
+  struct Case {
+    const char* what;
+    std::uint8_t sub_kind;
+    std::uint8_t dimension_kind;
+    ObjectContextData::Payload payload;
+    std::vector<std::string> body;  // after 340
+  };
+  const Case cases[] = {
+      {"block reference", 1, 0, BlockRefContext{0.5, {1, 2, 3}, {2, 3, 4}},
+       {"100|AcDbBlkRefObjectContextData", "50|0.5", "10|1.0", "20|2.0", "30|3.0", "41|2.0", "42|3.0", "43|4.0"}},
+      {"text", 2, 0, TextContext{2, 0.25, {1, 2}, {3, 4}},
+       {"100|AcDbTextObjectContextData", "70|2", "50|0.25", "10|1.0", "20|2.0", "11|3.0", "21|4.0"}},
+      {"diametric dimension", 4, 2, dimension,
+       {"100|AcDbDimensionObjectContextData", "2|7D", "293|1", "10|4.0", "20|5.0", "30|0.0", "294|0", "140|1.5",
+        "298|1", "291|0", "70|1", "292|0", "71|1", "280|3", "295|0", "296|1", "297|0",
+        "100|AcDbDiametricDimensionObjectContextData", "11|1.0", "21|2.0", "31|3.0", "12|4.0", "22|5.0", "32|6.0"}},
+      {"leader", 7, 0, leader,
+       {"100|AcDbLeaderObjectContextData", "70|2", "10|0.0", "20|0.0", "30|0.0", "10|1.0", "20|1.0", "30|0.0",
+        "11|2.0", "21|0.0", "31|0.0", "290|1", "12|3.0", "22|0.0", "32|0.0", "13|4.0", "23|0.0", "33|0.0"}},
+      {"tolerance", 8, 0, ToleranceContext{{1, 2, 3}, {0, 1, 0}},
+       {"100|AcDbFcfObjectContextData", "10|1.0", "20|2.0", "30|3.0", "11|0.0", "21|1.0", "31|0.0"}},
+      {"multi-line attribute without embedded text", 6, 0, attribute,
+       {"70|2", "50|90.0", "10|1.0", "20|2.0", "11|3.0", "21|4.0", "290|0"}},
+      {"annotation scale only", 0, 0, std::monostate{}, {}},
+      {"plain", 11, 0, std::monostate{}, {}},
+  };
+  for (const Case& c : cases) {
+    ObjectContextData d = context_of(c.sub_kind, c.payload);
+    d.dimension_kind = c.dimension_kind;
+    Fixture f;
+    write_object_context_data(f.writer, f.context.version, d, "CONTEXT");
+    const std::vector<std::string> body = from(f.groups(), "340|7C");
+    ASSERT_FALSE(body.empty()) << c.what;
+    EXPECT_EQ(std::vector<std::string>(body.begin() + 1, body.end()), c.body) << c.what;
+  }
+}
+
 // ---- Write and read back --------------------------------------------------------------
 
 std::vector<DxfPair> read_all(const std::string& bytes) {

@@ -115,6 +115,9 @@ TEST(TableContentWriter, OwnFormatTest) {
       {"rotation", [](ContentFormat& f) { f.rotation = 0.5; }, true},
       {"value format", [](ContentFormat& f) { f.value_format = "%lu2"; }, true},
       {"property flags", [](ContentFormat& f) { f.property_flags = 1; }, true},
+      {"override flags", [](ContentFormat& f) { f.override_flags = 4; }, true},
+      {"value data type", [](ContentFormat& f) { f.value_data_type = 2; }, true},
+      {"block scale 1.0000001", [](ContentFormat& f) { f.block_scale = 1.0000001; }, true},
       {"text style handle", [](ContentFormat& f) { f.text_style = 0x11; }, true},
   };
   for (const Case& test : cases) {

@@ -192,6 +192,67 @@ TEST(TableRecordWriter, BlockRecordPreviewInPiecesOf127Bytes) {
   EXPECT_EQ(pieces, (std::vector<std::string>{piece, piece}));
 }
 
+// The block-reference list keeps the handles that pass the export filter,
+// 0 included when there is no filter, and is left out when none remains.
+TEST(TableRecordWriter, BlockRecordReferencesPassTheExportFilter) {
+  const struct {
+    const char* what;
+    std::vector<std::uint64_t> exported;
+    std::vector<std::string> tail;  // the groups after 340
+  } cases[] = {
+      {"no filter", {}, {"102|{BLKREFS", "331|0", "331|90", "331|91", "102|}"}},
+      {"one reference exported", {0x60, 0x91}, {"102|{BLKREFS", "331|91", "102|}"}},
+      {"no reference exported", {0x60}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CadDocument doc;
+    BlockRecord r;
+    r.name = "Door";
+    r.handle = 0x60;
+    r.insert_handles = {0, 0x90, 0x91};
+    doc.block_records.insert(r);
+    TextWriter writer;
+    SectionWriterContext context(writer, 0x100, 0x200);
+    context.version = DwgVersion::AC1018;
+    context.exported_handles.insert(c.exported.begin(), c.exported.end());
+    ASSERT_TRUE(write_tables_section(context, doc).ok());
+    std::vector<std::string> tail = after(groups_of(writer.output()), "340|0");
+    ASSERT_FALSE(tail.empty());
+    const auto end = std::find(tail.begin() + 1, tail.end(), "0|ENDTAB");
+    EXPECT_EQ(std::vector<std::string>(tail.begin() + 1, end), c.tail);
+  }
+}
+
+// The flag words of STYLE and VIEW records add one value per set flag.
+TEST(TableRecordWriter, StyleAndViewFlagWords) {
+  CadDocument doc;
+  TextStyleRecord s = style_named("Tall", 0x41);
+  s.vertical = true;
+  s.xref_dependent = true;
+  s.backwards = true;
+  s.upside_down = true;
+  doc.text_styles.insert(s);
+  ViewRecord v;
+  v.name = "Front";
+  v.handle = 0x70;
+  v.paper_space = true;
+  v.xref_dependent = true;
+  v.xref_resolved = true;
+  v.referenced = true;
+  v.perspective = true;
+  v.front_clip_on = true;
+  v.back_clip_on = true;
+  v.front_clip_not_at_eye = true;
+  doc.views.insert(v);
+  const std::vector<std::string> style = table_groups(doc, "STYLE", DwgVersion::AC1018).records.at(0);
+  EXPECT_TRUE(has_group(style, "70|20"));
+  EXPECT_TRUE(has_group(style, "71|6"));
+  const std::vector<std::string> view = table_groups(doc, "VIEW", DwgVersion::AC1018).records.at(0);
+  EXPECT_TRUE(has_group(view, "70|113"));
+  EXPECT_TRUE(has_group(view, "71|23"));
+}
+
 // The group codes of a record from its name on.
 std::vector<int> codes_after_name(const std::vector<std::string>& record, std::string_view name_group) {
   std::vector<int> codes;

@@ -1,0 +1,223 @@
+// Image, raster and wipeout variables, underlay definitions, GEODATA and
+// SPATIAL_FILTER records of the OBJECTS section, group by group.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "io/dwg/dwg_stream_readers/object_reader/objects/data_object_bodies.h"
+#include "io/dxf/writer/section_writer.h"
+#include "writer_test_support.h"
+
+namespace kestrand {
+namespace {
+
+using writer_test::Fixture;
+using Groups = std::vector<std::string>;
+
+// The groups of the record that `opener` starts, up to the next group 0.
+Groups record_of(const Groups& groups, const std::string& opener) {
+  const auto at = std::find(groups.begin(), groups.end(), opener);
+  if (at == groups.end()) return {};
+  const auto end = std::find_if(at + 1, groups.end(), [](const std::string& g) { return g.starts_with("0|"); });
+  return {at, end};
+}
+
+Groups objects_of(const CadDocument& doc, Fixture& f) {
+  EXPECT_TRUE(write_objects_section(f.context, doc).ok());
+  return f.groups();
+}
+
+TEST(ImageAndUnderlayObjects, GroupsOfEachKind) {
+  ImageDefinition image;
+  image.common = {0x40, 0x41};
+  image.file_name = "site.png";
+  image.size = {4000, 3000};
+  image.pixel_size = {0.5, 0.25};
+  image.loaded = true;
+  image.resolution_units = 2;
+  ImageDefinitionReactor reactor;
+  reactor.common = {0x42, 0x43};
+  RasterVariables raster;
+  raster.common = {0x44, 0x45};
+  raster.display_frame = 1;
+  raster.display_quality = 0;
+  raster.units = 3;
+  WipeoutVariables wipeout;
+  wipeout.common = {0x46, 0x47};
+  wipeout.display_frame = 1;
+  UnderlayDefinition dgn;
+  dgn.common.handle = 0x48;
+  dgn.common.owner = 0x49;
+  dgn.format = 2;
+  dgn.file_name = "plan.dgn";
+  dgn.page_name = "Default";
+  UnderlayDefinition pdf;
+  pdf.common.handle = 0x4A;
+  pdf.common.owner = 0x4B;
+  pdf.common.reactors = {0x4B};
+  pdf.file_name = "sheet.pdf";
+  pdf.page_name = "1";
+  pdf.not_loaded = true;
+  struct Case {
+    const char* what;
+    CadObject object;
+    std::string opener;
+    Groups expected;
+  };
+  const Case cases[] = {
+      {"image definition in pixels", CadObject(image), "0|IMAGEDEF",
+       {"0|IMAGEDEF", "5|40", "330|41", "100|AcDbRasterImageDef", "90|0", "1|site.png", "10|4000.0", "20|3000.0",
+        "11|0.5", "21|0.25", "280|1", "281|2"}},
+      {"image definition reactor", CadObject(reactor), "0|IMAGEDEF_REACTOR",
+       {"0|IMAGEDEF_REACTOR", "5|42", "330|43", "100|AcDbRasterImageDefReactor", "90|2", "330|43"}},
+      {"raster variables", CadObject(raster), "0|RASTERVARIABLES",
+       {"0|RASTERVARIABLES", "5|44", "330|45", "100|AcDbRasterVariables", "90|0", "70|1", "71|0", "72|3"}},
+      {"wipeout variables", CadObject(wipeout), "0|WIPEOUTVARIABLES",
+       {"0|WIPEOUTVARIABLES", "5|46", "330|47", "100|AcDbWipeoutVariables", "70|1"}},
+      {"a loaded DGN definition", CadObject(dgn), "0|DGNDEFINITION",
+       {"0|DGNDEFINITION", "5|48", "330|49", "100|AcDbUnderlayDefinition", "1|plan.dgn", "2|Default"}},
+      {"a PDF definition not loaded", CadObject(pdf), "0|PDFDEFINITION",
+       {"0|PDFDEFINITION", "5|4A", "102|{ACAD_REACTORS", "330|4B", "102|}", "330|4B", "100|AcDbUnderlayDefinition",
+        "1|sheet.pdf", "2|1", "1001|ACAD", "1000|NOLOAD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CadDocument doc;
+    doc.objects.insert(c.object.handle(), c.object);
+    // Stored extended data follows every kind but the underlay definitions.
+    ExtendedData kept;
+    kept.push_record(ExtendedDataRecord("KEPT", {ExtendedDataItem::string("k")}));
+    doc.record_xdata[c.object.handle()] = kept;
+    Fixture f;
+    const Groups g = objects_of(doc, f);
+    const bool underlay = c.object.kind() == ObjectKind::UnderlayDefinition;
+    Groups expected = c.expected;
+    if (!underlay) expected.insert(expected.end(), {"1001|KEPT", "1000|k"});
+    EXPECT_EQ(record_of(g, c.opener), expected);
+  }
+}
+
+TEST(ImageAndUnderlayObjects, ImageFlagsAreBytes) {
+  ImageDefinition image;
+  image.common = {0x40, 0x41};
+  image.resolution_units = 5;
+  CadDocument doc;
+  doc.objects.insert(0x40, CadObject(image));
+  Fixture f;
+  ASSERT_TRUE(write_objects_section(f.context, doc).ok());
+  EXPECT_NE(f.writer.output().find("280\r\n1\r\n281\r\n5\r\n"), std::string::npos);
+}
+
+GeoDataBody geodata_body(std::int32_t version) {
+  GeoDataBody body;
+  body.object_version = version;
+  body.coordinate_type = 2;
+  body.design_point = {100, 200, 0};
+  body.reference_point = {7.5, 51.25, 0};
+  body.north_direction = {0.6, 0.8};
+  body.horizontal_unit_scale = 0.5;
+  body.vertical_unit_scale = 2.0;
+  body.horizontal_units = 3;
+  body.vertical_units = 4;
+  body.up_direction = {0, 0, 1};
+  body.scale_estimation = 2;
+  body.user_scale = 0.75;
+  body.sea_level_correction = true;
+  body.sea_level_elevation = 12.5;
+  body.projection_radius = 6378137.0;
+  body.coordinate_system = "<cs/>";
+  body.geo_rss_tag = "rss";
+  body.observation_from = "from";
+  body.observation_to = "to";
+  body.observation_coverage = "cover";
+  body.mesh_points = {GeoMeshPoint{1, 2, 3, 4}};
+  body.faces = {{0, 1, 2}};
+  return body;
+}
+
+TEST(GeoDataObject, GroupsInOrderWithTheVersionOneBlock) {
+  const Groups head = {"0|GEODATA", "5|60", "330|61", "100|AcDbGeoData", "90|2", "330|1F", "70|2", "10|100.0",
+                       "20|200.0", "30|0.0", "11|7.5", "21|51.25", "31|0.0", "12|0.6", "22|0.8", "40|0.5", "41|2.0",
+                       "91|3", "92|4", "210|0.0", "220|0.0", "230|1.0"};
+  const Groups sea_level = {"95|2", "141|0.75", "294|1", "142|12.5", "143|6378137.0"};
+  const Groups mesh = {"93|1", "13|1.0", "23|2.0", "14|3.0", "24|4.0", "96|1", "97|0", "98|1", "99|2"};
+  const auto joined = [](std::initializer_list<Groups> parts) {
+    Groups out;
+    for (const Groups& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  Groups head_1 = head;
+  head_1[4] = "90|1";
+  const Groups civil = {"3|CIVIL3D_DATA_BEGIN", "292|0", "14|0.0", "24|0.0", "15|0.0", "25|0.0", "93|0", "94|0",
+                        "293|0", "16|0.0", "26|0.0", "17|0.0", "27|0.0", "54|0.0", "140|0.0"};
+  struct Case {
+    std::int32_t version;
+    Groups expected;
+  };
+  const Case cases[] = {
+      {2, joined({head, sea_level, {"301|<cs/>", "302|rss", "305|from", "306|to", "307|cover"}, mesh})},
+      {1, joined({head_1, sea_level, {"301|<cs/>", "303|", "304|", "302|rss", "305|from", "306|to", "307|cover"},
+                  mesh, civil, sea_level, {"4|CIVIL3D_DATA_END"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    GeoData geo;
+    geo.common.handle = 0x60;
+    geo.common.owner = 0x61;
+    geo.host_block = 0x1F;
+    geo.data.items = geodata_items(geodata_body(c.version));
+    CadDocument doc;
+    doc.objects.insert(0x60, CadObject(geo));
+    Fixture f;
+    EXPECT_EQ(record_of(objects_of(doc, f), "0|GEODATA"), c.expected);
+  }
+}
+
+TEST(SpatialFilterObject, ExtensionDictionaryThatPassesTheFilterAndBackClipOnly) {
+  SpatialFilterBody body;
+  body.boundary = {{0, 0}, {5, 5}};
+  body.normal = {0, 0, 1};
+  body.display_boundary = true;
+  body.back_clip = 2.5;
+  body.inverse_block_transform = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  body.clip_transform = {2, 0, 0, 7, 0, 2, 0, 8, 0, 0, 2, 9};
+  Groups tail = {"100|AcDbFilter", "100|AcDbSpatialFilter", "70|2", "10|0.0", "20|0.0", "10|5.0", "20|5.0",
+                 "210|0.0", "220|0.0", "230|1.0", "11|0.0", "21|0.0", "31|0.0", "71|1", "72|0", "73|1", "41|2.5"};
+  for (const std::array<double, 12>* matrix : {&body.inverse_block_transform, &body.clip_transform}) {
+    for (const double value : *matrix) tail.push_back("40|" + std::to_string(static_cast<int>(value)) + ".0");
+  }
+  const Groups dictionary_block = {"102|{ACAD_XDICTIONARY", "360|91", "102|}"};
+  struct Case {
+    const char* what;
+    bool recorded;
+    std::vector<std::uint64_t> exported;
+    bool block;
+  };
+  const Case cases[] = {
+      {"no export filter", true, {}, true},
+      {"the dictionary is exported", true, {0x90, 0x91}, true},
+      {"the dictionary is not exported", true, {0x90}, false},
+      {"no dictionary recorded", false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CadDocument doc;
+    SpatialFilter filter;
+    filter.common = {0x90, 0x8F};
+    filter.data.items = spatial_filter_items(body);
+    doc.objects.insert(0x90, CadObject(filter));
+    if (c.recorded) doc.record_xdictionaries[0x90] = 0x91;
+    Fixture f;
+    f.context.exported_handles.insert(c.exported.begin(), c.exported.end());
+    Groups expected = {"0|SPATIAL_FILTER", "5|90"};
+    if (c.block) expected.insert(expected.end(), dictionary_block.begin(), dictionary_block.end());
+    expected.push_back("330|8F");
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(record_of(objects_of(doc, f), "0|SPATIAL_FILTER"), expected);
+  }
+}
+
+}  // namespace
+}  // namespace kestrand
