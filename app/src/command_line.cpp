@@ -24,7 +24,7 @@ constexpr std::string_view kUsage =
     "  --plot-style FILE      plot with the .ctb/.stb table FILE instead of the drawing's own\n"
     "  --pc3 FILE             offer the paper sizes of the .pc3 configuration FILE\n"
     "  --list-printers        list the system printers and exit (acceptance)\n"
-    "  --print-dialog         open the Print dialog on the first drawing at startup (acceptance)\n"
+    "  --print-dialog         open the Print dialog on the last drawing at startup (acceptance)\n"
     "  -h, --help             print this help and exit\n"
     "  -V, --version          print the version and exit\n";
 

@@ -9,7 +9,7 @@
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 #include "vorn/plot/plot_output.h"
-#include "vorn/ui/opening_job.h"
+#include "vorn/ui/cli_loaders.h"
 #include "vorn/ui/print_job.h"
 #include "vorn/ui/viewer_state.h"
 
@@ -66,23 +66,19 @@ Result<void, std::string> print_headless(const CommandLine& cl) {
     if (*format != plot::PlotFormat::Pdf && cl.print_target == PrintTarget::All)
       return std::string("--print-target all plots every sheet into one PDF; name the output file .pdf");
   }
-  ui::OpeningOutcome opened = ui::open_drawing_inline(path);
-  if (opened.kind != ui::OpeningOutcome::Kind::Opened || !opened.document) return opened.message;
-  const ui::ViewerDocument document = ui::make_document(std::move(*opened.document));
+  Result<ui::ViewerDocument, std::string> loaded = ui::load_drawing_for_cli(path);
+  if (!loaded) return std::move(loaded).error();
+  const ui::ViewerDocument document = std::move(loaded).value();
 
   ui::PrintJob job;
   job.refresh_from_document(document);
   job.set_target(document, static_cast<ui::PrintTarget>(cl.print_target));
+  // The plot-style table is loaded before the .pc3 paper list.
   if (cl.plot_style_file) {
-    auto table = ui::load_plot_style_file(*cl.plot_style_file);
-    if (!table) return table.error().message;
-    if (auto used = job.use_plot_style_table(*cl.plot_style_file, table->table, table->warnings); !used)
-      return used.error().message;
+    if (auto used = ui::load_plot_style_for_cli(job, *cl.plot_style_file); !used) return used.error();
   }
   if (cl.pc3_file) {
-    auto papers = ui::load_pc3_file(*cl.pc3_file);
-    if (!papers) return papers.error().message;
-    if (auto used = job.use_pc3_papers(*cl.pc3_file, std::move(papers.value())); !used) return used.error().message;
+    if (auto used = ui::load_pc3_for_cli(job, *cl.pc3_file); !used) return used.error();
   }
 
   const std::string target(target_text(cl.print_target));

@@ -41,6 +41,9 @@ TEST(CommandLine, UsageTextIsExact) {
       u.find("\n  --print-target WHICH   what --print plots: current (default), all (every layout sheet in\n"
              "                         tab order, one PDF) or model\n"),
       std::string_view::npos);
+  // The dialog opens on the current drawing after start-up: the last one named that opened.
+  EXPECT_NE(u.find("\n  --print-dialog         open the Print dialog on the last drawing at startup (acceptance)\n"),
+            std::string_view::npos);
   EXPECT_TRUE(u.ends_with("  -V, --version          print the version and exit\n"));
   // 19 lines, each ending with a line feed.
   EXPECT_EQ(std::count(u.begin(), u.end(), '\n'), 19);

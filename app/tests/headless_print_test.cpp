@@ -95,9 +95,21 @@ TEST_F(HeadlessPrint, FailuresLeaveNoOutput) {
   style.cl.plot_style_file = dir_ / "none.ctb";
   Case pc3{"pc3", line(drawing), "not a CTB, STB or PC3 file"};
   pc3.cl.pc3_file = dir_ / "empty.pc3";
+  // A sound container whose text names no paper, with no warning on the way.
+  {
+    std::string blank = "PIAFILEVERSION_";
+    blank.resize(48, ' ');
+    const unsigned char numbers[] = {0x7A, 0x02, 0x3C, 0x10, 0, 0, 0, 0, 11, 0, 0, 0};  // Adler-32, text, body
+    const unsigned char body[] = {0x78, 0x01, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01};
+    blank.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    blank.append(reinterpret_cast<const char*>(body), sizeof body);
+    std::ofstream(dir_ / "blank.pc3", std::ios::binary) << blank;
+  }
+  Case papers{"pc3 without papers", line(drawing), "the .pc3 file has no readable paper sizes"};
+  papers.cl.pc3_file = dir_ / "blank.pc3";
   const Case cases[] = {
       {"missing drawing", line(dir_ / "nope.dxf"), (dir_ / "nope.dxf").string() + ": No such file or directory"},
-      overwrite, style, pc3};
+      overwrite, style, pc3, papers};
   for (const Case& c : cases) {
     auto result = print_headless(c.cl);
     ASSERT_FALSE(result.ok()) << c.what;

@@ -38,30 +38,44 @@ std::optional<std::vector<std::filesystem::path>>& directory_override() {
   return dirs;
 }
 
-std::string lower_full(std::string_view text) {
-  std::u16string u16;
-  for (char32_t c : detail::code_points(text)) {
-    if (c >= 0x10000) {
-      u16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      u16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      u16.push_back(static_cast<char16_t>(c));
-    }
+// Appends the full lower-case mapping of one character (up to three
+// characters). Each character is lowered on its own, so context rules such as
+// the final form of sigma never apply: a name lowers the same wherever it stands.
+void append_lowered(std::string& out, char32_t c) {
+  char16_t in[2] = {};
+  int32_t in_length = 1;
+  if (c >= 0x10000) {
+    in[0] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    in[1] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    in_length = 2;
+  } else {
+    in[0] = static_cast<char16_t>(c);
   }
-  std::u16string lowered(u16.size() * 3 + 4, u'\0');
+  char16_t lowered[8];
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t n = u_strToLower(lowered.data(), static_cast<int32_t>(lowered.size()), u16.data(),
-                                 static_cast<int32_t>(u16.size()), "", &status);
-  if (U_FAILURE(status)) return std::string(text);
-  lowered.resize(static_cast<std::size_t>(n));
-  std::string out;
-  for (std::size_t i = 0; i < lowered.size(); ++i) {
-    char32_t c = lowered[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < lowered.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (lowered[i + 1] - 0xDC00);
+  const int32_t n = u_strToLower(lowered, 8, in, in_length, "", &status);
+  if (U_FAILURE(status) || n <= 0 || n > 8) {
+    utf8_append(out, c);
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    char32_t l = lowered[i];
+    if (l >= 0xD800 && l <= 0xDBFF && i + 1 < n) {
+      l = 0x10000 + ((l - 0xD800) << 10) + (lowered[i + 1] - 0xDC00);
       ++i;
     }
-    utf8_append(out, c);
+    utf8_append(out, l);
+  }
+}
+
+std::string lower_from_c0(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : detail::code_points(text)) {
+    if (c < 0xC0)
+      utf8_append(out, c);
+    else
+      append_lowered(out, c);
   }
   return out;
 }
@@ -132,8 +146,7 @@ std::string normalize_font_name(std::string_view text) {
     kept.push_back(c);
   }
   if (!wide) return kept;
-  // Characters below U+00C0 other than A-Z have no lower-case mapping, so the whole text may be lowered.
-  return lower_full(kept);
+  return lower_from_c0(kept);
 }
 
 unsigned style_word_penalty(std::string_view name, std::string_view target) {

@@ -28,8 +28,17 @@ FontFace dejavu() {
 }
 
 TEST(FontNames, NormaliseAndPenalise) {
-  EXPECT_EQ(normalize_font_name("Noto Sans-CJK_SC"), "notosanscjksc");
-  EXPECT_EQ(normalize_font_name("\u00C9TOILE"), "\u00E9toile");
+  // Each character is lowered on its own by its full mapping: a final capital
+  // sigma becomes the plain small sigma, a dotted capital I two characters;
+  // characters below U+00C0 other than A to Z stay.
+  const std::pair<const char*, const char*> names[] = {
+      {"Noto Sans-CJK_SC", "notosanscjksc"},
+      {"\u00C9TOILE", "\u00E9toile"},
+      {"\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C3"},
+      {"\u0130ZMIR", "i\u0307zmir"},
+      {"\u00B5M \u00BD", "\u00B5m\u00BD"},
+  };
+  for (const auto& [name, normalised] : names) EXPECT_EQ(normalize_font_name(name), normalised) << name;
   EXPECT_EQ(style_word_penalty("Arial Bold Italic", ""), 2u);
   EXPECT_EQ(style_word_penalty("DejaVu Sans SemiBold", ""), 2u);
   EXPECT_EQ(style_word_penalty("DejaVu Sans SemiBold", "dejavusanssemibold"), 0u);
@@ -69,6 +78,18 @@ TEST(FontFaces, RejectsShortAndUnknownData) {
   ttc[3] = 'f';
   ttc[11] = 40;  // declares 40 fonts it cannot hold
   EXPECT_TRUE(font_faces(std::make_shared<const FontBytes>(ttc)).empty());
+}
+
+TEST(FontFaces, FaceNamesComeInNameIdOrder) {
+  VORN_REQUIRE_FONT_DIR(kDejaVuDir);
+  std::ifstream in(kDejaVuDir / "DejaVuSans-Bold.ttf", std::ios::binary);
+  const FontBytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The file holds a Macintosh and a Windows record of each name, in the table
+  // order family, full name, typographic family: the family names (ID 1) come
+  // first, then the typographic family (ID 16), then the full names (ID 4).
+  const std::vector<std::string> expected = {"dejavusans", "dejavusans",     "dejavusans",
+                                             "dejavusans", "dejavusansbold", "dejavusansbold"};
+  EXPECT_EQ(face_names(FontFace{std::make_shared<const FontBytes>(font), 0}), expected);
 }
 
 TEST(FontFaces, CollectionsYieldAtMostTheirFirst32Faces) {

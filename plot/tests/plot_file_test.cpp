@@ -77,6 +77,43 @@ TEST(PlotFile, LengthsChecksumsAndWarnings) {
   }
 }
 
+TEST(PlotFile, BytesAfterTheAnnouncedBodyAreIgnored) {
+  // The checksum covers the announced body only, and the zlib stream ends
+  // before the extra bytes: no warning.
+  auto p = parts_for("abc");
+  p.body.insert(p.body.end(), {0x00, 0xFF, 0x12, 0x34});
+  auto r = unpack_plot_file(plot_file(p));
+  ASSERT_TRUE(r.ok()) << r.error().text;
+  EXPECT_EQ(r->text, "abc");
+  EXPECT_TRUE(r->warnings.empty());
+}
+
+TEST(PlotFile, InflationStopsAtItsOutputLimit) {
+  const std::vector<std::uint8_t> thousand = testing::zlib_of(std::string(1000, 'x'));
+  struct Case {
+    std::vector<std::uint8_t> body;
+    std::size_t limit;
+    const char* reason;  // none when the body inflates
+  };
+  const Case cases[] = {
+      {thousand, 1000, nullptr},
+      {thousand, 999, "Output size exceeded the specified limit"},
+      {{0x78, 0x9C, 0xFF, 0xFF, 0xFF}, 1000, "Invalid input data"},
+      {{0x12, 0x34}, 1000, "Invalid input data"},  // no zlib header
+      {{0x78, 0x9C}, 1000, "Truncated input stream"},
+  };
+  for (const Case& c : cases) {
+    auto inflated = inflate_zlib(c.body, c.limit);
+    if (c.reason == nullptr) {
+      ASSERT_TRUE(inflated.ok()) << inflated.error().text;
+      EXPECT_EQ(inflated->size(), 1000u);
+    } else {
+      ASSERT_FALSE(inflated.ok()) << c.limit;
+      EXPECT_EQ(inflated.error().text, c.reason) << c.limit;
+    }
+  }
+}
+
 TEST(PlotFile, TextEncoding) {
   auto r = unpack_plot_file(plot_file(std::string("caf\xC3\xA9\0\0", 7)));
   ASSERT_TRUE(r.ok());

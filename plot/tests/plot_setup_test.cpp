@@ -1,7 +1,9 @@
 // Plot settings, writer options, helpers of the writers and PNG output.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -305,6 +307,51 @@ TEST(PngOutput, RowGroupsGoOutAsOneIdatEach) {
     EXPECT_EQ(chunks.front()[1], 0x9C);
     EXPECT_TRUE(testing::decode_png(png).has_value());
   }
+}
+
+// The file of one pixel, chunk by chunk: the signature, IHDR, a single IDAT
+// holding the zlib header, the deflated filtered row and the Adler-32 of that
+// row, then IEND; every chunk's CRC-32 covers its type and data.
+TEST(PngOutput, OnePixelFileHasHeaderOneDataChunkAndEnd) {
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(encode_png_image(png, 1, 1, {10, 20, 30, 40}));
+  const std::vector<std::uint8_t> signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  ASSERT_GT(png.size(), signature.size());
+  EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
+  auto u32 = [&png](std::size_t at) {
+    return (std::uint32_t{png[at]} << 24) | (std::uint32_t{png[at + 1]} << 16) | (std::uint32_t{png[at + 2]} << 8) |
+           png[at + 3];
+  };
+  std::vector<std::string> types;
+  std::vector<std::vector<std::uint8_t>> data;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length = u32(at);
+    ASSERT_LE(at + 12 + length, png.size());
+    types.emplace_back(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    data.emplace_back(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                      png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    EXPECT_EQ(u32(at + 8 + length), crc32(0, png.data() + at + 4, static_cast<uInt>(length + 4))) << types.back();
+    at += length + 12;
+  }
+  ASSERT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  EXPECT_EQ(data[0], (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0}));
+  const std::vector<std::uint8_t>& idat = data[1];
+  ASSERT_GT(idat.size(), 6u);
+  EXPECT_EQ(idat[0], 0x78);
+  EXPECT_EQ(idat[1], 0x9C);
+  std::vector<std::uint8_t> row(16);
+  uLongf row_length = row.size();
+  ASSERT_EQ(uncompress(row.data(), &row_length, idat.data(), static_cast<uLong>(idat.size())), Z_OK);
+  row.resize(row_length);
+  // Whatever the row's filter, a single pixel's bytes pass through it unchanged.
+  ASSERT_EQ(row.size(), 5u);
+  EXPECT_EQ(std::vector<std::uint8_t>(row.begin() + 1, row.end()), (std::vector<std::uint8_t>{10, 20, 30, 40}));
+  const std::uint32_t adler = static_cast<std::uint32_t>(adler32(1, row.data(), static_cast<uInt>(row.size())));
+  const std::size_t end = idat.size();
+  EXPECT_EQ((std::uint32_t{idat[end - 4]} << 24) | (std::uint32_t{idat[end - 3]} << 16) |
+                (std::uint32_t{idat[end - 2]} << 8) | idat[end - 1],
+            adler);
+  EXPECT_TRUE(data[2].empty());
 }
 
 TEST(PngOutput, BandMisuse) {

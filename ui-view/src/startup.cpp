@@ -5,6 +5,7 @@
 
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
+#include "vorn/ui/cli_loaders.h"
 #include "log_p.h"
 
 namespace vorn::ui {
@@ -20,13 +21,13 @@ void report(const std::string& message) {
 void open_startup_files(ViewerApp& app, const std::vector<std::filesystem::path>& paths) {
   for (const std::filesystem::path& path : paths) {
     app.status_line = std::string(tr(app.language, 34)) + " " + utf8_repair(path.native());
-    OpeningOutcome outcome = open_drawing_inline(path);
-    if (outcome.kind == OpeningOutcome::Kind::Opened && outcome.document) {
-      add_document(app, make_document(std::move(*outcome.document)));
+    Result<ViewerDocument, std::string> loaded = load_drawing_for_cli(path);
+    if (loaded) {
+      add_document(app, std::move(loaded).value());
       continue;
     }
-    viewer_log().warn("{}", outcome.message);
-    app.status_line = std::string(tr(app.language, 30)) + ": " + outcome.message;
+    viewer_log().warn("{}", loaded.error());
+    app.status_line = std::string(tr(app.language, 30)) + ": " + loaded.error();
     return;
   }
 }
@@ -59,17 +60,13 @@ void create_viewer_app(ViewerApp& app, const WindowRun& run) {
     if (run.print_target != PrintTarget::Current) app.print_job.set_target(*document, run.print_target);
   }
   if (run.printer_name) preselect_printer(app, *run.printer_name);
+  // The same loaders as printing from the command line; a failure is told on
+  // standard error and the dialog opens without the file.
   if (run.plot_style_file) {
-    auto table = load_plot_style_file(*run.plot_style_file);
-    Result<void> used = table ? app.print_job.use_plot_style_table(*run.plot_style_file, table->table, table->warnings)
-                              : Result<void>(table.error());
-    if (!used) report(used.error().message);
+    if (auto used = load_plot_style_for_cli(app.print_job, *run.plot_style_file); !used) report(used.error());
   }
   if (run.pc3_file) {
-    auto papers = load_pc3_file(*run.pc3_file);
-    Result<void> used =
-        papers ? app.print_job.use_pc3_papers(*run.pc3_file, std::move(papers.value())) : Result<void>(papers.error());
-    if (!used) report(used.error().message);
+    if (auto used = load_pc3_for_cli(app.print_job, *run.pc3_file); !used) report(used.error());
   }
 }
 

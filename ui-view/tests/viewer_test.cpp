@@ -331,14 +331,31 @@ TEST(ViewerApp, TabsAndKeyboardClose) {
   app.current_document = 1;
   app.search_results.push_back(SearchHit{});
   app.measuring.mode = kMeasureArea;
+  app.measuring.points = {{1, 2}};
+  app.measuring.measurement = Measurement{0.5, kMeasureArea};
   close_document_tab(app, 0);  // the one after the current becomes current; hits stay
   EXPECT_EQ(document_title(*app.current()), "c.dxf");
   EXPECT_EQ(app.search_results.size(), 1u);
   EXPECT_EQ(app.measuring.mode, kMeasureArea);
+  EXPECT_EQ(app.measuring.points.size(), 1u);
+  EXPECT_TRUE(app.measuring.measurement);
+  // Ctrl+W ends the tool and clears the shown result.
   close_current_document(app);
   EXPECT_EQ(document_title(*app.current()), "b.dxf");
   EXPECT_TRUE(app.search_results.empty());
   EXPECT_EQ(app.measuring.mode, kMeasureNone);
+  EXPECT_TRUE(app.measuring.points.empty());
+  EXPECT_FALSE(app.measuring.measurement);
+  // So does a drawing added as a new tab.
+  app.measuring.mode = kMeasureDistance;
+  app.measuring.points = {{3, 4}};
+  app.measuring.measurement = Measurement{5.0, kMeasureDistance};
+  add_document(app, document_of(doc::Drawing{}, "d.dxf"));
+  EXPECT_EQ(app.measuring.mode, kMeasureNone);
+  EXPECT_TRUE(app.measuring.points.empty());
+  EXPECT_FALSE(app.measuring.measurement);
+  app.current_document = 0;
+  close_current_document(app);
   close_current_document(app);
   EXPECT_TRUE(app.documents.empty());
   EXPECT_EQ(app.current_document, 0u);

@@ -264,6 +264,10 @@ void remap_entity(const HandleMap& map, CadEntity& entity) {
       for (ProxyObjectReference& reference : proxy->references) remap_handle(map, reference.handle);
     } else if (auto* named = std::get_if<ExtendedNamed>(&extended->payload)) {
       for (ProxyObjectReference& reference : named->references) remap_handle(map, reference.handle);
+      // The kept group values of a custom record name objects by handle too.
+      for (CustomRecordValue& kept : named->values) {
+        if (auto* handle = std::get_if<HandleValue>(&kept.value)) remap_handle(map, handle->value);
+      }
     }
   }
 }

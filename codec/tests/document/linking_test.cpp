@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <unordered_set>
 
 #include "document/cad_document.h"
@@ -159,6 +160,97 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   EXPECT_EQ(p.named_ucs_handle, 0x30u);
   EXPECT_EQ(p.base_ucs_handle, 0x30u);
   EXPECT_EQ(doc.entity(0x34)->get_if<Insert>()->attributes[0].common.reactors, std::vector<uint64_t>{moved});
+}
+
+// Each entity kind's references to an object that yields its handle to a layer
+// follow the object to its new handle.
+TEST(Linking, EntityReferencesFollowARenumberedObject) {
+  using Handles = std::vector<uint64_t>;
+  constexpr uint64_t kMoved = UINT64_MAX;  // stands for the object's new handle
+  struct Case {
+    const char* what;
+    CadEntity entity;
+    std::function<Handles(const CadEntity&)> references;
+    Handles after;
+  };
+  Line line;
+  line.common.set_color_handle(0x30);
+  Insert insert;
+  insert.view_rep_handle = 0x30;
+  RasterImage image;
+  image.image_def_handle = 0x30;
+  Underlay underlay;
+  underlay.definition_handle = 0x30;
+  SectionLine section;
+  section.style_handle = section.view_handle = 0x30;
+  DrawingView view;
+  view.handle_330 = view.handle_340 = 0x30;
+  ExtendedEntity proxy;
+  ExtendedProxyEntity proxy_data;
+  proxy_data.references = {{0x30, 2}, {0x31, 3}};
+  proxy.payload = proxy_data;
+  ExtendedEntity custom;
+  ExtendedNamed custom_data;
+  custom_data.name = "WALL";
+  custom_data.references = {{0x30, 2}};
+  // A kept handle value follows; an integer that holds the same number does not.
+  custom_data.values = {{"PtDbWall", HandleValue{0x30}, 340}, {"PtDbWall", std::int32_t{0x30}, 90}};
+  custom.payload = custom_data;
+  const auto payload = [](const CadEntity& e) -> const ExtendedEntity::Payload& {
+    return e.get_if<ExtendedEntity>()->payload;
+  };
+  const Case cases[] = {
+      {"colour book", CadEntity(line),
+       [](const CadEntity& e) { return Handles{e.common().color_handle().value_or(0)}; }, {kMoved}},
+      {"insert", CadEntity(insert), [](const CadEntity& e) { return Handles{*e.get_if<Insert>()->view_rep_handle}; },
+       {kMoved}},
+      {"image", CadEntity(image),
+       [](const CadEntity& e) { return Handles{*e.get_if<RasterImage>()->image_def_handle}; }, {kMoved}},
+      {"underlay", CadEntity(underlay),
+       [](const CadEntity& e) { return Handles{e.get_if<Underlay>()->definition_handle}; }, {kMoved}},
+      {"section line", CadEntity(section),
+       [](const CadEntity& e) {
+         return Handles{e.get_if<SectionLine>()->style_handle, e.get_if<SectionLine>()->view_handle};
+       },
+       {kMoved, kMoved}},
+      {"drawing view", CadEntity(view),
+       [](const CadEntity& e) {
+         return Handles{e.get_if<DrawingView>()->handle_330, e.get_if<DrawingView>()->handle_340};
+       },
+       {kMoved, kMoved}},
+      {"proxy", CadEntity(proxy),
+       [&](const CadEntity& e) {
+         const auto& refs = std::get<ExtendedProxyEntity>(payload(e)).references;
+         return Handles{refs[0].handle, refs[1].handle};
+       },
+       {kMoved, 0x31}},
+      {"custom record", CadEntity(custom),
+       [&](const CadEntity& e) {
+         const auto& kept = std::get<ExtendedNamed>(payload(e));
+         return Handles{kept.references[0].handle, std::get<HandleValue>(kept.values[0].value).value,
+                        static_cast<uint64_t>(std::get<std::int32_t>(kept.values[1].value))};
+       },
+       {kMoved, kMoved, 0x30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CadDocument doc = read_document();
+    ASSERT_TRUE(doc.layers.add(named<LayerRecord>("L", 0x30)).ok());
+    doc.objects.insert(0x30, dictionary(0x30, 0, {{"MOVED", 1}}));
+    CadEntity entity = c.entity;
+    entity.as_entity_trait().set_handle(0x32);
+    doc.push_entity(std::move(entity));
+    link_tables_after_dxf_read(doc);
+    uint64_t moved = 0x30;
+    for (const auto& [key, object] : doc.objects) {
+      const auto* d = object.as<Dictionary>();
+      if (d != nullptr && !d->entries.empty() && d->entries[0].name == "MOVED") moved = key;
+    }
+    ASSERT_NE(moved, 0x30u);
+    Handles expected = c.after;
+    for (uint64_t& h : expected) h = h == kMoved ? moved : h;
+    EXPECT_EQ(c.references(*doc.entity(0x32)), expected);
+  }
 }
 
 TEST(Linking, TableHandlesAndBlockEntities) {

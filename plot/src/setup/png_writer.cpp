@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -127,7 +128,11 @@ std::optional<PngBandError> PngBandWriter::write_band(const PngBand& band) {
   if (bytes->size() != row_bytes * band.height)
     return PngBandError{PngBandError::Kind::Misuse, "more than the image's " + std::to_string(m_height) + " rows"};
   const std::size_t at = m_pending.size();
-  m_pending.insert(m_pending.end(), bytes->begin(), bytes->end());
+  try {
+    m_pending.insert(m_pending.end(), bytes->begin(), bytes->end());
+  } catch (const std::bad_alloc&) {
+    return PngBandError{PngBandError::Kind::Failure, "not enough memory for a band of rows"};
+  }
   if (sbytes == 2 && std::endian::native == std::endian::little) {
     for (std::size_t i = at; i + 1 < m_pending.size(); i += 2) std::swap(m_pending[i], m_pending[i + 1]);
   }
@@ -154,7 +159,11 @@ std::optional<PngBandError> PngBandWriter::write_band(const PngBand& band) {
   std::size_t total = 0;
   for (const auto& p : *pieces) total += p.compressed.size();
   std::vector<std::uint8_t> buffer;
-  buffer.reserve(total + 6);
+  try {
+    buffer.reserve(total + 6);
+  } catch (const std::bad_alloc&) {
+    return PngBandError{PngBandError::Kind::Failure, "not enough memory for PNG data"};
+  }
   if (!m_zlib_header_written) {
     buffer.push_back(0x78);
     buffer.push_back(kFlags[m_level_index]);

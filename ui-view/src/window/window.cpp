@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -272,6 +273,12 @@ WindowOutcome run_viewer_window(const WindowRun& run) {
   fonts::warm_font_catalogue();
   // The window handles SIGTERM and SIGINT itself (see QuitSignals).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The application's name, and the identifier under which the desktop groups
+  // its windows (the Wayland application id, the X11 window class); a value
+  // the user set in the environment is kept.
+  SDL_SetHint(SDL_HINT_APP_NAME, "Vorn Viewer");
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.vorn.Viewer", 0);
+  ::setenv("SDL_VIDEO_X11_WMCLASS", "org.vorn.Viewer", 0);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "Error: %s\n", SDL_GetError());
     outcome.status = 1;

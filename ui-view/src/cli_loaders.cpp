@@ -1,0 +1,29 @@
+#include "vorn/ui/cli_loaders.h"
+
+#include <utility>
+
+#include "vorn/ui/opening_job.h"
+
+namespace vorn::ui {
+
+Result<ViewerDocument, std::string> load_drawing_for_cli(const std::filesystem::path& path) {
+  OpeningOutcome opened = open_drawing_inline(path);
+  if (opened.kind != OpeningOutcome::Kind::Opened || !opened.document) return std::move(opened.message);
+  return make_document(std::move(*opened.document));
+}
+
+Result<void, std::string> load_plot_style_for_cli(PrintJob& job, const std::filesystem::path& path) {
+  auto table = load_plot_style_file(path);
+  if (!table) return table.error().message;
+  if (auto used = job.use_plot_style_table(path, table->table, table->warnings); !used) return used.error().message;
+  return {};
+}
+
+Result<void, std::string> load_pc3_for_cli(PrintJob& job, const std::filesystem::path& path) {
+  auto papers = load_pc3_file(path);
+  if (!papers) return papers.error().message;
+  if (auto used = job.use_pc3_papers(path, std::move(papers.value())); !used) return used.error().message;
+  return {};
+}
+
+}  // namespace vorn::ui
