@@ -89,24 +89,31 @@ void record_pair_position(ReaderPosition& position, const DxfPair& pair) {
 }
 
 // One line of the input from the cursor: the bytes without LF and one CR, and
-// whether a line was there at all.
-bool take_line(DxfTextCursor& cursor, std::string_view& line) {
-  const std::size_t start = static_cast<std::size_t>(
-      std::min<std::uint64_t>(cursor.byte_counter, static_cast<std::uint64_t>(cursor.input.size())));
-  if (start >= cursor.input.size()) return false;
-  // Group lines are mostly a few bytes long: they are scanned byte by byte,
-  // and only a long line is left to the library search.
-  constexpr std::size_t kShortLine = 32;
-  const std::size_t short_end = std::min(cursor.input.size(), start + kShortLine);
-  std::size_t newline = start;
-  while (newline < short_end && cursor.input[newline] != '\n') ++newline;
-  if (newline == short_end) newline = cursor.input.find('\n', short_end);
-  const std::size_t end = newline == std::string_view::npos ? cursor.input.size() : newline + 1;
+// whether a line was there at all. `plain` tells whether the line is ASCII
+// without a backslash or a caret (see plain_ascii_value): the one pass that
+// looks for the end of the line also answers that, so a value line is not
+// scanned twice.
+bool take_line(DxfTextCursor& cursor, std::string_view& line, bool& plain) {
+  const std::size_t size = cursor.input.size();
+  if (cursor.byte_counter >= size) return false;
+  // The counter stands within the input here, so it is the line's start and
+  // the line's end is the new counter.
+  const auto start = static_cast<std::size_t>(cursor.byte_counter);
+  const char* const data = cursor.input.data();
+  bool special = false;
+  std::size_t i = start;
+  for (; i < size; ++i) {
+    const char c = data[i];
+    if (c == '\n') break;
+    special |= static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == '^';
+  }
+  const std::size_t end = i < size ? i + 1 : size;
   cursor.line_counter = vorn::saturating_add(cursor.line_counter, 1);
-  cursor.byte_counter = vorn::saturating_add(cursor.byte_counter, end - start);
-  line = cursor.input.substr(start, end - start);
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  cursor.byte_counter = end;
+  std::size_t length = i - start;
+  if (length > 0 && data[start + length - 1] == '\r') --length;
+  line = std::string_view(data + start, length);
+  plain = !special;
   return true;
 }
 
@@ -217,9 +224,10 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   cursor.position.line = vorn::saturating_add(cursor.line_counter, 1);
 
   std::string_view code_line;
-  if (!take_line(cursor, code_line)) return std::optional<DxfPair>();
+  bool plain_code = false;
+  if (!take_line(cursor, code_line, plain_code)) return std::optional<DxfPair>();
   const std::uint64_t code_line_number = cursor.line_counter;
-  if (!vorn::is_ascii(code_line) && !vorn::utf8_is_valid(code_line)) {
+  if (!plain_code && !vorn::is_ascii(code_line) && !vorn::utf8_is_valid(code_line)) {
     return CadError::parse("Invalid UTF-8 in code at line " + std::to_string(code_line_number));
   }
   // Code lines read as the viewer's tokenizer reads them.
@@ -230,7 +238,8 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   }
 
   std::string_view value_line;
-  if (!take_line(cursor, value_line)) {
+  bool plain_value = false;
+  if (!take_line(cursor, value_line, plain_value)) {
     return CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
                            std::to_string(code_line_number));
   }
@@ -238,7 +247,7 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   // moved on the way out.
   PairResult result{std::optional<DxfPair>(std::in_place)};
   DxfPair& pair = *result.value();
-  if (plain_ascii_value(value_line) && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
+  if (plain_value && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
     pair.text.assign(value_line);
   } else {
     pair.text = decode_value_line(value_line, cursor.code_page);
