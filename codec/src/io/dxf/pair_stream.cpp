@@ -119,10 +119,12 @@ bool take_line(DxfTextCursor& cursor, std::string_view& line, bool& plain) {
 
 CadError short_read() { return CadError::io(std::string("failed to fill whole buffer")); }
 
+// The pair moves once, from the stack into the result.
 PairResult pop_pushed_pair(std::vector<DxfPair>& stack) {
-  std::optional<DxfPair> pair(std::move(stack.back()));
+  PairResult result{std::optional<DxfPair>()};
+  result.value().emplace(std::move(stack.back()));
   stack.pop_back();
-  return pair;
+  return result;
 }
 
 // Captures a pair of a 1001-1071 run and the first handle text of the record.
@@ -244,9 +246,10 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
                            std::to_string(code_line_number));
   }
   // The pair is built in the result itself: its text is neither copied nor
-  // moved on the way out.
-  PairResult result{std::optional<DxfPair>(std::in_place)};
-  DxfPair& pair = *result.value();
+  // moved on the way out (the result takes an empty optional, which moves
+  // for free, and the pair is made inside it).
+  PairResult result{std::optional<DxfPair>()};
+  DxfPair& pair = result.value().emplace();
   if (plain_value && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
     pair.text.assign(value_line);
   } else {
