@@ -222,33 +222,36 @@ std::string format_binary_double(double value) {
 // ASCII DXF
 
 PairResult read_dxf_line(DxfTextCursor& cursor) {
+  // Every path returns this one result, so it is built where the caller
+  // receives it: the pair is made inside it (an empty optional moves for
+  // free) and is neither copied nor moved on the way out.
+  PairResult result{std::optional<DxfPair>()};
   cursor.position.byte_offset = cursor.byte_counter;
   cursor.position.line = vorn::saturating_add(cursor.line_counter, 1);
 
   std::string_view code_line;
   bool plain_code = false;
-  if (!take_line(cursor, code_line, plain_code)) return std::optional<DxfPair>();
+  if (!take_line(cursor, code_line, plain_code)) return result;
   const std::uint64_t code_line_number = cursor.line_counter;
   if (!plain_code && !vorn::is_ascii(code_line) && !vorn::utf8_is_valid(code_line)) {
-    return CadError::parse("Invalid UTF-8 in code at line " + std::to_string(code_line_number));
+    result = CadError::parse("Invalid UTF-8 in code at line " + std::to_string(code_line_number));
+    return result;
   }
   // Code lines read as the viewer's tokenizer reads them.
   const auto code = vorn::dxf::parse_dxf_group_code(code_line);
   if (!code) {
-    return CadError::parse("Invalid DXF code at line " + std::to_string(code_line_number) + ": '" +
-                           std::string(code_line) + "'");
+    result = CadError::parse("Invalid DXF code at line " + std::to_string(code_line_number) + ": '" +
+                             std::string(code_line) + "'");
+    return result;
   }
 
   std::string_view value_line;
   bool plain_value = false;
   if (!take_line(cursor, value_line, plain_value)) {
-    return CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
-                           std::to_string(code_line_number));
+    result = CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
+                             std::to_string(code_line_number));
+    return result;
   }
-  // The pair is built in the result itself: its text is neither copied nor
-  // moved on the way out (the result takes an empty optional, which moves
-  // for free, and the pair is made inside it).
-  PairResult result{std::optional<DxfPair>()};
   DxfPair& pair = result.value().emplace();
   if (plain_value && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
     pair.text.assign(value_line);
