@@ -4,6 +4,7 @@
 
 #include "io/dxf/pair_value_typing.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -88,6 +89,21 @@ void record_pair_position(ReaderPosition& position, const DxfPair& pair) {
   }
 }
 
+// What a byte means to the line scan: nothing, the end of the line, or a
+// byte that makes a value need decoding (not ASCII, a backslash or a caret).
+constexpr std::uint8_t kLineEnd = 2;
+
+constexpr std::array<std::uint8_t, 256> make_line_byte_kinds() {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t byte = 0x80; byte < 256; ++byte) kinds[byte] = 1;
+  kinds['\\'] = 1;
+  kinds['^'] = 1;
+  kinds['\n'] = kLineEnd;
+  return kinds;
+}
+
+constexpr auto kLineByteKinds = make_line_byte_kinds();
+
 // One line of the input from the cursor: the bytes without LF and one CR, and
 // whether a line was there at all. `plain` tells whether the line is ASCII
 // without a backslash or a caret (see plain_ascii_value): the one pass that
@@ -100,12 +116,12 @@ bool take_line(DxfTextCursor& cursor, std::string_view& line, bool& plain) {
   // the line's end is the new counter.
   const auto start = static_cast<std::size_t>(cursor.byte_counter);
   const char* const data = cursor.input.data();
-  bool special = false;
+  std::uint8_t special = 0;
   std::size_t i = start;
   for (; i < size; ++i) {
-    const char c = data[i];
-    if (c == '\n') break;
-    special |= static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == '^';
+    const std::uint8_t kind = kLineByteKinds[static_cast<unsigned char>(data[i])];
+    if (kind == kLineEnd) break;
+    special |= kind;
   }
   const std::size_t end = i < size ? i + 1 : size;
   cursor.line_counter = vorn::saturating_add(cursor.line_counter, 1);
@@ -113,7 +129,7 @@ bool take_line(DxfTextCursor& cursor, std::string_view& line, bool& plain) {
   std::size_t length = i - start;
   if (length > 0 && data[start + length - 1] == '\r') --length;
   line = std::string_view(data + start, length);
-  plain = !special;
+  plain = special == 0;
   return true;
 }
 
