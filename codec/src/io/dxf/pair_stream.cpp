@@ -270,7 +270,7 @@ PairResult read_dxf_line(DxfTextCursor& cursor) {
   }
   DxfPair& pair = result.value().emplace();
   if (plain_value && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
-    pair.text.assign(value_line);
+    pair.text.append(value_line);  // into the empty text: no replace bookkeeping
   } else {
     pair.text = decode_value_line(value_line, cursor.code_page);
   }
