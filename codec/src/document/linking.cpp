@@ -623,16 +623,27 @@ bool is_paper_space_name(const std::string& name) {
   return true;
 }
 
+bool some_entity_lacks_owner(const CadDocument& d) {
+  for (const SharedEntity& entity : d.entities) {
+    if (entity->common().owner_handle == 0) return true;
+  }
+  return false;
+}
+
 void link_owners(CadDocument& d) {
-  // Step 12.
-  for (const auto& entry : d.block_records) {
-    const BlockRecord& record = entry.second;
-    for (uint64_t handle : record.entity_handles) {
-      auto it = d.entity_index.find(handle);
-      if (it == d.entity_index.end()) continue;
-      VORN_VERIFY(it->second < d.entities.size());
-      CadEntity& entity = make_entity_unique(d.entities[it->second]);
-      if (entity.common().owner_handle == 0) entity.common_mut().owner_handle = record.handle;
+  // Step 12. It only gives owners to entities without one; entities added
+  // to a document with a model space always have one, so the lookup of every
+  // listed handle is spared when none lacks it.
+  if (some_entity_lacks_owner(d)) {
+    for (const auto& entry : d.block_records) {
+      const BlockRecord& record = entry.second;
+      for (uint64_t handle : record.entity_handles) {
+        auto it = d.entity_index.find(handle);
+        if (it == d.entity_index.end()) continue;
+        VORN_VERIFY(it->second < d.entities.size());
+        CadEntity& entity = make_entity_unique(d.entities[it->second]);
+        if (entity.common().owner_handle == 0) entity.common_mut().owner_handle = record.handle;
+      }
     }
   }
   // Step 13.

@@ -40,6 +40,32 @@ constexpr std::array<bool, kListedLast - kListedFirst + 1> make_listed_table() {
 
 constexpr auto kListedTable = make_listed_table();
 
+// The value kinds of codes 0..1071, so a pair's kind is one load rather than
+// the chain of range tests.
+constexpr std::int32_t kKindTableLast = 1071;
+
+constexpr std::array<GroupValueKind, kKindTableLast + 1> make_kind_table() {
+  std::array<GroupValueKind, kKindTableLast + 1> table{};
+  for (std::int32_t code = 0; code <= kKindTableLast; ++code) table[code] = group_value_kind(code);
+  return table;
+}
+
+constexpr auto kKindTable = make_kind_table();
+
+GroupValueKind value_kind_of(std::int32_t code) {
+  if (code >= 0 && code <= kKindTableLast) return kKindTable[code];
+  return group_value_kind(code);
+}
+
+// True when trimming leaves the text as it is: its first and last bytes are
+// ASCII and not white space (the trim only looks past ASCII at such ends).
+bool untrimmed_ascii_ends(std::string_view text) {
+  if (text.empty()) return false;
+  const auto first = static_cast<unsigned char>(text.front());
+  const auto last = static_cast<unsigned char>(text.back());
+  return first > ' ' && first < 0x80 && last > ' ' && last < 0x80;
+}
+
 constexpr bool in(std::int32_t code, std::int32_t first, std::int32_t last) { return code >= first && code <= last; }
 
 }  // namespace
@@ -76,18 +102,22 @@ DxfPair make_pair(std::int32_t code, std::string text, PairValue value) {
 }
 
 PairValue type_group_value(std::int32_t code, std::string_view text) {
-  switch (group_value_kind(code)) {
+  // Most values have nothing to trim: they go to the parsers as they stand.
+  const auto trimmed = [text] { return untrimmed_ascii_ends(text) ? text : trim_white_space(text); };
+  switch (value_kind_of(code)) {
     case GroupValueKind::Int8:
     case GroupValueKind::Int16:
     case GroupValueKind::Int32:
     case GroupValueKind::Int64:
-      if (const auto number = parse_int64_value(text)) return PairValue::from_int(*number);
+      if (const auto number = vorn::parse_int64(trimmed())) return PairValue::from_int(*number);
       break;
     case GroupValueKind::Double:
-      if (const auto number = parse_double_value(text)) return PairValue::from_double(*number);
+      if (const auto number = vorn::parse_real(trimmed(), vorn::RealSyntax{.words = true})) {
+        return PairValue::from_double(*number);
+      }
       break;
     case GroupValueKind::Bool:
-      if (const auto number = parse_int32_value(text)) return PairValue::from_bool(*number != 0);
+      if (const auto number = vorn::parse_int32(trimmed())) return PairValue::from_bool(*number != 0);
       break;
     case GroupValueKind::Unknown:
     case GroupValueKind::String:

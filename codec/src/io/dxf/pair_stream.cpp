@@ -4,6 +4,7 @@
 
 #include "io/dxf/pair_value_typing.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -88,34 +89,58 @@ void record_pair_position(ReaderPosition& position, const DxfPair& pair) {
   }
 }
 
+// What a byte means to the line scan: nothing, the end of the line, or a
+// byte that makes a value need decoding (not ASCII, a backslash or a caret).
+constexpr std::uint8_t kLineEnd = 2;
+
+constexpr std::array<std::uint8_t, 256> make_line_byte_kinds() {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t byte = 0x80; byte < 256; ++byte) kinds[byte] = 1;
+  kinds['\\'] = 1;
+  kinds['^'] = 1;
+  kinds['\n'] = kLineEnd;
+  return kinds;
+}
+
+constexpr auto kLineByteKinds = make_line_byte_kinds();
+
 // One line of the input from the cursor: the bytes without LF and one CR, and
-// whether a line was there at all.
-bool take_line(DxfTextCursor& cursor, std::string_view& line) {
-  const std::size_t start = static_cast<std::size_t>(
-      std::min<std::uint64_t>(cursor.byte_counter, static_cast<std::uint64_t>(cursor.input.size())));
-  if (start >= cursor.input.size()) return false;
-  // Group lines are mostly a few bytes long: they are scanned byte by byte,
-  // and only a long line is left to the library search.
-  constexpr std::size_t kShortLine = 32;
-  const std::size_t short_end = std::min(cursor.input.size(), start + kShortLine);
-  std::size_t newline = start;
-  while (newline < short_end && cursor.input[newline] != '\n') ++newline;
-  if (newline == short_end) newline = cursor.input.find('\n', short_end);
-  const std::size_t end = newline == std::string_view::npos ? cursor.input.size() : newline + 1;
+// whether a line was there at all. `plain` tells whether the line is ASCII
+// without a backslash or a caret (see plain_ascii_value): the one pass that
+// looks for the end of the line also answers that, so a value line is not
+// scanned twice.
+bool take_line(DxfTextCursor& cursor, std::string_view& line, bool& plain) {
+  const std::size_t size = cursor.input.size();
+  if (cursor.byte_counter >= size) return false;
+  // The counter stands within the input here, so it is the line's start and
+  // the line's end is the new counter.
+  const auto start = static_cast<std::size_t>(cursor.byte_counter);
+  const char* const data = cursor.input.data();
+  std::uint8_t special = 0;
+  std::size_t i = start;
+  for (; i < size; ++i) {
+    const std::uint8_t kind = kLineByteKinds[static_cast<unsigned char>(data[i])];
+    if (kind == kLineEnd) break;
+    special |= kind;
+  }
+  const std::size_t end = i < size ? i + 1 : size;
   cursor.line_counter = vorn::saturating_add(cursor.line_counter, 1);
-  cursor.byte_counter = vorn::saturating_add(cursor.byte_counter, end - start);
-  line = cursor.input.substr(start, end - start);
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  cursor.byte_counter = end;
+  std::size_t length = i - start;
+  if (length > 0 && data[start + length - 1] == '\r') --length;
+  line = std::string_view(data + start, length);
+  plain = special == 0;
   return true;
 }
 
 CadError short_read() { return CadError::io(std::string("failed to fill whole buffer")); }
 
+// The pair moves once, from the stack into the result.
 PairResult pop_pushed_pair(std::vector<DxfPair>& stack) {
-  std::optional<DxfPair> pair(std::move(stack.back()));
+  PairResult result{std::optional<DxfPair>()};
+  result.value().emplace(std::move(stack.back()));
   stack.pop_back();
-  return pair;
+  return result;
 }
 
 // Captures a pair of a 1001-1071 run and the first handle text of the record.
@@ -213,33 +238,39 @@ std::string format_binary_double(double value) {
 // ASCII DXF
 
 PairResult read_dxf_line(DxfTextCursor& cursor) {
+  // Every path returns this one result, so it is built where the caller
+  // receives it: the pair is made inside it (an empty optional moves for
+  // free) and is neither copied nor moved on the way out.
+  PairResult result{std::optional<DxfPair>()};
   cursor.position.byte_offset = cursor.byte_counter;
   cursor.position.line = vorn::saturating_add(cursor.line_counter, 1);
 
   std::string_view code_line;
-  if (!take_line(cursor, code_line)) return std::optional<DxfPair>();
+  bool plain_code = false;
+  if (!take_line(cursor, code_line, plain_code)) return result;
   const std::uint64_t code_line_number = cursor.line_counter;
-  if (!vorn::is_ascii(code_line) && !vorn::utf8_is_valid(code_line)) {
-    return CadError::parse("Invalid UTF-8 in code at line " + std::to_string(code_line_number));
+  if (!plain_code && !vorn::is_ascii(code_line) && !vorn::utf8_is_valid(code_line)) {
+    result = CadError::parse("Invalid UTF-8 in code at line " + std::to_string(code_line_number));
+    return result;
   }
   // Code lines read as the viewer's tokenizer reads them.
   const auto code = vorn::dxf::parse_dxf_group_code(code_line);
   if (!code) {
-    return CadError::parse("Invalid DXF code at line " + std::to_string(code_line_number) + ": '" +
-                           std::string(code_line) + "'");
+    result = CadError::parse("Invalid DXF code at line " + std::to_string(code_line_number) + ": '" +
+                             std::string(code_line) + "'");
+    return result;
   }
 
   std::string_view value_line;
-  if (!take_line(cursor, value_line)) {
-    return CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
-                           std::to_string(code_line_number));
+  bool plain_value = false;
+  if (!take_line(cursor, value_line, plain_value)) {
+    result = CadError::parse("Unexpected EOF after code " + decimal(*code) + " at line " +
+                             std::to_string(code_line_number));
+    return result;
   }
-  // The pair is built in the result itself: its text is neither copied nor
-  // moved on the way out.
-  PairResult result{std::optional<DxfPair>(std::in_place)};
-  DxfPair& pair = *result.value();
-  if (plain_ascii_value(value_line) && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
-    pair.text.assign(value_line);
+  DxfPair& pair = result.value().emplace();
+  if (plain_value && (!cursor.code_page || ascii_transparent(*cursor.code_page))) {
+    pair.text.append(value_line);  // into the empty text: no replace bookkeeping
   } else {
     pair.text = decode_value_line(value_line, cursor.code_page);
   }

@@ -15,11 +15,13 @@ namespace {
 
 constexpr double kFullTurn = 6.283185307179586;
 
-// One turn of a list read: the pair when its code is one of those wanted; a
-// foreign pair is pushed back.
+// One turn of a list read: its kind and, for a pair whose code is one of
+// those wanted, that pair. The pair is the reader's current one: it stays
+// valid until the reader's next turn (no caller reads it later), so a turn
+// hands out no copy of it.
 struct Turn {
   enum class Kind : std::uint8_t { Pair, Foreign, End } kind = Kind::End;
-  DxfPair pair;
+  const DxfPair& pair;
 };
 
 class HatchPairs {
@@ -29,26 +31,25 @@ class HatchPairs {
   DxfPairStream& stream() { return m_stream; }
   bool ended() const { return m_ended; }
 
+  // A foreign pair is pushed back.
   CadResult<Turn> turn(std::initializer_list<std::int32_t> codes) {
     PairResult next = m_stream.next_group_pair();
     if (!next.ok()) return std::move(next).error();
-    Turn turn;
     if (!next.value()) {
       m_ended = true;
-      return turn;
+      return Turn{Turn::Kind::End, m_current};
     }
     if (std::find(codes.begin(), codes.end(), next.value()->code) == codes.end()) {
       m_stream.push_back(std::move(*next.value()));
-      turn.kind = Turn::Kind::Foreign;
-      return turn;
+      return Turn{Turn::Kind::Foreign, m_current};
     }
-    turn.kind = Turn::Kind::Pair;
-    turn.pair = std::move(*next.value());
-    return turn;
+    m_current = std::move(*next.value());
+    return Turn{Turn::Kind::Pair, m_current};
   }
 
  private:
   DxfPairStream& m_stream;
+  DxfPair m_current;
   bool m_ended = false;
 };
 
