@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "document/builder_helpers.h"
+#include "io/dwg/block_entity_chain.h"
 #include "io/dwg/dwg_builder_passes.h"
 #include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_reader_steps.h"
@@ -603,19 +604,7 @@ struct Builder {
       next.reserve(next_links.size());
       for (const auto& [from, to] : next_links) next[from] = to;
       for (const BlockHeaderRecord& header : block_headers) {
-        std::vector<std::uint64_t> chain;
-        if (header.first_entity && header.last_entity && *header.first_entity != 0 && *header.last_entity != 0) {
-          std::unordered_set<std::uint64_t> visited;
-          std::uint64_t at = *header.first_entity;
-          while (visited.insert(at).second) {
-            const auto link = next.find(at);
-            if (link == next.end()) break;
-            chain.push_back(at);
-            if (at == *header.last_entity) break;
-            at = link->second;
-            if (at == 0) break;
-          }
-        }
+        std::vector<std::uint64_t> chain = block_entity_chain(header.first_entity, header.last_entity, next);
         for (const std::uint64_t entity : chain) entity_owner_links[entity] = header.record.handle;
         document.block_entity_order[header.record.handle] = std::move(chain);
       }

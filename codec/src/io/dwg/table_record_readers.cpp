@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/codec_helpers.h"
 #include "io/dwg/record_decoder.h"
 
 namespace kestrand {
@@ -116,27 +117,20 @@ LineTypeRecord read_line_type(MergedReader& r, DwgVersionClass vc) {
   type.pattern_length = r.read_bit_double();
   type.alignment = static_cast<char32_t>(r.read_raw_char());
   const std::uint8_t count = r.read_raw_char();
-  type.elements.reserve(count);
+  std::vector<DwgLineTypeDash> dashes;
+  dashes.reserve(count);
   bool any_text = false;
-  std::vector<std::int16_t> shape_numbers;
   for (std::uint8_t i = 0; i < count && !r.any_failed(); ++i) {
-    LineTypeElement element;
-    element.length = r.read_bit_double();
-    const std::int16_t number = r.read_bit_short();
-    element.offset_x = r.read_raw_double();
-    element.offset_y = r.read_raw_double();
-    element.scale = r.read_bit_double();
-    element.rotation = r.read_bit_double();
-    const auto flags = static_cast<std::uint16_t>(r.read_bit_short());
-    element.raw_flags = static_cast<std::uint8_t>(flags);
-    element.absolute_rotation = flags & 1;
-    if (flags & 2) {
-      any_text = true;
-    } else if (flags & 4) {
-      element.shape_or_text = LineTypeElement::Shape{number};
-    }
-    shape_numbers.push_back(number);
-    type.elements.push_back(std::move(element));
+    DwgLineTypeDash dash;
+    dash.length = r.read_bit_double();
+    dash.shape_number = r.read_bit_short();
+    dash.offset_x = r.read_raw_double();
+    dash.offset_y = r.read_raw_double();
+    dash.scale = r.read_bit_double();
+    dash.rotation = r.read_bit_double();
+    dash.flags = static_cast<std::uint16_t>(r.read_bit_short());
+    any_text = any_text || (dash.flags & 2) != 0;
+    dashes.push_back(std::move(dash));
   }
   std::vector<std::uint8_t> area;
   if (vc <= 3) {
@@ -144,15 +138,14 @@ LineTypeRecord read_line_type(MergedReader& r, DwgVersionClass vc) {
   } else if (any_text) {
     area = r.read_bytes(512);
   }
-  for (std::size_t i = 0; i < type.elements.size(); ++i) {
-    LineTypeElement& element = type.elements[i];
-    if ((element.raw_flags & 2) == 0 || area.empty()) continue;
-    std::string text;
+  for (DwgLineTypeDash& dash : dashes) {
+    if ((dash.flags & 2) == 0 || area.empty()) continue;
+    std::string& text = dash.text;
     if (vc <= 3) {
-      const auto start = static_cast<std::size_t>(std::clamp<int>(shape_numbers[i], 0, 255));
+      const auto start = static_cast<std::size_t>(std::clamp<int>(dash.shape_number, 0, 255));
       for (std::size_t at = start; at < area.size() && area[at] != 0; ++at) text.push_back(static_cast<char>(area[at]));
     } else {
-      const int offset = shape_numbers[i];
+      const int offset = dash.shape_number;
       for (int at = offset; at >= 0 && at <= 510; at += 2) {
         const auto unit = static_cast<char16_t>(area[static_cast<std::size_t>(at)] |
                                                 (area[static_cast<std::size_t>(at) + 1] << 8));
@@ -169,10 +162,14 @@ LineTypeRecord read_line_type(MergedReader& r, DwgVersionClass vc) {
         }
       }
     }
-    element.shape_or_text = std::move(text);
   }
   type.xref_block_handle = r.read_handle_reference();
-  for (LineTypeElement& element : type.elements) element.style_handle = r.read_handle_reference();
+  std::vector<std::uint64_t> style_handles;
+  style_handles.reserve(dashes.size());
+  for (std::size_t i = 0; i < dashes.size(); ++i) style_handles.push_back(r.read_handle_reference());
+  // A dash is plain only when it names no style, no shape and neither form
+  // bit; any of them makes it a shape or text element.
+  type.elements = linetype_elements_from_dashes(dashes, style_handles);
   return type;
 }
 

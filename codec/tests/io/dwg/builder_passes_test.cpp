@@ -1,16 +1,19 @@
 // The document passes of the DWG builder: names given by handle, block
 // entity handles and the handle seed, the root dictionary, block entity lists
-// rebuilt from owners and file order, the ACIS data order, the repair of
-// symbol-table handles, the LAYOUT starting values and the handle lists of
-// complex line-style components.
+// rebuilt from owners and file order, the entity chains of R2000 blocks, the
+// ACIS data order, the repair of symbol-table handles, the LAYOUT starting
+// values and the handle lists of complex line-style components.
 #include "io/dwg/dwg_builder_passes.h"
+#include "io/dwg/block_entity_chain.h"
 #include "io/dwg/object_decoders.h"
 #include "document/new_document.h"
 
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace kestrand {
 namespace {
@@ -494,6 +497,37 @@ TEST(BuilderRepairs, BlockListsFollowTheFileOrderThenTheEntityList) {
   // Twice in a row gives the same lists.
   rebuild_block_entity_lists(document, nullptr, nullptr);
   EXPECT_EQ(document.block_records.get("B")->entity_handles, (std::vector<std::uint64_t>{0x53, 0x51, 0x52, 0x54}));
+}
+
+// The entities of an R2000 block: the next-entity chain from its first entity
+// up to and including its last, stopping early at a repeat, a missing link
+// or a link to 0.
+TEST(BuilderRepairs, BlockEntityChainsRunFromTheFirstToTheLastEntity) {
+  using Links = std::unordered_map<std::uint64_t, std::uint64_t>;
+  using Handles = std::vector<std::uint64_t>;
+  const Links straight = {{0x51, 0x52}, {0x52, 0x53}, {0x53, 0x54}, {0x54, 0x55}, {0x55, 0}};
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> first;
+    std::optional<std::uint64_t> last;
+    Links links;
+    Handles chain;
+  } cases[] = {
+      {"the links past the last entity are not taken", 0x51, 0x53, straight, {0x51, 0x52, 0x53}},
+      {"a block of one entity", 0x52, 0x52, straight, {0x52}},
+      {"a last entity the chain never reaches ends at the link to 0", 0x53, 0x99, straight, {0x53, 0x54, 0x55}},
+      {"a loop lists each entity once", 0x51, 0x99, {{0x51, 0x52}, {0x52, 0x51}}, {0x51, 0x52}},
+      {"no last entity", 0x51, std::nullopt, straight, {}},
+      {"a last entity of 0", 0x51, 0, straight, {}},
+      {"no first entity", std::nullopt, 0x53, straight, {}},
+      {"a first entity without a link", 0x60, 0x60, straight, {}},
+      {"a missing link ends the chain before its entity", 0x51, 0x54, {{0x51, 0x52}, {0x53, 0x54}}, {0x51}},
+      {"no links at all", 0x51, 0x53, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(block_entity_chain(c.first, c.last, c.links), c.chain);
+  }
 }
 
 TEST(BuilderRepairs, OwnerLinksDefaultOwnersAndTheOrderMap) {

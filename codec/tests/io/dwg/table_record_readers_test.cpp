@@ -1,4 +1,4 @@
-// The LAYER, STYLE, UCS, VX, BLOCK_HEADER and VPORT table record readers:
+// The LAYER, STYLE, LTYPE, UCS, VX, BLOCK_HEADER and VPORT table record readers:
 // which bit lands in which field, and what each release reads.
 #include <gtest/gtest.h>
 
@@ -305,6 +305,83 @@ TEST(TableRecordReaders, BlockHeadersListTheirEntitiesByRelease) {
     EXPECT_EQ(header.record.end_block_entity, 0x33u);
     EXPECT_EQ(header.record.insert_handles, vc >= 2 ? Handles({0x40, 0x41}) : Handles());
     EXPECT_EQ(header.record.description, vc >= 2 ? "A part" : "");
+  }
+}
+
+// A line type dash is plain only when it names no style handle, no shape
+// number and neither the text nor the shape bit; the absolute-rotation bit
+// alone keeps it plain. A plain dash keeps only its length.
+TEST(TableRecordReaders, LineTypeDashesArePlainOnlyWithoutStyleShapeOrFormBits) {
+  struct Dash {
+    std::int16_t number;
+    std::uint16_t flags;
+    std::uint64_t style;
+  };
+  const Dash dashes[] = {
+      {0, 0, 0},      // plain
+      {0, 1, 0},      // absolute rotation alone: plain
+      {0, 0, 0x30},   // a style handle: shape 0
+      {7, 0, 0},      // a shape number: shape 7
+      {9, 1, 0x31},   // shape 9 with absolute rotation
+      {0, 4, 0},      // the shape bit with nothing else: shape 0
+      {10, 2, 0x32},  // text at offset 10 of the text area
+  };
+  constexpr std::size_t kPlainCount = 2;
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1024}) {
+    SCOPED_TRACE(testing::version_name(version));
+    RecordBuilder b(version);
+    b.write_text("DASHES");
+    if (b.version_class() >= 4) {
+      b.main.write_bit_short(0);
+    } else {
+      write_prefix(b, false, 0, false);
+    }
+    b.write_text("mixed");
+    b.main.write_bit_double(4.0);
+    b.main.write_raw_char('A');
+    b.main.write_raw_char(static_cast<std::uint8_t>(std::size(dashes)));
+    for (std::size_t i = 0; i < std::size(dashes); ++i) {
+      b.main.write_bit_double(0.5 + static_cast<double>(i));
+      b.main.write_bit_short(dashes[i].number);
+      b.main.write_raw_double(0.25);
+      b.main.write_raw_double(-0.75);
+      b.main.write_bit_double(2.0);
+      b.main.write_bit_double(0.5);
+      b.main.write_bit_short(static_cast<std::int16_t>(dashes[i].flags));
+    }
+    // The text area: 256 single bytes up to R2004, 512 bytes of UTF-16 later.
+    const std::size_t area_size = b.version_class() <= 3 ? 256 : 512;
+    for (std::size_t at = 0; at < area_size; ++at) b.main.write_raw_char(at == 10 ? 'X' : 0);
+    b.write_handle(0);
+    for (const Dash& dash : dashes) b.write_handle(dash.style);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(57, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const LineTypeRecord& type = std::get<LineTypeRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    ASSERT_EQ(type.elements.size(), std::size(dashes));
+    for (std::size_t i = 0; i < std::size(dashes); ++i) {
+      SCOPED_TRACE(i);
+      LineTypeElement expected;
+      expected.length = 0.5 + static_cast<double>(i);
+      if (i >= kPlainCount) {
+        expected.style_handle = dashes[i].style;
+        expected.offset_x = 0.25;
+        expected.offset_y = -0.75;
+        expected.scale = 2.0;
+        expected.rotation = 0.5;
+        expected.absolute_rotation = (dashes[i].flags & 1) != 0;
+        expected.raw_flags = static_cast<std::uint8_t>(dashes[i].flags);
+        if (dashes[i].flags & 2) {
+          expected.shape_or_text = std::string("X");
+        } else {
+          expected.shape_or_text = LineTypeElement::Shape{dashes[i].number};
+        }
+      }
+      const LineTypeElement& read = type.elements[i];
+      EXPECT_EQ(read, expected) << "form " << read.shape_or_text.index() << ", style " << read.style_handle
+                                << ", flags " << int(read.raw_flags) << ", scale " << read.scale;
+    }
   }
 }
 
