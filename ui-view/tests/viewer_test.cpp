@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "vorn/ui/editor.h"
+#include "window/frame_p.h"
 #include "window/portal_dialog_p.h"
 #include "vorn/ui/layers.h"
 #include "vorn/ui/measure.h"
@@ -521,6 +522,35 @@ TEST(FileDialog, WithoutASessionBusThePortalIsNotUsed) {
   request.title = "Open";
   request.filters.push_back({"Vorn drawings", {"*.dxf", "*.dwg", "*.dwt"}});
   EXPECT_FALSE(portal_file_dialog(request));
+}
+
+// Without the desktop portal the zenity dialog is asked: a stand-in that
+// prints its arguments one a line shows what it was asked for.
+TEST(FileDialog, ZenityIsAskedToSaveOnlyForASave) {
+  const std::filesystem::path dir = scratch("zenity");
+  const std::filesystem::path program = dir / "zenity";
+  std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done\n";
+  ::chmod(program.c_str(), 0755);
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnv path("PATH", dir.string());
+  const auto asked = [](FilePurpose purpose) {
+    std::vector<std::string> args;
+    if (const auto answer = ask_for_files(purpose, false, "plan.pdf"))
+      for (const std::filesystem::path& p : *answer) args.push_back(p.string());
+    return args;
+  };
+  const auto has = [](const std::vector<std::string>& args, const char* arg) {
+    return std::find(args.begin(), args.end(), arg) != args.end();
+  };
+  const std::vector<std::string> save = asked(FilePurpose::SavePdf);
+  EXPECT_TRUE(has(save, "--file-selection"));
+  EXPECT_TRUE(has(save, "--save"));
+  EXPECT_TRUE(has(save, "--filename=plan.pdf"));
+  EXPECT_FALSE(has(save, "--multiple"));
+  const std::vector<std::string> open = asked(FilePurpose::OpenDrawings);
+  EXPECT_TRUE(has(open, "--multiple"));
+  EXPECT_FALSE(has(open, "--save"));
+  std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- printing

@@ -96,5 +96,36 @@ TEST(AnnoPayload, EntryCountAndSizeLimits) {
   EXPECT_TRUE(parse_anno_payload(padded).has_value());
 }
 
+// Blocks and objects have the same entry limit as viewports: a list of exactly
+// the limit is kept, one entry more drops the payload.
+TEST(AnnoPayload, BlockAndObjectListsStopAtTheEntryLimit) {
+  struct List {
+    const char* member;
+    const char* entry;
+    std::size_t (*kept)(const AnnoPayload&);
+  };
+  const List lists[] = {
+      {"blocks", R"("b")", [](const AnnoPayload& p) { return p.blocks.size(); }},
+      {"objects", R"(["1",[]])", [](const AnnoPayload& p) { return p.objects.size(); }},
+  };
+  auto payload = [](const List& list, std::size_t n) {
+    std::string text = std::string(R"({"version": 1, ")") + list.member + R"(": [)";
+    const std::string entry = list.entry;
+    text.reserve(n * (entry.size() + 1) + 64);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) text += ',';
+      text += entry;
+    }
+    return text + "]}";
+  };
+  for (const List& list : lists) {
+    SCOPED_TRACE(list.member);
+    const auto at_limit = parse_anno_payload(payload(list, kMaxAnnoPayloadEntries));
+    ASSERT_TRUE(at_limit.has_value());
+    EXPECT_EQ(list.kept(*at_limit), kMaxAnnoPayloadEntries);
+    EXPECT_FALSE(parse_anno_payload(payload(list, kMaxAnnoPayloadEntries + 1)).has_value());
+  }
+}
+
 }  // namespace
 }  // namespace vorn::io

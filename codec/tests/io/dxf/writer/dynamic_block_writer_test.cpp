@@ -147,13 +147,17 @@ TEST(DynamicBlockLayers, ActionWithBasePointConnectionsAndPoints) {
   Fixture f;
   ActionWithBasePoint a;
   a.action.element = element_of("Move");
+  a.action.ids = {7};
+  a.action.location = {3, 4, 5};
   a.connections = {Connection{"X", 1}, Connection{"Y", 2}};
   a.offset1011 = {1, 1, 1};
   a.flag280 = true;
   a.base_point = {2, 2, 2};
   write_action_with_base_point(f.writer, a);
-  EXPECT_EQ(dynamic_groups_from(f.groups(), "100|AcDbBlockActionWithBasePt"),
-            (Groups{"100|AcDbBlockActionWithBasePt", "92|1", "93|2", "301|X", "302|Y", "1011|1.0", "1021|1.0",
+  // The base action's own groups come first.
+  EXPECT_EQ(dynamic_groups_from(f.groups(), "100|AcDbBlockAction"),
+            (Groups{"100|AcDbBlockAction", "70|1", "91|7", "71|0", "1010|3.0", "1020|4.0", "1030|5.0",
+                    "100|AcDbBlockActionWithBasePt", "92|1", "93|2", "301|X", "302|Y", "1011|1.0", "1021|1.0",
                     "1031|1.0", "280|1", "1012|2.0", "1022|2.0", "1032|2.0"}));
 }
 
