@@ -659,7 +659,28 @@ struct GeoData {
   ObjectCommonRx common;
   uint64_t host_block = 0;  // second group 330
   GenericData data;
+  // Values only a version-1 record carries: its two texts (303, 304), a
+  // further point and a scale that only a DWG record stores, and the civil
+  // block (between 3 "CIVIL3D_DATA_BEGIN" and 4 "CIVIL3D_DATA_END" in DXF,
+  // the record's tail in DWG).
+  std::string version1_text_303;
+  std::string version1_text_304;
+  Vector3 version1_second_point;
+  Vector3 version1_scale{1.0, 1.0, 1.0};
   bool has_civil_data = false;  // the record held a civil data block
+  bool civil_flag_292 = false;
+  bool civil_flag_293 = false;
+  // The DWG tail's second and fourth flags, which no DXF group carries.
+  bool civil_flag_second = false;
+  bool civil_flag_fourth = false;
+  Point2Value civil_point_14;
+  Point2Value civil_point_15;
+  Point2Value civil_point_16;
+  Point2Value civil_point_17;
+  int32_t civil_count_93 = 0;
+  int32_t civil_count_94 = 0;
+  double civil_real_54 = 0.0;
+  double civil_real_140 = 0.0;
   friend bool operator==(const GeoData&, const GeoData&) = default;
 };
 

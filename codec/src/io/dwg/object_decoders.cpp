@@ -453,8 +453,9 @@ void decode_geodata(const DecodeWorkItem& item, const ObjectCommonData& data, Me
   DwgObjectReader::read_geodata(body, record);
   GeoData geo;
   geo.common = rx_common(item, data);
-  geo.host_block = body.host_block;
-  geo.data.items = geodata_items(body);
+  fill_geodata_record(geo, body);
+  // A version-1 record always ends with the civil values.
+  geo.has_civil_data = body.object_version == 1;
   note_capped_list(chunk.diagnostics, item, "mesh points", GeoDataBody::kMaxMeshItems, body.dropped_mesh_points);
   note_capped_list(chunk.diagnostics, item, "mesh faces", GeoDataBody::kMaxMeshItems, body.dropped_faces);
   store(chunk, item.handle, std::move(geo));
@@ -1307,6 +1308,29 @@ std::vector<DataItem> geodata_items(const GeoDataBody& body) {
     items.push_back({99, face[2]});
   }
   return items;
+}
+
+void fill_geodata_record(GeoData& geo, const GeoDataBody& body) {
+  geo.host_block = body.host_block;
+  geo.has_civil_data = body.has_civil_data;
+  geo.data.items = geodata_items(body);
+  geo.version1_text_303 = body.version1_texts[0];
+  geo.version1_text_304 = body.version1_texts[1];
+  geo.version1_second_point = body.second_point;
+  geo.version1_scale = body.scale;
+  const GeoDataVersion1Tail& tail = body.version1_tail;
+  geo.civil_flag_292 = tail.flags[0];
+  geo.civil_flag_second = tail.flags[1];
+  geo.civil_flag_293 = tail.flags[2];
+  geo.civil_flag_fourth = tail.flags[3];
+  geo.civil_point_14 = tail.points[0];
+  geo.civil_point_15 = tail.points[1];
+  geo.civil_point_16 = tail.points[2];
+  geo.civil_point_17 = tail.points[3];
+  geo.civil_count_93 = tail.words[0];
+  geo.civil_count_94 = tail.words[1];
+  geo.civil_real_54 = tail.values[0];
+  geo.civil_real_140 = tail.values[1];
 }
 
 std::vector<DataItem> spatial_filter_items(const SpatialFilterBody& body) {

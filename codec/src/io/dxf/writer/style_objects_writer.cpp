@@ -119,8 +119,8 @@ void write_geodata_object(GroupWriter& w, const GeoData& g) {
   scale_and_sea_level();
   w.write_xrecord_string(301, item_text(items, 301));
   if (version == 1) {
-    w.write_xrecord_string(303, item_text(items, 303));
-    w.write_xrecord_string(304, item_text(items, 304));
+    w.write_xrecord_string(303, g.version1_text_303);
+    w.write_xrecord_string(304, g.version1_text_304);
   }
   for (const std::int32_t code : {302, 305, 306, 307}) w.write_xrecord_string(code, item_text(items, code));
   // Mesh points are kept as a 13 (source) item followed by a 14 (destination)
@@ -149,17 +149,16 @@ void write_geodata_object(GroupWriter& w, const GeoData& g) {
   }
   if (version != 1) return;
   w.write_string(3, "CIVIL3D_DATA_BEGIN");
-  // The record keeps no civil values of its own: they go out as zero.
-  w.write_bool(292, false);
-  w.write_point2(14, 0.0, 0.0);
-  w.write_point2(15, 0.0, 0.0);
-  w.write_i32(93, 0);
-  w.write_i32(94, 0);
-  w.write_bool(293, false);
-  w.write_point2(16, 0.0, 0.0);
-  w.write_point2(17, 0.0, 0.0);
-  w.write_double(54, 0.0);
-  w.write_double(140, 0.0);
+  w.write_bool(292, g.civil_flag_292);
+  w.write_point2(14, g.civil_point_14.x, g.civil_point_14.y);
+  w.write_point2(15, g.civil_point_15.x, g.civil_point_15.y);
+  w.write_i32(93, g.civil_count_93);
+  w.write_i32(94, g.civil_count_94);
+  w.write_bool(293, g.civil_flag_293);
+  w.write_point2(16, g.civil_point_16.x, g.civil_point_16.y);
+  w.write_point2(17, g.civil_point_17.x, g.civil_point_17.y);
+  w.write_double(54, g.civil_real_54);
+  w.write_double(140, g.civil_real_140);
   scale_and_sea_level();
   w.write_string(4, "CIVIL3D_DATA_END");
 }

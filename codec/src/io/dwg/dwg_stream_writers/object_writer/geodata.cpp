@@ -1,6 +1,7 @@
 // GEODATA records: the drawing's geographic location in the layout of its
 // own version (1, or the later 2 and 3), from the group-coded values the
-// object keeps.
+// object keeps and, for version 1, its own texts, point, scale and civil
+// values.
 #include <cmath>
 #include <numbers>
 
@@ -58,19 +59,18 @@ void write_geodata(DwgObjectWriter& writer, const GeoData& geodata) {
   m.write_bit_short(static_cast<std::int16_t>(item_integer(items, 70, 0)));
   const Vector3 north = item_point(items, 12, {0.0, 1.0, 0.0});
   if (layout == 1) {
-    // Layout 1 keeps values the model does not: they go out as zero.
     write_geodata_point(m, item_point(items, 11));
     m.write_bit_long(item_integer(items, 91, 0));
     write_geodata_point(m, item_point(items, 10));
-    write_geodata_point(m, {});
+    write_geodata_point(m, geodata.version1_second_point);
     write_geodata_point(m, item_point(items, 210, {0.0, 0.0, 1.0}));
     m.write_bit_double(std::numbers::pi / 2 - std::atan2(north.y, north.x));
-    write_geodata_point(m, {1.0, 1.0, 1.0});
+    write_geodata_point(m, geodata.version1_scale);
     t.write_variable_text(item_text(items, 301));
     t.write_variable_text(item_text(items, 302));
     m.write_bit_double(item_double(items, 40, 1.0));
-    t.write_variable_text(item_text(items, 303));
-    t.write_variable_text(item_text(items, 304));
+    t.write_variable_text(geodata.version1_text_303);
+    t.write_variable_text(geodata.version1_text_304);
   } else {
     write_geodata_point(m, item_point(items, 10));
     write_geodata_point(m, item_point(items, 11));
@@ -90,16 +90,19 @@ void write_geodata(DwgObjectWriter& writer, const GeoData& geodata) {
   }
   write_geodata_mesh(writer, items);
   if (layout == 1) {
-    m.write_bit(false);
-    m.write_bit(false);
-    for (int i = 0; i < 2; ++i) m.write_2rd(0.0, 0.0);
-    m.write_bit_long(0);
-    m.write_bit_long(0);
-    m.write_bit(false);
-    for (int i = 0; i < 2; ++i) m.write_2rd(0.0, 0.0);
-    m.write_bit(false);
-    m.write_bit_double(0.0);
-    m.write_bit_double(0.0);
+    // The civil values, in the order of the DXF civil block's groups.
+    m.write_bit(geodata.civil_flag_292);
+    m.write_bit(geodata.civil_flag_second);
+    m.write_2rd(geodata.civil_point_14.x, geodata.civil_point_14.y);
+    m.write_2rd(geodata.civil_point_15.x, geodata.civil_point_15.y);
+    m.write_bit_long(geodata.civil_count_93);
+    m.write_bit_long(geodata.civil_count_94);
+    m.write_bit(geodata.civil_flag_293);
+    m.write_2rd(geodata.civil_point_16.x, geodata.civil_point_16.y);
+    m.write_2rd(geodata.civil_point_17.x, geodata.civil_point_17.y);
+    m.write_bit(geodata.civil_flag_fourth);
+    m.write_bit_double(geodata.civil_real_54);
+    m.write_bit_double(geodata.civil_real_140);
     m.write_bit_long(item_integer(items, 95, 1));
     m.write_bit_double(item_double(items, 141, 1.0));
     m.write_bit(item_flag(items, 294));

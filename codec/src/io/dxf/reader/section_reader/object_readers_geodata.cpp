@@ -37,7 +37,7 @@ CadResult<GeoData> read_geodata_object(DxfPairStream& stream) {
         case 93: civil.words[0] = int32.value_or(0); break;
         case 94: civil.words[1] = int32.value_or(0); break;
         case 292: civil.flags[0] = int16.value_or(0) != 0; break;
-        case 293: civil.flags[1] = int16.value_or(0) != 0; break;
+        case 293: civil.flags[2] = int16.value_or(0) != 0; break;
         default: taken = false; break;
       }
       if (taken) continue;
@@ -120,9 +120,7 @@ CadResult<GeoData> read_geodata_object(DxfPairStream& stream) {
       default: break;
     }
   }
-  geo.host_block = body.host_block;
-  geo.has_civil_data = body.has_civil_data;
-  geo.data.items = geodata_items(body);
+  fill_geodata_record(geo, body);
   return geo;
 }
 

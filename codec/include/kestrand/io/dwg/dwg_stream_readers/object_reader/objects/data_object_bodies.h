@@ -47,7 +47,9 @@ struct GeoMeshPoint {
   friend bool operator==(const GeoMeshPoint&, const GeoMeshPoint&) = default;
 };
 
-// Fields only the version-1 layout stores.
+// Fields only the version-1 layout stores, in the DWG tail's order: flags
+// 292, -, 293, - (the second and fourth have no DXF group), points 14 to 17,
+// counts 93 and 94 and reals 54 and 140 of the DXF civil block.
 struct GeoDataVersion1Tail {
   std::array<bool, 4> flags{};
   std::array<Point2Value, 4> points{};
@@ -96,6 +98,11 @@ struct GeoDataBody {
 // type, points, units, directions, scale and sea-level values, the texts, the
 // mesh points and the faces).
 std::vector<DataItem> geodata_items(const GeoDataBody& body);
+
+// Fills a GEODATA record from a read body: host block, civil-block flag, the
+// kept items and the version-1 texts, point, scale and civil values. The
+// common object data is the caller's.
+void fill_geodata_record(GeoData& geo, const GeoDataBody& body);
 
 }  // namespace kestrand
 
