@@ -35,7 +35,10 @@ bool same_shared_record(const std::shared_ptr<const Record>& a, const std::share
 }  // namespace
 
 bool operator==(const AssociativeObject& a, const AssociativeObject& b) {
-  if (std::tie(a.common, a.sub_kind, a.name, a.data) != std::tie(b.common, b.sub_kind, b.name, b.data)) return false;
+  if (std::tie(a.common, a.sub_kind, a.version, a.name, a.class_name, a.dxf_name, a.data) !=
+      std::tie(b.common, b.sub_kind, b.version, b.name, b.class_name, b.dxf_name, b.data)) {
+    return false;
+  }
   return same_shared_record(a.record, b.record,
                             [](const AssocRecord& x, const AssocRecord& y) { return same_alternatives(x.value, y.value); });
 }

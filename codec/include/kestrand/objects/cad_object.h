@@ -19,6 +19,7 @@
 #include "kestrand/core/cad_color.h"
 #include "kestrand/core/line_weight.h"
 #include "kestrand/core/vector3.h"
+#include "kestrand/document/dwg_version.h"
 #include "kestrand/entities/annotation_entities.h"
 #include "kestrand/entities/data_item.h"
 #include "kestrand/entities/entity_common.h"
@@ -891,10 +892,16 @@ struct ExtendedObjectRecord;
 // `record` holds the decoded record when the reader had one; the writers
 // prefer it to the group-coded `data`. It is shared between copies and never
 // changed in place; remapping handles drops it (the data is remapped).
+// `name` is the upper-cased DXF name; a record read from DWG also keeps its
+// object-class name (empty when neither the class list nor the framework's
+// class names give one), its DXF class name as stored and the file's release.
 struct AssociativeObject {
   ObjectCommonRx common;
   uint8_t sub_kind = 0;
+  DwgVersion version = DwgVersion::Unknown;
   std::string name;
+  std::string class_name;
+  std::string dxf_name;
   GenericData data;
   std::shared_ptr<const AssocRecord> record;
   friend bool operator==(const AssociativeObject&, const AssociativeObject&);

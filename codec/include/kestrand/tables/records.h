@@ -46,7 +46,9 @@ struct BlockRecord {
   bool is_xref = false;
   bool is_overlay = false;
   bool xref_dependent = false;
-  bool dwg_flag = false;  // kept from the DWG record, not written to DXF
+  // The loaded bit of the DWG record (R2000 and later; false when the release
+  // has none), not written to DXF.
+  bool dwg_flag = false;
   uint16_t insert_units = 0;
   bool explodable = true;
   bool scalable = true;
@@ -271,6 +273,12 @@ struct DimStyleRecord {
   int16_t dimclrd = 0;
   int16_t dimclre = 0;
   int16_t dimclrt = 0;
+  // The RGB value (0xRRGGBB) of a colour variable that holds a true colour,
+  // kept beside its colour number (the nearest colour index).
+  std::optional<uint32_t> dimclrd_rgb;
+  std::optional<uint32_t> dimclre_rgb;
+  std::optional<uint32_t> dimclrt_rgb;
+  std::optional<uint32_t> dimtfillclr_rgb;
   int16_t dimaltd = 3;
   int16_t dimadec = 0;
   int16_t dimunit = 2;

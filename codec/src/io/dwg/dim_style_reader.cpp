@@ -2,6 +2,8 @@
 // then the text style, arrow block and line-type handles.
 #include "io/dwg/table_record_readers.h"
 
+#include <optional>
+
 #include "core/cad_color.h"
 
 namespace kestrand {
@@ -20,6 +22,14 @@ void read_prefix(MergedReader& r, DwgVersionClass vc, DimStyleRecord& style) {
     style.xref_resolved = r.read_bit_short() == 256;
     style.xref_dependent = style.xref_resolved;
   }
+}
+
+// A colour variable: its colour number (a true colour gives the nearest colour
+// index) and, for a true colour, the RGB value beside it.
+void read_dim_style_color(MergedReader& r, std::int16_t& number, std::optional<std::uint32_t>& rgb) {
+  const CadColor color = r.read_color_without_names();
+  number = cad_color_to_number(color);
+  rgb = color.is_rgb() ? std::optional<std::uint32_t>(color.rgb24()) : std::nullopt;
 }
 
 }  // namespace
@@ -62,7 +72,7 @@ DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
   s.name = r.read_text();
   read_prefix(r, vc, s);
   // Colours are kept as numbers: 0 ByBlock, 256 ByLayer, 257 the special
-  // colour, a true colour its nearest palette index.
+  // colour, a true colour its nearest palette index with its RGB value beside.
   if (vc <= 1) {
     s.dimtol = r.read_bit();
     s.dimlim = r.read_bit();
@@ -103,9 +113,9 @@ DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
     s.dimblk_name = r.read_text();
     s.dimblk1_name = r.read_text();
     s.dimblk2_name = r.read_text();
-    s.dimclrd = cad_color_to_number(r.read_color_without_names());
-    s.dimclre = cad_color_to_number(r.read_color_without_names());
-    s.dimclrt = cad_color_to_number(r.read_color_without_names());
+    read_dim_style_color(r, s.dimclrd, s.dimclrd_rgb);
+    read_dim_style_color(r, s.dimclre, s.dimclre_rgb);
+    read_dim_style_color(r, s.dimclrt, s.dimclrt_rgb);
   } else {
     s.dimpost = r.read_text();
     s.dimapost = r.read_text();
@@ -117,7 +127,7 @@ DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
       s.dimfxl = r.read_bit_double();
       s.dimjogang = r.read_bit_double();
       s.dimtfill = r.read_bit_short();
-      s.dimtfillclr = cad_color_to_number(r.read_color_without_names());
+      read_dim_style_color(r, s.dimtfillclr, s.dimtfillclr_rgb);
     }
     s.dimtol = r.read_bit();
     s.dimlim = r.read_bit();
@@ -139,9 +149,9 @@ DimStyleRecord read_dim_style(MergedReader& r, DwgVersionClass vc) {
     s.dimsah = r.read_bit();
     s.dimtix = r.read_bit();
     s.dimsoxd = r.read_bit();
-    s.dimclrd = cad_color_to_number(r.read_color_without_names());
-    s.dimclre = cad_color_to_number(r.read_color_without_names());
-    s.dimclrt = cad_color_to_number(r.read_color_without_names());
+    read_dim_style_color(r, s.dimclrd, s.dimclrd_rgb);
+    read_dim_style_color(r, s.dimclre, s.dimclre_rgb);
+    read_dim_style_color(r, s.dimclrt, s.dimclrt_rgb);
     for (std::int16_t* value : {&s.dimadec, &s.dimdec, &s.dimtdec, &s.dimaltu, &s.dimalttd, &s.dimaunit, &s.dimfrac,
                                 &s.dimlunit, &s.dimdsep, &s.dimtmove, &s.dimjust}) {
       *value = r.read_bit_short();

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 
+#include "entities/record_class_names.h"
 #include "io/dwg/dwg_stream_readers/object_reader/entities/proxy_entity.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/dictionary_readers.h"
 #include "io/dwg/dwg_stream_readers/object_reader/objects/object_bodies.h"
@@ -1238,6 +1239,14 @@ bool decode_by_class_name(const DecodeContext& context, const DecodeWorkItem& it
       object.common = rx_common(item, data);
       object.sub_kind = static_cast<std::uint8_t>(assoc->value.index());
       object.name = name;
+      // The class list's object-class name, else the framework's name for the
+      // DXF name; the DXF name as the file stores it; the file's release.
+      object.class_name =
+          classify_record_class(found->cpp_class_name.empty() ? std::nullopt : std::optional(found->cpp_class_name),
+                                name)
+              .value_or(std::string());
+      object.dxf_name = found->dxf_name;
+      object.version = context.reader->version();
       fill_associative(object, *assoc);
       if (const auto* edge = std::get_if<AssocEdgeActionParam>(&assoc->value)) {
         note_capped_list(chunk.diagnostics, item, "composite curves nested", 8, edge->dropped_nested_curves);

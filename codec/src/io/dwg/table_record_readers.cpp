@@ -225,7 +225,8 @@ BlockHeaderRecord read_block_header(MergedReader& r, DwgVersionClass vc) {
   block.has_attributes = r.read_bit();
   block.is_xref = r.read_bit();
   block.is_overlay = r.read_bit();
-  if (vc >= 2) r.read_bit();
+  // The loaded bit: R2000 on; older releases leave it false.
+  if (vc >= 2) block.dwg_flag = r.read_bit();
   std::int32_t owned = 0;
   if (vc >= 3 && !block.is_xref && !block.is_overlay) {
     owned = r.read_checked_count();

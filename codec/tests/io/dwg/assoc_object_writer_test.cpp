@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "document/new_document.h"
 #include "io/dwg/assoc_object_test_records.h"
 #include "io/dwg/dwg_writer.h"
+#include "io/dwg/object_decoders.h"
 #include "io/dwg/object_writer_readback.h"
 #include "io/dwg/object_writer_record_split.h"
 #include "io/dwg/sample_dwg.h"
@@ -125,6 +127,68 @@ TEST(AssocObjectRecords, ClassFoundThroughItsCanonicalName) {
   const AssociativeObject* read = back.document.objects.find_as<AssociativeObject>(handle);
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(same_assoc_body(*read->record, record.record));
+}
+
+// A decoded associative record keeps, beside its upper-cased name, the class
+// list's object-class name (the framework's class name when the list has
+// none), the DXF class name as the file stores it, and the file's release.
+// The record is one the writer made; the class list it is decoded with is
+// the case's own.
+TEST(AssocObjectRecords, DecodedRecordsKeepTheirClassNamesAndRelease) {
+  const struct {
+    DwgVersion version;
+    const char* stored_name;
+    const char* listed_class;
+    const char* class_name;
+  } cases[] = {
+      {DwgVersion::AC1018, "ACDBASSOCNETWORK", "AcDbAssocNetworkOfPlans", "AcDbAssocNetworkOfPlans"},
+      {DwgVersion::AC1032, "AcDbAssocNetwork", "", "AcDbAssocNetwork"},
+      {DwgVersion::AC1024, "AcDbAssocNetwork", "AcDbAssocNetwork", "AcDbAssocNetwork"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored_name) + " listed as '" + c.listed_class + "'");
+    CadDocument document = new_document();
+    AssocNetwork network;
+    network.version = 1;
+    network.actions = {{0x111, true}};
+    AssocRecord record;
+    record.value = network;
+    insert_class(document.classes, DxfClass::make("ACDBASSOCNETWORK", "AcDbAssocNetwork"));
+    AssociativeObject object;
+    object.name = "ACDBASSOCNETWORK";
+    object.sub_kind = static_cast<std::uint8_t>(record.value.index());
+    object.record = std::make_shared<const AssocRecord>(record);
+    const std::uint64_t handle = insert_test_object(document, CadObject(std::move(object)));
+    const ReadBack back = read_back_with_no_failure(document, c.version);
+    WrittenRecord split = split_written_record(back, document, c.version, handle);
+
+    DwgClassMap classes;
+    DxfClass listed = DxfClass::make(c.stored_name, c.listed_class);
+    listed.class_number = static_cast<std::int16_t>(split.type_code);
+    classes[split.type_code] = listed;
+    auto reader = DwgObjectReader::create(make_dwg_bytes(std::vector<std::uint8_t>(16, 0)), c.version, classes);
+    ASSERT_TRUE(reader.ok());
+    const TableNameMaps names;
+    const std::unordered_set<std::int16_t> entity_classes;
+    DecodeContext context;
+    context.reader = &reader.value();
+    context.names = &names;
+    context.entity_class_numbers = &entity_classes;
+    DecodeWorkItem item;
+    item.handle = handle;
+    item.dispatch_code = static_cast<std::int16_t>(split.type_code);
+    item.stored_type = item.dispatch_code;
+    DecodedChunk chunk;
+    ASSERT_TRUE(decode_object_record(context, item, split.common, split.body, chunk));
+    EXPECT_FALSE(split.body.any_failed());
+    ASSERT_FALSE(chunk.objects.empty());
+    const AssociativeObject* read = chunk.objects.back().second.as<AssociativeObject>();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->name, "ACDBASSOCNETWORK");
+    EXPECT_EQ(read->class_name, c.class_name);
+    EXPECT_EQ(read->dxf_name, c.stored_name);
+    EXPECT_EQ(read->version, c.version);
+  }
 }
 
 // A value goes out under its stored code when that code selects the value's

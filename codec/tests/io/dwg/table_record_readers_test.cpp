@@ -1,7 +1,9 @@
-// The LAYER, STYLE, LTYPE, UCS, VX, BLOCK_HEADER and VPORT table record readers:
+// The LAYER, STYLE, LTYPE, UCS, VX, BLOCK_HEADER, VPORT and DIMSTYLE table record readers:
 // which bit lands in which field, and what each release reads.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -168,6 +170,57 @@ TEST(TableRecordReaders, LayersKeepTheirOffBitBesideTheOtherFlags) {
   }
 }
 
+// The line weight of an R2000+ layer comes from bits 5 to 9 of its values
+// word, whichever bit-short code stores the word: 256 (code 3, or code 0 with
+// the same bits) is index 8, 0.30 mm, with every flag clear.
+TEST(TableRecordReaders, LayerLineWeightsFollowTheIndexBitsOfTheValuesWord) {
+  const struct {
+    std::uint8_t code;   // bit-short code of the values word
+    std::uint16_t word;  // its payload (codes 0 and 1)
+    bool off;
+    bool plot;
+    LineWeight weight;
+  } cases[] = {
+      {2, 0, false, false, LineWeight::of(0)},
+      {3, 0, false, false, LineWeight::of(30)},
+      {0, 0x0100, false, false, LineWeight::of(30)},
+      {1, 0xF0, false, true, LineWeight::of(25)},
+      {1, 0xB2, true, true, LineWeight::of(18)},
+      {0, 0x0392, true, true, LineWeight::by_layer()},
+      {0, 0x03A0, false, false, LineWeight::by_layer()},
+      {0, 0x03C0, false, false, LineWeight::by_block()},
+      {0, 0x03F0, false, true, LineWeight::by_default()},
+      {0, 0x02E0, false, false, LineWeight::of(211)},
+      {0, 0x0300, false, false, LineWeight::by_default()},
+      {0, 0x0360, false, false, LineWeight::by_default()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("code " + std::to_string(c.code) + " word " + std::to_string(c.word));
+    RecordBuilder b(DwgVersion::AC1015);
+    b.write_text("Walls");
+    write_prefix(b, false, 0, false);
+    b.main.write_2bits(c.code);
+    if (c.code == 0) b.main.write_raw_short(static_cast<std::int16_t>(c.word));
+    if (c.code == 1) b.main.write_raw_char(static_cast<std::uint8_t>(c.word));
+    b.main.write_bit_short(3);  // colour
+    b.write_handle(0);
+    b.write_handle(0x0F);
+    b.write_handle(0x16);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(51, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const LayerRecord& layer = std::get<LayerRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(layer.line_weight, c.weight);
+    EXPECT_EQ(layer.off, c.off);
+    EXPECT_EQ(layer.plot, c.plot);
+    EXPECT_FALSE(layer.frozen);
+    EXPECT_FALSE(layer.locked);
+    EXPECT_EQ(layer.color, CadColor::index(3));
+    EXPECT_EQ(layer.line_type, "22");
+  }
+}
+
 // The entry flags of a UCS record (VIEW, VPORT and DIMSTYLE records share
 // them): up to R2004 the 64 flag, the external-reference index (256 for a
 // resolved reference) and the dependency bit each have a field; from R2007
@@ -244,11 +297,12 @@ TEST(TableRecordReaders, BlockHeadersListTheirEntitiesByRelease) {
     bool xref;
     bool first_and_last;
     bool owned;
+    bool loaded;  // the loaded bit written from R2000 on
   };
   const Case cases[] = {
-      {DwgVersion::AC1014, false, true, false}, {DwgVersion::AC1015, false, true, false},
-      {DwgVersion::AC1015, true, false, false}, {DwgVersion::AC1018, false, false, true},
-      {DwgVersion::AC1018, true, false, false}, {DwgVersion::AC1021, false, false, true},
+      {DwgVersion::AC1014, false, true, false, true}, {DwgVersion::AC1015, false, true, false, false},
+      {DwgVersion::AC1015, true, false, false, true},  {DwgVersion::AC1018, false, false, true, true},
+      {DwgVersion::AC1018, true, false, false, false}, {DwgVersion::AC1021, false, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::version_name(c.version) + (c.xref ? " xref" : ""));
@@ -260,7 +314,7 @@ TEST(TableRecordReaders, BlockHeadersListTheirEntitiesByRelease) {
     b.main.write_bit(false);   // attributes
     b.main.write_bit(c.xref);  // external reference
     b.main.write_bit(false);   // overlaid
-    if (vc >= 2) b.main.write_bit(true);  // loaded
+    if (vc >= 2) b.main.write_bit(c.loaded);
     if (c.owned) b.main.write_bit_long(2);
     b.main.write_bd_point(1, 2, 3);
     b.write_text(c.xref ? "parts.dwg" : "");
@@ -305,6 +359,8 @@ TEST(TableRecordReaders, BlockHeadersListTheirEntitiesByRelease) {
     EXPECT_EQ(header.record.end_block_entity, 0x33u);
     EXPECT_EQ(header.record.insert_handles, vc >= 2 ? Handles({0x40, 0x41}) : Handles());
     EXPECT_EQ(header.record.description, vc >= 2 ? "A part" : "");
+    // Kept as read; a release without the bit leaves it false.
+    EXPECT_EQ(header.record.dwg_flag, vc >= 2 && c.loaded);
   }
 }
 
@@ -460,6 +516,87 @@ TEST(TableRecordReaders, ViewportRecordsReadTheirHandlesByRelease) {
     EXPECT_EQ(vport.major_grid_lines, vc >= 4 ? 7 : 5);
     EXPECT_EQ(vport.grid_beyond_limits, vc >= 4);
     EXPECT_TRUE(vport.adaptive_grid);
+  }
+}
+
+// A DIMSTYLE body for AC1018 or AC1021 with the given colours (DIMCLRD,
+// DIMCLRE, DIMCLRT, then DIMTFILLCLR, which AC1021 adds) and text style
+// handle 0x11; every other variable is zero.
+void write_colored_dim_style(RecordBuilder& b, const std::array<CadColor, 4>& colors) {
+  const DwgVersionClass vc = b.version_class();
+  b.write_text("Notes");
+  write_entry_prefix(b);
+  b.write_text("");  // DIMPOST
+  b.write_text("");  // DIMAPOST
+  for (int i = 0; i < 9; ++i) b.main.write_bit_double(0.5);
+  if (vc >= 4) {
+    b.main.write_bit_double(1.0);  // DIMFXL
+    b.main.write_bit_double(0.5);  // DIMJOGANG
+    b.main.write_bit_short(1);     // DIMTFILL
+    b.main.write_cmc_color(colors[3]);
+  }
+  for (int i = 0; i < 6; ++i) b.main.write_bit(false);
+  for (int i = 0; i < (vc >= 4 ? 4 : 3); ++i) b.main.write_bit_short(0);
+  for (int i = 0; i < 9; ++i) b.main.write_bit_double(0.25);
+  b.main.write_bit(false);     // DIMALT
+  b.main.write_bit_short(2);   // DIMALTD
+  for (int i = 0; i < 4; ++i) b.main.write_bit(false);
+  for (int i = 0; i < 3; ++i) b.main.write_cmc_color(colors[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 11; ++i) b.main.write_bit_short(0);
+  b.main.write_bit(false);  // DIMSD1
+  b.main.write_bit(false);  // DIMSD2
+  for (int i = 0; i < 4; ++i) b.main.write_bit_short(0);
+  b.main.write_bit(false);     // DIMUPT
+  b.main.write_bit_short(3);   // DIMATFIT
+  if (vc >= 4) b.main.write_bit(false);  // DIMFXLON
+  b.main.write_bit_short(-2);  // DIMLWD
+  b.main.write_bit_short(-2);  // DIMLWE
+  b.main.write_bit(false);
+  b.write_handle(0);
+  b.write_handle(0x11);  // DIMTXSTY
+  for (int i = 0; i < 4; ++i) b.write_handle(0);
+  if (vc >= 4) {
+    for (int i = 0; i < 3; ++i) b.write_handle(0);
+  }
+}
+
+// Each colour variable of a dimension style becomes a colour number; a true
+// colour gives the nearest colour index and keeps its RGB value beside it.
+TEST(TableRecordReaders, DimStyleTrueColoursKeepTheirRgbBesideTheNumber) {
+  using Rgb = std::optional<std::uint32_t>;
+  const struct {
+    DwgVersion version;
+    std::array<CadColor, 4> colors;
+    std::array<std::int16_t, 4> numbers;
+    std::array<Rgb, 4> rgb;
+  } cases[] = {
+      {DwgVersion::AC1018,
+       {CadColor::index(5), CadColor::by_layer(), CadColor::rgb(255, 0, 0), CadColor::rgb(1, 2, 3)},
+       {5, 256, 1, 0},
+       {std::nullopt, std::nullopt, 0xFF0000u, std::nullopt}},
+      {DwgVersion::AC1021,
+       {CadColor::rgb(0, 0, 255), CadColor::rgb(250, 2, 3), CadColor::by_block(), CadColor::rgb(0, 255, 0)},
+       {5, 1, 0, 3},
+       {0x0000FFu, 0xFA0203u, std::nullopt, 0x00FF00u}},
+      {DwgVersion::AC1021,
+       {CadColor::special(), CadColor::index(7), CadColor::index(1), CadColor::by_layer()},
+       {257, 7, 1, 256},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::version_name(c.version) + " DIMCLRD " + std::to_string(c.numbers[0]));
+    RecordBuilder b(c.version);
+    write_colored_dim_style(b, c.colors);
+    MergedReader r = b.reader();
+    const auto record = read_table_record(69, r, b.version_class(), b.version());
+    ASSERT_TRUE(record.has_value());
+    const DimStyleRecord& style = std::get<DimStyleRecord>(*record);
+    EXPECT_EQ(r.first_stream_error(), std::nullopt);
+    EXPECT_EQ(style.name, "Notes");
+    EXPECT_EQ(style.dimtxsty, 0x11u);
+    EXPECT_EQ((std::array<std::int16_t, 4>{style.dimclrd, style.dimclre, style.dimclrt, style.dimtfillclr}), c.numbers);
+    EXPECT_EQ((std::array<Rgb, 4>{style.dimclrd_rgb, style.dimclre_rgb, style.dimclrt_rgb, style.dimtfillclr_rgb}),
+              c.rgb);
   }
 }
 
