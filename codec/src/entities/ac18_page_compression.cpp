@@ -6,7 +6,7 @@
 
 namespace kestrand {
 
-Ac18CompressedPage compress_ac18_page(std::uint64_t page_size, bool compressed, const Ac18Page& page,
+Ac18CompressedPage compress_ac18_page(std::uint64_t page_size, bool compressed, const Ac18PageInput& page,
                                       const Lz77Compressor& compress) {
   std::vector<std::uint8_t> buffer(page_size, 0);
   // The writer cuts pages to the page size; a longer page is cut here rather
@@ -25,7 +25,7 @@ Ac18CompressedPage compress_ac18_page(std::uint64_t page_size, bool compressed, 
 }
 
 std::vector<Ac18CompressedPage> compress_ac18_pages(std::uint64_t page_size, bool compressed,
-                                                    std::span<const Ac18Page> pages, const Lz77Compressor& compress) {
+                                                    std::span<const Ac18PageInput> pages, const Lz77Compressor& compress) {
   std::vector<Ac18CompressedPage> results(pages.size());
   tbb::parallel_for(std::size_t{0}, pages.size(), [&](std::size_t i) {
     results[i] = compress_ac18_page(page_size, compressed, pages[i], compress);

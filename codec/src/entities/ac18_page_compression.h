@@ -9,7 +9,7 @@
 
 namespace kestrand {
 
-struct Ac18Page {
+struct Ac18PageInput {
   std::uint64_t offset = 0;
   std::uint64_t data_size = 0;
   std::span<const std::uint8_t> data;
@@ -29,10 +29,10 @@ using Lz77Compressor =
 
 // Pads the page with zeros to `page_size` and, for a compressed section,
 // compresses the whole padded page.
-Ac18CompressedPage compress_ac18_page(std::uint64_t page_size, bool compressed, const Ac18Page& page,
+Ac18CompressedPage compress_ac18_page(std::uint64_t page_size, bool compressed, const Ac18PageInput& page,
                                       const Lz77Compressor& compress);
 // Every page, in parallel; the results keep the order of the pages.
 std::vector<Ac18CompressedPage> compress_ac18_pages(std::uint64_t page_size, bool compressed,
-                                                    std::span<const Ac18Page> pages, const Lz77Compressor& compress);
+                                                    std::span<const Ac18PageInput> pages, const Lz77Compressor& compress);
 
 }  // namespace kestrand

@@ -150,6 +150,12 @@ std::optional<std::string_view> sab_value_as_str(const AcisToken& token) {
   return text;
 }
 
+bool acis_token_is_logical(const AcisToken& token) {
+  if (token.kind == AcisToken::Kind::True || token.kind == AcisToken::Kind::False) return true;
+  const std::optional<std::string_view> text = sab_value_as_str(token);
+  return text && (*text == "F" || *text == "I" || *text == "T");
+}
+
 std::string sab_value_text(const AcisToken& token) {
   const auto& d = token.sab.data;
   if ((token.sab.type == 19 || token.sab.type == 20) && d.size() == 24) {

@@ -19,6 +19,9 @@ namespace kestrand {
 std::optional<std::int64_t> sab_value_as_integer(const AcisToken& token);
 std::optional<double> sab_value_is_numeric(const AcisToken& token);
 std::optional<std::string_view> sab_value_as_str(const AcisToken& token);
+// True for a true or false token and for a token whose text (a word, an
+// enumeration word, a SAB brace or counted text) is exactly F, I or T.
+bool acis_token_is_logical(const AcisToken& token);
 // The SAT text of a raw SAB value (numbers, texts, braces, or "<sab:TT:n>").
 std::string sab_value_text(const AcisToken& token);
 

@@ -567,12 +567,7 @@ void retype_sab_spline_values(std::vector<AcisToken>& values) {
     const auto t = text_at(i);
     return t && *t == word;
   };
-  const auto is_flag = [&](std::size_t i) {
-    if (i >= values.size()) return false;
-    if (values[i].kind == AcisToken::Kind::True || values[i].kind == AcisToken::Kind::False) return true;
-    const auto t = text_at(i);
-    return t && (*t == "F" || *t == "I" || *t == "T");
-  };
+  const auto is_flag = [&](std::size_t i) { return i < values.size() && acis_token_is_logical(values[i]); };
   const auto whole = [&](std::size_t i) -> std::optional<std::int64_t> {
     if (i >= values.size()) return std::nullopt;
     const auto v = sab_value_as_integer(values[i]);

@@ -129,7 +129,7 @@ std::vector<std::uint8_t> fake_compress(std::vector<std::int32_t>& table, std::s
 
 TEST(Ac18Pages, pages_are_padded_then_compressed_whole) {
   const std::vector<std::uint8_t> data{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  const Ac18Page page{0x100, 10, data};
+  const Ac18PageInput page{0x100, 10, data};
   const Ac18CompressedPage plain = compress_ac18_page(16, false, page, fake_compress);
   EXPECT_EQ(plain.offset, 0x100u);
   EXPECT_EQ(plain.data_size, 10u);
@@ -141,7 +141,7 @@ TEST(Ac18Pages, pages_are_padded_then_compressed_whole) {
   const Ac18CompressedPage full = compress_ac18_page(10, false, page, fake_compress);
   EXPECT_EQ(full.bytes, data);
 
-  std::vector<Ac18Page> pages;
+  std::vector<Ac18PageInput> pages;
   for (std::uint64_t i = 0; i < 20; ++i) pages.push_back({i * 16, 10, data});
   const auto parallel = compress_ac18_pages(16, true, pages, fake_compress);
   ASSERT_EQ(parallel.size(), pages.size());

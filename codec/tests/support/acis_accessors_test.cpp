@@ -74,6 +74,43 @@ std::vector<AcisToken> reals(int count) {
   return out;
 }
 
+TEST(AcisTokens, LogicalValuesAndOneLetterFlags) {
+  struct Case {
+    const char* what;
+    AcisToken token;
+    bool logical;
+  };
+  const Case cases[] = {
+      {"word T", AcisToken::word("T"), true},
+      {"word t", AcisToken::word("t"), false},
+      {"word TF", AcisToken::word("TF"), false},
+      {"enumeration word F", AcisToken::keyword("F"), true},
+      {"enumeration word I", AcisToken::keyword("I"), true},
+      {"true", AcisToken::logical(true), true},
+      {"false", AcisToken::logical(false), true},
+      {"SAB 1-byte text I", AcisToken::raw(7, {1, 'I'}), true},
+      {"SAB 2-byte text F", AcisToken::raw(8, {1, 0, 'F'}), true},
+      {"SAB 4-byte text T", AcisToken::raw(9, {1, 0, 0, 0, 'T'}), true},
+      {"SAB identifier T", AcisToken::raw(13, {1, 'T'}), true},
+      {"SAB sub-identifier I", AcisToken::raw(14, {1, 'I'}), true},
+      {"SAB long text F", AcisToken::raw(18, {1, 0, 0, 0, 'F'}), true},
+      {"SAB text length not consulted", AcisToken::raw(7, {9, 'T'}), true},
+      {"SAB 2-byte text whose prefix ends in I", AcisToken::raw(8, {'I', 'I'}), false},
+      {"SAB text of two letters", AcisToken::raw(7, {2, 'T', 'F'}), false},
+      {"SAB opening bracket", AcisToken::raw(15, {}), false},
+      {"SAB closing bracket", AcisToken::raw(16, {}), false},
+      {"SAB byte-sized number", AcisToken::raw(2, {'T'}), false},
+      {"SAB true", AcisToken::raw(11, {}), false},
+      {"integer 1", AcisToken::integer_value(1), false},
+      {"counted string F", AcisToken::counted_string("F"), false},
+      {"pointer", AcisToken::pointer(0), false},
+      {"real", AcisToken::real_value(1.0), false},
+      {"position", AcisToken::position(0, 0, 0), false},
+      {"terminator", AcisToken::terminator(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(acis_token_is_logical(c.token), c.logical) << c.what;
+}
+
 TEST(AcisTransformRecord, NeedsThirteenNumbersInAnyTokenForm) {
   const AcisTransform identity;
   EXPECT_EQ(read_acis_transform(model_with_transform(reals(12))), identity);

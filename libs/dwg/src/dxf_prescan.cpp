@@ -72,9 +72,12 @@ std::optional<std::int32_t> parse_code(std::string_view line) {
   return parse_int32(trim_unicode_space(line));
 }
 
-std::optional<std::int64_t> integer_of(std::string_view text) { return parse_int64(trim_unicode_space(text)); }
-
 }  // namespace
+
+std::optional<std::int64_t> pair_value_as_i64(const std::pair<std::int32_t, std::string>* pair) {
+  if (pair == nullptr) return 0;
+  return parse_int64(trim_unicode_space(pair->second));
+}
 
 std::optional<HeaderValueHit> find_trimmed_line(std::string_view text, std::string_view name) {
   std::size_t at = 0;
@@ -137,19 +140,20 @@ PrescanResult next_prescan_pair(PrescanCursor& cursor) {
 
 std::optional<kestrand::DxfClass> dxf_class_from_pairs(const std::vector<std::pair<std::int32_t, std::string>>& pairs,
                                                        std::int16_t class_number) {
-  const auto first = [&pairs](std::int32_t code) -> const std::string* {
-    for (const auto& [c, value] : pairs) {
-      if (c == code) return &value;
+  const auto first_pair = [&pairs](std::int32_t code) -> const std::pair<std::int32_t, std::string>* {
+    for (const auto& pair : pairs) {
+      if (pair.first == code) return &pair;
     }
     return nullptr;
+  };
+  const auto first = [&](std::int32_t code) -> const std::string* {
+    const auto* pair = first_pair(code);
+    return pair ? &pair->second : nullptr;
   };
   const std::string* dxf_name = first(1);
   const std::string* cpp_name = first(2);
   if (dxf_name == nullptr || dxf_name->empty() || cpp_name == nullptr || cpp_name->empty()) return std::nullopt;
-  const auto number = [&](std::int32_t code) -> std::optional<std::int64_t> {
-    const std::string* value = first(code);
-    return value ? integer_of(*value) : std::nullopt;
-  };
+  const auto number = [&](std::int32_t code) { return pair_value_as_i64(first_pair(code)); };
   const auto proxy_flags = number(90);
   const auto instances = number(91);
   const auto was_proxy = number(280);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -44,6 +45,11 @@ using PrescanResult = std::variant<PrescanEnd, PrescanUnreadable, PrescanPair>;
 
 // The next pair, its value decoded (code page, \M+ and \U+ escapes, caret escapes).
 PrescanResult next_prescan_pair(PrescanCursor& cursor);
+
+// The value of an optional group pair as a signed 64-bit integer: 0 without a
+// pair; otherwise the trimmed value must be an optional sign and decimal digits
+// within range, or there is no value.
+std::optional<std::int64_t> pair_value_as_i64(const std::pair<std::int32_t, std::string>* pair);
 
 // One class from the pairs of a CLASS record, or none when a field is missing
 // or malformed.

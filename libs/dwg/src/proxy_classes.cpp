@@ -1,8 +1,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "kestrand/tables/name_key.h"
 #include "proxy_classes_p.h"
-#include "vorn/base/text.h"
 
 namespace vorn::dwg {
 namespace {
@@ -14,6 +14,16 @@ bool class_id_outside(std::int64_t class_id, std::size_t listed) {
 }
 
 }  // namespace
+
+std::optional<kestrand::DxfClass> next_unlisted_class(std::span<const kestrand::DxfClass>& cursor,
+                                                      std::unordered_set<std::string>& taken) {
+  while (!cursor.empty()) {
+    const kestrand::DxfClass& c = cursor.front();
+    cursor = cursor.subspan(1);
+    if (taken.insert(kestrand::name_key(c.dxf_name)).second) return c;
+  }
+  return std::nullopt;
+}
 
 std::optional<ProxyRecordsRemoved> rebuild_proxy_classes(kestrand::CadDocument& document,
                                                          std::vector<kestrand::DxfClass> listed) {
@@ -37,11 +47,10 @@ std::optional<ProxyRecordsRemoved> rebuild_proxy_classes(kestrand::CadDocument& 
 
   // The document's own classes follow the listed ones, each name once.
   std::unordered_set<std::string> names;
-  for (const kestrand::DxfClass& c : listed) names.insert(ascii_uppercase(c.dxf_name));
+  for (const kestrand::DxfClass& c : listed) names.insert(kestrand::name_key(c.dxf_name));
   std::vector<kestrand::DxfClass> selected;
-  for (const kestrand::DxfClass& c : document.classes.classes) {
-    if (names.insert(ascii_uppercase(c.dxf_name)).second) selected.push_back(c);
-  }
+  std::span<const kestrand::DxfClass> cursor(document.classes.classes);
+  while (std::optional<kestrand::DxfClass> c = next_unlisted_class(cursor, names)) selected.push_back(std::move(*c));
   if (listed.size() + selected.size() > kMaxClasses) return std::nullopt;
 
   for (const std::uint64_t handle : entities_out) document.take_entity(handle);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace vorn::dwg {
 namespace {
@@ -98,4 +101,46 @@ TEST(ReadDxfClasses, ListsValidClassRecordsByPosition) {
 }
 
 }  // namespace
+TEST(PairValueAsI64, SignedDecimalsAfterTrimming) {
+  EXPECT_EQ(pair_value_as_i64(nullptr), 0);
+  struct Case {
+    const char* value;
+    std::optional<std::int64_t> expected;
+  };
+  const Case cases[] = {
+      {" 42\t", 42},
+      {"\u00A042\u3000", 42},
+      {"+7", 7},
+      {"-0", 0},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"+-5", std::nullopt},
+      {"4 2", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e3", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::pair<std::int32_t, std::string> pair{90, c.value};
+    EXPECT_EQ(pair_value_as_i64(&pair), c.expected) << "value \"" << c.value << "\"";
+  }
+}
+
+// A CLASS record without its flag and count groups reads them as 0.
+TEST(ReadDxfClasses, MissingNumberGroupsReadAsZero) {
+  const auto list = read_dxf_classes(classes("  0\r\nCLASS\r\n  1\r\nBARE\r\n  2\r\nAcDbBare\r\n"));
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 1u);
+  const kestrand::DxfClass& c = list->front();
+  EXPECT_EQ(c.dxf_name, "BARE");
+  EXPECT_EQ(c.proxy_flags, 0);
+  EXPECT_EQ(c.instance_count, 0);
+  EXPECT_FALSE(c.was_a_proxy);
+  EXPECT_FALSE(c.is_an_entity);
+  EXPECT_EQ(c.item_class_id, 499);
+}
+
 }  // namespace vorn::dwg

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "kestrand/tables/name_key.h"
 
 #include "dxf_to_dwg_p.h"
 
@@ -73,6 +78,55 @@ TEST(RebuildProxyClasses, ListedClassesFirstAndProxiesOutsideThemTakenOut) {
   EXPECT_EQ(class_names_of(document),
             (std::vector<std::string>{"ALPHA=500", "BETA=501", "GAMMA=502", "DELTA=503"}));
   ASSERT_NE(kestrand::find_class(document.classes, "DELTA"), nullptr);
+}
+
+// Names taken by the DXF's CLASS records and by earlier yields are compared
+// after full Unicode upper-casing, so a case variant is never yielded twice.
+TEST(NextUnlistedClass, YieldsEachUpperCasedNameOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> listed;
+    std::vector<std::string> document;
+    std::vector<std::string> yielded;
+  };
+  const std::vector<Case> cases = {
+      {"case variants of listed and earlier names", {"ACDBFOO"}, {"AcDbFoo", "AcDbBar", "ACDBBAR"}, {"AcDbBar"}},
+      {"accented letters upper-cased", {"\u00C9TIQUETTE"}, {"\u00E9tiquette", "\u00F6l", "\u00D6L"}, {"\u00F6l"}},
+      {"sharp s grows to two letters", {"STRASSE"}, {"stra\u00DFe", "Gasse"}, {"Gasse"}},
+      {"nothing listed, nothing repeated", {}, {"A", "B"}, {"A", "B"}},
+      {"no document classes", {"A"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::unordered_set<std::string> taken;
+    for (const std::string& name : c.listed) taken.insert(kestrand::name_key(name));
+    std::vector<kestrand::DxfClass> classes;
+    for (std::size_t i = 0; i < c.document.size(); ++i) {
+      classes.push_back(listed_class(c.document[i], static_cast<std::int16_t>(600 + i)));
+    }
+    std::span<const kestrand::DxfClass> cursor(classes);
+    std::vector<std::string> yielded;
+    while (const std::optional<kestrand::DxfClass> next = next_unlisted_class(cursor, taken)) {
+      yielded.push_back(next->dxf_name);
+    }
+    EXPECT_EQ(yielded, c.yielded) << c.what;
+    EXPECT_TRUE(cursor.empty()) << c.what;
+  }
+}
+
+TEST(NextUnlistedClass, YieldsAWholeCopy) {
+  kestrand::DxfClass source = listed_class("AcDbThing", 512);
+  source.application_name = "Thing Application";
+  source.proxy_flags = 1153;
+  source.instance_count = 7;
+  source.was_a_proxy = true;
+  source.is_an_entity = true;
+  const std::vector<kestrand::DxfClass> classes = {source};
+  std::span<const kestrand::DxfClass> cursor(classes);
+  std::unordered_set<std::string> taken;
+  const std::optional<kestrand::DxfClass> next = next_unlisted_class(cursor, taken);
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(*next, source);
+  EXPECT_FALSE(next_unlisted_class(cursor, taken).has_value());
 }
 
 TEST(RebuildProxyClasses, WithoutProxyRecordsNothingChanges) {

@@ -14,6 +14,16 @@
 
 namespace kestrand {
 
+// One entity's binary ACIS data as the DWG reader and writer compare it: the
+// entity's handle, the byte count and a SipHash-1-3 digest of the count
+// (8 bytes, little-endian) followed by the bytes.
+struct AcisFingerprint {
+  std::uint64_t handle = 0;
+  std::uint64_t length = 0;
+  std::uint64_t digest = 0;
+  friend bool operator==(const AcisFingerprint&, const AcisFingerprint&) = default;
+};
+
 struct AcisData {
   std::string sat_text;                // current when !is_binary; lines end with LF, no end marker
   std::vector<std::uint8_t> sab_data;  // current when is_binary

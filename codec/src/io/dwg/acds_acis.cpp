@@ -247,20 +247,21 @@ std::size_t apply_acis_blobs_in_order(CadDocument& document, std::vector<std::ui
   return count;
 }
 
-std::vector<std::array<std::uint64_t, 3>> attached_acis_layout(const CadDocument& document,
-                                                               std::span<const std::uint64_t> handles) {
-  std::vector<DataStoreFingerprint> prints;
-  for (const std::uint64_t handle : handles) {
-    const CadEntity* entity = document.entity(handle);
-    if (entity == nullptr) continue;
+std::vector<AcisFingerprint> collect_acis_fingerprints(std::span<const SharedEntity> entities) {
+  std::vector<AcisFingerprint> prints;
+  for (const SharedEntity& entity : entities) {
+    if (!entity) continue;
     const AcisData* acis = nullptr;
     if (const Surface* surface = entity->get_if<Surface>()) acis = &surface->acis;
     if (const Solid3D* solid = entity->get_if<Solid3D>()) acis = &solid->acis;
     if (const Region* region = entity->get_if<Region>()) acis = &region->acis;
     if (const Body* body = entity->get_if<Body>()) acis = &body->acis;
-    if (acis != nullptr && !acis->sab_data.empty()) prints.push_back(data_storage_fingerprint(handle, acis->sab_data));
+    if (acis == nullptr || acis->sab_data.empty()) continue;
+    prints.push_back(data_storage_fingerprint(entity->common().handle, acis->sab_data));
   }
-  return data_storage_layout(std::move(prints));
+  std::sort(prints.begin(), prints.end(),
+            [](const AcisFingerprint& a, const AcisFingerprint& b) { return a.handle < b.handle; });
+  return prints;
 }
 
 }  // namespace kestrand

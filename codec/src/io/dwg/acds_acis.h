@@ -38,11 +38,10 @@ std::size_t apply_acis_blobs_by_handle(CadDocument& document, std::vector<std::u
 std::size_t apply_acis_blobs_in_order(CadDocument& document, std::vector<std::uint64_t>& awaiting,
                                       const std::vector<std::vector<std::uint8_t>>& blobs);
 bool set_entity_acis_data(CadEntity& entity, std::span<const std::uint8_t> blob);
-// (handle, length, fingerprint) of the ACIS data the listed entities hold,
-// sorted as the writer sorts its data-storage records; entities without
-// such data are left out.
-std::vector<std::array<std::uint64_t, 3>> attached_acis_layout(const CadDocument& document,
-                                                               std::span<const std::uint64_t> handles);
+// The fingerprint of every 3DSOLID, REGION, BODY and SURFACE entity whose ACIS
+// data hold SAB bytes, sorted by handle (unsigned, ascending); other entities,
+// and those whose data exist only as SAT text, give none.
+std::vector<AcisFingerprint> collect_acis_fingerprints(std::span<const SharedEntity> entities);
 // The blob without its 80-byte continuation headers, as the holder's SAB data.
 void store_sab_blob(AcisData& holder, std::span<const std::uint8_t> blob);
 

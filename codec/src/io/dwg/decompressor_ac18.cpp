@@ -1,5 +1,7 @@
 #include "io/dwg/decompressor_ac18.h"
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
 
 namespace kestrand {
@@ -113,6 +115,15 @@ class Ac18Decoder {
 std::vector<std::uint8_t> decompress_ac18(std::span<const std::uint8_t> input, std::uint64_t expected_size) {
   if (expected_size == 0 || input.empty()) return {};
   return Ac18Decoder(input, expected_size).run();
+}
+
+std::vector<Ac18Page> decompress_ac18_pages(std::vector<Ac18Page> pages, bool compressed, std::uint64_t page_size) {
+  if (!compressed) return pages;
+  oneapi::tbb::parallel_for(std::size_t{0}, pages.size(), [&](std::size_t i) {
+    std::vector<std::uint8_t> decoded = decompress_ac18(pages[i].data, page_size);
+    pages[i].data = std::move(decoded);  // the bytes as read go with the old buffer
+  });
+  return pages;
 }
 
 }  // namespace kestrand

@@ -3,7 +3,6 @@
 // and sections assembled from masked, LZ77-compressed data pages. Pages are
 // read in order on the calling thread and decompressed in parallel batches.
 #include <fmt/format.h>
-#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
@@ -212,14 +211,15 @@ CadResult<std::vector<std::uint8_t>> read_ac18_section(DwgReadOptions& options, 
     std::uint64_t skipped = 0;
     for (std::size_t first = 0; first < section.pages.size(); first += batch) {
       const std::size_t last = std::min(section.pages.size(), first + batch);
-      std::vector<RawPage> raw;
+      std::vector<Ac18Page> raw;
       raw.reserve(last - first);
       for (std::size_t i = first; i < last; ++i) {
         const SectionPage& entry = section.pages[i];
         std::optional<std::uint64_t> position;
         auto page = read_data_page(options, structure, entry, name, position);
         if (page.ok()) {
-          raw.push_back(page.value());
+          raw.push_back({static_cast<std::uint64_t>(page.value().start),
+                         std::vector<std::uint8_t>(page.value().data.begin(), page.value().data.end())});
           continue;
         }
         if (!options.failsafe) return std::move(page).error();
@@ -232,21 +232,12 @@ CadResult<std::vector<std::uint8_t>> read_ac18_section(DwgReadOptions& options, 
                              fmt::format("AC18 page {} skipped while reading section '{}': {}", entry.page_number,
                                          name, text));
       }
-      std::vector<std::vector<std::uint8_t>> decoded(raw.size());
-      const std::uint64_t page_size = static_cast<std::uint64_t>(section.page_size);
-      const bool compressed = section.compression == 2;
-      oneapi::tbb::parallel_for(std::size_t{0}, raw.size(), [&](std::size_t i) {
-        if (compressed) {
-          decoded[i] = decompress_ac18(raw[i].data, page_size);
-        } else {
-          decoded[i].assign(raw[i].data.begin(), raw[i].data.end());
-        }
-      });
-      for (std::size_t i = 0; i < raw.size(); ++i) {
-        const auto start = static_cast<std::uint64_t>(raw[i].start);
-        if (start >= buffer.size()) continue;
-        const std::size_t count = std::min<std::size_t>(buffer.size() - start, decoded[i].size());
-        std::copy_n(decoded[i].begin(), count, buffer.begin() + static_cast<std::ptrdiff_t>(start));
+      const std::vector<Ac18Page> decoded =
+          decompress_ac18_pages(std::move(raw), section.compression == 2, static_cast<std::uint64_t>(section.page_size));
+      for (const Ac18Page& page : decoded) {
+        if (page.offset >= buffer.size()) continue;
+        const std::size_t count = std::min<std::size_t>(buffer.size() - page.offset, page.data.size());
+        std::copy_n(page.data.begin(), count, buffer.begin() + static_cast<std::ptrdiff_t>(page.offset));
       }
     }
     if (skipped > 0) {

@@ -3,7 +3,6 @@
 // from coded (or plain) data pages appended in entry order. Parity is not
 // checked; missing bytes past the end of the file read as zeros.
 #include <fmt/format.h>
-#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
@@ -230,22 +229,19 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
   const std::size_t batch =
       std::max<std::size_t>(2, 2 * static_cast<std::size_t>(oneapi::tbb::this_task_arena::max_concurrency()));
   std::uint64_t failures = 0;
-  struct Pending {
-    std::vector<std::uint8_t> bytes;
-    std::optional<Ac21PageLayout> layout;  // coded pages
-    std::optional<std::string> failure;
-    std::vector<std::uint8_t> result;
-  };
   for (std::size_t first = 0; first < section.pages.size(); first += batch) {
     const std::size_t last = std::min(section.pages.size(), first + batch);
-    std::vector<Pending> pending(last - first);
+    std::vector<Ac21Page> pending;
+    pending.reserve(last - first);
     for (std::size_t i = first; i < last; ++i) {
       const SectionPage& page = section.pages[i];
-      Pending& slot = pending[i - first];
+      Ac21Page& slot = pending.emplace_back();
+      slot.page_number = static_cast<std::uint64_t>(page.page_number);
+      slot.page_size = static_cast<std::uint64_t>(page.decompressed_size);
       const auto it = structure.page_map.find(static_cast<std::int32_t>(static_cast<std::uint32_t>(page.page_number)));
       if (it == structure.page_map.end()) {
         if (!options.failsafe) return CadError::parse(fmt::format("Page {} not found in page map", page.page_number));
-        slot.failure = fmt::format("page {} not found in page map", page.page_number);
+        slot.payload = PageFailed{fmt::format("page {} not found in page map", page.page_number)};
         continue;
       }
       const std::uint64_t offset = static_cast<std::uint64_t>(it->second.first) + kPageBase;
@@ -257,45 +253,34 @@ CadResult<std::vector<std::uint8_t>> read_ac21_section(DwgReadOptions& options, 
         if (offset > options.input.size()) seek_cursor(options, options.input.size());
         if (!taken.ok()) {
           if (!options.failsafe) return std::move(taken).error();
-          slot.failure = taken.error().message();
+          slot.payload = PageFailed{taken.error().message()};
           continue;
         }
-        slot.bytes.assign(taken.value().begin(), taken.value().end());
+        slot.payload = PageReady{std::vector<std::uint8_t>(taken.value().begin(), taken.value().end())};
         continue;
       }
       const std::uint64_t compressed = static_cast<std::uint64_t>(page.compressed_size);
       auto layout = ac21_page_layout(compressed, 1, kAc21DataBlockData);
       if (!layout.ok()) {
         if (!options.failsafe) return std::move(layout).error();
-        slot.failure = layout.error().message();
+        slot.payload = PageFailed{layout.error().message()};
         continue;
       }
-      slot.layout = layout.value();
-      slot.bytes = take_padded(options, offset, layout.value().coded_size);
+      slot.payload = PageRaw{take_padded(options, offset, layout.value().coded_size), layout.value().total,
+                             layout.value().block_count, compressed,
+                             static_cast<std::uint64_t>(page.decompressed_size)};
     }
-    oneapi::tbb::parallel_for(std::size_t{0}, pending.size(), [&](std::size_t i) {
-      Pending& slot = pending[i];
-      if (slot.failure) return;
-      const SectionPage& page = section.pages[first + i];
-      if (!slot.layout) {
-        slot.result = std::move(slot.bytes);
-        return;
-      }
-      slot.result = read_ac21_page_data(slot.bytes, slot.layout->total, slot.layout->block_count, kAc21DataBlockData,
-                                        static_cast<std::uint64_t>(page.compressed_size),
-                                        static_cast<std::uint64_t>(page.decompressed_size));
-      slot.bytes.clear();
-    });
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-      const SectionPage& page = section.pages[first + i];
-      if (pending[i].failure) {
+    const std::vector<Ac21DecodedPage> decoded = decode_ac21_pages(std::move(pending), kAc21DataBlockData);
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+      const Ac21DecodedPage& page = decoded[i];
+      if (page.failure) {
         ++failures;
         push_notification(options.diagnostics, 3,
-                          fmt::format("Failsafe: skipped corrupt page {} in section '{}': {}", page.page_number, name,
-                                      *pending[i].failure));
-        buffer.resize(buffer.size() + static_cast<std::size_t>(page.decompressed_size), 0);
+                          fmt::format("Failsafe: skipped corrupt page {} in section '{}': {}",
+                                      section.pages[first + i].page_number, name, *page.failure));
+        buffer.resize(buffer.size() + static_cast<std::size_t>(page.page_size), 0);
       } else {
-        buffer.insert(buffer.end(), pending[i].result.begin(), pending[i].result.end());
+        buffer.insert(buffer.end(), page.bytes.begin(), page.bytes.end());
       }
     }
   }

@@ -10,6 +10,7 @@
 
 #include "core/code_page.h"
 #include "io/dwg/acds_acis.h"
+#include "io/dwg/dwg_stream_writers/header_section.h"
 #include "io/dwg/classes_reader.h"
 #include "io/dwg/dwg_document_builder.h"
 #include "io/dwg/dwg_file_structure.h"
@@ -321,7 +322,6 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
     if (auto bytes = read_section(options, "AcDb:AcDsPrototype_1b", structure); bytes.ok()) {
       const std::vector<std::uint8_t>& section = bytes.value();
       std::vector<std::uint64_t> awaiting = document.acis_entity_order;
-      const std::vector<std::uint64_t> listed = awaiting;
       const AcisBlobPairs pairs =
           read_acds_acis_blobs(section, std::unordered_set<std::uint64_t>(awaiting.begin(), awaiting.end()));
       const std::size_t attached = pairs.empty() ? apply_acis_blobs_in_order(document, awaiting, split_sab_blobs(section))
@@ -332,7 +332,7 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
       }
       // Kept for the writer, which writes this container back unchanged while
       // the records it would write are still these.
-      document.preserved_handle_layout = attached_acis_layout(document, listed);
+      document.preserved_handle_layout = data_storage_layout(collect_acis_fingerprints(document.entities));
       auto preserved = std::make_shared<PreservedFileData>();
       preserved->bytes = std::move(bytes.value());
       document.preserved_file_data = std::move(preserved);

@@ -1,6 +1,7 @@
 #include "io/dwg/reed_solomon.h"
 
 #include <fmt/format.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -153,6 +154,26 @@ std::uint64_t Ac21Metadata::field(std::size_t offset) const {
 
 void Ac21Metadata::set_field(std::size_t offset, std::uint64_t value) {
   for (std::size_t i = 0; i < 8; ++i) bytes_[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::vector<Ac21DecodedPage> decode_ac21_pages(std::vector<Ac21Page> pages, std::uint64_t data_bytes_per_block) {
+  std::vector<Ac21DecodedPage> results(pages.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, pages.size(), [&](std::size_t i) {
+    Ac21Page& page = pages[i];
+    Ac21DecodedPage& result = results[i];
+    result.page_number = page.page_number;
+    result.page_size = page.page_size;
+    if (auto* ready = std::get_if<PageReady>(&page.payload)) {
+      result.bytes = std::move(ready->bytes);
+    } else if (auto* raw = std::get_if<PageRaw>(&page.payload)) {
+      result.bytes = read_ac21_page_data(raw->bytes, raw->decoded_size, raw->block_count, data_bytes_per_block,
+                                         raw->compressed_size, raw->uncompressed_size);
+      std::vector<std::uint8_t>().swap(raw->bytes);
+    } else {
+      result.failure = std::move(std::get<PageFailed>(page.payload).text);
+    }
+  });
+  return results;
 }
 
 }  // namespace kestrand

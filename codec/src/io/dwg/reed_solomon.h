@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "core/cad_error.h"
@@ -82,5 +85,41 @@ class Ac21Metadata {
  private:
   std::array<std::uint8_t, kSize> bytes_{};
 };
+
+// Page payloads of an R2007 section as its loader hands them on: bytes to use
+// as they are, bytes as read from the file (interleaved, possibly compressed)
+// with their layout and sizes, or why reading the page failed.
+struct PageReady {
+  std::vector<std::uint8_t> bytes;
+};
+struct PageRaw {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t decoded_size = 0;
+  std::uint64_t block_count = 0;
+  std::uint64_t compressed_size = 0;
+  std::uint64_t uncompressed_size = 0;
+};
+struct PageFailed {
+  std::string text;
+};
+
+struct Ac21Page {
+  std::uint64_t page_number = 0;
+  std::uint64_t page_size = 0;
+  std::variant<PageReady, PageRaw, PageFailed> payload;
+};
+
+// One decoded page: its number and size and its bytes, or the failure text.
+struct Ac21DecodedPage {
+  std::uint64_t page_number = 0;
+  std::uint64_t page_size = 0;
+  std::vector<std::uint8_t> bytes;
+  std::optional<std::string> failure;
+};
+
+// Every page on the worker pool, the results in the order of the pages: ready
+// bytes unchanged, raw bytes through read_ac21_page_data (the raw buffer
+// released afterwards), failures passed through with their text.
+std::vector<Ac21DecodedPage> decode_ac21_pages(std::vector<Ac21Page> pages, std::uint64_t data_bytes_per_block);
 
 }  // namespace kestrand

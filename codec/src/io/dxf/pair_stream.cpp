@@ -46,7 +46,7 @@ std::string decode_value_bytes(std::string_view bytes, const std::optional<CodeP
   std::string out;
   out.reserve(bytes.size() * 2);
   if (latin1_fallback) {
-    for (const char c : bytes) vorn::utf8_append(out, static_cast<unsigned char>(c));
+    append_latin1_bytes(bytes, out);
   } else {
     out = vorn::utf8_repair(bytes);
   }
@@ -159,6 +159,18 @@ void capture_xdata_pair(CapturedXdata& captured, bool& in_xdata, const DxfPair& 
 }
 
 }  // namespace
+
+void append_latin1_bytes(std::string_view bytes, std::string& text) {
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      text.push_back(c);
+    } else {
+      text.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+}
 
 std::string decode_caret_escapes(std::string_view text) {
   std::string out(text);

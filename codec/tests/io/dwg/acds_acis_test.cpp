@@ -159,5 +159,47 @@ TEST(AcdsAcis, BlobsReachTheirEntities) {
   EXPECT_EQ(ordered.entity(0x20)->get_if<Body>()->acis.sab_data, blob("2"));
 }
 
+TEST(AcdsAcis, FingerprintsOfBinaryAcisDataByHandle) {
+  CadDocument document;
+  Solid3D later;
+  later.common.handle = 0x2F;
+  later.acis.sab_data = {1, 2};
+  later.acis.is_binary = true;
+  document.push_entity(later);
+  Region earlier;
+  earlier.common.handle = 0x1A;
+  earlier.acis.sab_data = {1, 2, 3};
+  earlier.acis.is_binary = true;
+  document.push_entity(earlier);
+  Solid3D text_only;
+  text_only.common.handle = 0x05;
+  text_only.acis.sat_text = "400 0 1 0\n";
+  document.push_entity(text_only);
+  Line line;
+  line.common.handle = 0x06;
+  document.push_entity(line);
+  Body body;
+  body.common.handle = 0x40;
+  body.acis.sab_data = {9};
+  document.push_entity(body);
+  Surface surface;
+  surface.common.handle = 0x30;
+  surface.acis.sab_data = {1, 2};
+  document.push_entity(surface);
+
+  const std::vector<AcisFingerprint> prints = collect_acis_fingerprints(document.entities);
+  std::vector<std::uint64_t> handles;
+  for (const AcisFingerprint& print : prints) handles.push_back(print.handle);
+  ASSERT_EQ(handles, (std::vector<std::uint64_t>{0x1A, 0x2F, 0x30, 0x40}));
+  EXPECT_EQ(prints[0].length, 3u);
+  // SipHash-1-3 with a zero key over the 8-byte length and the bytes 01 02,
+  // worked out apart from this code.
+  EXPECT_EQ(prints[1].digest, 0xAAEB81F2DE0F7963u);
+  EXPECT_EQ(prints[2].digest, prints[1].digest);
+  EXPECT_NE(prints[0].digest, prints[1].digest);
+
+  EXPECT_TRUE(collect_acis_fingerprints({}).empty());
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -75,6 +75,43 @@ TEST(DecompressAc18, DamageClipsOrEndsTheOutput) {
   EXPECT_EQ(decompress_ac18(Bytes{0x01, 1, 2, 3, 4}, ~std::uint64_t{0}).size(), 4u);
 }
 
+TEST(DecompressAc18, PagesKeepTheirOrderAndOffsets) {
+  const Bytes short_stream{0x02, 0x61, 0x62, 0x63, 0x64, 0x65, 0x11};  // "abcde"
+  // The first page is far longer than the others and finishes last.
+  Bytes long_stream{0x00, 0x00, 0x01};
+  const Bytes payload = sequence(274);
+  long_stream.insert(long_stream.end(), payload.begin(), payload.end());
+  for (int k = 0; k < 2000; ++k) {
+    long_stream.push_back(0x20);  // long back reference, length taken from the following bytes
+    long_stream.push_back(0xFF);
+    long_stream.push_back(0x00);
+    long_stream.push_back(0x04);
+    long_stream.push_back(0x00);
+  }
+  long_stream.push_back(0x11);
+  const std::vector<Ac18Page> pages = {{0x8000, long_stream}, {0x10, short_stream}, {0x0, Bytes{0x02, 'x'}}};
+
+  const std::vector<Ac18Page> plain = decompress_ac18_pages(pages, false, 3);
+  ASSERT_EQ(plain.size(), pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(plain[i].offset, pages[i].offset);
+    EXPECT_EQ(plain[i].data, pages[i].data) << "uncompressed pages come back unchanged";
+  }
+
+  const std::vector<Ac18Page> unpacked = decompress_ac18_pages(pages, true, 0x40000);
+  ASSERT_EQ(unpacked.size(), pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(unpacked[i].offset, pages[i].offset);
+    EXPECT_EQ(unpacked[i].data, decompress_ac18(pages[i].data, 0x40000));
+  }
+  EXPECT_EQ(unpacked[1].data, (Bytes{'a', 'b', 'c', 'd', 'e'}));
+  ASSERT_GE(unpacked[0].data.size(), payload.size());
+  EXPECT_EQ(Bytes(unpacked[0].data.begin(), unpacked[0].data.begin() + 274), payload);
+  // The page size caps what a page yields.
+  EXPECT_EQ(decompress_ac18_pages({{0, short_stream}}, true, 2).front().data, (Bytes{'a', 'b'}));
+  EXPECT_TRUE(decompress_ac18_pages({}, true, 10).empty());
+}
+
 TEST(DecompressAc21, LiteralOrderAndTails) {
   // Tail of 6: s5, s1..s4, s0; tail of 3: s2, s1, s0.
   Bytes out(8, 0);
@@ -218,6 +255,34 @@ TEST(Ac21Pages, LayoutAndDeinterleave) {
   // Zero-filled coded bytes decode as zero data.
   EXPECT_EQ(read_ac21_page_data(Bytes(510, 0), 312, 2, 239, 50, 50), Bytes(50, 0));
   EXPECT_EQ(read_ac21_page_data(Bytes{}, 312, 2, 239, 50, 50), Bytes(50, 0));
+}
+
+TEST(Ac21Pages, DecodedInOrderWithFailuresPassedOn) {
+  Bytes coded(510);
+  for (std::size_t i = 0; i < coded.size(); ++i) coded[i] = static_cast<std::uint8_t>(i * 7);
+  std::vector<Ac21Page> pages(3);
+  pages[0] = {7, 312, PageRaw{coded, 312, 2, 312, 312}};
+  pages[1] = {9, 40, PageFailed{"page 9 not found in page map"}};
+  pages[2] = {4, 3, PageReady{Bytes{1, 2, 3}}};
+  const std::vector<Ac21DecodedPage> decoded = decode_ac21_pages(std::move(pages), 239);
+  ASSERT_EQ(decoded.size(), 3u);
+  EXPECT_EQ(decoded[0].page_number, 7u);
+  EXPECT_EQ(decoded[0].page_size, 312u);
+  EXPECT_FALSE(decoded[0].failure.has_value());
+  ASSERT_EQ(decoded[0].bytes.size(), 312u);
+  // De-interleaved with 239 data bytes per block: byte 1 of the data is the
+  // first byte of the second block.
+  EXPECT_EQ(decoded[0].bytes[0], coded[0]);
+  EXPECT_EQ(decoded[0].bytes[1], coded[2]);
+  EXPECT_EQ(decoded[0].bytes[239], coded[1]);
+  EXPECT_EQ(decoded[1].page_number, 9u);
+  EXPECT_EQ(decoded[1].page_size, 40u);
+  EXPECT_EQ(decoded[1].failure, std::optional<std::string>("page 9 not found in page map"));
+  EXPECT_TRUE(decoded[1].bytes.empty());
+  EXPECT_EQ(decoded[2].page_number, 4u);
+  EXPECT_EQ(decoded[2].page_size, 3u);
+  EXPECT_FALSE(decoded[2].failure.has_value());
+  EXPECT_EQ(decoded[2].bytes, (Bytes{1, 2, 3}));
 }
 
 TEST(Ac21Pages, ReedSolomonEncodesAndReadsBack) {

@@ -270,12 +270,12 @@ TEST(RecordWriters, HeaderSectionFrame) {
   ASSERT_EQ(prints.size(), 3u);
   EXPECT_EQ(prints[0].handle, 3u);
   EXPECT_EQ(prints[2].length, 2u);
-  EXPECT_EQ(prints[0].hash, prints[2].hash);
-  EXPECT_NE(prints[0].hash, prints[1].hash);
+  EXPECT_EQ(prints[0].digest, prints[2].digest);
+  EXPECT_NE(prints[0].digest, prints[1].digest);
   // SipHash-1-3 with a zero key over the 8-byte length and the bytes, worked
   // out apart from this code.
-  EXPECT_EQ(prints[0].hash, 0xAAEB81F2DE0F7963u);
-  EXPECT_EQ(prints[1].hash, 0xBD60ACB658C79E45u);
+  EXPECT_EQ(prints[0].digest, 0xAAEB81F2DE0F7963u);
+  EXPECT_EQ(prints[1].digest, 0xBD60ACB658C79E45u);
 }
 
 }  // namespace

@@ -230,6 +230,33 @@ TEST(DxfTextReader, DoesNotCaptureExtendedData) {
   EXPECT_TRUE(captured.pairs.empty());
 }
 
+TEST(AppendLatin1Bytes, EachByteBecomesItsCodePoint) {
+  struct Case {
+    std::string start;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"", "A\xE9\xFF", "A\xC3\xA9\xC3\xBF"},
+      {"", "\x7F\x80\xBF\xC0", "\x7F\xC2\x80\xC2\xBF\xC3\x80"},
+      {"ab", "\xA0", "ab\xC2\xA0"},
+      {"ab", "", "ab"},
+      {"", std::string("\0x", 2), std::string("\0x", 2)},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.start;
+    append_latin1_bytes(c.bytes, text);
+    EXPECT_EQ(text, c.text);
+  }
+  // A value line that is not UTF-8, read without a code page.
+  const std::string input = "1\ncaf\xE9\n";
+  DxfTextCursor cursor(input);
+  const PairResult pair = read_dxf_line(cursor);
+  ASSERT_TRUE(pair.ok());
+  ASSERT_TRUE(pair.value().has_value());
+  EXPECT_EQ(pair.value()->text, "caf\xC3\xA9");
+}
+
 TEST(ReadDxfLine, ReadsOverABorrowedText) {
   DxfTextCursor cursor("0\nEOF\n");
   PairResult pair = read_dxf_line(cursor);

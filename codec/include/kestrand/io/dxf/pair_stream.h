@@ -71,6 +71,10 @@ struct DxfTextCursor {
   explicit DxfTextCursor(std::string_view text = {}) : input(text) {}
 };
 
+// Appends the bytes to the text as the characters U+0000 to U+00FF (ISO 8859-1):
+// how a value line that is not UTF-8 reads when no code page is set.
+void append_latin1_bytes(std::string_view bytes, std::string& text);
+
 // Reads the next code line and value line: the pair, none at the end of the
 // input, or Parse errors "Invalid UTF-8 in code at line {}", "Invalid DXF code
 // at line {}: '{}'" and "Unexpected EOF after code {} at line {}".

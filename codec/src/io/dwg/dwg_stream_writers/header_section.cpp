@@ -83,7 +83,7 @@ std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::span<const std:
   return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
-DataStoreFingerprint data_storage_fingerprint(std::uint64_t handle, std::span<const std::uint8_t> bytes) {
+AcisFingerprint data_storage_fingerprint(std::uint64_t handle, std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> message;
   message.reserve(8 + bytes.size());
   const std::uint64_t length = bytes.size();
@@ -92,23 +92,23 @@ DataStoreFingerprint data_storage_fingerprint(std::uint64_t handle, std::span<co
   return {handle, length, siphash13(0, 0, message)};
 }
 
-void sort_data_storage_fingerprints(std::vector<DataStoreFingerprint>& prints) {
-  std::stable_sort(prints.begin(), prints.end(), [](const DataStoreFingerprint& a, const DataStoreFingerprint& b) {
+void sort_data_storage_fingerprints(std::vector<AcisFingerprint>& prints) {
+  std::stable_sort(prints.begin(), prints.end(), [](const AcisFingerprint& a, const AcisFingerprint& b) {
     return static_cast<std::int64_t>(a.handle) < static_cast<std::int64_t>(b.handle);
   });
 }
 
-std::vector<std::array<std::uint64_t, 3>> data_storage_layout(std::vector<DataStoreFingerprint> prints) {
+std::vector<std::array<std::uint64_t, 3>> data_storage_layout(std::vector<AcisFingerprint> prints) {
   sort_data_storage_fingerprints(prints);
   std::vector<std::array<std::uint64_t, 3>> layout;
   layout.reserve(prints.size());
-  for (const DataStoreFingerprint& print : prints) layout.push_back({print.handle, print.length, print.hash});
+  for (const AcisFingerprint& print : prints) layout.push_back({print.handle, print.length, print.digest});
   return layout;
 }
 
-std::vector<DataStoreFingerprint> data_storage_fingerprints(
+std::vector<AcisFingerprint> data_storage_fingerprints(
     const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& records) {
-  std::vector<DataStoreFingerprint> out;
+  std::vector<AcisFingerprint> out;
   out.reserve(records.size());
   for (const auto& [handle, bytes] : records) out.push_back(data_storage_fingerprint(handle, bytes));
   sort_data_storage_fingerprints(out);

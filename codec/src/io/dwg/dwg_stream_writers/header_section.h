@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/header_variables.h"
+#include "entities/acis_data.h"
 #include "io/dwg/dwg_stream_writers/merged_writer.h"
 
 namespace kestrand {
@@ -31,26 +32,19 @@ std::vector<std::uint8_t> frame_header_section(DwgVersion version, std::uint8_t 
 std::vector<std::uint8_t> write_dwg_header_section(DwgVersion version, const HeaderVariables& header,
                                                    std::uint8_t maintenance_version, CodePage code_page);
 
-struct DataStoreFingerprint {
-  std::uint64_t handle = 0;
-  std::uint64_t length = 0;
-  std::uint64_t hash = 0;
-  friend bool operator==(const DataStoreFingerprint&, const DataStoreFingerprint&) = default;
-};
-
 // SipHash-1-3 (zero key) of one record's length (8 bytes, little-endian) and
 // bytes.
-DataStoreFingerprint data_storage_fingerprint(std::uint64_t handle, std::span<const std::uint8_t> bytes);
+AcisFingerprint data_storage_fingerprint(std::uint64_t handle, std::span<const std::uint8_t> bytes);
 // Orders a fingerprint list by handle as signed numbers, equal handles kept in
 // their order.
-void sort_data_storage_fingerprints(std::vector<DataStoreFingerprint>& prints);
+void sort_data_storage_fingerprints(std::vector<AcisFingerprint>& prints);
 
 // The list sorted as above, as the (handle, length, fingerprint) triples a
 // document keeps of the records read from its file.
-std::vector<std::array<std::uint64_t, 3>> data_storage_layout(std::vector<DataStoreFingerprint> prints);
+std::vector<std::array<std::uint64_t, 3>> data_storage_layout(std::vector<AcisFingerprint> prints);
 
 // The fingerprint of each record, sorted by handle as signed numbers.
-std::vector<DataStoreFingerprint> data_storage_fingerprints(
+std::vector<AcisFingerprint> data_storage_fingerprints(
     const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& records);
 
 // SipHash-1-3 with a 128-bit key (k0, k1) over the bytes.

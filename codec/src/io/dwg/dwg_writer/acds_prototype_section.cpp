@@ -126,7 +126,7 @@ bool stored_container_matches(const CadDocument& document, DwgVersion version,
 }  // namespace
 
 std::vector<std::array<std::uint64_t, 3>> data_storage_layout(std::span<const ModelerDataEntry> records) {
-  std::vector<DataStoreFingerprint> prints;
+  std::vector<AcisFingerprint> prints;
   prints.reserve(records.size());
   for (const ModelerDataEntry& record : records) prints.push_back(data_storage_fingerprint(record.handle, record.bytes));
   return data_storage_layout(std::move(prints));

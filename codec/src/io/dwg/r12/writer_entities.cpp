@@ -275,16 +275,8 @@ CadResult<std::vector<std::uint8_t>> r12_encode_xdata(const R12PairList& pairs, 
         w12_i16(out, KESTRAND_TRY(r12_table_index_of(names.layers, pair.value)));
         break;
       case 1004: {
-        const std::string_view hex = pair.value;
-        if (hex.size() % 2 != 0) return CadError::invalid_format("Invalid R12 binary hex string");
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(hex.size() / 2);
-        for (std::size_t k = 0; k < hex.size(); k += 2) {
-          const auto byte = vorn::parse_hex_uint64(hex.substr(k, 2));
-          // Two hexadecimal digits, or a plus sign and one digit.
-          if (!byte) return CadError::invalid_format("Invalid R12 binary hex string");
-          bytes.push_back(static_cast<std::uint8_t>(*byte));
-        }
+        if (pair.value.size() % 2 != 0) return CadError::invalid_format("Invalid R12 binary hex string");
+        const std::vector<std::uint8_t> bytes = KESTRAND_TRY(decode_r12_binary_hex(pair.value));
         if (bytes.size() > 255) return CadError::invalid_format("R12 XDATA binary chunk exceeds 255 bytes");
         w12_u8(out, 4);
         w12_u8(out, static_cast<std::uint8_t>(bytes.size()));
@@ -385,6 +377,19 @@ CadResult<void> r12_dimension_fields(const R12Groups& g, R12FieldWriter& w, std:
 }
 
 }  // namespace
+
+CadResult<std::vector<std::uint8_t>> decode_r12_binary_hex(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() / 2);
+  for (std::size_t k = 0; k + 1 < text.size(); k += 2) {
+    // Two hexadecimal digits, or a plus sign and one digit.
+    const int high = text[k] == '+' ? 0 : vorn::hex_digit_value(text[k]);
+    const int low = vorn::hex_digit_value(text[k + 1]);
+    if (high < 0 || low < 0) return CadError::invalid_format("Invalid R12 binary hex string");
+    bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+  }
+  return bytes;
+}
 
 std::optional<std::uint64_t> r12_parse_handle_text(std::string_view text) {
   text = vorn::trim_ascii_space(text);

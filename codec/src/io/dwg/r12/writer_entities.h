@@ -19,6 +19,12 @@ namespace kestrand {
 // hexadecimal digits of either case; none for anything else.
 std::optional<std::uint64_t> r12_parse_handle_text(std::string_view text);
 
+// The bytes of an extended-data binary chunk's hexadecimal text, read two
+// bytes at a time (a single byte left at the end is not looked at); the
+// InvalidFormat error "Invalid R12 binary hex string" at the first pair that
+// is neither two hexadecimal digits nor a plus sign and one digit.
+CadResult<std::vector<std::uint8_t>> decode_r12_binary_hex(std::string_view text);
+
 // The position of a name in a table list (0 for an empty name), ignoring
 // ASCII case; the first match wins.
 CadResult<std::int16_t> r12_table_index_of(const std::vector<std::string>& list, std::string_view name);

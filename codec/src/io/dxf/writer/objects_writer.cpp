@@ -232,39 +232,101 @@ void write_annotative_xdata(GroupWriter& w, bool annotative) {
 // RGB value in a group of its own.
 std::int16_t table_style_color(CadColor color) { return color.is_rgb() ? 7 : inline_color_number(color); }
 
+// The three values a table style's flags and suppression switches give: group
+// 71 (bit 0 title, bit 1 header; a set flags bit 1 stays set), 280 and 281.
+struct TableStyleSuppression {
+  std::int16_t flags;
+  std::uint8_t title;
+  std::uint8_t header;
+};
+
+TableStyleSuppression table_style_suppression(const TableStyle& t) {
+  const bool title = t.suppress_title || (t.flags & 1) != 0;
+  const bool header = t.suppress_header || (t.flags & 2) != 0;
+  const auto flags = static_cast<std::int16_t>(((t.flags & ~2) | (t.suppress_title ? 1 : 0)) + 2 * (header ? 1 : 0));
+  return {flags, static_cast<std::uint8_t>(title ? 1 : 0), static_cast<std::uint8_t>(header ? 1 : 0)};
+}
+
+void write_table_style_cell_style(GroupWriter& w, const CellStyle& cell) {
+  w.write_string(7, cell.text_style_name);
+  w.write_double(140, cell.text_height);
+  w.write_i16(170, cell.alignment);
+  w.write_i16(62, table_style_color(cell.text_color));
+  w.write_i16(63, table_style_color(cell.fill_color));
+  w.write_byte(283, cell.fill_on ? 1 : 0);
+  w.write_i32(90, cell.data_type);
+  w.write_i32(91, cell.unit_type);
+  w.write_string(1, cell.format);
+  for (std::int32_t k = 0; k < 6; ++k) {
+    const CellBorder& border = cell.borders[static_cast<std::size_t>(k)];
+    w.write_i16(274 + k, border.line_weight);
+    w.write_byte(284 + k, border.visible ? 1 : 0);
+    w.write_i16(64 + k, table_style_color(border.color));
+    if (border.color.is_rgb()) w.write_i32(422 + k, border.color.rgb24());
+  }
+  if (cell.text_color.is_rgb()) w.write_i32(420, cell.text_color.rgb24());
+  if (cell.fill_color.is_rgb()) w.write_i32(421, cell.fill_color.rgb24());
+}
+
+// A style read from DXF goes out as the groups it was read with, in their
+// order and text; only the suppression values 71, 280 and 281 are derived
+// anew, and those the list lacks are added after its first description.
+void write_table_style_from_groups(GroupWriter& w, const TableStyle& t,
+                                   const std::vector<std::pair<std::int32_t, std::string>>& groups) {
+  const TableStyleSuppression derived = table_style_suppression(t);
+  const auto has_code = [&groups](std::int32_t code) {
+    return std::any_of(groups.begin(), groups.end(), [code](const auto& g) { return g.first == code; });
+  };
+  const auto first_description =
+      std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.first == 3; });
+  const bool has_71 = has_code(71);
+  const bool has_281 = has_code(281);
+  const bool has_280_after_description =
+      first_description != groups.end() &&
+      std::any_of(std::next(first_description), groups.end(), [](const auto& g) { return g.first == 280; });
+  w.write_string(0, "TABLESTYLE");
+  bool description_written = false;
+  for (const auto& [code, text] : groups) {
+    switch (code) {
+      case 3:
+        w.write_string(3, text);
+        if (!description_written) {
+          if (!has_71) w.write_i16(71, derived.flags);
+          if (!has_280_after_description) w.write_byte(280, derived.title);
+          if (!has_281) w.write_byte(281, derived.header);
+        }
+        description_written = true;
+        break;
+      case 71: w.write_i16(71, derived.flags); break;
+      case 280:
+        if (description_written) {
+          w.write_byte(280, derived.title);
+        } else {
+          w.write_retained(code, text);
+        }
+        break;
+      case 281: w.write_byte(281, derived.header); break;
+      default: w.write_retained(code, text); break;
+    }
+  }
+}
+
 void write_table_style(GroupWriter& w, const TableStyle& t) {
+  if (t.raw_pairs) {
+    write_table_style_from_groups(w, t, *t.raw_pairs);
+    return;
+  }
   framing(w, "TABLESTYLE", t.common);
   w.write_string(100, "AcDbTableStyle");
   w.write_string(3, t.name);
   w.write_i16(70, t.flow_direction);
-  const bool title = t.suppress_title || (t.flags & 1) != 0;
-  const bool header = t.suppress_header || (t.flags & 2) != 0;
-  w.write_i16(71, ((t.flags & ~2) | (t.suppress_title ? 1 : 0)) + 2 * (header ? 1 : 0));
+  const TableStyleSuppression derived = table_style_suppression(t);
+  w.write_i16(71, derived.flags);
   w.write_double(40, t.horizontal_margin);
   w.write_double(41, t.vertical_margin);
-  w.write_byte(280, title ? 1 : 0);
-  w.write_byte(281, header ? 1 : 0);
-  for (std::size_t i = 0; i < t.cell_styles.size() && i < 3; ++i) {
-    const CellStyle& cell = t.cell_styles[i];
-    w.write_string(7, cell.text_style_name);
-    w.write_double(140, cell.text_height);
-    w.write_i16(170, cell.alignment);
-    w.write_i16(62, table_style_color(cell.text_color));
-    w.write_i16(63, table_style_color(cell.fill_color));
-    w.write_byte(283, cell.fill_on ? 1 : 0);
-    w.write_i32(90, cell.data_type);
-    w.write_i32(91, cell.unit_type);
-    w.write_string(1, cell.format);
-    for (std::int32_t k = 0; k < 6; ++k) {
-      const CellBorder& border = cell.borders[static_cast<std::size_t>(k)];
-      w.write_i16(274 + k, border.line_weight);
-      w.write_byte(284 + k, border.visible ? 1 : 0);
-      w.write_i16(64 + k, table_style_color(border.color));
-      if (border.color.is_rgb()) w.write_i32(422 + k, border.color.rgb24());
-    }
-    if (cell.text_color.is_rgb()) w.write_i32(420, cell.text_color.rgb24());
-    if (cell.fill_color.is_rgb()) w.write_i32(421, cell.fill_color.rgb24());
-  }
+  w.write_byte(280, derived.title);
+  w.write_byte(281, derived.header);
+  for (std::size_t i = 0; i < t.cell_styles.size() && i < 3; ++i) write_table_style_cell_style(w, t.cell_styles[i]);
   write_annotative_xdata(w, t.annotative);
 }
 

@@ -165,6 +165,31 @@ TEST(R12EntityWriter, ElevationAnglesAndOwners) {
   EXPECT_EQ(w12_le16(minsert, 6), 1u << 4);
 }
 
+TEST(R12BinaryHex, ReadsPairsOfDigits) {
+  struct Case {
+    const char* text;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"0a1B", {0x0A, 0x1B}},
+      {"+A", {0x0A}},
+      {"fF+f00", {0xFF, 0x0F, 0x00}},
+      {"ABC", {0xAB}},  // the byte left over is not looked at
+  };
+  for (const Case& c : cases) {
+    const auto bytes = decode_r12_binary_hex(c.text);
+    ASSERT_TRUE(bytes.ok()) << c.text;
+    EXPECT_EQ(bytes.value(), c.bytes) << c.text;
+  }
+  for (const char* bad : {"-A", "0G", " A", "AB0G", "A+", "++", "\xC3\xA9"}) {
+    const auto bytes = decode_r12_binary_hex(bad);
+    ASSERT_FALSE(bytes.ok()) << bad;
+    EXPECT_EQ(bytes.error().kind(), CadErrorKind::InvalidFormat) << bad;
+    EXPECT_EQ(bytes.error().text(), "Invalid R12 binary hex string") << bad;
+  }
+}
+
 TEST(R12EntityWriter, ExtendedData) {
   const Bytes point = w12_encode(w12_record(
       "POINT", {{8, "0"}, {10, "0"}, {20, "0"}, {1001, "ACAD"}, {1010, "1"}, {1001, "VORN_TEST"}, {1020, "7"}}));

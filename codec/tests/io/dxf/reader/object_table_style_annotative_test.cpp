@@ -71,5 +71,83 @@ TEST(TableStyleAnnotativeData, FlagsAndSuppressionGroups) {
   }
 }
 
+// The groups of the written TABLESTYLE, from its 0 group up to the next object.
+std::vector<std::string> table_style_groups(const std::vector<std::string>& written) {
+  const auto start = std::find(written.begin(), written.end(), "0|TABLESTYLE");
+  if (start == written.end()) return {};
+  const auto end = std::find_if(std::next(start), written.end(), [](const std::string& g) { return g.starts_with("0|"); });
+  return std::vector<std::string>(start, end);
+}
+
+// A style read from DXF is written back from the groups it was read with:
+// their order and text survive, and the suppression values are derived anew.
+TEST(TableStyleKeptGroups, ReadStyleWrittenBackGroupForGroup) {
+  const std::string text =
+      "0\nTABLESTYLE\n5\n30\n102\n{ACAD_REACTORS\n330\n2A\n102\n}\n330\n2A\n100\nAcDbTableStyle\n280\n0\n"
+      "3\nNotes\n70\n0\n71\n0\n40\n0.0600\n41\n0.06\n280\n1\n281\n0\n"
+      "7\nStandard\n140\n0.18\n170\n5\n62\n0\n63\n257\n283\n0\n90\n512\n91\n0\n1\n\n"
+      "274\n-2\n284\n1\n64\n0\n275\n-2\n285\n1\n65\n0\n"
+      "7\nStandard\n140\n0.25\n170\n2\n62\n7\n420\n255\n"
+      "1001\nAcadAnnotative\n1000\nAnnotativeData\n1002\n{\n1070\n1\n1070\n1\n1002\n}\n";
+  const auto read = testing::read_objects(text);
+  ASSERT_EQ(read.error, "");
+  const TableStyle* style = testing::object_at<TableStyle>(read, 0x30);
+  ASSERT_NE(style, nullptr);
+  EXPECT_TRUE(style->annotative);
+
+  std::vector<std::string> expected = testing::normal_groups(text);
+  // The title is suppressed by its 280: the derived 71 carries bit 0.
+  std::replace(expected.begin(), expected.end(), std::string("71|0"), std::string("71|1"));
+  EXPECT_EQ(table_style_groups(testing::written_groups(read.document, DwgVersion::AC1032)), expected);
+
+  // Texts go out as they were read.
+  writer_test::Fixture fixture(DwgVersion::AC1032);
+  ASSERT_TRUE(write_objects_section(fixture.context, read.document).ok());
+  EXPECT_NE(fixture.writer.output().find("\n0.0600\r\n"), std::string::npos);
+
+  // Read again, the style keeps what it was read with.
+  const auto again = testing::reread_objects(read.document);
+  const TableStyle* reread = testing::object_at<TableStyle>(again, 0x30);
+  ASSERT_NE(reread, nullptr);
+  EXPECT_TRUE(reread->annotative);
+  EXPECT_TRUE(reread->suppress_title);
+  EXPECT_EQ(reread->name, "Notes");
+  EXPECT_EQ(reread->version, 0);
+}
+
+TEST(TableStyleKeptGroups, SuppressionValuesDerivedAndAddedAfterTheFirstDescription) {
+  using Groups = std::vector<std::pair<std::int32_t, std::string>>;
+  struct Case {
+    const char* what;
+    Groups kept;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {"missing values follow the first 3; a 280 before it is kept",
+       {{5, "30"}, {330, "0"}, {100, "AcDbTableStyle"}, {280, "4"}, {3, "Notes"}, {70, "0"}, {40, "0.06"}},
+       {"0|TABLESTYLE", "5|30", "330|0", "100|AcDbTableStyle", "280|4", "3|Notes", "71|1", "280|1", "281|0", "70|0",
+        "40|0.06"}},
+      {"values present are replaced in place",
+       {{3, "Notes"}, {71, "0"}, {280, "0"}, {281, "1"}, {3, "Second"}, {280, "0"}},
+       {"0|TABLESTYLE", "3|Notes", "71|1", "280|1", "281|0", "3|Second", "280|1"}},
+      {"a 280 only before the description adds one after it",
+       {{280, "2"}, {3, "Notes"}, {71, "5"}},
+       {"0|TABLESTYLE", "280|2", "3|Notes", "280|1", "281|0", "71|1"}},
+      {"without a description nothing is added", {{5, "30"}, {71, "0"}, {280, "9"}},
+       {"0|TABLESTYLE", "5|30", "71|1", "280|9"}},
+      {"an empty list writes only the type", {}, {"0|TABLESTYLE"}},
+  };
+  for (const Case& c : cases) {
+    TableStyle style = TableStyle::make("Notes");
+    style.common.handle = 0x30;
+    style.suppress_title = true;
+    style.annotative = true;  // the list, not the flag, decides the extended data
+    style.raw_pairs = c.kept;
+    CadDocument document;
+    document.objects.insert(0x30, CadObject(style));
+    EXPECT_EQ(table_style_groups(testing::written_groups(document, DwgVersion::AC1032)), c.written) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -1,5 +1,8 @@
 // TABLESTYLE: margins, flags and three cell styles, each opened by its 7 pair;
 // every pair read is also kept in order for writing the style back.
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "io/dxf/reader/section_reader/object_pair_values.h"
@@ -12,6 +15,26 @@ namespace {
 CadColor tablestyle_reader_color(std::int16_t number) {
   const std::int32_t value = number > 256 ? (number & 0xFF) : number;
   return cad_color_from_number(value);
+}
+
+// Reads the "AcadAnnotative" run that `first` opens; its pairs join the kept
+// list, which the style is written back from.
+CadResult<bool> read_kept_annotative_run(DxfPairStream& stream, const DxfPair& first,
+                                         std::vector<std::pair<std::int32_t, std::string>>& raw) {
+  std::vector<DxfPair> run;
+  while (true) {
+    std::optional<DxfPair> next = KESTRAND_TRY(next_object_pair(stream));
+    if (!next) break;
+    if (next->code < 1000 || next->code > 1071 || next->code == 1001) {
+      stream.push_back(std::move(*next));
+      break;
+    }
+    raw.emplace_back(next->code, next->text);
+    run.push_back(std::move(*next));
+  }
+  PushBackPairReader replay(std::make_unique<DxfTextReader>(std::string_view()));
+  for (auto it = run.rbegin(); it != run.rend(); ++it) replay.push_back(std::move(*it));
+  return read_annotative_xdata(replay, first);
 }
 
 }  // namespace
@@ -41,7 +64,7 @@ CadResult<TableStyle> read_tablestyle_object(DxfPairStream& stream) {
       continue;
     }
     if (code == 1001) {
-      if (pair->text == "AcadAnnotative") style.annotative = KESTRAND_TRY(read_annotative_xdata(stream, *pair));
+      if (pair->text == "AcadAnnotative") style.annotative = KESTRAND_TRY(read_kept_annotative_run(stream, *pair, raw));
       continue;
     }
     switch (code) {
