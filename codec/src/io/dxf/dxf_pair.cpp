@@ -57,15 +57,6 @@ GroupValueKind value_kind_of(std::int32_t code) {
   return group_value_kind(code);
 }
 
-// True when trimming leaves the text as it is: its first and last bytes are
-// ASCII and not white space (the trim only looks past ASCII at such ends).
-bool untrimmed_ascii_ends(std::string_view text) {
-  if (text.empty()) return false;
-  const auto first = static_cast<unsigned char>(text.front());
-  const auto last = static_cast<unsigned char>(text.back());
-  return first > ' ' && first < 0x80 && last > ' ' && last < 0x80;
-}
-
 constexpr bool in(std::int32_t code, std::int32_t first, std::int32_t last) { return code >= first && code <= last; }
 
 }  // namespace
@@ -102,22 +93,18 @@ DxfPair make_pair(std::int32_t code, std::string text, PairValue value) {
 }
 
 PairValue type_group_value(std::int32_t code, std::string_view text) {
-  // Most values have nothing to trim: they go to the parsers as they stand.
-  const auto trimmed = [text] { return untrimmed_ascii_ends(text) ? text : trim_white_space(text); };
   switch (value_kind_of(code)) {
     case GroupValueKind::Int8:
     case GroupValueKind::Int16:
     case GroupValueKind::Int32:
     case GroupValueKind::Int64:
-      if (const auto number = vorn::parse_int64(trimmed())) return PairValue::from_int(*number);
+      if (const auto number = parse_int64_value(text)) return PairValue::from_int(*number);
       break;
     case GroupValueKind::Double:
-      if (const auto number = vorn::parse_real(trimmed(), vorn::RealSyntax{.words = true})) {
-        return PairValue::from_double(*number);
-      }
+      if (const auto number = parse_double_value(text)) return PairValue::from_double(*number);
       break;
     case GroupValueKind::Bool:
-      if (const auto number = vorn::parse_int32(trimmed())) return PairValue::from_bool(*number != 0);
+      if (const auto number = parse_int32_value(text)) return PairValue::from_bool(*number != 0);
       break;
     case GroupValueKind::Unknown:
     case GroupValueKind::String:
