@@ -67,8 +67,15 @@ std::int32_t listed_group_code(std::int32_t code) {
 }
 
 // The tag reader's trim: ASCII ends first, Unicode white space only at ends
-// outside ASCII.
-std::string_view trim_white_space(std::string_view text) { return vorn::dxf::trim_code_line(text); }
+// outside ASCII. Most values have neither at their ends and come back at once.
+std::string_view trim_white_space(std::string_view text) {
+  if (!text.empty()) {
+    const auto first = static_cast<unsigned char>(text.front());
+    const auto last = static_cast<unsigned char>(text.back());
+    if (first > ' ' && first < 0x80 && last > ' ' && last < 0x80) return text;
+  }
+  return vorn::dxf::trim_code_line(text);
+}
 
 std::optional<std::uint64_t> parse_unsigned_value(std::string_view text) {
   return vorn::parse_uint64(trim_white_space(text));
