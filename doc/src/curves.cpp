@@ -67,7 +67,7 @@ geom::BSpline helix_curve(const Helix& h) {
   return geom::spline_to_points(points, geom::FitSettings{});
 }
 
-std::vector<OutlineCurve> entity_curves(const Entity& entity) {
+std::vector<OutlineCurve> Entity::curves(const Entity& entity) {
   std::vector<OutlineCurve> out;
   switch (entity.type()) {
     case EntityType::Line: {
@@ -177,7 +177,7 @@ std::vector<OutlineCurve> entity_curves(const Entity& entity) {
     case EntityType::Unsupported:
       for (const Entity& child : kind_get<Unsupported>(entity.kind).children) {
         if (child.is<Hatch>()) continue;
-        auto nested = entity_curves(child);
+        auto nested = Entity::curves(child);
         std::move(nested.begin(), nested.end(), std::back_inserter(out));
       }
       break;
@@ -185,7 +185,7 @@ std::vector<OutlineCurve> entity_curves(const Entity& entity) {
   return out;
 }
 
-std::vector<Vec2> clip_polygon(const InsertClip& clip) {
+std::vector<Vec2> ClipBoundary::polygon(const ClipBoundary& clip) {
   const auto& pts = clip.points;
   if (pts.size() > 4096 || pts.size() < 2) return {};
   for (const Vec2& p : pts) {
@@ -201,7 +201,7 @@ std::vector<Vec2> clip_polygon(const InsertClip& clip) {
   return pts;
 }
 
-bool has_clip_polygon(const InsertClip& clip) { return clip.enabled && clip_polygon(clip).size() > 2; }
+bool has_clip_polygon(const ClipBoundary& clip) { return clip.enabled && ClipBoundary::polygon(clip).size() > 2; }
 
 std::vector<Vec2> underlay_clip_outline(const Underlay& u) {
   const double w = u.page_size.x;

@@ -66,7 +66,7 @@ Extents curve_box(const OutlineCurve& curve) {
 
 Extents outline_extents(const Entity& entity) {
   Extents box;
-  for (const OutlineCurve& curve : entity_curves(entity)) box.merge(curve_box(curve));
+  for (const OutlineCurve& curve : Entity::curves(entity)) box.merge(curve_box(curve));
   return box;
 }
 
@@ -193,7 +193,7 @@ Extents insert_extents(const Drawing& drawing, const Entity& entity, const Inser
     result = mapped_box(content, place);
     if (ins.clip && has_clip_polygon(*ins.clip) && !ins.clip->inverted && result.is_valid()) {
       Extents clipped;
-      for (Vec2 p : clip_polygon(*ins.clip)) clipped.include(place(p));
+      for (Vec2 p : ClipBoundary::polygon(*ins.clip)) clipped.include(place(p));
       result = clipped;
     }
     if ((ins.columns >= 2 || ins.rows >= 2) && result.is_valid()) {

@@ -13,7 +13,7 @@ constexpr double kPi = geom::kPi;
 std::vector<OutlineCurve> curves_of(EntityKind kind) {
   Entity e;
   e.kind = std::move(kind);
-  return entity_curves(e);
+  return Entity::curves(e);
 }
 
 geom::LineSegment line_at(const std::vector<OutlineCurve>& curves, std::size_t i) {
@@ -121,7 +121,7 @@ TEST(Curves, UnsupportedSkipsNestedHatches) {
   Hatch h;
   h.loops.push_back(BoundaryLoop{std::nullopt, {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}}, {}, true});
   hatch.kind = h;
-  EXPECT_EQ(entity_curves(hatch).size(), 3u);
+  EXPECT_EQ(Entity::curves(hatch).size(), 3u);
   const auto c = curves_of(Unsupported{"X", {}, {line, hatch}});
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(line_at(c, 0), (Seg{{0, 0}, {1, 0}}));
@@ -139,18 +139,18 @@ TEST(Curves, MultileaderLinesThenBlockPoints) {
 }
 
 TEST(ClipPolygon, Rules) {
-  InsertClip clip;
+  ClipBoundary clip;
   clip.points.assign(4097, Vec2{0, 0});
-  EXPECT_TRUE(clip_polygon(clip).empty());
+  EXPECT_TRUE(ClipBoundary::polygon(clip).empty());
   clip.points = {{3, 5}, {1, 2}};
-  EXPECT_EQ(clip_polygon(clip), (std::vector<Vec2>{{1, 2}, {3, 2}, {3, 5}, {1, 5}}));
+  EXPECT_EQ(ClipBoundary::polygon(clip), (std::vector<Vec2>{{1, 2}, {3, 2}, {3, 5}, {1, 5}}));
   EXPECT_FALSE(has_clip_polygon(clip));
   clip.enabled = true;
   EXPECT_TRUE(has_clip_polygon(clip));
   clip.points = {{1, 1}};
-  EXPECT_TRUE(clip_polygon(clip).empty());
+  EXPECT_TRUE(ClipBoundary::polygon(clip).empty());
   clip.points = {{0, 0}, {NAN, 1}, {2, 2}};
-  EXPECT_TRUE(clip_polygon(clip).empty());
+  EXPECT_TRUE(ClipBoundary::polygon(clip).empty());
 }
 
 TEST(Underlay, OutlineAndPageKey) {

@@ -178,7 +178,7 @@ TEST(Extents, BlockReferences) {
 
   Insert clipped;
   clipped.block_name = "DOOR";
-  clipped.clip = InsertClip{{{0, 0}, {0.5, 0.5}}, true, false};
+  clipped.clip = ClipBoundary{{{0, 0}, {0.5, 0.5}}, true, false};
   expect_box(measure(d, make(clipped)), {0, 0, 0.5, 0.5}, "clipped");
   clipped.clip->inverted = true;
   expect_box(measure(d, make(clipped)), {0, 0, 1, 1}, "inverted clip ignored");

@@ -22,7 +22,7 @@ struct InsertClip {
 
 std::optional<InsertClip> insert_clip_region(const doc::InsertData& payload, const Affine2& transform) {
   if (!payload.clip || !payload.clip->enabled) return std::nullopt;
-  std::vector<Vec2> polygon = doc::clip_polygon(*payload.clip);
+  std::vector<Vec2> polygon = doc::ClipBoundary::polygon(*payload.clip);
   if (polygon.size() < 3) return std::nullopt;
   for (Vec2& p : polygon) p = transform.apply_point(p);
   auto region = geom::build_clip_region(polygon);

@@ -28,7 +28,7 @@ bool hidden_record(const doc::Drawing& drawing, doc::Handle handle) {
 
 void draw_curve_path(SceneBuilder& builder, const EntityContext& context, const doc::Entity& entity,
                      const EntityDraw& draw) {
-  const auto curves = doc::entity_curves(entity);
+  const auto curves = doc::Entity::curves(entity);
   std::vector<Vec2> points;
   for (const doc::OutlineCurve& curve : curves) {
     points.clear();
@@ -155,7 +155,7 @@ void draw_other_entity(SceneBuilder& builder, const EntityContext& context, cons
     return;
   }
   if (doc::is_ole_frame(other.type_name)) {
-    const auto curves = doc::entity_curves(entity);
+    const auto curves = doc::Entity::curves(entity);
     SceneBounds box;
     for (const auto& curve : curves) {
       if (const auto* p = std::get_if<doc::OutlinePoint>(&curve)) box.add(p->point);

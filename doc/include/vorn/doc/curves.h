@@ -11,57 +11,17 @@
 #include <vector>
 
 #include "vorn/doc/entity.h"
+#include "vorn/doc/outline_curve.h"
 #include "vorn/geom/polyline.h"
 #include "vorn/geom/spline.h"
 
 namespace vorn::doc {
 
-struct OutlineCircle {
-  Vec2 center;
-  double radius = 0.0;
-  friend bool operator==(const OutlineCircle&, const OutlineCircle&) = default;
-};
+// The outline of an entity by kind is Entity::curves (entity.h); the clip
+// polygon of a block reference is ClipBoundary::polygon (payloads.h).
 
-struct OutlineEllipse {
-  Vec2 center;
-  Vec2 major_axis{1.0, 0.0};
-  double ratio = 1.0;
-  double start_param = 0.0;
-  double end_param = geom::kTwoPi;
-  friend bool operator==(const OutlineEllipse&, const OutlineEllipse&) = default;
-};
-
-struct OutlinePoint {
-  Vec2 point;
-  friend bool operator==(const OutlinePoint&, const OutlinePoint&) = default;
-};
-
-struct OutlineRay {
-  Vec2 base;
-  Vec2 direction;         // unit length or (0, 0)
-  bool one_sided = true;  // a ray; false for an infinite line
-  friend bool operator==(const OutlineRay&, const OutlineRay&) = default;
-};
-
-struct OutlinePolygon {
-  std::vector<Vec2> points;  // implicitly closed
-  friend bool operator==(const OutlinePolygon&, const OutlinePolygon&) = default;
-};
-
-// One outline element, in the declared order: Segment (a line or a circular
-// arc of the kernel's polyline form), Circle, Ellipse, Spline, Point, Ray, Polygon.
-using OutlineCurve =
-    std::variant<geom::PolylineSegment, OutlineCircle, OutlineEllipse, geom::BSpline, OutlinePoint, OutlineRay, OutlinePolygon>;
-
-// The outline of an entity by kind. Never fails; texts, block references,
-// dimensions, images, tables and tolerance frames give a single point.
-std::vector<OutlineCurve> entity_curves(const Entity& entity);
-
-// The clip polygon of a block reference (block coordinates): empty with more
-// than 4096 points, a non-finite point, or fewer than two points; two points
-// span a rectangle.
-std::vector<Vec2> clip_polygon(const InsertClip& clip);
-bool has_clip_polygon(const InsertClip& clip);
+// Clipping is on and the clip polygon has more than two points.
+bool has_clip_polygon(const ClipBoundary& clip);
 
 // The outline of a PDF underlay in drawing coordinates.
 std::vector<Vec2> underlay_clip_outline(const Underlay& underlay);

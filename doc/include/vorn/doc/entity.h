@@ -17,6 +17,7 @@
 
 #include "vorn/base/boxed.h"
 #include "vorn/doc/entity_common.h"
+#include "vorn/doc/outline_curve.h"
 #include "vorn/doc/payloads.h"
 
 namespace vorn::doc {
@@ -174,6 +175,10 @@ struct Entity {
   const T& get() const {
     return kind_get<T>(kind);
   }
+
+  // The outline of an entity by kind (curves.cpp). Never fails; texts, block
+  // references, dimensions, images, tables and tolerance frames give a single point.
+  static std::vector<OutlineCurve> curves(const Entity& entity);
 
   // A deep copy (strings, lists and nested entities copied); keeps the handle.
   static Entity clone(const Entity& entity) { return entity; }

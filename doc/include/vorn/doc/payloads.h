@@ -254,19 +254,25 @@ struct AttDef : AttributeRecord {
 };
 
 // The clip boundary of a block reference, in block coordinates.
-struct InsertClip {
+struct ClipBoundary {
   std::vector<Vec2> points;
   bool enabled = false;
   bool inverted = false;  // keeps the outside of the outline
   bool show_frame = true;  // the clip frame is drawn
-  friend bool operator==(const InsertClip&, const InsertClip&) = default;
+  friend bool operator==(const ClipBoundary&, const ClipBoundary&) = default;
+
+  // The clip polygon: empty with more than 4096 points, a non-finite point, or
+  // fewer than two points; two points span a rectangle; more are kept as read.
+  static std::vector<Vec2> polygon(const ClipBoundary& clip);
 };
+// The import's readers of spatial filters know the same record as InsertClip.
+using InsertClip = ClipBoundary;
 
 // Block-reference placement (an Insert payload; the block content of a multileader).
 struct InsertData {
   std::string block_name;
   std::vector<AttributeRecord> attributes;
-  std::optional<InsertClip> clip;
+  std::optional<ClipBoundary> clip;
   Point3 insertion;
   Point3 scale{1.0, 1.0, 1.0};
   double rotation = 0.0;

@@ -266,7 +266,7 @@ std::optional<SpatialFilterClip> read_spatial_filter_clip(doc::Handle insert, co
   const auto frame = first_finite(groups, 71);
   clip.show_frame = !(frame && *frame == 0.0);
 
-  if (!geom::build_clip_region(doc::clip_polygon(clip))) return std::nullopt;
+  if (!geom::build_clip_region(doc::ClipBoundary::polygon(clip))) return std::nullopt;
   return found;
 }
 
