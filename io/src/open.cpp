@@ -72,6 +72,8 @@ OpenResult<OpenedDrawing> open_converted_dwg(std::span<const std::uint8_t> data,
 
 OpenResult<OpenedDrawing> open_drawing_with(std::span<const std::uint8_t> data, const std::filesystem::path& path,
                                             const DwgConverter& convert) {
+  // A DWG release no reader here knows is named as such, rather than called an
+  // unsupported file type or sent to the worker in vain.
   if (auto version = legacy_dwg_version(data)) {
     return OpenError::message(fmt::format("DWG: files of version {} (older than AC1009) are not supported", *version));
   }

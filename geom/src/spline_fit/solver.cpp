@@ -131,6 +131,8 @@ std::optional<std::vector<double>> solve_banded(RowMatrix matrix, std::vector<do
   std::stable_sort(patterns.order.begin(), patterns.order.end(),
                    [&](std::size_t p, std::size_t q) { return patterns.first(p) < patterns.first(q); });
 
+  // NaN or huge entries never widen the band to the whole matrix: that would
+  // cost O(n^3) time and n^2 memory on hostile input; NaN still spreads to x.
   // Choose how many trailing columns to keep dense: cyclic systems have a few
   // rows that wrap to the far end, which would otherwise widen the band to n.
   BandShape shape = band_for_border(patterns, n, 0);

@@ -129,6 +129,7 @@ doc::EntityKind read_tolerance(Tags tags) {
   t.insertion = read_tag_point(tags, 10);
   const geom::Point3 d = read_tag_point(tags, 11);
   const bool usable = std::isfinite(d.x) && std::isfinite(d.y) && std::hypot(d.x, d.y) > 1e-12;
+  // Kept as read, not made unit length: its users take only its angle.
   t.direction = usable ? d : geom::Point3{1.0, 0.0, 0.0};
   t.style = has_tag(tags, 3) ? first_text(tags, 3) : std::string("Standard");
   t.text = cut_characters(first_text(tags, 1), 4096);

@@ -148,6 +148,7 @@ void read_marks(Tags list, doc::Dimension& dim) {
     } else if (word == "BREAK") {
       const auto point = point_at(tags, i + 1);
       const auto size = real_at(tags, i + 4, 1040);
+      // A break of size 0 (or less) cuts nothing and is dropped.
       if (!point || !size || !(*size > 0.0)) continue;
       doc::DimBreak brk;
       brk.point = *point;

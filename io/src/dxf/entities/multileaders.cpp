@@ -279,6 +279,7 @@ doc::MultiLeader read_multileader(Tags tags) {
   out.arrow_size = 0.18;
   if (m.arrow_size && *m.arrow_size > 0.0) out.arrow_size = *m.arrow_size;
   if (m.context_arrow_size && *m.context_arrow_size > 0.0) out.arrow_size = *m.context_arrow_size;
+  // Leader type 2 is the spline leader; the record keeps that choice.
   out.spline_leaders = m.leader_type == 2;
   out.color_override = m.color;
   out.frame = m.frame.value_or(false);

@@ -60,6 +60,7 @@ doc::Text read_text_record(Tags tags, bool attribute) {
   if (h < 0 || h > 5) h = 0;
   std::int64_t v = 0;
   if (attribute) {
+    // Group 73 of an attribute is its field length, not an alignment.
     v = first_int_or(tags, 74, 0);
   } else if (const dxf::DxfTag* t73 = first_tag(tags, 73)) {
     v = t73->as_int();

@@ -84,6 +84,7 @@ bool apply_override_payload(const OverridePayload& payload, doc::MultiLeader& le
   leader.scales.clear();
   for (const double s : payload.scales) {
     if (leader.scales.size() >= kMaxOverrideScales) break;
+    // A scale of 0 has no drawing-to-paper ratio, so only positive ones are kept.
     if (std::isfinite(s) && s > 0.0) leader.scales.push_back(s);
   }
   leader.gap.reset();
