@@ -36,6 +36,7 @@ void add_face_edges(std::vector<OutlineCurve>& out, const std::array<Point3, 4>&
 }
 
 OutlineRay ray_curve(const Point3& base, const Point3& direction, bool one_sided) {
+  // Divided by its x-y length, so the 2-D direction is of unit length.
   const double len = std::hypot(direction.x, direction.y);
   const Vec2 dir = len > 1e-9 ? Vec2{direction.x / len, direction.y / len} : Vec2{0.0, 0.0};
   return {xy(base), dir, one_sided};
