@@ -39,10 +39,12 @@ std::optional<plot::PlotFormat> output_format(const std::filesystem::path& outpu
 }
 
 // One sheet in a format other than PDF, through the same settings as the PDF
-// plot, written so that a failed plot leaves nothing. The caller has made sure
-// that the output is not the drawing.
+// plot, written so that a failed plot leaves nothing; like the PDF save it
+// first refuses to overwrite the drawing.
 Result<void, std::string> save_sheet_as(ui::PrintJob& job, const ui::ViewerDocument& document,
                                         const std::filesystem::path& output, plot::PlotFormat format) {
+  if (ui::output_overwrites_drawing(output, document.path))
+    return std::string("the print output would overwrite the drawing; choose another file");
   if (!job.settings) return std::string("nothing to plot");
   auto bytes = plot::plot_sheet_as(*job.settings, format, *document.drawing);
   if (!bytes) return bytes.error().display();
@@ -57,11 +59,9 @@ Result<void, std::string> print_headless(const CommandLine& cl) {
   const std::filesystem::path& path = cl.files.front();
   std::optional<plot::PlotFormat> format;
   if (cl.print_output) {
-    // Refused before the drawing is read: a name that would overwrite the
-    // drawing. A name that names no other plot format gets a PDF under that
-    // exact name.
-    if (ui::output_overwrites_drawing(*cl.print_output, path))
-      return std::string("the print output would overwrite the drawing; choose another file");
+    // A name that names no other plot format gets a PDF under that exact
+    // name. The overwrite guard runs in the save itself, after the drawing and
+    // the plot-style and .pc3 files, so their failures are told first.
     format = output_format(*cl.print_output).value_or(plot::PlotFormat::Pdf);
     if (*format != plot::PlotFormat::Pdf && cl.print_target == PrintTarget::All)
       return std::string("--print-target all plots every sheet into one PDF; name the output file .pdf");

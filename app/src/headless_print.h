@@ -16,8 +16,8 @@ namespace vorn::app {
 inline void write_text(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 // Plots the first drawing of the command line. On success the success line has
-// been written to standard output; warnings go to standard error. The error is
-// the text that follows "vorn-viewer: ".
+// been written to standard output. The error is the text that follows
+// "vorn-viewer: ".
 Result<void, std::string> print_headless(const CommandLine& cl);
 
 }  // namespace vorn::app

@@ -118,6 +118,38 @@ TEST_F(HeadlessPrint, FailuresLeaveNoOutput) {
   }
 }
 
+TEST_F(HeadlessPrint, LoadingFailuresComeBeforeTheOverwriteGuard) {
+  // The drawing, then the plot-style file, then the plot with its guard: an
+  // output onto the drawing is refused only once the files before it loaded.
+  const fs::path drawing = dir_ / "drawing.dxf";
+  const fs::path missing = dir_ / "nope.dxf";
+  fs::create_hard_link(drawing, dir_ / "drawing.png");
+  struct Case {
+    const char* what;
+    fs::path file, output;
+    std::optional<fs::path> style;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing drawing onto itself", missing, missing, std::nullopt, missing.string() + ": No such file"},
+      {"missing plot style", drawing, drawing, dir_ / "none.ctb", "cannot read `" + (dir_ / "none.ctb").string()},
+      {"missing plot style, PNG", drawing, dir_ / "drawing.png", dir_ / "none.ctb",
+       "cannot read `" + (dir_ / "none.ctb").string()},
+      {"onto itself", drawing, drawing, std::nullopt, "the print output would overwrite the drawing"},
+  };
+  for (const Case& c : cases) {
+    CommandLine cl;
+    cl.files = {c.file};
+    cl.print_output = c.output;
+    cl.plot_style_file = c.style;
+    auto result = print_headless(cl);
+    ASSERT_FALSE(result.ok()) << c.what;
+    EXPECT_EQ(result.error().rfind(c.message, 0), 0u) << c.what << ": " << result.error();
+  }
+  std::ifstream in(drawing, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), kDrawing);
+}
+
 TEST_F(HeadlessPrint, AllSheetsGiveEveryLayout) {
   CommandLine cl;
   cl.files = {dir_ / "drawing.dxf"};

@@ -310,6 +310,40 @@ TEST(DimensionGraphics, RadiusLeaderArrowTextAndCentreMarks) {
   expect_near(inside.text_position, {2, 0});
 }
 
+TEST(DimensionGraphics, DiameterLineArrowsAndTextInside) {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.textOutsideHorizontal = false;
+  style.forceLineInside = true;
+  style.centerMark = 0.0;
+  auto d = dimension_of(doc::DimensionKind::of(doc::DimensionKind::Tag::Diameter), {-5, 0}, {}, {}, {5, 0});
+  const DimensionGraphics g = build_dimension(d, style, stroke_font(), 1.0);
+  EXPECT_EQ(g.measurement, 10.0);
+  // The line across the circle, the leader out of it and an arrowhead at each end.
+  EXPECT_TRUE(has_segment(g, {-5, 0}, {5, 0}));
+  EXPECT_TRUE(has_segment(g, {5, 0}, {5.54, 0}));
+  const auto tip_at = [&](double x) {
+    return std::any_of(g.fills.begin(), g.fills.end(), [&](Vec2 p) { return distance(p, {x, 0}) < 1e-9; });
+  };
+  EXPECT_TRUE(tip_at(-5.0));
+  EXPECT_TRUE(tip_at(5.0));
+  for (const Vec2 p : g.fills) EXPECT_TRUE(p.x >= -5.0 - 1e-9 && p.x <= 5.0 + 1e-9);  // both point outwards
+
+  // The text at the centre: the line is broken around it, the same gap on each side.
+  d.text_user_position = true;
+  d.text_midpoint = {0, 0, 0};
+  const DimensionGraphics inside = build_dimension(d, style, stroke_font(), 1.0);
+  double left_end = NAN, right_start = NAN;
+  for (const auto& line : inside.polylines) {
+    if (line.size() != 2) continue;
+    if (distance(line[0], {-5, 0}) < 1e-9 && line[1].x < 0.0) left_end = line[1].x;
+    if (distance(line[1], {5, 0}) < 1e-9 && line[0].x > 0.0) right_start = line[0].x;
+  }
+  EXPECT_LT(left_end, -0.09);
+  EXPECT_NEAR(left_end, -right_start, 1e-9);
+  expect_near(inside.text_position, {0, 0});
+  EXPECT_EQ(inside.text_angle, 0.0);
+}
+
 TEST(DimensionGraphics, OrdinateDirectionBreaksAndFrames) {
   doc::DimStyle style = doc::DimStyle::standard();
   auto d = dimension_of(doc::DimensionKind::ordinate(true), {0, 0}, {3, 4}, {3, 8});

@@ -26,4 +26,12 @@ Result<void, std::string> load_pc3_for_cli(PrintJob& job, const std::filesystem:
   return {};
 }
 
+Result<void, std::string> load_plot_style_at_start(PrintJob& job, std::filesystem::path path) {
+  return load_plot_style_for_cli(job, path);
+}
+
+Result<void, std::string> load_pc3_at_start(PrintJob& job, std::filesystem::path path) {
+  return load_pc3_for_cli(job, path);
+}
+
 }  // namespace vorn::ui

@@ -63,10 +63,10 @@ void create_viewer_app(ViewerApp& app, const WindowRun& run) {
   // The same loaders as printing from the command line; a failure is told on
   // standard error and the dialog opens without the file.
   if (run.plot_style_file) {
-    if (auto used = load_plot_style_for_cli(app.print_job, *run.plot_style_file); !used) report(used.error());
+    if (auto used = load_plot_style_at_start(app.print_job, *run.plot_style_file); !used) report(used.error());
   }
   if (run.pc3_file) {
-    if (auto used = load_pc3_for_cli(app.print_job, *run.pc3_file); !used) report(used.error());
+    if (auto used = load_pc3_at_start(app.print_job, *run.pc3_file); !used) report(used.error());
   }
 }
 

@@ -137,6 +137,14 @@ TEST(ShxFile, BigFontFallsBackToTheSmallerCount) {
   EXPECT_TRUE(loaded(b).has_shape(0x8140));
 }
 
+TEST(ShxFile, BigFontPrefersTheSecondCountWhenItFits) {
+  // Count A names one entry, count B both: B is read when its index fits.
+  const Bytes b = testing::big_font({{0x81, 0x9F}}, {{0x8140, "x", {0x80, 0}}, {0x8141, "y", {0x80, 0}}}, 1, 2);
+  const ShxFont& font = loaded(b);
+  EXPECT_TRUE(font.has_shape(0x8140));
+  EXPECT_TRUE(font.has_shape(0x8141));
+}
+
 std::optional<ShapeRender> render(std::vector<Shape> shapes, std::uint16_t n = 65, bool vertical = false) {
   const ShxFont& f = loaded(testing::shapes_font(shapes));
   return render_shape(f, n, vertical);

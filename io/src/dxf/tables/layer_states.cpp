@@ -218,7 +218,9 @@ void apply_layer_states(const ObjectsContext& objects, doc::Drawing& drawing, co
       states.push_back(reader(state_name, tags, resolvers, colour_dependent, budget));
     }
   }
-  // The program's own payload adds the states whose exact names are new.
+  // The program's own payload adds the states whose exact names are new. Its
+  // text is the XRECORD named VORN_LAYERSTATES (else TOLVERIN_LAYERSTATES), as
+  // for every payload variable the header pass reads.
   if (const auto text = own_entry_text(objects, "LAYERSTATES")) {
     if (auto decoded = parse_layer_states_payload(*text)) {
       std::unordered_set<std::string> names;

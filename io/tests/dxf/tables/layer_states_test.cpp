@@ -293,6 +293,37 @@ TEST(LayerStates, PayloadStatesJoinTheRecords) {
   EXPECT_EQ(states[2].mask, 1u);
 }
 
+TEST(LayerStates, PayloadStatesFillTheListUpToItsLimit) {
+  // Ten states from the dictionary leave room for 99,990 payload states with
+  // new names; a payload state named like a dictionary state takes no room.
+  ObjectsContext ctx;
+  std::string dictionary = "5\nD1\n330\nC\n";
+  for (int i = 0; i < 10; ++i) {
+    const std::string handle = "A" + std::to_string(i);
+    dictionary += "3\nF" + std::to_string(i) + "\n350\n" + handle + "\n";
+  }
+  collect(ctx, "DICTIONARY", "5\nC\n3\nACAD_LAYERSTATES\n360\nD1\n3\nVORN_LAYERSTATES\n350\nE0\n");
+  collect(ctx, "DICTIONARY", dictionary);
+  for (int i = 0; i < 10; ++i) collect(ctx, "XRECORD", "5\nA" + std::to_string(i) + "\n330\nD1\n100\nAcDbXrecord\n");
+  std::string payload = "[1, [[\"F3\"]";
+  for (std::size_t i = 0; i + 1 < kMaxLayerStates; ++i) payload += ",[\"P" + std::to_string(i) + "\"]";
+  payload += "]]";
+  collect(ctx, "XRECORD", "5\nE0\n330\nC\n100\nAcDbXrecord\n1\n" + payload + "\n");
+  doc::Drawing drawing;
+  apply_layer_states(ctx, drawing, ImportReferences{},
+                     [](const std::string& name, std::span<const dxf::DxfTag>, const LayerStateResolvers&, bool,
+                        std::uint64_t&) {
+                       doc::LayerState state;
+                       state.name = name;
+                       return state;
+                     });
+  const auto& states = drawing.layer_states;
+  ASSERT_EQ(states.size(), kMaxLayerStates);
+  EXPECT_EQ(states[9].name, "F9");
+  EXPECT_EQ(states[10].name, "P0");
+  EXPECT_EQ(states.back().name, "P99989");
+}
+
 TEST(LayerStates, PayloadUnderTheLegacyNameOnlyWithoutTheOwnName) {
   auto states_with = [](std::string_view dictionary, std::string_view vorn_text) {
     ObjectsContext ctx;

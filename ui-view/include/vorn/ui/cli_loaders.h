@@ -20,4 +20,8 @@ Result<void, std::string> load_plot_style_for_cli(PrintJob& job, const std::file
 // Reads the .pc3 file and offers its paper sizes in the job.
 Result<void, std::string> load_pc3_for_cli(PrintJob& job, const std::filesystem::path& path);
 
+// The same two loaders as the window's start-up uses them, with the path it owns.
+Result<void, std::string> load_plot_style_at_start(PrintJob& job, std::filesystem::path path);
+Result<void, std::string> load_pc3_at_start(PrintJob& job, std::filesystem::path path);
+
 }  // namespace vorn::ui
