@@ -188,7 +188,8 @@ Result<void> evaluate_in_session(Drawing& drawing, Handle handle, std::string_vi
       input.visibility.insert_or_assign(key->second, shown);
   }
 
-  // The drawing-wide budget of new records.
+  // The drawing-wide budget of new records: 10,000 references of up to 100,000
+  // copies each could otherwise exhaust memory. Checked before the drawing changes.
   std::uint64_t records = 0;
   for (const SharedEntity& e : reference_block->store) {
     if (input.stale.count(e->handle) != 0) continue;

@@ -519,6 +519,31 @@ TEST_F(DynEval, ArrayCopiesAreTaggedAndFollowTheEntity) {
   }
 }
 
+TEST_F(DynEval, AnEntitySharingTheTagOfAnArrayedOneIsLeftOut) {
+  // Two lines with one ETag: both map to the first, so the array (which
+  // selects the second) copies the first, and the second is a stale copy.
+  add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
+  Groups array = action_header(2, {0x101});
+  append(array, {{"AcDbBlockArrayAction", 100}});
+  append(array, connections(1, {""}));
+  append(array, {{"0", 140}, {"2.5", 141}});
+  add_node("BLOCKARRAYACTION", 0x21, array);
+  store_points(1, {0, 0, 0}, {10, 0, 0});
+  const Groups tag = {{"AcDbBlockRepETag", 1001}, {"7", 1071}};
+  Entity first = line(0x100, {0, 0, 0}, {1, 0, 0});
+  Entity second = line(0x101, {0, 1, 0}, {1, 1, 0});
+  first.common.set_xdata(tag);
+  second.common.set_xdata(tag);
+  finish({first, second});
+  ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(r[i]->get_if<Line>()->start.y, 0.0) << i;
+    EXPECT_EQ(r[i]->get_if<Line>()->start.x, 2.5 * i) << i;
+  }
+}
+
 TEST_F(DynEval, TooManyCopiesFailsButLaterReferencesGoOn) {
   add_node("BLOCKLINEARPARAMETER", 0x20, two_point_parameter(1, {0, 0, 0}, {2, 0, 0}, "AcDbBlockLinearParameter"));
   Groups array = action_header(2, {0x100});

@@ -15,7 +15,6 @@
 #include "vorn/base/text.h"
 #include "vorn/base/utf8.h"
 #include "vorn/doc/dynblock_eval.h"
-#include "vorn/dwg/bridge.h"
 #include "vorn/io/open.h"
 #include "vorn/ui/sheet_order.h"
 
@@ -83,10 +82,9 @@ OpeningOutcome open_drawing_steps(const std::filesystem::path& path, const std::
   if (data.size() > limit) return too_large(data.size());
   if (cancelled()) return cancelled_outcome();
   stage(1);
-  // A cancel while a DWG is decoded stops its worker process.
-  const dwg::ScopedCancelCheck cancel_reaches_worker(cancelled);
+  // Decoding, a DWG conversion in its worker included, runs to its end: the
+  // cancel flag is looked at only between the stages.
   auto opened = io::open_drawing(data, path);
-  if (!opened && cancelled()) return cancelled_outcome();
   if (!opened) return failed(shown + ": " + opened.error().display());
   data = {};
   opened.value().converted_dxf.reset();

@@ -1,10 +1,13 @@
 // The print job's operations and the print actions.
 #include "vorn/ui/print_job.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 
 #include "vorn/base/file.h"
@@ -318,19 +321,60 @@ Result<std::string> send_to_printer(PrintJob& job, const ViewerDocument& documen
   return std::move(reply.value());
 }
 
+namespace {
+
+// The parts of a path as a component comparison sees them: a doubled or a
+// trailing "/" and a "." part after the first add nothing, while ".." stays
+// (resolving it needs the file system: a symbolic link may stand before it).
+std::vector<std::string> path_components(const std::filesystem::path& path) {
+  std::vector<std::string> parts;
+  for (const std::filesystem::path& part : path) {
+    const std::string& text = part.native();
+    if (text.empty() || (text == "." && !parts.empty())) continue;
+    parts.push_back(text);
+  }
+  return parts;
+}
+
+}  // namespace
+
 bool output_overwrites_drawing(const std::filesystem::path& output, const std::filesystem::path& drawing) {
   if (output.native() == drawing.native()) return true;
-  if (output.lexically_normal() == drawing.lexically_normal()) return true;
-  if (output.compare(drawing) == 0) return true;
+  if (path_components(output) == path_components(drawing)) return true;
   std::error_code ec_a, ec_b;
   const std::filesystem::path a = std::filesystem::canonical(output, ec_a);
   const std::filesystem::path b = std::filesystem::canonical(drawing, ec_b);
   if (!ec_a && !ec_b && a == b) return true;
-  // The same file under another name (a hard link): same device and inode.
+  // The same file under another name (a hard link): writing to it would
+  // truncate the drawing, so same device and inode count as the drawing too.
   struct stat sa {}, sb {};
   if (::stat(output.c_str(), &sa) == 0 && ::stat(drawing.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   return false;
+}
+
+Result<void, plot::PlotError> write_output_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  const auto fail = [&](const std::string& why) {
+    return plot::PlotError::message("cannot write `" + utf8_repair(path.native()) + "`: " + why);
+  };
+  // Created or truncated in place: an existing file keeps its permissions
+  // and links, and a symbolic link is written through.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(os_error_text(errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string why = n < 0 ? os_error_text(errno) : std::string("failed to write whole buffer");
+      ::close(fd);
+      return fail(why);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // A failed close can mean the data never reached the file: not a success.
+  if (::close(fd) != 0 && errno != EINTR) return fail(os_error_text(errno));
+  return {};
 }
 
 Result<void> save_plot_to_path(PrintJob& job, const ViewerDocument& document, const std::filesystem::path& output) {
@@ -338,7 +382,7 @@ Result<void> save_plot_to_path(PrintJob& job, const ViewerDocument& document, co
     return make_error("the print output would overwrite the drawing; choose another file");
   auto pdf = plot_to_pdf(job, *document.drawing);
   if (!pdf) return pdf.error();
-  auto written = plot::write_plot_output(output, pdf.value());
+  auto written = write_output_file(output, pdf.value());
   if (!written) return make_error(written.error().display());
   job.message.reset();
   job.open = false;

@@ -102,6 +102,15 @@ TEST(OpeningJob, CancelIsSeenAtTheThreeCheckpointsOnly) {
   const StepRun late = run_steps(good, 4);
   EXPECT_EQ(late.checks, 3);
   EXPECT_EQ(late.outcome.kind, OpeningOutcome::Kind::Opened);
+  // Decoding is never interrupted: a decode that fails while the flag is set
+  // reports its own failure, and the flag is not looked at after it.
+  const std::filesystem::path notes = dir / "notes.txt";
+  std::ofstream(notes, std::ios::binary) << "not a drawing\n";
+  const StepRun refused = run_steps(notes, 3);
+  EXPECT_EQ(refused.outcome.kind, OpeningOutcome::Kind::Failed);
+  EXPECT_EQ(refused.outcome.message, notes.string() + ": unsupported file type `txt`");
+  EXPECT_EQ(refused.stages, (std::vector<int>{0, 1}));
+  EXPECT_EQ(refused.checks, 2);
   std::filesystem::remove_all(dir);
 }
 

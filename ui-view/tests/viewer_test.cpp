@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <tuple>
 
+#include "vorn/base/file.h"
 #include "vorn/ui/editor.h"
 #include "window/frame_p.h"
 #include "window/portal_dialog_p.h"
@@ -584,10 +586,57 @@ TEST(PrintJob, ScaleNamesAndOverwriteGuard) {
   std::ofstream(drawing) << "0\nEOF\n";
   std::filesystem::create_hard_link(drawing, dir / "hard.pdf");
   std::filesystem::create_symlink(drawing, dir / "soft.pdf");
+  // A doubled or trailing "/" and a "." part name the drawing all the same.
   for (const std::filesystem::path& p :
-       {drawing, std::filesystem::path(dir.string() + "//plan.dxf"), dir / "hard.pdf", dir / "soft.pdf"})
+       {drawing, std::filesystem::path(dir.string() + "//plan.dxf"), std::filesystem::path(drawing.string() + "/"),
+        dir / "." / "plan.dxf", dir / "hard.pdf", dir / "soft.pdf"})
     EXPECT_TRUE(output_overwrites_drawing(p, drawing)) << p;
   EXPECT_FALSE(output_overwrites_drawing(dir / "new.pdf", drawing));
+  // ".." is not taken away by text: behind a link to another folder it leads there.
+  std::filesystem::create_directories(dir / "other" / "deep");
+  std::filesystem::create_directory_symlink(dir / "other" / "deep", dir / "jump");
+  EXPECT_FALSE(output_overwrites_drawing(dir / "jump" / ".." / "plan.dxf", drawing));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrintJob, SavedPlotIsWrittenInPlaceAndFailuresNameTheSystemError) {
+  doc::Drawing d;
+  doc::Line line;
+  line.end = {10.0, 5.0, 0.0};
+  d.model.insert(Entity{line, on_layer("0"), Handle{0x20}});
+  const std::filesystem::path dir = scratch("save");
+  ViewerDocument document = document_of(std::move(d), dir / "plan.dxf");
+  std::ofstream(document.path) << "0\nEOF\n";
+  PrintJob job;
+  auto services = std::make_shared<PrintServices>();
+  services->list_printers = [] { return std::vector<print::PrinterQueue>{}; };
+  services->query_printers = [] { return false; };
+  job.services = services;
+  job.refresh_from_document(document);
+  ASSERT_TRUE(job.settings);
+
+  const std::filesystem::path missing = dir / "missing" / "out.pdf";
+  auto refused = save_plot_to_path(job, document, missing);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "cannot write `" + missing.string() + "`: " + os_error_text(ENOENT));
+  EXPECT_TRUE(job.open);
+
+  // An existing output is truncated in place: its mode stays, and a symbolic
+  // link is written through, not replaced.
+  const std::filesystem::path kept = dir / "kept.pdf", link = dir / "link.pdf";
+  std::ofstream(kept) << std::string(100000, 'x');
+  ::chmod(kept.c_str(), 0600);
+  std::filesystem::create_symlink(kept, link);
+  ASSERT_TRUE(save_plot_to_path(job, document, link));
+  EXPECT_FALSE(job.open);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::ifstream in(kept, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written.rfind("%PDF", 0), 0u);
+  EXPECT_EQ(written.find(std::string(64, 'x')), std::string::npos);  // nothing of the old content is left
+  struct stat info {};
+  ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
   std::filesystem::remove_all(dir);
 }
 

@@ -158,6 +158,7 @@ std::vector<CadEntity> explode_dimension(const Dimension& dimension) {
       const auto& d = std::get<ArcDimension>(dimension.value);
       add_line(out, dimension, d.arc_center, d.first_point);
       add_line(out, dimension, d.arc_center, d.second_point);
+      // The record keeps the leader flag as a boolean (set by any non-zero 71), so "exactly 1" means set.
       if (d.has_leader) add_line(out, dimension, d.leader_point1, d.leader_point2);
       break;
     }

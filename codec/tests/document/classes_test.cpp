@@ -127,12 +127,29 @@ TEST(ClassCollection, ReindexKeepsKnownClasses) {
 }
 
 TEST(SectionProperties, KnownAndUnknownNames) {
-  EXPECT_EQ(kestrand::ac21_section_encoding("AcDb:Header"), 4u);
-  EXPECT_EQ(kestrand::ac21_section_hash("AcDb:Header"), 0x32B803D9u);
-  EXPECT_EQ(kestrand::ac21_section_page_size("AcDb:Header"), 0x800u);
-  EXPECT_EQ(kestrand::ac21_section_encoding("AcDb:VBAProject"), 1u);
-  EXPECT_EQ(kestrand::ac21_section_hash("AcDb:VBAProject"), 0x586E0544u);
-  EXPECT_FALSE(kestrand::ac21_section_page_size("AcDb:VBAProject").has_value());
+  // The fourteen sections of an AC1021 file; page size 0 stands for none.
+  struct Row {
+    const char* name;
+    std::uint32_t encoding, hash, page_size;
+  };
+  const Row rows[] = {
+      {"AcDb:Header", 4, 0x32B803D9, 0x800},       {"AcDb:Classes", 4, 0x3F54045F, 0xF800},
+      {"AcDb:Handles", 4, 0x3F6E0450, 0xF800},     {"AcDb:Preview", 1, 0x40AA0473, 0x400},
+      {"AcDb:AppInfo", 1, 0x3FA0043E, 0x300},      {"AcDb:Template", 4, 0x4A1404CE, 0x400},
+      {"AcDb:Security", 1, 0x4A0204EA, 0xF800},    {"AcDb:AuxHeader", 4, 0x54F0050A, 0x800},
+      {"AcDb:RevHistory", 4, 0x60A205B3, 0x1000},  {"AcDb:VBAProject", 1, 0x586E0544, 0},
+      {"AcDb:AcDbObjects", 4, 0x674C05A9, 0xF800}, {"AcDb:SummaryInfo", 1, 0x717A060F, 0x80},
+      {"AcDb:FileDepList", 1, 0x6C4205CA, 0x100},  {"AcDb:ObjFreeSpace", 4, 0x77E2061F, 0xF800},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(kestrand::ac21_section_encoding(row.name), row.encoding) << row.name;
+    EXPECT_EQ(kestrand::ac21_section_hash(row.name), row.hash) << row.name;
+    if (row.page_size == 0) {
+      EXPECT_FALSE(kestrand::ac21_section_page_size(row.name).has_value()) << row.name;
+    } else {
+      EXPECT_EQ(kestrand::ac21_section_page_size(row.name), row.page_size) << row.name;
+    }
+  }
   for (const char* name : {"acdb:header", "AcDb:Header "}) {
     EXPECT_FALSE(kestrand::ac21_section_encoding(name).has_value());
     EXPECT_FALSE(kestrand::ac21_section_hash(name).has_value());

@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "vorn/doc/drawing.h"
 #include "vorn/plot/pc3.h"
+#include "vorn/plot/plot_error.h"
 #include "vorn/plot/plot_settings.h"
 #include "vorn/plot/plot_style_file.h"
 #include "vorn/print/printers.h"
@@ -120,8 +122,12 @@ std::string sanitize_file_name(std::string_view text);
 Result<std::string> send_to_printer(PrintJob& job, const ViewerDocument& document);
 Result<void> save_plot_to_path(PrintJob& job, const ViewerDocument& document,
                                             const std::filesystem::path& output);
-// True when writing the output would replace the drawing: same path, same
-// canonical path, or the same file (device and inode, so hard links count).
+// Creates the file, or truncates it in place, with mode 0666 before the
+// file-creation mask and writes the bytes whole; "cannot write `{}`: {}".
+Result<void, plot::PlotError> write_output_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// True when writing the output would replace the drawing: same path bytes,
+// same components, same canonical path, or the same file (device and inode,
+// so hard links count).
 bool output_overwrites_drawing(const std::filesystem::path& output, const std::filesystem::path& drawing);
 
 }  // namespace vorn::ui

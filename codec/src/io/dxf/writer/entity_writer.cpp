@@ -461,10 +461,10 @@ void write_light(SectionWriterContext& c, const Light& e) {
   w.write_bool(292, e.use_attenuation_limits);
   w.write_double(41, e.attenuation_start);
   w.write_double(42, e.attenuation_end);
-  // The record keeps the cone angles in radians, as a DWG stores them; DXF
-  // files give them in degrees.
-  w.write_double(50, e.hotspot_angle * kDegreesPerRadian);
-  w.write_double(51, e.falloff_angle * kDegreesPerRadian);
+  // The cone angles go out as stored: the DXF reader keeps them as read, so a
+  // light read from DXF writes back the same values.
+  w.write_double(50, e.hotspot_angle);
+  w.write_double(51, e.falloff_angle);
   w.write_bool(293, e.cast_shadows);
   w.write_i16(73, e.shadow_type);
   w.write_i32(91, e.shadow_map_size);

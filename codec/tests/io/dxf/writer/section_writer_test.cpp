@@ -50,14 +50,14 @@ TEST(EntityWriter, ArcAnglesInDegreesAndExtrusionOnlyWhenTilted) {
   EXPECT_EQ(groups.back(), "230|1.0000001");
 }
 
-// A light's cone angles are kept in radians and written in degrees, as DXF
-// files give them.
-TEST(EntityWriter, LightConeAnglesInDegrees) {
+// A light's cone angles are written as stored, the way the DXF reader keeps
+// them (45 read is 45 written, with no unit change).
+TEST(EntityWriter, LightConeAnglesAsStored) {
   Fixture f;
   Light light;
   light.common.handle = 0x31;
-  light.hotspot_angle = M_PI / 4;
-  light.falloff_angle = M_PI / 2;
+  light.hotspot_angle = 45.0;
+  light.falloff_angle = 90.0;
   ASSERT_TRUE(write_entity(f.context, CadEntity(light), 0x1F).ok());
   const std::vector<std::string> groups = f.groups();
   const auto value_of = [&](const std::string& code) {
