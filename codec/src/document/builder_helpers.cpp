@@ -74,6 +74,16 @@ void collect_object_handles(const ObjectMap& objects, std::unordered_set<uint64_
   for (const auto& entry : objects) out.insert(entry.first);
 }
 
+void collect_layout_names(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out) {
+  for (const auto& [handle, object] : objects) {
+    if (const auto* layout = object.as<Layout>()) out.insert_or_assign(handle, layout->name);
+  }
+}
+
+void union_handle_sets(const std::unordered_set<uint64_t>& from, std::unordered_set<uint64_t>& into) {
+  for (const uint64_t handle : from) into.insert(handle);
+}
+
 namespace {
 
 const DictionaryEntry* first_dictionary_entry_named(const Dictionary& dictionary, std::string_view name) {

@@ -46,6 +46,12 @@ void map_block_records_to_layouts(const ObjectMap& objects, std::unordered_map<u
 // Every handle of the map.
 void collect_object_handles(const ObjectMap& objects, std::unordered_set<uint64_t>& out);
 
+// LAYOUT handle -> its name.
+void collect_layout_names(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out);
+
+// Every handle of `from`, inserted into `into`.
+void union_handle_sets(const std::unordered_set<uint64_t>& from, std::unordered_set<uint64_t>& into);
+
 // Dictionary owner handle -> the text of the first group-code-2 text item of
 // the XRECORD (looked up in `lookup`) that the dictionary's first
 // "ACAD_MLATT" entry names. The XRECORD must have record flag 1 and at least

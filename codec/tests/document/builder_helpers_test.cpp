@@ -170,3 +170,32 @@ TEST(BuilderHelpers, StandardMultilineStyleAndNameWalks) {
   collect_object_handles(objects, handles);
   EXPECT_EQ(handles, (std::unordered_set<uint64_t>{0x1, 0x50, 0x51, 0x52, 0x53, 0x60}));
 }
+
+TEST(BuilderHelpers, LayoutNamesAndHandleSetUnion) {
+  std::unordered_map<uint64_t, std::string> names;
+  collect_layout_names(ObjectMap{}, names);
+  EXPECT_TRUE(names.empty());
+
+  ObjectMap objects;
+  Layout model;
+  model.name = "Model";
+  objects.insert(0x22, model);
+  Layout sheet;
+  sheet.name = "Sheet A";
+  objects.insert(0x23, sheet);
+  MLineStyle style;
+  style.name = "Standard";
+  objects.insert(0x24, style);
+  objects.insert(0x25, Group{});
+  names = {{0x23, "stale"}, {0x7, "kept"}};
+  collect_layout_names(objects, names);
+  EXPECT_EQ(names, (std::unordered_map<uint64_t, std::string>{{0x7, "kept"}, {0x22, "Model"}, {0x23, "Sheet A"}}));
+
+  std::unordered_set<uint64_t> into{0x1, 0x2};
+  const std::unordered_set<uint64_t> from{0x2, 0x3, 0x4};
+  union_handle_sets(from, into);
+  EXPECT_EQ(into, (std::unordered_set<uint64_t>{0x1, 0x2, 0x3, 0x4}));
+  EXPECT_EQ(from.size(), 3u);
+  union_handle_sets({}, into);
+  EXPECT_EQ(into.size(), 4u);
+}
