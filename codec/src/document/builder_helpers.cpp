@@ -41,6 +41,94 @@ std::unordered_map<uint64_t, std::string> collect_group_names(const ObjectMap& o
   return names;
 }
 
+void collect_mlinestyle_names(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out) {
+  for (const auto& [handle, object] : objects) {
+    if (const auto* style = object.as<MLineStyle>()) out.insert_or_assign(handle, style->name);
+  }
+}
+
+void collect_image_def_paths(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out) {
+  for (const auto& [handle, object] : objects) {
+    if (const auto* image = object.as<ImageDefinition>()) out.insert_or_assign(handle, image->file_name);
+  }
+}
+
+std::optional<uint64_t> min_standard_mlinestyle_handle(const ObjectMap& objects) {
+  std::optional<uint64_t> smallest;
+  for (const auto& entry : objects) {
+    const MLineStyle* style = entry.second.as<MLineStyle>();
+    if (style == nullptr || style->common.handle == 0) continue;
+    if (!vorn::equals_ignoring_ascii_case(style->name, "Standard")) continue;
+    if (!smallest || style->common.handle < *smallest) smallest = style->common.handle;
+  }
+  return smallest;
+}
+
+void map_block_records_to_layouts(const ObjectMap& objects, std::unordered_map<uint64_t, uint64_t>& out) {
+  for (uint64_t key : objects.sorted_keys()) {
+    if (const auto* layout = objects.find_as<Layout>(key)) out.insert_or_assign(layout->block_record, key);
+  }
+}
+
+void collect_object_handles(const ObjectMap& objects, std::unordered_set<uint64_t>& out) {
+  for (const auto& entry : objects) out.insert(entry.first);
+}
+
+void collect_layout_names(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out) {
+  for (const auto& [handle, object] : objects) {
+    if (const auto* layout = object.as<Layout>()) out.insert_or_assign(handle, layout->name);
+  }
+}
+
+void union_handle_sets(const std::unordered_set<uint64_t>& from, std::unordered_set<uint64_t>& into) {
+  for (const uint64_t handle : from) into.insert(handle);
+}
+
+namespace {
+
+const DictionaryEntry* first_dictionary_entry_named(const Dictionary& dictionary, std::string_view name) {
+  for (const DictionaryEntry& entry : dictionary.entries) {
+    if (vorn::equals_ignoring_ascii_case(entry.name, name)) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void collect_mlatt_texts(const ObjectMap& objects, const ObjectMap& lookup,
+                         std::unordered_map<uint64_t, std::string>& out) {
+  // In handle order, so that of two dictionaries of one owner the later
+  // handle's text stands on every run.
+  for (uint64_t key : objects.sorted_keys()) {
+    const auto* dictionary = objects.find_as<Dictionary>(key);
+    if (dictionary == nullptr) continue;
+    const DictionaryEntry* named = first_dictionary_entry_named(*dictionary, "ACAD_MLATT");
+    if (named == nullptr) continue;
+    // The XRECORD's flag byte must hold 1, the value a new record starts with.
+    const auto* record = lookup.find_as<XRecord>(named->handle);
+    if (record == nullptr || record->record_flag != 1 || record->items.empty()) continue;
+    for (const DataItem& item : record->items) {
+      if (item.code == 1) break;
+      const auto* text = std::get_if<std::string>(&item.value);
+      if (item.code == 2 && text != nullptr) {
+        out.insert_or_assign(dictionary->common.owner, *text);
+        break;
+      }
+    }
+  }
+}
+
+void collect_advmaterial_records(const ObjectMap& objects, const ObjectMap& lookup,
+                                 std::unordered_map<uint64_t, std::vector<DataItem>>& out) {
+  for (const auto& entry : objects) {
+    const auto* dictionary = entry.second.as<Dictionary>();
+    if (dictionary == nullptr) continue;
+    const DictionaryEntry* named = first_dictionary_entry_named(*dictionary, "ADVMATERIAL");
+    if (named == nullptr) continue;
+    if (const auto* record = lookup.find_as<XRecord>(named->handle)) out.insert_or_assign(entry.first, record->items);
+  }
+}
+
 std::unordered_map<uint64_t, std::vector<uint64_t>> viewports_by_block_record(const CadDocument& document) {
   std::unordered_map<uint64_t, std::vector<uint64_t>> out;
   for (const auto& entry : document.block_records) {

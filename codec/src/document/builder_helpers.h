@@ -25,6 +25,46 @@ std::unordered_map<uint64_t, std::string> layer_names_by_handle(const Table<Laye
 // handle names a group that two dictionaries list.
 std::unordered_map<uint64_t, std::string> collect_group_names(const ObjectMap& objects);
 
+// Walks over the object map. Each visits every object once, in the map's own
+// order, and adds what it selects to the caller's output; an existing key
+// takes the new value.
+
+// MLINESTYLE handle -> its name.
+void collect_mlinestyle_names(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out);
+
+// IMAGEDEF handle -> its file path.
+void collect_image_def_paths(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out);
+
+// The smallest nonzero own handle of the MLINESTYLE objects named "Standard"
+// (ASCII case-insensitive, equal length), or none.
+std::optional<uint64_t> min_standard_mlinestyle_handle(const ObjectMap& objects);
+
+// A LAYOUT's block record handle -> the LAYOUT's handle. Visited in handle
+// order, so of two layouts of one block record the higher handle stands.
+void map_block_records_to_layouts(const ObjectMap& objects, std::unordered_map<uint64_t, uint64_t>& out);
+
+// Every handle of the map.
+void collect_object_handles(const ObjectMap& objects, std::unordered_set<uint64_t>& out);
+
+// LAYOUT handle -> its name.
+void collect_layout_names(const ObjectMap& objects, std::unordered_map<uint64_t, std::string>& out);
+
+// Every handle of `from`, inserted into `into`.
+void union_handle_sets(const std::unordered_set<uint64_t>& from, std::unordered_set<uint64_t>& into);
+
+// Dictionary owner handle -> the text of the first group-code-2 text item of
+// the XRECORD (looked up in `lookup`) that the dictionary's first
+// "ACAD_MLATT" entry names. The XRECORD must have record flag 1 and at least
+// one item; a group-code-1 item before the text gives nothing, and so does a
+// first entry whose target is missing.
+void collect_mlatt_texts(const ObjectMap& objects, const ObjectMap& lookup,
+                         std::unordered_map<uint64_t, std::string>& out);
+
+// Dictionary handle -> a copy of the items of the XRECORD (looked up in
+// `lookup`) that the dictionary's first "ADVMATERIAL" entry names.
+void collect_advmaterial_records(const ObjectMap& objects, const ObjectMap& lookup,
+                                 std::unordered_map<uint64_t, std::vector<DataItem>>& out);
+
 // Block record handle -> the handles of its VIEWPORT entities, in order.
 std::unordered_map<uint64_t, std::vector<uint64_t>> viewports_by_block_record(const CadDocument& document);
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/builder_helpers.h"
 #include "document/cad_document.h"
 #include "document/new_document.h"
 #include "tables/name_key.h"
@@ -71,22 +72,7 @@ void CadDocument::restore_extension_record_data() {
 
   // Pass 1: attribute tags kept under "ACAD_MLATT".
   std::unordered_map<uint64_t, std::string> tags;
-  for (uint64_t key : keys) {
-    const auto* dictionary = objects.find_as<Dictionary>(key);
-    if (dictionary == nullptr) continue;
-    const DictionaryEntry* entry = first_entry_named(*dictionary, "ACAD_MLATT");
-    if (entry == nullptr) continue;
-    const auto* record = objects.find_as<XRecord>(entry->handle);
-    if (record == nullptr || record->record_flag != 1 || record->items.empty()) continue;
-    for (const DataItem& item : record->items) {
-      if (item.code == 1) break;
-      const auto* text = std::get_if<std::string>(&item.value);
-      if (item.code == 2 && text != nullptr) {
-        tags[dictionary->common.owner] = *text;
-        break;
-      }
-    }
-  }
+  collect_mlatt_texts(objects, objects, tags);
   if (!tags.empty()) {
     for (SharedEntity& slot : entities) {
       CadEntity& entity = make_entity_unique(slot);
@@ -104,13 +90,11 @@ void CadDocument::restore_extension_record_data() {
 
   // Pass 2: advanced settings and two-colour procedural maps.
   std::unordered_map<uint64_t, std::vector<DataItem>> advanced;
+  collect_advmaterial_records(objects, objects, advanced);
   std::map<std::pair<uint64_t, int>, ProceduralMap> procedural;
   for (uint64_t key : keys) {
     const auto* dictionary = objects.find_as<Dictionary>(key);
     if (dictionary == nullptr || dictionary->entries.empty()) continue;
-    if (const DictionaryEntry* entry = first_entry_named(*dictionary, "ADVMATERIAL")) {
-      if (const auto* record = objects.find_as<XRecord>(entry->handle)) advanced[key] = record->items;
-    }
     for (int channel = 0; channel < 7; ++channel) {
       const DictionaryEntry* entry = first_entry_named(*dictionary, kChannelNames[channel]);
       if (entry == nullptr) continue;

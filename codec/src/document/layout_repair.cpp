@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/builder_helpers.h"
 #include "document/cad_document.h"
 #include "document/new_document.h"
 #include "tables/name_key.h"
@@ -11,16 +12,8 @@
 namespace kestrand {
 
 void CadDocument::ensure_layouts() {
-  // Handle order, so the layout that wins for a block record is the one with
-  // the highest handle, whatever the hash order.
   std::unordered_map<uint64_t, uint64_t> layout_of;
-  std::unordered_set<uint64_t> laid_out;
-  for (uint64_t key : objects.sorted_keys()) {
-    if (const auto* layout = objects.find_as<Layout>(key)) {
-      layout_of[layout->block_record] = key;
-      laid_out.insert(layout->block_record);
-    }
-  }
+  map_block_records_to_layouts(objects, layout_of);
   for (size_t i = 0; i < block_records.size(); ++i) {
     BlockRecord& record = block_records.record_keeping_keys(i);
     if (record.layout == record.handle) continue;
@@ -36,7 +29,7 @@ void CadDocument::ensure_layouts() {
       break;
     }
   }
-  if (model == nullptr || laid_out.count(model->handle) != 0) return;
+  if (model == nullptr || layout_of.count(model->handle) != 0) return;
   const uint64_t model_handle = model->handle;
 
   uint64_t dictionary_handle = header.layout_dictionary;

@@ -137,3 +137,65 @@ TEST(BuilderHelpers, ListedObjectsAreCopiedWhole) {
   copy_listed_objects(ObjectMap{}, selected, empty);
   EXPECT_TRUE(empty.empty());
 }
+
+TEST(BuilderHelpers, StandardMultilineStyleAndNameWalks) {
+  ObjectMap objects;
+  EXPECT_EQ(min_standard_mlinestyle_handle(objects), std::nullopt);
+  std::unordered_map<uint64_t, std::string> names;
+  collect_mlinestyle_names(objects, names);
+  EXPECT_TRUE(names.empty());
+
+  const auto style = [&objects](uint64_t key, uint64_t own, const char* name) {
+    MLineStyle s;
+    s.common.handle = own;
+    s.name = name;
+    objects.insert(key, s);
+  };
+  style(0x50, 0x50, "Standard ");  // a trailing blank is another name
+  style(0x51, 0x51, "STANDARD");
+  style(0x52, 0, "Standard");      // no own handle
+  style(0x53, 0x53, "Standard");
+  ImageDefinition image;
+  image.file_name = "site.png";
+  objects.insert(0x60, image);
+  EXPECT_EQ(min_standard_mlinestyle_handle(objects), std::optional<uint64_t>(0x51));
+
+  collect_mlinestyle_names(objects, names);
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(names.at(0x50), "Standard ");
+  std::unordered_map<uint64_t, std::string> paths{{0x60, "old.png"}};
+  collect_image_def_paths(objects, paths);
+  EXPECT_EQ(paths, (std::unordered_map<uint64_t, std::string>{{0x60, "site.png"}}));
+  std::unordered_set<uint64_t> handles{0x1};
+  collect_object_handles(objects, handles);
+  EXPECT_EQ(handles, (std::unordered_set<uint64_t>{0x1, 0x50, 0x51, 0x52, 0x53, 0x60}));
+}
+
+TEST(BuilderHelpers, LayoutNamesAndHandleSetUnion) {
+  std::unordered_map<uint64_t, std::string> names;
+  collect_layout_names(ObjectMap{}, names);
+  EXPECT_TRUE(names.empty());
+
+  ObjectMap objects;
+  Layout model;
+  model.name = "Model";
+  objects.insert(0x22, model);
+  Layout sheet;
+  sheet.name = "Sheet A";
+  objects.insert(0x23, sheet);
+  MLineStyle style;
+  style.name = "Standard";
+  objects.insert(0x24, style);
+  objects.insert(0x25, Group{});
+  names = {{0x23, "stale"}, {0x7, "kept"}};
+  collect_layout_names(objects, names);
+  EXPECT_EQ(names, (std::unordered_map<uint64_t, std::string>{{0x7, "kept"}, {0x22, "Model"}, {0x23, "Sheet A"}}));
+
+  std::unordered_set<uint64_t> into{0x1, 0x2};
+  const std::unordered_set<uint64_t> from{0x2, 0x3, 0x4};
+  union_handle_sets(from, into);
+  EXPECT_EQ(into, (std::unordered_set<uint64_t>{0x1, 0x2, 0x3, 0x4}));
+  EXPECT_EQ(from.size(), 3u);
+  union_handle_sets({}, into);
+  EXPECT_EQ(into.size(), 4u);
+}

@@ -60,6 +60,29 @@ TEST(RestoreRecords, AttributeTags) {
   EXPECT_EQ(doc.entity(0x13)->get_if<AttDef>()->tag, "DEFTAG");
 }
 
+// Only a dictionary's first ACAD_MLATT entry is looked at, and only an XRECORD
+// whose record flag is 1 gives its text.
+TEST(RestoreRecords, AttributeTagsFromTheFirstEntryOnly) {
+  CadDocument doc;
+  for (uint64_t handle : {0x30, 0x31, 0x32}) {
+    AttDef definition;
+    definition.common.handle = handle;
+    definition.tag = "KEPT";
+    doc.push_entity(CadEntity(definition));
+  }
+  doc.objects.insert(0x40, dictionary_record(0x40, 0x30, {{"ACAD_MLATT", 0x99}, {"ACAD_MLATT", 0x43}}));
+  doc.objects.insert(0x41, dictionary_record(0x41, 0x31, {{"ACAD_MLATT", 0x44}}));
+  doc.objects.insert(0x42, dictionary_record(0x42, 0x32, {{"ACAD_MLATT", 0x43}}));
+  doc.objects.insert(0x43, xrecord(0x43, {text(2, "LATER")}));
+  XRecord flagged = xrecord(0x44, {text(2, "FLAGGED")});
+  flagged.record_flag = 0;
+  doc.objects.insert(0x44, flagged);
+  doc.restore_extension_record_data();
+  EXPECT_EQ(doc.entity(0x30)->get_if<AttDef>()->tag, "KEPT");
+  EXPECT_EQ(doc.entity(0x31)->get_if<AttDef>()->tag, "KEPT");
+  EXPECT_EQ(doc.entity(0x32)->get_if<AttDef>()->tag, "LATER");
+}
+
 TEST(RestoreRecords, MaterialSettingsAndCheckerMaps) {
   CadDocument doc;
   Material material;

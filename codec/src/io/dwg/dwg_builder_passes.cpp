@@ -25,14 +25,12 @@ namespace kestrand {
 
 void link_object_names(CadDocument& document) {
   std::unordered_map<std::uint64_t, std::string> mline_styles;
+  collect_mlinestyle_names(document.objects, mline_styles);
   std::unordered_map<std::uint64_t, std::string> image_paths;
+  collect_image_def_paths(document.objects, image_paths);
   std::vector<std::pair<std::uint64_t, std::string>> group_names;
   for (const auto& [handle, object] : document.objects) {
-    if (const auto* style = object.as<MLineStyle>()) {
-      mline_styles.emplace(handle, style->name);
-    } else if (const auto* image = object.as<ImageDefinition>()) {
-      image_paths.emplace(handle, image->file_name);
-    } else if (const auto* dictionary = object.as<Dictionary>()) {
+    if (const auto* dictionary = object.as<Dictionary>()) {
       for (const DictionaryEntry& entry : dictionary->entries) {
         if (document.objects.find_as<Group>(entry.handle)) group_names.emplace_back(entry.handle, entry.name);
       }
@@ -73,7 +71,7 @@ void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> la
   }
   std::unordered_set<std::uint64_t> used;
   used.reserve(document.objects.size() + document.entities.size() + 64);
-  for (const auto& entry : document.objects) used.insert(entry.first);
+  collect_object_handles(document.objects, used);
   for (const SharedEntity& entity : document.entities) {
     if (!entity->is<Block>() && !entity->is<BlockEnd>()) used.insert(entity->common().handle);
   }

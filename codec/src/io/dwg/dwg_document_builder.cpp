@@ -301,12 +301,12 @@ struct Builder {
       return std::find_if(groups.begin(), groups.end(),
                           [&](const EedGroup& group) { return group.application == application; });
     };
+    std::unordered_map<std::uint64_t, bool> annotative_flags;
+    if (annotative) collect_annotative_flags(table_eed, annotative->handle, unicode, annotative_flags);
     const auto annotative_flag = [&](std::uint64_t handle) -> std::optional<bool> {
-      const auto it = table_eed.find(handle);
-      if (!annotative || it == table_eed.end()) return std::nullopt;
-      const auto group = first_of(it->second, annotative->handle);
-      if (group == it->second.end()) return std::nullopt;
-      return annotative_flag_from_eed(group->bytes, unicode);
+      const auto it = annotative_flags.find(handle);
+      if (it == annotative_flags.end()) return std::nullopt;
+      return it->second;
     };
     for (std::size_t i = 0; i < document.dim_styles.size(); ++i) {
       DimStyleRecord& style = document.dim_styles.record_keeping_keys(i);

@@ -119,6 +119,16 @@ std::optional<bool> annotative_flag_from_eed(std::span<const std::uint8_t> data,
   return flag;
 }
 
+void collect_annotative_flags(const std::unordered_map<std::uint64_t, std::vector<EedGroup>>& eed,
+                              std::uint64_t application, bool unicode,
+                              std::unordered_map<std::uint64_t, bool>& out) {
+  for (const auto& [handle, groups] : eed) {
+    const EedGroup* group = first_eed_group(groups, application);
+    if (group == nullptr) continue;
+    if (const auto flag = annotative_flag_from_eed(group->bytes, unicode)) out.insert_or_assign(handle, *flag);
+  }
+}
+
 namespace {
 
 // The string items of a group in stored order; none when it does not decode.

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,13 @@ std::optional<std::pair<std::string, std::int32_t>> parse_typeface_eed(std::span
 // The annotative flag of a style's "AcadAnnotative" data: the last 16-bit
 // integer item (0: not annotative); none without one or when damaged.
 std::optional<bool> annotative_flag_from_eed(std::span<const std::uint8_t> data, bool unicode);
+
+// Handle -> annotative flag, for every handle of the raw extended-data map
+// whose first group of `application` ("AcadAnnotative") yields one with
+// `annotative_flag_from_eed`; later groups of that application are not read.
+void collect_annotative_flags(const std::unordered_map<std::uint64_t, std::vector<EedGroup>>& eed,
+                              std::uint64_t application, bool unicode,
+                              std::unordered_map<std::uint64_t, bool>& out);
 
 // The first group of `application` among `groups`, or null.
 const EedGroup* first_eed_group(const std::vector<EedGroup>& groups, std::uint64_t application);

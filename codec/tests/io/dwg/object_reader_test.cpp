@@ -32,6 +32,20 @@ TEST(ObjectRecordFraming, SizePrefixes) {
   EXPECT_EQ(top->length, 10u);
   EXPECT_EQ(read_record_size_prefix(Bytes{0x34}, 0).error().text(), "Truncated DWG record framing");
   EXPECT_EQ(read_record_size_prefix(Bytes{0x34, 0x80}, 0).error().text(), "Truncated DWG record framing");
+  // A fifth word asking for a sixth: an overflow while more than 11 bytes
+  // remain from the offset, a truncation otherwise.
+  struct FifthWordCase {
+    std::size_t data_bytes;
+    const char* error;
+  };
+  for (const FifthWordCase c : {FifthWordCase{10, "Truncated DWG record framing"},
+                                FifthWordCase{11, "Truncated DWG record framing"},
+                                FifthWordCase{12, "DWG record framing integer overflow"}}) {
+    SCOPED_TRACE(c.data_bytes);
+    Bytes continued{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80};
+    continued.resize(c.data_bytes, 0x00);
+    EXPECT_EQ(read_record_size_prefix(continued, 0).error().text(), c.error);
+  }
 
   EXPECT_EQ(read_handle_stream_size(Bytes{0x85, 0x01}, 0)->value, 133u);
   EXPECT_EQ(read_handle_stream_size(Bytes{0x85}, 0).error().text(), "Truncated DWG record framing");

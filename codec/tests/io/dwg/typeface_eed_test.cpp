@@ -77,3 +77,24 @@ TEST(TypefaceEed, AnnotativeFlags) {
 
 }  // namespace
 }  // namespace kestrand
+
+namespace kestrand {
+namespace {
+
+// Per handle only the first group of the application is scanned.
+TEST(TypefaceEed, AnnotativeFlagsOfARawExtendedDataMap) {
+  constexpr std::uint64_t kApp = 0x12;
+  const std::unordered_map<std::uint64_t, std::vector<EedGroup>> eed{
+      {0x30, {EedGroup{0x99, {70, 1, 0}}, EedGroup{kApp, {70, 5, 0, 70, 0, 0}}}},
+      {0x31, {EedGroup{kApp, {0, 9, 0, 0, 'A'}}}},
+      {0x32, {EedGroup{kApp, {}}, EedGroup{kApp, {70, 1, 0}}}},
+      {0x33, {EedGroup{0x99, {70, 1, 0}}}},
+      {0x34, {EedGroup{kApp, {70, 3, 0}}}},
+  };
+  std::unordered_map<std::uint64_t, bool> flags{{0x34, false}};
+  collect_annotative_flags(eed, kApp, false, flags);
+  EXPECT_EQ(flags, (std::unordered_map<std::uint64_t, bool>{{0x30, false}, {0x34, true}}));
+}
+
+}  // namespace
+}  // namespace kestrand

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "document/builder_helpers.h"
 #include "io/dxf/writer/section_writer.h"
 #include "vorn/base/text.h"
 
@@ -70,14 +71,7 @@ std::uint64_t current_mline_style(const ObjectMap& objects, const HeaderVariable
       break;
     }
   }
-  std::uint64_t smallest = 0;
-  for (const auto& [handle, object] : objects) {
-    const MLineStyle* style = object.as<MLineStyle>();
-    if (style == nullptr || style->common.handle == 0) continue;
-    if (!vorn::equals_ignoring_ascii_case(style->name, "Standard")) continue;
-    if (smallest == 0 || style->common.handle < smallest) smallest = style->common.handle;
-  }
-  return smallest;
+  return min_standard_mlinestyle_handle(objects).value_or(0);
 }
 
 }  // namespace

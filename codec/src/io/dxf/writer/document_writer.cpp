@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "document/builder_helpers.h"
 #include "document/export_view.h"
 #include "io/dwg/embedded_entity.h"
 #include "io/dxf/writer/section_writer.h"
@@ -147,7 +148,7 @@ struct TableBlockRepairs {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> hatch_reactors;     // boundary entity, hatch
   std::vector<std::uint64_t> plain_hatches;                                // hatches to make non-associative
   std::optional<std::uint64_t> layouts_dictionary;                         // to rebuild
-  std::vector<std::pair<std::uint64_t, std::string>> layouts;              // handle, name
+  std::unordered_map<std::uint64_t, std::string> layouts;                  // handle, name
 
   bool empty() const {
     return table_styles.empty() && underlay_reactors.empty() && mline_styles.empty() && table_blocks.empty() &&
@@ -261,9 +262,7 @@ TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
   if (const auto entry = dictionary_entry(document, document.header.named_objects_dictionary, "ACAD_LAYOUT")) {
     layouts = *entry;
   }
-  for (const auto& [handle, object] : document.objects) {
-    if (const Layout* layout = object.as<Layout>()) out.layouts.emplace_back(handle, layout->name);
-  }
+  collect_layout_names(document.objects, out.layouts);
   if (const Dictionary* dictionary = document.objects.find_as<Dictionary>(layouts)) {
     std::size_t matches = 0;
     for (const DictionaryEntry& entry : dictionary->entries) {
@@ -351,14 +350,15 @@ void ensure_table_blocks(ExportView& view) {
   if (repairs.layouts_dictionary) {
     const std::uint64_t dictionary_handle = *repairs.layouts_dictionary;
     Dictionary* dictionary = document.objects.find_mut_as<Dictionary>(dictionary_handle);
-    std::sort(repairs.layouts.begin(), repairs.layouts.end());
+    std::vector<std::pair<std::uint64_t, std::string>> layouts(repairs.layouts.begin(), repairs.layouts.end());
+    std::sort(layouts.begin(), layouts.end());
     dictionary->entries.clear();
-    for (const auto& [handle, name] : repairs.layouts) {
+    for (const auto& [handle, name] : layouts) {
       const bool listed = std::any_of(dictionary->entries.begin(), dictionary->entries.end(),
                                       [&](const DictionaryEntry& entry) { return entry.name == name; });
       if (!listed) dictionary->entries.push_back({name, handle});
     }
-    for (const auto& [handle, name] : repairs.layouts) {
+    for (const auto& [handle, name] : layouts) {
       if (Layout* layout = document.objects.find_mut_as<Layout>(handle)) layout->common.owner = dictionary_handle;
     }
   }

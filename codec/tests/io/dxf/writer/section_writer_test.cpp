@@ -14,6 +14,7 @@ namespace {
 
 using writer_test::Fixture;
 using writer_test::groups_of;
+using writer_test::has_group;
 
 TEST(EntityWriter, LineWithCommonGroups) {
   Fixture f;
@@ -234,6 +235,77 @@ TEST(BlocksSection, FramesAndViewportNumbers) {
   EXPECT_EQ(*(u12 - 3), "8|0");
 }
 
+// The groups of one block record, from its BLOCK group to the end of its ENDBLK.
+std::vector<std::string> block_frame(const std::vector<std::string>& g, const std::string& name) {
+  auto begin = std::find(g.begin(), g.end(), "2|" + name);
+  if (begin == g.end()) return {};
+  while (begin != g.begin() && *begin != "0|BLOCK") --begin;
+  const auto end = std::find(begin, g.end(), "100|AcDbBlockEnd");
+  return end == g.end() ? std::vector<std::string>{} : std::vector<std::string>(begin, end + 1);
+}
+
+TEST(BlocksSection, EmptyDocumentWritesOnlyTheFrame) {
+  CadDocument doc;
+  ASSERT_EQ(doc.block_records.size(), 0u);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x400, 0x500);
+  ASSERT_TRUE(write_blocks_section(context, doc).ok());
+  EXPECT_EQ(groups_of(writer.output()), (std::vector<std::string>{"0|SECTION", "2|BLOCKS", "0|ENDSEC"}));
+}
+
+TEST(BlocksSection, XrefAndActivePaperSpaceKeepTheirEntitiesOut) {
+  CadDocument doc = new_document();
+  BlockRecord xref = BlockRecord::named("PLAN");
+  xref.handle = 0x300;
+  xref.block_entity = 0x301;  // no BLOCK entity has this handle
+  xref.end_block_entity = 0x302;
+  xref.is_xref = true;
+  xref.xref_path = "plan.dwg";
+  ASSERT_TRUE(doc.block_records.add(xref).ok());
+  Line in_xref;
+  in_xref.common.handle = 0x310;
+  in_xref.common.owner_handle = 0x300;
+  ASSERT_TRUE(doc.add_entity(CadEntity(in_xref)).ok());
+  const std::uint64_t paper = doc.block_records.get("*Paper_Space")->handle;
+  Line on_sheet;
+  on_sheet.common.handle = 0x311;
+  on_sheet.common.owner_handle = paper;
+  ASSERT_TRUE(doc.add_entity(CadEntity(on_sheet)).ok());
+  ASSERT_EQ(doc.block_records.get("PLAN")->entity_handles, std::vector<std::uint64_t>{0x310});
+
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x400, 0x500);
+  prepare_dxf_export(context, doc);
+  ASSERT_TRUE(write_blocks_section(context, doc).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  // The default common data under the record's BLOCK handle: layer "0" twice
+  // and nothing else; the xref's entities stay out of its frame.
+  EXPECT_EQ(block_frame(g, "PLAN"),
+            (std::vector<std::string>{"0|BLOCK", "5|301", "330|300", "100|AcDbEntity", "8|0", "8|0",
+                                      "100|AcDbBlockBegin", "2|PLAN", "70|4", "10|0.0", "20|0.0", "30|0.0", "3|PLAN",
+                                      "1|plan.dwg", "0|ENDBLK", "5|302", "330|300", "100|AcDbEntity", "8|0",
+                                      "100|AcDbBlockEnd"}));
+  // The active paper space is an empty BLOCK/ENDBLK pair flagged 67 = 1.
+  const std::vector<std::string> sheet = block_frame(g, "*Paper_Space");
+  ASSERT_FALSE(sheet.empty());
+  EXPECT_EQ(std::count(sheet.begin(), sheet.end(), "67|1"), 2);
+  EXPECT_EQ(std::count(sheet.begin(), sheet.end(), "0|LINE"), 0);
+  EXPECT_FALSE(has_group(g, "5|310"));
+  EXPECT_FALSE(has_group(g, "5|311"));
+
+  // Its entities come in ENTITIES, as paper-space entities.
+  TextWriter entities_writer;
+  SectionWriterContext entities(entities_writer, 0x400, 0x500);
+  prepare_dxf_export(entities, doc);
+  ASSERT_TRUE(write_entities_section(entities, doc).ok());
+  const std::vector<std::string> e = groups_of(entities_writer.output());
+  const auto line = std::find(e.begin(), e.end(), "5|311");
+  ASSERT_NE(line, e.end());
+  EXPECT_EQ(*(line - 1), "0|LINE");
+  EXPECT_NE(std::find(line, e.end(), "67|1"), e.end());
+  EXPECT_FALSE(has_group(e, "5|310"));
+}
+
 TEST(EntitiesSection, EntityListedTwiceIsWrittenOnceAndUnlistedIsReported) {
   CadDocument doc = new_document();
   Line line;
@@ -354,6 +426,27 @@ TEST(LoftedSurfaces, ReferencesTravelInExtendedData) {
   EXPECT_EQ(std::vector<std::string>(app + 1, g.end()),
             (std::vector<std::string>{"1070|1", "1071|2", "1071|0", "1071|1", "1005|700", "1005|700", "1005|701"}));
   EXPECT_EQ(std::count(g.begin(), g.end(), "1001|QUORVANE_LOFT_REFERENCES"), 1);
+}
+
+TEST(LoftedSurfaces, WithoutCurvesOnlyTheStaleReferenceRecordGoes) {
+  CadDocument doc = new_document();
+  Surface loft = Surface::default_of_kind(3);
+  loft.common.extended_data.push_record(
+      ExtendedDataRecord(std::string(kLoftReferencesApp), {ExtendedDataItem::int16(1)}));
+  loft.common.extended_data.push_record(ExtendedDataRecord("ACAD", {ExtendedDataItem::int16(7)}));
+  (void)doc.add_entity(CadEntity(loft));
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x800, 0x900);
+  prepare_dxf_export(context, doc);
+  const CadEntity* surface = doc.entity(doc.entities.back()->common().handle);
+  ASSERT_TRUE(write_entity_with_xdata(context, *surface, 0).ok());
+  const std::vector<std::string> g = groups_of(writer.output());
+  EXPECT_FALSE(has_group(g, "1001|QUORVANE_LOFT_REFERENCES"));
+  const auto app = std::find(g.begin(), g.end(), "1001|ACAD");
+  ASSERT_NE(app, g.end());
+  EXPECT_EQ(std::vector<std::string>(app + 1, g.end()), std::vector<std::string>{"1070|7"});
+  // The stored document keeps its record.
+  EXPECT_EQ(surface->common().extended_data.size(), 2u);
 }
 
 TEST(EntityWriter, MultileaderReleaseGatesAndLinetypeChoice) {
