@@ -80,6 +80,22 @@ TEST(TableCellValue, GroupsByTypeReleaseAndFlags) {
     write_table_cell_value(f.writer, test.version, test.value, test.with_point_size);
     EXPECT_EQ(f.groups(), test.expected);
   }
+  // A date value: the count of its bytes, then the bytes in pieces of 127; a
+  // stored size that disagrees with the bytes is not what the count says.
+  TableCellValue date = value_of(8);
+  date.data_bytes.assign(300, 0xAB);
+  date.data_size = 512;
+  Fixture dated(DwgVersion::AC1018);
+  write_table_cell_value(dated.writer, DwgVersion::AC1018, date, true);
+  const std::vector<std::string> d = dated.groups();
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(d[1], "92|300");
+  std::string piece;
+  for (int i = 0; i < 127; ++i) piece += "AB";
+  EXPECT_EQ(d[2], "310|" + piece);
+  EXPECT_EQ(d[3].size(), 4u + 254u);
+  EXPECT_EQ(d[4].size(), 4u + 92u);
+
   Fixture ended(DwgVersion::AC1021);
   write_cell_value_with_end(ended.writer, DwgVersion::AC1021, point);
   EXPECT_EQ(ended.groups().back(), "304|ACVALUE_END");
