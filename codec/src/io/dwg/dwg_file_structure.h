@@ -19,6 +19,7 @@
 
 #include "core/cad_error.h"
 #include "io/dwg/dwg_reader.h"
+#include "io/dwg/r12/table_locators.h"
 
 namespace kestrand {
 
@@ -87,7 +88,15 @@ struct DwgFileStructure {
   std::uint8_t app_version = 0;
   std::uint8_t app_maintenance_version = 0;
   std::optional<std::array<std::uint8_t, 0x110>> ac21_metadata;
+  // AC1009 only: the ten symbol tables by name, from the header's table
+  // descriptors; empty when the header could not be read.
+  R12SectionMap r12_tables;
 };
+
+// `read_dwg_file` with the file structure of the read left in `structure`
+// (reset first), for a caller that looks at where the file's parts lie.
+CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook& entity_hook,
+                                       DwgFileStructure& structure);
 
 // The $DWGCODEPAGE text for a DWG code-page number ("ANSI_1252" for unknown ones).
 std::string code_page_name(std::uint16_t number);

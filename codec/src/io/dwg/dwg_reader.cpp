@@ -20,6 +20,7 @@
 #include "io/dwg/header_reader.h"
 #include "io/dwg/post_read_fixups.h"
 #include "io/dwg/preview.h"
+#include "io/dwg/r12/header.h"
 #include "io/dwg/r12/reader.h"
 #include "io/dwg/version_class.h"
 #include "io/dwg/version_info.h"
@@ -59,7 +60,15 @@ ReadReport make_read_report(const CadDocument& document, ReadDiagnostics issues)
   return report;
 }
 
-CadResult<DwgReadResult> read_r12(DwgReadOptions& options, const EntityHook& entity_hook) {
+CadResult<DwgReadResult> read_r12(DwgReadOptions& options, const EntityHook& entity_hook,
+                                  DwgFileStructure& structure) {
+  structure.version_text = std::string(reinterpret_cast<const char*>(options.input.data()), 6);
+  structure.family = DwgVersionFamily::AC9;
+  // The table descriptors of the header become the file's section map, so
+  // that a table is found by name as the sections of later releases are.
+  if (auto header = read_r12_header(options.input, options.code_page_override); header.ok()) {
+    structure.r12_tables = collect_r12_table_locators(header.value().locators);
+  }
   // The hook is the caller's own business; names are folded to ASCII upper case.
   auto document = read_r12_dwg(options.input, R12TextConversion(), options.code_page_override);
   if (!document.ok()) {
@@ -160,6 +169,13 @@ std::uint64_t count_table_records(const CadDocument& document) {
 }
 
 CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook& entity_hook) {
+  DwgFileStructure structure;
+  return read_dwg_file(options, entity_hook, structure);
+}
+
+CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook& entity_hook,
+                                       DwgFileStructure& structure) {
+  structure = DwgFileStructure{};
   const bool perf = perf_enabled();
   const std::uint64_t total_clock = monotonic_ns();
   report(options, 0);
@@ -169,11 +185,10 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
     return short_file_error();
   }
   const std::string_view magic(reinterpret_cast<const char*>(options.input.data()), 6);
-  if (magic == "AC1009" || magic == "AD1009") return read_r12(options, entity_hook);
+  if (magic == "AC1009" || magic == "AD1009") return read_r12(options, entity_hook, structure);
 
   ReadDiagnostics issues;
   const std::uint64_t header_clock = monotonic_ns();
-  DwgFileStructure structure;
   structure.version_text = decode_code_page_text(CodePage::of(TextEncoding::Utf8), magic).text;
   options.cursor = 6;
   auto header_result = [&]() -> CadResult<void> {

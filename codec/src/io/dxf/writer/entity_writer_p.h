@@ -174,6 +174,13 @@ ProxyDataBlock proxy_data_block(const SectionWriterContext& context, std::int32_
                                 std::int32_t application_class, const std::vector<std::uint8_t>* graphics,
                                 std::span<const std::uint8_t> data);
 void write_proxy_data(SectionWriterContext& context, const ProxyDataBlock& block);
+// The groups of a record kept as read, in order (custom entity values with
+// their subclass markers, or kept items), and its object references by kind
+// closed by 94 0 (nothing for an empty list).
+void write_typed_groups(GroupWriter& writer, std::span<const CustomRecordValue> groups);
+void write_typed_groups(GroupWriter& writer, std::span<const DataItem> groups);
+void write_reference_list(GroupWriter& writer, std::span<const ProxyObjectReference> references);
+void write_reference_list(GroupWriter& writer, std::span<const std::uint64_t> references);
 
 // One VISUALSTYLE property under the given code, or under the default code of
 // its kind when none is given; `with_operation` adds its 176 group.

@@ -110,7 +110,8 @@ CadResult<void> write_data_table(GroupWriter& w, const ObjectCommonRx& common, s
     if (column.value_type <= 4) {
       for (const DataItem::Value& value : column.values) write_data_table_cell(w, value);
     } else if (column.value_type <= 6) {
-      // Type 5 refers to its cells, type 6 owns them.
+      // Type 5 refers to its cells, type 6 owns them; the owned cells the
+      // readers keep are written back rather than dropped.
       const std::int32_t code = column.value_type == 5 ? 331 : 360;
       for (const std::uint64_t cell : column.cells) w.write_handle(code, cell);
     }

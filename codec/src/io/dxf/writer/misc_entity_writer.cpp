@@ -121,6 +121,64 @@ void write_proxy_data(SectionWriterContext& c, const ProxyDataBlock& block) {
   w.write_i32(94, 0);
 }
 
+// Groups kept as they were read, in file order, each under its own code with
+// the group form of its value kind. A 100 group goes before an entry whose
+// non-empty subclass marker differs from the marker of the entry before it;
+// an entry with an empty marker writes none and makes the next marker count
+// as a change.
+void write_typed_groups(GroupWriter& w, std::span<const CustomRecordValue> groups) {
+  std::string_view marker;
+  for (const CustomRecordValue& v : groups) {
+    if (!v.subclass.empty() && v.subclass != marker) w.write_string(100, v.subclass);
+    marker = v.subclass;
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, bool>) {
+            w.write_bool(v.code, value);
+          } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+            w.write_byte(v.code, value);
+          } else if constexpr (std::is_same_v<T, std::int16_t>) {
+            w.write_i16(v.code, value);
+          } else if constexpr (std::is_same_v<T, std::int32_t>) {
+            w.write_i32(v.code, value);
+          } else if constexpr (std::is_same_v<T, std::int64_t>) {
+            w.write_i64(v.code, value);
+          } else if constexpr (std::is_same_v<T, double>) {
+            w.write_double(v.code, value);
+          } else if constexpr (std::is_same_v<T, HandleValue>) {
+            w.write_handle(v.code, value.value);
+          } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
+            w.write_binary(v.code, value);
+          } else if constexpr (std::is_same_v<T, Vector3>) {
+            w.write_point3(v.code, value);
+          } else {
+            w.write_string(v.code, value);
+          }
+        },
+        v.value);
+  }
+}
+
+// Kept items carry their subclass markers as 100 items in place, so no entry
+// has a marker of its own and each item is written as it stands.
+void write_typed_groups(GroupWriter& w, std::span<const DataItem> groups) {
+  for (const DataItem& item : groups) write_data_item(w, item);
+}
+
+void write_reference_list(GroupWriter& w, std::span<const ProxyObjectReference> references) {
+  if (references.empty()) return;
+  for (const ProxyObjectReference& r : references) w.write_handle(proxy_reference_code(r.kind), r.handle);
+  w.write_i32(94, 0);
+}
+
+// A reference kept without a kind is of kind 0, group 330.
+void write_reference_list(GroupWriter& w, std::span<const std::uint64_t> references) {
+  if (references.empty()) return;
+  for (const std::uint64_t handle : references) w.write_handle(proxy_reference_code(0), handle);
+  w.write_i32(94, 0);
+}
+
 namespace {
 
 std::int16_t line_weight_value(LineWeight weight) {
@@ -1016,52 +1074,6 @@ constexpr std::string_view kDynamicBlockEntityMarkers[] = {
     "AcDbBlockRotationGripEntity",               "AcDbBlockVisibilityGripEntity",
     "AcDbBlockXYGripEntity"};
 
-// Object references of a kept record: 330 soft owner (kinds 0 and 3), 350, 360
-// and 340 by kind, closed by 94 0; nothing for an empty list.
-void write_kept_references(GroupWriter& w, const std::vector<ProxyObjectReference>& references) {
-  if (references.empty()) return;
-  static constexpr std::int32_t kCodes[] = {330, 350, 360, 330, 340};
-  for (const ProxyObjectReference& r : references) w.write_handle(r.kind < 5 ? kCodes[r.kind] : 330, r.handle);
-  w.write_i32(94, 0);
-}
-
-// The values of a custom record in file order, each under its group code; a
-// 100 group goes before a value whose non-empty subclass marker differs from
-// the marker of the value before it (an empty marker counts as a change).
-void write_custom_record_values(GroupWriter& w, const std::vector<CustomRecordValue>& values) {
-  std::string_view marker;
-  for (const CustomRecordValue& v : values) {
-    if (!v.subclass.empty() && v.subclass != marker) w.write_string(100, v.subclass);
-    marker = v.subclass;
-    std::visit(
-        [&](const auto& value) {
-          using T = std::decay_t<decltype(value)>;
-          if constexpr (std::is_same_v<T, bool>) {
-            w.write_bool(v.code, value);
-          } else if constexpr (std::is_same_v<T, std::uint8_t>) {
-            w.write_byte(v.code, value);
-          } else if constexpr (std::is_same_v<T, std::int16_t>) {
-            w.write_i16(v.code, value);
-          } else if constexpr (std::is_same_v<T, std::int32_t>) {
-            w.write_i32(v.code, value);
-          } else if constexpr (std::is_same_v<T, std::int64_t>) {
-            w.write_i64(v.code, value);
-          } else if constexpr (std::is_same_v<T, double>) {
-            w.write_double(v.code, value);
-          } else if constexpr (std::is_same_v<T, HandleValue>) {
-            w.write_handle(v.code, value.value);
-          } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-            w.write_binary(v.code, value);
-          } else if constexpr (std::is_same_v<T, Vector3>) {
-            w.write_point3(v.code, value);
-          } else {
-            w.write_string(v.code, value);
-          }
-        },
-        v.value);
-  }
-}
-
 struct ExtendedBodyWriter {
   GroupWriter& w;
 
@@ -1185,8 +1197,8 @@ struct ExtendedBodyWriter {
     if (d.inner_tag >= 56 && d.inner_tag <= 70) w.write_string(100, kDynamicBlockEntityMarkers[d.inner_tag - 56]);
   }
   void operator()(const ExtendedNamed& d) const {
-    write_custom_record_values(w, d.values);
-    write_kept_references(w, d.references);
+    write_typed_groups(w, d.values);
+    write_reference_list(w, d.references);
   }
 };
 

@@ -567,10 +567,8 @@ bool write_object(SectionWriterContext& c, const CadDocument& document, const Ca
         return true;
       }
       framing(w, o.class_name, o.common);
-      for (const DataItem& item : o.items) write_data_item(w, item);
-      // The reference list closes with 94 0, as a kept record's does.
-      for (std::uint64_t reference : o.references) w.write_handle(330, reference);
-      if (!o.references.empty()) w.write_i32(94, 0);
+      write_typed_groups(w, o.items);
+      write_reference_list(w, o.references);
       return true;
     }
     default: {

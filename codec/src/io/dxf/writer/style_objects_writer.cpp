@@ -792,12 +792,9 @@ void write_linetype_style(GroupWriter& w, const LinetypeStyleObject& s) {
       write_linetype_component_fields(w, *component);
     }
   }
-  write_items(w, s.items);
-  for (const std::vector<DataItem>& list : s.data_lists) write_items(w, list);
-  if (!s.references.empty()) {
-    for (std::uint64_t reference : s.references) w.write_handle(330, reference);
-    w.write_i32(94, 0);
-  }
+  write_typed_groups(w, s.items);
+  for (const std::vector<DataItem>& list : s.data_lists) write_typed_groups(w, list);
+  write_reference_list(w, s.references);
 }
 
 // ---- Dynamic-block visibility parameter -------------------------------------

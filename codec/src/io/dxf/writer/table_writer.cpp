@@ -164,7 +164,8 @@ void write_table_cell_value(GroupWriter& w, DwgVersion version, const TableCellV
         w.write_string(1, value.text);
         break;
       case 8:
-        w.write_i32(92, value.data_size != 0 ? std::int64_t{value.data_size} : static_cast<std::int64_t>(value.data_bytes.size()));
+        // The count of the bytes that follow, not a stored size that may disagree with them.
+        w.write_i32(92, static_cast<std::int64_t>(value.data_bytes.size()));
         if (!value.data_bytes.empty()) w.write_binary_pieces(310, value.data_bytes);
         break;
       case 16:

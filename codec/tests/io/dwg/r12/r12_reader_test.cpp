@@ -14,6 +14,7 @@
 #include <string>
 
 #include "document/cad_document.h"
+#include "io/dwg/dwg_file_structure.h"
 #include "io/dwg/dwg_reader.h"
 #include "io/dwg/r12/metadata.h"
 #include "io/dwg/r12/reader.h"
@@ -239,6 +240,80 @@ TEST(R12Reader, AFailedReadIsReportedAsFailed) {
   ASSERT_FALSE(read.value().report.issues.empty());
   EXPECT_EQ(read.value().report.issues.front().message,
             "Failsafe: legacy AC1009 read failed: Invalid file format: R12 entity CRC mismatch at section offset 0");
+}
+
+// The file reader keeps the table descriptors of an AC1009 header as the
+// file's section map: each table by its upper-case name, at the offset the
+// file puts it, with entry size x entry count as its length. A damaged entity
+// section leaves the map in place (the header was read); a damaged header
+// leaves it empty.
+TEST(R12Reader, TheFileReaderKeepsTheTableLocators) {
+  fx::FileContents contents;
+  contents.tables[1] = {fx::layer_table_record("0"), fx::layer_table_record("WALLS")};
+  const fx::File file = fx::build(contents);
+  const std::uint64_t layer_size = contents.tables[1].front().size();
+  const std::uint64_t ltype_size = contents.tables[3].front().size();
+  DwgReadOptions options;
+  options.input = file.bytes;
+  DwgFileStructure structure;
+  auto read = read_dwg_file(options, {}, structure);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(structure.family, DwgVersionFamily::AC9);
+  EXPECT_EQ(structure.version_text, "AC1009");
+  const R12SectionMap& map = structure.r12_tables;
+  ASSERT_EQ(map.size(), 10u);
+  EXPECT_EQ(map.at("LAYER"), (R12TableLocator{file.table_starts[1], 2 * layer_size}));
+  EXPECT_EQ(map.at("LTYPE"), (R12TableLocator{file.table_starts[3], ltype_size}));
+  EXPECT_EQ(map.at("VX"), (R12TableLocator{file.table_starts[9], 0}));  // empty, still there
+  EXPECT_FALSE(map.contains("layer"));
+  EXPECT_TRUE(structure.locators.empty());
+
+  fx::File damaged_entities = file;
+  damaged_entities.bytes[damaged_entities.entity_start + 20] ^= 0x10;
+  DwgReadOptions failsafe;
+  failsafe.failsafe = true;
+  failsafe.input = damaged_entities.bytes;
+  ASSERT_TRUE(read_dwg_file(failsafe, {}, structure).ok());
+  EXPECT_EQ(structure.r12_tables, map);
+
+  fx::File damaged_header = file;
+  damaged_header.bytes[306] ^= 0x01;  // the header CRC no longer matches
+  DwgReadOptions strict;
+  strict.input = damaged_header.bytes;
+  EXPECT_FALSE(read_dwg_file(strict, {}, structure).ok());
+  EXPECT_TRUE(structure.r12_tables.empty());
+}
+
+// Every AC1009 sample read through the file reader keeps a map whose tables
+// lie where the header's descriptors put them.
+TEST(R12Reader, SampleDrawingsKeepTheirTableLocators) {
+  VORN_REQUIRE_SAMPLE_DRAWINGS(root);
+  std::size_t drawings = 0;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".dwg") continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 1705 || std::string_view(reinterpret_cast<const char*>(bytes.data()), 6) != "AC1009") continue;
+    ++drawings;
+    DwgReadOptions options;
+    options.failsafe = true;
+    options.input = bytes;
+    DwgFileStructure structure;
+    ASSERT_TRUE(read_dwg_file(options, {}, structure).ok()) << it->path().filename();
+    ASSERT_EQ(structure.r12_tables.size(), 10u) << it->path().filename();
+    for (std::size_t t = 0; t < 10; ++t) {
+      const std::uint8_t* p = bytes.data() + fx::kLocatorOffsets[t];
+      const std::uint64_t entry_size = p[0] | (p[1] << 8);
+      const std::uint64_t entry_count = p[2] | (p[3] << 8);
+      const std::uint32_t offset = static_cast<std::uint32_t>(p[6] | (p[7] << 8) | (p[8] << 16)) |
+                                   (static_cast<std::uint32_t>(p[9]) << 24);
+      EXPECT_EQ(structure.r12_tables.at(std::string(kR12TableNames[t])),
+                (R12TableLocator{offset, entry_size * entry_count}))
+          << it->path().filename() << " " << kR12TableNames[t];
+    }
+  }
+  EXPECT_GT(drawings, 0u) << "no AC1009 drawing among the samples";
 }
 
 // A document as the DXF read-back gives it, with one SHAPE of handle 0x30.

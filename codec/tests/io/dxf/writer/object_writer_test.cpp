@@ -80,6 +80,22 @@ TEST(TableCellValue, GroupsByTypeReleaseAndFlags) {
     write_table_cell_value(f.writer, test.version, test.value, test.with_point_size);
     EXPECT_EQ(f.groups(), test.expected);
   }
+  // A date value: the count of its bytes, then the bytes in pieces of 127; a
+  // stored size that disagrees with the bytes is not what the count says.
+  TableCellValue date = value_of(8);
+  date.data_bytes.assign(300, 0xAB);
+  date.data_size = 512;
+  Fixture dated(DwgVersion::AC1018);
+  write_table_cell_value(dated.writer, DwgVersion::AC1018, date, true);
+  const std::vector<std::string> d = dated.groups();
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(d[1], "92|300");
+  std::string piece;
+  for (int i = 0; i < 127; ++i) piece += "AB";
+  EXPECT_EQ(d[2], "310|" + piece);
+  EXPECT_EQ(d[3].size(), 4u + 254u);
+  EXPECT_EQ(d[4].size(), 4u + 92u);
+
   Fixture ended(DwgVersion::AC1021);
   write_cell_value_with_end(ended.writer, DwgVersion::AC1021, point);
   EXPECT_EQ(ended.groups().back(), "304|ACVALUE_END");
@@ -502,6 +518,81 @@ TEST(ProxyObjectWriter, RebuiltProxyKeepsItsFormatStringsAndReferenceKinds) {
     expected.push_back("0|ENDSEC");
     EXPECT_EQ(g, expected) << static_cast<int>(test.version);
   }
+}
+
+// Kept typed groups: a 100 marker before an entry whose non-empty subclass
+// differs from the entry before it (an empty one writes none and makes the
+// next name a change), each value in the group form of its kind, a byte list
+// as one group however long.
+TEST(PreservedGroupWriter, SubclassChangesAndValueKinds) {
+  const std::vector<CustomRecordValue> groups = {
+      {"A", std::string("one"), 1},
+      {"A", std::int16_t{5}, 70},
+      {"", true, 290},
+      {"A", std::vector<std::uint8_t>(130, 0x0F), 310},
+      {"B", 0.5, 40},
+      {"B", HandleValue{0x2F}, 330},
+      {"", std::int32_t{7}, 91},
+      {"", std::int64_t{1} << 40, 160},
+      {"C", std::uint8_t{3}, 280},
+  };
+  TextWriter writer;
+  write_typed_groups(writer, groups);
+  std::string hex;
+  for (int i = 0; i < 130; ++i) hex += "0F";
+  EXPECT_EQ(groups_of(writer.output()),
+            (std::vector<std::string>{"100|A", "1|one", "70|5", "290|1", "100|A", "310|" + hex, "100|B", "40|0.5",
+                                      "330|2F", "91|7", "160|1099511627776", "100|C", "280|3"}));
+}
+
+// The reference list: one group per reference by its kind (0 and 3 both 330,
+// 1 350, 2 360, 4 340), then 94 0; nothing at all for an empty list.
+TEST(PreservedGroupWriter, ReferenceListByKind) {
+  const std::vector<ProxyObjectReference> references = {{0x10, 0}, {0x11, 1}, {0x12, 2}, {0x13, 3}, {0x14, 4}};
+  TextWriter writer;
+  write_reference_list(writer, references);
+  EXPECT_EQ(groups_of(writer.output()),
+            (std::vector<std::string>{"330|10", "350|11", "360|12", "330|13", "340|14", "94|0"}));
+  TextWriter empty;
+  write_reference_list(empty, std::span<const ProxyObjectReference>());
+  write_reference_list(empty, std::span<const std::uint64_t>());
+  EXPECT_EQ(empty.output(), "");
+}
+
+// An object of a registered class kept without its raw record: its name and
+// head, its kept items as they stand (subclass markers included), then its
+// references as 330 closed by 94 0. Without references no 94 follows.
+TEST(PreservedGroupWriter, RegisteredClassObjectWithoutRawRecord) {
+  CadDocument doc;
+  CustomObject kept;
+  kept.common.handle = 0x70;
+  kept.common.owner = 0x71;
+  kept.class_name = "ACME_WIDGET";
+  kept.items = {{100, std::string("AcmeWidget")}, {90, std::int32_t{12}},
+                {100, std::string("AcmeWidgetPart")}, {1, std::string("cog")}};
+  kept.references = {0x72, 0x73};
+  doc.objects.insert(0x70, kept);
+  CustomObject bare = kept;
+  bare.common.handle = 0x80;
+  bare.class_name = "ACME_BARE";
+  bare.references.clear();
+  doc.objects.insert(0x80, bare);
+  TextWriter writer;
+  SectionWriterContext context(writer, 0x100, 0x200);
+  context.version = DwgVersion::AC1018;
+  ASSERT_TRUE(write_objects_section(context, doc).ok());
+  const std::vector<std::string> all = groups_of(writer.output());
+  const auto record = [&](std::string_view name) {
+    std::vector<std::string> g = from(all, "0|" + std::string(name));
+    const auto next = std::find_if(g.begin() + 1, g.end(), [](const std::string& x) { return x.starts_with("0|"); });
+    g.erase(next, g.end());
+    return from(g, "330|71");
+  };
+  EXPECT_EQ(record("ACME_WIDGET"),
+            (std::vector<std::string>{"330|71", "100|AcmeWidget", "90|12", "100|AcmeWidgetPart", "1|cog", "330|72",
+                                      "330|73", "94|0"}));
+  EXPECT_EQ(record("ACME_BARE"),
+            (std::vector<std::string>{"330|71", "100|AcmeWidget", "90|12", "100|AcmeWidgetPart", "1|cog"}));
 }
 
 TEST(SortentsWriter, KeptGroupsOfTheReleaseAreWrittenAsTheyStand) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "io/dxf/writer/document_writer.h"
@@ -192,6 +193,45 @@ TEST(LongText, PiecesOf250BytesNeverSplitACharacter) {
   ASSERT_EQ(g.size(), 3u);
   EXPECT_EQ(g[0].size(), 2 + 250u);
   EXPECT_EQ(g[2].size(), 2 + 100u);
+}
+
+// The block of a held MTEXT record: the normal only when tilted, the stored x
+// axis only when its angle is the rotation bit for bit, widths only when
+// positive, and the rotation in degrees.
+TEST(EmbeddedMText, OptionalGroupsOfAHeldRecord) {
+  const auto tail = [](const MText& m) {
+    TextWriter w;
+    write_embedded_mtext(w, 2, {0, 0, 0}, &m, "unused", 0.0, 1.0, {0, 0, 0}, {0, 0, 1}, "Standard");
+    const std::vector<std::string> g = groups_of(w.output());
+    const auto style = std::find(g.begin(), g.end(), "7|" + m.style_name);
+    return std::vector<std::string>(style + 1, g.end());
+  };
+  MText m = MText::from_text("x", {0, 0, 0});
+  m.style_name = "Notes";
+  m.rotation = M_PI / 2;
+  m.normal = {0, 1, 0};
+  m.horizontal_width = 5.0;
+  m.vertical_height = std::nan("");
+  m.line_spacing_style = 2;
+  m.line_spacing_factor = 1.5;
+  // atan2(2, 0) is the rotation exactly, so the stored vector itself is written.
+  m.x_axis_direction = Vector3{0, 2, 0};
+  EXPECT_EQ(tail(m), (std::vector<std::string>{"210|0.0", "220|1.0", "230|0.0", "11|0.0", "21|2.0", "31|0.0",
+                                                "42|5.0", "50|90.0", "73|2", "44|1.5"}));
+  // A stored vector at another angle gives way to the rotation's own direction.
+  m.x_axis_direction = Vector3{1, 0, 0};
+  const std::vector<std::string> turned = tail(m);
+  ASSERT_GE(turned.size(), 6u);
+  EXPECT_EQ(turned[4], "21|1.0");
+  // A NaN normal component counts as tilted; a NaN rotation counts as turned.
+  m.normal = {0, 0, std::nan("")};
+  m.rotation = std::nan("");
+  m.horizontal_width = 0.0;
+  const std::vector<std::string> odd = tail(m);
+  ASSERT_GE(odd.size(), 3u);
+  EXPECT_EQ(odd[0], "210|0.0");
+  EXPECT_EQ(std::count_if(odd.begin(), odd.end(), [](const std::string& s) { return s.starts_with("50|"); }), 1);
+  EXPECT_EQ(std::count_if(odd.begin(), odd.end(), [](const std::string& s) { return s.starts_with("42|"); }), 0);
 }
 
 TEST(BlocksSection, FramesAndViewportNumbers) {
