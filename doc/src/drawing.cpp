@@ -193,7 +193,7 @@ ObjectStore* Drawing::store_holding(Handle handle) {
 
 bool Drawing::handle_in_use(Handle handle) const {
   if (handle.value == 0) return true;
-  if (objects && objects->records_by_handle.count(handle) != 0) return true;
+  if (objects && objects->record_handles.count(handle) != 0) return true;
   if (reserved_handles.count(handle) != 0) return true;
   if (model.contains(handle)) return true;
   for (const Layout& layout : layouts) {
@@ -216,7 +216,7 @@ Handle Drawing::allocate_handle() const {
   for (const auto& [name, block] : blocks) {
     if (block) budget = saturating_add(budget, block->store.len());
   }
-  budget = saturating_add(budget, objects ? objects->records_by_handle.size() : 0);
+  budget = saturating_add(budget, objects ? objects->record_handles.size() : 0);
   budget = saturating_add(budget, reserved_handles.size());
   budget = saturating_add(budget, 1);  // handle 0
 

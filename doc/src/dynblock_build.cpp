@@ -348,7 +348,7 @@ Result<void> build_anonymous_block(Drawing& drawing, DynEvalContext& context, co
   for (const auto& [old_handle, copy] : copies) copy_link(old_handle, copy, true);
   EntityLink record_link;
   record_link.xdata = {{"AcDbBlockRepBTag", 1001}, {"1", 1070}, {hex_text(record), 1005}};
-  objects.symbols_by_name.insert_or_assign({"BLOCK_RECORD", ascii_uppercase(new_name)},
+  objects.record_extras.insert_or_assign({"BLOCK_RECORD", ascii_uppercase(new_name)},
                                            SymbolRecordRef{new_record, std::nullopt, std::move(record_link)});
 
   // 13-14. The reference.

@@ -518,8 +518,8 @@ void read_node(const RetainedObject& object, DynBlockGraph& graph) {
 std::optional<Handle> block_record_xdict_handle(const Drawing& drawing, std::string_view block_name) {
   const RetainedContent& objects = *drawing.objects;
   auto record =
-      objects.symbols_by_name.find({"BLOCK_RECORD", ascii_uppercase(trim_unicode_space(block_name))});
-  if (record == objects.symbols_by_name.end()) return std::nullopt;
+      objects.record_extras.find({"BLOCK_RECORD", ascii_uppercase(trim_unicode_space(block_name))});
+  if (record == objects.record_extras.end()) return std::nullopt;
   return record->second.links.extension_dictionary;
 }
 

@@ -311,8 +311,8 @@ std::optional<BlockRepresentation> find_block_representation(const Drawing& draw
   if (!link) return std::nullopt;
   std::optional<std::uint64_t> record_handle = parse_hex_handle(link->text);
   if (!record_handle) return std::nullopt;
-  auto symbol = objects.symbols_by_handle.find(Handle{*record_handle});
-  if (symbol == objects.symbols_by_handle.end()) return std::nullopt;
+  auto symbol = objects.referenced_records.find(Handle{*record_handle});
+  if (symbol == objects.referenced_records.end()) return std::nullopt;
   SharedBlock block = is_block_record(drawing.blocks.find(symbol->second.name), symbol->second);
   if (!block) return std::nullopt;
 

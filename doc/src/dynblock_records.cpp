@@ -17,7 +17,7 @@ namespace st = style_text;
 Handle register_block_record(Drawing& drawing, std::string_view block_name) {
   const Handle h = drawing.allocate_handle();
   drawing.advance_handle_seed(h);
-  drawing.objects_mut().symbols_by_handle.insert_or_assign(h, SymbolName{"BLOCK_RECORD", ascii_uppercase(block_name)});
+  drawing.objects_mut().referenced_records.insert_or_assign(h, SymbolName{"BLOCK_RECORD", ascii_uppercase(block_name)});
   return h;
 }
 
@@ -45,9 +45,9 @@ bool name_used_anywhere(const Drawing& drawing, std::string_view name) {
 }
 
 void erase_table_record(RetainedContent& objects, const std::string& table, const std::string& name) {
-  auto it = objects.symbols_by_name.find({table, name});
-  if (it == objects.symbols_by_name.end()) return;
-  objects.symbols_by_name.erase(it);
+  auto it = objects.record_extras.find({table, name});
+  if (it == objects.record_extras.end()) return;
+  objects.record_extras.erase(it);
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ DynEvalSession::DynEvalSession(const Drawing& drawing, std::uint64_t record_budg
     if (block) note_store(block->store);
   }
   if (drawing.objects) {
-    for (const auto& [h, record] : drawing.objects->records_by_handle) {
+    for (const auto& [h, record] : drawing.objects->record_handles) {
       if (h.value >= seed) s.used_handles.push_back(h.value);
     }
   }
@@ -212,7 +212,7 @@ Handle DynEvalSession::dynamic_block_record(Drawing& drawing, std::string_view b
   if (auto it = m_state->block_records.find(upper); it != m_state->block_records.end()) return it->second;
   std::optional<Handle> found;
   if (drawing.objects) {
-    for (const auto& [h, symbol] : drawing.objects->symbols_by_handle) {
+    for (const auto& [h, symbol] : drawing.objects->referenced_records) {
       if (symbol.type_name == "BLOCK_RECORD" && symbol.name == upper) {
         found = h;
         break;
@@ -221,7 +221,7 @@ Handle DynEvalSession::dynamic_block_record(Drawing& drawing, std::string_view b
   }
   if (!found) {
     found = take_handle(drawing);
-    drawing.objects_mut().symbols_by_handle.insert_or_assign(*found, SymbolName{"BLOCK_RECORD", upper});
+    drawing.objects_mut().referenced_records.insert_or_assign(*found, SymbolName{"BLOCK_RECORD", upper});
   }
   m_state->block_records.emplace(std::move(upper), *found);
   return *found;

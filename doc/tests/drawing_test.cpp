@@ -151,8 +151,8 @@ TEST(Drawing, AllocateHandle) {
   EXPECT_EQ(d.allocate_handle().value, 1u);
 
   d.handle_seed = 5;
-  d.objects_mut().records_by_handle[Handle{5}] = {"BLOCK_RECORD", "A"};
-  d.objects_mut().records_by_handle[Handle{6}] = {"BLOCK_RECORD", "B"};
+  d.objects_mut().record_handles[Handle{5}] = {"BLOCK_RECORD", "A"};
+  d.objects_mut().record_handles[Handle{6}] = {"BLOCK_RECORD", "B"};
   EXPECT_EQ(d.allocate_handle().value, 7u);
   // A handle that model space uses is never handed out again.
   d.model.insert(line_entity(7));
@@ -242,9 +242,9 @@ TEST(Drawing, SnapshotSharesObjectsUntilWritten) {
   Drawing d;
   const Drawing snapshot = d;
   EXPECT_EQ(d.objects, snapshot.objects);
-  d.objects_mut().kept_texts.push_back("x");
+  d.objects_mut().class_names.push_back("x");
   EXPECT_NE(d.objects, snapshot.objects);
-  EXPECT_TRUE(snapshot.objects->kept_texts.empty());
+  EXPECT_TRUE(snapshot.objects->class_names.empty());
 }
 
 }  // namespace

@@ -87,9 +87,9 @@ class DynEval : public ::testing::Test {
   void SetUp() override {
     drawing.handle_seed = 0x1000;
     RetainedContent& objects = drawing.objects_mut();
-    objects.symbols_by_name[{"BLOCK_RECORD", dyn_name}] = SymbolRecordRef{Handle{0x10}, std::nullopt, {}};
-    objects.symbols_by_handle[Handle{0x10}] = SymbolName{"BLOCK_RECORD", dyn_name};
-    objects.symbols_by_name[{"BLOCK_RECORD", dyn_name}].links.extension_dictionary = Handle{0x11};
+    objects.record_extras[{"BLOCK_RECORD", dyn_name}] = SymbolRecordRef{Handle{0x10}, std::nullopt, {}};
+    objects.referenced_records[Handle{0x10}] = SymbolName{"BLOCK_RECORD", dyn_name};
+    objects.record_extras[{"BLOCK_RECORD", dyn_name}].links.extension_dictionary = Handle{0x11};
     add_object("DICTIONARY", 0x11, {{"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}});
   }
 
@@ -203,8 +203,8 @@ TEST_F(DynEval, MoveActionMovesSelectedEntitiesIntoANewAnonymousBlock) {
   EXPECT_EQ(r[1]->handle.value, r[0]->handle.value + 1);
   // The new block's record links back to the dynamic block's record.
   const auto& objects = *drawing.objects;
-  auto record = objects.symbols_by_name.find({"BLOCK_RECORD", "*U1"});
-  ASSERT_NE(record, objects.symbols_by_name.end());
+  auto record = objects.record_extras.find({"BLOCK_RECORD", "*U1"});
+  ASSERT_NE(record, objects.record_extras.end());
   const Groups expected = {{"AcDbBlockRepBTag", 1001}, {"1", 1070}, {"10", 1005}};
   EXPECT_EQ(record->second.links.xdata, expected);
   EXPECT_EQ(objects.entity_links.count(record->second.handle), 0u);
@@ -692,10 +692,10 @@ TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   old.store.insert(Entity{Line{}, {}, Handle{0x30}});
   drawing.blocks.insert(old);
   RetainedContent& objects = drawing.objects_mut();
-  objects.symbols_by_name[{"BLOCK_RECORD", "*U7"}] = {Handle{0x31}, std::nullopt, {}};
-  objects.symbols_by_name[{"BLOCK_RECORD", "*U7"}].links.xdata = {{"x", 1000}};
-  objects.symbols_by_name[{"BLOCK", "*U7"}] = {Handle{0x32}, std::nullopt, {}};
-  objects.symbols_by_name[{"BLOCK", "*U8"}] = {Handle{0x33}, std::nullopt, {}};
+  objects.record_extras[{"BLOCK_RECORD", "*U7"}] = {Handle{0x31}, std::nullopt, {}};
+  objects.record_extras[{"BLOCK_RECORD", "*U7"}].links.xdata = {{"x", 1000}};
+  objects.record_extras[{"BLOCK", "*U7"}] = {Handle{0x32}, std::nullopt, {}};
+  objects.record_extras[{"BLOCK", "*U8"}] = {Handle{0x33}, std::nullopt, {}};
   // An entity elsewhere sharing the record's handle keeps its links.
   objects.entity_links[Handle{0x31}].xdata = {{"y", 1000}};
   objects.entity_links[Handle{0x30}].reactors = {Handle{1}};
@@ -712,9 +712,9 @@ TEST(AnonymousBlocks, ReleaseOnlyUnusedAnonymousBlocks) {
   drawing.model.take(Handle{0x40});
   release_anonymous_block(drawing, "*U7");
   EXPECT_FALSE(drawing.blocks.find("*U7"));
-  EXPECT_EQ(drawing.objects->symbols_by_name.count({"BLOCK_RECORD", "*U7"}), 0u);
-  EXPECT_EQ(drawing.objects->symbols_by_name.count({"BLOCK", "*U7"}), 0u);
-  EXPECT_EQ(drawing.objects->symbols_by_name.count({"BLOCK", "*U8"}), 1u);
+  EXPECT_EQ(drawing.objects->record_extras.count({"BLOCK_RECORD", "*U7"}), 0u);
+  EXPECT_EQ(drawing.objects->record_extras.count({"BLOCK", "*U7"}), 0u);
+  EXPECT_EQ(drawing.objects->record_extras.count({"BLOCK", "*U8"}), 1u);
   EXPECT_EQ(drawing.objects->entity_links.count(Handle{0x30}), 0u);
   EXPECT_EQ(drawing.objects->entity_links.at(Handle{0x31}).xdata, (Groups{{"y", 1000}}));
   EXPECT_TRUE(snapshot.blocks.find("*U7"));
@@ -727,7 +727,7 @@ TEST(AnonymousBlocks, RecordAndArrayTag) {
   const Handle h = register_block_record(drawing, "door");
   EXPECT_EQ(h.value, 0x50000u);
   EXPECT_EQ(drawing.handle_seed, 0x50001u);
-  EXPECT_EQ(drawing.objects->symbols_by_handle.at(h), (SymbolName{"BLOCK_RECORD", "DOOR"}));
+  EXPECT_EQ(drawing.objects->referenced_records.at(h), (SymbolName{"BLOCK_RECORD", "DOOR"}));
 
   // Every tag section goes, each up to the next 1001 group; other sections stay in order.
   Groups two = {{"acdbblockarrayactiontag", 1001}, {"1", 1070}, {"A", 1001}, {"x", 1000},
@@ -887,7 +887,7 @@ TEST_F(DynEval, AnAnonymousDynamicBlockIsReleasedWhenItsLastReferenceLeavesIt) {
   EXPECT_EQ(reference(0x51).block_name, "*U3");
   EXPECT_FALSE(drawing.blocks.find("*U1"));
   EXPECT_EQ(drawing.objects->entity_links.count(Handle{0x100}), 0u);
-  EXPECT_EQ(drawing.objects->symbols_by_name.count({"BLOCK_RECORD", "*U1"}), 0u);
+  EXPECT_EQ(drawing.objects->record_extras.count({"BLOCK_RECORD", "*U1"}), 0u);
   // The copies keep the kept records of the entity they came from.
   EXPECT_EQ(drawing.objects->entity_links.at(records(0x50)[0]->handle).xdata, (Groups{{"kept", 1000}}));
 }

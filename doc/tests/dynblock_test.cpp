@@ -27,9 +27,9 @@ class DynBlockFixture : public ::testing::Test {
     block.base_point = {2, 3, 0};
     drawing.blocks.insert(block);
     RetainedContent& objects = drawing.objects_mut();
-    objects.symbols_by_name[{"BLOCK_RECORD", "DOOR"}] = SymbolRecordRef{Handle{0x10}, std::nullopt, {}};
-    objects.symbols_by_handle[Handle{0x10}] = SymbolName{"BLOCK_RECORD", "Door"};
-    objects.symbols_by_name[{"BLOCK_RECORD", "DOOR"}].links.extension_dictionary = Handle{0x11};
+    objects.record_extras[{"BLOCK_RECORD", "DOOR"}] = SymbolRecordRef{Handle{0x10}, std::nullopt, {}};
+    objects.referenced_records[Handle{0x10}] = SymbolName{"BLOCK_RECORD", "Door"};
+    objects.record_extras[{"BLOCK_RECORD", "DOOR"}].links.extension_dictionary = Handle{0x11};
     add_object("DICTIONARY", 0x11, {{"acad_enhancedblock", 3}, {"12", 350}});
     Insert insert;
     insert.block_name = "DOOR";

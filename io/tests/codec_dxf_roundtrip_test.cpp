@@ -378,7 +378,7 @@ TEST(CodecDxfRoundTrip, SolidWithSatTextImportsWithoutNotices) {
       const doc::Drawing& drawing = *imported;
       EXPECT_EQ(kinds_of(drawing.model)["Line"], 1);
       // From AC1027 on the import keeps the ACDSDATA section with the solid's record.
-      const std::vector<doc::RawGroup>& kept = drawing.objects->kept_groups;
+      const std::vector<doc::RawGroup>& kept = drawing.objects->acdsdata;
       if (version == DwgVersion::AC1024) {
         EXPECT_TRUE(kept.empty());
         continue;

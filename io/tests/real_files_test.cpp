@@ -37,10 +37,10 @@ void check_retention(const std::filesystem::path& path, std::span<const std::uin
         << path << " keeps " << doc::hex_text(o.handle) << " twice";
     EXPECT_EQ(entity_handles.count(o.handle.value), 0u) << path;
   }
-  for (const auto& [handle, name] : first->records_by_handle)
+  for (const auto& [handle, name] : first->record_handles)
     EXPECT_EQ(entity_handles.count(handle.value), 0u) << path;
   const doc::Handle next = drawing.allocate_handle();
-  EXPECT_EQ(first->records_by_handle.count(next), 0u) << path;
+  EXPECT_EQ(first->record_handles.count(next), 0u) << path;
   EXPECT_EQ(entity_handles.count(next.value), 0u) << path;
   with_objects += first->kept_objects.empty() ? 0 : 1;
 

@@ -320,7 +320,7 @@ struct EntityLink {
   friend bool operator==(const EntityLink&, const EntityLink&) = default;
 };
 
-// A table or block record named in symbols_by_name: its handle (0 when the
+// A table or block record kept in record_extras: its handle (0 when the
 // file's handle is not a number), its owner and its own links and extras, kept
 // here so that no entity's links or odd handle can displace them.
 struct SymbolRecordRef {
@@ -341,31 +341,31 @@ struct SymbolName {
 struct RetainedContent {
   std::map<Handle, std::vector<std::string>> texts_by_owner;
   // The kept CLASS records, each as its groups after the type, in file order.
-  std::vector<std::vector<RawGroup>> kept_group_lists;
+  std::vector<std::vector<RawGroup>> classes;
   std::vector<RetainedObject> kept_objects;
   // Kept objects filed in the named-object dictionary: entry name as written, handle.
   std::vector<std::pair<std::string, Handle>> named_objects;
   // Every group of the file's ACDSDATA section.
-  std::vector<RawGroup> kept_groups;
+  std::vector<RawGroup> acdsdata;
   // Links and extras of entities by handle (table and block records keep
-  // theirs in symbols_by_name).
+  // theirs in record_extras).
   std::map<Handle, EntityLink> entity_links;
   // (table type name, record name upper-cased and trimmed) -> record.
-  std::map<std::pair<std::string, std::string>, SymbolRecordRef> symbols_by_name;
+  std::map<std::pair<std::string, std::string>, SymbolRecordRef> record_extras;
   // Records that kept groups refer to by handle: (kind, upper-cased name).
-  std::map<Handle, SymbolName> symbols_by_handle;
+  std::map<Handle, SymbolName> referenced_records;
   // Upper-cased names of the file's CLASS records (500 + position = class
   // number), kept when the file has proxy records.
-  std::vector<std::string> kept_texts;
+  std::vector<std::string> class_names;
   // Further records of the file by handle; allocate_handle treats them as used.
-  std::map<Handle, SymbolName> records_by_handle;
+  std::map<Handle, SymbolName> record_handles;
   std::vector<RawGroup> class_groups;
   // The file's $ACADVER value, kept with the other content.
-  std::optional<std::string> source_name;
+  std::optional<std::string> acad_version;
   // The names of the file's registered applications (APPID records).
-  std::vector<std::string> source_notes;
-  // Every CLASS record is kept, so a position in kept_group_lists gives the class number.
-  bool complete = false;
+  std::vector<std::string> app_ids;
+  // Every CLASS record is kept, so a position in classes gives the class number.
+  bool all_classes = false;
 
   friend bool operator==(const RetainedContent&, const RetainedContent&) = default;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "dxf/blocks/blocks_p.h"
+#include "dxf/objects/record_walkers_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
@@ -80,21 +81,15 @@ std::unordered_map<std::string, std::size_t> index_draw_orders(std::span<const S
 void reorder_store(doc::ObjectStore& store, const std::unordered_map<doc::Handle, doc::Handle>& sort_handles) {
   if (store.len() < 2) return;
   struct Keyed {
-    std::uint64_t value;
+    std::pair<bool, doc::Handle> key;
     std::size_t position;
     doc::SharedEntity record;
   };
   std::vector<Keyed> records;
   records.reserve(store.len());
-  for (const doc::SharedEntity& e : store) {
-    auto it = sort_handles.find(e->handle);
-    const std::uint64_t value = it != sort_handles.end() ? it->second.value : e->handle.value;
-    records.push_back({value, records.size(), e});
-  }
+  for (const doc::SharedEntity& e : store) records.push_back({draw_order_key(*e, sort_handles), records.size(), e});
   std::sort(records.begin(), records.end(), [](const Keyed& a, const Keyed& b) {
-    const bool a_zero = a.value == 0, b_zero = b.value == 0;
-    if (a_zero != b_zero) return !a_zero;
-    if (a.value != b.value) return a.value < b.value;
+    if (a.key != b.key) return a.key < b.key;
     return a.position < b.position;
   });
   doc::ObjectStore rebuilt;

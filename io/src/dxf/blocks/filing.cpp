@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dxf/blocks/blocks_p.h"
+#include "dxf/objects/record_walkers_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
 
@@ -53,47 +54,34 @@ void file_records(doc::ObjectStore& store, std::vector<doc::SharedEntity> record
 
 namespace {
 
-// The layout of a paper-space block: its mapped layout, else the default one.
-std::string layout_of_paper_block(const std::string& upper, const LayoutNames& layouts) {
-  auto it = layouts.by_block.find(upper);
-  return it != layouts.by_block.end() ? it->second : layouts.default_layout;
+LayoutNameTables layout_name_tables(const ImportReferences& refs, const LayoutNames& layouts) {
+  return LayoutNameTables{refs.block_record_names, layouts.by_block, layouts.default_layout};
 }
 
-std::optional<std::string> layout_for_owner(std::string_view owner, bool in_paper_space, const ImportReferences& refs,
-                                            const LayoutNames& layouts) {
-  std::optional<std::string> block;
-  if (!owner.empty()) {
-    if (auto it = refs.block_record_names.find(HandleKey(owner)); it != refs.block_record_names.end()) {
-      block = ascii_uppercase(it->second);
-    }
-  }
-  if (in_paper_space) return block ? layout_of_paper_block(*block, layouts) : layouts.default_layout;
-  if (!block || !starts_with_paper_space(*block)) return std::nullopt;
-  return layout_of_paper_block(*block, layouts);
+std::optional<std::string> owner_text(std::string_view owner) {
+  return owner.empty() ? std::nullopt : std::optional<std::string>(owner);
 }
 
 }  // namespace
 
 std::optional<std::string> layout_for_entity(const PendingEntity& entity, const ImportReferences& refs,
                                              const LayoutNames& layouts) {
-  return layout_for_owner(entity.owner.str(), entity.in_paper_space, refs, layouts);
+  return layout_name_of_owner(owner_text(entity.owner.str()), entity.in_paper_space, layout_name_tables(refs, layouts));
 }
 
 std::set<std::string> paperview_layout_names(std::span<const PaperviewViewport> viewports,
                                              const ImportReferences& refs, const LayoutNames& layouts) {
-  std::set<std::string> names;
+  // Block content goes where its block goes (its name is upper-cased already);
+  // ENTITIES records where their owner and paper-space flag send them.
+  std::vector<LayoutNameEntry> entries;
+  entries.reserve(viewports.size());
   for (const PaperviewViewport& viewport : viewports) {
-    std::optional<std::string> layout;
-    if (viewport.current_block) {
-      // Block content goes where its block goes: only paper-space blocks have a layout.
-      if (starts_with_paper_space(*viewport.current_block))
-        layout = layout_of_paper_block(*viewport.current_block, layouts);
-    } else {
-      layout = layout_for_owner(viewport.owner, viewport.in_paper_space, refs, layouts);
-    }
-    if (layout) names.insert(std::move(*layout));
+    if (viewport.current_block) entries.emplace_back(BlockLayoutEntry{*viewport.current_block});
+    else entries.emplace_back(OwnedLayoutEntry{owner_text(viewport.owner), viewport.in_paper_space});
   }
-  return names;
+  std::unordered_set<std::string> names;
+  collect_layout_names(entries, layout_name_tables(refs, layouts), names);
+  return {names.begin(), names.end()};
 }
 
 void store_section_entities(doc::Drawing& drawing, std::vector<PendingEntity> pending,

@@ -7,6 +7,7 @@
 #include "dxf/driver/driver_p.h"
 #include "dxf/driver/store_scan_p.h"
 #include "dxf/entities/entity_updates_p.h"
+#include "dxf/objects/record_walkers_p.h"
 #include "vorn/base/text.h"
 #include "vorn/dxf/tag.h"
 #include "vorn/io/text_keys.h"
@@ -116,7 +117,7 @@ void fix_viewport_ids(doc::Drawing& drawing, const std::set<std::string>& paperv
 
 namespace {
 
-void restyle_mlines(const std::map<std::string, const doc::MlineStyle*>& index, doc::ObjectStore& store) {
+void restyle_mlines(const std::unordered_map<std::string, doc::MlineStyle>& index, doc::ObjectStore& store) {
   const std::vector<doc::Handle> mlines = collect_from_store<doc::Handle>(
       store, [](const doc::Entity& e) { return e.is<doc::MLine>() ? std::optional(e.handle) : std::nullopt; });
   for (doc::Handle h : mlines) update_entities_after_import(store, h, index);
@@ -125,9 +126,8 @@ void restyle_mlines(const std::map<std::string, const doc::MlineStyle*>& index, 
 }  // namespace
 
 void fix_mline_styles(doc::Drawing& drawing) {
-  std::map<std::string, const doc::MlineStyle*> index;
-  for (const doc::MlineStyle& s : drawing.mline_styles)
-    index.try_emplace(ascii_uppercase(trim_unicode_space(s.name)), &s);
+  // Two styles of one key (names differing in blanks): the later one is found.
+  const std::unordered_map<std::string, doc::MlineStyle> index = index_mline_styles(drawing.mline_styles);
   if (index.empty()) return;
   restyle_mlines(index, drawing.model);
   for (std::size_t i = 0; i < drawing.layouts.size(); ++i) restyle_mlines(index, drawing.layouts.items_mut()[i].store);

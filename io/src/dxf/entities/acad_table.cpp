@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "dxf/objects/record_walkers_p.h"
 #include "dxf/tables/table_reads_p.h"
 #include "vorn/base/text.h"
 #include "vorn/io/text_keys.h"
@@ -90,14 +91,10 @@ doc::TableCell read_cell(Tags run) {
   // 302 and 303 parts.
   const dxf::DxfTag* main_text = first_tag(run, 1);
   if (main_text) {
-    for (const auto& t : run) {
-      if (t.code == 2 || t.code == 3) cell.text.append(text_of(t, scratch));
-    }
+    cell.text = concat_group_texts(run, 2, 3);
     cell.text.append(text_of(*main_text, scratch));
   } else {
-    for (const auto& t : run) {
-      if (t.code == 302 || t.code == 303) cell.text.append(text_of(t, scratch));
-    }
+    cell.text = concat_group_texts(run, 302, 303);
   }
 
   // Merge span.

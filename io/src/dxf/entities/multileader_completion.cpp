@@ -96,6 +96,7 @@ std::optional<doc::AttributeRecord> content_attribute(const doc::BlockDef& block
 void resolve_payload(const doc::Drawing& drawing, const MultileaderReference& record,
                      const std::unordered_map<HandleKey, std::string>& object_names, doc::MultiLeader& leader) {
   if (record.style_handle && !object_names.empty()) {
+    // Keyed like every handle map of the import ("0A2" finds "A2"), not byte for byte.
     auto it = object_names.find(*record.style_handle);
     if (it != object_names.end() && !it->second.empty()) leader.style = it->second;
   }
@@ -128,8 +129,8 @@ void attach_collection_members_in_store(doc::ObjectStore& store, std::span<const
     if (!owner_value) continue;
     const doc::Handle owner{*owner_value};
     const doc::Entity* owner_record = store.find(owner);
-    // Only a multileader takes members; an owner of another kind is never
-    // touched and the member INSERT stays a drawing entity of its own.
+    // Only a multileader takes members: removing the INSERT for an owner of
+    // another kind would lose a visible entity, so it stays a drawing entity.
     if (!owner_record || !owner_record->is<doc::MultiLeader>()) continue;
     if (update_entity_for_multileader_blocks(store, owner, std::move(entry.data), entry.member->position)) {
       store.take(entry.member->insert);

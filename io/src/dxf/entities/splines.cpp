@@ -5,19 +5,12 @@
 #include <cmath>
 
 #include "dxf/entities/kind_readers_p.h"
+#include "dxf/objects/walks_p.h"
 #include "vorn/geom/curves.h"
 #include "vorn/geom/spline.h"
 
 namespace vorn::io {
 namespace {
-
-std::vector<double> all_reals(Tags tags, std::int32_t code) {
-  std::vector<double> out;
-  for (const auto& t : tags) {
-    if (t.code == code) out.push_back(tag_number(t));
-  }
-  return out;
-}
 
 std::optional<geom::Vec2> tangent(Tags tags, std::int32_t code) {
   if (!has_tag(tags, code)) return std::nullopt;
@@ -41,8 +34,8 @@ doc::Spline read_spline(Tags tags) {
   doc::Spline s;
   const std::int64_t degree = first_int_or(tags, 71, 3);
   s.degree = static_cast<std::uint64_t>(std::clamp<std::int64_t>(degree, 1, 10));
-  s.knots = all_reals(tags, 40);
-  s.weights = all_reals(tags, 41);
+  s.knots = collect_tag_reals(tags, 40);
+  s.weights = collect_tag_reals(tags, 41);
   s.control_points = tag_points_2d(tags, 10);
   s.fit_points = tag_points_2d(tags, 11);
   s.closed = (first_int_or(tags, 70, 0) & 1) != 0;

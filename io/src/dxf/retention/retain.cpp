@@ -106,22 +106,22 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
   const KeptPositions kept = decide_kept_objects({records.objects, kinds});
 
   doc::RetainedContent part = *drawing.objects;
-  part.kept_group_lists.clear();
+  part.classes.clear();
   part.kept_objects.clear();
   part.named_objects.clear();
-  part.kept_texts.clear();
-  part.kept_groups.clear();
-  part.source_notes.clear();
-  part.source_name.reset();
+  part.class_names.clear();
+  part.acdsdata.clear();
+  part.app_ids.clear();
+  part.acad_version.reset();
   part.entity_links.clear();
-  part.symbols_by_name.clear();
-  part.symbols_by_handle.clear();
-  part.records_by_handle.clear();
-  part.complete = false;
+  part.record_extras.clear();
+  part.referenced_records.clear();
+  part.record_handles.clear();
+  part.all_classes = false;
 
   // Records by handle, other than entities' (the entity handles are searched
   // before any entity changes below).
-  part.records_by_handle = handle_ordered_map(
+  part.record_handles = handle_ordered_map(
       kinds.records, kinds.entities,
       [](const HandleKey& key,
          const doc::SymbolName& name) -> std::optional<std::pair<std::uint64_t, doc::SymbolName>> {
@@ -189,14 +189,14 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
     RecordExtras extras = collect_record_extras(record.type_name, record.tags, entity_like, false, retained);
     if (extras.empty()) return;
     std::pair<std::string, std::string> key{kind->second.type_name, kind->second.name};
-    if (part.symbols_by_name.count(key) != 0) return;
+    if (part.record_extras.count(key) != 0) return;
     // The extras stay with the record's name, so a handle that is not a
     // number, or one an entity also uses, loses nothing.
     const auto value = nonzero_handle(*links.handle);
     doc::SymbolRecordRef ref{doc::Handle{value.value_or(0)}, std::nullopt, to_entity_link(std::move(extras))};
     if (links.owner)
       if (auto owner = links.owner->value()) ref.owner = doc::Handle{*owner};
-    part.symbols_by_name.emplace(std::move(key), std::move(ref));
+    part.record_extras.emplace(std::move(key), std::move(ref));
   };
   for (const SectionRecord& record : records.tables) record_extras(record, false);
   for (const SectionRecord& record : records.blocks)
@@ -204,9 +204,9 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
 
   // Classes and proxy records.
   RetainedClasses classes = retain_classes(entities, records.classes, part.kept_objects);
-  part.kept_group_lists = std::move(classes.classes);
-  part.kept_texts = std::move(classes.class_names);
-  part.complete = classes.all_classes;
+  part.classes = std::move(classes.classes);
+  part.class_names = std::move(classes.class_names);
+  part.all_classes = classes.all_classes;
 
   // Records that kept groups refer to by handle.
   std::vector<HandleKey> references;
@@ -222,18 +222,18 @@ void retain_records(std::span<const dxf::DxfSection> sections, const RetentionRe
     const auto value = nonzero_handle(key);
     if (!value || retained.count(key) != 0) continue;
     auto record = kinds.records.find(key);
-    if (record != kinds.records.end()) part.symbols_by_handle.insert_or_assign(doc::Handle{*value}, record->second);
+    if (record != kinds.records.end()) part.referenced_records.insert_or_assign(doc::Handle{*value}, record->second);
   }
 
   // Whole-file pieces.
-  part.kept_groups = acdsdata_groups(sections);
-  const bool anything_kept = !part.kept_group_lists.empty() || !part.kept_objects.empty() ||
+  part.acdsdata = acdsdata_groups(sections);
+  const bool anything_kept = !part.classes.empty() || !part.kept_objects.empty() ||
                              !part.named_objects.empty() || !part.entity_links.empty() ||
-                             !part.symbols_by_name.empty() || !part.symbols_by_handle.empty() ||
-                             !part.kept_texts.empty() || !part.kept_groups.empty();
-  if (anything_kept) part.source_name = header_acad_version(sections);
-  part.source_notes = collect_app_ids(records.tables, kMaxAppIds);
-  if (!anything_kept && part.records_by_handle.empty() && part.source_notes.empty()) return;
+                             !part.record_extras.empty() || !part.referenced_records.empty() ||
+                             !part.class_names.empty() || !part.acdsdata.empty();
+  if (anything_kept) part.acad_version = header_acad_version(sections);
+  part.app_ids = collect_app_ids(records.tables, kMaxAppIds);
+  if (!anything_kept && part.record_handles.empty() && part.app_ids.empty()) return;
   drawing.objects = std::make_shared<const doc::RetainedContent>(std::move(part));
 }
 

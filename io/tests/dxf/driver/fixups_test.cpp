@@ -116,6 +116,24 @@ TEST(ImportFixups, KeptDimensionsShowThroughTheirBlocks) {
   EXPECT_TRUE(before.blocks.find("HOLDER")->store.get(doc::Handle{0x30})->get_if<doc::Unsupported>()->children.empty());
 }
 
+// Two table styles whose names differ only in blanks share one key: an MLINE
+// of that name takes the later one.
+TEST(ImportFixups, MlineTakesTheLaterOfTwoStylesOfOneKey) {
+  doc::Drawing drawing;
+  doc::MlineStyle first = doc::MlineStyle::standard();
+  first.name = "Standard";
+  first.description = "first";
+  doc::MlineStyle second = doc::MlineStyle::standard();
+  second.name = "STANDARD ";
+  second.description = "second";
+  drawing.mline_styles = {first, second};
+  doc::MLine mline;
+  mline.style_name = " standard";
+  drawing.model.insert(entity_of(0x10, mline));
+  fix_mline_styles(drawing);
+  EXPECT_EQ(kind_get<doc::MLine>(drawing.model.find(doc::Handle{0x10})->kind).style.description, "second");
+}
+
 TEST(ImportFixups, LayerZeroLeadsWhenMissingAndStaysWhereItIs) {
   doc::Drawing drawing = doc::Drawing::new_default();
   auto& layers = drawing.layers.items_mut();

@@ -39,6 +39,7 @@ TEST(ConvertedHatches, RewritesEllipticEdgeAnglesOnly) {
       {"lower-case hatch starts nothing", "0\nhatch\n72\n3\n50\n1\n0\nHATCH\n", "0\nhatch\n72\n3\n50\n1\n0\nHATCH\n"},
       {"unparsable and infinite values stay", "0\nHATCH\n72\n3\n50\nabc\n51\ninf\n50\n1e400\n",
        "0\nHATCH\n72\n3\n50\nabc\n51\ninf\n50\n1e400\n"},
+      {"radians whose degrees overflow stay", "0\nHATCH\n72\n3\n50\n1e307\n", "0\nHATCH\n72\n3\n50\n1e307\n"},
       {"a new record ends the hatch", "0\nHATCH\n72\n3\n0\nLINE\n50\n1\n", "0\nHATCH\n72\n3\n0\nLINE\n50\n1\n"},
       {"a last code line without value is kept", "0\nHATCH\n72\n3\n50\n0.5\n999", "0\nHATCH\n72\n3\n50\n28.64788975654116\n999"},
       {"a last value without line feed is rewritten", "0\nHATCH\n72\n3\n50\n+0.5", "0\nHATCH\n72\n3\n50\n28.64788975654116"},

@@ -68,6 +68,33 @@ TEST(Splines, RepeatedFitPointKeptOnOpenOrShortSplines) {
   }
 }
 
+// A closed spline keeps its end tangents only with at least three distinct
+// consecutive fit points and knots whose first equals the one at `degree`.
+TEST(Splines, ClosedSplinesDropTangentsTheyCannotKeep) {
+  const std::string tangents = "12\n1\n22\n0\n13\n0\n23\n1\n";
+  const std::string clamped = "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n";
+  const std::string uniform = "40\n0\n40\n1\n40\n2\n40\n3\n40\n4\n40\n5\n40\n6\n40\n7\n";
+  const std::string three_fits = "11\n0\n21\n0\n11\n2\n21\n0\n11\n2\n21\n2\n";
+  struct Case {
+    const char* name;
+    std::string tags;
+    bool kept;
+  } cases[] = {
+      {"closed, clamped knots, three fit points", "70\n1\n" + clamped + three_fits, true},
+      {"open spline keeps them whatever its knots", "70\n0\n" + uniform + three_fits, true},
+      {"first knot differs from the knot at the degree", "70\n1\n" + uniform + three_fits, false},
+      {"two consecutive fit points coincide",
+       "70\n1\n" + clamped + "11\n0\n21\n0\n11\n2\n21\n0\n11\n2\n21\n0\n11\n2\n21\n2\n", false},
+      {"exactly two fit points", "70\n1\n" + clamped + "11\n0\n21\n0\n11\n2\n21\n0\n", false},
+      {"no fit points", "70\n1\n" + clamped, false},
+  };
+  for (const Case& c : cases) {
+    const auto s = kind_get<doc::Spline>(read_first("0\nSPLINE\n71\n3\n" + c.tags + control_points(4) + tangents)->kind);
+    EXPECT_EQ(s.start_tangent.has_value(), c.kept) << c.name;
+    EXPECT_EQ(s.end_tangent.has_value(), c.kept) << c.name;
+  }
+}
+
 TEST(Helices, RadiusAndStartAngleFromTheStartPoint) {
   auto h = kind_get<doc::Helix>(read_first("0\nHELIX\n100\nAcDbHelix\n10\n0\n11\n5\n")->kind);
   EXPECT_DOUBLE_EQ(h.radius, 5.0);

@@ -38,7 +38,7 @@ TEST(Retain, ExtensionDictionaryOfAModelledEntityLosesModelledEntries) {
     EXPECT_EQ(dict->groups, (Groups{{"31", 5}, {"30", 330}, {"FOREIGN", 3}, {"34", 360}}));
     ASSERT_NE(kept_object(d, 0x34), nullptr);
     EXPECT_EQ(d.objects->entity_links.at(doc::Handle{0x30}).extension_dictionary, doc::Handle{0x31});
-    EXPECT_EQ(d.objects->source_name, std::optional<std::string>("AC1032"));
+    EXPECT_EQ(d.objects->acad_version, std::optional<std::string>("AC1032"));
   }
   {
     // The same dictionary owned by an OBJECTS record that is kept keeps every entry.
@@ -52,7 +52,7 @@ TEST(Retain, ExtensionDictionaryOfAModelledEntityLosesModelledEntries) {
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->groups.size(), 8u);
     EXPECT_EQ(d.objects->named_objects, (std::vector<std::pair<std::string, doc::Handle>>{{"MINE", doc::Handle{0x40}}}));
-    EXPECT_FALSE(d.objects->source_name);  // no header
+    EXPECT_FALSE(d.objects->acad_version);  // no header
   }
 }
 
@@ -88,8 +88,8 @@ TEST(Retain, ForeignExtendedDataReachesEntitiesInEveryStore) {
   EXPECT_EQ(snapshot.model.find(doc::Handle{0x30})->common.xdata(), line.common.xdata());
   EXPECT_TRUE(snapshot.blocks.find("B")->store.find(doc::Handle{0x21})->common.xdata().empty());
   // The BLOCK record's own foreign data is kept with its record.
-  const auto ref = d.objects->symbols_by_name.find({"BLOCK", "B"});
-  ASSERT_NE(ref, d.objects->symbols_by_name.end());
+  const auto ref = d.objects->record_extras.find({"BLOCK", "B"});
+  ASSERT_NE(ref, d.objects->record_extras.end());
   EXPECT_EQ(ref->second.links.xdata, (Groups{{"FOREIGN", 1001}}));
   EXPECT_EQ(d.objects->entity_links.count(doc::Handle{0x99}), 0u);
 }
@@ -112,8 +112,8 @@ TEST(Retain, RecordExtrasKeptWhateverTheHandle) {
     const char* text;
   };
   for (const Case& c : {Case{"ODD", 0, "odd"}, Case{"SHARED", 0x30, "shared"}}) {
-    const auto ref = part.symbols_by_name.find({"LAYER", c.name});
-    ASSERT_NE(ref, part.symbols_by_name.end()) << c.name;
+    const auto ref = part.record_extras.find({"LAYER", c.name});
+    ASSERT_NE(ref, part.record_extras.end()) << c.name;
     EXPECT_EQ(ref->second.handle, doc::Handle{c.handle}) << c.name;
     EXPECT_EQ(ref->second.links.xdata, (Groups{{"FOREIGN", 1001}, {c.text, 1000}})) << c.name;
   }
@@ -136,18 +136,18 @@ TEST(Retain, BlockRecordLinksReferencedRecordsAndRecordHandles) {
   retain_unmodelled(f.sections, d);
   const doc::RetainedContent& part = *d.objects;
   EXPECT_EQ(part.kept_objects.size(), 2u);
-  const auto ref = part.symbols_by_name.find({"BLOCK_RECORD", "DOOR"});
-  ASSERT_NE(ref, part.symbols_by_name.end());
+  const auto ref = part.record_extras.find({"BLOCK_RECORD", "DOOR"});
+  ASSERT_NE(ref, part.record_extras.end());
   EXPECT_EQ(ref->second.handle, doc::Handle{0x1F});
   EXPECT_EQ(ref->second.owner, doc::Handle{0x1});
   EXPECT_EQ(ref->second.links.extension_dictionary, doc::Handle{0x50});
   // Records the kept groups refer to (the layer shares its handle with an entity).
-  EXPECT_EQ(part.symbols_by_handle,
+  EXPECT_EQ(part.referenced_records,
             (std::map<doc::Handle, doc::SymbolName>{{doc::Handle{0x1F}, {"BLOCK_RECORD", "DOOR"}},
                                                     {doc::Handle{0x2F}, {"BLOCK_RECORD", "WINDOW"}},
                                                     {doc::Handle{0x30}, {"LAYER", "CLASH"}}}));
   // Every record by handle except those an entity uses.
-  EXPECT_EQ(part.records_by_handle,
+  EXPECT_EQ(part.record_handles,
             (std::map<doc::Handle, doc::SymbolName>{{doc::Handle{0x1}, {"TABLE", "BLOCK_RECORD"}},
                                                     {doc::Handle{0xC}, {"NOD", ""}},
                                                     {doc::Handle{0x1F}, {"BLOCK_RECORD", "DOOR"}},
@@ -175,7 +175,7 @@ TEST(Retain, ReferencedRecordsFollowTheExtendedDataEntitiesTook) {
   d.blocks.insert(std::move(block));
   retain_unmodelled(f.sections, d);
   EXPECT_EQ(d.model.find(doc::Handle{0x30})->common.xdata(), (Groups{{"APP", 1001}, {"2F", 1005}}));
-  EXPECT_EQ(d.objects->symbols_by_handle,
+  EXPECT_EQ(d.objects->referenced_records,
             (std::map<doc::Handle, doc::SymbolName>{{doc::Handle{0x1F}, {"LAYER", "A"}},
                                                     {doc::Handle{0x2F}, {"LAYER", "B"}}}));
 }
@@ -191,10 +191,10 @@ TEST(Retain, UnmodelledEntitiesKeepTheirObjectsAndClasses) {
   const doc::RetainedContent& part = *d.objects;
   ASSERT_EQ(part.kept_objects.size(), 1u);
   EXPECT_EQ(part.kept_objects[0].type_name, "MYOBJECT");
-  ASSERT_EQ(part.kept_group_lists.size(), 1u);
-  EXPECT_EQ(part.kept_group_lists[0], (Groups{{"MYOBJECT", 1}}));
-  EXPECT_FALSE(part.complete);
-  EXPECT_EQ(part.source_notes, (std::vector<std::string>{"ACAD"}));
+  ASSERT_EQ(part.classes.size(), 1u);
+  EXPECT_EQ(part.classes[0], (Groups{{"MYOBJECT", 1}}));
+  EXPECT_FALSE(part.all_classes);
+  EXPECT_EQ(part.app_ids, (std::vector<std::string>{"ACAD"}));
 }
 
 }  // namespace
@@ -226,9 +226,9 @@ TEST(Retain, ThroughTheImport) {
   EXPECT_EQ(d.objects->kept_objects[1].type_name, "MATERIAL");
   EXPECT_EQ(d.objects->named_objects,
             (std::vector<std::pair<std::string, doc::Handle>>{{"MY_MATERIALS", doc::Handle{0xE}}}));
-  EXPECT_EQ(d.objects->source_name, std::optional<std::string>("AC1032"));
-  EXPECT_EQ(d.objects->source_notes, (std::vector<std::string>{"APP"}));
-  EXPECT_EQ(d.objects->records_by_handle.count(doc::Handle{0x12}), 1u);
+  EXPECT_EQ(d.objects->acad_version, std::optional<std::string>("AC1032"));
+  EXPECT_EQ(d.objects->app_ids, (std::vector<std::string>{"APP"}));
+  EXPECT_EQ(d.objects->record_handles.count(doc::Handle{0x12}), 1u);
 }
 
 }  // namespace
