@@ -58,6 +58,26 @@ TEST(BlockReference, ArrayCellsAreOffsetByRotatedSpacing) {
   EXPECT_NEAR(last.y - first.y, 20.0, 1e-9);
 }
 
+// Content with ByBlock transparency takes the reference's own value, in every
+// cell of an array reference.
+TEST(BlockReference, ByBlockTransparencyTakesTheReferenceValue) {
+  testing::DrawingBuilder b;
+  doc::EntityCommon by_block = testing::common_on();
+  by_block.transparency = doc::Transparency::by_block();
+  b.drawing.blocks.insert(block_with("B", {entity(testing::line(0, 0, 1, 0), by_block, 0x10)}));
+  doc::Insert insert;
+  insert.block_name = "B";
+  insert.columns = 2;
+  insert.column_spacing = 5;
+  doc::EntityCommon half = testing::common_on();
+  half.transparency = doc::Transparency::percentage(50);
+  b.add(insert, half);
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_EQ(scene.items.size(), 2u);
+  EXPECT_EQ(scene.items[0].transparency, 50u);
+  EXPECT_EQ(scene.items[1].transparency, 50u);
+}
+
 TEST(BlockReference, SelfReferenceStopsAtDepthSixteen) {
   testing::DrawingBuilder b;
   doc::Insert inner;
