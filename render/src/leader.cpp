@@ -4,6 +4,7 @@
 #include "dispatch_p.h"
 #include "text_p.h"
 #include "vorn/base/text.h"
+#include "vorn/doc/curves.h"
 #include "vorn/geom/arrowhead.h"
 #include "vorn/geom/even_odd_fill.h"
 
@@ -62,9 +63,12 @@ void draw_multileader(SceneBuilder& builder, const EntityContext& context, const
   const double s = ml.arrow_size;
   for (const doc::LeaderLine& root : ml.leaders) {
     for (const auto& line : root.lines) {
-      std::vector<Vec2> points;
-      for (const auto& v : line) points.push_back({v.x, v.y});
-      points.push_back({root.connection.x, root.connection.y});
+      // The line's vertices and the connection point, or the flattened spline
+      // through them for a multileader of spline leaders; none is drawn when the
+      // spline gives no points.
+      const std::optional<std::vector<Vec2>> fitted = doc::leader_polyline_points(ml, line, root.connection);
+      if (!fitted) continue;
+      const std::vector<Vec2>& points = *fitted;
       draw_patterned_polyline(builder, context, leader_colour, linetype, points, draw.lineweight,
                               entity.common.linetype_scale);
       if (points.size() < 2 || !arrows) continue;

@@ -69,6 +69,36 @@ TEST(MultiLeaderArrows, DefaultTriangleAtTheTip) {
   EXPECT_NEAR(std::fabs(tri[1].y), 1.0 / 6.0, 1e-12);
 }
 
+// Spline leaders are drawn as the flattened spline through the vertices and the
+// connection, and the arrowhead follows the curve's first piece; straight ones
+// keep their points.
+TEST(MultiLeaderArrows, SplineLeadersFollowTheFittedCurve) {
+  for (const bool spline : {false, true}) {
+    SCOPED_TRACE(spline);
+    testing::DrawingBuilder b;
+    doc::MultiLeader ml = two_lines();
+    ml.leaders[0].lines = {{{0, 0, 0}, {5, 4, 0}}};
+    ml.spline_leaders = spline;
+    b.add(ml);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_EQ(scene.items.size(), 2u);
+    const auto line = testing::points_of(scene, 0);
+    if (!spline) {
+      EXPECT_EQ(line, (std::vector<Vec2>{{0, 0}, {5, 4}, {10, 0}}));
+      continue;
+    }
+    ASSERT_GT(line.size(), 3u);
+    EXPECT_EQ(line.front(), (Vec2{0, 0}));
+    EXPECT_NEAR(line.back().x, 10.0, 1e-9);
+    EXPECT_NEAR(line.back().y, 0.0, 1e-9);
+    const auto tri = testing::points_of(scene, 1);
+    ASSERT_EQ(tri.size(), 3u);
+    const Vec2 back = (tri[1] + tri[2]) * 0.5;  // one arrow size back along the curve's first piece
+    const Vec2 along = line[1] - line[0];
+    EXPECT_NEAR(back.x * along.y - back.y * along.x, 0.0, 1e-9);
+  }
+}
+
 // Landing lines run from the connection away from the content: to the left
 // when the MTEXT lies left of it; they take the entity's colour, while a
 // leader colour of its own applies to the leader lines only.
