@@ -38,7 +38,6 @@ struct WorkerConfig {
 std::mutex g_config_mutex;
 std::optional<WorkerConfig> g_config;
 std::atomic<InProcessConversion> g_in_process{nullptr};
-thread_local CancelCheck t_cancel_check;
 // The workers started and not yet reaped; a pid leaves the list before it is
 // reaped, so a pid in it always names our own child.
 std::mutex g_running_mutex;
@@ -190,11 +189,6 @@ void use_own_worker() {
 
 void set_in_process_conversion(InProcessConversion conversion) { g_in_process.store(conversion); }
 
-ScopedCancelCheck::ScopedCancelCheck(CancelCheck check) : previous_(std::move(t_cancel_check)) {
-  t_cancel_check = std::move(check);
-}
-ScopedCancelCheck::~ScopedCancelCheck() { t_cancel_check = std::move(previous_); }
-
 WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<const std::uint8_t> payload,
                             std::uint64_t read_limit, std::string_view what, const RunLimits& limits) {
   WorkerConfig config;
@@ -204,7 +198,6 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
     config = *g_config;
   }
   ignore_sigpipe_once();
-  const CancelCheck& cancelled = limits.cancelled ? limits.cancelled : t_cancel_check;
 
   Pipe input;
   Pipe output;
@@ -243,15 +236,10 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
   bool reply_ended = false;
   bool read_failed = false;
   bool timed_out = false;
-  bool was_cancelled = false;
   while (!reply_ended) {
     const Clock::time_point now = Clock::now();
     if (now >= deadline) {
       timed_out = true;
-      break;
-    }
-    if (cancelled && cancelled()) {
-      was_cancelled = true;
       break;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
@@ -305,7 +293,7 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
 
   forget_running(pid);
   ChildExit exit;
-  if (timed_out || was_cancelled || read_failed) {
+  if (timed_out || read_failed) {
     ::kill(pid, SIGKILL);
     exit = reap(pid, Clock::time_point::max());
   } else {
@@ -316,7 +304,6 @@ WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<cons
   if (timed_out) {
     return WorkerFailed{std::string(what) + " took too long, so the DWG worker was stopped; nothing else is affected"};
   }
-  if (was_cancelled) return WorkerFailed{"Opening cancelled"};
   if (read_failed || !exit.exited_cleanly) return WorkerFailed{stopped_message(what)};
   ParsedReply parsed = parse_worker_reply(std::move(reply));
   if (auto* message = std::get_if<WorkerMessage>(&parsed)) return WorkerFailed{std::move(message->text)};

@@ -97,23 +97,6 @@ TEST(RunInWorker, WritesALargeRequestWhileReadingTheReply) {
   EXPECT_TRUE(output.payload == expected);
 }
 
-TEST(RunInWorker, CancelStopsTheWorker) {
-  RunLimits limits;
-  limits.deadline = 60s;
-  const auto start = std::chrono::steady_clock::now();
-  limits.cancelled = [start] { return std::chrono::steady_clock::now() - start > 200ms; };
-  EXPECT_EQ(failure_of(run_stand_in("sleep", limits)), "Opening cancelled");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-
-  // The opening job's check reaches a conversion through the thread's scope.
-  ScopedCancelCheck scope([] { return true; });
-  use_worker(VORN_STAND_IN_WORKER, {"sleep"});
-  const Bytes dwg = {'A', 'C', '1', '0', '1', '5', 0};
-  auto result = convert_dwg(dwg, 100, 100);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().message, "Opening cancelled");
-}
-
 TEST(RunInWorker, StoppingTheRunningWorkersEndsTheConversionAtOnce) {
   // A quitting program kills the workers from another thread without waiting.
   RunLimits limits;

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,21 +39,16 @@ struct WorkerFailed {
 };
 using WorkerOutcome = std::variant<NotConfigured, WorkerFailed, ConversionOutput>;
 
-// True when the running operation should stop; checked a few times a second.
-using CancelCheck = std::function<bool()>;
-
 struct RunLimits {
   // From the start of the worker, on the monotonic clock.
   std::chrono::milliseconds deadline = std::chrono::seconds(1800);
   // How long a worker may take to exit once its reply has ended.
   std::chrono::milliseconds linger = std::chrono::seconds(10);
-  // Empty: the check of the thread's ScopedCancelCheck, if any.
-  CancelCheck cancelled;
 };
 
 // Runs the configured worker once: writes the header and the payload to its
 // standard input while reading at most `read_limit` bytes of its standard
-// output; kills it at the deadline or on cancel and always reaps it. `what`
+// output; kills it at the deadline and always reaps it. `what`
 // names the operation in the messages ("reading this file").
 WorkerOutcome run_in_worker(std::span<const std::uint8_t> header, std::span<const std::uint8_t> payload,
                             std::uint64_t read_limit, std::string_view what, const RunLimits& limits = {});
@@ -72,18 +66,5 @@ std::uint64_t worker_read_limit(std::uint64_t max_output_bytes);
 // message. The viewer passes 512 MiB and 1 GiB as the limits.
 ConversionResult convert_dwg(std::span<const std::uint8_t> input, std::uint64_t max_input_bytes,
                              std::uint64_t max_output_bytes, const RunLimits& limits = {});
-
-// While it lives, conversions started on this thread stop their worker when
-// the check says so (the opening job's cancel).
-class ScopedCancelCheck {
- public:
-  explicit ScopedCancelCheck(CancelCheck check);
-  ~ScopedCancelCheck();
-  ScopedCancelCheck(const ScopedCancelCheck&) = delete;
-  ScopedCancelCheck& operator=(const ScopedCancelCheck&) = delete;
-
- private:
-  CancelCheck previous_;
-};
 
 }  // namespace vorn::dwg
