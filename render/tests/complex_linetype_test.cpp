@@ -14,7 +14,8 @@ SceneBounds layout_box(const TextLayout& layout) {
 }
 
 // A dash of 1 and a gap of 1 carrying a text at its end; at linetype scale 2 the pattern is 4 long.
-doc::Linetype lettered(std::optional<std::string> text, bool absolute = false, double offset_y = 0.0) {
+doc::Linetype lettered(std::optional<std::string> text, bool absolute = false, double offset_y = 0.0,
+                       double rotation = 0.0) {
   doc::Linetype lt;
   lt.name = "Lettered";
   lt.pattern.push_back({});
@@ -27,6 +28,7 @@ doc::Linetype lettered(std::optional<std::string> text, bool absolute = false, d
   letter.scale = 0.5;
   letter.rotation_absolute = absolute;
   letter.offset_y = offset_y;
+  letter.rotation = rotation;
   lt.pattern.push_back(letter);
   return lt;
 }
@@ -37,16 +39,19 @@ TEST(ComplexLinetype, TextsFollowTheLineOrKeepTheirRotation) {
   struct Case {
     bool absolute;
     double offset_y;
+    double rotation;
     double min_x, max_x, min_y, max_y;  // bounds the first text keeps within (height 1 = 1 x 0.5 x 2)
   };
   // Open mode places the first text 3 along the line, at (97, 0); the line's left normal is -y.
-  const Case cases[] = {{false, 0.0, 95.5, 97.0, -1.0, 0.0},
-                        {true, 0.0, 97.0, 98.5, 0.0, 1.0},
-                        {false, 0.25, 95.5, 97.0, -1.5, -0.5},
-                        {true, 0.25, 97.0, 98.5, -0.5, 0.5}};
+  // A quarter turn on top of the line's half turn writes downwards, its top towards +x.
+  const Case cases[] = {{false, 0.0, 0.0, 95.5, 97.0, -1.0, 0.0},
+                        {true, 0.0, 0.0, 97.0, 98.5, 0.0, 1.0},
+                        {false, 0.25, 0.0, 95.5, 97.0, -1.5, -0.5},
+                        {true, 0.25, 0.0, 97.0, 98.5, -0.5, 0.5},
+                        {false, 0.0, geom::kPi / 2, 97.0, 98.0, -1.5, 0.0}};
   for (const Case& c : cases) {
     const auto layouts =
-        linetype_element_glyphs(drawing, leftwards, lettered("X", c.absolute, c.offset_y), DashMode::Open, 2.0, 0.0, 0.0);
+        linetype_element_glyphs(drawing, leftwards, lettered("X", c.absolute, c.offset_y, c.rotation), DashMode::Open, 2.0, 0.0, 0.0);
     ASSERT_EQ(layouts.size(), 25u) << c.absolute;
     const SceneBounds box = layout_box(layouts.front());
     ASSERT_TRUE(box.valid());

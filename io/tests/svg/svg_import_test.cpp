@@ -83,6 +83,10 @@ TEST(SvgImport, HalfCircleArcUnderAFlipIsOneBulge) {
   EXPECT_NEAR(sampled.back().x, 10, 1e-12);
   EXPECT_NEAR(sampled.back().y, 100, 1e-12);
   EXPECT_NEAR(sampled[1].x, 0, 1e-12);  // the first sample repeats the start point
+  // Sweep flag 1 runs through user y -5 (above the chord on the page), which is y 110 after scale(1 2) and the
+  // flip; the other way round would end at the same point but bulge down through y 90.
+  EXPECT_NEAR(sampled[7].x, 5, 1e-12);
+  EXPECT_NEAR(sampled[7].y, 110, 1e-12);
 }
 
 TEST(SvgImport, PendingPathBuffersAreBounded) {
