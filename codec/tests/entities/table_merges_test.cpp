@@ -112,5 +112,22 @@ TEST(TableMerges, HugeRepeatedRangesStayWithinTheBudget) {
   EXPECT_EQ(index.lookup(t, 1, 1, ranges.size()), 0u);
 }
 
+// A damaged file can list merges for a table that has no rows: no cell exists
+// to merge, and the budget must not look up a row that is not there.
+TEST(TableMerges, RangesOnATableWithoutRowsTouchNothing) {
+  TableEntity t = grid(0, 0);
+  apply_table_merge_ranges(t, {range(0, 0, 0, 1)});
+  EXPECT_TRUE(t.rows.empty());
+  EXPECT_EQ(t.merged_ranges, std::vector<TableMergeRange>{range(0, 0, 0, 1)});
+  const TableMergeIndex index = table_cell_merge_index(t, {range(0, 0, 0, 1)});
+  EXPECT_TRUE(index.entries.empty());
+  EXPECT_EQ(index.row_offsets, std::vector<std::uint64_t>{0});
+
+  TableContentData data;
+  data.merged_ranges = {CellRange{0, 0, 0, 1}};
+  apply_table_content_merge_ranges(data);
+  EXPECT_TRUE(data.rows.empty());
+}
+
 }  // namespace
 }  // namespace kestrand

@@ -441,6 +441,34 @@ TEST(PropertySets, WriteAndParseAgain) {
       std::get<CompoundStream>(payload.compound->root.children.at(0).value).content));
 }
 
+// A summary stream as other writers lay it out: no dictionary, so the first
+// id/offset pair is the code page (id 1), stored straight after the count.
+TEST(PropertySets, SectionWithoutDictionaryReadsFromHandWrittenBytes) {
+  Bytes stream{0xFE, 0xFF, 0x00, 0x00, 0x05, 0x01, 0x02, 0x00};
+  stream.resize(24, 0);                                     // class id
+  stream.insert(stream.end(), {1, 0, 0, 0});                // one section
+  stream.push_back(0xE0);                                   // its format id
+  stream.resize(44, 0);
+  stream.insert(stream.end(), {48, 0, 0, 0});               // section offset
+  stream.insert(stream.end(), {44, 0, 0, 0, 2, 0, 0, 0});   // size, two properties
+  stream.insert(stream.end(), {1, 0, 0, 0, 24, 0, 0, 0});   // id 1 at 24
+  stream.insert(stream.end(), {2, 0, 0, 0, 32, 0, 0, 0});   // id 2 at 32
+  stream.insert(stream.end(), {2, 0, 0, 0, 0xE4, 0x04, 0, 0});             // VT_I2 1252
+  stream.insert(stream.end(), {30, 0, 0, 0, 3, 0, 0, 0, 'H', 'i', 0, 0});  // VT_LPSTR "Hi"
+  ASSERT_EQ(stream.size(), 92u);
+  const std::optional<PropertySetStream> parsed = parse_property_set(stream);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->system_identifier, 0x00020105u);
+  ASSERT_EQ(parsed->sections.size(), 1u);
+  EXPECT_EQ(parsed->sections[0].fmtid[0], 0xE0);
+  const auto& properties = parsed->sections[0].properties;
+  ASSERT_EQ(properties.size(), 2u);
+  EXPECT_EQ(properties[0].first, 1u);
+  EXPECT_EQ(property_code_page(properties[0].second), std::optional<std::uint16_t>(1252));
+  EXPECT_EQ(properties[1].first, 2u);
+  EXPECT_EQ(properties[1].second.code_page_string.text, "Hi");
+}
+
 TEST(PropertySets, RejectedStreamsAndCaps) {
   EXPECT_EQ(parse_property_set(Bytes(27, 0)), std::nullopt);
   Bytes other(48, 0);

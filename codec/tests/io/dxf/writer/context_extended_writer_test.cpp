@@ -362,6 +362,10 @@ TEST(SurfaceDetails, DetailSetsByKind) {
   EXPECT_EQ(code_values(e, "40").size(), 16u);
   EXPECT_EQ(e.back(), "31|0.0");
 
+  // Read from a drawing without a profile, a revolved surface writes two empty 90 values.
+  const std::vector<std::string> bare = surface_details(Surface::default_of_kind(4));
+  EXPECT_EQ(std::vector<std::string>(bare.begin(), bare.begin() + 3),
+            (std::vector<std::string>{"100|AcDbRevolvedSurface", "90|0", "90|0"}));
   Surface revolved = Surface::default_of_kind(4);
   auto& r = std::get<RevolvedSurfaceData>(revolved.data);
   r.profile_value_1 = 7;
