@@ -280,6 +280,9 @@ TEST(ShxShape, Arcs) {
   EXPECT_EQ(straight->polylines[0], (ShapePolyline{{0, 0}, {10, 0}}));
   const auto chain = render({{65, "A", {13, 10, 0, 127, 0, 0, 0x80, 0}}});
   EXPECT_NEAR(chain->end.x, 18.0, 1e-9);
+  // A bulge arc or chain whose operands the shape's bytes cut short is not drawn.
+  for (const Bytes& cut : {Bytes{12, 10, 0}, Bytes{13, 10}, Bytes{13, 10, 0}, Bytes{13, 10, 0, 127, 0}})
+    EXPECT_FALSE(render({{65, "A", cut}}).has_value()) << cut.size() << " bytes";
 }
 
 TEST(ShxShape, BigFontExtendedSubshapeDrawsIntoABox) {
