@@ -308,8 +308,8 @@ TEST(Wmf, CharacterSetFollowsTheRunAndTurnedTextKeepsItsAngle) {
   SheetPlot plot = a4_sheet();
   // Cyrillic, then a Latin-1 letter: two runs, two character sets.
   add_glyph_text(plot.scene, font, U"\u0416\u2026\u00E9", {20, 200}, {5, 0}, {0, 5});
-  // Turned a quarter to the left.
-  add_glyph_text(plot.scene, font, U"A", {100, 50}, {0, 5}, {-5, 0});
+  // Turned a quarter to the left: one run of two characters up the page.
+  add_glyph_text(plot.scene, font, U"AB", {100, 50}, {0, 5}, {-5, 0});
   auto r = write_wmf_sheet(plot);
   ASSERT_TRUE(r.ok());
   const auto& b = *r;
@@ -325,7 +325,8 @@ TEST(Wmf, CharacterSetFollowsTheRunAndTurnedTextKeepsItsAngle) {
   EXPECT_EQ(b[texts[1].offset + 8], 233);   // e acute
   EXPECT_EQ(u16(b, fonts[2].offset + 4), 900);  // escapement, tenths of a degree
   EXPECT_EQ(u16(b, fonts[2].offset + 6), 900);  // orientation
-  EXPECT_EQ(b[texts[2].offset + 8], 'A');
+  EXPECT_EQ(u16(b, texts[2].offset + 4), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[texts[2].offset + 8]), 2), "AB");
   // Fonts are replaced in their slot.
   const auto deletes = records_named(b, 0x01F0);
   ASSERT_EQ(deletes.size(), 2u);
