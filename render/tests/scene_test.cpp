@@ -302,5 +302,33 @@ TEST(ScenePaper, LayoutPaperAndCaseInsensitiveRecords) {
   EXPECT_EQ(scene.items.size(), 1u);
 }
 
+// Margins that leave a printable area keep it; margins that exactly fill the
+// paper's width or height leave none, so the whole sheet is printable.
+TEST(ScenePaper, MarginsThatFillThePaperLeaveTheWholeSheet) {
+  struct Case {
+    std::array<double, 4> margins;  // left, bottom, right, top (mm)
+    Vec2 min, max;
+  };
+  const Case cases[] = {
+      {{10, 20, 30, 40}, {10, 20}, {180, 257}},
+      {{100, 0, 110, 0}, {0, 0}, {210, 297}},
+      {{0, 150, 0, 147}, {0, 0}, {210, 297}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.margins[0]);
+    DrawingBuilder b;
+    doc::Layout layout("Sheet1", 1);
+    layout.page_setup.paper_size = {210.0, 297.0};
+    layout.page_setup.paper_units = 1;
+    layout.page_setup.rotated = false;
+    layout.page_setup.margins = c.margins;
+    b.drawing.layouts.push_back(std::move(layout));
+    const Scene scene = build_scene(b.drawing, doc::Space::paper("Sheet1"), SceneOptions::svg_plot(true), kModeScreen);
+    ASSERT_TRUE(scene.paper.present);
+    EXPECT_EQ(scene.paper.printable_min, c.min);
+    EXPECT_EQ(scene.paper.printable_max, c.max);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::render
