@@ -84,16 +84,12 @@ void union_handle_sets(const std::unordered_set<uint64_t>& from, std::unordered_
   for (const uint64_t handle : from) into.insert(handle);
 }
 
-namespace {
-
 const DictionaryEntry* first_dictionary_entry_named(const Dictionary& dictionary, std::string_view name) {
   for (const DictionaryEntry& entry : dictionary.entries) {
     if (vorn::equals_ignoring_ascii_case(entry.name, name)) return &entry;
   }
   return nullptr;
 }
-
-}  // namespace
 
 void collect_mlatt_texts(const ObjectMap& objects, const ObjectMap& lookup,
                          std::unordered_map<uint64_t, std::string>& out) {

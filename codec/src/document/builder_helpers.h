@@ -52,6 +52,9 @@ void collect_layout_names(const ObjectMap& objects, std::unordered_map<uint64_t,
 // Every handle of `from`, inserted into `into`.
 void union_handle_sets(const std::unordered_set<uint64_t>& from, std::unordered_set<uint64_t>& into);
 
+// The first entry of the dictionary whose name equals `name` in ASCII letter case.
+const DictionaryEntry* first_dictionary_entry_named(const Dictionary& dictionary, std::string_view name);
+
 // Dictionary owner handle -> the text of the first group-code-2 text item of
 // the XRECORD (looked up in `lookup`) that the dictionary's first
 // "ACAD_MLATT" entry names. The XRECORD must have record flag 1 and at least

@@ -17,13 +17,6 @@ namespace {
 constexpr const char* kChannelNames[7] = {"DIFFUSE", "SPECULAR", "REFLECTION", "OPACITY",
                                           "BUMP",    "REFRACTION", "NORMAL"};
 
-const DictionaryEntry* first_entry_named(const Dictionary& dictionary, std::string_view name) {
-  for (const DictionaryEntry& entry : dictionary.entries) {
-    if (vorn::equals_ignoring_ascii_case(entry.name, name)) return &entry;
-  }
-  return nullptr;
-}
-
 std::optional<int32_t> color_item_value(const DataItem& item) {
   if (const auto* byte = std::get_if<uint8_t>(&item.value)) return *byte;
   if (const auto* int32 = std::get_if<int32_t>(&item.value)) return *int32;
@@ -96,7 +89,7 @@ void CadDocument::restore_extension_record_data() {
     const auto* dictionary = objects.find_as<Dictionary>(key);
     if (dictionary == nullptr || dictionary->entries.empty()) continue;
     for (int channel = 0; channel < 7; ++channel) {
-      const DictionaryEntry* entry = first_entry_named(*dictionary, kChannelNames[channel]);
+      const DictionaryEntry* entry = first_dictionary_entry_named(*dictionary, kChannelNames[channel]);
       if (entry == nullptr) continue;
       const auto* record = objects.find_as<XRecord>(entry->handle);
       if (record == nullptr || record->items.empty()) continue;

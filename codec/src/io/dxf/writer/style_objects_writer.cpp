@@ -65,10 +65,6 @@ void head(GroupWriter& w, const ObjectCommon& common, std::string_view name, std
   if (!subclass.empty()) w.write_string(100, subclass);
 }
 
-void write_items(GroupWriter& w, const std::vector<DataItem>& items) {
-  for (const DataItem& item : items) write_data_item(w, item);
-}
-
 // A spatial filter's items. The boundary points are 2-D (10, 20). The two
 // transforms follow the 73 flag (and the back distance); the codec keeps them
 // 4 x 4, and the file holds the first three rows of each, twelve 40 groups.
@@ -852,7 +848,7 @@ void write_visibility_parameter(GroupWriter& w, const BlockVisibilityParameter& 
 void write_kept_items(GroupWriter& w, const ObjectCommonRx& common, std::string_view name,
                       std::string_view subclass, const GenericData& data) {
   head(w, common, name, subclass);
-  write_items(w, data.items);
+  write_typed_groups(w, data.items);
 }
 
 }  // namespace
