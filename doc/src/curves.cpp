@@ -29,6 +29,17 @@ void loop_segments(std::vector<OutlineCurve>& out, const std::vector<BoundaryLoo
   }
 }
 
+// A multiline's pieces as lines (the element index dropped), then its joint
+// and cap segments; the fill rings are not part of the outline.
+void mline_curves(std::vector<OutlineCurve>& out, const MLine& mline) {
+  const MlineGeometry geometry = mline_geometry(mline);
+  for (const MlinePiece& piece : geometry.pieces) add_line(out, piece.start, piece.end);
+  for (const auto& segment : geometry.segments) out.emplace_back(segment);
+}
+
+// Each loop of a region as a closed polyline.
+void region_curves(std::vector<OutlineCurve>& out, const Region& region) { loop_segments(out, region.loops); }
+
 // The visible edges of a four-corner face (equal corners give no edge; a NaN
 // makes them different).
 void add_face_edges(std::vector<OutlineCurve>& out, const std::array<Point3, 4>& corners, std::uint8_t bits) {
@@ -128,12 +139,7 @@ std::vector<OutlineCurve> Entity::curves(const Entity& entity) {
     case EntityType::Dimension:
       out.emplace_back(OutlinePoint{xy(kind_get<Dimension>(entity.kind).definition_point)});
       break;
-    case EntityType::MLine: {
-      const MlineGeometry geometry = mline_geometry(kind_get<MLine>(entity.kind));
-      for (const MlinePiece& piece : geometry.pieces) add_line(out, piece.start, piece.end);
-      for (const auto& segment : geometry.segments) out.emplace_back(segment);
-      break;
-    }
+    case EntityType::MLine: mline_curves(out, kind_get<MLine>(entity.kind)); break;
     case EntityType::Leader: add_lines(out, polyline_segments_3d(kind_get<Leader>(entity.kind).vertices)); break;
     case EntityType::MultiLeader: {
       const MultileaderOutline outline = multileader_curves(kind_get<MultiLeader>(entity.kind));
@@ -162,7 +168,7 @@ std::vector<OutlineCurve> Entity::curves(const Entity& entity) {
       }
       break;
     }
-    case EntityType::Region: loop_segments(out, kind_get<Region>(entity.kind).loops); break;
+    case EntityType::Region: region_curves(out, kind_get<Region>(entity.kind)); break;
     case EntityType::Viewport: viewport_rectangle(out, kind_get<Viewport>(entity.kind)); break;
     case EntityType::Image: out.emplace_back(OutlinePoint{xy(kind_get<Image>(entity.kind).insertion)}); break;
     case EntityType::Underlay: {

@@ -185,7 +185,7 @@ std::unordered_map<std::string_view, std::string_view> collect_dim_overrides(con
   return winners;
 }
 
-Json dim_style_to_json(const DimStyle& style) {
+Json DimStyle::to_json_value(const DimStyle& style) {
   Json object = Json::object();
 #define VORN_WRITE(member, kind, variable) object[#member] = write_##kind(style.member);
   VORN_DIM_STYLE_FIELDS(VORN_WRITE)

@@ -170,6 +170,25 @@ std::vector<geom::PolylineSegment> mline_piece_segments(const std::vector<MlineP
   return out;
 }
 
+namespace {
+
+// The gaps of one element on one segment of the given length: every usable
+// break of the vertex, clamped to the segment, in break-list order.
+void mline_element_breaks(const std::vector<MlineBreak>& breaks, std::size_t element, double length,
+                          std::vector<std::pair<double, double>>& gaps) {
+  gaps.clear();
+  std::size_t cursor = 0;
+  while (auto gap = mline_break_interval(breaks, cursor, element, length)) gaps.push_back(*gap);
+}
+
+// The points of one element at every vertex, in vertex order.
+std::vector<Vec2> mline_element_polyline(const std::vector<Vec2>& points, const std::vector<Vec2>& miters,
+                                         const std::vector<double>& offsets, std::size_t element) {
+  return mline_element_offsets(points, miters, points.size(), offsets, element, 0, points.size());
+}
+
+}  // namespace
+
 MlineGeometry mline_geometry(const MLine& mline) {
   MlineGeometry geometry;
   const std::size_t n = mline.vertices.size();
@@ -230,10 +249,7 @@ MlineGeometry mline_geometry(const MLine& mline) {
       Vec2 b = points[k1] + offsets[j] * miters[k1];
       double length = std::hypot(b.x - a.x, b.y - a.y);
       if (!(length > 1e-12)) continue;
-      gaps.clear();
-      std::size_t cursor = 0;
-      while (auto gap = mline_break_interval(mline.vertices[k].breaks, cursor, j, length))
-        gaps.push_back(*gap);
+      mline_element_breaks(mline.vertices[k].breaks, j, length, gaps);
       std::stable_sort(gaps.begin(), gaps.end(), [](const auto& x, const auto& y) {
         return total_order_key(x.first) < total_order_key(y.first);
       });
@@ -303,8 +319,8 @@ MlineGeometry mline_geometry(const MLine& mline) {
   }
 
   if (mline.style.fill) {
-    std::vector<Vec2> outer = mline_element_offsets(points, miters, n, offsets, order.front(), 0, n);
-    std::vector<Vec2> inner = mline_element_offsets(points, miters, n, offsets, order.back(), 0, n);
+    std::vector<Vec2> outer = mline_element_polyline(points, miters, offsets, order.front());
+    std::vector<Vec2> inner = mline_element_polyline(points, miters, offsets, order.back());
     if (closed) {
       geometry.fill_rings.push_back(std::move(outer));
       geometry.fill_rings.push_back(std::move(inner));

@@ -142,12 +142,14 @@ std::string reduce_font(std::string_view name) {
   return ascii_lowercase(s);
 }
 
-struct Decoder {
-  const ProxyNameTables& tables;
-  Handle handle;
+// The state of one decoded stream: current properties, model transforms,
+// output, the caller's name tables, the proxy's handle and the fill flag.
+struct ProxyGraphicsState {
   EntityCommon current;
   std::vector<std::array<double, 12>> stack;
   std::vector<Entity> out;
+  const ProxyNameTables& tables;
+  Handle handle;
   bool fill = false;
 
   P3 map_point(P3 p) const {
@@ -622,7 +624,7 @@ struct Decoder {
 
 std::vector<Entity> decode_proxy_graphics(std::span<const std::uint8_t> bytes, const ProxyNameTables& tables,
                                           Handle handle) {
-  Decoder d{tables, handle, EntityCommon{}, {}, {}, false};
+  ProxyGraphicsState d{EntityCommon{}, {}, {}, tables, handle, false};
   d.current.layer = "0";
   d.current.linetype = "ByBlock";
   d.current.color = Color::by_block();

@@ -147,9 +147,18 @@ bool StoreShard::erase(std::uint64_t handle) {
 // ---------------------------------------------------------------------------
 // ObjectStore
 
-ObjectStore::ObjectStore() : m_chunks(std::make_shared<ChunkList>()) {
-  for (auto& shard : m_shards) shard = std::make_shared<StoreShard>(next_shard_seed());
+namespace {
+
+// A new store's 64 shards, empty, each with its own hash key.
+std::array<std::shared_ptr<const StoreShard>, kStoreShardCount> make_empty_shards() {
+  std::array<std::shared_ptr<const StoreShard>, kStoreShardCount> shards;
+  for (auto& shard : shards) shard = std::make_shared<StoreShard>(next_shard_seed());
+  return shards;
 }
+
+}  // namespace
+
+ObjectStore::ObjectStore() : m_chunks(std::make_shared<ChunkList>()), m_shards(make_empty_shards()) {}
 
 StoreShard& ObjectStore::shard_mut(std::size_t index) {
   auto& shared = m_shards[index];

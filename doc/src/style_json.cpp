@@ -22,24 +22,20 @@ struct Field {
   bool required = false;
 };
 
-// Reads a record from an object (members by name, unknown ones skipped) or
-// from an array of its member values in field order, starting at element
-// `first`. `read(index, value)` reads one field. A required field that is
-// absent fails.
-template <typename Read>
-Result<void> read_record(const Json& value, std::string_view type, std::span<const Field> fields, Read&& read,
-                         std::size_t first = 0) {
+// Reads a record from an object (members by name through `field_of`, which
+// gives none for a member to skip) or from an array of its member values in
+// field order, starting at element `first`. `read(index, value)` reads one
+// field. A required field that is absent fails.
+template <typename FieldOf, typename Read>
+Result<void> read_record_with(const Json& value, std::string_view type, std::span<const Field> fields,
+                              FieldOf&& field_of, Read&& read, std::size_t first = 0) {
   if (value.is_object()) {
     std::uint64_t seen = 0;
     for (auto it = value.begin(); it != value.end(); ++it) {
-      const std::string& key = it.key();
-      for (std::size_t f = 0; f < fields.size(); ++f) {
-        if (key == fields[f].name) {
-          VORN_TRY(read(f, it.value()));
-          seen |= std::uint64_t{1} << f;
-          break;
-        }
-      }
+      const std::optional<std::size_t> f = field_of(std::string_view(it.key()));
+      if (!f || *f >= fields.size()) continue;
+      VORN_TRY(read(*f, it.value()));
+      seen |= std::uint64_t{1} << *f;
     }
     for (std::size_t f = 0; f < fields.size(); ++f)
       if (fields[f].required && (seen & (std::uint64_t{1} << f)) == 0) return json_missing_field(fields[f].name);
@@ -57,6 +53,21 @@ Result<void> read_record(const Json& value, std::string_view type, std::span<con
   return json_invalid_type(value, fmt::format("struct {}", type));
 }
 
+// The position of a member name in a field table; none when it is not there.
+std::optional<std::size_t> field_position(std::span<const Field> fields, std::string_view name) {
+  for (std::size_t f = 0; f < fields.size(); ++f)
+    if (name == fields[f].name) return f;
+  return std::nullopt;
+}
+
+// read_record_with, members looked up in the field table itself.
+template <typename Read>
+Result<void> read_record(const Json& value, std::string_view type, std::span<const Field> fields, Read&& read,
+                         std::size_t first = 0) {
+  const auto field_of = [&](std::string_view name) { return field_position(fields, name); };
+  return read_record_with(value, type, fields, field_of, read, first);
+}
+
 std::string one_of(std::span<const std::string_view> names) {
   if (names.size() == 1) return fmt::format("`{}`", names[0]);
   if (names.size() == 2) return fmt::format("`{}` or `{}`", names[0], names[1]);
@@ -68,22 +79,35 @@ std::string one_of(std::span<const std::string_view> names) {
   return out;
 }
 
+// The value of an enumeration name: its position in `names`.
+template <typename E>
+Result<E> enum_by_name(const std::string& name, std::span<const std::string_view> names) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (name == names[i]) return static_cast<E>(i);
+  return make_error(fmt::format("unknown variant `{}`, expected {}", name, one_of(names)));
+}
+
+// An enumeration given as its name, a JSON string.
+template <typename E>
+Result<E> enum_name_from_json(const Json& value, std::span<const std::string_view> names) {
+  return enum_by_name<E>(value.get_ref<const std::string&>(), names);
+}
+
+// An enumeration given as the one member of an object, {"name": null}.
+template <typename E>
+Result<E> enum_key_from_json(const Json& value, std::span<const std::string_view> names) {
+  if (value.size() != 1) return json_invalid_value(value, "map with a single key");
+  const auto only = value.begin();
+  if (!only.value().is_null()) return json_invalid_type(only.value(), "unit variant");
+  return enum_by_name<E>(only.key(), names);
+}
+
 // Reads an enumeration given by its JSON name, or as {"name": null}; the
 // value is the name's position in `names`.
 template <typename E>
 Result<E> read_enum(const Json& value, std::span<const std::string_view> names, std::string_view type) {
-  auto by_name = [&](const std::string& name) -> Result<E> {
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (name == names[i]) return static_cast<E>(i);
-    return make_error(fmt::format("unknown variant `{}`, expected {}", name, one_of(names)));
-  };
-  if (value.is_string()) return by_name(value.get_ref<const std::string&>());
-  if (value.is_object()) {
-    if (value.size() != 1) return json_invalid_value(value, "map with a single key");
-    const auto only = value.begin();
-    if (!only.value().is_null()) return json_invalid_type(only.value(), "unit variant");
-    return by_name(only.key());
-  }
+  if (value.is_string()) return enum_name_from_json<E>(value, names);
+  if (value.is_object()) return enum_key_from_json<E>(value, names);
   return json_invalid_type(value, fmt::format("enum {}", type));
 }
 
@@ -103,6 +127,22 @@ constexpr std::array<std::string_view, 10> kFillNames = {"object",         "soli
                                                          "diamonds",       "horizontalBars", "slantLeft", "slantRight",
                                                          "squareDots",     "verticalBars"};
 constexpr std::array<std::string_view, 4> kCellFormatNames = {"general", "decimal", "percent", "text"};
+
+// A CellFormat as its name ("general" 0, "decimal" 1, "percent" 2, "text" 3).
+Result<CellFormat> cell_format_name_from_json(const Json& value) {
+  return enum_name_from_json<CellFormat>(value, kCellFormatNames);
+}
+
+// A CellFormat as the one member of an object, {"percent": null}.
+Result<CellFormat> cell_format_key_from_json(const Json& value) {
+  return enum_key_from_json<CellFormat>(value, kCellFormatNames);
+}
+
+Result<CellFormat> cell_format_from_json(const Json& value) {
+  if (value.is_string()) return cell_format_name_from_json(value);
+  if (value.is_object()) return cell_format_key_from_json(value);
+  return json_invalid_type(value, "enum CellFormat");
+}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -402,6 +442,18 @@ Json cell_style_to_json(const CellStyle& cell) {
   return out;
 }
 
+std::optional<std::size_t> TableBreak::field_from_name(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"enabled", "direction", "repeatTop", "repeatBottom",
+                                                "height",  "heights",   "spacing",   "offsets"};
+  for (std::size_t f = 0; f < std::size(kNames); ++f)
+    if (name == kNames[f]) return f;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> CellStyle::field_from_name(std::string_view name) {
+  return field_position(kCellStyleFields, name);
+}
+
 Result<CellStyle> cell_style_from_json(const Json& value) {
   CellStyle cell = CellStyle::standard_data();
   auto read = [&](std::size_t f, const Json& v) -> Result<void> {
@@ -418,13 +470,13 @@ Result<CellStyle> cell_style_from_json(const Json& value) {
       case 6: cell.marginH = VORN_TRY(json_read_f64(v)); break;
       case 7: cell.marginV = VORN_TRY(json_read_f64(v)); break;
       case 8: cell.borders = VORN_TRY(cell_borders_from_json(v)); break;
-      case 9: cell.format = VORN_TRY(read_enum<CellFormat>(v, kCellFormatNames, "CellFormat")); break;
+      case 9: cell.format = VORN_TRY(cell_format_from_json(v)); break;
       case 10: cell.precision = VORN_TRY(json_read_u8(v)); break;
       default: cell.merge = VORN_TRY(json_read_bool(v)); break;
     }
     return {};
   };
-  VORN_TRY(read_record(value, "CellStyle", kCellStyleFields, read));
+  VORN_TRY(read_record_with(value, "CellStyle", kCellStyleFields, CellStyle::field_from_name, read));
   return cell;
 }
 

@@ -135,7 +135,7 @@ TEST(DimStyle, SingleOverrideTable) {
     if (!c.applied) {
       EXPECT_EQ(rejected, std::vector<std::string>{c.key});
     }
-    json form = dim_style_to_json(style);
+    json form = DimStyle::to_json_value(style);
     EXPECT_EQ(form[c.field], c.expected) << c.key << " " << c.value.dump();
   }
 }
@@ -158,7 +158,7 @@ TEST(DimStyle, LaterOverridesSeeEarlierOnes) {
 TEST(DimStyle, NonFiniteFieldBlocksEveryOverride) {
   DimStyle style = DimStyle::standard();
   style.linearFactor = std::numeric_limits<double>::infinity();
-  EXPECT_TRUE(dim_style_to_json(style)["linearFactor"].is_null());
+  EXPECT_TRUE(DimStyle::to_json_value(style)["linearFactor"].is_null());
   DimOverrides overrides{{"DIMASZ", 0.5}, {"DIMLFAC", 2.0}};
   EXPECT_EQ(apply_dim_overrides(style, overrides), std::vector<std::string>{"DIMASZ"});
   EXPECT_EQ(style.linearFactor, 2.0);
@@ -168,7 +168,7 @@ TEST(DimStyle, NonFiniteFieldBlocksEveryOverride) {
 TEST(DimStyle, JsonRoundTripAndForms) {
   DimStyle style = DimStyle::iso25();
   style.textColor = color::Color::true_color(1, 2, 3);
-  Result<DimStyle> back = dim_style_from_json(dim_style_to_json(style));
+  Result<DimStyle> back = dim_style_from_json(DimStyle::to_json_value(style));
   ASSERT_TRUE(back.ok()) << back.error().message;
   EXPECT_EQ(*back, style);
 

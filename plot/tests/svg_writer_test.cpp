@@ -31,7 +31,7 @@ TEST(SvgWriter, OurReaderReadsTheShapesBack) {
   EXPECT_NE(text.find("viewBox=\"0 0 210 297\""), std::string::npos);
   EXPECT_NE(text.find("data:image/png;base64,iVBORw0KGgo"), std::string::npos);
 
-  std::vector<svg::Shape> shapes;
+  std::vector<svg::SvgShape> shapes;
   auto doc = svg::read_svg_document(text, [&](const svg::SvgEvent& e) -> Result<void> {
     if (auto* s = std::get_if<svg::ShapeEvent>(&e)) shapes.push_back(s->shape);
     return {};

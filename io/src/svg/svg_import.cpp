@@ -326,7 +326,7 @@ Result<void> map_svg_shape(SvgVisitorEnv& env, const svg::SvgEvent& event) {
   const svg::Transform& t = state.transform;
 
   std::optional<OpenError> error;
-  const svg::Shape& shape = shape_event.shape;
+  const svg::SvgShape& shape = shape_event.shape;
   if (const auto* r = std::get_if<svg::Rect>(&shape)) {
     doc::LwPolyline pl;
     pl.closed = true;

@@ -214,7 +214,7 @@ class Walker {
     return visitor_(SvgEvent{LayerEvent{label}});
   }
 
-  Result<void> deliver(Shape&& s, std::uint64_t points, const Transform& t, std::string_view layer) {
+  Result<void> deliver(SvgShape&& s, std::uint64_t points, const Transform& t, std::string_view layer) {
     if (++summary.shapes > kMaxShapes) return make_error(fmt::format("SVG: more than {} elements", kMaxShapes));
     if (points > kMaxPoints - points_) return make_error("SVG: too much generated geometry");
     points_ += points;

@@ -11,7 +11,7 @@ namespace {
 
 struct Seen {
   std::vector<std::string> layers;
-  std::vector<std::pair<std::string, Shape>> shapes;
+  std::vector<std::pair<std::string, SvgShape>> shapes;
   std::vector<Transform> transforms;
 };
 

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "vorn/color/color.h"
 
 namespace vorn::doc {
@@ -139,6 +141,9 @@ struct DimStyle {
   // A copy with the overrides applied (keys not applied are dropped); an empty
   // map gives an exact copy.
   static DimStyle with_overrides(const DimStyle& style, const DimOverrides& overrides);
+
+  // The JSON object form: one member per field; a non-finite real is null.
+  static nlohmann::json to_json_value(const DimStyle& style);
 
   friend bool operator==(const DimStyle&, const DimStyle&) = default;
 };

@@ -11,9 +11,8 @@
 
 namespace vorn::doc {
 
-// The JSON object form: one member per field; a non-finite real is null.
-Json dim_style_to_json(const DimStyle& style);
-// Reads the object or array form. Missing members (or a short array) take the
+// The object form is written by DimStyle::to_json_value. Reads the object or
+// array form. Missing members (or a short array) take the
 // Standard values; unknown members are ignored. The error is the reader's
 // message for the first value it refuses.
 vorn::Result<DimStyle> dim_style_from_json(const Json& value);

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -528,6 +530,12 @@ struct TableBreak {
   bool repeat_top = false;
   bool repeat_bottom = false;
   TableBreakDirection direction = TableBreakDirection::Right;
+
+  // The position of a member of the JSON form ("enabled" 0, "direction" 1,
+  // "repeatTop" 2, "repeatBottom" 3, "height" 4, "heights" 5, "spacing" 6,
+  // "offsets" 7); none for a member name to skip.
+  static std::optional<std::size_t> field_from_name(std::string_view name);
+
   friend bool operator==(const TableBreak&, const TableBreak&) = default;
 };
 

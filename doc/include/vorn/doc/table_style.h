@@ -52,6 +52,9 @@ struct CellStyle {
   bool merge = false;
 
   static CellStyle standard_data();
+  // The position of a member of the JSON form ("name" 0 ... "merge" 11); none
+  // for a member name the record does not have (such members are skipped).
+  static std::optional<std::size_t> field_from_name(std::string_view name);
 
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };

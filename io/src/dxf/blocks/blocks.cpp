@@ -86,7 +86,7 @@ std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, Im
     blocks.push_back(std::move(block));
     j = e + 1;
   }
-  if (unread > 0) add_count(context.stray["BLOCKS"], unread);
+  if (unread > 0) add_count(context.stray_counts["BLOCKS"], unread);
   return blocks;
 }
 

@@ -53,10 +53,10 @@ struct ImportContext {
   ImportReferences refs;
   BlockPassState state;
   TableExtras tables;
-  HandleRegistry handles;
+  HandleRegistry taken_handles;
   SortedHandleSet entities_handles;
   std::uint64_t entity_point_budget = kEntityPointBudget;
-  StrayCounts stray;
+  StrayCounts stray_counts;
 };
 
 // One BLOCK ... ENDBLK span as the BLOCKS pass read it, kept by the driver
@@ -152,7 +152,7 @@ std::vector<PendingEntity> read_block_entities(std::span<const dxf::DxfRecordVie
 
 // The BLOCKS section as blocks read (not yet filed): name, description, base
 // point, group-70 bits 4 and 8, the path of an external reference and the
-// block's entities in its store. Strays go to context.stray["BLOCKS"].
+// block's entities in its store. Strays go to context.stray_counts["BLOCKS"].
 std::vector<RawBlock> import_blocks_section(Tags tags, doc::Drawing& drawing, ImportContext& context);
 
 // Files the blocks read: *Model_Space content into model space (creating

@@ -47,6 +47,25 @@ constexpr std::size_t kChunkRecords = 512;
 // Tags a chunk kept for reuse may hold; chunks of more give their memory back.
 constexpr std::size_t kSpareTagLimit = std::size_t{1} << 16;
 
+// The further payloads of one record (the faces of a polyface mesh) as records
+// of their own, in order: each with the record's owner, paper-space flag and
+// properties, and a fresh handle.
+void make_block_entity_records(std::vector<doc::EntityKind>& payloads, const doc::EntityCommon& common,
+                               const doc::SharedName& owner, bool in_paper_space, doc::Drawing& drawing,
+                               HandleRegistry& handles, const SortedHandleSet& entities_handles,
+                               std::vector<PendingEntity>& out) {
+  for (doc::EntityKind& kind : payloads) {
+    PendingEntity part;
+    part.owner = owner;
+    part.in_paper_space = in_paper_space;
+    part.entity = std::make_shared<doc::Entity>();
+    part.entity->common = common;
+    part.entity->kind = std::move(kind);
+    part.entity->handle = assign_fresh_entity_handle(drawing, handles.taken, entities_handles);
+    out.push_back(std::move(part));
+  }
+}
+
 
 // What the budgets allowed one record: its use of each budget and the
 // hatches it read coarsely.
@@ -201,7 +220,7 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                                               std::size_t expected_records) {
   ImportReferences& refs = context.refs;
   BlockPassState& state = context.state;
-  HandleRegistry& handles = context.handles;
+  HandleRegistry& handles = context.taken_handles;
   const SortedHandleSet& entities_handles = context.entities_handles;
   std::vector<PendingEntity> out;
   reserve_in_huge_pages(out, expected_records);
@@ -326,16 +345,8 @@ std::vector<PendingEntity> read_entity_chunks(std::size_t chunk_count, const Rec
                   const doc::SharedName owner = read.owner;
                   const bool paper = read.in_paper_space;
                   out.push_back(std::move(read));
-                  for (doc::EntityKind& kind : c.further) {
-                    PendingEntity part;
-                    part.owner = owner;
-                    part.in_paper_space = paper;
-                    part.entity = std::make_shared<doc::Entity>();
-                    part.entity->common = common;
-                    part.entity->kind = std::move(kind);
-                    part.entity->handle = assign_fresh_entity_handle(drawing, handles.taken, entities_handles);
-                    out.push_back(std::move(part));
-                  }
+                  make_block_entity_records(c.further, common, owner, paper, drawing, handles, entities_handles,
+                                            out);
                 }
                 if (filed) filed(loaded->chunk);
                 // A chunk of unusually large records gives its memory back.

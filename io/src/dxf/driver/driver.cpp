@@ -111,8 +111,10 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   }
 
   // 8. Records outside sections.
-  StrayCounts& stray = context.stray;
-  if (const std::uint64_t n = count_records_outside_sections(tags); n > 0) add_saturating(stray["(no section)"], n);
+  StrayCounts& stray_counts = context.stray_counts;
+  if (const std::uint64_t n = count_records_outside_sections(tags); n > 0) {
+    add_saturating(stray_counts["(no section)"], n);
+  }
 
   // 9. Section passes in file order.
   std::vector<RawBlock> pending_blocks;
@@ -161,13 +163,13 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
       }
       if (pending_entities.empty()) pending_entities = std::move(entities);
       else std::move(entities.begin(), entities.end(), std::back_inserter(pending_entities));
-      if (entity_stray > 0) add_saturating(stray["ENTITIES"], entity_stray);
+      if (entity_stray > 0) add_saturating(stray_counts["ENTITIES"], entity_stray);
     }
   }
 
   // The handle sets serve the entity passes above only: their memory goes
   // before the records are filed, which is when the import needs the most.
-  context.handles = HandleRegistry();
+  context.taken_handles = HandleRegistry();
   context.entities_handles = SortedHandleSet();
 
   // 10. Table order.
@@ -258,8 +260,8 @@ OpenResult<doc::Drawing> import_dxf(std::span<const std::uint8_t> data, const Dx
   if (auto notice = proxy_graphics_notice(context.state.completion.proxy_graphics_cut)) {
     drawing.notices.push_back(std::move(*notice));
   }
-  if (auto notice = left_out_records_notice(stray)) drawing.notices.push_back(std::move(*notice));
-  drawing.left_out_counts = std::move(stray);
+  if (auto notice = left_out_records_notice(stray_counts)) drawing.notices.push_back(std::move(*notice));
+  drawing.left_out_counts = std::move(stray_counts);
   if (eof_missing) {
     note_read_limit(
         "DXF: the file ends without its EOF record, so it looks truncated; the drawing shows what could be read.");

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <map>
+#include <span>
 #include <tuple>
 
 #include "dxf/entities/array_items_p.h"
@@ -24,14 +26,20 @@ std::optional<std::uint64_t> item_count(const doc::ArrayParams& p) {
   return static_cast<std::uint64_t>(n);
 }
 
+// At most `limit` entities from the start of the sequence.
+std::span<const doc::SharedEntity> take_entities(std::span<const doc::SharedEntity> entities,
+                                                 std::uint64_t limit) {
+  return entities.first(static_cast<std::size_t>(std::min<std::uint64_t>(entities.size(), limit)));
+}
+
 }  // namespace
 
 bool recover_array_items(doc::ArrayParams& params, std::span<const doc::SharedEntity> entities) {
   const auto n = item_count(params);
   if (!n) return false;
   // At most n + 1 entities are looked at: a block with more is no match either.
-  const std::size_t taken = std::min<std::uint64_t>(entities.size(), *n + 1);
-  if (taken != *n) return false;
+  const std::span<const doc::SharedEntity> taken = take_entities(entities, *n + 1);
+  if (taken.size() != *n) return false;
 
   // The placement order does not depend on the source name, which is what is
   // being recovered, so a blank one is filled in for the validity test only.
@@ -48,7 +56,7 @@ bool recover_array_items(doc::ArrayParams& params, std::span<const doc::SharedEn
   std::optional<std::string> common;
   const std::size_t steps = std::min<std::size_t>(placements->size(), *n);
   for (std::size_t k = 0; k < steps; ++k) {
-    const auto* insert = entities[k]->get_if<doc::Insert>();
+    const auto* insert = taken[k]->get_if<doc::Insert>();
     if (!insert) return false;
     const doc::ArrayItem& item = (*placements)[k];
     if (auto it = replaced.find({item.i, item.j, item.level}); it != replaced.end()) {

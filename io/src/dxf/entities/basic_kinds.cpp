@@ -23,7 +23,7 @@ doc::EntityKind read_arc(Tags tags, const doc::EntityCommon& common) {
   a.center = ocs_point_to_wcs(common.extrusion(), read_tag_point(tags, 10));
   a.radius = std::abs(tag_real_or(tags, 40, 1.0));
   const double start = tag_real_or(tags, 50, 0.0) * kDegreesToRadians;
-  const double end = has_tag(tags, 51) ? tag_real_or(tags, 51, 0.0) * kDegreesToRadians : geom::kTwoPi;
+  const double end = has_tag_with_code(tags, 51) ? tag_real_or(tags, 51, 0.0) * kDegreesToRadians : geom::kTwoPi;
   if (common.extrusion().z < 0.0) {
     a.start_angle = reduce_angle(geom::kPi - end);
     a.end_angle = reduce_angle(geom::kPi - start);
@@ -80,7 +80,7 @@ doc::EntityKind read_ellipse(Tags tags, const doc::EntityCommon& common) {
 std::array<geom::Point3, 4> quad_corners(Tags tags) {
   const geom::Point3 third = read_tag_point(tags, 12);
   return {read_tag_point(tags, 10), read_tag_point(tags, 11), third,
-          has_tag(tags, 13) ? read_tag_point(tags, 13) : third};
+          has_tag_with_code(tags, 13) ? read_tag_point(tags, 13) : third};
 }
 
 doc::EntityKind read_wipeout(Tags tags) {
@@ -114,7 +114,7 @@ doc::EntityKind read_leader(Tags tags) {
   l.arrowhead = arrow == nullptr || arrow->as_int() != 0;
   const dxf::DxfTag* spline = first_tag(tags, 72);
   l.spline_path = spline != nullptr && spline->as_int() != 0;
-  l.style = has_tag(tags, 3) ? first_text(tags, 3) : std::string("Standard");
+  l.style = has_tag_with_code(tags, 3) ? first_text(tags, 3) : std::string("Standard");
   return l;
 }
 
@@ -131,7 +131,7 @@ doc::EntityKind read_tolerance(Tags tags) {
   const bool usable = std::isfinite(d.x) && std::isfinite(d.y) && std::hypot(d.x, d.y) > 1e-12;
   // Kept as read, not made unit length: its users take only its angle.
   t.direction = usable ? d : geom::Point3{1.0, 0.0, 0.0};
-  t.style = has_tag(tags, 3) ? first_text(tags, 3) : std::string("Standard");
+  t.style = has_tag_with_code(tags, 3) ? first_text(tags, 3) : std::string("Standard");
   t.text = cut_characters(first_text(tags, 1), 4096);
   return t;
 }

@@ -180,7 +180,7 @@ std::optional<nlohmann::json> normalise_dim_value(std::string_view field, const 
   doc::DimOverrides single;
   single.emplace(key, std::move(*typed));
   if (!doc::apply_dim_overrides(style, single).empty()) return std::nullopt;
-  nlohmann::json object = doc::dim_style_to_json(style);
+  nlohmann::json object = doc::DimStyle::to_json_value(style);
   if (!object.is_object()) return std::nullopt;
   const auto found = object.find(key);
   if (found == object.end()) return std::nullopt;

@@ -11,8 +11,9 @@ namespace {
 
 using Tags = std::span<const dxf::DxfTag>;
 
-enum Snap : std::uint8_t { StartPoint = 0, EndPoint = 1, MidPoint = 2, Centre = 3, AngleOnCircle = 4,
-                           Intersection = 5, VertexIndex = 6 };
+// What an association follows on its object; stored as the entry's snap.
+enum DimAssociationKind : std::uint8_t { StartPoint = 0, EndPoint = 1, MidPoint = 2, Centre = 3,
+                                         AngleOnCircle = 4, Intersection = 5, VertexIndex = 6 };
 
 std::optional<doc::Handle> handle_of(const dxf::DxfTag* t) {
   if (!t) return std::nullopt;
@@ -49,15 +50,17 @@ std::optional<geom::Point3> circle_centre(const doc::Entity& e) {
   return std::nullopt;
 }
 
-doc::DimAssoc make(std::uint8_t snap, std::string point, doc::Handle handle) {
+doc::DimAssoc make(DimAssociationKind kind, std::string point, doc::Handle handle) {
   doc::DimAssoc a;
   a.point = std::move(point);
   a.handle = handle;
-  a.snap = snap;
+  a.snap = kind;
   return a;
 }
 
-std::vector<doc::DimAssoc> radial(const doc::Drawing& drawing, const doc::Dimension& dim, Tags tags) {
+// The associations of a diameter or radius dimension.
+std::vector<doc::DimAssoc> radial_dim_associations(const doc::Drawing& drawing, const doc::Dimension& dim,
+                                                   Tags tags) {
   for (Tags ref : point_references(tags)) {
     const dxf::DxfTag* snap = first_tag(ref, 72);
     if (!snap || (snap->as_int() != 3 && snap->as_int() != 4)) continue;
@@ -201,7 +204,7 @@ void read_dim_assoc(doc::Drawing& drawing, std::span<const dxf::DxfTag> all) {
   std::vector<doc::DimAssoc> list;
   using Tag = doc::DimensionKind::Tag;
   if (dim->kind.tag == Tag::Diameter || dim->kind.tag == Tag::Radius) {
-    list = radial(drawing, *dim, tags);
+    list = radial_dim_associations(drawing, *dim, tags);
   } else {
     static const std::vector<std::string> kLinear{"p13", "p14"};
     static const std::vector<std::string> kAngular{"p13", "p14", "p15", "p16"};

@@ -187,7 +187,7 @@ doc::Dimension read_dimension(Tags tags, const doc::EntityCommon& common) {
   dim.point16 = read_tag_point(tags, 16);
   dim.clone_point = read_tag_point(tags, 12);
   dim.text = decode_caret_codes(first_text(tags, 1), false);
-  dim.style_name = has_tag(tags, 3) ? first_text(tags, 3) : std::string("Standard");
+  dim.style_name = has_tag_with_code(tags, 3) ? first_text(tags, 3) : std::string("Standard");
   dim.measurement = tag_real_or(tags, 42, 0.0);
   dim.text_rotation = tag_real_or(tags, 53, 0.0) * kDegreesToRadians;
   dim.text_user_position = flags_tag != nullptr && (flags & 128) != 0;

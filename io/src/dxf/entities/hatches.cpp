@@ -453,7 +453,7 @@ std::optional<doc::Hatch> read_hatch(Tags tags, EntityBudgets& budgets) {
     if (i + 4 < own.size() && own[i + 4].code == 1000) h.fill_color = color_text(own[i + 4].text());
     break;
   }
-  const std::string name = has_tag(tags, 2) ? first_text(tags, 2) : std::string("SOLID");
+  const std::string name = has_tag_with_code(tags, 2) ? first_text(tags, 2) : std::string("SOLID");
   auto loops = read_hatch_boundaries(tags, budgets);
   if (!loops) return std::nullopt;
   h.loops = std::move(*loops);
@@ -471,7 +471,7 @@ std::optional<doc::Hatch> read_hatch(Tags tags, EntityBudgets& budgets) {
 
 std::optional<doc::MPolygon> read_mpolygon(Tags tags, EntityBudgets& budgets) {
   doc::MPolygon m;
-  const std::string name = has_tag(tags, 2) ? first_text(tags, 2) : std::string("SOLID");
+  const std::string name = has_tag_with_code(tags, 2) ? first_text(tags, 2) : std::string("SOLID");
   m.solid = first_int_or(tags, 70, 0) == 1 || is_solid_name(name);
   std::vector<std::int64_t> loop_flags;
   const Tags own = own_app_xdata(tags);

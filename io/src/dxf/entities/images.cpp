@@ -2,7 +2,9 @@
 // IMAGE the path and name of its IMAGEDEF object. Image files are never opened
 // here; only their paths are kept.
 #include <algorithm>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "dxf/driver/driver_p.h"
 #include "dxf/entities/images_p.h"
@@ -35,12 +37,33 @@ bool store_has_image(const doc::ObjectStore& store) {
   return false;
 }
 
-void apply_to_store(doc::ObjectStore& store, const std::unordered_map<doc::Handle, const ImageDefinition*>& resolved,
-                    std::uint64_t& budget) {
+using ResolvedImages = std::unordered_map<doc::Handle, const ImageDefinition*>;
+
+// The handles of the store's IMAGE entities that have a resolved definition,
+// in store order.
+std::vector<doc::Handle> image_entities_with_definition(const doc::ObjectStore& store,
+                                                        const ResolvedImages& resolved) {
   std::vector<doc::Handle> targets;
   for (const doc::SharedEntity& e : store)
     if (e->is<doc::Image>() && resolved.contains(e->handle)) targets.push_back(e->handle);
-  for (doc::Handle h : targets) {
+  return targets;
+}
+
+// Each pending reference whose definition was read, by entity handle; the
+// others are dropped.
+ResolvedImages resolve_pending_images(std::span<const std::pair<doc::Handle, HandleKey>> pending,
+                                      const std::unordered_map<HandleKey, ImageDefinition>& definitions) {
+  ResolvedImages resolved;
+  for (const auto& [entity, def_handle] : pending) {
+    if (auto it = definitions.find(def_handle); it != definitions.end()) resolved[entity] = &it->second;
+  }
+  return resolved;
+}
+
+// Copies the resolved definitions into the store's IMAGE entities; the
+// texts only while the budget lasts.
+void apply_image_definitions(doc::ObjectStore& store, const ResolvedImages& resolved, std::uint64_t& budget) {
+  for (doc::Handle h : image_entities_with_definition(store, resolved)) {
     const ImageDefinition& def = *resolved.at(h);
     const std::uint64_t cost = def.name.size() + def.file_path.size();
     const bool texts_allowed = budget >= cost;
@@ -130,25 +153,21 @@ void resolve_image_definitions(std::span<const dxf::DxfSection> sections, doc::D
   for (auto& [handle, def] : definitions) {
     if (auto it = entry_names.find(handle); it != entry_names.end()) def.name = it->second;
   }
-  std::unordered_map<doc::Handle, const ImageDefinition*> resolved;
-  for (const auto& [entity, def_handle] : pending) {
-    if (auto it = definitions.find(def_handle); it != definitions.end()) resolved[entity] = &it->second;
-  }
+  const ResolvedImages resolved = resolve_pending_images(pending, definitions);
   if (resolved.empty()) return;
   std::uint64_t budget = kImageTextBudget;
-  apply_to_store(drawing.model, resolved, budget);
-  for (std::size_t i = 0; i < drawing.layouts.size(); ++i) apply_to_store(drawing.layouts.items_mut()[i].store, resolved, budget);
+  apply_image_definitions(drawing.model, resolved, budget);
+  for (std::size_t i = 0; i < drawing.layouts.size(); ++i) {
+    apply_image_definitions(drawing.layouts.items_mut()[i].store, resolved, budget);
+  }
   std::vector<std::string> names;
   for (const auto& [name, block] : drawing.blocks) {
-    for (const doc::SharedEntity& e : block->store) {
-      if (e->is<doc::Image>() && resolved.contains(e->handle)) {
-        names.push_back(name);
-        break;
-      }
-    }
+    if (!image_entities_with_definition(block->store, resolved).empty()) names.push_back(name);
   }
   for (const std::string& name : names) {
-    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) apply_to_store(block->store, resolved, budget);
+    if (doc::BlockDef* block = drawing.blocks.block_mut(name)) {
+      apply_image_definitions(block->store, resolved, budget);
+    }
   }
 }
 

@@ -108,8 +108,8 @@ AttributeFlags read_attribute_flags(Tags tags) {
 void read_attribute_overrides(Tags tags, std::string_view insert_layer, doc::AttributeRecord& record) {
   const std::string layer = first_text(tags, 8);
   if (!layer.empty() && !equals_ignoring_ascii_case(layer, insert_layer)) record.layer_override = layer;
-  const bool has_color = has_tag(tags, 62) || has_tag(tags, 420);
-  const bool has_weight = has_tag(tags, 370);
+  const bool has_color = has_tag_with_code(tags, 62) || has_tag_with_code(tags, 420);
+  const bool has_weight = has_tag_with_code(tags, 370);
   if (has_color || has_weight) {
     const doc::EntityCommon common = common_properties(tags);
     if (has_color) record.color_override = common.color;

@@ -33,7 +33,7 @@ const dxf::DxfTag* first_tag(Tags tags, std::int32_t code) {
   return nullptr;
 }
 
-bool has_tag(Tags tags, std::int32_t code) { return first_tag(tags, code) != nullptr; }
+bool has_tag_with_code(Tags tags, std::int32_t code) { return first_tag(tags, code) != nullptr; }
 
 std::string first_text(Tags tags, std::int32_t code) {
   const dxf::DxfTag* t = first_tag(tags, code);

@@ -32,7 +32,7 @@ double tag_number(const dxf::DxfTag& tag);
 
 // The first tag with the code; nullptr when there is none.
 const dxf::DxfTag* first_tag(Tags tags, std::int32_t code);
-bool has_tag(Tags tags, std::int32_t code);
+bool has_tag_with_code(Tags tags, std::int32_t code);
 // The text of the first tag with the code; empty when there is none.
 std::string first_text(Tags tags, std::int32_t code);
 // The integer of the first tag with the code, or the fallback.

@@ -13,7 +13,7 @@ namespace vorn::io {
 namespace {
 
 std::optional<geom::Vec2> tangent(Tags tags, std::int32_t code) {
-  if (!has_tag(tags, code)) return std::nullopt;
+  if (!has_tag_with_code(tags, code)) return std::nullopt;
   const geom::Vec2 v{tag_real_or(tags, code, 0.0), tag_real_or(tags, code + 10, 0.0)};
   if (!v.is_finite() || std::hypot(v.x, v.y) <= 1e-12) return std::nullopt;
   return v;

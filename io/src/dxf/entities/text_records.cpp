@@ -72,7 +72,7 @@ doc::Text read_text_record(Tags tags, bool attribute) {
   t.vertical_alignment = static_cast<std::uint8_t>(v);
 
   const geom::Point3 p10 = read_tag_point(tags, 10);
-  const bool has11 = has_tag(tags, 11);
+  const bool has11 = has_tag_with_code(tags, 11);
   const geom::Point3 p11 = read_tag_point(tags, 11);
   t.insertion = p10;
   if (has11 && (h != 0 || v != 0)) t.alignment_point = p11;
@@ -81,7 +81,7 @@ doc::Text read_text_record(Tags tags, bool attribute) {
   t.rotation = tag_real_or(tags, 50, 0.0) * kDegreesToRadians;
   t.width_factor = tag_real_or(tags, 41, 1.0);
   t.oblique = tag_real_or(tags, 51, 0.0) * kDegreesToRadians;
-  t.style = has_tag(tags, 7) ? first_text(tags, 7) : std::string("Standard");
+  t.style = has_tag_with_code(tags, 7) ? first_text(tags, 7) : std::string("Standard");
 
   // A text written into a mirrored (downward) OCS.
   const dxf::DxfTag* z_tag = first_tag(tags, 230);
@@ -149,7 +149,7 @@ doc::MTextData read_mtext_record(Tags all_tags, const doc::EntityCommon& common)
   m.content = decode_caret_codes(content, true);
   m.insertion = read_tag_point(main, 10);
   m.height = height_of(main);
-  m.style = has_tag(main, 7) ? first_text(main, 7) : std::string("Standard");
+  m.style = has_tag_with_code(main, 7) ? first_text(main, 7) : std::string("Standard");
   m.line_spacing = tag_real_or(main, 44, 1.0);
   m.exact_spacing = first_int_or(main, 73, 0) == 2;
   m.attachment = static_cast<std::uint8_t>(std::clamp<std::int64_t>(first_int_or(main, 71, 1), 1, 9));
@@ -166,7 +166,7 @@ doc::MTextData read_mtext_record(Tags all_tags, const doc::EntityCommon& common)
   const Tags head = main.first(before75);
   const double dx = tag_real_or(head, 11, 0.0);
   const double dy = tag_real_or(head, 21, 0.0);
-  if (has_tag(head, 11) && (dx != 0.0 || dy != 0.0)) {
+  if (has_tag_with_code(head, 11) && (dx != 0.0 || dy != 0.0)) {
     m.rotation = reduce_angle(std::atan2(dy, dx));
   } else {
     m.rotation = tag_real_or(head, 50, 0.0) * kDegreesToRadians;

@@ -39,8 +39,8 @@ void collect_layout(ObjectsContext& ctx, Tags tags) {
   const dxf::DxfTag* size = first_tag(view, 1040);
   if (x && y && size) ctx.layout_views.push_back({name, x->as_real(), y->as_real(), size->as_real()});
 
-  if (has_tag(sub, 13) && has_tag(sub, 16) &&
-      has_tag(sub, 17)) {
+  if (has_tag_with_code(sub, 13) && has_tag_with_code(sub, 16) &&
+      has_tag_with_code(sub, 17)) {
     LayoutUcs ucs{name, read_tag_point(sub, 13), read_tag_point(sub, 16),
                   read_tag_point(sub, 17), std::nullopt};
     if (const dxf::DxfTag* h = first_tag(sub, 345)) ucs.ucs_handle = h->text();

@@ -151,6 +151,24 @@ Result<std::vector<const Json*>> record_fields(const Json& value, std::span<cons
   return doc::json_invalid_type(value, "a record");
 }
 
+Result<std::vector<const Json*>> record_fields(const Json& value, std::size_t count,
+                                               std::optional<std::size_t> (*field_of)(std::string_view)) {
+  std::vector<const Json*> out(count, nullptr);
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      const std::optional<std::size_t> f = field_of(it.key());
+      if (f && *f < count) out[*f] = &it.value();
+    }
+    return out;
+  }
+  if (value.is_array()) {
+    if (value.size() > count) return doc::json_invalid_length(value.size(), "a shorter record");
+    for (std::size_t i = 0; i < value.size(); ++i) out[i] = &value[i];
+    return out;
+  }
+  return doc::json_invalid_type(value, "a record");
+}
+
 Result<doc::ArrayParams> array_params_from_json(std::string_view text) {
   auto json = VORN_TRY(parse_payload_json(text));
   auto f = VORN_TRY(record_fields(json, {"source", "kind", "levels", "levelSpacing", "replaced"}));

@@ -30,6 +30,10 @@ Result<Json> parse_payload_json(std::string_view text);
 // is neither an object nor an array, fails.
 Result<std::vector<const Json*>> record_fields(const Json& value, std::initializer_list<std::string_view> fields);
 Result<std::vector<const Json*>> record_fields(const Json& value, std::span<const std::string_view> fields);
+// The same for a record of `count` fields whose member names `field_of` maps
+// to field positions (none: a member to skip).
+Result<std::vector<const Json*>> record_fields(const Json& value, std::size_t count,
+                                               std::optional<std::size_t> (*field_of)(std::string_view));
 
 // A list member: a JSON array whose elements `read` turns into values; any
 // other value, or the first element `read` refuses, fails.

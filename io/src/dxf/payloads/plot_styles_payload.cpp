@@ -22,7 +22,7 @@ Result<PlotStylesPayload> plot_styles_payload_from_json(std::string_view text) {
   return payload;
 }
 
-std::vector<doc::PlotStyleTable> collect_plot_style_tables(std::vector<doc::PlotStyleTable> tables) {
+std::vector<doc::PlotStyleTable> keep_named_plot_style_tables(std::vector<doc::PlotStyleTable> tables) {
   std::vector<doc::PlotStyleTable> out;
   out.reserve(tables.size());
   for (doc::PlotStyleTable& table : tables) {
@@ -38,7 +38,7 @@ std::optional<std::vector<doc::PlotStyleTable>> parse_plot_styles_payload(std::s
   if (!payload.ok()) return std::nullopt;
   PlotStylesPayload& p = payload.value();
   if (p.version != 1 || p.tables.size() > kMaxPayloadPlotStyleTables) return std::nullopt;
-  return collect_plot_style_tables(std::move(p.tables));
+  return keep_named_plot_style_tables(std::move(p.tables));
 }
 
 }  // namespace vorn::io

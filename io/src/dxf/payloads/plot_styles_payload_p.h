@@ -26,11 +26,11 @@ Result<PlotStylesPayload> plot_styles_payload_from_json(std::string_view text);
 
 // Each table sanitised, in order; tables whose name is empty afterwards are
 // left out.
-std::vector<doc::PlotStyleTable> collect_plot_style_tables(std::vector<doc::PlotStyleTable> tables);
+std::vector<doc::PlotStyleTable> keep_named_plot_style_tables(std::vector<doc::PlotStyleTable> tables);
 
 // The tables the drawing takes from a payload text: none for a text over
 // 64 MiB, a text that does not decode, a version other than 1 or more than
-// 1000 tables; otherwise collect_plot_style_tables of its tables (possibly
+// 1000 tables; otherwise keep_named_plot_style_tables of its tables (possibly
 // empty, which still replaces the drawing's tables).
 std::optional<std::vector<doc::PlotStyleTable>> parse_plot_styles_payload(std::string_view text);
 

@@ -53,6 +53,9 @@ Result<TableExtraHeight> extra_height_from_json(const Json& value) {
 }
 
 constexpr std::array<std::string_view, 3> kDirectionNames = {"right", "left", "down"};
+constexpr std::size_t kBreakFieldCount = 8;
+constexpr std::array<std::string_view, 7> kExtraFields = {"v",       "rows",   "cells", "aligns",
+                                                          "heights", "breaks", "link"};
 
 Result<doc::TableBreakDirection> direction_by_name(std::string_view name) {
   for (std::size_t i = 0; i < kDirectionNames.size(); ++i) {
@@ -61,27 +64,41 @@ Result<doc::TableBreakDirection> direction_by_name(std::string_view name) {
   return doc::json_unknown_variant(name, {"right", "left", "down"});
 }
 
-constexpr std::array<std::string_view, 8> kBreakFields = {"enabled", "direction", "repeatTop", "repeatBottom",
-                                                          "height",  "heights",   "spacing",   "offsets"};
-constexpr std::array<std::string_view, 7> kExtraFields = {"v",       "rows",   "cells", "aligns",
-                                                          "heights", "breaks", "link"};
+// A break direction as its name ("right" 0, "left" 1, "down" 2).
+Result<doc::TableBreakDirection> break_direction_name_from_json(const Json& value) {
+  return direction_by_name(value.get_ref<const std::string&>());
+}
+
+// A break direction as the one member of an object, {"down": null}.
+Result<doc::TableBreakDirection> break_direction_key_from_json(const Json& value) {
+  if (value.size() != 1) return doc::json_invalid_value(value, "map with a single key");
+  const auto only = value.begin();
+  if (!only.value().is_null()) return doc::json_invalid_type(only.value(), "unit variant");
+  return direction_by_name(only.key());
+}
+
+// The "offsets" of a break: one (x, y) per fragment after the first.
+Result<std::vector<geom::Vec2>> break_offsets_element_from_json(const Json& value) {
+  return list_from_json<geom::Vec2>(value, vec2_from_json);
+}
 
 }  // namespace
 
+std::optional<std::size_t> TableExtra::field_from_name(std::string_view name) {
+  for (std::size_t f = 0; f < kExtraFields.size(); ++f)
+    if (name == kExtraFields[f]) return f;
+  return std::nullopt;
+}
+
 Result<doc::TableBreakDirection> break_direction_from_json(const Json& value) {
-  if (value.is_string()) return direction_by_name(value.get_ref<const std::string&>());
-  if (value.is_object()) {
-    if (value.size() != 1) return doc::json_invalid_value(value, "map with a single key");
-    const auto only = value.begin();
-    if (!only.value().is_null()) return doc::json_invalid_type(only.value(), "unit variant");
-    return direction_by_name(only.key());
-  }
+  if (value.is_string()) return break_direction_name_from_json(value);
+  if (value.is_object()) return break_direction_key_from_json(value);
   return doc::json_invalid_type(value, "enum BreakDirection");
 }
 
 Result<std::optional<doc::TableBreak>> table_break_from_json(const Json& value) {
   if (value.is_null()) return std::optional<doc::TableBreak>{};
-  auto f = VORN_TRY(record_fields(value, std::span<const std::string_view>(kBreakFields)));
+  auto f = VORN_TRY(record_fields(value, kBreakFieldCount, doc::TableBreak::field_from_name));
   doc::TableBreak b;
   b.enabled = false;
   b.direction = doc::TableBreakDirection::Right;
@@ -96,7 +113,7 @@ Result<std::optional<doc::TableBreak>> table_break_from_json(const Json& value) 
   if (f[4]) b.height = VORN_TRY(doc::json_read_f64(*f[4]));
   if (f[5]) b.heights = VORN_TRY(list_from_json<double>(*f[5], [](const Json& v) { return doc::json_read_f64(v); }));
   if (f[6]) b.spacing = VORN_TRY(doc::json_read_f64(*f[6]));
-  if (f[7]) b.offsets = VORN_TRY(list_from_json<geom::Vec2>(*f[7], vec2_from_json));
+  if (f[7]) b.offsets = VORN_TRY(break_offsets_element_from_json(*f[7]));
   return std::optional<doc::TableBreak>{std::move(b)};
 }
 
@@ -135,7 +152,7 @@ Result<TableCellsPayload> table_cells_payload_from_json(std::string_view text) {
 
 Result<TableExtra> table_extra_from_json(std::string_view text) {
   auto json = VORN_TRY(parse_payload_json(text));
-  auto f = VORN_TRY(record_fields(json, std::span<const std::string_view>(kExtraFields)));
+  auto f = VORN_TRY(record_fields(json, kExtraFields.size(), TableExtra::field_from_name));
   if (!f[0]) return doc::json_missing_field("v");
   TableExtra extra;
   extra.v = VORN_TRY(doc::json_read_u32(*f[0]));

@@ -72,6 +72,10 @@ struct TableExtra {
   std::vector<TableExtraHeight> heights;
   std::optional<doc::TableBreak> breaks;
   std::optional<doc::DataLink> link;
+
+  // The position of a member of the JSON form ("v" 0, "rows" 1, "cells" 2,
+  // "aligns" 3, "heights" 4, "breaks" 5, "link" 6); none for a member to skip.
+  static std::optional<std::size_t> field_from_name(std::string_view name);
 };
 
 Result<CellStylesPayload> cell_styles_payload_from_json(std::string_view text);

@@ -28,7 +28,7 @@ void read_vport_record(doc::Drawing& drawing, Tags record, bool active) {
   const geom::Vec2 centre = rotated_tag_point(record, 12, 17, twist);
   const double h = tag_real_or(record, 40, 0.0);
 
-  if (active && is_active && has_tag(record, 12) && has_tag(record, 22) && centre.is_finite() && h > 1e-9) {
+  if (active && is_active && has_tag_with_code(record, 12) && has_tag_with_code(record, 22) && centre.is_finite() && h > 1e-9) {
     drawing.header.set("VIEWCTR", doc::HeaderValue::point(centre.x, centre.y, 0.0));
     drawing.header.set("VIEWSIZE", doc::HeaderValue::real(h));
   }

@@ -13,7 +13,7 @@ TEST(Blocks, StraysBeforeTheFirstBlockAreCountedAndLoneEndblkIsNot) {
   auto blocks = im.blocks("0\nLINE\n0\nCIRCLE\n0\nENDBLK\n0\nBLOCK\n2\nA\n0\nLINE\n0\nENDBLK\n");
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].store.len(), 1u);
-  EXPECT_EQ(im.stray.at("BLOCKS"), 2u);
+  EXPECT_EQ(im.stray_counts.at("BLOCKS"), 2u);
 }
 
 TEST(Blocks, BlockWithoutEndblkTakesTheNextBlocksContent) {
@@ -22,7 +22,7 @@ TEST(Blocks, BlockWithoutEndblkTakesTheNextBlocksContent) {
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].name, "A");
   EXPECT_EQ(blocks[0].store.len(), 2u);
-  EXPECT_EQ(im.stray.count("BLOCKS"), 0u);
+  EXPECT_EQ(im.stray_counts.count("BLOCKS"), 0u);
 }
 
 TEST(Blocks, HeaderFieldsAndExternalReferences) {

@@ -118,7 +118,7 @@ TEST(DimOverrides, JsonFormTheNormalisingReadsBack) {
   doc::DimStyle style = doc::DimStyle::standard();
   style.scale = std::nan("");
   style.dimLineweight = -2;
-  const json object = doc::dim_style_to_json(style);
+  const json object = doc::DimStyle::to_json_value(style);
   EXPECT_TRUE(object.at("scale").is_null());
   EXPECT_TRUE(object.at("dimLineweight").is_number_integer());
   EXPECT_EQ(object.at("dimLineweight"), json(-2));

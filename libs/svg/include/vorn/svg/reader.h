@@ -80,7 +80,7 @@ struct Path {
   std::vector<Subpath> subpaths;
 };
 
-using Shape = std::variant<Rect, Circle, Ellipse, Line, Poly, Path>;
+using SvgShape = std::variant<Rect, Circle, Ellipse, Line, Poly, Path>;
 
 // A new drawing layer (an Inkscape layer group), sent once per name.
 struct LayerEvent {
@@ -90,7 +90,7 @@ struct LayerEvent {
 // millimetres with the y axis up.
 struct ShapeEvent {
   std::string_view layer;  // "0" outside every layer
-  const Shape& shape;
+  const SvgShape& shape;
   Transform transform;
 };
 using SvgEvent = std::variant<LayerEvent, ShapeEvent>;
