@@ -411,7 +411,9 @@ OpenResult<doc::Drawing> import_svg(std::span<const std::uint8_t> data) {
   }
   if (!utf8_is_valid(text)) return OpenError::message("SVG files must be UTF-8");
 
-  SvgVisitorEnv env{SvgImportState{doc::Drawing::new_default(), {}, "0", 0, kPointBudget, {}, 0},
+  // SVG coordinates arrive in millimetres, so the drawing starts as the metric
+  // standard drawing (metric header, standard scales, ISO-25), not the bare default.
+  SvgVisitorEnv env{SvgImportState{doc::Drawing::new_metric_default(), {}, "0", 0, kPointBudget, {}, 0},
                     1, std::nullopt};
   auto summary = svg::read_svg_document(text, [&](const svg::SvgEvent& e) { return map_svg_shape(env, e); });
   if (env.error) return std::move(*env.error);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "svg/svg_import_p.h"
+#include "vorn/doc/drawing_defaults.h"
 #include "vorn/io/open.h"
 
 namespace vorn::io {
@@ -39,6 +40,22 @@ TEST(SvgImport, RectangleCornersInOrder) {
   EXPECT_DOUBLE_EQ(pl->vertices[1].x, 4);
   EXPECT_DOUBLE_EQ(pl->vertices[2].y, 94);
   EXPECT_EQ(es[0]->common.layer, "0");
+}
+
+TEST(SvgImport, StartsFromTheMetricStandardDrawing) {
+  auto r = import(doc_of(R"svg(<line x1="0" y1="0" x2="1" y2="1"/>)svg"));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  const doc::Drawing& d = r.value();
+  EXPECT_EQ(d.header.get_int_or("INSUNITS", -1), 4);
+  EXPECT_EQ(d.header.get_int_or("MEASUREMENT", -1), 1);
+  ASSERT_NE(d.header.get("DIMSTYLE"), nullptr);
+  EXPECT_EQ(*d.header.get("DIMSTYLE"), doc::HeaderValue::text("ISO-25"));
+  EXPECT_EQ(d.annotation_scales, doc::standard_scales());
+  EXPECT_TRUE(d.dim_styles.find_index("ISO-25").has_value());
+  ASSERT_EQ(d.mleader_styles.size(), 1u);
+  EXPECT_EQ(d.mleader_styles[0].text_height, 2.5);
+  ASSERT_EQ(d.table_styles.size(), 1u);
+  EXPECT_EQ(d.table_styles[0].cell_margin, 1.0);
 }
 
 TEST(SvgImport, CirclesStayCirclesUnderConformalMapsAndBecomeEllipsesOtherwise) {
