@@ -187,7 +187,7 @@ CadDocument table_document() {
   table.rows[1].cells[1].value = value;
   EXPECT_TRUE(doc.add_entity(CadEntity(std::move(table))).ok());
 
-  const std::uint64_t root = doc.header.named_objects_dictionary;
+  const std::uint64_t root = doc.header.named_objects_dictionary_handle;
   std::uint64_t next = 0x6000;
   const auto add = [&](auto record) {
     record.common.handle = next;
@@ -451,7 +451,7 @@ CadDocument proxy_document(DwgVersion version) {
 
   ProxyObject proxy;
   proxy.common.handle = 0x700;
-  proxy.common.owner = doc.header.named_objects_dictionary;
+  proxy.common.owner = doc.header.named_objects_dictionary_handle;
   proxy.class_number = static_cast<std::int32_t>(500 + doc.classes.classes.size() - 2);
   proxy.version_code = 29;
   proxy.maintenance_version = 4;
@@ -460,13 +460,13 @@ CadDocument proxy_document(DwgVersion version) {
   proxy.data_bits = 9;
   proxy.string_data = {0x41, 0x42, 0x40};
   proxy.string_data_bits = 19;
-  proxy.object_references = {0x701, doc.header.named_objects_dictionary};
+  proxy.object_references = {0x701, doc.header.named_objects_dictionary_handle};
   proxy.reference_kinds = {2, 4};
   doc.objects.insert(0x700, CadObject(proxy));
 
   UnknownEntity entity = UnknownEntity::from_class_name("APP_SHAPE");
   entity.common.handle = 0x710;
-  entity.common.owner_handle = doc.header.model_space_block_record;
+  entity.common.owner_handle = doc.header.model_space_block_handle;
   entity.dwg_object_type = static_cast<std::int16_t>(500 + doc.classes.classes.size() - 1);
   auto [record, handle_bits] =
       kept_application_record(version, static_cast<std::uint16_t>(entity.dwg_object_type), 0x710, 0x720);
@@ -480,8 +480,8 @@ CadDocument proxy_document(DwgVersion version) {
   (void)doc.add_entity(CadEntity(line));
   SortEntsTable table;
   table.common.handle = 0x730;
-  table.common.owner = doc.header.model_space_block_record;
-  table.block_record = doc.header.model_space_block_record;
+  table.common.owner = doc.header.model_space_block_handle;
+  table.block_record = doc.header.model_space_block_handle;
   table.entries = {{0x720, 0x90}};
   const auto hex = [](std::uint64_t h) {
     char text[20];
@@ -540,14 +540,14 @@ CadDocument table_content_document() {
 
   TableContentData data;
   data.name = "Parts";
-  TableContentColumn column;
+  TableColumn column;
   column.name = "A";
   column.width = 20;
   data.columns = {column, column};
   TableContentRow row;
   row.height = 8;
   row.cells.resize(2);
-  TableCellContentData text;
+  TableCellContent text;
   text.content_type = 1;
   text.value.data_kind = 4;
   text.value.raw_data_type = 4;
@@ -568,7 +568,7 @@ CadDocument table_content_document() {
   data.merged_ranges = {{0, 0, 0, 1}};
   TableContent content;
   content.common.handle = 0x6100;
-  content.common.owner = doc.header.named_objects_dictionary;
+  content.common.owner = doc.header.named_objects_dictionary_handle;
   content.content = std::move(data);
   doc.objects.insert(0x6100, CadObject(std::move(content)));
   return doc;
@@ -618,7 +618,7 @@ TEST(CodecDxfRoundTrip, AssociativeObjectsImportWithoutNotices) {
   const auto add = [&doc](std::uint64_t handle, std::string name, AssocRecord record) {
     AssociativeObject object;
     object.common.handle = handle;
-    object.common.owner = doc.header.named_objects_dictionary;
+    object.common.owner = doc.header.named_objects_dictionary_handle;
     object.name = std::move(name);
     object.sub_kind = static_cast<std::uint8_t>(record.value.index());
     object.record = std::make_shared<const AssocRecord>(std::move(record));

@@ -278,6 +278,14 @@ DecodedText decode_code_page_text(CodePage code_page, std::string_view bytes) {
   return result;
 }
 
+DecodedText decode_code_page_text_no_bom(CodePage code_page, std::string_view bytes) {
+  if (code_page.kind != CodePage::Kind::Encoding) return decode_code_page_text(code_page, bytes);
+  DecodedText result;
+  result.code_page = code_page;
+  decode_with_encoding(code_page.encoding, bytes, result.text, result.had_errors);
+  return result;
+}
+
 EncodedText encode_text_with_table(CodePage code_page, std::string_view text) {
   EncodedText result;
   result.code_page = code_page;

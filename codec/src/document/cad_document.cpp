@@ -166,10 +166,10 @@ CadResult<uint64_t> CadDocument::add_entity(SharedEntity shared) {
   }
   if (common.owner_handle == 0) {
     bool paper = common.entity_mode.has_value() && *common.entity_mode == 1;
-    if (paper && header.paper_space_block_record != 0) {
-      common.owner_handle = header.paper_space_block_record;
-    } else if (header.model_space_block_record != 0) {
-      common.owner_handle = header.model_space_block_record;
+    if (paper && header.paper_space_block_handle != 0) {
+      common.owner_handle = header.paper_space_block_handle;
+    } else if (header.model_space_block_handle != 0) {
+      common.owner_handle = header.model_space_block_handle;
     }
   }
   EntityKind kind = entity.kind();

@@ -32,19 +32,19 @@ void CadDocument::ensure_layouts() {
   if (model == nullptr || layout_of.count(model->handle) != 0) return;
   const uint64_t model_handle = model->handle;
 
-  uint64_t dictionary_handle = header.layout_dictionary;
+  uint64_t dictionary_handle = header.layouts_dictionary_handle;
   if (objects.find_as<Dictionary>(dictionary_handle) == nullptr) {
     dictionary_handle = take_handle();
     Dictionary dictionary;
     dictionary.common.handle = dictionary_handle;
-    dictionary.common.owner = header.named_objects_dictionary;
+    dictionary.common.owner = header.named_objects_dictionary_handle;
     dictionary.cloning = 1;
     dictionary.hard_owner = 0;
-    if (auto* root = objects.find_mut_as<Dictionary>(header.named_objects_dictionary)) {
+    if (auto* root = objects.find_mut_as<Dictionary>(header.named_objects_dictionary_handle)) {
       root->entries.push_back({"ACAD_LAYOUT", dictionary_handle});
     }
     objects.insert(dictionary_handle, std::move(dictionary));
-    header.layout_dictionary = dictionary_handle;
+    header.layouts_dictionary_handle = dictionary_handle;
   }
   uint64_t layout_handle = take_handle();
   // The values of a new document's "Model" layout, limits (0, 0) to (0, 0)

@@ -432,16 +432,16 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
       control = table.handle;
     }
   };
-  renumber_table(d.vports, h.vport_control);
-  renumber_table(d.line_types, h.line_type_control);
-  renumber_table(d.layers, h.layer_control);
-  renumber_table(d.text_styles, h.text_style_control);
-  renumber_table(d.views, h.view_control);
-  renumber_table(d.ucss, h.ucs_control);
-  renumber_table(d.app_ids, h.app_id_control);
-  renumber_table(d.dim_styles, h.dim_style_control);
-  renumber_table(d.block_records, h.block_record_control);
-  renumber_table(d.vx_table, h.vx_control);
+  renumber_table(d.vports, h.vport_control_handle);
+  renumber_table(d.line_types, h.linetype_control_handle);
+  renumber_table(d.layers, h.layer_control_handle);
+  renumber_table(d.text_styles, h.style_control_handle);
+  renumber_table(d.views, h.view_control_handle);
+  renumber_table(d.ucss, h.ucs_control_handle);
+  renumber_table(d.app_ids, h.appid_control_handle);
+  renumber_table(d.dim_styles, h.dimstyle_control_handle);
+  renumber_table(d.block_records, h.block_control_handle);
+  renumber_table(d.vx_table, h.vx_control_handle);
   for (uint64_t table_handle : {d.vports.handle, d.line_types.handle, d.layers.handle, d.text_styles.handle,
                                 d.views.handle, d.ucss.handle, d.app_ids.handle, d.dim_styles.handle,
                                 d.block_records.handle, d.vx_table.handle}) {
@@ -577,10 +577,10 @@ void repair_collisions(CadDocument& d, HandleSource& source) {
   for (auto& [key, list] : d.view_rep_handle_lists) remap_handles(map, list);
   remap_handles(map, d.section_definition_owners);
 
-  remap_handle(map, h.named_objects_dictionary);
-  for (uint64_t* handle : {&h.group_dictionary, &h.mline_style_dictionary, &h.layout_dictionary,
-                           &h.plot_settings_dictionary, &h.plot_style_name_dictionary, &h.material_dictionary,
-                           &h.color_dictionary, &h.visual_style_dictionary, &h.cmlstyle_handle}) {
+  remap_handle(map, h.named_objects_dictionary_handle);
+  for (uint64_t* handle : {&h.group_dictionary_handle, &h.mlinestyle_dictionary_handle, &h.layouts_dictionary_handle,
+                           &h.plotsettings_dictionary_handle, &h.plotstyles_dictionary_handle, &h.materials_dictionary_handle,
+                           &h.colors_dictionary_handle, &h.visualstyle_dictionary_handle, &h.cmlstyle_handle}) {
     remap_handle(map, *handle);
   }
 
@@ -651,8 +651,8 @@ void link_owners(CadDocument& d) {
   for (const auto& entry : d.block_records) {
     if (is_paper_space_name(entry.second.name)) paper.insert(entry.second.handle);
   }
-  const uint64_t model_space = d.header.model_space_block_record;
-  const uint64_t paper_space = d.header.paper_space_block_record;
+  const uint64_t model_space = d.header.model_space_block_handle;
+  const uint64_t paper_space = d.header.paper_space_block_handle;
   for (SharedEntity& slot : d.entities) {
     CadEntityCommon& common = make_entity_unique(slot).common_mut();
     if (common.owner_handle == 0) {

@@ -83,17 +83,17 @@ CadDocument new_document() {
   HeaderVariables& header = document.header;
 
   // Fixed control handles; handle 4 is not used.
-  header.block_record_control = document.block_records.handle = 1;
-  header.layer_control = document.layers.handle = 2;
-  header.text_style_control = document.text_styles.handle = 3;
-  header.line_type_control = document.line_types.handle = 5;
-  header.view_control = document.views.handle = 6;
-  header.ucs_control = document.ucss.handle = 7;
-  header.vport_control = document.vports.handle = 8;
-  header.app_id_control = document.app_ids.handle = 9;
-  header.dim_style_control = document.dim_styles.handle = 10;
-  header.vx_control = document.vx_table.handle = 11;
-  header.named_objects_dictionary = 12;
+  header.block_control_handle = document.block_records.handle = 1;
+  header.layer_control_handle = document.layers.handle = 2;
+  header.style_control_handle = document.text_styles.handle = 3;
+  header.linetype_control_handle = document.line_types.handle = 5;
+  header.view_control_handle = document.views.handle = 6;
+  header.ucs_control_handle = document.ucss.handle = 7;
+  header.vport_control_handle = document.vports.handle = 8;
+  header.appid_control_handle = document.app_ids.handle = 9;
+  header.dimstyle_control_handle = document.dim_styles.handle = 10;
+  header.vx_control_handle = document.vx_table.handle = 11;
+  header.named_objects_dictionary_handle = 12;
 
   LayerRecord layer = LayerRecord::named("0");
   layer.handle = document.take_handle();
@@ -103,18 +103,18 @@ CadDocument new_document() {
   LineTypeRecord continuous = named_record<LineTypeRecord>("Continuous");
   continuous.description = "Solid line";
   continuous.handle = document.take_handle();
-  header.continuous_line_type = continuous.handle;
+  header.continuous_linetype_handle = continuous.handle;
   (void)document.line_types.add(std::move(continuous));
 
   LineTypeRecord by_layer = named_record<LineTypeRecord>("ByLayer");
   by_layer.handle = document.take_handle();
   header.celtype_handle = by_layer.handle;
-  header.bylayer_line_type = by_layer.handle;
+  header.bylayer_linetype_handle = by_layer.handle;
   (void)document.line_types.add(std::move(by_layer));
 
   LineTypeRecord by_block = named_record<LineTypeRecord>("ByBlock");
   by_block.handle = document.take_handle();
-  header.byblock_line_type = by_block.handle;
+  header.byblock_linetype_handle = by_block.handle;
   (void)document.line_types.add(std::move(by_block));
 
   TextStyleRecord standard_text = named_record<TextStyleRecord>("Standard");
@@ -130,9 +130,9 @@ CadDocument new_document() {
     record.block_entity = document.take_handle();
     record.end_block_entity = document.take_handle();
     if (record.name == "*Model_Space") {
-      header.model_space_block_record = record.handle;
+      header.model_space_block_handle = record.handle;
     } else {
-      header.paper_space_block_record = record.handle;
+      header.paper_space_block_handle = record.handle;
     }
     (void)document.block_records.add(std::move(record));
   }
@@ -142,9 +142,9 @@ CadDocument new_document() {
   dim_style.dimtxsty = text_style;
   header.dimstyle_handle = dim_style.handle;
   header.dimtxsty_handle = text_style;
-  header.dimltype_handle = header.byblock_line_type;
-  header.dimltex1_handle = header.byblock_line_type;
-  header.dimltex2_handle = header.byblock_line_type;
+  header.dimltype_handle = header.byblock_linetype_handle;
+  header.dimltex1_handle = header.byblock_linetype_handle;
+  header.dimltex2_handle = header.byblock_linetype_handle;
   (void)document.dim_styles.add(std::move(dim_style));
 
   for (const char* name : {"ACAD", "AcadAnnotative", "AcCmTransparency", "AcAecLayerStandard"}) {
@@ -161,14 +161,14 @@ CadDocument new_document() {
   const uint64_t y = document.take_handle();
   document.next_handle = y + 16;
   document.header.handseed = y + 16;
-  header.group_dictionary = y;
-  header.mline_style_dictionary = y + 1;
-  header.layout_dictionary = y + 2;
-  header.plot_settings_dictionary = y + 3;
-  header.plot_style_name_dictionary = y + 4;
-  header.material_dictionary = y + 5;
-  header.color_dictionary = y + 6;
-  header.visual_style_dictionary = y + 7;
+  header.group_dictionary_handle = y;
+  header.mlinestyle_dictionary_handle = y + 1;
+  header.layouts_dictionary_handle = y + 2;
+  header.plotsettings_dictionary_handle = y + 3;
+  header.plotstyles_dictionary_handle = y + 4;
+  header.materials_dictionary_handle = y + 5;
+  header.colors_dictionary_handle = y + 6;
+  header.visualstyle_dictionary_handle = y + 7;
   header.cmlstyle_handle = y + 10;
   document.block_records.get_mut("*Model_Space")->layout = y + 13;
   document.block_records.get_mut("*Paper_Space")->layout = y + 14;
@@ -202,8 +202,8 @@ CadDocument new_document() {
   table_style.set_text_style("Standard", text_style);
   objects.insert(y + 12, std::move(table_style));
   objects.insert(y + 2, make_dictionary(y + 2, root, {{"Model", y + 13}, {"Layout1", y + 14}}));
-  objects.insert(y + 13, default_layout("Model", y + 13, y + 2, header.model_space_block_record, 1, 0));
-  objects.insert(y + 14, default_layout("Layout1", y + 14, y + 2, header.paper_space_block_record, 0, 1));
+  objects.insert(y + 13, default_layout("Model", y + 13, y + 2, header.model_space_block_handle, 1, 0));
+  objects.insert(y + 14, default_layout("Layout1", y + 14, y + 2, header.paper_space_block_handle, 0, 1));
   objects.insert(y + 3, make_dictionary(y + 3, root));
   objects.insert(y + 5, make_dictionary(y + 5, root));
   objects.insert(y + 6, make_dictionary(y + 6, root));

@@ -176,7 +176,7 @@ void apply_table_content_merge_ranges(TableContentData& data) {
 
 std::uint8_t table_content_cell_kind(const TableContentCell& cell) {
   const bool block = std::any_of(cell.contents.begin(), cell.contents.end(),
-                                 [](const TableCellContentData& content) { return content.content_type == 4; });
+                                 [](const TableCellContent& content) { return content.content_type == 4; });
   return block ? 2 : 1;
 }
 

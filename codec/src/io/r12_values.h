@@ -21,7 +21,20 @@ struct R12Pair {
   std::int32_t code = 0;
   std::string value;
 };
-using R12PairList = std::vector<R12Pair>;
+// The pairs of one record in order; the push operations append one typed value
+// as its DXF text.
+struct R12PairList : std::vector<R12Pair> {
+  using std::vector<R12Pair>::vector;
+
+  void push_string(std::int32_t code, std::string text);
+  // Group code 6 with the bytes of the name.
+  void push_linetype_name(std::string_view bytes);
+  // The shortest decimal text reading back to the value, without exponent.
+  void push_double(std::int32_t code, double value);
+  void push_byte(std::int32_t code, std::uint8_t value);
+  void push_i32(std::int32_t code, std::int32_t value);
+  void push_i16(std::int32_t code, std::int16_t value);
+};
 
 // The R12 record being written and the output code page.
 struct R12RecordBuffer {

@@ -72,7 +72,7 @@ void remap_custom_items(const HandleMap& map, std::vector<CustomDataItem>& items
 void remap_content_cell(const HandleMap& map, TableContentCell& cell) {
   remap_custom_items(map, cell.custom_items);
   remap_handle(map, cell.data_link);
-  for (TableCellContentData& content : cell.contents) {
+  for (TableCellContent& content : cell.contents) {
     remap_cell_value(map, content.value);
     remap_handle(map, content.block_record);
     remap_handle(map, content.field);
@@ -84,7 +84,7 @@ void remap_content_cell(const HandleMap& map, TableContentCell& cell) {
 }
 
 void remap_table_content_data(const HandleMap& map, TableContentData& data) {
-  for (TableContentColumn& column : data.columns) {
+  for (TableColumn& column : data.columns) {
     remap_custom_items(map, column.custom_items);
     remap_table_format(map, column.format);
   }

@@ -57,15 +57,15 @@ class CompoundReader {
     cutoff_ = le32(data_, 0x38);
     if (!load_fat()) return std::nullopt;
 
-    parse_directory(read_chain(le32(data_, 0x30), fat_, sector_bytes()));
-    const std::vector<std::uint8_t> mini_fat_bytes = read_chain(le32(data_, 0x3C), fat_, sector_bytes());
+    parse_directory(read_sector_chain(le32(data_, 0x30), fat_, sector_bytes()));
+    const std::vector<std::uint8_t> mini_fat_bytes = read_sector_chain(le32(data_, 0x3C), fat_, sector_bytes());
     const std::uint64_t mini_limit = std::uint64_t{le32(data_, 0x40)} * (sector_size_ / 4);
     for (std::size_t at = 0; at + 4 <= mini_fat_bytes.size() && mini_fat_.size() < mini_limit; at += 4) {
       mini_fat_.push_back(le32(mini_fat_bytes, at));
     }
     const auto root = std::find_if(entries_.begin(), entries_.end(), [](const DirEntry& e) { return e.type == 5; });
     if (root == entries_.end()) return std::nullopt;
-    mini_stream_ = read_chain(root->start, fat_, sector_bytes());
+    mini_stream_ = read_sector_chain(root->start, fat_, sector_bytes());
     if (mini_stream_.size() > root->size) mini_stream_.resize(static_cast<std::size_t>(root->size));
 
     CompoundFile file;
@@ -131,7 +131,7 @@ class CompoundReader {
 
   // A chain of regular sectors through the FAT, stopping at loops, at sectors
   // outside the data and after FAT length + 1 sectors.
-  std::vector<std::uint8_t> read_chain(std::uint32_t start, const std::vector<std::uint32_t>& table,
+  std::vector<std::uint8_t> read_sector_chain(std::uint32_t start, const std::vector<std::uint32_t>& table,
                                        std::span<const std::uint8_t>) const {
     std::vector<std::uint8_t> out;
     std::unordered_set<std::uint32_t> visited;
@@ -163,7 +163,7 @@ class CompoundReader {
 
   std::vector<std::uint8_t> read_stream_data(std::uint64_t size, std::uint32_t start) const {
     if (size == 0) return {};
-    std::vector<std::uint8_t> out = size < cutoff_ ? read_mini_chain(start, size) : read_chain(start, fat_, data_);
+    std::vector<std::uint8_t> out = size < cutoff_ ? read_mini_chain(start, size) : read_sector_chain(start, fat_, data_);
     if (out.size() > size) out.resize(static_cast<std::size_t>(size));
     return out;
   }

@@ -104,7 +104,7 @@ struct Sectors {
   std::vector<std::uint8_t> bytes;
   std::vector<std::uint32_t> fat;
 
-  std::uint32_t append_run(std::span<const std::uint8_t> run) {
+  std::uint32_t append_sector_run(std::span<const std::uint8_t> run) {
     if (run.empty()) return kEndOfChain;
     const auto first = static_cast<std::uint32_t>(fat.size());
     const std::size_t count = (run.size() + kSector - 1) / kSector;
@@ -147,16 +147,16 @@ std::vector<std::uint8_t> write_compound_file(const CompoundFile& file) {
         mini_fat.push_back(i + 1 < pieces ? entry.start + static_cast<std::uint32_t>(i + 1) : kEndOfChain);
       }
     } else {
-      entry.start = sectors.append_run(entry.data);
+      entry.start = sectors.append_sector_run(entry.data);
     }
   }
-  entries[0].start = sectors.append_run(mini_stream);
+  entries[0].start = sectors.append_sector_run(mini_stream);
   entries[0].size = mini_stream.size();
 
   std::vector<std::uint8_t> mini_fat_bytes(mini_fat.size() * 4);
   for (std::size_t i = 0; i < mini_fat.size(); ++i) put32(mini_fat_bytes.data() + 4 * i, mini_fat[i]);
   while (mini_fat_bytes.size() % kSector != 0) mini_fat_bytes.insert(mini_fat_bytes.end(), {0xFF, 0xFF, 0xFF, 0xFF});
-  const std::uint32_t mini_fat_start = sectors.append_run(mini_fat_bytes);
+  const std::uint32_t mini_fat_start = sectors.append_sector_run(mini_fat_bytes);
   const auto mini_fat_sectors = static_cast<std::uint32_t>(mini_fat_bytes.size() / kSector);
 
   const std::size_t slots = std::max<std::size_t>((entries.size() + 3) / 4 * 4, 4);
@@ -185,7 +185,7 @@ std::vector<std::uint8_t> write_compound_file(const CompoundFile& file) {
     put32(at + 0x78, static_cast<std::uint32_t>(e.size));
     put32(at + 0x7C, static_cast<std::uint32_t>(e.size >> 32));
   }
-  const std::uint32_t directory_start = sectors.append_run(directory);
+  const std::uint32_t directory_start = sectors.append_sector_run(directory);
 
   const std::size_t s = sectors.fat.size();
   auto ceil_div = [](std::size_t a, std::size_t b) { return (a + b - 1) / b; };

@@ -71,6 +71,31 @@ TEST(CodePage, DecodeByteOrderMarksAndSingleBytes) {
   EXPECT_EQ(bad.text.substr(0, 1), "A");
 }
 
+// Without mark detection the mark's bytes are ordinary text of the page, and
+// the other kinds decode as usual.
+TEST(CodePage, DecodeWithoutByteOrderMarks) {
+  struct Case {
+    CodePage code_page;
+    std::string in;
+    std::string text;
+    bool had_errors;
+  };
+  const Case cases[] = {
+      {CodePage::windows_1252(), bytes_of({0xEF, 0xBB, 0xBF, 0x41}), utf8(0xEF) + utf8(0xBB) + utf8(0xBF) + "A", false},
+      {CodePage::windows_1252(), bytes_of({0xFF, 0xFE, 0x41, 0x00}), utf8(0xFF) + utf8(0xFE) + "A" + std::string(1, '\0'),
+       false},
+      {CodePage::of(TextEncoding::ShiftJis), bytes_of({0x41, 0x81}), "A" + utf8(0xFFFD), true},
+      {CodePage::oem(864), bytes_of({0x25, 0x9B}), utf8(0x066A) + utf8(0xFFFD), true},
+      {CodePage::johab(), bytes_of({0x88, 0x61}), utf8(0xAC00), false},
+  };
+  for (const Case& c : cases) {
+    const DecodedText d = decode_code_page_text_no_bom(c.code_page, c.in);
+    EXPECT_EQ(d.text, c.text);
+    EXPECT_EQ(d.had_errors, c.had_errors);
+    EXPECT_EQ(d.code_page, c.code_page);
+  }
+}
+
 TEST(CodePage, DecodeOemAndJohab) {
   DecodedText d = decode_code_page_text(CodePage::oem(864), bytes_of({0x25, 0x9B}));
   EXPECT_EQ(d.text, utf8(0x066A) + utf8(0xFFFD));

@@ -94,11 +94,11 @@ TEST(Layouts, ModelLayoutCreatedWhenMissing) {
     CadDocument doc;
     doc.next_handle = 0x100;
     doc.header.handseed = 0x100;
-    doc.header.named_objects_dictionary = 0xC;
+    doc.header.named_objects_dictionary_handle = 0xC;
     doc.objects.insert(0xC, dictionary(0xC, 0));
     if (c.with_layout_dictionary) {
       doc.objects.insert(0x1A, dictionary(0x1A, 0xC));
-      doc.header.layout_dictionary = 0x1A;
+      doc.header.layouts_dictionary_handle = 0x1A;
     }
     ASSERT_TRUE(doc.block_records.add(named<BlockRecord>("*Model_Space", 0x1F)).ok());
     BlockRecord paper = named<BlockRecord>("*Paper_Space", 0x20);
@@ -113,10 +113,10 @@ TEST(Layouts, ModelLayoutCreatedWhenMissing) {
     EXPECT_EQ(layout->block_record, 0x1Fu);
     EXPECT_EQ(doc.next_handle, c.seed);
     EXPECT_EQ(doc.block_records.get("*Paper_Space")->layout, 0u);
-    const Dictionary* layouts = doc.objects.find_as<Dictionary>(doc.header.layout_dictionary);
+    const Dictionary* layouts = doc.objects.find_as<Dictionary>(doc.header.layouts_dictionary_handle);
     ASSERT_NE(layouts, nullptr);
     EXPECT_EQ(layouts->entries.back().name, "Model");
-    EXPECT_EQ(layout->common.owner, doc.header.layout_dictionary);
+    EXPECT_EQ(layout->common.owner, doc.header.layouts_dictionary_handle);
     // The values of a new document's "Model" layout: flags 1, tab order 0,
     // limits (0, 0) to (0, 0) and extents up to (12, 9, 0).
     EXPECT_EQ(layout->flags, 1);

@@ -63,7 +63,7 @@ TEST(EntityAccess, HandlesNeverWrapAtTheTop) {
 
 TEST(EntityAccess, OwnersAndBlockRecordLists) {
   CadDocument doc = new_document();
-  const uint64_t model = doc.header.model_space_block_record;
+  const uint64_t model = doc.header.model_space_block_handle;
   Attrib attrib;
   uint64_t a = doc.add_entity(CadEntity(attrib)).value();
   EXPECT_EQ(doc.entity(a)->common().owner_handle, model);
@@ -76,7 +76,7 @@ TEST(EntityAccess, OwnersAndBlockRecordLists) {
   Line paper;
   paper.common.entity_mode = 1;
   uint64_t p = doc.add_entity(CadEntity(paper)).value();
-  EXPECT_EQ(doc.entity(p)->common().owner_handle, doc.header.paper_space_block_record);
+  EXPECT_EQ(doc.entity(p)->common().owner_handle, doc.header.paper_space_block_handle);
   EXPECT_EQ(doc.block_records.get("*Paper_Space")->entity_handles, std::vector<uint64_t>{p});
 
   BlockRecord block = BlockRecord::named("B");
@@ -105,14 +105,14 @@ TEST(EntityAccess, EntitiesMadeInTheDocumentArenaAreAddedLikeValues) {
     auto add = [&](auto record) {
       return made ? doc->add_entity(doc->make_entity(std::move(record))) : doc->add_entity(CadEntity(std::move(record)));
     };
-    const uint64_t model = doc->header.model_space_block_record;
+    const uint64_t model = doc->header.model_space_block_handle;
     const uint64_t line = add(Line{}).value();
     EXPECT_NE(line, 0u);
     EXPECT_EQ(doc->entity(line)->common().owner_handle, model);
     Line paper;
     paper.common.entity_mode = 1;
     const uint64_t on_paper = add(paper).value();
-    EXPECT_EQ(doc->entity(on_paper)->common().owner_handle, doc->header.paper_space_block_record);
+    EXPECT_EQ(doc->entity(on_paper)->common().owner_handle, doc->header.paper_space_block_handle);
     EXPECT_EQ(doc->block_records.get("*Paper_Space")->entity_handles, std::vector<uint64_t>{on_paper});
     const uint64_t attrib = add(Attrib{}).value();
     EXPECT_EQ(doc->entity(attrib)->common().owner_handle, model);

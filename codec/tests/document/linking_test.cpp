@@ -32,8 +32,8 @@ CadDocument read_document() {
   paper.end_block_entity = 0x24;
   EXPECT_TRUE(doc.block_records.add(model).ok());
   EXPECT_TRUE(doc.block_records.add(paper).ok());
-  doc.header.model_space_block_record = 0x1F;
-  doc.header.paper_space_block_record = 0x22;
+  doc.header.model_space_block_handle = 0x1F;
+  doc.header.paper_space_block_handle = 0x22;
   EXPECT_TRUE(doc.app_ids.add(named<AppIdRecord>("ACAD", 0x12)).ok());
   EXPECT_TRUE(doc.layers.add(named<LayerRecord>("0", 0x10)).ok());
   return doc;
@@ -112,8 +112,8 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   doc.push_entity(CadEntity(insert));
   doc.record_xdictionaries[0x10] = 0x30;
   doc.layers.get_mut("0")->plot_style_handle = 0x30;
-  doc.header.group_dictionary = 0x30;
-  doc.header.named_objects_dictionary = 0x30;
+  doc.header.group_dictionary_handle = 0x30;
+  doc.header.named_objects_dictionary_handle = 0x30;
   doc.header.cmlstyle_handle = 0x30;
   doc.block_records.get_mut("*Model_Space")->layout = 0x30;
   // Views and viewports follow in their object references, not in their UCS ones.
@@ -145,8 +145,8 @@ TEST(Linking, ObjectCollidingWithLayerMovesAndReferencesFollow) {
   EXPECT_EQ(doc.view_rep_handle_lists.at(moved), (std::vector<uint64_t>{0x31, moved}));
   EXPECT_EQ(doc.context_data_scales.at(0x31), moved);
   EXPECT_EQ(doc.layers.get("0")->plot_style_handle, moved);
-  EXPECT_EQ(doc.header.group_dictionary, moved);
-  EXPECT_EQ(doc.header.named_objects_dictionary, moved);
+  EXPECT_EQ(doc.header.group_dictionary_handle, moved);
+  EXPECT_EQ(doc.header.named_objects_dictionary_handle, moved);
   EXPECT_EQ(doc.header.cmlstyle_handle, moved);
   EXPECT_EQ(doc.block_records.get("*Model_Space")->layout, moved);
   const ViewRecord& v = *doc.views.get("V");
@@ -256,7 +256,7 @@ TEST(Linking, EntityReferencesFollowARenumberedObject) {
 TEST(Linking, TableHandlesAndBlockEntities) {
   CadDocument doc = read_document();
   doc.layers.handle = 0x10;  // the same as layer "0"
-  doc.header.layer_control = 0x10;
+  doc.header.layer_control_handle = 0x10;
   doc.line_types.handle = 0;
   BlockRecord a = named<BlockRecord>("A", 0x60);
   a.block_entity = 0x50;
@@ -283,7 +283,7 @@ TEST(Linking, TableHandlesAndBlockEntities) {
 
   EXPECT_EQ(doc.layers.get("0")->handle, 0x10u);
   EXPECT_NE(doc.layers.handle, 0x10u);
-  EXPECT_EQ(doc.header.layer_control, doc.layers.handle);
+  EXPECT_EQ(doc.header.layer_control_handle, doc.layers.handle);
   EXPECT_EQ(doc.line_types.handle, 0u);
   EXPECT_EQ(doc.block_records.get("A")->block_entity, 0x50u);
   const BlockRecord* record_b = doc.block_records.get("B");

@@ -31,9 +31,9 @@ TEST(NewDocument, TablesAndRecordsAtFixedHandles) {
   EXPECT_EQ(doc.layers.handle, 2u);
   EXPECT_EQ(doc.line_types.handle, 5u);
   EXPECT_EQ(doc.vx_table.handle, 11u);
-  EXPECT_EQ(doc.header.layer_control, 2u);
-  EXPECT_EQ(doc.header.model_space_block_record, 21u);
-  EXPECT_EQ(doc.header.paper_space_block_record, 24u);
+  EXPECT_EQ(doc.header.layer_control_handle, 2u);
+  EXPECT_EQ(doc.header.model_space_block_handle, 21u);
+  EXPECT_EQ(doc.header.paper_space_block_handle, 24u);
   EXPECT_EQ(doc.header.dimltype_handle, 19u);
   EXPECT_EQ(doc.block_records.get("*Model_Space")->layout, 46u);
   EXPECT_EQ(doc.block_records.get("*Paper_Space")->layout, 47u);
@@ -102,36 +102,36 @@ TEST(NewDocument, HeaderHandlesNameTheDefaultRecords) {
   CadDocument doc = new_document();
   const HeaderVariables& h = doc.header;
   const std::pair<const char*, std::pair<uint64_t, uint64_t>> cases[] = {
-      {"block record control", {h.block_record_control, 1}},
-      {"layer control", {h.layer_control, 2}},
-      {"text style control", {h.text_style_control, 3}},
-      {"line type control", {h.line_type_control, 5}},
-      {"view control", {h.view_control, 6}},
-      {"UCS control", {h.ucs_control, 7}},
-      {"viewport control", {h.vport_control, 8}},
-      {"application id control", {h.app_id_control, 9}},
-      {"dimension style control", {h.dim_style_control, 10}},
-      {"VX control", {h.vx_control, 11}},
-      {"named objects", {h.named_objects_dictionary, 12}},
+      {"block record control", {h.block_control_handle, 1}},
+      {"layer control", {h.layer_control_handle, 2}},
+      {"text style control", {h.style_control_handle, 3}},
+      {"line type control", {h.linetype_control_handle, 5}},
+      {"view control", {h.view_control_handle, 6}},
+      {"UCS control", {h.ucs_control_handle, 7}},
+      {"viewport control", {h.vport_control_handle, 8}},
+      {"application id control", {h.appid_control_handle, 9}},
+      {"dimension style control", {h.dimstyle_control_handle, 10}},
+      {"VX control", {h.vx_control_handle, 11}},
+      {"named objects", {h.named_objects_dictionary_handle, 12}},
       {"$CLAYER", {h.clayer_handle, 16}},
-      {"Continuous", {h.continuous_line_type, 17}},
+      {"Continuous", {h.continuous_linetype_handle, 17}},
       {"$CELTYPE", {h.celtype_handle, 18}},
-      {"ByLayer", {h.bylayer_line_type, 18}},
-      {"ByBlock", {h.byblock_line_type, 19}},
+      {"ByLayer", {h.bylayer_linetype_handle, 18}},
+      {"ByBlock", {h.byblock_linetype_handle, 19}},
       {"$TEXTSTYLE", {h.textstyle_handle, 20}},
       {"$DIMSTYLE", {h.dimstyle_handle, 27}},
       {"dimension text style", {h.dimtxsty_handle, 20}},
       {"dimension line type", {h.dimltype_handle, 19}},
       {"first extension line type", {h.dimltex1_handle, 19}},
       {"second extension line type", {h.dimltex2_handle, 19}},
-      {"ACAD_GROUP", {h.group_dictionary, 33}},
-      {"ACAD_MLINESTYLE", {h.mline_style_dictionary, 34}},
-      {"ACAD_LAYOUT", {h.layout_dictionary, 35}},
-      {"ACAD_PLOTSETTINGS", {h.plot_settings_dictionary, 36}},
-      {"ACAD_PLOTSTYLENAME", {h.plot_style_name_dictionary, 37}},
-      {"ACAD_MATERIAL", {h.material_dictionary, 38}},
-      {"ACAD_COLOR", {h.color_dictionary, 39}},
-      {"ACAD_VISUALSTYLE", {h.visual_style_dictionary, 40}},
+      {"ACAD_GROUP", {h.group_dictionary_handle, 33}},
+      {"ACAD_MLINESTYLE", {h.mlinestyle_dictionary_handle, 34}},
+      {"ACAD_LAYOUT", {h.layouts_dictionary_handle, 35}},
+      {"ACAD_PLOTSETTINGS", {h.plotsettings_dictionary_handle, 36}},
+      {"ACAD_PLOTSTYLENAME", {h.plotstyles_dictionary_handle, 37}},
+      {"ACAD_MATERIAL", {h.materials_dictionary_handle, 38}},
+      {"ACAD_COLOR", {h.colors_dictionary_handle, 39}},
+      {"ACAD_VISUALSTYLE", {h.visualstyle_dictionary_handle, 40}},
       {"$CMLSTYLE", {h.cmlstyle_handle, 43}},
   };
   for (const auto& [what, values] : cases) EXPECT_EQ(values.first, values.second) << what;

@@ -109,7 +109,7 @@ TEST(HandleRemap, TypedTableContentReferences) {
   cell.contents[0].format.text_style = 0x30;
   cell.format = format;
   data.rows = {row};
-  TableContentColumn column;
+  TableColumn column;
   column.format = format;
   data.columns = {column};
   TableContent content;

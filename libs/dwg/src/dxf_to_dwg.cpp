@@ -201,12 +201,12 @@ std::string trimmed_or_default(std::string_view text, std::string_view fallback)
 
 void add_variable_dictionary(CadDocument& document) {
   if (document.objects.empty()) return;
-  auto* root = document.objects.find_mut_as<kestrand::Dictionary>(document.header.named_objects_dictionary);
+  auto* root = document.objects.find_mut_as<kestrand::Dictionary>(document.header.named_objects_dictionary_handle);
   if (root == nullptr) return;
   for (const kestrand::DictionaryEntry& entry : root->entries) {
     if (equals_ignoring_ascii_case(entry.name, "AcDbVariableDictionary")) return;
   }
-  const std::uint64_t root_handle = document.header.named_objects_dictionary;
+  const std::uint64_t root_handle = document.header.named_objects_dictionary_handle;
   const kestrand::HeaderVariables& hv = document.header;
   const std::pair<const char*, std::string> values[] = {
       {"CMLEADERSTYLE", trimmed_or_default(hv.cmleaderstyle, "Standard")},

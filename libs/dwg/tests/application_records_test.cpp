@@ -471,7 +471,7 @@ TEST(DxfFromRead, ProxyRecordsAndSortentsTablesReadBackGroupForGroup) {
   kestrand::SortEntsTable table;
   table.common.handle = 0x2C0;
   table.common.owner = 0xC;
-  table.block_record = read.document.header.model_space_block_record;
+  table.block_record = read.document.header.model_space_block_handle;
   table.entries = {{0x2B0, 0x90}};
   read.document.objects.insert(0x2C0, kestrand::CadObject(table));
 

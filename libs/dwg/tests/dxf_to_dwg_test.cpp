@@ -210,7 +210,7 @@ std::map<std::string, std::string> variables_read_back(const Bytes& bytes) {
   std::map<std::string, std::string> values;
   if (!read.ok()) return values;
   const CadDocument& document = read.value().document;
-  const auto* root = document.objects.find_as<kestrand::Dictionary>(document.header.named_objects_dictionary);
+  const auto* root = document.objects.find_as<kestrand::Dictionary>(document.header.named_objects_dictionary_handle);
   if (root == nullptr) return values;
   for (const kestrand::DictionaryEntry& entry : root->entries) {
     if (entry.name != "AcDbVariableDictionary") continue;

@@ -69,7 +69,7 @@ kestrand::Scale scale(std::uint64_t handle) {
 TEST(ObjectOrder, RootFirstThenAscendingHandles) {
   for (const bool reversed : {false, true}) {
     CadDocument document;
-    document.header.named_objects_dictionary = 0xC;
+    document.header.named_objects_dictionary_handle = 0xC;
     std::vector<std::pair<std::uint64_t, kestrand::CadObject>> objects = {
         {0xC, dictionary(0xC, 1)}, {0x20, scale(0x20)}, {0x3, scale(0x3)}, {0x1F, scale(0x1F)}};
     if (reversed) std::reverse(objects.begin(), objects.end());

@@ -70,6 +70,9 @@ inline DecodedText decode_code_page_text(CodePage code_page, const std::vector<s
   return decode_code_page_text(code_page,
                                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
+// Decodes without byte-order-mark detection: an encoding-table page decodes the
+// bytes with its encoding as they are; the other kinds as decode_code_page_text.
+DecodedText decode_code_page_text_no_bom(CodePage code_page, std::string_view bytes);
 // Encodes the text; characters the page lacks become "\U+XXXX" escapes.
 std::vector<std::uint8_t> encode_code_page_text(std::string_view text, CodePage code_page);
 // Encodes the text in one pass; unmappable characters become "?" and set the flag.

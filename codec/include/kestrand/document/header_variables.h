@@ -357,34 +357,34 @@ struct HeaderVariables {
 
   // Table control handles, in the order block records, layers, text styles,
   // line types, views, UCSs, viewports, application ids, dimension styles, VX.
-  uint64_t block_record_control = 0;
-  uint64_t layer_control = 0;
-  uint64_t text_style_control = 0;
-  uint64_t line_type_control = 0;
-  uint64_t view_control = 0;
-  uint64_t ucs_control = 0;
-  uint64_t vport_control = 0;
-  uint64_t app_id_control = 0;
-  uint64_t dim_style_control = 0;
-  uint64_t vx_control = 0;
+  uint64_t block_control_handle = 0;
+  uint64_t layer_control_handle = 0;
+  uint64_t style_control_handle = 0;
+  uint64_t linetype_control_handle = 0;
+  uint64_t view_control_handle = 0;
+  uint64_t ucs_control_handle = 0;
+  uint64_t vport_control_handle = 0;
+  uint64_t appid_control_handle = 0;
+  uint64_t dimstyle_control_handle = 0;
+  uint64_t vx_control_handle = 0;
 
-  uint64_t named_objects_dictionary = 0;
+  uint64_t named_objects_dictionary_handle = 0;
   // "ACAD_GROUP", "ACAD_MLINESTYLE", "ACAD_LAYOUT", "ACAD_PLOTSETTINGS",
   // "ACAD_PLOTSTYLENAME", "ACAD_MATERIAL", "ACAD_COLOR", "ACAD_VISUALSTYLE".
-  uint64_t group_dictionary = 0;
-  uint64_t mline_style_dictionary = 0;
-  uint64_t layout_dictionary = 0;
-  uint64_t plot_settings_dictionary = 0;
-  uint64_t plot_style_name_dictionary = 0;
-  uint64_t material_dictionary = 0;
-  uint64_t color_dictionary = 0;
-  uint64_t visual_style_dictionary = 0;
+  uint64_t group_dictionary_handle = 0;
+  uint64_t mlinestyle_dictionary_handle = 0;
+  uint64_t layouts_dictionary_handle = 0;
+  uint64_t plotsettings_dictionary_handle = 0;
+  uint64_t plotstyles_dictionary_handle = 0;
+  uint64_t materials_dictionary_handle = 0;
+  uint64_t colors_dictionary_handle = 0;
+  uint64_t visualstyle_dictionary_handle = 0;
 
-  uint64_t model_space_block_record = 0;
-  uint64_t paper_space_block_record = 0;
-  uint64_t bylayer_line_type = 0;
-  uint64_t byblock_line_type = 0;
-  uint64_t continuous_line_type = 0;
+  uint64_t model_space_block_handle = 0;
+  uint64_t paper_space_block_handle = 0;
+  uint64_t bylayer_linetype_handle = 0;
+  uint64_t byblock_linetype_handle = 0;
+  uint64_t continuous_linetype_handle = 0;
 
   // The lighting switches keep the stored value, which may be 2.
   uint8_t lightglyphdisplay = 1;

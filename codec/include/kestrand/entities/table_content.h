@@ -130,7 +130,7 @@ struct ContentFormat {
   friend bool operator==(const ContentFormat&, const ContentFormat&) = default;
 };
 
-struct TableCellContentData {
+struct TableCellContent {
   std::uint8_t content_type = 0;  // 1 value, 2 field, 4 block, 0 anything else
   CellValue value;
   std::optional<std::uint64_t> block_record;
@@ -138,7 +138,7 @@ struct TableCellContentData {
   std::vector<ContentAttribute> attributes;
   ContentFormat format;
   std::optional<CellContentGeometry> geometry;
-  friend bool operator==(const TableCellContentData&, const TableCellContentData&) = default;
+  friend bool operator==(const TableCellContent&, const TableCellContent&) = default;
 };
 
 struct TableContentCell {
@@ -151,7 +151,7 @@ struct TableContentCell {
   std::int32_t link_rows = 0;
   std::int32_t link_columns = 0;
   std::int32_t link_value = 0;
-  std::vector<TableCellContentData> contents;
+  std::vector<TableCellContent> contents;
   std::optional<TableFormatRecord> format;
   std::int32_t style_id = 0;
   std::int32_t geometry_flags = 0;
@@ -170,14 +170,14 @@ struct TableContentCell {
   friend bool operator==(const TableContentCell&, const TableContentCell&) = default;
 };
 
-struct TableContentColumn {
+struct TableColumn {
   std::string name;
   std::int32_t custom_data = 0;
   std::vector<CustomDataItem> custom_items;
   std::optional<TableFormatRecord> format;
   std::int32_t style_id = 0;
   double width = 0.0;
-  friend bool operator==(const TableContentColumn&, const TableContentColumn&) = default;
+  friend bool operator==(const TableColumn&, const TableColumn&) = default;
 };
 
 struct TableContentRow {
@@ -202,7 +202,7 @@ struct CellRange {
 struct TableContentData {
   std::string name;
   std::string description;
-  std::vector<TableContentColumn> columns;
+  std::vector<TableColumn> columns;
   std::vector<TableContentRow> rows;
   std::vector<std::uint64_t> object_handles;  // as read, zeros kept
   std::optional<TableFormatRecord> table_format;

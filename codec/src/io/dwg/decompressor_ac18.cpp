@@ -10,17 +10,17 @@ namespace {
 
 class Ac18Decoder {
  public:
-  Ac18Decoder(std::span<const std::uint8_t> input, std::uint64_t expected)
-      : in_(input), expected_(expected) {
-    out_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected, 0x400000)));
+  Ac18Decoder(std::span<const std::uint8_t> bytes, std::uint64_t expected)
+      : input(bytes), input_len(bytes.size()), expected_size(expected) {
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected, 0x400000)));
   }
 
   std::vector<std::uint8_t> run() {
-    while (out_.size() < expected_ && ip_ < in_.size()) {
-      const std::uint8_t op = in_[ip_];
+    while (out.size() < expected_size && ip < input_len) {
+      const std::uint8_t op = input[ip];
       if (op == 0x11) break;
       if (op <= 0x0F) {
-        ++ip_;
+        ++ip;
         std::uint64_t length = 0;
         if (op == 0x00) {
           if (!long_count(length)) break;
@@ -33,39 +33,39 @@ class Ac18Decoder {
       }
       if (!back_reference(op)) break;
     }
-    return std::move(out_);
+    return std::move(out);
   }
 
  private:
   // Zero bytes (255 each) and one non-zero byte; false when the input ends.
   bool long_count(std::uint64_t& value) {
     value = 0;
-    while (ip_ < in_.size() && in_[ip_] == 0) {
+    while (ip < input_len && input[ip] == 0) {
       value += 255;
-      ++ip_;
+      ++ip;
     }
-    if (ip_ >= in_.size()) return false;
-    value += in_[ip_++];
+    if (ip >= input_len) return false;
+    value += input[ip++];
     return true;
   }
 
   void copy_literals(std::uint64_t length) {
-    const std::uint64_t room = expected_ - out_.size();
-    const std::uint64_t available = in_.size() - ip_;
+    const std::uint64_t room = expected_size - out.size();
+    const std::uint64_t available = input_len - ip;
     const auto n = static_cast<std::size_t>(std::min({length, room, available}));
-    out_.insert(out_.end(), in_.begin() + static_cast<std::ptrdiff_t>(ip_),
-                in_.begin() + static_cast<std::ptrdiff_t>(ip_ + n));
-    ip_ += n;
+    out.insert(out.end(), input.begin() + static_cast<std::ptrdiff_t>(ip),
+               input.begin() + static_cast<std::ptrdiff_t>(ip + n));
+    ip += n;
   }
 
   void copy_back(std::uint64_t distance, std::uint64_t length) {
-    const std::uint64_t n = std::min<std::uint64_t>(length, expected_ - out_.size());
-    if (out_.empty()) {
-      out_.resize(static_cast<std::size_t>(n), 0);
+    const std::uint64_t n = std::min<std::uint64_t>(length, expected_size - out.size());
+    if (out.empty()) {
+      out.resize(static_cast<std::size_t>(n), 0);
       return;
     }
-    std::size_t source = distance > out_.size() ? 0 : out_.size() - static_cast<std::size_t>(distance);
-    for (std::uint64_t i = 0; i < n; ++i) out_.push_back(out_[source++]);
+    std::size_t source = distance > out.size() ? 0 : out.size() - static_cast<std::size_t>(distance);
+    for (std::uint64_t i = 0; i < n; ++i) out.push_back(out[source++]);
   }
 
   bool back_reference(std::uint8_t op) {
@@ -73,15 +73,15 @@ class Ac18Decoder {
     std::uint64_t distance = 0;
     unsigned literals = 0;
     if (op >= 0x40) {
-      if (ip_ + 1 >= in_.size()) return false;
-      const std::uint8_t b1 = in_[ip_ + 1];
-      ip_ += 2;
+      if (ip + 1 >= input_len) return false;
+      const std::uint8_t b1 = input[ip + 1];
+      ip += 2;
       length = (op >> 4) - 1u;
       distance = ((std::uint64_t{b1} << 2) | ((op >> 2) & 3u)) + 1;
       literals = op & 3u;
     } else {
       const bool long_form = op == 0x10 || op == 0x18 || op == 0x20;
-      ++ip_;
+      ++ip;
       if (long_form) {
         std::uint64_t count = 0;
         if (!long_count(count)) return false;
@@ -91,23 +91,26 @@ class Ac18Decoder {
       } else {
         length = (op & 7u) + 2u;
       }
-      if (ip_ + 1 >= in_.size()) return false;
-      const std::uint8_t b1 = in_[ip_];
-      const std::uint8_t b2 = in_[ip_ + 1];
-      ip_ += 2;
+      if (ip + 1 >= input_len) return false;
+      const std::uint8_t b1 = input[ip];
+      const std::uint8_t b2 = input[ip + 1];
+      ip += 2;
       const std::uint64_t offset = (std::uint64_t{b2} << 6) | (b1 >> 2);
       literals = b1 & 3u;
       distance = op >= 0x20 ? offset + 1 : 0x4000 + ((op & 8u) << 11) + offset;
     }
     copy_back(distance, length);
-    if (literals > 0 && out_.size() < expected_) copy_literals(literals);
+    if (literals > 0 && out.size() < expected_size) copy_literals(literals);
     return true;
   }
 
-  std::span<const std::uint8_t> in_;
-  std::uint64_t expected_;
-  std::size_t ip_ = 0;
-  std::vector<std::uint8_t> out_;
+  // The decoding state: the input and its length, the size asked for, the
+  // input position and the output so far.
+  std::span<const std::uint8_t> input;
+  std::size_t input_len;
+  std::uint64_t expected_size;
+  std::size_t ip = 0;
+  std::vector<std::uint8_t> out;
 };
 
 }  // namespace

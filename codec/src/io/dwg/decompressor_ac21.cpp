@@ -54,31 +54,32 @@ bool fits(std::size_t pos, std::uint64_t n, std::size_t size) { return pos <= si
 
 class Ac21Decoder {
  public:
-  Ac21Decoder(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst) : src_(src), dst_(dst) {}
+  Ac21Decoder(std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
+      : src(input), dst(output), dst_len(output.size()) {}
 
   void run(std::size_t start, std::size_t end) {
     if (start + 1 >= end) return;
-    std::uint8_t c = src_[start];
+    std::uint8_t c = src[start];
     std::uint64_t pending = 0;
-    p_ = start + 1;
+    p = start + 1;
     if (c >= 0x20 && c <= 0x2F) {
-      if (start + 3 >= src_.size()) return;
-      pending = src_[start + 3] & 7u;
-      p_ = start + 4;
+      if (start + 3 >= src.size()) return;
+      pending = src[start + 3] & 7u;
+      p = start + 4;
     }
-    while (p_ < end) {
+    while (p < end) {
       std::uint64_t run = pending;
       if (run == 0 && !literal_length(c, run)) return;
       pending = 0;
       if (!copy_literals(run)) return;
-      if (p_ >= end) return;
-      c = src_[p_++];
+      if (p >= end) return;
+      c = src[p++];
       while (true) {
         std::uint8_t e = 0;
         if (!back_reference(c, e)) return;
         pending = e & 7u;
-        if (pending > 0 || p_ >= end) break;
-        c = src_[p_++];
+        if (pending > 0 || p >= end) break;
+        c = src[p++];
         if (c >= 0xF0) {
           c &= 0x0F;
           continue;
@@ -95,44 +96,44 @@ class Ac21Decoder {
       length = c + 8u;
       return true;
     }
-    if (p_ >= src_.size()) return false;
-    const std::uint8_t x = src_[p_++];
+    if (p >= src.size()) return false;
+    const std::uint8_t x = src[p++];
     length = 0x17u + x;
     if (x != 0xFF) return true;
     while (true) {
-      if (!fits(p_, 2, src_.size())) return false;
-      const std::uint16_t word = static_cast<std::uint16_t>(src_[p_] | (src_[p_ + 1] << 8));
-      p_ += 2;
+      if (!fits(p, 2, src.size())) return false;
+      const std::uint16_t word = static_cast<std::uint16_t>(src[p] | (src[p + 1] << 8));
+      p += 2;
       length += word;
       if (word != 0xFFFF) return true;
     }
   }
 
   bool copy_literals(std::uint64_t n) {
-    if (!fits(p_, n, src_.size()) || o_ > dst_.size() || dst_.size() - o_ < n) return false;
+    if (!fits(p, n, src.size()) || o > dst_len || dst_len - o < n) return false;
     while (n >= 32) {
-      const std::uint8_t* s = src_.data() + p_;
-      std::uint8_t* d = dst_.data() + o_;
+      const std::uint8_t* s = src.data() + p;
+      std::uint8_t* d = dst.data() + o;
       std::memcpy(d, s + 24, 8);
       std::memcpy(d + 8, s + 16, 8);
       std::memcpy(d + 16, s + 8, 8);
       std::memcpy(d + 24, s, 8);
-      p_ += 32;
-      o_ += 32;
+      p += 32;
+      o += 32;
       n -= 32;
     }
     if (n > 0) {
-      copy_ac21_literal_tail(src_, p_, dst_, static_cast<std::size_t>(o_), static_cast<unsigned>(n));
-      p_ += n;
-      o_ += n;
+      copy_ac21_literal_tail(src, p, dst, static_cast<std::size_t>(o), static_cast<unsigned>(n));
+      p += n;
+      o += n;
     }
     return true;
   }
 
   bool operands(std::size_t count, std::array<std::uint8_t, 4>& bytes) {
-    if (!fits(p_, count, src_.size())) return false;
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = src_[p_ + i];
-    p_ += count;
+    if (!fits(p, count, src.size())) return false;
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = src[p + i];
+    p += count;
     return true;
   }
 
@@ -166,9 +167,9 @@ class Ac21Decoder {
       length = c >> 4;
       distance = (c & 0x0Fu) + ((e & 0xF8u) << 1) + 1u;
     }
-    if (o_ >= distance && o_ < dst_.size()) {
-      const std::uint64_t n = std::min<std::uint64_t>(length, dst_.size() - o_);
-      std::uint8_t* d = dst_.data() + o_;
+    if (o >= distance && o < dst_len) {
+      const std::uint64_t n = std::min<std::uint64_t>(length, dst_len - o);
+      std::uint8_t* d = dst.data() + o;
       const std::uint8_t* s = d - distance;
       if (distance >= n) {
         std::memmove(d, s, static_cast<std::size_t>(n));
@@ -176,14 +177,17 @@ class Ac21Decoder {
         for (std::uint64_t i = 0; i < n; ++i) d[i] = s[i];
       }
     }
-    o_ += length;
+    o += length;
     return true;
   }
 
-  std::span<const std::uint8_t> src_;
-  std::span<std::uint8_t> dst_;
-  std::size_t p_ = 0;
-  std::uint64_t o_ = 0;
+  // The decoding state: the stream's buffer, the output and its fixed length,
+  // the stream position and the output position.
+  std::span<const std::uint8_t> src;
+  std::span<std::uint8_t> dst;
+  std::size_t dst_len;
+  std::size_t p = 0;
+  std::uint64_t o = 0;
 };
 
 }  // namespace

@@ -119,7 +119,7 @@ void settle_block_handles(CadDocument& document, std::optional<std::uint64_t> la
 void settle_root_dictionary(CadDocument& document) {
   HeaderVariables& header = document.header;
   ObjectMap& objects = document.objects;
-  if (objects.find_as<Dictionary>(header.named_objects_dictionary)) return;
+  if (objects.find_as<Dictionary>(header.named_objects_dictionary_handle)) return;
   // An unowned dictionary with the most entries (the larger handle on a tie).
   std::uint64_t best = 0;
   std::size_t best_count = 0;
@@ -135,7 +135,7 @@ void settle_root_dictionary(CadDocument& document) {
     }
   }
   if (found) {
-    header.named_objects_dictionary = best;
+    header.named_objects_dictionary_handle = best;
     return;
   }
   const auto is_dictionary = [&](std::uint64_t handle) {
@@ -150,7 +150,7 @@ void settle_root_dictionary(CadDocument& document) {
       if (!objects.find_as<Dictionary>(reactor)) ++counts[reactor];
     }
   }
-  std::uint64_t old_root = header.named_objects_dictionary;
+  std::uint64_t old_root = header.named_objects_dictionary_handle;
   std::uint64_t most = 0;
   for (const auto& [handle, count] : counts) {
     if (count > most) {
@@ -180,14 +180,14 @@ void settle_root_dictionary(CadDocument& document) {
     }
   };
   const std::array<std::pair<std::string_view, std::uint64_t>, 8> standard = {{
-      {"ACAD_GROUP", header.group_dictionary},
-      {"ACAD_MLINESTYLE", header.mline_style_dictionary},
-      {"ACAD_LAYOUT", header.layout_dictionary},
-      {"ACAD_PLOTSETTINGS", header.plot_settings_dictionary},
-      {"ACAD_PLOTSTYLENAME", header.plot_style_name_dictionary},
-      {"ACAD_MATERIAL", header.material_dictionary},
-      {"ACAD_COLOR", header.color_dictionary},
-      {"ACAD_VISUALSTYLE", header.visual_style_dictionary},
+      {"ACAD_GROUP", header.group_dictionary_handle},
+      {"ACAD_MLINESTYLE", header.mlinestyle_dictionary_handle},
+      {"ACAD_LAYOUT", header.layouts_dictionary_handle},
+      {"ACAD_PLOTSETTINGS", header.plotsettings_dictionary_handle},
+      {"ACAD_PLOTSTYLENAME", header.plotstyles_dictionary_handle},
+      {"ACAD_MATERIAL", header.materials_dictionary_handle},
+      {"ACAD_COLOR", header.colors_dictionary_handle},
+      {"ACAD_VISUALSTYLE", header.visualstyle_dictionary_handle},
   }};
   for (const auto& [name, handle] : standard) {
     if (!is_dictionary(handle)) continue;
@@ -214,7 +214,7 @@ void settle_root_dictionary(CadDocument& document) {
     adopt(handle, false);
   }
   objects.insert(root, std::move(rebuilt));
-  header.named_objects_dictionary = root;
+  header.named_objects_dictionary_handle = root;
 }
 
 std::string orphan_dictionary_name(const CadDocument& document, const Dictionary& dictionary) {
@@ -284,8 +284,8 @@ bool space_handle_taken(const CadDocument& document, std::uint64_t handle) {
 bool repair_space_block_records(CadDocument& document) {
   bool created = false;
   const std::array<std::pair<std::uint64_t HeaderVariables::*, const char*>, 2> spaces{{
-      {&HeaderVariables::model_space_block_record, "*Model_Space"},
-      {&HeaderVariables::paper_space_block_record, "*Paper_Space"},
+      {&HeaderVariables::model_space_block_handle, "*Model_Space"},
+      {&HeaderVariables::paper_space_block_handle, "*Paper_Space"},
   }};
   for (const auto& [member, name] : spaces) {
     const std::uint64_t handle = document.header.*member;
@@ -478,8 +478,8 @@ void rebuild_block_entity_lists(CadDocument& document,
   std::unordered_set<std::uint64_t> blocks;
   blocks.reserve(document.block_records.size());
   for (const auto& entry : document.block_records) blocks.insert(entry.second.handle);
-  const std::uint64_t model = document.header.model_space_block_record;
-  const std::uint64_t paper = document.header.paper_space_block_record;
+  const std::uint64_t model = document.header.model_space_block_handle;
+  const std::uint64_t paper = document.header.paper_space_block_handle;
   const bool paper_exists = blocks.count(paper) != 0;
   // Owner assignment, one task per entity: each writes only its own slot and
   // its own result.
@@ -676,7 +676,7 @@ void repair_table_handles(CadDocument& document, const FileTableHandles& file) {
   HeaderVariables& h = document.header;
   rehandle_colliding(document, document.layers, file.catalog, file.layers, {&h.clayer_handle});
   rehandle_colliding(document, document.line_types, file.catalog, file.line_types,
-                     {&h.celtype_handle, &h.continuous_line_type, &h.bylayer_line_type, &h.byblock_line_type,
+                     {&h.celtype_handle, &h.continuous_linetype_handle, &h.bylayer_linetype_handle, &h.byblock_linetype_handle,
                       &h.dimltype_handle, &h.dimltex1_handle, &h.dimltex2_handle});
   rehandle_colliding(document, document.text_styles, file.catalog, file.text_styles,
                      {&h.textstyle_handle, &h.dimtxsty_handle});

@@ -175,16 +175,16 @@ struct Builder {
   void set_control_handle(std::int16_t code, std::uint64_t handle) {
     HeaderVariables& h = document.header;
     switch (code) {
-      case 48: document.block_records.handle = handle; h.block_record_control = handle; break;
-      case 50: document.layers.handle = handle; h.layer_control = handle; break;
-      case 52: document.text_styles.handle = handle; h.text_style_control = handle; break;
-      case 56: document.line_types.handle = handle; h.line_type_control = handle; break;
-      case 60: document.views.handle = handle; h.view_control = handle; break;
-      case 62: document.ucss.handle = handle; h.ucs_control = handle; break;
-      case 64: document.vports.handle = handle; h.vport_control = handle; break;
-      case 66: document.app_ids.handle = handle; h.app_id_control = handle; break;
-      case 68: document.dim_styles.handle = handle; h.dim_style_control = handle; break;
-      case 70: document.vx_table.handle = handle; h.vx_control = handle; break;
+      case 48: document.block_records.handle = handle; h.block_control_handle = handle; break;
+      case 50: document.layers.handle = handle; h.layer_control_handle = handle; break;
+      case 52: document.text_styles.handle = handle; h.style_control_handle = handle; break;
+      case 56: document.line_types.handle = handle; h.linetype_control_handle = handle; break;
+      case 60: document.views.handle = handle; h.view_control_handle = handle; break;
+      case 62: document.ucss.handle = handle; h.ucs_control_handle = handle; break;
+      case 64: document.vports.handle = handle; h.vport_control_handle = handle; break;
+      case 66: document.app_ids.handle = handle; h.appid_control_handle = handle; break;
+      case 68: document.dim_styles.handle = handle; h.dimstyle_control_handle = handle; break;
+      case 70: document.vx_table.handle = handle; h.vx_control_handle = handle; break;
       default: break;
     }
   }
@@ -203,8 +203,8 @@ struct Builder {
           using T = std::decay_t<decltype(value)>;
           if constexpr (std::is_same_v<T, BlockControlRecord>) {
             block_control_entries = value.entry_handles;
-            if (value.model_space_handle != 0) document.header.model_space_block_record = value.model_space_handle;
-            if (value.paper_space_handle != 0) document.header.paper_space_block_record = value.paper_space_handle;
+            if (value.model_space_handle != 0) document.header.model_space_block_handle = value.model_space_handle;
+            if (value.paper_space_handle != 0) document.header.paper_space_block_handle = value.paper_space_handle;
           } else if constexpr (std::is_same_v<T, VxControlRecord>) {
             document.vx_entry_handles = value.entry_handles;
           } else if constexpr (std::is_same_v<T, BlockHeaderRecord>) {
@@ -452,8 +452,8 @@ struct Builder {
       auto& members = groups[key];
       if (members.size() < 2) continue;
       std::size_t keeper = 0;
-      const std::uint64_t space = key == "*MODEL_SPACE"   ? document.header.model_space_block_record
-                                  : key == "*PAPER_SPACE" ? document.header.paper_space_block_record
+      const std::uint64_t space = key == "*MODEL_SPACE"   ? document.header.model_space_block_handle
+                                  : key == "*PAPER_SPACE" ? document.header.paper_space_block_handle
                                                           : 0;
       for (std::size_t i = 0; space != 0 && i < members.size(); ++i) {
         if (members[i]->record.handle == space) keeper = i;
@@ -581,13 +581,13 @@ struct Builder {
       record.entity_handles.clear();
       // The record the header names as a space block is that space block,
       // whatever name it was stored under.
-      if (record.handle == document.header.model_space_block_record) record.name = "*Model_Space";
-      if (record.handle == document.header.paper_space_block_record && record.name.empty()) record.name = "*Paper_Space";
+      if (record.handle == document.header.model_space_block_handle) record.name = "*Model_Space";
+      if (record.handle == document.header.paper_space_block_handle && record.name.empty()) record.name = "*Paper_Space";
       names.block_records[record.handle] = record.name;
       if (vorn::equals_ignoring_ascii_case(record.name, "*Model_Space")) {
-        document.header.model_space_block_record = record.handle;
+        document.header.model_space_block_handle = record.handle;
       } else if (vorn::equals_ignoring_ascii_case(record.name, "*Paper_Space")) {
-        document.header.paper_space_block_record = record.handle;
+        document.header.paper_space_block_handle = record.handle;
       }
       file_record(document.block_records, std::move(record));
     }
@@ -803,8 +803,8 @@ struct Builder {
     context.entity_class_numbers = &entity_class_numbers;
     context.model_space_handle = 0;
     context.paper_space_handle = 0;
-    context.model_space_handle = document.header.model_space_block_record;
-    context.paper_space_handle = document.header.paper_space_block_record;
+    context.model_space_handle = document.header.model_space_block_handle;
+    context.paper_space_handle = document.header.paper_space_block_handle;
     if (context.model_space_handle == 0) {
       if (const BlockRecord* model = find_block("*MODEL_SPACE")) context.model_space_handle = model->handle;
     }
@@ -926,7 +926,7 @@ BuildOutcome build_document(BuilderInput input, CadDocument& document, const Ent
   // The VX table starts empty under the header's control handle; pass 1 fills
   // it from the file.
   document.vx_table.take_entries();
-  document.vx_table.handle = document.header.vx_control;
+  document.vx_table.handle = document.header.vx_control_handle;
   builder.build_catalog();
   builder.raw_all = std::getenv("KESTRAND_RAW_ALL") != nullptr;
   builder.pass1();

@@ -49,7 +49,7 @@ CadResult<std::vector<std::uint8_t>> read_system_page(DwgReadOptions& options, s
   return std::vector<std::uint8_t>(data.begin(), data.end());
 }
 
-CadResult<void> read_page_map(DwgReadOptions& options, DwgFileStructure& structure, std::uint64_t address) {
+CadResult<void> read_ac18_page_map(DwgReadOptions& options, DwgFileStructure& structure, std::uint64_t address) {
   const auto data = KESTRAND_TRY(read_system_page(options, address, "page map"));
   std::int64_t running = 0x100;
   for (std::size_t at = 0; at + 8 <= data.size(); at += 8) {
@@ -64,7 +64,7 @@ CadResult<void> read_page_map(DwgReadOptions& options, DwgFileStructure& structu
   return {};
 }
 
-CadResult<void> read_section_map(DwgReadOptions& options, DwgFileStructure& structure, std::uint32_t map_id) {
+CadResult<void> read_ac18_section_map(DwgReadOptions& options, DwgFileStructure& structure, std::uint32_t map_id) {
   const auto page = structure.page_map.find(static_cast<std::int32_t>(map_id));
   if (page == structure.page_map.end()) {
     return CadError::invalid_format(fmt::format("AC18 section map page {} not found in page records", map_id));
@@ -169,8 +169,8 @@ CadResult<void> read_ac18_inner_header(DwgReadOptions& options, DwgFileStructure
   push_notification(options.diagnostics, 2,
                     fmt::format("AC18 inner header: page_map_address=0x{:X}, section_map_id={}", page_map_address,
                                 section_map_id));
-  KESTRAND_TRY(read_page_map(options, structure, page_map_address));
-  KESTRAND_TRY(read_section_map(options, structure, section_map_id));
+  KESTRAND_TRY(read_ac18_page_map(options, structure, page_map_address));
+  KESTRAND_TRY(read_ac18_section_map(options, structure, section_map_id));
   return {};
 }
 

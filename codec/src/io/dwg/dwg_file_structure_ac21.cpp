@@ -39,7 +39,7 @@ std::vector<std::uint8_t> take_padded(DwgReadOptions& options, std::uint64_t off
   return out;
 }
 
-CadResult<std::vector<std::uint8_t>> read_system_page(DwgReadOptions& options, std::uint64_t offset,
+CadResult<std::vector<std::uint8_t>> read_ac21_system_page(DwgReadOptions& options, std::uint64_t offset,
                                                       std::uint64_t compressed, std::uint64_t uncompressed,
                                                       std::uint64_t factor) {
   // The layout rounds the size up to a multiple of 8 itself, so that a
@@ -50,12 +50,12 @@ CadResult<std::vector<std::uint8_t>> read_system_page(DwgReadOptions& options, s
   return read_ac21_page_data(coded, layout.total, layout.block_count, kAc21SystemBlockData, compressed, uncompressed);
 }
 
-CadResult<void> read_page_map(DwgReadOptions& options, DwgFileStructure& structure, const Ac21Metadata& meta) {
+CadResult<void> read_ac21_page_map(DwgReadOptions& options, DwgFileStructure& structure, const Ac21Metadata& meta) {
   KESTRAND_TRY(check_size_in_range_u64("AC21 page map compressed size", meta.pages_map_size_compressed(),
                                        {1, 16777216}));
   KESTRAND_TRY(check_size_in_range_u64("AC21 page map decompressed size", meta.pages_map_size_uncompressed(),
                                        {1, 16777216}));
-  const auto data = KESTRAND_TRY(read_system_page(options, meta.pages_map_offset(), meta.pages_map_size_compressed(),
+  const auto data = KESTRAND_TRY(read_ac21_system_page(options, meta.pages_map_offset(), meta.pages_map_size_compressed(),
                                                   meta.pages_map_size_uncompressed(),
                                                   meta.pages_map_correction_factor()));
   std::int64_t running = 0;
@@ -74,7 +74,7 @@ CadResult<void> read_page_map(DwgReadOptions& options, DwgFileStructure& structu
   return {};
 }
 
-CadResult<void> read_section_map(DwgReadOptions& options, DwgFileStructure& structure, const Ac21Metadata& meta) {
+CadResult<void> read_ac21_section_map(DwgReadOptions& options, DwgFileStructure& structure, const Ac21Metadata& meta) {
   const std::uint64_t id = meta.sections_map_id();
   const auto page = structure.page_map.find(static_cast<std::int32_t>(id));
   if (page == structure.page_map.end()) {
@@ -85,7 +85,7 @@ CadResult<void> read_section_map(DwgReadOptions& options, DwgFileStructure& stru
   KESTRAND_TRY(check_size_in_range_u64("AC21 section map decompressed size", meta.sections_map_size_uncompressed(),
                                        {1, 16777216}));
   if (page->second.first < 0) return short_file_error();
-  const auto data = KESTRAND_TRY(read_system_page(
+  const auto data = KESTRAND_TRY(read_ac21_system_page(
       options, static_cast<std::uint64_t>(page->second.first), meta.sections_map_size_compressed(),
       meta.sections_map_size_uncompressed(), meta.sections_map_correction_factor()));
   std::size_t at = 0;
@@ -197,8 +197,8 @@ CadResult<void> read_ac21_file_header(DwgReadOptions& options, DwgFileStructure&
                     fmt::format("AC1021 Sections Map CRC: compressed={}, uncompressed={}, seed={}",
                                 hex16(meta.sections_map_crc_compressed()),
                                 hex16(meta.sections_map_crc_uncompressed()), hex16(meta.sections_map_crc_seed())));
-  KESTRAND_TRY(read_page_map(options, structure, meta));
-  KESTRAND_TRY(read_section_map(options, structure, meta));
+  KESTRAND_TRY(read_ac21_page_map(options, structure, meta));
+  KESTRAND_TRY(read_ac21_section_map(options, structure, meta));
   structure.layout = 1;
   structure.ac21_metadata = raw;
   return {};

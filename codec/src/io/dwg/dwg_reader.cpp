@@ -152,6 +152,14 @@ void read_preview(DwgReadOptions& options, const DwgFileStructure& structure, Ca
   document.preview = read_preview_image(rest.first(static_cast<std::size_t>(size + 36)), address);
 }
 
+// The document and report of a read that reached its end, after the
+// document's last fix-up: LEADER entities get the hook vertex (and, where the
+// file stores no annotation box, the size) their file leaves implied.
+DwgReadResult finish_read_result(CadDocument document, ReadReport report) {
+  complete_dwg_leaders(document, !version_at_least(document.version, DwgVersion::AC1024));
+  return DwgReadResult{std::move(document), std::move(report)};
+}
+
 }  // namespace
 
 std::uint64_t count_document_entities(const CadDocument& document) {
@@ -373,7 +381,6 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
     apply_gradient_hatch_xdata(document);
     apply_mtext_roundtrip_xdata(document);
   }
-  complete_dwg_leaders(document, !version_at_least(document.version, DwgVersion::AC1024));
 
   push_diagnostics(document.notifications, options.diagnostics);
   if (perf) {
@@ -392,7 +399,7 @@ CadResult<DwgReadResult> read_dwg_file(DwgReadOptions& options, const EntityHook
   read_report.objects_decoded = objects_decoded;
   read_report.failsafe = options.failsafe ? 1 : 0;
   read_report.structure_read = 1;
-  return DwgReadResult{std::move(document), std::move(read_report)};
+  return finish_read_result(std::move(document), std::move(read_report));
 }
 
 CadResult<DwgReadResult> read_dwg_file_entry(DwgReadOptions& options, const EntityHook& entity_hook) {

@@ -19,6 +19,6 @@ CadResult<HeaderVariables> check_header_section(std::span<const std::uint8_t> by
                                                 std::uint8_t maintenance_version, CodePage code_page);
 
 // Reads the header variables of the release in their fixed order.
-void read_header_variables(HeaderSectionReader& streams, DwgVersion version, HeaderVariables& header);
+void read_header_variables(HeaderStreams& streams, DwgVersion version, HeaderVariables& header);
 
 }  // namespace kestrand

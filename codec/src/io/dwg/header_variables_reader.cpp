@@ -57,7 +57,7 @@ bool trailing_bs_fits(const BitReader& main) {
 
 }  // namespace
 
-void read_header_variables(HeaderSectionReader& streams, DwgVersion version, HeaderVariables& hv) {
+void read_header_variables(HeaderStreams& streams, DwgVersion version, HeaderVariables& hv) {
   MergedReader* merged = std::get_if<MergedReader>(&streams);
   HeaderSource s{merged ? merged->main() : std::get<BitReader>(streams), merged};
   const auto at_least = [&](DwgVersion floor) { return version_at_least(version, floor); };
@@ -363,19 +363,19 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   }
 
   // Table controls and the first dictionaries.
-  hv.block_record_control = s.h();
-  hv.layer_control = s.h();
-  hv.text_style_control = s.h();
-  hv.line_type_control = s.h();
-  hv.view_control = s.h();
-  hv.ucs_control = s.h();
-  hv.vport_control = s.h();
-  hv.app_id_control = s.h();
-  hv.dim_style_control = s.h();
-  if (!r2004) hv.vx_control = s.h();
-  hv.group_dictionary = s.h();
-  hv.mline_style_dictionary = s.h();
-  hv.named_objects_dictionary = s.h();
+  hv.block_control_handle = s.h();
+  hv.layer_control_handle = s.h();
+  hv.style_control_handle = s.h();
+  hv.linetype_control_handle = s.h();
+  hv.view_control_handle = s.h();
+  hv.ucs_control_handle = s.h();
+  hv.vport_control_handle = s.h();
+  hv.appid_control_handle = s.h();
+  hv.dimstyle_control_handle = s.h();
+  if (!r2004) hv.vx_control_handle = s.h();
+  hv.group_dictionary_handle = s.h();
+  hv.mlinestyle_dictionary_handle = s.h();
+  hv.named_objects_dictionary_handle = s.h();
 
   // R2000 and later settings.
   if (r2000) {
@@ -383,14 +383,14 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
     s.bs();
     hv.hyperlinkbase = s.t();
     hv.stylesheet = s.t();
-    hv.layout_dictionary = s.h();
-    hv.plot_settings_dictionary = s.h();
-    hv.plot_style_name_dictionary = s.h();
+    hv.layouts_dictionary_handle = s.h();
+    hv.plotsettings_dictionary_handle = s.h();
+    hv.plotstyles_dictionary_handle = s.h();
     if (r2004) {
-      hv.material_dictionary = s.h();
-      hv.color_dictionary = s.h();
+      hv.materials_dictionary_handle = s.h();
+      hv.colors_dictionary_handle = s.h();
     }
-    if (r2007) hv.visual_style_dictionary = s.h();
+    if (r2007) hv.visualstyle_dictionary_handle = s.h();
     if (r2013) s.h();
     const auto flags = static_cast<std::uint32_t>(s.bl());
     hv.celweight = line_weight_from_index(static_cast<std::uint8_t>(flags & 0x1F)).to_dxf();
@@ -424,11 +424,11 @@ void read_header_variables(HeaderSectionReader& streams, DwgVersion version, Hea
   }
 
   // Space blocks and standard line types.
-  hv.paper_space_block_record = s.h();
-  hv.model_space_block_record = s.h();
-  hv.bylayer_line_type = s.h();
-  hv.byblock_line_type = s.h();
-  hv.continuous_line_type = s.h();
+  hv.paper_space_block_handle = s.h();
+  hv.model_space_block_handle = s.h();
+  hv.bylayer_linetype_handle = s.h();
+  hv.byblock_linetype_handle = s.h();
+  hv.continuous_linetype_handle = s.h();
   if (version == DwgVersion::AC1012) return;
 
   if (r2007) {

@@ -82,7 +82,7 @@ TableCell content_cell_of(const TableContentCell& source, const TableNameMaps& n
   if (source.format) apply_format(cell, *source.format, names);
   cell.contents.reserve(source.contents.size());
   for (std::size_t i = 0; i < source.contents.size(); ++i) {
-    const TableCellContentData& data = source.contents[i];
+    const TableCellContent& data = source.contents[i];
     CellContent content;
     content.value = table_cell_value_of(data.value);
     content.has_block_reference = data.content_type == 4 ? 1 : 0;
@@ -256,7 +256,7 @@ TableFormat table_format_of(const TableFormatRecord& record) {
 
 namespace {
 
-TableRowOrColumn content_column_of(const TableContentColumn& source) {
+TableRowOrColumn content_column_of(const TableColumn& source) {
   TableRowOrColumn column;
   column.size = source.width;
   if (source.format) column.format = table_format_of(*source.format);
@@ -279,7 +279,7 @@ TableRowOrColumn content_row_of(const TableContentRow& source, const TableNameMa
 void fill_table_from_content(TableEntity& table, const TableContentData& content, const TableNameMaps& names) {
   table.columns.clear();
   table.columns.reserve(content.columns.size());
-  for (const TableContentColumn& source : content.columns) {
+  for (const TableColumn& source : content.columns) {
     table.columns.push_back(content_column_of(source));
   }
   table.rows.clear();
@@ -301,7 +301,7 @@ TableEntity table_entity_of(const AcadTableRecord& record, const TableNameMaps& 
   table.horizontal_direction = record.horizontal_direction;
   table.table_value_flag = record.value_flag_word;
   table.columns.reserve(record.columns.size());
-  for (const TableContentColumn& source : record.columns) {
+  for (const TableColumn& source : record.columns) {
     table.columns.push_back(content_column_of(source));
   }
   if (!record.legacy_rows.empty()) {

@@ -59,7 +59,7 @@ inline std::uint64_t insert_assoc_test_object(CadDocument& document, const Assoc
   const std::uint64_t handle = document.take_handle();
   CadObject cad(std::move(object));
   cad.set_handle(handle);
-  cad.set_owner(document.header.named_objects_dictionary);
+  cad.set_owner(document.header.named_objects_dictionary_handle);
   document.objects.insert(handle, std::move(cad));
   return handle;
 }

@@ -49,14 +49,14 @@ TEST(AssocObjectRecords, EveryBodyComesBackAsWrittenWithItsClassTypeCode) {
       ASSERT_NE(read->record, nullptr);
       EXPECT_TRUE(same_assoc_body(*read->record, record.record));
       // The view-representation body names its owner relative to itself.
-      EXPECT_EQ(read->common.owner, document.header.named_objects_dictionary);
+      EXPECT_EQ(read->common.owner, document.header.named_objects_dictionary_handle);
       const WrittenRecord split = split_written_record(back, document, target, handle);
       EXPECT_EQ(split.type_code, find_class(document.classes, record.class_name)->class_number);
       MergedReader owner_stream = split.body;
       owner_stream.handle_source().seek_bits(split.body.handle_stream_start);
       std::uint8_t code = 0xFF;
       EXPECT_EQ(MergedReader::read_handle_in(owner_stream.handle_source(), handle, code),
-                document.header.named_objects_dictionary);
+                document.header.named_objects_dictionary_handle);
       EXPECT_EQ(code >= 6, std::holds_alternative<AssocViewRepActionBody>(record.record.value));
     }
   }
@@ -78,7 +78,7 @@ TEST(AssocObjectRecords, AsmBodyParameterKeepsItsBody) {
       if (with_body) {
         param.modeler.version = 1;
         param.modeler.sat_text = kBody;
-        param.body = document.header.named_objects_dictionary;
+        param.body = document.header.named_objects_dictionary_handle;
       }
       const std::uint64_t handle =
           insert_assoc_test_object(document, AssocTestRecord{"ACDBASSOCASMBODYACTIONPARAM", {param}});

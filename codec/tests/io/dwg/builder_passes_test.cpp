@@ -74,36 +74,36 @@ TEST(BuilderPasses, BlockHandlesAndSeed) {
 
 TEST(BuilderPasses, RootDictionaryKeptOrSubstituted) {
   CadDocument document;
-  document.header.named_objects_dictionary = 0x0C;
+  document.header.named_objects_dictionary_handle = 0x0C;
   document.objects.insert(0x0C, dictionary(0x0C, 0, {}));
   settle_root_dictionary(document);
-  EXPECT_EQ(document.header.named_objects_dictionary, 0x0Cu);
+  EXPECT_EQ(document.header.named_objects_dictionary_handle, 0x0Cu);
 
   // The root was lost: the unowned dictionary with the most entries stands in.
   CadDocument lost;
-  lost.header.named_objects_dictionary = 0x0C;
+  lost.header.named_objects_dictionary_handle = 0x0C;
   std::vector<DictionaryEntry> twelve(12, DictionaryEntry{"X", 0x70});
   lost.objects.insert(0x50, dictionary(0x50, 0, twelve));
   lost.objects.insert(0x51, dictionary(0x51, 0, {{"A", 1}, {"B", 2}, {"C", 3}}));
   lost.objects.insert(0x52, dictionary(0x52, 0x50, twelve));
   const std::size_t before = lost.objects.size();
   settle_root_dictionary(lost);
-  EXPECT_EQ(lost.header.named_objects_dictionary, 0x50u);
+  EXPECT_EQ(lost.header.named_objects_dictionary_handle, 0x50u);
   EXPECT_EQ(lost.objects.size(), before);
 
   // Of two unowned dictionaries with as many entries, the larger handle wins.
   CadDocument tie;
-  tie.header.named_objects_dictionary = 0x0C;
+  tie.header.named_objects_dictionary_handle = 0x0C;
   tie.objects.insert(0x61, dictionary(0x61, 0, {{"A", 1}, {"B", 2}}));
   tie.objects.insert(0x60, dictionary(0x60, 0, {{"C", 3}, {"D", 4}}));
   tie.objects.insert(0x62, dictionary(0x62, 0x61, {{"E", 5}, {"F", 6}, {"G", 7}}));
   settle_root_dictionary(tie);
-  EXPECT_EQ(tie.header.named_objects_dictionary, 0x61u);
+  EXPECT_EQ(tie.header.named_objects_dictionary_handle, 0x61u);
 }
 
 TEST(BuilderPasses, RootDictionaryRebuilt) {
   CadDocument document;
-  document.header.named_objects_dictionary = 0x0C;
+  document.header.named_objects_dictionary_handle = 0x0C;
   document.header.handseed = 0x200;
   document.next_handle = 0x10;
   Layout layout;
@@ -115,7 +115,7 @@ TEST(BuilderPasses, RootDictionaryRebuilt) {
   // The header's layout dictionary, and two orphans of the lost root: one
   // holding a layout (the name is taken, so it is recovered by handle), one
   // holding a group and a layout.
-  document.header.layout_dictionary = 0x1A;
+  document.header.layouts_dictionary_handle = 0x1A;
   document.objects.insert(0x1A, dictionary(0x1A, 0x0C, {{"Model", 0x60}}));
   document.objects.insert(0x2A, dictionary(0x2A, 0x0C, {{"Layout2", 0x60}}));
   document.objects.insert(0x2B, dictionary(0x2B, 0, {{"G", 0x61}, {"L", 0x60}}));
@@ -125,7 +125,7 @@ TEST(BuilderPasses, RootDictionaryRebuilt) {
   // not a dictionary, so a root must be built.
   document.objects.find_mut_as<Dictionary>(0x2B)->common.owner = 0x0C;
   settle_root_dictionary(document);
-  const std::uint64_t root = document.header.named_objects_dictionary;
+  const std::uint64_t root = document.header.named_objects_dictionary_handle;
   EXPECT_EQ(root, 0x200u);
   EXPECT_EQ(document.header.handseed, 0x201u);
   const Dictionary* rebuilt = document.objects.find_as<Dictionary>(root);
@@ -176,7 +176,7 @@ SharedEntity owned_line(std::uint64_t handle, std::uint64_t owner) {
 TEST(BuilderPasses, MissingModelSpaceRecordIsMadeUnderTheHeaderHandle) {
   CadDocument document;
   document.header.handseed = 0x100;
-  document.header.model_space_block_record = 0x1F;
+  document.header.model_space_block_handle = 0x1F;
   Layout layout;
   layout.block_record = 0x1F;
   document.objects.insert(0x22, layout);
@@ -201,14 +201,14 @@ TEST(BuilderPasses, SpaceRecordWhoseHandleIsALayerTakesAFreshOne) {
   layer.name = "WALLS";
   layer.handle = 0x1F;
   document.layers.insert(layer);
-  document.header.model_space_block_record = 0x1F;
+  document.header.model_space_block_handle = 0x1F;
   Layout layout;
   layout.block_record = 0x1F;
   document.objects.insert(0x22, layout);
   std::vector<SharedEntity> list{owned_line(0x30, 0x1F)};
   document.append_entities(list);
   EXPECT_TRUE(repair_space_block_records(document));
-  const std::uint64_t fresh = document.header.model_space_block_record;
+  const std::uint64_t fresh = document.header.model_space_block_handle;
   EXPECT_NE(fresh, 0x1Fu);
   const BlockRecord* model = document.block_records.get("*Model_Space");
   ASSERT_NE(model, nullptr);
@@ -225,7 +225,7 @@ TEST(BuilderPasses, SpaceRecordWhoseHandleIsALayerTakesAFreshOne) {
 TEST(BuilderPasses, SpaceRecordOfATakenNameIsRefused) {
   CadDocument document;
   document.block_records.insert(block("*Paper_Space", 0x40, 0x41, 0x42));
-  document.header.paper_space_block_record = 0x50;
+  document.header.paper_space_block_handle = 0x50;
   EXPECT_TRUE(repair_space_block_records(document));
   EXPECT_EQ(document.block_records.size(), 1u);
   EXPECT_EQ(document.block_records.get("*Paper_Space")->handle, 0x40u);
@@ -472,8 +472,8 @@ BlockRecord repair_test_block(std::string name, std::uint64_t handle) {
 // Model space 0x1F, paper space 0x1E (when `with_paper`), block "B" 0x40.
 CadDocument repair_test_document(bool with_paper) {
   CadDocument document;
-  document.header.model_space_block_record = 0x1F;
-  document.header.paper_space_block_record = 0x1E;
+  document.header.model_space_block_handle = 0x1F;
+  document.header.paper_space_block_handle = 0x1E;
   document.block_records.insert(repair_test_block("*Model_Space", 0x1F));
   if (with_paper) document.block_records.insert(repair_test_block("*Paper_Space", 0x1E));
   document.block_records.insert(repair_test_block("B", 0x40));
@@ -616,7 +616,7 @@ TEST(BuilderRepairs, DefaultTableRecordsMoveOffTheFilesHandles) {
   document.line_types.insert(repair_test_line_type("ByBlock", 0x14));
   document.line_types.insert(repair_test_line_type("Dashed", 0));
   document.line_types.insert(repair_test_line_type("Center", 0x31));
-  document.header.bylayer_line_type = 0x14;
+  document.header.bylayer_linetype_handle = 0x14;
   document.header.dimltex2_handle = 0x14;
   document.header.celtype_handle = 0x31;
 
@@ -635,7 +635,7 @@ TEST(BuilderRepairs, DefaultTableRecordsMoveOffTheFilesHandles) {
   EXPECT_EQ(document.line_types.get("ByLayer")->handle, 0x201u);
   EXPECT_EQ(document.line_types.get("ByBlock")->handle, 0x201u);
   EXPECT_EQ(document.line_types.get("Dashed")->handle, 0u);
-  EXPECT_EQ(document.header.bylayer_line_type, 0x201u);
+  EXPECT_EQ(document.header.bylayer_linetype_handle, 0x201u);
   EXPECT_EQ(document.header.dimltex2_handle, 0x201u);
   EXPECT_EQ(document.header.celtype_handle, 0x31u);
   EXPECT_EQ(document.header.handseed, 0x203u);

@@ -136,7 +136,7 @@ TEST(DocumentBuilder, VxTableStartAndRawTableRecords) {
     SCOPED_TRACE(c.raw_all.value_or("(absent)"));
     const ScopedEnvironment environment("KESTRAND_RAW_ALL", c.raw_all);
     CadDocument document = new_document();
-    document.header.vx_control = 0x77;
+    document.header.vx_control_handle = 0x77;
     VxRecord stale;
     stale.name = "STALE";
     stale.handle = 0x78;

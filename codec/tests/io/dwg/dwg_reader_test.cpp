@@ -84,15 +84,15 @@ TEST(DwgReader, EverySampleDrawingReadsWithItsStructure) {
     // The symbol tables come from the file: model space has its file handle
     // and at least one layer besides the defaults' "0" carries a handle.
     const CadDocument& document = result.value().document;
-    ASSERT_NE(document.header.model_space_block_record, 0u);
+    ASSERT_NE(document.header.model_space_block_handle, 0u);
     const BlockRecord* model = document.block_records.get("*Model_Space");
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->handle, document.header.model_space_block_record);
+    EXPECT_EQ(model->handle, document.header.model_space_block_handle);
     const LayerRecord* zero = document.layers.get("0");
     ASSERT_NE(zero, nullptr);
     EXPECT_NE(zero->handle, 0u);
     // The root dictionary named by the header is read with its entries.
-    const Dictionary* root = document.objects.find_as<Dictionary>(document.header.named_objects_dictionary);
+    const Dictionary* root = document.objects.find_as<Dictionary>(document.header.named_objects_dictionary_handle);
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->entries.empty());
     std::size_t owned = 0;
@@ -100,14 +100,14 @@ TEST(DwgReader, EverySampleDrawingReadsWithItsStructure) {
     EXPECT_GT(owned, 0u);
     // The layouts the layout dictionary lists are decoded, and model space
     // knows its layout.
-    if (const auto* layouts = document.objects.find_as<Dictionary>(document.header.layout_dictionary)) {
+    if (const auto* layouts = document.objects.find_as<Dictionary>(document.header.layouts_dictionary_handle)) {
       for (const DictionaryEntry& entry : layouts->entries) {
         EXPECT_NE(document.objects.find_as<Layout>(entry.handle), nullptr) << entry.name;
       }
       EXPECT_NE(document.objects.find_as<Layout>(model->layout), nullptr);
     }
     // Groups take the names the group dictionary lists them under.
-    if (const auto* groups = document.objects.find_as<Dictionary>(document.header.group_dictionary)) {
+    if (const auto* groups = document.objects.find_as<Dictionary>(document.header.group_dictionary_handle)) {
       for (const DictionaryEntry& entry : groups->entries) {
         const Group* group = document.objects.find_as<Group>(entry.handle);
         ASSERT_NE(group, nullptr) << entry.name;

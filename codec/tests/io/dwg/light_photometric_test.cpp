@@ -12,11 +12,11 @@ namespace {
 
 // Adds LIGHTINGUNITS with the value to the drawing's variable dictionary.
 void add_lighting_units(CadDocument& document, const std::string& value) {
-  auto* root = document.objects.find_mut_as<Dictionary>(document.header.named_objects_dictionary);
+  auto* root = document.objects.find_mut_as<Dictionary>(document.header.named_objects_dictionary_handle);
   ASSERT_NE(root, nullptr);
   Dictionary variables;
   variables.common.handle = document.take_handle();
-  variables.common.owner = document.header.named_objects_dictionary;
+  variables.common.owner = document.header.named_objects_dictionary_handle;
   DictionaryVariable variable;
   variable.common.handle = document.take_handle();
   variable.common.owner = variables.common.handle;

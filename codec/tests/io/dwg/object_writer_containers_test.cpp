@@ -47,7 +47,7 @@ TEST(ObjectWriterDictionaries, EntriesKeptByReleaseAndSource) {
     document.source_version = static_cast<std::uint8_t>(c.source);
     Dictionary dictionary;
     dictionary.common.handle = document.take_handle();
-    dictionary.common.owner = document.header.named_objects_dictionary;
+    dictionary.common.owner = document.header.named_objects_dictionary_handle;
     const std::uint64_t handle = dictionary.common.handle;
     dictionary.entries = {{"FIRST", add_xrecord(document, handle)},
                           {"NOTHING", 0},

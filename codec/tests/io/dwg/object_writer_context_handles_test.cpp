@@ -16,7 +16,7 @@ TEST(ObjectWriterContexts, HatchViewScaleAndViewReferences) {
     scale.drawing_units = 4.0;
     const std::uint64_t scale_handle = insert_test_object(document, CadObject(scale));
     HatchContext hatch;
-    hatch.view = document.header.model_space_block_record;
+    hatch.view = document.header.model_space_block_handle;
     hatch.view_angle = 0.5;
     ObjectContextData context;
     context.sub_kind = 10;

@@ -44,7 +44,7 @@ TEST(ObjectWriterDispatch, UnchangedXrecordIsCopiedFromItsPreservedRecord) {
     document.version = c.output;
     XRecord xrecord;
     xrecord.common.handle = kHandle;
-    xrecord.common.owner = document.header.named_objects_dictionary;
+    xrecord.common.owner = document.header.named_objects_dictionary_handle;
     xrecord.items.push_back(DataItem{1, std::string("text")});
     xrecord.references.push_back(kTarget);
     document.raw_record_objects.insert(kHandle, CadObject(xrecord));

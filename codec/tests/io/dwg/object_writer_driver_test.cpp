@@ -46,7 +46,7 @@ TEST(ObjectWriterDriver, ObjectDataStartsWithThePrefixThenTheBlockControl) {
 TEST(ObjectWriterDriver, RootDictionaryIsChosenByEntriesThenHandle) {
   CadDocument document = new_document();
   document.version = DwgVersion::AC1018;
-  document.header.named_objects_dictionary = 0;
+  document.header.named_objects_dictionary_handle = 0;
   for (std::uint64_t handle : {std::uint64_t{0xC00}, std::uint64_t{0xC01}}) {
     Dictionary dictionary;
     dictionary.common.handle = handle;

@@ -417,7 +417,7 @@ TEST(ExtendedObjectRecords, OnlyTheViewRepWritesItsOwnerRelatively) {
     owner_stream.handle_source().seek_bits(record.body.handle_stream_start);
     std::uint8_t code = 0xFF;
     const std::uint64_t owner = MergedReader::read_handle_in(owner_stream.handle_source(), handle, code);
-    EXPECT_EQ(owner, document.header.named_objects_dictionary);
+    EXPECT_EQ(owner, document.header.named_objects_dictionary_handle);
     const bool relative = code >= 6;
     EXPECT_EQ(relative, std::holds_alternative<ViewRep>(body));
   }
@@ -593,7 +593,7 @@ TEST(AuxiliaryObjectRecords, EveryKindComesBackAsWritten) {
       }
       expected.cell_styles = read->cell_styles;
       EXPECT_EQ(*read, expected);
-      EXPECT_EQ(read->common.owner, document.header.named_objects_dictionary);
+      EXPECT_EQ(read->common.owner, document.header.named_objects_dictionary_handle);
     }
   }
 }

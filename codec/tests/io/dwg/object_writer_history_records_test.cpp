@@ -171,7 +171,7 @@ TEST(SolidHistoryRecords, HistoryNamesItsGraphAsOwnerOnlyWhenItIsAGraph) {
     std::uint64_t owner;
     std::uint8_t code;
   };
-  const Case cases[] = {{graph_handle, 3}, {document.header.named_objects_dictionary, 4}, {0x7FFF0, 4}};
+  const Case cases[] = {{graph_handle, 3}, {document.header.named_objects_dictionary_handle, 4}, {0x7FFF0, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.owner);
     CadDocument with_history = document;
@@ -300,12 +300,12 @@ void drop_values_before_ac1021(std::vector<CustomDataItem>& items) {
 // AC1021 all of it, before AC1021 its cell values in the older form.
 TableContentData content_for_release(TableContentData content, DwgVersion version) {
   if (version_at_least(version, DwgVersion::AC1021)) return content;
-  for (TableContentColumn& column : content.columns) drop_values_before_ac1021(column.custom_items);
+  for (TableColumn& column : content.columns) drop_values_before_ac1021(column.custom_items);
   for (TableContentRow& row : content.rows) {
     drop_values_before_ac1021(row.custom_items);
     for (TableContentCell& cell : row.cells) {
       drop_values_before_ac1021(cell.custom_items);
-      for (TableCellContentData& content_item : cell.contents) drop_values_before_ac1021(content_item.value);
+      for (TableCellContent& content_item : cell.contents) drop_values_before_ac1021(content_item.value);
     }
   }
   return content;

@@ -41,7 +41,7 @@ TEST(ProxyObjectRecord, FieldsPerRelease) {
   proxied.class_number = static_cast<std::int16_t>(500 + document.classes.classes.size());
   document.classes.classes.push_back(proxied);
   document.classes.reindex();
-  const std::uint64_t target_handle = document.header.named_objects_dictionary;
+  const std::uint64_t target_handle = document.header.named_objects_dictionary_handle;
 
   ProxyObject proxy;
   proxy.class_number = proxied.class_number;
@@ -71,7 +71,7 @@ TEST(ProxyObjectRecord, FieldsPerRelease) {
     // The reader gives the proxy back with its class, format, data and references.
     const ProxyObject* kept = back.document.objects.find_as<ProxyObject>(handle);
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->common.owner, document.header.named_objects_dictionary);
+    EXPECT_EQ(kept->common.owner, document.header.named_objects_dictionary_handle);
     EXPECT_EQ(kept->class_number, proxied.class_number);
     EXPECT_EQ(kept->class_name, c.has_name ? "VORN_GADGET" : "");
     EXPECT_EQ(kept->version_code, 21);
@@ -109,7 +109,7 @@ TEST(ProxyObjectRecord, FieldsPerRelease) {
 
 TEST(UnmodelledObjectRecord, GroupValuesTravelAsAProxyBlob) {
   CadDocument document = new_document();
-  const std::uint64_t referenced = document.header.named_objects_dictionary;
+  const std::uint64_t referenced = document.header.named_objects_dictionary_handle;
   CustomObject custom;
   custom.class_name = "VORN_WIDGET";
   custom.items = {{100, std::string("AcDbVornWidget")}, {1, std::string("label")}, {70, std::int16_t{7}},
@@ -180,7 +180,7 @@ TEST(UnmodelledObjectRecord, RawDataGoesOutUnderItsClassNumber) {
       if (!c.registered) {
         EXPECT_EQ(record.type_code, 0);
       }
-      EXPECT_EQ(record.common.owner, document.header.named_objects_dictionary);
+      EXPECT_EQ(record.common.owner, document.header.named_objects_dictionary_handle);
       EXPECT_EQ(record.body.main().read_raw_char(), 0xC3);
       EXPECT_EQ(record.body.main().read_raw_char(), 0x3C);
     }

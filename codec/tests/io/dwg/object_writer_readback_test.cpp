@@ -692,7 +692,7 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
 // Sets the drawing's LIGHTINGUNITS variable, making the variable and its
 // dictionary when the drawing has none.
 void set_lighting_units(CadDocument& document, const std::string& value) {
-  auto* root = document.objects.find_mut_as<Dictionary>(document.header.named_objects_dictionary);
+  auto* root = document.objects.find_mut_as<Dictionary>(document.header.named_objects_dictionary_handle);
   ASSERT_NE(root, nullptr);
   std::uint64_t variables = 0;
   for (const DictionaryEntry& entry : root->entries) {
@@ -701,10 +701,10 @@ void set_lighting_units(CadDocument& document, const std::string& value) {
   if (variables == 0) {
     Dictionary dictionary;
     dictionary.common.handle = document.take_handle();
-    dictionary.common.owner = document.header.named_objects_dictionary;
+    dictionary.common.owner = document.header.named_objects_dictionary_handle;
     variables = dictionary.common.handle;
     document.objects.insert(variables, std::move(dictionary));
-    document.objects.find_mut_as<Dictionary>(document.header.named_objects_dictionary)
+    document.objects.find_mut_as<Dictionary>(document.header.named_objects_dictionary_handle)
         ->entries.push_back({"AcDbVariableDictionary", variables});
   }
   for (const DictionaryEntry& entry : document.objects.find_as<Dictionary>(variables)->entries) {

@@ -91,7 +91,7 @@ TEST(ObjectWriterObjectLoop, QueuedObjectsComeBeforeTheAscendingRemainder) {
   root.common.handle = document.take_handle();
   const std::uint64_t root_handle = root.common.handle;
   document.objects.insert(root_handle, CadObject(root));
-  document.header.named_objects_dictionary = root_handle;
+  document.header.named_objects_dictionary_handle = root_handle;
 
   Line line;
   const std::uint64_t first = document.add_entity(CadEntity(line)).value();

@@ -52,7 +52,7 @@ inline ReadBack read_back_with_no_failure(const CadDocument& document, DwgVersio
 inline std::uint64_t insert_test_object(CadDocument& document, CadObject object) {
   const std::uint64_t handle = document.take_handle();
   object.set_handle(handle);
-  object.set_owner(document.header.named_objects_dictionary);
+  object.set_owner(document.header.named_objects_dictionary_handle);
   document.objects.insert(handle, std::move(object));
   return handle;
 }

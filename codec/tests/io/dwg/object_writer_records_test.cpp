@@ -52,7 +52,7 @@ void remove_object_class(CadDocument& document, std::string_view name) {
 std::uint64_t add_object(CadDocument& document, CadObject object) {
   const std::uint64_t handle = document.take_handle();
   object.set_handle(handle);
-  object.set_owner(document.header.named_objects_dictionary);
+  object.set_owner(document.header.named_objects_dictionary_handle);
   document.objects.insert(handle, std::move(object));
   return handle;
 }
@@ -365,7 +365,7 @@ TEST(ObjectRecordsReadBack, GeoDataLayoutsKeepTheirValues) {
                         Case{1, {1.0, 0.0, 0.0}}, Case{1, {0.0, -1.0, 0.0}}}) {
     CadDocument document = new_document();
     GeoData geodata;
-    geodata.host_block = document.header.model_space_block_record;
+    geodata.host_block = document.header.model_space_block_handle;
     geodata.data.items = geodata_items_of(c.layout, c.north);
     const std::uint64_t handle = add_object(document, geodata);
     for (DwgVersion target : kRecordTargets) {
@@ -501,7 +501,7 @@ TEST(ObjectRecordsReadBack, UnderlayDefinitionKindsAndLoadState) {
 TEST(ObjectRecordsReadBack, SortTableAndDefaultDictionary) {
   CadDocument document = new_document();
   SortEntsTable table;
-  table.block_record = document.header.model_space_block_record;
+  table.block_record = document.header.model_space_block_handle;
   table.entries = {{0x30, 0x90}, {0x31, 0x32}, {0x33, 0x91}};
   const std::uint64_t table_handle = add_object(document, table);
   const std::uint64_t placeholder = add_object(document, PlaceHolder{});
@@ -621,7 +621,7 @@ TEST(ObjectRecordsReadBack, VisibilityParameterStatesAndExpression) {
     parameter.data.extra.values = {std::int16_t{1}, std::int16_t{0}};
     const std::uint64_t handle = add_object(document, parameter);
     parameter.data.handle = handle;
-    parameter.data.owner = document.header.named_objects_dictionary;
+    parameter.data.owner = document.header.named_objects_dictionary_handle;
     for (DwgVersion target : kRecordTargets) {
       SCOPED_TRACE(std::to_string(value_type) + " as " + std::to_string(static_cast<int>(target)));
       const BlockVisibilityParameter back = read_back_object<BlockVisibilityParameter>(document, handle, target);
@@ -860,7 +860,7 @@ TEST(ObjectRecordsReadBack, ObjectContextDataKinds) {
       a->embedded->scale = scale_handle;
     }
     if (HatchContext* h = std::get_if<HatchContext>(&context.payload); h && c.context.sub_kind == 10) {
-      h->view = document.header.model_space_block_record;
+      h->view = document.header.model_space_block_handle;
     }
     const std::uint64_t handle = add_object(document, context);
     context.common = document.objects.find_as<ObjectContextData>(handle)->common;

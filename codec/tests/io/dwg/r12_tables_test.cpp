@@ -10,16 +10,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(R12Tables, PairTexts) {
   R12PairList list;
-  r12_push_byte(list, 70, 0);
-  r12_push_byte(list, 70, 255);
-  r12_push_i16(list, 71, -32768);
-  r12_push_i32(list, 90, -1);
-  r12_push_double(list, 40, 100.0);
-  r12_push_double(list, 40, 0.1);
-  r12_push_double(list, 40, 1e21);
-  r12_push_double(list, 40, 1e-7);
-  r12_push_double(list, 40, -0.0);
-  r12_push_linetype_name(list, "DASHED");
+  list.push_byte(70, 0);
+  list.push_byte(70, 255);
+  list.push_i16(71, -32768);
+  list.push_i32(90, -1);
+  list.push_double(40, 100.0);
+  list.push_double(40, 0.1);
+  list.push_double(40, 1e21);
+  list.push_double(40, 1e-7);
+  list.push_double(40, -0.0);
+  list.push_linetype_name("DASHED");
   const char* expected[] = {"0", "255", "-32768", "-1", "100", "0.1", "1000000000000000000000", "0.0000001", "-0",
                             "DASHED"};
   ASSERT_EQ(list.size(), std::size(expected));
@@ -42,6 +42,14 @@ TEST(R12Tables, StoredFieldsRead) {
   const Bytes letters(32, 'Z');
   R12TableRecordReader full(letters, CodePage::windows_1252());
   EXPECT_EQ(full.read_fixed_string(32).value(), std::string(32, 'Z'));
+
+  // Leading byte-order-mark bytes of a stored name are text of the code page,
+  // not a switch to another encoding.
+  const Bytes marked = {0xEF, 0xBB, 0xBF, 'A', 0, 0, 0, 0};
+  R12TableRecordReader western(marked, CodePage::windows_1252());
+  EXPECT_EQ(western.read_fixed_string(8).value(), "\xC3\xAF\xC2\xBB\xC2\xBF" "A");
+  R12TableRecordReader unicode(marked, CodePage::of(TextEncoding::Utf8));
+  EXPECT_EQ(unicode.read_fixed_string(8).value(), "\xEF\xBB\xBF" "A");
 
   Bytes numbers(16, 0);
   numbers[6] = 0xF0;

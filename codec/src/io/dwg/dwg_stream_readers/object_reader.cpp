@@ -222,16 +222,16 @@ ObjectHandleAndEed read_object_handle_and_eed(const DwgObjectReader& reader, Mer
   }
 }
 
-CadResult<HeaderSectionReader> open_header_section_reader(std::vector<std::uint8_t> data, DwgVersion version,
-                                                          CodePage code_page) {
+CadResult<HeaderStreams> open_header_section_reader(std::vector<std::uint8_t> data, DwgVersion version,
+                                                    CodePage code_page) {
   if (version == DwgVersion::Unknown) return CadError::unsupported_version("Unknown");
   if (!version_at_least(version, DwgVersion::AC1021)) {
-    return HeaderSectionReader(BitReader(make_dwg_bytes(std::move(data)), version, code_page));
+    return HeaderStreams(BitReader(make_dwg_bytes(std::move(data)), version, code_page));
   }
   MergedReader merged(std::move(data), version, code_page);
   const std::int32_t main_bits = merged.main().read_raw_long();
   merged.attach_streams(main_bits);
-  return HeaderSectionReader(std::move(merged));
+  return HeaderStreams(std::move(merged));
 }
 
 BinaryChunks split_binary_chunks(std::span<const std::uint8_t> bytes, std::uint32_t total_bits,

@@ -370,19 +370,19 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   }
 
   // Table controls and the first dictionaries.
-  s.h(3, hv.block_record_control);
-  s.h(3, hv.layer_control);
-  s.h(3, hv.text_style_control);
-  s.h(3, hv.line_type_control);
-  s.h(3, hv.view_control);
-  s.h(3, hv.ucs_control);
-  s.h(3, hv.vport_control);
-  s.h(3, hv.app_id_control);
-  s.h(3, hv.dim_style_control);
-  if (!r2004) s.h(3, hv.vx_control);
-  s.h(5, hv.group_dictionary);
-  s.h(5, hv.mline_style_dictionary);
-  s.h(3, hv.named_objects_dictionary);
+  s.h(3, hv.block_control_handle);
+  s.h(3, hv.layer_control_handle);
+  s.h(3, hv.style_control_handle);
+  s.h(3, hv.linetype_control_handle);
+  s.h(3, hv.view_control_handle);
+  s.h(3, hv.ucs_control_handle);
+  s.h(3, hv.vport_control_handle);
+  s.h(3, hv.appid_control_handle);
+  s.h(3, hv.dimstyle_control_handle);
+  if (!r2004) s.h(3, hv.vx_control_handle);
+  s.h(5, hv.group_dictionary_handle);
+  s.h(5, hv.mlinestyle_dictionary_handle);
+  s.h(3, hv.named_objects_dictionary_handle);
 
   // R2000 and later settings.
   if (r2000) {
@@ -390,14 +390,14 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
     s.bs(70);  // TSTACKSIZE
     s.t(hv.hyperlinkbase);
     s.t(hv.stylesheet);
-    s.h(5, hv.layout_dictionary);
-    s.h(5, hv.plot_settings_dictionary);
-    s.h(5, hv.plot_style_name_dictionary);
+    s.h(5, hv.layouts_dictionary_handle);
+    s.h(5, hv.plotsettings_dictionary_handle);
+    s.h(5, hv.plotstyles_dictionary_handle);
     if (r2004) {
-      s.h(5, hv.material_dictionary);
-      s.h(5, hv.color_dictionary);
+      s.h(5, hv.materials_dictionary_handle);
+      s.h(5, hv.colors_dictionary_handle);
     }
-    if (r2007) s.h(5, hv.visual_style_dictionary);
+    if (r2007) s.h(5, hv.visualstyle_dictionary_handle);
     if (r2013) s.h(5, 0);
     s.bl(static_cast<std::int32_t>(celweight_flags(hv)));
     s.bs(hv.insunits);
@@ -423,11 +423,11 @@ void write_header_variables(HeaderStreamWriter& writer, DwgVersion version, cons
   }
 
   // Space blocks and standard line types.
-  s.h(5, hv.paper_space_block_record);
-  s.h(5, hv.model_space_block_record);
-  s.h(5, hv.bylayer_line_type);
-  s.h(5, hv.byblock_line_type);
-  s.h(5, hv.continuous_line_type);
+  s.h(5, hv.paper_space_block_handle);
+  s.h(5, hv.model_space_block_handle);
+  s.h(5, hv.bylayer_linetype_handle);
+  s.h(5, hv.byblock_linetype_handle);
+  s.h(5, hv.continuous_linetype_handle);
 
   if (r2007) {
     s.b(hv.cameradisplay);

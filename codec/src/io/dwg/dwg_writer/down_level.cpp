@@ -52,7 +52,7 @@ void prepare_down_level_objects(CadDocument& document) {
       version_at_least(target, DwgVersion::AC1018) && find_class(document.classes, "MLEADERSTYLE") != nullptr;
   const bool drops_mleader_styles = !version_at_least(target, DwgVersion::AC1021) && !knows_mleader_styles;
   if (document.objects.empty()) return;
-  Dictionary* root = document.objects.find_mut_as<Dictionary>(document.header.named_objects_dictionary);
+  Dictionary* root = document.objects.find_mut_as<Dictionary>(document.header.named_objects_dictionary_handle);
   if (root == nullptr) return;
   std::vector<std::uint64_t> removed;
   std::vector<DictionaryEntry> kept;

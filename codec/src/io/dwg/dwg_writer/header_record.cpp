@@ -64,7 +64,7 @@ std::uint64_t current_mline_style(const ObjectMap& objects, const HeaderVariable
     return hv.cmlstyle_handle;
   }
   if (objects.empty()) return 0;
-  if (const Dictionary* styles = objects.find_as<Dictionary>(hv.mline_style_dictionary)) {
+  if (const Dictionary* styles = objects.find_as<Dictionary>(hv.mlinestyle_dictionary_handle)) {
     for (const DictionaryEntry& entry : styles->entries) {
       if (!vorn::equals_ignoring_ascii_case(entry.name, "standard")) continue;
       if (is_mline_style(objects, entry.handle)) return entry.handle;
@@ -81,44 +81,44 @@ HeaderVariables prepare_header_record(const CadDocument& document, std::span<con
   HeaderVariables hv = document.header;
   const ObjectMap& objects = document.objects;
 
-  hv.block_record_control = document.block_records.handle;
-  hv.layer_control = document.layers.handle;
-  hv.text_style_control = document.text_styles.handle;
-  hv.line_type_control = document.line_types.handle;
-  hv.view_control = document.views.handle;
-  hv.ucs_control = document.ucss.handle;
-  hv.vport_control = document.vports.handle;
-  hv.app_id_control = document.app_ids.handle;
-  hv.dim_style_control = document.dim_styles.handle;
+  hv.block_control_handle = document.block_records.handle;
+  hv.layer_control_handle = document.layers.handle;
+  hv.style_control_handle = document.text_styles.handle;
+  hv.linetype_control_handle = document.line_types.handle;
+  hv.view_control_handle = document.views.handle;
+  hv.ucs_control_handle = document.ucss.handle;
+  hv.vport_control_handle = document.vports.handle;
+  hv.appid_control_handle = document.app_ids.handle;
+  hv.dimstyle_control_handle = document.dim_styles.handle;
 
   // The root dictionary and the dictionaries it names.
-  std::array<std::uint64_t*, 8> dictionaries = {&hv.group_dictionary,          &hv.mline_style_dictionary,
-                                                &hv.layout_dictionary,         &hv.plot_settings_dictionary,
-                                                &hv.plot_style_name_dictionary, &hv.material_dictionary,
-                                                &hv.color_dictionary,          &hv.visual_style_dictionary};
+  std::array<std::uint64_t*, 8> dictionaries = {&hv.group_dictionary_handle,          &hv.mlinestyle_dictionary_handle,
+                                                &hv.layouts_dictionary_handle,         &hv.plotsettings_dictionary_handle,
+                                                &hv.plotstyles_dictionary_handle, &hv.materials_dictionary_handle,
+                                                &hv.colors_dictionary_handle,          &hv.visualstyle_dictionary_handle};
   static constexpr std::array<std::string_view, 8> kNames = {
       "ACAD_GROUP",         "ACAD_MLINESTYLE", "ACAD_LAYOUT", "ACAD_PLOTSETTINGS",
       "ACAD_PLOTSTYLENAME", "ACAD_MATERIAL",   "ACAD_COLOR",  "ACAD_VISUALSTYLE"};
   const Dictionary* root = nullptr;
   if (objects.empty()) {
-    hv.named_objects_dictionary = 0;
+    hv.named_objects_dictionary_handle = 0;
   } else {
-    if (hv.named_objects_dictionary == 0 || !objects.contains(hv.named_objects_dictionary)) {
-      hv.named_objects_dictionary = choose_root_dictionary(objects);
+    if (hv.named_objects_dictionary_handle == 0 || !objects.contains(hv.named_objects_dictionary_handle)) {
+      hv.named_objects_dictionary_handle = choose_root_dictionary(objects);
     }
-    if (hv.named_objects_dictionary != 0) root = objects.find_as<Dictionary>(hv.named_objects_dictionary);
+    if (hv.named_objects_dictionary_handle != 0) root = objects.find_as<Dictionary>(hv.named_objects_dictionary_handle);
   }
   for (std::size_t i = 0; i < dictionaries.size(); ++i) *dictionaries[i] = root ? entry_named(*root, kNames[i]) : 0;
 
-  if (const auto* record = document.line_types.get("ByLayer")) hv.bylayer_line_type = record->handle;
-  if (const auto* record = document.line_types.get("ByBlock")) hv.byblock_line_type = record->handle;
-  if (const auto* record = document.line_types.get("Continuous")) hv.continuous_line_type = record->handle;
+  if (const auto* record = document.line_types.get("ByLayer")) hv.bylayer_linetype_handle = record->handle;
+  if (const auto* record = document.line_types.get("ByBlock")) hv.byblock_linetype_handle = record->handle;
+  if (const auto* record = document.line_types.get("Continuous")) hv.continuous_linetype_handle = record->handle;
 
-  if (const auto* record = document.block_records.get("*Model_Space")) hv.model_space_block_record = record->handle;
+  if (const auto* record = document.block_records.get("*Model_Space")) hv.model_space_block_handle = record->handle;
 
   std::uint64_t paper = 0;
   for (const auto& [key, record] : document.block_records) {
-    if (record.handle == hv.paper_space_block_record && is_paper_space_name(record.name)) {
+    if (record.handle == hv.paper_space_block_handle && is_paper_space_name(record.name)) {
       paper = record.handle;
       break;
     }
@@ -135,7 +135,7 @@ HeaderVariables prepare_header_record(const CadDocument& document, std::span<con
       }
     }
   }
-  hv.paper_space_block_record = paper;
+  hv.paper_space_block_handle = paper;
 
   if (!table_has_handle(document.layers, hv.clayer_handle)) {
     if (const auto* layer = document.layers.get("0")) hv.clayer_handle = layer->handle;
@@ -143,7 +143,7 @@ HeaderVariables prepare_header_record(const CadDocument& document, std::span<con
   hv.textstyle_handle = valid_or_named(document.text_styles, hv.textstyle_handle, "Standard");
   hv.dimstyle_handle = valid_or_named(document.dim_styles, hv.dimstyle_handle, "Standard");
   if (!table_has_handle(document.line_types, hv.celtype_handle)) {
-    hv.celtype_handle = hv.bylayer_line_type;
+    hv.celtype_handle = hv.bylayer_linetype_handle;
   }
   hv.cmlstyle_handle = current_mline_style(objects, hv);
   if (hv.cmaterial_handle != 0 && std::find(written_handles.begin(), written_handles.end(),

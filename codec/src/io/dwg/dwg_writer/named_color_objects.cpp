@@ -89,7 +89,7 @@ CadResult<void> assign_named_color_objects(ExportView& view) {
       target = document.take_handle();
       DbColor made;
       made.common.handle = target;
-      made.common.owner = document.header.named_objects_dictionary;
+      made.common.owner = document.header.named_objects_dictionary_handle;
       made.book_name = book;
       made.color_name = color_name;
       made.color = need.color;

@@ -79,18 +79,18 @@ bool r12_file_contains(R12Bytes file, const R12Sentinel& sentinel) {
 }
 
 CadResult<void> push_r12_u8(R12TableRecordReader& reader, R12PairList& pairs, std::int32_t code) {
-  r12_push_byte(pairs, code, KESTRAND_TRY(reader.read_u8()));
+  pairs.push_byte(code, KESTRAND_TRY(reader.read_u8()));
   return {};
 }
 
 CadResult<void> push_r12_i16(R12TableRecordReader& reader, R12PairList& pairs, std::int32_t code) {
-  r12_push_i16(pairs, code, KESTRAND_TRY(reader.read_i16()));
+  pairs.push_i16(code, KESTRAND_TRY(reader.read_i16()));
   return {};
 }
 
 CadResult<void> push_r12_text(R12TableRecordReader& reader, R12PairList& pairs, std::int32_t code,
                               std::uint64_t width) {
-  r12_push_string(pairs, code, KESTRAND_TRY(reader.read_fixed_string(width)));
+  pairs.push_string(code, KESTRAND_TRY(reader.read_fixed_string(width)));
   return {};
 }
 
@@ -106,7 +106,7 @@ CadResult<void> read_r12_layer_fields(R12TableRecordReader& reader, R12TableReco
                                       const R12TableIndexes& indexes) {
   KESTRAND_TRY(push_r12_i16(reader, record.pairs, 62));
   const std::int16_t linetype = KESTRAND_TRY(reader.read_i16());
-  r12_push_linetype_name(record.pairs, KESTRAND_TRY(r12_linetype_reference(indexes, linetype)));
+  record.pairs.push_linetype_name(KESTRAND_TRY(r12_linetype_reference(indexes, linetype)));
   return {};
 }
 
@@ -126,10 +126,10 @@ CadResult<void> read_r12_ltype_fields(R12TableRecordReader& reader, R12PairList&
   KESTRAND_TRY(push_r12_u8(reader, pairs, 72));
   const std::uint8_t dash_count = KESTRAND_TRY(reader.read_u8());
   if (dash_count > kDashSlots) return CadError::invalid_format("Invalid AC1009 linetype dash count");
-  r12_push_byte(pairs, 73, dash_count);
+  pairs.push_byte(73, dash_count);
   KESTRAND_TRY(reader.push_double(pairs, 40));
   for (std::size_t slot = 0; slot < dash_count; ++slot)
-    r12_push_double(pairs, 49, KESTRAND_TRY(reader.read_f64()));
+    pairs.push_double(49, KESTRAND_TRY(reader.read_f64()));
   // Unused slots hold whatever the writing program left there, not always a
   // finite number: they are passed over unchecked.
   constexpr std::uint64_t kDashWidth = 8;
@@ -172,7 +172,7 @@ CadResult<void> read_r12_vport_fields(R12TableRecordReader& reader, R12PairList&
     std::int16_t value = KESTRAND_TRY(reader.read_i16());
     // Group 74 is stored with 1 and 2 exchanged.
     if (code == 74 && (value == 1 || value == 2)) value = static_cast<std::int16_t>(3 - value);
-    r12_push_i16(pairs, code, value);
+    pairs.push_i16(code, value);
   }
   KESTRAND_TRY(reader.push_angle_degrees(pairs, 50));
   KESTRAND_TRY(reader.push_doubles(pairs, 13, 2));
@@ -349,8 +349,8 @@ CadResult<std::vector<R12TableRecord>> read_r12_table_records(
     record.table_name = kind == R12TableKind::Block ? "BLOCK_RECORD" : std::string(traits.name);
     R12TableRecordReader reader(body, code_page);
     const std::uint8_t flags = KESTRAND_TRY(reader.read_u8());
-    r12_push_string(record.pairs, 2, KESTRAND_TRY(reader.read_fixed_string(kR12NameWidth)));
-    r12_push_byte(record.pairs, 70, flags);
+    record.pairs.push_string(2, KESTRAND_TRY(reader.read_fixed_string(kR12NameWidth)));
+    record.pairs.push_byte(70, flags);
     record.preserved_short = KESTRAND_TRY(reader.read_i16());
     KESTRAND_TRY(read_r12_table_fields(kind, reader, record, indexes));
     if (reader.position() != body_size) {

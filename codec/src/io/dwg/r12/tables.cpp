@@ -35,12 +35,12 @@ std::string r12_number_text(double value) {
   return std::string(buffer, ptr);
 }
 
-void r12_push_string(R12PairList& list, std::int32_t code, std::string text) { list.push_back({code, std::move(text)}); }
-void r12_push_linetype_name(R12PairList& list, std::string_view bytes) { list.push_back({6, std::string(bytes)}); }
-void r12_push_double(R12PairList& list, std::int32_t code, double value) { list.push_back({code, r12_number_text(value)}); }
-void r12_push_byte(R12PairList& list, std::int32_t code, std::uint8_t value) { list.push_back({code, std::to_string(value)}); }
-void r12_push_i32(R12PairList& list, std::int32_t code, std::int32_t value) { list.push_back({code, std::to_string(value)}); }
-void r12_push_i16(R12PairList& list, std::int32_t code, std::int16_t value) { list.push_back({code, std::to_string(value)}); }
+void R12PairList::push_string(std::int32_t code, std::string text) { push_back({code, std::move(text)}); }
+void R12PairList::push_linetype_name(std::string_view bytes) { push_back({6, std::string(bytes)}); }
+void R12PairList::push_double(std::int32_t code, double value) { push_back({code, r12_number_text(value)}); }
+void R12PairList::push_byte(std::int32_t code, std::uint8_t value) { push_back({code, std::to_string(value)}); }
+void R12PairList::push_i32(std::int32_t code, std::int32_t value) { push_back({code, std::to_string(value)}); }
+void R12PairList::push_i16(std::int32_t code, std::int16_t value) { push_back({code, std::to_string(value)}); }
 
 CadError r12_table_offset_overflow_error() { return CadError::invalid_format("AC1009 table offset overflow"); }
 
@@ -83,18 +83,13 @@ CadResult<std::string> R12TableRecordReader::read_fixed_string(std::uint64_t wid
   std::size_t length = 0;
   while (length < b.size() && b[length] != 0) ++length;
   const std::string_view raw(reinterpret_cast<const char*>(b.data()), length);
-  // Stored names get no byte-order-mark detection: a leading mark's first byte
-  // is decoded on its own so the rest cannot be taken for a marked text.
-  const bool bom = code_page_.kind == CodePage::Kind::Encoding &&
-                   (raw.starts_with("\xEF\xBB\xBF") || raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF"));
-  std::string text = bom ? decode_code_page_text(code_page_, raw.substr(0, 1)).text +
-                               decode_code_page_text(code_page_, raw.substr(1)).text
-                         : decode_code_page_text(code_page_, raw).text;
+  // Stored names get no byte-order-mark detection: leading mark bytes are text.
+  const std::string text = decode_code_page_text_no_bom(code_page_, raw).text;
   return decode_unicode_escapes(text);
 }
 
 CadResult<void> R12TableRecordReader::push_double(R12PairList& list, std::int32_t code) {
-  r12_push_double(list, code, KESTRAND_TRY(read_f64()));
+  list.push_double(code, KESTRAND_TRY(read_f64()));
   return {};
 }
 
@@ -102,13 +97,13 @@ CadResult<void> R12TableRecordReader::push_angle_degrees(R12PairList& list, std:
   // A finite angle near the largest double has no finite value in degrees.
   const double degrees = KESTRAND_TRY(read_f64()) * 57.29577951308232;
   if (!std::isfinite(degrees)) return non_finite();
-  r12_push_double(list, code, degrees);
+  list.push_double(code, degrees);
   return {};
 }
 
 CadResult<void> R12TableRecordReader::push_doubles(R12PairList& list, std::int32_t first_code, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    r12_push_double(list, first_code + static_cast<std::int32_t>(10 * i), KESTRAND_TRY(read_f64()));
+    list.push_double(first_code + static_cast<std::int32_t>(10 * i), KESTRAND_TRY(read_f64()));
   }
   return {};
 }

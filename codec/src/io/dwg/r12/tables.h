@@ -15,13 +15,6 @@
 
 namespace kestrand {
 
-void r12_push_string(R12PairList& list, std::int32_t code, std::string text);
-void r12_push_linetype_name(R12PairList& list, std::string_view bytes);
-// The shortest decimal text reading back to the value, without exponent.
-void r12_push_double(R12PairList& list, std::int32_t code, double value);
-void r12_push_byte(R12PairList& list, std::int32_t code, std::uint8_t value);
-void r12_push_i32(R12PairList& list, std::int32_t code, std::int32_t value);
-void r12_push_i16(R12PairList& list, std::int32_t code, std::int16_t value);
 std::string r12_number_text(double value);
 
 class R12TableRecordReader {

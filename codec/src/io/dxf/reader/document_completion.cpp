@@ -138,7 +138,7 @@ void rehandle_colliding_defaults(CadDocument& document, const DefaultRecordSnaps
     } else if (record.kind == "line_types") {
       for (std::uint64_t* field :
            {&header.celtype_handle, &header.dimltype_handle, &header.dimltex1_handle, &header.dimltex2_handle,
-            &header.bylayer_line_type, &header.byblock_line_type, &header.continuous_line_type}) {
+            &header.bylayer_linetype_handle, &header.byblock_linetype_handle, &header.continuous_linetype_handle}) {
         follow_handle(*field, old, fresh);
       }
     } else if (record.kind == "text_styles") {
@@ -148,8 +148,8 @@ void rehandle_colliding_defaults(CadDocument& document, const DefaultRecordSnaps
     } else if (record.kind == "dim_styles") {
       follow_handle(header.dimstyle_handle, old, fresh);
     } else if (record.kind == "block_records") {
-      follow_handle(header.model_space_block_record, old, fresh);
-      follow_handle(header.paper_space_block_record, old, fresh);
+      follow_handle(header.model_space_block_handle, old, fresh);
+      follow_handle(header.paper_space_block_handle, old, fresh);
       follow_block_record_owners(document, record.name, old, fresh);
     }
   }
@@ -216,7 +216,7 @@ void bind_unbound_layouts(CadDocument& document) {
   };
   for (const Unbound& layout : unbound) {
     if (layout.is_model) {
-      const std::uint64_t model = document.header.model_space_block_record;
+      const std::uint64_t model = document.header.model_space_block_handle;
       if (names.count(model) != 0 && bound.count(model) == 0) bind(layout.handle, model);
       continue;
     }

@@ -235,7 +235,7 @@ TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
       if (style != 0) out.mline_styles.emplace_back(handle, style);
     } else if (const TableEntity* table = entity.get_if<TableEntity>()) {
       if (table->table_style_handle.value_or(0) == 0) {
-        const auto styles = dictionary_entry(document, document.header.named_objects_dictionary, "ACAD_TABLESTYLE");
+        const auto styles = dictionary_entry(document, document.header.named_objects_dictionary_handle, "ACAD_TABLESTYLE");
         if (styles && document.objects.find_as<Dictionary>(*styles) != nullptr) {
           auto style = dictionary_entry(document, *styles, document.header.ctablestyle);
           if (!style) style = dictionary_entry(document, *styles, "Standard");
@@ -258,8 +258,8 @@ TableBlockRepairs find_table_block_repairs(const CadDocument& document) {
   }
 
   // The layouts dictionary must list exactly the LAYOUT objects.
-  std::uint64_t layouts = document.header.layout_dictionary;
-  if (const auto entry = dictionary_entry(document, document.header.named_objects_dictionary, "ACAD_LAYOUT")) {
+  std::uint64_t layouts = document.header.layouts_dictionary_handle;
+  if (const auto entry = dictionary_entry(document, document.header.named_objects_dictionary_handle, "ACAD_LAYOUT")) {
     layouts = *entry;
   }
   collect_layout_names(document.objects, out.layouts);

@@ -122,12 +122,12 @@ void write_cell_value_with_end(GroupWriter& writer, DwgVersion version, const Ta
 // before a point.
 void write_table_cell_value(GroupWriter& writer, DwgVersion version, const CellValue& value, bool with_point_size);
 // Whether a cell content's format differs from a new content's (exact tests; NaN differs).
-bool content_format_differs(const TableCellContentData& content);
+bool content_format_differs(const TableCellContent& content);
 // The "CONTENTFORMAT" block from a table format and from a cell content.
 void write_table_content_format(GroupWriter& writer, const TableFormatRecord& format);
-void write_cell_content_format(GroupWriter& writer, const TableCellContentData& content);
+void write_cell_content_format(GroupWriter& writer, const TableCellContent& content);
 // One cell content, from 302 "CONTENT" to "FORMATTEDCELLCONTENT_END".
-void write_cell_content(GroupWriter& writer, DwgVersion version, const TableCellContentData& content);
+void write_cell_content(GroupWriter& writer, DwgVersion version, const TableCellContent& content);
 // One border block under its edge number (group 95).
 void write_grid_format(GroupWriter& writer, std::uint32_t edge, const GridFormat& border);
 // The "TABLEFORMAT" block; `kind` (1 cell, 2 row, 3 column, 4 table) is

@@ -617,7 +617,7 @@ CadResult<void> write_objects_section(SectionWriterContext& c, const CadDocument
   w.write_string(0, "SECTION");
   w.write_string(2, "OBJECTS");
   std::uint64_t root = 0;
-  const std::uint64_t recorded = document.header.named_objects_dictionary;
+  const std::uint64_t recorded = document.header.named_objects_dictionary_handle;
   if (recorded != 0 && document.objects.find_as<Dictionary>(recorded) != nullptr) {
     root = recorded;
   } else {

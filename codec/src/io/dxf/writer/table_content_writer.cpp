@@ -212,7 +212,7 @@ void write_table_cell_value(GroupWriter& w, DwgVersion version, const CellValue&
   if (unit != 12) w.write_string(302, value.value_text);
 }
 
-bool content_format_differs(const TableCellContentData& content) {
+bool content_format_differs(const TableCellContent& content) {
   const ContentFormat& f = content.format;
   if (f.override_flags != 0 || f.property_flags != 0 || f.value_data_type != 0 || f.value_unit_type != 0) return true;
   if (!f.value_format.empty()) return true;
@@ -229,14 +229,14 @@ void write_table_content_format(GroupWriter& w, const TableFormatRecord& format)
           format.content_color, format.text_style, format.text_style_name, format.text_height});
 }
 
-void write_cell_content_format(GroupWriter& w, const TableCellContentData& content) {
+void write_cell_content_format(GroupWriter& w, const TableCellContent& content) {
   const ContentFormat& f = content.format;
   write_content_format_block(w, {f.override_flags, f.property_flags, f.value_data_type, f.value_unit_type,
                                  f.value_format, f.rotation, f.block_scale, f.alignment, f.color, f.text_style,
                                  f.text_style_name, f.text_height});
 }
 
-void write_cell_content(GroupWriter& w, DwgVersion version, const TableCellContentData& content) {
+void write_cell_content(GroupWriter& w, DwgVersion version, const TableCellContent& content) {
   w.write_string(302, "CONTENT");
   w.write_string(1, "CELLCONTENT_BEGIN");
   w.write_i32(90, content.content_type);
@@ -352,7 +352,7 @@ void write_table_content_cell(GroupWriter& w, DwgVersion version, const TableCon
     w.write_i32(96, cell.link_value);
   }
   w.write_i32(95, count_of(cell.contents.size()));
-  for (const TableCellContentData& content : cell.contents) write_cell_content(w, version, content);
+  for (const TableCellContent& content : cell.contents) write_cell_content(w, version, content);
   w.write_string(309, "LINKEDTABLEDATACELL_END");
 
   w.write_string(1, "FORMATTEDTABLEDATACELL_BEGIN");
@@ -371,7 +371,7 @@ void write_table_content_cell(GroupWriter& w, DwgVersion version, const TableCon
   } else if (cell.first_geometry) {
     geometries.push_back(&*cell.first_geometry);
   } else {
-    for (const TableCellContentData& content : cell.contents) {
+    for (const TableCellContent& content : cell.contents) {
       if (content.geometry) geometries.push_back(&*content.geometry);
     }
   }
@@ -398,7 +398,7 @@ void write_table_content(SectionWriterContext& c, const TableContent& object, co
   w.write_string(300, data.description);
   w.write_string(100, "AcDbLinkedTableData");
   w.write_i32(90, count_of(data.columns.size()));
-  for (const TableContentColumn& column : data.columns) {
+  for (const TableColumn& column : data.columns) {
     w.write_string(300, "COLUMN");
     w.write_string(1, "LINKEDTABLEDATACOLUMN_BEGIN");
     w.write_string(300, column.name);

@@ -31,7 +31,7 @@ DxfClass object_class_entry(std::string dxf_name, std::string cpp_name) {
 std::uint64_t insert_owned_object(CadDocument& document, CadObject object) {
   const std::uint64_t handle = document.take_handle();
   object.set_handle(handle);
-  object.set_owner(document.header.named_objects_dictionary);
+  object.set_owner(document.header.named_objects_dictionary_handle);
   document.objects.insert(handle, std::move(object));
   return handle;
 }

@@ -129,7 +129,7 @@ StyleDictionaries style_dictionaries(DwgVersion version, bool mleader_class) {
   out.document = new_document();
   CadDocument& document = out.document;
   document.version = version;
-  const std::uint64_t root_handle = document.header.named_objects_dictionary;
+  const std::uint64_t root_handle = document.header.named_objects_dictionary_handle;
   Dictionary* root = document.objects.find_mut_as<Dictionary>(root_handle);
   EXPECT_NE(root, nullptr);
   std::erase_if(root->entries, [](const DictionaryEntry& e) { return e.name == "ACAD_TABLESTYLE" || e.name == "ACAD_MLEADERSTYLE"; });
@@ -174,7 +174,7 @@ TEST(DownLevelObjects, StyleDictionariesByTarget) {
     StyleDictionaries fixture = style_dictionaries(c.version, c.mleader_class);
     CadDocument& document = fixture.document;
     prepare_down_level_objects(document);
-    const Dictionary* root = document.objects.find_as<Dictionary>(document.header.named_objects_dictionary);
+    const Dictionary* root = document.objects.find_as<Dictionary>(document.header.named_objects_dictionary_handle);
     ASSERT_NE(root, nullptr);
     auto has_entry = [root](const std::string& name) {
       for (const DictionaryEntry& entry : root->entries) {
@@ -220,7 +220,7 @@ StyleWithRoundTrip visual_style_with(std::size_t properties, std::vector<std::st
   VisualStyle style;
   style.name = "Vorn";
   style.properties.resize(properties);
-  out.style = insert_object(document, CadObject(style), document.header.named_objects_dictionary);
+  out.style = insert_object(document, CadObject(style), document.header.named_objects_dictionary_handle);
   Dictionary extension;
   out.dictionary = insert_object(document, CadObject(extension), out.style);
   out.record = insert_object(document, CadObject(marker_record(std::move(markers))), out.dictionary);
@@ -286,7 +286,7 @@ TEST(RoundTripPruning, TableStyleRecords) {
     document.version = DwgVersion::AC1024;
     TableStyle style = TableStyle::make("Vorn");
     if (c.named_cell_styles) style.named_cell_styles.push_back(CellStyle::make_default());
-    const std::uint64_t style_handle = insert_object(document, CadObject(style), document.header.named_objects_dictionary);
+    const std::uint64_t style_handle = insert_object(document, CadObject(style), document.header.named_objects_dictionary_handle);
     const std::uint64_t dictionary_handle = insert_object(document, CadObject(Dictionary{}), style_handle);
     document.record_xdictionaries[style_handle] = dictionary_handle;
     const std::uint64_t record = insert_object(document, CadObject(marker_record(c.markers)), dictionary_handle);

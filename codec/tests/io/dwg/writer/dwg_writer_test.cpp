@@ -105,9 +105,9 @@ TEST(DwgWriter, NewDocumentAsAc1015ReadsBack) {
   const HeaderVariables& back = read.value().document.header;
   expect_same_header_values(document.header, back);
   // The control-object handles are those of the document's tables.
-  EXPECT_EQ(back.layer_control, document.layers.handle);
-  EXPECT_EQ(back.block_record_control, document.block_records.handle);
-  EXPECT_EQ(back.line_type_control, document.line_types.handle);
+  EXPECT_EQ(back.layer_control_handle, document.layers.handle);
+  EXPECT_EQ(back.block_control_handle, document.block_records.handle);
+  EXPECT_EQ(back.linetype_control_handle, document.line_types.handle);
   EXPECT_EQ(read.value().document.version, DwgVersion::AC1015);
 
   // The same bytes on a second run; the caller's document is unchanged.
@@ -209,7 +209,7 @@ TEST(DwgWriter, SampleDrawingsWrittenAsAc1015KeepTheirHeader) {
     ASSERT_TRUE(read.ok()) << read.error().message();
     EXPECT_EQ(read.value().report.records_skipped, 0u);
     expect_same_header_values(document.header, read.value().document.header);
-    EXPECT_EQ(read.value().document.header.layer_control, document.layers.handle);
+    EXPECT_EQ(read.value().document.header.layer_control_handle, document.layers.handle);
     EXPECT_GE(read.value().document.header.handseed, document.header.handseed);
     const CadDocument& back = read.value().document;
     EXPECT_EQ(names_of(back.layers), names_of(document.layers));

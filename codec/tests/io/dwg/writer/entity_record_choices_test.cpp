@@ -60,7 +60,7 @@ TEST(EntitySourceRecords, CopiedOnlyWhenNothingAsksForANewRecord) {
   CadEntity reacting = CadEntity(Line{});
   reacting.common_mut().reactors.push_back(app);
   CadEntity reacting_to_dictionary = CadEntity(Line{});
-  reacting_to_dictionary.common_mut().reactors.push_back(document.header.named_objects_dictionary);
+  reacting_to_dictionary.common_mut().reactors.push_back(document.header.named_objects_dictionary_handle);
   CadEntity in_paper = CadEntity(Line{});
   in_paper.common_mut().entity_mode = 1;
   in_paper.common_mut().owner_handle = paper;

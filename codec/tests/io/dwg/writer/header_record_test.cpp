@@ -42,41 +42,41 @@ TEST(HeaderRecord, RootDictionaryIsTheLargestOwnerlessOne) {
   document.objects.insert(0x30, dictionary(0x30, 0, numbered_entries(5)));
   document.objects.insert(0x20, dictionary(0x20, 0, numbered_entries(9)));
   document.objects.insert(0x40, dictionary(0x40, 0x30, numbered_entries(12)));
-  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).named_objects_dictionary, 0x20u);
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).named_objects_dictionary_handle, 0x20u);
   document.objects.insert(0x50, dictionary(0x50, 0, numbered_entries(9)));
-  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).named_objects_dictionary, 0x50u);
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).named_objects_dictionary_handle, 0x50u);
 }
 
 TEST(HeaderRecord, DictionaryFieldsComeFromTheRootEntries) {
   CadDocument document = bare_document();
-  document.header.named_objects_dictionary = 0xC;
-  document.header.visual_style_dictionary = 0x99;
+  document.header.named_objects_dictionary_handle = 0xC;
+  document.header.visualstyle_dictionary_handle = 0x99;
   document.objects.insert(0xC, dictionary(0xC, 0, {{"acad_group", 0xD}, {"ACAD_GROUP", 0xE}, {"ACAD_LAYOUT", 0x1A}}));
   const HeaderVariables hv = prepare_header_record(document, {}, std::nullopt);
-  EXPECT_EQ(hv.group_dictionary, 0xDu);
-  EXPECT_EQ(hv.layout_dictionary, 0x1Au);
-  EXPECT_EQ(hv.visual_style_dictionary, 0u);
+  EXPECT_EQ(hv.group_dictionary_handle, 0xDu);
+  EXPECT_EQ(hv.layouts_dictionary_handle, 0x1Au);
+  EXPECT_EQ(hv.visualstyle_dictionary_handle, 0u);
 
   // A root field naming an XRECORD: the eight fields are 0, the field stays.
   XRecord record;
   record.common.handle = 0x70;
   document.objects.insert(0x70, record);
-  document.header.named_objects_dictionary = 0x70;
-  document.header.group_dictionary = 0x5;
+  document.header.named_objects_dictionary_handle = 0x70;
+  document.header.group_dictionary_handle = 0x5;
   const HeaderVariables on_record = prepare_header_record(document, {}, std::nullopt);
-  EXPECT_EQ(on_record.named_objects_dictionary, 0x70u);
-  EXPECT_EQ(on_record.group_dictionary, 0u);
-  EXPECT_EQ(on_record.layout_dictionary, 0u);
+  EXPECT_EQ(on_record.named_objects_dictionary_handle, 0x70u);
+  EXPECT_EQ(on_record.group_dictionary_handle, 0u);
+  EXPECT_EQ(on_record.layouts_dictionary_handle, 0u);
 }
 
 TEST(HeaderRecord, EmptyObjectMapClearsDictionariesAndMultilineStyle) {
   CadDocument document = bare_document();
-  document.header.named_objects_dictionary = 0xC;
-  document.header.group_dictionary = 0xD;
+  document.header.named_objects_dictionary_handle = 0xC;
+  document.header.group_dictionary_handle = 0xD;
   document.header.cmlstyle_handle = 0x18;
   const HeaderVariables hv = prepare_header_record(document, {}, std::nullopt);
-  EXPECT_EQ(hv.named_objects_dictionary, 0u);
-  EXPECT_EQ(hv.group_dictionary, 0u);
+  EXPECT_EQ(hv.named_objects_dictionary_handle, 0u);
+  EXPECT_EQ(hv.group_dictionary_handle, 0u);
   EXPECT_EQ(hv.cmlstyle_handle, 0u);
 }
 
@@ -88,7 +88,7 @@ TEST(HeaderRecord, TableReferencesAndTheirFallbacks) {
   by_layer.name = "ByLayer";
   by_layer.handle = 0x14;
   ASSERT_TRUE(document.line_types.add(by_layer).ok());
-  document.header.continuous_line_type = 0x16;
+  document.header.continuous_linetype_handle = 0x16;
   document.header.celtype_handle = 0x77;  // a deleted linetype
   document.header.clayer_handle = 0x66;   // a deleted layer, no layer "0"
   BlockRecord paper = BlockRecord::named("*Paper_Space");
@@ -97,19 +97,19 @@ TEST(HeaderRecord, TableReferencesAndTheirFallbacks) {
   paper0.handle = 0x30;
   ASSERT_TRUE(document.block_records.add(paper).ok());
   ASSERT_TRUE(document.block_records.add(paper0).ok());
-  document.header.paper_space_block_record = 0x30;
+  document.header.paper_space_block_handle = 0x30;
   const HeaderVariables hv = prepare_header_record(document, {}, std::nullopt);
-  EXPECT_EQ(hv.layer_control, 2u);
-  EXPECT_EQ(hv.line_type_control, 5u);
-  EXPECT_EQ(hv.bylayer_line_type, 0x14u);
-  EXPECT_EQ(hv.continuous_line_type, 0x16u);  // no "Continuous": kept
+  EXPECT_EQ(hv.layer_control_handle, 2u);
+  EXPECT_EQ(hv.linetype_control_handle, 5u);
+  EXPECT_EQ(hv.bylayer_linetype_handle, 0x14u);
+  EXPECT_EQ(hv.continuous_linetype_handle, 0x16u);  // no "Continuous": kept
   EXPECT_EQ(hv.celtype_handle, 0x14u);
   EXPECT_EQ(hv.clayer_handle, 0x66u);
-  EXPECT_EQ(hv.paper_space_block_record, 0x30u);
+  EXPECT_EQ(hv.paper_space_block_handle, 0x30u);
   EXPECT_EQ(hv.textstyle_handle, 0u);
 
-  document.header.paper_space_block_record = 0x99;
-  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).paper_space_block_record, 0x1Eu);
+  document.header.paper_space_block_handle = 0x99;
+  EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).paper_space_block_handle, 0x1Eu);
 
   document.header.clayer_handle = 0;
   EXPECT_EQ(prepare_header_record(document, {}, std::nullopt).clayer_handle, 0u);

@@ -182,30 +182,30 @@ HeaderVariables distinctive_header() {
                                 &hv.cmaterial_handle,
                                 &hv.pucs_ortho_ref_handle,
                                 &hv.ucs_ortho_ref_handle,
-                                &hv.block_record_control,
-                                &hv.layer_control,
-                                &hv.text_style_control,
-                                &hv.line_type_control,
-                                &hv.view_control,
-                                &hv.ucs_control,
-                                &hv.vport_control,
-                                &hv.app_id_control,
-                                &hv.dim_style_control,
-                                &hv.vx_control,
-                                &hv.named_objects_dictionary,
-                                &hv.group_dictionary,
-                                &hv.mline_style_dictionary,
-                                &hv.layout_dictionary,
-                                &hv.plot_settings_dictionary,
-                                &hv.plot_style_name_dictionary,
-                                &hv.material_dictionary,
-                                &hv.color_dictionary,
-                                &hv.visual_style_dictionary,
-                                &hv.model_space_block_record,
-                                &hv.paper_space_block_record,
-                                &hv.bylayer_line_type,
-                                &hv.byblock_line_type,
-                                &hv.continuous_line_type,
+                                &hv.block_control_handle,
+                                &hv.layer_control_handle,
+                                &hv.style_control_handle,
+                                &hv.linetype_control_handle,
+                                &hv.view_control_handle,
+                                &hv.ucs_control_handle,
+                                &hv.vport_control_handle,
+                                &hv.appid_control_handle,
+                                &hv.dimstyle_control_handle,
+                                &hv.vx_control_handle,
+                                &hv.named_objects_dictionary_handle,
+                                &hv.group_dictionary_handle,
+                                &hv.mlinestyle_dictionary_handle,
+                                &hv.layouts_dictionary_handle,
+                                &hv.plotsettings_dictionary_handle,
+                                &hv.plotstyles_dictionary_handle,
+                                &hv.materials_dictionary_handle,
+                                &hv.colors_dictionary_handle,
+                                &hv.visualstyle_dictionary_handle,
+                                &hv.model_space_block_handle,
+                                &hv.paper_space_block_handle,
+                                &hv.bylayer_linetype_handle,
+                                &hv.byblock_linetype_handle,
+                                &hv.continuous_linetype_handle,
                                 &hv.dimblk_handle,
                                 &hv.dimblk1_handle,
                                 &hv.dimblk2_handle,
@@ -373,23 +373,23 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
                       &HeaderVariables::dimstyle_handle,
                       &HeaderVariables::cmlstyle_handle,
                       &HeaderVariables::dimtxsty_handle,
-                      &HeaderVariables::block_record_control,
-                      &HeaderVariables::layer_control,
-                      &HeaderVariables::text_style_control,
-                      &HeaderVariables::line_type_control,
-                      &HeaderVariables::view_control,
-                      &HeaderVariables::ucs_control,
-                      &HeaderVariables::vport_control,
-                      &HeaderVariables::app_id_control,
-                      &HeaderVariables::dim_style_control,
-                      &HeaderVariables::named_objects_dictionary,
-                      &HeaderVariables::group_dictionary,
-                      &HeaderVariables::mline_style_dictionary,
-                      &HeaderVariables::model_space_block_record,
-                      &HeaderVariables::paper_space_block_record,
-                      &HeaderVariables::bylayer_line_type,
-                      &HeaderVariables::byblock_line_type,
-                      &HeaderVariables::continuous_line_type,
+                      &HeaderVariables::block_control_handle,
+                      &HeaderVariables::layer_control_handle,
+                      &HeaderVariables::style_control_handle,
+                      &HeaderVariables::linetype_control_handle,
+                      &HeaderVariables::view_control_handle,
+                      &HeaderVariables::ucs_control_handle,
+                      &HeaderVariables::vport_control_handle,
+                      &HeaderVariables::appid_control_handle,
+                      &HeaderVariables::dimstyle_control_handle,
+                      &HeaderVariables::named_objects_dictionary_handle,
+                      &HeaderVariables::group_dictionary_handle,
+                      &HeaderVariables::mlinestyle_dictionary_handle,
+                      &HeaderVariables::model_space_block_handle,
+                      &HeaderVariables::paper_space_block_handle,
+                      &HeaderVariables::bylayer_linetype_handle,
+                      &HeaderVariables::byblock_linetype_handle,
+                      &HeaderVariables::continuous_linetype_handle,
                       &HeaderVariables::ucsname_handle,
                       &HeaderVariables::pucsname_handle}) {
     out.*member = in.*member;
@@ -432,7 +432,7 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
   }
   if (!r2004) {
     out.viewport_header_handle = in.viewport_header_handle;
-    out.vx_control = in.vx_control;
+    out.vx_control_handle = in.vx_control_handle;
   }
   if (r2000) {
     out.pucs_ortho_ref_handle = in.pucs_ortho_ref_handle;
@@ -447,9 +447,9 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
     out.dimlwd = in.dimlwd;
     out.dimlwe = in.dimlwe;
     out.hyperlinkbase = in.hyperlinkbase;
-    out.layout_dictionary = in.layout_dictionary;
-    out.plot_settings_dictionary = in.plot_settings_dictionary;
-    out.plot_style_name_dictionary = in.plot_style_name_dictionary;
+    out.layouts_dictionary_handle = in.layouts_dictionary_handle;
+    out.plotsettings_dictionary_handle = in.plotsettings_dictionary_handle;
+    out.plotstyles_dictionary_handle = in.plotstyles_dictionary_handle;
     out.celweight = in.celweight;
     out.lwdisplay = in.lwdisplay;
     out.pstylemode = in.pstylemode;
@@ -473,8 +473,8 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
     out.cepsntype = in.cepsntype;
   }
   if (r2004) {
-    out.material_dictionary = in.material_dictionary;
-    out.color_dictionary = in.color_dictionary;
+    out.materials_dictionary_handle = in.materials_dictionary_handle;
+    out.colors_dictionary_handle = in.colors_dictionary_handle;
     out.xclipframe = in.xclipframe;
     for (auto member : {&HeaderVariables::sortents, &HeaderVariables::indexctl, &HeaderVariables::hidetext,
                         &HeaderVariables::dimassoc, &HeaderVariables::halogap, &HeaderVariables::obscolor,
@@ -486,7 +486,7 @@ HeaderVariables expected_back(DwgVersion version, const HeaderVariables& in) {
   }
   if (r2007) {
     out.cmaterial_handle = in.cmaterial_handle;
-    out.visual_style_dictionary = in.visual_style_dictionary;
+    out.visualstyle_dictionary_handle = in.visualstyle_dictionary_handle;
     out.dimltype_handle = in.dimltype_handle;
     out.dimltex1_handle = in.dimltex1_handle;
     out.dimltex2_handle = in.dimltex2_handle;

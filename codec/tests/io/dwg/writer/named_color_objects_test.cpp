@@ -34,7 +34,7 @@ TEST(NamedColorObjects, NeedsShareFindOrMakeTheirDbColor) {
   // A DBCOLOR already there, referenced by 0x81 under a name in other case.
   DbColor kept;
   kept.common.handle = 0x300;
-  kept.common.owner = document.header.named_objects_dictionary;
+  kept.common.owner = document.header.named_objects_dictionary_handle;
   kept.book_name = "RAL CLASSIC";
   kept.color_name = "RAL 3000";
   kept.color = red;
@@ -91,7 +91,7 @@ TEST(NamedColorObjects, NeedsShareFindOrMakeTheirDbColor) {
     EXPECT_EQ(color->book_name, c.book);
     EXPECT_EQ(color->color_name, c.color_name);
     EXPECT_TRUE(color->color == common.color);
-    EXPECT_EQ(color->common.owner, out.header.named_objects_dictionary);
+    EXPECT_EQ(color->common.owner, out.header.named_objects_dictionary_handle);
   }
   EXPECT_FALSE(out.entity(0x87)->common().color_handle());
   const Insert* written_insert = out.entity(0x89)->get_if<Insert>();

@@ -87,7 +87,7 @@ TEST(PagedDwgWriter, NewDocumentReadsBackInEveryPagedRelease) {
     EXPECT_EQ(read.value().report.records_skipped, 0u);
     EXPECT_EQ(back.header.ltscale, 2.5);
     EXPECT_EQ(back.header.limmax, document.header.limmax);
-    EXPECT_EQ(back.header.layer_control, document.layers.handle);
+    EXPECT_EQ(back.header.layer_control_handle, document.layers.handle);
     EXPECT_EQ(paged_table_names(back.layers), paged_table_names(document.layers));
     EXPECT_EQ(paged_layout_names(back), paged_layout_names(document));
     EXPECT_EQ(summarise_entities(back).kinds, summarise_entities(document).kinds);

@@ -100,7 +100,7 @@ GeoData through_dwg(const GeoData& geo, DwgVersion target) {
   const std::uint64_t handle = document.take_handle();
   CadObject object(geo);
   object.set_handle(handle);
-  object.set_owner(document.header.named_objects_dictionary);
+  object.set_owner(document.header.named_objects_dictionary_handle);
   document.objects.insert(handle, std::move(object));
   const ReadBack back = write_and_read_back(document, target);
   EXPECT_EQ(back.outcome.records_skipped, 0u);

@@ -153,13 +153,13 @@ TEST(ReaderRecordLoops, ObjectsSectionStartsEmpty) {
   // remain, and the root dictionary handle names the dictionary read.
   CadDocument document = new_document();
   ASSERT_FALSE(document.objects.empty());
-  ASSERT_NE(document.header.named_objects_dictionary, 0u);
+  ASSERT_NE(document.header.named_objects_dictionary_handle, 0u);
   TextStream stream({{5, "drop"}, {0, "DICTIONARY"}, {5, "2F"}, {0, "ENDSEC"}, {0, "after"}});
   DxfSectionReader reader(*stream);
   ASSERT_TRUE(read_objects_section(reader, document).ok());
   EXPECT_EQ(document.objects.size(), 1u);
   EXPECT_NE(document.objects.find_as<Dictionary>(0x2F), nullptr);
-  EXPECT_EQ(document.header.named_objects_dictionary, 0x2Fu);
+  EXPECT_EQ(document.header.named_objects_dictionary_handle, 0x2Fu);
   EXPECT_EQ(stream.next(), (std::pair<std::int32_t, std::string>{0, "after"}));
 }
 

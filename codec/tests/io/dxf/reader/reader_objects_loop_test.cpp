@@ -44,11 +44,11 @@ TEST(ReaderObjectsLoop, RootDictionaryAfterTheSection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CadDocument document = new_document();
-    document.header.named_objects_dictionary = c.root_before;
+    document.header.named_objects_dictionary_handle = c.root_before;
     TextStream stream(c.records + dxf_text({{0, "ENDSEC"}}));
     DxfSectionReader reader(*stream);
     ASSERT_TRUE(read_objects_section(reader, document).ok());
-    EXPECT_EQ(document.header.named_objects_dictionary, c.root_after);
+    EXPECT_EQ(document.header.named_objects_dictionary_handle, c.root_after);
   }
 }
 

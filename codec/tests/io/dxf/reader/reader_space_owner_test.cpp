@@ -74,7 +74,7 @@ TEST(ReaderSpaceOwner, AnonymousRecordHoldingTheSectionIsModelSpace) {
   EXPECT_FALSE(model->is_anonymous);
   EXPECT_EQ(model->block_entity, 0x20u);
   EXPECT_EQ(document.block_records.get("*U"), nullptr);
-  EXPECT_EQ(document.header.model_space_block_record, 0x1Fu);
+  EXPECT_EQ(document.header.model_space_block_handle, 0x1Fu);
   const CadEntity* block = document.entity(0x20);
   ASSERT_TRUE(block && block->is<Block>());
   EXPECT_EQ(block->get_if<Block>()->name, "*Model_Space");
@@ -161,7 +161,7 @@ TEST(ReaderSpaceOwner, SampleModelSpaceUnderAnonymousName) {
   const BlockRecord* model = document.block_records.get("*Model_Space");
   ASSERT_TRUE(model);
   EXPECT_EQ(model->handle, 0x1Fu);
-  EXPECT_EQ(document.header.model_space_block_record, 0x1Fu);
+  EXPECT_EQ(document.header.model_space_block_handle, 0x1Fu);
   // The section's first entities, a line and a construction line.
   EXPECT_TRUE(space_lists(model, 0x8B));
   EXPECT_TRUE(space_lists(model, 0x8C));

@@ -56,7 +56,7 @@ TEST(ReaderTables, SectionLevel) {
   EXPECT_EQ(r.document.layers.get("walls")->name, "WALLS");
   EXPECT_EQ(r.records, 2u);
   EXPECT_EQ(r.document.layers.handle, 0x2Fu);
-  EXPECT_EQ(r.document.header.layer_control, 0x2Fu);
+  EXPECT_EQ(r.document.header.layer_control_handle, 0x2Fu);
 }
 
 TEST(ReaderTables, TableExtensionDictionaryAndForeignRecords) {
@@ -142,7 +142,7 @@ TEST(ReaderTables, LayerExtendedDataAndDictionary) {
 
 TEST(ReaderTables, BlockRecords) {
   CadDocument reference = new_document();
-  const std::uint64_t old_model = reference.header.model_space_block_record;
+  const std::uint64_t old_model = reference.header.model_space_block_handle;
   TablesRead r = read_tables(dxf_text({{0, "TABLE"}, {2, "BLOCK_RECORD"},
                                        {0, "BLOCK_RECORD"}, {2, "*MODEL_SPACE"}, {5, "1F"}, {330, "1"},
                                        {102, "{ACAD_REACTORS"}, {330, "2A"}, {102, "}"},
@@ -160,7 +160,7 @@ TEST(ReaderTables, BlockRecords) {
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->name, "*Model_Space");
   EXPECT_EQ(model->handle, 0x1Fu);
-  EXPECT_EQ(r.document.header.model_space_block_record, 0x1Fu);
+  EXPECT_EQ(r.document.header.model_space_block_handle, 0x1Fu);
   EXPECT_EQ(r.document.record_reactors.at(0x1F), (std::vector<std::uint64_t>{0x2A}));
   for (const auto& [handle, object] : r.document.objects) {
     if (const Layout* layout = object.as<Layout>()) {
@@ -191,7 +191,7 @@ TEST(ReaderTables, AppIds) {
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.records, 3u);
   EXPECT_EQ(r.document.app_ids.handle, 9u);
-  EXPECT_EQ(r.document.header.app_id_control, 9u);
+  EXPECT_EQ(r.document.header.appid_control_handle, 9u);
   ASSERT_NE(r.document.app_ids.get("ACAD"), nullptr);
   EXPECT_EQ(r.document.app_ids.get("ACAD")->handle, 0u);
   EXPECT_EQ(r.document.app_ids.get("acadannotative")->handle, 0x22u);
@@ -213,7 +213,7 @@ TEST(ReaderTables, TextStyles) {
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.records, 5u);
   EXPECT_EQ(r.document.text_styles.handle, 3u);
-  EXPECT_EQ(r.document.header.text_style_control, 3u);
+  EXPECT_EQ(r.document.header.style_control_handle, 3u);
   const TextStyleRecord* notes = r.document.text_styles.get("notes");
   ASSERT_NE(notes, nullptr);
   EXPECT_EQ(notes->name, "NOTES");
@@ -266,7 +266,7 @@ TEST(ReaderTables, LineTypes) {
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.records, 4u);
   EXPECT_EQ(r.document.line_types.handle, 0x66u);  // the foreign record's 5 came last
-  EXPECT_EQ(r.document.header.line_type_control, 0x66u);
+  EXPECT_EQ(r.document.header.linetype_control_handle, 0x66u);
   ASSERT_NE(r.document.line_types.get("Continuous"), nullptr);
   EXPECT_TRUE(r.document.line_types.get("Continuous")->elements.empty());
   const LineTypeRecord* dashes = r.document.line_types.get("DASHES");
@@ -310,7 +310,7 @@ TEST(ReaderTables, UcsAndViews) {
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.records, 4u);
   EXPECT_EQ(r.document.ucss.handle, 7u);
-  EXPECT_EQ(r.document.header.ucs_control, 7u);
+  EXPECT_EQ(r.document.header.ucs_control_handle, 7u);
   const UcsRecord* world = r.document.ucss.get("WORLD");
   ASSERT_NE(world, nullptr);
   EXPECT_EQ(world->name, "World");  // the later record without a name replaced "world"
@@ -352,7 +352,7 @@ TEST(ReaderTables, Viewports) {
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.records, 2u);
   EXPECT_EQ(r.document.vports.handle, 8u);
-  EXPECT_EQ(r.document.header.vport_control, 8u);
+  EXPECT_EQ(r.document.header.vport_control_handle, 8u);
   ASSERT_EQ(r.document.vports.size(), 2u);
   const VPortRecord* first = r.document.vports.get("*ACTIVE");
   ASSERT_NE(first, nullptr);

@@ -275,8 +275,8 @@ TEST(RegisteredClassObject, RawDataTravelsInAProxyAndReadsBack) {
                   DataItem{1, std::string("text")}};
   object.raw_data = {1, 2, 3, 4};
   // References of the record, in order, after the owner's 330.
-  object.common.owner = doc.header.named_objects_dictionary;
-  object.references = {doc.header.named_objects_dictionary, 0x5B0, 0x5A1};
+  object.common.owner = doc.header.named_objects_dictionary_handle;
+  object.references = {doc.header.named_objects_dictionary_handle, 0x5B0, 0x5A1};
   doc.objects.insert(0x5B0, object);
   auto text = write_dxf_document({&doc, static_cast<std::uint8_t>(DwgVersion::AC1027), false});
   ASSERT_TRUE(text.ok());

@@ -903,7 +903,7 @@ std::vector<DxfPair> read_all(const std::string& bytes) {
 TEST(ObjectWriteRead, EveryKindWrittenWithoutNotesAndReadsBackTheSameInBothForms) {
   CadDocument doc = new_document();
   doc.version = DwgVersion::AC1027;
-  const std::uint64_t root = doc.header.named_objects_dictionary;
+  const std::uint64_t root = doc.header.named_objects_dictionary_handle;
   std::uint64_t next = 0x5000;
   const auto add = [&](auto record) {
     record.common.handle = next;

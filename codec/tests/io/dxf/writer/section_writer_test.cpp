@@ -675,7 +675,7 @@ TEST(ObjectsSection, RootChoice) {
     DictionaryVariable variable;
     variable.common.handle = 0x40;
     doc.objects.insert(0x40, variable);
-    doc.header.named_objects_dictionary = c.recorded;
+    doc.header.named_objects_dictionary_handle = c.recorded;
     TextWriter writer;
     SectionWriterContext context(writer, 0x100, 0x200);
     prepare_dxf_export(context, doc);
@@ -825,7 +825,7 @@ TEST(DocumentWriter, TextEndsWithEof) {
 }
 
 std::optional<std::uint64_t> dictionary_entry_for_test(const CadDocument& doc, std::string_view name) {
-  const Dictionary* root = doc.objects.find_as<Dictionary>(doc.header.named_objects_dictionary);
+  const Dictionary* root = doc.objects.find_as<Dictionary>(doc.header.named_objects_dictionary_handle);
   if (root == nullptr) return std::nullopt;
   for (const DictionaryEntry& entry : root->entries) {
     if (entry.name == name) return entry.handle;

@@ -46,21 +46,21 @@ Groups join(std::initializer_list<Groups> parts) {
 // ---- Cell contents -------------------------------------------------------------
 
 TEST(TableContentWriter, CellContentByKindAndFormat) {
-  TableCellContentData field;
+  TableCellContent field;
   field.content_type = 2;
-  TableCellContentData block;
+  TableCellContent block;
   block.content_type = 4;
   block.block_record = 0x2A;
   block.attributes = {{0x31, "A-1", 3}};
-  TableCellContentData taller;
+  TableCellContent taller;
   taller.format.text_height = 0.25;
-  TableCellContentData named;
+  TableCellContent named;
   named.format.text_style_name = "Notes";
-  TableCellContentData styled;
+  TableCellContent styled;
   styled.format.text_style = 0x11;
   struct Case {
     const char* name;
-    TableCellContentData content;
+    TableCellContent content;
     Groups expected;
   };
   const Groups head = {"302|CONTENT", "1|CELLCONTENT_BEGIN"};
@@ -88,7 +88,7 @@ TEST(TableContentWriter, CellContentByKindAndFormat) {
 
 TEST(TableContentWriter, DefaultContentIsByteExact) {
   Fixture f;
-  write_cell_content(f.writer, DwgVersion::AC1024, TableCellContentData{});
+  write_cell_content(f.writer, DwgVersion::AC1024, TableCellContent{});
   EXPECT_EQ(f.writer.output(),
             "302\r\nCONTENT\r\n  1\r\nCELLCONTENT_BEGIN\r\n 90\r\n     0\r\n 91\r\n     0\r\n"
             "309\r\nCELLCONTENT_END\r\n  1\r\nFORMATTEDCELLCONTENT_BEGIN\r\n170\r\n     0\r\n"
@@ -96,7 +96,7 @@ TEST(TableContentWriter, DefaultContentIsByteExact) {
 }
 
 TEST(TableContentWriter, OwnFormatTest) {
-  EXPECT_FALSE(content_format_differs(TableCellContentData{}));
+  EXPECT_FALSE(content_format_differs(TableCellContent{}));
   struct Case {
     const char* name;
     void (*change)(ContentFormat&);
@@ -121,7 +121,7 @@ TEST(TableContentWriter, OwnFormatTest) {
       {"text style handle", [](ContentFormat& f) { f.text_style = 0x11; }, true},
   };
   for (const Case& test : cases) {
-    TableCellContentData content;
+    TableCellContent content;
     test.change(content.format);
     EXPECT_EQ(content_format_differs(content), test.differs) << test.name;
   }
@@ -296,7 +296,7 @@ TEST(TableContentWriter, ColumnsRowsHandlesAndRanges) {
   TableContentData data;
   data.name = "Parts";
   data.description = "list";
-  TableContentColumn column;
+  TableColumn column;
   column.name = "A";
   column.style_id = 2;
   column.width = 63.5;
@@ -462,12 +462,12 @@ TEST(TableContentWriter, TextAndBinaryGiveTheSamePairs) {
   CadDocument doc = new_document();
   TableContentData data;
   data.name = "Parts";
-  TableContentColumn column;
+  TableColumn column;
   column.width = 20;
   data.columns = {column};
   TableContentRow row;
   row.cells.resize(1);
-  TableCellContentData text;
+  TableCellContent text;
   text.content_type = 1;
   text.value = content_value_of(4);
   text.value.text = "bolt";
@@ -486,7 +486,7 @@ TEST(TableContentWriter, TextAndBinaryGiveTheSamePairs) {
   data.merged_ranges = {{0, 0, 0, 0}};
   TableContent object;
   object.common.handle = 0x6100;
-  object.common.owner = doc.header.named_objects_dictionary;
+  object.common.owner = doc.header.named_objects_dictionary_handle;
   object.content = data;
   doc.objects.insert(0x6100, CadObject(std::move(object)));
   const std::uint8_t version = static_cast<std::uint8_t>(DwgVersion::AC1027);

@@ -173,7 +173,7 @@ TEST(WriteRead, LoftOptionsTravelInAHardOwnedRecord) {
   CadDocument doc = new_document();
   BlockEvaluationObject node = BlockEvaluationObject::make("ACSH_LOFT_CLASS", "AcDbShLoft");
   node.common.handle = 0x700;
-  node.common.owner = doc.header.named_objects_dictionary;
+  node.common.owner = doc.header.named_objects_dictionary_handle;
   node.sub_kind = BlockEvaluationObject::kShHistoryNode;
   node.history_node = ShHistoryNode{};
   node.history_node->node_kind = ShHistoryNode::kLoft;

@@ -263,9 +263,9 @@ ObjectHandleAndEed read_object_handle_and_eed(const DwgObjectReader& reader, Mer
 
 // A BitReader before AC1021, a MergedReader (with text and handle streams)
 // from AC1021 on.
-using HeaderSectionReader = std::variant<BitReader, MergedReader>;
-CadResult<HeaderSectionReader> open_header_section_reader(std::vector<std::uint8_t> data, DwgVersion version,
-                                                          CodePage code_page);
+using HeaderStreams = std::variant<BitReader, MergedReader>;
+CadResult<HeaderStreams> open_header_section_reader(std::vector<std::uint8_t> data, DwgVersion version,
+                                                    CodePage code_page);
 
 // Data cut into the 127-byte chunks of DXF group 310 (the entity model's type).
 using BinaryChunks = ChunkedBinaryData;

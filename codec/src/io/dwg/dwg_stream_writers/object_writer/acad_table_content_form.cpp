@@ -99,8 +99,8 @@ std::vector<CustomDataItem> custom_items_of(
   return out;
 }
 
-TableCellContentData content_data_of(const TableCell& cell, const CellContent& content, bool first) {
-  TableCellContentData out;
+TableCellContent content_data_of(const TableCell& cell, const CellContent& content, bool first) {
+  TableCellContent out;
   // A block cell's first content is its block, however the content is marked.
   if (content.has_block_reference != 0 || (first && cell.cell_type == 2)) {
     out.content_type = 4;
@@ -164,7 +164,7 @@ TableContentData table_content_of(const TableEntity& table) {
   TableContentData content;
   content.columns.reserve(table.columns.size());
   for (const TableRowOrColumn& source : table.columns) {
-    TableContentColumn column;
+    TableColumn column;
     column.width = source.size;
     column.custom_items = custom_items_of(source.custom_data);
     if (source.format) column.format = format_record_of(*source.format);

@@ -18,7 +18,7 @@ const Dictionary* named_entry_dictionary(const CadDocument& document, const Dict
 // Whether the drawing's LIGHTINGUNITS variable is 2 (photometric): the DWG
 // reader then expects the photometric tail in every LIGHT record.
 bool photometric_lighting(const CadDocument& document) {
-  const Dictionary* root = document.objects.find_as<Dictionary>(document.header.named_objects_dictionary);
+  const Dictionary* root = document.objects.find_as<Dictionary>(document.header.named_objects_dictionary_handle);
   if (root == nullptr) return false;
   const Dictionary* variables = named_entry_dictionary(document, *root, "AcDbVariableDictionary");
   if (variables == nullptr) return false;

@@ -29,7 +29,7 @@ void raise_over_table(std::uint64_t& next, const Table<Record>& table) {
 
 std::uint64_t find_paper_space_block(const CadDocument& document) {
   if (document.block_records.empty()) return 0;
-  const std::uint64_t header_handle = document.header.paper_space_block_record;
+  const std::uint64_t header_handle = document.header.paper_space_block_handle;
   for (const auto& [key, record] : document.block_records) {
     if (record.handle == header_handle && is_paper_space_block_name(record.name)) return record.handle;
   }
@@ -122,7 +122,7 @@ std::optional<BoundingBox> model_space_extents(const CadDocument& document) {
 }
 
 std::uint64_t root_dictionary(const CadDocument& document) {
-  if (document.header.named_objects_dictionary != 0) return document.header.named_objects_dictionary;
+  if (document.header.named_objects_dictionary_handle != 0) return document.header.named_objects_dictionary_handle;
   std::uint64_t best = 0;
   std::size_t best_entries = 0;
   for (const auto& [handle, object] : document.objects) {

@@ -60,7 +60,7 @@ bool has_content_format(const DwgObjectWriter& writer, const ContentFormat& form
   return non_default || !format.value_format.empty();
 }
 
-void write_content(DwgObjectWriter& writer, const TableCellContentData& content) {
+void write_content(DwgObjectWriter& writer, const TableCellContent& content) {
   BitWriter& m = writer.main();
   BitWriter& refs = writer.handles();
   m.write_bit_long(content.content_type);
@@ -107,7 +107,7 @@ void write_geometry(BitWriter& m, const CellContentGeometry& geometry) {
 std::vector<CellContentGeometry> cell_geometry(const TableContentCell& cell) {
   if (!cell.geometry.empty()) return cell.geometry;
   std::vector<CellContentGeometry> list;
-  for (const TableCellContentData& content : cell.contents) {
+  for (const TableCellContent& content : cell.contents) {
     if (content.geometry) list.push_back(*content.geometry);
   }
   if (list.empty() && cell.first_geometry) list.push_back(*cell.first_geometry);
@@ -129,7 +129,7 @@ void write_cell(DwgObjectWriter& writer, const TableContentCell& cell) {
     m.write_bit_long(cell.link_value);
   }
   m.write_bit_long(content_list_size(cell.contents.size()));
-  for (const TableCellContentData& content : cell.contents) write_content(writer, content);
+  for (const TableCellContent& content : cell.contents) write_content(writer, content);
   write_format_block(writer, cell.format);
   m.write_bit_long(cell.style_id);
   const std::vector<CellContentGeometry> geometry = cell_geometry(cell);
@@ -210,7 +210,7 @@ void write_table_content(DwgObjectWriter& writer, const TableContentData& conten
   writer.text().write_variable_text(content.name);
   writer.text().write_variable_text(content.description);
   m.write_bit_long(content_list_size(content.columns.size()));
-  for (const TableContentColumn& column : content.columns) {
+  for (const TableColumn& column : content.columns) {
     writer.text().write_variable_text(column.name);
     m.write_bit_long(column.custom_data);
     write_custom_items(writer, column.custom_items);

@@ -92,8 +92,8 @@ void adopt_model_space(CadDocument& document, std::uint64_t handle) {
   *model = std::move(adopted);
 
   HeaderVariables& header = document.header;
-  if (header.model_space_block_record == old_model || header.model_space_block_record == 0) {
-    header.model_space_block_record = handle;
+  if (header.model_space_block_handle == old_model || header.model_space_block_handle == 0) {
+    header.model_space_block_handle = handle;
   }
   document.objects.for_each_mut([&](std::uint64_t, CadObject& object) {
     if (Layout* layout = object.as<Layout>(); layout != nullptr && layout->block_record == old_model) {

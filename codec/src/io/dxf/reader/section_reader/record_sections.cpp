@@ -65,7 +65,7 @@ bool is_root_dictionary(const CadDocument& document, std::uint64_t handle) {
 // dictionary with the most entries (the larger handle among equals) becomes it.
 // Without such a dictionary, or without objects, the handle stays as it was.
 void settle_root_dictionary(CadDocument& document) {
-  std::uint64_t& root = document.header.named_objects_dictionary;
+  std::uint64_t& root = document.header.named_objects_dictionary_handle;
   if (document.objects.empty()) return;
   if (is_root_dictionary(document, root)) return;
   std::optional<std::pair<std::size_t, std::uint64_t>> best;

@@ -418,7 +418,7 @@ CadResult<void> read_ltype_table(DxfSectionReader& reader, CadDocument& document
     if (pair->code == 5) {
       if (const auto handle = parse_handle_text(pair->text)) {
         document.line_types.handle = *handle;
-        document.header.line_type_control = *handle;
+        document.header.linetype_control_handle = *handle;
       }
       continue;
     }
@@ -436,7 +436,7 @@ CadResult<void> read_style_record(DxfSectionReader& reader, CadDocument& documen
     if (pair->code == 5) {
       if (const auto handle = parse_handle_text(pair->text)) {
         document.text_styles.handle = *handle;
-        document.header.text_style_control = *handle;
+        document.header.style_control_handle = *handle;
       }
       continue;
     }
@@ -583,22 +583,22 @@ CadResult<void> read_block_record(DxfSectionReader& reader, CadDocument& documen
 
 void settle_space_block_records(CadDocument& document) {
   HeaderVariables& header = document.header;
-  const std::uint64_t old_model = header.model_space_block_record;
-  const std::uint64_t old_paper = header.paper_space_block_record;
+  const std::uint64_t old_model = header.model_space_block_handle;
+  const std::uint64_t old_paper = header.paper_space_block_handle;
   if (const BlockRecord* model = document.block_records.get("*Model_Space"); model != nullptr && model->handle != 0) {
-    header.model_space_block_record = model->handle;
+    header.model_space_block_handle = model->handle;
   }
   if (const BlockRecord* paper = document.block_records.get("*Paper_Space"); paper != nullptr && paper->handle != 0) {
-    header.paper_space_block_record = paper->handle;
+    header.paper_space_block_handle = paper->handle;
   }
-  if (header.model_space_block_record == old_model && header.paper_space_block_record == old_paper) return;
+  if (header.model_space_block_handle == old_model && header.paper_space_block_handle == old_paper) return;
   document.objects.for_each_mut([&](std::uint64_t, CadObject& object) {
     Layout* layout = object.as<Layout>();
     if (layout == nullptr) return;
     if (layout->block_record == old_model) {
-      layout->block_record = header.model_space_block_record;
+      layout->block_record = header.model_space_block_handle;
     } else if (layout->block_record == old_paper) {
-      layout->block_record = header.paper_space_block_record;
+      layout->block_record = header.paper_space_block_handle;
     }
   });
 }
@@ -611,7 +611,7 @@ CadResult<void> read_appid_table(DxfSectionReader& reader, CadDocument& document
     if (pair->code == 5) {
       if (const auto handle = parse_handle_text(pair->text)) {
         document.app_ids.handle = *handle;
-        document.header.app_id_control = *handle;
+        document.header.appid_control_handle = *handle;
       }
       continue;
     }

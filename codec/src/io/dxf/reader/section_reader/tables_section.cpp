@@ -69,7 +69,7 @@ CadResult<void> read_inline_table(DxfSectionReader& reader, std::string_view rec
 CadResult<void> read_layer_table(DxfSectionReader& reader, CadDocument& document) {
   std::optional<std::optional<std::uint64_t>> table_dictionary;
   KESTRAND_TRY(read_inline_table(
-      reader, "LAYER", document.layers.handle, document.header.layer_control,
+      reader, "LAYER", document.layers.handle, document.header.layer_control_handle,
       [&](DxfSectionReader& r) { return read_layer_record(r, document); },
       [&](const DxfPair& pair) -> CadResult<bool> {
         if (pair.code != 102 || trim_white_space(pair.text) != "{ACAD_XDICTIONARY") return false;
@@ -82,7 +82,7 @@ CadResult<void> read_layer_table(DxfSectionReader& reader, CadDocument& document
 
 CadResult<void> read_block_record_table(DxfSectionReader& reader, CadDocument& document) {
   KESTRAND_TRY(read_inline_table(reader, "BLOCK_RECORD", document.block_records.handle,
-                                 document.header.block_record_control,
+                                 document.header.block_control_handle,
                                  [&](DxfSectionReader& r) { return read_block_record(r, document); }));
   settle_space_block_records(document);
   return {};
@@ -94,15 +94,15 @@ CadResult<void> read_named_table(DxfSectionReader& reader, CadDocument& document
   if (name == "BLOCK_RECORD") return read_block_record_table(reader, document);
   if (name == "APPID") return read_appid_table(reader, document);
   if (name == "DIMSTYLE") {
-    return read_inline_table(reader, "DIMSTYLE", document.dim_styles.handle, document.header.dim_style_control,
+    return read_inline_table(reader, "DIMSTYLE", document.dim_styles.handle, document.header.dimstyle_control_handle,
                              [&](DxfSectionReader& r) { return read_dimstyle_record(r, document); });
   }
   if (name == "UCS") {
-    return read_inline_table(reader, "UCS", document.ucss.handle, document.header.ucs_control,
+    return read_inline_table(reader, "UCS", document.ucss.handle, document.header.ucs_control_handle,
                              [&](DxfSectionReader& r) { return read_ucs_record(r, document); });
   }
   if (name == "VIEW") {
-    return read_inline_table(reader, "VIEW", document.views.handle, document.header.view_control,
+    return read_inline_table(reader, "VIEW", document.views.handle, document.header.view_control_handle,
                              [&](DxfSectionReader& r) { return read_view_record(r, document); });
   }
   if (name == "STYLE") return read_style_record(reader, document);

@@ -148,7 +148,7 @@ CadResult<void> read_vport_table(DxfSectionReader& reader, CadDocument& document
     if (pair->code == 5) {
       if (const auto handle = parse_handle_text(pair->text)) {
         document.vports.handle = *handle;
-        document.header.vport_control = *handle;
+        document.header.vport_control_handle = *handle;
       }
       continue;
     }

@@ -169,7 +169,7 @@ void read_legacy_form(AcadTableRecord& out, MergedReader& r, DwgVersionClass ver
   if (r.checked_array_count(checked_cells) != cells) columns = rows = 0;
 
   out.columns.resize(static_cast<std::size_t>(columns));
-  for (TableContentColumn& column : out.columns) column.width = r.read_bit_double();
+  for (TableColumn& column : out.columns) column.width = r.read_bit_double();
   out.legacy_rows.resize(static_cast<std::size_t>(rows));
   for (LegacyTableRow& row : out.legacy_rows) row.height = r.read_bit_double();
   out.table_style = r.read_handle_reference();

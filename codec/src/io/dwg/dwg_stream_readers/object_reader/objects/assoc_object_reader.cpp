@@ -349,6 +349,30 @@ AssocEdgeActionParam read_edge_param(MergedReader& r, DwgVersion version) {
   return out;
 }
 
+// PERSUBENTMGR: five BL, then BL values to the end of the main data.
+PersSubentMgrRecord read_pers_subent_manager_record(MergedReader& r, DwgVersion version) {
+  AssocFieldReader s(r, version);
+  PersSubentMgrRecord out;
+  assoc_fields::visit_pers_subent_mgr(s, out);
+  return out;
+}
+
+AssocArrayActionBody read_assoc_array_action_body(MergedReader& r, DwgVersion version) {
+  AssocFieldReader s(r, version);
+  AssocArrayActionBody out;
+  assoc_fields::visit_array_action_body(s, out);
+  return out;
+}
+
+// The dimension-style action bodies; the kind comes from the class name.
+AssocDimActionBody read_assoc_dim_action_body(MergedReader& r, DwgVersion version, std::uint8_t kind) {
+  AssocFieldReader s(r, version);
+  AssocDimActionBody out;
+  out.kind = kind;
+  assoc_fields::visit_dim_action_body(s, out);
+  return out;
+}
+
 AssocRecord read_body(const NamedBody& entry, MergedReader& r, DwgVersionClass c, DwgVersion v) {
   using namespace assoc_fields;
   AssocRecord out;
@@ -363,9 +387,7 @@ AssocRecord read_body(const NamedBody& entry, MergedReader& r, DwgVersionClass c
     case Body::Network:
       value = read([](AssocFieldReader& s) { AssocNetwork b; visit_network(s, b); return b; });
       break;
-    case Body::PersSubentMgr:
-      value = read([](AssocFieldReader& s) { PersSubentMgrRecord b; visit_pers_subent_mgr(s, b); return b; });
-      break;
+    case Body::PersSubentMgr: value = read_pers_subent_manager_record(r, v); break;
     case Body::Variable:
       value = read([](AssocFieldReader& s) { AssocVariable b; visit_variable(s, b); return b; });
       break;
@@ -382,17 +404,8 @@ AssocRecord read_body(const NamedBody& entry, MergedReader& r, DwgVersionClass c
     case Body::FaceParam:
       value = read([](AssocFieldReader& s) { AssocFaceActionParam b; visit_face_param(s, b); return b; });
       break;
-    case Body::ArrayActionBody:
-      value = read([](AssocFieldReader& s) { AssocArrayActionBody b; visit_array_action_body(s, b); return b; });
-      break;
-    case Body::DimBody:
-      value = read([&entry](AssocFieldReader& s) {
-        AssocDimActionBody b;
-        b.kind = entry.kind;
-        visit_dim_action_body(s, b);
-        return b;
-      });
-      break;
+    case Body::ArrayActionBody: value = read_assoc_array_action_body(r, v); break;
+    case Body::DimBody: value = read_assoc_dim_action_body(r, v, entry.kind); break;
     case Body::PersSubentManager:
       value = read([](AssocFieldReader& s) {
         AssocPersSubentManager b;

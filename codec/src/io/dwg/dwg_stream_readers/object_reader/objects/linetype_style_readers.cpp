@@ -34,12 +34,21 @@ LinetypeDefinitionBody read_definition(MergedReader& r) {
   return body;
 }
 
+// One handle reference read for each value in turn: (handle, value) pairs in
+// the order of the values.
+std::vector<std::pair<std::uint64_t, double>> pair_with_handles(const std::vector<double>& values, MergedReader& r) {
+  std::vector<std::pair<std::uint64_t, double>> pairs;
+  pairs.reserve(values.size());
+  for (const double value : values) pairs.emplace_back(r.read_handle_reference(), value);
+  return pairs;
+}
+
 LinetypeCompoundBody read_compound(MergedReader& r) {
   LinetypeCompoundBody body;
   const std::int32_t count = r.read_checked_count();
-  body.parts.resize(static_cast<std::size_t>(count));
-  for (auto& part : body.parts) part.second = r.read_bit_double();
-  for (auto& part : body.parts) part.first = r.read_handle_reference();
+  std::vector<double> values(static_cast<std::size_t>(count));
+  for (double& value : values) value = r.read_bit_double();
+  body.parts = pair_with_handles(values, r);
   return body;
 }
 

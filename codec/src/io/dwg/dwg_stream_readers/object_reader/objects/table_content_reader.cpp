@@ -37,8 +37,8 @@ void read_content_format(ContentFormat& format, MergedReader& r) {
   format.text_height = r.read_bit_double();
 }
 
-TableCellContentData read_content(MergedReader& r, DwgVersionClass version_class) {
-  TableCellContentData content;
+TableCellContent read_content(MergedReader& r, DwgVersionClass version_class) {
+  TableCellContent content;
   switch (r.read_bit_long()) {
     case 1:
       content.content_type = 1;
@@ -117,7 +117,7 @@ TableContentData DwgObjectReader::read_table_content(MergedReader& r, DwgVersion
   const std::int32_t column_count = r.read_checked_count();
   out.columns.reserve(static_cast<std::size_t>(column_count));
   for (std::int32_t i = 0; i < column_count; ++i) {
-    TableContentColumn column;
+    TableColumn column;
     column.name = r.read_text();
     column.custom_data = r.read_bit_long();
     column.custom_items = read_custom_items(r, version_class);

@@ -23,8 +23,8 @@ bool single_bit_at_most(std::uint32_t value, std::uint32_t highest) {
 
 bool is_cell_block_end(const DxfPair& pair, std::string_view marker) { return pair.code == 309 && pair.text == marker; }
 
-CadResult<TableCellContentData> read_cell_content(DxfPairStream& stream) {
-  TableCellContentData content;
+CadResult<TableCellContent> read_cell_content(DxfPairStream& stream) {
+  TableCellContent content;
   bool in_content = false;
   bool in_format = false;
   std::optional<std::size_t> pending_attribute;
@@ -209,8 +209,8 @@ CadResult<TableContentCell> read_table_cell(DxfPairStream& stream) {
   return cell;
 }
 
-CadResult<TableContentColumn> read_table_column(DxfPairStream& stream) {
-  TableContentColumn column;
+CadResult<TableColumn> read_table_column(DxfPairStream& stream) {
+  TableColumn column;
   column.width = 2.5;
   bool linked = false;
   bool column_part = false;

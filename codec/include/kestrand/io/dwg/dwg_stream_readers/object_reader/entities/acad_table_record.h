@@ -106,7 +106,7 @@ struct AcadTableRecord {
   std::optional<TableOverridesRecord> legacy_overrides;
   // Legacy form: one column per width (name empty, no format). Content form:
   // the columns of the table content.
-  std::vector<TableContentColumn> columns;
+  std::vector<TableColumn> columns;
   std::vector<LegacyTableRow> legacy_rows;  // legacy form
   std::vector<TableContentRow> rows;        // content form
   std::string name;
